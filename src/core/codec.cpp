@@ -1,0 +1,181 @@
+#include "core/codec.h"
+
+#include <iconv.h>
+
+#include <cerrno>
+#include <cstring>
+#include <mutex>
+
+namespace vimbo::codec {
+
+namespace {
+
+// iconv descriptors are not thread-safe; conversions are short, a lock is enough.
+struct Converter {
+    iconv_t cd;
+    std::mutex lock;
+    Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {
+        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv CP949 is missing");
+    }
+};
+
+Converter& encoder() {
+    static Converter c("CP949", "UTF-8");
+    return c;
+}
+Converter& decoder() {
+    static Converter c("UTF-8", "CP949");
+    return c;
+}
+
+// Encodes one character; returns false when it has no cp949 form.
+bool encodeChar(const QString& ch, QByteArray& out) {
+    QByteArray in = ch.toUtf8();
+    Converter& c = encoder();
+    std::lock_guard<std::mutex> g(c.lock);
+    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+    char buf[16];
+    char* inp = in.data();
+    size_t inLeft = size_t(in.size());
+    char* outp = buf;
+    size_t outLeft = sizeof buf;
+    if (iconv(c.cd, &inp, &inLeft, &outp, &outLeft) == size_t(-1)) return false;
+    out.append(buf, int(outp - buf));
+    return true;
+}
+
+}  // namespace
+
+EncodingError::EncodingError(const QString& field, QChar offending)
+    : std::runtime_error("text has no cp949 form"), field_(field) {
+    QString where = field.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(field);
+    Q_UNUSED(offending);
+    message_ = QStringLiteral("[ 입력 문자 오류 ]\r\r%1항목에 저장할 수 없는 문자(이모지, 특수기호 등)가 "
+                              "들어 있습니다.\r해당 문자를 지우고 다시 입력하세요.")
+                   .arg(where);
+}
+
+TooLongError::TooLongError(const QString& field, int bytes, int limit)
+    : std::runtime_error("text longer than its column") {
+    message_ = QStringLiteral("[ 입력 길이 초과 ]\r\r[%1] 항목은 한글 %2자(영문 %3자)까지 입력할 수 있습니다.\r"
+                              "현재 %4바이트입니다.")
+                   .arg(field)
+                   .arg(limit / 2)
+                   .arg(limit)
+                   .arg(bytes);
+}
+
+QByteArray toCp949(const QString& text, const QString& field) {
+    QByteArray out;
+    out.reserve(text.size() * 2);
+    // Fast path: ASCII needs no conversion.
+    bool ascii = true;
+    for (QChar ch : text)
+        if (ch.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) return text.toLatin1();
+    QByteArray in = text.toUtf8();
+    {
+        Converter& c = encoder();
+        std::lock_guard<std::mutex> g(c.lock);
+        iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+        out.resize(in.size() * 2 + 8);
+        char* inp = in.data();
+        size_t inLeft = size_t(in.size());
+        char* outp = out.data();
+        size_t outLeft = size_t(out.size());
+        if (iconv(c.cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1)) {
+            out.resize(int(outp - out.data()));
+            return out;
+        }
+    }
+    // Find the character to name it in the message.
+    for (int i = 0; i < text.size(); ++i) {
+        int len = (text[i].isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+        QByteArray tmp;
+        if (!encodeChar(text.mid(i, len), tmp)) throw EncodingError(field, text[i]);
+        i += len - 1;
+    }
+    throw EncodingError(field, QChar());
+}
+
+QString fromCp949(const char* data, int size, int* invalid) {
+    if (invalid) *invalid = 0;
+    bool ascii = true;
+    for (int i = 0; i < size; ++i)
+        if (static_cast<unsigned char>(data[i]) >= 0x80) {
+            ascii = false;
+            break;
+        }
+    if (ascii) return QString::fromLatin1(data, size);
+    Converter& c = decoder();
+    std::lock_guard<std::mutex> g(c.lock);
+    iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+    QByteArray out;
+    out.resize(size * 3 + 8);
+    char* inp = const_cast<char*>(data);
+    size_t inLeft = size_t(size);
+    char* outp = out.data();
+    size_t outLeft = size_t(out.size());
+    while (inLeft > 0) {
+        if (iconv(c.cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1)) break;
+        if (errno == E2BIG) break;  // cannot happen with 3x room
+        // Invalid or truncated sequence: replace one byte and go on.
+        if (invalid) ++*invalid;
+        static const char repl[] = "\xEF\xBF\xBD";
+        if (outLeft < 3) break;
+        memcpy(outp, repl, 3);
+        outp += 3;
+        outLeft -= 3;
+        ++inp;
+        --inLeft;
+        iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(int(outp - out.data()));
+    return QString::fromUtf8(out);
+}
+
+QString fromCp949(const QByteArray& bytes, int* invalid) {
+    return fromCp949(bytes.constData(), int(bytes.size()), invalid);
+}
+
+namespace {
+int charBytes(const QString& text, int i, int* units) {
+    QChar ch = text[i];
+    *units = (ch.isHighSurrogate() && i + 1 < text.size()) ? 2 : 1;
+    if (ch.unicode() < 0x80) return 1;
+    return 2;  // every cp949 character beyond ASCII is two bytes
+}
+}  // namespace
+
+int byteLength(const QString& text) {
+    int n = 0;
+    for (int i = 0; i < text.size();) {
+        int units;
+        n += charBytes(text, i, &units);
+        i += units;
+    }
+    return n;
+}
+
+QString cutToBytes(const QString& text, int maxBytes) {
+    int n = 0;
+    int i = 0;
+    while (i < text.size()) {
+        int units;
+        int b = charBytes(text, i, &units);
+        if (n + b > maxBytes) break;
+        n += b;
+        i += units;
+    }
+    return text.left(i);
+}
+
+void checkLength(const QString& text, int maxBytes, const QString& field) {
+    int n = byteLength(text);
+    if (n > maxBytes) throw TooLongError(field, n, maxBytes);
+}
+
+}  // namespace vimbo::codec

@@ -1,0 +1,55 @@
+#pragma once
+// Database errors, classified once into typed exceptions.
+#include <QString>
+#include <stdexcept>
+
+namespace vimbo::db {
+
+enum class ErrorKind {
+    UserException,   // -836
+    UniqueKey,       // -803
+    Permission,      // -551
+    ForeignKey,      // -530
+    Check,           // -297
+    LostConnection,  // network error, lost connection, shutdown
+    UpdateConflict,  // a row held by another transaction (update conflict, deadlock, lock timeout)
+    Other,
+};
+
+class DbError : public std::runtime_error {
+public:
+    DbError(ErrorKind kind, int sqlcode, long gdscode, const QString& message);
+    ErrorKind kind() const { return kind_; }
+    int sqlcode() const { return sqlcode_; }
+    long gdscode() const { return gdscode_; }
+    // The engine's message, decoded from cp949.
+    const QString& message() const { return message_; }
+
+private:
+    ErrorKind kind_;
+    int sqlcode_;
+    long gdscode_;
+    QString message_;
+};
+
+#define VIMBO_DB_ERROR(Name, Kind)                                        \
+    class Name : public DbError {                                         \
+    public:                                                               \
+        Name(int sqlcode, long gds, const QString& m)                     \
+            : DbError(ErrorKind::Kind, sqlcode, gds, m) {}                \
+    };
+VIMBO_DB_ERROR(UserExceptionError, UserException)
+VIMBO_DB_ERROR(UniqueKeyError, UniqueKey)
+VIMBO_DB_ERROR(PermissionError, Permission)
+VIMBO_DB_ERROR(ForeignKeyError, ForeignKey)
+VIMBO_DB_ERROR(CheckError, Check)
+VIMBO_DB_ERROR(LostConnectionError, LostConnection)
+VIMBO_DB_ERROR(UpdateConflictError, UpdateConflict)
+VIMBO_DB_ERROR(OtherDbError, Other)
+#undef VIMBO_DB_ERROR
+
+// Throws the typed exception for an engine status vector.
+[[noreturn]] void throwClassified(int sqlcode, long gdscode, const QString& message,
+                                  const long* codes, int count);
+
+}  // namespace vimbo::db

@@ -1,0 +1,25 @@
+#pragma once
+// A fresh business database with the full schema and the rows a working
+// installation needs.
+#include <QString>
+
+namespace vimbo::db {
+class Connection;
+}
+
+namespace vimbo {
+
+// Creates the database file at path (dialect 1, page size 8192). It is built
+// under a temporary name and renamed when complete, so a crash leaves no
+// half-made database behind.
+void createFreshDatabase(const QString& path, const QString& password);
+
+// Creates any missing table or index and inserts the default rows that are
+// missing. Safe to run again.
+void ensureSchema(db::Connection& conn);
+void ensureDefaultRows(db::Connection& conn);
+
+// The CREATE TABLE statement of a table of the schema.
+QString createTableSql(const QString& table);
+
+}  // namespace vimbo

@@ -1,0 +1,81 @@
+#include "core/schema.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace vimbo::schema {
+
+int varcharWidth(const char* type) {
+    if (std::strncmp(type, "VARCHAR(", 8) != 0) return 0;
+    return std::atoi(type + 8);
+}
+
+std::vector<Table> allTables() {
+    std::vector<Table> out;
+    std::map<std::string, size_t> at;
+    auto add = [&](const Table& t) {
+        auto it = at.find(t.name);
+        if (it == at.end()) {
+            at[t.name] = out.size();
+            out.push_back(t);
+            return;
+        }
+        Table& base = out[it->second];
+        // The fuller declaration gives the column order.
+        if (t.columns.size() > base.columns.size()) {
+            Table merged = t;
+            for (const Column& c : base.columns) {
+                bool found = false;
+                for (Column& m : merged.columns)
+                    if (std::strcmp(m.name, c.name) == 0) {
+                        if (varcharWidth(c.type) > varcharWidth(m.type)) m.type = c.type;
+                        found = true;
+                    }
+                if (!found) merged.columns.push_back(c);
+            }
+            if (!*merged.primaryKey) merged.primaryKey = base.primaryKey;
+            base = merged;
+            return;
+        }
+        for (const Column& c : t.columns) {
+            bool found = false;
+            for (Column& m : base.columns)
+                if (std::strcmp(m.name, c.name) == 0) {
+                    if (varcharWidth(c.type) > varcharWidth(m.type)) m.type = c.type;
+                    found = true;
+                }
+            if (!found) base.columns.push_back(c);
+        }
+        if (!*base.primaryKey) base.primaryKey = t.primaryKey;
+    };
+    for (const Table& t : coreTables()) add(t);
+    for (const Table& t : businessTables()) add(t);
+    return out;
+}
+
+const std::vector<Index>& indexes() {
+    static const std::vector<Index> list = {
+        // Indexes the upgrade creates on old databases.
+        {"IDX_TOP_SG_HISTORY", "TOP_SG_HISTORY", "TOP_SG_PANMAE_TOP_COUNT"},
+        {"IDX_SB_SUN_INOUT", "SB_SUN_INOUT", "SB_SUN_IN_PANMAE_COUNT"},
+        {"IDX_SB_SUN_INOUT1", "SB_SUN_INOUT", "SB_SUN_OUT_PANMAE_COUNT"},
+        {"IDX_IMG_DB", "IMG_DB", "IMG_GG_COUNT"},
+        {"IDX_IMG_DB1", "IMG_DB", "IMG_JP_COUNT"},
+        {"IDX_IMG_DB2", "IMG_DB", "IMG_NO"},
+        {"IDX_GOGAEK3", "GOGAEK", "GG_SHARE_N"},
+        {"IDX_JAEPUM_BULU1", "JAEPUM_BULU", "JAE_COUNT"},
+        {"IDX_PAY_BANK", "PAY_BANK", "BANK_NO"},
+        // Lookups every list and total makes on tens of thousands of rows.
+        {"IDX_PANMAETOP_GOGAEK", "PANMAETOP", "GOGAEKCOUNT"},
+        {"IDX_PANMAETOP_DATE", "PANMAETOP", "PANMAEDATE"},
+        {"IDX_PANMAE_TOP", "PANMAE", "PANMAE_TOP_COUNT"},
+        {"IDX_PANMAE_JAEPUM", "PANMAE", "JAEPUMCOUNT"},
+        {"IDX_GOGAEK_NAME", "GOGAEK", "GOGAEKNAME"},
+        {"IDX_JAEPUM_NAME", "JAEPUM", "JAEPUMNAME"},
+    };
+    return list;
+}
+
+}  // namespace vimbo::schema

@@ -1,0 +1,56 @@
+#pragma once
+// The database schema as data: one place that creates a fresh database and that
+// later work extends with its own tables' columns.
+#include <string>
+#include <vector>
+
+namespace vimbo::schema {
+
+// Column type as written in DDL, dialect 1. Text is always
+// "VARCHAR(n) CHARACTER SET NONE" (n bytes of cp949); money and quantities
+// "DOUBLE PRECISION"; keys "INTEGER"; dates "DATE" (a timestamp in dialect 1).
+struct Column {
+    const char* name;
+    const char* type;
+};
+
+struct Table {
+    const char* name;
+    const char* primaryKey;  // column name, or "" when the table has none
+    std::vector<Column> columns;
+};
+
+// Tables grouped by the subsystem that owns them. The same table may appear in
+// several lists (for example a base list and the columns a later step adds):
+// allTables() merges them by name, keeping the first column order and the wider
+// VARCHAR where a column is declared twice.
+const std::vector<Table>& coreTables();      // subsystems 1-3: slips, customers, settings, users, counters
+const std::vector<Table>& businessTables();  // subsystems 4-10: products, code tables, money book, invoices
+
+std::vector<Table> allTables();
+
+// Counter rows of MAX_TABLE_DB a fresh database needs, with their start values.
+struct Counter {
+    const char* name;
+    int start;
+};
+const std::vector<Counter>& counters();
+
+}  // namespace vimbo::schema
+
+namespace vimbo::schema {
+
+// The newest schema version; a fresh database starts there so no upgrade step runs.
+constexpr int kNewestVersion = 241102;
+
+struct Index {
+    const char* name;
+    const char* table;
+    const char* columns;
+};
+const std::vector<Index>& indexes();
+
+// "VARCHAR(n) ..." → n; 0 for other types.
+int varcharWidth(const char* type);
+
+}  // namespace vimbo::schema

@@ -1,0 +1,127 @@
+// Text at the boundaries: cp949, INI files, display formats, program-folder paths.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "core/codec.h"
+#include "core/dataset.h"
+#include "core/displayformat.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+
+using namespace vimbo;
+
+TEST(Codec, ExtendedSyllablesRoundTripAndCountTwoBytes) {
+    const QString text = QStringLiteral("똠햏뷁 ABC 가나다");
+    QByteArray bytes = codec::toCp949(text);
+    EXPECT_EQ(bytes.size(), 6 + 5 + 6);
+    EXPECT_EQ(codec::fromCp949(bytes), text);
+    EXPECT_EQ(codec::byteLength(text), 17);
+}
+
+TEST(Codec, TextWithoutCp949FormIsRefusedNamingTheField) {
+    for (const QString& bad : {QStringLiteral("사과😀"), QStringLiteral("₩1000"), QStringLiteral("a—b")}) {
+        try {
+            codec::toCp949(bad, QStringLiteral("거래처명"));
+            FAIL() << "accepted " << bad.toStdString();
+        } catch (const codec::EncodingError& e) {
+            EXPECT_TRUE(e.message().contains(QStringLiteral("거래처명")));
+        }
+    }
+}
+
+TEST(Codec, InvalidBytesAreReplacedAndCounted) {
+    int bad = -1;
+    QString s = codec::fromCp949(QByteArray("\xB0\xA1\xFF\x41"), &bad);  // 가, invalid, A
+    EXPECT_EQ(bad, 1);
+    EXPECT_TRUE(s.startsWith(QStringLiteral("가")));
+    EXPECT_TRUE(s.endsWith('A'));
+}
+
+TEST(Codec, CutsNeverSplitACharacter) {
+    struct Case {
+        QString text;
+        int bytes;
+        QString expected;
+    };
+    const Case cases[] = {
+        {QStringLiteral("가나다라마바사아자차"), 18, QStringLiteral("가나다라마바사아자")},
+        {QStringLiteral("가나다라마바사아자차"), 17, QStringLiteral("가나다라마바사아")},
+        {QStringLiteral("A가B나"), 4, QStringLiteral("A가B")},
+        {QStringLiteral("A가B나"), 2, QStringLiteral("A")},
+        {QStringLiteral("abc"), 49, QStringLiteral("abc")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(codec::cutToBytes(c.text, c.bytes), c.expected) << c.bytes;
+    EXPECT_THROW(codec::checkLength(QString(51, QChar(0xAC00)), 100, QStringLiteral("이름")), codec::TooLongError);
+    EXPECT_NO_THROW(codec::checkLength(QString(50, QChar(0xAC00)), 100, QStringLiteral("이름")));
+}
+
+TEST(IniFile, KoreanSectionsAndKeysAreStoredAsCp949AndFoundInAnyCase) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/VOSK_CONFIG.INI";
+    {
+        IniFile ini(path);
+        ini.writeString(QStringLiteral("미리보기"), QStringLiteral("출력일자인쇄"), QStringLiteral("OK"));
+        ini.writeString(QStringLiteral("Login"), QStringLiteral("/home/가게/Vimbo/_ID"), QStringLiteral("관리자"));
+        ini.writeInteger(QStringLiteral("Main"), QStringLiteral("Top"), -12);
+    }
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray raw = f.readAll();
+    EXPECT_TRUE(raw.contains(codec::toCp949(QStringLiteral("[미리보기]"))));
+    EXPECT_FALSE(raw.contains(QStringLiteral("미리보기").toUtf8()));
+
+    IniFile again(path);
+    EXPECT_EQ(again.readString(QStringLiteral("미리보기"), QStringLiteral("출력일자인쇄")), "OK");
+    EXPECT_EQ(again.readString(QStringLiteral("LOGIN"), QStringLiteral("/home/가게/Vimbo/_id")), QStringLiteral("관리자"));
+    EXPECT_EQ(again.readInteger(QStringLiteral("main"), QStringLiteral("top")), -12);
+    EXPECT_EQ(again.readString(QStringLiteral("없음"), QStringLiteral("키"), QStringLiteral("기본")), QStringLiteral("기본"));
+    EXPECT_THROW(again.writeString(QStringLiteral("Main"), QStringLiteral("x"), QStringLiteral("😀")), codec::EncodingError);
+    EXPECT_FALSE(again.valueExists(QStringLiteral("Main"), QStringLiteral("x")));
+}
+
+TEST(DisplayFormat, NumbersAndDatesAsTheWindowsShowThem) {
+    struct Case {
+        double v;
+        const char* pic;
+        const char* out;
+    };
+    const Case cases[] = {
+        {1234567.5, "#,##0", "1,234,568"},   {-1234.5, "#,##0", "-1,235"},
+        {2.5, "#,##0", "3"},                 {1.005, "#,##0.##", "1.01"},
+        {1234.5, "#,##0.##", "1,234.5"},     {1234, "#,##0.##", "1,234"},
+        {0, "#,###", ""},                    {0, "#,##0", "0"},
+        {-0.4, "#,##0", "0"},                {12345, " #,0", " 12,345"},
+        {0.125, "#,###.##", ".13"},          {999.999, "#,##0.##", "1,000"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fmt::formatFloat(c.v, QString::fromUtf8(c.pic)), QString::fromUtf8(c.out)) << c.pic << " " << c.v;
+
+    QDateTime dt(QDate(2026, 12, 12), QTime(9, 5, 7));
+    EXPECT_EQ(fmt::formatDateTime(dt, "yyyy-mm-dd"), "2026-12-12");
+    EXPECT_EQ(fmt::formatDateTime(dt, "yyyy/mm/dd"), "2026/12/12");
+    EXPECT_EQ(fmt::formatDateTime(dt, "hh:nn:ss"), "09:05:07");
+    EXPECT_EQ(fmt::formatDateTime(dt, QString::fromUtf8(fmt::kDefaultDateTimeFormat)), QStringLiteral("2026년 12월 12일 토요일"));
+}
+
+TEST(ProgramFolder, WindowsPathsMapCaseInsensitively) {
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("DATA");
+    ProgramFolder::setPath(dir.path());
+    EXPECT_EQ(ProgramFolder::mapWindowsPath("Data\\V_22_DATA.FDB"), dir.path() + "/DATA/V_22_DATA.FDB");
+    EXPECT_EQ(ProgramFolder::mapWindowsPath("C:\\Morvane\\Vimbo\\Report_V\\a.fr3"), dir.path() + "/Report_V/a.fr3");
+    EXPECT_TRUE(QFileInfo(dir.path() + "/Backup").isDir());
+    EXPECT_FALSE(QFileInfo(dir.path() + "/Data").exists() && QFileInfo(dir.path() + "/DATA").exists() &&
+                 QDir(dir.path()).entryList().contains("Data"));
+    EXPECT_EQ(ProgramFolder::resolve({"Vimbo_22", "--home", dir.path()}, "/opt/x"), dir.path());
+}
+
+TEST(NamedParams, NamesOutsideQuotesBecomePlaceholders) {
+    db::NamedSql n = db::parseNamedParams(
+        "Select * From PanMaeTop Where GoGaekCount = :GoGaekCount and X = ':NOT' and D < CAST('NOW' AS DATE) "
+        "and K = :OLD_PANMAE_TOP_COUNT");
+    EXPECT_EQ(n.names, QStringList({"GOGAEKCOUNT", "OLD_PANMAE_TOP_COUNT"}));
+    EXPECT_TRUE(n.sql.contains("':NOT'"));
+    EXPECT_EQ(n.sql.count('?'), 2);
+}

@@ -1,0 +1,103 @@
+#include "support/fbserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <csignal>
+#include <sys/wait.h>
+
+namespace vimbo::test {
+
+namespace {
+int freePort() {
+    QTcpServer s;
+    s.listen(QHostAddress::LocalHost, 0);
+    return s.serverPort();
+}
+}  // namespace
+
+PrivateServer::PrivateServer() {
+    folder_ = dir_.path();
+    password_ = QStringLiteral("t%1").arg(QRandomGenerator::global()->generate() % 100000000);
+    port_ = freePort();
+    QFile conf(folder_ + QStringLiteral("/firebird.conf"));
+    conf.open(QIODevice::WriteOnly);
+    conf.write(QStringLiteral("RemoteServicePort = %1\nRemoteBindAddress = 127.0.0.1\n"
+                              "SecurityDatabase = %2/security3.fdb\nDatabaseAccess = Restrict %2\n"
+                              "ServerMode = Super\n")
+                   .arg(port_)
+                   .arg(folder_)
+                   .toUtf8());
+    conf.close();
+    QDir().mkpath(folder_ + QStringLiteral("/lock"));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD"), folder_);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), folder_ + QStringLiteral("/lock"));
+    auto isql = [&](const QStringList& args, const QByteArray& input) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("isql-fb"), args);
+        p.write(input);
+        p.closeWriteChannel();
+        p.waitForFinished(60000);
+        return p.exitCode() == 0;
+    };
+    const QString sec = folder_ + QStringLiteral("/security3.fdb");
+    if (!isql({QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA")},
+              QStringLiteral("create database '%1'; quit;").arg(sec).toUtf8()) ||
+        !isql({QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), sec, QStringLiteral("-i"),
+               QStringLiteral("/usr/share/firebird/3.0/security.sql")},
+              {}) ||
+        !isql({QStringLiteral("-q"), QStringLiteral("-user"), QStringLiteral("SYSDBA"), sec},
+              QStringLiteral("create or alter user SYSDBA password '%1' using plugin Srp; commit; quit;")
+                  .arg(password_)
+                  .toUtf8())) {
+        error_ = QStringLiteral("could not prepare the security database");
+        return;
+    }
+    QProcess server;
+    server.setProcessEnvironment(env);
+    server.setProgram(QStringLiteral("/usr/sbin/firebird"));
+    server.setStandardOutputFile(folder_ + QStringLiteral("/server.log"));
+    server.setStandardErrorFile(folder_ + QStringLiteral("/server.log"));
+    qint64 pid = 0;
+    if (!server.startDetached(&pid)) {
+        error_ = QStringLiteral("could not start /usr/sbin/firebird");
+        return;
+    }
+    pid_ = pid;
+    for (int i = 0; i < 100; ++i) {
+        QTcpSocket s;
+        s.connectToHost(QHostAddress::LocalHost, quint16(port_));
+        if (s.waitForConnected(100)) return;
+        QThread::msleep(50);
+    }
+    error_ = QStringLiteral("the server did not listen");
+    stop();
+}
+
+PrivateServer::~PrivateServer() { stop(); }
+
+void PrivateServer::stop() {
+    if (pid_ <= 0) return;
+    ::kill(pid_t(pid_), SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (::kill(pid_t(pid_), 0) != 0) break;
+        ::waitpid(pid_t(pid_), nullptr, WNOHANG);
+        QThread::msleep(50);
+    }
+    if (::kill(pid_t(pid_), 0) == 0) ::kill(pid_t(pid_), SIGKILL);
+    pid_ = 0;
+}
+
+QString PrivateServer::address(const QString& fileName) const {
+    return QStringLiteral("127.0.0.1/%1:%2/%3").arg(port_).arg(folder_, fileName);
+}
+
+}  // namespace vimbo::test

@@ -1,0 +1,64 @@
+#include "support/testdb.h"
+
+#include <QDir>
+#include <QFile>
+#include <mutex>
+
+#include "core/appenv.h"
+#include "core/freshdb.h"
+#include "core/messages.h"
+#include "core/programfolder.h"
+
+namespace vimbo::test {
+
+namespace {
+QString templateFile() {
+    static QTemporaryDir dir;
+    static QString path;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        prepareFirebirdEnvironment();
+        path = dir.path() + QStringLiteral("/TEMPLATE.FDB");
+        createFreshDatabase(path, TDM1::databasePassword());
+    });
+    return path;
+}
+}  // namespace
+
+TestDb::TestDb() {
+    prepareFirebirdEnvironment();
+    folder_ = dir_.path();
+    ProgramFolder::setPath(folder_);
+    dataFile_ = ProgramFolder::dataFile();
+    QFile::copy(templateFile(), dataFile_);
+    QFile(dataFile_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    dm_ = std::make_unique<TDM1>();
+    DM1 = dm_.get();
+    dm_->connectBusiness(dataFile_);
+}
+
+TestDb::~TestDb() {
+    if (DM1 == dm_.get()) DM1 = nullptr;
+    dm_.reset();
+}
+
+std::unique_ptr<db::Connection> TestDb::secondConnection() {
+    auto c = std::make_unique<db::Connection>(QStringLiteral("second"), 1);
+    db::ConnectOptions o;
+    o.database = dataFile_;
+    o.password = TDM1::databasePassword();
+    c->attach(o);
+    return c;
+}
+
+MessageRecorder::MessageRecorder() {
+    ui::setMessageHandler({[this](const QString& t, ui::Icon) { messages << t; },
+                           [this](const QString& t) {
+                               messages << t;
+                               return answer;
+                           }});
+}
+
+MessageRecorder::~MessageRecorder() { ui::setMessageHandler({}); }
+
+}  // namespace vimbo::test
