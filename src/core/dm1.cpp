@@ -6,6 +6,7 @@
 #include "core/inifile.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
+#include "core/rowhooks.h"
 
 // Resources of a static library are registered by hand.
 static void initCoreResources() { Q_INIT_RESOURCE(core); }
@@ -216,6 +217,7 @@ TDM1::TDM1(QObject* parent) : QObject(parent) {
     });
     connect(datasets_[QStringLiteral("PanTop_Query1")], &db::Dataset::currentChanged, this, &TDM1::slipRowChanged);
     busyText_ = busyIdleText();
+    installRowHooks(*this);
 }
 
 TDM1::~TDM1() {
