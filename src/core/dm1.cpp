@@ -6,6 +6,7 @@
 #include "core/inifile.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
+#include "core/printtables.h"
 #include "core/rowhooks.h"
 
 // Resources of a static library are registered by hand.
@@ -218,6 +219,7 @@ TDM1::TDM1(QObject* parent) : QObject(parent) {
     connect(datasets_[QStringLiteral("PanTop_Query1")], &db::Dataset::currentChanged, this, &TDM1::slipRowChanged);
     busyText_ = busyIdleText();
     installRowHooks(*this);
+    installPrintTables(*this);
 }
 
 TDM1::~TDM1() {
