@@ -422,21 +422,7 @@ void Dataset::post() {
     if (beforePost) beforePost(*this);
     const bool inserting = state_ == State::Insert;
     if (!conn_) {  // an in-memory table keeps the row as it is
-        Row posted = editRow_;
-        state_ = State::Browse;
-        editRow_.clear();
-        if (inserting) {
-            rows_.insert(rows_.begin() + insertAt_, posted);
-            cur_ = insertAt_;
-            eof_ = false;
-            emit rowInserted(cur_);
-        } else {
-            rows_[size_t(cur_)] = posted;
-            emit rowUpdated(cur_);
-        }
-        emit stateChanged();
-        if (afterPost) afterPost(*this);
-        if (inserting) emit currentChanged();
+        finishPost(editRow_, inserting);
         return;
     }
     QString sql = inserting ? insertSql_ : updateSql_;
@@ -462,15 +448,19 @@ void Dataset::post() {
                 if (c >= 0) posted[size_t(c)] = r.rows[0][i];
             }
     }
+    finishPost(posted, inserting);
+}
+
+void Dataset::finishPost(Row posted, bool inserting) {
     state_ = State::Browse;
     editRow_.clear();
     if (inserting) {
-        rows_.insert(rows_.begin() + insertAt_, posted);
+        rows_.insert(rows_.begin() + insertAt_, std::move(posted));
         cur_ = insertAt_;
         eof_ = false;
         emit rowInserted(cur_);
     } else {
-        rows_[size_t(cur_)] = posted;
+        rows_[size_t(cur_)] = std::move(posted);
         emit rowUpdated(cur_);
     }
     emit stateChanged();

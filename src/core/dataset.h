@@ -135,6 +135,7 @@ signals:
 
 private:
     void checkBrowse(const char* what) const;
+    void finishPost(Row posted, bool inserting);
     void moveInternal(int row);
     Params bindNamed(const NamedSql& sql, const Row& row, const Row& old) const;
     QString generatedInsert() const;

@@ -525,18 +525,20 @@ IXpbBuilder* makeDpb(const ConnectOptions& o, int dialect, int pageSize) {
 }
 }  // namespace
 
-void Connection::attach(const ConnectOptions& options) {
+void Connection::open(const ConnectOptions& options, int pageSize) {
     detach();
     options_ = options;
     lostReported_ = false;
     FB_TRY
     Status st;
-    IXpbBuilder* dpb = makeDpb(options, dialect_, 0);
+    IXpbBuilder* dpb = makeDpb(options, dialect_, pageSize);
     IProvider* prov = master()->getDispatcher();
     QByteArray path = codec::toCp949(options.database);
     try {
-        att_ = prov->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
-                                    dpb->getBuffer(&st));
+        att_ = pageSize > 0 ? prov->createDatabase(&st, path.constData(), dpb->getBufferLength(&st),
+                                                   dpb->getBuffer(&st))
+                            : prov->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
+                                                   dpb->getBuffer(&st));
     } catch (...) {
         dpb->dispose();
         prov->release();
@@ -547,27 +549,9 @@ void Connection::attach(const ConnectOptions& options) {
     FB_CATCH(*this)
 }
 
-void Connection::create(const ConnectOptions& options, int pageSize) {
-    detach();
-    options_ = options;
-    lostReported_ = false;
-    FB_TRY
-    Status st;
-    IXpbBuilder* dpb = makeDpb(options, dialect_, pageSize);
-    IProvider* prov = master()->getDispatcher();
-    QByteArray path = codec::toCp949(options.database);
-    try {
-        att_ = prov->createDatabase(&st, path.constData(), dpb->getBufferLength(&st),
-                                    dpb->getBuffer(&st));
-    } catch (...) {
-        dpb->dispose();
-        prov->release();
-        throw;
-    }
-    dpb->dispose();
-    prov->release();
-    FB_CATCH(*this)
-}
+void Connection::attach(const ConnectOptions& options) { open(options, 0); }
+
+void Connection::create(const ConnectOptions& options, int pageSize) { open(options, pageSize); }
 
 void Connection::dropStatements() noexcept {
     for (auto& [sql, p] : cache_) {

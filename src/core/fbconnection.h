@@ -154,6 +154,7 @@ private:
         std::vector<ColumnInfo> columns;
         std::vector<unsigned> inTypes;
     };
+    void open(const ConnectOptions& options, int pageSize);
     Prepared& prepare(const QString& sql, Transaction& tr);
     Transaction& readTransaction();
     int run(const QString& sql, const Params& params, Transaction& tr, QueryResult* out);

@@ -12,6 +12,22 @@ int varcharWidth(const char* type) {
     return std::atoi(type + 8);
 }
 
+namespace {
+// Adds the columns of `from` that `into` lacks; a column declared twice keeps the wider text.
+void mergeColumns(Table& into, const Table& from) {
+    for (const Column& c : from.columns) {
+        bool found = false;
+        for (Column& m : into.columns)
+            if (std::strcmp(m.name, c.name) == 0) {
+                if (varcharWidth(c.type) > varcharWidth(m.type)) m.type = c.type;
+                found = true;
+            }
+        if (!found) into.columns.push_back(c);
+    }
+    if (!*into.primaryKey) into.primaryKey = from.primaryKey;
+}
+}  // namespace
+
 std::vector<Table> allTables() {
     std::vector<Table> out;
     std::map<std::string, size_t> at;
@@ -26,29 +42,11 @@ std::vector<Table> allTables() {
         // The fuller declaration gives the column order.
         if (t.columns.size() > base.columns.size()) {
             Table merged = t;
-            for (const Column& c : base.columns) {
-                bool found = false;
-                for (Column& m : merged.columns)
-                    if (std::strcmp(m.name, c.name) == 0) {
-                        if (varcharWidth(c.type) > varcharWidth(m.type)) m.type = c.type;
-                        found = true;
-                    }
-                if (!found) merged.columns.push_back(c);
-            }
-            if (!*merged.primaryKey) merged.primaryKey = base.primaryKey;
+            mergeColumns(merged, base);
             base = merged;
-            return;
+        } else {
+            mergeColumns(base, t);
         }
-        for (const Column& c : t.columns) {
-            bool found = false;
-            for (Column& m : base.columns)
-                if (std::strcmp(m.name, c.name) == 0) {
-                    if (varcharWidth(c.type) > varcharWidth(m.type)) m.type = c.type;
-                    found = true;
-                }
-            if (!found) base.columns.push_back(c);
-        }
-        if (!*base.primaryKey) base.primaryKey = t.primaryKey;
     };
     for (const Table& t : coreTables()) add(t);
     for (const Table& t : businessTables()) add(t);
