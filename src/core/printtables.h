@@ -1,6 +1,15 @@
 #pragma once
+#include <QString>
+#include <vector>
+
+#include "core/fbconnection.h"
+
 namespace vimbo {
 class TDM1;
 // Defines the columns of the data module's in-memory print tables.
 void installPrintTables(TDM1& dm);
+
+// The columns of a print table with fixed columns (kbmMemTable1 .. 3), in order;
+// empty for the others, whose columns come with the prints that fill them.
+std::vector<db::ColumnInfo> printTableColumns(const QString& table);
 }  // namespace vimbo
