@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QFile>
+#include <utility>
+#include <vector>
 
 #include "core/fbconnection.h"
 #include "core/schema.h"
@@ -28,6 +30,22 @@ bool indexExists(db::Connection& conn, const QString& name) {
 
 bool rowExists(db::Connection& conn, const QString& table, const QString& key, const QVariant& value) {
     return !conn.select(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(table, key), {value}).rows.empty();
+}
+
+// Inserts one row from (column, value) pairs; the column names are the program's own.
+template <class Values>
+void insertRow(db::Connection& conn, const QString& table, const QString& key,
+               const QVariant& keyValue, const Values& values, db::Transaction* tr) {
+    QStringList cols{key}, marks{QStringLiteral("?")};
+    QVariantList params{keyValue};
+    for (const auto& [column, value] : values) {
+        cols << QString::fromLatin1(column);
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    conn.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                     .arg(table, cols.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                 params, tr);
 }
 
 }  // namespace
@@ -61,27 +79,100 @@ void ensureDefaultRows(db::Connection& conn) {
     // The stock-keeping pseudo-customer against which stock corrections are posted.
     if (!rowExists(conn, QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"), 0)) {
         const QString mark = QStringLiteral("<<재고관리>>");
-        conn.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, GOGUBUN_S, GO_JIYEG_S, DAMDANGNAME_S, "
-                                    "GITA1, GG_SG_M_GOGAEKCOUNT, GG_SG_GG_N, GG_SHARE_N, GICHO_TOP_PAY, "
-                                    "TOTAL_YEISIN_PAY, DAMDANGHAISA, PAN_SELECT_NAME, DANGACHACK_NAME, "
-                                    "GG_NAME_COLOR, GG_GITA_COLOR, GG_MEMO_COLOR, DATE_PRINT, MISU_PRINT, GOGAEKDATE) "
-                                    "VALUES (0, ?, ?, ?, ?, ?, 0, 0, 1, 0, 0, 0, ?, ?, 'clBlack', 'clBlack', "
-                                    "'clBlack', 'True', 'False', CAST('NOW' AS DATE))"),
-                     {mark, mark, mark, mark, QStringLiteral("재고관리를 위한 가상의 업체입니다.(삭제불가)"),
-                      QStringLiteral("님"), QStringLiteral("이전 단가")},
-                     tr.get());
+        conn.execute(
+            QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, GOGUBUN_S, GO_JIYEG_S, "
+                           "DAMDANGNAME_S, GITA1, GG_SG_M_GOGAEKCOUNT, GG_SG_GG_N, GG_SHARE_N, "
+                           "GICHO_TOP_PAY, TOTAL_YEISIN_PAY, DAMDANGHAISA, PAN_SELECT_NAME, "
+                           "DANGACHACK_NAME, GG_NAME_COLOR, GG_GITA_COLOR, GG_MEMO_COLOR, DATE_PRINT, "
+                           "MISU_PRINT, GOGAEKDATE, JAMGO_1) "
+                           "VALUES (0, ?, ?, ?, ?, ?, 0, 0, 1, 0, 0, 0, ?, ?, 'clBlack', 'clBlack', "
+                           "'clBlack', 'True', 'False', CAST('NOW' AS DATE), ?)"),
+            {mark, mark, mark, mark, QStringLiteral("재고관리를 위한 가상의 업체입니다.(삭제불가)"),
+             QStringLiteral("님"), QStringLiteral("이전 단가"), QStringLiteral("면세")},
+            tr.get());
     }
     if (!rowExists(conn, QStringLiteral("SYSUSER"), QStringLiteral("REORDSANGNO"), 1))
-        conn.execute(QStringLiteral("INSERT INTO SYSUSER (REORDSANGNO, SYS_FIELDS_UPGRADE, SYS_AUTO_UPGRADE) "
-                                    "VALUES (1, '609251', '202271')"),
+        conn.execute(QStringLiteral(
+                         "INSERT INTO SYSUSER (REORDSANGNO, SYS_FIELDS_UPGRADE, SYS_AUTO_UPGRADE, "
+                         "JJ_YESNO) VALUES (1, '609251', '202271', '0')"),
                      {}, tr.get());
-    if (!rowExists(conn, QStringLiteral("LAN_CON1"), QStringLiteral("H_COUNT"), 1))
-        conn.execute(QStringLiteral("INSERT INTO LAN_CON1 (H_COUNT, VER_N) VALUES (1, ?)"), {schema::kNewestVersion},
-                     tr.get());
-    if (!rowExists(conn, QStringLiteral("CON_2"), QStringLiteral("CON_2_COUNT"), 1))
-        conn.execute(QStringLiteral("INSERT INTO CON_2 (CON_2_COUNT, CON_2_SUN_INOUT_N, CON_2_SUN_INOUT_DATE) "
-                                    "VALUES (1, '0', '2022-01-01')"),
-                     {}, tr.get());
+    if (!rowExists(conn, QStringLiteral("LAN_CON1"), QStringLiteral("H_COUNT"), 1)) {
+        // The options as the settings window stores them when first closed, and the
+        // first values the upgrade and the sign-in give an older database.
+        const std::pair<const char*, QVariant> options[] = {
+            {"VER_N", schema::kNewestVersion},
+            {"P_GOGAEK_SAE_GUBUN", QStringLiteral("1")},
+            {"P_GURAE_MISU8", QStringLiteral("2")},
+            {"P_NEW_1", QStringLiteral("110")},
+            {"P_NEW_2", QStringLiteral("150")},
+            {"P_NEW_3", QStringLiteral("120")},
+            {"P_NEW_4", QStringLiteral("130")},
+            {"P_NEW_5", QStringLiteral("140")},
+            {"P_JAEPUM_PAY", 100},
+            {"P_JAEPUM_GUBUN", QStringLiteral("올림")},
+            {"P_SUN_CHECK", QStringLiteral("1")},
+            {"CON_S_3", QStringLiteral("1")},
+            {"P_EJUN_DANGA1", QStringLiteral("1")},
+            {"P_JUL_MOVE2", QStringLiteral("1")},
+            {"P_JUN_JAEGO3", QStringLiteral("1")},
+            {"P_MAEIB_DANGA4", QStringLiteral("1")},
+            {"P_GUGAEK5", QStringLiteral("1")},
+            {"P_GURAE_FORM6", QStringLiteral("True")},
+            {"P_GURAE_PRINT9", QStringLiteral("1")},
+            {"P_SAUPJA_GUBUN12", QStringLiteral("1")},
+            {"P_NEW_6", QStringLiteral("1")},
+            {"P_NEW_7", QStringLiteral("2")},
+            {"P_NEW_8", QStringLiteral("2")},
+            {"P_NEW_9", QStringLiteral("1")},
+            {"P_GITA_NAME1", QStringLiteral("1")},
+            {"P_SURANG_GUBUN", QStringLiteral("1")},
+            {"P_PAN_HAP", QStringLiteral("1")},
+            {"P_JUNPU_JP_AUTO", QStringLiteral("1")},
+            {"P_GITA_11", QStringLiteral("1")},
+            {"P_GITA_12", QStringLiteral("1")},
+            {"P_GITA_13", QStringLiteral("1")},
+            {"P_GITA_14", QStringLiteral("1")},
+            {"P_GITA_15", QStringLiteral("1")},
+            {"GEUN_S", QStringLiteral("0111111")},
+            {"GR12_DATE_PRN", 1},
+            {"TT_1", 1},
+            {"GRID_CON_N1", 0},
+            {"GRID_CON_N2", 0},
+            {"GRID_CON_N3", 0},
+            {"GG_JP_SEARCH_N", 0},
+            {"GG_JP_SEARCH_TIME", 500},
+            {"GG_JP_GG_SR_N", 25},
+            {"GG_JP_JP_SR_N", 25},
+            {"CON_MAGAM_DATE", QDate(2023, 12, 31)},
+            {"CON_JP_CODE_YN", 0},
+            {"CON_GG_GOGUBUN_S_YN", 0},
+            {"PM_GG_YN", 0},
+        };
+        insertRow(conn, QStringLiteral("LAN_CON1"), QStringLiteral("H_COUNT"), 1, options,
+                  tr.get());
+    }
+    if (!rowExists(conn, QStringLiteral("CON_2"), QStringLiteral("CON_2_COUNT"), 1)) {
+        // Slip-list colours by kind; 15 to 20 have no picker and stay black.
+        const char* const colours[20] = {"clBlack",   "$00804000", "clRed",     "clBlue",
+                                         "$00404080", "$00C08000", "$00408000", "$008000FF",
+                                         "clFuchsia", "$00C08000", "$00804000", "$00FF8080",
+                                         "$00808040", "$00C08080", "clBlack",   "clBlack",
+                                         "clBlack",   "clBlack",   "clBlack",   "clBlack"};
+        std::vector<QByteArray> names;
+        std::vector<std::pair<const char*, QVariant>> values = {
+            {"CON_2_SUN_INOUT_N", 0},
+            {"CON_2_SUN_INOUT_DATE", QStringLiteral("2022-01-01")},
+            {"CON_S_3_B", 0},
+            {"CON_S_3_C", 0}};
+        for (int n = 1; n <= 20; ++n)
+            names.push_back(
+                QStringLiteral("TOP_COLOR_%1").arg(n, 2, 10, QLatin1Char('0')).toLatin1());
+        for (int n = 1; n <= 20; ++n)
+            values.emplace_back(names[size_t(n - 1)].constData(),
+                                QString::fromLatin1(colours[n - 1]));
+        insertRow(conn, QStringLiteral("CON_2"), QStringLiteral("CON_2_COUNT"), 1, values,
+                  tr.get());
+    }
     tr->commit();
 }
 

@@ -2,6 +2,8 @@
 // Row keys from the counter table MAX_TABLE_DB and the server's clock.
 #include <QDateTime>
 #include <QString>
+#include <functional>
+#include <stdexcept>
 
 namespace vimbo::db {
 class Connection;
@@ -12,9 +14,41 @@ namespace vimbo {
 // The next key of a counter ("PANMAETOP", "GOGAEK", ...), taken by
 // compare-and-increment in a short transaction of its own, committed before
 // the caller's row is posted.
+//
+// When no key can be had (the counter kept moving, a statement failed) the
+// server message is shown, the key-failure handler runs and KeyAllocationError
+// is thrown: the caller abandons its insert. A counter that is missing or holds
+// 0 shows the data-error message, runs the broken-counter handler (the program
+// ends there) and throws BrokenCounterError.
 int New_Table_Key(db::Connection& conn, const QString& counter);
 
 // The database server's timestamp; never the PC clock.
 QDateTime Server_Now(db::Connection& conn);
+
+class KeyAllocationError : public std::runtime_error {
+  public:
+    explicit KeyAllocationError(const QString& counter)
+        : std::runtime_error("no key could be allocated"), counter_(counter) {}
+    const QString& counter() const { return counter_; }
+
+  private:
+    QString counter_;
+};
+
+class BrokenCounterError : public std::runtime_error {
+  public:
+    explicit BrokenCounterError(const QString& counter)
+        : std::runtime_error("key counter missing or broken"), counter_(counter) {}
+    const QString& counter() const { return counter_; }
+
+  private:
+    QString counter_;
+};
+
+// The program's reactions, installed by the application: after a failed
+// allocation every window but the main window closes; after a broken counter
+// the main window's caption becomes "Morvane" and the program ends.
+void setKeyFailureHandler(std::function<void(const QString& counter)> handler);
+void setBrokenCounterHandler(std::function<void(const QString& counter)> handler);
 
 }  // namespace vimbo

@@ -1,9 +1,406 @@
 #include "core/rowhooks.h"
 
+#include <initializer_list>
+
 #include "core/dm1.h"
+#include "core/keys.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/slips.h"
+#include "core/stamps.h"
 
 namespace vimbo {
 
-void installRowHooks(TDM1& dm) { Q_UNUSED(dm); }
+namespace {
+
+using db::Dataset;
+
+QString s(const char* latin) { return QString::fromLatin1(latin); }
+
+// Windows may reopen a dataset with a narrower field list: a default for a
+// column that is not there is skipped.
+void put(Dataset& ds, const char* field, const QVariant& value) {
+    const QString f = s(field);
+    if (ds.hasField(f)) ds.setValue(f, value);
+}
+
+void zero(Dataset& ds, std::initializer_list<const char*> fields) {
+    for (const char* f : fields) put(ds, f, 0);
+}
+
+QVariant fieldOf(const Dataset& ds, const char* field) {
+    const QString f = s(field);
+    return ds.hasField(f) ? ds.value(f) : QVariant();
+}
+
+// The current row's value of another dataset; nothing when it is closed or empty.
+QVariant currentValue(Dataset* ds, const char* field) {
+    if (!ds || !ds->isOpen() || (ds->isEmpty() && !ds->editing())) return {};
+    return fieldOf(*ds, field);
+}
+
+// The first row's value of a code dataset, opened first when closed.
+QVariant firstRowValue(TDM1& dm, const char* dataset, const char* field) {
+    Dataset* ds = dm.dataset(s(dataset));
+    if (!ds) return {};
+    if (!ds->isOpen()) ds->open();
+    const int c = ds->fieldIndex(s(field));
+    if (c < 0 || ds->rowCount() == 0) return {};
+    return ds->valueAt(0, c);
+}
+
+// The working date of the main window; the server's date before a sign-in set it.
+QDate workingDate(db::Connection& conn) {
+    const QDate d = QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d : Server_Now(conn).date();
+}
+
+void takeKey(Dataset& ds, const char* keyField, const char* counter) {
+    put(ds, keyField, New_Table_Key(*ds.connection(), s(counter)));
+}
+
+// An insert whose defaults cannot be made (no key) is abandoned, never posted half-made.
+void guardedInsert(Dataset& ds, const std::function<void()>& defaults) {
+    try {
+        defaults();
+    } catch (...) {
+        ds.cancel();
+        throw;
+    }
+}
+
+void stamp(Dataset& ds) {
+    const AuditStamp a = makeAuditStamp(*ds.connection(), ds.state() == Dataset::State::Insert);
+    put(ds, "LOGIN_NAME", a.loginName);
+    put(ds, "DATA_EDIT_GUBUN", a.gubun);
+    put(ds, "DATA_EDIT_DATE", a.date);
+    put(ds, "DATA_EDIT_TIME", a.time);
+}
+
+// ---- slip header and line ----
+
+void newHeader(TDM1& dm, Dataset& ds) {
+    db::Connection& conn = *ds.connection();
+    takeKey(ds, "PANMAE_TOP_COUNT", "PANMAETOP");
+    zero(ds, {"TOP_PANMAE_PAY", "TOP_PANMAE_MISU_PAY",
+              "TOP_MAEIB_PAY",  "TOP_MAEIB_MISU_PAY",
+              "PANMAEPAY",      "MISUPAY",
+              "TOPGITAN1",      "TOPGITAN2",
+              "HAPPAY_1",       "DC_HAP",
+              "GITAPAY4",       "IBGUM_PAY1",
+              "IBGUMPAY",       "DCPAY",
+              "NMONEY",         "NCACHE",
+              "BANGK",          "DCPAY_1",
+              "DCPAY_2",        "BANK_NAME_PAY",
+              "TOPGITAN3",      "T28N1",
+              "HAISA"});
+    put(ds, "LOGIN_NAME", session().userName);
+    put(ds, "LOGIN_NAME_1", session().userName);
+    const QDate today = workingDate(conn);
+    put(ds, "PANMAEDATE", today);
+    put(ds, "TOP_PANMAEDATE_2", today);
+    put(ds, "JAEPUM_SAEBU_CHANGGO_INT", 1);
+    put(ds, "TOP_CHAMGO_GUBUN", 1);
+    Dataset* customer = dm.dataset(QStringLiteral("Go_Query1"));
+    static const std::pair<const char*, const char*> kCustomerCopies[] = {
+        {"GOGAEKNAME", "TOP_GOGAEKNAME"},
+        {"GOGUBUN_S", "TOP_GOGUBUN_S"},
+        {"DAMDANGNAME_S", "TOP_DAMDANGNAME_S"},
+        {"GO_JIYEG_S", "TOP_GO_JIYEG_S"},
+        {"TEL1", "TOP_TEL1"},
+        {"GITA1", "TOP_GO_GITA1"},
+        {"SAUP_GOGAEKNAME", "TOP_SAUP_GOGAEKNAME"},
+        {"GG_SG_GG_N", "TOP_GG_SG_GG_N"},
+        {"GG_SG_M_GOGAEKCOUNT", "TOP_GG_SG_M_GOGAEKCOUNT"},
+    };
+    for (const auto& [from, to] : kCustomerCopies) put(ds, to, currentValue(customer, from));
+    put(ds, "TOP_CHAMGO_GUBUN_S",
+        conn.scalar(QStringLiteral(
+            "SELECT FIRST 1 GUBUN2_NAME FROM PANMAETOP_GUBUN2 ORDER BY GUBUN_COUNT2")));
+    zero(ds, {"TOP_N_PALLET", "TOP_N_1", "TOP_N_2", "TOP_N_3", "PM_GONG", "PM_VAT", "MI_GONG",
+              "MI_VAT", "MI_VAT_OC", "MI_GONG_OC", "SAEGUM_PRINT_INT", "GU_JAEPUMPANMAETOPCOUNT",
+              "TOP_GITAPAY4_PER", "TOP_MAGAM_COUNT"});
+    for (const char* f : {"GEUN_PRT", "T32LOGI", "SAEGUM_PRINT"}) put(ds, f, QStringLiteral("0"));
+}
+
+void newMoneyBookHeader(TDM1& dm, Dataset& ds) {
+    db::Connection& conn = *ds.connection();
+    takeKey(ds, "PANMAE_TOP_COUNT", "PANMAETOP");
+    zero(ds, {"IBGUM_PAY1", "MAEIB_MISU_PAY"});
+    put(ds, "LOGIN_NAME", session().userName);
+    put(ds, "PANMAEDATE", workingDate(conn));
+    const db::QueryResult bank = conn.select(QStringLiteral(
+        "SELECT FIRST 1 PAY_BANK_NAME, BANK_GITA1 FROM PAY_BANK ORDER BY BANK_NO, H_COUNT"));
+    put(ds, "BANK_NAME_S1", bank.rows.empty() ? QVariant() : bank.rows[0][0]);
+    put(ds, "BANK_NAME_S2", bank.rows.empty() ? QVariant() : bank.rows[0][1]);
+    put(ds, "SUIB_JICHUL_GUBUN_S", JunPu_GuBun_Code::text(JunPu_GuBun_Code::Expense));
+    // The money-book levels are a chain of details: open each from the top.
+    for (const char* level : {"PAY_SUIBJICHUL_Query1", "PAY_T_GRUB_Query1", "PAY_GRUB_Query1"})
+        if (Dataset* d = dm.dataset(s(level)); d && !d->isOpen()) d->open();
+    put(ds, "PAY_T_NAME_S", firstRowValue(dm, "PAY_T_GRUB_Query1", "PAY_T_NAME"));
+    put(ds, "PAY_GRUB_NAME_S", firstRowValue(dm, "PAY_GRUB_Query1", "PAY_GRUB_NAME"));
+    put(ds, "PAY_GRUB_CODE_NAME_S", firstRowValue(dm, "PAY_GRUB_Query1", "PAY_GRUB_CODE_NAME"));
+    zero(ds, {"TOP_N_PALLET", "TOP_N_1", "TOP_N_2", "TOP_N_3", "PM_GONG", "PM_VAT", "MI_GONG",
+              "MI_VAT"});
+}
+
+void newLine(TDM1& dm, Dataset& ds) {
+    takeKey(ds, "PANMAE_COUNT", "PANMAE");
+    put(ds, "H_COUNT", 1);
+    zero(ds, {"GU_JAEPUMPANMAECOUNT",
+              "SURANG",
+              "DANGA",
+              "PANMAEPAY",
+              "JAEPUMCOUNT",
+              "PANMAE_NO",
+              "BOX_JAEGO",
+              "JAE_JANGSO_NO",
+              "SAE_GO_COUNT",
+              "SAE_GUBUN",
+              "J_MAEIB_DANGA_SUN",
+              "PANMAE_SURANG_1",
+              "PANMAE_SURANG_2",
+              "MAECHUL_GIBUN_SURANG",
+              "MAECHUL_BANIB_SURANG",
+              "MAEIB_GIBUN_SURANG",
+              "MAEIB_BANCHUL_SURANG",
+              "MAECHUL_GIBUN_PAY",
+              "MAECHUL_BANIB_PAY",
+              "MAEIB_GIBUN_PAY",
+              "MAEIB_BANCHUL_PAY",
+              "MAECHUL_MAEIB_HAP_SURANG",
+              "MAECHUL_MAEIB_HAP",
+              "SAEBU_VAT",
+              "SAEBU_HAP",
+              "SB_JP_DANGA_MC",
+              "SB_JP_DANGA_SM",
+              "SB_JP_DANGA_DC",
+              "SB_GITA_N1",
+              "SB_GITA_N2",
+              "SB_GITA_N3",
+              "SB_SUN_INOUT_N",
+              "SB_J_MAEIB_DANGA_SUN_PER",
+              "SB_J_MAEIB_DANGA_N",
+              "SB_JP_NO_N",
+              "SB_JP_GITA_N"});
+    put(ds, "PANMAEDATE", workingDate(*ds.connection()));
+    // Copies come from the current slip of PanTop_Query1, whichever dataset the line goes into.
+    Dataset* header = dm.dataset(QStringLiteral("PanTop_Query1"));
+    static const std::pair<const char*, const char*> kHeaderCopies[] = {
+        {"JUNPU_GUBUN_S", "S_JUNPU_GUBUN_S"},
+        {"TOP_CHAMGO_GUBUN_S", "S_TOP_CHAMGO_GUBUN_S"},
+        {"JAEPUM_SAEBU_CHANGGO_INT_S", "S_JAEPUM_SAEBU_CHANGGO_INT_S"},
+        {"SUIB_JICHUL_GUBUN_S", "S_SUIB_JICHUL_GUBUN_S"},
+        {"BANK_NAME_S1", "S_BANK_NAME_S1"},
+        {"BANK_NAME_S2", "S_BANK_NAME_S2"},
+        {"TOP_GOGAEKNAME", "S_TOP_GOGAEKNAME"},
+        {"TOP_GOGUBUN_S", "S_TOP_GOGUBUN_S"},
+        {"TOP_DAMDANGNAME_S", "S_TOP_DAMDANGNAME_S"},
+        {"TOP_GO_JIYEG_S", "S_TOP_GO_JIYEG_S"},
+        {"TOP_TEL1", "S_TOP_TEL1"},
+        {"TOP_GO_GITA1", "S_TOP_GO_GITA1"},
+        {"TOP_SAUP_GOGAEKNAME", "S_TOP_SAUP_GOGAEKNAME"},
+        {"TOP_GG_SG_GG_N", "SB_GG_SG_GG_N"},
+        {"TOP_GG_SG_M_GOGAEKCOUNT", "SB_GG_SG_M_GOGAEKCOUNT"},
+    };
+    for (const auto& [from, to] : kHeaderCopies) put(ds, to, currentValue(header, from));
+}
+
+void headerBeforePost(Dataset& ds) {
+    stamp(ds);
+    const QString kind = fieldOf(ds, "JUNPU_GUBUN_S").toString();
+    const double supply = wholeNumber(fieldOf(ds, "TOPGITAN2").toDouble());
+    const double vat = wholeNumber(fieldOf(ds, "TOPGITAN1").toDouble());
+    if (kind == JunPu_GuBun_Code::text(JunPu_GuBun_Code::Sale)) {
+        zero(ds, {"MI_GONG", "MI_VAT"});
+        put(ds, "PM_GONG", supply);
+        put(ds, "PM_VAT", vat);
+    } else if (kind == JunPu_GuBun_Code::text(JunPu_GuBun_Code::Purchase)) {
+        zero(ds, {"PM_GONG", "PM_VAT"});
+        put(ds, "MI_GONG", supply);
+        put(ds, "MI_VAT", vat);
+    }
+}
+
+// ---- customers and products ----
+
+void newCustomer(TDM1& dm, Dataset& ds) {
+    takeKey(ds, "GOGAEKCOUNT", "GOGAEK");
+    for (const char* f : {"GG_NAME_COLOR", "GG_GITA_COLOR", "GG_MEMO_COLOR"})
+        put(ds, f, QStringLiteral("clBlack"));
+    put(ds, "GOGAEKDATE", workingDate(*ds.connection()));
+    zero(ds, {"GICHO_TOP_PAY", "TOTAL_YEISIN_PAY"});
+    const QString vat = settings::newCustomerVatMode();
+    if (!vat.isEmpty()) put(ds, "JAMGO_1", vat);
+    zero(ds, {"DAMDANGHAISA"});
+    put(ds, "MISU_PRINT",
+        settings::newCustomerPrintsReceivable() ? QStringLiteral("True") : QStringLiteral("False"));
+    put(ds, "DATE_PRINT", QStringLiteral("True"));
+    put(ds, "GOGUBUN_S", firstRowValue(dm, "Go_GuBun_Query1", "GOSELECT"));
+    put(ds, "DAMDANGNAME_S", firstRowValue(dm, "JikWon_Query1", "JIKWONNAME"));
+    put(ds, "GO_JIYEG_S", firstRowValue(dm, "GO_JIYEG_GUBUN_Query1", "GO_JIYEG_NAME"));
+    put(ds, "PAN_SELECT_NAME", QStringLiteral("님"));
+    put(ds, "DANGACHACK_NAME", QStringLiteral("이전 단가"));
+    zero(ds, {"GG_SG_GG_N", "GG_SG_M_GOGAEKCOUNT"});
+    put(ds, "GG_SHARE_N", 1);
+}
+
+void customerBeforePost(Dataset& ds) {
+    // A customer is its own head office unless linked to another.
+    if (ds.hasField(QStringLiteral("GG_SG_M_GOGAEKCOUNT")) &&
+        ds.integer(QStringLiteral("GG_SG_M_GOGAEKCOUNT")) == 0)
+        put(ds, "GG_SG_M_GOGAEKCOUNT", fieldOf(ds, "GOGAEKCOUNT"));
+    stamp(ds);
+}
+
+void newProduct(TDM1& dm, Dataset& ds) {
+    takeKey(ds, "JAEPUMCOUNT", "JAEPUM");
+    const QDate today = workingDate(*ds.connection());
+    for (const char* f : {"JAEPUMDATE", "JP_JAEPUM_DATE_2", "JP_JAEPUM_DATE_3"}) put(ds, f, today);
+    put(ds, "DANWI", settings::newProductUnit());
+    zero(ds, {"GU_JAEPUMCOUNT", "BOXDANWI",          "HEUNJAEGO",  "ANJUNGJAEGO", "GICHO_JAEGO",
+              "SIL_HEUNJAEGO",  "BOXJAEGO",          "BUJOKJAEGO", "JAEGOJASAN",  "MAEIBDANGA",
+              "MAECHULDANGA",   "SOBIJAGA",          "PANMAEPAY1", "PANMAEPAY2",  "PANMAEPAY3",
+              "CHANGGO_01",     "CHANGGO_02",        "CHANGGO_03", "CHANGGO_04",  "CHANGGO_05",
+              "CHANGGO_06",     "CHANGGO_07",        "CHANGGO_08", "CHANGGO_09",  "CHANGGO_10",
+              "JAEPUM_VAT_PAY", "TEMP_CHEK_NUMERIC", "JP_NO_N",    "JP_GITA_N"});
+    put(ds, "JAE_STOP", QStringLiteral("사용"));
+    const char* const markups[] = {"MAECHULDANGA_PRO", "SOBIJAGA_PRO", "PANMAEPAY1_PRO",
+                                   "PANMAEPAY2_PRO", "PANMAEPAY3_PRO"};
+    for (int n = 1; n <= 5; ++n) put(ds, markups[n - 1], settings::markupPercent(n));
+    put(ds, "LOGIN_NAME", session().userName);
+    put(ds, "JAEGUBUNK1_S", firstRowValue(dm, "Jae_BuLu_Query1", "BULU_NAME"));
+    put(ds, "JAEGUBUNK2_S", firstRowValue(dm, "Jae_JUIbChu_Query1", "MAEIBCHU_NAME"));
+    put(ds, "JP_TOP_GB_S", firstRowValue(dm, "Jae_BuLu_Query2", "BULU2_NAME"));
+}
+
+// Derived columns are computed on the row being posted.
+void productBeforePost(Dataset& ds) {
+    db::Connection& conn = *ds.connection();
+    const double stock = fieldOf(ds, "HEUNJAEGO").toDouble();
+    if (settings::singleWarehouse()) put(ds, "SIL_HEUNJAEGO", stock);
+    if (ds.hasField(QStringLiteral("JAEGUBUNK1"))) {
+        const db::QueryResult r = conn.select(
+            QStringLiteral(
+                "SELECT FIRST 1 BULU_NO FROM JAEPUM_BULU WHERE BULU_NAME = ? ORDER BY BULU_NO"),
+            {fieldOf(ds, "JAEGUBUNK1_S")});
+        put(ds, "JAEGUBUNK1", r.rows.empty() ? 10000 : r.rows[0][0].toInt());
+    }
+    if (ds.hasField(QStringLiteral("GUGAEK")) && ds.text(QStringLiteral("GUGAEK")).isEmpty())
+        put(ds, "GUGAEK", QStringLiteral("."));
+    const double safety = fieldOf(ds, "ANJUNGJAEGO").toDouble();
+    double shortage = safety > 0 ? safety - stock : 0;
+    if (shortage < 0) shortage = 0;
+    put(ds, "BUJOKJAEGO", shortage);
+    put(ds, "JAEGOJASAN", stock * fieldOf(ds, "MAEIBDANGA").toDouble());
+    stamp(ds);
+}
+
+// ---- users ----
+
+void newUser(Dataset& ds) {
+    // The users table does not use the counter table: highest key + 1.
+    const QVariant top =
+        ds.connection()->scalar(QStringLiteral("SELECT MAX(ID_COUNT) FROM ID_PASS"));
+    put(ds, "ID_COUNT", top.isNull() ? 1 : top.toInt() + 1);
+    for (int n = 1; n <= 9; ++n)
+        put(ds, QStringLiteral("CON_%1").arg(n).toLatin1().constData(), QStringLiteral("No"));
+    put(ds, "CON_NAME", QStringLiteral("입력자용"));
+    put(ds, "ID_MEM", QStringLiteral("No"));
+}
+
+}  // namespace
+
+void installRowHooks(TDM1& dm) {
+    auto each = [&dm](std::initializer_list<const char*> names,
+                      const std::function<void(Dataset&)>& f) {
+        for (const char* n : names)
+            if (Dataset* ds = dm.dataset(s(n))) f(*ds);
+    };
+    auto afterInsert = [](std::function<void(Dataset&)> defaults) {
+        return [defaults](Dataset& ds) { guardedInsert(ds, [&] { defaults(ds); }); };
+    };
+
+    // Slip headers and lines. PanTop_Sae_Query1, PanTop_SAEGUM_Query1, PanTop_Save_Query1
+    // and Geun_SaeBu_Query2 get defaults but no stamps: their writers set what they need.
+    each({"PanTop_Query1", "PanTop_Sae_Query1", "PanTop_SAEGUM_Query1", "Geun_PanTop_Query2",
+          "PanTop_Save_Query1", "PanTop_JunPu_Query1"},
+         [&](Dataset& ds) {
+             ds.afterInsert = afterInsert([&dm](Dataset& d) { newHeader(dm, d); });
+         });
+    each({"Pay_Query1"}, [&](Dataset& ds) {
+        ds.afterInsert = afterInsert([&dm](Dataset& d) { newMoneyBookHeader(dm, d); });
+    });
+    each({"PanTop_Query1", "Pay_Query1", "Geun_PanTop_Query2", "PanTop_JunPu_Query1"},
+         [](Dataset& ds) { ds.beforePost = headerBeforePost; });
+    each({"SaeBu_Query1", "SaeBu_Save_Query1", "SaeBu_Save_Query11", "EJun_Sae_Query1",
+          "SaeBu_Sum_Query1", "Geun_SaeBu_Query2"},
+         [&](Dataset& ds) { ds.afterInsert = afterInsert([&dm](Dataset& d) { newLine(dm, d); }); });
+    each({"SaeBu_Query1", "SaeBu_Save_Query1", "SaeBu_Save_Query11", "EJun_Sae_Query1",
+          "SaeBu_Sum_Query1"},
+         [](Dataset& ds) { ds.beforePost = stamp; });
+    each({"PanTop_Query1", "PanTop_SAEGUM_Query1", "Geun_PanTop_Query2", "PanTop_JunPu_Query1",
+          "Temp_Message_Query1"},
+         [](Dataset& ds) { applySlipHeaderFormats(ds); });
+    each({"SaeBu_Query1", "Geun_SaeBu_Query2"}, [](Dataset& ds) { applySlipLineFormats(ds); });
+
+    // Customers and products.
+    each({"Go_Query1"}, [&](Dataset& ds) {
+        ds.afterInsert = afterInsert([&dm](Dataset& d) { newCustomer(dm, d); });
+        ds.beforePost = customerBeforePost;
+    });
+    each({"Go_Query2"}, [](Dataset& ds) { ds.beforePost = stamp; });
+    each({"Jae_Q1", "Jae_Q2"}, [&](Dataset& ds) {
+        ds.afterInsert = afterInsert([&dm](Dataset& d) { newProduct(dm, d); });
+        ds.beforePost = productBeforePost;
+    });
+
+    // Code tables: the key from the counter of the table and nothing else.
+    struct KeyOnly {
+        const char* dataset;
+        const char* key;
+        const char* counter;
+    };
+    static const KeyOnly kKeyOnly[] = {
+        {"Go_GuBun_Query1", "GO_COUNT", "GO_GUBUN"},
+        {"GO_JIYEG_GUBUN_Query1", "GO_COUNT", "GO_JIYEG_GUBUN"},
+        {"JikWon_Query1", "JIKWON_COUNT", "JIKWON"},
+        {"Jae_BuLu_Query1", "JAE_COUNT", "JAEPUM_BULU"},
+        {"Jae_BuLu_Query2", "JAE2_COUNT", "JAEPUM_BULU_2"},
+        {"Jae_JUIbChu_Query1", "J_MJ_COUNT", "JAEPUM_MAEIB"},
+        {"Pay_Bank_Query1", "BANK_COUNT", "PAY_BANK"},
+        {"PAY_SUIBJICHUL_Query1", "PAY_SJ_COUNT", "PAY_SUIBJICHUL"},
+        {"PAY_SUIBJICHUL_Query2", "PAY_SJ_COUNT", "PAY_SUIBJICHUL"},
+        {"PAY_T_GRUB_Query1", "PAY_T_GRUB_COUNT", "PAY_T_GRUB"},
+        {"PAY_T_GRUB_Query2", "PAY_T_GRUB_COUNT", "PAY_T_GRUB"},
+        {"PAY_GRUB_Query1", "PAY_GRUB_COUNT", "PAY_GRUB"},
+        {"PAY_GRUB_Query2", "PAY_GRUB_COUNT", "PAY_GRUB"},
+        {"PAY_HANGMUK_Query1", "PAY_HM_COUNT", "PAY_HANGMUK"},
+        {"PAY_HANGMUK_Query2", "PAY_HM_COUNT", "PAY_HANGMUK"},
+        {"PanTop_BuLu_Query1", "GUBUN_COUNT2", "PANMAETOP_GUBUN2"},
+        {"SAEGUM_Query1", "SAEGUMCOUNT", "SAEGUM"},
+    };
+    for (const KeyOnly& k : kKeyOnly)
+        each({k.dataset}, [&](Dataset& ds) {
+            const char* key = k.key;
+            const char* counter = k.counter;
+            ds.afterInsert = afterInsert([key, counter](Dataset& d) { takeKey(d, key, counter); });
+        });
+    each({"SG_History_Q"}, [&](Dataset& ds) {
+        ds.afterInsert = afterInsert([](Dataset& d) {
+            takeKey(d, "TOP_SG_HISTORY_COUNT", "TOP_SG_HISTORY");
+            zero(d, {"TOP_SG_PANMAE_TOP_COUNT", "TOP_SG_SAEGUM_PRINT_INT"});
+        });
+    });
+
+    // Users: a row without an ID is not stored.
+    each({"ID_Pass_Query2"}, [&](Dataset& ds) {
+        ds.afterInsert = afterInsert(newUser);
+        ds.allowPost = [](Dataset& d) {
+            return !d.hasField(QStringLiteral("ID")) ||
+                   !d.text(QStringLiteral("ID")).trimmed().isEmpty();
+        };
+    });
+}
 
 }  // namespace vimbo

@@ -1,0 +1,107 @@
+#include "core/keys.h"
+
+#include <QRandomGenerator>
+#include <chrono>
+#include <thread>
+
+#include "core/dberror.h"
+#include "core/fbconnection.h"
+#include "core/messages.h"
+
+namespace vimbo {
+
+namespace {
+
+// Attempts 0 to 100, as many as the old allocator made.
+constexpr int kAttempts = 101;
+// How long one attempt waits on a counter row that another PC holds before
+// the engine reports a conflict and the attempt is retried.
+constexpr int kLockWaitSeconds = 5;
+
+std::function<void(const QString&)>& keyFailureHandler() {
+    static std::function<void(const QString&)> h;
+    return h;
+}
+
+std::function<void(const QString&)>& brokenCounterHandler() {
+    static std::function<void(const QString&)> h;
+    return h;
+}
+
+[[noreturn]] void failAllocation(const QString& counter) {
+    ui::showMessage(QStringLiteral("자료(Data)서버 연결를 다시한번 확인하시기바랍니다."),
+                    ui::Icon::Error);
+    if (keyFailureHandler()) keyFailureHandler()(counter);
+    throw KeyAllocationError(counter);
+}
+
+[[noreturn]] void failBrokenCounter(const QString& counter) {
+    ui::showMessage(QStringLiteral("[자료(Data)오류] 자료파일에 문제가 있습니다.\r\r"
+                                   "프로그램 고객지원센터로 전화 주시기 바랍니다."),
+                    ui::Icon::Error);
+    if (brokenCounterHandler()) brokenCounterHandler()(counter);
+    throw BrokenCounterError(counter);
+}
+
+// A short pause after losing a race, so that two PCs do not keep colliding in step.
+void backOff(int attempt) {
+    const int limit = std::min(20, 1 + attempt);
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(QRandomGenerator::global()->bounded(limit + 1)));
+}
+
+}  // namespace
+
+void setKeyFailureHandler(std::function<void(const QString&)> handler) {
+    keyFailureHandler() = std::move(handler);
+}
+
+void setBrokenCounterHandler(std::function<void(const QString&)> handler) {
+    brokenCounterHandler() = std::move(handler);
+}
+
+int New_Table_Key(db::Connection& conn, const QString& counter) {
+    db::TxOptions o;
+    o.wait = true;
+    o.lockTimeoutSeconds = kLockWaitSeconds;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        bool broken = false;
+        try {
+            auto tr = conn.begin(o);
+            const QVariant v = conn.scalar(
+                QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
+                {counter}, tr.get());
+            const int current = v.isNull() ? 0 : v.toInt();
+            if (current == 0) {
+                tr->rollback();
+                broken = true;
+            } else {
+                const int changed =
+                    conn.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = MAX_COUNT + 1 "
+                                                "WHERE TABLE_NAME = ? AND MAX_COUNT = ?"),
+                                 {counter, current}, tr.get());
+                if (changed == 1) {
+                    // Committed before the caller's row is posted: a key is never handed out twice.
+                    tr->commit();
+                    return current + 1;
+                }
+                tr->rollback();  // another PC took current + 1 first
+            }
+        } catch (const db::UpdateConflictError&) {
+            // The row was held by another PC's allocation; its commit moved the counter on.
+        } catch (const std::exception&) {
+            failAllocation(counter);
+        }
+        if (broken) failBrokenCounter(counter);
+        backOff(attempt);
+    }
+    failAllocation(counter);
+}
+
+QDateTime Server_Now(db::Connection& conn) {
+    return conn
+        .scalar(QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))
+        .toDateTime();
+}
+
+}  // namespace vimbo
