@@ -1,0 +1,172 @@
+// Two PCs sell the same product from the same warehouse and the same purchase
+// layer at the same moment: two processes against one Firebird server.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "core/appenv.h"
+#include "core/dm1.h"
+#include "core/freshdb.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "core/stock/fifocost.h"
+#include "core/stock/stockposting.h"
+#include "support/fbserver.h"
+#include "support/testdb.h"
+#include "test_stock_rows.h"
+
+using namespace vimbo;
+using namespace stocktest;
+
+namespace {
+
+constexpr int kProduct = 1;
+constexpr int kLayer = 9000;
+constexpr int kLinesPerPc = 500;
+constexpr double kStart = 5000, kSafety = 4500, kPerBox = 12, kPurchasePrice = 700;
+constexpr double kLayerSize = 700, kLayerCost = 650, kSalePrice = 1000;
+
+stock::StockLine saleLine() {
+    stock::StockLine l;
+    l.productKey = kProduct;
+    l.warehouse = 2;
+    l.quantity = 1;
+    l.unitPrice = kSalePrice;
+    l.amount = kSalePrice;
+    l.slipDate = day(2024, 6, 1);
+    return l;
+}
+
+QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+
+db::ConnectOptions serverOptions(const QString& database, const QString& password) {
+    db::ConnectOptions o;
+    o.database = database;
+    o.password = password;
+    return o;
+}
+
+// Starts the two PCs at once and waits for both.
+void runTwoPcs(const QString& database, const QString& password, const QString& mode) {
+    std::vector<std::unique_ptr<QProcess>> pcs;
+    for (int pc = 0; pc < 2; ++pc) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("VIMBO_STOCK_CHILD_DB", database);
+        e.insert("VIMBO_STOCK_CHILD_PASSWORD", password);
+        e.insert("VIMBO_STOCK_CHILD_MODE", mode);
+        e.insert("VIMBO_STOCK_CHILD_FIRST", QString::number(1 + pc * kLinesPerPc));
+        p->setProcessEnvironment(e);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QStringLiteral("/proc/self/exe"),
+                 {QStringLiteral("--gtest_filter=StockChild.SellOrTakeBack")});
+        ASSERT_TRUE(p->waitForStarted(30000));
+        pcs.push_back(std::move(p));
+    }
+    for (auto& p : pcs) {
+        ASSERT_TRUE(p->waitForFinished(600000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+}
+
+}  // namespace
+
+// One PC: posts (or takes back) its 500 sale lines, each with its stock and
+// its first-in-first-out cost, as the sales editor does line by line.
+TEST(StockChild, SellOrTakeBack) {
+    const QString database = env("VIMBO_STOCK_CHILD_DB");
+    if (database.isEmpty()) GTEST_SKIP() << "started only by StockConcurrency";
+    prepareFirebirdEnvironment();
+    QTemporaryDir home;
+    ProgramFolder::setPath(home.path());
+    test::MessageRecorder messages;
+    TDM1 dm;
+    DM1 = &dm;
+    dm.pFIBDatabase1->attach(serverOptions(database, env("VIMBO_STOCK_CHILD_PASSWORD")));
+    db::Connection& c = *dm.pFIBDatabase1;
+    const int first = env("VIMBO_STOCK_CHILD_FIRST").toInt();
+    session().userName = QStringLiteral("PC%1").arg(first);
+    const bool post = env("VIMBO_STOCK_CHILD_MODE") == QLatin1String("post");
+    const stock::StockLine l = saleLine();
+    for (int line = first; line < first + kLinesPerPc; ++line) {
+        if (post) {
+            ASSERT_TRUE(stock::postSaleLine(c, l));
+            const double profit =
+                stock::applyFifoCost(c, line, kProduct, l.quantity, l.unitPrice, 0);
+            c.execute("UPDATE PANMAE SET J_MAEIB_DANGA_SUN = ? WHERE PANMAE_COUNT = ?",
+                      {profit, line});
+        } else {
+            stock::undoFifoCost(c, line);
+            ASSERT_TRUE(stock::takeBackSaleLine(c, l));
+        }
+    }
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
+    DM1 = nullptr;
+}
+
+TEST(StockConcurrency, TwoPcsSellOneProductAndOneLayerAndTakeItAllBack) {
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    const QString database = server.address("STOCK.FDB");
+    db::Connection c(QStringLiteral("parent"), 1);
+    c.create(serverOptions(database, server.password()), 8192);
+    ensureSchema(c);
+    c.execute("UPDATE LAN_CON1 SET P_NEW_6 = '2'");
+    c.execute("UPDATE CON_2 SET CON_2_SUN_INOUT_N = 1, CON_2_SUN_INOUT_DATE = '2024-01-01'");
+    insertProduct(c, kProduct,
+                  {{"CHANGGO_02", kStart},
+                   {"HEUNJAEGO", kStart},
+                   {"ANJUNGJAEGO", kSafety},
+                   {"BUJOKJAEGO", 0.0},
+                   {"BOXDANWI", kPerBox},
+                   {"BOXJAEGO", kStart / kPerBox},
+                   {"MAEIBDANGA", kPurchasePrice},
+                   {"JAEGOJASAN", kStart * kPurchasePrice}});
+    insertLine(c, kLayer, kProduct, QStringLiteral("매입"), kLayerSize, kLayerCost, day(2024, 2, 1),
+               kLayerSize);
+    auto tr = c.begin();
+    for (int line = 1; line <= 2 * kLinesPerPc; ++line)
+        c.execute(
+            "INSERT INTO PANMAE (PANMAE_COUNT, JAEPUMCOUNT, SAEBU_GIBUN_NAME, SURANG, DANGA, "
+            "PANMAEPAY, "
+            "PANMAEDATE, J_MAEIB_DANGA_SUN) VALUES (?, ?, ?, 1, ?, ?, ?, 0)",
+            {line, kProduct, QStringLiteral("매출"), kSalePrice, kSalePrice, day(2024, 6, 1)},
+            tr.get());
+    tr->commit();
+
+    runTwoPcs(database, server.password(), QStringLiteral("post"));
+    // Stock: exactly 1,000 out, and the derived columns agree with it.
+    const double left = kStart - 2 * kLinesPerPc;
+    EXPECT_EQ(productNumber(c, kProduct, "CHANGGO_02"), left);
+    EXPECT_EQ(productNumber(c, kProduct, "HEUNJAEGO"), left);
+    EXPECT_EQ(productNumber(c, kProduct, "BUJOKJAEGO"), kSafety - left);
+    EXPECT_EQ(productNumber(c, kProduct, "JAEGOJASAN"), left * kPurchasePrice);
+    EXPECT_DOUBLE_EQ(productNumber(c, kProduct, "BOXJAEGO"), left / kPerBox);
+    // The layer: its 700 taken exactly once, by 700 different sale lines.
+    EXPECT_EQ(openQuantity(c, kLayer), 0.0);
+    EXPECT_EQ(c.scalar("SELECT SUM(SB_SUN_SB_SUN_INOUT_N) FROM SB_SUN_INOUT").toDouble(),
+              kLayerSize);
+    EXPECT_EQ(c.scalar("SELECT COUNT(DISTINCT SB_SUN_OUT_PANMAE_COUNT) FROM SB_SUN_INOUT").toInt(),
+              int(kLayerSize));
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM SB_SUN_INOUT").toInt(), int(kLayerSize));
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM PANMAE WHERE J_MAEIB_DANGA_SUN = ?",
+                       {kSalePrice - kLayerCost})
+                  .toInt(),
+              int(kLayerSize));
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM PANMAE WHERE J_MAEIB_DANGA_SUN = ?",
+                       {kSalePrice - kPurchasePrice})
+                  .toInt(),
+              2 * kLinesPerPc - int(kLayerSize));
+
+    runTwoPcs(database, server.password(), QStringLiteral("undo"));
+    EXPECT_EQ(productNumber(c, kProduct, "CHANGGO_02"), kStart);
+    EXPECT_EQ(productNumber(c, kProduct, "HEUNJAEGO"), kStart);
+    EXPECT_EQ(productNumber(c, kProduct, "BUJOKJAEGO"), 0.0);
+    EXPECT_EQ(productNumber(c, kProduct, "JAEGOJASAN"), kStart * kPurchasePrice);
+    EXPECT_DOUBLE_EQ(productNumber(c, kProduct, "BOXJAEGO"), kStart / kPerBox);
+    EXPECT_EQ(openQuantity(c, kLayer), kLayerSize);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM SB_SUN_INOUT").toInt(), 0);
+    c.detach();
+}
