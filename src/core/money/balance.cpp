@@ -1,0 +1,331 @@
+#include "core/money/balance.h"
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "core/dm1.h"
+#include "core/money/detail.h"
+#include "core/money/rounding.h"
+#include "core/money/walk.h"
+#include "core/session.h"
+#include "core/stamps.h"
+
+namespace vimbo::money {
+
+using namespace detail;
+
+namespace {
+
+// Slip columns a walk may write, in the order they are written.
+enum Col {
+    cTopGitaN3,
+    cT28N1,
+    cTopNPallet,
+    cNCache,
+    cDcPay1,
+    cDcPay2,
+    cSuibJichul,
+    cTopMaeibMisuPay,
+    cMisuPay,
+    cCols
+};
+const char* const kColNames[cCols] = {
+    "TOPGITAN3", "T28N1",   "TOP_N_PALLET",      "NCACHE",
+    "DCPAY_1",   "DCPAY_2", "SUIB_JICHUL_GUBUN", "TOP_MAEIB_MISU_PAY",
+    "MISUPAY"};
+// Columns only read.
+enum In {
+    iKey,
+    iCustomer,
+    iKind,
+    iTopN3,
+    iDcPay,
+    iPayGrubTopName,
+    iNMoney,
+    iBangk,
+    iTopMaeibPay,
+    iMaeibMisuPay,
+    iIns
+};
+const char* const kInNames[iIns] = {
+    "PANMAE_TOP_COUNT",  "GOGAEKCOUNT", "JUNPU_GUBUN", "TOP_N_3",       "DCPAY",
+    "PAY_GRUB_TOP_NAME", "NMONEY",      "BANGK",       "TOP_MAEIB_PAY", "MAEIB_MISU_PAY"};
+
+struct Slip {
+    QVariant in[iIns];
+    QVariant col[cCols];
+    unsigned dirty = 0;
+    int kind() const { return int(num(in[iKind])); }
+    // Writes a column where the new value differs from what the row holds.
+    void set(Col c, const QVariant& v) {
+        if (sameValue(col[c], v)) return;
+        col[c] = v;
+        dirty |= 1u << c;
+    }
+};
+
+bool carriesBalance(int kind) { return kind >= 3 && kind <= 6; }
+
+const QVariant kEmpty;
+
+// The standard and the hosted walk over one customer's slips in balance order.
+double walkBalances(std::vector<Slip*>& slips, bool hosted) {
+    double b = 0;
+    double pallets = 0;
+    for (Slip* s : slips) {
+        pallets += whole(s->in[iTopN3]);
+        if (num(s->col[cTopNPallet]) != pallets) s->set(cTopNPallet, pallets);
+        if (carriesBalance(s->kind())) {
+            const double misu = num(s->col[cMisuPay]);
+            if (num(s->col[cTopGitaN3]) != b)
+                s->set(cTopGitaN3, hosted ? b : double(Round_By_Unit(kRoundTowardZero, 1, b)));
+            const long double after = static_cast<long double>(b) + misu;
+            if (static_cast<long double>(num(s->col[cT28N1])) != after)
+                s->set(cT28N1, hosted ? double(after)
+                                      : double(Round_By_Unit(kRoundTowardZero, 1, double(after))));
+            b = double(after);
+            if (isEmpty(s->col[cT28N1])) s->set(cT28N1, 0.0);
+        } else if (!isEmpty(s->col[cT28N1]) || !isEmpty(s->col[cTopGitaN3])) {
+            s->set(cT28N1, kEmpty);
+            s->set(cTopGitaN3, kEmpty);
+        }
+        if (isEmpty(s->col[cNCache])) s->set(cNCache, 0.0);
+    }
+    return b;
+}
+
+// The repair walk: from the opening receivable, every slip, the discount split
+// and the purchase and payment slips' own columns rebuilt on the way.
+double walkRepair(std::vector<Slip*>& slips, double opening) {
+    double b = opening;  // a whole number throughout
+    for (Slip* s : slips) {
+        if (num(s->in[iDcPay]) == 0) {
+            s->set(cDcPay1, 0.0);
+            s->set(cDcPay2, 0.0);
+        }
+        const int kind = s->kind();
+        if (carriesBalance(kind) && isEmpty(s->col[cSuibJichul])) {
+            // The category code is numeric text; anything else cannot go into
+            // the integer column and is left alone.
+            bool ok = false;
+            const int code = text(s->in[iPayGrubTopName]).trimmed().toInt(&ok);
+            if (ok) s->set(cSuibJichul, code);
+        }
+        if (kind == 4)
+            s->set(cTopMaeibMisuPay,
+                   double(-(static_cast<long double>(num(s->in[iNMoney])) + num(s->col[cNCache]) +
+                            num(s->in[iBangk]) + num(s->in[iDcPay]))));
+        if (kind == 6) {
+            s->set(cTopMaeibMisuPay, double(static_cast<long double>(num(s->in[iTopMaeibPay])) -
+                                            num(s->in[iMaeibMisuPay]) - num(s->col[cDcPay2])));
+            s->set(cMisuPay, double(static_cast<long double>(num(s->in[iMaeibMisuPay])) +
+                                    num(s->in[iDcPay]) - num(s->in[iTopMaeibPay])));
+        }
+        if (carriesBalance(kind)) {
+            const double misu = num(s->col[cMisuPay]);
+            if (num(s->col[cTopGitaN3]) != b) s->set(cTopGitaN3, b);
+            const long double after = static_cast<long double>(b) + misu;
+            if (static_cast<long double>(num(s->col[cT28N1])) != after)
+                s->set(cT28N1, double(after));
+            b += wholeNumber(misu);
+            if (isEmpty(s->col[cT28N1])) s->set(cT28N1, 0.0);
+        } else {
+            s->set(cT28N1, kEmpty);
+            s->set(cTopGitaN3, kEmpty);
+        }
+    }
+    return b;
+}
+
+QString placeholders(int n) {
+    QStringList q;
+    for (int i = 0; i < n; ++i) q << QStringLiteral("?");
+    return q.join(QStringLiteral(", "));
+}
+
+const int kChunk = 100;  // customers per statement and transaction in a long run
+
+// Marks the main window busy while customer totals are posted.
+struct BusyMark {
+    explicit BusyMark(db::Connection& conn) : on(DM1 && DM1->pFIBDatabase1 == &conn) {
+        if (on) DM1->setBusy(true);
+    }
+    ~BusyMark() {
+        if (on) DM1->setBusy(false);
+    }
+    bool on;
+};
+
+// Walks the customers of one chunk (keys padded to the chunk's statement size)
+// inside tr and writes what changed.
+void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
+               BalanceWalk walk, QHash<int, BalanceResult>& results) {
+    QStringList cols;
+    const int nIn = walk == BalanceWalk::Repair ? iIns : iTopN3 + 1;
+    for (int i = 0; i < nIn; ++i) cols << QString::fromLatin1(kInNames[i]);
+    const int nCol = walk == BalanceWalk::Repair ? cCols : cNCache + 1;
+    for (int c = 0; c < nCol; ++c) cols << QString::fromLatin1(kColNames[c]);
+    if (walk != BalanceWalk::Repair) cols << QString::fromLatin1(kColNames[cMisuPay]);
+
+    db::Params keyParams;
+    for (int k : keys) keyParams << k;
+    db::Params params = keyParams;
+    QString sql = QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT IN (%2)")
+                      .arg(cols.join(QStringLiteral(", ")), placeholders(int(keys.size())));
+    if (walk == BalanceWalk::Standard) {
+        sql += QStringLiteral(" AND JUNPU_GUBUN_S IN (?, ?, ?, ?)");
+        namespace K = JunPu_GuBun_Code;
+        params << K::text(K::Sale) << K::text(K::Purchase) << K::text(K::Collection)
+               << K::text(K::Payment);
+    }
+    sql += QStringLiteral(" ORDER BY GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT");
+    db::QueryResult q = conn.select(sql, params, &tr);
+
+    std::vector<Slip> slips(q.rows.size());
+    for (size_t r = 0; r < q.rows.size(); ++r) {
+        const db::Row& row = q.rows[r];
+        int i = 0;
+        for (; i < nIn; ++i) slips[r].in[i] = row[size_t(i)];
+        for (int c = 0; c < nCol; ++c) slips[r].col[c] = row[size_t(i++)];
+        if (walk != BalanceWalk::Repair) slips[r].col[cMisuPay] = row[size_t(i)];
+    }
+    QHash<int, std::vector<Slip*>> byCustomer;
+    for (Slip& s : slips) byCustomer[int(num(s.in[iCustomer]))].push_back(&s);
+
+    QHash<int, double> opening;
+    if (walk == BalanceWalk::Repair) {
+        db::QueryResult g = conn.select(
+            QStringLiteral(
+                "SELECT GOGAEKCOUNT, GICHO_TOP_PAY FROM GOGAEK WHERE GOGAEKCOUNT IN (%1)")
+                .arg(placeholders(int(keys.size()))),
+            keyParams, &tr);
+        for (const db::Row& row : g.rows) opening[int(num(row[0]))] = whole(row[1]);
+    }
+
+    std::optional<AuditStamp> stamp;
+    BusyMark busy(conn);
+    for (int key : keys) {
+        if (results.contains(key)) continue;  // padding repeats the last key
+        std::vector<Slip*>& list = byCustomer[key];
+        BalanceResult r;
+        r.slips = int(list.size());
+        if (walk == BalanceWalk::Repair)
+            r.total = walkRepair(list, opening.value(key, 0.0));
+        else
+            r.total = walkBalances(list, walk == BalanceWalk::Hosted);
+        for (Slip* s : list) {
+            if (!s->dirty) continue;
+            ColumnValues values;
+            for (int c = 0; c < cCols; ++c)
+                if (s->dirty & (1u << c))
+                    values.emplace_back(QString::fromLatin1(kColNames[c]), s->col[c]);
+            updateRow(conn, tr, QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"),
+                      s->in[iKey], values);
+            ++r.slipsWritten;
+        }
+        if (walk == BalanceWalk::Standard)
+            r.total = double(Round_By_Unit(kRoundTowardZero, 1, r.total));
+        // The customer row is posted through the stamped customer dataset in
+        // the old program: its stamps and its own-head-office rule go with it.
+        if (!stamp) stamp = makeAuditStamp(conn, false);
+        conn.execute(
+            QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = ?, GG_SG_M_GOGAEKCOUNT = CASE WHEN "
+                           "COALESCE(GG_SG_M_GOGAEKCOUNT, 0) = 0 THEN GOGAEKCOUNT ELSE "
+                           "GG_SG_M_GOGAEKCOUNT END, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
+                           "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE GOGAEKCOUNT = ?"),
+            {r.total, stamp->loginName, stamp->gubun, stamp->date, stamp->time, key}, &tr);
+        results.insert(key, r);
+    }
+}
+
+}  // namespace
+
+void detail::refreshCustomerViews(db::Connection& conn, int customerKey, bool slipList) {
+    if (!DM1 || DM1->pFIBDatabase1 != &conn) return;
+    db::Dataset* go = DM1->dataset(QStringLiteral("Go_Query1"));
+    if (go && go->isOpen() && !go->editing() && !go->isEmpty() &&
+        go->hasField(QStringLiteral("GOGAEKCOUNT")) &&
+        (customerKey < 0 || go->value(QStringLiteral("GOGAEKCOUNT")).toInt() == customerKey))
+        go->refreshRow();
+    if (!slipList) return;
+    db::Dataset* top = DM1->dataset(QStringLiteral("PanTop_Query1"));
+    if (top && top->isOpen() && !top->editing()) top->reopen();
+}
+
+BalanceWalk detail::sessionBalanceWalk() {
+    return session().mode == QStringLiteral("서버 제품") ? BalanceWalk::Hosted
+                                                         : BalanceWalk::Standard;
+}
+
+BalanceResult detail::walkInTransaction(db::Connection& conn, db::Transaction& tr, int customerKey,
+                                        BalanceWalk walk) {
+    QHash<int, BalanceResult> results;
+    walkChunk(conn, tr, {customerKey}, walk, results);
+    return results.value(customerKey);
+}
+
+namespace {
+BalanceResult walkOne(db::Connection& conn, int customerKey, BalanceWalk walk) {
+    BalanceResult r;
+    inWriteTransaction(
+        conn, [&](db::Transaction& tr) { r = walkInTransaction(conn, tr, customerKey, walk); });
+    return r;
+}
+}  // namespace
+
+BalanceResult walkCustomerBalance(db::Connection& conn, int customerKey, BalanceWalk walk) {
+    BalanceResult r = walkOne(conn, customerKey, walk);
+    refreshCustomerViews(conn, customerKey, walk == BalanceWalk::Repair);
+    return r;
+}
+
+BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey) {
+    return walkCustomerBalance(conn, customerKey, sessionBalanceWalk());
+}
+
+BalanceResult repairCustomerBalance(db::Connection& conn, int customerKey) {
+    return walkCustomerBalance(conn, customerKey, BalanceWalk::Repair);
+}
+
+int recomputeAllCustomerBalances(db::Connection& conn, const std::vector<int>& customerKeys,
+                                 const ProgressFn& progress) {
+    const int total = int(customerKeys.size());
+    if (progress) progress(1, total);
+    // Customers of one chunk share a statement, so the chunk is taken in key
+    // order; each customer's walk depends on its own slips alone.
+    std::vector<int> keys = customerKeys;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    const BalanceWalk walk = sessionBalanceWalk();
+    int done = 0;
+    for (size_t start = 0; start < keys.size(); start += kChunk) {
+        std::vector<int> chunk(keys.begin() + long(start),
+                               keys.begin() + long(std::min(keys.size(), start + kChunk)));
+        const int walked = int(chunk.size());
+        while (chunk.size() < size_t(kChunk))
+            chunk.push_back(chunk.back());  // one statement text for every chunk
+        QHash<int, BalanceResult> results;
+        inWriteTransaction(conn, [&](db::Transaction& tr) {
+            results.clear();
+            walkChunk(conn, tr, chunk, walk, results);
+        });
+        for (int i = 0; i < walked; ++i) {
+            ++done;
+            if (progress) progress(std::min(done + 1, total), total);
+        }
+    }
+    refreshCustomerViews(conn, -1, false);
+    return int(keys.size());
+}
+
+std::vector<int> allCustomerKeys(db::Connection& conn) {
+    std::vector<int> keys;
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK ORDER BY GOGAEKCOUNT")).rows)
+        keys.push_back(int(num(r[0])));
+    return keys;
+}
+
+}  // namespace vimbo::money

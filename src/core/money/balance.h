@@ -1,0 +1,63 @@
+#pragma once
+// A customer's running receivable: every sale, purchase, collection and
+// payment slip carries the balance before it (TOPGITAN3) and after it (T28N1),
+// and the customer row the final balance (TOTALMISUPAY of GOGAEK). The walks
+// recompute them from the first slip on.
+//
+// Handlers of the main window that call these:
+//   TMain_Form.RzBitBtn21Click    recomputeCustomerBalance   ("70개_금액재계산"; every caller's
+//   entry point) TMain_Form.RzBitBtn21_AClick  walkCustomerBalance(Standard) ("전체_금액재계산")
+//   TMain_Form.RzBitBtn3Click     repairCustomerBalance      ("금액재계산_2")
+//   TMain_Form.RzBitBtn27_1Click  recomputeAllCustomerBalances ("자료 재정리 정렬"; the handler
+//       passes the keys of Go_Query1's rows, shows a progress dialog "처리중..." and then
+//       makes the customer window show all customers)
+// The handlers pass Go_Query1's current GOGAEKCOUNT.
+#include <QString>
+#include <functional>
+#include <vector>
+
+#include "core/fbconnection.h"
+
+namespace vimbo::money {
+
+// Progress of a long run: value out of maximum (value starts at 1).
+using ProgressFn = std::function<void(int value, int maximum)>;
+
+// Caption of the progress window of the long runs.
+inline const QString kProgressCaption = QStringLiteral("처리중...");
+
+enum class BalanceWalk {
+    Standard,  // sale, purchase, collection and payment slips; balances truncated to won
+    Hosted,    // every slip of the customer, balances unrounded (the hosted deployment mode)
+    Repair,    // every slip, starting from the opening receivable, with the slips' own columns
+               // rebuilt
+};
+
+struct BalanceResult {
+    double total = 0;      // TOTALMISUPAY as written
+    int slips = 0;         // slips walked
+    int slipsWritten = 0;  // slips whose columns changed
+};
+
+// The walk the mode of the session asks for: the hosted walk when the mode is
+// "서버 제품", otherwise the standard walk. Slip rows are written without
+// audit stamps; the customer row is stamped as a post of the customer dataset.
+// Then Go_Query1 of the data module is reread when it stands on the customer.
+BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey);
+
+BalanceResult walkCustomerBalance(db::Connection& conn, int customerKey,
+                                  BalanceWalk walk = BalanceWalk::Standard);
+
+// The repair walk; afterwards PanTop_Query1 and Go_Query1 are reread.
+BalanceResult repairCustomerBalance(db::Connection& conn, int customerKey);
+
+// recomputeCustomerBalance for every customer of the list, in that order,
+// reading and writing many customers per statement and transaction. Returns
+// the number of customers walked.
+int recomputeAllCustomerBalances(db::Connection& conn, const std::vector<int>& customerKeys,
+                                 const ProgressFn& progress = {});
+
+// Every customer key, in key order.
+std::vector<int> allCustomerKeys(db::Connection& conn);
+
+}  // namespace vimbo::money

@@ -1,0 +1,280 @@
+#include "core/money/openingreceivable.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cmath>
+
+#include "core/keys.h"
+#include "core/money/detail.h"
+#include "core/money/rounding.h"
+#include "core/money/walk.h"
+#include "core/session.h"
+#include "core/stamps.h"
+
+namespace vimbo::money {
+
+using namespace detail;
+
+namespace {
+
+int insertSlip(db::Connection& conn, db::Transaction& tr, int customerKey, double amount,
+               const QDate& date) {
+    // The customer copies and the first slip category, as a new header
+    // written through the slip header dataset takes them.
+    db::QueryResult c = conn.select(
+        QStringLiteral("SELECT GOGAEKNAME, GOGUBUN_S, DAMDANGNAME_S, GO_JIYEG_S, TEL1, GITA1, "
+                       "SAUP_GOGAEKNAME, "
+                       "GG_SG_GG_N, GG_SG_M_GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+        {customerKey}, &tr);
+    if (c.rows.empty())
+        throw MoneyError(QStringLiteral("[자료 없음] 거래처를 찾을 수 없습니다. (거래처번호 %1)")
+                             .arg(customerKey));
+    const db::Row& g = c.rows.front();
+    const QVariant category = conn.scalar(
+        QStringLiteral("SELECT FIRST 1 GUBUN2_NAME FROM PANMAETOP_GUBUN2 ORDER BY GUBUN_COUNT2"),
+        {}, &tr);
+
+    const int key = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
+    if (key <= 0)
+        throw MoneyError(QStringLiteral("자료(Data)서버 연결를 다시한번 확인하시기바랍니다."));
+    const QDate today = workingDate(conn);
+    ColumnValues cols;
+    auto set = [&](const char* column, const QVariant& v) {
+        setColumn(cols, QString::fromLatin1(column), v);
+    };
+    set("PANMAE_TOP_COUNT", key);
+    // New-header defaults.
+    for (const char* zero : {"TOP_PANMAE_PAY",  "TOP_PANMAE_MISU_PAY",
+                             "TOP_MAEIB_PAY",   "TOP_MAEIB_MISU_PAY",
+                             "PANMAEPAY",       "MISUPAY",
+                             "TOPGITAN1",       "TOPGITAN2",
+                             "HAPPAY_1",        "DC_HAP",
+                             "GITAPAY4",        "IBGUM_PAY1",
+                             "IBGUMPAY",        "DCPAY",
+                             "NMONEY",          "NCACHE",
+                             "BANGK",           "DCPAY_1",
+                             "DCPAY_2",         "BANK_NAME_PAY",
+                             "TOPGITAN3",       "T28N1",
+                             "HAISA",           "TOP_N_PALLET",
+                             "TOP_N_1",         "TOP_N_2",
+                             "TOP_N_3",         "PM_GONG",
+                             "PM_VAT",          "MI_GONG",
+                             "MI_VAT",          "MI_VAT_OC",
+                             "MI_GONG_OC",      "GU_JAEPUMPANMAETOPCOUNT",
+                             "TOP_GITAPAY4_PER"})
+        set(zero, 0.0);
+    for (const char* zero : {"SAEGUM_PRINT_INT", "TOP_MAGAM_COUNT"}) set(zero, 0);
+    set("LOGIN_NAME", session().userName);
+    set("LOGIN_NAME_1", session().userName);
+    set("PANMAEDATE", today);
+    set("TOP_PANMAEDATE_2", today);
+    set("JAEPUM_SAEBU_CHANGGO_INT", 1);
+    set("TOP_CHAMGO_GUBUN", 1);
+    set("TOP_GOGAEKNAME", g[0]);
+    set("TOP_GOGUBUN_S", g[1]);
+    set("TOP_DAMDANGNAME_S", g[2]);
+    set("TOP_GO_JIYEG_S", g[3]);
+    set("TOP_TEL1", g[4]);
+    set("TOP_GO_GITA1", g[5]);
+    set("TOP_SAUP_GOGAEKNAME", g[6]);
+    set("TOP_GG_SG_GG_N", g[7]);
+    set("TOP_GG_SG_M_GOGAEKCOUNT", g[8]);
+    set("TOP_CHAMGO_GUBUN_S", category);
+    for (const char* flag : {"GEUN_PRT", "T32LOGI", "SAEGUM_PRINT"}) set(flag, QStringLiteral("0"));
+    // The carried-forward slip.
+    const double whole = wholeNumber(amount);
+    set("PANMAEDATE", date);
+    set("GOGAEKCOUNT", customerKey);
+    set("PANMAENAME", kCarriedForwardName);
+    set("IBGUMPAY", amount);
+    set("MISUPAY", amount);
+    set("NMONEY", amount);
+    set("MAEIB_MISU_PAY", whole);
+    set("T28N1", whole);
+    set("JUNPU_GUBUN", JunPu_GuBun_Code::Payment);
+    set("JUNPU_GUBUN_S", JunPu_GuBun_Code::text(JunPu_GuBun_Code::Payment));
+    set("SUIB_JICHUL_GUBUN", 1);
+    set("SUIB_JICHUL_GUBUN_S", JunPu_GuBun_Code::text(JunPu_GuBun_Code::Expense));
+    set("PAY_GRUB_TOP_NAME", QStringLiteral("2"));
+    set("TOP_MAEIB_MISU_PAY", -amount);
+    set("BANK_NAME_S1", QStringLiteral("*금고(현금)"));
+    set("BANK_NAME_S2", QStringLiteral("*사무실내 현금"));
+    for (const char* account : {"PAY_T_NAME_S", "PAY_GRUB_NAME_S", "PAY_GRUB_CODE_NAME_S"})
+        set(account, QStringLiteral("*외상대 지불"));
+    appendStamp(cols, makeAuditStamp(conn, true));
+
+    QStringList names, marks;
+    db::Params params;
+    for (const auto& [column, value] : cols) {
+        names << column;
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    conn.execute(QStringLiteral("INSERT INTO PANMAETOP (%1) VALUES (%2)")
+                     .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                 params, &tr);
+    return key;
+}
+
+// The discount split of one slip: collections and money in keep the discount
+// as the sale discount, payments and money out as the purchase discount
+// (the second rule wins on a slip that meets both).
+const char* const kDiscountSale =
+    "CASE WHEN JUNPU_GUBUN = 4 OR SUIB_JICHUL_GUBUN = 2 THEN NULL "
+    "WHEN JUNPU_GUBUN = 3 OR SUIB_JICHUL_GUBUN = 1 THEN DCPAY ELSE DCPAY_1 END";
+const char* const kDiscountPurchase =
+    "CASE WHEN JUNPU_GUBUN = 4 OR SUIB_JICHUL_GUBUN = 2 THEN DCPAY "
+    "WHEN JUNPU_GUBUN = 3 OR SUIB_JICHUL_GUBUN = 1 THEN NULL ELSE DCPAY_2 END";
+
+// The stamp and the sale-side / purchase-side copies of a stamped header post.
+QString headerPostSql(db::Params& params, const AuditStamp& stamp) {
+    params << stamp.loginName << stamp.gubun << stamp.date << stamp.time;
+    const QString g = halfEvenSql(QStringLiteral("TOPGITAN2")),
+                  v = halfEvenSql(QStringLiteral("TOPGITAN1"));
+    const QString sale = JunPu_GuBun_Code::text(JunPu_GuBun_Code::Sale);
+    const QString purchase = JunPu_GuBun_Code::text(JunPu_GuBun_Code::Purchase);
+    params << sale << purchase << sale << purchase << sale << purchase << sale << purchase;
+    return QStringLiteral(
+               "LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ?, "
+               "PM_GONG = CASE JUNPU_GUBUN_S WHEN ? THEN %1 WHEN ? THEN 0 ELSE PM_GONG END, "
+               "PM_VAT = CASE JUNPU_GUBUN_S WHEN ? THEN %2 WHEN ? THEN 0 ELSE PM_VAT END, "
+               "MI_GONG = CASE JUNPU_GUBUN_S WHEN ? THEN 0 WHEN ? THEN %1 ELSE MI_GONG END, "
+               "MI_VAT = CASE JUNPU_GUBUN_S WHEN ? THEN 0 WHEN ? THEN %2 ELSE MI_VAT END")
+        .arg(g, v);
+}
+
+int repairLineKinds(db::Connection& conn, db::Transaction& tr, const AuditStamp& stamp) {
+    const QString q = QStringLiteral("COALESCE(SURANG, 0)");
+    const QString amount = QStringLiteral("COALESCE(PANMAEPAY, 0)");
+    db::Params p;
+    p << SaeBu_GiBun::Sold << SaeBu_GiBun::ReturnedIn << SaeBu_GiBun::Purchased
+      << SaeBu_GiBun::ReturnedOut << QStringLiteral("견적") << QStringLiteral("발주")
+      << QStringLiteral("청구") << QStringLiteral("납품") << QStringLiteral("지시")
+      << QStringLiteral("의뢰")
+      // Processing slips share kind 15; their lines keep "가공" / "가입",
+      // which tell which way the goods went.
+      << SaeBu_GiBun::Processed << SaeBu_GiBun::ProcessedIn << QStringLiteral("내역");
+    p << stamp.loginName << stamp.gubun << stamp.date << stamp.time;
+    const QString sql =
+        QStringLiteral(
+            "UPDATE PANMAE SET SAEBU_GIBUN_NAME = CASE "
+            "WHEN SAE_GUBUN = 5 AND %1 >= 0 THEN ? WHEN SAE_GUBUN = 5 THEN ? "
+            "WHEN SAE_GUBUN = 6 AND %1 >= 0 THEN ? WHEN SAE_GUBUN = 6 THEN ? "
+            "WHEN SAE_GUBUN = 9 THEN ? WHEN SAE_GUBUN = 10 THEN ? WHEN SAE_GUBUN = 11 THEN ? "
+            "WHEN SAE_GUBUN = 12 THEN ? WHEN SAE_GUBUN = 13 THEN ? WHEN SAE_GUBUN = 14 THEN ? "
+            "WHEN SAE_GUBUN = 15 AND COALESCE(SAEBU_GIBUN_NAME, '') NOT IN (?, ?) THEN ? "
+            "ELSE SAEBU_GIBUN_NAME END, "
+            "MAECHUL_GIBUN_SURANG = CASE WHEN SAE_GUBUN = 5 AND %1 >= 0 THEN %1 "
+            "WHEN SAE_GUBUN IN (5, 6) THEN 0 ELSE MAECHUL_GIBUN_SURANG END, "
+            "MAECHUL_BANIB_SURANG = CASE WHEN SAE_GUBUN = 5 AND %1 < 0 THEN -%1 "
+            "WHEN SAE_GUBUN IN (5, 6) THEN 0 ELSE MAECHUL_BANIB_SURANG END, "
+            "MAEIB_GIBUN_SURANG = CASE WHEN SAE_GUBUN = 6 AND %1 >= 0 THEN %1 "
+            "WHEN SAE_GUBUN IN (5, 6) THEN 0 ELSE MAEIB_GIBUN_SURANG END, "
+            "MAEIB_BANCHUL_SURANG = CASE WHEN SAE_GUBUN = 6 AND %1 < 0 THEN -%1 "
+            "WHEN SAE_GUBUN IN (5, 6) THEN 0 ELSE MAEIB_BANCHUL_SURANG END, "
+            "MAECHUL_MAEIB_HAP_SURANG = CASE WHEN SAE_GUBUN IN (5, 6) THEN ABS(%1) "
+            "ELSE MAECHUL_MAEIB_HAP_SURANG END, "
+            "MAECHUL_MAEIB_HAP = CASE WHEN SAE_GUBUN IN (5, 6) AND %1 < 0 THEN ABS(%2) "
+            "WHEN SAE_GUBUN IN (5, 6) THEN %2 ELSE MAECHUL_MAEIB_HAP END, "
+            "LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ?")
+            .arg(q, amount);
+    return conn.execute(sql, p, &tr);
+}
+
+}  // namespace
+
+int insertCarriedForwardSlip(db::Connection& conn, int customerKey, double amount,
+                             const QDate& date, db::Transaction* tr) {
+    if (tr) return insertSlip(conn, *tr, customerKey, amount, date);
+    int key = 0;
+    inWriteTransaction(
+        conn, [&](db::Transaction& t) { key = insertSlip(conn, t, customerKey, amount, date); });
+    return key;
+}
+
+ConversionResult convertOpeningReceivables(db::Connection& conn, const ProgressFn& progress) {
+    db::QueryResult customers = conn.select(
+        QStringLiteral("SELECT GOGAEKCOUNT, GICHO_TOP_PAY FROM GOGAEK ORDER BY GOGAEKCOUNT"));
+    const int total = int(customers.rows.size());
+    const BalanceWalk walk = sessionBalanceWalk();
+    ConversionResult res;
+    if (progress) progress(1, total);
+    for (const db::Row& row : customers.rows) {
+        const int key = int(num(row[0]));
+        if (progress) progress(std::min(res.customers + 2, total), total);
+        inWriteTransaction(conn, [&](db::Transaction& tr) {
+            // Reread inside the transaction: another PC may have converted it.
+            const double opening = num(conn.scalar(
+                QStringLiteral("SELECT GICHO_TOP_PAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {key},
+                &tr));
+            if (opening != 0) {
+                insertSlip(conn, tr, key, opening, QDate(2000, 1, 1));
+                const AuditStamp stamp = makeAuditStamp(conn, false);
+                conn.execute(
+                    QStringLiteral(
+                        "UPDATE GOGAEK SET GICHO_TOP_PAY = 0, GG_SG_M_GOGAEKCOUNT = CASE WHEN "
+                        "COALESCE(GG_SG_M_GOGAEKCOUNT, 0) = 0 THEN GOGAEKCOUNT ELSE "
+                        "GG_SG_M_GOGAEKCOUNT END, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
+                        "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE GOGAEKCOUNT = ?"),
+                    {stamp.loginName, stamp.gubun, stamp.date, stamp.time, key}, &tr);
+            }
+            walkInTransaction(conn, tr, key, walk);
+            if (opening != 0) ++res.slips;
+        });
+        ++res.customers;
+    }
+    refreshCustomerViews(conn, -1, false);
+    return res;
+}
+
+RepairResult repairDiscountsAndLineKinds(db::Connection& conn) {
+    RepairResult res;
+    inWriteTransaction(conn, [&](db::Transaction& tr) {
+        const AuditStamp stamp = makeAuditStamp(conn, false);
+        db::Params p;
+        const QString post = headerPostSql(p, stamp);
+        res.slips =
+            conn.execute(QStringLiteral("UPDATE PANMAETOP SET DCPAY_1 = %1, DCPAY_2 = %2, %3 "
+                                        "WHERE DCPAY IS NOT NULL")
+                             .arg(QString::fromLatin1(kDiscountSale),
+                                  QString::fromLatin1(kDiscountPurchase), post),
+                         p, &tr);
+        res.lines = repairLineKinds(conn, tr, stamp);
+    });
+    return res;
+}
+
+RepairResult repairDiscountsAndSideAmounts(db::Connection& conn) {
+    RepairResult res;
+    inWriteTransaction(conn, [&](db::Transaction& tr) {
+        const AuditStamp stamp = makeAuditStamp(conn, false);
+        // Every slip is posted; the discount split applies where DCPAY holds a
+        // value, and the side amounts read the split's new values.
+        const QString dc1 = QStringLiteral("CASE WHEN DCPAY IS NULL THEN DCPAY_1 ELSE %1 END")
+                                .arg(QString::fromLatin1(kDiscountSale));
+        const QString dc2 = QStringLiteral("CASE WHEN DCPAY IS NULL THEN DCPAY_2 ELSE %1 END")
+                                .arg(QString::fromLatin1(kDiscountPurchase));
+        db::Params p;
+        const QString post = headerPostSql(p, stamp);
+        const QString sql =
+            QStringLiteral(
+                "UPDATE PANMAETOP SET DCPAY_1 = %1, DCPAY_2 = %2, "
+                "TOP_PANMAE_PAY = CASE WHEN JUNPU_GUBUN IN (3, 1) THEN COALESCE(PANMAEPAY, 0) "
+                "WHEN JUNPU_GUBUN IN (4, 2) THEN 0 ELSE TOP_PANMAE_PAY END, "
+                "TOP_PANMAE_MISU_PAY = CASE WHEN JUNPU_GUBUN IN (3, 1) THEN COALESCE(PANMAEPAY, 0) "
+                "- "
+                "COALESCE(IBGUM_PAY1, 0) - COALESCE(%1, 0) WHEN JUNPU_GUBUN IN (4, 2) THEN 0 "
+                "ELSE TOP_PANMAE_MISU_PAY END, "
+                "TOP_MAEIB_PAY = CASE WHEN JUNPU_GUBUN IN (3, 1) THEN 0 "
+                "WHEN JUNPU_GUBUN IN (4, 2) THEN COALESCE(PANMAEPAY, 0) ELSE TOP_MAEIB_PAY END, "
+                "TOP_MAEIB_MISU_PAY = CASE WHEN JUNPU_GUBUN IN (3, 1) THEN 0 WHEN JUNPU_GUBUN IN "
+                "(4, 2) THEN "
+                "COALESCE(PANMAEPAY, 0) - COALESCE(MAEIB_MISU_PAY, 0) - COALESCE(%2, 0) "
+                "ELSE TOP_MAEIB_MISU_PAY END, %3")
+                .arg(dc1, dc2, post);
+        res.slips = conn.execute(sql, p, &tr);
+    });
+    return res;
+}
+
+}  // namespace vimbo::money

@@ -1,0 +1,18 @@
+#pragma once
+// The balance walk inside a caller's transaction (for the money routines only).
+#include "core/money/balance.h"
+
+namespace vimbo::money::detail {
+
+// The walk of the session's mode (hosted or standard).
+BalanceWalk sessionBalanceWalk();
+
+// Walks one customer inside tr and writes what changed, the customer row included.
+BalanceResult walkInTransaction(db::Connection& conn, db::Transaction& tr, int customerKey,
+                                BalanceWalk walk);
+
+// Rereads Go_Query1 (when it stands on the customer, or any customer when
+// customerKey < 0) and, with slipList, PanTop_Query1 of the data module.
+void refreshCustomerViews(db::Connection& conn, int customerKey, bool slipList);
+
+}  // namespace vimbo::money::detail

@@ -1,0 +1,325 @@
+// The running receivable: the standard, hosted and repair walks over real
+// slips, what they change and what they leave alone, the customer row, and the
+// all-customers run.
+#include <gtest/gtest.h>
+
+#include "core/dm1.h"
+#include "core/money/balance.h"
+#include "test_money_rows.h"
+
+using namespace vimbo;
+using namespace vimbo::money;
+using test::Cols;
+using test::shown;
+
+namespace {
+
+const QVariant kNull;
+
+struct SlipSpec {
+    int key;
+    int kind;
+    const char* kindText;
+    int day;  // of January 2024
+    QVariant misu;
+    Cols extra = {};
+};
+
+struct Expect {
+    int key;
+    QVariant before, after;  // TOPGITAN3, T28N1
+};
+
+struct WalkCase {
+    const char* what;
+    BalanceWalk walk;
+    std::vector<SlipSpec> slips;
+    std::vector<Expect> expect;
+    double total;
+    double opening = 0;
+};
+
+void addSlips(test::MoneyRows& db, int customer, const std::vector<SlipSpec>& slips) {
+    for (const SlipSpec& s : slips) {
+        Cols c{{"MISUPAY", s.misu}, {"TOPGITAN3", 0.0}, {"T28N1", 0.0}};
+        for (const auto& e : s.extra) {
+            bool replaced = false;
+            for (auto& x : c)
+                if (x.first == e.first) x.second = e.second, replaced = true;
+            if (!replaced) c.push_back(e);
+        }
+        db.slip(s.key, customer, s.kind, QString::fromUtf8(s.kindText), QDate(2024, 1, s.day), c);
+    }
+}
+
+}  // namespace
+
+TEST(MoneyBalance, WalkCases) {
+    const std::vector<WalkCase> cases = {
+        {"sale, collection, memo",
+         BalanceWalk::Standard,
+         {{1, 5, "판 매", 1, 10000.0},
+          {2, 3, "수 금", 2, -4000.0},
+          {3, 7, "메 모", 3, 0.0, {{"T28N1", 5.0}, {"TOPGITAN3", 4.0}}}},
+         {{1, 0.0, 10000.0}, {2, 10000.0, 6000.0}, {3, 4.0, 5.0}},
+         6000},
+        {"the hosted walk empties the memo",
+         BalanceWalk::Hosted,
+         {{1, 5, "판 매", 1, 10000.0},
+          {2, 3, "수 금", 2, -4000.0},
+          {3, 7, "메 모", 3, 0.0, {{"T28N1", 5.0}, {"TOPGITAN3", 4.0}}}},
+         {{1, 0.0, 10000.0}, {2, 10000.0, 6000.0}, {3, kNull, kNull}},
+         6000},
+        {"an unpaid purchase lowers the balance",
+         BalanceWalk::Standard,
+         {{1, 5, "판 매", 1, 10000.0}, {2, 6, "구 매", 2, -5000.0}},
+         {{1, 0.0, 10000.0}, {2, 10000.0, 5000.0}},
+         5000},
+        {"slips of one day in key order",
+         BalanceWalk::Standard,
+         {{31, 5, "판 매", 4, 100.0}, {30, 5, "판 매", 4, 200.0}, {29, 5, "판 매", 5, 1.0}},
+         {{30, 0.0, 200.0}, {31, 200.0, 300.0}, {29, 300.0, 301.0}},
+         301},
+        {"fractions truncated on the slips, kept in the running sum",
+         BalanceWalk::Standard,
+         {{1, 5, "판 매", 1, 100.6}, {2, 5, "판 매", 2, 0.5}},
+         {{1, 0.0, 100.0}, {2, 100.0, 101.0}},
+         101},
+        {"fractions kept by the hosted walk",
+         BalanceWalk::Hosted,
+         {{1, 5, "판 매", 1, 100.6}, {2, 5, "판 매", 2, 0.5}},
+         {{1, 0.0, 100.6}, {2, 100.6, 101.1}},
+         101.1},
+        {"fractions rounded into the repair walk's balance",
+         BalanceWalk::Repair,
+         {{1, 5, "판 매", 1, 100.6}, {2, 5, "판 매", 2, 0.5}},
+         {{1, 0.0, 100.6}, {2, 101.0, 101.5}},
+         101},
+        {"a negative balance truncates toward zero",
+         BalanceWalk::Standard,
+         {{1, 6, "구 매", 1, -100.6}, {2, 3, "수 금", 2, 0.0}},
+         {{1, 0.0, -100.0}, {2, -100.0, -100.0}},
+         -100},
+        {"a sale text with another kind number is emptied",
+         BalanceWalk::Standard,
+         {{1, 5, "판 매", 1, 700.0},
+          {2, 7, "판 매", 2, 300.0, {{"TOPGITAN3", 1.0}, {"T28N1", 2.0}}}},
+         {{1, 0.0, 700.0}, {2, kNull, kNull}},
+         700},
+        {"an empty balance after becomes 0, an empty balance before stays empty at 0",
+         BalanceWalk::Standard,
+         {{1, 5, "판 매", 1, 0.0, {{"TOPGITAN3", kNull}, {"T28N1", kNull}}}},
+         {{1, kNull, 0.0}},
+         0},
+        {"repair from the opening receivable, no slips", BalanceWalk::Repair, {}, {}, 50000, 50000},
+        {"standard walk ignores the opening receivable", BalanceWalk::Standard, {}, {}, 0, 50000},
+        {"no slips", BalanceWalk::Hosted, {}, {}, 0},
+    };
+    test::TestDb t;
+    test::MoneyRows db(t);
+    int customer = 10;
+    for (const WalkCase& c : cases) {
+        ++customer;
+        db.customer(customer, QStringLiteral("거래처%1").arg(customer),
+                    {{"GICHO_TOP_PAY", c.opening}, {"TOTALMISUPAY", 12345.0}});
+        std::vector<SlipSpec> slips = c.slips;
+        for (SlipSpec& s : slips) s.key += customer * 100;
+        addSlips(db, customer, slips);
+        const BalanceResult r = walkCustomerBalance(db.conn(), customer, c.walk);
+        EXPECT_DOUBLE_EQ(r.total, c.total) << c.what;
+        EXPECT_DOUBLE_EQ(db.go(customer, "TOTALMISUPAY").toDouble(), c.total) << c.what;
+        for (const Expect& e : c.expect) {
+            const int key = e.key + customer * 100;
+            EXPECT_EQ(shown(db.top(key, "TOPGITAN3")), shown(e.before))
+                << c.what << ", slip " << e.key;
+            EXPECT_EQ(shown(db.top(key, "T28N1")), shown(e.after)) << c.what << ", slip " << e.key;
+        }
+        // Nothing changed since: only the customer row is written.
+        EXPECT_EQ(walkCustomerBalance(db.conn(), customer, c.walk).slipsWritten, 0) << c.what;
+    }
+}
+
+// One customer with a slip of every kind, walked three ways, with the values
+// worked out by hand: what each walk writes and what it leaves alone.
+TEST(MoneyBalance, EveryKindOfSlip) {
+    const Cols stamp{
+        {"DATA_EDIT_TIME", "01:02:03"}, {"DATA_EDIT_GUBUN", "입력"}, {"LOGIN_NAME", "처음"}};
+    auto with = [&](Cols c) {
+        c.insert(c.end(), stamp.begin(), stamp.end());
+        return c;
+    };
+    const std::vector<SlipSpec> slips = {
+        {1, 5, "판 매", 5, 10000.0,
+         with({{"TOP_N_3", 2.0}, {"TOPGITAN3", kNull}, {"T28N1", kNull}})},
+        {2, 6, "구 매", 6, -5000.0,
+         with({{"TOP_N_3", -1.0},
+               {"TOP_MAEIB_PAY", 5000.0},
+               {"MAEIB_MISU_PAY", 1000.0},
+               {"DCPAY", 200.0},
+               {"DCPAY_2", 300.0},
+               {"NCACHE", 7.0}})},
+        {3, 3, "수 금", 7, -3000.0, with({{"PAY_GRUB_TOP_NAME", "1"}})},
+        {4, 4, "지 불", 8, 2000.0,
+         with({{"NMONEY", 1500.0},
+               {"NCACHE", 300.0},
+               {"BANGK", 200.0},
+               {"DCPAY", 0.0},
+               {"DCPAY_1", 9.0}})},
+        {5, 7, "메 모", 9, 0.0, with({{"T28N1", 999.0}, {"TOPGITAN3", 888.0}})},
+        {6, 9, "견적서", 10, 12345.0, with({{"T28N1", 777.0}, {"TOPGITAN3", 666.0}})},
+        {7, 5, "판 매", 11, 0.0, with({{"PANMAENAME", "전표작성중.."}})},
+        {8, 5, "판 매", 12, 1500.0, with({{"TOP_N_3", 2.5}})},
+    };
+    struct Row {
+        int key;
+        QVariant before, after, pallets, ncache;
+    };
+    struct Run {
+        BalanceWalk walk;
+        double total;
+        std::vector<Row> rows;
+    };
+    const Run runs[] = {
+        {BalanceWalk::Standard,
+         5500,
+         {{1, kNull, 10000.0, 2.0, 0.0},
+          {2, 10000.0, 5000.0, 1.0, 7.0},
+          {3, 5000.0, 2000.0, 1.0, 0.0},
+          {4, 2000.0, 4000.0, 1.0, 300.0},
+          {5, 888.0, 999.0, kNull, kNull},
+          {6, 666.0, 777.0, kNull, kNull},
+          {7, 4000.0, 4000.0, 1.0, 0.0},
+          {8, 4000.0, 5500.0, 3.0, 0.0}}},
+        {BalanceWalk::Hosted,
+         5500,
+         {{1, kNull, 10000.0, 2.0, 0.0},
+          {2, 10000.0, 5000.0, 1.0, 7.0},
+          {3, 5000.0, 2000.0, 1.0, 0.0},
+          {4, 2000.0, 4000.0, 1.0, 300.0},
+          {5, kNull, kNull, 1.0, 0.0},
+          {6, kNull, kNull, 1.0, 0.0},
+          {7, 4000.0, 4000.0, 1.0, 0.0},
+          {8, 4000.0, 5500.0, 3.0, 0.0}}},
+        // From the opening receivable 1000; the purchase and the payment
+        // get their own columns rebuilt first; pallets and card amounts stay.
+        {BalanceWalk::Repair,
+         7700,
+         {{1, 1000.0, 11000.0, kNull, kNull},
+          {2, 11000.0, 7200.0, kNull, 7.0},
+          {3, 7200.0, 4200.0, kNull, kNull},
+          {4, 4200.0, 6200.0, kNull, 300.0},
+          {5, kNull, kNull, kNull, kNull},
+          {6, kNull, kNull, kNull, kNull},
+          {7, 6200.0, 6200.0, kNull, kNull},
+          {8, 6200.0, 7700.0, kNull, kNull}}},
+    };
+    for (const Run& run : runs) {
+        test::TestDb t;
+        test::MoneyRows db(t);
+        db.customer(1, QStringLiteral("모든전표상회"), {{"GICHO_TOP_PAY", 1000.0}});
+        addSlips(db, 1, slips);
+        const BalanceResult r = walkCustomerBalance(db.conn(), 1, run.walk);
+        const int walk = int(run.walk);
+        EXPECT_DOUBLE_EQ(r.total, run.total) << walk;
+        for (const Row& row : run.rows) {
+            EXPECT_EQ(shown(db.top(row.key, "TOPGITAN3")), shown(row.before))
+                << walk << " slip " << row.key;
+            EXPECT_EQ(shown(db.top(row.key, "T28N1")), shown(row.after))
+                << walk << " slip " << row.key;
+            EXPECT_EQ(shown(db.top(row.key, "TOP_N_PALLET")), shown(row.pallets))
+                << walk << " slip " << row.key;
+            EXPECT_EQ(shown(db.top(row.key, "NCACHE")), shown(row.ncache))
+                << walk << " slip " << row.key;
+            // The slips' stamps stay: the walk posts them unstamped.
+            EXPECT_EQ(db.top(row.key, "DATA_EDIT_TIME").toString(), "01:02:03")
+                << walk << " slip " << row.key;
+            EXPECT_EQ(db.top(row.key, "LOGIN_NAME").toString(), "처음")
+                << walk << " slip " << row.key;
+        }
+        EXPECT_EQ(db.top(7, "PANMAENAME").toString(), "전표작성중..");
+        if (run.walk == BalanceWalk::Repair) {
+            EXPECT_EQ(shown(db.top(1, "DCPAY_1")), "0");
+            EXPECT_EQ(shown(db.top(2, "DCPAY_2")),
+                      "300");  // a slip with a discount keeps its split
+            EXPECT_EQ(shown(db.top(2, "TOP_MAEIB_MISU_PAY")), "3700");
+            EXPECT_EQ(shown(db.top(2, "MISUPAY")), "-3800");
+            EXPECT_EQ(shown(db.top(3, "SUIB_JICHUL_GUBUN")), "1");
+            EXPECT_EQ(shown(db.top(1, "SUIB_JICHUL_GUBUN")), "null");
+            EXPECT_EQ(shown(db.top(4, "TOP_MAEIB_MISU_PAY")), "-2000");
+            EXPECT_EQ(shown(db.top(4, "DCPAY_1")), "0");
+            EXPECT_EQ(shown(db.top(5, "DCPAY_1")), "0");
+            EXPECT_EQ(shown(db.top(6, "MISUPAY")), "12345");
+        } else {
+            EXPECT_EQ(shown(db.top(2, "MISUPAY")), "-5000");
+            EXPECT_EQ(shown(db.top(4, "DCPAY_1")), "9");
+        }
+        // The customer row as a stamped post of the customer dataset.
+        EXPECT_DOUBLE_EQ(db.go(1, "TOTALMISUPAY").toDouble(), run.total);
+        EXPECT_EQ(db.go(1, "DATA_EDIT_GUBUN").toString(), "수정");
+        EXPECT_EQ(db.go(1, "LOGIN_NAME").toString(), "홍길동");
+        EXPECT_EQ(db.go(1, "GG_SG_M_GOGAEKCOUNT").toInt(), 1);
+        EXPECT_FALSE(db.go(1, "DATA_EDIT_DATE").isNull());
+        EXPECT_DOUBLE_EQ(db.go(1, "GICHO_TOP_PAY").toDouble(), 1000);
+    }
+}
+
+// The entry point follows the deployment mode, and Go_Query1 shows the new total.
+TEST(MoneyBalance, ModeAndCustomerDataset) {
+    test::TestDb t;
+    test::MoneyRows db(t);
+    db.customer(1, QStringLiteral("가"));
+    addSlips(db, 1, {{1, 5, "판 매", 1, 100.6}, {2, 7, "메 모", 2, 0.0, {{"T28N1", 3.0}}}});
+    db::Dataset& go = *t.dm().dataset(QStringLiteral("Go_Query1"));
+    go.open();
+    ASSERT_TRUE(go.locate(QStringLiteral("GOGAEKCOUNT"), 1));
+    EXPECT_DOUBLE_EQ(recomputeCustomerBalance(db.conn(), 1).total, 100);
+    EXPECT_DOUBLE_EQ(go.number(QStringLiteral("TOTALMISUPAY")), 100);
+    EXPECT_EQ(shown(db.top(2, "T28N1")), "3");
+    EXPECT_FALSE(t.dm().busy());
+    session().mode = QStringLiteral("서버 제품");
+    EXPECT_DOUBLE_EQ(recomputeCustomerBalance(db.conn(), 1).total, 100.6);
+    EXPECT_DOUBLE_EQ(go.number(QStringLiteral("TOTALMISUPAY")), 100.6);
+    EXPECT_EQ(shown(db.top(2, "T28N1")), "null");
+    session().mode = QStringLiteral("단일 제품");
+}
+
+// The all-customers run gives every customer what its own walk gives, and
+// reports progress one customer at a time.
+TEST(MoneyBalance, AllCustomers) {
+    test::TestDb t;
+    test::MoneyRows db(t);
+    const int customers = 230;  // more than one chunk
+    db.beginBatch();
+    for (int c = 1; c <= customers; ++c) {
+        db.customer(c, QStringLiteral("거래처%1").arg(c), {{"TOTALMISUPAY", 99.0}});
+        for (int s = 0; s < c % 4; ++s)
+            db.slip(c * 10 + s, c, s % 2 ? 3 : 5,
+                    s % 2 ? QStringLiteral("수 금") : QStringLiteral("판 매"),
+                    QDate(2024, 1, 1 + s), {{"MISUPAY", s % 2 ? -100.0 * c : 1000.0 * c}});
+    }
+    db.commitBatch();
+    std::vector<int> keys = allCustomerKeys(db.conn());
+    ASSERT_EQ(int(keys.size()), customers + 1);  // and the stock-keeping customer 0
+    std::vector<std::pair<int, int>> progress;
+    EXPECT_EQ(recomputeAllCustomerBalances(db.conn(), keys,
+                                           [&](int v, int m) { progress.emplace_back(v, m); }),
+              customers + 1);
+    ASSERT_EQ(int(progress.size()), customers + 2);
+    EXPECT_EQ(progress.front(), std::make_pair(1, customers + 1));
+    EXPECT_EQ(progress[1], std::make_pair(2, customers + 1));
+    EXPECT_EQ(progress.back(), std::make_pair(customers + 1, customers + 1));
+    for (int c = 1; c <= customers; ++c) {
+        double expected = 0;
+        for (int s = 0; s < c % 4; ++s) expected += s % 2 ? -100.0 * c : 1000.0 * c;
+        ASSERT_DOUBLE_EQ(db.go(c, "TOTALMISUPAY").toDouble(), expected) << c;
+    }
+    EXPECT_EQ(shown(db.top(3 * 10 + 1, "TOPGITAN3")), "3000");
+    EXPECT_EQ(shown(db.top(3 * 10 + 2, "TOPGITAN3")), "2700");
+    EXPECT_EQ(shown(db.top(3 * 10 + 2, "T28N1")), "5700");
+    // A short list walks only its customers.
+    db.conn().execute(QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = 5"));
+    recomputeAllCustomerBalances(db.conn(), {7, 3});
+    EXPECT_DOUBLE_EQ(db.go(3, "TOTALMISUPAY").toDouble(), 5700);
+    EXPECT_DOUBLE_EQ(db.go(7, "TOTALMISUPAY").toDouble(), 13300);
+    EXPECT_DOUBLE_EQ(db.go(5, "TOTALMISUPAY").toDouble(), 5);
+}
