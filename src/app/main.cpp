@@ -3,54 +3,122 @@
 #include <QMessageBox>
 
 #include "core/appenv.h"
-#include "core/codec.h"
 #include "core/dm1.h"
 #include "core/freshdb.h"
+#include "core/inifile.h"
+#include "core/mainform/configkeys.h"
+#include "core/mainform/mainform.h"
+#include "core/mainform/splash.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
-#include "mainwindow.h"
+#include "signin/loginwindow.h"
 
 using namespace vimbo;
 
-int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Vimbo_22"));
-    ProgramFolder::setPath(ProgramFolder::resolve(app.arguments(), QCoreApplication::applicationDirPath()));
-    prepareFirebirdEnvironment();
+namespace {
 
+QMessageBox::Icon boxIcon(ui::Icon icon) {
+    switch (icon) {
+        case ui::Icon::Error:
+            return QMessageBox::Critical;
+        case ui::Icon::Warning:
+            return QMessageBox::Warning;
+        case ui::Icon::Question:
+            return QMessageBox::Question;
+        case ui::Icon::Information:
+            break;
+    }
+    return QMessageBox::Information;
+}
+
+void installMessageBoxes() {
     ui::setMessageHandler({[](const QString& text, ui::Icon icon) {
-                               QMessageBox box(icon == ui::Icon::Error     ? QMessageBox::Critical
-                                               : icon == ui::Icon::Warning ? QMessageBox::Warning
-                                                                           : QMessageBox::Information,
-                                               QStringLiteral("확인"), ui::displayText(text), QMessageBox::Ok);
+                               QMessageBox box(boxIcon(icon), QStringLiteral("확인"),
+                                               ui::displayText(text), QMessageBox::Ok);
                                box.exec();
                            },
                            [](const QString& text) {
-                               return QMessageBox::question(nullptr, QStringLiteral("확인"), ui::displayText(text)) ==
+                               return QMessageBox::question(nullptr, QStringLiteral("확인"),
+                                                            ui::displayText(text)) ==
                                       QMessageBox::Yes;
                            }});
+    ui::setCaptionedMessageHandler([](const QString& text, const QString& caption, ui::Icon icon) {
+        QMessageBox box(boxIcon(icon), caption.isEmpty() ? QStringLiteral("Vimbo_22") : caption,
+                        ui::displayText(text), QMessageBox::Ok);
+        box.exec();
+    });
+}
+
+// A first start creates the database file with the full schema. On the
+// single-PC installation the file is brought up to the current schema here;
+// in the network modes a server may hold it, so it is left alone.
+bool prepareLocalDatabase(TDM1& dm) {
+    const QString dataFile = ProgramFolder::dataFile();
+    IniFile config(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"));
+    const QString mode =
+        config.readString(configkeys::kSection, QStringLiteral("제품정보"), QStringLiteral("단일"));
+    const bool single = mode != QStringLiteral("네트웍") && mode != QStringLiteral("인터넷") &&
+                        mode != QStringLiteral("서버");
+    try {
+        if (!QFileInfo::exists(dataFile)) createFreshDatabase(dataFile, TDM1::databasePassword());
+        if (single) {
+            dm.connectBusiness(dataFile);
+            ensureSchema(*dm.pFIBDatabase1);
+            dm.pFIBDatabase1->detach();
+        }
+    } catch (const db::DbError& e) {
+        ui::showMessage(QStringLiteral("[ 자료파일 오류 ]\r\r자료파일을 열 수 없습니다.\r%1\r\r%2")
+                            .arg(dataFile, e.message()),
+                        ui::Icon::Error);
+        return false;
+    } catch (const std::exception& e) {
+        ui::showMessage(
+            QStringLiteral("[ 자료파일 오류 ]\r\r자료파일을 만들 수 없습니다.\r%1\r\r%2")
+                .arg(dataFile, QString::fromUtf8(e.what())),
+            ui::Icon::Error);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    ProgramFolder::setPath(
+        ProgramFolder::resolve(app.arguments(), QCoreApplication::applicationDirPath()));
+    prepareFirebirdEnvironment();
+    installMessageBoxes();
+
+    auto* splash = new TMain_Splash_Form;
+    splash->show();
+    splash->repaint();
+    QApplication::processEvents();
+
+    QApplication::setApplicationName(QStringLiteral("Vimbo_22"));
+    QApplication::setApplicationDisplayName(QStringLiteral("Vimbo_22"));
+    signin::installMainFormServices();
+    signin::registerSigninWindows();
 
     TDM1 dm;
     DM1 = &dm;
-    const QString dataFile = ProgramFolder::dataFile();
-    try {
-        if (!QFileInfo::exists(dataFile)) createFreshDatabase(dataFile, TDM1::databasePassword());
-        dm.connectBusiness(dataFile);
-        ensureSchema(*dm.pFIBDatabase1);
-    } catch (const db::DbError& e) {
-        ui::showMessage(QStringLiteral("[ 자료파일 오류 ]\r\r자료파일을 열 수 없습니다.\r%1\r\r%2").arg(dataFile, e.message()),
-                        ui::Icon::Error);
-        return 1;
-    } catch (const std::exception& e) {
-        ui::showMessage(QStringLiteral("[ 자료파일 오류 ]\r\r자료파일을 만들 수 없습니다.\r%1\r\r%2")
-                            .arg(dataFile, QString::fromUtf8(e.what())),
-                        ui::Icon::Error);
+    if (!prepareLocalDatabase(dm)) {
+        delete splash;
+        DM1 = nullptr;
         return 1;
     }
 
-    TMain_Form main;
-    main.show();
-    int rc = app.exec();
+    int rc = 0;
+    {
+        TMain_Form main;
+        main.setSplash(splash);
+        main.FormCreate(app.arguments());
+        delete splash;
+        if (main.signedIn() && !main.terminating()) {
+            main.show();
+            rc = app.exec();
+        }
+    }
     DM1 = nullptr;
     return rc;
 }

@@ -9,9 +9,24 @@ MessageHandler& handler() {
     static MessageHandler h;
     return h;
 }
+
+CaptionedMessageShow& captionedHandler() {
+    static CaptionedMessageShow h;
+    return h;
+}
 }  // namespace
 
 void setMessageHandler(MessageHandler h) { handler() = std::move(h); }
+
+void setCaptionedMessageHandler(CaptionedMessageShow show) { captionedHandler() = std::move(show); }
+
+void showMessage(const QString& text, const QString& caption, Icon icon) {
+    if (captionedHandler()) {
+        captionedHandler()(text, caption, icon);
+        return;
+    }
+    showMessage(text, icon);
+}
 
 QString displayText(const QString& text) {
     QString t = text;

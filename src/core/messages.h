@@ -17,6 +17,13 @@ void setMessageHandler(MessageHandler handler);
 void showMessage(const QString& text, Icon icon = Icon::Information);
 bool askYesNo(const QString& text);
 
+// A message box with its own caption. The program installs a shower of
+// captioned boxes; without one the message goes to the handler above.
+using CaptionedMessageShow =
+    std::function<void(const QString& text, const QString& caption, Icon icon)>;
+void setCaptionedMessageHandler(CaptionedMessageShow show);
+void showMessage(const QString& text, const QString& caption, Icon icon = Icon::Information);
+
 // Texts use "\r" for a line break, as the system's messages are written.
 QString displayText(const QString& text);
 

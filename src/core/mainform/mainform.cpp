@@ -1,0 +1,563 @@
+#include "core/mainform/mainform.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDialog>
+#include <QFileInfo>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QShortcut>
+#include <QTimer>
+
+#include "core/dm1.h"
+#include "core/inifile.h"
+#include "core/mainform/builtinsettings.h"
+#include "core/mainform/configkeys.h"
+#include "core/messages.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "core/windowregistry.h"
+#include "ui_mainform.h"
+
+namespace vimbo {
+
+TMain_Form* Main_Form = nullptr;
+
+const QString TMain_Form::kProgramVersion = QStringLiteral("2412201");
+const QString TMain_Form::kOrderVersion = QStringLiteral("410011");
+const QString TMain_Form::kIdleDate = QStringLiteral("서버날짜");
+const QString TMain_Form::kAdminClass = QStringLiteral("관리자용");
+const QString TMain_Form::kUserClass = QStringLiteral("사용자용");
+
+MainFormServices& mainFormServices() {
+    static MainFormServices s;
+    return s;
+}
+
+namespace {
+
+const char* const kMainButtons[] = {"A_RzBitBtn23", "RzBitBtn7", "RzBitBtn19", "RzBitBtn6",
+                                    "RzBitBtn8"};
+
+// Right → main button disabled and menu group hidden for a user without it.
+struct RightGate {
+    int right;
+    const char* button;
+    const char* menu;  // "" when none
+};
+const RightGate kRightGates[] = {
+    {1, "A_RzBitBtn23", "N11"}, {4, "RzBitBtn7", "N13"}, {3, "RzBitBtn31", "N16"},
+    {6, "RzBitBtn20", "N31"},   {5, "RzBitBtn6", "N23"}, {9, "RzBitBtn8", ""},
+};
+
+QPixmap bannerPicture() {
+    QPixmap pm(480, 220);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient g(0, 0, 0, 220);
+    g.setColorAt(0, QColor(0x2b, 0x5f, 0xb3));
+    g.setColorAt(1, QColor(0x17, 0x3a, 0x73));
+    p.setBrush(g);
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(pm.rect(), 18, 18);
+    p.setPen(Qt::white);
+    QFont f = p.font();
+    f.setPointSize(34);
+    f.setBold(true);
+    p.setFont(f);
+    p.drawText(QRect(0, 30, 480, 90), Qt::AlignCenter, QStringLiteral("Vimbo-22"));
+    f.setPointSize(15);
+    f.setBold(false);
+    p.setFont(f);
+    p.drawText(QRect(0, 120, 480, 40), Qt::AlignCenter,
+               QStringLiteral("도/소매/유통 판매관리 프로그램"));
+    f.setPointSize(11);
+    p.setFont(f);
+    p.drawText(QRect(0, 160, 480, 30), Qt::AlignCenter,
+               QStringLiteral("(단일/네트웍/인터넷/서버)"));
+    return pm;
+}
+
+QString dateText(const QVariant& v) {
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date().toString(QStringLiteral("yyyy-MM-dd"));
+    if (v.typeId() == QMetaType::QDate) return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    return v.toString().left(10);
+}
+
+}  // namespace
+
+TMain_Form::TMain_Form(QWidget* parent) : QMainWindow(parent), ui(new Ui::TMain_Form) {
+    ui->setupUi(this);
+    Main_Form = this;
+    ui->Main_Image1->setPixmap(bannerPicture());
+    ui->Main_Image1->resize(ui->Main_Image1->pixmap().size());
+
+    // Separators the rights step hides with the maintenance items.
+    auto* n87 = new QAction(this);
+    n87->setObjectName(QStringLiteral("N87"));
+    n87->setSeparator(true);
+    auto* n35 = new QAction(this);
+    n35->setObjectName(QStringLiteral("N35"));
+    n35->setSeparator(true);
+    ui->N81->insertAction(ui->N96, n87);
+    ui->N81->insertAction(ui->Pro1, n35);
+
+    for (const char* name : kMainButtons)
+        if (QPushButton* b = buttonNamed(QString::fromLatin1(name))) b->setCursor(Qt::WaitCursor);
+
+    S_Timer = new QTimer(this);
+    S_Timer->setObjectName(QStringLiteral("S_Timer"));
+    S_Timer->setInterval(10000);
+    connect(S_Timer, &QTimer::timeout, this, &TMain_Form::S_TimerTimer);
+    Form_Start_Form_Timer1 = new QTimer(this);
+    Form_Start_Form_Timer1->setObjectName(QStringLiteral("Form_Start_Form_Timer1"));
+    Form_Start_Form_Timer1->setInterval(1);
+    Form_Start_Form_Timer1->setSingleShot(true);
+    connect(Form_Start_Form_Timer1, &QTimer::timeout, this,
+            &TMain_Form::Form_StartForm_Timer1Timer);
+
+    connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TMain_Form::RzBitBtn2Click);
+    connect(ui->RzBitBtn32, &QPushButton::clicked, this, &TMain_Form::RzBitBtn32Click);
+    connect(ui->RzBitBtn11, &QPushButton::clicked, this, &QWidget::close);
+    connect(ui->MenuItem14, &QAction::triggered, this, &QWidget::close);
+    auto openHome = [] {
+        if (auto& open = mainFormServices().openUrl)
+            open(builtinSetting(QStringLiteral("MAKER_HOME_PAGE")));
+    };
+    auto openRemote = [] {
+        if (auto& open = mainFormServices().openUrl)
+            open(builtinSetting(QStringLiteral("MAKER_REMOTE_SUPPORT_PAGE")));
+    };
+    connect(ui->N65, &QAction::triggered, this, openHome);
+    connect(ui->RzBitBtn4, &QPushButton::clicked, this, openHome);
+    connect(ui->AS11, &QAction::triggered, this, openRemote);
+    connect(ui->RzBitBtn5, &QPushButton::clicked, this, openRemote);
+    // A hidden menu item loses its shortcut; this one keeps F12.
+    auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
+    connect(f12, &QShortcut::activated, ui->N44, &QAction::trigger);
+
+    ui->lb_Main->installEventFilter(this);
+    ui->RzLabel1->installEventFilter(this);
+    ui->Main_Panel1->installEventFilter(this);
+
+    // A new main window has nobody signed in.
+    session() = Session{};
+    setWorkingDate(kIdleDate);
+}
+
+TMain_Form::~TMain_Form() {
+    if (Main_Form == this) Main_Form = nullptr;
+    delete ui;
+}
+
+// ---- shared state -------------------------------------------------------------
+
+QString TMain_Form::workingDate() const { return ui->RzGlyphStatus1->text(); }
+
+void TMain_Form::setWorkingDate(const QString& date) {
+    ui->RzGlyphStatus1->setText(date);
+    session().workingDate = date;
+}
+
+bool TMain_Form::signedIn() const { return workingDate() != kIdleDate; }
+
+bool TMain_Form::administrator() const { return ui->RzPanel11->text() == kAdminClass; }
+
+void TMain_Form::setAdministrator(bool administrator) {
+    ui->RzPanel11->setText(administrator ? kAdminClass : kUserClass);
+    session().administrator = administrator;
+}
+
+QString TMain_Form::userName() const { return ui->RzPanel16_Name->text(); }
+
+void TMain_Form::setUserName(const QString& name) {
+    ui->RzPanel16_Name->setText(name);
+    session().userName = name;
+}
+
+QString TMain_Form::loginId() const { return ui->NaeBu_ID_Label->text(); }
+
+void TMain_Form::setLoginId(const QString& id) {
+    ui->NaeBu_ID_Label->setText(id);
+    session().loginId = id;
+}
+
+QString TMain_Form::modeCaption() const { return ui->RzGlyphStatus_JaePum->text(); }
+
+void TMain_Form::setModeCaption(const QString& caption) {
+    ui->RzGlyphStatus_JaePum->setText(caption);
+    session().mode = caption;
+}
+
+QLabel* TMain_Form::rightLabel(int n) const {
+    return n >= 1 && n <= 9 ? labelNamed(QStringLiteral("Label_CON_%1").arg(n)) : nullptr;
+}
+
+QString TMain_Form::right(int n) const {
+    QLabel* l = rightLabel(n);
+    return l ? l->text() : QString();
+}
+
+void TMain_Form::setRight(int n, const QString& value) {
+    if (QLabel* l = rightLabel(n)) {
+        l->setText(value);
+        session().rights[n] = value;
+    }
+}
+
+QString TMain_Form::programFolder() const { return ui->Main_FilePath_Label1->text(); }
+
+void TMain_Form::setProgramFolderVisible(bool visible) {
+    ui->Main_FilePath_Label1->setVisible(visible);
+}
+
+QString TMain_Form::hostedCompanyName() const { return ui->SV_SangHo->text(); }
+
+void TMain_Form::setHostedCompanyName(const QString& name) { ui->SV_SangHo->setText(name); }
+
+QString TMain_Form::sealImagePath() const { return ui->Main_Dojang_FilePath_Label1->text(); }
+
+void TMain_Form::setSealImagePath(const QString& path) {
+    ui->Main_Dojang_FilePath_Label1->setText(path);
+}
+
+void TMain_Form::setCompanyName(const QString& name, bool leftAligned) {
+    const Qt::Alignment align = (leftAligned ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter;
+    for (QLabel* l : {ui->Label28, ui->Label29}) {
+        l->setText(name);
+        l->setAlignment(align);
+    }
+}
+
+void TMain_Form::setDeveloperMark(const QString& mark) { ui->L_adm->setText(mark); }
+
+QString TMain_Form::developerMark() const { return ui->L_adm->text(); }
+
+bool TMain_Form::printTimeOnStatements() const { return ui->cb_PRT_TIME->isChecked(); }
+
+void TMain_Form::setUsersMenuVisible(bool visible) { ui->N67->setVisible(visible); }
+
+void TMain_Form::setResetMenuVisible(bool visible) { ui->N96->setVisible(visible); }
+
+bool TMain_Form::groupAllowed(int right) const {
+    if (!signedIn() || !rightsApplied_) return false;
+    if (adminAtRightsStep_) return true;
+    for (const RightGate& g : kRightGates)
+        if (g.right == right) return session().right(right);
+    return true;  // rights that gate nothing in the main window
+}
+
+bool TMain_Form::maintenanceItemsAllowed() const {
+    return signedIn() && rightsApplied_ && adminAtRightsStep_;
+}
+
+IniFile& TMain_Form::Config_Ini() {
+    if (!configIni_)
+        configIni_ =
+            std::make_unique<IniFile>(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"));
+    return *configIni_;
+}
+
+IniFile& TMain_Form::System_Ini() {
+    if (!systemIni_) {
+        const auto& path = mainFormServices().systemIniPath;
+        systemIni_ = std::make_unique<IniFile>(
+            path ? path() : ProgramFolder::path() + QStringLiteral("System.ini"));
+    }
+    return *systemIni_;
+}
+
+QLabel* TMain_Form::labelNamed(const QString& name) const { return findChild<QLabel*>(name); }
+
+QPushButton* TMain_Form::buttonNamed(const QString& name) const {
+    return findChild<QPushButton*>(name);
+}
+
+QAction* TMain_Form::actionNamed(const QString& name) const { return findChild<QAction*>(name); }
+
+// ---- start-up -----------------------------------------------------------------
+
+void TMain_Form::FormCreate(const QStringList& arguments) {
+    const MainFormServices& services = mainFormServices();
+    if (DM1 && DM1->pFIBDatabase1->connected())
+        ui::showMessage(QStringLiteral("DM1.pFIBDatabase1.Connected = True 닫기요청"));
+
+    // Dates are written "YYYY-MM-DD" and times "HH:MM:SS" by every formatter of
+    // the program; there is no process-wide format to set.
+
+    const QString programPath = QCoreApplication::applicationFilePath();
+    if (services.firewallRemove) services.firewallRemove(QStringLiteral("Vimbo_22"), programPath);
+    if (services.firewallAdd) services.firewallAdd(QStringLiteral("Vimbo_22"), programPath);
+
+    pickColorScheme();
+
+    if (services.selfUpdateCheck)
+        services.selfUpdateCheck(kProgramVersion, QStringLiteral("/Down/V_22/"));
+    QCoreApplication::processEvents();
+    bt_SV_DownClick();
+
+    const double version = services.windowsVersion ? services.windowsVersion() : 6.2;
+    if (version > 6.2 + 1e-9) {
+        ui::showMessage(
+            QStringLiteral(
+                "[프로그램 실행불가]\r 본 프로그램은 윈도우10까지만 지원하는 프로그램입니다...") +
+                QStringLiteral("\r\r Vimbo  %1\r 고객지원 : %2")
+                    .arg(builtinSetting(QStringLiteral("MAKER_HOME_PAGE")),
+                         builtinSetting(QStringLiteral("MAKER_SUPPORT_PHONE"))),
+            QStringLiteral("프로그램 실행불가"));
+        requestTermination();
+    }
+
+    if (DM1) DM1->pFIBDatabase1->detach();
+    ui->Main_Panel1->show();
+
+    RzBitBtn2Click();
+    Sub_Screen_Name.clear();
+
+    Config_Ini();
+    System_Ini();
+
+    // The arguments after the program's own (--home DIR is the program folder).
+    QStringList args = arguments.mid(1);
+    const int home = args.indexOf(QStringLiteral("--home"));
+    if (home >= 0) args.remove(home, qMin(2, int(args.size()) - home));
+    restartMode_ = !args.isEmpty() && args.first() == QStringLiteral("재시작");
+    placeWindow();
+
+    if (!terminating_) RzBitBtn32Click();
+
+    if (!administrator()) applyRights();
+    adminAtRightsStep_ = administrator();
+    rightsApplied_ = true;
+
+    if (!signedIn() || terminating_) {
+        close();
+        return;
+    }
+
+    const QString& section = configkeys::kSection;
+    if (kProgramVersion != Last_Upgrade_Version) {
+        Config_Ini().writeString(section, QStringLiteral("업그레이드버전"), kProgramVersion);
+        Last_Upgrade_Version = kProgramVersion;
+    }
+    if (kOrderVersion != Last_Order_Upgrade_Version) {
+        Config_Ini().writeString(section, QStringLiteral("주문형_업그레이드버전"), kOrderVersion);
+        Last_Order_Upgrade_Version = kOrderVersion;
+    }
+
+    Form_Start_Form_Timer1->start();
+
+    db::Dataset* company = DM1 ? DM1->dataset(QStringLiteral("SYSUSER_Query1")) : nullptr;
+    if (company && company->isOpen()) {
+        if (services.startupDataRepair) services.startupDataRepair();
+        applyScheduledPriceDates();
+        ui->N72->setVisible(false);
+    }
+
+    db::Dataset* user = DM1 ? DM1->dataset(QStringLiteral("ID_Pass_Query1")) : nullptr;
+    if (user && user->isOpen() && !user->isEmpty() &&
+        user->text(QStringLiteral("ID_MEM")).trimmed() == QStringLiteral("Yes"))
+        setAdministrator(true);
+    Customer_Search_Duplicates =
+        !Config_Ini().readString(QStringLiteral("업체"), QStringLiteral("검색중복")).isEmpty();
+
+    S_Timer->start();
+}
+
+void TMain_Form::pickColorScheme() {
+    const QString folder = ProgramFolder::path();
+    Color_Scheme = 0;
+    for (int n = 1; n <= 3; ++n)
+        if (QFileInfo::exists(folder + QStringLiteral("VOSK_Color_%1.ini").arg(n)))
+            Color_Scheme = n;
+    // Installations in these Windows folders took a scheme by their folder.
+    const struct {
+        const char* folder;
+        int scheme;
+    } byFolder[] = {{"C:\\Morvane\\Vimbo_22_2\\", 1},     {"C:\\Morvane\\Vimbo_22_3\\", 2},
+                    {"C:\\Morvane\\Vimbo_22_4\\", 3},     {"C:\\Morvane\\Vimbo_22_서버2\\", 1},
+                    {"C:\\Morvane\\Vimbo_22_서버3\\", 2}, {"C:\\Morvane\\Vimbo_22_서버4\\", 3}};
+    for (const auto& f : byFolder)
+        if (folder == QString::fromUtf8(f.folder)) Color_Scheme = f.scheme;
+}
+
+void TMain_Form::placeWindow() {
+    if (restartMode_) {
+        centralWidget()->layout()->setSizeConstraint(QLayout::SetNoConstraint);
+        setMinimumSize(1, 1);
+        resize(10, 10);
+        return;
+    }
+    QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QRect work = screen->availableGeometry();
+    if (screen->geometry().width() < 1366 || work.y() + work.height() < 868) {
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    const QString& section = configkeys::kSection;
+    if (Config_Ini().readString(section, QStringLiteral("메인화면_설정")) ==
+        QStringLiteral("wsMaximized")) {
+        setWindowState(Qt::WindowMaximized);
+        return;
+    }
+    resize(Config_Ini().readInteger(section, QStringLiteral("메인화면_가로"), 1366),
+           Config_Ini().readInteger(section, QStringLiteral("메인화면_세로"), 868));
+}
+
+void TMain_Form::RzBitBtn2Click() { ui->Main_FilePath_Label1->setText(ProgramFolder::path()); }
+
+void TMain_Form::RzBitBtn32Click() {
+    const QString folder = programFolder();
+    const QString& section = configkeys::kSection;
+    IniFile& config = Config_Ini();
+
+    const QString ownAddress = mainFormServices().ownAddress ? mainFormServices().ownAddress()
+                                                             : QStringLiteral("127.0.0.1");
+    setWindowTitle(windowTitle() + QStringLiteral("           내 컴퓨터 주소(MyIP) : ") +
+                   ownAddress);
+
+    Last_Upgrade_Version =
+        config.readString(section, QStringLiteral("업그레이드버전"), QStringLiteral("0"));
+    Last_Order_Upgrade_Version =
+        config.readString(section, QStringLiteral("주문형_업그레이드버전"), QStringLiteral("0"));
+    if (splash_) splash_->hide();
+
+    QString mode = config.readString(section, QStringLiteral("제품정보"), QStringLiteral("단일"));
+    if (mode != QStringLiteral("네트웍") && mode != QStringLiteral("인터넷") &&
+        mode != QStringLiteral("서버"))
+        mode = QStringLiteral("단일");
+
+    QVariantMap args;
+    args[QStringLiteral("ownAddress")] = ownAddress;
+    args[QStringLiteral("mode")] = mode;
+    args[QStringLiteral("networkAddress")] =
+        config.readString(section, configkeys::networkAddress(folder));
+    args[QStringLiteral("networkUserId")] =
+        config.readString(section, configkeys::networkUserId(folder));
+    args[QStringLiteral("internetAddress")] =
+        config.readString(section, configkeys::internetAddress(folder));
+    args[QStringLiteral("internetUserId")] =
+        config.readString(section, configkeys::internetUserId(folder));
+    args[QStringLiteral("hostedUserId")] =
+        config.readString(section, configkeys::hostedUserId(folder));
+    args[QStringLiteral("hostedCompanyId")] =
+        config.readString(section, configkeys::hostedCompanyId(folder));
+    args[QStringLiteral("savedLogin")] =
+        System_Ini().readString(configkeys::kLoginSection, configkeys::savedLoginKey(folder));
+
+    QWidget* login = openWindow(QStringLiteral("TMainTop_Pass_Form"), this, args);
+    if (auto* dialog = qobject_cast<QDialog*>(login)) dialog->exec();
+    delete login;
+}
+
+void TMain_Form::applyRights() {
+    for (const RightGate& g : kRightGates) {
+        if (right(g.right) == QStringLiteral("Yes")) continue;
+        if (QPushButton* b = buttonNamed(QString::fromLatin1(g.button))) b->setEnabled(false);
+        if (*g.menu)
+            if (auto* menu = findChild<QMenu*>(QString::fromLatin1(g.menu)))
+                menu->menuAction()->setVisible(false);
+    }
+    for (const char* name : {"N87", "N35", "N96", "Pro1", "PlusData1"})
+        if (QAction* a = actionNamed(QString::fromLatin1(name))) a->setVisible(false);
+}
+
+void TMain_Form::applyScheduledPriceDates() {
+    // A product whose scheduled price-change date has come takes it as its price
+    // date. The dates are timestamps: any time on the working date has come.
+    const QDate today = QDate::fromString(workingDate(), QStringLiteral("yyyy-MM-dd"));
+    if (!today.isValid()) return;
+    try {
+        DM1->pFIBDatabase1->execute(
+            QStringLiteral(
+                "UPDATE JAEPUM SET JAEPUMDATE = JP_JAEPUM_DATE_2 WHERE (JP_JAEPUM_DATE_2 < ?) and "
+                "(JP_JAEPUM_DATE_2 <> JAEPUMDATE) and (JAE_STOP = ?)"),
+            {today.addDays(1), QStringLiteral("사용")});
+    } catch (const db::DbError& e) {
+        ui::showMessage(e.message(), ui::Icon::Error);
+    }
+}
+
+// ---- timers -------------------------------------------------------------------
+
+void TMain_Form::S_TimerTimer() {
+    S_Timer->stop();
+    db::Dataset* q = DM1 ? DM1->dataset(QStringLiteral("Temp_Query1")) : nullptr;
+    if (!q) return;
+    try {
+        q->close();
+        q->clearParams();
+        q->setSelectSql(QStringLiteral("SELECT CAST('NOW' AS DATE) TO_DATE FROM SYSUSER"));
+        q->open();
+        q->first();
+        if (!q->isEmpty()) setWorkingDate(dateText(q->value(QStringLiteral("TO_DATE"))));
+    } catch (const db::DbError& e) {
+        // The timer stays off until a handler restarts it.
+        ui::showMessage(e.message(), ui::Icon::Error);
+        return;
+    }
+    S_Timer->start();
+}
+
+void TMain_Form::bt_TimeClick() {
+    S_Timer->stop();
+    S_Timer->start();
+}
+
+void TMain_Form::Form_StartForm_Timer1Timer() {
+    for (const char* name : kMainButtons)
+        if (QPushButton* b = buttonNamed(QString::fromLatin1(name)))
+            b->setCursor(Qt::PointingHandCursor);
+    Form_Start_Form_Timer1->stop();
+    bool ok = false;
+    const int code = Config_Ini()
+                         .readString(configkeys::kSection, QStringLiteral("프로그램시작화면"),
+                                     QStringLiteral("0"))
+                         .trimmed()
+                         .toInt(&ok);
+    if (ok) openStartScreen(code);
+    for (const char* name : kMainButtons)
+        if (QPushButton* b = buttonNamed(QString::fromLatin1(name)))
+            b->setCursor(Qt::PointingHandCursor);
+}
+
+// The sub-screens open through the openers of the main menu; none is
+// registered yet, so the main window starts empty.
+void TMain_Form::openStartScreen(int) {}
+
+// The downloads of missing files at start-up (downloader, templates, postal
+// codes) need the maker's download server, which this build does not name.
+void TMain_Form::bt_SV_DownClick() {}
+
+// ---- window -------------------------------------------------------------------
+
+void TMain_Form::FormResize() {
+    QWidget* panel = ui->Main_Panel1;
+    QLabel* image = ui->Main_Image1;
+    image->move((panel->width() - image->width()) / 2, (panel->height() - image->height()) / 2);
+}
+
+void TMain_Form::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    FormResize();
+}
+
+void TMain_Form::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    FormResize();
+}
+
+bool TMain_Form::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->Main_Panel1 && event->type() == QEvent::Resize) FormResize();
+    if (event->type() == QEvent::MouseButtonDblClick &&
+        (watched == ui->lb_Main || watched == ui->RzLabel1))
+        setWindowTitle(windowTitle() + ' ' + kProgramVersion);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+}  // namespace vimbo

@@ -1,0 +1,111 @@
+#pragma once
+// Shared pieces of the sign-in window tests: a headless application, a private
+// System.ini, message capture with captions, and driving the login window.
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <memory>
+
+#include "core/mainform/mainform.h"
+#include "core/messages.h"
+#include "signin/loginwindow.h"
+#include "ui_mainpass.h"
+
+namespace vimbo::test {
+
+inline QApplication& app() {
+    static int argc = 1;
+    static char arg0[] = "signin-test";
+    static char* argv[] = {arg0, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Never destroyed: tearing it down among other statics at exit crashes.
+    static QApplication* a = new QApplication(argc, argv);
+    static const bool wired =
+        (signin::installMainFormServices(), signin::registerSigninWindows(), true);
+    Q_UNUSED(wired);
+    return *a;
+}
+
+// System.ini lives in the user's configuration folder: a private one per test.
+class PrivateConfigHome {
+  public:
+    PrivateConfigHome() {
+        old_ = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir_.path().toLocal8Bit());
+    }
+    ~PrivateConfigHome() { qputenv("XDG_CONFIG_HOME", old_); }
+
+  private:
+    QTemporaryDir dir_;
+    QByteArray old_;
+};
+
+struct Shown {
+    QString text;
+    QString caption;
+};
+
+// Records every message with its caption while it lives.
+class Messages {
+  public:
+    Messages() {
+        ui::setMessageHandler({[this](const QString& t, ui::Icon) {
+                                   shown.push_back({t, {}});
+                               },
+                               [this](const QString& t) {
+                                   shown.push_back({t, {}});
+                                   return true;
+                               }});
+        ui::setCaptionedMessageHandler([this](const QString& t, const QString& c, ui::Icon) {
+            shown.push_back({t, c});
+        });
+    }
+    ~Messages() {
+        ui::setMessageHandler({});
+        ui::setCaptionedMessageHandler({});
+    }
+    bool has(const QString& text) const {
+        for (const Shown& s : shown)
+            if (s.text == text) return true;
+        return false;
+    }
+    QString last() const { return shown.empty() ? QString() : shown.back().text; }
+    QString lastCaption() const { return shown.empty() ? QString() : shown.back().caption; }
+    std::vector<Shown> shown;
+};
+
+// A login window prepared the way the main window prepares it.
+inline std::unique_ptr<signin::TMainTop_Pass_Form> openLogin(TMain_Form& main, QVariantMap args) {
+    if (!args.contains("ownAddress")) args["ownAddress"] = "192.168.77.5";
+    if (!args.contains("mode")) args["mode"] = "단일";
+    auto login = std::make_unique<signin::TMainTop_Pass_Form>(&main);
+    login->prepare(args);
+    return login;
+}
+
+// Types the password and presses the login button.
+inline void pressLogin(signin::TMainTop_Pass_Form& login, const QString& password) {
+    login.ui->RzEdit1->setText(password);
+    login.ui->bt_Login->click();
+}
+
+// Runs fn once on the first modal window of type T that shows (polled, since
+// start-up lets pending events run before its modal windows open).
+template <class T, class Fn>
+void whenModal(Fn fn) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, fn] {
+        if (T* w = qobject_cast<T*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            fn(w);
+        }
+    });
+    poll->start();
+}
+
+}  // namespace vimbo::test

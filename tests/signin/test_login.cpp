@@ -1,0 +1,285 @@
+// The login window on the single-PC database: the first administrator, the
+// working date from the server, refusals, saved logins and the network page's
+// address check.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTabWidget>
+
+#include "core/dm1.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "loginhelpers.h"
+#include "platform/platform.h"
+#include "signin/password.h"
+#include "signin/savedlogin.h"
+#include "support/testdb.h"
+
+using namespace vimbo;
+using namespace vimbo::signin;
+
+namespace {
+
+QString serverDate(db::Connection& c) {
+    return c.scalar("SELECT CAST('NOW' AS DATE) FROM RDB$DATABASE")
+        .toDateTime()
+        .date()
+        .toString("yyyy-MM-dd");
+}
+
+QString rightsOf(const TMain_Form& main) {
+    QStringList r;
+    for (int n = 1; n <= 9; ++n) r << main.right(n);
+    return r.join(',');
+}
+
+}  // namespace
+
+TEST(Login, FirstSignInCreatesHashedAdministratorAndFillsTheMainWindow) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    test::Messages msgs;
+    TMain_Form main;
+    main.RzBitBtn2Click();
+    auto login = test::openLogin(main, {});
+
+    // Only the single-PC page is left; its label tells the initial password.
+    ASSERT_EQ(login->ui->RzPageControl1->count(), 1);
+    EXPECT_EQ(login->ui->RzPageControl1->tabText(0), "단일 제품");
+    EXPECT_EQ(login->ui->Label_Init_1->text(), "[처음 비밀번호] 7305");
+    EXPECT_EQ(login->ui->Up_Ver->text(), "Ver24.1220.1");
+
+    // An empty password is refused before anything else.
+    test::pressLogin(*login, "");
+    EXPECT_EQ(msgs.last(), "[비밀번호 입력요망] 비밀번호를 입력하십시요.");
+    EXPECT_EQ(msgs.lastCaption(), "비밀번호 입력");
+    EXPECT_FALSE(main.signedIn());
+
+    test::pressLogin(*login, "7305");
+    ASSERT_TRUE(login->succeeded()) << msgs.last().toStdString();
+    EXPECT_EQ(login->windowTitle(), "사용자 로그인.");
+    EXPECT_EQ(main.workingDate(), serverDate(t.conn()));
+    EXPECT_EQ(main.labelNamed("RzGlyphStatus1")->text(), serverDate(t.conn()));
+    EXPECT_EQ(main.labelNamed("RzPanel11")->text(), "관리자용");
+    EXPECT_EQ(main.labelNamed("RzPanel16_Name")->text(), "관리자성명");
+    EXPECT_EQ(main.labelNamed("RzGlyphStatus_JaePum")->text(), "단일 제품");
+    EXPECT_EQ(main.labelNamed("NaeBu_ID_Label")->text(), "7305");
+    EXPECT_EQ(rightsOf(main), "No,No,No,No,No,No,No,No,No");
+    EXPECT_FALSE(main.actionNamed("N67")->isVisible());  // users window: not in the single-PC mode
+    EXPECT_TRUE(main.actionNamed("N96")->isVisible());
+    // The session mirrors the panes for code that has no window.
+    EXPECT_EQ(session().workingDate, main.workingDate());
+    EXPECT_TRUE(session().administrator);
+    EXPECT_EQ(session().userName, "관리자성명");
+    EXPECT_EQ(session().mode, "단일 제품");
+    EXPECT_TRUE(QDir(ProgramFolder::path() + "CFG/7305").exists());
+    EXPECT_EQ(main.Config_Ini().readString("프로그램정보", "제품정보"), "단일");
+
+    // The administrator's password is stored hashed, with key 1.
+    const db::QueryResult r = t.conn().select("SELECT ID_COUNT, ID, PASS, CON_NAME FROM ID_PASS");
+    ASSERT_EQ(r.rows.size(), 1u);
+    EXPECT_EQ(r.rows[0][0].toInt(), 1);
+    EXPECT_TRUE(isPasswordHash(r.rows[0][2].toString()));
+    EXPECT_EQ(r.rows[0][3].toString(), "관리자용");
+    // The data module keeps the signed-in user's row and the company row open.
+    EXPECT_EQ(DM1->dataset("ID_Pass_Query1")->integer("ID_COUNT"), 1);
+    EXPECT_TRUE(DM1->dataset("SYSUSER_Query1")->isOpen());
+}
+
+TEST(Login, WrongPasswordAndUnreachableDatabaseAreRefused) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    t.conn().execute(
+        "INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, CON_NAME) VALUES (1, 'boss', ?, '대표', "
+        "'')",
+        {hashPassword("right-one")});
+    test::Messages msgs;
+    TMain_Form main;
+    main.RzBitBtn2Click();
+    auto login = test::openLogin(main, {});
+
+    // The single-PC mode ignores IDs: the administrator's password or nothing.
+    test::pressLogin(*login, "7305");
+    EXPECT_EQ(msgs.last(), "입력하신 비밀번호가 틀림니다...");
+    EXPECT_EQ(msgs.lastCaption(), "다시입력");
+    EXPECT_FALSE(login->succeeded());
+    EXPECT_EQ(main.workingDate(), "서버날짜");
+    EXPECT_TRUE(session().workingDate == "서버날짜");
+    EXPECT_FALSE(session().administrator);
+
+    test::pressLogin(*login, "right-one");
+    ASSERT_TRUE(login->succeeded()) << msgs.last().toStdString();
+    EXPECT_EQ(main.userName(), "대표");
+    // An empty class of the administrator is completed.
+    EXPECT_EQ(t.conn().scalar("SELECT CON_NAME FROM ID_PASS WHERE ID_COUNT = 1").toString(),
+              "관리자용");
+
+    // A database file that cannot be opened: the single-PC message, no sign-in.
+    DM1->pFIBDatabase1->detach();
+    QFile::remove(t.dataFile());
+    QFile bad(t.dataFile());
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("not a database");
+    bad.close();
+    TMain_Form main2;
+    main2.RzBitBtn2Click();
+    auto login2 = test::openLogin(main2, {});
+    test::pressLogin(*login2, "right-one");
+    EXPECT_EQ(msgs.last(),
+              "자료서버에 접근할수 없습니다..다시한번 확인해보세요... \r\r[안내] 본 컴퓨터의 "
+              "자료파일 있는지 확인하시기 바랍니다.");
+    EXPECT_FALSE(login2->succeeded());
+    EXPECT_EQ(main2.workingDate(), "서버날짜");
+}
+
+TEST(Login, SavedLoginWorksOnlyOnThisMachine) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    t.conn().execute(
+        "INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, CON_NAME) VALUES (1, 'boss', ?, '대표', "
+        "'관리자용')",
+        {hashPassword("pw-9")});
+    test::Messages msgs;
+    const QString key = ProgramFolder::path() + "Pass";
+    QString token;
+    {
+        TMain_Form main;
+        main.RzBitBtn2Click();
+        auto login = test::openLogin(main, {});
+        EXPECT_FALSE(login->ui->check_Pass->isChecked());
+        EXPECT_EQ(login->ui->check_Pass->text(), "암호저장");
+        login->ui->RzEdit1->setText("pw-9");
+        login->ui->check_Pass->click();  // ticking it tells the user; the token comes at sign-in
+        EXPECT_EQ(msgs.lastCaption(), "비밀번호 저장완료");
+        login->ui->bt_Login->click();
+        ASSERT_TRUE(login->succeeded()) << msgs.last().toStdString();
+        token = main.System_Ini().readString("Login", key);
+    }
+    // System.ini keeps a random token, never the password.
+    ASSERT_FALSE(token.isEmpty());
+    EXPECT_NE(token, "pw-9");
+    QFile ini(platform::systemIniPath());
+    ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+    const QByteArray copy = ini.readAll();
+    EXPECT_FALSE(copy.contains("pw-9"));
+    ini.close();
+
+    // The next start fills the field with the token, and it signs in.
+    {
+        TMain_Form main;
+        main.RzBitBtn2Click();
+        auto login = test::openLogin(main, {{"savedLogin", token}});
+        EXPECT_TRUE(login->ui->check_Pass->isChecked());
+        login->ui->bt_Login->click();
+        ASSERT_TRUE(login->succeeded()) << msgs.last().toStdString();
+        const QString renewed = main.System_Ini().readString("Login", key);
+        EXPECT_FALSE(renewed.isEmpty());
+        EXPECT_NE(renewed, token);  // renewed at every sign-in
+        token = renewed;
+    }
+
+    // The same System.ini on another PC is refused.
+    setPcCodeOverride("0123456789AB");
+    {
+        TMain_Form main;
+        main.RzBitBtn2Click();
+        auto login = test::openLogin(main, {{"savedLogin", token}});
+        login->ui->bt_Login->click();
+        EXPECT_FALSE(login->succeeded());
+        EXPECT_EQ(msgs.last(), "입력하신 비밀번호가 틀림니다...");
+    }
+    setPcCodeOverride({});
+
+    // Unticking and signing in forgets the token.
+    {
+        TMain_Form main;
+        main.RzBitBtn2Click();
+        auto login = test::openLogin(main, {{"savedLogin", token}});
+        login->ui->check_Pass->click();
+        EXPECT_EQ(main.System_Ini().readString("Login", key, "unset"), "");
+        test::pressLogin(*login, "pw-9");
+        ASSERT_TRUE(login->succeeded());
+        EXPECT_EQ(main.System_Ini().readString("Login", key, "unset"), "");
+        EXPECT_EQ(t.conn().scalar("SELECT COUNT(*) FROM LOGIN_TOKEN").toInt(), 0);
+    }
+    {
+        TMain_Form main;
+        main.RzBitBtn2Click();
+        auto login = test::openLogin(main, {{"savedLogin", token}});
+        login->ui->bt_Login->click();
+        EXPECT_FALSE(login->succeeded());
+    }
+
+    // The maintenance code with the box ticked leaves System.ini as it is.
+    {
+        TMain_Form main;
+        main.RzBitBtn2Click();
+        main.System_Ini().writeString("Login", key, "kept");
+        auto login = test::openLogin(main, {});
+        login->ui->check_Pass->setChecked(true);
+        test::pressLogin(*login, "52149016");
+        ASSERT_TRUE(login->succeeded());
+        EXPECT_TRUE(msgs.has("개발회사 : 개발자용"));
+        EXPECT_EQ(main.developerMark(), "개발자용");
+        EXPECT_EQ(main.System_Ini().readString("Login", key), "kept");
+    }
+}
+
+TEST(Login, NetworkPageRefusesAddressesOutsideThePrivateRanges) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    test::Messages msgs;
+    TMain_Form main;
+    main.RzBitBtn2Click();
+    auto login = test::openLogin(main, {{"mode", "네트웍"}, {"networkAddress", "127.0.0.1"}});
+    ASSERT_EQ(login->ui->RzPageControl1->tabText(0), "네트웍 제품");
+
+    // No user ID: asked for first.
+    test::pressLogin(*login, "7305");
+    EXPECT_EQ(msgs.last(), "[사용자 ID 입력요망] 사용자 ID를 입력하십시요.");
+    EXPECT_EQ(msgs.lastCaption(), "사용자 ID 입력요망");
+
+    // Loopback is not a private network address: refused, and the address dialog opens.
+    login->ui->RzEdit7->setText("7305");
+    bool dialogSeen = false;
+    QTimer::singleShot(0, [&] {
+        if (auto* d = qobject_cast<TMainTop_Pass_IP_Form*>(QApplication::activeModalWidget())) {
+            dialogSeen = true;
+            EXPECT_EQ(d->RzPanel7->text(), "내부 [IP] 주소");
+            EXPECT_EQ(d->RzEdit5->text(), "127.0.0.1");
+            EXPECT_EQ(d->RzEdit6->text(), "192.168.77.5");
+            d->RzEdit5->setText("192.168.77.20");
+            d->close();  // closing keeps the address
+        }
+    });
+    test::pressLogin(*login, "7305");
+    EXPECT_TRUE(dialogSeen);
+    EXPECT_TRUE(msgs.has("네트웍(사설) 내부IP가 아님니다.. 네트웍IP를 다시 확인하세요."));
+    EXPECT_FALSE(login->succeeded());
+    EXPECT_EQ(login->ui->RzEdit2->text(), "192.168.77.20");
+    EXPECT_EQ(main.workingDate(), "서버날짜");
+}
+
+TEST(Login, ClosingWithoutSuccessEndsTheProgram) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    TMain_Form main;
+    main.RzBitBtn2Click();
+    main.S_Timer->start();
+    auto login = test::openLogin(main, {});
+    login->show();
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(login.get(), &esc);
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_TRUE(main.terminating());
+    EXPECT_FALSE(main.S_Timer->isActive());
+}

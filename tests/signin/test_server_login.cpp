@@ -1,0 +1,302 @@
+// The internet and hosted modes against a private Firebird server on
+// 127.0.0.1: users, rights, password upgrade, binding to one PC, the
+// maintenance code, an unreachable server, and the rights step of start-up.
+#include <gtest/gtest.h>
+
+#include <QMenu>
+
+#include "core/appenv.h"
+#include "core/dm1.h"
+#include "core/freshdb.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "loginhelpers.h"
+#include "signin/password.h"
+#include "signin/savedlogin.h"
+#include "support/fbserver.h"
+
+using namespace vimbo;
+using namespace vimbo::signin;
+
+namespace {
+
+// A business database served by a private server, with a program folder
+// inside the server's folder (the server only opens files below it).
+class ServedDatabase {
+  public:
+    explicit ServedDatabase(test::PrivateServer& server) {
+        prepareFirebirdEnvironment();
+        ProgramFolder::setPath(server.folder() + "/prog");
+        remote = QString("127.0.0.1/%1").arg(server.port());
+        IniFile(ProgramFolder::path() + "VOSK_CONFIG.INI")
+            .writeString("DATABASE", "DB_PASSWORD", server.password());
+        setup.create({remote + ":" + ProgramFolder::path() + "Data/V_22_DATA.FDB", "SYSDBA",
+                      server.password()});
+        ensureSchema(setup);
+        addUser(1, "boss", hashPassword("boss-pw"), "대표", "관리자용",
+                "Yes,Yes,Yes,Yes,Yes,Yes,No,No,Yes", "No");
+        addUser(2, "kim", "pw1", "김사원", "입력자용", "Yes,Yes,No,Yes,No,No,No,No,Yes", "No");
+        addUser(3, "lee", hashPassword("pw3"), "이사원", "입력자용",
+                "Yes,Yes,Yes,Yes,Yes,Yes,Yes,No,Yes", "No");
+        dm = std::make_unique<TDM1>();
+        DM1 = dm.get();
+    }
+    ~ServedDatabase() {
+        DM1 = nullptr;
+        dm.reset();
+        setup.detach();
+    }
+    void addUser(int id, const QString& login, const QString& pass, const QString& name,
+                 const QString& cls, const QString& rights, const QString& mem) {
+        QVariantList v{id, login, pass, name, cls, mem};
+        for (const QString& r : rights.split(',')) v << r;
+        setup.execute(
+            "INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, CON_NAME, ID_MEM, CON_1, CON_2, "
+            "CON_3, "
+            "CON_4, CON_5, CON_6, CON_7, CON_8, CON_9) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+            "?, ?, ?)",
+            v);
+    }
+    QString serverDate() {
+        return setup.scalar("SELECT CAST('NOW' AS DATE) FROM RDB$DATABASE")
+            .toDateTime()
+            .date()
+            .toString("yyyy-MM-dd");
+    }
+    QString remote;
+    db::Connection setup{"setup", 1};
+    std::unique_ptr<TDM1> dm;
+};
+
+// One press of the login button on a fresh internet-mode window.
+struct Attempt {
+    bool signedIn;
+    QString message;
+};
+
+}  // namespace
+
+TEST(ServerLogin, InternetModeChecksUsersRightsAndBinding) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    ServedDatabase db(server);
+    test::Messages msgs;
+
+    auto attempt = [&](TMain_Form& main, const QString& id, const QString& password,
+                       const QString& address = QString()) -> Attempt {
+        main.RzBitBtn2Click();
+        auto login = test::openLogin(
+            main,
+            {{"mode", "인터넷"}, {"internetAddress", address.isEmpty() ? db.remote : address}});
+        login->ui->RzEdit8->setText(id);
+        const size_t before = msgs.shown.size();
+        test::pressLogin(*login, password);
+        return {login->succeeded(), msgs.shown.size() > before ? msgs.last() : QString()};
+    };
+
+    {
+        TMain_Form main;
+        const Attempt a = attempt(main, "nobody", "pw1");
+        EXPECT_FALSE(a.signedIn);
+        EXPECT_EQ(a.message, "입력하신 사용자ID가 없습니다...");
+        EXPECT_EQ(main.workingDate(), "서버날짜");
+    }
+    {
+        TMain_Form main;
+        const Attempt a = attempt(main, "kim", "pw2");
+        EXPECT_FALSE(a.signedIn);
+        EXPECT_EQ(a.message, "입력하신 비밀번호가 틀림니다...");
+        EXPECT_EQ(db.setup.scalar("SELECT PASS FROM ID_PASS WHERE ID_COUNT = 2").toString(), "pw1");
+    }
+    {
+        // A user with an old clear password: signed in, the password rewritten hashed.
+        TMain_Form main;
+        const Attempt a = attempt(main, "kim", "pw1");
+        ASSERT_TRUE(a.signedIn) << a.message.toStdString();
+        EXPECT_EQ(main.workingDate(), db.serverDate());
+        EXPECT_EQ(main.modeCaption(), "인터넷 제품");
+        EXPECT_EQ(main.labelNamed("RzPanel11")->text(), "사용자용");
+        EXPECT_EQ(main.userName(), "김사원");
+        EXPECT_EQ(main.loginId(), "kim");
+        const char* expected[] = {"", "Yes", "Yes", "No", "Yes", "No", "No", "No", "No", "Yes"};
+        for (int n = 1; n <= 9; ++n) {
+            EXPECT_EQ(main.labelNamed(QString("Label_CON_%1").arg(n))->text(), expected[n]) << n;
+            EXPECT_EQ(session().right(n), QString(expected[n]) == "Yes") << n;
+        }
+        EXPECT_FALSE(main.actionNamed("N67")->isVisible());
+        const QString stored =
+            db.setup.scalar("SELECT PASS FROM ID_PASS WHERE ID_COUNT = 2").toString();
+        EXPECT_TRUE(isPasswordHash(stored));
+        const QString folder = ProgramFolder::path();
+        EXPECT_EQ(main.Config_Ini().readString("프로그램정보", "제품정보"), "인터넷");
+        EXPECT_EQ(main.Config_Ini().readString("프로그램정보", "인터넷_IP" + folder), db.remote);
+        EXPECT_EQ(main.Config_Ini().readString("프로그램정보", "인터넷_ID" + folder), "kim");
+    }
+    {
+        TMain_Form main;
+        EXPECT_TRUE(attempt(main, "kim", "pw1").signedIn);  // the hash verifies
+    }
+    {
+        // The administrator (key 1) sees the users window in this mode.
+        TMain_Form main;
+        ASSERT_TRUE(attempt(main, "boss", "boss-pw").signedIn);
+        EXPECT_TRUE(main.administrator());
+        EXPECT_TRUE(main.actionNamed("N67")->isVisible());
+        EXPECT_TRUE(main.actionNamed("N96")->isVisible());
+    }
+    {
+        // A user bound to one PC: bound at the first sign-in, refused elsewhere.
+        setPcCodeOverride("AAAAAAAAAAAA");
+        TMain_Form main;
+        ASSERT_TRUE(attempt(main, "lee", "pw3").signedIn);
+        EXPECT_EQ(db.setup.scalar("SELECT H_CODE FROM ID_PASS WHERE ID_COUNT = 3").toString(),
+                  "AAAAAAAAAAAA");
+        setPcCodeOverride("BBBBBBBBBBBB");
+        TMain_Form other;
+        const Attempt a = attempt(other, "lee", "pw3");
+        EXPECT_FALSE(a.signedIn);
+        EXPECT_EQ(a.message,
+                  "[관리자문의]\r본 ID는 지정컴퓨터에서만 사용할수있습니다.\r지정 컴퓨터에서 다시 "
+                  "로고인 하시기 바랍니다.");
+        EXPECT_EQ(msgs.lastCaption(), "관리자문의");
+        EXPECT_EQ(other.workingDate(), "서버날짜");
+        EXPECT_EQ(other.userName(), "");  // nothing of a refused user is shown
+        setPcCodeOverride({});
+    }
+    {
+        // The maintenance code with an unknown ID signs in as the first user.
+        TMain_Form main;
+        ASSERT_TRUE(attempt(main, "", "52149016").signedIn);
+        EXPECT_EQ(main.loginId(), "boss");
+        EXPECT_EQ(main.developerMark(), "개발자용");
+    }
+    {
+        // A server that does not answer.
+        test::PrivateServer stopped;
+        const QString deadAddress = QString("127.0.0.1/%1").arg(stopped.port());
+        stopped.stop();
+        TMain_Form main;
+        const Attempt a = attempt(main, "kim", "pw1", deadAddress);
+        EXPECT_FALSE(a.signedIn);
+        EXPECT_EQ(a.message, " 자료서버에 접근할수 없습니다..다시한번 확인해보세요... ");
+        EXPECT_EQ(main.workingDate(), "서버날짜");
+    }
+}
+
+TEST(ServerLogin, HostedModeLooksTheCompanyUp) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    ServedDatabase db(server);
+    test::Messages msgs;
+
+    // The maker's directory: a dialect 3 database naming each company's database.
+    const QString directory = db.remote + ":" + server.folder() + "/DIRECTORY.FDB";
+    db::Connection dir("directory", 3);
+    dir.create({directory, "SYSDBA", server.password()});
+    dir.executeDdl(
+        "CREATE TABLE SV_COMPANY (SANGHO VARCHAR(100), PRODUCT VARCHAR(20), DB_PATH VARCHAR(250))");
+    dir.execute(
+        "INSERT INTO SV_COMPANY (SANGHO, PRODUCT, DB_PATH) VALUES (?, ?, ?)",
+        {"똠햏상사", "V_22", db.remote + ":" + ProgramFolder::path() + "Data/V_22_DATA.FDB"});
+    dir.detach();
+    IniFile(ProgramFolder::path() + "VOSK_CONFIG.INI")
+        .writeString("DATABASE", "HOSTED_DIRECTORY", directory);
+
+    auto openHosted = [&](TMain_Form& main, const QString& company) {
+        main.RzBitBtn2Click();
+        auto login = test::openLogin(main, {{"mode", "서버"}, {"hostedCompanyId", company}});
+        login->ui->RzEdit1_ID->setText("kim");
+        return login;
+    };
+    {
+        TMain_Form main;
+        auto login = openHosted(main, "");
+        bool dialogSeen = false;
+        test::whenModal<TMainTop_Pass_SV_Form>([&](TMainTop_Pass_SV_Form* d) {
+            dialogSeen = true;
+            d->eEdit_ID->setText("없는상사");
+            d->RzBitBtn4Click();
+        });
+        test::pressLogin(*login, "pw1");
+        EXPECT_TRUE(dialogSeen);
+        EXPECT_TRUE(msgs.has("[서버 회사설정 ID 입력요망] 회사의 서버설정 ID를 입력하십시요."));
+        EXPECT_EQ(login->ui->eSever_ID->text(), "없는상사");
+        test::pressLogin(*login, "pw1");
+        EXPECT_EQ(msgs.last(), "[회사상호 없음] 입력하신 회사설정ID가 없습니다.. ");
+        EXPECT_FALSE(login->succeeded());
+    }
+    {
+        TMain_Form main;
+        auto login = openHosted(main, "똠햏상사");
+        test::pressLogin(*login, "pw1");
+        ASSERT_TRUE(login->succeeded()) << msgs.last().toStdString();
+        EXPECT_EQ(main.modeCaption(), "서버 제품");
+        EXPECT_EQ(main.hostedCompanyName(), "똠햏상사");
+        EXPECT_EQ(main.userName(), "김사원");
+        EXPECT_EQ(main.workingDate(), db.serverDate());
+        EXPECT_TRUE(DM1->VOsk_Server_DB1->connected());
+        const QString folder = ProgramFolder::path();
+        EXPECT_EQ(main.Config_Ini().readString("프로그램정보", folder + "_회사설정_ID"),
+                  "똠햏상사");
+        EXPECT_EQ(main.Config_Ini().readString("프로그램정보", folder + "_사용자_ID"), "kim");
+    }
+}
+
+TEST(ServerLogin, StartUpHidesWhatTheUserHasNoRightTo) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    ServedDatabase db(server);
+    db.addUser(4, "park", hashPassword("pw4"), "박과장", "입력자용",
+               "Yes,Yes,No,No,Yes,No,No,No,No", "Yes");
+    test::Messages msgs;
+    const QString folder = ProgramFolder::path();
+    IniFile config(folder + "VOSK_CONFIG.INI");
+    config.writeString("프로그램정보", "제품정보", "인터넷");
+    config.writeString("프로그램정보", "인터넷_IP" + folder, db.remote);
+    config.writeString("프로그램정보", "인터넷_ID" + folder, "park");
+
+    TMain_Form main;
+    bool loginSeen = false;
+    test::whenModal<TMainTop_Pass_Form>([&](TMainTop_Pass_Form* login) {
+        loginSeen = true;
+        EXPECT_EQ(login->ui->RzEdit8->text(), "park");
+        EXPECT_EQ(login->ui->RzEdit5->text(), db.remote);
+        test::pressLogin(*login, "pw4");
+    });
+    main.FormCreate({"Vimbo_22"});
+    ASSERT_TRUE(loginSeen);
+    ASSERT_TRUE(main.signedIn()) << msgs.last().toStdString();
+
+    // Rights 1 and 5 kept; 3, 4, 6 and 9 take their button and menu group away.
+    const struct {
+        int right;
+        const char* button;
+        const char* menu;
+        bool allowed;
+    } gates[] = {{1, "A_RzBitBtn23", "N11", true}, {5, "RzBitBtn6", "N23", true},
+                 {3, "RzBitBtn31", "N16", false},  {4, "RzBitBtn7", "N13", false},
+                 {6, "RzBitBtn20", "N31", false},  {9, "RzBitBtn8", "", false}};
+    for (const auto& g : gates) {
+        EXPECT_EQ(main.buttonNamed(g.button)->isEnabled(), g.allowed) << g.button;
+        if (*g.menu) {
+            EXPECT_EQ(main.findChild<QMenu*>(g.menu)->menuAction()->isVisible(), g.allowed)
+                << g.menu;
+        }
+        EXPECT_EQ(main.groupAllowed(g.right), g.allowed) << g.right;
+    }
+    for (const char* item : {"N87", "N35", "N96", "Pro1", "PlusData1"})
+        EXPECT_FALSE(main.actionNamed(item)->isVisible()) << item;
+    EXPECT_FALSE(main.maintenanceItemsAllowed());
+    // The administration right gives the administrator class after the rights
+    // step; what that step hid stays hidden and refused.
+    EXPECT_TRUE(main.administrator());
+    EXPECT_FALSE(main.groupAllowed(6));
+    EXPECT_TRUE(main.S_Timer->isActive());
+}
