@@ -6,11 +6,13 @@
 #include "core/dm1.h"
 #include "core/freshdb.h"
 #include "core/inifile.h"
+#include "core/keys.h"
 #include "core/mainform/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/splash.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
+#include "customers/registercustomers.h"
 #include "signin/loginwindow.h"
 
 using namespace vimbo;
@@ -81,6 +83,20 @@ bool prepareLocalDatabase(TDM1& dm) {
     return true;
 }
 
+// A key that cannot be had closes every window but the main one; a broken
+// counter table ends the program.
+void installKeyFailureHandlers() {
+    setKeyFailureHandler([](const QString&) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && !qobject_cast<TMain_Form*>(w)) w->close();
+    });
+    setBrokenCounterHandler([](const QString&) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* main = qobject_cast<TMain_Form*>(w)) main->setWindowTitle(QStringLiteral("Morvane"));
+        QCoreApplication::exit(1);
+    });
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -99,6 +115,8 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Vimbo_22"));
     signin::installMainFormServices();
     signin::registerSigninWindows();
+    customers::registerCustomerWindows();
+    installKeyFailureHandlers();
 
     TDM1 dm;
     DM1 = &dm;

@@ -1,0 +1,10 @@
+#include "customers/customerhub.h"
+
+namespace vimbo::customers {
+
+CustomerHub& customerHub() {
+    static CustomerHub hub;
+    return hub;
+}
+
+}  // namespace vimbo::customers

@@ -1,0 +1,38 @@
+#pragma once
+// What the customer windows of this library call on the customer window (the
+// hub) and on windows built elsewhere. The hub fills these when it is created;
+// an empty entry does nothing.
+#include <QString>
+#include <functional>
+
+#include "customers/customerrecord.h"
+
+class QWidget;
+
+namespace vimbo::customers {
+
+struct CustomerHub {
+    // The hub's title label reads "거래처[업체]관리" (customer mode, no slips).
+    std::function<bool()> customerModeOnly;
+    // Go_Hap_Button1Click: receivable and payable totals of the listed customers.
+    std::function<void()> recomputeListedTotals;
+    // RzBitBtn22_1Click: reload the slip list of the current customer.
+    std::function<void()> reloadSlipList;
+    // RzBitBtn38Click: start a new sale slip for the current customer.
+    std::function<void()> startSaleSlip;
+    // The customer count: RzPanel15 in slip mode, L_GG_Count in customer mode.
+    std::function<void(int)> showCustomerCount;
+    // TMain_Form.RzBitBtn21Click: running balance of the current customer.
+    std::function<void()> recomputeRunningBalance;
+    // RzDBMemo1Change: repaint the hub's memo after the colours changed.
+    std::function<void()> memoColoursChanged;
+    // TMain_Form.Button8Click: widen the text columns (run-time schema upgrade).
+    std::function<void()> widenTextColumns;
+    // The address lookup TADDR_New_Fm with its caller protocol: returns the
+    // caption it closed with and the chosen row.
+    std::function<AddressChoice(QWidget* parent, const QString& searchText)> addressLookup;
+};
+
+CustomerHub& customerHub();
+
+}  // namespace vimbo::customers

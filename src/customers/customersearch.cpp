@@ -1,0 +1,203 @@
+#include "customers/customersearch.h"
+
+#include <QStringList>
+#include <optional>
+
+#include "core/codec.h"
+#include "core/dataset.h"
+#include "core/dm1.h"
+#include "core/inifile.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+
+namespace vimbo::customers {
+
+namespace {
+
+IniFile configIni() { return IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI")); }
+
+std::optional<bool>& duplicatesFlag() {
+    static std::optional<bool> flag;
+    return flag;
+}
+
+// The n-th part (from 1) of text split at delim; empty when there are fewer parts.
+QString splitPart(const QString& text, int n, QChar delim) {
+    const QStringList parts = (text + delim).split(delim);
+    // split gives one extra empty piece after the closing delimiter.
+    if (n < 1 || n > parts.size() - 1) return {};
+    return parts[n - 1];
+}
+
+constexpr const char* kBase = "Select * From GoGaek";
+constexpr const char* kOrder = "Order By GoGaekName";
+
+}  // namespace
+
+SimilarNameColumns SimilarNameColumns::fromConfig() {
+    const IniFile ini = configIni();
+    const QString s = QStringLiteral("고객업체검색어정보");
+    SimilarNameColumns c;
+    c.name = ini.readBool(s, QStringLiteral("고객업체"), true);
+    c.code = ini.readBool(s, QStringLiteral("업체코드"), true);
+    c.tel1 = ini.readBool(s, QStringLiteral("대표전화"), true);
+    c.mobile = ini.readBool(s, QStringLiteral("휴대전화"), true);
+    c.remarks = ini.readBool(s, QStringLiteral("참고사항"), true);
+    c.representative = ini.readBool(s, QStringLiteral("대표자명"), true);
+    c.fax = ini.readBool(s, QStringLiteral("팩스번호"), true);
+    c.memo = ini.readBool(s, QStringLiteral("업체메모1"), false);
+    return c;
+}
+
+bool customerSearchDuplicates() {
+    if (!duplicatesFlag())
+        duplicatesFlag() =
+            !configIni().readString(QStringLiteral("업체"), QStringLiteral("검색중복")).isEmpty();
+    return *duplicatesFlag();
+}
+
+void setCustomerSearchDuplicates(bool on) { duplicatesFlag() = on; }
+
+QString similarNameText(const QString& typed) {
+    return codec::cutToBytes(typed.trimmed(), kSimilarNameBytes);
+}
+
+bool seesAdministratorOnlyCustomers() {
+    if (!session().administrator || !DM1) return false;
+    db::Dataset* user = DM1->dataset(QStringLiteral("ID_Pass_Query1"));
+    return user && user->isOpen() && !user->isEmpty() &&
+           user->integer(QStringLiteral("ID_COUNT")) == 1;
+}
+
+int similarNameSearch(db::Dataset& customers, const QString& text, const SimilarNameColumns& cols,
+                      bool multiWord, bool seeAdministratorOnly) {
+    const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
+    const QString second = splitPart(text, 2, QLatin1Char(' '));
+    const bool multi = multiWord && !second.isEmpty();
+
+    customers.close();
+    customers.clearParams();
+    QString where = QStringLiteral("Where ");
+    if (!seeAdministratorOnly) where += QStringLiteral("(GG_SHARE_N = 1) and ");
+    where += QStringLiteral("( ");
+    customers.setParam(QStringLiteral("SJuso1"), pattern);
+    if (!multi) {
+        where += QStringLiteral("(Upper(GoGaekName) like Upper(:SJuso1) ) ");
+        struct Alt {
+            bool on;
+            const char* sql;
+            const char* param;
+        };
+        const Alt alts[] = {
+            {cols.code, "OR (SAUP_GOGAEKNAME like :SJuso2) ", "SJuso2"},
+            {cols.remarks, "OR (Gita1 like :SJuso3) ", "SJuso3"},
+            {cols.representative, "OR (SAUPNAME like :SJuso4) ", "SJuso4"},
+            {cols.tel1, "OR ( Tel1 like :SJuso5) ", "SJuso5"},
+            {cols.fax, "OR ( FAX like :SJuso8) ", "SJuso8"},
+            {cols.mobile, "OR ( HandPhon like :SJuso6) ", "SJuso6"},
+            {cols.memo, "OR (MEMOTOP like :SJuso7) ", "SJuso7"},
+        };
+        for (const Alt& a : alts)
+            if (a.on) {
+                where += QLatin1String(a.sql);
+                customers.setParam(QLatin1String(a.param), pattern);
+            }
+    } else {
+        // The whole text, or its second word alone.
+        where += QStringLiteral("(GoGaekName like :SJuso1) or (GoGaekName like :SJuso1a)");
+        customers.setParam(QStringLiteral("SJuso1a"),
+                           QStringLiteral("%") + second + QStringLiteral("%"));
+        struct Alt {
+            bool on;
+            const char* sql;
+            const char* param;
+        };
+        const Alt alts[] = {
+            {cols.code, "OR (SAUP_GOGAEKNAME like :SJuso2) ", "SJuso2"},
+            {cols.tel1, "OR ( Tel1 like :SJuso3) ", "SJuso3"},
+            {cols.mobile, "OR ( HandPhon like :SJuso4) ", "SJuso4"},
+            {cols.remarks, "OR (Gita1 like :SJuso5) ", "SJuso5"},
+            {cols.representative, "OR (SAUPNAME like :SJuso6) ", "SJuso6"},
+            {cols.memo, "OR (MEMOTOP like :SJuso7) ", "SJuso7"},
+        };
+        for (const Alt& a : alts)
+            if (a.on) {
+                where += QStringLiteral(" ") + QLatin1String(a.sql);
+                customers.setParam(QLatin1String(a.param), pattern);
+            }
+    }
+    where += QStringLiteral(" ) ");
+    customers.setSelectSql(QLatin1String(kBase) + QStringLiteral("\n") + where +
+                           QStringLiteral("\n") + QLatin1String(kOrder));
+    customers.open();
+    return customers.rowCount();
+}
+
+int multiCriteriaSearch(db::Dataset& customers, const SearchCriteria& c) {
+    QStringList conds;
+    QHash<QString, QVariant> params;
+    const QString name = c.name.trimmed();
+    if (!name.isEmpty()) {
+        conds << QStringLiteral("(GOGAEKNAME like :A_GOGAEKNAME)");
+        params[QStringLiteral("A_GOGAEKNAME")] = QStringLiteral("%") + name + QStringLiteral("%");
+    }
+    const QString from = c.codeFrom.trimmed(), to = c.codeTo.trimmed();
+    if (!from.isEmpty() && !to.isEmpty()) {
+        conds << QStringLiteral(
+            "( ( (SAUP_GOGAEKNAME > :A_SAUP_GOGAEKNAME1) or (SAUP_GOGAEKNAME = "
+            ":A_SAUP_GOGAEKNAME1) ) And ( "
+            "(SAUP_GOGAEKNAME < :A_SAUP_GOGAEKNAME2) or (SAUP_GOGAEKNAME = :A_SAUP_GOGAEKNAME2) ) "
+            ") ");
+        params[QStringLiteral("A_SAUP_GOGAEKNAME1")] = from;
+        params[QStringLiteral("A_SAUP_GOGAEKNAME2")] = to;
+    }
+    if (c.dateFrom.isValid() && c.dateTo.isValid()) {
+        // Whole days at both ends, whatever time of day a date column carries.
+        conds << QStringLiteral("(GoGaekDate >= :A_Date1 And GoGaekDate < :A_Date2)");
+        params[QStringLiteral("A_Date1")] = c.dateFrom;
+        params[QStringLiteral("A_Date2")] = c.dateTo.addDays(1);
+    }
+    struct Eq {
+        QString value;
+        const char* sql;
+        const char* param;
+    };
+    const Eq eqs[] = {
+        {c.category.trimmed(), "(GOGUBUN_S = :A_GOGUBUN)", "A_GOGUBUN"},
+        {c.salesperson.trimmed(), "(DAMDANGNAME_S = :A_DAMDANGNAME)", "A_DAMDANGNAME"},
+        {c.priceLevel.trimmed(), "(DANGACHACK_NAME = :A_DANGACHACK)", "A_DANGACHACK"},
+        {c.region.trimmed(), "(GO_JIYEG_S = :A_GO_JIYEG)", "A_GO_JIYEG"},
+    };
+    for (const Eq& e : eqs)
+        if (!e.value.isEmpty()) {
+            conds << QLatin1String(e.sql);
+            params[QLatin1String(e.param)] = e.value;
+        }
+    if (c.receivable && c.payable) {
+        conds << QStringLiteral("(TotalMiSuPay <> 0)");
+    } else if (c.receivable) {
+        conds << QStringLiteral("(TotalMiSuPay > :A_RzCheckBox1)");
+        params[QStringLiteral("A_RzCheckBox1")] = 0;
+    } else if (c.payable) {
+        conds << QStringLiteral("(TotalMiSuPay < :A_RzCheckBox2)");
+        params[QStringLiteral("A_RzCheckBox2")] = 0;
+    }
+    const QString memo = c.memo.trimmed();
+    if (!memo.isEmpty()) {
+        conds << QStringLiteral("MEMOTOP like :A_MEMOTOP");
+        params[QStringLiteral("A_MEMOTOP")] = QStringLiteral("%") + memo + QStringLiteral("%");
+    }
+    if (conds.isEmpty()) return -1;
+
+    customers.close();
+    customers.clearParams();
+    for (auto it = params.cbegin(); it != params.cend(); ++it)
+        customers.setParam(it.key(), it.value());
+    customers.setSelectSql(QLatin1String(kBase) + QStringLiteral("\nWhere ") +
+                           conds.join(QStringLiteral(" AND ")) + QStringLiteral("\n") +
+                           QLatin1String(kOrder));
+    customers.open();
+    return customers.rowCount();
+}
+
+}  // namespace vimbo::customers

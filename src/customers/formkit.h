@@ -1,0 +1,112 @@
+#pragma once
+// Small window helpers of the customer windows: data-aware fields over a
+// dataset, label captions from VOSK_User.INI, Enter / arrow navigation, hover
+// emphasis, window sizes kept in VOSK_CONFIG.INI, a combo box that announces
+// its drop-down, and a grid bound to a dataset's current row.
+#include <QComboBox>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+
+class QAbstractButton;
+class QCheckBox;
+class QDateEdit;
+class QDialog;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QRadioButton;
+class QTableView;
+class QWidget;
+
+namespace vimbo::db {
+class Dataset;
+class DatasetModel;
+}  // namespace vimbo::db
+
+namespace vimbo::customers {
+
+// A combo box that says when its list is about to open (the DropDown handlers).
+class DropDownComboBox : public QComboBox {
+    Q_OBJECT
+  public:
+    using QComboBox::QComboBox;
+    void showPopup() override;
+  signals:
+    void dropDown();
+};
+
+// Keeps widgets and the fields of one dataset in step, as data-aware controls:
+// typing into a field puts the dataset into edit state and writes the value.
+class FieldBinder : public QObject {
+    Q_OBJECT
+  public:
+    FieldBinder(db::Dataset* dataset, QObject* parent);
+
+    // maxBytes 0 takes the column's width; text is cut by cp949 bytes.
+    void bindText(QLineEdit* edit, const QString& field, int maxBytes = 0);
+    // Numbers shown by a display format ("#,###"); typed with or without commas.
+    void bindNumber(QLineEdit* edit, const QString& field, const QString& format);
+    void bindMemo(QPlainTextEdit* edit, const QString& field);
+    void bindCombo(QComboBox* combo, const QString& field, int maxBytes = 0);
+    void bindCheck(QCheckBox* box, const QString& field, const QVariant& checkedValue,
+                   const QVariant& uncheckedValue);
+    void bindDate(QDateEdit* edit, const QString& field);
+    // Shows which of the values the field holds; read only.
+    void bindChoice(const QList<QRadioButton*>& buttons, const QStringList& values,
+                    const QString& field);
+
+    void refresh();
+    db::Dataset* dataset() const { return ds_; }
+
+  private:
+    struct Binding {
+        enum Kind { Text, Number, Memo, Combo, Check, Date, Choice };
+        Binding(QWidget* w, const QString& f, Kind k) : widget(w), field(f), kind(k) {}
+        QPointer<QWidget> widget;
+        QString field;
+        Kind kind;
+        int maxBytes = 0;
+        QString format;
+        QVariant on, off;
+        QList<QRadioButton*> radios;
+        QStringList values;
+    };
+    void load(const Binding& b);
+    void write(Binding& b, const QVariant& value);
+    int widthOf(const QString& field, int maxBytes) const;
+
+    db::Dataset* ds_;
+    QList<Binding> bindings_;
+    bool loading_ = false;
+    QWidget* writing_ = nullptr;
+};
+
+// Sets every named label of form to its caption in VOSK_User.INI (section =
+// the window's name, key = the label's name), keeping the designed caption
+// when none is stored.
+void applyUserCaptions(QWidget* form, const QString& section);
+// A double-click on the label opens the caption editor (TCaption_Form, when
+// registered) and shows the caption it stored.
+void enableCaptionEditing(QLabel* label, const QString& section);
+
+// Enter moves to the next field, Up and Down to the previous or next one.
+// Widgets that handle Enter themselves are left out by the caller.
+void installFieldNavigation(const QList<QWidget*>& fields, bool arrows = true);
+
+// Bold (and blue) text while the pointer is over the button.
+void installHoverEmphasis(QAbstractButton* button, bool blue);
+
+// Window size in VOSK_CONFIG.INI: [section] Garo_Form, Saero_Form.
+void restoreWindowSize(QWidget* window, const QString& section);
+void saveWindowSize(QWidget* window, const QString& section);
+
+// A read-only, whole-row grid over a dataset: the view follows the dataset's
+// current row and a click makes the clicked row current.
+db::DatasetModel* bindGrid(QTableView* view, db::Dataset* dataset, const QStringList& fields,
+                           const QStringList& headers);
+
+}  // namespace vimbo::customers

@@ -1,0 +1,53 @@
+#include "customers/registercustomers.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "core/windowregistry.h"
+#include "customers/bulkeditform.h"
+#include "customers/codetableforms.h"
+#include "customers/gogaekform2.h"
+#include "customers/gosearchform.h"
+#include "customers/pickers.h"
+
+namespace vimbo::customers {
+
+void registerCustomerWindows() {
+    registerWindow(
+        QStringLiteral("TGoGaek_Form_2"),
+        [](QWidget* parent, const QVariantMap&) -> QWidget* { return new TGoGaek_Form_2(parent); });
+    registerWindow(
+        QStringLiteral("TGoGaek_Dong_Form"),
+        [](QWidget* parent, const QVariantMap& args) -> QWidget* {
+            auto* picker = new TGoGaek_Dong_Form(parent);
+            picker->Go_RzEdit1->setText(args.value(QStringLiteral("text")).toString());
+            picker->JibGae_RzCheckBox1->setChecked(args.value(QStringLiteral("jibGae")).toBool());
+            picker->RzBitBtn4Click();
+            return picker;
+        });
+    registerWindow(QStringLiteral("TGoGaek_Dong_2_Form"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return new TGoGaek_Dong_2_Form(parent);
+                   });
+    registerWindow(QStringLiteral("TGo_Search_Form"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return new TGo_Search_Form(parent);
+                   });
+    registerWindow(QStringLiteral("TGoGuBun_Form"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return createCategoryWindow(parent);
+                   });
+    registerWindow(QStringLiteral("TJikWon_Form"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return createSalespersonWindow(parent);
+                   });
+    registerWindow(
+        QStringLiteral("TGO_JIYEG_GUBUN_Form"),
+        [](QWidget* parent, const QVariantMap&) -> QWidget* { return createRegionWindow(parent); });
+    registerWindow(QStringLiteral("TGoGaek_ADD_JR_Form"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return new TGoGaek_ADD_JR_Form(parent);
+                   });
+}
+
+}  // namespace vimbo::customers

@@ -1,0 +1,179 @@
+// The similar-name and multi-criteria searches over Go_Query1 on a real
+// database: Korean text, byte cuts, visibility, letter case, wildcards kept,
+// quotes and percent signs bound.
+#include <gtest/gtest.h>
+
+#include "core/codec.h"
+#include "customer_fixture.h"
+#include "customers/customersearch.h"
+
+using namespace vimbo;
+using namespace vimbo::customers;
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+QStringList names(db::Dataset& ds) {
+    QStringList out;
+    const int c = ds.fieldIndex("GOGAEKNAME");
+    for (int r = 0; r < ds.rowCount(); ++r) out << ds.valueAt(r, c).toString();
+    return out;
+}
+
+SimilarNameColumns only(bool code, bool tel1, bool memo) {
+    SimilarNameColumns c;
+    c.code = code;
+    c.tel1 = tel1;
+    c.memo = memo;
+    c.mobile = c.remarks = c.representative = c.fax = false;
+    return c;
+}
+
+class Search : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        db.addCustomer(1001, u("가나다라마바사아자차카"), {{"TEL1", "02-555-0101"}});
+        db.addCustomer(1002, u("똠방각하 상회"), {{"SAUP_GOGAEKNAME", "zzabzz"}});
+        db.addCustomer(1003, u("ABC상사"), {{"SAUP_GOGAEKNAME", "K-9"}});
+        db.addCustomer(1004, u("코드대문자"), {{"SAUP_GOGAEKNAME", "zzABzz"}});
+        db.addCustomer(1005, u("관리자전용상사"), {{"GG_SHARE_N", 0}});
+        db.addCustomer(1006, u("O'Brien 100% 무역"), {{"MEMOTOP", u("ab 메모")}});
+        db.addCustomer(1007, u("삼성 전자"));
+        db.addCustomer(1008, u("한빛전자"));
+        db.addCustomer(1009, u("삼성물산"));
+        go = db.dm()["Go_Query1"];
+    }
+    int similar(const QString& typed, const SimilarNameColumns& cols = only(true, true, false),
+                bool multi = false) {
+        return similarNameSearch(*go, similarNameText(typed), cols, multi,
+                                 seesAdministratorOnlyCustomers());
+    }
+    test::CustomerDb db;
+    db::Dataset* go = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Search, SimilarNameUsesTheFirst18BytesWithoutSplittingASyllable) {
+    // 11 syllables are 22 bytes: the search uses the first nine.
+    EXPECT_EQ(similarNameText(u("  가나다라마바사아자차카  ")), u("가나다라마바사아자"));
+    EXPECT_EQ(codec::byteLength(similarNameText(u("A가나다라마바사아자차"))),
+              17);  // 19 would split 자
+    EXPECT_EQ(similarNameText(u("A가나다라마바사아자차")), u("A가나다라마바사아"));
+    EXPECT_EQ(similar(u("  가나다라마바사아자차카타파하  ")), 1);
+    EXPECT_EQ(go->text("GOGAEKNAME"), u("가나다라마바사아자차카"));
+    // An extended syllable is found although UPPER() folds its second byte.
+    EXPECT_EQ(similar(u("똠방")), 1);
+    EXPECT_EQ(go->integer("GOGAEKCOUNT"), 1002);
+    // By the main telephone.
+    EXPECT_EQ(similar("555-01"), 1);
+    EXPECT_EQ(go->integer("GOGAEKCOUNT"), 1001);
+    EXPECT_EQ(similar(u("없는이름")), 0);
+    EXPECT_TRUE(go->isOpen());
+}
+
+TEST_F(Search, OnlyTheNameIgnoresLetterCase) {
+    // "ab" matches the name ABC상사 in any case and the code zzabzz as written,
+    // not the code zzABzz.
+    EXPECT_EQ(similar("ab", only(true, true, false)), 2);
+    EXPECT_EQ(names(*go), (QStringList{u("ABC상사"), u("똠방각하 상회")}));
+    // With the memo ticked, the memo "ab 메모" joins.
+    EXPECT_EQ(similar("ab", only(true, true, true)), 3);
+    EXPECT_EQ(similar("ab", only(false, false, false)), 1);
+}
+
+TEST_F(Search, AdministratorOnlyCustomersAreHiddenFromOthers) {
+    EXPECT_EQ(similar(u("관리자전용")), 1);  // the administrator signed in as user 1
+    db.signIn(2);
+    EXPECT_EQ(similar(u("관리자전용")), 0);
+    SearchCriteria c;
+    c.name = u("관리자전용");
+    EXPECT_EQ(multiCriteriaSearch(*go, c), 1);  // the multi-criteria search shows it
+}
+
+TEST_F(Search, QuotesAndPercentSignsAreBoundAndKeepTheirWildcardMeaning) {
+    EXPECT_EQ(similar("O'Brien"), 1);
+    EXPECT_EQ(go->integer("GOGAEKCOUNT"), 1006);
+    EXPECT_EQ(similar("100%"), 1);
+    EXPECT_EQ(similar("'"), 1);
+    SearchCriteria c;
+    c.name = "'; DELETE FROM GOGAEK; --";
+    EXPECT_EQ(multiCriteriaSearch(*go, c), 0);
+    c.name = "O'B";
+    EXPECT_EQ(multiCriteriaSearch(*go, c), 1);
+    EXPECT_EQ(db.conn().scalar("SELECT COUNT(*) FROM GOGAEK").toInt(), 10);
+}
+
+TEST_F(Search, MultiWordFormMatchesTheWholeTextOrItsSecondWord) {
+    EXPECT_EQ(similar(u("삼성 전자"), only(false, false, false), false), 1);
+    EXPECT_EQ(similar(u("삼성 전자"), only(false, false, false), true), 2);
+    EXPECT_EQ(names(*go), (QStringList{u("삼성 전자"), u("한빛전자")}));
+    // Two blanks leave the second word empty: the single-text form runs.
+    EXPECT_EQ(similar(u("삼성  전자"), only(false, false, false), true), 0);
+}
+
+TEST(MultiCriteria, RangesIncludeBothEndsAndNeedBothValues) {
+    test::CustomerDb db;
+    const char* dates[] = {"2024-02-29", "2024-03-01", "2024-03-15", "2024-03-31", "2024-04-01"};
+    int key = 2001;
+    for (const char* d : dates) {
+        db.addCustomer(key, u("등록 ") + d,
+                       {{"GOGAEKDATE", QDate::fromString(d, "yyyy-MM-dd")},
+                        {"SAUP_GOGAEKNAME", QStringLiteral("C%1").arg(key)}});
+        ++key;
+    }
+    db.addCustomer(
+        2100, u("미수"),
+        {{"TOTALMISUPAY", 5000.0}, {"GOGUBUN_S", u("도매")}, {"MEMOTOP", u("월말 결제")}});
+    db.addCustomer(
+        2101, u("미지급"),
+        {{"TOTALMISUPAY", -3000.0}, {"GOGUBUN_S", u("도매")}, {"DANGACHACK_NAME", u("B_단가")}});
+    db.addCustomer(
+        2102, u("잔액없음"),
+        {{"TOTALMISUPAY", 0.0}, {"GO_JIYEG_S", u("부산")}, {"DAMDANGNAME_S", u("박영업")}});
+    db::Dataset& go = *db.dm()["Go_Query1"];
+
+    SearchCriteria c;
+    EXPECT_EQ(multiCriteriaSearch(go, c), -1);
+    c.dateFrom = QDate(2024, 3, 1);
+    EXPECT_EQ(multiCriteriaSearch(go, c), -1);  // only a "from" date is no criterion
+    c.codeFrom = "C2002";
+    EXPECT_EQ(multiCriteriaSearch(go, c), -1);  // nor only a "from" code
+
+    c.dateTo = QDate(2024, 3, 31);
+    c.codeFrom.clear();
+    EXPECT_EQ(multiCriteriaSearch(go, c), 3);
+    EXPECT_EQ(names(go),
+              (QStringList{u("등록 2024-03-01"), u("등록 2024-03-15"), u("등록 2024-03-31")}));
+
+    SearchCriteria code;
+    code.codeFrom = "C2003";
+    code.codeTo = "C2005";
+    EXPECT_EQ(multiCriteriaSearch(go, code), 3);
+
+    struct Case {
+        bool receivable, payable;
+        int found;
+    };
+    for (const Case& k : {Case{true, true, 2}, Case{true, false, 1}, Case{false, true, 1}}) {
+        SearchCriteria m;
+        m.receivable = k.receivable;
+        m.payable = k.payable;
+        EXPECT_EQ(multiCriteriaSearch(go, m), k.found) << k.receivable << k.payable;
+    }
+
+    SearchCriteria eq;
+    eq.category = u("도매");
+    EXPECT_EQ(multiCriteriaSearch(go, eq), 2);
+    eq.priceLevel = u("B_단가");
+    EXPECT_EQ(multiCriteriaSearch(go, eq), 1);
+    SearchCriteria region;
+    region.region = u("부산");
+    region.salesperson = u("박영업");
+    EXPECT_EQ(multiCriteriaSearch(go, region), 1);
+    SearchCriteria memo;
+    memo.memo = u("결제");
+    EXPECT_EQ(multiCriteriaSearch(go, memo), 1);
+    EXPECT_EQ(go.text("GOGAEKNAME"), u("미수"));
+}
