@@ -70,6 +70,7 @@ const std::vector<Index>& indexes() {
         {"IDX_PANMAETOP_DATE", "PANMAETOP", "PANMAEDATE"},
         {"IDX_PANMAE_TOP", "PANMAE", "PANMAE_TOP_COUNT"},
         {"IDX_PANMAE_JAEPUM", "PANMAE", "JAEPUMCOUNT"},
+        {"IDX_PANMAE_GOGAEK", "PANMAE", "SAE_GO_COUNT"},
         {"IDX_GOGAEK_NAME", "GOGAEK", "GOGAEKNAME"},
         {"IDX_JAEPUM_NAME", "JAEPUM", "JAEPUMNAME"},
     };
