@@ -1,0 +1,14 @@
+#pragma once
+// Sub-screens: a window whose content panel "SUB_RzPanel1" is shown inside the
+// main window's client panel instead of the window itself.
+class QWidget;
+
+namespace vimbo::ui {
+
+// Moves window's SUB_RzPanel1 into host, filling it. Returns the panel, or
+// nullptr when the window has none.
+QWidget* embedSubScreen(QWidget* window, QWidget* host);
+// Moves the panel back onto its window (when the window closes).
+void releaseSubScreen(QWidget* window);
+
+}  // namespace vimbo::ui

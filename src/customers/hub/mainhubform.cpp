@@ -1,0 +1,1439 @@
+#include "customers/hub/mainhubform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSplitter>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/codec.h"
+#include "core/dm1.h"
+#include "core/inifile.h"
+#include "core/mainform/mainform.h"
+#include "core/messages.h"
+#include "core/payment/printmemory.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/ui/kccxgrid.h"
+#include "core/ui/subscreen.h"
+#include "core/ui/theme.h"
+#include "core/windowregistry.h"
+#include "customers/customercommands.h"
+#include "customers/customerhub.h"
+#include "customers/formkit.h"
+#include "customers/hub/hubqueries.h"
+
+namespace vimbo::customers {
+
+TMain_GoGaek_Form* Main_GoGaek_Form = nullptr;
+int Search_Pending = 0;
+
+namespace {
+
+const QString kFormName = QStringLiteral("Main_GoGaek_Form");
+const QString kSlipScreen = QStringLiteral("Main_JunPu_Form");
+const QString kCustomerTitle = QStringLiteral("거래처[업체]관리");
+const QString kSlipTitle = QStringLiteral("전표작성 - 판매,구매,견적,발주,메모 등등..");
+const QString kProgramSection = QStringLiteral("프로그램정보");
+const QString kOrderKey = QStringLiteral("고객자료정렬");
+constexpr int kDetailWidth = 476;
+constexpr int kListWidthSlip = 159;
+constexpr int kOpenerListWidth = 255;
+constexpr int kMemoWidth = 448;
+
+// One sort direction for every column of the customer grid, for the program's life.
+bool customerSortAscending = false;
+
+IniFile& configIni() {
+    if (Main_Form) return Main_Form->Config_Ini();
+    static std::unique_ptr<IniFile> own;
+    const QString path = ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI");
+    if (!own || own->path() != path) own = std::make_unique<IniFile>(path);
+    own->reload();
+    return *own;
+}
+
+QString option(const char* column) {
+    return settings::lanCon1(QString::fromLatin1(column)).trimmed();
+}
+
+// Slip kinds and the colour setting of their rows.
+int slipColourIndex(const QString& kind) {
+    static const QHash<QString, int> table{
+        {QStringLiteral("판 매"), 1},    {QStringLiteral("구 매"), 2},
+        {QStringLiteral("수 금"), 3},    {QStringLiteral("지 불"), 4},
+        {QStringLiteral("매출계산"), 5}, {QStringLiteral("전자매출"), 5},
+        {QStringLiteral("매입계산"), 6}, {QStringLiteral("전자매입"), 6},
+        {QStringLiteral("견적서"), 7},   {QStringLiteral("발주서"), 8},
+        {QStringLiteral("청구서"), 9},   {QStringLiteral("납품서"), 10},
+        {QStringLiteral("지시서"), 11},  {QStringLiteral("의뢰서"), 12},
+        {QStringLiteral("내역서"), 13},  {QStringLiteral("공문서"), 14}};
+    return table.value(kind, 0);
+}
+
+QString dateText(const QVariant& v) {
+    if (v.isNull()) return {};
+    const QDate d = v.toDate();
+    return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : v.toString();
+}
+
+QPushButton* button(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setFocusPolicy(Qt::TabFocus);
+    return b;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QFrame* frame(QWidget* parent, const char* name) {
+    auto* f = new QFrame(parent);
+    f->setObjectName(QString::fromLatin1(name));
+    f->setFrameShape(QFrame::StyledPanel);
+    return f;
+}
+
+QLabel* countPane(QWidget* parent, const char* name) {
+    auto* l = label(parent, name, QStringLiteral(" 0 건"));
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setMinimumWidth(90);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+struct DataField {
+    const char* field;
+    const char* caption;
+};
+
+// The current customer's data in the detail panel, in its order.
+const DataField kDetailFields[] = {
+    {"GOGAEKNAME", "고객/거래처"},
+    {"SAUP_GOGAEKNAME", "업체코드"},
+    {"TEL1", "대표전화"},
+    {"TEL2_NO", "업체직원"},
+    {"DAMDANGNAME_S", "영업담당"},
+    {"GOGUBUN_S", "업체분류"},
+    {"HANDPHON", "휴대폰"},
+    {"FAX", "팩스번호"},
+    {"GO_JIYEG_S", "지역그룹"},
+    {"GOGAEKDATE", "등록일자"},
+    {"GITA1", "참고사항"},
+    {"SAUPNO", "사업자No"},
+    {"UPTAE", "업태"},
+    {"JONGMUK", "종목"},
+    {"SAUPNAME", "대표자명"},
+    {"GO_JUMIN_NO", "주민등록번호"},
+    {"NAME2", "E-메일"},
+    {"NAME1", "받는이"},
+    {"DONG", "홈페이지"},
+    {"ADDR1", "업체주소"},
+    {"ADDR2", "상세주소"},
+    {"POST", "우편번호"},
+    {"DANGACHACK_NAME", "가격등급"},
+    {"DAMDANGHAISA", "할인적용%"},
+    {"TOTAL_YEISIN_PAY", "여신한도"},
+    {"TOTALMISUPAY", "총미수금"},
+};
+
+// The customer summary above the slips.
+const DataField kSummaryFields[] = {
+    {"GOGAEKNAME", "거래처명"},
+    {"SAUP_GOGAEKNAME", "업체코드"},
+    {"TEL1", "대표전화"},
+    {"TEL2_NO", "업체직원"},
+    {"TOTALMISUPAY", "총미수금"},
+    {"TOTAL_YEISIN_PAY", "여신한도"},
+    {"DAMDANGHAISA", "할인적용%"},
+    {"GITA1", "참고사항"},
+    {"HANDPHON", "휴대폰"},
+    {"FAX", "팩스번호"},
+    {"DONG", "홈페이지"},
+    {"GOGUBUN_S", "업체분류"},
+    {"DAMDANGNAME_S", "영업담당"},
+    {"GO_JIYEG_S", "지역그룹"},
+    {"DANGACHACK_NAME", "가격등급"},
+};
+
+const char* const kCustomerColumns[][2] = {
+    {"GOGAEKNAME", "고객/거래처"},
+    {"GOGUBUN_S", "업체분류"},
+    {"SAUP_GOGAEKNAME", "업체코드"},
+    {"DAMDANGNAME_S", "영업담당"},
+    {"TEL1", "대표전화"},
+    {"TEL2_NO", "업체직원"},
+    {"TOTALMISUPAY", "총미수금"},
+    {"TOTAL_YEISIN_PAY", "여신한도"},
+    {"DANGACHACK_NAME", "가격등급"},
+    {"JAMGO_1", "세액구분"},
+    {"DAMDANGHAISA", "할인적용%"},
+    {"HANDPHON", "휴대폰"},
+    {"FAX", "팩스번호"},
+    {"GITA1", "참고사항"},
+    {"SAUPNO", "사업자No"},
+    {"SAUPNAME", "대표자명"},
+    {"SAEGUM_BU_NO", "종사업장"},
+    {"UPTAE", "업태"},
+    {"JONGMUK", "종목"},
+    {"POST", "우편번호"},
+    {"ADDR1", "업체주소"},
+    {"ADDR2", "상세주소"},
+    {"GO_JUMIN_NO", "주민등록번호"},
+    {"NAME1", "받는이"},
+    {"NAME2", "E-메일"},
+    {"DONG", "홈페이지"},
+    {"GOGAEKDATE", "등록일자"},
+    {"GO_JIYEG_S", "지역그룹"},
+    {"PC_POST", "업체_우편"},
+    {"PC_ADDR1", "업체_주소1"},
+    {"PC_ADDR2", "업체_주소2"},
+    {"POST", "사업장우편"},
+    {"ADDR1", "사업장주소1"},
+    {"ADDR2", "사업장주소2"},
+    {"MEMOTOP", "업체메모"},
+    {"LOGIN_NAME", "자료입력자"},
+    {"DATA_EDIT_GUBUN", "자료_구분"},
+    {"DATA_EDIT_DATE", "자료수정일"},
+};
+
+const char* const kSlipColumns[][2] = {
+    {"PANMAEDATE", "전표날짜"},
+    {"JUNPU_GUBUN_S", "구분"},
+    {"PANMAENAME", "거래내역"},
+    {"PANMAEPAY", "합계금액"},
+    {"IBGUM_PAY1", "수금액"},
+    {"TOP_PANMAEDATE_2", "실결제일"},
+    {"T28N1", "누적잔액"},
+    {"TOPGITAN2", "공급가"},
+    {"TOPGITAN1", "세액"},
+    {"T32LOGI", "거래인쇄"},
+    {"SAEGUM_PRINT", "세금인쇄"},
+    {"TOPGITAN3", "전미수금"},
+    {"GITANAME1", "적요내용"},
+    {"GITANAME2", "전표메모"},
+    {"TOP_PANMAE_PAY", "판매금액"},
+    {"TOP_PANMAE_MISU_PAY", "미수잔액"},
+    {"TOP_MAEIB_PAY", "구매금액"},
+    {"TOP_MAEIB_MISU_PAY", "미지급잔액"},
+    {"MAEIB_MISU_PAY", "지불액"},
+    {"NMONEY", "현금결제"},
+    {"NCACHE", "카드결제"},
+    {"BANGK", "어음결제"},
+    {"PANMAE_TOP_JUNPU_NAME", "전표번호"},
+    {"DCPAY_1", "판매DC"},
+    {"DCPAY_2", "구매DC"},
+    {"GITAPAY4", "판매이익"},
+    {"TOP_GITAPAY4_PER", "이익률%"},
+    {"IBGUMPAY", "결제액"},
+    {"MISUPAY", "당일미수"},
+    {"TOP_SG_SERIALNUM", "전자세금SN"},
+    {"GEUN_PRT", "견적인쇄"},
+    {"DC_COUNT", "수량(합)"},
+    {"SG_P_EDI_1", "전자발행"},
+    {"SG_P_PRT_2", "전자저장"},
+    {"BANK_NAME_S1", "통장명"},
+    {"BANK_NAME_S2", "계좌번호"},
+    {"TOP_SG_BIGO_1", "세금-비고1"},
+    {"TOP_SG_BIGO_2", "세금-비고2"},
+    {"LOGIN_NAME", "작성자"},
+    {"DATA_EDIT_GUBUN", "자료구분"},
+    {"DATA_EDIT_DATE", "자료수정일/시간"},
+    {"LOGIN_NAME_1", "최초작성자"},
+};
+
+const char* const kLineColumns[][2] = {
+    {"PANMAE_NO", "No"},
+    {"S_JAEPUM_NAME", "품명"},
+    {"S_GUGAEK", "규격"},
+    {"SURANG", "수량"},
+    {"S_DANWI", "단위"},
+    {"DANGA", "단가"},
+    {"PANMAEPAY", "금액"},
+    {"SB_VAT__PAY", "세액"},
+    {"S_COLOR", "자재번호"},
+    {"S_BIGO", "비고"},
+    {"S_BOGUANWICHI", "보관위치"},
+    {"S_JAEPUMCODE", "품명-바코드"},
+    {"SAEBU_GIBUN_NAME", "구분"},
+    {"MAECHUL_MAEIB_HAP_SURANG", "실수량"},
+    {"MAECHUL_MAEIB_HAP", "실금액"},
+    {"SB_J_MAEIB_DANGA_N", "매입단가"},
+    {"J_MAEIB_DANGA_SUN", "이익금"},
+    {"SB_J_MAEIB_DANGA_SUN_PER", "이익률%"},
+    {"DATA_EDIT_GUBUN", "자료_구분"},
+    {"DATA_EDIT_DATE", "자료수정일"},
+};
+
+const char* const kMessageColumns[][2] = {{"PANMAEDATE", "전표일자"},
+                                          {"TOP_GOGAEKNAME", "거래처명"},
+                                          {"PANMAENAME", "메모제목"},
+                                          {"SUB_MEMO", "메모내역"},
+                                          {"JUNPU_GUBUN_S", "구분"}};
+
+template <size_t N>
+void setGridColumns(ui::TkccxGrid* grid, const char* const (&cols)[N][2]) {
+    QStringList fields, titles;
+    for (const auto& c : cols) {
+        fields << QString::fromLatin1(c[0]);
+        titles << QString::fromUtf8(c[1]);
+    }
+    grid->setColumns(fields, titles);
+}
+
+ui::TkccxGrid* grid(QWidget* parent, const char* name) {
+    auto* g = new ui::TkccxGrid(parent);
+    g->setObjectName(QString::fromLatin1(name));
+    return g;
+}
+
+}  // namespace
+
+QHash<QString, TMain_GoGaek_Form::Command>& TMain_GoGaek_Form::commands() {
+    static QHash<QString, Command> c;
+    return c;
+}
+
+bool TMain_GoGaek_Form::oldestFirst() { return option("P_EJUN_DANGA1") == QLatin1String("2"); }
+
+TMain_GoGaek_Form::TMain_GoGaek_Form(HubMode mode, QWidget* parent)
+    : QWidget(parent, Qt::Window), mode_(mode) {
+    setObjectName(kFormName);
+    setWindowTitle(QStringLiteral("고객/업체 관리"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    if (Main_GoGaek_Form && Main_GoGaek_Form != this) delete Main_GoGaek_Form;
+    Main_GoGaek_Form = this;
+    go_ = DM1->dataset(QStringLiteral("Go_Query1"));
+    top_ = DM1->dataset(QStringLiteral("PanTop_Query1"));
+    lines_ = DM1->dataset(QStringLiteral("SaeBu_Query1"));
+    buildUi();
+    FormCreate();
+
+    // The data module's deferred line refresh loads this window's lines.
+    DM1->slipLinesReload = [this] { btSaeBeClick(); };
+    DM1->slipModeShowing = [this] { return slipMode(); };
+    connect(top_, &db::Dataset::currentChanged, this, &TMain_GoGaek_Form::slipRowChanged);
+    connect(go_, &db::Dataset::currentChanged, this, &TMain_GoGaek_Form::customerRowChanged);
+    connect(go_, &db::Dataset::rowUpdated, this, &TMain_GoGaek_Form::refreshCustomerLabels);
+
+    CustomerHub& hub = customerHub();
+    hub.customerModeOnly = [this] { return !slipMode(); };
+    hub.recomputeListedTotals = [this] { Go_Hap_Button1Click(); };
+    hub.reloadSlipList = [this] { RzBitBtn22_1Click(); };
+    hub.startSaleSlip = [this] { RzBitBtn38Click(); };
+    hub.showCustomerCount = [this](int n) { showCount(n, !slipMode()); };
+    hub.memoColoursChanged = [this] { customerRowChanged(); };
+    refreshCustomerLabels();
+}
+
+TMain_GoGaek_Form::~TMain_GoGaek_Form() {
+    // Grid layouts are kept by the layout store once it exists.
+    GG_Time->stop();
+    if (DM1) {
+        DM1->slipLinesReload = nullptr;
+        DM1->slipModeShowing = nullptr;
+        DM1->saeBu_ThreadedTimer1->stop();
+    }
+    CustomerHub& hub = customerHub();
+    hub.customerModeOnly = nullptr;
+    hub.recomputeListedTotals = nullptr;
+    hub.reloadSlipList = nullptr;
+    hub.startSaleSlip = nullptr;
+    hub.showCustomerCount = nullptr;
+    hub.memoColoursChanged = nullptr;
+    if (Main_GoGaek_Form == this) Main_GoGaek_Form = nullptr;
+    if (SUB_RzPanel1 && SUB_RzPanel1->parentWidget() != this) delete SUB_RzPanel1;
+}
+
+// ---- layout ---------------------------------------------------------------------
+
+void TMain_GoGaek_Form::buildUi() {
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    SUB_RzPanel1 = new QFrame(this);
+    SUB_RzPanel1->setObjectName(QStringLiteral("SUB_RzPanel1"));
+    outer->addWidget(SUB_RzPanel1);
+    auto* main = new QVBoxLayout(SUB_RzPanel1);
+    main->setContentsMargins(2, 2, 2, 2);
+    main->setSpacing(2);
+
+    // Title bar.
+    auto* title = frame(SUB_RzPanel1, "RzPanel4");
+    auto* titleBox = new QHBoxLayout(title);
+    titleBox->setContentsMargins(6, 2, 6, 2);
+    Image1 = label(title, "Image1", QStringLiteral("■"));
+    Image2 = label(title, "Image2", QStringLiteral("▣"));
+    Label3 = label(title, "Label3", QStringLiteral("거래처[업체] 관리"));
+    QFont tf = Label3->font();
+    tf.setBold(true);
+    tf.setPointSizeF(tf.pointSizeF() * 1.3);
+    Label3->setFont(tf);
+    titleBox->addWidget(Image1);
+    titleBox->addWidget(Image2);
+    titleBox->addWidget(Label3);
+    titleBox->addStretch(1);
+    pn_OnLine = frame(title, "pn_OnLine");
+    (new QHBoxLayout(pn_OnLine))
+        ->addWidget(button(pn_OnLine, "bt_Online", QStringLiteral("온라인-주문서")));
+    pn_Parcel = frame(title, "pn_Parcel");
+    auto* parcel = button(pn_Parcel, "bt_Parcel", QStringLiteral("CJ택배-엑셀"));
+    (new QHBoxLayout(pn_Parcel))->addWidget(parcel);
+    connect(parcel, &QPushButton::clicked, this, &TMain_GoGaek_Form::bt_ParcelClick);
+    pn_OnLine->hide();
+    pn_Parcel->hide();
+    titleBox->addWidget(pn_OnLine);
+    titleBox->addWidget(pn_Parcel);
+    Print_RzCheckBox1 = new QCheckBox(QStringLiteral("인쇄편집"), title);
+    Print_RzCheckBox1->setObjectName(QStringLiteral("Print_RzCheckBox1"));
+    titleBox->addWidget(Print_RzCheckBox1);
+    RzMenuButton1 = new QToolButton(title);
+    RzMenuButton1->setObjectName(QStringLiteral("RzMenuButton1"));
+    RzMenuButton1->setText(QStringLiteral("인쇄하기"));
+    RzMenuButton1->setPopupMode(QToolButton::InstantPopup);
+    auto* printMenu = new QMenu(RzMenuButton1);
+    printMenu->setObjectName(QStringLiteral("PopupMenu1"));
+    RzMenuButton1->setMenu(printMenu);
+    titleBox->addWidget(RzMenuButton1);
+    RzBitBtn5 = button(title, "RzBitBtn5", QStringLiteral("엑셀전환"));
+    RzBitBtn37 = button(title, "RzBitBtn37", QStringLiteral("엑셀읽기"));
+    RzBitBtn3 = button(title, "RzBitBtn3", QStringLiteral("닫기[F12]"));
+    for (QPushButton* b : {RzBitBtn5, RzBitBtn37, RzBitBtn3}) titleBox->addWidget(b);
+    connect(RzBitBtn5, &QPushButton::clicked, this,
+            [this] { runCommand(QStringLiteral("RzBitBtn5Click"), false); });
+    connect(RzBitBtn37, &QPushButton::clicked, this,
+            [this] { runCommand(QStringLiteral("RzBitBtn37Click"), false); });
+    connect(RzBitBtn3, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn3Click);
+    main->addWidget(title);
+
+    // Search bar.
+    auto* search = frame(SUB_RzPanel1, "RzPanel10");
+    auto* searchBox = new QHBoxLayout(search);
+    searchBox->setContentsMargins(6, 2, 6, 2);
+    searchBox->addWidget(label(search, "RzLabel_Search", QStringLiteral("업체검색")));
+    Go_RzEdit1 = new QLineEdit(search);
+    Go_RzEdit1->setObjectName(QStringLiteral("Go_RzEdit1"));
+    Go_RzEdit1->setMinimumWidth(160);
+    QAction* find = Go_RzEdit1->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                          QLineEdit::TrailingPosition);
+    connect(find, &QAction::triggered, this, &TMain_GoGaek_Form::Go_RzEdit1ButtonClick);
+    connect(Go_RzEdit1, &QLineEdit::textEdited, this, [this](const QString& t) {
+        // At most 18 bytes of cp949, never half a syllable.
+        const QString cut = codec::cutToBytes(t, hub::kSearchBoxBytes);
+        if (cut != t) Go_RzEdit1->setText(cut);
+    });
+    connect(Go_RzEdit1, &QLineEdit::textChanged, this, &TMain_GoGaek_Form::Go_RzEdit1Change);
+    connect(Go_RzEdit1, &QLineEdit::returnPressed, this, &TMain_GoGaek_Form::Go_RzEdit1ButtonClick);
+    Go_RzEdit1->installEventFilter(this);
+    searchBox->addWidget(Go_RzEdit1);
+    auto* b16 = button(search, "RzBitBtn16", QStringLiteral("업체등록"));
+    auto* b17 = button(search, "RzBitBtn17", QStringLiteral("수정"));
+    auto* b47 = button(search, "RzBitBtn47", QStringLiteral("삭제"));
+    auto* b8 = button(search, "RzBitBtn8", QStringLiteral("전체보기"));
+    RzBitBtn2 = button(search, "RzBitBtn2", QStringLiteral("조건검색"));
+    btTopList = button(search, "btTopList", QStringLiteral("전표목록"));
+    btSaeBuList = button(search, "btSaeBuList", QStringLiteral("전표상세"));
+    RzBitBtn44 = button(search, "RzBitBtn44", QStringLiteral("상세정보"));
+    auto* b30 = button(search, "RzBitBtn30", QStringLiteral("메세지 다시보기"));
+    for (QPushButton* b : {b16, b17, b47, b8, RzBitBtn2, btTopList, btSaeBuList, RzBitBtn44, b30})
+        searchBox->addWidget(b);
+    searchBox->addStretch(1);
+    btSaeBuList->hide();
+    RzBitBtn44->hide();
+    b30->hide();
+    connect(b16, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn16Click);
+    connect(b17, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn17Click);
+    connect(b47, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn47Click);
+    connect(b8, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn8Click);
+    connect(RzBitBtn2, &QPushButton::clicked, this,
+            [this] { runCommand(QStringLiteral("RzBitBtn2Click"), false); });
+    connect(btTopList, &QPushButton::clicked, this, &TMain_GoGaek_Form::btTopListClick);
+    connect(btSaeBuList, &QPushButton::clicked, this, &TMain_GoGaek_Form::btSaeBuListClick);
+    connect(RzBitBtn44, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn44Click);
+    connect(b30, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn1Click);
+    main->addWidget(search);
+
+    // Body: customer list, customer details, slip area.
+    auto* body = new QHBoxLayout;
+    body->setSpacing(2);
+    main->addLayout(body, 1);
+
+    RzSizePanel3 = frame(SUB_RzPanel1, "RzSizePanel3");
+    auto* listBox = new QVBoxLayout(RzSizePanel3);
+    listBox->setContentsMargins(0, 0, 0, 0);
+    listBox->setSpacing(2);
+    Go_RzPanel_List = frame(RzSizePanel3, "Go_RzPanel_List");
+    auto* filters = new QHBoxLayout(Go_RzPanel_List);
+    filters->setContentsMargins(2, 2, 2, 2);
+    BuLu_RzComboBox1 = new QComboBox(Go_RzPanel_List);
+    BuLu_RzComboBox1->setObjectName(QStringLiteral("BuLu_RzComboBox1"));
+    BuLu_RzComboBox1->addItems(
+        {QStringLiteral("업체분류"), QStringLiteral("영업분류"), QStringLiteral("지역분류")});
+    auto* values = new DropDownComboBox(Go_RzPanel_List);
+    Go_GuBun_RzComboBox1 = values;
+    Go_GuBun_RzComboBox1->setObjectName(QStringLiteral("Go_GuBun_RzComboBox1"));
+    Go_GuBun_RzComboBox1->addItem(hub::kAllRows);
+    List_RzComboBox1 = new QComboBox(Go_RzPanel_List);
+    List_RzComboBox1->setObjectName(QStringLiteral("List_RzComboBox1"));
+    List_RzComboBox1->addItems({QStringLiteral("입력순 역순"), QStringLiteral("입력순"),
+                                QStringLiteral("이름순"), QStringLiteral("코드순")});
+    filters->addWidget(BuLu_RzComboBox1);
+    filters->addWidget(Go_GuBun_RzComboBox1, 1);
+    filters->addWidget(List_RzComboBox1);
+    connect(values, &DropDownComboBox::dropDown, this,
+            &TMain_GoGaek_Form::Go_GuBun_RzComboBox1DropDown);
+    connect(Go_GuBun_RzComboBox1, &QComboBox::currentIndexChanged, this,
+            &TMain_GoGaek_Form::Go_GuBun_RzComboBox1Change);
+    connect(BuLu_RzComboBox1, &QComboBox::currentIndexChanged, this,
+            &TMain_GoGaek_Form::BuLu_RzComboBox1Change);
+    connect(List_RzComboBox1, &QComboBox::currentIndexChanged, this,
+            &TMain_GoGaek_Form::List_RzComboBox1Change);
+    listBox->addWidget(Go_RzPanel_List);
+    GG_dbgd = grid(RzSizePanel3, "GG_dbgd");
+    setGridColumns(GG_dbgd, kCustomerColumns);
+    GG_dbgd->setDataSource(go_);
+    GG_dbgd->getCellParams = [this](int row, const QString&, QColor& colour, QFont&) {
+        if (go_->isEmpty()) return;
+        const int c = go_->fieldIndex(QStringLiteral("GG_NAME_COLOR"));
+        if (c < 0) return;
+        const QString text = go_->valueAt(row, c).toString().trimmed();
+        if (text.isEmpty()) return;
+        const QColor named = settings::colourFromText(text);
+        if (named.isValid()) colour = named;
+    };
+    connect(GG_dbgd, &ui::TkccxGrid::titleClicked, this, &TMain_GoGaek_Form::GG_dbgdTitleClick);
+    connect(GG_dbgd, &ui::TkccxGrid::doubleClicked, this, &TMain_GoGaek_Form::RzBitBtn17Click);
+    connect(GG_dbgd, &ui::TkccxGrid::clicked, this, [this] { GG_Time->stop(); });
+    connect(GG_dbgd, &ui::TkccxGrid::keyPressed, this, [this](QKeyEvent* e) {
+        // Up on the first two rows goes back to the search box.
+        if (e->key() == Qt::Key_Up && GG_dbgd->currentViewRow() <= 1) {
+            Go_RzEdit1->setFocus();
+            e->accept();
+        }
+    });
+    listBox->addWidget(GG_dbgd, 1);
+    body->addWidget(RzSizePanel3);
+
+    RzSizePanel1 = frame(SUB_RzPanel1, "RzSizePanel1");
+    {
+        auto* box = new QVBoxLayout(RzSizePanel1);
+        box->setContentsMargins(4, 4, 4, 4);
+        auto* content = new QWidget(RzSizePanel1);
+        content->setObjectName(QStringLiteral("RzSizePanel1_Content"));
+        auto* g = new QGridLayout(content);
+        g->setContentsMargins(0, 0, 0, 0);
+        g->setHorizontalSpacing(6);
+        g->setVerticalSpacing(2);
+        int i = 0;
+        for (const DataField& f : kDetailFields) {
+            const QString field = QString::fromLatin1(f.field);
+            auto* cap = label(content, nullptr, QString::fromUtf8(f.caption));
+            cap->setObjectName(QStringLiteral("k_G1_") + field);
+            enableCaptionEditing(cap, kFormName);
+            auto* val = label(content, nullptr, QString());
+            val->setObjectName(QStringLiteral("DB_G1_") + field);
+            val->setFrameShape(QFrame::Panel);
+            val->setFrameShadow(QFrame::Sunken);
+            val->setTextInteractionFlags(Qt::TextSelectableByMouse);
+            customerLabels_ << qMakePair(val, field);
+            const int r = i / 2, c = (i % 2) * 2;
+            g->addWidget(cap, r, c);
+            g->addWidget(val, r, c + 1);
+            ++i;
+        }
+        int row = (i + 1) / 2;
+        auto* vat = new QFrame(content);
+        vat->setObjectName(QStringLiteral("RzDBRadioGroup1"));
+        vat->setProperty("themeKind", QStringLiteral("dbradiogroup"));
+        auto* vatBox = new QHBoxLayout(vat);
+        vatBox->setContentsMargins(0, 0, 0, 0);
+        for (const QString& t :
+             {QStringLiteral("면세"), QStringLiteral("세별도"), QStringLiteral("세포함")}) {
+            auto* r = new QRadioButton(t, vat);
+            r->setEnabled(false);
+            r->setAutoExclusive(false);
+            vatRadios_ << r;
+            vatBox->addWidget(r);
+        }
+        g->addWidget(label(content, "k_G1_JAMGO_1", QStringLiteral("세액구분")), row, 0);
+        g->addWidget(vat, row, 1, 1, 3);
+        auto* memo = new QPlainTextEdit(content);
+        memo->setObjectName(QStringLiteral("DB_G1_MEMOTOP"));
+        memo->setReadOnly(true);
+        memo->setMaximumHeight(90);
+        g->addWidget(label(content, "k_G1_MEMOTOP", QStringLiteral("업체메모")), row + 1, 0);
+        g->addWidget(memo, row + 1, 1, 1, 3);
+        customerLabels_ << qMakePair(static_cast<QLabel*>(nullptr), QStringLiteral("MEMOTOP"));
+        RzBitBtn48 = button(content, "RzBitBtn48", QStringLiteral("숨기기"));
+        connect(RzBitBtn48, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn44Click);
+        g->addWidget(RzBitBtn48, row + 2, 3);
+        g->setRowStretch(row + 3, 1);
+        box->addWidget(content);
+    }
+    body->addWidget(RzSizePanel1);
+
+    RzPanel16 = frame(SUB_RzPanel1, "RzPanel16");
+    auto* slips = new QVBoxLayout(RzPanel16);
+    slips->setContentsMargins(2, 2, 2, 2);
+    slips->setSpacing(2);
+    auto* upper = new QHBoxLayout;
+    RzPanel34 = frame(RzPanel16, "RzPanel34");
+    {
+        auto* g = new QGridLayout(RzPanel34);
+        g->setContentsMargins(4, 2, 4, 2);
+        g->setHorizontalSpacing(6);
+        g->setVerticalSpacing(1);
+        int i = 0;
+        for (const DataField& f : kSummaryFields) {
+            const QString field = QString::fromLatin1(f.field);
+            auto* cap = label(RzPanel34, nullptr, QString::fromUtf8(f.caption));
+            cap->setObjectName(QStringLiteral("k_G2_") + field);
+            enableCaptionEditing(cap, kFormName);
+            auto* val = label(RzPanel34, nullptr, QString());
+            val->setObjectName(QStringLiteral("DB_G2_") + field);
+            val->setFrameShape(QFrame::Panel);
+            val->setFrameShadow(QFrame::Sunken);
+            val->setMinimumWidth(110);
+            if (field == QLatin1String("GOGAEKNAME")) {
+                val->setObjectName(QStringLiteral("RzDBLabel1"));
+                QFont bf = val->font();
+                bf.setBold(true);
+                val->setFont(bf);
+                RzDBLabel1 = val;
+            }
+            if (field == QLatin1String("GITA1")) {
+                val->setObjectName(QStringLiteral("RzDBLabel8"));
+                RzDBLabel8 = val;
+            }
+            customerLabels_ << qMakePair(val, field);
+            const int r = i / 3, c = (i % 3) * 2;
+            g->addWidget(cap, r, c);
+            if (field == QLatin1String("HANDPHON")) {
+                auto* cell = new QHBoxLayout;
+                cell->setSpacing(1);
+                cell->addWidget(val, 1);
+                bt_HDP = button(RzPanel34, "bt_HDP", QStringLiteral("☎"));
+                bt_HDP->setMaximumWidth(26);
+                connect(bt_HDP, &QPushButton::clicked, this, &TMain_GoGaek_Form::bt_HDPClick);
+                cell->addWidget(bt_HDP);
+                g->addLayout(cell, r, c + 1);
+            } else {
+                g->addWidget(val, r, c + 1);
+            }
+            ++i;
+        }
+        auto* vat = new QFrame(RzPanel34);
+        vat->setObjectName(QStringLiteral("RzDBRadioGroup2"));
+        vat->setProperty("themeKind", QStringLiteral("dbradiogroup"));
+        auto* vatBox = new QHBoxLayout(vat);
+        vatBox->setContentsMargins(0, 0, 0, 0);
+        for (const QString& t :
+             {QStringLiteral("면세"), QStringLiteral("세별도"), QStringLiteral("세포함")}) {
+            auto* r = new QRadioButton(t, vat);
+            r->setEnabled(false);
+            r->setAutoExclusive(false);
+            vatRadios_ << r;
+            vatBox->addWidget(r);
+        }
+        const int r = (i + 2) / 3;
+        g->addWidget(label(RzPanel34, "k_G2_JAMGO_1", QStringLiteral("세액구분")), r, 0);
+        g->addWidget(vat, r, 1, 1, 3);
+    }
+    upper->addWidget(RzPanel34, 3);
+    RzPageControl2 = new QTabWidget(RzPanel16);
+    RzPageControl2->setObjectName(QStringLiteral("RzPageControl2"));
+    RzDBMemo1 = new QPlainTextEdit;
+    RzDBMemo1->setObjectName(QStringLiteral("RzDBMemo1"));
+    RzDBMemo1->setReadOnly(true);
+    RzPageControl2->addTab(RzDBMemo1, QStringLiteral("업체메모"));
+    DBGridEh1 = grid(nullptr, "DBGridEh1");
+    setGridColumns(DBGridEh1, kMessageColumns);
+    DBGridEh1->setDataSource(DM1->dataset(QStringLiteral("Temp_Message_Query1")));
+    connect(DBGridEh1, &ui::TkccxGrid::doubleClicked, this, &TMain_GoGaek_Form::DBGridEh1DblClick);
+    RzPageControl2->addTab(DBGridEh1, QStringLiteral("알림장부분"));
+    connect(RzPageControl2, &QTabWidget::currentChanged, this, &TMain_GoGaek_Form::RzBitBtn1Click);
+    upper->addWidget(RzPageControl2, 2);
+    auto* memoButtons = new QVBoxLayout;
+    auto* b33 = button(RzPanel16, "RzBitBtn33", QStringLiteral("목록"));
+    auto* b28 = button(RzPanel16, "RzBitBtn28", QStringLiteral("메모작성[F10]"));
+    auto* b1 = button(RzPanel16, "RzBitBtn1", QStringLiteral("다시보기"));
+    connect(b33, &QPushButton::clicked, this,
+            [this] { runCommand(QStringLiteral("RzBitBtn33Click"), false); });
+    connect(b28, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn28Click);
+    connect(b1, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn1Click);
+    for (QPushButton* b : {b33, b28, b1}) memoButtons->addWidget(b);
+    memoButtons->addStretch(1);
+    upper->addLayout(memoButtons);
+    slips->addLayout(upper);
+
+    auto* notes = new QHBoxLayout;
+    notes->addWidget(
+        label(RzPanel16, "RzLabel_Note1",
+              QStringLiteral("[알림] 업체자료는 기본50개만 볼수있습니다.(전체보기를 이용하세요)")));
+    notes->addStretch(1);
+    notes->addWidget(label(RzPanel16, "RzLabel_Note2",
+                           QStringLiteral("[안내] 목록자료는 기본 100개 자료만 보여집니다.")));
+    notes->addWidget(label(RzPanel16, "RzLabel_Find", QStringLiteral("전표번호검색")));
+    RzEdit2 = new QLineEdit(RzPanel16);
+    RzEdit2->setObjectName(QStringLiteral("RzEdit2"));
+    RzEdit2->setMaximumWidth(140);
+    QAction* findSlip = RzEdit2->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                           QLineEdit::TrailingPosition);
+    connect(findSlip, &QAction::triggered, this, &TMain_GoGaek_Form::RzBitBtn45Click);
+    connect(RzEdit2, &QLineEdit::returnPressed, this, &TMain_GoGaek_Form::RzBitBtn45Click);
+    notes->addWidget(RzEdit2);
+    RzBitBtn22_1_JCHE = button(RzPanel16, "RzBitBtn22_1_JCHE", QStringLiteral("목록전체"));
+    connect(RzBitBtn22_1_JCHE, &QPushButton::clicked, this,
+            &TMain_GoGaek_Form::RzBitBtn22_1_JCHEClick);
+    notes->addWidget(RzBitBtn22_1_JCHE);
+    slips->addLayout(notes);
+
+    auto* lower = new QHBoxLayout;
+    auto* split = new QSplitter(Qt::Vertical, RzPanel16);
+    split->setObjectName(QStringLiteral("Slip_Splitter"));
+    split->setChildrenCollapsible(false);
+    TOP_dbgd_1 = grid(split, "TOP_dbgd_1");
+    setGridColumns(TOP_dbgd_1, kSlipColumns);
+    TOP_dbgd_1->setDataSource(top_);
+    TOP_dbgd_1->getCellParams = [this](int row, const QString&, QColor& colour, QFont& font) {
+        if (top_->isEmpty()) return;
+        const int kind = top_->fieldIndex(QStringLiteral("JUNPU_GUBUN_S"));
+        const int date = top_->fieldIndex(QStringLiteral("PANMAEDATE"));
+        if (kind >= 0) {
+            const int n = slipColourIndex(top_->valueAt(row, kind).toString());
+            if (n > 0 && slipColours_[n].isValid()) colour = slipColours_[n];
+        }
+        if (date >= 0 && closingText_ >= dateText(top_->valueAt(row, date))) {
+            // Underline alone, replacing any other style.
+            font.setBold(false);
+            font.setItalic(false);
+            font.setStrikeOut(false);
+            font.setUnderline(true);
+        }
+    };
+    connect(TOP_dbgd_1, &ui::TkccxGrid::doubleClicked, this, &TMain_GoGaek_Form::RzBitBtn34Click);
+    split->addWidget(TOP_dbgd_1);
+    RzSizePanel2 = frame(split, "RzSizePanel2");
+    auto* linesBox = new QVBoxLayout(RzSizePanel2);
+    linesBox->setContentsMargins(0, 0, 0, 0);
+    SB_dbgd = grid(RzSizePanel2, "SB_dbgd");
+    setGridColumns(SB_dbgd, kLineColumns);
+    SB_dbgd->setDataSource(lines_);
+    connect(SB_dbgd, &ui::TkccxGrid::doubleClicked, this, &TMain_GoGaek_Form::RzBitBtn34Click);
+    linesBox->addWidget(SB_dbgd);
+    split->addWidget(RzSizePanel2);
+    split->setStretchFactor(0, 1);
+    lower->addWidget(split, 1);
+
+    pn_Memo = frame(RzPanel16, "pn_Memo");
+    {
+        auto* g = new QGridLayout(pn_Memo);
+        const char* const memoFields[][3] = {{"PANMAENAME", "메모제목", "pn_Memo_Title"},
+                                             {"PANMAEDATE", "메모일자", "pn_Memo_Date"},
+                                             {"TOP_MAESAEGE_CHECK", "알림여부", "pn_Memo_Check"},
+                                             {"SUB_MEMO", "메모내용", "pn_Memo_Text"}};
+        int r = 0;
+        for (const auto& m : memoFields) {
+            g->addWidget(label(pn_Memo, nullptr, QString::fromUtf8(m[1])), r, 0);
+            auto* v = label(pn_Memo, m[2], QString());
+            v->setWordWrap(true);
+            v->setProperty("field", QString::fromLatin1(m[0]));
+            v->setFrameShape(QFrame::Panel);
+            v->setFrameShadow(QFrame::Sunken);
+            g->addWidget(v, r++, 1);
+        }
+        g->setRowStretch(r, 1);
+    }
+    lower->addWidget(pn_Memo);
+    pn_Right_bt = frame(RzPanel16, "pn_Right_bt");
+    {
+        auto* box = new QVBoxLayout(pn_Right_bt);
+        struct B {
+            const char* name;
+            const char* text;
+            void (TMain_GoGaek_Form::*slot)();
+        };
+        const B buttons[] = {{"RzBitBtn34", "전표수정", &TMain_GoGaek_Form::RzBitBtn34Click},
+                             {"RzBitBtn35", "전표삭제", &TMain_GoGaek_Form::RzBitBtn35Click},
+                             {"RzBitBtn38", "판매작성[F6]", &TMain_GoGaek_Form::RzBitBtn38Click},
+                             {"RzBitBtn10", "수금지불[F5]", &TMain_GoGaek_Form::RzBitBtn10Click},
+                             {"RzBitBtn18", "구매작성[F7]", &TMain_GoGaek_Form::RzBitBtn18Click},
+                             {"RzBitBtn29", "견적발주[F8]", &TMain_GoGaek_Form::RzBitBtn29Click}};
+        for (const B& b : buttons) {
+            auto* p = button(pn_Right_bt, b.name, QString::fromUtf8(b.text));
+            p->setMinimumHeight(34);
+            connect(p, &QPushButton::clicked, this, b.slot);
+            box->addWidget(p);
+            if (QLatin1String(b.name) == QLatin1String("RzBitBtn10")) RzBitBtn10 = p;
+        }
+        box->addStretch(1);
+    }
+    lower->addWidget(pn_Right_bt);
+    slips->addLayout(lower, 1);
+    body->addWidget(RzPanel16, 1);
+
+    // Bottom strip.
+    RzPageControl1 = new QTabWidget(SUB_RzPanel1);
+    RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
+    auto* customerTab = new QWidget;
+    customerTab->setObjectName(QStringLiteral("Go_List_TabSheet1"));
+    {
+        auto* box = new QHBoxLayout(customerTab);
+        box->setContentsMargins(4, 1, 4, 1);
+        box->addWidget(label(customerTab, "RzLabel_Count1", QStringLiteral("검색수")));
+        L_GG_Count = countPane(customerTab, "L_GG_Count");
+        box->addWidget(L_GG_Count);
+        L_1 = label(customerTab, "L_1", QStringLiteral("미수금합계"));
+        L_11 = countPane(customerTab, "L_11");
+        L_2 = label(customerTab, "L_2", QStringLiteral("미지급합계"));
+        L_22 = countPane(customerTab, "L_22");
+        L_3 = label(customerTab, "L_3", QStringLiteral("미수+미지급합계"));
+        L_33 = countPane(customerTab, "L_33");
+        for (QLabel* l : {L_1, L_11, L_2, L_22, L_3, L_33}) {
+            box->addWidget(l);
+            l->hide();
+        }
+        box->addStretch(1);
+    }
+    RzPageControl1->addTab(customerTab, QStringLiteral("고객관련"));
+    auto* slipTab = new QWidget;
+    slipTab->setObjectName(QStringLiteral("Go_Memo_TabSheet2"));
+    {
+        auto* box = new QHBoxLayout(slipTab);
+        box->setContentsMargins(4, 1, 4, 1);
+        box->addWidget(label(slipTab, "RzLabel_Count2", QStringLiteral("검색수")));
+        RzPanel15 = countPane(slipTab, "RzPanel15");
+        box->addWidget(RzPanel15);
+        RzBitBtn22_1 = button(slipTab, "RzBitBtn22_1", QStringLiteral("다시보기"));
+        connect(RzBitBtn22_1, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn22_1Click);
+        auto* b14 = button(slipTab, "RzBitBtn14", QStringLiteral("엑셀전환"));
+        RzBitBtn40_1 = button(slipTab, "RzBitBtn40_1", QStringLiteral("목록일괄삭제"));
+        auto* b42 = button(slipTab, "RzBitBtn42", QStringLiteral("거래일괄발행"));
+        auto* b43 = button(slipTab, "RzBitBtn43", QStringLiteral("수동매출계산발행"));
+        auto* b80 = button(slipTab, "RzBitBtn80", QStringLiteral("수동매입계산입력"));
+        for (QPushButton* b : {RzBitBtn22_1, b14, RzBitBtn40_1, b42, b43, b80}) box->addWidget(b);
+        for (QPushButton* b : {b14, RzBitBtn40_1, b42, b43, b80}) {
+            const QString name = b->objectName() + QStringLiteral("Click");
+            connect(b, &QPushButton::clicked, this, [this, name] { runCommand(name, false); });
+        }
+        RzBitBtn40_1->hide();
+        box->addStretch(1);
+    }
+    RzPageControl1->addTab(slipTab, QStringLiteral("전표관련"));
+    main->addWidget(RzPageControl1);
+
+    // Parts that stay on the window and are never embedded.
+    bt_Top_BiGo = button(this, "bt_Top_BiGo", QStringLiteral("Top_서버_비교"));
+    bt_Top_BiGo->hide();
+    pn_GG_Search = frame(this, "pn_GG_Search");
+    pn_GG_Search->hide();
+    RzCheckBox1 = new QCheckBox(QStringLiteral("거래처명"), pn_GG_Search);
+    RzCheckBox2 = new QCheckBox(QStringLiteral("업체코드"), pn_GG_Search);
+    RzCheckBox3 = new QCheckBox(QStringLiteral("대표전화"), pn_GG_Search);
+    RzCheckBox4 = new QCheckBox(QStringLiteral("휴대전화"), pn_GG_Search);
+    RzCheckBox5 = new QCheckBox(QStringLiteral("참고사항"), pn_GG_Search);
+    RzCheckBox6 = new QCheckBox(QStringLiteral("업체메모"), pn_GG_Search);
+    RzCheckBox7 = new QCheckBox(QStringLiteral("대표자명"), pn_GG_Search);
+    RzCheckBox8 = new QCheckBox(QStringLiteral("팩스번호"), pn_GG_Search);
+    int n = 1;
+    for (QCheckBox* c : {RzCheckBox1, RzCheckBox2, RzCheckBox3, RzCheckBox4, RzCheckBox5,
+                         RzCheckBox6, RzCheckBox7, RzCheckBox8})
+        c->setObjectName(QStringLiteral("RzCheckBox%1").arg(n++));
+    RzCheckBox1->setEnabled(false);
+    GG_Time = new QTimer(this);
+    GG_Time->setObjectName(QStringLiteral("GG_Time"));
+    GG_Time->setSingleShot(false);
+    connect(GG_Time, &QTimer::timeout, this, &TMain_GoGaek_Form::GG_TimeTimer);
+
+    SUB_RzPanel1->installEventFilter(this);
+    for (QWidget* w : SUB_RzPanel1->findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+void TMain_GoGaek_Form::setPanelWidth(QFrame* panel, int width) {
+    const bool collapsed = width <= kCollapsed;
+    for (QObject* o : panel->children())
+        if (auto* w = qobject_cast<QWidget*>(o)) w->setVisible(!collapsed);
+    panel->setFixedWidth(width);
+    panel->setProperty("panelWidth", width);
+}
+
+void TMain_GoGaek_Form::fillPanel(QFrame* panel) {
+    for (QObject* o : panel->children())
+        if (auto* w = qobject_cast<QWidget*>(o)) w->setVisible(true);
+    panel->setMinimumWidth(0);
+    panel->setMaximumWidth(QWIDGETSIZE_MAX);
+    panel->setProperty("panelWidth", -1);
+    if (auto* box = qobject_cast<QBoxLayout*>(SUB_RzPanel1->layout()->itemAt(2)->layout()))
+        box->setStretchFactor(panel, 1);
+}
+
+// ---- creation ---------------------------------------------------------------------
+
+void TMain_GoGaek_Form::FormCreate() {
+    ui::Form_Theme_Set(this);
+    RzPanel34->setAutoFillBackground(true);
+    bt_HDP->setPalette(RzPanel34->palette());
+    RzBitBtn22_1_JCHE->setPalette(QPalette(QColor(231, 231, 231)));
+    Search_Pending = 0;
+    // The Hangul input mode of VOSK_CON.ini [Hanguel] Mode is the input
+    // method's own business here; the search box takes whatever it sends.
+    const settings::pc::CustomerSearchColumns c = settings::pc::customerSearchColumns();
+    RzCheckBox1->setChecked(c.name);
+    RzCheckBox2->setChecked(c.code);
+    RzCheckBox3->setChecked(c.tel);
+    RzCheckBox4->setChecked(c.mobile);
+    RzCheckBox5->setChecked(c.remark);
+    RzCheckBox7->setChecked(c.owner);
+    RzCheckBox8->setChecked(c.fax);
+    RzCheckBox6->setChecked(c.memo);
+    Caption_List_Button1Click();
+    if (Main_Form)
+        if (QPushButton* money = Main_Form->buttonNamed(QStringLiteral("RzBitBtn6"));
+            money && !money->isEnabled())
+            RzBitBtn10->setEnabled(false);
+    setPanelWidth(RzSizePanel1, kCollapsed);
+    setPanelWidth(RzSizePanel3, kCollapsed);
+    pn_Memo->hide();
+    RzPageControl1->setFixedHeight(37);
+    RzPageControl1->tabBar()->hide();
+    if (option("P_GITA_14") == QLatin1String("2")) RzBitBtn40_1->show();
+    if (session().mode == QLatin1String("서버 제품")) {
+        pn_OnLine->show();
+        pn_Parcel->show();
+    }
+}
+
+void TMain_GoGaek_Form::Caption_List_Button1Click() {
+    applyUserCaptions(this, kFormName);
+    if (SUB_RzPanel1->parentWidget() != this) applyUserCaptions(SUB_RzPanel1, kFormName);
+}
+
+TMain_GoGaek_Form* TMain_GoGaek_Form::openHub(HubMode mode, QWidget* parent) {
+    const int listSetting = option("P_GURAE_PRINT9").toInt();
+    TDM1& dm = *DM1;
+    hub::openOpenerCustomers(dm, listSetting);
+    if (mode == HubMode::Slip) {
+        if (listSetting == 3) dm.dataset(QStringLiteral("Go_Query1"))->first();
+        hub::openOpenerSlips(dm, oldestFirst());
+        hub::reloadLines(dm);
+    }
+    Sub_Screen_Name = mode == HubMode::Slip ? kSlipScreen : kFormName;
+    auto* w = new TMain_GoGaek_Form(mode, parent);
+    w->RzBitBtn44->setVisible(false);
+    if (mode == HubMode::Customer) {
+        w->btTopList->hide();
+        w->btSaeBuList->hide();
+        w->setWindowTitle(QStringLiteral("고객/업체 관리"));
+        w->RzBitBtn44->setText(QStringLiteral("상세정보"));
+        w->RzPanel16->hide();
+        w->fillPanel(w->RzSizePanel3);
+        w->Label3->setText(kCustomerTitle);
+        w->Image2->hide();
+        w->Image1->show();
+        w->RzPageControl1->setCurrentIndex(0);
+        for (QWidget* b :
+             {static_cast<QWidget*>(w->RzBitBtn2), static_cast<QWidget*>(w->Print_RzCheckBox1),
+              static_cast<QWidget*>(w->RzMenuButton1), static_cast<QWidget*>(w->RzBitBtn5),
+              static_cast<QWidget*>(w->RzBitBtn37)})
+            b->show();
+        const QString order =
+            configIni().readString(kProgramSection, kOrderKey, QStringLiteral("0")).trimmed();
+        w->setComboIndex(w->List_RzComboBox1, order.isEmpty() || order == QLatin1String("0") ? 0
+                                              : order == QLatin1String("1")                  ? 1
+                                                                                             : 2);
+        w->setComboIndex(w->Go_GuBun_RzComboBox1, 0);
+        w->RzBitBtn8_1Click();
+        w->Go_RzEdit1->clear();
+        w->setPanelWidth(w->RzSizePanel1, kDetailWidth);
+        w->RzSizePanel1->show();
+        w->Go_RzPanel_List->hide();
+    } else {
+        w->setWindowTitle(QStringLiteral("전표작성 관리"));
+        w->RzBitBtn44->setText(QStringLiteral("업체목록"));
+        w->RzBitBtn44->show();
+        w->RzPanel16->show();
+        w->setPanelWidth(w->RzSizePanel3, kOpenerListWidth);
+        w->RzSizePanel1->hide();
+        w->Label3->setText(kSlipTitle);
+        w->Image1->hide();
+        w->Image2->show();
+        w->RzPageControl1->setCurrentIndex(1);
+        for (QWidget* b :
+             {static_cast<QWidget*>(w->Print_RzCheckBox1), static_cast<QWidget*>(w->RzMenuButton1),
+              static_cast<QWidget*>(w->RzBitBtn5), static_cast<QWidget*>(w->RzBitBtn37)})
+            b->hide();
+        w->RzPageControl2->blockSignals(true);
+        w->RzPageControl2->setCurrentIndex(0);
+        w->RzPageControl2->blockSignals(false);
+        w->btSaeBuList->show();
+        if (listSetting == 1)
+            w->RzPanel15->setText(hub::countText(w->go_->rowCount()));
+        else
+            w->RzBitBtn8_1Click();
+        w->setComboIndex(w->Go_GuBun_RzComboBox1, 0);
+        w->setComboIndex(w->List_RzComboBox1,
+                         listSetting >= 1 && listSetting <= 4 ? listSetting - 1 : 0);
+        w->Go_RzEdit1->clear();
+        const int height = configIni().readInteger(QStringLiteral("Main_Form_TOP"),
+                                                   QStringLiteral("TOP_Height"), 135);
+        if (auto* split = qobject_cast<QSplitter*>(w->RzSizePanel2->parentWidget())) {
+            const int total = std::max(split->height(), height + 200);
+            split->setSizes({total - height, height});
+        }
+        w->cacheSlipPaint();
+        w->slipRowChanged();
+    }
+    QTimer::singleShot(0, w->Go_RzEdit1, [e = w->Go_RzEdit1] { e->setFocus(); });
+    return w;
+}
+
+void TMain_GoGaek_Form::setComboIndex(QComboBox* combo, int index) {
+    // Setting an item from code runs no change handler.
+    const QSignalBlocker block(combo);
+    combo->setCurrentIndex(index);
+}
+
+// ---- lists ------------------------------------------------------------------------
+
+void TMain_GoGaek_Form::cacheSlipPaint() {
+    for (int n = 1; n <= 14; ++n) slipColours_[n] = settings::slipListColour(n);
+    const QDate closing = settings::closingDate();
+    closingText_ = closing.isValid() ? closing.toString(QStringLiteral("yyyy-MM-dd")) : QString();
+}
+
+void TMain_GoGaek_Form::RzBitBtn22_1Click() {
+    cacheSlipPaint();
+    hub::reloadSlipList(*DM1, oldestFirst());
+}
+
+void TMain_GoGaek_Form::RzBitBtn22_1_JCHEClick() {
+    cacheSlipPaint();
+    hub::reloadAllSlips(*DM1, oldestFirst());
+}
+
+void TMain_GoGaek_Form::btSaeBeClick() { hub::reloadLines(*DM1); }
+
+void TMain_GoGaek_Form::RzBitBtn8Click() {
+    if (Main_Form) Main_Form->bt_TimeClick();
+    hub::openAllCustomers(*DM1, option("P_GURAE_PRINT9").toInt());
+    setComboIndex(Go_GuBun_RzComboBox1, 0);
+    if (slipMode()) {
+        RzPanel15->setText(hub::countText(go_->rowCount()));
+        RzBitBtn22_1Click();
+    } else {
+        Go_Hap_Button1Click();
+        L_GG_Count->setText(hub::countText(go_->rowCount()));
+        RzPanel15->setText(hub::countText(go_->rowCount()));
+    }
+    if (go_->isOpen()) go_->first();
+}
+
+int TMain_GoGaek_Form::orderItemFromConfig() const {
+    bool ok = false;
+    const int item = configIni()
+                         .readString(kProgramSection, kOrderKey, QStringLiteral("0"))
+                         .trimmed()
+                         .toInt(&ok);
+    // Only 0..3 are ever written; anything else is read as 0.
+    return ok && item >= 0 && item <= 3 ? item : 0;
+}
+
+void TMain_GoGaek_Form::Go_GuBun_RzComboBox1Change() {
+    const int kind = std::max(0, BuLu_RzComboBox1->currentIndex());
+    const QString value =
+        Go_GuBun_RzComboBox1->currentIndex() <= 0 ? QString() : Go_GuBun_RzComboBox1->currentText();
+    const int order = orderItemFromConfig();
+    setComboIndex(List_RzComboBox1, order);
+    hub::openCustomerList(*DM1, hub::FilterKind(kind), value, order);
+    if (slipMode()) {
+        RzPanel15->setText(hub::countText(go_->rowCount()));
+        RzBitBtn22_1Click();
+    } else {
+        const hub::ListTotals t = hub::listedCustomerTotals(*go_, false);
+        writeTotals(go_->rowCount(), t.receivable, t.payable);
+    }
+}
+
+void TMain_GoGaek_Form::Go_GuBun_RzComboBox1DropDown() {
+    const int kind = std::max(0, BuLu_RzComboBox1->currentIndex());
+    const QString current = Go_GuBun_RzComboBox1->currentText();
+    const QStringList items = hub::filterValues(*DM1->pFIBDatabase1, hub::FilterKind(kind));
+    const QSignalBlocker block(Go_GuBun_RzComboBox1);
+    Go_GuBun_RzComboBox1->clear();
+    Go_GuBun_RzComboBox1->addItems(items);
+    Go_GuBun_RzComboBox1->setCurrentIndex(std::max(0, int(items.indexOf(current))));
+}
+
+void TMain_GoGaek_Form::List_RzComboBox1Change() {
+    const int item = std::max(0, List_RzComboBox1->currentIndex());
+    configIni().writeString(kProgramSection, kOrderKey, QString::number(item));
+    Go_GuBun_RzComboBox1Change();
+}
+
+void TMain_GoGaek_Form::BuLu_RzComboBox1Change() {
+    const QSignalBlocker block(Go_GuBun_RzComboBox1);
+    Go_GuBun_RzComboBox1->clear();
+    Go_GuBun_RzComboBox1->addItem(hub::kAllRows);
+    Go_GuBun_RzComboBox1->setCurrentIndex(0);
+}
+
+void TMain_GoGaek_Form::RzBitBtn8_1Click() {
+    setComboIndex(Go_GuBun_RzComboBox1, 0);
+    const int all = hub::countAllCustomers(*DM1->pFIBDatabase1);
+    Go_Hap_Button1Click();
+    RzPanel15->setText(hub::countText(all));
+}
+
+void TMain_GoGaek_Form::Go_Hap_Button1Click() {
+    const hub::ListTotals t = hub::listedCustomerTotals(*go_, true);
+    if (t.count == 0) {
+        for (QLabel* l : {L_GG_Count, RzPanel15, L_11, L_22, L_33}) l->setText(hub::countText(0));
+        return;
+    }
+    writeTotals(t.count, t.receivable, t.payable);
+}
+
+void TMain_GoGaek_Form::writeTotals(int count, double receivable, double payable) {
+    L_GG_Count->setText(hub::countText(count));
+    RzPanel15->setText(hub::countText(count));
+    if (!L_1->isHidden()) {
+        L_11->setText(hub::totalText(receivable));
+        L_22->setText(hub::totalText(payable));
+        L_33->setText(hub::totalText(receivable + payable));
+    }
+}
+
+void TMain_GoGaek_Form::showCount(int count, bool customerPane) {
+    (customerPane ? L_GG_Count : RzPanel15)->setText(hub::countText(count));
+}
+
+void TMain_GoGaek_Form::RzBitBtn44Click() {
+    if (RzBitBtn44->text() == QLatin1String("상세정보")) {
+        const bool collapsed = RzSizePanel1->property("panelWidth").toInt() == kCollapsed;
+        setPanelWidth(RzSizePanel1, collapsed ? kDetailWidth : kCollapsed);
+        configIni().writeString(kProgramSection, QStringLiteral("고객상세정보"),
+                                collapsed ? QStringLiteral("0") : QStringLiteral("1"));
+    } else {
+        const bool collapsed = RzSizePanel3->property("panelWidth").toInt() == kCollapsed;
+        setPanelWidth(RzSizePanel3, collapsed ? kListWidthSlip : kCollapsed);
+        configIni().writeString(kProgramSection, QStringLiteral("전표작성정보"),
+                                collapsed ? QStringLiteral("0") : QStringLiteral("1"));
+    }
+}
+
+// ---- search -----------------------------------------------------------------------
+
+void TMain_GoGaek_Form::Go_RzEdit1ButtonClick() {
+    Search_Pending = 0;
+    GG_Time->stop();
+    if (Main_Form) Main_Form->bt_TimeClick();
+    if (option("GG_JP_SEARCH_N") != QLatin1String("0")) {
+        Go_SearchClick();
+    } else {
+        QWidget* picker = openWindow(
+            QStringLiteral("TGoGaek_Dong_Form"), this,
+            {{QStringLiteral("text"), Go_RzEdit1->text()}, {QStringLiteral("jibGae"), true}});
+        if (picker) {
+            if (go_->rowCount() > 1) {
+                go_->first();
+                if (auto* d = qobject_cast<QDialog*>(picker)) d->exec();
+            }
+            delete picker;
+        }
+        Go_RzEdit1->clear();
+    }
+    if (slipMode()) {
+        RzPanel15->setText(hub::countText(go_->rowCount()));
+        RzBitBtn22_1Click();
+    } else {
+        Go_Hap_Button1Click();
+        RzPanel15->setText(hub::countText(go_->rowCount()));
+    }
+}
+
+void TMain_GoGaek_Form::Go_SearchClick() {
+    hub::SearchColumns c;
+    c.code = RzCheckBox2->isChecked();
+    c.remarks = RzCheckBox5->isChecked();
+    c.representative = RzCheckBox7->isChecked();
+    c.tel = RzCheckBox3->isChecked();
+    c.fax = RzCheckBox8->isChecked();
+    c.mobile = RzCheckBox4->isChecked();
+    c.memo = RzCheckBox6->isChecked();
+    try {
+        hub::searchCustomers(*go_, Go_RzEdit1->text(), c,
+                             option("GG_JP_SEARCH_N") == QLatin1String("1"));
+    } catch (const std::exception&) {
+        go_->close();
+        ui::showMessage(QStringLiteral("[서버장애] 자료 접근에 문제가 있습니다..."),
+                        ui::Icon::Error);
+    }
+}
+
+void TMain_GoGaek_Form::Go_RzEdit1Change() {
+    if (!hub::typeAheadQualifies(Go_RzEdit1->text()) ||
+        option("GG_JP_SEARCH_N") != QLatin1String("1"))
+        return;
+    GG_Time->setInterval(10);
+    Search_Pending = 1;
+    if (!GG_Time->isActive()) GG_Time->start();
+}
+
+void TMain_GoGaek_Form::GG_TimeTimer() { Go_RzEdit1ButtonClick(); }
+
+void TMain_GoGaek_Form::GG_dbgdTitleClick(int column) {
+    customerSortAscending = !customerSortAscending;
+    GG_dbgd->sortLocally(column, customerSortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+}
+
+// ---- small commands ----------------------------------------------------------------
+
+void TMain_GoGaek_Form::DBGridEh1DblClick() {
+    db::Dataset* messages = DM1->dataset(QStringLiteral("Temp_Message_Query1"));
+    if (!messages->isOpen() || messages->isEmpty()) return;
+    RzEdit2->setText(messages->text(QStringLiteral("PANMAE_TOP_JUNPU_NAME")));
+    RzBitBtn45Click();
+    RzBitBtn34Click();
+}
+
+void TMain_GoGaek_Form::bt_HDPClick() {
+    if (!go_->isOpen() || go_->isEmpty()) return;
+    // The outside messaging program in mode 1 with the mobile number as stored,
+    // started with an argument list; its result is not awaited.
+    const QString program = ProgramFolder::path() + QStringLiteral("VU_VAD.exe");
+    QProcess::startDetached(program, {QStringLiteral("1"), go_->text(QStringLiteral("HANDPHON"))},
+                            ProgramFolder::path());
+}
+
+void TMain_GoGaek_Form::bt_ParcelClick() {
+    if (QWidget* w = openWindow(QStringLiteral("TPanMae_Parcel"), this)) {
+        if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
+        delete w;
+    }
+}
+
+void TMain_GoGaek_Form::btTopListClick() {
+    if (QWidget* w = openWindow(QStringLiteral("TPanMae_TopList_Form"), this,
+                                {{QStringLiteral("preset"), QStringLiteral("today")}})) {
+        if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
+        delete w;
+    }
+}
+
+void TMain_GoGaek_Form::btSaeBuListClick() {
+    if (QWidget* w = openWindow(QStringLiteral("TPanMae_SaeBuList_Form"), this,
+                                {{QStringLiteral("dateFrom"), session().workingDate},
+                                 {QStringLiteral("dateTo"), session().workingDate}})) {
+        if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
+        delete w;
+    }
+}
+
+void TMain_GoGaek_Form::RzBitBtn1Click() { payment::reloadMessageList(*DM1); }
+
+void TMain_GoGaek_Form::RzBitBtn16Click() {
+    if (Main_Form) Main_Form->bt_TimeClick();
+    newCustomer(this);
+}
+
+void TMain_GoGaek_Form::RzBitBtn17Click() {
+    if (Search_Pending == 1) return;
+    if (Main_Form) Main_Form->bt_TimeClick();
+    changeCustomer(this);
+}
+
+void TMain_GoGaek_Form::RzBitBtn47Click() {
+    if (Search_Pending == 1) return;
+    if (Main_Form) Main_Form->bt_TimeClick();
+    deleteCustomer(this);
+}
+
+void TMain_GoGaek_Form::runCommand(const QString& name, bool guarded) {
+    if (guarded && Search_Pending == 1) return;
+    const auto it = commands().constFind(name);
+    if (it != commands().constEnd() && *it) (*it)(*this);
+}
+
+// ---- keys -------------------------------------------------------------------------
+
+bool TMain_GoGaek_Form::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if (Search_Pending == 1 || modifiers != Qt::NoModifier ||
+        QApplication::mouseButtons() != Qt::NoButton || !pn_Right_bt->isEnabled())
+        return false;
+    switch (key) {
+        case Qt::Key_F12:
+            RzBitBtn3Click();
+            return true;
+        case Qt::Key_F6:
+            RzBitBtn38Click();
+            return true;
+        case Qt::Key_F7:
+            RzBitBtn18Click();
+            return true;
+        case Qt::Key_F5:
+            RzBitBtn10Click();
+            return true;
+        case Qt::Key_F8:
+            RzBitBtn29Click();
+            return true;
+        case Qt::Key_F10:
+            RzBitBtn28Click();
+            return true;
+        case Qt::Key_F11:
+            return true;
+        case Qt::Key_F9:
+            Go_RzEdit1->setFocus();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TMain_GoGaek_Form::forwardMainKey(int key, int modifiers) {
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return false;
+    if (key == Qt::Key_F9) {
+        Go_RzEdit1->setFocus();
+        return true;
+    }
+    if (!slipMode()) return false;
+    switch (key) {
+        case Qt::Key_F6:
+            RzBitBtn38Click();
+            return true;
+        case Qt::Key_F7:
+            RzBitBtn18Click();
+            return true;
+        case Qt::Key_F5:
+            RzBitBtn10Click();
+            return true;
+        case Qt::Key_F8:
+            RzBitBtn29Click();
+            return true;
+        case Qt::Key_F10:
+            RzBitBtn28Click();
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool TMain_GoGaek_Form::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == Go_RzEdit1 && key->key() == Qt::Key_Down &&
+            key->modifiers() == Qt::NoModifier) {
+            if (go_->isOpen() && go_->rowCount() >= 1) {
+                go_->next();
+                GG_dbgd->setFocus();
+            }
+            return true;
+        }
+        const int k = key->key();
+        if (k >= Qt::Key_F1 && k <= Qt::Key_F12) {
+            // Embedded, the keys follow the main window's forwarding; shown on
+            // its own, the window's own key preview.
+            const bool used = SUB_RzPanel1->parentWidget() == this
+                                  ? FormKeyDown(k, key->modifiers())
+                                  : forwardMainKey(k, int(key->modifiers()));
+            if (used) return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+// ---- data-module reactions --------------------------------------------------------
+
+void TMain_GoGaek_Form::refreshCustomerLabels() {
+    const bool has = go_->isOpen() && !go_->isEmpty();
+    for (const auto& [l, field] : customerLabels_) {
+        const QString text = has && go_->hasField(field) ? go_->displayText(field) : QString();
+        if (l) {
+            l->setText(text);
+        } else if (auto* memo = findChild<QPlainTextEdit*>(QStringLiteral("DB_G1_MEMOTOP"))) {
+            memo->setPlainText(text);
+        }
+    }
+    if (RzDBMemo1) RzDBMemo1->setPlainText(has ? go_->text(QStringLiteral("MEMOTOP")) : QString());
+    const QString vat = has ? go_->text(QStringLiteral("JAMGO_1")).trimmed() : QString();
+    for (QRadioButton* r : vatRadios_) r->setChecked(r->text() == vat);
+}
+
+void TMain_GoGaek_Form::customerRowChanged() {
+    refreshCustomerLabels();
+    if (!go_->isOpen() || !top_->isOpen() || DM1->busy() || !oldestFirst() || !slipMode()) return;
+    if (!go_->isEmpty() && go_->state() != db::Dataset::State::Insert) {
+        const QString name = go_->text(QStringLiteral("GG_NAME_COLOR")).trimmed();
+        if (!name.isEmpty()) {
+            auto paint = [](QWidget* w, const QString& text) {
+                const QColor c = settings::colourFromText(text.trimmed());
+                if (!c.isValid()) return;
+                QPalette p = w->palette();
+                p.setColor(QPalette::WindowText, c);
+                p.setColor(QPalette::Text, c);
+                w->setPalette(p);
+            };
+            paint(RzDBLabel1, name);
+            paint(RzDBLabel8, go_->text(QStringLiteral("GG_GITA_COLOR")));
+            paint(RzDBMemo1, go_->text(QStringLiteral("GG_MEMO_COLOR")));
+        }
+    }
+    top_->last();
+}
+
+void TMain_GoGaek_Form::slipRowChanged() {
+    if (!slipMode() || !go_->isOpen() || !top_->isOpen()) return;
+    const bool memo =
+        !top_->isEmpty() && top_->text(QStringLiteral("JUNPU_GUBUN_S")) == QLatin1String("메 모");
+    if (memo) {
+        pn_Memo->setFixedWidth(kMemoWidth);
+        for (QLabel* l : pn_Memo->findChildren<QLabel*>()) {
+            const QString field = l->property("field").toString();
+            if (!field.isEmpty()) l->setText(top_->displayText(field));
+        }
+    }
+    pn_Memo->setVisible(memo);
+}
+
+// ---- closing ----------------------------------------------------------------------
+
+void TMain_GoGaek_Form::RzBitBtn3Click() { close(); }
+
+bool TMain_GoGaek_Form::FormCloseQuery() {
+    ui::releaseSubScreen(this);
+    Sub_Screen_Name.clear();
+    configIni().writeInteger(QStringLiteral("Main_Form_TOP"), QStringLiteral("TOP_Height"),
+                             RzSizePanel2->height());
+    return true;
+}
+
+void TMain_GoGaek_Form::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
+}
+
+}  // namespace vimbo::customers
