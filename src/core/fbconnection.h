@@ -129,6 +129,9 @@ public:
                                        Transaction* tr = nullptr);
     // DDL in its own committed transaction.
     void executeDdl(const QString& sql);
+    // Forgets the prepared statements. A statement keeps the column list of its
+    // preparation, so after the schema changed a "SELECT *" is prepared again.
+    void clearStatementCache() noexcept { dropStatements(); }
 
     // Column description of a select without running it.
     std::vector<ColumnInfo> describe(const QString& sql);

@@ -124,11 +124,11 @@ std::vector<Table> buildTables() {
                      {"JP_IMAGE_S_03", kText100},
                      {"JP_IMAGE_S_04", kText100},
                      {"JP_IMAGE_S_05", kText100},
-                     {"JP_IMAGE_DB_01", kBinary},
-                     {"JP_IMAGE_DB_02", kBinary},
-                     {"JP_IMAGE_DB_03", kBinary},
-                     {"JP_IMAGE_DB_04", kBinary},
-                     {"JP_IMAGE_DB_05", kBinary},
+                     {"JP_IMAGE_DB_01", "BLOB SUB_TYPE 0 SEGMENT SIZE 30000"},
+                     {"JP_IMAGE_DB_02", "BLOB SUB_TYPE 0 SEGMENT SIZE 30000"},
+                     {"JP_IMAGE_DB_03", "BLOB SUB_TYPE 0 SEGMENT SIZE 30000"},
+                     {"JP_IMAGE_DB_04", "BLOB SUB_TYPE 0 SEGMENT SIZE 30000"},
+                     {"JP_IMAGE_DB_05", "BLOB SUB_TYPE 0 SEGMENT SIZE 30000"},
                  }});
 
     // Product code tables. The sign-in refuses a category table with fewer
@@ -288,7 +288,8 @@ std::vector<Table> buildTables() {
     t.push_back({"TOP_SG_HISTORY",
                  "TOP_SG_HISTORY_COUNT",
                  {
-                     {"TOP_SG_HISTORY_COUNT", kKey},
+                     // Double as the upgrade creates it; the engine cannot turn it into an integer.
+                     {"TOP_SG_HISTORY_COUNT", "DOUBLE PRECISION NOT NULL"},
                      {"TOP_SG_PANMAE_TOP_COUNT", "DOUBLE PRECISION NOT NULL"},
                      {"TOP_SG_SAEGUM_PRINT", kText10},
                      {"TOP_SG_SAEGUM_PRINT_INT", kNum},

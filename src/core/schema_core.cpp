@@ -577,7 +577,8 @@ Table topSgHistory() {
     return {"TOP_SG_HISTORY",
             "TOP_SG_HISTORY_COUNT",
             {
-                {"TOP_SG_HISTORY_COUNT", kKey},
+                // Double as the upgrade creates it; the engine cannot turn it into an integer.
+                {"TOP_SG_HISTORY_COUNT", "DOUBLE PRECISION NOT NULL"},
                 {"TOP_SG_PANMAE_TOP_COUNT", "DOUBLE PRECISION NOT NULL"},
                 {"TOP_SG_SAEGUM_PRINT", VC(10)},
                 {"TOP_SG_SAEGUM_PRINT_INT", kNum},

@@ -1,0 +1,112 @@
+#pragma once
+// Bringing the database of an earlier release up to date: the schema steps
+// keyed on the settings row (its column count and VER_N), the repairs the
+// sign-in runs (steps A to P), and the widening of text columns started from
+// the customer bulk-edit window.
+//
+// Business code: nothing here shows a window or ends the program. Messages go
+// through ui::showMessage; wait windows and meters are asked for through the
+// progress callback; the result says what the caller must do next.
+//
+// Rules every entry point keeps:
+// - Several PCs may sign in at once. The work runs under a lock (a row of our
+//   own in MAX_TABLE_DB, taken with SELECT ... WITH LOCK and polled without
+//   waiting; the progress callback gets LockWait events meanwhile, so a wait
+//   window can paint). Every marker and column count is read again after the
+//   lock is taken, so what the other PC finished is not run again.
+// - A failing statement is ignored only when it fails for a reason the steps
+//   expect: a column, table or index that already exists, or a text column the
+//   engine refuses to narrow. Any other failure stops the step, leaves its
+//   marker as it was, shows which statement failed and returns EndProgram; the
+//   next sign-in runs the step again.
+// - A step's DDL is committed first, then its data statements and its marker
+//   in one transaction, so a step is either finished and marked or can be run
+//   again from the start.
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace vimbo::db {
+class Connection;
+}
+
+namespace vimbo::upgrade {
+
+enum class UpgradeResult {
+    Continue,     // go on with the sign-in
+    EndProgram,   // a message has been shown; the caller ends the program
+    StayInLogin,  // step A only: the "[코드2014]" message has been shown; leave the
+                  // login handler with the login window open and its caption unchanged
+};
+
+struct ProgressEvent {
+    enum class Kind {
+        WaitShow,   // wait window TMain_Temp_Form ("잠시만..."), RzLabel1 = text, hourglass
+        WaitClose,  // close it, normal cursor
+        BarShow,    // progress window TMain_Temp_Bar_2_Form ("처리중..."), Label6 = text,
+                    // RzMeter1 from 0 to maximum, hourglass
+        BarStep,    // RzMeter1 = value; repaint
+        BarClose,   // close it, normal cursor
+        LockWait,   // another PC is upgrading this database; text for a wait window.
+                    // Sent about five times a second until the lock is ours.
+    };
+    Kind kind;
+    QString text;
+    int value = 0;
+    int maximum = 0;
+};
+using Progress = std::function<void(const ProgressEvent&)>;
+
+// Sign-in step A, inside the login handler after the working date was read and
+// before the login window's caption becomes "사용자 로그인.": a settings row of
+// exactly 38 columns gets its six option columns; otherwise a product-category
+// table of fewer than 5 columns stops the sign-in (StayInLogin).
+UpgradeResult runSignInRepairStepA(db::Connection& conn, const Progress& progress = {});
+
+struct SignInUpgradeReport {
+    // The steps that ran, in order ("stage 1", "220415", "repair C", ...).
+    QStringList stepsRun;
+    // Step D: the caption of the main window's labels Label28 and Label29, and
+    // whether they are left-justified (a name longer than 16 characters).
+    QString companyCaption;
+    bool companyCaptionLeftAligned = false;
+    // Step E: caption of Main_Dojang_FilePath_Label1 (the seal image path, or
+    // empty when the file named in VOSK_CONFIG.INI does not exist).
+    QString sealImagePath;
+    // The statement that failed when the result is EndProgram after a failure.
+    QString failedStatement;
+};
+
+// After the login window has closed and the password was saved: the schema
+// steps keyed on LAN_CON1 (the column-count stages and every VER_N step to
+// 241102, which step A of the login would run), then repairs B to P, then our
+// own final step (what a fresh database has that no step above brings: PM_GG_YN,
+// the widening list as VARCHAR, the sign-in's additions, missing tables and
+// indexes). EndProgram after step 230715 or 241102 (their messages shown; every
+// remaining step and repair has run first), after the 24-column settings row of
+// step G (the caller also sets RzGlyphStatus1 to "서버날짜" and stops S_Timer), or
+// after a failure. Prepared statements of conn are dropped afterwards (their
+// column lists may be old) and, when conn is DM1's main connection, the settings
+// and code-table datasets are reopened. The caller applies the report's D and E
+// captions.
+UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress = {},
+                               SignInUpgradeReport* report = nullptr);
+
+// Repair O runs the clean-up of slips left "전표작성중.." (the main window's
+// bt_TopSaeBuClick). The main window registers it; while none is registered
+// repair O waits (its marker stays) for a later sign-in.
+void setUnfinishedSlipCleanup(std::function<void(db::Connection&)> cleanup);
+
+// TMain_Form.Button8Click, the widening of text columns started from the
+// customer bulk-edit window.
+enum class WideningResult {
+    NotNeeded,  // the settings row has more than 48 columns: nothing done, nothing shown
+    Done,       // the caller sets the main window's caption to "종료" and its date pane
+                // to "서버날짜", shows wideningDoneMessage() with the caption "완료" and
+                // an information icon, and closes the main window (the program ends)
+    Failed,     // a statement failed; its message has been shown; end the program
+};
+WideningResult widenTextColumns(db::Connection& conn, const Progress& progress = {});
+QString wideningDoneMessage();
+
+}  // namespace vimbo::upgrade

@@ -1,0 +1,384 @@
+// The repairs the sign-in runs on databases of earlier releases (steps A to P)
+// and the two entry points of the sign-in.
+#include <QFileInfo>
+
+#include "core/dm1.h"
+#include "core/mainform/builtinsettings.h"
+#include "core/messages.h"
+#include "core/schema.h"
+#include "core/settings.h"
+#include "core/upgrade/schemaupgrade.h"
+#include "core/upgrade/steps.h"
+
+namespace vimbo::upgrade {
+
+namespace {
+
+using namespace detail;
+using Kind = ProgressEvent::Kind;
+
+std::function<void(db::Connection&)>& slipCleanup() {
+    static std::function<void(db::Connection&)> f;
+    return f;
+}
+
+QString supportLine() {
+    return QStringLiteral("고객지원센터(%1)로 연락해 주세요.")
+        .arg(builtinSetting(QStringLiteral("MAKER_SUPPORT_PHONE")));
+}
+
+// After the steps, the shared datasets read the tables again: the settings
+// rows, the product categories, the old slip-kind list and the accounts.
+void reopenSharedDatasets(db::Connection& conn) {
+    // A statement prepared before a schema change keeps its old column list.
+    conn.clearStatementCache();
+    if (!DM1 || DM1->pFIBDatabase1 != &conn) return;
+    for (const char* name : {"CONFIG1_Query1", "CON_2_Q", "SYSUSER_Query1", "Jae_BuLu_Query1",
+                             "Jae_BuLu_Query2", "PanTop_GUBUN1_Q", "Pay_Bank_Query1"}) {
+        db::Dataset* ds = DM1->dataset(QLatin1String(name));
+        if (!ds) continue;
+        try {
+            ds->close();
+            ds->open();
+        } catch (const std::exception&) {
+            // The window that needs it opens it again.
+        }
+    }
+}
+
+// ---------------------------------------------------------------- repairs
+
+// C. Carried-over receivables.
+void repairC(Runner& r) {
+    const QString m = sysUserMarker(r.conn(), QStringLiteral("SYS_FIELDS_UPGRADE"));
+    if (!m.isEmpty() && m != QStringLiteral("307101")) return;
+    // Whole won: the fraction is cut off.
+    r.data({{QStringLiteral("UPDATE PANMAETOP SET MAEIB_MISU_PAY = TRUNC(COALESCE(NMONEY, 0)), "
+                            "T28N1 = TRUNC(COALESCE(NMONEY, 0)) WHERE PANMAENAME = ?"),
+             {QStringLiteral("<<이월 미수금>>")}}},
+           {{QStringLiteral("UPDATE SYSUSER SET SYS_FIELDS_UPGRADE = '307291'")}});
+    r.ran(QStringLiteral("repair C"));
+}
+
+// D and E: captions of the main window.
+void repairDE(db::Connection& conn, SignInUpgradeReport* report) {
+    if (!report) return;
+    QString name;
+    if (hasColumn(conn, QStringLiteral("SYSUSER"), QStringLiteral("USERSANGHO")))
+        name = conn.scalar(QStringLiteral(
+                               "SELECT FIRST 1 USERSANGHO FROM SYSUSER ORDER BY REORDSANGNO"))
+                   .toString();
+    report->companyCaption = name.isEmpty() ? QStringLiteral("Vimbo_Ulm") : name;
+    report->companyCaptionLeftAligned = name.size() > 16;
+    const QString seal = settings::pc::sealImagePath();
+    report->sealImagePath = !seal.isEmpty() && QFileInfo::exists(seal) ? seal : QString();
+}
+
+// F. Invoice keys and price level.
+void repairF(Runner& r) {
+    if (sysUserMarker(r.conn(), QStringLiteral("SYS_AUTO_UPGRADE")) != QStringLiteral("201251"))
+        return;
+    r.data(
+        {{QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '0', SAEGUM_PRINT_INT = 0 WHERE "
+                         "SAEGUM_PRINT = '0'")},
+         {QStringLiteral("UPDATE GOGAEK SET DANGACHACK_NAME = ?"), {QStringLiteral("이전 단가")}}},
+        {{QStringLiteral("UPDATE SYSUSER SET SYS_AUTO_UPGRADE = '202271'")}});
+    r.ran(QStringLiteral("repair F"));
+}
+
+// H. First-stage columns; also when one of them is missing, since the steps
+// before it may have pushed the company row past the 40 columns it counts on.
+void repairH(Runner& r) {
+    bool missing = false;
+    for (const auto& [table, column] : firstStageColumns())
+        missing = missing || !hasColumn(r.conn(), QLatin1String(table), QLatin1String(column));
+    if (columnCount(r.conn(), QStringLiteral("SYSUSER")) >= 40 && !missing) return;
+    runFirstStageAdditions(r);
+}
+
+// I. Delivery columns.
+void repairI(Runner& r) {
+    if (sysUserMarker(r.conn(), QStringLiteral("SYS_FIELDS_UPGRADE")) != QStringLiteral("307291"))
+        return;
+    r.ddl(
+        {QStringLiteral("ALTER TABLE PANMAETOP ALTER COLUMN NabPum_YesNo TYPE VARCHAR (150) "
+                        "CHARACTER SET NONE"),
+         QStringLiteral(
+             "ALTER TABLE PANMAETOP ALTER COLUMN GulJae_IF TYPE VARCHAR (150) CHARACTER SET NONE"),
+         QStringLiteral("ALTER TABLE PANMAETOP ALTER COLUMN NABPUM_DATE TYPE VARCHAR (150) "
+                        "CHARACTER SET NONE"),
+         QStringLiteral("ALTER TABLE PANMAETOP ALTER COLUMN NABPUM_JANGSO TYPE VARCHAR (150) "
+                        "CHARACTER SET NONE")});
+    r.data({}, {{QStringLiteral("UPDATE SYSUSER SET SYS_FIELDS_UPGRADE = '609131'")}});
+    r.ran(QStringLiteral("repair I"));
+}
+
+// J. Second customer memo: when MEMOTOP2 is missing (the upgrade steps that
+// run first add customer columns, so the column count no longer tells), or a
+// run before stopped between adding it and filling it.
+void repairJ(Runner& r) {
+    const bool missing = !hasColumn(r.conn(), QStringLiteral("GOGAEK"), QStringLiteral("MEMOTOP2"));
+    if (!missing && r.mark(marks::kRepairJ) != marks::kPending) return;
+    r.writeMark(marks::kRepairJ, marks::kPending);
+    r.ddl(QStringLiteral("ALTER TABLE GOGAEK ADD MEMOTOP2 BLOB sub_type 1 segment size 80"));
+    // The memo's lines and then one line holding the business name, each line
+    // ending in CR LF as a memo's text does.
+    r.data({{QStringLiteral("UPDATE GOGAEK SET MEMOTOP2 = "
+                            "CASE WHEN MEMOTOP IS NULL OR CHAR_LENGTH(MEMOTOP) = 0 THEN '' "
+                            "WHEN CAST(RIGHT(MEMOTOP, 2) AS VARCHAR(2)) = ASCII_CHAR(13) || "
+                            "ASCII_CHAR(10) THEN MEMOTOP "
+                            "ELSE MEMOTOP || ASCII_CHAR(13) || ASCII_CHAR(10) END "
+                            "|| COALESCE(SAUPNAME, '') || ASCII_CHAR(13) || ASCII_CHAR(10)")}},
+           {Runner::setMark(marks::kRepairJ, marks::kDone)});
+    r.ran(QStringLiteral("repair J"));
+}
+
+// K. Code-table order columns.
+void repairK(Runner& r) {
+    if (columnCount(r.conn(), QStringLiteral("JAEPUM_BULU")) >= 5) return;
+    r.ddl({QStringLiteral("ALTER TABLE JAEPUM_BULU ADD BULU_NO INTEGER"),
+           QStringLiteral("CREATE INDEX IDX_JAEPUM_BULU1 ON JAEPUM_BULU (JAE_COUNT) "),
+           QStringLiteral("ALTER TABLE JAEPUM_BULU_2 ADD BULU_NO2 INTEGER"),
+           QStringLiteral("ALTER TABLE JAEPUM_MAEIB ADD J_MJ_NO INTEGER"),
+           QStringLiteral("ALTER TABLE GO_GUBUN ADD GOSELECT_NO INTEGER"),
+           QStringLiteral("ALTER TABLE GO_JIYEG_GUBUN ADD GO_JIYEG_NO INTEGER"),
+           QStringLiteral("ALTER TABLE PAY_BANK ADD BANK_NO INTEGER"),
+           QStringLiteral("CREATE INDEX IDX_PAY_BANK ON PAY_BANK (BANK_NO)"),
+           QStringLiteral("ALTER TABLE LAN_CON1 ADD CON_N_1 CHAR(50)"),
+           QStringLiteral("ALTER TABLE LAN_CON1 ADD CON_N_2 CHAR(50)"),
+           QStringLiteral("ALTER TABLE LAN_CON1 ADD CON_N_3 CHAR(50)"),
+           QStringLiteral("ALTER TABLE LAN_CON1 ADD CON_S_1 CHAR(50)"),
+           QStringLiteral("ALTER TABLE LAN_CON1 ADD CON_S_2 CHAR(50)"),
+           QStringLiteral("ALTER TABLE LAN_CON1 ADD CON_S_3 CHAR(50)"),
+           QStringLiteral("ALTER TABLE PAY_BANK ADD BANK_NO INTEGER"),
+           QStringLiteral("CREATE INDEX IDX_PAY_BANK ON PAY_BANK (BANK_NO)")});
+    r.ran(QStringLiteral("repair K"));
+}
+
+// Updates giving the n-th row of a key/order selection the order number n
+// wherever it differs.
+std::vector<Data> renumber(db::Connection& conn, const QString& table, const QString& key,
+                           const QString& order, const QString& orderBy) {
+    std::vector<Data> out;
+    const db::QueryResult rows = conn.select(
+        QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4").arg(key, order, table, orderBy));
+    int n = 0;
+    for (const db::Row& row : rows.rows) {
+        ++n;
+        if (!row[1].isNull() && row[1].toInt() == n) continue;
+        out.push_back({QStringLiteral("UPDATE %1 SET %2 = ? WHERE %3 = ?").arg(table, order, key),
+                       {n, row[0]}});
+    }
+    return out;
+}
+
+// L. The old slip-kind list and the order of product categories.
+void repairL(Runner& r) {
+    db::Connection& c = r.conn();
+    std::vector<Data> data;
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP_GUBUN")).toInt() < 21) {
+        // A kind whose key is taken already stays as it is.
+        const std::pair<int, QString> kinds[] = {{21, QStringLiteral("출고파렛")},
+                                                 {22, QStringLiteral("입고파렛")}};
+        for (const auto& [key, name] : kinds)
+            if (c.select(QStringLiteral("SELECT 1 FROM PANMAETOP_GUBUN WHERE GUBUN_COUNT = ?"),
+                         {key})
+                    .rows.empty())
+                data.push_back(
+                    {QStringLiteral(
+                         "INSERT INTO PANMAETOP_GUBUN (GUBUN_COUNT, GUBUN_NAME) VALUES (?, ?)"),
+                     {key, name}});
+    }
+    if (hasColumn(c, QStringLiteral("JAEPUM_BULU"), QStringLiteral("BULU_NO")))
+        for (Data& d : renumber(c, QStringLiteral("JAEPUM_BULU"), QStringLiteral("JAE_COUNT"),
+                                QStringLiteral("BULU_NO"), QStringLiteral("BULU_NO, JAE_COUNT")))
+            data.push_back(std::move(d));
+    if (data.empty()) return;
+    r.data(data);
+    r.ran(QStringLiteral("repair L"));
+}
+
+// M. Bank and cash accounts.
+void repairM(Runner& r) {
+    db::Connection& c = r.conn();
+    const QString cash = QStringLiteral("*금고(현금)");
+    const bool hasOrder = hasColumn(c, QStringLiteral("PAY_BANK"), QStringLiteral("BANK_NO"));
+    const db::QueryResult first = c.select(QStringLiteral(
+        "SELECT FIRST 1 BANK_COUNT, PAY_BANK_NAME FROM PAY_BANK ORDER BY BANK_COUNT"));
+    if (first.rows.empty() ||
+        (first.rows[0][0].toInt() != 1 && first.rows[0][1].toString().trimmed() != cash)) {
+        // The order column is set here only when the table has it; otherwise
+        // the numbering below gives it.
+        const QString sql =
+            hasOrder ? QStringLiteral(
+                           "INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1, H_COUNT, "
+                           "BANK_NO) "
+                           "VALUES (1, ?, ?, 1, 1)")
+                     : QStringLiteral(
+                           "INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1, H_COUNT) "
+                           "VALUES (1, ?, ?, 1)");
+        r.data({{sql,
+                 {cash, QStringLiteral("*사무실내 현금")},
+                 0,
+                 QStringLiteral("SELECT 1 FROM PAY_BANK WHERE BANK_COUNT = 1")}});
+        r.ran(QStringLiteral("repair M cash"));
+    }
+    if (r.beginMarkedStep(marks::kRepairM, columnCount(c, QStringLiteral("PAY_BANK")) < 6)) {
+        r.ddl({QStringLiteral("ALTER TABLE PAY_BANK ADD BANK_NO INTEGER"),
+               QStringLiteral("CREATE INDEX IDX_PAY_BANK ON PAY_BANK (BANK_NO)")});
+        r.data(renumber(c, QStringLiteral("PAY_BANK"), QStringLiteral("BANK_COUNT"),
+                        QStringLiteral("BANK_NO"), QStringLiteral("BANK_COUNT")),
+               {Runner::setMark(marks::kRepairM, marks::kDone)});
+        r.ran(QStringLiteral("repair M order"));
+    }
+}
+
+// N. Profit columns of the slip header: when one of them is missing (the
+// header's column count, which the older releases went by, has grown past
+// its trigger by the time this runs), or a run before stopped half-way.
+void repairN(Runner& r) {
+    db::Connection& c = r.conn();
+    bool missing = false;
+    for (const char* col : {"PM_GONG", "PM_VAT", "MI_GONG", "MI_VAT"})
+        missing = missing || !hasColumn(c, QStringLiteral("PANMAETOP"), QLatin1String(col));
+    if (!r.beginMarkedStep(marks::kRepairN, missing)) return;
+    r.ddl({QStringLiteral("ALTER TABLE PANMAETOP ADD PM_GONG DOUBLE PRECISION"),
+           QStringLiteral("ALTER TABLE PANMAETOP ADD PM_VAT DOUBLE PRECISION"),
+           QStringLiteral("ALTER TABLE PANMAETOP ADD MI_GONG DOUBLE PRECISION"),
+           QStringLiteral("ALTER TABLE PANMAETOP ADD MI_VAT DOUBLE PRECISION")});
+    const int headers = c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")).toInt();
+    r.progress(Kind::BarShow, QStringLiteral(" 자료집계 기능부분을 추가하기위한 자료 재정리"), 1,
+               headers);
+    // Sales carry their supply value and VAT on the sales side, purchases on
+    // the purchase side, every other kind 0; whole won, the fraction cut off.
+    r.data(
+        {{QStringLiteral(
+              "UPDATE PANMAETOP SET "
+              "PM_GONG = CASE WHEN JUNPU_GUBUN_S = ? THEN TRUNC(COALESCE(TOPGITAN2, 0)) ELSE 0 "
+              "END, "
+              "PM_VAT = CASE WHEN JUNPU_GUBUN_S = ? THEN TRUNC(COALESCE(TOPGITAN1, 0)) ELSE 0 END, "
+              "MI_GONG = CASE WHEN JUNPU_GUBUN_S = ? THEN TRUNC(COALESCE(TOPGITAN2, 0)) ELSE 0 "
+              "END, "
+              "MI_VAT = CASE WHEN JUNPU_GUBUN_S = ? THEN TRUNC(COALESCE(TOPGITAN1, 0)) ELSE 0 END"),
+          {QStringLiteral("판 매"), QStringLiteral("판 매"), QStringLiteral("구 매"),
+           QStringLiteral("구 매")},
+          headers}},
+        {Runner::setMark(marks::kRepairN, marks::kDone)});
+    r.progress(Kind::BarClose);
+    r.ran(QStringLiteral("repair N"));
+}
+
+// O. Slips left being written, once.
+void repairO(Runner& r) {
+    if (sysUserMarker(r.conn(), QStringLiteral("SYS_FIELDS_UPGRADE")) != QStringLiteral("609131"))
+        return;
+    if (!slipCleanup()) return;  // runs at a later sign-in
+    try {
+        slipCleanup()(r.conn());
+    } catch (const db::DbError& e) {
+        throw StepFailed{QStringLiteral("전표작성중 자료 정리"), e.message()};
+    } catch (const std::exception& e) {
+        throw StepFailed{QStringLiteral("전표작성중 자료 정리"), QString::fromLocal8Bit(e.what())};
+    }
+    r.data({}, {{QStringLiteral("UPDATE SYSUSER SET SYS_FIELDS_UPGRADE = '609251'")}});
+    r.ran(QStringLiteral("repair O"));
+}
+
+// P. Purchase-side carry columns, when missing (see N).
+void repairP(Runner& r) {
+    db::Connection& c = r.conn();
+    if (hasColumn(c, QStringLiteral("PANMAETOP"), QStringLiteral("MI_VAT_OC")) &&
+        hasColumn(c, QStringLiteral("PANMAETOP"), QStringLiteral("MI_GONG_OC")))
+        return;
+    r.ddl({QStringLiteral("ALTER TABLE PANMAETOP ADD MI_VAT_OC DOUBLE PRECISION"),
+           QStringLiteral("ALTER TABLE PANMAETOP ADD MI_GONG_OC DOUBLE PRECISION")});
+    r.ran(QStringLiteral("repair P"));
+}
+
+UpgradeResult failed(db::Connection& conn, const StepFailed& f, SignInUpgradeReport* report) {
+    if (report) report->failedStatement = f.statement;
+    Runner::report(f);
+    reopenSharedDatasets(conn);
+    return UpgradeResult::EndProgram;
+}
+
+}  // namespace
+
+void setUnfinishedSlipCleanup(std::function<void(db::Connection&)> cleanup) {
+    slipCleanup() = std::move(cleanup);
+}
+
+UpgradeResult runSignInRepairStepA(db::Connection& conn, const Progress& progress) {
+    try {
+        UpgradeLock lock(conn, progress);
+        Runner r(conn, progress, nullptr);
+        if (r.beginMarkedStep(marks::kStepA, columnCount(conn, QStringLiteral("LAN_CON1")) == 38)) {
+            r.ddl({QStringLiteral("ALTER TABLE LAN_CON1 ADD P_JUNPU_JP_AUTO CHAR(1)"),
+                   QStringLiteral("ALTER TABLE LAN_CON1 ADD P_GITA_11 CHAR(1)"),
+                   QStringLiteral("ALTER TABLE LAN_CON1 ADD P_GITA_12 CHAR(1)"),
+                   QStringLiteral("ALTER TABLE LAN_CON1 ADD P_GITA_13 CHAR(1)"),
+                   QStringLiteral("ALTER TABLE LAN_CON1 ADD P_GITA_14 CHAR(1)"),
+                   QStringLiteral("ALTER TABLE LAN_CON1 ADD P_GITA_15 CHAR(1)")});
+            r.data(
+                {{QStringLiteral(
+                    "UPDATE LAN_CON1 SET P_JUNPU_JP_AUTO = '1', P_GITA_11 = '1', P_GITA_12 = '1', "
+                    "P_GITA_13 = '1', P_GITA_14 = '1', P_GITA_15 = '1'")}},
+                {Runner::setMark(marks::kStepA, marks::kDone)});
+            reopenSharedDatasets(conn);
+            return UpgradeResult::Continue;
+        }
+        if (columnCount(conn, QStringLiteral("JAEPUM_BULU")) < 5) {
+            ui::showMessage(
+                QStringLiteral("[코드2014]\r자료구조에 문제가 있습니다.\r\r") + supportLine(),
+                ui::Icon::Warning);
+            return UpgradeResult::StayInLogin;
+        }
+        return UpgradeResult::Continue;
+    } catch (const StepFailed& f) {
+        return failed(conn, f, nullptr);
+    } catch (const db::DbError& e) {
+        return failed(conn, {QString(), e.message()}, nullptr);
+    }
+}
+
+UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
+                               SignInUpgradeReport* report) {
+    bool endRequested = false;
+    try {
+        UpgradeLock lock(conn, progress);
+        Runner r(conn, progress, report ? &report->stepsRun : nullptr);
+        // Step A's call of the settings-row steps, after the login window closed.
+        if (columnCount(conn, QStringLiteral("LAN_CON1")) != 38 &&
+            columnCount(conn, QStringLiteral("JAEPUM_BULU")) >= 5)
+            runSettingsRowSteps(r, endRequested);
+        // B: the company row is read below as it is now.
+        repairC(r);
+        repairDE(conn, report);
+        repairF(r);
+        if (columnCount(conn, QStringLiteral("LAN_CON1")) == 24) {
+            ui::showMessage(
+                QStringLiteral("[ 자료구조변경요청 ] 자료구조 변경요청...\r\r") + supportLine(),
+                QStringLiteral("자료구조변경"), ui::Icon::Warning);
+            reopenSharedDatasets(conn);
+            return UpgradeResult::EndProgram;
+        }
+        repairH(r);
+        repairI(r);
+        repairJ(r);
+        repairK(r);
+        repairL(r);
+        repairM(r);
+        repairN(r);
+        repairO(r);
+        repairP(r);
+        if (r.versionValue().toInt() == schema::kNewestVersion) runOwnFinalStep(r);
+    } catch (const StepFailed& f) {
+        return failed(conn, f, report);
+    } catch (const db::DbError& e) {
+        return failed(conn, {QString(), e.message()}, report);
+    }
+    reopenSharedDatasets(conn);
+    return endRequested ? UpgradeResult::EndProgram : UpgradeResult::Continue;
+}
+
+}  // namespace vimbo::upgrade

@@ -1,0 +1,30 @@
+#pragma once
+// The schema steps of the settings row and the sign-in repairs, for the entry
+// points in schemaupgrade.h. Each throws StepFailed on a failure no step expects.
+#include <QStringList>
+
+#include "core/upgrade/upgraderunner.h"
+
+namespace vimbo::upgrade::detail {
+
+// TMain_Form.Config_Fiels_ADD_2Click: first-stage columns of PANMAETOP and SYSUSER.
+void runFirstStageAdditions(Runner& r);
+// The columns it adds, as (table, column).
+const std::vector<std::pair<const char*, const char*>>& firstStageColumns();
+
+// TMain_Form.Config_Fiels_ADD_3Click with its chain through Config_Fiels_ADD_5Click
+// and Config_Fiels_ADD_6Click. endRequested is set when a step showed its message
+// asking to run the program again.
+void runSettingsRowSteps(Runner& r, bool& endRequested);
+
+// Our own step after 241102 and after the repairs (which add columns of their
+// own), keyed on the marker row kOwnStep. Raise the version whenever what the
+// step brings is extended.
+constexpr int kOwnStepVersion = 1;
+void runOwnFinalStep(Runner& r);
+
+// Tables and columns the sign-in adds to a fresh database that old databases
+// get from our own step; extend this list (and kOwnStepVersion) with any new one.
+QStringList signInSchemaAdditions();
+
+}  // namespace vimbo::upgrade::detail

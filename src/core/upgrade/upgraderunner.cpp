@@ -1,0 +1,309 @@
+#include "core/upgrade/upgraderunner.h"
+
+#include <QRegularExpression>
+#include <QThread>
+
+#include "core/messages.h"
+
+namespace vimbo::upgrade::detail {
+
+namespace {
+
+const QString kColumnsSql = QStringLiteral(
+    "SELECT TRIM(RF.RDB$FIELD_NAME), F.RDB$FIELD_TYPE, F.RDB$FIELD_LENGTH, F.RDB$FIELD_SCALE, "
+    "F.RDB$FIELD_SUB_TYPE, F.RDB$CHARACTER_SET_ID, COALESCE(RF.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0), "
+    "RF.RDB$DEFAULT_SOURCE, F.RDB$DEFAULT_SOURCE "
+    "FROM RDB$RELATION_FIELDS RF JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
+    "WHERE RF.RDB$RELATION_NAME = ? ORDER BY RF.RDB$FIELD_POSITION");
+
+ColumnShape shapeOf(const db::Row& row) {
+    ColumnShape c;
+    c.name = row[0].toString().trimmed().toUpper();
+    c.type = row[1].toInt();
+    c.scale = row[3].toInt();
+    c.subType = row[4].toInt();
+    c.charset = row[5].isNull() ? -1 : row[5].toInt();
+    c.length = (c.type == kChar || c.type == kVarchar) ? row[2].toInt() : 0;
+    c.notNull = row[6].toInt() != 0;
+    QString def = row[7].isNull() ? row[8].toString() : row[7].toString();
+    c.defaultSource = def.simplified();
+    return c;
+}
+
+const QRegularExpression& alterTablePattern() {
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\\w+)\\s+(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    return re;
+}
+
+// Clauses of an ALTER TABLE: "ADD X ...", "ALTER COLUMN X TYPE ...".
+QStringList clausesOf(const QString& body) {
+    static const QRegularExpression sep(QStringLiteral(",\\s*(?=(?:ADD|ALTER\\s+COLUMN)\\s)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QStringList out;
+    for (const QString& c : body.split(sep)) out << c.trimmed();
+    return out;
+}
+
+QString lockWaitText() {
+    return QStringLiteral("다른 PC에서 자료구조를 변경하고 있습니다.\r잠시만 기다려주세요.");
+}
+
+}  // namespace
+
+std::vector<ColumnShape> tableColumns(db::Connection& conn, const QString& table) {
+    std::vector<ColumnShape> out;
+    for (const db::Row& row : conn.select(kColumnsSql, {table.toUpper()}).rows)
+        out.push_back(shapeOf(row));
+    return out;
+}
+
+std::optional<ColumnShape> columnShape(db::Connection& conn, const QString& table,
+                                       const QString& column) {
+    for (ColumnShape& c : tableColumns(conn, table))
+        if (c.name.compare(column, Qt::CaseInsensitive) == 0) return c;
+    return std::nullopt;
+}
+
+int columnCount(db::Connection& conn, const QString& table) {
+    return conn
+        .scalar(
+            QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ?"),
+            {table.toUpper()})
+        .toInt();
+}
+
+bool hasColumn(db::Connection& conn, const QString& table, const QString& column) {
+    return !conn.select(QStringLiteral(
+                            "SELECT 1 FROM RDB$RELATION_FIELDS WHERE RDB$RELATION_NAME = ? AND "
+                            "RDB$FIELD_NAME = ?"),
+                        {table.toUpper(), column.toUpper()})
+                .rows.empty();
+}
+
+bool hasTable(db::Connection& conn, const QString& table) {
+    return conn.tableExists(table.toUpper());
+}
+
+bool hasIndex(db::Connection& conn, const QString& index) {
+    return !conn.select(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?"),
+                        {index.toUpper()})
+                .rows.empty();
+}
+
+bool hasPrimaryKey(db::Connection& conn, const QString& table) {
+    return !conn.select(
+                    QStringLiteral(
+                        "SELECT 1 FROM RDB$RELATION_CONSTRAINTS WHERE RDB$RELATION_NAME = ? AND "
+                        "RDB$CONSTRAINT_TYPE = 'PRIMARY KEY'"),
+                    {table.toUpper()})
+                .rows.empty();
+}
+
+QStringList constrainedColumns(db::Connection& conn, const QString& table) {
+    QStringList out;
+    const db::QueryResult r =
+        conn.select(QStringLiteral("SELECT TRIM(S.RDB$FIELD_NAME) FROM RDB$RELATION_CONSTRAINTS K "
+                                   "JOIN RDB$INDEX_SEGMENTS S ON S.RDB$INDEX_NAME = "
+                                   "K.RDB$INDEX_NAME WHERE K.RDB$RELATION_NAME = ?"),
+                    {table.toUpper()});
+    for (const db::Row& row : r.rows) out << row[0].toString().trimmed().toUpper();
+    return out;
+}
+
+QString sysUserMarker(db::Connection& conn, const QString& column) {
+    if (!hasColumn(conn, QStringLiteral("SYSUSER"), column)) return {};
+    return conn
+        .scalar(QStringLiteral("SELECT FIRST 1 %1 FROM SYSUSER ORDER BY REORDSANGNO").arg(column))
+        .toString()
+        .trimmed();
+}
+
+// ---------------------------------------------------------------- lock
+
+UpgradeLock::UpgradeLock(db::Connection& conn, const Progress& progress) {
+    const QString probe = QStringLiteral("SELECT 1 FROM MAX_TABLE_DB WHERE TABLE_NAME = ?");
+    if (conn.select(probe, {marks::kLock}).rows.empty()) {
+        try {
+            conn.execute(QStringLiteral("INSERT INTO MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, "
+                                        "YEAR_DATE) VALUES (?, 1, '0')"),
+                         {marks::kLock});
+        } catch (const db::UniqueKeyError&) {
+            // Another PC made it first.
+        } catch (const db::UpdateConflictError&) {
+        }
+    }
+    db::TxOptions nowait;
+    nowait.wait = false;
+    for (;;) {
+        tra_ = conn.begin(nowait);
+        try {
+            conn.select(QStringLiteral(
+                            "SELECT TABLE_NAME FROM MAX_TABLE_DB WHERE TABLE_NAME = ? WITH LOCK"),
+                        {marks::kLock}, tra_.get());
+            return;
+        } catch (const db::UpdateConflictError&) {
+            tra_->rollback();
+            tra_.reset();
+        }
+        if (progress) progress({ProgressEvent::Kind::LockWait, lockWaitText()});
+        QThread::msleep(200);
+    }
+}
+
+UpgradeLock::~UpgradeLock() {
+    try {
+        if (tra_ && tra_->active()) tra_->rollback();
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------- runner
+
+Runner::Runner(db::Connection& conn, const Progress& progress, QStringList* log)
+    : conn_(conn), progress_(progress), log_(log) {}
+
+void Runner::progress(ProgressEvent::Kind kind, const QString& text, int value, int maximum) {
+    if (progress_) progress_({kind, text, value, maximum});
+}
+
+void Runner::ran(const QString& step) {
+    if (log_) log_->append(step);
+}
+
+bool Runner::expectedFailure(const QString& sql) {
+    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createIndex(QStringLiteral("^\\s*CREATE\\s+INDEX\\s+(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression addConstraint(
+        QStringLiteral("^ADD\\s+CONSTRAINT\\s+(\\w+)\\s+PRIMARY\\s+KEY"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression addColumn(QStringLiteral("^ADD\\s+(\\w+)\\s"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression alterType(
+        QStringLiteral(
+            "^ALTER\\s+COLUMN\\s+(\\w+)\\s+TYPE\\s+(?:VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)"),
+        QRegularExpression::CaseInsensitiveOption);
+
+    QRegularExpressionMatch m = createTable.match(sql);
+    if (m.hasMatch()) return hasTable(conn_, m.captured(1));
+    m = createIndex.match(sql);
+    if (m.hasMatch()) return hasIndex(conn_, m.captured(1));
+    m = alterTablePattern().match(sql);
+    if (!m.hasMatch()) return false;
+    const QString table = m.captured(1);
+    const QStringList clauses = clausesOf(m.captured(2));
+    if (clauses.size() != 1) return false;
+    const QString& clause = clauses.front();
+    if ((m = addConstraint.match(clause)).hasMatch())
+        return hasPrimaryKey(conn_, table) || hasIndex(conn_, m.captured(1));
+    if ((m = alterType.match(clause)).hasMatch()) {
+        // The engine refuses to make a text column narrower.
+        auto c = columnShape(conn_, table, m.captured(1));
+        return c && c->isText() && c->length >= m.captured(2).toInt();
+    }
+    if ((m = addColumn.match(clause)).hasMatch()) return hasColumn(conn_, table, m.captured(1));
+    return false;
+}
+
+void Runner::runSplit(const QString& table, const QStringList& clauses) {
+    for (const QString& clause : clauses) {
+        const QString sql = QStringLiteral("ALTER TABLE %1 %2").arg(table, clause);
+        try {
+            conn_.executeDdl(sql);
+        } catch (const db::LostConnectionError& e) {
+            throw StepFailed{sql, e.message()};
+        } catch (const db::DbError& e) {
+            if (!expectedFailure(sql)) throw StepFailed{sql, e.message()};
+        }
+    }
+}
+
+void Runner::ddl(const QString& sql) {
+    try {
+        conn_.executeDdl(sql);
+        return;
+    } catch (const db::LostConnectionError& e) {
+        throw StepFailed{sql, e.message()};
+    } catch (const db::DbError& e) {
+        QRegularExpressionMatch m = alterTablePattern().match(sql);
+        if (m.hasMatch()) {
+            const QStringList clauses = clausesOf(m.captured(2));
+            if (clauses.size() > 1) {
+                runSplit(m.captured(1), clauses);
+                return;
+            }
+        }
+        if (!expectedFailure(sql)) throw StepFailed{sql, e.message()};
+    }
+}
+
+void Runner::ddl(const QStringList& statements) {
+    for (const QString& s : statements) ddl(s);
+}
+
+void Runner::data(const std::vector<Data>& statements, const std::vector<Data>& markers) {
+    auto tr = conn_.begin();
+    auto run = [&](const Data& d) {
+        try {
+            if (!d.skipWhen.isEmpty() && !conn_.select(d.skipWhen, {}, tr.get()).rows.empty())
+                return;
+            conn_.execute(d.sql, d.params, tr.get());
+        } catch (const db::DbError& e) {
+            tr->rollback();
+            throw StepFailed{d.sql, e.message()};
+        }
+        if (d.meter > 0) progress(ProgressEvent::Kind::BarStep, {}, d.meter);
+    };
+    for (const Data& d : statements) run(d);
+    for (const Data& d : markers) run(d);
+    try {
+        tr->commit();
+    } catch (const db::DbError& e) {
+        throw StepFailed{QStringLiteral("COMMIT"), e.message()};
+    }
+}
+
+int Runner::mark(const QString& name) {
+    return conn_
+        .scalar(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"), {name})
+        .toInt();
+}
+
+Data Runner::setMark(const QString& name, int state) {
+    return {QStringLiteral("UPDATE OR INSERT INTO MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, YEAR_DATE) "
+                           "VALUES (?, ?, '0') "
+                           "MATCHING (TABLE_NAME)"),
+            {name, state}};
+}
+
+void Runner::writeMark(const QString& name, int state) {
+    if (mark(name) == state) return;
+    data({setMark(name, state)});
+}
+
+bool Runner::beginMarkedStep(const QString& markName, bool triggered) {
+    if (!triggered && mark(markName) != marks::kPending) return false;
+    writeMark(markName, marks::kPending);
+    return true;
+}
+
+QVariant Runner::versionValue() {
+    if (!hasColumn(conn_, QStringLiteral("LAN_CON1"), QStringLiteral("VER_N"))) return {};
+    return conn_.scalar(QStringLiteral("SELECT FIRST 1 VER_N FROM LAN_CON1 ORDER BY H_COUNT"));
+}
+
+void Runner::report(const StepFailed& f) {
+    QString text =
+        QStringLiteral(
+            "[자료구조 변경 오류]\r자료구조를 변경하는 중 다음 명령이 실패했습니다.\r\r%1")
+            .arg(f.statement);
+    if (!f.engineMessage.isEmpty()) text += QStringLiteral("\r\r") + f.engineMessage;
+    text +=
+        QStringLiteral("\r\r프로그램을 종료합니다. 다시 실행하면 남은 작업을 이어서 진행합니다.");
+    ui::showMessage(text, ui::Icon::Error);
+}
+
+}  // namespace vimbo::upgrade::detail

@@ -1,0 +1,148 @@
+#pragma once
+// The machinery the upgrade steps share: the lock, what the database looks like
+// right now, statement execution with the failures the steps expect, markers.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/fbconnection.h"
+#include "core/upgrade/schemaupgrade.h"
+
+namespace vimbo::upgrade::detail {
+
+// RDB$FIELD_TYPE codes.
+enum FieldType {
+    kSmallint = 7,
+    kInteger = 8,
+    kFloat = 10,
+    kChar = 14,
+    kInt64 = 16,
+    kDouble = 27,
+    kTimestamp = 35,
+    kVarchar = 37,
+    kBlob = 261,
+};
+
+struct ColumnShape {
+    QString name;
+    int type = 0;
+    int length = 0;  // bytes of text, 0 for other types
+    int scale = 0;
+    int subType = 0;
+    int charset = -1;  // -1 when the type has none
+    bool notNull = false;
+    QString defaultSource;  // as declared, e.g. "DEFAULT 0"; empty when none
+    bool isText() const { return type == kChar || type == kVarchar; }
+};
+
+// Every column of a table, read from the system tables (never through a
+// prepared "SELECT *", whose column list would be the one of its preparation).
+std::vector<ColumnShape> tableColumns(db::Connection& conn, const QString& table);
+std::optional<ColumnShape> columnShape(db::Connection& conn, const QString& table,
+                                       const QString& column);
+int columnCount(db::Connection& conn, const QString& table);
+bool hasColumn(db::Connection& conn, const QString& table, const QString& column);
+bool hasTable(db::Connection& conn, const QString& table);
+bool hasIndex(db::Connection& conn, const QString& index);
+bool hasPrimaryKey(db::Connection& conn, const QString& table);
+// Columns of a table that a key or unique constraint uses: the engine refuses
+// to change their type.
+QStringList constrainedColumns(db::Connection& conn, const QString& table);
+
+// Rows of our own in MAX_TABLE_DB: the lock and the markers of the steps the
+// older releases left without one. Names fit the narrowest counter column.
+namespace marks {
+inline const QString kLock = QStringLiteral("UPGRADE_LOCK");
+inline const QString kStepA = QStringLiteral("UPGRADE_STEP_A");
+inline const QString kStage1 = QStringLiteral("UPGRADE_STAGE_1");
+inline const QString kStage4 = QStringLiteral("UPGRADE_STAGE_4");
+inline const QString kRepairJ = QStringLiteral("UPGRADE_REPAIR_J");
+inline const QString kRepairM = QStringLiteral("UPGRADE_REPAIR_M");
+inline const QString kRepairN = QStringLiteral("UPGRADE_REPAIR_N");
+inline const QString kOwnStep = QStringLiteral("UPGRADE_OWN_STEP");
+// States of a step marker.
+constexpr int kPending = 1;  // its DDL may have run; its data part has not
+constexpr int kDone = 2;
+}  // namespace marks
+
+// Holds the upgrade lock while it lives.
+class UpgradeLock {
+  public:
+    UpgradeLock(db::Connection& conn, const Progress& progress);
+    ~UpgradeLock();
+    UpgradeLock(const UpgradeLock&) = delete;
+    UpgradeLock& operator=(const UpgradeLock&) = delete;
+
+  private:
+    std::unique_ptr<db::Transaction> tra_;
+};
+
+// A data statement of a step.
+struct Data {
+    QString sql;
+    db::Params params = {};
+    int meter = 0;          // progress meter position once it ran; 0 for none
+    QString skipWhen = {};  // a select: the statement is skipped when it returns a row
+};
+
+// Raised inside a step when a statement failed for a reason no step expects.
+struct StepFailed {
+    QString statement;
+    QString engineMessage;
+};
+
+class Runner {
+  public:
+    Runner(db::Connection& conn, const Progress& progress, QStringList* log);
+
+    db::Connection& conn() { return conn_; }
+    void progress(ProgressEvent::Kind kind, const QString& text = {}, int value = 0,
+                  int maximum = 0);
+    void ran(const QString& step);
+
+    // Runs one DDL statement in a transaction of its own. A failure the steps
+    // expect is ignored; an ALTER TABLE of several clauses that fails so is
+    // run again clause by clause, so one existing column does not keep the
+    // others out. Any other failure throws StepFailed.
+    void ddl(const QString& sql);
+    void ddl(const QStringList& statements);
+
+    // Runs the data statements and then the marker statements in one
+    // transaction; throws StepFailed (everything rolled back) on a failure.
+    void data(const std::vector<Data>& statements, const std::vector<Data>& markers = {});
+
+    // A marker row of ours: its state, 0 when absent.
+    int mark(const QString& name);
+    // The statement that sets a marker row, for data(..., markers).
+    static Data setMark(const QString& name, int state);
+    // Writes a marker row in a transaction of its own.
+    void writeMark(const QString& name, int state);
+
+    // A step keyed on a column count or a missing column loses its trigger once
+    // its DDL is committed: a pending mark written first lets a failed data part
+    // run again. True when the step is to run.
+    bool beginMarkedStep(const QString& markName, bool triggered);
+
+    // VER_N of the settings row as the steps read it; null when the column or
+    // the row is missing.
+    QVariant versionValue();
+
+    // Shows the failure to the user.
+    static void report(const StepFailed& f);
+
+  private:
+    bool expectedFailure(const QString& sql);
+    void runSplit(const QString& table, const QStringList& clauses);
+
+    db::Connection& conn_;
+    const Progress& progress_;
+    QStringList* log_;
+};
+
+// The settings row's text marker of SYSUSER, blanks trimmed ("" when NULL).
+QString sysUserMarker(db::Connection& conn, const QString& column);
+
+}  // namespace vimbo::upgrade::detail

@@ -1,0 +1,749 @@
+// The schema steps of the settings row: the stages keyed on the column count of
+// LAN_CON1, the VER_N steps up to 241102, the first-stage additions, and our
+// own step after 241102. Statements are those of the releases that introduced
+// them, word for word; only their order within a step changes (DDL first, then
+// the data statements with the step's marker in one transaction).
+#include <map>
+#include <set>
+
+#include "core/freshdb.h"
+#include "core/messages.h"
+#include "core/schema.h"
+#include "core/upgrade/steps.h"
+#include "core/upgrade/widening.h"
+
+namespace vimbo::upgrade::detail {
+
+namespace {
+
+using Kind = ProgressEvent::Kind;
+
+const QString kWaitDots = QStringLiteral("잠시만 기다려주세요........)");
+const QString kLanCon1 = QStringLiteral("LAN_CON1");
+
+Data versionMark(int to) { return {QStringLiteral("Update LAN_CON1 Set Ver_N = '%1'").arg(to)}; }
+
+QString counterInsertGuard(const char* name) {
+    return QStringLiteral("SELECT 1 FROM MAX_TABLE_DB WHERE TABLE_NAME = '%1'")
+        .arg(QLatin1String(name));
+}
+
+// ---------------------------------------------------------------- stages
+
+bool runStages(Runner& r) {
+    db::Connection& c = r.conn();
+    bool f = false;
+
+    if (r.beginMarkedStep(marks::kStage1, columnCount(c, kLanCon1) == 44)) {
+        r.ddl({QStringLiteral("ALTER TABLE LAN_CON1 ADD Geun_S CHAR(10)"),
+               QStringLiteral("ALTER TABLE PANMAETOP ADD Geun_PRT CHAR(5)")});
+        r.data({{QStringLiteral("Update LAN_CON1 Set Geun_S = '0111111'")},
+                {QStringLiteral("Update PANMAETOP Set Geun_PRT = '0'")}},
+               {Runner::setMark(marks::kStage1, marks::kDone)});
+        r.ran(QStringLiteral("stage 1"));
+        f = true;
+    }
+
+    if (columnCount(c, kLanCon1) == 45 || f) {
+        r.ddl({QStringLiteral("ALTER TABLE LAN_CON1 ADD Ver_N INTEGER DEFAULT 1"),
+               QStringLiteral("ALTER TABLE PANMAE ADD SB_HAP__PAY DOUBLE PRECISION DEFAULT 0"),
+               QStringLiteral("ALTER TABLE PANMAE ADD SB_GONG_PAY DOUBLE PRECISION DEFAULT 0"),
+               QStringLiteral("ALTER TABLE PANMAE ADD SB_VAT__PAY DOUBLE PRECISION DEFAULT 0"),
+               QStringLiteral("ALTER TABLE PANMAE ADD SB_VAT_GB_S CHAR(10)")});
+        r.ran(QStringLiteral("stage 2"));
+        f = true;
+    }
+
+    if (columnCount(c, kLanCon1) == 46 || f) {
+        r.ddl({QStringLiteral("ALTER TABLE LAN_CON1 ADD GR12_Date_PRN INTEGER DEFAULT 1"),
+               QStringLiteral("ALTER TABLE PANMAE ADD S_BOGUANWICHI CHAR(100)"),
+               QStringLiteral("ALTER TABLE PANMAE ADD S_JAEGUBUNK2_S CHAR(100)")});
+        r.ran(QStringLiteral("stage 3"));
+        f = true;
+    }
+
+    if (r.beginMarkedStep(marks::kStage4, columnCount(c, kLanCon1) == 47 || f)) {
+        r.ddl({QStringLiteral("ALTER TABLE LAN_CON1 ADD TT_1 INTEGER DEFAULT 1"),
+               QStringLiteral("ALTER TABLE PANMAETOP ADD SG_P_EDI_1 INTEGER DEFAULT 0"),
+               QStringLiteral("ALTER TABLE PANMAETOP ADD SG_P_PRT_2 INTEGER DEFAULT 0")});
+        r.data({{QStringLiteral("Update PANMAETOP Set SG_P_EDI_1 = '0'")},
+                {QStringLiteral("Update PANMAETOP Set SG_P_PRT_2 = '0'")}},
+               {Runner::setMark(marks::kStage4, marks::kDone)});
+        r.ran(QStringLiteral("stage 4"));
+        f = true;
+    }
+    return f;
+}
+
+// ---------------------------------------------------------------- first version steps
+
+// VER_N as text, compared as text.
+QString versionText(Runner& r) {
+    const QVariant v = r.versionValue();
+    return v.isNull() ? QString() : v.toString().trimmed();
+}
+
+void runFirstVersionSteps(Runner& r) {
+    QString v = versionText(r);
+    if (v.isEmpty() || v < QStringLiteral("220311")) {
+        r.progress(Kind::WaitShow, kWaitDots);
+        r.ddl(QStringLiteral(
+            "ALTER TABLE PANMAE ADD SB_JP_DanGa_MC DOUBLE PRECISION DEFAULT 0,ADD SB_JP_DanGa_SM "
+            "DOUBLE PRECISION "
+            "DEFAULT 0,ADD SB_JP_DanGa_DC DOUBLE PRECISION DEFAULT 0,ADD SB_Gita_N1 DOUBLE "
+            "PRECISION DEFAULT 0,ADD "
+            "SB_Gita_N2 DOUBLE PRECISION DEFAULT 0,ADD SB_Gita_N3 DOUBLE PRECISION DEFAULT 0"));
+        r.data({}, {versionMark(220311)});
+        r.progress(Kind::WaitClose);
+        r.ran(QStringLiteral("220311"));
+    }
+    v = versionText(r);
+    if (v.isEmpty() || v <= QStringLiteral("220406")) {
+        r.progress(Kind::WaitShow, kWaitDots);
+        r.data({{QStringLiteral("Update JAEPUM Set TEMP_CHEK_NUMERIC= '0'")}},
+               {versionMark(220407)});
+        r.progress(Kind::WaitClose);
+        r.ran(QStringLiteral("220407"));
+    }
+    v = versionText(r);
+    if (v == QStringLiteral("220407")) {
+        r.ddl(
+            {QStringLiteral(
+                 "ALTER TABLE JAEPUM ADD JP_TOP_GB_S VARCHAR (50),ADD JP_GITA_SS VARCHAR (50)"),
+             QStringLiteral(
+                 "ALTER TABLE PANMAE ADD SB_JP_TOP_GB_S VARCHAR (50),ADD SB_GITA_SS VARCHAR (50)"),
+             QStringLiteral("ALTER TABLE GOGAEK ALTER COLUMN GOGAEKNAME TYPE VARCHAR (100) "
+                            "CHARACTER SET NONE"),
+             QStringLiteral("ALTER TABLE JAEPUM ALTER COLUMN JAEPUMNAME TYPE VARCHAR (50) "
+                            "CHARACTER SET NONE,ALTER "
+                            "COLUMN GUGAEK TYPE VARCHAR (50) CHARACTER SET NONE"),
+             QStringLiteral("ALTER TABLE JAEPUM_BULU_2 ALTER COLUMN BULU2_NAME TYPE VARCHAR (40) "
+                            "CHARACTER SET NONE"),
+             QStringLiteral("ALTER TABLE JAEPUM_BULU ALTER COLUMN BULU_NAME TYPE VARCHAR (40) "
+                            "CHARACTER SET NONE")});
+        // The first product sub-category by its order no longer reads "없음".
+        r.data(
+            {{QStringLiteral(
+                  "UPDATE JAEPUM_BULU_2 SET BULU2_NAME = '' WHERE BULU2_NAME = ? AND JAE2_COUNT = "
+                  "(SELECT FIRST 1 JAE2_COUNT FROM JAEPUM_BULU_2 ORDER BY BULU_NO2, JAE2_COUNT)"),
+              {QStringLiteral("없음")}}},
+            {versionMark(220415)});
+        r.ran(QStringLiteral("220415"));
+    }
+}
+
+// ---------------------------------------------------------------- VER_N steps
+
+struct VersionStep {
+    int from;
+    int alsoFrom;  // a second starting value, 0 for none
+    int to;
+    // DDL, then data with the marker; may show messages and ask to end.
+    std::function<void(Runner&, bool& endRequested)> run;
+};
+
+QString colourColumns() {
+    QStringList parts;
+    for (int n = 1; n <= 20; ++n)
+        parts << QStringLiteral("TOP_COLOR_%1 VARCHAR (20) CHARACTER SET NONE COLLATE NONE")
+                     .arg(n, 2, 10, QChar('0'));
+    return QStringLiteral("ALTER TABLE CON_2 ADD ") + parts.join(QStringLiteral(", ADD "));
+}
+
+QString colourValues() {
+    static const char* values[] = {"clBlack",   "$00804000", "clRed",     "clBlue",    "$00404080",
+                                   "$00C08000", "$00408000", "$008000FF", "clFuchsia", "$00C08000",
+                                   "$00804000", "$00FF8080", "$00808040", "$00C08080", "clBlack",
+                                   "clBlack",   "clBlack",   "clBlack",   "clBlack",   "clBlack"};
+    QStringList parts;
+    for (int n = 1; n <= 20; ++n)
+        parts << QStringLiteral("TOP_COLOR_%1 = '%2'")
+                     .arg(n, 2, 10, QChar('0'))
+                     .arg(QLatin1String(values[n - 1]));
+    return QStringLiteral("Update CON_2 Set ") + parts.join(QStringLiteral(", "));
+}
+
+QString imageColumns(const char* table, const char* prefix) {
+    QStringList parts;
+    for (int n = 2; n <= 5; ++n) {
+        parts << QStringLiteral("%1_IMAGE_S_%2 VARCHAR (100) CHARACTER SET NONE COLLATE NONE")
+                     .arg(QLatin1String(prefix))
+                     .arg(n, 2, 10, QChar('0'));
+        parts << QStringLiteral("%1_IMAGE_DB_%2 BLOB sub_type 0 segment size 30000")
+                     .arg(QLatin1String(prefix))
+                     .arg(n, 2, 10, QChar('0'));
+    }
+    return QStringLiteral("ALTER TABLE %1 ADD ").arg(QLatin1String(table)) +
+           parts.join(QStringLiteral(", ADD "));
+}
+
+void convertOlderReleaseData(Runner& r) {
+    r.progress(Kind::BarShow,
+               QStringLiteral("기존의 자료를 Vimbo11 자료로 변환중...   잠시만 기다려주십시요."), 1,
+               14);
+    r.ddl({
+        QStringLiteral("ALTER TABLE GOGAEK ADD GG_SG_GG_N INTEGER DEFAULT 0, ADD "
+                       "GG_SG_M_GOGAEKCOUNT INTEGER DEFAULT 0, "
+                       "ADD GG_SG_M_SAUPNO VARCHAR (20) CHARACTER SET NONE COLLATE NONE"),
+        QStringLiteral("ALTER TABLE PANMAETOP ADD TOP_GG_SG_GG_N INTEGER DEFAULT 0, ADD "
+                       "TOP_GG_SG_M_GOGAEKCOUNT INTEGER "
+                       "DEFAULT 0, ADD TOP_PANMAEDATE_2 DATE, ADD TOP_PANMAEDATE_3 DATE, ADD "
+                       "TOP_GITAPAY4_Per DOUBLE "
+                       "PRECISION"),
+        QStringLiteral("ALTER TABLE PANMAE ADD SB_PANMAEDATE_2 DATE, ADD SB_PANMAEDATE_3 DATE, ADD "
+                       "SB_GG_SG_GG_N INTEGER "
+                       "DEFAULT 0, ADD SB_GG_SG_M_GOGAEKCOUNT INTEGER DEFAULT 0, ADD "
+                       "SB_Sun_InOut_N DOUBLE PRECISION, "
+                       "ADD SB_J_MAEIB_DANGA_SUN_Per DOUBLE PRECISION, ADD SB_J_MAEIB_DANGA_N "
+                       "DOUBLE PRECISION"),
+        QStringLiteral(
+            "CREATE TABLE CON_2 (CON_2_COUNT INTEGER  NOT NULL, CON_2_Sun_InOut_N "
+            "INTEGER,CON_2_Sun_InOut_Date VARCHAR (10) CHARACTER SET NONE COLLATE NONE)"),
+        QStringLiteral(
+            "CREATE TABLE SB_SUN_INOUT (SB_SUN_INOUT_COUNT INTEGER NOT NULL,SB_SUN_IN_PANMAE_COUNT "
+            "INTEGER,SB_SUN_OUT_PANMAE_COUNT INTEGER,SB_SUN_SB_SUN_INOUT_N DOUBLE "
+            "PRECISION,SB_SUN_SB_GUBUN "
+            "VARCHAR (4) CHARACTER SET NONE COLLATE NONE)"),
+        QStringLiteral("ALTER TABLE SB_SUN_INOUT ADD CONSTRAINT PK_SB_SUN_INOUT PRIMARY KEY "
+                       "(SB_SUN_INOUT_COUNT)"),
+        QStringLiteral("CREATE INDEX IDX_SB_SUN_INOUT ON SB_SUN_INOUT (SB_SUN_IN_PANMAE_COUNT)"),
+        QStringLiteral("CREATE INDEX IDX_SB_SUN_INOUT1 ON SB_SUN_INOUT (SB_SUN_OUT_PANMAE_COUNT)"),
+    });
+    r.data(
+        {
+            {QStringLiteral(
+                 "Update PANMAETOP Set T32LOGI = '1' Where (T32LOGI = 'Ok') or (T32LOGI = 'Yes')"),
+             {},
+             2},
+            {QStringLiteral("Update PANMAETOP Set T32LOGI = '0' Where T32LOGI IS NULL"), {}, 3},
+            {QStringLiteral("Update PANMAETOP Set GEUN_PRT = '1' Where (GEUN_PRT = 'Ok') or "
+                            "(GEUN_PRT = 'Yes')")},
+            {QStringLiteral("Update PANMAETOP Set GEUN_PRT = '0' Where (GEUN_PRT = 'No')"), {}, 4},
+            {QStringLiteral("Update PANMAETOP Set SAEGUM_PRINT = '1' Where (SAEGUM_PRINT = 'True') "
+                            "or (SAEGUM_PRINT = "
+                            "'Yes')"),
+             {},
+             5},
+            {QStringLiteral(
+                "Update PANMAETOP Set SAEGUM_PRINT = '0' Where (SAEGUM_PRINT = 'False')")},
+            {QStringLiteral(
+                 "Update PANMAETOP Set SG_P_PRT_2 = '1' Where (TOP_SG_SERIALNUM = '수동저장')"),
+             {},
+             6},
+            {QStringLiteral(
+                 "Update GOGAEK Set GG_SG_GG_N = '0', GG_SG_M_GOGAEKCOUNT = GOGAEKCOUNT"),
+             {},
+             7},
+            {QStringLiteral("Update PANMAETOP Set TOP_GG_SG_GG_N = '0', TOP_GG_SG_M_GOGAEKCOUNT = "
+                            "GOGAEKCOUNT, "
+                            "TOP_PANMAEDATE_2 = PANMAEDATE, TOP_GITAPAY4_Per = '0'"),
+             {},
+             8},
+            {QStringLiteral(
+                 "Update PANMAE Set SB_GG_SG_GG_N = '0', SB_GG_SG_M_GOGAEKCOUNT = SAE_GO_COUNT, "
+                 "SB_Sun_InOut_N = '0', SB_J_MAEIB_DANGA_SUN_Per = '0', SB_J_MAEIB_DANGA_N = '0'"),
+             {},
+             9},
+            {QStringLiteral("Update PANMAE Set SB_J_MAEIB_DANGA_N = (PANMAEPAY - "
+                            "J_MAEIB_DANGA_SUN) / SURANG Where "
+                            "(SAEBU_GIBUN_NAME = '매출') and (SURANG <> 0)"),
+             {},
+             10},
+            {QStringLiteral("Update PANMAE Set SB_J_MAEIB_DANGA_SUN_Per = Round( "
+                            "(J_MAEIB_DANGA_SUN / PANMAEPAY) * 100 "
+                            ",2)Where (SAEBU_GIBUN_NAME = '매출') and (J_MAEIB_DANGA_SUN <> 0) and "
+                            "(PANMAEPAY <> 0)"),
+             {},
+             11},
+            {QStringLiteral("Update PANMAETOP Set TOP_GITAPAY4_Per = (GitaPay4 / (PANMAEPAY - "
+                            "GitaPay4) ) * 100Where "
+                            "(GitaPay4 <> 0) and (PANMAEPAY <> 0) and (PANMAEPAY <> GitaPay4) and "
+                            "(JUNPU_GUBUN_S = '판 "
+                            "매')"),
+             {},
+             12},
+            {QStringLiteral("Update PANMAETOP Set TOP_GITAPAY4_Per = TRUNC( TOP_GITAPAY4_Per * 100 "
+                            "+ 0.5) / 100 Where "
+                            "(TOP_GITAPAY4_Per <> 0) and (JUNPU_GUBUN_S = '판 매')"),
+             {},
+             13},
+            // CON_2 has no key: the row is inserted only when it is not there yet.
+            {QStringLiteral("Insert into CON_2 ( "
+                            "CON_2_COUNT,CON_2_Sun_InOut_N,CON_2_Sun_InOut_Date ) Values ( "
+                            "'1','0','2022-01-01' )"),
+             {},
+             0,
+             QStringLiteral("SELECT 1 FROM CON_2 WHERE CON_2_COUNT = 1")},
+            {QStringLiteral("Insert into MAX_TABLE_DB ( TABLE_NAME, MAX_COUNT, YEAR_DATE)  Values "
+                            "('SB_SUN_INOUT','1000000','0')"),
+             {},
+             14,
+             counterInsertGuard("SB_SUN_INOUT")},
+        },
+        {versionMark(220521)});
+    r.progress(Kind::BarClose);
+}
+
+const std::vector<VersionStep>& add5Steps() {
+    static const std::vector<VersionStep> steps = {
+        {220415, 0, 220521, [](Runner& r, bool&) { convertOlderReleaseData(r); }},
+        {220521, 0, 220622,
+         [](Runner& r, bool&) {
+             r.ddl({QStringLiteral(
+                        "ALTER TABLE JAEPUM ADD JP_NO_N INTEGER, ADD JP_GITA_N DOUBLE PRECISION"),
+                    QStringLiteral("ALTER TABLE PANMAE ADD SB_JP_NO_N INTEGER, ADD SB_JP_GITA_N "
+                                   "DOUBLE PRECISION")});
+             r.data(
+                 {{QStringLiteral(
+                      "Update JAEPUM Set JP_NO_N   = '0', JP_GITA_N = '0', GU_JAEPUMCOUNT = '0'")},
+                  {QStringLiteral("Update PANMAE Set SB_JP_NO_N   = '0', SB_JP_GITA_N = '0'")}},
+                 {versionMark(220622)});
+         }},
+        {220622, 0, 220708,
+         [](Runner& r, bool&) {
+             r.ddl(
+                 QStringLiteral("ALTER TABLE CON_2 ADD CON_S_3_B INTEGER, ADD CON_S_3_C INTEGER"));
+             r.data({{QStringLiteral("Update CON_2 Set CON_S_3_B = '0', CON_S_3_C = '0'")}},
+                    {versionMark(220708)});
+         }},
+        {220708, 0, 220722,
+         [](Runner& r, bool&) {
+             r.ddl({QStringLiteral("ALTER TABLE GOGAEK ADD GG_NAME_COLOR VARCHAR (20) CHARACTER "
+                                   "SET NONE COLLATE NONE, "
+                                   "ADD GG_GITA_COLOR VARCHAR (20) CHARACTER SET NONE COLLATE "
+                                   "NONE, ADD GG_MEMO_COLOR "
+                                   "VARCHAR (20) CHARACTER SET NONE COLLATE NONE"),
+                    QStringLiteral("ALTER TABLE GO_GUBUN ADD GG_GB_NAME_COLOR VARCHAR (20) "
+                                   "CHARACTER SET NONE COLLATE "
+                                   "NONE, ADD GG_GB_GITA_COLOR VARCHAR (20) CHARACTER SET NONE "
+                                   "COLLATE NONE, ADD "
+                                   "GG_GB_MEMO_COLOR VARCHAR (20) CHARACTER SET NONE COLLATE NONE"),
+                    colourColumns()});
+             r.data({{QStringLiteral(
+                         "Update GOGAEK Set GG_NAME_COLOR = 'clBlack', GG_GITA_COLOR = 'clBlack', "
+                         "GG_MEMO_COLOR = 'clBlack'")},
+                     {QStringLiteral("Update GO_GUBUN Set GG_GB_NAME_COLOR = 'clBlack', "
+                                     "GG_GB_GITA_COLOR = 'clBlack', "
+                                     "GG_GB_MEMO_COLOR = 'clBlack'")},
+                     {colourValues()}},
+                    {versionMark(220722)});
+         }},
+        {220722, 0, 220823,
+         [](Runner& r, bool&) {
+             r.ddl(QStringLiteral(
+                 "ALTER TABLE JAEPUM ADD JP_JAEPUM_DATE_2 DATE, ADD JP_JAEPUM_DATE_3 DATE"));
+             r.data({{QStringLiteral("Update JAEPUM Set JP_JAEPUM_DATE_2 = JAEPUMDATE, "
+                                     "JP_JAEPUM_DATE_3 = JAEPUMDATE")}},
+                    {versionMark(220823)});
+         }},
+        {220823, 0, 230221,
+         [](Runner& r, bool&) {
+             r.ddl(QStringLiteral(
+                 "ALTER TABLE PANMAETOP ADD TOP_SG_BIGO_1 VARCHAR (120) CHARACTER SET NONE COLLATE "
+                 "NONE, ADD TOP_SG_BIGO_2 VARCHAR (120) CHARACTER SET NONE COLLATE NONE"));
+             // The remarks of tax-invoice slips move to their own columns; copy
+             // and clear commit together with the marker, so a retry keeps them.
+             r.data({{QStringLiteral("Update PANMAETOP Set TOP_SG_BIGO_1 = GITANAME1, "
+                                     "TOP_SG_BIGO_2 = GITANAME2 Where "
+                                     "(JunPU_GuBun >= '16') and (JunPU_GuBun <= '19')")},
+                     {QStringLiteral("Update PANMAETOP Set GITANAME1 = '' , GITANAME2 = '' Where "
+                                     "(JunPU_GuBun >= '16') "
+                                     "and (JunPU_GuBun <= '19')")}},
+                    {versionMark(230221)});
+         }},
+        {230221, 0, 230414,
+         [](Runner& r, bool&) {
+             r.ddl({
+                 QStringLiteral("ALTER TABLE LAN_CON1 ADD Grid_CON_N1 INTEGER DEFAULT 0"),
+                 QStringLiteral("ALTER TABLE LAN_CON1 ADD Grid_CON_N2 INTEGER DEFAULT 0"),
+                 QStringLiteral("ALTER TABLE LAN_CON1 ADD Grid_CON_N3 INTEGER DEFAULT 0"),
+                 QStringLiteral("ALTER TABLE LAN_CON1 ADD Grid_CON_S1 VARCHAR (50) CHARACTER SET "
+                                "NONE COLLATE NONE "),
+                 QStringLiteral(
+                     "ALTER TABLE LAN_CON1 ADD Grid_CON_S2 VARCHAR (50) CHARACTER SET NONE "),
+                 QStringLiteral(
+                     "ALTER TABLE LAN_CON1 ADD Grid_CON_S3 VARCHAR (50) CHARACTER SET NONE "),
+                 QStringLiteral(
+                     "ALTER TABLE JAEPUM ADD JP_JAEPUMCODE_2 VARCHAR (100) CHARACTER SET NONE, ADD "
+                     "JP_JAEPUM_N1 DOUBLE PRECISION DEFAULT 0, ADD JP_JAEPUM_N2 DOUBLE PRECISION "
+                     "DEFAULT 0, "
+                     "ADD JP_JAEPUM_S1 VARCHAR (100) CHARACTER SET NONE, ADD JP_JAEPUM_S2 VARCHAR "
+                     "(100) "
+                     "CHARACTER SET NONE"),
+                 QStringLiteral("ALTER TABLE PANMAE ADD SB_JP_JAEPUMCODE_2 VARCHAR (100) CHARACTER "
+                                "SET NONE, ADD "
+                                "SB_JP_JAEPUM_N1 DOUBLE PRECISION DEFAULT 0, ADD SB_JP_JAEPUM_N2 "
+                                "DOUBLE PRECISION "
+                                "DEFAULT 0, ADD SB_JP_JAEPUM_S1 VARCHAR (100) CHARACTER SET NONE, "
+                                "ADD SB_JP_JAEPUM_S2 "
+                                "VARCHAR (100) CHARACTER SET NONE"),
+             });
+             r.data({{QStringLiteral("Update LAN_CON1 Set Grid_CON_N1 = '0', Grid_CON_N2 = '0', "
+                                     "Grid_CON_N3 = '0'")},
+                     {QStringLiteral("Update JAEPUM Set JP_JAEPUM_N1 = '0', JP_JAEPUM_N2 = '0'")},
+                     {QStringLiteral(
+                         "Update PANMAE Set SB_JP_JAEPUM_N1 = '0', SB_JP_JAEPUM_N2 = '0'")}},
+                    {versionMark(230414)});
+         }},
+        {230414, 0, 230521,
+         [](Runner& r, bool&) {
+             r.ddl(
+                 {QStringLiteral(
+                      "CREATE TABLE TOP_SG_HISTORY ( TOP_SG_HISTORY_COUNT DOUBLE PRECISION NOT "
+                      "NULL, "
+                      "TOP_SG_PANMAE_TOP_COUNT DOUBLE PRECISION NOT NULL, TOP_SG_SAEGUM_PRINT "
+                      "VARCHAR (10) "
+                      "CHARACTER SET NONE COLLATE NONE, TOP_SG_SAEGUM_PRINT_INT DOUBLE PRECISION, "
+                      "TOP_SG_DATE DATE)"),
+                  QStringLiteral("CREATE INDEX IDX_TOP_SG_HISTORY ON TOP_SG_HISTORY "
+                                 "(TOP_SG_PANMAE_TOP_COUNT)"),
+                  QStringLiteral(
+                      "ALTER TABLE PANMAETOP ADD TOP_SG_HISTORY_S VARCHAR (120) CHARACTER SET NONE "
+                      "COLLATE NONE")});
+             r.data({{QStringLiteral(
+                          "Insert into MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, YEAR_DATE ) Values ( "
+                          "'TOP_SG_HISTORY','1000000','0' )"),
+                      {},
+                      0,
+                      counterInsertGuard("TOP_SG_HISTORY")}},
+                    {versionMark(230521)});
+         }},
+        {230521, 0, 230701,
+         [](Runner& r, bool&) {
+             r.ddl({QStringLiteral("ALTER TABLE LAN_CON1 ADD GG_JP_Search_N INTEGER DEFAULT 0"),
+                    QStringLiteral("ALTER TABLE LAN_CON1 ADD GG_JP_Search_Time INTEGER DEFAULT 0"),
+                    QStringLiteral("ALTER TABLE LAN_CON1 ADD GG_JP_GG_SR_N INTEGER DEFAULT 0"),
+                    QStringLiteral("ALTER TABLE LAN_CON1 ADD GG_JP_JP_SR_N INTEGER DEFAULT 0")});
+             r.data({{QStringLiteral("Update LAN_CON1 Set GG_JP_Search_N = '0', GG_JP_GG_SR_N = "
+                                     "'25', GG_JP_JP_SR_N = "
+                                     "'25', GG_JP_Search_Time = '500'")}},
+                    {versionMark(230701)});
+         }},
+        {230701, 0, 230715,
+         [](Runner& r, bool& end) {
+             r.ddl(
+                 QStringLiteral("ALTER TABLE GOGAEK ADD e_Mail_2 VARCHAR (100) CHARACTER SET NONE "
+                                "COLLATE NONE, ADD "
+                                "HDP_2 VARCHAR (100) CHARACTER SET NONE COLLATE NONE"));
+             r.data({}, {versionMark(230715)});
+             ui::showMessage(
+                 QStringLiteral("자료정리를 완료했습니다. \r\r프로그램을 다시 실행해주세요."));
+             end = true;
+         }},
+        {230715, 230823, 230824,
+         [](Runner& r, bool&) {
+             r.progress(Kind::WaitShow, QStringLiteral("잠시만 기다려주세요."));
+             r.data({{QStringLiteral(
+                        "Update PANMAE Set GU_JAEPUMPANMAECOUNT = '0' , H_COUNT = '1' Where "
+                        "(GU_JAEPUMPANMAECOUNT <> '0') or (H_COUNT <> '1')")}},
+                    {versionMark(230824)});
+             r.progress(Kind::WaitClose);
+         }},
+        {230824, 0, 230905,
+         [](Runner& r, bool&) {
+             r.ddl({QStringLiteral("CREATE TABLE IMG_DB ( IMG_COUNT INTEGER NOT NULL, IMG_GG_COUNT "
+                                   "INTEGER, IMG_JP_COUNT INTEGER, "
+                                   "IMG_NO INTEGER, IMG_GG_S_1 VARCHAR (100) CHARACTER SET NONE "
+                                   "COLLATE NONE, IMG_JP_S_1 VARCHAR "
+                                   "(100) CHARACTER SET NONE COLLATE NONE, IMG_GITA_S_1 VARCHAR "
+                                   "(100) CHARACTER SET NONE COLLATE "
+                                   "NONE, IMG_GG_IMG BLOB sub_type 0 segment size 30000, "
+                                   "IMG_JP_IMG BLOB sub_type 0 segment size "
+                                   "30000, IMG_GITA_IMG BLOB sub_type 0 segment size 30000)"),
+                    QStringLiteral(
+                        "Alter table IMG_DB add constraint PK_IMG_DB primary key (IMG_COUNT)"),
+                    QStringLiteral("CREATE INDEX IDX_IMG_DB ON IMG_DB (IMG_GG_COUNT)"),
+                    QStringLiteral("CREATE INDEX IDX_IMG_DB1 ON IMG_DB (IMG_JP_COUNT)"),
+                    QStringLiteral("CREATE INDEX IDX_IMG_DB2 ON IMG_DB (IMG_NO)")});
+             r.data({{QStringLiteral(
+                          "Insert into MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, YEAR_DATE ) Values ( "
+                          "'IMAGE_DB','1000000','0' )"),
+                      {},
+                      0,
+                      counterInsertGuard("IMAGE_DB")}},
+                    {versionMark(230905)});
+         }},
+        {230905, 0, 230925,
+         [](Runner& r, bool&) {
+             r.ddl({QStringLiteral("ALTER TABLE GOGAEK ADD GG_IMAGE_S_01 VARCHAR (100) CHARACTER "
+                                   "SET NONE COLLATE NONE, "
+                                   "ADD GG_IMAGE_DB_01 BLOB sub_type 0 segment size 30000"),
+                    QStringLiteral("ALTER TABLE JAEPUM ADD JP_IMAGE_S_01 VARCHAR (100) CHARACTER "
+                                   "SET NONE COLLATE NONE, "
+                                   "ADD JP_IMAGE_DB_01 BLOB sub_type 0 segment size 30000")});
+             r.data({}, {versionMark(230925)});
+         }},
+        {230925, 0, 231109,
+         [](Runner& r, bool&) {
+             r.ddl({imageColumns("GOGAEK", "GG"), imageColumns("JAEPUM", "JP")});
+             r.data({}, {versionMark(231109)});
+         }},
+        {231109, 0, 231211,
+         [](Runner& r, bool&) {
+             r.ddl(
+                 QStringLiteral("ALTER TABLE PANMAETOP ADD LOGIN_NAME_1 CHAR (40) CHARACTER SET "
+                                "NONE COLLATE NONE"));
+             r.data({{QStringLiteral("Update PANMAETOP Set LOGIN_NAME_1 = LOGIN_NAME")}},
+                    {versionMark(231211)});
+         }},
+        {231211, 0, 231221,
+         [](Runner& r, bool&) {
+             r.ddl({QStringLiteral("ALTER TABLE JAEPUM ALTER COLUMN JAEPUMNAME TYPE VARCHAR (150) "
+                                   "CHARACTER SET NONE"),
+                    QStringLiteral("ALTER TABLE JAEPUM ALTER COLUMN GUGAEK TYPE VARCHAR (150) "
+                                   "CHARACTER SET NONE"),
+                    QStringLiteral("ALTER TABLE PANMAE ALTER COLUMN S_JAEPUM_NAME TYPE VARCHAR "
+                                   "(150) CHARACTER SET NONE"),
+                    QStringLiteral("ALTER TABLE PANMAE ALTER COLUMN S_GUGAEK TYPE VARCHAR (150) "
+                                   "CHARACTER SET NONE"),
+                    QStringLiteral("ALTER TABLE PANMAE ALTER COLUMN S_TOP_GOGAEKNAME TYPE VARCHAR "
+                                   "(100) CHARACTER SET NONE"),
+                    QStringLiteral("ALTER TABLE PANMAETOP ALTER COLUMN TOP_GOGAEKNAME TYPE VARCHAR "
+                                   "(100) CHARACTER SET NONE"),
+                    QStringLiteral("ALTER TABLE PANMAETOP ALTER COLUMN PANMAENAME TYPE VARCHAR "
+                                   "(100) CHARACTER SET NONE")});
+             r.data({}, {versionMark(231221)});
+         }},
+        {231221, 0, 240105,
+         [](Runner& r, bool&) {
+             r.ddl({QStringLiteral("ALTER TABLE JAEPUM ALTER COLUMN JAEPUMCODE TYPE VARCHAR (100) "
+                                   "CHARACTER SET NONE"),
+                    QStringLiteral("ALTER TABLE JAEPUM ALTER COLUMN COLOR TYPE VARCHAR (100) "
+                                   "CHARACTER SET NONE"),
+                    QStringLiteral("ALTER TABLE JAEPUM ALTER COLUMN BOGUANWICHI TYPE VARCHAR (100) "
+                                   "CHARACTER SET NONE"),
+                    QStringLiteral("ALTER TABLE PANMAE ALTER COLUMN S_JAEPUMCODE TYPE VARCHAR "
+                                   "(100) CHARACTER SET NONE"),
+                    QStringLiteral("ALTER TABLE PANMAE ALTER COLUMN S_COLOR TYPE VARCHAR (100) "
+                                   "CHARACTER SET NONE"),
+                    QStringLiteral("ALTER TABLE PANMAE ALTER COLUMN S_BOGUANWICHI TYPE VARCHAR "
+                                   "(100) CHARACTER SET NONE")});
+             r.data({}, {versionMark(240105)});
+         }},
+    };
+    return steps;
+}
+
+const std::vector<VersionStep>& add6Steps() {
+    static const std::vector<VersionStep> steps = {
+        {240105, 0, 241007,
+         [](Runner& r, bool&) {
+             r.ddl(QStringLiteral(
+                 "ALTER TABLE PANMAETOP ADD TOP_PM_T28N1 DOUBLE PRECISION DEFAULT 0, ADD "
+                 "TOP_PM_TOPGITAN3 DOUBLE PRECISION DEFAULT 0, ADD TOP_MI_T28N1 DOUBLE PRECISION "
+                 "DEFAULT "
+                 "0, ADD TOP_MI_TOPGITAN3 DOUBLE PRECISION DEFAULT 0 "));
+             r.data({{QStringLiteral("Update PANMAETOP Set TOP_PM_T28N1 = '0', TOP_PM_TOPGITAN3 = "
+                                     "'0', TOP_MI_T28N1 = "
+                                     "'0', TOP_MI_TOPGITAN3 = '0'")}},
+                    {versionMark(241007)});
+         }},
+        {241007, 0, 241027,
+         [](Runner& r, bool&) {
+             r.ddl({QStringLiteral("ALTER TABLE PANMAETOP ALTER COLUMN GITANAME1 TYPE VARCHAR "
+                                   "(150) CHARACTER SET NONE"),
+                    QStringLiteral("ALTER TABLE PANMAETOP ALTER COLUMN GITANAME2 TYPE VARCHAR "
+                                   "(255) CHARACTER SET NONE"),
+                    QStringLiteral("ALTER TABLE SYSUSER ADD SYS_TOP_MEMO VARCHAR(255) CHARACTER "
+                                   "SET NONE COLLATE NONE")});
+             r.data({}, {versionMark(241027)});
+         }},
+        {241027, 0, 241028,
+         [](Runner& r, bool&) {
+             r.ddl(
+                 QStringLiteral("ALTER TABLE SYSUSER ADD SYS_TOP_MEMO_M BLOB sub_type 1 segment "
+                                "size 80 COLLATE NONE"));
+             r.data({}, {versionMark(241028)});
+         }},
+        {241028, 0, 241102,
+         [](Runner& r, bool& end) {
+             r.progress(Kind::WaitShow, kWaitDots);
+             r.ddl(
+                 {QStringLiteral("ALTER TABLE PANMAETOP ADD TOP_MAGAM_COUNT INTEGER DEFAULT 0"),
+                  QStringLiteral("ALTER TABLE GOGAEK ADD GG_SHARE_N INTEGER DEFAULT 1"),
+                  QStringLiteral("ALTER TABLE LAN_CON1 ADD CON_MAGAM_DATE DATE"),
+                  QStringLiteral("ALTER TABLE LAN_CON1 ADD CON_JP_CODE_YN INTEGER DEFAULT 0"),
+                  QStringLiteral("ALTER TABLE LAN_CON1 ADD CON_GG_GOGUBUN_S_YN INTEGER DEFAULT 0"),
+                  QStringLiteral("CREATE INDEX IDX_GOGAEK3 ON GOGAEK (GG_SHARE_N)")});
+             r.data({{QStringLiteral("Update LAN_CON1 Set CON_MAGAM_DATE = '2023-12-31'")},
+                     {QStringLiteral("Update LAN_CON1 Set CON_JP_CODE_YN = '0'")},
+                     {QStringLiteral("Update LAN_CON1 Set CON_GG_GOGUBUN_S_YN = '0'")},
+                     {QStringLiteral("Update PANMAETOP Set TOP_MAGAM_COUNT = '0'")},
+                     {QStringLiteral("Update GOGAEK Set GG_SHARE_N = '1'")}},
+                    {versionMark(241102)});
+             r.progress(Kind::WaitClose);
+             ui::showMessage(
+                 QStringLiteral("프로그램의 기능향상을 위해 자료부분의 필드를 추가했습니다. "
+                                "\r\r프로그램을 다시 실행해주세요."));
+             end = true;
+         }},
+    };
+    return steps;
+}
+
+// Climbs the steps from the current VER_N, read once as a number.
+void climb(Runner& r, const std::vector<VersionStep>& steps, bool& endRequested) {
+    const QVariant value = r.versionValue();
+    if (value.isNull()) return;
+    int v = value.toInt();
+    for (const VersionStep& s : steps) {
+        if (v != s.from && (s.alsoFrom == 0 || v != s.alsoFrom)) continue;
+        s.run(r, endRequested);
+        r.ran(QString::number(s.to));
+        v = s.to;
+    }
+}
+
+// ---------------------------------------------------------------- our own step
+
+// Columns older releases made CHAR: their values carry trailing blanks that a
+// VARCHAR keeps, so they are trimmed when the column becomes a VARCHAR.
+const std::vector<std::pair<const char*, const char*>>& paddedColumns() {
+    static const std::vector<std::pair<const char*, const char*>> list = [] {
+        std::vector<std::pair<const char*, const char*>> l = {
+            {"LAN_CON1", "GEUN_S"},    {"LAN_CON1", "P_JUNPU_JP_AUTO"}, {"LAN_CON1", "P_GITA_11"},
+            {"LAN_CON1", "P_GITA_12"}, {"LAN_CON1", "P_GITA_13"},       {"LAN_CON1", "P_GITA_14"},
+            {"LAN_CON1", "P_GITA_15"}, {"LAN_CON1", "CON_N_1"},         {"LAN_CON1", "CON_N_2"},
+            {"LAN_CON1", "CON_N_3"},   {"LAN_CON1", "CON_S_1"},         {"LAN_CON1", "CON_S_2"},
+            {"LAN_CON1", "CON_S_3"},   {"PANMAETOP", "LOGIN_NAME_1"},
+        };
+        for (const WidenedColumn& c : wideningList())
+            if (c.fixed) l.emplace_back(c.table, c.column);
+        return l;
+    }();
+    return list;
+}
+
+QString sqlList(const QStringList& parts, const QString& sep) { return parts.join(sep); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- first stage
+
+const std::vector<std::pair<const char*, const char*>>& firstStageColumns() {
+    static const std::vector<std::pair<const char*, const char*>> list = {
+        {"PANMAETOP", "TOP_N_PALLET"}, {"PANMAETOP", "TOP_N_1"}, {"PANMAETOP", "TOP_N_2"},
+        {"PANMAETOP", "TOP_N_3"},      {"PANMAETOP", "TOP_S_1"}, {"PANMAETOP", "TOP_S_2"},
+        {"PANMAETOP", "TOP_S_3"},      {"SYSUSER", "S_N_1"},     {"SYSUSER", "S_N_2"},
+        {"SYSUSER", "S_N_3"},          {"SYSUSER", "S_S_1"},     {"SYSUSER", "S_S_2"},
+        {"SYSUSER", "S_S_3"},
+    };
+    return list;
+}
+
+void runFirstStageAdditions(Runner& r) {
+    r.ddl({QStringLiteral("ALTER TABLE PANMAETOP ADD TOP_N_PALLET DOUBLE PRECISION"),
+           QStringLiteral("ALTER TABLE PANMAETOP ADD TOP_N_1 DOUBLE PRECISION"),
+           QStringLiteral("ALTER TABLE PANMAETOP ADD TOP_N_2 DOUBLE PRECISION"),
+           QStringLiteral("ALTER TABLE PANMAETOP ADD TOP_N_3 DOUBLE PRECISION"),
+           QStringLiteral("ALTER TABLE PANMAETOP ADD TOP_S_1 CHAR(50)"),
+           QStringLiteral("ALTER TABLE PANMAETOP ADD TOP_S_2 CHAR(50)"),
+           QStringLiteral("ALTER TABLE PANMAETOP ADD TOP_S_3 CHAR(50)"),
+           QStringLiteral("ALTER TABLE SYSUSER ADD S_N_1 DOUBLE PRECISION"),
+           QStringLiteral("ALTER TABLE SYSUSER ADD S_N_2 DOUBLE PRECISION"),
+           QStringLiteral("ALTER TABLE SYSUSER ADD S_N_3 DOUBLE PRECISION"),
+           QStringLiteral("ALTER TABLE SYSUSER ADD S_S_1 CHAR(50)"),
+           QStringLiteral("ALTER TABLE SYSUSER ADD S_S_2 CHAR(50)"),
+           QStringLiteral("ALTER TABLE SYSUSER ADD S_S_3 CHAR(50)")});
+    r.ran(QStringLiteral("first stage"));
+}
+
+// ---------------------------------------------------------------- chain
+
+void runSettingsRowSteps(Runner& r, bool& endRequested) {
+    runStages(r);
+    // Without VER_N (a settings row of a layout no stage knows) there is nothing to climb.
+    if (!hasColumn(r.conn(), kLanCon1, QStringLiteral("VER_N"))) return;
+    runFirstVersionSteps(r);
+    climb(r, add5Steps(), endRequested);
+    climb(r, add6Steps(), endRequested);
+}
+
+QStringList signInSchemaAdditions() {
+    return {
+        // Saved sign-ins: only a token's hash, per user and PC.
+        QStringLiteral("CREATE TABLE LOGIN_TOKEN (\n"
+                       "  ID_COUNT INTEGER NOT NULL,\n"
+                       "  H_CODE VARCHAR(12) CHARACTER SET NONE NOT NULL,\n"
+                       "  TOKEN_HASH VARCHAR(64) CHARACTER SET NONE NOT NULL,\n"
+                       "  CONSTRAINT PK_LOGIN_TOKEN PRIMARY KEY (ID_COUNT, H_CODE)\n"
+                       ")"),
+    };
+}
+
+void runOwnFinalStep(Runner& r) {
+    db::Connection& c = r.conn();
+    if (r.mark(marks::kOwnStep) >= kOwnStepVersion) return;
+    r.progress(Kind::WaitShow, QStringLiteral("잠시만 기다려주세요."));
+
+    // The widening's own column, which no step at sign-in ever added.
+    r.ddl(QStringLiteral("ALTER TABLE LAN_CON1 ADD PM_GG_YN INTEGER DEFAULT 0"));
+
+    // Tables a fresh database has and this one lacks, and the sign-in's own.
+    for (const schema::Table& t : schema::allTables())
+        if (!hasTable(c, QLatin1String(t.name))) r.ddl(createTableSql(QLatin1String(t.name)));
+    r.ddl(signInSchemaAdditions());
+
+    // Text columns: at least the width of a fresh database and of the widening
+    // list, and VARCHAR as a fresh database has them. Widen only.
+    std::map<QString, std::map<QString, int>> target;  // table -> column -> width
+    for (const schema::Table& t : schema::allTables())
+        for (const schema::Column& col : t.columns)
+            if (int w = schema::varcharWidth(col.type); w > 0)
+                target[QLatin1String(t.name)][QLatin1String(col.name)] = w;
+    for (const WidenedColumn& w : wideningList()) {
+        int& width = target[QLatin1String(w.table)][QLatin1String(w.column)];
+        width = std::max(width, w.width);
+    }
+    std::map<QString, std::set<QString>> trim;
+    for (const auto& [name, column] : paddedColumns())
+        trim[QLatin1String(name)].insert(QLatin1String(column));
+    for (const auto& [table, columns] : target) {
+        const QStringList keys = constrainedColumns(c, table);
+        for (const ColumnShape& col : tableColumns(c, table)) {
+            auto it = columns.find(col.name);
+            if (it == columns.end() || !col.isText() || keys.contains(col.name)) continue;
+            if (col.type == kVarchar && col.length >= it->second) continue;
+            r.ddl(QStringLiteral(
+                      "ALTER TABLE %1 ALTER COLUMN %2 TYPE VARCHAR (%3) CHARACTER SET NONE")
+                      .arg(table, col.name)
+                      .arg(std::max(col.length, it->second)));
+            if (col.type == kChar) trim[table].insert(col.name);
+        }
+    }
+
+    // Indexes of a fresh database.
+    for (const schema::Index& i : schema::indexes()) {
+        const QString table = QLatin1String(i.table);
+        bool columnsThere = hasTable(c, table);
+        for (const QString& col : QString::fromLatin1(i.columns).split(','))
+            columnsThere = columnsThere && hasColumn(c, table, col.trimmed());
+        if (columnsThere && !hasIndex(c, QLatin1String(i.name)))
+            r.ddl(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                      .arg(QLatin1String(i.name), table, QLatin1String(i.columns)));
+    }
+
+    std::vector<Data> data = {
+        {QStringLiteral("Update LAN_CON1 Set PM_GG_YN = '0' Where PM_GG_YN Is Null")}};
+    for (const auto& [table, columns] : trim) {
+        // The counters are only ever matched by name, where blanks do not count;
+        // and one of their rows is the lock this transaction must not wait for.
+        if (table == QStringLiteral("MAX_TABLE_DB")) continue;
+        QStringList sets, where;
+        for (const QString& col : columns) {
+            auto shape = columnShape(c, table, col);
+            if (!shape || shape->type != kVarchar) continue;
+            sets << QStringLiteral("%1 = TRIM(TRAILING FROM %1)").arg(col);
+            where << col + QStringLiteral(" LIKE '% '");
+        }
+        if (sets.isEmpty()) continue;
+        data.push_back({QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                            .arg(table, sqlList(sets, QStringLiteral(", ")),
+                                 sqlList(where, QStringLiteral(" OR ")))});
+    }
+    r.data(data, {Runner::setMark(marks::kOwnStep, kOwnStepVersion)});
+    r.progress(Kind::WaitClose);
+    r.ran(QStringLiteral("own step"));
+}
+
+}  // namespace vimbo::upgrade::detail

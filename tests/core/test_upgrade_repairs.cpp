@@ -1,0 +1,262 @@
+// The sign-in's own repairs and stops, and the widening of text columns.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "core/messages.h"
+#include "core/upgrade/schemaupgrade.h"
+#include "core/upgrade/upgraderunner.h"
+#include "support/testdb.h"
+#include "test_upgrade_olddb.h"
+
+using namespace vimbo;
+using namespace vimbo::test::upgrade;
+namespace up = vimbo::upgrade;
+
+namespace {
+
+struct CaptionedMessages {
+    QStringList list;
+    CaptionedMessages() {
+        ui::setMessageHandler({[this](const QString& t, ui::Icon) { list << t; }, {}});
+        ui::setCaptionedMessageHandler([this](const QString& t, const QString& caption, ui::Icon) {
+            list << caption + ": " + t;
+        });
+    }
+    ~CaptionedMessages() {
+        ui::setMessageHandler({});
+        ui::setCaptionedMessageHandler({});
+    }
+};
+
+QString type(db::Connection& c, const char* table, const char* column) {
+    const Structure s = structureOf(c);
+    auto t = s.columns.find(QLatin1String(table));
+    if (t == s.columns.end()) return {};
+    auto col = t->second.find(QLatin1String(column));
+    return col == t->second.end() ? QString() : col->second;
+}
+
+QString support() { return QStringLiteral("고객지원센터(1588-0000)로 연락해 주세요."); }
+
+}  // namespace
+
+TEST(SignInRepairs, StepAAddsTheOptionColumnsOrStopsAtABrokenCategoryTable) {
+    struct Case {
+        int lanCon1;
+        int bulu;
+        up::UpgradeResult result;
+        int lanCon1After;
+        QStringList messages;
+    };
+    const Case cases[] = {
+        {38, 5, up::UpgradeResult::Continue, 44, {}},
+        {38, 4, up::UpgradeResult::Continue, 44, {}},  // the option columns first; the check waits
+        {44,
+         4,
+         up::UpgradeResult::StayInLogin,
+         44,
+         {QStringLiteral("[코드2014]\r자료구조에 문제가 있습니다.\r\r") + support()}},
+        {44, 5, up::UpgradeResult::Continue, 44, {}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 settings columns, %2 category columns")
+                         .arg(k.lanCon1)
+                         .arg(k.bulu)
+                         .toStdString());
+        test::TestDb t;  // program folder and its settings
+        QTemporaryDir dir;
+        OldDbOptions o;
+        o.lanCon1Columns = k.lanCon1;
+        o.buluColumns = k.bulu;
+        createOldDatabase(dir.path() + "/OLD.FDB", o);
+        auto c = attachTo(dir.path() + "/OLD.FDB");
+        CaptionedMessages messages;
+        EXPECT_EQ(up::runSignInRepairStepA(*c), k.result);
+        EXPECT_EQ(messages.list, k.messages);
+        EXPECT_EQ(vimbo::upgrade::detail::columnCount(*c, "LAN_CON1"), k.lanCon1After);
+        if (k.lanCon1 == 38) {
+            EXPECT_EQ(c->scalar("SELECT P_JUNPU_JP_AUTO || P_GITA_11 || P_GITA_12 || P_GITA_13 || "
+                                "P_GITA_14 || "
+                                "P_GITA_15 FROM LAN_CON1")
+                          .toString(),
+                      "111111");
+        }
+    }
+}
+
+TEST(SignInRepairs, ASettingsRowOfTwentyFourColumnsEndsTheProgramAfterTheConversionsBeforeIt) {
+    test::TestDb t;
+    QTemporaryDir dir;
+    OldDbOptions o;
+    o.lanCon1Columns = 24;
+    createOldDatabase(dir.path() + "/OLD.FDB", o);
+    auto c = attachTo(dir.path() + "/OLD.FDB");
+    CaptionedMessages messages;
+    up::SignInUpgradeReport report;
+    EXPECT_EQ(up::runSignInUpgrade(*c, {}, &report), up::UpgradeResult::EndProgram);
+    EXPECT_EQ(
+        messages.list,
+        QStringList({QStringLiteral("자료구조변경: [ 자료구조변경요청 ] 자료구조 변경요청...\r\r") +
+                     support()}));
+    EXPECT_EQ(report.stepsRun, QStringList({"repair C", "repair F"}));
+    EXPECT_EQ(c->scalar("SELECT SYS_FIELDS_UPGRADE || SYS_AUTO_UPGRADE FROM SYSUSER").toString(),
+              "307291202271");
+    EXPECT_FALSE(c->columnNames("SYSUSER").contains("S_N_1"));
+}
+
+// The Part's cases on a database past its first sign-in.
+TEST(SignInRepairs, MarkersAndCountsDecideWhichRepairsRun) {
+    struct Case {
+        const char* name;
+        QStringList setup;
+        bool cleanUpRegistered;
+        QStringList steps;
+        const char* check;  // a select that must give "1"
+    };
+    const Case cases[] = {
+        {"marker 609251: none of C, I, O",
+         {"UPDATE SYSUSER SET SYS_FIELDS_UPGRADE = '609251'"},
+         true,
+         {},
+         "SELECT IIF(SYS_FIELDS_UPGRADE = '609251', 1, 0) FROM SYSUSER"},
+        {"marker 307101: C, I and O in one sign-in",
+         {"UPDATE SYSUSER SET SYS_FIELDS_UPGRADE = '307101'"},
+         true,
+         {"repair C", "repair I", "repair O"},
+         "SELECT IIF(SYS_FIELDS_UPGRADE = '609251', 1, 0) FROM SYSUSER"},
+        {"no clean-up yet: O waits for a later sign-in",
+         {"UPDATE SYSUSER SET SYS_FIELDS_UPGRADE = '609131'"},
+         false,
+         {},
+         "SELECT IIF(SYS_FIELDS_UPGRADE = '609131', 1, 0) FROM SYSUSER"},
+        {"empty invoice marker: no F",
+         {"UPDATE SYSUSER SET SYS_AUTO_UPGRADE = NULL"},
+         true,
+         {},
+         "SELECT IIF(SYS_AUTO_UPGRADE IS NULL, 1, 0) FROM SYSUSER"},
+        {"21 slip kinds: nothing appended though 21 and 22 are missing",
+         {"DELETE FROM PANMAETOP_GUBUN",
+          "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 21) DO BEGIN "
+          "INSERT INTO PANMAETOP_GUBUN (GUBUN_COUNT) VALUES (IIF(:I >= 21, :I + 2, :I)); I = I + "
+          "1; END END"},
+         true,
+         {},
+         "SELECT IIF(COUNT(*) = 21 AND MAX(GUBUN_COUNT) = 23, 1, 0) FROM PANMAETOP_GUBUN"},
+        {"lowest account key 1 under another name: no cash account",
+         {"UPDATE PAY_BANK SET PAY_BANK_NAME = 'A' WHERE BANK_COUNT = 1"},
+         true,
+         {},
+         "SELECT IIF(COUNT(*) = 1, 1, 0) FROM PAY_BANK"},
+        {"lowest key above 1 named as the cash account: none added",
+         {"UPDATE PAY_BANK SET BANK_COUNT = 5 WHERE BANK_COUNT = 1"},
+         true,
+         {},
+         "SELECT IIF(MIN(BANK_COUNT) = 5 AND COUNT(*) = 1, 1, 0) FROM PAY_BANK"},
+        {"lowest key above 1 under another name: cash account added",
+         {"UPDATE PAY_BANK SET BANK_COUNT = 5, PAY_BANK_NAME = 'A' WHERE BANK_COUNT = 1"},
+         true,
+         {"repair M cash"},
+         "SELECT IIF(BANK_NO = 1 AND BANK_GITA1 = '*사무실내 현금', 1, 0) FROM PAY_BANK WHERE "
+         "BANK_COUNT = 1"},
+        {"categories numbered again in their order",
+         {"INSERT INTO JAEPUM_BULU (JAE_COUNT, BULU_NAME, BULU_NO) VALUES (7, 'x', 7)",
+          "INSERT INTO JAEPUM_BULU (JAE_COUNT, BULU_NAME, BULU_NO) VALUES (5, 'y', 3)",
+          "INSERT INTO JAEPUM_BULU (JAE_COUNT, BULU_NAME, BULU_NO) VALUES (6, 'z', 7)"},
+         true,
+         {"repair L"},
+         "SELECT IIF(LIST(JAE_COUNT) = '5,6,7', 1, 0) FROM (SELECT JAE_COUNT FROM JAEPUM_BULU "
+         "ORDER BY BULU_NO)"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        test::TestDb t;
+        CaptionedMessages messages;
+        int cleanUps = 0;
+        up::setUnfinishedSlipCleanup([&](db::Connection&) { ++cleanUps; });
+        ASSERT_EQ(up::runSignInUpgrade(t.conn()),
+                  up::UpgradeResult::Continue);  // the first sign-in
+        if (!k.cleanUpRegistered) up::setUnfinishedSlipCleanup({});
+        for (const QString& sql : k.setup) t.conn().execute(sql);
+        up::SignInUpgradeReport report;
+        EXPECT_EQ(up::runSignInUpgrade(t.conn(), {}, &report), up::UpgradeResult::Continue);
+        EXPECT_EQ(report.stepsRun, k.steps);
+        EXPECT_EQ(t.conn().scalar(QString::fromUtf8(k.check)).toInt(), 1);
+        EXPECT_EQ(cleanUps, k.steps.contains("repair O") ? 1 : 0);
+        EXPECT_TRUE(messages.list.isEmpty());
+        up::setUnfinishedSlipCleanup({});
+    }
+}
+
+TEST(Widening, BulkEditWindowWidensOldColumnsOnlyAndACurrentDatabaseIsLeftAlone) {
+    {
+        test::TestDb t;
+        CaptionedMessages messages;
+        const Structure before = structureOf(t.conn());
+        EXPECT_EQ(up::widenTextColumns(t.conn()), up::WideningResult::NotNeeded);
+        EXPECT_TRUE(differences(structureOf(t.conn()), before).isEmpty());
+        EXPECT_TRUE(messages.list.isEmpty());
+    }
+    test::TestDb t;
+    QTemporaryDir dir;
+    OldDbOptions o;
+    o.types["GOGAEK.FAX"] = "VARCHAR(60) CHARACTER SET NONE";  // wider than the list's 50
+    createOldDatabase(dir.path() + "/OLD.FDB", o);
+    auto c = attachTo(dir.path() + "/OLD.FDB");
+    CaptionedMessages messages;
+    EXPECT_EQ(up::widenTextColumns(*c), up::WideningResult::Done);
+    EXPECT_TRUE(messages.list.isEmpty());  // the caller shows the closing message
+    EXPECT_EQ(up::wideningDoneMessage(),
+              QStringLiteral("[자료길이조정] 자료의 길이부분을 조정완료 했습니다..\r\r프로그램을 "
+                             "종료했다, 다시 실행해주세요.."));
+    EXPECT_EQ(c->scalar("SELECT PM_GG_YN FROM LAN_CON1").toInt(), 0);
+    EXPECT_EQ(type(*c, "GOGAEK", "GOGAEKNAME"), "VARCHAR(150) charset 0");
+    EXPECT_EQ(type(*c, "GOGAEK", "H_CODE"), "CHAR(80) charset 0");
+    EXPECT_EQ(type(*c, "GOGAEK", "FAX"), "VARCHAR(60) charset 0");
+    EXPECT_EQ(type(*c, "SYSUSER", "USERTEL1"), "VARCHAR(118) charset 0");
+    EXPECT_EQ(type(*c, "SAEGUM", "SG_YM_DATE"), "CHAR(17) charset 0");
+    EXPECT_EQ(type(*c, "JAEPUM", "JAEPUMNAME"), "VARCHAR(140) charset 0");
+}
+
+// A key column the engine cannot change keeps its older type; the sign-in goes on.
+TEST(SignInRepairs, OwnStepLeavesAKeyColumnOfAnOlderTypeAsItIs) {
+    test::TestDb t;
+    QTemporaryDir dir;
+    OldDbOptions o;
+    o.types["MAX_TABLE_DB.TABLE_NAME"] = "CHAR(30) NOT NULL";
+    createOldDatabase(dir.path() + "/OLD.FDB", o);
+    auto c = attachTo(dir.path() + "/OLD.FDB");
+    CaptionedMessages messages;
+    up::setUnfinishedSlipCleanup([](db::Connection&) {});
+    EXPECT_EQ(up::runSignInRepairStepA(*c), up::UpgradeResult::Continue);
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::EndProgram);
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+    up::setUnfinishedSlipCleanup({});
+    EXPECT_EQ(messages.list.size(), 2);  // the two requests to run the program again
+    EXPECT_EQ(type(*c, "MAX_TABLE_DB", "TABLE_NAME"), "CHAR(30) charset 0 NOT NULL");
+    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
+                  .toInt(),
+              1);
+}
+
+// A settings row that starts at 45 columns runs stages 2 to 4 and then climbs
+// from the new VER_N, in one sign-in.
+TEST(SignInRepairs, SettingsRowOfFortyFiveColumnsStartsAtTheSecondStage) {
+    test::TestDb t;
+    QTemporaryDir dir;
+    createOldDatabase(dir.path() + "/OLD.FDB");
+    auto c = attachTo(dir.path() + "/OLD.FDB");
+    // What the first stage of an earlier release left.
+    c->executeDdl("ALTER TABLE LAN_CON1 ADD GEUN_S CHAR(10)");
+    c->executeDdl("ALTER TABLE PANMAETOP ADD GEUN_PRT CHAR(5)");
+    CaptionedMessages messages;
+    up::SignInUpgradeReport report;
+    EXPECT_EQ(up::runSignInUpgrade(*c, {}, &report), up::UpgradeResult::EndProgram);
+    ASSERT_GE(report.stepsRun.size(), 5);
+    EXPECT_EQ(report.stepsRun.mid(0, 5),
+              QStringList({"stage 2", "stage 3", "stage 4", "220311", "220407"}));
+    EXPECT_TRUE(report.stepsRun.contains("241102")) << messages.list.join('\n').toStdString();
+    EXPECT_TRUE(
+        c->scalar("SELECT GEUN_S FROM LAN_CON1").isNull());  // stage 1's value is not written
+    EXPECT_EQ(c->scalar("SELECT VER_N FROM LAN_CON1").toInt(), 241102);
+}
