@@ -7,6 +7,7 @@
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
@@ -119,11 +120,15 @@ TMain_Form::TMain_Form(QWidget* parent) : QMainWindow(parent), ui(new Ui::TMain_
     Form_Start_Form_Timer1->setSingleShot(true);
     connect(Form_Start_Form_Timer1, &QTimer::timeout, this,
             &TMain_Form::Form_StartForm_Timer1Timer);
+    JP_Time = new QTimer(this);
+    JP_Time->setObjectName(QStringLiteral("JP_Time"));
+    JP_Time->setInterval(1000);
+    JP_Time->setSingleShot(true);
+    connect(JP_Time, &QTimer::timeout, this, &TMain_Form::JP_TimeTimer);
 
     connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TMain_Form::RzBitBtn2Click);
     connect(ui->RzBitBtn32, &QPushButton::clicked, this, &TMain_Form::RzBitBtn32Click);
     connect(ui->RzBitBtn11, &QPushButton::clicked, this, &QWidget::close);
-    connect(ui->MenuItem14, &QAction::triggered, this, &QWidget::close);
     auto openHome = [] {
         if (auto& open = mainFormServices().openUrl)
             open(builtinSetting(QStringLiteral("MAKER_HOME_PAGE")));
@@ -136,9 +141,7 @@ TMain_Form::TMain_Form(QWidget* parent) : QMainWindow(parent), ui(new Ui::TMain_
     connect(ui->RzBitBtn4, &QPushButton::clicked, this, openHome);
     connect(ui->AS11, &QAction::triggered, this, openRemote);
     connect(ui->RzBitBtn5, &QPushButton::clicked, this, openRemote);
-    // A hidden menu item loses its shortcut; this one keeps F12.
-    auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
-    connect(f12, &QShortcut::activated, ui->N44, &QAction::trigger);
+    buildMenus();
 
     ui->lb_Main->installEventFilter(this);
     ui->RzLabel1->installEventFilter(this);
@@ -330,9 +333,7 @@ void TMain_Form::FormCreate(const QStringList& arguments) {
 
     if (!terminating_) RzBitBtn32Click();
 
-    if (!administrator()) applyRights();
-    adminAtRightsStep_ = administrator();
-    rightsApplied_ = true;
+    finishSignIn();
 
     if (!signedIn() || terminating_) {
         close();
@@ -455,9 +456,17 @@ void TMain_Form::RzBitBtn32Click() {
     delete login;
 }
 
+void TMain_Form::finishSignIn() {
+    if (!administrator()) applyRights();
+    adminAtRightsStep_ = administrator();
+    rightsApplied_ = true;
+    refreshAvailability();
+}
+
 void TMain_Form::applyRights() {
     for (const RightGate& g : kRightGates) {
         if (right(g.right) == QStringLiteral("Yes")) continue;
+        rightBlocked_.insert(QString::fromLatin1(g.button));
         if (QPushButton* b = buttonNamed(QString::fromLatin1(g.button))) b->setEnabled(false);
         if (*g.menu)
             if (auto* menu = findChild<QMenu*>(QString::fromLatin1(g.menu)))
@@ -496,12 +505,23 @@ void TMain_Form::S_TimerTimer() {
         q->open();
         q->first();
         if (!q->isEmpty()) setWorkingDate(dateText(q->value(QStringLiteral("TO_DATE"))));
+    } catch (const db::LostConnectionError&) {
+        return;  // the data module ends the program
     } catch (const db::DbError& e) {
-        // The timer stays off until a handler restarts it.
-        ui::showMessage(e.message(), ui::Icon::Error);
+        refreshTimerError(e.message());
         return;
     }
+    timerErrorShown_ = false;
     S_Timer->start();
+}
+
+// A failed refresh tries again in ten seconds; the message shows once until a
+// refresh succeeds, not at every tick.
+void TMain_Form::refreshTimerError(const QString& message) {
+    S_Timer->start();
+    if (timerErrorShown_) return;
+    timerErrorShown_ = true;
+    ui::showMessage(message, ui::Icon::Error);
 }
 
 void TMain_Form::bt_TimeClick() {
@@ -509,26 +529,30 @@ void TMain_Form::bt_TimeClick() {
     S_Timer->start();
 }
 
+QString TMain_Form::startScreenButton(const QString& stored) {
+    bool ok = false;
+    const int position = stored.trimmed().toInt(&ok);
+    if (!ok) return {};
+    // The settings window's list positions; 2 is "시작화면 없음".
+    static const char* const kByPosition[] = {
+        "RzBitBtn19", "A_RzBitBtn23", "", "RzBitBtn19", "RzBitBtn7", "RzBitBtn6", "RzBitBtn8"};
+    if (position < 0 || position > 6) return {};
+    return QString::fromLatin1(kByPosition[position]);
+}
+
 void TMain_Form::Form_StartForm_Timer1Timer() {
     for (const char* name : kMainButtons)
         if (QPushButton* b = buttonNamed(QString::fromLatin1(name)))
             b->setCursor(Qt::PointingHandCursor);
     Form_Start_Form_Timer1->stop();
-    bool ok = false;
-    const int code = Config_Ini()
-                         .readString(configkeys::kSection, QStringLiteral("프로그램시작화면"),
-                                     QStringLiteral("0"))
-                         .trimmed()
-                         .toInt(&ok);
-    if (ok) openStartScreen(code);
+    const QString button = startScreenButton(Config_Ini().readString(
+        configkeys::kSection, QStringLiteral("프로그램시작화면"), QStringLiteral("0")));
+    if (QPushButton* b = button.isEmpty() ? nullptr : buttonNamed(button))
+        if (b->isEnabled()) b->click();
     for (const char* name : kMainButtons)
         if (QPushButton* b = buttonNamed(QString::fromLatin1(name)))
             b->setCursor(Qt::PointingHandCursor);
 }
-
-// The sub-screens open through the openers of the main menu; none is
-// registered yet, so the main window starts empty.
-void TMain_Form::openStartScreen(int) {}
 
 // The downloads of missing files at start-up (downloader, templates, postal
 // codes) need the maker's download server, which this build does not name.
@@ -554,6 +578,10 @@ void TMain_Form::showEvent(QShowEvent* event) {
 
 bool TMain_Form::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->Main_Panel1 && event->type() == QEvent::Resize) FormResize();
+    if (auto* b = qobject_cast<QPushButton*>(watched); b && b->parentWidget() == ui->RzPanel1) {
+        if (event->type() == QEvent::Enter) bt_JPSSMouseEnter(b);
+        if (event->type() == QEvent::Leave) bt_JPSSMouseLeave(b);
+    }
     if (event->type() == QEvent::MouseButtonDblClick &&
         (watched == ui->lb_Main || watched == ui->RzLabel1))
         setWindowTitle(windowTitle() + ' ' + kProgramVersion);

@@ -4,12 +4,17 @@
 // every other window reads (working date, user, rights, mode, program folder).
 // Other code uses the typed accessors below, never the captions; the
 // accessors keep vimbo::session() and the panes in step.
+#include <QList>
 #include <QMainWindow>
+#include <QPointer>
+#include <QSet>
 #include <QStringList>
+#include <QVariantMap>
 #include <functional>
 #include <memory>
 
 class QLabel;
+class QMenu;
 class QPushButton;
 class QTimer;
 
@@ -86,6 +91,110 @@ class TMain_Form : public QMainWindow {
 
     QTimer* S_Timer;
     QTimer* Form_Start_Form_Timer1;
+    QTimer* JP_Time;  // one shot, 1 s: the money book's jump to Find_Slip_No
+
+    // After the login: hides what the user has no right to and lets the menu
+    // actions check rights. FormCreate runs it; tests call it after setting
+    // the session by hand.
+    void finishSignIn();
+
+    // Sub-screens and dialogs.
+    void SubForm_Close_Button1Click();  // closes every sub-screen and dialog
+    void File_Close_Button1Click();     // closes the shared datasets but the tag-1 ones
+    QWidget* subScreen() const { return subScreen_; }  // the embedded window, if any
+
+    // Openers of the menu and toolbar.
+    void A_RzBitBtn23Click();  // customer mode
+    void RzBitBtn19Click();    // slip mode
+    void RzBitBtn7Click();     // product window
+    void RzBitBtn6Click();     // money book
+    void RzBitBtn8Click();     // daily ledger
+    void RzBitBtn31Click();    // tax-invoice management
+    void RzBitBtn20Click();    // totals pop-up
+    void N34Click();
+    void N86Click();
+    void N5Click();
+    void N67Click();
+    void N30Click();
+    void N4Click();
+    void N18Click();
+    void N54Click();
+    void N53Click();
+    void DDDMM1Click();
+    void N70Click();
+    void N37Click();
+    void N21Click();
+    void N72Click();
+    void N56Click();
+    void N57Click();
+    void N39Click();
+    void N73Click();
+    void N_JP_DeleteClick();
+    void MenuItem3Click();
+    void MenuItem5Click();
+    void N8Click();
+    void MenuItem6Click();
+    void N299Click();
+    void N14Click();
+    void N3Click();
+    void MenuItem9Click();
+    void N62Click();
+    void N24Click();
+    void N27Click();
+    void EDI1Click();
+    void N61Click();
+    void N59Click();
+    void N28Click();
+    void N96Click();
+    void Pro1Click();
+    void PlusData1Click();
+    void N64Click();
+    void RzBitBtn36Click();
+    void RzBitBtn79Click();
+    void RzBitBtn81Click();
+    void Top_RzBitBtn1Click();
+
+    // Hover effect other windows attach to their buttons.
+    void Main_Button1Click(QWidget* sender);
+    void Main_Button2Click(QWidget* sender);
+    void bt_JPSSMouseEnter(QWidget* sender);
+    void bt_JPSSMouseLeave(QWidget* sender);
+    // The caption editor's entry for a label.
+    void Caption_Button1Click(QWidget* label);
+    // Keys forwarded to the embedded sub-screen; true when used.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    void JP_TimeTimer();
+    void bt_TopSaeBuClick();  // clean-up of unfinished slips
+
+    // Shared routines on hidden buttons.
+    void RzBitBtn15Click();  // sale totals
+    void RzBitBtn23Click();  // purchase totals
+    void RzBitBtn24Click();  // quotation totals
+    void RzBitBtn21Click();  // running receivable of Go_Query1's customer
+    void RzBitBtn21_AClick();
+    void RzBitBtn3Click();
+    void RzBitBtn27_1Click();
+    void bt_Chogi_MiSuClick();
+    void Button6Click();
+    void Button7Click();
+    void Button4Click();
+    void Button5_1Click();
+    void Button5_2Click();
+    void Button5_ReBackClick();
+    void Pay_Button1Click();
+    void kbmMemTable1_Button1Click();
+    void SaeGum_Temp_PrintClick();
+    void SaeGum_P_List_Temp_PrintClick();
+    void RzBitBtn30Click();
+
+    // Menu items and toolbar buttons whose window is not built yet are
+    // disabled with this tooltip; the check runs again when a menu opens.
+    static const QString kNotAvailable;
+    void refreshAvailability();
+    // The stored start-screen position → the toolbar button that opens it
+    // (empty: none).
+    static QString startScreenButton(const QString& stored);
 
     // Handlers other code calls by name.
     void RzBitBtn2Click();   // fixes the program folder
@@ -110,10 +219,17 @@ class TMain_Form : public QMainWindow {
   private:
     void FormResize();
     void applyRights();
+    void buildMenus();
+    bool guardWaiting(const char* button) const;
+    bool allowed(int right) const { return right == 0 || groupAllowed(right); }
+    QWidget* openSubScreen(const char* guard, const QString& form, const QVariantMap& args);
+    void openHub(bool slipMode);
+    void openTotals(const QString& screen);
+    void showModal(const QString& form, const QVariantMap& args = {}, const QSize& size = {});
+    void refreshTimerError(const QString& message);
     void applyScheduledPriceDates();
     void placeWindow();
     void pickColorScheme();
-    void openStartScreen(int code);
     QLabel* rightLabel(int n) const;
 
     QWidget* splash_ = nullptr;
@@ -123,7 +239,21 @@ class TMain_Form : public QMainWindow {
     bool terminating_ = false;
     bool rightsApplied_ = false;
     bool adminAtRightsStep_ = true;
+    bool timerErrorShown_ = false;
+    bool hubHasRepair_ = false;
+    QSet<QString> rightBlocked_;
+    QPointer<QWidget> subScreen_;
+    QList<QPointer<QWidget>> openWindows_;
+    QMenu* Main_GiJae_PopupMenu_1 = nullptr;
+    struct Availability {
+        QObject* item;
+        QStringList forms;
+    };
+    QList<Availability> availability_;
 };
+
+// The slip key the money book asks the main window to show (JP_Time).
+extern QString Find_Slip_No;
 
 // The one main window, set while it exists.
 extern TMain_Form* Main_Form;

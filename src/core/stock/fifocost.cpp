@@ -106,26 +106,30 @@ double applyFifoCost(db::Connection& conn, int saleLineKey, int productKey, doub
 
 bool undoFifoCost(db::Connection& conn, int saleLineKey) {
     if (!fifoCostingOn()) return false;
-    return runWithConflictRetry(conn, [&](db::Transaction& tr) {
-        db::QueryResult links = conn.select(
-            QStringLiteral("SELECT SB_SUN_IN_PANMAE_COUNT, SB_SUN_SB_SUN_INOUT_N FROM SB_SUN_INOUT "
-                           "WHERE SB_SUN_OUT_PANMAE_COUNT = ? "
-                           "ORDER BY SB_SUN_INOUT_COUNT"),
-            {saleLineKey}, &tr);
-        if (links.rows.empty()) return false;
-        conn.execute(QStringLiteral("DELETE FROM SB_SUN_INOUT WHERE SB_SUN_OUT_PANMAE_COUNT = ?"),
-                     {saleLineKey}, &tr);
-        // One give-back per layer, in the order the sale took from them.
-        QList<int> layers;
-        QHash<int, double> taken;
-        for (const db::Row& r : links.rows) {
-            const int layer = r[0].toInt();
-            if (!taken.contains(layer)) layers << layer;
-            taken[layer] += r[1].toDouble();
-        }
-        for (int layer : layers) giveBack(conn, tr, layer, taken.value(layer));
-        return true;
-    });
+    return runWithConflictRetry(
+        conn, [&](db::Transaction& tr) { return undoFifoCost(conn, tr, saleLineKey); });
+}
+
+bool undoFifoCost(db::Connection& conn, db::Transaction& tr, int saleLineKey) {
+    if (!fifoCostingOn()) return false;
+    db::QueryResult links = conn.select(
+        QStringLiteral("SELECT SB_SUN_IN_PANMAE_COUNT, SB_SUN_SB_SUN_INOUT_N FROM SB_SUN_INOUT "
+                       "WHERE SB_SUN_OUT_PANMAE_COUNT = ? "
+                       "ORDER BY SB_SUN_INOUT_COUNT"),
+        {saleLineKey}, &tr);
+    if (links.rows.empty()) return false;
+    conn.execute(QStringLiteral("DELETE FROM SB_SUN_INOUT WHERE SB_SUN_OUT_PANMAE_COUNT = ?"),
+                 {saleLineKey}, &tr);
+    // One give-back per layer, in the order the sale took from them.
+    QList<int> layers;
+    QHash<int, double> taken;
+    for (const db::Row& r : links.rows) {
+        const int layer = r[0].toInt();
+        if (!taken.contains(layer)) layers << layer;
+        taken[layer] += r[1].toDouble();
+    }
+    for (int layer : layers) giveBack(conn, tr, layer, taken.value(layer));
+    return true;
 }
 
 double openPurchaseLayer(db::Connection& conn, db::Transaction& tr, const StockLine& line) {

@@ -49,6 +49,8 @@ double applyFifoCost(db::Connection& conn, int saleLineKey, int productKey, doub
 // Removes the sale line's links and gives their quantities back; true when
 // at least one link was removed (always false with costing off).
 bool undoFifoCost(db::Connection& conn, int saleLineKey);
+// The same inside a caller's transaction.
+bool undoFifoCost(db::Connection& conn, db::Transaction& tr, int saleLineKey);
 
 // Used by the purchase stock posting inside its transaction.
 double openPurchaseLayer(db::Connection& conn, db::Transaction& tr, const StockLine& line);

@@ -199,6 +199,12 @@ bool post(db::Connection& conn, Kind kind, const StockLine& line, double* openLa
     });
 }
 
+bool postIn(db::Connection& conn, db::Transaction& tr, Kind kind, const StockLine& line) {
+    const Settings s = readSettings(kind);
+    const AuditStamp stamp = makeAuditStamp(conn, false);
+    return postMovement(conn, tr, kind, line, s, stamp, nullptr);
+}
+
 }  // namespace
 
 int warehouseNumber(const QVariant& headerValue) {
@@ -228,6 +234,14 @@ PurchasePosting postPurchaseLine(db::Connection& conn, const StockLine& line) {
 
 bool takeBackPurchaseLine(db::Connection& conn, const StockLine& line) {
     return post(conn, Kind::PurchaseTakeBack, line);
+}
+
+bool takeBackSaleLine(db::Connection& conn, db::Transaction& tr, const StockLine& line) {
+    return postIn(conn, tr, Kind::SaleTakeBack, line);
+}
+
+bool takeBackPurchaseLine(db::Connection& conn, db::Transaction& tr, const StockLine& line) {
+    return postIn(conn, tr, Kind::PurchaseTakeBack, line);
 }
 
 }  // namespace vimbo::stock

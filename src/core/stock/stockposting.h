@@ -20,6 +20,7 @@
 
 namespace vimbo::db {
 class Connection;
+class Transaction;
 }
 
 namespace vimbo::stock {
@@ -60,5 +61,10 @@ struct PurchasePosting {
 PurchasePosting postPurchaseLine(db::Connection& conn, const StockLine& line);
 // Also closes the line's purchase layer (its open quantity becomes 0).
 bool takeBackPurchaseLine(db::Connection& conn, const StockLine& line);
+
+// The two take-backs inside a caller's transaction (no retry of their own),
+// for work that must give stock back only if the rest of it commits.
+bool takeBackSaleLine(db::Connection& conn, db::Transaction& tr, const StockLine& line);
+bool takeBackPurchaseLine(db::Connection& conn, db::Transaction& tr, const StockLine& line);
 
 }  // namespace vimbo::stock

@@ -1,0 +1,886 @@
+// The main window's menu tree, toolbar openers, sub-screens and the shared
+// routines other windows reach through the main window.
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMetaObject>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/dm1.h"
+#include "core/mainform/mainform.h"
+#include "core/mainform/unfinishedslips.h"
+#include "core/mainform/waitforms.h"
+#include "core/messages.h"
+#include "core/money/balance.h"
+#include "core/money/openingreceivable.h"
+#include "core/money/purchasetotals.h"
+#include "core/money/saletotals.h"
+#include "core/payment/paymentsplit.h"
+#include "core/payment/printmemory.h"
+#include "core/session.h"
+#include "core/stock/stockhandlers.h"
+#include "core/ui/subscreen.h"
+#include "core/windowregistry.h"
+#include "ui_mainform.h"
+
+namespace vimbo {
+
+QString Find_Slip_No;
+
+const QString TMain_Form::kNotAvailable = QStringLiteral("준비 중입니다 (아직 사용할 수 없습니다)");
+
+namespace {
+
+using Handler = void (TMain_Form::*)();
+
+// forms: registry names the item needs ("-": nothing in this build does it;
+// empty: always there).
+struct MenuDef {
+    const char* menu;
+    const char* name;
+    const char* caption;
+    const char* key;
+    int right;
+    Handler handler;
+    const char* forms;
+    bool hidden;
+};
+
+const char* const kNotBuilt = "-";
+
+// In menu order; "|" separates forms that must all be registered; a null name
+// is a separator.
+const MenuDef kMenu[] = {
+    {"N2", "N34", "자사 환경설정 [기초정보]", "", 0, &TMain_Form::N34Click, "TConfig_Form", false},
+    {"N2", "N86", "비밀번호 변경 [암호변경]", "Ctrl+B", 0, &TMain_Form::N86Click, "TPass_Form",
+     false},
+    {"N2", "N5", "서버 관리자정보/권한설정", "", 0, &TMain_Form::N5Click, "TPass_ToTal_Form", true},
+    {"N2", "N67", "관리자정보 및 권한 설정", "", 0, &TMain_Form::N67Click, "TPass_ToTal_2_Form",
+     false},
+    {"N2", "N65", "개발회사 홈페이지", "", 0, nullptr, "", false},
+    {"N2", "AS11", "개발사 원격A/S 접속 1", "", 0, nullptr, "", false},
+    {"N2", "AS21", "개발사 원격A/S 접속 2", "", 0, nullptr, kNotBuilt, false},
+    {"N2", nullptr, nullptr, nullptr, 0, nullptr, nullptr, false},
+    {"N2", "MenuItem14", "끝내기", "Ctrl+F12", 0, nullptr, "", false},
+    {"N2", "N44", "소화면 닫기", "F12", 0, &TMain_Form::SubForm_Close_Button1Click, "", true},
+
+    {"N11", "N30", "거래처(업체) 작성등록 [관리]", "F2", 1, &TMain_Form::N30Click,
+     "Main_GoGaek_Form", false},
+    {"N11", "N4", "거래처(업체) 전표작성 [관리] ", "F3", 1, &TMain_Form::N4Click,
+     "Main_GoGaek_Form", false},
+    {"N11", "N18", "거래처(업체) 기초항목 [분류]", "", 1, &TMain_Form::N18Click, "TGoGuBun_Form",
+     false},
+    {"N11", "N54", "거래처(업체) 기초항목 [지역]", "", 1, &TMain_Form::N54Click,
+     "TGO_JIYEG_GUBUN_Form", false},
+    {"N11", "N53", "거래처(업체) 영업담당 [관리]", "", 1, &TMain_Form::N53Click, "TJikWon_Form",
+     false},
+    {"N11", "DDDMM1", "거래처(업체) DM발송 (리스트,봉투,스티커)", "", 1, &TMain_Form::DDDMM1Click,
+     "TGoGaek_DM_Form", false},
+    {"N11", "N70", "전표 수금/지불자료 재정리", "", 1, &TMain_Form::N70Click, "Main_GoGaek_Form",
+     false},
+    {"N11", "N37", "거래처(업체) 자료 전체 일괄수정 정리", "", 1, &TMain_Form::N37Click,
+     "TGoGaek_ADD_JR_Form", false},
+
+    {"N13", "N21", "상품(품품) 작성등록 [관리]", "", 4, &TMain_Form::N21Click, "Main_JaePum_Form",
+     false},
+    {"N13", "N72", "제품(상품) 기초항목 [상품구분]", "", 4, &TMain_Form::N72Click,
+     "TJaePum_BuLu_2_Form", false},
+    {"N13", "N56", "제품(상품) 기초항목 [품목분류]", "", 4, &TMain_Form::N56Click,
+     "TJaePum_BuLu_Form", false},
+    {"N13", "N57", "제품(상품) 기초항목 [주구입처]", "", 4, &TMain_Form::N57Click,
+     "TJaePum_GuIbChu_Form", false},
+    {"N13", "N39", "제품(상품)명 자료(Data) 재정리", "", 4, &TMain_Form::N39Click,
+     "TJaePum_GuGaek_Space_Form", false},
+    {"N13", "N73", "제품(상품) 단가조정일자 일괄수정", "", 4, &TMain_Form::N73Click,
+     "TJaePum_Edit_Form", false},
+    {"N13", "N_JP_Delete", "제품(상품) 자료선택부분 일괄삭제", "", 4, &TMain_Form::N_JP_DeleteClick,
+     "TJaePum_Delete_Form", false},
+
+    {"N31", "N32", "[일일] 날짜별 판매 및 구매 거래내역 조회/인쇄", "", 6,
+     &TMain_Form::MenuItem3Click, "Main_JibGae_Date_New_Form", false},
+    {"N31", "N63", "[업체] 업체별 판매 및 구매 거래내역 조회/인쇄", "", 6,
+     &TMain_Form::MenuItem5Click, "Main_JibGae_GoGaek_New_Form", false},
+    {"N31", "N15", "[판매] 분류별 판매 및 구매 거래내역 조회/인쇄", "", 6, &TMain_Form::N8Click,
+     "Main_JibGae_GuBun_New_Form", false},
+    {"N31", "N1", "[담당] 영업별 판매 및 구매 거래내역 조회/인쇄", "", 6,
+     &TMain_Form::MenuItem6Click, "Main_JibGae_DamDang_New_Form", false},
+    {"N31", "N29", "[견적] 견적별 영업 기간내  견적내역 조회/인쇄", "", 6, &TMain_Form::N299Click,
+     "Main_JibGae_GeunJuk_New_Form", false},
+    {"N31", "N9", "[지역] 지역별 판매 및 구매 거래내역 조회/인쇄", "", 6, &TMain_Form::N14Click,
+     "Main_JibGae_GO_JIYEG_New_Form", false},
+    {"N31", "N26", "[창고] 창고별 판매 및 구매 거래내역 조회/인쇄", "", 6, &TMain_Form::N3Click,
+     "Main_JibGae_ChangGo_New_Form", false},
+    {"N31", "N42", "[제품] 제품별 판매 및 구매 거래내역 조회/인쇄", "", 6,
+     &TMain_Form::MenuItem9Click, "Main_JibGae_JaePum_New_Form", false},
+
+    {"Main_GiJae_PopupMenu_1", "MenuItem3", "[일일] 날짜별 판매 및 구매 거래내역 조회/인쇄", "", 6,
+     &TMain_Form::MenuItem3Click, "Main_JibGae_Date_New_Form", false},
+    {"Main_GiJae_PopupMenu_1", "MenuItem5", "[업체] 업체별 판매 및 구매 거래내역 조회/인쇄", "", 6,
+     &TMain_Form::MenuItem5Click, "Main_JibGae_GoGaek_New_Form", false},
+    {"Main_GiJae_PopupMenu_1", "N8", "[판매] 분류별 판매 및 구매 거래내역 조회/인쇄", "", 6,
+     &TMain_Form::N8Click, "Main_JibGae_GuBun_New_Form", false},
+    {"Main_GiJae_PopupMenu_1", "MenuItem6", "[담당] 영업별 판매 및 구매 거래내역 조회/인쇄", "", 6,
+     &TMain_Form::MenuItem6Click, "Main_JibGae_DamDang_New_Form", false},
+    {"Main_GiJae_PopupMenu_1", "N299", "[견적] 견적별 영업 기간내  견적내역 조회/인쇄", "", 6,
+     &TMain_Form::N299Click, "Main_JibGae_GeunJuk_New_Form", false},
+    {"Main_GiJae_PopupMenu_1", "N14", "[지역] 지역별 판매 및 구매 거래내역 조회/인쇄", "", 6,
+     &TMain_Form::N14Click, "Main_JibGae_GO_JIYEG_New_Form", false},
+    {"Main_GiJae_PopupMenu_1", "N3", "[창고] 창고별 판매 및 구매 거래내역 조회/인쇄", "", 6,
+     &TMain_Form::N3Click, "Main_JibGae_ChangGo_New_Form", false},
+    {"Main_GiJae_PopupMenu_1", "MenuItem9", "[제품] 제품별 판매 및 구매 거래내역 조회/인쇄", "", 6,
+     &TMain_Form::MenuItem9Click, "Main_JibGae_JaePum_New_Form", false},
+
+    {"N16", "N62", "세금계산 조회집계 [관리]", "", 3, &TMain_Form::N62Click, "Main_SaeGum_Form",
+     false},
+    {"N16", "N24", "세금계산 조건검색 [검색]", "", 3, &TMain_Form::N24Click, "Main_SaeGum_Form",
+     false},
+    {"N16", "N27", "세금계산 일괄발행 [출력]", "", 3, &TMain_Form::N27Click,
+     "Main_SaeGum_Print_Form", false},
+    {"N16", "EDI1", "효성EDI 전자세금계산 엑셀자료 검사", "", 3, &TMain_Form::EDI1Click,
+     "TSaeGum_EDI_Form", false},
+
+    {"N23", "N61", "수입지출 작성등록 [관리]", "F4", 5, &TMain_Form::N61Click, "Main_Pay_Form",
+     false},
+    {"N23", "N59", "계정관리 기초항목 [분류]", "", 5, &TMain_Form::N59Click,
+     "Main_Pay_Form|TPay_BuLu_Form", false},
+    {"N23", "N28", "통장계정 기초항목 [계정]", "", 5, &TMain_Form::N28Click,
+     "Main_Pay_Form|TPay_Bank_Form", false},
+
+    {"N81", "N36", "그리드(제목줄)부분 기본설정으로 복구하기", "", 0, nullptr, kNotBuilt, false},
+    {"N81", "UpDate1", "프로그램 다시 다운받기 (UpDate)", "", 0, nullptr, kNotBuilt, false},
+    {"N81", "N87", nullptr, nullptr, 0, nullptr, nullptr, false},
+    {"N81", "N96", "자료 초기화 및 부분삭제", "", 0, &TMain_Form::N96Click, "TData_Cho_Form",
+     false},
+    {"N81", "N35", nullptr, nullptr, 0, nullptr, nullptr, false},
+    {"N81", "Pro1", "(구)BraskParvel 자료Data 불러오기", "", 0, &TMain_Form::Pro1Click,
+     "TGu_Data_Load_Form", false},
+    {"N81", "PlusData1", "(구)VimboPlus 자료Data 불러오기", "", 0, &TMain_Form::PlusData1Click,
+     "TGu_Data_Load_Form3", false},
+    {"N81", "N64", "개발사 - 프로그램 제품정보 -", "", 0, &TMain_Form::N64Click, "TAbort_Form",
+     false},
+};
+
+struct ButtonDef {
+    const char* name;
+    Handler handler;
+    const char* forms;
+};
+const ButtonDef kButtons[] = {
+    {"RzBitBtn19", &TMain_Form::RzBitBtn19Click, "Main_GoGaek_Form"},
+    {"A_RzBitBtn23", &TMain_Form::A_RzBitBtn23Click, "Main_GoGaek_Form"},
+    {"RzBitBtn7", &TMain_Form::RzBitBtn7Click, "Main_JaePum_Form"},
+    {"RzBitBtn31", &TMain_Form::RzBitBtn31Click, "Main_SaeGum_Form"},
+    {"RzBitBtn20", &TMain_Form::RzBitBtn20Click, "Main_JibGae_Date_New_Form"},
+    {"RzBitBtn6", &TMain_Form::RzBitBtn6Click, "Main_Pay_Form"},
+    {"RzBitBtn8", &TMain_Form::RzBitBtn8Click, "Main_ILIL1_Form"},
+};
+
+QStringList formsOf(const char* forms) {
+    return forms && *forms ? QString::fromLatin1(forms).split(QLatin1Char('|')) : QStringList();
+}
+
+bool formsThere(const QStringList& forms) {
+    for (const QString& f : forms)
+        if (f == QLatin1String(kNotBuilt) || !windowRegistered(f)) return false;
+    return true;
+}
+
+db::Dataset* shared(const char* name) {
+    return DM1 ? DM1->dataset(QString::fromLatin1(name)) : nullptr;
+}
+
+bool onRow(const db::Dataset* d) { return d && d->isOpen() && !d->isEmpty() && d->recNo() >= 0; }
+
+// A window shown modally whether or not it is a dialog; freed afterwards.
+void execAndFree(QWidget* w) {
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->exec();
+        delete d;
+        return;
+    }
+    QDialog box(QApplication::activeWindow());
+    box.setWindowTitle(w->windowTitle());
+    auto* l = new QVBoxLayout(&box);
+    l->setContentsMargins(0, 0, 0, 0);
+    box.resize(w->size());
+    w->setParent(&box, Qt::Widget);
+    l->addWidget(w);
+    w->show();
+    box.exec();
+}
+
+const QString kAdminOnlyImport = QStringLiteral("[관리자권한] 관리자만 자료를 복구할수 있습니다..");
+const QString kAdminOnlyData =
+    QStringLiteral("[ 자료접근 권한없음 ] 관리자만 자료접근이 가능합니다...");
+
+}  // namespace
+
+// ---- menus --------------------------------------------------------------------
+
+void TMain_Form::buildMenus() {
+    QHash<QString, QMenu*> menus;
+    for (QMenu* m : {ui->N2, ui->N11, ui->N13, ui->N31, ui->N16, ui->N23, ui->N81}) {
+        menus.insert(m->objectName(), m);
+        m->clear();
+        m->setToolTipsVisible(true);
+        connect(m, &QMenu::aboutToShow, this, &TMain_Form::refreshAvailability);
+    }
+    Main_GiJae_PopupMenu_1 = new QMenu(this);
+    Main_GiJae_PopupMenu_1->setObjectName(QStringLiteral("Main_GiJae_PopupMenu_1"));
+    Main_GiJae_PopupMenu_1->setToolTipsVisible(true);
+    connect(Main_GiJae_PopupMenu_1, &QMenu::aboutToShow, this, &TMain_Form::refreshAvailability);
+    menus.insert(Main_GiJae_PopupMenu_1->objectName(), Main_GiJae_PopupMenu_1);
+
+    for (const MenuDef& d : kMenu) {
+        QMenu* menu = menus.value(QString::fromLatin1(d.menu));
+        if (!d.caption) {  // separator
+            QAction* sep = d.name ? actionNamed(QString::fromLatin1(d.name)) : nullptr;
+            if (sep)
+                menu->addAction(sep);
+            else
+                menu->addSeparator();
+            continue;
+        }
+        const QString name = QString::fromLatin1(d.name);
+        // The popup repeats the totals items under their own names.
+        QAction* a = menu == Main_GiJae_PopupMenu_1 ? nullptr : actionNamed(name);
+        if (!a) {
+            a = new QAction(this);
+            a->setObjectName(name);
+            if (d.hidden) a->setVisible(false);
+        }
+        a->setText(QString::fromUtf8(d.caption));
+        if (*d.key) {
+            a->setShortcut(QKeySequence(QString::fromLatin1(d.key)));
+            // Keys work while the item or its group is hidden; the handler
+            // checks the right.
+            if (d.hidden) {
+                auto* sc = new QShortcut(a->shortcut(), this);
+                connect(sc, &QShortcut::activated, a, &QAction::trigger);
+            } else {
+                addAction(a);
+            }
+        }
+        menu->addAction(a);
+        if (d.handler) {
+            const int right = d.right;
+            const Handler h = d.handler;
+            connect(a, &QAction::triggered, this, [this, right, h] {
+                if (!allowed(right)) return;
+                (this->*h)();
+            });
+        }
+        availability_.append({a, formsOf(d.forms)});
+    }
+    connect(ui->MenuItem14, &QAction::triggered, this, &QWidget::close);
+
+    for (const ButtonDef& b : kButtons) {
+        QPushButton* button = buttonNamed(QString::fromLatin1(b.name));
+        const Handler h = b.handler;
+        connect(button, &QPushButton::clicked, this, [this, h] { (this->*h)(); });
+        availability_.append({button, formsOf(b.forms)});
+        button->installEventFilter(this);
+    }
+    for (const char* name : {"RzBitBtn4", "RzBitBtn5", "RzBitBtn11"})
+        if (QPushButton* b = buttonNamed(QString::fromLatin1(name))) b->installEventFilter(this);
+
+    // Keys the embedded sub-screen takes (FormKeyDown).
+    for (int key : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F10}) {
+        auto* sc = new QShortcut(QKeySequence(key), this);
+        connect(sc, &QShortcut::activated, this, [this, key] { FormKeyDown(key, Qt::NoModifier); });
+    }
+    refreshAvailability();
+}
+
+void TMain_Form::refreshAvailability() {
+    for (const Availability& a : std::as_const(availability_)) {
+        bool there = formsThere(a.forms);
+        if (a.item->objectName() == QLatin1String("N70")) there = there && hubHasRepair_;
+        if (auto* action = qobject_cast<QAction*>(a.item)) {
+            action->setEnabled(there);
+            action->setToolTip(there ? QString() : kNotAvailable);
+        } else if (auto* button = qobject_cast<QPushButton*>(a.item)) {
+            button->setEnabled(there && !rightBlocked_.contains(button->objectName()));
+            button->setToolTip(there ? QString() : kNotAvailable);
+        }
+    }
+}
+
+// ---- sub-screens --------------------------------------------------------------
+
+void TMain_Form::File_Close_Button1Click() {
+    if (!DM1) return;
+    DM1->Close_Shared_Datasets();
+    for (const char* name : {"CONFIG1_Query1", "CON_2_Q"}) {
+        db::Dataset* d = shared(name);
+        if (!d) continue;
+        try {
+            if (d->isOpen()) d->close();
+            d->open();
+        } catch (const db::DbError& e) {
+            ui::showMessage(e.message(), ui::Icon::Error);
+        }
+    }
+}
+
+void TMain_Form::SubForm_Close_Button1Click() {
+    File_Close_Button1Click();
+    // Sub-screens and dialogs this window opened, the last first.
+    for (int i = int(openWindows_.size()) - 1; i >= 0; --i) {
+        QWidget* w = openWindows_[i];
+        if (!w) continue;
+        w->close();
+        delete w;
+    }
+    openWindows_.clear();
+    // Other windows on the screen (wait windows, lists opened by others).
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w) && !w->isModal()) w->close();
+    subScreen_ = nullptr;
+    Sub_Screen_Name.clear();
+    ui->Main_Image1->show();
+}
+
+bool TMain_Form::guardWaiting(const char* button) const {
+    QPushButton* b = buttonNamed(QString::fromLatin1(button));
+    return b && b->cursor().shape() == Qt::WaitCursor;
+}
+
+QWidget* TMain_Form::openSubScreen(const char* guard, const QString& form,
+                                   const QVariantMap& args) {
+    bt_TimeClick();
+    if (guard && guardWaiting(guard)) return nullptr;
+    if (!windowRegistered(form)) return nullptr;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    SubForm_Close_Button1Click();
+    QVariantMap a = args;
+    a.insert(QStringLiteral("workingDate"), workingDate());
+    QWidget* w = nullptr;
+    try {
+        w = openWindow(form, nullptr, a);
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        Sub_Screen_Name.clear();
+        throw;
+    }
+    if (w) {
+        if (Sub_Screen_Name.isEmpty())
+            Sub_Screen_Name = args.value(QStringLiteral("screen"), form).toString();
+        openWindows_.append(w);
+        if (ui::embedSubScreen(w, ui->Main_Panel1)) {
+            subScreen_ = w;
+            ui->Main_Image1->hide();
+        }
+    } else {
+        Sub_Screen_Name.clear();
+    }
+    QApplication::restoreOverrideCursor();
+    return w;
+}
+
+void TMain_Form::openHub(bool slipMode) {
+    const QString screen =
+        slipMode ? QStringLiteral("Main_JunPu_Form") : QStringLiteral("Main_GoGaek_Form");
+    QWidget* w =
+        openSubScreen(slipMode ? "RzBitBtn19" : "A_RzBitBtn23", QStringLiteral("Main_GoGaek_Form"),
+                      {{QStringLiteral("mode"), screen}, {QStringLiteral("screen"), screen}});
+    if (w && w->metaObject()->indexOfMethod("Button10Click()") >= 0) hubHasRepair_ = true;
+}
+
+void TMain_Form::openTotals(const QString& screen) {
+    bt_TimeClick();
+    if (guardWaiting("RzBitBtn7") || Sub_Screen_Name == screen || !windowRegistered(screen)) return;
+    const bool embed = Sub_Screen_Name.isEmpty();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QWidget* w = openWindow(screen, nullptr,
+                            {{QStringLiteral("workingDate"), workingDate()},
+                             {QStringLiteral("embedded"), embed},
+                             {QStringLiteral("over"), Sub_Screen_Name}});
+    QApplication::restoreOverrideCursor();
+    if (!w) return;
+    if (embed && ui::embedSubScreen(w, ui->Main_Panel1)) {
+        Sub_Screen_Name = screen;
+        openWindows_.append(w);
+        subScreen_ = w;
+        ui->Main_Image1->hide();
+        return;
+    }
+    w->resize(1280, 720);
+    execAndFree(w);
+}
+
+void TMain_Form::showModal(const QString& form, const QVariantMap& args, const QSize& size) {
+    QVariantMap a = args;
+    a.insert(QStringLiteral("workingDate"), workingDate());
+    QWidget* w = openWindow(form, this, a);
+    if (!w) return;
+    if (size.isValid()) w->resize(size);
+    execAndFree(w);
+}
+
+void TMain_Form::A_RzBitBtn23Click() { openHub(false); }
+void TMain_Form::RzBitBtn19Click() { openHub(true); }
+
+void TMain_Form::RzBitBtn7Click() {
+    openSubScreen("RzBitBtn7", QStringLiteral("Main_JaePum_Form"), {});
+}
+
+void TMain_Form::RzBitBtn6Click() {
+    if (Sub_Screen_Name == QLatin1String("Main_Pay_Form")) return;
+    openSubScreen("RzBitBtn6", QStringLiteral("Main_Pay_Form"), {});
+}
+
+void TMain_Form::RzBitBtn8Click() {
+    openSubScreen("RzBitBtn8", QStringLiteral("Main_ILIL1_Form"), {});
+}
+
+static bool taxInvoicesElectronic() {
+    db::Dataset* company = shared("SYSUSER_Query1");
+    return onRow(company) &&
+           company->text(QStringLiteral("JJ_YESNO")).trimmed() == QLatin1String("1");
+}
+
+void TMain_Form::RzBitBtn31Click() {
+    bt_TimeClick();
+    if (guardWaiting("RzBitBtn31")) return;
+    const QString screen = taxInvoicesElectronic() ? QStringLiteral("Main_SaeGum_JJ_Form")
+                                                   : QStringLiteral("Main_SaeGum_Form");
+    if (!windowRegistered(screen)) return;
+    // Stays set after the window closes.
+    Sub_Screen_Name = screen;
+    showModal(screen, {}, QSize(1047, 768));
+}
+
+void TMain_Form::N62Click() { RzBitBtn31Click(); }
+
+void TMain_Form::N24Click() {
+    bt_TimeClick();
+    const bool electronic = taxInvoicesElectronic();
+    const QString screen =
+        electronic ? QStringLiteral("Main_SaeGum_JJ_Form") : QStringLiteral("Main_SaeGum_Form");
+    if (!windowRegistered(screen)) return;
+    Sub_Screen_Name = screen;
+    showModal(screen, {{QStringLiteral("search"), !electronic}}, QSize(1047, 768));
+}
+
+void TMain_Form::N27Click() {
+    const QString form = taxInvoicesElectronic() ? QStringLiteral("Main_SaeGum_Print_JJ_Form")
+                                                 : QStringLiteral("Main_SaeGum_Print_Form");
+    openSubScreen("RzBitBtn7", form, {});
+}
+
+void TMain_Form::RzBitBtn20Click() {
+    QPushButton* b = ui->RzBitBtn20;
+    Main_GiJae_PopupMenu_1->popup(b->mapToGlobal(QPoint(0, b->height())));
+}
+
+void TMain_Form::MenuItem3Click() { openTotals(QStringLiteral("Main_JibGae_Date_New_Form")); }
+void TMain_Form::MenuItem5Click() { openTotals(QStringLiteral("Main_JibGae_GoGaek_New_Form")); }
+void TMain_Form::N8Click() { openTotals(QStringLiteral("Main_JibGae_GuBun_New_Form")); }
+void TMain_Form::MenuItem6Click() { openTotals(QStringLiteral("Main_JibGae_DamDang_New_Form")); }
+void TMain_Form::N299Click() { openTotals(QStringLiteral("Main_JibGae_GeunJuk_New_Form")); }
+void TMain_Form::N14Click() { openTotals(QStringLiteral("Main_JibGae_GO_JIYEG_New_Form")); }
+void TMain_Form::N3Click() { openTotals(QStringLiteral("Main_JibGae_ChangGo_New_Form")); }
+void TMain_Form::MenuItem9Click() { openTotals(QStringLiteral("Main_JibGae_JaePum_New_Form")); }
+
+// ---- menu items ---------------------------------------------------------------
+
+void TMain_Form::N34Click() {
+    SubForm_Close_Button1Click();
+    showModal(QStringLiteral("TConfig_Form"));
+}
+void TMain_Form::N86Click() { showModal(QStringLiteral("TPass_Form")); }
+void TMain_Form::N5Click() { showModal(QStringLiteral("TPass_ToTal_Form")); }
+void TMain_Form::N67Click() { showModal(QStringLiteral("TPass_ToTal_2_Form")); }
+
+void TMain_Form::N30Click() {
+    A_RzBitBtn23Click();
+    if (subScreen_ && Sub_Screen_Name == QLatin1String("Main_GoGaek_Form"))
+        QMetaObject::invokeMethod(subScreen_, "RzBitBtn16Click");
+}
+
+void TMain_Form::N4Click() { RzBitBtn19Click(); }
+void TMain_Form::N18Click() { showModal(QStringLiteral("TGoGuBun_Form")); }
+void TMain_Form::N54Click() { showModal(QStringLiteral("TGO_JIYEG_GUBUN_Form")); }
+void TMain_Form::N53Click() { showModal(QStringLiteral("TJikWon_Form")); }
+void TMain_Form::DDDMM1Click() { showModal(QStringLiteral("TGoGaek_DM_Form")); }
+
+// The collection-data repair of the customer window, then its slip list.
+void TMain_Form::N70Click() {
+    RzBitBtn19Click();
+    if (!subScreen_ || Sub_Screen_Name != QLatin1String("Main_JunPu_Form")) return;
+    QCoreApplication::processEvents();
+    if (QMetaObject::invokeMethod(subScreen_, "Button10Click"))
+        QMetaObject::invokeMethod(subScreen_, "RzBitBtn22_1Click");
+}
+
+void TMain_Form::N37Click() {
+    SubForm_Close_Button1Click();
+    showModal(QStringLiteral("TGoGaek_ADD_JR_Form"));
+}
+
+void TMain_Form::N21Click() {
+    RzBitBtn7Click();
+    if (Sub_Screen_Name != QLatin1String("Main_JaePum_Form")) return;
+    if (db::Dataset* jae = shared("Jae_Q1"); jae && jae->isOpen()) jae->insert();
+}
+
+void TMain_Form::N72Click() { showModal(QStringLiteral("TJaePum_BuLu_2_Form")); }
+void TMain_Form::N56Click() { showModal(QStringLiteral("TJaePum_BuLu_Form")); }
+void TMain_Form::N57Click() { showModal(QStringLiteral("TJaePum_GuIbChu_Form")); }
+
+void TMain_Form::N39Click() {
+    SubForm_Close_Button1Click();
+    showModal(QStringLiteral("TJaePum_GuGaek_Space_Form"));
+}
+
+void TMain_Form::N73Click() {
+    SubForm_Close_Button1Click();
+    showModal(QStringLiteral("TJaePum_Edit_Form"));
+}
+
+void TMain_Form::N_JP_DeleteClick() {
+    SubForm_Close_Button1Click();
+    showModal(QStringLiteral("TJaePum_Delete_Form"));
+}
+
+void TMain_Form::EDI1Click() {
+    SubForm_Close_Button1Click();
+    showModal(QStringLiteral("TSaeGum_EDI_Form"));
+}
+
+void TMain_Form::N61Click() {
+    RzBitBtn6Click();
+    if (subScreen_ && Sub_Screen_Name == QLatin1String("Main_Pay_Form"))
+        QMetaObject::invokeMethod(subScreen_, "RzBitBtn51Click");
+}
+
+void TMain_Form::N59Click() {
+    RzBitBtn6Click();
+    RzBitBtn79Click();
+}
+
+void TMain_Form::N28Click() {
+    RzBitBtn6Click();
+    RzBitBtn36Click();
+}
+
+void TMain_Form::N96Click() {
+    if (!maintenanceItemsAllowed()) return;
+    SubForm_Close_Button1Click();
+    showModal(QStringLiteral("TData_Cho_Form"));
+}
+
+void TMain_Form::Pro1Click() {
+    if (!administrator()) {
+        ui::showMessage(kAdminOnlyImport, QStringLiteral("권한제한"));
+        return;
+    }
+    SubForm_Close_Button1Click();
+    showModal(QStringLiteral("TGu_Data_Load_Form"));
+}
+
+void TMain_Form::PlusData1Click() {
+    if (!administrator()) {
+        ui::showMessage(kAdminOnlyImport, QStringLiteral("권한제한"));
+        return;
+    }
+    SubForm_Close_Button1Click();
+    showModal(QStringLiteral("TGu_Data_Load_Form3"));
+}
+
+void TMain_Form::N64Click() {
+    showModal(QStringLiteral("TAbort_Form"),
+              {{QStringLiteral("version"), windowTitle().mid(26, 14)}});
+}
+
+void TMain_Form::RzBitBtn36Click() { showModal(QStringLiteral("TPay_Bank_Form")); }
+void TMain_Form::RzBitBtn79Click() { showModal(QStringLiteral("TPay_BuLu_Form")); }
+
+void TMain_Form::RzBitBtn81Click() {
+    if (!administrator()) {
+        ui::showMessage(kAdminOnlyData, QStringLiteral("자료접근 권한없음"));
+        return;
+    }
+    showModal(QStringLiteral("TJaePum_In_ChangGo_Form"));
+}
+
+void TMain_Form::Top_RzBitBtn1Click() {
+    if (!administrator()) {
+        ui::showMessage(kAdminOnlyData, QStringLiteral("자료접근 권한없음"));
+        return;
+    }
+    showModal(QStringLiteral("TPanMae_Top_GuBun_Form"));
+}
+
+// ---- hover, captions, keys ----------------------------------------------------
+
+namespace {
+QColor textColour(QWidget* w) { return w->palette().color(QPalette::ButtonText); }
+void setTextColour(QWidget* w, const QColor& c) {
+    QPalette p = w->palette();
+    p.setColor(QPalette::ButtonText, c);
+    p.setColor(QPalette::WindowText, c);
+    w->setPalette(p);
+}
+}  // namespace
+
+void TMain_Form::Main_Button1Click(QWidget* sender) {
+    if (!sender) return;
+    const QColor c = textColour(sender);
+    const QColor windowText = QApplication::palette().color(QPalette::ButtonText);
+    setTextColour(sender,
+                  c == windowText || c == QColor(Qt::black) ? QColor(Qt::blue) : QColor(Qt::white));
+}
+
+void TMain_Form::Main_Button2Click(QWidget* sender) {
+    if (!sender) return;
+    setTextColour(sender, textColour(sender) == QColor(Qt::blue)
+                              ? QApplication::palette().color(QPalette::ButtonText)
+                              : QColor(Qt::white));
+}
+
+void TMain_Form::bt_JPSSMouseEnter(QWidget* sender) {
+    if (!sender) return;
+    setTextColour(sender, Qt::blue);
+    QFont f = sender->font();
+    f.setBold(true);
+    sender->setFont(f);
+}
+
+void TMain_Form::bt_JPSSMouseLeave(QWidget* sender) {
+    if (!sender) return;
+    setTextColour(sender, QApplication::palette().color(QPalette::ButtonText));
+    QFont f = sender->font();
+    f.setBold(true);
+    sender->setFont(f);
+}
+
+void TMain_Form::Caption_Button1Click(QWidget* label) {
+    if (!administrator()) {
+        ui::showMessage(QStringLiteral("[ 관리자용 ] 관리자만 캡션부분을 수정할수 있습니다."),
+                        QStringLiteral("관리자용"));
+        return;
+    }
+    if (!label || !windowRegistered(QStringLiteral("TCaption_Form"))) return;
+    QWidget* front = QApplication::activeWindow();
+    QString text;
+    if (auto* l = qobject_cast<QLabel*>(label))
+        text = l->text();
+    else
+        text = label->property("text").toString();
+    showModal(QStringLiteral("TCaption_Form"),
+              {{QStringLiteral("text"), text},
+               {QStringLiteral("labelName"), label->objectName()},
+               {QStringLiteral("formName"), front ? front->objectName() : QString()}});
+}
+
+bool TMain_Form::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if (modifiers & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) return false;
+    if (!subScreen_) return false;
+    bool used = false;
+    const int mods = int(modifiers);
+    if (subScreen_->metaObject()->indexOfMethod("forwardMainKey(int,int)") >= 0)
+        QMetaObject::invokeMethod(subScreen_, "forwardMainKey", Q_RETURN_ARG(bool, used),
+                                  Q_ARG(int, key), Q_ARG(int, mods));
+    return used;
+}
+
+// ---- timers -------------------------------------------------------------------
+
+void TMain_Form::JP_TimeTimer() {
+    JP_Time->stop();
+    RzBitBtn19Click();
+    QCoreApplication::processEvents();
+    if (!subScreen_ || Sub_Screen_Name != QLatin1String("Main_JunPu_Form")) return;
+    auto* label = subScreen_->findChild<QLabel*>(QStringLiteral("JP_Label"));
+    auto* edit = subScreen_->findChild<QLineEdit*>(QStringLiteral("RzEdit2"));
+    if (!edit) return;
+    if (label) label->setText(QStringLiteral("전표번호검색."));
+    edit->setText(Find_Slip_No);
+    // The window runs its slip search on Enter in the edit.
+    emit edit->returnPressed();
+    if (label) label->setText(QStringLiteral("전표번호검색"));
+}
+
+// ---- clean-up -----------------------------------------------------------------
+
+void TMain_Form::bt_TopSaeBuClick() {
+    if (!DM1 || !DM1->pFIBDatabase1->connected()) return;
+    const QDate date = QDate::fromString(workingDate(), QStringLiteral("yyyy-MM-dd"));
+    if (!date.isValid()) return;
+    try {
+        mainform::removeUnfinishedSlips(*DM1->pFIBDatabase1, date);
+    } catch (const db::DbError& e) {
+        ui::showMessage(e.message(), ui::Icon::Error);
+    }
+}
+
+// ---- shared routines on hidden buttons ----------------------------------------
+
+namespace {
+
+template <class Compute>
+void runTotals(Compute compute) {
+    db::Dataset* top = shared("PanTop_Query1");
+    if (!onRow(top) && !(top && top->editing())) return;
+    const int key = top->integer(QStringLiteral("PANMAE_TOP_COUNT"));
+    try {
+        const money::TotalsResult r =
+            compute(*DM1->pFIBDatabase1, key, money::HeaderValues::fromDataset(*top));
+        money::applyTotals(*top, key, r);
+        if (db::Dataset* lines = shared("SaeBu_Query1")) {
+            if (lines->isOpen()) lines->close();
+            lines->open();
+            lines->last();
+        }
+    } catch (const db::DbError& e) {
+        ui::showMessage(e.message(), ui::Icon::Error);
+    }
+}
+
+int currentCustomer() {
+    db::Dataset* go = shared("Go_Query1");
+    return onRow(go) ? go->integer(QStringLiteral("GOGAEKCOUNT")) : -1;
+}
+
+template <class Work>
+void guarded(Work work) {
+    if (!DM1) return;
+    try {
+        work(*DM1->pFIBDatabase1);
+    } catch (const db::DbError& e) {
+        ui::showMessage(e.message(), ui::Icon::Error);
+    }
+}
+
+}  // namespace
+
+void TMain_Form::RzBitBtn15Click() { runTotals(money::computeSaleTotals); }
+void TMain_Form::RzBitBtn23Click() { runTotals(money::computePurchaseTotals); }
+void TMain_Form::RzBitBtn24Click() { runTotals(money::computeQuotationTotals); }
+
+void TMain_Form::RzBitBtn21Click() {
+    const int key = currentCustomer();
+    if (key >= 0) guarded([key](db::Connection& c) { money::recomputeCustomerBalance(c, key); });
+}
+
+void TMain_Form::RzBitBtn21_AClick() {
+    const int key = currentCustomer();
+    if (key >= 0) guarded([key](db::Connection& c) { money::walkCustomerBalance(c, key); });
+}
+
+void TMain_Form::RzBitBtn3Click() {
+    const int key = currentCustomer();
+    if (key >= 0) guarded([key](db::Connection& c) { money::repairCustomerBalance(c, key); });
+}
+
+void TMain_Form::RzBitBtn27_1Click() {
+    db::Dataset* go = shared("Go_Query1");
+    if (!go || !go->isOpen()) return;
+    std::vector<int> keys;
+    keys.reserve(size_t(go->rowCount()));
+    const int column = go->fieldIndex(QStringLiteral("GOGAEKCOUNT"));
+    for (int row = 0; row < go->rowCount(); ++row) keys.push_back(go->valueAt(row, column).toInt());
+    TMain_Temp_Bar_2_Form wait(this);
+    wait.setWindowTitle(money::kProgressCaption);
+    wait.start(int(keys.size()));
+    guarded([&](db::Connection& c) {
+        money::recomputeAllCustomerBalances(c, keys, [&wait](int value, int maximum) {
+            wait.RzMeter1->setMaximum(qMax(1, maximum));
+            wait.RzMeter1->setValue(qMin(value, maximum));
+            wait.keepPainting();
+        });
+    });
+}
+
+void TMain_Form::bt_Chogi_MiSuClick() {
+    TMain_Temp_Bar_2_Form wait(this);
+    wait.setWindowTitle(money::kProgressCaption);
+    wait.Label6->setText(money::kOpeningProgressText);
+    wait.start(1);
+    guarded([&](db::Connection& c) {
+        money::convertOpeningReceivables(c, [&wait](int value, int maximum) {
+            wait.RzMeter1->setMaximum(qMax(1, maximum));
+            wait.RzMeter1->setValue(qMin(value, maximum));
+            wait.keepPainting();
+        });
+    });
+}
+
+void TMain_Form::Button6Click() {
+    guarded([](db::Connection& c) { money::repairDiscountsAndLineKinds(c); });
+}
+
+void TMain_Form::Button7Click() {
+    guarded([](db::Connection& c) { money::repairDiscountsAndSideAmounts(c); });
+}
+
+void TMain_Form::Button4Click() {
+    guarded([](db::Connection&) { stock::postSaleLineOfDataModule(*DM1); });
+}
+void TMain_Form::Button5_1Click() {
+    guarded([](db::Connection&) { stock::postPurchaseLineOfDataModule(*DM1); });
+}
+void TMain_Form::Button5_2Click() {
+    guarded([](db::Connection&) { stock::takeBackSaleLineOfDataModule(*DM1); });
+}
+void TMain_Form::Button5_ReBackClick() {
+    guarded([](db::Connection&) { stock::takeBackPurchaseLineOfDataModule(*DM1); });
+}
+
+// Fills the open collection dialog from the current slip header.
+void TMain_Form::Pay_Button1Click() {
+    db::Dataset* top = shared("PanTop_Query1");
+    if (!top) return;
+    QWidget* dialog = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("PanMae_Hang_Form") ||
+            QLatin1String(w->metaObject()->className())
+                .endsWith(QLatin1String("TPanMae_Hang_Form")))
+            dialog = w;
+    if (!dialog) return;
+    const payment::PaymentSplit s = payment::splitPayment(*top);
+    for (int i = 0; i < 8; ++i) {
+        QWidget* edit = dialog->findChild<QWidget*>(QStringLiteral("CurrencyEdit%1").arg(i + 1));
+        if (!edit) continue;
+        const double v = i < 4 ? s.receipt[size_t(i)] : s.payment[size_t(i - 4)];
+        if (edit->metaObject()->indexOfProperty("value") >= 0)
+            edit->setProperty("value", v);
+        else if (auto* line = qobject_cast<QLineEdit*>(edit))
+            line->setText(QString::number(v, 'f', 0));
+        edit->setEnabled(i < 4 ? s.receiptEnabled : s.paymentEnabled);
+    }
+    const char* receiptButtons[] = {"RzBitBtn8", "RzBitBtn6", "RzBitBtn9", "RzBitBtn10"};
+    const char* paymentButtons[] = {"RzBitBtn11", "RzBitBtn12", "RzBitBtn13", "RzBitBtn14"};
+    for (const char* n : receiptButtons)
+        if (auto* b = dialog->findChild<QWidget*>(QString::fromLatin1(n)))
+            b->setEnabled(s.receiptEnabled);
+    for (const char* n : paymentButtons)
+        if (auto* b = dialog->findChild<QWidget*>(QString::fromLatin1(n)))
+            b->setEnabled(s.paymentEnabled);
+}
+
+void TMain_Form::kbmMemTable1_Button1Click() {
+    if (DM1) payment::resetSlipPrintTables(*DM1);
+}
+void TMain_Form::SaeGum_Temp_PrintClick() {
+    if (DM1) payment::prepareTaxInvoicePrintTable(*DM1);
+}
+void TMain_Form::SaeGum_P_List_Temp_PrintClick() {
+    if (DM1) payment::prepareTaxInvoiceListTable(*DM1);
+}
+void TMain_Form::RzBitBtn30Click() {
+    guarded([](db::Connection&) { payment::reloadMessageList(*DM1); });
+}
+
+}  // namespace vimbo

@@ -1,0 +1,39 @@
+#pragma once
+// The list of slips that carry a reminder, on, before or after the working
+// date, over the data module's Temp_Message_Query1.
+#include <QDialog>
+
+class QGroupBox;
+class QPushButton;
+class QRadioButton;
+class QTableView;
+
+namespace vimbo {
+
+namespace db {
+class DatasetModel;
+}
+
+class TMessage_Form : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TMessage_Form(QWidget* parent = nullptr);
+
+    // 다시보기 and every change of the radio group.
+    void RzBitBtn2Click();
+    int rowCount() const;
+
+    QTableView* TOP_dbgd;
+    QGroupBox* RzRadioGroup1;
+    QRadioButton* items[3];  // 현재내역, 이전내역, 이후내역
+    QPushButton* RzBitBtn2;
+    QPushButton* RzBitBtn6;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    db::DatasetModel* model_ = nullptr;
+};
+
+}  // namespace vimbo
