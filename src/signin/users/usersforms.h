@@ -1,0 +1,107 @@
+#pragma once
+// The users-and-rights window, its add-user dialog and the password change.
+// Passwords are never shown: the list masks them and the administrator sets
+// a user's password instead of reading it.
+#include <QAbstractTableModel>
+#include <QDialog>
+#include <QStringList>
+
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+namespace vimbo {
+class TDM1;
+}
+namespace vimbo::db {
+class Dataset;
+}
+
+namespace vimbo::signin::users {
+
+// The user list ID_Pass_Query2 as the grid shows it: text columns, the masked
+// password (editing it sets a new one), and "Yes"/"No" rights as check boxes.
+class UsersModel : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    UsersModel(TDM1& dm, QObject* parent = nullptr);
+    static const QStringList& fields();
+    static constexpr const char* kMask = "********";
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation o, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+
+  private:
+    TDM1& dm_;
+    db::Dataset& list_;
+};
+
+class TPass_ToTal_2_Form : public QDialog {
+    Q_OBJECT
+  public:
+    TPass_ToTal_2_Form(TDM1& dm, QWidget* parent = nullptr);
+
+    void RzBitBtn1Click();   // save
+    void RzBitBtn6Click();   // close
+    void RzBitBtn16Click();  // add a user
+    void RzBitBtn17Click();  // edit the current user
+    void RzBitBtn47Click();  // delete the current user
+
+    QLineEdit* adminId;
+    QLineEdit* adminName;
+    QTableView* DBGridEh1;
+    UsersModel* model;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    void syncCurrentRow();
+    TDM1& dm_;
+    bool closing_ = false;
+};
+
+class TPass_ToTal_2_IN_Form : public QDialog {
+    Q_OBJECT
+  public:
+    TPass_ToTal_2_IN_Form(TDM1& dm, QWidget* parent = nullptr);
+    void RzBitBtn5Click();  // add, ready for the next one
+
+    QLineEdit* ID_RzEdit1;
+    QLineEdit* ID_RzEdit2;
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+
+  private:
+    TDM1& dm_;
+};
+
+class TPass_Form : public QDialog {
+    Q_OBJECT
+  public:
+    TPass_Form(TDM1& dm, QWidget* parent = nullptr);
+    void RzBitBtn4Click();  // save
+
+    QLineEdit* RzEdit1;  // old password
+    QLineEdit* RzEdit2;  // new password
+    QLineEdit* RzEdit3;  // confirmation
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    TDM1& dm_;
+};
+
+// Registers the openers of TPass_ToTal_2_Form, TPass_ToTal_2_IN_Form and
+// TPass_Form. Each returns a modal dialog, not yet shown, that frees itself
+// when closed; or nullptr after telling the user why it may not open.
+void registerUserWindows();
+
+}  // namespace vimbo::signin::users
