@@ -702,8 +702,9 @@ void TMain_Form::JP_TimeTimer() {
     RzBitBtn19Click();
     QCoreApplication::processEvents();
     if (!subScreen_ || Sub_Screen_Name != QLatin1String("Main_JunPu_Form")) return;
-    auto* label = subScreen_->findChild<QLabel*>(QStringLiteral("JP_Label"));
-    auto* edit = subScreen_->findChild<QLineEdit*>(QStringLiteral("RzEdit2"));
+    // The window's controls live on its panel, which sits in Main_Panel1.
+    auto* label = ui->Main_Panel1->findChild<QLabel*>(QStringLiteral("JP_Label"));
+    auto* edit = ui->Main_Panel1->findChild<QLineEdit*>(QStringLiteral("RzEdit2"));
     if (!edit) return;
     if (label) label->setText(QStringLiteral("전표번호검색."));
     edit->setText(Find_Slip_No);
