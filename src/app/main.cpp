@@ -7,12 +7,18 @@
 #include "core/freshdb.h"
 #include "core/inifile.h"
 #include "core/keys.h"
+#include "core/mainform/unfinishedslips.h"
+#include "core/session.h"
+#include "core/upgrade/schemaupgrade.h"
 #include "core/mainform/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/splash.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
+#include "customers/customerhub.h"
 #include "customers/registercustomers.h"
+#include "signin/loginrepairs.h"
+#include "signin/users/usersforms.h"
 #include "signin/loginwindow.h"
 
 using namespace vimbo;
@@ -116,7 +122,12 @@ int main(int argc, char* argv[]) {
     signin::installMainFormServices();
     signin::registerSigninWindows();
     customers::registerCustomerWindows();
+    signin::users::registerUserWindows();
     installKeyFailureHandlers();
+    // Repair O at sign-in removes the slips left unfinished, as the main window's clean-up does.
+    upgrade::setUnfinishedSlipCleanup([](db::Connection& conn) {
+        mainform::removeUnfinishedSlips(conn, QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd")));
+    });
 
     TDM1 dm;
     DM1 = &dm;
@@ -129,6 +140,7 @@ int main(int argc, char* argv[]) {
     int rc = 0;
     {
         TMain_Form main;
+        customers::customerHub().widenTextColumns = [&main] { signin::runTextColumnWidening(*DM1, main); };
         main.setSplash(splash);
         main.FormCreate(app.arguments());
         delete splash;

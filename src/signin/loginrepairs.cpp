@@ -6,6 +6,7 @@
 
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
+#include "core/messages.h"
 #include "core/session.h"
 #include "core/upgrade/schemaupgrade.h"
 
@@ -84,6 +85,20 @@ RepairOutcome runLoginRepairs(TDM1& dm, TMain_Form& main) {
         return RepairOutcome::EndProgram;
     }
     return RepairOutcome::Continue;
+}
+
+void runTextColumnWidening(TDM1& dm, TMain_Form& main) {
+    UpgradeProgress progress;
+    switch (upgrade::widenTextColumns(*dm.pFIBDatabase1, progress.callback())) {
+        case upgrade::WideningResult::NotNeeded: return;
+        case upgrade::WideningResult::Done:
+            main.setWindowTitle(QStringLiteral("종료"));
+            session().workingDate = QStringLiteral("서버날짜");
+            ui::showMessage(upgrade::wideningDoneMessage(), QStringLiteral("완료"), ui::Icon::Information);
+            main.close();
+            return;
+        case upgrade::WideningResult::Failed: main.close(); return;
+    }
 }
 
 }  // namespace vimbo::signin

@@ -22,4 +22,8 @@ RepairOutcome runSettingsRowRepair(TDM1& dm);
 // window (company name, seal image).
 RepairOutcome runLoginRepairs(TDM1& dm, TMain_Form& main);
 
+// TMain_Form.Button8Click, started from the customer bulk-edit window: widens
+// the text columns of an old database; when done the program ends.
+void runTextColumnWidening(TDM1& dm, TMain_Form& main);
+
 }  // namespace vimbo::signin
