@@ -43,6 +43,12 @@ class LocalSort : public QSortFilterProxyModel {
   public:
     using QSortFilterProxyModel::QSortFilterProxyModel;
 
+    // The indicator column shows the current row by its highlight, no numbers.
+    QVariant headerData(int section, Qt::Orientation o, int role) const override {
+        if (o == Qt::Vertical && role == Qt::DisplayRole) return {};
+        return QSortFilterProxyModel::headerData(section, o, role);
+    }
+
   protected:
     bool lessThan(const QModelIndex& l, const QModelIndex& r) const override {
         const QVariant a = l.data(Qt::EditRole), b = r.data(Qt::EditRole);

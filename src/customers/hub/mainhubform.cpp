@@ -920,7 +920,7 @@ void TMain_GoGaek_Form::FormCreate() {
     RzPageControl1->setFixedHeight(37);
     RzPageControl1->tabBar()->hide();
     if (option("P_GITA_14") == QLatin1String("2")) RzBitBtn40_1->show();
-    if (session().mode == QLatin1String("서버 제품")) {
+    if (session().mode == QStringLiteral("서버 제품")) {
         pn_OnLine->show();
         pn_Parcel->show();
     }
@@ -1131,7 +1131,7 @@ void TMain_GoGaek_Form::showCount(int count, bool customerPane) {
 }
 
 void TMain_GoGaek_Form::RzBitBtn44Click() {
-    if (RzBitBtn44->text() == QLatin1String("상세정보")) {
+    if (RzBitBtn44->text() == QStringLiteral("상세정보")) {
         const bool collapsed = RzSizePanel1->property("panelWidth").toInt() == kCollapsed;
         setPanelWidth(RzSizePanel1, collapsed ? kDetailWidth : kCollapsed);
         configIni().writeString(kProgramSection, QStringLiteral("고객상세정보"),
@@ -1406,7 +1406,7 @@ void TMain_GoGaek_Form::customerRowChanged() {
 void TMain_GoGaek_Form::slipRowChanged() {
     if (!slipMode() || !go_->isOpen() || !top_->isOpen()) return;
     const bool memo =
-        !top_->isEmpty() && top_->text(QStringLiteral("JUNPU_GUBUN_S")) == QLatin1String("메 모");
+        !top_->isEmpty() && top_->text(QStringLiteral("JUNPU_GUBUN_S")) == QStringLiteral("메 모");
     if (memo) {
         pn_Memo->setFixedWidth(kMemoWidth);
         for (QLabel* l : pn_Memo->findChildren<QLabel*>()) {
