@@ -46,7 +46,8 @@ class TMain_GoGaek_Form : public QWidget {
     // Newest first unless P_EJun_DanGa1 is "2".
     static bool oldestFirst();
 
-    // Handlers other windows call.
+  public slots:
+    // Handlers other windows call (also by name through invokeMethod).
     void RzBitBtn22_1Click();       // reload the slip list (다시보기)
     void RzBitBtn22_1_JCHEClick();  // every slip (목록전체)
     void btSaeBeClick();            // the current slip's lines
@@ -87,8 +88,8 @@ class TMain_GoGaek_Form : public QWidget {
     void RzBitBtn35Click() { runCommand(QStringLiteral("RzBitBtn35Click"), true); }  // 전표삭제
     void RzBitBtn45Click() { runCommand(QStringLiteral("RzBitBtn45Click"), false); }  // find slip
 
-    // Function keys of the window (Algorithms of the window's key preview);
-    // true when the key was used.
+  public:
+    // Function keys of the window's own key preview; true when the key was used.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
     // The keys the main window forwards while the window is embedded: F5, F6,
     // F7, F8 and F10 in slip mode, F9 in both. True when used.
