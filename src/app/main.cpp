@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "customers/customerhub.h"
+#include "customers/hub/registerhub.h"
 #include "customers/registercustomers.h"
 #include "signin/loginrepairs.h"
 #include "signin/users/usersforms.h"
@@ -122,6 +123,7 @@ int main(int argc, char* argv[]) {
     signin::installMainFormServices();
     signin::registerSigninWindows();
     customers::registerCustomerWindows();
+    customers::registerHubWindows();
     signin::users::registerUserWindows();
     installKeyFailureHandlers();
     // Repair O at sign-in removes the slips left unfinished, as the main window's clean-up does.
