@@ -702,9 +702,14 @@ void TMain_Form::JP_TimeTimer() {
     RzBitBtn19Click();
     QCoreApplication::processEvents();
     if (!subScreen_ || Sub_Screen_Name != QLatin1String("Main_JunPu_Form")) return;
-    // The window's controls live on its panel, which sits in Main_Panel1.
-    auto* label = ui->Main_Panel1->findChild<QLabel*>(QStringLiteral("JP_Label"));
-    auto* edit = ui->Main_Panel1->findChild<QLineEdit*>(QStringLiteral("RzEdit2"));
+    // The window's controls are on its panel in Main_Panel1 or on the window itself.
+    auto find = [this](auto* type, const QString& name) {
+        using T = std::remove_pointer_t<decltype(type)>;
+        T* w = ui->Main_Panel1->findChild<T*>(name);
+        return w ? w : subScreen_->findChild<T*>(name);
+    };
+    auto* label = find(static_cast<QLabel*>(nullptr), QStringLiteral("JP_Label"));
+    auto* edit = find(static_cast<QLineEdit*>(nullptr), QStringLiteral("RzEdit2"));
     if (!edit) return;
     if (label) label->setText(QStringLiteral("전표번호검색."));
     edit->setText(Find_Slip_No);
