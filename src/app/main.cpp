@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -90,6 +92,16 @@ bool prepareLocalDatabase(TDM1& dm) {
     return true;
 }
 
+// The templates shipped beside the program fill a program folder's Report_V
+// where a template is missing; a shop's edited templates are never overwritten.
+void installShippedTemplates() {
+    const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/Report_V"));
+    const QString target = ProgramFolder::sub(QStringLiteral("Report_V"));
+    if (!shipped.exists() || QDir(shipped).canonicalPath() == QDir(target).canonicalPath()) return;
+    for (const QFileInfo& f : shipped.entryInfoList(QDir::Files))
+        if (!QFileInfo::exists(target + f.fileName())) QFile::copy(f.absoluteFilePath(), target + f.fileName());
+}
+
 // A key that cannot be had closes every window but the main one; a broken
 // counter table ends the program.
 void installKeyFailureHandlers() {
@@ -112,6 +124,7 @@ int main(int argc, char* argv[]) {
         ProgramFolder::resolve(app.arguments(), QCoreApplication::applicationDirPath()));
     prepareFirebirdEnvironment();
     installMessageBoxes();
+    installShippedTemplates();
 
     auto* splash = new TMain_Splash_Form;
     splash->show();
