@@ -324,7 +324,7 @@ const std::vector<Case>& cases() {
          0,
          0,
          {{"CHANGGO_02", 2.0}, {"HEUNJAEGO", 7.0}, {"SIL_HEUNJAEGO", 5.0}}},
-        {"the product's save rules: category number and spec",
+        {"the product's save rules: category number and 규격",
          {{"GUGAEK", ""}, {"JAEGUBUNK1_S", QStringLiteral("없는분류")}, {"JAEGUBUNK1", 3}},
          {},
          Op::Sale,
