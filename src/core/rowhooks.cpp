@@ -4,12 +4,65 @@
 
 #include "core/dm1.h"
 #include "core/keys.h"
+#include "core/newrowdefaults.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips.h"
 #include "core/stamps.h"
 
 namespace vimbo {
+
+const std::vector<std::pair<QString, QString>>& slipHeaderCustomerCopies() {
+    static const std::vector<std::pair<QString, QString>> copies = {
+        {QStringLiteral("GOGAEKNAME"), QStringLiteral("TOP_GOGAEKNAME")},
+        {QStringLiteral("GOGUBUN_S"), QStringLiteral("TOP_GOGUBUN_S")},
+        {QStringLiteral("DAMDANGNAME_S"), QStringLiteral("TOP_DAMDANGNAME_S")},
+        {QStringLiteral("GO_JIYEG_S"), QStringLiteral("TOP_GO_JIYEG_S")},
+        {QStringLiteral("TEL1"), QStringLiteral("TOP_TEL1")},
+        {QStringLiteral("GITA1"), QStringLiteral("TOP_GO_GITA1")},
+        {QStringLiteral("SAUP_GOGAEKNAME"), QStringLiteral("TOP_SAUP_GOGAEKNAME")},
+        {QStringLiteral("GG_SG_GG_N"), QStringLiteral("TOP_GG_SG_GG_N")},
+        {QStringLiteral("GG_SG_M_GOGAEKCOUNT"), QStringLiteral("TOP_GG_SG_M_GOGAEKCOUNT")},
+    };
+    return copies;
+}
+
+NewRowValues newSlipHeaderDefaults(const QDate& today,
+                                   const std::function<QVariant(const QString&)>& customer,
+                                   const QVariant& category) {
+    NewRowValues v;
+    auto set = [&v](const char* column, const QVariant& value) {
+        v.emplace_back(QString::fromLatin1(column), value);
+    };
+    for (const char* z : {"TOP_PANMAE_PAY", "TOP_PANMAE_MISU_PAY",
+                          "TOP_MAEIB_PAY",  "TOP_MAEIB_MISU_PAY",
+                          "PANMAEPAY",      "MISUPAY",
+                          "TOPGITAN1",      "TOPGITAN2",
+                          "HAPPAY_1",       "DC_HAP",
+                          "GITAPAY4",       "IBGUM_PAY1",
+                          "IBGUMPAY",       "DCPAY",
+                          "NMONEY",         "NCACHE",
+                          "BANGK",          "DCPAY_1",
+                          "DCPAY_2",        "BANK_NAME_PAY",
+                          "TOPGITAN3",      "T28N1",
+                          "HAISA"})
+        set(z, 0);
+    const QString user = session().userName;
+    set("LOGIN_NAME", user);
+    set("LOGIN_NAME_1", user);
+    set("PANMAEDATE", today);
+    set("TOP_PANMAEDATE_2", today);
+    set("JAEPUM_SAEBU_CHANGGO_INT", 1);
+    set("TOP_CHAMGO_GUBUN", 1);
+    for (const auto& [from, to] : slipHeaderCustomerCopies()) v.emplace_back(to, customer(from));
+    set("TOP_CHAMGO_GUBUN_S", category);
+    for (const char* z : {"TOP_N_PALLET", "TOP_N_1", "TOP_N_2", "TOP_N_3", "PM_GONG", "PM_VAT",
+                          "MI_GONG", "MI_VAT", "MI_VAT_OC", "MI_GONG_OC", "SAEGUM_PRINT_INT",
+                          "GU_JAEPUMPANMAETOPCOUNT", "TOP_GITAPAY4_PER", "TOP_MAGAM_COUNT"})
+        set(z, 0);
+    for (const char* f : {"GEUN_PRT", "T32LOGI", "SAEGUM_PRINT"}) set(f, QStringLiteral("0"));
+    return v;
+}
 
 namespace {
 
@@ -19,22 +72,24 @@ QString s(const char* latin) { return QString::fromLatin1(latin); }
 
 // Windows may reopen a dataset with a narrower field list: a default for a
 // column that is not there is skipped.
-void put(Dataset& ds, const char* field, const QVariant& value) {
-    const QString f = s(field);
-    if (ds.hasField(f)) ds.setValue(f, value);
+void put(Dataset& ds, const QString& field, const QVariant& value) {
+    if (ds.hasField(field)) ds.setValue(field, value);
 }
+
+void put(Dataset& ds, const char* field, const QVariant& value) { put(ds, s(field), value); }
 
 void zero(Dataset& ds, std::initializer_list<const char*> fields) {
     for (const char* f : fields) put(ds, f, 0);
 }
 
-QVariant fieldOf(const Dataset& ds, const char* field) {
-    const QString f = s(field);
-    return ds.hasField(f) ? ds.value(f) : QVariant();
+QVariant fieldOf(const Dataset& ds, const QString& field) {
+    return ds.hasField(field) ? ds.value(field) : QVariant();
 }
 
+QVariant fieldOf(const Dataset& ds, const char* field) { return fieldOf(ds, s(field)); }
+
 // The current row's value of another dataset; nothing when it is closed or empty.
-QVariant currentValue(Dataset* ds, const char* field) {
+QVariant currentValue(Dataset* ds, const QString& field) {
     if (!ds || !ds->isOpen() || (ds->isEmpty() && !ds->editing())) return {};
     return fieldOf(*ds, field);
 }
@@ -82,45 +137,13 @@ void stamp(Dataset& ds) {
 void newHeader(TDM1& dm, Dataset& ds) {
     db::Connection& conn = *ds.connection();
     takeKey(ds, "PANMAE_TOP_COUNT", "PANMAETOP");
-    zero(ds, {"TOP_PANMAE_PAY", "TOP_PANMAE_MISU_PAY",
-              "TOP_MAEIB_PAY",  "TOP_MAEIB_MISU_PAY",
-              "PANMAEPAY",      "MISUPAY",
-              "TOPGITAN1",      "TOPGITAN2",
-              "HAPPAY_1",       "DC_HAP",
-              "GITAPAY4",       "IBGUM_PAY1",
-              "IBGUMPAY",       "DCPAY",
-              "NMONEY",         "NCACHE",
-              "BANGK",          "DCPAY_1",
-              "DCPAY_2",        "BANK_NAME_PAY",
-              "TOPGITAN3",      "T28N1",
-              "HAISA"});
-    put(ds, "LOGIN_NAME", session().userName);
-    put(ds, "LOGIN_NAME_1", session().userName);
-    const QDate today = workingDate(conn);
-    put(ds, "PANMAEDATE", today);
-    put(ds, "TOP_PANMAEDATE_2", today);
-    put(ds, "JAEPUM_SAEBU_CHANGGO_INT", 1);
-    put(ds, "TOP_CHAMGO_GUBUN", 1);
     Dataset* customer = dm.dataset(QStringLiteral("Go_Query1"));
-    static const std::pair<const char*, const char*> kCustomerCopies[] = {
-        {"GOGAEKNAME", "TOP_GOGAEKNAME"},
-        {"GOGUBUN_S", "TOP_GOGUBUN_S"},
-        {"DAMDANGNAME_S", "TOP_DAMDANGNAME_S"},
-        {"GO_JIYEG_S", "TOP_GO_JIYEG_S"},
-        {"TEL1", "TOP_TEL1"},
-        {"GITA1", "TOP_GO_GITA1"},
-        {"SAUP_GOGAEKNAME", "TOP_SAUP_GOGAEKNAME"},
-        {"GG_SG_GG_N", "TOP_GG_SG_GG_N"},
-        {"GG_SG_M_GOGAEKCOUNT", "TOP_GG_SG_M_GOGAEKCOUNT"},
-    };
-    for (const auto& [from, to] : kCustomerCopies) put(ds, to, currentValue(customer, from));
-    put(ds, "TOP_CHAMGO_GUBUN_S",
+    const NewRowValues defaults = newSlipHeaderDefaults(
+        workingDate(conn),
+        [customer](const QString& column) { return currentValue(customer, column); },
         conn.scalar(QStringLiteral(
             "SELECT FIRST 1 GUBUN2_NAME FROM PANMAETOP_GUBUN2 ORDER BY GUBUN_COUNT2")));
-    zero(ds, {"TOP_N_PALLET", "TOP_N_1", "TOP_N_2", "TOP_N_3", "PM_GONG", "PM_VAT", "MI_GONG",
-              "MI_VAT", "MI_VAT_OC", "MI_GONG_OC", "SAEGUM_PRINT_INT", "GU_JAEPUMPANMAETOPCOUNT",
-              "TOP_GITAPAY4_PER", "TOP_MAGAM_COUNT"});
-    for (const char* f : {"GEUN_PRT", "T32LOGI", "SAEGUM_PRINT"}) put(ds, f, QStringLiteral("0"));
+    for (const auto& [field, value] : defaults) put(ds, field, value);
 }
 
 void newMoneyBookHeader(TDM1& dm, Dataset& ds) {
@@ -203,7 +226,7 @@ void newLine(TDM1& dm, Dataset& ds) {
         {"TOP_GG_SG_GG_N", "SB_GG_SG_GG_N"},
         {"TOP_GG_SG_M_GOGAEKCOUNT", "SB_GG_SG_M_GOGAEKCOUNT"},
     };
-    for (const auto& [from, to] : kHeaderCopies) put(ds, to, currentValue(header, from));
+    for (const auto& [from, to] : kHeaderCopies) put(ds, to, currentValue(header, s(from)));
 }
 
 void headerBeforePost(Dataset& ds) {

@@ -8,6 +8,7 @@
 #include "core/money/detail.h"
 #include "core/money/rounding.h"
 #include "core/money/walk.h"
+#include "core/newrowdefaults.h"
 #include "core/session.h"
 #include "core/stamps.h"
 
@@ -21,11 +22,11 @@ int insertSlip(db::Connection& conn, db::Transaction& tr, int customerKey, doubl
                const QDate& date) {
     // The customer copies and the first slip category, as a new header
     // written through the slip header dataset takes them.
-    db::QueryResult c = conn.select(
-        QStringLiteral("SELECT GOGAEKNAME, GOGUBUN_S, DAMDANGNAME_S, GO_JIYEG_S, TEL1, GITA1, "
-                       "SAUP_GOGAEKNAME, "
-                       "GG_SG_GG_N, GG_SG_M_GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-        {customerKey}, &tr);
+    QStringList customerColumns;
+    for (const auto& copy : slipHeaderCustomerCopies()) customerColumns << copy.first;
+    db::QueryResult c = conn.select(QStringLiteral("SELECT %1 FROM GOGAEK WHERE GOGAEKCOUNT = ?")
+                                        .arg(customerColumns.join(QStringLiteral(", "))),
+                                    {customerKey}, &tr);
     if (c.rows.empty())
         throw MoneyError(QStringLiteral("[자료 없음] 거래처를 찾을 수 없습니다. (거래처번호 %1)")
                              .arg(customerKey));
@@ -37,50 +38,15 @@ int insertSlip(db::Connection& conn, db::Transaction& tr, int customerKey, doubl
     const int key = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
     if (key <= 0)
         throw MoneyError(QStringLiteral("자료(Data)서버 연결를 다시한번 확인하시기바랍니다."));
-    const QDate today = workingDate(conn);
     ColumnValues cols;
     auto set = [&](const char* column, const QVariant& v) {
         setColumn(cols, QString::fromLatin1(column), v);
     };
     set("PANMAE_TOP_COUNT", key);
-    // New-header defaults.
-    for (const char* zero : {"TOP_PANMAE_PAY",  "TOP_PANMAE_MISU_PAY",
-                             "TOP_MAEIB_PAY",   "TOP_MAEIB_MISU_PAY",
-                             "PANMAEPAY",       "MISUPAY",
-                             "TOPGITAN1",       "TOPGITAN2",
-                             "HAPPAY_1",        "DC_HAP",
-                             "GITAPAY4",        "IBGUM_PAY1",
-                             "IBGUMPAY",        "DCPAY",
-                             "NMONEY",          "NCACHE",
-                             "BANGK",           "DCPAY_1",
-                             "DCPAY_2",         "BANK_NAME_PAY",
-                             "TOPGITAN3",       "T28N1",
-                             "HAISA",           "TOP_N_PALLET",
-                             "TOP_N_1",         "TOP_N_2",
-                             "TOP_N_3",         "PM_GONG",
-                             "PM_VAT",          "MI_GONG",
-                             "MI_VAT",          "MI_VAT_OC",
-                             "MI_GONG_OC",      "GU_JAEPUMPANMAETOPCOUNT",
-                             "TOP_GITAPAY4_PER"})
-        set(zero, 0.0);
-    for (const char* zero : {"SAEGUM_PRINT_INT", "TOP_MAGAM_COUNT"}) set(zero, 0);
-    set("LOGIN_NAME", session().userName);
-    set("LOGIN_NAME_1", session().userName);
-    set("PANMAEDATE", today);
-    set("TOP_PANMAEDATE_2", today);
-    set("JAEPUM_SAEBU_CHANGGO_INT", 1);
-    set("TOP_CHAMGO_GUBUN", 1);
-    set("TOP_GOGAEKNAME", g[0]);
-    set("TOP_GOGUBUN_S", g[1]);
-    set("TOP_DAMDANGNAME_S", g[2]);
-    set("TOP_GO_JIYEG_S", g[3]);
-    set("TOP_TEL1", g[4]);
-    set("TOP_GO_GITA1", g[5]);
-    set("TOP_SAUP_GOGAEKNAME", g[6]);
-    set("TOP_GG_SG_GG_N", g[7]);
-    set("TOP_GG_SG_M_GOGAEKCOUNT", g[8]);
-    set("TOP_CHAMGO_GUBUN_S", category);
-    for (const char* flag : {"GEUN_PRT", "T32LOGI", "SAEGUM_PRINT"}) set(flag, QStringLiteral("0"));
+    const NewRowValues defaults = newSlipHeaderDefaults(
+        workingDate(conn),
+        [&](const QString& column) { return g[customerColumns.indexOf(column)]; }, category);
+    for (const auto& [column, value] : defaults) setColumn(cols, column, value);
     // The carried-forward slip.
     const double whole = wholeNumber(amount);
     set("PANMAEDATE", date);

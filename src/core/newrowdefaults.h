@@ -1,0 +1,26 @@
+#pragma once
+// Default column values of new rows, for code that writes a row without going
+// through DM1's datasets and must start it as the dataset hooks would.
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace vimbo {
+
+// Column values in the order they are set (a later value for a column wins).
+using NewRowValues = std::vector<std::pair<QString, QVariant>>;
+
+// The customer columns a new slip header copies: (GOGAEK column, PANMAETOP column).
+const std::vector<std::pair<QString, QString>>& slipHeaderCustomerCopies();
+
+// What a new slip header (PANMAETOP) starts with besides its key: zeros and
+// flags, the signed-in user, `today`, the customer's copies (`customer` gives a
+// GOGAEK column's value) and the first slip category.
+NewRowValues newSlipHeaderDefaults(const QDate& today,
+                                   const std::function<QVariant(const QString&)>& customer,
+                                   const QVariant& category);
+
+}  // namespace vimbo
