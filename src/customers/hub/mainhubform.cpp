@@ -1287,28 +1287,13 @@ bool TMain_GoGaek_Form::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
         case Qt::Key_F12:
             RzBitBtn3Click();
             return true;
-        case Qt::Key_F6:
-            RzBitBtn38Click();
-            return true;
-        case Qt::Key_F7:
-            RzBitBtn18Click();
-            return true;
-        case Qt::Key_F5:
-            RzBitBtn10Click();
-            return true;
-        case Qt::Key_F8:
-            RzBitBtn29Click();
-            return true;
-        case Qt::Key_F10:
-            RzBitBtn28Click();
-            return true;
         case Qt::Key_F11:
             return true;
         case Qt::Key_F9:
             Go_RzEdit1->setFocus();
             return true;
         default:
-            return false;
+            return runSlipKey(key);
     }
 }
 
@@ -1318,7 +1303,11 @@ bool TMain_GoGaek_Form::forwardMainKey(int key, int modifiers) {
         Go_RzEdit1->setFocus();
         return true;
     }
-    if (!slipMode()) return false;
+    return slipMode() && runSlipKey(key);
+}
+
+// The slip keys the window's own key handling and the main window's forwarding share.
+bool TMain_GoGaek_Form::runSlipKey(int key) {
     switch (key) {
         case Qt::Key_F6:
             RzBitBtn38Click();

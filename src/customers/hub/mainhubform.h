@@ -136,6 +136,7 @@ class TMain_GoGaek_Form : public QWidget {
     void FormCreate();
     void buildUi();
     void runCommand(const QString& name, bool guarded);
+    bool runSlipKey(int key);
     void setPanelWidth(QFrame* panel, int width);
     void fillPanel(QFrame* panel);
     void showCount(int count, bool customerPane);
