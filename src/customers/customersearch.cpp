@@ -1,6 +1,7 @@
 #include "customers/customersearch.h"
 
 #include <QStringList>
+#include <initializer_list>
 #include <optional>
 
 #include "core/codec.h"
@@ -81,50 +82,47 @@ int similarNameSearch(db::Dataset& customers, const QString& text, const Similar
     if (!seeAdministratorOnly) where += QStringLiteral("(GG_SHARE_N = 1) and ");
     where += QStringLiteral("( ");
     customers.setParam(QStringLiteral("SJuso1"), pattern);
-    if (!multi) {
-        where += QStringLiteral("(Upper(GoGaekName) like Upper(:SJuso1) ) ");
-        struct Alt {
-            bool on;
-            const char* sql;
-            const char* param;
-        };
-        const Alt alts[] = {
-            {cols.code, "OR (SAUP_GOGAEKNAME like :SJuso2) ", "SJuso2"},
-            {cols.remarks, "OR (Gita1 like :SJuso3) ", "SJuso3"},
-            {cols.representative, "OR (SAUPNAME like :SJuso4) ", "SJuso4"},
-            {cols.tel1, "OR ( Tel1 like :SJuso5) ", "SJuso5"},
-            {cols.fax, "OR ( FAX like :SJuso8) ", "SJuso8"},
-            {cols.mobile, "OR ( HandPhon like :SJuso6) ", "SJuso6"},
-            {cols.memo, "OR (MEMOTOP like :SJuso7) ", "SJuso7"},
-        };
+    struct Alt {
+        bool on;
+        const char* sql;
+        const char* param;
+    };
+    // Each column the user ticked widens the search with its own parameter.
+    auto addAlts = [&](std::initializer_list<Alt> alts, const QString& lead) {
         for (const Alt& a : alts)
             if (a.on) {
-                where += QLatin1String(a.sql);
+                where += lead + QLatin1String(a.sql);
                 customers.setParam(QLatin1String(a.param), pattern);
             }
+    };
+    if (!multi) {
+        where += QStringLiteral("(Upper(GoGaekName) like Upper(:SJuso1) ) ");
+        addAlts(
+            {
+                {cols.code, "OR (SAUP_GOGAEKNAME like :SJuso2) ", "SJuso2"},
+                {cols.remarks, "OR (Gita1 like :SJuso3) ", "SJuso3"},
+                {cols.representative, "OR (SAUPNAME like :SJuso4) ", "SJuso4"},
+                {cols.tel1, "OR ( Tel1 like :SJuso5) ", "SJuso5"},
+                {cols.fax, "OR ( FAX like :SJuso8) ", "SJuso8"},
+                {cols.mobile, "OR ( HandPhon like :SJuso6) ", "SJuso6"},
+                {cols.memo, "OR (MEMOTOP like :SJuso7) ", "SJuso7"},
+            },
+            QString());
     } else {
         // The whole text, or its second word alone.
         where += QStringLiteral("(GoGaekName like :SJuso1) or (GoGaekName like :SJuso1a)");
         customers.setParam(QStringLiteral("SJuso1a"),
                            QStringLiteral("%") + second + QStringLiteral("%"));
-        struct Alt {
-            bool on;
-            const char* sql;
-            const char* param;
-        };
-        const Alt alts[] = {
-            {cols.code, "OR (SAUP_GOGAEKNAME like :SJuso2) ", "SJuso2"},
-            {cols.tel1, "OR ( Tel1 like :SJuso3) ", "SJuso3"},
-            {cols.mobile, "OR ( HandPhon like :SJuso4) ", "SJuso4"},
-            {cols.remarks, "OR (Gita1 like :SJuso5) ", "SJuso5"},
-            {cols.representative, "OR (SAUPNAME like :SJuso6) ", "SJuso6"},
-            {cols.memo, "OR (MEMOTOP like :SJuso7) ", "SJuso7"},
-        };
-        for (const Alt& a : alts)
-            if (a.on) {
-                where += QStringLiteral(" ") + QLatin1String(a.sql);
-                customers.setParam(QLatin1String(a.param), pattern);
-            }
+        addAlts(
+            {
+                {cols.code, "OR (SAUP_GOGAEKNAME like :SJuso2) ", "SJuso2"},
+                {cols.tel1, "OR ( Tel1 like :SJuso3) ", "SJuso3"},
+                {cols.mobile, "OR ( HandPhon like :SJuso4) ", "SJuso4"},
+                {cols.remarks, "OR (Gita1 like :SJuso5) ", "SJuso5"},
+                {cols.representative, "OR (SAUPNAME like :SJuso6) ", "SJuso6"},
+                {cols.memo, "OR (MEMOTOP like :SJuso7) ", "SJuso7"},
+            },
+            QStringLiteral(" "));
     }
     where += QStringLiteral(" ) ");
     customers.setSelectSql(QLatin1String(kBase) + QStringLiteral("\n") + where +

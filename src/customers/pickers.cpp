@@ -80,6 +80,22 @@ bool plainKey(QKeyEvent* e) {
     return !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
 }
 
+// The keys both pick dialogs share: F12 and Esc cancel; Enter is left to the
+// grid, which confirms through activated().
+bool pickDialogKey(QDialog* dialog, QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_F12:
+        case Qt::Key_Escape:
+            dialog->reject();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Enter in a line edit runs f.
 class EnterRuns : public QObject {
   public:
@@ -196,21 +212,12 @@ int TGoGaek_Dong_Form::RzBitBtn4Click() {
 
 void TGoGaek_Dong_Form::keyPressEvent(QKeyEvent* event) {
     if (plainKey(event)) {
-        switch (event->key()) {
-            case Qt::Key_F7:
-                Go_RzEdit1->setFocus();
-                Go_RzEdit1->selectAll();
-                return;
-            case Qt::Key_F12:
-            case Qt::Key_Escape:
-                reject();
-                return;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                return;  // the grid confirms through activated()
-            default:
-                break;
+        if (event->key() == Qt::Key_F7) {
+            Go_RzEdit1->setFocus();
+            Go_RzEdit1->selectAll();
+            return;
         }
+        if (pickDialogKey(this, event)) return;
     }
     QDialog::keyPressEvent(event);
 }
@@ -269,20 +276,11 @@ bool TGoGaek_Dong_2_Form::chosen() const { return windowTitle() == QStringLitera
 
 void TGoGaek_Dong_2_Form::keyPressEvent(QKeyEvent* event) {
     if (plainKey(event)) {
-        switch (event->key()) {
-            case Qt::Key_F9:
-                RzBitBtn1Click();
-                return;
-            case Qt::Key_F12:
-            case Qt::Key_Escape:
-                RzBitBtn2Click();
-                return;
-            case Qt::Key_Return:
-            case Qt::Key_Enter:
-                return;  // the grid confirms through activated()
-            default:
-                break;
+        if (event->key() == Qt::Key_F9) {
+            RzBitBtn1Click();
+            return;
         }
+        if (pickDialogKey(this, event)) return;
     }
     QDialog::keyPressEvent(event);
 }
