@@ -12,6 +12,22 @@
 
 namespace vimbo::test {
 
+// A customer row with the given columns (names are the test's own).
+inline void insertCustomer(db::Connection& conn, int key, const QString& name,
+                           const QVariantMap& columns = {}) {
+    QStringList cols{QStringLiteral("GOGAEKCOUNT"), QStringLiteral("GOGAEKNAME")};
+    db::Params values{key, name};
+    for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
+        cols << it.key();
+        values << it.value();
+    }
+    QStringList marks;
+    for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
+    conn.execute(
+        QStringLiteral("INSERT INTO GOGAEK (%1) VALUES (%2)").arg(cols.join(','), marks.join(',')),
+        values);
+}
+
 class CustomerDb {
   public:
     CustomerDb() {
@@ -44,17 +60,7 @@ class CustomerDb {
 
     // A customer row with the given columns (names are the test's own).
     void addCustomer(int key, const QString& name, const QVariantMap& columns = {}) {
-        QStringList cols{QStringLiteral("GOGAEKCOUNT"), QStringLiteral("GOGAEKNAME")};
-        db::Params values{key, name};
-        for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-            cols << it.key();
-            values << it.value();
-        }
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-        conn().execute(QStringLiteral("INSERT INTO GOGAEK (%1) VALUES (%2)")
-                           .arg(cols.join(','), marks.join(',')),
-                       values);
+        insertCustomer(conn(), key, name, columns);
     }
 
     // A slip header of the customer with two lines, carrying its texts as copies.

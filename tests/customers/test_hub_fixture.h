@@ -10,6 +10,7 @@
 #include "core/dm1.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "customer_fixture.h"
 #include "support/testdb.h"
 
 namespace vimbo::test {
@@ -43,17 +44,7 @@ class HubDb {
     db::Dataset& ds(const char* name) { return *dm().dataset(QString::fromLatin1(name)); }
 
     void addCustomer(int key, const QString& name, const QVariantMap& columns = {}) {
-        QStringList cols{QStringLiteral("GOGAEKCOUNT"), QStringLiteral("GOGAEKNAME")};
-        db::Params values{key, name};
-        for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-            cols << it.key();
-            values << it.value();
-        }
-        QStringList marks;
-        for (int i = 0; i < cols.size(); ++i) marks << QStringLiteral("?");
-        conn().execute(QStringLiteral("INSERT INTO GOGAEK (%1) VALUES (%2)")
-                           .arg(cols.join(','), marks.join(',')),
-                       values);
+        insertCustomer(conn(), key, name, columns);
     }
 
     // A slip header; kinds 5 and 6 get two lines.
