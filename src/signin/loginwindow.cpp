@@ -39,6 +39,21 @@ bool plainKey(const QKeyEvent* e) {
     return (e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) == 0;
 }
 
+// The keys of the small dialogs the sign-in window opens: F5 saves, F12 and Esc close.
+template <class Dialog>
+bool saveOrCloseKey(Dialog& dialog, const QKeyEvent* e) {
+    if (!plainKey(e)) return false;
+    if (e->key() == Qt::Key_F5) {
+        dialog.RzBitBtn4Click();
+        return true;
+    }
+    if (e->key() == Qt::Key_F12 || e->key() == Qt::Key_Escape) {
+        dialog.close();
+        return true;
+    }
+    return false;
+}
+
 QString homePage() { return builtinSetting(QStringLiteral("MAKER_HOME_PAGE")); }
 
 void openPageOrSay(const QString& url) {
@@ -420,32 +435,25 @@ TMainTop_Pass_IP_Form::TMainTop_Pass_IP_Form(TMainTop_Pass_Form* login)
     connect(RzBitBtn6, &QPushButton::clicked, this, &QWidget::close);
 }
 
-void TMainTop_Pass_IP_Form::RzBitBtn4Click() {
+void TMainTop_Pass_IP_Form::keepAddress() {
     if (RzPanel7->text() != QStringLiteral("외부 [IP] 주소"))
         login_->ui->RzEdit2->setText(RzEdit5->text());
     else
         login_->ui->RzEdit5->setText(RzEdit5->text());
+}
+
+void TMainTop_Pass_IP_Form::RzBitBtn4Click() {
+    keepAddress();
     close();
 }
 
 void TMainTop_Pass_IP_Form::keyPressEvent(QKeyEvent* event) {
-    if (plainKey(event) && event->key() == Qt::Key_F5) {
-        RzBitBtn4Click();
-        return;
-    }
-    if (plainKey(event) && (event->key() == Qt::Key_F12 || event->key() == Qt::Key_Escape)) {
-        close();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!saveOrCloseKey(*this, event)) QDialog::keyPressEvent(event);
 }
 
 void TMainTop_Pass_IP_Form::closeEvent(QCloseEvent* event) {
     // Every way of closing keeps the address.
-    if (RzPanel7->text() != QStringLiteral("외부 [IP] 주소"))
-        login_->ui->RzEdit2->setText(RzEdit5->text());
-    else
-        login_->ui->RzEdit5->setText(RzEdit5->text());
+    keepAddress();
     QDialog::closeEvent(event);
 }
 
@@ -487,15 +495,7 @@ void TMainTop_Pass_SV_Form::RzBitBtn4Click() {
 }
 
 void TMainTop_Pass_SV_Form::keyPressEvent(QKeyEvent* event) {
-    if (plainKey(event) && event->key() == Qt::Key_F5) {
-        RzBitBtn4Click();
-        return;
-    }
-    if (plainKey(event) && (event->key() == Qt::Key_F12 || event->key() == Qt::Key_Escape)) {
-        close();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!saveOrCloseKey(*this, event)) QDialog::keyPressEvent(event);
 }
 
 // ---- wiring -------------------------------------------------------------------

@@ -86,6 +86,7 @@ class TMainTop_Pass_IP_Form : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
+    void keepAddress();  // into the login window's field this dialog was opened for
     TMainTop_Pass_Form* login_;
 };
 
