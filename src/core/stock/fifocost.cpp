@@ -73,6 +73,10 @@ double applyFifoCost(db::Connection& conn, int saleLineKey, int productKey, doub
                 const int layerKey = layer[0].toInt();
                 const double open = layer[1].toDouble();
                 const double cost = layer[2].toDouble();
+                // After waiting for another PC's lock the engine hands back the row
+                // as that PC left it, without testing the condition again: a layer
+                // it emptied meanwhile is passed over, never linked with 0.
+                if (open <= 0) continue;
                 const bool covers = open >= rest;
                 const double taken = covers ? double(rest) : open;
                 conn.execute(
