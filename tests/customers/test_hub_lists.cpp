@@ -145,7 +145,9 @@ TEST_F(HubSlips, NewestHundredCutByWholeDays) {
         hub::reloadSlipList(h.dm(), oldestFirst);
         EXPECT_EQ(top().rowCount(), oldestFirst ? 150 : 100);
         EXPECT_EQ(dates(), QSet<QDate>{QDate(2024, 5, 1)});
-        if (oldestFirst) EXPECT_EQ(top().recNo(), top().rowCount() - 1);
+        if (oldestFirst) {
+            EXPECT_EQ(top().recNo(), top().rowCount() - 1);
+        }
 
         // Another customer gets its own cut when the list moves (no stale date).
         go().locate(QStringLiteral("GOGAEKCOUNT"), 2);
@@ -159,7 +161,9 @@ TEST_F(HubSlips, NewestHundredCutByWholeDays) {
         EXPECT_FALSE(keys.contains(writing));
         EXPECT_FALSE(keys.contains(income));
         EXPECT_TRUE(keys.contains(unnamed));
-        if (!oldestFirst) EXPECT_EQ(keys.first(), unnamed);  // newest first
+        if (!oldestFirst) {
+            EXPECT_EQ(keys.first(), unnamed);  // newest first
+        }
     }
     // The full list has no cut.
     go().locate(QStringLiteral("GOGAEKCOUNT"), 2);

@@ -285,7 +285,9 @@ TEST(ServerLogin, StartUpHidesWhatTheUserHasNoRightTo) {
                  {6, "RzBitBtn20", "N31", false},  {9, "RzBitBtn8", "", false}};
     for (const auto& g : gates) {
         // A button whose window is not built yet stays disabled whatever the right.
-        if (!g.allowed) EXPECT_FALSE(main.buttonNamed(g.button)->isEnabled()) << g.button;
+        if (!g.allowed) {
+            EXPECT_FALSE(main.buttonNamed(g.button)->isEnabled()) << g.button;
+        }
         if (*g.menu) {
             EXPECT_EQ(main.findChild<QMenu*>(g.menu)->menuAction()->isVisible(), g.allowed)
                 << g.menu;
