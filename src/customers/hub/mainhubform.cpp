@@ -549,35 +549,16 @@ void TMain_GoGaek_Form::buildUi() {
         g->setVerticalSpacing(2);
         int i = 0;
         for (const DataField& f : kDetailFields) {
-            const QString field = QString::fromLatin1(f.field);
-            auto* cap = label(content, nullptr, QString::fromUtf8(f.caption));
-            cap->setObjectName(QStringLiteral("k_G1_") + field);
-            enableCaptionEditing(cap, kFormName);
-            auto* val = label(content, nullptr, QString());
-            val->setObjectName(QStringLiteral("DB_G1_") + field);
-            val->setFrameShape(QFrame::Panel);
-            val->setFrameShadow(QFrame::Sunken);
+            QLabel* cap = nullptr;
+            QLabel* val = customerField(content, "G1", f.field, f.caption, &cap);
             val->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            customerLabels_ << qMakePair(val, field);
             const int r = i / 2, c = (i % 2) * 2;
             g->addWidget(cap, r, c);
             g->addWidget(val, r, c + 1);
             ++i;
         }
         int row = (i + 1) / 2;
-        auto* vat = new QFrame(content);
-        vat->setObjectName(QStringLiteral("RzDBRadioGroup1"));
-        vat->setProperty("themeKind", QStringLiteral("dbradiogroup"));
-        auto* vatBox = new QHBoxLayout(vat);
-        vatBox->setContentsMargins(0, 0, 0, 0);
-        for (const QString& t :
-             {QStringLiteral("면세"), QStringLiteral("세별도"), QStringLiteral("세포함")}) {
-            auto* r = new QRadioButton(t, vat);
-            r->setEnabled(false);
-            r->setAutoExclusive(false);
-            vatRadios_ << r;
-            vatBox->addWidget(r);
-        }
+        QFrame* vat = vatGroup(content, "RzDBRadioGroup1");
         g->addWidget(label(content, "k_G1_JAMGO_1", QStringLiteral("세액구분")), row, 0);
         g->addWidget(vat, row, 1, 1, 3);
         auto* memo = new QPlainTextEdit(content);
@@ -609,13 +590,8 @@ void TMain_GoGaek_Form::buildUi() {
         int i = 0;
         for (const DataField& f : kSummaryFields) {
             const QString field = QString::fromLatin1(f.field);
-            auto* cap = label(RzPanel34, nullptr, QString::fromUtf8(f.caption));
-            cap->setObjectName(QStringLiteral("k_G2_") + field);
-            enableCaptionEditing(cap, kFormName);
-            auto* val = label(RzPanel34, nullptr, QString());
-            val->setObjectName(QStringLiteral("DB_G2_") + field);
-            val->setFrameShape(QFrame::Panel);
-            val->setFrameShadow(QFrame::Sunken);
+            QLabel* cap = nullptr;
+            QLabel* val = customerField(RzPanel34, "G2", f.field, f.caption, &cap);
             val->setMinimumWidth(110);
             if (field == QLatin1String("GOGAEKNAME")) {
                 val->setObjectName(QStringLiteral("RzDBLabel1"));
@@ -628,7 +604,6 @@ void TMain_GoGaek_Form::buildUi() {
                 val->setObjectName(QStringLiteral("RzDBLabel8"));
                 RzDBLabel8 = val;
             }
-            customerLabels_ << qMakePair(val, field);
             const int r = i / 3, c = (i % 3) * 2;
             g->addWidget(cap, r, c);
             if (field == QLatin1String("HANDPHON")) {
@@ -645,19 +620,7 @@ void TMain_GoGaek_Form::buildUi() {
             }
             ++i;
         }
-        auto* vat = new QFrame(RzPanel34);
-        vat->setObjectName(QStringLiteral("RzDBRadioGroup2"));
-        vat->setProperty("themeKind", QStringLiteral("dbradiogroup"));
-        auto* vatBox = new QHBoxLayout(vat);
-        vatBox->setContentsMargins(0, 0, 0, 0);
-        for (const QString& t :
-             {QStringLiteral("면세"), QStringLiteral("세별도"), QStringLiteral("세포함")}) {
-            auto* r = new QRadioButton(t, vat);
-            r->setEnabled(false);
-            r->setAutoExclusive(false);
-            vatRadios_ << r;
-            vatBox->addWidget(r);
-        }
+        QFrame* vat = vatGroup(RzPanel34, "RzDBRadioGroup2");
         const int r = (i + 2) / 3;
         g->addWidget(label(RzPanel34, "k_G2_JAMGO_1", QStringLiteral("세액구분")), r, 0);
         g->addWidget(vat, r, 1, 1, 3);
@@ -870,6 +833,41 @@ void TMain_GoGaek_Form::buildUi() {
 
     SUB_RzPanel1->installEventFilter(this);
     for (QWidget* w : SUB_RzPanel1->findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+// A caption and a sunken value label for one customer column, the value kept
+// in step with the current customer.
+QLabel* TMain_GoGaek_Form::customerField(QWidget* parent, const char* group, const char* field,
+                                         const char* caption, QLabel** captionLabel) {
+    const QString name = QString::fromLatin1(field);
+    const QString prefix = QString::fromLatin1(group) + QLatin1Char('_');
+    auto* cap = label(parent, nullptr, QString::fromUtf8(caption));
+    cap->setObjectName(QStringLiteral("k_") + prefix + name);
+    enableCaptionEditing(cap, kFormName);
+    auto* val = label(parent, nullptr, QString());
+    val->setObjectName(QStringLiteral("DB_") + prefix + name);
+    val->setFrameShape(QFrame::Panel);
+    val->setFrameShadow(QFrame::Sunken);
+    customerLabels_ << qMakePair(val, name);
+    *captionLabel = cap;
+    return val;
+}
+
+// The customer's VAT mode as three read-only radio buttons.
+QFrame* TMain_GoGaek_Form::vatGroup(QWidget* parent, const char* name) {
+    auto* vat = new QFrame(parent);
+    vat->setObjectName(QString::fromLatin1(name));
+    vat->setProperty("themeKind", QStringLiteral("dbradiogroup"));
+    auto* box = new QHBoxLayout(vat);
+    box->setContentsMargins(0, 0, 0, 0);
+    for (const QString& t : {QStringLiteral("면세"), QStringLiteral("세별도"), QStringLiteral("세포함")}) {
+        auto* r = new QRadioButton(t, vat);
+        r->setEnabled(false);
+        r->setAutoExclusive(false);
+        vatRadios_ << r;
+        box->addWidget(r);
+    }
+    return vat;
 }
 
 void TMain_GoGaek_Form::setPanelWidth(QFrame* panel, int width) {

@@ -133,6 +133,9 @@ class TMain_GoGaek_Form : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    QLabel* customerField(QWidget* parent, const char* group, const char* field, const char* caption,
+                          QLabel** captionLabel);
+    QFrame* vatGroup(QWidget* parent, const char* name);
     void FormCreate();
     void buildUi();
     void runCommand(const QString& name, bool guarded);
