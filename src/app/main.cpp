@@ -60,23 +60,13 @@ void installMessageBoxes() {
     });
 }
 
-// A first start creates the database file with the full schema. On the
-// single-PC installation the file is brought up to the current schema here;
-// in the network modes a server may hold it, so it is left alone.
-bool prepareLocalDatabase(TDM1& dm) {
+// A first start creates the database file with the full schema. An existing
+// file is left as it is: the sign-in brings an older one up to date under its
+// markers, which default rows written here would wrongly mark as done.
+bool prepareLocalDatabase() {
     const QString dataFile = ProgramFolder::dataFile();
-    IniFile config(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"));
-    const QString mode =
-        config.readString(configkeys::kSection, QStringLiteral("제품정보"), QStringLiteral("단일"));
-    const bool single = mode != QStringLiteral("네트웍") && mode != QStringLiteral("인터넷") &&
-                        mode != QStringLiteral("서버");
     try {
         if (!QFileInfo::exists(dataFile)) createFreshDatabase(dataFile, TDM1::databasePassword());
-        if (single) {
-            dm.connectBusiness(dataFile);
-            ensureSchema(*dm.pFIBDatabase1);
-            dm.pFIBDatabase1->detach();
-        }
     } catch (const db::DbError& e) {
         ui::showMessage(QStringLiteral("[ 자료파일 오류 ]\r\r자료파일을 열 수 없습니다.\r%1\r\r%2")
                             .arg(dataFile, e.message()),
@@ -146,7 +136,7 @@ int main(int argc, char* argv[]) {
 
     TDM1 dm;
     DM1 = &dm;
-    if (!prepareLocalDatabase(dm)) {
+    if (!prepareLocalDatabase()) {
         delete splash;
         DM1 = nullptr;
         return 1;
