@@ -23,11 +23,8 @@
 #include "core/session.h"
 #include "core/windowregistry.h"
 #include "support/testdb.h"
-#if __has_include("customers/hub/registerhub.h")
 #include "customers/hub/registerhub.h"
 #include "customers/registercustomers.h"
-#define VIMBO_HAVE_HUB 1
-#endif
 
 using namespace vimbo;
 
@@ -42,13 +39,9 @@ void ensureApp() {
 }
 
 void registerHub() {
-#ifdef VIMBO_HAVE_HUB
     customers::registerCustomerWindows();
     customers::registerHubWindows();
-#endif
 }
-
-bool hubThere() { return windowRegistered(QStringLiteral("Main_GoGaek_Form")); }
 
 QString serverDate(db::Connection& c) {
     return c.scalar(QStringLiteral("SELECT CAST('NOW' AS DATE) FROM RDB$DATABASE"))
@@ -128,7 +121,6 @@ TEST(MainWindow, UserWithoutCustomersRightSeesNoCustomerItemsAndTheirKeysDoNothi
     EXPECT_TRUE(Sub_Screen_Name.isEmpty());
     EXPECT_EQ(mf.subScreen(), nullptr);
 
-    if (!hubThere()) GTEST_SKIP() << "the customer window is not registered in this build";
     // The toolbar's slip button is tied to no right.
     EXPECT_TRUE(mf.buttonNamed(QStringLiteral("RzBitBtn19"))->isEnabled());
     mf.buttonNamed(QStringLiteral("RzBitBtn19"))->click();
@@ -140,7 +132,6 @@ TEST(MainWindow, UserWithoutCustomersRightSeesNoCustomerItemsAndTheirKeysDoNothi
 TEST(MainWindow, CustomersRightLetsTheSameKeysOpenTheHub) {
     ensureApp();
     registerHub();
-    if (!hubThere()) GTEST_SKIP() << "the customer window is not registered in this build";
     test::TestDb t;
     test::MessageRecorder messages;
     TMain_Form mf;
@@ -158,7 +149,6 @@ TEST(MainWindow, CustomersRightLetsTheSameKeysOpenTheHub) {
 TEST(MainWindow, OpeningTheHubTwiceKeepsOneSubScreen) {
     ensureApp();
     registerHub();
-    if (!hubThere()) GTEST_SKIP() << "the customer window is not registered in this build";
     test::TestDb t;
     test::MessageRecorder messages;
     TMain_Form mf;
@@ -264,7 +254,6 @@ TEST(MainWindow, StartScreenByStoredPosition) {
 TEST(MainWindow, StartTimerOpensTheChosenScreen) {
     ensureApp();
     registerHub();
-    if (!hubThere()) GTEST_SKIP() << "the customer window is not registered in this build";
     test::TestDb t;
     test::MessageRecorder messages;
     const struct {
@@ -288,7 +277,6 @@ TEST(MainWindow, StartTimerOpensTheChosenScreen) {
 TEST(MainWindow, OpenersWaitForTheStartTimer) {
     ensureApp();
     registerHub();
-    if (!hubThere()) GTEST_SKIP() << "the customer window is not registered in this build";
     test::TestDb t;
     test::MessageRecorder messages;
     TMain_Form mf;
@@ -374,7 +362,6 @@ TEST(MainWindow, WaitWindowsShowTheirTexts) {
 TEST(MainWindow, JumpToSlipPutsTheKeyIntoTheSlipSearch) {
     ensureApp();
     registerHub();
-    if (!hubThere()) GTEST_SKIP() << "the customer window is not registered in this build";
     test::TestDb t;
     test::MessageRecorder messages;
     TMain_Form mf;
