@@ -2,6 +2,7 @@
 
 #include <QRandomGenerator>
 #include <chrono>
+#include <limits>
 #include <thread>
 
 #include "core/dberror.h"
@@ -61,11 +62,16 @@ void setBrokenCounterHandler(std::function<void(const QString&)> handler) {
 }
 
 int New_Table_Key(db::Connection& conn, const QString& counter) {
+    return New_Table_Keys(conn, counter, 1);
+}
+
+int New_Table_Keys(db::Connection& conn, const QString& counter, int n) {
+    if (n < 1) throw std::invalid_argument("a block of keys holds at least one key");
     db::TxOptions o;
     o.wait = true;
     o.lockTimeoutSeconds = kLockWaitSeconds;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        bool broken = false;
+        bool broken = false, full = false;
         try {
             auto tr = conn.begin(o);
             const QVariant v = conn.scalar(
@@ -75,11 +81,14 @@ int New_Table_Key(db::Connection& conn, const QString& counter) {
             if (current == 0) {
                 tr->rollback();
                 broken = true;
+            } else if (current > std::numeric_limits<int>::max() - n) {
+                tr->rollback();
+                full = true;  // the key column holds no more
             } else {
                 const int changed =
-                    conn.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = MAX_COUNT + 1 "
+                    conn.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? "
                                                 "WHERE TABLE_NAME = ? AND MAX_COUNT = ?"),
-                                 {counter, current}, tr.get());
+                                 {current + n, counter, current}, tr.get());
                 if (changed == 1) {
                     // Committed before the caller's row is posted: a key is never handed out twice.
                     tr->commit();
@@ -93,6 +102,7 @@ int New_Table_Key(db::Connection& conn, const QString& counter) {
             failAllocation(counter);
         }
         if (broken) failBrokenCounter(counter);
+        if (full) failAllocation(counter);
         backOff(attempt);
     }
     failAllocation(counter);

@@ -22,6 +22,12 @@ namespace vimbo {
 // ends there) and throws BrokenCounterError.
 int New_Table_Key(db::Connection& conn, const QString& counter);
 
+// A block of n consecutive keys of a counter in one compare-and-increment,
+// committed at once like New_Table_Key: returns the first; the block is
+// first .. first + n - 1. Failures as for New_Table_Key; n below 1 throws
+// std::invalid_argument.
+int New_Table_Keys(db::Connection& conn, const QString& counter, int n);
+
 // The database server's timestamp; never the PC clock.
 QDateTime Server_Now(db::Connection& conn);
 

@@ -9,6 +9,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
 #include <set>
 #include <thread>
 
@@ -49,14 +50,24 @@ TEST(Child, AllocateKeys) {
     QElapsedTimer wait;
     wait.start();
     while (!QFile::exists(env("VIMBO_KEYS_GO")) && wait.elapsed() < 60000) QThread::msleep(5);
+    // VIMBO_KEYS_BLOCK > 1 takes the keys in blocks of that many.
+    const int block = std::max(1, env("VIMBO_KEYS_BLOCK").toInt());
     QByteArray keys;
-    for (int i = 0; i < count; ++i) keys += QByteArray::number(New_Table_Key(c, counter)) + '\n';
+    for (int i = 0; i < count; i += block) {
+        const int n = std::min(block, count - i);
+        const int first = block == 1 ? New_Table_Key(c, counter) : New_Table_Keys(c, counter, n);
+        for (int k = first; k < first + n; ++k) keys += QByteArray::number(k) + '\n';
+    }
     QFile out(env("VIMBO_KEYS_OUT"));
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write(keys);
 }
 
-TEST(Keys, TwoProcessesNeverShareAKey) {
+namespace {
+
+// Two processes on one server take perProcess keys each, in blocks of
+// blocks[0] and blocks[1]: no key is given twice and none is lost.
+void twoProcessesTakeKeys(const int (&blocks)[2]) {
     test::PrivateServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
     prepareFirebirdEnvironment();
@@ -83,6 +94,7 @@ TEST(Keys, TwoProcessesNeverShareAKey) {
         e.insert(QStringLiteral("VIMBO_KEYS_PASSWORD"), server.password());
         e.insert(QStringLiteral("VIMBO_KEYS_COUNT"), QString::number(perProcess));
         e.insert(QStringLiteral("VIMBO_KEYS_COUNTER"), QStringLiteral("PANMAE"));
+        e.insert(QStringLiteral("VIMBO_KEYS_BLOCK"), QString::number(blocks[i]));
         e.insert(QStringLiteral("VIMBO_KEYS_GO"), go);
         e.insert(QStringLiteral("VIMBO_KEYS_OUT"),
                  dir.filePath(QStringLiteral("keys%1.txt").arg(i)));
@@ -125,6 +137,33 @@ TEST(Keys, TwoProcessesNeverShareAKey) {
     // The two really ran at once: their keys interleave.
     EXPECT_LT(perChild[0].front(), perChild[1].back());
     EXPECT_LT(perChild[1].front(), perChild[0].back());
+}
+
+}  // namespace
+
+TEST(Keys, TwoProcessesNeverShareAKey) { twoProcessesTakeKeys({1, 1}); }
+
+// A block taken by one process never overlaps the single keys of another.
+TEST(Keys, BlocksAndSingleKeysNeverOverlap) { twoProcessesTakeKeys({1, 7}); }
+
+TEST(Keys, BlockReservesConsecutiveKeys) {
+    test::TestDb t;
+    test::MessageRecorder messages;
+    t.conn().execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 500 WHERE TABLE_NAME = ?"),
+                     {QStringLiteral("GOGAEK")});
+    EXPECT_EQ(New_Table_Keys(t.conn(), QStringLiteral("GOGAEK"), 250), 501);
+    EXPECT_EQ(counterValue(*t.secondConnection(), QStringLiteral("GOGAEK")), 750);
+    EXPECT_EQ(New_Table_Key(t.conn(), QStringLiteral("GOGAEK")), 751);
+    EXPECT_THROW(New_Table_Keys(t.conn(), QStringLiteral("GOGAEK"), 0), std::invalid_argument);
+    // A block the key column cannot hold is refused and moves nothing.
+    t.conn().execute(
+        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 2147483600 WHERE TABLE_NAME = ?"),
+        {QStringLiteral("GOGAEK")});
+    setKeyFailureHandler([](const QString&) {});
+    EXPECT_THROW(New_Table_Keys(t.conn(), QStringLiteral("GOGAEK"), 100), KeyAllocationError);
+    setKeyFailureHandler({});
+    EXPECT_EQ(counterValue(t.conn(), QStringLiteral("GOGAEK")), 2147483600);
+    EXPECT_EQ(messages.messages.size(), 1);
 }
 
 TEST(Keys, WaitsForACounterRowHeldByAnotherConnection) {
