@@ -15,7 +15,9 @@ struct Converter {
     iconv_t cd;
     std::mutex lock;
     Converter(const char* to, const char* from) : cd(iconv_open(to, from)) {
-        if (cd == reinterpret_cast<iconv_t>(-1)) throw std::runtime_error("iconv CP949 is missing");
+        if (cd == reinterpret_cast<iconv_t>(-1)) 
+            throw Error("iconv CP949 is missing",
+                        QStringLiteral("한글(CP949) 변환기를 찾을 수 없습니다."));
     }
 };
 
@@ -46,24 +48,29 @@ bool encodeChar(const QString& ch, QByteArray& out) {
 
 }  // namespace
 
-EncodingError::EncodingError(const QString& field, QChar offending)
-    : std::runtime_error("text has no cp949 form"), field_(field) {
-    QString where = field.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(field);
-    Q_UNUSED(offending);
-    message_ = QStringLiteral("[ 입력 문자 오류 ]\r\r%1항목에 저장할 수 없는 문자(이모지, 특수기호 등)가 "
-                              "들어 있습니다.\r해당 문자를 지우고 다시 입력하세요.")
-                   .arg(where);
+namespace {
+QString encodingMessage(const QString& field) {
+    const QString where = field.isEmpty() ? QString() : QStringLiteral("[%1] ").arg(field);
+    return QStringLiteral("[ 입력 문자 오류 ]\r\r%1항목에 저장할 수 없는 문자(이모지, 특수기호 등)가 "
+                          "들어 있습니다.\r해당 문자를 지우고 다시 입력하세요.")
+        .arg(where);
 }
 
-TooLongError::TooLongError(const QString& field, int bytes, int limit)
-    : std::runtime_error("text longer than its column") {
-    message_ = QStringLiteral("[ 입력 길이 초과 ]\r\r[%1] 항목은 한글 %2자(영문 %3자)까지 입력할 수 있습니다.\r"
-                              "현재 %4바이트입니다.")
-                   .arg(field)
-                   .arg(limit / 2)
-                   .arg(limit)
-                   .arg(bytes);
+QString tooLongMessage(const QString& field, int bytes, int limit) {
+    return QStringLiteral("[ 입력 길이 초과 ]\r\r[%1] 항목은 한글 %2자(영문 %3자)까지 입력할 수 있습니다.\r"
+                          "현재 %4바이트입니다.")
+        .arg(field)
+        .arg(limit / 2)
+        .arg(limit)
+        .arg(bytes);
 }
+}  // namespace
+
+EncodingError::EncodingError(const QString& field, QChar /*offending*/)
+    : Error("text has no cp949 form", encodingMessage(field), field) {}
+
+TooLongError::TooLongError(const QString& field, int bytes, int limit)
+    : Error("text longer than its column", tooLongMessage(field, bytes, limit), field) {}
 
 QByteArray toCp949(const QString& text, const QString& field) {
     QByteArray out;

@@ -3,30 +3,23 @@
 // INI files, old files).
 #include <QByteArray>
 #include <QString>
-#include <stdexcept>
+
+#include "core/error.h"
 
 namespace vimbo::codec {
 
 // Raised when a text has no cp949 form. message() is the Korean text for the user.
-class EncodingError : public std::runtime_error {
+class EncodingError : public Error {
 public:
     EncodingError(const QString& field, QChar offending);
-    const QString& field() const { return field_; }
-    const QString& message() const { return message_; }
-
-private:
-    QString field_;
-    QString message_;
+    const QString& message() const { return userMessage(); }
 };
 
 // Raised when a value is longer than its column allows (bytes of cp949).
-class TooLongError : public std::runtime_error {
+class TooLongError : public Error {
 public:
     TooLongError(const QString& field, int bytes, int limit);
-    const QString& message() const { return message_; }
-
-private:
-    QString message_;
+    const QString& message() const { return userMessage(); }
 };
 
 // Encodes to cp949; throws EncodingError naming `field` when a character has no form.

@@ -1,7 +1,8 @@
 #pragma once
 // Database errors, classified once into typed exceptions.
 #include <QString>
-#include <stdexcept>
+
+#include "core/error.h"
 
 namespace vimbo::db {
 
@@ -16,20 +17,19 @@ enum class ErrorKind {
     Other,
 };
 
-class DbError : public std::runtime_error {
+class DbError : public Error {
 public:
     DbError(ErrorKind kind, int sqlcode, long gdscode, const QString& message);
     ErrorKind kind() const { return kind_; }
     int sqlcode() const { return sqlcode_; }
     long gdscode() const { return gdscode_; }
-    // The engine's message, decoded from cp949.
-    const QString& message() const { return message_; }
+    // The engine's message, decoded from cp949 (also userMessage()).
+    const QString& message() const { return userMessage(); }
 
 private:
     ErrorKind kind_;
     int sqlcode_;
     long gdscode_;
-    QString message_;
 };
 
 #define VIMBO_DB_ERROR(Name, Kind)                                        \

@@ -42,11 +42,7 @@ const std::set<long> kConflictCodes = {isc_update_conflict, isc_deadlock, isc_lo
 // ---------------------------------------------------------------- errors
 
 DbError::DbError(ErrorKind kind, int sqlcode, long gdscode, const QString& message)
-    : std::runtime_error(message.toStdString()),
-      kind_(kind),
-      sqlcode_(sqlcode),
-      gdscode_(gdscode),
-      message_(message) {}
+    : Error(message), kind_(kind), sqlcode_(sqlcode), gdscode_(gdscode) {}
 
 void throwClassified(int sqlcode, long gdscode, const QString& message, const long* codes,
                      int count) {

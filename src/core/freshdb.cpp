@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/error.h"
 #include "core/fbconnection.h"
 #include "core/schema.h"
 
@@ -196,7 +197,8 @@ void createFreshDatabase(const QString& path, const QString& password) {
     }
     if (!QFile::rename(tmp, path)) {
         QFile::remove(tmp);
-        throw std::runtime_error("cannot move the new database into place");
+        throw Error("cannot move the new database into place",
+                    QStringLiteral("새 자료파일을 자리에 옮기지 못했습니다.\r%1").arg(path));
     }
 }
 

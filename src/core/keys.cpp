@@ -30,18 +30,17 @@ std::function<void(const QString&)>& brokenCounterHandler() {
 }
 
 [[noreturn]] void failAllocation(const QString& counter) {
-    ui::showMessage(QStringLiteral("자료(Data)서버 연결를 다시한번 확인하시기바랍니다."),
-                    ui::Icon::Error);
+    const KeyAllocationError error(counter);
+    ui::showMessage(error.userMessage(), ui::Icon::Error);
     if (keyFailureHandler()) keyFailureHandler()(counter);
-    throw KeyAllocationError(counter);
+    throw error;
 }
 
 [[noreturn]] void failBrokenCounter(const QString& counter) {
-    ui::showMessage(QStringLiteral("[자료(Data)오류] 자료파일에 문제가 있습니다.\r\r"
-                                   "프로그램 고객지원센터로 전화 주시기 바랍니다."),
-                    ui::Icon::Error);
+    const BrokenCounterError error(counter);
+    ui::showMessage(error.userMessage(), ui::Icon::Error);
     if (brokenCounterHandler()) brokenCounterHandler()(counter);
-    throw BrokenCounterError(counter);
+    throw error;
 }
 
 // A short pause after losing a race, so that two PCs do not keep colliding in step.

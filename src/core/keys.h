@@ -3,7 +3,8 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
-#include <stdexcept>
+
+#include "core/error.h"
 
 namespace vimbo::db {
 class Connection;
@@ -31,20 +32,26 @@ int New_Table_Keys(db::Connection& conn, const QString& counter, int n);
 // The database server's timestamp; never the PC clock.
 QDateTime Server_Now(db::Connection& conn);
 
-class KeyAllocationError : public std::runtime_error {
+// The user was shown the message already when one of these is thrown.
+class KeyAllocationError : public Error {
   public:
     explicit KeyAllocationError(const QString& counter)
-        : std::runtime_error("no key could be allocated"), counter_(counter) {}
+        : Error("no key could be allocated",
+                QStringLiteral("자료(Data)서버 연결를 다시한번 확인하시기바랍니다.")),
+          counter_(counter) {}
     const QString& counter() const { return counter_; }
 
   private:
     QString counter_;
 };
 
-class BrokenCounterError : public std::runtime_error {
+class BrokenCounterError : public Error {
   public:
     explicit BrokenCounterError(const QString& counter)
-        : std::runtime_error("key counter missing or broken"), counter_(counter) {}
+        : Error("key counter missing or broken",
+                QStringLiteral("[자료(Data)오류] 자료파일에 문제가 있습니다.\r\r"
+                               "프로그램 고객지원센터로 전화 주시기 바랍니다.")),
+          counter_(counter) {}
     const QString& counter() const { return counter_; }
 
   private:

@@ -735,8 +735,9 @@ void TMain_Form::bt_TopSaeBuClick() {
 
 namespace {
 
-template <class Compute>
-void runTotals(Compute compute) {
+using TotalsFn = money::TotalsResult (*)(db::Connection&, int, const money::HeaderValues&);
+
+void runTotals(TotalsFn compute) {
     db::Dataset* top = shared("PanTop_Query1");
     if (!onRow(top) && !(top && top->editing())) return;
     const int key = top->integer(QStringLiteral("PANMAE_TOP_COUNT"));

@@ -5,9 +5,9 @@
 #include "core/dberror.h"
 #include "core/fbconnection.h"
 #include "core/money/walk.h"
-#include "core/stock/conflictretry.h"
 #include "core/stock/fifocost.h"
 #include "core/stock/stockposting.h"
+#include "core/txrunner.h"
 
 namespace vimbo::mainform {
 
@@ -94,7 +94,7 @@ UnfinishedCleanup removeUnfinishedSlips(db::Connection& conn, const QDate& worki
         h.date = r[4].toDateTime();
         h.customerName = r[5].toString();
         int lines = 0, reversed = 0;
-        const bool removed = stock::runWithConflictRetry(conn, [&](db::Transaction& tr) {
+        const bool removed = db::runInTransaction(conn, [&](db::Transaction& tr) {
             lines = reversed = 0;
             // Whoever deletes the header owns the slip; another PC finds nothing.
             int n = 0;

@@ -11,6 +11,7 @@
 #include "core/money/walk.h"
 #include "core/session.h"
 #include "core/stamps.h"
+#include "core/txrunner.h"
 
 namespace vimbo::money {
 
@@ -269,7 +270,7 @@ BalanceResult detail::walkInTransaction(db::Connection& conn, db::Transaction& t
 namespace {
 BalanceResult walkOne(db::Connection& conn, int customerKey, BalanceWalk walk) {
     BalanceResult r;
-    inWriteTransaction(
+    db::runInTransaction(
         conn, [&](db::Transaction& tr) { r = walkInTransaction(conn, tr, customerKey, walk); });
     return r;
 }
@@ -283,6 +284,11 @@ BalanceResult walkCustomerBalance(db::Connection& conn, int customerKey, Balance
 
 BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey) {
     return walkCustomerBalance(conn, customerKey, sessionBalanceWalk());
+}
+
+BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr,
+                                       int customerKey) {
+    return walkInTransaction(conn, tr, customerKey, sessionBalanceWalk());
 }
 
 BalanceResult repairCustomerBalance(db::Connection& conn, int customerKey) {
@@ -307,7 +313,7 @@ int recomputeAllCustomerBalances(db::Connection& conn, const std::vector<int>& c
         while (chunk.size() < size_t(kChunk))
             chunk.push_back(chunk.back());  // one statement text for every chunk
         QHash<int, BalanceResult> results;
-        inWriteTransaction(conn, [&](db::Transaction& tr) {
+        db::runInTransaction(conn, [&](db::Transaction& tr) {
             results.clear();
             walkChunk(conn, tr, chunk, walk, results);
         });

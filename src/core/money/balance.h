@@ -44,6 +44,9 @@ struct BalanceResult {
 // audit stamps; the customer row is stamped as a post of the customer dataset.
 // Then Go_Query1 of the data module is reread when it stands on the customer.
 BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey);
+// The same walk inside the caller's transaction: no commit, no retry.
+BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr,
+                                       int customerKey);
 
 BalanceResult walkCustomerBalance(db::Connection& conn, int customerKey,
                                   BalanceWalk walk = BalanceWalk::Standard);

@@ -51,23 +51,6 @@ void appendSideCopies(ColumnValues& cols, const QString& junpuGubunS, double sup
 int updateRow(db::Connection& conn, db::Transaction& tr, const QString& table,
               const QString& keyColumn, const QVariant& key, const ColumnValues& cols);
 
-// Runs work(transaction) in a write transaction and commits; an update conflict
-// with another PC rolls back and runs it again a few times.
-template <class Work>
-void inWriteTransaction(db::Connection& conn, Work&& work) {
-    for (int attempt = 1;; ++attempt) {
-        auto tr = conn.begin();
-        try {
-            work(*tr);
-            tr->commit();
-            return;
-        } catch (const db::UpdateConflictError&) {
-            if (tr->active()) tr->rollback();
-            if (attempt >= 5) throw;
-        }
-    }
-}
-
 // SQL for a column read as a whole number with halves to even (the copy rule
 // of the stamped posts), for set-based updates; col is a fixed column name.
 QString halfEvenSql(const QString& col);

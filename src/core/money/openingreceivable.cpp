@@ -11,6 +11,7 @@
 #include "core/newrowdefaults.h"
 #include "core/session.h"
 #include "core/stamps.h"
+#include "core/txrunner.h"
 
 namespace vimbo::money {
 
@@ -153,7 +154,7 @@ int insertCarriedForwardSlip(db::Connection& conn, int customerKey, double amoun
                              const QDate& date, db::Transaction* tr) {
     if (tr) return insertSlip(conn, *tr, customerKey, amount, date);
     int key = 0;
-    inWriteTransaction(
+    db::runInTransaction(
         conn, [&](db::Transaction& t) { key = insertSlip(conn, t, customerKey, amount, date); });
     return key;
 }
@@ -168,7 +169,7 @@ ConversionResult convertOpeningReceivables(db::Connection& conn, const ProgressF
     for (const db::Row& row : customers.rows) {
         const int key = int(num(row[0]));
         if (progress) progress(std::min(res.customers + 2, total), total);
-        inWriteTransaction(conn, [&](db::Transaction& tr) {
+        db::runInTransaction(conn, [&](db::Transaction& tr) {
             // Reread inside the transaction: another PC may have converted it.
             const double opening = num(conn.scalar(
                 QStringLiteral("SELECT GICHO_TOP_PAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {key},
@@ -195,7 +196,7 @@ ConversionResult convertOpeningReceivables(db::Connection& conn, const ProgressF
 
 RepairResult repairDiscountsAndLineKinds(db::Connection& conn) {
     RepairResult res;
-    inWriteTransaction(conn, [&](db::Transaction& tr) {
+    db::runInTransaction(conn, [&](db::Transaction& tr) {
         const AuditStamp stamp = makeAuditStamp(conn, false);
         db::Params p;
         const QString post = headerPostSql(p, stamp);
@@ -212,7 +213,7 @@ RepairResult repairDiscountsAndLineKinds(db::Connection& conn) {
 
 RepairResult repairDiscountsAndSideAmounts(db::Connection& conn) {
     RepairResult res;
-    inWriteTransaction(conn, [&](db::Transaction& tr) {
+    db::runInTransaction(conn, [&](db::Transaction& tr) {
         const AuditStamp stamp = makeAuditStamp(conn, false);
         // Every slip is posted; the discount split applies where DCPAY holds a
         // value, and the side amounts read the split's new values.

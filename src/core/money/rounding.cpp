@@ -8,9 +8,6 @@
 
 namespace vimbo {
 
-MoneyError::MoneyError(const QString& message)
-    : std::runtime_error(message.toStdString()), message_(message) {}
-
 namespace {
 
 [[noreturn]] void overflow() {

@@ -4,7 +4,8 @@
 // Korean number words. Quotients are taken in long double (80-bit on x86-64).
 #include <QString>
 #include <cstdint>
-#include <stdexcept>
+
+#include "core/error.h"
 
 namespace vimbo {
 
@@ -16,13 +17,10 @@ inline constexpr std::int64_t kRoundTowardZero = 3;  // truncation
 // A rounding that has no answer: a unit of 0, an unknown mode or style, a value
 // that is not a number, or a result outside 64 bits. what() is Korean text for
 // the user.
-class MoneyError : public std::runtime_error {
+class MoneyError : public Error {
   public:
-    explicit MoneyError(const QString& message);
-    const QString& message() const { return message_; }
-
-  private:
-    QString message_;
+    explicit MoneyError(const QString& message) : Error(message) {}
+    const QString& message() const { return userMessage(); }
 };
 
 // Value brought to a multiple of Unit by Mode (1 up, 2 half away from zero,

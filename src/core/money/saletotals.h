@@ -5,10 +5,13 @@
 // written from the database's sum of the lines.
 //
 // Handlers of the main window that call these (the window is not business code):
-//   TMain_Form.RzBitBtn15Click  computeSaleTotals      (hidden button "판매_계산")
-//   TMain_Form.RzBitBtn23Click  computePurchaseTotals  (hidden button "구매_계산",
-//   purchasetotals.h) TMain_Form.RzBitBtn24Click  computeQuotationTotals (hidden button
-//   "견적_계산", purchasetotals.h)
+//
+//   handler                     routine                 hidden button  header
+//   --------------------------  ----------------------  -------------  ----------------
+//   TMain_Form.RzBitBtn15Click  computeSaleTotals       "판매_계산"    saletotals.h
+//   TMain_Form.RzBitBtn23Click  computePurchaseTotals   "구매_계산"    purchasetotals.h
+//   TMain_Form.RzBitBtn24Click  computeQuotationTotals  "견적_계산"    purchasetotals.h
+//
 // A handler passes HeaderValues::fromDataset(*DM1->dataset("PanTop_Query1")),
 // then applyTotals(on that dataset) and reopens SaeBu_Query1.
 #include <QString>
@@ -64,7 +67,12 @@ struct TotalsResult {
 // texts or VAT columns change. Reads P_GITA_13 and P_SUN_CHECK of LAN_CON1,
 // the session's working date and user name. Throws MoneyError when the header
 // row does not exist.
+// Each totals routine comes in two forms: (conn, headerKey, …) in a
+// transaction of its own under db::runInTransaction, and (conn, tr, …) inside
+// the caller's transaction, neither committing nor retrying.
 TotalsResult computeSaleTotals(db::Connection& conn, int headerKey, const HeaderValues& current);
+TotalsResult computeSaleTotals(db::Connection& conn, db::Transaction& tr, int headerKey,
+                               const HeaderValues& current);
 
 // Puts the written header values into a header dataset standing on the slip:
 // a row being edited takes them and is posted (the totals always leave the

@@ -14,6 +14,7 @@
 #include "core/settings.h"
 #include "core/slips.h"
 #include "core/stamps.h"
+#include "core/txrunner.h"
 
 namespace vimbo::money {
 
@@ -77,8 +78,10 @@ QString slipName(const QString& first, int lines) {
     return codec::cutToBytes(first, kSlipNameBytes - codec::byteLength(suffix)) + suffix;
 }
 
-TotalsResult computeTotals(db::Connection& conn, int headerKey, const HeaderValues& h,
-                           Family family) {
+// With callerTr the work runs inside the caller's transaction; otherwise in
+// one of its own under the runner.
+TotalsResult computeTotals(db::Connection& conn, db::Transaction* callerTr, int headerKey,
+                           const HeaderValues& h, Family family) {
     const QString gita13 = settings::lanCon1(QStringLiteral("P_GITA_13")).trimmed();
     const QString sunCheck = settings::lanCon1(QStringLiteral("P_SUN_CHECK")).trimmed();
     const QString vatMode = text(h.vatMode);
@@ -90,7 +93,7 @@ TotalsResult computeTotals(db::Connection& conn, int headerKey, const HeaderValu
     const QDate slipDay = dateOf(slipDate);
 
     TotalsResult res;
-    inWriteTransaction(conn, [&](db::Transaction& tr) {
+    const auto work = [&](db::Transaction& tr) {
         res = TotalsResult{};
         db::QueryResult q = conn.select(
             QStringLiteral(
@@ -265,7 +268,11 @@ TotalsResult computeTotals(db::Connection& conn, int headerKey, const HeaderValu
                 QStringLiteral("[자료 없음] 합계를 계산할 전표가 없습니다. (전표번호 %1)")
                     .arg(headerKey));
         res.header = std::move(head);
-    });
+    };
+    if (callerTr)
+        work(*callerTr);
+    else
+        db::runInTransaction(conn, work);
     return res;
 }
 
@@ -325,17 +332,32 @@ HeaderValues HeaderValues::load(db::Connection& conn, int headerKey) {
 }
 
 TotalsResult computeSaleTotals(db::Connection& conn, int headerKey, const HeaderValues& current) {
-    return computeTotals(conn, headerKey, current, Family::Sale);
+    return computeTotals(conn, nullptr, headerKey, current, Family::Sale);
+}
+
+TotalsResult computeSaleTotals(db::Connection& conn, db::Transaction& tr, int headerKey,
+                               const HeaderValues& current) {
+    return computeTotals(conn, &tr, headerKey, current, Family::Sale);
 }
 
 TotalsResult computePurchaseTotals(db::Connection& conn, int headerKey,
                                    const HeaderValues& current) {
-    return computeTotals(conn, headerKey, current, Family::Purchase);
+    return computeTotals(conn, nullptr, headerKey, current, Family::Purchase);
+}
+
+TotalsResult computePurchaseTotals(db::Connection& conn, db::Transaction& tr, int headerKey,
+                                   const HeaderValues& current) {
+    return computeTotals(conn, &tr, headerKey, current, Family::Purchase);
 }
 
 TotalsResult computeQuotationTotals(db::Connection& conn, int headerKey,
                                     const HeaderValues& current) {
-    return computeTotals(conn, headerKey, current, Family::Quotation);
+    return computeTotals(conn, nullptr, headerKey, current, Family::Quotation);
+}
+
+TotalsResult computeQuotationTotals(db::Connection& conn, db::Transaction& tr, int headerKey,
+                                    const HeaderValues& current) {
+    return computeTotals(conn, &tr, headerKey, current, Family::Quotation);
 }
 
 void applyTotals(db::Dataset& header, int headerKey, const TotalsResult& result) {

@@ -3,26 +3,23 @@
 // Report_V/README.md).
 #include <QByteArray>
 #include <QString>
-#include <stdexcept>
 
+#include "core/error.h"
 #include "core/report/reportmodel.h"
 
 namespace vimbo::report {
 
 // A template that cannot be read: missing file or broken XML. what() is UTF-8.
-class TemplateError : public std::runtime_error {
+class TemplateError : public Error {
   public:
     TemplateError(const QString& message, const QString& file, bool missing)
-        : std::runtime_error(message.toStdString()),
-          message_(message),
-          file_(file),
-          missing_(missing) {}
-    const QString& message() const { return message_; }
+        : Error(message), file_(file), missing_(missing) {}
+    const QString& message() const { return userMessage(); }
     const QString& file() const { return file_; }
     bool missing() const { return missing_; }
 
   private:
-    QString message_, file_;
+    QString file_;
     bool missing_;
 };
 

@@ -2,13 +2,12 @@
 
 #include <QDate>
 #include <QHash>
-#include <stdexcept>
 
 #include "core/fbconnection.h"
 #include "core/keys.h"
 #include "core/settings.h"
-#include "core/stock/conflictretry.h"
 #include "core/stock/stockposting.h"
+#include "core/txrunner.h"
 
 namespace vimbo::stock {
 
@@ -28,7 +27,9 @@ QDate layersFrom() {
 
 int newLinkKey(db::Connection& conn) {
     const int key = New_Table_Key(conn, QStringLiteral("SB_SUN_INOUT"));
-    if (key <= 0) throw std::runtime_error("no key for a first-in-first-out link");
+    if (key <= 0)
+        throw Error("no key for a first-in-first-out link",
+                    QStringLiteral("자료(Data)서버 연결를 다시한번 확인하시기바랍니다."));
     return key;
 }
 
@@ -55,62 +56,68 @@ bool fifoCostingOn() {
 double applyFifoCost(db::Connection& conn, int saleLineKey, int productKey, double quantity,
                      double price, double currentProfit) {
     if (!fifoCostingOn()) return currentProfit;
-    const QDate from = layersFrom();
-    return runWithConflictRetry(conn, [&](db::Transaction& tr) {
-        long double profit = 0;
-        long double rest = quantity;  // not yet covered by a layer
-        if (from.isValid()) {
-            // Each layer is locked as it is read: a second PC selling the same
-            // product waits here and then reads what this sale left open.
-            auto layers = conn.openCursor(
-                QStringLiteral(
-                    "SELECT PANMAE_COUNT, SB_SUN_INOUT_N, DANGA FROM PANMAE "
-                    "WHERE JAEPUMCOUNT = ? AND SAEBU_GIBUN_NAME = ? AND SB_SUN_INOUT_N > 0 "
-                    "AND PANMAEDATE >= ? ORDER BY PANMAEDATE, PANMAE_COUNT WITH LOCK"),
-                {productKey, purchaseKind(), QDateTime(from, QTime(0, 0))}, &tr);
-            db::Row layer;
-            while (layers->fetch(layer)) {
-                const int layerKey = layer[0].toInt();
-                const double open = layer[1].toDouble();
-                const double cost = layer[2].toDouble();
-                // After waiting for another PC's lock the engine hands back the row
-                // as that PC left it, without testing the condition again: a layer
-                // it emptied meanwhile is passed over, never linked with 0.
-                if (open <= 0) continue;
-                const bool covers = open >= rest;
-                const double taken = covers ? double(rest) : open;
-                conn.execute(
-                    QStringLiteral(
-                        "INSERT INTO SB_SUN_INOUT (SB_SUN_INOUT_COUNT, SB_SUN_IN_PANMAE_COUNT, "
-                        "SB_SUN_OUT_PANMAE_COUNT, SB_SUN_SB_SUN_INOUT_N, SB_SUN_SB_GUBUN) "
-                        "VALUES (?, ?, ?, ?, ?)"),
-                    {newLinkKey(conn), layerKey, saleLineKey, taken, QStringLiteral("매출")}, &tr);
-                conn.execute(
-                    QStringLiteral("UPDATE PANMAE SET SB_SUN_INOUT_N = ? WHERE PANMAE_COUNT = ?"),
-                    {covers ? open - taken : 0.0, layerKey}, &tr);
-                profit += (long double)taken * ((long double)price - cost);
-                if (covers) {
-                    rest = 0;
-                    break;
-                }
-                rest -= open;
-            }
-            layers->close();
-        }
-        if (profit == 0) {
-            const double purchasePrice =
-                conn.scalar(QStringLiteral("SELECT MAEIBDANGA FROM JAEPUM WHERE JAEPUMCOUNT = ?"),
-                            {productKey}, &tr)
-                    .toDouble();
-            profit = rest * ((long double)price - purchasePrice);
-        }
-        return double(profit);
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        return applyFifoCost(conn, tr, saleLineKey, productKey, quantity, price, currentProfit);
     });
+}
+
+double applyFifoCost(db::Connection& conn, db::Transaction& tr, int saleLineKey, int productKey,
+                     double quantity, double price, double currentProfit) {
+    if (!fifoCostingOn()) return currentProfit;
+    const QDate from = layersFrom();
+    long double profit = 0;
+    long double rest = quantity;  // not yet covered by a layer
+    if (from.isValid()) {
+        // Each layer is locked as it is read: a second PC selling the same
+        // product waits here and then reads what this sale left open.
+        auto layers = conn.openCursor(
+            QStringLiteral(
+                "SELECT PANMAE_COUNT, SB_SUN_INOUT_N, DANGA FROM PANMAE "
+                "WHERE JAEPUMCOUNT = ? AND SAEBU_GIBUN_NAME = ? AND SB_SUN_INOUT_N > 0 "
+                "AND PANMAEDATE >= ? ORDER BY PANMAEDATE, PANMAE_COUNT WITH LOCK"),
+            {productKey, purchaseKind(), QDateTime(from, QTime(0, 0))}, &tr);
+        db::Row layer;
+        while (layers->fetch(layer)) {
+            const int layerKey = layer[0].toInt();
+            const double open = layer[1].toDouble();
+            const double cost = layer[2].toDouble();
+            // After waiting for another PC's lock the engine hands back the row
+            // as that PC left it, without testing the condition again: a layer
+            // it emptied meanwhile is passed over, never linked with 0.
+            if (open <= 0) continue;
+            const bool covers = open >= rest;
+            const double taken = covers ? double(rest) : open;
+            conn.execute(
+                QStringLiteral(
+                    "INSERT INTO SB_SUN_INOUT (SB_SUN_INOUT_COUNT, SB_SUN_IN_PANMAE_COUNT, "
+                    "SB_SUN_OUT_PANMAE_COUNT, SB_SUN_SB_SUN_INOUT_N, SB_SUN_SB_GUBUN) "
+                    "VALUES (?, ?, ?, ?, ?)"),
+                {newLinkKey(conn), layerKey, saleLineKey, taken, QStringLiteral("매출")}, &tr);
+            conn.execute(
+                QStringLiteral("UPDATE PANMAE SET SB_SUN_INOUT_N = ? WHERE PANMAE_COUNT = ?"),
+                {covers ? open - taken : 0.0, layerKey}, &tr);
+            profit += (long double)taken * ((long double)price - cost);
+            if (covers) {
+                rest = 0;
+                break;
+            }
+            rest -= open;
+        }
+        layers->close();
+    }
+    if (profit == 0) {
+        const double purchasePrice =
+            conn.scalar(QStringLiteral("SELECT MAEIBDANGA FROM JAEPUM WHERE JAEPUMCOUNT = ?"),
+                        {productKey}, &tr)
+                .toDouble();
+        profit = rest * ((long double)price - purchasePrice);
+    }
+    return double(profit);
 }
 
 bool undoFifoCost(db::Connection& conn, int saleLineKey) {
     if (!fifoCostingOn()) return false;
-    return runWithConflictRetry(
+    return db::runInTransaction(
         conn, [&](db::Transaction& tr) { return undoFifoCost(conn, tr, saleLineKey); });
 }
 

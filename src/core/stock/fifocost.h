@@ -45,6 +45,9 @@ bool fifoCostingOn();
 // purchase price).
 double applyFifoCost(db::Connection& conn, int saleLineKey, int productKey, double quantity,
                      double price, double currentProfit);
+// The same inside a caller's transaction (no commit, no retry).
+double applyFifoCost(db::Connection& conn, db::Transaction& tr, int saleLineKey, int productKey,
+                     double quantity, double price, double currentProfit);
 
 // Removes the sale line's links and gives their quantities back; true when
 // at least one link was removed (always false with costing off).

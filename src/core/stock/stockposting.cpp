@@ -7,8 +7,8 @@
 #include "core/money/rounding.h"
 #include "core/settings.h"
 #include "core/stamps.h"
-#include "core/stock/conflictretry.h"
 #include "core/stock/fifocost.h"
+#include "core/txrunner.h"
 
 namespace vimbo::stock {
 
@@ -194,15 +194,16 @@ bool postMovement(db::Connection& conn, db::Transaction& tr, Kind kind, const St
 bool post(db::Connection& conn, Kind kind, const StockLine& line, double* openLayer = nullptr) {
     const Settings s = readSettings(kind);
     const AuditStamp stamp = makeAuditStamp(conn, false);
-    return runWithConflictRetry(conn, [&](db::Transaction& tr) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
         return postMovement(conn, tr, kind, line, s, stamp, openLayer);
     });
 }
 
-bool postIn(db::Connection& conn, db::Transaction& tr, Kind kind, const StockLine& line) {
+bool postIn(db::Connection& conn, db::Transaction& tr, Kind kind, const StockLine& line,
+            double* openLayer = nullptr) {
     const Settings s = readSettings(kind);
     const AuditStamp stamp = makeAuditStamp(conn, false);
-    return postMovement(conn, tr, kind, line, s, stamp, nullptr);
+    return postMovement(conn, tr, kind, line, s, stamp, openLayer);
 }
 
 }  // namespace
@@ -234,6 +235,17 @@ PurchasePosting postPurchaseLine(db::Connection& conn, const StockLine& line) {
 
 bool takeBackPurchaseLine(db::Connection& conn, const StockLine& line) {
     return post(conn, Kind::PurchaseTakeBack, line);
+}
+
+bool postSaleLine(db::Connection& conn, db::Transaction& tr, const StockLine& line) {
+    return postIn(conn, tr, Kind::Sale, line);
+}
+
+PurchasePosting postPurchaseLine(db::Connection& conn, db::Transaction& tr,
+                                 const StockLine& line) {
+    PurchasePosting r;
+    r.posted = postIn(conn, tr, Kind::Purchase, line, &r.openLayer);
+    return r;
 }
 
 bool takeBackSaleLine(db::Connection& conn, db::Transaction& tr, const StockLine& line) {

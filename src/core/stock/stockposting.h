@@ -47,9 +47,15 @@ int warehouseNumber(const QVariant& headerValue);
 // its purchases leave the purchase price and the sale prices alone.
 bool isRealSupplier(int customerKey, const QString& customerName);
 
+// Each routine comes in two forms: (conn, tr, line) works inside the caller's
+// transaction and neither commits nor retries; (conn, line) runs it in a
+// transaction of its own under db::runInTransaction.
+
 // Each returns false when the product row does not exist (nothing is written).
 bool postSaleLine(db::Connection& conn, const StockLine& line);
+bool postSaleLine(db::Connection& conn, db::Transaction& tr, const StockLine& line);
 bool takeBackSaleLine(db::Connection& conn, const StockLine& line);
+bool takeBackSaleLine(db::Connection& conn, db::Transaction& tr, const StockLine& line);
 
 struct PurchasePosting {
     bool posted = false;
@@ -59,12 +65,10 @@ struct PurchasePosting {
     double openLayer = 0;
 };
 PurchasePosting postPurchaseLine(db::Connection& conn, const StockLine& line);
+PurchasePosting postPurchaseLine(db::Connection& conn, db::Transaction& tr,
+                                 const StockLine& line);
 // Also closes the line's purchase layer (its open quantity becomes 0).
 bool takeBackPurchaseLine(db::Connection& conn, const StockLine& line);
-
-// The two take-backs inside a caller's transaction (no retry of their own),
-// for work that must give stock back only if the rest of it commits.
-bool takeBackSaleLine(db::Connection& conn, db::Transaction& tr, const StockLine& line);
 bool takeBackPurchaseLine(db::Connection& conn, db::Transaction& tr, const StockLine& line);
 
 }  // namespace vimbo::stock

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/error.h"
 #include "core/fbconnection.h"
 #include "core/upgrade/schemaupgrade.h"
 
@@ -89,7 +90,9 @@ struct Data {
 };
 
 // Raised inside a step when a statement failed for a reason no step expects.
-struct StepFailed {
+struct StepFailed : Error {
+    StepFailed(const QString& statement, const QString& engineMessage)
+        : Error(engineMessage), statement(statement), engineMessage(engineMessage) {}
     QString statement;
     QString engineMessage;
 };
