@@ -36,6 +36,8 @@ QMessageBox::Icon boxIcon(ui::Icon icon) {
             return QMessageBox::Warning;
         case ui::Icon::Question:
             return QMessageBox::Question;
+        case ui::Icon::None:
+            return QMessageBox::NoIcon;
         case ui::Icon::Information:
             break;
     }

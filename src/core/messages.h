@@ -6,7 +6,7 @@
 
 namespace vimbo::ui {
 
-enum class Icon { Information, Warning, Error, Question };
+enum class Icon { Information, Warning, Error, Question, None };
 
 struct MessageHandler {
     std::function<void(const QString& text, Icon icon)> show;

@@ -3,7 +3,7 @@
 namespace vimbo {
 
 Session& session() {
-    static Session s{QStringLiteral("서버날짜"), {}, {}, false, {}, {}};
+    static Session s{QStringLiteral("서버날짜"), {}, {}, false, {}, {}, {}};
     return s;
 }
 

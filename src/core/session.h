@@ -12,6 +12,7 @@ struct Session {
     bool administrator = false;
     QString rights[10];   // rights[1]..rights[9]: "Yes"/"No" (Label_CON_1..Label_CON_9)
     QString mode;         // "단일 제품", "네트웍 제품", "인터넷 제품", "서버 제품"
+    QString companyId;    // hosted mode: the company ID signed in with, as the directory knows it
 
     bool right(int n) const { return n >= 1 && n <= 9 && rights[n] == QStringLiteral("Yes"); }
 };

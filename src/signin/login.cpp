@@ -5,9 +5,9 @@
 
 #include "core/dm1.h"
 #include "core/inifile.h"
-#include "core/mainform/builtinsettings.h"
 #include "core/mainform/configkeys.h"
 #include "signin/builtin.h"
+#include "signin/hosteddirectory.h"
 #include "signin/password.h"
 #include "signin/savedlogin.h"
 
@@ -156,12 +156,8 @@ LoginOutcome signIn(TDM1& dm, IniFile& config, const QString& programFolder,
                 out.openCompanyDialog = true;
                 return out;
             }
-            db::ConnectOptions dir;
-            dir.database = builtinSetting(QStringLiteral("HOSTED_DIRECTORY"));
-            dir.password = builtinSetting(QStringLiteral("HOSTED_PASSWORD"));
-            if (dir.password.isEmpty()) dir.password = TDM1::databasePassword();
             try {
-                dm.VOsk_Server_DB1->attach(dir);
+                dm.VOsk_Server_DB1->attach(directory::connectOptions());
             } catch (const std::exception&) {
                 dm.VOsk_Server_DB1->detach();
                 refuse(kRemoteUnreachable, {});
@@ -170,13 +166,10 @@ LoginOutcome signIn(TDM1& dm, IniFile& config, const QString& programFolder,
             }
             QString databasePath;
             try {
-                const db::QueryResult r = dm.VOsk_Server_DB1->select(
-                    QStringLiteral(
-                        "SELECT SANGHO, DB_PATH FROM SV_COMPANY WHERE SANGHO = ? AND PRODUCT = ?"),
-                    {req.companyId.trimmed(), QString::fromLatin1(kHostedProduct)});
-                if (!r.rows.empty()) {
-                    out.hostedCompanyName = r.rows[0][0].toString().trimmed();
-                    databasePath = r.rows[0][1].toString().trimmed();
+                if (const auto company = directory::lookup(*dm.VOsk_Server_DB1, req.companyId)) {
+                    out.hostedCompanyName = company->tradeName;
+                    out.hostedCompanyId = req.companyId.trimmed();
+                    databasePath = company->databasePath;
                 }
             } catch (const db::DbError& e) {
                 dm.VOsk_Server_DB1->detach();

@@ -29,11 +29,6 @@ bool isPrivateNetworkAddress(const QString& address);
 QString businessDatabase(Mode mode, const QString& serverAddress, const QString& ownAddress,
                          const QString& programFolder);
 
-// The hosted mode's directory: a table SV_COMPANY (SANGHO, PRODUCT, DB_PATH) in
-// the maker's database named by the setting HOSTED_DIRECTORY, read with
-// SANGHO = the company ID and PRODUCT = this value.
-inline constexpr const char* kHostedProduct = "V_22";
-
 struct LoginRequest {
     Mode mode = Mode::Single;
     QString userId;         // the mode page's user-ID field
@@ -68,6 +63,7 @@ struct LoginOutcome {
     bool showUsersMenu = false;  // N67
     bool showResetMenu = false;  // N96
     QString hostedCompanyName;   // SV_SangHo
+    QString hostedCompanyId;     // the company ID the directory knows
 };
 
 // Steps of the login button after the empty-password check. Writes the mode's

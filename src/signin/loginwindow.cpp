@@ -18,6 +18,7 @@
 #include "core/mainform/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/windowregistry.h"
 #include "platform/platform.h"
 #include "signin/builtin.h"
@@ -264,6 +265,7 @@ void TMainTop_Pass_Form::applyOutcome(const LoginOutcome& out) {
     if (out.showResetMenu) main_->setResetMenuVisible(true);
     if (mode_ == Mode::Hosted) {
         main_->setHostedCompanyName(out.hostedCompanyName);
+        session().companyId = out.hostedCompanyId;
         main_->setProgramFolderVisible(false);
     }
     main_->setWorkingDate(out.workingDate);

@@ -46,6 +46,15 @@ bool mayManageUsers(TDM1& dm) {
     return user.valid && user.idCount == 1;
 }
 
+void openUserList(TDM1& dm) {
+    db::Dataset& list = *dm.dataset(QStringLiteral("ID_Pass_Query2"));
+    list.close();
+    list.clearParams();
+    list.setSelectSql(
+        QStringLiteral("SELECT * FROM ID_PASS \nWhere ID_COUNT > 1\nOrder By ID_COUNT"));
+    list.open();
+}
+
 AddResult addUser(TDM1& dm, const QString& id, const QString& name) {
     AddResult result;
     const QString newId = id.trimmed();

@@ -30,6 +30,10 @@ SignedInUser signedInUser(TDM1& dm);
 // only to that user).
 bool mayManageUsers(TDM1& dm);
 
+// Opens the user list ID_Pass_Query2 on every user but the administrator
+// (key 1), in key order.
+void openUserList(TDM1& dm);
+
 // A message with its caption; an empty text means success without one.
 struct Refusal {
     QString text;

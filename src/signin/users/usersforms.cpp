@@ -16,12 +16,14 @@
 #include <QVBoxLayout>
 
 #include "core/dataset.h"
+#include "core/error.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/theme.h"
 #include "core/windowregistry.h"
+#include "signin/users/hostedadminform.h"
 #include "signin/users/users.h"
 
 namespace vimbo::signin::users {
@@ -44,16 +46,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
 }
 
 QLabel* label(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
-
-// F5 and F12 without Shift, Ctrl or Alt, wherever the focus is in the window.
-void bindKeys(QDialog* w, std::function<void()> f5, std::function<void()> f12) {
-    auto* s5 = new QShortcut(QKeySequence(Qt::Key_F5), w);
-    s5->setContext(Qt::WindowShortcut);
-    QObject::connect(s5, &QShortcut::activated, w, std::move(f5));
-    auto* s12 = new QShortcut(QKeySequence(Qt::Key_F12), w);
-    s12->setContext(Qt::WindowShortcut);
-    QObject::connect(s12, &QShortcut::activated, w, std::move(f12));
-}
 
 QValidator* alphanumeric(QObject* parent) {
     return new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9A-Za-z]*")),
@@ -189,12 +181,66 @@ bool UsersModel::setData(const QModelIndex& index, const QVariant& value, int ro
         }
         list_.setValue(field, v);
     } catch (const std::exception& e) {
-        ui::showMessage(QString::fromUtf8(e.what()), QStringLiteral("저장실패"), ui::Icon::Warning);
+        ui::showMessage(errorText(e), QStringLiteral("저장실패"), ui::Icon::Warning);
         if (list_.editing()) list_.cancel();
         return false;
     }
     emit dataChanged(this->index(index.row(), 0), this->index(index.row(), columnCount() - 1));
     return true;
+}
+
+// ------------------------------------------------------------ shared pieces
+
+void bindSaveCloseKeys(QDialog* w, std::function<void()> f5, std::function<void()> f12) {
+    auto* s5 = new QShortcut(QKeySequence(Qt::Key_F5), w);
+    s5->setContext(Qt::WindowShortcut);
+    QObject::connect(s5, &QShortcut::activated, w, std::move(f5));
+    auto* s12 = new QShortcut(QKeySequence(Qt::Key_F12), w);
+    s12->setContext(Qt::WindowShortcut);
+    QObject::connect(s12, &QShortcut::activated, w, std::move(f12));
+}
+
+QString errorText(const std::exception& e) {
+    if (const auto* v = dynamic_cast<const Error*>(&e)) return v->userMessage();
+    return QString::fromUtf8(e.what());
+}
+
+UsersModel* setUpUsersGrid(QTableView* grid, TDM1& dm) {
+    auto* model = new UsersModel(dm, grid);
+    grid->setModel(model);
+    grid->setItemDelegateForColumn(kPassColumn, new PasswordDelegate(grid));
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
+    grid->verticalHeader()->setDefaultSectionSize(22);
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    grid->setColumnWidth(0, 110);
+    grid->setColumnWidth(1, 110);
+    grid->setColumnWidth(2, 90);
+    for (int c = 3; c < model->columnCount(); ++c) grid->setColumnWidth(c, 66);
+    // The list follows the grid; leaving a row posts its pending edit.
+    db::Dataset* list = dm.dataset(QStringLiteral("ID_Pass_Query2"));
+    QObject::connect(
+        grid->selectionModel(), &QItemSelectionModel::currentRowChanged, grid, [grid, list] {
+            const QModelIndex cur = grid->currentIndex();
+            if (!list->isOpen() || !cur.isValid() || cur.row() == list->recNo()) return;
+            try {
+                if (cur.row() < list->rowCount()) list->moveTo(cur.row());
+            } catch (const std::exception& e) {
+                ui::showMessage(errorText(e), QStringLiteral("저장실패"), ui::Icon::Warning);
+                list->cancel();
+            }
+        });
+    if (list->isOpen() && list->rowCount() > 0)
+        grid->setCurrentIndex(model->index(list->recNo(), 0));
+    return model;
+}
+
+void commitGridEditor(QTableView* grid) {
+    QWidget* focus = QApplication::focusWidget();
+    if (focus && focus != grid && grid->isAncestorOf(focus))
+        grid->setFocus();  // an open cell editor commits when it loses the focus
 }
 
 // ---------------------------------------------------------- TPass_ToTal_2_Form
@@ -206,13 +252,8 @@ TPass_ToTal_2_Form::TPass_ToTal_2_Form(TDM1& dm, QWidget* parent) : QDialog(pare
     setAttribute(Qt::WA_DeleteOnClose);
 
     db::Dataset& me = *dm.dataset(QStringLiteral("ID_Pass_Query1"));
-    db::Dataset& list = *dm.dataset(QStringLiteral("ID_Pass_Query2"));
     // Every user but the administrator, who is edited in the group above.
-    list.close();
-    list.clearParams();
-    list.setSelectSql(
-        QStringLiteral("SELECT * FROM ID_PASS \nWhere ID_COUNT > 1\nOrder By ID_COUNT"));
-    list.open();
+    openUserList(dm);
 
     auto* group = new QGroupBox(QStringLiteral("[관리자 등록 정보]"), this);
     group->setObjectName(QStringLiteral("RzGroupBox1"));
@@ -232,24 +273,9 @@ TPass_ToTal_2_Form::TPass_ToTal_2_Form(TDM1& dm, QWidget* parent) : QDialog(pare
     gl->addWidget(adminName);
     gl->addStretch();
 
-    model = new UsersModel(dm, this);
     DBGridEh1 = new QTableView(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(model);
-    DBGridEh1->setItemDelegateForColumn(kPassColumn, new PasswordDelegate(DBGridEh1));
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::DoubleClicked |
-                               QAbstractItemView::EditKeyPressed |
-                               QAbstractItemView::AnyKeyPressed);
-    DBGridEh1->verticalHeader()->setDefaultSectionSize(22);
-    DBGridEh1->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    DBGridEh1->setColumnWidth(0, 110);
-    DBGridEh1->setColumnWidth(1, 110);
-    DBGridEh1->setColumnWidth(2, 90);
-    for (int c = 3; c < model->columnCount(); ++c) DBGridEh1->setColumnWidth(c, 66);
-    connect(DBGridEh1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this] { syncCurrentRow(); });
+    model = setUpUsersGrid(DBGridEh1, dm);
 
     auto* note1 = label(this, QStringLiteral("(아이디와 사용자명을 중복으로 입력하지 마세요.)"));
     auto* note2 =
@@ -271,7 +297,7 @@ TPass_ToTal_2_Form::TPass_ToTal_2_Form(TDM1& dm, QWidget* parent) : QDialog(pare
     connect(del, &QPushButton::clicked, this, &TPass_ToTal_2_Form::RzBitBtn47Click);
     connect(save, &QPushButton::clicked, this, &TPass_ToTal_2_Form::RzBitBtn1Click);
     connect(closeBtn, &QPushButton::clicked, this, &TPass_ToTal_2_Form::RzBitBtn6Click);
-    bindKeys(
+    bindSaveCloseKeys(
         this, [this] { RzBitBtn1Click(); }, [this] { RzBitBtn6Click(); });
 
     auto* row = new QHBoxLayout;
@@ -291,27 +317,12 @@ TPass_ToTal_2_Form::TPass_ToTal_2_Form(TDM1& dm, QWidget* parent) : QDialog(pare
     v->addLayout(row);
     resize(900, 480);
     ui::Form_Theme_Set(this);
-    if (list.rowCount() > 0) DBGridEh1->setCurrentIndex(model->index(list.recNo(), 0));
-}
-
-void TPass_ToTal_2_Form::syncCurrentRow() {
-    db::Dataset& list = *dm_.dataset(QStringLiteral("ID_Pass_Query2"));
-    const QModelIndex cur = DBGridEh1->currentIndex();
-    if (!list.isOpen() || !cur.isValid() || cur.row() == list.recNo()) return;
-    try {
-        if (cur.row() < list.rowCount()) list.moveTo(cur.row());  // posts a pending edit
-    } catch (const std::exception& e) {
-        ui::showMessage(QString::fromUtf8(e.what()), QStringLiteral("저장실패"), ui::Icon::Warning);
-        list.cancel();
-    }
 }
 
 void TPass_ToTal_2_Form::RzBitBtn1Click() {
     db::Dataset& me = *dm_.dataset(QStringLiteral("ID_Pass_Query1"));
     db::Dataset& list = *dm_.dataset(QStringLiteral("ID_Pass_Query2"));
-    QWidget* focus = QApplication::focusWidget();
-    if (focus && focus != DBGridEh1 && DBGridEh1->isAncestorOf(focus))
-        DBGridEh1->setFocus();  // an open cell editor commits when it loses the focus
+    commitGridEditor(DBGridEh1);
     try {
         const QString id = adminId->text().trimmed();
         const QString name = adminName->text().trimmed();
@@ -413,7 +424,7 @@ TPass_ToTal_2_IN_Form::TPass_ToTal_2_IN_Form(TDM1& dm, QWidget* parent) : QDialo
     auto* closeBtn = button(this, "RzBitBtn1", QStringLiteral("닫기[F12]"));
     connect(add, &QPushButton::clicked, this, &TPass_ToTal_2_IN_Form::RzBitBtn5Click);
     connect(closeBtn, &QPushButton::clicked, this, &QDialog::close);
-    bindKeys(
+    bindSaveCloseKeys(
         this, [] {}, [this] { close(); });
 
     auto* form = new QGridLayout;
@@ -574,14 +585,17 @@ void TPass_Form::RzBitBtn4Click() {
 
 // ------------------------------------------------------------------ openers
 
+bool administratorMayOpen() {
+    if (DM1 && mayManageUsers(*DM1)) return true;
+    ui::showMessage(QStringLiteral("관리자만 사용할수 있습니다."), QStringLiteral("관리자 전용"),
+                    ui::Icon::Warning);
+    return false;
+}
+
 void registerUserWindows() {
     auto adminOnly = [](auto make) {
         return [make](QWidget* parent, const QVariantMap&) -> QWidget* {
-            if (!DM1 || !mayManageUsers(*DM1)) {
-                ui::showMessage(QStringLiteral("관리자만 사용할수 있습니다."),
-                                QStringLiteral("관리자 전용"), ui::Icon::Warning);
-                return nullptr;
-            }
+            if (!administratorMayOpen()) return nullptr;
             return make(*DM1, parent);
         };
     };
@@ -595,6 +609,7 @@ void registerUserWindows() {
                        if (!DM1 || !signedInUser(*DM1).valid) return nullptr;
                        return new TPass_Form(*DM1, parent);
                    });
+    registerHostedAdminWindow();
 }
 
 }  // namespace vimbo::signin::users

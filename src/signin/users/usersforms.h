@@ -5,6 +5,8 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 #include <QStringList>
+#include <exception>
+#include <functional>
 
 class QLineEdit;
 class QPushButton;
@@ -40,6 +42,21 @@ class UsersModel : public QAbstractTableModel {
     db::Dataset& list_;
 };
 
+// Pieces both user windows share.
+// F5 and F12 without Shift, Ctrl or Alt, wherever the focus is in the window.
+void bindSaveCloseKeys(QDialog* w, std::function<void()> f5, std::function<void()> f12);
+// The Korean text of one of the program's errors; what() of others.
+QString errorText(const std::exception& e);
+// The user list grid over ID_Pass_Query2: the model, the masked password
+// column and the list following the grid's current row (leaving a row posts
+// its pending edit).
+UsersModel* setUpUsersGrid(QTableView* grid, TDM1& dm);
+// Commits a cell editor that is open in the grid.
+void commitGridEditor(QTableView* grid);
+// Whether the signed-in user is the first user (key 1); tells anyone else
+// that only the administrator may open the window.
+bool administratorMayOpen();
+
 class TPass_ToTal_2_Form : public QDialog {
     Q_OBJECT
   public:
@@ -60,7 +77,6 @@ class TPass_ToTal_2_Form : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void syncCurrentRow();
     TDM1& dm_;
     bool closing_ = false;
 };
@@ -100,8 +116,9 @@ class TPass_Form : public QDialog {
 };
 
 // Registers the openers of TPass_ToTal_2_Form, TPass_ToTal_2_IN_Form and
-// TPass_Form. Each returns a modal dialog, not yet shown, that frees itself
-// when closed; or nullptr after telling the user why it may not open.
+// TPass_Form (each returns a modal dialog, not yet shown, that frees itself
+// when closed; or nullptr after telling the user why it may not open), and
+// the hosted TPass_ToTal_Form (hostedadminform.h).
 void registerUserWindows();
 
 }  // namespace vimbo::signin::users
