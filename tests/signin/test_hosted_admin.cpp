@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 
 #include "core/appenv.h"
@@ -130,6 +131,26 @@ QStringList shownNames(TPass_ToTal_Form* w) {
     return names;
 }
 
+// Closes the window by its button, its F12 key, Esc or the close box.
+void closeBy(TPass_ToTal_Form* w, int how) {
+    switch (how) {
+        case 0:
+            w->ui->RzBitBtn6->click();
+            break;
+        case 1:
+            for (QShortcut* s : w->findChildren<QShortcut*>())
+                if (s->key() == QKeySequence(Qt::Key_F12)) emit s->activated();
+            break;
+        case 2: {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(w, &esc);
+            break;
+        }
+        default:
+            w->close();
+    }
+}
+
 std::unique_ptr<TPass_ToTal_Form> openDirect(TMain_Form& main) {
     auto* w = qobject_cast<TPass_ToTal_Form*>(openWindow("TPass_ToTal_Form", &main));
     if (w) w->show();
@@ -227,14 +248,16 @@ TEST_F(HostedAdmin, ClosingChecksNeighbouringNamesAndPasswordsStayHashed) {
     const QString sameName =
         "[사용자명 동명불가] 사용자명이 중복으로 있습니다...중복있을시 자료입력자를 구분할수 "
         "없습니다.";
+    // Each way of closing takes the same path.
+    enum How { Button, F12, Esc, CloseBox };
     const struct {
         QStringList names;
         bool closes;
+        How how;
     } cases[] = {
-        {{"A", "B", "A"}, true},
-        {{"A", "A"}, false},
-        {{"A", "B", "B"}, false},
-        {{}, true},
+        {{"A", "B", "A"}, true, F12}, {{"A", "A"}, false, Button},   {{"A", "B", "B"}, false, Esc},
+        {{}, true, CloseBox},         {{"A", "A"}, false, CloseBox}, {{"B", "A", "B"}, true, Esc},
+        {{"C", "D"}, true, Button},
     };
     for (const auto& c : cases) {
         companies->a.execute("DELETE FROM ID_PASS WHERE ID_COUNT > 1");
@@ -244,8 +267,8 @@ TEST_F(HostedAdmin, ClosingChecksNeighbouringNamesAndPasswordsStayHashed) {
         auto w = openDirect(main);
         ASSERT_NE(w, nullptr);
         ASSERT_EQ(shownNames(w.get()), c.names);
-        w->ui->RzBitBtn6->click();
-        EXPECT_EQ(w->isVisible(), !c.closes) << c.names.join(',').toStdString();
+        closeBy(w.get(), c.how);
+        EXPECT_EQ(w->isVisible(), !c.closes) << c.names.join(',').toStdString() << " " << c.how;
         if (c.closes) {
             EXPECT_TRUE(msgs.shown.empty()) << msgs.last().toStdString();
         } else {
