@@ -20,6 +20,8 @@
 #include "customers/customerhub.h"
 #include "customers/hub/registerhub.h"
 #include "customers/registercustomers.h"
+#include "signin/configform.h"
+#include "signin/dataresetform.h"
 #include "signin/loginrepairs.h"
 #include "signin/users/usersforms.h"
 #include "signin/loginwindow.h"
@@ -130,6 +132,8 @@ int main(int argc, char* argv[]) {
     customers::registerCustomerWindows();
     customers::registerHubWindows();
     signin::users::registerUserWindows();
+    signin::registerConfigWindows();
+    signin::registerDataResetWindow();
     installKeyFailureHandlers();
     // Repair O at sign-in removes the slips left unfinished, as the main window's clean-up does.
     upgrade::setUnfinishedSlipCleanup([](db::Connection& conn) {

@@ -27,6 +27,7 @@
 #include "core/payment/paymentsplit.h"
 #include "core/payment/printmemory.h"
 #include "core/session.h"
+#include "core/settings.h"
 #include "core/stock/stockhandlers.h"
 #include "core/ui/subscreen.h"
 #include "core/windowregistry.h"
@@ -496,7 +497,10 @@ void TMain_Form::MenuItem9Click() { openTotals(QStringLiteral("Main_JibGae_JaePu
 
 void TMain_Form::N34Click() {
     SubForm_Close_Button1Click();
-    showModal(QStringLiteral("TConfig_Form"));
+    // The business number stays as first typed once it is filled.
+    showModal(QStringLiteral("TConfig_Form"),
+              {{QStringLiteral("businessNumberLocked"),
+                !settings::company(QStringLiteral("SAUPNO")).trimmed().isEmpty()}});
 }
 void TMain_Form::N86Click() { showModal(QStringLiteral("TPass_Form")); }
 void TMain_Form::N5Click() { showModal(QStringLiteral("TPass_ToTal_Form")); }

@@ -19,8 +19,9 @@ using namespace detail;
 
 namespace {
 
-int insertSlip(db::Connection& conn, db::Transaction& tr, int customerKey, double amount,
-               const QDate& date) {
+// key 0 takes a new key from the counter.
+int insertSlip(db::Connection& conn, db::Transaction& tr, int key, int customerKey, double amount,
+               const QDate& date, bool roundBalance = true) {
     // The customer copies and the first slip category, as a new header
     // written through the slip header dataset takes them.
     QStringList customerColumns;
@@ -36,7 +37,7 @@ int insertSlip(db::Connection& conn, db::Transaction& tr, int customerKey, doubl
         QStringLiteral("SELECT FIRST 1 GUBUN2_NAME FROM PANMAETOP_GUBUN2 ORDER BY GUBUN_COUNT2"),
         {}, &tr);
 
-    const int key = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
+    if (key <= 0) key = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
     if (key <= 0)
         throw MoneyError(QStringLiteral("자료(Data)서버 연결를 다시한번 확인하시기바랍니다."));
     ColumnValues cols;
@@ -49,7 +50,7 @@ int insertSlip(db::Connection& conn, db::Transaction& tr, int customerKey, doubl
         [&](const QString& column) { return g[customerColumns.indexOf(column)]; }, category);
     for (const auto& [column, value] : defaults) setColumn(cols, column, value);
     // The carried-forward slip.
-    const double whole = wholeNumber(amount);
+    const double whole = roundBalance ? wholeNumber(amount) : amount;
     set("PANMAEDATE", date);
     set("GOGAEKCOUNT", customerKey);
     set("PANMAENAME", kCarriedForwardName);
@@ -152,11 +153,16 @@ int repairLineKinds(db::Connection& conn, db::Transaction& tr, const AuditStamp&
 
 int insertCarriedForwardSlip(db::Connection& conn, int customerKey, double amount,
                              const QDate& date, db::Transaction* tr) {
-    if (tr) return insertSlip(conn, *tr, customerKey, amount, date);
+    if (tr) return insertSlip(conn, *tr, 0, customerKey, amount, date);
     int key = 0;
     db::runInTransaction(
-        conn, [&](db::Transaction& t) { key = insertSlip(conn, t, customerKey, amount, date); });
+        conn, [&](db::Transaction& t) { key = insertSlip(conn, t, 0, customerKey, amount, date); });
     return key;
+}
+
+void insertCarriedForwardSlip(db::Connection& conn, db::Transaction& tr,
+                              const CarriedForwardSlip& slip) {
+    insertSlip(conn, tr, slip.key, slip.customerKey, slip.amount, slip.date, slip.roundBalance);
 }
 
 ConversionResult convertOpeningReceivables(db::Connection& conn, const ProgressFn& progress) {
@@ -175,7 +181,7 @@ ConversionResult convertOpeningReceivables(db::Connection& conn, const ProgressF
                 QStringLiteral("SELECT GICHO_TOP_PAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {key},
                 &tr));
             if (opening != 0) {
-                insertSlip(conn, tr, key, opening, QDate(2000, 1, 1));
+                insertSlip(conn, tr, 0, key, opening, QDate(2000, 1, 1));
                 const AuditStamp stamp = makeAuditStamp(conn, false);
                 conn.execute(
                     QStringLiteral(

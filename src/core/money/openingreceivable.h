@@ -26,6 +26,19 @@ inline const QString kOpeningProgressText = QStringLiteral("업체(거래처) �
 int insertCarriedForwardSlip(db::Connection& conn, int customerKey, double amount,
                              const QDate& date = QDate(2000, 1, 1), db::Transaction* tr = nullptr);
 
+// A carried-forward slip written inside the caller's transaction under a key
+// the caller reserved (New_Table_Keys). roundBalance false keeps
+// MAEIB_MISU_PAY and T28N1 at the exact amount.
+struct CarriedForwardSlip {
+    int key = 0;  // 0 takes a new key from the counter
+    int customerKey = 0;
+    double amount = 0;
+    QDate date;
+    bool roundBalance = true;
+};
+void insertCarriedForwardSlip(db::Connection& conn, db::Transaction& tr,
+                              const CarriedForwardSlip& slip);
+
 struct ConversionResult {
     int customers = 0;  // customers whose balance was recomputed
     int slips = 0;      // carried-forward slips made

@@ -1,0 +1,583 @@
+// The settings window, the closing-date dialog and the data reset dialog,
+// headless on a real database: loading and saving every encoding, the
+// restriction, the banner, the start screen, the editors' round trip, the seal
+// picture, the closing date, the agent buttons, the own-address lookup and
+// the reset dialog's refusals.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include "core/inifile.h"
+#include "core/mainform/mainform.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/windowregistry.h"
+#include "loginhelpers.h"
+#include "platform/platform.h"
+#include "platform/taxagent.h"
+#include "signin/configform.h"
+#include "signin/dataresetform.h"
+#include "signin/password.h"
+#include "signin/radiogroup.h"
+#include "support/testdb.h"
+#include "configformui.h"
+
+using namespace vimbo;
+using namespace vimbo::signin;
+
+namespace {
+
+QApplication& configApp() {
+    QApplication& a = test::app();
+    static const bool registered = (registerConfigWindows(), registerDataResetWindow(), true);
+    Q_UNUSED(registered);
+    return a;
+}
+
+// What the sign-in leaves for an administrator on a single PC.
+void signInAdmin() {
+    session().userName = QStringLiteral("대표");
+    session().administrator = true;
+    session().mode = QStringLiteral("단일 제품");
+    session().workingDate = QStringLiteral("2024-05-10");
+}
+
+std::unique_ptr<TConfig_Form> openSettings(const QVariantMap& args = {}) {
+    return std::unique_ptr<TConfig_Form>(
+        qobject_cast<TConfig_Form*>(openWindow(QStringLiteral("TConfig_Form"), nullptr, args)));
+}
+
+void typeInto(QLineEdit* e, const QString& text) {
+    e->setText(text);
+    emit e->textEdited(text);
+}
+
+void pressKey(QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+}
+
+// Every column of a settings row as text, for before/after comparisons.
+QMap<QString, QString> rowOf(db::Connection& c, const QString& table) {
+    QMap<QString, QString> out;
+    const db::QueryResult r = c.select(QStringLiteral("SELECT * FROM %1").arg(table));
+    if (r.rows.empty()) return out;
+    for (size_t i = 0; i < r.columns.size(); ++i) out[r.columns[i].name] = r.rows[0][i].toString();
+    return out;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Options in every encoding the window reads.
+void writeEncodings(db::Connection& c) {
+    c.execute(
+        "UPDATE LAN_CON1 SET P_GOGAEK_SAE_GUBUN = '3', P_GURAE_MISU8 = '1', P_SANGPUM_DANWI = 'BOX', "
+        "P_NEW_1 = '125', P_NEW_2 = '-5', P_NEW_3 = '0', P_NEW_4 = '99999', P_NEW_5 = '140', "
+        "P_JAEPUM_PAY = 1000, P_JAEPUM_GUBUN = '없음', P_SUN_CHECK = '2', CON_S_3 = '2', "
+        "P_EJUN_DANGA1 = '2', P_JUL_MOVE2 = '4', P_JUN_JAEGO3 = '2', P_MAEIB_DANGA4 = '3', "
+        "P_GUGAEK5 = '3', P_GURAE_FORM6 = 'PRT_1', P_GURAE_PRINT9 = '4', P_SAUPJA_GUBUN12 = '2', "
+        "P_NEW_6 = '2', P_NEW_7 = '1', P_NEW_8 = '1', P_NEW_9 = '2', P_GITA_NAME1 = '2', "
+        "P_SURANG_GUBUN = '2', P_PAN_HAP = '2', P_JUNPU_JP_AUTO = '2', P_GITA_11 = '2', "
+        "P_GITA_12 = '2', P_GITA_13 = '3', P_GITA_14 = '1', P_GITA_15 = '2', GG_JP_SEARCH_N = 1, "
+        "GRID_CON_N1 = 1, CON_MAGAM_DATE = '2023-12-31'");
+    c.execute("UPDATE CON_2 SET CON_S_3_B = 1, CON_2_SUN_INOUT_N = 1, CON_2_SUN_INOUT_DATE = "
+              "'2022-01-01', TOP_COLOR_13 = '$00808040', TOP_COLOR_09 = 'clFuchsia'");
+    c.execute("UPDATE SYSUSER SET USERSANGHO = '가나다상사', SAUPNO = '123-45-67890', "
+              "JJ_PASS = 'secret-pass', JJ_YESNO = '1'");
+    settings::reload();
+    using namespace settings::pc;
+    setStartScreen(4);
+    setCustomerDetails(false);
+    setSlipEditorCustomerList(true);
+    setProductDetails(true);
+    setSealImagePath(QStringLiteral("/tmp/도장.bmp"));
+    CustomerSearchColumns s;
+    s.tel = false;
+    s.memo = true;
+    setCustomerSearchColumns(s);
+    setDuplicateSearchMatches(true);
+    setDirectStatementPrint(true);
+    setHangulSearchMode(false);
+    setProfitRecalcDate(QStringLiteral("2023-01-01"));
+}
+
+QString configIni() { return ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"); }
+QString conIni() { return ProgramFolder::path() + QStringLiteral("VOSK_CON.ini"); }
+
+}  // namespace
+
+TEST(SettingsWindow, OpeningAndClosingUntouchedChangesNothing) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    test::Messages messages;
+    signInAdmin();
+    writeEncodings(t.conn());
+    const auto lan = rowOf(t.conn(), "LAN_CON1");
+    const auto con2 = rowOf(t.conn(), "CON_2");
+    const auto company = rowOf(t.conn(), "SYSUSER");
+    const QByteArray config = fileBytes(configIni()), con = fileBytes(conIni());
+    {
+        auto w = openSettings();
+        ASSERT_TRUE(w);
+        EXPECT_EQ(w->windowTitle(), "프로그램 환경설정");
+        // The service password is never shown.
+        EXPECT_TRUE(w->ui->RzDBEdit18->text().isEmpty());
+        EXPECT_EQ(w->ui->RzDBEdit18->echoMode(), QLineEdit::Password);
+        EXPECT_EQ(w->ui->RadioGroup6->itemIndex(), 2);
+        EXPECT_EQ(w->ui->cb_Pay->currentText(), "1,000");
+        EXPECT_EQ(w->ui->cb_Gubun->currentText(), "없음");
+        EXPECT_EQ(w->ui->dt_Magam->date(), QDate(2023, 12, 31));
+        EXPECT_FALSE(w->ui->dt_Magam->isEnabled());
+        EXPECT_EQ(w->ui->RadioGroup_Start->itemIndex(), 4);
+        w->show();
+        w->ui->RzBitBtn1->click();
+        EXPECT_FALSE(w->isVisible());
+    }
+    EXPECT_EQ(rowOf(t.conn(), "LAN_CON1"), lan);
+    EXPECT_EQ(rowOf(t.conn(), "CON_2"), con2);
+    EXPECT_EQ(rowOf(t.conn(), "SYSUSER"), company);
+    EXPECT_EQ(fileBytes(configIni()), config);
+    EXPECT_EQ(fileBytes(conIni()), con);
+    // System.ini gets the trade name and the profit date.
+    IniFile system(platform::systemIniPath());
+    EXPECT_EQ(system.readString("System_32driver", "SangHo"), "가나다상사");
+    EXPECT_EQ(system.readString("환경_순이익", "일자"), "2023-01-01");
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST(SettingsWindow, EmptyAndOddValuesAreShownAndStoredAsTheWindowDefaults) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    test::Messages messages;
+    signInAdmin();
+    db::Connection& c = t.conn();
+    c.execute("UPDATE LAN_CON1 SET P_NEW_1 = NULL, P_NEW_2 = '', P_NEW_3 = NULL, P_NEW_4 = '', "
+              "P_NEW_5 = NULL, P_JUL_MOVE2 = 'x', P_GURAE_MISU8 = NULL, CON_MAGAM_DATE = NULL");
+    c.execute("UPDATE CON_2 SET CON_S_3_B = 5");
+    settings::reload();
+    struct GitaCase {
+        const char* stored;
+        bool ticked;
+        const char* saved;
+    } gita[] = {{"", true, "2"}, {"1", false, "1"}, {"2", true, "2"}};
+    for (const GitaCase& g : gita) {
+        SCOPED_TRACE(g.stored);
+        c.execute("UPDATE LAN_CON1 SET P_GITA_12 = ?", {QString::fromLatin1(g.stored)});
+        settings::reload();
+        {
+            auto w = openSettings();
+            EXPECT_EQ(w->ui->cb_Gita12->isChecked(), g.ticked);
+            EXPECT_EQ(w->ui->RadioGroup_S3B->itemIndex(), 1);
+            EXPECT_EQ(w->ui->eP_NEW_1->text(), "110");
+            EXPECT_EQ(w->ui->dt_Magam->text().trimmed(), "");  // no closing date: empty
+            w->close();
+        }
+        EXPECT_EQ(settings::option("P_GITA_12"), g.saved);
+    }
+    const char* want[] = {"110", "150", "120", "130", "140"};
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(settings::option(QString("P_NEW_%1").arg(n)), want[n - 1]);
+    EXPECT_EQ(settings::option("P_JUL_MOVE2"), "1");
+    EXPECT_EQ(settings::option("P_GURAE_MISU8"), "2");
+    EXPECT_EQ(settings::con2Value("CON_S_3_B").toInt(), 1);
+    EXPECT_FALSE(settings::closingDate().isValid());
+
+    // −99999 and an emptied percentage are stored as 0.
+    {
+        auto w = openSettings();
+        w->ui->eP_NEW_2->setText("-99999");
+        w->ui->eP_NEW_3->clear();
+        w->close();
+        EXPECT_EQ(w->ui->eP_NEW_2->text(), "0");
+    }
+    EXPECT_EQ(settings::option("P_NEW_2"), "0");
+    EXPECT_EQ(settings::option("P_NEW_3"), "0");
+}
+
+TEST(SettingsWindow, BannerAlignsByTheTradeNamesLength) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    test::Messages messages;
+    signInAdmin();
+    TMain_Form mf;
+    const struct {
+        const char* name;
+        Qt::Alignment align;
+    } cases[] = {{"가나다라마바사아자", Qt::AlignLeft}, {"가나다라마바사아", Qt::AlignHCenter}};
+    for (const auto& cs : cases) {
+        auto w = openSettings();
+        typeInto(w->ui->RzDBEdit1, QString::fromUtf8(cs.name));
+        w->close();
+        QLabel* banner = mf.labelNamed("Label28");
+        EXPECT_EQ(banner->text(), QString::fromUtf8(cs.name));
+        EXPECT_TRUE(banner->alignment() & cs.align) << cs.name;
+        EXPECT_EQ(settings::company("USERSANGHO"), QString::fromUtf8(cs.name));
+    }
+}
+
+TEST(SettingsWindow, NetworkUserWhoIsNoAdministratorSeesTwoTabsAndChangesNothing) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    test::Messages messages;
+    writeEncodings(t.conn());
+    TMain_Form mf;
+    mf.setModeCaption("네트웍 제품");
+    mf.setAdministrator(false);
+    mf.setUserName("직원");
+    for (int n = 1; n <= 9; ++n) mf.setRight(n, "Yes");
+    mf.finishSignIn();
+    mf.setUsersMenuVisible(false);
+    if (QAction* n5 = mf.actionNamed("N5")) n5->setVisible(false);
+    const auto lan = rowOf(t.conn(), "LAN_CON1");
+    const auto con2 = rowOf(t.conn(), "CON_2");
+    {
+        auto w = openSettings();
+        EXPECT_TRUE(w->restricted());
+        QTabWidget* tabs = w->ui->RzPageControl1;
+        QStringList visible;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i)) visible << tabs->tabText(i);
+        EXPECT_EQ(visible, (QStringList{"기초정보", "화면설정/업체검색"}));
+        for (QLineEdit* e : {w->ui->RzDBEdit1, w->ui->RzDBEdit7, w->ui->RzDBEdit9, w->ui->RzDBEdit13,
+                             w->ui->RzDBEdit18, w->ui->ePost_Name})
+            EXPECT_FALSE(e->isEnabled()) << e->objectName().toStdString();
+        EXPECT_FALSE(w->ui->RzDBCheckBox1->isEnabled());
+        EXPECT_TRUE(w->ui->RzDBEdit15->isEnabled());  // the common memo
+        EXPECT_TRUE(w->ui->RzBitBtn3->isEnabled());
+        w->close();
+    }
+    EXPECT_EQ(rowOf(t.conn(), "LAN_CON1"), lan);
+    EXPECT_EQ(rowOf(t.conn(), "CON_2"), con2);
+    // On a single PC the same user is not restricted.
+    mf.setModeCaption("단일 제품");
+    auto w = openSettings();
+    EXPECT_FALSE(w->restricted());
+    EXPECT_TRUE(w->ui->RzDBEdit1->isEnabled());
+}
+
+TEST(SettingsWindow, StartScreenPositionsMatchTheMainWindowsTable) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    signInAdmin();
+    const char* captions[] = {"1. 전표작성 화면시작", "2. 업체관리 화면시작", "3. 시작화면 없음",
+                              "3. 전표작성 화면시작", "4. 제품관리 화면시작", "5. 금전관리 화면시작",
+                              "6. 일일원장 화면시작"};
+    const char* buttons[] = {"RzBitBtn19", "A_RzBitBtn23", "", "RzBitBtn19",
+                             "RzBitBtn7",  "RzBitBtn6",    "RzBitBtn8"};
+    for (int i = 0; i < 7; ++i) {
+        auto w = openSettings();
+        const auto items = w->ui->RadioGroup_Start->items();
+        ASSERT_EQ(items.size(), 7);
+        EXPECT_EQ(items[i]->text(), QString::fromUtf8(captions[i]));
+        items[i]->setChecked(true);
+        w->close();
+        const QString stored = IniFile(configIni()).readString("프로그램정보", "프로그램시작화면");
+        EXPECT_EQ(stored, QString::number(i));
+        EXPECT_EQ(TMain_Form::startScreenButton(stored), QString::fromLatin1(buttons[i]));
+    }
+}
+
+// What a slip editor does: opens the window on page 1 with its direct-print
+// box, and after it closed reads the box and the invoice kind back.
+TEST(SettingsWindow, EditorsReadTheirChoicesBackAfterItCloses) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    signInAdmin();
+    QWidget* w = openWindow("TConfig_Form", nullptr, {{"page", 1}});
+    ASSERT_TRUE(w);
+    auto* pages = w->findChild<QTabWidget*>("RzPageControl1");
+    EXPECT_EQ(pages->currentIndex(), 1);
+    EXPECT_EQ(pages->tabText(1), "환경설정_1");
+    auto* box = w->findChild<QCheckBox*>("cbPrint_Miri");
+    box->setChecked(true);
+    w->findChild<QRadioButton*>("RadioGroup12_1")->setChecked(true);
+    // Clicking the box writes its key at once.
+    box->click();
+    EXPECT_FALSE(settings::pc::directStatementPrint());
+    box->click();
+    EXPECT_TRUE(settings::pc::directStatementPrint());
+    w->close();
+    EXPECT_EQ(w->findChild<QWidget*>("RadioGroup12")->property("itemIndex").toInt(), 1);
+    EXPECT_TRUE(w->findChild<QCheckBox*>("cbPrint_Miri")->isChecked());
+    EXPECT_EQ(settings::option("P_SAUPJA_GUBUN12"), "2");
+    delete w;
+    // The other two immediate keys.
+    auto s = openSettings();
+    s->ui->cbGoGaek->click();
+    EXPECT_EQ(IniFile(configIni()).readString("업체", "검색중복"), s->ui->cbGoGaek->isChecked() ? "허용" : "");
+    s->ui->cbHG->click();
+    EXPECT_EQ(IniFile(conIni()).readString("Hanguel", "Mode"), s->ui->cbHG->isChecked() ? "한글" : "");
+}
+
+TEST(SettingsWindow, BusinessNumberLockedOnceFilled) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    signInAdmin();
+    TMain_Form mf;
+    mf.setModeCaption("단일 제품");
+    mf.setAdministrator(true);
+    for (const char* number : {"", "123-45-67890"}) {
+        t.conn().execute("UPDATE SYSUSER SET SAUPNO = ?", {QString::fromLatin1(number)});
+        settings::reload();
+        bool enabled = false;
+        test::whenModal<TConfig_Form>([&](TConfig_Form* w) {
+            enabled = w->ui->RzDBEdit7->isEnabled();
+            w->close();
+        });
+        mf.N34Click();
+        EXPECT_EQ(enabled, QString::fromLatin1(number).isEmpty()) << number;
+    }
+}
+
+TEST(SettingsWindow, TheSameBitmapTwiceStoresNothingTheSecondTime) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    test::Messages messages;
+    signInAdmin();
+    const QString file = t.folder() + "/seal.bmp";
+    QImage image(40, 40, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(file, "BMP"));
+    auto pick = [&] {
+        test::whenModal<QFileDialog>([&](QFileDialog* d) {
+            d->selectFile(file);
+            static_cast<QDialog*>(d)->accept();
+        });
+    };
+    auto w = openSettings();
+    pick();
+    w->ui->RzBitBtn3->click();
+    auto stored = [&] {
+        return t.conn().scalar("SELECT SYS_IMAGE_1 FROM SYSUSER").toByteArray();
+    };
+    EXPECT_EQ(stored(), fileBytes(file));
+    EXPECT_FALSE(w->ui->Image1->pixmap().isNull());
+    // Cleared behind the window's back; the same file chosen again writes nothing.
+    t.conn().execute("UPDATE SYSUSER SET SYS_IMAGE_1 = NULL");
+    pick();
+    w->ui->RzBitBtn3->click();
+    EXPECT_TRUE(stored().isEmpty());
+    // The clear button empties a stored picture.
+    t.conn().execute("UPDATE SYSUSER SET SYS_IMAGE_1 = ?", {fileBytes(file)});
+    settings::reload();
+    w->ui->RzBitBtn4->click();
+    EXPECT_TRUE(stored().isEmpty());
+    EXPECT_TRUE(messages.shown.empty());
+}
+
+TEST(ClosingDate, OnlyTheAdministratorsPasswordOrTheMaintenanceCodeUnlocks) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    signInAdmin();
+    db::Connection& c = t.conn();
+    c.execute("INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, ID_MEM) VALUES (1, 'boss', '', '대표', 'No')");
+    c.execute("INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, ID_MEM) VALUES (2, 'kim', '', '김', 'Yes')");
+    setUserPassword(c, 1, "bosspw");
+    setUserPassword(c, 2, "kimpw");
+    const struct {
+        const char* typed;
+        bool f12;
+        bool unlocked;
+    } cases[] = {{"bosspw", false, true}, {"kimpw", false, false}, {"52149016", false, true},
+                 {"", false, false},      {"bosspw", true, false}};
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.typed);
+        test::Messages messages;
+        auto w = openSettings();
+        bool stayed = false;
+        test::whenModal<TPass_ADM_Fm>([&](TPass_ADM_Fm* d) {
+            EXPECT_EQ(d->RzEdit1->echoMode(), QLineEdit::Password);
+            d->RzEdit1->setText(QString::fromUtf8(cs.typed));
+            if (cs.f12) {
+                pressKey(d, Qt::Key_F12);
+                return;
+            }
+            pressKey(d->RzEdit1, Qt::Key_Return);
+            stayed = d->isVisible();
+            if (stayed) pressKey(d, Qt::Key_F12);
+        });
+        w->ui->RzBitBtn7->click();
+        EXPECT_EQ(w->ui->dt_Magam->isEnabled(), cs.unlocked);
+        if (!cs.unlocked && !cs.f12) {
+            EXPECT_TRUE(stayed);
+            EXPECT_TRUE(messages.has("관리자 비밀번호가 다름니다. 다시 입력해주세요."));
+        }
+        if (cs.unlocked) {
+            w->ui->dt_Magam->setDate(QDate(2024, 6, 30));
+            w->close();
+            EXPECT_EQ(settings::closingDate(), QDate(2024, 6, 30));
+        }
+    }
+}
+
+TEST(SettingsWindow, AgentButtonsShowTheAgentsMessageAndWriteNothing) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    signInAdmin();
+    writeEncodings(t.conn());
+    const auto company = rowOf(t.conn(), "SYSUSER");
+    auto w = openSettings();
+    for (QPushButton* b : {w->ui->RzBitBtn12, w->ui->RzBitBtn13, w->ui->RzBitBtn14}) {
+        test::Messages messages;
+        b->click();
+        ASSERT_FALSE(messages.shown.empty()) << b->text().toStdString();
+        EXPECT_EQ(messages.shown.front().text,
+                  "오류 : " + platform::agentNotInstalledMessage());
+    }
+    {
+        test::Messages messages;
+        w->ui->RzBitBtn6->click();  // no manual in the program folder
+        ASSERT_EQ(messages.shown.size(), 1u);
+        EXPECT_TRUE(messages.last().contains("EDI전자세금_사용설명서.ppt"));
+    }
+    w->close();
+    EXPECT_EQ(rowOf(t.conn(), "SYSUSER"), company);
+}
+
+namespace {
+
+// A stand-in for the address window: hands back a fixed choice.
+QString g_caption;
+QVariantMap g_row;
+QString g_search;
+int g_opened = 0;
+
+void registerAddressStandIn() {
+    registerWindow("TADDR_New_Fm", [](QWidget* parent, const QVariantMap& args) -> QWidget* {
+        ++g_opened;
+        g_search = args.value("search").toString();
+        auto* d = new QDialog(parent);
+        QTimer::singleShot(0, d, [d] {
+            d->setWindowTitle(g_caption);
+            for (auto it = g_row.begin(); it != g_row.end(); ++it)
+                d->setProperty(it.key().toLatin1().constData(), it.value());
+            d->accept();
+        });
+        return d;
+    });
+}
+
+}  // namespace
+
+TEST(SettingsWindow, OwnAddressFromTheLookupsChoice) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    test::Messages messages;
+    signInAdmin();
+    t.conn().execute("UPDATE SYSUSER SET POSTNO = '00000', SAUPJANGADDRE = '옛주소', SAUPJANGADDRE2 = '옛둘째줄'");
+    settings::reload();
+    auto w = openSettings();
+    // Until the lookup exists the button says so.
+    typeInto(w->ui->ePost_Name, "가좌로 19");
+    pressKey(w->ui->ePost_Name, Qt::Key_Return);
+    EXPECT_TRUE(messages.last().contains("아직 사용할 수 없습니다"));
+    registerAddressStandIn();
+    const struct {
+        const char* caption;
+        QVariantMap row;
+        const char* post;
+        const char* line1;
+        const char* line2;
+    } cases[] = {
+        {"도로명 선택",
+         {{"K_POST", "03900"}, {"K_ADDR_LIST", "서울 마포구 가좌로 19 (상암동)"}},
+         "03900", "서울 마포구 가좌로 19 ", " (상암동)"},
+        {"도로명 선택", {{"K_POST", "03901"}, {"K_ADDR_LIST", "서울 마포구 가좌로 21"}}, "03901",
+         "서울 마포구 가좌로 21", " (상암동)"},
+        {"지번 도로명 선택", {{"K_POST", "03902"}, {"K_ADDR_JI_LIST", "서울 마포구 상암동 1-2"}},
+         "03902", "서울 마포구 상암동 1-2", " (상암동)"},
+        {"구주소 선택", {{"ZCODE", "121-270"}, {"ZADDR", "서울 마포구 상암동"}}, "121-270",
+         "서울 마포구 상암동", " (상암동)"},
+        {"주소록 검색부분", {{"K_POST", "99999"}}, "121-270", "서울 마포구 상암동", " (상암동)"},
+    };
+    for (const auto& cs : cases) {
+        SCOPED_TRACE(cs.caption);
+        g_caption = QString::fromUtf8(cs.caption);
+        g_row = cs.row;
+        w->ePost_NameButtonClick();
+        EXPECT_EQ(g_search, "가좌로 19");
+        EXPECT_EQ(w->ui->RzDBEdit8->text(), QString::fromUtf8(cs.post));
+        EXPECT_EQ(w->ui->RzDBEdit9->text(), QString::fromUtf8(cs.line1));
+        EXPECT_EQ(w->ui->RzDBEdit10->text(), QString::fromUtf8(cs.line2));
+    }
+    w->close();
+    EXPECT_EQ(settings::company("POSTNO"), "121-270");
+    EXPECT_EQ(settings::company("SAUPJANGADDRE2"), " (상암동)");
+    // An empty search field opens nothing.
+    const int opened = g_opened;
+    auto again = openSettings();
+    again->ui->ePost_Name->clear();
+    again->ePost_NameButtonClick();
+    EXPECT_EQ(g_opened, opened);
+    EXPECT_EQ(messages.last(), "찾고자 하는 도로명주소나 읍/동/면을 입력하십시요.");
+    EXPECT_EQ(messages.lastCaption(), "자료입력요망");
+}
+
+TEST(DataResetWindow, RefusalsKeepOrCloseTheDialogAndAResetCompletes) {
+    configApp();
+    test::TestDb t;
+    signInAdmin();
+    db::Connection& c = t.conn();
+    c.execute("INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, ID_MEM) VALUES (1, 'boss', '', '대표', 'No')");
+    setUserPassword(c, 1, "bosspw");
+    // The signed-in user's row, as the sign-in leaves it.
+    db::Dataset& me = *t.dm().dataset("ID_Pass_Query1");
+    me.close();
+    me.clearParams();
+    me.setSelectSql("SELECT * FROM ID_PASS \nWhere ID_COUNT = :K");
+    me.setParam("K", 1);
+    me.open();
+    c.execute("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME) VALUES (1, '품목')");
+
+    std::unique_ptr<QWidget> w(openWindow("TData_Cho_Form", nullptr, {{"workingDate", "2024-05-10"}}));
+    auto* form = qobject_cast<TData_Cho_Form*>(w.get());
+    ASSERT_TRUE(form);
+    EXPECT_EQ(form->RzDateTimeEdit1->date(), QDate(2024, 5, 10));
+    EXPECT_TRUE(form->RzCheckBox1->isChecked());
+    EXPECT_EQ(form->RzRadioGroup1->itemIndex(), -1);
+    form->show();
+    test::Messages messages;
+    form->RzBitBtn1->click();
+    EXPECT_EQ(messages.lastCaption(), "선택요구");
+    form->RzRadioGroup1->setItemIndex(3);
+    form->RzBitBtn1->click();
+    EXPECT_EQ(messages.lastCaption(), "비밀번호 입력");
+    form->RzEdit1->setText("wrong");
+    form->RzBitBtn1->click();
+    EXPECT_EQ(messages.lastCaption(), "비밀번호 오류");
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM JAEPUM").toInt(), 1);
+    form->RzEdit1->setText("bosspw");
+    form->RzBitBtn1->click();
+    EXPECT_EQ(messages.lastCaption(), "선택완료");
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM JAEPUM").toInt(), 0);
+}
