@@ -17,7 +17,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -708,12 +707,9 @@ void TConfig_Form::bt_SunClick() {
 }
 
 void TConfig_Form::bt_JPClick() {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("단가변경"),
-                    QStringLiteral("[단가재적용] 제품(상품)한 기존매출단가및 소매단가등등은 "
-                                   "모두삭제하고, %로 단가를 재적용하시겠습니까?"),
-                    QMessageBox::Yes | QMessageBox::No, this);
-    box.setObjectName(QStringLiteral("PriceQuestion"));
-    if (box.exec() != QMessageBox::Yes) return;
+    if (!ui::askYesNo(QStringLiteral("[단가재적용] 제품(상품)한 기존매출단가및 소매단가등등은 "
+                                     "모두삭제하고, %로 단가를 재적용하시겠습니까?")))
+        return;
     PriceRule rule;
     QLineEdit* pct[] = {ui->eP_NEW_1, ui->eP_NEW_2, ui->eP_NEW_3, ui->eP_NEW_4, ui->eP_NEW_5};
     for (int i = 0; i < 5; ++i) rule.percent[i] = pct[i]->text().trimmed().toInt();

@@ -20,13 +20,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/kccxgrid.h"
 #include "core/windowregistry.h"
+#include "customers/hub/mainhubform.h"
+#include "customers/hub/registerhub.h"
 #include "loginhelpers.h"
 #include "platform/platform.h"
 #include "platform/taxagent.h"
@@ -580,4 +584,86 @@ TEST(DataResetWindow, RefusalsKeepOrCloseTheDialogAndAResetCompletes) {
     EXPECT_EQ(messages.lastCaption(), "선택완료");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM JAEPUM").toInt(), 0);
+}
+
+TEST(ClosingDate, TheStoredDateUnderlinesSlipsInTheCustomerWindow) {
+    configApp();
+    customers::registerHubWindows();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    test::Messages messages;
+    signInAdmin();
+    db::Connection& c = t.conn();
+    c.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, '가나상사')");
+    for (const auto& [key, day] : {std::pair{100, 30}, std::pair{101, 1}})
+        c.execute("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+                  "PANMAEDATE, PANMAENAME) VALUES (?, 1, 3, '수 금', ?, '거래')",
+                  {key, QDateTime(QDate(2024, day == 30 ? 6 : 7, day), QTime(0, 0))});
+    {
+        auto w = openSettings();
+        test::whenModal<TPass_ADM_Fm>([](TPass_ADM_Fm* d) {
+            d->RzEdit1->setText("52149016");
+            pressKey(d, Qt::Key_F5);
+        });
+        w->ui->RzBitBtn7->click();
+        ASSERT_TRUE(w->ui->dt_Magam->isEnabled());
+        w->ui->dt_Magam->setDate(QDate(2024, 6, 30));
+        w->close();
+    }
+    std::unique_ptr<customers::TMain_GoGaek_Form> hub(qobject_cast<customers::TMain_GoGaek_Form*>(
+        openWindow("Main_GoGaek_Form", nullptr, {{"mode", "Main_JunPu_Form"}})));
+    ASSERT_TRUE(hub);
+    t.dm().dataset("Go_Query1")->locate("GOGAEKCOUNT", 1);
+    hub->RzBitBtn22_1Click();
+    db::Dataset& top = *t.dm().dataset("PanTop_Query1");
+    auto underlined = [&](int key) {
+        for (int r = 0; r < top.rowCount(); ++r)
+            if (top.valueAt(r, top.fieldIndex("PANMAE_TOP_COUNT")).toInt() == key) {
+                QColor colour;
+                QFont font;
+                hub->TOP_dbgd_1->getCellParams(r, "PANMAENAME", colour, font);
+                return font.underline();
+            }
+        ADD_FAILURE() << "slip " << key << " not listed";
+        return false;
+    };
+    EXPECT_TRUE(underlined(100));
+    EXPECT_FALSE(underlined(101));
+}
+
+TEST(SettingsWindow, RecalculationButtons) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    test::Messages messages;
+    signInAdmin();
+    db::Connection& c = t.conn();
+    c.execute("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP, MAEIBDANGA, MAECHULDANGA) "
+              "VALUES (1, '볼트', 'M8', '사용', 1000, 5)");
+    c.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, '가나상사')");
+    c.execute("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, PANMAEPAY) "
+              "VALUES (10, 1, 5, '2024-02-01', 1500)");
+    c.execute("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, SAEBU_GIBUN_NAME, S_JAEPUM_NAME, "
+              "S_GUGAEK, SURANG, DANGA, PANMAEPAY) VALUES (100, 10, '매출', '볼트', 'M8', 1, 1500, 1500)");
+    auto w = openSettings();
+    w->show();
+    // Prices: the window's percentages, unit and direction, after the question.
+    for (QLineEdit* e : {w->ui->eP_NEW_1, w->ui->eP_NEW_2, w->ui->eP_NEW_3, w->ui->eP_NEW_4, w->ui->eP_NEW_5})
+        e->setText("0");
+    w->ui->eP_NEW_1->setText("123");
+    w->ui->cb_Pay->setCurrentIndex(1);    // 100
+    w->ui->cb_Gubun->setCurrentIndex(1);  // down
+    w->ui->bt_JP->click();
+    EXPECT_EQ(messages.shown.front().text.left(7), "[단가재적용]");
+    EXPECT_EQ(messages.last(), "상품 자료정리 완료했습니다.");
+    EXPECT_DOUBLE_EQ(c.scalar("SELECT MAECHULDANGA FROM JAEPUM").toDouble(), 1200);
+    // Profit: the rule of the window, then the window closes and saves.
+    w->ui->RadioGroup_Sun_1->setChecked(true);
+    w->ui->dt_Sun->setDate(QDate(2024, 1, 1));
+    w->ui->bt_Sun->click();
+    EXPECT_TRUE(messages.last().startsWith("*----------- 재계산 완료했습니다. -----------*\r"));
+    EXPECT_FALSE(w->isVisible());
+    EXPECT_DOUBLE_EQ(c.scalar("SELECT J_MAEIB_DANGA_SUN FROM PANMAE").toDouble(), 500);
+    EXPECT_EQ(settings::option("P_SUN_CHECK"), "2");
+    EXPECT_EQ(IniFile(configIni()).readString("환경_순이익", "일자"), "2024-01-01");
 }
