@@ -72,6 +72,8 @@ struct Slip {
 // profit is taken (first-in-first-out depends on it).
 std::vector<Slip> customerSlips(db::Connection& conn, db::Transaction& tr, int customer,
                                 const QDate& from) {
+    // "+ 0" keeps the date index out: the customer's index finds its few slips,
+    // the date would walk every slip since the day for each customer.
     const db::QueryResult r = conn.select(
         QStringLiteral(
             "SELECT T.PANMAE_TOP_COUNT, T.DCPAY_1, T.PANMAEPAY, L.PANMAE_COUNT, L.JAEPUMCOUNT, "
@@ -79,7 +81,7 @@ std::vector<Slip> customerSlips(db::Connection& conn, db::Transaction& tr, int c
             "L.J_MAEIB_DANGA_SUN, L.SB_J_MAEIB_DANGA_SUN_PER, L.SB_J_MAEIB_DANGA_N "
             "FROM PANMAETOP T LEFT JOIN PANMAE L ON L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT "
             "WHERE T.GOGAEKCOUNT = ? AND (T.PANMAENAME <> ? OR T.PANMAENAME IS NULL) "
-            "AND T.JUNPU_GUBUN > 2 AND T.PANMAEDATE >= ? "
+            "AND T.JUNPU_GUBUN > 2 AND T.PANMAEDATE + 0 >= ? "
             "ORDER BY T.PANMAEDATE, T.PANMAE_TOP_COUNT, L.PANMAE_NO, L.PANMAE_COUNT"),
         {customer, Slip_Writing_Mark, QDateTime(from, QTime(0, 0))}, &tr);
     std::vector<Slip> slips;
