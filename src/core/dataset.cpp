@@ -425,15 +425,19 @@ void Dataset::post() {
         finishPost(editRow_, inserting);
         return;
     }
-    QString sql = inserting ? insertSql_ : updateSql_;
-    if (sql.isEmpty()) {
-        if (table_.isEmpty()) throw std::logic_error("dataset " + name_.toStdString() + " has no table to post to");
-        sql = inserting ? generatedInsert() : generatedUpdate();
+    if (!inserting && writeUpdate) {
+        writeUpdate(*this);  // throws; the row stays in edit
+    } else {
+        QString sql = inserting ? insertSql_ : updateSql_;
+        if (sql.isEmpty()) {
+            if (table_.isEmpty()) throw std::logic_error("dataset " + name_.toStdString() + " has no table to post to");
+            sql = inserting ? generatedInsert() : generatedUpdate();
+        }
+        NamedSql ns = parseNamedParams(sql);
+        // For an insert the "old" key is the new one (the refresh finds the row by it).
+        Params p = bindNamed(ns, editRow_, inserting ? editRow_ : oldRow_);
+        conn_->execute(ns.sql, p, tra_);  // throws; the row stays in edit
     }
-    NamedSql ns = parseNamedParams(sql);
-    // For an insert the "old" key is the new one (the refresh finds the row by it).
-    Params p = bindNamed(ns, editRow_, inserting ? editRow_ : oldRow_);
-    conn_->execute(ns.sql, p, tra_);  // throws; the row stays in edit
     Row posted = editRow_;
     // Read back what the database holds (defaults, triggers).
     QString rsql = refreshSql_;

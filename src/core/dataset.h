@@ -58,6 +58,7 @@ public:
 
     // Writes run in this transaction instead of committing each post at once.
     void setTransaction(Transaction* tr) { tra_ = tr; }
+    Transaction* transaction() const { return tra_; }
 
     void open();
     void close();
@@ -92,6 +93,9 @@ public:
     void setValue(const QString& field, const QVariant& value);
     QVariant oldValue(const QString& field) const;
 
+    // The columns of the dataset's table (cached).
+    QStringList tableColumns() const;
+
     // Declared width in bytes of a text field, 0 when not text.
     int fieldWidth(const QString& field) const;
 
@@ -116,6 +120,9 @@ public:
     std::function<void(Dataset&)> beforePost;
     std::function<void(Dataset&)> afterPost;
     std::function<void(Dataset&)> beforeDelete;
+    // Writes a changed row in place of the update statement (after beforePost);
+    // the row is read back from the database afterwards.
+    std::function<void(Dataset&)> writeUpdate;
     // Returns false to cancel a post silently (for example a user without an ID).
     std::function<bool(Dataset&)> allowPost;
 
@@ -142,7 +149,6 @@ private:
     QString generatedUpdate() const;
     QString generatedDelete() const;
     QString generatedRefresh() const;
-    QStringList tableColumns() const;
     void masterChanged();
 
     Connection* conn_;

@@ -5,6 +5,7 @@
 #include "core/dm1.h"
 #include "core/keys.h"
 #include "core/newrowdefaults.h"
+#include "core/productsave.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips.h"
@@ -297,25 +298,11 @@ void newProduct(TDM1& dm, Dataset& ds) {
     put(ds, "JP_TOP_GB_S", firstRowValue(dm, "Jae_BuLu_Query2", "BULU2_NAME"));
 }
 
-// Derived columns are computed on the row being posted.
+// A new row gets the save rules here; a changed row is written by
+// productWriteChanges, which derives them on the stored row under a lock.
 void productBeforePost(Dataset& ds) {
-    db::Connection& conn = *ds.connection();
-    const double stock = fieldOf(ds, "HEUNJAEGO").toDouble();
-    if (settings::singleWarehouse()) put(ds, "SIL_HEUNJAEGO", stock);
-    if (ds.hasField(QStringLiteral("JAEGUBUNK1"))) {
-        const db::QueryResult r = conn.select(
-            QStringLiteral(
-                "SELECT FIRST 1 BULU_NO FROM JAEPUM_BULU WHERE BULU_NAME = ? ORDER BY BULU_NO"),
-            {fieldOf(ds, "JAEGUBUNK1_S")});
-        put(ds, "JAEGUBUNK1", r.rows.empty() ? 10000 : r.rows[0][0].toInt());
-    }
-    if (ds.hasField(QStringLiteral("GUGAEK")) && ds.text(QStringLiteral("GUGAEK")).isEmpty())
-        put(ds, "GUGAEK", QStringLiteral("."));
-    const double safety = fieldOf(ds, "ANJUNGJAEGO").toDouble();
-    double shortage = safety > 0 ? safety - stock : 0;
-    if (shortage < 0) shortage = 0;
-    put(ds, "BUJOKJAEGO", shortage);
-    put(ds, "JAEGOJASAN", stock * fieldOf(ds, "MAEIBDANGA").toDouble());
+    if (ds.state() != Dataset::State::Insert) return;
+    productInsertRules(ds);
     stamp(ds);
 }
 
@@ -376,6 +363,7 @@ void installRowHooks(TDM1& dm) {
     each({"Jae_Q1", "Jae_Q2"}, [&](Dataset& ds) {
         ds.afterInsert = afterInsert([&dm](Dataset& d) { newProduct(dm, d); });
         ds.beforePost = productBeforePost;
+        ds.writeUpdate = productWriteChanges;
     });
 
     // Code tables: the key from the counter of the table and nothing else.

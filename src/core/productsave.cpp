@@ -1,0 +1,158 @@
+#include "core/productsave.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+#include "core/dataset.h"
+#include "core/fbconnection.h"
+#include "core/settings.h"
+#include "core/stamps.h"
+#include "core/stock/conflictretry.h"
+
+namespace vimbo {
+
+namespace {
+
+const QString kKey = QStringLiteral("JAEPUMCOUNT");
+
+// What the rules read; the merged save takes these from the locked row.
+const QStringList& ruleInputs() {
+    static const QStringList columns = {
+        QStringLiteral("HEUNJAEGO"), QStringLiteral("ANJUNGJAEGO"),  QStringLiteral("MAEIBDANGA"),
+        QStringLiteral("BOXDANWI"),  QStringLiteral("JAEGUBUNK1_S"), QStringLiteral("GUGAEK")};
+    return columns;
+}
+
+bool empty(const QVariant& v) { return !v.isValid() || v.isNull(); }
+
+bool numeric(const QVariant& v) {
+    switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Short:
+        case QMetaType::Double:
+        case QMetaType::Float:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Whether the edit left a value as it was read (an int 7 and a double 7 alike).
+bool sameValue(const QVariant& a, const QVariant& b) {
+    if (empty(a) || empty(b)) return empty(a) && empty(b);
+    if (numeric(a) && numeric(b)) return a.toDouble() == b.toDouble();
+    return a == b;
+}
+
+void checkColumnName(const QString& column) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    if (!identifier.match(column).hasMatch())
+        throw std::invalid_argument("not a product column: " + column.toStdString());
+}
+
+}  // namespace
+
+ProductValues productDerivedColumns(db::Connection& conn, db::Transaction* tr,
+                                    const ProductValues& row) {
+    ProductValues d;
+    const double stock = row.value(QStringLiteral("HEUNJAEGO")).toDouble();
+    if (settings::singleWarehouse()) d.insert(QStringLiteral("SIL_HEUNJAEGO"), stock);
+    const db::QueryResult category = conn.select(
+        QStringLiteral(
+            "SELECT FIRST 1 BULU_NO FROM JAEPUM_BULU WHERE BULU_NAME = ? ORDER BY BULU_NO"),
+        {row.value(QStringLiteral("JAEGUBUNK1_S"))}, tr);
+    d.insert(QStringLiteral("JAEGUBUNK1"),
+             category.rows.empty() ? 10000 : category.rows[0][0].toInt());
+    if (row.value(QStringLiteral("GUGAEK")).toString().isEmpty())
+        d.insert(QStringLiteral("GUGAEK"), QStringLiteral("."));
+    const double safety = row.value(QStringLiteral("ANJUNGJAEGO")).toDouble();
+    double shortage = safety > 0 ? safety - stock : 0;
+    if (shortage < 0) shortage = 0;
+    d.insert(QStringLiteral("BUJOKJAEGO"), shortage);
+    d.insert(QStringLiteral("JAEGOJASAN"),
+             stock * row.value(QStringLiteral("MAEIBDANGA")).toDouble());
+    // As the stock postings count boxes.
+    const double perBox = row.value(QStringLiteral("BOXDANWI")).toDouble();
+    d.insert(QStringLiteral("BOXJAEGO"), stock > 0 && perBox > 0 ? stock / perBox : 0.0);
+    return d;
+}
+
+bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKey,
+                        const ProductValues& changes, const AuditStamp& stamp) {
+    static const QString lockSql =
+        QStringLiteral("SELECT %1 FROM JAEPUM WHERE JAEPUMCOUNT = ? WITH LOCK")
+            .arg(ruleInputs().join(QStringLiteral(", ")));
+    const db::QueryResult stored = conn.select(lockSql, {productKey}, &tr);
+    if (stored.rows.empty()) return false;
+    ProductValues merged;
+    for (int i = 0; i < ruleInputs().size(); ++i) {
+        const QString& column = ruleInputs()[i];
+        merged.insert(column, changes.contains(column) ? changes.value(column)
+                                                       : stored.rows[0][size_t(i)]);
+    }
+
+    ProductValues write = changes;
+    write.remove(kKey);
+    const ProductValues derived = productDerivedColumns(conn, &tr, merged);
+    for (auto it = derived.begin(); it != derived.end(); ++it) write.insert(it.key(), it.value());
+    write.insert(QStringLiteral("LOGIN_NAME"), stamp.loginName);
+    write.insert(QStringLiteral("DATA_EDIT_GUBUN"), stamp.gubun);
+    write.insert(QStringLiteral("DATA_EDIT_DATE"), stamp.date);
+    write.insert(QStringLiteral("DATA_EDIT_TIME"), stamp.time);
+
+    QStringList set;
+    db::Params params;
+    for (auto it = write.begin(); it != write.end(); ++it) {
+        checkColumnName(it.key());
+        set << it.key() + QStringLiteral(" = ?");
+        params << it.value();
+    }
+    params << productKey;
+    conn.execute(QStringLiteral("UPDATE JAEPUM SET ") + set.join(QStringLiteral(", ")) +
+                     QStringLiteral(" WHERE JAEPUMCOUNT = ?"),
+                 params, &tr);
+    return true;
+}
+
+bool saveProductChanges(db::Connection& conn, int productKey, const ProductValues& changes) {
+    const AuditStamp stamp = makeAuditStamp(conn, false);
+    return stock::runWithConflictRetry(conn, [&](db::Transaction& tr) {
+        return saveProductChanges(conn, tr, productKey, changes, stamp);
+    });
+}
+
+void productInsertRules(db::Dataset& ds) {
+    ProductValues row;
+    for (const QString& column : ruleInputs())
+        if (ds.hasField(column)) row.insert(column, ds.value(column));
+    const ProductValues derived = productDerivedColumns(*ds.connection(), ds.transaction(), row);
+    for (auto it = derived.begin(); it != derived.end(); ++it)
+        if (ds.hasField(it.key())) ds.setValue(it.key(), it.value());
+}
+
+void productWriteChanges(db::Dataset& ds) {
+    ProductValues changes;
+    const QStringList tableColumns = ds.tableColumns();
+    for (const db::ColumnInfo& c : ds.columns()) {
+        if (c.name == kKey || !tableColumns.contains(c.name)) continue;
+        const QVariant now = ds.value(c.name);
+        if (!sameValue(now, ds.oldValue(c.name))) changes.insert(c.name, now);
+    }
+    db::Connection& conn = *ds.connection();
+    const int key = ds.oldValue(kKey).toInt();
+    bool found;
+    if (db::Transaction* tr = ds.transaction())
+        found = saveProductChanges(conn, *tr, key, changes, makeAuditStamp(conn, false));
+    else
+        found = saveProductChanges(conn, key, changes);
+    if (!found)
+        throw db::OtherDbError(
+            0, 0,
+            QStringLiteral("[ 자료없음 ] 다른 곳에서 삭제된 제품(상품)입니다. 목록을 다시 "
+                           "불러오시기 바랍니다."));
+}
+
+}  // namespace vimbo

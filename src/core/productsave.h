@@ -1,0 +1,46 @@
+#pragma once
+// The product row's save rules and the save of a changed product.
+//
+// A product form may stay open for long while other PCs post slips against
+// the same product. A save therefore writes only the columns its edit changed;
+// the columns the rules derive are computed on the stored row, read under a
+// lock in the save's own transaction, with those changes laid over it. So a
+// late save never writes back a stock, price or date that a posting has moved
+// since the form read the row.
+#include <QHash>
+#include <QString>
+#include <QVariant>
+
+namespace vimbo::db {
+class Connection;
+class Transaction;
+class Dataset;
+}  // namespace vimbo::db
+
+namespace vimbo {
+
+struct AuditStamp;
+
+// Column name (upper case) -> value.
+using ProductValues = QHash<QString, QVariant>;
+
+// The columns the save rules derive from a row's values: warehouse 1 in
+// one-warehouse mode, the category's order number, "." for an empty spec,
+// shortage, stock value and stock in boxes. tr may be null.
+ProductValues productDerivedColumns(db::Connection& conn, db::Transaction* tr,
+                                    const ProductValues& row);
+
+// Writes changes to the product under the save rules, merged with the stored
+// row read WITH LOCK in tr, and stamps it as changed. Column names are the
+// program's own. False when the product does not exist (nothing written).
+bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKey,
+                        const ProductValues& changes, const AuditStamp& stamp);
+// The same in a transaction of its own, run again when another PC holds the row.
+bool saveProductChanges(db::Connection& conn, int productKey, const ProductValues& changes);
+
+// The product datasets' hooks: the rules on the row being inserted, and the
+// merged save of a changed row in place of the dataset's update statement.
+void productInsertRules(db::Dataset& ds);
+void productWriteChanges(db::Dataset& ds);
+
+}  // namespace vimbo
