@@ -77,6 +77,21 @@ void ensureDefaultRows(db::Connection& conn) {
         if (!rowExists(conn, QStringLiteral("JAE_CHANG_NAME"), QStringLiteral("JAE_N_COUNT"), n))
             conn.execute(QStringLiteral("INSERT INTO JAE_CHANG_NAME (JAE_N_COUNT, JAEGO_JANGSO_NAME) VALUES (?, ?)"),
                          {n, n == 1 ? QStringLiteral("기본창고") : QStringLiteral("%1번 창고").arg(n)}, tr.get());
+    // Row 1 of each product list: the basic entry the editors never delete, and
+    // the names a new product starts with. Only the category has a name.
+    const struct {
+        const char *table, *key, *name, *order, *value;
+    } productLists[] = {
+        {"JAEPUM_BULU", "JAE_COUNT", "BULU_NAME", "BULU_NO", "기본분류"},
+        {"JAEPUM_BULU_2", "JAE2_COUNT", "BULU2_NAME", "BULU_NO2", ""},
+        {"JAEPUM_MAEIB", "J_MJ_COUNT", "MAEIBCHU_NAME", "J_MJ_NO", ""},
+    };
+    for (const auto& l : productLists)
+        if (!rowExists(conn, QString::fromLatin1(l.table), QString::fromLatin1(l.key), 1))
+            conn.execute(QStringLiteral("INSERT INTO %1 (%2, %3, %4) VALUES (1, ?, 1)")
+                             .arg(QString::fromLatin1(l.table), QString::fromLatin1(l.key),
+                                  QString::fromLatin1(l.name), QString::fromLatin1(l.order)),
+                         {QString::fromUtf8(l.value)}, tr.get());
     // The stock-keeping pseudo-customer against which stock corrections are posted.
     if (!rowExists(conn, QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"), 0)) {
         const QString mark = QStringLiteral("<<재고관리>>");

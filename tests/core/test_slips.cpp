@@ -461,6 +461,8 @@ TEST_F(Slips, NewCustomerDefaultsAndHeadOfficeLink) {
 TEST_F(Slips, NewProductDefaults) {
     settings::setLanCon1(QStringLiteral("P_SANGPUM_DANWI"), QStringLiteral("EA"));
     settings::setLanCon1(QStringLiteral("P_NEW_3"), QStringLiteral("125"));
+    for (const char* list : {"JAEPUM_BULU", "JAEPUM_MAEIB", "JAEPUM_BULU_2"})
+        exec(QStringLiteral("DELETE FROM ") + QString::fromLatin1(list));
     db::Dataset& jae = ds("Jae_Q1");
     openWhere("Jae_Q1", QStringLiteral("JaePum"), QStringLiteral("JAEPUMCOUNT = -1"));
     // Empty code lists give empty names.
@@ -506,8 +508,7 @@ TEST_F(Slips, NewProductDefaults) {
 }
 
 TEST_F(Slips, ProductPostDerivesShortageValueCategoryAndWarehouseOne) {
-    exec(QStringLiteral(
-        "INSERT INTO JAEPUM_BULU (JAE_COUNT, BULU_NAME, BULU_NO) VALUES (1, '음료', 3)"));
+    exec(QStringLiteral("UPDATE JAEPUM_BULU SET BULU_NAME = '음료', BULU_NO = 3 WHERE JAE_COUNT = 1"));
     struct Case {
         const char* warehouses;  // P_NEW_6
         double safety, stock, warehouse1, price;

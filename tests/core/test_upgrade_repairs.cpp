@@ -160,7 +160,8 @@ TEST(SignInRepairs, MarkersAndCountsDecideWhichRepairsRun) {
          "SELECT IIF(BANK_NO = 1 AND BANK_GITA1 = '*사무실내 현금', 1, 0) FROM PAY_BANK WHERE "
          "BANK_COUNT = 1"},
         {"categories numbered again in their order",
-         {"INSERT INTO JAEPUM_BULU (JAE_COUNT, BULU_NAME, BULU_NO) VALUES (7, 'x', 7)",
+         {"DELETE FROM JAEPUM_BULU",
+          "INSERT INTO JAEPUM_BULU (JAE_COUNT, BULU_NAME, BULU_NO) VALUES (7, 'x', 7)",
           "INSERT INTO JAEPUM_BULU (JAE_COUNT, BULU_NAME, BULU_NO) VALUES (5, 'y', 3)",
           "INSERT INTO JAEPUM_BULU (JAE_COUNT, BULU_NAME, BULU_NO) VALUES (6, 'z', 7)"},
          true,
