@@ -20,6 +20,7 @@
 #include "customers/customerhub.h"
 #include "customers/hub/registerhub.h"
 #include "customers/registercustomers.h"
+#include "products/windows/registerproducts.h"
 #include "signin/configform.h"
 #include "signin/dataresetform.h"
 #include "signin/loginrepairs.h"
@@ -131,6 +132,7 @@ int main(int argc, char* argv[]) {
     signin::registerSigninWindows();
     customers::registerCustomerWindows();
     customers::registerHubWindows();
+    products::registerProductWindows();
     signin::users::registerUserWindows();
     signin::registerConfigWindows();
     signin::registerDataResetWindow();

@@ -180,7 +180,8 @@ void CodeTableForm::keyPressEvent(QKeyEvent* event) {
 
 OrderedCodeTableForm::OrderedCodeTableForm(const CodeTable& table, const QString& formName,
                                            const QString& caption, const QString& heading,
-                                           const QString& nameTitle, QWidget* parent)
+                                           const QString& nameTitle, QWidget* parent,
+                                           bool readUserCaptions)
     : CodeTableForm(table, formName, caption, heading, parent) {
     const QString name = QString::fromLatin1(table.name);
     bindGrid(grid, ds_, {name}, {nameTitle});
@@ -196,7 +197,7 @@ OrderedCodeTableForm::OrderedCodeTableForm(const CodeTable& table, const QString
     connect(RzBitBtn5, &QPushButton::clicked, this, [this] { RzBitBtn5Click(); });
     connect(RzBitBtn7, &QPushButton::clicked, this, [this] { RzBitBtn7Click(); });
     new EnterAdds(RzDBEdit1, [this] { RzBitBtn1Click(); });
-    applyUserCaptions(this, form_);
+    if (readUserCaptions) applyUserCaptions(this, form_);
     enableCaptionEditing(k_G1_GO_JIYEG, form_);
     resize(360, 480);
 }

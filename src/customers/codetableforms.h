@@ -28,7 +28,7 @@ class CodeTableForm : public QDialog {
     void RzBitBtn1Click();  // "등록[F2]": add
     void RzBitBtn2Click();  // "수정[F3]": change
     void RzBitBtn3Click();  // "삭제[F4]": delete
-    void RzBitBtn4Click();  // "저장[F5]": save
+    virtual void RzBitBtn4Click();  // "저장[F5]": save
     void RzBitBtn6Click();  // "닫기[F12]"
 
     db::Dataset* dataset() const { return ds_; }
@@ -63,7 +63,8 @@ class OrderedCodeTableForm : public CodeTableForm {
 
   protected:
     OrderedCodeTableForm(const CodeTable& table, const QString& formName, const QString& caption,
-                         const QString& heading, const QString& nameTitle, QWidget* parent);
+                         const QString& heading, const QString& nameTitle, QWidget* parent,
+                         bool readUserCaptions = true);
     void keyPressEvent(QKeyEvent* event) override;
     bool escapeCloses_ = false;
 };

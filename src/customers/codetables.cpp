@@ -24,6 +24,17 @@ void setAndPost(db::Dataset& ds, const QString& field, const QVariant& value) {
 }
 
 const char* const kMoveRefused = "구입처 자료가 없습니다.";
+
+void refuse(const CodeTable& t, const QString& text, const char* title) {
+    if (t.titledRefusals)
+        ui::showMessage(text, QString::fromUtf8(title));
+    else
+        ui::showMessage(text);
+}
+
+void refuseMove(const CodeTable& t) {
+    refuse(t, QString::fromUtf8(t.moveRefusal ? t.moveRefusal : kMoveRefused), "자료이동불가");
+}
 }  // namespace
 
 const CodeTable& categoryTable() {
@@ -77,7 +88,8 @@ bool deleteCodeRow(db::Dataset& ds, const CodeTable& table) {
     }
     if (ds.isEmpty()) return false;
     if (ds.integer(f(table.key)) == 1) {
-        ui::showMessage(QStringLiteral("[ 삭제불가 ] 자료집계를 위해 기본 자료는 있어야 합니다."));
+        refuse(table, QStringLiteral("[ 삭제불가 ] 자료집계를 위해 기본 자료는 있어야 합니다."),
+               "삭제불가");
         return false;
     }
     ds.remove();
@@ -115,7 +127,7 @@ bool renumberWhenFirstEmpty(db::Dataset& ds, const CodeTable& table) {
 bool moveCodeRowUp(db::Dataset& ds, const CodeTable& table) {
     if (ds.editing()) ds.post();
     if (ds.rowCount() < 2) {
-        ui::showMessage(QString::fromUtf8(kMoveRefused));
+        refuseMove(table);
         return false;
     }
     const QString order = f(table.order);
@@ -133,7 +145,7 @@ bool moveCodeRowUp(db::Dataset& ds, const CodeTable& table) {
 bool moveCodeRowDown(db::Dataset& ds, const CodeTable& table) {
     if (ds.editing()) ds.post();
     if (ds.rowCount() < 2) {
-        ui::showMessage(QString::fromUtf8(kMoveRefused));
+        refuseMove(table);
         return false;
     }
     if (ds.eof()) return false;

@@ -16,6 +16,11 @@ struct CodeTable {
     const char* key;
     const char* name;
     const char* order;  // the order column, "" when the key orders the table
+    // The refusal of a move in a list of fewer than two rows (nullptr: the
+    // customer tables' text), and whether refusals carry their titles
+    // "자료이동불가" and "삭제불가".
+    const char* moveRefusal = nullptr;
+    bool titledRefusals = false;
 };
 const CodeTable& categoryTable();     // Go_GuBun_Query1
 const CodeTable& salespersonTable();  // JikWon_Query1

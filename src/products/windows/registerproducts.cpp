@@ -1,0 +1,22 @@
+#include "products/windows/registerproducts.h"
+
+#include "core/windowregistry.h"
+#include "products/windows/productlistforms.h"
+
+namespace vimbo::products {
+
+void registerProductWindows() {
+    const std::pair<const char*, QDialog* (*)(QWidget*)> windows[] = {
+        {"TJaePum_BuLu_Form", &createCategoryListWindow},
+        {"TJaePum_GuIbChu_Form", &createSupplierListWindow},
+        {"TJaePum_BuLu_2_Form", &createGroupingListWindow},
+        {"TJaePum_In_ChangGo_Form", &createWarehouseNameWindow},
+    };
+    for (const auto& [name, create] : windows)
+        registerWindow(QString::fromLatin1(name),
+                       [create](QWidget* parent, const QVariantMap&) -> QWidget* {
+                           return create(parent);
+                       });
+}
+
+}  // namespace vimbo::products
