@@ -7,7 +7,8 @@
 #include "core/fbconnection.h"
 #include "core/settings.h"
 #include "core/stamps.h"
-#include "core/stock/conflictretry.h"
+#include "core/error.h"
+#include "core/txrunner.h"
 
 namespace vimbo {
 
@@ -119,7 +120,7 @@ bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKe
 
 bool saveProductChanges(db::Connection& conn, int productKey, const ProductValues& changes) {
     const AuditStamp stamp = makeAuditStamp(conn, false);
-    return stock::runWithConflictRetry(conn, [&](db::Transaction& tr) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
         return saveProductChanges(conn, tr, productKey, changes, stamp);
     });
 }
@@ -149,10 +150,9 @@ void productWriteChanges(db::Dataset& ds) {
     else
         found = saveProductChanges(conn, key, changes);
     if (!found)
-        throw db::OtherDbError(
-            0, 0,
-            QStringLiteral("[ 자료없음 ] 다른 곳에서 삭제된 제품(상품)입니다. 목록을 다시 "
-                           "불러오시기 바랍니다."));
+        throw Error("product deleted before its save",
+                    QStringLiteral("[ 자료없음 ] 다른 곳에서 삭제된 제품(상품)입니다. 목록을 다시 "
+                                   "불러오시기 바랍니다."));
 }
 
 }  // namespace vimbo

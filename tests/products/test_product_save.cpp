@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/dm1.h"
+#include "core/error.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/stock/stockposting.h"
@@ -174,7 +175,7 @@ TEST_F(ProductSave, ASaveOfADeletedProductFailsAndKeepsTheEdit) {
     jae().setValue(QStringLiteral("JAEPUMNAME"), QStringLiteral("없어진 상품"));
     t.secondConnection()->execute(QStringLiteral("DELETE FROM JAEPUM WHERE JAEPUMCOUNT = ?"),
                                   {kProduct});
-    EXPECT_THROW(jae().post(), db::DbError);
+    EXPECT_THROW(jae().post(), Error);
     EXPECT_TRUE(jae().editing());
     EXPECT_TRUE(
         t.conn().select(QStringLiteral("SELECT 1 FROM JAEPUM WHERE JAEPUMCOUNT = ?"), {kProduct})

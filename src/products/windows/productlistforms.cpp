@@ -13,7 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/dataset.h"
-#include "core/dberror.h"
+#include "core/error.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
@@ -27,10 +27,9 @@ namespace vimbo::products {
 namespace {
 
 void report(const std::exception& e) {
-    if (auto* d = dynamic_cast<const db::DbError*>(&e))
-        ui::showMessage(d->message(), QStringLiteral("저장오류"), ui::Icon::Error);
-    else
-        ui::showMessage(QString::fromUtf8(e.what()), QStringLiteral("저장오류"), ui::Icon::Error);
+    const auto* known = dynamic_cast<const Error*>(&e);
+    ui::showMessage(known ? known->userMessage() : QString::fromUtf8(e.what()),
+                    QStringLiteral("저장오류"), ui::Icon::Error);
 }
 
 // A double-click on the label goes to the main window's caption editor, which
