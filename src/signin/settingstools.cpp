@@ -263,7 +263,10 @@ int recalculatePrices(TDM1& dm, const PriceRule& rule) {
             "SELECT * FROM JAEPUM WHERE JAE_STOP = :A_JAE_STOP "
             "ORDER BY JAEGUBUNK1_S, JAEPUMNAME, GUGAEK, COLOR"));
         products.setParam(QStringLiteral("A_JAE_STOP"), QStringLiteral("사용"));
-        if (shared) products.beforePost = shared->beforePost;
+        if (shared) {
+            products.beforePost = shared->beforePost;
+            products.writeUpdate = shared->writeUpdate;
+        }
         products.setTransaction(&tr);
         products.open();
         written = 0;
