@@ -519,6 +519,7 @@ void installMainFormServices() {
     s.ownAddress = platform::ownIPv4Address;
     s.systemIniPath = platform::systemIniPath;
     s.openUrl = platform::openUrl;
+    s.openFile = platform::openFile;
     s.selfUpdateCheck = Check_And_Update;
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/appenv.h"
 #include "core/freshdb.h"
+#include "core/inifile.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
 
@@ -29,6 +30,12 @@ TestDb::TestDb() {
     prepareFirebirdEnvironment();
     folder_ = dir_.path();
     ProgramFolder::setPath(folder_);
+    {
+        // Tests reach no server but their own stand-ins.
+        IniFile config(folder_ + QStringLiteral("/VOSK_CONFIG.INI"));
+        config.writeString(QStringLiteral("DATABASE"), QStringLiteral("DOWNLOAD_SERVER"), QString());
+        config.writeString(QStringLiteral("DATABASE"), QStringLiteral("INSTALLER_SERVER"), QString());
+    }
     dataFile_ = ProgramFolder::dataFile();
     QFile::copy(templateFile(), dataFile_);
     QFile(dataFile_).setPermissions(QFile::ReadOwner | QFile::WriteOwner);

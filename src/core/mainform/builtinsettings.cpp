@@ -36,4 +36,6 @@ QString builtinSetting(const QString& key) {
     return ini.readString(QStringLiteral("DATABASE"), key, defaults().value(key));
 }
 
+QString builtinDefault(const QString& key) { return defaults().value(key); }
+
 }  // namespace vimbo

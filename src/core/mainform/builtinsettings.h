@@ -7,5 +7,7 @@
 namespace vimbo {
 
 QString builtinSetting(const QString& key);
+// The value the program ships with, whatever a settings file says.
+QString builtinDefault(const QString& key);
 
 }  // namespace vimbo

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "core/dm1.h"
+#include "core/download/startupdownloads.h"
 #include "core/inifile.h"
 #include "core/mainform/builtinsettings.h"
 #include "core/mainform/configkeys.h"
@@ -554,9 +555,31 @@ void TMain_Form::Form_StartForm_Timer1Timer() {
             b->setCursor(Qt::PointingHandCursor);
 }
 
-// The downloads of missing files at start-up (downloader, templates, postal
-// codes) need the maker's download server, which this build does not name.
-void TMain_Form::bt_SV_DownClick() {}
+// The files the program folder needs beside the program; a missing one is
+// fetched, failures stay silent and are tried at the next start.
+void TMain_Form::bt_SV_DownClick() {
+    download::DownloadRun run;
+    const startup::Servers servers = startup::Servers::fromSettings();
+    startup::runStartupDownloads(ProgramFolder::path(), servers, run,
+                                 [&] { bt_SMS_DownClick(startup::standardInstallers(), &run); });
+}
+
+// The fax program: when it is missing, the installers of the install folders
+// present are fetched; only when one passed the checks the user is told, the
+// program ends and the installers are opened.
+void TMain_Form::bt_SMS_DownClick(const QList<startup::InstallerRow>& installers,
+                                  download::DownloadRun* run) {
+    download::DownloadRun own;
+    const QStringList fetched =
+        startup::fetchFaxInstallers(ProgramFolder::path(), startup::Servers::fromSettings().installer,
+                                    installers, run ? *run : own);
+    if (fetched.isEmpty()) return;
+    ui::showMessage(
+        QStringLiteral("기존 Parvel 프로그램를 종료하시고 프로그램을 재설치해주시기 바랍니다."));
+    requestTermination();
+    for (const QString& installer : fetched)
+        if (auto& open = mainFormServices().openFile) open(installer);
+}
 
 // ---- window -------------------------------------------------------------------
 

@@ -25,6 +25,12 @@ class TMain_Form;
 namespace vimbo {
 
 class IniFile;
+namespace download {
+class DownloadRun;
+}
+namespace startup {
+struct InstallerRow;
+}
 
 class TMain_Form : public QMainWindow {
     Q_OBJECT
@@ -203,6 +209,9 @@ class TMain_Form : public QMainWindow {
     void bt_TimeClick();     // restarts the working-date timer
     void Form_StartForm_Timer1Timer();
     void bt_SV_DownClick();  // start-up downloads
+    // The fax-program check of the start-up downloads on an installer table.
+    void bt_SMS_DownClick(const QList<startup::InstallerRow>& installers,
+                          download::DownloadRun* run = nullptr);
 
     // The label or button of the window by its object name.
     QLabel* labelNamed(const QString& name) const;
@@ -273,6 +282,8 @@ struct MainFormServices {
     std::function<QString()> systemIniPath;
     // Opens a web page with the desktop's browser.
     std::function<bool(const QString&)> openUrl;
+    // Opens a file with the desktop's default program.
+    std::function<bool(const QString&)> openFile;
     // Self-update check with the program version and the download path.
     std::function<void(const QString& version, const QString& path)> selfUpdateCheck;
     // The start-up data repair, run after a sign-in while the company row is open.
