@@ -26,6 +26,7 @@
 #include "signin/loginrepairs.h"
 #include "signin/users/usersforms.h"
 #include "signin/loginwindow.h"
+#include "signin/selfupdate.h"
 
 using namespace vimbo;
 
@@ -115,6 +116,12 @@ void installKeyFailureHandlers() {
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    // The copy started by the self-update replaces the program file and ends;
+    // it creates no folder and opens no database.
+    if (signin::isRestartMode(app.arguments())) {
+        signin::RestartActions actions;
+        return signin::runRestartMode(app.arguments(), QCoreApplication::applicationFilePath(), actions);
+    }
     ProgramFolder::setPath(
         ProgramFolder::resolve(app.arguments(), QCoreApplication::applicationDirPath()));
     prepareFirebirdEnvironment();

@@ -352,7 +352,11 @@ void TMainTop_Pass_Form::check_PassClick() {
 }
 
 void TMainTop_Pass_Form::N4Click() {
-    Check_And_Update(QStringLiteral("0"), QStringLiteral("/Down/V_22/"));
+    // A started copy replaces the program: this one ends without a login.
+    if (Check_And_Update(QStringLiteral("0"), QStringLiteral("/Down/V_22/")).endNow) {
+        if (main_) main_->requestTermination();
+        close();
+    }
 }
 
 void TMainTop_Pass_Form::FormCloseQuery() {
@@ -520,7 +524,9 @@ void installMainFormServices() {
     s.systemIniPath = platform::systemIniPath;
     s.openUrl = platform::openUrl;
     s.openFile = platform::openFile;
-    s.selfUpdateCheck = Check_And_Update;
+    s.selfUpdateCheck = [](const QString& version, const QString& path) {
+        return Check_And_Update(version, path).endNow;
+    };
 }
 
 }  // namespace vimbo::signin

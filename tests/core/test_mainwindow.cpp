@@ -292,7 +292,7 @@ TEST(MainWindow, ItemsWithoutTheirWindowAreDisabledWithATooltip) {
     TMain_Form mf;
     signIn(mf, t.conn());
     mf.refreshAvailability();
-    for (const char* name : {"N21", "N61", "N62", "MenuItem3", "N36", "UpDate1"}) {
+    for (const char* name : {"N21", "N61", "N62", "MenuItem3", "N36"}) {
         QAction* a = mf.actionNamed(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         if (windowRegistered(QStringLiteral("Main_JaePum_Form"))) continue;

@@ -93,10 +93,12 @@ inline void pressLogin(signin::TMainTop_Pass_Form& login, const QString& passwor
 }
 
 // Runs fn once on the first modal window of type T that shows (polled, since
-// start-up lets pending events run before its modal windows open).
+// start-up lets pending events run before its modal windows open). With a
+// context, polling stops when the context goes, so a window that never showed
+// leaves no poll behind for the next test.
 template <class T, class Fn>
-void whenModal(Fn fn) {
-    auto* poll = new QTimer;
+void whenModal(Fn fn, QObject* context = nullptr) {
+    auto* poll = new QTimer(context);
     poll->setInterval(10);
     QObject::connect(poll, &QTimer::timeout, [poll, fn] {
         if (T* w = qobject_cast<T*>(QApplication::activeModalWidget())) {

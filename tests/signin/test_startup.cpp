@@ -2,6 +2,7 @@
 // single-PC database.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMenu>
 
@@ -109,11 +110,13 @@ TEST(StartUp, UnsupportedWindowsVersionStopsBeforeTheLogin) {
     test::Messages msgs;
     platform::setReportedWindowsVersion(10, 0);
     bool loginShown = false;
-    test::whenModal<QDialog>([&](QDialog* d) {
-        loginShown = true;
-        d->close();
-    });
     TMain_Form main;
+    test::whenModal<QDialog>(
+        [&](QDialog* d) {
+            loginShown = true;
+            d->close();
+        },
+        &main);
     main.FormCreate({"Vimbo_22"});
     platform::setReportedWindowsVersion(6, 2);
     EXPECT_FALSE(loginShown);
@@ -141,4 +144,36 @@ TEST(StartUp, RestartArgumentSkipsTheWindowPlacement) {
     EXPECT_FALSE(main.windowState() & Qt::WindowMaximized);
     EXPECT_LE(main.width(), 10);
     EXPECT_LE(main.height(), 10);
+}
+
+TEST(StartUp, AStartedUpdateEndsTheStartWithoutLogin) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    t.dm().pFIBDatabase1->detach();
+    test::Messages msgs;
+    const auto saved = mainFormServices().selfUpdateCheck;
+    QStringList asked;
+    // A stand-in update service: a newer copy was started.
+    mainFormServices().selfUpdateCheck = [&](const QString& version, const QString& path) {
+        asked << version << path;
+        return true;
+    };
+    bool loginSeen = false;
+    {
+        TMain_Form main;
+        test::whenModal<TMainTop_Pass_Form>(
+            [&](TMainTop_Pass_Form* login) {
+                loginSeen = true;
+                login->close();
+            },
+            &main);
+        main.FormCreate({"Vimbo_22"});
+        EXPECT_EQ(asked, (QStringList{"2412201", "/Down/V_22/"}));
+        EXPECT_TRUE(main.terminating());
+        EXPECT_FALSE(main.signedIn());
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(loginSeen);
+    mainFormServices().selfUpdateCheck = saved;
 }

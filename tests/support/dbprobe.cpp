@@ -2,6 +2,9 @@
 //   vimbo_dbprobe <database> <password> write-customer <key> <name>
 //   vimbo_dbprobe <database> <password> read-customer <key>
 //   vimbo_dbprobe <database> <password> create
+//   vimbo_dbprobe <database> <password> keep-writing <first key>
+//     (stays connected and commits one customer after another, printing each
+//     key once committed, until it is killed)
 #include <QCoreApplication>
 #include <cstdio>
 
@@ -36,6 +39,14 @@ int main(int argc, char* argv[]) {
             c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, ?)"),
                       {a[4].toInt(), a[5]});
             return 0;
+        }
+        if (cmd == "keep-writing") {
+            for (int key = a[4].toInt();; ++key) {
+                c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, ?)"),
+                          {key, QStringLiteral("상사 %1").arg(key)});
+                std::printf("%d\n", key);
+                std::fflush(stdout);
+            }
         }
         if (cmd == "read-customer") {
             QVariant v = c.scalar(QStringLiteral("SELECT GOGAEKNAME FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {a[4].toInt()});

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDialog>
+#include <QCloseEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -17,6 +19,7 @@
 #include "core/inifile.h"
 #include "core/mainform/builtinsettings.h"
 #include "core/mainform/configkeys.h"
+#include "core/mainform/endform.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/session.h"
@@ -299,10 +302,12 @@ void TMain_Form::FormCreate(const QStringList& arguments) {
 
     pickColorScheme();
 
-    if (services.selfUpdateCheck)
-        services.selfUpdateCheck(kProgramVersion, QStringLiteral("/Down/V_22/"));
+    // A newer copy started by the update ends this start here, without a login.
+    if (services.selfUpdateCheck &&
+        services.selfUpdateCheck(kProgramVersion, QStringLiteral("/Down/V_22/")))
+        requestTermination();
     QCoreApplication::processEvents();
-    bt_SV_DownClick();
+    if (!terminating_) bt_SV_DownClick();
 
     const double version = services.windowsVersion ? services.windowsVersion() : 6.2;
     if (version > 6.2 + 1e-9) {
@@ -579,6 +584,77 @@ void TMain_Form::bt_SMS_DownClick(const QList<startup::InstallerRow>& installers
     requestTermination();
     for (const QString& installer : fetched)
         if (auto& open = mainFormServices().openFile) open(installer);
+}
+
+// The program downloaded again: the update copy replaces this program and
+// starts it; this one ends without the exit window.
+void TMain_Form::UpDate1Click() {
+    SubForm_Close_Button1Click();
+    if (DM1) DM1->Close_Shared_Datasets();
+    QCoreApplication::processEvents();
+    const QString temp = QCoreApplication::applicationDirPath() + QStringLiteral("/Temp/");
+    QFile::remove(temp + QStringLiteral("Vimbo_22"));
+    QFile::remove(temp + QStringLiteral("Vimbo_22.zip"));
+    QCoreApplication::processEvents();
+    if (auto& check = mainFormServices().selfUpdateCheck)
+        check(QStringLiteral("0"), QStringLiteral("/Down/V_22/"));
+    skipExitWindow_ = true;
+    close();
+    QCoreApplication::quit();
+}
+
+// ---- closing ------------------------------------------------------------------
+
+void TMain_Form::savePlacement() {
+    const QString& section = configkeys::kSection;
+    IniFile& ini = Config_Ini();
+    if (isMaximized()) {
+        ini.writeString(section, QStringLiteral("메인화면_설정"), QStringLiteral("wsMaximized"));
+        return;
+    }
+    ini.writeString(section, QStringLiteral("메인화면_설정"), QString());
+    // Below 768 the old program stored 728, not 768.
+    const int h = height() < 768 ? 728 : height();
+    const int w = qMax(width(), 1024);
+    ini.writeString(section, QStringLiteral("메인화면_세로"), QString::number(h));
+    ini.writeString(section, QStringLiteral("메인화면_가로"), QString::number(w));
+}
+
+bool TMain_Form::FormCloseQuery() {
+    if (restartMode_) return true;
+    try {
+        savePlacement();
+    } catch (const std::exception&) {
+        // A placement that cannot be written does not keep the program open.
+    }
+    if (closingBySignal_ || skipExitWindow_ || terminating_) return true;
+    if (!signedIn()) return true;
+    if (modeCaption() == QStringLiteral("서버 제품")) return true;
+    SubForm_Close_Button1Click();
+    {
+        TEnd_Form end(this);
+        end.exec();
+    }
+    if (windowTitle() != QStringLiteral("종료")) return false;
+    if (DM1) {
+        DM1->pFIBDatabase1->detach();
+        DM1->VOsk_Server_DB1->detach();
+    }
+    S_Timer->stop();
+    QCoreApplication::quit();
+    return true;
+}
+
+void TMain_Form::closeForSignal() {
+    closingBySignal_ = true;
+    close();
+}
+
+void TMain_Form::closeEvent(QCloseEvent* event) {
+    if (FormCloseQuery())
+        event->accept();
+    else
+        event->ignore();
 }
 
 // ---- window -------------------------------------------------------------------

@@ -209,6 +209,12 @@ class TMain_Form : public QMainWindow {
     void bt_TimeClick();     // restarts the working-date timer
     void Form_StartForm_Timer1Timer();
     void bt_SV_DownClick();  // start-up downloads
+    void UpDate1Click();     // forced re-download of the program
+    // Whether the main window may close: placement, exit window and backup.
+    bool FormCloseQuery();
+    // The close of a stop signal: the placement is saved, no exit window.
+    void closeForSignal();
+    void savePlacement();
     // The fax-program check of the start-up downloads on an installer table.
     void bt_SMS_DownClick(const QList<startup::InstallerRow>& installers,
                           download::DownloadRun* run = nullptr);
@@ -221,6 +227,7 @@ class TMain_Form : public QMainWindow {
     Ui::TMain_Form* ui;
 
   protected:
+    void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -246,6 +253,8 @@ class TMain_Form : public QMainWindow {
     std::unique_ptr<IniFile> systemIni_;
     bool restartMode_ = false;
     bool terminating_ = false;
+    bool closingBySignal_ = false;
+    bool skipExitWindow_ = false;
     bool rightsApplied_ = false;
     bool adminAtRightsStep_ = true;
     bool timerErrorShown_ = false;
@@ -285,7 +294,8 @@ struct MainFormServices {
     // Opens a file with the desktop's default program.
     std::function<bool(const QString&)> openFile;
     // Self-update check with the program version and the download path.
-    std::function<void(const QString& version, const QString& path)> selfUpdateCheck;
+    // Returns true when a newer copy was started and this one must end.
+    std::function<bool(const QString& version, const QString& path)> selfUpdateCheck;
     // The start-up data repair, run after a sign-in while the company row is open.
     std::function<void()> startupDataRepair;
 };

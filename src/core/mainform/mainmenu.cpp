@@ -157,7 +157,7 @@ const MenuDef kMenu[] = {
      "Main_Pay_Form|TPay_Bank_Form", false},
 
     {"N81", "N36", "그리드(제목줄)부분 기본설정으로 복구하기", "", 0, nullptr, kNotBuilt, false},
-    {"N81", "UpDate1", "프로그램 다시 다운받기 (UpDate)", "", 0, nullptr, kNotBuilt, false},
+    {"N81", "UpDate1", "프로그램 다시 다운받기 (UpDate)", "", 0, &TMain_Form::UpDate1Click, "", false},
     {"N81", "N87", nullptr, nullptr, 0, nullptr, nullptr, false},
     {"N81", "N96", "자료 초기화 및 부분삭제", "", 0, &TMain_Form::N96Click, "TData_Cho_Form",
      false},

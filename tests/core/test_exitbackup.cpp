@@ -1,0 +1,360 @@
+// Closing the main window: placement, the exit window and the day's backup.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QTabBar>
+
+#include <unistd.h>
+
+#include "core/backup/exitbackup.h"
+#include "core/dm1.h"
+#include "core/inifile.h"
+#include "core/mainform/endform.h"
+#include "core/mainform/mainform.h"
+#include "core/programfolder.h"
+#include "support/fbserver.h"
+#include "support/testdb.h"
+
+using namespace vimbo;
+
+QT_BEGIN_NAMESPACE
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+QT_END_NAMESPACE
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "test_exitbackup";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+// Runs fn on the exit window once it shows modally; counts how often it did.
+int g_exitWindows = 0;
+void whenExitWindow(std::function<void(TEnd_Form*)> fn) {
+    auto* poll = new QTimer;
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, [poll, fn] {
+        if (auto* w = qobject_cast<TEnd_Form*>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            ++g_exitWindows;
+            fn(w);
+        }
+    });
+    poll->start();
+}
+
+int countRows(const QString& database, const QString& table) {
+    db::Connection c(QStringLiteral("check"), 1);
+    db::ConnectOptions o;
+    o.database = database;
+    o.password = TDM1::databasePassword();
+    c.attach(o);
+    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt();
+}
+
+QString gfixReport(const QString& file) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(QStringLiteral("gfix"), {"-v", "-full", "-user", "SYSDBA", file});
+    p.waitForFinished(60000);
+    return QString::number(p.exitCode()) + QString::fromLocal8Bit(p.readAll()).trimmed();
+}
+
+QStringList temporaries(const QString& folder) {
+    return QDir(folder).entryList({"*.tmp-*"}, QDir::Files | QDir::Hidden);
+}
+
+void addCustomers(db::Connection& c, int first, int count) {
+    for (int k = first; k < first + count; ++k)
+        c.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, ?)", {k, QStringLiteral("똠햏 %1").arg(k)});
+}
+
+}  // namespace
+
+TEST(ExitBackup, PlacementAtClose) {
+    app();
+    test::TestDb t;
+    struct Case {
+        int width, height;
+        bool maximised;
+        QString state, storedWidth, storedHeight;
+    } cases[] = {
+        {1000, 700, false, "", "1024", "728"},
+        {1400, 750, false, "", "1400", "728"},  // 729..767 shrinks to 728
+        {1400, 768, false, "", "1400", "768"},
+        {1500, 900, true, "wsMaximized", "keep", "keep"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.height);
+        IniFile ini(ProgramFolder::path() + "VOSK_CONFIG.INI");
+        ini.writeString("프로그램정보", "메인화면_가로", "keep");
+        ini.writeString("프로그램정보", "메인화면_세로", "keep");
+        TMain_Form main;  // not signed in: no exit window
+        main.setMinimumSize(1, 1);
+        main.resize(c.width, c.height);
+        if (c.maximised) main.setWindowState(Qt::WindowMaximized);
+        EXPECT_TRUE(main.FormCloseQuery());
+        IniFile after(ProgramFolder::path() + "VOSK_CONFIG.INI");
+        EXPECT_EQ(after.readString("프로그램정보", "메인화면_설정"), c.state);
+        EXPECT_EQ(after.readString("프로그램정보", "메인화면_가로"), c.storedWidth);
+        EXPECT_EQ(after.readString("프로그램정보", "메인화면_세로"), c.storedHeight);
+    }
+}
+
+TEST(ExitBackup, ConfirmedExitWritesABackupThatOpensAsItIs) {
+    app();
+    test::TestDb t;
+    test::MessageRecorder msgs;
+    addCustomers(t.conn(), 1, 5);
+    const QString date = "2024-12-20";
+    const QString expected = ProgramFolder::path() + "Backup/F_20241220_V11_DATA.FDB";
+
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 2) {
+            t.dm().connectBusiness(t.dataFile());
+            addCustomers(t.conn(), 100, 3);  // the second exit that day replaces the first backup
+        }
+        const int rows = t.conn().scalar("SELECT COUNT(*) FROM GOGAEK").toInt();
+        ASSERT_GE(rows, round == 1 ? 5 : 8);
+        TMain_Form main;
+        main.setWorkingDate(date);
+        QString label;
+        bool onBackupPage = false;
+        whenExitWindow([&](TEnd_Form* end) {
+            EXPECT_EQ(end->ui->backup_label->text(), expected);
+            end->ui->RzBitBtn6->click();
+            label = end->ui->backup_label->text();
+            onBackupPage = end->ui->RzPageControl1->currentWidget() == end->ui->TabSheet3;
+        });
+        main.show();
+        main.close();
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_EQ(main.windowTitle(), "종료");
+        EXPECT_FALSE(t.conn().connected());
+        EXPECT_EQ(label, expected);
+        EXPECT_TRUE(onBackupPage);
+        EXPECT_TRUE(msgs.messages.isEmpty()) << msgs.messages.join('\n').toStdString();
+        ASSERT_TRUE(QFileInfo::exists(expected));
+        EXPECT_EQ(countRows(expected, "GOGAEK"), rows);
+        EXPECT_EQ(gfixReport(expected), "0");
+        EXPECT_TRUE(temporaries(ProgramFolder::path() + "Backup").isEmpty());
+        EXPECT_EQ(IniFile(ProgramFolder::path() + "VOSK_CONFIG.INI").readString("프로그램정보", "백업_드라이브"),
+                  "0");
+    }
+}
+
+TEST(ExitBackup, CancelKeepsTheMainWindowAndNoExitWindowWithoutOne) {
+    app();
+    test::TestDb t;
+    test::MessageRecorder msgs;
+    TMain_Form main;
+    main.setWorkingDate("2024-12-20");
+    main.show();
+    // "취   소" keeps the main window; the next exit window opens on the backup page again.
+    for (const char* button : {"RzBitBtn1", "RzBitBtn5"}) {
+        whenExitWindow([&](TEnd_Form* end) {
+            EXPECT_EQ(end->ui->RzPageControl1->currentWidget(), end->ui->TabSheet1);
+            EXPECT_FALSE(end->ui->RzPageControl1->tabBar()->isVisible());
+            end->findChild<QPushButton*>(button)->click();
+        });
+        main.close();
+        EXPECT_TRUE(main.isVisible()) << button;
+        EXPECT_TRUE(t.conn().connected());
+    }
+    EXPECT_FALSE(QFileInfo::exists(ProgramFolder::path() + "Backup/F_20241220_V11_DATA.FDB"));
+
+    // Hosted mode, a start without login and a close by signal: no exit window.
+    const int before = g_exitWindows;
+    {
+        TMain_Form hosted;
+        hosted.setWorkingDate("2024-12-20");
+        hosted.setModeCaption("서버 제품");
+        hosted.show();
+        EXPECT_TRUE(hosted.close());
+    }
+    {
+        TMain_Form noLogin;
+        noLogin.show();
+        EXPECT_TRUE(noLogin.close());
+    }
+    {
+        TMain_Form bySignal;
+        bySignal.setWorkingDate("2024-12-20");
+        bySignal.resize(1000, 700);
+        bySignal.show();
+        bySignal.closeForSignal();
+        EXPECT_FALSE(bySignal.isVisible());
+        EXPECT_EQ(IniFile(ProgramFolder::path() + "VOSK_CONFIG.INI").readString("프로그램정보", "메인화면_세로"),
+                  "728");
+    }
+    EXPECT_EQ(g_exitWindows, before);
+    main.hide();
+}
+
+TEST(ExitBackup, AFailedBackupIsReportedAndKeepsTheEarlierOne) {
+    app();
+    test::TestDb t;
+    test::MessageRecorder msgs;
+    const QString folder = ProgramFolder::path() + "Backup/";
+    const QString target = folder + "F_20241220_V11_DATA.FDB";
+    {
+        QFile earlier(target);
+        ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier backup");
+    }
+    // The restore cannot write its file (a folder stands in its way); the
+    // program runs as root here, so permissions would not stop it.
+    const QString blocker = target + QStringLiteral(".tmp-%1.FDB").arg(QCoreApplication::applicationPid());
+    ASSERT_TRUE(QDir().mkpath(blocker));
+
+    TMain_Form main;
+    main.setWorkingDate("2024-12-20");
+    whenExitWindow([&](TEnd_Form* end) { end->ui->RzBitBtn6->click(); });
+    main.show();
+    main.close();
+    EXPECT_FALSE(main.isVisible());  // the end follows the message
+    ASSERT_EQ(msgs.messages.size(), 1);
+    EXPECT_TRUE(msgs.messages[0].startsWith("[백업 실패] 자료 백업을 하지 못했습니다."));
+    EXPECT_TRUE(msgs.messages[0].contains(target));
+    QFile earlier(target);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), "earlier backup");
+    QDir().rmdir(blocker);
+    EXPECT_TRUE(temporaries(folder).isEmpty());
+}
+
+TEST(ExitBackup, DatabasesOnThisPc) {
+    struct Case {
+        const char* database;
+        bool onThisPc;
+    } cases[] = {
+        {"/home/shop/Data/V_22_DATA.FDB", true},
+        {"Data/V_22_DATA.FDB", true},
+        {"C:\\Morvane\\Vimbo_22\\DATA\\V_22_DATA.FDB", true},
+        {"d:\\Shop\\DATA\\V_22_DATA.FDB", true},
+        {"127.0.0.1:/srv/V_22_DATA.FDB", true},
+        {"127.0.0.1/3051:/srv/V_22_DATA.FDB", true},
+        {"localhost:C:\\Shop\\DATA\\V_22_DATA.FDB", true},
+        {"LOCALHOST/3050:/srv/x.fdb", true},
+        {"192.168.0.10:/srv/V_22_DATA.FDB", false},
+        {"192.168.0.10/3050:C:\\Shop\\V_22_DATA.FDB", false},
+        {"shopserver:/srv/V_22_DATA.FDB", false},
+        {"127.0.0.2:/srv/x.fdb", false},
+        {"\\\\shopserver\\share\\V_22_DATA.FDB", false},
+        {"", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(backup::databaseOnThisPc(c.database), c.onThisPc) << c.database;
+}
+
+TEST(ExitBackup, BackupFromAServerWhileAnotherPcWrites) {
+    app();
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    const QString db = server.address("V_22_DATA.FDB");
+    QProcess create;
+    create.start(VIMBO_DBPROBE, {db, server.password(), "create"});
+    ASSERT_TRUE(create.waitForFinished(120000));
+    ASSERT_EQ(create.exitCode(), 0);
+
+    QProcess writer;  // another PC, connected and writing throughout
+    writer.start(VIMBO_DBPROBE, {db, server.password(), "keep-writing", "1"});
+    auto lastKey = [&] {
+        int key = 0;
+        for (const QByteArray& line : writer.readAllStandardOutput().split('\n'))
+            if (!line.trimmed().isEmpty()) key = line.trimmed().toInt();
+        return key;
+    };
+    int committed = 0;
+    for (int i = 0; i < 200 && committed < 20; ++i) {
+        writer.waitForReadyRead(500);
+        committed = qMax(committed, lastKey());
+    }
+    ASSERT_GE(committed, 20);
+
+    QTemporaryDir out;
+    const QString target = out.path() + "/F_20241220_V11_DATA.FDB";
+    const backup::Outcome r = backup::backupDatabase(db, server.password(), target);
+    writer.kill();
+    writer.waitForFinished(10000);
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    EXPECT_EQ(r.path, target);
+    // Every row committed before the backup began is in it; the file opens as it is.
+    EXPECT_GE(countRows(target, "GOGAEK"), committed);
+    EXPECT_EQ(gfixReport(target), "0");
+    EXPECT_EQ(QFileInfo(target).ownerId(), ::getuid());
+    EXPECT_TRUE(temporaries(out.path()).isEmpty());
+}
+
+TEST(ExitBackup, DriveChooserAndFolders) {
+    app();
+    test::TestDb t;
+    const QString own = ProgramFolder::path();
+    const QStringList volumes = backup::backupVolumes(own);
+    ASSERT_FALSE(volumes.isEmpty());
+    EXPECT_EQ(backup::backupFolder(volumes[0], own), own + "Backup/");
+    EXPECT_EQ(backup::backupFolder("/mnt/d/", "/home/shop/"),
+              "/mnt/d/" + backup::backupFolder("/", "/home/shop/").mid(1));
+    EXPECT_EQ(backup::backupFileName("2024-12-20"), "F_20241220_V11_DATA.FDB");
+
+    // A stored index that is not a number or out of range selects the program's own volume.
+    for (const char* stored : {"abc", "-1", "999", ""}) {
+        IniFile(own + "VOSK_CONFIG.INI").writeString("프로그램정보", "백업_드라이브", stored);
+        TMain_Form main;
+        main.setWorkingDate("2024-12-20");
+        TEnd_Form end(&main);
+        EXPECT_EQ(end.ui->RzDriveCB->currentIndex(), 0) << stored;
+        EXPECT_EQ(end.ui->backup_label->text(), own + "Backup/F_20241220_V11_DATA.FDB");
+        end.setWindowTitle("취소");
+    }
+}
+
+TEST(ExitBackup, ReDownloadRunsTheUpdateAndEndsWithoutTheExitWindow) {
+    app();
+    test::TestDb t;
+    test::MessageRecorder msgs;
+    const QString temp = QCoreApplication::applicationDirPath() + "/Temp/";
+    QDir().mkpath(temp);
+    for (const char* name : {"Vimbo_22", "Vimbo_22.zip"}) {
+        QFile f(temp + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("left over");
+    }
+    const auto saved = mainFormServices().selfUpdateCheck;
+    QStringList asked;
+    bool tempClearedFirst = false;
+    mainFormServices().selfUpdateCheck = [&](const QString& version, const QString& path) {
+        asked << version << path;
+        tempClearedFirst = !QFileInfo::exists(temp + "Vimbo_22") && !QFileInfo::exists(temp + "Vimbo_22.zip");
+        return true;
+    };
+    const int before = g_exitWindows;
+    TMain_Form main;
+    main.setWorkingDate("2024-12-20");
+    main.show();
+    QAction* item = main.actionNamed("UpDate1");
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->text(), "프로그램 다시 다운받기 (UpDate)");
+    main.UpDate1Click();
+    EXPECT_EQ(asked, (QStringList{"0", "/Down/V_22/"}));
+    EXPECT_TRUE(tempClearedFirst);
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(g_exitWindows, before);
+    mainFormServices().selfUpdateCheck = saved;
+    QDir(temp).removeRecursively();
+}
