@@ -9,7 +9,8 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Morvane 자동다운로드 실행"));
     QApplication::setApplicationDisplayName(QStringLiteral("Morvane 자동다운로드 실행"));
-    vimbo::downloader::TForm1 form(QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
+    vimbo::downloader::TForm1 form(
+        QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
     form.FormCreate();
     form.show();
     return app.exec();

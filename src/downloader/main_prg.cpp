@@ -48,10 +48,11 @@ void TForm1::FormCreate() {
     // The server comes from the settings file beside the downloader, if any; the
     // downloader writes nothing but the files it fetches.
     const IniFile config(folder_ + QStringLiteral("VOSK_CONFIG.INI"));
-    const QString server = config
-                               .readString(QStringLiteral("DATABASE"), QStringLiteral("DOWNLOAD_SERVER"),
-                                           builtinDefault(QStringLiteral("DOWNLOAD_SERVER")))
-                               .trimmed();
+    const QString server =
+        config
+            .readString(QStringLiteral("DATABASE"), QStringLiteral("DOWNLOAD_SERVER"),
+                        builtinDefault(QStringLiteral("DOWNLOAD_SERVER")))
+            .trimmed();
     download::DownloadRun run;
     for (const MarkerEntry& entry : markerTable()) {
         if (findCaseInsensitive(folder_, entry.marker).isEmpty()) continue;

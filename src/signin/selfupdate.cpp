@@ -8,7 +8,6 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QThread>
-
 #include <filesystem>
 #include <memory>
 #include <system_error>
@@ -73,7 +72,8 @@ UpdateCheck Check_And_Update(const QString& currentVersion, const QString& downl
 
     download::DownloadRun run(env.stallTimeoutMs);
     QByteArray info;
-    if (run.fetchBytes(baseSlash + name + QStringLiteral(".inf"), info) != download::Result::Fetched)
+    if (run.fetchBytes(baseSlash + name + QStringLiteral(".inf"), info) !=
+        download::Result::Fetched)
         return result;
     result.infoFetched = true;
 
@@ -97,10 +97,12 @@ UpdateCheck Check_And_Update(const QString& currentVersion, const QString& downl
             QFile::remove(temp + name + QStringLiteral(".zip"));
             QCoreApplication::processEvents();
             // An earlier copy that is still running keeps its file for a while.
-            for (int round = 0; round < 15 && QFileInfo::exists(target); ++round) waitPainting(2000);
+            for (int round = 0; round < 15 && QFileInfo::exists(target); ++round)
+                waitPainting(2000);
 
-            const auto fetched = run.fetch(baseSlash + name, target, download::Kind::Program,
-                                           [&](qint64 got, qint64 total) { window.progress(got, total); });
+            const auto fetched =
+                run.fetch(baseSlash + name, target, download::Kind::Program,
+                          [&](qint64 got, qint64 total) { window.progress(got, total); });
             if (fetched != download::Result::Fetched) continue;
             window.ProgressBar->setValue(window.ProgressBar->maximum());
             QCoreApplication::processEvents();
@@ -122,7 +124,8 @@ UpdateCheck Check_And_Update(const QString& currentVersion, const QString& downl
 // ---- restart mode ---------------------------------------------------------------
 
 bool RestartActions::replace(const QString& source, const QString& target) {
-    const QString beside = target + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
+    const QString beside =
+        target + QStringLiteral(".new-%1").arg(QCoreApplication::applicationPid());
     QFile::remove(beside);
     if (!QFile::copy(source, beside)) return false;
     QFile(beside).setPermissions(QFile(source).permissions() | QFileDevice::ExeOwner |
@@ -144,8 +147,9 @@ bool RestartActions::start(const QString& program, const QStringList& arguments)
 }
 
 void RestartActions::showFailure() {
-    ui::showMessage(QStringLiteral("[업데이트 실패]\r컴퓨터를 재부팅하시고, 프로그램을 다시 실행해주세요"),
-                    QStringLiteral("업데이트 실패"));
+    ui::showMessage(
+        QStringLiteral("[업데이트 실패]\r컴퓨터를 재부팅하시고, 프로그램을 다시 실행해주세요"),
+        QStringLiteral("업데이트 실패"));
 }
 
 bool isRestartMode(const QStringList& arguments) {

@@ -46,7 +46,8 @@ TEST(Download, OneTableOfAnswers) {
     };
     const QByteArray body = "0123456789";
     const Case cases[] = {
-        {"complete", [&](test::HttpStub& s) { s.put("/d/f.bin", body); }, Kind::Data, Result::Fetched},
+        {"complete", [&](test::HttpStub& s) { s.put("/d/f.bin", body); }, Kind::Data,
+         Result::Fetched},
         {"404", [](test::HttpStub&) {}, Kind::Data, Result::NotFound},
         {"closed after 3 of 10 bytes",
          [&](test::HttpStub& s) {

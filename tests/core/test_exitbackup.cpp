@@ -1,5 +1,6 @@
 // Closing the main window: placement, the exit window and the day's backup.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -9,12 +10,10 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTabBar>
-
-#include <unistd.h>
 
 #include "core/backup/exitbackup.h"
 #include "core/dm1.h"
@@ -80,7 +79,8 @@ QStringList temporaries(const QString& folder) {
 
 void addCustomers(db::Connection& c, int first, int count) {
     for (int k = first; k < first + count; ++k)
-        c.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, ?)", {k, QStringLiteral("똠햏 %1").arg(k)});
+        c.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, ?)",
+                  {k, QStringLiteral("똠햏 %1").arg(k)});
 }
 
 }  // namespace
@@ -153,7 +153,8 @@ TEST(ExitBackup, ConfirmedExitWritesABackupThatOpensAsItIs) {
         EXPECT_EQ(countRows(expected, "GOGAEK"), rows);
         EXPECT_EQ(gfixReport(expected), "0");
         EXPECT_TRUE(temporaries(ProgramFolder::path() + "Backup").isEmpty());
-        EXPECT_EQ(IniFile(ProgramFolder::path() + "VOSK_CONFIG.INI").readString("프로그램정보", "백업_드라이브"),
+        EXPECT_EQ(IniFile(ProgramFolder::path() + "VOSK_CONFIG.INI")
+                      .readString("프로그램정보", "백업_드라이브"),
                   "0");
     }
 }
@@ -199,7 +200,8 @@ TEST(ExitBackup, CancelKeepsTheMainWindowAndNoExitWindowWithoutOne) {
         bySignal.show();
         bySignal.closeForSignal();
         EXPECT_FALSE(bySignal.isVisible());
-        EXPECT_EQ(IniFile(ProgramFolder::path() + "VOSK_CONFIG.INI").readString("프로그램정보", "메인화면_세로"),
+        EXPECT_EQ(IniFile(ProgramFolder::path() + "VOSK_CONFIG.INI")
+                      .readString("프로그램정보", "메인화면_세로"),
                   "728");
     }
     EXPECT_EQ(g_exitWindows, before);
@@ -219,7 +221,8 @@ TEST(ExitBackup, AFailedBackupIsReportedAndKeepsTheEarlierOne) {
     }
     // The restore cannot write its file (a folder stands in its way); the
     // program runs as root here, so permissions would not stop it.
-    const QString blocker = target + QStringLiteral(".tmp-%1.FDB").arg(QCoreApplication::applicationPid());
+    const QString blocker =
+        target + QStringLiteral(".tmp-%1.FDB").arg(QCoreApplication::applicationPid());
     ASSERT_TRUE(QDir().mkpath(blocker));
 
     TMain_Form main;
@@ -258,7 +261,8 @@ TEST(ExitBackup, DatabasesOnThisPc) {
         {"\\\\shopserver\\share\\V_22_DATA.FDB", false},
         {"", false},
     };
-    for (const Case& c : cases) EXPECT_EQ(backup::databaseOnThisPc(c.database), c.onThisPc) << c.database;
+    for (const Case& c : cases)
+        EXPECT_EQ(backup::databaseOnThisPc(c.database), c.onThisPc) << c.database;
 }
 
 TEST(ExitBackup, BackupFromAServerWhileAnotherPcWrites) {
@@ -339,7 +343,8 @@ TEST(ExitBackup, ReDownloadRunsTheUpdateAndEndsWithoutTheExitWindow) {
     bool tempClearedFirst = false;
     mainFormServices().selfUpdateCheck = [&](const QString& version, const QString& path) {
         asked << version << path;
-        tempClearedFirst = !QFileInfo::exists(temp + "Vimbo_22") && !QFileInfo::exists(temp + "Vimbo_22.zip");
+        tempClearedFirst =
+            !QFileInfo::exists(temp + "Vimbo_22") && !QFileInfo::exists(temp + "Vimbo_22.zip");
         return true;
     };
     const int before = g_exitWindows;

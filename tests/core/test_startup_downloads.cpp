@@ -1,6 +1,7 @@
 // The start-up downloads on a temporary program folder against a stand-in
 // download server.
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <QApplication>
 #include <QDir>
@@ -8,8 +9,6 @@
 #include <QFileInfo>
 #include <QTcpServer>
 #include <QTemporaryDir>
-
-#include <zlib.h>
 
 #include "core/download/startupdownloads.h"
 #include "core/inifile.h"
@@ -44,7 +43,8 @@ void serveEverything(test::HttpStub& stub) {
     stub.putWithSum("/Down/Vimbo_Down_22/Vimbo_Down_V_22.INI", "[marker]\n");
     stub.putWithSum("/Down/Vimbo_Down_22/Vimbo_Down", "#!/bin/sh\n");
     for (const TemplateGroup& g : templateGroups())
-        for (const QString& f : g.files) stub.putWithSum("/Down/V_22/Down__fr3/" + f, "<fr3 " + f.toUtf8() + ">");
+        for (const QString& f : g.files)
+            stub.putWithSum("/Down/V_22/Down__fr3/" + f, "<fr3 " + f.toUtf8() + ">");
     stub.putWithSum("/Down/V_22/Imege/1_01.png", "png1");
     stub.putWithSum("/Down/V_22/Imege/1_02.png", "png2");
     stub.putWithSum("/Down/V_Ulm/V_JG_GG_TT_GB_2b.fr3", "<ledger>");
@@ -62,7 +62,8 @@ QStringList everyFile() {
     QStringList all{"/Down/Vimbo_Down_22/Vimbo_Down_V_22.INI", "/Down/Vimbo_Down_22/Vimbo_Down"};
     for (const TemplateGroup& g : templateGroups())
         for (const QString& f : g.files) all << "/Down/V_22/Down__fr3/" + f;
-    all << "/Down/V_22/Imege/1_01.png" << "/Down/V_22/Imege/1_02.png"
+    all << "/Down/V_22/Imege/1_01.png"
+        << "/Down/V_22/Imege/1_02.png"
         << "/Down/V_Ulm/V_JG_GG_TT_GB_2b.fr3";
     return all;
 }
@@ -81,7 +82,8 @@ void makeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entri
         // qCompress: a 4-byte length, then a zlib stream (2-byte header, 4-byte trailer).
         const QByteArray z = qCompress(body);
         const QByteArray packed = deflate ? z.mid(6, z.size() - 10) : body;
-        const quint32 crc = crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
+        const quint32 crc =
+            crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
         const QByteArray rawName = name.toUtf8();
         const quint32 offset = quint32(zip.size());
         u32(zip, 0x04034b50);
@@ -153,8 +155,7 @@ TEST(StartupDownloads, EdgeCasesOnAProgramFolder) {
              EXPECT_TRUE(QFileInfo::exists(f + "1_02.png"));
          }},
         {"a program in its Temp folder only fetches the downloader", "Shop/Temp",
-         [](const QString&) {},
-         [] { return everyFile().mid(0, 2); },
+         [](const QString&) {}, [] { return everyFile().mid(0, 2); },
          [](const QString& f) {
              EXPECT_FALSE(QFileInfo::exists(f + "Temp"));
              EXPECT_FALSE(QFileInfo::exists(f + "CFG"));
@@ -180,9 +181,10 @@ TEST(StartupDownloads, EdgeCasesOnAProgramFolder) {
         {"the postal archive is unpacked only while its database is missing", "Shop",
          [](const QString& f) {
              touch(f + "Vimbo_Down");
-             makeZip(f + "vosk_Post.zip",
-                     {{"vosk_Post.mdb", "postal database"}, {"sub/dir/a.txt", "a"},
-                      {"../escaped.txt", "bad"}, {"/tmp/absolute_i21.txt", "bad"}});
+             makeZip(f + "vosk_Post.zip", {{"vosk_Post.mdb", "postal database"},
+                                           {"sub/dir/a.txt", "a"},
+                                           {"../escaped.txt", "bad"},
+                                           {"/tmp/absolute_i21.txt", "bad"}});
          },
          [] { return everyFile().mid(2); },
          [](const QString& f) {
@@ -304,10 +306,12 @@ TEST(StartupDownloads, FaxProgramCheck) {
         QDir().mkpath(installs + "Vimbo_22_2");
         TMain_Form main;
         main.bt_SMS_DownClick(table);
-        EXPECT_EQ(msgs.messages,
-                  QStringList{"기존 Parvel 프로그램를 종료하시고 프로그램을 재설치해주시기 바랍니다."});
+        EXPECT_EQ(
+            msgs.messages,
+            QStringList{"기존 Parvel 프로그램를 종료하시고 프로그램을 재설치해주시기 바랍니다."});
         EXPECT_TRUE(main.terminating());
-        EXPECT_EQ(opened, (QStringList{installs + "VIMBO_22_NET.exe", installs + "VIMBO_22_NET_2.exe"}));
+        EXPECT_EQ(opened,
+                  (QStringList{installs + "VIMBO_22_NET.exe", installs + "VIMBO_22_NET_2.exe"}));
         EXPECT_TRUE(QFileInfo(installs + "VIMBO_22_NET.exe").isExecutable());
         EXPECT_FALSE(QFileInfo::exists(installs + "VIMBO_22_NET_3.exe"));
     }

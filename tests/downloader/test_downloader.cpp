@@ -71,22 +71,41 @@ TEST(Downloader, MarkerFilesInItsOwnFolder) {
     const Case cases[] = {
         {"no marker", {}, {}, true, false, {}, {}},
         {"marker 1 written as the main program writes it, program present",
-         {"Vimbo_Down_V_22.INI"}, {"Vimbo_22"}, true, false, {}, {"Vimbo_22"}},
-        {"marker 1, program missing", {"Vimbo_Down_V_22.INI"}, {}, true, false,
-         {"/Down/V_22/SHA256SUMS", "/Down/V_22/Vimbo_22"}, {"Vimbo_22"}},
-        {"markers 1 and 3 in order", {"vimbo_down_v_ulm.ini", "Vimbo_Down_V_22.ini"}, {}, true, false,
+         {"Vimbo_Down_V_22.INI"},
+         {"Vimbo_22"},
+         true,
+         false,
+         {},
+         {"Vimbo_22"}},
+        {"marker 1, program missing",
+         {"Vimbo_Down_V_22.INI"},
+         {},
+         true,
+         false,
+         {"/Down/V_22/SHA256SUMS", "/Down/V_22/Vimbo_22"},
+         {"Vimbo_22"}},
+        {"markers 1 and 3 in order",
+         {"vimbo_down_v_ulm.ini", "Vimbo_Down_V_22.ini"},
+         {},
+         true,
+         false,
          {"/Down/V_22/SHA256SUMS", "/Down/V_22/Vimbo_22", "/Down/V_Ulm/SHA256SUMS",
           "/Down/V_Ulm/Vimbo_Ulm"},
          {"Vimbo_22", "Vimbo_Ulm"}},
         {"server unreachable", {"Vimbo_Down_V_22.INI"}, {}, false, false, {}, {}},
-        {"hash mismatch", {"Vimbo_Down_V_22.INI"}, {}, true, true,
-         {"/Down/V_22/SHA256SUMS", "/Down/V_22/Vimbo_22"}, {}},
+        {"hash mismatch",
+         {"Vimbo_Down_V_22.INI"},
+         {},
+         true,
+         true,
+         {"/Down/V_22/SHA256SUMS", "/Down/V_22/Vimbo_22"},
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::HttpStub stub;
-        for (const char* p : {"/Down/V_22/Vimbo_22", "/Down/PV_22/Parvel_22", "/Down/V_Ulm/Vimbo_Ulm",
-                              "/Down/PV_ULM/Parvel_ULM"})
+        for (const char* p : {"/Down/V_22/Vimbo_22", "/Down/PV_22/Parvel_22",
+                              "/Down/V_Ulm/Vimbo_Ulm", "/Down/PV_ULM/Parvel_ULM"})
             stub.putWithSum(p, recorder(), c.tampered ? QByteArray("other") : QByteArray());
         QString server = stub.server();
         if (!c.serverUp) {
@@ -107,10 +126,12 @@ TEST(Downloader, MarkerFilesInItsOwnFolder) {
         p.start(folder + "Vimbo_Down", {});
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitCode(), 0);
-        EXPECT_EQ(stub.requests().join(", ").toStdString(), c.expectedRequests.join(", ").toStdString());
+        EXPECT_EQ(stub.requests().join(", ").toStdString(),
+                  c.expectedRequests.join(", ").toStdString());
 
         QStringList expected;
-        for (const QString& name : c.expectedStarts) expected << name + "|" + elsewhere.path() + "|0";
+        for (const QString& name : c.expectedStarts)
+            expected << name + "|" + elsewhere.path() + "|0";
         EXPECT_EQ(started(folder, int(expected.size())).join(", ").toStdString(),
                   expected.join(", ").toStdString());
         // Nothing written but the fetched programs (and what they wrote themselves).

@@ -42,7 +42,8 @@ QStringList waitForLines(const QString& file) {
     t.start();
     while (t.elapsed() < 5000) {
         QFile f(file);
-        if (f.open(QIODevice::ReadOnly)) return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+        if (f.open(QIODevice::ReadOnly))
+            return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
         QThread::msleep(50);
     }
     return {};
@@ -186,7 +187,8 @@ TEST(SelfUpdate, RestartModeWaitsForTheOldProgram) {
         SCOPED_TRACE(c.name);
         FakeActions a;
         a.freeAfter = c.freeAfter;
-        const int rc = runRestartMode({"Vimbo_22", "재시작", folder, "--home", "/srv/shop"}, running, a);
+        const int rc =
+            runRestartMode({"Vimbo_22", "재시작", folder, "--home", "/srv/shop"}, running, a);
         EXPECT_EQ(a.replacedAt, c.replacedAt);
         EXPECT_EQ(a.seconds, c.seconds);
         EXPECT_EQ(a.attempts, c.attempts);

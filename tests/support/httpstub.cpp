@@ -37,8 +37,7 @@ class HttpStubWorker : public QObject {
   private:
     void answer(QTcpSocket* s, const QByteArray& head) {
         const QList<QByteArray> first = head.split('\r').first().split(' ');
-        const QString path =
-            first.size() > 1 ? QUrl::fromPercentEncoding(first[1]) : QString();
+        const QString path = first.size() > 1 ? QUrl::fromPercentEncoding(first[1]) : QString();
         HttpStub::Behaviour b = HttpStub::Behaviour::Serve;
         int keep = 0;
         {
@@ -80,7 +79,8 @@ HttpStub::HttpStub() {
         tcp_ = new QTcpServer(worker);
         tcp_->listen(QHostAddress::LocalHost, 0);
         port_ = tcp_->serverPort();
-        QObject::connect(tcp_, &QTcpServer::newConnection, worker, [this, worker] { worker->accept(tcp_); });
+        QObject::connect(tcp_, &QTcpServer::newConnection, worker,
+                         [this, worker] { worker->accept(tcp_); });
         ready.release();
     });
     ready.acquire();

@@ -29,7 +29,8 @@ class HttpStub {
     // Writes a file to serve (folders created).
     void put(const QString& urlPath, const QByteArray& body) const;
     // Also writes urlPath's folder's SHA256SUMS with the file's hash (or a given one).
-    void putWithSum(const QString& urlPath, const QByteArray& body, const QByteArray& sumOf = {}) const;
+    void putWithSum(const QString& urlPath, const QByteArray& body,
+                    const QByteArray& sumOf = {}) const;
 
     void setBehaviour(const QString& urlPath, Behaviour b, int bytesBeforeClose = 0);
     QStringList requests() const;

@@ -9,7 +9,6 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStorageInfo>
-
 #include <filesystem>
 #include <system_error>
 
@@ -20,9 +19,9 @@ namespace {
 QString gbakProgram() {
     QString found = QStandardPaths::findExecutable(QStringLiteral("gbak"));
     if (found.isEmpty())
-        found = QStandardPaths::findExecutable(QStringLiteral("gbak"),
-                                               {QStringLiteral("/usr/lib/firebird/3.0/bin"),
-                                                QStringLiteral("/opt/firebird/bin")});
+        found = QStandardPaths::findExecutable(
+            QStringLiteral("gbak"),
+            {QStringLiteral("/usr/lib/firebird/3.0/bin"), QStringLiteral("/opt/firebird/bin")});
     return found;
 }
 
@@ -65,7 +64,7 @@ bool databaseOnThisPc(const QString& database) {
     if (d.startsWith(QStringLiteral("//")) || d.startsWith(QStringLiteral("\\\\")))
         return false;  // a share on another PC
     const int colon = d.indexOf(QLatin1Char(':'));
-    if (colon < 0) return true;  // a file path
+    if (colon < 0) return true;                         // a file path
     if (colon == 1 && d.at(0).isLetter()) return true;  // a drive letter: a file on this PC
     QString host = d.left(colon);
     if (host.startsWith(QStringLiteral("inet://"), Qt::CaseInsensitive)) host = host.mid(7);

@@ -62,11 +62,13 @@ QString joinUrl(const QString& server, const QString& path) {
     return s + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path);
 }
 
-DownloadRun::Answer DownloadRun::get(const QString& url, const std::function<bool(const QByteArray&)>& sink,
-                     const Progress& progress) {
+DownloadRun::Answer DownloadRun::get(const QString& url,
+                                     const std::function<bool(const QByteArray&)>& sink,
+                                     const Progress& progress) {
     Answer answer;
     const QUrl u(url);
-    if (!u.isValid() || (u.scheme() != QStringLiteral("http") && u.scheme() != QStringLiteral("https"))) {
+    if (!u.isValid() ||
+        (u.scheme() != QStringLiteral("http") && u.scheme() != QStringLiteral("https"))) {
         lastError_ = QStringLiteral("잘못된 주소: %1").arg(url);
         return answer;
     }
@@ -186,9 +188,10 @@ std::optional<QHash<QString, QByteArray>> DownloadRun::hashList(const QString& u
 }
 
 Result DownloadRun::fetch(const QString& url, const QString& targetFile, Kind kind,
-                  const Progress& progress) {
+                          const Progress& progress) {
     if (kind == Kind::Program && !programSourceAllowed(url)) {
-        lastError_ = QStringLiteral("보안 연결(https)이 아닌 곳의 프로그램은 받지 않습니다: %1").arg(url);
+        lastError_ =
+            QStringLiteral("보안 연결(https)이 아닌 곳의 프로그램은 받지 않습니다: %1").arg(url);
         return Result::Refused;
     }
     const QString server = serverOf(QUrl(url));
@@ -196,7 +199,8 @@ Result DownloadRun::fetch(const QString& url, const QString& targetFile, Kind ki
     const auto sums = hashList(url);
     if (downServers_.contains(server)) return Result::ServerDown;
     if (!sums) {
-        lastError_ = QStringLiteral("SHA256SUMS 목록을 읽지 못했습니다: %1").arg(folderOf(QUrl(url)));
+        lastError_ =
+            QStringLiteral("SHA256SUMS 목록을 읽지 못했습니다: %1").arg(folderOf(QUrl(url)));
         return Result::Refused;
     }
     const QString name = QUrl(url).fileName();
@@ -207,8 +211,8 @@ Result DownloadRun::fetch(const QString& url, const QString& targetFile, Kind ki
         lastError_ = out.errorString();
         return Result::Failed;
     }
-    const Answer a = get(url, [&](const QByteArray& chunk) { return out.write(chunk) == chunk.size(); },
-                         progress);
+    const Answer a = get(
+        url, [&](const QByteArray& chunk) { return out.write(chunk) == chunk.size(); }, progress);
     if (a.result != Result::Fetched) {
         out.cancelWriting();
         return a.result;
@@ -221,7 +225,8 @@ Result DownloadRun::fetch(const QString& url, const QString& targetFile, Kind ki
     }
     if (kind == Kind::Program)
         out.setPermissions(out.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup |
-                           QFileDevice::ExeOther | QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+                           QFileDevice::ExeOther | QFileDevice::ReadOwner |
+                           QFileDevice::WriteOwner);
     if (!out.commit()) {
         lastError_ = out.errorString();
         return Result::Failed;

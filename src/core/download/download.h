@@ -23,10 +23,10 @@ enum class Kind {
 
 enum class Result {
     Fetched,
-    NotFound,     // the server answered 404
-    Failed,       // any other fault of the transfer or the checks
-    Refused,      // not fetched: an insecure source for a program, or a refused hash list
-    ServerDown,   // not asked: an earlier request of this run found no server
+    NotFound,    // the server answered 404
+    Failed,      // any other fault of the transfer or the checks
+    Refused,     // not fetched: an insecure source for a program, or a refused hash list
+    ServerDown,  // not asked: an earlier request of this run found no server
 };
 
 // Bytes received, bytes expected (-1 when unknown).

@@ -1,11 +1,11 @@
 #include "core/download/startupdownloads.h"
 
+#include <zlib.h>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <zlib.h>
 
 #include "core/mainform/builtinsettings.h"
 
@@ -27,11 +27,14 @@ const QList<InstallerRow>& standardInstallers() {
          QStringLiteral("C:\\Morvane\\VIMBO_22_NET_2.exe")},
         {QStringLiteral("C:\\Morvane\\Vimbo_22_3\\"), QStringLiteral("/Down/VIMBO_22_NET_3.exe"),
          QStringLiteral("C:\\Morvane\\VIMBO_22_NET_3.exe")},
-        {QStringLiteral("C:\\Morvane\\Vimbo_22_서버1\\"), QStringLiteral("/Down/VIMBO_22_Server_1.exe"),
+        {QStringLiteral("C:\\Morvane\\Vimbo_22_서버1\\"),
+         QStringLiteral("/Down/VIMBO_22_Server_1.exe"),
          QStringLiteral("C:\\Morvane\\VIMBO_22_Server_1.exe")},
-        {QStringLiteral("C:\\Morvane\\Vimbo_22_서버2\\"), QStringLiteral("/Down/VIMBO_22_Server_2.exe"),
+        {QStringLiteral("C:\\Morvane\\Vimbo_22_서버2\\"),
+         QStringLiteral("/Down/VIMBO_22_Server_2.exe"),
          QStringLiteral("C:\\Morvane\\VIMBO_22_Server_2.exe")},
-        {QStringLiteral("C:\\Morvane\\Vimbo_22_서버3\\"), QStringLiteral("/Down/VIMBO_22_Server_3.exe"),
+        {QStringLiteral("C:\\Morvane\\Vimbo_22_서버3\\"),
+         QStringLiteral("/Down/VIMBO_22_Server_3.exe"),
          QStringLiteral("C:\\Morvane\\VIMBO_22_Server_3.exe")},
     };
     return rows;
@@ -65,7 +68,9 @@ const QList<TemplateGroup>& templateGroups() {
 namespace {
 
 // Windows paths of the installer table map to this platform's separators.
-QString localPath(const QString& path) { return QDir::fromNativeSeparators(QString(path).replace('\\', '/')); }
+QString localPath(const QString& path) {
+    return QDir::fromNativeSeparators(QString(path).replace('\\', '/'));
+}
 
 bool fetchIfServer(download::DownloadRun& run, const QString& server, const QString& path,
                    const QString& target, Kind kind) {
@@ -82,7 +87,8 @@ QStringList fetchFaxInstallers(const QString& programFolder, const QString& inst
     for (const InstallerRow& row : installers) {
         if (!QFileInfo(localPath(row.installFolder)).isDir()) continue;
         const QString target = localPath(row.savedAs);
-        if (fetchIfServer(run, installerServer, row.urlPath, target, Kind::Program)) fetched << target;
+        if (fetchIfServer(run, installerServer, row.urlPath, target, Kind::Program))
+            fetched << target;
     }
     return fetched;
 }
@@ -90,7 +96,9 @@ QStringList fetchFaxInstallers(const QString& programFolder, const QString& inst
 namespace {
 
 quint16 le16(const uchar* p) { return quint16(p[0] | (p[1] << 8)); }
-quint32 le32(const uchar* p) { return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24); }
+quint32 le32(const uchar* p) {
+    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+}
 
 // Raw deflate data of an archive entry.
 bool inflateRaw(const QByteArray& in, qint64 expected, QByteArray& out) {
@@ -181,9 +189,11 @@ bool runsFromTemp(const QString& programFolder) {
 void runStartupDownloads(const QString& folder, const Servers& servers, download::DownloadRun& run,
                          const std::function<void()>& faxStep) {
     if (!QFileInfo::exists(folder + kDownloaderName)) {
-        fetchIfServer(run, servers.download, QStringLiteral("/Down/Vimbo_Down_22/") + kDownloaderMarker,
+        fetchIfServer(run, servers.download,
+                      QStringLiteral("/Down/Vimbo_Down_22/") + kDownloaderMarker,
                       folder + kDownloaderMarker, Kind::Data);
-        fetchIfServer(run, servers.download, QStringLiteral("/Down/Vimbo_Down_22/") + kDownloaderName,
+        fetchIfServer(run, servers.download,
+                      QStringLiteral("/Down/Vimbo_Down_22/") + kDownloaderName,
                       folder + kDownloaderName, Kind::Program);
     }
     if (runsFromTemp(folder)) return;
@@ -213,8 +223,8 @@ void runStartupDownloads(const QString& folder, const Servers& servers, download
                           folder + QLatin1String(picture), Kind::Data);
     const QString ledger = reports + QStringLiteral("V_집계_업체별_그룹원장_22b.fr3");
     if (!QFileInfo::exists(ledger))
-        fetchIfServer(run, servers.download, QStringLiteral("/Down/V_Ulm/V_JG_GG_TT_GB_2b.fr3"), ledger,
-                      Kind::Data);
+        fetchIfServer(run, servers.download, QStringLiteral("/Down/V_Ulm/V_JG_GG_TT_GB_2b.fr3"),
+                      ledger, Kind::Data);
 }
 
 }  // namespace vimbo::startup

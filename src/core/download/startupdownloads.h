@@ -59,7 +59,7 @@ bool runsFromTemp(const QString& programFolder);
 
 // The start-up downloads in their order on a program folder (with its trailing
 // '/'); faxStep runs the fax-program check where it belongs.
-void runStartupDownloads(const QString& programFolder, const Servers& servers, download::DownloadRun& run,
-                         const std::function<void()>& faxStep);
+void runStartupDownloads(const QString& programFolder, const Servers& servers,
+                         download::DownloadRun& run, const std::function<void()>& faxStep);
 
 }  // namespace vimbo::startup

@@ -34,7 +34,8 @@ TEnd_Form::TEnd_Form(TMain_Form* main) : QDialog(main), ui(new Ui::TEnd_Form), m
     connect(ui->RzDriveCB, &QComboBox::currentIndexChanged, this, &TEnd_Form::RzDriveCBChange);
     auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), this);
     connect(f12, &QShortcut::activated, this, &TEnd_Form::RzBitBtn5Click);
-    for (QPushButton* b : {ui->RzBitBtn6, ui->RzBitBtn1, ui->RzBitBtn5}) b->installEventFilter(this);
+    for (QPushButton* b : {ui->RzBitBtn6, ui->RzBitBtn1, ui->RzBitBtn5})
+        b->installEventFilter(this);
     FormCreate();
 }
 
@@ -149,7 +150,8 @@ void TEnd_Form::runBackup() {
     if (!QFileInfo(folder).isDir()) {
         if (QDir().mkpath(folder)) {
             ui::showMessage(
-                QStringLiteral("[안내] 백업폴더가 없어 새롭게 폴더를 만들었습니다....\r\r백업경로:") +
+                QStringLiteral(
+                    "[안내] 백업폴더가 없어 새롭게 폴더를 만들었습니다....\r\r백업경로:") +
                 folder);
         } else {
             ui::showMessage(QStringLiteral(
