@@ -15,6 +15,8 @@ void registerWindow(const QString& formName, WindowOpener opener) { registry().i
 
 bool windowRegistered(const QString& formName) { return registry().contains(formName); }
 
+void unregisterWindow(const QString& formName) { registry().remove(formName); }
+
 QWidget* openWindow(const QString& formName, QWidget* parent, const QVariantMap& args) {
     auto it = registry().find(formName);
     if (it == registry().end()) return nullptr;

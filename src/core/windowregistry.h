@@ -14,6 +14,8 @@ using WindowOpener = std::function<QWidget*(QWidget* parent, const QVariantMap& 
 
 void registerWindow(const QString& formName, WindowOpener opener);
 bool windowRegistered(const QString& formName);
+// Takes an opener back (tests that stand in for a window).
+void unregisterWindow(const QString& formName);
 // Opens the form; nullptr when no subsystem registered it.
 QWidget* openWindow(const QString& formName, QWidget* parent = nullptr, const QVariantMap& args = {});
 

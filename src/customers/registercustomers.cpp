@@ -8,6 +8,7 @@
 #include "customers/codetableforms.h"
 #include "customers/gogaekform2.h"
 #include "customers/gosearchform.h"
+#include "customers/memoform.h"
 #include "customers/pickers.h"
 
 namespace vimbo::customers {
@@ -44,6 +45,14 @@ void registerCustomerWindows() {
     registerWindow(
         QStringLiteral("TGO_JIYEG_GUBUN_Form"),
         [](QWidget* parent, const QVariantMap&) -> QWidget* { return createRegionWindow(parent); });
+    registerWindow(QStringLiteral("TGoGaek_Memo_Form"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return new TGoGaek_Memo_Form(parent);
+                   });
+    registerWindow(QStringLiteral("TGoGaek_Memo_Dong_Form"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return new TGoGaek_Memo_Dong_Form(parent);
+                   });
     registerWindow(QStringLiteral("TGoGaek_ADD_JR_Form"),
                    [](QWidget* parent, const QVariantMap&) -> QWidget* {
                        return new TGoGaek_ADD_JR_Form(parent);

@@ -11,6 +11,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "customer_fixture.h"
+#include "customers/hub/hubqueries.h"
 #include "support/testdb.h"
 
 namespace vimbo::test {
@@ -65,6 +66,17 @@ class HubDb {
                         "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                     {key * 10 + n, key, n, QStringLiteral("상품%1-%2").arg(key).arg(n), 1.0 * n,
                      500.0, 500.0 * n});
+    }
+
+    // Go_Query1 on one customer and PanTop_Query1 on its slips, as the customer
+    // window leaves them.
+    void chooseCustomer(int key) {
+        db::Dataset& go = ds("Go_Query1");
+        go.close();
+        go.setSelectSql(QStringLiteral("Select * From GoGaek Where GOGAEKCOUNT = :K"));
+        go.setParam(QStringLiteral("K"), key);
+        go.open();
+        customers::hub::reloadSlipList(dm(), false);
     }
 
     // Keys of the rows of a dataset, in its order.

@@ -23,6 +23,7 @@
 #include "customers/hub/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
+#include "standins.h"
 #include "test_hub_fixture.h"
 
 using namespace vimbo;
@@ -62,17 +63,20 @@ class HubWindow : public ::testing::Test {
         settings::setLanCon1(QStringLiteral("P_GURAE_PRINT9"), QStringLiteral("2"));
         settings::setLanCon1(QStringLiteral("GG_JP_SEARCH_N"), 1);
         settings::setLanCon1(QStringLiteral("P_EJUN_DANGA1"), QStringLiteral("1"));
+        // The windows of the sale, collection and memo commands record that they ran.
         commandRuns.clear();
-        for (const char* name : {"RzBitBtn38Click", "RzBitBtn10Click", "RzBitBtn28Click"}) {
-            const QString n = QString::fromLatin1(name);
-            TMain_GoGaek_Form::commands()[n] = [this, n](TMain_GoGaek_Form&) { commandRuns << n; };
-        }
+        for (const QString& form : kStandIns)
+            test::standIn(form, nullptr, [this, form](test::StandIn&) { commandRuns << form; });
     }
     void TearDown() override {
         delete Main_GoGaek_Form;
         TMain_GoGaek_Form::commands().clear();
+        for (const QString& form : kStandIns) unregisterWindow(form);
         Slip_Editor_Flag.clear();
     }
+    const QStringList kStandIns{QStringLiteral("TPanMae_IN_Form"),
+                                QStringLiteral("TPanMae_Hang_Form"),
+                                QStringLiteral("TGoGaek_Memo_Form")};
     TMain_GoGaek_Form* open(bool slip) {
         QWidget* w = openWindow(
             QStringLiteral("Main_GoGaek_Form"), nullptr,
@@ -220,13 +224,14 @@ TEST_F(HubWindow, FunctionKeysByMode) {
     delete w;
 
     w = open(true);
+    h.ds("Go_Query1").locate(QStringLiteral("GOGAEKCOUNT"), 1);  // not the stock-keeping row
     EXPECT_TRUE(w->forwardMainKey(Qt::Key_F6));
     EXPECT_TRUE(w->forwardMainKey(Qt::Key_F5));
     EXPECT_FALSE(w->forwardMainKey(Qt::Key_F6, Qt::ShiftModifier));
     EXPECT_TRUE(w->FormKeyDown(Qt::Key_F10, Qt::NoModifier));
     EXPECT_TRUE(w->FormKeyDown(Qt::Key_F11, Qt::NoModifier));
     EXPECT_FALSE(w->FormKeyDown(Qt::Key_F6, Qt::ControlModifier));
-    EXPECT_EQ(commandRuns, (QStringList{"RzBitBtn38Click", "RzBitBtn10Click", "RzBitBtn28Click"}));
+    EXPECT_EQ(commandRuns, kStandIns);  // F6 sale, F5 collection, F10 memo
     // The window's own F12 closes it.
     QPointer<TMain_GoGaek_Form> alive(w);
     EXPECT_TRUE(w->FormKeyDown(Qt::Key_F12, Qt::NoModifier));
@@ -315,7 +320,7 @@ TEST_F(HubWindow, EmbedsInAHostAndGivesThePanelBackWhenClosed) {
     w->Go_RzEdit1->setFocus();
     QKeyEvent f6(QEvent::KeyPress, Qt::Key_F6, Qt::NoModifier);
     QCoreApplication::sendEvent(w->Go_RzEdit1, &f6);
-    EXPECT_EQ(commandRuns, QStringList{"RzBitBtn38Click"});
+    EXPECT_EQ(commandRuns, QStringList{"TPanMae_IN_Form"});
     w->RzBitBtn3->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(Main_GoGaek_Form, nullptr);

@@ -347,6 +347,7 @@ TMain_GoGaek_Form::TMain_GoGaek_Form(HubMode mode, QWidget* parent)
     hub.startSaleSlip = [this] { RzBitBtn38Click(); };
     hub.showCustomerCount = [this](int n) { showCount(n, !slipMode()); };
     hub.memoColoursChanged = [this] { customerRowChanged(); };
+    hub.recomputeRunningBalance = [this] { recomputeRunningBalance(); };
     refreshCustomerLabels();
 }
 
@@ -365,6 +366,7 @@ TMain_GoGaek_Form::~TMain_GoGaek_Form() {
     hub.startSaleSlip = nullptr;
     hub.showCustomerCount = nullptr;
     hub.memoColoursChanged = nullptr;
+    hub.recomputeRunningBalance = nullptr;
     if (Main_GoGaek_Form == this) Main_GoGaek_Form = nullptr;
     if (SUB_RzPanel1 && SUB_RzPanel1->parentWidget() != this) delete SUB_RzPanel1;
 }
@@ -908,10 +910,8 @@ void TMain_GoGaek_Form::FormCreate() {
     RzCheckBox8->setChecked(c.fax);
     RzCheckBox6->setChecked(c.memo);
     Caption_List_Button1Click();
-    if (Main_Form)
-        if (QPushButton* money = Main_Form->buttonNamed(QStringLiteral("RzBitBtn6"));
-            money && !money->isEnabled())
-            RzBitBtn10->setEnabled(false);
+    // The user's right to the money book, whether or not its window exists yet.
+    if (Main_Form && !Main_Form->groupAllowed(5)) RzBitBtn10->setEnabled(false);
     setPanelWidth(RzSizePanel1, kCollapsed);
     setPanelWidth(RzSizePanel3, kCollapsed);
     pn_Memo->hide();

@@ -76,14 +76,16 @@ class TMain_GoGaek_Form : public QWidget {
     void RzBitBtn16Click();  // new customer
     void RzBitBtn17Click();  // change customer
     void RzBitBtn47Click();  // delete customer
-    // Slip commands built with the new-slip, open-slip and delete-slip windows.
-    void RzBitBtn38Click() { runCommand(QStringLiteral("RzBitBtn38Click"), true); }  // 판매작성[F6]
-    void RzBitBtn18Click() { runCommand(QStringLiteral("RzBitBtn18Click"), true); }  // 구매작성[F7]
-    void RzBitBtn10Click() { runCommand(QStringLiteral("RzBitBtn10Click"), true); }  // 수금지불[F5]
-    void RzBitBtn29Click() { runCommand(QStringLiteral("RzBitBtn29Click"), true); }  // 견적발주[F8]
-    void RzBitBtn28Click() {
-        runCommand(QStringLiteral("RzBitBtn28Click"), true);
-    }  // 메모작성[F10]
+    // New slips (newslipcommands.cpp): the header, then its entry window.
+    void RzBitBtn38Click();  // 판매작성[F6]
+    void RzBitBtn18Click();  // 구매작성[F7]
+    void RzBitBtn10Click();  // 수금지불[F5]
+    void RzBitBtn29Click();  // 견적발주[F8]
+    void RzBitBtn28Click();  // 메모작성[F10]
+    // TMain_Form.RzBitBtn21Click for the current customer of Go_Query1 (without
+    // a main window the same walk directly).
+    void recomputeRunningBalance();
+    // Slip commands built with the open-slip and delete-slip windows.
     void RzBitBtn34Click() { runCommand(QStringLiteral("RzBitBtn34Click"), true); }  // 전표수정
     void RzBitBtn35Click() { runCommand(QStringLiteral("RzBitBtn35Click"), true); }  // 전표삭제
     void RzBitBtn45Click() { runCommand(QStringLiteral("RzBitBtn45Click"), false); }  // find slip

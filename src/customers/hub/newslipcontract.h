@@ -1,0 +1,97 @@
+#pragma once
+// The hand-over between the customer window and the windows that fill a new
+// slip. Entry windows of other subsystems build against this header; the
+// customer window's new-slip commands (sale F6, purchase F7, quotation F8,
+// collection F5, memo F10) keep to it.
+//
+// The customer window's half, per command:
+//  1. It looks the entry window up in the window registry by its form name
+//     before it writes anything: an unregistered window means no header, and
+//     the command's button and key stay disabled ("준비 중입니다").
+//  2. It creates the window once per command through openWindow(form, hub,
+//     {kArgNewSlip: true}); the window is its own: never WA_DeleteOnClose.
+//  3. Per pass it writes the slip header into PANMAETOP as the current row of
+//     DM1's PanTop_Query1 (kind, VAT mode, slip number, previous balance, the
+//     name "전표작성중.." but for a memo), loads its empty lines into
+//     SaeBu_Query1, presets the controls named below and runs exec() once.
+//  4. At the end it clears Slip_Editor_Flag, deletes the window and sets the
+//     chain mark back to idle, also after an exception.
+//
+// The entry window's half:
+//  - It works on the current rows of PanTop_Query1 (the header) and
+//    SaeBu_Query1 (the lines); purchase and quotation headers arrive in edit
+//    state, the memo header too.
+//  - Its new-slip button ("새전표[F6]") asks for the next slip only when the
+//    slip has lines: askForNextSlip(), then it closes. Without lines it refuses
+//    and the loop ends when it closes.
+//  - Closing clears Slip_Editor_Flag, deletes a header that has no lines and
+//    recomputes the customer's running balance.
+#include <QString>
+#include <QStringList>
+
+namespace vimbo::customers::newslip {
+
+// ---- form names in the window registry ----
+inline const QString kSaleEditor = QStringLiteral("TPanMae_IN_Form");
+inline const QString kPurchaseEditor = QStringLiteral("TMaeIB_IN_Form");
+inline const QString kQuotationEditor = QStringLiteral("TGeun_IN_Form");
+inline const QString kCollectionWindow = QStringLiteral("TPanMae_Hang_Form");
+inline const QString kMemoWindow = QStringLiteral("TGoGaek_Memo_Form");
+// The date and warehouse dialog shown before a sale or purchase when P_NEW_6 is "2".
+inline const QString kDateWarehouseDialog = QStringLiteral("TPanMae_In_Selec_Form");
+
+// Arguments the customer window passes to the openers.
+inline const QString kArgNewSlip = QStringLiteral("newSlip");      // true
+inline const QString kArgHeaderKey = QStringLiteral("headerKey");  // key of the first header
+
+// ---- sale, purchase and quotation editors: preset before every pass ----
+// The VAT group: its property kVatItemProperty takes 0 "면세", 1 "세별도",
+// 2 "세포함", 3 "영세"; left as it is when the customer's mode gives none.
+inline const QString kVatGroup = QStringLiteral("RzComboBox1");
+inline const char* const kVatItemProperty = "itemIndex";
+// QLabel: shown with the chosen warehouse ("기본창고_01", "창고_02" … "창고_10")
+// after a confirmed date and warehouse dialog, hidden otherwise.
+inline const QString kWarehouseLabel = QStringLiteral("JG_RzLabel_1");
+// The slip date edit: disabled for the stock-keeping customers.
+inline const QString kDateEdit = QStringLiteral("RzDBDateTimeEdit1");
+inline const QStringList kEditorPresets = {kVatGroup, kWarehouseLabel, kDateEdit};
+
+// ---- collection and payment window ----
+inline const QString kCollectionTitle = QStringLiteral("수금/지급 부분");
+// Read before the header is written: the account combo's text becomes
+// BANK_NAME_S1 and the text of kAccountNumber BANK_NAME_S2.
+inline const QString kAccountCombo = QStringLiteral("RzDBComboBox1");
+inline const QString kAccountNumber = QStringLiteral("lb_bank2");
+// Disabled before exec(); the window enables them when an amount is entered.
+inline const QStringList kPostingButtons = {
+    QStringLiteral("RzBitBtn8"),  QStringLiteral("RzBitBtn6"),  QStringLiteral("RzBitBtn9"),
+    QStringLiteral("RzBitBtn10"), QStringLiteral("RzBitBtn11"), QStringLiteral("RzBitBtn12"),
+    QStringLiteral("RzBitBtn13"), QStringLiteral("RzBitBtn14")};
+inline const QStringList kCollectionPresets =
+    QStringList{kAccountCombo, kAccountNumber} + kPostingButtons;
+
+// ---- memo window ----
+// The title of a new memo; the memo window tells a new memo by it.
+inline const QString kNewMemoTitle = QStringLiteral("거래처[업체] 메모관리 추가");
+
+// ---- the date and warehouse dialog ----
+// It edits PANMAEDATE and JAEPUM_SAEBU_CHANGGO_INT of the current header and
+// confirms by setting its window title to kDialogConfirmed; any other title
+// is a cancel (the header is deleted).
+inline const QString kDialogConfirmed = QStringLiteral("전표작성.");
+inline const QString kDialogCancelled = QStringLiteral("전표작성");
+
+// ---- coordination ----
+// Slip_Chain_Mark, the caption of the customer window's RzBitBtn22_1.
+inline const QString kChainIdle = QStringLiteral("다시보기");
+inline const QString kChainRunning = QStringLiteral("다시보기.");
+// Slip_Editor_Flag while a sale, purchase or quotation editor is showing.
+inline const QString kEditorShowing = QStringLiteral("전표");
+
+// The chain mark as it reads now (kChainIdle when no customer window exists).
+QString slipChainMark();
+// The entry window's new-slip button: the loop writes another header after
+// the window closes.
+void askForNextSlip();
+
+}  // namespace vimbo::customers::newslip

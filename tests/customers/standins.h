@@ -1,0 +1,80 @@
+#pragma once
+// Registered stand-ins for windows other subsystems build: each carries the
+// controls the customer window presets, and its exec() runs a scripted step
+// instead of waiting for a user.
+#include <QComboBox>
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <functional>
+
+#include "core/windowregistry.h"
+
+namespace vimbo::test {
+
+class StandIn : public QDialog {
+  public:
+    using Step = std::function<void(StandIn&)>;
+    StandIn(const QString& form, QWidget* parent, Step step)
+        : QDialog(parent), form_(form), step_(std::move(step)) {
+        setObjectName(form);
+        new QVBoxLayout(this);
+    }
+    ~StandIn() override { ++destroyed; }
+
+    // A control by object name, as the real window would have it.
+    template <class T>
+    T* add(const QString& name) {
+        auto* w = new T(this);
+        w->setObjectName(name);
+        layout()->addWidget(w);
+        return w;
+    }
+    template <class T>
+    T* child(const QString& name) const {
+        return findChild<T*>(name);
+    }
+
+    int exec() override {
+        ++runs;
+        if (step_) step_(*this);
+        return result();
+    }
+
+    QString form_;
+    Step step_;
+    int runs = 0;
+    inline static int destroyed = 0;
+};
+
+// Registers form with an opener that builds a stand-in; build adds the controls.
+inline void standIn(const QString& form, std::function<void(StandIn&)> build, StandIn::Step step,
+                    QList<StandIn*>* opened = nullptr) {
+    registerWindow(form, [form, build, step, opened](QWidget* parent, const QVariantMap&) {
+        auto* w = new StandIn(form, parent, step);
+        if (build) build(*w);
+        if (opened) opened->append(w);
+        return static_cast<QWidget*>(w);
+    });
+}
+
+// The controls of the sale, purchase and quotation editors.
+inline void editorControls(StandIn& w) {
+    auto* vat = w.add<QWidget>(QStringLiteral("RzComboBox1"));
+    vat->setProperty("itemIndex", -1);
+    w.add<QLabel>(QStringLiteral("JG_RzLabel_1"));
+    w.add<QWidget>(QStringLiteral("RzDBDateTimeEdit1"));
+}
+
+// The controls of the collection window, its default account filled in.
+inline void collectionControls(StandIn& w) {
+    auto* combo = w.add<QComboBox>(QStringLiteral("RzDBComboBox1"));
+    combo->addItems({QStringLiteral("국민은행"), QStringLiteral("농협")});
+    w.add<QLabel>(QStringLiteral("lb_bank2"))->setText(QStringLiteral("123-456-789"));
+    for (const char* b : {"RzBitBtn8", "RzBitBtn6", "RzBitBtn9", "RzBitBtn10", "RzBitBtn11",
+                          "RzBitBtn12", "RzBitBtn13", "RzBitBtn14"})
+        w.add<QPushButton>(QString::fromLatin1(b));
+}
+
+}  // namespace vimbo::test
