@@ -8,6 +8,7 @@
 
 #include "core/dataset.h"
 #include "core/dm1.h"
+#include "core/error.h"
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
@@ -39,8 +40,8 @@ bool plainKey(Qt::KeyboardModifiers m) {
 
 // The program's errors reach the user in Korean; the window stays usable.
 void showError(const std::exception& e) {
-    if (auto* d = dynamic_cast<const db::DbError*>(&e)) {
-        ui::showMessage(d->message(), ui::Icon::Error);
+    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) {
+        ui::showMessage(v->userMessage(), ui::Icon::Error);
         return;
     }
     ui::showMessage(QString::fromUtf8(e.what()), ui::Icon::Error);

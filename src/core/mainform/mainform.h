@@ -258,7 +258,6 @@ class TMain_Form : public QMainWindow {
     bool rightsApplied_ = false;
     bool adminAtRightsStep_ = true;
     bool timerErrorShown_ = false;
-    bool hubHasRepair_ = false;
     QSet<QString> rightBlocked_;
     QPointer<QWidget> subScreen_;
     QList<QPointer<QWidget>> openWindows_;

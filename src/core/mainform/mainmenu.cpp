@@ -305,7 +305,6 @@ void TMain_Form::buildMenus() {
 void TMain_Form::refreshAvailability() {
     for (const Availability& a : std::as_const(availability_)) {
         bool there = formsThere(a.forms);
-        if (a.item->objectName() == QLatin1String("N70")) there = there && hubHasRepair_;
         if (auto* action = qobject_cast<QAction*>(a.item)) {
             action->setEnabled(there);
             action->setToolTip(there ? QString() : kNotAvailable);
@@ -391,10 +390,8 @@ QWidget* TMain_Form::openSubScreen(const char* guard, const QString& form,
 void TMain_Form::openHub(bool slipMode) {
     const QString screen =
         slipMode ? QStringLiteral("Main_JunPu_Form") : QStringLiteral("Main_GoGaek_Form");
-    QWidget* w =
-        openSubScreen(slipMode ? "RzBitBtn19" : "A_RzBitBtn23", QStringLiteral("Main_GoGaek_Form"),
-                      {{QStringLiteral("mode"), screen}, {QStringLiteral("screen"), screen}});
-    if (w && w->metaObject()->indexOfMethod("Button10Click()") >= 0) hubHasRepair_ = true;
+    openSubScreen(slipMode ? "RzBitBtn19" : "A_RzBitBtn23", QStringLiteral("Main_GoGaek_Form"),
+                  {{QStringLiteral("mode"), screen}, {QStringLiteral("screen"), screen}});
 }
 
 void TMain_Form::openTotals(const QString& screen) {

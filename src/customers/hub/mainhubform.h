@@ -73,6 +73,10 @@ class TMain_GoGaek_Form : public QWidget {
     void DBGridEh1DblClick();
     void bt_HDPClick();
     void bt_ParcelClick();
+    // Maintenance commands (maintenancecommands.cpp).
+    void Button10Click();  // one-time re-tidy of collections and payments with lines
+    void bt_OnlineClick();
+    void bt_GR_SHClick();
     void RzBitBtn16Click();  // new customer
     void RzBitBtn17Click();  // change customer
     void RzBitBtn47Click();  // delete customer
@@ -140,6 +144,7 @@ class TMain_GoGaek_Form : public QWidget {
     QFrame* vatGroup(QWidget* parent, const char* name);
     void FormCreate();
     void buildUi();
+    void installMaintenanceCommands();
     void runCommand(const QString& name, bool guarded);
     bool runSlipKey(int key);
     void setPanelWidth(QFrame* panel, int width);

@@ -7,8 +7,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/dberror.h"
 #include "core/dm1.h"
+#include "core/error.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/money/balance.h"
@@ -42,7 +42,7 @@ db::Dataset& dataset(const char* name) { return *DM1->dataset(QString::fromLatin
 
 // The Korean text of an error that reached the window's edge.
 QString errorText(const std::exception& e) {
-    if (auto* d = dynamic_cast<const db::DbError*>(&e)) return d->message();
+    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
     return QString::fromUtf8(e.what());
 }
 
