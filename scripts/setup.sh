@@ -5,7 +5,7 @@ PACKAGES=(
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2 firebird3.0-server
   qt6-base-dev qt6-5compat-dev libxlsxwriter-dev libfreexl-dev libquazip1-qt6-dev
   libcurl4-openssl-dev libgtest-dev libbenchmark-dev cmake ninja-build ccache pkg-config g++
-  fonts-nanum xvfb xauth imagemagick poppler-utils
+  fonts-nanum qt6-translations-l10n xvfb xauth imagemagick poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

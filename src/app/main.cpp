@@ -2,7 +2,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 
 #include "core/appenv.h"
 #include "core/dm1.h"
@@ -14,9 +13,11 @@
 #include "core/upgrade/schemaupgrade.h"
 #include "core/mainform/configkeys.h"
 #include "core/mainform/mainform.h"
+#include "core/mainform/messageform.h"
 #include "core/mainform/splash.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
+#include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
 #include "customers/hub/registerhub.h"
 #include "customers/registercustomers.h"
@@ -31,40 +32,6 @@
 using namespace vimbo;
 
 namespace {
-
-QMessageBox::Icon boxIcon(ui::Icon icon) {
-    switch (icon) {
-        case ui::Icon::Error:
-            return QMessageBox::Critical;
-        case ui::Icon::Warning:
-            return QMessageBox::Warning;
-        case ui::Icon::Question:
-            return QMessageBox::Question;
-        case ui::Icon::None:
-            return QMessageBox::NoIcon;
-        case ui::Icon::Information:
-            break;
-    }
-    return QMessageBox::Information;
-}
-
-void installMessageBoxes() {
-    ui::setMessageHandler({[](const QString& text, ui::Icon icon) {
-                               QMessageBox box(boxIcon(icon), QStringLiteral("확인"),
-                                               ui::displayText(text), QMessageBox::Ok);
-                               box.exec();
-                           },
-                           [](const QString& text) {
-                               return QMessageBox::question(nullptr, QStringLiteral("확인"),
-                                                            ui::displayText(text)) ==
-                                      QMessageBox::Yes;
-                           }});
-    ui::setCaptionedMessageHandler([](const QString& text, const QString& caption, ui::Icon icon) {
-        QMessageBox box(boxIcon(icon), caption.isEmpty() ? QStringLiteral("Vimbo_22") : caption,
-                        ui::displayText(text), QMessageBox::Ok);
-        box.exec();
-    });
-}
 
 // A first start creates the database file with the full schema. An existing
 // file is left as it is: the sign-in brings an older one up to date under its
@@ -125,7 +92,8 @@ int main(int argc, char* argv[]) {
     ProgramFolder::setPath(
         ProgramFolder::resolve(app.arguments(), QCoreApplication::applicationDirPath()));
     prepareFirebirdEnvironment();
-    installMessageBoxes();
+    ui::installQtKorean();
+    ui::installMessageBoxes();
     installShippedTemplates();
 
     auto* splash = new TMain_Splash_Form;
@@ -136,6 +104,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Vimbo_22"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vimbo_22"));
     signin::installMainFormServices();
+    registerCoreWindows();
     signin::registerSigninWindows();
     customers::registerCustomerWindows();
     customers::registerHubWindows();

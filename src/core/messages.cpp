@@ -10,6 +10,11 @@ MessageHandler& handler() {
     return h;
 }
 
+TitledQuestion& questionHandler() {
+    static TitledQuestion h;
+    return h;
+}
+
 CaptionedMessageShow& captionedHandler() {
     static CaptionedMessageShow h;
     return h;
@@ -17,6 +22,8 @@ CaptionedMessageShow& captionedHandler() {
 }  // namespace
 
 void setMessageHandler(MessageHandler h) { handler() = std::move(h); }
+
+void setQuestionHandler(TitledQuestion ask) { questionHandler() = std::move(ask); }
 
 void setCaptionedMessageHandler(CaptionedMessageShow show) { captionedHandler() = std::move(show); }
 
@@ -43,7 +50,8 @@ void showMessage(const QString& text, Icon icon) {
     std::fprintf(stderr, "%s\n", displayText(text).toUtf8().constData());
 }
 
-bool askYesNo(const QString& text) {
+bool askYesNo(const QString& text, const QString& title, Icon icon) {
+    if (questionHandler()) return questionHandler()(text, title, icon);
     if (handler().askYesNo) return handler().askYesNo(text);
     std::fprintf(stderr, "%s (no)\n", displayText(text).toUtf8().constData());
     return false;

@@ -15,7 +15,16 @@ struct MessageHandler {
 
 void setMessageHandler(MessageHandler handler);
 void showMessage(const QString& text, Icon icon = Icon::Information);
-bool askYesNo(const QString& text);
+
+// A Yes/No question with its window title and icon ("저장확인" with the warning
+// icon, "삭제확인", ...). The program installs a shower of titled questions;
+// without one the question goes to the handler above.
+inline const QString kQuestionTitle = QStringLiteral("확인");
+bool askYesNo(const QString& text, const QString& title = kQuestionTitle,
+              Icon icon = Icon::Question);
+using TitledQuestion =
+    std::function<bool(const QString& text, const QString& title, Icon icon)>;
+void setQuestionHandler(TitledQuestion ask);
 
 // A message box with its own caption. The program installs a shower of
 // captioned boxes; without one the message goes to the handler above.

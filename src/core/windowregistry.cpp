@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "core/ui/windowshell.h"
+
 namespace vimbo {
 
 namespace {
@@ -17,10 +19,18 @@ bool windowRegistered(const QString& formName) { return registry().contains(form
 
 void unregisterWindow(const QString& formName) { registry().remove(formName); }
 
+QStringList registeredWindows() {
+    QStringList names = registry().keys();
+    names.sort();
+    return names;
+}
+
 QWidget* openWindow(const QString& formName, QWidget* parent, const QVariantMap& args) {
     auto it = registry().find(formName);
     if (it == registry().end()) return nullptr;
-    return (*it)(parent, args);
+    QWidget* w = (*it)(parent, args);
+    ui::prepareWindow(w);
+    return w;
 }
 
 }  // namespace vimbo

@@ -177,7 +177,8 @@ BulkChangeResult bulkChangeSalesperson(db::Dataset& salespersons, db::Dataset& c
     }
     if (!ui::askYesNo(QStringLiteral("[영업담당자명 일괄변경]\r\r") + oldName +
                       QStringLiteral(" ===> ") + newName +
-                      QStringLiteral("\r\r거래처/업체의 영업담당자를 일괄병경하시겠습니까?")))
+                          QStringLiteral("\r\r거래처/업체의 영업담당자를 일괄병경하시겠습니까?"),
+                      QStringLiteral("자료변경확인"), ui::Icon::Warning))
         return BulkChangeResult::Stopped;
     const QVariant remembered = customers.isOpen() && !customers.isEmpty()
                                     ? customers.value(QStringLiteral("GOGAEKCOUNT"))

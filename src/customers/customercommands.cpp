@@ -8,6 +8,7 @@
 #include "core/dataset.h"
 #include "core/dm1.h"
 #include "core/messages.h"
+#include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
 #include "customers/customerrecord.h"
 #include "customers/gogaekform2.h"
@@ -55,6 +56,7 @@ void afterSaleRequest(bool requested) {
 void newCustomer(QWidget* parent) {
     db::Dataset& go = customers();
     auto window = std::make_unique<TGoGaek_Form_2>(parent);
+    ui::prepareWindow(window.get());
     if (customerMode()) window->ui->Save_Close_RzBitBtn1->setEnabled(false);
     try {
         go.insert();
@@ -83,6 +85,7 @@ bool changeCustomer(QWidget* parent) {
     if (!allowed(go, CustomerAction::Change)) return false;
 
     auto window = std::make_unique<TGoGaek_Form_2>(parent);
+    ui::prepareWindow(window.get());
     if (customerMode()) window->ui->Save_Close_RzBitBtn1->setEnabled(false);
     window->ui->Save_Append_RzBitBtn1->setVisible(false);
     window->ui->Label35->setVisible(false);
@@ -131,7 +134,8 @@ bool deleteCustomer(QWidget* parent) {
             ui::showMessage(QString::fromUtf8(msg::kHasSlips), QStringLiteral("삭제불가"));
             return false;
         }
-        if (!ui::askYesNo(QStringLiteral("[삭제] 거래처/업체를 삭제하시겠습니까?"))) return false;
+        if (!ui::askYesNo(QStringLiteral("[삭제] 거래처/업체를 삭제하시겠습니까?"),
+                          QStringLiteral("삭제확인"))) return false;
         go.remove();
         showCount(go.rowCount());
         if (customerMode())

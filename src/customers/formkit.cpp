@@ -21,6 +21,7 @@
 #include "core/inifile.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
+#include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
 
 namespace vimbo::customers {
@@ -279,10 +280,7 @@ class CaptionEditFilter : public QObject {
                                 {{QStringLiteral("section"), section_},
                                  {QStringLiteral("key"), label_->objectName()},
                                  {QStringLiteral("caption"), label_->text()}});
-        if (auto* d = qobject_cast<QDialog*>(w)) {
-            d->exec();
-            delete d;
-        }
+        ui::execModal(w);
         label_->setText(userIni().readString(section_, label_->objectName(), label_->text()));
     }
     QLabel* label_;

@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
 #include "customers/codetables.h"
 #include "customers/customerhub.h"
@@ -328,7 +329,8 @@ bool TGoGaek_Form_2::closeQuery() {
             go_->cancel();
         } else if (go_->state() == db::Dataset::State::Insert) {
             if (!Close_PostClick()) return false;
-        } else if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"))) {
+        } else if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
+                                QStringLiteral("저장확인"), ui::Icon::Warning)) {
             if (!Close_PostClick()) return false;
         } else {
             go_->cancel();
@@ -437,11 +439,7 @@ void TGoGaek_Form_2::RzDBComboBox3DropDown() { fillList("RzDBComboBox3", 1); }
 void TGoGaek_Form_2::RzDBComboBox5DropDown() { fillList("RzDBComboBox5", 2); }
 
 void TGoGaek_Form_2::openCodeWindow(const char* formName, const char* listName) {
-    QWidget* w = openWindow(QString::fromLatin1(formName), this);
-    if (auto* d = qobject_cast<QDialog*>(w)) {
-        d->exec();
-        delete d;
-    }
+    ui::execModal(openWindow(QString::fromLatin1(formName), this));
     if (auto* combo = findChild<QComboBox*>(QString::fromLatin1(listName))) combo->setFocus();
 }
 
@@ -585,7 +583,8 @@ void TGoGaek_Form_2::bt_ADDClick() {
 
 void TGoGaek_Form_2::bt_DelClick() {
     if (!subGo_->isOpen() || subGo_->isEmpty()) return;
-    if (!ui::askYesNo(QStringLiteral("[삭제] 자사-거래처을(를) 삭제하시겠습니까?"))) return;
+    if (!ui::askYesNo(QStringLiteral("[삭제] 자사-거래처을(를) 삭제하시겠습니까?"),
+                      QStringLiteral("삭제확인"))) return;
     linkChanged_ = true;
     try {
         unlinkBranch(*DM1->pFIBDatabase1, subGo_->integer(QStringLiteral("GOGAEKCOUNT")));

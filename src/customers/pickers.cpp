@@ -15,6 +15,7 @@
 #include "core/dataset.h"
 #include "core/dm1.h"
 #include "core/messages.h"
+#include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
 #include "customers/customersearch.h"
 #include "customers/formkit.h"
@@ -299,6 +300,7 @@ void TGoGaek_Dong_2_Form::done(int result) {
 
 bool pickCustomerBySimilarName(QWidget* parent, const QString& text, bool recomputeTotals) {
     auto picker = std::make_unique<TGoGaek_Dong_Form>(parent);
+    ui::prepareWindow(picker.get());
     picker->Go_RzEdit1->setText(text);
     picker->JibGae_RzCheckBox1->setChecked(recomputeTotals);
     const int found = picker->RzBitBtn4Click();
@@ -311,6 +313,7 @@ bool pickCustomerBySimilarName(QWidget* parent, const QString& text, bool recomp
 
 bool chooseFromTempCustomers(QWidget* parent) {
     auto chooser = std::make_unique<TGoGaek_Dong_2_Form>(parent);
+    ui::prepareWindow(chooser.get());
     chooser->exec();
     return chooser->chosen();
 }

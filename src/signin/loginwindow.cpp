@@ -19,6 +19,7 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
 #include "platform/platform.h"
 #include "signin/builtin.h"
@@ -306,6 +307,7 @@ void TMainTop_Pass_Form::applyOutcome(const LoginOutcome& out) {
 
 void TMainTop_Pass_Form::RzBitBtn2Click() {
     TMainTop_Pass_IP_Form dialog(this);
+    vimbo::ui::prepareWindow(&dialog);
     dialog.RzPanel7->setText(QStringLiteral("내부 [IP] 주소"));
     if (ui->RzEdit2->text().isEmpty()) ui->RzEdit2->setText(ui->RzEdit3->text());
     dialog.RzEdit5->setText(ui->RzEdit2->text());
@@ -315,6 +317,7 @@ void TMainTop_Pass_Form::RzBitBtn2Click() {
 
 void TMainTop_Pass_Form::RzBitBtn3Click() {
     TMainTop_Pass_IP_Form dialog(this);
+    vimbo::ui::prepareWindow(&dialog);
     dialog.RzPanel7->setText(QStringLiteral("외부 [IP] 주소"));
     dialog.RzEdit5->setText(ui->RzEdit5->text());
     dialog.RzEdit6->setText(ui->RzEdit6->text());
@@ -323,6 +326,7 @@ void TMainTop_Pass_Form::RzBitBtn3Click() {
 
 void TMainTop_Pass_Form::RzBitBtn1Click() {
     TMainTop_Pass_SV_Form dialog(this);
+    vimbo::ui::prepareWindow(&dialog);
     dialog.eEdit_ID->setText(ui->eSever_ID->text());
     dialog.exec();
 }

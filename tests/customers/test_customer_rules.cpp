@@ -375,6 +375,7 @@ TEST(CodeTables, SalespersonBulkChangeMovesOnlyCustomersAndAsksFirst) {
 
     rec.answer = false;
     EXPECT_EQ(bulkChangeSalesperson(people, go, u("김퇴사")), BulkChangeResult::Stopped);
+    EXPECT_EQ(rec.questionTitles, QStringList{u("자료변경확인")});
     EXPECT_EQ(db.customerValue(1001, "DAMDANGNAME_S").toString(), u("김퇴사"));
 
     rec.answer = true;

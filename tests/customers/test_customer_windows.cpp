@@ -24,6 +24,7 @@
 #include "core/settings.h"
 #include "core/windowregistry.h"
 #include "customer_fixture.h"
+#include "support/whenmodal.h"
 #include "customers/codetableforms.h"
 #include "customers/customercommands.h"
 #include "customers/customerhub.h"
@@ -34,6 +35,7 @@
 
 using namespace vimbo;
 using namespace vimbo::customers;
+using vimbo::test::WhenModal;
 
 namespace {
 
@@ -48,27 +50,6 @@ QApplication& app() {
     static QApplication* a = new QApplication(argc, argv);
     return *a;
 }
-
-// Runs f on the next modal window that shows, while it lives.
-class WhenModal {
-  public:
-    explicit WhenModal(std::function<void(QWidget*)> f) : f_(std::move(f)) {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible()) return;
-            timer_.stop();
-            fired = true;
-            f_(w);
-        });
-        timer_.start();
-    }
-    bool fired = false;
-
-  private:
-    std::function<void(QWidget*)> f_;
-    QTimer timer_;
-};
 
 template <class T>
 T* child(QWidget* w, const char* name) {
@@ -301,6 +282,7 @@ TEST_F(Windows, DeleteIsRefusedForACustomerWithSlipsAndAsksOtherwise) {
     rec.answer = true;
     EXPECT_TRUE(deleteCustomer(nullptr));
     EXPECT_EQ(rec.messages.last(), u("[삭제] 거래처/업체를 삭제하시겠습니까?"));
+    EXPECT_EQ(rec.questionTitles.last(), u("삭제확인"));
     EXPECT_EQ(count("GOGAEKCOUNT = 1002"), 0);
     EXPECT_EQ(count("GOGAEKCOUNT = 1001"), 1);
     EXPECT_TRUE(totals);

@@ -238,6 +238,7 @@ TEST(UsersWindow, AdministratorManagesUsersWithoutSeeingPasswords) {
         // Closing with both fields filled adds once more.
         in->ID_RzEdit2->setText("박사원");
         in->close();
+        delete in;  // the opener owns the window
     }
     EXPECT_EQ(count(c, "ID_COUNT > 1"), 3);
     ASSERT_EQ(w->model->rowCount(), 3);
@@ -270,7 +271,7 @@ TEST(UsersWindow, AdministratorManagesUsersWithoutSeeingPasswords) {
     EXPECT_EQ(kim.value(0, "CON_2").toString().trimmed(), "No");
     EXPECT_EQ(kim.value(0, "ID_MEM").toString().trimmed(), "Yes");
     EXPECT_EQ(checkUserPassword(c, kimKey, "Kim2024"), PasswordCheck::Matched);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete w;
 
     // Again: the administrator renames themself; delete the current (first) user.
     w = qobject_cast<TPass_ToTal_2_Form*>(openWindow("TPass_ToTal_2_Form"));
@@ -286,7 +287,7 @@ TEST(UsersWindow, AdministratorManagesUsersWithoutSeeingPasswords) {
     EXPECT_EQ(count(c, "ID_COUNT = ?", {kimKey}), 0);
     EXPECT_EQ(w->model->rowCount(), 2);
     w->close();
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete w;
 }
 
 TEST(UsersWindow, OpenersRefuseWhoMayNotUseThem) {
@@ -358,5 +359,5 @@ TEST(PasswordWindow, KeysAndRulesOfThePasswordChange) {
     typeInto(w->RzEdit3, Qt::Key_Return, "\r");
     EXPECT_EQ(msgs.last(), "새로운 비밀번호로 변경 됐습니다.");
     EXPECT_EQ(checkUserPassword(c, 2, "New22"), PasswordCheck::Matched);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    delete w;
 }

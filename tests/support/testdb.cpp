@@ -64,8 +64,16 @@ MessageRecorder::MessageRecorder() {
                                messages << t;
                                return answer;
                            }});
+    ui::setQuestionHandler([this](const QString& t, const QString& title, ui::Icon) {
+        messages << t;
+        questionTitles << title;
+        return answer;
+    });
 }
 
-MessageRecorder::~MessageRecorder() { ui::setMessageHandler({}); }
+MessageRecorder::~MessageRecorder() {
+    ui::setMessageHandler({});
+    ui::setQuestionHandler({});
+}
 
 }  // namespace vimbo::test

@@ -34,7 +34,8 @@ public:
     MessageRecorder();
     ~MessageRecorder();
     QStringList messages;
-    bool answer = true;  // what askYesNo answers
+    QStringList questionTitles;  // the title of each question asked
+    bool answer = true;          // what askYesNo answers
 };
 
 }  // namespace vimbo::test

@@ -23,6 +23,7 @@
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
 #include "ui_mainform.h"
 
@@ -157,6 +158,9 @@ TMain_Form::TMain_Form(QWidget* parent) : QMainWindow(parent), ui(new Ui::TMain_
 }
 
 TMain_Form::~TMain_Form() {
+    // The sub-screens are this window's; the last opened goes first.
+    for (int i = int(openWindows_.size()) - 1; i >= 0; --i) delete openWindows_[i].data();
+    openWindows_.clear();
     if (Main_Form == this) Main_Form = nullptr;
     delete ui;
 }
@@ -301,6 +305,7 @@ void TMain_Form::FormCreate(const QStringList& arguments) {
     if (services.firewallAdd) services.firewallAdd(QStringLiteral("Vimbo_22"), programPath);
 
     pickColorScheme();
+    ui::prepareWindow(this);
 
     // A newer copy started by the update ends this start here, without a login.
     if (services.selfUpdateCheck &&
@@ -457,9 +462,7 @@ void TMain_Form::RzBitBtn32Click() {
     args[QStringLiteral("savedLogin")] =
         System_Ini().readString(configkeys::kLoginSection, configkeys::savedLoginKey(folder));
 
-    QWidget* login = openWindow(QStringLiteral("TMainTop_Pass_Form"), this, args);
-    if (auto* dialog = qobject_cast<QDialog*>(login)) dialog->exec();
-    delete login;
+    ui::execModal(openWindow(QStringLiteral("TMainTop_Pass_Form"), this, args));
 }
 
 void TMain_Form::finishSignIn() {

@@ -30,6 +30,7 @@
 #include "core/settings.h"
 #include "core/stock/stockhandlers.h"
 #include "core/ui/subscreen.h"
+#include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
 #include "ui_mainform.h"
 
@@ -201,24 +202,6 @@ db::Dataset* shared(const char* name) {
 
 bool onRow(const db::Dataset* d) { return d && d->isOpen() && !d->isEmpty() && d->recNo() >= 0; }
 
-// A window shown modally whether or not it is a dialog; freed afterwards.
-void execAndFree(QWidget* w) {
-    if (auto* d = qobject_cast<QDialog*>(w)) {
-        d->exec();
-        delete d;
-        return;
-    }
-    QDialog box(QApplication::activeWindow());
-    box.setWindowTitle(w->windowTitle());
-    auto* l = new QVBoxLayout(&box);
-    l->setContentsMargins(0, 0, 0, 0);
-    box.resize(w->size());
-    w->setParent(&box, Qt::Widget);
-    l->addWidget(w);
-    w->show();
-    box.exec();
-}
-
 const QString kAdminOnlyImport = QStringLiteral("[관리자권한] 관리자만 자료를 복구할수 있습니다..");
 const QString kAdminOnlyData =
     QStringLiteral("[ 자료접근 권한없음 ] 관리자만 자료접근이 가능합니다...");
@@ -373,6 +356,8 @@ QWidget* TMain_Form::openSubScreen(const char* guard, const QString& form,
         throw;
     }
     if (w) {
+        // The main window owns its sub-screens and frees them when they close.
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
         if (Sub_Screen_Name.isEmpty())
             Sub_Screen_Name = args.value(QStringLiteral("screen"), form).toString();
         openWindows_.append(w);
@@ -406,6 +391,7 @@ void TMain_Form::openTotals(const QString& screen) {
     QApplication::restoreOverrideCursor();
     if (!w) return;
     if (embed && ui::embedSubScreen(w, ui->Main_Panel1)) {
+        w->setAttribute(Qt::WA_DeleteOnClose, false);
         Sub_Screen_Name = screen;
         openWindows_.append(w);
         subScreen_ = w;
@@ -413,7 +399,7 @@ void TMain_Form::openTotals(const QString& screen) {
         return;
     }
     w->resize(1280, 720);
-    execAndFree(w);
+    ui::execModal(w);
 }
 
 void TMain_Form::showModal(const QString& form, const QVariantMap& args, const QSize& size) {
@@ -422,7 +408,7 @@ void TMain_Form::showModal(const QString& form, const QVariantMap& args, const Q
     QWidget* w = openWindow(form, this, a);
     if (!w) return;
     if (size.isValid()) w->resize(size);
-    execAndFree(w);
+    ui::execModal(w);
 }
 
 void TMain_Form::A_RzBitBtn23Click() { openHub(false); }

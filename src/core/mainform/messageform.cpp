@@ -14,6 +14,7 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/windowregistry.h"
 
 namespace vimbo {
 
@@ -102,6 +103,13 @@ void TMessage_Form::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void registerCoreWindows() {
+    registerWindow(QStringLiteral("TMessage_Form"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return new TMessage_Form(parent);
+                   });
 }
 
 }  // namespace vimbo

@@ -36,4 +36,7 @@ class TMessage_Form : public QDialog {
     db::DatasetModel* model_ = nullptr;
 };
 
+// Registers the windows of the main window's own library (the message list).
+void registerCoreWindows();
+
 }  // namespace vimbo

@@ -27,7 +27,7 @@ std::optional<Report> loadTemplateForPrint(const QString& path, bool* design) {
         return loadReport(path);
     } catch (const TemplateError& e) {
         if (e.missing()) {
-            if (ui::askYesNo(missingTemplateMessage(path)) && design) *design = true;
+            if (ui::askYesNo(missingTemplateMessage(path), QStringLiteral("출력물 양식없음")) && design) *design = true;
         } else {
             ui::showMessage(QStringLiteral("[ 출력물 양식오류 ] ") + e.message(),
                             ui::Icon::Warning);

@@ -36,7 +36,7 @@
 #include "core/settings.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/subscreen.h"
-#include "core/ui/theme.h"
+#include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
 #include "customers/customercommands.h"
 #include "customers/customerhub.h"
@@ -893,7 +893,6 @@ void TMain_GoGaek_Form::fillPanel(QFrame* panel) {
 // ---- creation ---------------------------------------------------------------------
 
 void TMain_GoGaek_Form::FormCreate() {
-    ui::Form_Theme_Set(this);
     RzPanel34->setAutoFillBackground(true);
     bt_HDP->setPalette(RzPanel34->palette());
     RzBitBtn22_1_JCHE->setPalette(QPalette(QColor(231, 231, 231)));
@@ -1158,9 +1157,10 @@ void TMain_GoGaek_Form::Go_RzEdit1ButtonClick() {
         if (picker) {
             if (go_->rowCount() > 1) {
                 go_->first();
-                if (auto* d = qobject_cast<QDialog*>(picker)) d->exec();
+                ui::execModal(picker);
+            } else {
+                delete picker;
             }
-            delete picker;
         }
         Go_RzEdit1->clear();
     }
@@ -1228,17 +1228,13 @@ void TMain_GoGaek_Form::bt_HDPClick() {
 }
 
 void TMain_GoGaek_Form::bt_ParcelClick() {
-    if (QWidget* w = openWindow(QStringLiteral("TPanMae_Parcel"), this)) {
-        if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-        delete w;
-    }
+    ui::execModal(openWindow(QStringLiteral("TPanMae_Parcel"), this));
 }
 
 void TMain_GoGaek_Form::btTopListClick() {
     if (QWidget* w = openWindow(QStringLiteral("TPanMae_TopList_Form"), this,
                                 {{QStringLiteral("preset"), QStringLiteral("today")}})) {
-        if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-        delete w;
+        ui::execModal(w);
     }
 }
 
@@ -1246,8 +1242,7 @@ void TMain_GoGaek_Form::btSaeBuListClick() {
     if (QWidget* w = openWindow(QStringLiteral("TPanMae_SaeBuList_Form"), this,
                                 {{QStringLiteral("dateFrom"), session().workingDate},
                                  {QStringLiteral("dateTo"), session().workingDate}})) {
-        if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-        delete w;
+        ui::execModal(w);
     }
 }
 
@@ -1407,7 +1402,17 @@ void TMain_GoGaek_Form::slipRowChanged() {
 
 // ---- closing ----------------------------------------------------------------------
 
-void TMain_GoGaek_Form::RzBitBtn3Click() { close(); }
+// Embedded in the main window, the main window owns this window and closes its
+// sub-screens; it does so after this handler has returned.
+void TMain_GoGaek_Form::RzBitBtn3Click() {
+    if (Main_Form && Main_Form->subScreen() == this) {
+        QTimer::singleShot(0, Main_Form, [] {
+            if (Main_Form) Main_Form->SubForm_Close_Button1Click();
+        });
+        return;
+    }
+    close();
+}
 
 bool TMain_GoGaek_Form::FormCloseQuery() {
     ui::releaseSubScreen(this);

@@ -10,7 +10,6 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/session.h"
-#include "core/ui/theme.h"
 #include "customers/formkit.h"
 #include "customers/hub/hubqueries.h"
 #include "customers/hub/mainhubform.h"
@@ -78,7 +77,6 @@ TGo_GR_SH_Form::TGo_GR_SH_Form(QWidget* parent) : QDialog(parent) {
             &TGo_GR_SH_Form::Go_GuBun_RzComboBox1DropDown);
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(RzBitBtn6, &QPushButton::clicked, this, &QDialog::reject);
-    ui::Form_Theme_Set(this);
     RzBitBtn4Click();
 }
 

@@ -10,7 +10,6 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/session.h"
-#include "core/ui/theme.h"
 #include "core/windowregistry.h"
 #include "signin/users/users.h"
 #include "signin/users/usersforms.h"
@@ -43,7 +42,6 @@ TPass_ToTal_Form::TPass_ToTal_Form(TDM1& dm, QWidget* parent)
     bindSaveCloseKeys(
         this, [this] { RzBitBtn1Click(); }, [this] { RzBitBtn6Click(); });
 
-    ui::Form_Theme_Set(this);
     loaded_ = load();
 }
 

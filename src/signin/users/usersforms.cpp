@@ -21,7 +21,7 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/session.h"
-#include "core/ui/theme.h"
+#include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
 #include "signin/users/hostedadminform.h"
 #include "signin/users/users.h"
@@ -249,7 +249,6 @@ TPass_ToTal_2_Form::TPass_ToTal_2_Form(TDM1& dm, QWidget* parent) : QDialog(pare
     setObjectName(QStringLiteral("TPass_ToTal_2_Form"));
     setWindowTitle(QStringLiteral("비밀번호변경 및 사용자 권한설정"));
     setModal(true);
-    setAttribute(Qt::WA_DeleteOnClose);
 
     db::Dataset& me = *dm.dataset(QStringLiteral("ID_Pass_Query1"));
     // Every user but the administrator, who is edited in the group above.
@@ -316,7 +315,6 @@ TPass_ToTal_2_Form::TPass_ToTal_2_Form(TDM1& dm, QWidget* parent) : QDialog(pare
     v->addWidget(note3);
     v->addLayout(row);
     resize(900, 480);
-    ui::Form_Theme_Set(this);
 }
 
 void TPass_ToTal_2_Form::RzBitBtn1Click() {
@@ -370,8 +368,7 @@ void TPass_ToTal_2_Form::closeEvent(QCloseEvent* event) {
 }
 
 void TPass_ToTal_2_Form::RzBitBtn16Click() {
-    auto* in = new TPass_ToTal_2_IN_Form(dm_, this);
-    in->exec();
+    ui::execModal(openWindow(QStringLiteral("TPass_ToTal_2_IN_Form"), this));
     db::Dataset& list = *dm_.dataset(QStringLiteral("ID_Pass_Query2"));
     if (list.isOpen() && list.rowCount() > 0)
         DBGridEh1->setCurrentIndex(model->index(list.recNo(), 0));
@@ -409,7 +406,6 @@ TPass_ToTal_2_IN_Form::TPass_ToTal_2_IN_Form(TDM1& dm, QWidget* parent) : QDialo
     setObjectName(QStringLiteral("TPass_ToTal_2_IN_Form"));
     setWindowTitle(QStringLiteral("ID 추가"));
     setModal(true);
-    setAttribute(Qt::WA_DeleteOnClose);
 
     auto* heading = label(this, QStringLiteral("신규 ID 추가"));
     QFont f = heading->font();
@@ -441,7 +437,6 @@ TPass_ToTal_2_IN_Form::TPass_ToTal_2_IN_Form(TDM1& dm, QWidget* parent) : QDialo
     v->addWidget(heading);
     v->addLayout(form);
     v->addLayout(row);
-    ui::Form_Theme_Set(this);
     ID_RzEdit1->clear();
 }
 
@@ -477,7 +472,6 @@ TPass_Form::TPass_Form(TDM1& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     setObjectName(QStringLiteral("TPass_Form"));
     setWindowTitle(QStringLiteral("비밀번호 변경"));
     setModal(true);
-    setAttribute(Qt::WA_DeleteOnClose);
 
     auto* heading = label(this, QStringLiteral("비밀번호변경"));
     QFont f = heading->font();
@@ -517,7 +511,6 @@ TPass_Form::TPass_Form(TDM1& dm, QWidget* parent) : QDialog(parent), dm_(dm) {
     v->addWidget(label(this, QStringLiteral("[안내] 비밀번호는 숫자와 영문 대,소문자를\n"
                                             "구분하고있습니다.\n(한글및 특수기호는 입력불가)")));
     v->addLayout(row);
-    ui::Form_Theme_Set(this);
 }
 
 void TPass_Form::keyPressEvent(QKeyEvent* event) {

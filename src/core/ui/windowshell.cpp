@@ -1,0 +1,111 @@
+#include "core/ui/windowshell.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QLibraryInfo>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTranslator>
+#include <QVBoxLayout>
+#include <memory>
+
+#include "core/messages.h"
+#include "core/ui/theme.h"
+
+namespace vimbo::ui {
+
+int execModal(QWidget* window) {
+    if (!window) return QDialog::Rejected;
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    QPointer<QWidget> guard(window);
+    int result = QDialog::Rejected;
+    if (auto* d = qobject_cast<QDialog*>(window)) {
+        result = d->exec();
+    } else {
+        // A plain window shown in a dialog of its size; the dialog takes it over.
+        QDialog box(QApplication::activeWindow());
+        box.setWindowTitle(window->windowTitle());
+        auto* l = new QVBoxLayout(&box);
+        l->setContentsMargins(0, 0, 0, 0);
+        box.resize(window->size());
+        window->setParent(&box, Qt::Widget);
+        l->addWidget(window);
+        window->show();
+        result = box.exec();
+    }
+    delete guard.data();
+    return result;
+}
+
+void prepareWindow(QWidget* window) {
+    if (!window) return;
+    Form_Theme_Set(window);
+}
+
+namespace {
+
+QMessageBox::Icon boxIcon(Icon icon) {
+    switch (icon) {
+        case Icon::Error:
+            return QMessageBox::Critical;
+        case Icon::Warning:
+            return QMessageBox::Warning;
+        case Icon::Question:
+            return QMessageBox::Question;
+        case Icon::None:
+            return QMessageBox::NoIcon;
+        case Icon::Information:
+            break;
+    }
+    return QMessageBox::Information;
+}
+
+}  // namespace
+
+QMessageBox* makeQuestionBox(const QString& text, const QString& title, int icon,
+                             QWidget* parent) {
+    auto* box = new QMessageBox(boxIcon(Icon(icon)), title.isEmpty() ? kQuestionTitle : title,
+                                displayText(text), QMessageBox::Yes | QMessageBox::No, parent);
+    box->setDefaultButton(QMessageBox::Yes);
+    return box;
+}
+
+void installMessageBoxes() {
+    setMessageHandler({[](const QString& text, Icon icon) {
+                           QMessageBox box(boxIcon(icon), QStringLiteral("확인"),
+                                           displayText(text), QMessageBox::Ok);
+                           box.exec();
+                       },
+                       {}});
+    setQuestionHandler([](const QString& text, const QString& title, Icon icon) {
+        std::unique_ptr<QMessageBox> box(
+            makeQuestionBox(text, title, int(icon), QApplication::activeWindow()));
+        return box->exec() == QMessageBox::Yes;
+    });
+    setCaptionedMessageHandler([](const QString& text, const QString& caption, Icon icon) {
+        QMessageBox box(boxIcon(icon), caption.isEmpty() ? QStringLiteral("Vimbo_22") : caption,
+                        displayText(text), QMessageBox::Ok);
+        box.exec();
+    });
+}
+
+bool installQtKorean() {
+    auto* app = QCoreApplication::instance();
+    if (!app) return false;
+    static QPointer<QTranslator> translator;  // freed with the application
+    if (translator) return true;
+    auto t = std::make_unique<QTranslator>();
+    const QStringList folders{QLibraryInfo::path(QLibraryInfo::TranslationsPath),
+                              QStringLiteral("/usr/share/qt6/translations")};
+    for (const QString& folder : folders) {
+        if (t->load(QStringLiteral("qtbase_ko"), folder)) {
+            t->setParent(app);
+            translator = t.release();
+            QCoreApplication::installTranslator(translator);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace vimbo::ui

@@ -1,0 +1,32 @@
+#pragma once
+// What every window of the program shares at its edges: who frees it, the
+// look it takes when it is created, the message boxes and Qt's own texts in
+// Korean.
+#include <QString>
+
+class QMessageBox;
+class QWidget;
+
+namespace vimbo::ui {
+
+// Shows a window modally and frees it afterwards: the opener owns it. A window
+// that would free itself on close is told not to, so it is freed exactly once.
+// Returns the dialog's result (Rejected for a window that is not a dialog).
+int execModal(QWidget* window);
+
+// The common look of a window at its creation. The window registry's opener
+// runs it for every window it creates; windows made without the registry (the
+// main window) call it themselves.
+void prepareWindow(QWidget* window);
+
+// The modal boxes behind showMessage and askYesNo.
+void installMessageBoxes();
+// The question box askYesNo shows: Yes and No, the given title and icon.
+QMessageBox* makeQuestionBox(const QString& text, const QString& title, int icon,
+                             QWidget* parent = nullptr);
+
+// Loads Qt's Korean texts (buttons of message boxes, edit menus) into the
+// application. False when the translation file is not installed.
+bool installQtKorean();
+
+}  // namespace vimbo::ui
