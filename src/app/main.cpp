@@ -14,6 +14,7 @@
 #include "core/mainform/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/messageform.h"
+#include "core/stopsignals.h"
 #include "core/mainform/splash.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
@@ -92,6 +93,14 @@ int main(int argc, char* argv[]) {
     ProgramFolder::setPath(
         ProgramFolder::resolve(app.arguments(), QCoreApplication::applicationDirPath()));
     prepareFirebirdEnvironment();
+    // A stop signal closes the main window through its close path (before the
+    // first attach, so that the engine's own handler chains to ours).
+    installStopSignals([] {
+        if (Main_Form)
+            Main_Form->closeOnSignal();
+        else
+            QCoreApplication::exit(0);
+    });
     ui::installQtKorean();
     ui::installMessageBoxes();
     installShippedTemplates();

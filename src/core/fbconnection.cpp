@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/codec.h"
+#include "core/stopsignals.h"
 
 using namespace Firebird;
 
@@ -246,6 +247,22 @@ void fetchRow(Connection& conn, Transaction& tr, IMessageMetadata* meta,
     }
 }
 
+// A text parameter longer than what it is compared with or stored in, or than
+// a VARCHAR message field can carry (65,535 bytes), is refused whole: the engine
+// would otherwise cut it or fail without naming it.
+void refuseLongText(IMessageMetadata* described, unsigned i, const QByteArray& bytes) {
+    Status st;
+    const unsigned type = described->getType(&st, i) & ~1u;
+    int limit = 65535;
+    if (type == SQL_VARYING || type == SQL_TEXT)
+        limit = std::min<int>(limit, int(described->getLength(&st, i)));
+    if (bytes.size() <= limit) return;
+    const char* field = described->getField(&st, i);
+    throw codec::TooLongError(field && *field ? QString::fromLatin1(field)
+                                              : QStringLiteral("입력값"),
+                              int(bytes.size()), limit);
+}
+
 // Builds the input message for params; returns the metadata to use (caller releases).
 IMessageMetadata* bindParams(Connection& conn, Transaction& tr, IMessageMetadata* described,
                              const Params& params, std::vector<unsigned char>& buffer,
@@ -283,6 +300,7 @@ IMessageMetadata* bindParams(Connection& conn, Transaction& tr, IMessageMetadata
                 b->setType(&st, i, SQL_BLOB + 1);
             } else {
                 pl.kind = Plan::Text;
+                refuseLongText(described, i, pl.bytes);
                 b->setType(&st, i, SQL_VARYING + 1);
                 b->setLength(&st, i, unsigned(std::max<int>(1, int(pl.bytes.size()))));
                 b->setCharSet(&st, i, 0);
@@ -329,6 +347,7 @@ IMessageMetadata* bindParams(Connection& conn, Transaction& tr, IMessageMetadata
             // Anything else travels as its text form.
             pl.kind = Plan::Text;
             pl.bytes = codec::toCp949(v.toString());
+            refuseLongText(described, i, pl.bytes);
             b->setType(&st, i, SQL_VARYING + 1);
             b->setLength(&st, i, unsigned(std::max<int>(1, int(pl.bytes.size()))));
             b->setCharSet(&st, i, 0);
@@ -545,9 +564,27 @@ void Connection::open(const ConnectOptions& options, int pageSize) {
     FB_CATCH(*this)
 }
 
-void Connection::attach(const ConnectOptions& options) { open(options, 0); }
+// The engine installs its signal handlers when it starts; the program's own
+// are put back after each attach, whatever its outcome.
+void Connection::attach(const ConnectOptions& options) {
+    try {
+        open(options, 0);
+    } catch (...) {
+        reassertStopSignals();
+        throw;
+    }
+    reassertStopSignals();
+}
 
-void Connection::create(const ConnectOptions& options, int pageSize) { open(options, pageSize); }
+void Connection::create(const ConnectOptions& options, int pageSize) {
+    try {
+        open(options, pageSize);
+    } catch (...) {
+        reassertStopSignals();
+        throw;
+    }
+    reassertStopSignals();
+}
 
 void Connection::dropStatements() noexcept {
     for (auto& [sql, p] : cache_) {

@@ -43,6 +43,54 @@ TEST(DataLayer, Cp949RoundTripThroughARealTableAndRefusals) {
     EXPECT_EQ(t.conn().scalar("SELECT COUNT(*) FROM GOGAEK").toInt(), before);
 }
 
+TEST(DataLayer, LongTextIsRefusedWholeAndLongBlobsRoundTrip) {
+    test::TestDb t;
+    db::Connection& c = t.conn();
+    c.execute("CREATE TABLE LONG_TEXT (K INTEGER, V VARCHAR(100), W VARCHAR(32000), "
+              "B BLOB SUB_TYPE 1)");
+    const struct {
+        const char* column;
+        int bytes;
+        bool stored;
+    } cases[] = {
+        {"V", 100, true},      {"V", 101, false},    {"V", 65537, false},
+        {"W", 32000, true},    {"W", 32001, false},  {"W", 65537, false},
+    };
+    int key = 0;
+    for (const auto& cs : cases) {
+        const QByteArray value(cs.bytes, 'a');
+        const QString sql = QStringLiteral("INSERT INTO LONG_TEXT (K, %1) VALUES (?, ?)")
+                                .arg(QLatin1String(cs.column));
+        ++key;
+        if (cs.stored) {
+            c.execute(sql, {key, value});
+            EXPECT_EQ(c.scalar(QStringLiteral("SELECT OCTET_LENGTH(%1) FROM LONG_TEXT WHERE K = ?")
+                                   .arg(QLatin1String(cs.column)),
+                               {key})
+                          .toInt(),
+                      cs.bytes);
+        } else {
+            EXPECT_THROW(c.execute(sql, {key, value}), codec::TooLongError)
+                << cs.column << " " << cs.bytes;
+            EXPECT_THROW(c.execute(sql, {key, QString::fromLatin1(value)}), codec::TooLongError);
+            EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM LONG_TEXT WHERE K = ?", {key}).toInt(), 0);
+        }
+    }
+    // A text compared with a column is held to the column too, never cut to match.
+    c.execute("INSERT INTO LONG_TEXT (K, V) VALUES (100, ?)", {QByteArray(100, 'b')});
+    EXPECT_THROW(c.scalar("SELECT COUNT(*) FROM LONG_TEXT WHERE V = ?", {QByteArray(101, 'b')}),
+                 codec::TooLongError);
+
+    // A text blob of 100,000 bytes, Hangul included, comes back byte for byte.
+    QString text;
+    while (codec::byteLength(text) < 100000) text += QStringLiteral("가나다 abc 똠햏\n");
+    text = codec::cutToBytes(text, 100000);
+    ASSERT_EQ(codec::byteLength(text), 100000);
+    c.execute("INSERT INTO LONG_TEXT (K, B) VALUES (200, ?)", {text});
+    EXPECT_EQ(c.scalar("SELECT OCTET_LENGTH(B) FROM LONG_TEXT WHERE K = 200").toInt(), 100000);
+    EXPECT_EQ(c.scalar("SELECT B FROM LONG_TEXT WHERE K = 200").toString(), text);
+}
+
 TEST(DataLayer, InsertEditRefreshDeleteAndNullStaysNull) {
     test::TestDb t;
     Dataset& go = *t.dm()["Go_Query1"];

@@ -7,12 +7,15 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLinearGradient>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QCloseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
 #include <QTimer>
+#include <cstdio>
 
 #include "core/dm1.h"
 #include "core/download/startupdownloads.h"
@@ -155,6 +158,74 @@ TMain_Form::TMain_Form(QWidget* parent) : QMainWindow(parent), ui(new Ui::TMain_
     // A new main window has nobody signed in.
     session() = Session{};
     setWorkingDate(kIdleDate);
+}
+
+// ---- closing ------------------------------------------------------------------
+
+void TMain_Form::FormClose() {
+    if (closed_) return;
+    closed_ = true;
+    // An edit still open is given up, never saved half-way.
+    if (DM1)
+        for (const QString& name : DM1->datasetNames()) {
+            db::Dataset* d = DM1->dataset(name);
+            try {
+                if (d && d->editing()) d->cancel();
+            } catch (const std::exception&) {
+            }
+        }
+    for (int i = int(openWindows_.size()) - 1; i >= 0; --i) {
+        QWidget* w = openWindows_[i];
+        if (!w) continue;
+        w->close();
+        delete w;
+    }
+    openWindows_.clear();
+    subScreen_ = nullptr;
+    Sub_Screen_Name.clear();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w)) w->close();
+    S_Timer->stop();
+    if (DM1) {
+        for (const QString& name : DM1->datasetNames())
+            if (db::Dataset* d = DM1->dataset(name); d && d->isOpen()) d->close();
+        for (db::Connection* c :
+             {DM1->pFIBDatabase1, DM1->pFIBDatabase2, DM1->LOCAL_pFIBDB, DM1->VOsk_Server_DB1})
+            if (c) c->detach();
+    }
+}
+
+void TMain_Form::closeOnSignal() {
+    if (closingBySignal_) return;
+    closingBySignal_ = true;
+    requestTermination();
+    // Nobody is there to answer: messages go to the log, questions are answered No.
+    auto log = [](const QString& text) {
+        std::fprintf(stderr, "%s\n", ui::displayText(text).toUtf8().constData());
+    };
+    ui::setMessageHandler({[log](const QString& t, ui::Icon) { log(t); },
+                           [log](const QString& t) {
+                               log(t);
+                               return false;
+                           }});
+    ui::setQuestionHandler([log](const QString& t, const QString&, ui::Icon) {
+        log(t);
+        return false;
+    });
+    ui::setCaptionedMessageHandler([log](const QString& t, const QString&, ui::Icon) { log(t); });
+    // The modal windows first, the topmost first: each as its cancel would.
+    for (int guard = 0; guard < 100; ++guard) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == this) break;
+        if (auto* d = qobject_cast<QDialog*>(modal))
+            d->reject();
+        else
+            modal->close();
+        if (modal->isVisible()) modal->hide();
+    }
+    close();
+    FormClose();  // also when the window never showed
+    QCoreApplication::exit(0);
 }
 
 TMain_Form::~TMain_Form() {
@@ -648,16 +719,16 @@ bool TMain_Form::FormCloseQuery() {
     return true;
 }
 
-void TMain_Form::closeForSignal() {
-    closingBySignal_ = true;
-    close();
-}
+void TMain_Form::closeForSignal() { closeOnSignal(); }
 
+// The one close path: a user's close and a stop signal both end here.
 void TMain_Form::closeEvent(QCloseEvent* event) {
-    if (FormCloseQuery())
-        event->accept();
-    else
+    if (!FormCloseQuery()) {
         event->ignore();
+        return;
+    }
+    FormClose();
+    event->accept();
 }
 
 // ---- window -------------------------------------------------------------------

@@ -95,6 +95,16 @@ class TMain_Form : public QMainWindow {
     bool terminating() const { return terminating_; }
     void requestTermination() { terminating_ = true; }
 
+    // The one close path: a user's close and a stop signal both end in
+    // closeEvent. FormCloseQuery decides whether the window may close (a stop
+    // signal asks nothing); FormClose gives up open edits, closes the
+    // sub-screens and the database connections.
+    void FormClose();
+    // A stop signal: answers every question No, closes the modal windows and
+    // this window through the close path and ends the program with status 0.
+    void closeOnSignal();
+    bool closingOnSignal() const { return closingBySignal_; }
+
     QTimer* S_Timer;
     QTimer* Form_Start_Form_Timer1;
     QTimer* JP_Time;  // one shot, 1 s: the money book's jump to Find_Slip_No
@@ -255,6 +265,7 @@ class TMain_Form : public QMainWindow {
     bool terminating_ = false;
     bool closingBySignal_ = false;
     bool skipExitWindow_ = false;
+    bool closed_ = false;
     bool rightsApplied_ = false;
     bool adminAtRightsStep_ = true;
     bool timerErrorShown_ = false;
