@@ -184,7 +184,10 @@ void TMain_Form::FormClose() {
     subScreen_ = nullptr;
     Sub_Screen_Name.clear();
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w)) w->close();
+        // Another main window (tests make several) is not this window's to close.
+        if (w != this && w->isVisible() && !qobject_cast<QMenu*>(w) &&
+            !qobject_cast<TMain_Form*>(w))
+            w->close();
     S_Timer->stop();
     if (DM1) {
         for (const QString& name : DM1->datasetNames())
