@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include "core/changes.h"
 #include "core/inifile.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
@@ -220,6 +221,42 @@ TDM1::TDM1(QObject* parent) : QObject(parent) {
     busyText_ = busyIdleText();
     installRowHooks(*this);
     installPrintTables(*this);
+    listenToChanges();
+}
+
+void TDM1::listenToChanges() {
+    // Reloads after the engine's commits. A failed reload leaves the dataset as
+    // it was; the window that shows it rereads on its next action.
+    auto guarded = [](auto&& reload) {
+        try {
+            reload();
+        } catch (const std::exception&) {
+        }
+    };
+    ChangeNotifier& n = changes();
+    connect(&n, &ChangeNotifier::customerChanged, this, [this, guarded](int customerKey) {
+        db::Dataset* go = dataset(QStringLiteral("Go_Query1"));
+        if (go && go->isOpen() && !go->editing() && !go->isEmpty() &&
+            go->hasField(QStringLiteral("GOGAEKCOUNT")) &&
+            (customerKey < 0 || go->value(QStringLiteral("GOGAEKCOUNT")).toInt() == customerKey))
+            guarded([go] { go->refreshRow(); });
+    });
+    connect(&n, &ChangeNotifier::slipsChanged, this, [this, guarded](int) {
+        db::Dataset* top = dataset(QStringLiteral("PanTop_Query1"));
+        if (top && top->isOpen() && !top->editing()) guarded([top] { top->reopen(); });
+    });
+    connect(&n, &ChangeNotifier::settingsChanged, this, [this, guarded](db::Connection* conn) {
+        if (conn != pFIBDatabase1 || !pFIBDatabase1->connected()) return;
+        for (const char* name : {"CONFIG1_Query1", "CON_2_Q", "SYSUSER_Query1", "Jae_BuLu_Query1",
+                                 "Jae_BuLu_Query2", "PanTop_GUBUN1_Q", "Pay_Bank_Query1"}) {
+            db::Dataset* ds = dataset(QLatin1String(name));
+            if (!ds) continue;
+            guarded([ds] {
+                ds->close();
+                ds->open();
+            });
+        }
+    });
 }
 
 TDM1::~TDM1() {

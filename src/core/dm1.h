@@ -73,6 +73,8 @@ private:
     void addDataset(const QString& name, db::Connection* conn, const QString& select,
                     const QString& table, const QString& key, int tag = 0);
     void handleLostConnection(db::Connection& conn);
+    // Rereads the shared datasets when the engine reports a committed change.
+    void listenToChanges();
 
     QHash<QString, db::Dataset*> datasets_;
     QString busyText_;

@@ -458,6 +458,13 @@ void Transaction::commit() {
     tra_->commit(&st);
     tra_ = nullptr;
     FB_CATCH(connection_)
+    runCommitted();
+}
+
+void Transaction::runCommitted() {
+    auto actions = std::move(onCommit_);
+    onCommit_.clear();
+    for (auto& action : actions) action();
 }
 
 void Transaction::commitRetaining() {
@@ -466,9 +473,11 @@ void Transaction::commitRetaining() {
     Status st;
     tra_->commitRetaining(&st);
     FB_CATCH(connection_)
+    runCommitted();
 }
 
 void Transaction::rollback() {
+    onCommit_.clear();
     if (!tra_) return;
     FB_TRY
     Status st;

@@ -66,16 +66,21 @@ public:
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
 
+    // A commit runs what onCommit queued, in order, after the engine took it;
+    // a rollback drops it.
     void commit();
     void commitRetaining();
     void rollback();
+    void onCommit(std::function<void()> action) { onCommit_.push_back(std::move(action)); }
     bool active() const { return tra_ != nullptr; }
     Firebird::ITransaction* handle() const { return tra_; }
     Connection& connection() const { return connection_; }
 
 private:
+    void runCommitted();
     Connection& connection_;
     Firebird::ITransaction* tra_ = nullptr;
+    std::vector<std::function<void()>> onCommit_;
 };
 
 // Streams the rows of one select.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <optional>
 
+#include "core/changes.h"
 #include "core/dm1.h"
 #include "core/money/detail.h"
 #include "core/money/rounding.h"
@@ -243,16 +244,9 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
 
 }  // namespace
 
-void detail::refreshCustomerViews(db::Connection& conn, int customerKey, bool slipList) {
-    if (!DM1 || DM1->pFIBDatabase1 != &conn) return;
-    db::Dataset* go = DM1->dataset(QStringLiteral("Go_Query1"));
-    if (go && go->isOpen() && !go->editing() && !go->isEmpty() &&
-        go->hasField(QStringLiteral("GOGAEKCOUNT")) &&
-        (customerKey < 0 || go->value(QStringLiteral("GOGAEKCOUNT")).toInt() == customerKey))
-        go->refreshRow();
-    if (!slipList) return;
-    db::Dataset* top = DM1->dataset(QStringLiteral("PanTop_Query1"));
-    if (top && top->isOpen() && !top->editing()) top->reopen();
+void detail::announceCustomerChanges(int customerKey, bool slipList) {
+    emit changes().customerChanged(customerKey);
+    if (slipList) emit changes().slipsChanged(customerKey);
 }
 
 BalanceWalk detail::sessionBalanceWalk() {
@@ -278,7 +272,7 @@ BalanceResult walkOne(db::Connection& conn, int customerKey, BalanceWalk walk) {
 
 BalanceResult walkCustomerBalance(db::Connection& conn, int customerKey, BalanceWalk walk) {
     BalanceResult r = walkOne(conn, customerKey, walk);
-    refreshCustomerViews(conn, customerKey, walk == BalanceWalk::Repair);
+    announceCustomerChanges(customerKey, walk == BalanceWalk::Repair);
     return r;
 }
 
@@ -288,7 +282,9 @@ BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey) {
 
 BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr,
                                        int customerKey) {
-    return walkInTransaction(conn, tr, customerKey, sessionBalanceWalk());
+    BalanceResult r = walkInTransaction(conn, tr, customerKey, sessionBalanceWalk());
+    afterCommit(tr, [customerKey] { announceCustomerChanges(customerKey, false); });
+    return r;
 }
 
 BalanceResult repairCustomerBalance(db::Connection& conn, int customerKey) {
@@ -322,7 +318,7 @@ int recomputeAllCustomerBalances(db::Connection& conn, const std::vector<int>& c
             if (progress) progress(std::min(done + 1, total), total);
         }
     }
-    refreshCustomerViews(conn, -1, false);
+    announceCustomerChanges(-1, false);
     return int(keys.size());
 }
 

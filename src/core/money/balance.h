@@ -5,13 +5,18 @@
 // recompute them from the first slip on.
 //
 // Handlers of the main window that call these:
-//   TMain_Form.RzBitBtn21Click    recomputeCustomerBalance   ("70개_금액재계산"; every caller's
-//   entry point) TMain_Form.RzBitBtn21_AClick  walkCustomerBalance(Standard) ("전체_금액재계산")
-//   TMain_Form.RzBitBtn3Click     repairCustomerBalance      ("금액재계산_2")
-//   TMain_Form.RzBitBtn27_1Click  recomputeAllCustomerBalances ("자료 재정리 정렬"; the handler
-//       passes the keys of Go_Query1's rows, shows a progress dialog "처리중..." and then
-//       makes the customer window show all customers)
-// The handlers pass Go_Query1's current GOGAEKCOUNT.
+//
+//   handler                       routine                        button
+//   ----------------------------  -----------------------------  ----------------
+//   TMain_Form.RzBitBtn21Click    recomputeCustomerBalance       "70개_금액재계산"
+//   TMain_Form.RzBitBtn21_AClick  walkCustomerBalance(Standard)  "전체_금액재계산"
+//   TMain_Form.RzBitBtn3Click     repairCustomerBalance          "금액재계산_2"
+//   TMain_Form.RzBitBtn27_1Click  recomputeAllCustomerBalances   "자료 재정리 정렬"
+//
+// recomputeCustomerBalance is every other caller's entry point too. The
+// handlers pass Go_Query1's current GOGAEKCOUNT; RzBitBtn27_1Click passes the
+// keys of Go_Query1's rows, shows a progress dialog "처리중..." and then makes
+// the customer window show all customers.
 #include <QString>
 #include <functional>
 #include <vector>
@@ -42,7 +47,8 @@ struct BalanceResult {
 // The walk the mode of the session asks for: the hosted walk when the mode is
 // "서버 제품", otherwise the standard walk. Slip rows are written without
 // audit stamps; the customer row is stamped as a post of the customer dataset.
-// Then Go_Query1 of the data module is reread when it stands on the customer.
+// Then the customer's change is announced (changes.h): the data module rereads
+// Go_Query1 when it stands on the customer.
 BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey);
 // The same walk inside the caller's transaction: no commit, no retry.
 BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr,
@@ -51,7 +57,8 @@ BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr
 BalanceResult walkCustomerBalance(db::Connection& conn, int customerKey,
                                   BalanceWalk walk = BalanceWalk::Standard);
 
-// The repair walk; afterwards PanTop_Query1 and Go_Query1 are reread.
+// The repair walk; afterwards the customer's and its slips' change is
+// announced (the data module rereads Go_Query1 and PanTop_Query1).
 BalanceResult repairCustomerBalance(db::Connection& conn, int customerKey);
 
 // recomputeCustomerBalance for every customer of the list, in that order,

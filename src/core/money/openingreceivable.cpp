@@ -196,7 +196,7 @@ ConversionResult convertOpeningReceivables(db::Connection& conn, const ProgressF
         });
         ++res.customers;
     }
-    refreshCustomerViews(conn, -1, false);
+    announceCustomerChanges(-1, false);
     return res;
 }
 

@@ -11,8 +11,8 @@ BalanceWalk sessionBalanceWalk();
 BalanceResult walkInTransaction(db::Connection& conn, db::Transaction& tr, int customerKey,
                                 BalanceWalk walk);
 
-// Rereads Go_Query1 (when it stands on the customer, or any customer when
-// customerKey < 0) and, with slipList, PanTop_Query1 of the data module.
-void refreshCustomerViews(db::Connection& conn, int customerKey, bool slipList);
+// Tells the windows (after the commit) that the customer's balance changed
+// (any customer when customerKey < 0) and, with slipList, its slips.
+void announceCustomerChanges(int customerKey, bool slipList);
 
 }  // namespace vimbo::money::detail

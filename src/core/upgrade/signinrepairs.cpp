@@ -2,7 +2,7 @@
 // and the two entry points of the sign-in.
 #include <QFileInfo>
 
-#include "core/dm1.h"
+#include "core/changes.h"
 #include "core/mainform/builtinsettings.h"
 #include "core/messages.h"
 #include "core/schema.h"
@@ -32,18 +32,7 @@ QString supportLine() {
 void reopenSharedDatasets(db::Connection& conn) {
     // A statement prepared before a schema change keeps its old column list.
     conn.clearStatementCache();
-    if (!DM1 || DM1->pFIBDatabase1 != &conn) return;
-    for (const char* name : {"CONFIG1_Query1", "CON_2_Q", "SYSUSER_Query1", "Jae_BuLu_Query1",
-                             "Jae_BuLu_Query2", "PanTop_GUBUN1_Q", "Pay_Bank_Query1"}) {
-        db::Dataset* ds = DM1->dataset(QLatin1String(name));
-        if (!ds) continue;
-        try {
-            ds->close();
-            ds->open();
-        } catch (const std::exception&) {
-            // The window that needs it opens it again.
-        }
-    }
+    emit changes().settingsChanged(&conn);
 }
 
 // ---------------------------------------------------------------- repairs
