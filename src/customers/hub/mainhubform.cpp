@@ -42,6 +42,7 @@
 #include "customers/customerhub.h"
 #include "customers/formkit.h"
 #include "customers/hub/hubqueries.h"
+#include "ui_mainhubform.h"
 
 namespace vimbo::customers {
 
@@ -97,87 +98,53 @@ QString dateText(const QVariant& v) {
     return d.isValid() ? d.toString(QStringLiteral("yyyy-MM-dd")) : v.toString();
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setFocusPolicy(Qt::TabFocus);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    if (name) l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-QFrame* frame(QWidget* parent, const char* name) {
-    auto* f = new QFrame(parent);
-    f->setObjectName(QString::fromLatin1(name));
-    f->setFrameShape(QFrame::StyledPanel);
-    return f;
-}
-
-QLabel* countPane(QWidget* parent, const char* name) {
-    auto* l = label(parent, name, QStringLiteral(" 0 건"));
-    l->setFrameShape(QFrame::Panel);
-    l->setFrameShadow(QFrame::Sunken);
-    l->setMinimumWidth(90);
-    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return l;
-}
-
-struct DataField {
-    const char* field;
-    const char* caption;
-};
-
 // The current customer's data in the detail panel, in its order.
-const DataField kDetailFields[] = {
-    {"GOGAEKNAME", "고객/거래처"},
-    {"SAUP_GOGAEKNAME", "업체코드"},
-    {"TEL1", "대표전화"},
-    {"TEL2_NO", "업체직원"},
-    {"DAMDANGNAME_S", "영업담당"},
-    {"GOGUBUN_S", "업체분류"},
-    {"HANDPHON", "휴대폰"},
-    {"FAX", "팩스번호"},
-    {"GO_JIYEG_S", "지역그룹"},
-    {"GOGAEKDATE", "등록일자"},
-    {"GITA1", "참고사항"},
-    {"SAUPNO", "사업자No"},
-    {"UPTAE", "업태"},
-    {"JONGMUK", "종목"},
-    {"SAUPNAME", "대표자명"},
-    {"GO_JUMIN_NO", "주민등록번호"},
-    {"NAME2", "E-메일"},
-    {"NAME1", "받는이"},
-    {"DONG", "홈페이지"},
-    {"ADDR1", "업체주소"},
-    {"ADDR2", "상세주소"},
-    {"POST", "우편번호"},
-    {"DANGACHACK_NAME", "가격등급"},
-    {"DAMDANGHAISA", "할인적용%"},
-    {"TOTAL_YEISIN_PAY", "여신한도"},
-    {"TOTALMISUPAY", "총미수금"},
+const char* const kDetailFields[] = {
+    "GOGAEKNAME",
+    "SAUP_GOGAEKNAME",
+    "TEL1",
+    "TEL2_NO",
+    "DAMDANGNAME_S",
+    "GOGUBUN_S",
+    "HANDPHON",
+    "FAX",
+    "GO_JIYEG_S",
+    "GOGAEKDATE",
+    "GITA1",
+    "SAUPNO",
+    "UPTAE",
+    "JONGMUK",
+    "SAUPNAME",
+    "GO_JUMIN_NO",
+    "NAME2",
+    "NAME1",
+    "DONG",
+    "ADDR1",
+    "ADDR2",
+    "POST",
+    "DANGACHACK_NAME",
+    "DAMDANGHAISA",
+    "TOTAL_YEISIN_PAY",
+    "TOTALMISUPAY",
 };
 
 // The customer summary above the slips.
-const DataField kSummaryFields[] = {
-    {"GOGAEKNAME", "거래처명"},
-    {"SAUP_GOGAEKNAME", "업체코드"},
-    {"TEL1", "대표전화"},
-    {"TEL2_NO", "업체직원"},
-    {"TOTALMISUPAY", "총미수금"},
-    {"TOTAL_YEISIN_PAY", "여신한도"},
-    {"DAMDANGHAISA", "할인적용%"},
-    {"GITA1", "참고사항"},
-    {"HANDPHON", "휴대폰"},
-    {"FAX", "팩스번호"},
-    {"DONG", "홈페이지"},
-    {"GOGUBUN_S", "업체분류"},
-    {"DAMDANGNAME_S", "영업담당"},
-    {"GO_JIYEG_S", "지역그룹"},
-    {"DANGACHACK_NAME", "가격등급"},
+const char* const kSummaryFields[] = {
+    "GOGAEKNAME",
+    "SAUP_GOGAEKNAME",
+    "TEL1",
+    "TEL2_NO",
+    "TOTALMISUPAY",
+    "TOTAL_YEISIN_PAY",
+    "DAMDANGHAISA",
+    "GITA1",
+    "HANDPHON",
+    "FAX",
+    "DONG",
+    "GOGUBUN_S",
+    "DAMDANGNAME_S",
+    "GO_JIYEG_S",
+    "DANGACHACK_NAME",
 };
 
 const char* const kCustomerColumns[][2] = {
@@ -305,12 +272,6 @@ void setGridColumns(ui::TkccxGrid* grid, const char* const (&cols)[N][2]) {
     grid->setColumns(fields, titles);
 }
 
-ui::TkccxGrid* grid(QWidget* parent, const char* name) {
-    auto* g = new ui::TkccxGrid(parent);
-    g->setObjectName(QString::fromLatin1(name));
-    return g;
-}
-
 }  // namespace
 
 QHash<QString, TMain_GoGaek_Form::Command>& TMain_GoGaek_Form::commands() {
@@ -374,71 +335,40 @@ TMain_GoGaek_Form::~TMain_GoGaek_Form() {
 // ---- layout ---------------------------------------------------------------------
 
 void TMain_GoGaek_Form::buildUi() {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    SUB_RzPanel1 = new QFrame(this);
-    SUB_RzPanel1->setObjectName(QStringLiteral("SUB_RzPanel1"));
-    outer->addWidget(SUB_RzPanel1);
-    auto* main = new QVBoxLayout(SUB_RzPanel1);
-    main->setContentsMargins(2, 2, 2, 2);
-    main->setSpacing(2);
+    ui_ = std::make_unique<Ui::TMain_GoGaek_Form>();
+    Ui::TMain_GoGaek_Form& u = *ui_;
+    u.setupUi(this);
+    SUB_RzPanel1 = u.SUB_RzPanel1;
 
     // Title bar.
-    auto* title = frame(SUB_RzPanel1, "RzPanel4");
-    auto* titleBox = new QHBoxLayout(title);
-    titleBox->setContentsMargins(6, 2, 6, 2);
-    Image1 = label(title, "Image1", QStringLiteral("■"));
-    Image2 = label(title, "Image2", QStringLiteral("▣"));
-    Label3 = label(title, "Label3", QStringLiteral("거래처[업체] 관리"));
+    Image1 = u.Image1;
+    Image2 = u.Image2;
+    Label3 = u.Label3;
     QFont tf = Label3->font();
     tf.setBold(true);
     tf.setPointSizeF(tf.pointSizeF() * 1.3);
     Label3->setFont(tf);
-    titleBox->addWidget(Image1);
-    titleBox->addWidget(Image2);
-    titleBox->addWidget(Label3);
-    titleBox->addStretch(1);
-    pn_OnLine = frame(title, "pn_OnLine");
-    (new QHBoxLayout(pn_OnLine))
-        ->addWidget(button(pn_OnLine, "bt_Online", QStringLiteral("온라인-주문서")));
-    pn_Parcel = frame(title, "pn_Parcel");
-    auto* parcel = button(pn_Parcel, "bt_Parcel", QStringLiteral("CJ택배-엑셀"));
-    (new QHBoxLayout(pn_Parcel))->addWidget(parcel);
-    connect(parcel, &QPushButton::clicked, this, &TMain_GoGaek_Form::bt_ParcelClick);
+    pn_OnLine = u.pn_OnLine;
+    pn_Parcel = u.pn_Parcel;
+    connect(u.bt_Parcel, &QPushButton::clicked, this, &TMain_GoGaek_Form::bt_ParcelClick);
     pn_OnLine->hide();
     pn_Parcel->hide();
-    titleBox->addWidget(pn_OnLine);
-    titleBox->addWidget(pn_Parcel);
-    Print_RzCheckBox1 = new QCheckBox(QStringLiteral("인쇄편집"), title);
-    Print_RzCheckBox1->setObjectName(QStringLiteral("Print_RzCheckBox1"));
-    titleBox->addWidget(Print_RzCheckBox1);
-    RzMenuButton1 = new QToolButton(title);
-    RzMenuButton1->setObjectName(QStringLiteral("RzMenuButton1"));
-    RzMenuButton1->setText(QStringLiteral("인쇄하기"));
-    RzMenuButton1->setPopupMode(QToolButton::InstantPopup);
+    Print_RzCheckBox1 = u.Print_RzCheckBox1;
+    RzMenuButton1 = u.RzMenuButton1;
     auto* printMenu = new QMenu(RzMenuButton1);
     printMenu->setObjectName(QStringLiteral("PopupMenu1"));
     RzMenuButton1->setMenu(printMenu);
-    titleBox->addWidget(RzMenuButton1);
-    RzBitBtn5 = button(title, "RzBitBtn5", QStringLiteral("엑셀전환"));
-    RzBitBtn37 = button(title, "RzBitBtn37", QStringLiteral("엑셀읽기"));
-    RzBitBtn3 = button(title, "RzBitBtn3", QStringLiteral("닫기[F12]"));
-    for (QPushButton* b : {RzBitBtn5, RzBitBtn37, RzBitBtn3}) titleBox->addWidget(b);
+    RzBitBtn5 = u.RzBitBtn5;
+    RzBitBtn37 = u.RzBitBtn37;
+    RzBitBtn3 = u.RzBitBtn3;
     connect(RzBitBtn5, &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("RzBitBtn5Click"), false); });
     connect(RzBitBtn37, &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("RzBitBtn37Click"), false); });
     connect(RzBitBtn3, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn3Click);
-    main->addWidget(title);
 
     // Search bar.
-    auto* search = frame(SUB_RzPanel1, "RzPanel10");
-    auto* searchBox = new QHBoxLayout(search);
-    searchBox->setContentsMargins(6, 2, 6, 2);
-    searchBox->addWidget(label(search, "RzLabel_Search", QStringLiteral("업체검색")));
-    Go_RzEdit1 = new QLineEdit(search);
-    Go_RzEdit1->setObjectName(QStringLiteral("Go_RzEdit1"));
-    Go_RzEdit1->setMinimumWidth(160);
+    Go_RzEdit1 = u.Go_RzEdit1;
     QAction* find = Go_RzEdit1->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                           QLineEdit::TrailingPosition);
     connect(find, &QAction::triggered, this, &TMain_GoGaek_Form::Go_RzEdit1ButtonClick);
@@ -450,62 +380,32 @@ void TMain_GoGaek_Form::buildUi() {
     connect(Go_RzEdit1, &QLineEdit::textChanged, this, &TMain_GoGaek_Form::Go_RzEdit1Change);
     connect(Go_RzEdit1, &QLineEdit::returnPressed, this, &TMain_GoGaek_Form::Go_RzEdit1ButtonClick);
     Go_RzEdit1->installEventFilter(this);
-    searchBox->addWidget(Go_RzEdit1);
-    auto* b16 = button(search, "RzBitBtn16", QStringLiteral("업체등록"));
-    auto* b17 = button(search, "RzBitBtn17", QStringLiteral("수정"));
-    auto* b47 = button(search, "RzBitBtn47", QStringLiteral("삭제"));
-    auto* b8 = button(search, "RzBitBtn8", QStringLiteral("전체보기"));
-    RzBitBtn2 = button(search, "RzBitBtn2", QStringLiteral("조건검색"));
-    btTopList = button(search, "btTopList", QStringLiteral("전표목록"));
-    btSaeBuList = button(search, "btSaeBuList", QStringLiteral("전표상세"));
-    RzBitBtn44 = button(search, "RzBitBtn44", QStringLiteral("상세정보"));
-    auto* b30 = button(search, "RzBitBtn30", QStringLiteral("메세지 다시보기"));
-    for (QPushButton* b : {b16, b17, b47, b8, RzBitBtn2, btTopList, btSaeBuList, RzBitBtn44, b30})
-        searchBox->addWidget(b);
-    searchBox->addStretch(1);
+    RzBitBtn2 = u.RzBitBtn2;
+    btTopList = u.btTopList;
+    btSaeBuList = u.btSaeBuList;
+    RzBitBtn44 = u.RzBitBtn44;
     btSaeBuList->hide();
     RzBitBtn44->hide();
-    b30->hide();
-    connect(b16, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn16Click);
-    connect(b17, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn17Click);
-    connect(b47, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn47Click);
-    connect(b8, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn8Click);
+    u.RzBitBtn30->hide();
+    connect(u.RzBitBtn16, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn16Click);
+    connect(u.RzBitBtn17, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn17Click);
+    connect(u.RzBitBtn47, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn47Click);
+    connect(u.RzBitBtn8, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn8Click);
     connect(RzBitBtn2, &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("RzBitBtn2Click"), false); });
     connect(btTopList, &QPushButton::clicked, this, &TMain_GoGaek_Form::btTopListClick);
     connect(btSaeBuList, &QPushButton::clicked, this, &TMain_GoGaek_Form::btSaeBuListClick);
     connect(RzBitBtn44, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn44Click);
-    connect(b30, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn1Click);
-    main->addWidget(search);
+    connect(u.RzBitBtn30, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn1Click);
 
-    // Body: customer list, customer details, slip area.
-    auto* body = new QHBoxLayout;
-    body->setSpacing(2);
-    main->addLayout(body, 1);
-
-    RzSizePanel3 = frame(SUB_RzPanel1, "RzSizePanel3");
-    auto* listBox = new QVBoxLayout(RzSizePanel3);
-    listBox->setContentsMargins(0, 0, 0, 0);
-    listBox->setSpacing(2);
-    Go_RzPanel_List = frame(RzSizePanel3, "Go_RzPanel_List");
-    auto* filters = new QHBoxLayout(Go_RzPanel_List);
-    filters->setContentsMargins(2, 2, 2, 2);
-    BuLu_RzComboBox1 = new QComboBox(Go_RzPanel_List);
-    BuLu_RzComboBox1->setObjectName(QStringLiteral("BuLu_RzComboBox1"));
-    BuLu_RzComboBox1->addItems(
-        {QStringLiteral("업체분류"), QStringLiteral("영업분류"), QStringLiteral("지역분류")});
-    auto* values = new DropDownComboBox(Go_RzPanel_List);
-    Go_GuBun_RzComboBox1 = values;
-    Go_GuBun_RzComboBox1->setObjectName(QStringLiteral("Go_GuBun_RzComboBox1"));
+    // Customer list.
+    RzSizePanel3 = u.RzSizePanel3;
+    Go_RzPanel_List = u.Go_RzPanel_List;
+    BuLu_RzComboBox1 = u.BuLu_RzComboBox1;
+    Go_GuBun_RzComboBox1 = u.Go_GuBun_RzComboBox1;
     Go_GuBun_RzComboBox1->addItem(hub::kAllRows);
-    List_RzComboBox1 = new QComboBox(Go_RzPanel_List);
-    List_RzComboBox1->setObjectName(QStringLiteral("List_RzComboBox1"));
-    List_RzComboBox1->addItems({QStringLiteral("입력순 역순"), QStringLiteral("입력순"),
-                                QStringLiteral("이름순"), QStringLiteral("코드순")});
-    filters->addWidget(BuLu_RzComboBox1);
-    filters->addWidget(Go_GuBun_RzComboBox1, 1);
-    filters->addWidget(List_RzComboBox1);
-    connect(values, &DropDownComboBox::dropDown, this,
+    List_RzComboBox1 = u.List_RzComboBox1;
+    connect(u.Go_GuBun_RzComboBox1, &DropDownComboBox::dropDown, this,
             &TMain_GoGaek_Form::Go_GuBun_RzComboBox1DropDown);
     connect(Go_GuBun_RzComboBox1, &QComboBox::currentIndexChanged, this,
             &TMain_GoGaek_Form::Go_GuBun_RzComboBox1Change);
@@ -513,8 +413,7 @@ void TMain_GoGaek_Form::buildUi() {
             &TMain_GoGaek_Form::BuLu_RzComboBox1Change);
     connect(List_RzComboBox1, &QComboBox::currentIndexChanged, this,
             &TMain_GoGaek_Form::List_RzComboBox1Change);
-    listBox->addWidget(Go_RzPanel_List);
-    GG_dbgd = grid(RzSizePanel3, "GG_dbgd");
+    GG_dbgd = u.GG_dbgd;
     setGridColumns(GG_dbgd, kCustomerColumns);
     GG_dbgd->setDataSource(go_);
     GG_dbgd->getCellParams = [this](int row, const QString&, QColor& colour, QFont&) {
@@ -536,151 +435,52 @@ void TMain_GoGaek_Form::buildUi() {
             e->accept();
         }
     });
-    listBox->addWidget(GG_dbgd, 1);
-    body->addWidget(RzSizePanel3);
 
-    RzSizePanel1 = frame(SUB_RzPanel1, "RzSizePanel1");
-    {
-        auto* box = new QVBoxLayout(RzSizePanel1);
-        box->setContentsMargins(4, 4, 4, 4);
-        auto* content = new QWidget(RzSizePanel1);
-        content->setObjectName(QStringLiteral("RzSizePanel1_Content"));
-        auto* g = new QGridLayout(content);
-        g->setContentsMargins(0, 0, 0, 0);
-        g->setHorizontalSpacing(6);
-        g->setVerticalSpacing(2);
-        int i = 0;
-        for (const DataField& f : kDetailFields) {
-            QLabel* cap = nullptr;
-            QLabel* val = customerField(content, "G1", f.field, f.caption, &cap);
-            val->setTextInteractionFlags(Qt::TextSelectableByMouse);
-            const int r = i / 2, c = (i % 2) * 2;
-            g->addWidget(cap, r, c);
-            g->addWidget(val, r, c + 1);
-            ++i;
-        }
-        int row = (i + 1) / 2;
-        QFrame* vat = vatGroup(content, "RzDBRadioGroup1");
-        g->addWidget(label(content, "k_G1_JAMGO_1", QStringLiteral("세액구분")), row, 0);
-        g->addWidget(vat, row, 1, 1, 3);
-        auto* memo = new QPlainTextEdit(content);
-        memo->setObjectName(QStringLiteral("DB_G1_MEMOTOP"));
-        memo->setReadOnly(true);
-        memo->setMaximumHeight(90);
-        g->addWidget(label(content, "k_G1_MEMOTOP", QStringLiteral("업체메모")), row + 1, 0);
-        g->addWidget(memo, row + 1, 1, 1, 3);
-        customerLabels_ << qMakePair(static_cast<QLabel*>(nullptr), QStringLiteral("MEMOTOP"));
-        RzBitBtn48 = button(content, "RzBitBtn48", QStringLiteral("숨기기"));
-        connect(RzBitBtn48, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn44Click);
-        g->addWidget(RzBitBtn48, row + 2, 3);
-        g->setRowStretch(row + 3, 1);
-        box->addWidget(content);
-    }
-    body->addWidget(RzSizePanel1);
+    // Customer details.
+    RzSizePanel1 = u.RzSizePanel1;
+    for (const char* field : kDetailFields)
+        customerField(u.RzSizePanel1_Content, "G1", field)
+            ->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    vatRadios_ << u.RzDBRadioGroup1_1 << u.RzDBRadioGroup1_2 << u.RzDBRadioGroup1_3;
+    customerLabels_ << qMakePair(static_cast<QLabel*>(nullptr), QStringLiteral("MEMOTOP"));
+    RzBitBtn48 = u.RzBitBtn48;
+    connect(RzBitBtn48, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn44Click);
 
-    RzPanel16 = frame(SUB_RzPanel1, "RzPanel16");
-    auto* slips = new QVBoxLayout(RzPanel16);
-    slips->setContentsMargins(2, 2, 2, 2);
-    slips->setSpacing(2);
-    auto* upper = new QHBoxLayout;
-    RzPanel34 = frame(RzPanel16, "RzPanel34");
-    {
-        auto* g = new QGridLayout(RzPanel34);
-        g->setContentsMargins(4, 2, 4, 2);
-        g->setHorizontalSpacing(6);
-        g->setVerticalSpacing(1);
-        int i = 0;
-        for (const DataField& f : kSummaryFields) {
-            const QString field = QString::fromLatin1(f.field);
-            QLabel* cap = nullptr;
-            QLabel* val = customerField(RzPanel34, "G2", f.field, f.caption, &cap);
-            val->setMinimumWidth(110);
-            if (field == QLatin1String("GOGAEKNAME")) {
-                val->setObjectName(QStringLiteral("RzDBLabel1"));
-                QFont bf = val->font();
-                bf.setBold(true);
-                val->setFont(bf);
-                RzDBLabel1 = val;
-            }
-            if (field == QLatin1String("GITA1")) {
-                val->setObjectName(QStringLiteral("RzDBLabel8"));
-                RzDBLabel8 = val;
-            }
-            const int r = i / 3, c = (i % 3) * 2;
-            g->addWidget(cap, r, c);
-            if (field == QLatin1String("HANDPHON")) {
-                auto* cell = new QHBoxLayout;
-                cell->setSpacing(1);
-                cell->addWidget(val, 1);
-                bt_HDP = button(RzPanel34, "bt_HDP", QStringLiteral("☎"));
-                bt_HDP->setMaximumWidth(26);
-                connect(bt_HDP, &QPushButton::clicked, this, &TMain_GoGaek_Form::bt_HDPClick);
-                cell->addWidget(bt_HDP);
-                g->addLayout(cell, r, c + 1);
-            } else {
-                g->addWidget(val, r, c + 1);
-            }
-            ++i;
-        }
-        QFrame* vat = vatGroup(RzPanel34, "RzDBRadioGroup2");
-        const int r = (i + 2) / 3;
-        g->addWidget(label(RzPanel34, "k_G2_JAMGO_1", QStringLiteral("세액구분")), r, 0);
-        g->addWidget(vat, r, 1, 1, 3);
-    }
-    upper->addWidget(RzPanel34, 3);
-    RzPageControl2 = new QTabWidget(RzPanel16);
-    RzPageControl2->setObjectName(QStringLiteral("RzPageControl2"));
-    RzDBMemo1 = new QPlainTextEdit;
-    RzDBMemo1->setObjectName(QStringLiteral("RzDBMemo1"));
-    RzDBMemo1->setReadOnly(true);
-    RzPageControl2->addTab(RzDBMemo1, QStringLiteral("업체메모"));
-    DBGridEh1 = grid(nullptr, "DBGridEh1");
+    // Slip area: the customer summary, its memo and messages.
+    RzPanel16 = u.RzPanel16;
+    RzPanel34 = u.RzPanel34;
+    for (const char* field : kSummaryFields) customerField(RzPanel34, "G2", field);
+    RzDBLabel1 = u.RzDBLabel1;
+    QFont bf = RzDBLabel1->font();
+    bf.setBold(true);
+    RzDBLabel1->setFont(bf);
+    RzDBLabel8 = u.RzDBLabel8;
+    bt_HDP = u.bt_HDP;
+    connect(bt_HDP, &QPushButton::clicked, this, &TMain_GoGaek_Form::bt_HDPClick);
+    vatRadios_ << u.RzDBRadioGroup2_1 << u.RzDBRadioGroup2_2 << u.RzDBRadioGroup2_3;
+    RzPageControl2 = u.RzPageControl2;
+    RzDBMemo1 = u.RzDBMemo1;
+    DBGridEh1 = u.DBGridEh1;
     setGridColumns(DBGridEh1, kMessageColumns);
     DBGridEh1->setDataSource(DM1->dataset(QStringLiteral("Temp_Message_Query1")));
     connect(DBGridEh1, &ui::TkccxGrid::doubleClicked, this, &TMain_GoGaek_Form::DBGridEh1DblClick);
-    RzPageControl2->addTab(DBGridEh1, QStringLiteral("알림장부분"));
     connect(RzPageControl2, &QTabWidget::currentChanged, this, &TMain_GoGaek_Form::RzBitBtn1Click);
-    upper->addWidget(RzPageControl2, 2);
-    auto* memoButtons = new QVBoxLayout;
-    auto* b33 = button(RzPanel16, "RzBitBtn33", QStringLiteral("목록"));
-    auto* b28 = button(RzPanel16, "RzBitBtn28", QStringLiteral("메모작성[F10]"));
-    auto* b1 = button(RzPanel16, "RzBitBtn1", QStringLiteral("다시보기"));
-    connect(b33, &QPushButton::clicked, this,
+    connect(u.RzBitBtn33, &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("RzBitBtn33Click"), false); });
-    connect(b28, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn28Click);
-    connect(b1, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn1Click);
-    for (QPushButton* b : {b33, b28, b1}) memoButtons->addWidget(b);
-    memoButtons->addStretch(1);
-    upper->addLayout(memoButtons);
-    slips->addLayout(upper);
+    connect(u.RzBitBtn28, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn28Click);
+    connect(u.RzBitBtn1, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn1Click);
 
-    auto* notes = new QHBoxLayout;
-    notes->addWidget(
-        label(RzPanel16, "RzLabel_Note1",
-              QStringLiteral("[알림] 업체자료는 기본50개만 볼수있습니다.(전체보기를 이용하세요)")));
-    notes->addStretch(1);
-    notes->addWidget(label(RzPanel16, "RzLabel_Note2",
-                           QStringLiteral("[안내] 목록자료는 기본 100개 자료만 보여집니다.")));
-    notes->addWidget(label(RzPanel16, "RzLabel_Find", QStringLiteral("전표번호검색")));
-    RzEdit2 = new QLineEdit(RzPanel16);
-    RzEdit2->setObjectName(QStringLiteral("RzEdit2"));
-    RzEdit2->setMaximumWidth(140);
+    RzEdit2 = u.RzEdit2;
     QAction* findSlip = RzEdit2->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                            QLineEdit::TrailingPosition);
     connect(findSlip, &QAction::triggered, this, &TMain_GoGaek_Form::RzBitBtn45Click);
     connect(RzEdit2, &QLineEdit::returnPressed, this, &TMain_GoGaek_Form::RzBitBtn45Click);
-    notes->addWidget(RzEdit2);
-    RzBitBtn22_1_JCHE = button(RzPanel16, "RzBitBtn22_1_JCHE", QStringLiteral("목록전체"));
+    RzBitBtn22_1_JCHE = u.RzBitBtn22_1_JCHE;
     connect(RzBitBtn22_1_JCHE, &QPushButton::clicked, this,
             &TMain_GoGaek_Form::RzBitBtn22_1_JCHEClick);
-    notes->addWidget(RzBitBtn22_1_JCHE);
-    slips->addLayout(notes);
 
-    auto* lower = new QHBoxLayout;
-    auto* split = new QSplitter(Qt::Vertical, RzPanel16);
-    split->setObjectName(QStringLiteral("Slip_Splitter"));
-    split->setChildrenCollapsible(false);
-    TOP_dbgd_1 = grid(split, "TOP_dbgd_1");
+    // Slips and their lines.
+    TOP_dbgd_1 = u.TOP_dbgd_1;
     setGridColumns(TOP_dbgd_1, kSlipColumns);
     TOP_dbgd_1->setDataSource(top_);
     TOP_dbgd_1->getCellParams = [this](int row, const QString&, QColor& colour, QFont& font) {
@@ -700,134 +500,58 @@ void TMain_GoGaek_Form::buildUi() {
         }
     };
     connect(TOP_dbgd_1, &ui::TkccxGrid::doubleClicked, this, &TMain_GoGaek_Form::RzBitBtn34Click);
-    split->addWidget(TOP_dbgd_1);
-    RzSizePanel2 = frame(split, "RzSizePanel2");
-    auto* linesBox = new QVBoxLayout(RzSizePanel2);
-    linesBox->setContentsMargins(0, 0, 0, 0);
-    SB_dbgd = grid(RzSizePanel2, "SB_dbgd");
+    RzSizePanel2 = u.RzSizePanel2;
+    SB_dbgd = u.SB_dbgd;
     setGridColumns(SB_dbgd, kLineColumns);
     SB_dbgd->setDataSource(lines_);
     connect(SB_dbgd, &ui::TkccxGrid::doubleClicked, this, &TMain_GoGaek_Form::RzBitBtn34Click);
-    linesBox->addWidget(SB_dbgd);
-    split->addWidget(RzSizePanel2);
-    split->setStretchFactor(0, 1);
-    lower->addWidget(split, 1);
+    u.Slip_Splitter->setStretchFactor(0, 1);
 
-    pn_Memo = frame(RzPanel16, "pn_Memo");
-    {
-        auto* g = new QGridLayout(pn_Memo);
-        const char* const memoFields[][3] = {{"PANMAENAME", "메모제목", "pn_Memo_Title"},
-                                             {"PANMAEDATE", "메모일자", "pn_Memo_Date"},
-                                             {"TOP_MAESAEGE_CHECK", "알림여부", "pn_Memo_Check"},
-                                             {"SUB_MEMO", "메모내용", "pn_Memo_Text"}};
-        int r = 0;
-        for (const auto& m : memoFields) {
-            g->addWidget(label(pn_Memo, nullptr, QString::fromUtf8(m[1])), r, 0);
-            auto* v = label(pn_Memo, m[2], QString());
-            v->setWordWrap(true);
-            v->setProperty("field", QString::fromLatin1(m[0]));
-            v->setFrameShape(QFrame::Panel);
-            v->setFrameShadow(QFrame::Sunken);
-            g->addWidget(v, r++, 1);
-        }
-        g->setRowStretch(r, 1);
-    }
-    lower->addWidget(pn_Memo);
-    pn_Right_bt = frame(RzPanel16, "pn_Right_bt");
-    {
-        auto* box = new QVBoxLayout(pn_Right_bt);
-        struct B {
-            const char* name;
-            const char* text;
-            void (TMain_GoGaek_Form::*slot)();
-        };
-        const B buttons[] = {{"RzBitBtn34", "전표수정", &TMain_GoGaek_Form::RzBitBtn34Click},
-                             {"RzBitBtn35", "전표삭제", &TMain_GoGaek_Form::RzBitBtn35Click},
-                             {"RzBitBtn38", "판매작성[F6]", &TMain_GoGaek_Form::RzBitBtn38Click},
-                             {"RzBitBtn10", "수금지불[F5]", &TMain_GoGaek_Form::RzBitBtn10Click},
-                             {"RzBitBtn18", "구매작성[F7]", &TMain_GoGaek_Form::RzBitBtn18Click},
-                             {"RzBitBtn29", "견적발주[F8]", &TMain_GoGaek_Form::RzBitBtn29Click}};
-        for (const B& b : buttons) {
-            auto* p = button(pn_Right_bt, b.name, QString::fromUtf8(b.text));
-            p->setMinimumHeight(34);
-            connect(p, &QPushButton::clicked, this, b.slot);
-            box->addWidget(p);
-            if (QLatin1String(b.name) == QLatin1String("RzBitBtn10")) RzBitBtn10 = p;
-        }
-        box->addStretch(1);
-    }
-    lower->addWidget(pn_Right_bt);
-    slips->addLayout(lower, 1);
-    body->addWidget(RzPanel16, 1);
+    pn_Memo = u.pn_Memo;
+    pn_Right_bt = u.pn_Right_bt;
+    const std::pair<QPushButton*, void (TMain_GoGaek_Form::*)()> slipButtons[] = {
+        {u.RzBitBtn34, &TMain_GoGaek_Form::RzBitBtn34Click},
+        {u.RzBitBtn35, &TMain_GoGaek_Form::RzBitBtn35Click},
+        {u.RzBitBtn38, &TMain_GoGaek_Form::RzBitBtn38Click},
+        {u.RzBitBtn10, &TMain_GoGaek_Form::RzBitBtn10Click},
+        {u.RzBitBtn18, &TMain_GoGaek_Form::RzBitBtn18Click},
+        {u.RzBitBtn29, &TMain_GoGaek_Form::RzBitBtn29Click}};
+    for (const auto& [b, slot] : slipButtons) connect(b, &QPushButton::clicked, this, slot);
+    RzBitBtn10 = u.RzBitBtn10;
 
     // Bottom strip.
-    RzPageControl1 = new QTabWidget(SUB_RzPanel1);
-    RzPageControl1->setObjectName(QStringLiteral("RzPageControl1"));
-    auto* customerTab = new QWidget;
-    customerTab->setObjectName(QStringLiteral("Go_List_TabSheet1"));
-    {
-        auto* box = new QHBoxLayout(customerTab);
-        box->setContentsMargins(4, 1, 4, 1);
-        box->addWidget(label(customerTab, "RzLabel_Count1", QStringLiteral("검색수")));
-        L_GG_Count = countPane(customerTab, "L_GG_Count");
-        box->addWidget(L_GG_Count);
-        L_1 = label(customerTab, "L_1", QStringLiteral("미수금합계"));
-        L_11 = countPane(customerTab, "L_11");
-        L_2 = label(customerTab, "L_2", QStringLiteral("미지급합계"));
-        L_22 = countPane(customerTab, "L_22");
-        L_3 = label(customerTab, "L_3", QStringLiteral("미수+미지급합계"));
-        L_33 = countPane(customerTab, "L_33");
-        for (QLabel* l : {L_1, L_11, L_2, L_22, L_3, L_33}) {
-            box->addWidget(l);
-            l->hide();
-        }
-        box->addStretch(1);
+    RzPageControl1 = u.RzPageControl1;
+    L_GG_Count = u.L_GG_Count;
+    L_1 = u.L_1;
+    L_11 = u.L_11;
+    L_2 = u.L_2;
+    L_22 = u.L_22;
+    L_3 = u.L_3;
+    L_33 = u.L_33;
+    for (QLabel* l : {L_1, L_11, L_2, L_22, L_3, L_33}) l->hide();
+    RzPanel15 = u.RzPanel15;
+    RzBitBtn22_1 = u.RzBitBtn22_1;
+    connect(RzBitBtn22_1, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn22_1Click);
+    RzBitBtn40_1 = u.RzBitBtn40_1;
+    for (QPushButton* b : {u.RzBitBtn14, RzBitBtn40_1, u.RzBitBtn42, u.RzBitBtn43, u.RzBitBtn80}) {
+        const QString name = b->objectName() + QStringLiteral("Click");
+        connect(b, &QPushButton::clicked, this, [this, name] { runCommand(name, false); });
     }
-    RzPageControl1->addTab(customerTab, QStringLiteral("고객관련"));
-    auto* slipTab = new QWidget;
-    slipTab->setObjectName(QStringLiteral("Go_Memo_TabSheet2"));
-    {
-        auto* box = new QHBoxLayout(slipTab);
-        box->setContentsMargins(4, 1, 4, 1);
-        box->addWidget(label(slipTab, "RzLabel_Count2", QStringLiteral("검색수")));
-        RzPanel15 = countPane(slipTab, "RzPanel15");
-        box->addWidget(RzPanel15);
-        RzBitBtn22_1 = button(slipTab, "RzBitBtn22_1", QStringLiteral("다시보기"));
-        connect(RzBitBtn22_1, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn22_1Click);
-        auto* b14 = button(slipTab, "RzBitBtn14", QStringLiteral("엑셀전환"));
-        RzBitBtn40_1 = button(slipTab, "RzBitBtn40_1", QStringLiteral("목록일괄삭제"));
-        auto* b42 = button(slipTab, "RzBitBtn42", QStringLiteral("거래일괄발행"));
-        auto* b43 = button(slipTab, "RzBitBtn43", QStringLiteral("수동매출계산발행"));
-        auto* b80 = button(slipTab, "RzBitBtn80", QStringLiteral("수동매입계산입력"));
-        for (QPushButton* b : {RzBitBtn22_1, b14, RzBitBtn40_1, b42, b43, b80}) box->addWidget(b);
-        for (QPushButton* b : {b14, RzBitBtn40_1, b42, b43, b80}) {
-            const QString name = b->objectName() + QStringLiteral("Click");
-            connect(b, &QPushButton::clicked, this, [this, name] { runCommand(name, false); });
-        }
-        RzBitBtn40_1->hide();
-        box->addStretch(1);
-    }
-    RzPageControl1->addTab(slipTab, QStringLiteral("전표관련"));
-    main->addWidget(RzPageControl1);
+    RzBitBtn40_1->hide();
 
     // Parts that stay on the window and are never embedded.
-    bt_Top_BiGo = button(this, "bt_Top_BiGo", QStringLiteral("Top_서버_비교"));
+    bt_Top_BiGo = u.bt_Top_BiGo;
     bt_Top_BiGo->hide();
-    pn_GG_Search = frame(this, "pn_GG_Search");
+    pn_GG_Search = u.pn_GG_Search;
     pn_GG_Search->hide();
-    RzCheckBox1 = new QCheckBox(QStringLiteral("거래처명"), pn_GG_Search);
-    RzCheckBox2 = new QCheckBox(QStringLiteral("업체코드"), pn_GG_Search);
-    RzCheckBox3 = new QCheckBox(QStringLiteral("대표전화"), pn_GG_Search);
-    RzCheckBox4 = new QCheckBox(QStringLiteral("휴대전화"), pn_GG_Search);
-    RzCheckBox5 = new QCheckBox(QStringLiteral("참고사항"), pn_GG_Search);
-    RzCheckBox6 = new QCheckBox(QStringLiteral("업체메모"), pn_GG_Search);
-    RzCheckBox7 = new QCheckBox(QStringLiteral("대표자명"), pn_GG_Search);
-    RzCheckBox8 = new QCheckBox(QStringLiteral("팩스번호"), pn_GG_Search);
-    int n = 1;
-    for (QCheckBox* c : {RzCheckBox1, RzCheckBox2, RzCheckBox3, RzCheckBox4, RzCheckBox5,
-                         RzCheckBox6, RzCheckBox7, RzCheckBox8})
-        c->setObjectName(QStringLiteral("RzCheckBox%1").arg(n++));
-    RzCheckBox1->setEnabled(false);
+    RzCheckBox1 = u.RzCheckBox1;
+    RzCheckBox2 = u.RzCheckBox2;
+    RzCheckBox3 = u.RzCheckBox3;
+    RzCheckBox4 = u.RzCheckBox4;
+    RzCheckBox5 = u.RzCheckBox5;
+    RzCheckBox6 = u.RzCheckBox6;
+    RzCheckBox7 = u.RzCheckBox7;
+    RzCheckBox8 = u.RzCheckBox8;
     GG_Time = new QTimer(this);
     GG_Time->setObjectName(QStringLiteral("GG_Time"));
     GG_Time->setSingleShot(false);
@@ -837,39 +561,23 @@ void TMain_GoGaek_Form::buildUi() {
     for (QWidget* w : SUB_RzPanel1->findChildren<QWidget*>()) w->installEventFilter(this);
 }
 
-// A caption and a sunken value label for one customer column, the value kept
-// in step with the current customer.
-QLabel* TMain_GoGaek_Form::customerField(QWidget* parent, const char* group, const char* field,
-                                         const char* caption, QLabel** captionLabel) {
+// The caption and the sunken value label of one customer column: the caption
+// is editable, the value is kept in step with the current customer.
+QLabel* TMain_GoGaek_Form::customerField(QWidget* panel, const char* group, const char* field) {
     const QString name = QString::fromLatin1(field);
     const QString prefix = QString::fromLatin1(group) + QLatin1Char('_');
-    auto* cap = label(parent, nullptr, QString::fromUtf8(caption));
-    cap->setObjectName(QStringLiteral("k_") + prefix + name);
+    auto* cap = panel->findChild<QLabel*>(QStringLiteral("k_") + prefix + name);
+    // Two summary values have names of their own.
+    QString valueName = QStringLiteral("DB_") + prefix + name;
+    if (prefix == QLatin1String("G2_") && name == QLatin1String("GOGAEKNAME"))
+        valueName = QStringLiteral("RzDBLabel1");
+    if (prefix == QLatin1String("G2_") && name == QLatin1String("GITA1"))
+        valueName = QStringLiteral("RzDBLabel8");
+    auto* val = panel->findChild<QLabel*>(valueName);
+    Q_ASSERT(cap && val);
     enableCaptionEditing(cap, kFormName);
-    auto* val = label(parent, nullptr, QString());
-    val->setObjectName(QStringLiteral("DB_") + prefix + name);
-    val->setFrameShape(QFrame::Panel);
-    val->setFrameShadow(QFrame::Sunken);
     customerLabels_ << qMakePair(val, name);
-    *captionLabel = cap;
     return val;
-}
-
-// The customer's VAT mode as three read-only radio buttons.
-QFrame* TMain_GoGaek_Form::vatGroup(QWidget* parent, const char* name) {
-    auto* vat = new QFrame(parent);
-    vat->setObjectName(QString::fromLatin1(name));
-    vat->setProperty("themeKind", QStringLiteral("dbradiogroup"));
-    auto* box = new QHBoxLayout(vat);
-    box->setContentsMargins(0, 0, 0, 0);
-    for (const QString& t : {QStringLiteral("면세"), QStringLiteral("세별도"), QStringLiteral("세포함")}) {
-        auto* r = new QRadioButton(t, vat);
-        r->setEnabled(false);
-        r->setAutoExclusive(false);
-        vatRadios_ << r;
-        box->addWidget(r);
-    }
-    return vat;
 }
 
 void TMain_GoGaek_Form::setPanelWidth(QFrame* panel, int width) {

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 #include <QWidget>
 #include <functional>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -19,6 +20,10 @@ class QSplitter;
 class QTabWidget;
 class QTimer;
 class QToolButton;
+
+namespace Ui {
+class TMain_GoGaek_Form;
+}
 
 namespace vimbo::db {
 class Dataset;
@@ -139,9 +144,7 @@ class TMain_GoGaek_Form : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QLabel* customerField(QWidget* parent, const char* group, const char* field, const char* caption,
-                          QLabel** captionLabel);
-    QFrame* vatGroup(QWidget* parent, const char* name);
+    QLabel* customerField(QWidget* panel, const char* group, const char* field);
     void FormCreate();
     void buildUi();
     void installMaintenanceCommands();
@@ -158,6 +161,7 @@ class TMain_GoGaek_Form : public QWidget {
     void setComboIndex(QComboBox* combo, int index);
     int orderItemFromConfig() const;
 
+    std::unique_ptr<Ui::TMain_GoGaek_Form> ui_;
     HubMode mode_;
     db::Dataset *go_, *top_, *lines_;
     QList<QPair<QLabel*, QString>> customerLabels_;
