@@ -9,8 +9,6 @@ ChangeNotifier& changes() {
     return notifier;
 }
 
-void afterCommit(db::Transaction& tr, std::function<void()> tell) {
-    tr.onCommit(std::move(tell));
-}
+void afterCommit(db::Transaction& tr, std::function<void()> tell) { tr.onCommit(std::move(tell)); }
 
 }  // namespace vimbo

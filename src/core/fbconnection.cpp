@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <utility>
 
 #include "core/codec.h"
 #include "core/stopsignals.h"
@@ -30,6 +31,45 @@ struct Status {
     ThrowStatusWrapper wrap{raw};
     ~Status() { raw->dispose(); }
     ThrowStatusWrapper* operator&() { return &wrap; }
+};
+
+// Owns one reference to a Firebird interface and gives it back when it goes
+// out of scope, on the error paths too. A successful close, free, commit or
+// detach releases the interface itself: forget() it then.
+template <class I>
+class FbRef {
+  public:
+    FbRef() = default;
+    explicit FbRef(I* p) : p_(p) {}
+    FbRef(FbRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    FbRef& operator=(FbRef&& o) noexcept {
+        if (this != &o) {
+            reset();
+            p_ = std::exchange(o.p_, nullptr);
+        }
+        return *this;
+    }
+    FbRef(const FbRef&) = delete;
+    FbRef& operator=(const FbRef&) = delete;
+    ~FbRef() { reset(); }
+
+    I* get() const { return p_; }
+    I* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    // Hands the reference on (to a longer-lived owner) or drops it after the
+    // interface released itself.
+    I* forget() { return std::exchange(p_, nullptr); }
+    void reset() noexcept {
+        if (!p_) return;
+        if constexpr (requires(I* p) { p->release(); })
+            p_->release();
+        else
+            p_->dispose();
+        p_ = nullptr;
+    }
+
+  private:
+    I* p_ = nullptr;
 };
 
 const std::set<long> kLostCodes = {isc_network_error, isc_net_read_err, isc_net_write_err,
@@ -62,8 +102,7 @@ void throwClassified(int sqlcode, long gdscode, const QString& message, const lo
     throw OtherDbError(sqlcode, gdscode, message);
 }
 
-void Connection::rethrow(const void* fbException) {
-    const FbException& e = *static_cast<const FbException*>(fbException);
+void Connection::rethrow(const FbException& e) {
     IStatus* st = e.getStatus();
     const intptr_t* vec = st->getErrors();
     std::vector<long> codes;
@@ -87,12 +126,15 @@ void Connection::rethrow(const void* fbException) {
     throwClassified(sqlcode, gds, message, codes.data(), int(codes.size()));
 }
 
-#define FB_TRY try {
-#define FB_CATCH(conn)                 \
-    }                                  \
-    catch (const FbException& fbe) {   \
-        (conn).rethrow(&fbe);          \
+// Runs work and turns an engine exception into the program's typed error.
+template <class Work>
+auto fbCall(Connection& conn, Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const FbException& e) {
+        conn.rethrow(e);
     }
+}
 
 // ---------------------------------------------------------------- helpers
 
@@ -137,21 +179,23 @@ std::vector<ColumnInfo> describeColumns(IMessageMetadata* meta) {
 }
 
 QVariant readBlob(Connection& conn, Transaction& tr, ISC_QUAD id, int subType) {
-    QByteArray data;
-    FB_TRY
-    Status st;
-    IBlob* blob = conn.attachment()->openBlob(&st, tr.handle(), &id, 0, nullptr);
-    char buf[32768];
-    for (;;) {
-        unsigned len = 0;
-        int rc = blob->getSegment(&st, sizeof buf, buf, &len);
-        if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
-            data.append(buf, int(len));
-        else
-            break;
-    }
-    blob->close(&st);
-    FB_CATCH(conn)
+    const QByteArray data = fbCall(conn, [&] {
+        Status st;
+        QByteArray bytes;
+        FbRef<IBlob> blob(conn.attachment()->openBlob(&st, tr.handle(), &id, 0, nullptr));
+        char buf[32768];
+        for (;;) {
+            unsigned len = 0;
+            int rc = blob->getSegment(&st, sizeof buf, buf, &len);
+            if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
+                bytes.append(buf, int(len));
+            else
+                break;
+        }
+        blob->close(&st);
+        blob.forget();
+        return bytes;
+    });
     if (subType == 1) return codec::fromCp949(data);
     return data;
 }
@@ -263,10 +307,9 @@ void refuseLongText(IMessageMetadata* described, unsigned i, const QByteArray& b
                               int(bytes.size()), limit);
 }
 
-// Builds the input message for params; returns the metadata to use (caller releases).
-IMessageMetadata* bindParams(Connection& conn, Transaction& tr, IMessageMetadata* described,
-                             const Params& params, std::vector<unsigned char>& buffer,
-                             std::vector<QByteArray>& keep) {
+// Builds the input message for params; returns the metadata that describes it.
+FbRef<IMessageMetadata> bindParams(Connection& conn, Transaction& tr, IMessageMetadata* described,
+                                   const Params& params, std::vector<unsigned char>& buffer) {
     Status st;
     unsigned n = described->getCount(&st);
     if (unsigned(params.size()) != n)
@@ -274,9 +317,9 @@ IMessageMetadata* bindParams(Connection& conn, Transaction& tr, IMessageMetadata
                            QStringLiteral("parameter count %1, statement expects %2")
                                .arg(params.size())
                                .arg(n));
-    IMetadataBuilder* b = described->getBuilder(&st);
+    FbRef<IMetadataBuilder> b(described->getBuilder(&st));
     struct Plan {
-        enum Kind { Null, Text, Int, Int64, Double, Stamp, Blob } kind;
+        enum Kind { Null, Text, Int, Double, Stamp, Blob } kind;
         QByteArray bytes;
         qint64 i = 0;
         double d = 0;
@@ -355,8 +398,8 @@ IMessageMetadata* bindParams(Connection& conn, Transaction& tr, IMessageMetadata
             b->setScale(&st, i, 0);
         }
     }
-    IMessageMetadata* meta = b->getMetadata(&st);
-    b->release();
+    FbRef<IMessageMetadata> meta(b->getMetadata(&st));
+    b.reset();
     buffer.assign(meta->getMessageLength(&st), 0);
     for (unsigned i = 0; i < n; ++i) {
         Plan& pl = plans[i];
@@ -376,16 +419,11 @@ IMessageMetadata* bindParams(Connection& conn, Transaction& tr, IMessageMetadata
                 memcpy(data, &v, 4);
                 break;
             }
-            case Plan::Int64: {
-                int64_t v = pl.i;
-                memcpy(data, &v, 8);
-                break;
-            }
             case Plan::Double: memcpy(data, &pl.d, 8); break;
             case Plan::Stamp: memcpy(data, &pl.ts, sizeof pl.ts); break;
             case Plan::Blob: {
                 ISC_QUAD id;
-                IBlob* blob = conn.attachment()->createBlob(&st, tr.handle(), &id, 0, nullptr);
+                FbRef<IBlob> blob(conn.attachment()->createBlob(&st, tr.handle(), &id, 0, nullptr));
                 const char* p = pl.bytes.constData();
                 int left = int(pl.bytes.size());
                 while (left > 0) {
@@ -395,12 +433,12 @@ IMessageMetadata* bindParams(Connection& conn, Transaction& tr, IMessageMetadata
                     left -= chunk;
                 }
                 blob->close(&st);
+                blob.forget();
                 memcpy(data, &id, sizeof id);
                 break;
             }
         }
     }
-    keep.clear();
     return meta;
 }
 
@@ -434,10 +472,10 @@ std::vector<unsigned char> makeTpb(const TxOptions& o) {
 Transaction::Transaction(Connection& connection, const TxOptions& options) : connection_(connection) {
     if (!connection.att_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("not connected"));
     auto tpb = makeTpb(options);
-    FB_TRY
-    Status st;
-    tra_ = connection.att_->startTransaction(&st, unsigned(tpb.size()), tpb.data());
-    FB_CATCH(connection)
+    tra_ = fbCall(connection, [&] {
+        Status st;
+        return connection.att_->startTransaction(&st, unsigned(tpb.size()), tpb.data());
+    });
 }
 
 Transaction::~Transaction() {
@@ -453,11 +491,11 @@ Transaction::~Transaction() {
 
 void Transaction::commit() {
     if (!tra_) return;
-    FB_TRY
-    Status st;
-    tra_->commit(&st);
-    tra_ = nullptr;
-    FB_CATCH(connection_)
+    fbCall(connection_, [&] {
+        Status st;
+        tra_->commit(&st);
+        tra_ = nullptr;
+    });
     runCommitted();
 }
 
@@ -469,22 +507,23 @@ void Transaction::runCommitted() {
 
 void Transaction::commitRetaining() {
     if (!tra_) return;
-    FB_TRY
-    Status st;
-    tra_->commitRetaining(&st);
-    FB_CATCH(connection_)
+    fbCall(connection_, [&] {
+        Status st;
+        tra_->commitRetaining(&st);
+    });
     runCommitted();
 }
 
 void Transaction::rollback() {
     onCommit_.clear();
     if (!tra_) return;
-    FB_TRY
-    Status st;
-    ITransaction* t = tra_;
-    tra_ = nullptr;
-    t->rollback(&st);
-    FB_CATCH(connection_)
+    // Forgotten first: a failed rollback leaves no handle to use again.
+    FbRef<ITransaction> t(std::exchange(tra_, nullptr));
+    fbCall(connection_, [&] {
+        Status st;
+        t->rollback(&st);
+        t.forget();
+    });
 }
 
 // ---------------------------------------------------------------- cursor
@@ -516,15 +555,15 @@ void Cursor::close() {
 
 bool Cursor::fetch(Row& row) {
     if (!rs_) return false;
-    FB_TRY
-    Status st;
-    if (rs_->fetchNext(&st, buffer_.data()) != IStatus::RESULT_OK) {
-        close();
-        return false;
-    }
-    fetchRow(*connection_, *tra_, outMeta_, columns_, buffer_.data(), row);
-    return true;
-    FB_CATCH(*connection_)
+    return fbCall(*connection_, [&] {
+        Status st;
+        if (rs_->fetchNext(&st, buffer_.data()) != IStatus::RESULT_OK) {
+            close();
+            return false;
+        }
+        fetchRow(*connection_, *tra_, outMeta_, columns_, buffer_.data(), row);
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------- connection
@@ -553,24 +592,16 @@ void Connection::open(const ConnectOptions& options, int pageSize) {
     detach();
     options_ = options;
     lostReported_ = false;
-    FB_TRY
-    Status st;
-    IXpbBuilder* dpb = makeDpb(options, dialect_, pageSize);
-    IProvider* prov = master()->getDispatcher();
-    QByteArray path = codec::toCp949(options.database);
-    try {
-        att_ = pageSize > 0 ? prov->createDatabase(&st, path.constData(), dpb->getBufferLength(&st),
+    const QByteArray path = codec::toCp949(options.database);
+    att_ = fbCall(*this, [&] {
+        Status st;
+        FbRef<IXpbBuilder> dpb(makeDpb(options, dialect_, pageSize));
+        FbRef<IProvider> prov(master()->getDispatcher());
+        return pageSize > 0 ? prov->createDatabase(&st, path.constData(), dpb->getBufferLength(&st),
                                                    dpb->getBuffer(&st))
                             : prov->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
                                                    dpb->getBuffer(&st));
-    } catch (...) {
-        dpb->dispose();
-        prov->release();
-        throw;
-    }
-    dpb->dispose();
-    prov->release();
-    FB_CATCH(*this)
+    });
 }
 
 // The engine installs its signal handlers when it starts; the program's own
@@ -648,34 +679,38 @@ Connection::Prepared& Connection::prepare(const QString& sql, Transaction& tr) {
     auto it = cache_.find(sql);
     if (it != cache_.end()) return it->second;
     if (cache_.size() > 300) dropStatements();
-    Prepared p;
-    FB_TRY
-    Status st;
-    QByteArray text = codec::toCp949(sql);
-    p.stmt = att_->prepare(&st, tr.handle(), 0, text.constData(), unsigned(dialect_),
-                           IStatement::PREPARE_PREFETCH_METADATA);
-    p.inMeta = p.stmt->getInputMetadata(&st);
-    p.outMeta = p.stmt->getOutputMetadata(&st);
-    p.columns = describeColumns(p.outMeta);
-    FB_CATCH(*this)
-    return cache_.emplace(sql, p).first->second;
+    const QByteArray text = codec::toCp949(sql);
+    Prepared p = fbCall(*this, [&] {
+        Status st;
+        FbRef<IStatement> stmt(att_->prepare(&st, tr.handle(), 0, text.constData(),
+                                             unsigned(dialect_),
+                                             IStatement::PREPARE_PREFETCH_METADATA));
+        FbRef<IMessageMetadata> in(stmt->getInputMetadata(&st));
+        FbRef<IMessageMetadata> out(stmt->getOutputMetadata(&st));
+        Prepared prepared;
+        prepared.columns = describeColumns(out.get());
+        // The cache owns them from here; dropStatements gives them back.
+        prepared.stmt = stmt.forget();
+        prepared.inMeta = in.forget();
+        prepared.outMeta = out.forget();
+        return prepared;
+    });
+    return cache_.emplace(sql, std::move(p)).first->second;
 }
 
 int Connection::run(const QString& sql, const Params& params, Transaction& tr, QueryResult* out) {
     if (!att_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("연결되어 있지 않습니다."));
     Prepared& p = prepare(sql, tr);
-    std::vector<unsigned char> inBuf;
-    std::vector<QByteArray> keep;
-    IMessageMetadata* inMeta = nullptr;
-    int affected = 0;
-    FB_TRY
-    Status st;
-    inMeta = bindParams(*this, tr, p.inMeta, params, inBuf, keep);
-    unsigned type = p.stmt->getType(&st);
-    if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
-        std::vector<unsigned char> outBuf(p.outMeta->getMessageLength(&st));
-        IResultSet* rs = p.stmt->openCursor(&st, tr.handle(), inMeta, inBuf.data(), p.outMeta, 0);
-        try {
+    return fbCall(*this, [&] {
+        Status st;
+        std::vector<unsigned char> inBuf;
+        FbRef<IMessageMetadata> inMeta = bindParams(*this, tr, p.inMeta, params, inBuf);
+        int affected = 0;
+        unsigned type = p.stmt->getType(&st);
+        if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
+            std::vector<unsigned char> outBuf(p.outMeta->getMessageLength(&st));
+            FbRef<IResultSet> rs(
+                p.stmt->openCursor(&st, tr.handle(), inMeta.get(), inBuf.data(), p.outMeta, 0));
             Row row;
             while (rs->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK) {
                 if (out) {
@@ -685,34 +720,21 @@ int Connection::run(const QString& sql, const Params& params, Transaction& tr, Q
                 ++affected;
             }
             rs->close(&st);
-        } catch (...) {
-            rs->release();
-            throw;
+            rs.forget();
+            if (out) out->columns = p.columns;
+        } else {
+            std::vector<unsigned char> outBuf(p.outMeta->getMessageLength(&st) + 1);
+            p.stmt->execute(&st, tr.handle(), inMeta.get(), inBuf.data(), p.outMeta, outBuf.data());
+            affected = int(p.stmt->getAffectedRecords(&st));
+            if (out && p.outMeta->getCount(&st) > 0) {  // RETURNING / procedure output
+                Row row;
+                fetchRow(*this, tr, p.outMeta, p.columns, outBuf.data(), row);
+                out->columns = p.columns;
+                out->rows.push_back(std::move(row));
+            }
         }
-        if (out) out->columns = p.columns;
-    } else {
-        std::vector<unsigned char> outBuf(p.outMeta->getMessageLength(&st) + 1);
-        p.stmt->execute(&st, tr.handle(), inMeta, inBuf.data(), p.outMeta, outBuf.data());
-        affected = int(p.stmt->getAffectedRecords(&st));
-        if (out && p.outMeta->getCount(&st) > 0) {  // RETURNING / procedure output
-            Row row;
-            fetchRow(*this, tr, p.outMeta, p.columns, outBuf.data(), row);
-            out->columns = p.columns;
-            out->rows.push_back(std::move(row));
-        }
-    }
-    inMeta->release();
-    inMeta = nullptr;
-    }
-    catch (const FbException& fbe) {
-        if (inMeta) inMeta->release();
-        rethrow(&fbe);
-    }
-    catch (...) {
-        if (inMeta) inMeta->release();
-        throw;
-    }
-    return affected;
+        return affected;
+    });
 }
 
 QueryResult Connection::select(const QString& sql, const Params& params, Transaction* tr) {
@@ -747,34 +769,27 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
     }
     c->tra_ = tr;
     Prepared& p = prepare(sql, *tr);
-    std::vector<unsigned char> inBuf;
-    std::vector<QByteArray> keep;
-    FB_TRY
-    Status st;
-    IMessageMetadata* inMeta = bindParams(*this, *tr, p.inMeta, params, inBuf, keep);
-    c->outMeta_ = p.outMeta;
-    p.outMeta->addRef();
-    c->columns_ = p.columns;
-    c->buffer_.assign(p.outMeta->getMessageLength(&st), 0);
-    try {
-        c->rs_ = p.stmt->openCursor(&st, tr->handle(), inMeta, inBuf.data(), p.outMeta, 0);
-    } catch (...) {
-        inMeta->release();
-        throw;
-    }
-    inMeta->release();
-    FB_CATCH(*this)
+    fbCall(*this, [&] {
+        Status st;
+        std::vector<unsigned char> inBuf;
+        FbRef<IMessageMetadata> inMeta = bindParams(*this, *tr, p.inMeta, params, inBuf);
+        c->outMeta_ = p.outMeta;
+        p.outMeta->addRef();
+        c->columns_ = p.columns;
+        c->buffer_.assign(p.outMeta->getMessageLength(&st), 0);
+        c->rs_ = p.stmt->openCursor(&st, tr->handle(), inMeta.get(), inBuf.data(), p.outMeta, 0);
+    });
     return c;
 }
 
 void Connection::executeDdl(const QString& sql) {
     Transaction own(*this, TxOptions{});
-    FB_TRY
-    Status st;
-    QByteArray text = codec::toCp949(sql);
-    att_->execute(&st, own.handle(), 0, text.constData(), unsigned(dialect_), nullptr, nullptr,
-                  nullptr, nullptr);
-    FB_CATCH(*this)
+    const QByteArray text = codec::toCp949(sql);
+    fbCall(*this, [&] {
+        Status st;
+        att_->execute(&st, own.handle(), 0, text.constData(), unsigned(dialect_), nullptr, nullptr,
+                      nullptr, nullptr);
+    });
     own.commit();
 }
 

@@ -13,6 +13,7 @@
 #include "core/dberror.h"
 
 namespace Firebird {
+class FbException;
 class IAttachment;
 class ITransaction;
 class IStatement;
@@ -149,8 +150,8 @@ public:
     // Called once when the engine reports that the link to the database broke.
     std::function<void(Connection&)> onConnectionLost;
 
-    // Raises the typed exception for the current Firebird exception (internal).
-    [[noreturn]] void rethrow(const void* fbException);
+    // Raises the program's typed exception for an engine exception (internal).
+    [[noreturn]] void rethrow(const Firebird::FbException& e);
 
 private:
     friend class Transaction;

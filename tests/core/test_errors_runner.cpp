@@ -20,8 +20,8 @@ namespace {
 struct ErrorCase {
     const char* name;
     std::function<void()> raise;
-    const char* what;        // what() as it was before the common base; empty: not checked
-    QString messagePart;     // a piece of the Korean user message
+    const char* what;     // what() as it was before the common base; empty: not checked
+    QString messagePart;  // a piece of the Korean user message
     QString field;
 };
 
@@ -37,7 +37,9 @@ TEST(ErrorBase, EveryErrorOfTheProgramIsCaughtAsOneTypeWithItsKoreanMessage) {
     const std::vector<ErrorCase> cases = {
         {"unique key",
          [&] { t.conn().execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, 'b')"); },
-         "", QStringLiteral("GOGAEK"), {}},
+         "",
+         QStringLiteral("GOGAEK"),
+         {}},
         {"no cp949 form",
          [] { codec::toCp949(QStringLiteral("웃음 😀"), QStringLiteral("거래처명")); },
          "text has no cp949 form", QStringLiteral("[거래처명] 항목에 저장할 수 없는 문자"),
@@ -46,14 +48,26 @@ TEST(ErrorBase, EveryErrorOfTheProgramIsCaughtAsOneTypeWithItsKoreanMessage) {
          [] { codec::checkLength(QString(51, QChar(0xAC00)), 100, QStringLiteral("상호")); },
          "text longer than its column", QStringLiteral("한글 50자(영문 100자)"),
          QStringLiteral("상호")},
-        {"money", [] { Round_By_Unit(kRoundUp, 0, 1.0); }, "",
-         QStringLiteral("반올림 단위가 0 입니다"), {}},
-        {"template", [] { report::loadReport(QStringLiteral("/nonexistent/x.fr3")); }, "",
-         QStringLiteral("출력물 양식 파일이 없습니다"), {}},
-        {"key allocation", [] { throw KeyAllocationError(QStringLiteral("GOGAEK")); },
-         "no key could be allocated", QStringLiteral("자료(Data)서버 연결"), {}},
-        {"broken counter", [] { throw BrokenCounterError(QStringLiteral("GOGAEK")); },
-         "key counter missing or broken", QStringLiteral("자료파일에 문제가 있습니다"), {}},
+        {"money",
+         [] { Round_By_Unit(kRoundUp, 0, 1.0); },
+         "",
+         QStringLiteral("반올림 단위가 0 입니다"),
+         {}},
+        {"template",
+         [] { report::loadReport(QStringLiteral("/nonexistent/x.fr3")); },
+         "",
+         QStringLiteral("출력물 양식 파일이 없습니다"),
+         {}},
+        {"key allocation",
+         [] { throw KeyAllocationError(QStringLiteral("GOGAEK")); },
+         "no key could be allocated",
+         QStringLiteral("자료(Data)서버 연결"),
+         {}},
+        {"broken counter",
+         [] { throw BrokenCounterError(QStringLiteral("GOGAEK")); },
+         "key counter missing or broken",
+         QStringLiteral("자료파일에 문제가 있습니다"),
+         {}},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.name);
