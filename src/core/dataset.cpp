@@ -90,7 +90,7 @@ void Dataset::open() {
         setRows(columns_, {});
         return;
     }
-    if (beforeOpen) beforeOpen(*this);
+    if (beforeOpen_) beforeOpen_(*this);
     if (master_)
         for (const QString& f : masterFields_)
             params_[f.toUpper()] = master_->isOpen() && !master_->isEmpty() ? master_->value(f) : QVariant();
@@ -109,7 +109,7 @@ void Dataset::open() {
     eof_ = rows_.empty();
     emit rowsReset();
     emit stateChanged();
-    if (afterOpen) afterOpen(*this);
+    if (afterOpen_) afterOpen_(*this);
     emit currentChanged();
 }
 
@@ -326,7 +326,7 @@ void Dataset::insert() {
     insertAt_ = cur_ < 0 ? 0 : cur_;
     state_ = State::Insert;
     emit stateChanged();
-    if (afterInsert) afterInsert(*this);
+    if (afterInsert_) afterInsert_(*this);
 }
 
 void Dataset::append() {
@@ -337,7 +337,7 @@ void Dataset::append() {
     insertAt_ = int(rows_.size());
     state_ = State::Insert;
     emit stateChanged();
-    if (afterInsert) afterInsert(*this);
+    if (afterInsert_) afterInsert_(*this);
 }
 
 void Dataset::edit() {
@@ -415,18 +415,18 @@ Params Dataset::bindNamed(const NamedSql& sql, const Row& row, const Row& old) c
 
 void Dataset::post() {
     if (!editing()) return;
-    if (allowPost && !allowPost(*this)) {
+    if (allowPost_ && !allowPost_(*this)) {
         cancel();
         return;
     }
-    if (beforePost) beforePost(*this);
+    if (beforePost_) beforePost_(*this);
     const bool inserting = state_ == State::Insert;
     if (!conn_) {  // an in-memory table keeps the row as it is
         finishPost(editRow_, inserting);
         return;
     }
-    if (!inserting && writeUpdate) {
-        writeUpdate(*this);  // throws; the row stays in edit
+    if (!inserting && writeUpdate_) {
+        writeUpdate_(*this);  // throws; the row stays in edit
     } else {
         QString sql = inserting ? insertSql_ : updateSql_;
         if (sql.isEmpty()) {
@@ -468,7 +468,7 @@ void Dataset::finishPost(Row posted, bool inserting) {
         emit rowUpdated(cur_);
     }
     emit stateChanged();
-    if (afterPost) afterPost(*this);
+    if (afterPost_) afterPost_(*this);
     if (inserting) emit currentChanged();
 }
 
@@ -480,7 +480,7 @@ void Dataset::remove() {
     }
     if (editing()) cancel();
     if (cur_ < 0) return;
-    if (beforeDelete) beforeDelete(*this);
+    if (beforeDelete_) beforeDelete_(*this);
     QString sql = conn_ ? deleteSql_ : QStringLiteral("-");
     if (sql.isEmpty()) {
         if (table_.isEmpty()) throw std::logic_error("dataset " + name_.toStdString() + " has no table to delete from");

@@ -32,7 +32,9 @@ public:
     const QString& name() const { return name_; }
     Connection* connection() const { return conn_; }
     void setConnection(Connection* c) { conn_ = c; }
-    int tag = 0;
+    // A number the data module marks datasets with (1: kept open at close-all).
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
 
     // Statements. Parameters are :NAME; update, delete and refresh find the row by
     // :OLD_<KEY>. Without an insert, update, delete or refresh statement, one is made
@@ -113,18 +115,23 @@ public:
     // Re-reads the current row from the database.
     void refreshRow();
 
-    // Hooks in the order the old data module ran them.
-    std::function<void(Dataset&)> beforeOpen;
-    std::function<void(Dataset&)> afterOpen;
-    std::function<void(Dataset&)> afterInsert;
-    std::function<void(Dataset&)> beforePost;
-    std::function<void(Dataset&)> afterPost;
-    std::function<void(Dataset&)> beforeDelete;
-    // Writes a changed row in place of the update statement (after beforePost);
-    // the row is read back from the database afterwards.
-    std::function<void(Dataset&)> writeUpdate;
-    // Returns false to cancel a post silently (for example a user without an ID).
-    std::function<bool(Dataset&)> allowPost;
+    // Hooks in the order the old data module ran them; setting one replaces it.
+    using Hook = std::function<void(Dataset&)>;
+    void setBeforeOpen(Hook hook) { beforeOpen_ = std::move(hook); }
+    void setAfterOpen(Hook hook) { afterOpen_ = std::move(hook); }
+    void setAfterInsert(Hook hook) { afterInsert_ = std::move(hook); }
+    void setBeforePost(Hook hook) { beforePost_ = std::move(hook); }
+    void setAfterPost(Hook hook) { afterPost_ = std::move(hook); }
+    void setBeforeDelete(Hook hook) { beforeDelete_ = std::move(hook); }
+    // Writes a changed row in place of the update statement (after the
+    // before-post hook); the row is read back from the database afterwards.
+    void setWriteUpdate(Hook hook) { writeUpdate_ = std::move(hook); }
+    // Another dataset over the same table takes these to post by the same rules.
+    const Hook& beforePost() const { return beforePost_; }
+    const Hook& writeUpdate() const { return writeUpdate_; }
+    // The check returns false to cancel a post silently (for example a user
+    // without an ID).
+    void setAllowPost(std::function<bool(Dataset&)> check) { allowPost_ = std::move(check); }
 
     // An in-memory table (no connection): its columns, all empty at open.
     void defineMemoryColumns(const QStringList& names);
@@ -141,6 +148,9 @@ signals:
     void rowRemoved(int row);
 
 private:
+    int tag_ = 0;
+    Hook beforeOpen_, afterOpen_, afterInsert_, beforePost_, afterPost_, beforeDelete_, writeUpdate_;
+    std::function<bool(Dataset&)> allowPost_;
     void checkBrowse(const char* what) const;
     void finishPost(Row posted, bool inserting);
     void moveInternal(int row);

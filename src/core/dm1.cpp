@@ -196,9 +196,9 @@ TDM1::TDM1(QObject* parent) : QObject(parent) {
             datasets_[QString::fromLatin1(d.name)]->setMaster(
                 datasets_[QString::fromLatin1(d.master)], QString::fromLatin1(d.masterFields).split(','));
     // The hosted server's third dataset refuses new rows, silently.
-    datasets_[QStringLiteral("ZQ_Server_Q3")]->allowPost = [](db::Dataset& ds) {
+    datasets_[QStringLiteral("ZQ_Server_Q3")]->setAllowPost([](db::Dataset& ds) {
         return ds.state() != db::Dataset::State::Insert;
-    };
+    });
     for (const char* m : kMemTables) addDataset(QString::fromLatin1(m), nullptr, {}, {}, {});
     for (const Format& f : kFormats)
         for (const QString& field : QString::fromLatin1(f.fields).split(','))
@@ -268,7 +268,7 @@ void TDM1::addDataset(const QString& name, db::Connection* conn, const QString& 
     auto* ds = new db::Dataset(conn, name, this);
     ds->setSelectSql(select);
     if (!table.isEmpty()) ds->setTable(table, key);
-    ds->tag = tag;
+    ds->setTag(tag);
     datasets_.insert(name, ds);
 }
 
@@ -347,7 +347,7 @@ void TDM1::ExeIni_Write(const QString& section, const QString& key, const QStrin
 
 void TDM1::Close_Shared_Datasets() {
     for (db::Dataset* ds : std::as_const(datasets_))
-        if (ds->tag != 1 && ds->connection()) ds->close();
+        if (ds->tag() != 1 && ds->connection()) ds->close();
 }
 
 void TDM1::slipRowChanged() {

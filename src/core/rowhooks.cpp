@@ -336,19 +336,21 @@ void installRowHooks(TDM1& dm) {
     each({"PanTop_Query1", "PanTop_Sae_Query1", "PanTop_SAEGUM_Query1", "Geun_PanTop_Query2",
           "PanTop_Save_Query1", "PanTop_JunPu_Query1"},
          [&](Dataset& ds) {
-             ds.afterInsert = afterInsert([&dm](Dataset& d) { newHeader(dm, d); });
+             ds.setAfterInsert(afterInsert([&dm](Dataset& d) { newHeader(dm, d); }));
          });
     each({"Pay_Query1"}, [&](Dataset& ds) {
-        ds.afterInsert = afterInsert([&dm](Dataset& d) { newMoneyBookHeader(dm, d); });
+        ds.setAfterInsert(afterInsert([&dm](Dataset& d) { newMoneyBookHeader(dm, d); }));
     });
     each({"PanTop_Query1", "Pay_Query1", "Geun_PanTop_Query2", "PanTop_JunPu_Query1"},
-         [](Dataset& ds) { ds.beforePost = headerBeforePost; });
+         [](Dataset& ds) { ds.setBeforePost(headerBeforePost); });
     each({"SaeBu_Query1", "SaeBu_Save_Query1", "SaeBu_Save_Query11", "EJun_Sae_Query1",
           "SaeBu_Sum_Query1", "Geun_SaeBu_Query2"},
-         [&](Dataset& ds) { ds.afterInsert = afterInsert([&dm](Dataset& d) { newLine(dm, d); }); });
+         [&](Dataset& ds) {
+             ds.setAfterInsert(afterInsert([&dm](Dataset& d) { newLine(dm, d); }));
+         });
     each({"SaeBu_Query1", "SaeBu_Save_Query1", "SaeBu_Save_Query11", "EJun_Sae_Query1",
           "SaeBu_Sum_Query1"},
-         [](Dataset& ds) { ds.beforePost = stamp; });
+         [](Dataset& ds) { ds.setBeforePost(stamp); });
     each({"PanTop_Query1", "PanTop_SAEGUM_Query1", "Geun_PanTop_Query2", "PanTop_JunPu_Query1",
           "Temp_Message_Query1"},
          [](Dataset& ds) { applySlipHeaderFormats(ds); });
@@ -356,14 +358,14 @@ void installRowHooks(TDM1& dm) {
 
     // Customers and products.
     each({"Go_Query1"}, [&](Dataset& ds) {
-        ds.afterInsert = afterInsert([&dm](Dataset& d) { newCustomer(dm, d); });
-        ds.beforePost = customerBeforePost;
+        ds.setAfterInsert(afterInsert([&dm](Dataset& d) { newCustomer(dm, d); }));
+        ds.setBeforePost(customerBeforePost);
     });
-    each({"Go_Query2"}, [](Dataset& ds) { ds.beforePost = stamp; });
+    each({"Go_Query2"}, [](Dataset& ds) { ds.setBeforePost(stamp); });
     each({"Jae_Q1", "Jae_Q2"}, [&](Dataset& ds) {
-        ds.afterInsert = afterInsert([&dm](Dataset& d) { newProduct(dm, d); });
-        ds.beforePost = productBeforePost;
-        ds.writeUpdate = productWriteChanges;
+        ds.setAfterInsert(afterInsert([&dm](Dataset& d) { newProduct(dm, d); }));
+        ds.setBeforePost(productBeforePost);
+        ds.setWriteUpdate(productWriteChanges);
     });
 
     // Code tables: the key from the counter of the table and nothing else.
@@ -395,22 +397,23 @@ void installRowHooks(TDM1& dm) {
         each({k.dataset}, [&](Dataset& ds) {
             const char* key = k.key;
             const char* counter = k.counter;
-            ds.afterInsert = afterInsert([key, counter](Dataset& d) { takeKey(d, key, counter); });
+            ds.setAfterInsert(
+                afterInsert([key, counter](Dataset& d) { takeKey(d, key, counter); }));
         });
     each({"SG_History_Q"}, [&](Dataset& ds) {
-        ds.afterInsert = afterInsert([](Dataset& d) {
+        ds.setAfterInsert(afterInsert([](Dataset& d) {
             takeKey(d, "TOP_SG_HISTORY_COUNT", "TOP_SG_HISTORY");
             zero(d, {"TOP_SG_PANMAE_TOP_COUNT", "TOP_SG_SAEGUM_PRINT_INT"});
-        });
+        }));
     });
 
     // Users: a row without an ID is not stored.
     each({"ID_Pass_Query2"}, [&](Dataset& ds) {
-        ds.afterInsert = afterInsert(newUser);
-        ds.allowPost = [](Dataset& d) {
+        ds.setAfterInsert(afterInsert(newUser));
+        ds.setAllowPost([](Dataset& d) {
             return !d.hasField(QStringLiteral("ID")) ||
                    !d.text(QStringLiteral("ID")).trimmed().isEmpty();
-        };
+        });
     });
 }
 

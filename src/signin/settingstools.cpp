@@ -264,8 +264,8 @@ int recalculatePrices(TDM1& dm, const PriceRule& rule) {
             "ORDER BY JAEGUBUNK1_S, JAEPUMNAME, GUGAEK, COLOR"));
         products.setParam(QStringLiteral("A_JAE_STOP"), QStringLiteral("사용"));
         if (shared) {
-            products.beforePost = shared->beforePost;
-            products.writeUpdate = shared->writeUpdate;
+            products.setBeforePost(shared->beforePost());
+            products.setWriteUpdate(shared->writeUpdate());
         }
         products.setTransaction(&tr);
         products.open();
