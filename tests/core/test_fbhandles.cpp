@@ -39,42 +39,60 @@ TEST(FirebirdHandles, TenThousandFailuresLeaveMemoryAndServerStatementsFlat) {
     test::TestDb t;
     db::Connection& conn = t.conn();
     conn.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, 'a')");
+    const int rows = conn.scalar("SELECT COUNT(*) FROM GOGAEK").toInt();
     const QString memo = QString(3000, QChar(0xAC00));  // a blob of 6,000 bytes
     const QString unencodable = QStringLiteral("메모 😀");
+    // One transaction takes the failures, as a user's edit session would; a
+    // failed statement leaves it usable.
+    auto tr = conn.begin();
 
     struct Case {
         const char* name;
-        std::function<void(int)> fail;  // one failing statement
+        std::function<bool()> fails;  // one statement; true when it failed as expected
     };
     const std::vector<Case> cases = {
         {"unique key",
-         [&](int i) {
-             EXPECT_THROW(conn.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, ?)",
-                                       {1, QStringLiteral("b%1").arg(i)}),
-                          db::UniqueKeyError);
+         [&] {
+             try {
+                 conn.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, 'b')", {},
+                              tr.get());
+             } catch (const db::UniqueKeyError&) {
+                 return true;
+             }
+             return false;
          }},
         {"blob written, then the row refused",
-         [&](int) {
-             EXPECT_THROW(
-                 conn.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, MEMOTOP) VALUES (?, ?)", {1, memo}),
-                 db::UniqueKeyError);
+         [&] {
+             try {
+                 conn.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, MEMOTOP) VALUES (1, ?)", {memo},
+                              tr.get());
+             } catch (const db::UniqueKeyError&) {
+                 return true;
+             }
+             return false;
          }},
         {"blob that has no cp949 form",
-         [&](int) {
-             EXPECT_THROW(conn.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, MEMOTOP) VALUES (?, ?)",
-                                       {2, unencodable}),
-                          codec::EncodingError);
+         [&] {
+             try {
+                 conn.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, MEMOTOP) VALUES (1, ?)",
+                              {unencodable}, tr.get());
+             } catch (const codec::EncodingError&) {
+                 return true;
+             }
+             return false;
          }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        for (int i = 0; i < 500; ++i) c.fail(i);  // caches and pools reach their size
+        int unexpected = 0;
+        for (int i = 0; i < 200; ++i) unexpected += !c.fails();  // caches and pools fill up
         const long before = residentKb();
         const int statementsBefore = serverStatements(conn);
-        for (int i = 0; i < 10000; ++i) c.fail(i);
+        for (int i = 0; i < 10000; ++i) unexpected += !c.fails();
         const long grown = residentKb() - before;
+        EXPECT_EQ(unexpected, 0);
         EXPECT_LT(grown, 1024) << grown << " kB more after 10,000 failures";
         EXPECT_EQ(serverStatements(conn), statementsBefore);
     }
-    EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM GOGAEK").toInt(), 1);
+    EXPECT_EQ(conn.scalar("SELECT COUNT(*) FROM GOGAEK", {}, tr.get()).toInt(), rows);
 }
