@@ -77,9 +77,21 @@ bool IniFile::readBool(const QString& section, const QString& key, bool def) con
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
+    writeStrings(section, {{key, value}});
+}
+
+void IniFile::writeStrings(const QString& section,
+                           const QList<std::pair<QString, QString>>& values) {
     // Refuse text without a cp949 form before anything changes.
-    codec::toCp949(key, key);
-    codec::toCp949(value, key);
+    for (const auto& [key, value] : values) {
+        codec::toCp949(key, key);
+        codec::toCp949(value, key);
+    }
+    for (const auto& [key, value] : values) put(section, key, value);
+    save();
+}
+
+void IniFile::put(const QString& section, const QString& key, const QString& value) {
     Section* s = find(section);
     if (!s) {
         sections_.push_back({section, {}});
@@ -93,7 +105,6 @@ void IniFile::writeString(const QString& section, const QString& key, const QStr
             break;
         }
     if (!done) s->entries.push_back({key, value});
-    save();
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {

@@ -2,7 +2,9 @@
 // INI files as the users' PCs hold them: cp949 text, Korean section and key
 // names, case-insensitive lookups, order kept. Every write is saved at once.
 #include <QString>
+#include <QList>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace vimbo {
@@ -20,6 +22,8 @@ public:
     void writeString(const QString& section, const QString& key, const QString& value);
     void writeInteger(const QString& section, const QString& key, int value);
     void writeBool(const QString& section, const QString& key, bool value);
+    // Several keys of one section, saved once.
+    void writeStrings(const QString& section, const QList<std::pair<QString, QString>>& values);
 
     bool sectionExists(const QString& section) const;
     bool valueExists(const QString& section, const QString& key) const;
@@ -42,6 +46,7 @@ private:
     };
     const Section* find(const QString& section) const;
     Section* find(const QString& section);
+    void put(const QString& section, const QString& key, const QString& value);
     void save() const;
 
     QString path_;

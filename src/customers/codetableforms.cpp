@@ -16,6 +16,7 @@
 #include "core/dberror.h"
 #include "core/dm1.h"
 #include "core/messages.h"
+#include "core/ui/gridlayout.h"
 #include "customers/formkit.h"
 
 namespace vimbo::customers {
@@ -121,6 +122,8 @@ CodeTableForm::CodeTableForm(const CodeTable& table, const QString& formName,
     connect(RzBitBtn6, &QPushButton::clicked, this, [this] { RzBitBtn6Click(); });
 }
 
+CodeTableForm::~CodeTableForm() { ui::Grid_Layout_Save(this); }
+
 void CodeTableForm::RzBitBtn1Click() {
     try {
         appendCodeRow(*ds_, table_);
@@ -201,6 +204,7 @@ OrderedCodeTableForm::OrderedCodeTableForm(const CodeTable& table, const QString
     if (readUserCaptions) applyUserCaptions(this, form_);
     enableCaptionEditing(k_G1_GO_JIYEG, form_);
     resize(360, 480);
+    ui::Grid_Layout_Load(this);
 }
 
 void OrderedCodeTableForm::RzBitBtn5Click() {
@@ -309,6 +313,7 @@ TJikWon_Form::TJikWon_Form(QWidget* parent)
     }
     Caption_List_Button1Click();
     resize(520, 560);
+    ui::Grid_Layout_Load(this);
 }
 
 void TJikWon_Form::Caption_List_Button1Click() { applyUserCaptions(this, form_); }

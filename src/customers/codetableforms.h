@@ -36,6 +36,8 @@ class CodeTableForm : public QDialog {
     QLineEdit* RzDBEdit1;  // the name field
     QPushButton *RzBitBtn1, *RzBitBtn2, *RzBitBtn3, *RzBitBtn4, *RzBitBtn6;
 
+    ~CodeTableForm() override;
+
   protected:
     CodeTableForm(const CodeTable& table, const QString& formName, const QString& caption,
                   const QString& heading, QWidget* parent);

@@ -15,6 +15,7 @@
 #include "core/dataset.h"
 #include "core/dm1.h"
 #include "core/messages.h"
+#include "core/ui/gridlayout.h"
 #include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
 #include "customers/customersearch.h"
@@ -182,9 +183,10 @@ TGoGaek_Dong_Form::TGoGaek_Dong_Form(QWidget* parent) : QDialog(parent) {
 
     resize(800, 450);
     restoreWindowSize(this, QStringLiteral("GoGaek_Dong_Form"));
+    ui::Grid_Layout_Load(this);
 }
 
-TGoGaek_Dong_Form::~TGoGaek_Dong_Form() = default;
+TGoGaek_Dong_Form::~TGoGaek_Dong_Form() { ui::Grid_Layout_Save(this); }
 
 int TGoGaek_Dong_Form::RzBitBtn4Click() {
     const QString text = similarNameText(Go_RzEdit1->text());
@@ -262,9 +264,10 @@ TGoGaek_Dong_2_Form::TGoGaek_Dong_2_Form(QWidget* parent) : QDialog(parent) {
 
     resize(800, 450);
     restoreWindowSize(this, QStringLiteral("GoGaek_Dong_Form2"));
+    ui::Grid_Layout_Load(this);
 }
 
-TGoGaek_Dong_2_Form::~TGoGaek_Dong_2_Form() = default;
+TGoGaek_Dong_2_Form::~TGoGaek_Dong_2_Form() { ui::Grid_Layout_Save(this); }
 
 void TGoGaek_Dong_2_Form::RzBitBtn1Click() {
     setWindowTitle(QStringLiteral("선택"));

@@ -292,7 +292,7 @@ TEST(MainWindow, ItemsWithoutTheirWindowAreDisabledWithATooltip) {
     TMain_Form mf;
     signIn(mf, t.conn());
     mf.refreshAvailability();
-    for (const char* name : {"N21", "N61", "N62", "MenuItem3", "N36"}) {
+    for (const char* name : {"N21", "N61", "N62", "MenuItem3"}) {
         QAction* a = mf.actionNamed(QString::fromLatin1(name));
         ASSERT_NE(a, nullptr) << name;
         if (windowRegistered(QStringLiteral("Main_JaePum_Form"))) continue;
@@ -300,6 +300,7 @@ TEST(MainWindow, ItemsWithoutTheirWindowAreDisabledWithATooltip) {
         EXPECT_EQ(a->toolTip(), TMain_Form::kNotAvailable) << name;
     }
     EXPECT_TRUE(mf.actionNamed(QStringLiteral("MenuItem14"))->isEnabled());
+    EXPECT_TRUE(mf.actionNamed(QStringLiteral("N36"))->isEnabled());  // needs no window
     // A window registered later switches its item on.
     registerWindow(QStringLiteral("TJaePum_BuLu_Form"),
                    [](QWidget*, const QVariantMap&) -> QWidget* { return nullptr; });

@@ -27,6 +27,7 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/ui/windowshell.h"
+#include "core/ui/gridlayout.h"
 #include "core/windowregistry.h"
 #include "ui_mainform.h"
 
@@ -452,6 +453,7 @@ void TMain_Form::FormCreate(const QStringList& arguments) {
         !Config_Ini().readString(QStringLiteral("업체"), QStringLiteral("검색중복")).isEmpty();
 
     S_Timer->start();
+    ui::Grid_Layout_Load(this);
 }
 
 void TMain_Form::pickColorScheme() {

@@ -162,6 +162,7 @@ class TMain_Form : public QMainWindow {
     void N59Click();
     void N28Click();
     void N96Click();
+    void N36Click();  // grid layouts back to their design
     void Pro1Click();
     void PlusData1Click();
     void N64Click();

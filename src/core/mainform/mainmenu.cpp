@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +31,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/stock/stockhandlers.h"
+#include "core/ui/gridlayout.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
@@ -157,7 +160,8 @@ const MenuDef kMenu[] = {
     {"N23", "N28", "통장계정 기초항목 [계정]", "", 5, &TMain_Form::N28Click,
      "Main_Pay_Form|TPay_Bank_Form", false},
 
-    {"N81", "N36", "그리드(제목줄)부분 기본설정으로 복구하기", "", 0, nullptr, kNotBuilt, false},
+    {"N81", "N36", "그리드(제목줄)부분 기본설정으로 복구하기", "", 0, &TMain_Form::N36Click, "",
+     false},
     {"N81", "UpDate1", "프로그램 다시 다운받기 (UpDate)", "", 0, &TMain_Form::UpDate1Click, "", false},
     {"N81", "N87", nullptr, nullptr, 0, nullptr, nullptr, false},
     {"N81", "N96", "자료 초기화 및 부분삭제", "", 0, &TMain_Form::N96Click, "TData_Cho_Form",
@@ -559,6 +563,17 @@ void TMain_Form::N59Click() {
 void TMain_Form::N28Click() {
     RzBitBtn6Click();
     RzBitBtn36Click();
+}
+
+void TMain_Form::N36Click() {
+    const QString file = ui::gridLayoutFile();
+    if (!QFileInfo::exists(file)) return;
+    // The sub-screens store their layouts while they are destroyed: all of
+    // them, the deferred ones too, before the file goes.
+    SubForm_Close_Button1Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QFile::remove(file);
+    ui::showMessage(QStringLiteral("그리드부분, 기본값으로 복구했습니다."));
 }
 
 void TMain_Form::N96Click() {

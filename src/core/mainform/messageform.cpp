@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/windowregistry.h"
+#include "core/ui/gridlayout.h"
 
 namespace vimbo {
 
@@ -65,8 +66,11 @@ TMessage_Form::TMessage_Form(QWidget* parent) : QDialog(parent) {
             TOP_dbgd->setModel(model_);
         }
     }
+    ui::Grid_Layout_Load(this);
     RzBitBtn2Click();
 }
+
+TMessage_Form::~TMessage_Form() { ui::Grid_Layout_Save(this); }
 
 int TMessage_Form::rowCount() const { return model_ ? model_->rowCount() : 0; }
 

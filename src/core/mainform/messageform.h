@@ -18,6 +18,7 @@ class TMessage_Form : public QDialog {
     Q_OBJECT
   public:
     explicit TMessage_Form(QWidget* parent = nullptr);
+    ~TMessage_Form() override;
 
     // 다시보기 and every change of the radio group.
     void RzBitBtn2Click();

@@ -12,6 +12,8 @@ namespace {
 
 const char* const kPanel = "SUB_RzPanel1";
 const char* const kOwner = "subScreenPanel";
+// On the panel: its window (grid layouts leave another window's panel out).
+const char* const kPanelOwner = "subScreenOwner";
 
 // Keeps the panel the size of a host without a layout.
 class FillHost : public QObject {
@@ -44,6 +46,7 @@ QWidget* embedSubScreen(QWidget* window, QWidget* host) {
     auto* panel = window->findChild<QWidget*>(QString::fromLatin1(kPanel));
     if (!panel) return nullptr;
     window->setProperty(kOwner, QVariant::fromValue(static_cast<QObject*>(panel)));
+    panel->setProperty(kPanelOwner, QVariant::fromValue(static_cast<QObject*>(window)));
     panel->setParent(host);
     if (QLayout* l = host->layout())
         l->addWidget(panel);

@@ -34,6 +34,7 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/windowshell.h"
@@ -313,7 +314,8 @@ TMain_GoGaek_Form::TMain_GoGaek_Form(HubMode mode, QWidget* parent)
 }
 
 TMain_GoGaek_Form::~TMain_GoGaek_Form() {
-    // Grid layouts are kept by the layout store once it exists.
+    // The content panel may still be shown in the main window: its grids count.
+    ui::Grid_Layout_Save(this);
     GG_Time->stop();
     if (DM1) {
         DM1->slipLinesReload = nullptr;
@@ -601,6 +603,7 @@ void TMain_GoGaek_Form::fillPanel(QFrame* panel) {
 // ---- creation ---------------------------------------------------------------------
 
 void TMain_GoGaek_Form::FormCreate() {
+    ui::Grid_Layout_Load(this);
     RzPanel34->setAutoFillBackground(true);
     bt_HDP->setPalette(RzPanel34->palette());
     RzBitBtn22_1_JCHE->setPalette(QPalette(QColor(231, 231, 231)));

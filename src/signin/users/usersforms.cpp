@@ -21,6 +21,7 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/gridlayout.h"
 #include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
 #include "signin/users/hostedadminform.h"
@@ -135,6 +136,8 @@ QVariant UsersModel::headerData(int section, Qt::Orientation o, int role) const 
     static const QStringList titles{"사용자-ID", "사용자명", "비밀번호", "전표관리",
                                     "업체관리",  "상품관리", "세금관리", "자료집계",
                                     "금전관리",  "일일원장", "관리권한"};
+    // The field name keys the grid's stored column layout.
+    if (o == Qt::Horizontal && role == Qt::UserRole) return fields().value(section);
     if (role != Qt::DisplayRole) return {};
     if (o == Qt::Horizontal) return titles.value(section);
     return {};
@@ -315,7 +318,10 @@ TPass_ToTal_2_Form::TPass_ToTal_2_Form(TDM1& dm, QWidget* parent) : QDialog(pare
     v->addWidget(note3);
     v->addLayout(row);
     resize(900, 480);
+    ui::Grid_Layout_Load(this);
 }
+
+TPass_ToTal_2_Form::~TPass_ToTal_2_Form() { ui::Grid_Layout_Save(this); }
 
 void TPass_ToTal_2_Form::RzBitBtn1Click() {
     db::Dataset& me = *dm_.dataset(QStringLiteral("ID_Pass_Query1"));

@@ -61,6 +61,7 @@ class TPass_ToTal_2_Form : public QDialog {
     Q_OBJECT
   public:
     TPass_ToTal_2_Form(TDM1& dm, QWidget* parent = nullptr);
+    ~TPass_ToTal_2_Form() override;
 
     void RzBitBtn1Click();   // save
     void RzBitBtn6Click();   // close
