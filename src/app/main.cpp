@@ -20,6 +20,7 @@
 #include "core/programfolder.h"
 #include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
+#include "core/mainform/captionform.h"
 #include "customers/hub/registerhub.h"
 #include "customers/registercustomers.h"
 #include "products/windows/registerproducts.h"
@@ -114,6 +115,7 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationDisplayName(QStringLiteral("Vimbo_22"));
     signin::installMainFormServices();
     registerCoreWindows();
+    registerCaptionWindow();
     signin::registerSigninWindows();
     customers::registerCustomerWindows();
     customers::registerHubWindows();

@@ -309,6 +309,8 @@ void Dataset::setValue(const QString& field, const QVariant& v) {
 
 void Dataset::setDisplayFormat(const QString& field, const QString& format) { formats_[field.toUpper()] = format; }
 QString Dataset::displayFormat(const QString& field) const { return formats_.value(field.toUpper()); }
+void Dataset::setDisplayLabel(const QString& field, const QString& label) { labels_[field.toUpper()] = label; }
+QString Dataset::displayLabel(const QString& field) const { return labels_.value(field.toUpper()); }
 
 QString Dataset::displayText(const QString& field) const {
     return fmt::formatValue(value(field), displayFormat(field));

@@ -103,6 +103,9 @@ public:
 
     void setDisplayFormat(const QString& field, const QString& format);
     QString displayFormat(const QString& field) const;
+    // The name a field is shown under (empty: its own name).
+    void setDisplayLabel(const QString& field, const QString& label);
+    QString displayLabel(const QString& field) const;
     QString displayText(const QString& field) const;
     QString displayTextAt(int row, int column) const;
 
@@ -180,6 +183,7 @@ private:
     int insertAt_ = -1;
     bool eof_ = true, bof_ = true;
     QHash<QString, QString> formats_;
+    QHash<QString, QString> labels_;
     mutable QStringList tableColumns_;
 };
 

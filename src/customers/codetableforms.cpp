@@ -17,6 +17,7 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/ui/gridlayout.h"
+#include "core/ui/captions.h"
 #include "customers/formkit.h"
 
 namespace vimbo::customers {
@@ -201,8 +202,8 @@ OrderedCodeTableForm::OrderedCodeTableForm(const CodeTable& table, const QString
     connect(RzBitBtn5, &QPushButton::clicked, this, [this] { RzBitBtn5Click(); });
     connect(RzBitBtn7, &QPushButton::clicked, this, [this] { RzBitBtn7Click(); });
     new EnterAdds(RzDBEdit1, [this] { RzBitBtn1Click(); });
-    if (readUserCaptions) applyUserCaptions(this, form_);
-    enableCaptionEditing(k_G1_GO_JIYEG, form_);
+    if (readUserCaptions) ui::applyUserCaptions(this);
+    ui::enableCaptionEditing(k_G1_GO_JIYEG);
     resize(360, 480);
     ui::Grid_Layout_Load(this);
 }
@@ -272,7 +273,7 @@ TJikWon_Form::TJikWon_Form(QWidget* parent)
         fields_->addWidget(labels[i], i, 0);
         fields_->addWidget(edits[i], i, 1);
         binder_->bindText(edits[i], QString::fromLatin1(columns[i]));
-        enableCaptionEditing(labels[i], form_);
+        ui::enableCaptionEditing(labels[i]);
     }
     installFieldNavigation({RzDBEdit1, RzDBEdit2, RzDBEdit3}, false);
     new EnterAdds(RzDBEdit4, [this] { RzBitBtn1Click(); });
@@ -316,7 +317,7 @@ TJikWon_Form::TJikWon_Form(QWidget* parent)
     ui::Grid_Layout_Load(this);
 }
 
-void TJikWon_Form::Caption_List_Button1Click() { applyUserCaptions(this, form_); }
+void TJikWon_Form::Caption_List_Button1Click() { ui::applyUserCaptions(this); }
 
 void TJikWon_Form::RzBitBtn5Click() {
     try {

@@ -258,34 +258,7 @@ void FieldBinder::write(Binding& b, const QVariant& value) {
 // Captions
 
 namespace {
-IniFile userIni() { return IniFile(ProgramFolder::path() + QStringLiteral("VOSK_User.INI")); }
 IniFile configIni() { return IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI")); }
-
-class CaptionEditFilter : public QObject {
-  public:
-    CaptionEditFilter(QLabel* label, QString section)
-        : QObject(label), label_(label), section_(std::move(section)) {}
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o == label_ && e->type() == QEvent::MouseButtonDblClick) {
-            edit();
-            return true;
-        }
-        return false;
-    }
-
-  private:
-    void edit() {
-        if (!windowRegistered(QStringLiteral("TCaption_Form"))) return;
-        QWidget* w = openWindow(QStringLiteral("TCaption_Form"), label_->window(),
-                                {{QStringLiteral("section"), section_},
-                                 {QStringLiteral("key"), label_->objectName()},
-                                 {QStringLiteral("caption"), label_->text()}});
-        ui::execModal(w);
-        label_->setText(userIni().readString(section_, label_->objectName(), label_->text()));
-    }
-    QLabel* label_;
-    QString section_;
-};
 
 class NavigationFilter : public QObject {
   public:
@@ -346,18 +319,6 @@ class HoverFilter : public QObject {
     bool blue_;
 };
 }  // namespace
-
-void applyUserCaptions(QWidget* form, const QString& section) {
-    const IniFile ini = userIni();
-    if (!ini.sectionExists(section)) return;
-    for (QLabel* l : form->findChildren<QLabel*>())
-        if (!l->objectName().isEmpty())
-            l->setText(ini.readString(section, l->objectName(), l->text()));
-}
-
-void enableCaptionEditing(QLabel* label, const QString& section) {
-    label->installEventFilter(new CaptionEditFilter(label, section));
-}
 
 void installFieldNavigation(const QList<QWidget*>& fields, bool arrows) {
     if (fields.isEmpty()) return;

@@ -1,7 +1,6 @@
 #pragma once
 // Small window helpers of the customer windows: data-aware fields over a
-// dataset, label captions from VOSK_User.INI, Enter / arrow navigation, hover
-// emphasis, window sizes kept in VOSK_CONFIG.INI, a combo box that announces
+// dataset, Enter / arrow navigation, hover emphasis, window sizes kept in VOSK_CONFIG.INI, a combo box that announces
 // its drop-down, and a grid bound to a dataset's current row.
 #include <QComboBox>
 #include <QHash>
@@ -84,14 +83,6 @@ class FieldBinder : public QObject {
     bool loading_ = false;
     QWidget* writing_ = nullptr;
 };
-
-// Sets every named label of form to its caption in VOSK_User.INI (section =
-// the window's name, key = the label's name), keeping the designed caption
-// when none is stored.
-void applyUserCaptions(QWidget* form, const QString& section);
-// A double-click on the label opens the caption editor (TCaption_Form, when
-// registered) and shows the caption it stored.
-void enableCaptionEditing(QLabel* label, const QString& section);
 
 // Enter moves to the next field, Up and Down to the previous or next one.
 // Widgets that handle Enter themselves are left out by the caller.

@@ -20,6 +20,7 @@
 #include "customers/codetables.h"
 #include "customers/customerhub.h"
 #include "customers/customerrecord.h"
+#include "core/ui/captions.h"
 #include "customers/formkit.h"
 #include "ui_gogaekform2.h"
 
@@ -204,9 +205,9 @@ TGoGaek_Form_2::TGoGaek_Form_2(QWidget* parent) : QDialog(parent), ui(new Ui::Go
     installHoverEmphasis(ui->Save_Append_RzBitBtn1, true);
     installHoverEmphasis(ui->Save_Close_RzBitBtn1, true);
 
-    applyUserCaptions(this, kForm);
+    ui::applyUserCaptions(this);
     for (QLabel* l : findChildren<QLabel*>())
-        if (l->objectName().startsWith(QStringLiteral("k_"))) enableCaptionEditing(l, kForm);
+        if (l->objectName().startsWith(QStringLiteral("k_"))) ui::enableCaptionEditing(l);
 
     bindGrid(
         ui->sub_Go_dbgd, subGo_,

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "customers/customerhub.h"
 #include "customers/customersearch.h"
+#include "core/ui/captions.h"
 #include "customers/formkit.h"
 #include "ui_gosearchform.h"
 
@@ -65,11 +66,11 @@ TGo_Search_Form::TGo_Search_Form(QWidget* parent) : QDialog(parent), ui(new Ui::
     installHoverEmphasis(ui->RzBitBtn1, true);
     installHoverEmphasis(ui->RzBitBtn2, true);
     installHoverEmphasis(ui->RzBitBtn3, false);
-    applyUserCaptions(this, kForm);
+    ui::applyUserCaptions(this);
     for (QLabel* l : findChildren<QLabel*>())
         if (l->objectName().startsWith(QStringLiteral("RzLabel")) &&
             l->objectName() != QStringLiteral("RzLabel_Top_1"))
-            enableCaptionEditing(l, kForm);
+            ui::enableCaptionEditing(l);
 }
 
 TGo_Search_Form::~TGo_Search_Form() { delete ui; }

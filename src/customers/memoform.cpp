@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/programfolder.h"
+#include "core/ui/captions.h"
 #include "core/ui/kccxgrid.h"
 #include "customers/customerhub.h"
 #include "customers/formkit.h"
@@ -85,7 +86,7 @@ void TGoGaek_Memo_Form::FormCreate() {
     Caption_List_Button1Click();
 }
 
-void TGoGaek_Memo_Form::Caption_List_Button1Click() { applyUserCaptions(this, objectName()); }
+void TGoGaek_Memo_Form::Caption_List_Button1Click() { ui::applyUserCaptions(this); }
 
 void TGoGaek_Memo_Form::k_G1_PANMAEDATEDblClick(QWidget* label) {
     // The main window's caption editor refuses users who are not administrators.

@@ -31,6 +31,9 @@ class DownloadRun;
 namespace startup {
 struct InstallerRow;
 }
+namespace db {
+class Dataset;
+}
 
 class TMain_Form : public QMainWindow {
     Q_OBJECT
@@ -176,8 +179,10 @@ class TMain_Form : public QMainWindow {
     void Main_Button2Click(QWidget* sender);
     void bt_JPSSMouseEnter(QWidget* sender);
     void bt_JPSSMouseLeave(QWidget* sender);
-    // The caption editor's entry for a label.
-    void Caption_Button1Click(QWidget* label);
+    // The caption editor's entry for a label (administrators only). True when
+    // the editor ran: the caller then shows Caption_Edit_Result on the label.
+    bool Caption_Button1Click(QWidget* label);
+    QString Caption_Edit_Result;
     // Keys forwarded to the embedded sub-screen; true when used.
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
 
@@ -204,6 +209,8 @@ class TMain_Form : public QMainWindow {
     void SaeGum_Temp_PrintClick();
     void SaeGum_P_List_Temp_PrintClick();
     void RzBitBtn30Click();
+    // The first n fields of a dataset to a new workbook, opened for the user.
+    void excelConv_2(db::Dataset* dataset, int n);
 
     // Menu items and toolbar buttons whose window is not built yet are
     // disabled with this tooltip; the check runs again when a menu opens.
@@ -302,7 +309,7 @@ struct MainFormServices {
     std::function<QString()> systemIniPath;
     // Opens a web page with the desktop's browser.
     std::function<bool(const QString&)> openUrl;
-    // Opens a file with the desktop's default program.
+    // Opens a file with the desktop's program; false when none could.
     std::function<bool(const QString&)> openFile;
     // Self-update check with the program version and the download path.
     // Returns true when a newer copy was started and this one must end.

@@ -667,23 +667,25 @@ void TMain_Form::bt_JPSSMouseLeave(QWidget* sender) {
     sender->setFont(f);
 }
 
-void TMain_Form::Caption_Button1Click(QWidget* label) {
+bool TMain_Form::Caption_Button1Click(QWidget* label) {
     if (!administrator()) {
         ui::showMessage(QStringLiteral("[ 관리자용 ] 관리자만 캡션부분을 수정할수 있습니다."),
                         QStringLiteral("관리자용"));
-        return;
+        return false;
     }
-    if (!label || !windowRegistered(QStringLiteral("TCaption_Form"))) return;
-    QWidget* front = QApplication::activeWindow();
+    if (!label || !windowRegistered(QStringLiteral("TCaption_Form"))) return false;
     QString text;
     if (auto* l = qobject_cast<QLabel*>(label))
         text = l->text();
     else
         text = label->property("text").toString();
+    Caption_Edit_Result = text;
+    // The label's own window is the one in front: the label was just clicked.
     showModal(QStringLiteral("TCaption_Form"),
               {{QStringLiteral("text"), text},
                {QStringLiteral("labelName"), label->objectName()},
-               {QStringLiteral("formName"), front ? front->objectName() : QString()}});
+               {QStringLiteral("formName"), label->window()->objectName()}});
+    return true;
 }
 
 bool TMain_Form::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {

@@ -20,13 +20,13 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/subscreen.h"
 
 namespace vimbo::ui {
 
 namespace {
 
 // Set by embedSubScreen on a window's content panel: the window that owns it.
-const char* const kPanelProperty = "subScreenPanel";
 const char* const kPanelOwner = "subScreenOwner";
 const QString kCompactExempt = QStringLiteral("ehDG_JP");
 
@@ -267,8 +267,7 @@ QList<QTableView*> dataGrids(QWidget* window) {
     QList<QTableView*> out;
     if (!window) return out;
     QList<QWidget*> roots{window};
-    if (auto* panel = qobject_cast<QWidget*>(window->property(kPanelProperty).value<QObject*>()))
-        if (!window->isAncestorOf(panel)) roots << panel;
+    if (QWidget* panel = movedPanel(window)) roots << panel;
     for (QWidget* root : roots)
         for (QTableView* v : root->findChildren<QTableView*>())
             if (!gridName(v).isEmpty() && ownedBy(v, root, window)) out << v;

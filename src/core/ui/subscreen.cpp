@@ -57,6 +57,12 @@ QWidget* embedSubScreen(QWidget* window, QWidget* host) {
     return panel;
 }
 
+QWidget* movedPanel(QWidget* window) {
+    if (!window) return nullptr;
+    auto* panel = qobject_cast<QWidget*>(window->property(kOwner).value<QObject*>());
+    return panel && !window->isAncestorOf(panel) ? panel : nullptr;
+}
+
 void releaseSubScreen(QWidget* window) {
     if (!window) return;
     auto* panel = qobject_cast<QWidget*>(window->property(kOwner).value<QObject*>());

@@ -10,5 +10,7 @@ namespace vimbo::ui {
 QWidget* embedSubScreen(QWidget* window, QWidget* host);
 // Moves the panel back onto its window (when the window closes).
 void releaseSubScreen(QWidget* window);
+// The window's panel while it is shown in another window, else nullptr.
+QWidget* movedPanel(QWidget* window);
 
 }  // namespace vimbo::ui

@@ -34,6 +34,8 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/captions.h"
+#include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/subscreen.h"
@@ -364,7 +366,7 @@ void TMain_GoGaek_Form::buildUi() {
     RzBitBtn37 = u.RzBitBtn37;
     RzBitBtn3 = u.RzBitBtn3;
     connect(RzBitBtn5, &QPushButton::clicked, this,
-            [this] { runCommand(QStringLiteral("RzBitBtn5Click"), false); });
+            [this] { RzBitBtn5Click(); });
     connect(RzBitBtn37, &QPushButton::clicked, this,
             [this] { runCommand(QStringLiteral("RzBitBtn37Click"), false); });
     connect(RzBitBtn3, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn3Click);
@@ -577,7 +579,7 @@ QLabel* TMain_GoGaek_Form::customerField(QWidget* panel, const char* group, cons
         valueName = QStringLiteral("RzDBLabel8");
     auto* val = panel->findChild<QLabel*>(valueName);
     Q_ASSERT(cap && val);
-    enableCaptionEditing(cap, kFormName);
+    ui::enableCaptionEditing(cap);
     customerLabels_ << qMakePair(val, name);
     return val;
 }
@@ -636,8 +638,7 @@ void TMain_GoGaek_Form::FormCreate() {
 }
 
 void TMain_GoGaek_Form::Caption_List_Button1Click() {
-    applyUserCaptions(this, kFormName);
-    if (SUB_RzPanel1->parentWidget() != this) applyUserCaptions(SUB_RzPanel1, kFormName);
+    ui::applyUserCaptions(this);  // the panel too, wherever it is shown
 }
 
 TMain_GoGaek_Form* TMain_GoGaek_Form::openHub(HubMode mode, QWidget* parent) {
@@ -1109,6 +1110,15 @@ void TMain_GoGaek_Form::slipRowChanged() {
         }
     }
     pn_Memo->setVisible(memo);
+}
+
+void TMain_GoGaek_Form::RzBitBtn5Click() {
+    // The list holds every row it fetched: exporting needs no further fetch.
+    if (!go_->isOpen() || go_->isEmpty()) {
+        ui::showMessage(QStringLiteral("[ 자료없음 ] 자료가 없습니다..."), QStringLiteral("엑셀불가"));
+        return;
+    }
+    ui::Grid_To_Excel(GG_dbgd);
 }
 
 // ---- closing ----------------------------------------------------------------------

@@ -98,6 +98,7 @@ class TMain_GoGaek_Form : public QWidget {
     void RzBitBtn34Click() { runCommand(QStringLiteral("RzBitBtn34Click"), true); }  // 전표수정
     void RzBitBtn35Click() { runCommand(QStringLiteral("RzBitBtn35Click"), true); }  // 전표삭제
     void RzBitBtn45Click() { runCommand(QStringLiteral("RzBitBtn45Click"), false); }  // find slip
+    void RzBitBtn5Click();  // 엑셀전환: the listed customers to a workbook
 
   public:
     // Function keys of the window's own key preview; true when the key was used.

@@ -1,0 +1,61 @@
+#pragma once
+// A new .xlsx workbook with one sheet "Sheet1", written row by row with flat
+// memory (rows go to a temporary file as they are written), its column widths
+// fitted to the contents when it is closed.
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+#include "core/fbconnection.h"
+
+namespace vimbo::excel {
+
+class WriteError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// How a column's values are written: text as text cells in a column formatted
+// "@", memo text with its line breaks as blanks, numbers as numbers, dates as
+// dates shown "yyyy-mm-dd"; Plain decides by each value.
+enum class ColumnKind { Plain, Text, Memo, Number, Date };
+ColumnKind kindOf(const db::ColumnInfo& column);
+
+// Width of a text in Excel's character units, Hangul and other wide
+// characters counting double.
+int displayWidth(const QString& text);
+
+// A value as one line of text (the clipboard's form of a cell).
+QString cellText(const QVariant& value, ColumnKind kind);
+
+class SheetWriter {
+  public:
+    // Throws WriteError when the folder of path cannot take the file.
+    SheetWriter(const QString& path, std::vector<ColumnKind> kinds);
+    ~SheetWriter();
+    SheetWriter(const SheetWriter&) = delete;
+    SheetWriter& operator=(const SheetWriter&) = delete;
+
+    // Row 1: the titles, as text.
+    void writeTitles(const QStringList& titles);
+    // The next row; values beyond the columns are ignored.
+    void writeRow(const std::vector<QVariant>& values);
+    int rowsWritten() const { return row_; }
+    // Fits the widths and writes the file; throws WriteError.
+    void close();
+
+  private:
+    void put(int column, const QVariant& value);
+    void note(int column, int width);
+    struct Book;
+    std::unique_ptr<Book> book_;
+    QString path_;
+    std::vector<ColumnKind> kinds_;
+    std::vector<int> widths_;
+    int row_ = 0;
+};
+
+}  // namespace vimbo::excel
