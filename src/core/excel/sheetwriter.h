@@ -9,13 +9,14 @@
 #include <stdexcept>
 #include <vector>
 
+#include "core/error.h"
 #include "core/fbconnection.h"
 
 namespace vimbo::excel {
 
-class WriteError : public std::runtime_error {
+class WriteError : public Error {
   public:
-    using std::runtime_error::runtime_error;
+    explicit WriteError(const std::string& what) : Error(QString::fromStdString(what)) {}
 };
 
 // How a column's values are written: text as text cells in a column formatted
