@@ -123,7 +123,9 @@ CodeTableForm::CodeTableForm(const CodeTable& table, const QString& formName,
     connect(RzBitBtn6, &QPushButton::clicked, this, [this] { RzBitBtn6Click(); });
 }
 
-CodeTableForm::~CodeTableForm() { ui::Grid_Layout_Save(this); }
+CodeTableForm::~CodeTableForm() {
+    if (keepsGridLayout_) ui::Grid_Layout_Save(this);
+}
 
 void CodeTableForm::RzBitBtn1Click() {
     try {
@@ -186,8 +188,9 @@ void CodeTableForm::keyPressEvent(QKeyEvent* event) {
 OrderedCodeTableForm::OrderedCodeTableForm(const CodeTable& table, const QString& formName,
                                            const QString& caption, const QString& heading,
                                            const QString& nameTitle, QWidget* parent,
-                                           bool readUserCaptions)
+                                           bool readUserCaptions, bool keepsGridLayout)
     : CodeTableForm(table, formName, caption, heading, parent) {
+    keepsGridLayout_ = keepsGridLayout;
     const QString name = QString::fromLatin1(table.name);
     bindGrid(grid, ds_, {name}, {nameTitle});
     grid->horizontalHeader()->setStretchLastSection(true);
@@ -205,7 +208,7 @@ OrderedCodeTableForm::OrderedCodeTableForm(const CodeTable& table, const QString
     if (readUserCaptions) ui::applyUserCaptions(this);
     ui::enableCaptionEditing(k_G1_GO_JIYEG);
     resize(360, 480);
-    ui::Grid_Layout_Load(this);
+    if (keepsGridLayout_) ui::Grid_Layout_Load(this);
 }
 
 void OrderedCodeTableForm::RzBitBtn5Click() {

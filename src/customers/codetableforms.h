@@ -45,6 +45,8 @@ class CodeTableForm : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
     // Closing with an unsaved row: ask (true) or post silently (false).
     bool askOnClose_ = true;
+    // Whether the grid's layout is restored and saved in V_22_ehGird.Ini.
+    bool keepsGridLayout_ = true;
     const CodeTable& table_;
     db::Dataset* ds_;
     FieldBinder* binder_;
@@ -66,7 +68,7 @@ class OrderedCodeTableForm : public CodeTableForm {
   protected:
     OrderedCodeTableForm(const CodeTable& table, const QString& formName, const QString& caption,
                          const QString& heading, const QString& nameTitle, QWidget* parent,
-                         bool readUserCaptions = true);
+                         bool readUserCaptions = true, bool keepsGridLayout = true);
     void keyPressEvent(QKeyEvent* event) override;
     bool escapeCloses_ = false;
 };

@@ -15,9 +15,12 @@
 #include <memory>
 
 #include "core/dm1.h"
+#include "core/inifile.h"
+#include "core/mainform/captionform.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/gridlayout.h"
 #include "products/windows/productlistforms.h"
 #include "products/windows/registerproducts.h"
 #include "support/testdb.h"
@@ -353,6 +356,65 @@ TEST_F(ListWindows, OpenersReloadTheListsInTheirOrder) {
     });
     EXPECT_EQ(rec.messages.last(), u("[ 관리자용 ] 관리자만 캡션부분을 수정할수 있습니다."));
     EXPECT_EQ(titles.last(), u("관리자용"));
+}
+
+TEST_F(ListWindows, CategoryAndGroupingEditorsKeepTheirGridLayoutTheSupplierEditorDoesNot) {
+    struct Case {
+        const List& list;
+        const char* form;
+        bool keeps;
+    };
+    const Case cases[] = {{kLists[0], "JaePum_BuLu_Form", true},
+                          {kLists[1], "JaePum_BuLu_2_Form", true},
+                          {kLists[2], "JaePum_GuIbChu_Form", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        fill(c.list, {u("가")});
+        const QString section = QString::fromLatin1(c.form) + QStringLiteral("_DBGridEh2");
+        const QString columnKey = QStringLiteral("DBGridEh2.") + QString::fromLatin1(c.list.name);
+        // A stored layout that hides the name column.
+        IniFile(ui::gridLayoutFile())
+            .writeString(section, columnKey, QStringLiteral("0,80,0,0,0,0,0,0,0"));
+        open(c.list, [&](QWidget* w) {
+            EXPECT_EQ(w->objectName(), QString::fromLatin1(c.form));
+            auto* grid = child<QTableView>(w, "DBGridEh2");
+            EXPECT_EQ(grid->isColumnHidden(0), c.keeps);
+            grid->setColumnHidden(0, false);
+            key(w, Qt::Key_F12);
+        });
+        // Closing saved the shown column, or left the file as it was.
+        const QString stored = IniFile(ui::gridLayoutFile()).readString(section, columnKey);
+        EXPECT_EQ(stored.section(',', 3, 3), c.keeps ? u("1") : u("0"));
+    }
+}
+
+TEST_F(ListWindows, AnAdministratorRenamesTheLabelOnceThroughTheCaptionEditor) {
+    registerCaptionWindow();
+    mf->setAdministrator(true);
+    int editors = 0;
+    QTimer captionEditor;
+    captionEditor.setInterval(5);
+    QObject::connect(&captionEditor, &QTimer::timeout, [&] {
+        QWidget* m = QApplication::activeModalWidget();
+        if (!m || !m->isVisible() || m->objectName() != QLatin1String("Caption_Form")) return;
+        ++editors;
+        auto* edit = child<QLineEdit>(m, "Caption_RzEdit1");
+        edit->setText(u("대분류"));
+        click(m, "Save_Append_RzBitBtn1");
+    });
+    captionEditor.start();
+    open(kLists[0], [&](QWidget* w) {
+        auto* label = child<QLabel>(w, "k_G1_GO_JIYEG");
+        QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(2, 2),
+                        label->mapToGlobal(QPointF(2, 2)), Qt::LeftButton, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(label, &dbl);
+        EXPECT_EQ(label->text(), u("대분류"));
+        click(w, "RzBitBtn6");
+    });
+    captionEditor.stop();
+    EXPECT_EQ(editors, 1);
+    EXPECT_EQ(mf->Caption_Edit_Result, u("대분류"));
 }
 
 TEST_F(ListWindows, WarehouseNamesAreTheAdministratorsAndSaveOnCloseWithoutAQuestion) {

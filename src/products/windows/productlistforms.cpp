@@ -1,6 +1,5 @@
 #include "products/windows/productlistforms.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -13,12 +12,11 @@
 #include <QVBoxLayout>
 
 #include "core/dataset.h"
-#include "core/error.h"
 #include "core/dm1.h"
-#include "core/inifile.h"
+#include "core/error.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
-#include "core/programfolder.h"
+#include "core/ui/captions.h"
 #include "customers/formkit.h"
 #include "products/productlists.h"
 
@@ -31,30 +29,6 @@ void report(const std::exception& e) {
     ui::showMessage(known ? known->userMessage() : QString::fromUtf8(e.what()),
                     QStringLiteral("저장오류"), ui::Icon::Error);
 }
-
-// A double-click on the label goes to the main window's caption editor, which
-// refuses users other than the administrator; the label then shows the
-// caption stored for it.
-class CaptionThroughMainForm : public QObject {
-  public:
-    CaptionThroughMainForm(QLabel* label, QString section)
-        : QObject(label), label_(label), section_(std::move(section)) {
-        label->installEventFilter(this);
-    }
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o != label_ || e->type() != QEvent::MouseButtonDblClick) return false;
-        if (Main_Form) {
-            Main_Form->Caption_Button1Click(label_);
-            const IniFile ini(ProgramFolder::path() + QStringLiteral("VOSK_User.INI"));
-            label_->setText(ini.readString(section_, label_->objectName(), label_->text()));
-        }
-        return true;
-    }
-
-  private:
-    QLabel* label_;
-    QString section_;
-};
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
@@ -83,10 +57,8 @@ bool plainKey(QKeyEvent* e, int key) {
 ProductListForm::ProductListForm(const customers::CodeTable& list, const QString& formName,
                                  const QString& caption, const QString& nameTitle,
                                  bool keepsGridLayout, QWidget* parent)
-    : OrderedCodeTableForm(list, formName, caption, caption, nameTitle, parent, false),
-      keepsGridLayout_(keepsGridLayout) {
-    new CaptionThroughMainForm(k_G1_GO_JIYEG, form_);
-}
+    : OrderedCodeTableForm(list, formName, caption, caption, nameTitle, parent, false,
+                           keepsGridLayout) {}
 
 ProductListForm::~ProductListForm() = default;
 
@@ -100,7 +72,8 @@ void ProductListForm::RzBitBtn4Click() {
 
 void ProductListForm::done(int result) {
     if (ds_->editing()) {
-        if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?")))
+        if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
+                         QStringLiteral("저장확인"), ui::Icon::Warning))
             RzBitBtn4Click();
         // A refused or failed save is dropped: the window closes either way.
         if (ds_->editing()) ds_->cancel();
@@ -164,7 +137,7 @@ TJaePum_In_ChangGo_Form::TJaePum_In_ChangGo_Form(QWidget* parent) : QDialog(pare
     fields->addWidget(nameLabel, 1, 0);
     fields->addWidget(RzDBEdit1, 1, 1);
     binder_->bindText(RzDBEdit1, QStringLiteral("JAEGO_JANGSO_NAME"));
-    for (QLabel* l : {numberLabel, nameLabel}) new CaptionThroughMainForm(l, form);
+    for (QLabel* l : {numberLabel, nameLabel}) ui::enableCaptionEditing(l);
     auto showNumber = [this] {
         RzDBText1->setText(ds_->isOpen() && (!ds_->isEmpty() || ds_->editing())
                                ? ds_->text(QStringLiteral("JAE_N_COUNT"))

@@ -35,9 +35,6 @@ class ProductListForm : public customers::OrderedCodeTableForm {
                     QWidget* parent);
     // Closing with a row in edit asks whether to save it; the window closes either way.
     void done(int result) override;
-
-  private:
-    bool keepsGridLayout_;
 };
 
 class TJaePum_BuLu_Form : public ProductListForm {
