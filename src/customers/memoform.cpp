@@ -15,6 +15,7 @@
 #include "core/money/balance.h"
 #include "core/programfolder.h"
 #include "core/ui/captions.h"
+#include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "customers/customerhub.h"
 #include "customers/formkit.h"
@@ -292,7 +293,10 @@ TGoGaek_Memo_Dong_Form::TGoGaek_Memo_Dong_Form(QWidget* parent) : QDialog(parent
     connect(RzBitBtn1, &QPushButton::clicked, this, &QDialog::accept);
     connect(DBGridEh1, &ui::TkccxGrid::doubleClicked, this, &QDialog::accept);
     DBGridEh1->view()->installEventFilter(this);
+    ui::Grid_Layout_Load(this);
 }
+
+TGoGaek_Memo_Dong_Form::~TGoGaek_Memo_Dong_Form() { ui::Grid_Layout_Save(this); }
 
 bool TGoGaek_Memo_Dong_Form::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DBGridEh1->view() && event->type() == QEvent::KeyPress) {

@@ -72,6 +72,7 @@ class TGoGaek_Memo_Dong_Form : public QDialog {
     Q_OBJECT
   public:
     explicit TGoGaek_Memo_Dong_Form(QWidget* parent = nullptr);
+    ~TGoGaek_Memo_Dong_Form() override;
     ui::TkccxGrid* DBGridEh1;
     QPushButton* RzBitBtn1;  // 확인[F9]
 

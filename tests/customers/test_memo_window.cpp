@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -20,6 +21,7 @@
 #include "core/payment/printmemory.h"
 #include "core/programfolder.h"
 #include "core/slips.h"
+#include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "customers/hub/hubqueries.h"
 #include "customers/hub/newslipcontract.h"
@@ -345,6 +347,32 @@ TEST_F(MemoWindow, PickListClosedAnyWayKeepsTheCurrentRow) {
         EXPECT_EQ(found.integer(QStringLiteral("PANMAE_TOP_COUNT")), 301);
         EXPECT_EQ(found.displayText(QStringLiteral("PANMAEDATE")), QStringLiteral("24-05-02"));
     }
+}
+
+TEST_F(MemoWindow, PickListRestoresItsGridLayoutAndSavesItWhenDestroyed) {
+    const QString section = QStringLiteral("GoGaek_Memo_Dong_Form_DBGridEh1");
+    IniFile(ui::gridLayoutFile())
+        .writeStrings(
+            section,
+            {{QStringLiteral("DBGridEh1.PANMAENAME"), QStringLiteral("0,177,0,1,0,0,0,0,0")},
+             {QStringLiteral("DBGridEh1.SUB_MEMO"), QStringLiteral("3,90,0,0,0,0,0,0,0")}});
+    h.ds("PanTop_JunPu_Query1").open();
+    {
+        TGoGaek_Memo_Dong_Form d;
+        ui::TkccxGrid* g = d.DBGridEh1;
+        QHeaderView* hv = g->view()->horizontalHeader();
+        EXPECT_EQ(g->fieldAt(hv->logicalIndex(0)), QStringLiteral("PANMAENAME"));
+        EXPECT_EQ(hv->sectionSize(g->columnOf(QStringLiteral("PANMAENAME"))), 177);
+        EXPECT_TRUE(g->view()->isColumnHidden(g->columnOf(QStringLiteral("SUB_MEMO"))));
+        hv->resizeSection(g->columnOf(QStringLiteral("GOGAEKNAME")), 133);
+        d.show();
+        key(&d, Qt::Key_F12);
+    }
+    const IniFile ini(ui::gridLayoutFile());
+    EXPECT_EQ(ini.readString(section, QStringLiteral("DBGridEh1.GOGAEKNAME")).section(',', 1, 1),
+              QStringLiteral("133"));
+    EXPECT_EQ(ini.readString(section, QStringLiteral("DBGridEh1.SUB_MEMO")).section(',', 3, 3),
+              QStringLiteral("0"));
 }
 
 }  // namespace
