@@ -3,6 +3,7 @@
 // the directory can stop while the companies stay reachable).
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 #include "core/freshdb.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
+#include "core/ui/gridlayout.h"
 #include "core/windowregistry.h"
 #include "hostedui.h"
 #include "loginhelpers.h"
@@ -239,6 +241,18 @@ TEST_F(HostedAdmin, AdministratorEditsTheCompanyThroughN5) {
     EXPECT_EQ(w->ui->DBEdit1->text(), "other");
     EXPECT_EQ(w->ui->DBEdit2->text(), "다른상사");
     EXPECT_EQ(shownNames(w.get()), QStringList({"박사원"}));
+
+    // The grid's column widths come back in the next window.
+    QTableView* view = w->ui->DBGridEh1;
+    const QString section = w->objectName() + "_" + ui::gridName(view);
+    const QString columnKey = ui::gridName(view) + "." + ui::gridColumnField(view, 0);
+    view->horizontalHeader()->resizeSection(0, 144);
+    w.reset();
+    EXPECT_EQ(IniFile(ui::gridLayoutFile()).readString(section, columnKey).section(',', 1, 1),
+              "144");
+    w = openDirect(other);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->ui->DBGridEh1->horizontalHeader()->sectionSize(0), 144);
 }
 
 TEST_F(HostedAdmin, ClosingChecksNeighbouringNamesAndPasswordsStayHashed) {

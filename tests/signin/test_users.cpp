@@ -3,6 +3,7 @@
 // the users window (never seeing one), and the openers' refusals.
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "core/dm1.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
+#include "core/ui/gridlayout.h"
 #include "core/windowregistry.h"
 #include "loginhelpers.h"
 #include "signin/builtin.h"
@@ -286,7 +288,19 @@ TEST(UsersWindow, AdministratorManagesUsersWithoutSeeingPasswords) {
     w->findChild<QPushButton*>("RzBitBtn47")->click();
     EXPECT_EQ(count(c, "ID_COUNT = ?", {kimKey}), 0);
     EXPECT_EQ(w->model->rowCount(), 2);
+
+    // The grid's column widths come back in the next window.
+    const QString grid = ui::gridName(w->DBGridEh1);
+    const QString section = w->objectName() + "_" + grid;
+    const QString columnKey = grid + "." + ui::gridColumnField(w->DBGridEh1, 0);
+    w->DBGridEh1->horizontalHeader()->resizeSection(0, 144);
     w->close();
+    delete w;
+    EXPECT_EQ(IniFile(ui::gridLayoutFile()).readString(section, columnKey).section(',', 1, 1),
+              "144");
+    w = qobject_cast<TPass_ToTal_2_Form*>(openWindow("TPass_ToTal_2_Form"));
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->DBGridEh1->horizontalHeader()->sectionSize(0), 144);
     delete w;
 }
 

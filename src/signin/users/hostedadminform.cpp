@@ -10,6 +10,7 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/gridlayout.h"
 #include "core/windowregistry.h"
 #include "signin/users/users.h"
 #include "signin/users/usersforms.h"
@@ -36,6 +37,7 @@ TPass_ToTal_Form::TPass_ToTal_Form(TDM1& dm, QWidget* parent)
     : QDialog(parent), ui(new Ui::TPass_ToTal_Form), dm_(dm) {
     ui->setupUi(this);
     model = setUpUsersGrid(ui->DBGridEh1, dm_);
+    ui::Grid_Layout_Load(this);
     limitBytes();
     connect(ui->RzBitBtn1, &QPushButton::clicked, this, &TPass_ToTal_Form::RzBitBtn1Click);
     connect(ui->RzBitBtn6, &QPushButton::clicked, this, &TPass_ToTal_Form::RzBitBtn6Click);
@@ -45,7 +47,10 @@ TPass_ToTal_Form::TPass_ToTal_Form(TDM1& dm, QWidget* parent)
     loaded_ = load();
 }
 
-TPass_ToTal_Form::~TPass_ToTal_Form() { delete ui; }
+TPass_ToTal_Form::~TPass_ToTal_Form() {
+    ui::Grid_Layout_Save(this);
+    delete ui;
+}
 
 // The registration columns hold so many cp949 bytes: typing stops there.
 void TPass_ToTal_Form::limitBytes() {
