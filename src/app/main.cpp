@@ -24,6 +24,7 @@
 #include "customers/hub/registerhub.h"
 #include "customers/registercustomers.h"
 #include "products/windows/registerproducts.h"
+#include "sales/windows/registersales.h"
 #include "signin/configform.h"
 #include "signin/dataresetform.h"
 #include "signin/loginrepairs.h"
@@ -120,6 +121,7 @@ int main(int argc, char* argv[]) {
     customers::registerCustomerWindows();
     customers::registerHubWindows();
     products::registerProductWindows();
+    sales::registerSalesWindows();
     signin::users::registerUserWindows();
     signin::registerConfigWindows();
     signin::registerDataResetWindow();

@@ -1,0 +1,906 @@
+#include "sales/windows/panmaeinform.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+
+#include "core/codec.h"
+#include "core/dataset.h"
+#include "core/dm1.h"
+#include "core/error.h"
+#include "core/inifile.h"
+#include "core/mainform/mainform.h"
+#include "core/messages.h"
+#include "core/money/balance.h"
+#include "core/money/saletotals.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/ui/captions.h"
+#include "core/ui/gridlayout.h"
+#include "core/ui/kccxgrid.h"
+#include "core/ui/theme.h"
+#include "core/windowregistry.h"
+#include "customers/customerhub.h"
+#include "customers/formkit.h"
+#include "customers/hub/hubqueries.h"
+#include "customers/hub/mainhubform.h"
+#include "customers/hub/newslipcontract.h"
+#include "sales/salerules.h"
+#include "signin/radiogroup.h"
+#include "ui_panmaeinform.h"
+
+namespace vimbo::sales {
+
+namespace newslip = customers::newslip;
+using customers::Main_GoGaek_Form;
+using customers::TMain_GoGaek_Form;
+
+const QString TPanMae_IN_Form::kCaption = QStringLiteral("판매전표 작성");
+const QString TPanMae_IN_Form::kFormName = QStringLiteral("PanMae_IN_Form");
+const QString TPanMae_IN_Form::kEdited = QStringLiteral("수정...");
+
+namespace {
+
+QPointer<TPanMae_IN_Form> g_editor;
+
+const QString kKey = QStringLiteral("PANMAE_TOP_COUNT");
+const QString kWritingName = QStringLiteral("전표작성중..");
+const QString kPrintSection = QStringLiteral("프로그램정보");
+const QString kPrintKey = QStringLiteral("전표작성인쇄종류");
+// Delphi's clWindow-like input panel colour the small buttons take.
+const QString kNoLines = QStringLiteral("자료입력요망");
+
+IniFile configIni() { return IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI")); }
+
+bool plainKey(Qt::KeyboardModifiers m) {
+    return !(m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
+QString errorText(const std::exception& e) {
+    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
+    return QString::fromUtf8(e.what());
+}
+
+void setEditText(QLineEdit* e, const QString& text) {
+    if (e->text() != text) e->setText(text);
+}
+
+QString numberText(double v, bool whole) {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
+    QString s = c.toString(v, 'f', whole ? 0 : 2);
+    if (!whole && s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+    return s;
+}
+
+bool isAdministrator() { return Main_Form ? Main_Form->administrator() : session().administrator; }
+
+}  // namespace
+
+TPanMae_IN_Form* saleEditor() { return g_editor.data(); }
+
+double numberOf(const QLineEdit* edit) {
+    QString t = edit->text();
+    t.remove(QLatin1Char(','));
+    return t.trimmed().toDouble();
+}
+
+void setNumber(QLineEdit* edit, double value, bool whole) {
+    setEditText(edit, numberText(value, whole));
+}
+
+// ---- creation -----------------------------------------------------------------------
+
+TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent) : QDialog(parent), ui(new Ui::PanMae_IN_Form) {
+    ui->setupUi(this);
+    setObjectName(kFormName);
+    setWindowTitle(kCaption);
+    g_editor = this;
+    top_ = DM1->dataset(QStringLiteral("PanTop_Query1"));
+    lines_ = DM1->dataset(QStringLiteral("SaeBu_Query1"));
+    go_ = DM1->dataset(QStringLiteral("Go_Query1"));
+
+    topBinder_ = new customers::FieldBinder(top_, this);
+    topBinder_->bindDate(ui->RzDBDateTimeEdit1, QStringLiteral("PANMAEDATE"));
+    topBinder_->bindCombo(ui->RzDBComboBox1, QStringLiteral("TOP_CHAMGO_GUBUN_S"));
+    topBinder_->bindText(ui->RzDBEdit3, QStringLiteral("GITANAME2"));
+    topBinder_->bindText(ui->RzDBEdit4, QStringLiteral("PANMAE_TOP_JUNPU_NAME"));
+    topBinder_->bindText(ui->RzDBEdit12, QStringLiteral("TOP_SG_SERIALNUM"));
+    const QString money = QStringLiteral("#,##0");
+    topBinder_->bindNumber(ui->RzDBEdit5, QStringLiteral("TOPGITAN2"), money);
+    topBinder_->bindNumber(ui->RzDBEdit6, QStringLiteral("TOPGITAN1"), money);
+    topBinder_->bindNumber(ui->RzDBEdit7, QStringLiteral("PANMAEPAY"), money);
+    topBinder_->bindNumber(ui->RzDBEdit8, QStringLiteral("TOPGITAN3"), money);
+    topBinder_->bindNumber(ui->RzDBEdit9, QStringLiteral("IBGUM_PAY1"), money);
+    topBinder_->bindNumber(ui->RzDBEdit10, QStringLiteral("T28N1"), money);
+    topBinder_->bindNumber(ui->RzDBEdit11, QStringLiteral("DC_COUNT"), QStringLiteral("#,##0.##"));
+    goBinder_ = new customers::FieldBinder(go_, this);
+    goBinder_->bindMemo(ui->RzDBMemo3, QStringLiteral("MEMOTOP"));
+    goBinder_->bindCheck(ui->RzDBCheckBox1, QStringLiteral("MISU_PRINT"), QStringLiteral("True"),
+                         QStringLiteral("False"));
+    goBinder_->bindCheck(ui->RzDBCheckBox2, QStringLiteral("DATE_PRINT"), QStringLiteral("True"),
+                         QStringLiteral("False"));
+    connect(go_, &db::Dataset::currentChanged, this, &TPanMae_IN_Form::showCustomer);
+
+    // Input row: kinds, limits cut to the line columns' cp949 widths.
+    ui->SaeBu_GuBun_RzComboBox1->addItems({QStringLiteral("매출"), QStringLiteral("반입")});
+    ui->SaeBu_GuBun_RzComboBox1->setCurrentIndex(0);
+    ui->SaeBu_GuBun_RzComboBox1->setFocusPolicy(Qt::ClickFocus);
+    const struct {
+        QLineEdit* edit;
+        int chars;
+        const char* column;
+    } limits[] = {{ui->RzEdit2, 38, "S_JAEPUM_NAME"}, {ui->RzEdit3, 38, "S_GUGAEK"},
+                  {ui->eDanWi, 30, "S_DANWI"},        {ui->eJaJaeNO, 30, "S_COLOR"},
+                  {ui->eBigo, 150, "S_BIGO"}};
+    for (const auto& l : limits) {
+        l.edit->setMaxLength(l.chars);
+        const int bytes = lines_->fieldWidth(QString::fromLatin1(l.column));
+        if (bytes <= 0) continue;
+        QLineEdit* e = l.edit;
+        connect(e, &QLineEdit::textChanged, this, [e, bytes](const QString& t) {
+            const QString cut = codec::cutToBytes(t, bytes);
+            if (cut != t) e->setText(cut);
+        });
+    }
+    for (QLineEdit* e : {ui->CurrencyEdit3, ui->CurrencyEdit2, ui->CurrencyEdit4, ui->JR_ne})
+        connect(e, &QLineEdit::textChanged, this, [this, e] { liveChange(e); });
+    for (QLineEdit* w : {ui->eBigo_Name, ui->JR_ne, ui->GG_ne, ui->RzNumericEdit2}) w->hide();
+    for (QLineEdit* e : {ui->RzNumericEdit1, ui->RzNumericEdit3, ui->RzNumericEdit2})
+        e->setReadOnly(true);
+
+    // Grids.
+    lines_->setDisplayFormat(QStringLiteral("SURANG"), QStringLiteral("#,##0.##"));
+    ui->SB_dbgd->setColumns(
+        {QStringLiteral("PANMAE_NO"), QStringLiteral("S_JAEPUM_NAME"), QStringLiteral("S_GUGAEK"),
+         QStringLiteral("SURANG"), QStringLiteral("S_DANWI"), QStringLiteral("DANGA"),
+         QStringLiteral("PANMAEPAY"), QStringLiteral("SB_VAT__PAY"), QStringLiteral("S_COLOR"),
+         QStringLiteral("S_BIGO"), QStringLiteral("S_BOGUANWICHI"), QStringLiteral("S_JAEPUMCODE"),
+         QStringLiteral("SAEBU_GIBUN_NAME"), QStringLiteral("MAECHUL_MAEIB_HAP_SURANG"),
+         QStringLiteral("MAECHUL_MAEIB_HAP"), QStringLiteral("DATA_EDIT_GUBUN"),
+         QStringLiteral("DATA_EDIT_DATE")},
+        {QStringLiteral("No"), QStringLiteral("품명"), QStringLiteral("규격"),
+         QStringLiteral("수량"), QStringLiteral("단위"), QStringLiteral("단가"),
+         QStringLiteral("금액"), QStringLiteral("세액"), QStringLiteral("자재번호"),
+         QStringLiteral("비고"), QStringLiteral("보관위치"), QStringLiteral("품명-바코드"),
+         QStringLiteral("구분"), QStringLiteral("실수량"), QStringLiteral("실금액"),
+         QStringLiteral("자료_구분"), QStringLiteral("자료수정일")});
+    ui->SB_dbgd->setDataSource(lines_);
+    ui->JP_DB_1->setColumns(
+        {QStringLiteral("JAEPUMNAME"), QStringLiteral("GUGAEK"), QStringLiteral("JAEPUMCODE"),
+         QStringLiteral("COLOR"), QStringLiteral("DANWI"), QStringLiteral("BOGUANWICHI"),
+         QStringLiteral("JAEGO_SURANG"), QStringLiteral("DANGA1"), QStringLiteral("JAE_STOP")},
+        {QStringLiteral("품명"), QStringLiteral("규격"), QStringLiteral("바코드"),
+         QStringLiteral("자재번호"), QStringLiteral("단위"), QStringLiteral("보관위치"),
+         QStringLiteral("현재고"), QStringLiteral("매출단가"), QStringLiteral("사용여부")});
+    ui->JP_DB_1->setDataSource(DM1->dataset(QStringLiteral("Jae_Q1")));
+
+    // Buttons.
+    connect(ui->RzBitBtn1, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn1Click);
+    connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn2Click);
+    connect(ui->RzBitBtn3, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn3Click);
+    connect(ui->RzBitBtn4, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn4Click);
+    connect(ui->RzBitBtn5, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn5Click);
+    connect(ui->RzBitBtn6, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn6Click);
+    connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn9Click);
+    connect(ui->RzBitBtn11, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn11Click);
+    connect(ui->A_RzBitBtn11, &QPushButton::clicked, this, &TPanMae_IN_Form::A_RzBitBtn11Click);
+    connect(ui->RzBitBtn12, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn12Click);
+    connect(ui->RzBitBtn16, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn16Click);
+    connect(ui->RzBitBtn21, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn21Click);
+    connect(ui->RzBitBtn22, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn22Click);
+    connect(ui->bt_HDP, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_HDPClick);
+    connect(ui->Label19, &QPushButton::clicked, this, &TPanMae_IN_Form::Label19Click);
+    connect(ui->Caption_List_Button1, &QPushButton::clicked, this,
+            &TPanMae_IN_Form::Caption_List_Button1Click);
+    for (QRadioButton* r : ui->RzComboBox1->items())
+        connect(r, &QRadioButton::clicked, this, &TPanMae_IN_Form::RzComboBox1Click);
+    for (QRadioButton* r : ui->RzRadioGroup1->items())
+        connect(r, &QRadioButton::clicked, this, &TPanMae_IN_Form::RzRadioGroup1Click);
+    connect(ui->RzDBComboBox1, &customers::DropDownComboBox::dropDown, this,
+            &TPanMae_IN_Form::RzDBComboBox1DropDown);
+    connect(ui->RzDBMemo3, &QPlainTextEdit::textChanged, this, &TPanMae_IN_Form::RzDBMemo3Change);
+    connect(ui->cbPrint_Miri, &QCheckBox::clicked, this, [](bool on) {
+        configIni().writeString(QStringLiteral("GuRae"), QStringLiteral("MiRi"),
+                                on ? QStringLiteral("직접") : QString());
+    });
+    // Hover: the top panel's close and new-slip buttons bold, the others blue and bold.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        customers::installHoverEmphasis(b, b != ui->RzBitBtn6 && b != ui->RzBitBtn4);
+
+    // Work that later steps of the slip bring is shown but not offered yet.
+    for (QPushButton* b : {ui->RzBitBtn1, ui->RzBitBtn2, ui->RzBitBtn3, ui->bt_Insert, ui->RzBitBtn9,
+                           ui->RzBitBtn10, ui->RzBitBtn7, ui->bt_Up, ui->bt_Down, ui->bt_Excel,
+                           ui->bt_JaePum, ui->RzBitBtn13, ui->Label19}) {
+        b->setEnabled(false);
+        b->setToolTip(TMain_Form::kNotAvailable);
+    }
+
+    // The window's keys come first, wherever the focus is; Enter and focus
+    // in the input row are handled per field.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    ui->RzDBDateTimeEdit1->calendarWidget()->installEventFilter(this);
+    FormCreate();
+}
+
+TPanMae_IN_Form::~TPanMae_IN_Form() {
+    ui::Grid_Layout_Save(this);
+    if (g_editor == this) g_editor = nullptr;
+    delete ui;
+}
+
+void TPanMae_IN_Form::FormCreate() {
+    ui::Grid_Layout_Load(this);
+    ui->JP_DB_1->view()->horizontalHeader()->setFixedHeight(14);
+    // Branches invoiced with their head office get no invoice of their own here.
+    if (settings::option(QStringLiteral("P_GITA_15")) == QLatin1String("2") && go_->isOpen() &&
+        !go_->isEmpty() && go_->integer(QStringLiteral("GG_SG_GG_N")) == 2)
+        ui->RzBitBtn10->hide();
+    ui::Form_Theme_Set(this);
+    const QColor panel = ui->RzPanel11->palette().color(QPalette::Window);
+    for (QPushButton* b : {ui->bt_HDP, ui->Label19, ui->RzBitBtn11, ui->bt_Insert, ui->RzBitBtn7,
+                           ui->bt_Up, ui->bt_Down, ui->bt_JaePum}) {
+        QPalette p = b->palette();
+        p.setColor(QPalette::Button, panel);
+        b->setPalette(p);
+    }
+    ui->cbPrint_Miri->setChecked(
+        !configIni().readString(QStringLiteral("GuRae"), QStringLiteral("MiRi")).isEmpty());
+    if (Main_Form)
+        if (auto* e = Main_Form->findChild<QLineEdit*>(QStringLiteral("e_TOP")))
+            e->setText(newslip::kEditorShowing);
+    if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
+    ui->cb_PRT_TIME->setChecked(TDM1::ExeIni_Read(QStringLiteral("미리보기"),
+                                                  QStringLiteral("출력일자인쇄")) ==
+                                QLatin1String("OK"));
+    Caption_List_Button1Click();
+    int kind = configIni().readString(kPrintSection, kPrintKey, QStringLiteral("0")).toInt();
+    if (kind < 0 || kind > 4) kind = 0;
+    ui->RzRadioGroup1->setItemIndex(kind);
+
+    const bool categories = settings::slipCategoriesOffered();
+    ui->Top_BuLu_1->setVisible(categories);
+    ui->RzDBComboBox1->setVisible(categories);
+    ui->RzBitBtn11->setVisible(categories);
+    if (categories) loadCategories();
+
+    const bool amountEditable = settings::option(QStringLiteral("P_PAN_HAP")) != QLatin1String("1");
+    ui->CurrencyEdit4->setEnabled(amountEditable);
+    ui->CurrencyEdit4->setReadOnly(!amountEditable);
+
+    const bool hasCustomer = go_->isOpen() && !go_->isEmpty();
+    if (hasCustomer && isStockKeepingCustomer(go_->integer(QStringLiteral("GOGAEKCOUNT")),
+                                              go_->text(QStringLiteral("GOGAEKNAME")))) {
+        ui->eDanWi->setEnabled(false);
+        ui->CurrencyEdit2->setEnabled(false);
+        ui->CurrencyEdit4->setEnabled(false);
+    }
+    // Payment waits for its window.
+    const bool payment = windowRegistered(newslip::kCollectionWindow);
+    ui->RzBitBtn12->setEnabled(payment);
+    ui->RzBitBtn12->setToolTip(payment ? QString() : TMain_Form::kNotAvailable);
+
+    ui->SB_dbgd->setFixedHeight(260);
+    resize(1024, 769);
+    showCustomer();
+    RzBitBtn5Click();
+}
+
+void TPanMae_IN_Form::FormShow() {
+    // Closed periods are not offered; a date already stored is left as it is.
+    earliest_ = earliestSlipDate(settings::closingDate());
+    QCalendarWidget* cal = ui->RzDBDateTimeEdit1->calendarWidget();
+    {
+        // The calendar's own clamp must not reach the date edit.
+        const QSignalBlocker quietCalendar(cal);
+        const QSignalBlocker quietEdit(ui->RzDBDateTimeEdit1);
+        cal->setMinimumDate(earliest_.isValid() ? earliest_ : QDate(1900, 1, 1));
+    }
+    topBinder_->refresh();
+    goBinder_->refresh();
+    showCustomer();
+}
+
+void TPanMae_IN_Form::showEvent(QShowEvent* event) {
+    checked_ = false;
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void TPanMae_IN_Form::showCustomer() {
+    const bool row = go_->isOpen() && !go_->isEmpty();
+    const struct {
+        QLabel* label;
+        const char* field;
+    } shown[] = {{ui->RzDBLabel19, "GOGAEKNAME"},        {ui->Go_SAUP_GOGAEKNAME, "SAUP_GOGAEKNAME"},
+                 {ui->Go_Tel1, "TEL1"},                   {ui->Go_HandPhon, "HANDPHON"},
+                 {ui->Go_FAX, "FAX"},                     {ui->Go_Gita1, "GITA1"},
+                 {ui->Go_GOGAEKDATE, "GOGAEKDATE"},       {ui->Go_GO_JIYEG_S, "GO_JIYEG_S"},
+                 {ui->Go_GOGUBUN_S, "GOGUBUN_S"},         {ui->Go_DAMDANGNAME_S, "DAMDANGNAME_S"},
+                 {ui->Go_TEL2_NO, "TEL2_NO"}};
+    for (const auto& s : shown) {
+        const QString f = QString::fromLatin1(s.field);
+        s.label->setText(row && go_->hasField(f) ? go_->displayText(f) : QString());
+    }
+}
+
+void TPanMae_IN_Form::loadCategories() {
+    const QString current = top_->isOpen() && !top_->isEmpty()
+                                ? top_->text(QStringLiteral("TOP_CHAMGO_GUBUN_S"))
+                                : QString();
+    QStringList names;
+    for (const db::Row& r : DM1->pFIBDatabase1
+                                ->select(QStringLiteral("SELECT GUBUN2_NAME FROM PANMAETOP_GUBUN2 "
+                                                        "ORDER BY GUBUN_COUNT2"))
+                                .rows)
+        names << r.at(0).toString();
+    const QSignalBlocker block(ui->RzDBComboBox1);
+    ui->RzDBComboBox1->clear();
+    ui->RzDBComboBox1->addItems(names);
+    ui->RzDBComboBox1->setCurrentIndex(ui->RzDBComboBox1->findText(current));
+}
+
+// ---- actions at the window's edge -------------------------------------------------
+
+template <class F>
+void TPanMae_IN_Form::guard(F&& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        if (top_->isOpen() && top_->editing()) top_->cancel();
+        ui::showMessage(errorText(e), ui::Icon::Error);
+    }
+}
+
+int TPanMae_IN_Form::slipKey() const {
+    return top_->isOpen() && !top_->isEmpty() ? top_->integer(kKey) : 0;
+}
+
+bool TPanMae_IN_Form::hasLines() const {
+    const int key = slipKey();
+    return key != 0 && slipLineCount(*DM1->pFIBDatabase1, key) > 0;
+}
+
+void TPanMae_IN_Form::recomputeBalance() {
+    if (customers::customerHub().recomputeRunningBalance) {
+        customers::customerHub().recomputeRunningBalance();
+        return;
+    }
+    if (Main_Form) {
+        Main_Form->RzBitBtn21Click();
+        return;
+    }
+    if (go_->isOpen() && !go_->isEmpty())
+        money::recomputeCustomerBalance(*DM1->pFIBDatabase1,
+                                        go_->integer(QStringLiteral("GOGAEKCOUNT")));
+}
+
+void TPanMae_IN_Form::rereadHeader() {
+    if (top_->isOpen() && !top_->isEmpty() && !top_->editing()) top_->refreshRow();
+    topBinder_->refresh();
+}
+
+// ---- input row ------------------------------------------------------------------------
+
+void TPanMae_IN_Form::RzBitBtn1Click() {
+    // The line save itself comes with the sale's end-to-end work.
+    emit appendSaveRequested();
+}
+void TPanMae_IN_Form::RzBitBtn2Click() {}  // modify-save: comes with the line save
+void TPanMae_IN_Form::RzBitBtn3Click() {}  // line delete: comes with the line save
+void TPanMae_IN_Form::RzBitBtn8Click() {}  // product search: comes with the line save
+void TPanMae_IN_Form::Label19Click() {}    // unit-price dialog: comes with the line save
+void TPanMae_IN_Form::RzBitBtn9Click() {}  // print: comes with the printing work
+
+void TPanMae_IN_Form::RzBitBtn5Click() {
+    settingRow_ = true;
+    for (QLineEdit* e : {ui->RzEdit2, ui->RzEdit3, ui->eDanWi, ui->eJaJaeNO, ui->eBigo})
+        e->clear();
+    for (QLineEdit* e : {ui->CurrencyEdit3, ui->CurrencyEdit2, ui->CurrencyEdit4, ui->JR_ne})
+        setNumber(e, 0);
+    settingRow_ = false;
+    ui->Label19->setText(QStringLiteral("단 가"));
+    ui->Label19->setPalette(QPalette());
+}
+
+void TPanMae_IN_Form::RzBitBtn21Click() {
+    if (Main_Form) {
+        Main_Form->RzBitBtn15Click();
+    } else {
+        const int key = slipKey();
+        if (key == 0) return;
+        const money::TotalsResult r = money::computeSaleTotals(
+            *DM1->pFIBDatabase1, key, money::HeaderValues::fromDataset(*top_));
+        money::applyTotals(*top_, key, r);
+        if (lines_->isOpen()) lines_->close();
+        lines_->open();
+        lines_->last();
+    }
+    topBinder_->refresh();
+}
+
+void TPanMae_IN_Form::RzBitBtn22Click() {
+    guard([&] {
+        if (lines_->isOpen()) lines_->close();
+        lines_->open();
+        lines_->last();
+    });
+}
+
+void TPanMae_IN_Form::liveChange(QLineEdit* edit) {
+    if (settingRow_ || edit != focused_) return;
+    LiveField f = LiveField::None;
+    if (edit == ui->CurrencyEdit3 || edit == ui->JR_ne) f = LiveField::Quantity;
+    if (edit == ui->CurrencyEdit2) f = LiveField::Price;
+    if (edit == ui->CurrencyEdit4) f = LiveField::Amount;
+    const RowValues before{numberOf(ui->CurrencyEdit3), numberOf(ui->CurrencyEdit2),
+                           numberOf(ui->CurrencyEdit4)};
+    const RowValues after = liveAmount(f, before, ui->CurrencyEdit2->isEnabled(),
+                                       settings::option(QStringLiteral("P_PAN_HAP")));
+    settingRow_ = true;
+    if (after.price != before.price) setNumber(ui->CurrencyEdit2, after.price);
+    if (after.amount != before.amount) setNumber(ui->CurrencyEdit4, after.amount, true);
+    settingRow_ = false;
+}
+
+void TPanMae_IN_Form::focusFormat(QLineEdit* edit, bool in) {
+    settingRow_ = true;
+    const double v = numberOf(edit);
+    if (in) {
+        // Plain digits while typing; a zero shows as nothing.
+        edit->setText(v == 0 ? QString() : numberText(v, false).remove(QLatin1Char(',')));
+        edit->selectAll();
+    } else {
+        setNumber(edit, v);
+    }
+    settingRow_ = false;
+}
+
+void TPanMae_IN_Form::enterIn(QWidget* field) {
+    const QString choice = settings::option(QStringLiteral("P_JUL_MOVE2"));
+    const int customer = go_->isOpen() && !go_->isEmpty()
+                             ? go_->integer(QStringLiteral("GOGAEKCOUNT"))
+                             : -1;
+    EnterStep step = EnterStep::NextField;
+    if (field == ui->RzEdit2) {
+        RzBitBtn8Click();
+        return;
+    }
+    if (field == ui->CurrencyEdit3)
+        step = quantityEnter(choice, customer, ui->CurrencyEdit2->isEnabled());
+    else if (field == ui->CurrencyEdit2)
+        step = priceEnter(choice, customer);
+    else if (field == ui->eJaJaeNO)
+        step = materialNoEnter(choice);
+    else if (field == ui->eBigo)
+        step = EnterStep::Save;
+    else if (field == ui->CurrencyEdit4)
+        step = EnterStep::ProductThenSave;
+    switch (step) {
+        case EnterStep::NextField:
+            // Spec goes on to the quantity, the unit to the unit price.
+            (field == ui->eDanWi ? ui->CurrencyEdit2 : ui->CurrencyEdit3)->setFocus();
+            break;
+        case EnterStep::UnitPrice:
+            ui->CurrencyEdit2->setFocus();
+            break;
+        case EnterStep::ComputeThenUnitPrice:
+            settingRow_ = true;
+            setNumber(ui->CurrencyEdit4,
+                      numberOf(ui->CurrencyEdit3) * numberOf(ui->CurrencyEdit2), true);
+            settingRow_ = false;
+            ui->CurrencyEdit2->setFocus();
+            break;
+        case EnterStep::MaterialNo:
+            ui->eJaJaeNO->setFocus();
+            break;
+        case EnterStep::Remark:
+            ui->eBigo->setFocus();
+            break;
+        case EnterStep::ProductThenSave:
+            ui->RzEdit2->setFocus();
+            RzBitBtn1Click();
+            break;
+        case EnterStep::Save:
+            RzBitBtn1Click();
+            break;
+    }
+}
+
+void TPanMae_IN_Form::RzEdit2F3() {
+    if (lines_->isOpen() && !lines_->isEmpty())
+        ui->RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
+    RzBitBtn8Click();
+}
+
+// ---- header ---------------------------------------------------------------------------
+
+void TPanMae_IN_Form::RzDBDateTimeEdit1Exit() {
+    guard([&] {
+        if (!top_->isOpen() || top_->isEmpty() || !top_->isNull(QStringLiteral("PANMAEDATE")))
+            return;
+        const QString working = Main_Form ? Main_Form->workingDate() : session().workingDate;
+        if (!top_->editing()) top_->edit();
+        top_->setValue(QStringLiteral("PANMAEDATE"), QDate::fromString(working, Qt::ISODate));
+        topBinder_->refresh();
+    });
+}
+
+void TPanMae_IN_Form::RzDBComboBox1DropDown() {
+    guard([&] { loadCategories(); });
+}
+
+void TPanMae_IN_Form::RzDBMemo3Change() {
+    if (!go_->isOpen() || go_->isEmpty()) return;
+    auto colour = [&](QWidget* w, const char* field) {
+        const QString f = QString::fromLatin1(field);
+        if (!go_->hasField(f)) return;
+        const QColor c = settings::colourFromText(go_->text(f));
+        if (!c.isValid()) return;
+        QPalette p = w->palette();
+        p.setColor(w == ui->RzDBMemo3 ? QPalette::Base : QPalette::WindowText, c);
+        w->setPalette(p);
+    };
+    colour(ui->k_G1_GOGAEKNAME, "GG_NAME_COLOR");
+    colour(ui->Go_Gita1, "GG_GITA_COLOR");
+    colour(ui->RzDBMemo3, "GG_MEMO_COLOR");
+}
+
+void TPanMae_IN_Form::RzComboBox1Click() {
+    guard([&] {
+        ui->lb_1->setText(kEdited);
+        if (!top_->isOpen() || top_->isEmpty()) return;
+        const QString chosen = vatKindText(ui->RzComboBox1->itemIndex());
+        if (chosen == top_->text(QStringLiteral("TOPGITAS3"))) return;
+        if (!top_->editing()) top_->edit();
+        top_->setValue(QStringLiteral("TOPGITAS3"), chosen);
+        top_->post();
+        RzBitBtn21Click();
+        if (top_->text(QStringLiteral("PANMAENAME")) == kWritingName) {
+            // The list reload leaves out slips still being written: staying
+            // on this header keeps the next line on it.
+            recomputeBalance();
+            rereadHeader();
+            return;
+        }
+        A_RzBitBtn11Click();
+    });
+}
+
+void TPanMae_IN_Form::A_RzBitBtn11Click() {
+    guard([&] {
+        const int key = slipKey();
+        recomputeBalance();
+        const bool oldestFirst = TMain_GoGaek_Form::oldestFirst();
+        if (Main_GoGaek_Form)
+            Main_GoGaek_Form->RzBitBtn22_1Click();
+        else
+            customers::hub::reloadSlipList(*DM1, oldestFirst);
+        if (!top_->locate(kKey, key)) {
+            if (Main_GoGaek_Form)
+                Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
+            else
+                customers::hub::reloadAllSlips(*DM1, oldestFirst);
+            top_->locate(kKey, key);
+        }
+        if (Main_GoGaek_Form) Main_GoGaek_Form->btSaeBeClick();
+        topBinder_->refresh();
+    });
+}
+
+void TPanMae_IN_Form::RzRadioGroup1Click() {
+    const int kind = ui->RzRadioGroup1->itemIndex();
+    configIni().writeString(kPrintSection, kPrintKey, QString::number(kind < 0 ? 0 : kind));
+}
+
+void TPanMae_IN_Form::bt_HDPClick() {
+    if (Main_GoGaek_Form) Main_GoGaek_Form->bt_HDPClick();
+}
+
+void TPanMae_IN_Form::RzBitBtn11Click() {
+    guard([&] {
+        if (Main_Form) Main_Form->Top_RzBitBtn1Click();
+        if (db::Dataset* cats = DM1->dataset(QStringLiteral("PanTop_BuLu_Query1"))) {
+            if (cats->isOpen()) cats->close();
+            cats->open();
+        }
+        loadCategories();
+    });
+}
+
+// ---- payment and settings ----------------------------------------------------------------
+
+void TPanMae_IN_Form::RzBitBtn12Click() {
+    if (!ui->RzBitBtn12->isEnabled()) return;
+    QWidget* dialog = nullptr;
+    guard([&] {
+        if (top_->editing()) top_->post();
+        if (Main_Form) Main_Form->bt_TimeClick();
+        if (!hasLines()) {
+            ui::showMessage(QStringLiteral("자료가 없는 상태에서는 수금결제를 입력할수 없습니다."),
+                            kNoLines);
+            return;
+        }
+        ui->lb_1->setText(kEdited);
+        // The edit-conflict check of the customer window runs here once it exists.
+        dialog = openWindow(newslip::kCollectionWindow, this);
+        if (!dialog) return;
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        RzBitBtn21Click();
+        dialog->setWindowTitle(QStringLiteral("판매/수금 부분"));
+        if (Main_Form) Main_Form->Pay_Button1Click();
+        auto* account = dialog->findChild<QComboBox*>(newslip::kAccountCombo);
+        auto* number = dialog->findChild<QLineEdit*>(newslip::kAccountNumber);
+        const QString bank = top_->text(QStringLiteral("BANK_NAME_S1"));
+        if (!bank.isEmpty()) {
+            if (account) {
+                account->setCurrentIndex(account->findText(bank));
+                if (account->currentText().isEmpty()) {
+                    account->setEditable(true);
+                    account->setEditText(bank);
+                    if (number) number->setEnabled(true);
+                }
+            }
+            if (number) number->setText(top_->text(QStringLiteral("BANK_NAME_S2")));
+        } else {
+            top_->edit();
+            top_->setValue(QStringLiteral("BANK_NAME_S1"), account ? account->currentText() : QString());
+            top_->setValue(QStringLiteral("BANK_NAME_S2"), number ? number->text() : QString());
+            top_->post();
+        }
+        if (!ui->pn_ILForm->isHidden()) {
+            for (const char* n : {"RzGroupBox4", "RzGroupBox1", "RzBitBtn3"})
+                if (QWidget* w = dialog->findChild<QWidget*>(QString::fromLatin1(n)))
+                    w->setEnabled(false);
+            if (QWidget* w = dialog->findChild<QWidget*>(QStringLiteral("RzBitBtn13"))) w->hide();
+        }
+        if (auto* d = qobject_cast<QDialog*>(dialog)) d->exec();
+        delete dialog;
+        dialog = nullptr;
+        RzBitBtn21Click();
+    });
+    delete dialog;
+}
+
+void TPanMae_IN_Form::RzBitBtn16Click() {
+    if (!isAdministrator()) {
+        ui::showMessage(QStringLiteral("[ 관리자용 ] 관리자 비밀번호로 로고인한 경우에만 기초설정을 "
+                                       "할수 있습니다."),
+                        QStringLiteral("관리자용"));
+        return;
+    }
+    QWidget* config = nullptr;
+    auto after = [&] {
+        if (!config) return;
+        if (config->findChild<QWidget*>(QStringLiteral("RadioGroup12"))
+                ->property("itemIndex")
+                .toInt() == 1 &&
+            top_->isOpen() && !top_->isEmpty()) {
+            if (!top_->editing()) top_->edit();
+            top_->setValue(QStringLiteral("TOPGITAS3"), vatKindText(0));
+            top_->post();
+            ui->RzComboBox1->setItemIndex(0);
+            RzBitBtn21Click();
+        }
+        if (auto* box = config->findChild<QCheckBox*>(QStringLiteral("cbPrint_Miri")))
+            ui->cbPrint_Miri->setChecked(box->isChecked());
+    };
+    guard([&] {
+        config = openWindow(QStringLiteral("TConfig_Form"), this, {{QStringLiteral("page"), 1}});
+        if (!config) return;
+        config->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (auto* box = config->findChild<QCheckBox*>(QStringLiteral("cbPrint_Miri")))
+            box->setChecked(ui->cbPrint_Miri->isChecked());
+        try {
+            if (auto* d = qobject_cast<QDialog*>(config)) d->exec();
+        } catch (...) {
+            after();
+            throw;
+        }
+        after();
+    });
+    delete config;
+}
+
+// ---- captions ---------------------------------------------------------------------------
+
+void TPanMae_IN_Form::Caption_List_Button1Click() { ui::applyUserCaptions(this); }
+
+void TPanMae_IN_Form::k_G1_GOGAEKNAMEDblClick(QLabel* label) {
+    // The caption editor refuses users who are not administrators.
+    if (Main_Form && Main_Form->Caption_Button1Click(label))
+        label->setText(Main_Form->Caption_Edit_Result);
+}
+
+namespace {
+bool captionLabel(const QString& n) {
+    static const QStringList fixed{QStringLiteral("JG_RzLabel_1"), QStringLiteral("Top_BuLu_1"),
+                                   QStringLiteral("Top_Date_1")};
+    if (fixed.contains(n) || n.startsWith(QLatin1String("k_G1_"))) return true;
+    if (!n.startsWith(QLatin1String("RzLabel"))) return false;
+    bool ok = false;
+    const int i = n.mid(7).toInt(&ok);
+    return ok && ((i >= 2 && i <= 10) || (i >= 14 && i <= 19) || (i >= 21 && i <= 26));
+}
+}  // namespace
+
+// ---- keys and events ------------------------------------------------------------------------
+
+bool TPanMae_IN_Form::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if (!plainKey(modifiers)) return false;
+    switch (key) {
+        case Qt::Key_F12:
+            RzBitBtn6Click();
+            return true;
+        case Qt::Key_F9:
+            if (ui->RzBitBtn9->isEnabled()) RzBitBtn9Click();
+            return true;
+        case Qt::Key_F6:
+            if (!ui->RzBitBtn4->isHidden() && ui->RzBitBtn4->isEnabled()) RzBitBtn4Click();
+            return true;
+        case Qt::Key_F5:
+            RzBitBtn12Click();
+            return true;
+        case Qt::Key_F8:
+            if (ui->Label19->isEnabled()) Label19Click();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void TPanMae_IN_Form::keyPressEvent(QKeyEvent* event) {
+    if (FormKeyDown(event->key(), event->modifiers())) return;
+    // Esc closes through the same path as the close button.
+    QDialog::keyPressEvent(event);
+}
+
+bool TPanMae_IN_Form::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    const auto numberEdit = [&](QObject* o) -> QLineEdit* {
+        for (QLineEdit* e : {ui->CurrencyEdit3, ui->CurrencyEdit2, ui->CurrencyEdit4})
+            if (o == e) return e;
+        return nullptr;
+    };
+    switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            if (auto* l = qobject_cast<QLabel*>(watched); l && captionLabel(l->objectName())) {
+                k_G1_GOGAEKNAMEDblClick(l);
+                return true;
+            }
+            break;
+        case QEvent::FocusIn:
+            if (QLineEdit* e = numberEdit(watched)) {
+                focused_ = e;
+                focusFormat(e, true);
+            } else if (watched == ui->JR_ne) {
+                focused_ = ui->JR_ne;
+            } else if (watched == ui->RzDBEdit3) {
+                guard([&] {
+                    if (top_->isOpen() && !top_->isEmpty() && !top_->editing()) top_->edit();
+                });
+            } else if (watched == ui->RzDBMemo3) {
+                DM1->setBusy(true);
+            }
+            break;
+        case QEvent::FocusOut:
+            if (QLineEdit* e = numberEdit(watched)) {
+                if (focused_ == e) focused_ = nullptr;
+                focusFormat(e, false);
+            } else if (watched == ui->JR_ne && focused_ == ui->JR_ne) {
+                focused_ = nullptr;
+            } else if (watched == ui->RzDBMemo3) {
+                DM1->setBusy(false);
+            } else if (watched == ui->RzDBDateTimeEdit1 || watched == ui->RzDBEdit3) {
+                RzDBDateTimeEdit1Exit();
+            }
+            break;
+        case QEvent::Wheel:
+            // The date is chosen from the calendar only.
+            if (watched == ui->RzDBDateTimeEdit1) return true;
+            break;
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12) {
+                if (watched == ui->RzEdit2 && k->key() == Qt::Key_F3 && plainKey(k->modifiers())) {
+                    guard([&] { RzEdit2F3(); });
+                    return true;
+                }
+                if (FormKeyDown(k->key(), k->modifiers())) return true;
+                break;
+            }
+            if (watched == ui->RzDBDateTimeEdit1 || (w && w->parent() == ui->RzDBDateTimeEdit1)) {
+                // Typing in the date changes nothing; Tab, Esc and the calendar key pass.
+                const int key = k->key();
+                if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape &&
+                    !(key == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)))
+                    return true;
+                break;
+            }
+            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+            if (enter) {
+                for (QWidget* f : {static_cast<QWidget*>(ui->RzEdit2), static_cast<QWidget*>(ui->RzEdit3),
+                                   static_cast<QWidget*>(ui->CurrencyEdit3), static_cast<QWidget*>(ui->eDanWi),
+                                   static_cast<QWidget*>(ui->CurrencyEdit2), static_cast<QWidget*>(ui->CurrencyEdit4),
+                                   static_cast<QWidget*>(ui->eJaJaeNO), static_cast<QWidget*>(ui->eBigo)})
+                    if (watched == f) {
+                        guard([&] { enterIn(f); });
+                        return true;
+                    }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- closing ------------------------------------------------------------------------------
+
+void TPanMae_IN_Form::RzBitBtn6Click() { close(); }
+
+void TPanMae_IN_Form::RzBitBtn4Click() {
+    guard([&] {
+        if (!hasLines()) {
+            ui::showMessage(
+                QStringLiteral("자료가 없는 상태에서는 새로운 전표를 작성할수 없습니다."), kNoLines);
+            return;
+        }
+        newslip::askForNextSlip();
+        close();
+    });
+}
+
+void TPanMae_IN_Form::closeEvent(QCloseEvent* event) {
+    closeCheckOnce();
+    QDialog::closeEvent(event);
+}
+
+void TPanMae_IN_Form::done(int result) {
+    closeCheckOnce();
+    QDialog::done(result);
+}
+
+void TPanMae_IN_Form::closeCheckOnce() {
+    if (checked_) return;
+    checked_ = true;
+    FormCloseQuery();
+}
+
+void TPanMae_IN_Form::FormCloseQuery() {
+    if (Main_Form)
+        if (auto* e = Main_Form->findChild<QLineEdit*>(QStringLiteral("e_TOP")))
+            e->setText(QStringLiteral("^^*"));
+    if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
+    TDM1::ExeIni_Write(QStringLiteral("미리보기"), QStringLiteral("출력일자인쇄"),
+                       ui->cb_PRT_TIME->isChecked() ? QStringLiteral("OK") : QString());
+    Slip_Editor_Flag.clear();
+    // The slip's commit comes with the line save; until then a header left
+    // without lines is taken back whole.
+    guard([&] {
+        if (go_->isOpen() && go_->editing()) go_->post();
+        if (!top_->isOpen() || top_->isEmpty()) return;
+        if (top_->editing()) top_->post();
+        if (hasLines()) return;
+        top_->remove();
+        recomputeBalance();
+    });
+}
+
+}  // namespace vimbo::sales

@@ -1,0 +1,121 @@
+#pragma once
+// TPanMae_IN_Form: the sales slip editor. The customer window creates it,
+// makes the header current in PanTop_Query1 (its lines in SaeBu_Query1, the
+// customer in Go_Query1), presets it and runs it modally; the window never
+// inserts or fetches the header itself. Lines are typed into one input row,
+// which other windows may also fill and save while the editor exists.
+#include <QDate>
+#include <QDialog>
+
+namespace Ui {
+class PanMae_IN_Form;
+}
+namespace vimbo::db {
+class Dataset;
+}
+namespace vimbo::customers {
+class FieldBinder;
+}
+class QLineEdit;
+class QLabel;
+
+namespace vimbo::sales {
+
+class TPanMae_IN_Form : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TPanMae_IN_Form(QWidget* parent = nullptr);
+    ~TPanMae_IN_Form() override;
+
+    static const QString kCaption;     // "판매전표 작성"
+    static const QString kFormName;    // sections of the INI files
+    static const QString kEdited;      // lb_1 once something changed: "수정..."
+
+    void FormCreate();
+    void FormShow();
+    void FormCloseQuery();
+    // Keys without Shift, Ctrl or Alt; true when the key was used.
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers);
+
+    // Input row: the published handlers drivers call.
+    void RzBitBtn1Click();   // append-save
+    void RzBitBtn2Click();   // modify-save
+    void RzBitBtn3Click();   // delete the current line
+    void RzBitBtn5Click();   // clear the row
+    void RzBitBtn21Click();  // slip totals
+    void RzBitBtn22Click();  // lines reopened, last line current
+    void RzBitBtn8Click();   // product search
+    void Label19Click();     // unit-price dialog
+
+    void RzBitBtn4Click();   // 새전표[F6]
+    void RzBitBtn6Click();   // 닫기[F12]
+    void RzBitBtn9Click();   // print
+    void RzBitBtn12Click();  // 수금 결제[F5]
+    void RzBitBtn16Click();  // 환경설정
+    void RzBitBtn11Click();  // slip-category master
+    void A_RzBitBtn11Click();  // recompute the receivable and relocate the slip
+    void RzComboBox1Click();   // VAT kind chosen
+    void RzRadioGroup1Click(); // print kind chosen
+    void bt_HDPClick();
+    void RzDBDateTimeEdit1Exit();
+    void RzDBComboBox1DropDown();
+    void RzDBMemo3Change();
+    void Caption_List_Button1Click();
+    void k_G1_GOGAEKNAMEDblClick(QLabel* label);
+    // Enter in a field of the input row.
+    void enterIn(QWidget* field);
+    // F3 in the product name.
+    void RzEdit2F3();
+
+    // The first date the calendar offers (invalid: no limit).
+    QDate earliestDate() const { return earliest_; }
+
+    Ui::PanMae_IN_Form* ui;
+
+  signals:
+    // Each append-save asked for, by the user's Enter walk or a driver.
+    void appendSaveRequested();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+  public:
+    void done(int result) override;
+
+  private:
+    void closeCheckOnce();
+    bool hasLines() const;
+    int slipKey() const;
+    void recomputeBalance();
+    void rereadHeader();
+    void loadCategories();
+    void showCustomer();
+    void liveChange(QLineEdit* edit);
+    void focusFormat(QLineEdit* edit, bool in);
+    // Runs one user action; errors are shown in Korean and the window stays.
+    template <class F>
+    void guard(F&& action);
+
+    db::Dataset* top_;
+    db::Dataset* lines_;
+    db::Dataset* go_;
+    customers::FieldBinder* topBinder_;
+    customers::FieldBinder* goBinder_;
+    QLineEdit* focused_ = nullptr;
+    bool settingRow_ = false;
+    bool checked_ = false;
+    QDate earliest_;
+};
+
+// The editor while it exists (nullptr otherwise), for the windows that fill
+// its input row.
+TPanMae_IN_Form* saleEditor();
+
+// Numbers of the input row: typed with or without grouping commas.
+double numberOf(const QLineEdit* edit);
+void setNumber(QLineEdit* edit, double value, bool whole = false);
+
+}  // namespace vimbo::sales

@@ -1,0 +1,23 @@
+#include "sales/windows/registersales.h"
+
+#include "core/windowregistry.h"
+#include "customers/hub/newslipcontract.h"
+#include "sales/windows/panmaeinform.h"
+#include "sales/windows/panmaeinselecform.h"
+#include "sales/windows/panmaetopgubunform.h"
+
+namespace vimbo::sales {
+
+void registerSalesWindows() {
+    namespace ns = customers::newslip;
+    registerWindow(ns::kSaleEditor,
+                   [](QWidget* parent, const QVariantMap&) { return new TPanMae_IN_Form(parent); });
+    registerWindow(ns::kDateWarehouseDialog, [](QWidget* parent, const QVariantMap&) {
+        return new TPanMae_In_Selec_Form(parent);
+    });
+    registerWindow(QStringLiteral("TPanMae_Top_GuBun_Form"), [](QWidget* parent, const QVariantMap&) {
+        return new TPanMae_Top_GuBun_Form(parent);
+    });
+}
+
+}  // namespace vimbo::sales
