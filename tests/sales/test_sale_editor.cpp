@@ -136,6 +136,25 @@ TEST_F(SaleEditor, F6NeedsALineThenTheHubWritesTheNextHeaderAndAnEmptyOneIsTaken
     EXPECT_EQ(newslip::slipChainMark(), newslip::kChainIdle);
 }
 
+TEST_F(SaleEditor, TheMainWindowMarksTheOpenEditor) {
+    MessageRecorder rec;
+    TMain_Form main;
+    main.setAdministrator(true);
+    auto* top = main.findChild<QLineEdit*>(QStringLiteral("e_TOP"));
+    ASSERT_TRUE(top);
+    auto* hub = openHub(1);
+    QString during;
+    EachModal drive([&](QWidget* w) {
+        during = top->text();
+        w->close();
+    });
+    hub->RzBitBtn38Click();
+    EXPECT_EQ(during, newslip::kEditorShowing);
+    EXPECT_EQ(top->text(), QStringLiteral("^^*"));
+    EXPECT_EQ(headers(1), 0);
+    delete hub;
+}
+
 TEST_F(SaleEditor, TheStockKeepingCustomerGetsQuantitiesOnlyAndAFixedDate) {
     MessageRecorder rec;
     auto* hub = openHub(2);
