@@ -17,6 +17,7 @@
 #include "customers/bulkedit.h"
 #include "customers/customersearch.h"
 #include "customers/pickers.h"
+#include "support/seed.h"
 
 using namespace vimbo;
 using namespace vimbo::customers;
@@ -30,6 +31,7 @@ struct World {
     std::unique_ptr<TDM1> dm;
 
     World() {
+        bench::removeAtExit(dir.path());
         prepareFirebirdEnvironment();
         ProgramFolder::setPath(dir.path());
         createFreshDatabase(ProgramFolder::dataFile(), TDM1::databasePassword());

@@ -4,7 +4,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
-scripts/build.sh
+# Only the program, its downloader and the shipped templates: the tests are
+# built by scripts/test.sh.
+BUILD_TARGETS="Vimbo_22 Vimbo_Down vimbo_report_templates" scripts/build.sh
 export VIMBO_HOME=${VIMBO_HOME:-$PWD/run}
 mkdir -p "$VIMBO_HOME"
 exec build/src/app/Vimbo_22 "$@"

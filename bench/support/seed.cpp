@@ -2,7 +2,11 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
+#include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "core/appenv.h"
 #include "core/freshdb.h"
@@ -11,7 +15,27 @@
 
 namespace vimbo::bench {
 
+namespace {
+std::vector<std::string>& foldersToRemove() {
+    static auto* folders = new std::vector<std::string>;
+    return *folders;
+}
+}  // namespace
+
+void removeAtExit(const QString& folder) {
+    if (foldersToRemove().empty())
+        std::atexit([] {
+            // Plain file-system calls: Qt may already be gone at this point.
+            for (const std::string& f : foldersToRemove()) {
+                std::error_code ignored;
+                std::filesystem::remove_all(f, ignored);
+            }
+        });
+    foldersToRemove().push_back(folder.toStdString());
+}
+
 BenchDatabase::BenchDatabase() {
+    removeAtExit(dir_.path());
     prepareFirebirdEnvironment();
     ProgramFolder::setPath(dir_.path());
     createFreshDatabase(ProgramFolder::dataFile(), TDM1::databasePassword());

@@ -41,6 +41,11 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& options = {});
 // attached; a signed-in user and working date in the session. With the
 // environment variable VIMBO_BENCH_ASYNC_WRITES=1 the database runs without
 // forced writes (commits do not wait for the disk).
+// Removes folder when the benchmark program ends, also when the object that
+// made it is never destroyed (the benchmarks keep their seeded world for the
+// whole run).
+void removeAtExit(const QString& folder);
+
 class BenchDatabase {
   public:
     BenchDatabase();

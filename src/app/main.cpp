@@ -85,7 +85,8 @@ void installKeyFailureHandlers() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QApplication app(argc, argv);
+    // The last guard: no exception thrown in a window's handler ends the program.
+    ui::Application app(argc, argv);
     // The copy started by the self-update replaces the program file and ends;
     // it creates no folder and opens no database.
     if (signin::isRestartMode(app.arguments())) {

@@ -331,7 +331,11 @@ void TDM1::Open_Select(db::Dataset* dataset, const QString& table, const QString
         dataset->open();
     } catch (...) {
         dataset->close();
-        ui::showMessage(QStringLiteral("[서버장애] 자료 접근에 문제가 있습니다..."), ui::Icon::Error);
+        // The cause goes with the message: a full disk, a lost server and a
+        // refused character want different remedies.
+        ui::showMessage(QStringLiteral("[서버장애] 자료 접근에 문제가 있습니다...\r\r") +
+                            ui::errorMessage(std::current_exception()),
+                        ui::Icon::Error);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "core/messages.h"
 
+#include <QtGlobal>
 #include <cstdio>
+
+#include "core/error.h"
 
 namespace vimbo::ui {
 
@@ -54,6 +57,45 @@ bool askYesNo(const QString& text, const QString& title, Icon icon) {
     if (questionHandler()) return questionHandler()(text, title, icon);
     if (handler().askYesNo) return handler().askYesNo(text);
     std::fprintf(stderr, "%s (no)\n", displayText(text).toUtf8().constData());
+    return false;
+}
+
+QString errorMessage(const std::exception_ptr& error) {
+    static const QString general = QStringLiteral(
+        "[ 처리 오류 ]\r\r작업을 마치지 못했습니다. 저장되지 않은 내용은 반영되지 않았습니다.");
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const Error& e) {
+        return e.userMessage().isEmpty()
+                   ? general + QStringLiteral("\r\r") + QString::fromUtf8(e.what())
+                   : e.userMessage();
+    } catch (const std::bad_alloc&) {
+        return general + QStringLiteral("\r\r메모리가 부족합니다.");
+    } catch (const std::exception& e) {
+        return general + QStringLiteral("\r\r") + QString::fromUtf8(e.what());
+    } catch (...) {
+    }
+    return general;
+}
+
+void showCurrentError() {
+    const std::exception_ptr error = std::current_exception();
+    const QString text = errorMessage(error);
+    qWarning("%s", qUtf8Printable(displayText(text)));
+    try {
+        showMessage(text, Icon::Error);
+    } catch (...) {
+        // A message that cannot be shown must not end the program either.
+    }
+}
+
+bool runGuarded(const std::function<void()>& action) {
+    try {
+        action();
+        return true;
+    } catch (...) {
+        showCurrentError();
+    }
     return false;
 }
 

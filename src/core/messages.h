@@ -2,6 +2,7 @@
 // Messages to the user. Core code raises them through here so that it needs no
 // widget header; the program installs modal boxes, tests install a recorder.
 #include <QString>
+#include <exception>
 #include <functional>
 
 namespace vimbo::ui {
@@ -22,8 +23,7 @@ void showMessage(const QString& text, Icon icon = Icon::Information);
 inline const QString kQuestionTitle = QStringLiteral("확인");
 bool askYesNo(const QString& text, const QString& title = kQuestionTitle,
               Icon icon = Icon::Question);
-using TitledQuestion =
-    std::function<bool(const QString& text, const QString& title, Icon icon)>;
+using TitledQuestion = std::function<bool(const QString& text, const QString& title, Icon icon)>;
 void setQuestionHandler(TitledQuestion ask);
 
 // A message box with its own caption. The program installs a shower of
@@ -32,6 +32,18 @@ using CaptionedMessageShow =
     std::function<void(const QString& text, const QString& caption, Icon icon)>;
 void setCaptionedMessageHandler(CaptionedMessageShow show);
 void showMessage(const QString& text, const QString& caption, Icon icon = Icon::Information);
+
+// The edge of every action a user starts: runs it and shows any error it
+// throws instead of letting it end the program. The program's own errors show
+// their Korean message (the codec's names the field); anything else a general
+// Korean message with the error's text. Work that writes runs under the
+// transaction runner, which has rolled back by the time the error gets here.
+// Returns false when the action failed.
+bool runGuarded(const std::function<void()>& action);
+// The Korean text shown for an error caught at an edge.
+QString errorMessage(const std::exception_ptr& error);
+// Shows the error currently being handled (inside a catch block).
+void showCurrentError();
 
 // Texts use "\r" for a line break, as the system's messages are written.
 QString displayText(const QString& text);

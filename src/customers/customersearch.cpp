@@ -132,22 +132,28 @@ int similarNameSearch(db::Dataset& customers, const QString& text, const Similar
 }
 
 int multiCriteriaSearch(db::Dataset& customers, const SearchCriteria& c) {
+    // Each pattern is cast wider than its column, so a legal long value (a
+    // full 150-byte name, a long code bound) compares instead of overflowing
+    // the column's parameter; values are cut to that width (less the two
+    // wildcards of a pattern).
+    const auto fit = [](const QString& v) { return codec::cutToBytes(v, 248); };
     QStringList conds;
     QHash<QString, QVariant> params;
     const QString name = c.name.trimmed();
     if (!name.isEmpty()) {
-        conds << QStringLiteral("(GOGAEKNAME like :A_GOGAEKNAME)");
-        params[QStringLiteral("A_GOGAEKNAME")] = QStringLiteral("%") + name + QStringLiteral("%");
+        conds << QStringLiteral("(GOGAEKNAME like Cast(:A_GOGAEKNAME As VarChar(250)))");
+        params[QStringLiteral("A_GOGAEKNAME")] =
+            QStringLiteral("%") + fit(name) + QStringLiteral("%");
     }
     const QString from = c.codeFrom.trimmed(), to = c.codeTo.trimmed();
     if (!from.isEmpty() && !to.isEmpty()) {
         conds << QStringLiteral(
-            "( ( (SAUP_GOGAEKNAME > :A_SAUP_GOGAEKNAME1) or (SAUP_GOGAEKNAME = "
-            ":A_SAUP_GOGAEKNAME1) ) And ( "
-            "(SAUP_GOGAEKNAME < :A_SAUP_GOGAEKNAME2) or (SAUP_GOGAEKNAME = :A_SAUP_GOGAEKNAME2) ) "
-            ") ");
-        params[QStringLiteral("A_SAUP_GOGAEKNAME1")] = from;
-        params[QStringLiteral("A_SAUP_GOGAEKNAME2")] = to;
+            "( ( (SAUP_GOGAEKNAME > Cast(:A_SAUP_GOGAEKNAME1 As VarChar(250))) or "
+            "(SAUP_GOGAEKNAME = Cast(:A_SAUP_GOGAEKNAME1 As VarChar(250))) ) And ( "
+            "(SAUP_GOGAEKNAME < Cast(:A_SAUP_GOGAEKNAME2 As VarChar(250))) or "
+            "(SAUP_GOGAEKNAME = Cast(:A_SAUP_GOGAEKNAME2 As VarChar(250))) ) ) ");
+        params[QStringLiteral("A_SAUP_GOGAEKNAME1")] = fit(from);
+        params[QStringLiteral("A_SAUP_GOGAEKNAME2")] = fit(to);
     }
     if (c.dateFrom.isValid() && c.dateTo.isValid()) {
         // Whole days at both ends, whatever time of day a date column carries.
@@ -161,15 +167,17 @@ int multiCriteriaSearch(db::Dataset& customers, const SearchCriteria& c) {
         const char* param;
     };
     const Eq eqs[] = {
-        {c.category.trimmed(), "(GOGUBUN_S = :A_GOGUBUN)", "A_GOGUBUN"},
-        {c.salesperson.trimmed(), "(DAMDANGNAME_S = :A_DAMDANGNAME)", "A_DAMDANGNAME"},
-        {c.priceLevel.trimmed(), "(DANGACHACK_NAME = :A_DANGACHACK)", "A_DANGACHACK"},
-        {c.region.trimmed(), "(GO_JIYEG_S = :A_GO_JIYEG)", "A_GO_JIYEG"},
+        {c.category.trimmed(), "(GOGUBUN_S = Cast(:A_GOGUBUN As VarChar(250)))", "A_GOGUBUN"},
+        {c.salesperson.trimmed(), "(DAMDANGNAME_S = Cast(:A_DAMDANGNAME As VarChar(250)))",
+         "A_DAMDANGNAME"},
+        {c.priceLevel.trimmed(), "(DANGACHACK_NAME = Cast(:A_DANGACHACK As VarChar(250)))",
+         "A_DANGACHACK"},
+        {c.region.trimmed(), "(GO_JIYEG_S = Cast(:A_GO_JIYEG As VarChar(250)))", "A_GO_JIYEG"},
     };
     for (const Eq& e : eqs)
         if (!e.value.isEmpty()) {
             conds << QLatin1String(e.sql);
-            params[QLatin1String(e.param)] = e.value;
+            params[QLatin1String(e.param)] = fit(e.value);
         }
     if (c.receivable && c.payable) {
         conds << QStringLiteral("(TotalMiSuPay <> 0)");
@@ -182,8 +190,8 @@ int multiCriteriaSearch(db::Dataset& customers, const SearchCriteria& c) {
     }
     const QString memo = c.memo.trimmed();
     if (!memo.isEmpty()) {
-        conds << QStringLiteral("MEMOTOP like :A_MEMOTOP");
-        params[QStringLiteral("A_MEMOTOP")] = QStringLiteral("%") + memo + QStringLiteral("%");
+        conds << QStringLiteral("MEMOTOP like Cast(:A_MEMOTOP As VarChar(250))");
+        params[QStringLiteral("A_MEMOTOP")] = QStringLiteral("%") + fit(memo) + QStringLiteral("%");
     }
     if (conds.isEmpty()) return -1;
 

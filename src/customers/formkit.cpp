@@ -292,32 +292,6 @@ class NavigationFilter : public QObject {
     bool arrows_;
 };
 
-class HoverFilter : public QObject {
-  public:
-    HoverFilter(QAbstractButton* b, bool blue) : QObject(b), button_(b), blue_(blue) {}
-    bool eventFilter(QObject* o, QEvent* e) override {
-        if (o != button_) return false;
-        if (e->type() == QEvent::Enter) set(true);
-        if (e->type() == QEvent::Leave) set(false);
-        return false;
-    }
-
-  private:
-    void set(bool on) {
-        QFont f = button_->font();
-        f.setBold(on);
-        button_->setFont(f);
-        if (blue_) {
-            QPalette p = button_->palette();
-            p.setColor(
-                QPalette::ButtonText,
-                on ? QColor(Qt::blue) : button_->window()->palette().color(QPalette::WindowText));
-            button_->setPalette(p);
-        }
-    }
-    QAbstractButton* button_;
-    bool blue_;
-};
 }  // namespace
 
 void installFieldNavigation(const QList<QWidget*>& fields, bool arrows) {
@@ -327,7 +301,7 @@ void installFieldNavigation(const QList<QWidget*>& fields, bool arrows) {
 }
 
 void installHoverEmphasis(QAbstractButton* button, bool blue) {
-    button->installEventFilter(new HoverFilter(button, blue));
+    ui::installHoverEmphasis(button, blue);
 }
 
 void restoreWindowSize(QWidget* window, const QString& section) {

@@ -5,6 +5,7 @@
 #include "core/dataset.h"
 #include "core/dm1.h"
 #include "core/messages.h"
+#include "core/ui/texthelpers.h"
 #include "customers/customerhub.h"
 #include "customers/customersearch.h"
 #include "core/ui/captions.h"
@@ -107,8 +108,17 @@ SearchCriteria TGo_Search_Form::criteria() const {
 }
 
 void TGo_Search_Form::RzBitBtn1Click() {
+    const SearchCriteria c = criteria();
+    const std::pair<const QString&, const char*> fields[] = {
+        {c.name, "거래처명"},     {c.codeFrom, "업체코드"},    {c.codeTo, "업체코드"},
+        {c.category, "업체분류"}, {c.salesperson, "영업담당"}, {c.priceLevel, "가격등급"},
+        {c.region, "지역그룹"},   {c.memo, "메모사항"},
+    };
+    for (const auto& [text, field] : fields)
+        if (!ui::acceptsText(text, QString::fromUtf8(field))) return;
     db::Dataset& go = *DM1->dataset(QStringLiteral("Go_Query1"));
-    const int found = multiCriteriaSearch(go, criteria());
+    int found = -1;
+    if (!ui::runGuarded([&] { found = multiCriteriaSearch(go, c); })) return;
     if (found < 0) {
         ui::showMessage(QStringLiteral("[ 조건 없음 ] 조건을 입력하십시요."),
                         QStringLiteral("조건 없음"));

@@ -16,6 +16,7 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/ui/gridlayout.h"
+#include "core/ui/texthelpers.h"
 #include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
 #include "customers/customersearch.h"
@@ -191,6 +192,7 @@ TGoGaek_Dong_Form::~TGoGaek_Dong_Form() { ui::Grid_Layout_Save(this); }
 int TGoGaek_Dong_Form::RzBitBtn4Click() {
     const QString text = similarNameText(Go_RzEdit1->text());
     Go_RzEdit1->setText(text);
+    if (!ui::acceptsText(text, QStringLiteral("업체검색"))) return 0;
     SimilarNameColumns cols;
     cols.name = columnBoxes[0]->isChecked();
     cols.code = columnBoxes[1]->isChecked();
@@ -200,8 +202,12 @@ int TGoGaek_Dong_Form::RzBitBtn4Click() {
     cols.memo = columnBoxes[5]->isChecked();
     cols.representative = columnBoxes[6]->isChecked();
     cols.fax = columnBoxes[7]->isChecked();
-    const int found = similarNameSearch(*go_, text, cols, customerSearchDuplicates(),
-                                        seesAdministratorOnlyCustomers());
+    int found = 0;
+    if (!ui::runGuarded([&] {
+            found = similarNameSearch(*go_, text, cols, customerSearchDuplicates(),
+                                      seesAdministratorOnlyCustomers());
+        }))
+        return 0;
     if (JibGae_RzCheckBox1->isChecked() && customerHub().recomputeListedTotals)
         customerHub().recomputeListedTotals();
     if (found > 0) {

@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHostInfo>
 #include <QLoggingCategory>
@@ -77,5 +78,26 @@ bool openFile(const QString& path) {
     if (!QFileInfo::exists(path)) return false;
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
+
+namespace {
+std::optional<std::optional<bool>>& numLockOverride() {
+    static std::optional<std::optional<bool>> state;
+    return state;
+}
+}  // namespace
+
+std::optional<bool> numLockOn() {
+    if (numLockOverride()) return *numLockOverride();
+    // The kernel's keyboard indicators; a desktop keeps them in step with its
+    // own Num Lock state. No keyboard LED: no answer.
+    const QDir leds(QStringLiteral("/sys/class/leds"));
+    for (const QString& name : leds.entryList({QStringLiteral("*::numlock")}, QDir::Dirs)) {
+        QFile f(leds.filePath(name + QStringLiteral("/brightness")));
+        if (f.open(QIODevice::ReadOnly)) return f.readAll().trimmed().toInt() != 0;
+    }
+    return std::nullopt;
+}
+
+void setNumLockStateForTests(std::optional<bool> state) { numLockOverride() = state; }
 
 }  // namespace vimbo::platform

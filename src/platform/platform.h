@@ -3,6 +3,7 @@
 // offers it: firewall registration, the Windows version, the PC's own address,
 // a stable machine identity, the System.ini file and the desktop shell.
 #include <QString>
+#include <optional>
 
 namespace vimbo::platform {
 
@@ -34,5 +35,10 @@ QString systemIniPath();
 bool openUrl(const QString& url);
 // Opens a file with the desktop's default program; false when none could.
 bool openFile(const QString& path);
+
+// Whether Num Lock is on; empty where this platform cannot tell (then the
+// program shows no Num Lock hint). Tests may fix the answer, empty included.
+std::optional<bool> numLockOn();
+void setNumLockStateForTests(std::optional<bool> state);
 
 }  // namespace vimbo::platform

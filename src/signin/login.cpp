@@ -2,10 +2,12 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 
 #include "core/dm1.h"
 #include "core/inifile.h"
 #include "core/mainform/configkeys.h"
+#include "core/messages.h"
 #include "signin/builtin.h"
 #include "signin/hosteddirectory.h"
 #include "signin/password.h"
@@ -41,6 +43,30 @@ const QString kBoundElsewhere = QStringLiteral(
     "바랍니다.");
 const QString kCheckFailed =
     QStringLiteral("[ 로그인 실패 ]\r사용자 정보를 확인하는 중에 오류가 났습니다.\r\r");
+
+// What went wrong on a local database file: a missing file, a file or folder
+// the program may not write (the engine opens no read-only file), or the
+// engine's own words.
+QString localCause(const QString& file, const std::exception& e) {
+    const QFileInfo info(file);
+    if (!info.exists()) return QStringLiteral("\r\r[원인] 자료파일이 없습니다.\r%1").arg(file);
+    if (!info.isWritable() || !QFileInfo(info.absolutePath()).isWritable())
+        return QStringLiteral(
+                   "\r\r[원인] 자료파일이 읽기 전용이거나 그 폴더에 쓸 수 없습니다.\r%1\r"
+                   "파일과 폴더의 쓰기 권한을 확인하세요.")
+            .arg(file);
+    return QStringLiteral("\r\r[원인] 자료파일을 열 수 없습니다.\r%1\r%2")
+        .arg(file, ui::errorMessage(std::make_exception_ptr(e)));
+}
+
+// The address a server login tried and what to check there.
+QString serverCause(const QString& database, const std::exception& e) {
+    return QStringLiteral(
+               "\r\r[접속 주소] %1\r[원인] %2\r\r[확인할 것] 서버 컴퓨터가 켜져 있고 자료서버"
+               "(Firebird)가 실행 중인지, 서버 주소와 포트, 방화벽, 서버의 자료파일 경로, "
+               "VOSK_CONFIG.INI [DATABASE] DB_PASSWORD가 서버와 같은지 확인하세요.")
+        .arg(database, ui::errorMessage(std::make_exception_ptr(e)));
+}
 
 QString dateText(const QVariant& v) {
     if (v.typeId() == QMetaType::QDateTime)
@@ -114,14 +140,15 @@ LoginOutcome signIn(TDM1& dm, IniFile& config, const QString& programFolder,
     // Connect for the mode.
     const QString userId = req.userId.trimmed();
     switch (req.mode) {
-        case Mode::Single:
+        case Mode::Single: {
+            const QString file = businessDatabase(req.mode, {}, {}, programFolder);
             try {
-                dm.connectBusiness(businessDatabase(req.mode, {}, {}, programFolder));
-            } catch (const std::exception&) {
+                dm.connectBusiness(file);
+            } catch (const std::exception& e) {
                 dm.pFIBDatabase1->detach();
-                return refuse(kSingleUnreachable, {}, true);
+                return refuse(kSingleUnreachable + localCause(file, e), {}, true);
             }
-            break;
+        } break;
         case Mode::Network:
             if (userId.isEmpty()) return refuse(kNoUserId, QStringLiteral("사용자 ID 입력요망"));
             if (!isPrivateNetworkAddress(req.serverAddress)) {
@@ -129,23 +156,29 @@ LoginOutcome signIn(TDM1& dm, IniFile& config, const QString& programFolder,
                 out.openAddressDialog = true;
                 return out;
             }
-            try {
-                dm.connectBusiness(
-                    businessDatabase(req.mode, req.serverAddress, req.ownAddress, programFolder));
-            } catch (const std::exception&) {
-                dm.pFIBDatabase1->detach();
-                return refuse(kNetworkUnreachable, {}, true);
+            {
+                const QString database =
+                    businessDatabase(req.mode, req.serverAddress, req.ownAddress, programFolder);
+                try {
+                    dm.connectBusiness(database);
+                } catch (const std::exception& e) {
+                    dm.pFIBDatabase1->detach();
+                    return refuse(kNetworkUnreachable + serverCause(database, e), {}, true);
+                }
             }
             break;
         case Mode::Internet:
             if (userId.isEmpty() && !maintenance)
                 return refuse(kNoUserId, QStringLiteral("사용자 ID 입력요망"));
-            try {
-                dm.connectBusiness(
-                    businessDatabase(req.mode, req.serverAddress, req.ownAddress, programFolder));
-            } catch (const std::exception&) {
-                dm.pFIBDatabase1->detach();
-                return refuse(kRemoteUnreachable, {}, true);
+            {
+                const QString database =
+                    businessDatabase(req.mode, req.serverAddress, req.ownAddress, programFolder);
+                try {
+                    dm.connectBusiness(database);
+                } catch (const std::exception& e) {
+                    dm.pFIBDatabase1->detach();
+                    return refuse(kRemoteUnreachable + serverCause(database, e), {}, true);
+                }
             }
             break;
         case Mode::Hosted: {

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 
 #include "core/dm1.h"
 #include "core/inifile.h"
@@ -93,6 +94,9 @@ TMainTop_Pass_Form::TMainTop_Pass_Form(TMain_Form* mainForm)
     ui->lb_Maker->setCursor(Qt::PointingHandCursor);
     ui->lb_Maker->installEventFilter(this);
     ui->RzPanel_Bottom->installEventFilter(this);
+    ui->RzEdit1->installEventFilter(this);
+    for (QPushButton* b : findChildren<QPushButton*>()) ui::installHoverEmphasis(b, true);
+    ui::installHoverEmphasis(ui->RzMenuButton1, true);
 
     const QString adminId = defaultAdminId();
     const QString adminPassword = defaultAdminPassword();
@@ -129,7 +133,7 @@ TMainTop_Pass_Form::TMainTop_Pass_Form(TMain_Form* mainForm)
         [] { openPageOrSay(builtinSetting(QStringLiteral("MAKER_REMOTE_SUPPORT_PAGE"))); });
     add("AS21", QStringLiteral("개발사 원격A/S 접속 2"), [this] {
         const QString program =
-            (main_ ? main_->programFolder() : QString()) + QStringLiteral("HelpU_원격접속.exe");
+            TMain_Form::remoteSupportProgram(main_ ? main_->programFolder() : QString());
         if (!platform::openFile(program))
             ui::showMessage(
                 QStringLiteral("[ 실행 실패 ]\r원격접속 프로그램을 실행할 수 없습니다.\r%1")
@@ -396,10 +400,33 @@ void TMainTop_Pass_Form::mouseMoveEvent(QMouseEvent* event) {
     QDialog::mouseMoveEvent(event);
 }
 
+const QString TMainTop_Pass_Form::kNumLockHint = QStringLiteral("NumLock OFF 상태입니다.");
+
+void TMainTop_Pass_Form::RzEdit1MouseEnter() {
+    // A platform that cannot tell the state shows nothing.
+    const std::optional<bool> on = platform::numLockOn();
+    if (!on || *on) {
+        ui->RzEdit1->setToolTip(QString());
+        return;
+    }
+    ui->RzEdit1->setToolTip(kNumLockHint);
+    QToolTip::showText(ui->RzEdit1->mapToGlobal(QPoint(0, ui->RzEdit1->height())), kNumLockHint,
+                       ui->RzEdit1);
+}
+
+void TMainTop_Pass_Form::RzEdit1MouseLeave() {
+    ui->RzEdit1->setToolTip(QString());
+    QToolTip::hideText();
+}
+
 bool TMainTop_Pass_Form::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseButtonRelease &&
         (watched == ui->lb_Maker || watched == ui->RzPanel_Bottom))
         openPageOrSay(homePage());
+    if (watched == ui->RzEdit1) {
+        if (event->type() == QEvent::Enter) RzEdit1MouseEnter();
+        if (event->type() == QEvent::Leave) RzEdit1MouseLeave();
+    }
     return QDialog::eventFilter(watched, event);
 }
 

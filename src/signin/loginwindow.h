@@ -46,6 +46,10 @@ class TMainTop_Pass_Form : public QDialog {
     void check_PassClick();
     void N4Click();  // download the program again
     void FormCloseQuery();
+    // The Num Lock hint over the password field.
+    void RzEdit1MouseEnter();
+    void RzEdit1MouseLeave();
+    static const QString kNumLockHint;  // "NumLock OFF 상태입니다."
 
     Ui::TMainTop_Pass_Form* ui;
 

@@ -22,9 +22,9 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/windowregistry.h"
-#include "support/testdb.h"
 #include "customers/hub/registerhub.h"
 #include "customers/registercustomers.h"
+#include "support/testdb.h"
 
 using namespace vimbo;
 
@@ -376,5 +376,53 @@ TEST(MainWindow, JumpToSlipPutsTheKeyIntoTheSlipSearch) {
     auto* edit = mf.findChild<QLineEdit*>(QStringLiteral("RzEdit2"));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), QStringLiteral("4711"));
+    mf.SubForm_Close_Button1Click();
+}
+
+TEST(MainWindow, RemoteSupportItemStartsTheProgramOfTheProgramFolder) {
+    ensureApp();
+    test::TestDb t;
+    test::MessageRecorder messages;
+    TMain_Form mf;
+    signIn(mf, t.conn());
+    QStringList started;
+    mainFormServices().openFile = [&](const QString& p) {
+        started << p;
+        return false;  // not there: the user is told
+    };
+    QAction* as21 = mf.actionNamed(QStringLiteral("AS21"));
+    ASSERT_TRUE(as21);
+    EXPECT_TRUE(as21->isEnabled());
+    as21->trigger();
+    mainFormServices().openFile = nullptr;
+    EXPECT_EQ(started, QStringList{TMain_Form::remoteSupportProgram(mf.programFolder())});
+    EXPECT_TRUE(started.value(0).endsWith(QStringLiteral("HelpU_원격접속.exe")));
+    ASSERT_EQ(messages.messages.size(), 1);
+    EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("원격접속 프로그램")));
+}
+
+TEST(MainWindow, AllCustomersBalanceRunEndsWithEveryCustomerListed) {
+    ensureApp();
+    registerHub();
+    test::TestDb t;
+    test::MessageRecorder messages;
+    for (int k = 1; k <= 3; ++k)
+        t.conn().execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, "
+                                        "TOTALMISUPAY) VALUES (?, ?, 99)"),
+                         {k, QStringLiteral("거래처%1").arg(k)});
+    TMain_Form mf;
+    signIn(mf, t.conn());
+    mf.buttonNamed(QStringLiteral("A_RzBitBtn23"))->click();  // the customer window
+    ASSERT_EQ(Sub_Screen_Name, QStringLiteral("Main_GoGaek_Form"));
+    db::Dataset& go = *t.dm().dataset(QStringLiteral("Go_Query1"));
+    go.close();
+    go.clearParams();
+    go.setSelectSql(QStringLiteral("SELECT * FROM GOGAEK WHERE GOGAEKCOUNT = 2"));
+    go.open();
+    mf.RzBitBtn27_1Click();
+    EXPECT_EQ(
+        t.conn().scalar("SELECT SUM(TOTALMISUPAY) FROM GOGAEK WHERE GOGAEKCOUNT = 2").toDouble(),
+        0.0);
+    EXPECT_GE(go.rowCount(), 3);  // "전체보기" ran
     mf.SubForm_Close_Button1Click();
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -461,4 +463,54 @@ TEST_F(Report_, CustomerListOverGoQuery1) {
     EXPECT_GT(QFileInfo(tmp.filePath("list.xlsx")).size(), 1000);
     const QStringList jpgs = exportJpeg(pr, tmp.filePath("e1.jpg"));
     EXPECT_EQ(jpgs, QStringList({tmp.filePath("e1.jpg"), tmp.filePath("e1_2.jpg")}));
+}
+
+// Pictures from a file and from a blob field are drawn on the page and go into
+// the PDF as images.
+TEST_F(Report_, PicturesFromAFileAndFromABlobReachThePdf) {
+    QTemporaryDir dir;
+    QImage red(40, 40, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    const QString file = dir.filePath("도장.png");
+    ASSERT_TRUE(red.save(file));
+    QImage green(40, 40, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    QByteArray blob;
+    {
+        QBuffer b(&blob);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(green.save(&b, "PNG"));
+    }
+    auto pics = memTable("pics", {"ID", "IMG"}, "IS", {{1, blob}});
+    ReportData data;
+    data.addDataset("그림", pics.get());
+    const Report rep = parseReport(QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
+<Report Name="P">
+  <Variable Name="도장경로" Value="%1"/>
+  <Page PaperWidth="210" PaperHeight="297" LeftMargin="10" TopMargin="10" RightMargin="10" BottomMargin="10">
+    <Band Type="ReportTitle" Name="T" Height="40">
+      <Picture Name="FromFile" Left="0" Top="0" Width="30" Height="30" File="[도장경로]"/>
+      <Picture Name="FromBlob" Left="100" Top="0" Width="30" Height="30" DataSet="그림" DataField="IMG"/>
+    </Band>
+  </Page>
+</Report>)")
+                                       .arg(file)
+                                       .toUtf8());
+    const PreparedReport pr = prepareReport(rep, data);
+    ASSERT_EQ(pr.pages.size(), 1u);
+    const QImage page = renderPageImage(pr.pages[0], 72);
+    // Centres of the two pictures, 10 mm margin plus 15 mm, at 72 dpi.
+    const auto px = [](double mm) { return int(mm / 25.4 * 72); };
+    EXPECT_EQ(page.pixelColor(px(25), px(25)), QColor(Qt::red));
+    EXPECT_EQ(page.pixelColor(px(125), px(25)), QColor(Qt::green));
+
+    const QString pdf = dir.filePath("p.pdf");
+    ASSERT_TRUE(exportPdf(pr, pdf));
+    QProcess list;
+    list.start("pdfimages", {"-list", pdf});
+    ASSERT_TRUE(list.waitForFinished(30000));
+    // Two header lines, then one line per image.
+    const QStringList rows =
+        QString::fromUtf8(list.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(rows.size() - 2, 2) << rows.join('\n').toStdString();
 }

@@ -177,3 +177,47 @@ TEST(MultiCriteria, RangesIncludeBothEndsAndNeedBothValues) {
     EXPECT_EQ(multiCriteriaSearch(go, memo), 1);
     EXPECT_EQ(go.text("GOGAEKNAME"), u("미수"));
 }
+
+// Legal long input: a full-width stored name, code bounds and a category
+// longer than their columns compare instead of overflowing a parameter.
+TEST(MultiCriteria, LongLegalInputSearchesWithoutError) {
+    test::CustomerDb db;
+    const QString longName = QString(74, QChar(0xAC00)) + u("ab");  // 150 bytes
+    const QString oddName = QString(74, QChar(0xAC00)) + u("a");    // 149 bytes
+    db.addCustomer(3001, longName, {{"SAUP_GOGAEKNAME", "C3001"}});
+    db.addCustomer(3002, oddName, {{"SAUP_GOGAEKNAME", "C3002"}});
+    db::Dataset& go = *db.dm()["Go_Query1"];
+    struct Case {
+        const char* name;
+        SearchCriteria c;
+        int found;
+    };
+    auto with = [](auto set) {
+        SearchCriteria c;
+        set(c);
+        return c;
+    };
+    const std::vector<Case> cases = {
+        {"150-byte name", with([&](SearchCriteria& c) { c.name = longName; }), 1},
+        {"149-byte name", with([&](SearchCriteria& c) { c.name = oddName; }), 2},
+        {"code bounds over 100 bytes", with([](SearchCriteria& c) {
+             c.codeFrom = QStringLiteral("C") + QString(120, QChar('0'));
+             c.codeTo = QStringLiteral("C") + QString(120, QChar('9'));
+         }),
+         2},
+        {"category over 150 bytes",
+         with([](SearchCriteria& c) { c.category = QString(90, QChar(0xB3C4)); }), 0},
+        {"memo of 300 bytes", with([](SearchCriteria& c) { c.memo = QString(150, QChar(0xBA54)); }),
+         0},
+        {"salesperson, region and price level of 200 bytes", with([](SearchCriteria& c) {
+             c.salesperson = c.region = c.priceLevel = QString(100, QChar(0xAC00));
+         }),
+         0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        int found = -2;
+        ASSERT_NO_THROW(found = multiCriteriaSearch(go, k.c));
+        EXPECT_EQ(found, k.found);
+    }
+}

@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include "core/dm1.h"
 #include "core/inifile.h"
@@ -131,11 +134,20 @@ TEST(Login, WrongPasswordAndUnreachableDatabaseAreRefused) {
     main2.RzBitBtn2Click();
     auto login2 = test::openLogin(main2, {});
     test::pressLogin(*login2, "right-one");
-    EXPECT_EQ(msgs.last(),
-              "자료서버에 접근할수 없습니다..다시한번 확인해보세요... \r\r[안내] 본 컴퓨터의 "
-              "자료파일 있는지 확인하시기 바랍니다.");
+    const QString unreachable =
+        "자료서버에 접근할수 없습니다..다시한번 확인해보세요... \r\r[안내] 본 컴퓨터의 "
+        "자료파일 있는지 확인하시기 바랍니다.";
+    EXPECT_TRUE(msgs.last().startsWith(unreachable));
+    // The cause follows: here a file the engine cannot read, later none at all.
+    EXPECT_TRUE(msgs.last().contains("[원인] 자료파일을 열 수 없습니다.\r" + t.dataFile()))
+        << msgs.last().toStdString();
     EXPECT_FALSE(login2->succeeded());
     EXPECT_EQ(main2.workingDate(), "서버날짜");
+    QFile::remove(t.dataFile());
+    test::pressLogin(*login2, "right-one");
+    EXPECT_TRUE(msgs.last().startsWith(unreachable));
+    EXPECT_TRUE(msgs.last().contains("[원인] 자료파일이 없습니다.\r" + t.dataFile()))
+        << msgs.last().toStdString();
 }
 
 TEST(Login, SavedLoginWorksOnlyOnThisMachine) {
@@ -282,4 +294,49 @@ TEST(Login, ClosingWithoutSuccessEndsTheProgram) {
     EXPECT_FALSE(login->isVisible());
     EXPECT_TRUE(main.terminating());
     EXPECT_FALSE(main.S_Timer->isActive());
+}
+
+TEST(Login, NumLockHintAndButtonHover) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    TMain_Form main;
+    auto login = test::openLogin(main, {});
+    QLineEdit* password = login->ui->RzEdit1;
+    struct Case {
+        const char* name;
+        std::optional<bool> numLock;
+        QString hint;
+    };
+    const Case cases[] = {
+        {"off", false, QStringLiteral("NumLock OFF 상태입니다.")},
+        {"on", true, QString()},
+        {"unknown to the platform", std::nullopt, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::setNumLockStateForTests(c.numLock);
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(password, &enter);
+        EXPECT_EQ(password->toolTip(), c.hint);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(password, &leave);
+        EXPECT_TRUE(password->toolTip().isEmpty());
+    }
+    platform::setNumLockStateForTests(std::nullopt);
+
+    // Every button: caption bold and blue under the pointer, plain after.
+    for (QAbstractButton* b : {static_cast<QAbstractButton*>(login->ui->bt_Login),
+                               static_cast<QAbstractButton*>(login->ui->RzBitBtn6),
+                               static_cast<QAbstractButton*>(login->ui->RzMenuButton1)}) {
+        SCOPED_TRACE(b->objectName().toStdString());
+        QEvent enter(QEvent::Enter);
+        QApplication::sendEvent(b, &enter);
+        EXPECT_TRUE(b->font().bold());
+        EXPECT_EQ(b->palette().color(QPalette::ButtonText), QColor(Qt::blue));
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(b, &leave);
+        EXPECT_FALSE(b->font().bold());
+        EXPECT_NE(b->palette().color(QPalette::ButtonText), QColor(Qt::blue));
+    }
 }

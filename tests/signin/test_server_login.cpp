@@ -181,7 +181,12 @@ TEST(ServerLogin, InternetModeChecksUsersRightsAndBinding) {
         TMain_Form main;
         const Attempt a = attempt(main, "kim", "pw1", deadAddress);
         EXPECT_FALSE(a.signedIn);
-        EXPECT_EQ(a.message, " 자료서버에 접근할수 없습니다..다시한번 확인해보세요... ");
+        EXPECT_TRUE(
+            a.message.startsWith(" 자료서버에 접근할수 없습니다..다시한번 확인해보세요... "));
+        // It says which address it tried and what to check there.
+        EXPECT_TRUE(a.message.contains("[접속 주소] " + deadAddress + ":"))
+            << a.message.toStdString();
+        EXPECT_TRUE(a.message.contains("DB_PASSWORD"));
         EXPECT_EQ(main.workingDate(), "서버날짜");
     }
 }

@@ -211,6 +211,12 @@ class TMain_Form : public QMainWindow {
     void RzBitBtn30Click();
     // The first n fields of a dataset to a new workbook, opened for the user.
     void excelConv_2(db::Dataset* dataset, int n);
+    void bt_Sun_IN_OUTClick();  // first-in-first-out undo of SaeBu_Query1's current line
+
+    // The remote-support program in the program folder (menu item AS21 and
+    // the login window's item of the same name).
+    static QString remoteSupportProgram(const QString& programFolder);
+    void startRemoteSupport();
 
     // Menu items and toolbar buttons whose window is not built yet are
     // disabled with this tooltip; the check runs again when a menu opens.

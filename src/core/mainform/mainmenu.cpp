@@ -73,7 +73,7 @@ const MenuDef kMenu[] = {
      false},
     {"N2", "N65", "개발회사 홈페이지", "", 0, nullptr, "", false},
     {"N2", "AS11", "개발사 원격A/S 접속 1", "", 0, nullptr, "", false},
-    {"N2", "AS21", "개발사 원격A/S 접속 2", "", 0, nullptr, kNotBuilt, false},
+    {"N2", "AS21", "개발사 원격A/S 접속 2", "", 0, &TMain_Form::startRemoteSupport, "", false},
     {"N2", nullptr, nullptr, nullptr, 0, nullptr, nullptr, false},
     {"N2", "MenuItem14", "끝내기", "Ctrl+F12", 0, nullptr, "", false},
     {"N2", "N44", "소화면 닫기", "F12", 0, &TMain_Form::SubForm_Close_Button1Click, "", true},
@@ -310,12 +310,10 @@ void TMain_Form::File_Close_Button1Click() {
     for (const char* name : {"CONFIG1_Query1", "CON_2_Q"}) {
         db::Dataset* d = shared(name);
         if (!d) continue;
-        try {
+        ui::runGuarded([d] {
             if (d->isOpen()) d->close();
             d->open();
-        } catch (const db::DbError& e) {
-            ui::showMessage(e.message(), ui::Icon::Error);
-        }
+        });
     }
 }
 
@@ -728,11 +726,7 @@ void TMain_Form::bt_TopSaeBuClick() {
     if (!DM1 || !DM1->pFIBDatabase1->connected()) return;
     const QDate date = QDate::fromString(workingDate(), QStringLiteral("yyyy-MM-dd"));
     if (!date.isValid()) return;
-    try {
-        mainform::removeUnfinishedSlips(*DM1->pFIBDatabase1, date);
-    } catch (const db::DbError& e) {
-        ui::showMessage(e.message(), ui::Icon::Error);
-    }
+    ui::runGuarded([&] { mainform::removeUnfinishedSlips(*DM1->pFIBDatabase1, date); });
 }
 
 // ---- shared routines on hidden buttons ----------------------------------------
@@ -745,7 +739,7 @@ void runTotals(TotalsFn compute) {
     db::Dataset* top = shared("PanTop_Query1");
     if (!onRow(top) && !(top && top->editing())) return;
     const int key = top->integer(QStringLiteral("PANMAE_TOP_COUNT"));
-    try {
+    ui::runGuarded([&] {
         const money::TotalsResult r =
             compute(*DM1->pFIBDatabase1, key, money::HeaderValues::fromDataset(*top));
         money::applyTotals(*top, key, r);
@@ -754,9 +748,7 @@ void runTotals(TotalsFn compute) {
             lines->open();
             lines->last();
         }
-    } catch (const db::DbError& e) {
-        ui::showMessage(e.message(), ui::Icon::Error);
-    }
+    });
 }
 
 int currentCustomer() {
@@ -767,11 +759,7 @@ int currentCustomer() {
 template <class Work>
 void guarded(Work work) {
     if (!DM1) return;
-    try {
-        work(*DM1->pFIBDatabase1);
-    } catch (const db::DbError& e) {
-        ui::showMessage(e.message(), ui::Icon::Error);
-    }
+    ui::runGuarded([&] { work(*DM1->pFIBDatabase1); });
 }
 
 }  // namespace
@@ -812,6 +800,14 @@ void TMain_Form::RzBitBtn27_1Click() {
             wait.keepPainting();
         });
     });
+    wait.close();
+    // The customer window (either mode) ends showing every customer; its
+    // panel sits in the main window's client panel while embedded.
+    if (subScreen_ && subScreen_->objectName() == QLatin1String("Main_GoGaek_Form"))
+        for (QWidget* panel : ui->Main_Panel1->findChildren<QWidget*>(
+                 QStringLiteral("SUB_RzPanel1"), Qt::FindDirectChildrenOnly))
+            if (auto* all = panel->findChild<QPushButton*>(QStringLiteral("RzBitBtn8")))
+                all->click();
 }
 
 void TMain_Form::bt_Chogi_MiSuClick() {
@@ -882,16 +878,34 @@ void TMain_Form::Pay_Button1Click() {
 }
 
 void TMain_Form::kbmMemTable1_Button1Click() {
-    if (DM1) payment::resetSlipPrintTables(*DM1);
+    guarded([](db::Connection&) { payment::resetSlipPrintTables(*DM1); });
 }
 void TMain_Form::SaeGum_Temp_PrintClick() {
-    if (DM1) payment::prepareTaxInvoicePrintTable(*DM1);
+    guarded([](db::Connection&) { payment::prepareTaxInvoicePrintTable(*DM1); });
 }
 void TMain_Form::SaeGum_P_List_Temp_PrintClick() {
-    if (DM1) payment::prepareTaxInvoiceListTable(*DM1);
+    guarded([](db::Connection&) { payment::prepareTaxInvoiceListTable(*DM1); });
 }
 void TMain_Form::RzBitBtn30Click() {
     guarded([](db::Connection&) { payment::reloadMessageList(*DM1); });
+}
+
+void TMain_Form::bt_Sun_IN_OUTClick() {
+    db::Dataset* line = shared("SaeBu_Query1");
+    if (!onRow(line)) return;
+    guarded([line](db::Connection&) { Sun_InOut_Undo(*line); });
+}
+
+QString TMain_Form::remoteSupportProgram(const QString& programFolder) {
+    return programFolder + QStringLiteral("HelpU_원격접속.exe");
+}
+
+void TMain_Form::startRemoteSupport() {
+    const QString program = remoteSupportProgram(programFolder());
+    const auto& open = mainFormServices().openFile;
+    if (!open || !open(program))
+        ui::showMessage(QStringLiteral("[ 실행 실패 ]\r원격접속 프로그램을 실행할 수 없습니다.\r%1")
+                            .arg(program));
 }
 
 }  // namespace vimbo

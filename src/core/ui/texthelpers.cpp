@@ -1,5 +1,8 @@
 #include "core/ui/texthelpers.h"
 
+#include "core/codec.h"
+#include "core/messages.h"
+
 namespace vimbo::ui {
 
 namespace {
@@ -41,6 +44,16 @@ QString Split_Part(const QString& text, int n, QChar delimiter) {
         }
     }
     return {};
+}
+
+bool acceptsText(const QString& text, const QString& field) {
+    try {
+        codec::toCp949(text, field);
+        return true;
+    } catch (const codec::EncodingError& e) {
+        showMessage(e.userMessage(), Icon::Warning);
+    }
+    return false;
 }
 
 }  // namespace vimbo::ui

@@ -15,4 +15,9 @@ bool Is_Number(const QString& text);
 // part is the empty text. "A B  C" split at ' ' gives "A", "B", "", "C", "".
 QString Split_Part(const QString& text, int n, QChar delimiter);
 
+// Whether a typed text can go to the database. A character without a cp949
+// form (an emoji, Hanja outside the code page) shows the codec's message
+// naming the field, and the caller searches or saves nothing.
+bool acceptsText(const QString& text, const QString& field);
+
 }  // namespace vimbo::ui

@@ -1,5 +1,6 @@
 #include "core/ui/windowshell.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QLibraryInfo>
@@ -13,6 +14,41 @@
 #include "core/ui/theme.h"
 
 namespace vimbo::ui {
+
+namespace {
+
+class HoverFilter : public QObject {
+  public:
+    HoverFilter(QAbstractButton* b, bool blue) : QObject(b), button_(b), blue_(blue) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o != button_) return false;
+        if (e->type() == QEvent::Enter) set(true);
+        if (e->type() == QEvent::Leave) set(false);
+        return false;
+    }
+
+  private:
+    void set(bool on) {
+        QFont f = button_->font();
+        f.setBold(on);
+        button_->setFont(f);
+        if (blue_) {
+            QPalette p = button_->palette();
+            p.setColor(
+                QPalette::ButtonText,
+                on ? QColor(Qt::blue) : button_->window()->palette().color(QPalette::WindowText));
+            button_->setPalette(p);
+        }
+    }
+    QAbstractButton* button_;
+    bool blue_;
+};
+
+}  // namespace
+
+void installHoverEmphasis(QAbstractButton* button, bool blue) {
+    if (button) button->installEventFilter(new HoverFilter(button, blue));
+}
 
 int execModal(QWidget* window) {
     if (!window) return QDialog::Rejected;
@@ -62,8 +98,7 @@ QMessageBox::Icon boxIcon(Icon icon) {
 
 }  // namespace
 
-QMessageBox* makeQuestionBox(const QString& text, const QString& title, int icon,
-                             QWidget* parent) {
+QMessageBox* makeQuestionBox(const QString& text, const QString& title, int icon, QWidget* parent) {
     auto* box = new QMessageBox(boxIcon(Icon(icon)), title.isEmpty() ? kQuestionTitle : title,
                                 displayText(text), QMessageBox::Yes | QMessageBox::No, parent);
     box->setDefaultButton(QMessageBox::Yes);
@@ -72,8 +107,8 @@ QMessageBox* makeQuestionBox(const QString& text, const QString& title, int icon
 
 void installMessageBoxes() {
     setMessageHandler({[](const QString& text, Icon icon) {
-                           QMessageBox box(boxIcon(icon), QStringLiteral("확인"),
-                                           displayText(text), QMessageBox::Ok);
+                           QMessageBox box(boxIcon(icon), QStringLiteral("확인"), displayText(text),
+                                           QMessageBox::Ok);
                            box.exec();
                        },
                        {}});
@@ -87,6 +122,21 @@ void installMessageBoxes() {
                         displayText(text), QMessageBox::Ok);
         box.exec();
     });
+}
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (...) {
+        const QString text = errorMessage(std::current_exception());
+        qWarning("uncaught in an event handler: %s", qUtf8Printable(displayText(text)));
+        // Shown once the event in hand is done, not from inside its dispatch.
+        QMetaObject::invokeMethod(
+            this, [text] { showMessage(text, Icon::Error); }, Qt::QueuedConnection);
+    }
+    return false;
 }
 
 bool installQtKorean() {

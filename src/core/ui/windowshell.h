@@ -2,8 +2,10 @@
 // What every window of the program shares at its edges: who frees it, the
 // look it takes when it is created, the message boxes and Qt's own texts in
 // Korean.
+#include <QApplication>
 #include <QString>
 
+class QAbstractButton;
 class QMessageBox;
 class QWidget;
 
@@ -19,6 +21,10 @@ int execModal(QWidget* window);
 // main window) call it themselves.
 void prepareWindow(QWidget* window);
 
+// Bold (and blue) caption while the pointer is over the button; the window's
+// text colour, not bold, when it leaves.
+void installHoverEmphasis(QAbstractButton* button, bool blue);
+
 // The modal boxes behind showMessage and askYesNo.
 void installMessageBoxes();
 // The question box askYesNo shows: Yes and No, the given title and icon.
@@ -28,5 +34,15 @@ QMessageBox* makeQuestionBox(const QString& text, const QString& title, int icon
 // Loads Qt's Korean texts (buttons of message boxes, edit menus) into the
 // application. False when the translation file is not installed.
 bool installQtKorean();
+
+// The program's application object with the last guard: an exception that
+// escapes a slot or an event handler is logged and shown, and the program
+// goes on.
+class Application : public QApplication {
+    Q_OBJECT
+  public:
+    Application(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+};
 
 }  // namespace vimbo::ui

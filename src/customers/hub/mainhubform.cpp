@@ -39,6 +39,7 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/subscreen.h"
+#include "core/ui/texthelpers.h"
 #include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
 #include "customers/customercommands.h"
@@ -859,6 +860,7 @@ void TMain_GoGaek_Form::RzBitBtn44Click() {
 void TMain_GoGaek_Form::Go_RzEdit1ButtonClick() {
     Search_Pending = 0;
     GG_Time->stop();
+    if (!ui::acceptsText(Go_RzEdit1->text(), QStringLiteral("업체검색"))) return;
     if (Main_Form) Main_Form->bt_TimeClick();
     if (option("GG_JP_SEARCH_N") != QLatin1String("0")) {
         Go_SearchClick();
@@ -897,10 +899,9 @@ void TMain_GoGaek_Form::Go_SearchClick() {
     try {
         hub::searchCustomers(*go_, Go_RzEdit1->text(), c,
                              option("GG_JP_SEARCH_N") == QLatin1String("1"));
-    } catch (const std::exception&) {
+    } catch (...) {
         go_->close();
-        ui::showMessage(QStringLiteral("[서버장애] 자료 접근에 문제가 있습니다..."),
-                        ui::Icon::Error);
+        ui::showCurrentError();
     }
 }
 
