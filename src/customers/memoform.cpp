@@ -243,7 +243,8 @@ void TGoGaek_Memo_Form::FormCloseQuery() {
             return;
         }
         if (noTitle) top_->setValue(QStringLiteral("PANMAENAME"), kNoTitle);
-        if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"))) {
+        if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
+                         QStringLiteral("저장확인"), ui::Icon::Warning)) {
             if (!Save_Button1Click()) return;
             const int key = top_->integer(kKey);
             recomputeBalance();

@@ -708,7 +708,8 @@ void TConfig_Form::bt_SunClick() {
 
 void TConfig_Form::bt_JPClick() {
     if (!ui::askYesNo(QStringLiteral("[단가재적용] 제품(상품)한 기존매출단가및 소매단가등등은 "
-                                     "모두삭제하고, %로 단가를 재적용하시겠습니까?")))
+                                     "모두삭제하고, %로 단가를 재적용하시겠습니까?"),
+                      QStringLiteral("단가변경"), ui::Icon::Warning))
         return;
     PriceRule rule;
     QLineEdit* pct[] = {ui->eP_NEW_1, ui->eP_NEW_2, ui->eP_NEW_3, ui->eP_NEW_4, ui->eP_NEW_5};

@@ -201,6 +201,10 @@ TEST_F(MemoWindow, EachWayOfClosingKeepsWhatThePartSays) {
         }
         EXPECT_FALSE(w->isVisible());
         EXPECT_EQ(rec.messages.count(kQuestion), c.questions);
+        for (int i = 0; i < c.questions; ++i) {
+            EXPECT_EQ(rec.questionTitles.value(i), QStringLiteral("저장확인"));
+            EXPECT_EQ(rec.questionIcons.value(i), ui::Icon::Warning);
+        }
         EXPECT_EQ(rec.messages.count(kRefusal), c.refusals);
         const db::QueryResult r = stored();
         ASSERT_EQ(r.rows.size(), c.kept ? 1u : 0u);

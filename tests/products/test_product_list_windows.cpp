@@ -192,6 +192,8 @@ TEST_F(ListWindows, AddingMovingInAShortListAndClosingWithARowInEdit) {
         fill(l, {});
         for (bool saveOnClose : {false, true}) {
             rec.messages.clear();
+            rec.questionTitles.clear();
+            rec.questionIcons.clear();
             titles.clear();
             rec.answer = saveOnClose;
             open(l, [&](QWidget* w) {
@@ -223,6 +225,8 @@ TEST_F(ListWindows, AddingMovingInAShortListAndClosingWithARowInEdit) {
             } else {
                 EXPECT_EQ(rec.messages, QStringList{question});
             }
+            EXPECT_EQ(rec.questionTitles, QStringList{u("저장확인")});
+            EXPECT_EQ(rec.questionIcons, QList<ui::Icon>{ui::Icon::Warning});
         }
         EXPECT_EQ(ordersAndNames(l), u("1:가,2:나,3:라"));
     }

@@ -62,10 +62,17 @@ class Messages {
         ui::setCaptionedMessageHandler([this](const QString& t, const QString& c, ui::Icon) {
             shown.push_back({t, c});
         });
+        // A question shows with its title as the caption; the answer is Yes.
+        ui::setQuestionHandler([this](const QString& t, const QString& title, ui::Icon icon) {
+            shown.push_back({t, title});
+            questionIcons.push_back(icon);
+            return true;
+        });
     }
     ~Messages() {
         ui::setMessageHandler({});
         ui::setCaptionedMessageHandler({});
+        ui::setQuestionHandler({});
     }
     bool has(const QString& text) const {
         for (const Shown& s : shown)
@@ -75,6 +82,7 @@ class Messages {
     QString last() const { return shown.empty() ? QString() : shown.back().text; }
     QString lastCaption() const { return shown.empty() ? QString() : shown.back().caption; }
     std::vector<Shown> shown;
+    std::vector<ui::Icon> questionIcons;
 };
 
 // A login window prepared the way the main window prepares it.

@@ -655,6 +655,8 @@ TEST(SettingsWindow, RecalculationButtons) {
     w->ui->cb_Gubun->setCurrentIndex(1);  // down
     w->ui->bt_JP->click();
     EXPECT_EQ(messages.shown.front().text.left(7), "[단가재적용]");
+    EXPECT_EQ(messages.shown.front().caption, "단가변경");
+    EXPECT_EQ(messages.questionIcons, std::vector<ui::Icon>{ui::Icon::Warning});
     EXPECT_EQ(messages.last(), "상품 자료정리 완료했습니다.");
     EXPECT_DOUBLE_EQ(c.scalar("SELECT MAECHULDANGA FROM JAEPUM").toDouble(), 1200);
     // Profit: the rule of the window, then the window closes and saves.

@@ -64,9 +64,10 @@ MessageRecorder::MessageRecorder() {
                                messages << t;
                                return answer;
                            }});
-    ui::setQuestionHandler([this](const QString& t, const QString& title, ui::Icon) {
+    ui::setQuestionHandler([this](const QString& t, const QString& title, ui::Icon icon) {
         messages << t;
         questionTitles << title;
+        questionIcons << icon;
         return answer;
     });
 }

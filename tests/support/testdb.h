@@ -5,6 +5,7 @@
 
 #include "core/dm1.h"
 #include "core/fbconnection.h"
+#include "core/messages.h"
 
 namespace vimbo::test {
 
@@ -35,6 +36,7 @@ public:
     ~MessageRecorder();
     QStringList messages;
     QStringList questionTitles;  // the title of each question asked
+    QList<ui::Icon> questionIcons;  // and its icon
     bool answer = true;          // what askYesNo answers
 };
 
