@@ -171,7 +171,10 @@ TEST(DataLayer, MasterDetailFollowsTheMasterAndOpenSelectComposes) {
     t.dm().Open_Select(&jo, "NO_SUCH_TABLE", "*", "", "", "", 0);
     EXPECT_FALSE(jo.isOpen());
     ASSERT_EQ(rec.messages.size(), 1);
-    EXPECT_EQ(rec.messages[0], QStringLiteral("[서버장애] 자료 접근에 문제가 있습니다..."));
+    // The system's message, then the engine's cause.
+    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[서버장애] 자료 접근에 문제가 있습니다...")));
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("NO_SUCH_TABLE")))
+        << rec.messages[0].toStdString();
 }
 
 TEST(DataLayer, CloseSharedDatasetsKeepsTheTaggedOnes) {
