@@ -1,16 +1,25 @@
 // The customer window on a database of 20,000 customers and 100,000 slips:
 // opening it, showing every customer, finding a customer by part of its name
-// and moving to a customer with thousands of slips.
+// and moving to a customer with thousands of slips; F6 to the sales editor
+// ready on a new slip, beside a raw header insert and its commit.
 // Run: QT_QPA_PLATFORM=offscreen ./bench_hub
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <QTimer>
+#include <algorithm>
+#include <vector>
 
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/windowregistry.h"
 #include "customers/hub/mainhubform.h"
+#include "customers/hub/newslipcontract.h"
+#include "customers/hub/registerhub.h"
+#include "sales/windows/registersales.h"
 #include "support/seed.h"
 
 using namespace vimbo;
@@ -115,6 +124,93 @@ void BM_HubSlipListOfBigCustomer(benchmark::State& state) {
     delete w;
 }
 BENCHMARK(BM_HubSlipListOfBigCustomer)->Unit(benchmark::kMillisecond);
+
+// Page writes of this attachment so far (a fresh snapshot per read).
+qint64 pageWrites(db::Connection& c) {
+    db::TxOptions o;
+    o.readOnly = true;
+    auto tr = c.begin(o);
+    const QVariant v = c.scalar(QStringLiteral(
+                                    "SELECT IO.MON$PAGE_WRITES FROM MON$ATTACHMENTS A JOIN "
+                                    "MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
+                                    "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+                                {}, tr.get());
+    tr->commit();
+    return v.toLongLong();
+}
+
+// Median of a raw header insert and its commit, in milliseconds.
+double rawInsertMs(db::Connection& c) {
+    std::vector<double> ms;
+    for (int i = 0; i < 15; ++i) {
+        QElapsedTimer t;
+        t.start();
+        auto tr = c.begin();
+        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                 "JUNPU_GUBUN, PANMAENAME) VALUES (?, 2, 5, '기준')"),
+                  {2000000000 - i}, tr.get());
+        tr->commit();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT > 1999999000"));
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// Notes when the sales editor shows and closes it again, which ends the loop.
+class EditorReady : public QObject {
+  public:
+    QElapsedTimer clock;
+    double readyMs = 0;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() == QEvent::Show && o->objectName() == QStringLiteral("PanMae_IN_Form")) {
+            readyMs = clock.nsecsElapsed() / 1e6;
+            auto* w = static_cast<QWidget*>(o);
+            QTimer::singleShot(0, w, [w] { w->close(); });
+        }
+        return false;
+    }
+};
+
+// F6 in the customer window: the header written and posted, its lines loaded
+// and the real editor built and shown, for a customer among 100,000 slips.
+void BM_HubF6ToSaleEditor(benchmark::State& state) {
+    app();
+    World& wd = world();
+    customers::registerHubWindows();
+    sales::registerSalesWindows();
+    settings::setLanCon1(QStringLiteral("P_GURAE_PRINT9"), QStringLiteral("1"));
+    settings::setLanCon1(QStringLiteral("P_NEW_6"), QStringLiteral("1"));
+    TMain_GoGaek_Form* w = TMain_GoGaek_Form::openHub(HubMode::Slip);
+    DM1->dataset(QStringLiteral("Go_Query1"))->close();
+    DM1->Open_Select(DM1->dataset(QStringLiteral("Go_Query1")), QStringLiteral("GoGaek"),
+                     QStringLiteral("*"), QStringLiteral("GOGAEKCOUNT = :K"), {}, {}, 0,
+                     {{QStringLiteral("K"), wd.info.typicalCustomer}});
+    const double baseline = rawInsertMs(wd.db.conn());
+    EditorReady ready;
+    qApp->installEventFilter(&ready);
+    double total = 0;
+    qint64 writes = 0;
+    for (auto _ : state) {
+        const qint64 w0 = pageWrites(wd.db.conn());
+        ready.clock.start();
+        w->RzBitBtn38Click();
+        state.SetIterationTime(ready.readyMs / 1000.0);
+        total += ready.readyMs;
+        state.PauseTiming();
+        writes += pageWrites(wd.db.conn()) - w0;
+        state.ResumeTiming();
+    }
+    qApp->removeEventFilter(&ready);
+    const double n = double(state.iterations());
+    state.counters["raw_insert_ms"] = baseline;
+    state.counters["ratio_to_raw"] = baseline > 0 ? (total / n) / baseline : 0;
+    // The loop also takes the empty header back when the editor closes.
+    state.counters["page_writes_per_F6_and_close"] = double(writes) / n;
+    state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+    delete w;
+}
+BENCHMARK(BM_HubF6ToSaleEditor)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -295,6 +295,7 @@ void TPanMae_IN_Form::FormCreate() {
     ui->RzBitBtn12->setEnabled(payment);
     ui->RzBitBtn12->setToolTip(payment ? QString() : TMain_Form::kNotAvailable);
 
+    for (int column : {1, 3, 5}) ui->gl6->setColumnStretch(column, 1);
     ui->SB_dbgd->setFixedHeight(260);
     resize(1024, 769);
     showCustomer();
