@@ -28,20 +28,6 @@ const QStringList& honorifics() {
     return l;
 }
 
-const QString& stockKeepingName() {
-    static const QString s = QStringLiteral("<<재고관리>>");
-    return s;
-}
-
-const QString& consumablesName() {
-    static const QString s = QStringLiteral("반입반출(소모성자재)");
-    return s;
-}
-
-bool isProtectedCustomer(const QString& name) {
-    return name == stockKeepingName() || name == consumablesName();
-}
-
 namespace msg {
 const char* const kNoRightsChange =
     "[ 자료접근 권한없음 ] 입력한 사용자만 자료접근이 가능하며, 익일이 지난경우 수정,삭제는 "
@@ -83,10 +69,7 @@ CustomerRights rightsOf(const db::Dataset& customers) {
 
 QString customerRefusal(const CustomerRights& row, CustomerAction action) {
     const Session& s = session();
-    const bool ownToday = !row.loginName.isEmpty() && row.loginName == s.userName &&
-                          row.editDate.isValid() &&
-                          row.editDate.toString(QStringLiteral("yyyy-MM-dd")) == s.workingDate;
-    if (!ownToday && !s.administrator)
+    if (!rights::mayEdit(row.loginName, row.editDate, s))
         return QString::fromUtf8(action == CustomerAction::Change ? msg::kNoRightsChange
                                                                   : msg::kNoRightsDelete);
     if (!s.administrator)

@@ -11,6 +11,8 @@
 #include <QVariant>
 #include <optional>
 
+#include "core/editrights.h"
+
 namespace vimbo::db {
 class Connection;
 class Dataset;
@@ -25,10 +27,10 @@ const QStringList& priceLevels();
 // Honorifics printed after the addressee.
 const QStringList& honorifics();
 
-// The two rows that stock corrections are posted against.
-const QString& stockKeepingName();  // "<<재고관리>>"
-const QString& consumablesName();   // "반입반출(소모성자재)"
-bool isProtectedCustomer(const QString& name);
+// The two rows that stock corrections are posted against (core's rule set).
+using rights::consumablesName;
+using rights::isProtectedCustomer;
+using rights::stockKeepingName;
 
 // Refusal texts of the customer commands.
 namespace msg {

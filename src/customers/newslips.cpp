@@ -1,6 +1,7 @@
 #include "customers/newslips.h"
 
 #include "core/dataset.h"
+#include "core/editrights.h"
 #include "core/keys.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -57,9 +58,7 @@ double previousBalance(db::Connection& conn, int customerKey, const QDate& worki
     return r.rows[0][0].toDouble();
 }
 
-bool isStockKeepingCustomer(const QString& name) {
-    return name == QStringLiteral("<<재고관리>>") || name == QStringLiteral("반입반출(소모성자재)");
-}
+bool isStockKeepingCustomer(const QString& name) { return rights::isProtectedCustomer(name); }
 
 QString warehouseName(int number) {
     if (number == 1) return QStringLiteral("기본창고_01");

@@ -16,11 +16,12 @@ struct UnfinishedCleanup {
     int reversed = 0;  // lines whose stock was given back
 };
 
-// TMain_Form::bt_TopSaeBuClick. Each slip runs in one transaction: the header
-// is deleted first and only the transaction that deleted it gives its lines'
-// stock (and first-in-first-out links) back and recomputes the customer's
-// running receivable, so PCs running this at the same time give nothing back
-// twice. Lines whose product is gone are deleted without a reversal.
+// TMain_Form::bt_TopSaeBuClick. Each slip goes whole in one transaction through
+// the shared slip delete: the header is locked first and only the transaction
+// that holds it gives its lines' stock (and first-in-first-out links) back and
+// recomputes the customer's running receivable, so PCs running this at the
+// same time give nothing back twice. Lines whose product is gone are deleted
+// without a reversal.
 UnfinishedCleanup removeUnfinishedSlips(db::Connection& conn, const QDate& workingDate);
 
 }  // namespace vimbo::mainform

@@ -1,0 +1,79 @@
+#pragma once
+// Deleting a slip whole: its lines' stock and first-in-first-out links given
+// back, the slips an electronic sales invoice covered released, the header
+// gone and the customer's running receivable walked again, all in one
+// transaction. The customer window's delete, the clean-up of unfinished slips
+// and the bulk deletes of the slip lists share it.
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace vimbo::db {
+class Connection;
+class Transaction;
+}  // namespace vimbo::db
+
+namespace vimbo::slips {
+
+// The header columns the delete and its refusals read.
+struct SlipHeader {
+    int key = 0;
+    int customerKey = -1;  // -1 when the header names none
+    int kind = 0;          // JUNPU_GUBUN
+    QString kindText;      // JUNPU_GUBUN_S
+    QString name;          // PANMAENAME
+    QVariant date;         // PANMAEDATE
+    QString loginName;     // LOGIN_NAME
+    QVariant editDate;     // DATA_EDIT_DATE
+    QString editTime;      // DATA_EDIT_TIME
+    QVariant invoiceMark;  // SAEGUM_PRINT: "0" none, "1" own invoice, empty covered by a batch
+    QVariant invoiceKey;   // SAEGUM_PRINT_INT
+    QString serialNumber;  // TOP_SG_SERIALNUM
+    QString historyMark;   // TOP_SG_HISTORY_S
+    QVariant warehouse;    // JAEPUM_SAEBU_CHANGGO_INT
+    QString customerName;  // GOGAEKNAME of the customer (the header's copy when it is gone)
+
+    // Covered by a consolidated invoice whose header is another slip.
+    bool coveredByBatchInvoice() const;
+};
+
+// The header as it stands, nullopt when it is gone.
+std::optional<SlipHeader> readSlipHeader(db::Connection& conn, int slipKey,
+                                         db::Transaction* tr = nullptr);
+// The header locked for tr until it ends (another PC deleting or changing it
+// waits); nullopt when it is gone.
+std::optional<SlipHeader> lockSlipHeader(db::Connection& conn, db::Transaction& tr, int slipKey);
+
+struct DeletedSlip {
+    bool deleted = false;  // false: the header was already gone, nothing written
+    int customerKey = -1;
+    int lines = 0;         // lines deleted
+    int reversed = 0;      // lines whose stock was given back
+    int invoiceSlips = 0;  // slips an electronic invoice covered, released
+};
+
+// Inside the caller's transaction (no commit, no retry): locks the header,
+// gives back the stock of each line whose product exists (a sale or a
+// processing slip as a sale, with its first-in-first-out links; a purchase),
+// deletes the lines; for an electronic sales invoice releases every slip it
+// covered and deletes its history rows; deletes the header and walks the
+// customer's running receivable. Refusals (rights, closing date, invoices)
+// are the caller's.
+DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey);
+// The same in one transaction of its own under the transaction runner.
+DeletedSlip deleteSlip(db::Connection& conn, int slipKey);
+
+// Why the customer window refuses to delete the slip, empty when it may: the
+// closing date, the edit rights, the stock-keeping customers for anyone but
+// the first administrator after the day of the last save, and a slip covered
+// by a consolidated invoice (naming the invoice to delete first).
+struct Refusal {
+    QString text;
+    QString title;
+    bool refused() const { return !text.isEmpty(); }
+};
+Refusal deleteRefusal(db::Connection& conn, db::Transaction* tr, const SlipHeader& header,
+                      bool firstAdministrator);
+
+}  // namespace vimbo::slips
