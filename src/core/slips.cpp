@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/dataset.h"
+#include "core/fbconnection.h"
 
 namespace vimbo {
 
@@ -93,6 +94,17 @@ int JunPu_GuBun_Code::fromText(const QString& text) {
 double wholeNumber(double value) {
     // The default rounding mode rounds halves to even.
     return std::nearbyint(value);
+}
+
+bool fillEmptyPurchaseCorrections(db::Connection& conn, int slipKey) {
+    auto tr = conn.begin();
+    const int n = conn.execute(
+        QStringLiteral("UPDATE PANMAETOP SET MI_VAT_OC = COALESCE(MI_VAT_OC, 0), "
+                       "MI_GONG_OC = COALESCE(MI_GONG_OC, 0) WHERE PANMAE_TOP_COUNT = ? AND "
+                       "(MI_VAT_OC IS NULL OR MI_GONG_OC IS NULL)"),
+        {slipKey}, tr.get());
+    tr->commit();
+    return n > 0;
 }
 
 void applySlipHeaderFormats(db::Dataset& ds) {

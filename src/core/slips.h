@@ -4,8 +4,9 @@
 #include <QString>
 
 namespace vimbo::db {
+class Connection;
 class Dataset;
-}
+}  // namespace vimbo::db
 
 namespace vimbo {
 
@@ -75,6 +76,11 @@ inline const QString EditChanged = QStringLiteral("수정");
 // A value copied "as a whole number": the nearest integer, halves to even
 // (1000.5 gives 1000, 1001.5 gives 1002).
 double wholeNumber(double value);
+
+// A purchase header's empty VAT corrections (MI_VAT_OC, MI_GONG_OC) become 0,
+// written by key without audit stamps in a transaction of its own. True when
+// the row changed.
+bool fillEmptyPurchaseCorrections(db::Connection& conn, int slipKey);
 
 // Display formats of the header and line datasets.
 void applySlipHeaderFormats(db::Dataset& ds);

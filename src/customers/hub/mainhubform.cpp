@@ -632,6 +632,7 @@ void TMain_GoGaek_Form::FormCreate() {
     RzPageControl1->tabBar()->hide();
     if (option("P_GITA_14") == QLatin1String("2")) RzBitBtn40_1->show();
     installMaintenanceCommands();
+    installSlipCommands();
     if (session().mode == QStringLiteral("서버 제품")) {
         pn_OnLine->show();
         pn_Parcel->show();

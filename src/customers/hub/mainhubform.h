@@ -8,6 +8,8 @@
 #include <functional>
 #include <memory>
 
+#include "customers/hub/slipconflict.h"
+
 class QCheckBox;
 class QComboBox;
 class QFrame;
@@ -94,9 +96,12 @@ class TMain_GoGaek_Form : public QWidget {
     // TMain_Form.RzBitBtn21Click for the current customer of Go_Query1 (without
     // a main window the same walk directly).
     void recomputeRunningBalance();
-    // Slip commands built with the open-slip and delete-slip windows.
-    void RzBitBtn34Click() { runCommand(QStringLiteral("RzBitBtn34Click"), true); }  // 전표수정
-    void RzBitBtn35Click() { runCommand(QStringLiteral("RzBitBtn35Click"), true); }  // 전표삭제
+    // Commands on the current slip (slipcommands.cpp).
+    void RzBitBtn34Click();  // 전표수정: opens the slip in its entry window
+    void RzBitBtn35Click();  // 전표삭제
+    // The edit-conflict check the entry windows run before they save
+    // (slipconflict.h); tells the user when the slip or line is gone.
+    hub::SlipConflict bt_Top_BiGoClick();
     void RzBitBtn45Click() { runCommand(QStringLiteral("RzBitBtn45Click"), false); }  // find slip
     void RzBitBtn5Click();  // 엑셀전환: the listed customers to a workbook
 
@@ -149,6 +154,7 @@ class TMain_GoGaek_Form : public QWidget {
     void FormCreate();
     void buildUi();
     void installMaintenanceCommands();
+    void installSlipCommands();
     void runCommand(const QString& name, bool guarded);
     bool runSlipKey(int key);
     void setPanelWidth(QFrame* panel, int width);

@@ -81,6 +81,106 @@ inline const QString kNewMemoTitle = QStringLiteral("거래처[업체] 메모관
 inline const QString kDialogConfirmed = QStringLiteral("전표작성.");
 inline const QString kDialogCancelled = QStringLiteral("전표작성");
 
+// ---- existing slips: what the customer window's "전표수정" presets ----
+// The slip's entry window is created through openWindow(form, hub,
+// {kArgSlipKey: key}) on the current rows of PanTop_Query1 and SaeBu_Query1,
+// shown with exec() once and freed by the customer window. Before every save
+// and on closing, the sales, purchase and collection windows run the
+// customer window's edit-conflict check (customers/hub/slipconflict.h) and
+// stop without saving when it reports the slip or the line gone.
+inline const QString kArgSlipKey = QStringLiteral("slipKey");
+// Set on the editors of sales and purchases: "수정" marks an existing slip,
+// kOpenedDate holds its date as opened ("YYYY-MM-DD").
+inline const QString kEditMarker = QStringLiteral("lb_1");
+inline const QString kEditMarkerText = QStringLiteral("수정");
+inline const QString kOpenedDate = QStringLiteral("JP_Date");
+// The notice panel and its three labels.
+inline const QString kNoticePanel = QStringLiteral("pn_ILForm");
+inline const QStringList kNoticeLabels = {QStringLiteral("RzLabel11"), QStringLiteral("RzLabel12"),
+                                          QStringLiteral("RzLabel13")};
+// An own or electronic invoice (a consolidated one keeps the panel's own texts).
+inline const QStringList kInvoiceNoticeTexts = {
+    QStringLiteral("[발행한 세금계산서 전표]"),
+    QStringLiteral("발행한 세금계산서는 전표내용을 수정할수 없습니다."),
+    QStringLiteral("(세금계산관리에서 자료를 삭제후, 전표를 수정하세요.)")};
+inline const QStringList kViewOnlyTexts = {
+    QStringLiteral("[ 세부내역 조회용 전표 ]"), QStringLiteral("본 화면은 조회만 가능합니다."),
+    QStringLiteral("(전표수정을 원할시, 관리자로 로그인해주세요.)")};
+
+// Sales editor.
+inline const QString kSaleNewSlipButton = QStringLiteral("RzBitBtn4");
+inline const QString kSaleCaption = QStringLiteral("판매 [매출]");
+inline const QStringList kSaleInvoiceLocked = {
+    QStringLiteral("RzPanel11"),   QStringLiteral("RzDBDateTimeEdit1"),
+    QStringLiteral("RzComboBox1"), QStringLiteral("RzBitBtn16"),
+    QStringLiteral("RzBitBtn7"),   QStringLiteral("RzBitBtn4")};
+inline const QStringList kSaleViewOnly = {
+    QStringLiteral("RzDBMemo3"),     QStringLiteral("RzPanel11"),     QStringLiteral("RzPanel6"),
+    QStringLiteral("RzComboBox1"),   QStringLiteral("RzDBEdit3"),     QStringLiteral("RzDBLabel19"),
+    QStringLiteral("RzDBCheckBox1"), QStringLiteral("RzDBCheckBox2"), QStringLiteral("RzGroupBox2"),
+    QStringLiteral("bt_Up"),         QStringLiteral("bt_Down"),       QStringLiteral("RzBitBtn16"),
+    QStringLiteral("RzBitBtn7"),     QStringLiteral("RzBitBtn12")};
+// Hidden when the slip is view only (sales "발행취소", purchases "부가세").
+inline const QString kViewOnlyHidden = QStringLiteral("RzBitBtn13");
+
+// Purchase editor.
+inline const QString kPurchaseNewSlipButton = QStringLiteral("RzBitBtn6");
+inline const QString kPurchaseCaption = QStringLiteral("구매 [매입]");
+inline const QStringList kPurchaseInvoiceLocked = {
+    QStringLiteral("RzPanel11"),   QStringLiteral("RzDBDateTimeEdit1"),
+    QStringLiteral("RzComboBox1"), QStringLiteral("RzBitBtn16"),
+    QStringLiteral("RzBitBtn7"),   QStringLiteral("RzBitBtn10"),
+    QStringLiteral("RzBitBtn12")};
+inline const QStringList kPurchaseViewOnly = {
+    QStringLiteral("RzDBMemo3"),   QStringLiteral("RzPanel11"), QStringLiteral("RzPanel6"),
+    QStringLiteral("RzComboBox1"), QStringLiteral("RzDBEdit3"), QStringLiteral("RzDBLabel19"),
+    QStringLiteral("RzGroupBox2"), QStringLiteral("bt_Up"),     QStringLiteral("bt_Down"),
+    QStringLiteral("RzBitBtn16"),  QStringLiteral("RzBitBtn7"), QStringLiteral("RzBitBtn10")};
+
+// Quotation editor: its title combo takes item 0..6 for kinds 9..15 and 7
+// for kind 20000, whose text edit is widened.
+inline const QString kQuotationNewSlipButton = QStringLiteral("RzBitBtn10");
+inline const QString kQuotationCaption = QStringLiteral("견적/발주/청구/납품/지시 [매입,매출]");
+inline const QString kQuotationTitleCombo = QStringLiteral("RzComboBox2");
+inline const QString kQuotationWideEdit = QStringLiteral("RzEdit2");
+inline constexpr int kQuotationWideWidth = 709;
+inline const QStringList kQuotationViewOnly = {
+    QStringLiteral("RzDBMemo3"),   QStringLiteral("RzPanel11"),   QStringLiteral("RzPanel6"),
+    QStringLiteral("RzComboBox1"), QStringLiteral("RzDBLabel19"), QStringLiteral("RzDBCheckBox2"),
+    QStringLiteral("bt_Up"),       QStringLiteral("bt_Down"),     QStringLiteral("RzBitBtn16"),
+    QStringLiteral("RzBitBtn7"),   QStringLiteral("RzDBEdit4"),   QStringLiteral("RzDBEdit5"),
+    QStringLiteral("RzDBEdit10"),  QStringLiteral("RzDBEdit7"),   QStringLiteral("RzDBEdit11"),
+    QStringLiteral("RzDBEdit8"),   QStringLiteral("RzDBEdit9")};
+
+// Collection and payment window on an existing slip: the account, the date
+// edit and the four amounts of the slip's side (collection 1..4, payment 5..8)
+// in CurrencyEditN and RzNumericEditN.
+inline const QString kCollectionDate = QStringLiteral("RzDateTimeEdit1");
+inline const QStringList kCollectionLocked = {
+    QStringLiteral("RzGroupBox4"), QStringLiteral("RzGroupBox1"), QStringLiteral("RzBitBtn3")};
+
+// Memo window on an existing memo.
+inline const QString kMemoAddButton = QStringLiteral("RzBitBtn1");
+inline const QStringList kMemoViewOnly = {
+    QStringLiteral("RzDBDateTimeEdit2"), QStringLiteral("RzDBEdit5"),
+    QStringLiteral("RzDBCheckBox1"),     QStringLiteral("RzDBMemo2"),
+    QStringLiteral("RzBitBtn1"),         QStringLiteral("RzBitBtn2")};
+
+// Tax-invoice windows of slips of kinds 16 to 19. Their fields take text
+// (QLineEdit), a date (QDateEdit) or a number (QDoubleSpinBox); their radio
+// group RadioGroup1 and kind combo cb take an item like kVatGroup. Handlers
+// run by name after the fields are filled.
+inline const QString kPaperPurchaseInvoice = QStringLiteral("TMaeIB_SaeGum_Form");
+inline const QString kPaperSalesInvoice = QStringLiteral("TSaeGumMiFormA");
+inline const QString kElectronicSalesInvoice = QStringLiteral("TPanMae_Out_SaeGum_JJ_Form");
+inline const QString kElectronicPurchaseInvoice = QStringLiteral("TMaeIB_IN_SaeGum_JJ_Form");
+inline const QString kInvoiceRadioGroup = QStringLiteral("RadioGroup1");
+inline const QString kInvoiceKindCombo = QStringLiteral("cb");
+inline const QStringList kElectronicSalesDisabled = {
+    QStringLiteral("Panel2"), QStringLiteral("RzBitBtn10"), QStringLiteral("RzBitBtn5"),
+    QStringLiteral("btSave")};
+inline const QString kElectronicResendButton = QStringLiteral("RzBitBtn11");
+
 // ---- coordination ----
 // Slip_Chain_Mark, the caption of the customer window's RzBitBtn22_1.
 inline const QString kChainIdle = QStringLiteral("다시보기");

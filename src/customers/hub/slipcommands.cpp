@@ -1,0 +1,587 @@
+// The customer window's commands on an existing slip: "전표수정" opens it in
+// its entry window by kind under the edit rights, the closing date and the
+// invoice lock; "전표삭제" deletes it whole; bt_Top_BiGoClick is the
+// edit-conflict check the entry windows run before they save.
+#include <QAbstractSpinBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <functional>
+
+#include "core/dm1.h"
+#include "core/editrights.h"
+#include "core/error.h"
+#include "core/mainform/mainform.h"
+#include "core/messages.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/slipdelete.h"
+#include "core/slips.h"
+#include "core/txrunner.h"
+#include "core/windowregistry.h"
+#include "customers/hub/mainhubform.h"
+#include "customers/hub/newslipcontract.h"
+#include "customers/hub/slipconflict.h"
+#include "customers/newslips.h"
+
+namespace vimbo::customers {
+
+namespace {
+
+namespace K = JunPu_GuBun_Code;
+
+db::Dataset& dataset(const char* name) { return *DM1->dataset(QString::fromLatin1(name)); }
+
+QString errorText(const std::exception& e) {
+    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
+    return QString::fromUtf8(e.what());
+}
+
+// ---- filling a window through its named controls ----------------------------------
+
+template <class T = QWidget>
+T* control(QWidget* w, const QString& name) {
+    return w->findChild<T*>(name);
+}
+
+void setEnabled(QWidget* w, const QStringList& names, bool on) {
+    for (const QString& n : names)
+        if (QWidget* c = control(w, n)) c->setEnabled(on);
+}
+
+void setShown(QWidget* w, const QString& name, bool shown) {
+    if (QWidget* c = control(w, name)) c->setVisible(shown);
+}
+
+// Text, date or number into an edit of whatever kind the window uses.
+void setField(QWidget* w, const QString& name, const QVariant& value) {
+    QWidget* c = control(w, name);
+    if (!c) return;
+    if (auto* e = qobject_cast<QLineEdit*>(c)) {
+        e->setText(value.toString());
+    } else if (auto* d = qobject_cast<QDateTimeEdit*>(c)) {
+        d->setDate(value.toDateTime().isValid() ? value.toDateTime().date() : value.toDate());
+    } else if (auto* n = qobject_cast<QDoubleSpinBox*>(c)) {
+        n->setValue(value.toDouble());
+    } else if (auto* l = qobject_cast<QLabel*>(c)) {
+        l->setText(value.toString());
+    } else {
+        c->setProperty("text", value.toString());
+    }
+}
+
+void setText(QWidget* w, const QString& name, const QString& text) {
+    if (QWidget* c = control(w, name)) {
+        if (auto* b = qobject_cast<QPushButton*>(c))
+            b->setText(text);
+        else
+            setField(w, name, text);
+    }
+}
+
+// An item of a radio group or combo (left alone for -1).
+void setItem(QWidget* w, const QString& name, int item) {
+    QWidget* c = control(w, name);
+    if (!c || item < 0) return;
+    c->setProperty(newslip::kVatItemProperty, item);
+    if (auto* combo = qobject_cast<QComboBox*>(c)) combo->setCurrentIndex(item);
+}
+
+void runHandler(QWidget* w, const char* handler) {
+    if (w->metaObject()->indexOfMethod(QByteArray(handler) + "()") >= 0)
+        QMetaObject::invokeMethod(w, handler, Qt::DirectConnection);
+}
+
+int indexOf(const QString& text, std::initializer_list<std::initializer_list<const char*>> items) {
+    int n = 0;
+    for (const auto& spellings : items) {
+        for (const char* s : spellings)
+            if (text == QString::fromUtf8(s)) return n;
+        ++n;
+    }
+    return -1;
+}
+
+int vatItem(const QString& mode) {
+    const QString m = mode.trimmed();
+    if (m.isEmpty()) return 0;
+    return indexOf(m, {{"면세"}, {"세별도"}, {"세포함"}, {"영세"}});
+}
+
+int receiptItem(const QString& t) { return indexOf(t.trimmed(), {{"청구"}, {"영수"}, {"****"}}); }
+
+int paperKindItem(const QString& t) {
+    return indexOf(t.trimmed(), {{"세 금 계 산 서"}, {"(면세)계 산 서"}, {"(영세)계 산 서"}});
+}
+
+int electronicKindItem(const QString& t) {
+    return indexOf(t.trimmed(), {{"세 금 계 산 서", "세금계산서"},
+                                 {"(면세)계 산 서", "면세계산서"},
+                                 {"(영세)계 산 서", "영세계산서"}});
+}
+
+// ---- what the slip is ----------------------------------------------------------------
+
+struct Slip {
+    db::Dataset& top;
+    int key;
+    int kind;
+    QString kindText;
+    bool mayEdit;
+    QString text(const char* field) const { return top.text(QString::fromLatin1(field)); }
+    QVariant value(const char* field) const { return top.value(QString::fromLatin1(field)); }
+    bool invoiceMarkEmpty() const {
+        return top.isNull(QStringLiteral("SAEGUM_PRINT")) || text("SAEGUM_PRINT").isEmpty();
+    }
+    bool hasSerial() const { return !text("TOP_SG_SERIALNUM").trimmed().isEmpty(); }
+    // The sales and purchase editors' lock.
+    bool invoiceLocked() const {
+        return text("SAEGUM_PRINT") == QLatin1String("1") || hasSerial() || invoiceMarkEmpty();
+    }
+};
+
+QWidget* openOwned(const QString& form, QWidget* parent, int key) {
+    QWidget* w = openWindow(form, parent, {{newslip::kArgSlipKey, key}});
+    if (w) w->setAttribute(Qt::WA_DeleteOnClose, false);
+    return w;
+}
+
+void execWindow(QWidget* w) {
+    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
+}
+
+void showNotice(QWidget* w, const QStringList& texts) {
+    setShown(w, newslip::kNoticePanel, true);
+    for (int i = 0; i < newslip::kNoticeLabels.size() && i < texts.size(); ++i)
+        setText(w, newslip::kNoticeLabels[i], texts[i]);
+}
+
+void presetWarehouse(QWidget* w, const Slip& s) {
+    auto* label = control<QLabel>(w, newslip::kWarehouseLabel);
+    if (!label) return;
+    const bool several = settings::option(QStringLiteral("P_NEW_6")) == QLatin1String("2");
+    if (several) {
+        const QVariant n = s.value("JAEPUM_SAEBU_CHANGGO_INT");
+        label->setText(newslips::warehouseName(n.isNull() ? 1 : n.toInt()));
+    }
+    label->setVisible(several);
+}
+
+// Invoice lock and view only of the sales and purchase editors.
+void presetLockAndRights(QWidget* w, const Slip& s, const QStringList& locked) {
+    if (s.invoiceLocked()) {
+        setEnabled(w, locked, false);
+        setShown(w, newslip::kNoticePanel, true);
+        if (!s.invoiceMarkEmpty()) showNotice(w, newslip::kInvoiceNoticeTexts);
+    }
+    setText(w, newslip::kEditMarker, newslip::kEditMarkerText);
+    setText(w, newslip::kOpenedDate, rights::dateText(s.value("PANMAEDATE")));
+}
+
+void presetViewOnly(QWidget* w, const Slip& s, const QStringList& viewOnly) {
+    if (s.mayEdit) return;
+    setEnabled(w, viewOnly, false);
+    setShown(w, newslip::kViewOnlyHidden, false);
+    showNotice(w, newslip::kViewOnlyTexts);
+}
+
+// ---- the windows by kind ----------------------------------------------------------------
+
+using Opener = void (*)(TMain_GoGaek_Form&, const Slip&);
+
+void runEditor(TMain_GoGaek_Form& hub, QWidget* editor) {
+    Slip_Editor_Flag = newslip::kEditorShowing;
+    execWindow(editor);
+    Slip_Editor_Flag.clear();
+    hub.btSaeBeClick();
+}
+
+void openSale(TMain_GoGaek_Form& hub, const Slip& s) {
+    hub.btSaeBeClick();
+    std::unique_ptr<QWidget> w(openOwned(newslip::kSaleEditor, &hub, s.key));
+    if (!w) return;
+    setShown(w.get(), newslip::kSaleNewSlipButton, false);
+    setItem(w.get(), newslip::kVatGroup, vatItem(s.text("TOPGITAS3")));
+    w->setWindowTitle(newslip::kSaleCaption);
+    presetWarehouse(w.get(), s);
+    presetLockAndRights(w.get(), s, newslip::kSaleInvoiceLocked);
+    presetViewOnly(w.get(), s, newslip::kSaleViewOnly);
+    runEditor(hub, w.get());
+}
+
+void openPurchase(TMain_GoGaek_Form& hub, const Slip& s) {
+    std::unique_ptr<QWidget> w(openOwned(newslip::kPurchaseEditor, &hub, s.key));
+    if (!w) return;
+    setShown(w.get(), newslip::kPurchaseNewSlipButton, false);
+    setItem(w.get(), newslip::kVatGroup, vatItem(s.text("TOPGITAS3")));
+    w->setWindowTitle(newslip::kPurchaseCaption);
+    presetWarehouse(w.get(), s);
+    hub.btSaeBeClick();
+    presetLockAndRights(w.get(), s, newslip::kPurchaseInvoiceLocked);
+    // Old slips hold no VAT corrections; zeros are written by key without
+    // stamps, so opening a slip never makes the viewer its last saver.
+    if (fillEmptyPurchaseCorrections(*DM1->pFIBDatabase1, s.key)) s.top.refreshRow();
+    presetViewOnly(w.get(), s, newslip::kPurchaseViewOnly);
+    runEditor(hub, w.get());
+}
+
+void openQuotation(TMain_GoGaek_Form& hub, const Slip& s) {
+    std::unique_ptr<QWidget> w(openOwned(newslip::kQuotationEditor, &hub, s.key));
+    if (!w) return;
+    setShown(w.get(), newslip::kQuotationNewSlipButton, false);
+    setItem(w.get(), newslip::kVatGroup, vatItem(s.text("TOPGITAS3")));
+    int title = -1;
+    if (s.kind >= K::Quotation && s.kind <= K::Statement) title = s.kind - K::Quotation;
+    if (s.kind == K::OfficialLetter) {
+        title = 7;
+        if (QWidget* e = control(w.get(), newslip::kQuotationWideEdit))
+            e->setFixedWidth(newslip::kQuotationWideWidth);
+    }
+    setItem(w.get(), newslip::kQuotationTitleCombo, title);
+    w->setWindowTitle(newslip::kQuotationCaption);
+    hub.btSaeBeClick();
+    if (!s.mayEdit) setEnabled(w.get(), newslip::kQuotationViewOnly, false);
+    runEditor(hub, w.get());
+}
+
+void openCollection(TMain_GoGaek_Form& hub, const Slip& s) {
+    if (!hub.RzBitBtn10->isEnabled()) return;
+    std::unique_ptr<QWidget> w(openOwned(newslip::kCollectionWindow, &hub, s.key));
+    if (!w) return;
+    if (auto* combo = control<QComboBox>(w.get(), newslip::kAccountCombo)) {
+        const QString account = s.text("BANK_NAME_S1");
+        const int i = combo->findText(account);
+        if (i >= 0) {
+            combo->setCurrentIndex(i);
+        } else {
+            // An account no longer in the list is shown as stored.
+            combo->setEditable(true);
+            combo->setEditText(account);
+            if (QWidget* number = control(w.get(), newslip::kAccountNumber))
+                number->setEnabled(true);
+        }
+    }
+    setText(w.get(), newslip::kAccountNumber, s.text("BANK_NAME_S2"));
+    setField(w.get(), newslip::kCollectionDate, s.value("PANMAEDATE"));
+    const int first = s.kind == K::Collection ? 1 : 5;
+    const char* amounts[] = {"NMONEY", "NCACHE", "BANGK", "DCPAY"};
+    for (int i = 0; i < 4; ++i) {
+        setField(w.get(), QStringLiteral("CurrencyEdit%1").arg(first + i), s.value(amounts[i]));
+        setField(w.get(), QStringLiteral("RzNumericEdit%1").arg(first + i), s.value(amounts[i]));
+    }
+    if (s.hasSerial() || s.invoiceMarkEmpty())
+        setEnabled(w.get(), newslip::kCollectionLocked, false);
+    if (!s.mayEdit) {
+        setEnabled(w.get(), newslip::kCollectionLocked, false);
+        setShown(w.get(), newslip::kViewOnlyHidden, false);
+        showNotice(w.get(), newslip::kViewOnlyTexts);
+    }
+    execWindow(w.get());
+    w.reset();
+    hub.RzBitBtn22_1_JCHEClick();
+    s.top.locate(QStringLiteral("PANMAE_TOP_COUNT"), s.key);
+    hub.btSaeBeClick();
+}
+
+void openMemo(TMain_GoGaek_Form& hub, const Slip& s) {
+    std::unique_ptr<QWidget> w(openOwned(newslip::kMemoWindow, &hub, s.key));
+    if (!w) return;
+    setShown(w.get(), newslip::kMemoAddButton, false);
+    if (!s.mayEdit) setEnabled(w.get(), newslip::kMemoViewOnly, false);
+    execWindow(w.get());
+}
+
+// Fields common to the invoice windows: date, item text and amounts.
+void fillInvoiceAmounts(QWidget* w, const Slip& s, bool quantities) {
+    setField(w, QStringLiteral("DateEdit1"), s.value("PANMAEDATE"));
+    setField(w, QStringLiteral("Edit1"), s.text("PANMAENAME"));
+    if (quantities) {
+        setField(w, QStringLiteral("Edit2"), s.text("TOP_SG_GUGAEK"));
+        if (!s.text("TOP_SG_SURANG").isEmpty())
+            setField(w, QStringLiteral("CurrencyEdit3"), s.value("TOP_SG_SURANG"));
+        if (!s.text("TOP_SG_DANGA").isEmpty())
+            setField(w, QStringLiteral("CurrencyEdit4"), s.value("TOP_SG_DANGA"));
+    }
+    setField(w, QStringLiteral("RxCalcEdit1"), s.value("PANMAEPAY"));
+    setField(w, QStringLiteral("CurrencyEdit2"), s.value("TOPGITAN1"));
+    setField(w, QStringLiteral("CurrencyEdit1"), s.value("TOPGITAN2"));
+}
+
+void openPaperPurchaseInvoice(TMain_GoGaek_Form& hub, const Slip& s) {
+    std::unique_ptr<QWidget> w(openOwned(newslip::kPaperPurchaseInvoice, &hub, s.key));
+    if (!w) return;
+    fillInvoiceAmounts(w.get(), s, false);
+    setText(w.get(), QStringLiteral("RzBitBtn4"), QStringLiteral("수정 저장"));
+    runHandler(w.get(), "Button1Click");
+    setItem(w.get(), newslip::kInvoiceRadioGroup, receiptItem(s.text("HAISA_SANGHO_NAME")));
+    setItem(w.get(), newslip::kInvoiceKindCombo, paperKindItem(s.text("SS_GUBUN_S")));
+    execWindow(w.get());
+}
+
+void openPaperSalesInvoice(TMain_GoGaek_Form& hub, const Slip& s) {
+    std::unique_ptr<QWidget> w(openOwned(newslip::kPaperSalesInvoice, &hub, s.key));
+    if (!w) return;
+    fillInvoiceAmounts(w.get(), s, true);
+    setField(w.get(), QStringLiteral("eBigo1"), s.text("TOP_SG_BIGO_1"));
+    setField(w.get(), QStringLiteral("eBigo2"), s.text("TOP_SG_BIGO_2"));
+    setText(w.get(), QStringLiteral("RzBitBtn1"), QStringLiteral("수정 저장"));
+    const bool withVat =
+        !s.text("TOPGITAN1").isEmpty() && s.top.number(QStringLiteral("TOPGITAN1")) != 0;
+    runHandler(w.get(), withVat ? "RzBitBtn9Click" : "RzBitBtn8Click");
+    runHandler(w.get(), "Button1Click");
+    setItem(w.get(), newslip::kInvoiceRadioGroup, receiptItem(s.text("HAISA_SANGHO_NAME")));
+    setItem(w.get(), newslip::kInvoiceKindCombo, paperKindItem(s.text("SS_GUBUN_S")));
+    execWindow(w.get());
+}
+
+void fillElectronic(QWidget* w, const Slip& s, const char* bigo1, const char* bigo2) {
+    db::Dataset& go = dataset("Go_Query1");
+    const char* const buyer[][2] = {{"FlatEdit1", "SAUPNO"},   {"FlatEdit2", "GOGAEKNAME"},
+                                    {"FlatEdit3", "SAUPNAME"}, {"FlatEdit5", "UPTAE"},
+                                    {"FlatEdit6", "JONGMUK"},  {"FlatEdit4", "ADDR1"},
+                                    {"FlatEdit7", "ADDR2"},    {"eGo_Email", "NAME2"},
+                                    {"eGo_Tel", "TEL1"},       {"eGo_DamDang", "DAMDANGNAME_S"}};
+    for (const auto& f : buyer) {
+        const QString column = QString::fromLatin1(f[1]);
+        setField(w, QString::fromLatin1(f[0]), go.hasField(column) ? go.text(column) : QString());
+    }
+    fillInvoiceAmounts(w, s, true);
+    setField(w, QStringLiteral("eBigo1"), s.text(bigo1));
+    setField(w, QStringLiteral("eBigo2"), s.text(bigo2));
+}
+
+void openElectronicSalesInvoice(TMain_GoGaek_Form& hub, const Slip& s) {
+    std::unique_ptr<QWidget> w(openOwned(newslip::kElectronicSalesInvoice, &hub, s.key));
+    if (!w) return;
+    w->setWindowTitle(QStringLiteral("전자세금계산서 매출."));
+    fillElectronic(w.get(), s, "TOP_SG_BIGO_1", "TOP_SG_BIGO_2");
+    runHandler(w.get(), "Button1Click");
+    // Issued already: only a resend of the e-mail is left.
+    setEnabled(w.get(), newslip::kElectronicSalesDisabled, false);
+    setEnabled(w.get(), {newslip::kElectronicResendButton}, true);
+    setItem(w.get(), newslip::kInvoiceKindCombo, electronicKindItem(s.text("SS_GUBUN_S")));
+    execWindow(w.get());
+}
+
+void openElectronicPurchaseInvoice(TMain_GoGaek_Form& hub, const Slip& s) {
+    std::unique_ptr<QWidget> w(openOwned(newslip::kElectronicPurchaseInvoice, &hub, s.key));
+    if (!w) return;
+    fillElectronic(w.get(), s, "GITANAME1", "GITANAME2");
+    runHandler(w.get(), "Button1Click");
+    w->setWindowTitle(QStringLiteral("매입 전자세금계산서 수정"));
+    setItem(w.get(), newslip::kInvoiceKindCombo, electronicKindItem(s.text("SS_GUBUN_S")));
+    execWindow(w.get());
+}
+
+// The kinds in the order they are tried; the first that matches opens. Kinds
+// of later windows (pallets, demand letters) join the table as their windows
+// are built.
+struct Route {
+    std::function<bool(int kind, const QString& text)> matches;
+    const QString& form;
+    bool needsRights;  // refused, rather than opened view only, without the rights
+    Opener open;
+};
+
+const QList<Route>& routes() {
+    static const QList<Route> table = {
+        {[](int k, const QString&) { return k == K::PurchaseTaxInvoice; },
+         newslip::kPaperPurchaseInvoice, true, openPaperPurchaseInvoice},
+        {[](int k, const QString&) { return k == K::SalesTaxInvoice; }, newslip::kPaperSalesInvoice,
+         true, openPaperSalesInvoice},
+        {[](int k, const QString&) { return k == K::SalesElectronicInvoice; },
+         newslip::kElectronicSalesInvoice, true, openElectronicSalesInvoice},
+        {[](int k, const QString&) { return k == K::PurchaseElectronicInvoice; },
+         newslip::kElectronicPurchaseInvoice, true, openElectronicPurchaseInvoice},
+        {[](int k, const QString&) { return k == K::Memo; }, newslip::kMemoWindow, false, openMemo},
+        {[](int k, const QString& t) { return k == K::Sale || t == K::ProcessingText; },
+         newslip::kSaleEditor, false, openSale},
+        {[](int k, const QString&) { return k == K::Purchase; }, newslip::kPurchaseEditor, false,
+         openPurchase},
+        {[](int k, const QString&) {
+             return (k >= K::Quotation && k <= K::Statement) || (k >= 20000 && k <= 20999);
+         },
+         newslip::kQuotationEditor, false, openQuotation},
+        {[](int k, const QString&) { return k == K::Collection || k == K::Payment; },
+         newslip::kCollectionWindow, false, openCollection},
+    };
+    return table;
+}
+
+void focusSearch(TMain_GoGaek_Form& hub) { hub.Go_RzEdit1->setFocus(); }
+
+// The search box, then the command's button; false when that button is disabled.
+bool focusButton(TMain_GoGaek_Form& hub, const char* name) {
+    focusSearch(hub);
+    auto* b = hub.findChild<QPushButton*>(QString::fromLatin1(name));
+    if (!b || !b->isEnabled()) return false;
+    b->setFocus();
+    return true;
+}
+
+bool noData(const QString& text) {
+    db::Dataset& go = dataset("Go_Query1");
+    db::Dataset& top = dataset("PanTop_Query1");
+    if (go.isOpen() && !go.isEmpty() && top.isOpen() && !top.isEmpty()) return false;
+    ui::showMessage(text, hub::kConflictTitle);
+    return true;
+}
+
+QString customerName() { return dataset("Go_Query1").text(QStringLiteral("GOGAEKNAME")).trimmed(); }
+
+}  // namespace
+
+hub::SlipConflict TMain_GoGaek_Form::bt_Top_BiGoClick() {
+    const hub::SlipConflict r = hub::checkSlipConflict(*DM1, oldestFirst());
+    if (r == hub::SlipConflict::SlipGone)
+        ui::showMessage(hub::kSlipGoneMessage, hub::kConflictTitle);
+    else if (r == hub::SlipConflict::LineGone)
+        ui::showMessage(hub::kLineGoneMessage, hub::kConflictTitle);
+    return r;
+}
+
+void TMain_GoGaek_Form::installSlipCommands() {
+    connect(bt_Top_BiGo, &QPushButton::clicked, this, [this] { bt_Top_BiGoClick(); });
+}
+
+void TMain_GoGaek_Form::RzBitBtn34Click() {
+    if (Search_Pending == 1) return;
+    if (!focusButton(*this, "RzBitBtn34")) return;
+    const QString noDataText =
+        QStringLiteral("[ 자료없음 ] 자료가 없는 상태에서는 수정할수 없습니다..");
+    try {
+        db::Dataset& go = dataset("Go_Query1");
+        db::Dataset& top = dataset("PanTop_Query1");
+        if (!go.isOpen() || go.isEmpty()) {
+            ui::showMessage(noDataText, hub::kConflictTitle);
+            return;
+        }
+        if (!top.isOpen()) RzBitBtn22_1Click();
+        const hub::SlipConflict conflict = bt_Top_BiGoClick();
+        if (conflict == hub::SlipConflict::SlipGone || conflict == hub::SlipConflict::LineGone)
+            return;
+        if (noData(noDataText)) return;
+        const QDate closing = settings::closingDate();
+        if (rights::closedBy(closing, top.value(QStringLiteral("PANMAEDATE")))) {
+            ui::showMessage(rights::closedMessage(closing, rights::SlipAction::Change));
+            return;
+        }
+        if (rights::isProtectedCustomer(customerName())) {
+            ui::showMessage(
+                QStringLiteral("[ 자료접근 권한없음 ] 본 자료는 수정할수 없는 자료입니다."),
+                rights::kProtectedTitle);
+            return;
+        }
+        const Slip slip{top, top.integer(QStringLiteral("PANMAE_TOP_COUNT")),
+                        top.integer(QStringLiteral("JUNPU_GUBUN")),
+                        top.text(QStringLiteral("JUNPU_GUBUN_S")).trimmed(),
+                        rights::mayEdit(top.text(QStringLiteral("LOGIN_NAME")),
+                                        top.value(QStringLiteral("DATA_EDIT_DATE")))};
+        for (const Route& r : routes()) {
+            if (!r.matches(slip.kind, slip.kindText)) continue;
+            if (r.needsRights && !slip.mayEdit) {
+                ui::showMessage(rights::kNoRights, rights::kNoRightsTitle);
+                return;
+            }
+            // One button serves every kind, so it stays enabled and says so here.
+            if (!windowRegistered(r.form)) {
+                ui::showMessage(TMain_Form::kNotAvailable);
+                return;
+            }
+            r.open(*this, slip);
+            return;
+        }
+    } catch (const std::exception& e) {
+        Slip_Editor_Flag.clear();
+        ui::showMessage(errorText(e), ui::Icon::Error);
+    }
+}
+
+void TMain_GoGaek_Form::RzBitBtn35Click() {
+    if (Search_Pending == 1) return;
+    focusButton(*this, "RzBitBtn35");
+    const QString noDataText =
+        QStringLiteral("[ 자료없음 ] 자료가 없는 상태에서는 삭제할수 없습니다..");
+    db::Dataset& go = dataset("Go_Query1");
+    db::Dataset& top = dataset("PanTop_Query1");
+    int keep = -1;
+    bool asked = false;
+    try {
+        if (!go.isOpen() || go.isEmpty()) {
+            ui::showMessage(noDataText, hub::kConflictTitle);
+            return;
+        }
+        if (!top.isOpen()) RzBitBtn22_1Click();
+        if (noData(noDataText)) return;
+        db::Connection& conn = *DM1->pFIBDatabase1;
+        const int key = top.integer(QStringLiteral("PANMAE_TOP_COUNT"));
+        keep = key;
+        const bool firstAdministrator = [] {
+            db::Dataset* user = DM1->dataset(QStringLiteral("ID_Pass_Query1"));
+            return user && user->isOpen() && !user->isEmpty() &&
+                   user->integer(QStringLiteral("ID_COUNT")) == 1;
+        }();
+        auto refuse = [](const slips::Refusal& r) {
+            if (r.title.isEmpty())
+                ui::showMessage(r.text);
+            else
+                ui::showMessage(r.text, r.title);
+        };
+        const std::optional<slips::SlipHeader> cached = slips::readSlipHeader(conn, key);
+        if (!cached) {
+            ui::showMessage(noDataText, hub::kConflictTitle);
+        } else if (const slips::Refusal r =
+                       slips::deleteRefusal(conn, nullptr, *cached, firstAdministrator);
+                   r.refused()) {
+            refuse(r);
+        } else if (asked = true; ui::askYesNo(
+                       QStringLiteral("[삭제] 전표목록를 삭제하시겠습니까?\r\r주의! 목록을 "
+                                      "삭제시 세부내역도 같이 삭제됩니다."),
+                       QStringLiteral("삭제확인"), ui::Icon::Warning)) {
+            // The refusals again on the locked row: another PC may have
+            // changed it while the question was open.
+            enum class Outcome { Deleted, Gone, Refused };
+            slips::Refusal refusal;
+            const Outcome outcome = db::runInTransaction(conn, [&](db::Transaction& tr) {
+                const auto h = slips::lockSlipHeader(conn, tr, key);
+                if (!h) return Outcome::Gone;
+                refusal = slips::deleteRefusal(conn, &tr, *h, firstAdministrator);
+                if (refusal.refused()) return Outcome::Refused;
+                slips::deleteSlip(conn, tr, key);
+                return Outcome::Deleted;
+            });
+            if (outcome == Outcome::Gone) ui::showMessage(noDataText, hub::kConflictTitle);
+            if (outcome == Outcome::Refused) refuse(refusal);
+            if (outcome == Outcome::Deleted) {
+                go.refreshRow();
+                // The row after the deleted one takes its place.
+                const int row = top.recNo();
+                keep = -1;
+                if (top.rowCount() > 1) {
+                    const int next = row + 1 < top.rowCount() ? row + 1 : row - 1;
+                    keep = top.valueAt(next, top.fieldIndex(QStringLiteral("PANMAE_TOP_COUNT")))
+                               .toInt();
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        ui::showMessage(errorText(e), ui::Icon::Error);
+    }
+    // Confirmed or not, the list is read again and the cursor put back.
+    if (!asked) return;
+    try {
+        if (go.isOpen() && !go.isEmpty()) {
+            RzBitBtn22_1Click();
+            if (keep >= 0) top.locate(QStringLiteral("PANMAE_TOP_COUNT"), keep);
+            btSaeBeClick();
+        }
+    } catch (const std::exception& e) {
+        ui::showMessage(errorText(e), ui::Icon::Error);
+    }
+}
+
+}  // namespace vimbo::customers

@@ -1,0 +1,33 @@
+#pragma once
+// The edit-conflict check of the customer window (bt_Top_BiGoClick): before
+// an entry window saves or closes, and before the customer window opens a
+// slip, the slip's audit stamps on the server are compared with the cached
+// row of PanTop_Query1.
+//
+// Contract for the entry windows that call it:
+//  - Before the call PanTop_Query1 is open on the slip; SaeBu_Query1 may be
+//    on a line.
+//  - Unchanged: nothing is reloaded.
+//  - Reloaded: another PC saved the slip. The full slip list is reloaded,
+//    PanTop_Query1 stands on the same slip and SaeBu_Query1 on the same line;
+//    header fields changed but not yet posted are carried onto the reloaded
+//    row (left in edit state), so the caller's post keeps what was typed. The
+//    last save wins.
+//  - SlipGone / LineGone: another PC deleted the slip or the current line.
+//    The customer window has told the user; the caller stops and saves
+//    nothing, so no save lands on another slip.
+#include "core/dm1.h"
+
+namespace vimbo::customers::hub {
+
+enum class SlipConflict { Unchanged, Reloaded, SlipGone, LineGone };
+
+SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst);
+
+inline const QString kConflictTitle = QStringLiteral("자료없음");
+inline const QString kSlipGoneMessage =
+    QStringLiteral("[ 자료없음 ] 다른 PC에서 삭제한 전표입니다.");
+inline const QString kLineGoneMessage =
+    QStringLiteral("[ 자료없음 ] 다른 PC에서 삭제한 세부자료입니다.");
+
+}  // namespace vimbo::customers::hub
