@@ -1,7 +1,6 @@
 // The start-up downloads on a temporary program folder against a stand-in
 // download server.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <QApplication>
 #include <QDir>
@@ -17,9 +16,11 @@
 #include "core/programfolder.h"
 #include "support/httpstub.h"
 #include "support/testdb.h"
+#include "support/zipwrite.h"
 
 using namespace vimbo;
 using namespace vimbo::startup;
+using vimbo::test::makeZip;
 
 namespace {
 
@@ -68,67 +69,6 @@ QStringList everyFile() {
     return all;
 }
 
-// A zip archive: even entries deflated, odd ones stored.
-void makeZip(const QString& path, const QList<QPair<QString, QByteArray>>& entries) {
-    QByteArray zip, central;
-    auto u16 = [](QByteArray& b, quint16 v) { b.append(char(v & 0xff)).append(char(v >> 8)); };
-    auto u32 = [&](QByteArray& b, quint32 v) {
-        u16(b, quint16(v & 0xffff));
-        u16(b, quint16(v >> 16));
-    };
-    int n = 0;
-    for (const auto& [name, body] : entries) {
-        const bool deflate = n++ % 2 == 0;
-        // qCompress: a 4-byte length, then a zlib stream (2-byte header, 4-byte trailer).
-        const QByteArray z = qCompress(body);
-        const QByteArray packed = deflate ? z.mid(6, z.size() - 10) : body;
-        const quint32 crc =
-            crc32(0, reinterpret_cast<const Bytef*>(body.constData()), uInt(body.size()));
-        const QByteArray rawName = name.toUtf8();
-        const quint32 offset = quint32(zip.size());
-        u32(zip, 0x04034b50);
-        u16(zip, 20);
-        u16(zip, 0x0800);
-        u16(zip, deflate ? 8 : 0);
-        u32(zip, 0);
-        u32(zip, crc);
-        u32(zip, quint32(packed.size()));
-        u32(zip, quint32(body.size()));
-        u16(zip, quint16(rawName.size()));
-        u16(zip, 0);
-        zip += rawName + packed;
-        u32(central, 0x02014b50);
-        u16(central, 20);
-        u16(central, 20);
-        u16(central, 0x0800);
-        u16(central, deflate ? 8 : 0);
-        u32(central, 0);
-        u32(central, crc);
-        u32(central, quint32(packed.size()));
-        u32(central, quint32(body.size()));
-        u16(central, quint16(rawName.size()));
-        u16(central, 0);
-        u16(central, 0);
-        u16(central, 0);
-        u16(central, 0);
-        u32(central, 0);
-        u32(central, offset);
-        central += rawName;
-    }
-    const quint32 centralAt = quint32(zip.size());
-    zip += central;
-    u32(zip, 0x06054b50);
-    u16(zip, 0);
-    u16(zip, 0);
-    u16(zip, quint16(entries.size()));
-    u16(zip, quint16(entries.size()));
-    u32(zip, quint32(central.size()));
-    u32(zip, centralAt);
-    u16(zip, 0);
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(zip);
-}
 
 }  // namespace
 
@@ -181,10 +121,10 @@ TEST(StartupDownloads, EdgeCasesOnAProgramFolder) {
         {"the postal archive is unpacked only while its database is missing", "Shop",
          [](const QString& f) {
              touch(f + "Vimbo_Down");
-             makeZip(f + "vosk_Post.zip", {{"vosk_Post.mdb", "postal database"},
-                                           {"sub/dir/a.txt", "a"},
-                                           {"../escaped.txt", "bad"},
-                                           {"/tmp/absolute_i21.txt", "bad"}});
+             ASSERT_TRUE(makeZip(f + "vosk_Post.zip", {{"vosk_Post.mdb", "postal database"},
+                                                       {"sub/dir/a.txt", "a"},
+                                                       {"../escaped.txt", "bad"},
+                                                       {"/tmp/absolute_i21.txt", "bad"}}));
          },
          [] { return everyFile().mid(2); },
          [](const QString& f) {
@@ -198,7 +138,7 @@ TEST(StartupDownloads, EdgeCasesOnAProgramFolder) {
          [](const QString& f) {
              touch(f + "Vimbo_Down");
              touch(f + "vosk_Post.mdb", "mine");
-             makeZip(f + "vosk_Post.zip", {{"vosk_Post.mdb", "newer"}});
+             ASSERT_TRUE(makeZip(f + "vosk_Post.zip", {{"vosk_Post.mdb", "newer"}}));
          },
          [] { return everyFile().mid(2); },
          [](const QString& f) {

@@ -1,13 +1,12 @@
 #include "core/download/startupdownloads.h"
 
-#include <zlib.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include "core/mainform/builtinsettings.h"
+#include "core/ziparchive.h"
 
 namespace vimbo::startup {
 
@@ -93,68 +92,14 @@ QStringList fetchFaxInstallers(const QString& programFolder, const QString& inst
     return fetched;
 }
 
-namespace {
-
-quint16 le16(const uchar* p) { return quint16(p[0] | (p[1] << 8)); }
-quint32 le32(const uchar* p) {
-    return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
-}
-
-// Raw deflate data of an archive entry.
-bool inflateRaw(const QByteArray& in, qint64 expected, QByteArray& out) {
-    z_stream z{};
-    if (inflateInit2(&z, -MAX_WBITS) != Z_OK) return false;
-    out.resize(expected);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in.constData()));
-    z.avail_in = uInt(in.size());
-    z.next_out = reinterpret_cast<Bytef*>(out.data());
-    z.avail_out = uInt(out.size());
-    const int rc = inflate(&z, Z_FINISH);
-    const bool ok = rc == Z_STREAM_END && qint64(z.total_out) == expected;
-    inflateEnd(&z);
-    return ok;
-}
-
-}  // namespace
-
-// The postal archive is an ordinary zip file: its central directory lists the
-// entries, each stored or deflated. (The zip library of the Excel writer and
-// a second zip library cannot share one process: their symbols clash.)
+// The postal archive is an ordinary zip file of stored or deflated entries.
 bool unpackArchive(const QString& zipFile, const QString& folder) {
-    QFile file(zipFile);
-    if (!file.open(QIODevice::ReadOnly)) return false;
-    const QByteArray zip = file.readAll();
-    const auto* data = reinterpret_cast<const uchar*>(zip.constData());
-    const qint64 size = zip.size();
-    // The end-of-central-directory record, searched from the end (comment up to 64 KiB).
-    qint64 eocd = -1;
-    for (qint64 i = size - 22; i >= 0 && i >= size - 22 - 65535; --i)
-        if (le32(data + i) == 0x06054b50) {
-            eocd = i;
-            break;
-        }
-    if (eocd < 0) return false;
-    const int count = le16(data + eocd + 10);
-    qint64 at = le32(data + eocd + 16);
-
+    ZipArchive zip;
+    if (!zip.open(zipFile)) return false;
     const QString root = QDir(folder).absolutePath();
     const QDir rootDir(root);
-    for (int n = 0; n < count; ++n) {
-        if (at + 46 > size || le32(data + at) != 0x02014b50) return false;
-        const int method = le16(data + at + 10);
-        const qint64 packed = le32(data + at + 20);
-        const qint64 unpacked = le32(data + at + 24);
-        const int nameLen = le16(data + at + 28);
-        const int extraLen = le16(data + at + 30);
-        const int commentLen = le16(data + at + 32);
-        const qint64 local = le32(data + at + 42);
-        if (at + 46 + nameLen > size) return false;
-        const QByteArray rawName(reinterpret_cast<const char*>(data + at + 46), nameLen);
-        const bool utf8 = le16(data + at + 8) & 0x0800;
-        at += 46 + nameLen + extraLen + commentLen;
-
-        QString name = utf8 ? QString::fromUtf8(rawName) : QString::fromLocal8Bit(rawName);
-        name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    for (const ZipArchive::Entry& e : zip.entries()) {
+        const QString& name = e.name;
         const QString cleaned = QDir::cleanPath(root + QLatin1Char('/') + name);
         const QString relative = rootDir.relativeFilePath(cleaned);
         // An entry whose path leaves the folder is skipped.
@@ -165,15 +110,8 @@ bool unpackArchive(const QString& zipFile, const QString& folder) {
             QDir().mkpath(cleaned);
             continue;
         }
-        if (local + 30 > size || le32(data + local) != 0x04034b50) continue;
-        const qint64 body = local + 30 + le16(data + local + 26) + le16(data + local + 28);
-        if (body + packed > size) continue;
-        const QByteArray stored(reinterpret_cast<const char*>(data + body), packed);
         QByteArray content;
-        if (method == 0)
-            content = stored;
-        else if (method != 8 || !inflateRaw(stored, unpacked, content))
-            continue;  // an entry that cannot be read is left out
+        if (!zip.read(e, content)) continue;  // an entry that cannot be read is left out
         QDir().mkpath(QFileInfo(cleaned).absolutePath());
         QFile out(cleaned);
         if (out.open(QIODevice::WriteOnly | QIODevice::Truncate)) out.write(content);
