@@ -23,6 +23,7 @@
 #include "core/mainform/captionform.h"
 #include "customers/hub/registerhub.h"
 #include "customers/registercustomers.h"
+#include "dataimport/windows/gogaekexcelloadform.h"
 #include "products/windows/registerproducts.h"
 #include "sales/windows/registersales.h"
 #include "signin/configform.h"
@@ -121,6 +122,7 @@ int main(int argc, char* argv[]) {
     signin::registerSigninWindows();
     customers::registerCustomerWindows();
     customers::registerHubWindows();
+    dataimport::registerDataImportWindows();
     products::registerProductWindows();
     sales::registerSalesWindows();
     signin::users::registerUserWindows();

@@ -580,6 +580,7 @@ IXpbBuilder* makeDpb(const ConnectOptions& o, int dialect, int pageSize) {
     dpb->insertString(&st, isc_dpb_user_name, codec::toCp949(o.user).constData());
     dpb->insertString(&st, isc_dpb_password, codec::toCp949(o.password).constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, "NONE");
+    if (o.connectTimeoutSeconds > 0) dpb->insertInt(&st, isc_dpb_connect_timeout, o.connectTimeoutSeconds);
     if (pageSize > 0) {
         dpb->insertInt(&st, isc_dpb_sql_dialect, dialect);
         dpb->insertInt(&st, isc_dpb_page_size, pageSize);

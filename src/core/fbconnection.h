@@ -29,6 +29,7 @@ struct ConnectOptions {
     QString database;  // a file path (embedded) or host[/port]:path (server)
     QString user = QStringLiteral("SYSDBA");
     QString password;
+    int connectTimeoutSeconds = 0;  // 0: the client library's own
 };
 
 struct ColumnInfo {

@@ -10,6 +10,8 @@
 
 namespace vimbo {
 
+class TDM1;
+
 // Column values in the order they are set (a later value for a column wins).
 using NewRowValues = std::vector<std::pair<QString, QVariant>>;
 
@@ -22,5 +24,11 @@ const std::vector<std::pair<QString, QString>>& slipHeaderCustomerCopies();
 NewRowValues newSlipHeaderDefaults(const QDate& today,
                                    const std::function<QVariant(const QString&)>& customer,
                                    const QVariant& category);
+
+// What a new customer (GOGAEK) starts with besides its key: colours, the
+// working date, the settings' VAT mode and receivable option, and the first
+// category, salesperson and region names of DM1's code datasets (opened
+// when closed).
+NewRowValues newCustomerDefaults(TDM1& dm);
 
 }  // namespace vimbo

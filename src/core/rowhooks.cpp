@@ -250,23 +250,7 @@ void headerBeforePost(Dataset& ds) {
 
 void newCustomer(TDM1& dm, Dataset& ds) {
     takeKey(ds, "GOGAEKCOUNT", "GOGAEK");
-    for (const char* f : {"GG_NAME_COLOR", "GG_GITA_COLOR", "GG_MEMO_COLOR"})
-        put(ds, f, QStringLiteral("clBlack"));
-    put(ds, "GOGAEKDATE", workingDate(*ds.connection()));
-    zero(ds, {"GICHO_TOP_PAY", "TOTAL_YEISIN_PAY"});
-    const QString vat = settings::newCustomerVatMode();
-    if (!vat.isEmpty()) put(ds, "JAMGO_1", vat);
-    zero(ds, {"DAMDANGHAISA"});
-    put(ds, "MISU_PRINT",
-        settings::newCustomerPrintsReceivable() ? QStringLiteral("True") : QStringLiteral("False"));
-    put(ds, "DATE_PRINT", QStringLiteral("True"));
-    put(ds, "GOGUBUN_S", firstRowValue(dm, "Go_GuBun_Query1", "GOSELECT"));
-    put(ds, "DAMDANGNAME_S", firstRowValue(dm, "JikWon_Query1", "JIKWONNAME"));
-    put(ds, "GO_JIYEG_S", firstRowValue(dm, "GO_JIYEG_GUBUN_Query1", "GO_JIYEG_NAME"));
-    put(ds, "PAN_SELECT_NAME", QStringLiteral("님"));
-    put(ds, "DANGACHACK_NAME", QStringLiteral("이전 단가"));
-    zero(ds, {"GG_SG_GG_N", "GG_SG_M_GOGAEKCOUNT"});
-    put(ds, "GG_SHARE_N", 1);
+    for (const auto& [column, value] : newCustomerDefaults(dm)) put(ds, column, value);
 }
 
 void customerBeforePost(Dataset& ds) {
@@ -320,6 +304,33 @@ void newUser(Dataset& ds) {
 }
 
 }  // namespace
+
+NewRowValues newCustomerDefaults(TDM1& dm) {
+    NewRowValues v;
+    auto set = [&v](const char* column, const QVariant& value) {
+        v.emplace_back(QString::fromLatin1(column), value);
+    };
+    for (const char* f : {"GG_NAME_COLOR", "GG_GITA_COLOR", "GG_MEMO_COLOR"})
+        set(f, QStringLiteral("clBlack"));
+    set("GOGAEKDATE", workingDate(*dm.pFIBDatabase1));
+    set("GICHO_TOP_PAY", 0);
+    set("TOTAL_YEISIN_PAY", 0);
+    const QString vat = settings::newCustomerVatMode();
+    if (!vat.isEmpty()) set("JAMGO_1", vat);
+    set("DAMDANGHAISA", 0);
+    set("MISU_PRINT",
+        settings::newCustomerPrintsReceivable() ? QStringLiteral("True") : QStringLiteral("False"));
+    set("DATE_PRINT", QStringLiteral("True"));
+    set("GOGUBUN_S", firstRowValue(dm, "Go_GuBun_Query1", "GOSELECT"));
+    set("DAMDANGNAME_S", firstRowValue(dm, "JikWon_Query1", "JIKWONNAME"));
+    set("GO_JIYEG_S", firstRowValue(dm, "GO_JIYEG_GUBUN_Query1", "GO_JIYEG_NAME"));
+    set("PAN_SELECT_NAME", QStringLiteral("님"));
+    set("DANGACHACK_NAME", QStringLiteral("이전 단가"));
+    set("GG_SG_GG_N", 0);
+    set("GG_SG_M_GOGAEKCOUNT", 0);
+    set("GG_SHARE_N", 1);
+    return v;
+}
 
 void installRowHooks(TDM1& dm) {
     auto each = [&dm](std::initializer_list<const char*> names,

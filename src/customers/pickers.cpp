@@ -320,6 +320,10 @@ bool pickCustomerBySimilarName(QWidget* parent, const QString& text, bool recomp
     return found > 0;
 }
 
+void pickerGridColumns(bool withCode, QStringList& fields, QStringList& titles) {
+    gridColumns(withCode, fields, titles);
+}
+
 bool chooseFromTempCustomers(QWidget* parent) {
     auto chooser = std::make_unique<TGoGaek_Dong_2_Form>(parent);
     ui::prepareWindow(chooser.get());

@@ -74,4 +74,7 @@ bool pickCustomerBySimilarName(QWidget* parent, const QString& text, bool recomp
 // row); true when the user confirmed a row.
 bool chooseFromTempCustomers(QWidget* parent);
 
+// The pickers' grid columns (fields and titles), with or without the code.
+void pickerGridColumns(bool withCode, QStringList& fields, QStringList& titles);
+
 }  // namespace vimbo::customers

@@ -3,13 +3,17 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "core/ui/addresslookup.h"
 #include "core/windowregistry.h"
+#include "customers/customerhub.h"
 #include "customers/bulkeditform.h"
 #include "customers/codetableforms.h"
 #include "customers/gogaekform2.h"
 #include "customers/gosearchform.h"
 #include "customers/memoform.h"
 #include "customers/pickers.h"
+#include "customers/windows/addrnewfm.h"
+#include "customers/windows/dmform.h"
 
 namespace vimbo::customers {
 
@@ -57,6 +61,22 @@ void registerCustomerWindows() {
                    [](QWidget* parent, const QVariantMap&) -> QWidget* {
                        return new TGoGaek_ADD_JR_Form(parent);
                    });
+    registerWindow(QStringLiteral("TADDR_New_Fm"),
+                   [](QWidget* parent, const QVariantMap& args) -> QWidget* {
+                       return openAddressLookup(
+                           parent, args.value(QStringLiteral("search"),
+                                              args.value(QStringLiteral("searchText")))
+                                       .toString());
+                   });
+    registerWindow(QStringLiteral("TGoGaek_DM_Form"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return new TGoGaek_DM_Form(parent);
+                   });
+    customerHub().addressLookup = [](QWidget* parent, const QString& text) {
+        const ui::AddressLookup found = ui::lookUpAddress(parent, text);
+        return AddressChoice{found.caption,    found.kPost, found.kAddrList,
+                             found.kAddrJiList, found.zCode, found.zAddr};
+    };
 }
 
 }  // namespace vimbo::customers

@@ -56,12 +56,12 @@ QByteArray xml(const char* s) { return QByteArray(s); }
 // references.
 QString handZipped(const QTemporaryDir& dir) {
     const QString path = dir.filePath("hand.xlsx");
-    const QByteArray workbook = xml(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-        "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
-        "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
-        "<sheets><sheet name=\"목록\" sheetId=\"2\" r:id=\"rId7\"/>"
-        "<sheet name=\"다른\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
+    const QByteArray workbook =
+        xml("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+            "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+            "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+            "<sheets><sheet name=\"목록\" sheetId=\"2\" r:id=\"rId7\"/>"
+            "<sheet name=\"다른\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>");
     const QByteArray rels = xml(
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
         "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
@@ -77,18 +77,18 @@ QString handZipped(const QTemporaryDir& dir) {
         "<Relationship Id=\"rId10\" "
         "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
         "Target=\"styles.xml\"/></Relationships>");
-    const QByteArray strings = xml(
-        "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        "<si><t>東京商事</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh>"
-        "<phoneticPr fontId=\"1\"/></si>"
-        "<si><r><t>서울</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> 상회</t></r>"
-        "<rPh sb=\"0\" eb=\"1\"><t>ソウル</t></rPh></si></sst>");
-    const QByteArray styles = xml(
-        "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yy&quot;/&quot;mm&quot;/"
-        "&quot;dd\"/><numFmt numFmtId=\"165\" formatCode=\"&quot;dd&quot;#,##0\"/></numFmts>"
-        "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/>"
-        "<xf numFmtId=\"165\"/></cellXfs></styleSheet>");
+    const QByteArray strings =
+        xml("<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<si><t>東京商事</t><rPh sb=\"0\" eb=\"2\"><t>トウキョウ</t></rPh>"
+            "<phoneticPr fontId=\"1\"/></si>"
+            "<si><r><t>서울</t></r><r><rPr><b/></rPr><t xml:space=\"preserve\"> 상회</t></r>"
+            "<rPh sb=\"0\" eb=\"1\"><t>ソウル</t></rPh></si></sst>");
+    const QByteArray styles =
+        xml("<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<numFmts count=\"2\"><numFmt numFmtId=\"164\" formatCode=\"yy&quot;/&quot;mm&quot;/"
+            "&quot;dd\"/><numFmt numFmtId=\"165\" formatCode=\"&quot;dd&quot;#,##0\"/></numFmts>"
+            "<cellXfs count=\"4\"><xf numFmtId=\"0\"/><xf numFmtId=\"164\"/><xf numFmtId=\"14\"/>"
+            "<xf numFmtId=\"165\"/></cellXfs></styleSheet>");
     const QByteArray sheet = xml(
         "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
         "<sheetData>"
@@ -97,10 +97,10 @@ QString handZipped(const QTemporaryDir& dir) {
         "<row r=\"3\"><c r=\"A3\" s=\"1\"><v>45000</v></c><c r=\"C3\" s=\"2\"><v>45000.75</v></c>"
         "<c r=\"D3\" s=\"3\"><v>77</v></c><c r=\"E3\" t=\"str\"><f>A1&amp;\"x\"</f><v>계산</v></c>"
         "</row></sheetData></worksheet>");
-    const QByteArray other = xml(
-        "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
-        "<sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>wrong</t></is></c></row>"
-        "</sheetData></worksheet>");
+    const QByteArray other =
+        xml("<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+            "<sheetData><row r=\"1\"><c t=\"inlineStr\"><is><t>wrong</t></is></c></row>"
+            "</sheetData></worksheet>");
     EXPECT_TRUE(test::makeZip(path, {{"xl/workbook.xml", workbook},
                                      {"xl/_rels/workbook.xml.rels", rels},
                                      {"xl/strs.xml", strings},
@@ -151,6 +151,21 @@ TEST(ExcelReader, HandZippedWorkbookWithPhoneticRunsAndInlineStrings) {
     EXPECT_EQ(s.at(2, 4).toText(), "계산");
 }
 
+TEST(ExcelReader, Excel97WorkbookWithADateAndAFormula) {
+    const excel::Sheet s = excel::readFirstSheet(VIMBO_SOURCE_DIR "/tests/core/data/reader.xls");
+    EXPECT_EQ(s.name, "거래처");
+    ASSERT_GE(s.rows.size(), 3u);
+    EXPECT_EQ(s.at(0, 0).toText(), "고객/거래처");
+    EXPECT_EQ(s.at(1, 0).toText(), "가나상사");
+    EXPECT_EQ(s.at(1, 1).toText(), "1500000");
+    EXPECT_EQ(s.at(1, 2).kind, Cell::Kind::Date);
+    EXPECT_EQ(s.at(1, 2).toText(), "2024-03-05");
+    EXPECT_TRUE(s.at(1, 3).isEmpty());  // formula cells of .xls come back empty
+    EXPECT_EQ(s.at(2, 0).toText(), "똠방각하");
+    EXPECT_TRUE(s.at(2, 1).isEmpty());
+    EXPECT_EQ(s.at(2, 3).toText(), "1234.5");
+}
+
 TEST(ExcelReader, DamagedFilesThrowReadError) {
     QTemporaryDir dir;
     const QString good = written(dir);
@@ -199,7 +214,8 @@ TEST(ExcelReader, TwentyThousandRowsOfThirtyColumnsUnderThreeSeconds) {
     lxw_worksheet* ws = workbook_add_worksheet(wb, nullptr);
     for (int r = 0; r < 20000; ++r)
         for (int c = 0; c < 30; ++c) {
-            if (c % 2) worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), r * 31 + c, nullptr);
+            if (c % 2)
+                worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), r * 31 + c, nullptr);
             else
                 worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c),
                                        QStringLiteral("거래처%1").arg(r).toUtf8().constData(),

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QXmlStreamReader>
 #include <cmath>
+#include <future>
 
 #include "core/ziparchive.h"
 
@@ -42,6 +43,15 @@ QByteArray entry(const ZipArchive& zip, const QString& name, bool required) {
     return out;
 }
 
+// The element's local name: the large parts are read without namespace
+// processing, which costs more than the rest of the parse.
+bool is(const QXmlStreamReader& x, const char* local) {
+    const QStringView n = x.name();
+    const QLatin1StringView l(local);
+    return n.endsWith(l) &&
+           (n.size() == l.size() || n[n.size() - l.size() - 1] == QLatin1Char(':'));
+}
+
 void checkXml(const QXmlStreamReader& x, const QString& part) {
     if (x.hasError())
         throw ReadError("workbook part damaged: " + part.toStdString() + ": " +
@@ -75,12 +85,15 @@ QString readStringItem(QXmlStreamReader& x) {
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
-            if (x.name() == QLatin1String("rPh")) ++phonetic;
-            else if (x.name() == QLatin1String("t") && phonetic == 0)
+            if (is(x, "rPh"))
+                ++phonetic;
+            else if (is(x, "t") && phonetic == 0)
                 text += x.readElementText();
         } else if (x.isEndElement()) {
-            if (x.name() == QLatin1String("rPh")) --phonetic;
-            else if (x.name() == end) break;
+            if (is(x, "rPh"))
+                --phonetic;
+            else if (x.name() == end)
+                break;
         }
     }
     return text;
@@ -115,21 +128,22 @@ std::vector<bool> dateStyles(const QByteArray& styles) {
     if (styles.isEmpty()) return out;
     QHash<int, QString> custom;
     QXmlStreamReader x(styles);
+    x.setNamespaceProcessing(false);
     bool inCellXfs = false;
     while (!x.atEnd()) {
         x.readNext();
         if (x.isStartElement()) {
-            if (x.name() == QLatin1String("numFmt"))
+            if (is(x, "numFmt"))
                 custom.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
                               x.attributes().value(QLatin1String("formatCode")).toString());
-            else if (x.name() == QLatin1String("cellXfs"))
+            else if (is(x, "cellXfs"))
                 inCellXfs = true;
-            else if (inCellXfs && x.name() == QLatin1String("xf")) {
+            else if (inCellXfs && is(x, "xf")) {
                 const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
                 const auto c = custom.constFind(id);
                 out.push_back(c != custom.cend() ? isDateFormatCode(*c) : isBuiltinDateFormat(id));
             }
-        } else if (x.isEndElement() && x.name() == QLatin1String("cellXfs")) {
+        } else if (x.isEndElement() && is(x, "cellXfs")) {
             inCellXfs = false;
         }
     }
@@ -163,10 +177,10 @@ Sheet readXlsx(const ZipArchive& zip) {
         while (!x.atEnd()) {
             x.readNext();
             if (!x.isStartElement()) continue;
-            if (x.name() == QLatin1String("workbookPr")) {
+            if (is(x, "workbookPr")) {
                 const auto v = x.attributes().value(QLatin1String("date1904"));
                 base1904 = v == QLatin1String("1") || v == QLatin1String("true");
-            } else if (x.name() == QLatin1String("sheet") && firstId.isEmpty()) {
+            } else if (is(x, "sheet") && firstId.isEmpty()) {
                 firstId = relId(x.attributes());
                 sheet.name = x.attributes().value(QLatin1String("name")).toString();
             }
@@ -175,37 +189,48 @@ Sheet readXlsx(const ZipArchive& zip) {
     }
     if (firstId.isEmpty()) throw ReadError("workbook without a sheet");
     QString sheetPath, stringsPath = QStringLiteral("xl/sharedStrings.xml"),
-                      stylesPath = QStringLiteral("xl/styles.xml");
+                       stylesPath = QStringLiteral("xl/styles.xml");
     {
         QXmlStreamReader x(entry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), true));
         while (!x.atEnd()) {
             x.readNext();
-            if (!x.isStartElement() || x.name() != QLatin1String("Relationship")) continue;
+            if (!x.isStartElement() || !is(x, "Relationship")) continue;
             const auto a = x.attributes();
             const QString target = resolveTarget(a.value(QLatin1String("Target")).toString());
             const QString type = a.value(QLatin1String("Type")).toString();
-            if (a.value(QLatin1String("Id")) == firstId) sheetPath = target;
-            else if (type.endsWith(QLatin1String("/sharedStrings"))) stringsPath = target;
-            else if (type.endsWith(QLatin1String("/styles"))) stylesPath = target;
+            if (a.value(QLatin1String("Id")) == firstId)
+                sheetPath = target;
+            else if (type.endsWith(QLatin1String("/sharedStrings")))
+                stringsPath = target;
+            else if (type.endsWith(QLatin1String("/styles")))
+                stylesPath = target;
         }
         checkXml(x, QStringLiteral("workbook.xml.rels"));
     }
     if (sheetPath.isEmpty()) throw ReadError("first sheet not found in the relationships");
 
-    std::vector<QString> strings;
-    {
-        const QByteArray data = entry(zip, stringsPath, false);
-        QXmlStreamReader x(data);
-        while (!data.isEmpty() && !x.atEnd()) {
+    // The shared strings are parsed beside the sheet; cells keep their index
+    // until both are done.
+    const QByteArray stringsData = entry(zip, stringsPath, false);
+    auto stringsJob = std::async(std::launch::async, [&stringsData] {
+        std::vector<QString> strings;
+        QXmlStreamReader x(stringsData);
+        x.setNamespaceProcessing(false);
+        while (!stringsData.isEmpty() && !x.atEnd()) {
             x.readNext();
-            if (x.isStartElement() && x.name() == QLatin1String("si"))
-                strings.push_back(readStringItem(x));
+            if (x.isStartElement() && is(x, "si")) strings.push_back(readStringItem(x));
         }
         checkXml(x, QStringLiteral("sharedStrings"));
-    }
+        return strings;
+    });
+    struct Shared {
+        int row, column, index;
+    };
+    std::vector<Shared> shared;
     const std::vector<bool> dates = dateStyles(entry(zip, stylesPath, false));
 
     QXmlStreamReader x(entry(zip, sheetPath, true));
+    x.setNamespaceProcessing(false);
     int rowIndex = -1, nextColumn = 0;
     std::vector<Cell>* row = nullptr;
     auto rowAt = [&](int r) -> std::vector<Cell>& {
@@ -215,14 +240,14 @@ Sheet readXlsx(const ZipArchive& zip) {
     while (!x.atEnd()) {
         x.readNext();
         if (!x.isStartElement()) continue;
-        if (x.name() == QLatin1String("row")) {
+        if (is(x, "row")) {
             bool ok = false;
             const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
             rowIndex = ok && r >= 1 ? r - 1 : rowIndex + 1;
             if (rowIndex > 1048575) throw ReadError("row number out of range");
             row = &rowAt(rowIndex);
             nextColumn = 0;
-        } else if (x.name() == QLatin1String("c")) {
+        } else if (is(x, "c")) {
             const auto a = x.attributes();
             int column = nextColumn, r = rowIndex;
             if (a.hasAttribute(QLatin1String("r")) &&
@@ -240,16 +265,16 @@ Sheet readXlsx(const ZipArchive& zip) {
             while (!x.atEnd()) {
                 x.readNext();
                 if (x.isStartElement()) {
-                    if (x.name() == QLatin1String("v")) {
+                    if (is(x, "v")) {
                         value = x.readElementText();
                         hasValue = true;
-                    } else if (x.name() == QLatin1String("is")) {
+                    } else if (is(x, "is")) {
                         value = readStringItem(x);
                         hasValue = inlineText = true;
                     } else {
                         x.skipCurrentElement();  // the formula text
                     }
-                } else if (x.isEndElement() && x.name() == QLatin1String("c")) {
+                } else if (x.isEndElement() && is(x, "c")) {
                     break;
                 }
             }
@@ -261,14 +286,13 @@ Sheet readXlsx(const ZipArchive& zip) {
             } else if (type == QLatin1String("s")) {
                 bool ok = false;
                 const int i = value.toInt(&ok);
-                if (!ok || i < 0 || i >= int(strings.size()))
-                    throw ReadError("shared string out of range");
+                if (!ok || i < 0) throw ReadError("shared string out of range");
                 cell.kind = Cell::Kind::Text;
-                cell.text = strings[size_t(i)];
+                shared.push_back({rowIndex, column, i});
             } else if (type == QLatin1String("b")) {
                 cell.kind = Cell::Kind::Text;
                 cell.text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE")
-                                                                   : QStringLiteral("FALSE");
+                                                                  : QStringLiteral("FALSE");
             } else {
                 bool ok = false;
                 cell.number = value.toDouble(&ok);
@@ -284,6 +308,11 @@ Sheet readXlsx(const ZipArchive& zip) {
         }
     }
     checkXml(x, sheetPath);
+    const std::vector<QString> strings = stringsJob.get();
+    for (const Shared& c : shared) {
+        if (c.index >= int(strings.size())) throw ReadError("shared string out of range");
+        sheet.rows[size_t(c.row)][size_t(c.column)].text = strings[size_t(c.index)];
+    }
     return sheet;
 }
 
@@ -300,10 +329,12 @@ Sheet readXls(const QString& path) {
     } closer{h};
     if (freexl_open(name.constData(), &h) != FREEXL_OK) throw ReadError("not a readable workbook");
     unsigned int info = 0;
-    if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info != 0)
+    if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
+        info == FREEXL_BIFF_OBFUSCATED)
         throw ReadError("workbook is protected by a password");
     Sheet sheet;
-    if (freexl_select_active_worksheet(h, 0) != FREEXL_OK) throw ReadError("workbook without a sheet");
+    if (freexl_select_active_worksheet(h, 0) != FREEXL_OK)
+        throw ReadError("workbook without a sheet");
     const char* sheetName = nullptr;
     if (freexl_get_worksheet_name(h, 0, &sheetName) == FREEXL_OK && sheetName)
         sheet.name = QString::fromUtf8(sheetName);
@@ -320,36 +351,36 @@ Sheet readXls(const QString& path) {
             if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) throw ReadError("cell unreadable");
             Cell& cell = row[c];
             switch (v.type) {
-            case FREEXL_CELL_INT:
-                cell.kind = Cell::Kind::Number;
-                cell.number = v.value.int_value;
-                break;
-            case FREEXL_CELL_DOUBLE:
-                cell.kind = Cell::Kind::Number;
-                cell.number = v.value.double_value;
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                cell.kind = Cell::Kind::Text;
-                cell.text = QString::fromUtf8(v.value.text_value);
-                break;
-            case FREEXL_CELL_DATE:
-                cell.kind = Cell::Kind::Date;
-                cell.date = QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value),
-                                                        QStringLiteral("yyyy-MM-dd")),
-                                      QTime(0, 0));
-                break;
-            case FREEXL_CELL_DATETIME:
-                cell.kind = Cell::Kind::Date;
-                cell.date = QDateTime::fromString(QString::fromLatin1(v.value.text_value),
-                                                  QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-                break;
-            case FREEXL_CELL_TIME:
-                cell.kind = Cell::Kind::Text;
-                cell.text = QString::fromLatin1(v.value.text_value);
-                break;
-            default:
-                break;
+                case FREEXL_CELL_INT:
+                    cell.kind = Cell::Kind::Number;
+                    cell.number = v.value.int_value;
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    cell.kind = Cell::Kind::Number;
+                    cell.number = v.value.double_value;
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                    cell.kind = Cell::Kind::Text;
+                    cell.text = QString::fromUtf8(v.value.text_value);
+                    break;
+                case FREEXL_CELL_DATE:
+                    cell.kind = Cell::Kind::Date;
+                    cell.date = QDateTime(QDate::fromString(QString::fromLatin1(v.value.text_value),
+                                                            QStringLiteral("yyyy-MM-dd")),
+                                          QTime(0, 0));
+                    break;
+                case FREEXL_CELL_DATETIME:
+                    cell.kind = Cell::Kind::Date;
+                    cell.date = QDateTime::fromString(QString::fromLatin1(v.value.text_value),
+                                                      QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+                    break;
+                case FREEXL_CELL_TIME:
+                    cell.kind = Cell::Kind::Text;
+                    cell.text = QString::fromLatin1(v.value.text_value);
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -360,15 +391,16 @@ Sheet readXls(const QString& path) {
 
 QString Cell::toText() const {
     switch (kind) {
-    case Kind::Text:
-        return text;
-    case Kind::Number:
-        return shortNumber(number);
-    case Kind::Date:
-        return date.time() == QTime(0, 0) ? date.date().toString(QStringLiteral("yyyy-MM-dd"))
-                                          : date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    case Kind::Empty:
-        break;
+        case Kind::Text:
+            return text;
+        case Kind::Number:
+            return shortNumber(number);
+        case Kind::Date:
+            return date.time() == QTime(0, 0)
+                       ? date.date().toString(QStringLiteral("yyyy-MM-dd"))
+                       : date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        case Kind::Empty:
+            break;
     }
     return {};
 }

@@ -12,9 +12,9 @@ namespace vimbo::excel {
 struct Cell {
     enum class Kind { Empty, Text, Number, Date };
     Kind kind = Kind::Empty;
-    QString text;     // Text
+    QString text;       // Text
     double number = 0;  // Number; a date's serial value as stored
-    QDateTime date;   // Date
+    QDateTime date;     // Date
 
     bool isEmpty() const { return kind == Kind::Empty || (kind == Kind::Text && text.isEmpty()); }
     // What the cell reads as text: a whole number without ".0" ("1234"), a
