@@ -5,6 +5,7 @@
 #include <QHash>
 #include <cmath>
 
+#include "core/changes.h"
 #include "core/codec.h"
 #include "core/dm1.h"
 #include "core/keys.h"
@@ -286,6 +287,10 @@ CustomerImportResult importCustomers(TDM1& dm, const excel::Sheet& sheet,
 
     db::runInTransaction(conn, [&](db::Transaction& tr) {
         res = {};
+        afterCommit(tr, [] {
+            emit changes().customerChanged(-1);
+            emit changes().slipsChanged(-1);
+        });
         int slipKey = firstSlip;
         for (size_t i = 0; i < plans.size(); ++i) {
             const RowPlan& p = plans[i];
