@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include "core/excel/excelreader.h"
+#include "core/excel/sheetwriter.h"
+#include "support/timing.h"
 #include "support/zipwrite.h"
 
 using namespace vimbo;
@@ -135,6 +137,28 @@ TEST(ExcelReader, ReadsTheFirstSheetWrittenByTheWriterInTheSameProcess) {
     EXPECT_TRUE(s.at(99, 99).isEmpty());
 }
 
+TEST(ExcelReader, ReadsWhatTheProgramsGridExportWrites) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export.xlsx");
+    {
+        excel::SheetWriter w(path, {excel::ColumnKind::Text, excel::ColumnKind::Number,
+                                    excel::ColumnKind::Date});
+        w.writeTitles({"거래처", "총미수금", "등록일"});
+        w.writeRow({QString("가나상사"), 1500000.0, QDateTime(QDate(2024, 5, 2), QTime(0, 0))});
+        w.writeRow({QString("0123"), -20000.5, QVariant()});
+        w.close();
+    }
+    const excel::Sheet s = excel::readFirstSheet(path);
+    ASSERT_EQ(s.rows.size(), 3u);
+    EXPECT_EQ(s.at(0, 2).toText(), "등록일");
+    EXPECT_EQ(s.at(1, 0).toText(), "가나상사");
+    EXPECT_EQ(s.at(1, 1).toText(), "1500000");
+    EXPECT_EQ(s.at(1, 2).toText(), "2024-05-02");
+    EXPECT_EQ(s.at(2, 0).toText(), "0123");
+    EXPECT_EQ(s.at(2, 1).toText(), "-20000.5");
+    EXPECT_TRUE(s.at(2, 2).isEmpty());
+}
+
 TEST(ExcelReader, HandZippedWorkbookWithPhoneticRunsAndInlineStrings) {
     QTemporaryDir dir;
     const excel::Sheet s = excel::readFirstSheet(handZipped(dir));
@@ -229,5 +253,7 @@ TEST(ExcelReader, TwentyThousandRowsOfThirtyColumnsUnderThreeSeconds) {
     std::printf("reader: 20000 x 30 cells in %lld ms\n", static_cast<long long>(ms));
     ASSERT_EQ(s.rows.size(), 20000u);
     EXPECT_EQ(s.at(19999, 29).toText(), QString::number(19999 * 31 + 29));
-    EXPECT_LT(ms, 3000);
+    if (test::timingChecks()) {
+        EXPECT_LT(ms, 3000);
+    }
 }

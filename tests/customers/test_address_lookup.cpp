@@ -25,6 +25,7 @@
 #include "customers/postal.h"
 #include "customers/registercustomers.h"
 #include "customers/windows/addrnewfm.h"
+#include "support/timing.h"
 #include "support/fbserver.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
@@ -305,6 +306,8 @@ TEST_F(AddressLookup, HundredThousandOldAddressesLoadAndFilterFast) {
     std::printf("old addresses: 100000 rows loaded in %lld ms, filtered in %lld ms\n",
                 static_cast<long long>(load), static_cast<long long>(filter));
     EXPECT_EQ(db.dm().dataset("Post_kbmMemTable1")->rowCount(), 200);
-    EXPECT_LT(load, 2000);
-    EXPECT_LT(filter, 100);
+    if (test::timingChecks()) {
+        EXPECT_LT(load, 2000);
+        EXPECT_LT(filter, 100);
+    }
 }

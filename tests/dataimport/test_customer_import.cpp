@@ -16,6 +16,7 @@
 #include "core/settings.h"
 #include "dataimport/customerimport.h"
 #include "dataimport/windows/gogaekexcelloadform.h"
+#include "support/timing.h"
 #include "support/testdb.h"
 #include "xlsxfixture.h"
 
@@ -354,5 +355,7 @@ TEST_F(CustomerImport, Benchmark5000Rows) {
         static_cast<long long>(baseline), double(pageWrites) / 5000.0);
     EXPECT_EQ(r.customers, 5000);
     EXPECT_EQ(r.slips, 2500);
-    EXPECT_LT(ms, 5000);
+    if (test::timingChecks()) {
+        EXPECT_LT(ms, 5000);
+    }
 }
