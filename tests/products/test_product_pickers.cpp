@@ -17,6 +17,7 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/gridlayout.h"
 #include "products/productpicks.h"
 #include "products/windows/productdialogs.h"
 #include "products/windows/productpickers.h"
@@ -287,6 +288,9 @@ TEST_F(Pickers, SizesAreKeptInTheConfigFile) {
         pickProducts(nullptr, inUse());
     }
     EXPECT_EQ(ini().readInteger(QStringLiteral("Jae_Dong_Form2"), QStringLiteral("Garo_Form")), 901);
+    // The grid's column layout was kept too.
+    EXPECT_TRUE(IniFile(ui::gridLayoutFile())
+                    .sectionExists(QStringLiteral("JaePum_DongName_2_Form_DBGridEh1")));
     {
         TJaePum_DongName_2_Form again;
         EXPECT_EQ(again.size(), QSize(901, 433));

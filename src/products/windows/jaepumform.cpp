@@ -12,6 +12,7 @@
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/ui/captions.h"
 #include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
 #include "core/productsave.h"
@@ -207,7 +208,7 @@ TJaePum_Form::TJaePum_Form(QWidget* parent) : QDialog(parent), ui(new Ui::JaePum
     customers::installHoverEmphasis(ui->RzBitBtn2, true);
     customers::installHoverEmphasis(ui->RzBitBtn3, false);
 
-    customers::applyUserCaptions(this, kForm);
+    ui::applyUserCaptions(this);
     if (!settings::singleWarehouse()) ui->Label11->setText(QStringLiteral("전체재고"));
     auto* events = new FormEvents(this, [this](QWidget* l) { labelDoubleClicked(l); });
     for (QLabel* l : findChildren<QLabel*>()) {
@@ -328,7 +329,7 @@ void TJaePum_Form::labelDoubleClicked(QWidget* label) {
     }
     if (Main_Form) Main_Form->Caption_Button1Click(label);
     // The editor stores the caption; the label shows what it stored.
-    customers::applyUserCaptions(this, kForm);
+    ui::applyUserCaptions(this);
     if (!settings::singleWarehouse()) ui->Label11->setText(QStringLiteral("전체재고"));
 }
 

@@ -21,6 +21,7 @@
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
+#include "core/ui/gridlayout.h"
 #include "core/ui/windowshell.h"
 #include "customers/formkit.h"
 
@@ -201,9 +202,10 @@ TJaePum_DongName_Form::TJaePum_DongName_Form(QWidget* parent) : QDialog(parent) 
 
     resize(820, 460);
     restoreWindowSize(this, QStringLiteral("Jae_Dong_Form"));
+    ui::Grid_Layout_Load(this);
 }
 
-TJaePum_DongName_Form::~TJaePum_DongName_Form() = default;
+TJaePum_DongName_Form::~TJaePum_DongName_Form() { ui::Grid_Layout_Save(this); }
 
 void TJaePum_DongName_Form::RzBitBtn1Click() {
     setWindowTitle(kChosen);
@@ -291,9 +293,10 @@ TJaePum_DongName_2_Form::TJaePum_DongName_2_Form(QWidget* parent) : QDialog(pare
 
     resize(820, 460);
     restoreWindowSize(this, QStringLiteral("Jae_Dong_Form2"));
+    ui::Grid_Layout_Load(this);
 }
 
-TJaePum_DongName_2_Form::~TJaePum_DongName_2_Form() = default;
+TJaePum_DongName_2_Form::~TJaePum_DongName_2_Form() { ui::Grid_Layout_Save(this); }
 
 void TJaePum_DongName_2_Form::openQuery(const ProductQuery& q) {
     query_ = q;
@@ -429,9 +432,10 @@ TJaePum_DongName_3_Form::TJaePum_DongName_3_Form(QWidget* parent) : QDialog(pare
 
     resize(820, 460);
     restoreWindowSize(this, QStringLiteral("Jae_Dong_Form3"));
+    ui::Grid_Layout_Load(this);
 }
 
-TJaePum_DongName_3_Form::~TJaePum_DongName_3_Form() = default;
+TJaePum_DongName_3_Form::~TJaePum_DongName_3_Form() { ui::Grid_Layout_Save(this); }
 
 void TJaePum_DongName_3_Form::openQuery(const ProductQuery& q) {
     openProductQuery(*DM1->pFIBDatabase1, *q_, q);
@@ -532,6 +536,7 @@ TJP_DongName_22a_FM::TJP_DongName_22a_FM(QWidget* parent) : QDialog(parent) {
     if (h < 100) h = 548;
     resize(w, h);
     ne_N->setValue(ini.readInteger(kQuantitySection, QStringLiteral("Data_SR"), 300));
+    ui::Grid_CFG_Load(this);
 }
 
 TJP_DongName_22a_FM::~TJP_DongName_22a_FM() = default;
@@ -655,6 +660,7 @@ void TJP_DongName_22a_FM::done(int result) {
         ini.writeInteger(kQuantitySection, QStringLiteral("Height"), height());
     }
     ini.writeInteger(kQuantitySection, QStringLiteral("Data_SR"), ne_N->value());
+    ui::Grid_CFG_Save(this);
     QDialog::done(result);
 }
 
