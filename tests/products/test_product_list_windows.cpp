@@ -24,6 +24,7 @@
 #include "products/windows/productlistforms.h"
 #include "products/windows/registerproducts.h"
 #include "support/testdb.h"
+#include "support/whenmodal.h"
 
 using namespace vimbo;
 
@@ -39,26 +40,7 @@ void ensureApp() {
     new QApplication(argc, argv);
 }
 
-// Runs f on the next modal window that shows, while it lives.
-class WhenModal {
-  public:
-    explicit WhenModal(std::function<void(QWidget*)> f) : f_(std::move(f)) {
-        timer_.setInterval(5);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible()) return;
-            timer_.stop();
-            fired = true;
-            f_(w);
-        });
-        timer_.start();
-    }
-    bool fired = false;
-
-  private:
-    std::function<void(QWidget*)> f_;
-    QTimer timer_;
-};
+using test::WhenModal;
 
 template <class T>
 T* child(QWidget* w, const char* name) {

@@ -1,5 +1,7 @@
 #include "products/windows/productpickers.h"
 
+#include <functional>
+
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -122,6 +124,22 @@ bool plainKey(QKeyEvent* e) {
 
 bool isEnter(QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
+// The pickers' keys: F9 confirms, F12 and Esc cancel. Returns whether the key was taken.
+bool pickerKey(QDialog* d, QKeyEvent* e, const std::function<void()>& confirm) {
+    if (!plainKey(e)) return false;
+    switch (e->key()) {
+        case Qt::Key_F9:
+            confirm();
+            return true;
+        case Qt::Key_F12:
+        case Qt::Key_Escape:
+            d->reject();
+            return true;
+        default:
+            return false;
+    }
+}
+
 // Enter in a widget runs f; the other keys go on.
 class EnterRuns : public QObject {
   public:
@@ -215,20 +233,7 @@ void TJaePum_DongName_Form::RzBitBtn1Click() {
 bool TJaePum_DongName_Form::chosen() const { return windowTitle() == kChosen; }
 
 void TJaePum_DongName_Form::keyPressEvent(QKeyEvent* event) {
-    if (plainKey(event)) {
-        switch (event->key()) {
-            case Qt::Key_F9:
-                RzBitBtn1Click();
-                return;
-            case Qt::Key_F12:
-            case Qt::Key_Escape:
-                reject();
-                return;
-            default:
-                break;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    if (!pickerKey(this, event, [this] { RzBitBtn1Click(); })) QDialog::keyPressEvent(event);
 }
 
 void TJaePum_DongName_Form::showEvent(QShowEvent* event) {
@@ -375,20 +380,7 @@ double TJaePum_DongName_2_Form::stock() const { return JP_JaeGo->text().toDouble
 double TJaePum_DongName_2_Form::safety() const { return JP_JaeGo_anjun->text().toDouble(); }
 
 void TJaePum_DongName_2_Form::keyPressEvent(QKeyEvent* event) {
-    if (plainKey(event)) {
-        switch (event->key()) {
-            case Qt::Key_F9:
-                guarded([this] { RzBitBtn1Click(); });
-                return;
-            case Qt::Key_F12:
-            case Qt::Key_Escape:
-                reject();
-                return;
-            default:
-                break;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    if (!pickerKey(this, event, [this] { guarded([this] { RzBitBtn1Click(); }); })) QDialog::keyPressEvent(event);
 }
 
 void TJaePum_DongName_2_Form::showEvent(QShowEvent* event) {
@@ -449,20 +441,7 @@ void TJaePum_DongName_3_Form::RzBitBtn1Click() {
 bool TJaePum_DongName_3_Form::chosen() const { return windowTitle() == kChosen; }
 
 void TJaePum_DongName_3_Form::keyPressEvent(QKeyEvent* event) {
-    if (plainKey(event)) {
-        switch (event->key()) {
-            case Qt::Key_F9:
-                RzBitBtn1Click();
-                return;
-            case Qt::Key_F12:
-            case Qt::Key_Escape:
-                reject();
-                return;
-            default:
-                break;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    if (!pickerKey(this, event, [this] { RzBitBtn1Click(); })) QDialog::keyPressEvent(event);
 }
 
 void TJaePum_DongName_3_Form::showEvent(QShowEvent* event) {
@@ -631,20 +610,7 @@ bool TJP_DongName_22a_FM::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TJP_DongName_22a_FM::keyPressEvent(QKeyEvent* event) {
-    if (plainKey(event)) {
-        switch (event->key()) {
-            case Qt::Key_F9:
-                guarded([this] { bt_ApplyClick(); });
-                return;
-            case Qt::Key_F12:
-            case Qt::Key_Escape:
-                reject();
-                return;
-            default:
-                break;
-        }
-    }
-    QDialog::keyPressEvent(event);
+    if (!pickerKey(this, event, [this] { guarded([this] { bt_ApplyClick(); }); })) QDialog::keyPressEvent(event);
 }
 
 void TJP_DongName_22a_FM::showEvent(QShowEvent* event) {
