@@ -46,7 +46,8 @@ TEST(Child, AllocateKeys) {
     c.attach(o);
     const int count = env("VIMBO_KEYS_COUNT").toInt();
     const QString counter = env("VIMBO_KEYS_COUNTER");
-    // Start together with the other process.
+    // Say we are attached, then start together with the other process.
+    QFile(env("VIMBO_KEYS_OUT") + QStringLiteral(".ready")).open(QIODevice::WriteOnly);
     QElapsedTimer wait;
     wait.start();
     while (!QFile::exists(env("VIMBO_KEYS_GO")) && wait.elapsed() < 60000) QThread::msleep(5);
@@ -104,6 +105,16 @@ void twoProcessesTakeKeys(const int (&blocks)[2]) {
                  {QStringLiteral("--gtest_filter=Child.AllocateKeys")});
         ASSERT_TRUE(p->waitForStarted());
         children.push_back(std::move(p));
+    }
+    // Under load one child can attach long after the other has finished:
+    // release both only once both are attached.
+    QElapsedTimer attached;
+    attached.start();
+    for (int i = 0; i < 2 && attached.elapsed() < 120000;) {
+        if (QFile::exists(dir.filePath(QStringLiteral("keys%1.txt.ready").arg(i))))
+            ++i;
+        else
+            QThread::msleep(5);
     }
     QFile(go).open(QIODevice::WriteOnly);
 

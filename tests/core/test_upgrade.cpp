@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <atomic>
 #include <mutex>
+#include <chrono>
 #include <thread>
 
 #include "core/messages.h"
@@ -384,8 +385,18 @@ TEST(SchemaUpgrade, TwoConnectionsSigningInAtOnceRunEachStepOnce) {
         auto c = attachTo(path, QStringLiteral("pc%1").arg(n));
         ++ready;
         while (ready < 2) std::this_thread::yield();
+        bool held = false;
         results[n] = signIn(*c, &reports[n], [&](const up::ProgressEvent& e) {
-            if (e.kind == up::ProgressEvent::Kind::LockWait) ++lockWaits;
+            using K = up::ProgressEvent::Kind;
+            if (e.kind == K::LockWait) ++lockWaits;
+            // The first window shown while upgrading: hold the lock until the other PC
+            // has seen it, so a loaded machine cannot run the two sign-ins one after the other.
+            if ((e.kind == K::WaitShow || e.kind == K::BarShow) && !held) {
+                held = true;
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (lockWaits == 0 && std::chrono::steady_clock::now() < until)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            }
         });
         c->detach();
     };
