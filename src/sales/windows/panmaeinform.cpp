@@ -296,6 +296,9 @@ void TPanMae_IN_Form::FormCreate() {
     ui->RzBitBtn12->setToolTip(payment ? QString() : TMain_Form::kNotAvailable);
 
     for (int column : {1, 3, 5}) ui->gl6->setColumnStretch(column, 1);
+    // The whole slip number ("yymmdd-key") stays readable.
+    ui->RzDBEdit4->setMinimumWidth(
+        ui->RzDBEdit4->fontMetrics().horizontalAdvance(QStringLiteral("000000-0000000")) + 16);
     ui->SB_dbgd->setFixedHeight(260);
     resize(1024, 769);
     showCustomer();
@@ -638,7 +641,13 @@ void TPanMae_IN_Form::RzBitBtn12Click() {
             return;
         }
         ui->lb_1->setText(kEdited);
-        // The edit-conflict check of the customer window runs here once it exists.
+        // Another PC may have deleted the slip: no payment lands on another one.
+        if (Main_GoGaek_Form) {
+            const customers::hub::SlipConflict c = Main_GoGaek_Form->bt_Top_BiGoClick();
+            if (c == customers::hub::SlipConflict::SlipGone ||
+                c == customers::hub::SlipConflict::LineGone)
+                return;
+        }
         dialog = openWindow(newslip::kCollectionWindow, this);
         if (!dialog) return;
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
