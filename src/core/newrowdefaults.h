@@ -25,6 +25,18 @@ NewRowValues newSlipHeaderDefaults(const QDate& today,
                                    const std::function<QVariant(const QString&)>& customer,
                                    const QVariant& category);
 
+// What a new slip line (PANMAE) starts with besides its key: zeros, line
+// number H_COUNT 1, `today`, and the header's copies (`header` gives a
+// PANMAETOP column value of the slip the line belongs to).
+NewRowValues newSlipLineDefaults(const QDate& today,
+                                 const std::function<QVariant(const QString&)>& header);
+
+// What a new product (JAEPUM) starts with besides its key: the dates, the
+// settings' unit and markups, zero stock and prices, "사용", the signed-in
+// user, and the given category, group and top group names.
+NewRowValues newProductDefaults(const QDate& today, const QVariant& category,
+                                const QVariant& group, const QVariant& topGroup);
+
 // What a new customer (GOGAEK) starts with besides its key: colours, the
 // working date, the settings' VAT mode and receivable option, and the first
 // category, salesperson and region names of DM1's code datasets (opened

@@ -65,6 +65,100 @@ NewRowValues newSlipHeaderDefaults(const QDate& today,
     return v;
 }
 
+NewRowValues newSlipLineDefaults(const QDate& today,
+                                 const std::function<QVariant(const QString&)>& header) {
+    NewRowValues v;
+    auto set = [&v](const char* column, const QVariant& value) {
+        v.emplace_back(QString::fromLatin1(column), value);
+    };
+    set("H_COUNT", 1);
+    for (const char* z : {"GU_JAEPUMPANMAECOUNT",
+                          "SURANG",
+                          "DANGA",
+                          "PANMAEPAY",
+                          "JAEPUMCOUNT",
+                          "PANMAE_NO",
+                          "BOX_JAEGO",
+                          "JAE_JANGSO_NO",
+                          "SAE_GO_COUNT",
+                          "SAE_GUBUN",
+                          "J_MAEIB_DANGA_SUN",
+                          "PANMAE_SURANG_1",
+                          "PANMAE_SURANG_2",
+                          "MAECHUL_GIBUN_SURANG",
+                          "MAECHUL_BANIB_SURANG",
+                          "MAEIB_GIBUN_SURANG",
+                          "MAEIB_BANCHUL_SURANG",
+                          "MAECHUL_GIBUN_PAY",
+                          "MAECHUL_BANIB_PAY",
+                          "MAEIB_GIBUN_PAY",
+                          "MAEIB_BANCHUL_PAY",
+                          "MAECHUL_MAEIB_HAP_SURANG",
+                          "MAECHUL_MAEIB_HAP",
+                          "SAEBU_VAT",
+                          "SAEBU_HAP",
+                          "SB_JP_DANGA_MC",
+                          "SB_JP_DANGA_SM",
+                          "SB_JP_DANGA_DC",
+                          "SB_GITA_N1",
+                          "SB_GITA_N2",
+                          "SB_GITA_N3",
+                          "SB_SUN_INOUT_N",
+                          "SB_J_MAEIB_DANGA_SUN_PER",
+                          "SB_J_MAEIB_DANGA_N",
+                          "SB_JP_NO_N",
+                          "SB_JP_GITA_N"})
+        set(z, 0);
+    set("PANMAEDATE", today);
+    static const std::pair<const char*, const char*> kHeaderCopies[] = {
+        {"JUNPU_GUBUN_S", "S_JUNPU_GUBUN_S"},
+        {"TOP_CHAMGO_GUBUN_S", "S_TOP_CHAMGO_GUBUN_S"},
+        {"JAEPUM_SAEBU_CHANGGO_INT_S", "S_JAEPUM_SAEBU_CHANGGO_INT_S"},
+        {"SUIB_JICHUL_GUBUN_S", "S_SUIB_JICHUL_GUBUN_S"},
+        {"BANK_NAME_S1", "S_BANK_NAME_S1"},
+        {"BANK_NAME_S2", "S_BANK_NAME_S2"},
+        {"TOP_GOGAEKNAME", "S_TOP_GOGAEKNAME"},
+        {"TOP_GOGUBUN_S", "S_TOP_GOGUBUN_S"},
+        {"TOP_DAMDANGNAME_S", "S_TOP_DAMDANGNAME_S"},
+        {"TOP_GO_JIYEG_S", "S_TOP_GO_JIYEG_S"},
+        {"TOP_TEL1", "S_TOP_TEL1"},
+        {"TOP_GO_GITA1", "S_TOP_GO_GITA1"},
+        {"TOP_SAUP_GOGAEKNAME", "S_TOP_SAUP_GOGAEKNAME"},
+        {"TOP_GG_SG_GG_N", "SB_GG_SG_GG_N"},
+        {"TOP_GG_SG_M_GOGAEKCOUNT", "SB_GG_SG_M_GOGAEKCOUNT"},
+    };
+    for (const auto& [from, to] : kHeaderCopies)
+        v.emplace_back(QString::fromLatin1(to), header(QString::fromLatin1(from)));
+    return v;
+}
+
+NewRowValues newProductDefaults(const QDate& today, const QVariant& category, const QVariant& group,
+                                const QVariant& topGroup) {
+    NewRowValues v;
+    auto set = [&v](const char* column, const QVariant& value) {
+        v.emplace_back(QString::fromLatin1(column), value);
+    };
+    for (const char* f : {"JAEPUMDATE", "JP_JAEPUM_DATE_2", "JP_JAEPUM_DATE_3"}) set(f, today);
+    set("DANWI", settings::newProductUnit());
+    for (const char* z :
+         {"GU_JAEPUMCOUNT", "BOXDANWI",          "HEUNJAEGO",  "ANJUNGJAEGO", "GICHO_JAEGO",
+          "SIL_HEUNJAEGO",  "BOXJAEGO",          "BUJOKJAEGO", "JAEGOJASAN",  "MAEIBDANGA",
+          "MAECHULDANGA",   "SOBIJAGA",          "PANMAEPAY1", "PANMAEPAY2",  "PANMAEPAY3",
+          "CHANGGO_01",     "CHANGGO_02",        "CHANGGO_03", "CHANGGO_04",  "CHANGGO_05",
+          "CHANGGO_06",     "CHANGGO_07",        "CHANGGO_08", "CHANGGO_09",  "CHANGGO_10",
+          "JAEPUM_VAT_PAY", "TEMP_CHEK_NUMERIC", "JP_NO_N",    "JP_GITA_N"})
+        set(z, 0);
+    set("JAE_STOP", QStringLiteral("사용"));
+    const char* const markups[] = {"MAECHULDANGA_PRO", "SOBIJAGA_PRO", "PANMAEPAY1_PRO",
+                                   "PANMAEPAY2_PRO", "PANMAEPAY3_PRO"};
+    for (int n = 1; n <= 5; ++n) set(markups[n - 1], settings::markupPercent(n));
+    set("LOGIN_NAME", session().userName);
+    set("JAEGUBUNK1_S", category);
+    set("JAEGUBUNK2_S", group);
+    set("JP_TOP_GB_S", topGroup);
+    return v;
+}
+
 namespace {
 
 using db::Dataset;
@@ -170,64 +264,12 @@ void newMoneyBookHeader(TDM1& dm, Dataset& ds) {
 
 void newLine(TDM1& dm, Dataset& ds) {
     takeKey(ds, "PANMAE_COUNT", "PANMAE");
-    put(ds, "H_COUNT", 1);
-    zero(ds, {"GU_JAEPUMPANMAECOUNT",
-              "SURANG",
-              "DANGA",
-              "PANMAEPAY",
-              "JAEPUMCOUNT",
-              "PANMAE_NO",
-              "BOX_JAEGO",
-              "JAE_JANGSO_NO",
-              "SAE_GO_COUNT",
-              "SAE_GUBUN",
-              "J_MAEIB_DANGA_SUN",
-              "PANMAE_SURANG_1",
-              "PANMAE_SURANG_2",
-              "MAECHUL_GIBUN_SURANG",
-              "MAECHUL_BANIB_SURANG",
-              "MAEIB_GIBUN_SURANG",
-              "MAEIB_BANCHUL_SURANG",
-              "MAECHUL_GIBUN_PAY",
-              "MAECHUL_BANIB_PAY",
-              "MAEIB_GIBUN_PAY",
-              "MAEIB_BANCHUL_PAY",
-              "MAECHUL_MAEIB_HAP_SURANG",
-              "MAECHUL_MAEIB_HAP",
-              "SAEBU_VAT",
-              "SAEBU_HAP",
-              "SB_JP_DANGA_MC",
-              "SB_JP_DANGA_SM",
-              "SB_JP_DANGA_DC",
-              "SB_GITA_N1",
-              "SB_GITA_N2",
-              "SB_GITA_N3",
-              "SB_SUN_INOUT_N",
-              "SB_J_MAEIB_DANGA_SUN_PER",
-              "SB_J_MAEIB_DANGA_N",
-              "SB_JP_NO_N",
-              "SB_JP_GITA_N"});
-    put(ds, "PANMAEDATE", workingDate(*ds.connection()));
     // Copies come from the current slip of PanTop_Query1, whichever dataset the line goes into.
     Dataset* header = dm.dataset(QStringLiteral("PanTop_Query1"));
-    static const std::pair<const char*, const char*> kHeaderCopies[] = {
-        {"JUNPU_GUBUN_S", "S_JUNPU_GUBUN_S"},
-        {"TOP_CHAMGO_GUBUN_S", "S_TOP_CHAMGO_GUBUN_S"},
-        {"JAEPUM_SAEBU_CHANGGO_INT_S", "S_JAEPUM_SAEBU_CHANGGO_INT_S"},
-        {"SUIB_JICHUL_GUBUN_S", "S_SUIB_JICHUL_GUBUN_S"},
-        {"BANK_NAME_S1", "S_BANK_NAME_S1"},
-        {"BANK_NAME_S2", "S_BANK_NAME_S2"},
-        {"TOP_GOGAEKNAME", "S_TOP_GOGAEKNAME"},
-        {"TOP_GOGUBUN_S", "S_TOP_GOGUBUN_S"},
-        {"TOP_DAMDANGNAME_S", "S_TOP_DAMDANGNAME_S"},
-        {"TOP_GO_JIYEG_S", "S_TOP_GO_JIYEG_S"},
-        {"TOP_TEL1", "S_TOP_TEL1"},
-        {"TOP_GO_GITA1", "S_TOP_GO_GITA1"},
-        {"TOP_SAUP_GOGAEKNAME", "S_TOP_SAUP_GOGAEKNAME"},
-        {"TOP_GG_SG_GG_N", "SB_GG_SG_GG_N"},
-        {"TOP_GG_SG_M_GOGAEKCOUNT", "SB_GG_SG_M_GOGAEKCOUNT"},
-    };
-    for (const auto& [from, to] : kHeaderCopies) put(ds, to, currentValue(header, s(from)));
+    const NewRowValues defaults = newSlipLineDefaults(
+        workingDate(*ds.connection()),
+        [header](const QString& column) { return currentValue(header, column); });
+    for (const auto& [field, value] : defaults) put(ds, field, value);
 }
 
 void headerBeforePost(Dataset& ds) {
@@ -263,23 +305,11 @@ void customerBeforePost(Dataset& ds) {
 
 void newProduct(TDM1& dm, Dataset& ds) {
     takeKey(ds, "JAEPUMCOUNT", "JAEPUM");
-    const QDate today = workingDate(*ds.connection());
-    for (const char* f : {"JAEPUMDATE", "JP_JAEPUM_DATE_2", "JP_JAEPUM_DATE_3"}) put(ds, f, today);
-    put(ds, "DANWI", settings::newProductUnit());
-    zero(ds, {"GU_JAEPUMCOUNT", "BOXDANWI",          "HEUNJAEGO",  "ANJUNGJAEGO", "GICHO_JAEGO",
-              "SIL_HEUNJAEGO",  "BOXJAEGO",          "BUJOKJAEGO", "JAEGOJASAN",  "MAEIBDANGA",
-              "MAECHULDANGA",   "SOBIJAGA",          "PANMAEPAY1", "PANMAEPAY2",  "PANMAEPAY3",
-              "CHANGGO_01",     "CHANGGO_02",        "CHANGGO_03", "CHANGGO_04",  "CHANGGO_05",
-              "CHANGGO_06",     "CHANGGO_07",        "CHANGGO_08", "CHANGGO_09",  "CHANGGO_10",
-              "JAEPUM_VAT_PAY", "TEMP_CHEK_NUMERIC", "JP_NO_N",    "JP_GITA_N"});
-    put(ds, "JAE_STOP", QStringLiteral("사용"));
-    const char* const markups[] = {"MAECHULDANGA_PRO", "SOBIJAGA_PRO", "PANMAEPAY1_PRO",
-                                   "PANMAEPAY2_PRO", "PANMAEPAY3_PRO"};
-    for (int n = 1; n <= 5; ++n) put(ds, markups[n - 1], settings::markupPercent(n));
-    put(ds, "LOGIN_NAME", session().userName);
-    put(ds, "JAEGUBUNK1_S", firstRowValue(dm, "Jae_BuLu_Query1", "BULU_NAME"));
-    put(ds, "JAEGUBUNK2_S", firstRowValue(dm, "Jae_JUIbChu_Query1", "MAEIBCHU_NAME"));
-    put(ds, "JP_TOP_GB_S", firstRowValue(dm, "Jae_BuLu_Query2", "BULU2_NAME"));
+    const NewRowValues defaults = newProductDefaults(
+        workingDate(*ds.connection()), firstRowValue(dm, "Jae_BuLu_Query1", "BULU_NAME"),
+        firstRowValue(dm, "Jae_JUIbChu_Query1", "MAEIBCHU_NAME"),
+        firstRowValue(dm, "Jae_BuLu_Query2", "BULU2_NAME"));
+    for (const auto& [field, value] : defaults) put(ds, field, value);
 }
 
 // A new row gets the save rules here; a changed row is written by
