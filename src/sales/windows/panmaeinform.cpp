@@ -37,6 +37,8 @@
 #include "customers/hub/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
+#include "customers/hub/slipconflict.h"
+#include "sales/linesave.h"
 #include "sales/salerules.h"
 #include "signin/radiogroup.h"
 #include "ui_panmaeinform.h"
@@ -224,7 +226,7 @@ TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent) : QDialog(parent), ui(new Ui::
         customers::installHoverEmphasis(b, b != ui->RzBitBtn6 && b != ui->RzBitBtn4);
 
     // Work that later steps of the slip bring is shown but not offered yet.
-    for (QPushButton* b : {ui->RzBitBtn1, ui->RzBitBtn2, ui->RzBitBtn3, ui->bt_Insert, ui->RzBitBtn9,
+    for (QPushButton* b : {ui->bt_Insert, ui->RzBitBtn9,
                            ui->RzBitBtn10, ui->RzBitBtn7, ui->bt_Up, ui->bt_Down, ui->bt_Excel,
                            ui->bt_JaePum, ui->RzBitBtn13, ui->Label19}) {
         b->setEnabled(false);
@@ -402,11 +404,136 @@ void TPanMae_IN_Form::rereadHeader() {
 // ---- input row ------------------------------------------------------------------------
 
 void TPanMae_IN_Form::RzBitBtn1Click() {
-    // The line save itself comes with the sale's end-to-end work.
     emit appendSaveRequested();
+    saveLine(LineAction::Append);
 }
-void TPanMae_IN_Form::RzBitBtn2Click() {}  // modify-save: comes with the line save
-void TPanMae_IN_Form::RzBitBtn3Click() {}  // line delete: comes with the line save
+void TPanMae_IN_Form::RzBitBtn2Click() { saveLine(LineAction::Modify); }
+void TPanMae_IN_Form::RzBitBtn3Click() { saveLine(LineAction::Delete); }
+
+LineInput TPanMae_IN_Form::inputRow() const {
+    LineInput in;
+    in.name = ui->RzEdit2->text();
+    in.spec = ui->RzEdit3->text();
+    in.unit = ui->eDanWi->text();
+    in.materialNo = ui->eJaJaeNO->text();
+    in.remark = ui->eBigo->text();
+    in.roomName = ui->eBigo_Name->text();
+    in.quantity = numberOf(ui->CurrencyEdit3);
+    in.price = numberOf(ui->CurrencyEdit2);
+    in.amount = numberOf(ui->CurrencyEdit4);
+    in.weight = numberOf(ui->JR_ne);
+    in.priceEnabled = ui->CurrencyEdit2->isEnabled();
+    in.kind = ui->SaeBu_GuBun_RzComboBox1->currentText();
+    return in;
+}
+
+bool TPanMae_IN_Form::slipStillThere() {
+    customers::hub::SlipConflict r;
+    if (Main_GoGaek_Form) {
+        r = Main_GoGaek_Form->bt_Top_BiGoClick();
+    } else {
+        r = customers::hub::checkSlipConflict(*DM1, TMain_GoGaek_Form::oldestFirst());
+        if (r == customers::hub::SlipConflict::SlipGone)
+            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+        else if (r == customers::hub::SlipConflict::LineGone)
+            ui::showMessage(customers::hub::kLineGoneMessage, customers::hub::kConflictTitle);
+    }
+    return r != customers::hub::SlipConflict::SlipGone &&
+           r != customers::hub::SlipConflict::LineGone;
+}
+
+void TPanMae_IN_Form::reopenProduct(int productKey) {
+    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+    if (!jae) return;
+    DM1->Open_Select(jae, QStringLiteral("JaePum"), QStringLiteral("*"),
+                     QStringLiteral("(JaePumcount = :A_J1)"), QString(),
+                     QStringLiteral("JAEPUMNAME,GUGAEK,JAEGUBUNK1"), 0,
+                     {{QStringLiteral("A_J1"), productKey}});
+}
+
+bool TPanMae_IN_Form::saveLine(LineAction action) {
+    try {
+        if (Main_Form) Main_Form->bt_TimeClick();
+        ui->lb_1->setText(kEdited);
+        LineSave save;
+        save.action = action;
+        save.headerKey = slipKey();
+        if (save.headerKey == 0) return false;
+        const bool onLine = action == LineAction::Modify || action == LineAction::Delete;
+        if (onLine && (!lines_->isOpen() || lines_->isEmpty())) {
+            if (action == LineAction::Delete) RzBitBtn5Click();
+            return false;
+        }
+        if (action != LineAction::Delete) {
+            const LineCheck chk =
+                checkLineInput(inputRow(), settings::option(QStringLiteral("P_PAN_HAP")));
+            if (chk.refusal == LineCheck::Refusal::NegativePrice) {
+                QApplication::beep();
+                ui::showMessage(chk.message, chk.title);
+                ui->CurrencyEdit2->setFocus();
+                return false;
+            }
+            settingRow_ = true;
+            if (chk.kindSwitched) {
+                QApplication::beep();
+                ui::showMessage(chk.message, chk.title);
+                ui->SaeBu_GuBun_RzComboBox1->setCurrentText(chk.line.kind);
+                setNumber(ui->CurrencyEdit3, chk.line.quantity);
+            }
+            if (chk.line.spec != ui->RzEdit3->text()) ui->RzEdit3->setText(chk.line.spec);
+            settingRow_ = false;
+            if (chk.refusal == LineCheck::Refusal::EmptyName) {
+                ui::showMessage(QStringLiteral("품명을 입력하세요."), QStringLiteral("자료입력"));
+                if (ui->RzBitBtn1->isEnabled()) ui->RzEdit2->setFocus();
+                return false;
+            }
+            settingRow_ = true;
+            setNumber(ui->CurrencyEdit2, chk.line.price);
+            setNumber(ui->CurrencyEdit4, chk.line.amount, true);
+            settingRow_ = false;
+            save.line = chk.line;
+            if (action == LineAction::Append && go_->isOpen() && !go_->isEmpty()) {
+                const double signedAmount =
+                    chk.line.kind == kReturnKind ? -chk.line.amount : chk.line.amount;
+                const QString warning = creditLimitWarning(
+                    go_->value(QStringLiteral("TOTALMISUPAY")).toDouble(),
+                    go_->value(QStringLiteral("TOTAL_YEISIN_PAY")).toDouble(), signedAmount);
+                if (!warning.isEmpty()) ui::showMessage(warning, ui::Icon::Warning);
+            }
+        }
+        if (onLine) save.lineKey = lines_->integer(QStringLiteral("PANMAE_COUNT"));
+        if (!slipStillThere()) return false;
+        save.header = money::HeaderValues::fromDataset(*top_);
+        const LineSaveResult r = saveSaleLine(*DM1->pFIBDatabase1, save);
+        if (r.status == LineSaveResult::Status::SlipGone) {
+            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+            return false;
+        }
+        if (r.status == LineSaveResult::Status::LineGone) {
+            ui::showMessage(customers::hub::kLineGoneMessage, customers::hub::kConflictTitle);
+            RzBitBtn22Click();
+            return false;
+        }
+        // Committed: the datasets read what the save wrote.
+        money::applyTotals(*top_, save.headerKey, r.totals);
+        topBinder_->refresh();
+        if (lines_->isOpen()) lines_->close();
+        lines_->open();
+        if (action == LineAction::Modify)
+            lines_->locate(QStringLiteral("PANMAE_COUNT"), r.lineKey);
+        else if (action == LineAction::Append)
+            lines_->last();
+        if (action != LineAction::Delete) reopenProduct(r.productKey);
+        RzBitBtn5Click();
+        if (action != LineAction::Delete && ui->RzBitBtn1->isEnabled()) ui->RzEdit2->setFocus();
+        return true;
+    } catch (const std::exception& e) {
+        // Nothing was stored; the row keeps what was typed.
+        settingRow_ = false;
+        ui::showMessage(errorText(e), ui::Icon::Error);
+        return false;
+    }
+}
 void TPanMae_IN_Form::RzBitBtn8Click() {}  // product search: comes with the line save
 void TPanMae_IN_Form::Label19Click() {}    // unit-price dialog: comes with the line save
 void TPanMae_IN_Form::RzBitBtn9Click() {}  // print: comes with the printing work

@@ -7,6 +7,8 @@
 #include <QDate>
 #include <QDialog>
 
+#include "sales/linesave.h"
+
 namespace Ui {
 class PanMae_IN_Form;
 }
@@ -86,6 +88,12 @@ class TPanMae_IN_Form : public QDialog {
     void done(int result) override;
 
   private:
+    // The line save of the input row; true when it committed.
+    bool saveLine(LineAction action);
+    LineInput inputRow() const;
+    // The customer window's edit-conflict check; false when the slip or line is gone.
+    bool slipStillThere();
+    void reopenProduct(int productKey);
     void closeCheckOnce();
     bool hasLines() const;
     int slipKey() const;

@@ -1,0 +1,454 @@
+#include "sales/linesave.h"
+
+#include <cmath>
+#include <optional>
+
+#include "core/displayformat.h"
+#include "core/keys.h"
+#include "core/newrowdefaults.h"
+#include "core/productsave.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/stamps.h"
+#include "core/stock/fifocost.h"
+#include "core/stock/stockposting.h"
+#include "core/txrunner.h"
+
+namespace vimbo::sales {
+
+namespace {
+
+using Columns = std::vector<std::pair<QString, QVariant>>;
+
+const QString kStopped = QStringLiteral("중지");
+constexpr int kSaleLineKind = 5;  // SAE_GUBUN of a sales line
+
+// Typed texts are compared by their first 40 characters, folded in SQL.
+QString param(const QString& text) { return text.left(40); }
+const QString kUpperParam = QStringLiteral("UPPER(CAST(? AS VARCHAR(250)))");
+
+// Percentages keep two decimals, a half rounded away from zero only upwards.
+double r2(double x) { return std::trunc(x * 100 + 0.5) / 100; }
+
+QDate workingDate(db::Connection& conn) {
+    const QDate d = QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d : Server_Now(conn).date();
+}
+
+QVariant textOrNull(const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); }
+
+void insertRow(db::Connection& conn, db::Transaction& tr, const QString& table,
+               const Columns& cols) {
+    // A later value of a column wins, as a dataset's field would keep it.
+    QStringList names, marks;
+    db::Params params;
+    for (const auto& [name, value] : cols) {
+        const qsizetype at = names.indexOf(name);
+        if (at >= 0) {
+            params[at] = value;
+            continue;
+        }
+        names << name;
+        marks << QStringLiteral("?");
+        params << value;
+    }
+    conn.execute(
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+        params, &tr);
+}
+
+void updateLine(db::Connection& conn, db::Transaction& tr, int key, const Columns& cols) {
+    QStringList set;
+    db::Params params;
+    for (const auto& [name, value] : cols) {
+        set << name + QStringLiteral(" = ?");
+        params << value;
+    }
+    params << key;
+    conn.execute(QStringLiteral("UPDATE PANMAE SET %1 WHERE PANMAE_COUNT = ?")
+                     .arg(set.join(QStringLiteral(", "))),
+                 params, &tr);
+}
+
+void addStamp(Columns& cols, const AuditStamp& s) {
+    cols.emplace_back(QStringLiteral("LOGIN_NAME"), s.loginName);
+    cols.emplace_back(QStringLiteral("DATA_EDIT_GUBUN"), s.gubun);
+    cols.emplace_back(QStringLiteral("DATA_EDIT_DATE"), s.date);
+    cols.emplace_back(QStringLiteral("DATA_EDIT_TIME"), s.time);
+}
+
+struct Product {
+    int key = 0;
+    QVariant code, category, topGroup, place, group;
+    double perBox = 0, salePrice = 0, retailPrice = 0, purchasePrice = 0;
+};
+
+const QString kProductColumns = QStringLiteral(
+    "JAEPUMCOUNT, JAEPUMCODE, JAEGUBUNK1_S, JP_TOP_GB_S, BOGUANWICHI, JAEGUBUNK2_S, BOXDANWI, "
+    "MAECHULDANGA, SOBIJAGA, MAEIBDANGA");
+
+Product productOf(const db::Row& r) {
+    Product p;
+    p.key = r[0].toInt();
+    p.code = r[1];
+    p.category = r[2];
+    p.topGroup = r[3];
+    p.place = r[4];
+    p.group = r[5];
+    p.perBox = r[6].toDouble();
+    p.salePrice = r[7].toDouble();
+    p.retailPrice = r[8].toDouble();
+    p.purchasePrice = r[9].toDouble();
+    return p;
+}
+
+QString matchWhere(const LineInput& line, const QString& gugaekChoice, db::Params& params) {
+    QString where =
+        QStringLiteral("COALESCE(JAE_STOP, '') <> ? AND UPPER(JAEPUMNAME) = %1 AND UPPER(GUGAEK) = %1")
+            .arg(kUpperParam);
+    params << kStopped << param(line.name) << param(line.spec);
+    if (gugaekChoice == QLatin1String("3")) {
+        const bool unit = !line.unit.isEmpty();
+        const bool material = !line.materialNo.isEmpty();
+        if (unit) {
+            where += QStringLiteral(" AND UPPER(DANWI) = ") + kUpperParam;
+            params << param(line.unit);
+        }
+        if (material) {
+            where += QStringLiteral(" AND UPPER(COLOR) = ") + kUpperParam;
+            params << param(line.materialNo);
+        } else if (unit) {
+            where += QStringLiteral(" AND COLOR IS NULL");
+        }
+    }
+    return where;
+}
+
+std::optional<Product> findProduct(db::Connection& conn, db::Transaction* tr, const LineInput& line,
+                                   const QString& gugaekChoice) {
+    db::Params params;
+    const QString where = matchWhere(line, gugaekChoice, params);
+    const db::QueryResult r =
+        conn.select(QStringLiteral("SELECT FIRST 1 %1 FROM JAEPUM WHERE %2 "
+                                   "ORDER BY JAEPUMNAME, GUGAEK, JAEGUBUNK1_S")
+                        .arg(kProductColumns, where),
+                    params, tr);
+    if (r.rows.empty()) return std::nullopt;
+    return productOf(r.rows.front());
+}
+
+bool productExists(db::Connection& conn, db::Transaction& tr, int key) {
+    if (key <= 0) return false;
+    return !conn.select(QStringLiteral("SELECT 1 FROM JAEPUM WHERE JAEPUMCOUNT = ?"), {key}, &tr)
+                .rows.empty();
+}
+
+struct StoredLine {
+    int key = 0;
+    int product = 0;
+    double quantity = 0;  // SURANG, signed
+    int number = 0;
+};
+
+std::optional<StoredLine> lockLine(db::Connection& conn, db::Transaction& tr, int lineKey,
+                                   int headerKey) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT PANMAE_COUNT, JAEPUMCOUNT, SURANG, PANMAE_NO FROM PANMAE "
+                       "WHERE PANMAE_COUNT = ? AND PANMAE_TOP_COUNT = ? WITH LOCK"),
+        {lineKey, headerKey}, &tr);
+    if (r.rows.empty()) return std::nullopt;
+    const db::Row& v = r.rows.front();
+    return StoredLine{v[0].toInt(), v[1].toInt(), v[2].toDouble(), v[3].toInt()};
+}
+
+// A stored line's stock and first-in-first-out links given back; nothing
+// for stock when its product is gone.
+void giveBackLine(db::Connection& conn, db::Transaction& tr, const StoredLine& old,
+                  const stock::StockLine& slip, bool linksAnyway) {
+    const bool exists = productExists(conn, tr, old.product);
+    if (exists || linksAnyway) stock::undoFifoCost(conn, tr, old.key);
+    if (!exists) return;
+    stock::StockLine l = slip;
+    l.productKey = old.product;
+    l.quantity = old.quantity;
+    stock::takeBackSaleLine(conn, tr, l);
+}
+
+}  // namespace
+
+LineCheck checkLineInput(const LineInput& in, const QString& amountChoice) {
+    LineCheck c;
+    c.line = in;
+    LineInput& l = c.line;
+    if (!l.priceEnabled) {
+        l.price = 0;
+        l.amount = 0;
+    }
+    if (l.spec.isEmpty()) l.spec = QStringLiteral(".");
+    if (l.price < 0) {
+        c.refusal = LineCheck::Refusal::NegativePrice;
+        c.message = QStringLiteral(
+            "[단가 -(마이너스) 입력불가 ] 단가부분은 - (마이너스) 금액을 입력할수 없습니다.. "
+            "다시확인 하시고 입력하시기 바랍니다.");
+        c.title = QStringLiteral("- (마이너스) 입력불가");
+        return c;
+    }
+    if (l.quantity < 0) {
+        c.kindSwitched = true;
+        l.quantity = -l.quantity;
+        if (l.kind == kReturnKind) {
+            l.kind = kSaleKind;
+            c.message = QStringLiteral(
+                "[자동 매출으로 변경] 반입상태에서 - (마이너스) 수량을 입력하시면 자동 매출으로 "
+                "변경됩니다..");
+            c.title = QStringLiteral("반입에서 매출으로 변경");
+        } else {
+            l.kind = kReturnKind;
+            c.message = QStringLiteral(
+                "[자동 반입으로 변경] 매출상태에서 - (마이너스) 수량을 입력하시면 자동 반입으로 "
+                "변경됩니다..");
+            c.title = QStringLiteral("매출에서 반입으로 변경");
+        }
+    }
+    if (l.kind != kReturnKind) l.kind = kSaleKind;
+    if (l.name.trimmed().isEmpty()) {
+        c.refusal = LineCheck::Refusal::EmptyName;
+        // A kind switch already shown stays as it is; the refusal follows it.
+        if (!c.kindSwitched) {
+            c.message = QStringLiteral("품명을 입력하세요.");
+            c.title = QStringLiteral("자료입력");
+        }
+        return c;
+    }
+    if (amountChoice != QLatin1String("2")) l.amount = l.quantity * l.price;
+    return c;
+}
+
+QString creditLimitWarning(double receivable, double limit, double amount) {
+    if (!(receivable > 0 && limit > 0) || receivable + amount <= limit) return {};
+    return QStringLiteral("거래처 여신한도(") + fmt::formatFloat(limit, QStringLiteral("#,0")) +
+           QStringLiteral("원)을(를) 초과했습니다.");
+}
+
+int matchLineProduct(db::Connection& conn, db::Transaction* tr, const LineInput& line,
+                     const QString& gugaekChoice) {
+    const auto p = findProduct(conn, tr, line, gugaekChoice);
+    return p ? p->key : 0;
+}
+
+LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save) {
+    const QString gugaek = settings::option(QStringLiteral("P_GuGaek5"));
+    const QString sunCheck = settings::option(QStringLiteral("P_SUN_CHECK"));
+    const bool registers =
+        settings::option(QStringLiteral("P_JUNPU_JP_AUTO")) == QLatin1String("2");
+    const bool adding = save.action == LineAction::Append || save.action == LineAction::Insert;
+    const QDate today = workingDate(conn);
+    const AuditStamp lineStamp = makeAuditStamp(conn, adding);
+    const AuditStamp productStamp = makeAuditStamp(conn, true);
+    // Keys are taken once: a run again after a conflict uses the same ones.
+    const int newLineKey = adding ? New_Table_Key(conn, QStringLiteral("PANMAE")) : 0;
+    int newProductKey = 0;
+
+    const LineInput& in = save.line;
+    LineSaveResult result;
+    db::runInTransaction(conn, [&](db::Transaction& tr) {
+        result = LineSaveResult{};
+        // The header is held for the whole save: two saves on one slip take turns.
+        const db::QueryResult head = conn.select(
+            QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+            {save.headerKey}, &tr);
+        if (head.rows.empty()) {
+            result.status = LineSaveResult::Status::SlipGone;
+            return;
+        }
+        auto header = [&head](const QString& column) { return head.value(0, column); };
+        stock::StockLine slip;
+        slip.warehouse = header(QStringLiteral("JAEPUM_SAEBU_CHANGGO_INT"));
+        slip.slipDate = header(QStringLiteral("PANMAEDATE")).toDateTime();
+        const QVariant customer = header(QStringLiteral("GOGAEKCOUNT"));
+
+        std::optional<StoredLine> old;
+        if (save.action == LineAction::Modify || save.action == LineAction::Delete) {
+            old = lockLine(conn, tr, save.lineKey, save.headerKey);
+            if (!old) {
+                result.status = LineSaveResult::Status::LineGone;
+                return;
+            }
+            result.lineKey = old->key;
+            result.productKey = old->product;
+        }
+        if (save.action == LineAction::Delete) {
+            // The links go in any case; the stock only while the product exists.
+            giveBackLine(conn, tr, *old, slip, true);
+            conn.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = ?"), {old->key},
+                         &tr);
+            result.totals = money::computeSaleTotals(conn, tr, save.headerKey, save.header);
+            return;
+        }
+        if (old) giveBackLine(conn, tr, *old, slip, false);
+
+        const std::optional<Product> product = findProduct(conn, &tr, in, gugaek);
+        const bool isReturn = in.kind == kReturnKind;
+        const double q = in.quantity;
+        const double p = in.price;
+        const double surang = isReturn ? -q : q;
+        const double pay = isReturn ? -in.amount : in.amount;
+        const int lineKey = adding ? newLineKey : old->key;
+        result.lineKey = lineKey;
+
+        Columns cols;
+        auto set = [&cols](const char* column, const QVariant& value) {
+            cols.emplace_back(QString::fromLatin1(column), value);
+        };
+        if (adding) {
+            int number = 1;
+            if (save.action == LineAction::Insert && save.lineKey > 0) {
+                if (const auto current = lockLine(conn, tr, save.lineKey, save.headerKey)) {
+                    number = current->number;
+                    conn.execute(
+                        QStringLiteral("UPDATE PANMAE SET PANMAE_NO = ? WHERE PANMAE_COUNT = ?"),
+                        {number + 1, current->key}, &tr);
+                }
+            } else {
+                number = conn.scalar(QStringLiteral(
+                                         "SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
+                                     {save.headerKey}, &tr)
+                             .toInt() +
+                         1;
+            }
+            for (auto& v : newSlipLineDefaults(today, header)) cols.push_back(std::move(v));
+            set("PANMAE_COUNT", lineKey);
+            set("PANMAE_NO", number);
+            set("JAE_JANGSO_NO", slip.warehouse);
+        }
+        set("PANMAE_TOP_COUNT", save.headerKey);
+        set("S_JAEPUM_NAME", in.name);
+        set("S_GUGAEK", in.spec);
+        set("S_DANWI", in.unit);
+        set("PANMAE_SURANG_2", in.weight);
+        set("S_COLOR", in.materialNo);
+        set("S_JAEPUMCODE", product ? product->code : QVariant(QString()));
+        set("S_BOX_DANWI", in.roomName);
+        set("S_BIGO", in.remark);
+        set("DANGA", p);
+        set("SAE_GUBUN", kSaleLineKind);
+        set("SAE_GO_COUNT", customer);
+        set("SAEBU_GIBUN_NAME", in.kind);
+        set("SURANG", surang);
+        set("MAECHUL_GIBUN_SURANG", isReturn ? 0.0 : q);
+        set("MAECHUL_BANIB_SURANG", isReturn ? q : 0.0);
+        set("MAEIB_GIBUN_SURANG", 0);
+        set("MAEIB_BANCHUL_SURANG", 0);
+        set("PANMAEPAY", pay);
+
+        // Profit and unit cost.
+        double profit = 0;
+        if (product) {
+            double cost = product->purchasePrice;
+            double percent = 0;
+            if (!(sunCheck == QLatin1String("2") && p == 0)) {
+                profit = (p - cost) * q;
+                // A return takes no purchase layer: its cost is the purchase
+                // price, as with costing off, so its profit has one sign.
+                if (!isReturn)
+                    profit =
+                        stock::applyFifoCost(conn, tr, lineKey, product->key, surang, p, profit);
+                if (!isReturn) {
+                    if (profit != 0 && cost != 0 && pay != 0 && surang != 0)
+                        percent = r2(profit / pay * 100);
+                    if (pay - profit != 0 && pay != 0 && surang != 0)
+                        cost = (pay - profit) / surang;
+                } else {
+                    profit = -profit;
+                    if (adding) {
+                        if (profit != 0 && cost != 0 && surang != 0)
+                            percent = -r2(profit / (cost * surang) * 100);
+                    } else if (profit != 0 && cost != 0 && pay != 0 && surang != 0) {
+                        percent = -r2(profit / pay * 100);
+                    }
+                }
+            }
+            set("SB_J_MAEIB_DANGA_N", cost);
+            set("SB_J_MAEIB_DANGA_SUN_PER", percent);
+        } else {
+            if (!(sunCheck == QLatin1String("2") && p == 0)) profit = isReturn ? -(p * q) : p * q;
+        }
+        set("J_MAEIB_DANGA_SUN", profit);
+        set("MAECHUL_MAEIB_HAP_SURANG", q);
+        set("MAECHUL_MAEIB_HAP", in.amount);
+        // The amount goes beside the kind's quantity column that is not 0.
+        set("MAECHUL_GIBUN_PAY", !isReturn && q != 0 ? in.amount : 0.0);
+        set("MAECHUL_BANIB_PAY", isReturn && q != 0 ? in.amount : 0.0);
+        set("MAEIB_GIBUN_PAY", 0);
+        set("MAEIB_BANCHUL_PAY", 0);
+
+        stock::StockLine moved = slip;
+        moved.quantity = surang;
+        moved.unitPrice = p;
+        moved.amount = pay;
+        if (product) {
+            if (q > 0 && product->perBox > 0) set("BOX_JAEGO", q / product->perBox);
+            set("JAEPUMCOUNT", product->key);
+            set("H_CODE", product->category);
+            set("SB_JP_TOP_GB_S", product->topGroup);
+            set("S_BOGUANWICHI", product->place);
+            set("S_JAEGUBUNK2_S", product->group);
+            set("SB_JP_DANGA_MC", product->salePrice);
+            set("SB_JP_DANGA_SM", product->retailPrice);
+            set("SB_JP_DANGA_DC", product->salePrice - p);
+            moved.productKey = product->key;
+            stock::postSaleLine(conn, tr, moved);
+            result.productKey = product->key;
+        } else if (registers) {
+            // Category and group of another product of the same name.
+            const db::QueryResult same =
+                conn.select(QStringLiteral("SELECT FIRST 1 JAEGUBUNK1_S, JAEGUBUNK2_S FROM JAEPUM "
+                                           "WHERE COALESCE(JAE_STOP, '') <> ? AND UPPER(JAEPUMNAME) = %1")
+                                .arg(kUpperParam),
+                            {kStopped, param(in.name)}, &tr);
+            const QVariant category = same.rows.empty() ? QVariant(QString()) : same.rows[0][0];
+            const QVariant group = same.rows.empty() ? QVariant(QString()) : same.rows[0][1];
+            if (newProductKey == 0) newProductKey = New_Table_Key(conn, QStringLiteral("JAEPUM"));
+            ProductValues row;
+            for (const auto& [column, value] :
+                 newProductDefaults(today, category, group,
+                                    conn.scalar(QStringLiteral("SELECT FIRST 1 BULU2_NAME FROM "
+                                                               "JAEPUM_BULU_2 ORDER BY BULU_NO2"),
+                                                {}, &tr)))
+                row.insert(column, value);
+            row.insert(QStringLiteral("JAEPUMCOUNT"), newProductKey);
+            row.insert(QStringLiteral("JAEPUMNAME"), in.name);
+            row.insert(QStringLiteral("GUGAEK"), in.spec);
+            row.insert(QStringLiteral("DANWI"), in.unit);
+            row.insert(QStringLiteral("COLOR"), textOrNull(in.materialNo));
+            row.insert(QStringLiteral("MAECHULDANGA"), p);
+            const ProductValues derived = productDerivedColumns(conn, &tr, row);
+            for (auto it = derived.begin(); it != derived.end(); ++it)
+                row.insert(it.key(), it.value());
+            Columns productCols;
+            for (auto it = row.begin(); it != row.end(); ++it)
+                productCols.emplace_back(it.key(), it.value());
+            addStamp(productCols, productStamp);
+            insertRow(conn, tr, QStringLiteral("JAEPUM"), productCols);
+            // Its stock starts as this line moves it, in the slip's warehouse.
+            moved.productKey = newProductKey;
+            stock::postSaleLine(conn, tr, moved);
+            set("JAEPUMCOUNT", newProductKey);
+            result.productKey = newProductKey;
+            result.registered = true;
+        } else {
+            set("JAEPUMCOUNT", -1);
+            result.productKey = -1;
+        }
+        addStamp(cols, lineStamp);
+        if (adding)
+            insertRow(conn, tr, QStringLiteral("PANMAE"), cols);
+        else
+            updateLine(conn, tr, lineKey, cols);
+        result.totals = money::computeSaleTotals(conn, tr, save.headerKey, save.header);
+    });
+    return result;
+}
+
+}  // namespace vimbo::sales

@@ -1,0 +1,82 @@
+#pragma once
+// Saving the sales editor's input row as a line of the open slip: append,
+// insert, modify and delete. Each save is one transaction: the line, a
+// product registered from it, the stock posting and its take-back, the
+// first-in-first-out links and the slip totals commit together or not at all.
+//
+//   TPanMae_IN_Form::RzBitBtn1Click  -> checkLineInput, saveSaleLine(Append)
+//   TPanMae_IN_Form::RzBitBtn2Click  -> checkLineInput, saveSaleLine(Modify)
+//   TPanMae_IN_Form::RzBitBtn3Click  -> saveSaleLine(Delete)
+#include <QString>
+
+#include "core/fbconnection.h"
+#include "core/money/saletotals.h"
+
+namespace vimbo::sales {
+
+inline const QString kSaleKind = QStringLiteral("매출");
+inline const QString kReturnKind = QStringLiteral("반입");
+
+// The input row as typed; empty numbers are 0.
+struct LineInput {
+    QString name;        // RzEdit2
+    QString spec;        // RzEdit3
+    QString unit;        // eDanWi
+    QString materialNo;  // eJaJaeNO ("자재번호")
+    QString remark;      // eBigo
+    QString roomName;    // eBigo_Name
+    double quantity = 0;
+    double price = 0;
+    double amount = 0;
+    double weight = 0;  // JR_ne
+    bool priceEnabled = true;
+    QString kind;  // "매출", "반입" or empty (counts as "매출")
+};
+
+// What the editor does before any database work.
+struct LineCheck {
+    enum class Refusal { None, NegativePrice, EmptyName };
+    Refusal refusal = Refusal::None;
+    QString message, title;  // the refusal's, or the kind switch's
+    bool kindSwitched = false;
+    LineInput line;  // as it is to be stored
+};
+// amountChoice is P_PAN_HAP: anything but "2" makes the amount quantity × price.
+LineCheck checkLineInput(const LineInput& in, const QString& amountChoice);
+
+// The credit-limit warning of a customer, empty when none is due.
+QString creditLimitWarning(double receivable, double limit, double amount);
+
+enum class LineAction { Append, Insert, Modify, Delete };
+
+struct LineSave {
+    LineAction action = LineAction::Append;
+    int headerKey = 0;
+    // Modify and Delete: the line; Insert: the current line (0: the slip has none).
+    int lineKey = 0;
+    LineInput line;  // checked by checkLineInput (not read by Delete)
+    // The header as the editor holds it, unposted edits included.
+    money::HeaderValues header;
+};
+
+struct LineSaveResult {
+    enum class Status { Saved, SlipGone, LineGone };
+    Status status = Status::Saved;
+    int lineKey = 0;      // the line written or deleted
+    int productKey = -1;  // the line's product; -1 when none matched or was registered
+    bool registered = false;
+    money::TotalsResult totals;
+};
+
+// Runs the save in one transaction of its own, again from the start when
+// another PC holds a row it needs. Keys come from the counters beforehand; a
+// save that fails leaves a gap and nothing else. SlipGone and LineGone write
+// nothing. Reads P_GuGaek5, P_SUN_CHECK and P_JUNPU_JP_AUTO.
+LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save);
+
+// The product a line's texts identify (0 when none), as the save matches it:
+// products marked "중지" never match. gugaekChoice is P_GuGaek5.
+int matchLineProduct(db::Connection& conn, db::Transaction* tr, const LineInput& line,
+                     const QString& gugaekChoice);
+
+}  // namespace vimbo::sales

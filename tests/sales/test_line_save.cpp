@@ -1,0 +1,552 @@
+// The sales line save on a real database: the input checks, the columns of a
+// line, product matching, stock, first-in-first-out cost, registration from a
+// line, renumbering, the one transaction (a failing header update leaves
+// nothing), and two PCs saving lines on one product through a server.
+#include <gtest/gtest.h>
+#include <sys/types.h>
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+
+#include "core/appenv.h"
+#include "core/dm1.h"
+#include "core/freshdb.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/test_stock_rows.h"
+#include "sales/linesave.h"
+#include "support/fbserver.h"
+#include "support/testdb.h"
+
+using namespace vimbo;
+using namespace vimbo::sales;
+using namespace stocktest;
+
+namespace {
+
+constexpr int kCustomer = 1;
+constexpr int kHeader = 100;
+
+void addSlip(db::Connection& c, int key, int warehouse) {
+    insertRow(c, "PANMAETOP",
+              {{"PANMAE_TOP_COUNT", key},
+               {"GOGAEKCOUNT", kCustomer},
+               {"JUNPU_GUBUN", 5},
+               {"JUNPU_GUBUN_S", QStringLiteral("판 매")},
+               {"PANMAENAME", QStringLiteral("전표작성중..")},
+               {"PANMAEDATE", day(2024, 6, 1)},
+               {"JAEPUM_SAEBU_CHANGGO_INT", warehouse},
+               {"TOPGITAS3", QStringLiteral("면세")}});
+}
+
+void prepareDatabase(db::Connection& c) {
+    insertRow(c, "GOGAEK",
+              {{"GOGAEKCOUNT", kCustomer}, {"GOGAEKNAME", QStringLiteral("가나상사")}});
+    addSlip(c, kHeader, 2);
+}
+
+LineInput row(const QString& name, double q, double p, const QString& spec = QString()) {
+    LineInput in;
+    in.name = name;
+    in.spec = spec;
+    in.quantity = q;
+    in.price = p;
+    in.kind = kSaleKind;
+    return in;
+}
+
+LineSaveResult saveOn(db::Connection& c, int header, LineAction action, const LineInput& in,
+                      int lineKey = 0) {
+    LineSave s;
+    if (action != LineAction::Delete) {
+        const LineCheck chk = checkLineInput(in, settings::option(QStringLiteral("P_PAN_HAP")));
+        EXPECT_EQ(chk.refusal, LineCheck::Refusal::None);
+        s.line = chk.line;
+    }
+    s.action = action;
+    s.headerKey = header;
+    s.lineKey = lineKey;
+    const bool stored =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                 {header})
+            .toInt() == 1;
+    if (stored) s.header = money::HeaderValues::load(c, header);
+    return saveSaleLine(c, s);
+}
+
+double lineNumber(db::Connection& c, int line, const char* column) {
+    return value(c, "PANMAE", "PANMAE_COUNT", line, QString::fromLatin1(column)).toDouble();
+}
+
+QString lineText(db::Connection& c, int line, const char* column) {
+    return value(c, "PANMAE", "PANMAE_COUNT", line, QString::fromLatin1(column)).toString();
+}
+
+class LineSaveTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        session().workingDate = QStringLiteral("2024-06-01");
+        session().userName = QStringLiteral("관리자");
+        applySettings({{"P_GUGAEK5", "1"},
+                       {"P_SUN_CHECK", "1"},
+                       {"P_JUNPU_JP_AUTO", "1"},
+                       {"P_PAN_HAP", "1"}});
+        setFifo(0);
+        prepareDatabase(c());
+    }
+    db::Connection& c() { return db.conn(); }
+    LineSaveResult save(LineAction action, const LineInput& in, int lineKey = 0) {
+        return saveOn(c(), kHeader, action, in, lineKey);
+    }
+    double header(const char* column) {
+        return value(c(), "PANMAETOP", "PANMAE_TOP_COUNT", kHeader, QString::fromLatin1(column))
+            .toDouble();
+    }
+    test::TestDb db;
+};
+
+}  // namespace
+
+TEST(LineCheckTest, RefusalsKindSwitchAndAmount) {
+    struct Case {
+        const char* what;
+        LineInput in;
+        QString amountChoice;
+        LineCheck::Refusal refusal;
+        bool switched;
+        QString kind;
+        double quantity, price, amount;
+        QString spec;
+    };
+    LineInput base = row(QStringLiteral("사과"), 2, 500);
+    LineInput negPrice = base;
+    negPrice.price = -1;
+    LineInput negSale = row(QStringLiteral("사과"), -3, 1000);
+    LineInput negReturn = negSale;
+    negReturn.kind = kReturnKind;
+    LineInput noName = row(QStringLiteral("  "), 1, 10);
+    LineInput disabled = base;
+    disabled.priceEnabled = false;
+    LineInput typed = base;
+    typed.amount = 777;
+    const Case cases[] = {
+        {"plain", base, "1", LineCheck::Refusal::None, false, kSaleKind, 2, 500, 1000, "."},
+        {"negative price", negPrice, "1", LineCheck::Refusal::NegativePrice, false, kSaleKind, 2,
+         -1, 0, "."},
+        {"minus in a sale", negSale, "1", LineCheck::Refusal::None, true, kReturnKind, 3, 1000,
+         3000, "."},
+        {"minus in a return", negReturn, "1", LineCheck::Refusal::None, true, kSaleKind, 3, 1000,
+         3000, "."},
+        {"empty name", noName, "1", LineCheck::Refusal::EmptyName, false, kSaleKind, 1, 10, 0, "."},
+        {"price disabled", disabled, "1", LineCheck::Refusal::None, false, kSaleKind, 2, 0, 0, "."},
+        {"amount as typed", typed, "2", LineCheck::Refusal::None, false, kSaleKind, 2, 500, 777,
+         "."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const LineCheck chk = checkLineInput(k.in, k.amountChoice);
+        EXPECT_EQ(chk.refusal, k.refusal);
+        if (chk.refusal != LineCheck::Refusal::None) {
+            EXPECT_FALSE(chk.message.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(chk.kindSwitched, k.switched);
+        EXPECT_EQ(chk.line.kind, k.kind);
+        EXPECT_DOUBLE_EQ(chk.line.quantity, k.quantity);
+        EXPECT_DOUBLE_EQ(chk.line.price, k.price);
+        EXPECT_DOUBLE_EQ(chk.line.amount, k.amount);
+        EXPECT_EQ(chk.line.spec, k.spec);
+    }
+    EXPECT_EQ(checkLineInput(negSale, "1").title, QStringLiteral("매출에서 반입으로 변경"));
+    EXPECT_EQ(checkLineInput(negPrice, "1").title, QStringLiteral("- (마이너스) 입력불가"));
+    EXPECT_EQ(checkLineInput(noName, "1").message, QStringLiteral("품명을 입력하세요."));
+}
+
+TEST(LineCheckTest, CreditLimitWarning) {
+    EXPECT_EQ(creditLimitWarning(900000, 1000000, 200000),
+              QStringLiteral("거래처 여신한도(1,000,000원)을(를) 초과했습니다."));
+    EXPECT_TRUE(creditLimitWarning(900000, 1000000, 100000).isEmpty());  // exactly at the limit
+    EXPECT_TRUE(creditLimitWarning(0, 1000, 5000).isEmpty());            // no receivable
+    EXPECT_TRUE(creditLimitWarning(900000, 0, 200000).isEmpty());        // no limit
+}
+
+TEST_F(LineSaveTest, ReturnLineFromANegativeQuantity) {
+    insertProduct(c(), 1, {{"JAEPUMNAME", QStringLiteral("사과")}, {"MAEIBDANGA", 600.0}});
+    const LineCheck chk = checkLineInput(row(QStringLiteral("사과"), -3, 1000), "1");
+    ASSERT_TRUE(chk.kindSwitched);
+    LineSave s;
+    s.headerKey = kHeader;
+    s.line = chk.line;
+    s.header = money::HeaderValues::load(c(), kHeader);
+    const LineSaveResult r = saveSaleLine(c(), s);
+    ASSERT_EQ(r.status, LineSaveResult::Status::Saved);
+    EXPECT_EQ(r.productKey, 1);
+    EXPECT_EQ(lineText(c(), r.lineKey, "SAEBU_GIBUN_NAME"), kReturnKind);
+    EXPECT_EQ(lineNumber(c(), r.lineKey, "SURANG"), -3);
+    EXPECT_EQ(lineNumber(c(), r.lineKey, "MAECHUL_BANIB_SURANG"), 3);
+    EXPECT_EQ(lineNumber(c(), r.lineKey, "MAECHUL_GIBUN_SURANG"), 0);
+    EXPECT_EQ(lineNumber(c(), r.lineKey, "PANMAEPAY"), -3000);
+    EXPECT_EQ(lineNumber(c(), r.lineKey, "MAECHUL_MAEIB_HAP"), 3000);
+    EXPECT_EQ(lineNumber(c(), r.lineKey, "MAECHUL_BANIB_PAY"), 3000);
+    EXPECT_EQ(lineNumber(c(), r.lineKey, "J_MAEIB_DANGA_SUN"), -1200);  // −(1,000 − 600) × 3
+    EXPECT_EQ(productNumber(c(), 1, "CHANGGO_02"), 3);
+    EXPECT_EQ(productNumber(c(), 1, "HEUNJAEGO"), 3);
+    EXPECT_EQ(header("PANMAEPAY"), -3000);
+    EXPECT_EQ(lineText(c(), r.lineKey, "S_GUGAEK"), QStringLiteral("."));
+    EXPECT_EQ(lineNumber(c(), r.lineKey, "PANMAE_NO"), 1);
+    EXPECT_EQ(lineNumber(c(), r.lineKey, "JAE_JANGSO_NO"), 2);
+}
+
+TEST_F(LineSaveTest, ProfitOfALineSoldAtPriceZero) {
+    insertProduct(c(), 1, {{"JAEPUMNAME", QStringLiteral("사과")}, {"MAEIBDANGA", 500.0}});
+    for (const auto& [choice, profit] :
+         std::vector<std::pair<QString, double>>{{"1", -1000}, {"2", 0}}) {
+        SCOPED_TRACE(choice.toStdString());
+        settings::setLanCon1(QStringLiteral("P_SUN_CHECK"), choice);
+        const LineSaveResult r = save(LineAction::Append, row(QStringLiteral("사과"), 2, 0));
+        EXPECT_EQ(lineNumber(c(), r.lineKey, "J_MAEIB_DANGA_SUN"), profit);
+    }
+}
+
+TEST_F(LineSaveTest, ProductMatching) {
+    insertProduct(c(), 1,
+                  {{"JAEPUMNAME", QStringLiteral("볼트")}, {"GUGAEK", QStringLiteral("M8")}});
+    insertProduct(c(), 2,
+                  {{"JAEPUMNAME", QStringLiteral("볼트")}, {"GUGAEK", QStringLiteral(".")}});
+    insertProduct(c(), 3,
+                  {{"JAEPUMNAME", QStringLiteral("Nut")},
+                   {"GUGAEK", QStringLiteral(".")},
+                   {"DANWI", QStringLiteral("EA")},
+                   {"COLOR", QStringLiteral("K-1")}});
+    insertProduct(c(), 4,
+                  {{"JAEPUMNAME", QStringLiteral("중지품")},
+                   {"GUGAEK", QStringLiteral(".")},
+                   {"JAE_STOP", QStringLiteral("중지")}});
+    auto withUnit = [](LineInput in, const QString& unit, const QString& material) {
+        in.unit = unit;
+        in.materialNo = material;
+        return in;
+    };
+    struct Case {
+        const char* what;
+        QString choice;
+        LineInput in;
+        int product;
+    };
+    const Case cases[] = {
+        {"empty spec matches '.'", "1", row(QStringLiteral("볼트"), 1, 1), 2},
+        {"spec", "1", row(QStringLiteral("볼트"), 1, 1, QStringLiteral("M8")), 1},
+        {"lower case finds upper case", "1", row(QStringLiteral("nut"), 1, 1), 3},
+        {"stopped never matches", "1", row(QStringLiteral("중지품"), 1, 1), -1},
+        {"3: unit without material needs no colour", "3",
+         withUnit(row(QStringLiteral("Nut"), 1, 1), QStringLiteral("EA"), QString()), -1},
+        {"3: unit and material", "3",
+         withUnit(row(QStringLiteral("Nut"), 1, 1), QStringLiteral("ea"), QStringLiteral("k-1")),
+         3},
+        {"3: material only", "3",
+         withUnit(row(QStringLiteral("Nut"), 1, 1), QString(), QStringLiteral("K-1")), 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        settings::setLanCon1(QStringLiteral("P_GUGAEK5"), k.choice);
+        const LineSaveResult r = save(LineAction::Append, k.in);
+        EXPECT_EQ(r.productKey, k.product);
+        EXPECT_EQ(lineNumber(c(), r.lineKey, "JAEPUMCOUNT"), k.product);
+        EXPECT_EQ(lineText(c(), r.lineKey, "S_GUGAEK"), k.in.spec.isEmpty() ? "." : k.in.spec);
+    }
+    // A product without colour then matches the unit-only line.
+    insertProduct(c(), 5, {{"JAEPUMNAME", QStringLiteral("Nut")}, {"DANWI", QStringLiteral("EA")}});
+    settings::setLanCon1(QStringLiteral("P_GUGAEK5"), QStringLiteral("3"));
+    EXPECT_EQ(save(LineAction::Append,
+                   withUnit(row(QStringLiteral("Nut"), 1, 1), QStringLiteral("EA"), QString()))
+                  .productKey,
+              5);
+}
+
+TEST_F(LineSaveTest, DeleteRenumbersAndModifyGivesTheOldStockBack) {
+    insertProduct(
+        c(), 1,
+        {{"JAEPUMNAME", QStringLiteral("사과")}, {"CHANGGO_02", 10.0}, {"HEUNJAEGO", 10.0}});
+    insertProduct(c(), 2, {{"JAEPUMNAME", QStringLiteral("배")}});
+    const int a = save(LineAction::Append, row(QStringLiteral("사과"), 1, 100)).lineKey;
+    const int b = save(LineAction::Append, row(QStringLiteral("사과"), 2, 100)).lineKey;
+    const int d = save(LineAction::Append, row(QStringLiteral("배"), 3, 100)).lineKey;
+    EXPECT_EQ(productNumber(c(), 1, "CHANGGO_02"), 7);
+    EXPECT_EQ(header("PANMAEPAY"), 600);
+
+    // Modify line b from 2 to 5 apples: the 2 come back, 5 go out.
+    const LineSaveResult m = save(LineAction::Modify, row(QStringLiteral("사과"), 5, 100), b);
+    EXPECT_EQ(m.lineKey, b);
+    EXPECT_EQ(productNumber(c(), 1, "CHANGGO_02"), 4);
+    EXPECT_EQ(lineNumber(c(), b, "PANMAE_NO"), 2);
+    EXPECT_EQ(lineText(c(), b, "DATA_EDIT_GUBUN"), QStringLiteral("수정"));
+    EXPECT_EQ(header("PANMAEPAY"), 900);
+
+    // Delete line 1 of three: the others become 1 and 2, its stock comes back.
+    EXPECT_EQ(save(LineAction::Delete, {}, a).status, LineSaveResult::Status::Saved);
+    EXPECT_EQ(productNumber(c(), 1, "CHANGGO_02"), 5);
+    EXPECT_EQ(lineNumber(c(), b, "PANMAE_NO"), 1);
+    EXPECT_EQ(lineNumber(c(), d, "PANMAE_NO"), 2);
+    EXPECT_EQ(header("PANMAEPAY"), 800);
+
+    // The pear was deleted meanwhile: its line changes to apples without any give-back.
+    c().execute(QStringLiteral("DELETE FROM JAEPUM WHERE JAEPUMCOUNT = 2"));
+    save(LineAction::Modify, row(QStringLiteral("사과"), 1, 100), d);
+    EXPECT_EQ(productNumber(c(), 1, "CHANGGO_02"), 4);
+    EXPECT_EQ(lineNumber(c(), d, "JAEPUMCOUNT"), 1);
+
+    // A line another PC deleted: nothing written.
+    c().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = ?"), {d});
+    EXPECT_EQ(save(LineAction::Modify, row(QStringLiteral("사과"), 9, 100), d).status,
+              LineSaveResult::Status::LineGone);
+    EXPECT_EQ(save(LineAction::Delete, {}, d).status, LineSaveResult::Status::LineGone);
+    EXPECT_EQ(productNumber(c(), 1, "CHANGGO_02"), 4);
+    c().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {kHeader});
+    EXPECT_EQ(save(LineAction::Append, row(QStringLiteral("사과"), 1, 100)).status,
+              LineSaveResult::Status::SlipGone);
+    EXPECT_EQ(productNumber(c(), 1, "CHANGGO_02"), 4);
+}
+
+TEST_F(LineSaveTest, ARegisteredReturnMovesTheSlipsWarehouseAndComesBackToZero) {
+    settings::setLanCon1(QStringLiteral("P_JUNPU_JP_AUTO"), QStringLiteral("2"));
+    LineInput in = row(QStringLiteral("새상품"), -3, 1000);
+    const LineSaveResult r = save(LineAction::Append, in);
+    ASSERT_TRUE(r.registered);
+    const int p = r.productKey;
+    EXPECT_GT(p, 0);
+    EXPECT_EQ(lineNumber(c(), r.lineKey, "JAEPUMCOUNT"), p);
+    EXPECT_EQ(productNumber(c(), p, "CHANGGO_02"), 3);
+    EXPECT_EQ(productNumber(c(), p, "SIL_HEUNJAEGO"), 0);
+    EXPECT_EQ(productNumber(c(), p, "HEUNJAEGO"), 3);
+    EXPECT_EQ(productNumber(c(), p, "MAECHULDANGA"), 1000);
+    EXPECT_EQ(value(c(), "JAEPUM", "JAEPUMCOUNT", p, QStringLiteral("GUGAEK")).toString(),
+              QStringLiteral("."));
+    EXPECT_EQ(value(c(), "JAEPUM", "JAEPUMCOUNT", p, QStringLiteral("JAE_STOP")).toString(),
+              QStringLiteral("사용"));
+    save(LineAction::Delete, {}, r.lineKey);
+    const db::QueryResult stockCols = c().select(
+        QStringLiteral("SELECT SIL_HEUNJAEGO, CHANGGO_02, CHANGGO_03, CHANGGO_04, CHANGGO_05, "
+                       "CHANGGO_06, CHANGGO_07, CHANGGO_08, CHANGGO_09, CHANGGO_10, HEUNJAEGO "
+                       "FROM JAEPUM WHERE JAEPUMCOUNT = ?"),
+        {p});
+    for (const QVariant& v : stockCols.rows.at(0)) EXPECT_EQ(v.toDouble(), 0);
+}
+
+TEST_F(LineSaveTest, AReturnCostsTheSameWithFifoOnAndOff) {
+    insertProduct(c(), 1, {{"JAEPUMNAME", QStringLiteral("사과")}, {"MAEIBDANGA", 600.0}});
+    insertLine(c(), 9000, 1, QStringLiteral("매입"), 6, 550, day(2024, 2, 1), 6);
+    std::vector<double> profits;
+    for (int fifo : {0, 1}) {
+        setFifo(fifo);
+        const LineSaveResult r = save(LineAction::Append, row(QStringLiteral("사과"), -2, 1000));
+        profits.push_back(lineNumber(c(), r.lineKey, "J_MAEIB_DANGA_SUN"));
+        EXPECT_TRUE(links(c(), r.lineKey).empty());
+    }
+    EXPECT_EQ(profits[0], -800);
+    EXPECT_EQ(profits[1], profits[0]);
+    EXPECT_EQ(openQuantity(c(), 9000), 6);
+    // A sale then takes from the layer; its modify to a return gives it all back.
+    const LineSaveResult sale = save(LineAction::Append, row(QStringLiteral("사과"), 4, 1000));
+    EXPECT_EQ(lineNumber(c(), sale.lineKey, "J_MAEIB_DANGA_SUN"), 4 * 450);
+    EXPECT_EQ(openQuantity(c(), 9000), 2);
+    LineInput back = row(QStringLiteral("사과"), 4, 1000);
+    back.kind = kReturnKind;
+    save(LineAction::Modify, back, sale.lineKey);
+    EXPECT_EQ(openQuantity(c(), 9000), 6);
+    EXPECT_TRUE(links(c(), sale.lineKey).empty());
+    EXPECT_EQ(lineNumber(c(), sale.lineKey, "J_MAEIB_DANGA_SUN"), -1600);
+    const double over =
+        c().scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE SAEBU_GIBUN_NAME = '매입' AND "
+                                       "SB_SUN_INOUT_N > SURANG"))
+            .toDouble();
+    EXPECT_EQ(over, 0);
+}
+
+TEST_F(LineSaveTest, AFailingHeaderUpdateLeavesEverythingAsItWas) {
+    setFifo(1);
+    insertProduct(c(), 1,
+                  {{"JAEPUMNAME", QStringLiteral("사과")},
+                   {"CHANGGO_02", 10.0},
+                   {"HEUNJAEGO", 10.0},
+                   {"MAEIBDANGA", 600.0}});
+    insertLine(c(), 9000, 1, QStringLiteral("매입"), 6, 550, day(2024, 2, 1), 6);
+    const int first = save(LineAction::Append, row(QStringLiteral("사과"), 1, 1000)).lineKey;
+    const double total = header("PANMAEPAY");
+    c().executeDdl(QStringLiteral("CREATE EXCEPTION E_TEST_HEADER 'header refused'"));
+    c().executeDdl(
+        QStringLiteral("CREATE TRIGGER T_TEST_HEADER FOR PANMAETOP BEFORE UPDATE AS "
+                       "BEGIN EXCEPTION E_TEST_HEADER; END"));
+    c().clearStatementCache();
+    for (LineAction a : {LineAction::Append, LineAction::Modify, LineAction::Delete}) {
+        SCOPED_TRACE(int(a));
+        EXPECT_ANY_THROW(save(a, row(QStringLiteral("사과"), 3, 1000), first));
+        EXPECT_EQ(productNumber(c(), 1, "CHANGGO_02"), 9);
+        EXPECT_EQ(openQuantity(c(), 9000), 5);
+        EXPECT_EQ(links(c(), first).size(), 1u);
+        EXPECT_EQ(lineNumber(c(), first, "SURANG"), 1);
+        EXPECT_EQ(
+            c().scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
+                       {kHeader})
+                .toInt(),
+            1);
+        EXPECT_EQ(header("PANMAEPAY"), total);
+    }
+}
+
+// ---- two PCs through a server ------------------------------------------------------
+
+namespace {
+
+constexpr int kLinesPerPc = 200;
+constexpr int kProduct = 1;
+
+QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+
+db::ConnectOptions serverOptions(const QString& database, const QString& password) {
+    db::ConnectOptions o;
+    o.database = database;
+    o.password = password;
+    return o;
+}
+
+std::unique_ptr<QProcess> startPc(const QString& database, const QString& password, int pc) {
+    auto p = std::make_unique<QProcess>();
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert("VIMBO_SALE_CHILD_DB", database);
+    e.insert("VIMBO_SALE_CHILD_PASSWORD", password);
+    e.insert("VIMBO_SALE_CHILD_PC", QString::number(pc));
+    p->setProcessEnvironment(e);
+    p->setProcessChannelMode(QProcess::MergedChannels);
+    p->start(QStringLiteral("/proc/self/exe"),
+             {QStringLiteral("--gtest_filter=SaleChild.SaveLines")});
+    return p;
+}
+
+// Stock, links, open layers and profits agree with the stored lines.
+void expectConsistent(db::Connection& c, double start, double layers) {
+    const double sold = c.scalar(QStringLiteral("SELECT COALESCE(SUM(SURANG), 0) FROM PANMAE WHERE "
+                                                "SAEBU_GIBUN_NAME = '매출' AND JAEPUMCOUNT = ?"),
+                                 {kProduct})
+                            .toDouble();
+    EXPECT_EQ(productNumber(c, kProduct, "CHANGGO_02"), start - sold);
+    EXPECT_EQ(productNumber(c, kProduct, "HEUNJAEGO"), start - sold);
+    const double linked =
+        c.scalar(QStringLiteral("SELECT COALESCE(SUM(SB_SUN_SB_SUN_INOUT_N), 0) FROM SB_SUN_INOUT"))
+            .toDouble();
+    const double open =
+        c.scalar(QStringLiteral("SELECT COALESCE(SUM(SB_SUN_INOUT_N), 0) FROM PANMAE WHERE "
+                                "SAEBU_GIBUN_NAME = '매입'"))
+            .toDouble();
+    EXPECT_EQ(linked + open, layers);
+    EXPECT_EQ(linked, std::min(sold, layers));
+    // No link without its line, no line linked twice over its quantity.
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM SB_SUN_INOUT L WHERE NOT EXISTS "
+                                      "(SELECT 1 FROM PANMAE P WHERE P.PANMAE_COUNT = "
+                                      "L.SB_SUN_OUT_PANMAE_COUNT)"))
+                  .toInt(),
+              0);
+    EXPECT_EQ(c.scalar(QStringLiteral(
+                           "SELECT COUNT(*) FROM PANMAE P WHERE P.SAEBU_GIBUN_NAME = '매출' AND "
+                           "(SELECT COALESCE(SUM(L.SB_SUN_SB_SUN_INOUT_N), 0) FROM SB_SUN_INOUT L "
+                           "WHERE L.SB_SUN_OUT_PANMAE_COUNT = P.PANMAE_COUNT) > P.SURANG"))
+                  .toInt(),
+              0);
+    // Each line's profit: 1 × (1,000 − 650) from the layer, else 1,000 − 700.
+    const double profit = c.scalar(QStringLiteral("SELECT COALESCE(SUM(J_MAEIB_DANGA_SUN), 0) FROM "
+                                                  "PANMAE WHERE SAEBU_GIBUN_NAME = '매출'"))
+                              .toDouble();
+    EXPECT_EQ(profit, linked * 350 + (sold - linked) * 300);
+}
+
+}  // namespace
+
+// One PC: saves its lines one by one on a slip of its own.
+TEST(SaleChild, SaveLines) {
+    const QString database = env("VIMBO_SALE_CHILD_DB");
+    if (database.isEmpty()) GTEST_SKIP() << "started only by SaleLinesOnTwoPcs";
+    prepareFirebirdEnvironment();
+    QTemporaryDir home;
+    ProgramFolder::setPath(home.path());
+    test::MessageRecorder messages;
+    TDM1 dm;
+    DM1 = &dm;
+    dm.pFIBDatabase1->attach(serverOptions(database, env("VIMBO_SALE_CHILD_PASSWORD")));
+    db::Connection& c = *dm.pFIBDatabase1;
+    const int pc = env("VIMBO_SALE_CHILD_PC").toInt();
+    session().userName = QStringLiteral("PC%1").arg(pc);
+    session().workingDate = QStringLiteral("2024-06-01");
+    for (int n = 0; n < kLinesPerPc; ++n) {
+        const LineSaveResult r =
+            saveOn(c, kHeader + pc, LineAction::Append, row(QStringLiteral("사과"), 1, 1000));
+        ASSERT_EQ(r.status, LineSaveResult::Status::Saved);
+        ASSERT_EQ(r.productKey, kProduct);
+    }
+    DM1 = nullptr;
+}
+
+TEST(SaleLinesOnTwoPcs, StockLinksAndProfitsAddUpAlsoAfterAKill) {
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    const QString database = server.address("SALE.FDB");
+    prepareFirebirdEnvironment();
+    QTemporaryDir home;
+    ProgramFolder::setPath(home.path());
+    TDM1 dm;
+    DM1 = &dm;
+    db::Connection& c = *dm.pFIBDatabase1;
+    c.create(serverOptions(database, server.password()), 8192);
+    ensureSchema(c);
+    c.execute(
+        "UPDATE LAN_CON1 SET P_NEW_6 = '2', P_GUGAEK5 = '1', P_SUN_CHECK = '1', "
+        "P_JUNPU_JP_AUTO = '1', P_PAN_HAP = '1'");
+    c.execute("UPDATE CON_2 SET CON_2_SUN_INOUT_N = 1, CON_2_SUN_INOUT_DATE = '2024-01-01'");
+    insertRow(c, "GOGAEK",
+              {{"GOGAEKCOUNT", kCustomer}, {"GOGAEKNAME", QStringLiteral("가나상사")}});
+    for (int pc = 0; pc < 3; ++pc) addSlip(c, kHeader + pc, 2);
+    const double start = 10000, layers = 300;
+    insertProduct(c, kProduct,
+                  {{"JAEPUMNAME", QStringLiteral("사과")},
+                   {"CHANGGO_02", start},
+                   {"HEUNJAEGO", start},
+                   {"MAEIBDANGA", 700.0}});
+    insertLine(c, 9000, kProduct, QStringLiteral("매입"), layers, 650, day(2024, 2, 1), layers);
+
+    std::vector<std::unique_ptr<QProcess>> pcs;
+    for (int pc = 0; pc < 2; ++pc) pcs.push_back(startPc(database, server.password(), pc));
+    for (auto& p : pcs) {
+        ASSERT_TRUE(p->waitForFinished(600000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE SAEBU_GIBUN_NAME = '매출'"))
+            .toInt(),
+        2 * kLinesPerPc);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(DISTINCT PANMAE_COUNT) FROM PANMAE")).toInt(),
+              2 * kLinesPerPc + 1);
+    expectConsistent(c, start, layers);
+
+    // A third PC dies in the middle of its saves.
+    auto killed = startPc(database, server.password(), 2);
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 60000 &&
+           c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
+                    {kHeader + 2})
+                   .toInt() < 20)
+        QThread::msleep(20);
+    ::kill(pid_t(killed->processId()), SIGKILL);
+    killed->waitForFinished(30000);
+    const int stored =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
+                 {kHeader + 2})
+            .toInt();
+    EXPECT_GE(stored, 20);
+    EXPECT_LT(stored, kLinesPerPc);
+    expectConsistent(c, start, layers);
+    DM1 = nullptr;
+}
