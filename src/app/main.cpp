@@ -24,6 +24,7 @@
 #include "customers/hub/registerhub.h"
 #include "customers/registercustomers.h"
 #include "dataimport/windows/gogaekexcelloadform.h"
+#include "ledgers/windows/registerledgers.h"
 #include "products/windows/registerproducts.h"
 #include "sales/windows/registersales.h"
 #include "signin/configform.h"
@@ -125,6 +126,7 @@ int main(int argc, char* argv[]) {
     dataimport::registerDataImportWindows();
     products::registerProductWindows();
     sales::registerSalesWindows();
+    ledgers::registerLedgerWindows();
     signin::users::registerUserWindows();
     signin::registerConfigWindows();
     signin::registerDataResetWindow();

@@ -603,7 +603,17 @@ void TMain_Form::N64Click() {
               {{QStringLiteral("version"), windowTitle().mid(26, 14)}});
 }
 
-void TMain_Form::RzBitBtn36Click() { showModal(QStringLiteral("TPay_Bank_Form")); }
+void TMain_Form::RzBitBtn36Click() {
+    // The account window works on the list as stored now.
+    ui::runGuarded([this] {
+        if (db::Dataset* banks = shared("Pay_Bank_Query1")) {
+            banks->setSelectSql(QStringLiteral("Select * From Pay_Bank\nOrder By BANK_NO,H_COUNT"));
+            if (banks->isOpen()) banks->close();
+            banks->open();
+        }
+        showModal(QStringLiteral("TPay_Bank_Form"));
+    });
+}
 void TMain_Form::RzBitBtn79Click() { showModal(QStringLiteral("TPay_BuLu_Form")); }
 
 void TMain_Form::RzBitBtn81Click() {

@@ -1,0 +1,465 @@
+#include "ledgers/windows/panmaehangform.h"
+
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTextCharFormat>
+
+#include "core/dm1.h"
+#include "core/error.h"
+#include "core/mainform/mainform.h"
+#include "core/messages.h"
+#include "core/preview/designer.h"
+#include "core/preview/printflags.h"
+#include "core/preview/printform.h"
+#include "core/preview/showreport.h"
+#include "core/report/reportdata.h"
+#include "core/report/templates.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/ui/captions.h"
+#include "core/ui/theme.h"
+#include "customers/hub/mainhubform.h"
+#include "ledgers/accounts.h"
+#include "ui_panmaehangform.h"
+
+namespace vimbo::ledgers {
+
+namespace {
+
+const QString kKey = QStringLiteral("PANMAE_TOP_COUNT");
+
+QString errorText(const std::exception& e) {
+    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
+    return QString::fromUtf8(e.what());
+}
+
+QDate dateOf(const QVariant& v) {
+    if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().date();
+    if (v.metaType().id() == QMetaType::QDate) return v.toDate();
+    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QDate workingDate() {
+    return QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));
+}
+
+}  // namespace
+
+TPanMae_Hang_Form::TPanMae_Hang_Form(QWidget* parent)
+    : QDialog(parent), ui_(std::make_unique<Ui::TPanMae_Hang_Form>()) {
+    ui_->setupUi(this);
+    top_ = DM1->dataset(QStringLiteral("PanTop_Query1"));
+    go_ = DM1->dataset(QStringLiteral("Go_Query1"));
+    ui_->RzBitBtn3->hide();
+    // The calendar marks the week's end; the date is only picked there.
+    for (QDateEdit* d : {ui_->RzDBDateTimeEdit1, ui_->RzDBDateTimeEdit2}) {
+        QTextCharFormat sunday, saturday;
+        sunday.setForeground(Qt::red);
+        saturday.setForeground(Qt::blue);
+        d->calendarWidget()->setWeekdayTextFormat(Qt::Sunday, sunday);
+        d->calendarWidget()->setWeekdayTextFormat(Qt::Saturday, saturday);
+        d->installEventFilter(this);
+        if (QLineEdit* le = d->findChild<QLineEdit*>()) le->installEventFilter(this);
+        d->setDate(workingDate().isValid() ? workingDate() : QDate::currentDate());
+    }
+    ui_->RzDateTimeEdit1->setMinimumDate(QDate(1900, 1, 1));
+    ui_->RzDateTimeEdit1->setSpecialValueText(QStringLiteral(" "));
+    ui_->RzDateTimeEdit1->setDate(QDate(1900, 1, 1));
+
+    CurrencyEdit* c[] = {ui_->CurrencyEdit1, ui_->CurrencyEdit2, ui_->CurrencyEdit3,
+                         ui_->CurrencyEdit4};
+    CurrencyEdit* p[] = {ui_->CurrencyEdit5, ui_->CurrencyEdit6, ui_->CurrencyEdit7,
+                         ui_->CurrencyEdit8};
+    for (CurrencyEdit* e : c)
+        connect(e, &QDoubleSpinBox::valueChanged, this, [this] { sideChanged(true); });
+    for (CurrencyEdit* e : p)
+        connect(e, &QDoubleSpinBox::valueChanged, this, [this] { sideChanged(false); });
+    connect(ui_->RzBitBtn8, &QPushButton::clicked, this, &TPanMae_Hang_Form::RzBitBtn8Click);
+    connect(ui_->RzBitBtn6, &QPushButton::clicked, this, &TPanMae_Hang_Form::RzBitBtn6Click);
+    connect(ui_->RzBitBtn9, &QPushButton::clicked, this, &TPanMae_Hang_Form::RzBitBtn9Click);
+    connect(ui_->RzBitBtn10, &QPushButton::clicked, this, &TPanMae_Hang_Form::RzBitBtn10Click);
+    connect(ui_->RzBitBtn11, &QPushButton::clicked, this, &TPanMae_Hang_Form::RzBitBtn11Click);
+    connect(ui_->RzBitBtn12, &QPushButton::clicked, this, &TPanMae_Hang_Form::RzBitBtn12Click);
+    connect(ui_->RzBitBtn13, &QPushButton::clicked, this, &TPanMae_Hang_Form::RzBitBtn13Click);
+    connect(ui_->RzBitBtn14, &QPushButton::clicked, this, &TPanMae_Hang_Form::RzBitBtn14Click);
+    connect(ui_->RzBitBtn1, &QPushButton::clicked, this, &QDialog::close);
+    connect(ui_->RzBitBtn4, &QPushButton::clicked, this, &TPanMae_Hang_Form::RzBitBtn4Click);
+    connect(ui_->RzBitBtn5, &QPushButton::clicked, this, &TPanMae_Hang_Form::RzBitBtn5Click);
+    connect(ui_->Button1, &QPushButton::clicked, this, &TPanMae_Hang_Form::Button1Click);
+    connect(ui_->Button2, &QPushButton::clicked, this, &TPanMae_Hang_Form::Button2Click);
+    connect(ui_->RzBitBtn15, &QPushButton::clicked, this, &TPanMae_Hang_Form::openAccounts);
+    connect(ui_->RzDBComboBox1, &QComboBox::activated, this,
+            &TPanMae_Hang_Form::RzDBComboBox1Change);
+    connect(ui_->RzDBComboBox1, &customers::DropDownComboBox::dropDown, this, [this] {
+        ui::runGuarded([this] { fillAccounts(ui_->RzDBComboBox1->currentText()); });
+    });
+    ui_->RzCheckBox1->setChecked(settings::statementPaper() == settings::StatementPaper::OldForm);
+    connect(ui_->RzCheckBox1, &QCheckBox::toggled, this, [](bool on) {
+        ui::runGuarded([on] {
+            settings::setStatementPaper(on ? settings::StatementPaper::OldForm
+                                           : settings::StatementPaper::Plain);
+        });
+    });
+
+    ui::Form_Theme_Set(this);
+    ui::applyUserCaptions(this);
+    for (QLabel* l : findChildren<QLabel*>())
+        if (!l->objectName().startsWith(QLatin1String("RzDBLabel"))) ui::enableCaptionEditing(l);
+
+    // The default account: the first of the list.
+    ui::runGuarded([this] {
+        fillAccounts(QString());
+        if (ui_->RzDBComboBox1->count() > 0) {
+            ui_->RzDBComboBox1->setCurrentIndex(0);
+            RzDBComboBox1Change();
+        }
+    });
+}
+
+TPanMae_Hang_Form::~TPanMae_Hang_Form() = default;
+
+void TPanMae_Hang_Form::fillAccounts(const QString& keep) {
+    QComboBox* box = ui_->RzDBComboBox1;
+    const bool editable = box->isEditable();
+    const QString text = editable ? box->currentText() : keep;
+    QSignalBlocker block(box);
+    box->clear();
+    for (const accounts::Account& a : accounts::list(*DM1->pFIBDatabase1)) box->addItem(a.name);
+    if (editable) {
+        box->setEditText(text);
+        return;
+    }
+    const int i = box->findText(text);
+    // Closing the list with no entry chosen takes the first.
+    box->setCurrentIndex(i >= 0 ? i : (box->count() > 0 && !keep.isNull() ? 0 : -1));
+}
+
+void TPanMae_Hang_Form::RzDBComboBox1Change() {
+    ui::runGuarded([this] {
+        ui_->lb_bank2->setText(
+            accounts::numberOf(*DM1->pFIBDatabase1, ui_->RzDBComboBox1->currentText()));
+    });
+}
+
+void TPanMae_Hang_Form::openAccounts() {
+    ui::runGuarded([this] {
+        if (Main_Form) Main_Form->RzBitBtn36Click();
+        db::Dataset* banks = DM1->dataset(QStringLiteral("Pay_Bank_Query1"));
+        banks->setSelectSql(QStringLiteral("Select * From PAY_BANK\nOrder By BANK_NO,BANK_COUNT"));
+        if (banks->isOpen()) banks->close();
+        banks->open();
+        fillAccounts(ui_->RzDBComboBox1->currentText());
+    });
+}
+
+int TPanMae_Hang_Form::headerKey() const {
+    return top_->isOpen() && !top_->isEmpty() ? top_->integer(kKey) : 0;
+}
+
+void TPanMae_Hang_Form::loadHeader() {
+    if (loaded_ || !top_->isOpen() || top_->isEmpty()) return;
+    loaded_ = true;
+    // No date on or before the closing date; a stored date shows as it is.
+    const QDate closing = settings::closingDate();
+    for (QDateEdit* d : {ui_->RzDBDateTimeEdit1, ui_->RzDBDateTimeEdit2})
+        if (closing.isValid()) d->setMinimumDate(closing.addDays(1));
+    auto show = [](QDateEdit* d, const QVariant& v) {
+        const QDate date = dateOf(v);
+        if (!date.isValid()) return;
+        if (date < d->minimumDate()) d->setMinimumDate(date);
+        d->setDate(date);
+    };
+    show(ui_->RzDBDateTimeEdit1, top_->value(QStringLiteral("PANMAEDATE")));
+    show(ui_->RzDBDateTimeEdit2, top_->value(QStringLiteral("TOP_PANMAEDATE_2")));
+    ui_->RzDBEdit1->setText(top_->text(QStringLiteral("GITANAME1")));
+    loadedDate_ = ui_->RzDBDateTimeEdit1->date();
+    loadedSettle_ = ui_->RzDBDateTimeEdit2->date();
+    loadedMemo_ = ui_->RzDBEdit1->text();
+    if (go_->isOpen() && !go_->isEmpty()) {
+        ui_->RzDBLabel1->setText(go_->text(QStringLiteral("GOGAEKNAME")));
+        ui_->RzDBLabel2->setText(go_->text(QStringLiteral("TEL1")));
+        ui_->RzDBLabel3->setText(go_->text(QStringLiteral("DAMDANGNAME_S")));
+        ui_->RzDBLabel4->setText(QLocale(QLocale::English).toString(
+            go_->number(QStringLiteral("TOTALMISUPAY")), 'f', 0));
+        ui_->RzDBLabel5->setText(QLocale(QLocale::English).toString(
+            go_->number(QStringLiteral("TOTAL_YEISIN_PAY")), 'f', 0));
+        ui_->RzDBLabel6->setText(go_->text(QStringLiteral("GOGUBUN_S")));
+    }
+}
+
+void TPanMae_Hang_Form::showEvent(QShowEvent* event) {
+    loadHeader();
+    QDialog::showEvent(event);
+    if (!ui_->RzGroupBox4->isEnabled()) {
+        ui_->pn_ILForm->show();
+        setFocus();
+        return;
+    }
+    const QString cap = windowTitle();
+    if (cap == collection::kSaleSettlementCaption || cap == collection::kStandAloneCaption)
+        ui_->CurrencyEdit1->setFocus();
+    else
+        ui_->CurrencyEdit5->setFocus();
+}
+
+collection::Amounts TPanMae_Hang_Form::amounts() const {
+    collection::Amounts a;
+    CurrencyEdit* c[] = {ui_->CurrencyEdit1, ui_->CurrencyEdit2, ui_->CurrencyEdit3,
+                         ui_->CurrencyEdit4};
+    CurrencyEdit* p[] = {ui_->CurrencyEdit5, ui_->CurrencyEdit6, ui_->CurrencyEdit7,
+                         ui_->CurrencyEdit8};
+    for (size_t i = 0; i < 4; ++i) {
+        a.c[i] = c[i]->hasFocus() ? c[i]->valueFromText(c[i]->text()) : c[i]->value();
+        a.p[i] = p[i]->hasFocus() ? p[i]->valueFromText(p[i]->text()) : p[i]->value();
+    }
+    return a;
+}
+
+// Only one side holds amounts: a non-zero total empties the other side.
+void TPanMae_Hang_Form::sideChanged(bool collecting) {
+    if (filling_) return;
+    filling_ = true;
+    const collection::Amounts a = amounts();
+    ui_->RzNumericEdit1A->setValue(a.sc());
+    ui_->RzNumericEdit2B->setValue(a.sp());
+    CurrencyEdit* other[4];
+    if (collecting) {
+        CurrencyEdit* p[] = {ui_->CurrencyEdit5, ui_->CurrencyEdit6, ui_->CurrencyEdit7,
+                             ui_->CurrencyEdit8};
+        std::copy(std::begin(p), std::end(p), other);
+    } else {
+        CurrencyEdit* c[] = {ui_->CurrencyEdit1, ui_->CurrencyEdit2, ui_->CurrencyEdit3,
+                             ui_->CurrencyEdit4};
+        std::copy(std::begin(c), std::end(c), other);
+    }
+    if ((collecting ? a.sc() : a.sp()) != 0) {
+        for (CurrencyEdit* e : other) e->setValue(0);
+        (collecting ? ui_->RzNumericEdit2B : ui_->RzNumericEdit1A)->setValue(0);
+    }
+    filling_ = false;
+}
+
+void TPanMae_Hang_Form::quickFill(int field) {
+    CurrencyEdit* all[] = {ui_->CurrencyEdit1, ui_->CurrencyEdit2, ui_->CurrencyEdit3,
+                           ui_->CurrencyEdit4, ui_->CurrencyEdit5, ui_->CurrencyEdit6,
+                           ui_->CurrencyEdit7, ui_->CurrencyEdit8};
+    const double total = top_->isOpen() && !top_->isEmpty()
+                             ? top_->number(QStringLiteral("PANMAEPAY"))
+                             : 0.0;
+    filling_ = true;
+    for (int i = 0; i < 8; ++i) all[i]->setValue(i == field ? total : 0.0);
+    filling_ = false;
+    sideChanged(field < 4);
+}
+
+void TPanMae_Hang_Form::RzBitBtn8Click() { quickFill(0); }
+void TPanMae_Hang_Form::RzBitBtn6Click() { quickFill(1); }
+void TPanMae_Hang_Form::RzBitBtn9Click() { quickFill(2); }
+void TPanMae_Hang_Form::RzBitBtn10Click() { quickFill(3); }
+void TPanMae_Hang_Form::RzBitBtn11Click() { quickFill(4); }
+void TPanMae_Hang_Form::RzBitBtn12Click() { quickFill(5); }
+void TPanMae_Hang_Form::RzBitBtn13Click() { quickFill(6); }
+void TPanMae_Hang_Form::RzBitBtn14Click() { quickFill(7); }
+
+collection::CloseInput TPanMae_Hang_Form::input(bool closing) const {
+    collection::CloseInput in;
+    in.headerKey = headerKey();
+    in.mode = collection::modeOf(windowTitle());
+    in.amounts = amounts();
+    // Only what the user changed in the dialog is handed over.
+    if (loaded_) {
+        if (ui_->RzDBDateTimeEdit1->date() != loadedDate_) in.date = ui_->RzDBDateTimeEdit1->date();
+        if (ui_->RzDBDateTimeEdit2->date() != loadedSettle_)
+            in.settleDate = ui_->RzDBDateTimeEdit2->date();
+        if (ui_->RzDBEdit1->text() != loadedMemo_) in.memo = ui_->RzDBEdit1->text();
+    }
+    in.account = ui_->RzDBComboBox1->currentText();
+    in.accountNumber = ui_->lb_bank2->text();
+    in.closing = closing;
+    return in;
+}
+
+void TPanMae_Hang_Form::afterWrite(const collection::CloseResult& r, int key) {
+    if (r.outcome == collection::Outcome::NothingChanged ||
+        r.outcome == collection::Outcome::SlipGone)
+        return;
+    if (customers::Main_GoGaek_Form) {
+        customers::Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
+        top_->locate(kKey, key);
+    } else if (top_->isOpen()) {
+        top_->reopen();
+        top_->locate(kKey, key);
+    }
+    if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
+}
+
+bool TPanMae_Hang_Form::save() {
+    const int key = headerKey();
+    if (!key) return false;
+    collection::CloseInput in = input(false);
+    if (in.amounts.any() && customers::Main_GoGaek_Form) {
+        const auto c = customers::Main_GoGaek_Form->bt_Top_BiGoClick();
+        if (c == customers::hub::SlipConflict::SlipGone ||
+            c == customers::hub::SlipConflict::LineGone)
+            return false;
+    }
+    const collection::CloseResult r = collection::close(*DM1->pFIBDatabase1, in);
+    if (r.outcome == collection::Outcome::SlipGone) {
+        ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+        return false;
+    }
+    afterWrite(r, key);
+    return true;
+}
+
+void TPanMae_Hang_Form::Button1Click() { ui::runGuarded([this] { save(); }); }
+void TPanMae_Hang_Form::Button2Click() { ui::runGuarded([this] { save(); }); }
+
+// An existing collection or payment as the customer window opened it: the
+// eight amounts, the date, the memo and the account as they were.
+bool TPanMae_Hang_Form::unchangedSinceOpening(const collection::CloseInput& in) const {
+    if (in.mode != collection::Mode::StandAlone ||
+        ui_->RzDateTimeEdit1->date() == ui_->RzDateTimeEdit1->minimumDate())
+        return false;
+    QDoubleSpinBox* snap[] = {ui_->RzNumericEdit1, ui_->RzNumericEdit2, ui_->RzNumericEdit3,
+                              ui_->RzNumericEdit4, ui_->RzNumericEdit5, ui_->RzNumericEdit6,
+                              ui_->RzNumericEdit7, ui_->RzNumericEdit8};
+    for (int i = 0; i < 8; ++i) {
+        const double v = i < 4 ? in.amounts.c[size_t(i)] : in.amounts.p[size_t(i - 4)];
+        if (v != snap[i]->value()) return false;
+    }
+    const QDate date = in.date.isValid() ? in.date.toDate() : loadedDate_;
+    return date == ui_->RzDateTimeEdit1->date() && !in.memo.isValid() &&
+           in.account == top_->text(QStringLiteral("BANK_NAME_S1"));
+}
+
+void TPanMae_Hang_Form::FormCloseQuery() {
+    if (closed_) return;
+    closed_ = true;
+    const int key = headerKey();
+    // A slip opened to be looked at is closed as it was.
+    if (!key || !ui_->RzGroupBox4->isEnabled()) return;
+    collection::CloseInput in = input(true);
+    if (unchangedSinceOpening(in)) return;
+    try {
+        const bool standAlone = in.mode == collection::Mode::StandAlone;
+        // The slip as another PC left it: a deleted slip takes nothing.
+        if ((!standAlone || in.amounts.any()) && customers::Main_GoGaek_Form) {
+            const auto c = customers::Main_GoGaek_Form->bt_Top_BiGoClick();
+            if (c == customers::hub::SlipConflict::SlipGone ||
+                c == customers::hub::SlipConflict::LineGone)
+                return;
+        }
+        double stored = 0;
+        if (collection::asksToClear(*DM1->pFIBDatabase1, in, &stored))
+            in.clearPayment = ui::askYesNo(collection::clearQuestion(stored),
+                                           collection::kClearTitle, ui::Icon::Warning);
+        const collection::CloseResult r = collection::close(*DM1->pFIBDatabase1, in);
+        if (r.outcome == collection::Outcome::SlipGone) {
+            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+            return;
+        }
+        afterWrite(r, key);
+    } catch (const std::exception& e) {
+        // Nothing stays: the transaction rolled back.
+        ui::showMessage(errorText(e), ui::Icon::Error);
+    }
+}
+
+void TPanMae_Hang_Form::closeEvent(QCloseEvent* event) {
+    FormCloseQuery();
+    QDialog::closeEvent(event);
+}
+
+void TPanMae_Hang_Form::done(int result) {
+    FormCloseQuery();
+    QDialog::done(result);
+}
+
+void TPanMae_Hang_Form::keyPressEvent(QKeyEvent* event) {
+    const bool plain =
+        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+    if (plain && event->key() == Qt::Key_F12) {
+        close();
+        return;
+    }
+    if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        focusNextChild();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TPanMae_Hang_Form::eventFilter(QObject* watched, QEvent* event) {
+    // The dates are picked from the calendar, never typed.
+    if (event->type() == QEvent::KeyPress) {
+        const int k = static_cast<QKeyEvent*>(event)->key();
+        if (k != Qt::Key_Tab && k != Qt::Key_Backtab && k != Qt::Key_F12 && k != Qt::Key_Return &&
+            k != Qt::Key_Enter && k != Qt::Key_Escape && k != Qt::Key_F4 &&
+            !(k == Qt::Key_Down && (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier)))
+            return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- deposit slip and receipt -------------------------------------------------------------
+
+void TPanMae_Hang_Form::print(collection::PrintKind kind) {
+    const bool deposit = kind == collection::PrintKind::DepositSlip;
+    const collection::Amounts a = amounts();
+    if (!a.collection()) {
+        ui::showMessage(deposit ? QStringLiteral("[ 입금(수금)액 없음 ] 입금(수금)액이 없으면 "
+                                                 "인쇄할수 없습니다...")
+                                : QStringLiteral("[ 영수증금액 없음 ] 영수증금액이 없으면 "
+                                                 "인쇄할수 없습니다..."),
+                        QStringLiteral("자료없음"));
+        return;
+    }
+    const int key = headerKey();
+    if (!save()) return;
+    if (customers::Main_GoGaek_Form) {
+        customers::Main_GoGaek_Form->RzBitBtn22_1Click();
+        if (!top_->locate(kKey, key)) {
+            customers::Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
+            top_->locate(kKey, key);
+        }
+    }
+    collection::fillPrintTables(*DM1->pFIBDatabase1, *DM1, key, kind, a.sc());
+    const bool formPaper = ui_->RzCheckBox1->isChecked();
+    const QString file = collection::printTemplate(kind, formPaper);
+    const report::ReportData data = report::standardReportData(*DM1);
+    const bool design = ui_->Print_RzCheckBox1->isChecked();
+    if (formPaper && !design) {
+        bool designMissing = false;
+        std::optional<report::Report> rep =
+            report::loadTemplateForPrint(report::templatePath(file), &designMissing);
+        if (!rep) {
+            if (designMissing)
+                preview::openDesigner(report::newTemplate(report::templatePath(file)), this);
+            return;
+        }
+        const bool ok = preview::TMain_Print_Form::printFunction()(
+            report::prepareReport(*rep, data), false, this);
+        // Marked only once the print went out.
+        if (ok && top_->isOpen() && !top_->isEmpty() && top_->integer(kKey) == key)
+            preview::markStatementPrinted(*top_);
+        return;
+    }
+    preview::ShowOptions o;
+    o.caption = QString::fromUtf8(preview::kPlainPaperCaption);
+    o.design = design;
+    o.dimmed = Main_Form;
+    o.parent = this;
+    preview::showTemplate(file, data, o);
+}
+
+void TPanMae_Hang_Form::RzBitBtn4Click() {
+    ui::runGuarded([this] { print(collection::PrintKind::DepositSlip); });
+}
+void TPanMae_Hang_Form::RzBitBtn5Click() {
+    ui::runGuarded([this] { print(collection::PrintKind::Receipt); });
+}
+
+}  // namespace vimbo::ledgers

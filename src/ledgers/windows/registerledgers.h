@@ -1,0 +1,5 @@
+#pragma once
+namespace vimbo::ledgers {
+// Registers the windows of collections, ledgers and the cash book.
+void registerLedgerWindows();
+}  // namespace vimbo::ledgers

@@ -1,0 +1,226 @@
+// Collections and payments: what a close writes by side and mode, what it
+// leaves alone, and the balances right after it, over a real database.
+#include "ledger_fixture.h"
+#include "core/slips.h"
+#include "ledgers/collection.h"
+
+namespace vimbo::test {
+namespace {
+
+namespace col = ledgers::collection;
+using col::Mode;
+using col::Outcome;
+
+class Collection : public LedgerDb {
+  protected:
+    void SetUp() override {
+        LedgerDb::SetUp();
+        h.addCustomer(7, QStringLiteral("가나상사"));
+    }
+    // A header of customer 7 as the customer window writes it.
+    void addHeader(int key, int kind, const QString& name, const QDate& date = {2024, 5, 10}) {
+        h.addSlip(key, 7, kind, JunPu_GuBun_Code::text(kind), date, name);
+    }
+    col::CloseInput in(int key, Mode mode, std::array<double, 4> c, std::array<double, 4> p = {}) {
+        col::CloseInput i;
+        i.headerKey = key;
+        i.mode = mode;
+        i.amounts.c = c;
+        i.amounts.p = p;
+        i.account = QStringLiteral("*금고(현금)");
+        i.accountNumber = QStringLiteral("*사무실내 현금");
+        return i;
+    }
+    double customerTotal() {
+        return h.conn()
+            .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 7"))
+            .toDouble();
+    }
+    QString stamp(int key) {
+        return top(key, "LOGIN_NAME").toString() + top(key, "DATA_EDIT_GUBUN").toString() +
+               top(key, "DATA_EDIT_DATE").toString() + top(key, "DATA_EDIT_TIME").toString();
+    }
+};
+
+TEST_F(Collection, SavesBySideAndMode) {
+    struct Case {
+        const char* what;
+        int kind;
+        Mode mode;
+        std::array<double, 4> c, p;
+        QVariantMap expected;
+    };
+    const QList<Case> cases = {
+        {"cash and DC collection", 3, Mode::StandAlone, {100000, 0, 0, 5000}, {},
+         {{"JUNPU_GUBUN", 3}, {"JUNPU_GUBUN_S", "수 금"}, {"SUIB_JICHUL_GUBUN_S", "수 입"},
+          {"PANMAENAME", "▒수금_현금+DC"}, {"IBGUMPAY", 105000}, {"IBGUM_PAY1", 100000},
+          {"MISUPAY", -105000}, {"GITAPAY4", -5000}, {"DCPAY_1", 5000}, {"DCPAY_2", 0},
+          {"TOP_PANMAE_MISU_PAY", -105000}, {"PAY_GRUB_NAME_S", "*외상대 수금"},
+          {"T25S1", "1"}, {"T28N1", -105000}, {"MAEIB_MISU_PAY", 0}, {"TOPGITAN1", 0}}},
+        {"card collection", 3, Mode::StandAlone, {0, 20000, 0, 0}, {},
+         {{"SAEGUM_CODE_GUBUN", 18}, {"SAEGUM_PRINT", "1"}, {"PANMAENAME", "▒수금_카드"}}},
+        {"card and bill payment", 3, Mode::StandAlone, {}, {0, 3000, 7000, 0},
+         {{"JUNPU_GUBUN", 4}, {"JUNPU_GUBUN_S", "지 불"}, {"SUIB_JICHUL_GUBUN", 2},
+          {"PANMAENAME", "◇지급_카드+어음"}, {"MAEIB_MISU_PAY", 10000}, {"MISUPAY", 10000},
+          {"TOP_MAEIB_MISU_PAY", -10000}, {"SAEGUM_CODE_GUBUN", 19}, {"IBGUM_PAY1", 0},
+          {"PAY_GRUB_TOP_NAME", "2"}}},
+        {"carried-forward keeps its name", 4, Mode::StandAlone, {}, {5000, 0, 0, 0},
+         {{"PANMAENAME", "<<이월 미수금>>"}, {"MISUPAY", 5000}}},
+        {"settled sale", 5, Mode::Settlement, {1000, 0, 0, 200}, {},
+         {{"JUNPU_GUBUN", 5}, {"JUNPU_GUBUN_S", "판 매"}, {"NMONEY", 1000}, {"DCPAY_1", 200},
+          {"IBGUM_PAY1", 1000}, {"GITAPAY4", -200}, {"SUIB_JICHUL_GUBUN_S", "수 입"}}},
+        {"settled purchase", 6, Mode::Settlement, {}, {0, 0, 800, 0},
+         {{"JUNPU_GUBUN", 6}, {"MAEIB_MISU_PAY", 800}, {"DCPAY_2", 0}, {"T25S1", "2"}}},
+    };
+    int key = 100;
+    for (const Case& t : cases) {
+        ++key;
+        addHeader(key, t.kind,
+                  QString::fromUtf8(t.kind == 4 ? "<<이월 미수금>>"
+                                    : t.kind >= 5 ? "거래"
+                                                  : "전표작성중.."));
+        // Empty amounts before the save become 0.
+        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOPGITAN1 = NULL, PANMAEPAY = "
+                                        "1500 WHERE PANMAE_TOP_COUNT = ?"),
+                         {key});
+        const col::CloseResult r = col::close(h.conn(), in(key, t.mode, t.c, t.p));
+        EXPECT_EQ(r.outcome, Outcome::Saved) << t.what;
+        for (auto it = t.expected.cbegin(); it != t.expected.cend(); ++it) {
+            const QVariant v = top(key, it.key().toLatin1().constData());
+            if (it.value().metaType().id() == QMetaType::QString)
+                EXPECT_EQ(v.toString(), it.value().toString()) << t.what << " " << it.key().toStdString();
+            else
+                EXPECT_EQ(v.toDouble(), it.value().toDouble()) << t.what << " " << it.key().toStdString();
+        }
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key});
+    }
+}
+
+TEST_F(Collection, SettlementBalancesAreRightAtOnce) {
+    addHeader(200, 5, QStringLiteral("거래"));  // lines 500 + 1000
+    col::close(h.conn(), in(200, Mode::Settlement, {0, 0, 0, 0}));  // nothing
+    const col::CloseResult r = col::close(h.conn(), in(200, Mode::Settlement, {400, 0, 0, 100}));
+    ASSERT_EQ(r.outcome, Outcome::Saved);
+    const double total = top(200, "PANMAEPAY").toDouble();
+    EXPECT_GT(total, 0);
+    EXPECT_EQ(top(200, "MISUPAY").toDouble(), total - 500);
+    EXPECT_EQ(top(200, "T28N1").toDouble(), total - 500);
+    EXPECT_EQ(customerTotal(), total - 500);
+}
+
+TEST_F(Collection, CloseWritesOnlyWhatChanged) {
+    // A new collection left empty goes away.
+    addHeader(300, 3, QStringLiteral("전표작성중.."));
+    EXPECT_EQ(col::close(h.conn(), in(300, Mode::StandAlone, {})).outcome, Outcome::Deleted);
+    EXPECT_TRUE(top(300, "PANMAE_TOP_COUNT").isNull());
+
+    // Reopened and closed unchanged: no stamps, no walk.
+    addHeader(301, 3, QStringLiteral("전표작성중.."));
+    col::close(h.conn(), in(301, Mode::StandAlone, {5000, 0, 0, 0}));
+    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET DATA_EDIT_TIME = 'old', LOGIN_NAME = "
+                                    "'kim', T28N1 = 77 WHERE PANMAE_TOP_COUNT = 301"));
+    const QString before = stamp(301);
+    EXPECT_EQ(col::close(h.conn(), in(301, Mode::StandAlone, {5000, 0, 0, 0})).outcome,
+              Outcome::NothingChanged);
+    EXPECT_EQ(stamp(301), before);
+    EXPECT_EQ(top(301, "T28N1").toDouble(), 77);  // no walk either
+    // Cleared amounts on an existing slip keep it as it was.
+    EXPECT_EQ(col::close(h.conn(), in(301, Mode::StandAlone, {})).outcome,
+              Outcome::NothingChanged);
+    EXPECT_EQ(top(301, "NMONEY").toDouble(), 5000);
+    // A new date is a change, stamped as the signed-in user's.
+    col::CloseInput moved = in(301, Mode::StandAlone, {5000, 0, 0, 0});
+    moved.date = QDate(2024, 5, 11);
+    EXPECT_EQ(col::close(h.conn(), moved).outcome, Outcome::Saved);
+    EXPECT_EQ(top(301, "LOGIN_NAME").toString(), QStringLiteral("관리자"));
+    EXPECT_EQ(top(301, "T28N1").toDouble(), -5000);
+
+    // F5 on a paid sale, closed as it was: nothing written, even by a viewer.
+    addHeader(302, 5, QStringLiteral("거래"));
+    col::close(h.conn(), in(302, Mode::Settlement, {300, 0, 0, 0}));
+    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET DATA_EDIT_TIME = 'old', LOGIN_NAME = "
+                                    "'kim' WHERE PANMAE_TOP_COUNT = 302"));
+    const QString sale = stamp(302);
+    EXPECT_EQ(col::close(h.conn(), in(302, Mode::Settlement, {300, 0, 0, 0})).outcome,
+              Outcome::NothingChanged);
+    EXPECT_EQ(stamp(302), sale);
+}
+
+TEST_F(Collection, ClearingASettlementAsksAndObeys) {
+    addHeader(400, 5, QStringLiteral("거래"));
+    col::close(h.conn(), in(400, Mode::Settlement, {600, 0, 0, 0}));
+    col::CloseInput cleared = in(400, Mode::Settlement, {});
+    double stored = 0;
+    ASSERT_TRUE(col::asksToClear(h.conn(), cleared, &stored));
+    EXPECT_EQ(stored, 600);
+    EXPECT_TRUE(col::clearQuestion(stored).contains(QStringLiteral(" 600원 금액이 있습니다.")));
+    // No: the payment stays.
+    EXPECT_EQ(col::close(h.conn(), cleared).outcome, Outcome::NothingChanged);
+    EXPECT_EQ(top(400, "NMONEY").toDouble(), 600);
+    // Yes: zeroed, the receivable back to the whole slip.
+    cleared.clearPayment = true;
+    EXPECT_EQ(col::close(h.conn(), cleared).outcome, Outcome::Cleared);
+    EXPECT_EQ(top(400, "NMONEY").toDouble(), 0);
+    EXPECT_TRUE(top(400, "SUIB_JICHUL_GUBUN").isNull());
+    EXPECT_EQ(top(400, "MISUPAY").toDouble(), top(400, "PANMAEPAY").toDouble());
+    EXPECT_EQ(customerTotal(), top(400, "PANMAEPAY").toDouble());
+    EXPECT_FALSE(col::asksToClear(h.conn(), cleared, &stored));
+}
+
+TEST_F(Collection, FailuresLeaveEverythingAsItWas) {
+    // Deleted by another PC: nothing written.
+    addHeader(500, 3, QStringLiteral("전표작성중.."));
+    {
+        auto other = h.t.secondConnection();
+        other->execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 500"));
+    }
+    EXPECT_EQ(col::close(h.conn(), in(500, Mode::StandAlone, {100, 0, 0, 0})).outcome,
+              Outcome::SlipGone);
+    EXPECT_TRUE(top(500, "PANMAE_TOP_COUNT").isNull());
+
+    // The customer's update fails: the header stays as it was.
+    addHeader(501, 3, QStringLiteral("전표작성중.."));
+    h.conn().executeDdl(QStringLiteral("CREATE EXCEPTION E_NO_GO 'no'"));
+    h.conn().executeDdl(QStringLiteral("CREATE TRIGGER T_NO_GO FOR GOGAEK BEFORE UPDATE AS "
+                                       "BEGIN EXCEPTION E_NO_GO; END"));
+    EXPECT_ANY_THROW(col::close(h.conn(), in(501, Mode::StandAlone, {100, 0, 0, 0})));
+    EXPECT_EQ(top(501, "PANMAENAME").toString(), QStringLiteral("전표작성중.."));
+    EXPECT_EQ(top(501, "NMONEY").toDouble(), 0);
+}
+
+TEST_F(Collection, PrintTablesOfDepositSlipAndReceipt) {
+    addHeader(600, 3, QStringLiteral("전표작성중.."), {2024, 3, 5});
+    col::close(h.conn(), in(600, Mode::StandAlone, {100000, 0, 0, 5000}));
+    db::Dataset& heads = h.ds("kbmMemTable1");
+    db::Dataset& lines = h.ds("kbmMemTable2");
+    col::fillPrintTables(h.conn(), h.dm(), 600, col::PrintKind::DepositSlip, 105000);
+    ASSERT_EQ(heads.rowCount(), 2);
+    ASSERT_EQ(lines.rowCount(), 13);
+    heads.first();
+    EXPECT_EQ(heads.text(QStringLiteral("DATE_HANGUL")), QStringLiteral("2024 년 03 월 05 일"));
+    EXPECT_EQ(heads.text(QStringLiteral("GOGAEKNAME")), QStringLiteral("가나상사"));
+    EXPECT_EQ(heads.text(QStringLiteral("GUBUN_NAME")), QStringLiteral("수 금"));
+    EXPECT_EQ(heads.text(QStringLiteral("SURANG_HAP")), QStringLiteral("0"));
+    EXPECT_EQ(heads.number(QStringLiteral("T28N1")), -105000);
+    lines.first();
+    EXPECT_EQ(lines.text(QStringLiteral("JAEPUMNAME")), QStringLiteral("#입금증(하단 금액참조)#"));
+    lines.next();
+    EXPECT_EQ(lines.text(QStringLiteral("JAEPUMNAME")), QString());
+
+    col::fillPrintTables(h.conn(), h.dm(), 600, col::PrintKind::Receipt, 105000);
+    ASSERT_EQ(heads.rowCount(), 1);
+    ASSERT_EQ(lines.rowCount(), 14);
+    heads.first();
+    EXPECT_EQ(heads.number(QStringLiteral("PANMAEPAY")), 105000);
+    EXPECT_EQ(heads.text(QStringLiteral("DATE_HANGUL")), QString());
+    lines.first();
+    EXPECT_EQ(lines.text(QStringLiteral("JAEPUMNAME")), QStringLiteral("#물품대금#"));
+    EXPECT_EQ(lines.number(QStringLiteral("PANMAEPAY")), 105000);
+    EXPECT_EQ(col::printTemplate(col::PrintKind::DepositSlip, false),
+              QStringLiteral("Vimbo_명세21_2.fr3"));
+    EXPECT_EQ(col::printTemplate(col::PrintKind::Receipt, true),
+              QStringLiteral("R_거래영수21_1.fr3"));
+}
+
+}  // namespace
+}  // namespace vimbo::test

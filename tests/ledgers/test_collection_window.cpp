@@ -1,0 +1,264 @@
+// The collection dialog as its openers drive it: the names they preset, the
+// customer window's F5 and existing slips, the sales editor's F5, a dialog
+// closed without being shown, the closing date, and the deposit slip printed
+// through the preview's print function.
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/preview/printform.h"
+#include "core/report/output.h"
+#include "core/settings.h"
+#include "ledger_fixture.h"
+#include "ledgers/windows/panmaehangform.h"
+#include "ledgers/windows/registerledgers.h"
+#include "sales/sale_fixture.h"
+#include "sales/windows/panmaeinform.h"
+#include "hang_ui.h"
+
+namespace vimbo::test {
+namespace {
+
+namespace newslip = customers::newslip;
+using ledgers::TPanMae_Hang_Form;
+
+void press(QWidget* w, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+class CollectionWindow : public SalesDb {
+  protected:
+    void SetUp() override {
+        SalesDb::SetUp();
+        ledgers::registerLedgerWindows();
+        h.conn().execute(QStringLiteral(
+            "UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME = 'PANMAETOP'"));
+        h.conn().execute(QStringLiteral(
+            "INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1, BANK_NO, H_COUNT) "
+            "VALUES (1, '*금고(현금)', '*사무실내 현금', 1, 1)"));
+        h.conn().execute(QStringLiteral(
+            "INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1, BANK_NO, H_COUNT) "
+            "VALUES (2, '국민', '333-01', 2, 2)"));
+    }
+    void TearDown() override {
+        unregisterWindow(newslip::kCollectionWindow);
+        SalesDb::TearDown();
+    }
+    QVariant top(int key, const char* col) {
+        return h.conn().scalar(
+            QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?").arg(QLatin1String(col)),
+            {key});
+    }
+    static void type(QDoubleSpinBox* e, double v) {
+        e->setFocus();
+        e->setValue(v);
+    }
+    MessageRecorder messages;
+};
+
+TEST_F(CollectionWindow, EveryNameTheOpenersPresetIsThere) {
+    std::unique_ptr<QWidget> w(openWindow(newslip::kCollectionWindow));
+    ASSERT_TRUE(qobject_cast<TPanMae_Hang_Form*>(w.get()));
+    EXPECT_TRUE(QByteArray(w->metaObject()->className()).endsWith("TPanMae_Hang_Form"));
+    EXPECT_TRUE(w->findChild<QComboBox*>(newslip::kAccountCombo));
+    EXPECT_TRUE(w->findChild<QLineEdit*>(newslip::kAccountNumber));
+    EXPECT_FALSE(w->findChild<QLineEdit*>(newslip::kAccountNumber)->isEnabled());
+    // The default account: the first, with its number.
+    EXPECT_EQ(w->findChild<QComboBox*>(newslip::kAccountCombo)->currentText(),
+              QStringLiteral("*금고(현금)"));
+    EXPECT_EQ(w->findChild<QLineEdit*>(newslip::kAccountNumber)->text(),
+              QStringLiteral("*사무실내 현금"));
+    for (const QString& n : newslip::kPostingButtons + newslip::kCollectionLocked +
+                                newslip::kNoticeLabels +
+                                QStringList{newslip::kNoticePanel, newslip::kViewOnlyHidden})
+        EXPECT_TRUE(w->findChild<QWidget*>(n)) << n.toStdString();
+    EXPECT_TRUE(w->findChild<QDateTimeEdit*>(newslip::kCollectionDate));
+    for (int i = 1; i <= 8; ++i) {
+        QWidget* c = w->findChild<QWidget*>(QStringLiteral("CurrencyEdit%1").arg(i));
+        ASSERT_TRUE(c);
+        EXPECT_TRUE(c->setProperty("value", 12.5));
+        EXPECT_EQ(c->property("value").toDouble(), 12.5) << i;
+        EXPECT_TRUE(w->findChild<QDoubleSpinBox*>(QStringLiteral("RzNumericEdit%1").arg(i)));
+    }
+    // The payment side emptied the collection side.
+    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("CurrencyEdit1"))->property("value").toDouble(), 0);
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("RzNumericEdit1A")));
+    EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("RzNumericEdit2B")));
+    EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("RzBitBtn3"))->isHidden());
+}
+
+TEST_F(CollectionWindow, HubF5CashAndDiscountThenF12) {
+    auto* hub = openHub(1);
+    bool driven = false;
+    auto drive = std::make_unique<EachModal>([&](QWidget* w) {
+        auto* d = qobject_cast<TPanMae_Hang_Form*>(w);
+        ASSERT_TRUE(d);
+        driven = true;
+        EXPECT_EQ(d->windowTitle(), newslip::kCollectionTitle);
+        type(d->ui()->CurrencyEdit1, 100000);
+        type(d->ui()->CurrencyEdit5, 30);  // the other side empties the first
+        EXPECT_EQ(d->ui()->CurrencyEdit1->value(), 0);
+        type(d->ui()->CurrencyEdit1, 100000);
+        type(d->ui()->CurrencyEdit4, 5000);
+        EXPECT_EQ(d->ui()->RzNumericEdit1A->value(), 105000);
+        EXPECT_EQ(d->ui()->CurrencyEdit5->value(), 0);
+        press(d, Qt::Key_F12);
+    });
+    hub->RzBitBtn10Click();
+    drive.reset();
+    ASSERT_TRUE(driven);
+    const QVariant key = h.conn().scalar(
+        QStringLiteral("SELECT MAX(PANMAE_TOP_COUNT) FROM PANMAETOP WHERE GOGAEKCOUNT = 1"));
+    ASSERT_TRUE(key.isValid());
+    EXPECT_EQ(top(key.toInt(), "PANMAENAME").toString(), QStringLiteral("▒수금_현금+DC"));
+    EXPECT_EQ(top(key.toInt(), "MISUPAY").toDouble(), -105000);
+    EXPECT_EQ(top(key.toInt(), "T28N1").toDouble(), -105000);
+    EXPECT_EQ(top(key.toInt(), "BANK_NAME_S1").toString(), QStringLiteral("*금고(현금)"));
+    EXPECT_EQ(h.ds("PanTop_Query1").integer(QStringLiteral("PANMAE_TOP_COUNT")), key.toInt());
+
+    // A new one closed without amounts leaves nothing.
+    EachModal close([&](QWidget* w) { w->close(); });
+    hub->RzBitBtn10Click();
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = 1"))
+                  .toInt(),
+              1);
+}
+
+TEST_F(CollectionWindow, AnotherUsersOldCollectionOpensViewOnly) {
+    h.addSlip(300, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 1), QStringLiteral("▒수금_현금"));
+    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET NMONEY = 700, LOGIN_NAME = '남', "
+                                    "DATA_EDIT_DATE = '2024-05-01', SAEGUM_PRINT = '0' "
+                                    "WHERE PANMAE_TOP_COUNT = 300"));
+    session().administrator = false;
+    auto* hub = openHub(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 300));
+    bool viewOnly = false;
+    EachModal drive([&](QWidget* w) {
+        auto* d = qobject_cast<TPanMae_Hang_Form*>(w);
+        ASSERT_TRUE(d);
+        viewOnly = !d->ui()->RzGroupBox4->isEnabled() && d->ui()->pn_ILForm->isVisible() &&
+                   d->ui()->RzLabel11->text() == newslip::kViewOnlyTexts[0];
+        EXPECT_EQ(d->ui()->CurrencyEdit1->value(), 700);
+        d->close();
+    });
+    hub->RzBitBtn34Click();
+    EXPECT_TRUE(viewOnly);
+    EXPECT_EQ(top(300, "LOGIN_NAME").toString(), QStringLiteral("남"));  // nothing written
+}
+
+TEST_F(CollectionWindow, SalesEditorF5SettlesTheSale) {
+    h.addSlip(400, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+    h.chooseCustomer(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 400));
+    std::unique_ptr<sales::TPanMae_IN_Form> e(
+        qobject_cast<sales::TPanMae_IN_Form*>(openWindow(newslip::kSaleEditor)));
+    ASSERT_TRUE(e);
+    QString title;
+    EachModal drive([&](QWidget* w) {
+        auto* d = qobject_cast<TPanMae_Hang_Form*>(w);
+        ASSERT_TRUE(d);
+        title = d->windowTitle();
+        d->RzBitBtn8Click();  // the slip total in cash
+        press(d, Qt::Key_F12);
+    });
+    press(e->ui->RzEdit2, Qt::Key_F5);
+    EXPECT_EQ(title, QStringLiteral("판매/수금 부분"));
+    const double total = top(400, "PANMAEPAY").toDouble();
+    EXPECT_GT(total, 0);
+    EXPECT_EQ(top(400, "NMONEY").toDouble(), total);
+    EXPECT_EQ(top(400, "MISUPAY").toDouble(), 0);
+    EXPECT_EQ(top(400, "T28N1").toDouble(), 0);
+}
+
+TEST_F(CollectionWindow, ANeverShownDialogSavesOnClose) {
+    h.addSlip(500, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = 1500 WHERE PANMAE_TOP_COUNT = 500"));
+    h.chooseCustomer(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 500));
+    std::unique_ptr<QWidget> w(openWindow(newslip::kCollectionWindow));
+    auto* d = qobject_cast<TPanMae_Hang_Form*>(w.get());
+    d->setWindowTitle(QStringLiteral("판매/수금 부분"));
+    d->ui()->RzDBComboBox1->setCurrentIndex(1);
+    d->RzDBComboBox1Change();
+    d->RzBitBtn8Click();
+    d->close();
+    EXPECT_EQ(top(500, "NMONEY").toDouble(), 1500);
+    EXPECT_EQ(top(500, "BANK_NAME_S1").toString(), QStringLiteral("국민"));
+    EXPECT_EQ(top(500, "BANK_NAME_S2").toString(), QStringLiteral("333-01"));
+    EXPECT_EQ(top(500, "PANMAEDATE").toDate(), QDate(2024, 5, 10));  // the date as stored
+}
+
+TEST_F(CollectionWindow, NoDateOnOrBeforeTheClosingDate) {
+    settings::setClosingDate(QDate(2024, 5, 15));
+    h.addSlip(600, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 18), QStringLiteral("수금"));
+    h.chooseCustomer(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 600));
+    std::unique_ptr<QWidget> w(openWindow(newslip::kCollectionWindow));
+    auto* d = qobject_cast<TPanMae_Hang_Form*>(w.get());
+    EachModal drive([&](QWidget* m) {
+        EXPECT_EQ(d->ui()->RzDBDateTimeEdit1->minimumDate(), QDate(2024, 5, 16));
+        d->ui()->RzDBDateTimeEdit1->setDate(QDate(2024, 5, 1));  // refused: clamped
+        press(d->ui()->RzDBDateTimeEdit1, Qt::Key_1);           // typing refused
+        type(d->ui()->CurrencyEdit1, 10);
+        m->close();
+    });
+    d->exec();
+    EXPECT_EQ(top(600, "PANMAEDATE").toDate(), QDate(2024, 5, 16));
+}
+
+TEST_F(CollectionWindow, DepositSlipPrintsThroughThePreviewAndMarksOnlyAfterThePrint) {
+    h.addSlip(700, 1, 3, QStringLiteral("수 금"), QDate(2024, 3, 5), QStringLiteral("수금"));
+    h.chooseCustomer(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 700));
+    std::unique_ptr<QWidget> w(openWindow(newslip::kCollectionWindow));
+    auto* d = qobject_cast<TPanMae_Hang_Form*>(w.get());
+    d->setWindowTitle(newslip::kCollectionTitle);
+    d->ui()->RzCheckBox1->setChecked(false);
+    QDir().mkpath(h.t.folder() + QStringLiteral("/Report_V"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(VIMBO_SOURCE_DIR "/Report_V/Vimbo_명세21_2.fr3"),
+                            h.t.folder() + QStringLiteral("/Report_V/Vimbo_명세21_2.fr3")));
+    // Payment side only: refused, nothing saved.
+    type(d->ui()->CurrencyEdit5, 100);
+    d->RzBitBtn4Click();
+    EXPECT_TRUE(messages.messages.last().contains(QStringLiteral("입금(수금)액 없음")));
+    EXPECT_EQ(top(700, "NMONEY").toDouble(), 0);
+
+    type(d->ui()->CurrencyEdit1, 250000);
+    const QString pdf = h.t.folder() + QStringLiteral("/deposit.pdf");
+    int printed = 0;
+    preview::TMain_Print_Form::printFunction() = [&](const report::PreparedReport& r, bool,
+                                                     QWidget*) {
+        ++printed;
+        return report::exportPdf(r, pdf);
+    };
+    QString previewTitle;
+    QString beforePrint;
+    EachModal drive([&](QWidget* m) {
+        auto* p = qobject_cast<preview::TMain_Print_Form*>(m);
+        ASSERT_TRUE(p);
+        previewTitle = p->windowTitle();
+        beforePrint = top(700, "T32LOGI").toString();
+        p->RzBitBtn1Click();
+        p->close();
+    });
+    d->RzBitBtn4Click();
+    EXPECT_EQ(previewTitle, QStringLiteral("순백지 출력물 미리보기"));
+    EXPECT_NE(beforePrint, QStringLiteral("1"));
+    EXPECT_EQ(printed, 1);
+    EXPECT_TRUE(QFileInfo(pdf).size() > 0);
+    EXPECT_EQ(top(700, "T32LOGI").toString(), QStringLiteral("1"));
+    EXPECT_EQ(top(700, "NMONEY").toDouble(), 250000);
+    preview::TMain_Print_Form::printFunction() = nullptr;
+    d->close();
+}
+
+}  // namespace
+}  // namespace vimbo::test
