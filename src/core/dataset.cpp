@@ -2,6 +2,8 @@
 
 #include <firebird/Interface.h>
 
+#include <algorithm>
+
 #include <stdexcept>
 
 #include "core/codec.h"
@@ -124,6 +126,40 @@ void Dataset::setRows(std::vector<ColumnInfo> columns, std::vector<Row> rows) {
     eof_ = rows_.empty();
     emit rowsReset();
     emit stateChanged();
+    emit currentChanged();
+}
+
+void Dataset::sortLocally(const QStringList& fields) {
+    checkBrowse("sortLocally");
+    if (editing()) post();
+    std::vector<int> cols;
+    for (const QString& f : fields)
+        if (int c = fieldIndex(f); c >= 0) cols.push_back(c);
+    auto compare = [](const QVariant& a, const QVariant& b) {
+        const bool an = a.isNull() || a.toString().isEmpty(),
+                   bn = b.isNull() || b.toString().isEmpty();
+        if (an || bn) return int(bn) - int(an);
+        const auto t = a.typeId();
+        if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong ||
+            t == QMetaType::Float) {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        if (t == QMetaType::QDateTime || t == QMetaType::QDate) {
+            const auto x = a.toDateTime(), y = b.toDateTime();
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        return a.toString().compare(b.toString());
+    };
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& l, const Row& r) {
+        for (int c : cols)
+            if (int d = compare(l[size_t(c)], r[size_t(c)]); d != 0) return d < 0;
+        return false;
+    });
+    cur_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    emit rowsReset();
     emit currentChanged();
 }
 

@@ -138,6 +138,9 @@ public:
 
     // An in-memory table (no connection): its columns, all empty at open.
     void defineMemoryColumns(const QStringList& names);
+    // Orders the fetched rows in memory by the fields (ascending, empty and null
+    // first, numbers by value, stable); the first row becomes current.
+    void sortLocally(const QStringList& fields);
     // Rows loaded from outside (in-memory tables, tests).
     void setRows(std::vector<ColumnInfo> columns, std::vector<Row> rows);
 

@@ -190,6 +190,7 @@ class Engine {
     double y_ = 0, limit_ = 0, contentTop_ = 0;
     QHash<const db::Dataset*, int> rowOf_;
     QHash<const Band*, int> lineNo_;
+    QHash<const Band*, int> groupStart_;  // group header -> its data band's line when it opened
     std::vector<Acc> accs_;
     int col_ = 0;
 };
@@ -247,19 +248,25 @@ QString Engine::text(const QString& source, const QString& format, const Band* b
                 break;
             case Expr::Line: {
                 // A header or footer counts the rows of its data band.
+                // A group footer counts the rows of its group.
                 const Band* b = band;
+                const Band* groupHeader = nullptr;
                 if (b && !b->isData() && page_) {
                     QString target = b->dataBand;
                     if (b->kind == BandKind::GroupFooter)
                         for (const Band& g : page_->bands)
-                            if (g.name.compare(b->group, Qt::CaseInsensitive) == 0)
+                            if (g.name.compare(b->group, Qt::CaseInsensitive) == 0) {
                                 target = g.dataBand;
+                                groupHeader = &g;
+                            }
                     for (const Band& other : page_->bands)
                         if (!target.isEmpty() &&
                             other.name.compare(target, Qt::CaseInsensitive) == 0)
                             b = &other;
                 }
-                out += QString::number(b ? lineNo_.value(b, 0) : 0);
+                out += QString::number(
+                    (b ? lineNo_.value(b, 0) : 0) -
+                    (groupHeader && b != band ? groupStart_.value(groupHeader, 0) : 0));
                 break;
             }
             case Expr::Sum: {
@@ -524,7 +531,10 @@ void Engine::runDataBand(const Band& d) {
                 for (size_t g = groups.size(); g-- > changed;)
                     if (const Band* f = groupFooter(groups[g])) printBand(*f);
             }
-            for (size_t g = changed; g < groups.size(); ++g) printBand(*groups[g]);
+            for (size_t g = changed; g < groups.size(); ++g) {
+                groupStart_[groups[g]] = lineNo_[&d];
+                printBand(*groups[g]);
+            }
         }
         if (d.startNewPage && !firstRow) {
             endPage();

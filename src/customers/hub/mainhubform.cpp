@@ -368,8 +368,7 @@ void TMain_GoGaek_Form::buildUi() {
     RzBitBtn3 = u.RzBitBtn3;
     connect(RzBitBtn5, &QPushButton::clicked, this,
             [this] { RzBitBtn5Click(); });
-    connect(RzBitBtn37, &QPushButton::clicked, this,
-            [this] { runCommand(QStringLiteral("RzBitBtn37Click"), false); });
+    connect(RzBitBtn37, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn37Click);
     connect(RzBitBtn3, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn3Click);
 
     // Search bar.
@@ -401,7 +400,7 @@ void TMain_GoGaek_Form::buildUi() {
     connect(btTopList, &QPushButton::clicked, this, &TMain_GoGaek_Form::btTopListClick);
     connect(btSaeBuList, &QPushButton::clicked, this, &TMain_GoGaek_Form::btSaeBuListClick);
     connect(RzBitBtn44, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn44Click);
-    connect(u.RzBitBtn30, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn1Click);
+    connect(u.RzBitBtn30, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn30Click);
 
     // Customer list.
     RzSizePanel3 = u.RzSizePanel3;
@@ -476,6 +475,7 @@ void TMain_GoGaek_Form::buildUi() {
     connect(u.RzBitBtn1, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn1Click);
 
     RzEdit2 = u.RzEdit2;
+    JP_Label = u.JP_Label;
     QAction* findSlip = RzEdit2->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
                                            QLineEdit::TrailingPosition);
     connect(findSlip, &QAction::triggered, this, &TMain_GoGaek_Form::RzBitBtn45Click);
@@ -538,10 +538,11 @@ void TMain_GoGaek_Form::buildUi() {
     RzBitBtn22_1 = u.RzBitBtn22_1;
     connect(RzBitBtn22_1, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn22_1Click);
     RzBitBtn40_1 = u.RzBitBtn40_1;
-    for (QPushButton* b : {u.RzBitBtn14, RzBitBtn40_1, u.RzBitBtn42, u.RzBitBtn43, u.RzBitBtn80}) {
-        const QString name = b->objectName() + QStringLiteral("Click");
-        connect(b, &QPushButton::clicked, this, [this, name] { runCommand(name, false); });
-    }
+    connect(u.RzBitBtn14, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn14Click);
+    connect(RzBitBtn40_1, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn40_1Click);
+    connect(u.RzBitBtn42, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn42Click);
+    connect(u.RzBitBtn43, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn43Click);
+    connect(u.RzBitBtn80, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn80Click);
     RzBitBtn40_1->hide();
 
     // Parts that stay on the window and are never embedded.
@@ -633,6 +634,7 @@ void TMain_GoGaek_Form::FormCreate() {
     if (option("P_GITA_14") == QLatin1String("2")) RzBitBtn40_1->show();
     installMaintenanceCommands();
     installSlipCommands();
+    installPrintCommands();
     if (session().mode == QStringLiteral("서버 제품")) {
         pn_OnLine->show();
         pn_Parcel->show();

@@ -102,7 +102,18 @@ class TMain_GoGaek_Form : public QWidget {
     // The edit-conflict check the entry windows run before they save
     // (slipconflict.h); tells the user when the slip or line is gone.
     hub::SlipConflict bt_Top_BiGoClick();
-    void RzBitBtn45Click() { runCommand(QStringLiteral("RzBitBtn45Click"), false); }  // find slip
+    // Print menu, slip search and the other commands (printcommands.cpp).
+    void Go_PrintClick(int tag);  // items of PopupMenu1 by tag
+    void RzBitBtn45Click();       // find a slip by number (or key)
+    void RzBitBtn43Click();       // 수동매출계산발행
+    void RzBitBtn80Click();       // 수동매입계산입력
+    void RzBitBtn42Click();       // 거래일괄발행
+    void N1Click();               // 세금일괄발행 취소
+    void RzBitBtn40_1Click();     // 목록일괄삭제
+    void RzBitBtn14Click();       // 엑셀전환 of the slips
+    void RzBitBtn37Click();       // 엑셀읽기
+    void RzBitBtn30Click();       // restarts the working-date timer
+    void RzBitBtn21_1Click();     // 금액재계산
     void RzBitBtn5Click();  // 엑셀전환: the listed customers to a workbook
 
   public:
@@ -135,6 +146,7 @@ class TMain_GoGaek_Form : public QWidget {
     QPushButton *btTopList, *btSaeBuList, *RzBitBtn2, *RzBitBtn5, *RzBitBtn37, *RzBitBtn3,
         *bt_Top_BiGo;
     QCheckBox* Print_RzCheckBox1;
+    QLabel* JP_Label;  // "전표번호검색"; the main window's jump searches by key
     QToolButton* RzMenuButton1;
     QCheckBox *RzCheckBox1, *RzCheckBox2, *RzCheckBox3, *RzCheckBox4, *RzCheckBox5, *RzCheckBox6,
         *RzCheckBox7, *RzCheckBox8;
@@ -155,6 +167,9 @@ class TMain_GoGaek_Form : public QWidget {
     void buildUi();
     void installMaintenanceCommands();
     void installSlipCommands();
+    void installPrintCommands();
+    bool invoiceCustomerReady(bool checkBranch);
+    void handFilledInvoice(bool sales);
     void runCommand(const QString& name, bool guarded);
     bool runSlipKey(int key);
     void setPanelWidth(QFrame* panel, int width);

@@ -181,6 +181,37 @@ inline const QStringList kElectronicSalesDisabled = {
     QStringLiteral("btSave")};
 inline const QString kElectronicResendButton = QStringLiteral("RzBitBtn11");
 
+// ---- windows the customer window's other commands open ----
+// Each is created through openWindow(form, hub), shown modally and freed by the
+// customer window, also after an exception; nothing is written when it is not
+// registered.
+inline const QString kBulkDeleteWindow = QStringLiteral("TPanMae_Del_Form");
+inline const QString kSlipExcelWindow = QStringLiteral("TPanMae_Excel_Fm");
+inline const QString kCustomerImportWindow = QStringLiteral("TGoGaek_Excel_Load_Form");
+// Hand-filled tax invoices (the four invoice windows above), paper (JJ_YESNO
+// other than "1") and electronic.
+// Presets by object name, then their Button1Click (a QPushButton "Button1" is
+// clicked, else the slot Button1Click is invoked):
+//  paper sales: DateEdit1 (working date), Button1Click, RzBitBtn1 "인쇄 저장";
+//  paper purchase: DateEdit1, Button1Click, RzBitBtn4 "저장 하기";
+//  electronic: title "전자세금계산서 매출." (sales), kBuyerFields from the
+//  customer (purchase without FlatEdit1_7), sales enable Panel2, RzBitBtn5,
+//  RzBitBtn10 and disable RzBitBtn11; DateEdit1, then Button1Click.
+inline const QStringList kBuyerFields = {
+    QStringLiteral("FlatEdit1"), QStringLiteral("FlatEdit1_7"), QStringLiteral("FlatEdit2"),
+    QStringLiteral("FlatEdit3"), QStringLiteral("FlatEdit5"),   QStringLiteral("FlatEdit6"),
+    QStringLiteral("FlatEdit4"), QStringLiteral("FlatEdit7"),   QStringLiteral("eGo_Email"),
+    QStringLiteral("eGo_Tel"),   QStringLiteral("eGo_DamDang")};
+// Batch statements: the period pairs DateEdit1/2, DateEdit3/4,
+// RzDateTimeEdit1/2, DateEdit5/6 (first of the month, working date), the VAT
+// group kVatGroup as for the editors and the check box RzDBCheckBox1.
+inline const QString kBatchStatementWindow = QStringLiteral("TPanMae_GibGae_Form");
+inline const QStringList kBatchStatementPresets = {
+    QStringLiteral("DateEdit1"),       QStringLiteral("DateEdit2"),       QStringLiteral("DateEdit3"),
+    QStringLiteral("DateEdit4"),       QStringLiteral("RzDateTimeEdit1"), QStringLiteral("RzDateTimeEdit2"),
+    QStringLiteral("DateEdit5"),       QStringLiteral("DateEdit6"),       kVatGroup,
+    QStringLiteral("RzDBCheckBox1")};
+
 // ---- coordination ----
 // Slip_Chain_Mark, the caption of the customer window's RzBitBtn22_1.
 inline const QString kChainIdle = QStringLiteral("다시보기");
