@@ -212,6 +212,30 @@ void BM_HubF6ToSaleEditor(benchmark::State& state) {
 }
 BENCHMARK(BM_HubF6ToSaleEditor)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
+// Finding one slip by its number among all slips: the search, the customer
+// listed and its slip list loaded with the slip current.
+void BM_HubFindSlipByNumber(benchmark::State& state) {
+    app();
+    World& wd = world();
+    wd.db.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET PANMAE_TOP_JUNPU_NAME = '240101-' || PANMAE_TOP_COUNT "
+        "WHERE PANMAE_TOP_JUNPU_NAME IS NULL"));
+    const int key = wd.db.conn()
+                        .scalar(QStringLiteral("SELECT MAX(PANMAE_TOP_COUNT) FROM PANMAETOP"))
+                        .toInt();
+    settings::setLanCon1(QStringLiteral("P_GURAE_PRINT9"), QStringLiteral("1"));
+    TMain_GoGaek_Form* w = TMain_GoGaek_Form::openHub(HubMode::Slip);
+    bool found = true;
+    for (auto _ : state) {
+        w->RzEdit2->setText(QStringLiteral("240101-%1").arg(key));
+        w->RzBitBtn45Click();
+        found &= w->RzEdit2->text().isEmpty();
+    }
+    state.counters["found"] = found ? 1 : 0;
+    delete w;
+}
+BENCHMARK(BM_HubFindSlipByNumber)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -1,6 +1,7 @@
 #include "customers/customerprints.h"
 
 #include "core/dataset.h"
+#include "core/report/reportmodel.h"
 
 namespace vimbo::customers::prints {
 
@@ -89,6 +90,33 @@ void sortForPrint(db::Dataset& customers, int tag) {
     const PrintItem* item = printItem(tag);
     if (item && !item->sortKeys.isEmpty() && customers.isOpen())
         customers.sortLocally(item->sortKeys);
+}
+
+QString mailTemplateFor(int dmChoice, bool laser) {
+    static const int tags[] = {11, 12, 13, 8, 9, 10, 14, 15, 16, 17, 14, 18, 19, 31, 21};
+    if (dmChoice < 0 || dmChoice >= int(std::size(tags))) return {};
+    int tag = tags[dmChoice];
+    if ((dmChoice == 9 || dmChoice == 13) && laser) tag = 32;
+    return printItem(tag)->file;
+}
+
+bool mailUsesBusinessAddress(int dmChoice) {
+    return dmChoice == 9 || dmChoice == 11 || dmChoice == 13;
+}
+
+void adjustMailLayout(report::Report& report, double offsetX, double offsetY,
+                      bool businessAddress) {
+    for (report::PageDesign& page : report.pages) {
+        page.leftMargin = offsetX;
+        page.topMargin = offsetY;
+        if (!businessAddress) continue;
+        for (report::Band& band : page.bands)
+            for (report::ReportObject& o : band.objects) {
+                o.text.replace(QStringLiteral("\"PC_POST\""), QStringLiteral("\"POST\""));
+                o.text.replace(QStringLiteral("\"PC_ADDR1\""), QStringLiteral("\"ADDR1\""));
+                o.text.replace(QStringLiteral("\"PC_ADDR2\""), QStringLiteral("\"ADDR2\""));
+            }
+    }
 }
 
 }  // namespace vimbo::customers::prints

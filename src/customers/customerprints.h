@@ -9,6 +9,9 @@
 namespace vimbo::db {
 class Dataset;
 }
+namespace vimbo::report {
+class Report;
+}
 
 namespace vimbo::customers::prints {
 
@@ -25,5 +28,18 @@ const PrintItem* printItem(int tag);
 
 // Orders the fetched customers in memory for the item (the grid follows).
 void sortForPrint(db::Dataset& customers, int tag);
+
+// The mailing layouts (labels, envelopes, postcards, pocket list) are defined
+// once, as the templates above; the direct-mail window prints the same files.
+// Its output choice (in the order of its list, 0 "라벨 14매[보내는이]" to 14
+// "포켓전화번호") and its "레이져 프린터" box give the template's file.
+QString mailTemplateFor(int dmChoice, bool laser);
+// Whether the direct-mail window prints that choice with the business-place
+// address (the landscape envelopes and postcards).
+bool mailUsesBusinessAddress(int dmChoice);
+// Adjusts a loaded mailing template for the direct-mail window: the print
+// offsets become the left and top margins; with businessAddress the recipient
+// reads POST, ADDR1 and ADDR2 instead of the mailing address.
+void adjustMailLayout(report::Report& report, double offsetX, double offsetY, bool businessAddress);
 
 }  // namespace vimbo::customers::prints

@@ -21,7 +21,8 @@ struct Expr {
     QString text;     // literal text, or the expression as written
     QString dataSet;  // fields and sums
     QString field;
-    QString bandName;  // sums: the data band to add over
+    QString bandName;       // sums: the data band to add over
+    bool perGroup = false;  // GroupLine#: a group footer counts its own group's rows
 };
 
 bool parseFieldRef(QString s, QString* dataSet, QString* field) {
@@ -56,7 +57,10 @@ Expr parseExpr(const QString& inner) {
         e.kind = Expr::Time;
     else if (t.compare(QLatin1String("Line#"), Qt::CaseInsensitive) == 0)
         e.kind = Expr::Line;
-    else if (t.startsWith(QLatin1String("SUM("), Qt::CaseInsensitive) && t.endsWith(')')) {
+    else if (t.compare(QLatin1String("GroupLine#"), Qt::CaseInsensitive) == 0) {
+        e.kind = Expr::Line;
+        e.perGroup = true;
+    } else if (t.startsWith(QLatin1String("SUM("), Qt::CaseInsensitive) && t.endsWith(')')) {
         QString args = t.mid(4, t.size() - 5);
         // The band name, when given, follows the last comma outside the quotes.
         int quoteEnd = int(args.lastIndexOf('"'));
@@ -248,7 +252,6 @@ QString Engine::text(const QString& source, const QString& format, const Band* b
                 break;
             case Expr::Line: {
                 // A header or footer counts the rows of its data band.
-                // A group footer counts the rows of its group.
                 const Band* b = band;
                 const Band* groupHeader = nullptr;
                 if (b && !b->isData() && page_) {
@@ -266,7 +269,7 @@ QString Engine::text(const QString& source, const QString& format, const Band* b
                 }
                 out += QString::number(
                     (b ? lineNo_.value(b, 0) : 0) -
-                    (groupHeader && b != band ? groupStart_.value(groupHeader, 0) : 0));
+                    (groupHeader && e.perGroup && b != band ? groupStart_.value(groupHeader, 0) : 0));
                 break;
             }
             case Expr::Sum: {
