@@ -23,10 +23,15 @@
 #include "core/programfolder.h"
 #include "core/report/output.h"
 #include "core/report/renderer.h"
+#include "core/report/reportdata.h"
+#include "core/report/reportxml.h"
+#include "core/report/templates.h"
 #include "core/windowregistry.h"
+#include "customers/customerprints.h"
 #include "customers/directmail.h"
 #include "customers/registercustomers.h"
 #include "customers/windows/dmform.h"
+#include "support/shippedtemplates.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
 
@@ -61,6 +66,7 @@ class DirectMail : public ::testing::Test {
   protected:
     void SetUp() override {
         app();
+        test::installShippedTemplates();
         db.conn().execute("DELETE FROM GOGAEK");
         db.conn().execute(
             "UPDATE SYSUSER SET USERSANGHO = ?, USERNAME = ?, POSTNO = ?, SAUPJANGADDRE = ?, "
@@ -93,14 +99,11 @@ class DirectMail : public ::testing::Test {
         db.dm().Open_Select(&go(), "GoGaek", "*", s.where, {}, s.orderBy, 0, s.params);
     }
     report::PreparedReport prepare(int choice, bool laser = false, double x = 10, double y = 10) {
-        report::Report r = dm::buildReport(choice, laser, x, y);
-        report::ReportData data;
-        data.addDataset("Go_Query1", &go());
-        db::Dataset* sender = db.dm().dataset("SYSUSER_Query1");
-        sender->close();
-        sender->open();
-        data.addDataset("SYSUSER_Query1", sender);
-        return report::prepareReport(r, data);
+        report::Report r = report::loadReport(
+            report::templatePath(prints::mailTemplateFor(choice, laser)));
+        prints::adjustMailLayout(r, x, y, prints::mailUsesBusinessAddress(choice));
+        return report::prepareReport(
+            r, report::standardReportData(db.dm(), report::VariableScope::Preview));
     }
     test::TestDb db;
     QTemporaryDir dir;
@@ -180,34 +183,34 @@ TEST_F(DirectMail, EveryChoicePrintsItsLayout) {
     struct Case {
         int choice;
         bool laser;
-        const char* form;
+        const char* file;  // the print menu's template
         bool landscape;
         int pages;
         const char* mustRead;  // text on the PDF
         int companyTimes;      // the sender's trade name, per print
     };
     const Case cases[] = {
-        {0, false, "TGoGaek_DM_PR_Form", false, 1, "서울중구세종대로110", 3},
-        {1, false, "TGoGaek_DM_PR_Form", false, 1, "3층301호", 3},
-        {2, false, "TGoGaek_DM_PR_Form", false, 1, "김대표", 3},
-        {3, false, "TGoGaek_DM_PR_Form", false, 1, "부산해운대구1", 0},
-        {4, false, "TGoGaek_DM_PR_Form", false, 1, "우편동2", 0},
-        {5, false, "TGoGaek_DM_PR_Form", false, 1, "받는이3", 0},
-        {6, false, "TGoGaek_DM_PR2_Form", false, 3, "우편번호:10001", 3},
-        {7, false, "TGoGaek_DM_PR2_Form", false, 2, "부산해운대구2", 3},
-        {8, false, "TGoGaek_DM_PR2_Form", false, 1, "담당3귀하", 3},
-        {9, false, "TGoGaek_DM_PR9_Form", true, 3, "사업장로1", 3},
-        {9, true, "TGoGaek_DM_PR8_Form", true, 3, "우편번호:20002", 3},
-        {10, true, "TGoGaek_DM_PR2_Form", false, 3, "받는이1", 3},
-        {11, false, "TGoGaek_DM_PR3_Form", true, 3, "사업장동", 3},
-        {12, false, "TGoGaek_DM_PR2_Form", false, 3, "우편번호:04524", 3},
-        {13, false, "TGoGaek_DM_PR9_Form", true, 3, "받는이2", 3},
-        {13, true, "TGoGaek_DM_PR8_Form", true, 3, "담당2귀하", 3},
-        {14, false, "TGoGaek_DM_PR4_Form", false, 1, "받는이102-000-0001", 0},
+        {0, false, "R_DM_라벨_14_A.fr3", false, 1, "서울중구세종대로110", 3},
+        {1, false, "R_DM_라벨_16_A.fr3", false, 1, "3층301호", 3},
+        {2, false, "R_DM_라벨_21_A.fr3", false, 1, "김대표", 3},
+        {3, false, "R_DM_라벨_14.fr3", false, 1, "부산해운대구1", 0},
+        {4, false, "R_DM_라벨_16.fr3", false, 1, "우편동2", 0},
+        {5, false, "R_DM_라벨_21.fr3", false, 1, "받는이3", 0},
+        {6, false, "R_DM_봉투_대.fr3", false, 3, "우편번호:10001", 3},
+        {7, false, "R_DM_봉투_중.fr3", false, 2, "부산해운대구2", 3},
+        {8, false, "R_DM_봉투_소.fr3", false, 1, "담당3귀하", 3},
+        {9, false, "R_DM_우편엽서.fr3", true, 3, "사업장로1", 3},
+        {9, true, "V_DM_편지봉투_레이져.fr3", true, 3, "우편번호:20002", 3},
+        {10, true, "R_DM_봉투_대.fr3", false, 3, "받는이1", 3},
+        {11, false, "R_DM_일반봉투_A4_가로.fr3", true, 3, "사업장동", 3},
+        {12, false, "R_DM_일반봉투_A4_세로.fr3", false, 3, "우편번호:04524", 3},
+        {13, false, "V_DM_편지봉투_잉크젯.fr3", true, 3, "받는이2", 3},
+        {13, true, "V_DM_편지봉투_레이져.fr3", true, 3, "담당2귀하", 3},
+        {14, false, "R_DM_포켓_전화번호.fr3", false, 1, "받는이102-000-0001", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(dm::outputChoices()[c.choice].toStdString() + (c.laser ? " laser" : ""));
-        EXPECT_EQ(dm::buildReport(c.choice, c.laser, 10, 10).name, c.form);
+        EXPECT_EQ(prints::mailTemplateFor(c.choice, c.laser), u(c.file));
         const report::PreparedReport pr = prepare(c.choice, c.laser);
         ASSERT_EQ(int(pr.pages.size()), c.pages);
         EXPECT_EQ(pr.pages[0].landscape, c.landscape);
@@ -220,8 +223,8 @@ TEST_F(DirectMail, EveryChoicePrintsItsLayout) {
     }
     // The laser box changes only the postcard and the small letter envelope.
     for (int choice = 0; choice < dm::outputChoices().size(); ++choice)
-        EXPECT_EQ(dm::formOf(choice, true) != dm::formOf(choice, false),
-                  dm::followsLaserBox(choice))
+        EXPECT_EQ(prints::mailTemplateFor(choice, true) != prints::mailTemplateFor(choice, false),
+                  choice == 9 || choice == 13)
             << choice;
 }
 
@@ -286,9 +289,13 @@ TEST_F(DirectMail, WindowSearchesPrintsAndKeepsTheOffsets) {
     f->RzBitBtn4->click();
     EXPECT_EQ(messages.messages.last(), u("출력물을 먼저 선택하시기 바랍니다.... "));
     f->RzListBox1->setCurrentRow(3);
-    test::WhenModal preview([](QWidget* p) { p->close(); });
+    QString shown;
+    test::WhenModal preview([&shown](QWidget* p) {
+        shown = p->objectName();
+        p->close();
+    });
     f->RzBitBtn4->click();
-    EXPECT_TRUE(preview.fired);
+    EXPECT_EQ(shown, "TMain_Print_Form");
     f->RzEdit2->setText(u("없는이름"));
     f->RzBitBtn3->click();
     EXPECT_EQ(f->RzPanel_Result->text(), u("결과: 0 건"));

@@ -19,8 +19,6 @@
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
 #include "core/report/output.h"
-#include "core/report/reportxml.h"
-#include "core/report/templates.h"
 #include "core/windowregistry.h"
 #include "customers/customerprints.h"
 #include "customers/hub/mainhubform.h"
@@ -28,6 +26,7 @@
 #include "customers/hub/registerhub.h"
 #include "customers/registercustomers.h"
 #include "standins.h"
+#include "support/shippedtemplates.h"
 #include "support/whenmodal.h"
 #include "test_hub_fixture.h"
 
@@ -54,11 +53,7 @@ class HubCommands : public ::testing::Test {
         settings::setSysUser(QStringLiteral("SAUPJANGADDRE"),
                              QStringLiteral("서울특별시 중구 세종대로 110"));
         settings::setSysUser(QStringLiteral("SAUPJANGADDRE2"), QStringLiteral("3층"));
-        QDir().mkpath(ProgramFolder::sub("Report_V"));
-        for (const QString& f : QDir(QStringLiteral(VIMBO_SOURCE_DIR "/Report_V"))
-                                    .entryList({QStringLiteral("*.fr3")}))
-            QFile::copy(QStringLiteral(VIMBO_SOURCE_DIR "/Report_V/") + f,
-                        ProgramFolder::sub("Report_V") + f);
+        test::installShippedTemplates();
     }
     void TearDown() override {
         delete Main_GoGaek_Form;
@@ -196,32 +191,6 @@ TEST_F(HubCommands, PrintEditOpensTheDesignerAndAnEmptyListIsRefused) {
     h.ds("Go_Query1").close();
     w->Go_PrintClick(1);
     EXPECT_EQ(rec.messages, QStringList{"[ 자료없음 ] 출력하고자 하는 자료가 없습니다.."});
-}
-
-TEST_F(HubCommands, DirectMailChoicesPrintTheSameLayouts) {
-    struct Case {
-        int choice;
-        bool laser;
-        const char* file;
-    };
-    const Case cases[] = {{0, false, "R_DM_라벨_14_A.fr3"},
-                          {5, false, "R_DM_라벨_21.fr3"},
-                          {9, false, "R_DM_우편엽서.fr3"},
-                          {9, true, "V_DM_편지봉투_레이져.fr3"},
-                          {10, true, "R_DM_봉투_대.fr3"},
-                          {11, false, "R_DM_일반봉투_A4_가로.fr3"},
-                          {13, false, "V_DM_편지봉투_잉크젯.fr3"},
-                          {14, false, "R_DM_포켓_전화번호.fr3"},
-                          {15, false, ""}};
-    for (const Case& c : cases)
-        EXPECT_EQ(prints::mailTemplateFor(c.choice, c.laser), QString::fromUtf8(c.file))
-            << c.choice;
-    report::Report r = report::loadReport(report::templatePath(prints::mailTemplateFor(9, false)));
-    prints::adjustMailLayout(r, 15, 5, prints::mailUsesBusinessAddress(9));
-    EXPECT_DOUBLE_EQ(r.page().leftMargin, 15);
-    EXPECT_DOUBLE_EQ(r.page().topMargin, 5);
-    EXPECT_EQ(r.object("R_Addr1")->text, R"([고객업체."ADDR1"])");
-    EXPECT_EQ(r.object("R_Post")->text, R"([고객업체."POST"])");
 }
 
 // ---- find a slip -----------------------------------------------------------------------

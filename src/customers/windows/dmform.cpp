@@ -24,6 +24,7 @@
 #include "core/programfolder.h"
 #include "core/report/reportdata.h"
 #include "core/ui/kccxgrid.h"
+#include "customers/customerprints.h"
 #include "customers/directmail.h"
 #include "customers/pickers.h"
 
@@ -276,16 +277,17 @@ void TGoGaek_DM_Form::RzBitBtn4Click() {
                         QStringLiteral("출력물 선택요망"));
         return;
     }
-    db::Dataset* sender = DM1->dataset(QStringLiteral("SYSUSER_Query1"));
-    if (sender && !sender->isOpen()) sender->open();
-    report::Report rep = dm::buildReport(choice, RzCheckBox1->isChecked(), RzNumericEdit1->value(),
-                                         RzNumericEdit2->value());
-    report::ReportData data = report::standardReportData(*DM1, report::VariableScope::Preview);
-    data.addDataset(QStringLiteral("Go_Query1"), go);
-    if (sender) data.addDataset(QStringLiteral("SYSUSER_Query1"), sender);
+    // The print menu's mailing templates; the offsets become the margins.
+    const double offsetX = RzNumericEdit1->value(), offsetY = RzNumericEdit2->value();
+    const bool business = prints::mailUsesBusinessAddress(choice);
     preview::ShowOptions options;
     options.parent = this;
-    preview::showReport(rep, data, options);
+    options.adjust = [=](report::Report& r) {
+        prints::adjustMailLayout(r, offsetX, offsetY, business);
+    };
+    preview::showTemplate(prints::mailTemplateFor(choice, RzCheckBox1->isChecked()),
+                          report::standardReportData(*DM1, report::VariableScope::Preview),
+                          options);
 }
 
 }  // namespace vimbo::customers

@@ -277,11 +277,6 @@ void registerDataImportWindows() {
                    [](QWidget* parent, const QVariantMap&) -> QWidget* {
                        return new TGoGaek_Excel_Load_Form(parent);
                    });
-    // The customer window's "엑셀읽기".
-    customers::TMain_GoGaek_Form::commands().insert(
-        QStringLiteral("RzBitBtn37Click"), [](customers::TMain_GoGaek_Form& hub) {
-            ui::execModal(openWindow(QStringLiteral("TGoGaek_Excel_Load_Form"), &hub));
-        });
 }
 
 }  // namespace vimbo::dataimport
