@@ -68,6 +68,7 @@ const std::vector<Index>& indexes() {
         // Lookups every list and total makes on tens of thousands of rows.
         {"IDX_PANMAETOP_GOGAEK", "PANMAETOP", "GOGAEKCOUNT"},
         {"IDX_PANMAETOP_DATE", "PANMAETOP", "PANMAEDATE"},
+        {"IDX_PANMAETOP_JUNPU_NAME", "PANMAETOP", "PANMAE_TOP_JUNPU_NAME"},  // slip search
         {"IDX_PANMAE_TOP", "PANMAE", "PANMAE_TOP_COUNT"},
         {"IDX_PANMAE_JAEPUM", "PANMAE", "JAEPUMCOUNT"},
         {"IDX_PANMAE_GOGAEK", "PANMAE", "SAE_GO_COUNT"},

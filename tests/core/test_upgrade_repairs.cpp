@@ -5,6 +5,7 @@
 
 #include "core/messages.h"
 #include "core/upgrade/schemaupgrade.h"
+#include "core/upgrade/steps.h"
 #include "core/upgrade/upgraderunner.h"
 #include "support/testdb.h"
 #include "test_upgrade_olddb.h"
@@ -237,7 +238,32 @@ TEST(SignInRepairs, OwnStepLeavesAKeyColumnOfAnOlderTypeAsItIs) {
     EXPECT_EQ(type(*c, "MAX_TABLE_DB", "TABLE_NAME"), "CHAR(30) charset 0 NOT NULL");
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
                   .toInt(),
-              1);
+              up::detail::kOwnStepVersion);
+}
+
+// A database our first own step already brought up gets the slip-number index
+// at its next sign-in.
+TEST(SignInRepairs, OwnStepOfAnEarlierVersionAddsTheSlipNumberIndex) {
+    test::TestDb t;
+    QTemporaryDir dir;
+    createOldDatabase(dir.path() + "/OLD.FDB");
+    auto c = attachTo(dir.path() + "/OLD.FDB");
+    CaptionedMessages messages;
+    up::setUnfinishedSlipCleanup([](db::Connection&) {});
+    EXPECT_EQ(up::runSignInRepairStepA(*c), up::UpgradeResult::Continue);
+    for (int i = 0; i < 3 && up::runSignInUpgrade(*c) != up::UpgradeResult::Continue; ++i) {
+    }
+    const char* const hasIndex =
+        "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_PANMAETOP_JUNPU_NAME'";
+    ASSERT_EQ(c->scalar(hasIndex).toInt(), 1);
+    c->executeDdl("DROP INDEX IDX_PANMAETOP_JUNPU_NAME");
+    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 1 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+    up::setUnfinishedSlipCleanup({});
+    EXPECT_EQ(c->scalar(hasIndex).toInt(), 1);
+    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
+                  .toInt(),
+              up::detail::kOwnStepVersion);
 }
 
 // A settings row that starts at 45 columns runs stages 2 to 4 and then climbs

@@ -20,7 +20,8 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // Our own step after 241102 and after the repairs (which add columns of their
 // own), keyed on the marker row kOwnStep. Raise the version whenever what the
 // step brings is extended.
-constexpr int kOwnStepVersion = 1;
+// 2: the index on the slip number.
+constexpr int kOwnStepVersion = 2;
 void runOwnFinalStep(Runner& r);
 
 // Tables and columns the sign-in adds to a fresh database that old databases
