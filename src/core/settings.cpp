@@ -352,8 +352,8 @@ bool customerDetails() { return flag(QStringLiteral("고객상세정보"), true)
 void setCustomerDetails(bool on) { setFlag(QStringLiteral("고객상세정보"), on); }
 bool slipEditorCustomerList() { return flag(QStringLiteral("전표작성정보"), false); }
 void setSlipEditorCustomerList(bool on) { setFlag(QStringLiteral("전표작성정보"), on); }
-bool productDetails() { return flag(QStringLiteral("제품상세정보"), true); }
-void setProductDetails(bool on) { setFlag(QStringLiteral("제품상세정보"), on); }
+bool productDetailsClosed() { return flag(QStringLiteral("제품상세정보"), true); }
+void setProductDetailsClosed(bool closed) { setFlag(QStringLiteral("제품상세정보"), closed); }
 QString sealImagePath() {
     return configIni().readString(kProgramInfo, QStringLiteral("귀사직인경로"));
 }

@@ -172,8 +172,10 @@ bool customerDetails();  // [프로그램정보] 고객상세정보 (default 1)
 void setCustomerDetails(bool on);
 bool slipEditorCustomerList();  // [프로그램정보] 전표작성정보 (default 0)
 void setSlipEditorCustomerList(bool on);
-bool productDetails();  // [프로그램정보] 제품상세정보 (default 1)
-void setProductDetails(bool on);
+// [프로그램정보] 제품상세정보: "1" the product window's detail panel closed,
+// "0" opened (default "1").
+bool productDetailsClosed();
+void setProductDetailsClosed(bool closed);
 QString sealImagePath();  // [프로그램정보] 귀사직인경로
 void setSealImagePath(const QString& path);
 // [고객업체검색어정보]: customer columns the search looks in.

@@ -346,7 +346,8 @@ void TConfig_Form::loadOptions() {
     ui->RadioGroup_Start->setItemIndex(pc::startScreen());
     ui->RadioGroup_GG->setItemIndex(pc::customerDetails() ? 1 : 0);
     ui->RadioGroup_JP->setItemIndex(pc::slipEditorCustomerList() ? 1 : 0);
-    ui->RadioGroup_JD->setItemIndex(pc::productDetails() ? 1 : 0);
+    // The list position is the stored value.
+    ui->RadioGroup_JD->setItemIndex(pc::productDetailsClosed() ? 1 : 0);
     ui->ePath_Dojang->setText(pc::sealImagePath());
     const pc::CustomerSearchColumns s = pc::customerSearchColumns();
     ui->cbS_1->setChecked(true);
@@ -475,7 +476,7 @@ void TConfig_Form::saveOptions() {
     pc::setStartScreen(std::max(0, ui->RadioGroup_Start->itemIndex()));
     pc::setCustomerDetails(ui->RadioGroup_GG->itemIndex() == 1);
     pc::setSlipEditorCustomerList(ui->RadioGroup_JP->itemIndex() == 1);
-    pc::setProductDetails(ui->RadioGroup_JD->itemIndex() == 1);
+    pc::setProductDetailsClosed(ui->RadioGroup_JD->itemIndex() == 1);
     pc::setSealImagePath(ui->ePath_Dojang->text());
     if (Main_Form) Main_Form->setSealImagePath(ui->ePath_Dojang->text());
     pc::CustomerSearchColumns s;

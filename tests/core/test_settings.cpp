@@ -247,7 +247,7 @@ TEST(Settings, PerPcIniKeys) {
     EXPECT_EQ(st::pc::startScreen(), 0);
     EXPECT_TRUE(st::pc::customerDetails());
     EXPECT_FALSE(st::pc::slipEditorCustomerList());
-    EXPECT_TRUE(st::pc::productDetails());
+    EXPECT_TRUE(st::pc::productDetailsClosed());
     const st::pc::CustomerSearchColumns d = st::pc::customerSearchColumns();
     EXPECT_TRUE(d.name && d.code && d.tel && d.mobile && d.remark && d.owner && d.fax);
     EXPECT_FALSE(d.memo);
@@ -279,6 +279,14 @@ TEST(Settings, PerPcIniKeys) {
               QStringLiteral("4"));
     EXPECT_EQ(config.readString(QStringLiteral("업체"), QStringLiteral("검색중복")),
               QStringLiteral("허용"));
+    // The product window's detail panel: "1" closed, "0" opened.
+    for (const bool closed : {false, true}) {
+        st::pc::setProductDetailsClosed(closed);
+        config.reload();
+        EXPECT_EQ(config.readString(QStringLiteral("프로그램정보"), QStringLiteral("제품상세정보")),
+                  closed ? QStringLiteral("1") : QStringLiteral("0"));
+        EXPECT_EQ(st::pc::productDetailsClosed(), closed);
+    }
     EXPECT_EQ(config.readString(QStringLiteral("GuRae"), QStringLiteral("MiRi")),
               QStringLiteral("직접"));
 }

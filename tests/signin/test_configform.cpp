@@ -111,7 +111,7 @@ void writeEncodings(db::Connection& c) {
     setStartScreen(4);
     setCustomerDetails(false);
     setSlipEditorCustomerList(true);
-    setProductDetails(true);
+    setProductDetailsClosed(true);
     setSealImagePath(QStringLiteral("/tmp/도장.bmp"));
     CustomerSearchColumns s;
     s.tel = false;

@@ -517,10 +517,12 @@ void TMain_Form::N37Click() {
     showModal(QStringLiteral("TGoGaek_ADD_JR_Form"));
 }
 
+// The product window's own registration: its form fills the new row, and an
+// untouched form stores nothing.
 void TMain_Form::N21Click() {
     RzBitBtn7Click();
-    if (Sub_Screen_Name != QLatin1String("Main_JaePum_Form")) return;
-    if (db::Dataset* jae = shared("Jae_Q1"); jae && jae->isOpen()) jae->insert();
+    if (subScreen_ && Sub_Screen_Name == QLatin1String("Main_JaePum_Form"))
+        QMetaObject::invokeMethod(subScreen_, "RzBitBtn16Click");
 }
 
 void TMain_Form::N72Click() { showModal(QStringLiteral("TJaePum_BuLu_2_Form")); }

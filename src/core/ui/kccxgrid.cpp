@@ -24,9 +24,11 @@ class CellDelegate : public QStyledItemDelegate {
   protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
         QStyledItemDelegate::initStyleOption(option, index);
-        if (!grid_->getCellParams) return;
+        if (!grid_->getCellParams && !grid_->getCellText) return;
         const int row = grid_->datasetRow(index.row());
         if (row < 0) return;
+        if (grid_->getCellText) grid_->getCellText(row, grid_->fieldAt(index.column()), option->text);
+        if (!grid_->getCellParams) return;
         QColor colour = option->palette.color(QPalette::Text);
         QFont font = option->font;
         grid_->getCellParams(row, grid_->fieldAt(index.column()), colour, font);

@@ -42,6 +42,9 @@ class TkccxGrid : public QFrame {
     // Per-cell colour and font while painting: row of the dataset, field.
     std::function<void(int row, const QString& field, QColor& fontColour, QFont& font)>
         getCellParams;
+    // The text painted in a cell in place of the dataset's display text
+    // (row of the dataset, field); exports keep the display text.
+    std::function<void(int row, const QString& field, QString& text)> getCellText;
 
     // Sorts the rows already fetched, in memory; column -1 restores the
     // dataset's order.

@@ -2,6 +2,7 @@
 
 #include "core/windowregistry.h"
 #include "products/windows/productlistforms.h"
+#include "products/windows/productwindow.h"
 
 namespace vimbo::products {
 
@@ -17,6 +18,10 @@ void registerProductWindows() {
                        [create](QWidget* parent, const QVariantMap&) -> QWidget* {
                            return create(parent);
                        });
+    registerWindow(QStringLiteral("Main_JaePum_Form"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return TMain_JaePum_Form::openScreen(parent);
+                   });
 }
 
 }  // namespace vimbo::products
