@@ -294,4 +294,92 @@ bool ensureStockCustomer(db::Connection& conn, db::Transaction& tr, TDM1& dm) {
     return true;
 }
 
+int writeAdjustmentSlip(db::Connection& conn, db::Transaction& tr, TDM1& dm, const QDate& date,
+                        const std::vector<Adjustment>& items) {
+    std::vector<const Adjustment*> needed;
+    for (const Adjustment& a : items)
+        if (!sameQuantity(a.lineStock, a.target)) needed.push_back(&a);
+    if (needed.empty()) return 0;
+
+    ensureStockCustomer(conn, tr, dm);
+    const QStringList copied = [] {
+        QStringList c;
+        for (const auto& [from, to] : slipHeaderCustomerCopies()) c << from;
+        return c;
+    }();
+    const db::QueryResult customer = conn.select(
+        QStringLiteral("SELECT %1 FROM GOGAEK WHERE GOGAEKCOUNT = 0").arg(copied.join(", ")), {},
+        &tr);
+    const QVariant category = conn.scalar(
+        QStringLiteral("SELECT FIRST 1 GUBUN2_NAME FROM PANMAETOP_GUBUN2 ORDER BY GUBUN_COUNT2"),
+        {}, &tr);
+    const AuditStamp stamp = makeAuditStamp(conn, true);
+    const QDate today = QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));
+
+    const int header = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
+    NewRowValues h = newSlipHeaderDefaults(
+        today.isValid() ? today : date,
+        [&](const QString& column) {
+            const int i = int(copied.indexOf(column));
+            return customer.rows.empty() || i < 0 ? QVariant() : customer.rows[0][size_t(i)];
+        },
+        category);
+    const QString sale = JunPu_GuBun_Code::text(JunPu_GuBun_Code::Sale);
+    const QString income = JunPu_GuBun_Code::text(JunPu_GuBun_Code::Income);
+    h.emplace_back(QStringLiteral("PANMAE_TOP_COUNT"), header);
+    h.emplace_back(QStringLiteral("GOGAEKCOUNT"), 0);
+    h.emplace_back(QStringLiteral("PANMAEDATE"), date);
+    h.emplace_back(QStringLiteral("PANMAENAME"), kStockCustomer);
+    h.emplace_back(QStringLiteral("JUNPU_GUBUN"), JunPu_GuBun_Code::Sale);
+    h.emplace_back(QStringLiteral("JUNPU_GUBUN_S"), sale);
+    h.emplace_back(QStringLiteral("SUIB_JICHUL_GUBUN"), 1);
+    h.emplace_back(QStringLiteral("SUIB_JICHUL_GUBUN_S"), income);
+    h.emplace_back(QStringLiteral("TOPGITAS3"), VAT_GuBun_Code::TaxFree);
+    stampLine(h, stamp);
+    insertRow(conn, tr, QStringLiteral("PANMAETOP"), h);
+    QHash<QString, QVariant> headerValues;
+    for (const auto& [column, value] : h) headerValues.insert(column, value);
+    const auto headerValue = [&headerValues](const QString& column) {
+        return headerValues.value(column);
+    };
+
+    const int firstLine = New_Table_Keys(conn, QStringLiteral("PANMAE"), int(needed.size()));
+    int no = 0;
+    for (const Adjustment* a : needed) {
+        const db::QueryResult p = conn.select(
+            QStringLiteral("SELECT JAEPUMNAME, GUGAEK, DANWI, COLOR, JAEPUMCODE FROM JAEPUM "
+                           "WHERE JAEPUMCOUNT = ?"),
+            {a->productKey}, &tr);
+        const double change = a->target - a->lineStock;  // signed SURANG
+        const double size = std::fabs(change);
+        const bool down = change < 0;
+        NewRowValues l = newSlipLineDefaults(today.isValid() ? today : date, headerValue);
+        l.emplace_back(QStringLiteral("PANMAE_COUNT"), firstLine + no);
+        ++no;
+        l.emplace_back(QStringLiteral("PANMAE_TOP_COUNT"), header);
+        l.emplace_back(QStringLiteral("JAE_JANGSO_NO"), 1);
+        l.emplace_back(QStringLiteral("JAEPUMCOUNT"), a->productKey);
+        const char* productCols[] = {"S_JAEPUM_NAME", "S_GUGAEK", "S_DANWI", "S_COLOR",
+                                     "S_JAEPUMCODE"};
+        for (int i = 0; i < 5; ++i)
+            l.emplace_back(QLatin1String(productCols[i]),
+                           p.rows.empty() ? QVariant() : p.rows[0][size_t(i)]);
+        l.emplace_back(QStringLiteral("SAE_GUBUN"), 5);
+        l.emplace_back(QStringLiteral("SAE_GO_COUNT"), 0);
+        l.emplace_back(QStringLiteral("DANGA"), 0.0);
+        l.emplace_back(QStringLiteral("SAEBU_GIBUN_NAME"),
+                       down ? SaeBu_GiBun::Sold : SaeBu_GiBun::ReturnedIn);
+        l.emplace_back(QStringLiteral("SURANG"), change);
+        l.emplace_back(QStringLiteral("MAECHUL_GIBUN_SURANG"), down ? size : 0.0);
+        l.emplace_back(QStringLiteral("MAECHUL_BANIB_SURANG"), down ? 0.0 : size);
+        l.emplace_back(QStringLiteral("MAECHUL_MAEIB_HAP_SURANG"), size);
+        l.emplace_back(QStringLiteral("PANMAE_NO"), no);
+        l.emplace_back(QStringLiteral("PANMAEDATE"), date);
+        l.emplace_back(QStringLiteral("S_BIGO"), kStockCustomer);
+        stampLine(l, stamp);
+        insertRow(conn, tr, QStringLiteral("PANMAE"), l);
+    }
+    return header;
+}
+
 }  // namespace vimbo::products

@@ -118,4 +118,19 @@ int rewriteAllLineCopies(db::Connection& conn);
 // when absent, in the caller's transaction. True when it was inserted.
 bool ensureStockCustomer(db::Connection& conn, db::Transaction& tr, TDM1& dm);
 
+// One product of a stock-adjustment slip: its lines give `lineStock`, its
+// stock must become `target`.
+struct Adjustment {
+    int productKey = 0;
+    double lineStock = 0;
+    double target = 0;
+};
+// Writes one adjustment slip against the stock-keeping customer in the
+// caller's transaction: a header, then one line per product whose lines and
+// target differ ("매출" down, "반입" up), at price 0. No stock column and no
+// total moves. Returns the header's key, 0 when no product needed a line (no
+// header is written then).
+int writeAdjustmentSlip(db::Connection& conn, db::Transaction& tr, TDM1& dm, const QDate& date,
+                        const std::vector<Adjustment>& items);
+
 }  // namespace vimbo::products

@@ -10,6 +10,7 @@
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cmath>
 
 #include "core/appenv.h"
 #include "core/dataset.h"
@@ -269,6 +270,90 @@ TEST_F(StockTools, RelinkAfterARenameFindsNothingAndTheRewriteFollowsTheKey) {
                          {kProduct})
                   .toInt(),
               2);
+}
+
+TEST_F(StockTools, AdjustmentSlipBringsTheLinesToTheStock) {
+    const struct {
+        const char* name;
+        double lines, stock;
+        const char* kind;  // nullptr: no line
+        double surang, sold, returned;
+    } cases[] = {{"칠", 10, 7, "매출", -3, 3, 0},  {"십이", 10, 12, "반입", 2, 0, 2},
+                 {"오", 0, 5, "반입", 5, 0, 5},    {"마이너스", 0, -4, "매출", -4, 4, 0},
+                 {"같음", 10, 10, nullptr, 0, 0, 0}};
+    std::vector<Adjustment> items;
+    int key = 300;
+    for (const auto& k : cases) {
+        addProduct(c(), ++key, u(k.name), QStringLiteral("."), k.stock, {}, u("P"), u("EA"));
+        items.push_back({key, k.lines, k.stock});
+    }
+    // An upgraded database without the stock-keeping customer gets it with the slip.
+    c().execute(QStringLiteral("DELETE FROM GOGAEK WHERE GOGAEKCOUNT = 0"));
+    const QDate day(2024, 5, 31);
+    const int header = db::runInTransaction(c(), [&](db::Transaction& tr) {
+        return writeAdjustmentSlip(c(), tr, db.dm(), day, items);
+    });
+    ASSERT_GT(header, 0);
+    const db::QueryResult h = c().select(
+        QStringLiteral("SELECT GOGAEKCOUNT, PANMAENAME, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+                       "SUIB_JICHUL_GUBUN, SUIB_JICHUL_GUBUN_S, TOPGITAS3, TOP_GOGAEKNAME, PANMAEPAY, "
+                       "JAEPUM_SAEBU_CHANGGO_INT, PANMAEDATE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+        {header});
+    ASSERT_EQ(h.rows.size(), 1u);
+    QStringList head;
+    for (const QVariant& v : h.rows[0])
+        head << (v.typeId() == QMetaType::QDateTime ? v.toDate().toString(Qt::ISODate) : v.toString());
+    EXPECT_EQ(head, (QStringList{u("0"), u("<<재고관리>>"), u("5"), u("판 매"), u("1"), u("수 입"),
+                                 u("면세"), u("<<재고관리>>"), u("0"), u("1"), u("2024-05-31")}));
+    int no = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        const db::QueryResult l = c().select(
+            QStringLiteral("SELECT SAEBU_GIBUN_NAME, SURANG, MAECHUL_GIBUN_SURANG, "
+                           "MAECHUL_BANIB_SURANG, MAECHUL_MAEIB_HAP_SURANG, DANGA, PANMAEPAY, "
+                           "JAE_JANGSO_NO, S_BIGO, PANMAE_NO, S_DANWI, S_COLOR, SAE_GO_COUNT "
+                           "FROM PANMAE L WHERE PANMAE_TOP_COUNT = ? AND S_JAEPUM_NAME = ?"),
+            {header, u(k.name)});
+        if (!k.kind) {
+            EXPECT_TRUE(l.rows.empty());
+            continue;
+        }
+        ASSERT_EQ(l.rows.size(), 1u);
+        const db::Row& r = l.rows[0];
+        EXPECT_EQ(r[0].toString(), u(k.kind));
+        EXPECT_DOUBLE_EQ(r[1].toDouble(), k.surang);
+        EXPECT_DOUBLE_EQ(r[2].toDouble(), k.sold);
+        EXPECT_DOUBLE_EQ(r[3].toDouble(), k.returned);
+        EXPECT_DOUBLE_EQ(r[4].toDouble(), std::abs(k.surang));
+        EXPECT_DOUBLE_EQ(r[5].toDouble(), 0);
+        EXPECT_DOUBLE_EQ(r[6].toDouble(), 0);
+        EXPECT_EQ(r[7].toInt(), 1);
+        EXPECT_EQ(r[8].toString(), u("<<재고관리>>"));
+        EXPECT_EQ(r[9].toInt(), ++no);
+        EXPECT_EQ(r[10].toString() + r[11].toString(), u("EAP"));
+        EXPECT_EQ(r[12].toInt(), 0);
+    }
+    // No stock column moved; the lines now add up to each product's stock.
+    EXPECT_DOUBLE_EQ(stored(c(), "HEUNJAEGO", 301).toDouble(), 7);
+    EXPECT_DOUBLE_EQ(
+        transactionStock(c(), nullptr, stockMatch(u("칠"), QStringLiteral("."), {}, {}, false)).total,
+        -3);
+    EXPECT_EQ(c().scalar(QStringLiteral("SELECT COUNT(*) FROM GOGAEK WHERE GOGAEKCOUNT = 0")).toInt(), 1);
+
+    // Whole or absent: a line that cannot be stored leaves no header either.
+    const int headers = c().scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")).toInt();
+    c().execute(QStringLiteral("CREATE EXCEPTION E_ADJUST_TEST 'line refused'"));
+    c().execute(QStringLiteral(
+        "CREATE TRIGGER T_ADJUST_TEST FOR PANMAE BEFORE INSERT AS BEGIN EXCEPTION E_ADJUST_TEST; END"));
+    EXPECT_ANY_THROW(db::runInTransaction(c(), [&](db::Transaction& tr) {
+        return writeAdjustmentSlip(c(), tr, db.dm(), day, items);
+    }));
+    EXPECT_EQ(c().scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")).toInt(), headers);
+    // Nothing to adjust: no slip at all.
+    EXPECT_EQ(db::runInTransaction(c(), [&](db::Transaction& tr) {
+                  return writeAdjustmentSlip(c(), tr, db.dm(), day, {{301, 7, 7}});
+              }),
+              0);
 }
 
 // ---- two PCs on one server --------------------------------------------------------
