@@ -713,8 +713,12 @@ void TMain_JaePum_Form::N2Click() {
     ui::runGuarded([&] {
         const RecomputeResult r =
             recomputeProductStock(*DM1->pFIBDatabase1, key, Label3->text() == kTitle);
-        if (r != RecomputeResult::Declined && jae_->locate(QStringLiteral("JAEPUMCOUNT"), key))
-            jae_->refreshRow();
+        if (r == RecomputeResult::Declined || !jae_->locate(QStringLiteral("JAEPUMCOUNT"), key))
+            return;
+        jae_->refreshRow();
+        // The footer follows the new stock; the current row stays.
+        const browse::Footer t = browse::footerOfRows(*jae_);
+        showFooter(t.count, t.stock, t.value);
     });
 }
 
