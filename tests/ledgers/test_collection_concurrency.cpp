@@ -1,0 +1,120 @@
+// Two PCs record collections for one customer at the same moment: two
+// processes against one Firebird server, each closing 100 collection dialogs.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+
+#include "core/appenv.h"
+#include "core/dm1.h"
+#include "core/freshdb.h"
+#include "core/keys.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "ledgers/collection.h"
+#include "support/fbserver.h"
+#include "support/testdb.h"
+
+using namespace vimbo;
+
+namespace {
+
+constexpr int kPerPc = 100;
+constexpr int kCustomer = 1;
+
+QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+
+db::ConnectOptions serverOptions(const QString& database, const QString& password) {
+    db::ConnectOptions o;
+    o.database = database;
+    o.password = password;
+    return o;
+}
+
+// The amount PC pc collects in its n-th collection.
+double amount(int pc, int n) { return 1000.0 * (n + 1) + pc; }
+
+}  // namespace
+
+// One PC: the customer window's F5 writes the header, the dialog's close saves
+// the collection and walks the balance.
+TEST(CollectionChild, CollectAHundredTimes) {
+    const QString database = env("VIMBO_COLLECT_CHILD_DB");
+    if (database.isEmpty()) GTEST_SKIP() << "started only by CollectionConcurrency";
+    prepareFirebirdEnvironment();
+    QTemporaryDir home;
+    ProgramFolder::setPath(home.path());
+    test::MessageRecorder messages;
+    TDM1 dm;
+    DM1 = &dm;
+    dm.pFIBDatabase1->attach(serverOptions(database, env("VIMBO_COLLECT_CHILD_PASSWORD")));
+    db::Connection& c = *dm.pFIBDatabase1;
+    const int pc = env("VIMBO_COLLECT_CHILD_PC").toInt();
+    session().userName = QStringLiteral("PC%1").arg(pc);
+    for (int n = 0; n < kPerPc; ++n) {
+        const int key = New_Table_Key(c, QStringLiteral("PANMAETOP"));
+        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                 "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE) VALUES "
+                                 "(?, ?, 3, '수 금', '전표작성중..', ?)"),
+                  {key, kCustomer, QDate(2024, 5, 1 + n % 5)});
+        ledgers::collection::CloseInput in;
+        in.headerKey = key;
+        in.amounts.c = {amount(pc, n), 0, 0, 0};
+        in.account = QStringLiteral("*금고(현금)");
+        ASSERT_EQ(ledgers::collection::close(c, in).outcome, ledgers::collection::Outcome::Saved);
+    }
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
+    DM1 = nullptr;
+}
+
+TEST(CollectionConcurrency, TwoPcsLeaveTheBalancesOfAFreshWalk) {
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    const QString database = server.address("COLLECT.FDB");
+    db::Connection c(QStringLiteral("parent"), 1);
+    c.create(serverOptions(database, server.password()), 8192);
+    ensureSchema(c);
+    ensureDefaultRows(c);
+    c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, '가나')"),
+              {kCustomer});
+    c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 100 WHERE TABLE_NAME = 'PANMAETOP'"));
+
+    std::vector<std::unique_ptr<QProcess>> pcs;
+    for (int pc = 0; pc < 2; ++pc) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert("VIMBO_COLLECT_CHILD_DB", database);
+        e.insert("VIMBO_COLLECT_CHILD_PASSWORD", server.password());
+        e.insert("VIMBO_COLLECT_CHILD_PC", QString::number(pc));
+        p->setProcessEnvironment(e);
+        p->setProcessChannelMode(QProcess::MergedChannels);
+        p->start(QStringLiteral("/proc/self/exe"),
+                 {QStringLiteral("--gtest_filter=CollectionChild.CollectAHundredTimes")});
+        ASSERT_TRUE(p->waitForStarted(30000));
+        pcs.push_back(std::move(p));
+    }
+    for (auto& p : pcs) {
+        ASSERT_TRUE(p->waitForFinished(600000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    }
+
+    // Every slip carries what a walk from the first slip gives now.
+    const db::QueryResult slips = c.select(QStringLiteral(
+        "SELECT PANMAE_TOP_COUNT, MISUPAY, TOPGITAN3, T28N1 FROM PANMAETOP WHERE GOGAEKCOUNT = 1 "
+        "ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"));
+    ASSERT_EQ(slips.rows.size(), size_t(2 * kPerPc));
+    double b = 0, sum = 0;
+    for (const db::Row& r : slips.rows) {
+        EXPECT_EQ(r[2].toDouble(), b) << r[0].toInt();
+        b += r[1].toDouble();
+        EXPECT_EQ(r[3].toDouble(), b) << r[0].toInt();
+    }
+    for (int pc = 0; pc < 2; ++pc)
+        for (int n = 0; n < kPerPc; ++n) sum += amount(pc, n);
+    EXPECT_EQ(b, -sum);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
+                  .toDouble(),
+              -sum);
+    c.detach();
+}
