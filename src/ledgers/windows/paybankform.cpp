@@ -174,6 +174,7 @@ TPay_Bank_Form::TPay_Bank_Form(QWidget* parent) : QDialog(parent) {
     grid->addWidget(RzLabel1, 8, 0, 1, 2);
     grid->addWidget(RzLabel2, 9, 0, 1, 2);
     grid->setColumnStretch(0, 1);
+    grid->setRowStretch(7, 1);
     resize(620, 420);
 
     connect(RzBitBtn1, &QPushButton::clicked, this, &TPay_Bank_Form::RzBitBtn1Click);

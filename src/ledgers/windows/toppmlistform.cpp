@@ -193,6 +193,9 @@ void TTop_PM_List_fm::placeFrozen(ui::TkccxGrid* grid, QTableView* frozen) {
             width += main->columnWidth(c);
         }
     }
+    frozen->setFont(main->font());
+    frozen->verticalHeader()->setMinimumSectionSize(main->verticalHeader()->minimumSectionSize());
+    frozen->verticalHeader()->setDefaultSectionSize(main->verticalHeader()->defaultSectionSize());
     frozen->horizontalHeader()->setFixedHeight(main->horizontalHeader()->height());
     frozen->setGeometry(main->verticalHeader()->width() + main->frameWidth(), main->frameWidth(),
                         width, main->viewport()->height() + main->horizontalHeader()->height());
