@@ -1,6 +1,8 @@
 // The balance list: the walk from the closing point, its edge cases and the
 // customer window's two commands over a real database.
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QTableView>
 
 #include "customers/hub/mainhubform.h"
@@ -144,7 +146,15 @@ TEST_F(BalanceListWindow, TheHubCommandsOpenTheListAndSetTheClosingPoint) {
                                     "TOP_PANMAE_PAY = 1000 * PANMAE_TOP_COUNT"));
     h.chooseCustomer(1);
     ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 10));
-    customers::TMain_GoGaek_Form::commands().value(ledgers::kClosingPointCommand)(*hub);
+    auto* menu = hub->findChild<QMenu*>(QStringLiteral("PopupMenu_SaeGum"));
+    ASSERT_TRUE(menu);
+    auto* list = menu->findChild<QAction*>(QStringLiteral("N_TopPM_List"));
+    auto* point = menu->findChild<QAction*>(QStringLiteral("N_Top_MaGam"));
+    ASSERT_TRUE(list && point);
+    EXPECT_EQ(list->text(), QStringLiteral("판매-누적잔액"));
+    EXPECT_EQ(point->text(), QStringLiteral("전표-마감시점"));
+    EXPECT_TRUE(list->isEnabled() && point->isEnabled());
+    point->trigger();
     EXPECT_EQ(messages.messages.last(), QStringLiteral("본 전표부터 마감 시점으로 설정했습니다."));
     EXPECT_EQ(h.ds("PanTop_Query1").integer(QStringLiteral("PANMAE_TOP_COUNT")), 10);
     const QString stamps = h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"))
@@ -164,7 +174,7 @@ TEST_F(BalanceListWindow, TheHubCommandsOpenTheListAndSetTheClosingPoint) {
         QKeyEvent e(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
         QApplication::sendEvent(l, &e);
     });
-    customers::TMain_GoGaek_Form::commands().value(ledgers::kBalanceListCommand)(*hub);
+    list->trigger();
     EXPECT_EQ(title, QStringLiteral("판매전표-누적잔액"));
     EXPECT_EQ(rows, 1);  // only the slip after the closing point
     EXPECT_EQ(footer.toDouble(), 11000);

@@ -99,6 +99,19 @@ void TMain_GoGaek_Form::installPrintCommands() {
     QAction* n1 = slipMenu->addAction(QStringLiteral("세금일괄발행 취소"));
     n1->setObjectName(QStringLiteral("N1"));
     connect(n1, &QAction::triggered, this, &TMain_GoGaek_Form::N1Click);
+    // The ledger windows' commands by their registered names; greyed out
+    // until their subsystem registers them.
+    const char* const ledgerItems[][2] = {{"N_TopPM_List", "판매-누적잔액"},
+                                          {"N_Top_MaGam", "전표-마감시점"}};
+    for (const auto& item : ledgerItems) {
+        QAction* a = slipMenu->addAction(QString::fromUtf8(item[1]));
+        a->setObjectName(QString::fromLatin1(item[0]));
+        const QString command = a->objectName() + QStringLiteral("Click");
+        const bool there = commands().contains(command);
+        a->setEnabled(there);
+        a->setToolTip(there ? QString() : TMain_Form::kNotAvailable);
+        connect(a, &QAction::triggered, this, [this, command] { runCommand(command, true); });
+    }
     QTableView* view = TOP_dbgd_1->view();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, [slipMenu, view](const QPoint& p) {
