@@ -12,6 +12,7 @@
 
 #include "core/dataset.h"
 #include "core/dm1.h"
+#include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -22,6 +23,7 @@
 #include "customers/customerrecord.h"
 #include "core/ui/captions.h"
 #include "customers/formkit.h"
+#include "customers/hub/newslipcontract.h"
 #include "ui_gogaekform2.h"
 
 namespace vimbo::customers {
@@ -204,6 +206,11 @@ TGoGaek_Form_2::TGoGaek_Form_2(QWidget* parent) : QDialog(parent), ui(new Ui::Go
     installHoverEmphasis(ui->RzBitBtn5, false);
     installHoverEmphasis(ui->Save_Append_RzBitBtn1, true);
     installHoverEmphasis(ui->Save_Close_RzBitBtn1, true);
+    // "저장후 판매전표 작성하기" waits for the sales editor.
+    if (!windowRegistered(newslip::kSaleEditor)) {
+        ui->Save_Close_RzBitBtn1->setEnabled(false);
+        ui->Save_Close_RzBitBtn1->setToolTip(TMain_Form::kNotAvailable);
+    }
 
     ui::applyUserCaptions(this);
     for (QLabel* l : findChildren<QLabel*>())

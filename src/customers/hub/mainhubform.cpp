@@ -304,6 +304,8 @@ TMain_GoGaek_Form::TMain_GoGaek_Form(HubMode mode, QWidget* parent)
     connect(top_, &db::Dataset::currentChanged, this, &TMain_GoGaek_Form::slipRowChanged);
     connect(go_, &db::Dataset::currentChanged, this, &TMain_GoGaek_Form::customerRowChanged);
     connect(go_, &db::Dataset::rowUpdated, this, &TMain_GoGaek_Form::refreshCustomerLabels);
+    // A discarded new customer (F9 in the edit window) leaves the current row showing.
+    connect(go_, &db::Dataset::stateChanged, this, &TMain_GoGaek_Form::refreshCustomerLabels);
 
     CustomerHub& hub = customerHub();
     hub.customerModeOnly = [this] { return !slipMode(); };
@@ -395,8 +397,7 @@ void TMain_GoGaek_Form::buildUi() {
     connect(u.RzBitBtn17, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn17Click);
     connect(u.RzBitBtn47, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn47Click);
     connect(u.RzBitBtn8, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn8Click);
-    connect(RzBitBtn2, &QPushButton::clicked, this,
-            [this] { runCommand(QStringLiteral("RzBitBtn2Click"), false); });
+    connect(RzBitBtn2, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn2Click);
     connect(btTopList, &QPushButton::clicked, this, &TMain_GoGaek_Form::btTopListClick);
     connect(btSaeBuList, &QPushButton::clicked, this, &TMain_GoGaek_Form::btSaeBuListClick);
     connect(RzBitBtn44, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn44Click);
@@ -469,8 +470,7 @@ void TMain_GoGaek_Form::buildUi() {
     DBGridEh1->setDataSource(DM1->dataset(QStringLiteral("Temp_Message_Query1")));
     connect(DBGridEh1, &ui::TkccxGrid::doubleClicked, this, &TMain_GoGaek_Form::DBGridEh1DblClick);
     connect(RzPageControl2, &QTabWidget::currentChanged, this, &TMain_GoGaek_Form::RzBitBtn1Click);
-    connect(u.RzBitBtn33, &QPushButton::clicked, this,
-            [this] { runCommand(QStringLiteral("RzBitBtn33Click"), false); });
+    connect(u.RzBitBtn33, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn33Click);
     connect(u.RzBitBtn28, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn28Click);
     connect(u.RzBitBtn1, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn1Click);
 
@@ -711,8 +711,10 @@ TMain_GoGaek_Form* TMain_GoGaek_Form::openHub(HubMode mode, QWidget* parent) {
         w->setComboIndex(w->List_RzComboBox1,
                          listSetting >= 1 && listSetting <= 4 ? listSetting - 1 : 0);
         w->Go_RzEdit1->clear();
-        const int height = configIni().readInteger(QStringLiteral("Main_Form_TOP"),
-                                                   QStringLiteral("TOP_Height"), 135);
+        int height = configIni().readInteger(QStringLiteral("Main_Form_TOP"),
+                                             QStringLiteral("TOP_Height"), kLinePanelHeight);
+        // Too low to show a line (as customer mode once stored it): the default.
+        if (height < kMinLinePanelHeight) height = kLinePanelHeight;
         if (auto* split = qobject_cast<QSplitter*>(w->RzSizePanel2->parentWidget())) {
             const int total = std::max(split->height(), height + 200);
             split->setSizes({total - height, height});
@@ -964,6 +966,15 @@ void TMain_GoGaek_Form::btSaeBuListClick() {
 
 void TMain_GoGaek_Form::RzBitBtn1Click() { payment::reloadMessageList(*DM1); }
 
+void TMain_GoGaek_Form::RzBitBtn2Click() {
+    if (Main_Form) Main_Form->bt_TimeClick();
+    ui::execModal(openWindow(QStringLiteral("TGo_Search_Form"), this));
+}
+
+void TMain_GoGaek_Form::RzBitBtn33Click() {
+    ui::execModal(openWindow(QStringLiteral("TMessage_Form"), this));
+}
+
 void TMain_GoGaek_Form::RzBitBtn16Click() {
     if (Main_Form) Main_Form->bt_TimeClick();
     newCustomer(this);
@@ -1018,6 +1029,13 @@ bool TMain_GoGaek_Form::forwardMainKey(int key, int modifiers) {
 
 // The slip keys the window's own key handling and the main window's forwarding share.
 bool TMain_GoGaek_Form::runSlipKey(int key) {
+    static const QHash<int, const char*> buttons{{Qt::Key_F6, "RzBitBtn38"},
+                                                 {Qt::Key_F7, "RzBitBtn18"},
+                                                 {Qt::Key_F5, "RzBitBtn10"},
+                                                 {Qt::Key_F8, "RzBitBtn29"},
+                                                 {Qt::Key_F10, "RzBitBtn28"}};
+    // The key of a command that is not there yet is taken and does nothing.
+    if (buttons.contains(key) && !commandAvailable(buttons.value(key))) return true;
     switch (key) {
         case Qt::Key_F6:
             RzBitBtn38Click();
@@ -1040,6 +1058,15 @@ bool TMain_GoGaek_Form::runSlipKey(int key) {
 }
 
 bool TMain_GoGaek_Form::eventFilter(QObject* watched, QEvent* event) {
+    // The line edit would keep Ctrl+B (cursor back) from the main menu's
+    // password command; the search box leaves it to the menu.
+    if (watched == Go_RzEdit1 && event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_B && key->modifiers() == Qt::ControlModifier) {
+            event->ignore();
+            return true;
+        }
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == Go_RzEdit1 && key->key() == Qt::Key_Down &&
@@ -1071,8 +1098,9 @@ void TMain_GoGaek_Form::refreshCustomerLabels() {
         const QString text = has && go_->hasField(field) ? go_->displayText(field) : QString();
         if (l) {
             l->setText(text);
-        } else if (auto* memo = findChild<QPlainTextEdit*>(QStringLiteral("DB_G1_MEMOTOP"))) {
-            memo->setPlainText(text);
+        } else {
+            // The panel lives in the main window while embedded: reach it directly.
+            ui_->DB_G1_MEMOTOP->setPlainText(text);
         }
     }
     if (RzDBMemo1) RzDBMemo1->setPlainText(has ? go_->text(QStringLiteral("MEMOTOP")) : QString());
@@ -1142,8 +1170,10 @@ void TMain_GoGaek_Form::RzBitBtn3Click() {
 bool TMain_GoGaek_Form::FormCloseQuery() {
     ui::releaseSubScreen(this);
     Sub_Screen_Name.clear();
-    configIni().writeInteger(QStringLiteral("Main_Form_TOP"), QStringLiteral("TOP_Height"),
-                             RzSizePanel2->height());
+    // Only slip mode shows the line panel; customer mode's hidden one has no height to keep.
+    if (slipMode())
+        configIni().writeInteger(QStringLiteral("Main_Form_TOP"), QStringLiteral("TOP_Height"),
+                                 RzSizePanel2->height());
     return true;
 }
 

@@ -71,6 +71,8 @@ class TMain_GoGaek_Form : public QWidget {
     void btTopListClick();
     void btSaeBuListClick();
     void RzBitBtn1Click();  // message list
+    void RzBitBtn2Click();   // 조건검색: the multi-criteria search
+    void RzBitBtn33Click();  // 목록: the reminder list
     void RzBitBtn3Click();  // close
     void Caption_List_Button1Click();
     void Go_RzEdit1Change();
@@ -156,6 +158,9 @@ class TMain_GoGaek_Form : public QWidget {
 
     // Collapsed width of the size panels.
     static constexpr int kCollapsed = 8;
+    // Height of the line panel in slip mode, and the least that shows a line.
+    static constexpr int kLinePanelHeight = 135;
+    static constexpr int kMinLinePanelHeight = 100;
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -170,6 +175,11 @@ class TMain_GoGaek_Form : public QWidget {
     void installPrintCommands();
     bool invoiceCustomerReady(bool checkBranch);
     void handFilledInvoice(bool sales);
+    // The one rule for commands whose window or handler a later part of the
+    // program brings: until it is registered the control is disabled with the
+    // "not available" tooltip, and its key does nothing.
+    void disableUnbuiltCommands();
+    bool commandAvailable(const char* control) const;
     void runCommand(const QString& name, bool guarded);
     bool runSlipKey(int key);
     void setPanelWidth(QFrame* panel, int width);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <vector>
 
 #include "core/dm1.h"
 #include "core/error.h"
@@ -14,10 +15,12 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/session.h"
+#include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/retidy.h"
+#include "ui_mainhubform.h"
 
 namespace vimbo::customers {
 
@@ -26,52 +29,70 @@ namespace {
 const QString kOnlineImport = QStringLiteral("TON_Line_Excel_Load_Form");
 const QString kTradedSearch = QStringLiteral("TGo_GR_SH_Form");
 
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
+}  // namespace
+
+void TMain_GoGaek_Form::installMaintenanceCommands() {
+    connect(ui_->bt_Online, &QPushButton::clicked, this, &TMain_GoGaek_Form::bt_OnlineClick);
+    // An administrator's tool beside the online-order button.
+    connect(ui_->bt_GR_SH, &QPushButton::clicked, this, &TMain_GoGaek_Form::bt_GR_SHClick);
+    ui_->bt_GR_SH->setVisible(session().administrator);
+    disableUnbuiltCommands();
 }
 
-// Shows a window of the registry modally and frees it.
-void runModal(QWidget* w) {
-    if (!w) return;
-    w->setAttribute(Qt::WA_DeleteOnClose, false);
-    if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-    delete w;
-}
+namespace {
 
-// A control whose window is not built yet stays disabled and says so.
-void requireWindow(QWidget* control, const QString& form) {
-    if (!control || windowRegistered(form)) return;
-    control->setEnabled(false);
-    control->setToolTip(TMain_Form::kNotAvailable);
+// A command control and what brings it: a handler name in commands() or a
+// registered window (either is enough).
+struct CommandControl {
+    const char* control;
+    const char* handler;
+    QString form;
+};
+
+const std::vector<CommandControl>& commandControls() {
+    static const std::vector<CommandControl> all = {
+        {"RzBitBtn38", nullptr, newslip::kSaleEditor},
+        {"RzBitBtn18", nullptr, newslip::kPurchaseEditor},
+        {"RzBitBtn29", nullptr, newslip::kQuotationEditor},
+        {"RzBitBtn10", nullptr, newslip::kCollectionWindow},
+        {"RzBitBtn28", nullptr, newslip::kMemoWindow},
+        {"RzEdit2", "RzBitBtn45Click", {}},
+        {"RzBitBtn2", nullptr, QStringLiteral("TGo_Search_Form")},
+        {"RzBitBtn33", nullptr, QStringLiteral("TMessage_Form")},
+        {"RzBitBtn37", "RzBitBtn37Click", {}},
+        {"RzBitBtn14", "RzBitBtn14Click", {}},
+        {"RzBitBtn40_1", "RzBitBtn40_1Click", {}},
+        {"RzBitBtn42", "RzBitBtn42Click", {}},
+        {"RzBitBtn43", "RzBitBtn43Click", {}},
+        {"RzBitBtn80", "RzBitBtn80Click", {}},
+        {"btTopList", nullptr, QStringLiteral("TPanMae_TopList_Form")},
+        {"btSaeBuList", nullptr, QStringLiteral("TPanMae_SaeBuList_Form")},
+        {"bt_Parcel", nullptr, QStringLiteral("TPanMae_Parcel")},
+        {"RzMenuButton1", "PopupMenu1", {}},  // the print menu
+        {"bt_Online", nullptr, kOnlineImport},
+        {"bt_GR_SH", nullptr, kTradedSearch},
+    };
+    return all;
 }
 
 }  // namespace
 
-void TMain_GoGaek_Form::installMaintenanceCommands() {
-    if (auto* online = findChild<QPushButton*>(QStringLiteral("bt_Online"))) {
-        connect(online, &QPushButton::clicked, this, &TMain_GoGaek_Form::bt_OnlineClick);
-        requireWindow(online, kOnlineImport);
-    }
-    // An administrator's tool beside the online-order button.
-    auto* search = new QPushButton(QStringLiteral("거래조건검색"), pn_OnLine->parentWidget());
-    search->setObjectName(QStringLiteral("bt_GR_SH"));
-    search->setFocusPolicy(Qt::TabFocus);
-    if (auto* box = qobject_cast<QBoxLayout*>(pn_OnLine->parentWidget()->layout()))
-        box->insertWidget(box->indexOf(pn_OnLine), search);
-    connect(search, &QPushButton::clicked, this, &TMain_GoGaek_Form::bt_GR_SHClick);
-    search->setVisible(session().administrator);
-    requireWindow(search, kTradedSearch);
+bool TMain_GoGaek_Form::commandAvailable(const char* control) const {
+    for (const CommandControl& c : commandControls())
+        if (qstrcmp(c.control, control) == 0)
+            return (c.handler && commands().contains(QString::fromLatin1(c.handler))) ||
+                   (!c.form.isEmpty() && windowRegistered(c.form));
+    return true;
+}
 
-    // The new-slip commands wait for their windows.
-    const std::pair<const char*, const QString&> slipButtons[] = {
-        {"RzBitBtn38", newslip::kSaleEditor},
-        {"RzBitBtn18", newslip::kPurchaseEditor},
-        {"RzBitBtn29", newslip::kQuotationEditor},
-        {"RzBitBtn10", newslip::kCollectionWindow},
-        {"RzBitBtn28", newslip::kMemoWindow}};
-    for (const auto& [name, form] : slipButtons)
-        requireWindow(findChild<QPushButton*>(QString::fromLatin1(name)), form);
+void TMain_GoGaek_Form::disableUnbuiltCommands() {
+    for (const CommandControl& c : commandControls()) {
+        if (commandAvailable(c.control)) continue;
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(c.control))) {
+            w->setEnabled(false);
+            w->setToolTip(TMain_Form::kNotAvailable);
+        }
+    }
 }
 
 void TMain_GoGaek_Form::bt_OnlineClick() {
@@ -80,18 +101,18 @@ void TMain_GoGaek_Form::bt_OnlineClick() {
         if (!w) return;
         if (auto* label = w->findChild<QLabel*>(QStringLiteral("Label_A")))
             label->setText(QStringLiteral("쇼핑몰-선택"));
-        runModal(w);
-    } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::execModal(w);
+    } catch (...) {
+        ui::showCurrentError();
     }
 }
 
 void TMain_GoGaek_Form::bt_GR_SHClick() {
     if (Main_Form) Main_Form->bt_TimeClick();
     try {
-        runModal(openWindow(kTradedSearch, this));
-    } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::execModal(openWindow(kTradedSearch, this));
+    } catch (...) {
+        ui::showCurrentError();
     }
 }
 
@@ -113,10 +134,10 @@ void TMain_GoGaek_Form::Button10Click() {
         if (!r.ran) return;
         RzBitBtn8Click();
         ui::showMessage(retidy::kDoneMessage);
-    } catch (const std::exception& e) {
+    } catch (...) {
         wait.reset();
         RzBitBtn8Click();
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showCurrentError();
     }
 }
 
