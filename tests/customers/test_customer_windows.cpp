@@ -19,6 +19,7 @@
 
 #include "core/codec.h"
 #include "core/inifile.h"
+#include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/settings.h"
@@ -576,13 +577,32 @@ TEST_F(Windows, SaveAndWriteASaleOnlyOutsideCustomerMode) {
     newCustomer(nullptr);
     EXPECT_EQ(sales, 0);
     customerMode = false;
+    // Without the sales editor the command waits for it, in slip mode too.
+    unregisterWindow(QStringLiteral("TPanMae_IN_Form"));
+    WhenModal noEditor([&](QWidget* w) {
+        auto* b = child<QPushButton>(w, "Save_Close_RzBitBtn1");
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->toolTip(), TMain_Form::kNotAvailable);
+        type(child<QLineEdit>(w, "RzDBEdit1"), u("편집기없음상사"));
+        key(w, Qt::Key_F5);
+        EXPECT_TRUE(w->isVisible());
+        key(w, Qt::Key_F12);
+    });
+    newCustomer(nullptr);
+    EXPECT_EQ(sales, 0);
+    registerWindow(QStringLiteral("TPanMae_IN_Form"),
+                   [](QWidget*, const QVariantMap&) -> QWidget* { return nullptr; });
     WhenModal inSlipMode([&](QWidget* w) {
+        EXPECT_TRUE(child<QPushButton>(w, "Save_Close_RzBitBtn1")->isEnabled());
         type(child<QLineEdit>(w, "RzDBEdit1"), u("전표모드상사"));
         key(w, Qt::Key_F5);
     });
     newCustomer(nullptr);
+    unregisterWindow(QStringLiteral("TPanMae_IN_Form"));
     EXPECT_EQ(sales, 1);
-    EXPECT_EQ(count("GOGAEKNAME IN (?, ?)", {u("고객모드상사"), u("전표모드상사")}), 2);
+    EXPECT_EQ(count("GOGAEKNAME IN (?, ?, ?)",
+                    {u("고객모드상사"), u("편집기없음상사"), u("전표모드상사")}),
+              3);
     EXPECT_EQ(go->text("GOGAEKNAME"), u("전표모드상사"));
 }
 

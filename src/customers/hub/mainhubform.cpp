@@ -639,6 +639,8 @@ void TMain_GoGaek_Form::FormCreate() {
         pn_OnLine->show();
         pn_Parcel->show();
     }
+    // Last: after every command is installed.
+    disableUnbuiltCommands();
 }
 
 void TMain_GoGaek_Form::Caption_List_Button1Click() {

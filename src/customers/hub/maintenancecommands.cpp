@@ -4,8 +4,10 @@
 #include <QBoxLayout>
 #include <QDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <algorithm>
 #include <vector>
 
 #include "core/dm1.h"
@@ -36,41 +38,39 @@ void TMain_GoGaek_Form::installMaintenanceCommands() {
     // An administrator's tool beside the online-order button.
     connect(ui_->bt_GR_SH, &QPushButton::clicked, this, &TMain_GoGaek_Form::bt_GR_SHClick);
     ui_->bt_GR_SH->setVisible(session().administrator);
-    disableUnbuiltCommands();
 }
 
 namespace {
 
-// A command control and what brings it: a handler name in commands() or a
-// registered window (either is enough).
+// A command control and what brings it: a handler name in commands() or one
+// of its windows registered (any is enough).
 struct CommandControl {
     const char* control;
     const char* handler;
-    QString form;
+    QStringList forms;
 };
 
 const std::vector<CommandControl>& commandControls() {
     static const std::vector<CommandControl> all = {
-        {"RzBitBtn38", nullptr, newslip::kSaleEditor},
-        {"RzBitBtn18", nullptr, newslip::kPurchaseEditor},
-        {"RzBitBtn29", nullptr, newslip::kQuotationEditor},
-        {"RzBitBtn10", nullptr, newslip::kCollectionWindow},
-        {"RzBitBtn28", nullptr, newslip::kMemoWindow},
+        {"RzBitBtn38", nullptr, {newslip::kSaleEditor}},
+        {"RzBitBtn18", nullptr, {newslip::kPurchaseEditor}},
+        {"RzBitBtn29", nullptr, {newslip::kQuotationEditor}},
+        {"RzBitBtn10", nullptr, {newslip::kCollectionWindow}},
+        {"RzBitBtn28", nullptr, {newslip::kMemoWindow}},
         {"RzEdit2", "RzBitBtn45Click", {}},
-        {"RzBitBtn2", nullptr, QStringLiteral("TGo_Search_Form")},
-        {"RzBitBtn33", nullptr, QStringLiteral("TMessage_Form")},
+        {"RzBitBtn2", nullptr, {QStringLiteral("TGo_Search_Form")}},
+        {"RzBitBtn33", nullptr, {QStringLiteral("TMessage_Form")}},
         {"RzBitBtn37", "RzBitBtn37Click", {}},
         {"RzBitBtn14", "RzBitBtn14Click", {}},
         {"RzBitBtn40_1", "RzBitBtn40_1Click", {}},
         {"RzBitBtn42", "RzBitBtn42Click", {}},
         {"RzBitBtn43", "RzBitBtn43Click", {}},
         {"RzBitBtn80", "RzBitBtn80Click", {}},
-        {"btTopList", nullptr, QStringLiteral("TPanMae_TopList_Form")},
-        {"btSaeBuList", nullptr, QStringLiteral("TPanMae_SaeBuList_Form")},
-        {"bt_Parcel", nullptr, QStringLiteral("TPanMae_Parcel")},
-        {"RzMenuButton1", "PopupMenu1", {}},  // the print menu
-        {"bt_Online", nullptr, kOnlineImport},
-        {"bt_GR_SH", nullptr, kTradedSearch},
+        {"btTopList", nullptr, {QStringLiteral("TPanMae_TopList_Form")}},
+        {"btSaeBuList", nullptr, {QStringLiteral("TPanMae_SaeBuList_Form")}},
+        {"bt_Parcel", nullptr, {QStringLiteral("TPanMae_Parcel")}},
+        {"bt_Online", nullptr, {kOnlineImport}},
+        {"bt_GR_SH", nullptr, {kTradedSearch}},
     };
     return all;
 }
@@ -81,18 +81,21 @@ bool TMain_GoGaek_Form::commandAvailable(const char* control) const {
     for (const CommandControl& c : commandControls())
         if (qstrcmp(c.control, control) == 0)
             return (c.handler && commands().contains(QString::fromLatin1(c.handler))) ||
-                   (!c.form.isEmpty() && windowRegistered(c.form));
+                   std::any_of(c.forms.begin(), c.forms.end(), windowRegistered);
     return true;
 }
 
 void TMain_GoGaek_Form::disableUnbuiltCommands() {
+    auto notYet = [](QWidget* w) {
+        w->setEnabled(false);
+        w->setToolTip(TMain_Form::kNotAvailable);
+    };
     for (const CommandControl& c : commandControls()) {
         if (commandAvailable(c.control)) continue;
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(c.control))) {
-            w->setEnabled(false);
-            w->setToolTip(TMain_Form::kNotAvailable);
-        }
+        if (auto* w = findChild<QWidget*>(QString::fromLatin1(c.control))) notYet(w);
     }
+    // The print menu waits for its items.
+    if (RzMenuButton1->menu()->isEmpty()) notYet(RzMenuButton1);
 }
 
 void TMain_GoGaek_Form::bt_OnlineClick() {
