@@ -61,13 +61,12 @@ const QList<Command>& hubCommands() {
         {"bt_Parcel", QStringLiteral("TPanMae_Parcel"), nullptr, 0},
         {"bt_Online", QStringLiteral("TON_Line_Excel_Load_Form"), nullptr, 0},
         {"bt_GR_SH", QStringLiteral("TGo_GR_SH_Form"), nullptr, 0},
-        {"RzEdit2", {}, "RzBitBtn45Click", 0},
-        {"RzBitBtn37", {}, "RzBitBtn37Click", 0},
-        {"RzBitBtn14", {}, "RzBitBtn14Click", 0},
-        {"RzBitBtn40_1", {}, "RzBitBtn40_1Click", 0},
-        {"RzBitBtn42", {}, "RzBitBtn42Click", 0},
-        {"RzBitBtn43", {}, "RzBitBtn43Click", 0},
-        {"RzBitBtn80", {}, "RzBitBtn80Click", 0},
+        {"RzBitBtn37", newslip::kCustomerImportWindow, nullptr, 0},
+        {"RzBitBtn14", newslip::kSlipExcelWindow, nullptr, 0},
+        {"RzBitBtn40_1", newslip::kBulkDeleteWindow, nullptr, 0},
+        {"RzBitBtn42", newslip::kBatchStatementWindow, nullptr, 0},
+        {"RzBitBtn43", newslip::kPaperSalesInvoice, nullptr, 0},
+        {"RzBitBtn80", newslip::kPaperPurchaseInvoice, nullptr, 0},
     };
     return all;
 }
@@ -129,6 +128,8 @@ class HubCommands : public ::testing::Test {
         TMain_GoGaek_Form::commands().clear();
         for (const Command& c : hubCommands())
             if (!c.form.isEmpty()) unregisterWindow(c.form);
+        unregisterWindow(newslip::kElectronicSalesInvoice);
+        unregisterWindow(newslip::kElectronicPurchaseInvoice);
     }
     void TearDown() override {
         delete Main_GoGaek_Form;
@@ -178,9 +179,8 @@ TEST_F(HubCommands, UntilTheirWindowIsThereCommandsAreDisabledAndTheirKeysDoNoth
             EXPECT_TRUE(w->FormKeyDown(c.key, Qt::NoModifier));
         }
     }
-    // The print menu has no items yet.
-    EXPECT_FALSE(w->RzMenuButton1->isEnabled());
-    EXPECT_EQ(w->RzMenuButton1->toolTip(), TMain_Form::kNotAvailable);
+    // The print menu needs no window of its own.
+    EXPECT_TRUE(w->RzMenuButton1->isEnabled());
     EXPECT_TRUE(ran.isEmpty());
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
     EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")).toInt(), 1);

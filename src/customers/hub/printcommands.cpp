@@ -74,13 +74,6 @@ void clickButton1(QWidget* window) {
         QMetaObject::invokeMethod(window, "Button1Click");
 }
 
-// A control whose window is not built yet stays disabled and says so.
-void requireWindowFor(QWidget* control, const QString& form) {
-    if (!control || windowRegistered(form)) return;
-    control->setEnabled(false);
-    control->setToolTip(TMain_Form::kNotAvailable);
-}
-
 }  // namespace
 
 void TMain_GoGaek_Form::installPrintCommands() {
@@ -123,13 +116,6 @@ void TMain_GoGaek_Form::installPrintCommands() {
     recompute->setObjectName(QStringLiteral("RzBitBtn21_1"));
     recompute->hide();
     connect(recompute, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn21_1Click);
-
-    requireWindowFor(RzBitBtn40_1, newslip::kBulkDeleteWindow);
-    requireWindowFor(findChild<QPushButton*>(QStringLiteral("RzBitBtn14")),
-                     newslip::kSlipExcelWindow);
-    requireWindowFor(RzBitBtn37, newslip::kCustomerImportWindow);
-    requireWindowFor(findChild<QPushButton*>(QStringLiteral("RzBitBtn42")),
-                     newslip::kBatchStatementWindow);
 }
 
 // ---- print ------------------------------------------------------------------------
