@@ -85,6 +85,29 @@ const Group kTaxInvoice[] = {
     {'S', 20, "FAX,HandPhon"},
 };
 
+// The receipt-only form's lines.
+const Group kReceiptOnly[] = {
+    {'I', 0, "PANMAE_COUNT,PANMAE_TOP_COUNT"},
+    {'F', 0, "PANMAE_NO"},
+    {'S', 200, "JAEPUMNAME,GUGAEK"},
+    {'F', 0, "SURANG,DANGA,PANMAEPAY"},
+    {'S', 30, "DANWI,PANMAE_DATE"},
+    {'S', 10, "SAE_GUBUN"},
+    {'S', 130, "JAEPUMCODE,COLOR"},
+    {'S', 150, "SaeBu_Line,A_GongGuGa,A_Date_YoungSu,A_Date_YoungSu_2"},
+    {'S', 100, "H_CODE"},
+};
+
+template <size_t N>
+int textSize(const Group (&groups)[N], const QString& column) {
+    const QString c = column.toUpper();
+    for (const Group& g : groups)
+        if (g.type == 'S')
+            for (const QString& n : QString::fromLatin1(g.names).split(','))
+                if (n.toUpper() == c) return g.size;
+    return 0;
+}
+
 template <size_t N>
 std::vector<db::ColumnInfo> columns(const Group (&groups)[N]) {
     std::vector<db::ColumnInfo> out;
@@ -117,7 +140,16 @@ std::vector<db::ColumnInfo> printTableColumns(const QString& table) {
     if (table == QLatin1String("kbmMemTable1")) return columns(kSlipHeader);
     if (table == QLatin1String("kbmMemTable2")) return columns(kSlipLines);
     if (table == QLatin1String("kbmMemTable3")) return columns(kTaxInvoice);
+    if (table == QLatin1String("YoungSU_kbmMemTable1")) return columns(kReceiptOnly);
     return {};
+}
+
+int printTableTextSize(const QString& table, const QString& column) {
+    if (table == QLatin1String("kbmMemTable1")) return textSize(kSlipHeader, column);
+    if (table == QLatin1String("kbmMemTable2")) return textSize(kSlipLines, column);
+    if (table == QLatin1String("kbmMemTable3")) return textSize(kTaxInvoice, column);
+    if (table == QLatin1String("YoungSU_kbmMemTable1")) return textSize(kReceiptOnly, column);
+    return 0;
 }
 
 void installPrintTables(TDM1& dm) {

@@ -70,8 +70,9 @@ QString pdfText(const QString& pdf, int page = 0) {
 }
 
 // Hangul spacing comes back unevenly from PDF text: compare without blanks.
+// Only blanks go: a control character in the text layer is a fault.
 QString squeeze(QString s) {
-    s.remove(QRegularExpression("[\\s\\x{0}-\\x{1f}]"));
+    s.remove(QRegularExpression("\\s"));
     return s;
 }
 
@@ -399,8 +400,8 @@ TEST_F(Report_, ShippedStatementAndReceiptRenderAsKoreanDocuments) {
     QTemporaryDir tmp;
     // Old form 13 rows, new form 11 rows, receipt one header and 14 rows.
     const std::pair<const char*, int> files[] = {{"R_거래명세21_1.fr3", 13},
-                                                 {"V_GR_A12_BIGO_111a.fr3", 11},
-                                                 {"V_명세21_1_자재2.fr3", 13},
+                                                 {"K_GR_A12_BIGO_111a.fr3", 11},
+                                                 {"K_명세21_1_자재2.fr3", 13},
                                                  {"R_거래영수21_1.fr3", 14}};
     for (const auto& [file, rows] : files) {
         const bool receipt = QString::fromUtf8(file).contains("영수");
@@ -410,8 +411,14 @@ TEST_F(Report_, ShippedStatementAndReceiptRenderAsKoreanDocuments) {
         const QString pdf = (outDir.isEmpty() ? tmp.path() : outDir) + '/' +
                             QFileInfo(file).completeBaseName() + ".pdf";
         ASSERT_TRUE(exportPdf(pr, pdf)) << file;
-        const QString text = squeeze(pdfText(pdf));
+        const QString raw = pdfText(pdf);
+        const QString text = squeeze(raw);
         EXPECT_EQ(pdfPages(pdf), 1) << file;
+        // The blanks of a printout come back as blanks, and nothing else does.
+        EXPECT_FALSE(raw.contains(QRegularExpression("[\\x{1}-\\x{8}\\x{e}-\\x{1f}]"))) << file;
+        EXPECT_TRUE(raw.contains(receipt ? QStringLiteral("위 금액을 정히 영수(청구)함.")
+                                         : QStringLiteral("아래와 같이 계산합니다.")))
+            << file;
         EXPECT_TRUE(text.contains(receipt ? "영수증" : "거래명세서")) << file;
         // Two copies of the statement on its one page, one receipt.
         EXPECT_EQ(text.count("우리문구귀하"), receipt ? 1 : 2) << file;

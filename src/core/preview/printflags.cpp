@@ -18,8 +18,8 @@ const char* const kFormReceiptCaption = "폼 영수증 미리보기";
 QString preprintedTemplate(const QString& caption, const QString& guRaeForm6,
                            const QString& guGaek5) {
     if (caption == QString::fromUtf8(kFormStatementCaption)) {
-        if (guGaek5 == QLatin1String("3")) return QStringLiteral("V_명세21_1_자재2.fr3");
-        if (guRaeForm6 == QLatin1String("PRT_1")) return QStringLiteral("V_GR_A12_BIGO_111a.fr3");
+        if (guGaek5 == QLatin1String("3")) return QStringLiteral("K_명세21_1_자재2.fr3");
+        if (guRaeForm6 == QLatin1String("PRT_1")) return QStringLiteral("K_GR_A12_BIGO_111a.fr3");
         return QStringLiteral("R_거래명세21_1.fr3");
     }
     if (caption == QString::fromUtf8(kFormReceiptCaption))

@@ -3,7 +3,10 @@
 #include <QDateTime>
 #include <QFileInfo>
 #include <QPainter>
+#include <QGlyphRun>
 #include <QPainterPath>
+#include <QRawFont>
+#include <QTextLayout>
 #include <QTextOption>
 #include <cmath>
 #include <functional>
@@ -621,6 +624,55 @@ QStringList fontFamilies(const QString& family) {
     return f;
 }
 
+// Text as drawText lays it out, but without the glyphs of blanks: their
+// advance still places the next word. Some Hangul fonts map the blank's glyph
+// back to a control character, so a PDF's text layer would read U+0001 for
+// every blank; without the glyph a reader takes the gap for a blank.
+void drawTextWithoutBlankGlyphs(QPainter& p, const QRectF& rect, int flags, const QString& text) {
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QStringLiteral("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    t.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextOption option(Qt::Alignment(flags & Qt::AlignHorizontal_Mask));
+    option.setWrapMode((flags & Qt::TextWordWrap) ? QTextOption::WordWrap : QTextOption::NoWrap);
+    QTextLayout layout(t, p.font(), p.device());
+    layout.setTextOption(option);
+    layout.beginLayout();
+    qreal height = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(rect.width());
+        line.setPosition(QPointF(0, height));
+        height += line.height();
+    }
+    layout.endLayout();
+    qreal top = rect.top();
+    if (flags & Qt::AlignVCenter) top += (rect.height() - height) / 2;
+    if (flags & Qt::AlignBottom) top += rect.height() - height;
+    const QPointF origin(rect.left(), top);
+    for (int i = 0; i < layout.lineCount(); ++i) {
+        const QTextLine line = layout.lineAt(i);
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            QList<quint32> blanks = run.rawFont().glyphIndexesForString(
+                QStringLiteral(" \u00a0\u3000") + QChar::LineSeparator);
+            blanks.removeAll(0);  // a missing glyph still shows as its box
+            const QList<quint32> glyphs = run.glyphIndexes();
+            const QList<QPointF> positions = run.positions();
+            QList<quint32> keptGlyphs;
+            QList<QPointF> keptPositions;
+            for (qsizetype g = 0; g < glyphs.size(); ++g) {
+                if (blanks.contains(glyphs[g])) continue;
+                keptGlyphs << glyphs[g];
+                keptPositions << positions[g];
+            }
+            if (keptGlyphs.isEmpty()) continue;
+            QGlyphRun kept = run;
+            kept.setGlyphIndexes(keptGlyphs);
+            kept.setPositions(keptPositions);
+            p.drawGlyphRun(origin, kept);
+        }
+    }
+}
+
 void paintPage(QPainter& p, const PreparedPage& page, double dpi) {
     const double k = dpi / 25.4;  // pixels per mm
     auto px = [k](const QRectF& r) {
@@ -677,7 +729,11 @@ void paintPage(QPainter& p, const PreparedPage& page, double dpi) {
             const QRectF inner = r.adjusted(it.gapX * k, it.gapY * k, -it.gapX * k, -it.gapY * k);
             p.save();
             p.setClipRect(r);
-            p.drawText(inner, flags, it.text);
+            // Underlines run through the blanks, so they keep their glyphs.
+            if (it.underline)
+                p.drawText(inner, flags, it.text);
+            else
+                drawTextWithoutBlankGlyphs(p, inner, flags, it.text);
             p.restore();
         }
         if (it.frame != FrameNone) {

@@ -217,16 +217,13 @@ TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent) : QDialog(parent), ui(new Ui::
     connect(ui->RzDBComboBox1, &customers::DropDownComboBox::dropDown, this,
             &TPanMae_IN_Form::RzDBComboBox1DropDown);
     connect(ui->RzDBMemo3, &QPlainTextEdit::textChanged, this, &TPanMae_IN_Form::RzDBMemo3Change);
-    connect(ui->cbPrint_Miri, &QCheckBox::clicked, this, [](bool on) {
-        configIni().writeString(QStringLiteral("GuRae"), QStringLiteral("MiRi"),
-                                on ? QStringLiteral("직접") : QString());
-    });
+    connect(ui->cbPrint_Miri, &QCheckBox::clicked, this, &TPanMae_IN_Form::cbPrint_MiriClick);
     // Hover: the top panel's close and new-slip buttons bold, the others blue and bold.
     for (QPushButton* b : findChildren<QPushButton*>())
         customers::installHoverEmphasis(b, b != ui->RzBitBtn6 && b != ui->RzBitBtn4);
 
     // Work that later steps of the slip bring is shown but not offered yet.
-    for (QPushButton* b : {ui->bt_Insert, ui->RzBitBtn9,
+    for (QPushButton* b : {ui->bt_Insert,
                            ui->RzBitBtn10, ui->RzBitBtn7, ui->bt_Up, ui->bt_Down, ui->bt_Excel,
                            ui->bt_JaePum, ui->RzBitBtn13, ui->Label19}) {
         b->setEnabled(false);
@@ -536,7 +533,6 @@ bool TPanMae_IN_Form::saveLine(LineAction action) {
 }
 void TPanMae_IN_Form::RzBitBtn8Click() {}  // product search: comes with the line save
 void TPanMae_IN_Form::Label19Click() {}    // unit-price dialog: comes with the line save
-void TPanMae_IN_Form::RzBitBtn9Click() {}  // print: comes with the printing work
 
 void TPanMae_IN_Form::RzBitBtn5Click() {
     settingRow_ = true;
@@ -714,24 +710,27 @@ void TPanMae_IN_Form::RzComboBox1Click() {
 }
 
 void TPanMae_IN_Form::A_RzBitBtn11Click() {
-    guard([&] {
-        const int key = slipKey();
-        recomputeBalance();
-        const bool oldestFirst = TMain_GoGaek_Form::oldestFirst();
+    guard([&] { relocateSlip(slipKey()); });
+}
+
+bool TPanMae_IN_Form::relocateSlip(int key) {
+    recomputeBalance();
+    const bool oldestFirst = TMain_GoGaek_Form::oldestFirst();
+    if (Main_GoGaek_Form)
+        Main_GoGaek_Form->RzBitBtn22_1Click();
+    else
+        customers::hub::reloadSlipList(*DM1, oldestFirst);
+    bool found = top_->locate(kKey, key);
+    if (!found) {
         if (Main_GoGaek_Form)
-            Main_GoGaek_Form->RzBitBtn22_1Click();
+            Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
         else
-            customers::hub::reloadSlipList(*DM1, oldestFirst);
-        if (!top_->locate(kKey, key)) {
-            if (Main_GoGaek_Form)
-                Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
-            else
-                customers::hub::reloadAllSlips(*DM1, oldestFirst);
-            top_->locate(kKey, key);
-        }
-        if (Main_GoGaek_Form) Main_GoGaek_Form->btSaeBeClick();
-        topBinder_->refresh();
-    });
+            customers::hub::reloadAllSlips(*DM1, oldestFirst);
+        found = top_->locate(kKey, key);
+    }
+    if (Main_GoGaek_Form) Main_GoGaek_Form->btSaeBeClick();
+    topBinder_->refresh();
+    return found;
 }
 
 void TPanMae_IN_Form::RzRadioGroup1Click() {

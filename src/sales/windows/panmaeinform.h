@@ -52,6 +52,9 @@ class TPanMae_IN_Form : public QDialog {
     void RzBitBtn4Click();   // 새전표[F6]
     void RzBitBtn6Click();   // 닫기[F12]
     void RzBitBtn9Click();   // print
+    void bt_New_GiBunClick();  // half-page statement data of the slip
+    void YoungSu2FormClick();  // receipt-only data of the slip
+    void cbPrint_MiriClick();  // direct print on or off for this PC
     void RzBitBtn12Click();  // 수금 결제[F5]
     void RzBitBtn16Click();  // 환경설정
     void RzBitBtn11Click();  // slip-category master
@@ -98,6 +101,9 @@ class TPanMae_IN_Form : public QDialog {
     bool hasLines() const;
     int slipKey() const;
     void recomputeBalance();
+    // The customer window's list reloaded and the slip made current again;
+    // false when it is gone.
+    bool relocateSlip(int key);
     void rereadHeader();
     void loadCategories();
     void showCustomer();
