@@ -95,7 +95,12 @@ class SlipPrintWindow : public test::SalesDb {
         EachModal inner([&](QWidget* w) {
             if (qobject_cast<TPanMae_IN_Form*>(w)) return;
             shown << w->windowTitle();
-            if (auto* p = qobject_cast<PrintForm*>(w)) previewed = p->shownReport().name;
+            if (auto* p = qobject_cast<PrintForm*>(w)) {
+                previewed = p->shownReport().name;
+                previewTexts.clear();
+                for (const auto& page : p->shownReport().pages)
+                    for (const auto& item : page.items) previewTexts << item.text;
+            }
             if (other) other(w);
             w->close();
         });
@@ -107,6 +112,7 @@ class SlipPrintWindow : public test::SalesDb {
     int dialogs = 0;
     QString printed;
     QString previewed;
+    QStringList previewTexts;
     QStringList shown;
     std::function<bool(const report::PreparedReport&)> step;
     PrintForm::PrintFunction saved_;
@@ -160,6 +166,18 @@ TEST_F(SlipPrintWindow, PreviewCaptionsDesignerAndTheDirectPrintBox) {
     EXPECT_EQ(previewed, QStringLiteral("K_GR_A12_BIGO_222a"));
     EXPECT_EQ(prints, 0);
     EXPECT_EQ(mark(100), QStringLiteral("0"));
+
+    // Plain paper, kind 0: the plain statement, titled as a statement.
+    shown.clear();
+    settings::setStatementPaper(settings::StatementPaper::Plain);
+    onEditor(100, [&](TPanMae_IN_Form& e) {
+        e.ui->RzRadioGroup1->setItemIndex(0);
+        e.RzBitBtn9Click();
+    });
+    EXPECT_EQ(shown, QStringList{QStringLiteral("순백지 출력물 미리보기")});
+    EXPECT_EQ(previewed, QStringLiteral("Vimbo_명세21_2"));
+    EXPECT_TRUE(previewTexts.contains(QStringLiteral("거 래 명 세 서")));
+    EXPECT_FALSE(previewTexts.contains(QStringLiteral("입   금   표")));
 
     // Form paper, kind 3: never a preview, printed at once and marked.
     shown.clear();
