@@ -17,6 +17,7 @@ namespace vimbo {
 
 TDM1* DM1 = nullptr;
 QString Slip_Editor_Flag;
+int Relocate_Top_Count = 0;
 QString Sub_Screen_Name;
 
 namespace {

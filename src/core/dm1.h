@@ -85,6 +85,9 @@ extern TDM1* DM1;
 
 // Set while an entry window opened by the customer window is showing ("전표").
 extern QString Slip_Editor_Flag;
+// The slip the customer window's list is to stand on after an entry window
+// committed it (its PANMAE_TOP_COUNT); 0 when none.
+extern int Relocate_Top_Count;
 // The sub-screen embedded in the main window, empty when none.
 extern QString Sub_Screen_Name;
 

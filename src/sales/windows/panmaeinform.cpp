@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <algorithm>
 
 #include "core/codec.h"
 #include "core/dataset.h"
@@ -38,7 +39,14 @@
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/slipconflict.h"
+#include "products/productpicks.h"
+#include "products/windows/jaepumform.h"
+#include "products/windows/productdialogs.h"
+#include "products/windows/productpickers.h"
 #include "sales/linesave.h"
+#include "sales/pricechoice.h"
+#include "sales/slipclose.h"
+#include "sales/windows/panmaeindangaform.h"
 #include "sales/salerules.h"
 #include "signin/radiogroup.h"
 #include "ui_panmaeinform.h"
@@ -225,7 +233,7 @@ TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent) : QDialog(parent), ui(new Ui::
     // Work that later steps of the slip bring is shown but not offered yet.
     for (QPushButton* b : {ui->bt_Insert,
                            ui->RzBitBtn10, ui->RzBitBtn7, ui->bt_Up, ui->bt_Down, ui->bt_Excel,
-                           ui->bt_JaePum, ui->RzBitBtn13, ui->Label19}) {
+                           ui->bt_JaePum, ui->RzBitBtn13}) {
         b->setEnabled(false);
         b->setToolTip(TMain_Form::kNotAvailable);
     }
@@ -498,6 +506,7 @@ bool TPanMae_IN_Form::saveLine(LineAction action) {
                 if (!warning.isEmpty()) ui::showMessage(warning, ui::Icon::Warning);
             }
         }
+        const int row = lines_->isOpen() ? lines_->recNo() : -1;
         if (onLine) save.lineKey = lines_->integer(QStringLiteral("PANMAE_COUNT"));
         if (!slipStillThere()) return false;
         save.header = money::HeaderValues::fromDataset(*top_);
@@ -520,6 +529,8 @@ bool TPanMae_IN_Form::saveLine(LineAction action) {
             lines_->locate(QStringLiteral("PANMAE_COUNT"), r.lineKey);
         else if (action == LineAction::Append)
             lines_->last();
+        else if (!lines_->isEmpty())  // the line after the deleted one
+            lines_->moveTo(std::min(row, lines_->rowCount() - 1));
         if (action != LineAction::Delete) reopenProduct(r.productKey);
         RzBitBtn5Click();
         if (action != LineAction::Delete && ui->RzBitBtn1->isEnabled()) ui->RzEdit2->setFocus();
@@ -531,8 +542,215 @@ bool TPanMae_IN_Form::saveLine(LineAction action) {
         return false;
     }
 }
-void TPanMae_IN_Form::RzBitBtn8Click() {}  // product search: comes with the line save
-void TPanMae_IN_Form::Label19Click() {}    // unit-price dialog: comes with the line save
+// ---- product and price choice ----------------------------------------------------------
+
+PriceContext TPanMae_IN_Form::priceContext(bool quantityPath) const {
+    PriceContext ctx;
+    ctx.gugaekChoice = settings::option(QStringLiteral("P_GuGaek5"));
+    ctx.initialChoice = settings::option(QStringLiteral("CON_S_3"));
+    ctx.quantityPath = quantityPath;
+    if (go_->isOpen() && !go_->isEmpty()) {
+        ctx.customerKey = go_->integer(QStringLiteral("GOGAEKCOUNT"));
+        ctx.level = go_->text(QStringLiteral("DANGACHACK_NAME"));
+        ctx.discount = go_->value(QStringLiteral("DAMDANGHAISA")).toDouble();
+    }
+    return ctx;
+}
+
+void TPanMae_IN_Form::showPrice(const PriceProposal& p) {
+    if (!p.lookedUp) return;
+    ui->Label19->setText(p.initialPrice ? kInitialPriceCaption : kPriceCaption);
+    QPalette pal = ui->Label19->palette();
+    pal.setColor(QPalette::ButtonText, p.initialPrice ? QColor(Qt::blue)
+                                                      : palette().color(QPalette::ButtonText));
+    ui->Label19->setPalette(pal);
+    ui->Label17->setText(p.specCaption);
+}
+
+void TPanMae_IN_Form::fillSpec(const ProductValues& product) {
+    if (settings::option(QStringLiteral("P_GuGaek5")) == QLatin1String("2")) {
+        ui->RzEdit3->clear();
+        ui->RzEdit3->setFocus();
+        return;
+    }
+    ui->RzEdit3->setText(product.value(QStringLiteral("GUGAEK")).toString());
+    ui->eJaJaeNO->setText(product.value(QStringLiteral("COLOR")).toString());
+    ui->CurrencyEdit3->setFocus();
+}
+
+void TPanMae_IN_Form::fillFromProduct(const ProductValues& product) {
+    auto num = [&](const char* c) { return product.value(QString::fromLatin1(c)).toDouble(); };
+    settingRow_ = true;
+    setNumber(ui->RzNumericEdit1, num("HEUNJAEGO"));
+    setNumber(ui->RzNumericEdit3, num("MAECHULDANGA"));
+    setNumber(ui->RzNumericEdit2, num("MAEIBDANGA"));
+    ui->RzEdit2->setText(product.value(QStringLiteral("JAEPUMNAME")).toString());
+    ui->eDanWi->setText(product.value(QStringLiteral("DANWI")).toString());
+    const PriceProposal p = proposePrice(*DM1->pFIBDatabase1, product, priceContext(false));
+    showPrice(p);
+    if (p.price) setNumber(ui->CurrencyEdit2, *p.price);
+    double price = numberOf(ui->CurrencyEdit2);
+    double q = numberOf(ui->CurrencyEdit3);
+    if (q == 0) {
+        q = 1;
+        setNumber(ui->CurrencyEdit3, q);
+    }
+    fillSpec(product);
+    if (!ui->CurrencyEdit2->isEnabled()) price = 0;
+    if (settings::option(QStringLiteral("CON_S_3")) == QLatin1String("2") &&
+        ui->Label19->text() == kInitialPriceCaption)
+        price = 0;
+    setNumber(ui->CurrencyEdit2, price);
+    setNumber(ui->CurrencyEdit4, price * q, true);
+    settingRow_ = false;
+}
+
+bool TPanMae_IN_Form::noProductFound(bool beep) {
+    if (beep) QApplication::beep();
+    if (settings::option(QStringLiteral("P_GITA_11")) != QLatin1String("1")) {
+        ui::showMessage(QStringLiteral("검색한 상품(제품) 자료가 없습니다."));
+        return true;
+    }
+    if (!ui::askYesNo(QStringLiteral("[상품없음] 찾는 상품이 없습니다.\r\r 혹시 신규상품 입력 할까요."),
+                      QStringLiteral("상품없음"), ui::Icon::Warning)) {
+        ui->RzEdit2->setFocus();
+        return false;
+    }
+    products::registerProductFromSlip(this, ui->RzEdit2->text());
+    return true;
+}
+
+void TPanMae_IN_Form::repositionProduct() {
+    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+    if (!jae) return;
+    const QString gugaek = settings::option(QStringLiteral("P_GuGaek5"));
+    products::ProductQuery q;
+    if (ui->RzEdit2->text().isEmpty() && ui->RzEdit3->text().isEmpty()) {
+        if (lines_->isOpen() && !lines_->isEmpty()) {
+            q.where = QStringLiteral("(JaePumName = :A_JaePumName) and (GUGAEK = :A_GUGAEK)");
+            q.params.insert(QStringLiteral("A_JaePumName"),
+                            lines_->text(QStringLiteral("S_JAEPUM_NAME")));
+            q.params.insert(QStringLiteral("A_GUGAEK"), lines_->text(QStringLiteral("S_GUGAEK")));
+        } else {
+            q.where = QStringLiteral("JAEPUMCOUNT = -123");
+        }
+    } else {
+        q = productOfRow({ui->RzEdit2->text(), ui->RzEdit3->text(), ui->eDanWi->text(),
+                          ui->eJaJaeNO->text()},
+                         gugaek);
+    }
+    products::openProductQuery(*DM1->pFIBDatabase1, *jae, q);
+}
+
+void TPanMae_IN_Form::RzBitBtn8Click() {
+    try {
+        if (Main_Form) Main_Form->bt_TimeClick();
+        if (settings::option(QStringLiteral("P_GITA_12")) == QLatin1String("2")) {
+            bt_JP_DongClick();
+            return;
+        }
+        const products::ProductChoice ch =
+            products::pickProducts(this, productSearch(ui->RzEdit2->text()));
+        if (ch.outcome == products::PickOutcome::Cancelled) return;
+        if (ch.outcome == products::PickOutcome::NoRows) {
+            if (noProductFound(true)) repositionProduct();
+            return;
+        }
+        products::warnOfShortStock(this, ch.stock, true);
+        for (const ProductValues& row : ch.rows) {
+            fillFromProduct(row);
+            if (ch.several && !saveLine(LineAction::Append)) break;
+        }
+        repositionProduct();
+    } catch (const std::exception& e) {
+        settingRow_ = false;
+        ui::showMessage(errorText(e), ui::Icon::Error);
+    }
+}
+
+void TPanMae_IN_Form::bt_JP_DongClick() {
+    const products::QuantityChoice ch =
+        products::pickProductsWithQuantities(this, quantityProductSearch(ui->RzEdit2->text()));
+    if (ch.outcome == products::PickOutcome::NoRows) {
+        noProductFound(false);
+        return;
+    }
+    if (ch.outcome == products::PickOutcome::Cancelled) return;
+    int last = 0;
+    for (const ProductValues& row : ch.rows) {
+        const QString mark = row.value(QStringLiteral("TEMP_CHEK_NUMERIC")).toString().trimmed();
+        if (ch.outcome != products::PickOutcome::Single &&
+            (mark.isEmpty() || mark.toDouble() == 0))
+            continue;
+        settingRow_ = true;
+        ui->RzEdit2->setText(row.value(QStringLiteral("JAEPUMNAME")).toString());
+        ui->RzEdit3->setText(row.value(QStringLiteral("GUGAEK")).toString());
+        ui->eDanWi->setText(row.value(QStringLiteral("DANWI")).toString());
+        ui->eJaJaeNO->setText(row.value(QStringLiteral("COLOR")).toString());
+        if (ch.outcome == products::PickOutcome::Single) setNumber(ui->CurrencyEdit3, 1);
+        setNumber(ui->CurrencyEdit2, row.value(QStringLiteral("MAECHULDANGA")).toDouble());
+        setNumber(ui->RzNumericEdit1, row.value(QStringLiteral("HEUNJAEGO")).toDouble());
+        setNumber(ui->RzNumericEdit3, row.value(QStringLiteral("MAECHULDANGA")).toDouble());
+        settingRow_ = false;
+        bt_Ejun_DangaClick(row);
+        last = row.value(QStringLiteral("JAEPUMCOUNT")).toInt();
+        if (ch.filterCount == QLatin1String("2") && !saveLine(LineAction::Append)) break;
+    }
+    if (last != 0) reopenProduct(last);
+}
+
+void TPanMae_IN_Form::bt_Ejun_DangaClick(const ProductValues& row) {
+    products::warnOfShortStock(this, row.value(QStringLiteral("HEUNJAEGO")).toDouble(), true);
+    const PriceProposal p = proposePrice(*DM1->pFIBDatabase1, row, priceContext(true));
+    settingRow_ = true;
+    showPrice(p);
+    double price = p.price ? *p.price : numberOf(ui->CurrencyEdit2);
+    double q = row.value(QStringLiteral("TEMP_CHEK_NUMERIC")).toDouble();
+    if (q == 0) q = 1;
+    setNumber(ui->CurrencyEdit3, q);
+    fillSpec(row);
+    if (!ui->CurrencyEdit2->isEnabled()) price = 0;
+    if (settings::option(QStringLiteral("CON_S_3")) == QLatin1String("2") &&
+        ui->Label19->text() == kInitialPriceCaption)
+        price = 0;
+    setNumber(ui->CurrencyEdit2, price);
+    setNumber(ui->CurrencyEdit4, price * q, true);
+    settingRow_ = false;
+    // The hidden purchase-price field follows the current line's product.
+    const int lineProduct =
+        lines_->isOpen() && !lines_->isEmpty() ? lines_->integer(QStringLiteral("JAEPUMCOUNT")) : -123;
+    reopenProduct(lineProduct);
+    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+    if (jae && jae->isOpen() && !jae->isEmpty())
+        setNumber(ui->RzNumericEdit2, jae->number(QStringLiteral("MAECHULDANGA")));
+}
+
+void TPanMae_IN_Form::Label19Click() {
+    try {
+        db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+        products::openProductQuery(*DM1->pFIBDatabase1, *jae,
+                                   productForPriceDialog(ui->RzEdit2->text(), ui->RzEdit3->text()));
+        if (jae->isEmpty()) {
+            ui::showMessage(QStringLiteral("제품명을 입력하십시요...."), kNoLines);
+            return;
+        }
+        TPanMae_IN_DanGa_Form dialog(this);
+        if (dialog.exec() != QDialog::Accepted) return;
+        const double price = dialog.price();
+        settingRow_ = true;
+        setNumber(ui->CurrencyEdit2, price);
+        setNumber(ui->CurrencyEdit4, numberOf(ui->CurrencyEdit3) * price, true);
+        settingRow_ = false;
+        // The editor's own price rule, as typing the price would run it.
+        QLineEdit* before = focused_;
+        focused_ = ui->CurrencyEdit2;
+        liveChange(ui->CurrencyEdit2);
+        focused_ = before;
+    } catch (const std::exception& e) {
+        settingRow_ = false;
+        ui::showMessage(errorText(e), ui::Icon::Error);
+    }
+}
 
 void TPanMae_IN_Form::RzBitBtn5Click() {
     settingRow_ = true;
@@ -1027,16 +1245,83 @@ void TPanMae_IN_Form::FormCloseQuery() {
     TDM1::ExeIni_Write(QStringLiteral("미리보기"), QStringLiteral("출력일자인쇄"),
                        ui->cb_PRT_TIME->isChecked() ? QStringLiteral("OK") : QString());
     Slip_Editor_Flag.clear();
-    // The slip's commit comes with the line save; until then a header left
-    // without lines is taken back whole.
-    guard([&] {
-        if (go_->isOpen() && go_->editing()) go_->post();
-        if (!top_->isOpen() || top_->isEmpty()) return;
-        if (top_->editing()) top_->post();
-        if (hasLines()) return;
-        top_->remove();
-        recomputeBalance();
-    });
+    // The window closes whatever happens here; an error is shown first.
+    auto dropEdits = [this] {
+        if (top_->isOpen() && top_->editing()) top_->cancel();
+        if (go_->isOpen() && go_->editing()) go_->cancel();
+    };
+    try {
+        const int key = slipKey();
+        if (key == 0) return;
+        db::Connection& conn = *DM1->pFIBDatabase1;
+        if (!ui->pn_ILForm->isHidden()) {
+            // An invoiced slip keeps everything but a changed memo.
+            if (!top_->editing()) return;
+            const QVariant memo = top_->value(QStringLiteral("GITANAME2"));
+            top_->cancel();
+            if (memo.toString() != top_->text(QStringLiteral("GITANAME2"))) {
+                saveSlipMemo(conn, key, memo);
+                top_->refreshRow();
+            }
+            return;
+        }
+        if (ui->lb_1->text() == newslip::kEditMarkerText) {
+            if (go_->editing() || top_->editing() ||
+                ui->RzDBDateTimeEdit1->text() != ui->JP_Date->text())
+                ui->lb_1->setText(kEdited);
+            else
+                return;  // an existing slip left untouched stays as it was
+        }
+        if (!slipStillThere()) {
+            dropEdits();
+            return;
+        }
+        SlipClose close;
+        close.headerKey = slipKey();
+        close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
+        if (top_->editing()) {
+            ColumnValues edits;
+            for (const char* f : {"PANMAEDATE", "TOP_CHAMGO_GUBUN_S", "GITANAME2",
+                                  "PANMAE_TOP_JUNPU_NAME", "TOP_SG_SERIALNUM", "TOPGITAS3",
+                                  "BANK_NAME_S1", "BANK_NAME_S2"}) {
+                const QString field = QString::fromLatin1(f);
+                if (top_->hasField(field)) edits.emplace_back(field, top_->value(field));
+            }
+            close.headerEdits = edits;
+        }
+        if (go_->isOpen() && !go_->isEmpty() && go_->editing()) {
+            ColumnValues edits;
+            for (const char* f : {"MEMOTOP", "MISU_PRINT", "DATE_PRINT"}) {
+                const QString field = QString::fromLatin1(f);
+                if (go_->hasField(field)) edits.emplace_back(field, go_->value(field));
+            }
+            close.customerEdits = edits;
+            if (close.customerKey == 0) close.customerKey = go_->integer(QStringLiteral("GOGAEKCOUNT"));
+        }
+        close.header = money::HeaderValues::fromDataset(*top_);
+        const SlipCloseResult r = closeSaleSlip(conn, close);
+        // Committed: the datasets read what the close wrote.
+        dropEdits();
+        if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
+        const bool oldestFirst = TMain_GoGaek_Form::oldestFirst();
+        if (r.deleted || r.slipGone) {
+            if (Main_GoGaek_Form)
+                Main_GoGaek_Form->RzBitBtn22_1Click();
+            else
+                customers::hub::reloadSlipList(*DM1, oldestFirst);
+            return;
+        }
+        reopenProduct(r.firstProduct);
+        Relocate_Top_Count = close.headerKey;
+        if (Main_GoGaek_Form)
+            Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
+        else
+            customers::hub::reloadAllSlips(*DM1, oldestFirst);
+        top_->locate(kKey, close.headerKey);
+    } catch (const std::exception& e) {
+        dropEdits();
+        ui::showMessage(errorText(e), ui::Icon::Error);
+    }
 }
 
 }  // namespace vimbo::sales

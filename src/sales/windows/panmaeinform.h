@@ -8,6 +8,7 @@
 #include <QDialog>
 
 #include "sales/linesave.h"
+#include "sales/pricechoice.h"
 
 namespace Ui {
 class PanMae_IN_Form;
@@ -97,6 +98,16 @@ class TPanMae_IN_Form : public QDialog {
     // The customer window's edit-conflict check; false when the slip or line is gone.
     bool slipStillThere();
     void reopenProduct(int productKey);
+    // Product and price choice.
+    void bt_JP_DongClick();
+    void bt_Ejun_DangaClick(const ProductValues& row);
+    PriceContext priceContext(bool quantityPath) const;
+    void showPrice(const PriceProposal& p);
+    void fillSpec(const ProductValues& product);
+    void fillFromProduct(const ProductValues& product);
+    // False when the user declined to register a product.
+    bool noProductFound(bool beep);
+    void repositionProduct();
     void closeCheckOnce();
     bool hasLines() const;
     int slipKey() const;

@@ -1,0 +1,210 @@
+#include "sales/pricechoice.h"
+
+#include <cfenv>
+#include <cmath>
+
+namespace vimbo::sales {
+
+namespace {
+
+const QString kInUse = QStringLiteral("사용");
+const QString kStopped = QStringLiteral("중지");
+
+// Typed texts are compared by their first 40 characters, folded in SQL: the
+// engine's own upper-casing of the column must meet the same of the text.
+QString param(const QString& text) { return text.left(40); }
+QString upperParam(const char* name) {
+    return QStringLiteral("Upper(Cast(:%1 As VarChar(250)))").arg(QLatin1String(name));
+}
+QString likeText(const QString& text) {
+    return QStringLiteral("%") + param(text.trimmed()) + QStringLiteral("%");
+}
+
+QDate dateOf(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return {};
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+QString text(const ProductValues& p, const char* column) {
+    return p.value(QString::fromLatin1(column)).toString();
+}
+
+double number(const ProductValues& p, const char* column) {
+    return p.value(QString::fromLatin1(column)).toDouble();
+}
+
+}  // namespace
+
+products::ProductQuery productSearch(const QString& typed) {
+    products::ProductQuery q;
+    q.params.insert(QStringLiteral("A_JAE_STOP"), kInUse);
+    if (typed.trimmed().isEmpty()) {
+        q.where = QStringLiteral("(JAE_STOP = :A_JAE_STOP)");
+    } else {
+        q.where = QStringLiteral("(JAE_STOP = :A_JAE_STOP) and ((upper(JaePumName) like %1) OR "
+                                 "(upper(JaePumCode) like %1))")
+                      .arg(upperParam("SJuso1"));
+        q.params.insert(QStringLiteral("SJuso1"), likeText(typed));
+    }
+    q.orderBy = QStringLiteral("JAEPUMNAME,GUGAEK,JAEGUBUNK1");
+    q.rows = 300;
+    return q;
+}
+
+products::ProductQuery quantityProductSearch(const QString& typed) {
+    products::ProductQuery q;
+    q.params.insert(QStringLiteral("A_JAE_STOP_1"), kInUse);
+    q.where = QStringLiteral("(JAE_STOP = :A_JAE_STOP_1)");
+    if (!typed.trimmed().isEmpty()) {
+        q.where += QStringLiteral(" and ((upper(JaePumName) like %1) OR (upper(JaePumCode) like "
+                                  "%2) OR (upper(GUGAEK) like %3))")
+                       .arg(upperParam("SJuso_1"), upperParam("SJuso_2"), upperParam("SJuso_3"));
+        for (const char* n : {"SJuso_1", "SJuso_2", "SJuso_3"})
+            q.params.insert(QString::fromLatin1(n), likeText(typed));
+    }
+    q.orderBy = QStringLiteral("JAEGUBUNK1,JAEPUMNAME,GUGAEK,COLOR");
+    return q;
+}
+
+products::ProductQuery productOfRow(const RowTexts& row, const QString& gugaekChoice) {
+    products::ProductQuery q;
+    if (gugaekChoice != QLatin1String("3")) {
+        q.where = QStringLiteral("(JaePumName = :A_JaePumName) and (GUGAEK = :A_GUGAEK)");
+        q.params.insert(QStringLiteral("A_JaePumName"), row.name);
+        q.params.insert(QStringLiteral("A_GUGAEK"), row.spec);
+        return q;
+    }
+    q.where = QStringLiteral("(COALESCE(JAE_STOP, '') <> :A_JAE_STOP) and (upper(JaePumName) = %1")
+                  .arg(upperParam("Jae_1"));
+    q.params.insert(QStringLiteral("A_JAE_STOP"), kStopped);
+    q.params.insert(QStringLiteral("Jae_1"), param(row.name));
+    const struct {
+        const QString& value;
+        const char* column;
+        const char* name;
+    } terms[] = {{row.spec, "GuGaek", "GuGaek_1"},
+                 {row.unit, "DANWI", "DANWI_1"},
+                 {row.materialNo, "COLOR", "COLOR_1"}};
+    for (const auto& t : terms) {
+        if (t.value.isEmpty()) continue;
+        q.where += QStringLiteral(" and (upper(%1) = %2)")
+                       .arg(QLatin1String(t.column), upperParam(t.name));
+        q.params.insert(QString::fromLatin1(t.name), param(t.value));
+    }
+    q.where += QStringLiteral(")");
+    return q;
+}
+
+products::ProductQuery productForPriceDialog(const QString& name, const QString& spec) {
+    products::ProductQuery q;
+    q.where = QStringLiteral("(upper(JaePumName) = %1").arg(upperParam("Jae_1"));
+    q.params.insert(QStringLiteral("Jae_1"), param(name));
+    if (!spec.isEmpty()) {
+        q.where += QStringLiteral(" and upper(GuGaek) = %1").arg(upperParam("GuGaek_1"));
+        q.params.insert(QStringLiteral("GuGaek_1"), param(spec));
+    }
+    q.where += QStringLiteral(")");
+    q.orderBy = QStringLiteral("JAEGUBUNK1,JAEPUMNAME,GUGAEK");
+    return q;
+}
+
+double discountedPrice(double price, double discountPercent) {
+    if (discountPercent == 0) return price;
+    // In this order: 500 at 7 % is 465, where 500 × 0.93 would give 464.
+    return std::trunc(price - discountPercent * price / 100);
+}
+
+PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
+                           const PriceContext& ctx) {
+    PriceProposal out;
+    static const struct {
+        const char* level;
+        const char* column;
+    } kLevels[] = {{"매입 단가", "MAEIBDANGA"}, {"매출 단가", "MAECHULDANGA"},
+                   {"소매 단가", "SOBIJAGA"},   {"A_단가", "PANMAEPAY1"},
+                   {"B_단가", "PANMAEPAY2"},    {"C_단가", "PANMAEPAY3"}};
+    const QString level = ctx.level.trimmed();
+    for (const auto& l : kLevels)
+        if (level == QString::fromUtf8(l.level)) {
+            out.price = discountedPrice(number(product, l.column), ctx.discount);
+            return out;
+        }
+    if (!level.isEmpty() && level != QStringLiteral("이전 단가")) return out;
+
+    // The last sale of this product to this customer.
+    out.lookedUp = true;
+    QString where = ctx.quantityPath
+                        ? QStringLiteral("SAE_GO_COUNT = ? AND S_JAEPUM_NAME = ?")
+                        : QStringLiteral("SAEBU_GIBUN_NAME = ? AND SAE_GO_COUNT = ? AND "
+                                         "S_JAEPUM_NAME = ?");
+    db::Params params;
+    if (!ctx.quantityPath) params << QStringLiteral("매출");
+    params << ctx.customerKey << text(product, "JAEPUMNAME");
+    const QString spec = text(product, "GUGAEK");
+    if (ctx.gugaekChoice == QLatin1String("1")) {
+        where += QStringLiteral(" AND S_GUGAEK = ?");
+        params << spec;
+    } else if (ctx.gugaekChoice == QLatin1String("3")) {
+        // Whichever of spec, unit and colour the product has; a unit without
+        // a spec counts as well.
+        const struct {
+            const char* column;
+            QString value;
+        } terms[] = {{"S_GUGAEK", spec},
+                     {"S_DANWI", text(product, "DANWI")},
+                     {"S_COLOR", text(product, "COLOR")}};
+        for (const auto& t : terms) {
+            if (t.value.isEmpty()) continue;
+            where += QStringLiteral(" AND %1 = ?").arg(QLatin1String(t.column));
+            params << t.value;
+        }
+    }
+    where += QStringLiteral(" AND SAE_GUBUN = 5");
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT FIRST 1 PANMAEDATE, DANGA FROM PANMAE WHERE %1 "
+                       "ORDER BY PANMAEDATE DESC, PANMAE_COUNT DESC")
+            .arg(where),
+        params);
+    const double salePrice = number(product, "MAECHULDANGA");
+    const QDate adjusted = dateOf(product.value(QStringLiteral("JAEPUMDATE")));
+    if (r.rows.empty()) {
+        out.specCaption = kSpecCaption;
+        out.initialPrice = true;
+        out.price = salePrice;
+        return out;
+    }
+    const QDate sold = dateOf(r.rows[0][0]);
+    if (!adjusted.isValid() || (sold.isValid() && sold >= adjusted)) {
+        out.price = r.rows[0][1].toDouble();
+        out.specCaption = kSpecCaption + QStringLiteral("(") + sold.toString(Qt::ISODate) +
+                          QStringLiteral(" 이전단가)");
+    } else {
+        out.price = salePrice;
+        out.specCaption = kSpecCaption + QStringLiteral("(") + adjusted.toString(Qt::ISODate) +
+                          QStringLiteral(" 조정단가)");
+        if (!ctx.quantityPath && ctx.initialChoice == QLatin1String("2")) out.price = 0.0;
+    }
+    return out;
+}
+
+std::optional<QString> gradeColumn(int position) {
+    static const char* const kColumns[] = {"MAECHULDANGA", "PANMAEPAY1", "PANMAEPAY2",
+                                           "PANMAEPAY3", "SOBIJAGA"};
+    if (position < 0) position = 0;
+    if (position > 4) return std::nullopt;
+    return QString::fromLatin1(kColumns[position]);
+}
+
+std::optional<double> gradeResult(double gradePrice, double ratePercent) {
+    if (gradePrice == 0 || ratePercent == 0) return std::nullopt;
+    // Nearest won, a half to the even neighbour.
+    const int mode = std::fegetround();
+    std::fesetround(FE_TONEAREST);
+    const double r = std::nearbyint(gradePrice * ratePercent / 100);
+    std::fesetround(mode);
+    return r;
+}
+
+}  // namespace vimbo::sales

@@ -1,0 +1,83 @@
+#include "sales/slipclose.h"
+
+#include "core/money/balance.h"
+#include "core/stamps.h"
+#include "core/txrunner.h"
+
+namespace vimbo::sales {
+
+namespace {
+
+void update(db::Connection& conn, db::Transaction& tr, const char* table, const char* key,
+            int keyValue, ColumnValues cols, const AuditStamp& stamp) {
+    cols.emplace_back(QStringLiteral("LOGIN_NAME"), stamp.loginName);
+    cols.emplace_back(QStringLiteral("DATA_EDIT_GUBUN"), stamp.gubun);
+    cols.emplace_back(QStringLiteral("DATA_EDIT_DATE"), stamp.date);
+    cols.emplace_back(QStringLiteral("DATA_EDIT_TIME"), stamp.time);
+    QStringList set;
+    db::Params params;
+    for (const auto& [column, value] : cols) {
+        set << column + QStringLiteral(" = ?");
+        params << value;
+    }
+    params << keyValue;
+    conn.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                     .arg(QLatin1String(table), set.join(QStringLiteral(", ")),
+                          QLatin1String(key)),
+                 params, &tr);
+}
+
+}  // namespace
+
+SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close) {
+    const AuditStamp stamp = makeAuditStamp(conn, false);
+    SlipCloseResult result;
+    db::runInTransaction(conn, [&](db::Transaction& tr) {
+        result = SlipCloseResult{};
+        if (conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
+                                       "PANMAE_TOP_COUNT = ? WITH LOCK"),
+                        {close.headerKey}, &tr)
+                .rows.empty()) {
+            result.slipGone = true;
+            return;
+        }
+        if (close.customerEdits && !close.customerEdits->empty())
+            update(conn, tr, "GOGAEK", "GOGAEKCOUNT", close.customerKey, *close.customerEdits,
+                   stamp);
+        if (close.headerEdits && !close.headerEdits->empty())
+            update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", close.headerKey, *close.headerEdits,
+                   stamp);
+        const db::QueryResult first = conn.select(
+            QStringLiteral("SELECT FIRST 1 JAEPUMCOUNT, (SELECT COUNT(*) FROM PANMAE L WHERE "
+                           "L.PANMAE_TOP_COUNT = P.PANMAE_TOP_COUNT) FROM PANMAE P "
+                           "WHERE P.PANMAE_TOP_COUNT = ? ORDER BY P.PANMAE_NO, P.PANMAE_COUNT"),
+            {close.headerKey}, &tr);
+        if (first.rows.empty()) {
+            conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                         {close.headerKey}, &tr);
+            result.deleted = true;
+        } else {
+            result.firstProduct = first.rows[0][0].toInt();
+            result.lines = first.rows[0][1].toInt();
+            money::computeSaleTotals(conn, tr, close.headerKey, close.header);
+        }
+        money::recomputeCustomerBalance(conn, tr, close.customerKey);
+    });
+    return result;
+}
+
+bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo) {
+    const AuditStamp stamp = makeAuditStamp(conn, false);
+    bool stored = false;
+    db::runInTransaction(conn, [&](db::Transaction& tr) {
+        stored = conn.execute(QStringLiteral("UPDATE PANMAETOP SET GITANAME2 = ?, LOGIN_NAME = ?, "
+                                             "DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, "
+                                             "DATA_EDIT_TIME = ? WHERE PANMAE_TOP_COUNT = ?"),
+                              {memo, stamp.loginName, stamp.gubun, stamp.date, stamp.time,
+                               headerKey},
+                              &tr) == 1;
+    });
+    return stored;
+}
+
+}  // namespace vimbo::sales

@@ -1,0 +1,42 @@
+#pragma once
+// The commit of a sales slip when its editor closes: the last header and
+// customer edits, the slip totals and the customer's running receivable, in
+// one transaction; a slip left without lines is deleted and the receivable
+// walked all the same.
+//
+//   TPanMae_IN_Form::FormCloseQuery -> closeSaleSlip
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/fbconnection.h"
+#include "core/money/saletotals.h"
+
+namespace vimbo::sales {
+
+using ColumnValues = std::vector<std::pair<QString, QVariant>>;
+
+struct SlipClose {
+    int headerKey = 0;
+    int customerKey = 0;
+    // The editor's unposted edits, written with the audit stamp of a change.
+    std::optional<ColumnValues> headerEdits;
+    std::optional<ColumnValues> customerEdits;
+    money::HeaderValues header;  // as the editor holds it, for the totals
+};
+
+struct SlipCloseResult {
+    bool slipGone = false;  // another PC deleted it: nothing written
+    bool deleted = false;   // it had no lines
+    int lines = 0;
+    int firstProduct = 0;   // the product of the first line
+};
+
+SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close);
+
+// An invoiced slip saves only its memo (GITANAME2); false when it is gone.
+bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo);
+
+}  // namespace vimbo::sales

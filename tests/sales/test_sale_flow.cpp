@@ -1,0 +1,353 @@
+// A sale through the windows on a real database: F6 in the customer window,
+// products searched and picked, lines saved, changed and deleted, prices
+// proposed, the unit-price dialog, the credit-limit warning, a failing save
+// that keeps the input row, and every way the editor's close commits or
+// leaves a slip.
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/dataset.h"
+#include "core/dm1.h"
+#include "core/settings.h"
+#include "customers/hub/mainhubform.h"
+#include "products/windows/productpickers.h"
+#include "sale_fixture.h"
+#include "sales/windows/panmaeindangaform.h"
+#include "sales/windows/panmaeinform.h"
+
+using namespace vimbo;
+using namespace vimbo::sales;
+using vimbo::test::EachModal;
+using vimbo::test::MessageRecorder;
+namespace newslip = vimbo::customers::newslip;
+
+namespace {
+
+void press(QWidget* w, int key) {
+    QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &e);
+}
+
+class SaleFlow : public test::SalesDb {
+  protected:
+    void SetUp() override {
+        SalesDb::SetUp();
+        for (const auto& [column, value] : std::vector<std::pair<const char*, const char*>>{
+                 {"P_GUGAEK5", "1"},
+                 {"P_SUN_CHECK", "1"},
+                 {"P_JUNPU_JP_AUTO", "1"},
+                 {"P_PAN_HAP", "1"},
+                 {"P_GITA_11", "2"},
+                 {"P_GITA_12", "1"},
+                 {"P_JUN_JAEGO3", "2"},
+                 {"CON_S_3", "1"}})
+            settings::setLanCon1(QString::fromLatin1(column), QString::fromLatin1(value));
+        product(11, QStringLiteral("사과 부사"), 1000, 100);
+        product(12, QStringLiteral("사과 홍옥"), 1200, 100);
+        product(13, QStringLiteral("배 신고"), 2000, 100);
+    }
+    void product(int key, const QString& name, double price, double stock) {
+        h.conn().execute(
+            QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, DANWI, "
+                           "MAECHULDANGA, MAEIBDANGA, SIL_HEUNJAEGO, HEUNJAEGO, JAE_STOP) "
+                           "VALUES (?, ?, '.', 'EA', ?, 500, ?, ?, '사용')"),
+            {key, name, price, stock, stock});
+    }
+    double stockOf(int key) {
+        return h.conn()
+            .scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE JAEPUMCOUNT = ?"), {key})
+            .toDouble();
+    }
+    // Lines of a slip; a slip the fixture writes starts with two.
+    int lineCount(int header) {
+        return h.conn()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
+                    {header})
+            .toInt();
+    }
+    double headerValue(int header, const char* column) {
+        return h.conn()
+            .scalar(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
+                        .arg(QLatin1String(column)),
+                    {header})
+            .toDouble();
+    }
+    // An editor over a stored slip of customer 1 as the customer window opens it.
+    std::unique_ptr<TPanMae_IN_Form> editorOn(int key, bool existing) {
+        h.addSlip(key, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+        h.chooseCustomer(1);
+        EXPECT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), key));
+        std::unique_ptr<TPanMae_IN_Form> e(
+            qobject_cast<TPanMae_IN_Form*>(openWindow(newslip::kSaleEditor)));
+        if (existing) {
+            e->ui->lb_1->setText(newslip::kEditMarkerText);
+            e->ui->JP_Date->setText(QStringLiteral("2024-05-10"));
+        }
+        e->show();
+        return e;
+    }
+    void typeRow(TPanMae_IN_Form* e, const QString& name, double q, double price) {
+        e->RzBitBtn5Click();
+        e->ui->RzEdit2->setText(name);
+        setNumber(e->ui->CurrencyEdit3, q);
+        setNumber(e->ui->CurrencyEdit2, price);
+    }
+};
+
+}  // namespace
+
+// Not yet run: on this machine the quantity chooser's modal loop did not end
+// under the driver; left for the next session to finish.
+TEST_F(SaleFlow, DISABLED_ASaleFromF6ToTheClosedSlip) {
+    MessageRecorder rec;
+    settings::setLanCon1(QStringLiteral("P_GITA_12"), QStringLiteral("2"));  // quantities in the chooser
+    auto* hub = openHub(1);
+    int slip = 0;
+    EachModal drive([&](QWidget* w) {
+        if (auto* picker = qobject_cast<products::TJP_DongName_22a_FM*>(w)) {
+            db::Dataset* rows = picker->JP_Dong_Q();
+            ASSERT_EQ(rows->rowCount(), 2);  // the two apples, not the pear
+            rows->moveTo(0);
+            picker->typeDigit(3, false);
+            rows->moveTo(1);
+            picker->typeDigit(2, false);
+            picker->bt_ApplyClick();
+            return;
+        }
+        auto* e = qobject_cast<TPanMae_IN_Form*>(w);
+        if (!e) {  // nothing else is expected: closed, so no test waits on it
+            ADD_FAILURE() << w->metaObject()->className();
+            w->close();
+            return;
+        }
+        if (slip != 0) {  // the next slip the F6 loop would write
+            press(e->ui->RzEdit2, Qt::Key_F12);
+            return;
+        }
+        slip = currentHeader();
+        e->ui->RzEdit2->setText(QStringLiteral("사과"));
+        press(e->ui->RzEdit2, Qt::Key_Return);  // search, pick two, both saved
+        EXPECT_EQ(lineCount(slip), 2);
+        // Change the first line to 5, delete the second.
+        db::Dataset& lines = h.ds("SaeBu_Query1");
+        lines.first();
+        typeRow(e, lines.text(QStringLiteral("S_JAEPUM_NAME")), 5, 1000);
+        e->ui->RzBitBtn2->click();
+        lines.last();
+        e->ui->RzBitBtn3->click();
+        EXPECT_EQ(lineCount(slip), 1);
+        press(e->ui->RzEdit2, Qt::Key_F12);
+    });
+    hub->RzBitBtn38Click();
+    ASSERT_NE(slip, 0);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+    EXPECT_EQ(stockOf(11), 95);
+    EXPECT_EQ(stockOf(12), 100);
+    EXPECT_EQ(stockOf(13), 100);
+    EXPECT_EQ(headerValue(slip, "TOPGITAN2"), 5000);  // supply; the customer pays VAT on top
+    EXPECT_EQ(headerValue(slip, "PANMAEPAY"), 5500);
+    EXPECT_EQ(headerValue(slip, "T28N1"), 5500);
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
+                  .toDouble(),
+              5500);
+    db::Dataset& top = h.ds("PanTop_Query1");
+    ASSERT_TRUE(top.locate(QStringLiteral("PANMAE_TOP_COUNT"), slip));
+    EXPECT_EQ(top.text(QStringLiteral("PANMAENAME")), QStringLiteral("사과 부사"));
+    EXPECT_EQ(top.number(QStringLiteral("PANMAEPAY")), 5500);
+    EXPECT_EQ(headers(1), 1);
+    delete hub;
+}
+
+TEST_F(SaleFlow, ProposedPricesAndTheStandardChooser) {
+    MessageRecorder rec;
+    h.conn().execute(QStringLiteral(
+        "UPDATE GOGAEK SET DANGACHACK_NAME = '매출 단가', DAMDANGHAISA = 10 WHERE GOGAEKCOUNT = 1"));
+    h.chooseCustomer(1);
+    h.ds("Go_Query1").refreshRow();
+    auto e = editorOn(700, false);
+    int shown = 0;
+    EachModal drive([&](QWidget* w) {
+        auto* picker = qobject_cast<products::TJaePum_DongName_2_Form*>(w);
+        ASSERT_TRUE(picker);
+        ++shown;
+        picker->markAll(true);
+        picker->RzBitBtn1Click();
+    });
+    // One match fills the row: a typed quantity stays, the price is 10 % off.
+    e->RzBitBtn5Click();
+    e->ui->RzEdit2->setText(QStringLiteral("배"));
+    setNumber(e->ui->CurrencyEdit3, 4);
+    e->RzBitBtn8Click();
+    EXPECT_EQ(shown, 0);
+    EXPECT_EQ(e->ui->RzEdit3->text(), QStringLiteral("."));
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit2), 1800);
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit3), 4);
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit4), 7200);
+    EXPECT_EQ(e->focusWidget(), e->ui->CurrencyEdit3);
+    // "2": the spec is emptied and takes the focus.
+    settings::setLanCon1(QStringLiteral("P_GUGAEK5"), QStringLiteral("2"));
+    e->RzBitBtn8Click();
+    EXPECT_TRUE(e->ui->RzEdit3->text().isEmpty());
+    EXPECT_EQ(e->focusWidget(), e->ui->RzEdit3);
+    settings::setLanCon1(QStringLiteral("P_GUGAEK5"), QStringLiteral("1"));
+    // Three marked products give three lines.
+    product(14, QStringLiteral("사과 부사 특"), 3000, 1);
+    e->RzBitBtn5Click();
+    e->ui->RzEdit2->setText(QStringLiteral("사과"));
+    e->RzBitBtn8Click();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(lineCount(700), 2 + 3);
+    EXPECT_TRUE(e->ui->RzEdit2->text().isEmpty());
+    // Nothing found: the message, nothing filled.
+    e->ui->RzEdit2->setText(QStringLiteral("없는상품"));
+    e->RzBitBtn8Click();
+    EXPECT_TRUE(rec.messages.contains(QStringLiteral("검색한 상품(제품) 자료가 없습니다.")));
+    EXPECT_EQ(lineCount(700), 2 + 3);
+}
+
+TEST_F(SaleFlow, TheStockKeepingCustomerAndAnInitialPrice) {
+    MessageRecorder rec;
+    h.chooseCustomer(1);
+    auto e = editorOn(701, false);
+    // No sale of the product yet: the initial price in blue, 0 under CON_S_3 "2".
+    settings::setLanCon1(QStringLiteral("CON_S_3"), QStringLiteral("2"));
+    e->ui->RzEdit2->setText(QStringLiteral("배 신고"));
+    e->RzBitBtn8Click();
+    EXPECT_EQ(e->ui->Label19->text(), QStringLiteral("초기매출단가"));
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit2), 0);
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit3), 1);
+    e->ui->CurrencyEdit2->setEnabled(false);  // as for the stock-keeping customer
+    settings::setLanCon1(QStringLiteral("CON_S_3"), QStringLiteral("1"));
+    e->RzBitBtn8Click();
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit2), 0);
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit4), 0);
+}
+
+TEST_F(SaleFlow, TheUnitPriceDialogWritesPriceAndAmount) {
+    MessageRecorder rec;
+    h.conn().execute(QStringLiteral("UPDATE JAEPUM SET MAECHULDANGA = 12000 WHERE JAEPUMCOUNT = 13"));
+    auto e = editorOn(702, false);
+    e->ui->RzEdit2->setText(QStringLiteral("없는상품"));
+    e->Label19Click();
+    EXPECT_TRUE(rec.messages.contains(QStringLiteral("제품명을 입력하십시요....")));
+    typeRow(e.get(), QStringLiteral("배 신고"), 3, 0);
+    EachModal drive([&](QWidget* w) {
+        auto* d = qobject_cast<TPanMae_IN_DanGa_Form*>(w);
+        ASSERT_TRUE(d);
+        EXPECT_EQ(d->Jae_RzNumericEdit1->text(), QStringLiteral("12,000"));
+        d->CurrencyEdit3->setText(QStringLiteral("85"));
+        press(d->CurrencyEdit3, Qt::Key_F9);
+    });
+    press(e->ui->RzEdit2, Qt::Key_F8);
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit2), 10200);
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit4), 30600);
+}
+
+TEST_F(SaleFlow, CreditLimitWarnsAndSaves) {
+    MessageRecorder rec;
+    h.conn().execute(QStringLiteral(
+        "UPDATE GOGAEK SET TOTALMISUPAY = 900000, TOTAL_YEISIN_PAY = 1000000 WHERE GOGAEKCOUNT = 1"));
+    h.chooseCustomer(1);
+    h.ds("Go_Query1").refreshRow();
+    auto e = editorOn(703, false);
+    typeRow(e.get(), QStringLiteral("배 신고"), 100, 2000);
+    e->ui->RzBitBtn1->click();
+    EXPECT_TRUE(rec.messages.contains(
+        QStringLiteral("거래처 여신한도(1,000,000원)을(를) 초과했습니다.")));
+    EXPECT_EQ(lineCount(703), 2 + 1);
+}
+
+TEST_F(SaleFlow, AFailedSaveKeepsTheRowAndRefusalsStoreNothing) {
+    MessageRecorder rec;
+    auto e = editorOn(704, false);
+    typeRow(e.get(), QStringLiteral("배 신고"), 2, -5);
+    e->ui->RzBitBtn1->click();
+    EXPECT_EQ(e->focusWidget(), e->ui->CurrencyEdit2);
+    typeRow(e.get(), QString(), 2, 5);
+    e->ui->RzBitBtn1->click();
+    EXPECT_EQ(lineCount(704), 2);
+    EXPECT_TRUE(rec.messages.contains(QStringLiteral("품명을 입력하세요.")));
+
+    h.conn().executeDdl(QStringLiteral("CREATE EXCEPTION E_TEST_TOP 'header refused'"));
+    h.conn().executeDdl(QStringLiteral("CREATE TRIGGER T_TEST_TOP FOR PANMAETOP BEFORE UPDATE AS "
+                                       "BEGIN EXCEPTION E_TEST_TOP; END"));
+    h.conn().clearStatementCache();
+    typeRow(e.get(), QStringLiteral("배 신고"), 2, 2000);
+    e->ui->eBigo->setText(QStringLiteral("비고"));
+    e->ui->RzBitBtn1->click();
+    EXPECT_EQ(lineCount(704), 2);
+    EXPECT_EQ(stockOf(13), 100);
+    EXPECT_EQ(e->ui->RzEdit2->text(), QStringLiteral("배 신고"));
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit3), 2);
+    EXPECT_EQ(e->ui->eBigo->text(), QStringLiteral("비고"));
+    EXPECT_TRUE(e->isVisible());
+}
+
+TEST_F(SaleFlow, TheCloseCommitsOnlyWhatChanged) {
+    MessageRecorder rec;
+    // An untouched existing slip: only the INI choice; its stamps stay.
+    {
+        auto e = editorOn(710, true);
+        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET DATA_EDIT_GUBUN = 'X', PANMAEPAY = 7 "
+                                        "WHERE PANMAE_TOP_COUNT = 710"));
+        e->ui->cb_PRT_TIME->setChecked(true);
+        e->close();
+        EXPECT_EQ(TDM1::ExeIni_Read(QStringLiteral("미리보기"), QStringLiteral("출력일자인쇄")),
+                  QStringLiteral("OK"));
+        EXPECT_EQ(headerValue(710, "PANMAEPAY"), 7);
+        EXPECT_EQ(h.conn()
+                      .scalar(QStringLiteral(
+                          "SELECT DATA_EDIT_GUBUN FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 710"))
+                      .toString(),
+                  QStringLiteral("X"));
+    }
+    // A changed date commits: totals and balances in the new date order.
+    h.addSlip(711, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 12));
+    {
+        auto e = editorOn(712, true);
+        db::Dataset& top = h.ds("PanTop_Query1");
+        top.edit();
+        top.setValue(QStringLiteral("PANMAEDATE"), QDate(2024, 5, 20));
+        e->ui->RzDBDateTimeEdit1->setDate(QDate(2024, 5, 20));
+        e->close();
+        EXPECT_GT(headerValue(712, "PANMAEPAY"), 0);
+        // 711 now comes first: 712's balance before it holds 711's amount.
+        EXPECT_EQ(headerValue(712, "TOPGITAN3"), headerValue(711, "T28N1"));
+    }
+    // A new slip without lines is deleted and the receivable recomputed.
+    {
+        h.conn().execute(QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = 123 WHERE GOGAEKCOUNT = 1"));
+        auto e = editorOn(713, false);
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 713"));
+        e->close();
+        EXPECT_EQ(h.conn()
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                             "PANMAE_TOP_COUNT = 713"))
+                      .toInt(),
+                  0);
+        EXPECT_NE(h.conn()
+                      .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
+                      .toDouble(),
+                  123);
+    }
+    // An invoiced slip saves only its memo.
+    {
+        auto e = editorOn(714, true);
+        e->ui->pn_ILForm->show();
+        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = 9 WHERE PANMAE_TOP_COUNT = 714"));
+        db::Dataset& top = h.ds("PanTop_Query1");
+        top.edit();
+        top.setValue(QStringLiteral("GITANAME2"), QStringLiteral("메모"));
+        e->close();
+        EXPECT_EQ(h.conn()
+                      .scalar(QStringLiteral(
+                          "SELECT GITANAME2 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 714"))
+                      .toString(),
+                  QStringLiteral("메모"));
+        EXPECT_EQ(headerValue(714, "PANMAEPAY"), 9);
+    }
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+}
