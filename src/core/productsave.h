@@ -25,7 +25,7 @@ struct AuditStamp;
 using ProductValues = QHash<QString, QVariant>;
 
 // The columns the save rules derive from a row's values: warehouse 1 in
-// one-warehouse mode, the category's order number, "." for an empty spec,
+// one-warehouse mode, the category's order number, "." for an empty size,
 // shortage, stock value and stock in boxes. tr may be null.
 ProductValues productDerivedColumns(db::Connection& conn, db::Transaction* tr,
                                     const ProductValues& row);

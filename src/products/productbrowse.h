@@ -19,7 +19,7 @@ enum class Order { ByName = 0, ByEntry = 1 };
 
 // "Select * From JaePum" with the filter and the order.
 ProductQuery listQuery(InUse inUse, Order order);
-// The quick search: name, spec, part number and code contain the text
+// The quick search: name, size, part number and code contain the text
 // (upper-cased in SQL on both sides); at most 25 rows when typeAhead.
 ProductQuery searchQuery(InUse inUse, Order order, const QString& text, bool typeAhead);
 
@@ -35,7 +35,7 @@ Footer footerOfRows(const db::Dataset& ds);
 QString countText(int count);     // " #,0" + " 건"
 QString numberText(double sum);   // " #,0" + " "
 
-// Whether a slip line carries the product's name and spec (the delete check
+// Whether a slip line carries the product's name and size (the delete check
 // under P_SURANG_GUBUN "2").
 bool productNamedOnLines(db::Connection& conn, const QString& name, const QString& spec);
 

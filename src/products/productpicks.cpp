@@ -147,7 +147,7 @@ int countProductLines(db::Connection& conn, int productKey) {
 int rewriteLineCopies(db::Connection& conn, db::Transaction& tr, int productKey,
                       const QString& name, const QString& spec, const QString& category) {
     const AuditStamp stamp = makeAuditStamp(conn, false);
-    // Lines keep an empty spec as the product does.
+    // Lines keep an empty size as the product does.
     const QString lineSpec = spec.isEmpty() ? QStringLiteral(".") : spec;
     return conn.execute(
         QStringLiteral("UPDATE PANMAE SET S_JAEPUM_NAME = ?, S_GUGAEK = ?, H_CODE = ?, "

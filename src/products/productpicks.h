@@ -76,7 +76,7 @@ bool productUsedByLines(db::Connection& conn, int productKey, db::Transaction* t
 // nothing deleted) when one does.
 bool deleteUnusedProduct(db::Connection& conn, int productKey);
 
-// Rewrites name, spec and category copies of the product's lines that differ,
+// Rewrites name, size and category copies of the product's lines that differ,
 // stamped as line saves are. Returns the number of lines rewritten.
 int rewriteLineCopies(db::Connection& conn, db::Transaction& tr, int productKey,
                       const QString& name, const QString& spec, const QString& category);

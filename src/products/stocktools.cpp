@@ -213,7 +213,7 @@ bool applyLineTotal(db::Connection& conn, int productKey, bool partNoAndUnit) {
         const ProductValues v{{QStringLiteral("HEUNJAEGO"), t.total},
                               {QStringLiteral("SIL_HEUNJAEGO"), t.total - others}};
         if (!saveProductChanges(conn, tr, productKey, v, stamp)) return false;
-        // The relink matches by name and spec, whatever P_GUGAEK5 says.
+        // The relink matches by name and size, whatever P_GUGAEK5 says.
         relinkLines(conn, tr, productKey, relinkMatch(p.name, p.spec, {}, {}, false));
         return true;
     });

@@ -4,7 +4,7 @@
 // key, the rewrite of every line's product copies, the stock-keeping customer
 // and the stock-adjustment slip.
 //
-// Lines are matched to a product by the text copies of its name and spec (not
+// Lines are matched to a product by the text copies of its name and size (not
 // by key); only the line kinds "매출", "매입", "반입", "반출" count.
 #include <QDate>
 #include <QString>
@@ -32,7 +32,7 @@ struct LineMatch {
     QString partNo, unit;
     bool fourPart = false;  // the P_GUGAEK5 "3" identity
 };
-// The transaction stock's match: name and spec as stored; under "3" also the
+// The transaction stock's match: name and size as stored; under "3" also the
 // part number and the unit, each when the product's is not empty.
 LineMatch stockMatch(const QString& name, const QString& spec, const QString& partNo,
                      const QString& unit, bool partNoAndUnit);
@@ -88,7 +88,7 @@ StockCheck checkProductStock(db::Connection& conn, int productKey, bool partNoAn
 // save rules' derived columns are written as the product save writes them.
 //   zero: every stock column 0.
 //   applyTotal: the total becomes the lines' total, warehouse 1 takes the
-//     difference to warehouses 2..10, then the lines of the name and spec are
+//     difference to warehouses 2..10, then the lines of the name and size are
 //     relinked to the product's key.
 //   fixWarehouses: each warehouse column whose lines differ takes their sum.
 // Return false when the product is gone.
@@ -109,7 +109,7 @@ LineMatch relinkMatch(const QString& name, const QString& spec, const QString& p
 // One transaction: relinks and returns the number of lines changed.
 int relinkProductLines(db::Connection& conn, int productKey, const LineMatch& match);
 
-// Every line's name and spec copies from the product its key points to; part
+// Every line's name and size copies from the product its key points to; part
 // number, code and unit only where the line's copy is empty. One transaction,
 // set-based. Returns the number of lines changed.
 int rewriteAllLineCopies(db::Connection& conn);

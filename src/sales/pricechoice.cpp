@@ -147,8 +147,8 @@ PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
         where += QStringLiteral(" AND S_GUGAEK = ?");
         params << spec;
     } else if (ctx.gugaekChoice == QLatin1String("3")) {
-        // Whichever of spec, unit and colour the product has; a unit without
-        // a spec counts as well.
+        // Whichever of size, unit and colour the product has; a unit without
+        // a size counts as well.
         const struct {
             const char* column;
             QString value;

@@ -21,7 +21,7 @@ namespace vimbo::sales {
 // The standard chooser's select: products in use whose name or code holds
 // the text (all products in use when it is empty), at most 300.
 products::ProductQuery productSearch(const QString& text);
-// The quantity chooser's select: also the spec; the chooser adds its row limit.
+// The quantity chooser's select: also matches the size column (GUGAEK); the chooser adds its row limit.
 products::ProductQuery quantityProductSearch(const QString& text);
 
 // Jae_Q1 re-positioned after a choice, by the input row's texts; empty
@@ -32,7 +32,7 @@ struct RowTexts {
 };
 products::ProductQuery productOfRow(const RowTexts& row, const QString& gugaekChoice);
 
-// The unit-price dialog's product: by name and, when given, spec.
+// The unit-price dialog's product: by name and, when given, size.
 products::ProductQuery productForPriceDialog(const QString& name, const QString& spec);
 
 struct PriceContext {

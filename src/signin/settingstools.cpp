@@ -22,8 +22,8 @@ namespace {
 
 double num(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toDouble() : 0.0; }
 
-// The purchase price of the first product with a line's name (and spec, when
-// the line has one), looked up once per name and spec for the whole run.
+// The purchase price of the first product with a line's name (and size, when
+// the line has one), looked up once per name and size for the whole run.
 class PurchasePrices {
   public:
     explicit PurchasePrices(db::Connection& conn) : conn_(conn) {}

@@ -136,7 +136,7 @@ TEST_F(ProductForm, ANewProductIsSavedWithItsFieldsAndTheDuplicateCodeOnlyWarns)
         retype(child<QLineEdit>(w, "RzDBEdit1"), u("감자깡"));
         key(child<QLineEdit>(w, "RzDBEdit1"), Qt::Key_Return);
         retype(child<QLineEdit>(w, "RzDBEdit2"), u("90g"));
-        key(child<QLineEdit>(w, "RzDBEdit2"), Qt::Key_Return);  // name and spec are new: no warning
+        key(child<QLineEdit>(w, "RzDBEdit2"), Qt::Key_Return);  // name and size are new: no warning
         retype(child<QLineEdit>(w, "RzDBEdit3"), QStringLiteral("880123"));
         key(child<QLineEdit>(w, "RzDBEdit3"), Qt::Key_Return);
         EXPECT_EQ(rec.messages,

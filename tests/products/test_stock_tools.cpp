@@ -96,8 +96,8 @@ TEST_F(StockTools, TransactionStockCountsTheFourKindsByNameAndSpec) {
     addLine(c(), kProduct, n, s, u("반입"), 2, 2);
     addLine(c(), kProduct, n, s, u("반출"), 1);
     addLine(c(), kProduct, n, s, u("가공"), 50);          // processing does not count
-    addLine(c(), 777, n, s, u("매입"), 4, 3);              // another key, same name and spec
-    addLine(c(), QVariant(), n, u("M5"), u("매입"), 100);  // another spec
+    addLine(c(), 777, n, s, u("매입"), 4, 3);              // another key, same name and size
+    addLine(c(), QVariant(), n, u("M5"), u("매입"), 100);  // another size
     const TransactionStock t = transactionStock(c(), nullptr, stockMatch(n, s, {}, {}, false));
     EXPECT_TRUE(t.found);
     EXPECT_DOUBLE_EQ(t.total, 12);  // 10 + 2 - 3 - 1 + 4

@@ -187,7 +187,7 @@ TEST_F(SaleFlow, ProposedPricesAndTheStandardChooser) {
     EXPECT_EQ(numberOf(e->ui->CurrencyEdit3), 4);
     EXPECT_EQ(numberOf(e->ui->CurrencyEdit4), 7200);
     EXPECT_EQ(e->focusWidget(), e->ui->CurrencyEdit3);
-    // "2": the spec is emptied and takes the focus.
+    // "2": the size field (규격) is emptied and takes the focus.
     settings::setLanCon1(QStringLiteral("P_GUGAEK5"), QStringLiteral("2"));
     e->RzBitBtn8Click();
     EXPECT_TRUE(e->ui->RzEdit3->text().isEmpty());

@@ -138,7 +138,7 @@ TEST_F(SlipPrintData_, MemoRowOnElevenRowPages) {
         for (int r = 0; r < 2; ++r)
             EXPECT_EQ(textAt(titles(), r, "GITANAME2"),
                       c.memoRow ? QString() : QStringLiteral("오후 3시 배송"));
-        // No spec column on the new form.
+        // No size column on the new form.
         EXPECT_EQ(textAt(lines(), 0, "GUGAEK"), QString());
     }
 }
@@ -261,7 +261,7 @@ TEST_F(SlipPrintData_, A4AndReceiptBlocks) {
 }
 
 TEST_F(SlipPrintData_, ReceiptOnlyOneRowPerLineAndTextsCutToTheirColumns) {
-    // Name and spec joined are longer than the print columns.
+    // Name and size joined are longer than the print columns.
     const QString name(150, QChar('a'));
     const QString spec(150, QChar('b'));
     slip({}, {{"TOPGITAN2", 909.0}},

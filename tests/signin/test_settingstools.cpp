@@ -51,7 +51,7 @@ TEST(ProfitRecalculation, EveryLineAndSlipSinceTheDateUnderEachRule) {
         rows.line(101, 10, 2, 2, 0, saleLine("매출", "볼트", "M8", 0));
         rows.line(102, 10, 3, 1, 500, saleLine("매출", "없는품목", "", 500, 5));
         rows.line(103, 10, 4, 1, 1000, saleLine("반입", "볼트", "M8", 1000));
-        // An empty spec finds the first product of the name (key 1, 700).
+        // An empty size finds the first product of the name (key 1, 700).
         rows.line(104, 10, 5, 1, 1000, saleLine("매출", "볼트", "", 1000));
         // Before the date and unfinished slips are left alone.
         rows.slip(11, 1, 5, "판 매", QDate(2022, 12, 31));

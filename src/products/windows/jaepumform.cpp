@@ -261,7 +261,7 @@ void TJaePum_Form::nameEnter() {
 
 void TJaePum_Form::specEnter() {
     try {
-        // The row being edited finds itself when its name and spec are stored.
+        // The row being edited finds itself when its name and size are stored.
         if (nameSpecExists(*DM1->pFIBDatabase1, ui->RzDBEdit1->text(), ui->RzDBEdit2->text())) {
             say(QStringLiteral("[중복자료체크] 기존에 등록된 품명/규격인 같은자료가 있습니다."),
                 QStringLiteral("중복자료"));

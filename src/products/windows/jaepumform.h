@@ -2,7 +2,7 @@
 // TJaePum_Form: registers a new product or changes one, on the current row
 // of the shared product dataset Jae_Q1, which the opener has positioned or
 // inserted. Modes: new, edit (title label "제품[상품]관리 자료수정", the old
-// name, spec and category in l_PM, l_GG, l_BL) and slip registration
+// name, size and category in l_PM, l_GG, l_BL) and slip registration
 // (caption "제품관리 - 자료부분 전표").
 #include <QDialog>
 #include <functional>
