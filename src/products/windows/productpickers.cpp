@@ -193,34 +193,41 @@ ProductValues rowValues(const db::Dataset& ds, int row) {
 // ---------------------------------------------------------------------------
 // First picker: over Jae_Q1.
 
+// The body the two similar-name lists share: the product grid over their
+// dataset, the hint and the two buttons; a double-click chooses as 확인 does.
+template <class Form>
+void buildSimilarList(Form* f, db::Dataset* data, const QString& sizeKey) {
+    f->DBGridEh1 = makeGrid(f, "DBGridEh1");
+    QStringList fields, titles;
+    columns(kListColumns, fields, titles);
+    bindGrid(f->DBGridEh1, data, fields, titles);
+    auto* hint = makeLabel(f, "RzLabel1",
+                           QStringLiteral("☞ 원하는 자료에다 더블클릭하세요.  (최대검색 300개)"));
+    f->RzBitBtn1 = makeButton(f, "RzBitBtn1", QStringLiteral("확인[F9]"));
+    f->RzBitBtn2 = makeButton(f, "RzBitBtn2", QStringLiteral("취소[F12]"));
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(hint, 1);
+    bottom->addWidget(f->RzBitBtn1);
+    bottom->addWidget(f->RzBitBtn2);
+    auto* v = new QVBoxLayout(f);
+    v->addWidget(f->DBGridEh1, 1);
+    v->addLayout(bottom);
+
+    QObject::connect(f->RzBitBtn1, &QPushButton::clicked, f, [f] { f->RzBitBtn1Click(); });
+    QObject::connect(f->RzBitBtn2, &QPushButton::clicked, f, &QDialog::reject);
+    QObject::connect(f->DBGridEh1, &QTableView::activated, f, [f] { f->RzBitBtn1Click(); });
+
+    f->resize(820, 460);
+    restoreWindowSize(f, sizeKey);
+    ui::Grid_Layout_Load(f);
+}
+
 TJaePum_DongName_Form::TJaePum_DongName_Form(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("JaePum_DongName_Form"));
     setWindowTitle(kSimilarCaption);
     db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
 
-    DBGridEh1 = makeGrid(this, "DBGridEh1");
-    QStringList fields, titles;
-    columns(kListColumns, fields, titles);
-    bindGrid(DBGridEh1, jae, fields, titles);
-    auto* hint = makeLabel(this, "RzLabel1",
-                           QStringLiteral("☞ 원하는 자료에다 더블클릭하세요.  (최대검색 300개)"));
-    RzBitBtn1 = makeButton(this, "RzBitBtn1", QStringLiteral("확인[F9]"));
-    RzBitBtn2 = makeButton(this, "RzBitBtn2", QStringLiteral("취소[F12]"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(hint, 1);
-    bottom->addWidget(RzBitBtn1);
-    bottom->addWidget(RzBitBtn2);
-    auto* v = new QVBoxLayout(this);
-    v->addWidget(DBGridEh1, 1);
-    v->addLayout(bottom);
-
-    connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
-    connect(RzBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGridEh1, &QTableView::activated, this, [this] { RzBitBtn1Click(); });
-
-    resize(820, 460);
-    restoreWindowSize(this, QStringLiteral("Jae_Dong_Form"));
-    ui::Grid_Layout_Load(this);
+    buildSimilarList(this, jae, QStringLiteral("Jae_Dong_Form"));
 }
 
 TJaePum_DongName_Form::~TJaePum_DongName_Form() { ui::Grid_Layout_Save(this); }
@@ -402,29 +409,7 @@ TJaePum_DongName_3_Form::TJaePum_DongName_3_Form(QWidget* parent) : QDialog(pare
     q_ = new db::Dataset(DM1->pFIBDatabase1, QStringLiteral("JP_Dong_Q"), this);
     q_->setTable(QStringLiteral("JAEPUM"), kKey);
 
-    DBGridEh1 = makeGrid(this, "DBGridEh1");
-    QStringList fields, titles;
-    columns(kListColumns, fields, titles);
-    bindGrid(DBGridEh1, q_, fields, titles);
-    auto* hint = makeLabel(this, "RzLabel1",
-                           QStringLiteral("☞ 원하는 자료에다 더블클릭하세요.  (최대검색 300개)"));
-    RzBitBtn1 = makeButton(this, "RzBitBtn1", QStringLiteral("확인[F9]"));
-    RzBitBtn2 = makeButton(this, "RzBitBtn2", QStringLiteral("취소[F12]"));
-    auto* bottom = new QHBoxLayout;
-    bottom->addWidget(hint, 1);
-    bottom->addWidget(RzBitBtn1);
-    bottom->addWidget(RzBitBtn2);
-    auto* v = new QVBoxLayout(this);
-    v->addWidget(DBGridEh1, 1);
-    v->addLayout(bottom);
-
-    connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
-    connect(RzBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
-    connect(DBGridEh1, &QTableView::activated, this, [this] { RzBitBtn1Click(); });
-
-    resize(820, 460);
-    restoreWindowSize(this, QStringLiteral("Jae_Dong_Form3"));
-    ui::Grid_Layout_Load(this);
+    buildSimilarList(this, q_, QStringLiteral("Jae_Dong_Form3"));
 }
 
 TJaePum_DongName_3_Form::~TJaePum_DongName_3_Form() { ui::Grid_Layout_Save(this); }
