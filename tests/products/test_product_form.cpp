@@ -19,6 +19,7 @@
 #include "products/windows/jaepumform.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::products;
@@ -28,20 +29,8 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-void ensureApp() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "products_form";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-void key(QWidget* w, Qt::Key k, const QString& text = QString()) {
-    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
-}
+void ensureApp() { test::ensureApp("products_form"); }
+using test::key;
 
 // Replaces the field's text as typing does.
 void retype(QLineEdit* w, const QString& text) {

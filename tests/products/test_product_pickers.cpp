@@ -23,6 +23,7 @@
 #include "products/windows/productpickers.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::products;
@@ -32,20 +33,8 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-void ensureApp() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "products_pickers";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-void key(QWidget* w, Qt::Key k, const QString& text = QString()) {
-    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &press);
-    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
-    QApplication::sendEvent(w, &release);
-}
+void ensureApp() { test::ensureApp("products_pickers"); }
+using test::key;
 
 void pickRow(QTableView* g, int row) { g->setCurrentIndex(g->model()->index(row, 1)); }
 

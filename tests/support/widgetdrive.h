@@ -1,0 +1,28 @@
+#pragma once
+// Driving real widgets in window tests: one application per test program,
+// keys sent as a user's press and release.
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QString>
+#include <QWidget>
+
+namespace vimbo::test {
+
+inline void ensureApp(const char* programName) {
+    if (QApplication::instance()) return;
+    static int argc = 1;
+    static char name[64];
+    qstrncpy(name, programName, sizeof name);
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+}
+
+inline void key(QWidget* w, Qt::Key k, const QString& text = QString()) {
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+    QApplication::sendEvent(w, &release);
+}
+
+}  // namespace vimbo::test
