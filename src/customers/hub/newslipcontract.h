@@ -187,6 +187,11 @@ inline const QString kElectronicResendButton = QStringLiteral("RzBitBtn11");
 // registered.
 inline const QString kBulkDeleteWindow = QStringLiteral("TPanMae_Del_Form");
 inline const QString kSlipExcelWindow = QStringLiteral("TPanMae_Excel_Fm");
+// The demand letter: new from the slip grid's menu; a "내용증명" slip opens it
+// with {kArgSlipKey: key}, its fields DateEdit1, Edit1, Edit2 and
+// CurrencyEdit1 filled from the slip and locked with RzBitBtn1, and RzBitBtn2
+// reading "인쇄하기" (a reprint writes nothing).
+inline const QString kDemandLetterWindow = QStringLiteral("TPanMae_Name_PRT_fm");
 inline const QString kCustomerImportWindow = QStringLiteral("TGoGaek_Excel_Load_Form");
 // Hand-filled tax invoices (the four invoice windows above), paper (JJ_YESNO
 // other than "1") and electronic.

@@ -95,7 +95,8 @@ void TMain_GoGaek_Form::installPrintCommands() {
     // The ledger windows' commands by their registered names; greyed out
     // until their subsystem registers them.
     const char* const ledgerItems[][2] = {{"N_TopPM_List", "판매-누적잔액"},
-                                          {"N_Top_MaGam", "전표-마감시점"}};
+                                          {"N_Top_MaGam", "전표-마감시점"},
+                                          {"N_Name_PRT", "내용증명서"}};
     for (const auto& item : ledgerItems) {
         QAction* a = slipMenu->addAction(QString::fromUtf8(item[1]));
         a->setObjectName(QString::fromLatin1(item[0]));

@@ -295,6 +295,21 @@ void openMemo(TMain_GoGaek_Form& hub, const Slip& s) {
     execWindow(w.get());
 }
 
+void openDemandLetter(TMain_GoGaek_Form& hub, const Slip& s) {
+    std::unique_ptr<QWidget> w(openOwned(newslip::kDemandLetterWindow, &hub, s.key));
+    if (!w) return;
+    setField(w.get(), QStringLiteral("DateEdit1"), s.value("PANMAEDATE"));
+    setText(w.get(), QStringLiteral("Edit1"), s.text("PANMAENAME"));
+    setText(w.get(), QStringLiteral("Edit2"), s.text("NABPUM_YESNO"));
+    setField(w.get(), QStringLiteral("CurrencyEdit1"), s.value("PANMAEPAY"));
+    setEnabled(w.get(),
+               {QStringLiteral("DateEdit1"), QStringLiteral("Edit1"), QStringLiteral("Edit2"),
+                QStringLiteral("CurrencyEdit1"), QStringLiteral("RzBitBtn1")},
+               false);
+    setText(w.get(), QStringLiteral("RzBitBtn2"), QStringLiteral("인쇄하기"));
+    execWindow(w.get());
+}
+
 // Fields common to the invoice windows: date, item text and amounts.
 void fillInvoiceAmounts(QWidget* w, const Slip& s, bool quantities) {
     setField(w, QStringLiteral("DateEdit1"), s.value("PANMAEDATE"));
@@ -408,6 +423,8 @@ const QList<Route>& routes() {
          newslip::kQuotationEditor, false, openQuotation},
         {[](int k, const QString&) { return k == K::Collection || k == K::Payment; },
          newslip::kCollectionWindow, false, openCollection},
+        {[](int k, const QString&) { return k == K::CertifiedLetter; },
+         newslip::kDemandLetterWindow, false, openDemandLetter},
     };
     return table;
 }

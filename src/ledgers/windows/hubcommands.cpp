@@ -48,10 +48,24 @@ void setClosingPoint(customers::TMain_GoGaek_Form& hub) {
     });
 }
 
+void openDemandLetter(customers::TMain_GoGaek_Form& hub) {
+    ui::runGuarded([&hub] {
+        db::Dataset& go = dataset("Go_Query1");
+        db::Dataset& top = dataset("PanTop_Query1");
+        if (!go.isOpen() || go.isEmpty() || !top.isOpen() || top.isEmpty()) {
+            ui::showMessage(QStringLiteral("[ 자료없음 ] 자료가 없습니다..."),
+                            QStringLiteral("엑셀불가"));
+            return;
+        }
+        ui::execModal(openWindow(QStringLiteral("TPanMae_Name_PRT_fm"), &hub));
+    });
+}
+
 void registerHubCommands() {
     auto& c = customers::TMain_GoGaek_Form::commands();
     c.insert(kBalanceListCommand, openBalanceList);
     c.insert(kClosingPointCommand, setClosingPoint);
+    c.insert(kDemandLetterCommand, openDemandLetter);
 }
 
 }  // namespace vimbo::ledgers

@@ -2,11 +2,24 @@
 
 #include "core/windowregistry.h"
 #include "ledgers/windows/panmaehangform.h"
+#include "core/dataset.h"
+#include "core/dm1.h"
+#include "ledgers/windows/customerdocforms.h"
 #include "ledgers/windows/hubcommands.h"
 #include "ledgers/windows/paybankform.h"
 #include "ledgers/windows/toppmlistform.h"
 
 namespace vimbo::ledgers {
+
+namespace {
+
+// The customer window's current customer.
+int currentCustomer() {
+    db::Dataset* go = DM1 ? DM1->dataset(QStringLiteral("Go_Query1")) : nullptr;
+    return go && go->isOpen() && !go->isEmpty() ? go->integer(QStringLiteral("GOGAEKCOUNT")) : 0;
+}
+
+}  // namespace
 
 void registerLedgerWindows() {
     registerWindow(QStringLiteral("TPay_Bank_Form"),
@@ -17,6 +30,14 @@ void registerLedgerWindows() {
     registerWindow(QStringLiteral("TTop_PM_List_fm"), [](QWidget* parent, const QVariantMap& args) {
         return new TTop_PM_List_fm(args.value(QStringLiteral("customerKey")).toInt(), parent);
     });
+    registerWindow(QStringLiteral("TPanMae_Excel_Fm"), [](QWidget* parent, const QVariantMap&) {
+        return new TPanMae_Excel_Fm(currentCustomer(), parent);
+    });
+    registerWindow(QStringLiteral("TPanMae_Name_PRT_fm"),
+                   [](QWidget* parent, const QVariantMap& args) {
+                       return new TPanMae_Name_PRT_fm(
+                           currentCustomer(), args.value(QStringLiteral("slipKey")).toInt(), parent);
+                   });
     registerHubCommands();
 }
 
