@@ -89,7 +89,7 @@ class Writer {
 enum class Family { HalfPage, A4, Receipt };
 
 // The pallet line: the first row of a half-page page shows the in-count.
-QString palletLine(const QVariantMap& h, bool firstForm) {
+QString palletText(const QVariantMap& h, bool firstForm) {
     const double in = number(h, "TOP_N_1"), out = number(h, "TOP_N_2"),
                  kept = number(h, "TOP_N_PALLET");
     if (in == 0 && out == 0 && kept == 0) return {};
@@ -101,7 +101,7 @@ QString palletLine(const QVariantMap& h, bool firstForm) {
 }
 
 void writeHeader(Writer& w, const SlipPrintData& s, Family family, int page, qint64 quantity,
-                 bool firstPalletForm) {
+                 bool firstPalletForm, bool palletLine = true) {
     const QVariantMap& h = s.header;
     const QVariantMap& c = s.customer;
     w.append();
@@ -151,7 +151,7 @@ void writeHeader(Writer& w, const SlipPrintData& s, Family family, int page, qin
         w.set("TITLE_Name", QStringLiteral("아래와 같이 거래 합니다."));
         w.set("TITLE_HANGUL_PAY", text(h, "TITLE_HANGUL_PAY"));
     }
-    if (family != Family::Receipt) w.set("TOP_S_1", palletLine(h, firstPalletForm));
+    if (family != Family::Receipt && palletLine) w.set("TOP_S_1", palletText(h, firstPalletForm));
     w.set("SURANG_HAP", QString::number(quantity));
     w.post();
 }
@@ -172,8 +172,9 @@ void halfPageVat(Writer& w, const QString& vatKind, double amount) {
     }
 }
 
+// listStyle: the slip list's half page (see HalfPageStyle::SlipList).
 void writeLine(Writer& w, const SlipPrintData& s, const QVariantMap& l, Family family,
-               bool elevenRows) {
+               bool elevenRows, bool listStyle = false) {
     const QString name = text(l, "S_JAEPUM_NAME");
     const QString spec = text(l, "S_GUGAEK");
     const QString colour = text(l, "S_COLOR");
@@ -183,14 +184,15 @@ void writeLine(Writer& w, const SlipPrintData& s, const QVariantMap& l, Family f
         w.set("PANMAE_NO_S", plainNumber(number(l, "PANMAE_NO")));
     w.set("JAEPUMNAME", name);
     const bool dotSpec = family == Family::HalfPage && spec == QLatin1String(".");
-    if (!dotSpec && !(family == Family::HalfPage && elevenRows)) w.set("GUGAEK", spec);
+    if (!dotSpec && (listStyle || !(family == Family::HalfPage && elevenRows)))
+        w.set("GUGAEK", spec);
     for (const char* f : {"SURANG", "DANGA", "PANMAEPAY"}) w.set(f, l.value(QString::fromLatin1(f)));
     if (family != Family::Receipt)
         w.set("PANMAE_SURANG_2", l.value(QStringLiteral("PANMAE_SURANG_2")));
     w.set("DANWI", text(l, "S_DANWI"));
     w.set("JAEPUMCODE", text(l, "S_JAEPUMCODE"));
     w.set("COLOR", colour);
-    w.set("JAEPUMNAME_GUGAEK", dotSpec ? name : name + gap + spec);
+    if (!(listStyle && dotSpec)) w.set("JAEPUMNAME_GUGAEK", dotSpec ? name : name + gap + spec);
     w.set("JAEPUMNAME_COLOR", name + gap + colour);
     if (family == Family::Receipt) return;
     w.set("S_BIGO", text(l, "S_BIGO"));
@@ -198,7 +200,7 @@ void writeLine(Writer& w, const SlipPrintData& s, const QVariantMap& l, Family f
     w.set("SB_H_CODE", text(l, "H_CODE"));
     w.set("SB_JP_DanGa_MC", l.value(QStringLiteral("SB_JP_DANGA_MC")));
     w.set("SB_JP_DanGa_DC", l.value(QStringLiteral("SB_JP_DANGA_DC")));
-    if (family == Family::HalfPage) {
+    if (family == Family::HalfPage && !listStyle) {
         w.set("SB_JP_DanGa_SM", l.value(QStringLiteral("SB_JP_DANGA_SM")));
         halfPageVat(w, text(s.header, "TOPGITAS3"), number(l, "PANMAEPAY"));
     } else {
@@ -259,8 +261,9 @@ int halfPageRows(settings::StatementPaper paper) {
 }
 
 void fillHalfPage(const SlipPrintData& s, int rowsPerPage, db::Dataset& titles,
-                  db::Dataset& lines) {
+                  db::Dataset& lines, HalfPageStyle style) {
     const bool eleven = rowsPerPage == 11;
+    const bool list = style == HalfPageStyle::SlipList;
     const QString memo = text(s.header, "GITANAME2");
     Writer head(titles);
     Writer body(lines);
@@ -277,7 +280,7 @@ void fillHalfPage(const SlipPrintData& s, int rowsPerPage, db::Dataset& titles,
             const bool blank = next >= s.lines.size();
             if (!blank) {
                 const QVariantMap& l = s.lines[next++];
-                writeLine(body, s, l, Family::HalfPage, eleven);
+                writeLine(body, s, l, Family::HalfPage, eleven, list);
                 q += wholeQuantity(number(l, "SURANG"));
             }
             lastIsMemo = false;
@@ -289,8 +292,8 @@ void fillHalfPage(const SlipPrintData& s, int rowsPerPage, db::Dataset& titles,
             }
             body.post();
         }
-        writeHeader(head, s, Family::HalfPage, page, q, true);
-        writeHeader(head, s, Family::HalfPage, page, q, false);
+        writeHeader(head, s, Family::HalfPage, page, q, true, !list);
+        writeHeader(head, s, Family::HalfPage, page, q, false, !list);
     }
     // The memo printed as the last row is not printed again in the headers.
     if (eleven && !memo.isEmpty() && lastIsMemo) {

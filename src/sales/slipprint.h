@@ -37,8 +37,12 @@ int halfPageRows(settings::StatementPaper paper);
 
 // The fills append to open, empty tables (kbmMemTable1 / kbmMemTable2, and
 // YoungSU_kbmMemTable1 for the receipt-only form).
+// The slip list's batch print fills the half page without the pallet line,
+// with the lines' stored supply and VAT, quantity × SB_JP_DanGa_MC, the three
+// extra numbers, and no size (nor name-and-size) where the size is ".".
+enum class HalfPageStyle { Editor, SlipList };
 void fillHalfPage(const SlipPrintData& slip, int rowsPerPage, db::Dataset& titles,
-                  db::Dataset& lines);
+                  db::Dataset& lines, HalfPageStyle style = HalfPageStyle::Editor);
 void fillA4(const SlipPrintData& slip, db::Dataset& titles, db::Dataset& lines);
 void fillReceipt(const SlipPrintData& slip, db::Dataset& titles, db::Dataset& lines);
 void fillReceiptOnly(const SlipPrintData& slip, db::Dataset& table);

@@ -7,6 +7,7 @@
 #include "ledgers/windows/customerdocforms.h"
 #include "ledgers/windows/hubcommands.h"
 #include "ledgers/windows/paybankform.h"
+#include "ledgers/windows/toplistform.h"
 #include "ledgers/windows/toppmlistform.h"
 
 namespace vimbo::ledgers {
@@ -38,6 +39,9 @@ void registerLedgerWindows() {
                        return new TPanMae_Name_PRT_fm(
                            currentCustomer(), args.value(QStringLiteral("slipKey")).toInt(), parent);
                    });
+    registerWindow(QStringLiteral("TPanMae_TopList_Form"), [](QWidget* parent, const QVariantMap&) {
+        return new TPanMae_TopList_Form(parent);
+    });
     registerHubCommands();
 }
 

@@ -14,6 +14,7 @@
 #include "core/dm1.h"
 #include "core/session.h"
 #include "core/messages.h"
+#include "core/ui/frozencolumns.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
@@ -76,27 +77,6 @@ ui::TkccxGrid* makeGrid(QWidget* parent, const char* name, db::Dataset* ds, bool
     return g;
 }
 
-QTableView* makeFrozen(ui::TkccxGrid* grid, QObject* filterOwner) {
-    QTableView* main = grid->view();
-    auto* frozen = new QTableView(main);
-    frozen->setObjectName(grid->objectName() + QStringLiteral("_Frozen"));
-    frozen->setModel(main->model());
-    frozen->setSelectionModel(main->selectionModel());
-    frozen->setSelectionBehavior(QAbstractItemView::SelectRows);
-    frozen->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    frozen->setFocusPolicy(Qt::NoFocus);
-    frozen->verticalHeader()->hide();
-    frozen->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozen->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozen->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
-    QObject::connect(frozen->verticalScrollBar(), &QScrollBar::valueChanged,
-                     main->verticalScrollBar(), &QScrollBar::setValue);
-    QObject::connect(main->verticalScrollBar(), &QScrollBar::valueChanged,
-                     frozen->verticalScrollBar(), &QScrollBar::setValue);
-    main->viewport()->installEventFilter(filterOwner);
-    return frozen;
-}
-
 }  // namespace
 
 TTop_PM_List_fm::TTop_PM_List_fm(int customerKey, QWidget* parent)
@@ -144,8 +124,8 @@ TTop_PM_List_fm::TTop_PM_List_fm(int customerKey, QWidget* parent)
     // Only the sales page is shown.
     RzPageControl1->setTabVisible(1, false);
     grid->addWidget(RzPageControl1, 1, 0);
-    frozen1_ = makeFrozen(DBGridEh1, this);
-    frozen2_ = makeFrozen(DBGridEh2, this);
+    frozen1_ = new ui::FrozenColumns(DBGridEh1, kFrozenColumns);
+    frozen2_ = new ui::FrozenColumns(DBGridEh2, kFrozenColumns);
     resize(1000, 600);
 
     connect(RzBitBtn50, &QPushButton::clicked, this, &TTop_PM_List_fm::RzBitBtn50Click);
@@ -179,34 +159,7 @@ void TTop_PM_List_fm::fill(bool sales) {
     g->setFooterText(3, balancelist::footerText(w.paid));
     g->setFooterText(4, balancelist::footerText(w.discount));
     g->setFooterText(5, balancelist::footerText(double(w.balance)));
-    eventFilter(g->view()->viewport(), nullptr);
-}
-
-void TTop_PM_List_fm::placeFrozen(ui::TkccxGrid* grid, QTableView* frozen) {
-    QTableView* main = grid->view();
-    const int columns = main->model() ? main->model()->columnCount() : 0;
-    int width = 0;
-    for (int c = 0; c < columns; ++c) {
-        frozen->setColumnHidden(c, c >= kFrozenColumns);
-        if (c < kFrozenColumns) {
-            frozen->setColumnWidth(c, main->columnWidth(c));
-            width += main->columnWidth(c);
-        }
-    }
-    frozen->setFont(main->font());
-    frozen->verticalHeader()->setMinimumSectionSize(main->verticalHeader()->minimumSectionSize());
-    frozen->verticalHeader()->setDefaultSectionSize(main->verticalHeader()->defaultSectionSize());
-    frozen->horizontalHeader()->setFixedHeight(main->horizontalHeader()->height());
-    frozen->setGeometry(main->verticalHeader()->width() + main->frameWidth(), main->frameWidth(),
-                        width, main->viewport()->height() + main->horizontalHeader()->height());
-    frozen->setVisible(columns > 0);
-}
-
-bool TTop_PM_List_fm::eventFilter(QObject* watched, QEvent* event) {
-    // Keep each frozen view over the first columns of its grid.
-    if (watched == DBGridEh1->view()->viewport()) placeFrozen(DBGridEh1, frozen1_);
-    if (watched == DBGridEh2->view()->viewport()) placeFrozen(DBGridEh2, frozen2_);
-    return event ? QDialog::eventFilter(watched, event) : false;
+    (sales ? frozen1_ : frozen2_)->place();
 }
 
 void TTop_PM_List_fm::keyPressEvent(QKeyEvent* event) {

@@ -14,6 +14,7 @@ namespace vimbo::db {
 class Dataset;
 }
 namespace vimbo::ui {
+class FrozenColumns;
 class TkccxGrid;
 }
 
@@ -39,13 +40,11 @@ class TTop_PM_List_fm : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void fill(bool sales);
-    void placeFrozen(ui::TkccxGrid* grid, QTableView* frozen);
     int customer_;
-    QTableView *frozen1_, *frozen2_;
+    ui::FrozenColumns *frozen1_, *frozen2_;
 };
 
 }  // namespace vimbo::ledgers
