@@ -66,6 +66,44 @@ void ensureSchema(db::Connection& conn) {
     ensureDefaultRows(conn);
 }
 
+void ensureMoneyBookRows(db::Connection& conn) {
+    auto tr = conn.begin();
+    auto missing = [&](const char* table, const char* key, int k) {
+        return conn.select(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?")
+                               .arg(QLatin1String(table), QLatin1String(key)),
+                           {k}, tr.get())
+            .rows.empty();
+    };
+    for (int k : {1, 2}) {
+        const QString dir = k == 1 ? QStringLiteral("수 입") : QStringLiteral("지 출");
+        const QString entry = k == 1 ? QStringLiteral("*외상대 수금") : QStringLiteral("*외상대 지불");
+        if (missing("PAY_SUIBJICHUL", "PAY_SJ_COUNT", k))
+            conn.execute(QStringLiteral("INSERT INTO PAY_SUIBJICHUL (PAY_SJ_COUNT, PAY_SELECT) VALUES (?, ?)"),
+                         {k, dir}, tr.get());
+        if (missing("PAY_T_GRUB", "PAY_T_GRUB_COUNT", k))
+            conn.execute(QStringLiteral("INSERT INTO PAY_T_GRUB (PAY_T_GRUB_COUNT, PAY_SJ_COUNT, PAY_SELECT, "
+                                        "PAY_T_NAME) VALUES (?, ?, ?, ?)"),
+                         {k, k, dir, entry}, tr.get());
+        if (missing("PAY_GRUB", "PAY_GRUB_COUNT", k))
+            conn.execute(QStringLiteral("INSERT INTO PAY_GRUB (PAY_GRUB_COUNT, PAY_SJ_COUNT, PAY_T_GRUB_COUNT, "
+                                        "PAY_SELECT, PAY_T_NAME, PAY_GRUB_NAME, PAY_GRUB_CODE_NAME) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                         {k, k, k, dir, entry, entry, entry}, tr.get());
+        if (missing("PAY_HANGMUK", "PAY_HM_COUNT", k))
+            conn.execute(QStringLiteral("INSERT INTO PAY_HANGMUK (PAY_HM_COUNT, PAY_SJ_COUNT, PAY_T_GRUB_COUNT, "
+                                        "PAY_GRUB_COUNT, PAY_SELECT, PAY_T_NAME, PAY_GRUB_NAME, "
+                                        "PAY_GRUB_CODE_NAME, SAE_BULU_NAME, SAE_BULU_GIBUN_PAY) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                         {k, k, k, k, dir, entry, entry, entry, entry}, tr.get());
+    }
+    // Keys 1 and 2 are taken: a user's first entry gets 3.
+    for (const char* counter : {"PAY_SUIBJICHUL", "PAY_T_GRUB", "PAY_GRUB", "PAY_HANGMUK"})
+        conn.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 2 WHERE TABLE_NAME = ? "
+                                    "AND (MAX_COUNT IS NULL OR MAX_COUNT < 2)"),
+                     {QString::fromLatin1(counter)}, tr.get());
+    tr->commit();
+}
+
 void ensureDefaultRows(db::Connection& conn) {
     auto tr = conn.begin();
     for (const schema::Counter& c : schema::counters())
@@ -190,6 +228,7 @@ void ensureDefaultRows(db::Connection& conn) {
                   tr.get());
     }
     tr->commit();
+    ensureMoneyBookRows(conn);
 }
 
 void createFreshDatabase(const QString& path, const QString& password) {

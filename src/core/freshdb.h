@@ -19,6 +19,11 @@ void createFreshDatabase(const QString& path, const QString& password);
 void ensureSchema(db::Connection& conn);
 void ensureDefaultRows(db::Connection& conn);
 
+// The money book's two directions and, under each, the entry collection and
+// payment slips carry ("*외상대 수금", "*외상대 지불") at keys 1 and 2 of every
+// level; the four counters at least 2. Inserts only what is missing.
+void ensureMoneyBookRows(db::Connection& conn);
+
 // The CREATE TABLE statement of a table of the schema.
 QString createTableSql(const QString& table);
 

@@ -25,6 +25,14 @@ NewRowValues newSlipHeaderDefaults(const QDate& today,
                                    const std::function<QVariant(const QString&)>& customer,
                                    const QVariant& category);
 
+// What a new money-book row (PANMAETOP without a customer) starts with
+// besides its key: zero amounts, the signed-in user, `today`, the account's
+// name and number text, the direction "지 출", the category, subject and
+// account code given, and zero counters.
+NewRowValues newMoneyRowDefaults(const QDate& today, const QVariant& bankName,
+                                 const QVariant& bankNumber, const QVariant& category,
+                                 const QVariant& subject, const QVariant& code);
+
 // What a new slip line (PANMAE) starts with besides its key: zeros, line
 // number H_COUNT 1, `today`, and the header's copies (`header` gives a
 // PANMAETOP column value of the slip the line belongs to).

@@ -65,6 +65,29 @@ NewRowValues newSlipHeaderDefaults(const QDate& today,
     return v;
 }
 
+NewRowValues newMoneyRowDefaults(const QDate& today, const QVariant& bankName,
+                                 const QVariant& bankNumber, const QVariant& category,
+                                 const QVariant& subject, const QVariant& code) {
+    NewRowValues v;
+    auto set = [&v](const char* column, const QVariant& value) {
+        v.emplace_back(QString::fromLatin1(column), value);
+    };
+    set("IBGUM_PAY1", 0);
+    set("MAEIB_MISU_PAY", 0);
+    set("LOGIN_NAME", session().userName);
+    set("PANMAEDATE", today);
+    set("BANK_NAME_S1", bankName);
+    set("BANK_NAME_S2", bankNumber);
+    set("SUIB_JICHUL_GUBUN_S", JunPu_GuBun_Code::text(JunPu_GuBun_Code::Expense));
+    set("PAY_T_NAME_S", category);
+    set("PAY_GRUB_NAME_S", subject);
+    set("PAY_GRUB_CODE_NAME_S", code);
+    for (const char* z : {"TOP_N_PALLET", "TOP_N_1", "TOP_N_2", "TOP_N_3", "PM_GONG", "PM_VAT",
+                          "MI_GONG", "MI_VAT"})
+        set(z, 0);
+    return v;
+}
+
 NewRowValues newSlipLineDefaults(const QDate& today,
                                  const std::function<QVariant(const QString&)>& header) {
     NewRowValues v;
@@ -244,22 +267,18 @@ void newHeader(TDM1& dm, Dataset& ds) {
 void newMoneyBookHeader(TDM1& dm, Dataset& ds) {
     db::Connection& conn = *ds.connection();
     takeKey(ds, "PANMAE_TOP_COUNT", "PANMAETOP");
-    zero(ds, {"IBGUM_PAY1", "MAEIB_MISU_PAY"});
-    put(ds, "LOGIN_NAME", session().userName);
-    put(ds, "PANMAEDATE", workingDate(conn));
     const db::QueryResult bank = conn.select(QStringLiteral(
         "SELECT FIRST 1 PAY_BANK_NAME, BANK_GITA1 FROM PAY_BANK ORDER BY BANK_NO, H_COUNT"));
-    put(ds, "BANK_NAME_S1", bank.rows.empty() ? QVariant() : bank.rows[0][0]);
-    put(ds, "BANK_NAME_S2", bank.rows.empty() ? QVariant() : bank.rows[0][1]);
-    put(ds, "SUIB_JICHUL_GUBUN_S", JunPu_GuBun_Code::text(JunPu_GuBun_Code::Expense));
     // The money-book levels are a chain of details: open each from the top.
     for (const char* level : {"PAY_SUIBJICHUL_Query1", "PAY_T_GRUB_Query1", "PAY_GRUB_Query1"})
         if (Dataset* d = dm.dataset(s(level)); d && !d->isOpen()) d->open();
-    put(ds, "PAY_T_NAME_S", firstRowValue(dm, "PAY_T_GRUB_Query1", "PAY_T_NAME"));
-    put(ds, "PAY_GRUB_NAME_S", firstRowValue(dm, "PAY_GRUB_Query1", "PAY_GRUB_NAME"));
-    put(ds, "PAY_GRUB_CODE_NAME_S", firstRowValue(dm, "PAY_GRUB_Query1", "PAY_GRUB_CODE_NAME"));
-    zero(ds, {"TOP_N_PALLET", "TOP_N_1", "TOP_N_2", "TOP_N_3", "PM_GONG", "PM_VAT", "MI_GONG",
-              "MI_VAT"});
+    const NewRowValues defaults = newMoneyRowDefaults(
+        workingDate(conn), bank.rows.empty() ? QVariant() : bank.rows[0][0],
+        bank.rows.empty() ? QVariant() : bank.rows[0][1],
+        firstRowValue(dm, "PAY_T_GRUB_Query1", "PAY_T_NAME"),
+        firstRowValue(dm, "PAY_GRUB_Query1", "PAY_GRUB_NAME"),
+        firstRowValue(dm, "PAY_GRUB_Query1", "PAY_GRUB_CODE_NAME"));
+    for (const auto& [field, value] : defaults) put(ds, field, value);
 }
 
 void newLine(TDM1& dm, Dataset& ds) {

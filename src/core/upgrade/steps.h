@@ -21,7 +21,8 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // own), keyed on the marker row kOwnStep. Raise the version whenever what the
 // step brings is extended.
 // 2: the index on the slip number.
-constexpr int kOwnStepVersion = 2;
+// 3: the money book's fixed tree rows.
+constexpr int kOwnStepVersion = 3;
 void runOwnFinalStep(Runner& r);
 
 // Tables and columns the sign-in adds to a fresh database that old databases

@@ -741,7 +741,10 @@ void runOwnFinalStep(Runner& r) {
                             .arg(table, sqlList(sets, QStringLiteral(", ")),
                                  sqlList(where, QStringLiteral(" OR ")))});
     }
-    r.data(data, {Runner::setMark(marks::kOwnStep, kOwnStepVersion)});
+    r.data(data);
+    // Rows of our own that older databases lack.
+    ensureMoneyBookRows(c);
+    r.writeMark(marks::kOwnStep, kOwnStepVersion);
     r.progress(Kind::WaitClose);
     r.ran(QStringLiteral("own step"));
 }

@@ -22,6 +22,7 @@
 #include "core/slipdelete.h"
 #include "core/slips.h"
 #include "core/txrunner.h"
+#include "core/ui/subscreen.h"
 #include "core/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
@@ -435,6 +436,10 @@ void focusSearch(TMain_GoGaek_Form& hub) { hub.Go_RzEdit1->setFocus(); }
 bool focusButton(TMain_GoGaek_Form& hub, const char* name) {
     focusSearch(hub);
     auto* b = hub.findChild<QPushButton*>(QString::fromLatin1(name));
+    // Docked in the main window, the buttons live on the moved panel.
+    if (!b)
+        if (QWidget* panel = ui::movedPanel(&hub))
+            b = panel->findChild<QPushButton*>(QString::fromLatin1(name));
     if (!b || !b->isEnabled()) return false;
     b->setFocus();
     return true;

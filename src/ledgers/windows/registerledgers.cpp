@@ -1,13 +1,17 @@
 #include "ledgers/windows/registerledgers.h"
 
+#include <QDate>
+
 #include "core/windowregistry.h"
 #include "ledgers/windows/panmaehangform.h"
 #include "core/dataset.h"
 #include "core/dm1.h"
 #include "ledgers/windows/customerdocforms.h"
 #include "ledgers/windows/hubcommands.h"
+#include "ledgers/windows/mainpayform.h"
 #include "ledgers/windows/paybankform.h"
 #include "ledgers/windows/toplistform.h"
+#include "ledgers/windows/paybuluform.h"
 #include "ledgers/windows/toppmlistform.h"
 
 namespace vimbo::ledgers {
@@ -42,6 +46,15 @@ void registerLedgerWindows() {
     registerWindow(QStringLiteral("TPanMae_TopList_Form"), [](QWidget* parent, const QVariantMap&) {
         return new TPanMae_TopList_Form(parent);
     });
+    // The cash book, docked: its dates start on the working date.
+    registerWindow(QStringLiteral("Main_Pay_Form"), [](QWidget* parent, const QVariantMap& args) {
+        QDate day = QDate::fromString(args.value(QStringLiteral("workingDate")).toString(),
+                                      QStringLiteral("yyyy-MM-dd"));
+        if (!day.isValid()) day = QDate::currentDate();
+        return TMain_Pay_Form::openScreen(day, parent);
+    });
+    registerWindow(QStringLiteral("TPay_BuLu_Form"),
+                   [](QWidget* parent, const QVariantMap&) { return new TPay_BuLu_Form(parent); });
     registerHubCommands();
 }
 

@@ -1,0 +1,492 @@
+#include "ledgers/windows/payinform.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDateTime>
+#include <iterator>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+
+#include "core/dataset.h"
+#include "core/dm1.h"
+#include "core/mainform/mainform.h"
+#include "core/messages.h"
+#include "core/stamps.h"
+#include "core/ui/captions.h"
+#include "core/ui/theme.h"
+#include "core/ui/windowshell.h"
+#include "ledgers/moneybook.h"
+#include "ledgers/windows/cashbookkit.h"
+#include "ledgers/windows/currencyedit.h"
+#include "ledgers/windows/paybuluform.h"
+
+namespace vimbo::ledgers {
+
+using namespace cashbook;
+
+namespace {
+
+const QDate kNoDate(1900, 1, 1);
+
+db::Connection& conn() { return *DM1->pFIBDatabase1; }
+
+QStringList column(const QString& sql, const db::Params& params = {}) {
+    QStringList out;
+    for (const db::Row& r : conn().select(sql, params).rows) out << r[0].toString();
+    return out;
+}
+
+QDate dateOf(const QVariant& v) {
+    if (v.isNull()) return {};
+    if (v.canConvert<QDateTime>() && v.toDateTime().isValid()) return v.toDateTime().date();
+    return v.toDate();
+}
+
+bool shows(const CurrencyEdit* e) {
+    const QString t = e->text().trimmed();
+    return !t.isEmpty() && t != QLatin1String("0");
+}
+
+}  // namespace
+
+TPay_IN_Form::TPay_IN_Form(db::Dataset* pay, const QDate& workingDate, QWidget* parent)
+    : QDialog(parent), pay_(pay), workingDate_(workingDate) {
+    setObjectName(QStringLiteral("Pay_IN_Form"));
+    setWindowTitle(QStringLiteral("금전관리- 입력,수정 관련"));
+    buildUi();
+    ui::Form_Theme_Set(this);
+    ui::applyUserCaptions(this);
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->objectName().startsWith(QLatin1String("RzLabel"))) ui::enableCaptionEditing(l);
+    ui::runGuarded([this] {
+        fillAccounts();
+        RzDBComboBox3->setEntries(column(
+            QStringLiteral("Select PAY_T_NAME From PAY_T_GRUB\nOrder By  PAY_T_GRUB_COUNT")));
+        RzDBComboBox4->setEntries(column(
+            QStringLiteral("Select PAY_GRUB_NAME From PAY_GRUB\nOrder By  PAY_GRUB_COUNT")));
+        RzDBComboBox1->setEntries(column(
+            QStringLiteral("Select SAE_BULU_NAME From PAY_HANGMUK\nOrder By  PAY_HM_COUNT")));
+    });
+}
+
+void TPay_IN_Form::buildUi() {
+    auto* grid = new QGridLayout(this);
+    auto* heading = label(this, "RzLabel10", QStringLiteral("금전관리 - 수입지출"));
+    QFont hf = heading->font();
+    hf.setBold(true);
+    heading->setFont(hf);
+    grid->addWidget(heading, 0, 0, 1, 4);
+    int row = 1;
+    auto line = [&](const char* name, const QString& caption, QWidget* w, QWidget* extra = nullptr) {
+        grid->addWidget(label(this, name, caption), row, 0);
+        grid->addWidget(w, row, 1, 1, extra ? 2 : 3);
+        if (extra) grid->addWidget(extra, row, 3);
+        ++row;
+    };
+    RzDBDateTimeEdit1 = new QDateEdit(this);
+    RzDBDateTimeEdit1->setObjectName(QStringLiteral("RzDBDateTimeEdit1"));
+    RzDBDateTimeEdit2 = new QDateEdit(this);
+    RzDBDateTimeEdit2->setObjectName(QStringLiteral("RzDBDateTimeEdit2"));
+    for (QDateEdit* d : {RzDBDateTimeEdit1, RzDBDateTimeEdit2}) {
+        d->setCalendarPopup(true);
+        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        d->setMinimumDate(kNoDate);
+        d->setSpecialValueText(QStringLiteral(" "));
+    }
+    // The settlement date comes from its calendar only.
+    RzDBDateTimeEdit2->installEventFilter(this);
+    line("RzLabel1", QStringLiteral("입출일자"), RzDBDateTimeEdit1);
+    line("RzLabel2", QStringLiteral("실결제일"), RzDBDateTimeEdit2);
+    RzComboBox1 = new ListCombo(this, "RzComboBox1", true);
+    RzBitBtn1 = button(this, "RzBitBtn1", QStringLiteral("..."));
+    line("RzLabel3", QStringLiteral("코드검색"), RzComboBox1, RzBitBtn1);
+    RzDBComboBox2 = new ListCombo(this, "RzDBComboBox2");
+    RzDBComboBox2->addItems({moneybook::kIncome, moneybook::kExpense});
+    line("RzLabel4", QStringLiteral("구   분"), RzDBComboBox2);
+    RzDBComboBox3 = new ListCombo(this, "RzDBComboBox3", true);
+    line("RzLabel5", QStringLiteral("계정 분류"), RzDBComboBox3);
+    RzDBComboBox4 = new ListCombo(this, "RzDBComboBox4", true);
+    line("RzLabel6", QStringLiteral("계정과목 (코드검색)"), RzDBComboBox4);
+    RzDBEdit1 = new QLineEdit(this);
+    RzDBEdit1->setObjectName(QStringLiteral("RzDBEdit1"));
+    line("RzLabel7", QStringLiteral("계정코드"), RzDBEdit1);
+    RzDBComboBox1 = new ListCombo(this, "RzDBComboBox1", true);
+    line("RzLabel8", QStringLiteral("적요내용"), RzDBComboBox1,
+         label(this, "RzLabel9", QStringLiteral("(적요내용은 임의로 입력할수 있음.)")));
+    RzDBEdit4 = new CurrencyEdit(this);
+    RzDBEdit4->setObjectName(QStringLiteral("RzDBEdit4"));
+    line("RzLabel11", QStringLiteral("수입금액"), RzDBEdit4);
+    RzDBEdit5 = new CurrencyEdit(this);
+    RzDBEdit5->setObjectName(QStringLiteral("RzDBEdit5"));
+    line("RzLabel12", QStringLiteral("지출금액"), RzDBEdit5);
+    RzDBComboBox6 = new ListCombo(this, "RzDBComboBox6");
+    RzBitBtn4 = button(this, "RzBitBtn4", QStringLiteral("..."));
+    line("RzLabel13", QStringLiteral("관련통장"), RzDBComboBox6, RzBitBtn4);
+    RzDBLabel2 = label(this, "RzDBLabel2", QString());
+    RzDBLabel2->setFrameShape(QFrame::Panel);
+    RzDBLabel2->setFrameShadow(QFrame::Sunken);
+    line("RzLabel14", QStringLiteral("계좌번호 및 기타내용"), RzDBLabel2);
+
+    ck_Copy = new QCheckBox(QStringLiteral("복사 연속입력"), this);
+    ck_Copy->setObjectName(QStringLiteral("ck_Copy"));
+    RzBitBtn2 = button(this, "RzBitBtn2", QStringLiteral("저장후 추가"));
+    RzBitBtn2->setToolTip(QStringLiteral("저장후 추가 단축키 : F6"));
+    RzBitBtn7 = button(this, "RzBitBtn7", QStringLiteral("저장후 닫기"));
+    RzBitBtn7->setToolTip(QStringLiteral("저장후 닫기 단축키 : F5"));
+    RzBitBtn3 = button(this, "RzBitBtn3", QStringLiteral("닫기[F12]"));
+    Save_Button1 = button(this, "Save_Button1", QStringLiteral("저장"));
+    Save_Button1->hide();
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(ck_Copy);
+    buttons->addStretch();
+    for (QPushButton* b : {RzBitBtn2, RzBitBtn7, RzBitBtn3}) buttons->addWidget(b);
+    grid->addLayout(buttons, row++, 0, 1, 4);
+    grid->addWidget(label(this, "StatusBar", QStringLiteral("한글자료 입력시, 꼭 엔터를 치시기바랍니다.")),
+                    row, 0, 1, 4);
+
+    auto guarded = [this](auto h) {
+        return [this, h] { ui::runGuarded([this, h] { (this->*h)(); }); };
+    };
+    connect(RzBitBtn7, &QPushButton::clicked, this, guarded(&TPay_IN_Form::RzBitBtn7Click));
+    connect(RzBitBtn2, &QPushButton::clicked, this, guarded(&TPay_IN_Form::RzBitBtn2Click));
+    connect(RzBitBtn3, &QPushButton::clicked, this, &QDialog::close);
+    connect(Save_Button1, &QPushButton::clicked, this, [this] {
+        ui::runGuarded([this] { Save_Button1Click(); });
+    });
+    connect(RzBitBtn1, &QPushButton::clicked, this, guarded(&TPay_IN_Form::RzBitBtn1Click));
+    connect(RzBitBtn4, &QPushButton::clicked, this, guarded(&TPay_IN_Form::RzBitBtn4Click));
+
+    // Values go into the row as they are typed.
+    connect(RzDBDateTimeEdit1, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!loading_) put("PANMAEDATE", d == kNoDate ? QVariant() : QVariant(d));
+    });
+    connect(RzDBDateTimeEdit1, &QDateEdit::editingFinished, this, [this] {
+        if (RzDBDateTimeEdit1->date() == kNoDate) RzDBDateTimeEdit1->setDate(workingDate_);
+    });
+    connect(RzDBDateTimeEdit2, &QDateEdit::dateChanged, this, [this](const QDate& d) {
+        if (!loading_) put("TOP_PANMAEDATE_2", d == kNoDate ? QVariant() : QVariant(d));
+    });
+    connect(RzDBComboBox2, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        if (loading_) return;
+        put("SUIB_JICHUL_GUBUN_S", t);
+        enableAmount();
+    });
+    connect(RzDBComboBox3, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        if (!loading_) put("PAY_T_NAME_S", t);
+    });
+    connect(RzDBComboBox4, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        if (loading_) return;
+        put("PAY_GRUB_NAME_S", t);
+        ui::runGuarded([&] {
+            const QStringList code = column(
+                QStringLiteral("Select PAY_GRUB_CODE_NAME From PAY_GRUB\nWhere (PAY_GRUB_COUNT > 2) "
+                               "and (PAY_GRUB_NAME = ?) "),
+                {t});
+            if (code.isEmpty()) return;
+            put("PAY_GRUB_CODE_NAME_S", code.first());
+            const QSignalBlocker b(RzDBEdit1);
+            RzDBEdit1->setText(code.first());
+        });
+    });
+    connect(RzDBEdit1, &QLineEdit::textEdited, this, [this](const QString& t) {
+        if (!loading_) put("PAY_GRUB_CODE_NAME_S", t);
+    });
+    connect(RzDBComboBox1, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        if (!loading_) put("GITANAME1", t);
+    });
+    connect(RzDBComboBox1, &QComboBox::activated, this, [this](int index) {
+        ui::runGuarded([&] { applyPreset(RzDBComboBox1->itemText(index)); });
+    });
+    // One amount at a time.
+    connect(RzDBEdit4, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        if (loading_) return;
+        put("IBGUM_PAY1", v);
+        if (!copying_ && RzDBEdit5->value() != 0) RzDBEdit5->setValue(0);
+    });
+    connect(RzDBEdit5, &QDoubleSpinBox::valueChanged, this, [this](double v) {
+        if (loading_) return;
+        put("MAEIB_MISU_PAY", v);
+        if (!copying_ && RzDBEdit4->value() != 0) RzDBEdit4->setValue(0);
+    });
+    connect(RzDBComboBox6, &QComboBox::currentTextChanged, this, [this](const QString& t) {
+        if (loading_) return;
+        put("BANK_NAME_S1", t);
+        ui::runGuarded([&] {
+            const QStringList number = column(
+                QStringLiteral("Select BANK_GITA1 From Pay_Bank Where PAY_BANK_NAME = ?\n"
+                               "Order By  H_COUNT"),
+                {t});
+            if (number.isEmpty()) return;
+            put("BANK_NAME_S2", number.first());
+            RzDBLabel2->setText(number.first());
+        });
+    });
+
+    // Lists filled as they open.
+    connect(RzComboBox1, &ListCombo::aboutToOpen, this, [this] {
+        ui::runGuarded([this] {
+            RzComboBox1->setEntries(
+                column(QStringLiteral("Select PAY_GRUB_CODE_NAME From PAY_GRUB\nWhere "
+                                      "Not(PAY_GRUB_CODE_NAME Is Null)\nOrder By PAY_GRUB_CODE_NAME")));
+        });
+    });
+    connect(RzComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        ui::runGuarded([this] { RzComboBox1Enter(); });
+    });
+    connect(RzDBComboBox3, &ListCombo::aboutToOpen, this, [this] {
+        ui::runGuarded([this] {
+            const int direction = RzDBComboBox2->currentText() == moneybook::kIncome ? 1 : 2;
+            RzDBComboBox3->setEntries(column(
+                QStringLiteral("Select PAY_T_NAME From PAY_T_GRUB\nWhere (PAY_T_GRUB_COUNT > 2) "
+                               "and (PAY_SJ_COUNT = ?)\nOrder By  PAY_T_GRUB_COUNT"),
+                {direction}));
+        });
+    });
+    connect(RzDBComboBox4, &ListCombo::aboutToOpen, this, [this] {
+        ui::runGuarded([this] {
+            RzDBComboBox4->setEntries(column(
+                QStringLiteral("Select PAY_GRUB_NAME From PAY_GRUB\nWhere (PAY_GRUB_COUNT > 2) and "
+                               "(PAY_T_NAME = ?) \nOrder By  PAY_GRUB_COUNT"),
+                {RzDBComboBox3->currentText()}));
+        });
+    });
+    connect(RzDBComboBox1, &ListCombo::aboutToOpen, this, [this] {
+        ui::runGuarded([this] {
+            RzDBComboBox1->setEntries(column(
+                QStringLiteral("Select SAE_BULU_NAME From PAY_HANGMUK\nWhere (PAY_GRUB_COUNT > 2) and "
+                               "(PAY_GRUB_NAME = ?) \nOrder By  PAY_HM_COUNT"),
+                {RzDBComboBox4->currentText()}));
+        });
+    });
+    connect(RzDBComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        ui::runGuarded([this] {
+            if (!shows(RzDBEdit4) && !shows(RzDBEdit5)) applyPreset(RzDBComboBox1->currentText());
+            (RzDBEdit4->isEnabled() ? RzDBEdit4 : RzDBEdit5)->setFocus();
+        });
+    });
+    connect(RzDBComboBox6, &ListCombo::aboutToOpen, this, [this] {
+        ui::runGuarded([this] { fillAccounts(); });
+    });
+}
+
+void TPay_IN_Form::fillAccounts() {
+    RzDBComboBox6->setEntries(
+        column(QStringLiteral("Select PAY_BANK_NAME From Pay_Bank\nOrder By BANK_NO,H_COUNT")));
+}
+
+void TPay_IN_Form::put(const char* field, const QVariant& value) {
+    if (!pay_->isOpen() || (!pay_->editing() && pay_->isEmpty())) return;
+    if (!pay_->editing()) pay_->edit();
+    pay_->setValue(QString::fromLatin1(field), value);
+}
+
+void TPay_IN_Form::loadRow() {
+    loading_ = true;
+    auto text = [this](const char* f) { return pay_->text(QString::fromLatin1(f)); };
+    const QDate d1 = dateOf(pay_->value(QStringLiteral("PANMAEDATE")));
+    const QDate d2 = dateOf(pay_->value(QStringLiteral("TOP_PANMAEDATE_2")));
+    RzDBDateTimeEdit1->setDate(d1.isValid() ? d1 : kNoDate);
+    RzDBDateTimeEdit2->setDate(d2.isValid() ? d2 : kNoDate);
+    RzDBComboBox2->setCurrentIndex(RzDBComboBox2->findText(text("SUIB_JICHUL_GUBUN_S").trimmed()));
+    RzDBComboBox3->setEditText(text("PAY_T_NAME_S"));
+    RzDBComboBox4->setEditText(text("PAY_GRUB_NAME_S"));
+    RzDBEdit1->setText(text("PAY_GRUB_CODE_NAME_S"));
+    RzDBComboBox1->setEditText(text("GITANAME1"));
+    RzDBEdit4->setValue(pay_->number(QStringLiteral("IBGUM_PAY1")));
+    RzDBEdit5->setValue(pay_->number(QStringLiteral("MAEIB_MISU_PAY")));
+    const QString bank = text("BANK_NAME_S1");
+    int at = RzDBComboBox6->findText(bank);
+    // An account renamed or deleted since: its stored name as free text.
+    RzDBComboBox6->setEditable(at < 0 && !bank.isEmpty());
+    if (at >= 0)
+        RzDBComboBox6->setCurrentIndex(at);
+    else if (!bank.isEmpty())
+        RzDBComboBox6->setEditText(bank);
+    else
+        RzDBComboBox6->setCurrentIndex(-1);
+    RzDBLabel2->setText(text("BANK_NAME_S2"));
+    loading_ = false;
+    enableAmount();
+}
+
+void TPay_IN_Form::enableAmount() {
+    const bool income = RzDBComboBox2->currentText() == moneybook::kIncome;
+    RzDBEdit4->setEnabled(income);
+    RzDBEdit5->setEnabled(!income);
+}
+
+void TPay_IN_Form::directionChanged() { enableAmount(); }
+
+bool TPay_IN_Form::amountsEmpty() const { return !shows(RzDBEdit4) && !shows(RzDBEdit5); }
+
+void TPay_IN_Form::applyPreset(const QString& memo) {
+    const db::QueryResult r = conn().select(
+        QStringLiteral("Select SAE_BULU_GIBUN_PAY From PAY_HANGMUK\nWhere (SAE_BULU_NAME = ? )"),
+        {memo});
+    if (r.rows.empty()) return;
+    const double amount = r.rows[0][0].toDouble();
+    (RzDBEdit4->isEnabled() ? RzDBEdit4 : RzDBEdit5)->setValue(amount);
+}
+
+void TPay_IN_Form::RzComboBox1Enter() {
+    const QString code = RzComboBox1->currentText().trimmed();
+    if (!code.isEmpty()) {
+        const db::QueryResult r = conn().select(
+            QStringLiteral("Select PAY_SELECT, PAY_T_NAME, PAY_GRUB_NAME, PAY_GRUB_CODE_NAME From "
+                           "PAY_GRUB\nWhere (PAY_GRUB_CODE_NAME = ? ) Order By PAY_GRUB_COUNT"),
+            {code});
+        if (!r.rows.empty()) {
+            put("SUIB_JICHUL_GUBUN_S", r.rows[0][0]);
+            put("PAY_T_NAME_S", r.rows[0][1]);
+            put("PAY_GRUB_NAME_S", r.rows[0][2]);
+            put("PAY_GRUB_CODE_NAME_S", r.rows[0][3]);
+            loadRow();
+        }
+        RzDBComboBox1->setFocus();
+    }
+    enableAmount();
+}
+
+void TPay_IN_Form::RzBitBtn1Click() {
+    bool picked = false;
+    {
+        TPay_BuLu_Form tree(this);
+        tree.exec();
+        // The tree window's caption is its answer; the datasets stand on the choice.
+        picked = tree.windowTitle() == TPay_BuLu_Form::kPicked;
+    }
+    if (!picked) return;
+    db::Dataset* dir = DM1->dataset(QStringLiteral("PAY_SUIBJICHUL_Query1"));
+    db::Dataset* cat = DM1->dataset(QStringLiteral("PAY_T_GRUB_Query1"));
+    db::Dataset* sub = DM1->dataset(QStringLiteral("PAY_GRUB_Query1"));
+    auto has = [](db::Dataset* d) { return d && d->isOpen() && !d->isEmpty(); };
+    put("PAY_T_NAME_S", QVariant());
+    put("PAY_GRUB_NAME_S", QVariant());
+    put("PAY_GRUB_CODE_NAME_S", QVariant());
+    if (has(dir)) put("SUIB_JICHUL_GUBUN_S", dir->value(QStringLiteral("PAY_SELECT")));
+    if (has(cat)) put("PAY_T_NAME_S", cat->value(QStringLiteral("PAY_T_NAME")));
+    if (has(sub)) {
+        put("PAY_GRUB_NAME_S", sub->value(QStringLiteral("PAY_GRUB_NAME")));
+        put("PAY_GRUB_CODE_NAME_S", sub->value(QStringLiteral("PAY_GRUB_CODE_NAME")));
+    }
+    loadRow();
+}
+
+void TPay_IN_Form::RzBitBtn4Click() {
+    if (Main_Form) Main_Form->RzBitBtn36Click();
+    fillAccounts();
+}
+
+bool TPay_IN_Form::Save_Button1Click() {
+    if (pay_->text(QStringLiteral("PAY_T_NAME_S")).trimmed().isEmpty() ||
+        pay_->text(QStringLiteral("PAY_GRUB_NAME_S")).trimmed().isEmpty()) {
+        ui::showMessage(QStringLiteral("[ 계정부분선택 ] 계정부분을 정확히 선택하셔야만 자료 저장이 됩니다.."),
+                        QStringLiteral("자료선택"));
+        return false;
+    }
+    if (amountsEmpty()) {
+        ui::showMessage(QStringLiteral("[ 저장불가 ] 수입금액이나 지출금액을 입력하셔야 합니다.."),
+                        QStringLiteral("자료없음"));
+        return false;
+    }
+    if (!pay_->editing()) pay_->edit();
+    const QString direction = pay_->text(QStringLiteral("SUIB_JICHUL_GUBUN_S"));
+    pay_->setValue(QStringLiteral("JUNPU_GUBUN_S"), direction);
+    pay_->setValue(QStringLiteral("JUNPU_GUBUN"), direction == moneybook::kIncome ? 1 : 2);
+    pay_->post();
+    return true;
+}
+
+void TPay_IN_Form::RzBitBtn7Click() {
+    if (pay_->editing()) Save_Button1Click();
+    close();
+}
+
+void TPay_IN_Form::RzBitBtn2Click() {
+    if (RzDBComboBox1->currentText().trimmed().isEmpty() && amountsEmpty()) {
+        ui::showMessage(QStringLiteral("[ 저장불가 ] 수입금액이나 지출금액을 입력하셔야 합니다.."),
+                        QStringLiteral("자료없음"));
+        return;
+    }
+    if (!Save_Button1Click()) return;
+    const QDate date = RzDBDateTimeEdit1->date();
+    static const char* const kCopied[] = {"SUIB_JICHUL_GUBUN_S", "PAY_T_NAME_S", "PAY_GRUB_NAME_S",
+                                          "PAY_GRUB_CODE_NAME_S", "GITANAME1", "BANK_NAME_S1",
+                                          "BANK_NAME_S2"};
+    std::vector<QVariant> kept;
+    const bool copy = ck_Copy->isChecked();
+    const double income = pay_->number(QStringLiteral("IBGUM_PAY1"));
+    const double expense = pay_->number(QStringLiteral("MAEIB_MISU_PAY"));
+    if (copy)
+        for (const char* f : kCopied) kept.push_back(pay_->value(QString::fromLatin1(f)));
+    pay_->append();
+    const AuditStamp stamp = makeAuditStamp(conn(), true);
+    pay_->setValue(QStringLiteral("DATA_EDIT_DATE"), stamp.date);
+    pay_->setValue(QStringLiteral("DATA_EDIT_TIME"), stamp.time);
+    pay_->setValue(QStringLiteral("PANMAEDATE"), date);
+    pay_->setValue(QStringLiteral("TOP_PANMAEDATE_2"), date);
+    if (copy) {
+        for (size_t i = 0; i < std::size(kCopied); ++i)
+            pay_->setValue(QString::fromLatin1(kCopied[i]), kept[i]);
+        copying_ = true;
+        pay_->setValue(QStringLiteral("IBGUM_PAY1"), income);
+        pay_->setValue(QStringLiteral("MAEIB_MISU_PAY"), expense);
+    }
+    loadRow();
+    copying_ = false;
+    RzDBDateTimeEdit1->setFocus();
+}
+
+void TPay_IN_Form::FormCloseQuery() {
+    if (!pay_->editing()) return;
+    if (RzDBComboBox1->currentText().trimmed().isEmpty() && amountsEmpty()) {
+        pay_->cancel();
+        return;
+    }
+    if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
+                     QStringLiteral("저장확인"), ui::Icon::Warning))
+        ui::runGuarded([this] { Save_Button1Click(); });
+    else
+        pay_->cancel();
+}
+
+// Closing by any way (the button, F12, Escape, the title bar) asks here.
+void TPay_IN_Form::reject() {
+    FormCloseQuery();
+    QDialog::reject();
+}
+
+void TPay_IN_Form::keyPressEvent(QKeyEvent* event) {
+    if (plainKey(event)) {
+        switch (event->key()) {
+            case Qt::Key_F12:
+                close();
+                return;
+            case Qt::Key_F5:
+                ui::runGuarded([this] { RzBitBtn7Click(); });
+                return;
+            case Qt::Key_F6:
+                ui::runGuarded([this] { RzBitBtn2Click(); });
+                return;
+            case Qt::Key_Down:
+            case Qt::Key_Up:
+                focusNextPrevChild(event->key() == Qt::Key_Down);
+                return;
+            default:
+                break;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool TPay_IN_Form::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == RzDBDateTimeEdit2 && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+}  // namespace vimbo::ledgers
