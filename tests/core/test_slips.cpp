@@ -219,6 +219,9 @@ TEST_F(Slips, HeaderPostCopiesSupplyAndVatAsWholeNumbersByKind) {
 }
 
 TEST_F(Slips, NewMoneyBookHeaderCarriesItsDefaults) {
+    // The tree of this test alone, without the rows a fresh database brings.
+    for (const char* t : {"PAY_HANGMUK", "PAY_GRUB", "PAY_T_GRUB", "PAY_SUIBJICHUL"})
+        exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(t)));
     exec(QStringLiteral(
         "INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1, BANK_NO, H_COUNT) "
         "VALUES (2, '국민은행', '123-45-6789', 2, 1)"));
