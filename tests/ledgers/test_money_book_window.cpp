@@ -537,6 +537,11 @@ TEST_F(MoneyBookWindow, TransferChecksThenStoresBothRowsOrKeepsTheEntries) {
     TMain_Pay_Form* w = open();
     ASSERT_NE(w, nullptr);
     auto* t = new TMain_Pay_Bank_Form(today, w);
+    // A list closed with nothing chosen takes the first account.
+    t->RzComboBox1->hidePopup();
+    EXPECT_EQ(t->RzComboBox1->currentText(), u("*금고(현금)"));
+    EXPECT_EQ(t->RzLabel3->text(), u("*사무실내 현금"));
+    t->RzComboBox1->setCurrentIndex(-1);
     t->RzBitBtn1Click();
     t->NuEdit->setValue(500000);
     t->RzBitBtn1Click();

@@ -49,6 +49,16 @@ class ListCombo : public QComboBox {
         emit aboutToOpen();
         QComboBox::showPopup();
     }
+    void hidePopup() override {
+        QComboBox::hidePopup();
+        emit closedUp();
+    }
+    // A list closed with nothing chosen takes its first entry.
+    void takeFirstWhenClosedEmpty() {
+        connect(this, &ListCombo::closedUp, this, [this] {
+            if (currentIndex() < 0 && count() > 0) setCurrentIndex(0);
+        });
+    }
     // Replaces the entries and keeps the text shown.
     void setEntries(const QStringList& entries) {
         const QSignalBlocker b(this);
@@ -63,6 +73,7 @@ class ListCombo : public QComboBox {
 
   signals:
     void aboutToOpen();
+    void closedUp();
 };
 
 }  // namespace vimbo::ledgers::cashbook

@@ -269,6 +269,11 @@ void TPay_IN_Form::buildUi() {
     connect(RzDBComboBox6, &ListCombo::aboutToOpen, this, [this] {
         ui::runGuarded([this] { fillAccounts(); });
     });
+    RzDBComboBox6->takeFirstWhenClosedEmpty();
+    RzDBComboBox2->takeFirstWhenClosedEmpty();
+    // Leaving the memo puts the caret at the end of its text.
+    connect(RzDBComboBox1->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { RzDBComboBox1->lineEdit()->end(false); });
 }
 
 void TPay_IN_Form::fillAccounts() {

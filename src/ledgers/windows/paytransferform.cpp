@@ -88,6 +88,7 @@ TMain_Pay_Bank_Form::TMain_Pay_Bank_Form(const QDate& workingDate, QWidget* pare
     for (auto [c, number] : {std::make_pair(RzComboBox1, RzLabel3), std::make_pair(RzComboBox2, RzLabel5)}) {
         c->addItems(names);
         c->setCurrentIndex(-1);
+        c->takeFirstWhenClosedEmpty();
         connect(c, &QComboBox::currentTextChanged, this,
                 [this, number](const QString& t) { number->setText(numberOf(t)); });
     }
