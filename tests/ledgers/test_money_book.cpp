@@ -6,6 +6,7 @@
 #include "core/dataset.h"
 #include "core/freshdb.h"
 #include "core/keys.h"
+#include "core/upgrade/schemaupgrade.h"
 #include "ledger_fixture.h"
 #include "ledgers/moneybook.h"
 #include "ledgers/paytree.h"
@@ -87,6 +88,25 @@ TEST(MoneyBookFixedRows, FreshDatabaseHasDirectionsAndBuiltInEntriesAndUsersStar
     EXPECT_EQ(New_Table_Key(h.conn(), QStringLiteral("PAY_GRUB")), 3);
     // A counter already past 2 is left alone.
     EXPECT_EQ(New_Table_Key(h.conn(), QStringLiteral("PAY_T_GRUB")), 4);
+}
+
+TEST(MoneyBookFixedRows, ASignInOfAnOlderDatabaseAddsThemOnce) {
+    HubDb h;
+    namespace up = upgrade;
+    ASSERT_EQ(up::runSignInUpgrade(h.conn()), up::UpgradeResult::Continue);
+    auto rows = [&] {
+        return h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM PAY_T_GRUB")).toInt();
+    };
+    // A database from before our step: no tree rows, the step's mark one lower.
+    h.conn().execute(QStringLiteral("DELETE FROM PAY_T_GRUB"));
+    h.conn().execute(QStringLiteral(
+        "UPDATE MAX_TABLE_DB SET MAX_COUNT = 2 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'"));
+    ASSERT_EQ(up::runSignInUpgrade(h.conn()), up::UpgradeResult::Continue);
+    EXPECT_EQ(rows(), 2);
+    // Once: a later sign-in leaves what the user did alone.
+    h.conn().execute(QStringLiteral("DELETE FROM PAY_T_GRUB WHERE PAY_T_GRUB_COUNT = 2"));
+    ASSERT_EQ(up::runSignInUpgrade(h.conn()), up::UpgradeResult::Continue);
+    EXPECT_EQ(rows(), 1);
 }
 
 TEST_F(MoneyBook, PeriodChoiceAndAccountDecideRowsBalanceAndTotals) {
