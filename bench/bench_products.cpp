@@ -1,15 +1,26 @@
 // The product window on a database of 10,000 products and 100,000 slips:
 // opening it as the main window's "상품관리" does (list and footer filled,
-// painted once), a quick search and "전체보기".
+// painted once), a quick search and "전체보기"; the maintenance tools, the
+// price change of a 2,000-product category and an import of 5,000 rows, each
+// beside the baseline (one raw insert and its commit, median) as a ratio and
+// with the page writes per run (per row for the import) from MON$IO_STATS.
+// Aims with VIMBO_BENCH_ASYNC_WRITES=1: each tool and the price change under
+// 10 s, the import under 5 s; with forced writes the times have no aim.
 // Run: QT_QPA_PLATFORM=offscreen ./bench_products
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLineEdit>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "core/dataset.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "products/bulktools.h"
+#include "products/productimport.h"
 #include "products/windows/productwindow.h"
 #include "support/seed.h"
 
@@ -103,6 +114,165 @@ void BM_ProductQuickSearch(benchmark::State& state, const char* typed, int typeA
 BENCHMARK_CAPTURE(BM_ProductQuickSearch, one_product, "품목9876", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProductQuickSearch, many_products, "품목1", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProductQuickSearch, as_you_type_25, "품목1", 1)->Unit(benchmark::kMillisecond);
+
+
+// Page writes of this attachment so far (a fresh snapshot per read).
+qint64 pageWrites(db::Connection& c) {
+    db::TxOptions o;
+    o.readOnly = true;
+    auto tr = c.begin(o);
+    const QVariant v = c.scalar(QStringLiteral(
+                                    "SELECT IO.MON$PAGE_WRITES FROM MON$ATTACHMENTS A JOIN "
+                                    "MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
+                                    "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+                                {}, tr.get());
+    tr->commit();
+    return v.toLongLong();
+}
+
+// Median of one raw product insert and its commit, in milliseconds.
+double rawInsertMs(db::Connection& c) {
+    std::vector<double> ms;
+    for (int i = 0; i < 25; ++i) {
+        QElapsedTimer t;
+        t.start();
+        auto tr = c.begin();
+        c.execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK) "
+                                 "VALUES (?, '기준', '.')"),
+                  {2000000000 - i}, tr.get());
+        tr->commit();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    c.execute(QStringLiteral("DELETE FROM JAEPUM WHERE JAEPUMCOUNT > 1999999000"));
+    std::sort(ms.begin(), ms.end());
+    return ms[ms.size() / 2];
+}
+
+// Runs work per iteration (prepare outside the timing) and reports the
+// seconds, the ratio to the baseline per unit and the page writes per unit.
+void measure(benchmark::State& state, const std::function<void()>& prepare,
+             const std::function<int()>& work, double aimSeconds, const char* unit) {
+    db::Connection& c = world().db.conn();
+    const double baseline = rawInsertMs(c);
+    double totalMs = 0;
+    qint64 writes = 0;
+    int units = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (prepare) prepare();
+        const qint64 w0 = pageWrites(c);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        units = std::max(1, work());
+        totalMs += t.nsecsElapsed() / 1e6;
+        state.PauseTiming();
+        writes += pageWrites(c) - w0;
+        state.ResumeTiming();
+    }
+    const double n = double(state.iterations());
+    const double perUnit = (totalMs / n) / (QLatin1String(unit) == QLatin1String("run") ? 1 : units);
+    state.counters["seconds"] = totalMs / n / 1000.0;
+    state.counters["aim_seconds"] = aimSeconds;
+    state.counters["raw_insert_ms"] = baseline;
+    state.counters[std::string("ratio_to_raw_per_") + unit] = baseline > 0 ? perUnit / baseline : 0;
+    state.counters[std::string("page_writes_per_") + unit] =
+        double(writes) / n / (QLatin1String(unit) == QLatin1String("run") ? 1 : units);
+    state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+}
+
+void BM_MaintenanceTool(benchmark::State& state, int tool) {
+    app();
+    db::Connection& c = world().db.conn();
+    std::function<void()> prepare;
+    std::function<int()> work;
+    switch (tool) {
+        case 0:  // 규격 공백을 점(.) 적용, with a tenth of the sizes emptied
+            prepare = [&c] {
+                c.execute(QStringLiteral("UPDATE JAEPUM SET GUGAEK = NULL WHERE MOD(JAEPUMCOUNT, 10) = 0"));
+                c.execute(QStringLiteral("UPDATE PANMAE SET S_GUGAEK = NULL WHERE MOD(PANMAE_COUNT, 10) = 0"));
+            };
+            work = [&c] { return bulk::fillBlankSpecs(c).products; };
+            break;
+        case 1:  // 품명규격,거래내역과일치작업 over every line
+            work = [&c] { return bulk::resyncLinesFrom(c, QDate(2000, 1, 1)); };
+            break;
+        case 2:  // 제품분류순서에 맞게 제품자료 재정렬, every product moving
+            prepare = [&c] { c.execute(QStringLiteral("UPDATE JAEPUM SET JAEGUBUNK1 = 0")); };
+            work = [&c] { return bulk::reorderByCategories(c); };
+            break;
+        case 3:  // 상품(구분별)-->새부자료정리
+            prepare = [&c] {
+                c.execute(QStringLiteral("UPDATE JAEPUM SET JP_TOP_GB_S = '대분류' || MOD(JAEPUMCOUNT, 7)"));
+            };
+            work = [&c] { return bulk::copyGroupingToLines(c); };
+            break;
+        default:  // 일괄 제품(상품) 단가조정기준일 적용
+            work = [&c] { return bulk::setPriceDateOfAll(c, QDate(2024, 7, 1)); };
+            break;
+    }
+    measure(state, prepare, work, 10, "run");
+}
+BENCHMARK_CAPTURE(BM_MaintenanceTool, blank_specs, 0)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MaintenanceTool, line_resync, 1)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MaintenanceTool, category_order, 2)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MaintenanceTool, grouping_to_lines, 3)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_MaintenanceTool, price_date_all, 4)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_CategoryPriceChange(benchmark::State& state) {
+    app();
+    db::Connection& c = world().db.conn();
+    c.execute(QStringLiteral("UPDATE JAEPUM SET JAEGUBUNK1_S = '벤치분류' WHERE JAEPUMCOUNT <= 2000"));
+    double amount = 1000;
+    measure(state, {}, [&] {
+        return bulk::setCategoryPrice(c, QStringLiteral("벤치분류"), QStringLiteral("매입 단가"),
+                                      amount += 10);
+    }, 10, "run");
+    c.execute(QStringLiteral("UPDATE JAEPUM SET JAEGUBUNK1_S = '기본' WHERE JAEPUMCOUNT <= 2000"));
+}
+BENCHMARK(BM_CategoryPriceChange)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// 5,000 rows as a read workbook holds them; the rows are taken out again
+// between the runs.
+void BM_ProductImport(benchmark::State& state) {
+    app();
+    db::Connection& c = world().db.conn();
+    excel::Sheet sheet;
+    std::vector<excel::Cell> titles;
+    for (const QString& t : import::productImportTitles()) {
+        excel::Cell cell;
+        cell.kind = excel::Cell::Kind::Text;
+        cell.text = t;
+        titles.push_back(cell);
+    }
+    sheet.rows.push_back(titles);
+    for (int r = 0; r < 5000; ++r) {
+        std::vector<excel::Cell> row(titles.size());
+        for (size_t i = 0; i < row.size(); ++i) {
+            const QString& t = import::productImportTitles()[qsizetype(i)];
+            excel::Cell& cell = row[i];
+            if (t.endsWith(QStringLiteral("단가")) || t.startsWith(QStringLiteral("재고부분"))) {
+                cell.kind = excel::Cell::Kind::Number;
+                cell.number = 100 + r % 50;
+            } else {
+                cell.kind = excel::Cell::Kind::Text;
+                cell.text = t == QStringLiteral("품명") ? QStringLiteral("수입품목%1").arg(r)
+                                                        : QStringLiteral("값%1").arg(r % 13);
+            }
+        }
+        sheet.rows.push_back(std::move(row));
+    }
+    const int before = c.scalar(QStringLiteral("SELECT MAX(JAEPUMCOUNT) FROM JAEPUM")).toInt();
+    measure(state,
+            [&c, before] {
+                c.execute(QStringLiteral("DELETE FROM JAEPUM WHERE JAEPUMCOUNT > ? AND JAEPUMCOUNT < 1999999000"),
+                          {before});
+            },
+            [&] { return import::importProducts(c, sheet, QDate(2024, 5, 2)); }, 5, "row");
+    c.execute(QStringLiteral("DELETE FROM JAEPUM WHERE JAEPUMCOUNT > ? AND JAEPUMCOUNT < 1999999000"),
+              {before});
+}
+BENCHMARK(BM_ProductImport)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

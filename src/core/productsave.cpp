@@ -81,6 +81,57 @@ ProductValues productDerivedColumns(db::Connection& conn, db::Transaction* tr,
     return d;
 }
 
+QString productCategoryAndSizeRules() {
+    return QStringLiteral(
+        "JAEGUBUNK1 = COALESCE((SELECT FIRST 1 B.BULU_NO FROM JAEPUM_BULU B "
+        "WHERE B.BULU_NAME = JAEPUM.JAEGUBUNK1_S ORDER BY B.BULU_NO), 10000), "
+        "GUGAEK = CASE WHEN GUGAEK IS NULL OR GUGAEK = '' THEN '.' ELSE GUGAEK END");
+}
+
+QString stampAssignments(const AuditStamp& stamp, QVariantList& params) {
+    params << stamp.loginName << stamp.gubun << stamp.date << stamp.time;
+    return QStringLiteral("LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, "
+                          "DATA_EDIT_TIME = ?");
+}
+
+QString productRulesAssignments(const ProductValues& newInputs, const AuditStamp& stamp,
+                                QVariantList& params) {
+    // Each input as an expression: the new value's parameter, or the column.
+    // The placeholders are numbered here and turned into '?' in text order.
+    QVariantList values;
+    auto input = [&](const char* column) -> QString {
+        const QString c = QString::fromLatin1(column);
+        if (!newInputs.contains(c)) return QStringLiteral("COALESCE(%1, 0)").arg(c);
+        values << newInputs.value(c);
+        return QStringLiteral("COALESCE(CAST(?{%1} AS DOUBLE PRECISION), 0)").arg(values.size() - 1);
+    };
+    const QString stock = input("HEUNJAEGO");
+    const QString safety = input("ANJUNGJAEGO");
+    const QString price = input("MAEIBDANGA");
+    const QString perBox = input("BOXDANWI");
+    QStringList set;
+    set << productCategoryAndSizeRules();
+    set << QStringLiteral("BUJOKJAEGO = CASE WHEN %1 > 0 AND %1 - %2 > 0 THEN %1 - %2 ELSE 0 END")
+               .arg(safety, stock)
+        << QStringLiteral("JAEGOJASAN = %1 * %2").arg(stock, price)
+        << QStringLiteral("BOXJAEGO = CASE WHEN %1 > 0 AND %2 > 0 THEN %1 / %2 ELSE 0 END")
+               .arg(stock, perBox);
+    if (settings::singleWarehouse()) set << QStringLiteral("SIL_HEUNJAEGO = %1").arg(stock);
+    QString text = set.join(QStringLiteral(", "));
+    // Placeholders to '?' with their values in the order they stand.
+    static const QRegularExpression placeholder(QStringLiteral("\\?\\{(\\d+)\\}"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = placeholder.globalMatch(text); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        out += text.mid(from, m.capturedStart() - from) + QLatin1Char('?');
+        params << values.at(m.captured(1).toInt());
+        from = m.capturedEnd();
+    }
+    out += text.mid(from);
+    return out + QStringLiteral(", ") + stampAssignments(stamp, params);
+}
+
 bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKey,
                         const ProductValues& changes, const AuditStamp& stamp) {
     static const QString lockSql =

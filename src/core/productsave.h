@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <QVariant>
+#include <QVariantList>
 
 namespace vimbo::db {
 class Connection;
@@ -37,6 +38,22 @@ bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKe
                         const ProductValues& changes, const AuditStamp& stamp);
 // The same in a transaction of its own, run again when another PC holds the row.
 bool saveProductChanges(db::Connection& conn, int productKey, const ProductValues& changes);
+
+// The save rules and stamps as assignments of one set-based UPDATE of JAEPUM,
+// for the tools that change many products in one statement (stamps as a
+// change). An UPDATE reads the old value on every right-hand side, so each
+// rule input the same statement sets (HEUNJAEGO, ANJUNGJAEGO, MAEIBDANGA,
+// BOXDANWI) is given in newInputs and read from a parameter. The category
+// number and the "." of an empty size are derived from the row, so the caller
+// sets neither JAEGUBUNK1_S nor GUGAEK. The parameters are appended to params
+// in the order of the text.
+QString productRulesAssignments(const ProductValues& newInputs, const AuditStamp& stamp,
+                                QVariantList& params);
+// The two rules the stock postings leave to SQL: the category's order number
+// from the row's category name, and "." for an empty size.
+QString productCategoryAndSizeRules();
+// The four stamp columns.
+QString stampAssignments(const AuditStamp& stamp, QVariantList& params);
 
 // The product datasets' hooks: the rules on the row being inserted, and the
 // merged save of a changed row in place of the dataset's update statement.

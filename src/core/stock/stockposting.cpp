@@ -5,6 +5,7 @@
 
 #include "core/fbconnection.h"
 #include "core/money/rounding.h"
+#include "core/productsave.h"
 #include "core/settings.h"
 #include "core/stamps.h"
 #include "core/stock/fifocost.h"
@@ -172,15 +173,7 @@ bool postMovement(db::Connection& conn, db::Transaction& tr, Kind kind, const St
     if (kind == Kind::Purchase && later(line.slipDate, row.lastIn))
         assign(QStringLiteral("JAE_IBGO_DATE"), line.slipDate);
     // The rest of the product's save rules and its stamps.
-    set << QStringLiteral(
-               "JAEGUBUNK1 = COALESCE((SELECT FIRST 1 B.BULU_NO FROM JAEPUM_BULU B "
-               "WHERE B.BULU_NAME = JAEPUM.JAEGUBUNK1_S ORDER BY B.BULU_NO), 10000)")
-        << QStringLiteral(
-               "GUGAEK = CASE WHEN GUGAEK IS NULL OR GUGAEK = '' THEN '.' ELSE GUGAEK END");
-    assign(QStringLiteral("LOGIN_NAME"), stamp.loginName);
-    assign(QStringLiteral("DATA_EDIT_GUBUN"), stamp.gubun);
-    assign(QStringLiteral("DATA_EDIT_DATE"), stamp.date);
-    assign(QStringLiteral("DATA_EDIT_TIME"), stamp.time);
+    set << productCategoryAndSizeRules() << stampAssignments(stamp, params);
     params << line.productKey;
     conn.execute(QStringLiteral("UPDATE JAEPUM SET ") + set.join(QStringLiteral(", ")) +
                      QStringLiteral(" WHERE JAEPUMCOUNT = ?"),

@@ -24,6 +24,7 @@
 #include "core/dm1.h"
 #include "core/editrights.h"
 #include "core/inifile.h"
+#include "core/mainform/builtinsettings.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
@@ -504,6 +505,8 @@ void TMain_JaePum_Form::FormCreate() {
         b->setEnabled(there);
         b->setToolTip(there ? QString() : TMain_Form::kNotAvailable);
     }
+    bt_DanGa_Edit->setVisible(builtinSetting(QStringLiteral("INSTALL_BULK_PRICE")).trimmed() ==
+                              QLatin1String("1"));
     setPanelWidth(kCollapsed);
     refreshDetails();
 }
@@ -651,6 +654,8 @@ void TMain_JaePum_Form::RzBitBtn16Click() {
 
 void TMain_JaePum_Form::openOptional(const QString& form) {
     if (QWidget* w = openWindow(form, this)) ui::execModal(w);
+    // The prices of the category may have changed under the list.
+    if (form == QLatin1String("TJaePum_DanGa_Form")) RzBitBtn26Click();
 }
 
 void TMain_JaePum_Form::MenuItem5Click() {

@@ -1,6 +1,7 @@
 #include "products/windows/registerproducts.h"
 
 #include "core/windowregistry.h"
+#include "products/windows/bulkforms.h"
 #include "products/windows/productlistforms.h"
 #include "products/windows/productwindow.h"
 
@@ -18,6 +19,7 @@ void registerProductWindows() {
                        [create](QWidget* parent, const QVariantMap&) -> QWidget* {
                            return create(parent);
                        });
+    registerBulkProductWindows();
     registerWindow(QStringLiteral("Main_JaePum_Form"),
                    [](QWidget* parent, const QVariantMap&) -> QWidget* {
                        return TMain_JaePum_Form::openScreen(parent);
