@@ -173,7 +173,7 @@ TEST_F(ProductWindow, GreyUntilRegisteredThenOpensEmbeddedWithThePanelClosed) {
     EXPECT_EQ(w->RzSizePanel2->width(), TMain_JaePum_Form::kCollapsed);
     EXPECT_EQ(w->L_Count->text(), u(" 1 건"));
     // Commands whose windows are not built are grey with the notice.
-    EXPECT_FALSE(w->RzBitBtn2->isEnabled());
+    EXPECT_FALSE(w->RzBitBtn9->isEnabled());
     EXPECT_EQ(w->RzBitBtn9->toolTip(), TMain_Form::kNotAvailable);
     EXPECT_TRUE(w->bt_Move->isVisibleTo(w->SUB_RzPanel1));  // several warehouses
 
