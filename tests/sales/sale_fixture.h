@@ -20,22 +20,31 @@
 
 namespace vimbo::test {
 
-// Runs f on every modal window that shows, once per showing.
+// Runs f on every modal window that shows, once per showing. f runs from a
+// posted call, never inside the timer's own slot: Qt does not let a timer fire
+// again while its slot runs, so a modal window f opens (a chooser over the
+// editor) would otherwise never be driven and its loop would never end. A
+// window whose f is still running (waiting under a chooser it opened) is not
+// driven again when it becomes the active modal window once more.
 class EachModal {
   public:
     explicit EachModal(std::function<void(QWidget*)> f) : f_(std::move(f)) {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
+            handled_.removeIf([](const QPointer<QWidget>& w) { return !w || !w->isVisible(); });
             QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible()) {
-                current_ = nullptr;
-                return;
-            }
-            if (w == current_) return;
-            current_ = w;
+            if (!w || !w->isVisible() || handled_.contains(w)) return;
+            handled_.append(w);
             ++shown;
-            f_(w);
-            if (!w->isVisible()) current_ = nullptr;
+            QMetaObject::invokeMethod(
+                &timer_,
+                [this, window = QPointer<QWidget>(w)] {
+                    if (!window) return;
+                    f_(window);
+                    // Closed by f: its next showing may come before a tick sees it hidden.
+                    if (!window || !window->isVisible()) handled_.removeAll(window);
+                },
+                Qt::QueuedConnection);
         });
         timer_.start();
     }
@@ -43,7 +52,7 @@ class EachModal {
 
   private:
     std::function<void(QWidget*)> f_;
-    QPointer<QWidget> current_;
+    QList<QPointer<QWidget>> handled_;
     QTimer timer_;
 };
 

@@ -427,40 +427,63 @@ std::unique_ptr<QProcess> startPc(const QString& database, const QString& passwo
     return p;
 }
 
-// Stock, links, open layers and profits agree with the stored lines.
+// Stock, links, open layers and profits agree with the stored lines, all read
+// in one snapshot so no commit can land between two of the reads.
 void expectConsistent(db::Connection& c, double start, double layers) {
-    const double sold = c.scalar(QStringLiteral("SELECT COALESCE(SUM(SURANG), 0) FROM PANMAE WHERE "
-                                                "SAEBU_GIBUN_NAME = '매출' AND JAEPUMCOUNT = ?"),
-                                 {kProduct})
-                            .toDouble();
-    EXPECT_EQ(productNumber(c, kProduct, "CHANGGO_02"), start - sold);
-    EXPECT_EQ(productNumber(c, kProduct, "HEUNJAEGO"), start - sold);
-    const double linked =
-        c.scalar(QStringLiteral("SELECT COALESCE(SUM(SB_SUN_SB_SUN_INOUT_N), 0) FROM SB_SUN_INOUT"))
-            .toDouble();
-    const double open =
-        c.scalar(QStringLiteral("SELECT COALESCE(SUM(SB_SUN_INOUT_N), 0) FROM PANMAE WHERE "
-                                "SAEBU_GIBUN_NAME = '매입'"))
-            .toDouble();
+    db::TxOptions o;
+    o.readOnly = true;
+    o.snapshot = true;
+    auto tr = c.begin(o);
+    auto number = [&](const char* sql, const db::Params& params = {}) {
+        return c.scalar(QString::fromUtf8(sql), params, tr.get()).toDouble();
+    };
+    const double sold = number("SELECT COALESCE(SUM(SURANG), 0) FROM PANMAE WHERE "
+                               "SAEBU_GIBUN_NAME = '매출' AND JAEPUMCOUNT = ?",
+                               {kProduct});
+    EXPECT_EQ(number("SELECT CHANGGO_02 FROM JAEPUM WHERE JAEPUMCOUNT = ?", {kProduct}),
+              start - sold);
+    EXPECT_EQ(number("SELECT HEUNJAEGO FROM JAEPUM WHERE JAEPUMCOUNT = ?", {kProduct}),
+              start - sold);
+    const double linked = number("SELECT COALESCE(SUM(SB_SUN_SB_SUN_INOUT_N), 0) FROM SB_SUN_INOUT");
+    const double open = number("SELECT COALESCE(SUM(SB_SUN_INOUT_N), 0) FROM PANMAE WHERE "
+                               "SAEBU_GIBUN_NAME = '매입'");
     EXPECT_EQ(linked + open, layers);
     EXPECT_EQ(linked, std::min(sold, layers));
     // No link without its line, no line linked twice over its quantity.
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM SB_SUN_INOUT L WHERE NOT EXISTS "
-                                      "(SELECT 1 FROM PANMAE P WHERE P.PANMAE_COUNT = "
-                                      "L.SB_SUN_OUT_PANMAE_COUNT)"))
-                  .toInt(),
+    EXPECT_EQ(number("SELECT COUNT(*) FROM SB_SUN_INOUT L WHERE NOT EXISTS "
+                     "(SELECT 1 FROM PANMAE P WHERE P.PANMAE_COUNT = L.SB_SUN_OUT_PANMAE_COUNT)"),
               0);
-    EXPECT_EQ(c.scalar(QStringLiteral(
-                           "SELECT COUNT(*) FROM PANMAE P WHERE P.SAEBU_GIBUN_NAME = '매출' AND "
-                           "(SELECT COALESCE(SUM(L.SB_SUN_SB_SUN_INOUT_N), 0) FROM SB_SUN_INOUT L "
-                           "WHERE L.SB_SUN_OUT_PANMAE_COUNT = P.PANMAE_COUNT) > P.SURANG"))
-                  .toInt(),
+    EXPECT_EQ(number("SELECT COUNT(*) FROM PANMAE P WHERE P.SAEBU_GIBUN_NAME = '매출' AND "
+                     "(SELECT COALESCE(SUM(L.SB_SUN_SB_SUN_INOUT_N), 0) FROM SB_SUN_INOUT L "
+                     "WHERE L.SB_SUN_OUT_PANMAE_COUNT = P.PANMAE_COUNT) > P.SURANG"),
               0);
     // Each line's profit: 1 × (1,000 − 650) from the layer, else 1,000 − 700.
-    const double profit = c.scalar(QStringLiteral("SELECT COALESCE(SUM(J_MAEIB_DANGA_SUN), 0) FROM "
-                                                  "PANMAE WHERE SAEBU_GIBUN_NAME = '매출'"))
-                              .toDouble();
+    const double profit = number("SELECT COALESCE(SUM(J_MAEIB_DANGA_SUN), 0) FROM "
+                                 "PANMAE WHERE SAEBU_GIBUN_NAME = '매출'");
     EXPECT_EQ(profit, linked * 350 + (sold - linked) * 300);
+    tr->commit();
+}
+
+// A killed PC's last request may still be in the server's hands: a commit it
+// sent just before it died lands after the process is gone. Waits until the
+// server has dropped the PC's attachment.
+void waitForServerToDrop(db::Connection& c, qint64 pid) {
+    QElapsedTimer wait;
+    wait.start();
+    // The monitoring tables are a snapshot per transaction: a fresh one each time.
+    auto attached = [&] {
+        db::TxOptions o;
+        o.readOnly = true;
+        auto tr = c.begin(o);
+        const int n =
+            c.scalar(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = ?"),
+                     {pid}, tr.get())
+                .toInt();
+        tr->commit();
+        return n > 0;
+    };
+    while (wait.elapsed() < 60000 && attached()) QThread::msleep(20);
+    EXPECT_LT(wait.elapsed(), 60000) << "the server kept the killed PC's attachment";
 }
 
 }  // namespace
@@ -539,8 +562,10 @@ TEST(SaleLinesOnTwoPcs, StockLinksAndProfitsAddUpAlsoAfterAKill) {
                     {kHeader + 2})
                    .toInt() < 20)
         QThread::msleep(20);
-    ::kill(pid_t(killed->processId()), SIGKILL);
+    const qint64 pid = killed->processId();
+    ::kill(pid_t(pid), SIGKILL);
     killed->waitForFinished(30000);
+    waitForServerToDrop(c, pid);
     const int stored =
         c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
                  {kHeader + 2})

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include "core/dataset.h"
 #include "core/dm1.h"
@@ -98,9 +99,9 @@ class SaleFlow : public test::SalesDb {
 
 }  // namespace
 
-// Not yet run: on this machine the quantity chooser's modal loop did not end
-// under the driver; left for the next session to finish.
-TEST_F(SaleFlow, DISABLED_ASaleFromF6ToTheClosedSlip) {
+// As a user: F6 in the customer window, part of a name, two products picked
+// with quantities in the chooser, one changed and one deleted, the editor closed.
+TEST_F(SaleFlow, ASaleFromF6ToTheClosedSlip) {
     MessageRecorder rec;
     settings::setLanCon1(QStringLiteral("P_GITA_12"), QStringLiteral("2"));  // quantities in the chooser
     auto* hub = openHub(1);
@@ -114,6 +115,12 @@ TEST_F(SaleFlow, DISABLED_ASaleFromF6ToTheClosedSlip) {
             rows->moveTo(1);
             picker->typeDigit(2, false);
             picker->bt_ApplyClick();
+            return;
+        }
+        if (auto* d = qobject_cast<TPanMae_IN_DanGa_Form*>(w)) {  // F8: 90 % of 1,000
+            EXPECT_EQ(d->Jae_RzNumericEdit1->text(), QStringLiteral("1,000"));
+            d->CurrencyEdit3->setText(QStringLiteral("90"));
+            press(d->CurrencyEdit3, Qt::Key_F9);
             return;
         }
         auto* e = qobject_cast<TPanMae_IN_Form*>(w);
@@ -130,10 +137,29 @@ TEST_F(SaleFlow, DISABLED_ASaleFromF6ToTheClosedSlip) {
         e->ui->RzEdit2->setText(QStringLiteral("사과"));
         press(e->ui->RzEdit2, Qt::Key_Return);  // search, pick two, both saved
         EXPECT_EQ(lineCount(slip), 2);
-        // Change the first line to 5, delete the second.
+        EXPECT_EQ(stockOf(11), 97);
+        EXPECT_EQ(stockOf(12), 98);
+        // The product block shows the last product's stock and price.
+        QAbstractItemModel* block = e->ui->JP_DB_1->view()->model();
+        ASSERT_EQ(block->rowCount(), 1);
+        auto cell = [&](const char* field) {
+            return block->index(0, e->ui->JP_DB_1->columnOf(QLatin1String(field))).data().toString();
+        };
+        EXPECT_EQ(cell("JAEPUMNAME"), QStringLiteral("사과 홍옥"));
+        EXPECT_EQ(cell("HEUNJAEGO"), QStringLiteral("98"));
+        EXPECT_EQ(cell("MAECHULDANGA"), QStringLiteral("1,200"));
         db::Dataset& lines = h.ds("SaeBu_Query1");
         lines.first();
-        typeRow(e, lines.text(QStringLiteral("S_JAEPUM_NAME")), 5, 1000);
+        EXPECT_EQ(lines.number(QStringLiteral("DANGA")), 1000);  // proposed: the sale price
+        EXPECT_EQ(lines.number(QStringLiteral("PANMAEPAY")), 3000);
+        lines.last();
+        EXPECT_EQ(lines.number(QStringLiteral("DANGA")), 1200);
+        // Change the first line to 5 at a price from the F8 dialog, delete the second.
+        lines.first();
+        typeRow(e, lines.text(QStringLiteral("S_JAEPUM_NAME")), 5, 0);
+        press(e->ui->RzEdit2, Qt::Key_F8);
+        EXPECT_EQ(numberOf(e->ui->CurrencyEdit2), 900);
+        EXPECT_EQ(numberOf(e->ui->CurrencyEdit4), 4500);
         e->ui->RzBitBtn2->click();
         lines.last();
         e->ui->RzBitBtn3->click();
@@ -146,17 +172,17 @@ TEST_F(SaleFlow, DISABLED_ASaleFromF6ToTheClosedSlip) {
     EXPECT_EQ(stockOf(11), 95);
     EXPECT_EQ(stockOf(12), 100);
     EXPECT_EQ(stockOf(13), 100);
-    EXPECT_EQ(headerValue(slip, "TOPGITAN2"), 5000);  // supply; the customer pays VAT on top
-    EXPECT_EQ(headerValue(slip, "PANMAEPAY"), 5500);
-    EXPECT_EQ(headerValue(slip, "T28N1"), 5500);
+    EXPECT_EQ(headerValue(slip, "TOPGITAN2"), 4500);  // supply; the customer pays VAT on top
+    EXPECT_EQ(headerValue(slip, "PANMAEPAY"), 4950);
+    EXPECT_EQ(headerValue(slip, "T28N1"), 4950);
     EXPECT_EQ(h.conn()
                   .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
                   .toDouble(),
-              5500);
+              4950);
     db::Dataset& top = h.ds("PanTop_Query1");
     ASSERT_TRUE(top.locate(QStringLiteral("PANMAE_TOP_COUNT"), slip));
     EXPECT_EQ(top.text(QStringLiteral("PANMAENAME")), QStringLiteral("사과 부사"));
-    EXPECT_EQ(top.number(QStringLiteral("PANMAEPAY")), 5500);
+    EXPECT_EQ(top.number(QStringLiteral("PANMAEPAY")), 4950);
     EXPECT_EQ(headers(1), 1);
     delete hub;
 }

@@ -194,10 +194,21 @@ TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent) : QDialog(parent), ui(new Ui::
     ui->JP_DB_1->setColumns(
         {QStringLiteral("JAEPUMNAME"), QStringLiteral("GUGAEK"), QStringLiteral("JAEPUMCODE"),
          QStringLiteral("COLOR"), QStringLiteral("DANWI"), QStringLiteral("BOGUANWICHI"),
-         QStringLiteral("JAEGO_SURANG"), QStringLiteral("DANGA1"), QStringLiteral("JAE_STOP")},
+         QStringLiteral("JAEGUBUNK2_S"), QStringLiteral("HEUNJAEGO"), QStringLiteral("ANJUNGJAEGO"),
+         QStringLiteral("BUJOKJAEGO"), QStringLiteral("MAECHULDANGA"), QStringLiteral("SOBIJAGA"),
+         QStringLiteral("PANMAEPAY1"), QStringLiteral("PANMAEPAY2"), QStringLiteral("PANMAEPAY3"),
+         QStringLiteral("MAEIBDANGA"), QStringLiteral("JAE_IBGO_DATE"),
+         QStringLiteral("JAE_CHULGO_DATE"), QStringLiteral("JAEGOJASAN"),
+         QStringLiteral("JAEGUBUNK1_S"), QStringLiteral("JAE_STOP"),
+         QStringLiteral("DATA_EDIT_GUBUN"), QStringLiteral("DATA_EDIT_DATE")},
         {QStringLiteral("품명"), QStringLiteral("규격"), QStringLiteral("바코드"),
          QStringLiteral("자재번호"), QStringLiteral("단위"), QStringLiteral("보관위치"),
-         QStringLiteral("현재고"), QStringLiteral("매출단가"), QStringLiteral("사용여부")});
+         QStringLiteral("주구입처"), QStringLiteral("현재고"), QStringLiteral("안전재고"),
+         QStringLiteral("부족재고"), QStringLiteral("매출단가"), QStringLiteral("소매단가"),
+         QStringLiteral("A_단가"), QStringLiteral("B_단가"), QStringLiteral("C_단가"),
+         QStringLiteral("매입단가"), QStringLiteral("마지막구매일자"),
+         QStringLiteral("마지막판매일자"), QStringLiteral("재고자산"), QStringLiteral("품목분류"),
+         QStringLiteral("사용여부"), QStringLiteral("자료_구분"), QStringLiteral("자료수정일")});
     ui->JP_DB_1->setDataSource(DM1->dataset(QStringLiteral("Jae_Q1")));
 
     // Buttons.
