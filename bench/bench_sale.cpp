@@ -1,0 +1,175 @@
+// A sale line saved and a slip closed on a database of 10,000 products and
+// 100,000 slips, first-in-first-out costing on, beside the baseline of one
+// raw line insert and its commit, all in one run.
+//   cmake -B build -DVIMBO_BUILD_BENCHMARKS=ON && cmake --build build --target bench_sale
+//   VIMBO_BENCH_ASYNC_WRITES=1 build/bench/bench_sale
+// Page writes are the database's own (MON$IO_STATS of MON$DATABASE, background
+// writes included); with forced writes each counts as a synchronous write.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <algorithm>
+#include <vector>
+
+#include "core/money/balance.h"
+#include "core/money/saletotals.h"
+#include "core/settings.h"
+#include "sales/linesave.h"
+#include "sales/slipclose.h"
+#include "support/seed.h"
+
+using namespace vimbo;
+
+namespace {
+
+constexpr int kProducts = 10000;
+
+struct Seeded {
+    bench::BenchDatabase db;
+    bench::SeedInfo info;
+    int header = 0;
+
+    Seeded() {
+        bench::SeedOptions o;
+        o.products = kProducts;
+        o.slips = 100000;
+        info = bench::seedDatabase(db.conn(), o);
+        settings::setCon2(QStringLiteral("CON_2_SUN_INOUT_N"), 1);
+        settings::setCon2(QStringLiteral("CON_2_SUN_INOUT_DATE"), QStringLiteral("2000-01-01"));
+        for (const auto& [k, v] : std::vector<std::pair<const char*, const char*>>{
+                 {"P_NEW_6", "2"}, {"P_GUGAEK5", "1"}, {"P_SUN_CHECK", "1"},
+                 {"P_JUNPU_JP_AUTO", "1"}, {"P_PAN_HAP", "1"}})
+            settings::setLanCon1(QString::fromLatin1(k), QString::fromLatin1(v));
+        // A slip of the typical customer (50 slips) to append lines to.
+        header = 1999999000;
+        db.conn().execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                           "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, JAEPUM_SAEBU_CHANGGO_INT, "
+                           "TOPGITAS3) VALUES (?, ?, 5, '판 매', '전표작성중..', '2024-06-01', 1, "
+                           "'세별도')"),
+            {header, info.typicalCustomer});
+    }
+};
+
+Seeded& seeded() {
+    static Seeded s;
+    return s;
+}
+
+qint64 pageWrites(db::Connection& c) {
+    db::TxOptions o;
+    o.readOnly = true;
+    auto tr = c.begin(o);
+    const QVariant v = c.scalar(QStringLiteral(
+                                    "SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
+                                    "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
+                                {}, tr.get());
+    tr->commit();
+    return v.toLongLong();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One raw line insert and its commit.
+double rawInsertMs(db::Connection& c, int header) {
+    std::vector<double> ms;
+    for (int i = 0; i < 31; ++i) {
+        QElapsedTimer t;
+        t.start();
+        auto tr = c.begin();
+        c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
+                                 "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY) VALUES (?, ?, '기준', "
+                                 "1, 1, 1)"),
+                  {2000000000 - i, header}, tr.get());
+        tr->commit();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT > 1999999000"));
+    return median(ms);
+}
+
+QString productName(db::Connection& c, int key) {
+    return c.scalar(QStringLiteral("SELECT JAEPUMNAME FROM JAEPUM WHERE JAEPUMCOUNT = ?"), {key})
+        .toString();
+}
+
+// The line save of the editor, in its one transaction, against the baseline.
+void BM_SaleLineAppend(benchmark::State& state) {
+    Seeded& s = seeded();
+    db::Connection& c = s.db.conn();
+    const double baseline = rawInsertMs(c, s.header);
+    std::vector<double> ms;
+    qint64 writes = 0;
+    int product = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        product = product % kProducts + 1;
+        sales::LineSave save;
+        save.headerKey = s.header;
+        save.line.name = productName(c, product);
+        save.line.spec = QStringLiteral(".");
+        save.line.quantity = 2;
+        save.line.price = 1000;
+        save.line.amount = 2000;
+        save.line.kind = sales::kSaleKind;
+        save.header = money::HeaderValues::load(c, s.header);
+        const qint64 w0 = pageWrites(c);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(sales::saveSaleLine(c, save));
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        writes += pageWrites(c) - w0;
+        // Each save recomputes the whole slip: keep it near an ordinary size.
+        if (ms.size() % 20 == 0)
+            c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {s.header});
+        state.ResumeTiming();
+    }
+    const double med = median(ms);
+    state.counters["median_ms"] = med;
+    state.counters["raw_insert_ms"] = baseline;
+    state.counters["ratio_to_raw"] = baseline > 0 ? med / baseline : 0;
+    state.counters["page_writes_per_save"] = double(writes) / double(state.iterations());
+    state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+}
+BENCHMARK(BM_SaleLineAppend)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The close of a slip of a customer with 50 slips: totals and running receivable.
+void BM_SlipClose(benchmark::State& state) {
+    Seeded& s = seeded();
+    db::Connection& c = s.db.conn();
+    std::vector<double> ms;
+    qint64 writes = 0;
+    c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                             "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, JAEPUMCOUNT) VALUES "
+                             "(1999998000, ?, 1, '상품', 1, 1000, 1000, 1)"),
+              {s.header});
+    for (auto _ : state) {
+        state.PauseTiming();
+        sales::SlipClose close;
+        close.headerKey = s.header;
+        close.customerKey = s.info.typicalCustomer;
+        close.header = money::HeaderValues::load(c, s.header);
+        const qint64 w0 = pageWrites(c);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(sales::closeSaleSlip(c, close));
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        writes += pageWrites(c) - w0;
+        state.ResumeTiming();
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["page_writes_per_close"] = double(writes) / double(state.iterations());
+    state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+}
+BENCHMARK(BM_SlipClose)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
