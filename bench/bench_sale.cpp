@@ -138,6 +138,24 @@ void BM_SaleLineAppend(benchmark::State& state) {
 }
 BENCHMARK(BM_SaleLineAppend)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The product match alone, as the save runs it: the part of a save that
+// grows with the number of products.
+void BM_SaleLineProductMatch(benchmark::State& state) {
+    Seeded& s = seeded();
+    db::Connection& c = s.db.conn();
+    int product = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        product = product % kProducts + 1;
+        sales::LineInput line;
+        line.name = productName(c, product);
+        line.spec = QStringLiteral(".");
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(sales::matchLineProduct(c, nullptr, line, QStringLiteral("1")));
+    }
+}
+BENCHMARK(BM_SaleLineProductMatch)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The close of a slip of a customer with 50 slips: totals and running receivable.
 void BM_SlipClose(benchmark::State& state) {
     Seeded& s = seeded();
