@@ -10,6 +10,7 @@
 #include "core/money/purchasetotals.h"
 #include "core/money/rounding.h"
 #include "core/money/saletotals.h"
+#include "core/money/vatsplit.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips.h"
@@ -20,18 +21,6 @@ namespace vimbo::money {
 
 using namespace detail;
 
-namespace {
-
-enum class Family { Sale, Purchase, Quotation };
-
-const int kSlipNameBytes = 100;  // PANMAENAME
-
-struct Line {
-    QVariant key, no, date, junpuS, chamgoS, surang, pay, profit, gb, gong, vat, hap, name, product;
-};
-
-// The line's VAT columns by the slip's VAT mode; false when the mode leaves
-// them as they are.
 bool lineVat(const QString& mode, double amount, QString& gb, double& gong, double& vat,
              double& hap) {
     if (mode == VAT_GuBun_Code::TaxFree || mode == VAT_GuBun_Code::ZeroRated) {
@@ -63,13 +52,27 @@ bool lineVat(const QString& mode, double amount, QString& gb, double& gong, doub
     return false;
 }
 
-// Halves away from zero, and the ceiling, on an extended-precision amount.
+long double addedVatTotal(long double supply, const QString& gita13) {
+    const long double x = supply * 1.1L;
+    if (gita13 == QStringLiteral("2") || supply <= 0) return std::truncl(x);
+    if (gita13 == QStringLiteral("1")) return x >= 0 ? std::truncl(x + 0.5L) : std::truncl(x - 0.5L);
+    const long double t = std::truncl(x);
+    return x - t > 0 ? t + 1 : t;
+}
+
+namespace {
+
+enum class Family { Sale, Purchase, Quotation };
+
+const int kSlipNameBytes = 100;  // PANMAENAME
+
+struct Line {
+    QVariant key, no, date, junpuS, chamgoS, surang, pay, profit, gb, gong, vat, hap, name, product;
+};
+
+// Halves away from zero on an extended-precision amount.
 long double roundHalfAwayL(long double x) {
     return x >= 0 ? std::truncl(x + 0.5L) : std::truncl(x - 0.5L);
-}
-long double ceilL(long double x) {
-    long double t = std::truncl(x);
-    return x - t > 0 ? t + 1 : t;
 }
 
 QString slipName(const QString& first, int lines) {
@@ -155,13 +158,7 @@ TotalsResult computeTotals(db::Connection& conn, db::Transaction* callerTr, int 
             g = t = s;
         } else if (vatMode == VAT_GuBun_Code::Added) {
             g = s;
-            const long double x = s * 1.1L;
-            if (gita13 == QStringLiteral("2") || s <= 0)
-                t = std::truncl(x);
-            else if (gita13 == QStringLiteral("1"))
-                t = roundHalfAwayL(x);
-            else
-                t = ceilL(x);
+            t = addedVatTotal(s, gita13);
             v = t - g;
         } else if (vatMode == VAT_GuBun_Code::Included) {
             t = s;

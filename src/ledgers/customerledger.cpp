@@ -1,0 +1,490 @@
+#include "ledgers/customerledger.h"
+
+#include <firebird/Interface.h>
+
+#include <QHash>
+#include <algorithm>
+#include <cmath>
+
+#include "core/codec.h"
+#include "core/money/rounding.h"
+#include "core/money/vatsplit.h"
+#include "core/settings.h"
+
+namespace vimbo::ledgers::ledger {
+
+namespace {
+
+struct ColumnDef {
+    const char* name;
+    char type;  // 'D' date, 'S' text, 'F' float, 'I' integer
+    int size;
+};
+
+const ColumnDef kColumns[kColumnCount] = {
+    {"TOP_Date", 'D', 0},         {"TOP_GuBun", 'S', 6},         {"Sae_JaePum", 'S', 255},
+    {"Sae_DanWi", 'S', 10},       {"SuRang", 'F', 0},            {"DanGa", 'F', 0},
+    {"Gong_PAY", 'F', 0},         {"VAT_PAY", 'F', 0},           {"Hap", 'F', 0},
+    {"Top_Nu_Pay", 'F', 0},       {"TOP_GITAN3", 'F', 0},        {"Top_DC_PAY", 'F', 0},
+    {"Sae_bigo", 'S', 255},       {"Sae_Color", 'S', 255},       {"SB_Hap", 'F', 0},
+    {"Sae_JP_GG", 'S', 255},      {"PANMAE_SURANG_2", 'F', 0},   {"Sum_Gong", 'F', 0},
+    {"Sum_VAT", 'F', 0},          {"Sum_HAP", 'F', 0},           {"Sae_GuGek", 'S', 255},
+    {"Top_Gong", 'F', 0},         {"Top_Vat", 'F', 0},           {"Top_Hap", 'F', 0},
+    {"Top_SuGumPay", 'F', 0},     {"Top_MAEIB_MISU_PAY", 'F', 0}, {"Top_JUPU_GUBUN", 'F', 0},
+    {"Top_NO", 'F', 0},           {"S_Count", 'I', 0},           {"S_Count_1", 'I', 0},
+    {"Top_GitaName2", 'S', 255},
+};
+
+const QString kSale = QStringLiteral("판 매");
+const QString kPurchase = QStringLiteral("구 매");
+const QString kCollection = QStringLiteral("수 금");
+const QString kPayment = QStringLiteral("지 불");
+
+bool empty(const QVariant& v) { return !v.isValid() || v.isNull(); }
+double num(const QVariant& v) { return empty(v) ? 0.0 : v.toDouble(); }
+QString str(const QVariant& v) { return empty(v) ? QString() : v.toString(); }
+double trunc(double v) { return std::trunc(v); }
+// Whole won through the shared rounding routine, toward zero.
+double down(double v) { return double(Round_By_Unit(kRoundTowardZero, 1, v)); }
+QDate dateOf(const QVariant& v) {
+    if (empty(v)) return {};
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+}
+
+// The text of a row's item: by cp949 bytes, cut on character boundaries.
+QString itemText(const QString& name, const QString& spec, int layout) {
+    if (spec == QStringLiteral(".")) return name;
+    if (layout == SaeRo || layout == BiGo1) {
+        const int room = 27 - codec::byteLength(name);
+        const QString part = room > 0 ? codec::cutToBytes(spec, room) : QString();
+        return codec::cutToBytes(name + QLatin1Char(' ') + part, 30);
+    }
+    return name + QLatin1Char(' ') + spec;
+}
+
+// Slip columns the walk reads, by name.
+struct SlipCols {
+    int key, date, kindText, vatMode, supply, vat, total, dc, collected, paid, balance, before,
+        memo, name;
+    explicit SlipCols(const db::QueryResult& q)
+        : key(q.indexOf(QStringLiteral("PANMAE_TOP_COUNT"))),
+          date(q.indexOf(QStringLiteral("PANMAEDATE"))),
+          kindText(q.indexOf(QStringLiteral("JUNPU_GUBUN_S"))),
+          vatMode(q.indexOf(QStringLiteral("TOPGITAS3"))),
+          supply(q.indexOf(QStringLiteral("TOPGITAN2"))),
+          vat(q.indexOf(QStringLiteral("TOPGITAN1"))),
+          total(q.indexOf(QStringLiteral("PANMAEPAY"))),
+          dc(q.indexOf(QStringLiteral("DCPAY"))),
+          collected(q.indexOf(QStringLiteral("IBGUM_PAY1"))),
+          paid(q.indexOf(QStringLiteral("MAEIB_MISU_PAY"))),
+          balance(q.indexOf(QStringLiteral("T28N1"))),
+          before(q.indexOf(QStringLiteral("TOPGITAN3"))),
+          memo(q.indexOf(QStringLiteral("GITANAME2"))),
+          name(q.indexOf(QStringLiteral("PANMAENAME"))) {}
+};
+
+const char* const kLineSql =
+    "SELECT PS.PANMAE_TOP_COUNT, PS.PANMAE_COUNT, PS.PANMAE_NO, PS.S_JAEPUM_NAME, PS.S_GUGAEK, "
+    "PS.S_BIGO, PS.S_DANWI, PS.SURANG, PS.DANGA, PS.PANMAE_SURANG_2, PS.S_COLOR, PS.PANMAEPAY, "
+    "PS.SAEBU_GIBUN_NAME, PS.S_JAEPUMCODE "
+    "FROM PANMAETOP PT JOIN PANMAE PS ON PS.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT ";
+enum LineCol { LSlip, LKey, LNo, LName, LSpec, LRemark, LUnit, LQty, LPrice, LQty2, LColor, LPay };
+
+QString kindFilter(int layout) {
+    return salesOnly(layout)
+               ? QStringLiteral("AND ((PT.JUNPU_GUBUN = 3) OR (PT.JUNPU_GUBUN = 5)) ")
+               : QStringLiteral("AND (PT.JUNPU_GUBUN < 7) AND (PT.JUNPU_GUBUN > 2) ");
+}
+
+// The slips of the period: the customer's, finished, in the layout's kinds.
+const char* const kPeriodWhere =
+    "WHERE (PT.GOGAEKCOUNT = ?) AND (COALESCE(PT.PANMAENAME, '') <> ?) "
+    "AND (PT.PANMAEDATE >= ?) AND (PT.PANMAEDATE < ?) ";
+
+}  // namespace
+
+QString templateFor(int layout) {
+    switch (layout) {
+        case GaRo: return QStringLiteral("K_WJ_GaRo_11ca1.fr3");
+        case BiGo1: return QStringLiteral("K_WJ_BiGo_11b1.fr3");
+        case BiGo2: return QStringLiteral("K_WJ_BiGo_22_230630.fr3");
+        case BiGoA: return QStringLiteral("K_WJ_BiGo_11_Top_Memo.fr3");
+        default: return QStringLiteral("K_WJ_SaeRo_11ca1.fr3");
+    }
+}
+
+std::vector<db::ColumnInfo> ledgerColumns() {
+    std::vector<db::ColumnInfo> out;
+    for (const ColumnDef& d : kColumns) {
+        db::ColumnInfo c;
+        c.name = c.field = QString::fromLatin1(d.name);
+        c.type = d.type == 'D'   ? SQL_TIMESTAMP
+                 : d.type == 'S' ? SQL_VARYING
+                 : d.type == 'I' ? SQL_LONG
+                                 : SQL_DOUBLE;
+        out.push_back(c);
+    }
+    return out;
+}
+
+int ledgerTextSize(int column) {
+    return column >= 0 && column < kColumnCount && kColumns[column].type == 'S'
+               ? kColumns[column].size
+               : 0;
+}
+
+const std::vector<std::pair<QString, QString>>& ledgerLabels() {
+    static const std::vector<std::pair<QString, QString>> v = {
+        {"TOP_Date", "거래일자"}, {"TOP_GuBun", "구분"},     {"Sae_JaePum", "품명_규격"},
+        {"Sae_DanWi", "단위"},    {"SuRang", "수량"},        {"DanGa", "단가"},
+        {"Gong_PAY", "공급가액"}, {"VAT_PAY", "세액"},       {"Hap", "금액"},
+        {"Top_SuGumPay", "수금액"}, {"Top_DC_PAY", "D/C"},   {"Top_Nu_Pay", "잔액"},
+        {"Sae_bigo", "비고"}};
+    return v;
+}
+
+const std::vector<std::pair<QString, QString>>& ledgerAliases() {
+    static const std::vector<std::pair<QString, QString>> v = {
+        {"Top_Date", "거래일자"},     {"Top_GuBun", "구 분"},       {"Sae_JaePum", "품명"},
+        {"Sae_GuGek", "규격"},        {"Sae_JP_GG", "품명_규격"},   {"Sae_DanWi", "단위"},
+        {"Sae_bigo", "비고"},         {"SuRang", "수량"},           {"DanGa", "단가"},
+        {"Hap", "금액"},              {"SB_Hap", "SB_Hap"},         {"Top_Gong", "공급가"},
+        {"Top_Vat", "부가세"},        {"Top_Hap", "합계금액"},      {"Top_SuGumPay", "수금액"},
+        {"Top_MAEIB_MISU_PAY", "지불액"}, {"Top_Nu_Pay", "누적잔액"}, {"Top_JUPU_GUBUN", "Line"},
+        {"Top_DC_PAY", "판매DC1"},    {"Gong_PAY", "SB_Gong"},      {"VAT_PAY", "SB_VAT"},
+        {"Sum_Gong", "Sum_Gong"},     {"Sum_VAT", "Sum_VAT"},       {"Sum_HAP", "Sum_HAP"},
+        {"PANMAE_SURANG_2", "PANMAE_SURANG_2"}, {"Top_GitaName2", "전표메모"}};
+    return v;
+}
+
+const std::vector<std::pair<QString, QString>>& periodSumAliases() {
+    static const std::vector<std::pair<QString, QString>> v = {
+        {"GOGAEKNAME", "거래처/업체명"}, {"TOP_PANMAE_PAY", "판매금액"}, {"IBGUM_PAY1", "수금액"},
+        {"DCPAY_1", "판매DC"},           {"TOP_PANMAE_MISU_PAY", "미수잔액"},
+        {"TOP_MAEIB_PAY", "구매금액"},   {"MAEIB_MISU_PAY", "지급액"},  {"DCPAY_2", "구매DC"},
+        {"TOP_MAEIB_MISU_PAY", "미지급액"}, {"GITAPAY4", "판매이익"},  {"JIB_TOP_P_M", "판매-구매"},
+        {"JIB_TOP_S_J", "수금-지급"},    {"JIB_TOP_PAY_DC", "판매DC-구매DC"},
+        {"JIB_TOP_GIGAN_MISU_JIB", "기간미수잔액"}, {"JIB_TOP_TOTAL_JIB", "업체_총미수금"},
+        {"TEL1", "업체_대표전화"},       {"FAX", "업체_팩스번호"}};
+    return v;
+}
+
+const std::vector<std::pair<QString, QString>>& slipListAliases() {
+    static const std::vector<std::pair<QString, QString>> v = {
+        {"PANMAEDATE", "전표날짜"},      {"JUNPU_GUBUN_S", "구 분"},   {"PANMAENAME", "거 래 내 역"},
+        {"TOP_PANMAE_PAY", "판매금액"},  {"IBGUM_PAY1", "수금액"},     {"DCPAY_1", "판매DC"},
+        {"TOP_PANMAE_MISU_PAY", "미수잔액"}, {"TOP_MAEIB_PAY", "구매금액"},
+        {"MAEIB_MISU_PAY", "지급액"},    {"DCPAY_2", "구매DC"},        {"TOP_MAEIB_MISU_PAY", "미지급액"},
+        {"TOPGITAN2", "공급가"},         {"TOPGITAN1", "부가세"},      {"PANMAEPAY", "합계금액"},
+        {"NMONEY", "현금결제"},          {"NCACHE", "카드결제"},       {"BANGK", "어음결제"},
+        {"GITAPAY4", "판매이익"},        {"GITANAME2", "전표메모"},
+        {"PANMAE_TOP_JUNPU_NAME", "전표번호"}, {"TOP_CHAMGO_GUBUN_S", "전표분류"},
+        {"JAEPUM_SAEBU_CHANGGO_INT_S", "창고구분"}, {"LOGIN_NAME", "자료입력자"}};
+    return v;
+}
+
+const std::vector<std::pair<QString, QString>>& customerAliases() {
+    static const std::vector<std::pair<QString, QString>> v = {
+        {"GOGAEKNAME", "거래처/업체명"}, {"GOSELECT", "업체분류"},  {"JIKWONNAME", "영업담당"},
+        {"GO_JIYEG_NAME", "지역그룹"},   {"TEL1", "대표전화"},      {"FAX", "팩스번호"},
+        {"HANDPHON", "핸드폰"},          {"PC_POST", "업체_우편"},  {"PC_ADDR1", "업체주소1"},
+        {"PC_ADDR2", "업체주소2"},       {"POST", "사업장_우편"},   {"ADDR1", "사업장주소1"},
+        {"ADDR2", "사업장주소2"},        {"GUBUN_NAME", "구 분"}};
+    return v;
+}
+
+LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
+    const int layout = std::clamp(rq.layout, 0, 4);
+    const QString gita13 = rq.gita13.isEmpty()
+                               ? settings::lanCon1(QStringLiteral("P_GITA_13")).trimmed()
+                               : rq.gita13;
+    const QDate end = rq.to.addDays(1);
+    db::TxOptions opt;
+    opt.readOnly = true;
+    opt.snapshot = true;
+    auto tr = conn.begin(opt);
+    LedgerRun run;
+    const db::Params period{rq.customerKey, kUnfinishedName, rq.from, end};
+    const QString filter = kindFilter(layout);
+
+    // Period sums, one row per customer.
+    run.sums = conn.select(
+        QStringLiteral(
+            "SELECT GG.GOGAEKNAME, GG.TEL1, GG.FAX, GG.TOTALMISUPAY, PT.GOGAEKCOUNT, "
+            "SUM(COALESCE(PT.TOP_PANMAE_PAY, 0)) TOP_PANMAE_PAY, "
+            "SUM(COALESCE(PT.IBGUM_PAY1, 0)) IBGUM_PAY1, SUM(COALESCE(PT.DCPAY_1, 0)) DCPAY_1, "
+            "SUM(COALESCE(PT.TOP_PANMAE_PAY, 0)) - (SUM(COALESCE(PT.IBGUM_PAY1, 0)) + "
+            "SUM(COALESCE(PT.DCPAY_1, 0))) TOP_PANMAE_MISU_PAY, "
+            "SUM(COALESCE(PT.TOP_MAEIB_PAY, 0)) TOP_MAEIB_PAY, "
+            "SUM(COALESCE(PT.DCPAY_2, 0)) DCPAY_2, "
+            "SUM(COALESCE(PT.TOP_MAEIB_PAY, 0)) - (SUM(COALESCE(PT.MAEIB_MISU_PAY, 0)) + "
+            "SUM(COALESCE(PT.DCPAY_2, 0))) TOP_MAEIB_MISU_PAY, "
+            "SUM(COALESCE(PT.MAEIB_MISU_PAY, 0)) MAEIB_MISU_PAY, "
+            "SUM(COALESCE(PT.GITAPAY4, 0)) GITAPAY4, "
+            "SUM(COALESCE(PT.TOP_PANMAE_PAY, 0)) - SUM(COALESCE(PT.TOP_MAEIB_PAY, 0)) JIB_TOP_P_M, "
+            "SUM(COALESCE(PT.IBGUM_PAY1, 0)) - SUM(COALESCE(PT.MAEIB_MISU_PAY, 0)) JIB_TOP_S_J, "
+            "SUM(COALESCE(PT.DCPAY_1, 0)) - SUM(COALESCE(PT.DCPAY_2, 0)) JIB_TOP_PAY_DC, "
+            "(SUM(COALESCE(PT.TOP_PANMAE_PAY, 0)) - (SUM(COALESCE(PT.IBGUM_PAY1, 0)) + "
+            "SUM(COALESCE(PT.DCPAY_1, 0)))) - (SUM(COALESCE(PT.TOP_MAEIB_PAY, 0)) - "
+            "(SUM(COALESCE(PT.MAEIB_MISU_PAY, 0)) + SUM(COALESCE(PT.DCPAY_2, 0)))) "
+            "JIB_TOP_GIGAN_MISU_JIB, "
+            "GG.TOTALMISUPAY JIB_TOP_TOTAL_JIB, SUM(COALESCE(PT.TOPGITAN2, 0)) TOPGITAN2, "
+            "SUM(COALESCE(PT.TOPGITAN1, 0)) TOPGITAN1 "
+            "FROM PANMAETOP PT JOIN GOGAEK GG ON PT.GOGAEKCOUNT = GG.GOGAEKCOUNT ") +
+            QString::fromLatin1(kPeriodWhere) + filter +
+            QStringLiteral("GROUP BY PT.GOGAEKCOUNT, GG.GOGAEKNAME, GG.TEL1, GG.FAX, "
+                           "GG.TOTALMISUPAY ORDER BY GG.GOGAEKNAME, PT.GOGAEKCOUNT"),
+        period, tr.get());
+
+    // The slips, and all their lines with one statement.
+    run.slips = conn.select(QStringLiteral("SELECT PT.* FROM PANMAETOP PT ") +
+                                QString::fromLatin1(kPeriodWhere) + filter +
+                                QStringLiteral("ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
+                            period, tr.get());
+    run.lines = conn.select(QString::fromLatin1(kLineSql) + QString::fromLatin1(kPeriodWhere) +
+                                filter +
+                                QStringLiteral("ORDER BY PS.PANMAE_TOP_COUNT, PS.PANMAE_NO, "
+                                               "PS.PANMAE_COUNT"),
+                            period, tr.get());
+
+    // The balance before the period.
+    db::QueryResult carry;
+    try {
+        carry = conn.select(
+            QStringLiteral("SELECT T28N1, TOPGITAN3 FROM PANMAETOP WHERE (PANMAEDATE < ?) AND "
+                           "(JUNPU_GUBUN_S IN (?, ?, ?, ?, ?)) AND (GOGAEKCOUNT = ?) "
+                           "ORDER BY PANMAEDATE DESC, PANMAE_TOP_COUNT DESC ROWS 1"),
+            {rq.from, kSale, kCollection, kPurchase, kPayment, QStringLiteral("지 급"),
+             rq.customerKey},
+            tr.get());
+    } catch (const std::exception& e) {
+        const auto* own = dynamic_cast<const Error*>(&e);
+        throw LedgerError(kServerFault + QStringLiteral("\r\r") +
+                          (own ? own->userMessage() : QString::fromUtf8(e.what())));
+    }
+
+    std::vector<db::Row> rows;
+    auto newRow = [] { return db::Row(kColumnCount); };
+    double R = 0;
+    if (!carry.rows.empty() && num(carry.rows[0][0]) != 0) {
+        db::Row r = newRow();
+        r[Top_JUPU_GUBUN] = 0.0;
+        r[TOP_Date] = rq.from.addDays(-1);
+        r[Sae_JaePum] = kCarryOverText;
+        r[Top_Nu_Pay] = trunc(num(carry.rows[0][0]));
+        r[TOP_GITAN3] = trunc(num(carry.rows[0][1]));
+        if (salesOnly(layout)) R = r[Top_Nu_Pay].toDouble();
+        rows.push_back(std::move(r));
+        run.carriedOver = true;
+    }
+
+    // Lines by slip, in their order.
+    QHash<int, std::pair<int, int>> linesOf;  // slip -> [first, end)
+    for (int i = 0; i < int(run.lines.rows.size());) {
+        const int slip = run.lines.rows[size_t(i)][LSlip].toInt();
+        int j = i;
+        while (j < int(run.lines.rows.size()) && run.lines.rows[size_t(j)][LSlip].toInt() == slip)
+            ++j;
+        linesOf.insert(slip, {i, j});
+        i = j;
+    }
+
+    const SlipCols sc(run.slips);
+    // Money, balance, flag and memo of a slip's last row.
+    auto settle = [&](db::Row& r, const db::Row& s, double added) {
+        r[Top_DC_PAY] = num(s[size_t(sc.dc)]);
+        r[Top_SuGumPay] = num(s[size_t(sc.collected)]);
+        r[Top_MAEIB_MISU_PAY] = num(s[size_t(sc.paid)]);
+        // The stored running receivable, as the customer window shows it.
+        r[Top_Nu_Pay] = num(s[size_t(sc.balance)]);
+        r[TOP_GITAN3] = num(s[size_t(sc.before)]);
+        if (salesOnly(layout)) {
+            R += added;
+            r[Top_Nu_Pay] = R;
+        }
+        r[Top_JUPU_GUBUN] = r[Top_Nu_Pay].toDouble() != 0 ? 1.0 : 0.0;
+        r[Top_GitaName2] = str(s[size_t(sc.memo)]);
+    };
+
+    for (const db::Row& s : run.slips.rows) {
+        const int key = s[size_t(sc.key)].toInt();
+        const QString kind = str(s[size_t(sc.kindText)]);
+        const QDate date = dateOf(s[size_t(sc.date)]);
+        if (kind == kCollection || kind == kPayment) {
+            db::Row r = newRow();
+            r[Top_NO] = 5.0;
+            r[Top_JUPU_GUBUN] = 0.0;
+            r[S_Count] = key;
+            r[S_Count_1] = key;
+            r[TOP_Date] = date;
+            r[TOP_GuBun] = kind == kCollection ? QStringLiteral("수금") : QStringLiteral("지불");
+            if (kind == kCollection) r[Top_DC_PAY] = num(s[size_t(sc.dc)]);
+            r[Top_SuGumPay] = num(s[size_t(sc.collected)]);
+            r[Top_MAEIB_MISU_PAY] = num(s[size_t(sc.paid)]);
+            r[Top_Nu_Pay] = num(s[size_t(sc.balance)]);
+            r[TOP_GITAN3] = num(s[size_t(sc.before)]);
+            if (salesOnly(layout)) {
+                R -= num(r[Top_DC_PAY]) + num(r[Top_SuGumPay]);
+                r[Top_Nu_Pay] = R;
+            }
+            rows.push_back(std::move(r));
+            continue;
+        }
+        QString gubun;
+        double topNo = 0;
+        if (kind == kSale) {
+            gubun = QStringLiteral("매출");
+            topNo = 2;
+        } else if (kind == kPurchase) {
+            gubun = QStringLiteral("매입");
+            topNo = 1;
+        }
+        const bool positive = gubun == QStringLiteral("매출") || gubun == QStringLiteral("반출");
+        const QString vatMode = str(s[size_t(sc.vatMode)]);
+        long double Gs = 0, Vs = 0, Hs = 0;
+        const auto span = linesOf.value(key, {0, 0});
+        const int count = span.second - span.first;
+        int lastCount = 0;
+        for (int i = span.first; i < span.second; ++i) {
+            const db::Row& l = run.lines.rows[size_t(i)];
+            db::Row r = newRow();
+            r[Top_JUPU_GUBUN] = 0.0;
+            r[S_Count] = key;
+            r[S_Count_1] = int(num(l[LNo]));
+            r[TOP_Date] = date;
+            if (!gubun.isEmpty()) {
+                r[TOP_GuBun] = gubun;
+                r[Top_NO] = topNo;
+            }
+            const QString name = str(l[LName]), spec = str(l[LSpec]);
+            r[Sae_JP_GG] = name + QLatin1Char(' ') + spec;
+            r[Sae_bigo] = str(l[LRemark]);
+            r[Sae_DanWi] = str(l[LUnit]);
+            r[SuRang] = num(l[LQty]);
+            r[DanGa] = num(l[LPrice]);
+            r[PANMAE_SURANG_2] = l[LQty2];
+            r[Sae_Color] = str(l[LColor]);
+            r[Sae_JaePum] = itemText(name, spec, layout);
+            r[Sae_GuGek] = spec == QStringLiteral(".") ? QString() : spec;
+            const double pay = num(l[LPay]);
+            double hap = trunc(pay);
+            if (!positive) hap = -hap;
+            QString gb;
+            double gong = 0, vat = 0, h = 0;
+            if (money::lineVat(vatMode, pay, gb, gong, vat, h)) {
+                hap = down(double(static_cast<long double>(gong) + vat));
+                gong = down(gong);
+                vat = down(vat);
+                r[Gong_PAY] = gong;
+                r[VAT_PAY] = vat;
+            } else {
+                hap = down(hap);
+            }
+            r[Hap] = hap;
+            r[Top_Gong] = 0.0;
+            r[Top_Vat] = 0.0;
+            r[Top_Hap] = 0.0;
+            Gs += gong;
+            Vs += vat;
+            Hs += hap;
+            r[Sum_Gong] = gong;
+            r[Sum_VAT] = vat;
+            r[Sum_HAP] = hap;
+            r[SB_Hap] = hap;
+            lastCount = l[LKey].toInt();
+            rows.push_back(std::move(r));
+        }
+        if (vatMode == QStringLiteral("세별도")) {
+            Hs = money::addedVatTotal(Gs, gita13);
+            Vs = Hs - Gs;
+        }
+        const double sign = positive ? 1.0 : -1.0;
+        const double topHap = trunc(sign * num(s[size_t(sc.total)]));
+        if (count == 0) {
+            // A slip without lines shows as one row of its own.
+            db::Row r = newRow();
+            r[S_Count] = key;
+            r[S_Count_1] = 0;
+            r[TOP_Date] = date;
+            if (!gubun.isEmpty()) {
+                r[TOP_GuBun] = gubun;
+                r[Top_NO] = topNo;
+            }
+            r[Sae_JaePum] = str(s[size_t(sc.name)]);
+            r[Top_Gong] = trunc(sign * num(s[size_t(sc.supply)]));
+            r[Top_Vat] = trunc(sign * num(s[size_t(sc.vat)]));
+            r[Top_Hap] = topHap;
+            settle(r, s, topHap);
+            rows.push_back(std::move(r));
+        } else if (layout == SaeRo || layout == GaRo || count == 1) {
+            db::Row& r = rows.back();
+            r[Top_Gong] = trunc(sign * num(s[size_t(sc.supply)]));
+            r[Top_Vat] = trunc(sign * num(s[size_t(sc.vat)]));
+            r[Top_Hap] = topHap;
+            settle(r, s, topHap);
+        } else {
+            db::Row r = newRow();
+            r[Top_NO] = 3.0;
+            r[Top_JUPU_GUBUN] = 0.0;
+            r[S_Count] = key;
+            r[S_Count_1] = lastCount;
+            r[TOP_Date] = date;
+            r[Sae_JaePum] = kSummaryText;
+            r[Gong_PAY] = down(double(Gs));
+            r[VAT_PAY] = down(double(Vs));
+            r[Hap] = down(double(Hs));
+            r[SB_Hap] = r[Hap];
+            r[Top_Vat] = r[VAT_PAY];
+            r[Top_Hap] = r[SB_Hap];
+            settle(r, s, r[SB_Hap].toDouble());
+            rows.push_back(std::move(r));
+        }
+    }
+
+    // Date, slip, order within the slip, row kind; empty values first.
+    auto cmp = [](const QVariant& a, const QVariant& b) {
+        const bool an = empty(a), bn = empty(b);
+        if (an || bn) return int(bn) - int(an);
+        if (a.typeId() == QMetaType::QDate) return a.toDate() < b.toDate() ? -1 : (b.toDate() < a.toDate() ? 1 : 0);
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (y < x ? 1 : 0);
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const db::Row& l, const db::Row& r) {
+        for (int c : {int(TOP_Date), int(S_Count), int(S_Count_1), int(Top_NO)})
+            if (int d = cmp(l[size_t(c)], r[size_t(c)]); d != 0) return d < 0;
+        return false;
+    });
+    run.rows = std::move(rows);
+
+    // Period totals of sales and purchases.
+    auto sums = [&](const QString& kind) {
+        return conn.select(
+            QStringLiteral("SELECT SUM(TOPGITAN2), SUM(TOPGITAN1), SUM(PANMAEPAY), SUM(DC_COUNT) "
+                           "FROM PANMAETOP WHERE (JUNPU_GUBUN_S = ?) AND (GOGAEKCOUNT = ?) AND "
+                           "(COALESCE(PANMAENAME, '') <> ?) AND (PANMAEDATE >= ?) AND "
+                           "(PANMAEDATE < ?)"),
+            {kind, rq.customerKey, kUnfinishedName, rq.from, end}, tr.get());
+    };
+    const db::QueryResult sale = sums(kSale), purchase = sums(kPurchase);
+    auto v = [](const db::QueryResult& q, int c) { return q.rows.empty() ? 0.0 : num(q.rows[0][size_t(c)]); };
+    LedgerTotals& t = run.totals;
+    if (salesOnly(layout)) {
+        t.quantity = v(sale, 3) - v(purchase, 3);
+        t.supply = v(sale, 0);
+        t.vat = v(sale, 1);
+        t.total = trunc(v(sale, 2));
+        t.settled = true;
+        t.settledTotal = v(sale, 2);
+    } else {
+        t.quantity = v(sale, 3) - v(purchase, 3);
+        t.supply = v(sale, 0) - v(purchase, 0);
+        t.vat = v(sale, 1) - v(purchase, 1);
+        t.total = trunc(v(sale, 2) - v(purchase, 2));
+    }
+    tr->commit();
+    return run;
+}
+
+}  // namespace vimbo::ledgers::ledger
