@@ -3,6 +3,7 @@
 #include <QDate>
 
 #include "core/windowregistry.h"
+#include "ledgers/windows/panmaegibgaeform.h"
 #include "ledgers/windows/panmaehangform.h"
 #include "core/dataset.h"
 #include "core/dm1.h"
@@ -55,6 +56,9 @@ void registerLedgerWindows() {
     });
     registerWindow(QStringLiteral("TPay_BuLu_Form"),
                    [](QWidget* parent, const QVariantMap&) { return new TPay_BuLu_Form(parent); });
+    registerWindow(QStringLiteral("TPanMae_GibGae_Form"), [](QWidget* parent, const QVariantMap&) {
+        return new TPanMae_GibGae_Form(parent);
+    });
     registerHubCommands();
 }
 
