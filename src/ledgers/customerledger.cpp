@@ -85,6 +85,17 @@ struct SlipCols {
           name(q.indexOf(QStringLiteral("PANMAENAME"))) {}
 };
 
+// The slip columns the walk and the slip list's report fields read (the
+// whole row would cost most of a run's time).
+const char* const kSlipColumns =
+    "PT.PANMAE_TOP_COUNT, PT.GOGAEKCOUNT, PT.PANMAEDATE, PT.JUNPU_GUBUN, PT.JUNPU_GUBUN_S, "
+    "PT.PANMAENAME, PT.TOPGITAS3, PT.TOPGITAN2, PT.TOPGITAN1, PT.TOPGITAN3, PT.PANMAEPAY, "
+    "PT.DCPAY, PT.DCPAY_1, PT.DCPAY_2, PT.IBGUM_PAY1, PT.IBGUMPAY, PT.MAEIB_MISU_PAY, "
+    "PT.MISUPAY, PT.T28N1, PT.GITANAME1, PT.GITANAME2, PT.TOP_PANMAE_PAY, "
+    "PT.TOP_PANMAE_MISU_PAY, PT.TOP_MAEIB_PAY, PT.TOP_MAEIB_MISU_PAY, PT.NMONEY, PT.NCACHE, "
+    "PT.BANGK, PT.GITAPAY4, PT.DC_COUNT, PT.PANMAE_TOP_JUNPU_NAME, PT.TOP_CHAMGO_GUBUN_S, "
+    "PT.JAEPUM_SAEBU_CHANGGO_INT_S, PT.LOGIN_NAME";
+
 const char* const kLineSql =
     "SELECT PS.PANMAE_TOP_COUNT, PS.PANMAE_COUNT, PS.PANMAE_NO, PS.S_JAEPUM_NAME, PS.S_GUGAEK, "
     "PS.S_BIGO, PS.S_DANWI, PS.SURANG, PS.DANGA, PS.PANMAE_SURANG_2, PS.S_COLOR, PS.PANMAEPAY, "
@@ -239,7 +250,8 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
         period, tr.get());
 
     // The slips, and all their lines with one statement.
-    run.slips = conn.select(QStringLiteral("SELECT PT.* FROM PANMAETOP PT ") +
+    run.slips = conn.select(QStringLiteral("SELECT ") + QString::fromLatin1(kSlipColumns) +
+                                QStringLiteral(" FROM PANMAETOP PT ") +
                                 QString::fromLatin1(kPeriodWhere) + filter +
                                 QStringLiteral("ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
                             period, tr.get());

@@ -244,33 +244,16 @@ report::ReportData TPanMae_GibGae_Form::reportData() {
 
 void TPanMae_GibGae_Form::RzBitBtn7Click() {
     ui::runGuarded([this] {
-        const int key = customerKey();
-        if (key < 0) return;
-        lg::LedgerRequest rq;
-        rq.customerKey = key;
-        rq.from = ui_->RzDateTimeEdit1->date();
-        rq.to = ui_->RzDateTimeEdit2->date();
-        rq.layout = std::max(0, ui_->cb_GR->currentIndex());
-        lastRun_ = lg::buildLedger(*DM1->pFIBDatabase1, rq);
-        ILIL_Table1->setRows(lg::ledgerColumns(), lastRun_.rows);
-        for (const auto& [field, label] : lg::ledgerLabels()) ILIL_Table1->setDisplayLabel(field, label);
-        JibGae_Query1_1->setRows(lastRun_.sums.columns, lastRun_.sums.rows);
-        Button3Click();
-        const lg::LedgerTotals& t = lastRun_.totals;
-        setHolder("ce_SR", t.quantity);
-        setHolder("ce_1", t.supply);
-        setHolder("ce_2", t.vat);
-        setHolder("ce_3", t.total);
-        if (t.settled) setHolder("ce_33_SB", t.settledTotal);
-
+        if (!fillLedger()) return;
+        const int layout = std::max(0, ui_->cb_GR->currentIndex());
+        const QDate from = ui_->RzDateTimeEdit1->date(), to = ui_->RzDateTimeEdit2->date();
         preview::ShowOptions o;
         o.design = ui_->Print_JibGae_RzCheckBox1->isChecked();
         o.dimmed = Main_Form;
         o.parent = this;
-        const int layout = rq.layout;
-        o.setup = [this, layout, rq](preview::TMain_Print_Form& f) {
-            f.RzDateTimeEdit1->setDate(rq.from);
-            f.RzDateTimeEdit2->setDate(rq.to);
+        o.setup = [this, layout, from, to](preview::TMain_Print_Form& f) {
+            f.RzDateTimeEdit1->setDate(from);
+            f.RzDateTimeEdit2->setDate(to);
             f.BT_SaeGumPrint->setVisible(true);
             f.lp_Top_Name->setText(QStringLiteral("물품거래내역 외"));
             f.lp_Hap->setText(general(holder("ce_3")));
@@ -280,6 +263,28 @@ void TPanMae_GibGae_Form::RzBitBtn7Click() {
         };
         preview::showTemplate(lg::templateFor(layout), reportData(), o);
     });
+}
+
+bool TPanMae_GibGae_Form::fillLedger() {
+    const int key = customerKey();
+    if (key < 0) return false;
+    lg::LedgerRequest rq;
+    rq.customerKey = key;
+    rq.from = ui_->RzDateTimeEdit1->date();
+    rq.to = ui_->RzDateTimeEdit2->date();
+    rq.layout = std::max(0, ui_->cb_GR->currentIndex());
+    lastRun_ = lg::buildLedger(*DM1->pFIBDatabase1, rq);
+    ILIL_Table1->setRows(lg::ledgerColumns(), lastRun_.rows);
+    for (const auto& [field, label] : lg::ledgerLabels()) ILIL_Table1->setDisplayLabel(field, label);
+    JibGae_Query1_1->setRows(lastRun_.sums.columns, lastRun_.sums.rows);
+    Button3Click();
+    const lg::LedgerTotals& t = lastRun_.totals;
+    setHolder("ce_SR", t.quantity);
+    setHolder("ce_1", t.supply);
+    setHolder("ce_2", t.vat);
+    setHolder("ce_3", t.total);
+    if (t.settled) setHolder("ce_33_SB", t.settledTotal);
+    return true;
 }
 
 void TPanMae_GibGae_Form::Button3Click() {

@@ -36,6 +36,10 @@ class TPanMae_GibGae_Form : public QDialog {
     // window's four and its variables.
     report::ReportData reportData();
     bool frxReport1GetValue(const QString& name, QVariant& value) const;
+    // The ledger run of RzBitBtn7Click up to its output: the ledger table
+    // filled and sorted, the slip list, the period sums and the value
+    // holders. False without a customer.
+    bool fillLedger();
 
   public slots:
     void RzBitBtn7Click();   // ledger
