@@ -220,6 +220,22 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
     const db::Params period{rq.customerKey, kUnfinishedName, rq.from, end};
     const QString filter = kindFilter(layout);
 
+    // The balance before the period, looked up first: when it fails the run stops.
+    db::QueryResult carry;
+    try {
+        carry = conn.select(
+            QStringLiteral("SELECT T28N1, TOPGITAN3 FROM PANMAETOP WHERE (PANMAEDATE < ?) AND "
+                           "(JUNPU_GUBUN_S IN (?, ?, ?, ?, ?)) AND (GOGAEKCOUNT = ?) "
+                           "ORDER BY PANMAEDATE DESC, PANMAE_TOP_COUNT DESC ROWS 1"),
+            {rq.from, kSale, kCollection, kPurchase, kPayment, QStringLiteral("지 급"),
+             rq.customerKey},
+            tr.get());
+    } catch (const std::exception& e) {
+        const auto* own = dynamic_cast<const Error*>(&e);
+        throw LedgerError(kServerFault + QStringLiteral("\r\r") +
+                          (own ? own->userMessage() : QString::fromUtf8(e.what())));
+    }
+
     // Period sums, one row per customer.
     run.sums = conn.select(
         QStringLiteral(
@@ -260,22 +276,6 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
                                 QStringLiteral("ORDER BY PS.PANMAE_TOP_COUNT, PS.PANMAE_NO, "
                                                "PS.PANMAE_COUNT"),
                             period, tr.get());
-
-    // The balance before the period.
-    db::QueryResult carry;
-    try {
-        carry = conn.select(
-            QStringLiteral("SELECT T28N1, TOPGITAN3 FROM PANMAETOP WHERE (PANMAEDATE < ?) AND "
-                           "(JUNPU_GUBUN_S IN (?, ?, ?, ?, ?)) AND (GOGAEKCOUNT = ?) "
-                           "ORDER BY PANMAEDATE DESC, PANMAE_TOP_COUNT DESC ROWS 1"),
-            {rq.from, kSale, kCollection, kPurchase, kPayment, QStringLiteral("지 급"),
-             rq.customerKey},
-            tr.get());
-    } catch (const std::exception& e) {
-        const auto* own = dynamic_cast<const Error*>(&e);
-        throw LedgerError(kServerFault + QStringLiteral("\r\r") +
-                          (own ? own->userMessage() : QString::fromUtf8(e.what())));
-    }
 
     std::vector<db::Row> rows;
     auto newRow = [] { return db::Row(kColumnCount); };

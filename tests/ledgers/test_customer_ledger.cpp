@@ -51,7 +51,9 @@ class LedgerAgreement : public LedgerHistory {
             }
             EXPECT_EQ(balanceRows.size(), int(r.slips.rows.size()));
             for (int n : balanceRows) EXPECT_EQ(n, 1);
-            if (from == QDate(2024, 3, 1)) EXPECT_EQ(r.slips.rows.size(), 9u);
+            if (from == QDate(2024, 3, 1)) {
+                EXPECT_EQ(r.slips.rows.size(), 9u);
+            }
             if (to == QDate(2024, 5, 20) && !r.rows.empty()) {
                 EXPECT_EQ(cell(r.rows.back(), lg::Top_Nu_Pay).toDouble(), receivable());
             }
@@ -240,14 +242,19 @@ TEST_F(LedgerLayouts, ItemTextsByBytes) {
     };
     slip(1, 5, {2024, 5, 2}, {{"TOPGITAS3", "면세"}});
     int k = 10;
-    for (const Case& c : cases) line(++k, 1, k, c.name, c.spec, 100);
+    for (const Case& c : cases) {
+        ++k;
+        line(k, 1, k, c.name, c.spec, 100);
+    }
     for (int layout = 0; layout < 5; ++layout) {
         SCOPED_TRACE(layout);
         const std::vector<db::Row> rows = of(run(layout), 1);
         for (size_t i = 0; i < std::size(cases); ++i) {
             const QString text = cell(rows[i], lg::Sae_JaePum).toString();
             EXPECT_EQ(text, layout == 0 || layout == 2 ? cases[i].narrow : cases[i].wide);
-            if (layout == 0 || layout == 2) EXPECT_LE(codec::byteLength(text), 30);
+            if (layout == 0 || layout == 2) {
+                EXPECT_LE(codec::byteLength(text), 30);
+            }
             EXPECT_EQ(cell(rows[i], lg::Sae_JP_GG).toString(), cases[i].name + " " + cases[i].spec);
         }
     }
@@ -322,7 +329,9 @@ TEST_F(LedgerLayouts, SlipRowsAndVatSplits) {
         const std::vector<db::Row> buy = of(r, 5);
         EXPECT_EQ(cell(buy[0], lg::TOP_GuBun).toString(), QStringLiteral("매입"));
         EXPECT_EQ(d(buy[0], lg::Hap), 1000);
-        if (layout == 0) EXPECT_EQ(d(buy.back(), lg::Top_Hap), -3000);
+        if (layout == 0) {
+            EXPECT_EQ(d(buy.back(), lg::Top_Hap), -3000);
+        }
         EXPECT_EQ(d(of(r, 6).front(), lg::Hap), -700);
         EXPECT_EQ(d(of(r, 6).front(), lg::Top_Hap), -700);
 
@@ -440,7 +449,9 @@ TEST_F(Statements, PagesTitlesAndPadding) {
         const size_t closing = size_t(c.lines);
         EXPECT_EQ(at(s, closing, "JAEPUMNAME").toString(), st::kClosingLine);
         EXPECT_EQ(at(s, closing, "SURANG").toDouble(), c.lines);
-        if (c.rows > closing + 1) EXPECT_EQ(at(s, c.rows - 1, "PANMAE_COUNT").toInt(), c.lines);
+        if (c.rows > closing + 1) {
+            EXPECT_EQ(at(s, c.rows - 1, "PANMAE_COUNT").toInt(), c.lines);
+        }
         EXPECT_EQ(head(s, "TOPGITAN3").toDouble(), 1235);  // B0 a whole number
     }
 }

@@ -222,7 +222,9 @@ TEST_F(LedgerWindow, LedgerPreviewDesignerAndMissingTemplate) {
         EXPECT_TRUE(invoiceButton);
         // The preview asks for 1191 pixels beyond the first layout; its own
         // buttons may need more on a screen with large fonts.
-        if (layout != 0) EXPECT_GE(width, 1191);
+        if (layout != 0) {
+            EXPECT_GE(width, 1191);
+        }
         const QString text = previewText();
         EXPECT_TRUE(text.contains(QStringLiteral("가나상사"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QStringLiteral("이월")));
@@ -338,7 +340,9 @@ TEST_F(LedgerWindow, EveryTemplateToPdf) {
         ASSERT_TRUE(report::exportPdf(preview, pdf));
         const QString text = pdfText(pdf);
         EXPECT_TRUE(text.contains(QStringLiteral("가나상사"))) << text.toStdString();
-        if (r.carryOver) EXPECT_TRUE(text.contains(QStringLiteral("이월")));
+        if (r.carryOver) {
+            EXPECT_TRUE(text.contains(QStringLiteral("이월")));
+        }
         EXPECT_TRUE(text.contains(QStringLiteral("합계"))) << text.toStdString();
         report::renderPageImage(preview.pages.front(), 96).save(keep + "/" + preview.name + ".png");
     }
