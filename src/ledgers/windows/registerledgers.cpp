@@ -8,6 +8,7 @@
 #include "core/dataset.h"
 #include "core/dm1.h"
 #include "ledgers/windows/customerdocforms.h"
+#include "ledgers/windows/dailyledgerform.h"
 #include "ledgers/windows/hubcommands.h"
 #include "ledgers/windows/mainpayform.h"
 #include "ledgers/windows/paybankform.h"
@@ -58,6 +59,12 @@ void registerLedgerWindows() {
                    [](QWidget* parent, const QVariantMap&) { return new TPay_BuLu_Form(parent); });
     registerWindow(QStringLiteral("TPanMae_GibGae_Form"), [](QWidget* parent, const QVariantMap&) {
         return new TPanMae_GibGae_Form(parent);
+    });
+    registerWindow(QStringLiteral("Main_ILIL1_Form"), [](QWidget* parent, const QVariantMap& args) {
+        return new TMain_ILIL_Form(
+            QDate::fromString(args.value(QStringLiteral("workingDate")).toString(),
+                              QStringLiteral("yyyy-MM-dd")),
+            parent);
     });
     registerHubCommands();
 }

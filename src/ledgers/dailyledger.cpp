@@ -1,0 +1,137 @@
+#include "ledgers/dailyledger.h"
+
+#include <cmath>
+
+#include "core/displayformat.h"
+#include "core/money/rounding.h"
+
+namespace vimbo::ledgers::daily {
+
+namespace {
+
+const QString kIncome = QStringLiteral("수 입");
+const QString kExpense = QStringLiteral("지 출");
+
+// The old program wrote the invoice kinds two ways; both are counted.
+const QStringList kSalesInvoices = {QStringLiteral("매출계산"), QStringLiteral("전자매출"),
+                                    QStringLiteral("매출세금"), QStringLiteral("매출전자")};
+const QStringList kPurchaseInvoices = {QStringLiteral("매입계산"), QStringLiteral("전자매입"),
+                                       QStringLiteral("매입세금"), QStringLiteral("매입전자")};
+
+bool zero(double v) { return Round_By_Unit(kRoundHalfAway, 1, v) == 0; }
+
+}  // namespace
+
+std::vector<AccountDay> accounts(db::Connection& conn, const QDate& day) {
+    // One pass over the headers for every account at once.
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT BANK_NAME_S1, BANK_NAME_S2, "
+                       "SUM(CASE WHEN PANMAEDATE < ? AND SUIB_JICHUL_GUBUN_S IN (?, ?) "
+                       "THEN COALESCE(IBGUM_PAY1, 0) - COALESCE(MAEIB_MISU_PAY, 0) ELSE 0 END), "
+                       "SUM(CASE WHEN PANMAEDATE = ? AND SUIB_JICHUL_GUBUN_S IN (?, ?) "
+                       "THEN COALESCE(IBGUM_PAY1, 0) ELSE 0 END), "
+                       "SUM(CASE WHEN PANMAEDATE = ? AND SUIB_JICHUL_GUBUN_S IN (?, ?) "
+                       "THEN COALESCE(MAEIB_MISU_PAY, 0) ELSE 0 END) "
+                       "FROM PANMAETOP WHERE BANK_NAME_S1 <> '' AND BANK_NAME_S2 <> '' "
+                       "GROUP BY BANK_NAME_S1, BANK_NAME_S2"),
+        {day, kIncome, kExpense, day, kIncome, kExpense, day, kIncome, kExpense});
+    std::vector<AccountDay> out;
+    for (const db::Row& row : r.rows) {
+        AccountDay a;
+        a.name = row[0].toString();
+        a.number = row[1].toString();
+        a.before = row[2].toDouble();
+        a.in = row[3].toDouble();
+        a.out = row[4].toDouble();
+        const bool empty = zero(a.before) && zero(a.in) && zero(a.out) && zero(a.difference()) &&
+                           zero(a.closing());
+        if (empty && a.name != kCashAccount) continue;
+        out.push_back(a);
+    }
+    return out;
+}
+
+Totals totals(const std::vector<AccountDay>& accounts) {
+    Totals t;
+    for (const AccountDay& a : accounts) {
+        t.before += a.before;
+        t.in += a.in;
+        t.out += a.out;
+        t.difference += a.difference();
+        t.closing += a.closing();
+    }
+    return t;
+}
+
+db::QueryResult moneyRows(db::Connection& conn, const QDate& day, const QString& name,
+                          const QString& number) {
+    QString sql = QStringLiteral(
+        "SELECT * FROM PANMAETOP WHERE PANMAEDATE = ? AND SUIB_JICHUL_GUBUN_S IN (?, ?) "
+        "AND (IBGUM_PAY1 <> 0 OR MAEIB_MISU_PAY <> 0)");
+    db::Params params{day, kIncome, kExpense};
+    if (name.isNull()) {
+        sql += QStringLiteral(
+            " ORDER BY BANK_NAME_S1, BANK_NAME_S2, SUIB_JICHUL_GUBUN_S, "
+            "TOP_GOGAEKNAME");
+    } else {
+        sql += QStringLiteral(
+            " AND BANK_NAME_S1 = ? AND BANK_NAME_S2 = ? ORDER BY PANMAEDATE, "
+            "SUIB_JICHUL_GUBUN_S, PAY_GRUB_TOP_NAME, T25S1, BANK_NAME");
+        params << name << number;
+    }
+    return conn.select(sql, params);
+}
+
+const QStringList& tradeKinds() {
+    static const QStringList k = QStringList{QStringLiteral("판 매"), QStringLiteral("구 매")} +
+                                 kSalesInvoices + kPurchaseInvoices;
+    return k;
+}
+
+bool salesInvoiceKind(const QString& kind) { return kSalesInvoices.contains(kind.trimmed()); }
+bool purchaseInvoiceKind(const QString& kind) { return kPurchaseInvoices.contains(kind.trimmed()); }
+
+db::QueryResult tradeSlips(db::Connection& conn, const QDate& day) {
+    QStringList marks;
+    db::Params params{day};
+    for (const QString& k : tradeKinds()) {
+        marks << QStringLiteral("?");
+        params << k;
+    }
+    return conn.select(QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAEDATE = ? AND "
+                                      "JUNPU_GUBUN_S IN (%1) ORDER BY PANMAEDATE, JUNPU_GUBUN_S, "
+                                      "BANK_NAME_S1, BANK_NAME_S2")
+                           .arg(marks.join(QStringLiteral(", "))),
+                       params);
+}
+
+TradeTotals tradeTotals(const db::QueryResult& slips) {
+    TradeTotals t;
+    int kind = -1, pay = -1;
+    for (size_t c = 0; c < slips.columns.size(); ++c) {
+        if (slips.columns[c].name.compare(QLatin1String("JUNPU_GUBUN_S"), Qt::CaseInsensitive) == 0)
+            kind = int(c);
+        if (slips.columns[c].name.compare(QLatin1String("PANMAEPAY"), Qt::CaseInsensitive) == 0)
+            pay = int(c);
+    }
+    for (const db::Row& row : slips.rows) {
+        ++t.count;
+        const QString k = row[size_t(kind)].toString().trimmed();
+        const double amount = row[size_t(pay)].toDouble();
+        if (k == QStringLiteral("판 매"))
+            t.sales += amount;
+        else if (k == QStringLiteral("구 매"))
+            t.purchases += amount;
+        else if (salesInvoiceKind(k))
+            t.salesInvoices += amount;
+        else if (purchaseInvoiceKind(k))
+            t.purchaseInvoices += amount;
+    }
+    return t;
+}
+
+QString totalText(double value) {
+    return fmt::formatFloat(value, QStringLiteral(" #,0")) + QLatin1Char(' ');
+}
+
+}  // namespace vimbo::ledgers::daily
