@@ -152,6 +152,7 @@ std::optional<SlipHeader> readSlipHeader(db::Connection& conn, int slipKey, db::
 }
 
 std::optional<SlipHeader> lockSlipHeader(db::Connection& conn, db::Transaction& tr, int slipKey) {
+    if (!money::holdSlipCustomer(conn, tr, slipKey)) return std::nullopt;
     db::QueryResult r;
     try {
         r = conn.select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? "

@@ -191,6 +191,10 @@ CloseResult close(db::Connection& conn, const CloseInput& in) {
 
 CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& in) {
     CloseResult result;
+    if (!money::holdSlipCustomer(conn, tr, in.headerKey)) {
+        result.outcome = Outcome::SlipGone;
+        return result;
+    }
     const db::QueryResult stored = conn.select(
         QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {in.headerKey}, &tr);
     if (stored.rows.empty()) {

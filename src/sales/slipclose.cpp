@@ -34,6 +34,7 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close) {
     SlipCloseResult result;
     db::runInTransaction(conn, [&](db::Transaction& tr) {
         result = SlipCloseResult{};
+        money::holdCustomer(conn, tr, close.customerKey);
         if (conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
                                        "PANMAE_TOP_COUNT = ? WITH LOCK"),
                         {close.headerKey}, &tr)

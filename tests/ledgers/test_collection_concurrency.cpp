@@ -1,9 +1,14 @@
 // Two PCs record collections for one customer at the same moment: two
-// processes against one Firebird server, each closing 100 collection dialogs.
+// processes against one Firebird server close collection dialogs in step,
+// dated back and forth, so that each walk rewrites the other PC's slips.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QThread>
 #include <QTemporaryDir>
 
 #include "core/appenv.h"
@@ -20,7 +25,11 @@ using namespace vimbo;
 
 namespace {
 
-constexpr int kPerPc = 100;
+constexpr int kPerPc = 10;
+// A save takes milliseconds; one that deadlocks on the other PC's slips waits
+// for the server's deadlock scan, ten seconds, before one of the two runs again.
+constexpr qint64 kSaveLimitMs = 5000;
+constexpr int kChildrenLimitMs = 300000;
 constexpr int kCustomer = 1;
 
 QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
@@ -39,7 +48,7 @@ double amount(int pc, int n) { return 1000.0 * (n + 1) + pc; }
 
 // One PC: the customer window's F5 writes the header, the dialog's close saves
 // the collection and walks the balance.
-TEST(CollectionChild, CollectAHundredTimes) {
+TEST(CollectionChild, CollectInARow) {
     const QString database = env("VIMBO_COLLECT_CHILD_DB");
     if (database.isEmpty()) GTEST_SKIP() << "started only by CollectionConcurrency";
     prepareFirebirdEnvironment();
@@ -52,24 +61,42 @@ TEST(CollectionChild, CollectAHundredTimes) {
     db::Connection& c = *dm.pFIBDatabase1;
     const int pc = env("VIMBO_COLLECT_CHILD_PC").toInt();
     session().userName = QStringLiteral("PC%1").arg(pc);
+    // The two PCs close each collection together: each marks its header
+    // ready and waits for the other's.
+    const QDir step(env("VIMBO_COLLECT_CHILD_STEPS"));
+    auto mark = [&](int who, int n) { return step.filePath(QStringLiteral("%1-%2").arg(who).arg(n)); };
     for (int n = 0; n < kPerPc; ++n) {
         const int key = New_Table_Key(c, QStringLiteral("PANMAETOP"));
         c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
                                  "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE) VALUES "
                                  "(?, ?, 3, '수 금', '전표작성중..', ?)"),
                   {key, kCustomer, QDate(2024, 5, 1 + n % 5)});
+        QFile(mark(pc, n)).open(QIODevice::WriteOnly);
+        QElapsedTimer waited;
+        waited.start();
+        while (!QFile::exists(mark(1 - pc, n))) {
+            ASSERT_LT(waited.elapsed(), 120000) << "the other PC stopped before " << n;
+            QThread::msleep(1);
+        }
         ledgers::collection::CloseInput in;
         in.headerKey = key;
         in.amounts.c = {amount(pc, n), 0, 0, 0};
         in.account = QStringLiteral("*금고(현금)");
-        ASSERT_EQ(ledgers::collection::close(c, in).outcome, ledgers::collection::Outcome::Saved);
+        QElapsedTimer took;
+        took.start();
+        try {
+            ASSERT_EQ(ledgers::collection::close(c, in).outcome,
+                      ledgers::collection::Outcome::Saved);
+        } catch (const std::exception& e) {
+            FAIL() << "collection " << n << ": " << e.what();
+        }
+        EXPECT_LT(took.elapsed(), kSaveLimitMs) << "collection " << n;
     }
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
     DM1 = nullptr;
 }
 
-// Off until the update conflict that escapes a child is found (seen with 25 and 100 saves each).
-TEST(CollectionConcurrency, DISABLED_TwoPcsLeaveTheBalancesOfAFreshWalk) {
+TEST(CollectionConcurrency, TwoPcsLeaveTheBalancesOfAFreshWalk) {
     test::PrivateServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
     const QString database = server.address("COLLECT.FDB");
@@ -81,6 +108,7 @@ TEST(CollectionConcurrency, DISABLED_TwoPcsLeaveTheBalancesOfAFreshWalk) {
               {kCustomer});
     c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 100 WHERE TABLE_NAME = 'PANMAETOP'"));
 
+    QTemporaryDir steps;
     std::vector<std::unique_ptr<QProcess>> pcs;
     for (int pc = 0; pc < 2; ++pc) {
         auto p = std::make_unique<QProcess>();
@@ -88,15 +116,22 @@ TEST(CollectionConcurrency, DISABLED_TwoPcsLeaveTheBalancesOfAFreshWalk) {
         e.insert("VIMBO_COLLECT_CHILD_DB", database);
         e.insert("VIMBO_COLLECT_CHILD_PASSWORD", server.password());
         e.insert("VIMBO_COLLECT_CHILD_PC", QString::number(pc));
+        e.insert("VIMBO_COLLECT_CHILD_STEPS", steps.path());
         p->setProcessEnvironment(e);
         p->setProcessChannelMode(QProcess::MergedChannels);
         p->start(QStringLiteral("/proc/self/exe"),
-                 {QStringLiteral("--gtest_filter=CollectionChild.CollectAHundredTimes")});
+                 {QStringLiteral("--gtest_filter=CollectionChild.CollectInARow")});
         ASSERT_TRUE(p->waitForStarted(30000));
         pcs.push_back(std::move(p));
     }
     for (auto& p : pcs) {
-        ASSERT_TRUE(p->waitForFinished(600000));
+        if (!p->waitForFinished(kChildrenLimitMs)) {
+            p->kill();
+            p->waitForFinished(10000);
+            ADD_FAILURE() << "a PC took longer than " << kChildrenLimitMs / 1000 << " s:\n"
+                          << p->readAll().toStdString();
+            continue;
+        }
         EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
     }
 

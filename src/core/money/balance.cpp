@@ -173,6 +173,10 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
 
     db::Params keyParams;
     for (int k : keys) keyParams << k;
+    // The customers first, as every save that walks takes them.
+    conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT IN (%1) WITH LOCK")
+                    .arg(placeholders(int(keys.size()))),
+                keyParams, &tr);
     db::Params params = keyParams;
     QString sql = QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT IN (%2)")
                       .arg(cols.join(QStringLiteral(", ")), placeholders(int(keys.size())));
@@ -243,6 +247,27 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
 }
 
 }  // namespace
+
+void holdCustomer(db::Connection& conn, db::Transaction& tr, int customerKey) {
+    if (customerKey < 0) return;
+    conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK"),
+                {customerKey}, &tr);
+}
+
+std::optional<int> holdSlipCustomer(db::Connection& conn, db::Transaction& tr, int slipKey) {
+    std::optional<int> held;
+    for (;;) {
+        const db::QueryResult r = conn.select(
+            QStringLiteral("SELECT GOGAEKCOUNT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+            {slipKey}, &tr);
+        if (r.rows.empty()) return std::nullopt;
+        const int customer = r.rows[0][0].isNull() ? -1 : r.rows[0][0].toInt();
+        // Read again after the wait: the slip may have moved to another customer.
+        if (held == customer) return customer;
+        holdCustomer(conn, tr, customer);
+        held = customer;
+    }
+}
 
 void detail::announceCustomerChanges(int customerKey, bool slipList) {
     emit changes().customerChanged(customerKey);

@@ -19,6 +19,7 @@
 // the customer window show all customers.
 #include <QString>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "core/fbconnection.h"
@@ -53,6 +54,18 @@ BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey);
 // The same walk inside the caller's transaction: no commit, no retry.
 BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr,
                                        int customerKey);
+
+// Holds the customer's row until tr ends. A save that walks a customer's
+// balance takes it before it writes any slip: two PCs' saves on one customer
+// then take turns (the second waits for the first's commit, or runs again on
+// the update conflict, and reads what the first left) instead of deadlocking
+// on each other's slips, and a walk never counts slips another save is still
+// changing. The walks take it too.
+void holdCustomer(db::Connection& conn, db::Transaction& tr, int customerKey);
+// holdCustomer for the customer a slip belongs to, before the slip is read:
+// the customer key (negative when the slip has none), or nothing when the
+// slip is gone.
+std::optional<int> holdSlipCustomer(db::Connection& conn, db::Transaction& tr, int slipKey);
 
 BalanceResult walkCustomerBalance(db::Connection& conn, int customerKey,
                                   BalanceWalk walk = BalanceWalk::Standard);
