@@ -10,6 +10,7 @@
 #include "ledgers/windows/hubcommands.h"
 #include "ledgers/windows/mainpayform.h"
 #include "ledgers/windows/paybankform.h"
+#include "ledgers/windows/saebulistforms.h"
 #include "ledgers/windows/toplistform.h"
 #include "ledgers/windows/paybuluform.h"
 #include "ledgers/windows/toppmlistform.h"
@@ -55,6 +56,7 @@ void registerLedgerWindows() {
     });
     registerWindow(QStringLiteral("TPay_BuLu_Form"),
                    [](QWidget* parent, const QVariantMap&) { return new TPay_BuLu_Form(parent); });
+    registerLineListWindows();
     registerHubCommands();
 }
 

@@ -33,6 +33,8 @@ class TPanMae_IN_Form : public QDialog {
     static const QString kCaption;     // "판매전표 작성"
     static const QString kFormName;    // sections of the INI files
     static const QString kEdited;      // lb_1 once something changed: "수정..."
+    static const QString kInsertCaption;   // bt_Insert: "삽입저장"
+    static const QString kInserting;       // bt_Insert while the append-save inserts
 
     void FormCreate();
     void FormShow();
@@ -63,6 +65,17 @@ class TPanMae_IN_Form : public QDialog {
     void RzComboBox1Click();   // VAT kind chosen
     void RzRadioGroup1Click(); // print kind chosen
     void bt_HDPClick();
+    // Line commands.
+    void bt_UpClick();
+    void bt_DownClick();
+    void bt_InsertClick();
+    void SB_dbgdDblClick();
+    void bt_JaePumClick();   // the product's line history
+    // Tax invoice, its release, slip copy and the lines to Excel.
+    void RzBitBtn10Click();
+    void RzBitBtn13Click();
+    void RzBitBtn7Click();
+    void bt_ExcelClick();
     void RzDBDateTimeEdit1Exit();
     void RzDBComboBox1DropDown();
     void RzDBMemo3Change();
@@ -110,6 +123,10 @@ class TPanMae_IN_Form : public QDialog {
     void repositionProduct();
     void closeCheckOnce();
     bool hasLines() const;
+    void moveLine(bool up);
+    // The invoice and copy buttons follow their windows' registration.
+    void offerRegisteredWindows();
+    QString invoiceWindow() const;
     int slipKey() const;
     void recomputeBalance();
     // The customer window's list reloaded and the slip made current again;
