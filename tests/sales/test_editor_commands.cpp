@@ -4,6 +4,7 @@
 // stand-ins, and the lines to Excel read back.
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -11,7 +12,9 @@
 #include <QTemporaryDir>
 
 #include "core/test_stock_rows.h"
+#include "core/programfolder.h"
 #include "core/ui/gridexcel.h"
+#include "core/ui/kccxgrid.h"
 #include "core/mainform/mainform.h"
 #include "customers/standins.h"
 #include "customers/test_hub_fixture.h"
@@ -612,6 +615,168 @@ TEST_F(EditorExcel, EmptyAndTooManyLinesAreRefused) {
     e->ui->bt_Excel->click();
     EXPECT_EQ(rec.messages.size(), 2);
     EXPECT_EQ(opened.size(), 1);
+}
+
+// ---- the product panel variant --------------------------------------------------------
+
+class ProductPanel : public EditorCommands {
+  protected:
+    void SetUp() override {
+        EditorCommands::SetUp();
+        TDM1::ExeIni_Write(TPanMae_IN_Form::kVariantSection, QStringLiteral("상품정보패널"),
+                           QStringLiteral("1"));
+        TDM1::ExeIni_Write(TPanMae_IN_Form::kVariantSection, QStringLiteral("상품정보숨김"),
+                           QString());
+        mainFormServices().openFile = [this](const QString& p) {
+            opened << p;
+            return true;
+        };
+    }
+    void TearDown() override {
+        mainFormServices().openFile = nullptr;
+        TDM1::ExeIni_Write(TPanMae_IN_Form::kVariantSection, QStringLiteral("상품정보패널"),
+                           QString());
+        settings::setLanCon1(QStringLiteral("P_GUGAEK5"), QStringLiteral("1"));
+        EditorCommands::TearDown();
+    }
+    void showProduct(int key) {
+        db::Dataset* jae = &h.ds("Jae_Q1");
+        h.dm().Open_Select(jae, QStringLiteral("JaePum"), QStringLiteral("*"),
+                           QStringLiteral("JAEPUMCOUNT = :K"), QString(), QString(), 0,
+                           {{QStringLiteral("K"), key}});
+    }
+    // A stock line of the product in a warehouse: purchases in, sales out.
+    void stockLine(int key, const char* kind, double q, int warehouse, const QVariant& partNo = {}) {
+        const bool in = QString::fromUtf8(kind) == QStringLiteral("매입");
+        stocktest::insertRow(h.conn(), "PANMAE",
+                             {{"PANMAE_COUNT", key},
+                              {"PANMAE_TOP_COUNT", 0},
+                              {"S_JAEPUM_NAME", QStringLiteral("나사")},
+                              {"S_GUGAEK", QStringLiteral(".")},
+                              {"S_COLOR", partNo},
+                              {"SAEBU_GIBUN_NAME", QString::fromUtf8(kind)},
+                              {"JAE_JANGSO_NO", warehouse},
+                              {"MAEIB_GIBUN_SURANG", in ? q : 0.0},
+                              {"MAECHUL_GIBUN_SURANG", in ? 0.0 : q}});
+    }
+    QStringList opened;
+};
+
+TEST_F(ProductPanel, StandardLayoutHasNoPanelAndTheVariantRemembersItsChoice) {
+    TDM1::ExeIni_Write(TPanMae_IN_Form::kVariantSection, QStringLiteral("상품정보패널"), QString());
+    {
+        auto e = editorOn({1});
+        for (QWidget* w : {static_cast<QWidget*>(e->pn_JP), static_cast<QWidget*>(e->bt_E_1),
+                           static_cast<QWidget*>(e->bt_E_2)})
+            EXPECT_TRUE(w->isHidden());
+        for (QPushButton* b : e->pictureButtons) EXPECT_FALSE(b->isVisibleTo(e.get()));
+        EXPECT_EQ(e->width(), 1024);
+    }
+    TDM1::ExeIni_Write(TPanMae_IN_Form::kVariantSection, QStringLiteral("상품정보패널"),
+                       QStringLiteral("1"));
+    h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
+    h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
+    auto e = editorOn({1});
+    EXPECT_FALSE(e->pn_JP->isHidden());
+    EXPECT_EQ(e->width(), 1505);
+    e->bt_E_2->click();
+    EXPECT_TRUE(e->pn_JP->isHidden());
+    EXPECT_EQ(e->width(), 1059);
+    e.reset();
+    h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
+    h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
+    e = editorOn({1});
+    EXPECT_TRUE(e->pn_JP->isHidden());
+    EXPECT_EQ(e->width(), 1059);
+    e->bt_E_1->click();
+    EXPECT_FALSE(e->pn_JP->isHidden());
+    EXPECT_EQ(TDM1::ExeIni_Read(TPanMae_IN_Form::kVariantSection, QStringLiteral("상품정보숨김")),
+              QString());
+}
+
+TEST_F(ProductPanel, StockRecheck) {
+    MessageRecorder rec;
+    // Several warehouses: warehouse 1 is not simply the total.
+    settings::setLanCon1(QStringLiteral("P_NEW_6"), QStringLiteral("2"));
+    auto e = editorOn({1});
+    auto stock = [&](const char* column) {
+        return stocktest::productNumber(h.conn(), 90, QString::fromLatin1(column));
+    };
+    // Nothing without a product.
+    showProduct(-1);
+    e->RzBitBtn15->click();
+    EXPECT_TRUE(rec.messages.isEmpty());
+    EXPECT_TRUE(rec.questionTitles.isEmpty());
+
+    // Stock 10 with 3 in warehouse 2, lines giving 8: Yes stores 8 and 5.
+    stocktest::insertProduct(h.conn(), 90, {{"JAEPUMNAME", QStringLiteral("나사")},
+                                            {"HEUNJAEGO", 10.0},
+                                            {"SIL_HEUNJAEGO", 7.0},
+                                            {"CHANGGO_02", 3.0}});
+    stockLine(1, "매입", 10, 1);
+    stockLine(2, "매출", 2, 1);
+    showProduct(90);
+    e->RzBitBtn15->click();
+    EXPECT_EQ(rec.questionTitles, QStringList{QStringLiteral("자료일치 여부")});
+    EXPECT_EQ(stock("HEUNJAEGO"), 8);
+    EXPECT_EQ(stock("SIL_HEUNJAEGO"), 5);
+    EXPECT_EQ(stock("CHANGGO_02"), 3);
+
+    // The total agrees, warehouse 1 is wrong: corrected without a question.
+    h.conn().execute(QStringLiteral("UPDATE JAEPUM SET SIL_HEUNJAEGO = 1, CHANGGO_02 = 7"));
+    rec.messages.clear();
+    e->RzBitBtn15->click();
+    EXPECT_EQ(rec.questionTitles.size(), 1);
+    EXPECT_EQ(rec.messages,
+              QStringList{QStringLiteral("[현재고 자료] \r\r거래내역 자료와 현재고 수량과 일치합니다.")});
+    EXPECT_EQ(stock("SIL_HEUNJAEGO"), 8);
+    EXPECT_EQ(stock("CHANGGO_02"), 0);
+    EXPECT_EQ(e->ui->JP_DB_1->DataSource()->number(QStringLiteral("SIL_HEUNJAEGO")), 8);
+}
+
+TEST_F(ProductPanel, UnderThePartNumberIdentityLinesWithoutOneCount) {
+    MessageRecorder rec;
+    settings::setLanCon1(QStringLiteral("P_GUGAEK5"), QStringLiteral("3"));
+    auto e = editorOn({1});
+    // No part number on the product; its lines carry none (null or empty).
+    stocktest::insertProduct(h.conn(), 90, {{"JAEPUMNAME", QStringLiteral("나사")},
+                                            {"HEUNJAEGO", 5.0},
+                                            {"SIL_HEUNJAEGO", 3.0},
+                                            {"CHANGGO_03", 2.0}});
+    stockLine(1, "매입", 3, 1);
+    stockLine(2, "매입", 2, 3, QStringLiteral(""));
+    showProduct(90);
+    e->RzBitBtn15->click();
+    EXPECT_TRUE(rec.questionTitles.isEmpty());
+    EXPECT_EQ(rec.messages.size(), 1);
+    EXPECT_EQ(stocktest::productNumber(h.conn(), 90, QStringLiteral("SIL_HEUNJAEGO")), 3);
+    EXPECT_EQ(stocktest::productNumber(h.conn(), 90, QStringLiteral("CHANGGO_03")), 2);
+}
+
+TEST_F(ProductPanel, AttachmentsStayInsideTemp) {
+    MessageRecorder rec;
+    auto e = editorOn({1});
+    stocktest::insertProduct(h.conn(), 91, {{"JP_IMAGE_S_01", QStringLiteral("a.txt")},
+                                            {"JP_IMAGE_DB_01", QByteArray("첫째")},
+                                            {"JP_IMAGE_S_02", QStringLiteral("../../x.txt")},
+                                            {"JP_IMAGE_DB_02", QByteArray("둘째")}});
+    showProduct(91);
+    const QString temp = ProgramFolder::path() + QStringLiteral("Temp/");
+    QFile::remove(temp + QStringLiteral("a.txt"));
+    for (const char* b : {"bt_IMG_2_JP", "bt_IMG_2_JP_b", "bt_IMG_2_JP_c"})
+        e->findChild<QPushButton*>(QString::fromLatin1(b))->click();
+    ASSERT_EQ(opened.size(), 2);
+    EXPECT_EQ(QFileInfo(opened[0]).absoluteFilePath(), QFileInfo(temp + "a.txt").absoluteFilePath());
+    EXPECT_EQ(QFileInfo(opened[1]).absoluteFilePath(), QFileInfo(temp + "x.txt").absoluteFilePath());
+    QFile a(opened[0]);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), QByteArray("첫째"));
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("첨부파일이 없습니다...")});
+    // No current row: nothing.
+    showProduct(-1);
+    e->findChild<QPushButton*>(QStringLiteral("bt_IMG_2_JP"))->click();
+    EXPECT_EQ(opened.size(), 2);
+    EXPECT_EQ(rec.messages.size(), 1);
 }
 
 }  // namespace

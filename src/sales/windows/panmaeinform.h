@@ -21,6 +21,8 @@ class FieldBinder;
 }
 class QLineEdit;
 class QLabel;
+class QPushButton;
+class QGroupBox;
 
 namespace vimbo::sales {
 
@@ -76,6 +78,20 @@ class TPanMae_IN_Form : public QDialog {
     void RzBitBtn13Click();
     void RzBitBtn7Click();
     void bt_ExcelClick();
+    // The installation variant's product panel and attachments.
+    void bt_E_1Click();  // show the panel
+    void bt_E_2Click();  // hide it
+    void bt_JP_BOGUANWICHIClick();
+    void RzBitBtn15Click();  // 재고확인
+    // One of the eight picture buttons, by its object name.
+    void openAttachment(const QString& button);
+
+    // Built in code: pn_JP and its parts, the picture buttons.
+    QGroupBox* pn_JP = nullptr;
+    QPushButton *bt_E_1 = nullptr, *bt_E_2 = nullptr, *bt_JP_BOGUANWICHI = nullptr,
+                *RzBitBtn15 = nullptr;
+    QList<QPushButton*> pictureButtons;
+    static const QString kVariantSection;  // [판매전표] of the program's INI
     void RzDBDateTimeEdit1Exit();
     void RzDBComboBox1DropDown();
     void RzDBMemo3Change();
@@ -126,6 +142,9 @@ class TPanMae_IN_Form : public QDialog {
     void moveLine(bool up);
     // The invoice and copy buttons follow their windows' registration.
     void offerRegisteredWindows();
+    void buildProductPanel();
+    void showProductPanel();
+    bool variant_ = false;
     QString invoiceWindow() const;
     int slipKey() const;
     void recomputeBalance();
