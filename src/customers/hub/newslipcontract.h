@@ -120,6 +120,14 @@ inline const QStringList kSaleViewOnly = {
     QStringLiteral("RzDBCheckBox1"), QStringLiteral("RzDBCheckBox2"), QStringLiteral("RzGroupBox2"),
     QStringLiteral("bt_Up"),         QStringLiteral("bt_Down"),       QStringLiteral("RzBitBtn16"),
     QStringLiteral("RzBitBtn7"),     QStringLiteral("RzBitBtn12")};
+// A processing slip ("가 공") in the sales editor: the print button's caption,
+// and no invoice, payment, print kind or the two print boxes. A sale slip
+// keeps the editor's own design.
+inline const QString kSalePrintButton = QStringLiteral("RzBitBtn9");
+inline const QString kProcessingPrintCaption = QStringLiteral("가공 인쇄[F9]");
+inline const QStringList kProcessingHidden = {
+    QStringLiteral("RzBitBtn10"), QStringLiteral("RzBitBtn12"), QStringLiteral("RzRadioGroup1"),
+    QStringLiteral("RzDBCheckBox1"), QStringLiteral("RzDBCheckBox2")};
 // Hidden when the slip is view only (sales "발행취소", purchases "부가세").
 inline const QString kViewOnlyHidden = QStringLiteral("RzBitBtn13");
 
@@ -216,6 +224,51 @@ inline const QStringList kBatchStatementPresets = {
     QStringLiteral("DateEdit4"),       QStringLiteral("RzDateTimeEdit1"), QStringLiteral("RzDateTimeEdit2"),
     QStringLiteral("DateEdit5"),       QStringLiteral("DateEdit6"),       kVatGroup,
     QStringLiteral("RzDBCheckBox1")};
+
+// ---- the sales editor's tax invoice ("세금 계산 인쇄", RzBitBtn10) ----
+// Paper when JJ_YESNO is not "1", else kElectronicSalesInvoice. The editor
+// creates it through openWindow(form, editor, {kArgSlipKey: key}), presets it
+// by name as below, runs exec() once and frees it. Until the form is
+// registered the button is disabled ("준비 중입니다").
+inline const QString kPaperSlipInvoice = QStringLiteral("TPanMae_Out_SaeGum_Form");
+inline const QString kPaperSlipInvoiceTitle = QStringLiteral("출력부분");
+// Paper: the output kind RzRadioGroup1 (0 "청구", 1 "영수", 2 "****") from
+// HAISA_SANGHO_NAME; disabled when the slip is under a consolidated invoice:
+inline const QString kPaperSlipInvoiceKind = QStringLiteral("RzRadioGroup1");
+inline const QStringList kPaperSlipInvoiceLocked = {
+    QStringLiteral("RzPanel4"),      QStringLiteral("RzBitBtn1"),     QStringLiteral("RzBitBtn4"),
+    QStringLiteral("RadioGroup1_7"), QStringLiteral("RzDBCheckBox2"), QStringLiteral("Print_RzCheckBox1")};
+// Electronic: title kElectronicSlipInvoiceTitle; kElectronicSlipInvoiceFixed
+// filled from the slip and disabled, RzBitBtn5 hidden; kBuyerFields from the
+// customer; eBigo1/eBigo2 the slip's remarks (the company's SYS_GITA_1/2 when
+// the first is empty); the kind combo cb (0 tax, 1 tax-free, 2 zero-rated)
+// disabled; sent (a serial): RzBitBtn11 enabled, RzBitBtn10 and btSave
+// disabled, Panel2 disabled, eSN the serial, RadioGroup1 from
+// HAISA_SANGHO_NAME, RzPanel4 the notice; then Button1Click runs by name;
+// a tax-free or zero-rated kind hides kElectronicSlipInvoiceTaxOnly and
+// relabels Label65 and Label73; under a consolidated invoice
+// kElectronicSalesDisabled are disabled.
+inline const QString kElectronicSlipInvoiceTitle = QStringLiteral("전자세금계산서 전표_매출");
+inline const QStringList kElectronicSlipInvoiceFixed = {
+    QStringLiteral("DateEdit1"),     QStringLiteral("Edit1"),         QStringLiteral("Edit2"),
+    QStringLiteral("CurrencyEdit3"), QStringLiteral("CurrencyEdit4"), QStringLiteral("CurrencyEdit1"),
+    QStringLiteral("CurrencyEdit2"), QStringLiteral("RxCalcEdit1")};
+inline const QStringList kElectronicSlipInvoiceTaxOnly = {
+    QStringLiteral("Label66"),  QStringLiteral("Label54"),  QStringLiteral("Label55"),
+    QStringLiteral("Label56"),  QStringLiteral("Label57"),  QStringLiteral("Label58"),
+    QStringLiteral("Label59"),  QStringLiteral("Label60"),  QStringLiteral("Label61"),
+    QStringLiteral("Label62"),  QStringLiteral("Label74"),  QStringLiteral("Label81"),
+    QStringLiteral("Label98"),  QStringLiteral("Label99"),  QStringLiteral("Label100"),
+    QStringLiteral("Label101"), QStringLiteral("Label102"), QStringLiteral("Label103"),
+    QStringLiteral("Label104"), QStringLiteral("Label105"), QStringLiteral("Label106"),
+    QStringLiteral("CurrencyEdit2"), QStringLiteral("Shape55")};
+
+// ---- the sales editor's slip copy ("이전전표", RzBitBtn7) ----
+// Created through openWindow(form, editor), titled kSlipCopyTitle, its label
+// l_INOUT "매출", its RzBitBtn2Click run by name, exec() once, freed by the
+// editor. It fills the editor's input row and calls its RzBitBtn1Click.
+inline const QString kSlipCopyDialog = QStringLiteral("TGeun_Pan_Form");
+inline const QString kSlipCopyTitle = QStringLiteral("판매부분 자료전환");
 
 // ---- coordination ----
 // Slip_Chain_Mark, the caption of the customer window's RzBitBtn22_1.

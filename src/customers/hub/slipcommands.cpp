@@ -208,6 +208,10 @@ void openSale(TMain_GoGaek_Form& hub, const Slip& s) {
     setShown(w.get(), newslip::kSaleNewSlipButton, false);
     setItem(w.get(), newslip::kVatGroup, vatItem(s.text("TOPGITAS3")));
     w->setWindowTitle(newslip::kSaleCaption);
+    if (s.kindText == K::ProcessingText) {
+        setText(w.get(), newslip::kSalePrintButton, newslip::kProcessingPrintCaption);
+        for (const QString& name : newslip::kProcessingHidden) setShown(w.get(), name, false);
+    }
     presetWarehouse(w.get(), s);
     presetLockAndRights(w.get(), s, newslip::kSaleInvoiceLocked);
     presetViewOnly(w.get(), s, newslip::kSaleViewOnly);

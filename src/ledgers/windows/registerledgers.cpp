@@ -12,6 +12,7 @@
 #include "ledgers/windows/hubcommands.h"
 #include "ledgers/windows/mainpayform.h"
 #include "ledgers/windows/paybankform.h"
+#include "ledgers/windows/saebulistforms.h"
 #include "ledgers/windows/toplistform.h"
 #include "ledgers/windows/paybuluform.h"
 #include "ledgers/windows/toppmlistform.h"
@@ -66,6 +67,7 @@ void registerLedgerWindows() {
                               QStringLiteral("yyyy-MM-dd")),
             parent);
     });
+    registerLineListWindows();
     registerHubCommands();
 }
 

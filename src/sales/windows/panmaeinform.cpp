@@ -6,6 +6,13 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
+#include <QDoubleSpinBox>
+#include <QEventLoop>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
@@ -29,11 +36,13 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/captions.h"
+#include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
 #include "core/windowregistry.h"
 #include "customers/customerhub.h"
+#include "platform/platform.h"
 #include "customers/formkit.h"
 #include "customers/hub/hubqueries.h"
 #include "customers/hub/mainhubform.h"
@@ -43,7 +52,9 @@
 #include "products/windows/jaepumform.h"
 #include "products/windows/productdialogs.h"
 #include "products/windows/productpickers.h"
+#include "sales/editorlines.h"
 #include "sales/linesave.h"
+#include "sales/stockrecheck.h"
 #include "sales/pricechoice.h"
 #include "sales/slipclose.h"
 #include "sales/windows/panmaeindangaform.h"
@@ -60,6 +71,8 @@ using customers::TMain_GoGaek_Form;
 const QString TPanMae_IN_Form::kCaption = QStringLiteral("판매전표 작성");
 const QString TPanMae_IN_Form::kFormName = QStringLiteral("PanMae_IN_Form");
 const QString TPanMae_IN_Form::kEdited = QStringLiteral("수정...");
+const QString TPanMae_IN_Form::kInsertCaption = QStringLiteral("삽입저장");
+const QString TPanMae_IN_Form::kInserting = QStringLiteral("삽입저장...");
 
 namespace {
 
@@ -71,6 +84,8 @@ const QString kPrintSection = QStringLiteral("프로그램정보");
 const QString kPrintKey = QStringLiteral("전표작성인쇄종류");
 // Delphi's clWindow-like input panel colour the small buttons take.
 const QString kNoLines = QStringLiteral("자료입력요망");
+// The line history of the current line's product.
+const QString kLineHistory = QStringLiteral("TPanMae_SaeBuList_2_Form");
 
 IniFile configIni() { return IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI")); }
 
@@ -241,13 +256,17 @@ TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent) : QDialog(parent), ui(new Ui::
     for (QPushButton* b : findChildren<QPushButton*>())
         customers::installHoverEmphasis(b, b != ui->RzBitBtn6 && b != ui->RzBitBtn4);
 
-    // Work that later steps of the slip bring is shown but not offered yet.
-    for (QPushButton* b : {ui->bt_Insert,
-                           ui->RzBitBtn10, ui->RzBitBtn7, ui->bt_Up, ui->bt_Down, ui->bt_Excel,
-                           ui->bt_JaePum, ui->RzBitBtn13}) {
-        b->setEnabled(false);
-        b->setToolTip(TMain_Form::kNotAvailable);
-    }
+    connect(ui->bt_Up, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_UpClick);
+    connect(ui->bt_Down, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_DownClick);
+    connect(ui->bt_Insert, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_InsertClick);
+    connect(ui->bt_JaePum, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_JaePumClick);
+    connect(ui->RzBitBtn10, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn10Click);
+    connect(ui->RzBitBtn13, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn13Click);
+    connect(ui->RzBitBtn7, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn7Click);
+    connect(ui->bt_Excel, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_ExcelClick);
+    connect(ui->SB_dbgd, &ui::TkccxGrid::doubleClicked, this, &TPanMae_IN_Form::SB_dbgdDblClick);
+    offerRegisteredWindows();
+    buildProductPanel();
 
     // The window's keys come first, wherever the focus is; Enter and focus
     // in the input row are handled per field.
@@ -319,6 +338,14 @@ void TPanMae_IN_Form::FormCreate() {
         ui->RzDBEdit4->fontMetrics().horizontalAdvance(QStringLiteral("000000-0000000")) + 16);
     ui->SB_dbgd->setFixedHeight(260);
     resize(1024, 769);
+    if (variant_) {
+        // A hidden panel chosen on this PC stays hidden.
+        const bool hidden =
+            TDM1::ExeIni_Read(kVariantSection, QStringLiteral("상품정보숨김")) == QLatin1String("1");
+        pn_JP->setVisible(!hidden);
+        resize(hidden ? 1059 : 1505, 769);
+        showProductPanel();
+    }
     showCustomer();
     RzBitBtn5Click();
 }
@@ -421,7 +448,8 @@ void TPanMae_IN_Form::rereadHeader() {
 
 void TPanMae_IN_Form::RzBitBtn1Click() {
     emit appendSaveRequested();
-    saveLine(LineAction::Append);
+    // The insert command marks its run in its own caption.
+    saveLine(ui->bt_Insert->text() == kInserting ? LineAction::Insert : LineAction::Append);
 }
 void TPanMae_IN_Form::RzBitBtn2Click() { saveLine(LineAction::Modify); }
 void TPanMae_IN_Form::RzBitBtn3Click() { saveLine(LineAction::Delete); }
@@ -508,7 +536,8 @@ bool TPanMae_IN_Form::saveLine(LineAction action) {
             setNumber(ui->CurrencyEdit4, chk.line.amount, true);
             settingRow_ = false;
             save.line = chk.line;
-            if (action == LineAction::Append && go_->isOpen() && !go_->isEmpty()) {
+            if ((action == LineAction::Append || action == LineAction::Insert) && go_->isOpen() &&
+                !go_->isEmpty()) {
                 const double signedAmount =
                     chk.line.kind == kReturnKind ? -chk.line.amount : chk.line.amount;
                 const QString warning = creditLimitWarning(
@@ -518,7 +547,9 @@ bool TPanMae_IN_Form::saveLine(LineAction action) {
             }
         }
         const int row = lines_->isOpen() ? lines_->recNo() : -1;
-        if (onLine) save.lineKey = lines_->integer(QStringLiteral("PANMAE_COUNT"));
+        const bool onRow = lines_->isOpen() && !lines_->isEmpty();
+        if (onLine || (action == LineAction::Insert && onRow))
+            save.lineKey = lines_->integer(QStringLiteral("PANMAE_COUNT"));
         if (!slipStillThere()) return false;
         save.header = money::HeaderValues::fromDataset(*top_);
         const LineSaveResult r = saveSaleLine(*DM1->pFIBDatabase1, save);
@@ -540,6 +571,8 @@ bool TPanMae_IN_Form::saveLine(LineAction action) {
             lines_->locate(QStringLiteral("PANMAE_COUNT"), r.lineKey);
         else if (action == LineAction::Append)
             lines_->last();
+        else if (action == LineAction::Insert)
+            lines_->locate(QStringLiteral("PANMAE_COUNT"), r.lineKey);
         else if (!lines_->isEmpty())  // the line after the deleted one
             lines_->moveTo(std::min(row, lines_->rowCount() - 1));
         if (action != LineAction::Delete) reopenProduct(r.productKey);
@@ -1082,6 +1115,569 @@ void TPanMae_IN_Form::RzBitBtn16Click() {
     delete config;
 }
 
+// ---- line commands ------------------------------------------------------------------
+
+void TPanMae_IN_Form::bt_UpClick() { moveLine(true); }
+void TPanMae_IN_Form::bt_DownClick() { moveLine(false); }
+
+void TPanMae_IN_Form::moveLine(bool up) {
+    guard([&] {
+        const int key = slipKey();
+        const bool onRow = lines_->isOpen() && !lines_->isEmpty();
+        const LineMove m =
+            key == 0 || !onRow
+                ? LineMove::TooFewLines
+                : moveSaleLine(*DM1->pFIBDatabase1, key,
+                               lines_->integer(QStringLiteral("PANMAE_COUNT")), up);
+        if (m == LineMove::TooFewLines) {
+            ui::showMessage(QStringLiteral("세부전표 자료가 없습니다."),
+                            QStringLiteral("자료이동불가"));
+            return;
+        }
+        if (m == LineMove::SlipGone) {
+            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+            return;
+        }
+        const QVariant line = lines_->value(QStringLiteral("PANMAE_COUNT"));
+        lines_->close();
+        lines_->open();
+        lines_->locate(QStringLiteral("PANMAE_COUNT"), line);
+    });
+}
+
+void TPanMae_IN_Form::bt_InsertClick() {
+    const bool onRow = lines_->isOpen() && !lines_->isEmpty();
+    const int number = onRow ? lines_->integer(QStringLiteral("PANMAE_NO")) : 0;
+    ui->bt_Insert->setText(kInserting);
+    try {
+        RzBitBtn1Click();
+    } catch (...) {
+        ui->bt_Insert->setText(kInsertCaption);
+        throw;
+    }
+    ui->bt_Insert->setText(kInsertCaption);
+    if (number != 0 && lines_->isOpen()) lines_->locate(QStringLiteral("PANMAE_NO"), number);
+}
+
+void TPanMae_IN_Form::SB_dbgdDblClick() {
+    guard([&] {
+        if (!lines_->isOpen() || lines_->isEmpty()) return;
+        // A processing slip's "가공" goes out like a sale and "가입" comes back
+        // like a return; reading either as a return would turn the stock around
+        // when the line is saved again.
+        const QString kind = lines_->text(QStringLiteral("SAEBU_GIBUN_NAME"));
+        const bool out = kind == kSaleKind || kind == QStringLiteral("가공");
+        settingRow_ = true;
+        ui->SaeBu_GuBun_RzComboBox1->setCurrentIndex(out ? 0 : 1);
+        ui->RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
+        ui->RzEdit3->setText(lines_->text(QStringLiteral("S_GUGAEK")));
+        ui->eDanWi->setText(lines_->text(QStringLiteral("S_DANWI")));
+        ui->eJaJaeNO->setText(lines_->text(QStringLiteral("S_COLOR")));
+        ui->eBigo->setText(lines_->text(QStringLiteral("S_BIGO")));
+        setNumber(ui->CurrencyEdit3, lines_->number(QStringLiteral("MAECHUL_MAEIB_HAP_SURANG")));
+        setNumber(ui->CurrencyEdit2, lines_->number(QStringLiteral("DANGA")));
+        setNumber(ui->CurrencyEdit4, lines_->number(QStringLiteral("MAECHUL_MAEIB_HAP")), true);
+        settingRow_ = false;
+        db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+        if (!jae) return;
+        DM1->Open_Select(jae, QStringLiteral("JaePum"), QStringLiteral("*"),
+                         QStringLiteral("(JAEPUMCOUNT = :A_JAEPUMCOUNT)"), QString(), QString(), 1,
+                         {{QStringLiteral("A_JAEPUMCOUNT"),
+                           lines_->isNull(QStringLiteral("JAEPUMCOUNT"))
+                               ? QVariant(-1)
+                               : lines_->value(QStringLiteral("JAEPUMCOUNT"))}});
+        setNumber(ui->RzNumericEdit2,
+                  jae->isOpen() && !jae->isEmpty() ? jae->number(QStringLiteral("MAEIBDANGA")) : 0);
+    });
+    settingRow_ = false;
+}
+
+void TPanMae_IN_Form::bt_JaePumClick() {
+    if (!ui->bt_JaePum->isEnabled()) return;
+    QWidget* history = nullptr;
+    guard([&] {
+        if (top_->editing()) top_->post();
+        history = openWindow(kLineHistory, this);
+        if (!history) return;
+        history->setAttribute(Qt::WA_DeleteOnClose, false);
+        const bool onRow = lines_->isOpen() && !lines_->isEmpty();
+        const QString name = onRow ? lines_->text(QStringLiteral("S_JAEPUM_NAME")) : QString();
+        const QString spec = onRow && settings::option(QStringLiteral("P_GuGaek5")) != QLatin1String("2")
+                                 ? lines_->text(QStringLiteral("S_GUGAEK"))
+                                 : QString();
+        auto* nameEdit = history->findChild<QLineEdit*>(QStringLiteral("RzEdit2"));
+        auto* specEdit = history->findChild<QLineEdit*>(QStringLiteral("RzEdit3"));
+        if (nameEdit) nameEdit->setText(name);
+        if (specEdit) specEdit->setText(spec);
+        if (!name.isEmpty() && !spec.isEmpty())
+            QMetaObject::invokeMethod(history, "RzBitBtn96Click", Qt::DirectConnection);
+        if (auto* d = qobject_cast<QDialog*>(history)) d->exec();
+    });
+    delete history;
+}
+
+// ---- tax invoice, release, slip copy, Excel ------------------------------------------
+
+namespace {
+
+template <class T = QWidget>
+T* named(QWidget* w, const QString& name) {
+    return w->findChild<T*>(name);
+}
+
+void enableNamed(QWidget* w, const QStringList& names, bool on) {
+    for (const QString& n : names)
+        if (QWidget* c = named(w, n)) c->setEnabled(on);
+}
+
+void showNamed(QWidget* w, const QStringList& names, bool shown) {
+    for (const QString& n : names)
+        if (QWidget* c = named(w, n)) c->setVisible(shown);
+}
+
+// A value into an edit of whatever kind the invoice window uses.
+void fillNamed(QWidget* w, const QString& name, const QVariant& value) {
+    QWidget* c = named(w, name);
+    if (!c) return;
+    if (auto* e = qobject_cast<QLineEdit*>(c))
+        e->setText(value.toString());
+    else if (auto* d = qobject_cast<QDateTimeEdit*>(c))
+        d->setDate(value.toDateTime().isValid() ? value.toDateTime().date() : value.toDate());
+    else if (auto* n = qobject_cast<QDoubleSpinBox*>(c))
+        n->setValue(value.toDouble());
+    else if (auto* l = qobject_cast<QLabel*>(c))
+        l->setText(value.toString());
+    else
+        c->setProperty("text", value.toString());
+}
+
+void chooseItem(QWidget* w, const QString& name, int item) {
+    QWidget* c = named(w, name);
+    if (!c || item < 0) return;
+    if (auto* combo = qobject_cast<QComboBox*>(c))
+        combo->setCurrentIndex(item);
+    else
+        c->setProperty("itemIndex", item);
+}
+
+void runByName(QWidget* w, const char* handler) {
+    if (w->metaObject()->indexOfMethod(QByteArray(handler) + "()") >= 0) {
+        QMetaObject::invokeMethod(w, handler, Qt::DirectConnection);
+    } else if (auto* b = w->findChild<QPushButton*>(
+                   QString::fromLatin1(handler).chopped(int(qstrlen("Click"))))) {
+        b->click();
+    }
+}
+
+int receiptItem(const QString& text, bool withStars) {
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t == QStringLiteral("청구")) return 0;
+    if (t == QStringLiteral("영수")) return 1;
+    if (withStars && t == QLatin1String("****")) return 2;
+    return -1;
+}
+
+}  // namespace
+
+QString TPanMae_IN_Form::invoiceWindow() const {
+    bool electronic = false;
+    try {
+        electronic = settings::electronicInvoiceUsed();
+    } catch (...) {
+        // Without the company row the paper invoice is the one offered.
+    }
+    return electronic ? newslip::kElectronicSalesInvoice : newslip::kPaperSlipInvoice;
+}
+
+void TPanMae_IN_Form::offerRegisteredWindows() {
+    const struct {
+        QPushButton* button;
+        QString form;
+    } offered[] = {{ui->RzBitBtn10, invoiceWindow()},
+                   {ui->RzBitBtn7, newslip::kSlipCopyDialog},
+                   {ui->bt_JaePum, kLineHistory}};
+    for (const auto& o : offered) {
+        const bool on = windowRegistered(o.form);
+        o.button->setEnabled(on);
+        o.button->setToolTip(on ? QString() : TMain_Form::kNotAvailable);
+    }
+}
+
+void TPanMae_IN_Form::RzBitBtn10Click() {
+    if (!ui->RzBitBtn10->isEnabled() || ui->RzBitBtn10->isHidden()) return;
+    QWidget* invoice = nullptr;
+    guard([&] {
+        if (top_->editing()) top_->post();
+        if (Main_Form) Main_Form->bt_TimeClick();
+        if (!hasLines()) {
+            ui::showMessage(QStringLiteral("자료가 없는 상태에서는 세금계산서를 발행할수 없습니다."),
+                            kNoLines);
+            return;
+        }
+        if (top_->number(QStringLiteral("TOPGITAN1")) == 0 &&
+            settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) == QLatin1String("1") &&
+            ui->RzComboBox1->itemIndex() == 0 &&
+            ui::askYesNo(QStringLiteral("[전표전환] 면세에서 부가세 있음으로 전표전환하시겠습니다?"),
+                         QStringLiteral("전표전환"), ui::Icon::Warning)) {
+            if (!top_->editing()) top_->edit();
+            top_->setValue(QStringLiteral("TOPGITAS3"), vatKindText(1));
+            top_->post();
+            ui->RzComboBox1->setItemIndex(1);
+            // The radio's own handler only marks the change: the close walks the receivable.
+            ui->lb_1->setText(kEdited);
+            RzBitBtn21Click();
+        }
+        const QString form = invoiceWindow();
+        invoice = openWindow(form, this, {{newslip::kArgSlipKey, slipKey()}});
+        if (!invoice) return;
+        invoice->setAttribute(Qt::WA_DeleteOnClose, false);
+        const bool consolidated = !ui->pn_ILForm->isHidden();
+        const QString receipt = top_->text(QStringLiteral("HAISA_SANGHO_NAME"));
+        if (form == newslip::kPaperSlipInvoice) {
+            invoice->setWindowTitle(newslip::kPaperSlipInvoiceTitle);
+            chooseItem(invoice, newslip::kPaperSlipInvoiceKind, receiptItem(receipt, true));
+            if (consolidated) enableNamed(invoice, newslip::kPaperSlipInvoiceLocked, false);
+        } else {
+            invoice->setWindowTitle(newslip::kElectronicSlipInvoiceTitle);
+            enableNamed(invoice, newslip::kElectronicSlipInvoiceFixed, false);
+            showNamed(invoice, {QStringLiteral("RzBitBtn5")}, false);
+            const struct {
+                const char* edit;
+                const char* column;
+            } buyer[] = {{"FlatEdit1", "SAUPNO"},         {"FlatEdit2", "GOGAEKNAME"},
+                         {"FlatEdit3", "SAUPNAME"},       {"FlatEdit5", "UPTAE"},
+                         {"FlatEdit6", "JONGMUK"},        {"FlatEdit4", "ADDR1"},
+                         {"FlatEdit7", "ADDR2"},          {"FlatEdit1_7", "SAEGUM_BU_NO"},
+                         {"eGo_Email", "NAME2"},          {"eGo_Tel", "TEL1"},
+                         {"eGo_DamDang", "DAMDANGNAME_S"}};
+            const bool customer = go_->isOpen() && !go_->isEmpty();
+            for (const auto& b : buyer) {
+                const QString column = QString::fromLatin1(b.column);
+                fillNamed(invoice, QString::fromLatin1(b.edit),
+                          customer && go_->hasField(column) ? go_->text(column) : QString());
+            }
+            const struct {
+                const char* edit;
+                const char* column;
+            } amounts[] = {{"DateEdit1", "PANMAEDATE"},     {"Edit1", "PANMAENAME"},
+                           {"Edit2", "TOP_SG_GUGAEK"},      {"CurrencyEdit3", "TOP_SG_SURANG"},
+                           {"CurrencyEdit4", "TOP_SG_DANGA"}, {"CurrencyEdit1", "TOPGITAN2"},
+                           {"CurrencyEdit2", "TOPGITAN1"},  {"RxCalcEdit1", "PANMAEPAY"}};
+            for (const auto& a : amounts)
+                fillNamed(invoice, QString::fromLatin1(a.edit),
+                          top_->value(QString::fromLatin1(a.column)));
+            const bool ownRemarks = !top_->text(QStringLiteral("TOP_SG_BIGO_1")).isEmpty();
+            fillNamed(invoice, QStringLiteral("eBigo1"),
+                      ownRemarks ? top_->text(QStringLiteral("TOP_SG_BIGO_1"))
+                                 : settings::company(QStringLiteral("SYS_GITA_1")));
+            fillNamed(invoice, QStringLiteral("eBigo2"),
+                      ownRemarks ? top_->text(QStringLiteral("TOP_SG_BIGO_2"))
+                                 : settings::company(QStringLiteral("SYS_GITA_2")));
+            const QString vat = top_->text(QStringLiteral("TOPGITAS3")).trimmed();
+            const int kind = vat == QStringLiteral("면세") ? 1 : vat == QStringLiteral("영세") ? 2 : 0;
+            chooseItem(invoice, newslip::kInvoiceKindCombo, kind);
+            enableNamed(invoice, {newslip::kInvoiceKindCombo}, false);
+            const QString serial = top_->text(QStringLiteral("TOP_SG_SERIALNUM")).trimmed();
+            if (!serial.isEmpty()) {
+                enableNamed(invoice, {newslip::kElectronicResendButton}, true);
+                enableNamed(invoice,
+                            {QStringLiteral("RzBitBtn10"), QStringLiteral("Panel2"),
+                             QStringLiteral("btSave")},
+                            false);
+                fillNamed(invoice, QStringLiteral("eSN"), serial);
+                chooseItem(invoice, newslip::kInvoiceRadioGroup, receiptItem(receipt, false));
+                showNamed(invoice, {QStringLiteral("RzBitBtn5")}, false);
+                fillNamed(invoice, QStringLiteral("RzPanel4"),
+                          QStringLiteral("발행된 전표의 전자세금계산서는 e메일 재발송만 "
+                                         "가능합니다...(전송한 전자세금계산서는 수정불가)"));
+            } else {
+                enableNamed(invoice, {newslip::kElectronicResendButton}, false);
+                enableNamed(invoice, {QStringLiteral("RzBitBtn10")}, true);
+                fillNamed(invoice, QStringLiteral("RzPanel4"),
+                          QStringLiteral("[참고] 매출전표에서는 전표메모내역이 있어, 세금계산서의 "
+                                         "비고부분을 입력할수 없습니다."));
+            }
+            runByName(invoice, "Button1Click");
+            const bool taxed = kind == 0;
+            fillNamed(invoice, QStringLiteral("Label65"),
+                      taxed ? QStringLiteral("세          액")
+                            : QStringLiteral("                    비        고"));
+            fillNamed(invoice, QStringLiteral("Label73"),
+                      taxed ? QStringLiteral("세    액") : QStringLiteral("비           고"));
+            showNamed(invoice, newslip::kElectronicSlipInvoiceTaxOnly, taxed);
+            if (!taxed) fillNamed(invoice, QStringLiteral("RxCalcEdit1"), top_->value(QStringLiteral("TOPGITAN2")));
+            if (consolidated) enableNamed(invoice, newslip::kElectronicSalesDisabled, false);
+        }
+        if (auto* d = qobject_cast<QDialog*>(invoice)) d->exec();
+    });
+    delete invoice;
+}
+
+void TPanMae_IN_Form::RzBitBtn13Click() {
+    guard([&] {
+        if (!ui::askYesNo(QStringLiteral("[발행취소] 계산서 전표를 취소하시겠습니까?"),
+                          QStringLiteral("삭제확인"), ui::Icon::Warning))
+            return;
+        for (QWidget* w : {static_cast<QWidget*>(ui->RzPanel11),
+                           static_cast<QWidget*>(ui->RzDBDateTimeEdit1),
+                           static_cast<QWidget*>(ui->RzComboBox1),
+                           static_cast<QWidget*>(ui->RzBitBtn16),
+                           static_cast<QWidget*>(ui->RzBitBtn4)})
+            w->setEnabled(true);
+        ui->RzBitBtn7->setEnabled(windowRegistered(newslip::kSlipCopyDialog));
+        ui->pn_ILForm->hide();
+        if (!top_->isOpen() || top_->isEmpty()) return;
+        // The invoice row and its history stay; "False" leaves the slip free
+        // to change and out of later consolidated invoices.
+        if (!top_->editing()) top_->edit();
+        top_->setValue(QStringLiteral("SAEGUM_PRINT"), QStringLiteral("False"));
+        top_->setValue(QStringLiteral("TOP_SG_SERIALNUM"), QString());
+        top_->post();
+        topBinder_->refresh();
+    });
+}
+
+void TPanMae_IN_Form::RzBitBtn7Click() {
+    if (!ui->RzBitBtn7->isEnabled()) return;
+    QWidget* copy = nullptr;
+    guard([&] {
+        copy = openWindow(newslip::kSlipCopyDialog, this);
+        if (!copy) return;
+        copy->setAttribute(Qt::WA_DeleteOnClose, false);
+        copy->setWindowTitle(newslip::kSlipCopyTitle);
+        fillNamed(copy, QStringLiteral("l_INOUT"), kSaleKind);
+        runByName(copy, "RzBitBtn2Click");
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        if (auto* d = qobject_cast<QDialog*>(copy)) d->exec();
+    });
+    delete copy;
+}
+
+void TPanMae_IN_Form::bt_ExcelClick() {
+    guard([&] {
+        if (top_->editing()) top_->post();
+        if (Main_Form) Main_Form->bt_TimeClick();
+        const int key = slipKey();
+        const int count = key == 0 ? 0 : slipLineTotal(*DM1->pFIBDatabase1, key);
+        const QString title = QStringLiteral("엑셀불가");
+        if (count == 0) {
+            ui::showMessage(QStringLiteral("[ 자료없음 ] 자료가 없습니다..."), title);
+            return;
+        }
+        if (count > kExcelRowLimit) {
+            ui::showMessage(QStringLiteral("[ 엑셀불가 ] 엑셀에서 표현할수 있는 자료가 너무 많이 "
+                                           "있습니다.\r\r조건검색을 통해 자료의 검색수를 65,000개 "
+                                           "이하로 하시기바랍니다."),
+                            title);
+            return;
+        }
+        ExportTable t = slipExportTable(*DM1->pFIBDatabase1, key);
+        db::Dataset* table = DM1->dataset(QStringLiteral("SaeBU_KMB1"));
+        if (!table) table = new db::Dataset(nullptr, QStringLiteral("SaeBU_KMB1"), this);
+        table->close();
+        table->setRows(t.columns, std::move(t.rows));
+        for (size_t c = 0; c < t.columns.size(); ++c)
+            table->setDisplayLabel(t.columns[c].name, t.labels.at(int(c)));
+        if (Main_Form) {
+            Main_Form->excelConv_2(table, kExportedFields);
+            return;
+        }
+        const QString path = ui::newWorkbookPath(table->name());
+        if (!ui::writeDatasetWorkbook(*table, kExportedFields, path)) {
+            ui::showMessage(QStringLiteral("excel이 설치 되지 않았습니다."), QStringLiteral("확인"),
+                            ui::Icon::Error);
+            return;
+        }
+        ui::openWorkbook(path);
+    });
+}
+
+// ---- product panel and attachments (installation variant) ----------------------------
+
+namespace {
+
+struct Picture {
+    const char* button;
+    bool product;  // Jae_Q1, else the customer
+    const char* nameColumn;
+    const char* blobColumn;
+};
+const Picture kPictures[] = {
+    {"bt_IMG_2", false, "GG_IMAGE_S_01", "GG_IMAGE_DB_01"},
+    {"bt_IMG_2b", false, "GG_IMAGE_S_02", "GG_IMAGE_DB_02"},
+    {"bt_IMG_2c", false, "GG_IMAGE_S_03", "GG_IMAGE_DB_03"},
+    {"bt_IMG_2d", false, "GG_IMAGE_S_04", "GG_IMAGE_DB_04"},
+    {"bt_IMG_2e", false, "GG_IMAGE_S_05", "GG_IMAGE_DB_05"},
+    {"bt_IMG_2_JP", true, "JP_IMAGE_S_01", "JP_IMAGE_DB_01"},
+    {"bt_IMG_2_JP_b", true, "JP_IMAGE_S_02", "JP_IMAGE_DB_02"},
+    {"bt_IMG_2_JP_c", true, "JP_IMAGE_S_03", "JP_IMAGE_DB_03"},
+};
+
+// The panel's fields: caption, product column.
+const char* const kPanelFields[][2] = {
+    {"품명", "JAEPUMNAME"},        {"규격", "GUGAEK"},
+    {"바코드", "JAEPUMCODE"},      {"자재번호", "COLOR"},
+    {"현재고", "HEUNJAEGO"},       {"출고일", "JAE_CHULGO_DATE"},
+    {"입고일", "JAE_IBGO_DATE"},   {"보관위치", "BOGUANWICHI"},
+    {"매입단가", "MAEIBDANGA"},    {"단가조정기준일", "JAEPUMDATE"},
+    {"예정일", "JP_JAEPUM_DATE_2"}, {"메모", "JAEPUM_MEMO"},
+};
+
+const QString kHiddenKey = QStringLiteral("상품정보숨김");
+
+void pauseWithEvents(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+}  // namespace
+
+const QString TPanMae_IN_Form::kVariantSection = QStringLiteral("판매전표");
+
+void TPanMae_IN_Form::buildProductPanel() {
+    variant_ = TDM1::ExeIni_Read(kVariantSection, QStringLiteral("상품정보패널")) ==
+               QLatin1String("1");
+    pn_JP = new QGroupBox(QStringLiteral("[상품정보]"), this);
+    pn_JP->setObjectName(QStringLiteral("pn_JP"));
+    auto* form = new QFormLayout(pn_JP);
+    for (const auto& f : kPanelFields) {
+        auto* value = new QLabel(pn_JP);
+        value->setObjectName(QStringLiteral("JP_") + QString::fromLatin1(f[1]));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(QString::fromUtf8(f[0]), value);
+    }
+    auto* parts = new ui::TkccxGrid(pn_JP);
+    parts->setObjectName(QStringLiteral("JP_M_DB"));
+    if (db::Dataset* m = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->setDataSource(m);
+    form->addRow(parts);
+    auto button = [this](QWidget* parent, const char* name, const QString& text) {
+        auto* b = new QPushButton(text, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    bt_JP_BOGUANWICHI = button(pn_JP, "bt_JP_BOGUANWICHI", QStringLiteral("보관위치"));
+    RzBitBtn15 = button(pn_JP, "RzBitBtn15", QStringLiteral("재고확인"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(bt_JP_BOGUANWICHI);
+    row->addWidget(RzBitBtn15);
+    form->addRow(row);
+    auto* pictures = new QHBoxLayout;
+    form->addRow(pictures);
+    int customerColumn = 0;
+    for (const Picture& p : kPictures) {
+        QWidget* parent = p.product ? static_cast<QWidget*>(pn_JP) : ui->RzGroupBox2;
+        QPushButton* b = button(parent, p.button, QStringLiteral("첨부%1").arg(pictureButtons.size() + 1));
+        if (p.product)
+            pictures->addWidget(b);
+        else
+            ui->glc->addWidget(b, 8, customerColumn++ % 4);
+        const QString name = b->objectName();
+        connect(b, &QPushButton::clicked, this, [this, name] { openAttachment(name); });
+        pictureButtons << b;
+    }
+    ui->hlm->addWidget(pn_JP);
+    bt_E_1 = button(ui->RzPanel1, "bt_E_1", QStringLiteral("Move All Right"));
+    bt_E_2 = button(ui->RzPanel1, "bt_E_2", QStringLiteral("Move All Left"));
+    ui->hl1->addWidget(bt_E_1);
+    ui->hl1->addWidget(bt_E_2);
+    connect(bt_E_1, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_E_1Click);
+    connect(bt_E_2, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_E_2Click);
+    connect(bt_JP_BOGUANWICHI, &QPushButton::clicked, this,
+            &TPanMae_IN_Form::bt_JP_BOGUANWICHIClick);
+    connect(RzBitBtn15, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn15Click);
+    if (db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1")))
+        connect(jae, &db::Dataset::currentChanged, this, &TPanMae_IN_Form::showProductPanel);
+    // The standard layout has neither the panel nor the pictures.
+    for (QWidget* w : {static_cast<QWidget*>(pn_JP), static_cast<QWidget*>(bt_E_1),
+                       static_cast<QWidget*>(bt_E_2)})
+        w->setVisible(variant_);
+    for (QPushButton* b : pictureButtons)
+        if (b->parent() != pn_JP) b->setVisible(variant_);
+}
+
+void TPanMae_IN_Form::showProductPanel() {
+    if (!variant_ || !pn_JP) return;
+    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+    const bool row = jae && jae->isOpen() && !jae->isEmpty();
+    for (const auto& f : kPanelFields) {
+        const QString column = QString::fromLatin1(f[1]);
+        if (auto* l = pn_JP->findChild<QLabel*>(QStringLiteral("JP_") + column))
+            l->setText(row && jae->hasField(column) ? jae->displayText(column) : QString());
+    }
+}
+
+void TPanMae_IN_Form::bt_E_1Click() {
+    pn_JP->show();
+    resize(1505, height());
+    TDM1::ExeIni_Write(kVariantSection, kHiddenKey, QString());
+}
+
+void TPanMae_IN_Form::bt_E_2Click() {
+    pn_JP->hide();
+    resize(1059, height());
+    TDM1::ExeIni_Write(kVariantSection, kHiddenKey, QStringLiteral("1"));
+}
+
+void TPanMae_IN_Form::bt_JP_BOGUANWICHIClick() {
+    guard([&] {
+        products::editStorageLocation(this, DM1->dataset(QStringLiteral("Jae_Q1")),
+                                      QStringLiteral("판매-상품 보관위치"));
+        showProductPanel();
+    });
+}
+
+void TPanMae_IN_Form::RzBitBtn15Click() {
+    guard([&] {
+        db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+        if (!jae || !jae->isOpen() || jae->isEmpty()) return;
+        const int key = jae->integer(QStringLiteral("JAEPUMCOUNT"));
+        recheckProductStock(*DM1->pFIBDatabase1, key);
+        reopenProduct(key);
+        showProductPanel();
+    });
+}
+
+void TPanMae_IN_Form::openAttachment(const QString& button) {
+    guard([&] {
+        for (const Picture& p : kPictures) {
+            if (button != QLatin1String(p.button)) continue;
+            db::Dataset* ds = p.product ? DM1->dataset(QStringLiteral("Jae_Q1")) : go_;
+            if (!ds || !ds->isOpen() || ds->isEmpty()) return;
+            const QString nameColumn = QString::fromLatin1(p.nameColumn);
+            const QString stored = ds->hasField(nameColumn) ? ds->text(nameColumn).trimmed() : QString();
+            // Only the stored name's last part: no stored path leads out of Temp/.
+            QString base = QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            base = base.mid(base.lastIndexOf(QLatin1Char('/')) + 1);
+            if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..")) {
+                ui::showMessage(QStringLiteral("첨부파일이 없습니다..."));
+                return;
+            }
+            const QString folder = ProgramFolder::path() + QStringLiteral("Temp/");
+            QDir().mkpath(folder);
+            const QString path = folder + base;
+            QFile::remove(path);
+            pauseWithEvents(1000);
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly) ||
+                out.write(ds->value(QString::fromLatin1(p.blobColumn)).toByteArray()) < 0) {
+                ui::showMessage(QStringLiteral("첨부파일을 저장할수 없습니다.\r\r") +
+                                    QDir::toNativeSeparators(path),
+                                ui::Icon::Error);
+                return;
+            }
+            out.close();
+            QCoreApplication::processEvents();
+            const auto& open = mainFormServices().openFile;
+            if (open ? !open(path) : !platform::openFile(path))
+                ui::showMessage(QStringLiteral("첨부파일을 열 프로그램이 없습니다.\r\r") +
+                                QDir::toNativeSeparators(path));
+            return;
+        }
+    });
+}
+
 // ---- captions ---------------------------------------------------------------------------
 
 void TPanMae_IN_Form::Caption_List_Button1Click() { ui::applyUserCaptions(this); }
@@ -1119,7 +1715,8 @@ bool TPanMae_IN_Form::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             if (!ui->RzBitBtn4->isHidden() && ui->RzBitBtn4->isEnabled()) RzBitBtn4Click();
             return true;
         case Qt::Key_F5:
-            RzBitBtn12Click();
+            // Slips without a payment button (processing slips) take none by key.
+            if (!ui->RzBitBtn12->isHidden()) RzBitBtn12Click();
             return true;
         case Qt::Key_F8:
             if (ui->Label19->isEnabled()) Label19Click();

@@ -21,6 +21,8 @@ class FieldBinder;
 }
 class QLineEdit;
 class QLabel;
+class QPushButton;
+class QGroupBox;
 
 namespace vimbo::sales {
 
@@ -33,6 +35,8 @@ class TPanMae_IN_Form : public QDialog {
     static const QString kCaption;     // "판매전표 작성"
     static const QString kFormName;    // sections of the INI files
     static const QString kEdited;      // lb_1 once something changed: "수정..."
+    static const QString kInsertCaption;   // bt_Insert: "삽입저장"
+    static const QString kInserting;       // bt_Insert while the append-save inserts
 
     void FormCreate();
     void FormShow();
@@ -63,6 +67,31 @@ class TPanMae_IN_Form : public QDialog {
     void RzComboBox1Click();   // VAT kind chosen
     void RzRadioGroup1Click(); // print kind chosen
     void bt_HDPClick();
+    // Line commands.
+    void bt_UpClick();
+    void bt_DownClick();
+    void bt_InsertClick();
+    void SB_dbgdDblClick();
+    void bt_JaePumClick();   // the product's line history
+    // Tax invoice, its release, slip copy and the lines to Excel.
+    void RzBitBtn10Click();
+    void RzBitBtn13Click();
+    void RzBitBtn7Click();
+    void bt_ExcelClick();
+    // The installation variant's product panel and attachments.
+    void bt_E_1Click();  // show the panel
+    void bt_E_2Click();  // hide it
+    void bt_JP_BOGUANWICHIClick();
+    void RzBitBtn15Click();  // 재고확인
+    // One of the eight picture buttons, by its object name.
+    void openAttachment(const QString& button);
+
+    // Built in code: pn_JP and its parts, the picture buttons.
+    QGroupBox* pn_JP = nullptr;
+    QPushButton *bt_E_1 = nullptr, *bt_E_2 = nullptr, *bt_JP_BOGUANWICHI = nullptr,
+                *RzBitBtn15 = nullptr;
+    QList<QPushButton*> pictureButtons;
+    static const QString kVariantSection;  // [판매전표] of the program's INI
     void RzDBDateTimeEdit1Exit();
     void RzDBComboBox1DropDown();
     void RzDBMemo3Change();
@@ -110,6 +139,13 @@ class TPanMae_IN_Form : public QDialog {
     void repositionProduct();
     void closeCheckOnce();
     bool hasLines() const;
+    void moveLine(bool up);
+    // The invoice and copy buttons follow their windows' registration.
+    void offerRegisteredWindows();
+    void buildProductPanel();
+    void showProductPanel();
+    bool variant_ = false;
+    QString invoiceWindow() const;
     int slipKey() const;
     void recomputeBalance();
     // The customer window's list reloaded and the slip made current again;
