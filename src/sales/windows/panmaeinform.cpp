@@ -28,6 +28,7 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/availability.h"
 #include "core/ui/captions.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
@@ -233,10 +234,8 @@ TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent) : QDialog(parent), ui(new Ui::
     // Work that later steps of the slip bring is shown but not offered yet.
     for (QPushButton* b : {ui->bt_Insert,
                            ui->RzBitBtn10, ui->RzBitBtn7, ui->bt_Up, ui->bt_Down, ui->bt_Excel,
-                           ui->bt_JaePum, ui->RzBitBtn13}) {
-        b->setEnabled(false);
-        b->setToolTip(TMain_Form::kNotAvailable);
-    }
+                           ui->bt_JaePum, ui->RzBitBtn13})
+        ui::offerIf(b, false);
 
     // The window's keys come first, wherever the focus is; Enter and focus
     // in the input row are handled per field.
@@ -298,9 +297,7 @@ void TPanMae_IN_Form::FormCreate() {
         ui->CurrencyEdit4->setEnabled(false);
     }
     // Payment waits for its window.
-    const bool payment = windowRegistered(newslip::kCollectionWindow);
-    ui->RzBitBtn12->setEnabled(payment);
-    ui->RzBitBtn12->setToolTip(payment ? QString() : TMain_Form::kNotAvailable);
+    ui::offerIfRegistered(ui->RzBitBtn12, {newslip::kCollectionWindow});
 
     for (int column : {1, 3, 5}) ui->gl6->setColumnStretch(column, 1);
     // The whole slip number ("yymmdd-key") stays readable.
