@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/availability.h"
 #include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
 #include "customers/codetables.h"
@@ -207,10 +208,7 @@ TGoGaek_Form_2::TGoGaek_Form_2(QWidget* parent) : QDialog(parent), ui(new Ui::Go
     installHoverEmphasis(ui->Save_Append_RzBitBtn1, true);
     installHoverEmphasis(ui->Save_Close_RzBitBtn1, true);
     // "저장후 판매전표 작성하기" waits for the sales editor.
-    if (!windowRegistered(newslip::kSaleEditor)) {
-        ui->Save_Close_RzBitBtn1->setEnabled(false);
-        ui->Save_Close_RzBitBtn1->setToolTip(TMain_Form::kNotAvailable);
-    }
+    if (!windowRegistered(newslip::kSaleEditor)) ui::offerIf(ui->Save_Close_RzBitBtn1, false);
 
     ui::applyUserCaptions(this);
     for (QLabel* l : findChildren<QLabel*>())

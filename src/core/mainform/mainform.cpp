@@ -316,6 +316,7 @@ void TMain_Form::setCompanyName(const QString& name, bool leftAligned) {
     for (QLabel* l : {ui->Label28, ui->Label29}) {
         l->setText(name);
         l->setAlignment(align);
+        l->setToolTip(name);  // the whole name where a narrow screen cuts it
     }
 }
 
@@ -484,6 +485,8 @@ void TMain_Form::placeWindow() {
     if (!screen) return;
     const QRect work = screen->availableGeometry();
     if (screen->geometry().width() < 1366 || work.y() + work.height() < 868) {
+        // The free area first, for a desktop that does not maximise.
+        setGeometry(work);
         setWindowState(Qt::WindowMaximized);
         return;
     }

@@ -31,6 +31,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/stock/stockhandlers.h"
+#include "core/ui/availability.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/windowshell.h"
@@ -41,7 +42,7 @@ namespace vimbo {
 
 QString Find_Slip_No;
 
-const QString TMain_Form::kNotAvailable = QStringLiteral("준비 중입니다 (아직 사용할 수 없습니다)");
+const QString TMain_Form::kNotAvailable = ui::notAvailableText();
 
 namespace {
 
@@ -291,13 +292,12 @@ void TMain_Form::buildMenus() {
 
 void TMain_Form::refreshAvailability() {
     for (const Availability& a : std::as_const(availability_)) {
-        bool there = formsThere(a.forms);
+        const bool there = formsThere(a.forms);
         if (auto* action = qobject_cast<QAction*>(a.item)) {
-            action->setEnabled(there);
-            action->setToolTip(there ? QString() : kNotAvailable);
+            ui::offerIf(action, there);
         } else if (auto* button = qobject_cast<QPushButton*>(a.item)) {
-            button->setEnabled(there && !rightBlocked_.contains(button->objectName()));
-            button->setToolTip(there ? QString() : kNotAvailable);
+            ui::offerIf(button, there);
+            if (rightBlocked_.contains(button->objectName())) button->setEnabled(false);
         }
     }
 }

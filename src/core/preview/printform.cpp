@@ -25,6 +25,7 @@
 #include "core/report/templates.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/flowlayout.h"
 #include "core/windowregistry.h"
 
 namespace vimbo::preview {
@@ -151,13 +152,13 @@ TMain_Print_Form::TMain_Print_Form(QWidget* dimmed, QWidget* parent) : QDialog(p
     L_HS->setObjectName(QStringLiteral("L_HS"));
     L_HS->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    auto* top = new QHBoxLayout;
+    // The commands wrap onto a second row on a narrow screen; 닫기 keeps the right end.
+    auto* top = new ui::FlowLayout;
     for (QWidget* w : std::initializer_list<QWidget*>{
              RzBitBtn1, RzBitBtn2, RzBitBtn3, RzBitBtn4, RzBitBtn6, ZoomCB, RzBitBtn7, RzBitBtn8,
              RzBitBtn9, RzBitBtn10, RzMenuButton1, BT_SaeGumPrint, bt_Fax, bt_eMail, bt_eMail2})
         top->addWidget(w);
-    top->addStretch();
-    top->addWidget(RzBitBtn5);
+    top->addTrailingWidget(RzBitBtn5);
     auto* bottom = new QHBoxLayout;
     bottom->addStretch();
     bottom->addWidget(L_HS);

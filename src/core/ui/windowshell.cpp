@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/messages.h"
+#include "core/ui/screenfit.h"
 #include "core/ui/theme.h"
 
 namespace vimbo::ui {
@@ -76,6 +77,7 @@ int execModal(QWidget* window) {
 void prepareWindow(QWidget* window) {
     if (!window) return;
     Form_Theme_Set(window);
+    fitToScreenWhenShown(window);
 }
 
 namespace {

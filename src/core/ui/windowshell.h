@@ -16,9 +16,10 @@ namespace vimbo::ui {
 // Returns the dialog's result (Rejected for a window that is not a dialog).
 int execModal(QWidget* window);
 
-// The common look of a window at its creation. The window registry's opener
-// runs it for every window it creates; windows made without the registry (the
-// main window) call it themselves.
+// The common look of a window at its creation, and a scroll area when it is
+// shown on a screen too small for it. The window registry's opener runs it
+// for every window it creates; windows made without the registry (the main
+// window) call it themselves.
 void prepareWindow(QWidget* window);
 
 // Bold (and blue) caption while the pointer is over the button; the window's

@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/session.h"
+#include "core/ui/availability.h"
 #include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
 #include "customers/hub/mainhubform.h"
@@ -87,16 +88,12 @@ bool TMain_GoGaek_Form::commandAvailable(const char* control) const {
 }
 
 void TMain_GoGaek_Form::disableUnbuiltCommands() {
-    auto notYet = [](QWidget* w) {
-        w->setEnabled(false);
-        w->setToolTip(TMain_Form::kNotAvailable);
-    };
     for (const CommandControl& c : commandControls()) {
         if (commandAvailable(c.control)) continue;
-        if (auto* w = findChild<QWidget*>(QString::fromLatin1(c.control))) notYet(w);
+        ui::offerIf(findChild<QWidget*>(QString::fromLatin1(c.control)), false);
     }
     // The print menu waits for its items.
-    if (RzMenuButton1->menu()->isEmpty()) notYet(RzMenuButton1);
+    if (RzMenuButton1->menu()->isEmpty()) ui::offerIf(RzMenuButton1, false);
 }
 
 void TMain_GoGaek_Form::bt_OnlineClick() {

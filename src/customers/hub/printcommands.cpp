@@ -20,6 +20,7 @@
 #include "core/report/reportdata.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/availability.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
@@ -101,9 +102,7 @@ void TMain_GoGaek_Form::installPrintCommands() {
         QAction* a = slipMenu->addAction(QString::fromUtf8(item[1]));
         a->setObjectName(QString::fromLatin1(item[0]));
         const QString command = a->objectName() + QStringLiteral("Click");
-        const bool there = commands().contains(command);
-        a->setEnabled(there);
-        a->setToolTip(there ? QString() : TMain_Form::kNotAvailable);
+        ui::offerIf(a, commands().contains(command));
         connect(a, &QAction::triggered, this, [this, command] { runCommand(command, true); });
     }
     QTableView* view = TOP_dbgd_1->view();

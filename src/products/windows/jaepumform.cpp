@@ -12,6 +12,7 @@
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/ui/availability.h"
 #include "core/ui/captions.h"
 #include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
@@ -221,9 +222,7 @@ TJaePum_Form::TJaePum_Form(QWidget* parent) : QDialog(parent), ui(new Ui::JaePum
     ui->RzDBComboBox2->installEventFilter(events);
 
     // The per-product totals stay disabled until their window exists.
-    const bool totals = windowRegistered(kTotalsWindow);
-    ui->RzBitBtn5->setEnabled(totals);
-    ui->RzBitBtn5->setToolTip(totals ? QString() : TMain_Form::kNotAvailable);
+    ui::offerIfRegistered(ui->RzBitBtn5, {kTotalsWindow});
 
     fillList(0);
     fillList(1);

@@ -33,7 +33,9 @@
 #include "core/report/reportdata.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/availability.h"
 #include "core/ui/captions.h"
+#include "core/ui/flowlayout.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
@@ -216,7 +218,8 @@ void TMain_JaePum_Form::buildUi() {
     tf.setPointSizeF(tf.pointSizeF() * 1.3);
     Label3->setFont(tf);
     top->addWidget(Label3);
-    top->addStretch(1);
+    auto* commands = new ui::FlowLayout;  // wraps on a narrow screen, keeps the title whole
+    top->addLayout(commands, 1);
     RzBitBtn2 = button(SUB_RzPanel1, "RzBitBtn2", "조건검색");
     RzBitBtn16 = button(SUB_RzPanel1, "RzBitBtn16", "제품등록");
     RzBitBtn17 = button(SUB_RzPanel1, "RzBitBtn17", "수정");
@@ -253,7 +256,7 @@ void TMain_JaePum_Form::buildUi() {
                        static_cast<QWidget*>(Print_RzCheckBox1), static_cast<QWidget*>(RzBitBtn5),
                        static_cast<QWidget*>(RzBitBtn6), static_cast<QWidget*>(RzBitBtn44),
                        static_cast<QWidget*>(RzBitBtn3)})
-        top->addWidget(w);
+        commands->addTrailingWidget(w);
     box->addLayout(top);
 
     // Filter, order and the quick search.
@@ -339,10 +342,8 @@ void TMain_JaePum_Form::buildUi() {
     connect(item("N3"), &QAction::triggered, this, &TMain_JaePum_Form::N3Click);
     connect(item("N4"), &QAction::triggered, this, &TMain_JaePum_Form::N4Click);
     connect(JP_DB_1, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
-        QAction* totals = JP_PopupMenu->findChild<QAction*>(QStringLiteral("MenuItem5"));
-        const bool there = windowRegistered(kTotalsWindow);
-        totals->setEnabled(there);
-        totals->setToolTip(there ? QString() : TMain_Form::kNotAvailable);
+        ui::offerIfRegistered(JP_PopupMenu->findChild<QAction*>(QStringLiteral("MenuItem5")),
+                              {kTotalsWindow});
         JP_PopupMenu->popup(JP_DB_1->mapToGlobal(p));
     });
     JP_DB_1->view()->setContextMenuPolicy(Qt::NoContextMenu);
@@ -500,11 +501,8 @@ void TMain_JaePum_Form::FormCreate() {
         JP_GuBun_ComboBox->setCurrentIndex(settings::autoRegisterProducts() ? 2 : 0);
     }
     // Commands whose windows are not there yet stay grey.
-    for (QPushButton* b : {RzBitBtn2, RzBitBtn6, RzBitBtn9, bt_Move, bt_DanGa_Edit}) {
-        const bool there = windowRegistered(b->property("opens").toString());
-        b->setEnabled(there);
-        b->setToolTip(there ? QString() : TMain_Form::kNotAvailable);
-    }
+    for (QPushButton* b : {RzBitBtn2, RzBitBtn6, RzBitBtn9, bt_Move, bt_DanGa_Edit})
+        ui::offerIfRegistered(b, {b->property("opens").toString()});
     bt_DanGa_Edit->setVisible(builtinSetting(QStringLiteral("INSTALL_BULK_PRICE")).trimmed() ==
                               QLatin1String("1"));
     setPanelWidth(kCollapsed);

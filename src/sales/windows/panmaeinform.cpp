@@ -35,6 +35,7 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/availability.h"
 #include "core/ui/captions.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
@@ -328,9 +329,7 @@ void TPanMae_IN_Form::FormCreate() {
         ui->CurrencyEdit4->setEnabled(false);
     }
     // Payment waits for its window.
-    const bool payment = windowRegistered(newslip::kCollectionWindow);
-    ui->RzBitBtn12->setEnabled(payment);
-    ui->RzBitBtn12->setToolTip(payment ? QString() : TMain_Form::kNotAvailable);
+    ui::offerIfRegistered(ui->RzBitBtn12, {newslip::kCollectionWindow});
 
     for (int column : {1, 3, 5}) ui->gl6->setColumnStretch(column, 1);
     // The whole slip number ("yymmdd-key") stays readable.

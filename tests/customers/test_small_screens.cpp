@@ -1,0 +1,279 @@
+// Small screens: the main window with the customer window embedded, laid out
+// at the smallest screen the program supports and at a large one (nothing
+// overlaps, nothing is pushed off the window); every registered window on the
+// test screen; the print preview's commands on narrow widths. With
+// VIMBO_SCREENSHOTS set to a folder the tests also leave screenshots there.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "core/inifile.h"
+#include "core/mainform/captionform.h"
+#include "core/mainform/configkeys.h"
+#include "core/mainform/mainform.h"
+#include "core/mainform/messageform.h"
+#include "core/preview/printform.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "core/ui/flowlayout.h"
+#include "core/ui/screenfit.h"
+#include "core/windowregistry.h"
+#include "customers/hub/registerhub.h"
+#include "customers/registercustomers.h"
+#include "dataimport/windows/gogaekexcelloadform.h"
+#include "ledgers/windows/registerledgers.h"
+#include "products/windows/registerproducts.h"
+#include "sales/windows/registersales.h"
+#include "signin/configform.h"
+#include "signin/dataresetform.h"
+#include "signin/loginwindow.h"
+#include "signin/users/usersforms.h"
+#include "test_hub_fixture.h"
+
+using namespace vimbo;
+
+namespace {
+
+void signIn(TMain_Form& mf) {
+    mf.setWorkingDate(QStringLiteral("2024-05-20"));
+    mf.setUserName(QStringLiteral("관리자"));
+    mf.setAdministrator(true);
+    for (int n = 1; n <= 9; ++n) mf.setRight(n, QStringLiteral("Yes"));
+    mf.finishSignIn();
+    IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
+        .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"), QStringLiteral("2"));
+    mf.Form_StartForm_Timer1Timer();
+}
+
+// The widget's rectangle in the main window's coordinates.
+QRect inWindow(const QWidget* w, const QWidget* window) {
+    return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+}
+
+// Visible widgets among the named ones must lie inside the window and apart.
+void expectApartAndInside(const QWidget& window, const QStringList& names) {
+    QList<QPair<QString, QRect>> rects;
+    for (const QString& n : names) {
+        const QList<QWidget*> found = window.findChildren<QWidget*>(n);
+        ASSERT_FALSE(found.isEmpty()) << n.toStdString();
+        for (QWidget* w : found) {
+            if (!w->isVisible()) continue;
+            const QRect r = inWindow(w, &window);
+            EXPECT_TRUE(window.rect().contains(r))
+                << n.toStdString() << " leaves the window at " << window.width() << "x"
+                << window.height();
+            EXPECT_GT(r.width(), 0) << n.toStdString();
+            rects << qMakePair(n, r);
+        }
+    }
+    for (int i = 0; i < rects.size(); ++i)
+        for (int j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE(rects[i].second.intersects(rects[j].second))
+                << rects[i].first.toStdString() << " overlaps " << rects[j].first.toStdString()
+                << " at " << window.width() << "x" << window.height();
+}
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+QSize screenRoom() {
+    // What a window manager's frame leaves of the free area (as the program reckons).
+    return QGuiApplication::primaryScreen()->availableGeometry().size() - QSize(16, 40);
+}
+
+}  // namespace
+
+TEST(SmallScreens, MainWindowAndCustomerWindowFitFrom1024x768Up) {
+    test::HubDb h;
+    customers::registerCustomerWindows();
+    customers::registerHubWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    h.addSlip(10, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 1));
+    TMain_Form mf;
+    signIn(mf);
+    mf.show();
+    const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS");
+    for (const QSize size : {QSize(1024, 768), QSize(1600, 1000)}) {
+        SCOPED_TRACE(size.width());
+        mf.resize(size);
+        for (const char* opener : {"RzBitBtn19", "A_RzBitBtn23"}) {  // slip mode, customer mode
+            SCOPED_TRACE(opener);
+            mf.buttonNamed(QString::fromLatin1(opener))->click();
+            for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+            EXPECT_EQ(mf.size(), size) << "the window cannot take the screen's size";
+            // The toolbar: logo, buttons, company name.
+            expectApartAndInside(mf, {"lb_Main", "RzBitBtn19", "A_RzBitBtn23", "RzBitBtn7",
+                                      "RzBitBtn31", "RzBitBtn20", "RzBitBtn6", "RzBitBtn8",
+                                      "RzBitBtn4", "RzBitBtn5", "RzBitBtn11", "Label28"});
+            // The customer window's title bar, search bar and the notes above the slips.
+            expectApartAndInside(mf, {"Label3", "RzBitBtn5", "RzBitBtn37", "RzBitBtn3"});
+            expectApartAndInside(mf, {"Go_RzEdit1", "RzBitBtn2", "RzBitBtn16", "RzBitBtn17",
+                                      "RzBitBtn47", "RzBitBtn8"});
+            QWidget* slips = mf.findChild<QWidget*>(QStringLiteral("RzPanel16"));
+            ASSERT_TRUE(slips);
+            if (slips->isVisible()) {
+                // The summary, the memo and the two notes with the slip search.
+                QStringList parts;
+                for (QWidget* w : slips->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                    if (w->isVisible() && !w->objectName().isEmpty()) parts << w->objectName();
+                expectApartAndInside(mf, parts);
+                expectApartAndInside(mf, {"RzLabel_Note1", "RzLabel_Note2", "RzEdit2",
+                                          "RzBitBtn22_1_JCHE", "TOP_dbgd_1"});
+                // Each note shows its whole text.
+                for (const char* name : {"RzLabel_Note1", "RzLabel_Note2"}) {
+                    auto* note = mf.findChild<QLabel*>(QString::fromLatin1(name));
+                    EXPECT_GE(note->height(), note->heightForWidth(note->width())) << name;
+                }
+            }
+            if (!shots.isEmpty())
+                mf.grab().save(QDir(shots).filePath(
+                    QStringLiteral("%1_%2x%3.png").arg(opener).arg(size.width()).arg(size.height())));
+        }
+    }
+    mf.SubForm_Close_Button1Click();
+}
+
+// Every window the program registers, shown on the test screen (smaller than
+// 1024x768): it fits the screen without being squeezed below what its layout
+// needs; a window whose content needs more scrolls.
+TEST(SmallScreens, EveryRegisteredWindowFitsTheScreen) {
+    test::HubDb h;
+    test::MessageRecorder messages;
+    registerCoreWindows();
+    registerCaptionWindow();
+    signin::registerSigninWindows();
+    customers::registerCustomerWindows();
+    customers::registerHubWindows();
+    dataimport::registerDataImportWindows();
+    products::registerProductWindows();
+    sales::registerSalesWindows();
+    ledgers::registerLedgerWindows();
+    signin::users::registerUserWindows();
+    signin::registerConfigWindows();
+    signin::registerDataResetWindow();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    TMain_Form mf;
+    signIn(mf);
+    const QSize room = screenRoom();
+    int shown = 0, scrolling = 0;
+    for (const QString& name : registeredWindows()) {
+        SCOPED_TRACE(name.toStdString());
+        QPointer<QWidget> w = openWindow(name, &mf, {});
+        if (!w) continue;
+        w->setWindowModality(Qt::NonModal);
+        w->show();
+        settle();
+        if (w && w->isWindow() && w->isVisible()) {
+            ++shown;
+            EXPECT_LE(w->width(), room.width());
+            EXPECT_LE(w->height(), room.height());
+            const QSize need = w->minimumSizeHint();
+            EXPECT_GE(w->width(), need.width()) << "squeezed";
+            EXPECT_GE(w->height(), need.height()) << "squeezed";
+            if (w->findChild<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea"))) ++scrolling;
+        }
+        delete w.data();
+        settle();
+    }
+    EXPECT_GE(shown, 20);
+    // The sales editor at least needs more than this screen.
+    EXPECT_GE(scrolling, 1);
+}
+
+// A window larger than the screen scrolls and keeps working; a small one is
+// left alone; fitting twice wraps once.
+TEST(SmallScreens, ALargeWindowScrollsAndKeepsItsControls) {
+    test::hubApp();
+    const QSize room = screenRoom();
+    for (const bool large : {true, false}) {
+        SCOPED_TRACE(large);
+        QDialog d;
+        d.setObjectName(QStringLiteral("Big"));
+        auto* box = new QVBoxLayout(&d);
+        auto* field = new QLineEdit(&d);
+        field->setObjectName(QStringLiteral("Field"));
+        field->setMinimumSize(large ? room + QSize(300, 300) : QSize(200, 20));
+        auto* ok = new QPushButton(QStringLiteral("확인"), &d);
+        ok->setObjectName(QStringLiteral("Ok"));
+        QObject::connect(ok, &QPushButton::clicked, &d, &QDialog::accept);
+        box->addWidget(field);
+        box->addWidget(ok);
+        ui::fitToScreenWhenShown(&d);
+        d.show();
+        settle();
+        EXPECT_EQ(ui::fitToScreen(&d), large);  // a second look: already fitted
+        EXPECT_EQ(d.findChildren<QScrollArea*>().size(), large ? 1 : 0);
+        EXPECT_LE(d.width(), std::max(room.width(), 200 + 40));
+        EXPECT_LE(d.height(), room.height());
+        EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Field")), field);
+        d.findChild<QPushButton*>(QStringLiteral("Ok"))->click();
+        EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+}
+
+// The print preview's commands wrap onto more rows as the window narrows:
+// each stays inside the window, none overlaps another or the page, and 닫기
+// keeps the right end.
+TEST(SmallScreens, PrintPreviewCommandsWrapInsideTheWindow) {
+    test::hubApp();
+    preview::TMain_Print_Form p;
+    p.show();
+    const QStringList commands = {"RzBitBtn1", "RzBitBtn2",  "RzBitBtn3",     "RzBitBtn4",
+                                  "RzBitBtn6", "ZoomCB",     "RzBitBtn7",     "RzBitBtn8",
+                                  "RzBitBtn9", "RzBitBtn10", "RzMenuButton1", "bt_Fax",
+                                  "bt_eMail",  "bt_eMail2",  "RzBitBtn5"};
+    const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS");
+    for (const int width : {1400, 1000, 700, 420}) {
+        SCOPED_TRACE(width);
+        p.resize(width, 600);
+        settle();
+        ASSERT_EQ(p.width(), width) << "the commands hold the window wider";
+        expectApartAndInside(p, commands + QStringList{QStringLiteral("frxPreview1")});
+        QWidget* close = p.findChild<QWidget*>(QStringLiteral("RzBitBtn5"));
+        EXPECT_GE(close->geometry().right(), p.width() - 12);
+        if (!shots.isEmpty())
+            p.grab().save(QDir(shots).filePath(QStringLiteral("preview_%1.png").arg(width)));
+    }
+}
+
+// A row whose controls all keep to the right (the product window's commands):
+// they wrap, stay right-aligned and the row grows in height.
+TEST(SmallScreens, FlowRowKeepsItsControlsRightAndWraps) {
+    test::hubApp();
+    QWidget host;
+    auto* row = new ui::FlowLayout(&host);
+    QList<QPushButton*> buttons;
+    for (int i = 0; i < 6; ++i) {
+        buttons << new QPushButton(QStringLiteral("명령%1").arg(i), &host);
+        buttons.last()->setFixedWidth(100);
+        row->addTrailingWidget(buttons.last());
+    }
+    EXPECT_EQ(row->minimumSize().width(), 100);
+    const int oneRow = row->heightForWidth(1000);
+    EXPECT_GT(row->heightForWidth(250), 2 * oneRow);  // three rows of two
+    host.resize(1000, oneRow);
+    host.show();
+    settle();
+    EXPECT_EQ(buttons.last()->geometry().right(), 999);
+    EXPECT_EQ(buttons.first()->y(), buttons.last()->y());
+    host.resize(250, row->heightForWidth(250));
+    settle();
+    for (QPushButton* b : buttons) {
+        EXPECT_TRUE(host.rect().contains(b->geometry())) << b->text().toStdString();
+    }
+    EXPECT_EQ(buttons[1]->geometry().right(), 249);
+    EXPECT_EQ(buttons[5]->geometry().right(), 249);
+    EXPECT_LT(buttons[1]->y(), buttons[3]->y());
+}
