@@ -2,7 +2,17 @@
 // real database, and the agreement of stock and lines after real postings.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
 #include <cmath>
+
+#include "core/appenv.h"
+#include "core/freshdb.h"
+#include "core/programfolder.h"
+#include "support/fbserver.h"
 
 #include "core/dm1.h"
 #include "core/money/openingreceivable.h"
@@ -547,4 +557,115 @@ TEST_F(StockBatch, AfterRealPostingsTheRecomputeChangesOnlyWhatTheRulesName) {
     EXPECT_EQ(recomputeAllStock(c(), keys).written, 2);
     EXPECT_DOUBLE_EQ(col(c(), 1, "HEUNJAEGO"), 37);
     EXPECT_DOUBLE_EQ(col(c(), 2, "HEUNJAEGO"), before2 + 3);
+}
+
+// ---- two PCs ------------------------------------------------------------------------
+
+namespace {
+
+QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
+constexpr int kRounds = 100;
+constexpr double kStart = 1000;
+constexpr int kShared = 700;
+
+db::ConnectOptions serverOptions(const QString& database, const QString& password) {
+    db::ConnectOptions o;
+    o.database = database;
+    o.password = password;
+    return o;
+}
+
+}  // namespace
+
+// B: a sale of 1 from warehouse 1, line and posting in one transaction, with
+// the bulk recompute after every tenth.
+TEST(StockMoveChild, SellAndRecompute) {
+    const QString database = env("VIMBO_MOVE_CHILD_DB");
+    if (database.isEmpty()) GTEST_SKIP() << "started only by StockMovesTwoPcs";
+    prepareFirebirdEnvironment();
+    QTemporaryDir home;
+    ProgramFolder::setPath(home.path());
+    test::MessageRecorder messages;
+    TDM1 dm;
+    DM1 = &dm;
+    dm.pFIBDatabase1->attach(serverOptions(database, env("VIMBO_MOVE_CHILD_PASSWORD")));
+    db::Connection& c = *dm.pFIBDatabase1;
+    session().userName = QStringLiteral("B");
+    for (int n = 1; n <= kRounds; ++n) {
+        db::runInTransaction(c, [&](db::Transaction& tr) {
+            c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, JAEPUMCOUNT, S_JAEPUM_NAME, "
+                                     "S_GUGAEK, SAEBU_GIBUN_NAME, JAE_JANGSO_NO, SURANG, "
+                                     "MAECHUL_GIBUN_SURANG, MAEIB_GIBUN_SURANG, "
+                                     "MAECHUL_BANIB_SURANG, MAEIB_BANCHUL_SURANG) "
+                                     "VALUES (?, ?, ?, '.', ?, 1, 1, 1, 0, 0, 0)"),
+                      {500000 + n, kShared, u("나사"), u("매출")}, &tr);
+            stock::StockLine l;
+            l.productKey = kShared;
+            l.warehouse = 1;
+            l.quantity = 1;
+            ASSERT_TRUE(stock::postSaleLine(c, tr, l));
+        });
+        if (n % 10 == 0) recomputeAllStock(c, {kShared});
+    }
+    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
+    DM1 = nullptr;
+}
+
+TEST(StockMovesTwoPcs, MovesSalesAndRecomputesKeepEveryWarehouseExact) {
+    prepareFirebirdEnvironment();
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    const QString database = server.address(QStringLiteral("MOVES.FDB"));
+    QTemporaryDir home;
+    ProgramFolder::setPath(home.path());
+    test::MessageRecorder rec;
+    TDM1 dm;
+    DM1 = &dm;
+    {
+        db::Connection make(QStringLiteral("create"), 1);
+        make.create(serverOptions(database, server.password()), 8192);
+        ensureSchema(make);
+        ensureDefaultRows(make);
+        make.execute(QStringLiteral("UPDATE LAN_CON1 SET P_NEW_6 = '2', P_GUGAEK5 = '1'"));
+        make.execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, "
+                                    "SIL_HEUNJAEGO, JAE_STOP) VALUES (?, ?, '.', ?, ?, ?)"),
+                     {kShared, u("나사"), kStart, kStart, u("사용")});
+        make.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, JAEPUMCOUNT, S_JAEPUM_NAME, "
+                                    "S_GUGAEK, SAEBU_GIBUN_NAME, JAE_JANGSO_NO, MAEIB_GIBUN_SURANG, "
+                                    "MAECHUL_GIBUN_SURANG, MAECHUL_BANIB_SURANG, "
+                                    "MAEIB_BANCHUL_SURANG) VALUES (400000, ?, ?, '.', ?, 1, ?, 0, 0, 0)"),
+                     {kShared, u("나사"), u("매입"), kStart});
+    }
+    dm.pFIBDatabase1->attach(serverOptions(database, server.password()));
+    db::Connection& a = *dm.pFIBDatabase1;
+    session().userName = QStringLiteral("A");
+    session().workingDate = QStringLiteral("2024-06-01");
+
+    QProcess b;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("VIMBO_MOVE_CHILD_DB"), database);
+    e.insert(QStringLiteral("VIMBO_MOVE_CHILD_PASSWORD"), server.password());
+    b.setProcessEnvironment(e);
+    b.setProcessChannelMode(QProcess::MergedChannels);
+    b.start(QStringLiteral("/proc/self/exe"),
+            {QStringLiteral("--gtest_filter=StockMoveChild.SellAndRecompute")});
+    ASSERT_TRUE(b.waitForStarted(30000));
+    int duringB = 0;
+    for (int n = 0; n < kRounds; ++n) {
+        processMove(a, dm, {{u("나사"), u("."), {}, 1}}, 1, 2, kDay, 0);
+        if (b.state() == QProcess::Running) ++duringB;
+    }
+    ASSERT_TRUE(b.waitForFinished(600000));
+    EXPECT_EQ(b.exitCode(), 0) << b.readAll().toStdString();
+    EXPECT_GT(duringB, 0);
+
+    const TransactionStock t =
+        transactionStock(a, nullptr, stockMatch(u("나사"), u("."), {}, {}, false));
+    EXPECT_DOUBLE_EQ(t.warehouses[0], kStart - 2 * kRounds);
+    EXPECT_DOUBLE_EQ(t.warehouses[1], kRounds);
+    EXPECT_DOUBLE_EQ(col(a, kShared, "SIL_HEUNJAEGO"), kStart - 2 * kRounds);
+    EXPECT_DOUBLE_EQ(col(a, kShared, "CHANGGO_02"), kRounds);
+    EXPECT_DOUBLE_EQ(col(a, kShared, "HEUNJAEGO"), kStart - kRounds);
+    a.detach();
+    DM1 = nullptr;
 }

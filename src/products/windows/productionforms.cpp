@@ -8,7 +8,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -184,9 +183,8 @@ TMain_JaePum_SS_Form::TMain_JaePum_SS_Form(QWidget* parent) : QWidget(parent) {
     connect(RzBitBtn5, &QPushButton::clicked, this, guarded(&TMain_JaePum_SS_Form::RzBitBtn5Click));
     connect(RzBitBtn6, &QPushButton::clicked, this, &TMain_JaePum_SS_Form::RzBitBtn6Click);
     // F12 travels with the panel into the main window.
-    auto* f12 = new QShortcut(QKeySequence(Qt::Key_F12), SUB_RzPanel1);
-    f12->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(f12, &QShortcut::activated, this, &TMain_JaePum_SS_Form::RzBitBtn6Click);
+    SUB_RzPanel1->installEventFilter(this);
+    for (QWidget* w : SUB_RzPanel1->findChildren<QWidget*>()) w->installEventFilter(this);
     SS_Grid->setFooterText(0, QStringLiteral("검색수 : 0"));
 }
 
@@ -253,6 +251,15 @@ void TMain_JaePum_SS_Form::RzBitBtn6Click() {
         return;
     }
     close();
+}
+
+bool TMain_JaePum_SS_Form::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_F12) {
+        RzBitBtn6Click();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TMain_JaePum_SS_Form::closeEvent(QCloseEvent* event) {

@@ -47,6 +47,7 @@ class TMain_JaePum_SS_Form : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     db::Dataset* mt_;

@@ -56,14 +56,12 @@ QuantityEdit::QuantityEdit(QWidget* parent) : QLineEdit(parent) {
 }
 
 double QuantityEdit::value() const {
-    if (hasFocus()) {
-        QString t = text().trimmed();
-        t.remove(QLatin1Char(','));
-        bool ok = false;
-        const double v = t.toDouble(&ok);
-        return ok ? v : 0;
-    }
-    return value_;
+    // The text as it stands, typed or shown; anything else counts as 0.
+    QString t = text().trimmed();
+    t.remove(QLatin1Char(','));
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    return ok ? v : 0;
 }
 
 void QuantityEdit::setValue(double v) {
