@@ -74,6 +74,8 @@ const std::vector<Index>& indexes() {
         {"IDX_PANMAE_GOGAEK", "PANMAE", "SAE_GO_COUNT"},
         {"IDX_GOGAEK_NAME", "GOGAEK", "GOGAEKNAME"},
         {"IDX_JAEPUM_NAME", "JAEPUM", "JAEPUMNAME"},
+        // The stock sums of one product match its lines by name and spec.
+        {"IDX_PANMAE_NAME", "PANMAE", "S_JAEPUM_NAME, S_GUGAEK"},
     };
     return list;
 }

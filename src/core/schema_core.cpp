@@ -147,6 +147,10 @@ Table panmaetop() {
                 {"TOP_MI_T28N1", kNum0},
                 {"TOP_MI_TOPGITAN3", kNum0},
                 {"TOP_MAGAM_COUNT", kInt0},
+                // 1 on the slips that change no stock column (the stock-keeping
+                // customer's adjustment and production slips): set when they
+                // are written and never changed, unlike their name.
+                {"TOP_NO_STOCK", kInt0},
             }};
 }
 

@@ -22,7 +22,7 @@ constexpr int kChunk = 50;
 const QString kHeaderColumns = QStringLiteral(
     "PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, "
     "LOGIN_NAME, DATA_EDIT_DATE, DATA_EDIT_TIME, SAEGUM_PRINT, SAEGUM_PRINT_INT, "
-    "TOP_SG_SERIALNUM, TOP_SG_HISTORY_S, JAEPUM_SAEBU_CHANGGO_INT, TOP_GOGAEKNAME");
+    "TOP_SG_SERIALNUM, TOP_SG_HISTORY_S, JAEPUM_SAEBU_CHANGGO_INT, TOP_GOGAEKNAME, TOP_NO_STOCK");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
@@ -43,6 +43,7 @@ SlipHeader headerOf(db::Connection& conn, db::Transaction* tr, const db::Row& r)
     h.historyMark = text(r[12]);
     h.warehouse = r[13];
     h.customerName = text(r[14]);
+    h.postedNoStock = r[15].toInt() == 1;
     if (h.customerKey >= 0) {
         const QVariant name =
             conn.scalar(QStringLiteral("SELECT GOGAEKNAME FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
@@ -70,8 +71,9 @@ void removeLines(db::Connection& conn, db::Transaction& tr, const SlipHeader& h,
                        "LEFT JOIN JAEPUM J ON J.JAEPUMCOUNT = L.JAEPUMCOUNT "
                        "WHERE L.PANMAE_TOP_COUNT = ? ORDER BY L.PANMAE_NO, L.PANMAE_COUNT"),
         {h.key}, &tr);
-    const bool sale = saleLike(h);
-    const bool purchase = h.kind == JunPu_GuBun_Code::Purchase;
+    // A slip that moved no stock gives none back.
+    const bool sale = saleLike(h) && !h.postedNoStock;
+    const bool purchase = h.kind == JunPu_GuBun_Code::Purchase && !h.postedNoStock;
     for (const db::Row& r : lines.rows) {
         if (!sale && !purchase) break;
         // No product key, or a product deleted since: the line goes as a row.

@@ -33,6 +33,7 @@ struct SlipHeader {
     QString historyMark;   // TOP_SG_HISTORY_S
     QVariant warehouse;    // JAEPUM_SAEBU_CHANGGO_INT
     QString customerName;  // GOGAEKNAME of the customer (the header's copy when it is gone)
+    bool postedNoStock = false;  // TOP_NO_STOCK: an adjustment or production slip
 
     // Covered by a consolidated invoice whose header is another slip.
     bool coveredByBatchInvoice() const;

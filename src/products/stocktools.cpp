@@ -13,6 +13,7 @@
 #include "core/slips.h"
 #include "core/stamps.h"
 #include "core/txrunner.h"
+#include "products/stockslips.h"
 
 namespace vimbo::products {
 
@@ -47,27 +48,6 @@ QString matchClause(const LineMatch& m, db::Params& p) {
 
 // A product's text column as stored; null reads as empty.
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-
-void insertRow(db::Connection& conn, db::Transaction& tr, const QString& table,
-               const NewRowValues& values) {
-    // A later value for a column wins, the first position stays.
-    std::vector<QString> order;
-    QHash<QString, QVariant> byColumn;
-    for (const auto& [column, value] : values) {
-        if (!byColumn.contains(column)) order.push_back(column);
-        byColumn.insert(column, value);
-    }
-    QStringList names, marks;
-    db::Params params;
-    for (const QString& c : order) {
-        names << c;
-        marks << QStringLiteral("?");
-        params << byColumn.value(c);
-    }
-    conn.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                     .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
-                 params, &tr);
-}
 
 void stampLine(NewRowValues& v, const AuditStamp& s) {
     v.emplace_back(QStringLiteral("LOGIN_NAME"), s.loginName);
@@ -335,6 +315,7 @@ int writeAdjustmentSlip(db::Connection& conn, db::Transaction& tr, TDM1& dm, con
     h.emplace_back(QStringLiteral("SUIB_JICHUL_GUBUN"), 1);
     h.emplace_back(QStringLiteral("SUIB_JICHUL_GUBUN_S"), income);
     h.emplace_back(QStringLiteral("TOPGITAS3"), VAT_GuBun_Code::TaxFree);
+    h.emplace_back(QStringLiteral("TOP_NO_STOCK"), 1);
     stampLine(h, stamp);
     insertRow(conn, tr, QStringLiteral("PANMAETOP"), h);
     QHash<QString, QVariant> headerValues;

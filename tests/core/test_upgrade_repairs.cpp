@@ -266,6 +266,55 @@ TEST(SignInRepairs, OwnStepOfAnEarlierVersionAddsTheSlipNumberIndex) {
               up::detail::kOwnStepVersion);
 }
 
+// The step that brings the mark of slips that posted no stock marks the
+// stock-keeping customer's adjustment and production slips already there, and
+// no other slip.
+TEST(SignInRepairs, OwnStepMarksTheExistingSlipsThatPostedNoStock) {
+    test::TestDb t;
+    QTemporaryDir dir;
+    createOldDatabase(dir.path() + "/OLD.FDB");
+    auto c = attachTo(dir.path() + "/OLD.FDB");
+    CaptionedMessages messages;
+    up::setUnfinishedSlipCleanup([](db::Connection&) {});
+    EXPECT_EQ(up::runSignInRepairStepA(*c), up::UpgradeResult::Continue);
+    for (int i = 0; i < 3 && up::runSignInUpgrade(*c) != up::UpgradeResult::Continue; ++i) {
+    }
+    const QString stock = QStringLiteral("<<재고관리>>");
+    // key, customer, kind, name, remark of its line
+    const struct {
+        int key, customer, kind;
+        QString name, remark;
+        int marked;
+    } slips[] = {
+        {9001, 0, 5, stock, stock, 1},                                      // adjustment
+        {9002, 0, 6, stock, QString(), 1},                                  // production
+        {9003, 0, 6, QStringLiteral("나사"), QStringLiteral("재고 이동 후 (재고증가)"), 0},  // move in
+        {9004, 0, 5, stock, QStringLiteral("재고 이동 전 (재고빠짐)"), 0},  // move out
+        {9005, 7, 5, stock, stock, 0},                                      // another customer
+    };
+    for (const auto& s : slips) {
+        c->execute("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, PANMAENAME) "
+                   "VALUES (?, ?, ?, ?)",
+                   {s.key, s.customer, s.kind, s.name});
+        c->execute("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, S_BIGO) VALUES (?, ?, ?)",
+                   {s.key, s.key, s.remark});
+    }
+    c->execute("UPDATE PANMAETOP SET TOP_NO_STOCK = NULL");
+    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 2 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+    up::setUnfinishedSlipCleanup({});
+    for (const auto& s : slips)
+        EXPECT_EQ(c->scalar("SELECT TOP_NO_STOCK FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?",
+                            {s.key})
+                      .toInt(),
+                  s.marked)
+            << s.key;
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                        "'IDX_PANMAE_NAME'")
+                  .toInt(),
+              1);
+}
+
 // A settings row that starts at 45 columns runs stages 2 to 4 and then climbs
 // from the new VER_N, in one sign-in.
 TEST(SignInRepairs, SettingsRowOfFortyFiveColumnsStartsAtTheSecondStage) {

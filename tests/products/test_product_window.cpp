@@ -173,8 +173,8 @@ TEST_F(ProductWindow, GreyUntilRegisteredThenOpensEmbeddedWithThePanelClosed) {
     EXPECT_EQ(w->RzSizePanel2->width(), TMain_JaePum_Form::kCollapsed);
     EXPECT_EQ(w->L_Count->text(), u(" 1 건"));
     // Commands whose windows are not built are grey with the notice.
-    EXPECT_FALSE(w->RzBitBtn9->isEnabled());
-    EXPECT_EQ(w->RzBitBtn9->toolTip(), TMain_Form::kNotAvailable);
+    EXPECT_TRUE(w->RzBitBtn9->isEnabled());  // the stock tools are there
+    EXPECT_TRUE(w->bt_Move->isEnabled());
     EXPECT_TRUE(w->bt_Move->isVisibleTo(w->SUB_RzPanel1));  // several warehouses
 
     // F9 from the main window focuses the search; the detail panel opens and

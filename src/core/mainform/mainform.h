@@ -128,6 +128,7 @@ class TMain_Form : public QMainWindow {
     void RzBitBtn7Click();     // product window
     void RzBitBtn6Click();     // money book
     void RzBitBtn8Click();     // daily ledger
+    void bt_JPSSClick();       // production view (INSTALL_PRODUCTION "1" shows the button)
     void RzBitBtn31Click();    // tax-invoice management
     void RzBitBtn20Click();    // totals pop-up
     void N34Click();

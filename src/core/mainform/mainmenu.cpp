@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/dm1.h"
+#include "core/mainform/builtinsettings.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/unfinishedslips.h"
 #include "core/mainform/waitforms.h"
@@ -189,6 +190,7 @@ const ButtonDef kButtons[] = {
     {"RzBitBtn20", &TMain_Form::RzBitBtn20Click, "Main_JibGae_Date_New_Form"},
     {"RzBitBtn6", &TMain_Form::RzBitBtn6Click, "Main_Pay_Form"},
     {"RzBitBtn8", &TMain_Form::RzBitBtn8Click, "Main_ILIL1_Form"},
+    {"bt_JPSS", &TMain_Form::bt_JPSSClick, "Main_JaePum_SS_Form"},
 };
 
 QStringList formsOf(const char* forms) {
@@ -281,6 +283,9 @@ void TMain_Form::buildMenus() {
     }
     for (const char* name : {"RzBitBtn4", "RzBitBtn5", "RzBitBtn11"})
         if (QPushButton* b = buttonNamed(QString::fromLatin1(name))) b->installEventFilter(this);
+    // Production is an installation's choice.
+    ui->bt_JPSS->setVisible(builtinSetting(QStringLiteral("INSTALL_PRODUCTION")).trimmed() ==
+                            QLatin1String("1"));
 
     // Keys the embedded sub-screen takes (FormKeyDown).
     for (int key : {Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9, Qt::Key_F10}) {
@@ -427,6 +432,10 @@ void TMain_Form::RzBitBtn6Click() {
 
 void TMain_Form::RzBitBtn8Click() {
     openSubScreen("RzBitBtn8", QStringLiteral("Main_ILIL1_Form"), {});
+}
+
+void TMain_Form::bt_JPSSClick() {
+    openSubScreen("RzBitBtn7", QStringLiteral("Main_JaePum_SS_Form"), {});
 }
 
 static bool taxInvoicesElectronic() {

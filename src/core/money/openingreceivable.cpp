@@ -144,7 +144,10 @@ int repairLineKinds(db::Connection& conn, db::Transaction& tr, const AuditStamp&
             "ELSE MAECHUL_MAEIB_HAP_SURANG END, "
             "MAECHUL_MAEIB_HAP = CASE WHEN SAE_GUBUN IN (5, 6) AND %1 < 0 THEN ABS(%2) "
             "WHEN SAE_GUBUN IN (5, 6) THEN %2 ELSE MAECHUL_MAEIB_HAP END, "
-            "LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ?")
+            "LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? "
+            // An adjustment line's sign goes against its kind on purpose.
+            "WHERE NOT EXISTS (SELECT 1 FROM PANMAETOP T WHERE "
+            "T.PANMAE_TOP_COUNT = PANMAE.PANMAE_TOP_COUNT AND T.TOP_NO_STOCK = 1)")
             .arg(q, amount);
     return conn.execute(sql, p, &tr);
 }

@@ -15,7 +15,8 @@ namespace vimbo::stock {
 
 namespace {
 
-enum class Kind { Sale, SaleTakeBack, Purchase, PurchaseTakeBack };
+// Plain: a signed quantity into one warehouse, without price, date or layer.
+enum class Kind { Sale, SaleTakeBack, Purchase, PurchaseTakeBack, Plain };
 
 // Warehouse 1 is SIL_HEUNJAEGO, warehouses 2 to 10 are CHANGGO_02 .. CHANGGO_10.
 const std::array<const char*, 10> kWarehouseColumns = {
@@ -247,6 +248,15 @@ bool takeBackSaleLine(db::Connection& conn, db::Transaction& tr, const StockLine
 
 bool takeBackPurchaseLine(db::Connection& conn, db::Transaction& tr, const StockLine& line) {
     return postIn(conn, tr, Kind::PurchaseTakeBack, line);
+}
+
+bool moveStock(db::Connection& conn, db::Transaction& tr, int productKey, int warehouse,
+               double quantity) {
+    StockLine line;
+    line.productKey = productKey;
+    line.warehouse = warehouse;
+    line.quantity = quantity;
+    return postIn(conn, tr, Kind::Plain, line);
 }
 
 }  // namespace vimbo::stock

@@ -71,4 +71,11 @@ PurchasePosting postPurchaseLine(db::Connection& conn, db::Transaction& tr,
 bool takeBackPurchaseLine(db::Connection& conn, const StockLine& line);
 bool takeBackPurchaseLine(db::Connection& conn, db::Transaction& tr, const StockLine& line);
 
+// A plain movement: one warehouse (1..10) of the product changes by the signed
+// quantity under the product lock, the derived columns, save rules and stamps
+// follow as above; no price, date or first-in-first-out layer. In the
+// caller's transaction. False when the product does not exist.
+bool moveStock(db::Connection& conn, db::Transaction& tr, int productKey, int warehouse,
+               double quantity);
+
 }  // namespace vimbo::stock

@@ -22,7 +22,9 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // step brings is extended.
 // 2: the index on the slip number.
 // 3: the money book's fixed tree rows.
-constexpr int kOwnStepVersion = 3;
+// 4: PANMAETOP.TOP_NO_STOCK, marked on the existing adjustment and production slips;
+//    the index on the lines' name and spec.
+constexpr int kOwnStepVersion = 4;
 void runOwnFinalStep(Runner& r);
 
 // Tables and columns the sign-in adds to a fresh database that old databases

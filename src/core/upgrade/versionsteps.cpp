@@ -678,6 +678,7 @@ void runOwnFinalStep(Runner& r) {
 
     // The widening's own column, which no step at sign-in ever added.
     r.ddl(QStringLiteral("ALTER TABLE LAN_CON1 ADD PM_GG_YN INTEGER DEFAULT 0"));
+    r.ddl(QStringLiteral("ALTER TABLE PANMAETOP ADD TOP_NO_STOCK INTEGER DEFAULT 0"));
 
     // Tables a fresh database has and this one lacks, and the sign-in's own.
     for (const schema::Table& t : schema::allTables())
@@ -724,7 +725,21 @@ void runOwnFinalStep(Runner& r) {
     }
 
     std::vector<Data> data = {
-        {QStringLiteral("Update LAN_CON1 Set PM_GG_YN = '0' Where PM_GG_YN Is Null")}};
+        {QStringLiteral("Update LAN_CON1 Set PM_GG_YN = '0' Where PM_GG_YN Is Null")},
+        {QStringLiteral("UPDATE PANMAETOP SET TOP_NO_STOCK = 0 WHERE TOP_NO_STOCK IS NULL")},
+        // The stock-keeping customer's slips that posted no stock: adjustment
+        // slips (sales whose every line carries the adjustment remark) and
+        // production slips (purchases still named after the customer, none of
+        // whose lines is a warehouse move's).
+        {QStringLiteral(
+             "UPDATE PANMAETOP T SET TOP_NO_STOCK = 1 WHERE T.GOGAEKCOUNT = 0 AND ("
+             "(T.JUNPU_GUBUN = 5 AND EXISTS (SELECT 1 FROM PANMAE L WHERE "
+             "L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT) AND NOT EXISTS (SELECT 1 FROM PANMAE L "
+             "WHERE L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT AND COALESCE(L.S_BIGO, '') <> ?)) OR "
+             "(T.JUNPU_GUBUN = 6 AND T.PANMAENAME = ? AND NOT EXISTS (SELECT 1 FROM PANMAE L "
+             "WHERE L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT AND L.S_BIGO LIKE ?)))"),
+         {QStringLiteral("<<재고관리>>"), QStringLiteral("<<재고관리>>"),
+          QStringLiteral("재고 이동%")}}};
     for (const auto& [table, columns] : trim) {
         // The counters are only ever matched by name, where blanks do not count;
         // and one of their rows is the lock this transaction must not wait for.

@@ -2,8 +2,11 @@
 
 #include "core/windowregistry.h"
 #include "products/windows/bulkforms.h"
+#include "products/windows/productionforms.h"
 #include "products/windows/productlistforms.h"
 #include "products/windows/productwindow.h"
+#include "products/windows/stockbatchforms.h"
+#include "products/windows/stockmoveform.h"
 
 namespace vimbo::products {
 
@@ -13,6 +16,8 @@ void registerProductWindows() {
         {"TJaePum_GuIbChu_Form", &createSupplierListWindow},
         {"TJaePum_BuLu_2_Form", &createGroupingListWindow},
         {"TJaePum_In_ChangGo_Form", &createWarehouseNameWindow},
+        {"TJaePum_JaeGo_JungLi_Form", &createStockTidyWindow},
+        {"TJaePum_Move_Form", [](QWidget* p) -> QDialog* { return new TJaePum_Move_Form(p); }},
     };
     for (const auto& [name, create] : windows)
         registerWindow(QString::fromLatin1(name),
@@ -23,6 +28,10 @@ void registerProductWindows() {
     registerWindow(QStringLiteral("Main_JaePum_Form"),
                    [](QWidget* parent, const QVariantMap&) -> QWidget* {
                        return TMain_JaePum_Form::openScreen(parent);
+                   });
+    registerWindow(QStringLiteral("Main_JaePum_SS_Form"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return new TMain_JaePum_SS_Form(parent);
                    });
 }
 
