@@ -37,10 +37,10 @@ struct World {
         db::Connection& c = db.conn();
         // 50,000 slips in March 2025, 2,000 of them on the 5th.
         c.execute(QStringLiteral(
-            "UPDATE PANMAETOP SET PANMAEDATE = DATEADD(MOD(PANMAE_TOP_COUNT, 31) DAY TO "
-            "DATE '2025-03-01') WHERE MOD(PANMAE_TOP_COUNT, 2) = 0"));
+            "UPDATE PANMAETOP SET PANMAEDATE = CAST('2025-03-01' AS TIMESTAMP) + "
+            "MOD(PANMAE_TOP_COUNT, 31) WHERE MOD(PANMAE_TOP_COUNT, 2) = 0"));
         c.execute(
-            QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = DATE '2025-03-05' WHERE "
+            QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = CAST('2025-03-05' AS TIMESTAMP) WHERE "
                            "MOD(PANMAE_TOP_COUNT, 50) = 0"));
         // Every fifth slip a money row on one of five accounts.
         c.execute(QStringLiteral(
