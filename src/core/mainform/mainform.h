@@ -121,6 +121,9 @@ class TMain_Form : public QMainWindow {
     void SubForm_Close_Button1Click();  // closes every sub-screen and dialog
     void File_Close_Button1Click();     // closes the shared datasets but the tag-1 ones
     QWidget* subScreen() const { return subScreen_; }  // the embedded window, if any
+    // Closes a sub-screen window: when it is docked here, the main window
+    // owns it and closes it once the caller's handler has returned.
+    static void closeSubScreen(QWidget* window);
 
     // Openers of the menu and toolbar.
     void A_RzBitBtn23Click();  // customer mode

@@ -345,6 +345,16 @@ bool TMain_Form::guardWaiting(const char* button) const {
     return b && b->cursor().shape() == Qt::WaitCursor;
 }
 
+void TMain_Form::closeSubScreen(QWidget* window) {
+    if (Main_Form && Main_Form->subScreen() == window) {
+        QTimer::singleShot(0, Main_Form, [] {
+            if (Main_Form) Main_Form->SubForm_Close_Button1Click();
+        });
+        return;
+    }
+    window->close();
+}
+
 QWidget* TMain_Form::openSubScreen(const char* guard, const QString& form,
                                    const QVariantMap& args) {
     bt_TimeClick();

@@ -1157,17 +1157,7 @@ void TMain_GoGaek_Form::RzBitBtn5Click() {
 
 // ---- closing ----------------------------------------------------------------------
 
-// Embedded in the main window, the main window owns this window and closes its
-// sub-screens; it does so after this handler has returned.
-void TMain_GoGaek_Form::RzBitBtn3Click() {
-    if (Main_Form && Main_Form->subScreen() == this) {
-        QTimer::singleShot(0, Main_Form, [] {
-            if (Main_Form) Main_Form->SubForm_Close_Button1Click();
-        });
-        return;
-    }
-    close();
-}
+void TMain_GoGaek_Form::RzBitBtn3Click() { TMain_Form::closeSubScreen(this); }
 
 bool TMain_GoGaek_Form::FormCloseQuery() {
     ui::releaseSubScreen(this);

@@ -510,17 +510,7 @@ void TMain_ILIL_Form::excelItem(int item) {
     });
 }
 
-// Embedded in the main window, the main window owns this window and closes its
-// sub-screens; it does so after this handler has returned.
-void TMain_ILIL_Form::closeScreen() {
-    if (Main_Form && Main_Form->subScreen() == this) {
-        QTimer::singleShot(0, Main_Form, [] {
-            if (Main_Form) Main_Form->SubForm_Close_Button1Click();
-        });
-        return;
-    }
-    close();
-}
+void TMain_ILIL_Form::closeScreen() { TMain_Form::closeSubScreen(this); }
 
 void TMain_ILIL_Form::closeEvent(QCloseEvent* event) {
     ui::releaseSubScreen(this);

@@ -552,15 +552,7 @@ QString TMain_Pay_Form::reportValue(const QString& name) const {
 
 // ---- closing ------------------------------------------------------------------------
 
-void TMain_Pay_Form::RzBitBtn46Click() {
-    if (Main_Form && Main_Form->subScreen() == this) {
-        QTimer::singleShot(0, Main_Form, [] {
-            if (Main_Form) Main_Form->SubForm_Close_Button1Click();
-        });
-        return;
-    }
-    close();
-}
+void TMain_Pay_Form::RzBitBtn46Click() { TMain_Form::closeSubScreen(this); }
 
 void TMain_Pay_Form::closeEvent(QCloseEvent* event) {
     if (pay_->editing()) pay_->cancel();

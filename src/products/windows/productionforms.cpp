@@ -243,15 +243,7 @@ void TMain_JaePum_SS_Form::RzBitBtn5Click() {
     if (Main_Form) Main_Form->excelConv_2(mt_, kExcelFields);
 }
 
-void TMain_JaePum_SS_Form::RzBitBtn6Click() {
-    if (Main_Form && Main_Form->subScreen() == this) {
-        QTimer::singleShot(0, Main_Form, [] {
-            if (Main_Form) Main_Form->SubForm_Close_Button1Click();
-        });
-        return;
-    }
-    close();
-}
+void TMain_JaePum_SS_Form::RzBitBtn6Click() { TMain_Form::closeSubScreen(this); }
 
 bool TMain_JaePum_SS_Form::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress &&

@@ -851,17 +851,7 @@ bool TMain_JaePum_Form::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-// Embedded in the main window, the main window owns this window and closes its
-// sub-screens; it does so after this handler has returned.
-void TMain_JaePum_Form::RzBitBtn3Click() {
-    if (Main_Form && Main_Form->subScreen() == this) {
-        QTimer::singleShot(0, Main_Form, [] {
-            if (Main_Form) Main_Form->SubForm_Close_Button1Click();
-        });
-        return;
-    }
-    close();
-}
+void TMain_JaePum_Form::RzBitBtn3Click() { TMain_Form::closeSubScreen(this); }
 
 void TMain_JaePum_Form::closeEvent(QCloseEvent* event) {
     JP_Time->stop();
