@@ -9,6 +9,7 @@
 #include "core/dm1.h"
 #include "ledgers/windows/customerdocforms.h"
 #include "ledgers/windows/dailyledgerform.h"
+#include "ledgers/windows/guraeprkform.h"
 #include "ledgers/windows/hubcommands.h"
 #include "ledgers/windows/mainpayform.h"
 #include "ledgers/windows/paybankform.h"
@@ -66,6 +67,10 @@ void registerLedgerWindows() {
             QDate::fromString(args.value(QStringLiteral("workingDate")).toString(),
                               QStringLiteral("yyyy-MM-dd")),
             parent);
+    });
+    // The built-in statement of a sale slip: its preview opens shown, not modal.
+    registerWindow(QStringLiteral("TGuRaePRKForm"), [](QWidget* parent, const QVariantMap& args) {
+        return openBuiltinStatement(args.value(QStringLiteral("slipKey")).toInt(), parent);
     });
     registerLineListWindows();
     registerHubCommands();

@@ -28,6 +28,7 @@
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/inifile.h"
+#include "core/mainform/builtinsettings.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/money/balance.h"
@@ -267,6 +268,14 @@ TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent) : QDialog(parent), ui(new Ui::
     connect(ui->bt_Excel, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_ExcelClick);
     connect(ui->SB_dbgd, &ui::TkccxGrid::doubleClicked, this, &TPanMae_IN_Form::SB_dbgdDblClick);
     offerRegisteredWindows();
+    if (builtinSetting(QStringLiteral("INSTALL_BUILTIN_STATEMENT")).trimmed() == QLatin1String("1")) {
+        bt_GuRaePRK = new QPushButton(QStringLiteral("거래명세서인쇄"), ui->RzPanel1);
+        bt_GuRaePRK->setObjectName(QStringLiteral("bt_GuRaePRK"));
+        bt_GuRaePRK->setAutoDefault(false);
+        ui->hl1->insertWidget(ui->hl1->indexOf(ui->RzBitBtn9) + 1, bt_GuRaePRK);
+        connect(bt_GuRaePRK, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_GuRaePRKClick);
+        ui::offerIfRegistered(bt_GuRaePRK, {QStringLiteral("TGuRaePRKForm")});
+    }
     buildProductPanel();
 
     // The window's keys come first, wherever the focus is; Enter and focus

@@ -57,6 +57,7 @@ class TPanMae_IN_Form : public QDialog {
     void RzBitBtn4Click();   // 새전표[F6]
     void RzBitBtn6Click();   // 닫기[F12]
     void RzBitBtn9Click();   // print
+    void bt_GuRaePRKClick();  // the built-in statement
     void bt_New_GiBunClick();  // half-page statement data of the slip
     void YoungSu2FormClick();  // receipt-only data of the slip
     void cbPrint_MiriClick();  // direct print on or off for this PC
@@ -91,6 +92,8 @@ class TPanMae_IN_Form : public QDialog {
     QPushButton *bt_E_1 = nullptr, *bt_E_2 = nullptr, *bt_JP_BOGUANWICHI = nullptr,
                 *RzBitBtn15 = nullptr;
     QList<QPushButton*> pictureButtons;
+    // Shown where INSTALL_BUILTIN_STATEMENT is "1".
+    QPushButton* bt_GuRaePRK = nullptr;
     static const QString kVariantSection;  // [판매전표] of the program's INI
     void RzDBDateTimeEdit1Exit();
     void RzDBComboBox1DropDown();

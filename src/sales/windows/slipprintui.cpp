@@ -17,6 +17,7 @@
 #include "core/report/reportdata.h"
 #include "core/report/templates.h"
 #include "core/settings.h"
+#include "core/windowregistry.h"
 #include "customers/hub/slipconflict.h"
 #include "sales/slipprint.h"
 #include "sales/windows/panmaeinform.h"
@@ -173,6 +174,26 @@ void TPanMae_IN_Form::RzBitBtn9Click() {
             return;
         markPrintedDirect(*top_);
         topBinder_->refresh();
+    } catch (const std::exception& e) {
+        if (top_->isOpen() && top_->editing()) top_->cancel();
+        ui::showMessage(errorText(e), ui::Icon::Error);
+    }
+}
+
+void TPanMae_IN_Form::bt_GuRaePRKClick() {
+    if (!bt_GuRaePRK || !bt_GuRaePRK->isEnabled()) return;
+    try {
+        // As F9 does: edits stored, then the slip as another PC may have left it.
+        if (top_->isOpen() && top_->editing()) top_->post();
+        if (go_->isOpen() && go_->editing()) go_->post();
+        if (Main_Form) Main_Form->bt_TimeClick();
+        const int key = slipKey();
+        if (!relocateSlip(key)) {
+            slipGone();
+            return;
+        }
+        // The preview shows itself and frees itself on close.
+        openWindow(QStringLiteral("TGuRaePRKForm"), this, {{QStringLiteral("slipKey"), key}});
     } catch (const std::exception& e) {
         if (top_->isOpen() && top_->editing()) top_->cancel();
         ui::showMessage(errorText(e), ui::Icon::Error);
