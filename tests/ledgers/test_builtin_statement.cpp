@@ -150,14 +150,16 @@ class BuiltinStatement : public test::SalesDb {
                     if (alive) p->RzBitBtn1->click();
                     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
                     previewsLeft = int(e->findChildren<TGuRae_MiRi_PRKForm*>().size());
-                    for (TGuRae_MiRi_PRKForm* other : e->findChildren<TGuRae_MiRi_PRKForm*>())
-                        other->close();
                 }
             }
             e->ui->RzBitBtn6->click();
         });
         hub->RzBitBtn34Click();
         delete hub;
+        // A preview still open closed with the editor.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            EXPECT_EQ(qobject_cast<TGuRae_MiRi_PRKForm*>(w), nullptr);
     }
 
     int prints = 0;
@@ -329,6 +331,15 @@ TEST_F(BuiltinStatement, EmptySlipPrintsOnePageAndTheButtonWaitsForTheSetting) {
     });
     EXPECT_EQ(prints, 1);
     EXPECT_EQ(mark(), QStringLiteral("1"));
+    EXPECT_EQ(settings::option(QStringLiteral("P_GURAE_FORM6")), QStringLiteral("2"));
+
+    // The second window, left open on form paper, keeps that choice when the
+    // editor closes it.
+    onPreview([&](TGuRae_MiRi_PRKForm& p) {
+        for (TGuRae_MiRi_PRKForm* other : p.parentWidget()->findChildren<TGuRae_MiRi_PRKForm*>())
+            if (other != &p) other->RadioGroup6->setItemIndex(0);
+    });
+    EXPECT_EQ(settings::option(QStringLiteral("P_GURAE_FORM6")), QStringLiteral("1"));
 
     config().writeString(QStringLiteral("DATABASE"), QStringLiteral("INSTALL_BUILTIN_STATEMENT"),
                          QStringLiteral("0"));

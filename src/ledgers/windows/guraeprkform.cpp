@@ -185,6 +185,8 @@ TGuRae_MiRi_PRKForm::TGuRae_MiRi_PRKForm(TGuRaePRKForm* layout, QWidget* parent)
     connect(N2, &QAction::triggered, this, &TGuRae_MiRi_PRKForm::RzBitBtn1Click);
 
     FormCreate();
+    // The editor closing closes this window too, so its choices are kept.
+    if (parent) parent->installEventFilter(this);
     for (QRadioButton* r : RadioGroup8->items())
         connect(r, &QRadioButton::toggled, this, [this](bool on) {
             if (on) showChosen();
@@ -276,6 +278,11 @@ void TGuRae_MiRi_PRKForm::FormClose() {
         settings::setChoice(QStringLiteral("P_GURAE_FORM6"),
                             std::max(0, RadioGroup6->itemIndex()) + 1);
     });
+}
+
+bool TGuRae_MiRi_PRKForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Hide && isVisible()) close();
+    return QWidget::eventFilter(watched, event);
 }
 
 void TGuRae_MiRi_PRKForm::closeEvent(QCloseEvent* event) {

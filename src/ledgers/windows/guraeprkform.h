@@ -106,6 +106,7 @@ class TGuRae_MiRi_PRKForm : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     // The page view follows the choices, so what is shown is what prints.
