@@ -39,54 +39,192 @@ struct ValueLabel {
 
 // Upper-copy positions; the lower copy adds kCopyOffsetPx.
 const ValueLabel kValues[] = {
-    {"v_date", {"QRLabel12", "QRLabel20", "QRLabel119", "QRLabel155"}, 64, 44, 150, 18,
-     HAlign::Left, ""},
+    {"v_date",
+     {"QRLabel12", "QRLabel20", "QRLabel119", "QRLabel155"},
+     64,
+     44,
+     150,
+     18,
+     HAlign::Left,
+     ""},
     {"v_fax", {"qrlFax1", "", "qrlFax2", ""}, 0, 0, 300, 16, HAlign::Left, ""},
-    {"v_sup_no", {"QRLabel7", "QRLabel38", "QRLabel121", "QRLabel165"}, 84, 66, 268, 24,
-     HAlign::Left, ""},
-    {"v_sup_name", {"QRLabel8", "QRLabel37", "QRLabel199", "QRLabel164"}, 84, 90, 144, 24,
-     HAlign::Left, ""},
-    {"v_sup_rep", {"QRLabel9", "QRLabel118", "QRLabel189", "QRLabel236"}, 282, 90, 72, 24,
-     HAlign::Left, ""},
-    {"v_sup_tel", {"QRLabel11", "QRLabel34", "QRLabel198", "QRLabel163"}, 84, 114, 268, 24,
-     HAlign::Left, ""},
-    {"v_sup_addr1", {"QRLabel5", "QRLabel33", "QRLabel197", "QRLabel162"}, 84, 138, 268, 24,
-     HAlign::Left, ""},
-    {"v_sup_addr2", {"QRLabel10", "QRLabel32", "QRLabel196", "QRLabel161"}, 84, 162, 268, 24,
-     HAlign::Left, ""},
-    {"v_cus_no", {"QRLabel13", "QRLabel55", "QRLabel120", "QRLabel171"}, 447, 66, 268, 24,
-     HAlign::Left, ""},
-    {"v_cus_name", {"QRLabel14", "QRLabel53", "QRLabel192", "QRLabel170"}, 447, 90, 144, 24,
-     HAlign::Left, ""},
-    {"v_cus_rep", {"QRLabel15", "QRLabel75", "QRLabel190", "QRLabel174"}, 645, 90, 72, 24,
-     HAlign::Left, ""},
-    {"v_cus_tel", {"QRLabel17", "QRLabel57", "QRLabel193", "QRLabel172"}, 447, 114, 268, 24,
-     HAlign::Left, ""},
-    {"v_cus_addr1", {"QRLabel29", "QRLabel77", "QRLabel194", "QRLabel175"}, 447, 138, 268, 24,
-     HAlign::Left, ""},
-    {"v_cus_addr2", {"QRLabel16", "QRLabel81", "QRLabel195", "QRLabel176"}, 447, 162, 268, 24,
-     HAlign::Left, ""},
-    {"v_supply", {"QRLabel105", "QRLabel112", "QRLabel221", "QRLabel228"}, 62, 461, 174, 21,
-     HAlign::Right, kMoney},
-    {"v_vat", {"QRLabel106", "QRLabel113", "QRLabel222", "QRLabel229"}, 301, 461, 174, 21,
-     HAlign::Right, kMoney},
-    {"v_total", {"QRLabel107", "QRLabel114", "QRLabel223", "QRLabel230"}, 540, 461, 175, 21,
-     HAlign::Right, kMoney},
-    {"v_before", {"QRLabel108", "QRLabel115", "QRLabel224", "QRLabel231"}, 62, 482, 174, 21,
-     HAlign::Right, kMoney},
-    {"v_received", {"QRLabel109", "QRLabel116", "QRLabel225", "QRLabel232"}, 301, 482, 174, 21,
-     HAlign::Right, kMoney},
-    {"v_after", {"QRLabel110", "QRLabel117", "QRLabel226", "QRLabel233"}, 540, 482, 175, 21,
-     HAlign::Right, kMoney},
-    {"v_memo", {"QRLabel104", "QRLabel111", "QRLabel220", "QRLabel227"}, 62, 503, 474, 18,
-     HAlign::Left, ""},
-    {"v_remark1", {"QRLabel122", "QRLabel123", "QRLabel124", "QRLabel125"}, 2, 522, 352, 14,
-     HAlign::Left, ""},
-    {"v_remark2", {"QRLabel130", "QRLabel131", "QRLabel132", "QRLabel133"}, 365, 522, 352, 14,
-     HAlign::Left, ""},
+    {"v_sup_no",
+     {"QRLabel7", "QRLabel38", "QRLabel121", "QRLabel165"},
+     84,
+     66,
+     268,
+     24,
+     HAlign::Left,
+     ""},
+    {"v_sup_name",
+     {"QRLabel8", "QRLabel37", "QRLabel199", "QRLabel164"},
+     84,
+     90,
+     144,
+     24,
+     HAlign::Left,
+     ""},
+    {"v_sup_rep",
+     {"QRLabel9", "QRLabel118", "QRLabel189", "QRLabel236"},
+     282,
+     90,
+     72,
+     24,
+     HAlign::Left,
+     ""},
+    {"v_sup_tel",
+     {"QRLabel11", "QRLabel34", "QRLabel198", "QRLabel163"},
+     84,
+     114,
+     268,
+     24,
+     HAlign::Left,
+     ""},
+    {"v_sup_addr1",
+     {"QRLabel5", "QRLabel33", "QRLabel197", "QRLabel162"},
+     84,
+     138,
+     268,
+     24,
+     HAlign::Left,
+     ""},
+    {"v_sup_addr2",
+     {"QRLabel10", "QRLabel32", "QRLabel196", "QRLabel161"},
+     84,
+     162,
+     268,
+     24,
+     HAlign::Left,
+     ""},
+    {"v_cus_no",
+     {"QRLabel13", "QRLabel55", "QRLabel120", "QRLabel171"},
+     447,
+     66,
+     268,
+     24,
+     HAlign::Left,
+     ""},
+    {"v_cus_name",
+     {"QRLabel14", "QRLabel53", "QRLabel192", "QRLabel170"},
+     447,
+     90,
+     144,
+     24,
+     HAlign::Left,
+     ""},
+    {"v_cus_rep",
+     {"QRLabel15", "QRLabel75", "QRLabel190", "QRLabel174"},
+     645,
+     90,
+     72,
+     24,
+     HAlign::Left,
+     ""},
+    {"v_cus_tel",
+     {"QRLabel17", "QRLabel57", "QRLabel193", "QRLabel172"},
+     447,
+     114,
+     268,
+     24,
+     HAlign::Left,
+     ""},
+    {"v_cus_addr1",
+     {"QRLabel29", "QRLabel77", "QRLabel194", "QRLabel175"},
+     447,
+     138,
+     268,
+     24,
+     HAlign::Left,
+     ""},
+    {"v_cus_addr2",
+     {"QRLabel16", "QRLabel81", "QRLabel195", "QRLabel176"},
+     447,
+     162,
+     268,
+     24,
+     HAlign::Left,
+     ""},
+    {"v_supply",
+     {"QRLabel105", "QRLabel112", "QRLabel221", "QRLabel228"},
+     62,
+     461,
+     174,
+     21,
+     HAlign::Right,
+     kMoney},
+    {"v_vat",
+     {"QRLabel106", "QRLabel113", "QRLabel222", "QRLabel229"},
+     301,
+     461,
+     174,
+     21,
+     HAlign::Right,
+     kMoney},
+    {"v_total",
+     {"QRLabel107", "QRLabel114", "QRLabel223", "QRLabel230"},
+     540,
+     461,
+     175,
+     21,
+     HAlign::Right,
+     kMoney},
+    {"v_before",
+     {"QRLabel108", "QRLabel115", "QRLabel224", "QRLabel231"},
+     62,
+     482,
+     174,
+     21,
+     HAlign::Right,
+     kMoney},
+    {"v_received",
+     {"QRLabel109", "QRLabel116", "QRLabel225", "QRLabel232"},
+     301,
+     482,
+     174,
+     21,
+     HAlign::Right,
+     kMoney},
+    {"v_after",
+     {"QRLabel110", "QRLabel117", "QRLabel226", "QRLabel233"},
+     540,
+     482,
+     175,
+     21,
+     HAlign::Right,
+     kMoney},
+    {"v_memo",
+     {"QRLabel104", "QRLabel111", "QRLabel220", "QRLabel227"},
+     62,
+     503,
+     474,
+     18,
+     HAlign::Left,
+     ""},
+    {"v_remark1",
+     {"QRLabel122", "QRLabel123", "QRLabel124", "QRLabel125"},
+     2,
+     522,
+     352,
+     14,
+     HAlign::Left,
+     ""},
+    {"v_remark2",
+     {"QRLabel130", "QRLabel131", "QRLabel132", "QRLabel133"},
+     365,
+     522,
+     352,
+     14,
+     HAlign::Left,
+     ""},
     // Cleared by the filler: always empty.
-    {"", {"QRLabel126", "QRLabel127", "QRLabel129", "QRLabel128"}, 592, 503, 96, 18,
-     HAlign::Left, ""},
+    {"",
+     {"QRLabel126", "QRLabel127", "QRLabel129", "QRLabel128"},
+     592,
+     503,
+     96,
+     18,
+     HAlign::Left,
+     ""},
 };
 
 // Line columns: x and width in pixels.
@@ -191,9 +329,10 @@ void copyFrame(Builder& b, int top, bool lower) {
         b.rule(x0 + 230, y(90), x0 + 230, y(114));
         b.rule(x0 + 280, y(90), x0 + 280, y(114));
         const QStringList vertical =
-            side == 0 ? QStringList{QStringLiteral("공"), QStringLiteral("급"), QStringLiteral("자")}
-                      : QStringList{QStringLiteral("공"), QStringLiteral("급"), QStringLiteral("받"),
-                                    QStringLiteral("는"), QStringLiteral("자")};
+            side == 0
+                ? QStringList{QStringLiteral("공"), QStringLiteral("급"), QStringLiteral("자")}
+                : QStringList{QStringLiteral("공"), QStringLiteral("급"), QStringLiteral("받"),
+                              QStringLiteral("는"), QStringLiteral("자")};
         const double step = 120.0 / vertical.size();
         for (int i = 0; i < vertical.size(); ++i)
             b.caption(x0, y(66) + step * i, 22, step, vertical[i], HAlign::Center, 9, true);
@@ -270,17 +409,28 @@ QString slipDate(const StatementData& data) {
 }
 
 QStringList table1Fields() {
-    return {QStringLiteral("JAEPUMPANMAECOUNT"), QStringLiteral("JAEPUMPANMAETOPCOUNT"),
-            QStringLiteral("PANMAEDATE"),        QStringLiteral("JAEPUMNAME"),
-            QStringLiteral("GUGAEK"),            QStringLiteral("SURANG"),
-            QStringLiteral("DANGA"),             QStringLiteral("PANMAEPAY"),
-            QStringLiteral("IBGUMPAY"),          QStringLiteral("MISUPAY"),
-            QStringLiteral("JAEPUMCOUNT"),       QStringLiteral("PRINTNO"),
-            QStringLiteral("DANWIN"),            QStringLiteral("TOPGITAS1"),
-            QStringLiteral("TOPGITAS2"),         QStringLiteral("TOPGITAS3"),
-            QStringLiteral("TOPGITAN1"),         QStringLiteral("TOPGITAN2"),
-            QStringLiteral("TOPGITAN3"),         QStringLiteral("NCACHE"),
-            QStringLiteral("BANGK"),             QStringLiteral("NMONEY")};
+    return {QStringLiteral("JAEPUMPANMAECOUNT"),
+            QStringLiteral("JAEPUMPANMAETOPCOUNT"),
+            QStringLiteral("PANMAEDATE"),
+            QStringLiteral("JAEPUMNAME"),
+            QStringLiteral("GUGAEK"),
+            QStringLiteral("SURANG"),
+            QStringLiteral("DANGA"),
+            QStringLiteral("PANMAEPAY"),
+            QStringLiteral("IBGUMPAY"),
+            QStringLiteral("MISUPAY"),
+            QStringLiteral("JAEPUMCOUNT"),
+            QStringLiteral("PRINTNO"),
+            QStringLiteral("DANWIN"),
+            QStringLiteral("TOPGITAS1"),
+            QStringLiteral("TOPGITAS2"),
+            QStringLiteral("TOPGITAS3"),
+            QStringLiteral("TOPGITAN1"),
+            QStringLiteral("TOPGITAN2"),
+            QStringLiteral("TOPGITAN3"),
+            QStringLiteral("NCACHE"),
+            QStringLiteral("BANGK"),
+            QStringLiteral("NMONEY")};
 }
 
 int statementPages(const StatementData& data) {
@@ -315,8 +465,7 @@ void fillTable1(db::Dataset& table1, const StatementData& data) {
         set("JAEPUMCOUNT", l.value(QStringLiteral("JAEPUMCOUNT")));
         set("PRINTNO", int(i) + 1);
         set("DANWIN", text(l, "S_DANWI"));
-        for (const char* f : {"TOPGITAS1", "TOPGITAS2", "TOPGITAS3"})
-            set(f, text(h, f));
+        for (const char* f : {"TOPGITAS1", "TOPGITAS2", "TOPGITAS3"}) set(f, text(h, f));
         for (const char* f : {"TOPGITAN1", "TOPGITAN2", "TOPGITAN3", "NCACHE", "BANGK", "NMONEY"})
             set(f, h.value(QString::fromLatin1(f)).toDouble());
         return r;
@@ -380,7 +529,8 @@ QHash<QString, QVariant> labelValues(const StatementData& data) {
 report::Report layout(Paper paper) {
     const bool plain = paper == Paper::Plain;
     report::Report rep;
-    rep.name = plain ? QStringLiteral("QuickRep1") : QStringLiteral("QuickRep2");
+    // Both layouts carry the print title; their labels' names tell them apart.
+    rep.name = QStringLiteral("미리보기 화면");
     report::PageDesign page;
     page.leftMargin = 10;
     page.topMargin = kTopMarginMm;
@@ -412,11 +562,11 @@ report::Report layout(Paper paper) {
         for (const ValueLabel& l : kValues) {
             const char* name = l.names[slot + copy];
             if (!*name) continue;
-            const QString t =
-                *l.key ? QLatin1Char('[') + QString::fromLatin1(l.key) + QLatin1Char(']') : QString();
-            ReportObject& o =
-                b.memo(QString::fromLatin1(name), l.x, top + l.y, l.w, l.h, t, l.align,
-                       l.y >= 522 ? 8 : 9);
+            const QString t = *l.key
+                                  ? QLatin1Char('[') + QString::fromLatin1(l.key) + QLatin1Char(']')
+                                  : QString();
+            ReportObject& o = b.memo(QString::fromLatin1(name), l.x, top + l.y, l.w, l.h, t,
+                                     l.align, l.y >= 522 ? 8 : 9);
             o.format = QString::fromLatin1(l.format);
         }
         // "n / m": the page number, then "/ " and the count.
@@ -436,10 +586,9 @@ report::Report layout(Paper paper) {
     detail.height = mm(kDetailPx);
     Builder d(detail, plain);
     for (const Column& c : kColumns) {
-        ReportObject& o = d.memo(QStringLiteral("QRDBText_%1").arg(QString::fromLatin1(c.field)),
-                                 c.x + 2, 0, c.w - 4, kDetailPx,
-                                 QStringLiteral("[Table1.%1]").arg(QString::fromLatin1(c.field)),
-                                 c.align);
+        ReportObject& o = d.memo(
+            QStringLiteral("QRDBText_%1").arg(QString::fromLatin1(c.field)), c.x + 2, 0, c.w - 4,
+            kDetailPx, QStringLiteral("[Table1.%1]").arg(QString::fromLatin1(c.field)), c.align);
         o.format = QString::fromLatin1(c.format);
     }
     page.bands.push_back(detail);

@@ -52,8 +52,8 @@ int statementPages(const StatementData& data);
 // ask for them ("[v_...]"); set as report variables.
 QHash<QString, QVariant> labelValues(const StatementData& data);
 
-// QuickRep1 (plain) or QuickRep2 (form paper) over the report dataset "Table1"
-// (and "Seal", one row with SYS_IMAGE_1, for the form paper's seal).
+// QuickRep1 (plain) or QuickRep2 (form paper), titled "미리보기 화면", over the report dataset
+// "Table1" (and "Seal", one row with SYS_IMAGE_1, for the form paper's seal).
 report::Report layout(Paper paper);
 
 // The names of the labels the print steps change.

@@ -69,8 +69,8 @@ class BuiltinStatement : public test::SalesDb {
     void SetUp() override {
         SalesDb::SetUp();
         ledgers::registerLedgerWindows();
-        config().writeString(QStringLiteral("DATABASE"), QStringLiteral("INSTALL_BUILTIN_STATEMENT"),
-                             QStringLiteral("1"));
+        config().writeString(QStringLiteral("DATABASE"),
+                             QStringLiteral("INSTALL_BUILTIN_STATEMENT"), QStringLiteral("1"));
         saved_ = PrintForm::printFunction();
         PrintForm::printFunction() = [this](const report::PreparedReport& r, bool, QWidget*) {
             ++prints;
@@ -84,8 +84,9 @@ class BuiltinStatement : public test::SalesDb {
                            "'계좌 국민 000-00'"));
         h.conn().execute(QStringLiteral("UPDATE SYSUSER SET SYS_IMAGE_1 = ?"), {sealPng()});
         settings::reload();
-        h.conn().execute(QStringLiteral("UPDATE GOGAEK SET FAX = '031-999-8888', SAUPNAME = "
-                                        "'이사장', ADDR1 = '수원시' WHERE GOGAEKCOUNT = 1"));
+        h.conn().execute(
+            QStringLiteral("UPDATE GOGAEK SET FAX = '031-999-8888', SAUPNAME = "
+                           "'이사장', ADDR1 = '수원시' WHERE GOGAEKCOUNT = 1"));
     }
     void TearDown() override {
         PrintForm::printFunction() = saved_;
@@ -182,9 +183,9 @@ TEST_F(BuiltinStatement, PaperBalancesAndDateAsChosenPrintedThroughThePrintFunct
         const char* printDate;
         bool plain, balances, dates;
     } cases[] = {
-        {"2", "True", "1", true, true, true},     {"2", "False", "1", true, false, true},
-        {"2", "True", "0", true, true, false},    {"False", "False", "0", true, false, false},
-        {"1", "True", "1", false, true, true},    {"True", "False", "1", false, false, true},
+        {"2", "True", "1", true, true, true},       {"2", "False", "1", true, false, true},
+        {"2", "True", "0", true, true, false},      {"False", "False", "0", true, false, false},
+        {"1", "True", "1", false, true, true},      {"True", "False", "1", false, false, true},
         {"PRT_1", "True", "0", false, true, false}, {"1", "False", "0", false, false, false},
     };
     for (const Case& c : cases) {
@@ -212,22 +213,26 @@ TEST_F(BuiltinStatement, PaperBalancesAndDateAsChosenPrintedThroughThePrintFunct
         EXPECT_EQ(balanceIndex, c.balances ? 0 : 1);
         EXPECT_EQ(noDate, !c.dates);
         ASSERT_EQ(prints, 1);
-        EXPECT_EQ(printed.name, c.plain ? QStringLiteral("QuickRep1") : QStringLiteral("QuickRep2"));
+        EXPECT_EQ(printed.name, QStringLiteral("미리보기 화면"));
+        // QuickRep1's customer name or QuickRep2's.
+        EXPECT_EQ(item(printed.pages.at(0), QStringLiteral("QRLabel14")) != nullptr, c.plain);
+        EXPECT_EQ(item(printed.pages.at(0), QStringLiteral("QRLabel192")) != nullptr, !c.plain);
         EXPECT_EQ(mark(), QStringLiteral("1"));
 
         const QString pdf = tmp.filePath(QStringLiteral("s.pdf"));
         ASSERT_TRUE(report::exportPdf(printed, pdf));
         const QString text = withoutBlanks(pdfText(pdf));
-        for (const char* value : {"한빛상회", "123-45-67890", "가나상사", "이사장", "FAX:031-999-8888",
-                                  "오전배송", "50,000", "5,000", "55,000", "10,000", "품목01",
-                                  "규격2", "1.5", "늘감사합니다", "계좌국민000-00"})
+        for (const char* value :
+             {"한빛상회", "123-45-67890", "가나상사", "이사장", "FAX:031-999-8888", "오전배송",
+              "50,000", "5,000", "55,000", "10,000", "품목01", "규격2", "1.5", "늘감사합니다",
+              "계좌국민000-00"})
             EXPECT_EQ(text.count(QString::fromUtf8(value)) >= 1, true) << value;
         EXPECT_FALSE(text.contains(QStringLiteral("품목01.")));  // a "." spec prints empty
         EXPECT_EQ(text.contains(QStringLiteral("12,345")), c.balances);
         EXPECT_EQ(text.contains(QStringLiteral("57,345")), c.balances);
         EXPECT_EQ(text.contains(QStringLiteral("2024-05-10")), c.dates);
-        for (const char* caption : {"거래명세서", "【공급자보관용】", "【공급받는자보관용】", "전미수",
-                                    "미수잔액", "작성일자"})
+        for (const char* caption : {"거래명세서", "【공급자보관용】", "【공급받는자보관용】",
+                                    "전미수", "미수잔액", "작성일자"})
             EXPECT_EQ(text.contains(QString::fromUtf8(caption)), c.plain) << caption;
         int seals = 0;
         for (const auto& it : printed.pages.at(0).items)
@@ -239,8 +244,8 @@ TEST_F(BuiltinStatement, PaperBalancesAndDateAsChosenPrintedThroughThePrintFunct
                   c.plain ? QStringLiteral("2") : QStringLiteral("1"));
         EXPECT_EQ(settings::option(QStringLiteral("P_GURAE_MISU8")),
                   c.balances ? QStringLiteral("1") : QStringLiteral("2"));
-        EXPECT_EQ(settings::statementPaper(), c.plain ? settings::StatementPaper::Plain
-                                                      : settings::StatementPaper::OldForm);
+        EXPECT_EQ(settings::statementPaper(),
+                  c.plain ? settings::StatementPaper::Plain : settings::StatementPaper::OldForm);
         EXPECT_EQ(previewsLeft, 1);  // the first freed itself; the second still open
     }
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
@@ -262,8 +267,10 @@ TEST_F(BuiltinStatement, ThirtyLinesGoOnTwoPagesWithBothCopiesAndThePageButtons)
             EXPECT_EQ(item(pg, QStringLiteral("QRSysData2"))->text, QString::number(page + 1));
             // Each line twice: the upper copy's, then the lower's 545 px lower.
             QList<double> firstLine, lastLine;
-            const QString first = QStringLiteral("품목%1").arg(page * 15 + 1, 2, 10, QLatin1Char('0'));
-            const QString last = QStringLiteral("품목%1").arg(page * 15 + 15, 2, 10, QLatin1Char('0'));
+            const QString first =
+                QStringLiteral("품목%1").arg(page * 15 + 1, 2, 10, QLatin1Char('0'));
+            const QString last =
+                QStringLiteral("품목%1").arg(page * 15 + 15, 2, 10, QLatin1Char('0'));
             for (const auto& it : pg.items) {
                 if (it.text == first) firstLine << it.rect.top();
                 if (it.text == last) lastLine << it.rect.top();
@@ -275,7 +282,8 @@ TEST_F(BuiltinStatement, ThirtyLinesGoOnTwoPagesWithBothCopiesAndThePageButtons)
             EXPECT_NEAR(lastLine[0] - firstLine[0], 14 * 17 * px, 0.01);
             // The lower copy's lines stay above its totals, and on the paper.
             EXPECT_LT(lastLine[1] + 17 * px, 10 + (545 + 461) * px + 0.01);
-            for (const auto& it : pg.items) EXPECT_LE(it.rect.bottom(), 297.0) << it.name.toStdString();
+            for (const auto& it : pg.items)
+                EXPECT_LE(it.rect.bottom(), 297.0) << it.name.toStdString();
         }
         EXPECT_EQ(p.QRPreview1->currentPage(), 0);
         p.RzBitBtn5->click();  // Rewind on page 1: nothing

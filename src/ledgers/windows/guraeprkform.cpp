@@ -93,7 +93,8 @@ void TGuRaePRKForm::fill(const statement::StatementData& data) {
     c.name = c.field = QStringLiteral("SYS_IMAGE_1");
     seal_->setRows({c}, {db::Row{data.supplier.value(QStringLiteral("SYS_IMAGE_1"))}});
     const QHash<QString, QVariant> values = statement::labelValues(data);
-    for (auto it = values.begin(); it != values.end(); ++it) data_.setVariable(it.key(), it.value());
+    for (auto it = values.begin(); it != values.end(); ++it)
+        data_.setVariable(it.key(), it.value());
 }
 
 TGuRae_MiRi_PRKForm* TGuRaePRKForm::QuickRep1Preview(QWidget* parent) {
@@ -113,6 +114,7 @@ QPrinter& TGuRaePRKForm::setUpPrinter(Paper paper) {
     auto& p = printers_[size_t(paper)];
     if (!p) {
         p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        p->setDocName(reps_[size_t(paper)].name);
         p->setPageSize(QPageSize(QPageSize::A4));
         p->setPageOrientation(QPageLayout::Portrait);
     }
@@ -216,8 +218,8 @@ Paper TGuRae_MiRi_PRKForm::paper() const {
 
 void TGuRae_MiRi_PRKForm::showChosen() {
     guarded([&] {
-        QRPreview1->setReport(layout_->prepare(paper(), RadioGroup8->itemIndex() == 0,
-                                               !RzCheckBox1->isChecked()));
+        QRPreview1->setReport(
+            layout_->prepare(paper(), RadioGroup8->itemIndex() == 0, !RzCheckBox1->isChecked()));
     });
 }
 

@@ -268,7 +268,8 @@ TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent) : QDialog(parent), ui(new Ui::
     connect(ui->bt_Excel, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_ExcelClick);
     connect(ui->SB_dbgd, &ui::TkccxGrid::doubleClicked, this, &TPanMae_IN_Form::SB_dbgdDblClick);
     offerRegisteredWindows();
-    if (builtinSetting(QStringLiteral("INSTALL_BUILTIN_STATEMENT")).trimmed() == QLatin1String("1")) {
+    if (builtinSetting(QStringLiteral("INSTALL_BUILTIN_STATEMENT")).trimmed() ==
+        QLatin1String("1")) {
         bt_GuRaePRK = new QPushButton(QStringLiteral("거래명세서인쇄"), ui->RzPanel1);
         bt_GuRaePRK->setObjectName(QStringLiteral("bt_GuRaePRK"));
         bt_GuRaePRK->setAutoDefault(false);
