@@ -349,6 +349,22 @@ TEST_F(BuiltinStatement, EmptySlipPrintsOnePageAndTheButtonWaitsForTheSetting) {
     });
     EXPECT_EQ(settings::option(QStringLiteral("P_GURAE_FORM6")), QStringLiteral("1"));
 
+    // The flag is one-shot: a layout opens one preview window, never a second.
+    {
+        const auto data = ledgers::statement::loadStatement(h.conn(), 100);
+        ASSERT_TRUE(data);
+        auto* layout = new ledgers::TGuRaePRKForm;
+        layout->fill(*data);
+        QWidget parent;
+        QPointer<TGuRae_MiRi_PRKForm> w = layout->QuickRep1Preview(&parent);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(layout->parent(), w.data());
+        EXPECT_EQ(layout->QuickRep1Preview(&parent), nullptr);
+        w->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(w.isNull());
+    }
+
     config().writeString(QStringLiteral("DATABASE"), QStringLiteral("INSTALL_BUILTIN_STATEMENT"),
                          QStringLiteral("0"));
     onPreview([](TGuRae_MiRi_PRKForm&) {});
