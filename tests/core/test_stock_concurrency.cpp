@@ -2,6 +2,9 @@
 // layer at the same moment: two processes against one Firebird server.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
@@ -25,6 +28,7 @@ namespace {
 constexpr int kProduct = 1;
 constexpr int kLayer = 9000;
 constexpr int kLinesPerPc = 500;
+constexpr int kMixedLinesPerPc = 150;
 constexpr double kStart = 5000, kSafety = 4500, kPerBox = 12, kPurchasePrice = 700;
 constexpr double kLayerSize = 700, kLayerCost = 650, kSalePrice = 1000;
 
@@ -48,15 +52,17 @@ db::ConnectOptions serverOptions(const QString& database, const QString& passwor
     return o;
 }
 
-// Starts the two PCs at once and waits for both.
-void runTwoPcs(const QString& database, const QString& password, const QString& mode) {
+// Starts the two PCs at once and waits for both; a second mode, when given,
+// is the second PC's.
+void runTwoPcs(const QString& database, const QString& password, const QString& mode,
+               const QString& secondMode = QString()) {
     std::vector<std::unique_ptr<QProcess>> pcs;
     for (int pc = 0; pc < 2; ++pc) {
         auto p = std::make_unique<QProcess>();
         QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
         e.insert("VIMBO_STOCK_CHILD_DB", database);
         e.insert("VIMBO_STOCK_CHILD_PASSWORD", password);
-        e.insert("VIMBO_STOCK_CHILD_MODE", mode);
+        e.insert("VIMBO_STOCK_CHILD_MODE", pc == 1 && !secondMode.isEmpty() ? secondMode : mode);
         e.insert("VIMBO_STOCK_CHILD_FIRST", QString::number(1 + pc * kLinesPerPc));
         p->setProcessEnvironment(e);
         p->setProcessChannelMode(QProcess::MergedChannels);
@@ -88,10 +94,38 @@ TEST(StockChild, SellOrTakeBack) {
     db::Connection& c = *dm.pFIBDatabase1;
     const int first = env("VIMBO_STOCK_CHILD_FIRST").toInt();
     session().userName = QStringLiteral("PC%1").arg(first);
-    const bool post = env("VIMBO_STOCK_CHILD_MODE") == QLatin1String("post");
+    const QString mode = env("VIMBO_STOCK_CHILD_MODE");
+    const bool post = mode == QLatin1String("post");
     const stock::StockLine l = saleLine();
-    for (int line = first; line < first + kLinesPerPc; ++line) {
-        if (post) {
+    const auto profitOf = [&](int line, double profit, db::Transaction& tr) {
+        c.execute("UPDATE PANMAE SET J_MAEIB_DANGA_SUN = ? WHERE PANMAE_COUNT = ?",
+                  {profit, line}, &tr);
+    };
+    // The mixed run needs fewer lines to meet the other PC often enough.
+    const int count = post || mode == QLatin1String("undo") ? kLinesPerPc : kMixedLinesPerPc;
+    for (int line = first; line < first + count; ++line) {
+        if (mode == QLatin1String("modify")) {
+            // A changed line, as the editor saves it: the old line given back
+            // and the new one posted and costed, in one transaction.
+            auto tr = c.begin();
+            stock::undoFifoCost(c, *tr, line);
+            ASSERT_TRUE(stock::takeBackSaleLine(c, *tr, l));
+            ASSERT_TRUE(stock::postSaleLine(c, *tr, l));
+            profitOf(line, stock::applyFifoCost(c, *tr, line, kProduct, l.quantity, l.unitPrice, 0),
+                     *tr);
+            tr->commit();
+        } else if (mode == QLatin1String("append")) {
+            // Given back, then saved again as an appended line: costed first.
+            auto back = c.begin();
+            stock::undoFifoCost(c, *back, line);
+            ASSERT_TRUE(stock::takeBackSaleLine(c, *back, l));
+            back->commit();
+            auto tr = c.begin();
+            profitOf(line, stock::applyFifoCost(c, *tr, line, kProduct, l.quantity, l.unitPrice, 0),
+                     *tr);
+            ASSERT_TRUE(stock::postSaleLine(c, *tr, l));
+            tr->commit();
+        } else if (post) {
             ASSERT_TRUE(stock::postSaleLine(c, l));
             const double profit =
                 stock::applyFifoCost(c, line, kProduct, l.quantity, l.unitPrice, 0);
@@ -159,6 +193,23 @@ TEST(StockConcurrency, TwoPcsSellOneProductAndOneLayerAndTakeItAllBack) {
                        {kSalePrice - kPurchasePrice})
                   .toInt(),
               2 * kLinesPerPc - int(kLayerSize));
+
+    // One PC changes its lines while the other saves its own again: both
+    // take the product's row before its layer, so neither waits on the other
+    // in a deadlock (which would fail a save after the engine's deadlock scan).
+    QElapsedTimer mixed;
+    mixed.start();
+    runTwoPcs(database, server.password(), QStringLiteral("modify"), QStringLiteral("append"));
+    EXPECT_EQ(productNumber(c, kProduct, "CHANGGO_02"), left);
+    EXPECT_EQ(productNumber(c, kProduct, "JAEGOJASAN"), left * kPurchasePrice);
+    EXPECT_EQ(openQuantity(c, kLayer), 0.0);
+    EXPECT_EQ(c.scalar("SELECT SUM(SB_SUN_SB_SUN_INOUT_N) FROM SB_SUN_INOUT").toDouble(),
+              kLayerSize);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM PANMAE WHERE J_MAEIB_DANGA_SUN = ?",
+                       {kSalePrice - kLayerCost})
+                  .toInt(),
+              int(kLayerSize));
+    std::cout << "modify beside append: " << mixed.elapsed() << " ms\n";
 
     runTwoPcs(database, server.password(), QStringLiteral("undo"));
     EXPECT_EQ(productNumber(c, kProduct, "CHANGGO_02"), kStart);

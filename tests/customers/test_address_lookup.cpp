@@ -76,9 +76,10 @@ struct Postal {
     }
 };
 
+// Destroyed at exit, so the server stops and its folder goes.
 Postal& postal() {
-    static Postal* p = new Postal;
-    return *p;
+    static Postal p;
+    return p;
 }
 
 void setPostalServer(const QString& address, const QString& password) {

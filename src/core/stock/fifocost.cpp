@@ -1,5 +1,7 @@
 #include "core/stock/fifocost.h"
 
+#include <algorithm>
+
 #include <QDate>
 #include <QHash>
 
@@ -47,6 +49,19 @@ void giveBack(db::Connection& conn, db::Transaction& tr, int layerKey, double qu
         {quantity, layerKey, purchaseKind()}, &tr);
 }
 
+// Every path that touches a product's layers holds the product's row first,
+// in key order, and stock posting locks that same row: one lock order, so
+// two PCs selling and editing lines of one product wait instead of meeting
+// in a deadlock.
+void lockProducts(db::Connection& conn, db::Transaction& tr, QList<int> products) {
+    std::sort(products.begin(), products.end());
+    for (int key : products)
+        if (key > 0)
+            conn.select(QStringLiteral("SELECT JAEPUMCOUNT FROM JAEPUM WHERE JAEPUMCOUNT = ? "
+                                       "WITH LOCK"),
+                        {key}, &tr);
+}
+
 }  // namespace
 
 bool fifoCostingOn() {
@@ -65,6 +80,7 @@ double applyFifoCost(db::Connection& conn, db::Transaction& tr, int saleLineKey,
                      double quantity, double price, double currentProfit) {
     if (!fifoCostingOn()) return currentProfit;
     const QDate from = layersFrom();
+    lockProducts(conn, tr, {productKey});
     long double profit = 0;
     long double rest = quantity;  // not yet covered by a layer
     if (from.isValid()) {
@@ -129,6 +145,15 @@ bool undoFifoCost(db::Connection& conn, db::Transaction& tr, int saleLineKey) {
                        "ORDER BY SB_SUN_INOUT_COUNT"),
         {saleLineKey}, &tr);
     if (links.rows.empty()) return false;
+    QList<int> products;
+    for (const db::Row& r : conn.select(QStringLiteral("SELECT DISTINCT P.JAEPUMCOUNT FROM "
+                                                       "SB_SUN_INOUT L JOIN PANMAE P ON "
+                                                       "P.PANMAE_COUNT = L.SB_SUN_IN_PANMAE_COUNT "
+                                                       "WHERE L.SB_SUN_OUT_PANMAE_COUNT = ?"),
+                                        {saleLineKey}, &tr)
+                                .rows)
+        products << r[0].toInt();
+    lockProducts(conn, tr, products);
     conn.execute(QStringLiteral("DELETE FROM SB_SUN_INOUT WHERE SB_SUN_OUT_PANMAE_COUNT = ?"),
                  {saleLineKey}, &tr);
     // One give-back per layer, in the order the sale took from them.
