@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <cstdio>
 
@@ -19,6 +18,7 @@
 #include "core/slipdelete.h"
 #include "core/stock/fifocost.h"
 #include "core/stock/stockposting.h"
+#include "support/childpc.h"
 #include "support/fbserver.h"
 #include "support/testdb.h"
 #include "test_stock_rows.h"
@@ -330,35 +330,14 @@ TEST_F(SlipDelete, FailureMidwayLeavesEverythingAsBefore) {
     EXPECT_EQ(dumpAll(c()), before);
 }
 
-namespace {
-
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
-
-db::ConnectOptions serverOptions(const QString& database, const QString& password) {
-    db::ConnectOptions o;
-    o.database = database;
-    o.password = password;
-    return o;
-}
-
-}  // namespace
-
 // One PC of the test below: deletes the slip and reports whether it did.
 TEST(SlipDeleteChild, DeleteOneSlip) {
-    const QString database = env("VIMBO_DELETE_CHILD_DB");
-    if (database.isEmpty()) GTEST_SKIP() << "started only by SlipDeleteTwoPcs";
-    prepareFirebirdEnvironment();
-    QTemporaryDir home;
-    ProgramFolder::setPath(home.path());
-    test::MessageRecorder messages;
-    TDM1 dm;
-    DM1 = &dm;
-    dm.pFIBDatabase1->attach(serverOptions(database, env("VIMBO_DELETE_CHILD_PASSWORD")));
+    test::ChildPc child("VIMBO_DELETE_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by SlipDeleteTwoPcs";
     signIn(QStringLiteral("관리자"), true);
-    const slips::DeletedSlip d = slips::deleteSlip(*dm.pFIBDatabase1, 10);
+    const slips::DeletedSlip d = slips::deleteSlip(child.conn(), 10);
     std::printf("DELETED=%d\n", d.deleted ? 1 : 0);
     std::fflush(stdout);
-    DM1 = nullptr;
 }
 
 TEST(SlipDeleteTwoPcs, BothDeleteOneSlipItsStockComesBackOnce) {
@@ -366,7 +345,7 @@ TEST(SlipDeleteTwoPcs, BothDeleteOneSlipItsStockComesBackOnce) {
     ASSERT_TRUE(server.started()) << server.error().toStdString();
     const QString database = server.address("DELETE.FDB");
     db::Connection c(QStringLiteral("parent"), 1);
-    c.create(serverOptions(database, server.password()), 8192);
+    c.create(test::serverOptions(database, server.password()), 8192);
     ensureSchema(c);
     c.execute("UPDATE CON_2 SET CON_2_SUN_INOUT_N = 1, CON_2_SUN_INOUT_DATE = '2024-01-01'");
     insertRow(c, "GOGAEK", {{"GOGAEKCOUNT", kCustomer}, {"GOGAEKNAME", "가나상사"}});
@@ -387,15 +366,9 @@ TEST(SlipDeleteTwoPcs, BothDeleteOneSlipItsStockComesBackOnce) {
 
     std::vector<std::unique_ptr<QProcess>> pcs;
     for (int pc = 0; pc < 2; ++pc) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("VIMBO_DELETE_CHILD_DB", database);
-        e.insert("VIMBO_DELETE_CHILD_PASSWORD", server.password());
-        p->setProcessEnvironment(e);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QStringLiteral("/proc/self/exe"),
-                 {QStringLiteral("--gtest_filter=SlipDeleteChild.DeleteOneSlip")});
-        ASSERT_TRUE(p->waitForStarted(30000));
+        auto p = test::startChildPc(QStringLiteral("SlipDeleteChild.DeleteOneSlip"),
+                                    "VIMBO_DELETE_CHILD", database, server.password());
+        ASSERT_TRUE(p);
         pcs.push_back(std::move(p));
     }
     int deleted = 0;

@@ -6,8 +6,6 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
-#include <QTemporaryDir>
 
 #include "core/appenv.h"
 #include "core/dm1.h"
@@ -16,6 +14,7 @@
 #include "core/session.h"
 #include "core/stock/fifocost.h"
 #include "core/stock/stockposting.h"
+#include "support/childpc.h"
 #include "support/fbserver.h"
 #include "support/testdb.h"
 #include "test_stock_rows.h"
@@ -43,38 +42,20 @@ stock::StockLine saleLine() {
     return l;
 }
 
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
-
-db::ConnectOptions serverOptions(const QString& database, const QString& password) {
-    db::ConnectOptions o;
-    o.database = database;
-    o.password = password;
-    return o;
-}
-
 // Starts the two PCs at once and waits for both; a second mode, when given,
 // is the second PC's.
 void runTwoPcs(const QString& database, const QString& password, const QString& mode,
                const QString& secondMode = QString()) {
     std::vector<std::unique_ptr<QProcess>> pcs;
     for (int pc = 0; pc < 2; ++pc) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("VIMBO_STOCK_CHILD_DB", database);
-        e.insert("VIMBO_STOCK_CHILD_PASSWORD", password);
-        e.insert("VIMBO_STOCK_CHILD_MODE", pc == 1 && !secondMode.isEmpty() ? secondMode : mode);
-        e.insert("VIMBO_STOCK_CHILD_FIRST", QString::number(1 + pc * kLinesPerPc));
-        p->setProcessEnvironment(e);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QStringLiteral("/proc/self/exe"),
-                 {QStringLiteral("--gtest_filter=StockChild.SellOrTakeBack")});
-        ASSERT_TRUE(p->waitForStarted(30000));
+        auto p = test::startChildPc(
+            QStringLiteral("StockChild.SellOrTakeBack"), "VIMBO_STOCK_CHILD", database, password,
+            {{"MODE", pc == 1 && !secondMode.isEmpty() ? secondMode : mode},
+             {"FIRST", QString::number(1 + pc * kLinesPerPc)}});
+        ASSERT_TRUE(p);
         pcs.push_back(std::move(p));
     }
-    for (auto& p : pcs) {
-        ASSERT_TRUE(p->waitForFinished(600000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
-    }
+    test::expectChildPcsSucceed(pcs);
 }
 
 }  // namespace
@@ -82,19 +63,12 @@ void runTwoPcs(const QString& database, const QString& password, const QString& 
 // One PC: posts (or takes back) its 500 sale lines, each with its stock and
 // its first-in-first-out cost, as the sales editor does line by line.
 TEST(StockChild, SellOrTakeBack) {
-    const QString database = env("VIMBO_STOCK_CHILD_DB");
-    if (database.isEmpty()) GTEST_SKIP() << "started only by StockConcurrency";
-    prepareFirebirdEnvironment();
-    QTemporaryDir home;
-    ProgramFolder::setPath(home.path());
-    test::MessageRecorder messages;
-    TDM1 dm;
-    DM1 = &dm;
-    dm.pFIBDatabase1->attach(serverOptions(database, env("VIMBO_STOCK_CHILD_PASSWORD")));
-    db::Connection& c = *dm.pFIBDatabase1;
-    const int first = env("VIMBO_STOCK_CHILD_FIRST").toInt();
+    test::ChildPc child("VIMBO_STOCK_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by StockConcurrency";
+    db::Connection& c = child.conn();
+    const int first = child.value("FIRST").toInt();
     session().userName = QStringLiteral("PC%1").arg(first);
-    const QString mode = env("VIMBO_STOCK_CHILD_MODE");
+    const QString mode = child.value("MODE");
     const bool post = mode == QLatin1String("post");
     const stock::StockLine l = saleLine();
     const auto profitOf = [&](int line, double profit, db::Transaction& tr) {
@@ -136,8 +110,8 @@ TEST(StockChild, SellOrTakeBack) {
             ASSERT_TRUE(stock::takeBackSaleLine(c, l));
         }
     }
-    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
-    DM1 = nullptr;
+    EXPECT_TRUE(child.messages.messages.isEmpty())
+        << child.messages.messages.join('\n').toStdString();
 }
 
 TEST(StockConcurrency, TwoPcsSellOneProductAndOneLayerAndTakeItAllBack) {
@@ -145,7 +119,7 @@ TEST(StockConcurrency, TwoPcsSellOneProductAndOneLayerAndTakeItAllBack) {
     ASSERT_TRUE(server.started()) << server.error().toStdString();
     const QString database = server.address("STOCK.FDB");
     db::Connection c(QStringLiteral("parent"), 1);
-    c.create(serverOptions(database, server.password()), 8192);
+    c.create(test::serverOptions(database, server.password()), 8192);
     ensureSchema(c);
     c.execute("UPDATE LAN_CON1 SET P_NEW_6 = '2'");
     c.execute("UPDATE CON_2 SET CON_2_SUN_INOUT_N = 1, CON_2_SUN_INOUT_DATE = '2024-01-01'");

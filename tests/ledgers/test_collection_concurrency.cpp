@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QThread>
 #include <QTemporaryDir>
 
@@ -18,6 +17,7 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "ledgers/collection.h"
+#include "support/childpc.h"
 #include "support/fbserver.h"
 #include "support/testdb.h"
 
@@ -32,15 +32,6 @@ constexpr qint64 kSaveLimitMs = 5000;
 constexpr int kChildrenLimitMs = 300000;
 constexpr int kCustomer = 1;
 
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
-
-db::ConnectOptions serverOptions(const QString& database, const QString& password) {
-    db::ConnectOptions o;
-    o.database = database;
-    o.password = password;
-    return o;
-}
-
 // The amount PC pc collects in its n-th collection.
 double amount(int pc, int n) { return 1000.0 * (n + 1) + pc; }
 
@@ -49,21 +40,14 @@ double amount(int pc, int n) { return 1000.0 * (n + 1) + pc; }
 // One PC: the customer window's F5 writes the header, the dialog's close saves
 // the collection and walks the balance.
 TEST(CollectionChild, CollectInARow) {
-    const QString database = env("VIMBO_COLLECT_CHILD_DB");
-    if (database.isEmpty()) GTEST_SKIP() << "started only by CollectionConcurrency";
-    prepareFirebirdEnvironment();
-    QTemporaryDir home;
-    ProgramFolder::setPath(home.path());
-    test::MessageRecorder messages;
-    TDM1 dm;
-    DM1 = &dm;
-    dm.pFIBDatabase1->attach(serverOptions(database, env("VIMBO_COLLECT_CHILD_PASSWORD")));
-    db::Connection& c = *dm.pFIBDatabase1;
-    const int pc = env("VIMBO_COLLECT_CHILD_PC").toInt();
+    test::ChildPc child("VIMBO_COLLECT_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by CollectionConcurrency";
+    db::Connection& c = child.conn();
+    const int pc = child.value("PC").toInt();
     session().userName = QStringLiteral("PC%1").arg(pc);
     // The two PCs close each collection together: each marks its header
     // ready and waits for the other's.
-    const QDir step(env("VIMBO_COLLECT_CHILD_STEPS"));
+    const QDir step(child.value("STEPS"));
     auto mark = [&](int who, int n) { return step.filePath(QStringLiteral("%1-%2").arg(who).arg(n)); };
     for (int n = 0; n < kPerPc; ++n) {
         const int key = New_Table_Key(c, QStringLiteral("PANMAETOP"));
@@ -92,8 +76,8 @@ TEST(CollectionChild, CollectInARow) {
         }
         EXPECT_LT(took.elapsed(), kSaveLimitMs) << "collection " << n;
     }
-    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
-    DM1 = nullptr;
+    EXPECT_TRUE(child.messages.messages.isEmpty())
+        << child.messages.messages.join('\n').toStdString();
 }
 
 TEST(CollectionConcurrency, TwoPcsLeaveTheBalancesOfAFreshWalk) {
@@ -101,7 +85,7 @@ TEST(CollectionConcurrency, TwoPcsLeaveTheBalancesOfAFreshWalk) {
     ASSERT_TRUE(server.started()) << server.error().toStdString();
     const QString database = server.address("COLLECT.FDB");
     db::Connection c(QStringLiteral("parent"), 1);
-    c.create(serverOptions(database, server.password()), 8192);
+    c.create(test::serverOptions(database, server.password()), 8192);
     ensureSchema(c);
     ensureDefaultRows(c);
     c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, '가나')"),
@@ -111,29 +95,13 @@ TEST(CollectionConcurrency, TwoPcsLeaveTheBalancesOfAFreshWalk) {
     QTemporaryDir steps;
     std::vector<std::unique_ptr<QProcess>> pcs;
     for (int pc = 0; pc < 2; ++pc) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert("VIMBO_COLLECT_CHILD_DB", database);
-        e.insert("VIMBO_COLLECT_CHILD_PASSWORD", server.password());
-        e.insert("VIMBO_COLLECT_CHILD_PC", QString::number(pc));
-        e.insert("VIMBO_COLLECT_CHILD_STEPS", steps.path());
-        p->setProcessEnvironment(e);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QStringLiteral("/proc/self/exe"),
-                 {QStringLiteral("--gtest_filter=CollectionChild.CollectInARow")});
-        ASSERT_TRUE(p->waitForStarted(30000));
+        auto p = test::startChildPc(QStringLiteral("CollectionChild.CollectInARow"),
+                                    "VIMBO_COLLECT_CHILD", database, server.password(),
+                                    {{"PC", QString::number(pc)}, {"STEPS", steps.path()}});
+        ASSERT_TRUE(p);
         pcs.push_back(std::move(p));
     }
-    for (auto& p : pcs) {
-        if (!p->waitForFinished(kChildrenLimitMs)) {
-            p->kill();
-            p->waitForFinished(10000);
-            ADD_FAILURE() << "a PC took longer than " << kChildrenLimitMs / 1000 << " s:\n"
-                          << p->readAll().toStdString();
-            continue;
-        }
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
-    }
+    test::expectChildPcsSucceed(pcs, kChildrenLimitMs);
 
     // Every slip carries what a walk from the first slip gives now.
     const db::QueryResult slips = c.select(QStringLiteral(

@@ -4,7 +4,6 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include "core/appenv.h"
 #include "core/freshdb.h"
 #include "core/programfolder.h"
+#include "support/childpc.h"
 #include "support/fbserver.h"
 
 #include "core/dm1.h"
@@ -563,33 +563,18 @@ TEST_F(StockBatch, AfterRealPostingsTheRecomputeChangesOnlyWhatTheRulesName) {
 
 namespace {
 
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
 constexpr int kRounds = 100;
 constexpr double kStart = 1000;
 constexpr int kShared = 700;
-
-db::ConnectOptions serverOptions(const QString& database, const QString& password) {
-    db::ConnectOptions o;
-    o.database = database;
-    o.password = password;
-    return o;
-}
 
 }  // namespace
 
 // B: a sale of 1 from warehouse 1, line and posting in one transaction, with
 // the bulk recompute after every tenth.
 TEST(StockMoveChild, SellAndRecompute) {
-    const QString database = env("VIMBO_MOVE_CHILD_DB");
-    if (database.isEmpty()) GTEST_SKIP() << "started only by StockMovesTwoPcs";
-    prepareFirebirdEnvironment();
-    QTemporaryDir home;
-    ProgramFolder::setPath(home.path());
-    test::MessageRecorder messages;
-    TDM1 dm;
-    DM1 = &dm;
-    dm.pFIBDatabase1->attach(serverOptions(database, env("VIMBO_MOVE_CHILD_PASSWORD")));
-    db::Connection& c = *dm.pFIBDatabase1;
+    test::ChildPc child("VIMBO_MOVE_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by StockMovesTwoPcs";
+    db::Connection& c = child.conn();
     session().userName = QStringLiteral("B");
     for (int n = 1; n <= kRounds; ++n) {
         db::runInTransaction(c, [&](db::Transaction& tr) {
@@ -607,8 +592,8 @@ TEST(StockMoveChild, SellAndRecompute) {
         });
         if (n % 10 == 0) recomputeAllStock(c, {kShared});
     }
-    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
-    DM1 = nullptr;
+    EXPECT_TRUE(child.messages.messages.isEmpty())
+        << child.messages.messages.join('\n').toStdString();
 }
 
 TEST(StockMovesTwoPcs, MovesSalesAndRecomputesKeepEveryWarehouseExact) {
@@ -623,7 +608,7 @@ TEST(StockMovesTwoPcs, MovesSalesAndRecomputesKeepEveryWarehouseExact) {
     DM1 = &dm;
     {
         db::Connection make(QStringLiteral("create"), 1);
-        make.create(serverOptions(database, server.password()), 8192);
+        make.create(test::serverOptions(database, server.password()), 8192);
         ensureSchema(make);
         ensureDefaultRows(make);
         make.execute(QStringLiteral("UPDATE LAN_CON1 SET P_NEW_6 = '2', P_GUGAEK5 = '1'"));
@@ -636,27 +621,21 @@ TEST(StockMovesTwoPcs, MovesSalesAndRecomputesKeepEveryWarehouseExact) {
                                     "MAEIB_BANCHUL_SURANG) VALUES (400000, ?, ?, '.', ?, 1, ?, 0, 0, 0)"),
                      {kShared, u("나사"), u("매입"), kStart});
     }
-    dm.pFIBDatabase1->attach(serverOptions(database, server.password()));
+    dm.pFIBDatabase1->attach(test::serverOptions(database, server.password()));
     db::Connection& a = *dm.pFIBDatabase1;
     session().userName = QStringLiteral("A");
     session().workingDate = QStringLiteral("2024-06-01");
 
-    QProcess b;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("VIMBO_MOVE_CHILD_DB"), database);
-    e.insert(QStringLiteral("VIMBO_MOVE_CHILD_PASSWORD"), server.password());
-    b.setProcessEnvironment(e);
-    b.setProcessChannelMode(QProcess::MergedChannels);
-    b.start(QStringLiteral("/proc/self/exe"),
-            {QStringLiteral("--gtest_filter=StockMoveChild.SellAndRecompute")});
-    ASSERT_TRUE(b.waitForStarted(30000));
+    const auto b = test::startChildPc(QStringLiteral("StockMoveChild.SellAndRecompute"),
+                                      "VIMBO_MOVE_CHILD", database, server.password());
+    ASSERT_TRUE(b);
     int duringB = 0;
     for (int n = 0; n < kRounds; ++n) {
         processMove(a, dm, {{u("나사"), u("."), {}, 1}}, 1, 2, kDay, 0);
-        if (b.state() == QProcess::Running) ++duringB;
+        if (b->state() == QProcess::Running) ++duringB;
     }
-    ASSERT_TRUE(b.waitForFinished(600000));
-    EXPECT_EQ(b.exitCode(), 0) << b.readAll().toStdString();
+    ASSERT_TRUE(b->waitForFinished(600000));
+    EXPECT_EQ(b->exitCode(), 0) << b->readAll().toStdString();
     EXPECT_GT(duringB, 0);
 
     const TransactionStock t =

@@ -7,7 +7,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cmath>
@@ -23,6 +22,7 @@
 #include "core/txrunner.h"
 #include "products/stockrecompute.h"
 #include "products/stocktools.h"
+#include "support/childpc.h"
 #include "support/fbserver.h"
 #include "support/testdb.h"
 
@@ -360,16 +360,8 @@ TEST_F(StockTools, AdjustmentSlipBringsTheLinesToTheStock) {
 
 namespace {
 
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
 constexpr int kSales = 200;
 constexpr double kStart = 1000;
-
-db::ConnectOptions serverOptions(const QString& database, const QString& password) {
-    db::ConnectOptions o;
-    o.database = database;
-    o.password = password;
-    return o;
-}
 
 // One sale line and its stock posting, as one transaction of the line save.
 void postSale(db::Connection& c, int line) {
@@ -390,19 +382,12 @@ void postSale(db::Connection& c, int line) {
 }  // namespace
 
 TEST(StockChild, PostSales) {
-    const QString database = env("VIMBO_PRODUCT_CHILD_DB");
-    if (database.isEmpty()) GTEST_SKIP() << "started only by StockRecomputeTwoPcs";
-    prepareFirebirdEnvironment();
-    QTemporaryDir home;
-    ProgramFolder::setPath(home.path());
-    test::MessageRecorder messages;
-    TDM1 dm;
-    DM1 = &dm;
-    dm.pFIBDatabase1->attach(serverOptions(database, env("VIMBO_PRODUCT_CHILD_PASSWORD")));
+    test::ChildPc child("VIMBO_PRODUCT_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by StockRecomputeTwoPcs";
     session().userName = QStringLiteral("B");
-    for (int line = 1; line <= kSales; ++line) postSale(*dm.pFIBDatabase1, 1000 + line);
-    EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('\n').toStdString();
-    DM1 = nullptr;
+    for (int line = 1; line <= kSales; ++line) postSale(child.conn(), 1000 + line);
+    EXPECT_TRUE(child.messages.messages.isEmpty())
+        << child.messages.messages.join('\n').toStdString();
 }
 
 TEST(StockRecomputeTwoPcs, ARecomputeNeverUndoesAPosting) {
@@ -417,7 +402,7 @@ TEST(StockRecomputeTwoPcs, ARecomputeNeverUndoesAPosting) {
     DM1 = &dm;
     {
         db::Connection make(QStringLiteral("create"), 1);
-        make.create(serverOptions(database, server.password()), 8192);
+        make.create(test::serverOptions(database, server.password()), 8192);
         ensureSchema(make);
         ensureDefaultRows(make);
         make.execute(QStringLiteral("UPDATE LAN_CON1 SET P_NEW_6 = '2', P_GUGAEK5 = '1'"));
@@ -430,18 +415,13 @@ TEST(StockRecomputeTwoPcs, ARecomputeNeverUndoesAPosting) {
                                     "MAEIB_BANCHUL_SURANG) VALUES (1, ?, ?, '.', ?, 1, ?, 0, 0, 0)"),
                      {kProduct, u("나사"), u("매입"), kStart});
     }
-    dm.pFIBDatabase1->attach(serverOptions(database, server.password()));
+    dm.pFIBDatabase1->attach(test::serverOptions(database, server.password()));
     db::Connection& a = *dm.pFIBDatabase1;
     session().userName = QStringLiteral("A");
 
-    QProcess b;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("VIMBO_PRODUCT_CHILD_DB"), database);
-    e.insert(QStringLiteral("VIMBO_PRODUCT_CHILD_PASSWORD"), server.password());
-    b.setProcessEnvironment(e);
-    b.setProcessChannelMode(QProcess::MergedChannels);
-    b.start(QStringLiteral("/proc/self/exe"), {QStringLiteral("--gtest_filter=StockChild.PostSales")});
-    ASSERT_TRUE(b.waitForStarted(30000));
+    const auto b = test::startChildPc(QStringLiteral("StockChild.PostSales"), "VIMBO_PRODUCT_CHILD",
+                                      database, server.password());
+    ASSERT_TRUE(b);
     // Wait for B's first posting, then recompute 20 times while B goes on.
     QElapsedTimer t;
     t.start();
@@ -450,11 +430,11 @@ TEST(StockRecomputeTwoPcs, ARecomputeNeverUndoesAPosting) {
     int duringB = 0;
     for (int run = 0; run < 20; ++run) {
         recomputeProductStock(a, kProduct, false);
-        if (b.state() == QProcess::Running) ++duringB;
+        if (b->state() == QProcess::Running) ++duringB;
         QThread::msleep(10);
     }
-    ASSERT_TRUE(b.waitForFinished(600000));
-    EXPECT_EQ(b.exitCode(), 0) << b.readAll().toStdString();
+    ASSERT_TRUE(b->waitForFinished(600000));
+    EXPECT_EQ(b->exitCode(), 0) << b->readAll().toStdString();
     EXPECT_GT(duringB, 0);
 
     const double lines =

@@ -7,7 +7,6 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
@@ -20,6 +19,7 @@
 #include "core/settings.h"
 #include "core/test_stock_rows.h"
 #include "sales/linesave.h"
+#include "support/childpc.h"
 #include "support/fbserver.h"
 #include "support/testdb.h"
 
@@ -405,26 +405,9 @@ namespace {
 constexpr int kLinesPerPc = 200;
 constexpr int kProduct = 1;
 
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
-
-db::ConnectOptions serverOptions(const QString& database, const QString& password) {
-    db::ConnectOptions o;
-    o.database = database;
-    o.password = password;
-    return o;
-}
-
 std::unique_ptr<QProcess> startPc(const QString& database, const QString& password, int pc) {
-    auto p = std::make_unique<QProcess>();
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert("VIMBO_SALE_CHILD_DB", database);
-    e.insert("VIMBO_SALE_CHILD_PASSWORD", password);
-    e.insert("VIMBO_SALE_CHILD_PC", QString::number(pc));
-    p->setProcessEnvironment(e);
-    p->setProcessChannelMode(QProcess::MergedChannels);
-    p->start(QStringLiteral("/proc/self/exe"),
-             {QStringLiteral("--gtest_filter=SaleChild.SaveLines")});
-    return p;
+    return test::startChildPc(QStringLiteral("SaleChild.SaveLines"), "VIMBO_SALE_CHILD", database,
+                              password, {{"PC", QString::number(pc)}});
 }
 
 // Stock, links, open layers and profits agree with the stored lines, all read
@@ -490,17 +473,10 @@ void waitForServerToDrop(db::Connection& c, qint64 pid) {
 
 // One PC: saves its lines one by one on a slip of its own.
 TEST(SaleChild, SaveLines) {
-    const QString database = env("VIMBO_SALE_CHILD_DB");
-    if (database.isEmpty()) GTEST_SKIP() << "started only by SaleLinesOnTwoPcs";
-    prepareFirebirdEnvironment();
-    QTemporaryDir home;
-    ProgramFolder::setPath(home.path());
-    test::MessageRecorder messages;
-    TDM1 dm;
-    DM1 = &dm;
-    dm.pFIBDatabase1->attach(serverOptions(database, env("VIMBO_SALE_CHILD_PASSWORD")));
-    db::Connection& c = *dm.pFIBDatabase1;
-    const int pc = env("VIMBO_SALE_CHILD_PC").toInt();
+    test::ChildPc child("VIMBO_SALE_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by SaleLinesOnTwoPcs";
+    db::Connection& c = child.conn();
+    const int pc = child.value("PC").toInt();
     session().userName = QStringLiteral("PC%1").arg(pc);
     session().workingDate = QStringLiteral("2024-06-01");
     for (int n = 0; n < kLinesPerPc; ++n) {
@@ -509,7 +485,6 @@ TEST(SaleChild, SaveLines) {
         ASSERT_EQ(r.status, LineSaveResult::Status::Saved);
         ASSERT_EQ(r.productKey, kProduct);
     }
-    DM1 = nullptr;
 }
 
 TEST(SaleLinesOnTwoPcs, StockLinksAndProfitsAddUpAlsoAfterAKill) {
@@ -522,7 +497,7 @@ TEST(SaleLinesOnTwoPcs, StockLinksAndProfitsAddUpAlsoAfterAKill) {
     TDM1 dm;
     DM1 = &dm;
     db::Connection& c = *dm.pFIBDatabase1;
-    c.create(serverOptions(database, server.password()), 8192);
+    c.create(test::serverOptions(database, server.password()), 8192);
     ensureSchema(c);
     c.execute(
         "UPDATE LAN_CON1 SET P_NEW_6 = '2', P_GUGAEK5 = '1', P_SUN_CHECK = '1', "
@@ -540,11 +515,11 @@ TEST(SaleLinesOnTwoPcs, StockLinksAndProfitsAddUpAlsoAfterAKill) {
     insertLine(c, 9000, kProduct, QStringLiteral("매입"), layers, 650, day(2024, 2, 1), layers);
 
     std::vector<std::unique_ptr<QProcess>> pcs;
-    for (int pc = 0; pc < 2; ++pc) pcs.push_back(startPc(database, server.password(), pc));
-    for (auto& p : pcs) {
-        ASSERT_TRUE(p->waitForFinished(600000));
-        EXPECT_EQ(p->exitCode(), 0) << p->readAll().toStdString();
+    for (int pc = 0; pc < 2; ++pc) {
+        pcs.push_back(startPc(database, server.password(), pc));
+        ASSERT_TRUE(pcs.back());
     }
+    test::expectChildPcsSucceed(pcs);
     EXPECT_EQ(
         c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE SAEBU_GIBUN_NAME = '매출'"))
             .toInt(),
@@ -555,6 +530,7 @@ TEST(SaleLinesOnTwoPcs, StockLinksAndProfitsAddUpAlsoAfterAKill) {
 
     // A third PC dies in the middle of its saves.
     auto killed = startPc(database, server.password(), 2);
+    ASSERT_TRUE(killed);
     QElapsedTimer wait;
     wait.start();
     while (wait.elapsed() < 60000 &&

@@ -1,0 +1,78 @@
+#include "support/childpc.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcessEnvironment>
+
+#include "core/appenv.h"
+#include "core/dm1.h"
+#include "core/programfolder.h"
+
+namespace vimbo::test {
+
+namespace {
+
+QString variable(const QString& prefix, const char* name) {
+    return prefix + QLatin1Char('_') + QLatin1String(name);
+}
+
+}  // namespace
+
+db::ConnectOptions serverOptions(const QString& database, const QString& password) {
+    db::ConnectOptions o;
+    o.database = database;
+    o.password = password;
+    return o;
+}
+
+ChildPc::ChildPc(const char* prefix) : prefix_(QLatin1String(prefix)) {
+    const QString database = value("DB");
+    if (database.isEmpty()) return;
+    prepareFirebirdEnvironment();
+    ProgramFolder::setPath(home_.path());
+    dm_ = std::make_unique<TDM1>();
+    DM1 = dm_.get();
+    dm_->pFIBDatabase1->attach(serverOptions(database, value("PASSWORD")));
+}
+
+ChildPc::~ChildPc() {
+    if (DM1 == dm_.get()) DM1 = nullptr;
+}
+
+db::Connection& ChildPc::conn() { return *dm_->pFIBDatabase1; }
+
+QString ChildPc::value(const char* name) const {
+    return QProcessEnvironment::systemEnvironment().value(variable(prefix_, name));
+}
+
+std::unique_ptr<QProcess> startChildPc(const QString& childTest, const char* prefix,
+                                       const QString& database, const QString& password,
+                                       const QList<QPair<const char*, QString>>& values) {
+    const QString p = QLatin1String(prefix);
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(variable(p, "DB"), database);
+    e.insert(variable(p, "PASSWORD"), password);
+    for (const auto& [name, value] : values) e.insert(variable(p, name), value);
+    auto child = std::make_unique<QProcess>();
+    child->setProcessEnvironment(e);
+    child->setProcessChannelMode(QProcess::MergedChannels);
+    child->start(QStringLiteral("/proc/self/exe"),
+                 {QStringLiteral("--gtest_filter=") + childTest});
+    if (!child->waitForStarted(30000)) return nullptr;
+    return child;
+}
+
+void expectChildPcsSucceed(const std::vector<std::unique_ptr<QProcess>>& children, int limitMs) {
+    for (const auto& child : children) {
+        if (!child->waitForFinished(limitMs)) {
+            child->kill();
+            child->waitForFinished(10000);
+            ADD_FAILURE() << "a PC took longer than " << limitMs / 1000 << " s:\n"
+                          << child->readAll().toStdString();
+            continue;
+        }
+        EXPECT_EQ(child->exitCode(), 0) << child->readAll().toStdString();
+    }
+}
+
+}  // namespace vimbo::test

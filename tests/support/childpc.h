@@ -1,0 +1,62 @@
+#pragma once
+// A second PC in tests: the test program starts itself again as a child
+// process that runs one named child test against the parent's private
+// Firebird server. The child finds the server and its own settings in
+// environment variables under one prefix: <prefix>_DB, <prefix>_PASSWORD, …
+#include <memory>
+#include <vector>
+
+#include <QList>
+#include <QPair>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+#include "core/fbconnection.h"
+#include "support/testdb.h"
+
+namespace vimbo {
+class TDM1;
+}
+
+namespace vimbo::test {
+
+// The options of a connection to a database on the private server.
+db::ConnectOptions serverOptions(const QString& database, const QString& password);
+
+// In the child: the program folder in a temporary folder, messages recorded,
+// and the data module attached to the parent's database. Not started (the
+// test ran on its own) when <prefix>_DB is not set: the test then skips.
+class ChildPc {
+  public:
+    explicit ChildPc(const char* prefix);
+    ~ChildPc();
+    ChildPc(const ChildPc&) = delete;
+    ChildPc& operator=(const ChildPc&) = delete;
+
+    bool started() const { return dm_ != nullptr; }
+    db::Connection& conn();
+    // <prefix>_<name> as the parent set it.
+    QString value(const char* name) const;
+
+    MessageRecorder messages;
+
+  private:
+    QString prefix_;
+    QTemporaryDir home_;
+    std::unique_ptr<TDM1> dm_;
+};
+
+// In the parent: starts the child test `childTest` ("Suite.Name") with
+// <prefix>_DB, <prefix>_PASSWORD and the further <prefix>_<name> values;
+// nullptr when it could not start. Output and errors come back merged.
+std::unique_ptr<QProcess> startChildPc(const QString& childTest, const char* prefix,
+                                       const QString& database, const QString& password,
+                                       const QList<QPair<const char*, QString>>& values = {});
+
+// In the parent: waits for each child; one that runs past the limit is killed.
+// A child that failed, or was killed, fails the calling test with its output.
+void expectChildPcsSucceed(const std::vector<std::unique_ptr<QProcess>>& children,
+                           int limitMs = 600000);
+
+}  // namespace vimbo::test
