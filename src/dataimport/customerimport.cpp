@@ -253,16 +253,6 @@ const QStringList& customerImportTitles() {
     return titles;
 }
 
-std::vector<SheetRow> dataRows(const excel::Sheet& sheet) {
-    std::vector<SheetRow> out;
-    for (int i = 1; i < int(sheet.rows.size()); ++i) {
-        bool any = false;
-        for (const excel::Cell& c : sheet.rows[size_t(i)]) any = any || !c.isEmpty();
-        if (any) out.push_back({i + 1, i});
-    }
-    return out;
-}
-
 void checkCustomerSheet(TDM1& dm, const excel::Sheet& sheet) {
     planAll(dm, sheet, dataRows(sheet));
 }

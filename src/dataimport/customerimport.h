@@ -18,13 +18,8 @@ namespace vimbo::dataimport {
 // The 27 titles the first row must hold, in the order they are applied.
 const QStringList& customerImportTitles();
 
-// The data rows of a sheet: every row after the titles that has a value.
-// Each holds its 1-based row number in the workbook.
-struct SheetRow {
-    int excelRow = 0;
-    int index = 0;  // into Sheet::rows
-};
-std::vector<SheetRow> dataRows(const excel::Sheet& sheet);
+using excel::SheetRow;
+using excel::dataRows;
 
 class ImportCheckError : public Error {
   public:

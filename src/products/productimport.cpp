@@ -188,16 +188,6 @@ const QStringList& productImportTitles() {
     return titles;
 }
 
-std::vector<SheetRow> dataRows(const excel::Sheet& sheet) {
-    std::vector<SheetRow> out;
-    for (int i = 1; i < int(sheet.rows.size()); ++i) {
-        bool any = false;
-        for (const excel::Cell& c : sheet.rows[size_t(i)]) any = any || !c.isEmpty();
-        if (any) out.push_back({i + 1, i});
-    }
-    return out;
-}
-
 void checkProductSheet(db::Connection& conn, const excel::Sheet& sheet) {
     planAll(conn, sheet, dataRows(sheet));
 }

@@ -20,13 +20,8 @@ namespace vimbo::products::import {
 // The 17 titles the first row must hold, in the order they are applied.
 const QStringList& productImportTitles();
 
-// The sheet's data rows: every row after the titles with a value, with its
-// 1-based row number in the workbook.
-struct SheetRow {
-    int excelRow = 0;
-    int index = 0;  // into Sheet::rows
-};
-std::vector<SheetRow> dataRows(const excel::Sheet& sheet);
+using excel::SheetRow;
+using excel::dataRows;
 
 // The message of a sheet that cannot be imported (missing titles, or the
 // cells that cannot be stored, by row and title).

@@ -428,4 +428,14 @@ Sheet readFirstSheet(const QString& path) {
     return readXls(path);
 }
 
+std::vector<SheetRow> dataRows(const Sheet& sheet) {
+    std::vector<SheetRow> out;
+    for (int i = 1; i < int(sheet.rows.size()); ++i) {
+        bool any = false;
+        for (const Cell& c : sheet.rows[size_t(i)]) any = any || !c.isEmpty();
+        if (any) out.push_back({i + 1, i});
+    }
+    return out;
+}
+
 }  // namespace vimbo::excel

@@ -41,4 +41,12 @@ class ReadError : public Error {
 // workbook's order), anything else as .xls; .xls formula cells come back empty.
 Sheet readFirstSheet(const QString& path);
 
+// The data rows of a sheet: every row after the titles that has a value,
+// each with its 1-based row number in the workbook.
+struct SheetRow {
+    int excelRow = 0;
+    int index = 0;  // into Sheet::rows
+};
+std::vector<SheetRow> dataRows(const Sheet& sheet);
+
 }  // namespace vimbo::excel

@@ -8,11 +8,14 @@
 
 namespace vimbo::ui {
 
-FrozenColumns::FrozenColumns(TkccxGrid* grid, int columns)
-    : QObject(grid), grid_(grid), columns_(columns) {
-    QTableView* main = grid->view();
-    frozen_ = new QTableView(main);
+FrozenColumns::FrozenColumns(TkccxGrid* grid, int columns) : FrozenColumns(grid->view(), columns) {
     frozen_->setObjectName(grid->objectName() + QStringLiteral("_Frozen"));
+}
+
+FrozenColumns::FrozenColumns(QTableView* main, int columns)
+    : QObject(main), main_(main), columns_(columns) {
+    frozen_ = new QTableView(main);
+    frozen_->setObjectName(main->objectName() + QStringLiteral("_Frozen"));
     frozen_->setModel(main->model());
     frozen_->setSelectionModel(main->selectionModel());
     frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -30,7 +33,7 @@ FrozenColumns::FrozenColumns(TkccxGrid* grid, int columns)
 }
 
 void FrozenColumns::place() {
-    QTableView* main = grid_->view();
+    QTableView* main = main_;
     const int count = main->model() ? main->model()->columnCount() : 0;
     int width = 0;
     for (int c = 0; c < count; ++c) {
@@ -50,7 +53,7 @@ void FrozenColumns::place() {
 }
 
 bool FrozenColumns::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == grid_->view()->viewport()) place();
+    if (watched == main_->viewport()) place();
     return QObject::eventFilter(watched, event);
 }
 

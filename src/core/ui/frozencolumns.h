@@ -13,6 +13,7 @@ class TkccxGrid;
 class FrozenColumns : public QObject {
   public:
     FrozenColumns(TkccxGrid* grid, int columns);
+    FrozenColumns(QTableView* main, int columns);
     QTableView* view() const { return frozen_; }
     // Lays the view over the grid again (after a fill or a column change).
     void place();
@@ -21,7 +22,7 @@ class FrozenColumns : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    TkccxGrid* grid_;
+    QTableView* main_;
     QTableView* frozen_;
     int columns_;
 };

@@ -15,8 +15,11 @@
 
 #include "core/dm1.h"
 #include "core/messages.h"
+#include "core/ui/frozencolumns.h"
+#include "core/ui/sheetmodel.h"
 #include "core/ui/windowshell.h"
 #include "core/windowregistry.h"
+#include "customers/formkit.h"
 #include "customers/hub/mainhubform.h"
 #include "dataimport/customerimport.h"
 
@@ -33,38 +36,6 @@ QString errorText(const std::exception& e) {
 
 }  // namespace
 
-// The sheet's data rows under its titles.
-class SheetModel : public QAbstractTableModel {
-  public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setSheet(const excel::Sheet* sheet) {
-        beginResetModel();
-        sheet_ = sheet;
-        rows_ = sheet ? dataRows(*sheet) : std::vector<SheetRow>{};
-        columns_ = sheet ? sheet->columnCount() : 0;
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(rows_.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : columns_;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!sheet_ || role != Qt::DisplayRole) return {};
-        return sheet_->at(rows_[size_t(index.row())].index, index.column()).toText();
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (role != Qt::DisplayRole) return {};
-        if (o == Qt::Vertical) return section + 1;
-        return sheet_ ? sheet_->at(0, section).toText() : QVariant();
-    }
-
-  private:
-    const excel::Sheet* sheet_ = nullptr;
-    std::vector<SheetRow> rows_;
-    int columns_ = 0;
-};
 
 TGoGaek_Excel_Load_Form::TGoGaek_Excel_Load_Form(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TGoGaek_Excel_Load_Form"));
@@ -106,7 +77,7 @@ TGoGaek_Excel_Load_Form::TGoGaek_Excel_Load_Form(QWidget* parent) : QDialog(pare
     tools->addWidget(RzPanel_Count);
     top->addLayout(tools);
 
-    model_ = new SheetModel(this);
+    model_ = new ui::SheetModel(this);
     DBGridEh1 = new QTableView(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setModel(model_);
@@ -117,29 +88,9 @@ TGoGaek_Excel_Load_Form::TGoGaek_Excel_Load_Form(QWidget* parent) : QDialog(pare
     top->addWidget(DBGridEh1, 1);
     // The first five columns: a second view over the same model laid on the
     // grid's left edge, so they stay when the grid scrolls sideways.
-    frozen_ = new QTableView(DBGridEh1);
-    frozen_->setObjectName(QStringLiteral("DBGridEh1_Frozen"));
-    frozen_->setModel(model_);
-    frozen_->setSelectionModel(DBGridEh1->selectionModel());
-    frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    frozen_->setFocusPolicy(Qt::NoFocus);
-    frozen_->verticalHeader()->hide();
-    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozen_->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
-    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, DBGridEh1->verticalScrollBar(),
-            &QScrollBar::setValue);
-    connect(DBGridEh1->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
-            &QScrollBar::setValue);
-    DBGridEh1->viewport()->installEventFilter(this);
-    connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int column, int, int size) {
-                if (column < kFrozenColumns) frozen_->setColumnWidth(column, size);
-                eventFilter(DBGridEh1->viewport(), nullptr);
-            });
+    frozen_ = new ui::FrozenColumns(DBGridEh1, kFrozenColumns);
     connect(DBGridEh1, &QTableView::doubleClicked, this, [this] { RzBitBtn1Click(); });
-    connect(frozen_, &QTableView::doubleClicked, this, [this] { RzBitBtn1Click(); });
+    connect(frozen_->view(), &QTableView::doubleClicked, this, [this] { RzBitBtn1Click(); });
 
     RzProgressBar1 = new QProgressBar(this);
     RzProgressBar1->setObjectName(QStringLiteral("RzProgressBar1"));
@@ -159,9 +110,10 @@ TGoGaek_Excel_Load_Form::TGoGaek_Excel_Load_Form(QWidget* parent) : QDialog(pare
     bottom->addWidget(RzBitBtn1);
     top->addLayout(bottom);
 
+    // The buttons turn bold (the two action buttons also blue) under the pointer.
     for (QPushButton* b : {RzBitBtn5, RzBitBtn1, RzBitBtn2}) {
         b->setAutoDefault(false);
-        b->installEventFilter(this);
+        customers::installHoverEmphasis(b, b != RzBitBtn2);
     }
     connect(RzBitBtn5, &QPushButton::clicked, this, &TGoGaek_Excel_Load_Form::RzBitBtn5Click);
     connect(RzBitBtn1, &QPushButton::clicked, this, &TGoGaek_Excel_Load_Form::RzBitBtn1Click);
@@ -169,39 +121,6 @@ TGoGaek_Excel_Load_Form::TGoGaek_Excel_Load_Form(QWidget* parent) : QDialog(pare
 }
 
 TGoGaek_Excel_Load_Form::~TGoGaek_Excel_Load_Form() { model_->setSheet(nullptr); }
-
-bool TGoGaek_Excel_Load_Form::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DBGridEh1->viewport()) {
-        // Keep the frozen view over the first columns of the grid.
-        if (!event || event->type() == QEvent::Resize || event->type() == QEvent::Show) {
-            int width = 0;
-            for (int c = 0; c < model_->columnCount(); ++c) {
-                frozen_->setColumnHidden(c, c >= kFrozenColumns);
-                if (c < kFrozenColumns) {
-                    frozen_->setColumnWidth(c, DBGridEh1->columnWidth(c));
-                    width += DBGridEh1->columnWidth(c);
-                }
-            }
-            frozen_->horizontalHeader()->setFixedHeight(DBGridEh1->horizontalHeader()->height());
-            frozen_->setGeometry(
-                DBGridEh1->verticalHeader()->width() + DBGridEh1->frameWidth(),
-                DBGridEh1->frameWidth(), width,
-                DBGridEh1->viewport()->height() + DBGridEh1->horizontalHeader()->height());
-            frozen_->setVisible(model_->columnCount() > 0);
-        }
-        return false;
-    }
-    // The buttons turn bold (the two action buttons also blue) under the pointer.
-    if (auto* b = qobject_cast<QPushButton*>(watched);
-        b && event && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-        const bool in = event->type() == QEvent::Enter;
-        QFont f = b->font();
-        f.setBold(in);
-        b->setFont(f);
-        if (b != RzBitBtn2) b->setStyleSheet(in ? QStringLiteral("color: blue;") : QString());
-    }
-    return QDialog::eventFilter(watched, event);
-}
 
 void TGoGaek_Excel_Load_Form::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
@@ -241,7 +160,7 @@ bool TGoGaek_Excel_Load_Form::loadWorkbook(const QString& path) {
     RzPanel_Count->setText(QLocale(QLocale::English).toString(rows) + QStringLiteral(" 건"));
     RzProgressBar1->setRange(0, std::max(1, rows));
     RzProgressBar1->setValue(0);
-    eventFilter(DBGridEh1->viewport(), nullptr);
+    frozen_->place();
     return true;
 }
 

@@ -11,9 +11,12 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 
-namespace vimbo::dataimport {
-
+namespace vimbo::ui {
+class FrozenColumns;
 class SheetModel;
+}  // namespace vimbo::ui
+
+namespace vimbo::dataimport {
 
 class TGoGaek_Excel_Load_Form : public QDialog {
     Q_OBJECT
@@ -33,12 +36,11 @@ class TGoGaek_Excel_Load_Form : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     std::unique_ptr<excel::Sheet> sheet_;
-    SheetModel* model_;
-    QTableView* frozen_;  // the first five columns, kept in place
+    ui::SheetModel* model_;
+    ui::FrozenColumns* frozen_;  // the first five columns, kept in view
 };
 
 void registerDataImportWindows();

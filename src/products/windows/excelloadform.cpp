@@ -18,6 +18,8 @@
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/messages.h"
+#include "core/ui/frozencolumns.h"
+#include "core/ui/sheetmodel.h"
 #include "customers/formkit.h"
 #include "products/productimport.h"
 #include "products/windows/bulkforms.h"
@@ -43,38 +45,6 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
 
 }  // namespace
 
-// The sheet's data rows under its titles.
-class ProductSheetModel : public QAbstractTableModel {
-  public:
-    using QAbstractTableModel::QAbstractTableModel;
-    void setSheet(const excel::Sheet* sheet) {
-        beginResetModel();
-        sheet_ = sheet;
-        rows_ = sheet ? import::dataRows(*sheet) : std::vector<import::SheetRow>{};
-        columns_ = sheet ? sheet->columnCount() : 0;
-        endResetModel();
-    }
-    int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : int(rows_.size());
-    }
-    int columnCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : columns_;
-    }
-    QVariant data(const QModelIndex& index, int role) const override {
-        if (!sheet_ || role != Qt::DisplayRole) return {};
-        return sheet_->at(rows_[size_t(index.row())].index, index.column()).toText();
-    }
-    QVariant headerData(int section, Qt::Orientation o, int role) const override {
-        if (role != Qt::DisplayRole) return {};
-        if (o == Qt::Vertical) return section + 1;
-        return sheet_ ? sheet_->at(0, section).toText() : QVariant();
-    }
-
-  private:
-    const excel::Sheet* sheet_ = nullptr;
-    std::vector<import::SheetRow> rows_;
-    int columns_ = 0;
-};
 
 TJaePum_Excel_Load_Form::TJaePum_Excel_Load_Form(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("TJaePum_Excel_Load_Form"));
@@ -113,7 +83,7 @@ TJaePum_Excel_Load_Form::TJaePum_Excel_Load_Form(QWidget* parent) : QDialog(pare
     tools->addWidget(RzPanel_Count);
     top->addLayout(tools);
 
-    model_ = new ProductSheetModel(this);
+    model_ = new ui::SheetModel(this);
     DBGridEh1 = new QTableView(this);
     DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
     DBGridEh1->setModel(model_);
@@ -124,27 +94,7 @@ TJaePum_Excel_Load_Form::TJaePum_Excel_Load_Form(QWidget* parent) : QDialog(pare
     top->addWidget(DBGridEh1, 1);
     // The first five columns: a second view over the same model on the grid's
     // left edge, so they stay when the grid scrolls sideways.
-    frozen_ = new QTableView(DBGridEh1);
-    frozen_->setObjectName(QStringLiteral("DBGridEh1_Frozen"));
-    frozen_->setModel(model_);
-    frozen_->setSelectionModel(DBGridEh1->selectionModel());
-    frozen_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    frozen_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    frozen_->setFocusPolicy(Qt::NoFocus);
-    frozen_->verticalHeader()->hide();
-    frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    frozen_->setStyleSheet(QStringLiteral("QTableView { border: none; }"));
-    connect(frozen_->verticalScrollBar(), &QScrollBar::valueChanged, DBGridEh1->verticalScrollBar(),
-            &QScrollBar::setValue);
-    connect(DBGridEh1->verticalScrollBar(), &QScrollBar::valueChanged, frozen_->verticalScrollBar(),
-            &QScrollBar::setValue);
-    DBGridEh1->viewport()->installEventFilter(this);
-    connect(DBGridEh1->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int column, int, int size) {
-                if (column < kFrozenColumns) frozen_->setColumnWidth(column, size);
-                eventFilter(DBGridEh1->viewport(), nullptr);
-            });
+    frozen_ = new ui::FrozenColumns(DBGridEh1, kFrozenColumns);
 
     RzProgressBar1 = new QProgressBar(this);
     RzProgressBar1->setObjectName(QStringLiteral("RzProgressBar1"));
@@ -169,27 +119,6 @@ TJaePum_Excel_Load_Form::TJaePum_Excel_Load_Form(QWidget* parent) : QDialog(pare
 }
 
 TJaePum_Excel_Load_Form::~TJaePum_Excel_Load_Form() { model_->setSheet(nullptr); }
-
-bool TJaePum_Excel_Load_Form::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DBGridEh1->viewport() &&
-        (!event || event->type() == QEvent::Resize || event->type() == QEvent::Show)) {
-        int width = 0;
-        for (int c = 0; c < model_->columnCount(); ++c) {
-            frozen_->setColumnHidden(c, c >= kFrozenColumns);
-            if (c < kFrozenColumns) {
-                frozen_->setColumnWidth(c, DBGridEh1->columnWidth(c));
-                width += DBGridEh1->columnWidth(c);
-            }
-        }
-        frozen_->horizontalHeader()->setFixedHeight(DBGridEh1->horizontalHeader()->height());
-        frozen_->setGeometry(DBGridEh1->verticalHeader()->width() + DBGridEh1->frameWidth(),
-                             DBGridEh1->frameWidth(), width,
-                             DBGridEh1->viewport()->height() + DBGridEh1->horizontalHeader()->height());
-        frozen_->setVisible(model_->columnCount() > 0);
-        return false;
-    }
-    return event ? QDialog::eventFilter(watched, event) : false;
-}
 
 void TJaePum_Excel_Load_Form::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
@@ -233,7 +162,7 @@ bool TJaePum_Excel_Load_Form::loadWorkbook(const QString& path) {
     const int rows = model_->rowCount();
     RzPanel_Count->setText(QLocale(QLocale::English).toString(rows) + QStringLiteral(" 건"));
     RzProgressBar1->setRange(0, std::max(1, rows));
-    eventFilter(DBGridEh1->viewport(), nullptr);
+    frozen_->place();
     return true;
 }
 

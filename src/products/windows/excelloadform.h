@@ -11,9 +11,12 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 
-namespace vimbo::products {
+namespace vimbo::ui {
+class FrozenColumns;
+class SheetModel;
+}  // namespace vimbo::ui
 
-class ProductSheetModel;
+namespace vimbo::products {
 
 class TJaePum_Excel_Load_Form : public QDialog {
     Q_OBJECT
@@ -34,12 +37,11 @@ class TJaePum_Excel_Load_Form : public QDialog {
     void RzBitBtn1Click();  // 제품자료 추가저장
 
   protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    ProductSheetModel* model_;
-    QTableView* frozen_;
+    ui::SheetModel* model_;
+    ui::FrozenColumns* frozen_;  // the first five columns, kept in view
     std::unique_ptr<excel::Sheet> sheet_;
 };
 
