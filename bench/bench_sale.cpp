@@ -162,6 +162,8 @@ void BM_SlipClose(benchmark::State& state) {
     db::Connection& c = s.db.conn();
     std::vector<double> ms;
     qint64 writes = 0;
+    // Each repetition starts from the same one-line slip.
+    c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {s.header});
     c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
                              "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, JAEPUMCOUNT) VALUES "
                              "(1999998000, ?, 1, '상품', 1, 1000, 1000, 1)"),

@@ -62,7 +62,7 @@ void ensureSchema(db::Connection& conn) {
         if (!conn.tableExists(QString::fromLatin1(t.name))) conn.executeDdl(tableSql(t));
     for (const schema::Index& i : schema::indexes())
         if (!indexExists(conn, QString::fromLatin1(i.name)))
-            conn.executeDdl(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(i.name, i.table, i.columns));
+            conn.executeDdl(QString::fromStdString(schema::createIndexSql(i)));
     ensureDefaultRows(conn);
 }
 

@@ -76,8 +76,17 @@ const std::vector<Index>& indexes() {
         {"IDX_JAEPUM_NAME", "JAEPUM", "JAEPUMNAME"},
         // The stock sums of one product match its lines by name and spec.
         {"IDX_PANMAE_NAME", "PANMAE", "S_JAEPUM_NAME, S_GUGAEK"},
+        // A line's product is matched by its name in any letter case; the
+        // statements fold both sides with UPPER, which only this index serves.
+        {"IDX_JAEPUM_UNAME", "JAEPUM", "JAEPUMNAME", "UPPER(JAEPUMNAME)"},
     };
     return list;
+}
+
+std::string createIndexSql(const Index& i) {
+    std::string sql = std::string("CREATE INDEX ") + i.name + " ON " + i.table;
+    if (i.computedBy) return sql + " COMPUTED BY (" + i.computedBy + ")";
+    return sql + " (" + i.columns + ")";
 }
 
 }  // namespace vimbo::schema

@@ -46,9 +46,12 @@ constexpr int kNewestVersion = 241102;
 struct Index {
     const char* name;
     const char* table;
-    const char* columns;
+    const char* columns;  // the indexed columns, or the columns the expression reads
+    const char* computedBy = nullptr;  // an expression index's expression
 };
 const std::vector<Index>& indexes();
+// The CREATE INDEX statement of one index.
+std::string createIndexSql(const Index& index);
 
 // "VARCHAR(n) ..." → n; 0 for other types.
 int varcharWidth(const char* type);

@@ -266,6 +266,32 @@ TEST(SignInRepairs, OwnStepOfAnEarlierVersionAddsTheSlipNumberIndex) {
               up::detail::kOwnStepVersion);
 }
 
+// A database at our fourth own step gets the index on the products'
+// upper-cased name at its next sign-in, as an expression index.
+TEST(SignInRepairs, OwnStepOfVersionFourAddsTheUpperCaseNameIndex) {
+    test::TestDb t;
+    QTemporaryDir dir;
+    createOldDatabase(dir.path() + "/OLD.FDB");
+    auto c = attachTo(dir.path() + "/OLD.FDB");
+    CaptionedMessages messages;
+    up::setUnfinishedSlipCleanup([](db::Connection&) {});
+    EXPECT_EQ(up::runSignInRepairStepA(*c), up::UpgradeResult::Continue);
+    for (int i = 0; i < 3 && up::runSignInUpgrade(*c) != up::UpgradeResult::Continue; ++i) {
+    }
+    const char* const expression =
+        "SELECT TRIM(RDB$EXPRESSION_SOURCE) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+        "'IDX_JAEPUM_UNAME'";
+    ASSERT_EQ(c->scalar(expression).toString(), "(UPPER(JAEPUMNAME))");
+    c->executeDdl("DROP INDEX IDX_JAEPUM_UNAME");
+    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 4 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+    up::setUnfinishedSlipCleanup({});
+    EXPECT_EQ(c->scalar(expression).toString(), "(UPPER(JAEPUMNAME))");
+    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
+                  .toInt(),
+              5);
+}
+
 // The step that brings the mark of slips that posted no stock marks the
 // stock-keeping customer's adjustment and production slips already there, and
 // no other slip.

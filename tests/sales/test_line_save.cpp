@@ -268,6 +268,48 @@ TEST_F(LineSaveTest, ProductMatching) {
               5);
 }
 
+// The match compares upper-cased names; with thousands of products it must be
+// served by the index on UPPER(JAEPUMNAME), not a scan of every product, and
+// still find names whose bytes the fold changes (똠 in cp949) and other cases.
+TEST_F(LineSaveTest, TheProductMatchReadsThroughTheUpperCaseNameIndex) {
+    c().execute(QStringLiteral(
+                    "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+                    "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK) "
+                    "VALUES (:I + 1000, 'item' || :I, '.'); I = I + 1; END END"));
+    insertProduct(c(), 1,
+                  {{"JAEPUMNAME", QStringLiteral("똠양꿍")}, {"GUGAEK", QStringLiteral(".")}});
+    insertProduct(c(), 2,
+                  {{"JAEPUMNAME", QStringLiteral("Nut")}, {"GUGAEK", QStringLiteral(".")}});
+    auto sequentialReads = [this] {
+        db::TxOptions o;
+        o.readOnly = true;
+        auto tr = c().begin(o);
+        const qint64 n =
+            c().scalar(QStringLiteral("SELECT R.MON$RECORD_SEQ_READS FROM MON$ATTACHMENTS A "
+                                      "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
+                                      "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+                       {}, tr.get())
+                .toLongLong();
+        tr->commit();
+        return n;
+    };
+    const struct {
+        QString name;
+        int product;
+    } cases[] = {{QStringLiteral("똠양꿍"), 1},
+                 {QStringLiteral("NUT"), 2},
+                 {QStringLiteral("ITEM2999"), 3999},
+                 {QStringLiteral("없는품목"), 0}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name.toStdString());
+        const qint64 before = sequentialReads();
+        EXPECT_EQ(matchLineProduct(c(), nullptr, row(k.name, 1, 1, QStringLiteral(".")),
+                                   QStringLiteral("1")),
+                  k.product);
+        EXPECT_LT(sequentialReads() - before, 500);
+    }
+}
+
 TEST_F(LineSaveTest, DeleteRenumbersAndModifyGivesTheOldStockBack) {
     insertProduct(
         c(), 1,

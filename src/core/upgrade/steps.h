@@ -24,7 +24,8 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 3: the money book's fixed tree rows.
 // 4: PANMAETOP.TOP_NO_STOCK, marked on the existing adjustment and production slips;
 //    the index on the lines' name and spec.
-constexpr int kOwnStepVersion = 4;
+// 5: the index on the products' upper-cased name.
+constexpr int kOwnStepVersion = 5;
 void runOwnFinalStep(Runner& r);
 
 // Tables and columns the sign-in adds to a fresh database that old databases

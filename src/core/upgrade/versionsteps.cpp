@@ -720,8 +720,7 @@ void runOwnFinalStep(Runner& r) {
         for (const QString& col : QString::fromLatin1(i.columns).split(','))
             columnsThere = columnsThere && hasColumn(c, table, col.trimmed());
         if (columnsThere && !hasIndex(c, QLatin1String(i.name)))
-            r.ddl(QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
-                      .arg(QLatin1String(i.name), table, QLatin1String(i.columns)));
+            r.ddl(QString::fromStdString(schema::createIndexSql(i)));
     }
 
     std::vector<Data> data = {
