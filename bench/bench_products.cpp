@@ -6,10 +6,15 @@
 // with the page writes per run (per row for the import) from MON$IO_STATS.
 // Aims with VIMBO_BENCH_ASYNC_WRITES=1: each tool and the price change under
 // 10 s, the import under 5 s; with forced writes the times have no aim.
+// The stock tools on the same database: the recompute with nothing to change
+// (aim 5 s) and the production view of one day (1 s), then with 1,000
+// products off the recompute (5 s) and the bulk match (10 s), the writes per
+// product written.
 // Run: QT_QPA_PLATFORM=offscreen ./bench_products
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <algorithm>
@@ -20,7 +25,10 @@
 #include "core/messages.h"
 #include "core/settings.h"
 #include "products/bulktools.h"
+#include "products/production.h"
 #include "products/productimport.h"
+#include "products/stockbatch.h"
+#include "products/windows/productionforms.h"
 #include "products/windows/productwindow.h"
 #include "support/seed.h"
 
@@ -116,15 +124,15 @@ BENCHMARK_CAPTURE(BM_ProductQuickSearch, many_products, "품목1", 0)->Unit(benc
 BENCHMARK_CAPTURE(BM_ProductQuickSearch, as_you_type_25, "품목1", 1)->Unit(benchmark::kMillisecond);
 
 
-// Page writes of this attachment so far (a fresh snapshot per read).
+// Page writes of the database so far, the cache writer's included (a fresh
+// snapshot per read).
 qint64 pageWrites(db::Connection& c) {
     db::TxOptions o;
     o.readOnly = true;
     auto tr = c.begin(o);
     const QVariant v = c.scalar(QStringLiteral(
-                                    "SELECT IO.MON$PAGE_WRITES FROM MON$ATTACHMENTS A JOIN "
-                                    "MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
-                                    "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+                                    "SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
+                                    "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
                                 {}, tr.get());
     tr->commit();
     return v.toLongLong();
@@ -179,6 +187,7 @@ void measure(benchmark::State& state, const std::function<void()>& prepare,
     state.counters[std::string("page_writes_per_") + unit] =
         double(writes) / n / (QLatin1String(unit) == QLatin1String("run") ? 1 : units);
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+    if (QLatin1String(unit) != QLatin1String("run")) state.counters[unit] = units;
 }
 
 void BM_MaintenanceTool(benchmark::State& state, int tool) {
@@ -273,6 +282,128 @@ void BM_ProductImport(benchmark::State& state) {
               {before});
 }
 BENCHMARK(BM_ProductImport)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// ---- the stock tools
+
+constexpr int kOffProducts = 1000;
+
+// Every product's stock made equal to what its lines add up to (one
+// statement, not the recompute being measured), the lines' empty specs stored
+// as "." as the line save stores them.
+void bringStockInLine(db::Connection& c) {
+    c.execute(QStringLiteral("UPDATE PANMAE SET S_GUGAEK = '.' WHERE S_GUGAEK IS NULL"));
+    c.execute(QStringLiteral(
+        "UPDATE JAEPUM J SET HEUNJAEGO = COALESCE((SELECT "
+        "SUM(COALESCE(L.MAEIB_GIBUN_SURANG, 0) + COALESCE(L.MAECHUL_BANIB_SURANG, 0) - "
+        "COALESCE(L.MAECHUL_GIBUN_SURANG, 0) - COALESCE(L.MAEIB_BANCHUL_SURANG, 0)) FROM PANMAE L "
+        "WHERE L.S_JAEPUM_NAME = J.JAEPUMNAME AND L.S_GUGAEK = J.GUGAEK AND "
+        "L.SAEBU_GIBUN_NAME IN ('매출', '매입', '반입', '반출')), 0), GICHO_JAEGO = 0"));
+    c.execute(QStringLiteral("UPDATE JAEPUM SET SIL_HEUNJAEGO = HEUNJAEGO"));
+}
+
+// kOffProducts products whose stock no longer agrees with their lines.
+void putProductsOff(db::Connection& c) {
+    c.execute(QStringLiteral("UPDATE JAEPUM SET HEUNJAEGO = HEUNJAEGO + 3, "
+                             "SIL_HEUNJAEGO = SIL_HEUNJAEGO + 3 WHERE MOD(JAEPUMCOUNT, ?) = 0"),
+              {world().info.products / kOffProducts});
+}
+
+bool& stockInLine() {
+    static bool done = false;
+    return done;
+}
+
+void prepareStock(db::Connection& c) {
+    if (stockInLine()) return;
+    bringStockInLine(c);
+    // One recompute unmeasured (it finds nothing to write): the old versions
+    // the updates above left are collected now, not during the first
+    // measured run, where they showed as thousands of page writes.
+    recomputeAllStock(c, productKeysOfFilter(c, 2));
+    stockInLine() = true;
+}
+
+void BM_RecomputeNothingToChange(benchmark::State& state) {
+    app();
+    db::Connection& c = world().db.conn();
+    prepareStock(c);
+    const std::vector<int> keys = productKeysOfFilter(c, 2);
+    RecomputeSummary r;
+    measure(state, {}, [&] {
+        r = recomputeAllStock(c, keys);
+        return 1;
+    }, 5, "run");
+    state.counters["products"] = double(keys.size());
+    state.counters["candidates"] = r.candidates;
+    state.counters["written"] = r.written;
+}
+BENCHMARK(BM_RecomputeNothingToChange)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+// The view of one day as "확인" fills it, painted once.
+void BM_ProductionViewOfOneDay(benchmark::State& state) {
+    app();
+    db::Connection& c = world().db.conn();
+    prepareStock(c);
+    auto* w = new TMain_JaePum_SS_Form;
+    w->resize(1280, 720);
+    w->Date_Edit->setDate(QDate(2023, 6, 18));
+    int rows = 0;
+    for (auto _ : state) {
+        w->RzBitBtn1Click();
+        w->SUB_RzPanel1->grab();
+        rows = w->list()->rowCount();
+    }
+    state.counters["rows"] = rows;
+    state.counters["aim_seconds"] = 1;
+    delete w;
+}
+BENCHMARK(BM_ProductionViewOfOneDay)->Unit(benchmark::kMillisecond);
+
+// The same figures without the window: the product list and the day's sums.
+void BM_ProductionFiguresOnly(benchmark::State& state) {
+    app();
+    db::Connection& c = world().db.conn();
+    prepareStock(c);
+    double listMs = 0, sumsMs = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        std::vector<ProductionRow> rows = productionProducts(c, kAllCategories);
+        listMs += t.nsecsElapsed() / 1e6;
+        t.restart();
+        fillProductionDay(c, QDate(2023, 6, 18), rows);
+        sumsMs += t.nsecsElapsed() / 1e6;
+    }
+    state.counters["products_ms"] = listMs / double(state.iterations());
+    state.counters["day_sums_ms"] = sumsMs / double(state.iterations());
+}
+BENCHMARK(BM_ProductionFiguresOnly)->Unit(benchmark::kMillisecond);
+
+void BM_RecomputeProductsOff(benchmark::State& state) {
+    app();
+    db::Connection& c = world().db.conn();
+    prepareStock(c);
+    const std::vector<int> keys = productKeysOfFilter(c, 2);
+    RecomputeSummary r;
+    measure(state, [&c] { putProductsOff(c); }, [&] {
+        r = recomputeAllStock(c, keys);
+        return r.written;
+    }, 5, "product");
+    state.counters["candidates"] = r.candidates;
+}
+BENCHMARK(BM_RecomputeProductsOff)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_BulkMatchProductsOff(benchmark::State& state) {
+    app();
+    db::Connection& c = world().db.conn();
+    prepareStock(c);
+    BulkMatchSummary r;
+    measure(state, [&c] { putProductsOff(c); }, [&] {
+        r = bulkMatchStock(c, world().db.dm(), QDate(2024, 6, 1));
+        return r.lines;
+    }, 10, "product");
+}
+BENCHMARK(BM_BulkMatchProductsOff)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -79,6 +79,9 @@ const std::vector<Index>& indexes() {
         // A line's product is matched by its name in any letter case; the
         // statements fold both sides with UPPER, which only this index serves.
         {"IDX_JAEPUM_UNAME", "JAEPUM", "JAEPUMNAME", "UPPER(JAEPUMNAME)"},
+        // The line lists read a period of lines in this order: walked in the
+        // index, the period's lines need no sort.
+        {"IDX_PANMAE_DATE", "PANMAE", "PANMAEDATE, S_TOP_GOGAEKNAME, PANMAE_TOP_COUNT, PANMAE_NO"},
     };
     return list;
 }

@@ -14,8 +14,15 @@ QStringList lineKinds() {
 LineListSelect lineListSelect(LineList list, const LineListFilter& f) {
     LineListSelect s;
     // Whole days at both ends, whatever time of day a date carries.
+    // The columns the lists show and the double-click reads: a month holds
+    // tens of thousands of lines, and every further column is read for each.
     s.sql = QStringLiteral(
-        "SELECT * FROM PANMAE WHERE (PANMAEDATE >= :GDate1) AND (PANMAEDATE < :GDate2)");
+        "SELECT PANMAE_COUNT, PANMAE_TOP_COUNT, SAE_GO_COUNT, PANMAE_NO, PANMAEDATE, "
+        "SAEBU_GIBUN_NAME, S_TOP_GOGAEKNAME, S_TOP_GOGUBUN_S, S_TOP_DAMDANGNAME_S, "
+        "S_TOP_GO_JIYEG_S, S_JAEPUM_NAME, S_GUGAEK, SURANG, DANGA, PANMAEPAY, S_DANWI, S_COLOR, "
+        "S_BIGO, S_BOGUANWICHI, S_JAEPUMCODE, MAECHUL_MAEIB_HAP_SURANG, MAECHUL_MAEIB_HAP, "
+        "J_MAEIB_DANGA_SUN, SB_J_MAEIB_DANGA_SUN_PER, DATA_EDIT_GUBUN, DATA_EDIT_DATE, BOX_JAEGO "
+        "FROM PANMAE WHERE (PANMAEDATE >= :GDate1) AND (PANMAEDATE < :GDate2)");
     s.params.insert(QStringLiteral("GDate1"), QDateTime(f.from, QTime(0, 0)));
     s.params.insert(QStringLiteral("GDate2"), QDateTime(f.to.addDays(1), QTime(0, 0)));
     auto like = [](const QString& t) { return QStringLiteral("%") + t.trimmed() + QStringLiteral("%"); };

@@ -86,11 +86,13 @@ double applyFifoCost(db::Connection& conn, db::Transaction& tr, int saleLineKey,
     if (from.isValid()) {
         // Each layer is locked as it is read: a second PC selling the same
         // product waits here and then reads what this sale left open.
+        // The product's index finds its few lines; "+ 0" keeps the engine
+        // from also walking the date index over the whole costing period.
         auto layers = conn.openCursor(
             QStringLiteral(
                 "SELECT PANMAE_COUNT, SB_SUN_INOUT_N, DANGA FROM PANMAE "
                 "WHERE JAEPUMCOUNT = ? AND SAEBU_GIBUN_NAME = ? AND SB_SUN_INOUT_N > 0 "
-                "AND PANMAEDATE >= ? ORDER BY PANMAEDATE, PANMAE_COUNT WITH LOCK"),
+                "AND PANMAEDATE + 0 >= ? ORDER BY PANMAEDATE, PANMAE_COUNT WITH LOCK"),
             {productKey, purchaseKind(), QDateTime(from, QTime(0, 0))}, &tr);
         db::Row layer;
         while (layers->fetch(layer)) {

@@ -24,7 +24,7 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 3: the money book's fixed tree rows.
 // 4: PANMAETOP.TOP_NO_STOCK, marked on the existing adjustment and production slips;
 //    the index on the lines' name and spec.
-// 5: the index on the products' upper-cased name.
+// 5: the index on the products' upper-cased name; the index on the lines' date.
 constexpr int kOwnStepVersion = 5;
 void runOwnFinalStep(Runner& r);
 
