@@ -67,6 +67,37 @@ class LineLists : public SalesDb {
     MessageRecorder rec;
 };
 
+// A period's lines come through the date index, already in the list's order:
+// lines outside the period are never read.
+TEST_F(LineLists, APeriodReadsOnlyItsOwnLines) {
+    h.conn().execute(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 1; BEGIN WHILE (I <= 3000) DO BEGIN "
+        "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, SAE_GO_COUNT, PANMAEDATE, "
+        "SAEBU_GIBUN_NAME, S_JAEPUM_NAME) VALUES (:I + 1000, 10, :I, 1, "
+        "CAST('2024-01-01' AS TIMESTAMP) + MOD(:I, 100), '매출', '배'); I = I + 1; END END"));
+    auto sequentialReads = [this] {
+        db::TxOptions o;
+        o.readOnly = true;
+        auto tr = h.conn().begin(o);
+        const qint64 n =
+            h.conn()
+                .scalar(QStringLiteral("SELECT R.MON$RECORD_SEQ_READS FROM MON$ATTACHMENTS A "
+                                       "JOIN MON$RECORD_STATS R ON R.MON$STAT_ID = A.MON$STAT_ID "
+                                       "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+                        {}, tr.get())
+                .toLongLong();
+        tr->commit();
+        return n;
+    };
+    TPanMae_SaeBuList_Form w;
+    w.DateEdit1->setDate(QDate(2024, 5, 1));
+    w.DateEdit2->setDate(QDate(2024, 5, 31));
+    const qint64 before = sequentialReads();
+    w.RzBitBtn50Click();
+    EXPECT_LT(sequentialReads() - before, 500);
+    EXPECT_EQ(keys(w), (QList<int>{1, 2, 3, 4, 5}));
+}
+
 TEST_F(LineLists, FirstWindowFilters) {
     h.chooseCustomer(3);
     std::unique_ptr<QWidget> opened(
