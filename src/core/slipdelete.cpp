@@ -171,7 +171,8 @@ std::optional<SlipHeader> lockSlipHeader(db::Connection& conn, db::Transaction& 
     return headerOf(conn, &tr, r.rows[0]);
 }
 
-DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey) {
+DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey,
+                       bool walkBalance) {
     DeletedSlip out;
     const std::optional<SlipHeader> h = lockSlipHeader(conn, tr, slipKey);
     if (!h) return out;
@@ -180,7 +181,8 @@ DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey) {
     releaseInvoiceSlips(conn, tr, *h, out);
     conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slipKey},
                  &tr);
-    if (h->customerKey >= 0) money::recomputeCustomerBalance(conn, tr, h->customerKey);
+    if (walkBalance && h->customerKey >= 0)
+        money::recomputeCustomerBalance(conn, tr, h->customerKey);
     out.deleted = true;
     return out;
 }

@@ -60,8 +60,10 @@ struct DeletedSlip {
 // deletes the lines; for an electronic sales invoice releases every slip it
 // covered and deletes its history rows; deletes the header and walks the
 // customer's running receivable. Refusals (rights, closing date, invoices)
-// are the caller's.
-DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey);
+// are the caller's. A caller deleting many slips of one customer passes
+// walkBalance false and walks once at the end.
+DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey,
+                       bool walkBalance = true);
 // The same in one transaction of its own under the transaction runner.
 DeletedSlip deleteSlip(db::Connection& conn, int slipKey);
 

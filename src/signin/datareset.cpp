@@ -147,6 +147,11 @@ ResetRefusal checkResetRights(db::Connection& conn, ResetItem item, int idCount,
     if (item == ResetItem::None)
         return {K::NothingChosen, QStringLiteral("[선택하세요] 초기화시킬 부분을 먼저 선택하십시요."),
                 QStringLiteral("선택요구")};
+    return checkAdministratorPassword(conn, idCount, typed);
+}
+
+ResetRefusal checkAdministratorPassword(db::Connection& conn, int idCount, const QString& typed) {
+    using K = ResetRefusal::Kind;
     if (idCount != 1 && !isMaintenanceCode(typed.trimmed()))
         return {K::NoRight,
                 QStringLiteral(

@@ -41,6 +41,9 @@ struct ResetRefusal {
 // maintenance code while that setting is on.
 ResetRefusal checkResetRights(db::Connection& conn, ResetItem item, int idCount,
                               const QString& typed);
+// The same checks without the item: the right, then the password (the bulk
+// deletion of a customer's slips asks them too).
+ResetRefusal checkAdministratorPassword(db::Connection& conn, int idCount, const QString& typed);
 
 struct ResetResult {
     int carriedSlips = 0;    // carried-forward slips written (item 2)

@@ -2,6 +2,7 @@
 
 #include "core/windowregistry.h"
 #include "customers/hub/newslipcontract.h"
+#include "sales/windows/panmaedelform.h"
 #include "sales/windows/panmaeinform.h"
 #include "sales/windows/panmaeinselecform.h"
 #include "sales/windows/panmaetopgubunform.h"
@@ -17,6 +18,9 @@ void registerSalesWindows() {
     });
     registerWindow(QStringLiteral("TPanMae_Top_GuBun_Form"), [](QWidget* parent, const QVariantMap&) {
         return new TPanMae_Top_GuBun_Form(parent);
+    });
+    registerWindow(ns::kBulkDeleteWindow, [](QWidget* parent, const QVariantMap&) {
+        return new TPanMae_Del_Form(parent);
     });
 }
 
