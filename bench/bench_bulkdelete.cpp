@@ -52,9 +52,8 @@ qint64 pageWrites(db::Connection& c) {
     db::TxOptions o;
     o.readOnly = true;
     auto tr = c.begin(o);
-    const QVariant v = c.scalar(QStringLiteral(
-                                    "SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
-                                    "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
+    const QVariant v = c.scalar(QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
+                                               "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
                                 {}, tr.get());
     tr->commit();
     return v.toLongLong();

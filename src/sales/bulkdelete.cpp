@@ -31,11 +31,11 @@ BulkDeleteResult deleteSlipsThrough(db::Connection& conn, db::Transaction& tr, i
     // The stored balances are what the carried amount is read from: walked
     // first so a slip written without a walk cannot change the receivable.
     money::recomputeCustomerBalance(conn, tr, customerKey);
-    const QVariant b = conn.scalar(
-        QStringLiteral("SELECT FIRST 1 T28N1 FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
-                       "PANMAEDATE < ? AND JUNPU_GUBUN IN (3, 4, 5, 6) "
-                       "ORDER BY PANMAEDATE DESC, PANMAE_TOP_COUNT DESC"),
-        {customerKey, end}, &tr);
+    const QVariant b =
+        conn.scalar(QStringLiteral("SELECT FIRST 1 T28N1 FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
+                                   "PANMAEDATE < ? AND JUNPU_GUBUN IN (3, 4, 5, 6) "
+                                   "ORDER BY PANMAEDATE DESC, PANMAE_TOP_COUNT DESC"),
+                    {customerKey, end}, &tr);
     out.carried = b.isValid() && !b.isNull() ? b.toDouble() : 0.0;
 
     money::CarriedForwardSlip carried;

@@ -19,8 +19,8 @@
 #include "core/money/openingreceivable.h"
 #include "core/programfolder.h"
 #include "core/slips.h"
-#include "core/windowregistry.h"
 #include "core/test_stock_rows.h"
+#include "core/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
 #include "customers/test_hub_fixture.h"
@@ -54,7 +54,9 @@ void buildSlips(db::Connection& c) {
     insertRow(c, "GOGAEK", {{"GOGAEKCOUNT", kCustomer}, {"GOGAEKNAME", "가나상사"}});
     insertRow(c, "GOGAEK", {{"GOGAEKCOUNT", 502}, {"GOGAEKNAME", "다라상사"}});
     insertProduct(c, kProduct,
-                  {{"JAEPUMNAME", "나사"}, {"SIL_HEUNJAEGO", 109.0}, {"HEUNJAEGO", 109.0},
+                  {{"JAEPUMNAME", "나사"},
+                   {"SIL_HEUNJAEGO", 109.0},
+                   {"HEUNJAEGO", 109.0},
                    {"MAEIBDANGA", 800.0}});
     auto header = [&](int key, int customer, const QDateTime& date, int kind, double misu,
                       const QString& name = QStringLiteral("거래")) {
@@ -90,8 +92,9 @@ void buildSlips(db::Connection& c) {
                    {"SB_SUN_OUT_PANMAE_COUNT", sale},
                    {"SB_SUN_SB_SUN_INOUT_N", qty},
                    {"SB_SUN_SB_GUBUN", "매출"}});
-    c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME = "
-                             "'PANMAETOP'"));
+    c.execute(
+        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME = "
+                       "'PANMAETOP'"));
     money::recomputeCustomerBalance(c, kCustomer);
     money::recomputeCustomerBalance(c, 502);
 }
@@ -103,8 +106,8 @@ void rebuildSlips(db::Connection& c) {
 }
 
 double receivable(db::Connection& c, int customer = kCustomer) {
-    return c.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-                    {customer})
+    return c
+        .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {customer})
         .toDouble();
 }
 
@@ -132,7 +135,7 @@ std::vector<Carried> carried(db::Connection& c) {
                                                     "PANMAETOP WHERE GOGAEKCOUNT = ? AND "
                                                     "PANMAENAME = ? ORDER BY PANMAEDATE"),
                                      {kCustomer, money::kCarriedForwardName})
-                                 .rows)
+                                .rows)
         out.push_back({r[0].toDate(), r[1].toDouble(), r[2].toDouble()});
     return out;
 }
@@ -168,8 +171,9 @@ class BulkDelete : public ::testing::Test {
         setFifo(1);
         buildSlips(c());
         useMaintenanceCode(kCode);
-        h.conn().execute(QStringLiteral("INSERT INTO ID_PASS (ID_COUNT, ID, ID_NAME, ID_MEM, "
-                                        "CON_NAME) VALUES (2, 'kim', '김철수', 'No', '관리자용')"));
+        h.conn().execute(
+            QStringLiteral("INSERT INTO ID_PASS (ID_COUNT, ID, ID_NAME, ID_MEM, "
+                           "CON_NAME) VALUES (2, 'kim', '김철수', 'No', '관리자용')"));
         signin::setUserPassword(c(), 1, QStringLiteral("bosspw"));
         signin::setUserPassword(c(), 2, QStringLiteral("kimpw"));
         actAs(1);
@@ -241,8 +245,8 @@ TEST_F(BulkDelete, EachPeriodKeepsTheReceivableAndGivesStockBackOnce) {
     struct Case {
         const char* name;
         QDate cutOff;
-        double carried;     // MISUPAY of the one carried slip left
-        double stock;       // product 1 afterwards
+        double carried;      // MISUPAY of the one carried slip left
+        double stock;        // product 1 afterwards
         QList<int> staying;  // the fixture's slips that stay
     };
     const Case cases[] = {
@@ -322,7 +326,7 @@ TEST_F(BulkDelete, WindowChecksThePasswordThenDeletes) {
         const char* name;
         int user;
         QString typed;
-        QString code;       // the maintenance code setting
+        QString code;         // the maintenance code setting
         const char* caption;  // of the first message
         bool deleted;
     };
@@ -346,7 +350,8 @@ TEST_F(BulkDelete, WindowChecksThePasswordThenDeletes) {
         runDialog(QDate(2024, 3, 15), cs.typed, [&](sales::TPanMae_Del_Form* f) {
             focus = f->focusWidget() == f->ePass;
             // A refusal of the right closes the dialog, the others leave it open.
-            EXPECT_EQ(f->isVisible(), !cs.deleted && captions.value(0) != QStringLiteral("권한없음"));
+            EXPECT_EQ(f->isVisible(),
+                      !cs.deleted && captions.value(0) != QStringLiteral("권한없음"));
         });
         ASSERT_FALSE(captions.isEmpty());
         EXPECT_EQ(captions[0], QString::fromUtf8(cs.caption));
@@ -357,7 +362,8 @@ TEST_F(BulkDelete, WindowChecksThePasswordThenDeletes) {
             EXPECT_EQ(dumpAll(c()), before);
             continue;
         }
-        EXPECT_EQ(messages[0], QStringLiteral("[전표 일괄삭제 완료] 기간내의 전표를 일괄 삭제했습니다..."));
+        EXPECT_EQ(messages[0],
+                  QStringLiteral("[전표 일괄삭제 완료] 기간내의 전표를 일괄 삭제했습니다..."));
         EXPECT_EQ(slipKeys(c()).size(), 2);
         EXPECT_DOUBLE_EQ(receivable(c()), 45000);
         EXPECT_DOUBLE_EQ(stockOf(c()), 99);
@@ -375,9 +381,8 @@ TEST_F(BulkDelete, WindowChecksThePasswordThenDeletes) {
     actAs(1);
     messages.clear();
     captions.clear();
-    runDialog(QDate(2023, 12, 31), QStringLiteral("bosspw"), [&](sales::TPanMae_Del_Form* f) {
-        EXPECT_TRUE(f->isVisible());
-    });
+    runDialog(QDate(2023, 12, 31), QStringLiteral("bosspw"),
+              [&](sales::TPanMae_Del_Form* f) { EXPECT_TRUE(f->isVisible()); });
     EXPECT_EQ(captions.value(0), QStringLiteral("자료없음"));
     EXPECT_EQ(messages.value(0), QStringLiteral("[전표 자료없음] 삭제할 전표자료가 없습니다..."));
 }
@@ -443,8 +448,9 @@ TEST(BulkDeleteTwoPcs, BothAtOnceGiveStockBackOnceAndLeaveOneCarriedSlip) {
     c.create(serverOptions(database, server.password()), 8192);
     ensureSchema(c);
     ensureDefaultRows(c);
-    c.execute(QStringLiteral("UPDATE CON_2 SET CON_2_SUN_INOUT_N = 1, CON_2_SUN_INOUT_DATE = "
-                             "'2024-01-01'"));
+    c.execute(
+        QStringLiteral("UPDATE CON_2 SET CON_2_SUN_INOUT_N = 1, CON_2_SUN_INOUT_DATE = "
+                       "'2024-01-01'"));
     c.execute(QStringLiteral("UPDATE LAN_CON1 SET P_NEW_6 = '1'"));
     buildSlips(c);
     ASSERT_DOUBLE_EQ(receivable(c), 45000);
@@ -471,7 +477,8 @@ TEST(BulkDeleteTwoPcs, BothAtOnceGiveStockBackOnceAndLeaveOneCarriedSlip) {
     }
     // One deleted the fixture's seven slips; the other, after it, only the
     // first one's carried slip (or came first itself).
-    EXPECT_TRUE(outs.join('\n').contains(QStringLiteral("SLIPS=7"))) << outs.join('\n').toStdString();
+    EXPECT_TRUE(outs.join('\n').contains(QStringLiteral("SLIPS=7")))
+        << outs.join('\n').toStdString();
     EXPECT_DOUBLE_EQ(stockOf(c), 99);
     EXPECT_DOUBLE_EQ(productNumber(c, kProduct, "SIL_HEUNJAEGO"), 99);
     const std::vector<Carried> left = carried(c);

@@ -58,12 +58,13 @@ TPanMae_Del_Form::TPanMae_Del_Form(QWidget* parent, int customerKey)
     about->setObjectName(QStringLiteral("RzGroupBox1"));
     auto* lines = new QVBoxLayout(about);
     lines->addWidget(addLabel(
-        about, "Label1", QStringLiteral("- 선택한 업체(거래처)의 전표(매입매출)를 처음거래일부터 기간설정")));
+        about, "Label1",
+        QStringLiteral("- 선택한 업체(거래처)의 전표(매입매출)를 처음거래일부터 기간설정")));
     lines->addWidget(addLabel(
         about, "Label2", QStringLiteral("일까지 삭제합니다.(전표삭제후, 다시 자료복원 안됍니다)")));
-    lines->addWidget(addLabel(
-        about, "Label3",
-        QStringLiteral("[참고] 전표삭제후, 자동으로 \"이월미수금\" 전표가 생성됍니다.")));
+    lines->addWidget(
+        addLabel(about, "Label3",
+                 QStringLiteral("[참고] 전표삭제후, 자동으로 \"이월미수금\" 전표가 생성됍니다.")));
     lines->addWidget(
         addLabel(about, "Label4", QStringLiteral("(업체의 미수금은 변동은 없습니다.)")));
     top->addWidget(about);
@@ -117,8 +118,8 @@ void TPanMae_Del_Form::RzBitBtn1Click() {
             if (refusal.kind == Kind::WrongPassword) ePass->setFocus();
             return;
         }
-        const BulkDeleteResult r = deleteSlipsThrough(
-            conn, customerKey_, DateEdit1->date(), [&](int value, int maximum) {
+        const BulkDeleteResult r =
+            deleteSlipsThrough(conn, customerKey_, DateEdit1->date(), [&](int value, int maximum) {
                 if (!wait) {
                     wait = std::make_unique<TMain_Temp_Bar_2_Form>(this);
                     wait->Label6->setText(QStringLiteral("전표목록 기간 일괄삭제"));
@@ -136,8 +137,7 @@ void TPanMae_Del_Form::RzBitBtn1Click() {
         }
         // Deleted and committed: a failing reload is reported as itself.
         try {
-            if (customers::Main_GoGaek_Form)
-                customers::Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
+            if (customers::Main_GoGaek_Form) customers::Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
         } catch (...) {
             ui::showCurrentError();
         }
