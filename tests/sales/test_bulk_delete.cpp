@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
-#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -28,6 +27,7 @@
 #include "sales/windows/panmaedelform.h"
 #include "sales/windows/registersales.h"
 #include "signin/password.h"
+#include "support/childpc.h"
 #include "support/fbserver.h"
 #include "support/whenmodal.h"
 
@@ -400,41 +400,19 @@ TEST_F(BulkDelete, CustomerWindowShowsTheCarriedSlip) {
     });
 }
 
-namespace {
-
-QString env(const char* name) { return QString::fromLocal8Bit(qgetenv(name)); }
-
-db::ConnectOptions serverOptions(const QString& database, const QString& password) {
-    db::ConnectOptions o;
-    o.database = database;
-    o.password = password;
-    return o;
-}
-
-}  // namespace
-
 // One PC of the test below.
 TEST(BulkDeleteChild, DeleteThroughMarch15) {
-    const QString database = env("VIMBO_BULK_CHILD_DB");
-    if (database.isEmpty()) GTEST_SKIP() << "started only by BulkDeleteTwoPcs";
-    prepareFirebirdEnvironment();
-    QTemporaryDir home;
-    ProgramFolder::setPath(home.path());
-    test::MessageRecorder messages;
-    TDM1 dm;
-    DM1 = &dm;
-    dm.pFIBDatabase1->attach(serverOptions(database, env("VIMBO_BULK_CHILD_PASSWORD")));
+    test::ChildPc child("VIMBO_BULK_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by BulkDeleteTwoPcs";
     Session& s = session();
     s.userName = QStringLiteral("관리자");
     s.administrator = true;
     s.workingDate = QStringLiteral("2024-05-20");
     s.mode = QStringLiteral("단일 제품");
     const sales::BulkDeleteResult r =
-        sales::deleteSlipsThrough(*dm.pFIBDatabase1, kCustomer, QDate(2024, 3, 15));
+        sales::deleteSlipsThrough(child.conn(), kCustomer, QDate(2024, 3, 15));
     std::printf("SLIPS=%d\n", r.slips);
     std::fflush(stdout);
-    dm.pFIBDatabase1->detach();
-    DM1 = nullptr;
 }
 
 TEST(BulkDeleteTwoPcs, BothAtOnceGiveStockBackOnceAndLeaveOneCarriedSlip) {
@@ -445,7 +423,7 @@ TEST(BulkDeleteTwoPcs, BothAtOnceGiveStockBackOnceAndLeaveOneCarriedSlip) {
     QTemporaryDir home;
     ProgramFolder::setPath(home.path());
     db::Connection c(QStringLiteral("parent"), 1);
-    c.create(serverOptions(database, server.password()), 8192);
+    c.create(test::serverOptions(database, server.password()), 8192);
     ensureSchema(c);
     ensureDefaultRows(c);
     c.execute(
@@ -457,15 +435,9 @@ TEST(BulkDeleteTwoPcs, BothAtOnceGiveStockBackOnceAndLeaveOneCarriedSlip) {
 
     std::vector<std::unique_ptr<QProcess>> pcs;
     for (int pc = 0; pc < 2; ++pc) {
-        auto p = std::make_unique<QProcess>();
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("VIMBO_BULK_CHILD_DB"), database);
-        e.insert(QStringLiteral("VIMBO_BULK_CHILD_PASSWORD"), server.password());
-        p->setProcessEnvironment(e);
-        p->setProcessChannelMode(QProcess::MergedChannels);
-        p->start(QStringLiteral("/proc/self/exe"),
-                 {QStringLiteral("--gtest_filter=BulkDeleteChild.DeleteThroughMarch15")});
-        ASSERT_TRUE(p->waitForStarted(30000));
+        auto p = test::startChildPc(QStringLiteral("BulkDeleteChild.DeleteThroughMarch15"),
+                                    "VIMBO_BULK_CHILD", database, server.password());
+        ASSERT_TRUE(p);
         pcs.push_back(std::move(p));
     }
     QStringList outs;
