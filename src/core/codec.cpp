@@ -2,6 +2,8 @@
 
 #include <iconv.h>
 
+#include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -108,15 +110,11 @@ QByteArray toCp949(const QString& text, const QString& field) {
     throw EncodingError(field, QChar());
 }
 
-QString fromCp949(const char* data, int size, int* invalid) {
-    if (invalid) *invalid = 0;
-    bool ascii = true;
-    for (int i = 0; i < size; ++i)
-        if (static_cast<unsigned char>(data[i]) >= 0x80) {
-            ascii = false;
-            break;
-        }
-    if (ascii) return QString::fromLatin1(data, size);
+namespace {
+
+// The conversion through iconv, one invalid byte replaced at a time. The table
+// below answers the same for every pair; this stays for what it cannot answer.
+QString fromCp949ByIconv(const char* data, int size, int* invalid) {
     Converter& c = decoder();
     std::lock_guard<std::mutex> g(c.lock);
     iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
@@ -131,6 +129,13 @@ QString fromCp949(const char* data, int size, int* invalid) {
         if (errno == E2BIG) break;  // cannot happen with 3x room
         // Invalid or truncated sequence: replace one byte and go on.
         if (invalid) ++*invalid;
+        if (inLeft == 0) {  // refused after taking the last bytes
+            if (outLeft >= 3) {
+                memcpy(outp, "\xEF\xBF\xBD", 3);
+                outp += 3;
+            }
+            break;
+        }
         static const char repl[] = "\xEF\xBF\xBD";
         if (outLeft < 3) break;
         memcpy(outp, repl, 3);
@@ -142,6 +147,106 @@ QString fromCp949(const char* data, int size, int* invalid) {
     }
     out.resize(int(outp - out.data()));
     return QString::fromUtf8(out);
+}
+
+// What iconv makes of a lead byte (0x80-0xFF) followed by each trail byte,
+// asked once per lead byte: the character, kNoPair when iconv refuses the pair
+// at the lead byte (the lead byte alone is replaced), kAskIconv for anything
+// else; entry 256 is the lead byte alone at the end of a text. Decoding a list
+// of Korean texts through iconv cost more than the rest of reading its rows.
+// iconv takes one pair (A2 E8) and then refuses it: kUnassigned replaces the
+// pair with one character.
+constexpr char16_t kNoPair = 0;
+constexpr char16_t kUnassigned = 0xFFFE;
+constexpr char16_t kAskIconv = 0xFFFF;
+
+struct PairTable {
+    std::array<std::atomic<const char16_t*>, 128> rows{};
+    std::mutex lock;
+};
+
+PairTable& pairTable() {
+    static PairTable t;
+    return t;
+}
+
+const char16_t* pairRow(unsigned char lead) {
+    PairTable& t = pairTable();
+    std::atomic<const char16_t*>& slot = t.rows[lead - 0x80];
+    if (const char16_t* row = slot.load(std::memory_order_acquire)) return row;
+    std::lock_guard<std::mutex> g(t.lock);
+    if (const char16_t* row = slot.load(std::memory_order_acquire)) return row;
+    auto* row = new char16_t[257];  // kept for the life of the program
+    Converter& c = decoder();
+    std::lock_guard<std::mutex> cg(c.lock);
+    for (int trail = 0; trail < 256; ++trail) {
+        char in[2] = {char(lead), char(trail)};
+        char out[16];
+        char* inp = in;
+        size_t inLeft = 2;
+        char* outp = out;
+        size_t outLeft = sizeof out;
+        iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+        const bool ok = iconv(c.cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1);
+        char16_t v = kAskIconv;
+        if (ok && inLeft == 0) {
+            const QString s = QString::fromUtf8(out, int(outp - out));
+            if (s.size() == 1 && s[0].unicode() != kNoPair && s[0].unicode() < kUnassigned)
+                v = s[0].unicode();
+        } else if (!ok && errno == EILSEQ) {
+            if (inLeft == 2) v = kNoPair;
+            if (inLeft == 0 && outp == out) v = kUnassigned;
+        }
+        row[trail] = v;
+    }
+    {  // the lead byte alone, as at the end of a text
+        char in = char(lead);
+        char out[16];
+        char* inp = &in;
+        size_t inLeft = 1;
+        char* outp = out;
+        size_t outLeft = sizeof out;
+        iconv(c.cd, nullptr, nullptr, nullptr, nullptr);
+        const bool ok = iconv(c.cd, &inp, &inLeft, &outp, &outLeft) != size_t(-1);
+        row[256] = !ok && inLeft == 1 && (errno == EINVAL || errno == EILSEQ) ? kNoPair : kAskIconv;
+    }
+    slot.store(row, std::memory_order_release);
+    return row;
+}
+
+}  // namespace
+
+QString fromCp949(const char* data, int size, int* invalid) {
+    if (invalid) *invalid = 0;
+    const auto* p = reinterpret_cast<const unsigned char*>(data);
+    int i = 0;
+    while (i < size && p[i] < 0x80) ++i;
+    if (i == size) return QString::fromLatin1(data, size);
+    QString out(size, Qt::Uninitialized);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    for (int k = 0; k < i; ++k) *o++ = p[k];
+    int bad = 0;
+    while (i < size) {
+        const unsigned char b = p[i];
+        if (b < 0x80) {
+            *o++ = b;
+            ++i;
+            continue;
+        }
+        const char16_t v = pairRow(b)[i + 1 < size ? p[i + 1] : 256];
+        if (v == kAskIconv) return fromCp949ByIconv(data, size, invalid);
+        if (v == kNoPair || v == kUnassigned) {
+            *o++ = 0xFFFD;
+            ++bad;
+            i += v == kUnassigned ? 2 : 1;
+            continue;
+        }
+        *o++ = v;
+        i += 2;
+    }
+    out.truncate(int(o - reinterpret_cast<char16_t*>(out.data())));
+    if (invalid) *invalid = bad;
+    return out;
 }
 
 QString fromCp949(const QByteArray& bytes, int* invalid) {

@@ -4,8 +4,10 @@
 #include <ibase.h>
 
 #include <QDateTime>
+#include <QHash>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -200,96 +202,137 @@ QVariant readBlob(Connection& conn, Transaction& tr, ISC_QUAD id, int subType) {
     return data;
 }
 
-QVariant decodeValue(Connection& conn, Transaction& tr, const ColumnInfo& c,
-                     const unsigned char* p) {
-    switch (c.type) {
-        case SQL_TEXT: {
-            QString s = codec::fromCp949(reinterpret_cast<const char*>(p), c.length);
-            int end = int(s.size());
-            while (end > 0 && s[end - 1] == ' ') --end;
-            return s.left(end);
-        }
-        case SQL_VARYING: {
-            unsigned short len;
-            memcpy(&len, p, 2);
-            return codec::fromCp949(reinterpret_cast<const char*>(p + 2), len);
-        }
-        case SQL_SHORT: {
-            short v;
-            memcpy(&v, p, 2);
-            if (c.scale == 0) return int(v);
-            return double(v) * std::pow(10.0, c.scale);
-        }
-        case SQL_LONG: {
-            int32_t v;
-            memcpy(&v, p, 4);
-            if (c.scale == 0) return int(v);
-            return double(v) * std::pow(10.0, c.scale);
-        }
-        case SQL_INT64: {
-            int64_t v;
-            memcpy(&v, p, 8);
-            if (c.scale == 0) return qlonglong(v);
-            return double(v) * std::pow(10.0, c.scale);
-        }
-        case SQL_FLOAT: {
-            float v;
-            memcpy(&v, p, 4);
-            return double(v);
-        }
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT: {
-            double v;
-            memcpy(&v, p, 8);
-            return v;
-        }
-        case SQL_TIMESTAMP: {
-            ISC_TIMESTAMP ts;
-            memcpy(&ts, p, sizeof ts);
-            unsigned y, m, d, hh, mm, ss, frac;
-            util()->decodeDate(ts.timestamp_date, &y, &m, &d);
-            util()->decodeTime(ts.timestamp_time, &hh, &mm, &ss, &frac);
-            return QDateTime(QDate(int(y), int(m), int(d)),
-                             QTime(int(hh), int(mm), int(ss), int(frac / 10)));
-        }
-        case SQL_TYPE_DATE: {
-            ISC_DATE dt;
-            memcpy(&dt, p, sizeof dt);
-            unsigned y, m, d;
-            util()->decodeDate(dt, &y, &m, &d);
-            return QDate(int(y), int(m), int(d));
-        }
-        case SQL_TYPE_TIME: {
-            ISC_TIME t;
-            memcpy(&t, p, sizeof t);
-            unsigned hh, mm, ss, frac;
-            util()->decodeTime(t, &hh, &mm, &ss, &frac);
-            return QTime(int(hh), int(mm), int(ss), int(frac / 10));
-        }
-        case SQL_BLOB: {
-            ISC_QUAD id;
-            memcpy(&id, p, sizeof id);
-            return readBlob(conn, tr, id, c.subType);
-        }
-        case SQL_BOOLEAN: return bool(*p);
-        default: return {};
-    }
-}
+}  // namespace
 
-void fetchRow(Connection& conn, Transaction& tr, IMessageMetadata* meta,
-              const std::vector<ColumnInfo>& cols, const unsigned char* buf, Row& row) {
-    Status st;
-    row.resize(cols.size());
-    for (unsigned i = 0; i < cols.size(); ++i) {
-        short nullFlag;
-        memcpy(&nullFlag, buf + meta->getNullOffset(&st, i), sizeof nullFlag);
-        if (nullFlag) {
-            row[i] = QVariant();
-            continue;
+// Reads the rows of one statement's output message. The offsets are asked once
+// per statement instead of twice per value, and a run's date-times are kept by
+// their raw value: a local date-time is costly to build and a list repeats the
+// same few days.
+class RowReader {
+  public:
+    RowReader(Connection& conn, Transaction& tr, IMessageMetadata* meta,
+              const std::vector<ColumnInfo>& cols)
+        : conn_(conn), tr_(tr), cols_(cols) {
+        Status st;
+        slots_.reserve(cols.size());
+        for (unsigned i = 0; i < cols.size(); ++i) {
+            Slot s;
+            s.offset = meta->getOffset(&st, i);
+            s.nullOffset = meta->getNullOffset(&st, i);
+            s.factor = std::pow(10.0, cols[i].scale);
+            slots_.push_back(s);
         }
-        row[i] = decodeValue(conn, tr, cols[i], buf + meta->getOffset(&st, i));
     }
-}
+
+    void read(const unsigned char* buf, Row& row) {
+        row.resize(cols_.size());
+        for (size_t i = 0; i < cols_.size(); ++i) {
+            short nullFlag;
+            memcpy(&nullFlag, buf + slots_[i].nullOffset, sizeof nullFlag);
+            if (nullFlag)
+                row[i] = QVariant();
+            else
+                row[i] = decode(cols_[i], slots_[i], buf + slots_[i].offset);
+        }
+    }
+
+  private:
+    struct Slot {
+        unsigned offset = 0;
+        unsigned nullOffset = 0;
+        double factor = 1;  // 10^scale
+    };
+
+    QVariant decode(const ColumnInfo& c, const Slot& s, const unsigned char* p) {
+        switch (c.type) {
+            case SQL_TEXT: {
+                // Blanks pad a CHAR; no cp949 character ends in a blank byte.
+                int end = c.length;
+                while (end > 0 && p[end - 1] == ' ') --end;
+                return codec::fromCp949(reinterpret_cast<const char*>(p), end);
+            }
+            case SQL_VARYING: {
+                unsigned short len;
+                memcpy(&len, p, 2);
+                return codec::fromCp949(reinterpret_cast<const char*>(p + 2), len);
+            }
+            case SQL_SHORT: {
+                short v;
+                memcpy(&v, p, 2);
+                if (c.scale == 0) return int(v);
+                return double(v) * s.factor;
+            }
+            case SQL_LONG: {
+                int32_t v;
+                memcpy(&v, p, 4);
+                if (c.scale == 0) return int(v);
+                return double(v) * s.factor;
+            }
+            case SQL_INT64: {
+                int64_t v;
+                memcpy(&v, p, 8);
+                if (c.scale == 0) return qlonglong(v);
+                return double(v) * s.factor;
+            }
+            case SQL_FLOAT: {
+                float v;
+                memcpy(&v, p, 4);
+                return double(v);
+            }
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT: {
+                double v;
+                memcpy(&v, p, 8);
+                return v;
+            }
+            case SQL_TIMESTAMP: {
+                ISC_TIMESTAMP ts;
+                memcpy(&ts, p, sizeof ts);
+                const quint64 key = (quint64(ts.timestamp_date) << 32) | ts.timestamp_time;
+                auto it = stamps_.constFind(key);
+                if (it != stamps_.constEnd()) return *it;
+                unsigned y, m, d, hh, mm, ss, frac;
+                util()->decodeDate(ts.timestamp_date, &y, &m, &d);
+                util()->decodeTime(ts.timestamp_time, &hh, &mm, &ss, &frac);
+                const QDateTime v(QDate(int(y), int(m), int(d)),
+                                  QTime(int(hh), int(mm), int(ss), int(frac / 10)));
+                if (stamps_.size() >= kMaxStamps) stamps_.clear();
+                stamps_.insert(key, v);
+                return v;
+            }
+            case SQL_TYPE_DATE: {
+                ISC_DATE dt;
+                memcpy(&dt, p, sizeof dt);
+                unsigned y, m, d;
+                util()->decodeDate(dt, &y, &m, &d);
+                return QDate(int(y), int(m), int(d));
+            }
+            case SQL_TYPE_TIME: {
+                ISC_TIME t;
+                memcpy(&t, p, sizeof t);
+                unsigned hh, mm, ss, frac;
+                util()->decodeTime(t, &hh, &mm, &ss, &frac);
+                return QTime(int(hh), int(mm), int(ss), int(frac / 10));
+            }
+            case SQL_BLOB: {
+                ISC_QUAD id;
+                memcpy(&id, p, sizeof id);
+                return readBlob(conn_, tr_, id, c.subType);
+            }
+            case SQL_BOOLEAN: return bool(*p);
+            default: return {};
+        }
+    }
+
+    static constexpr qsizetype kMaxStamps = 4096;
+    Connection& conn_;
+    Transaction& tr_;
+    const std::vector<ColumnInfo>& cols_;
+    std::vector<Slot> slots_;
+    QHash<quint64, QDateTime> stamps_;
+};
+
+namespace {
 
 // A text parameter longer than what it is compared with or stored in, or than
 // a VARCHAR message field can carry (65,535 bytes), is refused whole: the engine
@@ -544,6 +587,7 @@ void Cursor::close() {
         outMeta_->release();
         outMeta_ = nullptr;
     }
+    reader_.reset();
     if (ownTra_) {
         try {
             ownTra_->commit();
@@ -561,7 +605,7 @@ bool Cursor::fetch(Row& row) {
             close();
             return false;
         }
-        fetchRow(*connection_, *tra_, outMeta_, columns_, buffer_.data(), row);
+        reader_->read(buffer_.data(), row);
         return true;
     });
 }
@@ -712,10 +756,12 @@ int Connection::run(const QString& sql, const Params& params, Transaction& tr, Q
             std::vector<unsigned char> outBuf(p.outMeta->getMessageLength(&st));
             FbRef<IResultSet> rs(
                 p.stmt->openCursor(&st, tr.handle(), inMeta.get(), inBuf.data(), p.outMeta, 0));
+            std::optional<RowReader> reader;
+            if (out) reader.emplace(*this, tr, p.outMeta, p.columns);
             Row row;
             while (rs->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK) {
                 if (out) {
-                    fetchRow(*this, tr, p.outMeta, p.columns, outBuf.data(), row);
+                    reader->read(outBuf.data(), row);
                     out->rows.push_back(std::move(row));
                 }
                 ++affected;
@@ -729,7 +775,7 @@ int Connection::run(const QString& sql, const Params& params, Transaction& tr, Q
             affected = int(p.stmt->getAffectedRecords(&st));
             if (out && p.outMeta->getCount(&st) > 0) {  // RETURNING / procedure output
                 Row row;
-                fetchRow(*this, tr, p.outMeta, p.columns, outBuf.data(), row);
+                RowReader(*this, tr, p.outMeta, p.columns).read(outBuf.data(), row);
                 out->columns = p.columns;
                 out->rows.push_back(std::move(row));
             }
@@ -778,6 +824,7 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
         p.outMeta->addRef();
         c->columns_ = p.columns;
         c->buffer_.assign(p.outMeta->getMessageLength(&st), 0);
+        c->reader_ = std::make_unique<RowReader>(*this, *tr, p.outMeta, c->columns_);
         c->rs_ = p.stmt->openCursor(&st, tr->handle(), inMeta.get(), inBuf.data(), p.outMeta, 0);
     });
     return c;

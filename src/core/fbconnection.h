@@ -60,6 +60,7 @@ struct TxOptions {
 };
 
 class Connection;
+class RowReader;
 
 class Transaction {
 public:
@@ -106,6 +107,7 @@ private:
     Firebird::IMessageMetadata* outMeta_ = nullptr;
     std::vector<unsigned char> buffer_;
     std::vector<ColumnInfo> columns_;
+    std::unique_ptr<RowReader> reader_;
 };
 
 class Connection : public QObject {

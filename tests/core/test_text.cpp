@@ -4,6 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cerrno>
+#include <cstring>
+#include <iconv.h>
 
 #include "core/codec.h"
 #include "core/dataset.h"
@@ -38,6 +41,68 @@ TEST(Codec, InvalidBytesAreReplacedAndCounted) {
     EXPECT_EQ(bad, 1);
     EXPECT_TRUE(s.startsWith(QStringLiteral("가")));
     EXPECT_TRUE(s.endsWith('A'));
+}
+
+namespace {
+// iconv's own reading, one refused byte replaced at a time: what the decoder
+// must give for any bytes.
+QString iconvReading(iconv_t cd, const QByteArray& bytes, int* invalid) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    QByteArray out(bytes.size() * 3 + 8, '\0');
+    char* in = const_cast<char*>(bytes.constData());
+    size_t inLeft = size_t(bytes.size());
+    char* o = out.data();
+    size_t oLeft = size_t(out.size());
+    *invalid = 0;
+    while (inLeft > 0 && iconv(cd, &in, &inLeft, &o, &oLeft) == size_t(-1)) {
+        ++*invalid;
+        memcpy(o, "\xEF\xBF\xBD", 3);
+        o += 3;
+        oLeft -= 3;
+        if (inLeft == 0) break;
+        ++in;
+        --inLeft;
+        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    out.resize(int(o - out.data()));
+    return QString::fromUtf8(out);
+}
+}  // namespace
+
+TEST(Codec, DecodingAgreesWithIconvForEveryBytePair) {
+    // Each pair between ASCII on both sides and alone at the end: valid
+    // syllables, refused pairs, lead bytes followed by ASCII or cut off.
+    iconv_t cd = iconv_open("UTF-8", "CP949");
+    ASSERT_NE(cd, reinterpret_cast<iconv_t>(-1));
+    for (int lead = 0x80; lead <= 0xFF; ++lead)
+        for (int trail = 0; trail <= 0xFF; ++trail) {
+            QByteArray mid("a");
+            mid.append(char(lead)).append(char(trail)).append('z');
+            QByteArray end("a");
+            end.append(char(trail)).append(char(lead));
+            // iconv takes A2 E8 and then refuses it, so its own reading skips
+            // the byte after it; checked on its own below.
+            if (lead == 0xA2 && trail == 0xE8) continue;
+            for (const QByteArray& bytes : {mid, end}) {
+                int expectedBad = 0, bad = -1;
+                const QString expected = iconvReading(cd, bytes, &expectedBad);
+                ASSERT_EQ(codec::fromCp949(bytes, &bad), expected) << bytes.toHex().constData();
+                ASSERT_EQ(bad, expectedBad) << bytes.toHex().constData();
+            }
+        }
+    iconv_close(cd);
+    // That pair is one replaced character, in the middle and at the end, and
+    // never reads past the text.
+    for (const auto& [bytes, text] :
+         {std::pair{QByteArray("a\xA2\xE8z"), QStringLiteral("a\uFFFDz")},
+          std::pair{QByteArray("a\xA2\xE8"), QStringLiteral("a\uFFFD")},
+          std::pair{QByteArray("\xA2\xE8\xB0\xA1"), QStringLiteral("\uFFFD가")}}) {
+        int bad = -1;
+        EXPECT_EQ(codec::fromCp949(bytes, &bad), text) << bytes.toHex().constData();
+        EXPECT_EQ(bad, 1);
+    }
+    const QString mixed = QStringLiteral("똠햏 (주)가나 ㈜ 丁 ABC 123");
+    EXPECT_EQ(codec::fromCp949(codec::toCp949(mixed)), mixed);
 }
 
 TEST(Codec, CutsNeverSplitACharacter) {
