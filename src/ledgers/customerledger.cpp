@@ -9,6 +9,7 @@
 #include "core/codec.h"
 #include "core/money/rounding.h"
 #include "core/money/vatsplit.h"
+#include "core/rowsort.h"
 #include "core/settings.h"
 
 namespace vimbo::ledgers::ledger {
@@ -266,16 +267,18 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
         period, tr.get());
 
     // The slips, and all their lines with one statement.
+    // Ordered here, not by the engine: it would sort the wide rows, which cost
+    // more than reading them. Both orders end in a unique key.
     run.slips = conn.select(QStringLiteral("SELECT ") + QString::fromLatin1(kSlipColumns) +
                                 QStringLiteral(" FROM PANMAETOP PT ") +
-                                QString::fromLatin1(kPeriodWhere) + filter +
-                                QStringLiteral("ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
+                                QString::fromLatin1(kPeriodWhere) + filter,
                             period, tr.get());
+    db::orderRows(run.slips, {run.slips.indexOf(QStringLiteral("PANMAEDATE")),
+                              run.slips.indexOf(QStringLiteral("PANMAE_TOP_COUNT"))});  // no text
     run.lines = conn.select(QString::fromLatin1(kLineSql) + QString::fromLatin1(kPeriodWhere) +
-                                filter +
-                                QStringLiteral("ORDER BY PS.PANMAE_TOP_COUNT, PS.PANMAE_NO, "
-                                               "PS.PANMAE_COUNT"),
+                                filter,
                             period, tr.get());
+    db::orderRows(run.lines, {LSlip, LNo, LKey});
 
     std::vector<db::Row> rows;
     auto newRow = [] { return db::Row(kColumnCount); };

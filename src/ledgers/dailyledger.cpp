@@ -63,11 +63,28 @@ Totals totals(const std::vector<AccountDay>& accounts) {
     return t;
 }
 
+// The columns the money grid and the money prints read, and the key: a whole
+// slip row is wide and cost most of the ledger's time.
+const char* const kMoneyRowColumns =
+    "PANMAE_TOP_COUNT, PANMAEDATE, SUIB_JICHUL_GUBUN_S, PAY_T_NAME_S, PAY_GRUB_NAME_S, "
+    "PAY_GRUB_CODE_NAME_S, GITANAME1, IBGUM_PAY1, MAEIB_MISU_PAY, BANK_NAME_S1, BANK_NAME_S2, "
+    "TOP_GOGAEKNAME, NMONEY, NCACHE, BANGK, LOGIN_NAME, DATA_EDIT_GUBUN, DATA_EDIT_DATE";
+
+// The columns the trade grid, the trade print and the page's totals read.
+const char* const kTradeColumns =
+    "PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, JUNPU_GUBUN_S, PANMAENAME, PANMAEPAY, "
+    "TOPGITAN2, TOPGITAN1, TOPGITAN3, T28N1, IBGUM_PAY1, IBGUMPAY, DCPAY_1, BANGK, NMONEY, "
+    "NCACHE, GITAPAY4, MAEIB_MISU_PAY, DCPAY_2, GITANAME1, GITANAME2, PANMAE_TOP_JUNPU_NAME, "
+    "T32LOGI, TOP_SG_SERIALNUM, LOGIN_NAME, DATA_EDIT_GUBUN, DATA_EDIT_DATE, TOP_GOGAEKNAME, "
+    "TOP_TEL1, TOP_GOGUBUN_S, TOP_DAMDANGNAME_S, TOP_GO_JIYEG_S, TOP_PANMAE_PAY, "
+    "TOP_PANMAE_MISU_PAY, TOP_MAEIB_PAY, TOP_MAEIB_MISU_PAY, TOP_CHAMGO_GUBUN_S";
+
 db::QueryResult moneyRows(db::Connection& conn, const QDate& day, const QString& name,
                           const QString& number) {
-    QString sql = QStringLiteral(
-        "SELECT * FROM PANMAETOP WHERE PANMAEDATE = ? AND SUIB_JICHUL_GUBUN_S IN (?, ?) "
-        "AND (IBGUM_PAY1 <> 0 OR MAEIB_MISU_PAY <> 0)");
+    QString sql = QStringLiteral("SELECT ") + QLatin1String(kMoneyRowColumns) +
+                  QStringLiteral(
+                      " FROM PANMAETOP WHERE PANMAEDATE = ? AND SUIB_JICHUL_GUBUN_S IN (?, ?) "
+                      "AND (IBGUM_PAY1 <> 0 OR MAEIB_MISU_PAY <> 0)");
     db::Params params{day, kIncome, kExpense};
     if (name.isNull()) {
         sql += QStringLiteral(
@@ -98,10 +115,10 @@ db::QueryResult tradeSlips(db::Connection& conn, const QDate& day) {
         marks << QStringLiteral("?");
         params << k;
     }
-    return conn.select(QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAEDATE = ? AND "
-                                      "JUNPU_GUBUN_S IN (%1) ORDER BY PANMAEDATE, JUNPU_GUBUN_S, "
+    return conn.select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAEDATE = ? AND "
+                                      "JUNPU_GUBUN_S IN (%2) ORDER BY PANMAEDATE, JUNPU_GUBUN_S, "
                                       "BANK_NAME_S1, BANK_NAME_S2")
-                           .arg(marks.join(QStringLiteral(", "))),
+                           .arg(QLatin1String(kTradeColumns), marks.join(QStringLiteral(", "))),
                        params);
 }
 

@@ -1,5 +1,6 @@
 #include "ledgers/sliplist.h"
 
+#include "core/rowsort.h"
 #include "core/slips.h"
 
 namespace vimbo::ledgers::sliplist {
@@ -90,8 +91,15 @@ db::QueryResult search(db::Connection& conn, const QDate& from, const QDate& to,
         sql += QStringLiteral(" AND (JUNPU_GUBUN_S = ?)");
         params << kinds[kindFilter];
     }
-    sql += QStringLiteral(" ORDER BY PANMAEDATE, TOP_GOGAEKNAME, PANMAE_TOP_COUNT");
-    return conn.select(sql, params);
+    // Ordered here: the engine would sort the whole wide rows, which costs more
+    // than reading them. A name read from invalid bytes leaves it to the engine.
+    db::QueryResult r = conn.select(sql, params);
+    if (db::orderRows(r, {r.indexOf(QStringLiteral("PANMAEDATE")),
+                          r.indexOf(QStringLiteral("TOP_GOGAEKNAME")),
+                          r.indexOf(QStringLiteral("PANMAE_TOP_COUNT"))}))
+        return r;
+    return conn.select(sql + QStringLiteral(" ORDER BY PANMAEDATE, TOP_GOGAEKNAME, PANMAE_TOP_COUNT"),
+                       params);
 }
 
 bool marked(const QVariant& mark) { return mark.toString().trimmed() == QLatin1String("1"); }

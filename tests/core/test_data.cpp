@@ -3,6 +3,7 @@
 
 #include "core/codec.h"
 #include "core/dm1.h"
+#include "core/rowsort.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -197,6 +198,7 @@ TEST(DataLayer, CloseSharedDatasetsKeepsTheTaggedOnes) {
 #include <QTemporaryDir>
 
 #include "core/dm1.h"
+#include "core/rowsort.h"
 #include "core/freshdb.h"
 #include "core/schema.h"
 #include "support/testdb.h"
@@ -266,4 +268,49 @@ TEST(FreshDatabase, ColumnsHaveTheirDeclaredWidthsAndCreationIsIdempotent) {
     ensureSchema(t.conn());
     EXPECT_EQ(t.conn().scalar("SELECT COUNT(*) FROM GOGAEK").toInt(), customers);
     EXPECT_EQ(t.conn().scalar("SELECT COUNT(*) FROM JAE_CHANG_NAME").toInt(), 10);
+}
+
+TEST(DataLayer, RowsOrderedInMemoryComeInTheEnginesOrder) {
+    test::TestDb t;
+    db::Connection& c = t.conn();
+    c.executeDdl("CREATE TABLE ORDER_ROWS (K INTEGER NOT NULL, D DATE, N VARCHAR(20), "
+                 "C CHAR(6), X DOUBLE PRECISION)");
+    // Extended syllables (똠) sort before the common ones in bytes, not in
+    // Unicode; blanks pad; a control character sorts below a blank; NULLs first.
+    const QVariant null;
+    const QDateTime day(QDate(2024, 3, 5), QTime(0, 0)), later(QDate(2024, 3, 5), QTime(9, 30));
+    const struct {
+        int k;
+        QVariant d, n, x;
+    } rows[] = {
+        {1, day, QStringLiteral("가나"), 2.5},    {2, later, QStringLiteral("똠"), -1.0},
+        {3, day, QStringLiteral("똠"), null},     {4, day, QStringLiteral("ab"), 7.0},
+        {5, day, QStringLiteral("ab "), 7.0},     {6, day, QString("ab\x01"), 1e9},
+        {7, null, QStringLiteral("z"), 0.0},      {8, day, null, 0.5},
+        {9, later, QStringLiteral("Zebra"), 3.0}, {10, day, QStringLiteral("가나"), -2.0},
+        {11, QDateTime(QDate(2023, 12, 31), QTime(23, 59)), QStringLiteral("햏"), 2.5},
+    };
+    for (const auto& r : rows)
+        c.execute("INSERT INTO ORDER_ROWS (K, D, N, C, X) VALUES (?, ?, ?, ?, ?)",
+                  {r.k, r.d, r.n, r.n, r.x});
+    const char* const orders[] = {"D, N, K", "N, K", "C, K", "X, D, K", "D, X, K"};
+    for (const char* order : orders) {
+        const QString sql = "SELECT K, D, N, C, X FROM ORDER_ROWS";
+        const db::QueryResult engine = c.select(sql + " ORDER BY " + order);
+        db::QueryResult mine = c.select(sql);
+        std::vector<int> columns;
+        for (const QString& name : QString::fromLatin1(order).split(", "))
+            columns.push_back(mine.indexOf(name));
+        ASSERT_TRUE(db::orderRows(mine, columns)) << order;
+        std::vector<int> a, b;
+        for (const db::Row& r : engine.rows) a.push_back(r[0].toInt());
+        for (const db::Row& r : mine.rows) b.push_back(r[0].toInt());
+        EXPECT_EQ(b, a) << order;
+    }
+    // A text read from invalid bytes has no exact order here: the rows stay.
+    c.execute("UPDATE ORDER_ROWS SET N = ? WHERE K = 1", {QByteArray("\xFF\x41")});
+    db::QueryResult r = c.select("SELECT K, N FROM ORDER_ROWS");
+    const db::QueryResult before = r;
+    EXPECT_FALSE(db::orderRows(r, {1, 0}));
+    EXPECT_EQ(r.rows, before.rows);
 }
