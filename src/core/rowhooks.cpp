@@ -305,6 +305,15 @@ void headerBeforePost(Dataset& ds) {
         put(ds, "MI_GONG", supply);
         put(ds, "MI_VAT", vat);
     }
+    // A dataset narrowed to fewer columns leaves the pallet counts alone.
+    if (ds.hasField(s("TOP_N_1")) && ds.hasField(s("TOP_N_2")) && ds.hasField(s("TOP_N_3")) &&
+        palletKeeping()) {
+        const PalletCounts p = palletCounts(fieldOf(ds, "TOP_N_1").toDouble(),
+                                            fieldOf(ds, "TOP_N_2").toDouble());
+        put(ds, "TOP_N_1", p.in);
+        put(ds, "TOP_N_2", p.out);
+        put(ds, "TOP_N_3", p.net);
+    }
 }
 
 // ---- customers and products ----

@@ -5,6 +5,7 @@
 
 #include "core/dataset.h"
 #include "core/fbconnection.h"
+#include "core/mainform/builtinsettings.h"
 
 namespace vimbo {
 
@@ -105,6 +106,15 @@ bool fillEmptyPurchaseCorrections(db::Connection& conn, int slipKey) {
         {slipKey}, tr.get());
     tr->commit();
     return n > 0;
+}
+
+bool palletKeeping() {
+    return builtinSetting(QStringLiteral("INSTALL_PALLETS")).trimmed() == QLatin1String("1");
+}
+
+PalletCounts palletCounts(double in, double out) {
+    if (in == 0 && out == 0) return {};
+    return {in, out, out - in};
 }
 
 void applySlipHeaderFormats(db::Dataset& ds) {

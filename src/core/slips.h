@@ -82,6 +82,19 @@ double wholeNumber(double value);
 // the row changed.
 bool fillEmptyPurchaseCorrections(db::Connection& conn, int slipKey);
 
+// Pallet keeping, an installation switch (INSTALL_PALLETS "1"): storing a slip
+// header derives its net pallet movement TOP_N_3 from the pallets taken back
+// (TOP_N_1) and delivered (TOP_N_2), and the balance walks add it up in
+// TOP_N_PALLET.
+bool palletKeeping();
+struct PalletCounts {
+    double in = 0;   // TOP_N_1
+    double out = 0;  // TOP_N_2
+    double net = 0;  // TOP_N_3
+};
+// out - in when either is not 0; otherwise all three 0 (also for empty values).
+PalletCounts palletCounts(double in, double out);
+
 // Display formats of the header and line datasets.
 void applySlipHeaderFormats(db::Dataset& ds);
 void applySlipLineFormats(db::Dataset& ds);

@@ -181,10 +181,13 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
     QString sql = QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT IN (%2)")
                       .arg(cols.join(QStringLiteral(", ")), placeholders(int(keys.size())));
     if (walk == BalanceWalk::Standard) {
-        sql += QStringLiteral(" AND JUNPU_GUBUN_S IN (?, ?, ?, ?)");
         namespace K = JunPu_GuBun_Code;
         params << K::text(K::Sale) << K::text(K::Purchase) << K::text(K::Collection)
                << K::text(K::Payment);
+        // Pallet slips count towards the pallets held, never the balance.
+        if (palletKeeping())
+            params << K::text(K::OutPallet) << K::text(K::InPallet) << K::text(K::InOutPallet);
+        sql += QStringLiteral(" AND JUNPU_GUBUN_S IN (%1)").arg(placeholders(int(params.size() - keyParams.size())));
     }
     sql += QStringLiteral(" ORDER BY GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT");
     db::QueryResult q = conn.select(sql, params, &tr);

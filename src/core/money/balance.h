@@ -33,7 +33,9 @@ using ProgressFn = std::function<void(int value, int maximum)>;
 inline const QString kProgressCaption = QStringLiteral("처리중...");
 
 enum class BalanceWalk {
-    Standard,  // sale, purchase, collection and payment slips; balances truncated to won
+    Standard,  // sale, purchase, collection and payment slips (and pallet slips, for the
+               // pallets held, where the installation keeps pallet counts); balances
+               // truncated to won
     Hosted,    // every slip of the customer, balances unrounded (the hosted deployment mode)
     Repair,    // every slip, starting from the opening receivable, with the slips' own columns
                // rebuilt

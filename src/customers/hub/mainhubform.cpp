@@ -34,6 +34,7 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slips.h"
 #include "core/ui/captions.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
@@ -46,6 +47,7 @@
 #include "customers/customerhub.h"
 #include "customers/formkit.h"
 #include "customers/hub/hubqueries.h"
+#include "customers/hub/newslipcontract.h"
 #include "ui_mainhubform.h"
 
 namespace vimbo::customers {
@@ -544,6 +546,9 @@ void TMain_GoGaek_Form::buildUi() {
     connect(u.RzBitBtn43, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn43Click);
     connect(u.RzBitBtn80, &QPushButton::clicked, this, &TMain_GoGaek_Form::RzBitBtn80Click);
     RzBitBtn40_1->hide();
+    bt_Pallet = u.bt_Pallet;
+    connect(bt_Pallet, &QPushButton::clicked, this, &TMain_GoGaek_Form::bt_PalletClick);
+    bt_Pallet->hide();
 
     // Parts that stay on the window and are never embedded.
     bt_Top_BiGo = u.bt_Top_BiGo;
@@ -632,6 +637,7 @@ void TMain_GoGaek_Form::FormCreate() {
     RzPageControl1->setFixedHeight(37);
     RzPageControl1->tabBar()->hide();
     if (option("P_GITA_14") == QLatin1String("2")) RzBitBtn40_1->show();
+    if (palletKeeping()) bt_Pallet->show();
     installMaintenanceCommands();
     installSlipCommands();
     installPrintCommands();
@@ -949,6 +955,15 @@ void TMain_GoGaek_Form::bt_HDPClick() {
 
 void TMain_GoGaek_Form::bt_ParcelClick() {
     ui::execModal(openWindow(QStringLiteral("TPanMae_Parcel"), this));
+}
+
+void TMain_GoGaek_Form::bt_PalletClick() {
+    if (!go_->isOpen() || go_->isEmpty()) return;
+    try {
+        ui::execModal(openWindow(newslip::kPalletWindow, this));
+    } catch (...) {
+        ui::showCurrentError();
+    }
 }
 
 void TMain_GoGaek_Form::btTopListClick() {

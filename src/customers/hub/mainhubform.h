@@ -82,6 +82,7 @@ class TMain_GoGaek_Form : public QWidget {
     void DBGridEh1DblClick();
     void bt_HDPClick();
     void bt_ParcelClick();
+    void bt_PalletClick();  // pallet입고출고
     // Maintenance commands (maintenancecommands.cpp).
     void Button10Click();  // one-time re-tidy of collections and payments with lines
     void bt_OnlineClick();
@@ -144,7 +145,7 @@ class TMain_GoGaek_Form : public QWidget {
     QFrame *pn_OnLine, *pn_Parcel, *pn_GG_Search, *RzPanel34;
     QTabWidget *RzPageControl1, *RzPageControl2;
     QPushButton *RzBitBtn44, *RzBitBtn48, *RzBitBtn22_1, *RzBitBtn22_1_JCHE, *RzBitBtn40_1,
-        *RzBitBtn10, *bt_HDP;
+        *RzBitBtn10, *bt_HDP, *bt_Pallet;
     QPushButton *btTopList, *btSaeBuList, *RzBitBtn2, *RzBitBtn5, *RzBitBtn37, *RzBitBtn3,
         *bt_Top_BiGo;
     QCheckBox* Print_RzCheckBox1;

@@ -63,6 +63,7 @@ const std::vector<CommandControl>& commandControls() {
         {"RzBitBtn37", nullptr, {newslip::kCustomerImportWindow}},
         {"RzBitBtn14", nullptr, {newslip::kSlipExcelWindow}},
         {"RzBitBtn40_1", nullptr, {newslip::kBulkDeleteWindow}},
+        {"bt_Pallet", nullptr, {newslip::kPalletWindow}},
         {"RzBitBtn42", nullptr, {newslip::kBatchStatementWindow}},
         // Paper or electronic by a setting read at the click; either window will do.
         {"RzBitBtn43", nullptr, {newslip::kPaperSalesInvoice, newslip::kElectronicSalesInvoice}},

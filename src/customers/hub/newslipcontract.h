@@ -189,6 +189,20 @@ inline const QStringList kElectronicSalesDisabled = {
     QStringLiteral("btSave")};
 inline const QString kElectronicResendButton = QStringLiteral("RzBitBtn11");
 
+// Pallet slips (kinds 21 to 23, installations that keep pallet counts): the
+// customer window's "pallet입고출고" opens kPalletWindow for a new slip of the
+// current customer; an existing slip opens with {kArgSlipKey: key}, the
+// heading kPalletHeading set to kPalletEditHeading and kPalletFields filled
+// with PANMAEDATE, TOP_N_1, TOP_N_2 and GITANAME1. Without the edit rights
+// kPalletViewOnly is disabled and the notice shows kViewOnlyTexts; the window
+// then writes nothing. It saves when it closes and reloads the slip list.
+inline const QString kPalletWindow = QStringLiteral("TPanMae_Palette_Form");
+inline const QString kPalletHeading = QStringLiteral("lb_Heading");
+inline const QString kPalletEditHeading = QStringLiteral("파렛트 입고/출고 수정");
+inline const QStringList kPalletFields = {QStringLiteral("DateEdit1"), QStringLiteral("CurrencyEdit1"),
+                                          QStringLiteral("CurrencyEdit2"), QStringLiteral("Edit1")};
+inline const QStringList kPalletViewOnly = {QStringLiteral("RzGroupBox1")};
+
 // ---- windows the customer window's other commands open ----
 // Each is created through openWindow(form, hub), shown modally and freed by the
 // customer window, also after an exception; nothing is written when it is not

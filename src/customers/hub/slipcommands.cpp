@@ -315,6 +315,20 @@ void openDemandLetter(TMain_GoGaek_Form& hub, const Slip& s) {
     execWindow(w.get());
 }
 
+void openPallet(TMain_GoGaek_Form& hub, const Slip& s) {
+    std::unique_ptr<QWidget> w(openOwned(newslip::kPalletWindow, &hub, s.key));
+    if (!w) return;
+    setText(w.get(), newslip::kPalletHeading, newslip::kPalletEditHeading);
+    const char* columns[] = {"PANMAEDATE", "TOP_N_1", "TOP_N_2", "GITANAME1"};
+    for (int i = 0; i < newslip::kPalletFields.size(); ++i)
+        setField(w.get(), newslip::kPalletFields[i], s.value(columns[i]));
+    if (!s.mayEdit) {
+        setEnabled(w.get(), newslip::kPalletViewOnly, false);
+        showNotice(w.get(), newslip::kViewOnlyTexts);
+    }
+    execWindow(w.get());
+}
+
 // Fields common to the invoice windows: date, item text and amounts.
 void fillInvoiceAmounts(QWidget* w, const Slip& s, bool quantities) {
     setField(w, QStringLiteral("DateEdit1"), s.value("PANMAEDATE"));
@@ -397,9 +411,7 @@ void openElectronicPurchaseInvoice(TMain_GoGaek_Form& hub, const Slip& s) {
     execWindow(w.get());
 }
 
-// The kinds in the order they are tried; the first that matches opens. Kinds
-// of later windows (pallets, demand letters) join the table as their windows
-// are built.
+// The kinds in the order they are tried; the first that matches opens.
 struct Route {
     std::function<bool(int kind, const QString& text)> matches;
     const QString& form;
@@ -430,6 +442,8 @@ const QList<Route>& routes() {
          newslip::kCollectionWindow, false, openCollection},
         {[](int k, const QString&) { return k == K::CertifiedLetter; },
          newslip::kDemandLetterWindow, false, openDemandLetter},
+        {[](int k, const QString&) { return k >= K::OutPallet && k <= K::InOutPallet; },
+         newslip::kPalletWindow, false, openPallet},
     };
     return table;
 }

@@ -5,6 +5,7 @@
 #include "sales/windows/panmaedelform.h"
 #include "sales/windows/panmaeinform.h"
 #include "sales/windows/panmaeinselecform.h"
+#include "sales/windows/panmaepaletteform.h"
 #include "sales/windows/panmaetopgubunform.h"
 
 namespace vimbo::sales {
@@ -21,6 +22,9 @@ void registerSalesWindows() {
     });
     registerWindow(ns::kBulkDeleteWindow, [](QWidget* parent, const QVariantMap&) {
         return new TPanMae_Del_Form(parent);
+    });
+    registerWindow(ns::kPalletWindow, [](QWidget* parent, const QVariantMap& args) {
+        return new TPanMae_Palette_Form(parent, args.value(ns::kArgSlipKey).toInt());
     });
 }
 
