@@ -6,6 +6,7 @@
 #include "sales/windows/panmaeinform.h"
 #include "sales/windows/panmaeinselecform.h"
 #include "sales/windows/panmaepaletteform.h"
+#include "sales/windows/panmaeparcelform.h"
 #include "sales/windows/panmaetopgubunform.h"
 
 namespace vimbo::sales {
@@ -26,6 +27,8 @@ void registerSalesWindows() {
     registerWindow(ns::kPalletWindow, [](QWidget* parent, const QVariantMap& args) {
         return new TPanMae_Palette_Form(parent, args.value(ns::kArgSlipKey).toInt());
     });
+    registerWindow(QStringLiteral("TPanMae_Parcel"),
+                   [](QWidget* parent, const QVariantMap&) { return new TPanMae_Parcel(parent); });
 }
 
 }  // namespace vimbo::sales
