@@ -1,5 +1,11 @@
 #include "core/ui/sheetmodel.h"
 
+#include <QBoxLayout>
+#include <QLabel>
+#include <QTableView>
+
+#include "core/ui/frozencolumns.h"
+
 namespace vimbo::ui {
 
 void SheetModel::setSheet(const excel::Sheet* sheet) {
@@ -27,6 +33,32 @@ QVariant SheetModel::headerData(int section, Qt::Orientation o, int role) const 
     if (role != Qt::DisplayRole) return {};
     if (o == Qt::Vertical) return section + 1;
     return sheet_ ? sheet_->at(0, section).toText() : QVariant();
+}
+
+SheetPreview addSheetPreview(QWidget* owner, QBoxLayout* tools, QBoxLayout* page) {
+    SheetPreview p;
+    p.count = new QLabel(QStringLiteral("0 건"), owner);
+    p.count->setObjectName(QStringLiteral("RzPanel_Count"));
+    p.count->setFrameShape(QFrame::Panel);
+    p.count->setFrameShadow(QFrame::Sunken);
+    p.count->setMinimumWidth(90);
+    p.count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tools->addWidget(new QLabel(QStringLiteral("검색수"), owner));
+    tools->addWidget(p.count);
+
+    p.model = new SheetModel(owner);
+    p.grid = new QTableView(owner);
+    p.grid->setObjectName(QStringLiteral("DBGridEh1"));
+    p.grid->setModel(p.model);
+    p.grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    p.grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    p.grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    p.grid->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    page->addWidget(p.grid, 1);
+    // A second view over the same model on the grid's left edge, so the
+    // first columns stay when the grid scrolls sideways.
+    p.frozen = new FrozenColumns(p.grid, 5);
+    return p;
 }
 
 }  // namespace vimbo::ui

@@ -5,9 +5,15 @@
 
 #include <QAbstractTableModel>
 
+class QBoxLayout;
+class QLabel;
+class QTableView;
+
 #include "core/excel/excelreader.h"
 
 namespace vimbo::ui {
+
+class FrozenColumns;
 
 class SheetModel : public QAbstractTableModel {
   public:
@@ -24,5 +30,16 @@ class SheetModel : public QAbstractTableModel {
     std::vector<excel::SheetRow> rows_;
     int columns_ = 0;
 };
+
+// The import windows' preview: "검색수" with its count panel `RzPanel_Count`
+// appended to `tools`, then the grid `DBGridEh1` over a SheetModel, its first
+// five columns kept in view, appended to `page`.
+struct SheetPreview {
+    QLabel* count = nullptr;
+    QTableView* grid = nullptr;
+    SheetModel* model = nullptr;
+    FrozenColumns* frozen = nullptr;
+};
+SheetPreview addSheetPreview(QWidget* owner, QBoxLayout* tools, QBoxLayout* page);
 
 }  // namespace vimbo::ui

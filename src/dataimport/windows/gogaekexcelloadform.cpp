@@ -27,7 +27,6 @@ namespace vimbo::dataimport {
 
 namespace {
 
-constexpr int kFrozenColumns = 5;
 
 QString errorText(const std::exception& e) {
     if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
@@ -64,31 +63,14 @@ TGoGaek_Excel_Load_Form::TGoGaek_Excel_Load_Form(QWidget* parent) : QDialog(pare
     note->setObjectName(QStringLiteral("RzLabel1"));
     RzBitBtn5 = new QPushButton(QStringLiteral("엑셀불러오기"), this);
     RzBitBtn5->setObjectName(QStringLiteral("RzBitBtn5"));
-    auto* countTitle = new QLabel(QStringLiteral("검색수"), this);
-    RzPanel_Count = new QLabel(QStringLiteral("0 건"), this);
-    RzPanel_Count->setObjectName(QStringLiteral("RzPanel_Count"));
-    RzPanel_Count->setFrameShape(QFrame::Panel);
-    RzPanel_Count->setFrameShadow(QFrame::Sunken);
-    RzPanel_Count->setMinimumWidth(90);
-    RzPanel_Count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tools->addWidget(note, 1);
     tools->addWidget(RzBitBtn5);
-    tools->addWidget(countTitle);
-    tools->addWidget(RzPanel_Count);
     top->addLayout(tools);
-
-    model_ = new ui::SheetModel(this);
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(model_);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    top->addWidget(DBGridEh1, 1);
-    // The first five columns: a second view over the same model laid on the
-    // grid's left edge, so they stay when the grid scrolls sideways.
-    frozen_ = new ui::FrozenColumns(DBGridEh1, kFrozenColumns);
+    const ui::SheetPreview preview = ui::addSheetPreview(this, tools, top);
+    RzPanel_Count = preview.count;
+    DBGridEh1 = preview.grid;
+    model_ = preview.model;
+    frozen_ = preview.frozen;
     connect(DBGridEh1, &QTableView::doubleClicked, this, [this] { RzBitBtn1Click(); });
     connect(frozen_->view(), &QTableView::doubleClicked, this, [this] { RzBitBtn1Click(); });
 

@@ -29,7 +29,6 @@ namespace vimbo::products {
 
 namespace {
 
-constexpr int kFrozenColumns = 5;
 const QString kReadError =
     QStringLiteral("[ 자료읽기에러 ] 엑셀파일의 자료구조에 문제가 있습니다. 다시한번 엑셀파일 "
                    "타이틀제목을 확인하시기 바랍니다..");
@@ -70,31 +69,14 @@ TJaePum_Excel_Load_Form::TJaePum_Excel_Load_Form(QWidget* parent) : QDialog(pare
                             this);
     note->setObjectName(QStringLiteral("RzLabel1"));
     RzBitBtn5 = button(this, "RzBitBtn5", QStringLiteral("엑셀불러오기"));
-    auto* countTitle = new QLabel(QStringLiteral("검색수"), this);
-    RzPanel_Count = new QLabel(QStringLiteral("0 건"), this);
-    RzPanel_Count->setObjectName(QStringLiteral("RzPanel_Count"));
-    RzPanel_Count->setFrameShape(QFrame::Panel);
-    RzPanel_Count->setFrameShadow(QFrame::Sunken);
-    RzPanel_Count->setMinimumWidth(90);
-    RzPanel_Count->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     tools->addWidget(note, 1);
     tools->addWidget(RzBitBtn5);
-    tools->addWidget(countTitle);
-    tools->addWidget(RzPanel_Count);
     top->addLayout(tools);
-
-    model_ = new ui::SheetModel(this);
-    DBGridEh1 = new QTableView(this);
-    DBGridEh1->setObjectName(QStringLiteral("DBGridEh1"));
-    DBGridEh1->setModel(model_);
-    DBGridEh1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    DBGridEh1->setSelectionMode(QAbstractItemView::SingleSelection);
-    DBGridEh1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    DBGridEh1->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    top->addWidget(DBGridEh1, 1);
-    // The first five columns: a second view over the same model on the grid's
-    // left edge, so they stay when the grid scrolls sideways.
-    frozen_ = new ui::FrozenColumns(DBGridEh1, kFrozenColumns);
+    const ui::SheetPreview preview = ui::addSheetPreview(this, tools, top);
+    RzPanel_Count = preview.count;
+    DBGridEh1 = preview.grid;
+    model_ = preview.model;
+    frozen_ = preview.frozen;
 
     RzProgressBar1 = new QProgressBar(this);
     RzProgressBar1->setObjectName(QStringLiteral("RzProgressBar1"));
