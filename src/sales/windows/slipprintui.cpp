@@ -188,7 +188,11 @@ void TPanMae_IN_Form::bt_GuRaePRKClick() {
         if (go_->isOpen() && go_->editing()) go_->post();
         if (Main_Form) Main_Form->bt_TimeClick();
         const int key = slipKey();
-        if (!relocateSlip(key)) {
+        // The statement prints a slip without lines too, but the list reload
+        // that relocates the slip (F9 never meets one) does not find such a
+        // slip: it is read by its key alone, which also tells a deleted one.
+        const bool hasLines = lines_->isOpen() && !lines_->isEmpty();
+        if (hasLines && !relocateSlip(key)) {
             slipGone();
             return;
         }
