@@ -345,10 +345,10 @@ void fillPrintTables(db::Connection& conn, TDM1& dm, int headerKey, PrintKind ki
     h[QStringLiteral("IBGUMPAY")] = t("IBGUMPAY").toDouble();
     h[QStringLiteral("GUBUN_NAME")] = t("JUNPU_GUBUN_S").toString();
     const QString date = asDate(t("PANMAEDATE")).toString(QStringLiteral("yyyy-MM-dd"));
-    if (deposit) {
-        h[QStringLiteral("DATE_HANGUL")] = dateInKorean(date);
-        h[QStringLiteral("SURANG_HAP")] = QStringLiteral("0");
-    }
+    // The receipt's layouts print the date in words too: a receipt without a
+    // date is no receipt.
+    h[QStringLiteral("DATE_HANGUL")] = dateInKorean(date);
+    if (deposit) h[QStringLiteral("SURANG_HAP")] = QStringLiteral("0");
     for (const char* c : {"GOGAEKNAME", "TEL1", "SAUPNO", "SAUPNAME", "UPTAE", "JONGMUK", "GITA1",
                           "GO_JUMIN_NO", "ADDR1", "ADDR2", "PC_ADDR1", "PC_ADDR2", "FAX",
                           "HANDPHON"})
@@ -367,8 +367,11 @@ void fillPrintTables(db::Connection& conn, TDM1& dm, int headerKey, PrintKind ki
         if (n == 0) {
             l[QStringLiteral("PANMAE_NO")] = 1.0;
             l[QStringLiteral("PANMAE_NO_S")] = QStringLiteral("1");
-            l[QStringLiteral("JAEPUMNAME")] =
+            const QString item =
                 deposit ? QStringLiteral("#입금증(하단 금액참조)#") : QStringLiteral("#물품대금#");
+            // Receipts print the name with its spec: the item goes in both.
+            l[QStringLiteral("JAEPUMNAME")] = item;
+            l[QStringLiteral("JAEPUMNAME_GUGAEK")] = item;
             if (!deposit) l[QStringLiteral("PANMAEPAY")] = sc;
         }
         lines.push_back(makeRow(lineCols, l));

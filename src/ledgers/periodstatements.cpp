@@ -234,8 +234,9 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
         .set(QStringLiteral("Date_HANGUL"), collection::dateInKorean(iso(p.to)))
         .set(QStringLiteral("TITLE_HANGUL"), QStringLiteral("거 래 명 세 서"))
         .set(QStringLiteral("TITLE_Name"), QStringLiteral("아래와 같이 거래 합니다."))
+        // Words of the amount the figure shows: whole won, as "#,##0" prints it.
         .set(QStringLiteral("TITLE_HANGUL_PAY"),
-             Pay_To_Hangul(1, total) + QStringLiteral(" 원정"))
+             Pay_To_Hangul(1, rounded(double(total))) + QStringLiteral(" 원정"))
         .set(QStringLiteral("PANMAE_TOP_JUNPU_NAME"), QString());
     if (rq.receivable) {
         h.set(QStringLiteral("TOPGITAN3"), b0)
@@ -301,7 +302,8 @@ Statement buildSlipList(db::Connection& conn, const Period& p) {
         .set(QStringLiteral("T28N1"), last)
         .set(QStringLiteral("IBGUMPAY"), double(money))
         .set(QStringLiteral("Date_HANGUL"), collection::dateInKorean(iso(p.to)))
-        .set(QStringLiteral("TITLE_HANGUL_PAY"), Pay_To_Hangul(1, last) + QStringLiteral(" 원정"));
+        .set(QStringLiteral("TITLE_HANGUL_PAY"),
+             Pay_To_Hangul(1, rounded(last)) + QStringLiteral(" 원정"));
     customerCopies(conn, *tr, p.customerKey, h);
     st.header = h.row();
     tr->commit();

@@ -255,6 +255,38 @@ TEST_F(Report_, AliasWithBlanksGroupsAndHiddenObjects) {
               QStringLiteral("세포함/판 매"));
 }
 
+TEST_F(Report_, UnansweredNamesListWhatPrintsNothing) {
+    auto head = memTable("head", {"ID", "GOGAEKNAME"}, "IS", {{1, QStringLiteral("가나")}});
+    auto lines = memTable("lines", {"ID", "AMOUNT"}, "IF", {});  // no rows: still checked
+    ReportData data;
+    data.addDataset("머리", head.get(), {{"GOGAEKNAME", "고객/업체명"}});
+    data.addDataset("줄", lines.get());
+    data.addDataset("빈자료", nullptr);
+    data.addHandler([](const QString& name, QVariant& v) {
+        if (name != "답하는변수") return false;
+        v = "값";
+        return true;
+    });
+    const Report rep = parseReport(R"(<Report>
+      <Variable Name="선언변수" Value=""/>
+      <Page>
+      <Band Type="MasterData" Name="M" Height="6" DataSet="머리">
+        <Memo Name="A" Width="50" Height="6">[머리."고객/업체명"] [머리."없는칸"] [Page#]/[TotalPages#] [Date]</Memo>
+        <Memo Name="B" Width="50" Height="6">목록 [분류별] [선언변수] [답하는변수] [없는자료."X"]</Memo>
+        <Picture Name="P" Width="5" Height="5" File="[도장]"/></Band>
+      <Band Type="DetailData" Name="D" Height="6" DataSet="줄" Master="M" MasterKey="ID" DetailKey="ORDER_ID">
+        <Memo Name="C" Width="50" Height="6">[줄."AMOUNT"] [Line#]</Memo></Band>
+      <Band Type="Footer" Name="F" Height="6" DataBand="D">
+        <Memo Name="S" Width="50" Height="6">[SUM(줄."AMOUNT")] [SUM(줄."VAT")]</Memo></Band>
+      <Band Type="MasterData" Name="E" Height="6" DataSet="빈자료"/>
+      </Page></Report>)");
+    EXPECT_EQ(unansweredNames(rep, data),
+              QStringList({"머리.\"없는칸\"", "분류별", "없는자료.\"X\"", "도장", "줄.\"ORDER_ID\"",
+                           "줄.\"VAT\"", "DataSet 빈자료"}));
+    // Every print carries the list with its pages.
+    EXPECT_EQ(prepareReport(rep, data).unanswered, unansweredNames(rep, data));
+}
+
 TEST_F(Report_, CompanyVariablesAndTemplateDefaults) {
     test::TestDb db;
     ReportData data = standardReportData(db.dm());
@@ -417,7 +449,7 @@ TEST_F(Report_, ShippedStatementAndReceiptRenderAsKoreanDocuments) {
         // The blanks of a printout come back as blanks, and nothing else does.
         EXPECT_FALSE(raw.contains(QRegularExpression("[\\x{1}-\\x{8}\\x{e}-\\x{1f}]"))) << file;
         EXPECT_TRUE(raw.contains(receipt ? QStringLiteral("위 금액을 정히 영수(청구)함.")
-                                         : QStringLiteral("아래와 같이 계산합니다.")))
+                                         : QStringLiteral("합계금액")))
             << file;
         EXPECT_TRUE(text.contains(receipt ? "영수증" : "거래명세서")) << file;
         // Two copies of the statement on its one page, one receipt.

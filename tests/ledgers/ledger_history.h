@@ -35,7 +35,8 @@ class LedgerHistory : public LedgerDb {
         h.addCustomer(kCustomer, QStringLiteral("가나상사"), {{"JAMGO_1", "세별도"}});
     }
 
-    int newHeader(int kind, const QDate& date, const QString& vat = QStringLiteral("세별도")) {
+    virtual int newHeader(int kind, const QDate& date,
+                          const QString& vat = QStringLiteral("세별도")) {
         const int key = ++next_;
         h.conn().execute(
             QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "

@@ -1,8 +1,14 @@
 // Collections and payments: what a close writes by side and mode, what it
 // leaves alone, and the balances right after it, over a real database.
-#include "ledger_fixture.h"
+#include <QTemporaryDir>
+
+#include "core/report/reportxml.h"
+#include "core/report/templates.h"
 #include "core/slips.h"
+#include "ledger_fixture.h"
 #include "ledgers/collection.h"
+#include "support/printcheck.h"
+#include "support/shippedtemplates.h"
 
 namespace vimbo::test {
 namespace {
@@ -212,14 +218,60 @@ TEST_F(Collection, PrintTablesOfDepositSlipAndReceipt) {
     ASSERT_EQ(lines.rowCount(), 14);
     heads.first();
     EXPECT_EQ(heads.number(QStringLiteral("PANMAEPAY")), 105000);
-    EXPECT_EQ(heads.text(QStringLiteral("DATE_HANGUL")), QString());
+    EXPECT_EQ(heads.text(QStringLiteral("DATE_HANGUL")), QStringLiteral("2024 년 03 월 05 일"));
     lines.first();
     EXPECT_EQ(lines.text(QStringLiteral("JAEPUMNAME")), QStringLiteral("#물품대금#"));
+    EXPECT_EQ(lines.text(QStringLiteral("JAEPUMNAME_GUGAEK")), QStringLiteral("#물품대금#"));
     EXPECT_EQ(lines.number(QStringLiteral("PANMAEPAY")), 105000);
     EXPECT_EQ(col::printTemplate(col::PrintKind::DepositSlip, false),
               QStringLiteral("Vimbo_명세21_2.fr3"));
     EXPECT_EQ(col::printTemplate(col::PrintKind::Receipt, true),
               QStringLiteral("R_거래영수21_1.fr3"));
+}
+
+// What the customer is handed: the date, the item and the amounts, on plain
+// paper and on the preprinted forms.
+TEST_F(Collection, ReceiptAndDepositSlipShowDateItemAndAmount) {
+    installShippedTemplates();
+    addHeader(600, 3, QStringLiteral("전표작성중.."), {2024, 3, 5});
+    col::close(h.conn(), in(600, Mode::StandAlone, {100000, 0, 0, 5000}));
+    const report::ReportData data = report::standardReportData(h.dm());
+    struct Case {
+        col::PrintKind kind;
+        bool form;
+        const char* item;
+        std::vector<std::pair<const char*, double>> figures;
+    } cases[] = {
+        {col::PrintKind::Receipt, false, "#물품대금#", {{"공급대금총액", 105000}}},
+        {col::PrintKind::Receipt, true, "#물품대금#", {{"공급대금총액", 105000}}},
+        {col::PrintKind::DepositSlip,
+         false,
+         "#입금증(하단금액참조)#",
+         {{"수금액", 100000}, {"D.C액", 5000}, {"입금합계", 105000}, {"누적잔액", -105000}}},
+        {col::PrintKind::DepositSlip,
+         true,
+         "#입금증(하단금액참조)#",
+         {{"수금액", 100000}, {"D.C액", 5000}, {"입금합계", 105000}, {"누적잔액", -105000}}},
+    };
+    QTemporaryDir dir;
+    for (const Case& c : cases) {
+        const QString file = col::printTemplate(c.kind, c.form);
+        SCOPED_TRACE(file.toStdString());
+        col::fillPrintTables(h.conn(), h.dm(), 600, c.kind, 105000);
+        const report::PreparedReport r =
+            report::prepareReport(report::loadReport(report::templatePath(file)), data);
+        const QString text = squeezed(pdfText(r, dir.filePath(file + QStringLiteral(".pdf"))));
+        EXPECT_TRUE(text.contains(QStringLiteral("2024년03월05일"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.item))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("가나상사"))) << text.toStdString();
+        for (const auto& [label, amount] : c.figures) {
+            const std::vector<double> shown = figuresBy(r, QString::fromUtf8(label));
+            ASSERT_FALSE(shown.empty()) << label;
+            for (double v : shown) EXPECT_EQ(v, amount) << label;
+        }
+        EXPECT_TRUE(report::unansweredNames(report::loadReport(report::templatePath(file)), data)
+                        .isEmpty());
+    }
 }
 
 }  // namespace

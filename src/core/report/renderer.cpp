@@ -607,13 +607,69 @@ PreparedReport Engine::run() {
 
 PreparedReport prepareReport(const Report& report, const ReportData& data) {
     Engine e(report, data);
-    return e.run();
+    PreparedReport r = e.run();
+    r.unanswered = unansweredNames(report, data);
+    return r;
 }
 
 QString evaluateText(const QString& text, const QString& format, const Report& report,
                      const ReportData& data) {
     Engine e(report, data);
     return e.text(text, format, nullptr).replace(kTotalPagesToken, QStringLiteral("1"));
+}
+
+namespace {
+
+bool fieldAnswered(const ReportData& data, const QString& dataSet, const QString& name) {
+    const db::Dataset* ds = data.dataset(dataSet);
+    if (!ds) return false;
+    return ds->fieldIndex(data.fieldFor(dataSet, name)) >= 0 || ds->fieldIndex(name.trimmed()) >= 0;
+}
+
+}  // namespace
+
+QStringList unansweredNames(const Report& rep, const ReportData& data) {
+    QStringList out;
+    auto add = [&](const QString& s) {
+        if (!out.contains(s)) out << s;
+    };
+    auto field = [&](const QString& dataSet, const QString& name) {
+        if (!fieldAnswered(data, dataSet, name))
+            add(dataSet + QStringLiteral(".\"") + name + QLatin1Char('"'));
+    };
+    auto text = [&](const QString& source) {
+        for (const Expr& e : parseText(source)) {
+            if (e.kind == Expr::Field || e.kind == Expr::Sum) {
+                field(e.dataSet, e.field);
+            } else if (e.kind == Expr::Variable) {
+                const Variable* tv = rep.variable(e.text);
+                bool known = false;
+                data.variable(e.text, tv ? QVariant(tv->value) : QVariant(), &known);
+                if (!known) add(e.text);
+            }
+        }
+    };
+    for (const PageDesign& page : rep.pages)
+        for (const Band& b : page.bands) {
+            if (b.isData()) {
+                if (!data.dataset(b.dataSet)) add(QStringLiteral("DataSet ") + b.dataSet);
+                if (!b.detailKey.isEmpty()) field(b.dataSet, b.detailKey);
+                for (const Band& m : page.bands)
+                    if (!b.master.isEmpty() && m.name.compare(b.master, Qt::CaseInsensitive) == 0 &&
+                        !b.masterKey.isEmpty())
+                        field(m.dataSet, b.masterKey);
+            }
+            if (!b.condition.isEmpty()) text(b.condition);
+            for (const ReportObject& o : b.objects) {
+                if (o.kind == ObjectKind::Memo) text(o.text);
+                if (o.kind != ObjectKind::Picture) continue;
+                if (!o.dataSet.isEmpty() && !o.dataField.isEmpty())
+                    field(o.dataSet, o.dataField);
+                else if (!o.file.isEmpty())
+                    text(o.file);
+            }
+        }
+    return out;
 }
 
 QStringList fontFamilies(const QString& family) {

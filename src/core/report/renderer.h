@@ -6,6 +6,7 @@
 #include <QLineF>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 #include <vector>
 
 #include "core/report/reportdata.h"
@@ -47,6 +48,7 @@ struct PreparedPage {
 struct PreparedReport {
     QString name;
     std::vector<PreparedPage> pages;
+    QStringList unanswered;  // what the template names and nothing answered (below)
     bool empty() const { return pages.empty(); }
 };
 
@@ -60,6 +62,14 @@ PreparedReport prepareReport(const Report& report, const ReportData& data);
 // group conditions and picture paths). Exposed for the designer and tests.
 QString evaluateText(const QString& text, const QString& format, const Report& report,
                      const ReportData& data);
+
+// What the template names that the report data does not answer, each as written
+// once: a dataset that is not there or has no source (`DataSet 집계_..`), a
+// field its dataset lacks (`전표타이틀."견적한글날짜"`, also in sums, keys and
+// pictures) and a variable neither declared in the template nor answered
+// (`분류별`). A text in square brackets that is not meant as a variable counts
+// too: it prints nothing. Built-ins (Page#, Date, Line# ..) always answer.
+QStringList unansweredNames(const Report& report, const ReportData& data);
 
 // Paints one page on a device whose coordinates are pixels at dpi.
 void paintPage(QPainter& painter, const PreparedPage& page, double dpi);
