@@ -37,35 +37,6 @@ bool takeMarker(db::Connection& conn) {
     return take;
 }
 
-// The header columns the totals read, as they stand inside tr.
-money::HeaderValues headerInTransaction(db::Connection& conn, db::Transaction& tr, int key) {
-    const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT PANMAEDATE, PANMAENAME, JUNPU_GUBUN_S, TOP_CHAMGO_GUBUN_S, "
-                       "JAEPUM_SAEBU_CHANGGO_INT_S, TOPGITAS3, TOPGITAN3, IBGUM_PAY1, DCPAY, "
-                       "DCPAY_1, DCPAY_2, MAEIB_MISU_PAY, MI_VAT_OC, MI_GONG_OC, TOP_GITAPAY4_PER "
-                       "FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-        {key}, &tr);
-    money::HeaderValues h;
-    if (r.rows.empty()) return h;
-    const db::Row& v = r.rows[0];
-    h.panmaeDate = v[0];
-    h.panmaeName = v[1];
-    h.junpuGubunS = v[2];
-    h.topChamgoGubunS = v[3];
-    h.changgoIntS = v[4];
-    h.vatMode = v[5];
-    h.topGitaN3 = v[6];
-    h.ibgumPay1 = v[7];
-    h.dcPay = v[8];
-    h.dcPay1 = v[9];
-    h.dcPay2 = v[10];
-    h.maeibMisuPay = v[11];
-    h.miVatOc = v[12];
-    h.miGongOc = v[13];
-    h.topGitapay4Per = v[14];
-    return h;
-}
-
 // One slip in one transaction: its new kind with the money columns cleared,
 // then its totals. False when another PC changed its kind meanwhile.
 bool convert(db::Connection& conn, const Candidate& c) {
@@ -81,7 +52,7 @@ bool convert(db::Connection& conn, const Candidate& c) {
             {kind, JunPu_GuBun_Code::text(kind), c.header, c.kind}, &tr);
         if (changed == 0) return false;
         // The totals' stamped write of the header stands for the stamped post.
-        const money::HeaderValues h = headerInTransaction(conn, tr, c.header);
+        const money::HeaderValues h = money::HeaderValues::load(conn, tr, c.header);
         if (sale)
             money::computeSaleTotals(conn, tr, c.header, h);
         else

@@ -63,24 +63,6 @@ const char* const kZeroWhenEmpty[] = {"IBGUMPAY",  "MISUPAY",   "DCPAY",        
                                       "BANGK",     "NMONEY",    "TOPGITAN1",      "TOPGITAN2",
                                       "TOPGITAN3", "IBGUM_PAY1", "MAEIB_MISU_PAY"};
 
-money::HeaderValues headerValues(db::Connection& conn, db::Transaction& tr, int key) {
-    const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT PANMAEDATE, PANMAENAME, JUNPU_GUBUN_S, TOP_CHAMGO_GUBUN_S, "
-                       "JAEPUM_SAEBU_CHANGGO_INT_S, TOPGITAS3, TOPGITAN3, IBGUM_PAY1, DCPAY, "
-                       "DCPAY_1, DCPAY_2, MAEIB_MISU_PAY, MI_VAT_OC, MI_GONG_OC, "
-                       "TOP_GITAPAY4_PER FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-        {key}, &tr);
-    money::HeaderValues h;
-    const db::Row& v = r.rows.at(0);
-    QVariant* fields[] = {&h.panmaeDate,   &h.panmaeName, &h.junpuGubunS,    &h.topChamgoGubunS,
-                          &h.changgoIntS,  &h.vatMode,    &h.topGitaN3,      &h.ibgumPay1,
-                          &h.dcPay,        &h.dcPay1,     &h.dcPay2,         &h.maeibMisuPay,
-                          &h.miVatOc,      &h.miGongOc,   &h.topGitapay4Per};
-    for (size_t i = 0; i < std::size(fields); ++i)
-        *fields[i] = v[i].isNull() ? QVariant() : v[i];
-    return h;
-}
-
 void writeColumns(db::Connection& conn, db::Transaction& tr, int key, const Columns& cols) {
     if (cols.empty()) return;
     QStringList sets;
@@ -267,10 +249,11 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
     if (!standAlone && (in.amounts.any() || clearing)) {
         const int kind = old(QStringLiteral("JUNPU_GUBUN")).toInt();
         if (kind == K::Sale)
-            money::computeSaleTotals(conn, tr, in.headerKey, headerValues(conn, tr, in.headerKey));
+            money::computeSaleTotals(conn, tr, in.headerKey,
+                                     money::HeaderValues::load(conn, tr, in.headerKey));
         else if (kind == K::Purchase)
             money::computePurchaseTotals(conn, tr, in.headerKey,
-                                         headerValues(conn, tr, in.headerKey));
+                                         money::HeaderValues::load(conn, tr, in.headerKey));
     }
     money::recomputeCustomerBalance(conn, tr, result.customerKey);
     result.outcome = clearing ? Outcome::Cleared : Outcome::Saved;

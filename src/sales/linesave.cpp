@@ -238,6 +238,15 @@ int matchLineProduct(db::Connection& conn, db::Transaction* tr, const LineInput&
 }
 
 LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save) {
+    const bool adding = save.action == LineAction::Append || save.action == LineAction::Insert;
+    // The key is taken once: a run again after a conflict uses the same one.
+    const int newLineKey = adding ? New_Table_Key(conn, QStringLiteral("PANMAE")) : 0;
+    return db::runInTransaction(
+        conn, [&](db::Transaction& tr) { return saveSaleLine(conn, tr, save, newLineKey); });
+}
+
+LineSaveResult saveSaleLine(db::Connection& conn, db::Transaction& tr, const LineSave& save,
+                            int newLineKey) {
     const QString gugaek = settings::option(QStringLiteral("P_GuGaek5"));
     const QString sunCheck = settings::option(QStringLiteral("P_SUN_CHECK"));
     const bool registers =
@@ -245,209 +254,199 @@ LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save) {
     const bool adding = save.action == LineAction::Append || save.action == LineAction::Insert;
     const QDate today = workingDate(conn);
     const AuditStamp lineStamp = makeAuditStamp(conn, adding);
-    const AuditStamp productStamp = makeAuditStamp(conn, true);
-    // Keys are taken once: a run again after a conflict uses the same ones.
-    const int newLineKey = adding ? New_Table_Key(conn, QStringLiteral("PANMAE")) : 0;
-    int newProductKey = 0;
 
     const LineInput& in = save.line;
     LineSaveResult result;
-    db::runInTransaction(conn, [&](db::Transaction& tr) {
-        result = LineSaveResult{};
-        // The header is held for the whole save: two saves on one slip take turns.
-        const db::QueryResult head = conn.select(
-            QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
-            {save.headerKey}, &tr);
-        if (head.rows.empty()) {
-            result.status = LineSaveResult::Status::SlipGone;
-            return;
-        }
-        auto header = [&head](const QString& column) { return head.value(0, column); };
-        stock::StockLine slip;
-        slip.warehouse = header(QStringLiteral("JAEPUM_SAEBU_CHANGGO_INT"));
-        slip.slipDate = header(QStringLiteral("PANMAEDATE")).toDateTime();
-        const QVariant customer = header(QStringLiteral("GOGAEKCOUNT"));
+    // The header is held for the whole save: two saves on one slip take turns.
+    const db::QueryResult head =
+        conn.select(QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+                    {save.headerKey}, &tr);
+    if (head.rows.empty()) {
+        result.status = LineSaveResult::Status::SlipGone;
+        return result;
+    }
+    auto header = [&head](const QString& column) { return head.value(0, column); };
+    stock::StockLine slip;
+    slip.warehouse = header(QStringLiteral("JAEPUM_SAEBU_CHANGGO_INT"));
+    slip.slipDate = header(QStringLiteral("PANMAEDATE")).toDateTime();
+    const QVariant customer = header(QStringLiteral("GOGAEKCOUNT"));
 
-        std::optional<StoredLine> old;
-        if (save.action == LineAction::Modify || save.action == LineAction::Delete) {
-            old = lockLine(conn, tr, save.lineKey, save.headerKey);
-            if (!old) {
-                result.status = LineSaveResult::Status::LineGone;
-                return;
-            }
-            result.lineKey = old->key;
-            result.productKey = old->product;
+    std::optional<StoredLine> old;
+    if (save.action == LineAction::Modify || save.action == LineAction::Delete) {
+        old = lockLine(conn, tr, save.lineKey, save.headerKey);
+        if (!old) {
+            result.status = LineSaveResult::Status::LineGone;
+            return result;
         }
-        if (save.action == LineAction::Delete) {
-            // The links go in any case; the stock only while the product exists.
-            giveBackLine(conn, tr, *old, slip, true);
-            conn.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = ?"), {old->key},
-                         &tr);
-            result.totals = money::computeSaleTotals(conn, tr, save.headerKey, save.header);
-            return;
-        }
-        if (old) giveBackLine(conn, tr, *old, slip, false);
-
-        const std::optional<Product> product = findProduct(conn, &tr, in, gugaek);
-        const bool isReturn = in.kind == kReturnKind;
-        const double q = in.quantity;
-        const double p = in.price;
-        const double surang = isReturn ? -q : q;
-        const double pay = isReturn ? -in.amount : in.amount;
-        const int lineKey = adding ? newLineKey : old->key;
-        result.lineKey = lineKey;
-
-        Columns cols;
-        auto set = [&cols](const char* column, const QVariant& value) {
-            cols.emplace_back(QString::fromLatin1(column), value);
-        };
-        if (adding) {
-            int number = 1;
-            if (save.action == LineAction::Insert && save.lineKey > 0) {
-                if (const auto current = lockLine(conn, tr, save.lineKey, save.headerKey)) {
-                    number = current->number;
-                    conn.execute(
-                        QStringLiteral("UPDATE PANMAE SET PANMAE_NO = ? WHERE PANMAE_COUNT = ?"),
-                        {number + 1, current->key}, &tr);
-                }
-            } else {
-                number = conn.scalar(QStringLiteral(
-                                         "SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
-                                     {save.headerKey}, &tr)
-                             .toInt() +
-                         1;
-            }
-            for (auto& v : newSlipLineDefaults(today, header)) cols.push_back(std::move(v));
-            set("PANMAE_COUNT", lineKey);
-            set("PANMAE_NO", number);
-            set("JAE_JANGSO_NO", slip.warehouse);
-        }
-        set("PANMAE_TOP_COUNT", save.headerKey);
-        set("S_JAEPUM_NAME", in.name);
-        set("S_GUGAEK", in.spec);
-        set("S_DANWI", in.unit);
-        set("PANMAE_SURANG_2", in.weight);
-        set("S_COLOR", in.materialNo);
-        set("S_JAEPUMCODE", product ? product->code : QVariant(QString()));
-        set("S_BOX_DANWI", in.roomName);
-        set("S_BIGO", in.remark);
-        set("DANGA", p);
-        set("SAE_GUBUN", kSaleLineKind);
-        set("SAE_GO_COUNT", customer);
-        set("SAEBU_GIBUN_NAME", in.kind);
-        set("SURANG", surang);
-        set("MAECHUL_GIBUN_SURANG", isReturn ? 0.0 : q);
-        set("MAECHUL_BANIB_SURANG", isReturn ? q : 0.0);
-        set("MAEIB_GIBUN_SURANG", 0);
-        set("MAEIB_BANCHUL_SURANG", 0);
-        set("PANMAEPAY", pay);
-
-        // Profit and unit cost.
-        double profit = 0;
-        if (product) {
-            double cost = product->purchasePrice;
-            double percent = 0;
-            if (!(sunCheck == QLatin1String("2") && p == 0)) {
-                profit = (p - cost) * q;
-                // A return takes no purchase layer: its cost is the purchase
-                // price, as with costing off, so its profit has one sign.
-                if (!isReturn)
-                    profit =
-                        stock::applyFifoCost(conn, tr, lineKey, product->key, surang, p, profit);
-                if (!isReturn) {
-                    if (profit != 0 && cost != 0 && pay != 0 && surang != 0)
-                        percent = r2(profit / pay * 100);
-                    if (pay - profit != 0 && pay != 0 && surang != 0)
-                        cost = (pay - profit) / surang;
-                } else {
-                    profit = -profit;
-                    if (adding) {
-                        if (profit != 0 && cost != 0 && surang != 0)
-                            percent = -r2(profit / (cost * surang) * 100);
-                    } else if (profit != 0 && cost != 0 && pay != 0 && surang != 0) {
-                        percent = -r2(profit / pay * 100);
-                    }
-                }
-            }
-            set("SB_J_MAEIB_DANGA_N", cost);
-            set("SB_J_MAEIB_DANGA_SUN_PER", percent);
-        } else {
-            if (!(sunCheck == QLatin1String("2") && p == 0)) profit = isReturn ? -(p * q) : p * q;
-        }
-        set("J_MAEIB_DANGA_SUN", profit);
-        set("MAECHUL_MAEIB_HAP_SURANG", q);
-        set("MAECHUL_MAEIB_HAP", in.amount);
-        // The amount goes beside the kind's quantity column that is not 0.
-        set("MAECHUL_GIBUN_PAY", !isReturn && q != 0 ? in.amount : 0.0);
-        set("MAECHUL_BANIB_PAY", isReturn && q != 0 ? in.amount : 0.0);
-        set("MAEIB_GIBUN_PAY", 0);
-        set("MAEIB_BANCHUL_PAY", 0);
-
-        stock::StockLine moved = slip;
-        moved.quantity = surang;
-        moved.unitPrice = p;
-        moved.amount = pay;
-        if (product) {
-            if (q > 0 && product->perBox > 0) set("BOX_JAEGO", q / product->perBox);
-            set("JAEPUMCOUNT", product->key);
-            set("H_CODE", product->category);
-            set("SB_JP_TOP_GB_S", product->topGroup);
-            set("S_BOGUANWICHI", product->place);
-            set("S_JAEGUBUNK2_S", product->group);
-            set("SB_JP_DANGA_MC", product->salePrice);
-            set("SB_JP_DANGA_SM", product->retailPrice);
-            set("SB_JP_DANGA_DC", product->salePrice - p);
-            moved.productKey = product->key;
-            stock::postSaleLine(conn, tr, moved);
-            result.productKey = product->key;
-        } else if (registers) {
-            // Category and group of another product of the same name.
-            const db::QueryResult same =
-                conn.select(QStringLiteral("SELECT FIRST 1 JAEGUBUNK1_S, JAEGUBUNK2_S FROM JAEPUM "
-                                           "WHERE COALESCE(JAE_STOP, '') <> ? AND UPPER(JAEPUMNAME) = %1")
-                                .arg(kUpperParam),
-                            {kStopped, param(in.name)}, &tr);
-            const QVariant category = same.rows.empty() ? QVariant(QString()) : same.rows[0][0];
-            const QVariant group = same.rows.empty() ? QVariant(QString()) : same.rows[0][1];
-            if (newProductKey == 0) newProductKey = New_Table_Key(conn, QStringLiteral("JAEPUM"));
-            ProductValues row;
-            for (const auto& [column, value] :
-                 newProductDefaults(today, category, group,
-                                    conn.scalar(QStringLiteral("SELECT FIRST 1 BULU2_NAME FROM "
-                                                               "JAEPUM_BULU_2 ORDER BY BULU_NO2"),
-                                                {}, &tr)))
-                row.insert(column, value);
-            row.insert(QStringLiteral("JAEPUMCOUNT"), newProductKey);
-            row.insert(QStringLiteral("JAEPUMNAME"), in.name);
-            row.insert(QStringLiteral("GUGAEK"), in.spec);
-            row.insert(QStringLiteral("DANWI"), in.unit);
-            row.insert(QStringLiteral("COLOR"), textOrNull(in.materialNo));
-            row.insert(QStringLiteral("MAECHULDANGA"), p);
-            const ProductValues derived = productDerivedColumns(conn, &tr, row);
-            for (auto it = derived.begin(); it != derived.end(); ++it)
-                row.insert(it.key(), it.value());
-            Columns productCols;
-            for (auto it = row.begin(); it != row.end(); ++it)
-                productCols.emplace_back(it.key(), it.value());
-            addStamp(productCols, productStamp);
-            insertRow(conn, tr, QStringLiteral("JAEPUM"), productCols);
-            // Its stock starts as this line moves it, in the slip's warehouse.
-            moved.productKey = newProductKey;
-            stock::postSaleLine(conn, tr, moved);
-            set("JAEPUMCOUNT", newProductKey);
-            result.productKey = newProductKey;
-            result.registered = true;
-        } else {
-            set("JAEPUMCOUNT", -1);
-            result.productKey = -1;
-        }
-        addStamp(cols, lineStamp);
-        if (adding)
-            insertRow(conn, tr, QStringLiteral("PANMAE"), cols);
-        else
-            updateLine(conn, tr, lineKey, cols);
+        result.lineKey = old->key;
+        result.productKey = old->product;
+    }
+    if (save.action == LineAction::Delete) {
+        // The links go in any case; the stock only while the product exists.
+        giveBackLine(conn, tr, *old, slip, true);
+        conn.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = ?"), {old->key}, &tr);
         result.totals = money::computeSaleTotals(conn, tr, save.headerKey, save.header);
-    });
+        return result;
+    }
+    if (old) giveBackLine(conn, tr, *old, slip, false);
+
+    const std::optional<Product> product = findProduct(conn, &tr, in, gugaek);
+    const bool isReturn = in.kind == kReturnKind;
+    const double q = in.quantity;
+    const double p = in.price;
+    const double surang = isReturn ? -q : q;
+    const double pay = isReturn ? -in.amount : in.amount;
+    const int lineKey = adding ? newLineKey : old->key;
+    result.lineKey = lineKey;
+
+    Columns cols;
+    auto set = [&cols](const char* column, const QVariant& value) {
+        cols.emplace_back(QString::fromLatin1(column), value);
+    };
+    if (adding) {
+        int number = 1;
+        if (save.action == LineAction::Insert && save.lineKey > 0) {
+            if (const auto current = lockLine(conn, tr, save.lineKey, save.headerKey)) {
+                number = current->number;
+                conn.execute(
+                    QStringLiteral("UPDATE PANMAE SET PANMAE_NO = ? WHERE PANMAE_COUNT = ?"),
+                    {number + 1, current->key}, &tr);
+            }
+        } else {
+            number =
+                conn.scalar(
+                        QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
+                        {save.headerKey}, &tr)
+                    .toInt() +
+                1;
+        }
+        for (auto& v : newSlipLineDefaults(today, header)) cols.push_back(std::move(v));
+        set("PANMAE_COUNT", lineKey);
+        set("PANMAE_NO", number);
+        set("JAE_JANGSO_NO", slip.warehouse);
+    }
+    set("PANMAE_TOP_COUNT", save.headerKey);
+    set("S_JAEPUM_NAME", in.name);
+    set("S_GUGAEK", in.spec);
+    set("S_DANWI", in.unit);
+    set("PANMAE_SURANG_2", in.weight);
+    set("S_COLOR", in.materialNo);
+    set("S_JAEPUMCODE", product ? product->code : QVariant(QString()));
+    set("S_BOX_DANWI", in.roomName);
+    set("S_BIGO", in.remark);
+    set("DANGA", p);
+    set("SAE_GUBUN", kSaleLineKind);
+    set("SAE_GO_COUNT", customer);
+    set("SAEBU_GIBUN_NAME", in.kind);
+    set("SURANG", surang);
+    set("MAECHUL_GIBUN_SURANG", isReturn ? 0.0 : q);
+    set("MAECHUL_BANIB_SURANG", isReturn ? q : 0.0);
+    set("MAEIB_GIBUN_SURANG", 0);
+    set("MAEIB_BANCHUL_SURANG", 0);
+    set("PANMAEPAY", pay);
+
+    // Profit and unit cost.
+    double profit = 0;
+    if (product) {
+        double cost = product->purchasePrice;
+        double percent = 0;
+        if (!(sunCheck == QLatin1String("2") && p == 0)) {
+            profit = (p - cost) * q;
+            // A return takes no purchase layer: its cost is the purchase
+            // price, as with costing off, so its profit has one sign.
+            if (!isReturn)
+                profit = stock::applyFifoCost(conn, tr, lineKey, product->key, surang, p, profit);
+            if (!isReturn) {
+                if (profit != 0 && cost != 0 && pay != 0 && surang != 0)
+                    percent = r2(profit / pay * 100);
+                if (pay - profit != 0 && pay != 0 && surang != 0) cost = (pay - profit) / surang;
+            } else {
+                profit = -profit;
+                if (adding) {
+                    if (profit != 0 && cost != 0 && surang != 0)
+                        percent = -r2(profit / (cost * surang) * 100);
+                } else if (profit != 0 && cost != 0 && pay != 0 && surang != 0) {
+                    percent = -r2(profit / pay * 100);
+                }
+            }
+        }
+        set("SB_J_MAEIB_DANGA_N", cost);
+        set("SB_J_MAEIB_DANGA_SUN_PER", percent);
+    } else {
+        if (!(sunCheck == QLatin1String("2") && p == 0)) profit = isReturn ? -(p * q) : p * q;
+    }
+    set("J_MAEIB_DANGA_SUN", profit);
+    set("MAECHUL_MAEIB_HAP_SURANG", q);
+    set("MAECHUL_MAEIB_HAP", in.amount);
+    // The amount goes beside the kind's quantity column that is not 0.
+    set("MAECHUL_GIBUN_PAY", !isReturn && q != 0 ? in.amount : 0.0);
+    set("MAECHUL_BANIB_PAY", isReturn && q != 0 ? in.amount : 0.0);
+    set("MAEIB_GIBUN_PAY", 0);
+    set("MAEIB_BANCHUL_PAY", 0);
+
+    stock::StockLine moved = slip;
+    moved.quantity = surang;
+    moved.unitPrice = p;
+    moved.amount = pay;
+    if (product) {
+        if (q > 0 && product->perBox > 0) set("BOX_JAEGO", q / product->perBox);
+        set("JAEPUMCOUNT", product->key);
+        set("H_CODE", product->category);
+        set("SB_JP_TOP_GB_S", product->topGroup);
+        set("S_BOGUANWICHI", product->place);
+        set("S_JAEGUBUNK2_S", product->group);
+        set("SB_JP_DANGA_MC", product->salePrice);
+        set("SB_JP_DANGA_SM", product->retailPrice);
+        set("SB_JP_DANGA_DC", product->salePrice - p);
+        moved.productKey = product->key;
+        stock::postSaleLine(conn, tr, moved);
+        result.productKey = product->key;
+    } else if (registers) {
+        // Category and group of another product of the same name.
+        const db::QueryResult same = conn.select(
+            QStringLiteral("SELECT FIRST 1 JAEGUBUNK1_S, JAEGUBUNK2_S FROM JAEPUM "
+                           "WHERE COALESCE(JAE_STOP, '') <> ? AND UPPER(JAEPUMNAME) = %1")
+                .arg(kUpperParam),
+            {kStopped, param(in.name)}, &tr);
+        const QVariant category = same.rows.empty() ? QVariant(QString()) : same.rows[0][0];
+        const QVariant group = same.rows.empty() ? QVariant(QString()) : same.rows[0][1];
+        const int newProductKey = New_Table_Key(conn, QStringLiteral("JAEPUM"));
+        ProductValues row;
+        for (const auto& [column, value] :
+             newProductDefaults(today, category, group,
+                                conn.scalar(QStringLiteral("SELECT FIRST 1 BULU2_NAME FROM "
+                                                           "JAEPUM_BULU_2 ORDER BY BULU_NO2"),
+                                            {}, &tr)))
+            row.insert(column, value);
+        row.insert(QStringLiteral("JAEPUMCOUNT"), newProductKey);
+        row.insert(QStringLiteral("JAEPUMNAME"), in.name);
+        row.insert(QStringLiteral("GUGAEK"), in.spec);
+        row.insert(QStringLiteral("DANWI"), in.unit);
+        row.insert(QStringLiteral("COLOR"), textOrNull(in.materialNo));
+        row.insert(QStringLiteral("MAECHULDANGA"), p);
+        const ProductValues derived = productDerivedColumns(conn, &tr, row);
+        for (auto it = derived.begin(); it != derived.end(); ++it) row.insert(it.key(), it.value());
+        Columns productCols;
+        for (auto it = row.begin(); it != row.end(); ++it)
+            productCols.emplace_back(it.key(), it.value());
+        addStamp(productCols, makeAuditStamp(conn, true));
+        insertRow(conn, tr, QStringLiteral("JAEPUM"), productCols);
+        // Its stock starts as this line moves it, in the slip's warehouse.
+        moved.productKey = newProductKey;
+        stock::postSaleLine(conn, tr, moved);
+        set("JAEPUMCOUNT", newProductKey);
+        result.productKey = newProductKey;
+        result.registered = true;
+    } else {
+        set("JAEPUMCOUNT", -1);
+        result.productKey = -1;
+    }
+    addStamp(cols, lineStamp);
+    if (adding)
+        insertRow(conn, tr, QStringLiteral("PANMAE"), cols);
+    else
+        updateLine(conn, tr, lineKey, cols);
+    result.totals = money::computeSaleTotals(conn, tr, save.headerKey, save.header);
     return result;
 }
 

@@ -69,10 +69,16 @@ struct LineSaveResult {
 };
 
 // Runs the save in one transaction of its own, again from the start when
-// another PC holds a row it needs. Keys come from the counters beforehand; a
-// save that fails leaves a gap and nothing else. SlipGone and LineGone write
-// nothing. Reads P_GuGaek5, P_SUN_CHECK and P_JUNPU_JP_AUTO.
+// another PC holds a row it needs. The added line's key comes from the
+// counter beforehand; a save that fails leaves a gap and nothing else.
+// SlipGone and LineGone write nothing. Reads P_GuGaek5, P_SUN_CHECK and
+// P_JUNPU_JP_AUTO.
 LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save);
+// The same inside the caller's transaction, which it neither commits nor
+// runs again. newLineKey is the key of the line an Append or Insert adds,
+// taken by the caller; a product registered from the line draws its own.
+LineSaveResult saveSaleLine(db::Connection& conn, db::Transaction& tr, const LineSave& save,
+                            int newLineKey);
 
 // The product a line's texts identify (0 when none), as the save matches it:
 // products marked "중지" never match. gugaekChoice is P_GuGaek5.

@@ -30,40 +30,46 @@ void update(db::Connection& conn, db::Transaction& tr, const char* table, const 
 }  // namespace
 
 SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close) {
-    const AuditStamp stamp = makeAuditStamp(conn, false);
+    return db::runInTransaction(
+        conn, [&](db::Transaction& tr) { return closeSaleSlip(conn, tr, close); });
+}
+
+SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close) {
     SlipCloseResult result;
-    db::runInTransaction(conn, [&](db::Transaction& tr) {
-        result = SlipCloseResult{};
-        money::holdCustomer(conn, tr, close.customerKey);
-        if (conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
-                                       "PANMAE_TOP_COUNT = ? WITH LOCK"),
-                        {close.headerKey}, &tr)
-                .rows.empty()) {
-            result.slipGone = true;
-            return;
-        }
+    money::holdCustomer(conn, tr, close.customerKey);
+    if (conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
+                                   "PANMAE_TOP_COUNT = ? WITH LOCK"),
+                    {close.headerKey}, &tr)
+            .rows.empty()) {
+        result.slipGone = true;
+        return result;
+    }
+    const bool edits = (close.customerEdits && !close.customerEdits->empty()) ||
+                       (close.headerEdits && !close.headerEdits->empty());
+    if (edits) {
+        const AuditStamp stamp = makeAuditStamp(conn, false);
         if (close.customerEdits && !close.customerEdits->empty())
             update(conn, tr, "GOGAEK", "GOGAEKCOUNT", close.customerKey, *close.customerEdits,
                    stamp);
         if (close.headerEdits && !close.headerEdits->empty())
             update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", close.headerKey, *close.headerEdits,
                    stamp);
-        const db::QueryResult first = conn.select(
-            QStringLiteral("SELECT FIRST 1 JAEPUMCOUNT, (SELECT COUNT(*) FROM PANMAE L WHERE "
-                           "L.PANMAE_TOP_COUNT = P.PANMAE_TOP_COUNT) FROM PANMAE P "
-                           "WHERE P.PANMAE_TOP_COUNT = ? ORDER BY P.PANMAE_NO, P.PANMAE_COUNT"),
-            {close.headerKey}, &tr);
-        if (first.rows.empty()) {
-            conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                         {close.headerKey}, &tr);
-            result.deleted = true;
-        } else {
-            result.firstProduct = first.rows[0][0].toInt();
-            result.lines = first.rows[0][1].toInt();
-            money::computeSaleTotals(conn, tr, close.headerKey, close.header);
-        }
-        money::recomputeCustomerBalance(conn, tr, close.customerKey);
-    });
+    }
+    const db::QueryResult first = conn.select(
+        QStringLiteral("SELECT FIRST 1 JAEPUMCOUNT, (SELECT COUNT(*) FROM PANMAE L WHERE "
+                       "L.PANMAE_TOP_COUNT = P.PANMAE_TOP_COUNT) FROM PANMAE P "
+                       "WHERE P.PANMAE_TOP_COUNT = ? ORDER BY P.PANMAE_NO, P.PANMAE_COUNT"),
+        {close.headerKey}, &tr);
+    if (first.rows.empty()) {
+        conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                     {close.headerKey}, &tr);
+        result.deleted = true;
+    } else {
+        result.firstProduct = first.rows[0][0].toInt();
+        result.lines = first.rows[0][1].toInt();
+        money::computeSaleTotals(conn, tr, close.headerKey, close.header);
+    }
+    money::recomputeCustomerBalance(conn, tr, close.customerKey);
     return result;
 }
 

@@ -35,6 +35,8 @@ struct SlipCloseResult {
 };
 
 SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close);
+// The same inside the caller's transaction: no commit, no retry.
+SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close);
 
 // An invoiced slip saves only its memo (GITANAME2); false when it is gone.
 bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo);

@@ -48,6 +48,8 @@ struct HeaderValues {
     static HeaderValues fromDataset(const db::Dataset& header);
     // The header as stored (for callers that posted it first).
     static HeaderValues load(db::Connection& conn, int headerKey);
+    // The header as the caller's transaction sees it, a row it inserted included.
+    static HeaderValues load(db::Connection& conn, db::Transaction& tr, int headerKey);
 };
 
 struct TotalsResult {

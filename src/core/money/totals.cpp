@@ -315,17 +315,27 @@ HeaderValues HeaderValues::fromDataset(const db::Dataset& header) {
         [&](const QString& c) { return header.hasField(c) ? header.value(c) : QVariant(); });
 }
 
-HeaderValues HeaderValues::load(db::Connection& conn, int headerKey) {
+namespace {
+HeaderValues loadHeader(db::Connection& conn, db::Transaction* tr, int headerKey) {
     QStringList cols;
     for (const char* c : kHeaderColumns) cols << QString::fromLatin1(c);
     db::QueryResult r =
         conn.select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
                         .arg(cols.join(QStringLiteral(", "))),
-                    {headerKey});
+                    {headerKey}, tr);
     if (r.rows.empty())
         throw MoneyError(QStringLiteral("[자료 없음] 합계를 계산할 전표가 없습니다. (전표번호 %1)")
                              .arg(headerKey));
     return fromValues([&](const QString& c) { return r.value(0, c); });
+}
+}  // namespace
+
+HeaderValues HeaderValues::load(db::Connection& conn, int headerKey) {
+    return loadHeader(conn, nullptr, headerKey);
+}
+
+HeaderValues HeaderValues::load(db::Connection& conn, db::Transaction& tr, int headerKey) {
+    return loadHeader(conn, &tr, headerKey);
 }
 
 TotalsResult computeSaleTotals(db::Connection& conn, int headerKey, const HeaderValues& current) {
