@@ -1,7 +1,5 @@
 #include "dataimport/customerimport.h"
 
-#include <ibase.h>
-
 #include <QHash>
 #include <cmath>
 
@@ -149,9 +147,7 @@ class Mapper {
     }
 
     static QString where(int excelRow, int title) {
-        return QStringLiteral("[ 자료확인 ] 엑셀 %1행 '%2': ")
-            .arg(excelRow)
-            .arg(u(kTitles[title].title));
+        return cellPlace(excelRow, u(kTitles[title].title));
     }
 
   private:
@@ -175,55 +171,17 @@ class Mapper {
     QHash<QString, int> columnOf_;
 };
 
-// Byte widths of GOGAEK's text columns; 0 for a memo without a limit.
-QHash<QString, int> textWidths(db::Connection& conn) {
-    QHash<QString, int> out;
-    for (const db::ColumnInfo& c : conn.describe(QStringLiteral("SELECT * FROM GOGAEK")))
-        if (c.type == SQL_TEXT || c.type == SQL_VARYING)
-            out.insert(c.name, c.length);
-        else if (c.type == SQL_BLOB)
-            out.insert(c.name, 0);
-    return out;
-}
-
 void checkValue(const QHash<QString, int>& widths, const SheetRow& r, const Value& v) {
     if (v.value.typeId() != QMetaType::QString) return;
-    const QString text = v.value.toString();
-    try {
-        codec::toCp949(text, u(kTitles[v.title].title));
-    } catch (const codec::EncodingError&) {
-        // Name the first character without a form, a surrogate pair whole.
-        QString bad;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const qsizetype n = text[i].isHighSurrogate() && i + 1 < text.size() ? 2 : 1;
-            try {
-                codec::toCp949(text.mid(i, n));
-            } catch (const codec::EncodingError&) {
-                bad = text.mid(i, n);
-                break;
-            }
-            i += n - 1;
-        }
-        throw ImportCheckError(Mapper::where(r.excelRow, v.title) +
-                               QStringLiteral("저장할 수 없는 글자 '%1'이(가) 있습니다.").arg(bad));
-    }
-    const int width = widths.value(v.column, 0);
-    const int bytes = codec::byteLength(text);
-    if (width > 0 && bytes > width)
-        throw ImportCheckError(
-            Mapper::where(r.excelRow, v.title) +
-            QStringLiteral("%1바이트로, 최대 %2바이트를 넘습니다.").arg(bytes).arg(width));
+    checkText(v.value.toString(), widths.value(v.column, 0), Mapper::where(r.excelRow, v.title));
 }
 
 std::vector<RowPlan> planAll(TDM1& dm, const excel::Sheet& sheet,
                              const std::vector<SheetRow>& rows) {
     const Mapper m(sheet);
     const QStringList missing = m.missingTitles();
-    if (!missing.isEmpty())
-        throw ImportCheckError(
-            QStringLiteral("[ 엑셀제목 확인 ] 엑셀파일에 다음 제목이 없습니다.\r\r") +
-            missing.join(QStringLiteral(", ")));
-    const QHash<QString, int> widths = textWidths(*dm.pFIBDatabase1);
+    if (!missing.isEmpty()) throw missingTitlesError(missing);
+    const QHash<QString, int> widths = textWidths(*dm.pFIBDatabase1, QStringLiteral("GOGAEK"));
     std::vector<RowPlan> plans;
     plans.reserve(rows.size());
     for (const SheetRow& r : rows) {

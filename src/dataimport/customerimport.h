@@ -6,8 +6,8 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/error.h"
 #include "core/excel/excelreader.h"
+#include "dataimport/sheetchecks.h"
 
 namespace vimbo {
 class TDM1;
@@ -20,11 +20,6 @@ const QStringList& customerImportTitles();
 
 using excel::SheetRow;
 using excel::dataRows;
-
-class ImportCheckError : public Error {
-  public:
-    using Error::Error;
-};
 
 // Every missing title, then the first cell that cannot be stored: a number
 // column that holds no number, a text without a cp949 form, a text longer

@@ -22,6 +22,7 @@
 #include "customers/formkit.h"
 #include "customers/hub/mainhubform.h"
 #include "dataimport/customerimport.h"
+#include "dataimport/windows/onlineorderform.h"
 
 namespace vimbo::dataimport {
 
@@ -177,6 +178,10 @@ void registerDataImportWindows() {
     registerWindow(QStringLiteral("TGoGaek_Excel_Load_Form"),
                    [](QWidget* parent, const QVariantMap&) -> QWidget* {
                        return new TGoGaek_Excel_Load_Form(parent);
+                   });
+    registerWindow(QStringLiteral("TON_Line_Excel_Load_Form"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return new TON_Line_Excel_Load_Form(parent);
                    });
 }
 

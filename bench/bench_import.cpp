@@ -1,0 +1,150 @@
+// A marketplace order sheet of 1,000 orders (three lines each: a stocked
+// product, its option, its delivery) imported on the seeded database with
+// first-in-first-out costing on, beside the baseline of one raw insert and its
+// commit.
+//   cmake -B build -DVIMBO_BUILD_BENCHMARKS=ON && cmake --build build --target bench_import
+//   VIMBO_BENCH_ASYNC_WRITES=1 build/bench/bench_import
+// Page writes are the database's own (MON$IO_STATS of MON$DATABASE, background
+// writes included); with forced writes each counts as a synchronous write.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <vector>
+
+#include "core/excel/excelreader.h"
+#include "core/excel/sheetwriter.h"
+#include "core/settings.h"
+#include "dataimport/marketorders.h"
+#include "support/seed.h"
+
+using namespace vimbo;
+
+namespace {
+
+constexpr int kOrders = 1000;
+
+struct Seeded {
+    bench::BenchDatabase db;
+    bench::SeedInfo info;
+    QTemporaryDir dir;
+    excel::Sheet sheet;
+
+    Seeded() {
+        info = bench::seedDatabase(db.conn());
+        settings::setCon2(QStringLiteral("CON_2_SUN_INOUT_N"), 1);
+        settings::setCon2(QStringLiteral("CON_2_SUN_INOUT_DATE"), QStringLiteral("2000-01-01"));
+        for (const auto& [k, v] : std::vector<std::pair<const char*, const char*>>{
+                 {"P_NEW_6", "2"}, {"P_GUGAEK5", "1"}, {"P_SUN_CHECK", "1"},
+                 {"P_JUNPU_JP_AUTO", "1"}, {"P_PAN_HAP", "1"}})
+            settings::setLanCon1(QString::fromLatin1(k), QString::fromLatin1(v));
+        db::Connection& c = db.conn();
+        c.execute(QStringLiteral("UPDATE JAEPUM SET SIL_HEUNJAEGO = 1000000, HEUNJAEGO = 1000000"));
+        std::vector<QString> products;
+        for (const db::Row& r :
+             c.select(QStringLiteral("SELECT FIRST 100 JAEPUMNAME FROM JAEPUM WHERE JAEPUMCOUNT > 0 "
+                                     "ORDER BY JAEPUMCOUNT"))
+                 .rows)
+            products.push_back(r[0].toString());
+
+        const QStringList titles = {
+            QStringLiteral("수령인명"),      QStringLiteral("수령인 휴대폰"),
+            QStringLiteral("수령인 전화번호"), QStringLiteral("판매아이디"),
+            QStringLiteral("배송번호"),      QStringLiteral("구매자명"),
+            QStringLiteral("구매자 휴대폰"),  QStringLiteral("구매자 전화번호"),
+            QStringLiteral("우편번호"),      QStringLiteral("주소"),
+            QStringLiteral("상품명"),        QStringLiteral("수량"),
+            QStringLiteral("판매단가"),      QStringLiteral("판매금액"),
+            QStringLiteral("옵션"),          QStringLiteral("배송비 금액")};
+        std::vector<excel::ColumnKind> kinds(size_t(titles.size()), excel::ColumnKind::Plain);
+        const QString path = dir.filePath(QStringLiteral("orders.xlsx"));
+        excel::SheetWriter w(path, kinds);
+        w.writeTitles(titles);
+        for (int i = 0; i < kOrders; ++i)
+            w.writeRow({QStringLiteral("수령인%1").arg(i), QStringLiteral("010-1234-%1").arg(i),
+                        QStringLiteral("02-555-%1").arg(i), QStringLiteral("buyer%1").arg(i),
+                        QStringLiteral("D-%1").arg(i), QStringLiteral("구매자%1").arg(i),
+                        QStringLiteral("010-9876-%1").arg(i), QStringLiteral("031-222-%1").arg(i),
+                        QStringLiteral("06236"), QStringLiteral("서울 강남구 테헤란로 %1").arg(i),
+                        products[size_t(i) % products.size()], 2.0, 15000.0, 29000.0,
+                        QStringLiteral("색상: 빨강"), QStringLiteral("2500")});
+        w.close();
+        sheet = excel::readFirstSheet(path);
+    }
+};
+
+Seeded& seeded() {
+    static Seeded s;
+    return s;
+}
+
+qint64 pageWrites(db::Connection& c) {
+    db::TxOptions o;
+    o.readOnly = true;
+    auto tr = c.begin(o);
+    const QVariant v = c.scalar(QStringLiteral(
+                                    "SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
+                                    "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
+                                {}, tr.get());
+    tr->commit();
+    return v.toLongLong();
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+// One raw insert and its commit.
+double rawInsertMs(db::Connection& c) {
+    std::vector<double> ms;
+    for (int i = 0; i < 31; ++i) {
+        QElapsedTimer t;
+        t.start();
+        auto tr = c.begin();
+        c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, '기준')"),
+                  {2000000000 - i}, tr.get());
+        tr->commit();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    c.execute(QStringLiteral("DELETE FROM GOGAEK WHERE GOGAEKCOUNT > 1999999000"));
+    return median(ms);
+}
+
+void BM_MarketOrderImport(benchmark::State& state) {
+    Seeded& s = seeded();
+    db::Connection& c = s.db.conn();
+    const double baseline = rawInsertMs(c);
+    const market::Layout& layout = *market::layoutFor(QStringLiteral("옥션/G마켓"));
+    market::ImportOptions options;
+    options.homepage = QStringLiteral("옥션/G마켓");
+    std::vector<double> ms;
+    qint64 writes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const qint64 w0 = pageWrites(c);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const market::ImportResult r = market::importOrders(s.db.dm(), layout, s.sheet, options);
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        if (r.slips != kOrders || r.lines != 3 * kOrders) state.SkipWithError("orders missing");
+        writes += pageWrites(c) - w0;
+        state.ResumeTiming();
+    }
+    const double med = median(ms);
+    state.counters["median_ms"] = med;
+    state.counters["ms_per_order"] = med / kOrders;
+    state.counters["raw_insert_ms"] = baseline;
+    state.counters["order_to_raw"] = baseline > 0 ? med / kOrders / baseline : 0;
+    state.counters["page_writes_per_order"] =
+        double(writes) / double(state.iterations()) / kOrders;
+    state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+}
+BENCHMARK(BM_MarketOrderImport)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

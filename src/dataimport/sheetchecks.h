@@ -1,0 +1,37 @@
+#pragma once
+// What the workbook imports share to check a sheet before they write: every
+// value to be stored is tried first, and a refusal names the workbook row and
+// the column title, so a bad cell never leaves half an import behind.
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include "core/error.h"
+
+namespace vimbo::db {
+class Connection;
+}
+
+namespace vimbo::dataimport {
+
+class ImportCheckError : public Error {
+  public:
+    using Error::Error;
+};
+
+// "[ 자료확인 ] 엑셀 n행 '제목': ", the start of every refusal of a cell.
+QString cellPlace(int excelRow, const QString& title);
+
+// The refusal of a sheet without some of the titles an import reads.
+ImportCheckError missingTitlesError(const QStringList& titles);
+
+// Byte widths of a table's text columns (a table name the program owns);
+// 0 for a memo without a limit.
+QHash<QString, int> textWidths(db::Connection& conn, const QString& table);
+
+// Throws ImportCheckError, its message starting with place, when text has no
+// cp949 form (naming the first such character) or takes more than width
+// bytes (0: no limit).
+void checkText(const QString& text, int width, const QString& place);
+
+}  // namespace vimbo::dataimport
