@@ -33,6 +33,7 @@
 #include "signin/users/usersforms.h"
 #include "signin/loginwindow.h"
 #include "signin/selfupdate.h"
+#include "taxinvoice/windows/registertaxinvoice.h"
 
 using namespace vimbo;
 
@@ -127,6 +128,7 @@ int main(int argc, char* argv[]) {
     products::registerProductWindows();
     sales::registerSalesWindows();
     ledgers::registerLedgerWindows();
+    taxinvoice::registerTaxInvoiceWindows();
     signin::users::registerUserWindows();
     signin::registerConfigWindows();
     signin::registerDataResetWindow();

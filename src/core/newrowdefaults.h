@@ -8,6 +8,11 @@
 #include <utility>
 #include <vector>
 
+namespace vimbo::db {
+class Connection;
+class Transaction;
+}  // namespace vimbo::db
+
 namespace vimbo {
 
 class TDM1;
@@ -24,6 +29,12 @@ const std::vector<std::pair<QString, QString>>& slipHeaderCustomerCopies();
 NewRowValues newSlipHeaderDefaults(const QDate& today,
                                    const std::function<QVariant(const QString&)>& customer,
                                    const QVariant& category);
+
+// newSlipHeaderDefaults for a header of customer `customerKey`: the customer's
+// copies and the first slip category read inside tr (nothing copied from a
+// customer that is gone).
+NewRowValues customerSlipHeaderDefaults(db::Connection& conn, db::Transaction& tr,
+                                        int customerKey, const QDate& today);
 
 // What a new money-book row (PANMAETOP without a customer) starts with
 // besides its key: zero amounts, the signed-in user, `today`, the account's

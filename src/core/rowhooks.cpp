@@ -65,6 +65,25 @@ NewRowValues newSlipHeaderDefaults(const QDate& today,
     return v;
 }
 
+NewRowValues customerSlipHeaderDefaults(db::Connection& conn, db::Transaction& tr,
+                                        int customerKey, const QDate& today) {
+    QStringList copied;
+    for (const auto& [from, to] : slipHeaderCustomerCopies()) copied << from;
+    const db::QueryResult customer = conn.select(
+        QStringLiteral("SELECT %1 FROM GOGAEK WHERE GOGAEKCOUNT = ?").arg(copied.join(", ")),
+        {customerKey}, &tr);
+    const QVariant category = conn.scalar(
+        QStringLiteral("SELECT FIRST 1 GUBUN2_NAME FROM PANMAETOP_GUBUN2 ORDER BY GUBUN_COUNT2"),
+        {}, &tr);
+    return newSlipHeaderDefaults(
+        today,
+        [&](const QString& column) {
+            const int i = int(copied.indexOf(column));
+            return customer.rows.empty() || i < 0 ? QVariant() : customer.rows[0][size_t(i)];
+        },
+        category);
+}
+
 NewRowValues newMoneyRowDefaults(const QDate& today, const QVariant& bankName,
                                  const QVariant& bankNumber, const QVariant& category,
                                  const QVariant& subject, const QVariant& code) {

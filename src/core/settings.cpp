@@ -248,6 +248,13 @@ void setStatementPaper(StatementPaper p) {
     setLanCon1(QStringLiteral("P_GURAE_FORM6"), statementPaperText(p));
 }
 
+void setStatementFormPaper(bool form) {
+    if (statementNewLayout())
+        setStatementPaper(form ? StatementPaper::NewForm : StatementPaper::NewPlain);
+    else
+        setStatementPaper(form ? StatementPaper::OldForm : StatementPaper::Plain);
+}
+
 int customerListOrderChoice() { return choice(QStringLiteral("P_GURAE_PRINT9"), 4, 1); }
 int invoiceKindChoice() { return choice(QStringLiteral("P_SAUPJA_GUBUN12"), 3, 1); }
 int warehouseChoice() { return choice(QStringLiteral("P_NEW_6"), 2, 1); }

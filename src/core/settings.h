@@ -95,6 +95,10 @@ bool statementNewLayout();    // NewForm or NewPlain
 int statementPaperChoice();
 QString statementPaperText(StatementPaper p);  // "True", "False", "PRT_1", "PRT_2"
 void setStatementPaper(StatementPaper p);
+// The paper choice of the tax-invoice dialogs: form or plain paper in the
+// layout family stored now ("PRT_1"/"PRT_2" for the new layout, else
+// "True"/"False"), so a statement keeps its layout.
+void setStatementFormPaper(bool form);
 
 // P_GURAE_PRINT9: order of the customer list, 1..4 (default 1).
 int customerListOrderChoice();

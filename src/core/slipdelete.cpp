@@ -2,6 +2,7 @@
 
 #include "core/dberror.h"
 #include "core/editrights.h"
+#include "core/invoicemarks.h"
 #include "core/fbconnection.h"
 #include "core/money/balance.h"
 #include "core/session.h"
@@ -142,7 +143,7 @@ void releaseInvoiceSlips(db::Connection& conn, db::Transaction& tr, const SlipHe
 }  // namespace
 
 bool SlipHeader::coveredByBatchInvoice() const {
-    return text(invoiceMark).isEmpty() && QString::number(key) != text(invoiceKey);
+    return InvoiceMarks{invoiceMark, invoiceKey, serialNumber}.coveredByOtherInvoice(key);
 }
 
 std::optional<SlipHeader> readSlipHeader(db::Connection& conn, int slipKey, db::Transaction* tr) {

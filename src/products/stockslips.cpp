@@ -44,22 +44,8 @@ QDate workingDateOr(const QDate& fallback) {
 
 QHash<QString, QVariant> writeStockSlipHeader(db::Connection& conn, db::Transaction& tr,
                                               const StockSlip& slip) {
-    QStringList copied;
-    for (const auto& [from, to] : slipHeaderCustomerCopies()) copied << from;
-    const db::QueryResult customer = conn.select(
-        QStringLiteral("SELECT %1 FROM GOGAEK WHERE GOGAEKCOUNT = ?").arg(copied.join(", ")),
-        {slip.customerKey}, &tr);
-    const QVariant category = conn.scalar(
-        QStringLiteral("SELECT FIRST 1 GUBUN2_NAME FROM PANMAETOP_GUBUN2 ORDER BY GUBUN_COUNT2"),
-        {}, &tr);
     const QDate today = workingDateOr(slip.date);
-    NewRowValues h = newSlipHeaderDefaults(
-        today,
-        [&](const QString& column) {
-            const int i = int(copied.indexOf(column));
-            return customer.rows.empty() || i < 0 ? QVariant() : customer.rows[0][size_t(i)];
-        },
-        category);
+    NewRowValues h = customerSlipHeaderDefaults(conn, tr, slip.customerKey, today);
     const int kind = slip.purchase ? JunPu_GuBun_Code::Purchase : JunPu_GuBun_Code::Sale;
     const int side = slip.purchase ? JunPu_GuBun_Code::Expense : JunPu_GuBun_Code::Income;
     h.emplace_back(QStringLiteral("PANMAE_TOP_COUNT"), slip.key);

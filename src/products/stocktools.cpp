@@ -282,28 +282,12 @@ int writeAdjustmentSlip(db::Connection& conn, db::Transaction& tr, TDM1& dm, con
     if (needed.empty()) return 0;
 
     ensureStockCustomer(conn, tr, dm);
-    const QStringList copied = [] {
-        QStringList c;
-        for (const auto& [from, to] : slipHeaderCustomerCopies()) c << from;
-        return c;
-    }();
-    const db::QueryResult customer = conn.select(
-        QStringLiteral("SELECT %1 FROM GOGAEK WHERE GOGAEKCOUNT = 0").arg(copied.join(", ")), {},
-        &tr);
-    const QVariant category = conn.scalar(
-        QStringLiteral("SELECT FIRST 1 GUBUN2_NAME FROM PANMAETOP_GUBUN2 ORDER BY GUBUN_COUNT2"),
-        {}, &tr);
     const AuditStamp stamp = makeAuditStamp(conn, true);
     const QDate today = QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));
 
     const int header = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
-    NewRowValues h = newSlipHeaderDefaults(
-        today.isValid() ? today : date,
-        [&](const QString& column) {
-            const int i = int(copied.indexOf(column));
-            return customer.rows.empty() || i < 0 ? QVariant() : customer.rows[0][size_t(i)];
-        },
-        category);
+    NewRowValues h =
+        customerSlipHeaderDefaults(conn, tr, 0, today.isValid() ? today : date);
     const QString sale = JunPu_GuBun_Code::text(JunPu_GuBun_Code::Sale);
     const QString income = JunPu_GuBun_Code::text(JunPu_GuBun_Code::Income);
     h.emplace_back(QStringLiteral("PANMAE_TOP_COUNT"), header);

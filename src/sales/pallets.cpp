@@ -91,25 +91,14 @@ Result saveNew(db::Connection& conn, int customerKey, const Entry& e) {
     const int key = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
     db::runInTransaction(conn, [&](db::Transaction& tr) {
         money::holdCustomer(conn, tr, customerKey);
-        QStringList copied;
-        for (const auto& [from, to] : slipHeaderCustomerCopies()) copied << from;
-        const db::QueryResult customer = conn.select(
-            QStringLiteral("SELECT %1 FROM GOGAEK WHERE GOGAEKCOUNT = ?").arg(copied.join(", ")),
-            {customerKey}, &tr);
-        if (customer.rows.empty())
-            throw Error(QStringLiteral("[ 거래처/업체 자료없음 ] 거래처를 찾을 수 없습니다."));
-        const QVariant category = conn.scalar(
-            QStringLiteral(
-                "SELECT FIRST 1 GUBUN2_NAME FROM PANMAETOP_GUBUN2 ORDER BY GUBUN_COUNT2"),
-            {}, &tr);
         const QDate today = QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));
+        if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                        {customerKey}, &tr)
+                .toInt() == 0)
+            throw Error(QStringLiteral("[ 거래처/업체 자료없음 ] 거래처를 찾을 수 없습니다."));
         Columns cols;
-        for (auto& [c, v] : newSlipHeaderDefaults(
-                 today.isValid() ? today : e.date,
-                 [&](const QString& column) {
-                     return customer.rows[0][size_t(copied.indexOf(column))];
-                 },
-                 category))
+        for (auto& [c, v] :
+             customerSlipHeaderDefaults(conn, tr, customerKey, today.isValid() ? today : e.date))
             set(cols, c, v);
         set(cols, "PANMAE_TOP_COUNT", key);
         set(cols, "GOGAEKCOUNT", customerKey);

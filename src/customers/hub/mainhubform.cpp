@@ -30,6 +30,7 @@
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
+#include "core/money/balance.h"
 #include "core/payment/printmemory.h"
 #include "core/programfolder.h"
 #include "core/session.h"
@@ -759,6 +760,29 @@ void TMain_GoGaek_Form::RzBitBtn22_1_JCHEClick() {
 }
 
 void TMain_GoGaek_Form::btSaeBeClick() { hub::reloadLines(*DM1); }
+
+bool TMain_GoGaek_Form::relocateSlip(int key) {
+    db::Dataset& go = *DM1->dataset(QStringLiteral("Go_Query1"));
+    db::Dataset& top = *DM1->dataset(QStringLiteral("PanTop_Query1"));
+    if (go.isOpen() && !go.isEmpty())
+        money::recomputeCustomerBalance(*DM1->pFIBDatabase1,
+                                        go.integer(QStringLiteral("GOGAEKCOUNT")));
+    const QString field = QStringLiteral("PANMAE_TOP_COUNT");
+    if (Main_GoGaek_Form)
+        Main_GoGaek_Form->RzBitBtn22_1Click();
+    else
+        hub::reloadSlipList(*DM1, oldestFirst());
+    bool found = top.isOpen() && top.locate(field, key);
+    if (!found) {
+        if (Main_GoGaek_Form)
+            Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
+        else
+            hub::reloadAllSlips(*DM1, oldestFirst());
+        found = top.isOpen() && top.locate(field, key);
+    }
+    hub::reloadLines(*DM1);
+    return found;
+}
 
 void TMain_GoGaek_Form::RzBitBtn8Click() {
     if (Main_Form) Main_Form->bt_TimeClick();

@@ -15,6 +15,7 @@
 #include "core/dm1.h"
 #include "core/editrights.h"
 #include "core/error.h"
+#include "core/invoicemarks.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -135,14 +136,13 @@ struct Slip {
     bool mayEdit;
     QString text(const char* field) const { return top.text(QString::fromLatin1(field)); }
     QVariant value(const char* field) const { return top.value(QString::fromLatin1(field)); }
-    bool invoiceMarkEmpty() const {
-        return top.isNull(QStringLiteral("SAEGUM_PRINT")) || text("SAEGUM_PRINT").isEmpty();
+    InvoiceMarks marks() const {
+        return {value("SAEGUM_PRINT"), value("SAEGUM_PRINT_INT"), text("TOP_SG_SERIALNUM")};
     }
-    bool hasSerial() const { return !text("TOP_SG_SERIALNUM").trimmed().isEmpty(); }
+    bool invoiceMarkEmpty() const { return marks().markEmpty(); }
+    bool hasSerial() const { return marks().hasSerial(); }
     // The sales and purchase editors' lock.
-    bool invoiceLocked() const {
-        return text("SAEGUM_PRINT") == QLatin1String("1") || hasSerial() || invoiceMarkEmpty();
-    }
+    bool invoiceLocked() const { return marks().lockedInEditor(K::Sale); }
 };
 
 QWidget* openOwned(const QString& form, QWidget* parent, int key) {
@@ -278,7 +278,7 @@ void openCollection(TMain_GoGaek_Form& hub, const Slip& s) {
         setField(w.get(), QStringLiteral("CurrencyEdit%1").arg(first + i), s.value(amounts[i]));
         setField(w.get(), QStringLiteral("RzNumericEdit%1").arg(first + i), s.value(amounts[i]));
     }
-    if (s.hasSerial() || s.invoiceMarkEmpty())
+    if (s.marks().lockedInEditor(s.kind))
         setEnabled(w.get(), newslip::kCollectionLocked, false);
     if (!s.mayEdit) {
         setEnabled(w.get(), newslip::kCollectionLocked, false);

@@ -985,21 +985,7 @@ void TPanMae_IN_Form::A_RzBitBtn11Click() {
 }
 
 bool TPanMae_IN_Form::relocateSlip(int key) {
-    recomputeBalance();
-    const bool oldestFirst = TMain_GoGaek_Form::oldestFirst();
-    if (Main_GoGaek_Form)
-        Main_GoGaek_Form->RzBitBtn22_1Click();
-    else
-        customers::hub::reloadSlipList(*DM1, oldestFirst);
-    bool found = top_->locate(kKey, key);
-    if (!found) {
-        if (Main_GoGaek_Form)
-            Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
-        else
-            customers::hub::reloadAllSlips(*DM1, oldestFirst);
-        found = top_->locate(kKey, key);
-    }
-    if (Main_GoGaek_Form) Main_GoGaek_Form->btSaeBeClick();
+    const bool found = TMain_GoGaek_Form::relocateSlip(key);
     topBinder_->refresh();
     return found;
 }

@@ -1,0 +1,52 @@
+#pragma once
+// The tax-invoice marks of a slip header, read one way everywhere: the
+// dispatcher's editor lock, the slip delete's refusal, the consolidation's
+// choice of slips and the invoice lists.
+//
+// SAEGUM_PRINT as stored: "0" available (a new header's default), NULL
+// covered by a consolidated invoice, "1" the slip is itself an invoice or
+// flagged as invoiced, "False" taken back by the sales editor (editable, yet
+// not available to a consolidation). SAEGUM_PRINT_INT holds the covering
+// invoice's key (0 none); an invoice row holds its own key.
+#include <QString>
+#include <QVariant>
+
+namespace vimbo {
+
+struct InvoiceMarks {
+    QVariant print;        // SAEGUM_PRINT
+    QVariant coveringKey;  // SAEGUM_PRINT_INT
+    QString serial;        // TOP_SG_SERIALNUM
+
+    // Summed by a consolidation and marked by a batch issue: exactly "0".
+    bool available() const;
+    // NULL or empty: covered by a consolidated invoice.
+    bool markEmpty() const;
+    // Exactly "1": shown in the invoice lists.
+    bool listed() const;
+    bool hasSerial() const;
+    // Locked in its entry window: a sale or purchase slip when "1", a serial
+    // or an empty mark; a collection or payment slip when a serial or an
+    // empty mark. Other kinds are never locked.
+    bool lockedInEditor(int kind) const;
+    // Covered by a consolidated invoice that is another row than slipKey.
+    bool coveredByOtherInvoice(int slipKey) const;
+};
+
+// Invoice titles (SS_GUBUN_S) in the order of every invoice form's list.
+namespace InvoiceTitleText {
+inline const QString Tax = QStringLiteral("세 금 계 산 서");
+inline const QString Exempt = QStringLiteral("(면세)계 산 서");
+inline const QString ZeroRated = QStringLiteral("(영세)계 산 서");
+}  // namespace InvoiceTitleText
+
+// Claim marks (HAISA_SANGHO_NAME) in the order of the forms' choice; the
+// batch paper issue stores BatchNeither for the third.
+namespace ClaimMark {
+inline const QString Claim = QStringLiteral("청구");
+inline const QString Receipt = QStringLiteral("영수");
+inline const QString Neither = QStringLiteral("****");
+inline const QString BatchNeither = QStringLiteral("없음");
+}  // namespace ClaimMark
+
+}  // namespace vimbo

@@ -1,0 +1,68 @@
+#pragma once
+// The paper sales tax invoice (kind 16, "매출세금") as TSaeGumMiFormA saves it:
+// the four checks, the row (the opened one by key, a duplicate of the same
+// customer, date, item and amounts, or a new one), its columns, and the
+// marking of the slips a consolidated invoice covers, all in one transaction.
+//
+//   TSaeGumMiFormA::RzBitBtn4Click ("저장만함") -> checkPaperSalesInvoice,
+//                                                  savePaperSalesInvoice
+//   TSaeGumMiFormA::RzBitBtn1Click ("인쇄 저장") -> the same, then the print
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <vector>
+
+#include "taxinvoice/invoiceamounts.h"
+
+namespace vimbo::db {
+class Connection;
+}
+
+namespace vimbo::taxinvoice {
+
+inline const QString kInputTitle = QStringLiteral("자료입력요망");
+inline const QString kSavedMessage =
+    QStringLiteral("[ 저장완료 ] 본 내용을 세금계산서관리에 저장완료 했습니다...");
+inline const QString kSavedTitle = QStringLiteral("자료저장완료");
+
+// The form as filled in.
+struct PaperSalesInvoice {
+    int customerKey = 0;
+    int existingKey = 0;  // the invoice opened for a change; 0 for a new invoice
+    InvoiceTitle title = InvoiceTitle::Tax;
+    QDate date;
+    QString item, spec;
+    std::optional<double> quantity, unitPrice;  // empty boxes store nothing
+    double supply = 0, vat = 0, total = 0;
+    QString remark1, remark2;
+    int claim = 0;  // 0 "청구", 1 "영수", 2 "****"
+    // A consolidated invoice: the period of its panel and the slips it covers.
+    bool consolidated = false;
+    QString periodFrom, periodTo;
+    std::vector<int> coveredSlips;
+};
+
+// The first failed check's message (title kInputTitle), empty when none:
+// date, item, supply, total.
+QString checkPaperSalesInvoice(const PaperSalesInvoice& in);
+
+struct SavedInvoice {
+    enum class Status { Saved, Refused, SlipGone };
+    Status status = Status::Saved;
+    QString message;  // Refused: the check's message
+    int key = 0;      // the invoice row written
+    int marked = 0;   // slips marked as covered
+};
+
+// Checks, then writes the row and marks the covered slips in one transaction
+// of its own; the windows are told after the commit. An opened invoice that
+// another PC deleted writes nothing (SlipGone). A duplicate found by the item's
+// first 40 characters, the amounts, the date and the customer is written over
+// by its own key.
+SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice& in);
+
+// Texts and keys shared by the invoice saves.
+QString titleText(InvoiceTitle t);
+QString claimText(int claim);
+
+}  // namespace vimbo::taxinvoice

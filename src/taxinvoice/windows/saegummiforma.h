@@ -1,0 +1,73 @@
+#pragma once
+// TSaeGumMiFormA "세금 계산서": a paper sales tax invoice filled in like the
+// official form and saved as a kind-16 row. Opened new by the customer
+// window ("수동매출계산발행") and the print preview ("매출세금발행"), on an
+// existing kind-16 row by the customer window's dispatcher ({slipKey}); the
+// consolidation fills it for a period and leaves the slips it covers in
+// DM1's Temp_Query2.
+//
+// The caption of RzBitBtn1 is the mode: exactly "인쇄 저장" a new invoice,
+// anything else ("수정 저장") the opened one.
+#include <QDialog>
+#include <QVariantMap>
+
+#include "taxinvoice/invoiceamounts.h"
+
+namespace Ui {
+class TSaeGumMiFormA;
+}
+
+namespace vimbo::customers {
+class FieldBinder;
+}
+
+namespace vimbo::taxinvoice {
+
+class AmountEdit;
+
+class TSaeGumMiFormA : public QDialog {
+    Q_OBJECT
+  public:
+    // args: object names of its fields with their values (text, date or
+    // number), "slipKey" for an opened invoice and "fromPreview".
+    explicit TSaeGumMiFormA(QWidget* parent = nullptr, const QVariantMap& args = {});
+    ~TSaeGumMiFormA() override;
+
+    Ui::TSaeGumMiFormA* ui;
+
+    InvoiceTitle title() const;
+
+  public slots:
+    void Button1Click();      // 공급자표시: the blank count and the digit cells
+    void RzBitBtn8Click();    // 계산서 전환
+    void RzBitBtn9Click();    // 세금계산서 전환
+    void RzBitBtn4_4Click();  // 전표인쇄체크: marks Temp_Query2's slips for the current invoice
+    void RzBitBtn4Click();    // 저장만함
+    void cbChange(int index);  // the user chose a title
+    void FormCloseQuery();
+
+  public:
+    void done(int result) override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    void applyArgs(const QVariantMap& args);
+    void fillParties();
+    void showTitleLayout(bool exempt);
+    void runAmountRule(AmountBox changed);
+    AmountBox focusedBox() const;
+    void drawCells(bool supply, bool vat);
+    // False when nothing was saved (a refusal, an error, a deleted invoice).
+    bool save();
+
+    int slipKey_ = 0;
+    bool activated_ = false;
+    bool computing_ = false;
+    bool closing_ = false;
+    customers::FieldBinder* goBinder_ = nullptr;
+};
+
+}  // namespace vimbo::taxinvoice

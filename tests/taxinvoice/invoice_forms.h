@@ -1,0 +1,3 @@
+#pragma once
+// The invoice windows' generated forms, for driving their widgets by name.
+#include "ui_saegummiforma.h"
