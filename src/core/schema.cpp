@@ -82,6 +82,9 @@ const std::vector<Index>& indexes() {
         // The line lists read a period of lines in this order: walked in the
         // index, the period's lines need no sort.
         {"IDX_PANMAE_DATE", "PANMAE", "PANMAEDATE, S_TOP_GOGAEKNAME, PANMAE_TOP_COUNT, PANMAE_NO"},
+        // The consolidation and the batch issue take a head office's slips of
+        // a period together with its branches'.
+        {"IDX_PANMAETOP_HEAD_DATE", "PANMAETOP", "TOP_GG_SG_M_GOGAEKCOUNT, PANMAEDATE"},
     };
     return list;
 }

@@ -48,6 +48,15 @@ QString checkPaperSalesInvoice(const PaperSalesInvoice& in) {
     return {};
 }
 
+QString checkPaperSalesInvoicePrint(const PaperSalesInvoice& in) {
+    if (in.item.trimmed().isEmpty())
+        return QStringLiteral("품목부분이 내용을 입력하시기 바랍니다.");
+    if (!in.date.isValid()) return QStringLiteral("작성일자를 입력하세요..");
+    if (in.supply == 0) return QStringLiteral("공급가금액이 없습니다. 다시입력하시기 바랍니다.");
+    if (in.total == 0) return QStringLiteral("금액을 입력하세요..");
+    return {};
+}
+
 namespace {
 
 double finite(double v, const char* field) {

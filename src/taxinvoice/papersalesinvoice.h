@@ -45,6 +45,8 @@ struct PaperSalesInvoice {
 // The first failed check's message (title kInputTitle), empty when none:
 // date, item, supply, total.
 QString checkPaperSalesInvoice(const PaperSalesInvoice& in);
+// The print's checks: the same four with the item before the date.
+QString checkPaperSalesInvoicePrint(const PaperSalesInvoice& in);
 
 struct SavedInvoice {
     enum class Status { Saved, Refused, SlipGone };

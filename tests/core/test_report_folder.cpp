@@ -67,6 +67,8 @@
 #include "sales/slipprint.h"
 #include "support/printcheck.h"
 #include "support/shippedtemplates.h"
+#include "taxinvoice/invoiceprint.h"
+#include "taxinvoice/slipinvoice.h"
 
 namespace vimbo::test {
 namespace {
@@ -142,6 +144,13 @@ const std::pair<const char*, Doc> kTemplates[] = {
     {"R_제품현재재고_1.fr3", Doc::Other},
     {"R_제품부족재고_1.fr3", Doc::Other},
     {"R_제품재고자산_1.fr3", Doc::Other},
+    // Paper tax invoices.
+    {"R_SG_21_1.fr3", Doc::Other},
+    {"R_SG_21_2.fr3", Doc::Other},
+    {"R_세금계산21_1면세.fr3", Doc::Other},
+    {"R_세금계산21_2면세.fr3", Doc::Other},
+    {"R_세금계산21_S1a.fr3", Doc::Other},
+    {"R_세금계산21_S2a.fr3", Doc::Other},
 };
 
 // Templates no print fills from data, with the reason. None today.
@@ -398,6 +407,17 @@ class ReportFolder : public PrintWorld {
         sales::fillReceiptOnly(*s, h.ds("YoungSU_kbmMemTable1"));
         keep(sale + QStringLiteral("receipt-only"),
              render(QStringLiteral("K_GR_YS_PRT_1_240610.fr3"), slipData()));
+
+        // The sale issued as its own paper tax invoice: every invoice template.
+        const std::optional<taxinvoice::SlipInvoicePrint> invoice =
+            taxinvoice::slipInvoicePrint(h.conn(), saleKey, true, true, 1, QStringLiteral("1"));
+        ASSERT_TRUE(invoice);
+        taxinvoice::fillInvoicePrint(h.dm(), invoice->row);
+        for (const char* f : {"R_SG_21_1.fr3", "R_SG_21_2.fr3", "R_세금계산21_1면세.fr3",
+                              "R_세금계산21_2면세.fr3", "R_세금계산21_S1a.fr3",
+                              "R_세금계산21_S2a.fr3"})
+            keep(sale + QStringLiteral("tax invoice"),
+                 render(QString::fromUtf8(f), taxinvoice::invoiceReportData(h.dm())));
 
         // The collection dialog's deposit slip and receipt.
         namespace col = ledgers::collection;

@@ -246,9 +246,9 @@ TEST_F(PaperInvoiceWindow, ACheckRefusesAndTheWindowStays) {
     EXPECT_EQ(rec.messages, QStringList{"품목부분이 내용을 입력하시기 바랍니다."});
     EXPECT_TRUE(f.isVisible());
     EXPECT_EQ(invoices(), 0);
-    // Printing and the consolidation wait for their windows.
-    EXPECT_FALSE(f.ui->RzBitBtn3->isEnabled());
-    EXPECT_EQ(f.ui->RzBitBtn3->toolTip(), TMain_Form::kNotAvailable);
+    // Printing and the consolidation are offered.
+    for (QPushButton* b : {f.ui->RzBitBtn1, f.ui->RzBitBtn3, f.ui->RzBitBtn5})
+        EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
 }
 
 }  // namespace

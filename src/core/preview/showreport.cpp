@@ -33,4 +33,17 @@ ShowResult showTemplate(const QString& fileName, const report::ReportData& data,
     return showReport(*rep, data, options);
 }
 
+bool printTemplateDirect(const QString& fileName, const report::ReportData& data,
+                         QWidget* parent, bool offerDesigner) {
+    const QString path = report::templatePath(fileName);
+    bool design = false;
+    std::optional<report::Report> rep =
+        report::loadTemplateForPrint(path, offerDesigner ? &design : nullptr);
+    if (!rep) {
+        if (design) openDesigner(report::newTemplate(path), parent);
+        return false;
+    }
+    return TMain_Print_Form::printFunction()(report::prepareReport(*rep, data), false, parent);
+}
+
 }  // namespace vimbo::preview

@@ -34,4 +34,11 @@ ShowResult showTemplate(const QString& fileName, const report::ReportData& data,
 ShowResult showReport(report::Report& report, const report::ReportData& data,
                       const ShowOptions& options);
 
+// Form paper: the template printed at once, without the printer dialog,
+// through TMain_Print_Form::printFunction(). A missing template shows its
+// message (and, when offerDesigner and the user wants, the designer on a new
+// template of that name). False when nothing was printed.
+bool printTemplateDirect(const QString& fileName, const report::ReportData& data,
+                         QWidget* parent, bool offerDesigner = true);
+
 }  // namespace vimbo::preview

@@ -432,16 +432,7 @@ void TPanMae_Hang_Form::print(collection::PrintKind kind) {
     const report::ReportData data = report::standardReportData(*DM1);
     const bool design = ui_->Print_RzCheckBox1->isChecked();
     if (formPaper && !design) {
-        bool designMissing = false;
-        std::optional<report::Report> rep =
-            report::loadTemplateForPrint(report::templatePath(file), &designMissing);
-        if (!rep) {
-            if (designMissing)
-                preview::openDesigner(report::newTemplate(report::templatePath(file)), this);
-            return;
-        }
-        const bool ok = preview::TMain_Print_Form::printFunction()(
-            report::prepareReport(*rep, data), false, this);
+        const bool ok = preview::printTemplateDirect(file, data, this);
         // Marked only once the print went out.
         if (ok && top_->isOpen() && !top_->isEmpty() && top_->integer(kKey) == key)
             preview::markStatementPrinted(*top_);

@@ -13,6 +13,7 @@
 #include "core/messages.h"
 #include "core/payment/printmemory.h"
 #include "core/preview/printform.h"
+#include "core/preview/showreport.h"
 #include "core/report/renderer.h"
 #include "core/report/templates.h"
 #include "core/session.h"
@@ -251,16 +252,11 @@ void TPanMae_TopList_Form::RzBitBtn4Click() {
             payment::resetSlipPrintTables(*DM1);
             sales::fillHalfPage(*slip, sales::halfPageRows(paper), dataset("kbmMemTable1"),
                                 dataset("kbmMemTable2"), sales::HalfPageStyle::SlipList);
-            bool design = false;
-            std::optional<report::Report> rep =
-                report::loadTemplateForPrint(report::templatePath(file), &design);
-            if (!rep) return;  // its message was shown; nothing more is printed
             report::ReportData data = report::standardReportData(*DM1);
             data.setVariable(QStringLiteral("명세서제목"), QStringLiteral("거 래 명 세 서"));
-            // Marked only once the print went out; a failed print stops the batch.
-            if (!preview::TMain_Print_Form::printFunction()(report::prepareReport(*rep, data),
-                                                            false, this))
-                return;
+            // Marked only once the print went out; a missing template or a
+            // failed print stops the batch (its message was shown).
+            if (!preview::printTemplateDirect(file, data, this, false)) return;
             sl::markPrinted(conn, key);
             setRowValue(d, r, QStringLiteral("T32LOGI"), QStringLiteral("1"));
         }

@@ -162,16 +162,7 @@ void TPanMae_IN_Form::RzBitBtn9Click() {
             return;
         }
         // Direct: the slip counts as printed once the print was handed on.
-        const QString path = report::templatePath(file);
-        bool design = false;
-        std::optional<report::Report> rep = report::loadTemplateForPrint(path, &design);
-        if (!rep) {
-            if (design) preview::openDesigner(report::newTemplate(path), this);
-            return;
-        }
-        if (!preview::TMain_Print_Form::printFunction()(report::prepareReport(*rep, data), false,
-                                                        this))
-            return;
+        if (!preview::printTemplateDirect(file, data, this)) return;
         markPrintedDirect(*top_);
         topBinder_->refresh();
     } catch (const std::exception& e) {

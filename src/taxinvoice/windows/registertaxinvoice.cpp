@@ -2,6 +2,9 @@
 
 #include "core/windowregistry.h"
 #include "customers/hub/newslipcontract.h"
+#include "taxinvoice/windows/consolidationtarget.h"
+#include "taxinvoice/windows/panmaeoutsaegumform.h"
+#include "taxinvoice/windows/saegumgibgaeform.h"
 #include "taxinvoice/windows/saegummiforma.h"
 
 namespace vimbo::taxinvoice {
@@ -10,6 +13,13 @@ void registerTaxInvoiceWindows() {
     namespace ns = customers::newslip;
     registerWindow(ns::kPaperSalesInvoice, [](QWidget* parent, const QVariantMap& args) {
         return new TSaeGumMiFormA(parent, args);
+    });
+    registerWindow(ns::kPaperSlipInvoice, [](QWidget* parent, const QVariantMap& args) {
+        return new TPanMae_Out_SaeGum_Form(parent, args);
+    });
+    // Consolidates into the invoice form that opens it.
+    registerWindow(QStringLiteral("TSaeGum_GibGae_Form"), [](QWidget* parent, const QVariantMap&) {
+        return new TSaeGum_GibGae_Form(parent, dynamic_cast<ConsolidationTarget*>(parent));
     });
 }
 

@@ -17,6 +17,7 @@
 #include "core/invoicemarks.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
+#include "core/preview/showreport.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips.h"
@@ -27,8 +28,11 @@
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/slipconflict.h"
 #include "taxinvoice/coveredslips.h"
+#include "taxinvoice/invoiceprint.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/windows/amountedit.h"
+#include "taxinvoice/windows/formkeys.h"
+#include "taxinvoice/windows/saegumgibgaeform.h"
 #include "ui_saegummiforma.h"
 
 namespace vimbo::taxinvoice {
@@ -142,8 +146,9 @@ TSaeGumMiFormA::TSaeGumMiFormA(QWidget* parent, const QVariantMap& args)
     connect(ui->RzBitBtn8, &QPushButton::clicked, this, &TSaeGumMiFormA::RzBitBtn8Click);
     connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TSaeGumMiFormA::RzBitBtn9Click);
     connect(ui->RzBitBtn4_4, &QPushButton::clicked, this, &TSaeGumMiFormA::RzBitBtn4_4Click);
-    // Printing and the consolidation come with their windows.
-    for (QPushButton* b : {ui->RzBitBtn1, ui->RzBitBtn3, ui->RzBitBtn5}) ui::offerIf(b, false);
+    connect(ui->RzBitBtn1, &QPushButton::clicked, this, &TSaeGumMiFormA::RzBitBtn1Click);
+    connect(ui->RzBitBtn3, &QPushButton::clicked, this, &TSaeGumMiFormA::RzBitBtn3Click);
+    connect(ui->RzBitBtn5, &QPushButton::clicked, this, &TSaeGumMiFormA::RzBitBtn5Click);
 
     for (QPushButton* b : {ui->RzBitBtn1, ui->RzBitBtn3, ui->RzBitBtn4, ui->RzBitBtn5})
         ui::installHoverEmphasis(b, true);
@@ -331,41 +336,46 @@ void TSaeGumMiFormA::Button1Click() {
 
 // ---- save ----------------------------------------------------------------------------------
 
+PaperSalesInvoice TSaeGumMiFormA::filled() const {
+    const db::Dataset* go = dataset("Go_Query1");
+    const db::Dataset* top = dataset("PanTop_Query1");
+    PaperSalesInvoice in;
+    in.customerKey = hasRow(go) ? go->integer(QStringLiteral("GOGAEKCOUNT")) : 0;
+    if (ui->RzBitBtn1->text() != kNewCaption)
+        in.existingKey = slipKey_ != 0 ? slipKey_
+                         : hasRow(top) ? top->integer(QStringLiteral("PANMAE_TOP_COUNT"))
+                                       : 0;
+    in.title = title();
+    if (ui->DateEdit1->date() != kNoDate) in.date = ui->DateEdit1->date();
+    in.item = ui->Edit1->text();
+    in.spec = ui->Edit2->text();
+    in.quantity = ui->CurrencyEdit3->amount();
+    in.unitPrice = ui->CurrencyEdit4->amount();
+    in.supply = ui->CurrencyEdit1->value();
+    in.vat = ui->CurrencyEdit2->value();
+    in.total = ui->RxCalcEdit1->value();
+    in.remark1 = ui->eBigo1->text();
+    in.remark2 = ui->eBigo2->text();
+    in.claim = std::max(0, ui->RadioGroup1->itemIndex());
+    in.consolidated = !ui->pn_ILForm->isHidden();
+    if (in.consolidated) {
+        in.periodFrom = ui->eDate_11->text();
+        in.periodTo = ui->eDate_22->text();
+        if (const db::Dataset* t2 = dataset("Temp_Query2"); hasRow(t2)) {
+            const int c = t2->fieldIndex(QStringLiteral("PANMAE_TOP_COUNT"));
+            for (int r = 0; c >= 0 && r < t2->rowCount(); ++r)
+                in.coveredSlips.push_back(t2->valueAt(r, c).toInt());
+        }
+    }
+    return in;
+}
+
 bool TSaeGumMiFormA::save() {
     bool saved = false;
     guard([&] {
-        db::Dataset* go = dataset("Go_Query1");
-        db::Dataset* top = dataset("PanTop_Query1");
-        if (!hasRow(go))
+        if (!hasRow(dataset("Go_Query1")))
             throw Error(QStringLiteral("[ 거래처/업체 자료없음 ] 거래처를 먼저 선택하세요."));
-        PaperSalesInvoice in;
-        in.customerKey = go->integer(QStringLiteral("GOGAEKCOUNT"));
-        if (ui->RzBitBtn1->text() != kNewCaption)
-            in.existingKey = slipKey_ != 0 ? slipKey_
-                             : hasRow(top) ? top->integer(QStringLiteral("PANMAE_TOP_COUNT"))
-                                           : 0;
-        in.title = title();
-        if (ui->DateEdit1->date() != kNoDate) in.date = ui->DateEdit1->date();
-        in.item = ui->Edit1->text();
-        in.spec = ui->Edit2->text();
-        in.quantity = ui->CurrencyEdit3->amount();
-        in.unitPrice = ui->CurrencyEdit4->amount();
-        in.supply = ui->CurrencyEdit1->value();
-        in.vat = ui->CurrencyEdit2->value();
-        in.total = ui->RxCalcEdit1->value();
-        in.remark1 = ui->eBigo1->text();
-        in.remark2 = ui->eBigo2->text();
-        in.claim = std::max(0, ui->RadioGroup1->itemIndex());
-        in.consolidated = !ui->pn_ILForm->isHidden();
-        if (in.consolidated) {
-            in.periodFrom = ui->eDate_11->text();
-            in.periodTo = ui->eDate_22->text();
-            if (db::Dataset* t2 = dataset("Temp_Query2"); hasRow(t2)) {
-                const int c = t2->fieldIndex(QStringLiteral("PANMAE_TOP_COUNT"));
-                for (int r = 0; c >= 0 && r < t2->rowCount(); ++r)
-                    in.coveredSlips.push_back(t2->valueAt(r, c).toInt());
-            }
-        }
+        const PaperSalesInvoice in = filled();
         const QString refusal = checkPaperSalesInvoice(in);
         if (!refusal.isEmpty()) {
             ui::showMessage(refusal, kInputTitle);
@@ -390,6 +400,130 @@ bool TSaeGumMiFormA::save() {
     });
     return saved;
 }
+
+void TSaeGumMiFormA::print() {
+    const PaperSalesInvoice in = filled();
+    const bool form = ui->RadioGroup1_7->itemIndex() == 0;
+    const db::Dataset* top = dataset("PanTop_Query1");
+    const db::Dataset* go = dataset("Go_Query1");
+    QVariantMap row;
+    if (hasRow(go)) {
+        QVariantMap customer;
+        for (const QString& c : go->fieldNames()) customer.insert(c, go->value(c));
+        row = invoicePrintCustomer(customer);
+    }
+    // The list's current row: the invoice after a save, else whatever slip stands there.
+    if (hasRow(top)) {
+        row.insert(QStringLiteral("PANMAE_TOP_COUNT"),
+                   top->value(QStringLiteral("PANMAE_TOP_COUNT")));
+        row.insert(QStringLiteral("GUBUN_NAME"), top->value(QStringLiteral("JUNPU_GUBUN_S")));
+        row.insert(QStringLiteral("PANMAE_TOP_JUNPU_NAME"),
+                   top->value(QStringLiteral("PANMAE_TOP_JUNPU_NAME")));
+    }
+    row.insert(QStringLiteral("PANMAEDATE"),
+               ui->RzDBCheckBox2->isChecked() && in.date.isValid()
+                   ? QVariant(in.date.toString(QStringLiteral("yyyy-MM-dd")))
+                   : QVariant());
+    row.insert(QStringLiteral("PANMAENAME"), in.item);
+    row.insert(QStringLiteral("GITANAME1"), in.remark1);
+    row.insert(QStringLiteral("GITANAME2"), in.remark2);
+    row.insert(QStringLiteral("PANMAEPAY"), in.total);
+    row.insert(QStringLiteral("TOPGITAN2"), in.supply);
+    row.insert(QStringLiteral("TOPGITAN1"),
+               settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) == QLatin1String("1")
+                   ? QVariant(in.vat)
+                   : QVariant());
+    row.insert(QStringLiteral("Chung_GuBun_NAME"), printedClaim(in.claim));
+    const QString file = invoiceTemplate(form, exemptLike(in.title));
+    fillInvoicePrint(*DM1, row);
+    const report::ReportData data = invoiceReportData(*DM1);
+    if (ui->Print_RzCheckBox1->isChecked() || !form) {
+        preview::ShowOptions o;
+        o.design = ui->Print_RzCheckBox1->isChecked();
+        o.dimmed = Main_Form;
+        o.parent = this;
+        preview::showTemplate(file, data, o);
+        return;
+    }
+    preview::printTemplateDirect(file, data, this);
+}
+
+void TSaeGumMiFormA::RzBitBtn3Click() {
+    guard([&] {
+        const QString refusal = checkPaperSalesInvoicePrint(filled());
+        if (!refusal.isEmpty()) {
+            ui::showMessage(refusal, kInputTitle);
+            return;
+        }
+        print();
+    });
+}
+
+void TSaeGumMiFormA::RzBitBtn1Click() {
+    guard([&] {
+        const QString refusal = checkPaperSalesInvoice(filled());
+        if (!refusal.isEmpty()) {
+            ui::showMessage(refusal, kInputTitle);
+            return;
+        }
+        // The save neither tells nor closes while its caption carries the dot.
+        ui->RzBitBtn4->setText(kSaveCaption + QLatin1Char('.'));
+        const bool saved = save();
+        ui->RzBitBtn4->setText(kSaveCaption);
+        if (!saved) return;
+        print();
+        close();
+    });
+}
+
+void TSaeGumMiFormA::RzBitBtn5Click() {
+    guard([&] {
+        TSaeGum_GibGae_Form dialog(this, this);
+        dialog.presetPeriod();
+        dialog.exec();
+    });
+}
+
+// ---- the consolidation's writes ---------------------------------------------------------
+
+bool TSaeGumMiFormA::consolidateButtonShown() const { return !ui->RzBitBtn5->isHidden(); }
+
+void TSaeGumMiFormA::setItemAndSpec(const QString& item, const QString& spec) {
+    ui->Edit1->setText(item);
+    ui->Edit2->setText(spec);
+}
+
+void TSaeGumMiFormA::setQuantityAndPrice(double quantity, double unitPrice) {
+    for (auto [edit, v] :
+         {std::pair{ui->CurrencyEdit3, quantity}, {ui->CurrencyEdit4, unitPrice}}) {
+        const QSignalBlocker quiet(edit);
+        edit->setAmount(v);
+    }
+}
+
+void TSaeGumMiFormA::setInvoiceAmounts(double supply, double vat, double total) {
+    for (auto [edit, v] : {std::pair{ui->CurrencyEdit1, supply},
+                           {ui->CurrencyEdit2, vat},
+                           {ui->RxCalcEdit1, total}}) {
+        const QSignalBlocker quiet(edit);
+        edit->setAmount(v);
+    }
+}
+
+void TSaeGumMiFormA::enableBoxes() {
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{ui->Edit1, ui->Edit2, ui->CurrencyEdit3, ui->CurrencyEdit4,
+                                         ui->CurrencyEdit1, ui->CurrencyEdit2, ui->RxCalcEdit1})
+        w->setEnabled(true);
+}
+
+void TSaeGumMiFormA::showConsolidationPanel(bool shown, const QDate& from, const QDate& to) {
+    ui->eDate_11->setText(from.toString(QStringLiteral("yyyy-MM-dd")));
+    ui->eDate_22->setText(to.toString(QStringLiteral("yyyy-MM-dd")));
+    ui->pn_ILForm->setVisible(shown);
+}
+
+void TSaeGumMiFormA::setInvoiceDate(const QDate& date) { ui->DateEdit1->setDate(date); }
 
 void TSaeGumMiFormA::RzBitBtn4Click() {
     if (!save()) return;
@@ -424,15 +558,7 @@ void TSaeGumMiFormA::showEvent(QShowEvent* event) {
 }
 
 void TSaeGumMiFormA::keyPressEvent(QKeyEvent* event) {
-    const Qt::KeyboardModifiers mods =
-        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    if (mods == Qt::NoModifier && event->key() == Qt::Key_F12) {
-        close();
-        return;
-    }
-    // Enter in a field moves on; it never presses a button.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) return;
-    QDialog::keyPressEvent(event);
+    if (!invoiceDialogKey(this, event)) QDialog::keyPressEvent(event);
 }
 
 void TSaeGumMiFormA::FormCloseQuery() {

@@ -12,6 +12,8 @@
 #include <QVariantMap>
 
 #include "taxinvoice/invoiceamounts.h"
+#include "taxinvoice/papersalesinvoice.h"
+#include "taxinvoice/windows/consolidationtarget.h"
 
 namespace Ui {
 class TSaeGumMiFormA;
@@ -25,7 +27,7 @@ namespace vimbo::taxinvoice {
 
 class AmountEdit;
 
-class TSaeGumMiFormA : public QDialog {
+class TSaeGumMiFormA : public QDialog, public ConsolidationTarget {
     Q_OBJECT
   public:
     // args: object names of its fields with their values (text, date or
@@ -43,11 +45,28 @@ class TSaeGumMiFormA : public QDialog {
     void RzBitBtn9Click();    // 세금계산서 전환
     void RzBitBtn4_4Click();  // 전표인쇄체크: marks Temp_Query2's slips for the current invoice
     void RzBitBtn4Click();    // 저장만함
+    void RzBitBtn3Click();    // 인쇄만함
+    void RzBitBtn1Click();    // 인쇄 저장
+    void RzBitBtn5Click();    // 일괄집계: the consolidation dialog
     void cbChange(int index);  // the user chose a title
     void FormCloseQuery();
 
   public:
     void done(int result) override;
+
+    // What the consolidation writes.
+    bool electronicTarget() const override { return false; }
+    bool exemptTitleShown() const override { return exemptLike(title()); }
+    bool consolidateButtonShown() const override;
+    void setItemAndSpec(const QString& item, const QString& spec) override;
+    void setQuantityAndPrice(double quantity, double unitPrice) override;
+    void setInvoiceAmounts(double supply, double vat, double total) override;
+    void enableBoxes() override;
+    void exemptTitle() override { RzBitBtn8Click(); }
+    void taxTitle() override { RzBitBtn9Click(); }
+    void drawCells() override { Button1Click(); }
+    void showConsolidationPanel(bool shown, const QDate& from, const QDate& to) override;
+    void setInvoiceDate(const QDate& date) override;
 
   protected:
     void showEvent(QShowEvent* event) override;
@@ -60,8 +79,10 @@ class TSaeGumMiFormA : public QDialog {
     void runAmountRule(AmountBox changed);
     AmountBox focusedBox() const;
     void drawCells(bool supply, bool vat);
+    PaperSalesInvoice filled() const;
     // False when nothing was saved (a refusal, an error, a deleted invoice).
     bool save();
+    void print();
 
     int slipKey_ = 0;
     bool activated_ = false;

@@ -1,0 +1,145 @@
+// Tax invoices at scale: a head office with ten branches and 2,000 sale slips
+// of four lines in one month, among 100,000 slips of 2,000 customers.
+//   - the consolidation of the head office's month (aim: under 300 ms);
+//   - the save of the consolidated invoice, marking the 2,000 slips and
+//     writing their history (aim: under 2 s with VIMBO_BENCH_ASYNC_WRITES=1).
+// Beside each, the synchronous page writes (MON$IO_STATS of MON$DATABASE).
+//
+//   cmake -B build -DVIMBO_BUILD_BENCHMARKS=ON && cmake --build build --target bench_invoice
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+
+#include "core/session.h"
+#include "support/seed.h"
+#include "taxinvoice/consolidation.h"
+#include "taxinvoice/papersalesinvoice.h"
+
+using namespace vimbo;
+using namespace vimbo::taxinvoice;
+
+namespace {
+
+constexpr int kBranches = 10;
+constexpr int kGroupSlips = 2000;
+constexpr int kLines = 4;
+const QDate kFrom(2031, 3, 1), kTo(2031, 3, 31);
+
+qint64 pageWrites(db::Connection& c) {
+    db::TxOptions o;
+    o.readOnly = true;
+    auto tr = c.begin(o);
+    const QVariant v = c.scalar(QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
+                                               "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
+                                {}, tr.get());
+    tr->commit();
+    return v.toLongLong();
+}
+
+struct Seeded {
+    bench::BenchDatabase db;
+    bench::SeedInfo info;
+    int head = 0;
+    int round = 0;
+
+    Seeded() {
+        info = bench::seedDatabase(db.conn());
+        head = info.customers + 1;
+        db::Connection& c = db.conn();
+        auto tr = c.begin();
+        for (int i = 0; i <= kBranches; ++i)
+            c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, GG_SG_GG_N, "
+                                     "GG_SG_M_GOGAEKCOUNT) VALUES (?, ?, ?, ?)"),
+                      {head + i, QStringLiteral("본사그룹%1").arg(i), i == 0 ? 1 : 2, head}, tr.get());
+        tr->commit();
+        addMonth();
+        c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 50000000 WHERE TABLE_NAME "
+                                 "IN ('PANMAETOP', 'TOP_SG_HISTORY')"));
+    }
+
+    // The group's month of sales, all available for an invoice.
+    void addMonth() {
+        db::Connection& c = db.conn();
+        auto tr = c.begin();
+        const int base = 10000000 + round * kGroupSlips;
+        for (int i = 0; i < kGroupSlips; ++i) {
+            const int key = base + i;
+            c.execute(QStringLiteral(
+                          "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                          "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
+                          "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
+                          "SAEGUM_PRINT) VALUES (?, ?, ?, 5, '판 매', ?, 40000, 4000, 44000, "
+                          "44000, '세별도', '0')"),
+                      {key, head + i % (kBranches + 1), head, kFrom.addDays(i % 31)}, tr.get());
+            for (int n = 1; n <= kLines; ++n)
+                c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
+                                         "PANMAE_NO, S_JAEPUM_NAME, PANMAEDATE) VALUES "
+                                         "(?, ?, ?, '상품', ?)"),
+                          {key * 10 + n, key, n, kFrom.addDays(i % 31)}, tr.get());
+        }
+        tr->commit();
+        ++round;
+    }
+};
+
+Seeded& seeded() {
+    static Seeded s;
+    return s;
+}
+
+ConsolidationRequest request(int head) {
+    ConsolidationRequest q;
+    q.customerKey = head;
+    q.from = kFrom;
+    q.to = kTo;
+    q.invoiceKind = QStringLiteral("1");
+    return q;
+}
+
+void BM_Consolidation(benchmark::State& state) {
+    Seeded& s = seeded();
+    for (auto _ : state) {
+        const ConsolidationResult r = consolidate(s.db.conn(), request(s.head));
+        if (int(r.keys.size()) != kGroupSlips) state.SkipWithError("not every slip was taken");
+    }
+}
+BENCHMARK(BM_Consolidation)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaveAndMark(benchmark::State& state) {
+    Seeded& s = seeded();
+    db::Connection& c = s.db.conn();
+    qint64 writes = 0;
+    int runs = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (runs > 0) s.addMonth();
+        const ConsolidationResult r = consolidate(c, request(s.head));
+        PaperSalesInvoice in;
+        in.customerKey = s.head;
+        in.date = kTo;
+        in.item = r.item + QString::number(runs);
+        in.supply = r.supply;
+        in.vat = r.vat;
+        in.total = r.total;
+        in.consolidated = true;
+        in.periodFrom = kFrom.toString(QStringLiteral("yyyy-MM-dd"));
+        in.periodTo = kTo.toString(QStringLiteral("yyyy-MM-dd"));
+        in.coveredSlips = r.keys;
+        const qint64 w0 = pageWrites(c);
+        state.ResumeTiming();
+        const SavedInvoice saved = savePaperSalesInvoice(c, in);
+        state.PauseTiming();
+        writes += pageWrites(c) - w0;
+        ++runs;
+        if (saved.marked != kGroupSlips) state.SkipWithError("not every slip was marked");
+        state.ResumeTiming();
+    }
+    state.counters["page_writes_per_save"] = runs ? double(writes) / runs : 0;
+    state.counters["page_writes_per_slip"] = runs ? double(writes) / runs / kGroupSlips : 0;
+    state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+}
+BENCHMARK(BM_SaveAndMark)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

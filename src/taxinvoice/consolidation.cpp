@@ -1,0 +1,231 @@
+#include "taxinvoice/consolidation.h"
+
+#include <QStringList>
+
+#include "core/fbconnection.h"
+#include "core/money/rounding.h"
+#include "taxinvoice/invoiceamounts.h"
+
+namespace vimbo::taxinvoice {
+
+QStringList consolidationModeTexts() {
+    return {QStringLiteral("1. 판매한 전표 금액만 집계 - (면세,세액 포함)"),
+            QStringLiteral("2. 수금한 전표 금액만 집계 (DC제외)"),
+            QStringLiteral("3. 판매 전표중 세액 전표만 집계 - (세금계산용지)"),
+            QStringLiteral("4. 판매 전표중 면세 전표만 집계 - (세금계산용지)"),
+            QStringLiteral("5. 판매 전표중 면세 전표만 집계 - (계 산 서 용지)")};
+}
+
+namespace {
+
+const QString kDoneMessage = QStringLiteral("[ 집계완료 ] 기간내의 자료를 집계완료 했습니다..");
+const QString kDoneTitle = QStringLiteral("집계완료");
+const QString kExempt = QStringLiteral("면세");
+
+double round2(double x) { return double(Round_By_Unit(kRoundHalfAway, 1, x)); }
+
+bool endsInZero(double total) { return plainAmountText(total).endsWith(QLatin1Char('0')); }
+
+void resetForm(ConsolidationResult& r, const QString& message) {
+    r.reset = true;
+    r.item.clear();
+    r.supply = r.vat = r.total = 0;
+    r.title = ConsolidationResult::Title::Tax;
+    r.showPanel = false;
+    r.message = message;
+    r.messageTitle = kDoneTitle;
+    r.closes = false;
+}
+
+void collections(db::Connection& conn, const ConsolidationRequest& q, ConsolidationResult& r) {
+    const db::QueryResult rows = conn.select(
+        QStringLiteral("SELECT PANMAE_TOP_COUNT, IBGUM_PAY1 FROM PANMAETOP "
+                       "WHERE (GOGAEKCOUNT = ?) AND ((PANMAEDATE > ?) AND (PANMAEDATE < ?)) "
+                       "AND (JUNPU_GUBUN = 3) AND (SAEGUM_PRINT = '0') "
+                       "ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"),
+        {q.customerKey, q.from.addDays(-1), q.to.addDays(1)});
+    for (const db::Row& row : rows.rows) {
+        r.keys.push_back(row[0].toInt());
+        r.totalSum += row[1].toDouble();
+    }
+    if (r.keys.empty()) {
+        resetForm(r, QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습습니다..."));
+        r.invoiceDateSet = true;
+        return;
+    }
+    r.total = r.totalSum;
+    r.vat = round2(r.total / 11.0);
+    r.supply = r.total - r.vat;
+    r.supplySum = r.supply;
+    r.vatSum = r.vat;
+    r.title = ConsolidationResult::Title::Tax;
+    const int n = int(r.keys.size());
+    r.item = QStringLiteral("물품대금 수금 ");
+    if (n > 1) r.item += QStringLiteral(" 외 %1건").arg(n - 1);
+    // A total not ending in 0 stands as the collections' sum.
+    r.showPanel = true;
+    r.message = kDoneMessage;
+    r.messageTitle = kDoneTitle;
+    r.closes = true;
+}
+
+void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationResult& r) {
+    QString where = QStringLiteral(
+        "WHERE (T.TOP_GG_SG_M_GOGAEKCOUNT = ?) AND ((T.PANMAEDATE > ?) AND (T.PANMAEDATE < ?)) "
+        "AND (T.JUNPU_GUBUN = 5) AND (T.SAEGUM_PRINT = '0') ");
+    db::Params params{q.customerKey, q.from.addDays(-1), q.to.addDays(1)};
+    if (q.mode == ConsolidationMode::TaxedSales) {
+        where += QStringLiteral("AND (T.TOPGITAS3 <> ?) ");
+        params << kExempt;
+    } else if (q.mode == ConsolidationMode::ExemptSales ||
+               q.mode == ConsolidationMode::ExemptSalesExemptTitle) {
+        where += QStringLiteral("AND (T.TOPGITAS3 = ?) ");
+        params << kExempt;
+    }
+    const db::QueryResult rows = conn.select(
+        QStringLiteral("SELECT T.PANMAE_TOP_COUNT, T.TOPGITAN2, T.TOPGITAN1, T.TOP_PANMAE_PAY, "
+                       "(SELECT COUNT(L.PANMAE_COUNT) FROM PANMAE L "
+                       "WHERE L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT) "
+                       "FROM PANMAETOP T %1ORDER BY T.PANMAEDATE, T.PANMAE_TOP_COUNT")
+            .arg(where),
+        params);
+    double S = 0, V = 0, T = 0;
+    for (const db::Row& row : rows.rows) {
+        r.keys.push_back(row[0].toInt());
+        r.lines += row[4].toInt();
+        const double supply = round2(row[1].toDouble());
+        const double vat = round2(row[2].toDouble());
+        S += supply;
+        V += vat != 0 ? vat : round2(supply * 1.1 - supply);
+        T += round2(row[3].toDouble());
+    }
+    QString name;
+    if (!r.keys.empty()) {
+        const QVariant first =
+            conn.scalar(QStringLiteral("SELECT FIRST 1 S_JAEPUM_NAME FROM PANMAE WHERE "
+                                       "PANMAE_TOP_COUNT = ? ORDER BY PANMAEDATE, "
+                                       "PANMAE_TOP_COUNT, PANMAE_NO"),
+                        {r.keys.front()});
+        name = first.isNull() ? QString() : first.toString().left(34);
+    }
+    if (name.isEmpty()) name = QStringLiteral("물품");
+    r.item = r.lines > 1 ? name + QStringLiteral(" 외 %1건").arg(r.lines - 1) : name;
+
+    const bool cardsApply = q.excludeCards;
+    auto cardSum = [&] {
+        return conn
+            .scalar(QStringLiteral("SELECT SUM(NCACHE) FROM PANMAETOP WHERE (PANMAEDATE >= ?) "
+                                   "AND (PANMAEDATE <= ?) AND (GOGAEKCOUNT = ?)"),
+                    {q.from, q.to, q.customerKey})
+            .toDouble();
+    };
+    bool zeroed = false;
+    if (q.invoiceKind != QLatin1String("2")) {
+        if (cardsApply && q.mode == ConsolidationMode::Sales) {
+            r.cards = cardSum();
+            T -= r.cards;
+            V = round2(T / 11.0);
+            S = T - V;
+        }
+        if (!q.electronic) {
+            r.supply = S;
+            r.vat = round2(1.1 * S) - S;
+            r.total = r.supply + r.vat;
+        } else if (S < 10) {
+            zeroed = true;
+        } else {
+            r.reverseQuestion = S + V < 0;
+            // The electronic form's total rule, then its supply rule from the item box.
+            InvoiceAmounts a{std::nullopt, std::nullopt, S, V, S + V};
+            const InvoiceTitle title = q.targetExempt ? InvoiceTitle::Exempt : InvoiceTitle::Tax;
+            a = Invoice_Amount_Entry(AmountBox::Total, AmountBox::Total, title, a,
+                                     kElectronicSalesRules)
+                    .amounts;
+            a = Invoice_Amount_Entry(AmountBox::Supply, AmountBox::None, title, a,
+                                     kElectronicSalesRules)
+                    .amounts;
+            r.supply = a.supply.value_or(0);
+            r.vat = a.vat.value_or(0);
+            r.total = a.total.value_or(0);
+        }
+    } else {
+        if (cardsApply) {
+            r.cards = cardSum();
+            S -= r.cards;
+            V = 0;
+            T = S;
+        }
+        if (q.electronic) r.reverseQuestion = S + V < 0;
+        r.supply = S;
+        r.vat = 0;
+        r.total = S;
+    }
+    r.supplySum = S;
+    r.vatSum = V;
+    r.totalSum = T;
+
+    if (q.mode == ConsolidationMode::ExemptSalesExemptTitle) {
+        if (!zeroed) r.total = S;
+        r.title = ConsolidationResult::Title::Exempt;
+    } else if (!q.electronic) {
+        r.title = ConsolidationResult::Title::Tax;
+    } else if (r.total != 0 && r.vat != 0) {
+        r.title = ConsolidationResult::Title::Tax;
+    }
+
+    if (r.total == 0) {
+        resetForm(r, QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습니다..."));
+        return;
+    }
+    if (!q.electronic && !endsInZero(r.total)) {
+        r.supply = S;
+        r.total = T;
+        r.vat = T - S;
+    }
+    if (!q.electronic || q.targetButtonShown) {
+        r.message = kDoneMessage;
+        r.messageTitle = kDoneTitle;
+    }
+    r.showPanel = true;
+    r.closes = true;
+}
+
+}  // namespace
+
+SelectText consolidationSelect(const ConsolidationRequest& q) {
+    SelectText t;
+    t.params = {{QStringLiteral("A_GoGaekCount"), q.customerKey},
+                {QStringLiteral("GDate1"), q.from.addDays(-1)},
+                {QStringLiteral("GDate2"), q.to.addDays(1)}};
+    if (q.mode == ConsolidationMode::Collections) {
+        t.sql = QStringLiteral(
+            "SELECT PANMAE_TOP_COUNT, IBGUM_PAY1 FROM PANMAETOP WHERE (GOGAEKCOUNT = "
+            ":A_GoGaekCount) "
+            "AND ((PANMAEDATE > :GDate1) AND (PANMAEDATE < :GDate2)) AND (JUNPU_GUBUN = 3) "
+            "AND (SAEGUM_PRINT = '0') ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
+        return t;
+    }
+    t.sql = QStringLiteral(
+        "SELECT * FROM PANMAETOP WHERE (TOP_GG_SG_M_GOGAEKCOUNT = :A_GoGaekCount) "
+        "AND ((PANMAEDATE > :GDate1) AND (PANMAEDATE < :GDate2)) AND (JUNPU_GUBUN = 5) "
+        "AND (SAEGUM_PRINT = '0') ");
+    if (q.mode == ConsolidationMode::TaxedSales)
+        t.sql += QStringLiteral("AND (TOPGITAS3 <> :A_SAEGUM) ");
+    else if (q.mode != ConsolidationMode::Sales)
+        t.sql += QStringLiteral("AND (TOPGITAS3 = :A_SAEGUM) ");
+    if (q.mode != ConsolidationMode::Sales)
+        t.params.emplace_back(QStringLiteral("A_SAEGUM"), kExempt);
+    t.sql += QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
+    return t;
+}
+
+ConsolidationResult consolidate(db::Connection& conn, const ConsolidationRequest& request) {
+    ConsolidationResult r;
+    if (request.mode == ConsolidationMode::Collections)
+        collections(conn, request, r);
+    else
+        sales(conn, request, r);
+    return r;
+}
+
+}  // namespace vimbo::taxinvoice

@@ -1,0 +1,81 @@
+#pragma once
+// Invoice consolidation per customer and period (TSaeGum_GibGae_Form): the
+// customer's available slips of the period summed by the chosen mode into
+// one invoice's item and amounts. Nothing is written: the invoice form's save
+// marks the slips (Temp_Query2 holds them until then).
+//
+//   TSaeGum_GibGae_Form::suiButton7Click ("세금계산서 적용") -> consolidate,
+//   then the result is written into the opening form (ConsolidationTarget)
+#include <QDate>
+#include <QString>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace vimbo::db {
+class Connection;
+}
+
+namespace vimbo::taxinvoice {
+
+// ComboBox1 "[ 집계설정 ]".
+enum class ConsolidationMode {
+    Sales = 0,        // "1. 판매한 전표 금액만 집계 - (면세,세액 포함)"
+    Collections = 1,  // "2. 수금한 전표 금액만 집계 (DC제외)"
+    TaxedSales = 2,   // "3. 판매 전표중 세액 전표만 집계 - (세금계산용지)"
+    ExemptSales = 3,  // "4. 판매 전표중 면세 전표만 집계 - (세금계산용지)"
+    ExemptSalesExemptTitle = 4,  // "5. 판매 전표중 면세 전표만 집계 - (계 산 서 용지)"
+};
+QStringList consolidationModeTexts();
+
+struct ConsolidationRequest {
+    int customerKey =
+        0;           // sales are taken by the head-office link, collections as the customer's own
+    QDate from, to;  // both included
+    ConsolidationMode mode = ConsolidationMode::Sales;
+    bool excludeCards = true;  // cb_CARD_1
+    QString invoiceKind;       // P_SaUpJa_GuBun12 as stored
+    // The target form: electronic (RzPanel3 "전자세금계산서") or paper, its
+    // title as it stands and whether its own "일괄집계" button shows.
+    bool electronic = false;
+    bool targetExempt = false;
+    bool targetButtonShown = true;
+};
+
+struct ConsolidationResult {
+    std::vector<int> keys;  // the selected slips, in the selection's order
+    // The sums of step 3 (and after the card exclusion).
+    double supplySum = 0, vatSum = 0, totalSum = 0, cards = 0;
+    int lines = 0;
+
+    // What the form receives. reset: item and spec emptied, the five amounts 0,
+    // the tax title, the panel hidden, the boxes enabled.
+    bool reset = false;
+    QString item;
+    double supply = 0, vat = 0, total = 0;
+    enum class Title { Keep, Tax, Exempt };
+    Title title = Title::Keep;
+    bool invoiceDateSet = false;  // the form's date becomes the period end
+    // Asked first on the electronic form: No sets the three amounts to 0 and
+    // ends the run with the dialog open.
+    bool reverseQuestion = false;
+    bool showPanel = false;         // the form's consolidation panel with the period
+    QString message, messageTitle;  // empty: none
+    bool closes = false;            // the dialog closes
+};
+
+inline const QString kReverseQuestion =
+    QStringLiteral("[역세금계산서] 마이너스 역세금계산서를 발행하시겠습니까?");
+inline const QString kReverseTitle = QStringLiteral("확인");
+
+ConsolidationResult consolidate(db::Connection& conn, const ConsolidationRequest& request);
+
+// The selection as a select of the shared datasets (":NAME" parameters), for
+// Temp_Query2, the hand-over the invoice form's save marks.
+struct SelectText {
+    QString sql;
+    std::vector<std::pair<QString, QVariant>> params;
+};
+SelectText consolidationSelect(const ConsolidationRequest& request);
+
+}  // namespace vimbo::taxinvoice

@@ -1,0 +1,33 @@
+#pragma once
+// A sale slip issued as its own paper tax invoice from the sales editor
+// (TPanMae_Out_SaeGum_Form): the slip is marked as invoiced (SAEGUM_PRINT "1",
+// kind 16, the claim mark) and prints from its stored header and customer.
+//
+//   TPanMae_Out_SaeGum_Form::RzBitBtn1Click ("인쇄 저장"), RzBitBtn4Click
+//   ("저장만함") -> markSlipAsPaperInvoice; RzBitBtn1Click, RzBitBtn2Click
+//   ("인쇄만함") -> slipInvoicePrint
+#include <QString>
+#include <QVariantMap>
+#include <optional>
+
+namespace vimbo::db {
+class Connection;
+}
+
+namespace vimbo::taxinvoice {
+
+// Writes the three columns by key, stamped as a post of the slip list, in one
+// transaction of its own. False when another PC deleted the slip (nothing written).
+bool markSlipAsPaperInvoice(db::Connection& conn, int slipKey, int claim);
+
+struct SlipInvoicePrint {
+    QString templateFile;
+    QVariantMap row;  // for fillInvoicePrint
+};
+// The print of the slip as stored; nullopt when it is gone. invoiceKind is
+// P_SaUpJa_GuBun12.
+std::optional<SlipInvoicePrint> slipInvoicePrint(db::Connection& conn, int slipKey, bool formPaper,
+                                                 bool printDate, int claim,
+                                                 const QString& invoiceKind);
+
+}  // namespace vimbo::taxinvoice

@@ -1,0 +1,60 @@
+#pragma once
+// TPanMae_Out_SaeGum_Form "출력부분": the sale slip open in the sales editor
+// ({slipKey}) issued as its own paper tax invoice: marked ("저장만함"),
+// printed ("인쇄만함") or both ("인쇄 저장").
+#include <QDialog>
+#include <QVariantMap>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+
+namespace vimbo::signin {
+class RadioGroup;
+}
+namespace vimbo::customers {
+class FieldBinder;
+}
+
+namespace vimbo::taxinvoice {
+
+class TPanMae_Out_SaeGum_Form : public QDialog {
+    Q_OBJECT
+  public:
+    TPanMae_Out_SaeGum_Form(QWidget* parent, const QVariantMap& args);
+
+    QLabel* lb_Banner;
+    QFrame* RzPanel4;
+    signin::RadioGroup* RzRadioGroup1;  // [출력구분] 청구 / 영수 / ****
+    signin::RadioGroup* RadioGroup1_7;  // [양식선택]
+    QCheckBox* Print_RzCheckBox1;       // 출력물편집
+    QCheckBox* RzDBCheckBox2;           // 날짜인쇄함 (the customer's DATE_PRINT)
+    QPushButton* RzBitBtn1;             // 인쇄 저장
+    QPushButton* RzBitBtn2;             // 인쇄만함
+    QPushButton* RzBitBtn4;             // 저장만함
+    QPushButton* RzBitBtn6;             // 닫기[F12]
+
+  public slots:
+    void RzBitBtn1Click();
+    void RzBitBtn2Click();
+    void RzBitBtn4Click();
+    void FormCloseQuery();
+
+  public:
+    void done(int result) override;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    // False when the slip is gone (the message shown).
+    bool mark();
+    void print();
+
+    int slipKey_ = 0;
+    bool closing_ = false;
+    customers::FieldBinder* goBinder_ = nullptr;
+};
+
+}  // namespace vimbo::taxinvoice
