@@ -20,6 +20,7 @@
 #include "support/seed.h"
 
 using namespace vimbo;
+namespace market = vimbo::dataimport::market;
 
 namespace {
 
@@ -35,28 +36,39 @@ struct Seeded {
         info = bench::seedDatabase(db.conn());
         settings::setCon2(QStringLiteral("CON_2_SUN_INOUT_N"), 1);
         settings::setCon2(QStringLiteral("CON_2_SUN_INOUT_DATE"), QStringLiteral("2000-01-01"));
-        for (const auto& [k, v] : std::vector<std::pair<const char*, const char*>>{
-                 {"P_NEW_6", "2"}, {"P_GUGAEK5", "1"}, {"P_SUN_CHECK", "1"},
-                 {"P_JUNPU_JP_AUTO", "1"}, {"P_PAN_HAP", "1"}})
+        for (const auto& [k, v] :
+             std::vector<std::pair<const char*, const char*>>{{"P_NEW_6", "2"},
+                                                              {"P_GUGAEK5", "1"},
+                                                              {"P_SUN_CHECK", "1"},
+                                                              {"P_JUNPU_JP_AUTO", "1"},
+                                                              {"P_PAN_HAP", "1"}})
             settings::setLanCon1(QString::fromLatin1(k), QString::fromLatin1(v));
         db::Connection& c = db.conn();
         c.execute(QStringLiteral("UPDATE JAEPUM SET SIL_HEUNJAEGO = 1000000, HEUNJAEGO = 1000000"));
         std::vector<QString> products;
         for (const db::Row& r :
-             c.select(QStringLiteral("SELECT FIRST 100 JAEPUMNAME FROM JAEPUM WHERE JAEPUMCOUNT > 0 "
-                                     "ORDER BY JAEPUMCOUNT"))
+             c.select(
+                  QStringLiteral("SELECT FIRST 100 JAEPUMNAME FROM JAEPUM WHERE JAEPUMCOUNT > 0 "
+                                 "ORDER BY JAEPUMCOUNT"))
                  .rows)
             products.push_back(r[0].toString());
 
-        const QStringList titles = {
-            QStringLiteral("수령인명"),      QStringLiteral("수령인 휴대폰"),
-            QStringLiteral("수령인 전화번호"), QStringLiteral("판매아이디"),
-            QStringLiteral("배송번호"),      QStringLiteral("구매자명"),
-            QStringLiteral("구매자 휴대폰"),  QStringLiteral("구매자 전화번호"),
-            QStringLiteral("우편번호"),      QStringLiteral("주소"),
-            QStringLiteral("상품명"),        QStringLiteral("수량"),
-            QStringLiteral("판매단가"),      QStringLiteral("판매금액"),
-            QStringLiteral("옵션"),          QStringLiteral("배송비 금액")};
+        const QStringList titles = {QStringLiteral("수령인명"),
+                                    QStringLiteral("수령인 휴대폰"),
+                                    QStringLiteral("수령인 전화번호"),
+                                    QStringLiteral("판매아이디"),
+                                    QStringLiteral("배송번호"),
+                                    QStringLiteral("구매자명"),
+                                    QStringLiteral("구매자 휴대폰"),
+                                    QStringLiteral("구매자 전화번호"),
+                                    QStringLiteral("우편번호"),
+                                    QStringLiteral("주소"),
+                                    QStringLiteral("상품명"),
+                                    QStringLiteral("수량"),
+                                    QStringLiteral("판매단가"),
+                                    QStringLiteral("판매금액"),
+                                    QStringLiteral("옵션"),
+                                    QStringLiteral("배송비 금액")};
         std::vector<excel::ColumnKind> kinds(size_t(titles.size()), excel::ColumnKind::Plain);
         const QString path = dir.filePath(QStringLiteral("orders.xlsx"));
         excel::SheetWriter w(path, kinds);
@@ -83,9 +95,8 @@ qint64 pageWrites(db::Connection& c) {
     db::TxOptions o;
     o.readOnly = true;
     auto tr = c.begin(o);
-    const QVariant v = c.scalar(QStringLiteral(
-                                    "SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
-                                    "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
+    const QVariant v = c.scalar(QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
+                                               "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
                                 {}, tr.get());
     tr->commit();
     return v.toLongLong();
@@ -139,8 +150,7 @@ void BM_MarketOrderImport(benchmark::State& state) {
     state.counters["ms_per_order"] = med / kOrders;
     state.counters["raw_insert_ms"] = baseline;
     state.counters["order_to_raw"] = baseline > 0 ? med / kOrders / baseline : 0;
-    state.counters["page_writes_per_order"] =
-        double(writes) / double(state.iterations()) / kOrders;
+    state.counters["page_writes_per_order"] = double(writes) / double(state.iterations()) / kOrders;
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
 }
 BENCHMARK(BM_MarketOrderImport)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QThread>
 #include <array>
 
 #include "core/appenv.h"
@@ -1032,6 +1034,14 @@ TEST(MarketOrdersOnTwoPcs, StockAndLinksAddUpWithAnImportAndASaleAtOnce) {
     pcs.push_back(test::startChildPc(QStringLiteral("MarketChild.SellLines"), "VIMBO_MARKET_CHILD",
                                      database, server.password()));
     ASSERT_TRUE(pcs.back());
+    // The import starts once the other PC sells, so the two overlap.
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 60000 &&
+           c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
+                    {kOtherSlip})
+                   .toInt() == 0)
+        QThread::msleep(10);
     const market::ImportResult r =
         market::importOrders(dm, *market::layoutFor(QStringLiteral("옥션/G마켓")), sheet, {});
     EXPECT_EQ(r.slips, kOrders);
