@@ -434,11 +434,6 @@ QHash<QString, int> columnNames(const excel::Sheet& sheet) {
 
 int sheetRows(const excel::Sheet& sheet) { return std::max(0, int(sheet.rows.size()) - 1); }
 
-void checkOrderSheet(TDM1& dm, const Layout& layout, const excel::Sheet& sheet,
-                     const ImportOptions& options) {
-    planOrders(dm, layout, sheet, options);
-}
-
 ImportResult importOrders(TDM1& dm, const Layout& layout, const excel::Sheet& sheet,
                           const ImportOptions& options, const Progress& progress) {
     namespace K = JunPu_GuBun_Code;

@@ -92,13 +92,10 @@ struct ImportResult {
 // sheetRows(); starts again from the beginning when the work runs again.
 using Progress = std::function<void(int done, int total)>;
 
-// Every refusal, before anything is written (ImportCheckError): the layout's
-// option columns, every column it names, then row by row each number of a
-// main line and each text to be stored (its cp949 form and its column's width).
-void checkOrderSheet(TDM1& dm, const Layout& layout, const excel::Sheet& sheet,
-                     const ImportOptions& options);
-
-// Checks, then writes every order in one transaction, again from the start
+// Checks the whole sheet first, every refusal an ImportCheckError: the
+// layout's option columns, every column it names, then row by row each number
+// of a main line and each text to be stored (its cp949 form and its column's
+// width). Then writes every order in one transaction, again from the start
 // when another PC holds a row it needs; keys are reserved beforehand in one
 // block per counter. Announces the change of customers and slips after the
 // commit. Any error rolls the whole import back and is thrown.
