@@ -1,22 +1,29 @@
-// A marketplace order sheet of 1,000 orders (three lines each: a stocked
-// product, its option, its delivery) imported on the seeded database with
-// first-in-first-out costing on, beside the baseline of one raw insert and its
-// commit.
+// The imports. A marketplace order sheet of 1,000 orders (three lines each: a
+// stocked product, its option, its delivery) imported on the seeded database
+// with first-in-first-out costing on, beside the baseline of one raw insert
+// and its commit. An earlier edition's database (the seeded world: 2,000
+// customers, 10,000 products, 100,000 slips and their lines) through the
+// standard procedure into a reset database, once: seconds per step
+// (step_<n>_s, the names on stderr), for the run and its page writes.
 //   cmake -B build -DVIMBO_BUILD_BENCHMARKS=ON && cmake --build build --target bench_import
 //   VIMBO_BENCH_ASYNC_WRITES=1 build/bench/bench_import
 // Page writes are the database's own (MON$IO_STATS of MON$DATABASE, background
 // writes included); with forced writes each counts as a synchronous write.
 #include <benchmark/benchmark.h>
 
+#include <QDate>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstdio>
 #include <vector>
 
 #include "core/excel/excelreader.h"
 #include "core/excel/sheetwriter.h"
 #include "core/settings.h"
+#include "dataimport/earlieredition.h"
 #include "dataimport/marketorders.h"
+#include "signin/datareset.h"
 #include "support/seed.h"
 
 using namespace vimbo;
@@ -154,6 +161,65 @@ void BM_MarketOrderImport(benchmark::State& state) {
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
 }
 BENCHMARK(BM_MarketOrderImport)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The seeded earlier edition, made once.
+struct Source {
+    bench::BenchDatabase db;
+    QString file;
+    Source() {
+        bench::SeedOptions o;
+        o.products = 10000;
+        const bench::SeedInfo info = bench::seedDatabase(db.conn(), o);
+        std::fprintf(stderr, "source: %d customers, %d products, %d slips, %d lines (%.1f s)\n",
+                     info.customers, info.products, info.slips, info.lines, info.seconds);
+        file = db.dataFile();
+    }
+};
+
+Source& source() {
+    static Source* s = new Source;  // kept for the whole run
+    return *s;
+}
+
+void BM_EarlierEditionStandard(benchmark::State& state) {
+    const QString file = source().file;
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::BenchDatabase target;
+        signin::resetData(target.conn(), signin::ResetItem::Everything, QDate(2024, 1, 1), false);
+        db::Connection from(QStringLiteral("bench-source"), 1);
+        std::vector<std::pair<QString, double>> steps;
+        QElapsedTimer clock;
+        dataimport::ImportCallbacks cb;
+        cb.step = [&](const QString& name) {
+            if (!steps.empty())
+                steps.back().second = clock.nsecsElapsed() / 1e9 - steps.back().second;
+            steps.emplace_back(name, clock.nsecsElapsed() / 1e9);
+        };
+        dataimport::EarlierEditionOptions o;
+        o.path = file;
+        const qint64 w0 = pageWrites(target.conn());
+        state.ResumeTiming();
+        clock.start();
+        const dataimport::ImportReport report =
+            dataimport::importEarlierEdition(target.conn(), from, o, cb);
+        const double total = clock.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        if (!steps.empty()) steps.back().second = total - steps.back().second;
+        state.counters["run_s"] = total;
+        state.counters["page_writes"] = double(pageWrites(target.conn()) - w0);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            state.counters["step_" + std::to_string(i + 1) + "_s"] = steps[i].second;
+            std::fprintf(stderr, "step %zu %s: %.2f s\n", i + 1,
+                         steps[i].first.toUtf8().constData(), steps[i].second);
+        }
+        std::fprintf(
+            stderr, "%s\n",
+            report.summary().replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8().constData());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EarlierEditionStandard)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

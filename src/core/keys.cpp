@@ -107,6 +107,46 @@ int New_Table_Keys(db::Connection& conn, const QString& counter, int n) {
     failAllocation(counter);
 }
 
+void raiseCounter(db::Connection& conn, const QString& counter, int atLeast) {
+    db::TxOptions o;
+    o.wait = true;
+    o.lockTimeoutSeconds = kLockWaitSeconds;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        bool broken = false;
+        try {
+            auto tr = conn.begin(o);
+            const QVariant v = conn.scalar(
+                QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
+                {counter}, tr.get());
+            const int current = v.isNull() ? 0 : v.toInt();
+            if (current == 0) {
+                tr->rollback();
+                broken = true;
+            } else if (current >= atLeast) {
+                tr->rollback();
+                return;
+            } else {
+                const int changed =
+                    conn.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? "
+                                                "WHERE TABLE_NAME = ? AND MAX_COUNT = ?"),
+                                 {atLeast, counter, current}, tr.get());
+                if (changed == 1) {
+                    tr->commit();
+                    return;
+                }
+                tr->rollback();  // another PC moved it; look again
+            }
+        } catch (const db::UpdateConflictError&) {
+            // Held by another PC's allocation; its commit moved the counter on.
+        } catch (const std::exception&) {
+            failAllocation(counter);
+        }
+        if (broken) failBrokenCounter(counter);
+        backOff(attempt);
+    }
+    failAllocation(counter);
+}
+
 QDateTime Server_Now(db::Connection& conn) {
     return conn
         .scalar(QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))

@@ -29,6 +29,11 @@ int New_Table_Key(db::Connection& conn, const QString& counter);
 // std::invalid_argument.
 int New_Table_Keys(db::Connection& conn, const QString& counter, int n);
 
+// Moves a counter up to at least atLeast (never down), by compare-and-increment
+// committed at once, so that keys drawn later lie above keys written as they
+// stand (imports keep their source keys). Failures as for New_Table_Key.
+void raiseCounter(db::Connection& conn, const QString& counter, int atLeast);
+
 // The database server's timestamp; never the PC clock.
 QDateTime Server_Now(db::Connection& conn);
 

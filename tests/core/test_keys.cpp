@@ -177,6 +177,19 @@ TEST(Keys, BlockReservesConsecutiveKeys) {
     EXPECT_EQ(messages.messages.size(), 1);
 }
 
+TEST(Keys, RaisedCounterNeverGoesDownAndCommitsAtOnce) {
+    test::TestDb t;
+    test::MessageRecorder messages;
+    const QString g = QStringLiteral("GOGAEK");
+    t.conn().execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 40 WHERE TABLE_NAME = ?"), {g});
+    for (const auto& [atLeast, expected] : {std::pair{50, 50}, {30, 50}, {50, 50}, {0, 50}}) {
+        raiseCounter(t.conn(), g, atLeast);
+        EXPECT_EQ(counterValue(*t.secondConnection(), g), expected) << atLeast;
+    }
+    EXPECT_EQ(New_Table_Key(t.conn(), g), 51);
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
 TEST(Keys, WaitsForACounterRowHeldByAnotherConnection) {
     for (bool otherCommits : {true, false}) {
         SCOPED_TRACE(otherCommits ? "other commits" : "other rolls back");

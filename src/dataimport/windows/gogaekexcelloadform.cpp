@@ -22,6 +22,7 @@
 #include "customers/formkit.h"
 #include "customers/hub/mainhubform.h"
 #include "dataimport/customerimport.h"
+#include "dataimport/windows/gudataloadform3.h"
 #include "dataimport/windows/onlineorderform.h"
 
 namespace vimbo::dataimport {
@@ -183,6 +184,7 @@ void registerDataImportWindows() {
                    [](QWidget* parent, const QVariantMap&) -> QWidget* {
                        return new TON_Line_Excel_Load_Form(parent);
                    });
+    registerEarlierEditionWindow();
 }
 
 }  // namespace vimbo::dataimport

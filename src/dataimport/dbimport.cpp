@@ -1,0 +1,381 @@
+#include "dataimport/dbimport.h"
+
+#include <ibase.h>
+
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLocale>
+
+#include "core/dberror.h"
+#include "core/keys.h"
+#include "core/mainform/builtinsettings.h"
+#include "core/txrunner.h"
+
+namespace vimbo::dataimport {
+
+namespace {
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+QString number(int n) { return QLocale(QLocale::English).toString(n); }
+
+}  // namespace
+
+// ---------------------------------------------------------------- source
+
+QString importSourcePassword() {
+    const QString own = builtinSetting(QStringLiteral("IMPORT_SOURCE_PASSWORD"));
+    return own.isEmpty() ? builtinSetting(QStringLiteral("DB_PASSWORD")) : own;
+}
+
+void openImportSource(db::Connection& conn, const QString& path) {
+    conn.detach();
+    if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
+        throw ImportMessage(kSourceMissingText, kSourceMissingCaption, ui::Icon::None);
+    db::ConnectOptions o;
+    o.database = QFileInfo(path).absoluteFilePath();
+    o.user = QStringLiteral("SYSDBA");
+    o.password = importSourcePassword();
+    try {
+        conn.attach(o);
+    } catch (const db::DbError& e) {
+        // Files of old engines must be carried over by a backup and restore.
+        if (e.gdscode() == isc_wrong_ods ||
+            e.message().contains(QLatin1String("on-disk structure"), Qt::CaseInsensitive))
+            throw ImportMessage(kSourceOldText, kSourceOldCaption);
+        throw ImportMessage(e.message(), kFailedCaption);
+    }
+}
+
+bool targetHasCustomers(db::Connection& conn) {
+    return !conn.select(QStringLiteral("SELECT FIRST 1 1 FROM GOGAEK WHERE GOGAEKCOUNT <> 0"))
+                .rows.empty();
+}
+
+int sourceInt(db::Connection& source, db::Transaction& tr, const QString& sql) {
+    const QVariant v = source.scalar(sql, {}, &tr);
+    return v.isNull() || !v.isValid() ? 0 : int(v.toDouble());
+}
+
+// ---------------------------------------------------------------- report
+
+void ImportReport::add(const QString& table, int n) {
+    for (auto& [name, count] : written)
+        if (name == table) {
+            count += n;
+            return;
+        }
+    written.emplace_back(table, n);
+}
+
+void ImportReport::note(const QString& reason, int n) {
+    if (n <= 0) return;
+    for (auto& [name, count] : noted)
+        if (name == reason) {
+            count += n;
+            return;
+        }
+    noted.emplace_back(reason, n);
+}
+
+int ImportReport::count(const QString& table) const {
+    for (const auto& [name, c] : written)
+        if (name == table) return c;
+    return 0;
+}
+
+int ImportReport::noteCount(const QString& reason) const {
+    for (const auto& [name, c] : noted)
+        if (name == reason) return c;
+    return 0;
+}
+
+QString ImportReport::summary() const {
+    QStringList lines;
+    lines << u("[불러온 자료]");
+    for (const auto& [name, c] : written) lines << u("  %1 : %2 건").arg(name, number(c));
+    if (!noted.empty() || replacedCharacters > 0) {
+        lines << u("[확인할 자료]");
+        for (const auto& [name, c] : noted) lines << u("  %1 : %2 건").arg(name, number(c));
+        if (replacedCharacters > 0)
+            lines << u("  한글코드(cp949)에 없는 글자를 \"?\"로 바꿈 : %1 자")
+                         .arg(number(replacedCharacters));
+    }
+    return lines.join(QLatin1Char('\r'));
+}
+
+// ---------------------------------------------------------------- rows
+
+QVariant SourceRow::value(const QString& column) const {
+    const auto it = index_.constFind(column.toUpper());
+    if (it == index_.constEnd())
+        throw Error("import: unknown source column",
+                    u("구 자료에 %1 항목이 없습니다.").arg(column));
+    return ctx_.clean(row_[size_t(*it)]);
+}
+
+bool SourceRow::isNull(const QString& column) const {
+    const QVariant v = value(column);
+    return !v.isValid() || v.isNull();
+}
+
+QString SourceRow::text(const QString& column) const {
+    const QVariant v = value(column);
+    return v.isValid() && !v.isNull() ? v.toString() : QString();
+}
+
+QString SourceRow::asText(const QString& column) const {
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull()) return QString();
+    if (v.metaType().id() == QMetaType::Double) {
+        // Whole numbers travel without a decimal point, as the old text form wrote them.
+        const double d = v.toDouble();
+        if (d == std::floor(d) && std::abs(d) < 1e15) return QString::number(qint64(d));
+    }
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().toString(QStringLiteral("yyyy-MM-dd"));
+    return v.toString();
+}
+
+double SourceRow::number(const QString& column) const {
+    const QVariant v = value(column);
+    if (!v.isValid() || v.isNull()) return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok && std::isfinite(d) ? d : 0;
+}
+
+int SourceRow::integer(const QString& column) const { return int(number(column)); }
+
+int KeyBlock::next() {
+    if (used_ >= size_)
+        throw Error("import: key block used up",
+                    u("[자료 불러오기] %1 번호가 모자랍니다.").arg(counter_));
+    return first_ + used_++;
+}
+
+void RowValues::set(const QString& column, const QVariant& value) {
+    for (auto& [c, v] : values_)
+        if (c == column) {
+            v = value;
+            return;
+        }
+    values_.emplace_back(column, value);
+}
+
+void RowValues::setStamp(const AuditStamp& stamp) {
+    set(QStringLiteral("LOGIN_NAME"), stamp.loginName);
+    set(QStringLiteral("DATA_EDIT_GUBUN"), stamp.gubun);
+    set(QStringLiteral("DATA_EDIT_DATE"), stamp.date);
+    set(QStringLiteral("DATA_EDIT_TIME"), stamp.time);
+}
+
+void RowValues::insertInto(ImportContext& ctx, const QString& table) const {
+    QStringList names, marks;
+    db::Params params;
+    for (const auto& [c, v] : values_) {
+        names << c;
+        marks << QStringLiteral("?");
+        params << v;
+    }
+    ctx.execute(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                    .arg(table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                params);
+}
+
+void RowValues::updateWhere(ImportContext& ctx, const QString& table, const QString& key) const {
+    QStringList sets;
+    db::Params params;
+    QVariant keyValue;
+    for (const auto& [c, v] : values_) {
+        if (c == key) {
+            keyValue = v;
+            continue;
+        }
+        sets << QStringLiteral("%1 = ?").arg(c);
+        params << v;
+    }
+    params << keyValue;
+    ctx.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                    .arg(table, sets.join(QStringLiteral(", ")), key),
+                params);
+}
+
+// ---------------------------------------------------------------- context
+
+ImportContext::ImportContext(db::Connection& t, db::Transaction& ttr, db::Connection& s,
+                             db::Transaction& str, ImportReport& r, const ImportCallbacks& cb,
+                             std::map<QString, KeyBlock>& keys)
+    : target(t), tr(ttr), source(s), sourceTr(str), report(r), callbacks(cb), keys_(keys) {}
+
+const AuditStamp& ImportContext::insertStamp() {
+    if (!insertStamp_) insertStamp_ = std::make_unique<AuditStamp>(makeAuditStamp(target, true));
+    return *insertStamp_;
+}
+
+const AuditStamp& ImportContext::editStamp() {
+    if (!editStamp_) editStamp_ = std::make_unique<AuditStamp>(makeAuditStamp(target, false));
+    return *editStamp_;
+}
+
+int ImportContext::drawKey(const QString& counter) {
+    auto it = keys_.find(counter);
+    if (it == keys_.end())
+        throw Error("import: no key block",
+                    u("[자료 불러오기] %1 번호가 모자랍니다.").arg(counter));
+    return it->second.next();
+}
+
+int ImportContext::execute(const QString& sql, const db::Params& params) {
+    return target.execute(sql, params, &tr);
+}
+
+db::QueryResult ImportContext::select(const QString& sql, const db::Params& params) {
+    return target.select(sql, params, &tr);
+}
+
+QVariant ImportContext::scalar(const QString& sql, const db::Params& params) {
+    return target.scalar(sql, params, &tr);
+}
+
+db::QueryResult ImportContext::sourceSelect(const QString& sql, const db::Params& params) {
+    db::QueryResult r = source.select(sql, params, &sourceTr);
+    for (db::Row& row : r.rows)
+        for (QVariant& v : row) v = clean(v);
+    return r;
+}
+
+namespace {
+QHash<QString, int> indexOf(const std::vector<db::ColumnInfo>& columns) {
+    QHash<QString, int> index;
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (!index.contains(columns[i].name.toUpper()))
+            index.insert(columns[i].name.toUpper(), int(i));
+    return index;
+}
+}  // namespace
+
+void ImportContext::forEachSource(const QString& selectFromWhere, const QString& orderBy,
+                                  const db::Params& params, const QString& keyColumn, int bar,
+                                  const std::function<void(const SourceRow&)>& each) {
+    int total = 0;
+    if (bar > 0) {
+        const QVariant n = source.scalar(
+            QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(selectFromWhere), params, &sourceTr);
+        total = n.toInt();
+        showBar(bar, 0, total);
+    }
+    auto cursor =
+        source.openCursor(selectFromWhere + QLatin1Char(' ') + orderBy, params, &sourceTr);
+    const QHash<QString, int> index = indexOf(cursor->columns());
+    db::Row row;
+    int done = 0;
+    while (cursor->fetch(row)) {
+        SourceRow r(*this, index, row);
+        if (!keyColumn.isEmpty())
+            setSourceKey(keyColumn, row[size_t(index.value(keyColumn.toUpper()))]);
+        each(r);
+        if (bar > 0) showBar(bar, ++done, std::max(total, done));
+    }
+    sourceKey_.clear();
+}
+
+void ImportContext::forEachSmall(const QString& sql, const QString& keyColumn,
+                                 const std::function<void(const SourceRow&)>& each) {
+    const db::QueryResult r = source.select(sql, {}, &sourceTr);
+    const QHash<QString, int> index = indexOf(r.columns);
+    for (const db::Row& row : r.rows) {
+        if (!keyColumn.isEmpty())
+            setSourceKey(keyColumn, row[size_t(index.value(keyColumn.toUpper()))]);
+        each(SourceRow(*this, index, row));
+    }
+    sourceKey_.clear();
+}
+
+void ImportContext::setSourceKey(const QString& column, const QVariant& key) {
+    sourceKey_ = key.isValid() && !key.isNull()
+                     ? QStringLiteral("%1 %2").arg(column, key.toString())
+                     : QStringLiteral("%1 -").arg(column);
+}
+
+QVariant ImportContext::clean(const QVariant& v) {
+    if (v.metaType().id() != QMetaType::QString) return v;
+    QString s = v.toString();
+    const int n = int(s.count(QChar::ReplacementCharacter));
+    if (n == 0) return v;
+    report.replacedCharacters += n;
+    s.replace(QChar::ReplacementCharacter, QLatin1Char('?'));
+    return s;
+}
+
+void ImportContext::showBar(int bar, int value, int maximum) {
+    if (!callbacks.bar) return;
+    // Painting every row would cost more than the row itself.
+    static QElapsedTimer since;
+    if (value != 0 && value != maximum && since.isValid() && since.elapsed() < 40) return;
+    since.restart();
+    callbacks.bar(bar, value, maximum);
+}
+
+void ImportContext::notice(const QString& text, const QString& caption) {
+    if (callbacks.notice) callbacks.notice(text, caption);
+}
+
+// ---------------------------------------------------------------- run
+
+ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
+                               const KeyPlanner& planKeys, const std::vector<ImportStep>& steps,
+                               const ImportCallbacks& callbacks) {
+    db::TxOptions readOnly;
+    readOnly.readOnly = true;
+    readOnly.snapshot = true;
+    auto sourceTr = source.begin(readOnly);
+
+    QString step = u("준비");
+    QString sourceKey;
+    ImportReport report;
+    try {
+        const KeyPlan plan = planKeys ? planKeys(source, *sourceTr) : KeyPlan{};
+        for (const auto& [counter, largest] : plan.raise)
+            if (largest > 0) raiseCounter(target, counter, largest);
+        std::map<QString, int> wanted;
+        for (const auto& [counter, n] : plan.reserve) wanted[counter] += std::max(0, n);
+        std::map<QString, KeyBlock> keys;
+        for (const auto& [counter, n] : wanted)
+            if (n > 0) keys[counter] = KeyBlock(counter, New_Table_Keys(target, counter, n), n);
+
+        db::runInTransaction(target, [&](db::Transaction& tr) {
+            // A rerun after a conflict starts from nothing.
+            report = ImportReport{};
+            for (auto& [counter, block] : keys) block.rewind();
+            ImportContext ctx(target, tr, source, *sourceTr, report, callbacks, keys);
+            for (const ImportStep& s : steps) {
+                step = s.name;
+                sourceKey.clear();
+                if (callbacks.step) callbacks.step(s.name);
+                try {
+                    s.run(ctx);
+                } catch (...) {
+                    sourceKey = ctx.sourceKeyText();
+                    throw;
+                }
+            }
+        });
+    } catch (const std::exception& e) {
+        sourceTr->rollback();
+        QString why;
+        if (auto* v = dynamic_cast<const Error*>(&e))
+            why = v->userMessage();
+        else
+            why = QString::fromUtf8(e.what());
+        QString where = step;
+        if (!sourceKey.isEmpty()) where += QStringLiteral(" (%1)").arg(sourceKey);
+        throw ImportMessage(
+            u("[자료 불러오기 실패] %1\r%2\r\r불러온 자료는 저장되지 않았습니다.").arg(where, why),
+            kFailedCaption);
+    }
+    sourceTr->commit();
+    return report;
+}
+
+}  // namespace vimbo::dataimport

@@ -1,0 +1,32 @@
+#pragma once
+// Pieces of the earlier-edition import shared by its master and slip steps
+// (not for other callers).
+#include <QHash>
+#include <QString>
+#include <QVariant>
+#include <optional>
+#include <vector>
+
+#include "dataimport/dbimport.h"
+#include "dataimport/earlieredition.h"
+
+namespace vimbo::dataimport::earlier {
+
+inline QString u(const char* s) { return QString::fromUtf8(s); }
+
+// A code table of the source read whole: key -> name.
+struct CodeTable {
+    QHash<qint64, QString> names;
+    // The name of a key as a row holds it (a number or its text); nothing
+    // when the key is empty or has no row.
+    std::optional<QString> find(const QVariant& key) const;
+};
+// A source key as a number; nothing when empty or not a number.
+std::optional<qint64> keyOf(const QVariant& key);
+
+CodeTable readCodeTable(ImportContext& ctx, const QString& table, const QString& keyColumn,
+                        const QString& nameColumn);
+
+bool standard(const EarlierEditionOptions& o);
+
+}  // namespace vimbo::dataimport::earlier

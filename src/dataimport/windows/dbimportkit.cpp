@@ -1,0 +1,96 @@
+#include "dataimport/windows/dbimportkit.h"
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/mainform/mainform.h"
+#include "core/mainform/waitforms.h"
+#include "core/messages.h"
+
+namespace vimbo::dataimport {
+
+void CloseUpComboBox::hidePopup() {
+    QComboBox::hidePopup();
+    if (onCloseUp) onCloseUp();
+}
+
+SourceFileField addSourceFileField(QWidget* parent, QBoxLayout* layout,
+                                   std::function<QString()> proposedName) {
+    SourceFileField f;
+    auto* label = new QLabel(QStringLiteral("자료파일"), parent);
+    f.edit = new QLineEdit(parent);
+    f.edit->setObjectName(QStringLiteral("ed_File"));
+    f.edit->setPlaceholderText(QStringLiteral("불러올 구 자료파일(*.fdb, *.gdb)을 선택하세요"));
+    f.browse = new QPushButton(QStringLiteral("찾기"), parent);
+    f.browse->setObjectName(QStringLiteral("bt_File"));
+    f.browse->setAutoDefault(false);
+    layout->addWidget(label);
+    layout->addWidget(f.edit, 1);
+    layout->addWidget(f.browse);
+    QLineEdit* edit = f.edit;
+    QObject::connect(f.browse, &QPushButton::clicked, parent, [parent, edit, proposedName] {
+        // Start where the chosen file lies, proposing the edition's own name.
+        const QString now = edit->text().trimmed();
+        const QString folder = now.isEmpty() ? QString() : QFileInfo(now).absolutePath();
+        const QString start =
+            folder.isEmpty() ? proposedName() : folder + QLatin1Char('/') + proposedName();
+        const QString path = QFileDialog::getOpenFileName(
+            parent, QStringLiteral("구 자료파일 선택"), start,
+            QStringLiteral("자료파일 (*.fdb *.gdb *.FDB *.GDB);;*.* (*)"));
+        if (!path.isEmpty()) edit->setText(path);
+    });
+    return f;
+}
+
+void paintBar(QProgressBar* bar, int value, int maximum) {
+    if (!bar) return;
+    bar->setMaximum(std::max(1, maximum));
+    bar->setValue(std::min(value, bar->maximum()));
+    bar->repaint();
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+ImportWait::ImportWait() = default;
+ImportWait::~ImportWait() { close(); }
+
+void ImportWait::show(QWidget* over, const QString& text) {
+    close();
+    form_ = std::make_unique<TMain_Temp_Form>(over);
+    form_->RzLabel1->setText(text);
+    form_->show();
+    form_->keepPainting();
+}
+
+void ImportWait::close() {
+    if (!form_) return;
+    form_->close();
+    form_.reset();
+}
+
+void showImportMessage(const ImportMessage& m) {
+    ui::showMessage(m.userMessage(), m.caption(), m.icon());
+}
+
+void finishDatabaseImport(QDialog* window, const ImportReport& report) {
+    ui::showMessage(kDoneText + QStringLiteral("\r\r") + report.summary(), kDoneCaption);
+    window->accept();
+    if (!Main_Form) return;
+    Main_Form->setWorkingDate(TMain_Form::kIdleDate);
+    // The main window closes once the modal loop of this window has ended
+    // and its opener has freed it.
+    QPointer<TMain_Form> main = Main_Form;
+    QTimer::singleShot(0, main, [main] {
+        if (main) main->close();
+    });
+}
+
+}  // namespace vimbo::dataimport

@@ -1,0 +1,67 @@
+#pragma once
+// What the windows of the database imports share: the source list that
+// tells when it closes, the file field with its dialog, the bars, the wait
+// window, the boxes of a refused or failed run and the end of a completed one.
+#include <QComboBox>
+#include <QString>
+#include <functional>
+#include <memory>
+
+#include "dataimport/dbimport.h"
+
+class QBoxLayout;
+class QDialog;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QWidget;
+
+namespace vimbo {
+class TMain_Temp_Form;
+}
+
+namespace vimbo::dataimport {
+
+// A list that tells when its popup closes (cb_JPCloseUp).
+class CloseUpComboBox : public QComboBox {
+    Q_OBJECT
+  public:
+    using QComboBox::QComboBox;
+    std::function<void()> onCloseUp;
+    void hidePopup() override;
+};
+
+// The source file: a field and its "찾기" button, whose dialog proposes the
+// file name proposedName() gives at the time.
+struct SourceFileField {
+    QLineEdit* edit = nullptr;
+    QPushButton* browse = nullptr;
+};
+SourceFileField addSourceFileField(QWidget* parent, QBoxLayout* layout,
+                                   std::function<QString()> proposedName);
+
+// A bar set to value of maximum and painted, input held back.
+void paintBar(QProgressBar* bar, int value, int maximum);
+
+// The wait window "기초작업 자료 읽어오는중..." of a run.
+class ImportWait {
+  public:
+    ImportWait();
+    ~ImportWait();
+    void show(QWidget* over, const QString& text);
+    void close();
+
+  private:
+    std::unique_ptr<TMain_Temp_Form> form_;
+};
+
+// The box of an ImportMessage, as its caption and icon say.
+void showImportMessage(const ImportMessage& m);
+
+// The end of a completed database import (the source is closed already):
+// the completion message with the report, then the window closes, the
+// program's date pane reads "서버날짜" and the main window closes without
+// the exit window and its backup copy.
+void finishDatabaseImport(QDialog* window, const ImportReport& report);
+
+}  // namespace vimbo::dataimport

@@ -1,0 +1,237 @@
+#include "dataimport/windows/gudataloadform3.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/dm1.h"
+#include "core/messages.h"
+#include "core/ui/windowshell.h"
+#include "core/windowregistry.h"
+
+namespace vimbo::dataimport {
+
+namespace {
+
+QLabel* label(QWidget* parent, const char* name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+}  // namespace
+
+TGu_Data_Load_Form3::TGu_Data_Load_Form3(QWidget* parent)
+    : QDialog(parent), source_(QStringLiteral("pFIBDatabase1"), 1) {
+    setObjectName(QStringLiteral("TGu_Data_Load_Form3"));
+    setWindowTitle(QStringLiteral("VimboPLus 자료 불러오기"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    auto* top = new QVBoxLayout(this);
+
+    auto* header = new QHBoxLayout;
+    header->addWidget(label(this, "Label1", QStringLiteral("제품명")));
+    cb_JP = new CloseUpComboBox(this);
+    cb_JP->setObjectName(QStringLiteral("cb_JP"));
+    cb_JP->addItems(
+        {QStringLiteral("VimboPlus"), QStringLiteral("Vimbo"), QStringLiteral("Vimbo_JP")});
+    cb_JP->setCurrentIndex(0);
+    cb_JP->onCloseUp = [this] { cb_JPCloseUp(); };
+    header->addWidget(cb_JP, 1);
+    RzBitBtn6 = new QPushButton(QStringLiteral("닫기[F12]"), this);
+    RzBitBtn6->setObjectName(QStringLiteral("RzBitBtn6"));
+    header->addWidget(RzBitBtn6);
+    top->addLayout(header);
+
+    auto* file = new QHBoxLayout;
+    const SourceFileField field = addSourceFileField(this, file, [this] {
+        return earlierEditionFileName(EarlierEdition(std::max(0, cb_JP->currentIndex())));
+    });
+    ed_File = field.edit;
+    bt_File = field.browse;
+    top->addLayout(file);
+
+    RzLabel1 =
+        label(this, "RzLabel1",
+              QStringLiteral("※ [주의] 먼저 모든자료를 초기화한 다음 (구)Vimbo 자료를 불러오"));
+    RzLabel2 = label(this, "RzLabel2", QStringLiteral("기 하시기 바랍니다."));
+    for (QLabel* l : {RzLabel1, RzLabel2}) {
+        l->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+        top->addWidget(l);
+    }
+
+    RzGroupBox1 = new QGroupBox(QStringLiteral("[자료 불러오기 상황]"), this);
+    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
+    auto* grid = new QGridLayout(RzGroupBox1);
+    const char* const names[] = {"Bar1", "Bar2", "Bar3", "Bar4", "Bar5", "Bar6"};
+    const char* const captions[] = {"업체자료", "제품정리", "목록자료",
+                                    "세부자료", "금전자료", "세금자료"};
+    QProgressBar** bars[] = {&Bar1, &Bar2, &Bar3, &Bar4, &Bar5, &Bar6};
+    for (int i = 0; i < 6; ++i) {
+        grid->addWidget(label(RzGroupBox1, nullptr, QString::fromUtf8(captions[i])), i, 0);
+        auto* b = new QProgressBar(RzGroupBox1);
+        b->setObjectName(QString::fromLatin1(names[i]));
+        b->setRange(0, 1);
+        b->setValue(0);
+        grid->addWidget(b, i, 1);
+        *bars[i] = b;
+    }
+    lb_Step = label(RzGroupBox1, "lb_Step", QString());
+    grid->addWidget(lb_Step, 6, 0, 1, 2);
+    top->addWidget(RzGroupBox1);
+
+    Label6 =
+        label(this, "Label6", QStringLiteral("[안내] 제품부분에서는 등록된 제품만 불러옴니다."));
+    top->addWidget(Label6);
+    cbJP = new QCheckBox(
+        QStringLiteral("제품(품명/규격)만 불러오기(재고는0으로처리) - 거래처 제외"), this);
+    cbJP->setObjectName(QStringLiteral("cbJP"));
+    cb_VPLUS = new QCheckBox(QStringLiteral("Vimbo에 등록된 제품등록(자동등록 제외)"), this);
+    cb_VPLUS->setObjectName(QStringLiteral("cb_VPLUS"));
+    cb_VPLUS->setChecked(true);
+    top->addWidget(cbJP);
+    top->addWidget(cb_VPLUS);
+
+    RzBitBtn1 = new QPushButton(QStringLiteral("자료불러오기"), this);
+    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
+    top->addWidget(RzBitBtn1);
+    RzPanel2 = label(this, "RzPanel2", QString());
+    RzPanel2->setFrameShape(QFrame::StyledPanel);
+    RzPanel2->setMinimumHeight(24);
+    top->addWidget(RzPanel2);
+
+    for (QPushButton* b : {RzBitBtn1, RzBitBtn6}) {
+        b->setAutoDefault(false);
+        ui::installHoverEmphasis(b, b == RzBitBtn1);
+    }
+    connect(RzBitBtn1, &QPushButton::clicked, this, &TGu_Data_Load_Form3::RzBitBtn1Click);
+    connect(RzBitBtn6, &QPushButton::clicked, this, &TGu_Data_Load_Form3::RzBitBtn6Click);
+    setFixedSize(560, sizeHint().height());
+}
+
+TGu_Data_Load_Form3::~TGu_Data_Load_Form3() { source_.detach(); }
+
+QProgressBar* TGu_Data_Load_Form3::bar(int n) const {
+    QProgressBar* const bars[] = {Bar1, Bar2, Bar3, Bar4, Bar5, Bar6};
+    return n >= 1 && n <= 6 ? bars[n - 1] : nullptr;
+}
+
+void TGu_Data_Load_Form3::RzBitBtn1Click() {
+    if (cb_JP->currentIndex() == int(EarlierEdition::VimboJP))
+        BitBtn3Click();
+    else
+        BitBtn2Click();
+}
+
+void TGu_Data_Load_Form3::BitBtn2Click() {
+    EarlierEditionOptions o;
+    o.edition = cb_JP->currentIndex() == int(EarlierEdition::Vimbo) ? EarlierEdition::Vimbo
+                                                                    : EarlierEdition::VimboPlus;
+    o.productsOnly = cbJP->isChecked();
+    o.registeredOnly = cb_VPLUS->isChecked();
+    run(o);
+}
+
+void TGu_Data_Load_Form3::BitBtn3Click() {
+    EarlierEditionOptions o;
+    o.edition = EarlierEdition::VimboJP;
+    run(o);
+}
+
+void TGu_Data_Load_Form3::run(EarlierEditionOptions options) {
+    options.path = ed_File->text().trimmed();
+    for (int n = 1; n <= 6; ++n) paintBar(bar(n), 0, 1);
+    RzPanel2->clear();
+    ImportWait wait;
+    ImportCallbacks cb;
+    cb.bar = [&](int n, int value, int maximum) {
+        wait.close();
+        paintBar(bar(n), value, maximum);
+    };
+    cb.step = [this](const QString& step) {
+        lb_Step->setText(step + QStringLiteral(" 불러오는중..."));
+        lb_Step->repaint();
+    };
+    cb.wait = [&](const QString& text) {
+        if (text.isEmpty())
+            wait.close();
+        else
+            wait.show(this, text);
+    };
+    cb.notice = [this](const QString& text, const QString& caption) {
+        if (caption.isEmpty())
+            RzPanel2->setText(text);
+        else
+            ui::showMessage(text, caption);
+    };
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{RzBitBtn1, RzBitBtn6, cb_JP, bt_File, cbJP, cb_VPLUS})
+        w->setEnabled(false);
+    auto enable = [this] {
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{RzBitBtn1, RzBitBtn6, cb_JP, bt_File, cbJP, cb_VPLUS})
+            w->setEnabled(true);
+        lb_Step->clear();
+    };
+    ImportReport report;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        report = importEarlierEdition(*DM1->pFIBDatabase1, source_, options, cb);
+    } catch (const ImportMessage& m) {
+        QApplication::restoreOverrideCursor();
+        wait.close();
+        for (int n = 1; n <= 6; ++n) paintBar(bar(n), 0, 1);
+        enable();
+        showImportMessage(m);
+        return;
+    } catch (...) {
+        QApplication::restoreOverrideCursor();
+        wait.close();
+        for (int n = 1; n <= 6; ++n) paintBar(bar(n), 0, 1);
+        enable();
+        ui::showCurrentError();
+        return;
+    }
+    QApplication::restoreOverrideCursor();
+    wait.close();
+    enable();
+    finishDatabaseImport(this, report);
+}
+
+void TGu_Data_Load_Form3::cb_JPCloseUp() {
+    if (cb_JP->currentIndex() < 0) cb_JP->setCurrentIndex(0);
+}
+
+void TGu_Data_Load_Form3::RzBitBtn6Click() { close(); }
+
+void TGu_Data_Load_Form3::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TGu_Data_Load_Form3::closeEvent(QCloseEvent* event) {
+    source_.detach();
+    QDialog::closeEvent(event);
+}
+
+void registerEarlierEditionWindow() {
+    registerWindow(QStringLiteral("TGu_Data_Load_Form3"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return new TGu_Data_Load_Form3(parent);
+                   });
+}
+
+}  // namespace vimbo::dataimport

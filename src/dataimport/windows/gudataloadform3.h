@@ -1,0 +1,53 @@
+#pragma once
+// TGu_Data_Load_Form3 "VimboPLus 자료 불러오기": the import from an earlier
+// edition's database file into a database the reset has emptied.
+#include <QDialog>
+
+#include "core/fbconnection.h"
+#include "dataimport/earlieredition.h"
+#include "dataimport/windows/dbimportkit.h"
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+
+namespace vimbo::dataimport {
+
+class TGu_Data_Load_Form3 : public QDialog {
+    Q_OBJECT
+  public:
+    explicit TGu_Data_Load_Form3(QWidget* parent = nullptr);
+    ~TGu_Data_Load_Form3() override;
+
+    void RzBitBtn1Click();  // 자료불러오기
+    void BitBtn2Click();    // the standard procedure ("VimboPlus", "Vimbo")
+    void BitBtn3Click();    // the JP procedure ("Vimbo_JP")
+    void cb_JPCloseUp();
+    void RzBitBtn6Click();  // 닫기[F12]
+
+    CloseUpComboBox* cb_JP;
+    QLineEdit* ed_File;
+    QPushButton* bt_File;
+    QPushButton *RzBitBtn1, *RzBitBtn6;
+    QLabel *RzLabel1, *RzLabel2, *Label6, *RzPanel2, *lb_Step;
+    QGroupBox* RzGroupBox1;
+    QProgressBar *Bar1, *Bar2, *Bar3, *Bar4, *Bar5, *Bar6;
+    QCheckBox *cbJP, *cb_VPLUS;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
+    void closeEvent(QCloseEvent* event) override;   // FormCloseQuery
+
+  private:
+    void run(EarlierEditionOptions options);
+    QProgressBar* bar(int n) const;
+
+    db::Connection source_;
+};
+
+void registerEarlierEditionWindow();
+
+}  // namespace vimbo::dataimport

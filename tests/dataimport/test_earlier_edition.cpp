@@ -1,0 +1,476 @@
+// The import from an earlier edition into a reset database: the master data
+// of each procedure, the keys, the users, all-or-nothing, and the window.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "core/freshdb.h"
+#include "core/mainform/mainform.h"
+#include "core/programfolder.h"
+#include "core/schema.h"
+#include "core/session.h"
+#include "dataimport/earlieredition.h"
+#include "dataimport/windows/gudataloadform3.h"
+#include "earlierfixture.h"
+#include "signin/datareset.h"
+#include "signin/password.h"
+#include "support/testdb.h"
+#include "support/whenmodal.h"
+
+using namespace vimbo;
+using namespace vimbo::dataimport;
+using vimbo::test::t;
+
+namespace {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "earlier_edition";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+
+// A reset target and an earlier edition's file beside it.
+struct World {
+    test::TestDb db;
+    QTemporaryDir dir;
+    QString sourcePath;
+    db::Connection source{QStringLiteral("source"), 1};
+    explicit World(bool lastPrice = false) {
+        session().userName = u("관리자");
+        signin::resetData(db.conn(), signin::ResetItem::Everything, QDate(2024, 1, 1), false);
+        // What the first sign-in leaves: the administrator and the cash box.
+        db.conn().execute(
+            QStringLiteral("INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME) VALUES (1, ?, ?, ?)"),
+            {u("7305"), signin::hashPassword(u("7305")), u("관리자")});
+        db.conn().execute(
+            QStringLiteral("INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1) "
+                           "VALUES (1, ?, ?)"),
+            {u("*금고(현금)"), u("*사무실내 현금")});
+        sourcePath = dir.filePath(QStringLiteral("VOSK_VIMBO_DATA.FDB"));
+        test::SourceDb s(sourcePath);
+        test::fillEarlierMasters(s, lastPrice);
+    }
+    db::Connection& c() { return db.conn(); }
+    ImportReport run(EarlierEdition e = EarlierEdition::VimboPlus, bool productsOnly = false,
+                     bool registeredOnly = true, ImportCallbacks cb = {}) {
+        EarlierEditionOptions o;
+        o.edition = e;
+        o.path = sourcePath;
+        o.productsOnly = productsOnly;
+        o.registeredOnly = registeredOnly;
+        return importEarlierEdition(c(), source, o, cb);
+    }
+    int count(const QString& sql) { return c().scalar(sql).toInt(); }
+    QVariant value(const QString& sql, const db::Params& p = {}) { return c().scalar(sql, p); }
+};
+
+// Every row of every table but the counters, as text: what "nothing written" compares.
+QString dumpAll(db::Connection& c) {
+    QString out;
+    for (const schema::Table& tb : schema::allTables()) {
+        const QString name = QString::fromLatin1(tb.name);
+        if (name == QLatin1String("MAX_TABLE_DB") || !c.tableExists(name)) continue;
+        const db::QueryResult r = c.select(QStringLiteral("SELECT * FROM %1").arg(name));
+        QStringList rows;
+        for (const db::Row& row : r.rows) {
+            QStringList cells;
+            for (const QVariant& v : row) cells << v.toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        out += name + QLatin1Char('\n') + rows.join(QLatin1Char('\n')) + QLatin1Char('\n');
+    }
+    return out;
+}
+
+}  // namespace
+
+// Counts per table over the four ways of running, with the edge cases of
+// each map.
+TEST(EarlierEdition, ProceduresCopyTheirTables) {
+    app();
+    struct Case {
+        const char* name;
+        EarlierEdition edition;
+        bool productsOnly, registeredOnly;
+        int customers, products, openingSlips, salespersons, slipCategories, accounts;
+    } cases[] = {
+        // customers: 7 copied + the stock customer; accounts: the cash box + 2 and 3.
+        {"standard", EarlierEdition::VimboPlus, false, true, 8, 4, 2, 1, 2, 3},
+        {"with automatic products", EarlierEdition::Vimbo, false, false, 8, 5, 2, 1, 2, 3},
+        {"products only", EarlierEdition::VimboPlus, true, true, 1, 4, 0, 0, 0, 3},
+        {"JP", EarlierEdition::VimboJP, true, false, 8, 4, 0, 1, 0, 3},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        World w;
+        const int salespersonsBefore = w.count(QStringLiteral("SELECT COUNT(*) FROM JIKWON"));
+        const int categoriesBefore =
+            w.count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP_GUBUN2"));
+        QStringList notices;
+        ImportCallbacks cb;
+        cb.notice = [&](const QString& text, const QString& caption) { notices << caption + text; };
+        const ImportReport r = w.run(k.edition, k.productsOnly, k.registeredOnly, cb);
+        EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM GOGAEK")), k.customers);
+        EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM JAEPUM")), k.products);
+        EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")), k.openingSlips);
+        EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM JIKWON")) - salespersonsBefore,
+                  k.salespersons);
+        EXPECT_EQ(
+            w.count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP_GUBUN2")) - categoriesBefore,
+            k.slipCategories);
+        EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM PAY_BANK")), k.accounts);
+        EXPECT_EQ(r.count(u("제품(JAEPUM)")), k.products);
+        // Users: the administrator and source user 2 (user 3 has no ID).
+        EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM ID_PASS")), 2);
+        EXPECT_EQ(r.noteCount(u("사용자: ID 없는 사용자 제외")), 1);
+
+        const bool standard = k.edition != EarlierEdition::VimboJP;
+        // Company record, settings and the money book only in the standard procedure.
+        EXPECT_EQ(
+            w.value(QStringLiteral("SELECT USERSANGHO FROM SYSUSER")).toString() == u("옛날상회"),
+            standard);
+        if (standard) {
+            EXPECT_EQ(w.value(QStringLiteral("SELECT SYS_FIELDS_UPGRADE FROM SYSUSER")).toString(),
+                      u("307101"));
+            EXPECT_TRUE(w.value(QStringLiteral("SELECT USERLOGINPASS FROM SYSUSER")).isNull());
+            EXPECT_EQ(w.value(QStringLiteral("SELECT P_EJUN_DANGA1 FROM LAN_CON1")).toString(),
+                      u(""));
+            EXPECT_EQ(w.value(QStringLiteral("SELECT P_GUGAEK5 FROM LAN_CON1")).toString(), u("3"));
+            EXPECT_EQ(w.value(QStringLiteral("SELECT P_JAEPUM_GUBUN FROM LAN_CON1")).toString(),
+                      u("올림"));  // not among the options copied
+            EXPECT_EQ(w.value(QStringLiteral(
+                                  "SELECT PAY_T_NAME FROM PAY_T_GRUB WHERE PAY_T_GRUB_COUNT = 3"))
+                          .toString(),
+                      u("임대료"));
+            EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM PAY_HANGMUK")), 4);
+        }
+        // The cash box stays; the source's accounts 2 and 3 keep their keys, a quote intact.
+        EXPECT_EQ(w.value(QStringLiteral("SELECT PAY_BANK_NAME FROM PAY_BANK WHERE BANK_COUNT = 1"))
+                      .toString(),
+                  u("*금고(현금)"));
+        EXPECT_EQ(w.value(QStringLiteral("SELECT PAY_BANK_NAME FROM PAY_BANK WHERE BANK_COUNT = 3"))
+                      .toString(),
+                  u("농협'통장"));
+
+        // Products: categories numbered on after "기본분류" (1): 공구 2, 공구 3, 전기 4.
+        auto product = [&](int key, const char* column) {
+            return w.value(QStringLiteral("SELECT %1 FROM JAEPUM WHERE JAEPUMCOUNT = ?")
+                               .arg(QLatin1String(column)),
+                           {key});
+        };
+        EXPECT_EQ(
+            w.count(QStringLiteral("SELECT COUNT(*) FROM JAEPUM_BULU WHERE BULU_NAME = '공구'")),
+            2);
+        EXPECT_EQ(product(10, "JAEGUBUNK1").toInt(), 2);
+        EXPECT_EQ(product(11, "JAEGUBUNK1").toInt(), 2);  // the first "공구"
+        EXPECT_EQ(product(12, "JAEGUBUNK1").toInt(), 4);
+        EXPECT_EQ(product(11, "JAEGUBUNK1_S").toString(), u("공구"));
+        EXPECT_EQ(product(10, "JAEGUBUNK2").toInt(), 0);
+        EXPECT_EQ(product(10, "JAEGUBUNK2_S").toString(), u("대한상사"));
+        EXPECT_EQ(product(10, "JAE_STOP").toString(), u("사용"));
+        EXPECT_EQ(product(10, "MAECHULDANGA_PRO").toDouble(), 150.0);
+        EXPECT_EQ(product(10, "BUJOKJAEGO").toDouble(), 3.0);
+        EXPECT_EQ(product(10, "CHANGGO_01").toDouble(), 0.0);
+        EXPECT_EQ(product(10, "HEUNJAEGO").toDouble(), k.productsOnly && standard ? 0.0 : 7.0);
+        EXPECT_EQ(product(10, "CHANGGO_02").toDouble(), k.productsOnly && standard ? 0.0 : 2.0);
+        EXPECT_EQ(product(10, "LOGIN_NAME").toString(), u("관리자"));
+        // The deleted category: the product comes, counted, without its name.
+        if (standard)
+            EXPECT_EQ(product(14, "JAEGUBUNK1").toInt(), 10000);
+        else
+            EXPECT_EQ(product(14, "JAEGUBUNK1").toInt(), 99);
+        EXPECT_TRUE(product(14, "JAEGUBUNK1_S").toString().isEmpty());
+        EXPECT_GE(r.noteCount(u("제품: 분류·주매입처 코드가 없어 이름 없이 불러옴")), 1);
+        EXPECT_EQ(notices.contains(kProductNoteCaption + kProductNoteText), !standard);
+
+        if (k.customers == 1) continue;
+        auto customer = [&](int key, const char* column) {
+            return w.value(QStringLiteral("SELECT %1 FROM GOGAEK WHERE GOGAEKCOUNT = ?")
+                               .arg(QLatin1String(column)),
+                           {key});
+        };
+        // The stock customer is the reset's, not the source's.
+        EXPECT_EQ(customer(0, "GOGAEKNAME").toString(), u("<<재고관리>>"));
+        EXPECT_EQ(customer(2, "GOGAEKNAME").toString(), u("다라's 상점"));
+        EXPECT_EQ(customer(1, "GOGUBUN").toString(), u("0"));
+        EXPECT_EQ(customer(1, "GOGUBUN_S").toString(), u("도매"));
+        EXPECT_EQ(customer(4, "GOGUBUN_S").toString(), u("소매"));
+        EXPECT_EQ(customer(1, "DAMDANGNAME_S").toString(), u("김영업"));
+        EXPECT_EQ(customer(1, "GO_JIYEG_S").toString(), u("서울"));
+        EXPECT_EQ(customer(1, "PC_ADDR1").toString(), u("서울 중구"));
+        EXPECT_EQ(customer(1, "DATA_EDIT_GUBUN").toString(), u("수정"));  // re-linked
+        // The deleted salesperson: copied, key kept, name empty, the note shown.
+        EXPECT_EQ(customer(3, "DAMDANGNAME").toString(), u("99"));
+        EXPECT_TRUE(customer(3, "DAMDANGNAME_S").toString().isEmpty());
+        EXPECT_EQ(r.noteCount(u("거래처: 분류·담당자·지역 코드가 없어 이름 없이 불러옴")), 1);
+        EXPECT_TRUE(
+            notices.contains((standard ? QString() : kCustomerNoteCaption) + kCustomerNoteText));
+        // Memo copies: two lines and the owner; an empty memo gives the owner alone.
+        EXPECT_EQ(customer(1, "MEMOTOP2").toString(), u("첫줄\r\n둘째줄\r\n홍길동\r\n"));
+        EXPECT_EQ(customer(2, "MEMOTOP2").toString(), u("이몽룡\r\n"));
+        // Price levels.
+        const struct {
+            int key;
+            const char* level;
+        } levels[] = {{1, "매출 단가"}, {2, "A_단가"},    {3, "B_단가"},
+                      {4, "C_단가"},    {5, "소매 단가"}, {6, ""}};
+        for (const auto& l : levels)
+            EXPECT_EQ(customer(l.key, "DANGACHACK_NAME").toString(), u(l.level)) << l.key;
+        // Opening receivables: slips in the standard procedure, kept in JP.
+        if (standard) {
+            EXPECT_EQ(customer(1, "GICHO_TOP_PAY").toDouble(), 0.0);
+            EXPECT_TRUE(customer(3, "GICHO_TOP_PAY").isNull());
+            const db::QueryResult slips = w.c().select(QStringLiteral(
+                "SELECT GOGAEKCOUNT, MISUPAY, TOP_MAEIB_MISU_PAY, PANMAENAME, PANMAEDATE, "
+                "TOP_GOGAEKNAME, TOP_GOGUBUN_S, JUNPU_GUBUN, T28N1 FROM PANMAETOP ORDER BY "
+                "GOGAEKCOUNT"));
+            ASSERT_EQ(slips.rows.size(), 2u);
+            EXPECT_EQ(slips.rows[0][1].toDouble(), 1500000.0);
+            EXPECT_EQ(slips.rows[0][2].toDouble(), -1500000.0);
+            EXPECT_EQ(slips.rows[0][3].toString(), u("<<이월 미수금>>"));
+            EXPECT_EQ(slips.rows[0][4].toDate(), QDate(2000, 1, 1));
+            EXPECT_EQ(slips.rows[0][5].toString(), u("가나상회"));
+            EXPECT_EQ(slips.rows[0][6].toString(), u("도매"));
+            EXPECT_EQ(slips.rows[0][7].toInt(), 4);
+            EXPECT_EQ(slips.rows[1][1].toDouble(), -20000.0);
+            EXPECT_EQ(slips.rows[1][2].toDouble(), 20000.0);
+        } else {
+            EXPECT_EQ(customer(1, "GICHO_TOP_PAY").toDouble(), 1500000.0);
+            EXPECT_EQ(customer(3, "GICHO_TOP_PAY").toDouble(), 0.0);
+        }
+    }
+}
+
+TEST(EarlierEdition, OldLastPriceSettingGivesEveryCustomerTheLastPrice) {
+    app();
+    World w(true);
+    w.run();
+    EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM GOGAEK WHERE GOGAEKCOUNT <> 0 AND "
+                                     "DANGACHACK_NAME = '이전 단가'")),
+              7);
+}
+
+// Kept keys lie below every drawn one: the opening slips and a customer or
+// category the user adds after the import.
+TEST(EarlierEdition, DrawnKeysLieAboveKeptKeys) {
+    app();
+    World w;
+    w.run();
+    EXPECT_GT(w.count(QStringLiteral("SELECT MIN(PANMAE_TOP_COUNT) FROM PANMAETOP")), 50);
+    EXPECT_GE(
+        w.count(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'GOGAEK'")),
+        50);
+    EXPECT_GE(
+        w.count(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'JAEPUM'")),
+        14);
+    EXPECT_GE(
+        w.count(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'PAY_BANK'")),
+        3);
+    // A drawn code key never repeats one the reset kept.
+    EXPECT_EQ(
+        w.count(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT JAE_COUNT) FROM JAEPUM_BULU")), 0);
+}
+
+TEST(EarlierEdition, UsersAreHashedAndTheAdministratorStays) {
+    app();
+    World w;
+    const QString adminPass = signin::hashPassword(QStringLiteral("mine"));
+    w.c().execute(QStringLiteral("UPDATE ID_PASS SET PASS = ? WHERE ID_COUNT = 1"), {adminPass});
+    w.c().execute(
+        QStringLiteral("INSERT INTO ID_PASS (ID_COUNT, ID, PASS) VALUES (2, 'gone', '')"));
+    // Saved sign-ins of the removed user 2 and of the administrator.
+    w.c().executeDdl(
+        QStringLiteral("CREATE TABLE LOGIN_TOKEN (ID_COUNT INTEGER NOT NULL, H_CODE "
+                       "VARCHAR(80) NOT NULL, TOKEN VARCHAR(100), "
+                       "CONSTRAINT PK_LOGIN_TOKEN PRIMARY KEY (ID_COUNT, H_CODE))"));
+    w.c().execute(QStringLiteral("INSERT INTO LOGIN_TOKEN (ID_COUNT, H_CODE) VALUES (1, 'A')"));
+    w.c().execute(QStringLiteral("INSERT INTO LOGIN_TOKEN (ID_COUNT, H_CODE) VALUES (2, 'B')"));
+    w.run();
+    EXPECT_EQ(w.value(QStringLiteral("SELECT PASS FROM ID_PASS WHERE ID_COUNT = 1")).toString(),
+              adminPass);
+    EXPECT_NE(w.value(QStringLiteral("SELECT ID FROM ID_PASS WHERE ID_COUNT = 1")).toString(),
+              u("boss"));
+    const QString stored =
+        w.value(QStringLiteral("SELECT PASS FROM ID_PASS WHERE ID_COUNT = 2")).toString();
+    EXPECT_TRUE(signin::isPasswordHash(stored));
+    EXPECT_TRUE(signin::passwordMatches(stored, QStringLiteral("abc")));
+    EXPECT_EQ(w.value(QStringLiteral("SELECT ID FROM ID_PASS WHERE ID_COUNT = 2")).toString(),
+              u("kim"));
+    EXPECT_TRUE(w.value(QStringLiteral("SELECT H_CODE FROM ID_PASS WHERE ID_COUNT = 2")).isNull());
+    EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM LOGIN_TOKEN WHERE ID_COUNT <> 1")), 0);
+    EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM LOGIN_TOKEN WHERE ID_COUNT = 1")), 1);
+}
+
+// Nothing written: a failure at the last product, a second customer, a
+// missing file, a file of an older engine.
+TEST(EarlierEdition, AllOrNothing) {
+    app();
+    {
+        World w;
+        w.c().executeDdl(QStringLiteral("CREATE EXCEPTION E_TEST_FAIL 'test'"));
+        w.c().executeDdl(
+            QStringLiteral("CREATE TRIGGER T_TEST_FAIL FOR JAEPUM BEFORE INSERT AS BEGIN "
+                           "IF (NEW.JAEPUMCOUNT = 14) THEN EXCEPTION E_TEST_FAIL; END"));
+        const QString before = dumpAll(w.c());
+        int lastBar = -1;
+        ImportCallbacks cb;
+        cb.bar = [&](int, int value, int) { lastBar = value; };
+        try {
+            w.run(EarlierEdition::VimboPlus, false, true, cb);
+            ADD_FAILURE() << "the import went through";
+        } catch (const ImportMessage& m) {
+            EXPECT_EQ(m.caption(), kFailedCaption);
+            EXPECT_TRUE(
+                m.userMessage().startsWith(u("[자료 불러오기 실패] 제품자료 (JAEPUMCOUNT 14)")))
+                << m.userMessage().toStdString();
+            EXPECT_TRUE(m.userMessage().endsWith(u("\r\r불러온 자료는 저장되지 않았습니다.")));
+        }
+        EXPECT_EQ(dumpAll(w.c()), before);
+        EXPECT_FALSE(w.source.connected());
+    }
+    {
+        World w;
+        w.c().execute(
+            QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (7, 'x')"));
+        const QString before = dumpAll(w.c());
+        try {
+            w.run();
+            ADD_FAILURE();
+        } catch (const ImportMessage& m) {
+            EXPECT_EQ(m.userMessage(), kEarlierRefusedText);
+            EXPECT_EQ(m.caption(), kRefusedCaption);
+        }
+        EXPECT_EQ(dumpAll(w.c()), before);
+    }
+    {
+        World w;
+        const QString before = dumpAll(w.c());
+        w.sourcePath = w.dir.filePath(QStringLiteral("NONE.FDB"));
+        try {
+            w.run();
+            ADD_FAILURE();
+        } catch (const ImportMessage& m) {
+            EXPECT_EQ(m.userMessage(), kSourceMissingText);
+            EXPECT_EQ(m.caption(), kSourceMissingCaption);
+            EXPECT_EQ(m.icon(), ui::Icon::None);
+        }
+        // An older engine's file: the on-disk structure number in the header page.
+        const QString old = w.dir.filePath(QStringLiteral("OLD.FDB"));
+        ASSERT_TRUE(QFile::copy(w.dir.filePath(QStringLiteral("VOSK_VIMBO_DATA.FDB")), old));
+        {
+            QFile f(old);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            f.seek(18);
+            const char ods10[2] = {0x0A, char(0x80)};
+            f.write(ods10, 2);
+        }
+        w.sourcePath = old;
+        try {
+            w.run();
+            ADD_FAILURE();
+        } catch (const ImportMessage& m) {
+            EXPECT_EQ(m.userMessage(), kSourceOldText);
+            EXPECT_EQ(m.caption(), kSourceOldCaption);
+        }
+        EXPECT_EQ(dumpAll(w.c()), before);
+    }
+}
+
+namespace {
+
+void pressKey(QWidget* w, int key, Qt::KeyboardModifiers mods) {
+    QKeyEvent press(QEvent::KeyPress, key, mods);
+    QApplication::sendEvent(w, &press);
+}
+
+void signIn(TMain_Form& mf, bool administrator) {
+    mf.setWorkingDate(QStringLiteral("2024-05-20"));
+    mf.setUserName(u("관리자"));
+    mf.setAdministrator(administrator);
+    session().administrator = administrator;
+    for (int n = 1; n <= 9; ++n) mf.setRight(n, QStringLiteral("Yes"));
+    mf.finishSignIn();
+    mf.refreshAvailability();
+}
+
+}  // namespace
+
+TEST(EarlierEditionWindow, OpensForTheAdministratorAndEndsTheProgram) {
+    app();
+    registerEarlierEditionWindow();
+    World w;
+    test::MessageRecorder messages;
+    {
+        TMain_Form mf;
+        signIn(mf, false);
+        bool opened = false;
+        test::WhenModal any([&](QWidget* d) {
+            opened = qobject_cast<TGu_Data_Load_Form3*>(d) != nullptr;
+            d->close();
+        });
+        mf.PlusData1Click();
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(
+            messages.messages.contains(u("[관리자권한] 관리자만 자료를 복구할수 있습니다..")));
+    }
+    TMain_Form mf;
+    signIn(mf, true);
+    mf.show();
+    ASSERT_TRUE(mf.actionNamed(QStringLiteral("PlusData1"))->isEnabled());
+    // F12 with Ctrl keeps the window; F12 alone closes it.
+    bool stayed = false;
+    {
+        test::WhenModal keys([&](QWidget* d) {
+            auto* f = qobject_cast<TGu_Data_Load_Form3*>(d);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->cb_JP->currentIndex(), 0);
+            EXPECT_TRUE(f->cb_VPLUS->isChecked());
+            EXPECT_FALSE(f->cbJP->isChecked());
+            EXPECT_LE(f->width(), 1024);
+            EXPECT_LE(f->height(), 768);
+            if (const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS"); !shots.isEmpty())
+                f->grab().save(shots + QStringLiteral("/TGu_Data_Load_Form3.png"));
+            pressKey(f->ed_File, Qt::Key_F12, Qt::ControlModifier);
+            stayed = f->isVisible();
+            pressKey(f->ed_File, Qt::Key_F12, Qt::NoModifier);
+        });
+        mf.PlusData1Click();
+        EXPECT_TRUE(keys.fired);
+    }
+    EXPECT_TRUE(stayed);
+    // A JP run to the end: the bars move, the program closes without its backup.
+    int bar2 = 0;
+    {
+        test::WhenModal runIt([&](QWidget* d) {
+            auto* f = qobject_cast<TGu_Data_Load_Form3*>(d);
+            ASSERT_NE(f, nullptr);
+            f->cb_JP->setCurrentIndex(2);
+            f->ed_File->setText(w.sourcePath);
+            f->RzBitBtn1->click();
+            bar2 = f->Bar2->value();
+            EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM GOGAEK")), 8);
+        });
+        mf.PlusData1Click();
+    }
+    EXPECT_EQ(bar2, 4);
+    EXPECT_EQ(mf.workingDate(), TMain_Form::kIdleDate);
+    QApplication::processEvents();
+    EXPECT_FALSE(mf.isVisible());
+    EXPECT_TRUE(messages.messages.last().startsWith(kDoneText))
+        << messages.messages.last().toStdString();
+    EXPECT_TRUE(
+        QDir(ProgramFolder::path() + QStringLiteral("Backup")).entryList(QDir::Files).isEmpty());
+}
