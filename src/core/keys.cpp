@@ -64,8 +64,19 @@ int New_Table_Key(db::Connection& conn, const QString& counter) {
     return New_Table_Keys(conn, counter, 1);
 }
 
-int New_Table_Keys(db::Connection& conn, const QString& counter, int n) {
-    if (n < 1) throw std::invalid_argument("a block of keys holds at least one key");
+namespace {
+
+// What a move makes of the counter's current value.
+struct CounterMove {
+    enum Kind { Set, Keep, Full } kind;
+    int value = 0;
+};
+
+// Moves a counter from its current value by compare-and-set in a short
+// transaction committed at once, with the allocator's attempts, waits and
+// failures. Returns the value found.
+int moveCounter(db::Connection& conn, const QString& counter,
+                const std::function<CounterMove(int current)>& move) {
     db::TxOptions o;
     o.wait = true;
     o.lockTimeoutSeconds = kLockWaitSeconds;
@@ -77,23 +88,27 @@ int New_Table_Keys(db::Connection& conn, const QString& counter, int n) {
                 QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
                 {counter}, tr.get());
             const int current = v.isNull() ? 0 : v.toInt();
+            const CounterMove m = current == 0 ? CounterMove{CounterMove::Keep} : move(current);
             if (current == 0) {
                 tr->rollback();
                 broken = true;
-            } else if (current > std::numeric_limits<int>::max() - n) {
+            } else if (m.kind == CounterMove::Full) {
                 tr->rollback();
                 full = true;  // the key column holds no more
+            } else if (m.kind == CounterMove::Keep) {
+                tr->rollback();
+                return current;
             } else {
                 const int changed =
                     conn.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? "
                                                 "WHERE TABLE_NAME = ? AND MAX_COUNT = ?"),
-                                 {current + n, counter, current}, tr.get());
+                                 {m.value, counter, current}, tr.get());
                 if (changed == 1) {
                     // Committed before the caller's row is posted: a key is never handed out twice.
                     tr->commit();
-                    return current + 1;
+                    return current;
                 }
-                tr->rollback();  // another PC took current + 1 first
+                tr->rollback();  // another PC moved it first
             }
         } catch (const db::UpdateConflictError&) {
             // The row was held by another PC's allocation; its commit moved the counter on.
@@ -107,44 +122,24 @@ int New_Table_Keys(db::Connection& conn, const QString& counter, int n) {
     failAllocation(counter);
 }
 
+}  // namespace
+
+int New_Table_Keys(db::Connection& conn, const QString& counter, int n) {
+    if (n < 1) throw std::invalid_argument("a block of keys holds at least one key");
+    return moveCounter(conn, counter,
+                       [n](int current) {
+                           if (current > std::numeric_limits<int>::max() - n)
+                               return CounterMove{CounterMove::Full};
+                           return CounterMove{CounterMove::Set, current + n};
+                       }) +
+           1;
+}
+
 void raiseCounter(db::Connection& conn, const QString& counter, int atLeast) {
-    db::TxOptions o;
-    o.wait = true;
-    o.lockTimeoutSeconds = kLockWaitSeconds;
-    for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        bool broken = false;
-        try {
-            auto tr = conn.begin(o);
-            const QVariant v = conn.scalar(
-                QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
-                {counter}, tr.get());
-            const int current = v.isNull() ? 0 : v.toInt();
-            if (current == 0) {
-                tr->rollback();
-                broken = true;
-            } else if (current >= atLeast) {
-                tr->rollback();
-                return;
-            } else {
-                const int changed =
-                    conn.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? "
-                                                "WHERE TABLE_NAME = ? AND MAX_COUNT = ?"),
-                                 {atLeast, counter, current}, tr.get());
-                if (changed == 1) {
-                    tr->commit();
-                    return;
-                }
-                tr->rollback();  // another PC moved it; look again
-            }
-        } catch (const db::UpdateConflictError&) {
-            // Held by another PC's allocation; its commit moved the counter on.
-        } catch (const std::exception&) {
-            failAllocation(counter);
-        }
-        if (broken) failBrokenCounter(counter);
-        backOff(attempt);
-    }
-    failAllocation(counter);
+    moveCounter(conn, counter, [atLeast](int current) {
+        return current >= atLeast ? CounterMove{CounterMove::Keep}
+                                  : CounterMove{CounterMove::Set, atLeast};
+    });
 }
 
 QDateTime Server_Now(db::Connection& conn) {
