@@ -26,6 +26,7 @@
 #include "dataimport/windows/gogaekexcelloadform.h"
 #include "ledgers/windows/registerledgers.h"
 #include "products/windows/registerproducts.h"
+#include "reports/windows/registerreports.h"
 #include "sales/windows/registersales.h"
 #include "signin/configform.h"
 #include "signin/dataresetform.h"
@@ -129,6 +130,7 @@ int main(int argc, char* argv[]) {
     sales::registerSalesWindows();
     ledgers::registerLedgerWindows();
     taxinvoice::registerTaxInvoiceWindows();
+    reports::registerReportWindows();
     signin::users::registerUserWindows();
     signin::registerConfigWindows();
     signin::registerDataResetWindow();

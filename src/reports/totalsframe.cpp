@@ -1,0 +1,350 @@
+#include "reports/totalsframe.h"
+
+#include <QDateTime>
+
+#include "core/dataset.h"
+#include "core/displayformat.h"
+#include "ledgers/linelists.h"
+
+namespace vimbo::reports {
+
+Select& Select::add(const QString& line) {
+    if (!sql.isEmpty()) sql += QLatin1Char(' ');
+    sql += line;
+    return *this;
+}
+
+Select& Select::where(const QString& condition) {
+    add((hasWhere ? QStringLiteral("AND ") : QStringLiteral("WHERE ")) + condition);
+    hasWhere = true;
+    return *this;
+}
+
+Select& Select::bind(const QString& name, const QVariant& value) {
+    params.insert(name.toUpper(), value);
+    return *this;
+}
+
+db::Params positionalParams(const Select& select) {
+    const db::NamedSql named = db::parseNamedParams(select.sql);
+    db::Params out;
+    for (const QString& n : named.names) out << select.params.value(n);
+    return out;
+}
+
+db::QueryResult run(db::Connection& conn, const Select& select, db::Transaction* tr) {
+    return conn.select(db::parseNamedParams(select.sql).sql, positionalParams(select), tr);
+}
+
+namespace {
+
+bool chosen(const QString& text) {
+    const QString t = text.trimmed();
+    return !t.isEmpty() && t != kAllEntries;
+}
+
+QDateTime dayStart(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
+
+}  // namespace
+
+QString baseKindsCondition() {
+    return QStringLiteral("(PT.JUNPU_GUBUN > 2 AND PT.JUNPU_GUBUN < 7)");
+}
+
+QString kindCondition(int item) {
+    switch (item) {
+        case 1:
+            return QStringLiteral("(PT.JUNPU_GUBUN = 5)");
+        case 2:
+            return QStringLiteral("(PT.JUNPU_GUBUN = 5 OR PT.JUNPU_GUBUN = 3)");
+        case 3:
+            return QStringLiteral("(PT.JUNPU_GUBUN = 6)");
+        case 4:
+            return QStringLiteral("(PT.JUNPU_GUBUN = 6 OR PT.JUNPU_GUBUN = 4)");
+        case 5:
+            return QStringLiteral("(PT.JUNPU_GUBUN = 3)");
+        case 6:
+            return QStringLiteral("(PT.JUNPU_GUBUN = 4)");
+        case 7:
+            return QStringLiteral("(PT.JUNPU_GUBUN = 3 OR PT.JUNPU_GUBUN = 4)");
+        default:
+            return baseKindsCondition();
+    }
+}
+
+QStringList kindItems(bool withMoneyItems) {
+    QStringList items{kAllEntries, QStringLiteral("판매 보기"), QStringLiteral("판매/수금"),
+                      QStringLiteral("구매 보기"), QStringLiteral("구매/지불")};
+    if (withMoneyItems)
+        items << QStringLiteral("수금 보기") << QStringLiteral("지불 보기")
+              << QStringLiteral("수금/지불");
+    return items;
+}
+
+void appendConditions(Select& s, const TotalsFilter& f, unsigned clauses) {
+    if (clauses & Period) {
+        // Whole days: a date stored with a time of day still falls on its day.
+        s.where(QStringLiteral("(PT.PANMAEDATE >= :GDate1 AND PT.PANMAEDATE < :GDate2)"));
+        s.bind(QStringLiteral("GDate1"), dayStart(f.from));
+        s.bind(QStringLiteral("GDate2"), dayStart(f.to.addDays(1)));
+    }
+    if (clauses & BaseKinds) s.where(baseKindsCondition());
+    if (clauses & Kind) s.where(kindCondition(f.kindItem));
+    if (clauses & QuotationKind) {
+        s.where(QStringLiteral("(PT.JUNPU_GUBUN = :A_JUNPU_GUBUN)"));
+        s.bind(QStringLiteral("A_JUNPU_GUBUN"), 9 + std::max(0, f.kindItem));
+    }
+    if ((clauses & Category) && chosen(f.category)) {
+        s.where(QStringLiteral("(PT.TOP_CHAMGO_GUBUN_S = :A_T_GUBUN2)"));
+        s.bind(QStringLiteral("A_T_GUBUN2"), f.category.trimmed());
+    }
+    if (clauses & Warehouse) {
+        // A header whose number names no warehouse is in no total.
+        s.where(QStringLiteral("(PT.JAEPUM_SAEBU_CHANGGO_INT = T_Chang.JAE_N_COUNT)"));
+        if (chosen(f.warehouse)) {
+            s.where(QStringLiteral("(T_Chang.JAEGO_JANGSO_NAME = :A_ChangGo_GuBun)"));
+            s.bind(QStringLiteral("A_ChangGo_GuBun"), f.warehouse.trimmed());
+        }
+    }
+    if (clauses & (Unfinished | UnfinishedOrNull)) {
+        s.where(clauses & UnfinishedOrNull
+                    ? QStringLiteral("(PT.PANMAENAME <> :Top_PanMaeName OR PT.PANMAENAME IS NULL)")
+                    : QStringLiteral("(PT.PANMAENAME <> :Top_PanMaeName)"));
+        s.bind(QStringLiteral("Top_PanMaeName"), kUnfinishedName);
+    }
+}
+
+const QStringList& groupSumColumns() {
+    static const QStringList c{QStringLiteral("TOP_PANMAE_PAY"),
+                               QStringLiteral("IBGUM_PAY1"),
+                               QStringLiteral("DCPAY_1"),
+                               QStringLiteral("TOP_PANMAE_MISU_PAY"),
+                               QStringLiteral("TOP_MAEIB_PAY"),
+                               QStringLiteral("MAEIB_MISU_PAY"),
+                               QStringLiteral("DCPAY_2"),
+                               QStringLiteral("TOP_MAEIB_MISU_PAY"),
+                               QStringLiteral("GITAPAY4"),
+                               QStringLiteral("JIB_TOP_P_M"),
+                               QStringLiteral("JIB_TOP_S_J"),
+                               QStringLiteral("JIB_TOP_PAY_DC"),
+                               QStringLiteral("JIB_TOP_GIGAN_MISU_JIB"),
+                               QStringLiteral("SIL_SUN")};
+    return c;
+}
+
+namespace {
+
+// A sum of a header column; an old database's NULL amounts count 0.
+QString sum(const char* column) {
+    return QStringLiteral("COALESCE(SUM(PT.%1), 0)").arg(QLatin1String(column));
+}
+
+QString sumsList() {
+    const QString sales = sum("TOP_PANMAE_PAY"), collected = sum("IBGUM_PAY1"),
+                  dc1 = sum("DCPAY_1"), purchases = sum("TOP_MAEIB_PAY"),
+                  paid = sum("MAEIB_MISU_PAY"), dc2 = sum("DCPAY_2"), profit = sum("GITAPAY4");
+    const QString receivable = QStringLiteral("(%1 - (%2 + %3))").arg(sales, collected, dc1);
+    const QString payable = QStringLiteral("(%1 - (%2 + %3))").arg(purchases, paid, dc2);
+    return QStringList{sales + QStringLiteral(" TOP_PANMAE_PAY"),
+                       collected + QStringLiteral(" IBGUM_PAY1"),
+                       dc1 + QStringLiteral(" DCPAY_1"),
+                       receivable + QStringLiteral(" TOP_PANMAE_MISU_PAY"),
+                       purchases + QStringLiteral(" TOP_MAEIB_PAY"),
+                       paid + QStringLiteral(" MAEIB_MISU_PAY"),
+                       dc2 + QStringLiteral(" DCPAY_2"),
+                       payable + QStringLiteral(" TOP_MAEIB_MISU_PAY"),
+                       profit + QStringLiteral(" GITAPAY4"),
+                       QStringLiteral("(%1 - %2) JIB_TOP_P_M").arg(sales, purchases),
+                       QStringLiteral("(%1 - %2) JIB_TOP_S_J").arg(collected, paid),
+                       QStringLiteral("(%1 - %2) JIB_TOP_PAY_DC").arg(dc1, dc2),
+                       QStringLiteral("(%1 - %2) JIB_TOP_GIGAN_MISU_JIB").arg(receivable, payable),
+                       QStringLiteral("(%1 - (%2 - %3)) SIL_SUN").arg(profit, dc1, dc2)}
+        .join(QStringLiteral(", "));
+}
+
+QString fromList(const Grouping& g) {
+    QString from = QStringLiteral("FROM PANMAETOP PT");
+    if (g.clauses & Warehouse) from += QStringLiteral(", JAE_CHANG_NAME T_Chang");
+    return from + g.tables;
+}
+
+// The grouping's own conditions and its box.
+void appendOwn(Select& s, const Grouping& g, const QString& box) {
+    for (const QString& c : g.conditions) s.where(c);
+    if (!g.boxCondition.isEmpty() && !box.trimmed().isEmpty()) {
+        s.where(g.boxCondition);
+        s.bind(g.boxParam, box.trimmed());
+    }
+}
+
+}  // namespace
+
+db::QueryResult groupRows(db::Connection& conn, const Grouping& g, const TotalsFilter& f,
+                          const QString& box, db::Transaction* tr) {
+    QStringList keys, groupBy;
+    for (const GroupKey& k : g.keys) {
+        keys << k.expression + QLatin1Char(' ') + k.column;
+        groupBy << k.expression;
+    }
+    QStringList columns = keys;
+    columns << sumsList();
+    columns << g.extraSums;
+    Select s;
+    s.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")));
+    s.add(fromList(g));
+    appendConditions(s, f, g.clauses & ~(Unfinished | UnfinishedOrNull));
+    appendOwn(s, g, box);
+    if (!groupBy.isEmpty()) s.add(QStringLiteral("GROUP BY ") + groupBy.join(QStringLiteral(", ")));
+    if (!g.order.isEmpty()) s.add(QStringLiteral("ORDER BY ") + g.order);
+    return run(conn, s, tr);
+}
+
+QVariantList groupKey(const Grouping& g, const db::QueryResult& rows, size_t row) {
+    QVariantList key;
+    for (const GroupKey& k : g.keys) key << rows.value(row, k.column);
+    return key;
+}
+
+Select slipsSelect(const Grouping& g, const QVariantList* key, const TotalsFilter& f,
+                   const QString& box, const QString& columns, const QString& order,
+                   const QString& moreTables, const QStringList& moreConditions) {
+    Select s;
+    s.add(QStringLiteral("SELECT ") + columns);
+    s.add(fromList(g) + moreTables);
+    for (const QString& c : moreConditions) s.where(c);
+    appendConditions(s, f, (g.clauses & ~Unfinished) | UnfinishedOrNull);
+    appendOwn(s, g, box);
+    if (key) {
+        for (size_t i = 0; i < g.keys.size(); ++i) {
+            const GroupKey& k = g.keys[i];
+            const QString p = QStringLiteral("GK%1").arg(i);
+            const QVariant v = i < size_t(key->size()) ? key->at(int(i)) : QVariant();
+            if (k.match == GroupKey::Match::Day) {
+                const QDate day = v.toDateTime().date();
+                s.where(QStringLiteral("(PT.PANMAEDATE >= :%1A AND PT.PANMAEDATE < :%1B)").arg(p));
+                s.bind(p + QLatin1Char('A'), dayStart(day));
+                s.bind(p + QLatin1Char('B'), dayStart(day.addDays(1)));
+            } else if (!v.isValid() || v.isNull()) {
+                s.where(QStringLiteral("(%1 IS NULL)").arg(k.expression));
+            } else {
+                s.where(QStringLiteral("(%1 = :%2)").arg(k.expression, p));
+                s.bind(p, v);
+            }
+        }
+    }
+    if (!order.isEmpty()) s.add(QStringLiteral("ORDER BY ") + order);
+    return s;
+}
+
+Select groupSlipsSelect(const Grouping& g, const QVariantList* key, const TotalsFilter& f,
+                        const QString& box, const QString& columns, const QString& order) {
+    return slipsSelect(g, key, f, box, columns, order, {}, {});
+}
+
+db::QueryResult groupSlips(db::Connection& conn, const Grouping& g, const QVariantList* key,
+                           const TotalsFilter& f, const QString& box, const QString& columns,
+                           const QString& order, db::Transaction* tr) {
+    return run(conn, groupSlipsSelect(g, key, f, box, columns, order), tr);
+}
+
+db::QueryResult slipTotals(db::Connection& conn, const Grouping& g, const QVariantList* key,
+                           const TotalsFilter& f, const QString& box, db::Transaction* tr) {
+    return run(conn, slipsSelect(g, key, f, box, sumsList(), {}, {}, {}), tr);
+}
+
+namespace {
+
+QStringList entries(db::Connection& conn, const QString& sql) {
+    QStringList out{kAllEntries};
+    const db::QueryResult r = conn.select(sql);
+    for (const db::Row& row : r.rows) out << row.at(0).toString();
+    return out;
+}
+
+}  // namespace
+
+QStringList categoryEntries(db::Connection& conn) {
+    return entries(
+        conn, QStringLiteral("SELECT GUBUN2_NAME FROM PANMAETOP_GUBUN2 ORDER BY GUBUN_COUNT2"));
+}
+
+QStringList warehouseEntries(db::Connection& conn) {
+    return entries(conn, QStringLiteral("SELECT JAEGO_JANGSO_NAME FROM JAE_CHANG_NAME "
+                                        "WHERE JAE_N_COUNT < 7 ORDER BY JAE_N_COUNT"));
+}
+
+CarriedOver carriedOver(db::Connection& conn, const QDate& start, db::Transaction* tr) {
+    CarriedOver c;
+    c.slips = conn.scalar(QStringLiteral("SELECT COALESCE(SUM(PT.TOP_PANMAE_MISU_PAY), 0) - "
+                                         "COALESCE(SUM(PT.TOP_MAEIB_MISU_PAY), 0) "
+                                         "FROM PANMAETOP PT WHERE PT.PANMAEDATE < ? AND ") +
+                              baseKindsCondition(),
+                          {dayStart(start)}, tr)
+                  .toDouble();
+    c.opening =
+        conn.scalar(QStringLiteral("SELECT COALESCE(SUM(GG.GICHO_TOP_PAY), 0) FROM GOGAEK GG"), {},
+                    tr)
+            .toDouble();
+    return c;
+}
+
+Summary summarize(const db::QueryResult& rows) {
+    Summary s;
+    const int sales = rows.indexOf(QStringLiteral("TOP_PANMAE_PAY")),
+              collected = rows.indexOf(QStringLiteral("IBGUM_PAY1")),
+              dc1 = rows.indexOf(QStringLiteral("DCPAY_1")),
+              purchases = rows.indexOf(QStringLiteral("TOP_MAEIB_PAY")),
+              paid = rows.indexOf(QStringLiteral("MAEIB_MISU_PAY")),
+              dc2 = rows.indexOf(QStringLiteral("DCPAY_2")),
+              profit = rows.indexOf(QStringLiteral("GITAPAY4"));
+    auto at = [](const db::Row& r, int c) { return c < 0 ? 0.0 : r.at(size_t(c)).toDouble(); };
+    s.count = int(rows.rows.size());
+    for (const db::Row& r : rows.rows) {
+        const double a = at(r, sales), b = at(r, collected), c = at(r, dc1);
+        const double d = at(r, purchases), e = at(r, paid), f = at(r, dc2);
+        s.sales += a;
+        s.collected += b;
+        s.salesDc += c;
+        s.receivable += a - (c + b);
+        s.purchases += d;
+        s.paid += e;
+        s.purchaseDc += f;
+        s.payable += d - (f + e);
+        s.profit += at(r, profit);
+    }
+    s.balance = s.receivable - s.payable;
+    return s;
+}
+
+QString amountText(double value) {
+    return fmt::formatFloat(value, QStringLiteral(" #,0")) + QLatin1Char(' ');
+}
+
+QString countText(int count) { return QString::number(count) + QStringLiteral(" 건"); }
+
+QStringList panelTexts(const Summary& s) {
+    auto amount = [&](double v) { return s.count == 0 ? QStringLiteral("0 ") : amountText(v); };
+    return {countText(s.count),   amountText(s.carried), amount(s.sales),     amount(s.collected),
+            amount(s.salesDc),    amount(s.receivable),  amount(s.purchases), amount(s.paid),
+            amount(s.purchaseDc), amount(s.payable),     amount(s.balance),   amount(s.profit)};
+}
+
+PeriodRange periodButton(PeriodButton button, const QDate& d) {
+    switch (button) {
+        case PeriodButton::PreviousMonth: {
+            const ledgers::Period p = ledgers::previousMonth(d);
+            return {p.from, p.to};
+        }
+        case PeriodButton::CurrentMonth: {
+            const ledgers::Period p = ledgers::currentMonth(d);
+            return {p.from, p.to};
+        }
+        case PeriodButton::TwoMonthsBack: {
+            const ledgers::Period p = ledgers::previousMonth(ledgers::previousMonth(d).from);
+            return {p.from, p.to};
+        }
+    }
+    return {d, d};
+}
+
+}  // namespace vimbo::reports
