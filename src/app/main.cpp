@@ -34,6 +34,7 @@
 #include "signin/users/usersforms.h"
 #include "signin/loginwindow.h"
 #include "signin/selfupdate.h"
+#include "platform/loopbackagent.h"
 #include "taxinvoice/windows/registertaxinvoice.h"
 
 using namespace vimbo;
@@ -131,6 +132,8 @@ int main(int argc, char* argv[]) {
     ledgers::registerLedgerWindows();
     taxinvoice::registerTaxInvoiceWindows();
     reports::registerReportWindows();
+    // The local stand-in of the e-tax-invoice agent, where VIMBO_EDI_STANDIN names its port.
+    platform::installLoopbackAgentFromEnvironment();
     signin::users::registerUserWindows();
     signin::registerConfigWindows();
     signin::registerDataResetWindow();

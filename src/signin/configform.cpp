@@ -638,14 +638,14 @@ void TConfig_Form::RzBitBtn15Click() { agentUpdate(); }
 void TConfig_Form::RzBitBtn12Click() {
     agentUpdate();
     platform::taxInvoiceAgent().SmEdiSiteOpen(
-        kPartner, agentBusinessNumber(settings::sysUser(QStringLiteral("SAUPNO"))), QString(),
+        kPartner, platform::BizNo_Ten(settings::sysUser(QStringLiteral("SAUPNO"))), QString(),
         QString(), QStringLiteral("MEMB_JOIN"));
 }
 
 void TConfig_Form::RzBitBtn13Click() {
     agentUpdate();
     platform::taxInvoiceAgent().SmEdiSiteOpen(
-        kPartner, agentBusinessNumber(settings::sysUser(QStringLiteral("SAUPNO"))), QString(),
+        kPartner, platform::BizNo_Ten(settings::sysUser(QStringLiteral("SAUPNO"))), QString(),
         QString(), QStringLiteral("DTI_CERT"));
 }
 
@@ -653,7 +653,7 @@ void TConfig_Form::RzBitBtn14Click() {
     agentUpdate();
     platform::TaxInvoiceAgent& agent = platform::taxInvoiceAgent();
     try {
-        if (!agent.SmViewCert(agentBusinessNumber(settings::sysUser(QStringLiteral("SAUPNO")))))
+        if (!agent.SmViewCert(platform::BizNo_Ten(settings::sysUser(QStringLiteral("SAUPNO")))))
             say(agent.SmGetMessage(), QStringLiteral("전자세금계산서"), ui::Icon::Warning);
     } catch (const std::exception& e) {
         say(QStringLiteral("인증서관리 Exception:") + QString::fromUtf8(e.what()),

@@ -201,10 +201,6 @@ class ProfitRun {
 
 }  // namespace
 
-QString agentBusinessNumber(const QString& saupno) {
-    return saupno.mid(0, 3) + saupno.mid(4, 2) + saupno.mid(7, 5);
-}
-
 ProfitResult recalculateProfit(db::Connection& conn, const QDate& from, int zeroPriceRule,
                                const ToolProgress& progress) {
     const db::QueryResult customers = conn.select(QStringLiteral(

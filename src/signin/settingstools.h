@@ -20,10 +20,6 @@ class Connection;
 
 namespace vimbo::signin {
 
-// The 10-digit number of a business number stored as "123-45-67890": its
-// characters 1-3, 5-6 and 8-12.
-QString agentBusinessNumber(const QString& saupno);
-
 // value is the number of customers done, maximum the number of customers.
 using ToolProgress = std::function<void(int value, int maximum)>;
 

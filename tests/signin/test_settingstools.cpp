@@ -6,6 +6,7 @@
 #include "core/settings.h"
 #include "core/test_money_rows.h"
 #include "core/test_stock_rows.h"
+#include "platform/taxagent.h"
 #include "signin/settingstools.h"
 #include "support/testdb.h"
 
@@ -184,7 +185,7 @@ TEST(PriceRecalculation, PricesFromThePercentagesAndZeroRulesCleared) {
 }
 
 TEST(AgentNumber, TakesTheDigitsOfTheStoredForm) {
-    EXPECT_EQ(agentBusinessNumber("123-45-67890"), "1234567890");
-    EXPECT_EQ(agentBusinessNumber("123-45-6789"), "123456789");
-    EXPECT_EQ(agentBusinessNumber(""), "");
+    EXPECT_EQ(platform::BizNo_Ten("123-45-67890"), "1234567890");
+    EXPECT_EQ(platform::BizNo_Ten("123-45-6789"), "123456789");
+    EXPECT_EQ(platform::BizNo_Ten(""), "");
 }

@@ -1,3 +1,4 @@
 #pragma once
 // The invoice windows' generated forms, for driving their widgets by name.
 #include "ui_saegummiforma.h"
+#include "ui_panmaeoutsaegumjjform.h"

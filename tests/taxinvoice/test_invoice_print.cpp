@@ -180,7 +180,8 @@ TEST_F(InvoicePrint, TheFormPrintsOnItsPaperAndTitle) {
         const QString text = printOf([&] { f->ui->RzBitBtn3->click(); });
         EXPECT_EQ(printed_, c.direct ? 1 : 0);
         for (const QString& s : c.shown)
-            EXPECT_TRUE(text.contains(stripped(s))) << s.toStdString() << " in " << text.toStdString();
+            EXPECT_TRUE(text.contains(stripped(s)))
+                << s.toStdString() << " in " << text.toStdString();
         for (const QString& s : c.absent)
             EXPECT_FALSE(text.contains(stripped(s))) << s.toStdString();
         EXPECT_EQ(invoices(), 0);
@@ -256,8 +257,9 @@ TEST_F(InvoicePrint, ChecksCutsAndTheSaveBeforeThePrint) {
 
 class SlipInvoice : public InvoicePrint {
   protected:
-    std::unique_ptr<sales::TPanMae_IN_Form> editorOn(const QString& vatMode = QStringLiteral("세별도"),
-                                              const QVariant& mark = QStringLiteral("0")) {
+    std::unique_ptr<sales::TPanMae_IN_Form> editorOn(
+        const QString& vatMode = QStringLiteral("세별도"),
+        const QVariant& mark = QStringLiteral("0")) {
         h.conn().execute(
             QStringLiteral(
                 "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "

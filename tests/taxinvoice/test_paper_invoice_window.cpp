@@ -153,7 +153,7 @@ TEST_F(PaperInvoiceWindow, FromTheCustomerWindowTypedSavedAndReopened) {
             auto* f = qobject_cast<TSaeGumMiFormA*>(m);
             ASSERT_TRUE(f);
             EXPECT_EQ(f->ui->RzBitBtn1->text(), QStringLiteral("수정 저장"));
-            vatHead = f->ui->Label_VatHead->text();
+            vatHead = f->ui->Label65->text();
             vatShown = f->ui->CurrencyEdit2->isVisible();
             supply = f->ui->CurrencyEdit1->value();
             total = f->ui->RxCalcEdit1->value();

@@ -398,6 +398,7 @@ void openElectronicSalesInvoice(TMain_GoGaek_Form& hub, const Slip& s) {
     setEnabled(w.get(), newslip::kElectronicSalesDisabled, false);
     setEnabled(w.get(), {newslip::kElectronicResendButton}, true);
     setItem(w.get(), newslip::kInvoiceKindCombo, electronicKindItem(s.text("SS_GUBUN_S")));
+    setItem(w.get(), newslip::kInvoiceRadioGroup, receiptItem(s.text("HAISA_SANGHO_NAME")));
     execWindow(w.get());
 }
 

@@ -1408,6 +1408,14 @@ void TPanMae_IN_Form::RzBitBtn10Click() {
     delete invoice;
 }
 
+void TPanMae_IN_Form::lockForIssuedInvoice() {
+    for (QWidget* w : {static_cast<QWidget*>(ui->RzPanel11), static_cast<QWidget*>(ui->RzPanel6),
+                       static_cast<QWidget*>(ui->RzComboBox1), static_cast<QWidget*>(ui->RzDBEdit3),
+                       static_cast<QWidget*>(ui->RzBitBtn16), static_cast<QWidget*>(ui->RzBitBtn7),
+                       static_cast<QWidget*>(ui->RzBitBtn4)})
+        w->setEnabled(false);
+}
+
 void TPanMae_IN_Form::RzBitBtn13Click() {
     guard([&] {
         if (!ui::askYesNo(QStringLiteral("[발행취소] 계산서 전표를 취소하시겠습니까?"),

@@ -58,6 +58,9 @@ class TPanMae_IN_Form : public QDialog {
     void RzBitBtn6Click();   // 닫기[F12]
     void RzBitBtn9Click();   // print
     void bt_GuRaePRKClick();  // the built-in statement
+    // The slip got its electronic tax invoice: the input row, the lines, the
+    // VAT mode, the memo and "환경설정", "이전전표", "새전표[F6]" are locked.
+    void lockForIssuedInvoice();
     void bt_New_GiBunClick();  // half-page statement data of the slip
     void YoungSu2FormClick();  // receipt-only data of the slip
     void cbPrint_MiriClick();  // direct print on or off for this PC

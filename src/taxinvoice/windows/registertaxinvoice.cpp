@@ -4,6 +4,7 @@
 #include "customers/hub/newslipcontract.h"
 #include "taxinvoice/windows/consolidationtarget.h"
 #include "taxinvoice/windows/panmaeoutsaegumform.h"
+#include "taxinvoice/windows/panmaeoutsaegumjjform.h"
 #include "taxinvoice/windows/saegumgibgaeform.h"
 #include "taxinvoice/windows/saegummiforma.h"
 
@@ -13,6 +14,9 @@ void registerTaxInvoiceWindows() {
     namespace ns = customers::newslip;
     registerWindow(ns::kPaperSalesInvoice, [](QWidget* parent, const QVariantMap& args) {
         return new TSaeGumMiFormA(parent, args);
+    });
+    registerWindow(ns::kElectronicSalesInvoice, [](QWidget* parent, const QVariantMap& args) {
+        return new TPanMae_Out_SaeGum_JJ_Form(parent, args);
     });
     registerWindow(ns::kPaperSlipInvoice, [](QWidget* parent, const QVariantMap& args) {
         return new TPanMae_Out_SaeGum_Form(parent, args);

@@ -32,6 +32,7 @@
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/windows/amountedit.h"
 #include "taxinvoice/windows/formkeys.h"
+#include "taxinvoice/windows/invoiceformkit.h"
 #include "taxinvoice/windows/saegumgibgaeform.h"
 #include "ui_saegummiforma.h"
 
@@ -50,27 +51,6 @@ db::Dataset* dataset(const char* name) {
 
 bool hasRow(const db::Dataset* ds) { return ds && ds->isOpen() && !ds->isEmpty(); }
 
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
-// Every user action ends here: the message, the window left usable.
-template <class F>
-void guard(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
-    }
-}
-
-QDate dateOf(const QVariant& v) {
-    if (v.typeId() == QMetaType::QDate) return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
-}
-
 }  // namespace
 
 TSaeGumMiFormA::TSaeGumMiFormA(QWidget* parent, const QVariantMap& args)
@@ -81,10 +61,10 @@ TSaeGumMiFormA::TSaeGumMiFormA(QWidget* parent, const QVariantMap& args)
     heading.setBold(true);
     heading.setPointSizeF(heading.pointSizeF() * 1.4);
     ui->lb_Heading->setFont(heading);
-    QFont title = ui->cb->font();
-    title.setBold(true);
-    title.setPointSizeF(title.pointSizeF() * 1.3);
-    ui->cb->setFont(title);
+    QFont titleFont = ui->cb->font();
+    titleFont.setBold(true);
+    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    ui->cb->setFont(titleFont);
 
     // 1. Remarks from the company, the date format.
     ui->eBigo1->setText(settings::company(QStringLiteral("SYS_GITA_1")));
@@ -100,21 +80,14 @@ TSaeGumMiFormA::TSaeGumMiFormA(QWidget* parent, const QVariantMap& args)
         {InvoiceTitleText::Tax, InvoiceTitleText::Exempt, InvoiceTitleText::ZeroRated});
     ui->cb->setCurrentIndex(0);
     // 3. The automatic exempt title.
-    const db::Dataset* top = dataset("PanTop_Query1");
-    const db::Dataset* go = dataset("Go_Query1");
-    const QString slipTitle = hasRow(top) && top->hasField(QStringLiteral("SS_GUBUN_S"))
-                                  ? top->text(QStringLiteral("SS_GUBUN_S"))
-                                  : QString();
-    if (slipTitle != InvoiceTitleText::Tax &&
-        settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) != QLatin1String("1") && hasRow(go) &&
-        go->text(QStringLiteral("JAMGO_1")).trimmed() == VAT_GuBun_Code::TaxFree) {
+    if (automaticExemptTitle()) {
         ui->cb->setCurrentIndex(1);
-        showTitleLayout(true);
+        showTitleLayout(this, true);
     }
     // 4. The paper.
     ui->RadioGroup1_7->setItemIndex(settings::statementOnFormPaper() ? 0 : 1);
 
-    fillParties();
+    fillPartyLabels(this);
     if (db::Dataset* g = dataset("Go_Query1"); hasRow(g)) {
         goBinder_ = new customers::FieldBinder(g, this);
         goBinder_->bindCheck(ui->RzDBCheckBox2, QStringLiteral("DATE_PRINT"),
@@ -123,18 +96,12 @@ TSaeGumMiFormA::TSaeGumMiFormA(QWidget* parent, const QVariantMap& args)
     }
 
     // Amounts follow each other as the user types.
-    const struct {
-        AmountEdit* edit;
-        AmountBox box;
-    } boxes[] = {{ui->CurrencyEdit3, AmountBox::Quantity},
-                 {ui->CurrencyEdit4, AmountBox::UnitPrice},
-                 {ui->CurrencyEdit1, AmountBox::Supply},
-                 {ui->CurrencyEdit2, AmountBox::Vat},
-                 {ui->RxCalcEdit1, AmountBox::Total}};
-    for (const auto& b : boxes) {
-        const AmountBox box = b.box;
-        connect(b.edit, &QLineEdit::textChanged, this, [this, box] { runAmountRule(box); });
-    }
+    amounts_ = new AmountBoxes(
+        this, kPaperSalesRules, [this] { return title(); },
+        [this](bool supplyCells, bool vatCells) {
+            if (supplyCells) drawSupplyCells(this, ui->CurrencyEdit1->value());
+            if (vatCells) drawVatCells(this, ui->CurrencyEdit2->value());
+        });
     connect(ui->cb, &QComboBox::activated, this, &TSaeGumMiFormA::cbChange);
     // A list left without a choice falls back to the first title.
     connect(ui->cb, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -157,10 +124,11 @@ TSaeGumMiFormA::TSaeGumMiFormA(QWidget* parent, const QVariantMap& args)
         {ui->cb, ui->DateEdit1, ui->Edit1, ui->Edit2, ui->CurrencyEdit3, ui->CurrencyEdit4,
          ui->CurrencyEdit1, ui->CurrencyEdit2, ui->RxCalcEdit1, ui->eBigo1, ui->eBigo2},
         true);
-    for (AmountEdit* e : {ui->CurrencyEdit1, ui->CurrencyEdit2, ui->RxCalcEdit1, ui->CurrencyEdit3,
-                          ui->CurrencyEdit4})
-        e->setAmount(0.0);
-    applyArgs(args);
+    applyArgs(this, args);
+    if (args.value(QStringLiteral("fromPreview")).toBool()) {
+        Button1Click();
+        ui->RzBitBtn1->setText(kNewCaption);
+    }
 }
 
 TSaeGumMiFormA::~TSaeGumMiFormA() { delete ui; }
@@ -170,74 +138,13 @@ InvoiceTitle TSaeGumMiFormA::title() const {
     return i == 1 ? InvoiceTitle::Exempt : i == 2 ? InvoiceTitle::ZeroRated : InvoiceTitle::Tax;
 }
 
-void TSaeGumMiFormA::applyArgs(const QVariantMap& args) {
-    for (auto it = args.cbegin(); it != args.cend(); ++it) {
-        QWidget* w = findChild<QWidget*>(it.key());
-        if (!w) continue;
-        if (auto* d = qobject_cast<QDateEdit*>(w)) {
-            const QDate date = dateOf(it.value());
-            if (date.isValid()) d->setDate(date);
-        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            e->setText(it.value().typeId() == QMetaType::QDate
-                           ? it.value().toDate().toString(QStringLiteral("yyyy-MM-dd"))
-                           : it.value().toString());
-        }
-    }
-    if (args.value(QStringLiteral("fromPreview")).toBool()) {
-        Button1Click();
-        ui->RzBitBtn1->setText(kNewCaption);
-    }
-}
-
-void TSaeGumMiFormA::fillParties() {
-    const struct {
-        QLabel* label;
-        const char* column;
-    } own[] = {{ui->DBText_SaUpNo, "SAUPNO"},
-               {ui->DBText_UserSangHo, "USERSANGHO"},
-               {ui->DBText_UserName, "USERNAME"},
-               {ui->DBText_SaupJangAddre, "SAUPJANGADDRE"},
-               {ui->DBText_SaupJangAddre2, "SAUPJANGADDRE2"},
-               {ui->DBText_UpTae, "UPTAE"},
-               {ui->DBText_JungMuk, "JUNGMUK"}};
-    for (const auto& o : own) o.label->setText(settings::company(QString::fromLatin1(o.column)));
-    const db::Dataset* go = dataset("Go_Query1");
-    const struct {
-        QLabel* label;
-        const char* column;
-    } buyer[] = {
-        {ui->DBText_Go_SAUPNO, "SAUPNO"},     {ui->DBText_Go_GOGAEKNAME, "GOGAEKNAME"},
-        {ui->DBText_Go_SAUPNAME, "SAUPNAME"}, {ui->DBText_Go_ADDR1, "ADDR1"},
-        {ui->DBText_Go_ADDR2, "ADDR2"},       {ui->DBText_Go_UPTAE, "UPTAE"},
-        {ui->DBText_Go_JONGMUK, "JONGMUK"},   {ui->DBText_Go_SAEGUM_BU_NO, "SAEGUM_BU_NO"}};
-    for (const auto& b : buyer) {
-        const QString column = QString::fromLatin1(b.column);
-        b.label->setText(hasRow(go) && go->hasField(column) ? go->text(column) : QString());
-    }
-}
-
 // ---- titles and amounts ------------------------------------------------------------------
-
-void TSaeGumMiFormA::showTitleLayout(bool exempt) {
-    ui->Label_VatHead->setText(exempt ? QStringLiteral("                    비        고")
-                                      : QStringLiteral("세          액"));
-    ui->Label_ItemVat->setText(exempt ? QStringLiteral("비           고")
-                                      : QStringLiteral("세    액"));
-    QList<QWidget*> hidden{ui->Label_BigoHead, ui->Label_S1, ui->Label_ItemBigo, ui->CurrencyEdit2,
-                           ui->Shape_Vat};
-    for (int i = 1; i <= 9; ++i) {
-        hidden << findChild<QWidget*>(QStringLiteral("Label_V%1").arg(i));
-        hidden << findChild<QWidget*>(QStringLiteral("Label%1").arg(97 + i));
-    }
-    for (QWidget* w : hidden)
-        if (w) w->setVisible(!exempt);
-}
 
 void TSaeGumMiFormA::cbChange(int index) {
     guard([&] {
         if (index < 0) ui->cb->setCurrentIndex(0);
         const bool exempt = exemptLike(title());
-        showTitleLayout(exempt);
+        showTitleLayout(this, exempt);
         if (exempt) {
             const QSignalBlocker quiet(ui->RxCalcEdit1);
             ui->RxCalcEdit1->setAmount(ui->CurrencyEdit1->value());
@@ -246,7 +153,7 @@ void TSaeGumMiFormA::cbChange(int index) {
         const bool enabled = ui->CurrencyEdit1->isEnabled();
         ui->CurrencyEdit1->setEnabled(true);
         ui->CurrencyEdit1->setFocus();
-        runAmountRule(AmountBox::Supply);
+        amounts_->run(AmountBox::Supply);
         ui->CurrencyEdit1->setEnabled(enabled);
     });
 }
@@ -256,7 +163,7 @@ void TSaeGumMiFormA::RzBitBtn8Click() {
     ui->cb->addItems(
         {InvoiceTitleText::Tax, InvoiceTitleText::Exempt, InvoiceTitleText::ZeroRated});
     ui->cb->setCurrentIndex(1);
-    showTitleLayout(true);
+    showTitleLayout(this, true);
 }
 
 void TSaeGumMiFormA::RzBitBtn9Click() {
@@ -264,74 +171,16 @@ void TSaeGumMiFormA::RzBitBtn9Click() {
     ui->cb->addItems(
         {InvoiceTitleText::Tax, InvoiceTitleText::Exempt, InvoiceTitleText::ZeroRated});
     ui->cb->setCurrentIndex(0);
-    showTitleLayout(false);
-}
-
-AmountBox TSaeGumMiFormA::focusedBox() const {
-    const QWidget* f = QApplication::focusWidget();
-    if (f == ui->CurrencyEdit3) return AmountBox::Quantity;
-    if (f == ui->CurrencyEdit4) return AmountBox::UnitPrice;
-    if (f == ui->CurrencyEdit1) return AmountBox::Supply;
-    if (f == ui->CurrencyEdit2) return AmountBox::Vat;
-    if (f == ui->RxCalcEdit1) return AmountBox::Total;
-    return AmountBox::None;
-}
-
-void TSaeGumMiFormA::runAmountRule(AmountBox changed) {
-    if (computing_) return;
-    computing_ = true;
-    const InvoiceAmounts in{ui->CurrencyEdit3->amount(), ui->CurrencyEdit4->amount(),
-                            ui->CurrencyEdit1->amount(), ui->CurrencyEdit2->amount(),
-                            ui->RxCalcEdit1->amount()};
-    const AmountEntry e =
-        Invoice_Amount_Entry(changed, focusedBox(), title(), in, kPaperSalesRules);
-    const struct {
-        AmountEdit* edit;
-        std::optional<double> before, after;
-        AmountBox box;
-    } boxes[] = {
-        {ui->CurrencyEdit3, in.quantity, e.amounts.quantity, AmountBox::Quantity},
-        {ui->CurrencyEdit4, in.unitPrice, e.amounts.unitPrice, AmountBox::UnitPrice},
-        {ui->CurrencyEdit1, in.supply, e.amounts.supply, AmountBox::Supply},
-        {ui->CurrencyEdit2, in.vat, e.amounts.vat, AmountBox::Vat},
-        {ui->RxCalcEdit1, in.total, e.amounts.total, AmountBox::Total},
-    };
-    for (const auto& b : boxes) {
-        // The box being typed in keeps its text; a value set by code takes its format.
-        if (b.edit->hasFocus() && b.before == b.after) continue;
-        if (b.box == changed && b.edit->hasFocus()) continue;
-        const QSignalBlocker quiet(b.edit);
-        b.edit->setAmount(b.after);
-    }
-    drawCells(e.supplyCells, e.vatCells);
-    computing_ = false;
-}
-
-void TSaeGumMiFormA::drawCells(bool supply, bool vat) {
-    if (supply) {
-        const DigitCells d = Amount_Digit_Cells(ui->CurrencyEdit1->value(), 10);
-        ui->Label87->setText(QString::number(d.blankCount));
-        for (int i = 0; i < 10; ++i)
-            if (auto* l = findChild<QLabel*>(QStringLiteral("Label%1").arg(88 + i)))
-                l->setText(d.cells[i]);
-    }
-    if (vat) {
-        const DigitCells d = Amount_Digit_Cells(ui->CurrencyEdit2->value(), 9);
-        for (int i = 0; i < 9; ++i)
-            if (auto* l = findChild<QLabel*>(QStringLiteral("Label%1").arg(98 + i)))
-                l->setText(d.cells[i]);
-    }
+    showTitleLayout(this, false);
 }
 
 void TSaeGumMiFormA::Button1Click() {
     if (ui->RxCalcEdit1->hasFocus()) return;
-    drawCells(true, false);
-    if (settings::invoiceKindChoice() == 1) {
-        drawCells(false, true);
-    } else {
-        for (int i = 0; i < 9; ++i)
-            if (auto* l = findChild<QLabel*>(QStringLiteral("Label%1").arg(98 + i))) l->clear();
-    }
+    drawSupplyCells(this, ui->CurrencyEdit1->value());
+    if (settings::invoiceKindChoice() == 1)
+        drawVatCells(this, ui->CurrencyEdit2->value());
+    else
+        clearVatCells(this);
 }
 
 // ---- save ----------------------------------------------------------------------------------
@@ -494,20 +343,14 @@ void TSaeGumMiFormA::setItemAndSpec(const QString& item, const QString& spec) {
 }
 
 void TSaeGumMiFormA::setQuantityAndPrice(double quantity, double unitPrice) {
-    for (auto [edit, v] :
-         {std::pair{ui->CurrencyEdit3, quantity}, {ui->CurrencyEdit4, unitPrice}}) {
-        const QSignalBlocker quiet(edit);
-        edit->setAmount(v);
-    }
+    amounts_->setQuietly(ui->CurrencyEdit3, quantity);
+    amounts_->setQuietly(ui->CurrencyEdit4, unitPrice);
 }
 
 void TSaeGumMiFormA::setInvoiceAmounts(double supply, double vat, double total) {
-    for (auto [edit, v] : {std::pair{ui->CurrencyEdit1, supply},
-                           {ui->CurrencyEdit2, vat},
-                           {ui->RxCalcEdit1, total}}) {
-        const QSignalBlocker quiet(edit);
-        edit->setAmount(v);
-    }
+    amounts_->setQuietly(ui->CurrencyEdit1, supply);
+    amounts_->setQuietly(ui->CurrencyEdit2, vat);
+    amounts_->setQuietly(ui->RxCalcEdit1, total);
 }
 
 void TSaeGumMiFormA::enableBoxes() {

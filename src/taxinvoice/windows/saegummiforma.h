@@ -25,7 +25,7 @@ class FieldBinder;
 
 namespace vimbo::taxinvoice {
 
-class AmountEdit;
+class AmountBoxes;
 
 class TSaeGumMiFormA : public QDialog, public ConsolidationTarget {
     Q_OBJECT
@@ -73,12 +73,6 @@ class TSaeGumMiFormA : public QDialog, public ConsolidationTarget {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
-    void applyArgs(const QVariantMap& args);
-    void fillParties();
-    void showTitleLayout(bool exempt);
-    void runAmountRule(AmountBox changed);
-    AmountBox focusedBox() const;
-    void drawCells(bool supply, bool vat);
     PaperSalesInvoice filled() const;
     // False when nothing was saved (a refusal, an error, a deleted invoice).
     bool save();
@@ -86,9 +80,9 @@ class TSaeGumMiFormA : public QDialog, public ConsolidationTarget {
 
     int slipKey_ = 0;
     bool activated_ = false;
-    bool computing_ = false;
     bool closing_ = false;
     customers::FieldBinder* goBinder_ = nullptr;
+    AmountBoxes* amounts_ = nullptr;
 };
 
 }  // namespace vimbo::taxinvoice

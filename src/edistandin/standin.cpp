@@ -1,0 +1,219 @@
+#include "edistandin/standin.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTcpSocket>
+#include <QThread>
+
+#include "core/codec.h"
+
+namespace vimbo::edistandin {
+
+namespace {
+
+const QString kB64 = QStringLiteral("b64:");
+
+QJsonObject reply(bool ok, int number = 0, const QString& text = {}) {
+    return {{QStringLiteral("bool"), ok},
+            {QStringLiteral("int"), number},
+            {QStringLiteral("text"), text}};
+}
+
+int digits(const QString& s) {
+    int n = 0;
+    for (QChar c : s) n += c.isDigit() ? 1 : 0;
+    return s.size() == n ? n : -1;
+}
+
+}  // namespace
+
+QString element(const QByteArray& document, const QString& name) {
+    const QString text = codec::fromCp949(document);
+    const QString open = QStringLiteral("<TaxInvoice.%1>").arg(name);
+    const QString close = QStringLiteral("</TaxInvoice.%1>").arg(name);
+    const qsizetype a = text.indexOf(open);
+    const qsizetype b = a < 0 ? -1 : text.indexOf(close, a);
+    return a < 0 || b < 0 ? QString() : text.mid(a + open.size(), b - a - open.size());
+}
+
+bool StandIn::load(const QString& startupFile, QString* error) {
+    QFile f(startupFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot read %1").arg(startupFile);
+        return false;
+    }
+    QJsonParseError e;
+    const QJsonDocument d = QJsonDocument::fromJson(f.readAll(), &e);
+    if (!d.isObject()) {
+        *error = QStringLiteral("%1: %2").arg(startupFile, e.errorString());
+        return false;
+    }
+    config_ = d.object();
+    journalPath_ = config_.value(QStringLiteral("journal")).toString();
+    return true;
+}
+
+bool StandIn::listen(quint16 port, QString* error) {
+    if (!server_.listen(QHostAddress::LocalHost, port)) {
+        *error = server_.errorString();
+        return false;
+    }
+    connect(&server_, &QTcpServer::newConnection, this, [this] {
+        while (QTcpSocket* s = server_.nextPendingConnection()) serve(s);
+    });
+    return true;
+}
+
+void StandIn::serve(QTcpSocket* socket) {
+    auto* session = new Session;
+    connect(socket, &QTcpSocket::disconnected, socket, [socket, session] {
+        delete session;
+        socket->deleteLater();
+    });
+    connect(socket, &QTcpSocket::readyRead, this, [this, socket, session] {
+        while (socket->canReadLine()) {
+            const QJsonObject request = QJsonDocument::fromJson(socket->readLine()).object();
+            const QString op = request.value(QStringLiteral("op")).toString();
+            QStringList texts;
+            QList<QByteArray> documents;
+            for (const QJsonValue& v : request.value(QStringLiteral("args")).toArray()) {
+                const QString t = v.isDouble() ? QString::number(v.toInt()) : v.toString();
+                if (t.startsWith(kB64))
+                    documents << QByteArray::fromBase64(t.mid(kB64.size()).toLatin1());
+                else
+                    texts << t;
+            }
+            const int delay = config_.value(QStringLiteral("delayMs")).toInt();
+            if (delay > 0) QThread::msleep(ulong(delay));
+            const QJsonObject a = answer(*session, op, texts, documents);
+            socket->write(QJsonDocument(a).toJson(QJsonDocument::Compact) + '\n');
+            socket->flush();
+        }
+    });
+}
+
+void StandIn::journal(const QString& op, const QJsonArray& args, const QJsonObject& result) {
+    if (journalPath_.isEmpty()) return;
+    QFile f(journalPath_);
+    if (!f.open(QIODevice::Append)) return;
+    const QJsonObject line{{QStringLiteral("op"), op},
+                           {QStringLiteral("args"), args},
+                           {QStringLiteral("result"), result}};
+    f.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+}
+
+QJsonObject StandIn::answer(Session& s, const QString& op, const QStringList& texts,
+                            const QList<QByteArray>& documents) {
+    auto text = [&](int i) { return texts.value(i); };
+    QJsonArray logged;
+    for (const QString& t : texts) logged.append(t);
+    for (const QByteArray& d : documents) logged.append(codec::fromCp949(d));
+    QJsonObject r = reply(true);
+    const QString refuse = QStringLiteral("refuse");
+
+    if (op == QLatin1String("SmSetUserInfo") || op == QLatin1String("SmEdiSiteOpen")) {
+        const bool matched = text(2) == config_.value(QStringLiteral("id")).toString() &&
+                             text(3) == config_.value(QStringLiteral("password")).toString();
+        if (logged.size() > 3)
+            logged[3] = matched ? QStringLiteral("matched") : QStringLiteral("did not match");
+        if (op == QLatin1String("SmEdiSiteOpen")) {
+            journal(op, logged, r);
+            return r;
+        }
+        s = Session{};
+        const QString forced = config_.value(QStringLiteral("refuseUserInfo")).toString();
+        if (!forced.isEmpty() || !matched) {
+            s.message = forced.isEmpty()
+                            ? QStringLiteral("아이디 또는 비밀번호가 일치하지 않습니다.")
+                            : forced;
+            r = reply(false);
+        } else {
+            s.userInfo = true;
+        }
+    } else if (op == QLatin1String("SmInitTax")) {
+        const QString forced = config_.value(QStringLiteral("refuseInit")).toString();
+        if (!s.userInfo || !forced.isEmpty()) {
+            s.message = forced.isEmpty() ? QStringLiteral("사용자 정보가 없습니다.") : forced;
+            r = reply(false);
+        } else {
+            s.initialised = true;
+        }
+    } else if (op == QLatin1String("SmAddTax")) {
+        s.invoices << documents.value(0);
+    } else if (op == QLatin1String("SmAddRow")) {
+        s.resends << documents.value(0);
+    } else if (op == QLatin1String("SmSendTax")) {
+        const QString forced = config_.value(QStringLiteral("refuseSend")).toString();
+        if (!s.initialised || !forced.isEmpty()) {
+            s.message = forced.isEmpty() ? QStringLiteral("초기화되지 않았습니다.") : forced;
+            r = reply(false);
+        } else {
+            QSet<QString> refusedBuyers;
+            for (const QJsonValue& v : config_.value(QStringLiteral("refusedBuyers")).toArray())
+                refusedBuyers.insert(v.toString());
+            s.ok = s.err = 0;
+            for (const QByteArray& d : s.invoices) {
+                const QString serial = element(d, QStringLiteral("Serialnum"));
+                const QString buyer = element(d, QStringLiteral("R_compnum"));
+                QString reason;
+                if (accepted_.contains(serial))
+                    reason = QStringLiteral("이미 발행된 일련번호입니다.");
+                else if (digits(buyer) != 10 && digits(buyer) != 13)
+                    reason = QStringLiteral("공급받는자 등록번호가 올바르지 않습니다.");
+                else if (refusedBuyers.contains(buyer))
+                    reason = QStringLiteral("공급받는자가 휴업 또는 폐업한 사업자입니다.");
+                if (reason.isEmpty()) {
+                    accepted_.insert(serial);
+                    ++s.ok;
+                } else {
+                    refused_.insert(serial, reason);
+                    ++s.err;
+                }
+            }
+            if (s.ok > 0 && config_.value(QStringLiteral("acceptTwo")).toBool()) s.ok = 2;
+            s.invoices.clear();
+            s.message = QStringLiteral("전송 %1건, 오류 %2건").arg(s.ok).arg(s.err);
+        }
+    } else if (op == QLatin1String("SmSendMail")) {
+        bool all = s.initialised && !s.resends.isEmpty();
+        for (const QByteArray& d : s.resends)
+            if (!accepted_.contains(element(d, QStringLiteral("Serialnum")))) all = false;
+        s.resends.clear();
+        s.message =
+            all ? QStringLiteral("재전송 완료") : QStringLiteral("발행되지 않은 일련번호입니다.");
+        r = reply(all);
+    } else if (op == QLatin1String("SmGetOkCount")) {
+        r = reply(true, s.ok);
+    } else if (op == QLatin1String("SmGetErrCount")) {
+        r = reply(true, s.err);
+    } else if (op == QLatin1String("SmGetMessage")) {
+        r = reply(true, 0, s.message);
+    } else if (op.startsWith(QLatin1String("SmTax"))) {
+        const QString serial = text(0);
+        const bool wasRefused = refused_.contains(serial);
+        const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
+        QString t;
+        if (op == QLatin1String("SmTaxState"))
+            t = wasRefused ? QStringLiteral("E001") : QStringLiteral("0000");
+        else if (op == QLatin1String("SmTaxStateDate"))
+            t = now;
+        else if (op == QLatin1String("SmTaxStateMsg"))
+            t = refused_.value(serial);
+        else if (op == QLatin1String("SmTaxNtsSendState"))
+            t = wasRefused ? QStringLiteral("미전송") : QStringLiteral("전송대기");
+        // The other state texts stay empty: the stand-in keeps no tax office.
+        r = reply(true, 0, t);
+    } else if (op == QLatin1String("SmCloseTax")) {
+        s = Session{};
+    } else if (op == QLatin1String("SmAutoUpdate") || op == QLatin1String("SmViewCert")) {
+    } else {
+        r = reply(false, 0, refuse);
+    }
+    journal(op, logged, r);
+    return r;
+}
+
+}  // namespace vimbo::edistandin

@@ -1,0 +1,58 @@
+#pragma once
+// The stand-in agent's service: the account it knows, the buyers it refuses,
+// answers forced by the start-up file, the serials it accepted, and a journal
+// of every call (one JSON line each; a password is written only as "matched"
+// or "did not match").
+//
+// Start-up file (JSON):
+//   {"id": "...", "password": "...", "journal": "/path/journal.jsonl",
+//    "refusedBuyers": ["1234567890"],
+//    "refuseUserInfo": "message", "refuseInit": "message", "refuseSend": "message",
+//    "acceptTwo": true, "delayMs": 0}
+#include <QHash>
+#include <QJsonObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QTcpServer>
+
+class QTcpSocket;
+
+namespace vimbo::edistandin {
+
+// What one connection has added and sent since its user information.
+struct Session {
+    bool userInfo = false;
+    bool initialised = false;
+    QList<QByteArray> invoices;  // SmAddTax documents (cp949)
+    QList<QByteArray> resends;   // SmAddRow documents
+    int ok = 0, err = 0;
+    QString message;
+};
+
+class StandIn : public QObject {
+    Q_OBJECT
+  public:
+    bool load(const QString& startupFile, QString* error);
+    bool listen(quint16 port, QString* error);
+    quint16 port() const { return server_.serverPort(); }
+
+    // One call: the answer object {"bool", "int", "text"}.
+    QJsonObject answer(Session& s, const QString& op, const QStringList& texts,
+                       const QList<QByteArray>& documents);
+
+  private:
+    void serve(QTcpSocket* socket);
+    void journal(const QString& op, const QJsonArray& args, const QJsonObject& result);
+
+    QTcpServer server_;
+    QJsonObject config_;
+    QSet<QString> accepted_;           // serials of accepted invoices
+    QHash<QString, QString> refused_;  // serial -> reason of the last refusal
+    QString journalPath_;
+};
+
+// A TaxInvoice document's element ("Serialnum", "R_compnum", ...), decoded.
+QString element(const QByteArray& document, const QString& name);
+
+}  // namespace vimbo::edistandin

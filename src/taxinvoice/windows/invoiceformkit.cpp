@@ -1,0 +1,187 @@
+#include "taxinvoice/windows/invoiceformkit.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "core/dataset.h"
+#include "core/dm1.h"
+#include "core/error.h"
+#include "core/invoicemarks.h"
+#include "core/messages.h"
+#include "core/settings.h"
+#include "core/slips.h"
+#include "taxinvoice/windows/amountedit.h"
+
+namespace vimbo::taxinvoice {
+
+namespace {
+
+template <class T = QWidget>
+T* child(QWidget* form, const QString& name) {
+    return form->findChild<T*>(name);
+}
+
+QLabel* numbered(QWidget* form, int n) {
+    return child<QLabel>(form, QStringLiteral("Label%1").arg(n));
+}
+
+const db::Dataset* dataset(const char* name) {
+    return DM1 ? DM1->dataset(QString::fromLatin1(name)) : nullptr;
+}
+
+bool hasRow(const db::Dataset* ds) { return ds && ds->isOpen() && !ds->isEmpty(); }
+
+}  // namespace
+
+AmountBoxes::AmountBoxes(QWidget* form, const AmountRules& rules,
+                         std::function<InvoiceTitle()> title, Redraw redraw)
+    : QObject(form), rules_(rules), title_(std::move(title)), redraw_(std::move(redraw)) {
+    quantity = child<AmountEdit>(form, QStringLiteral("CurrencyEdit3"));
+    unitPrice = child<AmountEdit>(form, QStringLiteral("CurrencyEdit4"));
+    supply = child<AmountEdit>(form, QStringLiteral("CurrencyEdit1"));
+    vat = child<AmountEdit>(form, QStringLiteral("CurrencyEdit2"));
+    total = child<AmountEdit>(form, QStringLiteral("RxCalcEdit1"));
+    const std::pair<AmountEdit*, AmountBox> boxes[] = {{quantity, AmountBox::Quantity},
+                                                       {unitPrice, AmountBox::UnitPrice},
+                                                       {supply, AmountBox::Supply},
+                                                       {vat, AmountBox::Vat},
+                                                       {total, AmountBox::Total}};
+    for (const auto& [edit, box] : boxes) {
+        edit->setAmount(0.0);
+        connect(edit, &QLineEdit::textChanged, this, [this, b = box] { run(b); });
+    }
+}
+
+AmountBox AmountBoxes::focused() const {
+    const QWidget* f = QApplication::focusWidget();
+    if (f == quantity) return AmountBox::Quantity;
+    if (f == unitPrice) return AmountBox::UnitPrice;
+    if (f == supply) return AmountBox::Supply;
+    if (f == vat) return AmountBox::Vat;
+    if (f == total) return AmountBox::Total;
+    return AmountBox::None;
+}
+
+InvoiceAmounts AmountBoxes::values() const {
+    return {quantity->amount(), unitPrice->amount(), supply->amount(), vat->amount(),
+            total->amount()};
+}
+
+void AmountBoxes::setQuietly(AmountEdit* box, std::optional<double> value) {
+    const QSignalBlocker quiet(box);
+    box->setAmount(value);
+}
+
+void AmountBoxes::run(AmountBox changed) {
+    if (computing_) return;
+    computing_ = true;
+    const InvoiceAmounts in = values();
+    const AmountEntry e = Invoice_Amount_Entry(changed, focused(), title_(), in, rules_);
+    const struct {
+        AmountEdit* edit;
+        std::optional<double> before, after;
+    } boxes[] = {{quantity, in.quantity, e.amounts.quantity},
+                 {unitPrice, in.unitPrice, e.amounts.unitPrice},
+                 {supply, in.supply, e.amounts.supply},
+                 {vat, in.vat, e.amounts.vat},
+                 {total, in.total, e.amounts.total}};
+    // The box being typed in keeps its text; a value set by code takes its format.
+    for (const auto& b : boxes)
+        if (!(b.edit->hasFocus() && b.before == b.after)) setQuietly(b.edit, b.after);
+    if (redraw_) redraw_(e.supplyCells, e.vatCells);
+    computing_ = false;
+}
+
+void showTitleLayout(QWidget* form, bool exempt) {
+    if (auto* l = numbered(form, 65))
+        l->setText(exempt ? QStringLiteral("                    비        고")
+                          : QStringLiteral("세          액"));
+    if (auto* l = numbered(form, 73))
+        l->setText(exempt ? QStringLiteral("비           고") : QStringLiteral("세    액"));
+    QList<QWidget*> hidden{numbered(form, 66), numbered(form, 74), numbered(form, 81),
+                           child(form, QStringLiteral("CurrencyEdit2")),
+                           child(form, QStringLiteral("Shape55"))};
+    for (int i = 0; i < 9; ++i) hidden << numbered(form, 54 + i) << numbered(form, 98 + i);
+    for (QWidget* w : hidden)
+        if (w) w->setVisible(!exempt);
+}
+
+void drawSupplyCells(QWidget* form, double supply) {
+    const DigitCells d = Amount_Digit_Cells(supply, 10);
+    if (auto* l = numbered(form, 87)) l->setText(QString::number(d.blankCount));
+    for (int i = 0; i < 10; ++i)
+        if (auto* l = numbered(form, 88 + i)) l->setText(d.cells[i]);
+}
+
+void drawVatCells(QWidget* form, double vat) {
+    const DigitCells d = Amount_Digit_Cells(vat, 9);
+    for (int i = 0; i < 9; ++i)
+        if (auto* l = numbered(form, 98 + i)) l->setText(d.cells[i]);
+}
+
+void clearVatCells(QWidget* form) {
+    for (int i = 0; i < 9; ++i)
+        if (auto* l = numbered(form, 98 + i)) l->clear();
+}
+
+void fillPartyLabels(QWidget* form) {
+    for (const char* c : {"SaUpNo", "UserSangHo", "UserName", "SaupJangAddre", "SaupJangAddre2",
+                          "UpTae", "JungMuk"})
+        if (auto* l = child<QLabel>(form, QStringLiteral("DBText_") + QLatin1String(c)))
+            l->setText(settings::company(QString::fromLatin1(c).toUpper()));
+    const db::Dataset* go = dataset("Go_Query1");
+    for (const char* c : {"SAUPNO", "GOGAEKNAME", "SAUPNAME", "ADDR1", "ADDR2", "UPTAE", "JONGMUK",
+                          "SAEGUM_BU_NO"}) {
+        const QString column = QString::fromLatin1(c);
+        if (auto* l = child<QLabel>(form, QStringLiteral("DBText_Go_") + column))
+            l->setText(hasRow(go) && go->hasField(column) ? go->text(column) : QString());
+    }
+}
+
+void applyArgs(QWidget* form, const QVariantMap& args) {
+    for (auto it = args.cbegin(); it != args.cend(); ++it) {
+        QWidget* w = child(form, it.key());
+        if (!w) continue;
+        const QVariant& v = it.value();
+        if (auto* d = qobject_cast<QDateEdit*>(w)) {
+            const QDate date =
+                v.typeId() == QMetaType::QDate ? v.toDate()
+                : v.typeId() == QMetaType::QDateTime
+                    ? v.toDateTime().date()
+                    : QDate::fromString(v.toString().left(10), QStringLiteral("yyyy-MM-dd"));
+            if (date.isValid()) d->setDate(date);
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            e->setText(v.typeId() == QMetaType::QDate
+                           ? v.toDate().toString(QStringLiteral("yyyy-MM-dd"))
+                           : v.toString());
+        }
+    }
+}
+
+bool automaticExemptTitle() {
+    const db::Dataset* top = dataset("PanTop_Query1");
+    const db::Dataset* go = dataset("Go_Query1");
+    const QString slipTitle = hasRow(top) && top->hasField(QStringLiteral("SS_GUBUN_S"))
+                                  ? top->text(QStringLiteral("SS_GUBUN_S"))
+                                  : QString();
+    return slipTitle != InvoiceTitleText::Tax &&
+           settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) != QLatin1String("1") &&
+           hasRow(go) && go->text(QStringLiteral("JAMGO_1")).trimmed() == VAT_GuBun_Code::TaxFree;
+}
+
+QString errorText(const std::exception& e) {
+    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
+    return QString::fromUtf8(e.what());
+}
+
+void guard(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ui::showMessage(errorText(e), ui::Icon::Error);
+    }
+}
+
+}  // namespace vimbo::taxinvoice

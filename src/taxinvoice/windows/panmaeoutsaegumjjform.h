@@ -1,0 +1,92 @@
+#pragma once
+// TPanMae_Out_SaeGum_JJ_Form "전자세금계산서 매출": an electronic sales tax
+// invoice filled like the paper form and issued through the e-tax-invoice
+// agent. The caption is the mode: "전자세금계산서 매출." a standalone invoice
+// (a new kind-18 row), any other caption the sale slip it was opened on
+// ({slipKey}); a shown batch panel a consolidated invoice. Opened by the
+// customer window ("수동매출계산발행", an existing kind-18 row), the sales
+// editor ("세금 계산 인쇄") and the print preview ("매출세금발행", {fromPreview}).
+#include <QDialog>
+#include <QVariantMap>
+
+#include "taxinvoice/electronicinvoice.h"
+#include "taxinvoice/invoiceamounts.h"
+#include "taxinvoice/windows/consolidationtarget.h"
+
+namespace Ui {
+class TPanMae_Out_SaeGum_JJ_Form;
+}
+
+namespace vimbo::taxinvoice {
+
+class AmountBoxes;
+
+class TPanMae_Out_SaeGum_JJ_Form : public QDialog, public ConsolidationTarget {
+    Q_OBJECT
+  public:
+    explicit TPanMae_Out_SaeGum_JJ_Form(QWidget* parent = nullptr, const QVariantMap& args = {});
+    ~TPanMae_Out_SaeGum_JJ_Form() override;
+
+    Ui::TPanMae_Out_SaeGum_JJ_Form* ui;
+    static const QString kStandaloneCaption;  // "전자세금계산서 매출."
+
+    InvoiceTitle title() const;
+
+  public slots:
+    void Button1Click();    // 공급자표시
+    void RzBitBtn8Click();  // 계산서 전환
+    void RzBitBtn9Click();  // 세금계산서 전환
+    void CurrencyEdit1Change();
+    void RxCalcEdit1Change();
+    void cbChange(int index);
+    void RzBitBtn10Click();   // 전자계산발행
+    void RzBitBtn11Click();   // e메일 재발송
+    void RzBitBtn15Click();   // 자동업데이트1
+    void btSaveClick();       // 수동저장
+    void RzBitBtn4Click();    // 인쇄만함
+    void RzBitBtn5Click();    // 일괄집계
+    void RzBitBtn4_4Click();  // 전표인쇄체크
+    void bt_PanClick();       // locks the sales editor
+    void RzBitBtn1Click();    // Web매출조회
+    void RzBitBtn6Click();    // Web전송조회
+
+    // What the consolidation writes.
+  public:
+    bool electronicTarget() const override { return true; }
+    bool exemptTitleShown() const override { return exemptLike(title()); }
+    bool consolidateButtonShown() const override;
+    void setItemAndSpec(const QString& item, const QString& spec) override;
+    void setQuantityAndPrice(double quantity, double unitPrice) override;
+    void setInvoiceAmounts(double supply, double vat, double total) override;
+    void enableBoxes() override;
+    void exemptTitle() override { RzBitBtn8Click(); }
+    void taxTitle() override { RzBitBtn9Click(); }
+    void drawCells() override { Button1Click(); }
+    void showConsolidationPanel(bool shown, const QDate& from, const QDate& to) override;
+    void setInvoiceDate(const QDate& date) override;
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+  private:
+    bool standalone() const;
+    ElectronicInvoice filled();
+    // The slip-bound invoice's slip: the opener's key, else the list's current row.
+    int slipKey() const;
+    bool agentInstalled();
+    // Refused: the message and, for the account's own data, the administrator window.
+    bool checksPass(const ElectronicInvoice& in, const Account& account, bool form);
+    void openWebPage(const QString& page);
+    // The manual save; false when nothing was saved.
+    bool manualSave();
+    void afterRecord(int key);
+    QString buyerNumber() const;
+
+    int slipKey_ = 0;
+    bool activated_ = false;
+    bool ranBatch_ = false;
+    AmountBoxes* amounts_ = nullptr;
+};
+
+}  // namespace vimbo::taxinvoice

@@ -1,0 +1,93 @@
+#pragma once
+// The local stand-in agent Vimbo_EdiStandIn started as a process on a free
+// loopback port with a start-up file, the loopback agent installed for the
+// test, and the journal read back. Stopped by its own pid.
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <csignal>
+
+#include "platform/loopbackagent.h"
+#include "platform/taxagent.h"
+
+namespace vimbo::test {
+
+class EdiStandIn {
+  public:
+    // The account the stand-in knows; further start-up values beside it.
+    explicit EdiStandIn(QJsonObject config = {}) {
+        if (!config.contains(QStringLiteral("id"))) config.insert(QStringLiteral("id"), kId);
+        if (!config.contains(QStringLiteral("password")))
+            config.insert(QStringLiteral("password"), kPassword);
+        journal_ = dir_.path() + QStringLiteral("/journal.jsonl");
+        config.insert(QStringLiteral("journal"), journal_);
+        const QString startup = dir_.path() + QStringLiteral("/standin.json");
+        QFile f(startup);
+        f.open(QIODevice::WriteOnly);
+        f.write(QJsonDocument(config).toJson());
+        f.close();
+        process_.start(QStringLiteral(VIMBO_EDI_STANDIN_PROGRAM), {startup, QStringLiteral("0")});
+        if (!process_.waitForStarted(10000)) return;
+        while (!process_.canReadLine() && process_.waitForReadyRead(10000)) {
+        }
+        const QString line = QString::fromUtf8(process_.readLine()).trimmed();
+        if (line.startsWith(QStringLiteral("PORT "))) port_ = quint16(line.mid(5).toUInt());
+        if (port_)
+            platform::setTaxInvoiceAgent(std::make_unique<platform::LoopbackTaxAgent>(port_));
+    }
+    ~EdiStandIn() {
+        platform::setTaxInvoiceAgent(nullptr);
+        if (process_.state() != QProcess::NotRunning) {
+            ::kill(pid_t(process_.processId()), SIGTERM);
+            process_.waitForFinished(10000);
+        }
+    }
+    bool started() const { return port_ != 0; }
+    quint16 port() const { return port_; }
+
+    // Every call so far, one JSON object each.
+    QList<QJsonObject> journal() const {
+        QList<QJsonObject> out;
+        QFile f(journal_);
+        if (!f.open(QIODevice::ReadOnly)) return out;
+        while (!f.atEnd()) out << QJsonDocument::fromJson(f.readLine()).object();
+        return out;
+    }
+    QString journalText() const {
+        QFile f(journal_);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    QStringList ops() const {
+        QStringList out;
+        for (const QJsonObject& o : journal()) out << o.value(QStringLiteral("op")).toString();
+        return out;
+    }
+    // Every SmSetUserInfo is followed, before the next one, by an SmCloseTax.
+    bool sequencesClosed() const {
+        bool open = false;
+        for (const QString& op : ops()) {
+            if (op == QLatin1String("SmSetUserInfo")) {
+                if (open) return false;
+                open = true;
+            } else if (op == QLatin1String("SmCloseTax")) {
+                open = false;
+            }
+        }
+        return !open;
+    }
+
+    static inline const QString kId = QStringLiteral("vimbo-shop");
+    static inline const QString kPassword = QStringLiteral("s3cret-Pass!");
+
+  private:
+    QTemporaryDir dir_;
+    QString journal_;
+    QProcess process_;
+    quint16 port_ = 0;
+};
+
+}  // namespace vimbo::test

@@ -1,0 +1,548 @@
+// Electronic tax invoices issued through the local stand-in agent
+// (Vimbo_EdiStandIn, started by the test on a free loopback port): the
+// issue's outcomes and records, the resend, the manual save, and the form
+// opened as the customer window, the sales editor and the preview open it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QJsonArray>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include "core/windowregistry.h"
+#include "customers/hub/mainhubform.h"
+#include "customers/hub/newslipcontract.h"
+#include "customers/hub/registerhub.h"
+#include "customers/registercustomers.h"
+#include "customers/test_hub_fixture.h"
+#include "invoice_forms.h"
+#include "signin/radiogroup.h"
+#include "standin_fixture.h"
+#include "support/whenmodal.h"
+#include "support/widgetdrive.h"
+#include "taxinvoice/electronicinvoice.h"
+#include "taxinvoice/windows/amountedit.h"
+#include "taxinvoice/windows/panmaeoutsaegumjjform.h"
+#include "taxinvoice/windows/registertaxinvoice.h"
+#include "taxinvoice/windows/saegummierror.h"
+
+using namespace vimbo;
+using namespace vimbo::taxinvoice;
+using vimbo::test::EdiStandIn;
+using vimbo::test::WhenModal;
+namespace newslip = vimbo::customers::newslip;
+
+namespace {
+
+constexpr int kSlip = 40;
+
+class ElectronicIssue : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        customers::registerCustomerWindows();
+        customers::registerHubWindows();
+        registerTaxInvoiceWindows();
+        for (const auto& [c, v] : std::initializer_list<std::pair<const char*, const char*>>{
+                 {"JJ_YESNO", "1"},
+                 {"SAUPNO", "214-86-12345"},
+                 {"USERSANGHO", "(주)한빛상사"},
+                 {"JJ_ID", "vimbo-shop"},
+                 {"JJ_PASS", "s3cret-Pass!"},
+                 {"JJ_EMAIL", "tax@hanbit.kr"}})
+            settings::setSysUser(QString::fromLatin1(c), QString::fromUtf8(v));
+        settings::setLanCon1(QStringLiteral("P_SAUPJA_GUBUN12"), QStringLiteral("1"));
+        h.addCustomer(1, QStringLiteral("가나상사"),
+                      {{"SAUPNO", QStringLiteral("123-45-67890")},
+                       {"NAME2", QStringLiteral("a@b.kr")},
+                       {"JAMGO_1", QStringLiteral("세별도")}});
+        h.conn().execute(
+            QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE "
+                           "TABLE_NAME IN ('PANMAETOP', 'TOP_SG_HISTORY')"));
+        h.conn().execute(
+            QStringLiteral(
+                "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+                "PANMAEDATE, PANMAENAME, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT) VALUES "
+                "(?, 1, 5, '판 매', '2024-05-10', '사과', 20000, 2000, 22000, '0')"),
+            {kSlip});
+    }
+    void TearDown() override { delete customers::Main_GoGaek_Form; }
+
+    ElectronicInvoice invoice(bool standalone = true) {
+        ElectronicInvoice in;
+        in.standalone = standalone;
+        in.customerKey = 1;
+        in.slipKey = standalone ? 0 : kSlip;
+        in.doc.writeDate = QStringLiteral("2024-05-20");
+        in.doc.buyer.number = QStringLiteral("123-45-67890");
+        in.doc.buyer.name = QStringLiteral("가나상사");
+        in.doc.buyer.email = QStringLiteral("a@b.kr");
+        in.doc.item = QStringLiteral("사무용품");
+        in.doc.supply = 10000;
+        in.doc.vat = 1000;
+        in.total = 11000;
+        return in;
+    }
+    QVariant column(int key, const char* c) {
+        return h.conn().scalar(
+            QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?").arg(c), {key});
+    }
+    int count(const char* where) {
+        return h.conn()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE %1").arg(where))
+            .toInt();
+    }
+
+    test::HubDb h;
+    test::MessageRecorder rec;
+};
+
+TEST_F(ElectronicIssue, OutcomesOverTheStandInsAnswers) {
+    struct Case {
+        const char* name;
+        QJsonObject config;
+        bool standalone;
+        SendResult::Status status;
+        QString message;
+        bool reportShown;
+    };
+    const Case cases[] = {
+        {"accepted standalone",
+         {},
+         true,
+         SendResult::Status::Accepted,
+         "전자세금계산서 전송완료 처리했습니다... ",
+         false},
+        {"accepted on the slip",
+         {},
+         false,
+         SendResult::Status::Accepted,
+         "전자세금계산서 전송완료 처리했습니다... ",
+         false},
+        {"two accepted", {{"acceptTwo", true}}, true, SendResult::Status::NotAccepted, {}, true},
+        {"a refused buyer",
+         {{"refusedBuyers", QJsonArray{"1234567890"}}},
+         true,
+         SendResult::Status::NotAccepted,
+         {},
+         true},
+        {"send refused",
+         {{"refuseSend", "통신장애"}},
+         true,
+         SendResult::Status::Refused,
+         "실패:통신장애",
+         false},
+        {"initialisation refused",
+         {{"refuseInit", "인증서 없음"}},
+         true,
+         SendResult::Status::Refused,
+         "초기화실패:인증서 없음",
+         false},
+        {"user information refused",
+         {{"refuseUserInfo", "잠김"}},
+         true,
+         SendResult::Status::Refused,
+         "[귀사 사업자오류] 발행자정보 설정오류..",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EdiStandIn standIn(c.config);
+        ASSERT_TRUE(standIn.started());
+        ElectronicInvoice in = invoice(c.standalone);
+        const Account account = readAccount();
+        const SendResult r =
+            sendElectronicInvoice(h.conn(), platform::taxInvoiceAgent(), account, in);
+        EXPECT_EQ(r.status, c.status) << r.message.toStdString();
+        if (!c.message.isEmpty()) EXPECT_EQ(r.message, c.message);
+        EXPECT_EQ(!r.report.isEmpty(), c.reportShown);
+        if (c.reportShown) {
+            EXPECT_EQ(r.report.value(1), "거래처/업체명: 가나상사");
+            EXPECT_EQ(r.report.value(3), "일련번호: " + r.serial);
+        }
+        if (r.status == SendResult::Status::Accepted) {
+            const int key = c.standalone ? r.key : kSlip;
+            EXPECT_TRUE(QRegularExpression(QStringLiteral("^V\\d{12}_%1$").arg(key))
+                            .match(r.serial)
+                            .hasMatch())
+                << r.serial.toStdString();
+            const Recorded rec = recordElectronicInvoice(h.conn(), account, in, r.serial, r.key);
+            ASSERT_TRUE(rec.recorded);
+            EXPECT_EQ(rec.key, key);
+            EXPECT_EQ(column(key, "TOP_SG_SERIALNUM").toString(), r.serial);
+            EXPECT_EQ(column(key, "SAEGUM_CODE_GUBUN").toInt(), 18);
+            EXPECT_EQ(column(key, "SAEGUM_PRINT").toString(), "1");
+            EXPECT_EQ(column(key, "SG_P_EDI_1").toInt(), 1);
+            EXPECT_EQ(column(key, "HAISA_SANGHO_NAME").toString(), "청구");
+            EXPECT_EQ(column(key, "JUNPU_GUBUN").toInt(), c.standalone ? 18 : 5);
+            if (c.standalone) {
+                EXPECT_EQ(column(key, "JUNPU_GUBUN_S").toString(), "매출전자");
+                EXPECT_EQ(column(key, "PANMAENAME").toString(), "사무용품");
+                EXPECT_EQ(column(key, "PANMAEPAY").toDouble(), 11000);
+                EXPECT_EQ(column(key, "SAEGUM_PRINT_INT").toInt(), 0);
+            }
+        }
+        EXPECT_TRUE(standIn.sequencesClosed()) << standIn.ops().join(',').toStdString();
+        // The password goes to the agent only.
+        EXPECT_FALSE(standIn.journalText().contains(EdiStandIn::kPassword));
+        EXPECT_FALSE(r.message.contains(EdiStandIn::kPassword));
+        EXPECT_FALSE(r.report.join('\n').contains(EdiStandIn::kPassword));
+        EXPECT_TRUE(standIn.journalText().contains(QStringLiteral("\"matched\"")) ||
+                    c.config.contains(QStringLiteral("refuseUserInfo")));
+    }
+}
+
+TEST_F(ElectronicIssue, ABatchInvoiceAndItsMarksCommitTogether) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    for (int k : {51, 52})
+        h.conn().execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                        "JUNPU_GUBUN, PANMAEDATE, SAEGUM_PRINT) VALUES "
+                                        "(?, 1, 5, '2024-05-03', '0')"),
+                         {k});
+    ElectronicInvoice in = invoice();
+    in.batch = true;
+    in.periodFrom = QStringLiteral("2024-05-01");
+    in.periodTo = QStringLiteral("2024-05-20");
+    in.coveredSlips = {51, 52};
+    const Account account = readAccount();
+    SendResult r = sendElectronicInvoice(h.conn(), platform::taxInvoiceAgent(), account, in);
+    ASSERT_EQ(r.status, SendResult::Status::Accepted);
+    const Recorded rec = recordElectronicInvoice(h.conn(), account, in, r.serial, r.key);
+    EXPECT_EQ(rec.marked, 2);
+    EXPECT_EQ(column(rec.key, "TOP_SG_HISTORY_S").toString(), "일괄처리 2024-05-01~2024-05-20");
+    EXPECT_EQ(count("SAEGUM_PRINT IS NULL AND SAEGUM_PRINT_INT > 0"), 2);
+
+    // A history insert that fails: no header, no mark.
+    h.conn().executeDdl(QStringLiteral("CREATE EXCEPTION E_TEST_HISTORY 'refused'"));
+    h.conn().executeDdl(
+        QStringLiteral("CREATE TRIGGER T_TEST_HISTORY FOR TOP_SG_HISTORY "
+                       "BEFORE INSERT AS BEGIN EXCEPTION E_TEST_HISTORY; END"));
+    h.conn().clearStatementCache();
+    h.conn().execute(
+        QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                       "JUNPU_GUBUN, PANMAEDATE, SAEGUM_PRINT) VALUES "
+                       "(53, 1, 5, '2024-05-04', '0')"));
+    ElectronicInvoice again = invoice();
+    again.doc.item = QStringLiteral("다른 품목");
+    again.batch = true;
+    again.coveredSlips = {53};
+    r = sendElectronicInvoice(h.conn(), platform::taxInvoiceAgent(), account, again);
+    ASSERT_EQ(r.status, SendResult::Status::Accepted);
+    const int invoices = count("JUNPU_GUBUN = 18");
+    EXPECT_ANY_THROW(recordElectronicInvoice(h.conn(), account, again, r.serial, r.key));
+    EXPECT_EQ(count("JUNPU_GUBUN = 18"), invoices);
+    EXPECT_EQ(column(53, "SAEGUM_PRINT").toString(), "0");
+    EXPECT_TRUE(standIn.sequencesClosed());
+}
+
+// ---- the form ----------------------------------------------------------------------------
+
+class ElectronicForm : public ElectronicIssue {
+  protected:
+    customers::TMain_GoGaek_Form* openHub() {
+        auto* w = qobject_cast<customers::TMain_GoGaek_Form*>(
+            openWindow(QStringLiteral("Main_GoGaek_Form"), nullptr,
+                       {{QStringLiteral("mode"), QStringLiteral("Main_JunPu_Form")}}));
+        EXPECT_TRUE(w);
+        EXPECT_TRUE(h.ds("Go_Query1").locate(QStringLiteral("GOGAEKCOUNT"), 1));
+        return w;
+    }
+    // The customer window's "수동매출계산발행", the form driven by f.
+    void handFilled(std::function<void(TPanMae_Out_SaeGum_JJ_Form&)> f) {
+        customers::TMain_GoGaek_Form* hub = openHub();
+        WhenModal drive([&](QWidget* m) {
+            auto* form = qobject_cast<TPanMae_Out_SaeGum_JJ_Form*>(m);
+            ASSERT_TRUE(form) << m->metaObject()->className();
+            f(*form);
+            if (form->isVisible()) form->close();
+        });
+        hub->RzBitBtn43Click();
+        EXPECT_TRUE(drive.fired);
+    }
+    static void fill(TPanMae_Out_SaeGum_JJ_Form& f,
+                     const QString& item = QStringLiteral("사무용품")) {
+        f.ui->Edit1->setText(item);
+        f.ui->CurrencyEdit1->setAmount(10000);
+        f.ui->CurrencyEdit2->setAmount(1000);
+        f.ui->RxCalcEdit1->setAmount(11000);
+    }
+};
+
+TEST_F(ElectronicForm, IssuedFromTheCustomerWindowThenADuplicate) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    QString caption, buyer;
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        caption = f.windowTitle();
+        buyer = f.ui->FlatEdit1->text();
+        EXPECT_FALSE(f.ui->FlatEdit1->isEnabled());
+        EXPECT_FALSE(f.ui->RzBitBtn11->isEnabled());
+        fill(f);
+        f.ui->RzBitBtn10->click();
+        EXPECT_FALSE(f.isVisible());
+    });
+    EXPECT_EQ(caption, "전자세금계산서 매출.");
+    EXPECT_EQ(buyer, "123-45-67890");
+    EXPECT_EQ(rec.messages, QStringList{"전자세금계산서 전송완료 처리했습니다... "});
+    EXPECT_EQ(count("JUNPU_GUBUN = 18"), 1);
+
+    // The same invoice again: asked first; Yes sends nothing.
+    rec.messages.clear();
+    rec.answer = true;
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f);
+        f.ui->RzBitBtn10->click();
+    });
+    EXPECT_EQ(rec.questionTitles, QStringList{"중복발행확인"});
+    EXPECT_EQ(count("JUNPU_GUBUN = 18"), 1);
+    // No: a second invoice with its own serial.
+    rec.answer = false;
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f);
+        f.ui->RzBitBtn10->click();
+    });
+    EXPECT_EQ(count("JUNPU_GUBUN = 18"), 2);
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT COUNT(DISTINCT TOP_SG_SERIALNUM) FROM PANMAETOP "
+                                         "WHERE JUNPU_GUBUN = 18"))
+                  .toInt(),
+              2);
+    EXPECT_TRUE(standIn.sequencesClosed());
+    EXPECT_FALSE(rec.messages.join('\n').contains(EdiStandIn::kPassword));
+}
+
+TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
+    // Without an agent every agent button says so and writes nothing.
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f);
+        for (QPushButton* b : {f.ui->RzBitBtn10, f.ui->RzBitBtn1, f.ui->RzBitBtn6}) b->click();
+    });
+    EXPECT_EQ(rec.messages, QStringList(3, platform::agentNotInstalledMessage()));
+    EXPECT_EQ(count("JUNPU_GUBUN = 18"), 0);
+
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    // The form and account checks in order; the own account's data opens the
+    // administrator window.
+    int administrator = 0;
+    registerWindow(QStringLiteral("TPass_ToTal_Form"), [&](QWidget* parent, const QVariantMap&) {
+        ++administrator;
+        auto* d = new QDialog(parent);
+        QMetaObject::invokeMethod(d, &QDialog::reject, Qt::QueuedConnection);
+        return d;
+    });
+    struct Check {
+        const char* company;
+        const char* value;
+        void (*form)(TPanMae_Out_SaeGum_JJ_Form&);
+        const char* message;
+        bool opensAdministrator;
+    };
+    const Check checks[] = {
+        {nullptr, nullptr, [](TPanMae_Out_SaeGum_JJ_Form& f) { f.ui->Edit1->clear(); },
+         "품목부분이 내용을 입력하시기 바랍니다.", false},
+        {nullptr, nullptr, [](TPanMae_Out_SaeGum_JJ_Form& f) { f.ui->CurrencyEdit1->setAmount(0); },
+         "공급가금액이 없습니다. 다시입력하시기 바랍니다.", false},
+        {"SAUPNO", "2148612345", nullptr, "[귀사 사업자오류] 귀사의 사업자번호가 잘못뎃습니다..",
+         true},
+        {"JJ_EMAIL", "", nullptr, "[귀사 E-Mail오류] 귀사의 E-Mail주소가 잘못뎃습니다..", true},
+        {"JJ_ID", "", nullptr, "[귀사 아이디 없음] 귀사의 효성ID가 없습니다.", true},
+        {"JJ_PASS", "", nullptr, "[귀사 비밀번호 없음] 귀사의 효성 비밀번호가 없습니다.", true},
+        {nullptr, nullptr,
+         [](TPanMae_Out_SaeGum_JJ_Form& f) { f.ui->FlatEdit1->setText("1234567890"); },
+         "[업체/거래처 사업자오류] 거래처의 사업자번호가 잘못뎃습니다..", false},
+        {nullptr, nullptr, [](TPanMae_Out_SaeGum_JJ_Form& f) { f.ui->eGo_Email->clear(); },
+         "[업체/거래처 E-Mail오류] 거래처의 E-Mail주소가 잘못뎃습니다..", false},
+    };
+    for (const Check& c : checks) {
+        SCOPED_TRACE(c.message);
+        const QString column = c.company ? QString::fromLatin1(c.company) : QString();
+        const QString before = c.company ? settings::sysUser(column) : QString();
+        if (c.company) settings::setSysUser(column, QString::fromUtf8(c.value));
+        rec.messages.clear();
+        administrator = 0;
+        handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+            fill(f);
+            if (c.form) c.form(f);
+            f.ui->RzBitBtn10->click();
+        });
+        EXPECT_EQ(rec.messages.value(0), QString::fromUtf8(c.message));
+        EXPECT_EQ(administrator, c.opensAdministrator ? 1 : 0);
+        if (c.company) settings::setSysUser(column, before);
+    }
+    unregisterWindow(QStringLiteral("TPass_ToTal_Form"));
+    EXPECT_FALSE(standIn.ops().contains(QStringLiteral("SmSetUserInfo")));
+
+    // A resident number passes the buyer check.
+    rec.messages.clear();
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f);
+        f.ui->FlatEdit1->setText(QStringLiteral("800101-1234567"));
+        f.ui->RzBitBtn10->click();
+    });
+    EXPECT_EQ(rec.messages.value(0), "전자세금계산서 전송완료 처리했습니다... ");
+
+    // A resend without a serial: refused after the update, before any other call.
+    const int calls = standIn.journal().size();
+    rec.messages.clear();
+    {
+        // The sale slip without a serial, as the customer window reopens it.
+        TPanMae_Out_SaeGum_JJ_Form f(nullptr, {{newslip::kArgSlipKey, kSlip}});
+        f.ui->FlatEdit1->setText(QStringLiteral("123-45-67890"));
+        f.ui->eGo_Email->setText(QStringLiteral("a@b.kr"));
+        f.ui->RzBitBtn11->setEnabled(true);
+        f.ui->RzBitBtn11->click();
+    }
+    EXPECT_EQ(rec.messages.value(0),
+              "[이메일 재전송 불거] 전자세금계산서를 먼저 발행하시기바랍니다...");
+    EXPECT_EQ(standIn.ops().mid(calls), QStringList{"SmAutoUpdate"});
+
+    // The manual save: "수동저장", its own key; the same invoice again is refused.
+    rec.messages.clear();
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f, QStringLiteral("수동 품목"));
+        f.ui->btSave->click();
+    });
+    EXPECT_EQ(rec.messages.value(0), "본 세금계산서 내용을 수동저장 했습니다..");
+    const QVariant manual = h.conn().scalar(QStringLiteral(
+        "SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE TOP_SG_SERIALNUM = '수동저장'"));
+    ASSERT_FALSE(manual.isNull());
+    EXPECT_EQ(column(manual.toInt(), "SAEGUM_PRINT_INT").toInt(), manual.toInt());
+    EXPECT_EQ(column(manual.toInt(), "SG_P_PRT_2").toInt(), 1);
+    rec.messages.clear();
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f, QStringLiteral("수동 품목"));
+        f.ui->btSave->click();
+        EXPECT_TRUE(f.isVisible());
+    });
+    EXPECT_TRUE(rec.messages.value(0).startsWith("[전자세금계산 중복발행불가]"));
+}
+
+TEST_F(ElectronicForm, TheEditorsSlipAndThePreviewsBatch) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    // The slip-bound invoice records on the slip.
+    h.chooseCustomer(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), kSlip));
+    {
+        TPanMae_Out_SaeGum_JJ_Form f(nullptr, {{newslip::kArgSlipKey, kSlip}});
+        f.setWindowTitle(newslip::kElectronicSlipInvoiceTitle);
+        f.ui->FlatEdit1->setText(QStringLiteral("123-45-67890"));
+        f.ui->eGo_Email->setText(QStringLiteral("a@b.kr"));
+        f.ui->DateEdit1->setDate(QDate(2024, 5, 10));
+        fill(f);
+        f.show();
+        f.ui->RzBitBtn10->click();
+    }
+    EXPECT_EQ(column(kSlip, "SAEGUM_CODE_GUBUN").toInt(), 18);
+    EXPECT_EQ(column(kSlip, "JUNPU_GUBUN").toInt(), 5);
+    EXPECT_TRUE(column(kSlip, "TOP_SG_SERIALNUM").toString().endsWith(QStringLiteral("_40")));
+
+    // The preview's batch: its supply and VAT in place, consolidated at once.
+    for (int k : {61, 62})
+        h.conn().execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                        "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+                                        "PANMAEDATE, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
+                                        "SAEGUM_PRINT) VALUES (?, 1, 1, 5, '판 매', '2024-05-03', "
+                                        "5000, 500, 5500, '0')"),
+                         {k});
+    TPanMae_Out_SaeGum_JJ_Form f(nullptr,
+                                 {{QStringLiteral("DateEdit1"), QStringLiteral("2024-05-20")},
+                                  {QStringLiteral("Edit1"), QStringLiteral("사과 외 1건")},
+                                  {QStringLiteral("CurrencyEdit1"), QStringLiteral("10000")},
+                                  {QStringLiteral("CurrencyEdit2"), QStringLiteral("1000")},
+                                  {QStringLiteral("RxCalcEdit1"), QStringLiteral("11000")},
+                                  {QStringLiteral("eDate_11"), QDate(2024, 5, 1)},
+                                  {QStringLiteral("eDate_22"), QDate(2024, 5, 20)},
+                                  {QStringLiteral("fromPreview"), true}});
+    EXPECT_EQ(f.ui->CurrencyEdit1->value(), 10000);
+    EXPECT_EQ(f.ui->CurrencyEdit2->value(), 1000);
+    EXPECT_EQ(f.windowTitle(), "전자세금계산서 매출.");
+    EXPECT_TRUE(f.ui->RzBitBtn5->isHidden());
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f.ui->pn_ILForm->isHidden());
+    EXPECT_EQ(h.ds("Temp_Query2").rowCount(), 2);
+    rec.messages.clear();
+    f.ui->RzBitBtn10->click();
+    EXPECT_EQ(rec.messages.value(0), "전자세금계산서 전송완료 처리했습니다... ");
+    EXPECT_EQ(count("SAEGUM_PRINT IS NULL"), 2);
+    EXPECT_TRUE(standIn.sequencesClosed());
+}
+
+TEST_F(ElectronicForm, VatCellsByInvoiceKindAndTheExemptTitle) {
+    h.chooseCustomer(1);
+    for (const char* kind : {"2", "3"}) {
+        SCOPED_TRACE(kind);
+        settings::setLanCon1(QStringLiteral("P_SAUPJA_GUBUN12"), QString::fromLatin1(kind));
+        TPanMae_Out_SaeGum_JJ_Form f(nullptr, {});
+        f.Button1Click();
+        // VAT 0: the cells stay empty under "2", show the padded 0 under "3".
+        EXPECT_EQ(f.ui->Label106->text(), QString::fromLatin1(kind) == "3" ? "0" : "");
+    }
+    h.conn().execute(QStringLiteral("UPDATE GOGAEK SET JAMGO_1 = '면세' WHERE GOGAEKCOUNT = 1"));
+    h.ds("Go_Query1").refreshRow();
+    TPanMae_Out_SaeGum_JJ_Form f(nullptr, {});
+    EXPECT_EQ(f.ui->cb->currentIndex(), 1);
+    EXPECT_EQ(f.ui->Label65->text(), "                    비        고");
+    // Every name the openers drive is there.
+    for (const QString& n : newslip::kBuyerFields + newslip::kElectronicSlipInvoiceFixed +
+                                newslip::kElectronicSlipInvoiceTaxOnly +
+                                newslip::kElectronicSalesDisabled +
+                                QStringList{"Label65", "Label73", "eSN", "RzPanel4", "RadioGroup1",
+                                            "cb", "eBigo1", "eBigo2", "RzBitBtn11", "Button1"})
+        EXPECT_TRUE(f.findChild<QWidget*>(n)) << n.toStdString();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ElectronicIssue, TwoPcsInOneSecondGetTwoSerialsAndAResend) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    auto other = h.t.secondConnection();
+    const Account account = readAccount();
+    ElectronicInvoice a = invoice(), b = invoice();
+    b.doc.item = QStringLiteral("다른 PC");
+    const SendResult ra = sendElectronicInvoice(h.conn(), platform::taxInvoiceAgent(), account, a);
+    const SendResult rb = sendElectronicInvoice(*other, platform::taxInvoiceAgent(), account, b);
+    ASSERT_EQ(ra.status, SendResult::Status::Accepted);
+    ASSERT_EQ(rb.status, SendResult::Status::Accepted);
+    EXPECT_NE(ra.serial, rb.serial);
+    const Recorded xa = recordElectronicInvoice(h.conn(), account, a, ra.serial, ra.key);
+    const Recorded xb = recordElectronicInvoice(*other, account, b, rb.serial, rb.key);
+    // Each serial names its own row.
+    for (const auto& [r, x] : {std::pair{ra, xa}, std::pair{rb, xb}}) {
+        EXPECT_TRUE(r.serial.endsWith(QStringLiteral("_%1").arg(x.key)));
+        EXPECT_EQ(column(x.key, "TOP_SG_SERIALNUM").toString(), r.serial);
+    }
+    // The e-mail of an issued invoice goes again.
+    const SendResult mail =
+        resendInvoiceMail(platform::taxInvoiceAgent(), account, ra.serial, a.doc.buyer);
+    EXPECT_EQ(mail.status, SendResult::Status::Accepted);
+    EXPECT_EQ(mail.message, "전자세금계산서 e메일 재전송 완료했습니다... ");
+    EXPECT_TRUE(standIn.sequencesClosed());
+}
+
+TEST(SendResultWindow, ShowsTheReportAndClosesOnF12Only) {
+    test::hubApp();
+    TSaeGumMi_Error w;
+    EXPECT_EQ(w.windowTitle(), "전자세금계산서 전송결과");
+    w.showReport({QString(40, QLatin1Char('-')), QStringLiteral("거래처/업체명: 가나상사")});
+    EXPECT_EQ(w.MemoLog->toPlainText(), QString(40, QLatin1Char('-')) + "\n거래처/업체명: 가나상사");
+    w.show();
+    QApplication::setActiveWindow(&w);
+    test::key(&w, Qt::Key_F6);
+    EXPECT_TRUE(w.isVisible());
+    for (QAction* a : w.actions())
+        if (a->shortcut() == QKeySequence(Qt::Key_F12)) a->trigger();
+    EXPECT_FALSE(w.isVisible());
+}
+
+}  // namespace
