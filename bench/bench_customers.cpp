@@ -8,15 +8,15 @@
 #include <memory>
 
 #include "core/appenv.h"
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "customers/bulkedit.h"
 #include "customers/customersearch.h"
-#include "customers/pickers.h"
+#include "customers/windows/pickers.h"
 #include "support/seed.h"
 
 using namespace vimbo;

@@ -10,7 +10,7 @@
 #include <QDateEdit>
 #include <QTableView>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/messages.h"
 #include "core/ui/kccxgrid.h"
 #include "ledgers/windows/dailyledgerform.h"

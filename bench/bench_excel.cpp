@@ -11,8 +11,8 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "core/dataset.h"
-#include "core/datasetmodel.h"
+#include "core/db/dataset.h"
+#include "core/db/datasetmodel.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/ui/gridexcel.h"

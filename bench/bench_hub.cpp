@@ -15,7 +15,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"

@@ -14,13 +14,13 @@
 #include <QFileInfo>
 #include <memory>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/programfolder.h"
-#include "core/report/renderer.h"
+#include "core/preview/renderer.h"
 #include "core/report/templates.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "ledgers/customerledger.h"
 #include "ledgers/windows/panmaegibgaeform.h"
 #include "ledgers/windows/registerledgers.h"

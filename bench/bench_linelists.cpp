@@ -12,7 +12,7 @@
 #include <QDateEdit>
 #include <QLineEdit>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "ledgers/linelists.h"

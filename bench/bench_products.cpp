@@ -21,7 +21,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/messages.h"
 #include "core/settings.h"
 #include "products/bulktools.h"

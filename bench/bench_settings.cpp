@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/settings.h"
 #include "signin/datareset.h"
 #include "signin/settingstools.h"

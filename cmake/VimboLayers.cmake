@@ -6,33 +6,24 @@
 # nor Qt Print Support and include none of their headers: the build fails
 # otherwise.
 
-# vimbo_add_subsystem(<sub> [LINKS libs...] [UI_LINKS libs...]
-#                     [WINDOW_DIRS dirs...] [WINDOW_FILES names...] [ENGINE_FILES names...])
-# Sources (.cpp, .h, .ui) below windows/ and below each of WINDOW_DIRS, and those
-# whose path without extension is in WINDOW_FILES, go to vimbo_<sub>_ui, except
-# those named in ENGINE_FILES; the rest go to vimbo_<sub>. Both link LINKS; the
-# window library also links the engine library, UI_LINKS and Qt Widgets.
+# vimbo_add_subsystem(<sub> [LINKS libs...] [UI_LINKS libs...] [WINDOW_DIRS dirs...])
+# The folder says the library: sources (.cpp, .h, .ui) below windows/ and below
+# each of WINDOW_DIRS go to vimbo_<sub>_ui, the rest to vimbo_<sub>. Both link
+# LINKS; the window library also links the engine library, UI_LINKS and Qt Widgets.
 function(vimbo_add_subsystem sub)
-  cmake_parse_arguments(ARG "" "" "LINKS;UI_LINKS;WINDOW_DIRS;WINDOW_FILES;ENGINE_FILES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LINKS;UI_LINKS;WINDOW_DIRS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   file(GLOB_RECURSE all CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.h ${dir}/*.ui)
   set(engine "")
   set(windows "")
   foreach(f ${all})
     file(RELATIVE_PATH rel ${dir} ${f})
-    string(REGEX REPLACE "\\.[^./]+$" "" stem ${rel})
     set(window FALSE)
     foreach(w windows ${ARG_WINDOW_DIRS})
       if(rel MATCHES "^${w}/")
         set(window TRUE)
       endif()
     endforeach()
-    if(stem IN_LIST ARG_WINDOW_FILES)
-      set(window TRUE)
-    endif()
-    if(stem IN_LIST ARG_ENGINE_FILES)
-      set(window FALSE)
-    endif()
     if(window)
       list(APPEND windows ${f})
     else()

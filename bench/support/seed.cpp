@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/appenv.h"
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/dm1.h"
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::bench {
 

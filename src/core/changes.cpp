@@ -1,6 +1,6 @@
 #include "core/changes.h"
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo {
 

@@ -6,8 +6,8 @@
 #include <QTimer>
 #include <memory>
 
-#include "core/dataset.h"
-#include "core/fbconnection.h"
+#include "core/db/dataset.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo {
 

@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 
 namespace vimbo {
 

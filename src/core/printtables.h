@@ -2,7 +2,7 @@
 #include <QString>
 #include <vector>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo {
 class TDM1;

@@ -3,12 +3,12 @@
 #include <QRegularExpression>
 #include <QStringList>
 
-#include "core/dataset.h"
-#include "core/fbconnection.h"
+#include "core/db/dataset.h"
+#include "core/db/fbconnection.h"
 #include "core/settings.h"
 #include "core/stamps.h"
 #include "core/error.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo {
 

@@ -3,12 +3,12 @@
 #include <initializer_list>
 
 #include "core/dm1.h"
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/newrowdefaults.h"
 #include "core/productsave.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
 
 namespace vimbo {

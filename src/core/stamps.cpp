@@ -1,6 +1,6 @@
 #include "core/stamps.h"
 
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/session.h"
 
 namespace vimbo {

@@ -1,7 +1,7 @@
 #include "customers/bulkedit.h"
 
-#include "core/dataset.h"
-#include "core/fbconnection.h"
+#include "core/db/dataset.h"
+#include "core/db/fbconnection.h"
 #include "core/stamps.h"
 
 namespace vimbo::customers {

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/messages.h"
 

@@ -1,6 +1,6 @@
 #include "customers/customerprints.h"
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/report/reportmodel.h"
 
 namespace vimbo::customers::prints {

@@ -1,8 +1,8 @@
 #include "customers/customerrecord.h"
 
-#include "core/codec.h"
-#include "core/dataset.h"
-#include "core/fbconnection.h"
+#include "core/db/codec.h"
+#include "core/db/dataset.h"
+#include "core/db/fbconnection.h"
 #include "core/session.h"
 
 namespace vimbo::customers {

@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <optional>
 
-#include "core/codec.h"
-#include "core/dataset.h"
+#include "core/db/codec.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"

@@ -1,11 +1,11 @@
 #include "customers/newslips.h"
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/editrights.h"
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 
 namespace vimbo::customers::newslips {
 

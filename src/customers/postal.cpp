@@ -3,9 +3,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/dm1.h"
-#include "core/mainform/builtinsettings.h"
+#include "core/builtinsettings.h"
 
 namespace vimbo::customers::postal {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/error.h"
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo {
 class TDM1;

@@ -6,8 +6,8 @@
 #include "core/money/purchasetotals.h"
 #include "core/money/saletotals.h"
 #include "core/settings.h"
-#include "core/slips.h"
-#include "core/txrunner.h"
+#include "core/slips/slips.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::customers::retidy {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <vector>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/money/balance.h"
 
 namespace vimbo::customers::retidy {

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "core/changes.h"
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/dm1.h"
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/money/openingreceivable.h"
 #include "core/newrowdefaults.h"
 #include "core/session.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::dataimport {
 

@@ -6,10 +6,10 @@
 #include <QFileInfo>
 #include <QLocale>
 
-#include "core/dberror.h"
-#include "core/keys.h"
-#include "core/mainform/builtinsettings.h"
-#include "core/txrunner.h"
+#include "core/db/dberror.h"
+#include "core/db/keys.h"
+#include "core/builtinsettings.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::dataimport {
 

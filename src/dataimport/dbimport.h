@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/messages.h"
 #include "core/stamps.h"
 

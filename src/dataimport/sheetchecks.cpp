@@ -2,8 +2,8 @@
 
 #include <ibase.h>
 
-#include "core/codec.h"
-#include "core/fbconnection.h"
+#include "core/db/codec.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::dataimport {
 

@@ -7,7 +7,7 @@
 
 #include "core/download/download.h"
 #include "core/inifile.h"
-#include "core/mainform/builtinsettings.h"
+#include "core/builtinsettings.h"
 
 namespace vimbo::downloader {
 

@@ -8,7 +8,7 @@
 #include <QTcpSocket>
 #include <QThread>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 
 namespace vimbo::edistandin {
 

@@ -1,8 +1,8 @@
 #include "ledgers/accounts.h"
 
-#include "core/codec.h"
-#include "core/keys.h"
-#include "core/txrunner.h"
+#include "core/db/codec.h"
+#include "core/db/keys.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::ledgers::accounts {
 

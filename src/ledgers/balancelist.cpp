@@ -2,8 +2,8 @@
 
 #include <QLocale>
 
-#include "core/slips.h"
-#include "core/txrunner.h"
+#include "core/slips/slips.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::ledgers::balancelist {
 

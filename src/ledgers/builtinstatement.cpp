@@ -4,7 +4,7 @@
 #include <QDateTime>
 #include <cmath>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 
 namespace vimbo::ledgers::statement {
 

@@ -10,7 +10,7 @@
 #include <QVariantMap>
 #include <optional>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/report/reportdata.h"
 #include "core/report/reportmodel.h"
 #include "sales/slipprint.h"

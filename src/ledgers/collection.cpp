@@ -10,9 +10,9 @@
 #include "core/money/saletotals.h"
 #include "core/printtables.h"
 #include "core/session.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::ledgers::collection {
 

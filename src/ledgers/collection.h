@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo {
 class TDM1;

@@ -1,6 +1,6 @@
 #include "ledgers/customerdocs.h"
 
-#include "core/slips.h"
+#include "core/slips/slips.h"
 
 namespace vimbo::ledgers::customerdocs {
 

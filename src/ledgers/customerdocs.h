@@ -6,7 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::ledgers::customerdocs {
 

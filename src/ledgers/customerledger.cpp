@@ -6,10 +6,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/money/rounding.h"
 #include "core/money/vatsplit.h"
-#include "core/rowsort.h"
+#include "core/db/rowsort.h"
 #include "core/settings.h"
 
 namespace vimbo::ledgers::ledger {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::ledgers::ledger {
 

@@ -8,7 +8,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::ledgers::daily {
 

@@ -2,13 +2,13 @@
 
 #include <QStringList>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/displayformat.h"
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/newrowdefaults.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::ledgers::moneybook {
 

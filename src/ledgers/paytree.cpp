@@ -2,8 +2,8 @@
 
 #include <QString>
 
-#include "core/fbconnection.h"
-#include "core/txrunner.h"
+#include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::ledgers::paytree {
 

@@ -4,12 +4,12 @@
 #include <memory>
 #include <cmath>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/money/rounding.h"
 #include "core/money/vatsplit.h"
 #include "core/printtables.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/settings.h"
 #include "ledgers/collection.h"
 #include "ledgers/customerledger.h"

@@ -12,7 +12,7 @@
 #include <array>
 #include <vector>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo {
 class TDM1;

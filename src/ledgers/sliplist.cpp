@@ -1,7 +1,7 @@
 #include "ledgers/sliplist.h"
 
-#include "core/rowsort.h"
-#include "core/slips.h"
+#include "core/db/rowsort.h"
+#include "core/slips/slips.h"
 
 namespace vimbo::ledgers::sliplist {
 

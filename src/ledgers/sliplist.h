@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/settings.h"
 
 namespace vimbo::ledgers::sliplist {

@@ -3,10 +3,10 @@
 #include <QStringList>
 
 #include "core/changes.h"
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/productsave.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::products::bulk {
 

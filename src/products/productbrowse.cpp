@@ -1,8 +1,8 @@
 #include "products/productbrowse.h"
 
-#include "core/dataset.h"
-#include "core/fbconnection.h"
-#include "customers/hub/hubqueries.h"
+#include "core/db/dataset.h"
+#include "core/db/fbconnection.h"
+#include "customers/hubqueries.h"
 
 namespace vimbo::products::browse {
 

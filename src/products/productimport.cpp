@@ -6,14 +6,14 @@
 #include <cmath>
 
 #include "core/changes.h"
-#include "core/codec.h"
-#include "core/fbconnection.h"
-#include "core/keys.h"
+#include "core/db/codec.h"
+#include "core/db/fbconnection.h"
+#include "core/db/keys.h"
 #include "core/newrowdefaults.h"
 #include "core/productsave.h"
 #include "core/session.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::products::import {
 

@@ -3,10 +3,10 @@
 #include <QHash>
 #include <QStringList>
 
-#include "core/fbconnection.h"
-#include "core/keys.h"
-#include "core/slips.h"
-#include "core/txrunner.h"
+#include "core/db/fbconnection.h"
+#include "core/db/keys.h"
+#include "core/slips/slips.h"
+#include "core/db/txrunner.h"
 #include "products/stockslips.h"
 
 namespace vimbo::products {

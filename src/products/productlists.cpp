@@ -1,6 +1,6 @@
 #include "products/productlists.h"
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 
 namespace vimbo::products {

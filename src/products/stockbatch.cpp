@@ -3,12 +3,12 @@
 #include <QHash>
 #include <map>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/productsave.h"
 #include "core/settings.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "products/stocktools.h"
 
 namespace vimbo::products {

@@ -2,11 +2,11 @@
 
 #include <QSet>
 
-#include "core/fbconnection.h"
-#include "core/keys.h"
-#include "core/slips.h"
+#include "core/db/fbconnection.h"
+#include "core/db/keys.h"
+#include "core/slips/slips.h"
 #include "core/stock/stockposting.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "products/stockslips.h"
 #include "products/stocktools.h"
 

@@ -2,9 +2,9 @@
 
 #include <QStringList>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/session.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
 
 namespace vimbo::products {

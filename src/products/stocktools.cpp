@@ -4,15 +4,15 @@
 #include <map>
 
 #include "core/dm1.h"
-#include "core/fbconnection.h"
-#include "core/keys.h"
+#include "core/db/fbconnection.h"
+#include "core/db/keys.h"
 #include "core/newrowdefaults.h"
 #include "core/productsave.h"
 #include "core/rowhooks.h"
 #include "core/session.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "products/stockslips.h"
 
 namespace vimbo::products {

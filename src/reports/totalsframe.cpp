@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/displayformat.h"
 #include "ledgers/linelists.h"
 

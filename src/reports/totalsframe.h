@@ -21,7 +21,7 @@
 #include <QVariant>
 #include <vector>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::reports {
 

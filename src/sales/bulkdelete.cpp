@@ -3,10 +3,10 @@
 #include <QDateTime>
 #include <vector>
 
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/money/openingreceivable.h"
-#include "core/slipdelete.h"
-#include "core/txrunner.h"
+#include "core/slips/slipdelete.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::sales {
 

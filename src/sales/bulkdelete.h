@@ -10,7 +10,7 @@
 //                                      then deleteSlipsThrough
 #include <QDate>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/money/balance.h"
 
 namespace vimbo::sales {

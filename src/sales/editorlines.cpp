@@ -2,9 +2,9 @@
 
 #include <firebird/Interface.h>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::sales {
 

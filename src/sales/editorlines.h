@@ -7,7 +7,7 @@
 #include <QString>
 #include <vector>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::sales {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "core/displayformat.h"
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/newrowdefaults.h"
 #include "core/productsave.h"
 #include "core/session.h"
@@ -12,7 +12,7 @@
 #include "core/stamps.h"
 #include "core/stock/fifocost.h"
 #include "core/stock/stockposting.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::sales {
 

@@ -9,7 +9,7 @@
 //   TPanMae_IN_Form::RzBitBtn3Click  -> saveSaleLine(Delete)
 #include <QString>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/money/saletotals.h"
 
 namespace vimbo::sales {

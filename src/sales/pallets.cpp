@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/money/balance.h"
 #include "core/newrowdefaults.h"
 #include "core/session.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::sales::pallets {
 

@@ -8,7 +8,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::sales::pallets {
 

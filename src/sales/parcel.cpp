@@ -7,7 +7,7 @@
 
 #include "core/error.h"
 #include "core/excel/sheetwriter.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 
 namespace vimbo::sales::parcel {
 

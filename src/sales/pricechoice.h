@@ -12,7 +12,7 @@
 #include <QVariant>
 #include <optional>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/productsave.h"
 #include "products/productpicks.h"
 

@@ -5,7 +5,7 @@
 #include <QDate>
 #include <QString>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::sales {
 

@@ -2,7 +2,7 @@
 
 #include "core/money/balance.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::sales {
 

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/money/saletotals.h"
 
 namespace vimbo::sales {

@@ -5,7 +5,7 @@
 #include <QLocale>
 #include <cmath>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/money/rounding.h"
 #include "core/printtables.h"

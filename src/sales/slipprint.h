@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/settings.h"
 
 namespace vimbo {

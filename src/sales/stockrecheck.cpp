@@ -6,7 +6,7 @@
 #include "core/productsave.h"
 #include "core/settings.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "products/stocktools.h"
 
 namespace vimbo::sales {

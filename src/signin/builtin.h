@@ -3,7 +3,7 @@
 // defaults come with the program.
 #include <QString>
 
-#include "core/mainform/builtinsettings.h"
+#include "core/builtinsettings.h"
 
 namespace vimbo::signin {
 

@@ -4,12 +4,12 @@
 #include <QHash>
 #include <vector>
 
-#include "core/fbconnection.h"
-#include "core/keys.h"
+#include "core/db/fbconnection.h"
+#include "core/db/keys.h"
 #include "core/money/openingreceivable.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "signin/password.h"
 
 namespace vimbo::signin {

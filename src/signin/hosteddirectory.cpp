@@ -1,9 +1,9 @@
 #include "signin/hosteddirectory.h"
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/dm1.h"
-#include "core/mainform/builtinsettings.h"
-#include "core/txrunner.h"
+#include "core/builtinsettings.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::signin::directory {
 

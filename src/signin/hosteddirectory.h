@@ -18,7 +18,7 @@
 #include <QStringList>
 #include <optional>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::signin::directory {
 

@@ -6,7 +6,7 @@
 
 #include "core/dm1.h"
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/messages.h"
 #include "signin/builtin.h"
 #include "signin/hosteddirectory.h"

@@ -4,8 +4,8 @@
 #include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
 
-#include "core/fbconnection.h"
-#include "core/mainform/builtinsettings.h"
+#include "core/db/fbconnection.h"
+#include "core/builtinsettings.h"
 
 namespace vimbo::signin {
 

@@ -3,7 +3,7 @@
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "platform/platform.h"
 #include "signin/password.h"
 

@@ -7,13 +7,13 @@
 #include <optional>
 #include <vector>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/money/rounding.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "core/stock/fifocost.h"
 
 namespace vimbo::signin {

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/money/rounding.h"
 #include "taxinvoice/invoiceamounts.h"
 

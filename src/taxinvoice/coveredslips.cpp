@@ -3,9 +3,9 @@
 #include <QHash>
 
 #include "core/changes.h"
-#include "core/fbconnection.h"
-#include "core/keys.h"
-#include "core/txrunner.h"
+#include "core/db/fbconnection.h"
+#include "core/db/keys.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::taxinvoice {
 

@@ -3,7 +3,7 @@
 #include <QLocale>
 #include <cmath>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 
 namespace vimbo::taxinvoice {
 

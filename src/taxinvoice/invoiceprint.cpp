@@ -1,12 +1,12 @@
 #include "taxinvoice/invoiceprint.h"
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
-#include "core/invoicemarks.h"
-#include "core/mainform/builtinsettings.h"
+#include "core/slips/invoicemarks.h"
+#include "core/builtinsettings.h"
 #include "core/payment/printmemory.h"
 #include "core/printtables.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "taxinvoice/invoiceamounts.h"
 
 namespace vimbo::taxinvoice {

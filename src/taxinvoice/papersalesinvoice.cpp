@@ -4,16 +4,16 @@
 #include <cmath>
 
 #include "core/changes.h"
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/error.h"
-#include "core/fbconnection.h"
-#include "core/invoicemarks.h"
-#include "core/keys.h"
+#include "core/db/fbconnection.h"
+#include "core/slips/invoicemarks.h"
+#include "core/db/keys.h"
 #include "core/newrowdefaults.h"
 #include "core/session.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "products/stockslips.h"
 #include "taxinvoice/coveredslips.h"
 

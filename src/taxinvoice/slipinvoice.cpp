@@ -1,10 +1,10 @@
 #include "taxinvoice/slipinvoice.h"
 
 #include "core/changes.h"
-#include "core/fbconnection.h"
-#include "core/slips.h"
+#include "core/db/fbconnection.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "sales/slipprint.h"
 #include "taxinvoice/invoiceprint.h"
 #include "taxinvoice/papersalesinvoice.h"

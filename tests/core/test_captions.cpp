@@ -12,16 +12,16 @@
 #include <QTimer>
 #include <functional>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/inifile.h"
 #include "core/mainform/captionform.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
 #include "core/ui/captions.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
-#include "customers/registercustomers.h"
+#include "customers/windows/registercustomers.h"
 #include "customers/test_hub_fixture.h"
 
 using namespace vimbo;

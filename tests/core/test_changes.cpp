@@ -4,7 +4,7 @@
 
 #include "core/changes.h"
 #include "core/money/balance.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "support/testdb.h"
 
 using namespace vimbo;

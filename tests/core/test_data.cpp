@@ -1,9 +1,9 @@
 // The data layer against a real database file: datasets, errors, NULLs, cp949.
 #include <gtest/gtest.h>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/dm1.h"
-#include "core/rowsort.h"
+#include "core/db/rowsort.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -198,9 +198,9 @@ TEST(DataLayer, CloseSharedDatasetsKeepsTheTaggedOnes) {
 #include <QTemporaryDir>
 
 #include "core/dm1.h"
-#include "core/rowsort.h"
-#include "core/freshdb.h"
-#include "core/schema.h"
+#include "core/db/rowsort.h"
+#include "core/schema/freshdb.h"
+#include "core/schema/schema.h"
 #include "support/testdb.h"
 
 using namespace vimbo;

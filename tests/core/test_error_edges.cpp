@@ -6,9 +6,9 @@
 #include <QTimer>
 #include <stdexcept>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/dm1.h"
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/settings.h"

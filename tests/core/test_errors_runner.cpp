@@ -4,13 +4,13 @@
 
 #include <functional>
 
-#include "core/codec.h"
-#include "core/dberror.h"
+#include "core/db/codec.h"
+#include "core/db/dberror.h"
 #include "core/error.h"
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/money/rounding.h"
 #include "core/report/reportxml.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "support/testdb.h"
 
 using namespace vimbo;

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <functional>
 
-#include "core/codec.h"
-#include "core/dberror.h"
+#include "core/db/codec.h"
+#include "core/db/dberror.h"
 #include "support/testdb.h"
 
 using namespace vimbo;

@@ -14,11 +14,11 @@
 #include <QTemporaryDir>
 #include <map>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/mainform/mainform.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/kccxgrid.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
 #include "customers/test_hub_fixture.h"

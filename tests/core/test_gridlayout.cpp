@@ -9,18 +9,18 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/datasetmodel.h"
+#include "core/db/datasetmodel.h"
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/subscreen.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
-#include "customers/registercustomers.h"
+#include "customers/windows/registercustomers.h"
 #include "customers/test_hub_fixture.h"
 
 using namespace vimbo;

@@ -15,9 +15,9 @@
 
 #include "core/appenv.h"
 #include "core/dm1.h"
-#include "core/fbconnection.h"
-#include "core/freshdb.h"
-#include "core/keys.h"
+#include "core/db/fbconnection.h"
+#include "core/schema/freshdb.h"
+#include "core/db/keys.h"
 #include "support/fbserver.h"
 #include "support/testdb.h"
 

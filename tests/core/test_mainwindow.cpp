@@ -15,15 +15,15 @@
 #include <QTimer>
 
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/messageform.h"
 #include "core/mainform/waitforms.h"
 #include "core/programfolder.h"
 #include "core/session.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/registerhub.h"
-#include "customers/registercustomers.h"
+#include "customers/windows/registercustomers.h"
 #include "support/testdb.h"
 
 using namespace vimbo;

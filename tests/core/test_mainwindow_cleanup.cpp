@@ -4,7 +4,7 @@
 
 #include <thread>
 
-#include "core/mainform/unfinishedslips.h"
+#include "core/slips/unfinishedslips.h"
 #include "core/settings.h"
 #include "core/stock/fifocost.h"
 #include "core/stock/stockposting.h"

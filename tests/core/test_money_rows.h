@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "support/testdb.h"

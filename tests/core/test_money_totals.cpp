@@ -5,12 +5,12 @@
 
 #include <cmath>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/dm1.h"
 #include "core/money/purchasetotals.h"
 #include "core/money/rounding.h"
 #include "core/money/saletotals.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "test_money_rows.h"
 
 using namespace vimbo;

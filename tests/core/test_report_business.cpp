@@ -8,7 +8,7 @@
 #include <QFile>
 #include <QThread>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/payment/paymentsplit.h"
 #include "core/payment/printmemory.h"
 #include "core/preview/printflags.h"

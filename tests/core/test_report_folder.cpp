@@ -41,12 +41,12 @@
 #include <map>
 
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/payment/printmemory.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
-#include "core/report/output.h"
+#include "core/preview/output.h"
 #include "core/report/reportxml.h"
 #include "core/report/templates.h"
 #include "customers/customerprints.h"

@@ -14,7 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/preview/designer.h"
 #include "core/preview/pageview.h"
 #include "core/preview/printform.h"

@@ -3,7 +3,7 @@
 
 #include <QProcess>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "support/fbserver.h"
 
 using namespace vimbo;

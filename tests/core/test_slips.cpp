@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "core/dm1.h"
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "support/testdb.h"
 
 using namespace vimbo;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/settings.h"
 
 namespace stocktest {

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <iconv.h>
 
-#include "core/codec.h"
-#include "core/dataset.h"
+#include "core/db/codec.h"
+#include "core/db/dataset.h"
 #include "core/displayformat.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"

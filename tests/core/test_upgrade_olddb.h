@@ -11,9 +11,9 @@
 
 #include "core/appenv.h"
 #include "core/dm1.h"
-#include "core/fbconnection.h"
-#include "core/freshdb.h"
-#include "core/schema.h"
+#include "core/db/fbconnection.h"
+#include "core/schema/freshdb.h"
+#include "core/schema/schema.h"
 #include "core/upgrade/widening.h"
 #include "signin/savedlogin.h"
 

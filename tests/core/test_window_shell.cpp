@@ -14,7 +14,7 @@
 #include <QRegularExpression>
 
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/messageform.h"
 #include "core/messages.h"
@@ -22,12 +22,12 @@
 #include "core/session.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
-#include "customers/registercustomers.h"
-#include "signin/loginwindow.h"
-#include "signin/users/usersforms.h"
+#include "customers/windows/registercustomers.h"
+#include "signin/windows/loginwindow.h"
+#include "signin/windows/usersforms.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
 

@@ -4,9 +4,9 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/session.h"
 #include "support/testdb.h"
 

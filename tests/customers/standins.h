@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 
 namespace vimbo::test {
 

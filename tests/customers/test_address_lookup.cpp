@@ -14,16 +14,16 @@
 #include <QTableView>
 #include <QTcpServer>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/ui/addresslookup.h"
 #include "core/ui/kccxgrid.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/customerhub.h"
 #include "customers/customerrecord.h"
 #include "customers/postal.h"
-#include "customers/registercustomers.h"
+#include "customers/windows/registercustomers.h"
 #include "customers/windows/addrnewfm.h"
 #include "support/timing.h"
 #include "support/fbserver.h"

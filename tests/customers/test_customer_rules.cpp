@@ -3,7 +3,7 @@
 // the bulk edit and the code tables.
 #include <gtest/gtest.h>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/messages.h"
 #include "customer_fixture.h"
 #include "customers/bulkedit.h"

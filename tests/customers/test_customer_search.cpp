@@ -3,7 +3,7 @@
 // quotes and percent signs bound.
 #include <gtest/gtest.h>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "customer_fixture.h"
 #include "customers/customersearch.h"
 

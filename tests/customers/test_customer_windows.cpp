@@ -17,22 +17,22 @@
 #include <functional>
 #include <memory>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/settings.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customer_fixture.h"
 #include "support/whenmodal.h"
-#include "customers/codetableforms.h"
-#include "customers/customercommands.h"
+#include "customers/windows/codetableforms.h"
+#include "customers/windows/customercommands.h"
 #include "customers/customerhub.h"
 #include "customers/customerrecord.h"
-#include "customers/gogaekform2.h"
-#include "customers/pickers.h"
-#include "customers/registercustomers.h"
+#include "customers/windows/gogaekform2.h"
+#include "customers/windows/pickers.h"
+#include "customers/windows/registercustomers.h"
 
 using namespace vimbo;
 using namespace vimbo::customers;

@@ -19,15 +19,15 @@
 #include <QToolButton>
 
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
 #include "core/ui/subscreen.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
-#include "customers/registercustomers.h"
+#include "customers/windows/registercustomers.h"
 #include "standins.h"
 #include "support/whenmodal.h"
 #include "test_hub_fixture.h"

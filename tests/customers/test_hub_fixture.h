@@ -6,12 +6,12 @@
 #include <QStringList>
 #include <QVariantMap>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "customer_fixture.h"
-#include "customers/hub/hubqueries.h"
+#include "customers/hubqueries.h"
 #include "support/testdb.h"
 
 namespace vimbo::test {

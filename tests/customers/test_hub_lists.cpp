@@ -6,7 +6,7 @@
 #include <QDateEdit>
 #include <QSet>
 
-#include "customers/hub/hubqueries.h"
+#include "customers/hubqueries.h"
 #include "customers/hub/tradedform.h"
 #include "test_hub_fixture.h"
 

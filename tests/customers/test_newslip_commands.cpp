@@ -10,7 +10,7 @@
 #include <QTimer>
 
 #include "core/mainform/mainform.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"

@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "core/settings.h"
-#include "core/slips.h"
-#include "customers/hub/hubqueries.h"
+#include "core/slips/slips.h"
+#include "customers/hubqueries.h"
 #include "customers/newslips.h"
 #include "test_hub_fixture.h"
 

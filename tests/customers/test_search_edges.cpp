@@ -8,10 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
-#include "customers/registercustomers.h"
+#include "customers/windows/registercustomers.h"
 #include "test_hub_fixture.h"
 
 using namespace vimbo;

@@ -19,13 +19,13 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/settings.h"
-#include "core/slipdelete.h"
-#include "core/slips.h"
-#include "core/windowregistry.h"
+#include "core/slips/slipdelete.h"
+#include "core/slips/slips.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
-#include "customers/hub/slipconflict.h"
+#include "customers/slipconflict.h"
 #include "test_hub_fixture.h"
 
 using namespace vimbo;

@@ -3,7 +3,7 @@
 // a few rows each, with the cases the import must get right.
 #include <QDate>
 
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "sourcedb.h"
 
 namespace vimbo::test {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/dm1.h"
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::test {
 

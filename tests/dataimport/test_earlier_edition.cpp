@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "core/session.h"
 #include "dataimport/earlieredition.h"
 #include "dataimport/windows/gudataloadform3.h"

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "ledger_fixture.h"
 #include "ledgers/accounts.h"
 #include "ledgers/windows/paybankform.h"

@@ -8,7 +8,7 @@
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
 #include "ledger_fixture.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "ledgers/balancelist.h"
 #include "ledgers/windows/hubcommands.h"
 #include "ledgers/windows/registerledgers.h"

@@ -11,17 +11,17 @@
 #include <QTemporaryDir>
 
 #include "core/inifile.h"
-#include "core/mainform/builtinsettings.h"
+#include "core/builtinsettings.h"
 #include "core/preview/pageview.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
-#include "core/report/output.h"
+#include "core/preview/output.h"
 #include "ledgers/builtinstatement.h"
 #include "ledgers/windows/guraeprkform.h"
 #include "ledgers/windows/registerledgers.h"
 #include "sales/sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 
 using namespace vimbo;
 using namespace vimbo::sales;

@@ -4,7 +4,7 @@
 
 #include "core/report/reportxml.h"
 #include "core/report/templates.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "ledger_fixture.h"
 #include "ledgers/collection.h"
 #include "support/printcheck.h"

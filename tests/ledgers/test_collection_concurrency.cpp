@@ -12,8 +12,8 @@
 
 #include "core/appenv.h"
 #include "core/dm1.h"
-#include "core/freshdb.h"
-#include "core/keys.h"
+#include "core/schema/freshdb.h"
+#include "core/db/keys.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "ledgers/collection.h"

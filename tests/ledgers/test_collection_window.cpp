@@ -13,7 +13,7 @@
 #include <QPushButton>
 
 #include "core/preview/printform.h"
-#include "core/report/output.h"
+#include "core/preview/output.h"
 #include "core/settings.h"
 #include "ledger_fixture.h"
 #include "ledgers/windows/panmaehangform.h"

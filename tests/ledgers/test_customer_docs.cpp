@@ -12,7 +12,7 @@
 
 #include "core/mainform/mainform.h"
 #include "core/preview/printform.h"
-#include "core/report/output.h"
+#include "core/preview/output.h"
 #include "core/ui/gridexcel.h"
 #include "ledgers/customerdocs.h"
 #include "ledgers/windows/currencyedit.h"

@@ -3,7 +3,7 @@
 // each layout, and the statements' sums.
 #include "ledger_history.h"
 #include "ledgers/customerledger.h"
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "ledgers/periodstatements.h"
 
 namespace vimbo::test {

@@ -17,17 +17,17 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
-#include "core/report/output.h"
+#include "core/preview/output.h"
 #include "core/session.h"
 #include "core/ui/gridexcel.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "ledgers/dailyledger.h"
 #include "ledgers/windows/dailyledgerform.h"
 #include "ledgers/windows/registerledgers.h"

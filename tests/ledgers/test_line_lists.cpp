@@ -13,7 +13,7 @@
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/test_stock_rows.h"
-#include "customers/hub/hubqueries.h"
+#include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "ledgers/linelists.h"
 #include "ledgers/windows/registerledgers.h"

@@ -3,9 +3,9 @@
 // search, the transfer written whole, and the tree's deletes.
 #include <QDate>
 
-#include "core/dataset.h"
-#include "core/freshdb.h"
-#include "core/keys.h"
+#include "core/db/dataset.h"
+#include "core/schema/freshdb.h"
+#include "core/db/keys.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "ledger_fixture.h"
 #include "ledgers/moneybook.h"

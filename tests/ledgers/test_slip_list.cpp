@@ -8,10 +8,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/preview/printform.h"
 #include "core/printtables.h"
-#include "core/report/output.h"
+#include "core/preview/output.h"
 #include "ledgers/sliplist.h"
 #include "ledgers/windows/registerledgers.h"
 #include "ledgers/windows/toplistform.h"

@@ -16,17 +16,17 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/kccxgrid.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "dataimport/xlsxfixture.h"
 #include "products/windows/bulkforms.h"
 #include "products/windows/dangaform.h"

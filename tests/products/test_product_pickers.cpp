@@ -11,7 +11,7 @@
 #include <QSpinBox>
 #include <QTableView>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"

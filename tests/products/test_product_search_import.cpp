@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "dataimport/xlsxfixture.h"

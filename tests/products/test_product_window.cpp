@@ -18,18 +18,18 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
-#include "core/report/output.h"
+#include "core/preview/output.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/kccxgrid.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "products/windows/productwindow.h"
 #include "products/windows/registerproducts.h"
 #include "support/testdb.h"

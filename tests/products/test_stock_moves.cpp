@@ -9,7 +9,7 @@
 #include <cmath>
 
 #include "core/appenv.h"
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/programfolder.h"
 #include "support/childpc.h"
 #include "support/fbserver.h"
@@ -18,10 +18,10 @@
 #include "core/money/openingreceivable.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/slipdelete.h"
+#include "core/slips/slipdelete.h"
 #include "core/stock/stockposting.h"
 #include "core/test_stock_rows.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "products/production.h"
 #include "products/stockbatch.h"
 #include "products/stockmoves.h"

@@ -12,14 +12,14 @@
 #include <cmath>
 
 #include "core/appenv.h"
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/stock/stockposting.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "products/stockrecompute.h"
 #include "products/stocktools.h"
 #include "support/childpc.h"

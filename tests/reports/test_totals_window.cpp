@@ -21,15 +21,15 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/preview/designer.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
-#include "core/report/output.h"
+#include "core/preview/output.h"
 #include "core/report/reportdata.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -37,7 +37,7 @@
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/registerhub.h"
 #include "ledgers/windows/cashbookkit.h"
 #include "reports/windows/totalschart.h"

@@ -12,14 +12,14 @@
 #include <cstdio>
 
 #include "core/appenv.h"
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/inifile.h"
 #include "core/money/balance.h"
 #include "core/money/openingreceivable.h"
 #include "core/programfolder.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/test_stock_rows.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
 #include "customers/test_hub_fixture.h"

@@ -21,7 +21,7 @@
 #include "sale_fixture.h"
 #include "sales/editorlines.h"
 #include "sales/windows/panmaeinform.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 
 using namespace vimbo;
 using namespace vimbo::sales;

@@ -11,7 +11,7 @@
 #include "core/inifile.h"
 #include "core/money/balance.h"
 #include "core/programfolder.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "sale_fixture.h"
 #include "sales/pallets.h"
 #include "sales/windows/panmaepaletteform.h"

@@ -8,11 +8,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/test_stock_rows.h"
-#include "customers/formkit.h"
+#include "customers/windows/formkit.h"
 #include "products/productpicks.h"
 #include "sales/pricechoice.h"
 #include "sales/windows/panmaeindangaform.h"

@@ -19,7 +19,7 @@
 #include "sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
 #include "sales/windows/panmaeinselecform.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 #include "customers/standins.h"
 
 using namespace vimbo;

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/settings.h"
 #include "customers/hub/mainhubform.h"

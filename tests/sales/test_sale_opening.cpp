@@ -7,7 +7,7 @@
 #include <QPushButton>
 
 #include "core/editrights.h"
-#include "customers/hub/slipconflict.h"
+#include "customers/slipconflict.h"
 #include "customers/standins.h"
 #include "sale_fixture.h"
 #include "sales/windows/panmaeinform.h"

@@ -11,8 +11,8 @@
 #include "core/preview/designer.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
-#include "core/report/output.h"
-#include "customers/hub/slipconflict.h"
+#include "core/preview/output.h"
+#include "customers/slipconflict.h"
 #include "sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
 

@@ -11,7 +11,7 @@
 
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
-#include "signin/loginwindow.h"
+#include "signin/windows/loginwindow.h"
 #include "ui_mainpass.h"
 
 namespace vimbo::test {

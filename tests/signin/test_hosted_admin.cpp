@@ -12,16 +12,16 @@
 
 #include "core/appenv.h"
 #include "core/dm1.h"
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/ui/gridlayout.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "hostedui.h"
 #include "loginhelpers.h"
 #include "signin/password.h"
-#include "signin/users/hostedadminform.h"
-#include "signin/users/usersforms.h"
+#include "signin/windows/hostedadminform.h"
+#include "signin/windows/usersforms.h"
 #include "support/fbserver.h"
 
 using namespace vimbo;

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "signin/selfupdate.h"
+#include "signin/windows/selfupdate.h"
 #include "support/httpstub.h"
 #include "support/testdb.h"
 

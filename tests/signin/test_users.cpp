@@ -9,19 +9,19 @@
 #include <QPushButton>
 #include <QTableView>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/ui/gridlayout.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "loginhelpers.h"
 #include "signin/builtin.h"
 #include "signin/login.h"
 #include "signin/password.h"
 #include "signin/savedlogin.h"
 #include "signin/users/users.h"
-#include "signin/users/usersforms.h"
+#include "signin/windows/usersforms.h"
 #include "support/testdb.h"
 
 using namespace vimbo;

@@ -7,15 +7,15 @@
 
 #include "core/appenv.h"
 #include "core/dm1.h"
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "loginhelpers.h"
 #include "signin/login.h"
 #include "signin/password.h"
 #include "signin/users/users.h"
-#include "signin/users/usersforms.h"
+#include "signin/windows/usersforms.h"
 #include "support/fbserver.h"
 
 using namespace vimbo;

@@ -12,7 +12,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "support/testdb.h"
 
 namespace vimbo {

@@ -9,8 +9,8 @@
 #include <cstdio>
 
 #include "core/appenv.h"
-#include "core/fbconnection.h"
-#include "core/freshdb.h"
+#include "core/db/fbconnection.h"
+#include "core/schema/freshdb.h"
 
 using namespace vimbo;
 

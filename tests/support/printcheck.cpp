@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <cmath>
 
-#include "core/report/output.h"
+#include "core/preview/output.h"
 
 namespace vimbo::test {
 

@@ -5,7 +5,7 @@
 #include <QStringList>
 #include <vector>
 
-#include "core/report/renderer.h"
+#include "core/preview/renderer.h"
 
 namespace vimbo::test {
 

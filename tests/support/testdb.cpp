@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "core/appenv.h"
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/inifile.h"
 #include "core/messages.h"
 #include "core/programfolder.h"

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/dm1.h"
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/messages.h"
 
 namespace vimbo::test {

@@ -3,7 +3,7 @@
 
 #include <QFile>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "taxinvoice/einvoice.h"
 
 using namespace vimbo;

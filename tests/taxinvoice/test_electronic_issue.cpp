@@ -14,14 +14,14 @@
 #include <QPushButton>
 #include <QRegularExpression>
 
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
-#include "customers/registercustomers.h"
+#include "customers/windows/registercustomers.h"
 #include "customers/test_hub_fixture.h"
 #include "invoice_forms.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 #include "standin_fixture.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"

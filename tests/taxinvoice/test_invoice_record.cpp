@@ -8,12 +8,12 @@
 #include <QThread>
 
 #include "core/appenv.h"
-#include "core/freshdb.h"
-#include "core/invoicemarks.h"
-#include "core/keys.h"
+#include "core/schema/freshdb.h"
+#include "core/slips/invoicemarks.h"
+#include "core/db/keys.h"
 #include "core/programfolder.h"
 #include "core/settings.h"
-#include "core/slipdelete.h"
+#include "core/slips/slipdelete.h"
 #include "customers/test_hub_fixture.h"
 #include "support/childpc.h"
 #include "support/fbserver.h"

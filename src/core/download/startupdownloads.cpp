@@ -5,7 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "core/mainform/builtinsettings.h"
+#include "core/builtinsettings.h"
 #include "core/ziparchive.h"
 
 namespace vimbo::startup {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::excel {
 

@@ -13,7 +13,7 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/ui/captions.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 
 namespace vimbo {
 

@@ -11,7 +11,7 @@
 #include "core/backup/exitbackup.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/programfolder.h"

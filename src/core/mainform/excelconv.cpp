@@ -1,5 +1,5 @@
 // The main window's export of a dataset's first fields to a workbook.
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/ui/gridexcel.h"

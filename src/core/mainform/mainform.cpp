@@ -20,15 +20,15 @@
 #include "core/dm1.h"
 #include "core/download/startupdownloads.h"
 #include "core/inifile.h"
-#include "core/mainform/builtinsettings.h"
-#include "core/mainform/configkeys.h"
+#include "core/builtinsettings.h"
+#include "core/configkeys.h"
 #include "core/mainform/endform.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/ui/windowshell.h"
 #include "core/ui/gridlayout.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "ui_mainform.h"
 
 namespace vimbo {

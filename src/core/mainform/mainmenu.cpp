@@ -18,9 +18,9 @@
 #include <QVBoxLayout>
 
 #include "core/dm1.h"
-#include "core/mainform/builtinsettings.h"
+#include "core/builtinsettings.h"
 #include "core/mainform/mainform.h"
-#include "core/mainform/unfinishedslips.h"
+#include "core/slips/unfinishedslips.h"
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
 #include "core/money/balance.h"
@@ -36,7 +36,7 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/windowshell.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "ui_mainform.h"
 
 namespace vimbo {

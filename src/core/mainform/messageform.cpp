@@ -10,11 +10,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/datasetmodel.h"
+#include "core/db/datasetmodel.h"
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/session.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "core/ui/gridlayout.h"
 
 namespace vimbo {

@@ -12,7 +12,7 @@
 #include "core/money/walk.h"
 #include "core/session.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::money {
 

@@ -22,7 +22,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::money {
 

@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/dberror.h"
-#include "core/fbconnection.h"
-#include "core/slips.h"
+#include "core/db/dberror.h"
+#include "core/db/fbconnection.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
 
 namespace vimbo::money::detail {

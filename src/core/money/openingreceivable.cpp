@@ -4,14 +4,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/money/detail.h"
 #include "core/money/rounding.h"
 #include "core/money/walk.h"
 #include "core/newrowdefaults.h"
 #include "core/session.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::money {
 

@@ -10,7 +10,7 @@
 #include <QDate>
 #include <QString>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/money/balance.h"
 
 namespace vimbo::money {

@@ -19,8 +19,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/dataset.h"
-#include "core/fbconnection.h"
+#include "core/db/dataset.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::money {
 

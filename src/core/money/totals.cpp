@@ -5,7 +5,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/money/detail.h"
 #include "core/money/purchasetotals.h"
 #include "core/money/rounding.h"
@@ -13,9 +13,9 @@
 #include "core/money/vatsplit.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::money {
 

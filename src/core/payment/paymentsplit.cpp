@@ -1,6 +1,6 @@
 #include "core/payment/paymentsplit.h"
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 
 namespace vimbo::payment {
 

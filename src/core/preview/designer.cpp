@@ -23,7 +23,7 @@
 #include <QVBoxLayout>
 
 #include "core/messages.h"
-#include "core/report/renderer.h"
+#include "core/preview/renderer.h"
 #include "core/report/reportxml.h"
 
 namespace vimbo::preview {

@@ -3,7 +3,7 @@
 // side by side) on a grey ground, zoomable, scrolled with the wheel.
 #include <QAbstractScrollArea>
 
-#include "core/report/renderer.h"
+#include "core/preview/renderer.h"
 
 namespace vimbo::preview {
 

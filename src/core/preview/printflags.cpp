@@ -4,7 +4,7 @@
 #include <QDir>
 #include <QFile>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/programfolder.h"
 #include "core/report/fax.h"
 

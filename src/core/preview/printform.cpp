@@ -21,12 +21,12 @@
 #include "core/preview/printflags.h"
 #include "core/programfolder.h"
 #include "core/report/fax.h"
-#include "core/report/output.h"
+#include "core/preview/output.h"
 #include "core/report/templates.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/flowlayout.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 
 namespace vimbo::preview {
 

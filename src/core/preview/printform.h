@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/report/renderer.h"
+#include "core/preview/renderer.h"
 
 class QComboBox;
 class QDateEdit;

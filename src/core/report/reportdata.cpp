@@ -2,7 +2,7 @@
 
 #include <QDateTime>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/session.h"
 #include "core/settings.h"

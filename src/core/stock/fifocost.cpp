@@ -5,11 +5,11 @@
 #include <QDate>
 #include <QHash>
 
-#include "core/fbconnection.h"
-#include "core/keys.h"
+#include "core/db/fbconnection.h"
+#include "core/db/keys.h"
 #include "core/settings.h"
 #include "core/stock/stockposting.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::stock {
 

@@ -3,13 +3,13 @@
 #include <array>
 #include <cmath>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/money/rounding.h"
 #include "core/productsave.h"
 #include "core/settings.h"
 #include "core/stamps.h"
 #include "core/stock/fifocost.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::stock {
 

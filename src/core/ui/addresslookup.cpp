@@ -4,8 +4,8 @@
 #include <QVariantMap>
 #include <memory>
 
-#include "core/codec.h"
-#include "core/windowregistry.h"
+#include "core/db/codec.h"
+#include "core/ui/windowregistry.h"
 
 namespace vimbo::ui {
 

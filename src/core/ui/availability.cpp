@@ -4,7 +4,7 @@
 #include <QWidget>
 #include <algorithm>
 
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 
 namespace vimbo::ui {
 

@@ -10,7 +10,7 @@
 #include <QStandardPaths>
 #include <QTableView>
 
-#include "core/datasetmodel.h"
+#include "core/db/datasetmodel.h"
 #include "core/excel/sheetwriter.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/waitforms.h"

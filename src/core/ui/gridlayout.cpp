@@ -12,7 +12,7 @@
 #include <map>
 #include <memory>
 
-#include "core/datasetmodel.h"
+#include "core/db/datasetmodel.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"

@@ -7,8 +7,8 @@
 #include <QStringList>
 #include <functional>
 
-#include "core/dataset.h"
-#include "core/datasetmodel.h"
+#include "core/db/dataset.h"
+#include "core/db/datasetmodel.h"
 
 class QSortFilterProxyModel;
 class QTableView;

@@ -1,6 +1,6 @@
 #include "core/ui/texthelpers.h"
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/messages.h"
 
 namespace vimbo::ui {

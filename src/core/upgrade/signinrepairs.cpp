@@ -3,9 +3,9 @@
 #include <QFileInfo>
 
 #include "core/changes.h"
-#include "core/mainform/builtinsettings.h"
+#include "core/builtinsettings.h"
 #include "core/messages.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "core/settings.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/steps.h"

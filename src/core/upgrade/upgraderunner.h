@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/error.h"
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/upgrade/schemaupgrade.h"
 
 namespace vimbo::upgrade::detail {

@@ -6,9 +6,9 @@
 #include <map>
 #include <set>
 
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/messages.h"
-#include "core/schema.h"
+#include "core/schema/schema.h"
 #include "core/upgrade/steps.h"
 #include "core/upgrade/widening.h"
 

@@ -25,7 +25,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
@@ -35,7 +35,7 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/ui/captions.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
@@ -43,11 +43,11 @@
 #include "core/ui/subscreen.h"
 #include "core/ui/texthelpers.h"
 #include "core/ui/windowshell.h"
-#include "core/windowregistry.h"
-#include "customers/customercommands.h"
+#include "core/ui/windowregistry.h"
+#include "customers/windows/customercommands.h"
 #include "customers/customerhub.h"
-#include "customers/formkit.h"
-#include "customers/hub/hubqueries.h"
+#include "customers/windows/formkit.h"
+#include "customers/hubqueries.h"
 #include "customers/hub/newslipcontract.h"
 #include "ui_mainhubform.h"
 

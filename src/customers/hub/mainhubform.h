@@ -8,7 +8,7 @@
 #include <functional>
 #include <memory>
 
-#include "customers/hub/slipconflict.h"
+#include "customers/slipconflict.h"
 
 class QCheckBox;
 class QComboBox;

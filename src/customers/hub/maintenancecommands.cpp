@@ -19,7 +19,7 @@
 #include "core/session.h"
 #include "core/ui/availability.h"
 #include "core/ui/windowshell.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/retidy.h"

@@ -14,7 +14,7 @@
 #include "core/money/balance.h"
 #include "core/payment/printmemory.h"
 #include "core/settings.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/customerhub.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"

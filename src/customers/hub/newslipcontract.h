@@ -86,7 +86,7 @@ inline const QString kDialogCancelled = QStringLiteral("전표작성");
 // {kArgSlipKey: key}) on the current rows of PanTop_Query1 and SaeBu_Query1,
 // shown with exec() once and freed by the customer window. Before every save
 // and on closing, the sales, purchase and collection windows run the
-// customer window's edit-conflict check (customers/hub/slipconflict.h) and
+// customer window's edit-conflict check (customers/slipconflict.h) and
 // stop without saving when it reports the slip or the line gone.
 inline const QString kArgSlipKey = QStringLiteral("slipKey");
 // Set on the editors of sales and purchases: "수정" marks an existing slip,

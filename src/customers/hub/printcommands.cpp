@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <QToolButton>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/mainform/mainform.h"
@@ -23,13 +23,13 @@
 #include "core/ui/availability.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowshell.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/customerprints.h"
 #include "customers/customerrecord.h"
-#include "customers/hub/hubqueries.h"
+#include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
-#include "customers/hub/slipsearch.h"
+#include "customers/slipsearch.h"
 
 namespace vimbo::customers {
 

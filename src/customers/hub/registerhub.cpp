@@ -1,6 +1,6 @@
 #include "customers/hub/registerhub.h"
 
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/tradedform.h"
 

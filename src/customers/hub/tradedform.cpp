@@ -10,8 +10,8 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/session.h"
-#include "customers/formkit.h"
-#include "customers/hub/hubqueries.h"
+#include "customers/windows/formkit.h"
+#include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 
 namespace vimbo::customers {

@@ -15,7 +15,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/datasetmodel.h"
+#include "core/db/datasetmodel.h"
 #include "core/dm1.h"
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"

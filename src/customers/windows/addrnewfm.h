@@ -7,7 +7,7 @@
 #include <QDialog>
 #include <memory>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 
 class QCheckBox;
 class QLabel;

@@ -26,7 +26,7 @@
 #include "core/ui/kccxgrid.h"
 #include "customers/customerprints.h"
 #include "customers/directmail.h"
-#include "customers/pickers.h"
+#include "customers/windows/pickers.h"
 
 namespace vimbo::customers {
 

@@ -16,7 +16,7 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/ui/windowshell.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 
 namespace vimbo::dataimport {
 

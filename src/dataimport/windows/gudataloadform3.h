@@ -3,7 +3,7 @@
 // edition's database file into a database the reset has emptied.
 #include <QDialog>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "dataimport/earlieredition.h"
 #include "dataimport/windows/dbimportkit.h"
 

@@ -24,7 +24,7 @@
 #include "customers/hub/mainhubform.h"
 #include "dataimport/marketorders.h"
 #include "ledgers/accounts.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 
 namespace vimbo::dataimport {
 

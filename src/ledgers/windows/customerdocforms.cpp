@@ -10,14 +10,14 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/displayformat.h"
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/preview/showreport.h"
 #include "core/report/reportdata.h"
 #include "core/session.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"

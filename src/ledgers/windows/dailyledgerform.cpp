@@ -13,7 +13,7 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"

@@ -11,17 +11,17 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/messages.h"
 #include "core/preview/pageview.h"
 #include "core/preview/printflags.h"
 #include "core/preview/printform.h"
-#include "core/report/output.h"
+#include "core/preview/output.h"
 #include "core/settings.h"
-#include "customers/hub/slipconflict.h"
-#include "signin/radiogroup.h"
+#include "customers/slipconflict.h"
+#include "signin/windows/radiogroup.h"
 
 namespace vimbo::ledgers {
 

@@ -8,7 +8,7 @@
 #include <array>
 #include <memory>
 
-#include "core/report/renderer.h"
+#include "core/preview/renderer.h"
 #include "core/report/reportdata.h"
 #include "core/report/reportmodel.h"
 #include "ledgers/builtinstatement.h"

@@ -3,7 +3,7 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/ui/windowshell.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "ledgers/balancelist.h"
 #include "ledgers/windows/toppmlistform.h"

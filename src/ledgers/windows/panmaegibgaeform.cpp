@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
@@ -18,7 +18,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "ledgers/periodstatements.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 #include "ui_panmaegibgaeform.h"
 
 namespace vimbo::ledgers {

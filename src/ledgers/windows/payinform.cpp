@@ -9,7 +9,7 @@
 #include <QHBoxLayout>
 #include <QLineEdit>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"

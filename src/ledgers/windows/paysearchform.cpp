@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <QDateEdit>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/ui/captions.h"

@@ -2,10 +2,10 @@
 
 #include <QDate>
 
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "ledgers/windows/panmaegibgaeform.h"
 #include "ledgers/windows/panmaehangform.h"
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "ledgers/windows/customerdocforms.h"
 #include "ledgers/windows/dailyledgerform.h"

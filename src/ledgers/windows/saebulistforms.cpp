@@ -11,7 +11,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
@@ -24,7 +24,7 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "products/productpicks.h"
 #include "products/windows/productdialogs.h"

@@ -8,13 +8,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/payment/printmemory.h"
 #include "core/preview/printform.h"
 #include "core/preview/showreport.h"
-#include "core/report/renderer.h"
+#include "core/preview/renderer.h"
 #include "core/report/templates.h"
 #include "core/session.h"
 #include "core/ui/frozencolumns.h"
@@ -23,7 +23,7 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
 #include "customers/hub/mainhubform.h"
-#include "customers/hub/slipsearch.h"
+#include "customers/slipsearch.h"
 #include "ledgers/sliplist.h"
 #include "sales/slipprint.h"
 

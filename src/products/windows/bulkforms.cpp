@@ -18,15 +18,15 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
-#include "core/keys.h"
+#include "core/db/keys.h"
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/texthelpers.h"
-#include "customers/formkit.h"
+#include "customers/windows/formkit.h"
 #include "products/bulktools.h"
 #include "products/productbrowse.h"
 

@@ -12,12 +12,12 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/displayformat.h"
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/ui/gridlayout.h"
-#include "customers/formkit.h"
+#include "customers/windows/formkit.h"
 #include "products/bulktools.h"
 #include "products/productpicks.h"
 

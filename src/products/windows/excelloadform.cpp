@@ -20,7 +20,7 @@
 #include "core/messages.h"
 #include "core/ui/frozencolumns.h"
 #include "core/ui/sheetmodel.h"
-#include "customers/formkit.h"
+#include "customers/windows/formkit.h"
 #include "products/productimport.h"
 #include "products/windows/bulkforms.h"
 #include "products/windows/productwindow.h"

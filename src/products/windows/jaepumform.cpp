@@ -5,7 +5,7 @@
 #include <QProgressBar>
 #include <memory>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/mainform/mainform.h"
@@ -15,9 +15,9 @@
 #include "core/ui/availability.h"
 #include "core/ui/captions.h"
 #include "core/ui/windowshell.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "core/productsave.h"
-#include "customers/formkit.h"
+#include "customers/windows/formkit.h"
 #include "products/productpicks.h"
 #include "ui_jaepumform.h"
 

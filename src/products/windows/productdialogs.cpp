@@ -8,12 +8,12 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/messages.h"
 #include "core/ui/windowshell.h"
-#include "customers/formkit.h"
+#include "customers/windows/formkit.h"
 #include "products/productpicks.h"
 
 namespace vimbo::products {

@@ -11,13 +11,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/ui/captions.h"
-#include "customers/formkit.h"
+#include "customers/windows/formkit.h"
 #include "products/productlists.h"
 
 namespace vimbo::products {

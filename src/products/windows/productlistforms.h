@@ -5,7 +5,7 @@
 // (TJaePum_In_ChangGo_Form). All work on the data module's shared datasets.
 #include <QDialog>
 
-#include "customers/codetableforms.h"
+#include "customers/windows/codetableforms.h"
 
 class QLabel;
 class QLineEdit;

@@ -16,7 +16,7 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/inifile.h"
@@ -25,7 +25,7 @@
 #include "core/programfolder.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/windowshell.h"
-#include "customers/formkit.h"
+#include "customers/windows/formkit.h"
 
 namespace vimbo::products {
 

@@ -18,13 +18,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/codec.h"
-#include "core/dataset.h"
+#include "core/db/codec.h"
+#include "core/db/dataset.h"
 #include "core/displayformat.h"
 #include "core/dm1.h"
 #include "core/editrights.h"
 #include "core/inifile.h"
-#include "core/mainform/builtinsettings.h"
+#include "core/builtinsettings.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
@@ -42,8 +42,8 @@
 #include "core/ui/subscreen.h"
 #include "core/ui/texthelpers.h"
 #include "core/ui/windowshell.h"
-#include "core/windowregistry.h"
-#include "customers/hub/hubqueries.h"
+#include "core/ui/windowregistry.h"
+#include "customers/hubqueries.h"
 #include "products/productbrowse.h"
 #include "products/stockrecompute.h"
 #include "products/stocktools.h"

@@ -1,4 +1,4 @@
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "products/windows/bulkforms.h"
 #include "products/windows/dangaform.h"
 #include "products/windows/excelloadform.h"

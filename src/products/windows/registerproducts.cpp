@@ -1,6 +1,6 @@
 #include "products/windows/registerproducts.h"
 
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "products/windows/bulkforms.h"
 #include "products/windows/productionforms.h"
 #include "products/windows/productlistforms.h"

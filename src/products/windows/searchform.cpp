@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/ui/captions.h"
 #include "core/ui/texthelpers.h"
-#include "customers/formkit.h"
+#include "customers/windows/formkit.h"
 #include "products/windows/productwindow.h"
 
 namespace vimbo::products {

@@ -10,9 +10,9 @@
 #include <QVBoxLayout>
 #include <memory>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
-#include "core/mainform/builtinsettings.h"
+#include "core/builtinsettings.h"
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
 #include "core/session.h"

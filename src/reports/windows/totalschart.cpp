@@ -7,7 +7,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/displayformat.h"
 
 namespace vimbo::reports {

@@ -19,7 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
@@ -33,7 +33,7 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/theme.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "ledgers/windows/cashbookkit.h"
 #include "reports/windows/totalschart.h"
 

@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/displayformat.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
-#include "customers/formkit.h"
+#include "customers/windows/formkit.h"
 #include "sales/pricechoice.h"
 
 namespace vimbo::sales {

@@ -23,12 +23,12 @@
 #include <QTableView>
 #include <algorithm>
 
-#include "core/codec.h"
-#include "core/dataset.h"
+#include "core/db/codec.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/inifile.h"
-#include "core/mainform/builtinsettings.h"
+#include "core/builtinsettings.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/money/balance.h"
@@ -42,14 +42,14 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/customerhub.h"
 #include "platform/platform.h"
-#include "customers/formkit.h"
-#include "customers/hub/hubqueries.h"
+#include "customers/windows/formkit.h"
+#include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
-#include "customers/hub/slipconflict.h"
+#include "customers/slipconflict.h"
 #include "products/productpicks.h"
 #include "products/windows/jaepumform.h"
 #include "products/windows/productdialogs.h"
@@ -61,7 +61,7 @@
 #include "sales/slipclose.h"
 #include "sales/windows/panmaeindangaform.h"
 #include "sales/salerules.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 #include "ui_panmaeinform.h"
 
 namespace vimbo::sales {

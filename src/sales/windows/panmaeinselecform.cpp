@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/mainform/mainform.h"
@@ -17,7 +17,7 @@
 #include "core/settings.h"
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
-#include "customers/formkit.h"
+#include "customers/windows/formkit.h"
 #include "customers/hub/newslipcontract.h"
 #include "sales/salerules.h"
 

@@ -15,7 +15,7 @@
 #include <QVBoxLayout>
 #include <limits>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/displayformat.h"
 #include "core/dm1.h"
 #include "core/error.h"

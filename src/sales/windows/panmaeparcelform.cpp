@@ -17,8 +17,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/dataset.h"
-#include "core/datasetmodel.h"
+#include "core/db/dataset.h"
+#include "core/db/datasetmodel.h"
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/programfolder.h"

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/mainform/mainform.h"
@@ -15,7 +15,7 @@
 #include "core/ui/captions.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
-#include "customers/formkit.h"
+#include "customers/windows/formkit.h"
 #include "sales/salerules.h"
 
 namespace vimbo::sales {

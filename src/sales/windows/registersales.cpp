@@ -1,6 +1,6 @@
 #include "sales/windows/registersales.h"
 
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/newslipcontract.h"
 #include "sales/windows/panmaedelform.h"
 #include "sales/windows/panmaeinform.h"

@@ -3,7 +3,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/inifile.h"
@@ -17,8 +17,8 @@
 #include "core/report/reportdata.h"
 #include "core/report/templates.h"
 #include "core/settings.h"
-#include "core/windowregistry.h"
-#include "customers/hub/slipconflict.h"
+#include "core/ui/windowregistry.h"
+#include "customers/slipconflict.h"
 #include "sales/slipprint.h"
 #include "sales/windows/panmaeinform.h"
 #include "ui_panmaeinform.h"

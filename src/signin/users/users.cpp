@@ -1,9 +1,9 @@
 #include "signin/users/users.h"
 
-#include "core/dataset.h"
-#include "core/dberror.h"
+#include "core/db/dataset.h"
+#include "core/db/dberror.h"
 #include "core/dm1.h"
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "signin/password.h"
 
 namespace vimbo::signin::users {

@@ -5,13 +5,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
-#include "core/invoicemarks.h"
+#include "core/slips/invoicemarks.h"
 #include "core/messages.h"
 #include "core/settings.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "taxinvoice/windows/amountedit.h"
 
 namespace vimbo::taxinvoice {

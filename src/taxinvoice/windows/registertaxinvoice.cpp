@@ -1,6 +1,6 @@
 #include "taxinvoice/windows/registertaxinvoice.h"
 
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/newslipcontract.h"
 #include "taxinvoice/windows/consolidationtarget.h"
 #include "taxinvoice/windows/panmaeoutsaegumform.h"

@@ -1,0 +1,561 @@
+#include "core/db/dataset.h"
+
+#include <firebird/Interface.h>
+
+#include <algorithm>
+
+#include <stdexcept>
+
+#include "core/db/codec.h"
+#include "core/displayformat.h"
+
+namespace vimbo::db {
+
+NamedSql parseNamedParams(const QString& sql) {
+    NamedSql out;
+    const int n = int(sql.size());
+    int i = 0;
+    while (i < n) {
+        QChar c = sql[i];
+        if (c == '\'' || c == '"') {
+            int j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out.sql += sql.mid(i, j - i + 1);
+            i = j + 1;
+            continue;
+        }
+        if (c == '-' && i + 1 < n && sql[i + 1] == '-') {
+            int j = int(sql.indexOf('\n', i));
+            if (j < 0) j = n;
+            out.sql += sql.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == '/' && i + 1 < n && sql[i + 1] == '*') {
+            int j = int(sql.indexOf(QStringLiteral("*/"), i + 2));
+            j = j < 0 ? n : j + 2;
+            out.sql += sql.mid(i, j - i);
+            i = j;
+            continue;
+        }
+        if (c == ':' && i + 1 < n && (sql[i + 1].isLetter() || sql[i + 1] == '_')) {
+            int j = i + 1;
+            while (j < n && (sql[j].isLetterOrNumber() || sql[j] == '_' || sql[j] == '$')) ++j;
+            out.names << sql.mid(i + 1, j - i - 1).toUpper();
+            out.sql += '?';
+            i = j;
+            continue;
+        }
+        out.sql += c;
+        ++i;
+    }
+    return out;
+}
+
+Dataset::Dataset(Connection* connection, const QString& name, QObject* parent)
+    : QObject(parent), conn_(connection), name_(name) {
+    setObjectName(name);
+}
+
+void Dataset::setTable(const QString& table, const QString& keyField) {
+    table_ = table.toUpper();
+    key_ = keyField.toUpper();
+    tableColumns_.clear();
+}
+
+void Dataset::setParam(const QString& name, const QVariant& value) { params_[name.toUpper()] = value; }
+
+void Dataset::setMaster(Dataset* master, const QStringList& masterFields) {
+    if (master_) disconnect(master_, nullptr, this, nullptr);
+    master_ = master;
+    masterFields_ = masterFields;
+    if (master_) connect(master_, &Dataset::currentChanged, this, &Dataset::masterChanged);
+}
+
+void Dataset::masterChanged() {
+    if (!isOpen() || !master_) return;
+    if (editing()) cancel();
+    open();
+}
+
+void Dataset::open() {
+    if (!conn_) {  // an in-memory table opens empty with its columns
+        setRows(columns_, {});
+        return;
+    }
+    if (beforeOpen_) beforeOpen_(*this);
+    if (master_)
+        for (const QString& f : masterFields_)
+            params_[f.toUpper()] = master_->isOpen() && !master_->isEmpty() ? master_->value(f) : QVariant();
+    NamedSql ns = parseNamedParams(selectSql_);
+    Params p;
+    for (const QString& name : ns.names) p << params_.value(name);
+    QueryResult r = conn_->select(ns.sql, p, tra_);
+    columns_ = std::move(r.columns);
+    rows_ = std::move(r.rows);
+    index_.clear();
+    for (int i = 0; i < int(columns_.size()); ++i)
+        if (!index_.contains(columns_[size_t(i)].name)) index_.insert(columns_[size_t(i)].name, i);
+    state_ = State::Browse;
+    cur_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    emit rowsReset();
+    emit stateChanged();
+    if (afterOpen_) afterOpen_(*this);
+    emit currentChanged();
+}
+
+void Dataset::setRows(std::vector<ColumnInfo> columns, std::vector<Row> rows) {
+    columns_ = std::move(columns);
+    rows_ = std::move(rows);
+    index_.clear();
+    for (int i = 0; i < int(columns_.size()); ++i) index_.insert(columns_[size_t(i)].name.toUpper(), i);
+    state_ = State::Browse;
+    cur_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    emit rowsReset();
+    emit stateChanged();
+    emit currentChanged();
+}
+
+void Dataset::sortLocally(const QStringList& fields) {
+    checkBrowse("sortLocally");
+    if (editing()) post();
+    std::vector<int> cols;
+    for (const QString& f : fields)
+        if (int c = fieldIndex(f); c >= 0) cols.push_back(c);
+    auto compare = [](const QVariant& a, const QVariant& b) {
+        const bool an = a.isNull() || a.toString().isEmpty(),
+                   bn = b.isNull() || b.toString().isEmpty();
+        if (an || bn) return int(bn) - int(an);
+        const auto t = a.typeId();
+        if (t == QMetaType::Double || t == QMetaType::Int || t == QMetaType::LongLong ||
+            t == QMetaType::Float) {
+            const double x = a.toDouble(), y = b.toDouble();
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        if (t == QMetaType::QDateTime || t == QMetaType::QDate) {
+            const auto x = a.toDateTime(), y = b.toDateTime();
+            return x < y ? -1 : (y < x ? 1 : 0);
+        }
+        return a.toString().compare(b.toString());
+    };
+    std::stable_sort(rows_.begin(), rows_.end(), [&](const Row& l, const Row& r) {
+        for (int c : cols)
+            if (int d = compare(l[size_t(c)], r[size_t(c)]); d != 0) return d < 0;
+        return false;
+    });
+    cur_ = rows_.empty() ? -1 : 0;
+    bof_ = true;
+    eof_ = rows_.empty();
+    emit rowsReset();
+    emit currentChanged();
+}
+
+void Dataset::defineMemoryColumns(const QStringList& names) {
+    std::vector<ColumnInfo> cols;
+    for (const QString& n : names) {
+        ColumnInfo c;
+        c.name = c.field = n.toUpper();
+        cols.push_back(c);
+    }
+    columns_ = std::move(cols);
+    index_.clear();
+    for (int i = 0; i < int(columns_.size()); ++i) index_.insert(columns_[size_t(i)].name, i);
+}
+
+void Dataset::close() {
+    if (state_ == State::Inactive) return;
+    state_ = State::Inactive;
+    rows_.clear();
+    editRow_.clear();
+    cur_ = -1;
+    eof_ = bof_ = true;
+    emit rowsReset();
+    emit stateChanged();
+    emit currentChanged();
+}
+
+void Dataset::reopen() {
+    QVariant key = (!key_.isEmpty() && isOpen() && !isEmpty()) ? value(key_) : QVariant();
+    open();
+    if (key.isValid()) locate(key_, key);
+}
+
+void Dataset::checkBrowse(const char* what) const {
+    if (state_ == State::Inactive) throw std::logic_error(std::string(what) + ": dataset " + name_.toStdString() + " is closed");
+}
+
+void Dataset::moveInternal(int row) {
+    if (editing()) post();
+    if (rows_.empty()) {
+        cur_ = -1;
+        eof_ = bof_ = true;
+        emit currentChanged();
+        return;
+    }
+    int target = std::clamp(row, 0, int(rows_.size()) - 1);
+    bool moved = target != cur_;
+    cur_ = target;
+    if (moved) emit currentChanged();
+}
+
+void Dataset::first() {
+    checkBrowse("first");
+    moveInternal(0);
+    bof_ = true;
+    eof_ = rows_.empty();
+}
+
+void Dataset::last() {
+    checkBrowse("last");
+    moveInternal(int(rows_.size()) - 1);
+    eof_ = true;
+    bof_ = rows_.empty();
+}
+
+void Dataset::next() {
+    checkBrowse("next");
+    if (cur_ + 1 >= int(rows_.size())) {
+        if (editing()) post();
+        eof_ = true;
+        return;
+    }
+    moveInternal(cur_ + 1);
+    bof_ = false;
+    eof_ = false;
+}
+
+void Dataset::prior() {
+    checkBrowse("prior");
+    if (cur_ <= 0) {
+        if (editing()) post();
+        bof_ = true;
+        return;
+    }
+    moveInternal(cur_ - 1);
+    bof_ = false;
+    eof_ = false;
+}
+
+void Dataset::moveTo(int row) {
+    checkBrowse("moveTo");
+    moveInternal(row);
+    bof_ = cur_ <= 0;
+    eof_ = rows_.empty();
+}
+
+bool Dataset::locate(const QString& field, const QVariant& value, bool caseInsensitive) {
+    checkBrowse("locate");
+    int c = fieldIndex(field);
+    if (c < 0) return false;
+    for (int r = 0; r < int(rows_.size()); ++r) {
+        const QVariant& v = rows_[size_t(r)][size_t(c)];
+        bool eq;
+        if (v.isNull() || !value.isValid())
+            eq = v.isNull() && (!value.isValid() || value.isNull());
+        else if (caseInsensitive)
+            eq = v.toString().compare(value.toString(), Qt::CaseInsensitive) == 0;
+        else if (v.metaType().id() == QMetaType::QString || value.metaType().id() == QMetaType::QString)
+            eq = v.toString() == value.toString();
+        else
+            eq = v.toDouble() == value.toDouble();
+        if (eq) {
+            moveTo(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+QStringList Dataset::fieldNames() const {
+    QStringList out;
+    for (const ColumnInfo& c : columns_) out << c.name;
+    return out;
+}
+
+int Dataset::fieldIndex(const QString& field) const { return index_.value(field.toUpper(), -1); }
+
+QVariant Dataset::value(const QString& field) const {
+    int c = fieldIndex(field);
+    if (c < 0) throw std::out_of_range("field " + field.toStdString() + " not found in " + name_.toStdString());
+    if (editing()) return editRow_[size_t(c)];
+    if (cur_ < 0) return {};
+    return rows_[size_t(cur_)][size_t(c)];
+}
+
+QVariant Dataset::valueAt(int row, int column) const {
+    if (editing() && row == (state_ == State::Insert ? insertAt_ : cur_)) return editRow_[size_t(column)];
+    if (row < 0 || row >= int(rows_.size())) return {};
+    return rows_[size_t(row)][size_t(column)];
+}
+
+bool Dataset::isNull(const QString& field) const {
+    QVariant v = value(field);
+    return !v.isValid() || v.isNull();
+}
+
+QString Dataset::text(const QString& field) const { return value(field).toString(); }
+double Dataset::number(const QString& field) const { return value(field).toDouble(); }
+int Dataset::integer(const QString& field) const { return value(field).toInt(); }
+
+QVariant Dataset::oldValue(const QString& field) const {
+    int c = fieldIndex(field);
+    if (c < 0) return {};
+    if (editing()) return oldRow_[size_t(c)];
+    return value(field);
+}
+
+int Dataset::fieldWidth(const QString& field) const {
+    int c = fieldIndex(field);
+    if (c < 0) return 0;
+    const ColumnInfo& ci = columns_[size_t(c)];
+    if (ci.type == SQL_VARYING || ci.type == SQL_TEXT) return ci.length;
+    return 0;
+}
+
+void Dataset::setValue(const QString& field, const QVariant& v) {
+    if (!editing()) throw std::logic_error("dataset " + name_.toStdString() + " is not in edit mode");
+    int c = fieldIndex(field);
+    if (c < 0) throw std::out_of_range("field " + field.toStdString() + " not found in " + name_.toStdString());
+    const ColumnInfo& ci = columns_[size_t(c)];
+    QVariant stored = v;
+    if ((ci.type == SQL_VARYING || ci.type == SQL_TEXT) && v.isValid() && !v.isNull()) {
+        // Refuse text without a cp949 form and text longer than the column, naming the field.
+        QString s = v.toString();
+        codec::toCp949(s, ci.name);
+        if (ci.length > 0) codec::checkLength(s, ci.length, ci.name);
+        stored = s;
+    }
+    editRow_[size_t(c)] = stored;
+    emit fieldChanged(ci.name);
+    emit rowUpdated(state_ == State::Insert ? insertAt_ : cur_);
+}
+
+void Dataset::setDisplayFormat(const QString& field, const QString& format) { formats_[field.toUpper()] = format; }
+QString Dataset::displayFormat(const QString& field) const { return formats_.value(field.toUpper()); }
+void Dataset::setDisplayLabel(const QString& field, const QString& label) { labels_[field.toUpper()] = label; }
+QString Dataset::displayLabel(const QString& field) const { return labels_.value(field.toUpper()); }
+
+QString Dataset::displayText(const QString& field) const {
+    return fmt::formatValue(value(field), displayFormat(field));
+}
+
+QString Dataset::displayTextAt(int row, int column) const {
+    return fmt::formatValue(valueAt(row, column), displayFormat(columns_[size_t(column)].name));
+}
+
+void Dataset::insert() {
+    checkBrowse("insert");
+    if (editing()) post();
+    editRow_.assign(columns_.size(), QVariant());
+    oldRow_ = editRow_;
+    insertAt_ = cur_ < 0 ? 0 : cur_;
+    state_ = State::Insert;
+    emit stateChanged();
+    if (afterInsert_) afterInsert_(*this);
+}
+
+void Dataset::append() {
+    checkBrowse("append");
+    if (editing()) post();
+    editRow_.assign(columns_.size(), QVariant());
+    oldRow_ = editRow_;
+    insertAt_ = int(rows_.size());
+    state_ = State::Insert;
+    emit stateChanged();
+    if (afterInsert_) afterInsert_(*this);
+}
+
+void Dataset::edit() {
+    checkBrowse("edit");
+    if (editing()) return;
+    if (cur_ < 0) throw std::logic_error("edit on an empty dataset " + name_.toStdString());
+    editRow_ = rows_[size_t(cur_)];
+    oldRow_ = editRow_;
+    state_ = State::Edit;
+    emit stateChanged();
+}
+
+void Dataset::cancel() {
+    if (!editing()) return;
+    bool wasInsert = state_ == State::Insert;
+    editRow_.clear();
+    state_ = State::Browse;
+    emit stateChanged();
+    if (!wasInsert) emit rowUpdated(cur_);
+}
+
+QStringList Dataset::tableColumns() const {
+    if (tableColumns_.isEmpty() && !table_.isEmpty() && conn_) tableColumns_ = conn_->columnNames(table_);
+    return tableColumns_;
+}
+
+QString Dataset::generatedInsert() const {
+    QStringList cols, params;
+    const QStringList tc = tableColumns();
+    for (const ColumnInfo& c : columns_)
+        if (tc.contains(c.name) && !cols.contains(c.name)) {
+            cols << c.name;
+            params << ':' + c.name;
+        }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, cols.join(','), params.join(','));
+}
+
+QString Dataset::generatedUpdate() const {
+    QStringList sets;
+    const QStringList tc = tableColumns();
+    for (const ColumnInfo& c : columns_)
+        if (tc.contains(c.name) && c.name != key_) sets << c.name + " = :" + c.name;
+    // The key can change too (some windows renumber); it is set last.
+    sets << key_ + " = :" + key_;
+    sets.removeDuplicates();
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :OLD_%3").arg(table_, sets.join(", "), key_);
+}
+
+QString Dataset::generatedDelete() const {
+    return QStringLiteral("DELETE FROM %1 WHERE %2 = :OLD_%2").arg(table_, key_);
+}
+
+QString Dataset::generatedRefresh() const {
+    return QStringLiteral("SELECT * FROM %1 WHERE %2 = :OLD_%2").arg(table_, key_);
+}
+
+Params Dataset::bindNamed(const NamedSql& sql, const Row& row, const Row& old) const {
+    Params p;
+    for (const QString& name : sql.names) {
+        if (name.startsWith(QStringLiteral("OLD_"))) {
+            int c = fieldIndex(name.mid(4));
+            if (c >= 0) {
+                p << old[size_t(c)];
+                continue;
+            }
+        }
+        int c = fieldIndex(name);
+        if (c >= 0)
+            p << row[size_t(c)];
+        else
+            p << params_.value(name);
+    }
+    return p;
+}
+
+void Dataset::post() {
+    if (!editing()) return;
+    if (allowPost_ && !allowPost_(*this)) {
+        cancel();
+        return;
+    }
+    if (beforePost_) beforePost_(*this);
+    const bool inserting = state_ == State::Insert;
+    if (!conn_) {  // an in-memory table keeps the row as it is
+        finishPost(editRow_, inserting);
+        return;
+    }
+    if (!inserting && writeUpdate_) {
+        writeUpdate_(*this);  // throws; the row stays in edit
+    } else {
+        QString sql = inserting ? insertSql_ : updateSql_;
+        if (sql.isEmpty()) {
+            if (table_.isEmpty()) throw std::logic_error("dataset " + name_.toStdString() + " has no table to post to");
+            sql = inserting ? generatedInsert() : generatedUpdate();
+        }
+        NamedSql ns = parseNamedParams(sql);
+        // For an insert the "old" key is the new one (the refresh finds the row by it).
+        Params p = bindNamed(ns, editRow_, inserting ? editRow_ : oldRow_);
+        conn_->execute(ns.sql, p, tra_);  // throws; the row stays in edit
+    }
+    Row posted = editRow_;
+    // Read back what the database holds (defaults, triggers).
+    QString rsql = refreshSql_;
+    if (rsql.isEmpty() && !table_.isEmpty() && !key_.isEmpty() && fieldIndex(key_) >= 0) rsql = generatedRefresh();
+    if (!rsql.isEmpty()) {
+        NamedSql rs = parseNamedParams(rsql);
+        // After the post the row is found by its current key.
+        QueryResult r = conn_->select(rs.sql, bindNamed(rs, posted, posted), tra_);
+        if (!r.rows.empty())
+            for (size_t i = 0; i < r.columns.size(); ++i) {
+                int c = fieldIndex(r.columns[i].name);
+                if (c >= 0) posted[size_t(c)] = r.rows[0][i];
+            }
+    }
+    finishPost(posted, inserting);
+}
+
+void Dataset::finishPost(Row posted, bool inserting) {
+    state_ = State::Browse;
+    editRow_.clear();
+    if (inserting) {
+        rows_.insert(rows_.begin() + insertAt_, std::move(posted));
+        cur_ = insertAt_;
+        eof_ = false;
+        emit rowInserted(cur_);
+    } else {
+        rows_[size_t(cur_)] = std::move(posted);
+        emit rowUpdated(cur_);
+    }
+    emit stateChanged();
+    if (afterPost_) afterPost_(*this);
+    if (inserting) emit currentChanged();
+}
+
+void Dataset::remove() {
+    checkBrowse("remove");
+    if (state_ == State::Insert) {
+        cancel();
+        return;
+    }
+    if (editing()) cancel();
+    if (cur_ < 0) return;
+    if (beforeDelete_) beforeDelete_(*this);
+    QString sql = conn_ ? deleteSql_ : QStringLiteral("-");
+    if (sql.isEmpty()) {
+        if (table_.isEmpty()) throw std::logic_error("dataset " + name_.toStdString() + " has no table to delete from");
+        sql = generatedDelete();
+    }
+    if (conn_) {
+        NamedSql ns = parseNamedParams(sql);
+        const Row& row = rows_[size_t(cur_)];
+        conn_->execute(ns.sql, bindNamed(ns, row, row), tra_);
+    }
+    int removed = cur_;
+    rows_.erase(rows_.begin() + cur_);
+    emit rowRemoved(removed);
+    if (rows_.empty()) {
+        cur_ = -1;
+        eof_ = bof_ = true;
+    } else {
+        cur_ = std::min(removed, int(rows_.size()) - 1);
+    }
+    emit currentChanged();
+}
+
+void Dataset::refreshRow() {
+    checkBrowse("refreshRow");
+    if (cur_ < 0 || !conn_) return;
+    QString rsql = refreshSql_;
+    if (rsql.isEmpty() && !table_.isEmpty()) rsql = generatedRefresh();
+    if (rsql.isEmpty()) return;
+    NamedSql rs = parseNamedParams(rsql);
+    const Row& row = rows_[size_t(cur_)];
+    QueryResult r = conn_->select(rs.sql, bindNamed(rs, row, row), tra_);
+    if (r.rows.empty()) return;
+    for (size_t i = 0; i < r.columns.size(); ++i) {
+        int c = fieldIndex(r.columns[i].name);
+        if (c >= 0) rows_[size_t(cur_)][size_t(c)] = r.rows[0][i];
+    }
+    emit rowUpdated(cur_);
+}
+
+}  // namespace vimbo::db

@@ -1,0 +1,193 @@
+#pragma once
+// A dataset as the windows expect it: its own select, insert, update, delete and
+// refresh statements, a current row, field access by column name, insert / edit /
+// post / cancel / delete with each post committed at once, hooks for keys,
+// defaults and stamps, master-detail re-open and display formats.
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <functional>
+#include <vector>
+
+#include "core/db/fbconnection.h"
+
+namespace vimbo::db {
+
+// SQL with :NAME parameters turned into '?' and the names in order.
+struct NamedSql {
+    QString sql;
+    QStringList names;
+};
+NamedSql parseNamedParams(const QString& sql);
+
+class Dataset : public QObject {
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Insert, Edit };
+
+    Dataset(Connection* connection, const QString& name, QObject* parent = nullptr);
+
+    const QString& name() const { return name_; }
+    Connection* connection() const { return conn_; }
+    void setConnection(Connection* c) { conn_ = c; }
+    // A number the data module marks datasets with (1: kept open at close-all).
+    int tag() const { return tag_; }
+    void setTag(int tag) { tag_ = tag; }
+
+    // Statements. Parameters are :NAME; update, delete and refresh find the row by
+    // :OLD_<KEY>. Without an insert, update, delete or refresh statement, one is made
+    // from the table and key.
+    void setSelectSql(const QString& sql) { selectSql_ = sql; }
+    const QString& selectSql() const { return selectSql_; }
+    void setInsertSql(const QString& sql) { insertSql_ = sql; }
+    void setUpdateSql(const QString& sql) { updateSql_ = sql; }
+    void setDeleteSql(const QString& sql) { deleteSql_ = sql; }
+    void setRefreshSql(const QString& sql) { refreshSql_ = sql; }
+    void setTable(const QString& table, const QString& keyField);
+    const QString& table() const { return table_; }
+    const QString& keyField() const { return key_; }
+
+    // Select parameters by name (values that come from a user travel this way).
+    void setParam(const QString& name, const QVariant& value);
+    void clearParams() { params_.clear(); }
+
+    // Re-opens with the master's current values of masterFields as the parameters
+    // of the same names whenever the master's current row changes.
+    void setMaster(Dataset* master, const QStringList& masterFields);
+    Dataset* master() const { return master_; }
+
+    // Writes run in this transaction instead of committing each post at once.
+    void setTransaction(Transaction* tr) { tra_ = tr; }
+    Transaction* transaction() const { return tra_; }
+
+    void open();
+    void close();
+    void reopen();  // keeps the current row by key when it can
+    bool isOpen() const { return state_ != State::Inactive; }
+    State state() const { return state_; }
+    bool editing() const { return state_ == State::Insert || state_ == State::Edit; }
+
+    int rowCount() const { return int(rows_.size()); }
+    bool isEmpty() const { return rows_.empty(); }
+    int recNo() const { return cur_; }  // 0-based, -1 when empty
+    bool eof() const { return eof_; }
+    bool bof() const { return bof_; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);
+    bool locate(const QString& field, const QVariant& value, bool caseInsensitive = false);
+
+    // Fields (case-insensitive names).
+    const std::vector<ColumnInfo>& columns() const { return columns_; }
+    QStringList fieldNames() const;
+    int fieldIndex(const QString& field) const;
+    bool hasField(const QString& field) const { return fieldIndex(field) >= 0; }
+    QVariant value(const QString& field) const;
+    QVariant valueAt(int row, int column) const;
+    bool isNull(const QString& field) const;
+    QString text(const QString& field) const;
+    double number(const QString& field) const;
+    int integer(const QString& field) const;
+    void setValue(const QString& field, const QVariant& value);
+    QVariant oldValue(const QString& field) const;
+
+    // The columns of the dataset's table (cached).
+    QStringList tableColumns() const;
+
+    // Declared width in bytes of a text field, 0 when not text.
+    int fieldWidth(const QString& field) const;
+
+    void setDisplayFormat(const QString& field, const QString& format);
+    QString displayFormat(const QString& field) const;
+    // The name a field is shown under (empty: its own name).
+    void setDisplayLabel(const QString& field, const QString& label);
+    QString displayLabel(const QString& field) const;
+    QString displayText(const QString& field) const;
+    QString displayTextAt(int row, int column) const;
+
+    void insert();  // a new row before the current one
+    void append();  // a new row at the end
+    void edit();
+    void post();
+    void cancel();
+    void remove();
+    // Re-reads the current row from the database.
+    void refreshRow();
+
+    // Hooks in the order the old data module ran them; setting one replaces it.
+    using Hook = std::function<void(Dataset&)>;
+    void setBeforeOpen(Hook hook) { beforeOpen_ = std::move(hook); }
+    void setAfterOpen(Hook hook) { afterOpen_ = std::move(hook); }
+    void setAfterInsert(Hook hook) { afterInsert_ = std::move(hook); }
+    void setBeforePost(Hook hook) { beforePost_ = std::move(hook); }
+    void setAfterPost(Hook hook) { afterPost_ = std::move(hook); }
+    void setBeforeDelete(Hook hook) { beforeDelete_ = std::move(hook); }
+    // Writes a changed row in place of the update statement (after the
+    // before-post hook); the row is read back from the database afterwards.
+    void setWriteUpdate(Hook hook) { writeUpdate_ = std::move(hook); }
+    // Another dataset over the same table takes these to post by the same rules.
+    const Hook& beforePost() const { return beforePost_; }
+    const Hook& writeUpdate() const { return writeUpdate_; }
+    // The check returns false to cancel a post silently (for example a user
+    // without an ID).
+    void setAllowPost(std::function<bool(Dataset&)> check) { allowPost_ = std::move(check); }
+
+    // An in-memory table (no connection): its columns, all empty at open.
+    void defineMemoryColumns(const QStringList& names);
+    // Orders the fetched rows in memory by the fields (ascending, empty and null
+    // first, numbers by value, stable); the first row becomes current.
+    void sortLocally(const QStringList& fields);
+    // Rows loaded from outside (in-memory tables, tests).
+    void setRows(std::vector<ColumnInfo> columns, std::vector<Row> rows);
+
+signals:
+    void currentChanged();  // another row became current, or the dataset opened or closed
+    void fieldChanged(const QString& field);
+    void stateChanged();
+    void rowsReset();
+    void rowUpdated(int row);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+
+private:
+    int tag_ = 0;
+    Hook beforeOpen_, afterOpen_, afterInsert_, beforePost_, afterPost_, beforeDelete_, writeUpdate_;
+    std::function<bool(Dataset&)> allowPost_;
+    void checkBrowse(const char* what) const;
+    void finishPost(Row posted, bool inserting);
+    void moveInternal(int row);
+    Params bindNamed(const NamedSql& sql, const Row& row, const Row& old) const;
+    QString generatedInsert() const;
+    QString generatedUpdate() const;
+    QString generatedDelete() const;
+    QString generatedRefresh() const;
+    void masterChanged();
+
+    Connection* conn_;
+    QString name_;
+    QString selectSql_, insertSql_, updateSql_, deleteSql_, refreshSql_;
+    QString table_, key_;
+    QHash<QString, QVariant> params_;
+    Dataset* master_ = nullptr;
+    QStringList masterFields_;
+    Transaction* tra_ = nullptr;
+
+    State state_ = State::Inactive;
+    std::vector<ColumnInfo> columns_;
+    QHash<QString, int> index_;
+    std::vector<Row> rows_;
+    Row editRow_;  // values being edited
+    Row oldRow_;   // values before the edit
+    int cur_ = -1;
+    int insertAt_ = -1;
+    bool eof_ = true, bof_ = true;
+    QHash<QString, QString> formats_;
+    QHash<QString, QString> labels_;
+    mutable QStringList tableColumns_;
+};
+
+}  // namespace vimbo::db

@@ -1,0 +1,863 @@
+#include "core/db/fbconnection.h"
+
+#include <firebird/Interface.h>
+#include <ibase.h>
+
+#include <QDateTime>
+#include <QHash>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "core/db/codec.h"
+#include "core/stopsignals.h"
+
+using namespace Firebird;
+
+namespace vimbo::db {
+
+namespace {
+
+IMaster* master() {
+    static IMaster* m = fb_get_master_interface();
+    return m;
+}
+
+IUtil* util() { return master()->getUtilInterface(); }
+
+// RAII status with exceptions.
+struct Status {
+    IStatus* raw = master()->getStatus();
+    ThrowStatusWrapper wrap{raw};
+    ~Status() { raw->dispose(); }
+    ThrowStatusWrapper* operator&() { return &wrap; }
+};
+
+// Owns one reference to a Firebird interface and gives it back when it goes
+// out of scope, on the error paths too. A successful close, free, commit or
+// detach releases the interface itself: forget() it then.
+template <class I>
+class FbRef {
+  public:
+    FbRef() = default;
+    explicit FbRef(I* p) : p_(p) {}
+    FbRef(FbRef&& o) noexcept : p_(std::exchange(o.p_, nullptr)) {}
+    FbRef& operator=(FbRef&& o) noexcept {
+        if (this != &o) {
+            reset();
+            p_ = std::exchange(o.p_, nullptr);
+        }
+        return *this;
+    }
+    FbRef(const FbRef&) = delete;
+    FbRef& operator=(const FbRef&) = delete;
+    ~FbRef() { reset(); }
+
+    I* get() const { return p_; }
+    I* operator->() const { return p_; }
+    explicit operator bool() const { return p_ != nullptr; }
+    // Hands the reference on (to a longer-lived owner) or drops it after the
+    // interface released itself.
+    I* forget() { return std::exchange(p_, nullptr); }
+    void reset() noexcept {
+        if (!p_) return;
+        if constexpr (requires(I* p) { p->release(); })
+            p_->release();
+        else
+            p_->dispose();
+        p_ = nullptr;
+    }
+
+  private:
+    I* p_ = nullptr;
+};
+
+const std::set<long> kLostCodes = {isc_network_error, isc_net_read_err, isc_net_write_err,
+                                   isc_lost_db_connection, isc_att_shutdown, isc_shutdown,
+                                   isc_net_connect_err};
+const std::set<long> kConflictCodes = {isc_update_conflict, isc_deadlock, isc_lock_conflict,
+                                       isc_lock_timeout};
+
+}  // namespace
+
+// ---------------------------------------------------------------- errors
+
+DbError::DbError(ErrorKind kind, int sqlcode, long gdscode, const QString& message)
+    : Error(message), kind_(kind), sqlcode_(sqlcode), gdscode_(gdscode) {}
+
+void throwClassified(int sqlcode, long gdscode, const QString& message, const long* codes,
+                     int count) {
+    for (int i = 0; i < count; ++i)
+        if (kLostCodes.count(codes[i])) throw LostConnectionError(sqlcode, gdscode, message);
+    for (int i = 0; i < count; ++i)
+        if (kConflictCodes.count(codes[i])) throw UpdateConflictError(sqlcode, gdscode, message);
+    switch (sqlcode) {
+        case -836: throw UserExceptionError(sqlcode, gdscode, message);
+        case -803: throw UniqueKeyError(sqlcode, gdscode, message);
+        case -551: throw PermissionError(sqlcode, gdscode, message);
+        case -530: throw ForeignKeyError(sqlcode, gdscode, message);
+        case -297: throw CheckError(sqlcode, gdscode, message);
+        default: break;
+    }
+    throw OtherDbError(sqlcode, gdscode, message);
+}
+
+void Connection::rethrow(const FbException& e) {
+    IStatus* st = e.getStatus();
+    const intptr_t* vec = st->getErrors();
+    std::vector<long> codes;
+    for (const intptr_t* p = vec; *p != isc_arg_end;) {
+        intptr_t type = *p++;
+        intptr_t value = *p++;
+        if (type == isc_arg_gds) codes.push_back(long(value));
+        if (type == isc_arg_cstring) ++p;  // length, pointer
+    }
+    char buf[2048];
+    util()->formatStatus(buf, sizeof buf, st);
+    QString message = codec::fromCp949(QByteArray(buf));
+    int sqlcode = int(isc_sqlcode(reinterpret_cast<const ISC_STATUS*>(vec)));
+    long gds = codes.empty() ? 0 : codes.front();
+    bool lost = false;
+    for (long c : codes) lost = lost || kLostCodes.count(c);
+    if (lost && att_ && !lostReported_) {
+        lostReported_ = true;
+        if (onConnectionLost) onConnectionLost(*this);
+    }
+    throwClassified(sqlcode, gds, message, codes.data(), int(codes.size()));
+}
+
+// Runs work and turns an engine exception into the program's typed error.
+template <class Work>
+auto fbCall(Connection& conn, Work&& work) -> decltype(work()) {
+    try {
+        return work();
+    } catch (const FbException& e) {
+        conn.rethrow(e);
+    }
+}
+
+// ---------------------------------------------------------------- helpers
+
+int QueryResult::indexOf(const QString& column) const {
+    for (size_t i = 0; i < columns.size(); ++i)
+        if (columns[i].name.compare(column, Qt::CaseInsensitive) == 0) return int(i);
+    return -1;
+}
+
+QVariant QueryResult::value(size_t row, const QString& column) const {
+    int i = indexOf(column);
+    if (i < 0 || row >= rows.size()) return {};
+    return rows[row][size_t(i)];
+}
+
+QString quoteIdentifier(const QString& name) {
+    QString n = name;
+    n.replace('"', QStringLiteral("\"\""));
+    return '"' + n + '"';
+}
+
+namespace {
+
+std::vector<ColumnInfo> describeColumns(IMessageMetadata* meta) {
+    Status st;
+    std::vector<ColumnInfo> out;
+    unsigned n = meta->getCount(&st);
+    for (unsigned i = 0; i < n; ++i) {
+        ColumnInfo c;
+        c.name = QString::fromLatin1(meta->getAlias(&st, i)).trimmed().toUpper();
+        c.field = QString::fromLatin1(meta->getField(&st, i)).trimmed().toUpper();
+        c.relation = QString::fromLatin1(meta->getRelation(&st, i)).trimmed().toUpper();
+        if (c.name.isEmpty()) c.name = c.field;
+        c.type = meta->getType(&st, i) & ~1u;
+        c.length = int(meta->getLength(&st, i));
+        c.scale = meta->getScale(&st, i);
+        c.subType = meta->getSubType(&st, i);
+        c.nullable = meta->isNullable(&st, i);
+        out.push_back(c);
+    }
+    return out;
+}
+
+QVariant readBlob(Connection& conn, Transaction& tr, ISC_QUAD id, int subType) {
+    const QByteArray data = fbCall(conn, [&] {
+        Status st;
+        QByteArray bytes;
+        FbRef<IBlob> blob(conn.attachment()->openBlob(&st, tr.handle(), &id, 0, nullptr));
+        char buf[32768];
+        for (;;) {
+            unsigned len = 0;
+            int rc = blob->getSegment(&st, sizeof buf, buf, &len);
+            if (rc == IStatus::RESULT_OK || rc == IStatus::RESULT_SEGMENT)
+                bytes.append(buf, int(len));
+            else
+                break;
+        }
+        blob->close(&st);
+        blob.forget();
+        return bytes;
+    });
+    if (subType == 1) return codec::fromCp949(data);
+    return data;
+}
+
+}  // namespace
+
+// Reads the rows of one statement's output message. The offsets are asked once
+// per statement instead of twice per value, and a run's date-times are kept by
+// their raw value: a local date-time is costly to build and a list repeats the
+// same few days.
+class RowReader {
+  public:
+    RowReader(Connection& conn, Transaction& tr, IMessageMetadata* meta,
+              const std::vector<ColumnInfo>& cols)
+        : conn_(conn), tr_(tr), cols_(cols) {
+        Status st;
+        slots_.reserve(cols.size());
+        for (unsigned i = 0; i < cols.size(); ++i) {
+            Slot s;
+            s.offset = meta->getOffset(&st, i);
+            s.nullOffset = meta->getNullOffset(&st, i);
+            s.factor = std::pow(10.0, cols[i].scale);
+            slots_.push_back(s);
+        }
+    }
+
+    void read(const unsigned char* buf, Row& row) {
+        row.resize(cols_.size());
+        for (size_t i = 0; i < cols_.size(); ++i) {
+            short nullFlag;
+            memcpy(&nullFlag, buf + slots_[i].nullOffset, sizeof nullFlag);
+            if (nullFlag)
+                row[i] = QVariant();
+            else
+                row[i] = decode(cols_[i], slots_[i], buf + slots_[i].offset);
+        }
+    }
+
+  private:
+    struct Slot {
+        unsigned offset = 0;
+        unsigned nullOffset = 0;
+        double factor = 1;  // 10^scale
+    };
+
+    QVariant decode(const ColumnInfo& c, const Slot& s, const unsigned char* p) {
+        switch (c.type) {
+            case SQL_TEXT: {
+                // Blanks pad a CHAR; no cp949 character ends in a blank byte.
+                int end = c.length;
+                while (end > 0 && p[end - 1] == ' ') --end;
+                return codec::fromCp949(reinterpret_cast<const char*>(p), end);
+            }
+            case SQL_VARYING: {
+                unsigned short len;
+                memcpy(&len, p, 2);
+                return codec::fromCp949(reinterpret_cast<const char*>(p + 2), len);
+            }
+            case SQL_SHORT: {
+                short v;
+                memcpy(&v, p, 2);
+                if (c.scale == 0) return int(v);
+                return double(v) * s.factor;
+            }
+            case SQL_LONG: {
+                int32_t v;
+                memcpy(&v, p, 4);
+                if (c.scale == 0) return int(v);
+                return double(v) * s.factor;
+            }
+            case SQL_INT64: {
+                int64_t v;
+                memcpy(&v, p, 8);
+                if (c.scale == 0) return qlonglong(v);
+                return double(v) * s.factor;
+            }
+            case SQL_FLOAT: {
+                float v;
+                memcpy(&v, p, 4);
+                return double(v);
+            }
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT: {
+                double v;
+                memcpy(&v, p, 8);
+                return v;
+            }
+            case SQL_TIMESTAMP: {
+                ISC_TIMESTAMP ts;
+                memcpy(&ts, p, sizeof ts);
+                const quint64 key = (quint64(ts.timestamp_date) << 32) | ts.timestamp_time;
+                auto it = stamps_.constFind(key);
+                if (it != stamps_.constEnd()) return *it;
+                unsigned y, m, d, hh, mm, ss, frac;
+                util()->decodeDate(ts.timestamp_date, &y, &m, &d);
+                util()->decodeTime(ts.timestamp_time, &hh, &mm, &ss, &frac);
+                const QDateTime v(QDate(int(y), int(m), int(d)),
+                                  QTime(int(hh), int(mm), int(ss), int(frac / 10)));
+                if (stamps_.size() >= kMaxStamps) stamps_.clear();
+                stamps_.insert(key, v);
+                return v;
+            }
+            case SQL_TYPE_DATE: {
+                ISC_DATE dt;
+                memcpy(&dt, p, sizeof dt);
+                unsigned y, m, d;
+                util()->decodeDate(dt, &y, &m, &d);
+                return QDate(int(y), int(m), int(d));
+            }
+            case SQL_TYPE_TIME: {
+                ISC_TIME t;
+                memcpy(&t, p, sizeof t);
+                unsigned hh, mm, ss, frac;
+                util()->decodeTime(t, &hh, &mm, &ss, &frac);
+                return QTime(int(hh), int(mm), int(ss), int(frac / 10));
+            }
+            case SQL_BLOB: {
+                ISC_QUAD id;
+                memcpy(&id, p, sizeof id);
+                return readBlob(conn_, tr_, id, c.subType);
+            }
+            case SQL_BOOLEAN: return bool(*p);
+            default: return {};
+        }
+    }
+
+    static constexpr qsizetype kMaxStamps = 4096;
+    Connection& conn_;
+    Transaction& tr_;
+    const std::vector<ColumnInfo>& cols_;
+    std::vector<Slot> slots_;
+    QHash<quint64, QDateTime> stamps_;
+};
+
+namespace {
+
+// A text parameter longer than what it is compared with or stored in, or than
+// a VARCHAR message field can carry (65,535 bytes), is refused whole: the engine
+// would otherwise cut it or fail without naming it.
+void refuseLongText(IMessageMetadata* described, unsigned i, const QByteArray& bytes) {
+    Status st;
+    const unsigned type = described->getType(&st, i) & ~1u;
+    int limit = 65535;
+    if (type == SQL_VARYING || type == SQL_TEXT)
+        limit = std::min<int>(limit, int(described->getLength(&st, i)));
+    if (bytes.size() <= limit) return;
+    const char* field = described->getField(&st, i);
+    throw codec::TooLongError(field && *field ? QString::fromLatin1(field)
+                                              : QStringLiteral("입력값"),
+                              int(bytes.size()), limit);
+}
+
+// Builds the input message for params; returns the metadata that describes it.
+FbRef<IMessageMetadata> bindParams(Connection& conn, Transaction& tr, IMessageMetadata* described,
+                                   const Params& params, std::vector<unsigned char>& buffer) {
+    Status st;
+    unsigned n = described->getCount(&st);
+    if (unsigned(params.size()) != n)
+        throw OtherDbError(0, 0,
+                           QStringLiteral("parameter count %1, statement expects %2")
+                               .arg(params.size())
+                               .arg(n));
+    FbRef<IMetadataBuilder> b(described->getBuilder(&st));
+    struct Plan {
+        enum Kind { Null, Text, Int, Double, Stamp, Blob } kind;
+        QByteArray bytes;
+        qint64 i = 0;
+        double d = 0;
+        ISC_TIMESTAMP ts{};
+    };
+    std::vector<Plan> plans(n);
+    for (unsigned i = 0; i < n; ++i) {
+        const QVariant& v = params[int(i)];
+        unsigned target = described->getType(&st, i) & ~1u;
+        Plan& pl = plans[i];
+        if (!v.isValid() || v.isNull()) {
+            pl.kind = Plan::Null;
+            continue;
+        }
+        const int typeId = v.metaType().id();
+        if (typeId == QMetaType::QByteArray || typeId == QMetaType::QString) {
+            pl.bytes = typeId == QMetaType::QByteArray ? v.toByteArray()
+                                                       : codec::toCp949(v.toString());
+            if (target == SQL_BLOB) {
+                pl.kind = Plan::Blob;
+                b->setType(&st, i, SQL_BLOB + 1);
+            } else {
+                pl.kind = Plan::Text;
+                refuseLongText(described, i, pl.bytes);
+                b->setType(&st, i, SQL_VARYING + 1);
+                b->setLength(&st, i, unsigned(std::max<int>(1, int(pl.bytes.size()))));
+                b->setCharSet(&st, i, 0);
+                b->setSubType(&st, i, 0);
+                b->setScale(&st, i, 0);
+            }
+        } else if (typeId == QMetaType::Int || typeId == QMetaType::UInt ||
+                   typeId == QMetaType::LongLong || typeId == QMetaType::ULongLong ||
+                   typeId == QMetaType::Bool || typeId == QMetaType::Long ||
+                   typeId == QMetaType::Short) {
+            qint64 val = v.toLongLong();
+            if (val >= INT32_MIN && val <= INT32_MAX) {
+                pl.kind = Plan::Int;
+                pl.i = val;
+                b->setType(&st, i, SQL_LONG + 1);
+                b->setLength(&st, i, 4);
+            } else {
+                pl.kind = Plan::Double;
+                pl.d = double(val);
+                b->setType(&st, i, SQL_DOUBLE + 1);
+                b->setLength(&st, i, 8);
+            }
+            b->setScale(&st, i, 0);
+        } else if (typeId == QMetaType::Double || typeId == QMetaType::Float) {
+            pl.kind = Plan::Double;
+            pl.d = v.toDouble();
+            b->setType(&st, i, SQL_DOUBLE + 1);
+            b->setLength(&st, i, 8);
+            b->setScale(&st, i, 0);
+        } else if (typeId == QMetaType::QDate || typeId == QMetaType::QDateTime) {
+            QDateTime dt = typeId == QMetaType::QDate ? QDateTime(v.toDate(), QTime(0, 0))
+                                                      : v.toDateTime();
+            pl.kind = Plan::Stamp;
+            pl.ts.timestamp_date = util()->encodeDate(unsigned(dt.date().year()),
+                                                      unsigned(dt.date().month()),
+                                                      unsigned(dt.date().day()));
+            pl.ts.timestamp_time =
+                util()->encodeTime(unsigned(dt.time().hour()), unsigned(dt.time().minute()),
+                                   unsigned(dt.time().second()), unsigned(dt.time().msec() * 10));
+            b->setType(&st, i, SQL_TIMESTAMP + 1);
+            b->setLength(&st, i, sizeof(ISC_TIMESTAMP));
+            b->setScale(&st, i, 0);
+        } else {
+            // Anything else travels as its text form.
+            pl.kind = Plan::Text;
+            pl.bytes = codec::toCp949(v.toString());
+            refuseLongText(described, i, pl.bytes);
+            b->setType(&st, i, SQL_VARYING + 1);
+            b->setLength(&st, i, unsigned(std::max<int>(1, int(pl.bytes.size()))));
+            b->setCharSet(&st, i, 0);
+            b->setSubType(&st, i, 0);
+            b->setScale(&st, i, 0);
+        }
+    }
+    FbRef<IMessageMetadata> meta(b->getMetadata(&st));
+    b.reset();
+    buffer.assign(meta->getMessageLength(&st), 0);
+    for (unsigned i = 0; i < n; ++i) {
+        Plan& pl = plans[i];
+        unsigned char* data = buffer.data() + meta->getOffset(&st, i);
+        short nullFlag = pl.kind == Plan::Null ? -1 : 0;
+        memcpy(buffer.data() + meta->getNullOffset(&st, i), &nullFlag, sizeof nullFlag);
+        switch (pl.kind) {
+            case Plan::Null: break;
+            case Plan::Text: {
+                unsigned short len = static_cast<unsigned short>(pl.bytes.size());
+                memcpy(data, &len, 2);
+                memcpy(data + 2, pl.bytes.constData(), len);
+                break;
+            }
+            case Plan::Int: {
+                int32_t v = int32_t(pl.i);
+                memcpy(data, &v, 4);
+                break;
+            }
+            case Plan::Double: memcpy(data, &pl.d, 8); break;
+            case Plan::Stamp: memcpy(data, &pl.ts, sizeof pl.ts); break;
+            case Plan::Blob: {
+                ISC_QUAD id;
+                FbRef<IBlob> blob(conn.attachment()->createBlob(&st, tr.handle(), &id, 0, nullptr));
+                const char* p = pl.bytes.constData();
+                int left = int(pl.bytes.size());
+                while (left > 0) {
+                    int chunk = std::min(left, 32000);
+                    blob->putSegment(&st, unsigned(chunk), p);
+                    p += chunk;
+                    left -= chunk;
+                }
+                blob->close(&st);
+                blob.forget();
+                memcpy(data, &id, sizeof id);
+                break;
+            }
+        }
+    }
+    return meta;
+}
+
+std::vector<unsigned char> makeTpb(const TxOptions& o) {
+    std::vector<unsigned char> tpb = {isc_tpb_version3};
+    tpb.push_back(o.readOnly ? isc_tpb_read : isc_tpb_write);
+    if (o.snapshot) {
+        tpb.push_back(isc_tpb_concurrency);
+    } else {
+        tpb.push_back(isc_tpb_read_committed);
+        tpb.push_back(isc_tpb_rec_version);
+    }
+    if (o.wait) {
+        tpb.push_back(isc_tpb_wait);
+        if (o.lockTimeoutSeconds > 0) {
+            tpb.push_back(isc_tpb_lock_timeout);
+            tpb.push_back(4);
+            int32_t t = o.lockTimeoutSeconds;
+            for (int k = 0; k < 4; ++k) tpb.push_back(static_cast<unsigned char>((t >> (8 * k)) & 0xFF));
+        }
+    } else {
+        tpb.push_back(isc_tpb_nowait);
+    }
+    return tpb;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- transaction
+
+Transaction::Transaction(Connection& connection, const TxOptions& options) : connection_(connection) {
+    if (!connection.att_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("not connected"));
+    auto tpb = makeTpb(options);
+    tra_ = fbCall(connection, [&] {
+        Status st;
+        return connection.att_->startTransaction(&st, unsigned(tpb.size()), tpb.data());
+    });
+}
+
+Transaction::~Transaction() {
+    if (!tra_) return;
+    try {
+        Status st;
+        tra_->rollback(&st);
+    } catch (...) {
+        tra_->release();
+    }
+    tra_ = nullptr;
+}
+
+void Transaction::commit() {
+    if (!tra_) return;
+    fbCall(connection_, [&] {
+        Status st;
+        tra_->commit(&st);
+        tra_ = nullptr;
+    });
+    runCommitted();
+}
+
+void Transaction::runCommitted() {
+    auto actions = std::move(onCommit_);
+    onCommit_.clear();
+    for (auto& action : actions) action();
+}
+
+void Transaction::commitRetaining() {
+    if (!tra_) return;
+    fbCall(connection_, [&] {
+        Status st;
+        tra_->commitRetaining(&st);
+    });
+    runCommitted();
+}
+
+void Transaction::rollback() {
+    onCommit_.clear();
+    if (!tra_) return;
+    // Forgotten first: a failed rollback leaves no handle to use again.
+    FbRef<ITransaction> t(std::exchange(tra_, nullptr));
+    fbCall(connection_, [&] {
+        Status st;
+        t->rollback(&st);
+        t.forget();
+    });
+}
+
+// ---------------------------------------------------------------- cursor
+
+Cursor::~Cursor() { close(); }
+
+void Cursor::close() {
+    if (rs_) {
+        try {
+            Status st;
+            rs_->close(&st);
+        } catch (...) {
+            rs_->release();
+        }
+        rs_ = nullptr;
+    }
+    if (outMeta_) {
+        outMeta_->release();
+        outMeta_ = nullptr;
+    }
+    reader_.reset();
+    if (ownTra_) {
+        try {
+            ownTra_->commit();
+        } catch (...) {
+        }
+        ownTra_.reset();
+    }
+}
+
+bool Cursor::fetch(Row& row) {
+    if (!rs_) return false;
+    return fbCall(*connection_, [&] {
+        Status st;
+        if (rs_->fetchNext(&st, buffer_.data()) != IStatus::RESULT_OK) {
+            close();
+            return false;
+        }
+        reader_->read(buffer_.data(), row);
+        return true;
+    });
+}
+
+// ---------------------------------------------------------------- connection
+
+Connection::Connection(QString name, int dialect, QObject* parent)
+    : QObject(parent), name_(std::move(name)), dialect_(dialect) {}
+
+Connection::~Connection() { detach(); }
+
+namespace {
+IXpbBuilder* makeDpb(const ConnectOptions& o, int dialect, int pageSize) {
+    Status st;
+    IXpbBuilder* dpb = util()->getXpbBuilder(&st, IXpbBuilder::DPB, nullptr, 0);
+    dpb->insertString(&st, isc_dpb_user_name, codec::toCp949(o.user).constData());
+    dpb->insertString(&st, isc_dpb_password, codec::toCp949(o.password).constData());
+    dpb->insertString(&st, isc_dpb_lc_ctype, "NONE");
+    if (o.connectTimeoutSeconds > 0) dpb->insertInt(&st, isc_dpb_connect_timeout, o.connectTimeoutSeconds);
+    if (pageSize > 0) {
+        dpb->insertInt(&st, isc_dpb_sql_dialect, dialect);
+        dpb->insertInt(&st, isc_dpb_page_size, pageSize);
+    }
+    return dpb;
+}
+}  // namespace
+
+void Connection::open(const ConnectOptions& options, int pageSize) {
+    detach();
+    options_ = options;
+    lostReported_ = false;
+    const QByteArray path = codec::toCp949(options.database);
+    att_ = fbCall(*this, [&] {
+        Status st;
+        FbRef<IXpbBuilder> dpb(makeDpb(options, dialect_, pageSize));
+        FbRef<IProvider> prov(master()->getDispatcher());
+        return pageSize > 0 ? prov->createDatabase(&st, path.constData(), dpb->getBufferLength(&st),
+                                                   dpb->getBuffer(&st))
+                            : prov->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
+                                                   dpb->getBuffer(&st));
+    });
+}
+
+// The engine installs its signal handlers when it starts; the program's own
+// are put back after each attach, whatever its outcome.
+void Connection::attach(const ConnectOptions& options) {
+    try {
+        open(options, 0);
+    } catch (...) {
+        reassertStopSignals();
+        throw;
+    }
+    reassertStopSignals();
+}
+
+void Connection::create(const ConnectOptions& options, int pageSize) {
+    try {
+        open(options, pageSize);
+    } catch (...) {
+        reassertStopSignals();
+        throw;
+    }
+    reassertStopSignals();
+}
+
+void Connection::dropStatements() noexcept {
+    for (auto& [sql, p] : cache_) {
+        if (p.inMeta) p.inMeta->release();
+        if (p.outMeta) p.outMeta->release();
+        if (p.stmt) {
+            try {
+                Status st;
+                p.stmt->free(&st);
+            } catch (...) {
+                p.stmt->release();
+            }
+        }
+    }
+    cache_.clear();
+}
+
+void Connection::detach() noexcept {
+    dropStatements();
+    if (readTra_) {
+        try {
+            readTra_->commit();
+        } catch (...) {
+        }
+        readTra_.reset();
+    }
+    if (att_) {
+        try {
+            Status st;
+            att_->detach(&st);
+        } catch (...) {
+            att_->release();
+        }
+        att_ = nullptr;
+    }
+}
+
+std::unique_ptr<Transaction> Connection::begin(const TxOptions& options) {
+    return std::make_unique<Transaction>(*this, options);
+}
+
+Transaction& Connection::readTransaction() {
+    if (!readTra_ || !readTra_->active()) {
+        TxOptions o;
+        o.readOnly = true;
+        readTra_ = std::make_unique<Transaction>(*this, o);
+    }
+    return *readTra_;
+}
+
+Connection::Prepared& Connection::prepare(const QString& sql, Transaction& tr) {
+    auto it = cache_.find(sql);
+    if (it != cache_.end()) return it->second;
+    if (cache_.size() > 300) dropStatements();
+    const QByteArray text = codec::toCp949(sql);
+    Prepared p = fbCall(*this, [&] {
+        Status st;
+        FbRef<IStatement> stmt(att_->prepare(&st, tr.handle(), 0, text.constData(),
+                                             unsigned(dialect_),
+                                             IStatement::PREPARE_PREFETCH_METADATA));
+        FbRef<IMessageMetadata> in(stmt->getInputMetadata(&st));
+        FbRef<IMessageMetadata> out(stmt->getOutputMetadata(&st));
+        Prepared prepared;
+        prepared.columns = describeColumns(out.get());
+        // The cache owns them from here; dropStatements gives them back.
+        prepared.stmt = stmt.forget();
+        prepared.inMeta = in.forget();
+        prepared.outMeta = out.forget();
+        return prepared;
+    });
+    return cache_.emplace(sql, std::move(p)).first->second;
+}
+
+int Connection::run(const QString& sql, const Params& params, Transaction& tr, QueryResult* out) {
+    if (!att_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("연결되어 있지 않습니다."));
+    Prepared& p = prepare(sql, tr);
+    return fbCall(*this, [&] {
+        Status st;
+        std::vector<unsigned char> inBuf;
+        FbRef<IMessageMetadata> inMeta = bindParams(*this, tr, p.inMeta, params, inBuf);
+        int affected = 0;
+        unsigned type = p.stmt->getType(&st);
+        if (type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd) {
+            std::vector<unsigned char> outBuf(p.outMeta->getMessageLength(&st));
+            FbRef<IResultSet> rs(
+                p.stmt->openCursor(&st, tr.handle(), inMeta.get(), inBuf.data(), p.outMeta, 0));
+            std::optional<RowReader> reader;
+            if (out) reader.emplace(*this, tr, p.outMeta, p.columns);
+            Row row;
+            while (rs->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK) {
+                if (out) {
+                    reader->read(outBuf.data(), row);
+                    out->rows.push_back(std::move(row));
+                }
+                ++affected;
+            }
+            rs->close(&st);
+            rs.forget();
+            if (out) out->columns = p.columns;
+        } else {
+            std::vector<unsigned char> outBuf(p.outMeta->getMessageLength(&st) + 1);
+            p.stmt->execute(&st, tr.handle(), inMeta.get(), inBuf.data(), p.outMeta, outBuf.data());
+            affected = int(p.stmt->getAffectedRecords(&st));
+            if (out && p.outMeta->getCount(&st) > 0) {  // RETURNING / procedure output
+                Row row;
+                RowReader(*this, tr, p.outMeta, p.columns).read(outBuf.data(), row);
+                out->columns = p.columns;
+                out->rows.push_back(std::move(row));
+            }
+        }
+        return affected;
+    });
+}
+
+QueryResult Connection::select(const QString& sql, const Params& params, Transaction* tr) {
+    QueryResult r;
+    run(sql, params, tr ? *tr : readTransaction(), &r);
+    return r;
+}
+
+QVariant Connection::scalar(const QString& sql, const Params& params, Transaction* tr) {
+    QueryResult r = select(sql, params, tr);
+    if (r.rows.empty() || r.rows[0].empty()) return {};
+    return r.rows[0][0];
+}
+
+int Connection::execute(const QString& sql, const Params& params, Transaction* tr) {
+    if (tr) return run(sql, params, *tr, nullptr);
+    Transaction own(*this, TxOptions{});
+    int n = run(sql, params, own, nullptr);
+    own.commit();
+    return n;
+}
+
+std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params& params,
+                                               Transaction* tr) {
+    std::unique_ptr<Cursor> c(new Cursor);
+    c->connection_ = this;
+    if (!tr) {
+        TxOptions o;
+        o.readOnly = true;
+        c->ownTra_ = begin(o);
+        tr = c->ownTra_.get();
+    }
+    c->tra_ = tr;
+    Prepared& p = prepare(sql, *tr);
+    fbCall(*this, [&] {
+        Status st;
+        std::vector<unsigned char> inBuf;
+        FbRef<IMessageMetadata> inMeta = bindParams(*this, *tr, p.inMeta, params, inBuf);
+        c->outMeta_ = p.outMeta;
+        p.outMeta->addRef();
+        c->columns_ = p.columns;
+        c->buffer_.assign(p.outMeta->getMessageLength(&st), 0);
+        c->reader_ = std::make_unique<RowReader>(*this, *tr, p.outMeta, c->columns_);
+        c->rs_ = p.stmt->openCursor(&st, tr->handle(), inMeta.get(), inBuf.data(), p.outMeta, 0);
+    });
+    return c;
+}
+
+void Connection::executeDdl(const QString& sql) {
+    Transaction own(*this, TxOptions{});
+    const QByteArray text = codec::toCp949(sql);
+    fbCall(*this, [&] {
+        Status st;
+        att_->execute(&st, own.handle(), 0, text.constData(), unsigned(dialect_), nullptr, nullptr,
+                      nullptr, nullptr);
+    });
+    own.commit();
+}
+
+std::vector<ColumnInfo> Connection::describe(const QString& sql) {
+    return prepare(sql, readTransaction()).columns;
+}
+
+bool Connection::tableExists(const QString& table) {
+    return select(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
+                  {table.toUpper()})
+               .rows.size() > 0;
+}
+
+QStringList Connection::columnNames(const QString& table) {
+    QueryResult r = select(QStringLiteral("SELECT RDB$FIELD_NAME FROM RDB$RELATION_FIELDS "
+                                          "WHERE RDB$RELATION_NAME = ? ORDER BY RDB$FIELD_POSITION"),
+                           {table.toUpper()});
+    QStringList out;
+    for (const Row& row : r.rows) out << row[0].toString().trimmed();
+    return out;
+}
+
+}  // namespace vimbo::db

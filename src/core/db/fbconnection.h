@@ -1,0 +1,187 @@
+#pragma once
+// A thin layer over the Firebird object interface: connections, transactions and
+// statements with bound parameters. Text travels as cp949 bytes and is decoded
+// here; NULL stays an invalid QVariant.
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include "core/db/dberror.h"
+
+namespace Firebird {
+class FbException;
+class IAttachment;
+class ITransaction;
+class IStatement;
+class IMessageMetadata;
+class IResultSet;
+}  // namespace Firebird
+
+namespace vimbo::db {
+
+using Params = QVariantList;
+
+struct ConnectOptions {
+    QString database;  // a file path (embedded) or host[/port]:path (server)
+    QString user = QStringLiteral("SYSDBA");
+    QString password;
+    int connectTimeoutSeconds = 0;  // 0: the client library's own
+};
+
+struct ColumnInfo {
+    QString name;      // column or alias name, upper case as the engine gives it
+    QString field;     // the underlying column name
+    QString relation;  // the table it comes from, empty for expressions
+    unsigned type = 0; // SQL_* type without the null bit
+    int length = 0;    // bytes for text
+    int scale = 0;
+    int subType = 0;
+    bool nullable = true;
+};
+
+using Row = std::vector<QVariant>;
+
+struct QueryResult {
+    std::vector<ColumnInfo> columns;
+    std::vector<Row> rows;
+    int indexOf(const QString& column) const;  // case-insensitive, -1 when absent
+    QVariant value(size_t row, const QString& column) const;
+};
+
+struct TxOptions {
+    bool readOnly = false;
+    bool wait = true;
+    int lockTimeoutSeconds = 10;  // 0 waits without limit
+    bool snapshot = false;        // read committed unless set
+};
+
+class Connection;
+class RowReader;
+
+class Transaction {
+public:
+    Transaction(Connection& connection, const TxOptions& options);
+    ~Transaction();  // rolls back when still active
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+
+    // A commit runs what onCommit queued, in order, after the engine took it;
+    // a rollback drops it.
+    void commit();
+    void commitRetaining();
+    void rollback();
+    void onCommit(std::function<void()> action) { onCommit_.push_back(std::move(action)); }
+    bool active() const { return tra_ != nullptr; }
+    Firebird::ITransaction* handle() const { return tra_; }
+    Connection& connection() const { return connection_; }
+
+private:
+    void runCommitted();
+    Connection& connection_;
+    Firebird::ITransaction* tra_ = nullptr;
+    std::vector<std::function<void()>> onCommit_;
+};
+
+// Streams the rows of one select.
+class Cursor {
+public:
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+    const std::vector<ColumnInfo>& columns() const { return columns_; }
+    // Fetches the next row into row; false at the end.
+    bool fetch(Row& row);
+    void close();
+
+private:
+    friend class Connection;
+    Cursor() = default;
+    Connection* connection_ = nullptr;
+    Transaction* tra_ = nullptr;
+    std::unique_ptr<Transaction> ownTra_;
+    Firebird::IResultSet* rs_ = nullptr;
+    Firebird::IMessageMetadata* outMeta_ = nullptr;
+    std::vector<unsigned char> buffer_;
+    std::vector<ColumnInfo> columns_;
+    std::unique_ptr<RowReader> reader_;
+};
+
+class Connection : public QObject {
+    Q_OBJECT
+public:
+    explicit Connection(QString name, int dialect = 1, QObject* parent = nullptr);
+    ~Connection() override;
+
+    const QString& name() const { return name_; }
+    int dialect() const { return dialect_; }
+    const QString& databaseName() const { return options_.database; }
+
+    void attach(const ConnectOptions& options);
+    // Creates a new database (page size in bytes) and stays attached to it.
+    void create(const ConnectOptions& options, int pageSize = 8192);
+    void detach() noexcept;
+    bool connected() const { return att_ != nullptr; }
+
+    std::unique_ptr<Transaction> begin(const TxOptions& options = {});
+
+    // Without a transaction a select reads through a long-lived read-only
+    // read-committed transaction, and a write runs in its own transaction that is
+    // committed at once.
+    QueryResult select(const QString& sql, const Params& params = {}, Transaction* tr = nullptr);
+    QVariant scalar(const QString& sql, const Params& params = {}, Transaction* tr = nullptr);
+    int execute(const QString& sql, const Params& params = {}, Transaction* tr = nullptr);
+    std::unique_ptr<Cursor> openCursor(const QString& sql, const Params& params = {},
+                                       Transaction* tr = nullptr);
+    // DDL in its own committed transaction.
+    void executeDdl(const QString& sql);
+    // Forgets the prepared statements. A statement keeps the column list of its
+    // preparation, so after the schema changed a "SELECT *" is prepared again.
+    void clearStatementCache() noexcept { dropStatements(); }
+
+    // Column description of a select without running it.
+    std::vector<ColumnInfo> describe(const QString& sql);
+
+    bool tableExists(const QString& table);
+    QStringList columnNames(const QString& table);
+
+    Firebird::IAttachment* attachment() const { return att_; }
+
+    // Called once when the engine reports that the link to the database broke.
+    std::function<void(Connection&)> onConnectionLost;
+
+    // Raises the program's typed exception for an engine exception (internal).
+    [[noreturn]] void rethrow(const Firebird::FbException& e);
+
+private:
+    friend class Transaction;
+    friend class Cursor;
+    struct Prepared {
+        Firebird::IStatement* stmt = nullptr;
+        Firebird::IMessageMetadata* inMeta = nullptr;
+        Firebird::IMessageMetadata* outMeta = nullptr;
+        std::vector<ColumnInfo> columns;
+        std::vector<unsigned> inTypes;
+    };
+    void open(const ConnectOptions& options, int pageSize);
+    Prepared& prepare(const QString& sql, Transaction& tr);
+    Transaction& readTransaction();
+    int run(const QString& sql, const Params& params, Transaction& tr, QueryResult* out);
+    void dropStatements() noexcept;
+
+    QString name_;
+    int dialect_;
+    ConnectOptions options_;
+    Firebird::IAttachment* att_ = nullptr;
+    std::unique_ptr<Transaction> readTra_;
+    std::map<QString, Prepared> cache_;
+    bool lostReported_ = false;
+};
+
+// Wraps a string for use as an SQL identifier owned by the program ("TABLE").
+QString quoteIdentifier(const QString& name);
+
+}  // namespace vimbo::db

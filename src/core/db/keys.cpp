@@ -1,0 +1,151 @@
+#include "core/db/keys.h"
+
+#include <QRandomGenerator>
+#include <chrono>
+#include <limits>
+#include <thread>
+
+#include "core/db/dberror.h"
+#include "core/db/fbconnection.h"
+#include "core/messages.h"
+
+namespace vimbo {
+
+namespace {
+
+// Attempts 0 to 100, as many as the old allocator made.
+constexpr int kAttempts = 101;
+// How long one attempt waits on a counter row that another PC holds before
+// the engine reports a conflict and the attempt is retried.
+constexpr int kLockWaitSeconds = 5;
+
+std::function<void(const QString&)>& keyFailureHandler() {
+    static std::function<void(const QString&)> h;
+    return h;
+}
+
+std::function<void(const QString&)>& brokenCounterHandler() {
+    static std::function<void(const QString&)> h;
+    return h;
+}
+
+[[noreturn]] void failAllocation(const QString& counter) {
+    const KeyAllocationError error(counter);
+    ui::showMessage(error.userMessage(), ui::Icon::Error);
+    if (keyFailureHandler()) keyFailureHandler()(counter);
+    throw error;
+}
+
+[[noreturn]] void failBrokenCounter(const QString& counter) {
+    const BrokenCounterError error(counter);
+    ui::showMessage(error.userMessage(), ui::Icon::Error);
+    if (brokenCounterHandler()) brokenCounterHandler()(counter);
+    throw error;
+}
+
+// A short pause after losing a race, so that two PCs do not keep colliding in step.
+void backOff(int attempt) {
+    const int limit = std::min(20, 1 + attempt);
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(QRandomGenerator::global()->bounded(limit + 1)));
+}
+
+}  // namespace
+
+void setKeyFailureHandler(std::function<void(const QString&)> handler) {
+    keyFailureHandler() = std::move(handler);
+}
+
+void setBrokenCounterHandler(std::function<void(const QString&)> handler) {
+    brokenCounterHandler() = std::move(handler);
+}
+
+int New_Table_Key(db::Connection& conn, const QString& counter) {
+    return New_Table_Keys(conn, counter, 1);
+}
+
+namespace {
+
+// What a move makes of the counter's current value.
+struct CounterMove {
+    enum Kind { Set, Keep, Full } kind;
+    int value = 0;
+};
+
+// Moves a counter from its current value by compare-and-set in a short
+// transaction committed at once, with the allocator's attempts, waits and
+// failures. Returns the value found.
+int moveCounter(db::Connection& conn, const QString& counter,
+                const std::function<CounterMove(int current)>& move) {
+    db::TxOptions o;
+    o.wait = true;
+    o.lockTimeoutSeconds = kLockWaitSeconds;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        bool broken = false, full = false;
+        try {
+            auto tr = conn.begin(o);
+            const QVariant v = conn.scalar(
+                QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
+                {counter}, tr.get());
+            const int current = v.isNull() ? 0 : v.toInt();
+            const CounterMove m = current == 0 ? CounterMove{CounterMove::Keep} : move(current);
+            if (current == 0) {
+                tr->rollback();
+                broken = true;
+            } else if (m.kind == CounterMove::Full) {
+                tr->rollback();
+                full = true;  // the key column holds no more
+            } else if (m.kind == CounterMove::Keep) {
+                tr->rollback();
+                return current;
+            } else {
+                const int changed =
+                    conn.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? "
+                                                "WHERE TABLE_NAME = ? AND MAX_COUNT = ?"),
+                                 {m.value, counter, current}, tr.get());
+                if (changed == 1) {
+                    // Committed before the caller's row is posted: a key is never handed out twice.
+                    tr->commit();
+                    return current;
+                }
+                tr->rollback();  // another PC moved it first
+            }
+        } catch (const db::UpdateConflictError&) {
+            // The row was held by another PC's allocation; its commit moved the counter on.
+        } catch (const std::exception&) {
+            failAllocation(counter);
+        }
+        if (broken) failBrokenCounter(counter);
+        if (full) failAllocation(counter);
+        backOff(attempt);
+    }
+    failAllocation(counter);
+}
+
+}  // namespace
+
+int New_Table_Keys(db::Connection& conn, const QString& counter, int n) {
+    if (n < 1) throw std::invalid_argument("a block of keys holds at least one key");
+    return moveCounter(conn, counter,
+                       [n](int current) {
+                           if (current > std::numeric_limits<int>::max() - n)
+                               return CounterMove{CounterMove::Full};
+                           return CounterMove{CounterMove::Set, current + n};
+                       }) +
+           1;
+}
+
+void raiseCounter(db::Connection& conn, const QString& counter, int atLeast) {
+    moveCounter(conn, counter, [atLeast](int current) {
+        return current >= atLeast ? CounterMove{CounterMove::Keep}
+                                  : CounterMove{CounterMove::Set, atLeast};
+    });
+}
+
+QDateTime Server_Now(db::Connection& conn) {
+    return conn
+        .scalar(QStringLiteral("SELECT CAST(CURRENT_TIMESTAMP AS TIMESTAMP) FROM RDB$DATABASE"))
+        .toDateTime();
+}
+
+}  // namespace vimbo

@@ -1,0 +1,65 @@
+#pragma once
+// The one way business code writes in a transaction of its own: begin, run the
+// work, commit; roll back on any error. When the engine reports that another
+// PC holds or has just changed a row the work touches (update conflict,
+// deadlock, lock timeout) the whole work runs again from the start, reading
+// afresh, so no other PC's change is written over.
+#include <QElapsedTimer>
+#include <QRandomGenerator>
+#include <QThread>
+#include <type_traits>
+#include <utility>
+
+#include "core/db/dberror.h"
+#include "core/db/fbconnection.h"
+
+namespace vimbo::db {
+
+// Two PCs on one row meet again and again only briefly; a row held for long
+// (each wait ends after the lock timeout) gives up after about a minute.
+inline constexpr int kConflictAttempts = 200;
+inline constexpr qint64 kConflictGiveUpMs = 60000;
+
+namespace detail {
+inline void rollbackQuietly(Transaction& tr) noexcept {
+    try {
+        if (tr.active()) tr.rollback();
+    } catch (...) {
+        // The original error is the one to report.
+    }
+}
+}  // namespace detail
+
+// Runs work(Transaction&) and returns what it returns. Work must not commit;
+// it may run more than once, so it keeps no state between runs that a rerun
+// would count twice.
+template <class Work>
+auto runInTransaction(Connection& conn, Work&& work, const TxOptions& options = {})
+    -> decltype(work(std::declval<Transaction&>())) {
+    QElapsedTimer clock;
+    clock.start();
+    for (int attempt = 1;; ++attempt) {
+        auto tr = conn.begin(options);
+        try {
+            if constexpr (std::is_void_v<decltype(work(*tr))>) {
+                work(*tr);
+                tr->commit();
+                return;
+            } else {
+                auto result = work(*tr);
+                tr->commit();
+                return result;
+            }
+        } catch (const UpdateConflictError&) {
+            detail::rollbackQuietly(*tr);
+            if (attempt >= kConflictAttempts || clock.elapsed() > kConflictGiveUpMs) throw;
+            // A short random pause keeps two PCs from meeting again at once.
+            QThread::usleep(QRandomGenerator::global()->bounded(200u, 2000u));
+        } catch (...) {
+            detail::rollbackQuietly(*tr);
+            throw;
+        }
+    }
+}
+
+}  // namespace vimbo::db

@@ -1,0 +1,98 @@
+#include "core/schema/schema.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+
+namespace vimbo::schema {
+
+int varcharWidth(const char* type) {
+    if (std::strncmp(type, "VARCHAR(", 8) != 0) return 0;
+    return std::atoi(type + 8);
+}
+
+namespace {
+// Adds the columns of `from` that `into` lacks; a column declared twice keeps the wider text.
+void mergeColumns(Table& into, const Table& from) {
+    for (const Column& c : from.columns) {
+        bool found = false;
+        for (Column& m : into.columns)
+            if (std::strcmp(m.name, c.name) == 0) {
+                if (varcharWidth(c.type) > varcharWidth(m.type)) m.type = c.type;
+                found = true;
+            }
+        if (!found) into.columns.push_back(c);
+    }
+    if (!*into.primaryKey) into.primaryKey = from.primaryKey;
+}
+}  // namespace
+
+std::vector<Table> allTables() {
+    std::vector<Table> out;
+    std::map<std::string, size_t> at;
+    auto add = [&](const Table& t) {
+        auto it = at.find(t.name);
+        if (it == at.end()) {
+            at[t.name] = out.size();
+            out.push_back(t);
+            return;
+        }
+        Table& base = out[it->second];
+        // The fuller declaration gives the column order.
+        if (t.columns.size() > base.columns.size()) {
+            Table merged = t;
+            mergeColumns(merged, base);
+            base = merged;
+        } else {
+            mergeColumns(base, t);
+        }
+    };
+    for (const Table& t : coreTables()) add(t);
+    for (const Table& t : businessTables()) add(t);
+    return out;
+}
+
+const std::vector<Index>& indexes() {
+    static const std::vector<Index> list = {
+        // Indexes the upgrade creates on old databases.
+        {"IDX_TOP_SG_HISTORY", "TOP_SG_HISTORY", "TOP_SG_PANMAE_TOP_COUNT"},
+        {"IDX_SB_SUN_INOUT", "SB_SUN_INOUT", "SB_SUN_IN_PANMAE_COUNT"},
+        {"IDX_SB_SUN_INOUT1", "SB_SUN_INOUT", "SB_SUN_OUT_PANMAE_COUNT"},
+        {"IDX_IMG_DB", "IMG_DB", "IMG_GG_COUNT"},
+        {"IDX_IMG_DB1", "IMG_DB", "IMG_JP_COUNT"},
+        {"IDX_IMG_DB2", "IMG_DB", "IMG_NO"},
+        {"IDX_GOGAEK3", "GOGAEK", "GG_SHARE_N"},
+        {"IDX_JAEPUM_BULU1", "JAEPUM_BULU", "JAE_COUNT"},
+        {"IDX_PAY_BANK", "PAY_BANK", "BANK_NO"},
+        // Lookups every list and total makes on tens of thousands of rows.
+        {"IDX_PANMAETOP_GOGAEK", "PANMAETOP", "GOGAEKCOUNT"},
+        {"IDX_PANMAETOP_DATE", "PANMAETOP", "PANMAEDATE"},
+        {"IDX_PANMAETOP_JUNPU_NAME", "PANMAETOP", "PANMAE_TOP_JUNPU_NAME"},  // slip search
+        {"IDX_PANMAE_TOP", "PANMAE", "PANMAE_TOP_COUNT"},
+        {"IDX_PANMAE_JAEPUM", "PANMAE", "JAEPUMCOUNT"},
+        {"IDX_PANMAE_GOGAEK", "PANMAE", "SAE_GO_COUNT"},
+        {"IDX_GOGAEK_NAME", "GOGAEK", "GOGAEKNAME"},
+        {"IDX_JAEPUM_NAME", "JAEPUM", "JAEPUMNAME"},
+        // The stock sums of one product match its lines by name and spec.
+        {"IDX_PANMAE_NAME", "PANMAE", "S_JAEPUM_NAME, S_GUGAEK"},
+        // A line's product is matched by its name in any letter case; the
+        // statements fold both sides with UPPER, which only this index serves.
+        {"IDX_JAEPUM_UNAME", "JAEPUM", "JAEPUMNAME", "UPPER(JAEPUMNAME)"},
+        // The line lists read a period of lines in this order: walked in the
+        // index, the period's lines need no sort.
+        {"IDX_PANMAE_DATE", "PANMAE", "PANMAEDATE, S_TOP_GOGAEKNAME, PANMAE_TOP_COUNT, PANMAE_NO"},
+        // The consolidation and the batch issue take a head office's slips of
+        // a period together with its branches'.
+        {"IDX_PANMAETOP_HEAD_DATE", "PANMAETOP", "TOP_GG_SG_M_GOGAEKCOUNT, PANMAEDATE"},
+    };
+    return list;
+}
+
+std::string createIndexSql(const Index& i) {
+    std::string sql = std::string("CREATE INDEX ") + i.name + " ON " + i.table;
+    if (i.computedBy) return sql + " COMPUTED BY (" + i.computedBy + ")";
+    return sql + " (" + i.columns + ")";
+}
+
+}  // namespace vimbo::schema

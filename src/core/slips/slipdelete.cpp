@@ -1,0 +1,227 @@
+#include "core/slips/slipdelete.h"
+
+#include "core/db/dberror.h"
+#include "core/editrights.h"
+#include "core/slips/invoicemarks.h"
+#include "core/db/fbconnection.h"
+#include "core/money/balance.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/slips/slips.h"
+#include "core/stamps.h"
+#include "core/stock/fifocost.h"
+#include "core/stock/stockposting.h"
+#include "core/db/txrunner.h"
+
+namespace vimbo::slips {
+
+namespace {
+
+// Covered slips released per statement.
+constexpr int kChunk = 50;
+
+const QString kHeaderColumns = QStringLiteral(
+    "PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, "
+    "LOGIN_NAME, DATA_EDIT_DATE, DATA_EDIT_TIME, SAEGUM_PRINT, SAEGUM_PRINT_INT, "
+    "TOP_SG_SERIALNUM, TOP_SG_HISTORY_S, JAEPUM_SAEBU_CHANGGO_INT, TOP_GOGAEKNAME, TOP_NO_STOCK");
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+SlipHeader headerOf(db::Connection& conn, db::Transaction* tr, const db::Row& r) {
+    SlipHeader h;
+    h.key = r[0].toInt();
+    h.customerKey = r[1].isNull() ? -1 : r[1].toInt();
+    h.kind = r[2].toInt();
+    h.kindText = text(r[3]);
+    h.name = text(r[4]);
+    h.date = r[5];
+    h.loginName = text(r[6]);
+    h.editDate = r[7];
+    h.editTime = text(r[8]);
+    h.invoiceMark = r[9];
+    h.invoiceKey = r[10];
+    h.serialNumber = text(r[11]);
+    h.historyMark = text(r[12]);
+    h.warehouse = r[13];
+    h.customerName = text(r[14]);
+    h.postedNoStock = r[15].toInt() == 1;
+    if (h.customerKey >= 0) {
+        const QVariant name =
+            conn.scalar(QStringLiteral("SELECT GOGAEKNAME FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                        {h.customerKey}, tr);
+        if (name.isValid() && !name.isNull()) h.customerName = name.toString();
+    }
+    return h;
+}
+
+bool headerExists(db::Connection& conn, db::Transaction& tr, int key) {
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                       {key}, &tr)
+               .toInt() > 0;
+}
+
+bool saleLike(const SlipHeader& h) {
+    return h.kind == JunPu_GuBun_Code::Sale || h.kindText == JunPu_GuBun_Code::ProcessingText;
+}
+
+// Deletes the lines, giving back the stock of those whose product exists.
+void removeLines(db::Connection& conn, db::Transaction& tr, const SlipHeader& h, DeletedSlip& out) {
+    const db::QueryResult lines = conn.select(
+        QStringLiteral("SELECT L.PANMAE_COUNT, L.JAEPUMCOUNT, L.SURANG, L.DANGA, L.PANMAEPAY, "
+                       "L.SAEBU_GIBUN_NAME, J.JAEPUMCOUNT FROM PANMAE L "
+                       "LEFT JOIN JAEPUM J ON J.JAEPUMCOUNT = L.JAEPUMCOUNT "
+                       "WHERE L.PANMAE_TOP_COUNT = ? ORDER BY L.PANMAE_NO, L.PANMAE_COUNT"),
+        {h.key}, &tr);
+    // A slip that moved no stock gives none back.
+    const bool sale = saleLike(h) && !h.postedNoStock;
+    const bool purchase = h.kind == JunPu_GuBun_Code::Purchase && !h.postedNoStock;
+    for (const db::Row& r : lines.rows) {
+        if (!sale && !purchase) break;
+        // No product key, or a product deleted since: the line goes as a row.
+        if (r[1].isNull() || r[6].isNull()) continue;
+        stock::StockLine l;
+        l.lineKey = r[0].toInt();
+        l.productKey = r[1].toInt();
+        l.quantity = r[2].toDouble();
+        l.unitPrice = r[3].toDouble();
+        l.amount = r[4].toDouble();
+        l.lineKind = text(r[5]);
+        l.warehouse = h.warehouse;
+        l.slipDate = h.date.toDateTime();
+        l.customerKey = h.customerKey;
+        l.customerName = h.customerName;
+        bool done = false;
+        if (sale) {
+            stock::undoFifoCost(conn, tr, l.lineKey);
+            done = stock::takeBackSaleLine(conn, tr, l);
+        } else {
+            done = stock::takeBackPurchaseLine(conn, tr, l);
+        }
+        if (done) ++out.reversed;
+    }
+    conn.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {h.key}, &tr);
+    out.lines = int(lines.rows.size());
+}
+
+// An electronic sales invoice: every slip it covered goes back to "no
+// invoice", reached by key (the window's list may not hold them all), stamped
+// as a post of the slip list stamps it; then its history rows go.
+void releaseInvoiceSlips(db::Connection& conn, db::Transaction& tr, const SlipHeader& h,
+                         DeletedSlip& out) {
+    if (h.kind != JunPu_GuBun_Code::SalesElectronicInvoice ||
+        h.kindText != JunPu_GuBun_Code::text(JunPu_GuBun_Code::SalesElectronicInvoice) ||
+        h.historyMark.trimmed().isEmpty())
+        return;
+    const db::QueryResult covered = conn.select(
+        QStringLiteral("SELECT DISTINCT TOP_SG_PANMAE_TOP_COUNT FROM TOP_SG_HISTORY "
+                       "WHERE TOP_SG_SAEGUM_PRINT_INT = ? ORDER BY TOP_SG_PANMAE_TOP_COUNT"),
+        {h.key}, &tr);
+    std::vector<int> keys;
+    for (const db::Row& r : covered.rows)
+        if (r[0].toInt() != h.key) keys.push_back(r[0].toInt());
+    if (!keys.empty()) {
+        const AuditStamp stamp = makeAuditStamp(conn, false);
+        QString marks;
+        for (int i = 0; i < kChunk; ++i) marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+        const QString sql =
+            QStringLiteral(
+                "UPDATE PANMAETOP SET SAEGUM_PRINT = '0', TOP_SG_SERIALNUM = '', SG_P_EDI_1 = 0, "
+                "SG_P_PRT_2 = 0, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, "
+                "DATA_EDIT_TIME = ? WHERE PANMAE_TOP_COUNT IN (%1)")
+                .arg(marks);
+        for (size_t start = 0; start < keys.size(); start += kChunk) {
+            db::Params p{stamp.loginName, stamp.gubun, stamp.date, stamp.time};
+            for (size_t i = start; i < start + kChunk; ++i)
+                p << (i < keys.size() ? keys[i] : keys[start]);  // one statement text for all
+            out.invoiceSlips += conn.execute(sql, p, &tr);
+        }
+    }
+    conn.execute(QStringLiteral("DELETE FROM TOP_SG_HISTORY WHERE TOP_SG_SAEGUM_PRINT_INT = ?"),
+                 {h.key}, &tr);
+}
+
+}  // namespace
+
+bool SlipHeader::coveredByBatchInvoice() const {
+    return InvoiceMarks{invoiceMark, invoiceKey, serialNumber}.coveredByOtherInvoice(key);
+}
+
+std::optional<SlipHeader> readSlipHeader(db::Connection& conn, int slipKey, db::Transaction* tr) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?").arg(kHeaderColumns),
+        {slipKey}, tr);
+    if (r.rows.empty()) return std::nullopt;
+    return headerOf(conn, tr, r.rows[0]);
+}
+
+std::optional<SlipHeader> lockSlipHeader(db::Connection& conn, db::Transaction& tr, int slipKey) {
+    if (!money::holdSlipCustomer(conn, tr, slipKey)) return std::nullopt;
+    db::QueryResult r;
+    try {
+        r = conn.select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? "
+                                       "WITH LOCK")
+                            .arg(kHeaderColumns),
+                        {slipKey}, &tr);
+    } catch (const db::OtherDbError&) {
+        // A row another PC deleted while this one waited for it reads as an
+        // erased record: it is gone.
+        if (!headerExists(conn, tr, slipKey)) return std::nullopt;
+        throw;
+    }
+    if (r.rows.empty()) return std::nullopt;
+    return headerOf(conn, &tr, r.rows[0]);
+}
+
+DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey,
+                       bool walkBalance) {
+    DeletedSlip out;
+    const std::optional<SlipHeader> h = lockSlipHeader(conn, tr, slipKey);
+    if (!h) return out;
+    out.customerKey = h->customerKey;
+    removeLines(conn, tr, *h, out);
+    releaseInvoiceSlips(conn, tr, *h, out);
+    conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slipKey},
+                 &tr);
+    if (walkBalance && h->customerKey >= 0)
+        money::recomputeCustomerBalance(conn, tr, h->customerKey);
+    out.deleted = true;
+    return out;
+}
+
+DeletedSlip deleteSlip(db::Connection& conn, int slipKey) {
+    return db::runInTransaction(conn,
+                                [&](db::Transaction& tr) { return deleteSlip(conn, tr, slipKey); });
+}
+
+Refusal deleteRefusal(db::Connection& conn, db::Transaction* tr, const SlipHeader& h,
+                      bool firstAdministrator) {
+    const QDate closing = settings::closingDate();
+    if (rights::closedBy(closing, h.date))
+        return {rights::closedMessage(closing, rights::SlipAction::Delete), {}};
+    if (!rights::mayEdit(h.loginName, h.editDate))
+        return {rights::kNoRights, rights::kNoRightsTitle};
+    if (rights::isProtectedCustomer(h.customerName) &&
+        rights::dateText(h.editDate) != session().workingDate && !firstAdministrator)
+        return {QStringLiteral("[ 자료접근 권한없음 ] 본 자료는 삭제할수 없는 자료입니다."),
+                rights::kProtectedTitle};
+    if (h.coveredByBatchInvoice()) {
+        QString date, kind, name;
+        const db::QueryResult inv = conn.select(
+            QStringLiteral("SELECT PANMAEDATE, JUNPU_GUBUN_S, PANMAENAME FROM PANMAETOP "
+                           "WHERE PANMAE_TOP_COUNT = ?"),
+            {h.invoiceKey.isNull() ? QVariant(-1) : h.invoiceKey}, tr);
+        if (!inv.rows.empty()) {
+            date = rights::dateText(inv.rows[0][0]);
+            kind = text(inv.rows[0][1]);
+            name = text(inv.rows[0][2]);
+        }
+        return {QStringLiteral("[ 일괄세금계산서 발행전표 ]\r\r삭제하시고자 하는 전표는 "
+                               "일괄세금계산서 전표입니다...\r먼저, 일괄 세금계산서 전표를 "
+                               "삭제하시기 바랍니다...\r\r\r전표날자 : ") +
+                    date + QStringLiteral(" 구분 : ") + kind + QStringLiteral(" 내역 : ") + name,
+                {}};
+    }
+    return {};
+}
+
+}  // namespace vimbo::slips

@@ -1,0 +1,74 @@
+#include "customers/slipconflict.h"
+
+#include <QList>
+#include <QPair>
+
+#include "core/db/dataset.h"
+#include "core/db/fbconnection.h"
+#include "customers/hubqueries.h"
+
+namespace vimbo::customers::hub {
+
+namespace {
+
+const QString kSlipKey = QStringLiteral("PANMAE_TOP_COUNT");
+const QString kLineKey = QStringLiteral("PANMAE_COUNT");
+
+QString asText(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+// The current line's key, 0 when there is none.
+int currentLine(db::Dataset& lines) {
+    if (!lines.isOpen() || lines.isEmpty() || lines.state() == db::Dataset::State::Insert) return 0;
+    return lines.integer(kLineKey);
+}
+
+bool lineExists(db::Connection& conn, int line) {
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_COUNT = ?"), {line})
+               .toInt() > 0;
+}
+
+}  // namespace
+
+SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst) {
+    db::Dataset& top = *dm.dataset(QStringLiteral("PanTop_Query1"));
+    db::Dataset& lines = *dm.dataset(QStringLiteral("SaeBu_Query1"));
+    if (!top.isOpen() || top.isEmpty() || top.state() == db::Dataset::State::Insert)
+        return SlipConflict::Unchanged;
+    db::Connection& conn = *dm.pFIBDatabase1;
+    const int slip = top.integer(kSlipKey);
+    const int line = currentLine(lines);
+    const db::QueryResult server = conn.select(
+        QStringLiteral("Select PANMAE_TOP_COUNT,DATA_EDIT_DATE,DATA_EDIT_TIME From PANMAETOP "
+                       "Where PANMAE_TOP_COUNT = ?"),
+        {slip});
+    const bool gone = server.rows.empty();
+    if (!gone &&
+        asText(server.rows[0][1]) == asText(top.oldValue(QStringLiteral("DATA_EDIT_DATE"))) &&
+        asText(server.rows[0][2]) == asText(top.oldValue(QStringLiteral("DATA_EDIT_TIME")))) {
+        if (line == 0 || lineExists(conn, line)) return SlipConflict::Unchanged;
+        reloadLines(dm);
+        return SlipConflict::LineGone;
+    }
+
+    // Header fields typed but not yet posted go onto the reloaded row.
+    QList<QPair<QString, QVariant>> typed;
+    if (top.editing()) {
+        for (const QString& f : top.fieldNames())
+            if (top.value(f) != top.oldValue(f)) typed.append({f, top.value(f)});
+        top.cancel();
+    }
+    reloadAllSlips(dm, oldestFirst);
+    if (gone || !top.locate(kSlipKey, slip)) {
+        reloadLines(dm);
+        return SlipConflict::SlipGone;
+    }
+    reloadLines(dm);
+    const bool lineFound = line == 0 || lines.locate(kLineKey, line);
+    if (!typed.isEmpty()) {
+        top.edit();
+        for (const auto& [field, value] : typed) top.setValue(field, value);
+    }
+    return lineFound ? SlipConflict::Reloaded : SlipConflict::LineGone;
+}
+
+}  // namespace vimbo::customers::hub

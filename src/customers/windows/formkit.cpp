@@ -1,0 +1,354 @@
+#include "customers/windows/formkit.h"
+
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTableView>
+
+#include "core/db/codec.h"
+#include "core/db/dataset.h"
+#include "core/db/datasetmodel.h"
+#include "core/displayformat.h"
+#include "core/inifile.h"
+#include "core/messages.h"
+#include "core/programfolder.h"
+#include "core/ui/windowshell.h"
+#include "core/ui/windowregistry.h"
+
+namespace vimbo::customers {
+
+void DropDownComboBox::showPopup() {
+    emit dropDown();
+    QComboBox::showPopup();
+}
+
+// ---------------------------------------------------------------------------
+// FieldBinder
+
+FieldBinder::FieldBinder(db::Dataset* dataset, QObject* parent) : QObject(parent), ds_(dataset) {
+    connect(ds_, &db::Dataset::currentChanged, this, &FieldBinder::refresh);
+    connect(ds_, &db::Dataset::stateChanged, this, &FieldBinder::refresh);
+    connect(ds_, &db::Dataset::rowsReset, this, &FieldBinder::refresh);
+    connect(ds_, &db::Dataset::fieldChanged, this, [this](const QString& field) {
+        for (const Binding& b : std::as_const(bindings_))
+            if (b.widget && b.widget != writing_ &&
+                b.field.compare(field, Qt::CaseInsensitive) == 0)
+                load(b);
+    });
+}
+
+int FieldBinder::widthOf(const QString& field, int maxBytes) const {
+    if (maxBytes > 0) return maxBytes;
+    return ds_->isOpen() ? ds_->fieldWidth(field) : 0;
+}
+
+void FieldBinder::bindText(QLineEdit* edit, const QString& field, int maxBytes) {
+    Binding b{edit, field, Binding::Text};
+    b.maxBytes = maxBytes;
+    bindings_ << b;
+    const int i = int(bindings_.size()) - 1;
+    connect(edit, &QLineEdit::textEdited, this, [this, edit, i](const QString& typed) {
+        QString text = typed;
+        const int limit = widthOf(bindings_[i].field, bindings_[i].maxBytes);
+        if (limit > 0 && codec::byteLength(text) > limit) {
+            const int pos = edit->cursorPosition();
+            text = codec::cutToBytes(text, limit);
+            edit->setText(text);
+            edit->setCursorPosition(std::min(pos, int(text.size())));
+        }
+        write(bindings_[i], text);
+    });
+    load(b);
+}
+
+void FieldBinder::bindNumber(QLineEdit* edit, const QString& field, const QString& format) {
+    Binding b{edit, field, Binding::Number};
+    b.format = format;
+    bindings_ << b;
+    const int i = int(bindings_.size()) - 1;
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    connect(edit, &QLineEdit::textEdited, this, [this, i](const QString& typed) {
+        QString t = typed.trimmed();
+        t.remove(QLatin1Char(','));
+        if (t.isEmpty()) {
+            write(bindings_[i], QVariant());
+            return;
+        }
+        bool ok = false;
+        const double d = t.toDouble(&ok);
+        if (ok) write(bindings_[i], d);
+    });
+    connect(edit, &QLineEdit::editingFinished, this, [this, i] { load(bindings_[i]); });
+    load(b);
+}
+
+void FieldBinder::bindMemo(QPlainTextEdit* edit, const QString& field) {
+    Binding b{edit, field, Binding::Memo};
+    bindings_ << b;
+    const int i = int(bindings_.size()) - 1;
+    connect(edit, &QPlainTextEdit::textChanged, this, [this, edit, i] {
+        if (!loading_) write(bindings_[i], edit->toPlainText());
+    });
+    load(b);
+}
+
+void FieldBinder::bindCombo(QComboBox* combo, const QString& field, int maxBytes) {
+    Binding b{combo, field, Binding::Combo};
+    b.maxBytes = maxBytes;
+    bindings_ << b;
+    const int i = int(bindings_.size()) - 1;
+    if (combo->isEditable()) {
+        connect(combo, &QComboBox::editTextChanged, this, [this, combo, i](const QString& typed) {
+            if (loading_) return;
+            QString text = typed;
+            const int limit = widthOf(bindings_[i].field, bindings_[i].maxBytes);
+            if (limit > 0 && codec::byteLength(text) > limit) {
+                text = codec::cutToBytes(text, limit);
+                QSignalBlocker block(combo);
+                combo->setEditText(text);
+            }
+            write(bindings_[i], text);
+        });
+    } else {
+        connect(combo, &QComboBox::currentIndexChanged, this, [this, combo, i](int) {
+            if (!loading_) write(bindings_[i], combo->currentText());
+        });
+    }
+    load(b);
+}
+
+void FieldBinder::bindCheck(QCheckBox* box, const QString& field, const QVariant& checkedValue,
+                            const QVariant& uncheckedValue) {
+    Binding b{box, field, Binding::Check};
+    b.on = checkedValue;
+    b.off = uncheckedValue;
+    bindings_ << b;
+    const int i = int(bindings_.size()) - 1;
+    connect(box, &QCheckBox::clicked, this, [this, i](bool checked) {
+        write(bindings_[i], checked ? bindings_[i].on : bindings_[i].off);
+    });
+    load(b);
+}
+
+void FieldBinder::bindDate(QDateEdit* edit, const QString& field) {
+    Binding b{edit, field, Binding::Date};
+    bindings_ << b;
+    const int i = int(bindings_.size()) - 1;
+    edit->setMinimumDate(QDate(1900, 1, 1));
+    edit->setSpecialValueText(QStringLiteral(" "));
+    connect(edit, &QDateEdit::dateChanged, this, [this, edit, i](const QDate& d) {
+        if (loading_) return;
+        write(bindings_[i],
+              d == edit->minimumDate() ? QVariant() : QVariant(QDateTime(d, QTime(0, 0))));
+    });
+    load(b);
+}
+
+void FieldBinder::bindChoice(const QList<QRadioButton*>& buttons, const QStringList& values,
+                             const QString& field) {
+    Binding b{buttons.value(0), field, Binding::Choice};
+    b.radios = buttons;
+    b.values = values;
+    for (QRadioButton* r : buttons) {
+        r->setAttribute(Qt::WA_TransparentForMouseEvents);
+        r->setFocusPolicy(Qt::NoFocus);
+    }
+    bindings_ << b;
+    load(b);
+}
+
+void FieldBinder::refresh() {
+    for (const Binding& b : std::as_const(bindings_))
+        if (b.widget && b.widget != writing_) load(b);
+}
+
+void FieldBinder::load(const Binding& b) {
+    if (!b.widget) return;
+    const bool has = ds_->isOpen() && (ds_->editing() || !ds_->isEmpty()) && ds_->hasField(b.field);
+    const QVariant v = has ? ds_->value(b.field) : QVariant();
+    const bool null = !v.isValid() || v.isNull();
+    loading_ = true;
+    switch (b.kind) {
+        case Binding::Text: {
+            auto* e = static_cast<QLineEdit*>(b.widget.data());
+            const QString t = null ? QString() : v.toString();
+            if (e->text() != t) e->setText(t);
+            break;
+        }
+        case Binding::Number: {
+            auto* e = static_cast<QLineEdit*>(b.widget.data());
+            const QString t = null ? QString() : fmt::formatFloat(v.toDouble(), b.format);
+            if (e->text() != t) e->setText(t);
+            break;
+        }
+        case Binding::Memo: {
+            auto* e = static_cast<QPlainTextEdit*>(b.widget.data());
+            const QString t = null ? QString() : v.toString();
+            if (e->toPlainText() != t) e->setPlainText(t);
+            break;
+        }
+        case Binding::Combo: {
+            auto* c = static_cast<QComboBox*>(b.widget.data());
+            const QString t = null ? QString() : v.toString();
+            if (c->isEditable()) {
+                if (c->currentText() != t) c->setEditText(t);
+            } else {
+                c->setCurrentIndex(c->findText(t));
+            }
+            break;
+        }
+        case Binding::Check: {
+            auto* c = static_cast<QCheckBox*>(b.widget.data());
+            c->setChecked(!null && v.toString() == b.on.toString());
+            break;
+        }
+        case Binding::Date: {
+            auto* e = static_cast<QDateEdit*>(b.widget.data());
+            e->setDate(null ? e->minimumDate() : v.toDate());
+            break;
+        }
+        case Binding::Choice: {
+            const int at = null ? -1 : int(b.values.indexOf(v.toString()));
+            for (int k = 0; k < b.radios.size(); ++k) {
+                b.radios[k]->setAutoExclusive(false);
+                b.radios[k]->setChecked(k == at);
+                b.radios[k]->setAutoExclusive(true);
+            }
+            break;
+        }
+    }
+    loading_ = false;
+}
+
+void FieldBinder::write(Binding& b, const QVariant& value) {
+    if (loading_ || !ds_->isOpen()) return;
+    writing_ = b.widget;
+    try {
+        if (!ds_->editing()) {
+            if (ds_->isEmpty()) {
+                writing_ = nullptr;
+                load(b);
+                return;
+            }
+            ds_->edit();
+        }
+        ds_->setValue(b.field, value);
+    } catch (const codec::EncodingError& e) {
+        writing_ = nullptr;
+        ui::showMessage(e.message(), ui::Icon::Warning);
+        load(b);
+    } catch (const codec::TooLongError& e) {
+        writing_ = nullptr;
+        ui::showMessage(e.message(), ui::Icon::Warning);
+        load(b);
+    }
+    writing_ = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Captions
+
+namespace {
+IniFile configIni() { return IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI")); }
+
+class NavigationFilter : public QObject {
+  public:
+    NavigationFilter(QList<QWidget*> fields, bool arrows, QObject* parent)
+        : QObject(parent), fields_(std::move(fields)), arrows_(arrows) {}
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier))
+            return false;
+        int step = 0;
+        if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) step = 1;
+        if (arrows_ && k->key() == Qt::Key_Down) step = 1;
+        if (arrows_ && k->key() == Qt::Key_Up) step = -1;
+        if (!step) return false;
+        const int at = int(fields_.indexOf(static_cast<QWidget*>(o)));
+        if (at < 0) return false;
+        for (int i = at + step; i >= 0 && i < fields_.size(); i += step) {
+            QWidget* w = fields_[i];
+            if (w && w->isEnabled() && w->isVisibleTo(w->window())) {
+                w->setFocus(Qt::TabFocusReason);
+                if (auto* le = qobject_cast<QLineEdit*>(w)) le->selectAll();
+                return true;
+            }
+        }
+        return step == 1;  // Enter on the last field does nothing else
+    }
+
+  private:
+    QList<QWidget*> fields_;
+    bool arrows_;
+};
+
+}  // namespace
+
+void installFieldNavigation(const QList<QWidget*>& fields, bool arrows) {
+    if (fields.isEmpty()) return;
+    auto* filter = new NavigationFilter(fields, arrows, fields.first()->window());
+    for (QWidget* w : fields) w->installEventFilter(filter);
+}
+
+void installHoverEmphasis(QAbstractButton* button, bool blue) {
+    ui::installHoverEmphasis(button, blue);
+}
+
+void restoreWindowSize(QWidget* window, const QString& section) {
+    const IniFile ini = configIni();
+    const int w = ini.readInteger(section, QStringLiteral("Garo_Form"), window->width());
+    const int h = ini.readInteger(section, QStringLiteral("Saero_Form"), window->height());
+    if (w > 100 && h > 100) window->resize(w, h);
+}
+
+void saveWindowSize(QWidget* window, const QString& section) {
+    IniFile ini = configIni();
+    ini.writeInteger(section, QStringLiteral("Garo_Form"), window->width());
+    ini.writeInteger(section, QStringLiteral("Saero_Form"), window->height());
+}
+
+// ---------------------------------------------------------------------------
+
+db::DatasetModel* bindGrid(QTableView* view, db::Dataset* ds, const QStringList& fields,
+                           const QStringList& headers) {
+    auto* model = new db::DatasetModel(ds, view);
+    model->setColumns(fields, headers);
+    view->setModel(model);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->setWordWrap(false);
+    auto follow = [view, ds] {
+        if (!ds->isOpen() || ds->isEmpty() || ds->recNo() < 0) return;
+        const QModelIndex cur = view->currentIndex();
+        if (cur.isValid() && cur.row() == ds->recNo()) return;
+        const QModelIndex target =
+            view->model()->index(ds->recNo(), cur.isValid() ? cur.column() : 0);
+        view->selectionModel()->setCurrentIndex(
+            target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        view->scrollTo(target);
+    };
+    QObject::connect(ds, &db::Dataset::currentChanged, view, follow);
+    QObject::connect(model, &QAbstractItemModel::modelReset, view, follow);
+    QObject::connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, view,
+                     [ds](const QModelIndex& current) {
+                         if (current.isValid() && ds->isOpen() && current.row() != ds->recNo())
+                             ds->moveTo(current.row());
+                     });
+    follow();
+    return model;
+}
+
+}  // namespace vimbo::customers
