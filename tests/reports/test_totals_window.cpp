@@ -39,7 +39,7 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/registerhub.h"
-#include "ledgers/windows/cashbookkit.h"
+#include "core/ui/listcombo.h"
 #include "reports/windows/totalschart.h"
 #include "reports/windows/totalswindow.h"
 #include "support/testdb.h"

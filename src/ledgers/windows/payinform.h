@@ -15,12 +15,13 @@ namespace vimbo::db {
 class Dataset;
 }
 
+namespace vimbo::ui {
+class ListCombo;
+}
+
 namespace vimbo::ledgers {
 
 class CurrencyEdit;
-namespace cashbook {
-class ListCombo;
-}
 
 class TPay_IN_Form : public QDialog {
     Q_OBJECT
@@ -41,7 +42,7 @@ class TPay_IN_Form : public QDialog {
 
   public:
     QDateEdit *RzDBDateTimeEdit1, *RzDBDateTimeEdit2;
-    cashbook::ListCombo *RzComboBox1, *RzDBComboBox2, *RzDBComboBox3, *RzDBComboBox4,
+    ui::ListCombo *RzComboBox1, *RzDBComboBox2, *RzDBComboBox3, *RzDBComboBox4,
         *RzDBComboBox1, *RzDBComboBox6;
     QLineEdit* RzDBEdit1;
     CurrencyEdit *RzDBEdit4, *RzDBEdit5;

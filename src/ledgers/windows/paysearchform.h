@@ -8,12 +8,13 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 
+namespace vimbo::ui {
+class ListCombo;
+}
+
 namespace vimbo::ledgers {
 
 class TMain_Pay_Form;
-namespace cashbook {
-class ListCombo;
-}
 
 class TPay_Search_Form : public QDialog {
     Q_OBJECT
@@ -26,7 +27,7 @@ class TPay_Search_Form : public QDialog {
 
   public:
     QLineEdit *RzDateTimeEdit1, *RzDateTimeEdit2;
-    cashbook::ListCombo *RzComboBox2, *RzComboBox3, *RzComboBox1_Name, *RzComboBox1, *RzComboBox44;
+    ui::ListCombo *RzComboBox2, *RzComboBox3, *RzComboBox1_Name, *RzComboBox1, *RzComboBox44;
     QCheckBox* Pay_RzCheckBox1;
     QPushButton *RzBitBtn1, *RzBitBtn2, *RzBitBtn6;
 

@@ -10,12 +10,13 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 
+namespace vimbo::ui {
+class ListCombo;
+}
+
 namespace vimbo::ledgers {
 
 class CurrencyEdit;
-namespace cashbook {
-class ListCombo;
-}
 
 class TMain_Pay_Bank_Form : public QDialog {
     Q_OBJECT
@@ -28,7 +29,7 @@ class TMain_Pay_Bank_Form : public QDialog {
   public:
     QDateEdit* DateEdit1;
     CurrencyEdit* NuEdit;
-    cashbook::ListCombo *RzComboBox1, *RzComboBox2;
+    ui::ListCombo *RzComboBox1, *RzComboBox2;
     QLabel *RzLabel3, *RzLabel5;
     QPushButton *RzBitBtn1, *RzBitBtn7;
 

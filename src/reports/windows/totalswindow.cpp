@@ -31,10 +31,10 @@
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/listcombo.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
-#include "ledgers/windows/cashbookkit.h"
 #include "reports/windows/totalschart.h"
 
 namespace vimbo::reports {

@@ -65,16 +65,14 @@ namespace vimbo::report {
 class ReportData;
 }
 namespace vimbo::ui {
-class TkccxGrid;
-}
-namespace vimbo::ledgers::cashbook {
 class ListCombo;
+class TkccxGrid;
 }
 
 namespace vimbo::reports {
 
 class TotalsChart;
-using ListCombo = ledgers::cashbook::ListCombo;
+using ui::ListCombo;
 
 struct TotalsOptions {
     QString formName;   // "Main_JibGae_Date_New_Form": object name, caption and layout sections
