@@ -9,6 +9,8 @@
 
 #include "core/messages.h"
 #include "core/session.h"
+#include "reports/datetotals.h"
+#include "reports/lines.h"
 #include "reports/totalsframe.h"
 #include "support/seed.h"
 
@@ -94,6 +96,75 @@ void BM_CategoryRowsAndTheLargestRowsSlips(benchmark::State& state) {
     state.counters["aim_ms"] = 1000;
 }
 BENCHMARK(BM_CategoryRowsAndTheLargestRowsSlips)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The date window, tab 0: the per-date rows with the panel and carry-over, then
+// the last date's slips, money rows and money brought forward.
+void BM_DateTab0WithTheLastDatesDetails(benchmark::State& state) {
+    World& w = world();
+    db::Connection& c = w.db.conn();
+    size_t dates = 0, slips = 0;
+    for (auto _ : state) {
+        inSnapshot(c, [&](db::Transaction& tr) {
+            const db::QueryResult rows = groupRows(c, dateGrouping(), year(), {}, &tr);
+            benchmark::DoNotOptimize(summarize(rows));
+            benchmark::DoNotOptimize(carriedOver(c, kYearFrom, &tr));
+            dates = rows.rows.size();
+            const QDate last =
+                rows.value(rows.rows.size() - 1, QStringLiteral("PANMAEDATE")).toDateTime().date();
+            const db::QueryResult day = dateSlips(c, year(), last, 0, &tr);
+            slips = day.rows.size();
+            benchmark::DoNotOptimize(cashCardBill(day));
+            benchmark::DoNotOptimize(moneyOfDay(c, last, &tr));
+            benchmark::DoNotOptimize(moneyBroughtForward(c, kYearFrom, &tr));
+        });
+    }
+    state.counters["dates"] = double(dates);
+    state.counters["slips"] = double(slips);
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_DateTab0WithTheLastDatesDetails)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Tab 2: the year's slips, their totals and the carry-over.
+void BM_DateTab2PeriodSlips(benchmark::State& state) {
+    World& w = world();
+    db::Connection& c = w.db.conn();
+    size_t slips = 0;
+    for (auto _ : state)
+        inSnapshot(c, [&](db::Transaction& tr) {
+            slips = dateSlips(c, year(), {}, 0, &tr).rows.size();
+            benchmark::DoNotOptimize(periodSlipTotals(c, year(), &tr));
+            benchmark::DoNotOptimize(carriedOver(c, kYearFrom, &tr));
+        });
+    state.counters["slips"] = double(slips);
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_DateTab2PeriodSlips)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Report 7009's daily analysis on the year's last day.
+void BM_DateDailyAnalysis(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(inSnapshot(w.db.conn(), [&](db::Transaction& tr) {
+            return dailyAnalysis(w.db.conn(), kYearTo, kYearFrom, kYearTo, &tr);
+        }));
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_DateDailyAnalysis)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Tab 3: every line of a quarter (aim) and of the year (reported).
+void BM_DateTab3Lines(benchmark::State& state) {
+    World& w = world();
+    const TotalsFilter f{kYearFrom, state.range(0) == 3 ? QDate(2023, 3, 31) : kYearTo, 0, {}, {}};
+    size_t lines = 0;
+    for (auto _ : state) {
+        const db::QueryResult r = dateLines(w.db.conn(), f);
+        benchmark::DoNotOptimize(lineFooter(r));
+        lines = r.rows.size();
+    }
+    state.counters["lines"] = double(lines);
+    if (state.range(0) == 3) state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_DateTab3Lines)->Arg(3)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

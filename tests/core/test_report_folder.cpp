@@ -63,6 +63,8 @@
 #include "ledgers/windows/registerledgers.h"
 #include "products/windows/productwindow.h"
 #include "products/windows/registerproducts.h"
+#include "reports/windows/datetotalsform.h"
+#include "reports/windows/registerreports.h"
 #include "sales/sale_fixture.h"
 #include "sales/slipprint.h"
 #include "support/printcheck.h"
@@ -151,6 +153,14 @@ const std::pair<const char*, Doc> kTemplates[] = {
     {"R_세금계산21_2면세.fr3", Doc::Other},
     {"R_세금계산21_S1a.fr3", Doc::Other},
     {"R_세금계산21_S2a.fr3", Doc::Other},
+    // The totals by date.
+    {"K_집계_일자별_일일원장_1.fr3", Doc::Other},
+    {"K_집계_일자별_일일분석_1.fr3", Doc::Other},
+    {"K_집계_일자별_그룹원장_1.fr3", Doc::Other},
+    {"K_집계_일자별_판매수금_1.fr3", Doc::Other},
+    {"K_집계_일자별_거래목록_1.fr3", Doc::Other},
+    {"K_집계_일자별_거래목록_2.fr3", Doc::Other},
+    {"K_집계_일자별_상세내역_1.fr3", Doc::Other},
 };
 
 // Templates no print fills from data, with the reason. None today.
@@ -288,6 +298,7 @@ class ReportFolder : public PrintWorld {
         customers::registerHubWindows();
         ledgers::registerLedgerWindows();
         products::registerProductWindows();
+        reports::registerReportWindows();
         installShippedTemplates();
         settings::setLanCon1(QStringLiteral("P_NEW_6"), QStringLiteral("2"));
         settings::setLanCon1(QStringLiteral("GG_JP_SEARCH_N"), 0);
@@ -485,6 +496,16 @@ class ReportFolder : public PrintWorld {
         ASSERT_TRUE(products::Main_JaePum_Form);
         previews.by = QStringLiteral("product window, 3 products");
         for (int tag = 101; tag <= 106; ++tag) products::Main_JaePum_Form->printList(tag);
+        mf.SubForm_Close_Button1Click();
+
+        mf.MenuItem3Click();
+        auto* dates = qobject_cast<reports::TMain_JibGae_Date_New_Form*>(mf.subScreen());
+        ASSERT_TRUE(dates);
+        dates->PanMae_DateEdit1->setDate(QDate(2024, 5, 1));
+        dates->PanMae_DateEdit2->setDate(QDate(2024, 5, 20));
+        dates->RzBitBtn89->click();
+        previews.by = QStringLiteral("totals by date, May 2024");
+        for (QAction* a : dates->PopupMenu5->actions()) a->trigger();
         mf.SubForm_Close_Button1Click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -1,7 +1,13 @@
 #include "reports/windows/registerreports.h"
 
+#include "reports/windows/datetotalsform.h"
+#include "reports/windows/totalswindow.h"
+
 namespace vimbo::reports {
 
-void registerReportWindows() {}
+void registerReportWindows() {
+    registerTotalsWindow(QStringLiteral("Main_JibGae_Date_New_Form"),
+                         [](QWidget* parent) { return new TMain_JibGae_Date_New_Form(parent); });
+}
 
 }  // namespace vimbo::reports

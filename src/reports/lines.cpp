@@ -1,0 +1,99 @@
+#include "reports/lines.h"
+
+namespace vimbo::reports {
+
+namespace {
+
+const char* const kLineFields[] = {
+    "PANMAE_COUNT",         "PANMAE_TOP_COUNT",     "PANMAE_NO",          "SAEBU_GIBUN_NAME",
+    "S_JAEPUM_NAME",        "S_GUGAEK",             "S_COLOR",            "SURANG",
+    "DANGA",                "PANMAEPAY",            "S_DANWI",            "S_BIGO",
+    "J_MAEIB_DANGA_SUN",    "MAECHUL_GIBUN_SURANG", "MAECHUL_BANIB_SURANG", "MAEIB_GIBUN_SURANG",
+    "MAEIB_BANCHUL_SURANG", "S_BOGUANWICHI",        "S_JAEPUMCODE",       "S_TOP_GOGAEKNAME",
+    "S_TOP_GOGUBUN_S",      "S_TOP_DAMDANGNAME_S",  "S_TOP_GO_JIYEG_S",   "PANMAEDATE",
+    "PANMAE_SURANG_2",      "LOGIN_NAME",           "DATA_EDIT_GUBUN",    "DATA_EDIT_DATE",
+    "DATA_EDIT_TIME"};
+
+// Header columns beside the lines (none shares a line column's name).
+const char* const kHeaderFields[] = {"JUNPU_GUBUN",       "JUNPU_GUBUN_S",     "GOGAEKCOUNT",
+                                     "TOP_GOGAEKNAME",    "TOP_GOGUBUN_S",     "TOP_DAMDANGNAME_S",
+                                     "TOP_GO_JIYEG_S",    "TOP_TEL1",          "TOP_CHAMGO_GUBUN_S",
+                                     "JAEPUM_SAEBU_CHANGGO_INT", "PANMAENAME"};
+
+QString list(const char* alias, const char* const* fields, size_t n) {
+    QStringList out;
+    for (size_t i = 0; i < n; ++i)
+        out << QStringLiteral("%1.%2").arg(QLatin1String(alias), QLatin1String(fields[i]));
+    return out.join(QStringLiteral(", "));
+}
+
+}  // namespace
+
+QString slipLineColumns() {
+    return list("PS_1", kLineFields, std::size(kLineFields));
+}
+
+QString periodLineColumns() {
+    return slipLineColumns() + QStringLiteral(", ") +
+           list("PT", kHeaderFields, std::size(kHeaderFields));
+}
+
+db::QueryResult slipLines(db::Connection& conn, int slipKey, const QString& order,
+                          db::Transaction* tr) {
+    return conn.select(QStringLiteral("SELECT %1 FROM PANMAE PS_1 WHERE PS_1.PANMAE_TOP_COUNT = ? "
+                                      "ORDER BY %2")
+                           .arg(slipLineColumns(), order),
+                       {slipKey}, tr);
+}
+
+db::QueryResult slipLines(db::Connection& conn, const Grouping& grouping, const QVariantList* key,
+                          const TotalsFilter& filter, const QString& box, const QString& order,
+                          db::Transaction* tr) {
+    // A join on the list's own conditions: an IN over the list was far slower.
+    return run(conn,
+               slipsSelect(grouping, key, filter, box, periodLineColumns(), order,
+                           QStringLiteral(", PANMAE PS_1"),
+                           {QStringLiteral("(PS_1.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT)")}),
+               tr);
+}
+
+db::QueryResult periodLines(db::Connection& conn, const TotalsFilter& filter, unsigned clauses,
+                            const LineConditions& extra, const QString& order,
+                            db::Transaction* tr) {
+    Select s;
+    s.add(QStringLiteral("SELECT ") + periodLineColumns());
+    QString from = QStringLiteral("FROM PANMAE PS_1, PANMAETOP PT");
+    if (clauses & Warehouse) from += QStringLiteral(", JAE_CHANG_NAME T_Chang");
+    s.add(from + extra.tables);
+    s.where(QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)"));
+    appendConditions(s, filter, clauses);
+    for (const QString& c : extra.conditions) s.where(c);
+    for (auto it = extra.params.begin(); it != extra.params.end(); ++it) s.bind(it.key(), it.value());
+    if (!order.isEmpty()) s.add(QStringLiteral("ORDER BY ") + order);
+    return run(conn, s, tr);
+}
+
+LineFooter lineFooter(const db::QueryResult& rows) {
+    LineFooter f;
+    const int sold = rows.indexOf(QStringLiteral("MAECHUL_GIBUN_SURANG")),
+              in = rows.indexOf(QStringLiteral("MAECHUL_BANIB_SURANG")),
+              bought = rows.indexOf(QStringLiteral("MAEIB_GIBUN_SURANG")),
+              out = rows.indexOf(QStringLiteral("MAEIB_BANCHUL_SURANG")),
+              profit = rows.indexOf(QStringLiteral("J_MAEIB_DANGA_SUN"));
+    auto at = [](const db::Row& r, int c) { return c < 0 ? 0.0 : r.at(size_t(c)).toDouble(); };
+    f.count = int(rows.rows.size());
+    for (const db::Row& r : rows.rows) {
+        f.sold += at(r, sold);
+        f.returnedIn += at(r, in);
+        f.bought += at(r, bought);
+        f.returnedOut += at(r, out);
+        f.profit += at(r, profit);
+    }
+    return f;
+}
+
+QString footerText(const LineFooter& footer, double value) {
+    return footer.count == 0 ? QStringLiteral("0 ") : amountText(value);
+}
+
+}  // namespace vimbo::reports
