@@ -65,6 +65,7 @@
 #include "products/windows/registerproducts.h"
 #include "reports/windows/datetotalsform.h"
 #include "reports/windows/registerreports.h"
+#include "reports/windows/salespersontotalsform.h"
 #include "sales/sale_fixture.h"
 #include "sales/slipprint.h"
 #include "support/printcheck.h"
@@ -161,6 +162,13 @@ const std::pair<const char*, Doc> kTemplates[] = {
     {"K_집계_일자별_거래목록_1.fr3", Doc::Other},
     {"K_집계_일자별_거래목록_2.fr3", Doc::Other},
     {"K_집계_일자별_상세내역_1.fr3", Doc::Other},
+    // The totals by salesperson.
+    {"JG_DDJ_WJ_1.fr3", Doc::Other},
+    {"K_집계_영업별_그룹원장_1.fr3", Doc::Other},
+    {"K_집계_영업별_판매수금_1.fr3", Doc::Other},
+    {"K_집계_영업별_목록내역_1.fr3", Doc::Other},
+    {"K_집계_영업별_상세내역_2.fr3", Doc::Other},
+    {"K_집계_영업사원_거래집계.fr3", Doc::Other},
 };
 
 // Templates no print fills from data, with the reason. None today.
@@ -506,6 +514,17 @@ class ReportFolder : public PrintWorld {
         dates->RzBitBtn89->click();
         previews.by = QStringLiteral("totals by date, May 2024");
         for (QAction* a : dates->PopupMenu5->actions()) a->trigger();
+        mf.SubForm_Close_Button1Click();
+
+        mf.MenuItem6Click();
+        auto* people = qobject_cast<reports::TMain_JibGae_DamDang_New_Form*>(mf.subScreen());
+        ASSERT_TRUE(people);
+        people->PanMae_DateEdit1->setDate(QDate(2024, 5, 1));
+        people->PanMae_DateEdit2->setDate(QDate(2024, 5, 20));
+        people->RzPageControl1->setCurrentIndex(0);
+        people->RzBitBtn89->click();
+        previews.by = QStringLiteral("totals by salesperson, May 2024");
+        for (QAction* a : people->PopupMenu5->actions()) a->trigger();
         mf.SubForm_Close_Button1Click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

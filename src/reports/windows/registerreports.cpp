@@ -1,6 +1,7 @@
 #include "reports/windows/registerreports.h"
 
 #include "reports/windows/datetotalsform.h"
+#include "reports/windows/salespersontotalsform.h"
 #include "reports/windows/totalswindow.h"
 
 namespace vimbo::reports {
@@ -8,6 +9,9 @@ namespace vimbo::reports {
 void registerReportWindows() {
     registerTotalsWindow(QStringLiteral("Main_JibGae_Date_New_Form"),
                          [](QWidget* parent) { return new TMain_JibGae_Date_New_Form(parent); });
+    registerTotalsWindow(QStringLiteral("Main_JibGae_DamDang_New_Form"), [](QWidget* parent) {
+        return new TMain_JibGae_DamDang_New_Form(parent);
+    });
 }
 
 }  // namespace vimbo::reports
