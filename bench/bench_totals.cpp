@@ -11,6 +11,7 @@
 #include "core/session.h"
 #include "reports/datetotals.h"
 #include "reports/lines.h"
+#include "reports/salespersontotals.h"
 #include "reports/totalsframe.h"
 #include "support/seed.h"
 
@@ -165,6 +166,117 @@ void BM_DateTab3Lines(benchmark::State& state) {
     if (state.range(0) == 3) state.counters["aim_ms"] = 1000;
 }
 BENCHMARK(BM_DateTab3Lines)->Arg(3)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The seed leaves one salesperson, region, category and warehouse: spread the
+// headers over 20 salespersons and 17 regions by customer, 5 categories and
+// warehouses 1 to 10 by slip, once, before the group windows' runs.
+void spread(World& w) {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    db::Connection& c = w.db.conn();
+    c.execute(QStringLiteral(
+        "UPDATE PANMAETOP SET TOP_DAMDANGNAME_S = '영업' || MOD(GOGAEKCOUNT, 20), "
+        "TOP_GO_JIYEG_S = '지역' || MOD(GOGAEKCOUNT, 17), TOP_CHAMGO_GUBUN_S = '분류' || "
+        "MOD(PANMAE_TOP_COUNT, 5), JAEPUM_SAEBU_CHANGGO_INT = 1 + MOD(PANMAE_TOP_COUNT, 10)"));
+    c.execute(QStringLiteral("UPDATE GOGAEK SET DAMDANGNAME_S = '영업' || MOD(GOGAEKCOUNT, 20), "
+                             "GO_JIYEG_S = '지역' || MOD(GOGAEKCOUNT, 17)"));
+}
+
+// The largest group row by sales.
+size_t largest(const db::QueryResult& rows) {
+    size_t best = 0;
+    for (size_t r = 1; r < rows.rows.size(); ++r)
+        if (rows.value(r, QStringLiteral("TOP_PANMAE_PAY")).toDouble() >
+            rows.value(best, QStringLiteral("TOP_PANMAE_PAY")).toDouble())
+            best = r;
+    return best;
+}
+
+// The salesperson window, tab 0: rows and panel, the last group's slips and
+// the first slip's lines.
+void BM_SalespersonTab0(benchmark::State& state) {
+    World& w = world();
+    spread(w);
+    db::Connection& c = w.db.conn();
+    size_t slips = 0;
+    for (auto _ : state)
+        inSnapshot(c, [&](db::Transaction& tr) {
+            const db::QueryResult rows = groupRows(c, salespersonGrouping(), year(), {}, &tr);
+            benchmark::DoNotOptimize(summarize(rows));
+            const QVariant last = rows.value(rows.rows.size() - 1, QStringLiteral("TOP_DAMDANGNAME_S"));
+            const db::QueryResult list = salespersonSlips(c, year(), {}, last, &tr);
+            slips = list.rows.size();
+            benchmark::DoNotOptimize(
+                slipLines(c, list.value(0, QStringLiteral("PANMAE_TOP_COUNT")).toInt(), kLineOrder, &tr));
+        });
+    state.counters["slips"] = double(slips);
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_SalespersonTab0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SalespersonTab2Customers(benchmark::State& state) {
+    World& w = world();
+    spread(w);
+    size_t rows = 0;
+    for (auto _ : state) {
+        const db::QueryResult r = salespersonCustomers(w.db.conn(), year(), {}, 0);
+        benchmark::DoNotOptimize(customerListTotals(r));
+        rows = r.rows.size();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_SalespersonTab2Customers)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SalespersonTab4CarryOver(benchmark::State& state) {
+    World& w = world();
+    spread(w);
+    size_t rows = 0;
+    for (auto _ : state) {
+        const db::QueryResult r = carryOverRows(w.db.conn(), year());
+        benchmark::DoNotOptimize(carryOverTotals(r));
+        rows = r.rows.size();
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_SalespersonTab4CarryOver)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Report 7001's ledger of the largest salesperson.
+void BM_SalespersonLedger(benchmark::State& state) {
+    World& w = world();
+    spread(w);
+    db::Connection& c = w.db.conn();
+    const db::QueryResult rows = groupRows(c, salespersonGrouping(), year());
+    const size_t top = largest(rows);
+    const QVariant name = rows.value(top, QStringLiteral("TOP_DAMDANGNAME_S"));
+    const double balance = rows.value(top, QStringLiteral("JIB_TOP_GIGAN_MISU_JIB")).toDouble();
+    size_t ledger = 0;
+    for (auto _ : state)
+        ledger = inSnapshot(c, [&](db::Transaction& tr) {
+                     return salespersonLedger(c, year(), name, balance, &tr);
+                 }).rows.size();
+    state.counters["rows"] = double(ledger);
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_SalespersonLedger)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Tab 3: a month (aim) and the year (reported).
+void BM_SalespersonTab3Lines(benchmark::State& state) {
+    World& w = world();
+    spread(w);
+    const TotalsFilter f{kYearFrom, state.range(0) == 1 ? QDate(2023, 1, 31) : kYearTo, 0, {}, {}};
+    size_t lines = 0;
+    for (auto _ : state) {
+        const db::QueryResult r = salespersonLines(w.db.conn(), f, {});
+        benchmark::DoNotOptimize(lineFooter(r));
+        lines = r.rows.size();
+    }
+    state.counters["lines"] = double(lines);
+    if (state.range(0) == 1) state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_SalespersonTab3Lines)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
