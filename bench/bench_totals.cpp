@@ -11,6 +11,8 @@
 #include "core/session.h"
 #include "reports/datetotals.h"
 #include "reports/lines.h"
+#include "reports/grouptotals.h"
+#include "reports/quotationtotals.h"
 #include "reports/salespersontotals.h"
 #include "reports/totalsframe.h"
 #include "support/seed.h"
@@ -277,6 +279,77 @@ void BM_SalespersonTab3Lines(benchmark::State& state) {
     if (state.range(0) == 1) state.counters["aim_ms"] = 1000;
 }
 BENCHMARK(BM_SalespersonTab3Lines)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Tab 0 of the region, category and warehouse windows: rows, panel, the last
+// group's slips and the first slip's lines.
+void BM_GroupTab0(benchmark::State& state) {
+    World& w = world();
+    spread(w);
+    db::Connection& c = w.db.conn();
+    const Grouping g = state.range(0) == 0   ? regionGrouping()
+                       : state.range(0) == 1 ? slipCategoryGrouping()
+                                             : warehouseGrouping();
+    size_t slips = 0;
+    for (auto _ : state)
+        inSnapshot(c, [&](db::Transaction& tr) {
+            const db::QueryResult rows = groupRows(c, g, year(), {}, &tr);
+            benchmark::DoNotOptimize(summarize(rows));
+            const QVariantList key = groupKey(g, rows, rows.rows.size() - 1);
+            const db::QueryResult list =
+                groupSlips(c, g, &key, year(), {}, groupSlipColumns(), kCustomerSlipOrder, &tr);
+            slips = list.rows.size();
+            benchmark::DoNotOptimize(
+                slipLines(c, list.value(0, QStringLiteral("PANMAE_TOP_COUNT")).toInt(), kLineOrder, &tr));
+        });
+    state.counters["slips"] = double(slips);
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_GroupTab0)->ArgName("region0_category1_warehouse2")->DenseRange(0, 2)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The details tabs over a month (aim) and the year (reported).
+void BM_GroupDetails(benchmark::State& state) {
+    World& w = world();
+    spread(w);
+    const TotalsFilter f{kYearFrom, state.range(1) == 1 ? QDate(2023, 1, 31) : kYearTo, 0, {}, {}};
+    size_t lines = 0;
+    for (auto _ : state) {
+        const db::QueryResult r = state.range(0) == 0   ? regionLines(w.db.conn(), f, {})
+                                  : state.range(0) == 1 ? slipCategoryLines(w.db.conn(), f)
+                                                        : warehouseLines(w.db.conn(), f);
+        benchmark::DoNotOptimize(lineFooter(r));
+        lines = r.rows.size();
+    }
+    state.counters["lines"] = double(lines);
+    if (state.range(1) == 1) state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_GroupDetails)->ArgsProduct({{0, 1, 2}, {1, 12}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The quotation window's tab 0 (rows, the last salesperson's documents) and tab 2.
+void BM_QuotationTabs(benchmark::State& state) {
+    World& w = world();
+    spread(w);
+    db::Connection& c = w.db.conn();
+    size_t rows = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            inSnapshot(c, [&](db::Transaction& tr) {
+                const db::QueryResult r = groupRows(c, quotationGrouping(), year(), {}, &tr);
+                benchmark::DoNotOptimize(quotationSums(r));
+                rows = quotationDocuments(c, year(), {},
+                                          r.value(r.rows.size() - 1, QStringLiteral("TOP_DAMDANGNAME_S")), &tr)
+                           .rows.size();
+            });
+        } else {
+            const db::QueryResult r = quotationCustomers(c, year(), {});
+            benchmark::DoNotOptimize(quotationSums(r));
+            rows = r.rows.size();
+        }
+    }
+    state.counters["rows"] = double(rows);
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_QuotationTabs)->ArgName("tab0_tab2")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

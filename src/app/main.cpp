@@ -66,11 +66,15 @@ bool prepareLocalDatabase() {
 // The templates shipped beside the program fill a program folder's Report_V
 // where a template is missing; a shop's edited templates are never overwritten.
 void installShippedTemplates() {
-    const QDir shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/Report_V"));
-    const QString target = ProgramFolder::sub(QStringLiteral("Report_V"));
-    if (!shipped.exists() || QDir(shipped).canonicalPath() == QDir(target).canonicalPath()) return;
-    for (const QFileInfo& f : shipped.entryInfoList(QDir::Files))
-        if (!QFileInfo::exists(target + f.fileName())) QFile::copy(f.absoluteFilePath(), target + f.fileName());
+    for (const QString& folder : {QStringLiteral("Report_V"), QStringLiteral("REPO_출력물")}) {
+        const QDir shipped(QCoreApplication::applicationDirPath() + QLatin1Char('/') + folder);
+        const QString target = ProgramFolder::sub(folder);
+        if (!shipped.exists() || QDir(shipped).canonicalPath() == QDir(target).canonicalPath())
+            continue;
+        for (const QFileInfo& f : shipped.entryInfoList(QDir::Files))
+            if (!QFileInfo::exists(target + f.fileName()))
+                QFile::copy(f.absoluteFilePath(), target + f.fileName());
+    }
 }
 
 // A key that cannot be had closes every window but the main one; a broken

@@ -61,7 +61,8 @@ db::QueryResult periodLines(db::Connection& conn, const TotalsFilter& filter, un
                             const LineConditions& extra, const QString& order,
                             db::Transaction* tr) {
     Select s;
-    s.add(QStringLiteral("SELECT ") + periodLineColumns());
+    s.add(QStringLiteral("SELECT ") + periodLineColumns() +
+          ((clauses & Warehouse) ? QStringLiteral(", T_Chang.JAEGO_JANGSO_NAME") : QString()));
     QString from = QStringLiteral("FROM PANMAE PS_1, PANMAETOP PT");
     if (clauses & Warehouse) from += QStringLiteral(", JAE_CHANG_NAME T_Chang");
     s.add(from + extra.tables);

@@ -66,6 +66,7 @@
 #include "reports/windows/datetotalsform.h"
 #include "reports/windows/registerreports.h"
 #include "reports/windows/salespersontotalsform.h"
+#include "reports/windows/totalswindow.h"
 #include "sales/sale_fixture.h"
 #include "sales/slipprint.h"
 #include "support/printcheck.h"
@@ -169,6 +170,23 @@ const std::pair<const char*, Doc> kTemplates[] = {
     {"K_집계_영업별_목록내역_1.fr3", Doc::Other},
     {"K_집계_영업별_상세내역_2.fr3", Doc::Other},
     {"K_집계_영업사원_거래집계.fr3", Doc::Other},
+    // The totals by region, slip category, warehouse and quotation.
+    {"K_집계_지역별_지역원장SH.fr3", Doc::Other},
+    {"K_집계_지역별_그룹원장SH.fr3", Doc::Other},
+    {"K_집계_지역별_판매수금_1.fr3", Doc::Other},
+    {"K_집계_지역별_상세내역_1.fr3", Doc::Other},
+    {"K_집계_분류별_분류원장_1.fr3", Doc::Other},
+    {"K_집계_분류별_그룹원장_1.fr3", Doc::Other},
+    {"K_집계_분류별_판매수금_1.fr3", Doc::Other},
+    {"K_집계_분류별_상세내역_1.fr3", Doc::Other},
+    {"K_집계_창고별_창고원장_1.fr3", Doc::Other},
+    {"K_집계_창고별_그룹원장_1.fr3", Doc::Other},
+    {"K_집계_창고별_판매수금_1.fr3", Doc::Other},
+    {"K_집계_창고별_상세내역_1.fr3", Doc::Other},
+    {"K_집계_견적별_영업원장_1.fr3", Doc::Other},
+    {"K_집계_견적별_그룹원장_1.fr3", Doc::Other},
+    {"K_집계_견적별_거래목록_1.fr3", Doc::Other},
+    {"K_집계_견적별_목록내역_1.fr3", Doc::Other},
 };
 
 // Templates no print fills from data, with the reason. None today.
@@ -526,6 +544,32 @@ class ReportFolder : public PrintWorld {
         previews.by = QStringLiteral("totals by salesperson, May 2024");
         for (QAction* a : people->PopupMenu5->actions()) a->trigger();
         mf.SubForm_Close_Button1Click();
+
+        // The other group windows, and the quotation window over one quotation
+        // written for it and taken out again.
+        h.conn().execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                           "JUNPU_GUBUN_S, PANMAEDATE, PANMAENAME, TOP_DAMDANGNAME_S, "
+                           "TOP_GOGAEKNAME, PANMAEPAY, TOPGITAN1, TOPGITAN2) VALUES (9100, ?, 9, "
+                           "'견적서', '2024-05-20', '견적', '김영업', '가나상사', 5500, 500, 5000)"),
+            {kCustomer});
+        h.conn().execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
+                                        "PANMAE_NO, S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY) "
+                                        "VALUES (91001, 9100, 1, '견적 품목', 5, 1000, 5000)"));
+        for (const char* form : {"N14", "N8", "N3", "N299"}) {
+            mf.actionNamed(QString::fromLatin1(form))->trigger();
+            auto* w = qobject_cast<reports::TotalsWindow*>(mf.subScreen());
+            ASSERT_TRUE(w) << form;
+            w->PanMae_DateEdit1->setDate(QDate(2024, 5, 1));
+            w->PanMae_DateEdit2->setDate(QDate(2024, 5, 20));
+            w->RzPageControl1->setCurrentIndex(0);
+            w->RzBitBtn89->click();
+            previews.by = QStringLiteral("%1, May 2024").arg(QString::fromLatin1(form));
+            for (QAction* a : w->PopupMenu5->actions()) a->trigger();
+            mf.SubForm_Close_Button1Click();
+        }
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 9100"));
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 9100"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -8,10 +8,12 @@
 namespace vimbo::test {
 
 inline void installShippedTemplates() {
-    const QString from = QStringLiteral(VIMBO_SOURCE_DIR "/Report_V/");
-    QDir().mkpath(ProgramFolder::sub(QStringLiteral("Report_V")));
-    for (const QString& f : QDir(from).entryList({QStringLiteral("*.fr3")}))
-        QFile::copy(from + f, ProgramFolder::sub(QStringLiteral("Report_V")) + f);
+    for (const QString& folder : {QStringLiteral("Report_V"), QStringLiteral("REPO_출력물")}) {
+        const QString from = QStringLiteral(VIMBO_SOURCE_DIR "/") + folder + QLatin1Char('/');
+        QDir().mkpath(ProgramFolder::sub(folder));
+        for (const QString& f : QDir(from).entryList({QStringLiteral("*.fr3")}))
+            QFile::copy(from + f, ProgramFolder::sub(folder) + f);
+    }
 }
 
 }  // namespace vimbo::test

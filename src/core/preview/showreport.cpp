@@ -23,7 +23,11 @@ ShowResult showReport(report::Report& rep, const report::ReportData& data,
 
 ShowResult showTemplate(const QString& fileName, const report::ReportData& data,
                         const ShowOptions& options) {
-    const QString path = report::templatePath(fileName);
+    return showTemplateAt(report::templatePath(fileName), data, options);
+}
+
+ShowResult showTemplateAt(const QString& path, const report::ReportData& data,
+                          const ShowOptions& options) {
     bool design = false;
     std::optional<report::Report> rep = report::loadTemplateForPrint(path, &design);
     if (!rep) {

@@ -29,6 +29,9 @@ enum class ShowResult { Previewed, Designed, Missing };
 // file) and, when the user wants, the designer on a new template of that name.
 ShowResult showTemplate(const QString& fileName, const report::ReportData& data,
                         const ShowOptions& options);
+// The same for a template at a path (report::templatePath of another folder).
+ShowResult showTemplateAt(const QString& path, const report::ReportData& data,
+                          const ShowOptions& options);
 
 // The same for a template already loaded or built in code.
 ShowResult showReport(report::Report& report, const report::ReportData& data,

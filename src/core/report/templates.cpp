@@ -10,8 +10,12 @@
 namespace vimbo::report {
 
 QString templatePath(const QString& fileName) {
+    return templatePath(QStringLiteral("Report_V"), fileName);
+}
+
+QString templatePath(const QString& folder, const QString& fileName) {
     return ProgramFolder::matchCaseInsensitive(ProgramFolder::path(),
-                                               QStringLiteral("Report_V/") + fileName);
+                                               folder + QLatin1Char('/') + fileName);
 }
 
 QString missingTemplateMessage(const QString& path) {

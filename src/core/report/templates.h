@@ -10,6 +10,8 @@ namespace vimbo::report {
 // Program folder + "Report_V/" + file name (an existing file in another case is
 // the same file).
 QString templatePath(const QString& fileName);
+// The same in another folder below the program folder ("REPO_출력물").
+QString templatePath(const QString& folder, const QString& fileName);
 
 // The message for a template that is not there, naming the file and offering the
 // designer.

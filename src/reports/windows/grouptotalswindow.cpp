@@ -11,9 +11,11 @@
 #include "core/displayformat.h"
 #include "core/dm1.h"
 #include "core/messages.h"
+#include "core/report/reportdata.h"
 #include "core/ui/frozencolumns.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/listcombo.h"
+#include "reports/grouptotals.h"
 #include "reports/windows/totalschart.h"
 
 namespace vimbo::reports {
@@ -28,6 +30,29 @@ const char* const kBound[][2] = {
     {"기간미수집계", "JIB_TOP_GIGAN_MISU_JIB"}, {"판매 이익", "GITAPAY4"}};
 
 const char* const kFooter[] = {"검색수", "매출수량", "반입수량", "매입수량", "반출수량", "판매 이익"};
+
+// The forms' names of the bound figures and the details footer.
+QStringList names(const char* pattern, std::initializer_list<int> numbers) {
+    QStringList out;
+    for (int n : numbers) out << QString::fromLatin1(pattern).arg(n);
+    return out;
+}
+const QStringList kBoundCaptions = names("RzLabel%1", {21, 22, 23, 24, 25, 26, 27, 28, 29, 30});
+const QStringList kBoundValues = names("RzDBLabel%1", {2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
+const QStringList kFooterCaptions = names("RzLabel%1", {44, 48, 50, 63, 65, 47});
+const QStringList kFooterValues = names("RzLabel%1", {45, 49, 51, 64, 66, 67});
+
+const QStringList& lineAliases() {
+    static const QStringList a{
+        QStringLiteral("SAEBU_GIBUN_NAME=구분"),      QStringLiteral("S_JAEPUM_NAME=품   명"),
+        QStringLiteral("S_GUGAEK=규   격"),           QStringLiteral("S_COLOR=자재번호"),
+        QStringLiteral("SURANG=수 량"),               QStringLiteral("DANGA=단 가"),
+        QStringLiteral("PANMAEPAY=금 액"),            QStringLiteral("S_DANWI=단위"),
+        QStringLiteral("J_MAEIB_DANGA_SUN=판매이익"), QStringLiteral("MAECHUL_GIBUN_SURANG=매출수량"),
+        QStringLiteral("MAECHUL_BANIB_SURANG=반입수량"), QStringLiteral("MAEIB_GIBUN_SURANG=매입수량"),
+        QStringLiteral("MAEIB_BANCHUL_SURANG=반출수량")};
+    return a;
+}
 
 QWidget* column(QWidget* parent, QVBoxLayout*& layout) {
     auto* w = new QWidget(parent);
@@ -50,28 +75,41 @@ void titled(QVBoxLayout* into, QLabel* title, QWidget* right) {
 GroupTotalsWindow::GroupTotalsWindow(const TotalsOptions& options, const GroupSpec& spec,
                                      QWidget* parent)
     : TotalsWindow(options, parent), spec_(spec) {
+    if (spec_.boundCaptionNames.isEmpty()) spec_.boundCaptionNames = kBoundCaptions;
+    if (spec_.boundValueNames.isEmpty()) spec_.boundValueNames = kBoundValues;
+    if (spec_.footerCaptionNames.isEmpty()) spec_.footerCaptionNames = kFooterCaptions;
+    if (spec_.footerValueNames.isEmpty()) spec_.footerValueNames = kFooterValues;
+    groupLines = new db::Dataset(nullptr, QStringLiteral("JibGae_Query1_44"), this);
     groups = new db::Dataset(nullptr, spec_.groupData, this);
     slips = new db::Dataset(nullptr, spec_.slipData, this);
     lines = new db::Dataset(nullptr, spec_.lineData, this);
     details = new db::Dataset(nullptr, spec_.detailsData, this);
-    if (spec_.boxMaxLength > 0) {
-        auto* cap = new QLabel(spec_.boxCaption, SUB_RzPanel1);
-        cap->setObjectName(spec_.boxCaptionName);
-        box = new ListCombo(SUB_RzPanel1, spec_.boxName.toLatin1().constData(), true);
-        box->setMaxVisibleItems(50);
-        box->setMinimumWidth(120);
-        box->lineEdit()->setMaxLength(spec_.boxMaxLength);
-        stripLayout->insertWidget(stripSlot, cap);
-        stripLayout->insertWidget(stripSlot + 1, box);
-        // A drop-down refills the names; a change runs nothing ("확인" does).
-        connect(box, &ListCombo::aboutToOpen, this, [this] {
-            ui::runGuarded([this] {
-                const QString text = box->currentText();
-                box->setEntries(spec_.boxEntries(*DM1->pFIBDatabase1));
-                box->setEditText(text);
-            });
+    if (spec_.boxMaxLength > 0)
+        box = addNameBox(*this, spec_.boxName, spec_.boxCaption, spec_.boxCaptionName,
+                         spec_.boxMaxLength, spec_.boxEntries);
+}
+
+ListCombo* addNameBox(TotalsWindow& w, const QString& name, const QString& caption,
+                      const QString& captionName, int maxLength,
+                      std::function<QStringList(db::Connection&)> entries) {
+    auto* cap = new QLabel(caption, w.SUB_RzPanel1);
+    cap->setObjectName(captionName);
+    auto* box = new ListCombo(w.SUB_RzPanel1, name.toLatin1().constData(), true);
+    box->setMaxVisibleItems(50);
+    box->setMinimumWidth(120);
+    box->lineEdit()->setMaxLength(maxLength);
+    w.stripLayout->insertWidget(w.stripSlot, cap);
+    w.stripLayout->insertWidget(w.stripSlot + 1, box);
+    w.stripSlot += 2;
+    // A drop-down refills the names and keeps the text; a change runs nothing ("확인" does).
+    QObject::connect(box, &ListCombo::aboutToOpen, box, [box, entries] {
+        ui::runGuarded([&] {
+            const QString text = box->currentText();
+            box->setEntries(entries(*DM1->pFIBDatabase1));
+            box->setEditText(text);
         });
-    }
+    });
+    return box;
 }
 
 QString GroupTotalsWindow::boxText() const { return box ? box->currentText().trimmed() : QString(); }
@@ -144,7 +182,10 @@ void GroupTotalsWindow::buildDetailsTab() {
         figures.push_back({spec_.footerCaptionNames.value(i, QStringLiteral("RzLabel_F%1").arg(i)),
                            QString::fromUtf8(kFooter[i]),
                            spec_.footerValueNames.value(i, QStringLiteral("RzLabel_FV%1").arg(i))});
-    footer = figurePanel(t, QStringLiteral("RzPanel_Footer"), figures, 6);
+    if (spec_.footerDifference)
+        figures.push_back({QStringLiteral("RzLabel18"), QStringLiteral("판매-구매 금액"),
+                           QStringLiteral("RzLabel19")});
+    footer = figurePanel(t, QStringLiteral("RzPanel_Footer"), figures, int(figures.size()));
     footer[figures[0].valueName]->setText(countText(0));
     box->addWidget(footer.panel);
     detailsTab = RzPageControl1->addTab(t, spec_.tabCaptions.value(2));
@@ -187,6 +228,8 @@ void GroupTotalsWindow::run(int tab) {
         for (int i = 1; i < 6; ++i)
             footer[spec_.footerValueNames.value(i, QStringLiteral("RzLabel_FV%1").arg(i))]->setText(
                 footerText(foot, values[i]));
+        if (spec_.footerDifference)
+            footer[QStringLiteral("RzLabel19")]->setText(footerText(foot, salesLessPurchases(rows)));
         return;
     }
     if (tab > 1) {
@@ -232,6 +275,41 @@ void GroupTotalsWindow::Button1Click() {
 void GroupTotalsWindow::slipChanged() {
     const int key = slips->isEmpty() ? -1 : slips->integer(QStringLiteral("PANMAE_TOP_COUNT"));
     loadRows(*lines, slipLines(*DM1->pFIBDatabase1, key, spec_.lineOrder), formats());
+}
+
+}  // namespace vimbo::reports
+
+namespace vimbo::reports {
+
+void GroupTotalsWindow::moveToPeriodRow(ListCombo* list, const QString& captionName,
+                                        const QString& caption) {
+    QLabel* cap = SUB_RzPanel1->findChild<QLabel*>(QStringLiteral("RzLabel_") + list->objectName());
+    if (!cap) return;
+    cap->setObjectName(captionName);
+    cap->setText(caption);
+    stripLayout->removeWidget(cap);
+    stripLayout->removeWidget(list);
+    stripLayout->insertWidget(stripSlot, cap);
+    stripLayout->insertWidget(stripSlot + 1, list);
+    stripSlot += 2;
+}
+
+void GroupTotalsWindow::addReportDatasets(report::ReportData& data) {
+    if (spec_.reportPrefix.isEmpty()) return;
+    const QString p = spec_.reportPrefix;
+    addAliased(data, p + QStringLiteral("_그룹내역"), groups, spec_.groupAliases);
+    addAliased(data, p + QStringLiteral("_그룹거래"), slips, spec_.slipAliases);
+    db::Dataset* lineSet = lines;
+    if (spec_.printAllLines && !groups->isEmpty()) {
+        const QVariantList key = currentKey();
+        loadRows(*groupLines,
+                 slipLines(*DM1->pFIBDatabase1, spec_.grouping, &key, filter(), boxText(),
+                           spec_.slipOrder + QStringLiteral(", ") + spec_.lineOrder),
+                 formats());
+        lineSet = groupLines;
+    }
+    addAliased(data, p + QStringLiteral("_그룹상세"), lineSet, lineAliases());
+    addAliased(data, p + QStringLiteral("_상세내역"), details, spec_.detailsAliases);
 }
 
 }  // namespace vimbo::reports

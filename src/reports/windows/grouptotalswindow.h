@@ -34,7 +34,8 @@ struct GroupSpec {
     QString lineGrid = QStringLiteral("DBGridEh4"), lineTitle;
     QStringList lineColumns;
     QString lineOrder = kLineOrder;
-    // The figures of the current group row: caption names, value names.
+    // The figures of the current group row: caption names, value names (the
+    // salesperson window's names unless given).
     QStringList boundCaptionNames, boundValueNames;
     // The details tab: grid, title, columns, its rows and the footer's value
     // names (count, sold, returned in, bought, returned out, profit) and
@@ -45,15 +46,31 @@ struct GroupSpec {
                                   db::Transaction*)>
         details;
     QStringList footerValueNames, footerCaptionNames;
+    // "판매-구매 금액" (RzLabel19) in the footer: sale lines less purchase lines.
+    bool footerDifference = false;
     // The group box: object name, caption, width in characters (0: none),
     // its entries at each drop-down, and its caption's object name.
     QString boxName, boxCaption, boxCaptionName = QStringLiteral("RzLabel68");
     int boxMaxLength = 0;
     std::function<QStringList(db::Connection&)> boxEntries;
+    // Report datasets: "<reportPrefix>_그룹내역", "_그룹거래", "_그룹상세" and
+    // "_상세내역" with their aliases ("FIELD=alias"); with printAllLines
+    // "_그룹상세" holds the lines of every slip of the group, so a print shows
+    // each slip with its lines.
+    QString reportPrefix;
+    QStringList groupAliases, slipAliases, detailsAliases;
+    bool printAllLines = false;
     // Dataset names: group rows, slips, lines, details.
     QString groupData = QStringLiteral("JibGae_Query1_1"), slipData = QStringLiteral("JibGae_Query1_2"),
             lineData = QStringLiteral("JibGae_Query1_4"), detailsData = QStringLiteral("JibGae_Query1_5");
 };
+
+// A box of names in the filter strip after the period (the salesperson's or
+// the region's): editable, maxLength characters, 50 entries shown, refilled
+// at each drop-down; a change runs nothing.
+ListCombo* addNameBox(TotalsWindow& window, const QString& name, const QString& caption,
+                      const QString& captionName, int maxLength,
+                      std::function<QStringList(db::Connection&)> entries);
 
 class GroupTotalsWindow : public TotalsWindow {
     Q_OBJECT
@@ -66,6 +83,7 @@ class GroupTotalsWindow : public TotalsWindow {
     QString boxText() const;
 
     db::Dataset *groups, *slips, *lines, *details;
+    db::Dataset* groupLines;  // every listed slip's lines, for prints
     ui::TkccxGrid *groupGrid, *chartGrid, *slipGrid, *lineGrid, *detailsGrid;
     ListCombo* box = nullptr;
     FigurePanel bound, footer;
@@ -93,6 +111,10 @@ class GroupTotalsWindow : public TotalsWindow {
 
     void showBound();
     void slipChanged();
+    // Moves a filter list with its caption into the period row (before "확인").
+    void moveToPeriodRow(ListCombo* list, const QString& captionName, const QString& caption);
+    // The report datasets the spec names.
+    void addReportDatasets(report::ReportData& data) override;
 
   private:
     GroupSpec spec_;

@@ -25,6 +25,7 @@
 #include "core/messages.h"
 #include "core/preview/showreport.h"
 #include "core/report/reportdata.h"
+#include "core/report/templates.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/captions.h"
@@ -537,7 +538,9 @@ void TotalsWindow::MenuItem1_1Click(int tag) {
         o.design = Print_JibGae_RzCheckBox1->isChecked();
         o.dimmed = Main_Form;
         o.parent = this;
-        preview::showTemplate(entry.templateName + QStringLiteral(".fr3"), data, o);
+        preview::showTemplateAt(
+            report::templatePath(entry.folder, entry.templateName + QStringLiteral(".fr3")), data,
+            o);
     });
 }
 
