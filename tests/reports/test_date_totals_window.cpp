@@ -34,6 +34,7 @@
 #include "reports/windows/datetotalsform.h"
 #include "reports/windows/registerreports.h"
 #include "support/shippedtemplates.h"
+#include "reports/totals_fixture.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
@@ -83,19 +84,7 @@ class DateWindow : public ::testing::Test {
         session().administrator = true;
     }
 
-    void signIn(TMain_Form& mf) {
-        mf.setWorkingDate(kDay.toString(QStringLiteral("yyyy-MM-dd")));
-        mf.setUserName(u("관리자"));
-        mf.setAdministrator(true);
-        session().administrator = true;
-        for (int n = 1; n <= 9; ++n) mf.setRight(n, QStringLiteral("Yes"));
-        mf.finishSignIn();
-        mf.refreshAvailability();
-        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
-            .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"),
-                         QStringLiteral("2"));
-        mf.Form_StartForm_Timer1Timer();
-    }
+    void signIn(TMain_Form& mf) { test::signInForTotals(mf, kDay); }
 
     std::unique_ptr<TMain_JibGae_Date_New_Form> openWeek() {
         std::unique_ptr<TMain_JibGae_Date_New_Form> w(dynamic_cast<TMain_JibGae_Date_New_Form*>(

@@ -35,6 +35,7 @@
 #include "reports/windows/quotationtotalsform.h"
 #include "reports/windows/registerreports.h"
 #include "support/shippedtemplates.h"
+#include "reports/totals_fixture.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
@@ -101,19 +102,7 @@ class GroupWindows : public ::testing::Test {
         session().administrator = true;
     }
 
-    void signIn(TMain_Form& mf) {
-        mf.setWorkingDate(kDay.toString(QStringLiteral("yyyy-MM-dd")));
-        mf.setUserName(u("관리자"));
-        mf.setAdministrator(true);
-        session().administrator = true;
-        for (int n = 1; n <= 9; ++n) mf.setRight(n, QStringLiteral("Yes"));
-        mf.finishSignIn();
-        mf.refreshAvailability();
-        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
-            .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"),
-                         QStringLiteral("2"));
-        mf.Form_StartForm_Timer1Timer();
-    }
+    void signIn(TMain_Form& mf) { test::signInForTotals(mf, kDay); }
     std::unique_ptr<TotalsWindow> open(const Member& m) {
         std::unique_ptr<TotalsWindow> w(dynamic_cast<TotalsWindow*>(openWindow(
             QString::fromLatin1(m.form), nullptr,

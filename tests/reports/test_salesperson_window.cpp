@@ -34,6 +34,7 @@
 #include "reports/windows/registerreports.h"
 #include "reports/windows/salespersontotalsform.h"
 #include "support/shippedtemplates.h"
+#include "reports/totals_fixture.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
@@ -108,16 +109,7 @@ class SalespersonWindow : public ::testing::Test {
 
 TEST_F(SalespersonWindow, OpensFromItsMenuAndFollowsTheGroups) {
     TMain_Form mf;
-    mf.setWorkingDate(kDay.toString(QStringLiteral("yyyy-MM-dd")));
-    mf.setUserName(u("관리자"));
-    mf.setAdministrator(true);
-    session().administrator = true;
-    for (int n = 1; n <= 9; ++n) mf.setRight(n, QStringLiteral("Yes"));
-    mf.finishSignIn();
-    mf.refreshAvailability();
-    IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
-        .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"), QStringLiteral("2"));
-    mf.Form_StartForm_Timer1Timer();
+    test::signInForTotals(mf, kDay);
     QAction* n1 = mf.actionNamed(QStringLiteral("N1"));
     ASSERT_TRUE(n1 && n1->isEnabled());
     n1->trigger();

@@ -42,6 +42,7 @@
 #include "core/ui/listcombo.h"
 #include "reports/windows/totalschart.h"
 #include "reports/windows/totalswindow.h"
+#include "reports/totals_fixture.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
@@ -197,20 +198,7 @@ class TotalsWindowTest : public ::testing::Test {
         session().administrator = true;
     }
 
-    void signIn(TMain_Form& mf) {
-        mf.setWorkingDate(kDay.toString(QStringLiteral("yyyy-MM-dd")));
-        mf.setUserName(u("관리자"));
-        mf.setAdministrator(true);
-        session().administrator = true;
-        for (int n = 1; n <= 9; ++n) mf.setRight(n, QStringLiteral("Yes"));
-        mf.finishSignIn();
-        mf.refreshAvailability();
-        // No start screen; the main buttons leave their wait cursor.
-        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
-            .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"),
-                         QStringLiteral("2"));
-        mf.Form_StartForm_Timer1Timer();
-    }
+    void signIn(TMain_Form& mf) { test::signInForTotals(mf, kDay); }
 
     test::TestDb db;
     test::MessageRecorder rec;

@@ -190,28 +190,17 @@ TMain_JibGae_Date_New_Form::TMain_JibGae_Date_New_Form(QWidget* parent)
     buildTabs();
     setExcelGrids({TOP_dbgd, DBGridEh3, DBGridEh7, SB_dbgd}, DBGridEh1, DBGridEh2);
 
-    auto entry = [](int tag, const char* caption, int tab, db::Dataset* rows, const char* file,
-                    bool separator = false) {
-        ReportEntry e;
-        e.tag = tag;
-        e.caption = QString::fromUtf8(caption);
-        e.tab = tab;
-        e.mustHaveRows = rows;
-        e.templateName = QString::fromUtf8(file);
-        e.separatorAfter = separator;
-        return e;
-    };
     std::vector<ReportEntry> entries{
-        entry(7001, "[선택자료] 일일 거래내역 원장", 0, JibGae_Query1_1, "K_집계_일자별_일일원장_1"),
-        entry(7009, "[선택자료] 일일 거래집계 분석", 0, JibGae_Query1_1, "K_집계_일자별_일일분석_1"),
-        entry(7002, "[날짜별] 일자별 거래상세 원장", 0, JibGae_Query1_1, "K_집계_일자별_그룹원장_1",
+        reportEntry(7001, "[선택자료] 일일 거래내역 원장", 0, JibGae_Query1_1, "K_집계_일자별_일일원장_1"),
+        reportEntry(7009, "[선택자료] 일일 거래집계 분석", 0, JibGae_Query1_1, "K_집계_일자별_일일분석_1"),
+        reportEntry(7002, "[날짜별] 일자별 거래상세 원장", 0, JibGae_Query1_1, "K_집계_일자별_그룹원장_1",
               true),
-        entry(7003, "[날짜별] 판매수금 그래프 집계", 1, JibGae_Query1_1, "K_집계_일자별_판매수금_1",
+        reportEntry(7003, "[날짜별] 판매수금 그래프 집계", 1, JibGae_Query1_1, "K_집계_일자별_판매수금_1",
               true),
-        entry(7004, "[날짜별] 기간별 거래목록 원장", 2, JibGae_Query1_2, "K_집계_일자별_거래목록_1"),
-        entry(7007, "[날짜별] 기간별 거래목록2 원장", 2, JibGae_Query1_2, "K_집계_일자별_거래목록_2",
+        reportEntry(7004, "[날짜별] 기간별 거래목록 원장", 2, JibGae_Query1_2, "K_집계_일자별_거래목록_1"),
+        reportEntry(7007, "[날짜별] 기간별 거래목록2 원장", 2, JibGae_Query1_2, "K_집계_일자별_거래목록_2",
               true),
-        entry(7005, "[날짜별] 기간별 상세내역 원장", 3, JibGae_Query1_5, "K_집계_일자별_상세내역_1")};
+        reportEntry(7005, "[날짜별] 기간별 상세내역 원장", 3, JibGae_Query1_5, "K_집계_일자별_상세내역_1")};
     entries[1].before = [this] { ILIL_Button1Click(); };
     setReportEntries(std::move(entries));
 
@@ -496,13 +485,7 @@ void TMain_JibGae_Date_New_Form::addReportDatasets(report::ReportData& data) {
         u("NCACHE=카드결제"),           u("BANGK=어음결제"),
         u("GITAPAY4=판매이익"),         u("GITANAME2=전표메모"),
         u("PANMAE_TOP_JUNPU_NAME=전표번호"), u("TOP_CHAMGO_GUBUN_S=전표분류")};
-    const QStringList lineAliases{
-        u("S_JAEPUM_NAME=품   명"),     u("S_GUGAEK=규   격"),
-        u("S_COLOR=자재번호"),          u("SURANG=수 량"),
-        u("DANGA=단 가"),               u("PANMAEPAY=금 액"),
-        u("S_DANWI=단위"),              u("J_MAEIB_DANGA_SUN=판매이익"),
-        u("MAECHUL_GIBUN_SURANG=매출수량"), u("MAECHUL_BANIB_SURANG=반입수량"),
-        u("MAEIB_GIBUN_SURANG=매입수량"), u("MAEIB_BANCHUL_SURANG=반출수량")};
+    const QStringList lineAliases = lineReportAliases().mid(1);
     addAliased(data, u("집계_일자별_그룹내역"), JibGae_Query1_1,
                {u("PANMAEDATE=전표날짜"), u("TOP_PANMAE_PAY=판매금액"), u("IBGUM_PAY1=수금액"),
                 u("-NMONEY1=현금액"), u("-NCACHE1=카드액"), u("-BANGK1=어음액"),

@@ -8,6 +8,44 @@
 
 namespace vimbo::reports {
 
+QStringList texts(std::initializer_list<const char*> items) {
+    QStringList out;
+    for (const char* i : items) out << QString::fromUtf8(i);
+    return out;
+}
+
+const QStringList& lineReportAliases() {
+    static const QStringList a = texts(
+        {"SAEBU_GIBUN_NAME=구분", "S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격", "S_COLOR=자재번호",
+         "SURANG=수 량", "DANGA=단 가", "PANMAEPAY=금 액", "S_DANWI=단위",
+         "J_MAEIB_DANGA_SUN=판매이익", "MAECHUL_GIBUN_SURANG=매출수량",
+         "MAECHUL_BANIB_SURANG=반입수량", "MAEIB_GIBUN_SURANG=매입수량",
+         "MAEIB_BANCHUL_SURANG=반출수량"});
+    return a;
+}
+
+const QStringList& groupSumReportAliases() {
+    static const QStringList a = texts(
+        {"TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액", "DCPAY_1=판매DC",
+         "TOP_PANMAE_MISU_PAY=미수잔액", "TOP_MAEIB_PAY=구매금액", "MAEIB_MISU_PAY=지급액",
+         "DCPAY_2=구매DC", "TOP_MAEIB_MISU_PAY=미지급액", "GITAPAY4=판매이익",
+         "JIB_TOP_P_M=판매-구매", "JIB_TOP_S_J=수금-지급", "JIB_TOP_PAY_DC=판매DC-구매DC",
+         "JIB_TOP_GIGAN_MISU_JIB=기간미수잔액"});
+    return a;
+}
+
+const QStringList& groupSlipReportAliases() {
+    static const QStringList a = texts(
+        {"TOP_GOGAEKNAME=거래처/업체명", "PANMAEDATE=전표날짜", "JUNPU_GUBUN_S=구 분",
+         "PANMAENAME=거 래 내 역", "TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액", "DCPAY_1=판매DC",
+         "TOP_PANMAE_MISU_PAY=미수잔액", "TOP_MAEIB_PAY=구매금액", "MAEIB_MISU_PAY=지급액",
+         "DCPAY_2=구매DC", "TOP_MAEIB_MISU_PAY=미지급액", "TOPGITAN2=공급가", "TOPGITAN1=부가세",
+         "PANMAEPAY=합계금액", "NMONEY=현금결제", "NCACHE=카드결제", "BANGK=어음결제",
+         "GITAPAY4=판매이익", "GITANAME2=전표메모", "PANMAE_TOP_JUNPU_NAME=전표번호",
+         "TOP_CHAMGO_GUBUN_S=전표분류", "LOGIN_NAME=자료입력자"});
+    return a;
+}
+
 ui::TkccxGrid* totalsGrid(QWidget* parent, const QString& name, db::Dataset* dataset,
                           const QStringList& columns) {
     QStringList fields, titles;

@@ -16,6 +16,16 @@ class TkccxGrid;
 
 namespace vimbo::reports {
 
+// Texts from UTF-8 literals ("FIELD=title" pairs, list items).
+QStringList texts(std::initializer_list<const char*> items);
+
+// Report aliases the members share: a slip's thirteen line fields (from
+// "SAEBU_GIBUN_NAME=구분"), the thirteen sums of a group row, and the slips of
+// a group (the salesperson and region windows).
+const QStringList& lineReportAliases();
+const QStringList& groupSumReportAliases();
+const QStringList& groupSlipReportAliases();
+
 // "FIELD=title" pairs, in column order.
 ui::TkccxGrid* totalsGrid(QWidget* parent, const QString& name, db::Dataset* dataset,
                           const QStringList& columns);

@@ -12,17 +12,12 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-QStringList list(std::initializer_list<const char*> items) {
-    QStringList out;
-    for (const char* i : items) out << QString::fromUtf8(i);
-    return out;
-}
 
 // The sums after the key, with the titles of the category window.
 QStringList sumColumns(bool dcTitle, bool silSun) {
-    QStringList c = list({"TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액"});
+    QStringList c = texts({"TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액"});
     c << (dcTitle ? u("DCPAY_1=DC액") : u("DCPAY_1=판매DC"));
-    c << list({"TOP_PANMAE_MISU_PAY=미수잔액", "TOP_MAEIB_PAY=구매금액", "MAEIB_MISU_PAY=지급액",
+    c << texts({"TOP_PANMAE_MISU_PAY=미수잔액", "TOP_MAEIB_PAY=구매금액", "MAEIB_MISU_PAY=지급액",
                "DCPAY_2=구매DC", "TOP_MAEIB_MISU_PAY=미지급잔액", "GITAPAY4=이익금",
                "JIB_TOP_P_M=판매-구매", "JIB_TOP_S_J=수금-지급", "JIB_TOP_PAY_DC=판매DC-구매DC",
                "JIB_TOP_GIGAN_MISU_JIB=기간미수잔액"});
@@ -30,30 +25,20 @@ QStringList sumColumns(bool dcTitle, bool silSun) {
     return c;
 }
 
-// The group rows' report aliases after the key.
-const QStringList& groupSumAliases() {
-    static const QStringList a = list(
-        {"TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액", "DCPAY_1=판매DC",
-         "TOP_PANMAE_MISU_PAY=미수잔액", "TOP_MAEIB_PAY=구매금액", "MAEIB_MISU_PAY=지급액",
-         "DCPAY_2=구매DC", "TOP_MAEIB_MISU_PAY=미지급액", "GITAPAY4=판매이익",
-         "JIB_TOP_P_M=판매-구매", "JIB_TOP_S_J=수금-지급", "JIB_TOP_PAY_DC=판매DC-구매DC",
-         "JIB_TOP_GIGAN_MISU_JIB=기간미수잔액"});
-    return a;
-}
 
 // The lines of a slip from the product name on; quantities last after the date.
 QStringList lineColumns(bool quantitiesLast, bool kindFirst) {
     QStringList c;
     if (kindFirst) c << u("SAEBU_GIBUN_NAME=구분");
-    c << list({"S_JAEPUM_NAME=품명", "S_GUGAEK=규격", "SURANG=수량", "DANGA=단가", "PANMAEPAY=금액",
+    c << texts({"S_JAEPUM_NAME=품명", "S_GUGAEK=규격", "SURANG=수량", "DANGA=단가", "PANMAEPAY=금액",
                "S_DANWI=단위", "S_COLOR=자재번호", "S_BIGO=비고"});
     const QStringList quantities =
-        list({"MAECHUL_GIBUN_SURANG=매출수량", "MAECHUL_BANIB_SURANG=반입수량",
+        texts({"MAECHUL_GIBUN_SURANG=매출수량", "MAECHUL_BANIB_SURANG=반입수량",
               "MAEIB_GIBUN_SURANG=매입수량", "MAEIB_BANCHUL_SURANG=반출수량"});
     if (!quantitiesLast && kindFirst) c << quantities;
-    c << list({"S_BOGUANWICHI=보관위치", "S_JAEPUMCODE=품명-바코드", "J_MAEIB_DANGA_SUN=판매이익"});
+    c << texts({"S_BOGUANWICHI=보관위치", "S_JAEPUMCODE=품명-바코드", "J_MAEIB_DANGA_SUN=판매이익"});
     if (!kindFirst && !quantitiesLast) c << quantities;
-    c << list({"S_TOP_GOGAEKNAME=거래처명", "S_TOP_GOGUBUN_S=업체구분", "S_TOP_DAMDANGNAME_S=영업담당",
+    c << texts({"S_TOP_GOGAEKNAME=거래처명", "S_TOP_GOGUBUN_S=업체구분", "S_TOP_DAMDANGNAME_S=영업담당",
                "S_TOP_GO_JIYEG_S=지역그룹", "PANMAEDATE=전표일자"});
     if (quantitiesLast) c << quantities;
     return c;
@@ -61,7 +46,7 @@ QStringList lineColumns(bool quantitiesLast, bool kindFirst) {
 
 // The details grids' line part, from the product name to the last quantity.
 const QStringList& detailLineColumns() {
-    static const QStringList c = list(
+    static const QStringList c = texts(
         {"S_JAEPUM_NAME=품명", "S_GUGAEK=규격", "SURANG=수량", "DANGA=단가", "PANMAEPAY=금액",
          "S_DANWI=단위", "S_COLOR=자재번호", "S_BIGO=비고", "S_BOGUANWICHI=보관위치",
          "S_JAEPUMCODE=품명-바코드", "J_MAEIB_DANGA_SUN=판매이익", "MAECHUL_GIBUN_SURANG=매출수량",
@@ -70,19 +55,10 @@ const QStringList& detailLineColumns() {
     return c;
 }
 
-const QStringList& lineAliases13() {
-    static const QStringList a = list(
-        {"SAEBU_GIBUN_NAME=구분", "S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격", "S_COLOR=자재번호",
-         "SURANG=수 량", "DANGA=단 가", "PANMAEPAY=금 액", "S_DANWI=단위",
-         "J_MAEIB_DANGA_SUN=판매이익", "MAECHUL_GIBUN_SURANG=매출수량",
-         "MAECHUL_BANIB_SURANG=반입수량", "MAEIB_GIBUN_SURANG=매입수량",
-         "MAEIB_BANCHUL_SURANG=반출수량"});
-    return a;
-}
 
 // Category and warehouse slips in the reports.
 const QStringList& storeSlipAliases() {
-    static const QStringList a = list(
+    static const QStringList a = texts(
         {"PANMAEDATE=전표날짜", "JUNPU_GUBUN_S=구 분", "TOP_GOGAEKNAME=거래처/업체명",
          "TOP_GOGUBUN_S=업체분류", "TOP_DAMDANGNAME_S=영업담당", "TOP_GO_JIYEG_S=지역그룹",
          "TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액", "DCPAY_1=판매DC",
@@ -94,32 +70,6 @@ const QStringList& storeSlipAliases() {
     return a;
 }
 
-ReportEntry entry(int tag, const char* caption, int tab, db::Dataset* rows, const char* file) {
-    ReportEntry e;
-    e.tag = tag;
-    e.caption = QString::fromUtf8(caption);
-    e.tab = tab;
-    e.mustHaveRows = rows;
-    e.templateName = QString::fromUtf8(file);
-    return e;
-}
-
-TotalsOptions groupOptions(const char* form, const char* caption, const char* header,
-                           const char* prefix) {
-    TotalsOptions o;
-    o.formName = QString::fromLatin1(form);
-    o.caption = u(caption);
-    o.header = u(header);
-    o.prefix = QString::fromLatin1(prefix);
-    o.kindItems = 5;
-    o.deferredRefresh = true;
-    o.profitLabels = {QStringLiteral("RzLabel30"), QStringLiteral("RzDBLabel11"),
-                      QStringLiteral("RzLabel17"), QStringLiteral("RzLabel40"),
-                      QStringLiteral("RzLabel47"), QStringLiteral("RzLabel67")};
-    o.panelCaptionNames = QStringList(11) << QStringLiteral("RzLabel17");
-    o.panelCopyCaptionNames = QStringList(11) << QStringLiteral("RzLabel40");
-    return o;
-}
 
 // ---- region ----
 
@@ -127,14 +77,14 @@ GroupSpec regionSpec() {
     GroupSpec s;
     s.grouping = regionGrouping();
     s.keyColumn = QStringLiteral("TOP_GO_JIYEG_S");
-    s.tabCaptions = list({"지역별 거래내역", "판매수금 그래프", "지역별 상세내역"});
+    s.tabCaptions = texts({"지역별 거래내역", "판매수금 그래프", "지역별 상세내역"});
     s.groupGrid = QStringLiteral("TOP_dbgd");
     s.groupTitle = u("지역별 [기간내 판매 현황]");
     s.groupColumns = QStringList{u("TOP_GO_JIYEG_S=지역그룹")} + sumColumns(true, true);
     s.frozenColumns = 2;
     s.chartTitle = u("지역별 판매수금 그래프 현황표");
     s.slipTitle = u("전표 거래내역(판매/구매/수금/지불)");
-    s.slipColumns = list(
+    s.slipColumns = texts(
         {"PANMAEDATE=전표일자", "JUNPU_GUBUN_S=구분", "TOP_GOGAEKNAME=거래처명", "PANMAENAME=거래내역",
          "PANMAEPAY=합계금액", "IBGUM_PAY1=수금액", "MAEIB_MISU_PAY=지급액", "T28N1=누적잔액",
          "TOPGITAN3=전미수금", "DCPAY_1=판매DC", "DCPAY_2=구매DC", "TOPGITAN2=공급가",
@@ -153,7 +103,7 @@ GroupSpec regionSpec() {
     s.detailsGrid = QStringLiteral("DBGridEh3");
     s.detailsTitle = u("거래내역의 상세내역(매출/매입)");
     s.detailsColumns =
-        list({"TOP_GO_JIYEG_S=지역그룹", "TOP_GOGAEKNAME=거래처명", "TOP_GOGUBUN_S=업체분류",
+        texts({"TOP_GO_JIYEG_S=지역그룹", "TOP_GOGAEKNAME=거래처명", "TOP_GOGUBUN_S=업체분류",
               "TOP_DAMDANGNAME_S=영업담당자", "PANMAEDATE=전표일자", "JUNPU_GUBUN_S=구분",
               "S_JAEPUM_NAME=품명", "S_GUGAEK=규격", "SURANG=수량", "DANGA=단가", "PANMAEPAY=금액",
               "S_DANWI=단위", "S_COLOR=자재번호", "S_BIGO=비고", "S_BOGUANWICHI=보관위치",
@@ -169,20 +119,13 @@ GroupSpec regionSpec() {
     s.boxMaxLength = 48;
     s.boxEntries = [](db::Connection& c) { return regionNames(c); };
     s.reportPrefix = u("집계_지역별");
-    s.groupAliases = QStringList{u("TOP_GO_JIYEG_S=지역그룹명")} + groupSumAliases();
-    s.slipAliases = list(
-        {"TOP_GOGAEKNAME=거래처/업체명", "PANMAEDATE=전표날짜", "JUNPU_GUBUN_S=구 분",
-         "PANMAENAME=거 래 내 역", "TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액", "DCPAY_1=판매DC",
-         "TOP_PANMAE_MISU_PAY=미수잔액", "TOP_MAEIB_PAY=구매금액", "MAEIB_MISU_PAY=지급액",
-         "DCPAY_2=구매DC", "TOP_MAEIB_MISU_PAY=미지급액", "TOPGITAN2=공급가", "TOPGITAN1=부가세",
-         "PANMAEPAY=합계금액", "NMONEY=현금결제", "NCACHE=카드결제", "BANGK=어음결제",
-         "GITAPAY4=판매이익", "GITANAME2=전표메모", "PANMAE_TOP_JUNPU_NAME=전표번호",
-         "TOP_CHAMGO_GUBUN_S=전표분류", "LOGIN_NAME=자료입력자"});
+    s.groupAliases = QStringList{u("TOP_GO_JIYEG_S=지역그룹명")} + groupSumReportAliases();
+    s.slipAliases = groupSlipReportAliases();
     // "품   명" is the product name (the kind under that heading would say nothing).
-    s.detailsAliases = list({"TOP_GO_JIYEG_S=지역그룹", "TOP_GOGAEKNAME=거래처/업체명",
+    s.detailsAliases = texts({"TOP_GO_JIYEG_S=지역그룹", "TOP_GOGAEKNAME=거래처/업체명",
                              "TOP_GOGUBUN_S=업체분류", "TOP_DAMDANGNAME_S=영업담당",
                              "PANMAEDATE=전표날짜", "JUNPU_GUBUN_S=구 분"}) +
-                       lineAliases13().mid(1);
+                       lineReportAliases().mid(1);
     s.printAllLines = true;
     return s;
 }
@@ -193,14 +136,14 @@ GroupSpec categorySpec() {
     GroupSpec s;
     s.grouping = slipCategoryGrouping();
     s.keyColumn = QStringLiteral("TOP_CHAMGO_GUBUN_S");
-    s.tabCaptions = list({"분류별 거래내역", "판매수금 그래프", "분류별 상세내역"});
+    s.tabCaptions = texts({"분류별 거래내역", "판매수금 그래프", "분류별 상세내역"});
     s.groupGrid = QStringLiteral("TOP_dbgd");
     s.groupTitle = u("분류별 [기간내 판매 현황]");
     s.groupColumns = QStringList{u("TOP_CHAMGO_GUBUN_S=전표분류")} + sumColumns(false, true);
     s.chartTitle = u("분류별 판매수금 그래프 현황표");
     s.chartMarks = true;
     s.slipTitle = u("전표 거래내역(판매/구매/수금/지불)");
-    s.slipColumns = list(
+    s.slipColumns = texts(
         {"PANMAEDATE=전표일자", "JUNPU_GUBUN_S=구 분", "TOP_GOGAEKNAME=거래처명",
          "TOP_GOGUBUN_S=업체구분", "TOP_DAMDANGNAME_S=영업담당", "TOP_GO_JIYEG_S=지역그룹",
          "TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액", "DCPAY_1=DC액", "TOP_PANMAE_MISU_PAY=미수잔액",
@@ -213,12 +156,12 @@ GroupSpec categorySpec() {
     s.slipOrder = kCustomerSlipOrder;
     s.lineTitle = u("거래 상세자료(매출/매입/반입/반출)");
     s.lineColumns = detailLineColumns() +
-                    list({"S_TOP_GOGAEKNAME=거래처명", "S_TOP_GOGUBUN_S=업체구분",
+                    texts({"S_TOP_GOGAEKNAME=거래처명", "S_TOP_GOGUBUN_S=업체구분",
                           "S_TOP_DAMDANGNAME_S=영업담당", "S_TOP_GO_JIYEG_S=지역그룹",
                           "PANMAEDATE=전표일자"});
     s.detailsGrid = QStringLiteral("DBGridEh3");
     s.detailsTitle = u("거래내역의 상세내역(매출/매입)");
-    s.detailsColumns = list({"JUNPU_GUBUN_S=구분", "S_TOP_GOGAEKNAME=거래처명",
+    s.detailsColumns = texts({"JUNPU_GUBUN_S=구분", "S_TOP_GOGAEKNAME=거래처명",
                              "S_TOP_GOGUBUN_S=업체구분", "S_TOP_DAMDANGNAME_S=영업담당",
                              "S_TOP_GO_JIYEG_S=지역그룹", "PANMAEDATE=전표일자"}) +
                        detailLineColumns();
@@ -226,13 +169,13 @@ GroupSpec categorySpec() {
         return slipCategoryLines(c, f, tr);
     };
     s.reportPrefix = u("집계_분류별");
-    s.groupAliases = QStringList{u("TOP_CHAMGO_GUBUN_S=전표분류")} + groupSumAliases();
+    s.groupAliases = QStringList{u("TOP_CHAMGO_GUBUN_S=전표분류")} + groupSumReportAliases();
     s.slipAliases = storeSlipAliases();
-    s.detailsAliases = list({"TOP_CHAMGO_GUBUN_S=전표분류", "JUNPU_GUBUN_S=구 분",
+    s.detailsAliases = texts({"TOP_CHAMGO_GUBUN_S=전표분류", "JUNPU_GUBUN_S=구 분",
                              "TOP_GOGAEKNAME=거래처/업체명", "TOP_GOGUBUN_S=업체분류",
                              "TOP_DAMDANGNAME_S=영업담당", "TOP_GO_JIYEG_S=지역그룹",
                              "PANMAEDATE=전표날짜"}) +
-                       lineAliases13();
+                       lineReportAliases();
     s.printAllLines = true;
     return s;
 }
@@ -243,7 +186,7 @@ GroupSpec warehouseSpec() {
     GroupSpec s = categorySpec();
     s.grouping = warehouseGrouping();
     s.keyColumn = QStringLiteral("JAEGO_JANGSO_NAME");
-    s.tabCaptions = list({"창고별 거래내역", "판매수금 그래프", "창고별 상세내역"});
+    s.tabCaptions = texts({"창고별 거래내역", "판매수금 그래프", "창고별 상세내역"});
     s.groupGrid = QStringLiteral("DBGridEh1");
     s.groupTitle = u("창고별 [기간내 판매 현황]");
     s.groupColumns = QStringList{u("JAEGO_JANGSO_NAME=창고구분")} + sumColumns(true, false);
@@ -257,7 +200,7 @@ GroupSpec warehouseSpec() {
     slips.replaceInStrings(u("BANGK=어음통장"), u("BANGK=어음결제"));
     s.slipColumns = slips;
     s.lineColumns = lineColumns(true, false);
-    s.detailsColumns = list({"S_TOP_GOGAEKNAME=거래처명", "S_TOP_GOGUBUN_S=업체구분",
+    s.detailsColumns = texts({"S_TOP_GOGAEKNAME=거래처명", "S_TOP_GOGUBUN_S=업체구분",
                              "S_TOP_DAMDANGNAME_S=영업담당", "S_TOP_GO_JIYEG_S=지역그룹",
                              "PANMAEDATE=전표일자", "JUNPU_GUBUN_S=구분"}) +
                        detailLineColumns();
@@ -265,7 +208,7 @@ GroupSpec warehouseSpec() {
         return warehouseLines(c, f, tr);
     };
     s.reportPrefix = u("집계_창고별");
-    s.groupAliases = QStringList{u("JAEGO_JANGSO_NAME=창고구분")} + groupSumAliases();
+    s.groupAliases = QStringList{u("JAEGO_JANGSO_NAME=창고구분")} + groupSumReportAliases();
     s.detailsAliases = QStringList{u("JAEGO_JANGSO_NAME=창고구분")} + s.detailsAliases.mid(1);
     return s;
 }
@@ -273,24 +216,24 @@ GroupSpec warehouseSpec() {
 }  // namespace
 
 TMain_JibGae_GO_JIYEG_New_Form::TMain_JibGae_GO_JIYEG_New_Form(QWidget* parent)
-    : GroupTotalsWindow(groupOptions("Main_JibGae_GO_JIYEG_New_Form", "지료집계 지역별",
+    : GroupTotalsWindow(groupTotalsOptions("Main_JibGae_GO_JIYEG_New_Form", "지료집계 지역별",
                                      "[지역] 지역별 거래 및 판매내역 조회/인쇄", "JibGae_JIYEG"),
                         regionSpec(), parent) {
     Go_JIYEG_RzComboBox1 = box;
     buildGroupTabs();
     buildDetailsTab();
     setReportEntries(
-        {entry(7001, "[선택자료] 지역 거래내역 원장", 0, groups, "K_집계_지역별_지역원장SH"),
-         entry(7002, "[지역별] 지역별 거래내역 원장", 0, groups, "K_집계_지역별_그룹원장SH"),
-         entry(7003, "[지역별] 판매수금 그래프 집계", 1, groups, "K_집계_지역별_판매수금_1"),
-         entry(7005, "[지역별] 기간별 상세내역 원장", 2, details, "K_집계_지역별_상세내역_1")});
+        {reportEntry(7001, "[선택자료] 지역 거래내역 원장", 0, groups, "K_집계_지역별_지역원장SH"),
+         reportEntry(7002, "[지역별] 지역별 거래내역 원장", 0, groups, "K_집계_지역별_그룹원장SH"),
+         reportEntry(7003, "[지역별] 판매수금 그래프 집계", 1, groups, "K_집계_지역별_판매수금_1"),
+         reportEntry(7005, "[지역별] 기간별 상세내역 원장", 2, details, "K_집계_지역별_상세내역_1")});
     finish({groupGrid, groupGrid, detailsGrid});
 }
 
 TMain_JibGae_GuBun_New_Form::TMain_JibGae_GuBun_New_Form(QWidget* parent)
     : GroupTotalsWindow(
           [] {
-              TotalsOptions o = groupOptions("Main_JibGae_GuBun_New_Form", "자료집계 판매분류별",
+              TotalsOptions o = groupTotalsOptions("Main_JibGae_GuBun_New_Form", "자료집계 판매분류별",
                                              "[판매] 분류별 거래 및 판매내역 조회/인쇄",
                                              "JibGae_BuLu");
               o.categoryListName = QStringLiteral("Top_GuBun_RzComboBox1");
@@ -305,17 +248,17 @@ TMain_JibGae_GuBun_New_Form::TMain_JibGae_GuBun_New_Form(QWidget* parent)
     buildGroupTabs();
     buildDetailsTab();
     setReportEntries(
-        {entry(7001, "[선택자료] 분류 거래내역 원장", 0, groups, "K_집계_분류별_분류원장_1"),
-         entry(7002, "[분류별] 분류별 거래내역 원장", 0, groups, "K_집계_분류별_그룹원장_1"),
-         entry(7003, "[분류별] 판매수금 그래프 집계", 1, groups, "K_집계_분류별_판매수금_1"),
-         entry(7005, "[분류별] 기간별 상세내역 원장", 2, details, "K_집계_분류별_상세내역_1")});
+        {reportEntry(7001, "[선택자료] 분류 거래내역 원장", 0, groups, "K_집계_분류별_분류원장_1"),
+         reportEntry(7002, "[분류별] 분류별 거래내역 원장", 0, groups, "K_집계_분류별_그룹원장_1"),
+         reportEntry(7003, "[분류별] 판매수금 그래프 집계", 1, groups, "K_집계_분류별_판매수금_1"),
+         reportEntry(7005, "[분류별] 기간별 상세내역 원장", 2, details, "K_집계_분류별_상세내역_1")});
     finish({groupGrid, groupGrid, detailsGrid});
 }
 
 TMain_JibGae_ChangGo_New_Form::TMain_JibGae_ChangGo_New_Form(QWidget* parent)
     : GroupTotalsWindow(
           [] {
-              TotalsOptions o = groupOptions("Main_JibGae_ChangGo_New_Form", "자료집계 제품창고별",
+              TotalsOptions o = groupTotalsOptions("Main_JibGae_ChangGo_New_Form", "자료집계 제품창고별",
                                              "[창고] 창고별 거래 및 판매내역 조회/인쇄",
                                              "JibGae_ChangGo");
               o.twoMonthsBack = false;
@@ -330,10 +273,10 @@ TMain_JibGae_ChangGo_New_Form::TMain_JibGae_ChangGo_New_Form(QWidget* parent)
     buildGroupTabs();
     buildDetailsTab();
     setReportEntries(
-        {entry(7001, "[선택자료] 창고 거래내역 원장", 0, groups, "K_집계_창고별_창고원장_1"),
-         entry(7002, "[창고별] 창고별 거래내역 원장", 0, groups, "K_집계_창고별_그룹원장_1"),
-         entry(7003, "[창고별] 판매수금 그래프 집계", 1, groups, "K_집계_창고별_판매수금_1"),
-         entry(7005, "[창고별] 기간별 상세내역 원장", 2, details, "K_집계_창고별_상세내역_1")});
+        {reportEntry(7001, "[선택자료] 창고 거래내역 원장", 0, groups, "K_집계_창고별_창고원장_1"),
+         reportEntry(7002, "[창고별] 창고별 거래내역 원장", 0, groups, "K_집계_창고별_그룹원장_1"),
+         reportEntry(7003, "[창고별] 판매수금 그래프 집계", 1, groups, "K_집계_창고별_판매수금_1"),
+         reportEntry(7005, "[창고별] 기간별 상세내역 원장", 2, details, "K_집계_창고별_상세내역_1")});
     finish({groupGrid, groupGrid, detailsGrid});
 }
 

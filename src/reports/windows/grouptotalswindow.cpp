@@ -42,17 +42,7 @@ const QStringList kBoundValues = names("RzDBLabel%1", {2, 3, 4, 5, 6, 7, 8, 9, 1
 const QStringList kFooterCaptions = names("RzLabel%1", {44, 48, 50, 63, 65, 47});
 const QStringList kFooterValues = names("RzLabel%1", {45, 49, 51, 64, 66, 67});
 
-const QStringList& lineAliases() {
-    static const QStringList a{
-        QStringLiteral("SAEBU_GIBUN_NAME=구분"),      QStringLiteral("S_JAEPUM_NAME=품   명"),
-        QStringLiteral("S_GUGAEK=규   격"),           QStringLiteral("S_COLOR=자재번호"),
-        QStringLiteral("SURANG=수 량"),               QStringLiteral("DANGA=단 가"),
-        QStringLiteral("PANMAEPAY=금 액"),            QStringLiteral("S_DANWI=단위"),
-        QStringLiteral("J_MAEIB_DANGA_SUN=판매이익"), QStringLiteral("MAECHUL_GIBUN_SURANG=매출수량"),
-        QStringLiteral("MAECHUL_BANIB_SURANG=반입수량"), QStringLiteral("MAEIB_GIBUN_SURANG=매입수량"),
-        QStringLiteral("MAEIB_BANCHUL_SURANG=반출수량")};
-    return a;
-}
+
 
 QWidget* column(QWidget* parent, QVBoxLayout*& layout) {
     auto* w = new QWidget(parent);
@@ -87,6 +77,23 @@ GroupTotalsWindow::GroupTotalsWindow(const TotalsOptions& options, const GroupSp
     if (spec_.boxMaxLength > 0)
         box = addNameBox(*this, spec_.boxName, spec_.boxCaption, spec_.boxCaptionName,
                          spec_.boxMaxLength, spec_.boxEntries);
+}
+
+TotalsOptions groupTotalsOptions(const char* formName, const char* caption, const char* header,
+                                 const char* prefix) {
+    TotalsOptions o;
+    o.formName = QString::fromLatin1(formName);
+    o.caption = QString::fromUtf8(caption);
+    o.header = QString::fromUtf8(header);
+    o.prefix = QString::fromLatin1(prefix);
+    o.kindItems = 5;
+    o.deferredRefresh = true;
+    o.profitLabels = {QStringLiteral("RzLabel30"), QStringLiteral("RzDBLabel11"),
+                      QStringLiteral("RzLabel17"), QStringLiteral("RzLabel40"),
+                      QStringLiteral("RzLabel47"), QStringLiteral("RzLabel67")};
+    o.panelCaptionNames = QStringList(11) << QStringLiteral("RzLabel17");
+    o.panelCopyCaptionNames = QStringList(11) << QStringLiteral("RzLabel40");
+    return o;
 }
 
 ListCombo* addNameBox(TotalsWindow& w, const QString& name, const QString& caption,
@@ -308,7 +315,7 @@ void GroupTotalsWindow::addReportDatasets(report::ReportData& data) {
                  formats());
         lineSet = groupLines;
     }
-    addAliased(data, p + QStringLiteral("_그룹상세"), lineSet, lineAliases());
+    addAliased(data, p + QStringLiteral("_그룹상세"), lineSet, lineReportAliases());
     addAliased(data, p + QStringLiteral("_상세내역"), details, spec_.detailsAliases);
 }
 

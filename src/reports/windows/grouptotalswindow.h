@@ -72,6 +72,11 @@ ListCombo* addNameBox(TotalsWindow& window, const QString& name, const QString& 
                       const QString& captionName, int maxLength,
                       std::function<QStringList(db::Connection&)> entries);
 
+// The options the group windows share: five kinds, the deferred refresh, the
+// eight profit labels of the panels, the bound figures and the details footer.
+TotalsOptions groupTotalsOptions(const char* formName, const char* caption, const char* header,
+                                 const char* prefix);
+
 class GroupTotalsWindow : public TotalsWindow {
     Q_OBJECT
   public:

@@ -25,11 +25,6 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-QStringList list(std::initializer_list<const char*> items) {
-    QStringList out;
-    for (const char* i : items) out << QString::fromUtf8(i);
-    return out;
-}
 
 TotalsOptions quotationOptions() {
     TotalsOptions o;
@@ -43,7 +38,7 @@ TotalsOptions quotationOptions() {
     return o;
 }
 
-const QStringList kRowColumns = list({"TOP_DAMDANGNAME_S=영업담당자", "PANMAEPAY=합계금액",
+const QStringList kRowColumns = texts({"TOP_DAMDANGNAME_S=영업담당자", "PANMAEPAY=합계금액",
                                       "TOPGITAN1=세액", "TOPGITAN2=공급가"});
 
 QHash<QString, QString> formats() {
@@ -131,7 +126,7 @@ TMain_JibGae_GeunJuk_New_Form::TMain_JibGae_GeunJuk_New_Form(QWidget* parent)
             Ex_RzBitBtn_1);
         DBGridEh1 = totalsGrid(
             right, QStringLiteral("DBGridEh1"), JibGae_Query1_2,
-            list({"PANMAEDATE=전표일자", "JUNPU_GUBUN_S=구분", "PANMAENAME=거래내역",
+            texts({"PANMAEDATE=전표일자", "JUNPU_GUBUN_S=구분", "PANMAENAME=거래내역",
                   "PANMAEPAY=합계금액", "TOPGITAN1=세액", "TOPGITAN2=공급가", "GITANAME2=전표메모",
                   "GITANAME1=적요내용", "PANMAE_TOP_JUNPU_NAME=전표번호", "LOGIN_NAME=자료입력자",
                   "DATA_EDIT_GUBUN=자료구분", "DATA_EDIT_DATE=자료수정일/시간"}));
@@ -141,7 +136,7 @@ TMain_JibGae_GeunJuk_New_Form::TMain_JibGae_GeunJuk_New_Form(QWidget* parent)
             Ex_RzBitBtn_2);
         DBGridEh4 = totalsGrid(
             right, QStringLiteral("DBGridEh4"), JibGae_Query1_4,
-            list({"S_JAEPUM_NAME=품명", "S_GUGAEK=규격", "SURANG=수량", "DANGA=단가",
+            texts({"S_JAEPUM_NAME=품명", "S_GUGAEK=규격", "SURANG=수량", "DANGA=단가",
                   "PANMAEPAY=금액", "S_DANWI=단위", "S_COLOR=자재번호", "S_BIGO=비고",
                   "S_BOGUANWICHI=보관위치", "S_JAEPUMCODE=품명-바코드",
                   "J_MAEIB_DANGA_SUN=판매이익", "S_TOP_GOGAEKNAME=거래처명",
@@ -179,7 +174,7 @@ TMain_JibGae_GeunJuk_New_Form::TMain_JibGae_GeunJuk_New_Form(QWidget* parent)
                                u("전표 거래내역(견적/발주/청구/지시/의뢰/내역)")));
         DBGridEh3 = totalsGrid(
             t, QStringLiteral("DBGridEh3"), JibGae_Query1_3,
-            list({"TOP_DAMDANGNAME_S=영업담당자", "GOGAEKNAME=거래처명", "TEL1=전화번호",
+            texts({"TOP_DAMDANGNAME_S=영업담당자", "GOGAEKNAME=거래처명", "TEL1=전화번호",
                   "TEL2_NO=업체직원", "HANDPHON=휴대폰", "TOTAL_YEISIN_PAY=여신한도",
                   "TOTALMISUPAY=총미수금", "PANMAEPAY=기간내 합계금액", "TOPGITAN1=세액",
                   "TOPGITAN2=공급가"}));
@@ -201,7 +196,7 @@ TMain_JibGae_GeunJuk_New_Form::TMain_JibGae_GeunJuk_New_Form(QWidget* parent)
                                u("거래내역의 상세내역(견적/발주/청구/지시/의뢰/내역)")));
         DBGridEh5 = totalsGrid(
             t, QStringLiteral("DBGridEh5"), JibGae_Query1_5,
-            list({"TOP_DAMDANGNAME_S=영업담당", "TOP_GOGAEKNAME=거래처명", "TOP_GOGUBUN_S=고객분류",
+            texts({"TOP_DAMDANGNAME_S=영업담당", "TOP_GOGAEKNAME=거래처명", "TOP_GOGUBUN_S=고객분류",
                   "PANMAEDATE=전표일자", "S_JAEPUM_NAME=품명", "S_GUGAEK=규격", "SURANG=수량",
                   "DANGA=단가", "PANMAEPAY=금액", "S_DANWI=단위", "S_COLOR=자재번호",
                   "S_BIGO=비고", "S_BOGUANWICHI=보관위치", "S_JAEPUMCODE=품명-바코드",
@@ -219,21 +214,12 @@ TMain_JibGae_GeunJuk_New_Form::TMain_JibGae_GeunJuk_New_Form(QWidget* parent)
         (*p)[QStringLiteral("RzPanel1_Top_0") + suffix]->setText(countText(0));
     setExcelGrids({TOP_dbgd, DBGridEh2, DBGridEh3, DBGridEh5}, DBGridEh1, DBGridEh4);
 
-    auto entry = [](int tag, const char* caption, int tab, db::Dataset* rows, const char* file) {
-        ReportEntry e;
-        e.tag = tag;
-        e.caption = QString::fromUtf8(caption);
-        e.tab = tab;
-        e.mustHaveRows = rows;
-        e.templateName = QString::fromUtf8(file);
-        return e;
-    };
     std::vector<ReportEntry> entries{
-        entry(7001, "[선택자료] 견적 거래내역 원장", 0, JibGae_Query1_1, "K_집계_견적별_영업원장_1"),
-        entry(7002, "[견적별] 영업별 거래내역 원장", 0, JibGae_Query1_1, "K_집계_견적별_그룹원장_1"),
-        entry(7003, "[견적별] 영업견적 그래프 집계", 1, JibGae_Query1_1, "K_집계_견적별_거래목록_1"),
-        entry(7005, "[견적별] 영업별 기간목록 원장", 2, JibGae_Query1_3, "K_집계_견적별_목록내역_1"),
-        entry(7006, "[견적별] 영업별 상세내역 원장", 3, JibGae_Query1_5, "K_JG_GJ_SB_1a")};
+        reportEntry(7001, "[선택자료] 견적 거래내역 원장", 0, JibGae_Query1_1, "K_집계_견적별_영업원장_1"),
+        reportEntry(7002, "[견적별] 영업별 거래내역 원장", 0, JibGae_Query1_1, "K_집계_견적별_그룹원장_1"),
+        reportEntry(7003, "[견적별] 영업견적 그래프 집계", 1, JibGae_Query1_1, "K_집계_견적별_거래목록_1"),
+        reportEntry(7005, "[견적별] 영업별 기간목록 원장", 2, JibGae_Query1_3, "K_집계_견적별_목록내역_1"),
+        reportEntry(7006, "[견적별] 영업별 상세내역 원장", 3, JibGae_Query1_5, "K_JG_GJ_SB_1a")};
     entries[1].separatorAfter = true;
     entries[4].folder = u("REPO_출력물");
     setReportEntries(std::move(entries));
@@ -314,10 +300,10 @@ void TMain_JibGae_GeunJuk_New_Form::documentChanged() {
 
 void TMain_JibGae_GeunJuk_New_Form::addReportDatasets(report::ReportData& data) {
     addAliased(data, u("집계_견적별_그룹내역"), JibGae_Query1_1,
-               list({"TOP_DAMDANGNAME_S=영업담당", "PANMAEPAY=합계금액", "TOPGITAN1=부가세",
+               texts({"TOP_DAMDANGNAME_S=영업담당", "PANMAEPAY=합계금액", "TOPGITAN1=부가세",
                      "TOPGITAN2=공급가"}));
     addAliased(data, u("집계_견적별_그룹거래"), JibGae_Query1_2,
-               list({"TOP_DAMDANGNAME_S=거래처/업체명", "PANMAEDATE=전표날짜", "JUNPU_GUBUN_S=구 분",
+               texts({"TOP_DAMDANGNAME_S=거래처/업체명", "PANMAEDATE=전표날짜", "JUNPU_GUBUN_S=구 분",
                      "PANMAENAME=거 래 내 역", "PANMAEPAY=합계금액", "TOPGITAN1=부가세",
                      "TOPGITAN2=공급가", "GITANAME2=전표메모", "PANMAE_TOP_JUNPU_NAME=전표번호",
                      "LOGIN_NAME=자료입력자"}));
@@ -332,16 +318,16 @@ void TMain_JibGae_GeunJuk_New_Form::addReportDatasets(report::ReportData& data) 
         lines = allLines;
     }
     addAliased(data, u("집계_견적별_그룹상세"), lines,
-               list({"SAEBU_GIBUN_NAME=구분", "S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격",
+               texts({"SAEBU_GIBUN_NAME=구분", "S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격",
                      "S_COLOR=자재번호", "SURANG=수 량", "DANGA=단 가", "PANMAEPAY=금 액",
                      "S_DANWI=단위"}));
     addAliased(data, u("집계_견적별_목록내역"), JibGae_Query1_3,
-               list({"TOP_DAMDANGNAME_S=영업담당", "GOGAEKNAME=거래처/업체명", "Tel1=대표전화",
+               texts({"TOP_DAMDANGNAME_S=영업담당", "GOGAEKNAME=거래처/업체명", "Tel1=대표전화",
                      "Tel2_No=업체직원", "HandPhon=휴대전화", "TOTAL_YEISIN_PAY=여신한도",
                      "TotalMiSuPay=총미수금", "PANMAEPAY=기간내 합계금액",
                      "TOPGITAN1=기간내 부가세", "TOPGITAN2=기간내 공급가"}));
     addAliased(data, u("집계_견적별_상세내역"), JibGae_Query1_5,
-               list({"TOP_DAMDANGNAME_S=영업담당", "TOP_GOGAEKNAME=거래처/업체명",
+               texts({"TOP_DAMDANGNAME_S=영업담당", "TOP_GOGAEKNAME=거래처/업체명",
                      "TOP_GOGUBUN_S=업체분류", "TOP_GO_JIYEG_S=지역그룹", "PANMAEDATE=전표날짜",
                      "JUNPU_GUBUN_S=구 분", "S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격",
                      "S_COLOR=자재번호", "SURANG=수 량", "DANGA=단 가", "PANMAEPAY=금 액",

@@ -98,21 +98,6 @@ const QStringList& carryColumns() {
     return c;
 }
 
-TotalsOptions salespersonOptions() {
-    TotalsOptions o;
-    o.formName = QStringLiteral("Main_JibGae_DamDang_New_Form");
-    o.caption = u("지료집계 영업담당별");
-    o.header = u("[영업] 영업별 거래 및 판매내역 조회/인쇄");
-    o.prefix = QStringLiteral("JibGae_DamDang");
-    o.kindItems = 5;
-    o.deferredRefresh = true;
-    o.profitLabels = {QStringLiteral("RzLabel30"), QStringLiteral("RzDBLabel11"),
-                      QStringLiteral("RzLabel17"), QStringLiteral("RzLabel40"),
-                      QStringLiteral("RzLabel47"), QStringLiteral("RzLabel67")};
-    o.panelCaptionNames = QStringList(11) << QStringLiteral("RzLabel17");
-    o.panelCopyCaptionNames = QStringList(11) << QStringLiteral("RzLabel40");
-    return o;
-}
 
 GroupSpec salespersonSpec() {
     GroupSpec s;
@@ -129,21 +114,11 @@ GroupSpec salespersonSpec() {
     s.slipOrder = QStringLiteral("PT.PANMAEDATE, PT.PANMAE_TOP_COUNT");
     s.lineTitle = u("거래 상세자료(매출/매입/반입/반출)");
     s.lineColumns = lineColumns();
-    for (int i = 0; i < 10; ++i) {
-        s.boundCaptionNames << QStringLiteral("RzLabel%1").arg(21 + i);
-        s.boundValueNames << QStringLiteral("RzDBLabel%1").arg(2 + i);
-    }
     s.detailsGrid = QStringLiteral("SB_dbgd");
     s.detailsTitle = u("거래내역의 상세내역(매출/매입)");
     s.detailsColumns = detailsColumns();
     s.details = [](db::Connection& c, const TotalsFilter& f, const QString& box,
                    db::Transaction* tr) { return salespersonLines(c, f, box, tr); };
-    s.footerValueNames = {QStringLiteral("RzLabel45"), QStringLiteral("RzLabel49"),
-                          QStringLiteral("RzLabel51"), QStringLiteral("RzLabel64"),
-                          QStringLiteral("RzLabel66"), QStringLiteral("RzLabel67")};
-    s.footerCaptionNames = {QStringLiteral("RzLabel44"), QStringLiteral("RzLabel48"),
-                            QStringLiteral("RzLabel50"), QStringLiteral("RzLabel63"),
-                            QStringLiteral("RzLabel65"), QStringLiteral("RzLabel47")};
     s.boxName = QStringLiteral("Go_JikWon_RzComboBox1");
     s.boxCaption = u("영업담당");
     s.boxMaxLength = 28;
@@ -162,7 +137,10 @@ QVBoxLayout* page(QTabWidget* tabs, QWidget*& w) {
 }  // namespace
 
 TMain_JibGae_DamDang_New_Form::TMain_JibGae_DamDang_New_Form(QWidget* parent)
-    : GroupTotalsWindow(salespersonOptions(), salespersonSpec(), parent) {
+    : GroupTotalsWindow(groupTotalsOptions("Main_JibGae_DamDang_New_Form", "지료집계 영업담당별",
+                                           "[영업] 영업별 거래 및 판매내역 조회/인쇄",
+                                           "JibGae_DamDang"),
+                        salespersonSpec(), parent) {
     Go_JikWon_RzComboBox1 = box;
     JibGae_Query1_3 = new db::Dataset(nullptr, QStringLiteral("JibGae_Query1_3"), this);
     Gib_kbmMemTable11 = new db::Dataset(nullptr, QStringLiteral("Gib_kbmMemTable11"), this);
@@ -230,22 +208,13 @@ TMain_JibGae_DamDang_New_Form::TMain_JibGae_DamDang_New_Form(QWidget* parent)
     }
     connect(G_RzComboBox1, &QComboBox::currentIndexChanged, this, [this] { RzBitBtn89Click(); });
 
-    auto entry = [](int tag, const char* caption, int tab, db::Dataset* rows, const char* file) {
-        ReportEntry e;
-        e.tag = tag;
-        e.caption = QString::fromUtf8(caption);
-        e.tab = tab;
-        e.mustHaveRows = rows;
-        e.templateName = QString::fromUtf8(file);
-        return e;
-    };
     std::vector<ReportEntry> entries{
-        entry(7001, "[선택자료] 영업 거래내역 원장", 0, groups, "JG_DDJ_WJ_1"),
-        entry(7002, "[영업별] 영업별 거래내역 원장", 0, groups, "K_집계_영업별_그룹원장_1"),
-        entry(7003, "[영업별] 판매수금 그래프 집계", 1, groups, "K_집계_영업별_판매수금_1"),
-        entry(7005, "[영업별] 기간별 목록내역 원장", 2, JibGae_Query1_3, "K_집계_영업별_목록내역_1"),
-        entry(7006, "[영업별] 기간별 상세내역 원장", 3, details, "K_집계_영업별_상세내역_2"),
-        entry(7010, "[영업별] 기간별 거래내역 집계", 4, Gib_kbmMemTable11, "K_집계_영업사원_거래집계")};
+        reportEntry(7001, "[선택자료] 영업 거래내역 원장", 0, groups, "JG_DDJ_WJ_1"),
+        reportEntry(7002, "[영업별] 영업별 거래내역 원장", 0, groups, "K_집계_영업별_그룹원장_1"),
+        reportEntry(7003, "[영업별] 판매수금 그래프 집계", 1, groups, "K_집계_영업별_판매수금_1"),
+        reportEntry(7005, "[영업별] 기간별 목록내역 원장", 2, JibGae_Query1_3, "K_집계_영업별_목록내역_1"),
+        reportEntry(7006, "[영업별] 기간별 상세내역 원장", 3, details, "K_집계_영업별_상세내역_2"),
+        reportEntry(7010, "[영업별] 기간별 거래내역 집계", 4, Gib_kbmMemTable11, "K_집계_영업사원_거래집계")};
     entries[0].before = [this] { buildLedger(); };
     setReportEntries(std::move(entries));
     finish({groupGrid, groupGrid, DBGridEh7, detailsGrid, DBGridEh3});
@@ -295,38 +264,15 @@ void TMain_JibGae_DamDang_New_Form::buildLedger() {
 }
 
 void TMain_JibGae_DamDang_New_Form::addReportDatasets(report::ReportData& data) {
-    const QStringList lineAliases{
-        u("S_JAEPUM_NAME=품   명"),     u("S_GUGAEK=규   격"),
-        u("S_COLOR=자재번호"),          u("SURANG=수 량"),
-        u("DANGA=단 가"),               u("PANMAEPAY=금 액"),
-        u("S_DANWI=단위"),              u("J_MAEIB_DANGA_SUN=판매이익"),
-        u("MAECHUL_GIBUN_SURANG=매출수량"), u("MAECHUL_BANIB_SURANG=반입수량"),
-        u("MAEIB_GIBUN_SURANG=매입수량"), u("MAEIB_BANCHUL_SURANG=반출수량")};
     addAliased(data, u("집계_영업별_그룹내역"), groups,
-               {u("TOP_DAMDANGNAME_S=영업담당"), u("TOP_PANMAE_PAY=판매금액"),
-                u("IBGUM_PAY1=수금액"), u("DCPAY_1=판매DC"), u("TOP_PANMAE_MISU_PAY=미수잔액"),
-                u("TOP_MAEIB_PAY=구매금액"), u("MAEIB_MISU_PAY=지급액"), u("DCPAY_2=구매DC"),
-                u("TOP_MAEIB_MISU_PAY=미지급액"), u("GITAPAY4=판매이익"),
-                u("JIB_TOP_P_M=판매-구매"), u("JIB_TOP_S_J=수금-지급"),
-                u("JIB_TOP_PAY_DC=판매DC-구매DC"), u("JIB_TOP_GIGAN_MISU_JIB=기간미수잔액")});
-    addAliased(data, u("집계_영업별_그룹거래"), slips,
-               {u("TOP_GOGAEKNAME=거래처/업체명"), u("PANMAEDATE=전표날짜"),
-                u("JUNPU_GUBUN_S=구 분"), u("PANMAENAME=거 래 내 역"),
-                u("TOP_PANMAE_PAY=판매금액"), u("IBGUM_PAY1=수금액"), u("DCPAY_1=판매DC"),
-                u("TOP_PANMAE_MISU_PAY=미수잔액"), u("TOP_MAEIB_PAY=구매금액"),
-                u("MAEIB_MISU_PAY=지급액"), u("DCPAY_2=구매DC"),
-                u("TOP_MAEIB_MISU_PAY=미지급액"), u("TOPGITAN2=공급가"), u("TOPGITAN1=부가세"),
-                u("PANMAEPAY=합계금액"), u("NMONEY=현금결제"), u("NCACHE=카드결제"),
-                u("BANGK=어음결제"), u("GITAPAY4=판매이익"), u("GITANAME2=전표메모"),
-                u("PANMAE_TOP_JUNPU_NAME=전표번호"), u("TOP_CHAMGO_GUBUN_S=전표분류"),
-                u("LOGIN_NAME=자료입력자")});
-    addAliased(data, u("집계_영업별_그룹상세"), lines,
-               QStringList{u("SAEBU_GIBUN_NAME=구분")} + lineAliases);
+               QStringList{u("TOP_DAMDANGNAME_S=영업담당")} + groupSumReportAliases());
+    addAliased(data, u("집계_영업별_그룹거래"), slips, groupSlipReportAliases());
+    addAliased(data, u("집계_영업별_그룹상세"), lines, lineReportAliases());
     addAliased(data, u("집계_영업별_상세내역"), details,
                QStringList{u("TOP_DAMDANGNAME_S=영업담당"), u("TOP_GOGAEKNAME=거래처/업체명"),
                            u("TOP_GOGUBUN_S=업체분류"), u("TOP_GO_JIYEG_S=지역그룹"),
                            u("PANMAEDATE=전표날짜"), u("JUNPU_GUBUN_S=구 분")} +
-                   lineAliases);
+                   lineReportAliases().mid(1));
     addAliased(data, u("집계_영업별_목록내역"), JibGae_Query1_3,
                {u("DAMDANGNAME_S=영업담당"), u("GOGAEKNAME=거래처/업체명"), u("Tel1=대표전화"),
                 u("Tel2_No=업체직원"), u("HandPhon=휴대전화"), u("TOTAL_YEISIN_PAY=여신한도"),

@@ -544,6 +544,18 @@ void TotalsWindow::MenuItem1_1Click(int tag) {
     });
 }
 
+ReportEntry reportEntry(int tag, const char* caption, int tab, db::Dataset* mustHaveRows,
+                        const char* templateName, bool separatorAfter) {
+    ReportEntry e;
+    e.tag = tag;
+    e.caption = QString::fromUtf8(caption);
+    e.tab = tab;
+    e.mustHaveRows = mustHaveRows;
+    e.templateName = QString::fromUtf8(templateName);
+    e.separatorAfter = separatorAfter;
+    return e;
+}
+
 void registerTotalsWindow(const QString& formName, TotalsFactory factory) {
     registerWindow(formName, [factory](QWidget* parent, const QVariantMap& args) -> QWidget* {
         TotalsWindow* w = factory(parent);

@@ -109,6 +109,10 @@ struct ReportEntry {
     std::function<void()> before;  // after the row check, before the template
 };
 
+// An entry of the report menu by its table's columns.
+ReportEntry reportEntry(int tag, const char* caption, int tab, db::Dataset* mustHaveRows,
+                        const char* templateName, bool separatorAfter = false);
+
 class TotalsWindow : public QDialog {
     Q_OBJECT
   public:
