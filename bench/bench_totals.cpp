@@ -89,8 +89,8 @@ void BM_CategoryRowsAndTheLargestRowsSlips(benchmark::State& state) {
                     rows.value(largest, QStringLiteral("TOP_PANMAE_PAY")).toDouble())
                     largest = r;
             const QVariantList key = groupKey(g, rows, largest);
-            slips = groupSlips(w.db.conn(), g, &key, year(), {},
-                               QStringLiteral("PT.*, T_Chang.JAEGO_JANGSO_NAME"),
+            // The columns a member's slip list reads, not every column.
+            slips = groupSlips(w.db.conn(), g, &key, year(), {}, groupSlipColumns(),
                                QStringLiteral("PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"), &tr)
                         .rows.size();
         });

@@ -1,9 +1,11 @@
 #include "reports/totalsframe.h"
 
 #include <QDateTime>
+#include <algorithm>
 
 #include "core/db/dataset.h"
 #include "core/displayformat.h"
+#include "core/rowsort.h"
 #include "ledgers/linelists.h"
 
 namespace vimbo::reports {
@@ -244,6 +246,23 @@ Select groupSlipsSelect(const Grouping& g, const QVariantList* key, const Totals
 db::QueryResult groupSlips(db::Connection& conn, const Grouping& g, const QVariantList* key,
                            const TotalsFilter& f, const QString& box, const QString& columns,
                            const QString& order, db::Transaction* tr) {
+    // An order of listed header columns that holds the slip's key is a total
+    // order: sorted here, the engine need not sort the whole wide rows.
+    QStringList names;
+    for (const QString& part : order.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        if (!t.startsWith(QLatin1String("PT.")) || t.contains(QLatin1Char(' '))) {
+            names.clear();
+            break;
+        }
+        names << t.mid(3).toUpper();
+    }
+    if (names.contains(QStringLiteral("PANMAE_TOP_COUNT"))) {
+        db::QueryResult r = run(conn, groupSlipsSelect(g, key, f, box, columns, {}), tr);
+        std::vector<int> by;
+        for (const QString& n : names) by.push_back(r.indexOf(n));
+        if (std::find(by.begin(), by.end(), -1) == by.end() && db::orderRows(r, by)) return r;
+    }
     return run(conn, groupSlipsSelect(g, key, f, box, columns, order), tr);
 }
 
