@@ -5,7 +5,7 @@
 
 #include "core/db/dataset.h"
 #include "core/displayformat.h"
-#include "core/rowsort.h"
+#include "core/db/rowsort.h"
 #include "ledgers/linelists.h"
 
 namespace vimbo::reports {

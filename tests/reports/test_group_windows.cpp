@@ -17,19 +17,19 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
-#include "core/report/output.h"
+#include "core/preview/output.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/test_money_rows.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/kccxgrid.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/registerhub.h"
 #include "reports/windows/grouptotalsforms.h"
 #include "reports/windows/quotationtotalsform.h"

@@ -4,7 +4,7 @@
 #include <QDate>
 
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
 #include "core/session.h"

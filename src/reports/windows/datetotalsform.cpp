@@ -6,7 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/displayformat.h"
 #include "core/dm1.h"
 #include "core/messages.h"

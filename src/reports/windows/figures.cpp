@@ -3,7 +3,7 @@
 #include <QFrame>
 #include <QGridLayout>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/ui/kccxgrid.h"
 
 namespace vimbo::reports {
