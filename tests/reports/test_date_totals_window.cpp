@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -115,6 +116,8 @@ TEST_F(DateWindow, OpensFromTheMenuAndTheToolbarWithTheLastDateAndItsSlips) {
         dynamic_cast<TMain_JibGae_Date_New_Form*>(mf.subScreen());
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), u("자료집계 날짜별"));
+    EXPECT_LE(w->layout()->totalMinimumSize().width(), 1024);
+    EXPECT_LE(w->layout()->totalMinimumSize().height(), 768);
     EXPECT_EQ(Sub_Screen_Name, kForm);
     // One day: its row and its slips.
     EXPECT_EQ(w->JibGae_Query1_1->rowCount(), 1);

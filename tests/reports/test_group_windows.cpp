@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
@@ -145,6 +146,9 @@ TEST_F(GroupWindows, OpenDockedAndModalFromTheirMenuItems) {
         test::WhenModal modal([&](QWidget* w) {
             seen = true;
             EXPECT_EQ(w->objectName(), QString::fromLatin1(m.form));
+            // Fits a 1024 x 768 screen.
+            EXPECT_LE(w->layout()->totalMinimumSize().width(), 1024);
+            EXPECT_LE(w->layout()->totalMinimumSize().height(), 768);
             const QRect area = QString::fromLatin1(m.form) == QLatin1String("Main_JibGae_ChangGo_New_Form")
                                    ? mf.frameGeometry()
                                    : (QString::fromLatin1(m.form) == QLatin1String("Main_JibGae_GuBun_New_Form")

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -117,6 +118,8 @@ TEST_F(SalespersonWindow, OpensFromItsMenuAndFollowsTheGroups) {
         dynamic_cast<TMain_JibGae_DamDang_New_Form*>(mf.subScreen());
     ASSERT_TRUE(w);
     EXPECT_EQ(w->windowTitle(), u("지료집계 영업담당별"));
+    EXPECT_LE(w->layout()->totalMinimumSize().width(), 1024);
+    EXPECT_LE(w->layout()->totalMinimumSize().height(), 768);
     mf.SubForm_Close_Button1Click();
 
     auto win = openWeek();

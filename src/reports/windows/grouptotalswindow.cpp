@@ -147,12 +147,13 @@ void GroupTotalsWindow::buildGroupTabs() {
         titled(right, listTitle(r, QStringLiteral("RzLabel_Lines"), spec_.lineTitle), Ex_RzBitBtn_2);
         lineGrid = totalsGrid(r, spec_.lineGrid, lines, spec_.lineColumns);
         right->addWidget(lineGrid, 2);
+        // The sales side with the balance and the profit over the purchase side.
         std::vector<Figure> figures;
-        for (int i = 0; i < 10; ++i)
+        for (int i : {0, 1, 2, 3, 8, 9, 4, 5, 6, 7})
             figures.push_back({spec_.boundCaptionNames.value(i, QStringLiteral("RzLabel_B%1").arg(i)),
                                QString::fromUtf8(kBound[i][0]),
                                spec_.boundValueNames.value(i, QStringLiteral("RzDBLabel_B%1").arg(i))});
-        bound = figurePanel(r, QStringLiteral("RzPanel_Bound"), figures, 5);
+        bound = figurePanel(r, QStringLiteral("RzPanel_Bound"), figures, 6);
         right->addWidget(bound.panel);
         split->setStretchFactor(0, 2);
         split->setStretchFactor(1, 3);
