@@ -4,6 +4,23 @@ namespace vimbo::reports {
 
 namespace {
 
+// Where a period line list's order finds a header column that the line shares.
+const QHash<QString, QString>& headerNames() {
+    static const QHash<QString, QString> n{{QStringLiteral("PT.PANMAEDATE"), QStringLiteral("H_PANMAEDATE")},
+                                           {QStringLiteral("PT.PANMAEPAY"), QString()},
+                                           {QStringLiteral("PT.LOGIN_NAME"), QString()},
+                                           {QStringLiteral("PT.DATA_EDIT_GUBUN"), QString()},
+                                           {QStringLiteral("PT.DATA_EDIT_DATE"), QString()}};
+    return n;
+}
+
+// A line list's order made total with the line's key (ties had no order).
+QString withLineKey(const QString& order) {
+    return order.contains(QLatin1String("PS_1.PANMAE_COUNT"), Qt::CaseInsensitive)
+               ? order
+               : order + QStringLiteral(", PS_1.PANMAE_COUNT");
+}
+
 const char* const kLineFields[] = {
     "PANMAE_COUNT",         "PANMAE_TOP_COUNT",     "PANMAE_NO",          "SAEBU_GIBUN_NAME",
     "S_JAEPUM_NAME",        "S_GUGAEK",             "S_COLOR",            "SURANG",
@@ -34,8 +51,10 @@ QString slipLineColumns() {
 }
 
 QString periodLineColumns() {
+    // The header's date beside the line's, for the orders that name it.
     return slipLineColumns() + QStringLiteral(", ") +
-           list("PT", kHeaderFields, std::size(kHeaderFields));
+           list("PT", kHeaderFields, std::size(kHeaderFields)) +
+           QStringLiteral(", PT.PANMAEDATE H_PANMAEDATE");
 }
 
 db::QueryResult slipLines(db::Connection& conn, int slipKey, const QString& order,
@@ -50,11 +69,11 @@ db::QueryResult slipLines(db::Connection& conn, const Grouping& grouping, const 
                           const TotalsFilter& filter, const QString& box, const QString& order,
                           db::Transaction* tr) {
     // A join on the list's own conditions: an IN over the list was far slower.
-    return run(conn,
-               slipsSelect(grouping, key, filter, box, periodLineColumns(), order,
-                           QStringLiteral(", PANMAE PS_1"),
-                           {QStringLiteral("(PS_1.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT)")}),
-               tr);
+    return runOrdered(conn,
+                      slipsSelect(grouping, key, filter, box, periodLineColumns(), {},
+                                  QStringLiteral(", PANMAE PS_1"),
+                                  {QStringLiteral("(PS_1.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT)")}),
+                      withLineKey(order), QStringLiteral("PANMAE_COUNT"), headerNames(), tr);
 }
 
 db::QueryResult periodLines(db::Connection& conn, const TotalsFilter& filter, unsigned clauses,
@@ -70,8 +89,8 @@ db::QueryResult periodLines(db::Connection& conn, const TotalsFilter& filter, un
     appendConditions(s, filter, clauses);
     for (const QString& c : extra.conditions) s.where(c);
     for (auto it = extra.params.begin(); it != extra.params.end(); ++it) s.bind(it.key(), it.value());
-    if (!order.isEmpty()) s.add(QStringLiteral("ORDER BY ") + order);
-    return run(conn, s, tr);
+    return runOrdered(conn, s, withLineKey(order), QStringLiteral("PANMAE_COUNT"), headerNames(),
+                      tr);
 }
 
 LineFooter lineFooter(const db::QueryResult& rows) {

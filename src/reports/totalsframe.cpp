@@ -243,27 +243,34 @@ Select groupSlipsSelect(const Grouping& g, const QVariantList* key, const Totals
     return slipsSelect(g, key, f, box, columns, order, {}, {});
 }
 
-db::QueryResult groupSlips(db::Connection& conn, const Grouping& g, const QVariantList* key,
-                           const TotalsFilter& f, const QString& box, const QString& columns,
-                           const QString& order, db::Transaction* tr) {
-    // An order of listed header columns that holds the slip's key is a total
-    // order: sorted here, the engine need not sort the whole wide rows.
+db::QueryResult runOrdered(db::Connection& conn, Select select, const QString& order,
+                           const QString& unique, const QHash<QString, QString>& resultNames,
+                           db::Transaction* tr) {
     QStringList names;
     for (const QString& part : order.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
-        const QString t = part.trimmed();
-        if (!t.startsWith(QLatin1String("PT.")) || t.contains(QLatin1Char(' '))) {
+        const QString item = part.trimmed().toUpper();
+        const int dot = int(item.indexOf(QLatin1Char('.')));
+        if (dot < 0 || item.contains(QLatin1Char(' '))) {
             names.clear();
             break;
         }
-        names << t.mid(3).toUpper();
+        names << resultNames.value(item, item.mid(dot + 1));
     }
-    if (names.contains(QStringLiteral("PANMAE_TOP_COUNT"))) {
-        db::QueryResult r = run(conn, groupSlipsSelect(g, key, f, box, columns, {}), tr);
+    if (!order.isEmpty() && names.contains(unique.toUpper())) {
+        db::QueryResult r = run(conn, select, tr);
         std::vector<int> by;
-        for (const QString& n : names) by.push_back(r.indexOf(n));
+        for (const QString& n : names) by.push_back(n.isEmpty() ? -1 : r.indexOf(n));
         if (std::find(by.begin(), by.end(), -1) == by.end() && db::orderRows(r, by)) return r;
     }
-    return run(conn, groupSlipsSelect(g, key, f, box, columns, order), tr);
+    if (!order.isEmpty()) select.add(QStringLiteral("ORDER BY ") + order);
+    return run(conn, select, tr);
+}
+
+db::QueryResult groupSlips(db::Connection& conn, const Grouping& g, const QVariantList* key,
+                           const TotalsFilter& f, const QString& box, const QString& columns,
+                           const QString& order, db::Transaction* tr) {
+    return runOrdered(conn, groupSlipsSelect(g, key, f, box, columns, {}), order,
+                      QStringLiteral("PANMAE_TOP_COUNT"), {}, tr);
 }
 
 db::QueryResult slipTotals(db::Connection& conn, const Grouping& g, const QVariantList* key,

@@ -124,6 +124,16 @@ db::QueryResult groupSlips(db::Connection& conn, const Grouping& grouping, const
                            const TotalsFilter& filter, const QString& box, const QString& columns,
                            const QString& order, db::Transaction* tr = nullptr);
 
+// Runs a select that has no ORDER BY yet and puts its rows in order: here,
+// when order is a list of plain ascending columns ("PT.X, PS_1.Y") that holds
+// unique (a column no two rows share), for the engine sorts whole wide rows,
+// which costs more than reading them; by the engine otherwise. An order item
+// is found in the rows under its column name, or under resultNames' name for
+// it (an empty name: not there).
+db::QueryResult runOrdered(db::Connection& conn, Select select, const QString& order,
+                           const QString& unique, const QHash<QString, QString>& resultNames = {},
+                           db::Transaction* tr = nullptr);
+
 // The fifteen sums (one row) over exactly the headers groupSlips lists.
 db::QueryResult slipTotals(db::Connection& conn, const Grouping& grouping, const QVariantList* key,
                            const TotalsFilter& filter, const QString& box = {},

@@ -258,7 +258,19 @@ TEST_F(DateTotals, SlipLinesAndTheFooter) {
     const db::QueryResult all = slipLines(h.conn(), dateGrouping(), &wed, week(), {},
                                           QStringLiteral("PT.PANMAE_TOP_COUNT, PS_1.PANMAE_NO"));
     EXPECT_EQ(keys(all), (std::set<int>{saleKey, 109}));
-    const LineFooter f = lineFooter(dateLines(h.conn(), week()));
+    // The lines come in the engine's own order, though sorted here.
+    const db::QueryResult lines = dateLines(h.conn(), week());
+    const db::QueryResult engine = h.conn().select(
+        QStringLiteral("SELECT PS_1.PANMAE_COUNT FROM PANMAE PS_1, PANMAETOP PT, GOGAEK GG WHERE "
+                       "PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT AND PT.GOGAEKCOUNT = "
+                       "GG.GOGAEKCOUNT AND PT.PANMAEDATE >= ? AND PT.PANMAEDATE < ? AND "
+                       "PT.JUNPU_GUBUN BETWEEN 3 AND 6 ORDER BY PT.PANMAEDATE, PT.TOP_GOGAEKNAME, "
+                       "PT.PANMAE_TOP_COUNT, PS_1.PANMAE_NO, PS_1.PANMAE_COUNT"),
+        {at(kFrom), at(kTo.addDays(1))});
+    ASSERT_EQ(lines.rows.size(), engine.rows.size());
+    for (size_t i = 0; i < lines.rows.size(); ++i)
+        EXPECT_EQ(lines.value(i, QStringLiteral("PANMAE_COUNT")), engine.rows[i][0]) << i;
+    const LineFooter f = lineFooter(lines);
     EXPECT_EQ(f.count, 3);
     EXPECT_EQ(f.sold, 10 + 2 + 1);
     EXPECT_EQ(footerText(lineFooter({}), 0), QStringLiteral("0 "));
