@@ -16,14 +16,10 @@ struct CustomerHub {
     std::function<bool()> customerModeOnly;
     // Go_Hap_Button1Click: receivable and payable totals of the listed customers.
     std::function<void()> recomputeListedTotals;
-    // RzBitBtn22_1Click: reload the slip list of the current customer.
-    std::function<void()> reloadSlipList;
     // RzBitBtn38Click: start a new sale slip for the current customer.
     std::function<void()> startSaleSlip;
     // The customer count: RzPanel15 in slip mode, L_GG_Count in customer mode.
     std::function<void(int)> showCustomerCount;
-    // TMain_Form.RzBitBtn21Click: running balance of the current customer.
-    std::function<void()> recomputeRunningBalance;
     // RzDBMemo1Change: repaint the hub's memo after the colours changed.
     std::function<void()> memoColoursChanged;
     // TMain_Form.Button8Click: widen the text columns (run-time schema upgrade).

@@ -2,6 +2,8 @@
 
 #include "core/db/codec.h"
 #include "core/displayformat.h"
+#include "core/money/balance.h"
+#include "core/settings.h"
 
 namespace vimbo::customers::hub {
 
@@ -173,6 +175,35 @@ void reloadLines(TDM1& dm) {
                            "PanMae_No,PANMAE_COUNT"));
     }
     lines.open();
+}
+
+bool oldestFirst() { return settings::option(QStringLiteral("P_EJUN_DANGA1")) == QLatin1String("2"); }
+
+bool locateSlip(TDM1& dm, int key) {
+    db::Dataset& top = ds(dm, "PanTop_Query1");
+    const QString field = QStringLiteral("PANMAE_TOP_COUNT");
+    const bool oldest = oldestFirst();
+    reloadSlipList(dm, oldest);
+    if (top.isOpen() && top.locate(field, key)) return true;
+    reloadAllSlips(dm, oldest);
+    return top.isOpen() && top.locate(field, key);
+}
+
+bool showSlipInList(TDM1& dm, int key) {
+    const bool found = locateSlip(dm, key);
+    reloadLines(dm);
+    return found;
+}
+
+void recomputeCurrentBalance(TDM1& dm) {
+    db::Dataset& go = ds(dm, "Go_Query1");
+    if (go.isOpen() && !go.isEmpty())
+        money::recomputeCustomerBalance(*dm.pFIBDatabase1, go.integer(QStringLiteral("GOGAEKCOUNT")));
+}
+
+bool relocateSlip(TDM1& dm, int key) {
+    recomputeCurrentBalance(dm);
+    return showSlipInList(dm, key);
 }
 
 ListTotals listedCustomerTotals(db::Dataset& customers, bool zeroEmpty) {

@@ -55,6 +55,21 @@ void openOpenerSlips(TDM1& dm, bool oldestFirst);
 // The lines of the current slip of PanTop_Query1 (none when it has no slip).
 void reloadLines(TDM1& dm);
 
+// The slip list's order setting: newest last when P_EJUN_DANGA1 is "2".
+bool oldestFirst();
+// The slip list of the current customer reloaded and standing on slip key
+// (every slip of the customer when the newest do not hold it). False when the
+// slip is not in the list.
+bool locateSlip(TDM1& dm, int key);
+// locateSlip, then the lines of the slip it stands on.
+bool showSlipInList(TDM1& dm, int key);
+// The running receivable of Go_Query1's current customer walked again
+// (nothing without one); tells the windows after the commit.
+void recomputeCurrentBalance(TDM1& dm);
+// After an entry window committed slip key: the running receivable walked
+// and the list standing on the slip.
+bool relocateSlip(TDM1& dm, int key);
+
 // Receivable and payable totals of the listed customers, read without moving
 // the list. With zeroEmpty, a customer without a total is given 0 and posted.
 struct ListTotals {

@@ -286,8 +286,6 @@ QHash<QString, TMain_GoGaek_Form::Command>& TMain_GoGaek_Form::commands() {
     return c;
 }
 
-bool TMain_GoGaek_Form::oldestFirst() { return option("P_EJUN_DANGA1") == QLatin1String("2"); }
-
 TMain_GoGaek_Form::TMain_GoGaek_Form(HubMode mode, QWidget* parent)
     : QWidget(parent, Qt::Window), mode_(mode) {
     setObjectName(kFormName);
@@ -305,6 +303,8 @@ TMain_GoGaek_Form::TMain_GoGaek_Form(HubMode mode, QWidget* parent)
     DM1->slipLinesReload = [this] { btSaeBeClick(); };
     DM1->slipModeShowing = [this] { return slipMode(); };
     connect(top_, &db::Dataset::currentChanged, this, &TMain_GoGaek_Form::slipRowChanged);
+    // Whoever reloads the slip list, its colours follow the settings of now.
+    connect(top_, &db::Dataset::rowsReset, this, &TMain_GoGaek_Form::cacheSlipPaint);
     connect(go_, &db::Dataset::currentChanged, this, &TMain_GoGaek_Form::customerRowChanged);
     connect(go_, &db::Dataset::rowUpdated, this, &TMain_GoGaek_Form::refreshCustomerLabels);
     // A discarded new customer (F9 in the edit window) leaves the current row showing.
@@ -313,11 +313,9 @@ TMain_GoGaek_Form::TMain_GoGaek_Form(HubMode mode, QWidget* parent)
     CustomerHub& hub = customerHub();
     hub.customerModeOnly = [this] { return !slipMode(); };
     hub.recomputeListedTotals = [this] { Go_Hap_Button1Click(); };
-    hub.reloadSlipList = [this] { RzBitBtn22_1Click(); };
     hub.startSaleSlip = [this] { RzBitBtn38Click(); };
     hub.showCustomerCount = [this](int n) { showCount(n, !slipMode()); };
     hub.memoColoursChanged = [this] { customerRowChanged(); };
-    hub.recomputeRunningBalance = [this] { recomputeRunningBalance(); };
     refreshCustomerLabels();
 }
 
@@ -333,11 +331,9 @@ TMain_GoGaek_Form::~TMain_GoGaek_Form() {
     CustomerHub& hub = customerHub();
     hub.customerModeOnly = nullptr;
     hub.recomputeListedTotals = nullptr;
-    hub.reloadSlipList = nullptr;
     hub.startSaleSlip = nullptr;
     hub.showCustomerCount = nullptr;
     hub.memoColoursChanged = nullptr;
-    hub.recomputeRunningBalance = nullptr;
     if (Main_GoGaek_Form == this) Main_GoGaek_Form = nullptr;
     if (SUB_RzPanel1 && SUB_RzPanel1->parentWidget() != this) delete SUB_RzPanel1;
 }
@@ -660,7 +656,7 @@ TMain_GoGaek_Form* TMain_GoGaek_Form::openHub(HubMode mode, QWidget* parent) {
     hub::openOpenerCustomers(dm, listSetting);
     if (mode == HubMode::Slip) {
         if (listSetting == 3) dm.dataset(QStringLiteral("Go_Query1"))->first();
-        hub::openOpenerSlips(dm, oldestFirst());
+        hub::openOpenerSlips(dm, hub::oldestFirst());
         hub::reloadLines(dm);
     }
     Sub_Screen_Name = mode == HubMode::Slip ? kSlipScreen : kFormName;
@@ -749,40 +745,11 @@ void TMain_GoGaek_Form::cacheSlipPaint() {
     closingText_ = closing.isValid() ? closing.toString(QStringLiteral("yyyy-MM-dd")) : QString();
 }
 
-void TMain_GoGaek_Form::RzBitBtn22_1Click() {
-    cacheSlipPaint();
-    hub::reloadSlipList(*DM1, oldestFirst());
-}
+void TMain_GoGaek_Form::RzBitBtn22_1Click() { hub::reloadSlipList(*DM1, hub::oldestFirst()); }
 
-void TMain_GoGaek_Form::RzBitBtn22_1_JCHEClick() {
-    cacheSlipPaint();
-    hub::reloadAllSlips(*DM1, oldestFirst());
-}
+void TMain_GoGaek_Form::RzBitBtn22_1_JCHEClick() { hub::reloadAllSlips(*DM1, hub::oldestFirst()); }
 
 void TMain_GoGaek_Form::btSaeBeClick() { hub::reloadLines(*DM1); }
-
-bool TMain_GoGaek_Form::relocateSlip(int key) {
-    db::Dataset& go = *DM1->dataset(QStringLiteral("Go_Query1"));
-    db::Dataset& top = *DM1->dataset(QStringLiteral("PanTop_Query1"));
-    if (go.isOpen() && !go.isEmpty())
-        money::recomputeCustomerBalance(*DM1->pFIBDatabase1,
-                                        go.integer(QStringLiteral("GOGAEKCOUNT")));
-    const QString field = QStringLiteral("PANMAE_TOP_COUNT");
-    if (Main_GoGaek_Form)
-        Main_GoGaek_Form->RzBitBtn22_1Click();
-    else
-        hub::reloadSlipList(*DM1, oldestFirst());
-    bool found = top.isOpen() && top.locate(field, key);
-    if (!found) {
-        if (Main_GoGaek_Form)
-            Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
-        else
-            hub::reloadAllSlips(*DM1, oldestFirst());
-        found = top.isOpen() && top.locate(field, key);
-    }
-    hub::reloadLines(*DM1);
-    return found;
-}
 
 void TMain_GoGaek_Form::RzBitBtn8Click() {
     if (Main_Form) Main_Form->bt_TimeClick();
@@ -1151,7 +1118,7 @@ void TMain_GoGaek_Form::refreshCustomerLabels() {
 
 void TMain_GoGaek_Form::customerRowChanged() {
     refreshCustomerLabels();
-    if (!go_->isOpen() || !top_->isOpen() || DM1->busy() || !oldestFirst() || !slipMode()) return;
+    if (!go_->isOpen() || !top_->isOpen() || DM1->busy() || !hub::oldestFirst() || !slipMode()) return;
     if (!go_->isEmpty() && go_->state() != db::Dataset::State::Insert) {
         const QString name = go_->text(QStringLiteral("GG_NAME_COLOR")).trimmed();
         if (!name.isEmpty()) {

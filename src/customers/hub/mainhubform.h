@@ -50,17 +50,9 @@ class TMain_GoGaek_Form : public QWidget {
 
     HubMode mode() const { return mode_; }
     bool slipMode() const { return mode_ == HubMode::Slip; }
-    // Newest first unless P_EJun_DanGa1 is "2".
-    static bool oldestFirst();
-    // After an entry window committed slip `key`: the current customer's
-    // running receivable walked, the slip list reloaded and standing on the
-    // slip (the whole list when the latest slips do not hold it), its lines
-    // shown. Works with or without the customer window. False when the slip
-    // is not in the list.
-    static bool relocateSlip(int key);
 
   public slots:
-    // Handlers other windows call (also by name through invokeMethod).
+    // The window's own commands (other windows reload through customers/hubqueries.h).
     void RzBitBtn22_1Click();       // reload the slip list (다시보기)
     void RzBitBtn22_1_JCHEClick();  // every slip (목록전체)
     void btSaeBeClick();            // the current slip's lines

@@ -18,6 +18,7 @@
 #include "customers/customerhub.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
 #include "customers/newslips.h"
 
 namespace vimbo::customers {
@@ -69,7 +70,7 @@ QString customerName() { return dataset("Go_Query1").text(QStringLiteral("GOGAEK
 
 // The running balance of the current customer, as the main window computes it.
 void recomputeBalance() {
-    if (customerHub().recomputeRunningBalance) customerHub().recomputeRunningBalance();
+    ui::runGuarded([] { hub::recomputeCurrentBalance(*DM1); });
 }
 
 void reloadMessageList() {
@@ -190,14 +191,7 @@ void runEditorLoop(TMain_GoGaek_Form& hub, const EditorCommand& c) {
 }  // namespace
 
 void TMain_GoGaek_Form::recomputeRunningBalance() {
-    if (Main_Form) {
-        Main_Form->RzBitBtn21Click();
-        return;
-    }
-    db::Dataset& go = dataset("Go_Query1");
-    if (go.isOpen() && !go.isEmpty())
-        money::recomputeCustomerBalance(*DM1->pFIBDatabase1,
-                                        go.integer(QStringLiteral("GOGAEKCOUNT")));
+    ui::runGuarded([] { hub::recomputeCurrentBalance(*DM1); });
 }
 
 void TMain_GoGaek_Form::RzBitBtn38Click() {

@@ -27,6 +27,7 @@
 #include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
 #include "customers/slipconflict.h"
 #include "customers/newslips.h"
 
@@ -477,7 +478,7 @@ QString customerName() { return dataset("Go_Query1").text(QStringLiteral("GOGAEK
 }  // namespace
 
 hub::SlipConflict TMain_GoGaek_Form::bt_Top_BiGoClick() {
-    const hub::SlipConflict r = hub::checkSlipConflict(*DM1, oldestFirst());
+    const hub::SlipConflict r = hub::checkSlipConflict(*DM1, hub::oldestFirst());
     if (r == hub::SlipConflict::SlipGone)
         ui::showMessage(hub::kSlipGoneMessage, hub::kConflictTitle);
     else if (r == hub::SlipConflict::LineGone)

@@ -11,6 +11,8 @@
 #include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
 #include "customers/customerrecord.h"
+#include "customers/hub/mainhubform.h"
+#include "customers/hubqueries.h"
 #include "customers/windows/gogaekform2.h"
 #include "ui_gogaekform2.h"
 
@@ -45,9 +47,23 @@ bool allowed(db::Dataset& go, CustomerAction action) {
     return false;
 }
 
+// The customer window's slip list follows the customer list it shows.
+void reloadSlips() {
+    if (Main_GoGaek_Form) hub::reloadSlipList(*DM1, hub::oldestFirst());
+}
+
+// A changed opening balance, with the customer window open: the running
+// receivable walked and the list reread.
+void rewalkBalance() {
+    if (!Main_GoGaek_Form) return;
+    reloadSlips();
+    ui::runGuarded([] { hub::recomputeCurrentBalance(*DM1); });
+    reloadSlips();
+}
+
 void afterSaleRequest(bool requested) {
     if (!requested) return;
-    call(customerHub().reloadSlipList);
+    reloadSlips();
     call(customerHub().startSaleSlip);
 }
 
@@ -69,9 +85,7 @@ void newCustomer(QWidget* parent) {
     const bool sale = window->saleRequested();
     window.reset();
     showCount(go.rowCount());
-    call(customerHub().reloadSlipList);
-    call(customerHub().recomputeRunningBalance);
-    call(customerHub().reloadSlipList);
+    rewalkBalance();
     afterSaleRequest(sale);
 }
 
@@ -111,9 +125,7 @@ bool changeCustomer(QWidget* parent) {
             }
         }
         if (go.number(QStringLiteral("GICHO_TOP_PAY")) != openingBefore) {
-            call(customerHub().reloadSlipList);
-            call(customerHub().recomputeRunningBalance);
-            call(customerHub().reloadSlipList);
+            rewalkBalance();
         }
     }
     afterSaleRequest(sale);
@@ -141,7 +153,7 @@ bool deleteCustomer(QWidget* parent) {
         if (customerMode())
             call(customerHub().recomputeListedTotals);
         else
-            call(customerHub().reloadSlipList);
+            reloadSlips();
         return true;
     } catch (...) {
         // The command stops without a message of its own.

@@ -9,6 +9,8 @@
 #include "customers/customerhub.h"
 #include "customers/customersearch.h"
 #include "core/ui/captions.h"
+#include "customers/hub/mainhubform.h"
+#include "customers/hubqueries.h"
 #include "customers/windows/formkit.h"
 #include "ui_gosearchform.h"
 
@@ -134,7 +136,7 @@ void TGo_Search_Form::RzBitBtn1Click() {
     const bool customerMode = hub.customerModeOnly && hub.customerModeOnly();
     if (!customerMode) {
         if (hub.showCustomerCount) hub.showCustomerCount(found);
-        if (hub.reloadSlipList) hub.reloadSlipList();
+        if (Main_GoGaek_Form) customers::hub::reloadSlipList(*DM1, customers::hub::oldestFirst());
     }
     accept();
 }

@@ -191,33 +191,13 @@ void TGoGaek_Memo_Form::closeCheckOnce() {
     FormCloseQuery();
 }
 
-void TGoGaek_Memo_Form::recomputeBalance() {
-    const CustomerHub& hub = customerHub();
-    if (hub.recomputeRunningBalance) {
-        hub.recomputeRunningBalance();
-        return;
-    }
-    db::Dataset* go = DM1->dataset(QStringLiteral("Go_Query1"));
-    if (go->isOpen() && !go->isEmpty())
-        money::recomputeCustomerBalance(*DM1->pFIBDatabase1,
-                                        go->integer(QStringLiteral("GOGAEKCOUNT")));
-}
+void TGoGaek_Memo_Form::recomputeBalance() { hub::recomputeCurrentBalance(*DM1); }
 
 bool TGoGaek_Memo_Form::locateMemo(int key) { return top_->locate(kKey, key); }
 
 namespace {
-void reloadRecentSlips() {
-    if (Main_GoGaek_Form)
-        Main_GoGaek_Form->RzBitBtn22_1Click();
-    else
-        hub::reloadSlipList(*DM1, TMain_GoGaek_Form::oldestFirst());
-}
-void reloadAllSlips() {
-    if (Main_GoGaek_Form)
-        Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
-    else
-        hub::reloadAllSlips(*DM1, TMain_GoGaek_Form::oldestFirst());
-}
+void reloadRecentSlips() { hub::reloadSlipList(*DM1, hub::oldestFirst()); }
+void reloadAllSlips() { hub::reloadAllSlips(*DM1, hub::oldestFirst()); }
 }  // namespace
 
 void TGoGaek_Memo_Form::FormCloseQuery() {

@@ -20,6 +20,8 @@
 #include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
 #include "customers/customersearch.h"
+#include "customers/hub/mainhubform.h"
+#include "customers/hubqueries.h"
 #include "customers/windows/formkit.h"
 
 namespace vimbo::customers {
@@ -211,7 +213,7 @@ int TGoGaek_Dong_Form::RzBitBtn4Click() {
     if (JibGae_RzCheckBox1->isChecked() && customerHub().recomputeListedTotals)
         customerHub().recomputeListedTotals();
     if (found > 0) {
-        if (customerHub().reloadSlipList) customerHub().reloadSlipList();
+        if (Main_GoGaek_Form) hub::reloadSlipList(*DM1, hub::oldestFirst());
     } else {
         ui::showMessage(QStringLiteral("[ 자료없음 ] 찾고자 하는 거래처/업체가 없습니다."),
                         QStringLiteral("자료없음"));

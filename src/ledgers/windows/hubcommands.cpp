@@ -5,6 +5,7 @@
 #include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
+#include "customers/hubqueries.h"
 #include "ledgers/balancelist.h"
 #include "ledgers/windows/toppmlistform.h"
 
@@ -42,7 +43,7 @@ void setClosingPoint(customers::TMain_GoGaek_Form& hub) {
         }
         const int key = top.integer(QStringLiteral("PANMAE_TOP_COUNT"));
         balancelist::setClosingPoint(*DM1->pFIBDatabase1, key);
-        hub.RzBitBtn22_1Click();
+        customers::hub::reloadSlipList(*DM1, customers::hub::oldestFirst());
         top.locate(QStringLiteral("PANMAE_TOP_COUNT"), key);
         ui::showMessage(QStringLiteral("본 전표부터 마감 시점으로 설정했습니다."));
     });

@@ -32,6 +32,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
 #include "customers/hub/mainhubform.h"
+#include "customers/hubqueries.h"
 #include "ledgers/windows/cashbookkit.h"
 #include "ledgers/windows/payinform.h"
 #include "ledgers/windows/paysearchform.h"
@@ -485,13 +486,9 @@ void TMain_Pay_Form::jumpToSlip(int customerKey, int slipKey) {
                 return;
             }
         }
-        hub->RzBitBtn22_1Click();
-        if (!top->isOpen() || !top->locate(kKey, slipKey)) {
-            hub->RzBitBtn22_1_JCHEClick();
-            if (!top->isOpen() || !top->locate(kKey, slipKey)) {
-                ui::showMessage(missing, kNoDataTitle);
-                return;
-            }
+        if (!customers::hub::locateSlip(*DM1, slipKey)) {
+            ui::showMessage(missing, kNoDataTitle);
+            return;
         }
         hub->RzBitBtn34Click();
     });

@@ -21,6 +21,7 @@
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
 #include "customers/hub/mainhubform.h"
+#include "customers/hubqueries.h"
 #include "ledgers/accounts.h"
 #include "ui_panmaehangform.h"
 
@@ -285,11 +286,8 @@ void TPanMae_Hang_Form::afterWrite(const collection::CloseResult& r, int key) {
     if (r.outcome == collection::Outcome::NothingChanged ||
         r.outcome == collection::Outcome::SlipGone)
         return;
-    if (customers::Main_GoGaek_Form) {
-        customers::Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
-        top_->locate(kKey, key);
-    } else if (top_->isOpen()) {
-        top_->reopen();
+    if (top_->isOpen()) {
+        customers::hub::reloadAllSlips(*DM1, customers::hub::oldestFirst());
         top_->locate(kKey, key);
     }
     if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
@@ -419,13 +417,7 @@ void TPanMae_Hang_Form::print(collection::PrintKind kind) {
     }
     const int key = headerKey();
     if (!save()) return;
-    if (customers::Main_GoGaek_Form) {
-        customers::Main_GoGaek_Form->RzBitBtn22_1Click();
-        if (!top_->locate(kKey, key)) {
-            customers::Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
-            top_->locate(kKey, key);
-        }
-    }
+    customers::hub::locateSlip(*DM1, key);
     collection::fillPrintTables(*DM1->pFIBDatabase1, *DM1, key, kind, a.sc());
     const bool formPaper = ui_->RzCheckBox1->isChecked();
     const QString file = collection::printTemplate(kind, formPaper);

@@ -26,6 +26,7 @@
 #include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
+#include "customers/hubqueries.h"
 #include "products/productpicks.h"
 #include "products/windows/productdialogs.h"
 #include "products/windows/productpickers.h"
@@ -264,7 +265,7 @@ void TPanMae_SaeBuList_Form::DBGridEh1DblClick() {
         DM1->Open_Select(go, QStringLiteral("GoGaek"), QStringLiteral("*"),
                          QStringLiteral("GOGAEKCOUNT = :SJuso2"), QString(), QString(), 0,
                          {{QStringLiteral("SJuso2"), customer.isNull() ? QVariant(-1) : customer}});
-        if (customers::Main_GoGaek_Form) customers::Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
+        customers::hub::reloadAllSlips(*DM1, customers::hub::oldestFirst());
         if (!go->isOpen() || go->isEmpty()) {
             ui::showMessage(QStringLiteral("[자료없음] 찾고자 하는 거래처/업체가 없습니다."),
                             kNoDataTitle);

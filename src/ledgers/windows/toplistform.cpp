@@ -23,6 +23,7 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
 #include "customers/hub/mainhubform.h"
+#include "customers/hubqueries.h"
 #include "customers/slipsearch.h"
 #include "ledgers/sliplist.h"
 #include "sales/slipprint.h"
@@ -203,7 +204,7 @@ void TPanMae_TopList_Form::DBGridEh1DblClick() {
 TPanMae_TopList_Form::Jump TPanMae_TopList_Form::jumpTo(int slipKey, int customerKey) {
     customers::hub::listCustomers(*DM1, {customerKey});
     db::Dataset& go = dataset("Go_Query1");
-    if (customers::Main_GoGaek_Form) customers::Main_GoGaek_Form->RzBitBtn22_1Click();
+    customers::hub::reloadSlipList(*DM1, customers::hub::oldestFirst());
     if (!go.isOpen() || go.isEmpty()) {
         ui::showMessage(kNoCustomer, kNoDataTitle);
         return Jump::NoCustomer;

@@ -19,6 +19,7 @@
 #include "core/session.h"
 #include "core/ui/theme.h"
 #include "customers/hub/mainhubform.h"
+#include "customers/hubqueries.h"
 #include "sales/bulkdelete.h"
 #include "signin/datareset.h"
 #include "signin/users/users.h"
@@ -137,7 +138,7 @@ void TPanMae_Del_Form::RzBitBtn1Click() {
         }
         // Deleted and committed: a failing reload is reported as itself.
         try {
-            if (customers::Main_GoGaek_Form) customers::Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
+            customers::hub::reloadAllSlips(*DM1, customers::hub::oldestFirst());
         } catch (...) {
             ui::showCurrentError();
         }

@@ -434,19 +434,7 @@ bool TPanMae_IN_Form::hasLines() const {
     return key != 0 && slipLineCount(*DM1->pFIBDatabase1, key) > 0;
 }
 
-void TPanMae_IN_Form::recomputeBalance() {
-    if (customers::customerHub().recomputeRunningBalance) {
-        customers::customerHub().recomputeRunningBalance();
-        return;
-    }
-    if (Main_Form) {
-        Main_Form->RzBitBtn21Click();
-        return;
-    }
-    if (go_->isOpen() && !go_->isEmpty())
-        money::recomputeCustomerBalance(*DM1->pFIBDatabase1,
-                                        go_->integer(QStringLiteral("GOGAEKCOUNT")));
-}
+void TPanMae_IN_Form::recomputeBalance() { customers::hub::recomputeCurrentBalance(*DM1); }
 
 void TPanMae_IN_Form::rereadHeader() {
     if (top_->isOpen() && !top_->isEmpty() && !top_->editing()) top_->refreshRow();
@@ -485,7 +473,7 @@ bool TPanMae_IN_Form::slipStillThere() {
     if (Main_GoGaek_Form) {
         r = Main_GoGaek_Form->bt_Top_BiGoClick();
     } else {
-        r = customers::hub::checkSlipConflict(*DM1, TMain_GoGaek_Form::oldestFirst());
+        r = customers::hub::checkSlipConflict(*DM1, customers::hub::oldestFirst());
         if (r == customers::hub::SlipConflict::SlipGone)
             ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
         else if (r == customers::hub::SlipConflict::LineGone)
@@ -985,7 +973,7 @@ void TPanMae_IN_Form::A_RzBitBtn11Click() {
 }
 
 bool TPanMae_IN_Form::relocateSlip(int key) {
-    const bool found = TMain_GoGaek_Form::relocateSlip(key);
+    const bool found = customers::hub::relocateSlip(*DM1, key);
     topBinder_->refresh();
     return found;
 }
@@ -1914,20 +1902,14 @@ void TPanMae_IN_Form::FormCloseQuery() {
         // Committed: the datasets read what the close wrote.
         dropEdits();
         if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
-        const bool oldestFirst = TMain_GoGaek_Form::oldestFirst();
+        const bool oldestFirst = customers::hub::oldestFirst();
         if (r.deleted || r.slipGone) {
-            if (Main_GoGaek_Form)
-                Main_GoGaek_Form->RzBitBtn22_1Click();
-            else
-                customers::hub::reloadSlipList(*DM1, oldestFirst);
+            customers::hub::reloadSlipList(*DM1, oldestFirst);
             return;
         }
         reopenProduct(r.firstProduct);
         Relocate_Top_Count = close.headerKey;
-        if (Main_GoGaek_Form)
-            Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
-        else
-            customers::hub::reloadAllSlips(*DM1, oldestFirst);
+        customers::hub::reloadAllSlips(*DM1, oldestFirst);
         top_->locate(kKey, close.headerKey);
     } catch (const std::exception& e) {
         dropEdits();

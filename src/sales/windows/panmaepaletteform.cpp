@@ -25,6 +25,7 @@
 #include "core/ui/captions.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
 
 namespace vimbo::sales {
 
@@ -292,13 +293,10 @@ void TPanMae_Palette_Form::keyPressEvent(QKeyEvent* event) {
 
 void TPanMae_Palette_Form::afterWrite(int key) {
     db::Dataset* top = dataset("PanTop_Query1");
-    if (customers::Main_GoGaek_Form) {
-        customers::Main_GoGaek_Form->RzBitBtn22_1_JCHEClick();
-        if (top) top->locate(kKey, key);
-        customers::Main_GoGaek_Form->btSaeBeClick();
-    } else if (top && top->isOpen()) {
-        top->reopen();
+    if (top && top->isOpen()) {
+        customers::hub::reloadAllSlips(*DM1, customers::hub::oldestFirst());
         top->locate(kKey, key);
+        customers::hub::reloadLines(*DM1);
     }
     db::Dataset* go = dataset("Go_Query1");
     if (hasRow(go)) go->refreshRow();

@@ -20,6 +20,7 @@
 #include "customers/windows/formkit.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
 #include "customers/slipconflict.h"
 #include "platform/taxagent.h"
 #include "sales/windows/panmaeinform.h"
@@ -287,7 +288,7 @@ bool TPanMae_Out_SaeGum_JJ_Form::checksPass(const ElectronicInvoice& in, const A
 
 void TPanMae_Out_SaeGum_JJ_Form::afterRecord(int key) {
     if (!standalone()) bt_PanClick();
-    customers::TMain_GoGaek_Form::relocateSlip(key);
+    customers::hub::relocateSlip(*DM1, key);
 }
 
 // ---- issue, resend, self-update -------------------------------------------------------------
@@ -487,7 +488,7 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn4_4Click() {
         for (int r = 0; c >= 0 && r < t2->rowCount(); ++r)
             keys.push_back(t2->valueAt(r, c).toInt());
         markCoveredSlips(*DM1->pFIBDatabase1, invoice, keys);
-        customers::TMain_GoGaek_Form::relocateSlip(invoice);
+        customers::hub::relocateSlip(*DM1, invoice);
     });
 }
 

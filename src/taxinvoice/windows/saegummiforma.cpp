@@ -26,6 +26,7 @@
 #include "customers/windows/formkit.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
 #include "customers/slipconflict.h"
 #include "taxinvoice/coveredslips.h"
 #include "taxinvoice/invoiceprint.h"
@@ -245,7 +246,7 @@ bool TSaeGumMiFormA::save() {
         }
         saved = true;
         slipKey_ = r.key;
-        customers::TMain_GoGaek_Form::relocateSlip(r.key);
+        customers::hub::relocateSlip(*DM1, r.key);
     });
     return saved;
 }
@@ -387,7 +388,7 @@ void TSaeGumMiFormA::RzBitBtn4_4Click() {
             keys.push_back(t2->valueAt(r, c).toInt());
         const int invoice = top->integer(QStringLiteral("PANMAE_TOP_COUNT"));
         markCoveredSlips(*DM1->pFIBDatabase1, invoice, keys);
-        customers::TMain_GoGaek_Form::relocateSlip(invoice);
+        customers::hub::relocateSlip(*DM1, invoice);
     });
 }
 
