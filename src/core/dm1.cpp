@@ -242,6 +242,22 @@ void TDM1::listenToChanges() {
             (customerKey < 0 || go->value(QStringLiteral("GOGAEKCOUNT")).toInt() == customerKey))
             guarded([go] { go->refreshRow(); });
     });
+    // The product list and the sales editor's product panel share Jae_Q1:
+    // stock written by a slip shows in both.
+    connect(&n, &ChangeNotifier::productChanged, this, [this, guarded](int productKey) {
+        db::Dataset* jae = dataset(QStringLiteral("Jae_Q1"));
+        if (!jae || !jae->isOpen() || jae->editing() || jae->isEmpty()) return;
+        const int column = jae->fieldIndex(QStringLiteral("JAEPUMCOUNT"));
+        if (column < 0) return;
+        if (productKey >= 0 && jae->value(QStringLiteral("JAEPUMCOUNT")).toInt() == productKey) {
+            guarded([jae] { jae->refreshRow(); });
+            return;
+        }
+        bool shown = productKey < 0;
+        for (int row = 0; !shown && row < jae->rowCount(); ++row)
+            shown = jae->valueAt(row, column).toInt() == productKey;
+        if (shown) guarded([jae] { jae->reopen(); });
+    });
     connect(&n, &ChangeNotifier::slipsChanged, this, [this, guarded](int) {
         db::Dataset* top = dataset(QStringLiteral("PanTop_Query1"));
         if (top && top->isOpen() && !top->editing()) guarded([top] { top->reopen(); });

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/displayformat.h"
+#include "core/changes.h"
 #include "core/db/keys.h"
 #include "core/newrowdefaults.h"
 #include "core/productsave.h"
@@ -245,8 +246,9 @@ LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save) {
         conn, [&](db::Transaction& tr) { return saveSaleLine(conn, tr, save, newLineKey); });
 }
 
-LineSaveResult saveSaleLine(db::Connection& conn, db::Transaction& tr, const LineSave& save,
-                            int newLineKey) {
+namespace {
+LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
+                                     const LineSave& save, int newLineKey) {
     const QString gugaek = settings::option(QStringLiteral("P_GuGaek5"));
     const QString sunCheck = settings::option(QStringLiteral("P_SUN_CHECK"));
     const bool registers =
@@ -280,6 +282,7 @@ LineSaveResult saveSaleLine(db::Connection& conn, db::Transaction& tr, const Lin
         }
         result.lineKey = old->key;
         result.productKey = old->product;
+        result.oldProductKey = old->product;
     }
     if (save.action == LineAction::Delete) {
         // The links go in any case; the stock only while the product exists.
@@ -448,6 +451,22 @@ LineSaveResult saveSaleLine(db::Connection& conn, db::Transaction& tr, const Lin
         updateLine(conn, tr, lineKey, cols);
     result.totals = money::computeSaleTotals(conn, tr, save.headerKey, save.header);
     return result;
+}
+
+}  // namespace
+
+LineSaveResult saveSaleLine(db::Connection& conn, db::Transaction& tr, const LineSave& save,
+                            int newLineKey) {
+    LineSaveResult r = saveLineInTransaction(conn, tr, save, newLineKey);
+    // The stock of the line's products changed: the lists that show them reread.
+    QList<int> products;
+    for (int key : {r.productKey, r.oldProductKey})
+        if (key > 0 && !products.contains(key)) products.append(key);
+    if (!products.isEmpty())
+        afterCommit(tr, [products] {
+            for (int key : products) emit changes().productChanged(key);
+        });
+    return r;
 }
 
 }  // namespace vimbo::sales

@@ -64,6 +64,7 @@ struct LineSaveResult {
     Status status = Status::Saved;
     int lineKey = 0;      // the line written or deleted
     int productKey = -1;  // the line's product; -1 when none matched or was registered
+    int oldProductKey = -1;  // a changed or deleted line's product before the save
     bool registered = false;
     money::TotalsResult totals;
 };
@@ -72,7 +73,8 @@ struct LineSaveResult {
 // another PC holds a row it needs. The added line's key comes from the
 // counter beforehand; a save that fails leaves a gap and nothing else.
 // SlipGone and LineGone write nothing. Reads P_GuGaek5, P_SUN_CHECK and
-// P_JUNPU_JP_AUTO.
+// P_JUNPU_JP_AUTO. After the commit, changes().productChanged tells the
+// lists that show the line's products.
 LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save);
 // The same inside the caller's transaction, which it neither commits nor
 // runs again. newLineKey is the key of the line an Append or Insert adds,

@@ -12,6 +12,7 @@
 #include <csignal>
 
 #include "core/appenv.h"
+#include "core/changes.h"
 #include "core/dm1.h"
 #include "core/schema/freshdb.h"
 #include "core/programfolder.h"
@@ -592,4 +593,26 @@ TEST(SaleLinesOnTwoPcs, StockLinksAndProfitsAddUpAlsoAfterAKill) {
     EXPECT_LT(stored, kLinesPerPc);
     expectConsistent(c, start, layers);
     DM1 = nullptr;
+}
+
+// The lists that show a product hear of every line that moved its stock, once
+// the save committed; a save that wrote nothing tells nobody.
+TEST_F(LineSaveTest, TheLinesProductsAreToldAfterTheCommit) {
+    insertProduct(c(), 1, {{"JAEPUMNAME", QStringLiteral("사과")}, {"CHANGGO_02", 10.0}});
+    insertProduct(c(), 2, {{"JAEPUMNAME", QStringLiteral("배")}});
+    QList<int> told;
+    QObject receiver;
+    QObject::connect(&changes(), &ChangeNotifier::productChanged, &receiver,
+                     [&told](int key) { told.append(key); });
+    const int line = save(LineAction::Append, row(QStringLiteral("사과"), 1, 100)).lineKey;
+    EXPECT_EQ(told, QList<int>{1});
+    told.clear();
+    save(LineAction::Modify, row(QStringLiteral("배"), 1, 100), line);
+    EXPECT_EQ(told, (QList<int>{2, 1}));
+    told.clear();
+    save(LineAction::Delete, {}, line);
+    EXPECT_EQ(told, QList<int>{2});
+    told.clear();
+    EXPECT_EQ(save(LineAction::Delete, {}, line).status, LineSaveResult::Status::LineGone);
+    EXPECT_TRUE(told.isEmpty());
 }

@@ -102,11 +102,6 @@ const char* const kPercents[] = {"MAECHULDANGA_PRO", "SOBIJAGA_PRO", "PANMAEPAY1
 
 }  // namespace
 
-std::function<void()>& productWindowTotals() {
-    static std::function<void()> hook;
-    return hook;
-}
-
 TJaePum_Form::TJaePum_Form(QWidget* parent) : QDialog(parent), ui(new Ui::JaePum_Form) {
     ui->setupUi(this);
     setObjectName(kForm);
@@ -461,7 +456,6 @@ void TJaePum_Form::RzBitBtn1Click() {
                 if (jae_->hasField(f(c))) copied.insert(f(c), jae_->value(f(c)));
             const int category = ui->RzDBComboBox1->currentIndex();
             const int supplier = ui->RzDBComboBox2->currentIndex();
-            if (windowTitle() != kSlipCaption && productWindowTotals()) productWindowTotals()();
             jae_->insert();
             for (auto it = copied.begin(); it != copied.end(); ++it)
                 jae_->setValue(it.key(), it.value());

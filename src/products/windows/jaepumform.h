@@ -63,10 +63,6 @@ class TJaePum_Form : public QDialog {
     bool recomputing_ = false;
 };
 
-// The product window's footer totals (Hap_Button1Click), set while that
-// window is open; the form's copy mode refreshes them.
-std::function<void()>& productWindowTotals();
-
 // The openers' contracts. Each shows the form modally and frees it; Jae_Q1
 // stays on the last saved or inserted row.
 void registerNewProduct(QWidget* parent);

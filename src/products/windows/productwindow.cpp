@@ -188,14 +188,16 @@ TMain_JaePum_Form::TMain_JaePum_Form(QWidget* parent) : QWidget(parent, Qt::Wind
     FormCreate();
     connect(jae_, &db::Dataset::currentChanged, this, &TMain_JaePum_Form::refreshDetails);
     connect(jae_, &db::Dataset::rowUpdated, this, &TMain_JaePum_Form::refreshDetails);
-    // The registration form's copy mode refreshes this footer.
-    productWindowTotals() = [this] { Hap_Button1Click(); };
+    // The footer follows the rows, whoever posts them (the registration form's
+    // copy mode, a slip's stock through the data module).
+    for (auto signal : {&db::Dataset::rowUpdated, &db::Dataset::rowInserted, &db::Dataset::rowRemoved})
+        connect(jae_, signal, this, &TMain_JaePum_Form::refreshFooter);
+    connect(jae_, &db::Dataset::rowsReset, this, &TMain_JaePum_Form::refreshFooter);
 }
 
 TMain_JaePum_Form::~TMain_JaePum_Form() {
     ui::Grid_Layout_Save(this);
     JP_Time->stop();
-    productWindowTotals() = nullptr;
     if (Main_JaePum_Form == this) Main_JaePum_Form = nullptr;
     if (SUB_RzPanel1 && SUB_RzPanel1->parentWidget() != this) delete SUB_RzPanel1;
 }
@@ -549,13 +551,17 @@ void TMain_JaePum_Form::RzBitBtn26Click() {
 }
 
 void TMain_JaePum_Form::Hap_Button1Click() {
+    refreshFooter();
+    if (jae_->isOpen() && !jae_->isEmpty()) jae_->first();
+}
+
+void TMain_JaePum_Form::refreshFooter() {
     if (!jae_->isOpen() || jae_->isEmpty()) {
         showFooter(0, 0, 0);
         return;
     }
     const browse::Footer t = browse::footerOfRows(*jae_);
     showFooter(t.count, t.stock, t.value);
-    jae_->first();
 }
 
 void TMain_JaePum_Form::titleClicked(int column) {

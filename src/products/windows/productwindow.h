@@ -89,6 +89,7 @@ class TMain_JaePum_Form : public QWidget {
     void setPanelWidth(int width);
     void openList();
     void showFooter(int count, double stock, double value);
+    void refreshFooter();
     void JaePum_RzEdit1Change();
     void titleClicked(int column);
     void stockLabelDoubleClicked();
