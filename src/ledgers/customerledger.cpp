@@ -44,7 +44,8 @@ const QString kPayment = QStringLiteral("지 불");
 bool empty(const QVariant& v) { return !v.isValid() || v.isNull(); }
 double num(const QVariant& v) { return empty(v) ? 0.0 : v.toDouble(); }
 QString str(const QVariant& v) { return empty(v) ? QString() : v.toString(); }
-double trunc(double v) { return std::trunc(v); }
+// Toward zero; -0.5 gives 0, not -0.
+double trunc(double v) { return std::trunc(v) + 0.0; }
 // Whole won through the shared rounding routine, toward zero.
 double down(double v) { return double(Round_By_Unit(kRoundTowardZero, 1, v)); }
 QDate dateOf(const QVariant& v) {
@@ -97,11 +98,12 @@ const char* const kSlipColumns =
     "PT.BANGK, PT.GITAPAY4, PT.DC_COUNT, PT.PANMAE_TOP_JUNPU_NAME, PT.TOP_CHAMGO_GUBUN_S, "
     "PT.JAEPUM_SAEBU_CHANGGO_INT_S, PT.LOGIN_NAME";
 
-const char* const kLineSql =
-    "SELECT PS.PANMAE_TOP_COUNT, PS.PANMAE_COUNT, PS.PANMAE_NO, PS.S_JAEPUM_NAME, PS.S_GUGAEK, "
+const char* const kLineColumns =
+    "PS.PANMAE_TOP_COUNT, PS.PANMAE_COUNT, PS.PANMAE_NO, PS.S_JAEPUM_NAME, PS.S_GUGAEK, "
     "PS.S_BIGO, PS.S_DANWI, PS.SURANG, PS.DANGA, PS.PANMAE_SURANG_2, PS.S_COLOR, PS.PANMAEPAY, "
-    "PS.SAEBU_GIBUN_NAME, PS.S_JAEPUMCODE "
-    "FROM PANMAETOP PT JOIN PANMAE PS ON PS.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT ";
+    "PS.SAEBU_GIBUN_NAME, PS.S_JAEPUMCODE";
+const char* const kLineFrom =
+    " FROM PANMAETOP PT JOIN PANMAE PS ON PS.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT ";
 enum LineCol { LSlip, LKey, LNo, LName, LSpec, LRemark, LUnit, LQty, LPrice, LQty2, LColor, LPay };
 
 QString kindFilter(int layout) {
@@ -116,6 +118,9 @@ const char* const kPeriodWhere =
     "AND (PT.PANMAEDATE >= ?) AND (PT.PANMAEDATE < ?) ";
 
 }  // namespace
+
+QString slipColumns() { return QString::fromLatin1(kSlipColumns); }
+QString lineColumns() { return QString::fromLatin1(kLineColumns); }
 
 QString templateFor(int layout) {
     switch (layout) {
@@ -220,10 +225,11 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
     LedgerRun run;
     const db::Params period{rq.customerKey, kUnfinishedName, rq.from, end};
     const QString filter = kindFilter(layout);
+    const bool totalsPrint = rq.style == Style::TotalsPrint;
 
     // The balance before the period, looked up first: when it fails the run stops.
     db::QueryResult carry;
-    try {
+    if (!totalsPrint) try {
         carry = conn.select(
             QStringLiteral("SELECT T28N1, TOPGITAN3 FROM PANMAETOP WHERE (PANMAEDATE < ?) AND "
                            "(JUNPU_GUBUN_S IN (?, ?, ?, ?, ?)) AND (GOGAEKCOUNT = ?) "
@@ -238,7 +244,7 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
     }
 
     // Period sums, one row per customer.
-    run.sums = conn.select(
+    if (!rq.source) run.sums = conn.select(
         QStringLiteral(
             "SELECT GG.GOGAEKNAME, GG.TEL1, GG.FAX, GG.TOTALMISUPAY, PT.GOGAEKCOUNT, "
             "SUM(COALESCE(PT.TOP_PANMAE_PAY, 0)) TOP_PANMAE_PAY, "
@@ -269,21 +275,45 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
     // The slips, and all their lines with one statement.
     // Ordered here, not by the engine: it would sort the wide rows, which cost
     // more than reading them. Both orders end in a unique key.
-    run.slips = conn.select(QStringLiteral("SELECT ") + QString::fromLatin1(kSlipColumns) +
-                                QStringLiteral(" FROM PANMAETOP PT ") +
-                                QString::fromLatin1(kPeriodWhere) + filter,
-                            period, tr.get());
+    run.slips = rq.source
+                    ? conn.select(rq.source->slips, rq.source->slipParams, tr.get())
+                    : conn.select(QStringLiteral("SELECT ") + QString::fromLatin1(kSlipColumns) +
+                                      QStringLiteral(" FROM PANMAETOP PT ") +
+                                      QString::fromLatin1(kPeriodWhere) + filter,
+                                  period, tr.get());
     db::orderRows(run.slips, {run.slips.indexOf(QStringLiteral("PANMAEDATE")),
                               run.slips.indexOf(QStringLiteral("PANMAE_TOP_COUNT"))});  // no text
-    run.lines = conn.select(QString::fromLatin1(kLineSql) + QString::fromLatin1(kPeriodWhere) +
-                                filter,
-                            period, tr.get());
-    db::orderRows(run.lines, {LSlip, LNo, LKey});
+    run.lines = rq.source
+                    ? conn.select(rq.source->lines, rq.source->lineParams, tr.get())
+                    : conn.select(QStringLiteral("SELECT ") + QString::fromLatin1(kLineColumns) +
+                                      QString::fromLatin1(kLineFrom) +
+                                      QString::fromLatin1(kPeriodWhere) + filter,
+                                  period, tr.get());
+    if (totalsPrint)
+        db::orderRows(run.lines, {LSlip, LKey});
+    else
+        db::orderRows(run.lines, {LSlip, LNo, LKey});
+
+    const SlipCols sc(run.slips);
 
     std::vector<db::Row> rows;
     auto newRow = [] { return db::Row(kColumnCount); };
     double R = 0;
-    if (!carry.rows.empty() && num(carry.rows[0][0]) != 0) {
+    if (totalsPrint && !run.slips.rows.empty()) {
+        // The balance before the first listed slip, dated the day before it.
+        const db::Row& first = run.slips.rows.front();
+        const double before = trunc(num(first[size_t(sc.before)]));
+        if (before != 0) {
+            db::Row r = newRow();
+            r[Top_JUPU_GUBUN] = 0.0;
+            r[TOP_Date] = dateOf(first[size_t(sc.date)]).addDays(-1);
+            r[Sae_JaePum] = kCarryOverText;
+            r[Top_Nu_Pay] = before;
+            r[Top_NO] = 0.0;
+            rows.push_back(std::move(r));
+            run.carriedOver = true;
+        }
+    } else if (!carry.rows.empty() && num(carry.rows[0][0]) != 0) {
         db::Row r = newRow();
         r[Top_JUPU_GUBUN] = 0.0;
         r[TOP_Date] = rq.from.addDays(-1);
@@ -306,7 +336,6 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
         i = j;
     }
 
-    const SlipCols sc(run.slips);
     // Money, balance, flag and memo of a slip's last row.
     auto settle = [&](db::Row& r, const db::Row& s, double added) {
         r[Top_DC_PAY] = num(s[size_t(sc.dc)]);
@@ -315,12 +344,15 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
         // The stored running receivable, as the customer window shows it.
         r[Top_Nu_Pay] = num(s[size_t(sc.balance)]);
         r[TOP_GITAN3] = num(s[size_t(sc.before)]);
-        if (salesOnly(layout)) {
+        if (totalsPrint) {
+            r[Top_Nu_Pay] = trunc(r[Top_Nu_Pay].toDouble());
+            r[TOP_GITAN3] = trunc(r[TOP_GITAN3].toDouble());
+        } else if (salesOnly(layout)) {
             R += added;
             r[Top_Nu_Pay] = R;
         }
         r[Top_JUPU_GUBUN] = r[Top_Nu_Pay].toDouble() != 0 ? 1.0 : 0.0;
-        r[Top_GitaName2] = str(s[size_t(sc.memo)]);
+        if (!totalsPrint) r[Top_GitaName2] = str(s[size_t(sc.memo)]);
     };
 
     for (const db::Row& s : run.slips.rows) {
@@ -329,7 +361,7 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
         const QDate date = dateOf(s[size_t(sc.date)]);
         if (kind == kCollection || kind == kPayment) {
             db::Row r = newRow();
-            r[Top_NO] = 5.0;
+            r[Top_NO] = totalsPrint ? 3.0 : 5.0;
             r[Top_JUPU_GUBUN] = 0.0;
             r[S_Count] = key;
             r[S_Count_1] = key;
@@ -340,7 +372,10 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
             r[Top_MAEIB_MISU_PAY] = num(s[size_t(sc.paid)]);
             r[Top_Nu_Pay] = num(s[size_t(sc.balance)]);
             r[TOP_GITAN3] = num(s[size_t(sc.before)]);
-            if (salesOnly(layout)) {
+            if (totalsPrint) {
+                r[Top_Nu_Pay] = trunc(r[Top_Nu_Pay].toDouble());
+                r[TOP_GITAN3] = trunc(r[TOP_GITAN3].toDouble());
+            } else if (salesOnly(layout)) {
                 R -= num(r[Top_DC_PAY]) + num(r[Top_SuGumPay]);
                 r[Top_Nu_Pay] = R;
             }
@@ -367,21 +402,28 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
             db::Row r = newRow();
             r[Top_JUPU_GUBUN] = 0.0;
             r[S_Count] = key;
-            r[S_Count_1] = int(num(l[LNo]));
+            r[S_Count_1] = totalsPrint ? l[LKey].toInt() : int(num(l[LNo]));
             r[TOP_Date] = date;
             if (!gubun.isEmpty()) {
                 r[TOP_GuBun] = gubun;
                 r[Top_NO] = topNo;
             }
             const QString name = str(l[LName]), spec = str(l[LSpec]);
-            r[Sae_JP_GG] = name + QLatin1Char(' ') + spec;
-            r[Sae_bigo] = str(l[LRemark]);
             r[Sae_DanWi] = str(l[LUnit]);
             r[SuRang] = num(l[LQty]);
             r[DanGa] = num(l[LPrice]);
             r[PANMAE_SURANG_2] = l[LQty2];
-            r[Sae_Color] = str(l[LColor]);
             r[Sae_JaePum] = itemText(name, spec, layout);
+            if (totalsPrint) {
+                // The line's amount as stored; the slip's totals go on its last row.
+                const double pay = num(l[LPay]);
+                r[Hap] = positive ? pay : -pay;
+                rows.push_back(std::move(r));
+                continue;
+            }
+            r[Sae_JP_GG] = name + QLatin1Char(' ') + spec;
+            r[Sae_bigo] = str(l[LRemark]);
+            r[Sae_Color] = str(l[LColor]);
             r[Sae_GuGek] = spec == QStringLiteral(".") ? QString() : spec;
             const double pay = num(l[LPay]);
             double hap = trunc(pay);
@@ -433,6 +475,15 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
             r[Top_Hap] = topHap;
             settle(r, s, topHap);
             rows.push_back(std::move(r));
+        } else if (totalsPrint) {
+            db::Row& r = rows.back();
+            r[Top_Gong] = sign * num(s[size_t(sc.supply)]);
+            r[Gong_PAY] = trunc(r[Top_Gong].toDouble());
+            r[VAT_PAY] = 0.0;
+            r[Top_Vat] = trunc(sign * num(s[size_t(sc.vat)]));
+            r[Top_Hap] = topHap;
+            r[Hap] = trunc(r[Hap].toDouble());
+            settle(r, s, topHap);
         } else if (layout == SaeRo || layout == GaRo || count == 1) {
             db::Row& r = rows.back();
             r[Top_Gong] = trunc(sign * num(s[size_t(sc.supply)]));

@@ -6,9 +6,12 @@
 // the balance walk stored on the slips.
 //
 //   TPanMae_GibGae_Form::RzBitBtn7Click -> buildLedger
+//   TMain_JibGae_GoGaek_New_Form::Button3Click -> buildLedger (a slip list's
+//                                                 slips, Style::TotalsPrint)
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -53,11 +56,34 @@ const std::vector<std::pair<QString, QString>>& periodSumAliases();   // 집계_
 const std::vector<std::pair<QString, QString>>& slipListAliases();    // 집계_업체별_그룹거래
 const std::vector<std::pair<QString, QString>>& customerAliases();    // 거래처정보
 
+// The select lists a caller's own slip selection reads: slipColumns() over
+// PANMAETOP PT, lineColumns() over PANMAE PS.
+QString slipColumns();
+QString lineColumns();
+
+// Slips another window lists, in place of the period's kinds 3 to 6 of the
+// customer: a select of slipColumns() and one of lineColumns() joined to the
+// same slips, each with its positional parameters.
+struct SlipSource {
+    QString slips;
+    db::Params slipParams;
+    QString lines;
+    db::Params lineParams;
+};
+
+// How rows are made. Statement: the statement window's layouts. TotalsPrint:
+// the totals window's print, which carries over the first slip's previous
+// balance, keeps line amounts whole (no VAT split), puts the slip's totals on
+// its last line and truncates balances to whole won.
+enum class Style { Statement, TotalsPrint };
+
 struct LedgerRequest {
     int customerKey = 0;
     QDate from, to;
-    int layout = SaeRo;
-    QString gita13;  // P_GITA_13; empty reads the setting
+    int layout = SaeRo;  // SaeRo: item texts of 30 bytes; GaRo: name and whole spec
+    QString gita13;      // P_GITA_13; empty reads the setting
+    std::optional<SlipSource> source;
+    Style style = Style::Statement;
 };
 
 // The period totals of the hidden value holders.

@@ -2,7 +2,9 @@
 // 64-bit range, and the errors that replace undefined behaviour.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <utility>
 
 #include "core/money/rounding.h"
 
@@ -80,6 +82,14 @@ TEST(MoneyRounding, RoundByUnitRefusesWhatHasNoAnswer) {
     // The largest representable results still come back.
     EXPECT_EQ(Round_By_Unit(3, 1, 9.2e18), 9200000000000000000LL);
     EXPECT_EQ(Round_By_Unit(3, 2, 9.2e18), 9200000000000000000LL);
+}
+
+TEST(MoneyRounding, HalfEvenToWholeWon) {
+    const std::pair<double, double> cases[] = {{1000.5, 1000}, {1001.5, 1002}, {-2.5, -2},
+                                               {-3.5, -4},     {0.4, 0},       {12345.6, 12346},
+                                               {1e17 + 0.0, 1e17}};
+    for (const auto& [in, out] : cases) EXPECT_EQ(roundHalfEven(in), out) << in;
+    EXPECT_THROW(roundHalfEven(std::nan("")), MoneyError);
 }
 
 TEST(MoneyRounding, AmountInWords) {

@@ -31,6 +31,12 @@ std::int64_t mulChecked(std::int64_t a, std::int64_t b) {
 
 }  // namespace
 
+double roundHalfEven(double value) {
+    if (!std::isfinite(value)) overflow();
+    // The default floating-point rounding is to nearest, ties to even.
+    return std::nearbyint(value);
+}
+
 std::int64_t Round_By_Unit(std::int64_t mode, std::int64_t unit, double value) {
     if (mode != kRoundUp && mode != kRoundHalfAway && mode != kRoundTowardZero)
         throw MoneyError(

@@ -30,6 +30,11 @@ class MoneyError : public Error {
 // the signed 64-bit range.
 std::int64_t Round_By_Unit(std::int64_t mode, std::int64_t unit, double value);
 
+// Value to the nearest whole won, halves to the even neighbour (1,000.5 gives
+// 1,000, 1,001.5 gives 1,002). Kept as a double, so no amount is too wide.
+// Throws MoneyError for a value that is not finite.
+double roundHalfEven(double value);
+
 // The integer part of |Value| in Korean number words: style 1 Hangul
 // ("일만이천삼백사십오"), style 2 Hanja ("壹萬貳千參百四拾五"). The digits are
 // those of the value written with 15 significant digits, the fraction dropped;

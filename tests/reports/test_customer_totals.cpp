@@ -1,0 +1,451 @@
+// Totals by customer against a real database: the group rows under every
+// filter against sums taken by hand from the headers, the slip list's one
+// rule, the line list's name copy, the carried-over balance in whole won, the
+// money split, and the ledger print over exactly the listed slips.
+#include <QDateTime>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "core/codec.h"
+#include "core/money/balance.h"
+#include "ledgers/ledger_history.h"
+#include "reports/customertotals.h"
+
+namespace vimbo::test {
+namespace {
+
+using namespace vimbo::reports;
+namespace lg = ledgers::ledger;
+
+QString u(const char* s) { return QString::fromUtf8(s); }
+bool set(const QVariant& v) { return v.isValid() && !v.isNull(); }
+
+const QDate kFrom(2024, 4, 1), kTo(2024, 4, 30);
+
+// The history of customer 7 (sales with DC through the real routines, a
+// purchase and a payment in April) and hand-written headers of others.
+class CustomerTotals : public LedgerHistory {
+  protected:
+    void SetUp() override {
+        LedgerHistory::SetUp();
+        writeHistory();
+        // What the customer window gives a new header: warehouse 1 and the name.
+        h.conn().execute(QStringLiteral(
+            "UPDATE PANMAETOP SET JAEPUM_SAEBU_CHANGGO_INT = 1, TOP_GOGAEKNAME = ? "
+            "WHERE GOGAEKCOUNT = ?"), {u("가나상사"), kCustomer});
+        h.addCustomer(8, u("다라상회"));
+        h.addCustomer(9, u("새이름"));
+        h.addCustomer(10, u("마바상사"));
+        hand(801, 8, 5, at(10), {{"TOP_PANMAE_PAY", 1000.0}, {"TOPGITAN2", 909.0},
+                                 {"TOPGITAN1", 91.0}, {"PM_GONG", 909.0}, {"PM_VAT", 91.0},
+                                 {"GITAPAY4", 100.0}, {"PANMAEPAY", 1000.0}});
+        hand(802, 8, 3, at(11), {{"IBGUM_PAY1", 300.0}, {"DCPAY_1", 50.0}, {"DCPAY", 50.0},
+                                 {"NMONEY", 300.0}});
+        hand(803, 8, 5, QDateTime(kTo, QTime(23, 59)),
+             {{"TOP_PANMAE_PAY", 500.0}, {"JAEPUM_SAEBU_CHANGGO_INT", 2},
+              {"TOP_CHAMGO_GUBUN_S", u("특판")}, {"NCACHE", 500.0}});
+        hand(804, 8, 6, at(15), {{"TOP_MAEIB_PAY", 700.0}, {"MI_GONG", 636.0}, {"MI_VAT", 64.0}});
+        hand(805, 8, 4, at(16), {{"MAEIB_MISU_PAY", 200.0}, {"DCPAY_2", 20.0},
+                                 {"NCACHE", 200.0}});
+        hand(806, 8, 5, at(20), {{"TOP_PANMAE_PAY", 40.0}, {"PANMAENAME", QVariant()}});
+        hand(807, 8, 5, at(21), {{"TOP_PANMAE_PAY", 8000.0}, {"JAEPUM_SAEBU_CHANGGO_INT", 11}});
+        hand(808, 8, 5, at(22), {{"PANMAENAME", u("전표작성중..")}});
+        hand(1001, 10, 5, at(12), {{"PANMAENAME", u("전표작성중..")}});
+        hand(901, 9, 5, at(5), {{"TOP_PANMAE_PAY", 3000.0}, {"TOP_GOGAEKNAME", u("옛이름")}});
+        h.conn().execute(QStringLiteral(
+            "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, S_JAEPUM_NAME, "
+            "SURANG, PANMAEPAY, MAECHUL_GIBUN_SURANG, SAEBU_GIBUN_NAME) "
+            "VALUES (90101, 901, 1, '사과', 3, 3000, 3, '매출')"));
+        hand(1, 0, 6, at(8), {{"TOP_MAEIB_PAY", 0.0}, {"TOP_GOGAEKNAME", u("<<재고관리>>")}});
+        hand(809, 8, 7, at(9), {{"TOP_PANMAE_PAY", 77.0}});        // a memo
+        hand(810, 8, 5, at(-1), {{"TOP_PANMAE_PAY", 66.0}});       // the day before
+        for (int c : {8, 9, 10}) money::recomputeCustomerBalance(h.conn(), c);
+    }
+
+    static QDateTime at(int day) {
+        return QDateTime(day < 0 ? kFrom.addDays(day) : QDate(2024, 4, day), QTime(9, 0));
+    }
+
+    using Cols = std::vector<std::pair<QString, QVariant>>;
+    void hand(int key, int customer, int kind, const QDateTime& when, const Cols& extra) {
+        Cols c{{"PANMAE_TOP_COUNT", key},
+               {"GOGAEKCOUNT", customer},
+               {"JUNPU_GUBUN", kind},
+               {"JUNPU_GUBUN_S", JunPu_GuBun_Code::text(kind)},
+               {"PANMAEDATE", when},
+               {"PANMAENAME", u("거래")},
+               {"JAEPUM_SAEBU_CHANGGO_INT", 1},
+               {"TOP_CHAMGO_GUBUN_S", u("일반")}};
+        for (const auto& [k, v] : extra) {
+            auto it = std::find_if(c.begin(), c.end(), [&](const auto& p) { return p.first == k; });
+            if (it != c.end())
+                it->second = v;
+            else
+                c.push_back({k, v});
+        }
+        QStringList names, marks;
+        db::Params params;
+        for (const auto& [k, v] : c) {
+            names << k;
+            marks << QStringLiteral("?");
+            params << v;
+        }
+        h.conn().execute(QStringLiteral("INSERT INTO PANMAETOP (%1) VALUES (%2)")
+                             .arg(names.join(u(", ")), marks.join(u(", "))),
+                         params);
+    }
+
+    struct Hand {
+        double sales = 0, collected = 0, dc1 = 0, purchases = 0, paid = 0, dc2 = 0, pmGong = 0;
+    };
+
+    // Sums by customer key from the headers read plainly and filtered here.
+    std::map<int, Hand> handSums(const TotalsFilter& f, const QString& name) {
+        const db::QueryResult r = h.conn().select(QStringLiteral(
+            "SELECT PT.GOGAEKCOUNT, PT.JUNPU_GUBUN, PT.PANMAEDATE, PT.TOP_CHAMGO_GUBUN_S, "
+            "PT.JAEPUM_SAEBU_CHANGGO_INT, GG.GOGAEKNAME, PT.TOP_PANMAE_PAY, PT.IBGUM_PAY1, "
+            "PT.DCPAY_1, PT.TOP_MAEIB_PAY, PT.MAEIB_MISU_PAY, PT.DCPAY_2, PT.PM_GONG "
+            "FROM PANMAETOP PT JOIN GOGAEK GG ON GG.GOGAEKCOUNT = PT.GOGAEKCOUNT"));
+        std::map<int, Hand> out;
+        for (const db::Row& row : r.rows) {
+            const int kind = row[1].toInt();
+            const QDate day = row[2].toDateTime().date();
+            const int wh = row[4].toInt();
+            if (day < f.from || day > f.to || kind < 3 || kind > 6) continue;
+            if (!kindIn(f.kindItem, kind)) continue;
+            if (f.category != kAllEntries && row[3].toString() != f.category) continue;
+            if (wh < 1 || wh > 10) continue;
+            if (f.warehouse != kAllEntries && warehouseName(wh) != f.warehouse) continue;
+            if (!name.isEmpty() && row[5].toString() != name) continue;
+            Hand& s = out[row[0].toInt()];
+            s.sales += row[6].toDouble();
+            s.collected += row[7].toDouble();
+            s.dc1 += row[8].toDouble();
+            s.purchases += row[9].toDouble();
+            s.paid += row[10].toDouble();
+            s.dc2 += row[11].toDouble();
+            s.pmGong += row[12].toDouble();
+        }
+        return out;
+    }
+
+    static QString warehouseName(int n) {
+        return n == 1 ? u("기본창고") : QStringLiteral("%1번 창고").arg(n);
+    }
+    static bool kindIn(int item, int kind) {
+        switch (item) {
+            case 1: return kind == 5;
+            case 2: return kind == 5 || kind == 3;
+            case 3: return kind == 6;
+            case 4: return kind == 6 || kind == 4;
+            case 5: return kind == 3;
+            case 6: return kind == 4;
+            case 7: return kind == 3 || kind == 4;
+            default: return true;
+        }
+    }
+
+    TotalsFilter filter(int kind = 0, const QString& category = kAllEntries,
+                        const QString& warehouse = kAllEntries) {
+        return {kFrom, kTo, kind, category, warehouse};
+    }
+
+    std::set<int> slipKeys(const TotalsFilter& f, const QString& name, int customer) {
+        std::set<int> keys;
+        const db::QueryResult r = customerSlips(h.conn(), f, name, customer);
+        for (size_t i = 0; i < r.rows.size(); ++i)
+            keys.insert(r.value(i, QStringLiteral("PANMAE_TOP_COUNT")).toInt());
+        return keys;
+    }
+};
+
+TEST_F(CustomerTotals, GroupRowsUnderEveryFilterEqualHandSums) {
+    struct Case {
+        const char* what;
+        int kind;
+        QString category, warehouse, name;
+    };
+    const Case cases[] = {
+        {"all", 0, kAllEntries, kAllEntries, {}},
+        {"sales", 1, kAllEntries, kAllEntries, {}},
+        {"sales and collections", 2, kAllEntries, kAllEntries, {}},
+        {"purchases", 3, kAllEntries, kAllEntries, {}},
+        {"purchases and payments", 4, kAllEntries, kAllEntries, {}},
+        {"collections only", 5, kAllEntries, kAllEntries, {}},
+        {"payments only", 6, kAllEntries, kAllEntries, {}},
+        {"money", 7, kAllEntries, kAllEntries, {}},
+        {"category", 0, u("특판"), kAllEntries, {}},
+        {"warehouse 2", 0, kAllEntries, u("2번 창고"), {}},
+        {"by name", 0, kAllEntries, kAllEntries, u("다라상회")},
+        {"renamed, new name", 0, kAllEntries, kAllEntries, u("새이름")},
+        {"renamed, old name", 0, kAllEntries, kAllEntries, u("옛이름")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TotalsFilter f = filter(c.kind, c.category, c.warehouse);
+        const db::QueryResult rows = customerRows(h.conn(), f, c.name);
+        std::map<int, Hand> expected = handSums(f, c.name);
+        std::set<int> listed;
+        QString previous;
+        for (size_t i = 0; i < rows.rows.size(); ++i) {
+            auto v = [&](const char* col) { return rows.value(i, QLatin1String(col)); };
+            const int key = v("GOGAEKCOUNT").toInt();
+            listed.insert(key);
+            const Hand e = expected[key];
+            EXPECT_DOUBLE_EQ(v("TOP_PANMAE_PAY").toDouble(), e.sales) << key;
+            EXPECT_DOUBLE_EQ(v("IBGUM_PAY1").toDouble(), e.collected) << key;
+            EXPECT_DOUBLE_EQ(v("DCPAY_1").toDouble(), e.dc1) << key;
+            EXPECT_DOUBLE_EQ(v("TOP_MAEIB_PAY").toDouble(), e.purchases) << key;
+            EXPECT_DOUBLE_EQ(v("MAEIB_MISU_PAY").toDouble(), e.paid) << key;
+            EXPECT_DOUBLE_EQ(v("PM_GONG").toDouble(), e.pmGong) << key;
+            EXPECT_DOUBLE_EQ(v("JIB_TOP_GIGAN_MISU_JIB").toDouble(),
+                             (e.sales - e.collected - e.dc1) - (e.purchases - e.paid - e.dc2));
+            EXPECT_EQ(v("JIB_TOP_TOTAL_JIB"), v("TOTALMISUPAY"));
+            // By name in the engine's byte order.
+            const QString n = v("GOGAEKNAME").toString();
+            EXPECT_LE(codec::toCp949(previous), codec::toCp949(n));
+            previous = n;
+        }
+        std::set<int> want;
+        for (const auto& [k, s] : expected) want.insert(k);
+        EXPECT_EQ(listed, want);
+    }
+}
+
+TEST_F(CustomerTotals, RowsAndSlipListsOfTheEdgeCases) {
+    const TotalsFilter all = filter();
+    const db::QueryResult rows = customerRows(h.conn(), all, {});
+    std::set<int> keys;
+    for (size_t i = 0; i < rows.rows.size(); ++i)
+        keys.insert(rows.value(i, QStringLiteral("GOGAEKCOUNT")).toInt());
+    // The stock-keeping customer stays in; one with only an unfinished slip is
+    // listed with nothing, and its slip list is empty.
+    EXPECT_TRUE(keys.count(0));
+    ASSERT_TRUE(keys.count(10));
+    for (size_t i = 0; i < rows.rows.size(); ++i)
+        if (rows.value(i, QStringLiteral("GOGAEKCOUNT")).toInt() == 10) {
+            EXPECT_EQ(rows.value(i, QStringLiteral("TOP_PANMAE_PAY")).toDouble(), 0);
+        }
+    EXPECT_TRUE(slipKeys(all, {}, 10).empty());
+
+    // The slips of customer 8: the nameless one is listed, the unfinished one,
+    // the memo, the day before and warehouse 11 are not; the last minute is.
+    EXPECT_EQ(slipKeys(all, {}, 8), (std::set<int>{801, 802, 803, 804, 805, 806}));
+    // A chosen warehouse lists its slips; "수금 보기" only collections.
+    EXPECT_EQ(slipKeys(filter(0, kAllEntries, u("2번 창고")), {}, 8), (std::set<int>{803}));
+    EXPECT_EQ(slipKeys(filter(5), {}, 8), (std::set<int>{802}));
+    EXPECT_EQ(slipKeys(filter(0, u("특판")), {}, 8), (std::set<int>{803}));
+    // The name restricts by the customer's current name.
+    EXPECT_TRUE(slipKeys(all, u("옛이름"), 9).empty());
+    EXPECT_EQ(slipKeys(all, u("새이름"), 9), (std::set<int>{901}));
+    // Ordered by date, then key.
+    const db::QueryResult s = customerSlips(h.conn(), all, {}, kCustomer);
+    for (size_t i = 1; i < s.rows.size(); ++i) {
+        const auto a = s.value(i - 1, QStringLiteral("PANMAEDATE")).toDateTime();
+        const auto b = s.value(i, QStringLiteral("PANMAEDATE")).toDateTime();
+        EXPECT_TRUE(a < b || (a == b && s.value(i - 1, QStringLiteral("PANMAE_TOP_COUNT")).toInt() <
+                                            s.value(i, QStringLiteral("PANMAE_TOP_COUNT")).toInt()));
+    }
+}
+
+TEST_F(CustomerTotals, LineListMatchesTheNameOnTheSlip) {
+    auto names = [&](const QString& name, int kind = 0) {
+        std::set<QString> out;
+        const db::QueryResult r = customerLines(h.conn(), filter(kind), name);
+        for (size_t i = 0; i < r.rows.size(); ++i)
+            out.insert(r.value(i, QStringLiteral("S_JAEPUM_NAME")).toString());
+        return std::pair{out, r.rows.size()};
+    };
+    EXPECT_EQ(names(u("옛이름")).first, (std::set<QString>{u("사과")}));
+    EXPECT_EQ(names(u("새이름")).second, 0u);
+    // Customer 7's April lines: the sale with its return and the purchase.
+    EXPECT_EQ(names(u("가나상사")).second, 4u);
+    EXPECT_EQ(names(u("가나상사"), 3).second, 2u);  // purchases only
+    EXPECT_EQ(names(u("가나상사"), 5).second, 0u);  // collections have no lines
+}
+
+TEST_F(CustomerTotals, CarriedOverInWholeWonHalvesToEven) {
+    const std::pair<double, double> cases[] = {{1000.5, 1000}, {1001.5, 1002}, {-2.5, -2}};
+    for (const auto& [slips, whole] : cases)
+        EXPECT_EQ(carriedOverWholeWon({slips, 7.0}), whole + 7.0) << slips;
+    // Nothing before the start and no opening receivables: "0 ".
+    const CarriedOver none = carriedOver(h.conn(), QDate(2000, 1, 1));
+    EXPECT_EQ(carriedOverWholeWon(none) - none.opening, 0.0);
+}
+
+TEST_F(CustomerTotals, MoneySplitDropsZeroRowsAndKeepsPaymentsWhole) {
+    const db::QueryResult sales = moneySplit(h.conn(), filter(3), {}, MoneySide::Sales);
+    const db::QueryResult buys = moneySplit(h.conn(), filter(1), {}, MoneySide::Purchases);
+    auto row = [](const db::QueryResult& r, int key) -> std::optional<size_t> {
+        for (size_t i = 0; i < r.rows.size(); ++i)
+            if (r.value(i, QStringLiteral("GOGAEKCOUNT")).toInt() == key) return i;
+        return std::nullopt;
+    };
+    // The kind list does not act; customer 8's sales side.
+    const auto s8 = row(sales, 8);
+    ASSERT_TRUE(s8);
+    EXPECT_EQ(sales.value(*s8, QStringLiteral("TOP_PANMAE_PAY")).toDouble(), 1000 + 500 + 40 + 8000);
+    EXPECT_EQ(sales.value(*s8, QStringLiteral("IBGUM_PAY1")).toDouble(), 300);
+    EXPECT_EQ(sales.value(*s8, QStringLiteral("DCPAY_1")).toDouble(), 50);
+    EXPECT_EQ(sales.value(*s8, QStringLiteral("NMONEY")).toDouble(), 300);
+    EXPECT_EQ(sales.value(*s8, QStringLiteral("NCACHE")).toDouble(), 500);
+    // "지불액" is the amount paid; a purchase discount does not reduce it.
+    const auto b8 = row(buys, 8);
+    ASSERT_TRUE(b8);
+    EXPECT_EQ(buys.value(*b8, QStringLiteral("MAEIB_MISU_PAY")).toDouble(), 200);
+    EXPECT_EQ(buys.value(*b8, QStringLiteral("DCPAY_2")).toDouble(), 20);
+    EXPECT_EQ(buys.value(*b8, QStringLiteral("DCPAY_1")).toDouble(), 0);
+    // Zero rows are dropped: the unfinished-only customer and the stock keeper.
+    EXPECT_FALSE(row(sales, 10));
+    EXPECT_FALSE(row(buys, 0));
+    // Purchases by key, sales by name.
+    for (size_t i = 1; i < buys.rows.size(); ++i)
+        EXPECT_LT(buys.value(i - 1, QStringLiteral("GOGAEKCOUNT")).toInt(),
+                  buys.value(i, QStringLiteral("GOGAEKCOUNT")).toInt());
+    const MoneySplitTotals t = moneySplitTotals(buys);
+    EXPECT_EQ(t.count, int(buys.rows.size()));
+    double paid = 0;
+    for (size_t i = 0; i < buys.rows.size(); ++i)
+        paid += buys.value(i, QStringLiteral("MAEIB_MISU_PAY")).toDouble();
+    EXPECT_EQ(t.paid, paid);
+}
+
+// The ledger print lists exactly the slip list's slips under each filter.
+TEST_F(CustomerTotals, LedgerListsTheSlipListsSlips) {
+    struct Case {
+        const char* what;
+        TotalsFilter f;
+    };
+    const Case cases[] = {{"all", filter()},
+                          {"sales", filter(1)},
+                          {"money", filter(7)},
+                          {"category", filter(0, u("일반"))},
+                          {"warehouse", filter(0, kAllEntries, u("2번 창고"))}};
+    for (int customer : {kCustomer, 8}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + " " + std::to_string(customer));
+            const lg::LedgerRun r = customerLedger(h.conn(), c.f, {}, customer, lg::SaeRo);
+            std::set<int> inLedger;
+            for (const db::Row& row : r.rows)
+                if (set(row[lg::S_Count])) inLedger.insert(row[lg::S_Count].toInt());
+            EXPECT_EQ(inLedger, slipKeys(c.f, {}, customer));
+        }
+    }
+}
+
+// Unfiltered, the carry-over and the balances are the statement window's.
+TEST_F(CustomerTotals, LedgerAgreesWithTheStatementWindow) {
+    const lg::LedgerRun mine = customerLedger(h.conn(), filter(), {}, kCustomer, lg::SaeRo);
+    lg::LedgerRequest rq;
+    rq.customerKey = kCustomer;
+    rq.from = kFrom;
+    rq.to = kTo;
+    const lg::LedgerRun theirs = lg::buildLedger(h.conn(), rq);
+    ASSERT_TRUE(mine.carriedOver);
+    ASSERT_TRUE(theirs.carriedOver);
+    EXPECT_EQ(mine.rows.front()[lg::Top_Nu_Pay].toDouble(),
+              theirs.rows.front()[lg::Top_Nu_Pay].toDouble());
+    std::map<int, double> a, b;
+    for (const db::Row& r : mine.rows)
+        if (set(r[lg::S_Count]) && set(r[lg::Top_Nu_Pay])) a[r[lg::S_Count].toInt()] = r[lg::Top_Nu_Pay].toDouble();
+    for (const db::Row& r : theirs.rows)
+        if (set(r[lg::S_Count]) && set(r[lg::Top_Nu_Pay]))
+            b[r[lg::S_Count].toInt()] = std::trunc(r[lg::Top_Nu_Pay].toDouble());
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(mine.totals.total, theirs.totals.total);
+    EXPECT_EQ(mine.totals.quantity, theirs.totals.quantity);
+}
+
+}  // namespace
+}  // namespace vimbo::test
+
+namespace vimbo::test {
+namespace {
+
+// The print's rows from hand-set slips of one customer (balances as stored).
+TEST_F(CustomerTotals, LedgerPrintRows) {
+    h.addCustomer(11, u("원장시험"));
+    const QString longName = QString(13, QChar(0xAC00)) + QLatin1Char('a');  // 27 bytes
+    hand(1101, 11, 5, at(3), {{"TOPGITAN3", 0.0}, {"T28N1", 12345.9}, {"TOPGITAN2", 1000.6},
+                              {"TOPGITAN1", 100.4}, {"PANMAEPAY", 1101.7}, {"DCPAY", 5.0}});
+    hand(1102, 11, 6, at(3), {{"TOPGITAN3", 12345.9}, {"T28N1", -0.5}, {"TOPGITAN2", 500.0},
+                              {"TOPGITAN1", 50.0}, {"PANMAEPAY", 550.0},
+                              {"MAEIB_MISU_PAY", 0.0}});
+    hand(1103, 11, 3, at(4), {{"TOPGITAN3", -0.5}, {"T28N1", -1030.0}, {"IBGUM_PAY1", 1000.0},
+                              {"DCPAY", 30.0}});
+    hand(1104, 11, 4, at(5), {{"TOPGITAN3", -1030.0}, {"T28N1", -830.0},
+                              {"MAEIB_MISU_PAY", 200.0}, {"DCPAY", 10.0}});
+    auto line = [&](int key, int slip, const QString& name, const QString& spec, double pay) {
+        h.conn().execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
+                                        "PANMAE_NO, S_JAEPUM_NAME, S_GUGAEK, SURANG, DANGA, "
+                                        "PANMAEPAY) VALUES (?, ?, ?, ?, ?, 1, ?, ?)"),
+                         {key, slip, 100 - key % 100, name, spec, pay, pay});
+    };
+    line(110103, 1101, u("배"), u("아주긴규격입니다아주긴규격"), 801.0);
+    line(110101, 1101, u("사과"), u("."), 100.5);
+    line(110102, 1101, longName, u("규격"), 200.25);
+    line(110201, 1102, u("상자"), u("대"), 550.0);
+
+    const lg::LedgerRun r = customerLedger(h.conn(), filter(), {}, 11, lg::SaeRo);
+    ASSERT_EQ(r.rows.size(), 6u);
+    auto at = [&](size_t i, int c) { return r.rows[i][size_t(c)]; };
+    // No carry-over row at a previous balance of 0.
+    EXPECT_FALSE(r.carriedOver);
+    // Three lines by line key; only the last carries the slip's figures.
+    EXPECT_EQ(at(0, lg::S_Count_1).toInt(), 110101);
+    EXPECT_EQ(at(0, lg::Sae_JaePum).toString(), u("사과"));
+    EXPECT_EQ(at(1, lg::Sae_JaePum).toString(), longName + QLatin1Char(' '));
+    EXPECT_LE(codec::byteLength(at(2, lg::Sae_JaePum).toString()), 30);
+    EXPECT_EQ(at(0, lg::Hap).toDouble(), 100.5);
+    EXPECT_EQ(at(1, lg::Hap).toDouble(), 200.25);
+    EXPECT_FALSE(set(at(0, lg::Top_Gong)));
+    EXPECT_FALSE(set(at(1, lg::Top_Nu_Pay)));
+    EXPECT_EQ(at(2, lg::Top_Gong).toDouble(), 1000.6);
+    EXPECT_EQ(at(2, lg::Gong_PAY).toDouble(), 1000);
+    EXPECT_EQ(at(2, lg::VAT_PAY).toDouble(), 0);
+    EXPECT_EQ(at(2, lg::Top_Vat).toDouble(), 100);
+    EXPECT_EQ(at(2, lg::Top_Hap).toDouble(), 1101);
+    EXPECT_EQ(at(2, lg::Top_Nu_Pay).toDouble(), 12345);  // 12,345.9
+    EXPECT_EQ(at(2, lg::Top_JUPU_GUBUN).toDouble(), 1);
+    EXPECT_EQ(at(2, lg::Top_DC_PAY).toDouble(), 5);
+    // The purchase on the same day follows by key, negative; -0.5 gives 0.
+    EXPECT_EQ(at(3, lg::S_Count).toInt(), 1102);
+    EXPECT_EQ(at(3, lg::TOP_GuBun).toString(), u("매입"));
+    EXPECT_EQ(at(3, lg::Hap).toDouble(), -550);
+    EXPECT_EQ(at(3, lg::Top_Gong).toDouble(), -500);
+    EXPECT_EQ(at(3, lg::Top_Hap).toDouble(), -550);
+    EXPECT_EQ(at(3, lg::Top_Nu_Pay).toDouble(), 0);
+    EXPECT_FALSE(std::signbit(at(3, lg::Top_Nu_Pay).toDouble()));
+    EXPECT_EQ(at(3, lg::Top_JUPU_GUBUN).toDouble(), 0);
+    EXPECT_EQ(at(3, lg::TOP_GITAN3).toDouble(), 12345);
+    // A collection shows its discount, a payment none.
+    EXPECT_EQ(at(4, lg::TOP_GuBun).toString(), u("수금"));
+    EXPECT_EQ(at(4, lg::Top_DC_PAY).toDouble(), 30);
+    EXPECT_EQ(at(4, lg::Top_NO).toDouble(), 3);
+    EXPECT_EQ(at(4, lg::S_Count_1).toInt(), 1103);
+    EXPECT_EQ(at(5, lg::TOP_GuBun).toString(), u("지불"));
+    EXPECT_FALSE(set(at(5, lg::Top_DC_PAY)));
+    EXPECT_EQ(at(5, lg::Top_MAEIB_MISU_PAY).toDouble(), 200);
+    // Footer: sales less purchases of the period, the total cut.
+    EXPECT_DOUBLE_EQ(r.totals.supply, 500.6);
+    EXPECT_DOUBLE_EQ(r.totals.vat, 50.4);
+    EXPECT_EQ(r.totals.total, 551);
+
+    // The wide layout writes the whole spec.
+    const lg::LedgerRun wide = customerLedger(h.conn(), filter(), {}, 11, lg::GaRo);
+    EXPECT_EQ(wide.rows[2][lg::Sae_JaePum].toString(), u("배 아주긴규격입니다아주긴규격"));
+
+    // From the 5th the first listed slip's previous balance is carried over,
+    // dated the day before it.
+    TotalsFilter later = filter();
+    later.from = QDate(2024, 4, 5);
+    const lg::LedgerRun c = customerLedger(h.conn(), later, {}, 11, lg::SaeRo);
+    ASSERT_TRUE(c.carriedOver);
+    EXPECT_EQ(c.rows[0][lg::Sae_JaePum].toString(), u("이월"));
+    EXPECT_EQ(c.rows[0][lg::TOP_Date].toDate(), QDate(2024, 4, 4));
+    EXPECT_EQ(c.rows[0][lg::Top_Nu_Pay].toDouble(), -1030);
+}
+
+}  // namespace
+}  // namespace vimbo::test
