@@ -184,7 +184,9 @@ const std::vector<std::pair<QString, QString>>& periodSumAliases() {
         {"TOP_MAEIB_MISU_PAY", "미지급액"}, {"GITAPAY4", "판매이익"},  {"JIB_TOP_P_M", "판매-구매"},
         {"JIB_TOP_S_J", "수금-지급"},    {"JIB_TOP_PAY_DC", "판매DC-구매DC"},
         {"JIB_TOP_GIGAN_MISU_JIB", "기간미수잔액"}, {"JIB_TOP_TOTAL_JIB", "업체_총미수금"},
-        {"TEL1", "업체_대표전화"},       {"FAX", "업체_팩스번호"}};
+        {"TEL1", "업체_대표전화"},       {"FAX", "업체_팩스번호"},
+        {"PM_VAT", "PM_VAT"},            {"PM_GONG", "PM_GONG"},        {"MI_VAT", "MI_VAT"},
+        {"MI_GONG", "MI_GONG"}};
     return v;
 }
 
@@ -198,7 +200,9 @@ const std::vector<std::pair<QString, QString>>& slipListAliases() {
         {"NMONEY", "현금결제"},          {"NCACHE", "카드결제"},       {"BANGK", "어음결제"},
         {"GITAPAY4", "판매이익"},        {"GITANAME2", "전표메모"},
         {"PANMAE_TOP_JUNPU_NAME", "전표번호"}, {"TOP_CHAMGO_GUBUN_S", "전표분류"},
-        {"JAEPUM_SAEBU_CHANGGO_INT_S", "창고구분"}, {"LOGIN_NAME", "자료입력자"}};
+        {"JAEPUM_SAEBU_CHANGGO_INT_S", "창고구분"}, {"LOGIN_NAME", "자료입력자"},
+        {"T28N1", "누적잔액"},           {"PM_VAT", "PM_VAT"},         {"PM_GONG", "PM_GONG"},
+        {"MI_VAT", "MI_VAT"},            {"MI_GONG", "MI_GONG"}};
     return v;
 }
 

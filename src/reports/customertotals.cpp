@@ -97,6 +97,11 @@ const char* const kLineColumns =
 
 }  // namespace
 
+QString customerSearchSelect() {
+    return QStringLiteral("SELECT * FROM GOGAEK WHERE (GOGAEKNAME LIKE :A_SJuso1) OR "
+                          "(SAUP_GOGAEKNAME LIKE :A_SJuso1) ORDER BY GOGAEKNAME");
+}
+
 QString slipLinesSelect() {
     return QStringLiteral("SELECT ") + QString::fromLatin1(kLineColumns) +
            QStringLiteral(" FROM PANMAE PS_1 WHERE PS_1.PANMAE_TOP_COUNT = :PANMAE_TOP_COUNT "

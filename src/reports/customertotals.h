@@ -45,6 +45,10 @@ db::QueryResult customerSlips(db::Connection& conn, const TotalsFilter& filter,
                               const QString& name, int customerKey,
                               db::Transaction* tr = nullptr);
 
+// The customer search of the customer field (Go_Temp_Query2): :A_SJuso1
+// anywhere in the name or the code, by name.
+QString customerSearchSelect();
+
 // The lines of one slip, :PANMAE_TOP_COUNT, by line key and number.
 QString slipLinesSelect();
 

@@ -35,6 +35,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTabWidget>
 #include <QTimer>
 #include <algorithm>
 #include <iostream>
@@ -64,6 +65,7 @@
 #include "products/windows/productwindow.h"
 #include "products/windows/registerproducts.h"
 #include "reports/windows/datetotalsform.h"
+#include "reports/windows/jibgaegogaeknewform.h"
 #include "reports/windows/registerreports.h"
 #include "reports/windows/salespersontotalsform.h"
 #include "reports/windows/totalswindow.h"
@@ -148,6 +150,14 @@ const std::pair<const char*, Doc> kTemplates[] = {
     {"R_제품현재재고_1.fr3", Doc::Other},
     {"R_제품부족재고_1.fr3", Doc::Other},
     {"R_제품재고자산_1.fr3", Doc::Other},
+    // The totals by customer.
+    {"K_집계_업체별_업체원장_2FAX.fr3", Doc::Other},
+    {"K_집계_업체별_업체원장_1.fr3", Doc::Other},
+    {"K_집계_업체별_그룹원장_2.fr3", Doc::Other},
+    {"K_집계_업체별_그룹원장_22b.fr3", Doc::Other},
+    {"K_집계_업체별_그룹원장_1.fr3", Doc::Other},
+    {"K_집계_업체별_판매수금_1.fr3", Doc::Other},
+    {"K_집계_업체별_상세내역_1.fr3", Doc::Other},
     // Paper tax invoices.
     {"R_SG_21_1.fr3", Doc::Other},
     {"R_SG_21_2.fr3", Doc::Other},
@@ -570,6 +580,21 @@ class ReportFolder : public PrintWorld {
         }
         h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 9100"));
         h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 9100"));
+
+        // The totals by customer of the year: every item of its menu.
+        mf.actionNamed(QStringLiteral("N63"))->trigger();
+        auto* totals = dynamic_cast<reports::TMain_JibGae_GoGaek_New_Form*>(mf.subScreen());
+        ASSERT_TRUE(totals);
+        totals->PanMae_DateEdit1->setDate(QDate(2023, 6, 1));
+        totals->PanMae_DateEdit2->setDate(QDate(2024, 5, 20));
+        totals->RzBitBtn89Click();
+        for (QAction* a : totals->PopupMenu5->actions()) {
+            if (a->isSeparator() || !a->isEnabled()) continue;
+            previews.by = QStringLiteral("totals by customer, a year: ") + a->text();
+            a->trigger();
+            totals->RzPageControl1->setCurrentIndex(0);
+        }
+        mf.SubForm_Close_Button1Click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

@@ -5,6 +5,7 @@
 #include "reports/windows/quotationtotalsform.h"
 #include "reports/windows/salespersontotalsform.h"
 #include "reports/windows/totalswindow.h"
+#include "reports/windows/jibgaegogaeknewform.h"
 
 namespace vimbo::reports {
 
@@ -25,6 +26,9 @@ void registerReportWindows() {
     });
     registerTotalsWindow(QStringLiteral("Main_JibGae_GeunJuk_New_Form"), [](QWidget* parent) {
         return new TMain_JibGae_GeunJuk_New_Form(parent);
+    });
+    registerTotalsWindow(QStringLiteral("Main_JibGae_GoGaek_New_Form"), [](QWidget* parent) {
+        return new TMain_JibGae_GoGaek_New_Form(parent);
     });
 }
 

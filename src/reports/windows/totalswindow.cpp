@@ -23,6 +23,7 @@
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
+#include "core/preview/printform.h"
 #include "core/preview/showreport.h"
 #include "core/report/reportdata.h"
 #include "core/report/templates.h"
@@ -232,7 +233,7 @@ void TotalsWindow::FormCreate() {
     }
     // Profit figures are the administrator's.
     if (!session().administrator) {
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < 3; ++c) {
             if (RzPanel1_Top[c][kProfitIndex]) RzPanel1_Top[c][kProfitIndex]->hide();
             if (RzPanel1_Caption[c][kProfitIndex]) RzPanel1_Caption[c][kProfitIndex]->hide();
         }
@@ -245,16 +246,18 @@ void TotalsWindow::FormCreate() {
 
 QWidget* TotalsWindow::makeSummaryPanel(QWidget* parent, int copy) {
     auto* panel = new QFrame(parent);
-    panel->setObjectName(copy == 0 ? QStringLiteral("RzPanel1_Top")
-                                   : QStringLiteral("RzPanel1_Top_a"));
+    const QString suffix = copy == 0 ? QString()
+                           : copy == 1 ? QStringLiteral("_a")
+                                       : QStringLiteral("_b");
+    panel->setObjectName(QStringLiteral("RzPanel1_Top") + suffix);
     panel->setFrameShape(QFrame::StyledPanel);
     auto* g = new QGridLayout(panel);
     g->setContentsMargins(4, 4, 4, 4);
     g->setHorizontalSpacing(4);
     g->setVerticalSpacing(2);
-    const QStringList& names =
-        copy == 0 ? options_.panelCaptionNames : options_.panelCopyCaptionNames;
-    const QString suffix = copy == 0 ? QString() : QStringLiteral("_a");
+    const QStringList names = copy == 0   ? options_.panelCaptionNames
+                              : copy == 1 ? options_.panelCopyCaptionNames
+                                          : QStringList();
     for (int i = 0; i < 12; ++i) {
         QString capName = names.value(i);
         if (capName.isEmpty()) capName = QStringLiteral("RzLabel_Top_%1%2").arg(i).arg(suffix);
@@ -283,7 +286,7 @@ QWidget* TotalsWindow::makeSummaryPanel(QWidget* parent, int copy) {
 
 void TotalsWindow::showSummary(const Summary& summary) {
     const QStringList texts = panelTexts(summary);
-    for (int c = 0; c < 2; ++c)
+    for (int c = 0; c < 3; ++c)
         for (int i = 0; i < 12; ++i)
             if (RzPanel1_Top[c][i]) RzPanel1_Top[c][i]->setText(texts.at(i));
 }
@@ -538,6 +541,10 @@ void TotalsWindow::MenuItem1_1Click(int tag) {
         o.design = Print_JibGae_RzCheckBox1->isChecked();
         o.dimmed = Main_Form;
         o.parent = this;
+        if (entry.previewWidth > 0)
+            o.setup = [w = entry.previewWidth](preview::TMain_Print_Form& f) {
+                f.resize(w, f.height());
+            };
         preview::showTemplateAt(
             report::templatePath(entry.folder, entry.templateName + QStringLiteral(".fr3")), data,
             o);

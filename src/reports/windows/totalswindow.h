@@ -107,6 +107,7 @@ struct ReportEntry {
     QString folder = QStringLiteral("Report_V");
     bool separatorAfter = false;
     std::function<void()> before;  // after the row check, before the template
+    int previewWidth = 0;          // the preview's width (0: its own)
 };
 
 // An entry of the report menu by its table's columns.
@@ -144,9 +145,10 @@ class TotalsWindow : public QDialog {
     QCheckBox* Print_JibGae_RzCheckBox1;
     QTimer* Timer1;
     TotalsChart* DBChart1 = nullptr;
-    // The panel's values, [0] on the first tab and [1] the chart tab's copy.
-    QLabel* RzPanel1_Top[2][12] = {};
-    QLabel* RzPanel1_Caption[2][12] = {};
+    // The panel's values, [0] on the first tab, [1] the chart tab's copy and
+    // [2] a third copy where a member has one (suffix "_b").
+    QLabel* RzPanel1_Top[3][12] = {};
+    QLabel* RzPanel1_Caption[3][12] = {};
 
     // Tests: runs at the start of every run (a throw fails the run).
     static std::function<void()>& runProbe();
@@ -185,7 +187,7 @@ class TotalsWindow : public QDialog {
     // Creation in the forms' order: grid layouts, theme, captions, profit rule.
     void FormCreate();
 
-    // The summary panel (twelve captions and values), copy 0 or 1.
+    // The summary panel (twelve captions and values), copy 0, 1 or 2.
     QWidget* makeSummaryPanel(QWidget* parent, int copy);
     void showSummary(const Summary& summary);
     // The chart of the chart tab.

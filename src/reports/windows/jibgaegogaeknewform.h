@@ -1,0 +1,64 @@
+#pragma once
+// "지료집계 업체별": the period's slips totalled per customer on the totals
+// frame. Tabs: 0 customers with their slips and lines, 1 the chart, 2 the
+// receivables summary, 3 the period's lines, 4 customers with their
+// products, 5 and 6 the money split. The customer field narrows every list to
+// one customer by name; Enter in it finds a customer by part of its name or
+// code. Report items 7901 and 79012 print the current customer's ledger.
+#include <QLabel>
+#include <QLineEdit>
+#include <memory>
+
+#include "ledgers/customerledger.h"
+#include "reports/windows/totalswindow.h"
+
+namespace Ui {
+class JibGae_GoGaek_Pages;
+}
+
+namespace vimbo::reports {
+
+class TMain_JibGae_GoGaek_New_Form : public TotalsWindow {
+    Q_OBJECT
+  public:
+    explicit TMain_JibGae_GoGaek_New_Form(QWidget* parent = nullptr);
+    ~TMain_JibGae_GoGaek_New_Form() override;
+
+    Ui::JibGae_GoGaek_Pages* ui() const { return ui_.get(); }
+
+    QLabel* RzLabel68;
+    QLineEdit* Go_RzEdit1;
+    ui::TkccxGrid *TOP_dbgd, *DBGridEh1, *DBGridEh2, *DBGridEh4, *DBGridEh5, *DBGridEh7,
+        *DBGridEh8, *DBGridEh9;
+    db::Dataset *JibGae_Query1_1, *JibGae_Query1_2, *JibGae_Query1_4, *JibGae_Query1_5;
+    db::Dataset *tbTemp, *tbTemp_2, *ILIL_Table1, *Temp_GO_Q;
+
+  public slots:
+    // Enter in the customer field: find the customer, then run.
+    void Go_RzBitBtn1Click();
+    // The ledger of the current customer (layout SaeRo: 30 bytes, GaRo: 120).
+    void Button3Click(int layout);
+
+  protected:
+    void run(int tab) override;
+    QWidget* firstField() const override;
+    void addReportDatasets(report::ReportData& data) override;
+    bool frxReport1GetValue(const QString& name, QVariant& value) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    void buildPages();
+    void buildDatasets();
+    void buildReports();
+    void runGroups(int tab);
+    void runLines();
+    void runMoney(bool sales);
+    void showSelected();
+    void showFilters(bool shown);
+
+    std::unique_ptr<Ui::JibGae_GoGaek_Pages> ui_;
+    db::Dataset* chartRows_;  // the group rows by key, for the chart
+    ledgers::ledger::LedgerTotals ledgerTotals_;
+};
+
+}  // namespace vimbo::reports
