@@ -8,12 +8,14 @@
 #include <QApplication>
 
 #include "core/messages.h"
+#include "core/money/balance.h"
 #include "core/session.h"
 #include "reports/datetotals.h"
 #include "reports/lines.h"
 #include "reports/grouptotals.h"
 #include "reports/quotationtotals.h"
 #include "reports/salespersontotals.h"
+#include "reports/customertotals.h"
 #include "reports/totalsframe.h"
 #include "support/seed.h"
 
@@ -35,6 +37,8 @@ struct World {
         o.products = 10000;
         o.slips = 100000;
         info = bench::seedDatabase(db.conn(), o);
+        // One balance run: the seed leaves the running balances at 0.
+        money::recomputeAllCustomerBalances(db.conn(), money::allCustomerKeys(db.conn()));
         session().administrator = true;
     }
 };
@@ -350,6 +354,70 @@ void BM_QuotationTabs(benchmark::State& state) {
     state.counters["aim_ms"] = 1000;
 }
 BENCHMARK(BM_QuotationTabs)->ArgName("tab0_tab2")->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Totals by customer, tab 0: the group rows, the panel and the carry-over in
+// one snapshot, then the first customer's slips and its first slip's lines.
+void BM_CustomerTabZero(benchmark::State& state) {
+    World& w = world();
+    db::Connection& c = w.db.conn();
+    size_t customers = 0, slips = 0;
+    for (auto _ : state) {
+        inSnapshot(c, [&](db::Transaction& tr) {
+            const db::QueryResult rows = customerRows(c, year(), {}, &tr);
+            Summary s = summarize(rows);
+            s.carried = carriedOverWholeWon(carriedOver(c, kYearFrom, &tr));
+            benchmark::DoNotOptimize(panelTexts(s));
+            customers = rows.rows.size();
+            const int first = rows.value(0, QStringLiteral("GOGAEKCOUNT")).toInt();
+            const db::QueryResult list = customerSlips(c, year(), {}, first, &tr);
+            slips = list.rows.size();
+            Select lines;
+            lines.add(slipLinesSelect());
+            lines.bind(QStringLiteral("PANMAE_TOP_COUNT"),
+                       list.value(0, QStringLiteral("PANMAE_TOP_COUNT")));
+            benchmark::DoNotOptimize(run(c, lines, &tr));
+        });
+    }
+    state.counters["customers"] = double(customers);
+    state.counters["slips"] = double(slips);
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_CustomerTabZero)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Tabs 5 and 6: the money split of the year.
+void BM_CustomerMoneySplit(benchmark::State& state) {
+    World& w = world();
+    const MoneySide side = state.range(0) == 5 ? MoneySide::Sales : MoneySide::Purchases;
+    size_t rows = 0;
+    for (auto _ : state) rows = moneySplit(w.db.conn(), year(), {}, side).rows.size();
+    state.counters["rows"] = double(rows);
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_CustomerMoneySplit)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Tab 3: the lines of a month (aim 1 s) and of the year (reported).
+void BM_CustomerLines(benchmark::State& state) {
+    World& w = world();
+    const TotalsFilter f{state.range(0) == 1 ? QDate(2023, 6, 1) : kYearFrom,
+                         state.range(0) == 1 ? QDate(2023, 6, 30) : kYearTo, 0, {}, {}};
+    size_t rows = 0;
+    for (auto _ : state) rows = customerLines(w.db.conn(), f, {}).rows.size();
+    state.counters["lines"] = double(rows);
+    state.counters["aim_ms"] = state.range(0) == 1 ? 1000 : 0;
+}
+BENCHMARK(BM_CustomerLines)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Item 7901: the ledger of the customer with 5,000 slips over all years.
+void BM_CustomerLedgerPrint(benchmark::State& state) {
+    World& w = world();
+    const TotalsFilter all{QDate(2000, 1, 1), QDate(2030, 12, 31), 0, {}, {}};
+    size_t rows = 0;
+    for (auto _ : state)
+        rows = customerLedger(w.db.conn(), all, {}, w.info.bigCustomer, 0).rows.size();
+    state.counters["rows"] = double(rows);
+    state.counters["aim_ms"] = 300;
+}
+BENCHMARK(BM_CustomerLedgerPrint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
