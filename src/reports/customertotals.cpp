@@ -4,6 +4,7 @@
 
 #include "core/dataset.h"
 #include "core/money/rounding.h"
+#include "reports/lines.h"
 
 namespace vimbo::reports {
 
@@ -81,50 +82,29 @@ db::QueryResult customerSlips(db::Connection& conn, const TotalsFilter& f, const
     return run(conn, s, tr);
 }
 
-namespace {
-
-// The line columns the slip's line grid, tab 3's grid and their reports read.
-const char* const kLineColumns =
-    "PS_1.PANMAE_COUNT, PS_1.PANMAE_TOP_COUNT, PS_1.PANMAE_NO, PS_1.SAEBU_GIBUN_NAME, "
-    "PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, PS_1.S_COLOR, PS_1.S_DANWI, PS_1.S_BIGO, "
-    "PS_1.S_BOGUANWICHI, PS_1.S_JAEPUMCODE, PS_1.SURANG, PS_1.DANGA, PS_1.PANMAEPAY, "
-    "PS_1.BOX_JAEGO, PS_1.PANMAE_SURANG_2, PS_1.J_MAEIB_DANGA_SUN, PS_1.MAECHUL_MAEIB_HAP, "
-    "PS_1.MAECHUL_GIBUN_SURANG, PS_1.MAECHUL_BANIB_SURANG, PS_1.MAEIB_GIBUN_SURANG, "
-    "PS_1.MAEIB_BANCHUL_SURANG, PS_1.MAECHUL_GIBUN_PAY, PS_1.MAECHUL_BANIB_PAY, "
-    "PS_1.MAEIB_GIBUN_PAY, PS_1.MAEIB_BANCHUL_PAY, PS_1.S_TOP_GOGAEKNAME, PS_1.S_TOP_GOGUBUN_S, "
-    "PS_1.S_TOP_DAMDANGNAME_S, PS_1.S_TOP_GO_JIYEG_S, PS_1.PANMAEDATE, PS_1.DATA_EDIT_GUBUN, "
-    "PS_1.DATA_EDIT_DATE";
-
-}  // namespace
-
 QString customerSearchSelect() {
     return QStringLiteral("SELECT * FROM GOGAEK WHERE (GOGAEKNAME LIKE :A_SJuso1) OR "
                           "(SAUP_GOGAEKNAME LIKE :A_SJuso1) ORDER BY GOGAEKNAME");
 }
 
 QString slipLinesSelect() {
-    return QStringLiteral("SELECT ") + QString::fromLatin1(kLineColumns) +
-           QStringLiteral(" FROM PANMAE PS_1 WHERE PS_1.PANMAE_TOP_COUNT = :PANMAE_TOP_COUNT "
-                          "ORDER BY PS_1.PANMAE_COUNT, PS_1.PANMAE_NO");
+    return QStringLiteral("SELECT %1 FROM PANMAE PS_1 WHERE PS_1.PANMAE_TOP_COUNT = "
+                          ":PANMAE_TOP_COUNT ORDER BY %2")
+        .arg(slipLineColumns(), kLineOrder);
 }
 
 db::QueryResult customerLines(db::Connection& conn, const TotalsFilter& f, const QString& name,
                               db::Transaction* tr) {
-    Select s;
-    s.add(QStringLiteral("SELECT ") + QString::fromLatin1(kLineColumns) +
-          QStringLiteral(", PT.JUNPU_GUBUN_S, PT.TOP_GOGAEKNAME, PT.TOP_GOGUBUN_S, "
-                         "PT.TOP_DAMDANGNAME_S, PT.TOP_GO_JIYEG_S, PT.GITANAME2"));
-    s.add(QStringLiteral("FROM PANMAE PS_1, PANMAETOP PT"));
-    s.where(QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)"));
-    appendConditions(s, f, Period | Kind);
+    LineConditions extra;
     if (filled(name)) {
         // The name copied onto the slip: a renamed customer's old slips keep theirs.
-        s.where(QStringLiteral("(PT.TOP_GOGAEKNAME = :A_GoGaekName)"));
-        s.bind(kNameParam, name.trimmed());
+        extra.conditions << QStringLiteral("(PT.TOP_GOGAEKNAME = :A_GoGaekName)");
+        extra.params.insert(kNameParam, name.trimmed());
     }
-    s.add(QStringLiteral(
-        "ORDER BY PT.TOP_GOGAEKNAME, PT.PANMAEDATE, PS_1.PANMAE_COUNT, PS_1.PANMAE_NO"));
-    return run(conn, s, tr);
+    return periodLines(conn, f, Period | Kind, extra,
+                       QStringLiteral("PT.TOP_GOGAEKNAME, PT.PANMAEDATE, PS_1.PANMAE_COUNT, "
+                                      "PS_1.PANMAE_NO"),
+                       tr);
 }
 
 namespace {

@@ -29,13 +29,14 @@ const char* const kLineFields[] = {
     "MAEIB_BANCHUL_SURANG", "S_BOGUANWICHI",        "S_JAEPUMCODE",       "S_TOP_GOGAEKNAME",
     "S_TOP_GOGUBUN_S",      "S_TOP_DAMDANGNAME_S",  "S_TOP_GO_JIYEG_S",   "PANMAEDATE",
     "PANMAE_SURANG_2",      "LOGIN_NAME",           "DATA_EDIT_GUBUN",    "DATA_EDIT_DATE",
-    "DATA_EDIT_TIME"};
+    "DATA_EDIT_TIME",       "MAECHUL_GIBUN_PAY",    "MAECHUL_BANIB_PAY",  "MAEIB_GIBUN_PAY",
+    "MAEIB_BANCHUL_PAY",    "BOX_JAEGO",            "MAECHUL_MAEIB_HAP"};
 
 // Header columns beside the lines (none shares a line column's name).
 const char* const kHeaderFields[] = {"JUNPU_GUBUN",       "JUNPU_GUBUN_S",     "GOGAEKCOUNT",
                                      "TOP_GOGAEKNAME",    "TOP_GOGUBUN_S",     "TOP_DAMDANGNAME_S",
                                      "TOP_GO_JIYEG_S",    "TOP_TEL1",          "TOP_CHAMGO_GUBUN_S",
-                                     "JAEPUM_SAEBU_CHANGGO_INT", "PANMAENAME"};
+                                     "JAEPUM_SAEBU_CHANGGO_INT", "PANMAENAME", "GITANAME2"};
 
 QString list(const char* alias, const char* const* fields, size_t n) {
     QStringList out;

@@ -21,6 +21,7 @@
 #include "core/ui/kccxgrid.h"
 #include "customers/pickers.h"
 #include "reports/customertotals.h"
+#include "reports/lines.h"
 #include "reports/windows/totalschart.h"
 #include "ui_jibgaegogaeknewform.h"
 
@@ -493,26 +494,16 @@ void TMain_JibGae_GoGaek_New_Form::showSelected() {
 }
 
 void TMain_JibGae_GoGaek_New_Form::runLines() {
-    db::Connection& conn = *DM1->pFIBDatabase1;
-    db::QueryResult rows = customerLines(conn, filter(), Go_RzEdit1->text().trimmed());
-    double sold = 0, returned = 0, bought = 0, returnedOut = 0, profit = 0;
-    for (size_t r = 0; r < rows.rows.size(); ++r) {
-        auto v = [&](const char* c) { return rows.value(r, QLatin1String(c)).toDouble(); };
-        sold += v("MAECHUL_GIBUN_SURANG");
-        returned += v("MAECHUL_BANIB_SURANG");
-        bought += v("MAEIB_GIBUN_SURANG");
-        returnedOut += v("MAEIB_BANCHUL_SURANG");
-        profit += v("J_MAEIB_DANGA_SUN");
-    }
-    const int count = int(rows.rows.size());
+    db::QueryResult rows =
+        customerLines(*DM1->pFIBDatabase1, filter(), Go_RzEdit1->text().trimmed());
+    const LineFooter f = lineFooter(rows);
     loadRows(*JibGae_Query1_5, std::move(rows), lineFormats());
-    auto text = [&](double v) { return count == 0 ? QStringLiteral("0 ") : amountText(v); };
-    ui_->RzLabel45->setText(countText(count));
-    ui_->RzLabel47->setText(text(sold));
-    ui_->RzLabel49->setText(text(returned));
-    ui_->RzLabel51->setText(text(bought));
-    ui_->RzLabel53->setText(text(returnedOut));
-    ui_->RzLabel55->setText(text(profit));
+    ui_->RzLabel45->setText(countText(f.count));
+    ui_->RzLabel47->setText(footerText(f, f.sold));
+    ui_->RzLabel49->setText(footerText(f, f.returnedIn));
+    ui_->RzLabel51->setText(footerText(f, f.bought));
+    ui_->RzLabel53->setText(footerText(f, f.returnedOut));
+    ui_->RzLabel55->setText(footerText(f, f.profit));
 }
 
 void TMain_JibGae_GoGaek_New_Form::runMoney(bool sales) {
