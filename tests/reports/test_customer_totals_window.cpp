@@ -30,6 +30,7 @@
 #include "customers/pickers.h"
 #include "ledgers/windows/cashbookkit.h"
 #include "reports/customer_world.h"
+#include "reports/totals_fixture.h"
 #include "reports/windows/jibgaegogaeknewform.h"
 #include "reports/windows/registerreports.h"
 #include "reports/windows/totalschart.h"
@@ -57,18 +58,7 @@ class CustomerTotalsWindow : public CustomerTotals {
         CustomerTotals::TearDown();
     }
 
-    void signIn(TMain_Form& mf) {
-        mf.setWorkingDate(QStringLiteral("2024-04-30"));
-        mf.setUserName(u8("관리자"));
-        mf.setAdministrator(true);
-        for (int n = 1; n <= 9; ++n) mf.setRight(n, QStringLiteral("Yes"));
-        mf.finishSignIn();
-        mf.refreshAvailability();
-        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
-            .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"),
-                         QStringLiteral("2"));
-        mf.Form_StartForm_Timer1Timer();
-    }
+    void signIn(TMain_Form& mf) { signInForTotals(mf, QDate(2024, 4, 30)); }
 
     // A window of April, opened as the registry opens it.
     std::unique_ptr<Form> open() {

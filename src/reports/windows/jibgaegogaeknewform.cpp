@@ -347,12 +347,7 @@ void TMain_JibGae_GoGaek_New_Form::buildPages() {
 void TMain_JibGae_GoGaek_New_Form::buildReports() {
     auto entry = [](int tag, const char* caption, int tab, db::Dataset* rows, const char* file,
                     int width = 919) {
-        ReportEntry e;
-        e.tag = tag;
-        e.caption = QString::fromUtf8(caption);
-        e.tab = tab;
-        e.mustHaveRows = rows;
-        e.templateName = QString::fromUtf8(file);
+        ReportEntry e = reportEntry(tag, caption, tab, rows, file);
         e.previewWidth = width;
         return e;
     };

@@ -109,7 +109,6 @@ struct ReportEntry {
     std::function<void()> before;  // after the row check, before the template
     int previewWidth = 0;          // the preview's width (0: its own)
 };
-
 // An entry of the report menu by its table's columns.
 ReportEntry reportEntry(int tag, const char* caption, int tab, db::Dataset* mustHaveRows,
                         const char* templateName, bool separatorAfter = false);
