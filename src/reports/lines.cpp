@@ -30,7 +30,8 @@ const char* const kLineFields[] = {
     "S_TOP_GOGUBUN_S",      "S_TOP_DAMDANGNAME_S",  "S_TOP_GO_JIYEG_S",   "PANMAEDATE",
     "PANMAE_SURANG_2",      "LOGIN_NAME",           "DATA_EDIT_GUBUN",    "DATA_EDIT_DATE",
     "DATA_EDIT_TIME",       "MAECHUL_GIBUN_PAY",    "MAECHUL_BANIB_PAY",  "MAEIB_GIBUN_PAY",
-    "MAEIB_BANCHUL_PAY",    "BOX_JAEGO",            "MAECHUL_MAEIB_HAP"};
+    "MAEIB_BANCHUL_PAY",    "BOX_JAEGO",            "MAECHUL_MAEIB_HAP",  "SB_J_MAEIB_DANGA_N",
+    "S_JAEGUBUNK2_S"};
 
 // Header columns beside the lines (none shares a line column's name).
 const char* const kHeaderFields[] = {"JUNPU_GUBUN",       "JUNPU_GUBUN_S",     "GOGAEKCOUNT",

@@ -1,0 +1,415 @@
+#include "reports/producttotals.h"
+
+#include <firebird/Interface.h>
+
+#include <QDateTime>
+#include <QHash>
+#include <limits>
+#include <optional>
+
+#include "core/rowsort.h"
+
+namespace vimbo::reports {
+
+namespace {
+
+const char* const kQuantities[] = {"MAECHUL_GIBUN_SURANG", "MAECHUL_BANIB_SURANG",
+                                   "MAEIB_GIBUN_SURANG", "MAEIB_BANCHUL_SURANG"};
+const char* const kSums[] = {"MAECHUL_GIBUN_SURANG", "MAECHUL_BANIB_SURANG", "MAEIB_GIBUN_SURANG",
+                             "MAEIB_BANCHUL_SURANG", "MAECHUL_GIBUN_PAY",    "MAECHUL_BANIB_PAY",
+                             "MAEIB_GIBUN_PAY",      "MAEIB_BANCHUL_PAY",    "J_MAEIB_DANGA_SUN"};
+
+QDateTime dayStart(const QDate& d) { return QDateTime(d, QTime(0, 0)); }
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+QString sumsOver(const char* alias, const char* const* columns, size_t n) {
+    QStringList out;
+    for (size_t i = 0; i < n; ++i)
+        out << QStringLiteral("COALESCE(SUM(%1%2), 0) %2")
+                   .arg(alias ? QLatin1String(alias) + QLatin1Char('.') : QString(),
+                        QLatin1String(columns[i]));
+    return out.join(QStringLiteral(", "));
+}
+
+// A key that may be NULL, for the hash of movements.
+qint64 keyOf(const QVariant& v) { return v.isNull() ? std::numeric_limits<qint64>::min() : v.toLongLong(); }
+
+// Movements since the start by product key: (bought − returned out) − (sold − returned in).
+using Movements = QHash<qint64, double>;
+Movements movements(db::Connection& conn, const Select& s, db::Transaction* tr) {
+    Movements m;
+    const db::QueryResult r = run(conn, s, tr);
+    for (const db::Row& row : r.rows)
+        m.insert(keyOf(row[0]), (row[3].toDouble() - row[4].toDouble()) -
+                                    (row[1].toDouble() - row[2].toDouble()));
+    return m;
+}
+
+db::QueryResult emptyProductRows() {
+    db::QueryResult out;
+    auto col = [&](const char* n, unsigned type) {
+        db::ColumnInfo c;
+        c.name = c.field = QLatin1String(n);
+        c.type = type;
+        out.columns.push_back(c);
+    };
+    col("JAEPUMCOUNT", SQL_LONG);
+    for (const char* t : {"JAEPUMNAME", "GUGAEK", "COLOR", "DANWI"}) col(t, SQL_VARYING);
+    col("EJUN_JAEGO", SQL_DOUBLE);
+    for (const char* s : kSums) col(s, SQL_DOUBLE);
+    return out;
+}
+
+db::Row productRow(const QVariant& key, const QVariant& name, const QVariant& spec,
+                   const QVariant& colour, const QVariant& unit, double opening) {
+    db::Row r{key, name, spec, colour, unit, opening};
+    for (size_t i = 0; i < std::size(kSums); ++i) r.push_back(0.0);
+    return r;
+}
+
+// Products without a line in the period (the slips' dates decide), as
+// NOT EXISTS: a NOT IN would list nothing once a line's key is NULL.
+void addProductsWithoutLines(db::Connection& conn, const QDate& from, const QDate& to,
+                             const Movements& moved, db::QueryResult& out, db::Transaction* tr) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral(
+            "SELECT JP.JAEPUMCOUNT, JP.JAEPUMNAME, JP.GUGAEK, JP.COLOR, JP.DANWI, JP.HEUNJAEGO "
+            "FROM JAEPUM JP WHERE JP.JAEPUM_YES_NO IS NULL AND NOT EXISTS (SELECT 1 FROM "
+            "PANMAE PS_1 JOIN PANMAETOP PT ON PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT "
+            "WHERE PS_1.JAEPUMCOUNT = JP.JAEPUMCOUNT AND PT.PANMAEDATE >= ? AND "
+            "PT.PANMAEDATE < ?)"),
+        {dayStart(from), dayStart(to.addDays(1))}, tr);
+    for (const db::Row& p : r.rows) {
+        const double stock = p[5].toDouble();
+        const auto m = moved.constFind(keyOf(p[0]));
+        out.rows.push_back(
+            productRow(p[0], p[1], p[2], p[3], p[4], m == moved.constEnd() ? stock : stock - *m));
+    }
+}
+
+void sortByNameAndSpec(db::QueryResult& rows) {
+    if (!db::orderRows(rows, {1, 2})) {
+        std::stable_sort(rows.rows.begin(), rows.rows.end(), [](const db::Row& a, const db::Row& b) {
+            return std::pair(text(a[1]), text(a[2])) < std::pair(text(b[1]), text(b[2]));
+        });
+    }
+}
+
+}  // namespace
+
+db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
+    const QString spec = rq.guGaek5 == QStringLiteral("2") ? QString() : rq.spec.trimmed();
+    const QString name = rq.name.trimmed();
+    return inSnapshot(conn, [&](db::Transaction& tr) {
+        // The products in use, by name and spec when typed.
+        Select list;
+        list.add(QStringLiteral("SELECT JAEPUMCOUNT, JAEPUMNAME, GUGAEK, COLOR, DANWI, HEUNJAEGO "
+                                "FROM JAEPUM"));
+        list.where(QStringLiteral("(JAE_STOP = :A_JAE_STOP)")).bind(QStringLiteral("A_JAE_STOP"),
+                                                                     QStringLiteral("사용"));
+        if (!name.isEmpty()) {
+            list.where(QStringLiteral("(JAEPUMNAME = :A_JAEPUMNAME)"))
+                .bind(QStringLiteral("A_JAEPUMNAME"), name);
+            if (!spec.isEmpty())
+                list.where(QStringLiteral("(GUGAEK = :A_GUGAEK)"))
+                    .bind(QStringLiteral("A_GUGAEK"), spec);
+        }
+        list.add(QStringLiteral("ORDER BY JAEPUMNAME, GUGAEK, COLOR, DANWI, JAEPUMCOUNT"));
+        const db::QueryResult products = run(conn, list, &tr);
+
+        // The period's totals from the lines alone, on the lines' own dates.
+        Select period;
+        period.add(QStringLiteral("SELECT JAEPUMCOUNT, S_JAEPUM_NAME, S_GUGAEK, S_COLOR, S_DANWI, ") +
+                   sumsOver(nullptr, kSums, std::size(kSums)) + QStringLiteral(" FROM PANMAE"));
+        period.where(QStringLiteral("(PANMAEDATE >= :GDate1 AND PANMAEDATE < :GDate2)"))
+            .bind(QStringLiteral("GDate1"), dayStart(rq.from))
+            .bind(QStringLiteral("GDate2"), dayStart(rq.to.addDays(1)));
+        if (rq.hideStockKeeper)
+            period.where(QStringLiteral("(S_TOP_GOGAEKNAME <> :A_S_TOP_GOGAEKNAME)"))
+                .bind(QStringLiteral("A_S_TOP_GOGAEKNAME"), kStockKeeper);
+        period.where(QStringLiteral("(SAEBU_GIBUN_NAME IN (:K1, :K2, :K3, :K4))"))
+            .bind(QStringLiteral("K1"), QStringLiteral("매출"))
+            .bind(QStringLiteral("K2"), QStringLiteral("매입"))
+            .bind(QStringLiteral("K3"), QStringLiteral("반입"))
+            .bind(QStringLiteral("K4"), QStringLiteral("반출"));
+        if (products.rows.size() == 1) {
+            period.where(QStringLiteral("(S_JAEPUM_NAME = :A_S_JAEPUM_NAME)"))
+                .bind(QStringLiteral("A_S_JAEPUM_NAME"), products.rows[0][1]);
+            if (!spec.isEmpty())
+                period.where(QStringLiteral("(S_GUGAEK = :A_S_GUGAEK)"))
+                    .bind(QStringLiteral("A_S_GUGAEK"), products.rows[0][2]);
+        }
+        period.add(QStringLiteral("GROUP BY JAEPUMCOUNT, S_JAEPUM_NAME, S_GUGAEK, S_COLOR, S_DANWI"));
+        const db::QueryResult totals = run(conn, period, &tr);
+
+        // Every line kind since the start, under the same stock-keeper rule.
+        Select since;
+        since.add(QStringLiteral("SELECT JAEPUMCOUNT, ") +
+                  sumsOver(nullptr, kQuantities, std::size(kQuantities)) +
+                  QStringLiteral(" FROM PANMAE"));
+        since.where(QStringLiteral("(PANMAEDATE >= :GDate_T)"))
+            .bind(QStringLiteral("GDate_T"), dayStart(rq.from));
+        if (rq.hideStockKeeper)
+            since.where(QStringLiteral("(S_TOP_GOGAEKNAME <> :A_S_TOP_GOGAEKNAME)"))
+                .bind(QStringLiteral("A_S_TOP_GOGAEKNAME"), kStockKeeper);
+        since.add(QStringLiteral("GROUP BY JAEPUMCOUNT"));
+        const Movements moved = movements(conn, since, &tr);
+
+        // A row stands when a listed product has exactly its name and spec (and
+        // colour under "3"; an empty spec and none are alike); the first such
+        // gives the stock.
+        QHash<QString, std::vector<size_t>> byName;
+        for (size_t i = 0; i < products.rows.size(); ++i)
+            byName[text(products.rows[i][1])].push_back(i);
+        const bool colour = rq.guGaek5 == QStringLiteral("3");
+        db::QueryResult out = emptyProductRows();
+        for (const db::Row& t : totals.rows) {
+            std::optional<size_t> match;
+            for (size_t i : byName.value(text(t[1]))) {
+                const db::Row& p = products.rows[i];
+                const bool same = text(p[2]) == text(t[2]) && (!colour || text(p[3]) == text(t[3]));
+                if (same) {
+                    match = i;
+                    break;
+                }
+            }
+            if (!match) continue;
+            const double stock = products.rows[*match][5].toDouble();
+            db::Row r = productRow(t[0], t[1], t[2], t[3], t[4], stock - moved.value(keyOf(t[0])));
+            for (size_t s = 0; s < std::size(kSums); ++s) r[6 + s] = t[5 + s].toDouble();
+            out.rows.push_back(std::move(r));
+        }
+        if (rq.allProducts) addProductsWithoutLines(conn, rq.from, rq.to, moved, out, &tr);
+        sortByNameAndSpec(out);
+        return out;
+    });
+}
+
+ProductFooter productFooter(const db::QueryResult& rows) {
+    ProductFooter f;
+    f.count = int(rows.rows.size());
+    double* sums[] = {&f.sold,     &f.returnedIn,  &f.bought,       &f.returnedOut, &f.salesPay,
+                      &f.returnInPay, &f.purchasePay, &f.returnOutPay, &f.profit};
+    for (size_t r = 0; r < rows.rows.size(); ++r)
+        for (size_t s = 0; s < std::size(kSums); ++s)
+            *sums[s] += rows.value(r, QLatin1String(kSums[s])).toDouble();
+    return f;
+}
+
+namespace {
+
+// The product's condition: its key, and for lines without a product (-1) its
+// name and spec; no row counts as key 0.
+void productCondition(Select& s, const ProductKey& p) {
+    const QVariant key = p.key.isNull() ? QVariant(0) : p.key;
+    s.where(QStringLiteral("(PS_1.JAEPUMCOUNT = :A_JAEPUMCOUNT)"))
+        .bind(QStringLiteral("A_JAEPUMCOUNT"), key);
+    if (key.toInt() == -1) {
+        s.where(QStringLiteral("(PS_1.S_JAEPUM_NAME = :A1_S_JAEPUM_NAME)"))
+            .bind(QStringLiteral("A1_S_JAEPUM_NAME"), p.name);
+        // A line without a spec may hold NULL or an empty text.
+        s.where(QStringLiteral("(COALESCE(PS_1.S_GUGAEK, '') = :A1_S_GUGAEK)"))
+            .bind(QStringLiteral("A1_S_GUGAEK"), p.spec.isNull() ? QStringLiteral("") : p.spec);
+    }
+}
+
+void stockKeeperOut(Select& s, bool hide) {
+    if (hide)
+        s.where(QStringLiteral("(PT.TOP_GOGAEKNAME <> :A_TOP_GOGAEKNAME)"))
+            .bind(QStringLiteral("A_TOP_GOGAEKNAME"), kStockKeeper);
+}
+
+}  // namespace
+
+db::QueryResult productLines(db::Connection& conn, const TotalsFilter& f, const ProductKey& p,
+                             bool hideStockKeeper, db::Transaction* tr) {
+    Select s;
+    s.add(QStringLiteral(
+        "SELECT PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, PS_1.S_COLOR, PS_1.PANMAE_NO, "
+        "PS_1.JAEPUMCOUNT, PS_1.SURANG, PS_1.DANGA, PS_1.PANMAEPAY, PS_1.J_MAEIB_DANGA_SUN, "
+        "PS_1.BOX_JAEGO, PT.PANMAEDATE, PT.JUNPU_GUBUN_S, PT.TOP_GOGAEKNAME, "
+        "PT.JAEPUM_SAEBU_CHANGGO_INT_S S_CGO, PT.JAEPUM_SAEBU_CHANGGO_INT SAEBU_CHANGGO_INT, "
+        "PS_1.MAECHUL_GIBUN_SURANG, PS_1.MAECHUL_BANIB_SURANG, PS_1.MAEIB_GIBUN_SURANG, "
+        "PS_1.MAEIB_BANCHUL_SURANG FROM PANMAE PS_1, PANMAETOP PT"));
+    s.where(QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)"));
+    TotalsFilter five = f;
+    if (five.kindItem > 4) five.kindItem = 0;  // the product window lists five kinds
+    appendConditions(s, five, Period | Kind);
+    productCondition(s, p);
+    stockKeeperOut(s, hideStockKeeper);
+    s.add(QStringLiteral("ORDER BY PT.PANMAEDATE, PT.TOP_GOGAEKNAME"));
+    return run(conn, s, tr);
+}
+
+db::QueryResult productCustomers(db::Connection& conn, const TotalsFilter& f, const ProductKey& p,
+                                 bool hideStockKeeper, db::Transaction* tr) {
+    Select s;
+    s.add(QStringLiteral("SELECT PS_1.JAEPUMCOUNT, ") + sumsOver("PS_1", kSums, std::size(kSums)) +
+          QStringLiteral(", PS_1.S_TOP_GOGAEKNAME, PS_1.S_TOP_GOGUBUN_S, PS_1.S_TOP_DAMDANGNAME_S "
+                         "FROM PANMAE PS_1, PANMAETOP PT"));
+    s.where(QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)"));
+    appendConditions(s, f, Period);
+    productCondition(s, p);
+    stockKeeperOut(s, hideStockKeeper);
+    s.add(QStringLiteral("GROUP BY PS_1.JAEPUMCOUNT, PS_1.S_TOP_GOGAEKNAME, PS_1.S_TOP_GOGUBUN_S, "
+                         "PS_1.S_TOP_DAMDANGNAME_S ORDER BY PS_1.S_TOP_GOGAEKNAME"));
+    return run(conn, s, tr);
+}
+
+namespace {
+
+void detailConditions(LineConditions& extra, const DetailConditions& c) {
+    const QString name = c.name.trimmed(), spec = c.spec.trimmed(),
+                  customer = c.customer.trimmed();
+    // A spec counts only with a name.
+    if (!name.isEmpty()) {
+        if (!spec.isEmpty()) {
+            extra.conditions << QStringLiteral("(PS_1.S_GUGAEK = :A_GUGAEK)");
+            extra.params.insert(QStringLiteral("A_GUGAEK"), spec);
+        }
+        extra.conditions << QStringLiteral("(PS_1.S_JAEPUM_NAME = :A_JAEPUMNAME)");
+        extra.params.insert(QStringLiteral("A_JAEPUMNAME"), name);
+    }
+    if (!customer.isEmpty()) {
+        extra.conditions << QStringLiteral("(PS_1.S_TOP_GOGAEKNAME = :A_GoGaekName)");
+        extra.params.insert(QStringLiteral("A_GOGAEKNAME"), customer);
+    }
+}
+
+TotalsFilter fiveKinds(TotalsFilter f) {
+    if (f.kindItem > 4) f.kindItem = 0;
+    return f;
+}
+
+// "from <= column <= to", both bounds as given.
+void range(QStringList& conditions, QHash<QString, QVariant>& params, const QString& column,
+           const QString& name, const QString& from, const QString& to) {
+    conditions << QStringLiteral("(%1 >= :%2_1 AND %1 <= :%2_2)").arg(column, name);
+    params.insert(name.toUpper() + QStringLiteral("_1"), from);
+    params.insert(name.toUpper() + QStringLiteral("_2"), to);
+}
+
+bool filled(const QString& s) { return !s.trimmed().isEmpty(); }
+
+}  // namespace
+
+db::QueryResult productDetails(db::Connection& conn, const TotalsFilter& f,
+                               const DetailConditions& c, db::Transaction* tr) {
+    LineConditions extra;
+    detailConditions(extra, c);
+    return periodLines(conn, fiveKinds(f), Period | Kind, extra,
+                       QStringLiteral("PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, PS_1.S_COLOR, "
+                                      "PS_1.S_TOP_GOGAEKNAME, PT.PANMAEDATE, PS_1.PANMAE_COUNT, "
+                                      "PS_1.PANMAE_NO"),
+                       tr);
+}
+
+DetailFooter detailFooter(const db::QueryResult& rows) {
+    DetailFooter f;
+    f.lines = lineFooter(rows);
+    for (size_t r = 0; r < rows.rows.size(); ++r) {
+        const double pay = rows.value(r, QStringLiteral("PANMAEPAY")).toDouble();
+        if (rows.value(r, QStringLiteral("MAECHUL_GIBUN_SURANG")).toDouble() > 0) f.salesPay += pay;
+        if (rows.value(r, QStringLiteral("MAEIB_GIBUN_SURANG")).toDouble() > 0) f.purchasePay += pay;
+    }
+    return f;
+}
+
+db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c) {
+    const bool category = filled(c.category), codes = filled(c.codeFrom),
+               customers = filled(c.customerFrom);
+    return inSnapshot(conn, [&](db::Transaction& tr) {
+        // The products of the category and code range, in use or not.
+        Select list;
+        list.add(QStringLiteral("SELECT JAEPUMCOUNT, JAEPUMNAME, GUGAEK, COLOR, DANWI, HEUNJAEGO "
+                                "FROM JAEPUM"));
+        if (category)
+            list.where(QStringLiteral("(JAEGUBUNK1_S = :A_JAEGUBUNK1)"))
+                .bind(QStringLiteral("A_JAEGUBUNK1"), c.category.trimmed());
+        if (codes) {
+            QStringList cond;
+            range(cond, list.params, QStringLiteral("JAEPUMCODE"), QStringLiteral("A_JAEPUMCODE"),
+                  c.codeFrom, c.codeTo);
+            list.where(cond.first());
+        }
+        const db::QueryResult products = run(conn, list, &tr);
+        QHash<qint64, size_t> byKey;
+        for (size_t i = 0; i < products.rows.size(); ++i) byKey.insert(keyOf(products.rows[i][0]), i);
+
+        // Period totals by key on the slips' dates, of products that exist.
+        Select period;
+        period.add(QStringLiteral("SELECT PS_1.JAEPUMCOUNT, ") +
+                   sumsOver("PS_1", kSums, std::size(kSums)) +
+                   QStringLiteral(" FROM PANMAE PS_1, PANMAETOP PT, JAEPUM JP") +
+                   (customers ? QStringLiteral(", GOGAEK GO") : QString()));
+        period.where(QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)"));
+        period.where(QStringLiteral("(JP.JAEPUMCOUNT = PS_1.JAEPUMCOUNT)"));
+        appendConditions(period, {c.from, c.to, 0, {}, {}}, Period);
+        if (customers) {
+            period.where(QStringLiteral("(GO.GOGAEKCOUNT = PT.GOGAEKCOUNT)"));
+            QStringList cond;
+            range(cond, period.params, QStringLiteral("GO.SAUP_GOGAEKNAME"),
+                  QStringLiteral("A_SAUP_GOGAEKNAME"), c.customerFrom, c.customerTo);
+            period.where(cond.first());
+        }
+        if (category)
+            period.where(QStringLiteral("(JP.JAEGUBUNK1_S = :B_JAEGUBUNK1)"))
+                .bind(QStringLiteral("B_JAEGUBUNK1"), c.category.trimmed());
+        if (codes) {
+            QStringList cond;
+            range(cond, period.params, QStringLiteral("JP.JAEPUMCODE"),
+                  QStringLiteral("A_JAEPUMCODE"), c.codeFrom, c.codeTo);
+            period.where(cond.first());
+        }
+        period.add(QStringLiteral("GROUP BY PS_1.JAEPUMCOUNT"));
+        const db::QueryResult totals = run(conn, period, &tr);
+
+        // Every line since the start, on the slips' dates.
+        Select since;
+        since.add(QStringLiteral("SELECT PS_1.JAEPUMCOUNT, ") +
+                  sumsOver("PS_1", kQuantities, std::size(kQuantities)) +
+                  QStringLiteral(" FROM PANMAE PS_1, PANMAETOP PT"));
+        since.where(QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)"));
+        since.where(QStringLiteral("(PT.PANMAEDATE >= :GDate_T)"))
+            .bind(QStringLiteral("GDate_T"), dayStart(c.from));
+        since.add(QStringLiteral("GROUP BY PS_1.JAEPUMCOUNT"));
+        const Movements moved = movements(conn, since, &tr);
+
+        db::QueryResult out = emptyProductRows();
+        for (const db::Row& t : totals.rows) {
+            const auto at = byKey.constFind(keyOf(t[0]));
+            if (at == byKey.constEnd()) continue;
+            const db::Row& p = products.rows[*at];
+            db::Row r = productRow(t[0], p[1], p[2], p[3], p[4],
+                                   p[5].toDouble() - moved.value(keyOf(t[0])));
+            for (size_t s = 0; s < std::size(kSums); ++s) r[6 + s] = t[1 + s].toDouble();
+            out.rows.push_back(std::move(r));
+        }
+        if (c.allProducts) addProductsWithoutLines(conn, c.from, c.to, moved, out, &tr);
+        sortByNameAndSpec(out);
+        return out;
+    });
+}
+
+db::QueryResult conditionDetails(db::Connection& conn, const ProductConditions& c,
+                                 db::Transaction* tr) {
+    LineConditions extra;
+    detailConditions(extra, c.detail);
+    if (filled(c.customerFrom))
+        range(extra.conditions, extra.params, QStringLiteral("PS_1.S_TOP_SAUP_GOGAEKNAME"),
+              QStringLiteral("A_SAUP_GOGAEKNAME"), c.customerFrom, c.customerTo);
+    if (filled(c.category)) {
+        extra.conditions << QStringLiteral("(PS_1.H_CODE = :B_JAEGUBUNK1)");
+        extra.params.insert(QStringLiteral("B_JAEGUBUNK1"), c.category.trimmed());
+    }
+    if (filled(c.codeFrom))
+        range(extra.conditions, extra.params, QStringLiteral("PS_1.S_JAEPUMCODE"),
+              QStringLiteral("A_JAEPUMCODE"), c.codeFrom, c.codeTo);
+    return periodLines(conn, fiveKinds({c.from, c.to, c.kind, {}, {}}), Period | Kind, extra,
+                       QStringLiteral("PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, PS_1.S_COLOR, "
+                                      "PS_1.S_TOP_GOGAEKNAME, PS_1.PANMAEDATE, PS_1.PANMAE_NO, "
+                                      "PS_1.PANMAE_COUNT"),
+                       tr);
+}
+
+}  // namespace vimbo::reports
