@@ -16,6 +16,7 @@
 #include "reports/quotationtotals.h"
 #include "reports/salespersontotals.h"
 #include "reports/customertotals.h"
+#include "reports/producttotals.h"
 #include "reports/totalsframe.h"
 #include "support/seed.h"
 
@@ -418,6 +419,83 @@ void BM_CustomerLedgerPrint(benchmark::State& state) {
     state.counters["aim_ms"] = 300;
 }
 BENCHMARK(BM_CustomerLedgerPrint)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The seed's products in use, and its lines with their product's name and
+// spec (the seed writes the number into the name as a decimal), so that the
+// product run matches them.
+World& productWorld() {
+    World& w = world();
+    static const bool ready = [&w] {
+        w.db.conn().execute(QStringLiteral("UPDATE JAEPUM SET JAE_STOP = '사용'"));
+        w.db.conn().execute(QStringLiteral(
+            "UPDATE PANMAE PS SET S_GUGAEK = '.', S_JAEPUM_NAME = (SELECT JP.JAEPUMNAME FROM "
+            "JAEPUM JP WHERE JP.JAEPUMCOUNT = PS.JAEPUMCOUNT)"));
+        return true;
+    }();
+    (void)ready;
+    return w;
+}
+
+// Totals by product, tab 0: the product rows with the first product's lines
+// and customers; arg 1 adds every product without lines.
+void BM_ProductRun(benchmark::State& state) {
+    World& w = productWorld();
+    db::Connection& c = w.db.conn();
+    ProductRun rq;
+    rq.from = kYearFrom;
+    rq.to = kYearTo;
+    rq.allProducts = state.range(0) == 1;
+    size_t rows = 0;
+    for (auto _ : state) {
+        const db::QueryResult r = productRows(c, rq);
+        rows = r.rows.size();
+        benchmark::DoNotOptimize(productFooter(r));
+        const ProductKey first{r.value(0, QStringLiteral("JAEPUMCOUNT")), {}, {}};
+        benchmark::DoNotOptimize(productLines(c, year(), first, true));
+        benchmark::DoNotOptimize(productCustomers(c, year(), first, true));
+    }
+    state.counters["products"] = double(rows);
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_ProductRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The conditions run with a category and a customer range.
+void BM_ProductConditionsRun(benchmark::State& state) {
+    World& w = productWorld();
+    ProductConditions pc;
+    pc.from = kYearFrom;
+    pc.to = kYearTo;
+    pc.category = w.db.conn()
+                      .scalar(QStringLiteral("SELECT FIRST 1 JAEGUBUNK1_S FROM JAEPUM WHERE "
+                                             "JAEGUBUNK1_S IS NOT NULL"))
+                      .toString();
+    pc.customerFrom = QStringLiteral("");
+    const db::QueryResult codes = w.db.conn().select(QStringLiteral(
+        "SELECT MIN(SAUP_GOGAEKNAME), MAX(SAUP_GOGAEKNAME) FROM GOGAEK"));
+    pc.customerFrom = codes.rows[0][0].toString();
+    pc.customerTo = codes.rows[0][1].toString();
+    size_t rows = 0;
+    for (auto _ : state) rows = conditionRows(w.db.conn(), pc).rows.size();
+    state.counters["products"] = double(rows);
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_ProductConditionsRun)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Tab 2: the lines of a month (aim) and of the year (reported).
+void BM_ProductDetails(benchmark::State& state) {
+    World& w = productWorld();
+    const TotalsFilter f{state.range(0) == 1 ? QDate(2023, 6, 1) : kYearFrom,
+                         state.range(0) == 1 ? QDate(2023, 6, 30) : kYearTo, 0, {}, {}};
+    size_t rows = 0;
+    for (auto _ : state) {
+        const db::QueryResult r = productDetails(w.db.conn(), f, {});
+        benchmark::DoNotOptimize(detailFooter(r));
+        rows = r.rows.size();
+    }
+    state.counters["lines"] = double(rows);
+    state.counters["aim_ms"] = state.range(0) == 1 ? 1000 : 0;
+}
+BENCHMARK(BM_ProductDetails)->Arg(1)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

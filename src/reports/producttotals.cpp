@@ -95,6 +95,12 @@ void sortByNameAndSpec(db::QueryResult& rows) {
     }
 }
 
+// The stock keeper's lines out; a line without the name copy stays.
+void stockKeeperLinesOut(Select& s) {
+    s.where(QStringLiteral("(S_TOP_GOGAEKNAME <> :A_S_TOP_GOGAEKNAME OR S_TOP_GOGAEKNAME IS NULL)"))
+        .bind(QStringLiteral("A_S_TOP_GOGAEKNAME"), kStockKeeper);
+}
+
 }  // namespace
 
 db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
@@ -124,9 +130,7 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         period.where(QStringLiteral("(PANMAEDATE >= :GDate1 AND PANMAEDATE < :GDate2)"))
             .bind(QStringLiteral("GDate1"), dayStart(rq.from))
             .bind(QStringLiteral("GDate2"), dayStart(rq.to.addDays(1)));
-        if (rq.hideStockKeeper)
-            period.where(QStringLiteral("(S_TOP_GOGAEKNAME <> :A_S_TOP_GOGAEKNAME)"))
-                .bind(QStringLiteral("A_S_TOP_GOGAEKNAME"), kStockKeeper);
+        if (rq.hideStockKeeper) stockKeeperLinesOut(period);
         period.where(QStringLiteral("(SAEBU_GIBUN_NAME IN (:K1, :K2, :K3, :K4))"))
             .bind(QStringLiteral("K1"), QStringLiteral("매출"))
             .bind(QStringLiteral("K2"), QStringLiteral("매입"))
@@ -149,9 +153,7 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
                   QStringLiteral(" FROM PANMAE"));
         since.where(QStringLiteral("(PANMAEDATE >= :GDate_T)"))
             .bind(QStringLiteral("GDate_T"), dayStart(rq.from));
-        if (rq.hideStockKeeper)
-            since.where(QStringLiteral("(S_TOP_GOGAEKNAME <> :A_S_TOP_GOGAEKNAME)"))
-                .bind(QStringLiteral("A_S_TOP_GOGAEKNAME"), kStockKeeper);
+        if (rq.hideStockKeeper) stockKeeperLinesOut(since);
         since.add(QStringLiteral("GROUP BY JAEPUMCOUNT"));
         const Movements moved = movements(conn, since, &tr);
 
@@ -215,7 +217,7 @@ void productCondition(Select& s, const ProductKey& p) {
 
 void stockKeeperOut(Select& s, bool hide) {
     if (hide)
-        s.where(QStringLiteral("(PT.TOP_GOGAEKNAME <> :A_TOP_GOGAEKNAME)"))
+        s.where(QStringLiteral("(PT.TOP_GOGAEKNAME <> :A_TOP_GOGAEKNAME OR PT.TOP_GOGAEKNAME IS NULL)"))
             .bind(QStringLiteral("A_TOP_GOGAEKNAME"), kStockKeeper);
 }
 
