@@ -437,7 +437,8 @@ World& productWorld() {
 }
 
 // Totals by product, tab 0: the product rows with the first product's lines
-// and customers; arg 1 adds every product without lines.
+// and customers; arg 1 adds every product without lines; arg 2 is the
+// product rows alone.
 void BM_ProductRun(benchmark::State& state) {
     World& w = productWorld();
     db::Connection& c = w.db.conn();
@@ -450,6 +451,7 @@ void BM_ProductRun(benchmark::State& state) {
         const db::QueryResult r = productRows(c, rq);
         rows = r.rows.size();
         benchmark::DoNotOptimize(productFooter(r));
+        if (state.range(0) == 2) continue;
         const ProductKey first{r.value(0, QStringLiteral("JAEPUMCOUNT")), {}, {}};
         benchmark::DoNotOptimize(productLines(c, year(), first, true));
         benchmark::DoNotOptimize(productCustomers(c, year(), first, true));
@@ -457,7 +459,7 @@ void BM_ProductRun(benchmark::State& state) {
     state.counters["products"] = double(rows);
     state.counters["aim_ms"] = 1000;
 }
-BENCHMARK(BM_ProductRun)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ProductRun)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The conditions run with a category and a customer range.
 void BM_ProductConditionsRun(benchmark::State& state) {

@@ -123,39 +123,50 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         list.add(QStringLiteral("ORDER BY JAEPUMNAME, GUGAEK, COLOR, DANWI, JAEPUMCOUNT"));
         const db::QueryResult products = run(conn, list, &tr);
 
-        // The period's totals from the lines alone, on the lines' own dates.
-        Select period;
-        period.add(QStringLiteral("SELECT JAEPUMCOUNT, S_JAEPUM_NAME, S_GUGAEK, S_COLOR, S_DANWI, ") +
-                   sumsOver(nullptr, kSums, std::size(kSums)) + QStringLiteral(" FROM PANMAE"));
-        period.where(QStringLiteral("(PANMAEDATE >= :GDate1 AND PANMAEDATE < :GDate2)"))
-            .bind(QStringLiteral("GDate1"), dayStart(rq.from))
-            .bind(QStringLiteral("GDate2"), dayStart(rq.to.addDays(1)));
-        if (rq.hideStockKeeper) stockKeeperLinesOut(period);
-        period.where(QStringLiteral("(SAEBU_GIBUN_NAME IN (:K1, :K2, :K3, :K4))"))
+        // One pass over the lines from the start on (the lines' own dates): the
+        // period's totals of the four line kinds, and every line's movement.
+        QString inPeriod = QStringLiteral(
+            "PANMAEDATE < :GDate2 AND SAEBU_GIBUN_NAME IN (:K1, :K2, :K3, :K4)");
+        Select pass;
+        pass.bind(QStringLiteral("GDate2"), dayStart(rq.to.addDays(1)))
             .bind(QStringLiteral("K1"), QStringLiteral("매출"))
             .bind(QStringLiteral("K2"), QStringLiteral("매입"))
             .bind(QStringLiteral("K3"), QStringLiteral("반입"))
             .bind(QStringLiteral("K4"), QStringLiteral("반출"));
+        // Only a list of one product narrows the period to its name (and spec).
         if (products.rows.size() == 1) {
-            period.where(QStringLiteral("(S_JAEPUM_NAME = :A_S_JAEPUM_NAME)"))
-                .bind(QStringLiteral("A_S_JAEPUM_NAME"), products.rows[0][1]);
-            if (!spec.isEmpty())
-                period.where(QStringLiteral("(S_GUGAEK = :A_S_GUGAEK)"))
-                    .bind(QStringLiteral("A_S_GUGAEK"), products.rows[0][2]);
+            inPeriod += QStringLiteral(" AND S_JAEPUM_NAME = :A_S_JAEPUM_NAME");
+            pass.bind(QStringLiteral("A_S_JAEPUM_NAME"), products.rows[0][1]);
+            if (!spec.isEmpty()) {
+                inPeriod += QStringLiteral(" AND S_GUGAEK = :A_S_GUGAEK");
+                pass.bind(QStringLiteral("A_S_GUGAEK"), products.rows[0][2]);
+            }
         }
-        period.add(QStringLiteral("GROUP BY JAEPUMCOUNT, S_JAEPUM_NAME, S_GUGAEK, S_COLOR, S_DANWI"));
-        const db::QueryResult totals = run(conn, period, &tr);
-
-        // Every line kind since the start, under the same stock-keeper rule.
-        Select since;
-        since.add(QStringLiteral("SELECT JAEPUMCOUNT, ") +
-                  sumsOver(nullptr, kQuantities, std::size(kQuantities)) +
-                  QStringLiteral(" FROM PANMAE"));
-        since.where(QStringLiteral("(PANMAEDATE >= :GDate_T)"))
-            .bind(QStringLiteral("GDate_T"), dayStart(rq.from));
-        if (rq.hideStockKeeper) stockKeeperLinesOut(since);
-        since.add(QStringLiteral("GROUP BY JAEPUMCOUNT"));
-        const Movements moved = movements(conn, since, &tr);
+        QStringList columns{QStringLiteral("JAEPUMCOUNT, S_JAEPUM_NAME, S_GUGAEK, S_COLOR, S_DANWI"),
+                            QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) N_PERIOD").arg(inPeriod)};
+        for (const char* c : kSums)
+            columns << QStringLiteral("COALESCE(SUM(CASE WHEN %1 THEN %2 END), 0) %2")
+                           .arg(inPeriod, QLatin1String(c));
+        for (const char* c : kQuantities)
+            columns << QStringLiteral("COALESCE(SUM(%1), 0) ALL_%1").arg(QLatin1String(c));
+        pass.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                 QStringLiteral(" FROM PANMAE"));
+        pass.where(QStringLiteral("(PANMAEDATE >= :GDate1)"))
+            .bind(QStringLiteral("GDate1"), dayStart(rq.from));
+        if (rq.hideStockKeeper) stockKeeperLinesOut(pass);
+        pass.add(QStringLiteral("GROUP BY JAEPUMCOUNT, S_JAEPUM_NAME, S_GUGAEK, S_COLOR, S_DANWI"));
+        const db::QueryResult lines = run(conn, pass, &tr);
+        constexpr size_t kAll = 6 + std::size(kSums);
+        Movements moved;
+        db::QueryResult totals;
+        for (const db::Row& g : lines.rows) {
+            moved[keyOf(g[0])] += (g[kAll + 2].toDouble() - g[kAll + 3].toDouble()) -
+                                  (g[kAll].toDouble() - g[kAll + 1].toDouble());
+            if (g[5].toInt() == 0) continue;
+            db::Row t(g.begin(), g.begin() + 5);
+            t.insert(t.end(), g.begin() + 6, g.begin() + kAll);
+            totals.rows.push_back(std::move(t));
+        }
 
         // A row stands when a listed product has exactly its name and spec (and
         // colour under "3"; an empty spec and none are alike); the first such
