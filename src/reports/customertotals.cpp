@@ -2,7 +2,7 @@
 
 #include <firebird/Interface.h>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/money/rounding.h"
 #include "reports/lines.h"
 

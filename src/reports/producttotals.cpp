@@ -7,7 +7,7 @@
 #include <limits>
 #include <optional>
 
-#include "core/rowsort.h"
+#include "core/db/rowsort.h"
 
 namespace vimbo::reports {
 

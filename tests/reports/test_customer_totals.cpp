@@ -4,7 +4,7 @@
 // money split, and the ledger print over exactly the listed slips.
 #include <cmath>
 
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "reports/customer_world.h"
 
 namespace vimbo::test {

@@ -10,7 +10,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/preview/printform.h"
@@ -19,7 +19,7 @@
 #include "core/settings.h"
 #include "core/ui/frozencolumns.h"
 #include "core/ui/kccxgrid.h"
-#include "customers/pickers.h"
+#include "customers/windows/pickers.h"
 #include "reports/customertotals.h"
 #include "reports/lines.h"
 #include "reports/windows/totalschart.h"
