@@ -91,7 +91,7 @@ FigurePanel figurePanel(QWidget* parent, const QString& name, const std::vector<
         value->setFrameShape(QFrame::Panel);
         value->setFrameShadow(QFrame::Sunken);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setMinimumWidth(80);
+        value->setMinimumWidth(64);
         const int row = int(i) / perRow * 2, col = int(i) % perRow;
         g->addWidget(cap, row, col);
         g->addWidget(value, row + 1, col);

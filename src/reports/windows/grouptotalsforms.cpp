@@ -192,6 +192,14 @@ GroupSpec warehouseSpec() {
     s.groupColumns = QStringList{u("JAEGO_JANGSO_NAME=창고구분")} + sumColumns(true, false);
     s.frozenColumns = 2;
     s.chartTitle = u("창고별 판매수금 그래프 현황표");
+    // The sales and purchase figures under their two title bands.
+    s.chartColumns = texts({"JAEGO_JANGSO_NAME=창고구분", "TOP_PANMAE_PAY=판매/매출\n판매금액",
+                            "IBGUM_PAY1=판매/매출\n수금액", "DCPAY_1=판매/매출\nDC",
+                            "TOP_PANMAE_MISU_PAY=미수잔액", "TOP_MAEIB_PAY=구매/매입\n구매금액",
+                            "MAEIB_MISU_PAY=구매/매입\n지급액", "DCPAY_2=구매/매입\nDC",
+                            "TOP_MAEIB_MISU_PAY=미지급잔액", "GITAPAY4=이익금", "JIB_TOP_P_M=판매-구매",
+                            "JIB_TOP_S_J=수금-지급", "JIB_TOP_PAY_DC=판매DC-구매DC",
+                            "JIB_TOP_GIGAN_MISU_JIB=기간미수잔액", "SIL_SUN=판매이익-DC"});
     s.chartMarks = false;
     s.slipGrid = QStringLiteral("DBGridEh5");
     QStringList slips = s.slipColumns;

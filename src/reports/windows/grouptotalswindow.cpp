@@ -103,7 +103,8 @@ ListCombo* addNameBox(TotalsWindow& w, const QString& name, const QString& capti
     cap->setObjectName(captionName);
     auto* box = new ListCombo(w.SUB_RzPanel1, name.toLatin1().constData(), true);
     box->setMaxVisibleItems(50);
-    box->setMinimumWidth(120);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    box->setMinimumContentsLength(5);
     box->lineEdit()->setMaxLength(maxLength);
     w.stripLayout->insertWidget(w.stripSlot, cap);
     w.stripLayout->insertWidget(w.stripSlot + 1, box);
@@ -167,7 +168,9 @@ void GroupTotalsWindow::buildGroupTabs() {
         DBChart1->setSalesAndCollections();
         DBChart1->setTitle(spec_.chartTitle);
         DBChart1->setValueMarks(spec_.chartMarks);
-        chartGrid = totalsGrid(t, spec_.chartGrid, groups, spec_.groupColumns);
+        chartGrid = totalsGrid(t, spec_.chartGrid, groups,
+                               spec_.chartColumns.isEmpty() ? spec_.groupColumns
+                                                            : spec_.chartColumns);
         box->addWidget(chartGrid, 2);
         box->addWidget(makeSummaryPanel(t, 1));
         RzPageControl1->addTab(t, spec_.tabCaptions.value(1));

@@ -26,6 +26,7 @@ struct GroupSpec {
     QStringList groupColumns;
     int frozenColumns = 1;
     QString chartGrid = QStringLiteral("DBGridEh2"), chartTitle;
+    QStringList chartColumns;  // the chart tab's grid (empty: groupColumns)
     bool chartMarks = false;
     // The slips of the current group and the lines of the current slip.
     QString slipGrid = QStringLiteral("DBGridEh1"), slipTitle;

@@ -200,7 +200,7 @@ TMain_JibGae_DamDang_New_Form::TMain_JibGae_DamDang_New_Form(QWidget* parent)
         for (int i = 0; i < 10; ++i)
             f.push_back({QStringLiteral("RzLabel_K%1").arg(i), QString::fromUtf8(captions[i]),
                          QStringLiteral("RzLabel%1").arg(names[i])});
-        carryTotals = figurePanel(t, QStringLiteral("RzPanel_Carry"), f, 10);
+        carryTotals = figurePanel(t, QStringLiteral("RzPanel_Carry"), f, 5);
         carryTotals[QStringLiteral("RzLabel98")]->setText(countText(0));
         l->addWidget(carryTotals.panel);
         RzPageControl1->addTab(t, u("영업별 거래집계"));

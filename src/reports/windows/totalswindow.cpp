@@ -68,7 +68,7 @@ QDateEdit* dateField(QWidget* parent, const char* name) {
     d->setObjectName(QString::fromLatin1(name));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);
-    d->setMinimumWidth(110);
+    d->setMinimumWidth(96);
     return d;
 }
 
@@ -151,11 +151,14 @@ void TotalsWindow::buildFrame() {
     stripLayout->addWidget(RzBitBtn96);
     stripSlot = stripLayout->count();
     RzBitBtn89 = button(p, "RzBitBtn89", QStringLiteral("확인"));
+    for (QPushButton* b : {RzBitBtn4, RzBitBtn95, RzBitBtn96, RzBitBtn89}) b->setMinimumWidth(50);
     stripLayout->addWidget(RzBitBtn89);
 
     auto list = [&](const QString& name, const QString& label, bool shown) {
         auto* c = new ListCombo(p, name.toLatin1().constData());
-        c->setMinimumWidth(110);
+        // Narrow enough that the strip fits 1024 pixels with every filter.
+        c->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        c->setMinimumContentsLength(6);
         c->takeFirstWhenClosedEmpty();
         if (shown) {
             stripLayout->addWidget(caption(p, QStringLiteral("RzLabel_") + name, label));
@@ -268,7 +271,7 @@ QWidget* TotalsWindow::makeSummaryPanel(QWidget* parent, int copy) {
         value->setFrameShape(QFrame::Panel);
         value->setFrameShadow(QFrame::Sunken);
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        value->setMinimumWidth(90);
+        value->setMinimumWidth(70);
         value->setText(i == 0 ? countText(0) : QStringLiteral("0 "));
         // Two rows of six: captions over values.
         const int row = (i / 6) * 2, col = i % 6;
