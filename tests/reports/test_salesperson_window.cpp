@@ -84,6 +84,7 @@ class SalespersonWindow : public ::testing::Test {
         settings::setSysUser(QStringLiteral("USERSANGHO"), u("비모상사"));
     }
     void TearDown() override {
+        TotalsWindow::runProbe() = nullptr;
         unregisterWindow(kForm);
         unregisterWindow(QStringLiteral("Main_JibGae_Date_New_Form"));
         session().administrator = true;
@@ -138,11 +139,20 @@ TEST_F(SalespersonWindow, OpensFromItsMenuAndFollowsTheGroups) {
     EXPECT_EQ(win->slips->value(QStringLiteral("TOP_GOGAEKNAME")).toString(), u("가나상사"));
     EXPECT_EQ(win->lines->value(QStringLiteral("S_JAEPUM_NAME")).toString(), u("사과"));
 
-    // Tab 2 and its sort list; tab 3's footer; tab 4's carry-over.
+    // Tab 2 and its sort list; tab 3's footer; tab 4's carry-over. A tab or
+    // sort change runs once; the box runs nothing until "확인".
+    int runs = 0;
+    TotalsWindow::runProbe() = [&runs] { ++runs; };
     win->RzPageControl1->setCurrentIndex(2);
+    EXPECT_EQ(runs, 1);
+    win->Go_JikWon_RzComboBox1->setEditText(u("김영업"));
+    EXPECT_EQ(runs, 1);
+    win->Go_JikWon_RzComboBox1->setEditText(QString());
     EXPECT_EQ(win->JibGae_Query1_3->rowCount(), 2);
     EXPECT_EQ(win->customerTotals[QStringLiteral("RzLabel55")]->text(), u(" 42,000 "));
     win->G_RzComboBox1->setCurrentIndex(3);
+    EXPECT_EQ(runs, 2);
+    TotalsWindow::runProbe() = nullptr;
     EXPECT_EQ(win->JibGae_Query1_3->value(QStringLiteral("GOGAEKNAME")).toString(), u("가나상사"));
     win->RzPageControl1->setCurrentIndex(3);
     EXPECT_EQ(win->footer[QStringLiteral("RzLabel45")]->text(), u("3 건"));
