@@ -34,4 +34,11 @@ ChangeNotifier& changes();
 // the caller's commit is what windows hear about.
 void afterCommit(db::Transaction& tr, std::function<void()> tell);
 
+// The same for the three row changes, told once per commit: many writes of one
+// transaction to one key (an import's thousands of lines, say) tell once, and
+// a change of every row (-1) covers the single keys. Customers are told
+// before slips, slips before products.
+enum class Change { Customer = 0, Slips = 1, Product = 2 };
+void announceAfterCommit(db::Transaction& tr, Change what, int key);
+
 }  // namespace vimbo

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QSet>
 
+#include "core/changes.h"
 #include "core/money/purchasetotals.h"
 #include "core/money/saletotals.h"
 #include "core/settings.h"
@@ -101,6 +102,8 @@ Result retidyCollectionSlips(db::Connection& conn, const money::ProgressFn& prog
             ++res.customersWalked;
             advance();
         }
+        // Each slip committed apart: the slip lists are told once, at the end.
+        if (res.converted > 0) emit changes().slipsChanged(-1);
     };
     try {
         for (const Candidate& c : slips) {

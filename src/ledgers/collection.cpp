@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QHash>
 
+#include "core/changes.h"
 #include "core/dm1.h"
 #include "core/money/balance.h"
 #include "core/money/purchasetotals.h"
@@ -193,6 +194,7 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
         conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
                      {in.headerKey}, &tr);
         result.outcome = Outcome::Deleted;
+        announceAfterCommit(tr, Change::Slips, result.customerKey);
         return result;
     }
 
@@ -256,6 +258,7 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
                                          money::HeaderValues::load(conn, tr, in.headerKey));
     }
     money::recomputeCustomerBalance(conn, tr, result.customerKey);
+    announceAfterCommit(tr, Change::Slips, result.customerKey);
     result.outcome = clearing ? Outcome::Cleared : Outcome::Saved;
     return result;
 }

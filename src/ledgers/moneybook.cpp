@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/changes.h"
 #include "core/db/dataset.h"
 #include "core/displayformat.h"
 #include "core/db/keys.h"
@@ -316,6 +317,7 @@ void transfer(db::Connection& conn, db::Transaction& tr, const QDate& date, doub
     };
     write(keys.expense, false);
     write(keys.income, true);
+    announceAfterCommit(tr, Change::Slips, -1);
 }
 
 TransferKeys transfer(db::Connection& conn, const QDate& date, double amount, const Account& from,

@@ -459,13 +459,8 @@ LineSaveResult saveSaleLine(db::Connection& conn, db::Transaction& tr, const Lin
                             int newLineKey) {
     LineSaveResult r = saveLineInTransaction(conn, tr, save, newLineKey);
     // The stock of the line's products changed: the lists that show them reread.
-    QList<int> products;
     for (int key : {r.productKey, r.oldProductKey})
-        if (key > 0 && !products.contains(key)) products.append(key);
-    if (!products.isEmpty())
-        afterCommit(tr, [products] {
-            for (int key : products) emit changes().productChanged(key);
-        });
+        if (key > 0) announceAfterCommit(tr, Change::Product, key);
     return r;
 }
 

@@ -1,5 +1,6 @@
 #include "sales/slipclose.h"
 
+#include "core/changes.h"
 #include "core/money/balance.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
@@ -70,6 +71,7 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const S
         money::computeSaleTotals(conn, tr, close.headerKey, close.header);
     }
     money::recomputeCustomerBalance(conn, tr, close.customerKey);
+    announceAfterCommit(tr, Change::Slips, close.customerKey);
     return result;
 }
 
@@ -83,6 +85,7 @@ bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo) {
                               {memo, stamp.loginName, stamp.gubun, stamp.date, stamp.time,
                                headerKey},
                               &tr) == 1;
+        if (stored) announceAfterCommit(tr, Change::Slips, -1);
     });
     return stored;
 }

@@ -14,6 +14,8 @@
 #include "core/settings.h"
 #include "customers/hub/mainhubform.h"
 #include "products/windows/productpickers.h"
+#include "products/windows/productwindow.h"
+#include "core/ui/kccxgrid.h"
 #include "sale_fixture.h"
 #include "sales/windows/panmaeindangaform.h"
 #include "sales/windows/panmaeinform.h"
@@ -376,4 +378,59 @@ TEST_F(SaleFlow, TheCloseCommitsOnlyWhatChanged) {
         EXPECT_EQ(headerValue(714, "PANMAEPAY"), 9);
     }
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+}
+
+// The product list and the customer window show what the editor wrote with no
+// button pressed: the stock after a line save and after a line delete (the
+// editor reopens nothing on a delete), the receivable after the close.
+TEST_F(SaleFlow, OpenWindowsShowTheEditorsWritesWithNoButtonPressed) {
+    MessageRecorder rec;
+    auto* hub = openHub(1);
+    products::TMain_JaePum_Form list;  // the product window over the shared Jae_Q1
+    list.RzBitBtn26_1Click();
+    auto stockShown = [](ui::TkccxGrid* grid, const QString& name) {
+        QAbstractItemModel* m = grid->view()->model();
+        const int nameColumn = grid->columnOf(QStringLiteral("JAEPUMNAME"));
+        const int stockColumn = grid->columnOf(QStringLiteral("HEUNJAEGO"));
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, nameColumn).data().toString() == name)
+                return m->index(r, stockColumn).data().toString();
+        return QStringLiteral("(not listed)");
+    };
+    const QString busa = QStringLiteral("사과 부사"), hongok = QStringLiteral("사과 홍옥");
+    EXPECT_EQ(stockShown(list.JP_DB_1, hongok), QStringLiteral("100"));
+    bool driven = false;
+    EachModal drive([&](QWidget* w) {
+        auto* e = qobject_cast<TPanMae_IN_Form*>(w);
+        if (!e) {
+            ADD_FAILURE() << w->metaObject()->className();
+            w->close();
+            return;
+        }
+        if (driven) {  // the next slip the F6 loop would write
+            press(e->ui->RzEdit2, Qt::Key_F12);
+            return;
+        }
+        driven = true;
+        typeRow(e, busa, 3, 1000);
+        e->ui->RzBitBtn1->click();
+        typeRow(e, hongok, 2, 1200);
+        e->ui->RzBitBtn1->click();
+        EXPECT_EQ(stockShown(list.JP_DB_1, hongok), QStringLiteral("98"));
+        EXPECT_EQ(stockShown(e->ui->JP_DB_1, hongok), QStringLiteral("98"));
+        h.ds("SaeBu_Query1").last();
+        e->ui->RzBitBtn3->click();
+        EXPECT_EQ(stockOf(12), 100);
+        EXPECT_EQ(stockShown(list.JP_DB_1, hongok), QStringLiteral("100"));
+        EXPECT_EQ(stockShown(e->ui->JP_DB_1, hongok), QStringLiteral("100"));
+        press(e->ui->RzEdit2, Qt::Key_F12);
+    });
+    hub->RzBitBtn38Click();
+    ASSERT_TRUE(driven);
+    auto* balance = hub->findChild<QLabel*>(QStringLiteral("DB_G1_TOTALMISUPAY"));
+    ASSERT_TRUE(balance);
+    EXPECT_EQ(balance->text(), QStringLiteral("3,300"));
+    EXPECT_EQ(stockShown(list.JP_DB_1, busa), QStringLiteral("97"));
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+    delete hub;
 }

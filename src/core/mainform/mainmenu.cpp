@@ -522,13 +522,13 @@ void TMain_Form::N54Click() { showModal(QStringLiteral("TGO_JIYEG_GUBUN_Form"));
 void TMain_Form::N53Click() { showModal(QStringLiteral("TJikWon_Form")); }
 void TMain_Form::DDDMM1Click() { showModal(QStringLiteral("TGoGaek_DM_Form")); }
 
-// The collection-data repair of the customer window, then its slip list.
+// The collection-data repair of the customer window; the re-tidy tells the
+// slip list after its commits.
 void TMain_Form::N70Click() {
     RzBitBtn19Click();
     if (!subScreen_ || Sub_Screen_Name != QLatin1String("Main_JunPu_Form")) return;
     QCoreApplication::processEvents();
-    if (QMetaObject::invokeMethod(subScreen_, "Button10Click"))
-        QMetaObject::invokeMethod(subScreen_, "RzBitBtn22_1Click");
+    QMetaObject::invokeMethod(subScreen_, "Button10Click");
 }
 
 void TMain_Form::N37Click() {

@@ -311,7 +311,7 @@ BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey) {
 BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr,
                                        int customerKey) {
     BalanceResult r = walkInTransaction(conn, tr, customerKey, sessionBalanceWalk());
-    afterCommit(tr, [customerKey] { announceCustomerChanges(customerKey, false); });
+    announceAfterCommit(tr, Change::Customer, customerKey);
     return r;
 }
 
