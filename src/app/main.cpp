@@ -26,6 +26,7 @@
 #include "dataimport/windows/gogaekexcelloadform.h"
 #include "ledgers/windows/registerledgers.h"
 #include "products/windows/registerproducts.h"
+#include "purchases/windows/registerpurchases.h"
 #include "reports/windows/registerreports.h"
 #include "sales/windows/registersales.h"
 #include "signin/windows/configform.h"
@@ -133,6 +134,7 @@ int main(int argc, char* argv[]) {
     dataimport::registerDataImportWindows();
     products::registerProductWindows();
     sales::registerSalesWindows();
+    purchases::registerPurchaseWindows();
     ledgers::registerLedgerWindows();
     taxinvoice::registerTaxInvoiceWindows();
     reports::registerReportWindows();

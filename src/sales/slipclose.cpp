@@ -2,6 +2,7 @@
 
 #include "core/changes.h"
 #include "core/money/balance.h"
+#include "core/money/purchasetotals.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
 
@@ -68,7 +69,10 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const S
     } else {
         result.firstProduct = first.rows[0][0].toInt();
         result.lines = first.rows[0][1].toInt();
-        money::computeSaleTotals(conn, tr, close.headerKey, close.header);
+        if (close.family == SlipFamily::Purchase)
+            money::computePurchaseTotals(conn, tr, close.headerKey, close.header);
+        else
+            money::computeSaleTotals(conn, tr, close.headerKey, close.header);
     }
     money::recomputeCustomerBalance(conn, tr, close.customerKey);
     announceAfterCommit(tr, Change::Slips, close.customerKey);

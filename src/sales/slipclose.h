@@ -5,6 +5,7 @@
 // walked all the same.
 //
 //   TPanMae_IN_Form::FormCloseQuery -> closeSaleSlip
+//   TMaeIB_IN_Form::FormCloseQuery  -> closeSaleSlip (family Purchase)
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -13,12 +14,14 @@
 
 #include "core/db/fbconnection.h"
 #include "core/money/saletotals.h"
+#include "sales/slipfamily.h"
 
 namespace vimbo::sales {
 
 using ColumnValues = std::vector<std::pair<QString, QVariant>>;
 
 struct SlipClose {
+    SlipFamily family = SlipFamily::Sale;  // whose totals run
     int headerKey = 0;
     int customerKey = 0;
     // The editor's unposted edits, written with the audit stamp of a change.

@@ -283,6 +283,8 @@ inline const QStringList kElectronicSlipInvoiceTaxOnly = {
 // editor. It fills the editor's input row and calls its RzBitBtn1Click.
 inline const QString kSlipCopyDialog = QStringLiteral("TGeun_Pan_Form");
 inline const QString kSlipCopyTitle = QStringLiteral("판매부분 자료전환");
+// The purchase editor's: titled kPurchaseSlipCopyTitle, l_INOUT "매입".
+inline const QString kPurchaseSlipCopyTitle = QStringLiteral("구매부분 자료전환");
 
 // ---- coordination ----
 // Slip_Chain_Mark, the caption of the customer window's RzBitBtn22_1.

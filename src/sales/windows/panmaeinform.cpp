@@ -72,16 +72,12 @@ using customers::TMain_GoGaek_Form;
 
 const QString TPanMae_IN_Form::kCaption = QStringLiteral("판매전표 작성");
 const QString TPanMae_IN_Form::kFormName = QStringLiteral("PanMae_IN_Form");
-const QString TPanMae_IN_Form::kEdited = QStringLiteral("수정...");
-const QString TPanMae_IN_Form::kInsertCaption = QStringLiteral("삽입저장");
-const QString TPanMae_IN_Form::kInserting = QStringLiteral("삽입저장...");
 
 namespace {
 
 QPointer<TPanMae_IN_Form> g_editor;
 
 const QString kKey = QStringLiteral("PANMAE_TOP_COUNT");
-const QString kWritingName = QStringLiteral("전표작성중..");
 const QString kPrintSection = QStringLiteral("프로그램정보");
 const QString kPrintKey = QStringLiteral("전표작성인쇄종류");
 // Delphi's clWindow-like input panel colour the small buttons take.
@@ -95,58 +91,85 @@ bool plainKey(Qt::KeyboardModifiers m) {
     return !(m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
 }
 
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
-void setEditText(QLineEdit* e, const QString& text) {
-    if (e->text() != text) e->setText(text);
-}
-
-QString numberText(double v, bool whole) {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::DefaultNumberOptions);
-    QString s = c.toString(v, 'f', whole ? 0 : 2);
-    if (!whole && s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-    }
-    return s;
-}
-
-bool isAdministrator() { return Main_Form ? Main_Form->administrator() : session().administrator; }
-
 }  // namespace
 
 TPanMae_IN_Form* saleEditor() { return g_editor.data(); }
 
-double numberOf(const QLineEdit* edit) {
-    QString t = edit->text();
-    t.remove(QLatin1Char(','));
-    return t.trimmed().toDouble();
-}
-
-void setNumber(QLineEdit* edit, double value, bool whole) {
-    setEditText(edit, numberText(value, whole));
-}
-
 // ---- creation -----------------------------------------------------------------------
 
-TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent) : QDialog(parent), ui(new Ui::PanMae_IN_Form) {
+TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent)
+    : SlipEditorBase(parent, {kFormName, kVariantSection, QStringLiteral("판매-상품 보관위치"),
+                              newslip::kSlipCopyTitle, kSaleKind, {kSaleKind, kReturnKind}, true}),
+      ui(new Ui::PanMae_IN_Form) {
     ui->setupUi(this);
-    setObjectName(kFormName);
     setWindowTitle(kCaption);
     g_editor = this;
-    top_ = DM1->dataset(QStringLiteral("PanTop_Query1"));
-    lines_ = DM1->dataset(QStringLiteral("SaeBu_Query1"));
-    go_ = DM1->dataset(QStringLiteral("Go_Query1"));
 
-    topBinder_ = new customers::FieldBinder(top_, this);
-    topBinder_->bindDate(ui->RzDBDateTimeEdit1, QStringLiteral("PANMAEDATE"));
-    topBinder_->bindCombo(ui->RzDBComboBox1, QStringLiteral("TOP_CHAMGO_GUBUN_S"));
-    topBinder_->bindText(ui->RzDBEdit3, QStringLiteral("GITANAME2"));
-    topBinder_->bindText(ui->RzDBEdit4, QStringLiteral("PANMAE_TOP_JUNPU_NAME"));
+    SlipEditorWidgets w;
+    w.RzDBDateTimeEdit1 = ui->RzDBDateTimeEdit1;
+    w.RzDBComboBox1 = ui->RzDBComboBox1;
+    w.Top_BuLu_1 = ui->Top_BuLu_1;
+    w.RzDBEdit3 = ui->RzDBEdit3;
+    w.RzDBEdit4 = ui->RzDBEdit4;
+    w.RzComboBox1 = ui->RzComboBox1;
+    w.lb_1 = ui->lb_1;
+    w.JP_Date = ui->JP_Date;
+    w.pn_ILForm = ui->pn_ILForm;
+    w.RzPanel6 = ui->RzPanel6;
+    w.RzGroupBox2 = ui->RzGroupBox2;
+    w.glc = ui->glc;
+    w.RzDBMemo3 = ui->RzDBMemo3;
+    w.k_G1_GOGAEKNAME = ui->k_G1_GOGAEKNAME;
+    w.Go_Gita1 = ui->Go_Gita1;
+    w.customerLabels = {{ui->RzDBLabel19, QStringLiteral("GOGAEKNAME")},
+                        {ui->Go_SAUP_GOGAEKNAME, QStringLiteral("SAUP_GOGAEKNAME")},
+                        {ui->Go_Tel1, QStringLiteral("TEL1")},
+                        {ui->Go_HandPhon, QStringLiteral("HANDPHON")},
+                        {ui->Go_FAX, QStringLiteral("FAX")},
+                        {ui->Go_Gita1, QStringLiteral("GITA1")},
+                        {ui->Go_GOGAEKDATE, QStringLiteral("GOGAEKDATE")},
+                        {ui->Go_GO_JIYEG_S, QStringLiteral("GO_JIYEG_S")},
+                        {ui->Go_GOGUBUN_S, QStringLiteral("GOGUBUN_S")},
+                        {ui->Go_DAMDANGNAME_S, QStringLiteral("DAMDANGNAME_S")},
+                        {ui->Go_TEL2_NO, QStringLiteral("TEL2_NO")}};
+    w.RzPanel11 = ui->RzPanel11;
+    w.SaeBu_GuBun_RzComboBox1 = ui->SaeBu_GuBun_RzComboBox1;
+    w.RzEdit2 = ui->RzEdit2;
+    w.RzEdit3 = ui->RzEdit3;
+    w.CurrencyEdit3 = ui->CurrencyEdit3;
+    w.eDanWi = ui->eDanWi;
+    w.CurrencyEdit2 = ui->CurrencyEdit2;
+    w.CurrencyEdit4 = ui->CurrencyEdit4;
+    w.eJaJaeNO = ui->eJaJaeNO;
+    w.eBigo = ui->eBigo;
+    w.eBigo_Name = ui->eBigo_Name;
+    w.JR_ne = ui->JR_ne;
+    w.Label17 = ui->Label17;
+    w.RzBitBtn1 = ui->RzBitBtn1;
+    w.RzBitBtn2 = ui->RzBitBtn2;
+    w.RzBitBtn3 = ui->RzBitBtn3;
+    w.RzBitBtn5 = ui->RzBitBtn5;
+    w.bt_Insert = ui->bt_Insert;
+    w.bt_Up = ui->bt_Up;
+    w.bt_Down = ui->bt_Down;
+    w.bt_JaePum = ui->bt_JaePum;
+    w.newSlipButton = ui->RzBitBtn4;
+    w.closeButton = ui->RzBitBtn6;
+    w.RzBitBtn7 = ui->RzBitBtn7;
+    w.RzBitBtn11 = ui->RzBitBtn11;
+    w.RzBitBtn16 = ui->RzBitBtn16;
+    w.RzBitBtn21 = ui->RzBitBtn21;
+    w.RzBitBtn22 = ui->RzBitBtn22;
+    w.A_RzBitBtn11 = ui->A_RzBitBtn11;
+    w.Caption_List_Button1 = ui->Caption_List_Button1;
+    w.bt_HDP = ui->bt_HDP;
+    w.RzPanel1 = ui->RzPanel1;
+    w.hl1 = ui->hl1;
+    w.hlm = ui->hlm;
+    w.SB_dbgd = ui->SB_dbgd;
+    w.JP_DB_1 = ui->JP_DB_1;
+    initEditor(w);
+
     topBinder_->bindText(ui->RzDBEdit12, QStringLiteral("TOP_SG_SERIALNUM"));
     const QString money = QStringLiteral("#,##0");
     topBinder_->bindNumber(ui->RzDBEdit5, QStringLiteral("TOPGITAN2"), money);
@@ -156,115 +179,26 @@ TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent) : QDialog(parent), ui(new Ui::
     topBinder_->bindNumber(ui->RzDBEdit9, QStringLiteral("IBGUM_PAY1"), money);
     topBinder_->bindNumber(ui->RzDBEdit10, QStringLiteral("T28N1"), money);
     topBinder_->bindNumber(ui->RzDBEdit11, QStringLiteral("DC_COUNT"), QStringLiteral("#,##0.##"));
-    goBinder_ = new customers::FieldBinder(go_, this);
-    goBinder_->bindMemo(ui->RzDBMemo3, QStringLiteral("MEMOTOP"));
     goBinder_->bindCheck(ui->RzDBCheckBox1, QStringLiteral("MISU_PRINT"), QStringLiteral("True"),
                          QStringLiteral("False"));
     goBinder_->bindCheck(ui->RzDBCheckBox2, QStringLiteral("DATE_PRINT"), QStringLiteral("True"),
                          QStringLiteral("False"));
-    connect(go_, &db::Dataset::currentChanged, this, &TPanMae_IN_Form::showCustomer);
-
-    // Input row: kinds, limits cut to the line columns' cp949 widths.
-    ui->SaeBu_GuBun_RzComboBox1->addItems({QStringLiteral("매출"), QStringLiteral("반입")});
-    ui->SaeBu_GuBun_RzComboBox1->setCurrentIndex(0);
-    ui->SaeBu_GuBun_RzComboBox1->setFocusPolicy(Qt::ClickFocus);
-    const struct {
-        QLineEdit* edit;
-        int chars;
-        const char* column;
-    } limits[] = {{ui->RzEdit2, 38, "S_JAEPUM_NAME"}, {ui->RzEdit3, 38, "S_GUGAEK"},
-                  {ui->eDanWi, 30, "S_DANWI"},        {ui->eJaJaeNO, 30, "S_COLOR"},
-                  {ui->eBigo, 150, "S_BIGO"}};
-    for (const auto& l : limits) {
-        l.edit->setMaxLength(l.chars);
-        const int bytes = lines_->fieldWidth(QString::fromLatin1(l.column));
-        if (bytes <= 0) continue;
-        QLineEdit* e = l.edit;
-        connect(e, &QLineEdit::textChanged, this, [e, bytes](const QString& t) {
-            const QString cut = codec::cutToBytes(t, bytes);
-            if (cut != t) e->setText(cut);
-        });
-    }
-    for (QLineEdit* e : {ui->CurrencyEdit3, ui->CurrencyEdit2, ui->CurrencyEdit4, ui->JR_ne})
-        connect(e, &QLineEdit::textChanged, this, [this, e] { liveChange(e); });
     for (QLineEdit* w : {ui->eBigo_Name, ui->JR_ne, ui->GG_ne, ui->RzNumericEdit2}) w->hide();
     for (QLineEdit* e : {ui->RzNumericEdit1, ui->RzNumericEdit3, ui->RzNumericEdit2})
         e->setReadOnly(true);
 
-    // Grids.
-    lines_->setDisplayFormat(QStringLiteral("SURANG"), QStringLiteral("#,##0.##"));
-    ui->SB_dbgd->setColumns(
-        {QStringLiteral("PANMAE_NO"), QStringLiteral("S_JAEPUM_NAME"), QStringLiteral("S_GUGAEK"),
-         QStringLiteral("SURANG"), QStringLiteral("S_DANWI"), QStringLiteral("DANGA"),
-         QStringLiteral("PANMAEPAY"), QStringLiteral("SB_VAT__PAY"), QStringLiteral("S_COLOR"),
-         QStringLiteral("S_BIGO"), QStringLiteral("S_BOGUANWICHI"), QStringLiteral("S_JAEPUMCODE"),
-         QStringLiteral("SAEBU_GIBUN_NAME"), QStringLiteral("MAECHUL_MAEIB_HAP_SURANG"),
-         QStringLiteral("MAECHUL_MAEIB_HAP"), QStringLiteral("DATA_EDIT_GUBUN"),
-         QStringLiteral("DATA_EDIT_DATE")},
-        {QStringLiteral("No"), QStringLiteral("품명"), QStringLiteral("규격"),
-         QStringLiteral("수량"), QStringLiteral("단위"), QStringLiteral("단가"),
-         QStringLiteral("금액"), QStringLiteral("세액"), QStringLiteral("자재번호"),
-         QStringLiteral("비고"), QStringLiteral("보관위치"), QStringLiteral("품명-바코드"),
-         QStringLiteral("구분"), QStringLiteral("실수량"), QStringLiteral("실금액"),
-         QStringLiteral("자료_구분"), QStringLiteral("자료수정일")});
-    ui->SB_dbgd->setDataSource(lines_);
-    ui->JP_DB_1->setColumns(
-        {QStringLiteral("JAEPUMNAME"), QStringLiteral("GUGAEK"), QStringLiteral("JAEPUMCODE"),
-         QStringLiteral("COLOR"), QStringLiteral("DANWI"), QStringLiteral("BOGUANWICHI"),
-         QStringLiteral("JAEGUBUNK2_S"), QStringLiteral("HEUNJAEGO"), QStringLiteral("ANJUNGJAEGO"),
-         QStringLiteral("BUJOKJAEGO"), QStringLiteral("MAECHULDANGA"), QStringLiteral("SOBIJAGA"),
-         QStringLiteral("PANMAEPAY1"), QStringLiteral("PANMAEPAY2"), QStringLiteral("PANMAEPAY3"),
-         QStringLiteral("MAEIBDANGA"), QStringLiteral("JAE_IBGO_DATE"),
-         QStringLiteral("JAE_CHULGO_DATE"), QStringLiteral("JAEGOJASAN"),
-         QStringLiteral("JAEGUBUNK1_S"), QStringLiteral("JAE_STOP"),
-         QStringLiteral("DATA_EDIT_GUBUN"), QStringLiteral("DATA_EDIT_DATE")},
-        {QStringLiteral("품명"), QStringLiteral("규격"), QStringLiteral("바코드"),
-         QStringLiteral("자재번호"), QStringLiteral("단위"), QStringLiteral("보관위치"),
-         QStringLiteral("주구입처"), QStringLiteral("현재고"), QStringLiteral("안전재고"),
-         QStringLiteral("부족재고"), QStringLiteral("매출단가"), QStringLiteral("소매단가"),
-         QStringLiteral("A_단가"), QStringLiteral("B_단가"), QStringLiteral("C_단가"),
-         QStringLiteral("매입단가"), QStringLiteral("마지막구매일자"),
-         QStringLiteral("마지막판매일자"), QStringLiteral("재고자산"), QStringLiteral("품목분류"),
-         QStringLiteral("사용여부"), QStringLiteral("자료_구분"), QStringLiteral("자료수정일")});
-    ui->JP_DB_1->setDataSource(DM1->dataset(QStringLiteral("Jae_Q1")));
-
-    // Buttons.
-    connect(ui->RzBitBtn1, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn1Click);
+    // The sales editor's own buttons.
     connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn2Click);
     connect(ui->RzBitBtn3, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn3Click);
-    connect(ui->RzBitBtn4, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn4Click);
-    connect(ui->RzBitBtn5, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn5Click);
-    connect(ui->RzBitBtn6, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn6Click);
     connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn9Click);
-    connect(ui->RzBitBtn11, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn11Click);
-    connect(ui->A_RzBitBtn11, &QPushButton::clicked, this, &TPanMae_IN_Form::A_RzBitBtn11Click);
     connect(ui->RzBitBtn12, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn12Click);
-    connect(ui->RzBitBtn16, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn16Click);
-    connect(ui->RzBitBtn21, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn21Click);
-    connect(ui->RzBitBtn22, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn22Click);
-    connect(ui->bt_HDP, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_HDPClick);
     connect(ui->Label19, &QPushButton::clicked, this, &TPanMae_IN_Form::Label19Click);
-    connect(ui->Caption_List_Button1, &QPushButton::clicked, this,
-            &TPanMae_IN_Form::Caption_List_Button1Click);
-    for (QRadioButton* r : ui->RzComboBox1->items())
-        connect(r, &QRadioButton::clicked, this, &TPanMae_IN_Form::RzComboBox1Click);
     for (QRadioButton* r : ui->RzRadioGroup1->items())
         connect(r, &QRadioButton::clicked, this, &TPanMae_IN_Form::RzRadioGroup1Click);
-    connect(ui->RzDBComboBox1, &customers::DropDownComboBox::dropDown, this,
-            &TPanMae_IN_Form::RzDBComboBox1DropDown);
-    connect(ui->RzDBMemo3, &QPlainTextEdit::textChanged, this, &TPanMae_IN_Form::RzDBMemo3Change);
     connect(ui->cbPrint_Miri, &QCheckBox::clicked, this, &TPanMae_IN_Form::cbPrint_MiriClick);
-    // Hover: the top panel's close and new-slip buttons bold, the others blue and bold.
-    for (QPushButton* b : findChildren<QPushButton*>())
-        customers::installHoverEmphasis(b, b != ui->RzBitBtn6 && b != ui->RzBitBtn4);
-
-    connect(ui->bt_Up, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_UpClick);
-    connect(ui->bt_Down, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_DownClick);
-    connect(ui->bt_Insert, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_InsertClick);
     connect(ui->bt_JaePum, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_JaePumClick);
     connect(ui->RzBitBtn10, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn10Click);
     connect(ui->RzBitBtn13, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn13Click);
-    connect(ui->RzBitBtn7, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn7Click);
     connect(ui->bt_Excel, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_ExcelClick);
     connect(ui->SB_dbgd, &ui::TkccxGrid::doubleClicked, this, &TPanMae_IN_Form::SB_dbgdDblClick);
     offerRegisteredWindows();
@@ -276,68 +210,30 @@ TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent) : QDialog(parent), ui(new Ui::
         ui->hl1->insertWidget(ui->hl1->indexOf(ui->RzBitBtn9) + 1, bt_GuRaePRK);
         connect(bt_GuRaePRK, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_GuRaePRKClick);
         ui::offerIfRegistered(bt_GuRaePRK, {QStringLiteral("TGuRaePRKForm")});
+        customers::installHoverEmphasis(bt_GuRaePRK, true);
+        bt_GuRaePRK->installEventFilter(this);
     }
-    buildProductPanel();
-
-    // The window's keys come first, wherever the focus is; Enter and focus
-    // in the input row are handled per field.
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    ui->RzDBDateTimeEdit1->calendarWidget()->installEventFilter(this);
     FormCreate();
 }
 
 TPanMae_IN_Form::~TPanMae_IN_Form() {
-    ui::Grid_Layout_Save(this);
     if (g_editor == this) g_editor = nullptr;
     delete ui;
 }
 
 void TPanMae_IN_Form::FormCreate() {
-    ui::Grid_Layout_Load(this);
-    ui->JP_DB_1->view()->horizontalHeader()->setFixedHeight(14);
-    // Branches invoiced with their head office get no invoice of their own here.
-    if (settings::option(QStringLiteral("P_GITA_15")) == QLatin1String("2") && go_->isOpen() &&
-        !go_->isEmpty() && go_->integer(QStringLiteral("GG_SG_GG_N")) == 2)
-        ui->RzBitBtn10->hide();
-    ui::Form_Theme_Set(this);
-    const QColor panel = ui->RzPanel11->palette().color(QPalette::Window);
-    for (QPushButton* b : {ui->bt_HDP, ui->Label19, ui->RzBitBtn11, ui->bt_Insert, ui->RzBitBtn7,
-                           ui->bt_Up, ui->bt_Down, ui->bt_JaePum}) {
-        QPalette p = b->palette();
-        p.setColor(QPalette::Button, panel);
-        b->setPalette(p);
-    }
+    createCommon(ui->RzBitBtn10);
+    QPalette p = ui->Label19->palette();
+    p.setColor(QPalette::Button, ui->RzPanel11->palette().color(QPalette::Window));
+    ui->Label19->setPalette(p);
     ui->cbPrint_Miri->setChecked(
         !configIni().readString(QStringLiteral("GuRae"), QStringLiteral("MiRi")).isEmpty());
-    if (Main_Form)
-        if (auto* e = Main_Form->findChild<QLineEdit*>(QStringLiteral("e_TOP")))
-            e->setText(newslip::kEditorShowing);
-    if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
     ui->cb_PRT_TIME->setChecked(TDM1::ExeIni_Read(QStringLiteral("미리보기"),
                                                   QStringLiteral("출력일자인쇄")) ==
                                 QLatin1String("OK"));
-    Caption_List_Button1Click();
     int kind = configIni().readString(kPrintSection, kPrintKey, QStringLiteral("0")).toInt();
     if (kind < 0 || kind > 4) kind = 0;
     ui->RzRadioGroup1->setItemIndex(kind);
-
-    const bool categories = settings::slipCategoriesOffered();
-    ui->Top_BuLu_1->setVisible(categories);
-    ui->RzDBComboBox1->setVisible(categories);
-    ui->RzBitBtn11->setVisible(categories);
-    if (categories) loadCategories();
-
-    const bool amountEditable = settings::option(QStringLiteral("P_PAN_HAP")) != QLatin1String("1");
-    ui->CurrencyEdit4->setEnabled(amountEditable);
-    ui->CurrencyEdit4->setReadOnly(!amountEditable);
-
-    const bool hasCustomer = go_->isOpen() && !go_->isEmpty();
-    if (hasCustomer && isStockKeepingCustomer(go_->integer(QStringLiteral("GOGAEKCOUNT")),
-                                              go_->text(QStringLiteral("GOGAEKNAME")))) {
-        ui->eDanWi->setEnabled(false);
-        ui->CurrencyEdit2->setEnabled(false);
-        ui->CurrencyEdit4->setEnabled(false);
-    }
     // Payment waits for its window.
     ui::offerIfRegistered(ui->RzBitBtn12, {newslip::kCollectionWindow});
 
@@ -346,99 +242,13 @@ void TPanMae_IN_Form::FormCreate() {
     ui->RzDBEdit4->setMinimumWidth(
         ui->RzDBEdit4->fontMetrics().horizontalAdvance(QStringLiteral("000000-0000000")) + 16);
     ui->SB_dbgd->setFixedHeight(260);
-    resize(1024, 769);
-    if (variant_) {
-        // A hidden panel chosen on this PC stays hidden.
-        const bool hidden =
-            TDM1::ExeIni_Read(kVariantSection, QStringLiteral("상품정보숨김")) == QLatin1String("1");
-        pn_JP->setVisible(!hidden);
-        resize(hidden ? 1059 : 1505, 769);
-        showProductPanel();
-    }
-    showCustomer();
-    RzBitBtn5Click();
+    finishCreate();
 }
 
-void TPanMae_IN_Form::FormShow() {
-    // Closed periods are not offered; a date already stored is left as it is.
-    earliest_ = earliestSlipDate(settings::closingDate());
-    QCalendarWidget* cal = ui->RzDBDateTimeEdit1->calendarWidget();
-    {
-        // The calendar's own clamp must not reach the date edit.
-        const QSignalBlocker quietCalendar(cal);
-        const QSignalBlocker quietEdit(ui->RzDBDateTimeEdit1);
-        cal->setMinimumDate(earliest_.isValid() ? earliest_ : QDate(1900, 1, 1));
-    }
-    topBinder_->refresh();
-    goBinder_->refresh();
-    showCustomer();
-}
+void TPanMae_IN_Form::mainFormTotals() { Main_Form->RzBitBtn15Click(); }
 
-void TPanMae_IN_Form::showEvent(QShowEvent* event) {
-    checked_ = false;
-    FormShow();
-    QDialog::showEvent(event);
-}
-
-void TPanMae_IN_Form::showCustomer() {
-    const bool row = go_->isOpen() && !go_->isEmpty();
-    const struct {
-        QLabel* label;
-        const char* field;
-    } shown[] = {{ui->RzDBLabel19, "GOGAEKNAME"},        {ui->Go_SAUP_GOGAEKNAME, "SAUP_GOGAEKNAME"},
-                 {ui->Go_Tel1, "TEL1"},                   {ui->Go_HandPhon, "HANDPHON"},
-                 {ui->Go_FAX, "FAX"},                     {ui->Go_Gita1, "GITA1"},
-                 {ui->Go_GOGAEKDATE, "GOGAEKDATE"},       {ui->Go_GO_JIYEG_S, "GO_JIYEG_S"},
-                 {ui->Go_GOGUBUN_S, "GOGUBUN_S"},         {ui->Go_DAMDANGNAME_S, "DAMDANGNAME_S"},
-                 {ui->Go_TEL2_NO, "TEL2_NO"}};
-    for (const auto& s : shown) {
-        const QString f = QString::fromLatin1(s.field);
-        s.label->setText(row && go_->hasField(f) ? go_->displayText(f) : QString());
-    }
-}
-
-void TPanMae_IN_Form::loadCategories() {
-    const QString current = top_->isOpen() && !top_->isEmpty()
-                                ? top_->text(QStringLiteral("TOP_CHAMGO_GUBUN_S"))
-                                : QString();
-    QStringList names;
-    for (const db::Row& r : DM1->pFIBDatabase1
-                                ->select(QStringLiteral("SELECT GUBUN2_NAME FROM PANMAETOP_GUBUN2 "
-                                                        "ORDER BY GUBUN_COUNT2"))
-                                .rows)
-        names << r.at(0).toString();
-    const QSignalBlocker block(ui->RzDBComboBox1);
-    ui->RzDBComboBox1->clear();
-    ui->RzDBComboBox1->addItems(names);
-    ui->RzDBComboBox1->setCurrentIndex(ui->RzDBComboBox1->findText(current));
-}
-
-// ---- actions at the window's edge -------------------------------------------------
-
-template <class F>
-void TPanMae_IN_Form::guard(F&& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        if (top_->isOpen() && top_->editing()) top_->cancel();
-        ui::showMessage(errorText(e), ui::Icon::Error);
-    }
-}
-
-int TPanMae_IN_Form::slipKey() const {
-    return top_->isOpen() && !top_->isEmpty() ? top_->integer(kKey) : 0;
-}
-
-bool TPanMae_IN_Form::hasLines() const {
-    const int key = slipKey();
-    return key != 0 && slipLineCount(*DM1->pFIBDatabase1, key) > 0;
-}
-
-void TPanMae_IN_Form::recomputeBalance() { customers::hub::recomputeCurrentBalance(*DM1); }
-
-void TPanMae_IN_Form::rereadHeader() {
-    if (top_->isOpen() && !top_->isEmpty() && !top_->editing()) top_->refreshRow();
-    topBinder_->refresh();
+money::TotalsResult TPanMae_IN_Form::computeTotals(int headerKey, const money::HeaderValues& h) {
+    return money::computeSaleTotals(*DM1->pFIBDatabase1, headerKey, h);
 }
 
 // ---- input row ------------------------------------------------------------------------
@@ -466,30 +276,6 @@ LineInput TPanMae_IN_Form::inputRow() const {
     in.priceEnabled = ui->CurrencyEdit2->isEnabled();
     in.kind = ui->SaeBu_GuBun_RzComboBox1->currentText();
     return in;
-}
-
-bool TPanMae_IN_Form::slipStillThere() {
-    customers::hub::SlipConflict r;
-    if (Main_GoGaek_Form) {
-        r = Main_GoGaek_Form->bt_Top_BiGoClick();
-    } else {
-        r = customers::hub::checkSlipConflict(*DM1, customers::hub::oldestFirst());
-        if (r == customers::hub::SlipConflict::SlipGone)
-            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
-        else if (r == customers::hub::SlipConflict::LineGone)
-            ui::showMessage(customers::hub::kLineGoneMessage, customers::hub::kConflictTitle);
-    }
-    return r != customers::hub::SlipConflict::SlipGone &&
-           r != customers::hub::SlipConflict::LineGone;
-}
-
-void TPanMae_IN_Form::reopenProduct(int productKey) {
-    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
-    if (!jae) return;
-    DM1->Open_Select(jae, QStringLiteral("JaePum"), QStringLiteral("*"),
-                     QStringLiteral("(JaePumcount = :A_J1)"), QString(),
-                     QStringLiteral("JAEPUMNAME,GUGAEK,JAEGUBUNK1"), 0,
-                     {{QStringLiteral("A_J1"), productKey}});
 }
 
 bool TPanMae_IN_Form::saveLine(LineAction action) {
@@ -804,198 +590,13 @@ void TPanMae_IN_Form::RzBitBtn5Click() {
     ui->Label19->setPalette(QPalette());
 }
 
-void TPanMae_IN_Form::RzBitBtn21Click() {
-    if (Main_Form) {
-        Main_Form->RzBitBtn15Click();
-    } else {
-        const int key = slipKey();
-        if (key == 0) return;
-        const money::TotalsResult r = money::computeSaleTotals(
-            *DM1->pFIBDatabase1, key, money::HeaderValues::fromDataset(*top_));
-        money::applyTotals(*top_, key, r);
-        if (lines_->isOpen()) lines_->close();
-        lines_->open();
-        lines_->last();
-    }
-    topBinder_->refresh();
-}
 
-void TPanMae_IN_Form::RzBitBtn22Click() {
-    guard([&] {
-        if (lines_->isOpen()) lines_->close();
-        lines_->open();
-        lines_->last();
-    });
-}
-
-void TPanMae_IN_Form::liveChange(QLineEdit* edit) {
-    if (settingRow_ || edit != focused_) return;
-    LiveField f = LiveField::None;
-    if (edit == ui->CurrencyEdit3 || edit == ui->JR_ne) f = LiveField::Quantity;
-    if (edit == ui->CurrencyEdit2) f = LiveField::Price;
-    if (edit == ui->CurrencyEdit4) f = LiveField::Amount;
-    const RowValues before{numberOf(ui->CurrencyEdit3), numberOf(ui->CurrencyEdit2),
-                           numberOf(ui->CurrencyEdit4)};
-    const RowValues after = liveAmount(f, before, ui->CurrencyEdit2->isEnabled(),
-                                       settings::option(QStringLiteral("P_PAN_HAP")));
-    settingRow_ = true;
-    if (after.price != before.price) setNumber(ui->CurrencyEdit2, after.price);
-    if (after.amount != before.amount) setNumber(ui->CurrencyEdit4, after.amount, true);
-    settingRow_ = false;
-}
-
-void TPanMae_IN_Form::focusFormat(QLineEdit* edit, bool in) {
-    settingRow_ = true;
-    const double v = numberOf(edit);
-    if (in) {
-        // Plain digits while typing; a zero shows as nothing.
-        edit->setText(v == 0 ? QString() : numberText(v, false).remove(QLatin1Char(',')));
-        edit->selectAll();
-    } else {
-        setNumber(edit, v);
-    }
-    settingRow_ = false;
-}
-
-void TPanMae_IN_Form::enterIn(QWidget* field) {
-    const QString choice = settings::option(QStringLiteral("P_JUL_MOVE2"));
-    const int customer = go_->isOpen() && !go_->isEmpty()
-                             ? go_->integer(QStringLiteral("GOGAEKCOUNT"))
-                             : -1;
-    EnterStep step = EnterStep::NextField;
-    if (field == ui->RzEdit2) {
-        RzBitBtn8Click();
-        return;
-    }
-    if (field == ui->CurrencyEdit3)
-        step = quantityEnter(choice, customer, ui->CurrencyEdit2->isEnabled());
-    else if (field == ui->CurrencyEdit2)
-        step = priceEnter(choice, customer);
-    else if (field == ui->eJaJaeNO)
-        step = materialNoEnter(choice);
-    else if (field == ui->eBigo)
-        step = EnterStep::Save;
-    else if (field == ui->CurrencyEdit4)
-        step = EnterStep::ProductThenSave;
-    switch (step) {
-        case EnterStep::NextField:
-            // Spec goes on to the quantity, the unit to the unit price.
-            (field == ui->eDanWi ? ui->CurrencyEdit2 : ui->CurrencyEdit3)->setFocus();
-            break;
-        case EnterStep::UnitPrice:
-            ui->CurrencyEdit2->setFocus();
-            break;
-        case EnterStep::ComputeThenUnitPrice:
-            settingRow_ = true;
-            setNumber(ui->CurrencyEdit4,
-                      numberOf(ui->CurrencyEdit3) * numberOf(ui->CurrencyEdit2), true);
-            settingRow_ = false;
-            ui->CurrencyEdit2->setFocus();
-            break;
-        case EnterStep::MaterialNo:
-            ui->eJaJaeNO->setFocus();
-            break;
-        case EnterStep::Remark:
-            ui->eBigo->setFocus();
-            break;
-        case EnterStep::ProductThenSave:
-            ui->RzEdit2->setFocus();
-            RzBitBtn1Click();
-            break;
-        case EnterStep::Save:
-            RzBitBtn1Click();
-            break;
-    }
-}
-
-void TPanMae_IN_Form::RzEdit2F3() {
-    if (lines_->isOpen() && !lines_->isEmpty())
-        ui->RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
-    RzBitBtn8Click();
-}
 
 // ---- header ---------------------------------------------------------------------------
-
-void TPanMae_IN_Form::RzDBDateTimeEdit1Exit() {
-    guard([&] {
-        if (!top_->isOpen() || top_->isEmpty() || !top_->isNull(QStringLiteral("PANMAEDATE")))
-            return;
-        const QString working = Main_Form ? Main_Form->workingDate() : session().workingDate;
-        if (!top_->editing()) top_->edit();
-        top_->setValue(QStringLiteral("PANMAEDATE"), QDate::fromString(working, Qt::ISODate));
-        topBinder_->refresh();
-    });
-}
-
-void TPanMae_IN_Form::RzDBComboBox1DropDown() {
-    guard([&] { loadCategories(); });
-}
-
-void TPanMae_IN_Form::RzDBMemo3Change() {
-    if (!go_->isOpen() || go_->isEmpty()) return;
-    auto colour = [&](QWidget* w, const char* field) {
-        const QString f = QString::fromLatin1(field);
-        if (!go_->hasField(f)) return;
-        const QColor c = settings::colourFromText(go_->text(f));
-        if (!c.isValid()) return;
-        QPalette p = w->palette();
-        p.setColor(w == ui->RzDBMemo3 ? QPalette::Base : QPalette::WindowText, c);
-        w->setPalette(p);
-    };
-    colour(ui->k_G1_GOGAEKNAME, "GG_NAME_COLOR");
-    colour(ui->Go_Gita1, "GG_GITA_COLOR");
-    colour(ui->RzDBMemo3, "GG_MEMO_COLOR");
-}
-
-void TPanMae_IN_Form::RzComboBox1Click() {
-    guard([&] {
-        ui->lb_1->setText(kEdited);
-        if (!top_->isOpen() || top_->isEmpty()) return;
-        const QString chosen = vatKindText(ui->RzComboBox1->itemIndex());
-        if (chosen == top_->text(QStringLiteral("TOPGITAS3"))) return;
-        if (!top_->editing()) top_->edit();
-        top_->setValue(QStringLiteral("TOPGITAS3"), chosen);
-        top_->post();
-        RzBitBtn21Click();
-        if (top_->text(QStringLiteral("PANMAENAME")) == kWritingName) {
-            // The list reload leaves out slips still being written: staying
-            // on this header keeps the next line on it.
-            recomputeBalance();
-            rereadHeader();
-            return;
-        }
-        A_RzBitBtn11Click();
-    });
-}
-
-void TPanMae_IN_Form::A_RzBitBtn11Click() {
-    guard([&] { relocateSlip(slipKey()); });
-}
-
-bool TPanMae_IN_Form::relocateSlip(int key) {
-    const bool found = customers::hub::relocateSlip(*DM1, key);
-    topBinder_->refresh();
-    return found;
-}
 
 void TPanMae_IN_Form::RzRadioGroup1Click() {
     const int kind = ui->RzRadioGroup1->itemIndex();
     configIni().writeString(kPrintSection, kPrintKey, QString::number(kind < 0 ? 0 : kind));
-}
-
-void TPanMae_IN_Form::bt_HDPClick() {
-    if (Main_GoGaek_Form) Main_GoGaek_Form->bt_HDPClick();
-}
-
-void TPanMae_IN_Form::RzBitBtn11Click() {
-    guard([&] {
-        if (Main_Form) Main_Form->Top_RzBitBtn1Click();
-        if (db::Dataset* cats = DM1->dataset(QStringLiteral("PanTop_BuLu_Query1"))) {
-            if (cats->isOpen()) cats->close();
-            cats->open();
-        }
-        loadCategories();
-    });
 }
 
 // ---- payment and settings ----------------------------------------------------------------
@@ -1058,89 +659,17 @@ void TPanMae_IN_Form::RzBitBtn12Click() {
     delete dialog;
 }
 
-void TPanMae_IN_Form::RzBitBtn16Click() {
-    if (!isAdministrator()) {
-        ui::showMessage(QStringLiteral("[ 관리자용 ] 관리자 비밀번호로 로고인한 경우에만 기초설정을 "
-                                       "할수 있습니다."),
-                        QStringLiteral("관리자용"));
-        return;
-    }
-    QWidget* config = nullptr;
-    auto after = [&] {
-        if (!config) return;
-        if (config->findChild<QWidget*>(QStringLiteral("RadioGroup12"))
-                ->property("itemIndex")
-                .toInt() == 1 &&
-            top_->isOpen() && !top_->isEmpty()) {
-            if (!top_->editing()) top_->edit();
-            top_->setValue(QStringLiteral("TOPGITAS3"), vatKindText(0));
-            top_->post();
-            ui->RzComboBox1->setItemIndex(0);
-            RzBitBtn21Click();
-        }
-        if (auto* box = config->findChild<QCheckBox*>(QStringLiteral("cbPrint_Miri")))
-            ui->cbPrint_Miri->setChecked(box->isChecked());
-    };
-    guard([&] {
-        config = openWindow(QStringLiteral("TConfig_Form"), this, {{QStringLiteral("page"), 1}});
-        if (!config) return;
-        config->setAttribute(Qt::WA_DeleteOnClose, false);
-        if (auto* box = config->findChild<QCheckBox*>(QStringLiteral("cbPrint_Miri")))
-            box->setChecked(ui->cbPrint_Miri->isChecked());
-        try {
-            if (auto* d = qobject_cast<QDialog*>(config)) d->exec();
-        } catch (...) {
-            after();
-            throw;
-        }
-        after();
-    });
-    delete config;
+void TPanMae_IN_Form::beforeSettings(QWidget* config) {
+    if (auto* box = config->findChild<QCheckBox*>(QStringLiteral("cbPrint_Miri")))
+        box->setChecked(ui->cbPrint_Miri->isChecked());
+}
+
+void TPanMae_IN_Form::afterSettings(QWidget* config) {
+    if (auto* box = config->findChild<QCheckBox*>(QStringLiteral("cbPrint_Miri")))
+        ui->cbPrint_Miri->setChecked(box->isChecked());
 }
 
 // ---- line commands ------------------------------------------------------------------
-
-void TPanMae_IN_Form::bt_UpClick() { moveLine(true); }
-void TPanMae_IN_Form::bt_DownClick() { moveLine(false); }
-
-void TPanMae_IN_Form::moveLine(bool up) {
-    guard([&] {
-        const int key = slipKey();
-        const bool onRow = lines_->isOpen() && !lines_->isEmpty();
-        const LineMove m =
-            key == 0 || !onRow
-                ? LineMove::TooFewLines
-                : moveSaleLine(*DM1->pFIBDatabase1, key,
-                               lines_->integer(QStringLiteral("PANMAE_COUNT")), up);
-        if (m == LineMove::TooFewLines) {
-            ui::showMessage(QStringLiteral("세부전표 자료가 없습니다."),
-                            QStringLiteral("자료이동불가"));
-            return;
-        }
-        if (m == LineMove::SlipGone) {
-            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
-            return;
-        }
-        const QVariant line = lines_->value(QStringLiteral("PANMAE_COUNT"));
-        lines_->close();
-        lines_->open();
-        lines_->locate(QStringLiteral("PANMAE_COUNT"), line);
-    });
-}
-
-void TPanMae_IN_Form::bt_InsertClick() {
-    const bool onRow = lines_->isOpen() && !lines_->isEmpty();
-    const int number = onRow ? lines_->integer(QStringLiteral("PANMAE_NO")) : 0;
-    ui->bt_Insert->setText(kInserting);
-    try {
-        RzBitBtn1Click();
-    } catch (...) {
-        ui->bt_Insert->setText(kInsertCaption);
-        throw;
-    }
-    ui->bt_Insert->setText(kInsertCaption);
-    if (number != 0 && lines_->isOpen()) lines_->locate(QStringLiteral("PANMAE_NO"), number);
-}
 
 void TPanMae_IN_Form::SB_dbgdDblClick() {
     guard([&] {
@@ -1234,15 +763,6 @@ void fillNamed(QWidget* w, const QString& name, const QVariant& value) {
         c->setProperty("text", value.toString());
 }
 
-void chooseItem(QWidget* w, const QString& name, int item) {
-    QWidget* c = named(w, name);
-    if (!c || item < 0) return;
-    if (auto* combo = qobject_cast<QComboBox*>(c))
-        combo->setCurrentIndex(item);
-    else
-        c->setProperty("itemIndex", item);
-}
-
 void runByName(QWidget* w, const char* handler) {
     if (w->metaObject()->indexOfMethod(QByteArray(handler) + "()") >= 0) {
         QMetaObject::invokeMethod(w, handler, Qt::DirectConnection);
@@ -1250,6 +770,15 @@ void runByName(QWidget* w, const char* handler) {
                    QString::fromLatin1(handler).chopped(int(qstrlen("Click"))))) {
         b->click();
     }
+}
+
+void chooseItem(QWidget* w, const QString& name, int item) {
+    QWidget* c = named(w, name);
+    if (!c || item < 0) return;
+    if (auto* combo = qobject_cast<QComboBox*>(c))
+        combo->setCurrentIndex(item);
+    else
+        c->setProperty("itemIndex", item);
 }
 
 int receiptItem(const QString& text, bool withStars) {
@@ -1428,22 +957,6 @@ void TPanMae_IN_Form::RzBitBtn13Click() {
     });
 }
 
-void TPanMae_IN_Form::RzBitBtn7Click() {
-    if (!ui->RzBitBtn7->isEnabled()) return;
-    QWidget* copy = nullptr;
-    guard([&] {
-        copy = openWindow(newslip::kSlipCopyDialog, this);
-        if (!copy) return;
-        copy->setAttribute(Qt::WA_DeleteOnClose, false);
-        copy->setWindowTitle(newslip::kSlipCopyTitle);
-        fillNamed(copy, QStringLiteral("l_INOUT"), kSaleKind);
-        runByName(copy, "RzBitBtn2Click");
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-        if (auto* d = qobject_cast<QDialog*>(copy)) d->exec();
-    });
-    delete copy;
-}
-
 void TPanMae_IN_Form::bt_ExcelClick() {
     guard([&] {
         if (top_->editing()) top_->post();
@@ -1483,213 +996,7 @@ void TPanMae_IN_Form::bt_ExcelClick() {
     });
 }
 
-// ---- product panel and attachments (installation variant) ----------------------------
-
-namespace {
-
-struct Picture {
-    const char* button;
-    bool product;  // Jae_Q1, else the customer
-    const char* nameColumn;
-    const char* blobColumn;
-};
-const Picture kPictures[] = {
-    {"bt_IMG_2", false, "GG_IMAGE_S_01", "GG_IMAGE_DB_01"},
-    {"bt_IMG_2b", false, "GG_IMAGE_S_02", "GG_IMAGE_DB_02"},
-    {"bt_IMG_2c", false, "GG_IMAGE_S_03", "GG_IMAGE_DB_03"},
-    {"bt_IMG_2d", false, "GG_IMAGE_S_04", "GG_IMAGE_DB_04"},
-    {"bt_IMG_2e", false, "GG_IMAGE_S_05", "GG_IMAGE_DB_05"},
-    {"bt_IMG_2_JP", true, "JP_IMAGE_S_01", "JP_IMAGE_DB_01"},
-    {"bt_IMG_2_JP_b", true, "JP_IMAGE_S_02", "JP_IMAGE_DB_02"},
-    {"bt_IMG_2_JP_c", true, "JP_IMAGE_S_03", "JP_IMAGE_DB_03"},
-};
-
-// The panel's fields: caption, product column.
-const char* const kPanelFields[][2] = {
-    {"품명", "JAEPUMNAME"},        {"규격", "GUGAEK"},
-    {"바코드", "JAEPUMCODE"},      {"자재번호", "COLOR"},
-    {"현재고", "HEUNJAEGO"},       {"출고일", "JAE_CHULGO_DATE"},
-    {"입고일", "JAE_IBGO_DATE"},   {"보관위치", "BOGUANWICHI"},
-    {"매입단가", "MAEIBDANGA"},    {"단가조정기준일", "JAEPUMDATE"},
-    {"예정일", "JP_JAEPUM_DATE_2"}, {"메모", "JAEPUM_MEMO"},
-};
-
-const QString kHiddenKey = QStringLiteral("상품정보숨김");
-
-void pauseWithEvents(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-}  // namespace
-
 const QString TPanMae_IN_Form::kVariantSection = QStringLiteral("판매전표");
-
-void TPanMae_IN_Form::buildProductPanel() {
-    variant_ = TDM1::ExeIni_Read(kVariantSection, QStringLiteral("상품정보패널")) ==
-               QLatin1String("1");
-    pn_JP = new QGroupBox(QStringLiteral("[상품정보]"), this);
-    pn_JP->setObjectName(QStringLiteral("pn_JP"));
-    auto* form = new QFormLayout(pn_JP);
-    for (const auto& f : kPanelFields) {
-        auto* value = new QLabel(pn_JP);
-        value->setObjectName(QStringLiteral("JP_") + QString::fromLatin1(f[1]));
-        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        form->addRow(QString::fromUtf8(f[0]), value);
-    }
-    auto* parts = new ui::TkccxGrid(pn_JP);
-    parts->setObjectName(QStringLiteral("JP_M_DB"));
-    if (db::Dataset* m = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->setDataSource(m);
-    form->addRow(parts);
-    auto button = [this](QWidget* parent, const char* name, const QString& text) {
-        auto* b = new QPushButton(text, parent);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setAutoDefault(false);
-        return b;
-    };
-    bt_JP_BOGUANWICHI = button(pn_JP, "bt_JP_BOGUANWICHI", QStringLiteral("보관위치"));
-    RzBitBtn15 = button(pn_JP, "RzBitBtn15", QStringLiteral("재고확인"));
-    auto* row = new QHBoxLayout;
-    row->addWidget(bt_JP_BOGUANWICHI);
-    row->addWidget(RzBitBtn15);
-    form->addRow(row);
-    auto* pictures = new QHBoxLayout;
-    form->addRow(pictures);
-    int customerColumn = 0;
-    for (const Picture& p : kPictures) {
-        QWidget* parent = p.product ? static_cast<QWidget*>(pn_JP) : ui->RzGroupBox2;
-        QPushButton* b = button(parent, p.button, QStringLiteral("첨부%1").arg(pictureButtons.size() + 1));
-        if (p.product)
-            pictures->addWidget(b);
-        else
-            ui->glc->addWidget(b, 8, customerColumn++ % 4);
-        const QString name = b->objectName();
-        connect(b, &QPushButton::clicked, this, [this, name] { openAttachment(name); });
-        pictureButtons << b;
-    }
-    ui->hlm->addWidget(pn_JP);
-    bt_E_1 = button(ui->RzPanel1, "bt_E_1", QStringLiteral("Move All Right"));
-    bt_E_2 = button(ui->RzPanel1, "bt_E_2", QStringLiteral("Move All Left"));
-    ui->hl1->addWidget(bt_E_1);
-    ui->hl1->addWidget(bt_E_2);
-    connect(bt_E_1, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_E_1Click);
-    connect(bt_E_2, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_E_2Click);
-    connect(bt_JP_BOGUANWICHI, &QPushButton::clicked, this,
-            &TPanMae_IN_Form::bt_JP_BOGUANWICHIClick);
-    connect(RzBitBtn15, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn15Click);
-    if (db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1")))
-        connect(jae, &db::Dataset::currentChanged, this, &TPanMae_IN_Form::showProductPanel);
-    // The standard layout has neither the panel nor the pictures.
-    for (QWidget* w : {static_cast<QWidget*>(pn_JP), static_cast<QWidget*>(bt_E_1),
-                       static_cast<QWidget*>(bt_E_2)})
-        w->setVisible(variant_);
-    for (QPushButton* b : pictureButtons)
-        if (b->parent() != pn_JP) b->setVisible(variant_);
-}
-
-void TPanMae_IN_Form::showProductPanel() {
-    if (!variant_ || !pn_JP) return;
-    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
-    const bool row = jae && jae->isOpen() && !jae->isEmpty();
-    for (const auto& f : kPanelFields) {
-        const QString column = QString::fromLatin1(f[1]);
-        if (auto* l = pn_JP->findChild<QLabel*>(QStringLiteral("JP_") + column))
-            l->setText(row && jae->hasField(column) ? jae->displayText(column) : QString());
-    }
-}
-
-void TPanMae_IN_Form::bt_E_1Click() {
-    pn_JP->show();
-    resize(1505, height());
-    TDM1::ExeIni_Write(kVariantSection, kHiddenKey, QString());
-}
-
-void TPanMae_IN_Form::bt_E_2Click() {
-    pn_JP->hide();
-    resize(1059, height());
-    TDM1::ExeIni_Write(kVariantSection, kHiddenKey, QStringLiteral("1"));
-}
-
-void TPanMae_IN_Form::bt_JP_BOGUANWICHIClick() {
-    guard([&] {
-        products::editStorageLocation(this, DM1->dataset(QStringLiteral("Jae_Q1")),
-                                      QStringLiteral("판매-상품 보관위치"));
-        showProductPanel();
-    });
-}
-
-void TPanMae_IN_Form::RzBitBtn15Click() {
-    guard([&] {
-        db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
-        if (!jae || !jae->isOpen() || jae->isEmpty()) return;
-        const int key = jae->integer(QStringLiteral("JAEPUMCOUNT"));
-        recheckProductStock(*DM1->pFIBDatabase1, key);
-        reopenProduct(key);
-        showProductPanel();
-    });
-}
-
-void TPanMae_IN_Form::openAttachment(const QString& button) {
-    guard([&] {
-        for (const Picture& p : kPictures) {
-            if (button != QLatin1String(p.button)) continue;
-            db::Dataset* ds = p.product ? DM1->dataset(QStringLiteral("Jae_Q1")) : go_;
-            if (!ds || !ds->isOpen() || ds->isEmpty()) return;
-            const QString nameColumn = QString::fromLatin1(p.nameColumn);
-            const QString stored = ds->hasField(nameColumn) ? ds->text(nameColumn).trimmed() : QString();
-            // Only the stored name's last part: no stored path leads out of Temp/.
-            QString base = QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/'));
-            base = base.mid(base.lastIndexOf(QLatin1Char('/')) + 1);
-            if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..")) {
-                ui::showMessage(QStringLiteral("첨부파일이 없습니다..."));
-                return;
-            }
-            const QString folder = ProgramFolder::path() + QStringLiteral("Temp/");
-            QDir().mkpath(folder);
-            const QString path = folder + base;
-            QFile::remove(path);
-            pauseWithEvents(1000);
-            QFile out(path);
-            if (!out.open(QIODevice::WriteOnly) ||
-                out.write(ds->value(QString::fromLatin1(p.blobColumn)).toByteArray()) < 0) {
-                ui::showMessage(QStringLiteral("첨부파일을 저장할수 없습니다.\r\r") +
-                                    QDir::toNativeSeparators(path),
-                                ui::Icon::Error);
-                return;
-            }
-            out.close();
-            QCoreApplication::processEvents();
-            const auto& open = mainFormServices().openFile;
-            if (open ? !open(path) : !platform::openFile(path))
-                ui::showMessage(QStringLiteral("첨부파일을 열 프로그램이 없습니다.\r\r") +
-                                QDir::toNativeSeparators(path));
-            return;
-        }
-    });
-}
-
-// ---- captions ---------------------------------------------------------------------------
-
-void TPanMae_IN_Form::Caption_List_Button1Click() { ui::applyUserCaptions(this); }
-
-void TPanMae_IN_Form::k_G1_GOGAEKNAMEDblClick(QLabel* label) {
-    // The caption editor refuses users who are not administrators.
-    if (Main_Form && Main_Form->Caption_Button1Click(label))
-        label->setText(Main_Form->Caption_Edit_Result);
-}
-
-namespace {
-bool captionLabel(const QString& n) {
-    static const QStringList fixed{QStringLiteral("JG_RzLabel_1"), QStringLiteral("Top_BuLu_1"),
-                                   QStringLiteral("Top_Date_1")};
-    if (fixed.contains(n) || n.startsWith(QLatin1String("k_G1_"))) return true;
-    if (!n.startsWith(QLatin1String("RzLabel"))) return false;
-    bool ok = false;
-    const int i = n.mid(7).toInt(&ok);
-    return ok && ((i >= 2 && i <= 10) || (i >= 14 && i <= 19) || (i >= 21 && i <= 26));
-}
-}  // namespace
 
 // ---- keys and events ------------------------------------------------------------------------
 
@@ -1717,124 +1024,11 @@ bool TPanMae_IN_Form::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
     }
 }
 
-void TPanMae_IN_Form::keyPressEvent(QKeyEvent* event) {
-    if (FormKeyDown(event->key(), event->modifiers())) return;
-    // Esc closes through the same path as the close button.
-    QDialog::keyPressEvent(event);
-}
-
-bool TPanMae_IN_Form::eventFilter(QObject* watched, QEvent* event) {
-    auto* w = qobject_cast<QWidget*>(watched);
-    const auto numberEdit = [&](QObject* o) -> QLineEdit* {
-        for (QLineEdit* e : {ui->CurrencyEdit3, ui->CurrencyEdit2, ui->CurrencyEdit4})
-            if (o == e) return e;
-        return nullptr;
-    };
-    switch (event->type()) {
-        case QEvent::MouseButtonDblClick:
-            if (auto* l = qobject_cast<QLabel*>(watched); l && captionLabel(l->objectName())) {
-                k_G1_GOGAEKNAMEDblClick(l);
-                return true;
-            }
-            break;
-        case QEvent::FocusIn:
-            if (QLineEdit* e = numberEdit(watched)) {
-                focused_ = e;
-                focusFormat(e, true);
-            } else if (watched == ui->JR_ne) {
-                focused_ = ui->JR_ne;
-            } else if (watched == ui->RzDBEdit3) {
-                guard([&] {
-                    if (top_->isOpen() && !top_->isEmpty() && !top_->editing()) top_->edit();
-                });
-            } else if (watched == ui->RzDBMemo3) {
-                DM1->setBusy(true);
-            }
-            break;
-        case QEvent::FocusOut:
-            if (QLineEdit* e = numberEdit(watched)) {
-                if (focused_ == e) focused_ = nullptr;
-                focusFormat(e, false);
-            } else if (watched == ui->JR_ne && focused_ == ui->JR_ne) {
-                focused_ = nullptr;
-            } else if (watched == ui->RzDBMemo3) {
-                DM1->setBusy(false);
-            } else if (watched == ui->RzDBDateTimeEdit1 || watched == ui->RzDBEdit3) {
-                RzDBDateTimeEdit1Exit();
-            }
-            break;
-        case QEvent::Wheel:
-            // The date is chosen from the calendar only.
-            if (watched == ui->RzDBDateTimeEdit1) return true;
-            break;
-        case QEvent::KeyPress: {
-            auto* k = static_cast<QKeyEvent*>(event);
-            if (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12) {
-                if (watched == ui->RzEdit2 && k->key() == Qt::Key_F3 && plainKey(k->modifiers())) {
-                    guard([&] { RzEdit2F3(); });
-                    return true;
-                }
-                if (FormKeyDown(k->key(), k->modifiers())) return true;
-                break;
-            }
-            if (watched == ui->RzDBDateTimeEdit1 || (w && w->parent() == ui->RzDBDateTimeEdit1)) {
-                // Typing in the date changes nothing; Tab, Esc and the calendar key pass.
-                const int key = k->key();
-                if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape &&
-                    !(key == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)))
-                    return true;
-                break;
-            }
-            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
-            if (enter) {
-                for (QWidget* f : {static_cast<QWidget*>(ui->RzEdit2), static_cast<QWidget*>(ui->RzEdit3),
-                                   static_cast<QWidget*>(ui->CurrencyEdit3), static_cast<QWidget*>(ui->eDanWi),
-                                   static_cast<QWidget*>(ui->CurrencyEdit2), static_cast<QWidget*>(ui->CurrencyEdit4),
-                                   static_cast<QWidget*>(ui->eJaJaeNO), static_cast<QWidget*>(ui->eBigo)})
-                    if (watched == f) {
-                        guard([&] { enterIn(f); });
-                        return true;
-                    }
-            }
-            break;
-        }
-        default:
-            break;
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 // ---- closing ------------------------------------------------------------------------------
 
 void TPanMae_IN_Form::RzBitBtn6Click() { close(); }
 
-void TPanMae_IN_Form::RzBitBtn4Click() {
-    guard([&] {
-        if (!hasLines()) {
-            ui::showMessage(
-                QStringLiteral("자료가 없는 상태에서는 새로운 전표를 작성할수 없습니다."), kNoLines);
-            return;
-        }
-        newslip::askForNextSlip();
-        close();
-    });
-}
-
-void TPanMae_IN_Form::closeEvent(QCloseEvent* event) {
-    closeCheckOnce();
-    QDialog::closeEvent(event);
-}
-
-void TPanMae_IN_Form::done(int result) {
-    closeCheckOnce();
-    QDialog::done(result);
-}
-
-void TPanMae_IN_Form::closeCheckOnce() {
-    if (checked_) return;
-    checked_ = true;
-    FormCloseQuery();
-}
+void TPanMae_IN_Form::RzBitBtn4Click() { newSlipClick(); }
 
 void TPanMae_IN_Form::FormCloseQuery() {
     if (Main_Form)

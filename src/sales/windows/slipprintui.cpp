@@ -31,11 +31,6 @@ const QString kProcessingCaption = QStringLiteral("가공 인쇄[F9]");
 
 IniFile configIni() { return IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI")); }
 
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
 db::Dataset& table(const char* name) {
     db::Dataset* t = DM1->dataset(QString::fromLatin1(name));
     if (!t) throw std::logic_error(std::string("no print table ") + name);

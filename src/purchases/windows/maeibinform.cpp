@@ -1,0 +1,370 @@
+#include "purchases/windows/maeibinform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "core/dataset.h"
+#include "core/dm1.h"
+#include "core/mainform/mainform.h"
+#include "core/messages.h"
+#include "core/money/purchasetotals.h"
+#include "core/settings.h"
+#include "core/ui/availability.h"
+#include "core/ui/kccxgrid.h"
+#include "core/windowregistry.h"
+#include "customers/formkit.h"
+#include "customers/hub/hubqueries.h"
+#include "customers/hub/mainhubform.h"
+#include "customers/hub/newslipcontract.h"
+#include "customers/hub/slipconflict.h"
+#include "sales/slipclose.h"
+#include "signin/radiogroup.h"
+#include "ui_maeibinform.h"
+
+namespace vimbo::purchases {
+
+namespace newslip = customers::newslip;
+using customers::Main_GoGaek_Form;
+using customers::TMain_GoGaek_Form;
+using sales::numberOf;
+using sales::setNumber;
+
+const QString TMaeIB_IN_Form::kCaption = QStringLiteral("구매전표 작성");
+const QString TMaeIB_IN_Form::kFormName = QStringLiteral("MaeIB_IN_Form");
+const QString TMaeIB_IN_Form::kVariantSection = QStringLiteral("구매전표");
+const QString TMaeIB_IN_Form::kPurchaseKind = QStringLiteral("매입");
+const QString TMaeIB_IN_Form::kReturnKind = QStringLiteral("반출");
+
+namespace {
+
+QPointer<TMaeIB_IN_Form> g_editor;
+
+bool plainKey(Qt::KeyboardModifiers m) {
+    return !(m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
+const QString kPalletRefused =
+    QStringLiteral("[저장불가] 전표내용이 없는 상태에서는 파렛트 수량을 저장할수 없습니다.\r\r"
+                   "메인화면의 파렛트입출고를 이용하시기 바랍니다.");
+
+}  // namespace
+
+TMaeIB_IN_Form* purchaseEditor() { return g_editor.data(); }
+
+// ---- creation -----------------------------------------------------------------------
+
+TMaeIB_IN_Form::TMaeIB_IN_Form(QWidget* parent)
+    : SlipEditorBase(parent, {kFormName, kVariantSection, QStringLiteral("구매-상품 보관위치"),
+                              newslip::kPurchaseSlipCopyTitle, kPurchaseKind,
+                              {kPurchaseKind, kReturnKind}, false}),
+      ui(new Ui::MaeIB_IN_Form) {
+    ui->setupUi(this);
+    setWindowTitle(kCaption);
+    g_editor = this;
+
+    sales::SlipEditorWidgets w;
+    w.RzDBDateTimeEdit1 = ui->RzDBDateTimeEdit1;
+    w.RzDBComboBox1 = ui->RzDBComboBox1;
+    w.Top_BuLu_1 = ui->Top_BuLu_1;
+    w.RzDBEdit3 = ui->RzDBEdit3;
+    w.RzDBEdit4 = ui->RzDBEdit4;
+    w.RzComboBox1 = ui->RzComboBox1;
+    w.lb_1 = ui->lb_1;
+    w.JP_Date = ui->JP_Date;
+    w.pn_ILForm = ui->pn_ILForm;
+    w.RzPanel6 = ui->RzPanel6;
+    w.RzGroupBox2 = ui->RzGroupBox2;
+    w.glc = ui->glc;
+    w.RzDBMemo3 = ui->RzDBMemo3;
+    w.k_G1_GOGAEKNAME = ui->k_G1_GOGAEKNAME;
+    w.Go_Gita1 = ui->Go_Gita1;
+    w.customerLabels = {{ui->RzDBLabel19, QStringLiteral("GOGAEKNAME")},
+                        {ui->Go_GOGUBUN_S, QStringLiteral("GOGUBUN_S")},
+                        {ui->Go_DAMDANGNAME_S, QStringLiteral("DAMDANGNAME_S")},
+                        {ui->Go_SAUP_GOGAEKNAME, QStringLiteral("SAUP_GOGAEKNAME")},
+                        {ui->Go_Tel1, QStringLiteral("TEL1")},
+                        {ui->Go_Gita1, QStringLiteral("GITA1")},
+                        {ui->Go_TEL2_NO, QStringLiteral("TEL2_NO")},
+                        {ui->Go_HandPhon, QStringLiteral("HANDPHON")},
+                        {ui->Go_FAX, QStringLiteral("FAX")},
+                        {ui->Go_GOGAEKDATE, QStringLiteral("GOGAEKDATE")},
+                        {ui->Go_GO_JIYEG_S, QStringLiteral("GO_JIYEG_S")}};
+    w.RzPanel11 = ui->RzPanel11;
+    w.SaeBu_GuBun_RzComboBox1 = ui->SaeBu_GuBun_RzComboBox1;
+    w.RzEdit2 = ui->RzEdit2;
+    w.RzEdit3 = ui->RzEdit3;
+    w.CurrencyEdit3 = ui->CurrencyEdit3;
+    w.eDanWi = ui->eDanWi;
+    w.CurrencyEdit2 = ui->CurrencyEdit2;
+    w.CurrencyEdit4 = ui->CurrencyEdit4;
+    w.eJaJaeNO = ui->eJaJaeNO;
+    w.eBigo = ui->eBigo;
+    w.eBigo_Name = ui->eBigo_Name;
+    w.Label17 = ui->Label17;
+    w.RzBitBtn1 = ui->RzBitBtn1;
+    w.RzBitBtn2 = ui->RzBitBtn2;
+    w.RzBitBtn3 = ui->RzBitBtn3;
+    w.RzBitBtn5 = ui->RzBitBtn5;
+    w.bt_Insert = ui->bt_Insert;
+    w.bt_Up = ui->bt_Up;
+    w.bt_Down = ui->bt_Down;
+    w.bt_JaePum = ui->bt_JaePum;
+    w.newSlipButton = ui->RzBitBtn6;
+    w.closeButton = ui->RzBitBtn4;
+    w.RzBitBtn7 = ui->RzBitBtn7;
+    w.RzBitBtn11 = ui->RzBitBtn11;
+    w.RzBitBtn16 = ui->RzBitBtn16;
+    w.RzBitBtn21 = ui->RzBitBtn21;
+    w.RzBitBtn22 = ui->RzBitBtn22;
+    w.A_RzBitBtn11 = ui->A_RzBitBtn11;
+    w.Caption_List_Button1 = ui->Caption_List_Button1;
+    w.bt_HDP = ui->bt_HDP;
+    w.RzPanel1 = ui->RzPanel1;
+    w.hl1 = ui->hl1;
+    w.hlm = ui->hlm;
+    w.SB_dbgd = ui->SB_dbgd;
+    w.JP_DB_1 = ui->JP_DB_1;
+    initEditor(w);
+
+    const QString money = QStringLiteral("#,##0");
+    topBinder_->bindNumber(ui->RzDBEdit5, QStringLiteral("TOPGITAN2"), money);
+    topBinder_->bindNumber(ui->RzDBEdit6, QStringLiteral("TOPGITAN1"), money);
+    topBinder_->bindNumber(ui->RzDBEdit7, QStringLiteral("PANMAEPAY"), money);
+    topBinder_->bindNumber(ui->RzDBEdit8, QStringLiteral("TOPGITAN3"), money);
+    topBinder_->bindNumber(ui->RzDBEdit9, QStringLiteral("MAEIB_MISU_PAY"), money);
+    topBinder_->bindNumber(ui->RzDBEdit10, QStringLiteral("T28N1"), money);
+    topBinder_->bindNumber(ui->RzDBEdit11, QStringLiteral("DC_COUNT"), QStringLiteral("#,##0.##"));
+    const QString pallets = QStringLiteral(",0.##;-,0.##");
+    topBinder_->bindNumber(ui->RzDBSpinEdit1, QStringLiteral("TOP_N_1"), pallets);
+    topBinder_->bindNumber(ui->RzDBSpinEdit2, QStringLiteral("TOP_N_2"), pallets);
+    // The VAT correction is shown, not typed: the "부가세" dialog writes it.
+    auto showCorrection = [this] {
+        const bool row = top_->isOpen() && !top_->isEmpty();
+        ui->MI_VAT_OC->setText(
+            row ? sales::numberText(top_->number(QStringLiteral("MI_VAT_OC")), false) : QString());
+    };
+    connect(top_, &db::Dataset::currentChanged, this, showCorrection);
+    connect(top_, &db::Dataset::rowUpdated, this, showCorrection);
+    connect(top_, &db::Dataset::rowsReset, this, showCorrection);
+    connect(top_, &db::Dataset::fieldChanged, this, showCorrection);
+    ui->eBigo_Name->hide();
+    ui->RzBitBtn8->hide();
+    for (QLineEdit* e : {ui->RzNumericEdit1, ui->RzNumericEdit2}) e->setReadOnly(true);
+    for (QWidget* x : {static_cast<QWidget*>(ui->RzBitBtn5), static_cast<QWidget*>(ui->RzBitBtn21),
+                       static_cast<QWidget*>(ui->RzBitBtn22), static_cast<QWidget*>(ui->A_RzBitBtn11),
+                       static_cast<QWidget*>(ui->Caption_List_Button1)})
+        x->hide();
+    ui->MI_VAT_OC->setMinimumWidth(40);
+    offerRegisteredWindows();
+    greyNotBuilt();
+    FormCreate();
+}
+
+TMaeIB_IN_Form::~TMaeIB_IN_Form() {
+    if (g_editor == this) g_editor = nullptr;
+    delete ui;
+}
+
+void TMaeIB_IN_Form::greyNotBuilt() {
+    for (QWidget* b : {static_cast<QWidget*>(ui->RzBitBtn1), static_cast<QWidget*>(ui->RzBitBtn2),
+                       static_cast<QWidget*>(ui->RzBitBtn3), static_cast<QWidget*>(ui->bt_Insert),
+                       static_cast<QWidget*>(ui->RzBitBtn8), static_cast<QWidget*>(ui->bt_JaePum),
+                       static_cast<QWidget*>(ui->RzBitBtn14), static_cast<QWidget*>(ui->RzBitBtn12),
+                       static_cast<QWidget*>(ui->RzBitBtn9), static_cast<QWidget*>(ui->RzBitBtn10),
+                       static_cast<QWidget*>(ui->RzBitBtn13), static_cast<QWidget*>(ui->bt_Excel)})
+        ui::offerIf(b, false);
+}
+
+void TMaeIB_IN_Form::offerRegisteredWindows() {
+    ui::offerIfRegistered(ui->RzBitBtn7, {newslip::kSlipCopyDialog});
+}
+
+void TMaeIB_IN_Form::FormCreate() {
+    createCommon(ui->RzBitBtn10);
+    for (int column : {1, 3, 5}) ui->gl6->setColumnStretch(column, 1);
+    ui->RzDBEdit4->setMinimumWidth(
+        ui->RzDBEdit4->fontMetrics().horizontalAdvance(QStringLiteral("000000-0000000")) + 16);
+    ui->SB_dbgd->setFixedHeight(260);
+    // The pallet counts belong to the wide layout only.
+    for (QWidget* x : {static_cast<QWidget*>(ui->RzDBSpinEdit1), static_cast<QWidget*>(ui->RzDBSpinEdit2),
+                       static_cast<QWidget*>(ui->RzLabel28), static_cast<QWidget*>(ui->RzLabel29)})
+        x->setVisible(variantLayout());
+    finishCreate();
+}
+
+void TMaeIB_IN_Form::mainFormTotals() { Main_Form->RzBitBtn23Click(); }
+
+money::TotalsResult TMaeIB_IN_Form::computeTotals(int headerKey, const money::HeaderValues& h) {
+    return money::computePurchaseTotals(*DM1->pFIBDatabase1, headerKey, h);
+}
+
+// ---- input row ------------------------------------------------------------------------
+
+void TMaeIB_IN_Form::RzBitBtn1Click() {
+    emit appendSaveRequested();
+}
+
+void TMaeIB_IN_Form::RzBitBtn8Click() {}
+
+void TMaeIB_IN_Form::RzBitBtn5Click() {
+    settingRow_ = true;
+    for (QLineEdit* e : {ui->RzEdit2, ui->RzEdit3, ui->eDanWi, ui->eJaJaeNO, ui->eBigo}) e->clear();
+    for (QLineEdit* e : {ui->CurrencyEdit3, ui->CurrencyEdit2, ui->CurrencyEdit4, ui->RzNumericEdit1,
+                         ui->RzNumericEdit2})
+        setNumber(e, 0);
+    settingRow_ = false;
+    ui->Label19->setText(QStringLiteral("단 가"));
+    ui->Label19->setPalette(QPalette());
+}
+
+// ---- pallet counts --------------------------------------------------------------------
+
+void TMaeIB_IN_Form::spinEnter(QLineEdit* spin) {
+    guard([&] {
+        const QString column =
+            spin == ui->RzDBSpinEdit1 ? QStringLiteral("TOP_N_1") : QStringLiteral("TOP_N_2");
+        if (!top_->isOpen() || top_->isEmpty()) return;
+        if (top_->number(column) == 0) {
+            if (!top_->editing()) top_->edit();
+            top_->setValue(column, QVariant());
+            spin->clear();
+        }
+        spin->selectAll();
+    });
+}
+
+void TMaeIB_IN_Form::spinExit(QLineEdit* spin) {
+    guard([&] {
+        const QString column =
+            spin == ui->RzDBSpinEdit1 ? QStringLiteral("TOP_N_1") : QStringLiteral("TOP_N_2");
+        if (!top_->isOpen() || top_->isEmpty()) return;
+        if (spin->text().trimmed().isEmpty()) {
+            if (!top_->editing()) top_->edit();
+            top_->setValue(column, 0);
+        }
+        topBinder_->refresh();
+    });
+}
+
+bool TMaeIB_IN_Form::eventFilter(QObject* watched, QEvent* event) {
+    for (QLineEdit* spin : {ui->RzDBSpinEdit1, ui->RzDBSpinEdit2}) {
+        if (watched != spin) continue;
+        if (event->type() == QEvent::FocusIn) spinEnter(spin);
+        if (event->type() == QEvent::FocusOut) spinExit(spin);
+    }
+    return SlipEditorBase::eventFilter(watched, event);
+}
+
+// ---- keys -------------------------------------------------------------------------------
+
+bool TMaeIB_IN_Form::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if (!plainKey(modifiers)) return false;
+    switch (key) {
+        case Qt::Key_F12:
+            RzBitBtn4Click();
+            return true;
+        case Qt::Key_F6:
+            if (!ui->RzBitBtn6->isHidden() && ui->RzBitBtn6->isEnabled()) RzBitBtn6Click();
+            return true;
+        case Qt::Key_F9:
+            if (ui->RzBitBtn9->isEnabled()) ui->RzBitBtn9->click();
+            return true;
+        case Qt::Key_F5:
+            if (ui->RzBitBtn12->isEnabled()) ui->RzBitBtn12->click();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ---- closing ------------------------------------------------------------------------------
+
+void TMaeIB_IN_Form::RzBitBtn4Click() { close(); }
+
+void TMaeIB_IN_Form::RzBitBtn6Click() {
+    newSlipClick();
+    // The next showing starts on the product name.
+    ui->RzEdit2->setFocus();
+}
+
+void TMaeIB_IN_Form::FormCloseQuery() {
+    if (Main_Form)
+        if (auto* e = Main_Form->findChild<QLineEdit*>(QStringLiteral("e_TOP")))
+            e->setText(QStringLiteral("^^*"));
+    if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
+    Slip_Editor_Flag.clear();
+    // The window closes whatever happens here; an error is shown first.
+    auto dropEdits = [this] {
+        if (top_->isOpen() && top_->editing()) top_->cancel();
+        if (go_->isOpen() && go_->editing()) go_->cancel();
+    };
+    try {
+        const int key = slipKey();
+        if (key == 0) return;
+        if (!ui->pn_ILForm->isHidden()) {
+            // An invoiced slip keeps everything as it was.
+            dropEdits();
+            return;
+        }
+        if (ui->lb_1->text() == newslip::kEditMarkerText) {
+            if (go_->editing() || top_->editing() ||
+                ui->RzDBDateTimeEdit1->text() != ui->JP_Date->text())
+                ui->lb_1->setText(kEdited);
+            else
+                return;  // an existing slip left untouched stays as it was
+        }
+        if (!slipStillThere()) {
+            dropEdits();
+            return;
+        }
+        db::Connection& conn = *DM1->pFIBDatabase1;
+        if (!hasLines() && top_->number(QStringLiteral("TOP_N_1")) != 0)
+            ui::showMessage(kPalletRefused, QStringLiteral("저장불가"));
+        sales::SlipClose close;
+        close.family = sales::SlipFamily::Purchase;
+        close.headerKey = key;
+        close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
+        if (top_->editing()) {
+            sales::ColumnValues edits;
+            for (const char* f : {"PANMAEDATE", "TOP_CHAMGO_GUBUN_S", "GITANAME2", "TOPGITAS3",
+                                  "TOP_N_1", "TOP_N_2", "BANK_NAME_S1", "BANK_NAME_S2"}) {
+                const QString field = QString::fromLatin1(f);
+                if (top_->hasField(field)) edits.emplace_back(field, top_->value(field));
+            }
+            close.headerEdits = edits;
+        }
+        if (go_->isOpen() && !go_->isEmpty() && go_->editing()) {
+            close.customerEdits =
+                sales::ColumnValues{{QStringLiteral("MEMOTOP"), go_->value(QStringLiteral("MEMOTOP"))}};
+            if (close.customerKey == 0)
+                close.customerKey = go_->integer(QStringLiteral("GOGAEKCOUNT"));
+        }
+        close.header = money::HeaderValues::fromDataset(*top_);
+        const sales::SlipCloseResult r = sales::closeSaleSlip(conn, close);
+        // Committed: the datasets read what the close wrote.
+        dropEdits();
+        if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
+        const bool oldestFirst = customers::hub::oldestFirst();
+        if (r.slipGone)
+            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+        if (r.deleted || r.slipGone) {
+            customers::hub::reloadSlipList(*DM1, oldestFirst);
+            return;
+        }
+        reopenProduct(r.firstProduct);
+        Relocate_Top_Count = close.headerKey;
+        customers::hub::reloadAllSlips(*DM1, oldestFirst);
+        top_->locate(QStringLiteral("PANMAE_TOP_COUNT"), close.headerKey);
+    } catch (const std::exception& e) {
+        dropEdits();
+        showError(e);
+    }
+}
+
+}  // namespace vimbo::purchases

@@ -1,0 +1,62 @@
+#pragma once
+// TMaeIB_IN_Form: the purchase slip editor. The customer window writes the
+// header (kind 6) and makes it current in PanTop_Query1 with its lines in
+// SaeBu_Query1 and the supplier in Go_Query1, presets the editor and runs it
+// modally (F7 in a loop for new slips, once for an existing one); the editor
+// never writes a header itself. Closing commits the slip: its totals and the
+// supplier's payable balance, or a header left without lines deleted.
+#include "sales/windows/slipeditorbase.h"
+
+namespace Ui {
+class MaeIB_IN_Form;
+}
+
+namespace vimbo::purchases {
+
+class TMaeIB_IN_Form : public sales::SlipEditorBase {
+    Q_OBJECT
+  public:
+    explicit TMaeIB_IN_Form(QWidget* parent = nullptr);
+    ~TMaeIB_IN_Form() override;
+
+    static const QString kCaption;         // "구매전표 작성"
+    static const QString kFormName;        // sections of the INI files
+    static const QString kVariantSection;  // [구매전표] of the program's INI
+    static const QString kPurchaseKind;    // "매입"
+    static const QString kReturnKind;      // "반출"
+
+    void FormCreate();
+    void FormCloseQuery() override;
+    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+
+    // Input row.
+    void RzBitBtn1Click() override;  // 추가저장
+    void RzBitBtn5Click() override;  // 초기화
+    void RzBitBtn8Click() override;  // product search
+
+    void RzBitBtn4Click();  // 닫기(F12)
+    void RzBitBtn6Click();  // 새전표[F6]
+
+    // The pallet counts of the wide layout: entering blanks a 0, leaving
+    // writes 0 into an empty one.
+    void spinEnter(QLineEdit* spin);
+    void spinExit(QLineEdit* spin);
+
+    Ui::MaeIB_IN_Form* ui;
+
+  protected:
+    void mainFormTotals() override;
+    money::TotalsResult computeTotals(int headerKey, const money::HeaderValues& h) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    // Buttons whose work is not here yet stay disabled with the usual tooltip.
+    void greyNotBuilt();
+    void offerRegisteredWindows();
+};
+
+// The editor while it exists (nullptr otherwise), for the windows that fill
+// its input row.
+TMaeIB_IN_Form* purchaseEditor();
+
+}  // namespace vimbo::purchases

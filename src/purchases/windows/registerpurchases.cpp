@@ -1,0 +1,15 @@
+#include "purchases/windows/registerpurchases.h"
+
+#include "core/windowregistry.h"
+#include "customers/hub/newslipcontract.h"
+#include "purchases/windows/maeibinform.h"
+
+namespace vimbo::purchases {
+
+void registerPurchaseWindows() {
+    namespace ns = customers::newslip;
+    registerWindow(ns::kPurchaseEditor,
+                   [](QWidget* parent, const QVariantMap&) { return new TMaeIB_IN_Form(parent); });
+}
+
+}  // namespace vimbo::purchases

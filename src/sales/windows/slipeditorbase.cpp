@@ -1,0 +1,1048 @@
+#include "sales/windows/slipeditorbase.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableView>
+#include <QTextCharFormat>
+#include <QTimer>
+#include <algorithm>
+
+#include "core/codec.h"
+#include "core/dataset.h"
+#include "core/dm1.h"
+#include "core/error.h"
+#include "core/mainform/mainform.h"
+#include "core/messages.h"
+#include "core/money/balance.h"
+#include "core/programfolder.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/ui/captions.h"
+#include "core/ui/gridlayout.h"
+#include "core/ui/kccxgrid.h"
+#include "core/ui/theme.h"
+#include "core/windowregistry.h"
+#include "customers/customerhub.h"
+#include "customers/formkit.h"
+#include "customers/hub/hubqueries.h"
+#include "customers/hub/mainhubform.h"
+#include "customers/hub/newslipcontract.h"
+#include "customers/hub/slipconflict.h"
+#include "platform/platform.h"
+#include "products/windows/productdialogs.h"
+#include "sales/editorlines.h"
+#include "sales/salerules.h"
+#include "sales/stockrecheck.h"
+#include "signin/radiogroup.h"
+
+namespace vimbo::sales {
+
+namespace newslip = customers::newslip;
+using customers::Main_GoGaek_Form;
+using customers::TMain_GoGaek_Form;
+
+const QString SlipEditorBase::kEdited = QStringLiteral("수정...");
+const QString SlipEditorBase::kInsertCaption = QStringLiteral("삽입저장");
+const QString SlipEditorBase::kInserting = QStringLiteral("삽입저장...");
+const QString SlipEditorBase::kWritingName = QStringLiteral("전표작성중..");
+const QString SlipEditorBase::kNoLinesTitle = QStringLiteral("자료입력요망");
+
+namespace {
+
+const QString kKey = QStringLiteral("PANMAE_TOP_COUNT");
+const QString kHiddenKey = QStringLiteral("상품정보숨김");
+
+bool plainKey(Qt::KeyboardModifiers m) {
+    return !(m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
+void setEditText(QLineEdit* e, const QString& text) {
+    if (e->text() != text) e->setText(text);
+}
+
+template <class T = QWidget>
+T* named(QWidget* w, const QString& name) {
+    return w->findChild<T*>(name);
+}
+
+void fillNamed(QWidget* w, const QString& name, const QVariant& value) {
+    QWidget* c = named(w, name);
+    if (!c) return;
+    if (auto* e = qobject_cast<QLineEdit*>(c))
+        e->setText(value.toString());
+    else if (auto* l = qobject_cast<QLabel*>(c))
+        l->setText(value.toString());
+    else
+        c->setProperty("text", value.toString());
+}
+
+void runByName(QWidget* w, const char* handler) {
+    if (w->metaObject()->indexOfMethod(QByteArray(handler) + "()") >= 0) {
+        QMetaObject::invokeMethod(w, handler, Qt::DirectConnection);
+    } else if (auto* b = w->findChild<QPushButton*>(
+                   QString::fromLatin1(handler).chopped(int(qstrlen("Click"))))) {
+        b->click();
+    }
+}
+
+struct Picture {
+    const char* button;
+    bool product;  // Jae_Q1, else the customer
+    const char* nameColumn;
+    const char* blobColumn;
+};
+const Picture kPictures[] = {
+    {"bt_IMG_2", false, "GG_IMAGE_S_01", "GG_IMAGE_DB_01"},
+    {"bt_IMG_2b", false, "GG_IMAGE_S_02", "GG_IMAGE_DB_02"},
+    {"bt_IMG_2c", false, "GG_IMAGE_S_03", "GG_IMAGE_DB_03"},
+    {"bt_IMG_2d", false, "GG_IMAGE_S_04", "GG_IMAGE_DB_04"},
+    {"bt_IMG_2e", false, "GG_IMAGE_S_05", "GG_IMAGE_DB_05"},
+    {"bt_IMG_2_JP", true, "JP_IMAGE_S_01", "JP_IMAGE_DB_01"},
+    {"bt_IMG_2_JP_b", true, "JP_IMAGE_S_02", "JP_IMAGE_DB_02"},
+    {"bt_IMG_2_JP_c", true, "JP_IMAGE_S_03", "JP_IMAGE_DB_03"},
+};
+
+// The panel's fields: caption, product column.
+const char* const kPanelFields[][2] = {
+    {"품명", "JAEPUMNAME"},        {"규격", "GUGAEK"},
+    {"바코드", "JAEPUMCODE"},      {"자재번호", "COLOR"},
+    {"현재고", "HEUNJAEGO"},       {"출고일", "JAE_CHULGO_DATE"},
+    {"입고일", "JAE_IBGO_DATE"},   {"보관위치", "BOGUANWICHI"},
+    {"매입단가", "MAEIBDANGA"},    {"단가조정기준일", "JAEPUMDATE"},
+    {"예정일", "JP_JAEPUM_DATE_2"}, {"메모", "JAEPUM_MEMO"},
+};
+
+void pauseWithEvents(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool captionLabel(const QString& n) {
+    static const QStringList fixed{QStringLiteral("JG_RzLabel_1"), QStringLiteral("Top_BuLu_1"),
+                                   QStringLiteral("Top_Date_1")};
+    if (fixed.contains(n) || n.startsWith(QLatin1String("k_G1_"))) return true;
+    if (!n.startsWith(QLatin1String("RzLabel"))) return false;
+    bool ok = false;
+    const int i = n.mid(7).toInt(&ok);
+    return ok && ((i >= 2 && i <= 10) || (i >= 14 && i <= 19) || (i >= 21 && i <= 26));
+}
+
+}  // namespace
+
+QString numberText(double v, bool whole) {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
+    QString s = c.toString(v, 'f', whole ? 0 : 2);
+    if (!whole && s.contains(QLatin1Char('.'))) {
+        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+    }
+    return s;
+}
+
+double numberOf(const QLineEdit* edit) {
+    QString t = edit->text();
+    t.remove(QLatin1Char(','));
+    return t.trimmed().toDouble();
+}
+
+void setNumber(QLineEdit* edit, double value, bool whole) {
+    setEditText(edit, numberText(value, whole));
+}
+
+// ---- creation -----------------------------------------------------------------------
+
+SlipEditorBase::SlipEditorBase(QWidget* parent, SlipEditorTraits traits)
+    : QDialog(parent), traits_(std::move(traits)) {
+    top_ = DM1->dataset(QStringLiteral("PanTop_Query1"));
+    lines_ = DM1->dataset(QStringLiteral("SaeBu_Query1"));
+    go_ = DM1->dataset(QStringLiteral("Go_Query1"));
+}
+
+SlipEditorBase::~SlipEditorBase() { ui::Grid_Layout_Save(this); }
+
+QString SlipEditorBase::errorText(const std::exception& e) {
+    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
+    return QString::fromUtf8(e.what());
+}
+
+void SlipEditorBase::showError(const std::exception& e) {
+    ui::showMessage(errorText(e), ui::Icon::Error);
+}
+
+void SlipEditorBase::cancelHeaderEdit() {
+    if (top_->isOpen() && top_->editing()) top_->cancel();
+}
+
+QString SlipEditorBase::workingDate() {
+    return Main_Form ? Main_Form->workingDate() : session().workingDate;
+}
+
+bool SlipEditorBase::isAdministrator() {
+    return Main_Form ? Main_Form->administrator() : session().administrator;
+}
+
+void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
+    w_ = widgets;
+    setObjectName(traits_.formName);
+
+    topBinder_ = new customers::FieldBinder(top_, this);
+    topBinder_->bindDate(w_.RzDBDateTimeEdit1, QStringLiteral("PANMAEDATE"));
+    topBinder_->bindCombo(w_.RzDBComboBox1, QStringLiteral("TOP_CHAMGO_GUBUN_S"));
+    topBinder_->bindText(w_.RzDBEdit3, QStringLiteral("GITANAME2"));
+    topBinder_->bindText(w_.RzDBEdit4, QStringLiteral("PANMAE_TOP_JUNPU_NAME"));
+    goBinder_ = new customers::FieldBinder(go_, this);
+    goBinder_->bindMemo(w_.RzDBMemo3, QStringLiteral("MEMOTOP"));
+    connect(go_, &db::Dataset::currentChanged, this, &SlipEditorBase::showCustomer);
+
+    // Input row: kinds, limits cut to the line columns' cp949 widths.
+    w_.SaeBu_GuBun_RzComboBox1->addItems(traits_.kinds);
+    w_.SaeBu_GuBun_RzComboBox1->setCurrentIndex(0);
+    w_.SaeBu_GuBun_RzComboBox1->setFocusPolicy(Qt::ClickFocus);
+    const struct {
+        QLineEdit* edit;
+        int chars;
+        const char* column;
+    } limits[] = {{w_.RzEdit2, 38, "S_JAEPUM_NAME"}, {w_.RzEdit3, 38, "S_GUGAEK"},
+                  {w_.eDanWi, 30, "S_DANWI"},        {w_.eJaJaeNO, 30, "S_COLOR"},
+                  {w_.eBigo, 150, "S_BIGO"}};
+    for (const auto& l : limits) {
+        l.edit->setMaxLength(l.chars);
+        const int bytes = lines_->fieldWidth(QString::fromLatin1(l.column));
+        if (bytes <= 0) continue;
+        QLineEdit* e = l.edit;
+        connect(e, &QLineEdit::textChanged, this, [e, bytes](const QString& t) {
+            const QString cut = codec::cutToBytes(t, bytes);
+            if (cut != t) e->setText(cut);
+        });
+    }
+    for (QLineEdit* e : {w_.CurrencyEdit3, w_.CurrencyEdit2, w_.CurrencyEdit4, w_.JR_ne})
+        if (e) connect(e, &QLineEdit::textChanged, this, [this, e] { liveChange(e); });
+
+    // Grids.
+    lines_->setDisplayFormat(QStringLiteral("SURANG"), QStringLiteral("#,##0.##"));
+    w_.SB_dbgd->setColumns(
+        {QStringLiteral("PANMAE_NO"), QStringLiteral("S_JAEPUM_NAME"), QStringLiteral("S_GUGAEK"),
+         QStringLiteral("SURANG"), QStringLiteral("S_DANWI"), QStringLiteral("DANGA"),
+         QStringLiteral("PANMAEPAY"), QStringLiteral("SB_VAT__PAY"), QStringLiteral("S_COLOR"),
+         QStringLiteral("S_BIGO"), QStringLiteral("S_BOGUANWICHI"), QStringLiteral("S_JAEPUMCODE"),
+         QStringLiteral("SAEBU_GIBUN_NAME"), QStringLiteral("MAECHUL_MAEIB_HAP_SURANG"),
+         QStringLiteral("MAECHUL_MAEIB_HAP"), QStringLiteral("DATA_EDIT_GUBUN"),
+         QStringLiteral("DATA_EDIT_DATE")},
+        {QStringLiteral("No"), QStringLiteral("품명"), QStringLiteral("규격"),
+         QStringLiteral("수량"), QStringLiteral("단위"), QStringLiteral("단가"),
+         QStringLiteral("금액"), QStringLiteral("세액"), QStringLiteral("자재번호"),
+         QStringLiteral("비고"), QStringLiteral("보관위치"), QStringLiteral("품명-바코드"),
+         QStringLiteral("구분"), QStringLiteral("실수량"), QStringLiteral("실금액"),
+         QStringLiteral("자료_구분"), QStringLiteral("자료수정일")});
+    w_.SB_dbgd->setDataSource(lines_);
+    w_.JP_DB_1->setColumns(
+        {QStringLiteral("JAEPUMNAME"), QStringLiteral("GUGAEK"), QStringLiteral("JAEPUMCODE"),
+         QStringLiteral("COLOR"), QStringLiteral("DANWI"), QStringLiteral("BOGUANWICHI"),
+         QStringLiteral("JAEGUBUNK2_S"), QStringLiteral("HEUNJAEGO"), QStringLiteral("ANJUNGJAEGO"),
+         QStringLiteral("BUJOKJAEGO"), QStringLiteral("MAECHULDANGA"), QStringLiteral("SOBIJAGA"),
+         QStringLiteral("PANMAEPAY1"), QStringLiteral("PANMAEPAY2"), QStringLiteral("PANMAEPAY3"),
+         QStringLiteral("MAEIBDANGA"), QStringLiteral("JAE_IBGO_DATE"),
+         QStringLiteral("JAE_CHULGO_DATE"), QStringLiteral("JAEGOJASAN"),
+         QStringLiteral("JAEGUBUNK1_S"), QStringLiteral("JAE_STOP"),
+         QStringLiteral("DATA_EDIT_GUBUN"), QStringLiteral("DATA_EDIT_DATE")},
+        {QStringLiteral("품명"), QStringLiteral("규격"), QStringLiteral("바코드"),
+         QStringLiteral("자재번호"), QStringLiteral("단위"), QStringLiteral("보관위치"),
+         QStringLiteral("주구입처"), QStringLiteral("현재고"), QStringLiteral("안전재고"),
+         QStringLiteral("부족재고"), QStringLiteral("매출단가"), QStringLiteral("소매단가"),
+         QStringLiteral("A_단가"), QStringLiteral("B_단가"), QStringLiteral("C_단가"),
+         QStringLiteral("매입단가"), QStringLiteral("마지막구매일자"),
+         QStringLiteral("마지막판매일자"), QStringLiteral("재고자산"), QStringLiteral("품목분류"),
+         QStringLiteral("사용여부"), QStringLiteral("자료_구분"), QStringLiteral("자료수정일")});
+    w_.JP_DB_1->setDataSource(DM1->dataset(QStringLiteral("Jae_Q1")));
+
+    // Buttons shared by the editors; virtual handlers are reached through lambdas.
+    connect(w_.RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
+    connect(w_.RzBitBtn5, &QPushButton::clicked, this, [this] { RzBitBtn5Click(); });
+    connect(w_.RzBitBtn11, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn11Click);
+    connect(w_.A_RzBitBtn11, &QPushButton::clicked, this, &SlipEditorBase::A_RzBitBtn11Click);
+    connect(w_.RzBitBtn16, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn16Click);
+    connect(w_.RzBitBtn21, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn21Click);
+    connect(w_.RzBitBtn22, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn22Click);
+    connect(w_.RzBitBtn7, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn7Click);
+    connect(w_.bt_HDP, &QPushButton::clicked, this, &SlipEditorBase::bt_HDPClick);
+    connect(w_.Caption_List_Button1, &QPushButton::clicked, this,
+            &SlipEditorBase::Caption_List_Button1Click);
+    for (QRadioButton* r : w_.RzComboBox1->items())
+        connect(r, &QRadioButton::clicked, this, &SlipEditorBase::RzComboBox1Click);
+    connect(w_.RzDBComboBox1, &customers::DropDownComboBox::dropDown, this,
+            &SlipEditorBase::RzDBComboBox1DropDown);
+    connect(w_.RzDBMemo3, &QPlainTextEdit::textChanged, this, &SlipEditorBase::RzDBMemo3Change);
+    connect(w_.bt_Up, &QPushButton::clicked, this, &SlipEditorBase::bt_UpClick);
+    connect(w_.bt_Down, &QPushButton::clicked, this, &SlipEditorBase::bt_DownClick);
+    connect(w_.bt_Insert, &QPushButton::clicked, this, &SlipEditorBase::bt_InsertClick);
+    connect(w_.closeButton, &QPushButton::clicked, this, [this] { close(); });
+    connect(w_.newSlipButton, &QPushButton::clicked, this, &SlipEditorBase::newSlipClick);
+    // Hover: the title bar's close and new-slip buttons bold, the others blue and bold.
+    for (QPushButton* b : findChildren<QPushButton*>())
+        customers::installHoverEmphasis(b, b != w_.closeButton && b != w_.newSlipButton);
+    buildProductPanel();
+    buildCalendar();
+    // The window's keys come first, wherever the focus is; Enter and focus
+    // in the input row are handled per field.
+    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    w_.RzDBDateTimeEdit1->calendarWidget()->installEventFilter(this);
+}
+
+void SlipEditorBase::buildCalendar() {
+    QCalendarWidget* cal = w_.RzDBDateTimeEdit1->calendarWidget();
+    // Sundays red and Saturdays blue; days of other months stay greyed.
+    QTextCharFormat sunday = cal->weekdayTextFormat(Qt::Sunday);
+    sunday.setForeground(QColor(Qt::red));
+    cal->setWeekdayTextFormat(Qt::Sunday, sunday);
+    QTextCharFormat saturday = cal->weekdayTextFormat(Qt::Saturday);
+    saturday.setForeground(QColor(Qt::blue));
+    cal->setWeekdayTextFormat(Qt::Saturday, saturday);
+    todayButton = new QPushButton(QStringLiteral("오늘"), cal);
+    todayButton->setObjectName(QStringLiteral("bt_Today"));
+    todayButton->setAutoDefault(false);
+    todayButton->setFocusPolicy(Qt::NoFocus);
+    if (auto* layout = qobject_cast<QBoxLayout*>(cal->layout())) layout->addWidget(todayButton);
+    connect(todayButton, &QPushButton::clicked, this, &SlipEditorBase::todayClick);
+}
+
+void SlipEditorBase::todayClick() {
+    guard([&] {
+        const QDate today = QDate::fromString(workingDate(), Qt::ISODate);
+        if (!today.isValid()) return;
+        QCalendarWidget* cal = w_.RzDBDateTimeEdit1->calendarWidget();
+        // A closed period stays closed, also for "오늘".
+        if (earliest_.isValid() && today < earliest_) return;
+        cal->setSelectedDate(today);
+        w_.RzDBDateTimeEdit1->setDate(today);
+        if (cal->window() != this) cal->window()->hide();
+    });
+}
+
+void SlipEditorBase::createCommon(QPushButton* invoiceButton) {
+    ui::Grid_Layout_Load(this);
+    w_.JP_DB_1->view()->horizontalHeader()->setFixedHeight(14);
+    // Branches invoiced with their head office get no invoice of their own here.
+    if (settings::option(QStringLiteral("P_GITA_15")) == QLatin1String("2") && go_->isOpen() &&
+        !go_->isEmpty() && go_->integer(QStringLiteral("GG_SG_GG_N")) == 2)
+        invoiceButton->hide();
+    ui::Form_Theme_Set(this);
+    const QColor panel = w_.RzPanel11->palette().color(QPalette::Window);
+    for (QPushButton* b : {w_.bt_HDP, w_.RzBitBtn11, w_.bt_Insert, w_.RzBitBtn7, w_.bt_Up,
+                           w_.bt_Down, w_.bt_JaePum}) {
+        QPalette p = b->palette();
+        p.setColor(QPalette::Button, panel);
+        b->setPalette(p);
+    }
+    if (Main_Form)
+        if (auto* e = Main_Form->findChild<QLineEdit*>(QStringLiteral("e_TOP")))
+            e->setText(newslip::kEditorShowing);
+    if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
+    Caption_List_Button1Click();
+
+    const bool categories = settings::slipCategoriesOffered();
+    w_.Top_BuLu_1->setVisible(categories);
+    w_.RzDBComboBox1->setVisible(categories);
+    w_.RzBitBtn11->setVisible(categories);
+    if (categories) loadCategories();
+
+    const bool amountEditable = settings::option(QStringLiteral("P_PAN_HAP")) != QLatin1String("1");
+    w_.CurrencyEdit4->setEnabled(amountEditable);
+    w_.CurrencyEdit4->setReadOnly(!amountEditable);
+
+    const bool hasCustomer = go_->isOpen() && !go_->isEmpty();
+    if (hasCustomer && isStockKeepingCustomer(go_->integer(QStringLiteral("GOGAEKCOUNT")),
+                                              go_->text(QStringLiteral("GOGAEKNAME")))) {
+        w_.eDanWi->setEnabled(false);
+        w_.CurrencyEdit2->setEnabled(false);
+        w_.CurrencyEdit4->setEnabled(false);
+    }
+}
+
+void SlipEditorBase::finishCreate() {
+    resize(1024, 769);
+    if (variant_) {
+        // A hidden panel chosen on this PC stays hidden.
+        const bool hidden = TDM1::ExeIni_Read(traits_.variantSection, kHiddenKey) == QLatin1String("1");
+        pn_JP->setVisible(!hidden);
+        resize(hidden ? 1059 : 1505, 769);
+        showProductPanel();
+    }
+    showCustomer();
+    RzBitBtn5Click();
+}
+
+void SlipEditorBase::FormShow() {
+    // Closed periods are not offered; a date already stored is left as it is.
+    earliest_ = earliestSlipDate(settings::closingDate());
+    QCalendarWidget* cal = w_.RzDBDateTimeEdit1->calendarWidget();
+    {
+        // The calendar's own clamp must not reach the date edit.
+        const QSignalBlocker quietCalendar(cal);
+        const QSignalBlocker quietEdit(w_.RzDBDateTimeEdit1);
+        cal->setMinimumDate(earliest_.isValid() ? earliest_ : QDate(1900, 1, 1));
+    }
+    topBinder_->refresh();
+    goBinder_->refresh();
+    showCustomer();
+}
+
+void SlipEditorBase::showEvent(QShowEvent* event) {
+    checked_ = false;
+    FormShow();
+    QDialog::showEvent(event);
+}
+
+void SlipEditorBase::showCustomer() {
+    const bool row = go_->isOpen() && !go_->isEmpty();
+    for (const auto& [label, field] : w_.customerLabels)
+        label->setText(row && go_->hasField(field) ? go_->displayText(field) : QString());
+}
+
+void SlipEditorBase::loadCategories() {
+    const QString current = top_->isOpen() && !top_->isEmpty()
+                                ? top_->text(QStringLiteral("TOP_CHAMGO_GUBUN_S"))
+                                : QString();
+    QStringList names;
+    for (const db::Row& r : DM1->pFIBDatabase1
+                                ->select(QStringLiteral("SELECT GUBUN2_NAME FROM PANMAETOP_GUBUN2 "
+                                                        "ORDER BY GUBUN_COUNT2"))
+                                .rows)
+        names << r.at(0).toString();
+    const QSignalBlocker block(w_.RzDBComboBox1);
+    w_.RzDBComboBox1->clear();
+    w_.RzDBComboBox1->addItems(names);
+    w_.RzDBComboBox1->setCurrentIndex(w_.RzDBComboBox1->findText(current));
+}
+
+// ---- slip, balance and list ---------------------------------------------------------
+
+int SlipEditorBase::slipKey() const {
+    return top_->isOpen() && !top_->isEmpty() ? top_->integer(kKey) : 0;
+}
+
+bool SlipEditorBase::hasLines() const {
+    const int key = slipKey();
+    return key != 0 && slipLineCount(*DM1->pFIBDatabase1, key) > 0;
+}
+
+void SlipEditorBase::recomputeBalance() { customers::hub::recomputeCurrentBalance(*DM1); }
+
+void SlipEditorBase::rereadHeader() {
+    if (top_->isOpen() && !top_->isEmpty() && !top_->editing()) top_->refreshRow();
+    topBinder_->refresh();
+}
+
+bool SlipEditorBase::relocateSlip(int key) {
+    const bool found = customers::hub::relocateSlip(*DM1, key);
+    topBinder_->refresh();
+    return found;
+}
+
+bool SlipEditorBase::slipStillThere() {
+    customers::hub::SlipConflict r;
+    if (Main_GoGaek_Form) {
+        r = Main_GoGaek_Form->bt_Top_BiGoClick();
+    } else {
+        r = customers::hub::checkSlipConflict(*DM1, customers::hub::oldestFirst());
+        if (r == customers::hub::SlipConflict::SlipGone)
+            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+        else if (r == customers::hub::SlipConflict::LineGone)
+            ui::showMessage(customers::hub::kLineGoneMessage, customers::hub::kConflictTitle);
+    }
+    return r != customers::hub::SlipConflict::SlipGone &&
+           r != customers::hub::SlipConflict::LineGone;
+}
+
+void SlipEditorBase::reopenProduct(int productKey) {
+    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+    if (!jae) return;
+    DM1->Open_Select(jae, QStringLiteral("JaePum"), QStringLiteral("*"),
+                     QStringLiteral("(JaePumcount = :A_J1)"), QString(),
+                     QStringLiteral("JAEPUMNAME,GUGAEK,JAEGUBUNK1"), 0,
+                     {{QStringLiteral("A_J1"), productKey}});
+}
+
+void SlipEditorBase::RzBitBtn21Click() {
+    if (Main_Form) {
+        mainFormTotals();
+    } else {
+        const int key = slipKey();
+        if (key == 0) return;
+        const money::TotalsResult r = computeTotals(key, money::HeaderValues::fromDataset(*top_));
+        money::applyTotals(*top_, key, r);
+        if (lines_->isOpen()) lines_->close();
+        lines_->open();
+        lines_->last();
+    }
+    topBinder_->refresh();
+}
+
+void SlipEditorBase::RzBitBtn22Click() {
+    guard([&] {
+        if (lines_->isOpen()) lines_->close();
+        lines_->open();
+        lines_->last();
+    });
+}
+
+void SlipEditorBase::A_RzBitBtn11Click() {
+    guard([&] { relocateSlip(slipKey()); });
+}
+
+// ---- input row ------------------------------------------------------------------------
+
+void SlipEditorBase::liveChange(QLineEdit* edit) {
+    if (settingRow_ || edit != focused_) return;
+    LiveField f = LiveField::None;
+    if (edit == w_.CurrencyEdit3 || (w_.JR_ne && edit == w_.JR_ne)) f = LiveField::Quantity;
+    if (edit == w_.CurrencyEdit2) f = LiveField::Price;
+    if (edit == w_.CurrencyEdit4) f = LiveField::Amount;
+    const RowValues before{numberOf(w_.CurrencyEdit3), numberOf(w_.CurrencyEdit2),
+                           numberOf(w_.CurrencyEdit4)};
+    const RowValues after = liveAmount(f, before, w_.CurrencyEdit2->isEnabled(),
+                                       settings::option(QStringLiteral("P_PAN_HAP")));
+    settingRow_ = true;
+    if (after.price != before.price) setNumber(w_.CurrencyEdit2, after.price);
+    if (after.amount != before.amount) setNumber(w_.CurrencyEdit4, after.amount, true);
+    settingRow_ = false;
+}
+
+void SlipEditorBase::focusFormat(QLineEdit* edit, bool in) {
+    settingRow_ = true;
+    const double v = numberOf(edit);
+    if (in) {
+        // Plain digits while typing; a zero shows as nothing.
+        edit->setText(v == 0 ? QString() : numberText(v, false).remove(QLatin1Char(',')));
+        edit->selectAll();
+    } else {
+        setNumber(edit, v);
+    }
+    settingRow_ = false;
+}
+
+void SlipEditorBase::enterIn(QWidget* field) {
+    const QString choice = settings::option(QStringLiteral("P_JUL_MOVE2"));
+    const int customer = go_->isOpen() && !go_->isEmpty()
+                             ? go_->integer(QStringLiteral("GOGAEKCOUNT"))
+                             : -1;
+    EnterStep step = EnterStep::NextField;
+    if (field == w_.RzEdit2) {
+        RzBitBtn8Click();
+        return;
+    }
+    if (field == w_.CurrencyEdit3)
+        step = quantityEnter(choice, customer, w_.CurrencyEdit2->isEnabled());
+    else if (field == w_.CurrencyEdit2)
+        step = priceEnter(choice, customer);
+    else if (field == w_.eJaJaeNO)
+        step = materialNoEnter(choice);
+    else if (field == w_.eBigo)
+        step = EnterStep::Save;
+    else if (field == w_.CurrencyEdit4)
+        step = EnterStep::ProductThenSave;
+    if (step == EnterStep::ComputeThenUnitPrice && !traits_.computeOnQuantityEnter)
+        step = EnterStep::UnitPrice;
+    switch (step) {
+        case EnterStep::NextField:
+            // Spec goes on to the quantity, the unit to the unit price.
+            (field == w_.eDanWi ? w_.CurrencyEdit2 : w_.CurrencyEdit3)->setFocus();
+            break;
+        case EnterStep::UnitPrice:
+            w_.CurrencyEdit2->setFocus();
+            break;
+        case EnterStep::ComputeThenUnitPrice:
+            settingRow_ = true;
+            setNumber(w_.CurrencyEdit4,
+                      numberOf(w_.CurrencyEdit3) * numberOf(w_.CurrencyEdit2), true);
+            settingRow_ = false;
+            w_.CurrencyEdit2->setFocus();
+            break;
+        case EnterStep::MaterialNo:
+            w_.eJaJaeNO->setFocus();
+            break;
+        case EnterStep::Remark:
+            w_.eBigo->setFocus();
+            break;
+        case EnterStep::ProductThenSave:
+            w_.RzEdit2->setFocus();
+            RzBitBtn1Click();
+            break;
+        case EnterStep::Save:
+            RzBitBtn1Click();
+            break;
+    }
+}
+
+void SlipEditorBase::RzEdit2F3() {
+    if (lines_->isOpen() && !lines_->isEmpty())
+        w_.RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
+    RzBitBtn8Click();
+}
+
+// ---- header ---------------------------------------------------------------------------
+
+void SlipEditorBase::RzDBDateTimeEdit1Exit() {
+    guard([&] {
+        if (!top_->isOpen() || top_->isEmpty() || !top_->isNull(QStringLiteral("PANMAEDATE")))
+            return;
+        if (!top_->editing()) top_->edit();
+        top_->setValue(QStringLiteral("PANMAEDATE"), QDate::fromString(workingDate(), Qt::ISODate));
+        topBinder_->refresh();
+    });
+}
+
+void SlipEditorBase::RzDBComboBox1DropDown() {
+    guard([&] { loadCategories(); });
+}
+
+void SlipEditorBase::RzDBMemo3Change() {
+    if (!go_->isOpen() || go_->isEmpty()) return;
+    auto colour = [&](QWidget* w, const char* field) {
+        const QString f = QString::fromLatin1(field);
+        if (!w || !go_->hasField(f)) return;
+        const QColor c = settings::colourFromText(go_->text(f));
+        if (!c.isValid()) return;
+        QPalette p = w->palette();
+        p.setColor(w == w_.RzDBMemo3 ? QPalette::Base : QPalette::WindowText, c);
+        w->setPalette(p);
+    };
+    colour(w_.k_G1_GOGAEKNAME, "GG_NAME_COLOR");
+    colour(w_.Go_Gita1, "GG_GITA_COLOR");
+    colour(w_.RzDBMemo3, "GG_MEMO_COLOR");
+}
+
+void SlipEditorBase::RzComboBox1Click() {
+    guard([&] {
+        w_.lb_1->setText(kEdited);
+        if (!top_->isOpen() || top_->isEmpty()) return;
+        const QString chosen = vatKindText(w_.RzComboBox1->itemIndex());
+        if (chosen == top_->text(QStringLiteral("TOPGITAS3"))) return;
+        if (!top_->editing()) top_->edit();
+        top_->setValue(QStringLiteral("TOPGITAS3"), chosen);
+        top_->post();
+        RzBitBtn21Click();
+        if (top_->text(QStringLiteral("PANMAENAME")) == kWritingName) {
+            // The list reload leaves out slips still being written: staying
+            // on this header keeps the next line on it.
+            recomputeBalance();
+            rereadHeader();
+            return;
+        }
+        A_RzBitBtn11Click();
+    });
+}
+
+void SlipEditorBase::RzBitBtn11Click() {
+    guard([&] {
+        if (Main_Form) Main_Form->Top_RzBitBtn1Click();
+        if (db::Dataset* cats = DM1->dataset(QStringLiteral("PanTop_BuLu_Query1"))) {
+            if (cats->isOpen()) cats->close();
+            cats->open();
+        }
+        loadCategories();
+    });
+}
+
+void SlipEditorBase::RzBitBtn16Click() {
+    if (!isAdministrator()) {
+        ui::showMessage(QStringLiteral("[ 관리자용 ] 관리자 비밀번호로 로고인한 경우에만 기초설정을 "
+                                       "할수 있습니다."),
+                        QStringLiteral("관리자용"));
+        return;
+    }
+    QWidget* config = nullptr;
+    auto after = [&] {
+        if (!config) return;
+        QWidget* group = config->findChild<QWidget*>(QStringLiteral("RadioGroup12"));
+        if (group && group->property("itemIndex").toInt() == 1 && top_->isOpen() &&
+            !top_->isEmpty()) {
+            if (!top_->editing()) top_->edit();
+            top_->setValue(QStringLiteral("TOPGITAS3"), vatKindText(0));
+            top_->post();
+            w_.RzComboBox1->setItemIndex(0);
+            RzBitBtn21Click();
+        }
+        afterSettings(config);
+    };
+    guard([&] {
+        config = openWindow(QStringLiteral("TConfig_Form"), this, {{QStringLiteral("page"), 1}});
+        if (!config) return;
+        config->setAttribute(Qt::WA_DeleteOnClose, false);
+        beforeSettings(config);
+        try {
+            if (auto* d = qobject_cast<QDialog*>(config)) d->exec();
+        } catch (...) {
+            after();
+            throw;
+        }
+        after();
+    });
+    delete config;
+}
+
+void SlipEditorBase::RzBitBtn7Click() {
+    if (!w_.RzBitBtn7->isEnabled()) return;
+    QWidget* copy = nullptr;
+    guard([&] {
+        copy = openWindow(newslip::kSlipCopyDialog, this);
+        if (!copy) return;
+        copy->setAttribute(Qt::WA_DeleteOnClose, false);
+        copy->setWindowTitle(traits_.copyTitle);
+        fillNamed(copy, QStringLiteral("l_INOUT"), traits_.copyKind);
+        runByName(copy, "RzBitBtn2Click");
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        if (auto* d = qobject_cast<QDialog*>(copy)) d->exec();
+    });
+    delete copy;
+}
+
+void SlipEditorBase::bt_HDPClick() {
+    if (Main_GoGaek_Form) Main_GoGaek_Form->bt_HDPClick();
+}
+
+void SlipEditorBase::newSlipClick() {
+    guard([&] {
+        if (!hasLines()) {
+            ui::showMessage(
+                QStringLiteral("자료가 없는 상태에서는 새로운 전표를 작성할수 없습니다."),
+                kNoLinesTitle);
+            return;
+        }
+        newslip::askForNextSlip();
+        close();
+    });
+}
+
+// ---- line commands ------------------------------------------------------------------
+
+void SlipEditorBase::bt_UpClick() { moveLine(true); }
+void SlipEditorBase::bt_DownClick() { moveLine(false); }
+
+void SlipEditorBase::moveLine(bool up) {
+    guard([&] {
+        const int key = slipKey();
+        const bool onRow = lines_->isOpen() && !lines_->isEmpty();
+        const LineMove m =
+            key == 0 || !onRow
+                ? LineMove::TooFewLines
+                : moveSaleLine(*DM1->pFIBDatabase1, key,
+                               lines_->integer(QStringLiteral("PANMAE_COUNT")), up);
+        if (m == LineMove::TooFewLines) {
+            ui::showMessage(QStringLiteral("세부전표 자료가 없습니다."),
+                            QStringLiteral("자료이동불가"));
+            return;
+        }
+        if (m == LineMove::SlipGone) {
+            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+            return;
+        }
+        const QVariant line = lines_->value(QStringLiteral("PANMAE_COUNT"));
+        lines_->close();
+        lines_->open();
+        lines_->locate(QStringLiteral("PANMAE_COUNT"), line);
+    });
+}
+
+void SlipEditorBase::bt_InsertClick() {
+    if (!w_.bt_Insert->isEnabled()) return;
+    const bool onRow = lines_->isOpen() && !lines_->isEmpty();
+    const int number = onRow ? lines_->integer(QStringLiteral("PANMAE_NO")) : 0;
+    w_.bt_Insert->setText(kInserting);
+    try {
+        RzBitBtn1Click();
+    } catch (...) {
+        w_.bt_Insert->setText(kInsertCaption);
+        throw;
+    }
+    w_.bt_Insert->setText(kInsertCaption);
+    if (number != 0 && lines_->isOpen()) lines_->locate(QStringLiteral("PANMAE_NO"), number);
+}
+
+// ---- product panel and attachments (installation variant) ----------------------------
+
+void SlipEditorBase::buildProductPanel() {
+    variant_ = TDM1::ExeIni_Read(traits_.variantSection, QStringLiteral("상품정보패널")) ==
+               QLatin1String("1");
+    pn_JP = new QGroupBox(QStringLiteral("[상품정보]"), this);
+    pn_JP->setObjectName(QStringLiteral("pn_JP"));
+    auto* form = new QFormLayout(pn_JP);
+    for (const auto& f : kPanelFields) {
+        auto* value = new QLabel(pn_JP);
+        value->setObjectName(QStringLiteral("JP_") + QString::fromLatin1(f[1]));
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        form->addRow(QString::fromUtf8(f[0]), value);
+    }
+    auto* parts = new ui::TkccxGrid(pn_JP);
+    parts->setObjectName(QStringLiteral("JP_M_DB"));
+    if (db::Dataset* m = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->setDataSource(m);
+    form->addRow(parts);
+    auto button = [](QWidget* parent, const char* name, const QString& text) {
+        auto* b = new QPushButton(text, parent);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        return b;
+    };
+    bt_JP_BOGUANWICHI = button(pn_JP, "bt_JP_BOGUANWICHI", QStringLiteral("보관위치"));
+    RzBitBtn15 = button(pn_JP, "RzBitBtn15", QStringLiteral("재고확인"));
+    auto* row = new QHBoxLayout;
+    row->addWidget(bt_JP_BOGUANWICHI);
+    row->addWidget(RzBitBtn15);
+    form->addRow(row);
+    auto* pictures = new QHBoxLayout;
+    form->addRow(pictures);
+    int customerColumn = 0;
+    for (const Picture& p : kPictures) {
+        QWidget* parent = p.product ? static_cast<QWidget*>(pn_JP) : w_.RzGroupBox2;
+        QPushButton* b =
+            button(parent, p.button, QStringLiteral("첨부%1").arg(pictureButtons.size() + 1));
+        if (p.product)
+            pictures->addWidget(b);
+        else
+            w_.glc->addWidget(b, 8, customerColumn++ % 4);
+        const QString name = b->objectName();
+        connect(b, &QPushButton::clicked, this, [this, name] { openAttachment(name); });
+        pictureButtons << b;
+    }
+    w_.hlm->addWidget(pn_JP);
+    bt_E_1 = button(w_.RzPanel1, "bt_E_1", QStringLiteral("Move All Right"));
+    bt_E_2 = button(w_.RzPanel1, "bt_E_2", QStringLiteral("Move All Left"));
+    w_.hl1->addWidget(bt_E_1);
+    w_.hl1->addWidget(bt_E_2);
+    connect(bt_E_1, &QPushButton::clicked, this, &SlipEditorBase::bt_E_1Click);
+    connect(bt_E_2, &QPushButton::clicked, this, &SlipEditorBase::bt_E_2Click);
+    connect(bt_JP_BOGUANWICHI, &QPushButton::clicked, this,
+            &SlipEditorBase::bt_JP_BOGUANWICHIClick);
+    connect(RzBitBtn15, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn15Click);
+    if (db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1")))
+        connect(jae, &db::Dataset::currentChanged, this, &SlipEditorBase::showProductPanel);
+    // The standard layout has neither the panel nor the pictures.
+    for (QWidget* w : {static_cast<QWidget*>(pn_JP), static_cast<QWidget*>(bt_E_1),
+                       static_cast<QWidget*>(bt_E_2)})
+        w->setVisible(variant_);
+    for (QPushButton* b : pictureButtons)
+        if (b->parent() != pn_JP) b->setVisible(variant_);
+}
+
+void SlipEditorBase::showProductPanel() {
+    if (!variant_ || !pn_JP) return;
+    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+    const bool row = jae && jae->isOpen() && !jae->isEmpty();
+    for (const auto& f : kPanelFields) {
+        const QString column = QString::fromLatin1(f[1]);
+        if (auto* l = pn_JP->findChild<QLabel*>(QStringLiteral("JP_") + column))
+            l->setText(row && jae->hasField(column) ? jae->displayText(column) : QString());
+    }
+}
+
+void SlipEditorBase::bt_E_1Click() {
+    pn_JP->show();
+    resize(1505, height());
+    TDM1::ExeIni_Write(traits_.variantSection, kHiddenKey, QString());
+}
+
+void SlipEditorBase::bt_E_2Click() {
+    pn_JP->hide();
+    resize(1059, height());
+    TDM1::ExeIni_Write(traits_.variantSection, kHiddenKey, QStringLiteral("1"));
+}
+
+void SlipEditorBase::bt_JP_BOGUANWICHIClick() {
+    guard([&] {
+        products::editStorageLocation(this, DM1->dataset(QStringLiteral("Jae_Q1")),
+                                      traits_.storageCaption);
+        showProductPanel();
+    });
+}
+
+void SlipEditorBase::RzBitBtn15Click() {
+    guard([&] {
+        db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+        if (!jae || !jae->isOpen() || jae->isEmpty()) return;
+        const int key = jae->integer(QStringLiteral("JAEPUMCOUNT"));
+        recheckProductStock(*DM1->pFIBDatabase1, key);
+        reopenProduct(key);
+        showProductPanel();
+    });
+}
+
+void SlipEditorBase::openAttachment(const QString& button) {
+    guard([&] {
+        for (const Picture& p : kPictures) {
+            if (button != QLatin1String(p.button)) continue;
+            db::Dataset* ds = p.product ? DM1->dataset(QStringLiteral("Jae_Q1")) : go_;
+            if (!ds || !ds->isOpen() || ds->isEmpty()) return;
+            const QString nameColumn = QString::fromLatin1(p.nameColumn);
+            const QString stored =
+                ds->hasField(nameColumn) ? ds->text(nameColumn).trimmed() : QString();
+            // Only the stored name's last part: no stored path leads out of Temp/.
+            QString base = QString(stored).replace(QLatin1Char('\\'), QLatin1Char('/'));
+            base = base.mid(base.lastIndexOf(QLatin1Char('/')) + 1);
+            if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..")) {
+                ui::showMessage(QStringLiteral("첨부파일이 없습니다..."));
+                return;
+            }
+            const QString folder = ProgramFolder::path() + QStringLiteral("Temp/");
+            QDir().mkpath(folder);
+            const QString path = folder + base;
+            QFile::remove(path);
+            pauseWithEvents(1000);
+            QFile out(path);
+            if (!out.open(QIODevice::WriteOnly) ||
+                out.write(ds->value(QString::fromLatin1(p.blobColumn)).toByteArray()) < 0) {
+                ui::showMessage(QStringLiteral("첨부파일을 저장할수 없습니다.\r\r") +
+                                    QDir::toNativeSeparators(path),
+                                ui::Icon::Error);
+                return;
+            }
+            out.close();
+            QCoreApplication::processEvents();
+            const auto& open = mainFormServices().openFile;
+            if (open ? !open(path) : !platform::openFile(path))
+                ui::showMessage(QStringLiteral("첨부파일을 열 프로그램이 없습니다.\r\r") +
+                                QDir::toNativeSeparators(path));
+            return;
+        }
+    });
+}
+
+// ---- captions ---------------------------------------------------------------------------
+
+void SlipEditorBase::Caption_List_Button1Click() { ui::applyUserCaptions(this); }
+
+void SlipEditorBase::k_G1_GOGAEKNAMEDblClick(QLabel* label) {
+    // The caption editor refuses users who are not administrators.
+    if (Main_Form && Main_Form->Caption_Button1Click(label))
+        label->setText(Main_Form->Caption_Edit_Result);
+}
+
+// ---- keys and events ------------------------------------------------------------------------
+
+void SlipEditorBase::keyPressEvent(QKeyEvent* event) {
+    if (plainKey(event->modifiers()) && FormKeyDown(event->key(), event->modifiers())) return;
+    // Esc closes through the same path as the close button.
+    QDialog::keyPressEvent(event);
+}
+
+bool SlipEditorBase::eventFilter(QObject* watched, QEvent* event) {
+    auto* w = qobject_cast<QWidget*>(watched);
+    const auto numberEdit = [&](QObject* o) -> QLineEdit* {
+        for (QLineEdit* e : {w_.CurrencyEdit3, w_.CurrencyEdit2, w_.CurrencyEdit4})
+            if (o == e) return e;
+        return nullptr;
+    };
+    switch (event->type()) {
+        case QEvent::MouseButtonDblClick:
+            if (auto* l = qobject_cast<QLabel*>(watched); l && captionLabel(l->objectName())) {
+                k_G1_GOGAEKNAMEDblClick(l);
+                return true;
+            }
+            break;
+        case QEvent::FocusIn:
+            if (QLineEdit* e = numberEdit(watched)) {
+                focused_ = e;
+                focusFormat(e, true);
+            } else if (w_.JR_ne && watched == w_.JR_ne) {
+                focused_ = w_.JR_ne;
+            } else if (watched == w_.RzDBEdit3) {
+                guard([&] {
+                    if (top_->isOpen() && !top_->isEmpty() && !top_->editing()) top_->edit();
+                });
+            } else if (watched == w_.RzDBMemo3) {
+                DM1->setBusy(true);
+            }
+            break;
+        case QEvent::FocusOut:
+            if (QLineEdit* e = numberEdit(watched)) {
+                if (focused_ == e) focused_ = nullptr;
+                focusFormat(e, false);
+            } else if (w_.JR_ne && watched == w_.JR_ne && focused_ == w_.JR_ne) {
+                focused_ = nullptr;
+            } else if (watched == w_.RzDBMemo3) {
+                DM1->setBusy(false);
+            } else if (watched == w_.RzDBDateTimeEdit1 || watched == w_.RzDBEdit3) {
+                RzDBDateTimeEdit1Exit();
+            }
+            break;
+        case QEvent::Wheel:
+            // The date is chosen from the calendar only.
+            if (watched == w_.RzDBDateTimeEdit1) return true;
+            break;
+        case QEvent::KeyPress: {
+            auto* k = static_cast<QKeyEvent*>(event);
+            if (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12) {
+                if (watched == w_.RzEdit2 && k->key() == Qt::Key_F3 && plainKey(k->modifiers())) {
+                    guard([&] { RzEdit2F3(); });
+                    return true;
+                }
+                if (plainKey(k->modifiers()) && FormKeyDown(k->key(), k->modifiers())) return true;
+                break;
+            }
+            if (watched == w_.RzDBDateTimeEdit1 || (w && w->parent() == w_.RzDBDateTimeEdit1)) {
+                // Typing in the date changes nothing; Tab, Esc and the calendar key pass.
+                const int key = k->key();
+                if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape &&
+                    !(key == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)))
+                    return true;
+                break;
+            }
+            const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+            if (enter) {
+                for (QWidget* f : {static_cast<QWidget*>(w_.RzEdit2),
+                                   static_cast<QWidget*>(w_.RzEdit3),
+                                   static_cast<QWidget*>(w_.CurrencyEdit3),
+                                   static_cast<QWidget*>(w_.eDanWi),
+                                   static_cast<QWidget*>(w_.CurrencyEdit2),
+                                   static_cast<QWidget*>(w_.CurrencyEdit4),
+                                   static_cast<QWidget*>(w_.eJaJaeNO),
+                                   static_cast<QWidget*>(w_.eBigo)})
+                    if (watched == f) {
+                        guard([&] { enterIn(f); });
+                        return true;
+                    }
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+// ---- closing ------------------------------------------------------------------------------
+
+void SlipEditorBase::closeEvent(QCloseEvent* event) {
+    closeCheckOnce();
+    QDialog::closeEvent(event);
+}
+
+void SlipEditorBase::done(int result) {
+    closeCheckOnce();
+    QDialog::done(result);
+}
+
+void SlipEditorBase::closeCheckOnce() {
+    if (checked_) return;
+    checked_ = true;
+    FormCloseQuery();
+}
+
+}  // namespace vimbo::sales

@@ -1,0 +1,279 @@
+#pragma once
+// What the slip editors do alike: the sales editor (TPanMae_IN_Form), the
+// purchase editor (TMaeIB_IN_Form) and, later, the quotation editors. Each
+// builds its own form, hands its controls over in SlipEditorWidgets and calls
+// initEditor(); the header date, category and memo, the customer panel, the
+// input row's edits and Enter walk, the line commands, the product panel,
+// captions, keys and the close path live here. Where the editors differ, a
+// virtual or a field of SlipEditorTraits says how.
+#include <QDate>
+#include <QDialog>
+#include <QList>
+#include <utility>
+#include <vector>
+
+#include "core/money/saletotals.h"
+
+namespace vimbo::db {
+class Dataset;
+}
+namespace vimbo::customers {
+class FieldBinder;
+class DropDownComboBox;
+}  // namespace vimbo::customers
+namespace vimbo::signin {
+class RadioGroup;
+}
+namespace vimbo::ui {
+class TkccxGrid;
+}
+class QLineEdit;
+class QLabel;
+class QPushButton;
+class QGroupBox;
+class QComboBox;
+class QDateEdit;
+class QPlainTextEdit;
+class QGridLayout;
+class QHBoxLayout;
+class QBoxLayout;
+
+namespace vimbo::sales {
+
+// The controls of an editor's form the shared code works on. Optional ones
+// are nullptr where a form has none.
+struct SlipEditorWidgets {
+    // Header.
+    QDateEdit* RzDBDateTimeEdit1 = nullptr;
+    customers::DropDownComboBox* RzDBComboBox1 = nullptr;
+    QLabel* Top_BuLu_1 = nullptr;
+    QLineEdit* RzDBEdit3 = nullptr;   // slip memo
+    QLineEdit* RzDBEdit4 = nullptr;   // slip number
+    signin::RadioGroup* RzComboBox1 = nullptr;  // VAT mode
+    QLabel* lb_1 = nullptr;
+    QLabel* JP_Date = nullptr;
+    QWidget* pn_ILForm = nullptr;
+    QWidget* RzPanel6 = nullptr;
+    // Customer panel: the memo, the labels coloured by the customer and the
+    // read-only labels with their GOGAEK columns.
+    QGroupBox* RzGroupBox2 = nullptr;
+    QGridLayout* glc = nullptr;
+    QPlainTextEdit* RzDBMemo3 = nullptr;
+    QLabel* k_G1_GOGAEKNAME = nullptr;
+    QLabel* Go_Gita1 = nullptr;
+    std::vector<std::pair<QLabel*, QString>> customerLabels;
+    // Input row.
+    QWidget* RzPanel11 = nullptr;
+    QComboBox* SaeBu_GuBun_RzComboBox1 = nullptr;
+    QLineEdit* RzEdit2 = nullptr;
+    QLineEdit* RzEdit3 = nullptr;
+    QLineEdit* CurrencyEdit3 = nullptr;
+    QLineEdit* eDanWi = nullptr;
+    QLineEdit* CurrencyEdit2 = nullptr;
+    QLineEdit* CurrencyEdit4 = nullptr;
+    QLineEdit* eJaJaeNO = nullptr;
+    QLineEdit* eBigo = nullptr;
+    QLineEdit* eBigo_Name = nullptr;
+    QLineEdit* JR_ne = nullptr;  // the weight: sales only
+    QLabel* Label17 = nullptr;   // spec caption
+    QPushButton* RzBitBtn1 = nullptr;
+    QPushButton* RzBitBtn2 = nullptr;
+    QPushButton* RzBitBtn3 = nullptr;
+    QPushButton* RzBitBtn5 = nullptr;
+    QPushButton* bt_Insert = nullptr;
+    QPushButton* bt_Up = nullptr;
+    QPushButton* bt_Down = nullptr;
+    QPushButton* bt_JaePum = nullptr;
+    // Buttons.
+    QPushButton* newSlipButton = nullptr;  // "새전표[F6]"
+    QPushButton* closeButton = nullptr;    // the title bar's close
+    QPushButton* RzBitBtn7 = nullptr;      // "이전전표"
+    QPushButton* RzBitBtn11 = nullptr;     // category master
+    QPushButton* RzBitBtn16 = nullptr;     // "환경설정"
+    QPushButton* RzBitBtn21 = nullptr;
+    QPushButton* RzBitBtn22 = nullptr;
+    QPushButton* A_RzBitBtn11 = nullptr;
+    QPushButton* Caption_List_Button1 = nullptr;
+    QPushButton* bt_HDP = nullptr;
+    // Layout places for the product panel and its buttons.
+    QWidget* RzPanel1 = nullptr;
+    QHBoxLayout* hl1 = nullptr;
+    QBoxLayout* hlm = nullptr;
+    // Grids.
+    ui::TkccxGrid* SB_dbgd = nullptr;
+    ui::TkccxGrid* JP_DB_1 = nullptr;
+};
+
+struct SlipEditorTraits {
+    QString formName;        // the INI sections of captions and grid layouts
+    QString variantSection;  // [판매전표] / [구매전표] of the program's INI
+    QString storageCaption;  // the storage-location dialog's caption
+    QString copyTitle;       // "이전전표": the copy dialog's caption
+    QString copyKind;        // and its l_INOUT
+    QStringList kinds;       // the line kinds, first the default
+    // P_JUL_MOVE2 "3": Enter in the quantity computes the amount first.
+    bool computeOnQuantityEnter = false;
+};
+
+class SlipEditorBase : public QDialog {
+    Q_OBJECT
+  public:
+    ~SlipEditorBase() override;
+
+    static const QString kEdited;         // lb_1 once something changed: "수정..."
+    static const QString kInsertCaption;  // bt_Insert: "삽입저장"
+    static const QString kInserting;      // bt_Insert while the append-save inserts
+    static const QString kWritingName;    // a header still being written
+    static const QString kNoLinesTitle;   // "자료입력요망"
+
+    virtual void FormShow();
+    virtual void FormCloseQuery() = 0;
+    // Keys without Shift, Ctrl or Alt; true when the key was used.
+    virtual bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers) = 0;
+
+    // Input row.
+    virtual void RzBitBtn1Click() = 0;  // append-save
+    virtual void RzBitBtn5Click() = 0;  // clear the row
+    virtual void RzBitBtn8Click() = 0;  // product search
+    void RzBitBtn21Click();             // slip totals
+    void RzBitBtn22Click();             // lines reopened, last line current
+    void enterIn(QWidget* field);       // Enter in a field of the input row
+    void RzEdit2F3();                   // F3 in the product name
+
+    // Header.
+    void RzDBDateTimeEdit1Exit();
+    void RzDBComboBox1DropDown();
+    void RzBitBtn11Click();    // slip-category master
+    void RzComboBox1Click();   // VAT mode chosen
+    void A_RzBitBtn11Click();  // the running balance and the slip relocated
+    void RzBitBtn16Click();    // 환경설정
+    void RzBitBtn7Click();     // 이전전표
+    void bt_HDPClick();
+    // F6: asks the customer window for the next slip, when the slip has lines.
+    void newSlipClick();
+    // The calendar's "오늘": the working date.
+    void todayClick();
+
+    // Customer panel and captions.
+    void RzDBMemo3Change();
+    void Caption_List_Button1Click();
+    void k_G1_GOGAEKNAMEDblClick(QLabel* label);
+
+    // Line commands.
+    void bt_UpClick();
+    void bt_DownClick();
+    void bt_InsertClick();
+    // One of the eight picture buttons, by its object name.
+    void openAttachment(const QString& button);
+
+    // The installation variant's product panel.
+    void bt_E_1Click();  // show the panel
+    void bt_E_2Click();  // hide it
+    void bt_JP_BOGUANWICHIClick();
+
+    // The first date the calendar offers (invalid: no limit).
+    QDate earliestDate() const { return earliest_; }
+    // The wide layout with the product panel is in use.
+    bool variantLayout() const { return variant_; }
+
+    // Built in code: pn_JP and its parts, the picture buttons.
+    QGroupBox* pn_JP = nullptr;
+    QPushButton *bt_E_1 = nullptr, *bt_E_2 = nullptr, *bt_JP_BOGUANWICHI = nullptr,
+                *RzBitBtn15 = nullptr;
+    QList<QPushButton*> pictureButtons;
+    QPushButton* todayButton = nullptr;  // in the date's calendar
+
+  public:
+    void done(int result) override;
+
+  signals:
+    // Each append-save asked for, by the user's Enter walk or a driver.
+    void appendSaveRequested();
+
+  protected:
+    SlipEditorBase(QWidget* parent, SlipEditorTraits traits);
+    // After the derived form's setupUi: wires the shared controls.
+    void initEditor(const SlipEditorWidgets& widgets);
+    // FormCreate's shared steps: look and layouts, colours, the invoice
+    // button of a branch, e_TOP, captions, categories, the amount and the
+    // stock-keeping customer; finishCreate sizes the window for its layout.
+    void createCommon(QPushButton* invoiceButton);
+    void finishCreate();
+    // The product panel's stock check: the product's stock against its lines.
+    void RzBitBtn15Click();
+
+    // The family's totals: through the main window's hidden button when it
+    // exists, else the routine itself.
+    virtual void mainFormTotals() = 0;
+    virtual money::TotalsResult computeTotals(int headerKey, const money::HeaderValues& h) = 0;
+    // After the settings window: the family's own settings read back.
+    virtual void afterSettings(QWidget* config) { Q_UNUSED(config); }
+    virtual void beforeSettings(QWidget* config) { Q_UNUSED(config); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+    // Runs one user action; errors are shown in Korean and the window stays.
+    template <class F>
+    void guard(F&& action);
+    static QString errorText(const std::exception& e);
+    static void showError(const std::exception& e);
+    void cancelHeaderEdit();
+
+    int slipKey() const;
+    bool hasLines() const;
+    // The customer window's edit-conflict check; false when the slip or line is gone.
+    bool slipStillThere();
+    void reopenProduct(int productKey);
+    void recomputeBalance();
+    // The customer window's list reloaded and the slip made current again;
+    // false when it is gone.
+    bool relocateSlip(int key);
+    void rereadHeader();
+    void loadCategories();
+    void showCustomer();
+    void showProductPanel();
+    void liveChange(QLineEdit* edit);
+    void focusFormat(QLineEdit* edit, bool in);
+    void moveLine(bool up);
+    void closeCheckOnce();
+    // Working date of the main window (the session's without one).
+    static QString workingDate();
+    static bool isAdministrator();
+
+    SlipEditorWidgets w_;
+    SlipEditorTraits traits_;
+    db::Dataset* top_ = nullptr;
+    db::Dataset* lines_ = nullptr;
+    db::Dataset* go_ = nullptr;
+    customers::FieldBinder* topBinder_ = nullptr;
+    customers::FieldBinder* goBinder_ = nullptr;
+    QLineEdit* focused_ = nullptr;
+    bool settingRow_ = false;
+    bool checked_ = false;
+    bool variant_ = false;
+    QDate earliest_;
+
+  private:
+    void buildProductPanel();
+    void buildCalendar();
+};
+
+template <class F>
+void SlipEditorBase::guard(F&& action) {
+    try {
+        action();
+    } catch (const std::exception& e) {
+        cancelHeaderEdit();
+        showError(e);
+    }
+}
+
+// Numbers of the input row: typed with or without grouping commas.
+double numberOf(const QLineEdit* edit);
+void setNumber(QLineEdit* edit, double value, bool whole = false);
+QString numberText(double v, bool whole);
+
+}  // namespace vimbo::sales
