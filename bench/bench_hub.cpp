@@ -19,6 +19,7 @@
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
+#include "purchases/windows/registerpurchases.h"
 #include "sales/windows/registersales.h"
 #include "support/seed.h"
 
@@ -157,19 +158,23 @@ double rawInsertMs(db::Connection& c) {
     return ms[ms.size() / 2];
 }
 
-// Notes when the sales editor shows and closes it again, which ends the loop.
+// Notes when an entry editor shows and closes it again, which ends the loop.
 class EditorReady : public QObject {
   public:
+    explicit EditorReady(const QString& form = QStringLiteral("PanMae_IN_Form")) : form_(form) {}
     QElapsedTimer clock;
     double readyMs = 0;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show && o->objectName() == QStringLiteral("PanMae_IN_Form")) {
+        if (e->type() == QEvent::Show && o->objectName() == form_) {
             readyMs = clock.nsecsElapsed() / 1e6;
             auto* w = static_cast<QWidget*>(o);
             QTimer::singleShot(0, w, [w] { w->close(); });
         }
         return false;
     }
+
+  private:
+    QString form_;
 };
 
 // F6 in the customer window: the header written and posted, its lines loaded
@@ -211,6 +216,46 @@ void BM_HubF6ToSaleEditor(benchmark::State& state) {
     delete w;
 }
 BENCHMARK(BM_HubF6ToSaleEditor)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// F7 in the customer window: the purchase header written and posted and the
+// real purchase editor built and shown; the close takes the empty header back.
+void BM_HubF7ToPurchaseEditor(benchmark::State& state) {
+    app();
+    World& wd = world();
+    customers::registerHubWindows();
+    sales::registerSalesWindows();
+    purchases::registerPurchaseWindows();
+    settings::setLanCon1(QStringLiteral("P_GURAE_PRINT9"), QStringLiteral("1"));
+    settings::setLanCon1(QStringLiteral("P_NEW_6"), QStringLiteral("1"));
+    TMain_GoGaek_Form* w = TMain_GoGaek_Form::openHub(HubMode::Slip);
+    DM1->dataset(QStringLiteral("Go_Query1"))->close();
+    DM1->Open_Select(DM1->dataset(QStringLiteral("Go_Query1")), QStringLiteral("GoGaek"),
+                     QStringLiteral("*"), QStringLiteral("GOGAEKCOUNT = :K"), {}, {}, 0,
+                     {{QStringLiteral("K"), wd.info.typicalCustomer}});
+    const double baseline = rawInsertMs(wd.db.conn());
+    EditorReady ready(QStringLiteral("MaeIB_IN_Form"));
+    qApp->installEventFilter(&ready);
+    double total = 0;
+    qint64 writes = 0;
+    for (auto _ : state) {
+        const qint64 w0 = pageWrites(wd.db.conn());
+        ready.clock.start();
+        w->RzBitBtn18Click();
+        state.SetIterationTime(ready.readyMs / 1000.0);
+        total += ready.readyMs;
+        state.PauseTiming();
+        writes += pageWrites(wd.db.conn()) - w0;
+        state.ResumeTiming();
+    }
+    qApp->removeEventFilter(&ready);
+    const double n = double(state.iterations());
+    state.counters["raw_insert_ms"] = baseline;
+    state.counters["ratio_to_raw"] = baseline > 0 ? (total / n) / baseline : 0;
+    state.counters["page_writes_per_F7_and_close"] = double(writes) / n;
+    state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+    delete w;
+}
+BENCHMARK(BM_HubF7ToPurchaseEditor)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 
 // Finding one slip by its number among all slips: the search, the customer
 // listed and its slip list loaded with the slip current.

@@ -62,7 +62,7 @@ TMaeIB_IN_Form* purchaseEditor() { return g_editor.data(); }
 TMaeIB_IN_Form::TMaeIB_IN_Form(QWidget* parent)
     : SlipEditorBase(parent, {kFormName, kVariantSection, QStringLiteral("구매-상품 보관위치"),
                               newslip::kPurchaseSlipCopyTitle, kPurchaseKind,
-                              {kPurchaseKind, kReturnKind}, false}),
+                              {kPurchaseKind, kReturnKind}, false, false}),
       ui(new Ui::MaeIB_IN_Form) {
     ui->setupUi(this);
     setWindowTitle(kCaption);

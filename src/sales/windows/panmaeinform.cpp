@@ -99,7 +99,7 @@ TPanMae_IN_Form* saleEditor() { return g_editor.data(); }
 
 TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent)
     : SlipEditorBase(parent, {kFormName, kVariantSection, QStringLiteral("판매-상품 보관위치"),
-                              newslip::kSlipCopyTitle, kSaleKind, {kSaleKind, kReturnKind}, true}),
+                              newslip::kSlipCopyTitle, kSaleKind, {kSaleKind, kReturnKind}, true, true}),
       ui(new Ui::PanMae_IN_Form) {
     ui->setupUi(this);
     setWindowTitle(kCaption);

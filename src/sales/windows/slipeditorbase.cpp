@@ -515,7 +515,10 @@ void SlipEditorBase::liveChange(QLineEdit* edit) {
     LiveField f = LiveField::None;
     if (edit == w_.CurrencyEdit3 || (w_.JR_ne && edit == w_.JR_ne)) f = LiveField::Quantity;
     if (edit == w_.CurrencyEdit2) f = LiveField::Price;
-    if (edit == w_.CurrencyEdit4) f = LiveField::Amount;
+    if (edit == w_.CurrencyEdit4) {
+        if (!traits_.amountSetsPrice) return;
+        f = LiveField::Amount;
+    }
     const RowValues before{numberOf(w_.CurrencyEdit3), numberOf(w_.CurrencyEdit2),
                            numberOf(w_.CurrencyEdit4)};
     const RowValues after = liveAmount(f, before, w_.CurrencyEdit2->isEnabled(),

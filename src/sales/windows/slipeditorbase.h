@@ -113,6 +113,8 @@ struct SlipEditorTraits {
     QStringList kinds;       // the line kinds, first the default
     // P_JUL_MOVE2 "3": Enter in the quantity computes the amount first.
     bool computeOnQuantityEnter = false;
+    // A typed amount makes the unit price amount / quantity.
+    bool amountSetsPrice = false;
 };
 
 class SlipEditorBase : public QDialog {
