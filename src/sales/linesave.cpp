@@ -6,6 +6,7 @@
 #include "core/displayformat.h"
 #include "core/changes.h"
 #include "core/db/keys.h"
+#include "core/money/purchasetotals.h"
 #include "core/newrowdefaults.h"
 #include "core/productsave.h"
 #include "core/session.h"
@@ -22,7 +23,8 @@ namespace {
 using Columns = std::vector<std::pair<QString, QVariant>>;
 
 const QString kStopped = QStringLiteral("중지");
-constexpr int kSaleLineKind = 5;  // SAE_GUBUN of a sales line
+constexpr int kSaleLineKind = 5;      // SAE_GUBUN of a sales line
+constexpr int kPurchaseLineKind = 6;  // and of a purchase line
 
 // Typed texts are compared by their first 40 characters, folded in SQL.
 QString param(const QString& text) { return text.left(40); }
@@ -150,24 +152,42 @@ struct StoredLine {
     int product = 0;
     double quantity = 0;  // SURANG, signed
     int number = 0;
+    double price = 0;     // DANGA
+    double amount = 0;    // PANMAEPAY, signed
+    QString kind;         // SAEBU_GIBUN_NAME
 };
 
 std::optional<StoredLine> lockLine(db::Connection& conn, db::Transaction& tr, int lineKey,
                                    int headerKey) {
     const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT PANMAE_COUNT, JAEPUMCOUNT, SURANG, PANMAE_NO FROM PANMAE "
+        QStringLiteral("SELECT PANMAE_COUNT, JAEPUMCOUNT, SURANG, PANMAE_NO, DANGA, PANMAEPAY, "
+                       "SAEBU_GIBUN_NAME FROM PANMAE "
                        "WHERE PANMAE_COUNT = ? AND PANMAE_TOP_COUNT = ? WITH LOCK"),
         {lineKey, headerKey}, &tr);
     if (r.rows.empty()) return std::nullopt;
     const db::Row& v = r.rows.front();
-    return StoredLine{v[0].toInt(), v[1].toInt(), v[2].toDouble(), v[3].toInt()};
+    return StoredLine{v[0].toInt(),    v[1].toInt(),    v[2].toDouble(),  v[3].toInt(),
+                      v[4].toDouble(), v[5].toDouble(), v[6].toString()};
 }
 
 // A stored line's stock and first-in-first-out links given back; nothing
 // for stock when its product is gone.
 void giveBackLine(db::Connection& conn, db::Transaction& tr, const StoredLine& old,
-                  const stock::StockLine& slip, bool linksAnyway) {
+                  const stock::StockLine& slip, bool linksAnyway, SlipFamily family) {
     const bool exists = productExists(conn, tr, old.product);
+    if (family == SlipFamily::Purchase) {
+        // The line as stored: its quantity, amount, kind and layer.
+        if (!exists) return;
+        stock::StockLine l = slip;
+        l.productKey = old.product;
+        l.quantity = old.quantity;
+        l.unitPrice = old.price;
+        l.amount = old.amount;
+        l.lineKind = old.kind;
+        l.lineKey = old.key;
+        stock::takeBackPurchaseLine(conn, tr, l);
+        return;
+    }
     if (exists || linksAnyway) stock::undoFifoCost(conn, tr, old.key);
     if (!exists) return;
     stock::StockLine l = slip;
@@ -178,7 +198,10 @@ void giveBackLine(db::Connection& conn, db::Transaction& tr, const StoredLine& o
 
 }  // namespace
 
-LineCheck checkLineInput(const LineInput& in, const QString& amountChoice) {
+LineCheck checkLineInput(const LineInput& in, const QString& amountChoice, SlipFamily family) {
+    const bool purchase = family == SlipFamily::Purchase;
+    const QString& inKind = purchase ? kPurchaseKind : kSaleKind;
+    const QString& outKind = purchase ? kPurchaseReturnKind : kReturnKind;
     LineCheck c;
     c.line = in;
     LineInput& l = c.line;
@@ -198,21 +221,17 @@ LineCheck checkLineInput(const LineInput& in, const QString& amountChoice) {
     if (l.quantity < 0) {
         c.kindSwitched = true;
         l.quantity = -l.quantity;
-        if (l.kind == kReturnKind) {
-            l.kind = kSaleKind;
-            c.message = QStringLiteral(
-                "[자동 매출으로 변경] 반입상태에서 - (마이너스) 수량을 입력하시면 자동 매출으로 "
-                "변경됩니다..");
-            c.title = QStringLiteral("반입에서 매출으로 변경");
-        } else {
-            l.kind = kReturnKind;
-            c.message = QStringLiteral(
-                "[자동 반입으로 변경] 매출상태에서 - (마이너스) 수량을 입력하시면 자동 반입으로 "
-                "변경됩니다..");
-            c.title = QStringLiteral("매출에서 반입으로 변경");
-        }
+        // "[자동 매입으로 변경] 반출상태에서 …" and its twins, by family and kind.
+        const bool toIn = l.kind == outKind;
+        const QString& from = toIn ? outKind : inKind;
+        const QString& to = toIn ? inKind : outKind;
+        l.kind = to;
+        c.message = QStringLiteral("[자동 %1으로 변경] %2상태에서 - (마이너스) 수량을 입력하시면 "
+                                   "자동 %1으로 변경됩니다..")
+                        .arg(to, from);
+        c.title = QStringLiteral("%1에서 %2으로 변경").arg(from, to);
     }
-    if (l.kind != kReturnKind) l.kind = kSaleKind;
+    if (l.kind != outKind) l.kind = inKind;
     if (l.name.trimmed().isEmpty()) {
         c.refusal = LineCheck::Refusal::EmptyName;
         // A kind switch already shown stays as it is; the refusal follows it.
@@ -222,7 +241,7 @@ LineCheck checkLineInput(const LineInput& in, const QString& amountChoice) {
         }
         return c;
     }
-    if (amountChoice != QLatin1String("2")) l.amount = l.quantity * l.price;
+    if (!purchase && amountChoice != QLatin1String("2")) l.amount = l.quantity * l.price;
     return c;
 }
 
@@ -254,6 +273,7 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     const bool registers =
         settings::option(QStringLiteral("P_JUNPU_JP_AUTO")) == QLatin1String("2");
     const bool adding = save.action == LineAction::Append || save.action == LineAction::Insert;
+    const bool purchase = save.family == SlipFamily::Purchase;
     const QDate today = workingDate(conn);
     const AuditStamp lineStamp = makeAuditStamp(conn, adding);
 
@@ -272,6 +292,17 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     slip.warehouse = header(QStringLiteral("JAEPUM_SAEBU_CHANGGO_INT"));
     slip.slipDate = header(QStringLiteral("PANMAEDATE")).toDateTime();
     const QVariant customer = header(QStringLiteral("GOGAEKCOUNT"));
+    if (purchase) {
+        slip.customerKey = customer.toInt();
+        slip.customerName =
+            conn.scalar(QStringLiteral("SELECT GOGAEKNAME FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                        {customer}, &tr)
+                .toString();
+    }
+    auto totals = [&] {
+        return purchase ? money::computePurchaseTotals(conn, tr, save.headerKey, save.header)
+                        : money::computeSaleTotals(conn, tr, save.headerKey, save.header);
+    };
 
     std::optional<StoredLine> old;
     if (save.action == LineAction::Modify || save.action == LineAction::Delete) {
@@ -286,15 +317,15 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     }
     if (save.action == LineAction::Delete) {
         // The links go in any case; the stock only while the product exists.
-        giveBackLine(conn, tr, *old, slip, true);
+        giveBackLine(conn, tr, *old, slip, true, save.family);
         conn.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = ?"), {old->key}, &tr);
-        result.totals = money::computeSaleTotals(conn, tr, save.headerKey, save.header);
+        result.totals = totals();
         return result;
     }
-    if (old) giveBackLine(conn, tr, *old, slip, false);
+    if (old) giveBackLine(conn, tr, *old, slip, false, save.family);
 
     const std::optional<Product> product = findProduct(conn, &tr, in, gugaek);
-    const bool isReturn = in.kind == kReturnKind;
+    const bool isReturn = in.kind == (purchase ? kPurchaseReturnKind : kReturnKind);
     const double q = in.quantity;
     const double p = in.price;
     const double surang = isReturn ? -q : q;
@@ -332,60 +363,62 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     set("S_JAEPUM_NAME", in.name);
     set("S_GUGAEK", in.spec);
     set("S_DANWI", in.unit);
-    set("PANMAE_SURANG_2", in.weight);
+    if (!purchase) set("PANMAE_SURANG_2", in.weight);
     set("S_COLOR", in.materialNo);
     set("S_JAEPUMCODE", product ? product->code : QVariant(QString()));
     set("S_BOX_DANWI", in.roomName);
     set("S_BIGO", in.remark);
     set("DANGA", p);
-    set("SAE_GUBUN", kSaleLineKind);
+    set("SAE_GUBUN", purchase ? kPurchaseLineKind : kSaleLineKind);
     set("SAE_GO_COUNT", customer);
     set("SAEBU_GIBUN_NAME", in.kind);
     set("SURANG", surang);
-    set("MAECHUL_GIBUN_SURANG", isReturn ? 0.0 : q);
-    set("MAECHUL_BANIB_SURANG", isReturn ? q : 0.0);
-    set("MAEIB_GIBUN_SURANG", 0);
-    set("MAEIB_BANCHUL_SURANG", 0);
+    set("MAECHUL_GIBUN_SURANG", purchase || isReturn ? 0.0 : q);
+    set("MAECHUL_BANIB_SURANG", !purchase && isReturn ? q : 0.0);
+    set("MAEIB_GIBUN_SURANG", purchase && !isReturn ? q : 0.0);
+    set("MAEIB_BANCHUL_SURANG", purchase && isReturn ? q : 0.0);
     set("PANMAEPAY", pay);
 
-    // Profit and unit cost.
-    double profit = 0;
-    if (product) {
-        double cost = product->purchasePrice;
-        double percent = 0;
-        if (!(sunCheck == QLatin1String("2") && p == 0)) {
-            profit = (p - cost) * q;
-            // A return takes no purchase layer: its cost is the purchase
-            // price, as with costing off, so its profit has one sign.
-            if (!isReturn)
-                profit = stock::applyFifoCost(conn, tr, lineKey, product->key, surang, p, profit);
-            if (!isReturn) {
-                if (profit != 0 && cost != 0 && pay != 0 && surang != 0)
-                    percent = r2(profit / pay * 100);
-                if (pay - profit != 0 && pay != 0 && surang != 0) cost = (pay - profit) / surang;
-            } else {
-                profit = -profit;
-                if (adding) {
-                    if (profit != 0 && cost != 0 && surang != 0)
-                        percent = -r2(profit / (cost * surang) * 100);
-                } else if (profit != 0 && cost != 0 && pay != 0 && surang != 0) {
-                    percent = -r2(profit / pay * 100);
+    // Profit and unit cost: sales only.
+    if (!purchase) {
+        double profit = 0;
+        if (product) {
+            double cost = product->purchasePrice;
+            double percent = 0;
+            if (!(sunCheck == QLatin1String("2") && p == 0)) {
+                profit = (p - cost) * q;
+                // A return takes no purchase layer: its cost is the purchase
+                // price, as with costing off, so its profit has one sign.
+                if (!isReturn)
+                    profit = stock::applyFifoCost(conn, tr, lineKey, product->key, surang, p, profit);
+                if (!isReturn) {
+                    if (profit != 0 && cost != 0 && pay != 0 && surang != 0)
+                        percent = r2(profit / pay * 100);
+                    if (pay - profit != 0 && pay != 0 && surang != 0) cost = (pay - profit) / surang;
+                } else {
+                    profit = -profit;
+                    if (adding) {
+                        if (profit != 0 && cost != 0 && surang != 0)
+                            percent = -r2(profit / (cost * surang) * 100);
+                    } else if (profit != 0 && cost != 0 && pay != 0 && surang != 0) {
+                        percent = -r2(profit / pay * 100);
+                    }
                 }
             }
+            set("SB_J_MAEIB_DANGA_N", cost);
+            set("SB_J_MAEIB_DANGA_SUN_PER", percent);
+        } else {
+            if (!(sunCheck == QLatin1String("2") && p == 0)) profit = isReturn ? -(p * q) : p * q;
         }
-        set("SB_J_MAEIB_DANGA_N", cost);
-        set("SB_J_MAEIB_DANGA_SUN_PER", percent);
-    } else {
-        if (!(sunCheck == QLatin1String("2") && p == 0)) profit = isReturn ? -(p * q) : p * q;
+        set("J_MAEIB_DANGA_SUN", profit);
     }
-    set("J_MAEIB_DANGA_SUN", profit);
     set("MAECHUL_MAEIB_HAP_SURANG", q);
     set("MAECHUL_MAEIB_HAP", in.amount);
     // The amount goes beside the kind's quantity column that is not 0.
-    set("MAECHUL_GIBUN_PAY", !isReturn && q != 0 ? in.amount : 0.0);
-    set("MAECHUL_BANIB_PAY", isReturn && q != 0 ? in.amount : 0.0);
-    set("MAEIB_GIBUN_PAY", 0);
-    set("MAEIB_BANCHUL_PAY", 0);
+    set("MAECHUL_GIBUN_PAY", !purchase && !isReturn && q != 0 ? in.amount : 0.0);
+    set("MAECHUL_BANIB_PAY", !purchase && isReturn && q != 0 ? in.amount : 0.0);
+    set("MAEIB_GIBUN_PAY", purchase && !isReturn && q != 0 ? in.amount : 0.0);
+    set("MAEIB_BANCHUL_PAY", purchase && isReturn && q != 0 ? in.amount : 0.0);
 
     stock::StockLine moved = slip;
     moved.quantity = surang;
@@ -402,7 +435,13 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
         set("SB_JP_DANGA_SM", product->retailPrice);
         set("SB_JP_DANGA_DC", product->salePrice - p);
         moved.productKey = product->key;
-        stock::postSaleLine(conn, tr, moved);
+        if (purchase) {
+            moved.lineKey = lineKey;
+            moved.lineKind = in.kind;
+            set("SB_SUN_INOUT_N", stock::postPurchaseLine(conn, tr, moved).openLayer);
+        } else {
+            stock::postSaleLine(conn, tr, moved);
+        }
         result.productKey = product->key;
     } else if (registers) {
         // Category and group of another product of the same name.
@@ -411,7 +450,13 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
                            "WHERE COALESCE(JAE_STOP, '') <> ? AND UPPER(JAEPUMNAME) = %1")
                 .arg(kUpperParam),
             {kStopped, param(in.name)}, &tr);
-        const QVariant category = same.rows.empty() ? QVariant(QString()) : same.rows[0][0];
+        QVariant category = same.rows.empty() ? QVariant(QString()) : same.rows[0][0];
+        // A purchase takes the category only when another product has one,
+        // else the first category, as a new product row gets it.
+        if (purchase && same.rows.empty())
+            category = conn.scalar(QStringLiteral("SELECT FIRST 1 BULU_NAME FROM JAEPUM_BULU "
+                                                  "ORDER BY BULU_NO"),
+                                   {}, &tr);
         const QVariant group = same.rows.empty() ? QVariant(QString()) : same.rows[0][1];
         const int newProductKey = New_Table_Key(conn, QStringLiteral("JAEPUM"));
         ProductValues row;
@@ -426,7 +471,7 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
         row.insert(QStringLiteral("GUGAEK"), in.spec);
         row.insert(QStringLiteral("DANWI"), in.unit);
         row.insert(QStringLiteral("COLOR"), textOrNull(in.materialNo));
-        row.insert(QStringLiteral("MAECHULDANGA"), p);
+        row.insert(purchase ? QStringLiteral("MAEIBDANGA") : QStringLiteral("MAECHULDANGA"), p);
         const ProductValues derived = productDerivedColumns(conn, &tr, row);
         for (auto it = derived.begin(); it != derived.end(); ++it) row.insert(it.key(), it.value());
         Columns productCols;
@@ -434,9 +479,14 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
             productCols.emplace_back(it.key(), it.value());
         addStamp(productCols, makeAuditStamp(conn, true));
         insertRow(conn, tr, QStringLiteral("JAEPUM"), productCols);
-        // Its stock starts as this line moves it, in the slip's warehouse.
+        // Its stock starts as this line moves it, in the slip's warehouse; a
+        // purchase moves it plainly, without price or layer.
         moved.productKey = newProductKey;
-        stock::postSaleLine(conn, tr, moved);
+        if (purchase)
+            stock::moveStock(conn, tr, newProductKey, stock::warehouseNumber(slip.warehouse),
+                             surang);
+        else
+            stock::postSaleLine(conn, tr, moved);
         set("JAEPUMCOUNT", newProductKey);
         result.productKey = newProductKey;
         result.registered = true;
@@ -449,7 +499,7 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
         insertRow(conn, tr, QStringLiteral("PANMAE"), cols);
     else
         updateLine(conn, tr, lineKey, cols);
-    result.totals = money::computeSaleTotals(conn, tr, save.headerKey, save.header);
+    result.totals = totals();
     return result;
 }
 

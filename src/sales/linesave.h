@@ -1,21 +1,28 @@
 #pragma once
-// Saving the sales editor's input row as a line of the open slip: append,
-// insert, modify and delete. Each save is one transaction: the line, a
-// product registered from it, the stock posting and its take-back, the
-// first-in-first-out links and the slip totals commit together or not at all.
+// Saving an entry editor's input row as a line of the open slip: append,
+// insert, modify and delete, for sales and purchases (LineSave::family). Each
+// save is one transaction: the line, a product registered from it, the stock
+// posting and its take-back, the first-in-first-out links or layer and the
+// slip totals commit together or not at all.
 //
 //   TPanMae_IN_Form::RzBitBtn1Click  -> checkLineInput, saveSaleLine(Append)
 //   TPanMae_IN_Form::RzBitBtn2Click  -> checkLineInput, saveSaleLine(Modify)
 //   TPanMae_IN_Form::RzBitBtn3Click  -> saveSaleLine(Delete)
+//   TMaeIB_IN_Form::RzBitBtn1Click   -> checkLineInput(Purchase), saveSaleLine(Append, Purchase)
+//   TMaeIB_IN_Form::RzBitBtn2Click   -> checkLineInput(Purchase), saveSaleLine(Modify, Purchase)
+//   TMaeIB_IN_Form::RzBitBtn3Click   -> saveSaleLine(Delete, Purchase)
 #include <QString>
 
 #include "core/db/fbconnection.h"
 #include "core/money/saletotals.h"
+#include "sales/slipfamily.h"
 
 namespace vimbo::sales {
 
 inline const QString kSaleKind = QStringLiteral("매출");
 inline const QString kReturnKind = QStringLiteral("반입");
+inline const QString kPurchaseKind = QStringLiteral("매입");
+inline const QString kPurchaseReturnKind = QStringLiteral("반출");
 
 // The input row as typed; empty numbers are 0.
 struct LineInput {
@@ -30,7 +37,9 @@ struct LineInput {
     double amount = 0;
     double weight = 0;  // JR_ne
     bool priceEnabled = true;
-    QString kind;  // "매출", "반입" or empty (counts as "매출")
+    // "매출", "반입" or empty (counts as "매출"); purchases "매입", "반출" or
+    // empty (counts as "매입").
+    QString kind;
 };
 
 // What the editor does before any database work.
@@ -41,8 +50,10 @@ struct LineCheck {
     bool kindSwitched = false;
     LineInput line;  // as it is to be stored
 };
-// amountChoice is P_PAN_HAP: anything but "2" makes the amount quantity × price.
-LineCheck checkLineInput(const LineInput& in, const QString& amountChoice);
+// amountChoice is P_PAN_HAP: for sales anything but "2" makes the amount
+// quantity × price; a purchase keeps the amount as the row shows it.
+LineCheck checkLineInput(const LineInput& in, const QString& amountChoice,
+                         SlipFamily family = SlipFamily::Sale);
 
 // The credit-limit warning of a customer, empty when none is due.
 QString creditLimitWarning(double receivable, double limit, double amount);
@@ -50,6 +61,7 @@ QString creditLimitWarning(double receivable, double limit, double amount);
 enum class LineAction { Append, Insert, Modify, Delete };
 
 struct LineSave {
+    SlipFamily family = SlipFamily::Sale;
     LineAction action = LineAction::Append;
     int headerKey = 0;
     // Modify and Delete: the line; Insert: the current line (0: the slip has none).
@@ -73,8 +85,11 @@ struct LineSaveResult {
 // another PC holds a row it needs. The added line's key comes from the
 // counter beforehand; a save that fails leaves a gap and nothing else.
 // SlipGone and LineGone write nothing. Reads P_GuGaek5, P_SUN_CHECK and
-// P_JUNPU_JP_AUTO. After the commit, changes().productChanged tells the
-// lists that show the line's products.
+// P_JUNPU_JP_AUTO (and, through the purchase posting, P_MaeIB_DanGa4). After
+// the commit, changes().productChanged tells the lists that show the line's
+// products. A purchase line posts with stock::postPurchaseLine and keeps its
+// open layer; one registered from the row starts at zero stock and moves by
+// the line's signed quantity into the slip's warehouse, no price or layer.
 LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save);
 // The same inside the caller's transaction, which it neither commits nor
 // runs again. newLineKey is the key of the line an Append or Insert adds,

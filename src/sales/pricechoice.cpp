@@ -37,10 +37,14 @@ double number(const ProductValues& p, const char* column) {
 
 }  // namespace
 
-products::ProductQuery productSearch(const QString& typed) {
+products::ProductQuery productSearch(const QString& typed, bool emptyListsAllNotStopped) {
     products::ProductQuery q;
     q.params.insert(QStringLiteral("A_JAE_STOP"), kInUse);
-    if (typed.trimmed().isEmpty()) {
+    if (typed.trimmed().isEmpty() && emptyListsAllNotStopped) {
+        // An empty JAE_STOP is not stopped either.
+        q.params.insert(QStringLiteral("A_JAE_STOP"), kStopped);
+        q.where = QStringLiteral("(COALESCE(JAE_STOP, '') <> :A_JAE_STOP)");
+    } else if (typed.trimmed().isEmpty()) {
         q.where = QStringLiteral("(JAE_STOP = :A_JAE_STOP)");
     } else {
         q.where = QStringLiteral("(JAE_STOP = :A_JAE_STOP) and ((upper(JaePumName) like %1) OR "
@@ -116,9 +120,29 @@ double discountedPrice(double price, double discountPercent) {
     return std::trunc(price - discountPercent * price / 100);
 }
 
+std::optional<LastLine> lastLinePrice(db::Connection& conn, int customerKey, int productKey,
+                                      int lineKind) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT FIRST 1 PANMAEDATE, DANGA FROM PANMAE WHERE SAE_GO_COUNT = ? AND "
+                       "JAEPUMCOUNT = ? AND SAE_GUBUN = ? ORDER BY PANMAEDATE DESC, "
+                       "PANMAE_COUNT DESC"),
+        {customerKey, productKey, lineKind});
+    if (r.rows.empty()) return std::nullopt;
+    return LastLine{dateOf(r.rows[0][0]), r.rows[0][1].toDouble()};
+}
+
 PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
                            const PriceContext& ctx) {
     PriceProposal out;
+    const bool purchase = ctx.family == SlipFamily::Purchase;
+    if (purchase) {
+        const QString level = ctx.level.trimmed();
+        if (level == QStringLiteral("매입 단가") || level == QStringLiteral("매출 단가")) {
+            out.price = discountedPrice(number(product, "MAEIBDANGA"), ctx.discount);
+            return out;
+        }
+        if (!level.isEmpty() && level != QStringLiteral("이전 단가")) return out;
+    }
     static const struct {
         const char* level;
         const char* column;
@@ -127,7 +151,7 @@ PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
                    {"B_단가", "PANMAEPAY2"},    {"C_단가", "PANMAEPAY3"}};
     const QString level = ctx.level.trimmed();
     for (const auto& l : kLevels)
-        if (level == QString::fromUtf8(l.level)) {
+        if (!purchase && level == QString::fromUtf8(l.level)) {
             out.price = discountedPrice(number(product, l.column), ctx.discount);
             return out;
         }
@@ -141,6 +165,7 @@ PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
                                          "S_JAEPUM_NAME = ?");
     db::Params params;
     if (!ctx.quantityPath) params << QStringLiteral("매출");
+    // The purchase editor's lookup has no kind filter: returns count as well.
     params << ctx.customerKey << text(product, "JAEPUMNAME");
     const QString spec = text(product, "GUGAEK");
     if (ctx.gugaekChoice == QLatin1String("1")) {
@@ -161,13 +186,14 @@ PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
             params << t.value;
         }
     }
-    where += QStringLiteral(" AND SAE_GUBUN = 5");
+    where += purchase ? QStringLiteral(" AND SAE_GUBUN = 6") : QStringLiteral(" AND SAE_GUBUN = 5");
     const db::QueryResult r = conn.select(
         QStringLiteral("SELECT FIRST 1 PANMAEDATE, DANGA FROM PANMAE WHERE %1 "
                        "ORDER BY PANMAEDATE DESC, PANMAE_COUNT DESC")
             .arg(where),
         params);
-    const double salePrice = number(product, "MAECHULDANGA");
+    // A purchase falls back to the purchase price.
+    const double salePrice = number(product, purchase ? "MAEIBDANGA" : "MAECHULDANGA");
     const QDate adjusted = dateOf(product.value(QStringLiteral("JAEPUMDATE")));
     if (r.rows.empty()) {
         out.specCaption = kSpecCaption;

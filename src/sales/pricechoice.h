@@ -7,6 +7,8 @@
 //   TPanMae_IN_Form::bt_JP_DongClick     -> quantityProductSearch
 //   TPanMae_IN_Form::bt_Ejun_DangaClick  -> proposePrice (quantity chooser)
 //   TPanMae_IN_DanGa_Form                -> gradeColumn, gradeResult
+//   TMaeIB_IN_Form::RzBitBtn8Click       -> productSearch, lastLinePrice
+//   TMaeIB_IN_Form::bt_Ejun_DangaClick   -> proposePrice (family Purchase)
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -15,12 +17,14 @@
 #include "core/db/fbconnection.h"
 #include "core/productsave.h"
 #include "products/productpicks.h"
+#include "sales/slipfamily.h"
 
 namespace vimbo::sales {
 
 // The standard chooser's select: products in use whose name or code holds
-// the text (all products in use when it is empty), at most 300.
-products::ProductQuery productSearch(const QString& text);
+// the text, at most 300. Without a text the sales editor lists the products
+// in use ("사용"), the purchase editor every product not stopped.
+products::ProductQuery productSearch(const QString& text, bool emptyListsAllNotStopped = false);
 // The quantity chooser's select: also matches the size column (GUGAEK); the chooser adds its row limit.
 products::ProductQuery quantityProductSearch(const QString& text);
 
@@ -42,6 +46,8 @@ struct PriceContext {
     QString gugaekChoice;   // P_GuGaek5
     QString initialChoice;  // CON_S_3
     bool quantityPath = false;  // the quantity chooser's lookup
+    // A purchase prices from the purchase price and earlier purchase lines.
+    SlipFamily family = SlipFamily::Sale;
 };
 
 struct PriceProposal {
@@ -56,10 +62,20 @@ struct PriceProposal {
 inline const QString kSpecCaption = QStringLiteral("규   격");
 inline const QString kPriceCaption = QStringLiteral("단가[F8]");
 inline const QString kInitialPriceCaption = QStringLiteral("초기매출단가");
+inline const QString kInitialPurchasePriceCaption = QStringLiteral("초기매입단가");
 
 // The price the customer's level gives for a chosen product (its JAEPUM row).
 PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
                            const PriceContext& ctx);
+
+// The customer's latest line of a product by its key, of one line kind
+// (SAE_GUBUN: 5 sales, 6 purchases), latest by date and key.
+struct LastLine {
+    QDate date;
+    double price = 0;  // DANGA
+};
+std::optional<LastLine> lastLinePrice(db::Connection& conn, int customerKey, int productKey,
+                                      int lineKind);
 
 // P − D × P / 100, truncated towards zero; P when D is 0.
 double discountedPrice(double price, double discountPercent);

@@ -8,12 +8,18 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QAction>
 
 #include "core/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/money/purchasetotals.h"
+#include "products/productpicks.h"
+#include "products/windows/productdialogs.h"
+#include "products/windows/jaepumform.h"
+#include "products/windows/productpickers.h"
 #include "core/settings.h"
 #include "core/ui/availability.h"
 #include "core/ui/kccxgrid.h"
@@ -62,7 +68,8 @@ TMaeIB_IN_Form* purchaseEditor() { return g_editor.data(); }
 TMaeIB_IN_Form::TMaeIB_IN_Form(QWidget* parent)
     : SlipEditorBase(parent, {kFormName, kVariantSection, QStringLiteral("구매-상품 보관위치"),
                               newslip::kPurchaseSlipCopyTitle, kPurchaseKind,
-                              {kPurchaseKind, kReturnKind}, false, false}),
+                              {kPurchaseKind, kReturnKind}, false, false,
+                              sales::SlipFamily::Purchase, true}),
       ui(new Ui::MaeIB_IN_Form) {
     ui->setupUi(this);
     setWindowTitle(kCaption);
@@ -161,6 +168,20 @@ TMaeIB_IN_Form::TMaeIB_IN_Form(QWidget* parent)
                        static_cast<QWidget*>(ui->Caption_List_Button1)})
         x->hide();
     ui->MI_VAT_OC->setMinimumWidth(40);
+    connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TMaeIB_IN_Form::RzBitBtn2Click);
+    connect(ui->RzBitBtn3, &QPushButton::clicked, this, &TMaeIB_IN_Form::RzBitBtn3Click);
+    connect(ui->RzBitBtn8, &QPushButton::clicked, this, &TMaeIB_IN_Form::RzBitBtn8Click);
+    connect(ui->SB_dbgd, &ui::TkccxGrid::doubleClicked, this, &TMaeIB_IN_Form::SB_dbgdDblClick);
+    // The name's find button.
+    QAction* find = ui->RzEdit2->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+                                           QLineEdit::TrailingPosition);
+    find->setObjectName(QStringLiteral("RzEdit2Find"));
+    find->setToolTip(QStringLiteral("상품검색"));
+    connect(find, &QAction::triggered, this, &TMaeIB_IN_Form::RzBitBtn8Click);
+    // A kind closed up with nothing chosen is "매입".
+    connect(ui->SaeBu_GuBun_RzComboBox1, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (i < 0) ui->SaeBu_GuBun_RzComboBox1->setCurrentIndex(0);
+    });
     offerRegisteredWindows();
     greyNotBuilt();
     FormCreate();
@@ -172,10 +193,7 @@ TMaeIB_IN_Form::~TMaeIB_IN_Form() {
 }
 
 void TMaeIB_IN_Form::greyNotBuilt() {
-    for (QWidget* b : {static_cast<QWidget*>(ui->RzBitBtn1), static_cast<QWidget*>(ui->RzBitBtn2),
-                       static_cast<QWidget*>(ui->RzBitBtn3), static_cast<QWidget*>(ui->bt_Insert),
-                       static_cast<QWidget*>(ui->RzBitBtn8), static_cast<QWidget*>(ui->bt_JaePum),
-                       static_cast<QWidget*>(ui->RzBitBtn14), static_cast<QWidget*>(ui->RzBitBtn12),
+    for (QWidget* b : {static_cast<QWidget*>(ui->RzBitBtn14), static_cast<QWidget*>(ui->RzBitBtn12),
                        static_cast<QWidget*>(ui->RzBitBtn9), static_cast<QWidget*>(ui->RzBitBtn10),
                        static_cast<QWidget*>(ui->RzBitBtn13), static_cast<QWidget*>(ui->bt_Excel)})
         ui::offerIf(b, false);
@@ -183,6 +201,7 @@ void TMaeIB_IN_Form::greyNotBuilt() {
 
 void TMaeIB_IN_Form::offerRegisteredWindows() {
     ui::offerIfRegistered(ui->RzBitBtn7, {newslip::kSlipCopyDialog});
+    ui::offerIfRegistered(ui->bt_JaePum, {QStringLiteral("TPanMae_SaeBuList_2_Form")});
 }
 
 void TMaeIB_IN_Form::FormCreate() {
@@ -208,9 +227,210 @@ money::TotalsResult TMaeIB_IN_Form::computeTotals(int headerKey, const money::He
 
 void TMaeIB_IN_Form::RzBitBtn1Click() {
     emit appendSaveRequested();
+    // The insert command marks its run in its own caption.
+    saveLine(ui->bt_Insert->text() == kInserting ? sales::LineAction::Insert
+                                                 : sales::LineAction::Append);
 }
 
-void TMaeIB_IN_Form::RzBitBtn8Click() {}
+void TMaeIB_IN_Form::RzBitBtn2Click() { saveLine(sales::LineAction::Modify); }
+void TMaeIB_IN_Form::RzBitBtn3Click() { saveLine(sales::LineAction::Delete); }
+
+void TMaeIB_IN_Form::SB_dbgdDblClick() {
+    guard([&] {
+        if (!lines_->isOpen() || lines_->isEmpty()) return;
+        const bool out = lines_->text(QStringLiteral("SAEBU_GIBUN_NAME")) != kPurchaseKind ||
+                         lines_->number(QStringLiteral("SURANG")) < 0;
+        settingRow_ = true;
+        ui->SaeBu_GuBun_RzComboBox1->setCurrentIndex(out ? 1 : 0);
+        ui->RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
+        ui->RzEdit3->setText(lines_->text(QStringLiteral("S_GUGAEK")));
+        ui->eDanWi->setText(lines_->text(QStringLiteral("S_DANWI")));
+        ui->eJaJaeNO->setText(lines_->text(QStringLiteral("S_COLOR")));
+        ui->eBigo->setText(lines_->text(QStringLiteral("S_BIGO")));
+        setNumber(ui->CurrencyEdit3, lines_->number(QStringLiteral("MAECHUL_MAEIB_HAP_SURANG")));
+        setNumber(ui->CurrencyEdit2, lines_->number(QStringLiteral("DANGA")));
+        setNumber(ui->CurrencyEdit4, lines_->number(QStringLiteral("MAECHUL_MAEIB_HAP")), true);
+        settingRow_ = false;
+        db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+        DM1->Open_Select(jae, QStringLiteral("JaePum"), QStringLiteral("*"),
+                         QStringLiteral("(JAEPUMCOUNT = :A_JAEPUMCOUNT)"), QString(), QString(), 1,
+                         {{QStringLiteral("A_JAEPUMCOUNT"),
+                           lines_->isNull(QStringLiteral("JAEPUMCOUNT"))
+                               ? QVariant(-1)
+                               : lines_->value(QStringLiteral("JAEPUMCOUNT"))}});
+        const bool row = jae->isOpen() && !jae->isEmpty();
+        setNumber(ui->RzNumericEdit1, row ? jae->number(QStringLiteral("HEUNJAEGO")) : 0);
+        setNumber(ui->RzNumericEdit2, row ? jae->number(QStringLiteral("MAEIBDANGA")) : 0);
+    });
+    settingRow_ = false;
+}
+
+// ---- product lookup and price --------------------------------------------------------
+
+sales::PriceContext TMaeIB_IN_Form::priceContext() const {
+    sales::PriceContext ctx;
+    ctx.family = sales::SlipFamily::Purchase;
+    ctx.quantityPath = true;
+    ctx.gugaekChoice = settings::option(QStringLiteral("P_GuGaek5"));
+    if (go_->isOpen() && !go_->isEmpty()) {
+        ctx.customerKey = go_->integer(QStringLiteral("GOGAEKCOUNT"));
+        ctx.level = go_->text(QStringLiteral("DANGACHACK_NAME"));
+        ctx.discount = go_->value(QStringLiteral("DAMDANGHAISA")).toDouble();
+    }
+    return ctx;
+}
+
+void TMaeIB_IN_Form::showInitialPrice(bool initial) {
+    ui->Label19->setText(initial ? sales::kInitialPurchasePriceCaption : sales::kPriceCaption);
+    QPalette pal = ui->Label19->palette();
+    pal.setColor(QPalette::WindowText,
+                 initial ? QColor(Qt::blue) : palette().color(QPalette::WindowText));
+    ui->Label19->setPalette(pal);
+}
+
+void TMaeIB_IN_Form::fillSpec(const ProductValues& product) {
+    const QString g = settings::option(QStringLiteral("P_GuGaek5"));
+    if (g == QLatin1String("1") || g == QLatin1String("3")) {
+        ui->RzEdit3->setText(product.value(QStringLiteral("GUGAEK")).toString());
+        ui->eJaJaeNO->setText(product.value(QStringLiteral("COLOR")).toString());
+        ui->CurrencyEdit3->setFocus();
+    } else {
+        ui->RzEdit3->clear();
+        ui->RzEdit3->setFocus();
+    }
+}
+
+void TMaeIB_IN_Form::fillFromProduct(const ProductValues& product) {
+    auto num = [&](const char* c) { return product.value(QString::fromLatin1(c)).toDouble(); };
+    settingRow_ = true;
+    ui->RzEdit2->setText(product.value(QStringLiteral("JAEPUMNAME")).toString());
+    ui->eDanWi->setText(product.value(QStringLiteral("DANWI")).toString());
+    const QString level = go_->isOpen() && !go_->isEmpty()
+                              ? go_->text(QStringLiteral("DANGACHACK_NAME")).trimmed()
+                              : QString();
+    if (level == QStringLiteral("매입 단가") || level == QStringLiteral("매출 단가")) {
+        setNumber(ui->CurrencyEdit2, num("MAEIBDANGA"));
+    } else if (level == QStringLiteral("이전 단가")) {
+        const auto last = sales::lastLinePrice(
+            *DM1->pFIBDatabase1, go_->integer(QStringLiteral("GOGAEKCOUNT")),
+            product.value(QStringLiteral("JAEPUMCOUNT")).toInt(), 6);
+        if (last) {
+            setNumber(ui->CurrencyEdit2, last->price);
+            ui->Label17->setText(sales::kSpecCaption + QStringLiteral("(") +
+                                 last->date.toString(Qt::ISODate) + QStringLiteral(" 이전단가)"));
+        } else {
+            ui->Label17->setText(sales::kSpecCaption);
+            showInitialPrice(true);
+            const QString fallback = settings::option(QStringLiteral("P_NEW_9"));
+            setNumber(ui->CurrencyEdit2, fallback.isEmpty() || fallback == QLatin1String("1")
+                                             ? 0.0
+                                             : num("MAEIBDANGA"));
+        }
+    }
+    setNumber(ui->RzNumericEdit1, num("HEUNJAEGO"));
+    setNumber(ui->RzNumericEdit2, num("MAEIBDANGA"));
+    double q = numberOf(ui->CurrencyEdit3);
+    if (q == 0) {
+        q = 1;
+        setNumber(ui->CurrencyEdit3, q);
+    }
+    fillSpec(product);
+    double price = numberOf(ui->CurrencyEdit2);
+    if (!ui->CurrencyEdit2->isEnabled()) price = 0;
+    setNumber(ui->CurrencyEdit2, price);
+    setNumber(ui->CurrencyEdit4, price * q, true);
+    settingRow_ = false;
+}
+
+void TMaeIB_IN_Form::RzBitBtn8Click() {
+    try {
+        if (Main_Form) Main_Form->bt_TimeClick();
+        if (settings::option(QStringLiteral("P_GITA_12")) == QLatin1String("2")) {
+            bt_JP_DongClick();
+            return;
+        }
+        db::Connection& conn = *DM1->pFIBDatabase1;
+        db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+        const products::ProductQuery query = sales::productSearch(ui->RzEdit2->text(), true);
+        products::openProductQuery(conn, *jae, query);
+        if (jae->isEmpty()) {
+            if (!noProductFound(true)) return;
+            if (jae->isEmpty()) {
+                // Nothing registered: the row keeps its texts, the amount follows.
+                settingRow_ = true;
+                if (!ui->CurrencyEdit2->isEnabled()) setNumber(ui->CurrencyEdit2, 0);
+                setNumber(ui->CurrencyEdit4,
+                          numberOf(ui->CurrencyEdit3) * numberOf(ui->CurrencyEdit2), true);
+                settingRow_ = false;
+                return;
+            }
+        } else if (jae->rowCount() > 1 &&
+                   products::pickFromProductList(this, query) != products::PickOutcome::Chosen) {
+            return;
+        }
+        if (jae->isEmpty()) return;
+        fillFromProduct(products::rowValues(*jae, jae->recNo()));
+    } catch (const std::exception& e) {
+        settingRow_ = false;
+        showError(e);
+    }
+}
+
+void TMaeIB_IN_Form::bt_JP_DongClick() {
+    if (Main_Form) Main_Form->bt_TimeClick();
+    const products::QuantityChoice ch = products::pickProductsWithQuantities(
+        this, sales::quantityProductSearch(ui->RzEdit2->text()));
+    if (ch.outcome == products::PickOutcome::NoRows) {
+        noProductFound(false);
+        return;
+    }
+    if (ch.outcome == products::PickOutcome::Cancelled) return;
+    int last = 0;
+    for (const ProductValues& row : ch.rows) {
+        const QString mark = row.value(QStringLiteral("TEMP_CHEK_NUMERIC")).toString().trimmed();
+        if (ch.outcome != products::PickOutcome::Single &&
+            (mark.isEmpty() || mark.toDouble() == 0))
+            continue;
+        settingRow_ = true;
+        ui->RzEdit2->setText(row.value(QStringLiteral("JAEPUMNAME")).toString());
+        ui->RzEdit3->setText(row.value(QStringLiteral("GUGAEK")).toString());
+        ui->eDanWi->setText(row.value(QStringLiteral("DANWI")).toString());
+        ui->eJaJaeNO->setText(row.value(QStringLiteral("COLOR")).toString());
+        if (ch.outcome == products::PickOutcome::Single) setNumber(ui->CurrencyEdit3, 1);
+        setNumber(ui->CurrencyEdit2, row.value(QStringLiteral("MAEIBDANGA")).toDouble());
+        settingRow_ = false;
+        bt_Ejun_DangaClick(row);
+        last = row.value(QStringLiteral("JAEPUMCOUNT")).toInt();
+        if (ch.filterCount == QLatin1String("2") && !saveLine(sales::LineAction::Append)) break;
+    }
+    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+    if (last != 0) reopenProduct(last);
+    const bool row = last != 0 && jae->isOpen() && !jae->isEmpty();
+    settingRow_ = true;
+    setNumber(ui->RzNumericEdit1, row ? jae->number(QStringLiteral("HEUNJAEGO")) : 0);
+    setNumber(ui->RzNumericEdit2, row ? jae->number(QStringLiteral("MAEIBDANGA")) : 0);
+    settingRow_ = false;
+    ui->Label4->setText(kPurchaseKind);
+}
+
+void TMaeIB_IN_Form::bt_Ejun_DangaClick(const ProductValues& row) {
+    products::warnOfShortStock(this, row.value(QStringLiteral("HEUNJAEGO")).toDouble(), true);
+    const sales::PriceProposal p = sales::proposePrice(*DM1->pFIBDatabase1, row, priceContext());
+    settingRow_ = true;
+    if (p.lookedUp) {
+        ui->Label17->setText(p.specCaption);
+        showInitialPrice(p.initialPrice);
+    }
+    double price = p.price ? *p.price : numberOf(ui->CurrencyEdit2);
+    double q = row.value(QStringLiteral("TEMP_CHEK_NUMERIC")).toDouble();
+    if (q == 0) q = 1;
+    setNumber(ui->CurrencyEdit3, q);
+    fillSpec(row);
+    if (!ui->CurrencyEdit2->isEnabled()) price = 0;
+    setNumber(ui->CurrencyEdit2, price);
+    setNumber(ui->CurrencyEdit4, price * q, true);
+    settingRow_ = false;
+}
 
 void TMaeIB_IN_Form::RzBitBtn5Click() {
     settingRow_ = true;

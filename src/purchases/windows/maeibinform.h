@@ -5,6 +5,7 @@
 // modally (F7 in a loop for new slips, once for an existing one); the editor
 // never writes a header itself. Closing commits the slip: its totals and the
 // supplier's payable balance, or a header left without lines deleted.
+#include "sales/pricechoice.h"
 #include "sales/windows/slipeditorbase.h"
 
 namespace Ui {
@@ -29,10 +30,14 @@ class TMaeIB_IN_Form : public sales::SlipEditorBase {
     void FormCloseQuery() override;
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
 
-    // Input row.
-    void RzBitBtn1Click() override;  // 추가저장
+    // Input row: the published handlers drivers call.
+    void RzBitBtn1Click() override;  // 추가저장 (삽입저장 while bt_Insert says so)
+    void RzBitBtn2Click();           // 수정저장
+    void RzBitBtn3Click();           // 항목삭제
     void RzBitBtn5Click() override;  // 초기화
     void RzBitBtn8Click() override;  // product search
+    void SB_dbgdDblClick();          // the current line into the row
+    void bt_JP_DongClick();          // the multi-product lookup
 
     void RzBitBtn4Click();  // 닫기(F12)
     void RzBitBtn6Click();  // 새전표[F6]
@@ -52,6 +57,13 @@ class TMaeIB_IN_Form : public sales::SlipEditorBase {
   private:
     // Buttons whose work is not here yet stay disabled with the usual tooltip.
     void greyNotBuilt();
+    sales::PriceContext priceContext() const;
+    // A chosen product (its JAEPUM row) into the row, priced for the supplier.
+    void fillFromProduct(const ProductValues& product);
+    // The picker's row: price, quantity from its mark, spec.
+    void bt_Ejun_DangaClick(const ProductValues& row);
+    void fillSpec(const ProductValues& product);
+    void showInitialPrice(bool initial);
     void offerRegisteredWindows();
 };
 

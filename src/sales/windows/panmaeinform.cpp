@@ -196,7 +196,6 @@ TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent)
     for (QRadioButton* r : ui->RzRadioGroup1->items())
         connect(r, &QRadioButton::clicked, this, &TPanMae_IN_Form::RzRadioGroup1Click);
     connect(ui->cbPrint_Miri, &QCheckBox::clicked, this, &TPanMae_IN_Form::cbPrint_MiriClick);
-    connect(ui->bt_JaePum, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_JaePumClick);
     connect(ui->RzBitBtn10, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn10Click);
     connect(ui->RzBitBtn13, &QPushButton::clicked, this, &TPanMae_IN_Form::RzBitBtn13Click);
     connect(ui->bt_Excel, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_ExcelClick);
@@ -261,114 +260,6 @@ void TPanMae_IN_Form::RzBitBtn1Click() {
 void TPanMae_IN_Form::RzBitBtn2Click() { saveLine(LineAction::Modify); }
 void TPanMae_IN_Form::RzBitBtn3Click() { saveLine(LineAction::Delete); }
 
-LineInput TPanMae_IN_Form::inputRow() const {
-    LineInput in;
-    in.name = ui->RzEdit2->text();
-    in.spec = ui->RzEdit3->text();
-    in.unit = ui->eDanWi->text();
-    in.materialNo = ui->eJaJaeNO->text();
-    in.remark = ui->eBigo->text();
-    in.roomName = ui->eBigo_Name->text();
-    in.quantity = numberOf(ui->CurrencyEdit3);
-    in.price = numberOf(ui->CurrencyEdit2);
-    in.amount = numberOf(ui->CurrencyEdit4);
-    in.weight = numberOf(ui->JR_ne);
-    in.priceEnabled = ui->CurrencyEdit2->isEnabled();
-    in.kind = ui->SaeBu_GuBun_RzComboBox1->currentText();
-    return in;
-}
-
-bool TPanMae_IN_Form::saveLine(LineAction action) {
-    try {
-        if (Main_Form) Main_Form->bt_TimeClick();
-        ui->lb_1->setText(kEdited);
-        LineSave save;
-        save.action = action;
-        save.headerKey = slipKey();
-        if (save.headerKey == 0) return false;
-        const bool onLine = action == LineAction::Modify || action == LineAction::Delete;
-        if (onLine && (!lines_->isOpen() || lines_->isEmpty())) {
-            if (action == LineAction::Delete) RzBitBtn5Click();
-            return false;
-        }
-        if (action != LineAction::Delete) {
-            const LineCheck chk =
-                checkLineInput(inputRow(), settings::option(QStringLiteral("P_PAN_HAP")));
-            if (chk.refusal == LineCheck::Refusal::NegativePrice) {
-                QApplication::beep();
-                ui::showMessage(chk.message, chk.title);
-                ui->CurrencyEdit2->setFocus();
-                return false;
-            }
-            settingRow_ = true;
-            if (chk.kindSwitched) {
-                QApplication::beep();
-                ui::showMessage(chk.message, chk.title);
-                ui->SaeBu_GuBun_RzComboBox1->setCurrentText(chk.line.kind);
-                setNumber(ui->CurrencyEdit3, chk.line.quantity);
-            }
-            if (chk.line.spec != ui->RzEdit3->text()) ui->RzEdit3->setText(chk.line.spec);
-            settingRow_ = false;
-            if (chk.refusal == LineCheck::Refusal::EmptyName) {
-                ui::showMessage(QStringLiteral("품명을 입력하세요."), QStringLiteral("자료입력"));
-                if (ui->RzBitBtn1->isEnabled()) ui->RzEdit2->setFocus();
-                return false;
-            }
-            settingRow_ = true;
-            setNumber(ui->CurrencyEdit2, chk.line.price);
-            setNumber(ui->CurrencyEdit4, chk.line.amount, true);
-            settingRow_ = false;
-            save.line = chk.line;
-            if ((action == LineAction::Append || action == LineAction::Insert) && go_->isOpen() &&
-                !go_->isEmpty()) {
-                const double signedAmount =
-                    chk.line.kind == kReturnKind ? -chk.line.amount : chk.line.amount;
-                const QString warning = creditLimitWarning(
-                    go_->value(QStringLiteral("TOTALMISUPAY")).toDouble(),
-                    go_->value(QStringLiteral("TOTAL_YEISIN_PAY")).toDouble(), signedAmount);
-                if (!warning.isEmpty()) ui::showMessage(warning, ui::Icon::Warning);
-            }
-        }
-        const int row = lines_->isOpen() ? lines_->recNo() : -1;
-        const bool onRow = lines_->isOpen() && !lines_->isEmpty();
-        if (onLine || (action == LineAction::Insert && onRow))
-            save.lineKey = lines_->integer(QStringLiteral("PANMAE_COUNT"));
-        if (!slipStillThere()) return false;
-        save.header = money::HeaderValues::fromDataset(*top_);
-        const LineSaveResult r = saveSaleLine(*DM1->pFIBDatabase1, save);
-        if (r.status == LineSaveResult::Status::SlipGone) {
-            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
-            return false;
-        }
-        if (r.status == LineSaveResult::Status::LineGone) {
-            ui::showMessage(customers::hub::kLineGoneMessage, customers::hub::kConflictTitle);
-            RzBitBtn22Click();
-            return false;
-        }
-        // Committed: the datasets read what the save wrote.
-        money::applyTotals(*top_, save.headerKey, r.totals);
-        topBinder_->refresh();
-        if (lines_->isOpen()) lines_->close();
-        lines_->open();
-        if (action == LineAction::Modify)
-            lines_->locate(QStringLiteral("PANMAE_COUNT"), r.lineKey);
-        else if (action == LineAction::Append)
-            lines_->last();
-        else if (action == LineAction::Insert)
-            lines_->locate(QStringLiteral("PANMAE_COUNT"), r.lineKey);
-        else if (!lines_->isEmpty())  // the line after the deleted one
-            lines_->moveTo(std::min(row, lines_->rowCount() - 1));
-        if (action != LineAction::Delete) reopenProduct(r.productKey);
-        RzBitBtn5Click();
-        if (action != LineAction::Delete && ui->RzBitBtn1->isEnabled()) ui->RzEdit2->setFocus();
-        return true;
-    } catch (const std::exception& e) {
-        // Nothing was stored; the row keeps what was typed.
-        settingRow_ = false;
-        ui::showMessage(errorText(e), ui::Icon::Error);
-        return false;
-    }
-}
 // ---- product and price choice ----------------------------------------------------------
 
 PriceContext TPanMae_IN_Form::priceContext(bool quantityPath) const {
@@ -430,21 +321,6 @@ void TPanMae_IN_Form::fillFromProduct(const ProductValues& product) {
     setNumber(ui->CurrencyEdit2, price);
     setNumber(ui->CurrencyEdit4, price * q, true);
     settingRow_ = false;
-}
-
-bool TPanMae_IN_Form::noProductFound(bool beep) {
-    if (beep) QApplication::beep();
-    if (settings::option(QStringLiteral("P_GITA_11")) != QLatin1String("1")) {
-        ui::showMessage(QStringLiteral("검색한 상품(제품) 자료가 없습니다."));
-        return true;
-    }
-    if (!ui::askYesNo(QStringLiteral("[상품없음] 찾는 상품이 없습니다.\r\r 혹시 신규상품 입력 할까요."),
-                      QStringLiteral("상품없음"), ui::Icon::Warning)) {
-        ui->RzEdit2->setFocus();
-        return false;
-    }
-    products::registerProductFromSlip(this, ui->RzEdit2->text());
-    return true;
 }
 
 void TPanMae_IN_Form::repositionProduct() {
@@ -702,30 +578,6 @@ void TPanMae_IN_Form::SB_dbgdDblClick() {
                   jae->isOpen() && !jae->isEmpty() ? jae->number(QStringLiteral("MAEIBDANGA")) : 0);
     });
     settingRow_ = false;
-}
-
-void TPanMae_IN_Form::bt_JaePumClick() {
-    if (!ui->bt_JaePum->isEnabled()) return;
-    QWidget* history = nullptr;
-    guard([&] {
-        if (top_->editing()) top_->post();
-        history = openWindow(kLineHistory, this);
-        if (!history) return;
-        history->setAttribute(Qt::WA_DeleteOnClose, false);
-        const bool onRow = lines_->isOpen() && !lines_->isEmpty();
-        const QString name = onRow ? lines_->text(QStringLiteral("S_JAEPUM_NAME")) : QString();
-        const QString spec = onRow && settings::option(QStringLiteral("P_GuGaek5")) != QLatin1String("2")
-                                 ? lines_->text(QStringLiteral("S_GUGAEK"))
-                                 : QString();
-        auto* nameEdit = history->findChild<QLineEdit*>(QStringLiteral("RzEdit2"));
-        auto* specEdit = history->findChild<QLineEdit*>(QStringLiteral("RzEdit3"));
-        if (nameEdit) nameEdit->setText(name);
-        if (specEdit) specEdit->setText(spec);
-        if (!name.isEmpty() && !spec.isEmpty())
-            QMetaObject::invokeMethod(history, "RzBitBtn96Click", Qt::DirectConnection);
-        if (auto* d = qobject_cast<QDialog*>(history)) d->exec();
-    });
-    delete history;
 }
 
 // ---- tax invoice, release, slip copy, Excel ------------------------------------------

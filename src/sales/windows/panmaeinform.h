@@ -49,7 +49,6 @@ class TPanMae_IN_Form : public SlipEditorBase {
     void RzBitBtn12Click();    // 수금 결제[F5]
     void RzRadioGroup1Click();  // print kind chosen
     void SB_dbgdDblClick();
-    void bt_JaePumClick();  // the product's line history
     // Tax invoice, its release and the lines to Excel.
     void RzBitBtn10Click();
     void RzBitBtn13Click();
@@ -69,9 +68,6 @@ class TPanMae_IN_Form : public SlipEditorBase {
     void afterSettings(QWidget* config) override;
 
   private:
-    // The line save of the input row; true when it committed.
-    bool saveLine(LineAction action);
-    LineInput inputRow() const;
     // Product and price choice.
     void bt_JP_DongClick();
     void bt_Ejun_DangaClick(const ProductValues& row);
@@ -79,8 +75,6 @@ class TPanMae_IN_Form : public SlipEditorBase {
     void showPrice(const PriceProposal& p);
     void fillSpec(const ProductValues& product);
     void fillFromProduct(const ProductValues& product);
-    // False when the user declined to register a product.
-    bool noProductFound(bool beep);
     void repositionProduct();
     // The invoice and copy buttons follow their windows' registration.
     void offerRegisteredWindows();

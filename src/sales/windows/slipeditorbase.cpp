@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QTextCharFormat>
 #include <QTimer>
+#include <QValidator>
 #include <algorithm>
 
 #include "core/codec.h"
@@ -46,7 +47,10 @@
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/slipconflict.h"
 #include "platform/platform.h"
+#include "products/windows/jaepumform.h"
 #include "products/windows/productdialogs.h"
+#include "products/windows/productpickers.h"
+#include "sales/linesave.h"
 #include "sales/editorlines.h"
 #include "sales/salerules.h"
 #include "sales/stockrecheck.h"
@@ -68,6 +72,8 @@ namespace {
 
 const QString kKey = QStringLiteral("PANMAE_TOP_COUNT");
 const QString kHiddenKey = QStringLiteral("상품정보숨김");
+// The line history of the current line's product.
+const QString kLineHistory = QStringLiteral("TPanMae_SaeBuList_2_Form");
 
 bool plainKey(Qt::KeyboardModifiers m) {
     return !(m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
@@ -134,6 +140,18 @@ void pauseWithEvents(int ms) {
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
 }
+
+// Typing stops at a number of cp949 bytes; text set by code passes.
+class ByteLimit : public QValidator {
+  public:
+    ByteLimit(int bytes, QObject* parent) : QValidator(parent), bytes_(bytes) {}
+    State validate(QString& input, int&) const override {
+        return codec::byteLength(input) <= bytes_ ? Acceptable : Invalid;
+    }
+
+  private:
+    int bytes_;
+};
 
 bool captionLabel(const QString& n) {
     static const QStringList fixed{QStringLiteral("JG_RzLabel_1"), QStringLiteral("Top_BuLu_1"),
@@ -225,7 +243,10 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
                   {w_.eDanWi, 30, "S_DANWI"},        {w_.eJaJaeNO, 30, "S_COLOR"},
                   {w_.eBigo, 150, "S_BIGO"}};
     for (const auto& l : limits) {
-        l.edit->setMaxLength(l.chars);
+        if (traits_.typingLimitsInBytes)
+            l.edit->setValidator(new ByteLimit(l.chars, l.edit));
+        else
+            l.edit->setMaxLength(l.chars);
         const int bytes = lines_->fieldWidth(QString::fromLatin1(l.column));
         if (bytes <= 0) continue;
         QLineEdit* e = l.edit;
@@ -294,6 +315,7 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
     connect(w_.bt_Up, &QPushButton::clicked, this, &SlipEditorBase::bt_UpClick);
     connect(w_.bt_Down, &QPushButton::clicked, this, &SlipEditorBase::bt_DownClick);
     connect(w_.bt_Insert, &QPushButton::clicked, this, &SlipEditorBase::bt_InsertClick);
+    connect(w_.bt_JaePum, &QPushButton::clicked, this, &SlipEditorBase::bt_JaePumClick);
     connect(w_.closeButton, &QPushButton::clicked, this, [this] { close(); });
     connect(w_.newSlipButton, &QPushButton::clicked, this, &SlipEditorBase::newSlipClick);
     // Hover: the title bar's close and new-slip buttons bold, the others blue and bold.
@@ -599,6 +621,160 @@ void SlipEditorBase::RzEdit2F3() {
     if (lines_->isOpen() && !lines_->isEmpty())
         w_.RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
     RzBitBtn8Click();
+}
+
+// ---- line save -------------------------------------------------------------------------
+
+LineInput SlipEditorBase::inputRow() const {
+    LineInput in;
+    in.name = w_.RzEdit2->text();
+    in.spec = w_.RzEdit3->text();
+    in.unit = w_.eDanWi->text();
+    in.materialNo = w_.eJaJaeNO->text();
+    in.remark = w_.eBigo->text();
+    in.roomName = w_.eBigo_Name->text();
+    in.quantity = numberOf(w_.CurrencyEdit3);
+    in.price = numberOf(w_.CurrencyEdit2);
+    in.amount = numberOf(w_.CurrencyEdit4);
+    in.weight = w_.JR_ne ? numberOf(w_.JR_ne) : 0;
+    in.priceEnabled = w_.CurrencyEdit2->isEnabled();
+    in.kind = w_.SaeBu_GuBun_RzComboBox1->currentText();
+    return in;
+}
+
+bool SlipEditorBase::saveLine(LineAction action) {
+    try {
+        if (Main_Form) Main_Form->bt_TimeClick();
+        w_.lb_1->setText(kEdited);
+        const bool purchase = traits_.family == SlipFamily::Purchase;
+        LineSave save;
+        save.family = traits_.family;
+        save.action = action;
+        save.headerKey = slipKey();
+        if (save.headerKey == 0) return false;
+        const bool onLine = action == LineAction::Modify || action == LineAction::Delete;
+        if (onLine && (!lines_->isOpen() || lines_->isEmpty())) {
+            if (action == LineAction::Delete) RzBitBtn5Click();
+            return false;
+        }
+        if (action != LineAction::Delete) {
+            const LineCheck chk =
+                checkLineInput(inputRow(), settings::option(QStringLiteral("P_PAN_HAP")),
+                               traits_.family);
+            if (chk.refusal == LineCheck::Refusal::NegativePrice) {
+                // The purchase editor beeps only when a line is changed.
+                if (!purchase || action == LineAction::Modify) QApplication::beep();
+                ui::showMessage(chk.message, chk.title);
+                w_.CurrencyEdit2->setFocus();
+                return false;
+            }
+            settingRow_ = true;
+            if (chk.kindSwitched) {
+                QApplication::beep();
+                ui::showMessage(chk.message, chk.title);
+                w_.SaeBu_GuBun_RzComboBox1->setCurrentText(chk.line.kind);
+                setNumber(w_.CurrencyEdit3, chk.line.quantity);
+            }
+            if (chk.line.spec != w_.RzEdit3->text()) w_.RzEdit3->setText(chk.line.spec);
+            settingRow_ = false;
+            if (chk.refusal == LineCheck::Refusal::EmptyName) {
+                ui::showMessage(QStringLiteral("품명을 입력하세요."), QStringLiteral("자료입력"));
+                if (w_.RzBitBtn1->isEnabled()) w_.RzEdit2->setFocus();
+                return false;
+            }
+            settingRow_ = true;
+            setNumber(w_.CurrencyEdit2, chk.line.price);
+            setNumber(w_.CurrencyEdit4, chk.line.amount, true);
+            settingRow_ = false;
+            save.line = chk.line;
+            if (!purchase && (action == LineAction::Append || action == LineAction::Insert) &&
+                go_->isOpen() && !go_->isEmpty()) {
+                const double signedAmount =
+                    chk.line.kind == kReturnKind ? -chk.line.amount : chk.line.amount;
+                const QString warning = creditLimitWarning(
+                    go_->value(QStringLiteral("TOTALMISUPAY")).toDouble(),
+                    go_->value(QStringLiteral("TOTAL_YEISIN_PAY")).toDouble(), signedAmount);
+                if (!warning.isEmpty()) ui::showMessage(warning, ui::Icon::Warning);
+            }
+        }
+        const int row = lines_->isOpen() ? lines_->recNo() : -1;
+        const bool onRow = lines_->isOpen() && !lines_->isEmpty();
+        if (onLine || (action == LineAction::Insert && onRow))
+            save.lineKey = lines_->integer(QStringLiteral("PANMAE_COUNT"));
+        if (!slipStillThere()) return false;
+        save.header = money::HeaderValues::fromDataset(*top_);
+        const LineSaveResult r = saveSaleLine(*DM1->pFIBDatabase1, save);
+        if (r.status == LineSaveResult::Status::SlipGone) {
+            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+            return false;
+        }
+        if (r.status == LineSaveResult::Status::LineGone) {
+            ui::showMessage(customers::hub::kLineGoneMessage, customers::hub::kConflictTitle);
+            RzBitBtn22Click();
+            return false;
+        }
+        // Committed: the datasets read what the save wrote.
+        money::applyTotals(*top_, save.headerKey, r.totals);
+        topBinder_->refresh();
+        if (lines_->isOpen()) lines_->close();
+        lines_->open();
+        if (action == LineAction::Modify)
+            lines_->locate(QStringLiteral("PANMAE_COUNT"), r.lineKey);
+        else if (action == LineAction::Append)
+            lines_->last();
+        else if (action == LineAction::Insert)
+            lines_->locate(QStringLiteral("PANMAE_COUNT"), r.lineKey);
+        else if (!lines_->isEmpty())  // the line after the deleted one
+            lines_->moveTo(std::min(row, lines_->rowCount() - 1));
+        if (action != LineAction::Delete) reopenProduct(r.productKey);
+        RzBitBtn5Click();
+        if (action != LineAction::Delete && w_.RzBitBtn1->isEnabled()) w_.RzEdit2->setFocus();
+        return true;
+    } catch (const std::exception& e) {
+        // Nothing was stored; the row keeps what was typed.
+        settingRow_ = false;
+        showError(e);
+        return false;
+    }
+}
+
+bool SlipEditorBase::noProductFound(bool beep) {
+    if (beep) QApplication::beep();
+    if (settings::option(QStringLiteral("P_GITA_11")) != QLatin1String("1")) {
+        ui::showMessage(QStringLiteral("검색한 상품(제품) 자료가 없습니다."));
+        return true;
+    }
+    if (!ui::askYesNo(QStringLiteral("[상품없음] 찾는 상품이 없습니다.\r\r 혹시 신규상품 입력 할까요."),
+                      QStringLiteral("상품없음"), ui::Icon::Warning)) {
+        w_.RzEdit2->setFocus();
+        return false;
+    }
+    products::registerProductFromSlip(this, w_.RzEdit2->text());
+    return true;
+}
+
+void SlipEditorBase::bt_JaePumClick() {
+    if (!w_.bt_JaePum->isEnabled()) return;
+    QWidget* history = nullptr;
+    guard([&] {
+        if (top_->editing()) top_->post();
+        history = openWindow(kLineHistory, this);
+        if (!history) return;
+        history->setAttribute(Qt::WA_DeleteOnClose, false);
+        const bool onRow = lines_->isOpen() && !lines_->isEmpty();
+        const QString name = onRow ? lines_->text(QStringLiteral("S_JAEPUM_NAME")) : QString();
+        const QString spec = onRow && settings::option(QStringLiteral("P_GuGaek5")) != QLatin1String("2")
+                                 ? lines_->text(QStringLiteral("S_GUGAEK"))
+                                 : QString();
+        auto* nameEdit = history->findChild<QLineEdit*>(QStringLiteral("RzEdit2"));
+        auto* specEdit = history->findChild<QLineEdit*>(QStringLiteral("RzEdit3"));
+        if (nameEdit) nameEdit->setText(name);
+        if (specEdit) specEdit->setText(spec);
+        if (!name.isEmpty() && !spec.isEmpty())
+            QMetaObject::invokeMethod(history, "RzBitBtn96Click", Qt::DirectConnection);
+        if (auto* d = qobject_cast<QDialog*>(history)) d->exec();
+    });
+    delete history;
 }
 
 // ---- header ---------------------------------------------------------------------------

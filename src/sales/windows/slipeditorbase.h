@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/money/saletotals.h"
+#include "sales/linesave.h"
 
 namespace vimbo::db {
 class Dataset;
@@ -115,6 +116,10 @@ struct SlipEditorTraits {
     bool computeOnQuantityEnter = false;
     // A typed amount makes the unit price amount / quantity.
     bool amountSetsPrice = false;
+    SlipFamily family = SlipFamily::Sale;  // the line save's rules
+    // Typing in the row's texts stops at their limits in cp949 bytes (else in
+    // characters); text a lookup puts there is not cut.
+    bool typingLimitsInBytes = false;
 };
 
 class SlipEditorBase : public QDialog {
@@ -162,6 +167,7 @@ class SlipEditorBase : public QDialog {
     void k_G1_GOGAEKNAMEDblClick(QLabel* label);
 
     // Line commands.
+    void bt_JaePumClick();  // the product's line history
     void bt_UpClick();
     void bt_DownClick();
     void bt_InsertClick();
@@ -226,6 +232,12 @@ class SlipEditorBase : public QDialog {
 
     int slipKey() const;
     bool hasLines() const;
+    // The line save of the input row; true when it committed.
+    bool saveLine(LineAction action);
+    LineInput inputRow() const;
+    // No product found: the message, or the offer to register one. False
+    // when the user declined.
+    bool noProductFound(bool beep);
     // The customer window's edit-conflict check; false when the slip or line is gone.
     bool slipStillThere();
     void reopenProduct(int productKey);
