@@ -161,7 +161,7 @@ double rawInsertMs(db::Connection& c) {
 // Notes when an entry editor shows and closes it again, which ends the loop.
 class EditorReady : public QObject {
   public:
-    explicit EditorReady(const QString& form = QStringLiteral("PanMae_IN_Form")) : form_(form) {}
+    explicit EditorReady(const QString& form) : form_(form) {}
     QElapsedTimer clock;
     double readyMs = 0;
     bool eventFilter(QObject* o, QEvent* e) override {
@@ -177,49 +177,11 @@ class EditorReady : public QObject {
     QString form_;
 };
 
-// F6 in the customer window: the header written and posted, its lines loaded
-// and the real editor built and shown, for a customer among 100,000 slips.
-void BM_HubF6ToSaleEditor(benchmark::State& state) {
-    app();
-    World& wd = world();
-    customers::registerHubWindows();
-    sales::registerSalesWindows();
-    settings::setLanCon1(QStringLiteral("P_GURAE_PRINT9"), QStringLiteral("1"));
-    settings::setLanCon1(QStringLiteral("P_NEW_6"), QStringLiteral("1"));
-    TMain_GoGaek_Form* w = TMain_GoGaek_Form::openHub(HubMode::Slip);
-    DM1->dataset(QStringLiteral("Go_Query1"))->close();
-    DM1->Open_Select(DM1->dataset(QStringLiteral("Go_Query1")), QStringLiteral("GoGaek"),
-                     QStringLiteral("*"), QStringLiteral("GOGAEKCOUNT = :K"), {}, {}, 0,
-                     {{QStringLiteral("K"), wd.info.typicalCustomer}});
-    const double baseline = rawInsertMs(wd.db.conn());
-    EditorReady ready;
-    qApp->installEventFilter(&ready);
-    double total = 0;
-    qint64 writes = 0;
-    for (auto _ : state) {
-        const qint64 w0 = pageWrites(wd.db.conn());
-        ready.clock.start();
-        w->RzBitBtn38Click();
-        state.SetIterationTime(ready.readyMs / 1000.0);
-        total += ready.readyMs;
-        state.PauseTiming();
-        writes += pageWrites(wd.db.conn()) - w0;
-        state.ResumeTiming();
-    }
-    qApp->removeEventFilter(&ready);
-    const double n = double(state.iterations());
-    state.counters["raw_insert_ms"] = baseline;
-    state.counters["ratio_to_raw"] = baseline > 0 ? (total / n) / baseline : 0;
-    // The loop also takes the empty header back when the editor closes.
-    state.counters["page_writes_per_F6_and_close"] = double(writes) / n;
-    state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
-    delete w;
-}
-BENCHMARK(BM_HubF6ToSaleEditor)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
-
-// F7 in the customer window: the purchase header written and posted and the
-// real purchase editor built and shown; the close takes the empty header back.
-void BM_HubF7ToPurchaseEditor(benchmark::State& state) {
+// An entry command of the customer window for a customer among 100,000
+// slips: the header written and posted and the real editor built and shown;
+// the close takes the empty header back, which ends the loop.
+void editorCommand(benchmark::State& state, void (TMain_GoGaek_Form::*command)(),
+                   const QString& form, const char* writesCounter) {
     app();
     World& wd = world();
     customers::registerHubWindows();
@@ -233,14 +195,14 @@ void BM_HubF7ToPurchaseEditor(benchmark::State& state) {
                      QStringLiteral("*"), QStringLiteral("GOGAEKCOUNT = :K"), {}, {}, 0,
                      {{QStringLiteral("K"), wd.info.typicalCustomer}});
     const double baseline = rawInsertMs(wd.db.conn());
-    EditorReady ready(QStringLiteral("MaeIB_IN_Form"));
+    EditorReady ready(form);
     qApp->installEventFilter(&ready);
     double total = 0;
     qint64 writes = 0;
     for (auto _ : state) {
         const qint64 w0 = pageWrites(wd.db.conn());
         ready.clock.start();
-        w->RzBitBtn18Click();
+        (w->*command)();
         state.SetIterationTime(ready.readyMs / 1000.0);
         total += ready.readyMs;
         state.PauseTiming();
@@ -251,9 +213,22 @@ void BM_HubF7ToPurchaseEditor(benchmark::State& state) {
     const double n = double(state.iterations());
     state.counters["raw_insert_ms"] = baseline;
     state.counters["ratio_to_raw"] = baseline > 0 ? (total / n) / baseline : 0;
-    state.counters["page_writes_per_F7_and_close"] = double(writes) / n;
+    state.counters[writesCounter] = double(writes) / n;
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
     delete w;
+}
+
+// F6: the sales editor.
+void BM_HubF6ToSaleEditor(benchmark::State& state) {
+    editorCommand(state, &TMain_GoGaek_Form::RzBitBtn38Click, QStringLiteral("PanMae_IN_Form"),
+                  "page_writes_per_F6_and_close");
+}
+BENCHMARK(BM_HubF6ToSaleEditor)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
+
+// F7: the purchase editor.
+void BM_HubF7ToPurchaseEditor(benchmark::State& state) {
+    editorCommand(state, &TMain_GoGaek_Form::RzBitBtn18Click, QStringLiteral("MaeIB_IN_Form"),
+                  "page_writes_per_F7_and_close");
 }
 BENCHMARK(BM_HubF7ToPurchaseEditor)->UseManualTime()->Iterations(30)->Unit(benchmark::kMillisecond);
 

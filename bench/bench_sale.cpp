@@ -48,7 +48,16 @@ struct Seeded {
                            "TOPGITAS3) VALUES (?, ?, 5, '판 매', '전표작성중..', '2024-06-01', 1, "
                            "'세별도')"),
             {header, info.typicalCustomer});
+        // And a purchase slip of the same customer as its supplier.
+        purchaseHeader = 1999999001;
+        db.conn().execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                           "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, JAEPUM_SAEBU_CHANGGO_INT, "
+                           "TOPGITAS3) VALUES (?, ?, 6, '구 매', '전표작성중..', '2024-06-01', 1, "
+                           "'세별도')"),
+            {purchaseHeader, info.typicalCustomer});
     }
+    int purchaseHeader = 0;
 };
 
 Seeded& seeded() {
@@ -96,11 +105,11 @@ QString productName(db::Connection& c, int key) {
         .toString();
 }
 
-// The line save of the editor, in its one transaction, against the baseline.
-void BM_SaleLineAppend(benchmark::State& state) {
+// The line save of an editor, in its one transaction, against the baseline.
+void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, const QString& kind) {
     Seeded& s = seeded();
     db::Connection& c = s.db.conn();
-    const double baseline = rawInsertMs(c, s.header);
+    const double baseline = rawInsertMs(c, header);
     std::vector<double> ms;
     qint64 writes = 0;
     int product = 0;
@@ -108,14 +117,15 @@ void BM_SaleLineAppend(benchmark::State& state) {
         state.PauseTiming();
         product = product % kProducts + 1;
         sales::LineSave save;
-        save.headerKey = s.header;
+        save.family = family;
+        save.headerKey = header;
         save.line.name = productName(c, product);
         save.line.spec = QStringLiteral(".");
         save.line.quantity = 2;
         save.line.price = 1000;
         save.line.amount = 2000;
-        save.line.kind = sales::kSaleKind;
-        save.header = money::HeaderValues::load(c, s.header);
+        save.line.kind = kind;
+        save.header = money::HeaderValues::load(c, header);
         const qint64 w0 = pageWrites(c);
         state.ResumeTiming();
         QElapsedTimer t;
@@ -126,7 +136,7 @@ void BM_SaleLineAppend(benchmark::State& state) {
         writes += pageWrites(c) - w0;
         // Each save recomputes the whole slip: keep it near an ordinary size.
         if (ms.size() % 20 == 0)
-            c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {s.header});
+            c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
         state.ResumeTiming();
     }
     const double med = median(ms);
@@ -136,7 +146,17 @@ void BM_SaleLineAppend(benchmark::State& state) {
     state.counters["page_writes_per_save"] = double(writes) / double(state.iterations());
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
 }
+
+void BM_SaleLineAppend(benchmark::State& state) {
+    lineAppend(state, sales::SlipFamily::Sale, seeded().header, sales::kSaleKind);
+}
 BENCHMARK(BM_SaleLineAppend)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The purchase twin: the purchase posting, its layer and the purchase totals.
+void BM_PurchaseLineAppend(benchmark::State& state) {
+    lineAppend(state, sales::SlipFamily::Purchase, seeded().purchaseHeader, sales::kPurchaseKind);
+}
+BENCHMARK(BM_PurchaseLineAppend)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The product match alone, as the save runs it: the part of a save that
 // grows with the number of products.

@@ -36,32 +36,17 @@ inline void focusOut(QWidget* w) {
     QApplication::sendEvent(w, &e);
 }
 
-class PurchaseDb : public ::testing::Test {
+// The sales fixture's customers (1 with "세별도", 2 "<<재고관리>>") and a third
+// supplier, with the purchase windows registered.
+class PurchaseDb : public SalesDb {
   protected:
     void SetUp() override {
-        customers::registerHubWindows();
-        sales::registerSalesWindows();
+        SalesDb::SetUp();
         purchases::registerPurchaseWindows();
-        settings::setLanCon1(QStringLiteral("P_NEW_6"), QStringLiteral("1"));
-        h.addCustomer(1, QStringLiteral("가나상사"), {{"JAMGO_1", "세별도"}});
-        h.addCustomer(2, QStringLiteral("<<재고관리>>"));
         h.addCustomer(3, QStringLiteral("반입반출(소모성자재)"));
     }
-    void TearDown() override {
-        delete customers::Main_GoGaek_Form;
-        Slip_Editor_Flag.clear();
-        session().administrator = true;
-    }
 
-    customers::TMain_GoGaek_Form* openHub(int customer) {
-        auto* w = qobject_cast<customers::TMain_GoGaek_Form*>(
-            openWindow(QStringLiteral("Main_GoGaek_Form"), nullptr,
-                       {{QStringLiteral("mode"), QStringLiteral("Main_JunPu_Form")}}));
-        EXPECT_TRUE(w);
-        EXPECT_TRUE(h.ds("Go_Query1").locate(QStringLiteral("GOGAEKCOUNT"), customer));
-        return w;
-    }
-
+    // Purchase headers of a supplier.
     int headers(int customer) {
         return h.conn()
             .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
@@ -70,17 +55,15 @@ class PurchaseDb : public ::testing::Test {
             .toInt();
     }
 
-    int currentHeader() { return h.ds("PanTop_Query1").integer(QStringLiteral("PANMAE_TOP_COUNT")); }
-
     // A purchase line on a header, as the line save writes its amount.
-    void addLine(int header, int n = 1, double amount = 1000) {
+    void addPurchaseLine(int header, int n = 1, double amount = 1000) {
         h.conn().execute(
             QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
                            "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, SAEBU_GIBUN_NAME, SAE_GUBUN) "
                            "VALUES (?, ?, ?, '자재', 2, ?, ?, '매입', 6)"),
             {900000 + header * 10 + n, header, n, amount / 2, amount});
     }
-    void addLine() { addLine(currentHeader()); }
+    void addPurchaseLine() { addPurchaseLine(currentHeader()); }
 
     db::Row header(int key, const char* columns) {
         return h.conn()
@@ -100,8 +83,6 @@ class PurchaseDb : public ::testing::Test {
         EXPECT_TRUE(w);
         return w;
     }
-
-    HubDb h;
 };
 
 }  // namespace vimbo::test

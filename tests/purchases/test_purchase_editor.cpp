@@ -157,7 +157,7 @@ TEST_F(PurchaseEditor, F6NeedsALineThenTheSameEditorShowsOnTheNextHeader) {
         if (keys.size() == 1) {
             press(e->ui->RzEdit2, Qt::Key_F6);
             stayed = e->isVisible();
-            addLine();
+            addPurchaseLine();
             e->ui->RzComboBox1->items()[1]->click();  // marks the slip changed
             press(e->ui->RzEdit2, Qt::Key_F6);
             focusOnName = e->focusWidget() == e->ui->RzEdit2;
@@ -266,7 +266,7 @@ TEST_F(PurchaseEditor, NewSlipsCloseWithTotalsOrLeaveNothingPalletsRefused) {
         EachModal drive([&](QWidget* w) {
             auto* e = qobject_cast<TMaeIB_IN_Form*>(w);
             key = currentHeader();
-            addLine(key, 1, 10000);
+            addPurchaseLine(key, 1, 10000);
             e->close();
         });
         hub->RzBitBtn18Click();
@@ -340,7 +340,7 @@ TEST_F(PurchaseEditor, TheVatModeRecomputesOnceAndStaysOnANewHeader) {
         key = currentHeader();
         ed->ui->RzComboBox1->items()[2]->click();
         after = currentHeader();
-        addLine();
+        addPurchaseLine();
         ed->close();
     });
     hub->RzBitBtn18Click();

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QStyle>
 #include <QAction>
 
@@ -75,68 +76,9 @@ TMaeIB_IN_Form::TMaeIB_IN_Form(QWidget* parent)
     setWindowTitle(kCaption);
     g_editor = this;
 
-    sales::SlipEditorWidgets w;
-    w.RzDBDateTimeEdit1 = ui->RzDBDateTimeEdit1;
-    w.RzDBComboBox1 = ui->RzDBComboBox1;
-    w.Top_BuLu_1 = ui->Top_BuLu_1;
-    w.RzDBEdit3 = ui->RzDBEdit3;
-    w.RzDBEdit4 = ui->RzDBEdit4;
-    w.RzComboBox1 = ui->RzComboBox1;
-    w.lb_1 = ui->lb_1;
-    w.JP_Date = ui->JP_Date;
-    w.pn_ILForm = ui->pn_ILForm;
-    w.RzPanel6 = ui->RzPanel6;
-    w.RzGroupBox2 = ui->RzGroupBox2;
-    w.glc = ui->glc;
-    w.RzDBMemo3 = ui->RzDBMemo3;
-    w.k_G1_GOGAEKNAME = ui->k_G1_GOGAEKNAME;
-    w.Go_Gita1 = ui->Go_Gita1;
-    w.customerLabels = {{ui->RzDBLabel19, QStringLiteral("GOGAEKNAME")},
-                        {ui->Go_GOGUBUN_S, QStringLiteral("GOGUBUN_S")},
-                        {ui->Go_DAMDANGNAME_S, QStringLiteral("DAMDANGNAME_S")},
-                        {ui->Go_SAUP_GOGAEKNAME, QStringLiteral("SAUP_GOGAEKNAME")},
-                        {ui->Go_Tel1, QStringLiteral("TEL1")},
-                        {ui->Go_Gita1, QStringLiteral("GITA1")},
-                        {ui->Go_TEL2_NO, QStringLiteral("TEL2_NO")},
-                        {ui->Go_HandPhon, QStringLiteral("HANDPHON")},
-                        {ui->Go_FAX, QStringLiteral("FAX")},
-                        {ui->Go_GOGAEKDATE, QStringLiteral("GOGAEKDATE")},
-                        {ui->Go_GO_JIYEG_S, QStringLiteral("GO_JIYEG_S")}};
-    w.RzPanel11 = ui->RzPanel11;
-    w.SaeBu_GuBun_RzComboBox1 = ui->SaeBu_GuBun_RzComboBox1;
-    w.RzEdit2 = ui->RzEdit2;
-    w.RzEdit3 = ui->RzEdit3;
-    w.CurrencyEdit3 = ui->CurrencyEdit3;
-    w.eDanWi = ui->eDanWi;
-    w.CurrencyEdit2 = ui->CurrencyEdit2;
-    w.CurrencyEdit4 = ui->CurrencyEdit4;
-    w.eJaJaeNO = ui->eJaJaeNO;
-    w.eBigo = ui->eBigo;
-    w.eBigo_Name = ui->eBigo_Name;
-    w.Label17 = ui->Label17;
-    w.RzBitBtn1 = ui->RzBitBtn1;
-    w.RzBitBtn2 = ui->RzBitBtn2;
-    w.RzBitBtn3 = ui->RzBitBtn3;
-    w.RzBitBtn5 = ui->RzBitBtn5;
-    w.bt_Insert = ui->bt_Insert;
-    w.bt_Up = ui->bt_Up;
-    w.bt_Down = ui->bt_Down;
-    w.bt_JaePum = ui->bt_JaePum;
+    sales::SlipEditorWidgets w = sales::commonEditorWidgets(ui);
     w.newSlipButton = ui->RzBitBtn6;
     w.closeButton = ui->RzBitBtn4;
-    w.RzBitBtn7 = ui->RzBitBtn7;
-    w.RzBitBtn11 = ui->RzBitBtn11;
-    w.RzBitBtn16 = ui->RzBitBtn16;
-    w.RzBitBtn21 = ui->RzBitBtn21;
-    w.RzBitBtn22 = ui->RzBitBtn22;
-    w.A_RzBitBtn11 = ui->A_RzBitBtn11;
-    w.Caption_List_Button1 = ui->Caption_List_Button1;
-    w.bt_HDP = ui->bt_HDP;
-    w.RzPanel1 = ui->RzPanel1;
-    w.hl1 = ui->hl1;
-    w.hlm = ui->hlm;
-    w.SB_dbgd = ui->SB_dbgd;
-    w.JP_DB_1 = ui->JP_DB_1;
     initEditor(w);
 
     const QString money = QStringLiteral("#,##0");
@@ -354,7 +296,26 @@ void TMaeIB_IN_Form::RzBitBtn8Click() {
         const products::ProductQuery query = sales::productSearch(ui->RzEdit2->text(), true);
         products::openProductQuery(conn, *jae, query);
         if (jae->isEmpty()) {
+            const QString typed = ui->RzEdit2->text();
+            QSet<int> before;
+            for (const db::Row& r :
+                 conn.select(QStringLiteral("SELECT JAEPUMCOUNT FROM JAEPUM WHERE JAEPUMNAME = ?"),
+                             {typed})
+                     .rows)
+                before.insert(r[0].toInt());
             if (!noProductFound(true)) return;
+            // The product form leaves its list empty after a save: the product
+            // just registered under the typed name becomes the current one.
+            if (jae->isEmpty()) {
+                for (const db::Row& r : conn.select(QStringLiteral("SELECT JAEPUMCOUNT FROM JAEPUM "
+                                                                   "WHERE JAEPUMNAME = ?"),
+                                                    {typed})
+                                            .rows)
+                    if (!before.contains(r[0].toInt())) {
+                        reopenProduct(r[0].toInt());
+                        break;
+                    }
+            }
             if (jae->isEmpty()) {
                 // Nothing registered: the row keeps its texts, the amount follows.
                 settingRow_ = true;

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDoubleSpinBox>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -88,26 +89,6 @@ T* named(QWidget* w, const QString& name) {
     return w->findChild<T*>(name);
 }
 
-void fillNamed(QWidget* w, const QString& name, const QVariant& value) {
-    QWidget* c = named(w, name);
-    if (!c) return;
-    if (auto* e = qobject_cast<QLineEdit*>(c))
-        e->setText(value.toString());
-    else if (auto* l = qobject_cast<QLabel*>(c))
-        l->setText(value.toString());
-    else
-        c->setProperty("text", value.toString());
-}
-
-void runByName(QWidget* w, const char* handler) {
-    if (w->metaObject()->indexOfMethod(QByteArray(handler) + "()") >= 0) {
-        QMetaObject::invokeMethod(w, handler, Qt::DirectConnection);
-    } else if (auto* b = w->findChild<QPushButton*>(
-                   QString::fromLatin1(handler).chopped(int(qstrlen("Click"))))) {
-        b->click();
-    }
-}
-
 struct Picture {
     const char* button;
     bool product;  // Jae_Q1, else the customer
@@ -164,6 +145,30 @@ bool captionLabel(const QString& n) {
 }
 
 }  // namespace
+
+void SlipEditorBase::fillNamed(QWidget* w, const QString& name, const QVariant& value) {
+    QWidget* c = named(w, name);
+    if (!c) return;
+    if (auto* e = qobject_cast<QLineEdit*>(c))
+        e->setText(value.toString());
+    else if (auto* d = qobject_cast<QDateTimeEdit*>(c))
+        d->setDate(value.toDateTime().isValid() ? value.toDateTime().date() : value.toDate());
+    else if (auto* n = qobject_cast<QDoubleSpinBox*>(c))
+        n->setValue(value.toDouble());
+    else if (auto* l = qobject_cast<QLabel*>(c))
+        l->setText(value.toString());
+    else
+        c->setProperty("text", value.toString());
+}
+
+void SlipEditorBase::runByName(QWidget* w, const char* handler) {
+    if (w->metaObject()->indexOfMethod(QByteArray(handler) + "()") >= 0) {
+        QMetaObject::invokeMethod(w, handler, Qt::DirectConnection);
+    } else if (auto* b = w->findChild<QPushButton*>(
+                   QString::fromLatin1(handler).chopped(int(qstrlen("Click"))))) {
+        b->click();
+    }
+}
 
 QString numberText(double v, bool whole) {
     QLocale c = QLocale::c();

@@ -105,6 +105,73 @@ struct SlipEditorWidgets {
     ui::TkccxGrid* JP_DB_1 = nullptr;
 };
 
+// The controls both forms name alike, from a generated form class; the
+// editor then sets its own (newSlipButton, closeButton, JR_ne).
+template <class Form>
+SlipEditorWidgets commonEditorWidgets(Form* ui) {
+    SlipEditorWidgets w;
+    w.RzDBDateTimeEdit1 = ui->RzDBDateTimeEdit1;
+    w.RzDBComboBox1 = ui->RzDBComboBox1;
+    w.Top_BuLu_1 = ui->Top_BuLu_1;
+    w.RzDBEdit3 = ui->RzDBEdit3;
+    w.RzDBEdit4 = ui->RzDBEdit4;
+    w.RzComboBox1 = ui->RzComboBox1;
+    w.lb_1 = ui->lb_1;
+    w.JP_Date = ui->JP_Date;
+    w.pn_ILForm = ui->pn_ILForm;
+    w.RzPanel6 = ui->RzPanel6;
+    w.RzGroupBox2 = ui->RzGroupBox2;
+    w.glc = ui->glc;
+    w.RzDBMemo3 = ui->RzDBMemo3;
+    w.k_G1_GOGAEKNAME = ui->k_G1_GOGAEKNAME;
+    w.Go_Gita1 = ui->Go_Gita1;
+    w.customerLabels = {{ui->RzDBLabel19, QStringLiteral("GOGAEKNAME")},
+                        {ui->Go_GOGUBUN_S, QStringLiteral("GOGUBUN_S")},
+                        {ui->Go_DAMDANGNAME_S, QStringLiteral("DAMDANGNAME_S")},
+                        {ui->Go_SAUP_GOGAEKNAME, QStringLiteral("SAUP_GOGAEKNAME")},
+                        {ui->Go_Tel1, QStringLiteral("TEL1")},
+                        {ui->Go_Gita1, QStringLiteral("GITA1")},
+                        {ui->Go_TEL2_NO, QStringLiteral("TEL2_NO")},
+                        {ui->Go_HandPhon, QStringLiteral("HANDPHON")},
+                        {ui->Go_FAX, QStringLiteral("FAX")},
+                        {ui->Go_GOGAEKDATE, QStringLiteral("GOGAEKDATE")},
+                        {ui->Go_GO_JIYEG_S, QStringLiteral("GO_JIYEG_S")}};
+    w.RzPanel11 = ui->RzPanel11;
+    w.SaeBu_GuBun_RzComboBox1 = ui->SaeBu_GuBun_RzComboBox1;
+    w.RzEdit2 = ui->RzEdit2;
+    w.RzEdit3 = ui->RzEdit3;
+    w.CurrencyEdit3 = ui->CurrencyEdit3;
+    w.eDanWi = ui->eDanWi;
+    w.CurrencyEdit2 = ui->CurrencyEdit2;
+    w.CurrencyEdit4 = ui->CurrencyEdit4;
+    w.eJaJaeNO = ui->eJaJaeNO;
+    w.eBigo = ui->eBigo;
+    w.eBigo_Name = ui->eBigo_Name;
+    w.Label17 = ui->Label17;
+    w.RzBitBtn1 = ui->RzBitBtn1;
+    w.RzBitBtn2 = ui->RzBitBtn2;
+    w.RzBitBtn3 = ui->RzBitBtn3;
+    w.RzBitBtn5 = ui->RzBitBtn5;
+    w.bt_Insert = ui->bt_Insert;
+    w.bt_Up = ui->bt_Up;
+    w.bt_Down = ui->bt_Down;
+    w.bt_JaePum = ui->bt_JaePum;
+    w.RzBitBtn7 = ui->RzBitBtn7;
+    w.RzBitBtn11 = ui->RzBitBtn11;
+    w.RzBitBtn16 = ui->RzBitBtn16;
+    w.RzBitBtn21 = ui->RzBitBtn21;
+    w.RzBitBtn22 = ui->RzBitBtn22;
+    w.A_RzBitBtn11 = ui->A_RzBitBtn11;
+    w.Caption_List_Button1 = ui->Caption_List_Button1;
+    w.bt_HDP = ui->bt_HDP;
+    w.RzPanel1 = ui->RzPanel1;
+    w.hl1 = ui->hl1;
+    w.hlm = ui->hlm;
+    w.SB_dbgd = ui->SB_dbgd;
+    w.JP_DB_1 = ui->JP_DB_1;
+    return w;
+}
+
 struct SlipEditorTraits {
     QString formName;        // the INI sections of captions and grid layouts
     QString variantSection;  // [판매전표] / [구매전표] of the program's INI
@@ -227,6 +294,10 @@ class SlipEditorBase : public QDialog {
     template <class F>
     void guard(F&& action);
     static QString errorText(const std::exception& e);
+    // A value into a named control of a window this editor opened.
+    static void fillNamed(QWidget* w, const QString& name, const QVariant& value);
+    // A handler of such a window, by its name or its button's.
+    static void runByName(QWidget* w, const char* handler);
     static void showError(const std::exception& e);
     void cancelHeaderEdit();
 
