@@ -51,6 +51,7 @@
 #include "core/report/reportxml.h"
 #include "core/report/templates.h"
 #include "customers/customerprints.h"
+#include "customers/hub/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
 #include "ledgers/gibgae_ui.h"
@@ -102,6 +103,7 @@ const std::pair<const char*, Doc> kTemplates[] = {
     {"R_거래영수21_1.fr3", Doc::Slip},
     {"R_거래영수21_2_A4.fr3", Doc::Slip},
     {"K_GR_YS_PRT_1_240610.fr3", Doc::Slip},
+    {"R_MaeIB_SB_PRT_2.fr3", Doc::Slip},
     {"nR_거래일괄A4_111.fr3", Doc::Slip},
     {"R_JGIG_A4_2a.fr3", Doc::Slip},
     // The statement window's ledgers and money view.
@@ -216,8 +218,10 @@ struct Found {
 
 const QStringList kDateAliases = {QStringLiteral("견적한글날짜"), QStringLiteral("발행날짜")};
 const QStringList kItemAliases = {QStringLiteral("품명"), QStringLiteral("품명규격"),
-                                  QStringLiteral("품명색상")};
-const QStringList kLineSets = {QStringLiteral("전표세부자료"), QStringLiteral("전표세부영수")};
+                                  QStringLiteral("품명색상"), QStringLiteral("S_JAEPUM_NAME")};
+// The print tables' lines, and the live lines a purchase slip prints.
+const QStringList kLineSets = {QStringLiteral("전표세부자료"), QStringLiteral("전표세부영수"),
+                               QStringLiteral("판매세부내역")};
 
 bool names(const QString& text, const QString& dataSet, const QStringList& aliases) {
     for (const QString& a : aliases)
@@ -454,6 +458,16 @@ class ReportFolder : public PrintWorld {
         sales::fillReceiptOnly(*s, h.ds("YoungSU_kbmMemTable1"));
         keep(sale + QStringLiteral("receipt-only"),
              render(QStringLiteral("K_GR_YS_PRT_1_240610.fr3"), slipData()));
+
+        // The purchase editor's slip print reads the live datasets: the
+        // history's purchase slip current with its lines and supplier.
+        h.chooseCustomer(kCustomer);
+        db::Dataset& top = h.ds("PanTop_Query1");
+        customers::hub::reloadAllSlips(h.dm(), false);
+        ASSERT_TRUE(top.locate(QStringLiteral("JUNPU_GUBUN"), 6));
+        customers::hub::reloadLines(h.dm());
+        keep(QStringLiteral("purchase slip of the history"),
+             render(QStringLiteral("R_MaeIB_SB_PRT_2.fr3"), report::standardReportData(h.dm())));
 
         // The sale issued as its own paper tax invoice: every invoice template.
         const std::optional<taxinvoice::SlipInvoicePrint> invoice =

@@ -74,9 +74,8 @@ TEST_F(PurchaseEditor, TheNamesTheCustomerWindowPresetsAreThere) {
     EXPECT_FALSE(editor->findChild<QWidget*>(QStringLiteral("RzDBCheckBox1")));
     EXPECT_TRUE(editor->findChild<QWidget*>(QStringLiteral("Print_RzCheckBox1")));
     EXPECT_EQ(purchaseEditor(), editor.get());
-    // The buttons whose work comes later are disabled, with the usual tooltip.
-    for (const char* n : {"RzBitBtn14", "RzBitBtn12", "RzBitBtn9", "RzBitBtn10", "RzBitBtn13",
-                          "bt_Excel"}) {
+    // The buttons of windows not registered here are disabled, with the usual tooltip.
+    for (const char* n : {"RzBitBtn12", "RzBitBtn10", "RzBitBtn13"}) {
         auto* b = editor->findChild<QPushButton*>(QString::fromLatin1(n));
         ASSERT_TRUE(b) << n;
         EXPECT_FALSE(b->isEnabled()) << n;

@@ -277,6 +277,21 @@ inline const QStringList kElectronicSlipInvoiceTaxOnly = {
     QStringLiteral("Label104"), QStringLiteral("Label105"), QStringLiteral("Label106"),
     QStringLiteral("CurrencyEdit2"), QStringLiteral("Shape55")};
 
+// ---- the purchase editor's invoice flag ("매입 세금 계산", RzBitBtn10) and
+// VAT adjustment ("부가세", RzBitBtn13) ----
+// Both are created through openWindow(form, editor, args), run with exec()
+// once and freed by the editor; they write the slip header by key and
+// accept (QDialog::Accepted) only when they wrote it.
+// The flag: {kArgSlipKey, kArgElectronic (JJ_YESNO "1"), kArgVatItem (the
+// editor's VAT item 0..3), kArgClaimItem (0 "청구", 1 "영수", 2 "****")}.
+inline const QString kPurchaseInvoiceFlag = QStringLiteral("TMaeIB_IN_SaeGum_Form");
+inline const QString kArgElectronic = QStringLiteral("electronic");
+inline const QString kArgVatItem = QStringLiteral("vatItem");
+inline const QString kArgClaimItem = QStringLiteral("claimItem");
+// The adjustment: {kArgSlipKey, kArgVatAdjustment (the slip's MI_VAT_OC)}.
+inline const QString kVatAdjustDialog = QStringLiteral("TPan_VAT");
+inline const QString kArgVatAdjustment = QStringLiteral("vatAdjustment");
+
 // ---- the sales editor's slip copy ("이전전표", RzBitBtn7) ----
 // Created through openWindow(form, editor), titled kSlipCopyTitle, its label
 // l_INOUT "매출", its RzBitBtn2Click run by name, exec() once, freed by the

@@ -17,6 +17,10 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/money/purchasetotals.h"
+#include "core/preview/showreport.h"
+#include "core/report/reportdata.h"
+#include "ledgers/collection.h"
+#include "sales/salerules.h"
 #include "products/productpicks.h"
 #include "products/windows/productdialogs.h"
 #include "products/windows/jaepumform.h"
@@ -51,6 +55,7 @@ const QString TMaeIB_IN_Form::kReturnKind = QStringLiteral("반출");
 namespace {
 
 QPointer<TMaeIB_IN_Form> g_editor;
+const QString kPrintTemplate = QStringLiteral("R_MaeIB_SB_PRT_2.fr3");
 
 bool plainKey(Qt::KeyboardModifiers m) {
     return !(m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
@@ -124,8 +129,13 @@ TMaeIB_IN_Form::TMaeIB_IN_Form(QWidget* parent)
     connect(ui->SaeBu_GuBun_RzComboBox1, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (i < 0) ui->SaeBu_GuBun_RzComboBox1->setCurrentIndex(0);
     });
+    connect(ui->RzBitBtn14, &QPushButton::clicked, this, &TMaeIB_IN_Form::RzBitBtn14Click);
+    connect(ui->RzBitBtn12, &QPushButton::clicked, this, &TMaeIB_IN_Form::RzBitBtn12Click);
+    connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TMaeIB_IN_Form::RzBitBtn9Click);
+    connect(ui->RzBitBtn10, &QPushButton::clicked, this, &TMaeIB_IN_Form::RzBitBtn10Click);
+    connect(ui->RzBitBtn13, &QPushButton::clicked, this, &TMaeIB_IN_Form::RzBitBtn13Click);
+    connect(ui->bt_Excel, &QPushButton::clicked, this, &TMaeIB_IN_Form::bt_ExcelClick);
     offerRegisteredWindows();
-    greyNotBuilt();
     FormCreate();
 }
 
@@ -134,16 +144,12 @@ TMaeIB_IN_Form::~TMaeIB_IN_Form() {
     delete ui;
 }
 
-void TMaeIB_IN_Form::greyNotBuilt() {
-    for (QWidget* b : {static_cast<QWidget*>(ui->RzBitBtn14), static_cast<QWidget*>(ui->RzBitBtn12),
-                       static_cast<QWidget*>(ui->RzBitBtn9), static_cast<QWidget*>(ui->RzBitBtn10),
-                       static_cast<QWidget*>(ui->RzBitBtn13), static_cast<QWidget*>(ui->bt_Excel)})
-        ui::offerIf(b, false);
-}
-
 void TMaeIB_IN_Form::offerRegisteredWindows() {
     ui::offerIfRegistered(ui->RzBitBtn7, {newslip::kSlipCopyDialog});
     ui::offerIfRegistered(ui->bt_JaePum, {QStringLiteral("TPanMae_SaeBuList_2_Form")});
+    ui::offerIfRegistered(ui->RzBitBtn12, {newslip::kCollectionWindow});
+    ui::offerIfRegistered(ui->RzBitBtn10, {newslip::kPurchaseInvoiceFlag});
+    ui::offerIfRegistered(ui->RzBitBtn13, {newslip::kVatAdjustDialog});
 }
 
 void TMaeIB_IN_Form::FormCreate() {
@@ -454,14 +460,130 @@ bool TMaeIB_IN_Form::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
             if (!ui->RzBitBtn6->isHidden() && ui->RzBitBtn6->isEnabled()) RzBitBtn6Click();
             return true;
         case Qt::Key_F9:
-            if (ui->RzBitBtn9->isEnabled()) ui->RzBitBtn9->click();
+            if (ui->RzBitBtn9->isEnabled()) RzBitBtn9Click();
             return true;
         case Qt::Key_F5:
-            if (ui->RzBitBtn12->isEnabled()) ui->RzBitBtn12->click();
+            // Also on a locked slip, whose button the opener disabled: the
+            // payment then opens read only.
+            if (windowRegistered(newslip::kCollectionWindow)) RzBitBtn12Click();
             return true;
         default:
             return false;
     }
+}
+
+// ---- stock check, payment, print, invoice, VAT, Excel ---------------------------------
+
+void TMaeIB_IN_Form::postHeader() {
+    if (top_->isOpen() && top_->editing()) top_->post();
+}
+
+void TMaeIB_IN_Form::RzBitBtn14Click() { recheckStock(); }
+
+void TMaeIB_IN_Form::RzBitBtn12Click() {
+    PaymentTexts t;
+    t.noLines = QStringLiteral("자료가 없는 상태에서는 지급결제를 입력할수 없습니다.");
+    t.caption = ledgers::collection::kPurchaseSettlementCaption;
+    t.viewOnlyLabels = true;
+    t.walkBalance = true;
+    paymentClick(t);
+}
+
+void TMaeIB_IN_Form::RzBitBtn9Click() {
+    guard([&] {
+        postHeader();
+        if (Main_Form) Main_Form->bt_TimeClick();
+        if (!hasLines()) {
+            ui::showMessage(QStringLiteral("자료가 없어 인쇄할수 없습니다."), kNoLinesTitle);
+            return;
+        }
+        preview::ShowOptions o;
+        o.design = ui->Print_RzCheckBox1->isChecked();
+        o.parent = this;
+        o.dimmed = Main_Form;
+        preview::showTemplate(kPrintTemplate, report::standardReportData(*DM1), o);
+    });
+}
+
+void TMaeIB_IN_Form::RzBitBtn10Click() {
+    if (!ui->RzBitBtn10->isEnabled() || ui->RzBitBtn10->isHidden()) return;
+    QWidget* flag = nullptr;
+    guard([&] {
+        postHeader();
+        if (Main_Form) Main_Form->bt_TimeClick();
+        if (!hasLines()) {
+            ui::showMessage(
+                QStringLiteral("자료가 없는 상태에서는 매입세금계산서를 입력할수 없습니다."),
+                kNoLinesTitle);
+            return;
+        }
+        if (top_->number(QStringLiteral("TOPGITAN1")) == 0 &&
+            settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) == QLatin1String("1")) {
+            // A taxable business's invoice carries VAT: no question here.
+            if (!top_->editing()) top_->edit();
+            top_->setValue(QStringLiteral("TOPGITAS3"), sales::vatKindText(1));
+            top_->post();
+            ui->RzComboBox1->setItemIndex(1);
+            ui->lb_1->setText(kEdited);
+            RzBitBtn21Click();
+        }
+        bool electronic = false;
+        try {
+            electronic = settings::electronicInvoiceUsed();
+        } catch (...) {
+            // Without the company row the paper flag is the one offered.
+        }
+        const QString claim = top_->text(QStringLiteral("HAISA_SANGHO_NAME")).trimmed();
+        const int claimItem = claim == QStringLiteral("영수")   ? 1
+                              : claim == QLatin1String("****") ? 2
+                                                               : 0;
+        flag = openWindow(newslip::kPurchaseInvoiceFlag, this,
+                          {{newslip::kArgSlipKey, slipKey()},
+                           {newslip::kArgElectronic, electronic},
+                           {newslip::kArgVatItem, ui->RzComboBox1->itemIndex()},
+                           {newslip::kArgClaimItem, claimItem}});
+        if (!flag) return;
+        flag->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (auto* d = qobject_cast<QDialog*>(flag)) d->exec();
+        delete flag;
+        flag = nullptr;
+        // The dialog wrote by key: a later post must not write the old marks back.
+        rereadHeader();
+    });
+    delete flag;
+}
+
+void TMaeIB_IN_Form::RzBitBtn13Click() {
+    if (!ui->RzBitBtn13->isEnabled() || ui->RzBitBtn13->isHidden()) return;
+    QWidget* dialog = nullptr;
+    guard([&] {
+        postHeader();
+        if (slipKey() == 0) return;
+        dialog = openWindow(newslip::kVatAdjustDialog, this,
+                            {{newslip::kArgSlipKey, slipKey()},
+                             {newslip::kArgVatAdjustment, top_->value(QStringLiteral("MI_VAT_OC"))}});
+        if (!dialog) return;
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        const bool applied = qobject_cast<QDialog*>(dialog) &&
+                             qobject_cast<QDialog*>(dialog)->exec() == QDialog::Accepted;
+        delete dialog;
+        dialog = nullptr;
+        rereadHeader();
+        // The payable follows only the totals: the close recomputes an adjusted slip.
+        if (applied) ui->lb_1->setText(kEdited);
+    });
+    delete dialog;
+}
+
+void TMaeIB_IN_Form::bt_ExcelClick() {
+    guard([&] {
+        postHeader();
+        if (!hasLines()) {
+            ui::showMessage(QStringLiteral("[ 자료없음 ] 자료가 없습니다..."), QStringLiteral("엑셀불가"));
+            return;
+        }
+        exportLines();
+    });
 }
 
 // ---- closing ------------------------------------------------------------------------------

@@ -41,6 +41,12 @@ class TMaeIB_IN_Form : public sales::SlipEditorBase {
 
     void RzBitBtn4Click();  // 닫기(F12)
     void RzBitBtn6Click();  // 새전표[F6]
+    void RzBitBtn14Click();  // 재고확인
+    void RzBitBtn12Click();  // 지급 결제[F5]
+    void RzBitBtn9Click();   // 인쇄 하기[F9]
+    void RzBitBtn10Click();  // 매입 세금 계산
+    void RzBitBtn13Click();  // 부가세
+    void bt_ExcelClick();    // 엑셀전환
 
     // The pallet counts of the wide layout: entering blanks a 0, leaving
     // writes 0 into an empty one.
@@ -55,8 +61,10 @@ class TMaeIB_IN_Form : public sales::SlipEditorBase {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    // Buttons whose work is not here yet stay disabled with the usual tooltip.
-    void greyNotBuilt();
+    // The buttons of windows another library registers follow their registration.
+    void offerRegisteredWindows();
+    // A pending header edit posted before a handler reads the header.
+    void postHeader();
     sales::PriceContext priceContext() const;
     // A chosen product (its JAEPUM row) into the row, priced for the supplier.
     void fillFromProduct(const ProductValues& product);
@@ -64,7 +72,6 @@ class TMaeIB_IN_Form : public sales::SlipEditorBase {
     void bt_Ejun_DangaClick(const ProductValues& row);
     void fillSpec(const ProductValues& product);
     void showInitialPrice(bool initial);
-    void offerRegisteredWindows();
 };
 
 // The editor while it exists (nullptr otherwise), for the windows that fill

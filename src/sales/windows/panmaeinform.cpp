@@ -420,60 +420,10 @@ void TPanMae_IN_Form::RzRadioGroup1Click() {
 
 void TPanMae_IN_Form::RzBitBtn12Click() {
     if (!ui->RzBitBtn12->isEnabled()) return;
-    QWidget* dialog = nullptr;
-    guard([&] {
-        if (top_->editing()) top_->post();
-        if (Main_Form) Main_Form->bt_TimeClick();
-        if (!hasLines()) {
-            ui::showMessage(QStringLiteral("자료가 없는 상태에서는 수금결제를 입력할수 없습니다."),
-                            kNoLines);
-            return;
-        }
-        ui->lb_1->setText(kEdited);
-        // Another PC may have deleted the slip: no payment lands on another one.
-        if (Main_GoGaek_Form) {
-            const customers::hub::SlipConflict c = Main_GoGaek_Form->bt_Top_BiGoClick();
-            if (c == customers::hub::SlipConflict::SlipGone ||
-                c == customers::hub::SlipConflict::LineGone)
-                return;
-        }
-        dialog = openWindow(newslip::kCollectionWindow, this);
-        if (!dialog) return;
-        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
-        RzBitBtn21Click();
-        dialog->setWindowTitle(QStringLiteral("판매/수금 부분"));
-        if (Main_Form) Main_Form->Pay_Button1Click();
-        auto* account = dialog->findChild<QComboBox*>(newslip::kAccountCombo);
-        auto* number = dialog->findChild<QLineEdit*>(newslip::kAccountNumber);
-        const QString bank = top_->text(QStringLiteral("BANK_NAME_S1"));
-        if (!bank.isEmpty()) {
-            if (account) {
-                account->setCurrentIndex(account->findText(bank));
-                if (account->currentText().isEmpty()) {
-                    account->setEditable(true);
-                    account->setEditText(bank);
-                    if (number) number->setEnabled(true);
-                }
-            }
-            if (number) number->setText(top_->text(QStringLiteral("BANK_NAME_S2")));
-        } else {
-            top_->edit();
-            top_->setValue(QStringLiteral("BANK_NAME_S1"), account ? account->currentText() : QString());
-            top_->setValue(QStringLiteral("BANK_NAME_S2"), number ? number->text() : QString());
-            top_->post();
-        }
-        if (!ui->pn_ILForm->isHidden()) {
-            for (const char* n : {"RzGroupBox4", "RzGroupBox1", "RzBitBtn3"})
-                if (QWidget* w = dialog->findChild<QWidget*>(QString::fromLatin1(n)))
-                    w->setEnabled(false);
-            if (QWidget* w = dialog->findChild<QWidget*>(QStringLiteral("RzBitBtn13"))) w->hide();
-        }
-        if (auto* d = qobject_cast<QDialog*>(dialog)) d->exec();
-        delete dialog;
-        dialog = nullptr;
-        RzBitBtn21Click();
-    });
-    delete dialog;
+    PaymentTexts t;
+    t.noLines = QStringLiteral("자료가 없는 상태에서는 수금결제를 입력할수 없습니다.");
+    t.caption = QStringLiteral("판매/수금 부분");
+    paymentClick(t);
 }
 
 void TPanMae_IN_Form::beforeSettings(QWidget* config) {

@@ -53,7 +53,7 @@ class TPanMae_IN_Form : public SlipEditorBase {
     void RzBitBtn10Click();
     void RzBitBtn13Click();
     void bt_ExcelClick();
-    void RzBitBtn15Click() { SlipEditorBase::RzBitBtn15Click(); }  // 재고확인
+    void RzBitBtn15Click() { recheckStock(); }  // 재고확인
 
     // Shown where INSTALL_BUILTIN_STATEMENT is "1".
     QPushButton* bt_GuRaePRK = nullptr;

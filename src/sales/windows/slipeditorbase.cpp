@@ -37,6 +37,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/captions.h"
+#include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
@@ -782,6 +783,75 @@ void SlipEditorBase::bt_JaePumClick() {
     delete history;
 }
 
+// ---- payment ---------------------------------------------------------------------------
+
+void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
+    QWidget* dialog = nullptr;
+    guard([&] {
+        if (top_->editing()) top_->post();
+        if (Main_Form) Main_Form->bt_TimeClick();
+        if (!hasLines()) {
+            ui::showMessage(texts.noLines, kNoLinesTitle);
+            return;
+        }
+        w_.lb_1->setText(kEdited);
+        // Another PC may have deleted the slip: no payment lands on another one.
+        if (Main_GoGaek_Form) {
+            const customers::hub::SlipConflict c = Main_GoGaek_Form->bt_Top_BiGoClick();
+            if (c == customers::hub::SlipConflict::SlipGone ||
+                c == customers::hub::SlipConflict::LineGone)
+                return;
+        }
+        dialog = openWindow(newslip::kCollectionWindow, this);
+        if (!dialog) return;
+        dialog->setAttribute(Qt::WA_DeleteOnClose, false);
+        RzBitBtn21Click();
+        dialog->setWindowTitle(texts.caption);
+        if (Main_Form) Main_Form->Pay_Button1Click();
+        auto* account = dialog->findChild<QComboBox*>(newslip::kAccountCombo);
+        auto* number = dialog->findChild<QLineEdit*>(newslip::kAccountNumber);
+        const QString bank = top_->text(QStringLiteral("BANK_NAME_S1"));
+        if (!bank.isEmpty()) {
+            if (account) {
+                account->setCurrentIndex(account->findText(bank));
+                if (account->currentText().isEmpty()) {
+                    account->setEditable(true);
+                    account->setEditText(bank);
+                    if (number) number->setEnabled(true);
+                }
+            }
+            if (number) number->setText(top_->text(QStringLiteral("BANK_NAME_S2")));
+        } else {
+            top_->edit();
+            top_->setValue(QStringLiteral("BANK_NAME_S1"), account ? account->currentText() : QString());
+            top_->setValue(QStringLiteral("BANK_NAME_S2"), number ? number->text() : QString());
+            top_->post();
+        }
+        if (!w_.pn_ILForm->isHidden()) {
+            for (const char* n : {"RzGroupBox4", "RzGroupBox1", "RzBitBtn3"})
+                if (QWidget* w = dialog->findChild<QWidget*>(QString::fromLatin1(n)))
+                    w->setEnabled(false);
+            if (QWidget* w = dialog->findChild<QWidget*>(QStringLiteral("RzBitBtn13"))) w->hide();
+            if (texts.viewOnlyLabels)
+                for (int i = 0; i < newslip::kNoticeLabels.size(); ++i)
+                    if (auto* l = dialog->findChild<QLabel*>(newslip::kNoticeLabels[i]))
+                        l->setText(newslip::kViewOnlyTexts.value(i));
+        }
+        if (auto* d = qobject_cast<QDialog*>(dialog)) d->exec();
+        delete dialog;
+        dialog = nullptr;
+        RzBitBtn21Click();
+        if (texts.walkBalance) recomputeBalance();
+    });
+    delete dialog;
+}
+
+void SlipEditorBase::exportLines() {
+    if (lines_->isOpen()) lines_->close();
+    lines_->open();
+    ui::Grid_To_Excel(w_.SB_dbgd);
+}
+
 // ---- header ---------------------------------------------------------------------------
 
 void SlipEditorBase::RzDBDateTimeEdit1Exit() {
@@ -1015,7 +1085,7 @@ void SlipEditorBase::buildProductPanel() {
     connect(bt_E_2, &QPushButton::clicked, this, &SlipEditorBase::bt_E_2Click);
     connect(bt_JP_BOGUANWICHI, &QPushButton::clicked, this,
             &SlipEditorBase::bt_JP_BOGUANWICHIClick);
-    connect(RzBitBtn15, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn15Click);
+    connect(RzBitBtn15, &QPushButton::clicked, this, &SlipEditorBase::recheckStock);
     if (db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1")))
         connect(jae, &db::Dataset::currentChanged, this, &SlipEditorBase::showProductPanel);
     // The standard layout has neither the panel nor the pictures.
@@ -1057,7 +1127,7 @@ void SlipEditorBase::bt_JP_BOGUANWICHIClick() {
     });
 }
 
-void SlipEditorBase::RzBitBtn15Click() {
+void SlipEditorBase::recheckStock() {
     guard([&] {
         db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
         if (!jae || !jae->isOpen() || jae->isEmpty()) return;

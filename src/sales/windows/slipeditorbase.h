@@ -274,8 +274,20 @@ class SlipEditorBase : public QDialog {
     // stock-keeping customer; finishCreate sizes the window for its layout.
     void createCommon(QPushButton* invoiceButton);
     void finishCreate();
-    // The product panel's stock check: the product's stock against its lines.
-    void RzBitBtn15Click();
+    // The stock check of the current product: its stock against its lines.
+    void recheckStock();
+    // The payment of the slip in the collection and payment window.
+    struct PaymentTexts {
+        QString noLines;  // the slip has no lines
+        QString caption;  // the window's caption
+        // A locked slip also shows the view-only notice in the window.
+        bool viewOnlyLabels = false;
+        // The customer's balance walked after the window closes.
+        bool walkBalance = false;
+    };
+    void paymentClick(const PaymentTexts& texts);
+    // All lines fetched and the line grid exported as it shows them.
+    void exportLines();
 
     // The family's totals: through the main window's hidden button when it
     // exists, else the routine itself.

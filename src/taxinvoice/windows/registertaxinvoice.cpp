@@ -5,6 +5,7 @@
 #include "taxinvoice/windows/consolidationtarget.h"
 #include "taxinvoice/windows/panmaeoutsaegumform.h"
 #include "taxinvoice/windows/panmaeoutsaegumjjform.h"
+#include "taxinvoice/windows/purchaseinvoicedialogs.h"
 #include "taxinvoice/windows/saegumgibgaeform.h"
 #include "taxinvoice/windows/saegummiforma.h"
 
@@ -20,6 +21,12 @@ void registerTaxInvoiceWindows() {
     });
     registerWindow(ns::kPaperSlipInvoice, [](QWidget* parent, const QVariantMap& args) {
         return new TPanMae_Out_SaeGum_Form(parent, args);
+    });
+    registerWindow(ns::kPurchaseInvoiceFlag, [](QWidget* parent, const QVariantMap& args) {
+        return new TMaeIB_IN_SaeGum_Form(parent, args);
+    });
+    registerWindow(ns::kVatAdjustDialog, [](QWidget* parent, const QVariantMap& args) {
+        return new TPan_VAT(parent, args);
     });
     // Consolidates into the invoice form that opens it.
     registerWindow(QStringLiteral("TSaeGum_GibGae_Form"), [](QWidget* parent, const QVariantMap&) {
