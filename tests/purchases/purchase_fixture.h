@@ -18,6 +18,8 @@
 #include "sales/windows/registersales.h"
 // The editor's generated form, for driving its widgets by name.
 #include "ui_maeibinform.h"
+#include "ui_maeibinsaegumform.h"
+#include "ui_panvatform.h"
 
 namespace vimbo::test {
 
