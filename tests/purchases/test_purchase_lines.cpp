@@ -404,24 +404,6 @@ void expectConsistent(db::Connection& c) {
     tr->commit();
 }
 
-void waitForServerToDrop(db::Connection& c, qint64 pid) {
-    QElapsedTimer wait;
-    wait.start();
-    auto attached = [&] {
-        db::TxOptions o;
-        o.readOnly = true;
-        auto tr = c.begin(o);
-        const int n =
-            c.scalar(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = ?"),
-                     {pid}, tr.get())
-                .toInt();
-        tr->commit();
-        return n > 0;
-    };
-    while (wait.elapsed() < 60000 && attached()) QThread::msleep(20);
-    EXPECT_LT(wait.elapsed(), 60000) << "the server kept the killed PC's attachment";
-}
-
 }  // namespace
 
 TEST(PurchaseChild, SaveLines) {
@@ -479,7 +461,7 @@ TEST(PurchaseLinesOnTwoPcs, StockAndLayersAddUpAlsoAfterAKill) {
     const qint64 pid = killed->processId();
     ::kill(pid_t(pid), SIGKILL);
     killed->waitForFinished(30000);
-    waitForServerToDrop(c, pid);
+    test::waitForServerToDrop(c, pid);
     const int stored =
         c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
                  {kHeader + 2})

@@ -490,28 +490,6 @@ void expectConsistent(db::Connection& c, double start, double layers) {
     tr->commit();
 }
 
-// A killed PC's last request may still be in the server's hands: a commit it
-// sent just before it died lands after the process is gone. Waits until the
-// server has dropped the PC's attachment.
-void waitForServerToDrop(db::Connection& c, qint64 pid) {
-    QElapsedTimer wait;
-    wait.start();
-    // The monitoring tables are a snapshot per transaction: a fresh one each time.
-    auto attached = [&] {
-        db::TxOptions o;
-        o.readOnly = true;
-        auto tr = c.begin(o);
-        const int n =
-            c.scalar(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = ?"),
-                     {pid}, tr.get())
-                .toInt();
-        tr->commit();
-        return n > 0;
-    };
-    while (wait.elapsed() < 60000 && attached()) QThread::msleep(20);
-    EXPECT_LT(wait.elapsed(), 60000) << "the server kept the killed PC's attachment";
-}
-
 }  // namespace
 
 // One PC: saves its lines one by one on a slip of its own.
@@ -584,7 +562,7 @@ TEST(SaleLinesOnTwoPcs, StockLinksAndProfitsAddUpAlsoAfterAKill) {
     const qint64 pid = killed->processId();
     ::kill(pid_t(pid), SIGKILL);
     killed->waitForFinished(30000);
-    waitForServerToDrop(c, pid);
+    test::waitForServerToDrop(c, pid);
     const int stored =
         c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
                  {kHeader + 2})

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <QProcessEnvironment>
 
 #include "core/appenv.h"
@@ -73,6 +76,25 @@ void expectChildPcsSucceed(const std::vector<std::unique_ptr<QProcess>>& childre
         }
         EXPECT_EQ(child->exitCode(), 0) << child->readAll().toStdString();
     }
+}
+
+void waitForServerToDrop(db::Connection& c, qint64 pid) {
+    QElapsedTimer wait;
+    wait.start();
+    // The monitoring tables are a snapshot per transaction: a fresh one each time.
+    auto attached = [&] {
+        db::TxOptions o;
+        o.readOnly = true;
+        auto tr = c.begin(o);
+        const int n =
+            c.scalar(QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = ?"),
+                     {pid}, tr.get())
+                .toInt();
+        tr->commit();
+        return n > 0;
+    };
+    while (wait.elapsed() < 60000 && attached()) QThread::msleep(20);
+    EXPECT_LT(wait.elapsed(), 60000) << "the server kept the killed PC's attachment";
 }
 
 }  // namespace vimbo::test

@@ -54,6 +54,11 @@ std::unique_ptr<QProcess> startChildPc(const QString& childTest, const char* pre
                                        const QString& database, const QString& password,
                                        const QList<QPair<const char*, QString>>& values = {});
 
+// In the parent: a killed PC's last request may still be in the server's
+// hands (a commit sent just before it died lands after the process is gone).
+// Waits until the server has dropped the attachment of process pid.
+void waitForServerToDrop(db::Connection& conn, qint64 pid);
+
 // In the parent: waits for each child; one that runs past the limit is killed.
 // A child that failed, or was killed, fails the calling test with its output.
 void expectChildPcsSucceed(const std::vector<std::unique_ptr<QProcess>>& children,

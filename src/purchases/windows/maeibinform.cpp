@@ -345,33 +345,8 @@ void TMaeIB_IN_Form::RzBitBtn8Click() {
 
 void TMaeIB_IN_Form::bt_JP_DongClick() {
     if (Main_Form) Main_Form->bt_TimeClick();
-    const products::QuantityChoice ch = products::pickProductsWithQuantities(
-        this, sales::quantityProductSearch(ui->RzEdit2->text()));
-    if (ch.outcome == products::PickOutcome::NoRows) {
-        noProductFound(false);
-        return;
-    }
-    if (ch.outcome == products::PickOutcome::Cancelled) return;
-    int last = 0;
-    for (const ProductValues& row : ch.rows) {
-        const QString mark = row.value(QStringLiteral("TEMP_CHEK_NUMERIC")).toString().trimmed();
-        if (ch.outcome != products::PickOutcome::Single &&
-            (mark.isEmpty() || mark.toDouble() == 0))
-            continue;
-        settingRow_ = true;
-        ui->RzEdit2->setText(row.value(QStringLiteral("JAEPUMNAME")).toString());
-        ui->RzEdit3->setText(row.value(QStringLiteral("GUGAEK")).toString());
-        ui->eDanWi->setText(row.value(QStringLiteral("DANWI")).toString());
-        ui->eJaJaeNO->setText(row.value(QStringLiteral("COLOR")).toString());
-        if (ch.outcome == products::PickOutcome::Single) setNumber(ui->CurrencyEdit3, 1);
-        setNumber(ui->CurrencyEdit2, row.value(QStringLiteral("MAEIBDANGA")).toDouble());
-        settingRow_ = false;
-        bt_Ejun_DangaClick(row);
-        last = row.value(QStringLiteral("JAEPUMCOUNT")).toInt();
-        if (ch.filterCount == QLatin1String("2") && !saveLine(sales::LineAction::Append)) break;
-    }
+    const int last = pickProductsWithQuantities("MAEIBDANGA");
     db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
-    if (last != 0) reopenProduct(last);
     const bool row = last != 0 && jae->isOpen() && !jae->isEmpty();
     settingRow_ = true;
     setNumber(ui->RzNumericEdit1, row ? jae->number(QStringLiteral("HEUNJAEGO")) : 0);
@@ -380,7 +355,7 @@ void TMaeIB_IN_Form::bt_JP_DongClick() {
     ui->Label4->setText(kPurchaseKind);
 }
 
-void TMaeIB_IN_Form::bt_Ejun_DangaClick(const ProductValues& row) {
+void TMaeIB_IN_Form::priceRow(const ProductValues& row) {
     products::warnOfShortStock(this, row.value(QStringLiteral("HEUNJAEGO")).toDouble(), true);
     const sales::PriceProposal p = sales::proposePrice(*DM1->pFIBDatabase1, row, priceContext());
     settingRow_ = true;

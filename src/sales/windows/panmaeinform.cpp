@@ -312,38 +312,14 @@ void TPanMae_IN_Form::RzBitBtn8Click() {
     }
 }
 
-void TPanMae_IN_Form::bt_JP_DongClick() {
-    const products::QuantityChoice ch =
-        products::pickProductsWithQuantities(this, quantityProductSearch(ui->RzEdit2->text()));
-    if (ch.outcome == products::PickOutcome::NoRows) {
-        noProductFound(false);
-        return;
-    }
-    if (ch.outcome == products::PickOutcome::Cancelled) return;
-    int last = 0;
-    for (const ProductValues& row : ch.rows) {
-        const QString mark = row.value(QStringLiteral("TEMP_CHEK_NUMERIC")).toString().trimmed();
-        if (ch.outcome != products::PickOutcome::Single &&
-            (mark.isEmpty() || mark.toDouble() == 0))
-            continue;
-        settingRow_ = true;
-        ui->RzEdit2->setText(row.value(QStringLiteral("JAEPUMNAME")).toString());
-        ui->RzEdit3->setText(row.value(QStringLiteral("GUGAEK")).toString());
-        ui->eDanWi->setText(row.value(QStringLiteral("DANWI")).toString());
-        ui->eJaJaeNO->setText(row.value(QStringLiteral("COLOR")).toString());
-        if (ch.outcome == products::PickOutcome::Single) setNumber(ui->CurrencyEdit3, 1);
-        setNumber(ui->CurrencyEdit2, row.value(QStringLiteral("MAECHULDANGA")).toDouble());
-        setNumber(ui->RzNumericEdit1, row.value(QStringLiteral("HEUNJAEGO")).toDouble());
-        setNumber(ui->RzNumericEdit3, row.value(QStringLiteral("MAECHULDANGA")).toDouble());
-        settingRow_ = false;
-        bt_Ejun_DangaClick(row);
-        last = row.value(QStringLiteral("JAEPUMCOUNT")).toInt();
-        if (ch.filterCount == QLatin1String("2") && !saveLine(LineAction::Append)) break;
-    }
-    if (last != 0) reopenProduct(last);
+void TPanMae_IN_Form::bt_JP_DongClick() { pickProductsWithQuantities("MAECHULDANGA"); }
+
+void TPanMae_IN_Form::pickedRow(const ProductValues& row) {
+    setNumber(ui->RzNumericEdit1, row.value(QStringLiteral("HEUNJAEGO")).toDouble());
+    setNumber(ui->RzNumericEdit3, row.value(QStringLiteral("MAECHULDANGA")).toDouble());
 }
 
-void TPanMae_IN_Form::bt_Ejun_DangaClick(const ProductValues& row) {
+void TPanMae_IN_Form::priceRow(const ProductValues& row) {
     products::warnOfShortStock(this, row.value(QStringLiteral("HEUNJAEGO")).toDouble(), true);
     const PriceProposal p = proposePrice(*DM1->pFIBDatabase1, row, priceContext(true));
     settingRow_ = true;

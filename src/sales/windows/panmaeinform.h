@@ -70,7 +70,9 @@ class TPanMae_IN_Form : public SlipEditorBase {
   private:
     // Product and price choice.
     void bt_JP_DongClick();
-    void bt_Ejun_DangaClick(const ProductValues& row);
+    // bt_Ejun_DangaClick: the picker's row priced into the input row.
+    void priceRow(const ProductValues& row) override;
+    void pickedRow(const ProductValues& row) override;
     PriceContext priceContext(bool quantityPath) const;
     void showPrice(const PriceProposal& p);
     void fillSpec(const ProductValues& product);

@@ -53,6 +53,7 @@
 #include "products/windows/productdialogs.h"
 #include "products/windows/productpickers.h"
 #include "sales/linesave.h"
+#include "sales/pricechoice.h"
 #include "sales/editorlines.h"
 #include "sales/salerules.h"
 #include "sales/stockrecheck.h"
@@ -757,6 +758,37 @@ bool SlipEditorBase::noProductFound(bool beep) {
     }
     products::registerProductFromSlip(this, w_.RzEdit2->text());
     return true;
+}
+
+int SlipEditorBase::pickProductsWithQuantities(const char* priceColumn) {
+    const products::QuantityChoice ch = products::pickProductsWithQuantities(
+        this, quantityProductSearch(w_.RzEdit2->text()));
+    if (ch.outcome == products::PickOutcome::NoRows) {
+        noProductFound(false);
+        return 0;
+    }
+    if (ch.outcome == products::PickOutcome::Cancelled) return 0;
+    int last = 0;
+    for (const ProductValues& row : ch.rows) {
+        const QString mark = row.value(QStringLiteral("TEMP_CHEK_NUMERIC")).toString().trimmed();
+        if (ch.outcome != products::PickOutcome::Single &&
+            (mark.isEmpty() || mark.toDouble() == 0))
+            continue;
+        settingRow_ = true;
+        w_.RzEdit2->setText(row.value(QStringLiteral("JAEPUMNAME")).toString());
+        w_.RzEdit3->setText(row.value(QStringLiteral("GUGAEK")).toString());
+        w_.eDanWi->setText(row.value(QStringLiteral("DANWI")).toString());
+        w_.eJaJaeNO->setText(row.value(QStringLiteral("COLOR")).toString());
+        if (ch.outcome == products::PickOutcome::Single) setNumber(w_.CurrencyEdit3, 1);
+        setNumber(w_.CurrencyEdit2, row.value(QString::fromLatin1(priceColumn)).toDouble());
+        pickedRow(row);
+        settingRow_ = false;
+        priceRow(row);
+        last = row.value(QStringLiteral("JAEPUMCOUNT")).toInt();
+        if (ch.filterCount == QLatin1String("2") && !saveLine(LineAction::Append)) break;
+    }
+    if (last != 0) reopenProduct(last);
+    return last;
 }
 
 void SlipEditorBase::bt_JaePumClick() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/money/saletotals.h"
+#include "core/productsave.h"
 #include "sales/linesave.h"
 
 namespace vimbo::db {
@@ -321,6 +322,13 @@ class SlipEditorBase : public QDialog {
     // No product found: the message, or the offer to register one. False
     // when the user declined.
     bool noProductFound(bool beep);
+    // The quantity picker over the typed name: one hit fills the row, marked
+    // rows are filled (unit price from priceColumn, then priceRow) and, two or
+    // more, saved as lines. The last product's key, 0 when none.
+    int pickProductsWithQuantities(const char* priceColumn);
+    virtual void priceRow(const ProductValues& row) = 0;
+    // Further fields of the row from a picked product.
+    virtual void pickedRow(const ProductValues& row) { Q_UNUSED(row); }
     // The customer window's edit-conflict check; false when the slip or line is gone.
     bool slipStillThere();
     void reopenProduct(int productKey);
