@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "core/changes.h"
-#include "core/fbconnection.h"
-#include "core/invoicemarks.h"
-#include "core/slips.h"
+#include "core/db/fbconnection.h"
+#include "core/slips/invoicemarks.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::taxinvoice {
 

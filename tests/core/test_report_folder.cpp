@@ -51,7 +51,7 @@
 #include "core/report/reportxml.h"
 #include "core/report/templates.h"
 #include "customers/customerprints.h"
-#include "customers/hub/hubqueries.h"
+#include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
 #include "ledgers/gibgae_ui.h"

@@ -7,7 +7,7 @@
 #include <QKeyEvent>
 
 #include "core/mainform/mainform.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"

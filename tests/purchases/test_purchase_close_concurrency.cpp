@@ -8,8 +8,8 @@
 #include <QProcess>
 
 #include "core/dm1.h"
-#include "core/freshdb.h"
-#include "core/keys.h"
+#include "core/schema/freshdb.h"
+#include "core/db/keys.h"
 #include "core/money/saletotals.h"
 #include "core/session.h"
 #include "sales/slipclose.h"

@@ -17,7 +17,7 @@
 #include "core/programfolder.h"
 #include "customers/standins.h"
 #include "purchase_fixture.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 
 using namespace vimbo;
 using namespace vimbo::purchases;

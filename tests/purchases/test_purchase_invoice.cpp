@@ -12,7 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/preview/designer.h"
@@ -22,7 +22,7 @@
 #include "core/ui/gridexcel.h"
 #include "customers/standins.h"
 #include "purchase_fixture.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 #include "support/printcheck.h"
 #include "support/shippedtemplates.h"
 #include "taxinvoice/purchaseslipinvoice.h"

@@ -13,7 +13,7 @@
 
 #include "core/appenv.h"
 #include "core/dm1.h"
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"

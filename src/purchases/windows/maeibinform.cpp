@@ -12,7 +12,7 @@
 #include <QStyle>
 #include <QAction>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
@@ -28,14 +28,14 @@
 #include "core/settings.h"
 #include "core/ui/availability.h"
 #include "core/ui/kccxgrid.h"
-#include "core/windowregistry.h"
-#include "customers/formkit.h"
-#include "customers/hub/hubqueries.h"
+#include "core/ui/windowregistry.h"
+#include "customers/windows/formkit.h"
+#include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
-#include "customers/hub/slipconflict.h"
+#include "customers/slipconflict.h"
 #include "sales/slipclose.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 #include "ui_maeibinform.h"
 
 namespace vimbo::purchases {

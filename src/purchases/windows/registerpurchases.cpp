@@ -1,6 +1,6 @@
 #include "purchases/windows/registerpurchases.h"
 
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/newslipcontract.h"
 #include "purchases/windows/maeibinform.h"
 

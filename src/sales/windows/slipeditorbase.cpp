@@ -26,8 +26,8 @@
 #include <QValidator>
 #include <algorithm>
 
-#include "core/codec.h"
-#include "core/dataset.h"
+#include "core/db/codec.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/mainform/mainform.h"
@@ -41,13 +41,13 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/customerhub.h"
-#include "customers/formkit.h"
-#include "customers/hub/hubqueries.h"
+#include "customers/windows/formkit.h"
+#include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
-#include "customers/hub/slipconflict.h"
+#include "customers/slipconflict.h"
 #include "platform/platform.h"
 #include "products/windows/jaepumform.h"
 #include "products/windows/productdialogs.h"
@@ -57,7 +57,7 @@
 #include "sales/editorlines.h"
 #include "sales/salerules.h"
 #include "sales/stockrecheck.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 
 namespace vimbo::sales {
 
