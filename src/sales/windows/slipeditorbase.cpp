@@ -42,7 +42,6 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
-#include "customers/customerhub.h"
 #include "customers/windows/formkit.h"
 #include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
