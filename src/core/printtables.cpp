@@ -85,6 +85,28 @@ const Group kTaxInvoice[] = {
     {'S', 20, "FAX,HandPhon"},
 };
 
+// The batch invoice list, one row per VAT mode and customer.
+const Group kBatchList[] = {
+    {'S', 5, "Sel_PRINT7"},
+    {'S', 30, "TopGitaS3"},
+    {'I', 0, "GoGaekCount"},
+    {'S', 30, "GOGAEKNAME,GOGUBUN_S,TEL1,TEL2_NO"},
+    {'F', 0, "TOTALMISUPAY"},
+    {'S', 30, "SAUPNO"},
+    {'S', 50, "SAUPNAME"},
+    {'S', 30, "UPTAE,JONGMUK"},
+    {'S', 150, "GITA1"},
+    {'S', 30, "GO_JUMIN_NO"},
+    {'S', 150, "ADDR1,ADDR2"},
+    {'S', 30, "FAX,HandPhon"},
+    {'F', 0, "TOP_TOPGITAN2,TOP_TOPGITAN1,TOP_PANMAE_PAY,IBGUM_PAY1,DCPAY_1"},
+    {'S', 30, "PANMAE_TOP_JUNPU_NAME"},
+    {'S', 130, "Name2"},
+    {'S', 50, "DAMDANGNAME"},
+    {'S', 30, "TOP_NAME"},
+    {'S', 6, "SAEGUM_BU_NO"},
+};
+
 // The receipt-only form's lines.
 const Group kReceiptOnly[] = {
     {'I', 0, "PANMAE_COUNT,PANMAE_TOP_COUNT"},
@@ -141,6 +163,7 @@ std::vector<db::ColumnInfo> printTableColumns(const QString& table) {
     if (table == QLatin1String("kbmMemTable2")) return columns(kSlipLines);
     if (table == QLatin1String("kbmMemTable3")) return columns(kTaxInvoice);
     if (table == QLatin1String("YoungSU_kbmMemTable1")) return columns(kReceiptOnly);
+    if (table == QLatin1String("SaeGum_P_LIST_kbmMemTable1")) return columns(kBatchList);
     return {};
 }
 
@@ -149,13 +172,15 @@ int printTableTextSize(const QString& table, const QString& column) {
     if (table == QLatin1String("kbmMemTable2")) return textSize(kSlipLines, column);
     if (table == QLatin1String("kbmMemTable3")) return textSize(kTaxInvoice, column);
     if (table == QLatin1String("YoungSU_kbmMemTable1")) return textSize(kReceiptOnly, column);
+    if (table == QLatin1String("SaeGum_P_LIST_kbmMemTable1")) return textSize(kBatchList, column);
     return 0;
 }
 
 void installPrintTables(TDM1& dm) {
     // The tables exist by name with their columns and stay closed until a print
     // prepares them.
-    for (const char* name : {"kbmMemTable1", "kbmMemTable2", "kbmMemTable3"}) {
+    for (const char* name :
+         {"kbmMemTable1", "kbmMemTable2", "kbmMemTable3", "SaeGum_P_LIST_kbmMemTable1"}) {
         db::Dataset* t = dm.dataset(QString::fromLatin1(name));
         if (!t) continue;
         t->setRows(printTableColumns(QString::fromLatin1(name)), {});

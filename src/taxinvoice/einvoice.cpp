@@ -96,7 +96,8 @@ QByteArray taxInvoiceDocument(const InvoiceDocument& d) {
     w.add("R_a_email2", QString());
     w.add("R_a_phone2", QString());
     w.add("Description",
-          d.remarksHidden ? s.remark1 + QLatin1Char(' ') + s.remark2
+          d.batchItem       ? QString()
+          : d.remarksHidden ? s.remark1 + QLatin1Char(' ') + s.remark2
                           : d.remark1 + QLatin1Char(' ') + d.remark2,
           QStringLiteral("비고"));
     w.add("Businesstype", d.receipt ? QStringLiteral("01") : QStringLiteral("02"));
@@ -106,8 +107,8 @@ QByteArray taxInvoiceDocument(const InvoiceDocument& d) {
     w.add("Itemdate1", date);
     w.add("Itemname1", d.item, QStringLiteral("품목"));
     w.add("Itemnorm1", d.spec, QStringLiteral("규격"));
-    w.add("Itemqnt1", plainNumber(d.quantity));
-    w.add("Itemcost1", plainNumber(d.unitPrice));
+    w.add("Itemqnt1", d.batchItem ? QString() : plainNumber(d.quantity));
+    w.add("Itemcost1", d.batchItem ? QString() : plainNumber(d.unitPrice));
     w.add("Itemprice1", plainNumber(d.supply));
     w.add("Itemtax1", vat);
     w.add("Itemdesc1", QString());

@@ -56,6 +56,8 @@ struct InvoiceDocument {
     bool receipt = false;        // 영수 (else 청구)
     QString item, spec;
     double quantity = 0, unitPrice = 0, supply = 0, vat = 0;
+    // A batch invoice: no quantity, unit price or remarks.
+    bool batchItem = false;
 };
 
 // The document's cp949 bytes. A text without a cp949 form is refused

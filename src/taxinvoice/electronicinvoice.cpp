@@ -53,7 +53,7 @@ QString checkElectronicForm(const ElectronicInvoice& in) {
     return {};
 }
 
-std::optional<Refusal> checkAccount(const Account& a, const Buyer& buyer) {
+std::optional<Refusal> checkOwnAccount(const Account& a) {
     const QString setting = QStringLiteral("설정오류");
     if (platform::BizNo_Ten(a.supplier.saupno).size() != 10)
         return Refusal{QStringLiteral("[귀사 사업자오류] 귀사의 사업자번호가 잘못뎃습니다.."),
@@ -67,6 +67,12 @@ std::optional<Refusal> checkAccount(const Account& a, const Buyer& buyer) {
     if (a.password.isEmpty())
         return Refusal{QStringLiteral("[귀사 비밀번호 없음] 귀사의 효성 비밀번호가 없습니다."),
                        QStringLiteral("비밀번호 입력요망"), true};
+    return std::nullopt;
+}
+
+std::optional<Refusal> checkAccount(const Account& a, const Buyer& buyer) {
+    if (auto own = checkOwnAccount(a)) return own;
+    const QString setting = QStringLiteral("설정오류");
     if (platform::BizNo_Ten(buyer.number).size() != 10)
         return Refusal{
             QStringLiteral("[업체/거래처 사업자오류] 거래처의 사업자번호가 잘못뎃습니다.."),

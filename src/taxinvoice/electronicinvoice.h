@@ -53,6 +53,8 @@ struct Refusal {
     QString message, caption;
     bool openSettings = false;  // the first four open TMain_Form::N5Click
 };
+// The first four: the company's own number, e-mail, ID and password.
+std::optional<Refusal> checkOwnAccount(const Account& a);
 // The account checks of the issue and the resend, in order.
 std::optional<Refusal> checkAccount(const Account& a, const Buyer& buyer);
 

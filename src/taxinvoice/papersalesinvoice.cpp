@@ -77,6 +77,8 @@ QDate workingDate(db::Connection& conn) {
     return d.isValid() ? d : Server_Now(conn).date();
 }
 
+}  // namespace
+
 void appendStamp(NewRowValues& v, const AuditStamp& s) {
     v.emplace_back(QStringLiteral("LOGIN_NAME"), s.loginName);
     v.emplace_back(QStringLiteral("DATA_EDIT_GUBUN"), s.gubun);
@@ -84,7 +86,8 @@ void appendStamp(NewRowValues& v, const AuditStamp& s) {
     v.emplace_back(QStringLiteral("DATA_EDIT_TIME"), s.time);
 }
 
-int updateRow(db::Connection& conn, db::Transaction& tr, int key, const NewRowValues& values) {
+int updateInvoiceRow(db::Connection& conn, db::Transaction& tr, int key,
+                     const NewRowValues& values) {
     QStringList sets;
     db::Params params;
     for (const auto& [column, value] : values) {
@@ -96,8 +99,6 @@ int updateRow(db::Connection& conn, db::Transaction& tr, int key, const NewRowVa
                             .arg(sets.join(QStringLiteral(", "))),
                         params, &tr);
 }
-
-}  // namespace
 
 SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice& in) {
     SavedInvoice out;
@@ -185,7 +186,7 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
             row.emplace_back(QStringLiteral("SAEGUM_PRINT_INT"), key);
             row.insert(row.end(), values.begin(), values.end());
             products::insertRow(conn, tr, QStringLiteral("PANMAETOP"), row);
-        } else if (updateRow(conn, tr, key, values) == 0) {
+        } else if (updateInvoiceRow(conn, tr, key, values) == 0) {
             r.status = SavedInvoice::Status::SlipGone;
             return r;
         }

@@ -12,11 +12,16 @@
 #include <optional>
 #include <vector>
 
+#include "core/newrowdefaults.h"
 #include "taxinvoice/invoiceamounts.h"
 
+namespace vimbo {
+struct AuditStamp;
+}
 namespace vimbo::db {
 class Connection;
-}
+class Transaction;
+}  // namespace vimbo::db
 
 namespace vimbo::taxinvoice {
 
@@ -66,5 +71,10 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
 // Texts and keys shared by the invoice saves.
 QString titleText(InvoiceTitle t);
 QString claimText(int claim);
+// The stamp of a post (LOGIN_NAME and the three DATA_EDIT_ columns).
+void appendStamp(NewRowValues& values, const AuditStamp& stamp);
+// The columns of an invoice header written by its key; the rows changed.
+int updateInvoiceRow(db::Connection& conn, db::Transaction& tr, int key,
+                     const NewRowValues& values);
 
 }  // namespace vimbo::taxinvoice

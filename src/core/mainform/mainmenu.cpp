@@ -151,7 +151,7 @@ const MenuDef kMenu[] = {
     {"N16", "N24", "세금계산 조건검색 [검색]", "", 3, &TMain_Form::N24Click, "Main_SaeGum_Form",
      false},
     {"N16", "N27", "세금계산 일괄발행 [출력]", "", 3, &TMain_Form::N27Click,
-     "Main_SaeGum_Print_Form", false},
+     "Main_SaeGum_Print_Form|Main_SaeGum_Print_JJ_Form", false},
     {"N16", "EDI1", "효성EDI 전자세금계산 엑셀자료 검사", "", 3, &TMain_Form::EDI1Click,
      "TSaeGum_EDI_Form", false},
 

@@ -1,0 +1,127 @@
+// Month-end batch issue at scale: 3,000 customers with 60,000 sale slips of
+// two lines in one month.
+//   - the list in mode 0, paper and electronic (aim: under 5 s);
+//   - the paper save of 500 ticked rows, each invoice with its slips marked
+//     and the receivable walked (aim: under 30 s with VIMBO_BENCH_ASYNC_WRITES=1).
+// Beside the save, the synchronous page writes (MON$IO_STATS of MON$DATABASE).
+//
+//   cmake -B build -DVIMBO_BUILD_BENCHMARKS=ON && cmake --build build --target bench_batch_list
+#include <benchmark/benchmark.h>
+
+#include "core/session.h"
+#include "support/seed.h"
+#include "taxinvoice/batchissue.h"
+
+using namespace vimbo;
+using namespace vimbo::taxinvoice;
+
+namespace {
+
+constexpr int kCustomers = 3000;
+constexpr int kSlips = 60000;
+constexpr int kTicked = 500;
+const QDate kFrom(2031, 3, 1), kTo(2031, 3, 31);
+
+qint64 pageWrites(db::Connection& c) {
+    db::TxOptions o;
+    o.readOnly = true;
+    auto tr = c.begin(o);
+    const QVariant v = c.scalar(QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
+                                               "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
+                                {}, tr.get());
+    tr->commit();
+    return v.toLongLong();
+}
+
+struct Seeded {
+    bench::BenchDatabase db;
+
+    Seeded() {
+        db::Connection& c = db.conn();
+        auto tr = c.begin();
+        for (int k = 1; k <= kCustomers; ++k)
+            c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, GG_SG_GG_N, "
+                                     "GG_SG_M_GOGAEKCOUNT, SAUPNO) VALUES (?, ?, 1, ?, ?)"),
+                      {k, QStringLiteral("거래처%1").arg(k, 4, 10, QLatin1Char('0')), k,
+                       QStringLiteral("123-45-%1").arg(k, 5, 10, QLatin1Char('0'))},
+                      tr.get());
+        for (int i = 0; i < kSlips; ++i) {
+            const int key = 100 + i;
+            const int customer = 1 + i % kCustomers;
+            const QDate day = kFrom.addDays(i % 31);
+            c.execute(QStringLiteral(
+                          "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                          "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
+                          "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
+                          "SAEGUM_PRINT) VALUES (?, ?, ?, 5, '판 매', ?, 10000, 1000, 11000, "
+                          "11000, ?, '0')"),
+                      {key, customer, customer, day,
+                       i % 7 == 0 ? QStringLiteral("면세") : QStringLiteral("세별도")},
+                      tr.get());
+            for (int n = 1; n <= 2; ++n)
+                c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
+                                         "PANMAE_NO, S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, "
+                                         "SB_GG_SG_M_GOGAEKCOUNT) VALUES (?, ?, ?, '상품', ?, ?, "
+                                         "?)"),
+                          {key * 10 + n, key, n, day, customer, customer}, tr.get());
+        }
+        tr->commit();
+        c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 50000000 WHERE TABLE_NAME "
+                                 "IN ('PANMAETOP', 'TOP_SG_HISTORY')"));
+        session().workingDate = kTo.toString(Qt::ISODate);
+        session().userName = QStringLiteral("관리자");
+    }
+};
+
+Seeded& seeded() {
+    static Seeded s;
+    return s;
+}
+
+BatchRequest request(bool electronic) {
+    BatchRequest q;
+    q.from = kFrom;
+    q.to = kTo;
+    q.issueDate = kTo;
+    q.electronic = electronic;
+    return q;
+}
+
+void BM_List(benchmark::State& state) {
+    Seeded& s = seeded();
+    const bool electronic = state.range(0) == 1;
+    for (auto _ : state) {
+        const BatchList l = buildBatchList(s.db.conn(), request(electronic));
+        if (l.rows.size() < size_t(kCustomers)) state.SkipWithError("groups missing");
+    }
+}
+BENCHMARK(BM_List)->Arg(0)->Arg(1)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PaperSave500(benchmark::State& state) {
+    Seeded& s = seeded();
+    db::Connection& c = s.db.conn();
+    qint64 writes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const BatchRequest q = request(false);
+        BatchList l = buildBatchList(c, q);
+        if (l.rows.size() < size_t(kTicked)) {
+            state.SkipWithError("too few rows left");
+            break;
+        }
+        const qint64 w0 = pageWrites(c);
+        state.ResumeTiming();
+        for (int i = 0; i < kTicked; ++i) savePaperBatchRow(c, q, l.rows[size_t(i)], 0);
+        state.PauseTiming();
+        writes += pageWrites(c) - w0;
+        state.ResumeTiming();
+    }
+    state.counters["page_writes_per_invoice"] =
+        state.iterations() ? double(writes) / state.iterations() / kTicked : 0;
+    state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+}
+BENCHMARK(BM_PaperSave500)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

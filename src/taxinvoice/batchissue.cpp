@@ -1,0 +1,648 @@
+#include "taxinvoice/batchissue.h"
+
+#include <QHash>
+#include <QThread>
+#include <cmath>
+#include <map>
+#include <tuple>
+
+#include "core/changes.h"
+#include "core/codec.h"
+#include "core/error.h"
+#include "core/fbconnection.h"
+#include "core/keys.h"
+#include "core/money/balance.h"
+#include "core/money/rounding.h"
+#include "core/newrowdefaults.h"
+#include "core/session.h"
+#include "core/slips.h"
+#include "core/stamps.h"
+#include "core/txrunner.h"
+#include "products/stockslips.h"
+#include "taxinvoice/coveredslips.h"
+#include "taxinvoice/invoiceprint.h"
+#include "taxinvoice/papersalesinvoice.h"
+
+namespace vimbo::taxinvoice {
+
+namespace K = JunPu_GuBun_Code;
+
+QStringList batchModeTexts() {
+    return {QStringLiteral("1. 판매 전표 금액만 집계 - (과세,면세,영세 포함)"),
+            QStringLiteral("2. 별도 수금한 전표 금액만 집계 "),
+            QStringLiteral("3. 판매 세액 전표만 집계 - (세금계산용지)"),
+            QStringLiteral("4. 판매 면세 전표만 집계 - (면세계산서 용지)"),
+            QStringLiteral("5. 판매 영세 전표만 집계 - (영세계산서 용지)")};
+}
+
+namespace {
+
+const QString kExempt = QStringLiteral("면세");
+const QString kZeroRated = QStringLiteral("영세");
+
+// Which invoice mark a statement keeps besides the kind and VAT mode.
+enum class MarkRule {
+    Any,            // "발행한 거래처제외." not ticked
+    NotIssued,      // the list: any value but "1" (NULL out, "0" and "False" in)
+    NotIssuedOrNull,  // the summary name: any value but "1", NULL in
+    Available,      // the marking: exactly "0"
+};
+
+// The mode's kind and VAT-mode condition and the mark rule, on the alias PT.
+QString modeCondition(int mode, MarkRule rule, db::Params& params) {
+    QString sql;
+    switch (mode) {
+        case 1:
+            sql = QStringLiteral(" AND (PT.JUNPU_GUBUN = 3)");
+            break;
+        case 2:
+            sql = QStringLiteral(
+                " AND (PT.JUNPU_GUBUN = 5) AND (PT.TOPGITAS3 <> ?) AND (PT.TOPGITAS3 <> ?)");
+            params << kExempt << kZeroRated;
+            break;
+        case 3:
+        case 4:
+            sql = QStringLiteral(" AND (PT.JUNPU_GUBUN = 5) AND (PT.TOPGITAS3 = ?)");
+            params << (mode == 3 ? kExempt : kZeroRated);
+            break;
+        default:
+            sql = QStringLiteral(" AND (PT.JUNPU_GUBUN = 5)");
+            break;
+    }
+    switch (rule) {
+        case MarkRule::Any:
+            break;
+        case MarkRule::NotIssued:
+            sql += QStringLiteral(" AND ((PT.SAEGUM_PRINT <> ?) OR (PT.SAEGUM_PRINT = ?))");
+            params << QStringLiteral("1") << QStringLiteral("0");
+            break;
+        case MarkRule::NotIssuedOrNull:
+            sql += QStringLiteral(" AND ((PT.SAEGUM_PRINT <> ?) OR (PT.SAEGUM_PRINT IS NULL))");
+            params << QStringLiteral("1");
+            break;
+        case MarkRule::Available:
+            sql += QStringLiteral(" AND (PT.SAEGUM_PRINT = ?)");
+            params << QStringLiteral("0");
+            break;
+    }
+    return sql;
+}
+
+int effectiveMode(int mode) { return mode >= 0 && mode <= 4 ? mode : 0; }
+
+// Slips dated on either end belong to the period.
+QString periodCondition(const BatchRequest& q, db::Params& params) {
+    params << q.from.addDays(-1) << q.to.addDays(1);
+    return QStringLiteral("((PT.PANMAEDATE > ?) AND (PT.PANMAEDATE < ?))");
+}
+
+// The slips' group: the customer, or the head office for the electronic batch.
+QString groupColumn(bool electronic) {
+    return electronic ? QStringLiteral("PT.TOP_GG_SG_M_GOGAEKCOUNT")
+                      : QStringLiteral("PT.GOGAEKCOUNT");
+}
+
+QString placeholders(int n) {
+    QStringList marks;
+    for (int i = 0; i < n; ++i) marks << QStringLiteral("?");
+    return marks.join(QStringLiteral(", "));
+}
+
+// Summary item names of every group of the period (three set-based reads in
+// place of three queries per group).
+QHash<int, QString> summaryNames(db::Connection& conn, const BatchRequest& q) {
+    const int mode = effectiveMode(q.mode);
+    const QString group = groupColumn(q.electronic);
+
+    db::Params p1;
+    QString first = QStringLiteral("SELECT %1, PT.PANMAE_TOP_COUNT FROM PANMAETOP PT WHERE ")
+                        .arg(group) +
+                    periodCondition(q, p1);
+    first += modeCondition(mode, MarkRule::NotIssuedOrNull, p1);
+    first += QStringLiteral(" ORDER BY 1, PT.PANMAEDATE, PT.PANMAE_TOP_COUNT");
+    QHash<int, int> firstSlip;
+    for (const auto& r : conn.select(first, p1).rows) {
+        const int g = r[0].toInt();
+        if (!firstSlip.contains(g)) firstSlip.insert(g, r[1].toInt());
+    }
+
+    QHash<int, QString> firstLine;  // by slip
+    std::vector<int> slips;
+    for (int s : firstSlip) slips.push_back(s);
+    constexpr int kChunk = 100;
+    for (size_t i = 0; i < slips.size(); i += kChunk) {
+        const size_t n = std::min<size_t>(kChunk, slips.size() - i);
+        db::Params p;
+        for (size_t k = 0; k < n; ++k) p << slips[i + k];
+        const QString sql =
+            QStringLiteral(
+                "SELECT PANMAE_TOP_COUNT, S_JAEPUM_NAME FROM PANMAE WHERE PANMAE_TOP_COUNT IN "
+                "(%1) ORDER BY PANMAE_TOP_COUNT, PANMAE_COUNT, PANMAE_NO")
+                .arg(placeholders(int(n)));
+        for (const auto& r : conn.select(sql, p).rows) {
+            const int s = r[0].toInt();
+            if (!firstLine.contains(s)) firstLine.insert(s, r[1].toString());
+        }
+    }
+
+    db::Params p3;
+    QString count = QStringLiteral(
+                        "SELECT %1, COUNT(PS_1.PANMAE_COUNT) FROM PANMAETOP PT, PANMAE PS_1 WHERE ")
+                        .arg(group) +
+                    periodCondition(q, p3);
+    count += q.electronic
+                 ? QStringLiteral(" AND (PS_1.SB_GG_SG_M_GOGAEKCOUNT = PT.TOP_GG_SG_M_GOGAEKCOUNT)")
+                 : QStringLiteral(" AND (PS_1.SAE_GO_COUNT = PT.GOGAEKCOUNT)");
+    count += QStringLiteral(" AND (PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)");
+    count += modeCondition(mode, MarkRule::NotIssuedOrNull, p3);
+    count += QStringLiteral(" GROUP BY 1");
+    QHash<int, int> lines;
+    for (const auto& r : conn.select(count, p3).rows) lines.insert(r[0].toInt(), r[1].toInt());
+
+    QHash<int, QString> names;
+    QList<int> groups = firstSlip.keys();
+    for (int g : lines.keys())
+        if (!firstSlip.contains(g)) groups << g;
+    for (int g : groups) {
+        QString n = firstSlip.contains(g) ? firstLine.value(firstSlip.value(g)) : QString();
+        if (n.isEmpty()) n = kBatchItem;
+        const int c = lines.value(g);
+        names.insert(g, c < 2 ? n : n + QStringLiteral(" 외 %1건").arg(c - 1));
+    }
+    return names;
+}
+
+double num(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+// The three amounts an invoice of the group is written with.
+struct Amounts {
+    double total, vat, supply;
+    bool operator<(const Amounts& o) const {
+        return std::tie(total, vat, supply) < std::tie(o.total, o.vat, o.supply);
+    }
+};
+Amounts invoiceAmounts(const BatchRow& row) {
+    return {wholeNumber(row.total), row.vatEmpty ? 0.0 : wholeNumber(row.vat),
+            wholeNumber(row.supply)};
+}
+
+}  // namespace
+
+BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
+    const int mode = effectiveMode(q.mode);
+    db::Params params;
+    QString columns = QStringLiteral(
+        "PT.TOPGITAS3, GG.GOGAEKNAME, GG.GOGUBUN_S, GG.TEL1, GG.TOTALMISUPAY, GG.TEL2_NO, "
+        "GG.GOGAEKCOUNT, GG.SAUPNO, GG.SAUPNAME, GG.UPTAE, GG.JONGMUK, GG.ADDR1, GG.ADDR2, "
+        "GG.GITA1, GG.GO_JUMIN_NO, GG.NAME2, GG.DAMDANGNAME_S");
+    if (q.electronic) columns += QStringLiteral(", GG.GG_SG_GG_N, GG.SAEGUM_BU_NO");
+    QString sql = QStringLiteral("SELECT ") + columns +
+                  QStringLiteral(
+                      ", SUM(PT.TOP_PANMAE_PAY), SUM(PT.TOPGITAN2), SUM(PT.TOPGITAN1), "
+                      "SUM(PT.IBGUM_PAY1), SUM(PT.DCPAY_1) FROM GOGAEK GG, PANMAETOP PT WHERE ") +
+                  periodCondition(q, params);
+    sql += q.electronic ? QStringLiteral(" AND (PT.TOP_GG_SG_M_GOGAEKCOUNT = GG.GG_SG_M_GOGAEKCOUNT)")
+                        : QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT)");
+    if (!q.name.isEmpty()) {
+        sql += QStringLiteral(" AND (GG.GOGAEKNAME = ?)");
+        params << q.name;
+    }
+    if (!q.category.isEmpty() && q.category != QStringLiteral("전체자료")) {
+        sql += QStringLiteral(" AND (GG.GOGUBUN_S = ?)");
+        params << q.category;
+    }
+    sql += modeCondition(mode, q.excludeIssued ? MarkRule::NotIssued : MarkRule::Any, params);
+    sql += QStringLiteral(" GROUP BY ") + columns +
+           QStringLiteral(" ORDER BY PT.TOPGITAS3, GG.GOGAEKNAME, GG.GOGUBUN_S");
+    const db::QueryResult groups = conn.select(sql, params);
+
+    BatchList out;
+    out.groups = int(groups.rows.size());
+    if (groups.rows.empty()) return out;
+
+    // Already issued on the issue date.
+    std::set<std::pair<int, Amounts>> paperIssued;
+    std::map<std::pair<int, double>, int> firstOfDay;  // electronic: (head office, total) -> kind
+    if (q.excludeIssued) {
+        if (q.electronic) {
+            for (const auto& r :
+                 conn.select(QStringLiteral("SELECT TOP_GG_SG_M_GOGAEKCOUNT, TOP_PANMAE_PAY, "
+                                            "JUNPU_GUBUN FROM PANMAETOP WHERE PANMAEDATE = ? "
+                                            "ORDER BY PANMAE_TOP_COUNT"),
+                             {q.issueDate})
+                     .rows)
+                firstOfDay.emplace(std::make_pair(r[0].toInt(), num(r[1])), r[2].toInt());
+        } else {
+            for (const auto& r :
+                 conn.select(QStringLiteral("SELECT GOGAEKCOUNT, PANMAEPAY, TOPGITAN1, TOPGITAN2 "
+                                            "FROM PANMAETOP WHERE (JUNPU_GUBUN = 16) AND "
+                                            "(PANMAEDATE = ?)"),
+                             {q.issueDate})
+                     .rows)
+                paperIssued.emplace(r[0].toInt(), Amounts{num(r[1]), num(r[2]), num(r[3])});
+        }
+    }
+
+    const QHash<int, QString> names = summaryNames(conn, q);
+    const int sums = q.electronic ? 19 : 17;
+    for (const auto& r : groups.rows) {
+        BatchRow row;
+        row.vatMode = r[0].toString();
+        row.name = r[1].toString();
+        row.category = r[2].toString();
+        row.tel1 = r[3].toString();
+        row.receivable = num(r[4]);
+        row.tel2 = r[5].toString();
+        row.customerKey = r[6].toInt();
+        row.saupno = r[7].toString();
+        row.saupname = r[8].toString();
+        row.uptae = r[9].toString();
+        row.jongmuk = r[10].toString();
+        row.addr1 = r[11].toString();
+        row.addr2 = r[12].toString();
+        row.gita1 = r[13].toString();
+        row.jumin = r[14].toString();
+        row.email = r[15].toString();
+        row.salesperson = r[16].toString();
+        const double summedTotal = num(r[sums]);
+        if (mode == 1) {
+            const double x = num(r[sums + 3]);
+            row.vat = q.electronic ? double(Round_By_Unit(kRoundHalfAway, 1, x / 11))
+                                   : std::trunc(x / 11);
+            row.supply = x - row.vat;
+            row.total = x;
+        } else {
+            row.total = summedTotal;
+            row.supply = num(r[sums + 1]);
+            row.vat = num(r[sums + 2]);
+            row.vatEmpty = r[sums + 2].isNull();
+        }
+        if (q.excludeIssued) {
+            if (q.electronic) {
+                const auto it = firstOfDay.find({row.customerKey, summedTotal});
+                if (it != firstOfDay.end() && it->second == K::SalesTaxInvoice) continue;
+            } else if (paperIssued.count({row.customerKey, invoiceAmounts(row)})) {
+                continue;
+            }
+        }
+        if (q.electronic) {
+            if (r[17].toInt() >= 2) continue;  // a branch: its head office's row sums it
+            row.branchNo = r[18].toString();
+        }
+        row.item = names.value(row.customerKey, kBatchItem);
+        out.supply += row.supply;
+        out.vat += row.vat;
+        out.total += row.total;
+        out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+namespace {
+// Column of the list table <-> member.
+struct Field {
+    const char* column;
+    QString BatchRow::* text;
+    double BatchRow::* number;
+};
+const Field kFields[] = {
+    {"TOPGITAS3", &BatchRow::vatMode, nullptr},      {"GOGAEKNAME", &BatchRow::name, nullptr},
+    {"GOGUBUN_S", &BatchRow::category, nullptr},     {"TEL1", &BatchRow::tel1, nullptr},
+    {"TEL2_NO", &BatchRow::tel2, nullptr},           {"TOTALMISUPAY", nullptr, &BatchRow::receivable},
+    {"SAUPNO", &BatchRow::saupno, nullptr},          {"SAUPNAME", &BatchRow::saupname, nullptr},
+    {"UPTAE", &BatchRow::uptae, nullptr},            {"JONGMUK", &BatchRow::jongmuk, nullptr},
+    {"GITA1", &BatchRow::gita1, nullptr},            {"GO_JUMIN_NO", &BatchRow::jumin, nullptr},
+    {"ADDR1", &BatchRow::addr1, nullptr},            {"ADDR2", &BatchRow::addr2, nullptr},
+    {"NAME2", &BatchRow::email, nullptr},            {"DAMDANGNAME", &BatchRow::salesperson, nullptr},
+    {"TOP_TOPGITAN2", nullptr, &BatchRow::supply},   {"TOP_TOPGITAN1", nullptr, &BatchRow::vat},
+    {"TOP_PANMAE_PAY", nullptr, &BatchRow::total},   {"TOP_NAME", &BatchRow::item, nullptr},
+    {"SAEGUM_BU_NO", &BatchRow::branchNo, nullptr},
+    {"PANMAE_TOP_JUNPU_NAME", &BatchRow::slipNumber, nullptr},
+};
+}  // namespace
+
+QVariantMap batchRowValues(const BatchRow& row) {
+    QVariantMap v;
+    v.insert(QStringLiteral("SEL_PRINT7"), row.ticked ? QStringLiteral("Yes") : QStringLiteral("No"));
+    v.insert(QStringLiteral("GOGAEKCOUNT"), row.customerKey);
+    for (const Field& f : kFields) {
+        const QString c = QString::fromLatin1(f.column);
+        if (f.text)
+            v.insert(c, row.*(f.text));
+        else if (f.number == &BatchRow::vat && row.vatEmpty)
+            v.insert(c, QVariant());
+        else
+            v.insert(c, row.*(f.number));
+    }
+    return v;
+}
+
+BatchRow batchRowFrom(const QVariantMap& v) {
+    BatchRow row;
+    row.ticked = v.value(QStringLiteral("SEL_PRINT7")).toString() == QLatin1String("Yes");
+    row.customerKey = v.value(QStringLiteral("GOGAEKCOUNT")).toInt();
+    for (const Field& f : kFields) {
+        const QVariant x = v.value(QString::fromLatin1(f.column));
+        if (f.text)
+            row.*(f.text) = x.toString();
+        else
+            row.*(f.number) = num(x);
+    }
+    row.vatEmpty = v.value(QStringLiteral("TOP_TOPGITAN1")).isNull();
+    return row;
+}
+
+std::optional<BatchRefusal> checkBatchPrint(bool listHasGroups, const QString& issueDateText,
+                                            const std::vector<BatchRow>& rows) {
+    if (!listHasGroups)
+        return BatchRefusal{
+            QStringLiteral("출력하고자 하는 자료가 없습니다.. 집계를 다시 하시기바랍니다..."),
+            QStringLiteral("자료집계요망")};
+    if (issueDateText.trimmed().isEmpty())
+        return BatchRefusal{QStringLiteral("작성일자를 입력하세요.."), kInputTitle};
+    for (const BatchRow& r : rows)
+        if (r.ticked) return std::nullopt;
+    return BatchRefusal{
+        QStringLiteral("발행하고자 하는 해당자료를 더블클릭하여 선택하시기바랍니다."),
+        QStringLiteral("자료선택요망")};
+}
+
+namespace {
+
+QString historyText(const BatchRequest& q) {
+    return codec::cutToBytes(QStringLiteral("일괄처리 ") + q.from.toString(Qt::ISODate) +
+                                 QLatin1Char('~') + q.to.toString(Qt::ISODate),
+                             120);
+}
+
+// The group's available slips: its customer (paper) or head office
+// (electronic), kind and VAT mode of the period, marked exactly "0". The
+// group's own VAT mode too, so one VAT mode's invoice never covers the
+// slips another VAT mode's invoice sums.
+std::vector<int> groupSlips(db::Connection& conn, db::Transaction& tr, const BatchRequest& q,
+                            const BatchRow& row) {
+    db::Params params;
+    QString sql = QStringLiteral("SELECT PT.PANMAE_TOP_COUNT FROM PANMAETOP PT WHERE ") +
+                  periodCondition(q, params);
+    sql += modeCondition(effectiveMode(q.mode), MarkRule::Available, params);
+    sql += QStringLiteral(" AND (%1 = ?)").arg(groupColumn(q.electronic));
+    params << row.customerKey;
+    if (row.vatMode.isEmpty()) {
+        sql += QStringLiteral(" AND ((PT.TOPGITAS3 IS NULL) OR (PT.TOPGITAS3 = ''))");
+    } else {
+        sql += QStringLiteral(" AND (PT.TOPGITAS3 = ?)");
+        params << row.vatMode;
+    }
+    sql += QStringLiteral(" ORDER BY PT.PANMAE_TOP_COUNT");
+    std::vector<int> keys;
+    for (const auto& r : conn.select(sql, params, &tr).rows) keys.push_back(r[0].toInt());
+    return keys;
+}
+
+QDate todayOf(db::Connection& conn) {
+    const QDate d = QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));
+    return d.isValid() ? d : Server_Now(conn).date();
+}
+
+// Inserts a new invoice header of the customer with the given columns.
+void insertInvoice(db::Connection& conn, db::Transaction& tr, int key, int customerKey,
+                   const NewRowValues& values) {
+    NewRowValues row = customerSlipHeaderDefaults(conn, tr, customerKey, todayOf(conn));
+    row.emplace_back(QStringLiteral("PANMAE_TOP_COUNT"), key);
+    row.emplace_back(QStringLiteral("SAEGUM_PRINT_INT"), key);
+    row.insert(row.end(), values.begin(), values.end());
+    products::insertRow(conn, tr, QStringLiteral("PANMAETOP"), row);
+}
+
+QString cut(const QString& text, int bytes, const char* field) {
+    codec::toCp949(text, QString::fromUtf8(field));
+    return codec::cutToBytes(text, bytes);
+}
+
+}  // namespace
+
+BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const BatchRow& row,
+                             int claim) {
+    const Amounts a = invoiceAmounts(row);
+    const QString item = cut(row.item.isEmpty() ? kBatchItem : row.item, 100, "품목");
+    int newKey = 0;
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        BatchSaved out;
+        money::holdCustomer(conn, tr, row.customerKey);
+        // The group's invoice of the issue date, written by an earlier press.
+        const db::QueryResult earlier = conn.select(
+            QStringLiteral("SELECT FIRST 1 PANMAE_TOP_COUNT, IBGUM_PAY1 FROM PANMAETOP WHERE "
+                           "(GOGAEKCOUNT = ?) AND (JUNPU_GUBUN = 16) AND (PANMAEDATE = ?) AND "
+                           "(PANMAEPAY = ?) AND (COALESCE(TOPGITAN1, 0) = ?) AND (TOPGITAN2 = ?) "
+                           "ORDER BY PANMAE_TOP_COUNT"),
+            {row.customerKey, q.issueDate, a.total, a.vat, a.supply}, &tr);
+        out.reissued = !earlier.rows.empty();
+        const double received = out.reissued ? num(earlier.rows[0][1]) : 0.0;
+        NewRowValues values;
+        auto set = [&values](const char* column, const QVariant& value) {
+            values.emplace_back(QString::fromLatin1(column), value);
+        };
+        set("JUNPU_GUBUN", K::SalesTaxInvoice);
+        set("SAEGUM_CODE_GUBUN", K::SalesTaxInvoice);
+        set("JUNPU_GUBUN_S", K::text(K::SalesTaxInvoice));
+        set("PANMAEPAY", a.total);
+        set("TOPGITAN1", row.vatEmpty ? QVariant() : QVariant(a.vat));
+        set("TOPGITAN2", a.supply);
+        set("PANMAENAME", item);
+        set("PANMAEDATE", q.issueDate);
+        set("MISUPAY", a.vat - received);
+        set("GITANAME1", QString());
+        set("SAEGUM_PRINT", QStringLiteral("1"));
+        set("HAISA_SANGHO_NAME", claim == 1   ? QStringLiteral("영수")
+                                 : claim == 2 ? QStringLiteral("없음")
+                                              : QStringLiteral("청구"));
+        set("GOGAEKCOUNT", row.customerKey);
+        set("HAISA", 1);
+        set("TOP_SG_HISTORY_S", historyText(q));
+        appendStamp(values, makeAuditStamp(conn, !out.reissued));
+        if (out.reissued) {
+            out.key = earlier.rows[0][0].toInt();
+            updateInvoiceRow(conn, tr, out.key, values);
+        } else {
+            if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
+            out.key = newKey;
+            insertInvoice(conn, tr, out.key, row.customerKey, values);
+        }
+        out.marked = markCoveredSlips(conn, tr, out.key, groupSlips(conn, tr, q, row));
+        money::recomputeCustomerBalance(conn, tr, row.customerKey);
+        out.slipNumber =
+            conn.scalar(QStringLiteral(
+                            "SELECT PANMAE_TOP_JUNPU_NAME FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                        {out.key}, &tr)
+                .toString();
+        const int customer = row.customerKey;
+        afterCommit(tr, [customer] { emit changes().slipsChanged(customer); });
+        return out;
+    });
+}
+
+QVariantMap paperBatchPrintRow(const BatchRequest& q, const BatchRow& row, int claim,
+                               const QString& invoiceKind) {
+    const Amounts a = invoiceAmounts(row);
+    QVariantMap p;
+    p.insert(QStringLiteral("PANMAE_TOP_COUNT"), 1);
+    p.insert(QStringLiteral("PANMAEDATE"), q.issueDate.toString(Qt::ISODate));
+    p.insert(QStringLiteral("PANMAE_TOP_JUNPU_NAME"), row.slipNumber);
+    p.insert(QStringLiteral("PANMAENAME"), kBatchItem);
+    p.insert(QStringLiteral("PANMAEPAY"), a.total);
+    p.insert(QStringLiteral("TOPGITAN2"), a.supply);
+    if (invoiceKind == QLatin1String("1")) p.insert(QStringLiteral("TOPGITAN1"), a.vat);
+    p.insert(QStringLiteral("Chung_GuBun_NAME"), printedClaim(claim));
+    const std::pair<const char*, const QString*> customer[] = {
+        {"GOGAEKNAME", &row.name},   {"TEL1", &row.tel1},       {"SAUPNO", &row.saupno},
+        {"SAUPNAME", &row.saupname}, {"UPTAE", &row.uptae},     {"JONGMUK", &row.jongmuk},
+        {"GITA1", &row.gita1},       {"GO_JUMIN_NO", &row.jumin}, {"ADDR1", &row.addr1},
+        {"ADDR2", &row.addr2}};
+    for (const auto& [c, v] : customer) p.insert(QString::fromLatin1(c), *v);
+    p.insert(QStringLiteral("TOTALMISUPAY"), row.receivable);
+    return p;
+}
+
+QString batchSerial(const QDateTime& serverTime, int key) {
+    return QStringLiteral("V_D") + serverTime.toString(QStringLiteral("yyMMddHHmmss")) +
+           QLatin1Char('_') + QString::number(key);
+}
+
+InvoiceDocument batchDocument(const BatchRow& row, const QString& serial,
+                              const QDate& issueDate, bool receipt, const Supplier& supplier) {
+    InvoiceDocument d;
+    const bool exempt = row.vatMode == kExempt || row.vatMode == QStringLiteral("면 세");
+    d.kind = row.vat != 0 ? 0 : exempt ? 1 : 2;
+    d.serial = serial;
+    d.writeDate = issueDate.toString(Qt::ISODate);
+    d.supplier = supplier;
+    d.buyer.number = row.saupno;
+    d.buyer.branch = row.branchNo;
+    d.buyer.name = row.name;
+    d.buyer.ceo = row.saupname;
+    d.buyer.address1 = row.addr1;
+    d.buyer.address2 = row.addr2;
+    d.buyer.uptae = row.uptae;
+    d.buyer.jongmok = row.jongmuk;
+    d.buyer.email = row.email;
+    d.buyer.phone = row.tel1;
+    d.buyer.contact = row.salesperson;
+    d.receipt = receipt;
+    d.item = kBatchItem;
+    d.supply = row.supply;
+    d.vat = row.vat;
+    d.batchItem = true;
+    return d;
+}
+
+namespace {
+
+QString errorText(const std::exception& e) {
+    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
+    return QString::fromUtf8(e.what());
+}
+
+// The VAT-mode columns of an electronic batch invoice; none for another text.
+void vatModeColumns(const QString& vatMode, NewRowValues& values) {
+    QString title;
+    if (vatMode == kZeroRated)
+        title = QStringLiteral("(영세)계 산 서");
+    else if (vatMode == kExempt)
+        title = QStringLiteral("(면세)계 산 서");
+    else if (vatMode == QStringLiteral("세별도") || vatMode == QStringLiteral("세포함"))
+        title = QStringLiteral("세 금 계 산 서");
+    else
+        return;
+    values.emplace_back(QStringLiteral("TOPGITAS3"), vatMode);
+    values.emplace_back(QStringLiteral("SS_GUBUN_S"), title);
+}
+
+int recordBatchElectronic(db::Connection& conn, const Account& account, const BatchRequest& q,
+                          const BatchRow& row, bool receipt, const QString& serial) {
+    NewRowValues values;
+    auto set = [&values](const char* column, const QVariant& value) {
+        values.emplace_back(QString::fromLatin1(column), value);
+    };
+    set("JUNPU_GUBUN", K::SalesElectronicInvoice);
+    set("SAEGUM_CODE_GUBUN", K::SalesElectronicInvoice);
+    set("JUNPU_GUBUN_S", K::text(K::SalesElectronicInvoice));
+    vatModeColumns(row.vatMode, values);
+    set("HAISA_SANGHO_NAME", receipt ? QStringLiteral("영수") : QStringLiteral("청구"));
+    set("GOGAEKCOUNT", row.customerKey);
+    set("SAEGUM_PRINT", QStringLiteral("1"));
+    set("TOP_SG_SERIALNUM", serial);
+    set("PANMAEDATE", q.issueDate);
+    set("PANMAENAME", cut(row.item, 100, "품목"));
+    set("TOPGITAN2", row.supply);
+    set("TOPGITAN1", row.vat);
+    set("PANMAEPAY", row.supply + row.vat);
+    set("HAISA", account.companyKey);
+    set("TOP_SG_HISTORY_S", historyText(q));
+    int newKey = 0;
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        money::holdCustomer(conn, tr, row.customerKey);
+        if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
+        NewRowValues cols = values;
+        appendStamp(cols, makeAuditStamp(conn, true));
+        insertInvoice(conn, tr, newKey, row.customerKey, cols);
+        markCoveredSlips(conn, tr, newKey, groupSlips(conn, tr, q, row));
+        afterCommit(tr, [] { emit changes().slipsChanged(-1); });
+        return newKey;
+    });
+}
+
+}  // namespace
+
+BatchSend sendBatchRow(db::Connection& conn, platform::TaxInvoiceAgent& agent,
+                       const Account& account, const BatchRequest& q, const BatchRow& row,
+                       bool receipt, std::set<QString>& usedSerials) {
+    BatchSend out;
+    const QString own10 = platform::BizNo_Ten(account.supplier.saupno);
+    try {
+        AgentSequence sequence(agent);
+        if (!sequence.open(own10, account.supplier.id, account.password)) {
+            out.status = BatchSend::Status::Stopped;
+            out.message = QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류..");
+            out.caption = QStringLiteral("설정오류");
+            return out;
+        }
+        if (!agent.SmInitTax(2)) {
+            out.status = BatchSend::Status::Stopped;
+            out.message = QStringLiteral("초기화실패:") + agent.SmGetMessage();
+            return out;
+        }
+        // Two rows of one head office in one second would name one serial.
+        out.serial = batchSerial(Server_Now(conn), row.customerKey);
+        for (int waited = 0; usedSerials.count(out.serial) && waited < 30; ++waited) {
+            QThread::msleep(100);
+            out.serial = batchSerial(Server_Now(conn), row.customerKey);
+        }
+        usedSerials.insert(out.serial);
+        agent.SmAddTax(
+            taxInvoiceDocument(batchDocument(row, out.serial, q.issueDate, receipt,
+                                             account.supplier)),
+            QString(), QString(), QString());
+        if (!agent.SmSendTax(QStringLiteral("N"), 0)) {
+            out.message = QStringLiteral("실패:") + agent.SmGetMessage();
+            return out;
+        }
+        if (agent.SmGetOkCount() == 1 && agent.SmGetErrCount() == 0) {
+            out.key = recordBatchElectronic(conn, account, q, row, receipt, out.serial);
+            out.status = BatchSend::Status::Accepted;
+            return out;
+        }
+        // The buyer number as the document carried it (hyphens or not).
+        const QString buyer10 = R_compnum(row.saupno).number;
+        out.status = BatchSend::Status::NotAccepted;
+        out.report = sendResultBlock(row.name, buyer10, out.serial,
+                                     queryStates(agent, out.serial, own10, buyer10));
+        out.report << QString() << QString();
+        return out;
+    } catch (const std::exception& e) {
+        out.status = BatchSend::Status::Refused;
+        out.message = QStringLiteral("전송 Exception:") + errorText(e);
+        return out;
+    }
+}
+
+}  // namespace vimbo::taxinvoice

@@ -1,0 +1,118 @@
+#pragma once
+// Month-end batch issue: one invoice per customer (paper) or head office
+// (electronic) and VAT mode over the slips of a period.
+//
+//   TMain_SaeGum_Print_Form::RzBitBtn64Click ("확인"),
+//   TMain_SaeGum_Print_JJ_Form::RzBitBtn64Click           -> buildBatchList
+//   TMain_SaeGum_Print_Form::RzBitBtn1Click ("인쇄 저장")  -> checkBatchPrint,
+//       savePaperBatchRow (RzBitBtn5Click, RzBitBtn4_4Click), paperBatchPrintRow
+//   TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click ("전자계산발행") -> checkOwnAccount,
+//       agentSelfUpdate, sendBatchRow (RzBitBtn4_4Click inside its recording)
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "taxinvoice/electronicinvoice.h"
+
+namespace vimbo::db {
+class Connection;
+}
+
+namespace vimbo::taxinvoice {
+
+// ComboBox1 "[ 집계설정 ]".
+QStringList batchModeTexts();
+inline const QString kBatchItem = QStringLiteral("물품 일괄 외.");
+
+struct BatchRequest {
+    QDate from, to;   // both included
+    QDate issueDate;  // the already-issued test and the invoices' date
+    int mode = 0;     // batchModeTexts(); out of range counts as 0
+    bool excludeIssued = true;  // P_CB "발행한 거래처제외."
+    QString name;               // exact customer name; empty: every customer
+    QString category;           // empty or "전체자료": every category
+    bool electronic = false;    // grouped by head office, mode 1 VAT rounded
+};
+
+// One row of SaeGum_P_LIST_kbmMemTable1.
+struct BatchRow {
+    bool ticked = false;  // Sel_PRINT7
+    QString vatMode;      // TopGitaS3
+    int customerKey = 0;
+    QString name, category, tel1, tel2;
+    double receivable = 0;
+    QString saupno, saupname, uptae, jongmuk, gita1, jumin, addr1, addr2, email, salesperson;
+    double supply = 0, vat = 0, total = 0;
+    bool vatEmpty = false;  // the summed VAT was NULL
+    QString item;           // TOP_NAME
+    QString branchNo;       // SAEGUM_BU_NO (electronic)
+    QString slipNumber;     // PANMAE_TOP_JUNPU_NAME of the invoice, after the save
+};
+
+struct BatchList {
+    std::vector<BatchRow> rows;
+    int groups = 0;  // "검색수": every group of the query, passed-over ones too
+    double supply = 0, vat = 0, total = 0;
+};
+BatchList buildBatchList(db::Connection& conn, const BatchRequest& request);
+
+// The columns of a row as the list table names them, and back.
+QVariantMap batchRowValues(const BatchRow& row);
+BatchRow batchRowFrom(const QVariantMap& values);
+
+// The refusals of "인쇄 저장" in order (message, caption); empty when none.
+struct BatchRefusal {
+    QString message, caption;
+};
+std::optional<BatchRefusal> checkBatchPrint(bool listHasGroups, const QString& issueDateText,
+                                            const std::vector<BatchRow>& rows);
+
+struct BatchSaved {
+    int key = 0;
+    QString slipNumber;
+    int marked = 0;
+    bool reissued = false;  // an earlier invoice of this group was written over
+};
+// One ticked row in one transaction: the group's invoice of the issue date
+// (the kind-16 row with the same three amounts) written over or a new one,
+// its slips of the group's VAT mode marked, the receivable walked. claim: 0
+// "청구", 1 "영수", 2 "*****" (stored "없음").
+BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& request,
+                             const BatchRow& row, int claim);
+
+// The print row of kbmMemTable3 for a saved row.
+QVariantMap paperBatchPrintRow(const BatchRequest& request, const BatchRow& row, int claim,
+                               const QString& invoiceKind);
+
+// The serial of a batch invoice: "V_D" + the server time + "_" + the key.
+QString batchSerial(const QDateTime& serverTime, int key);
+// The TaxInvoice document of a batch row.
+InvoiceDocument batchDocument(const BatchRow& row, const QString& serial,
+                              const QDate& issueDate, bool receipt, const Supplier& supplier);
+
+struct BatchSend {
+    enum class Status {
+        Accepted,     // recorded; the row leaves the list
+        Refused,      // message shown, the row stays
+        NotAccepted,  // its result block collected, the row stays
+        Stopped,      // set-up or initialisation refused: the whole send ends
+    };
+    Status status = Status::Refused;
+    QString message, caption;
+    QString serial;
+    int key = 0;
+    QStringList report;
+};
+// One ticked row: the agent sequence (closed on every way out), and when the
+// service accepts it, the kind-18 invoice with the marks of the head-office
+// group's slips in one transaction. usedSerials: the serials of this send; a
+// serial already used waits for the server's next second.
+BatchSend sendBatchRow(db::Connection& conn, platform::TaxInvoiceAgent& agent,
+                       const Account& account, const BatchRequest& request, const BatchRow& row,
+                       bool receipt, std::set<QString>& usedSerials);
+
+}  // namespace vimbo::taxinvoice

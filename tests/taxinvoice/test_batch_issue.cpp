@@ -1,0 +1,477 @@
+// Month-end batch issue: the list of groups, the paper save with its marks,
+// and the electronic send through the stand-in agent.
+#include <gtest/gtest.h>
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "core/dm1.h"
+#include "core/fbconnection.h"
+#include "core/appenv.h"
+#include "core/freshdb.h"
+#include "core/programfolder.h"
+#include "customers/test_hub_fixture.h"
+#include "standin_fixture.h"
+#include "support/childpc.h"
+#include "support/fbserver.h"
+#include "taxinvoice/batchissue.h"
+
+using namespace vimbo;
+using namespace vimbo::taxinvoice;
+
+namespace {
+
+constexpr int kHead = 1, kBranch = 2, kOther = 3, kBranch2 = 4;
+const QDate kFrom(2024, 3, 1), kTo(2024, 3, 31), kIssue(2024, 3, 31);
+
+void addSale(db::Connection& c, int key, int customer, int head, const QDate& date,
+             double supply, double vat, const QString& vatMode, const QVariant& mark,
+             int lines = 1, const QString& product = QString()) {
+    c.execute(QStringLiteral(
+                  "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+                  "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
+                  "PANMAEPAY, TOPGITAS3, SAEGUM_PRINT) VALUES (?, ?, ?, 5, '판 매', ?, ?, ?, ?, "
+                  "?, ?, ?)"),
+              {key, customer, head, date, supply, vat, supply + vat, supply + vat, vatMode, mark});
+    for (int n = 1; n <= lines; ++n)
+        c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                                 "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, "
+                                 "SB_GG_SG_M_GOGAEKCOUNT) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                  {key * 10 + n, key, n,
+                   product.isEmpty() ? QStringLiteral("상품%1-%2").arg(key).arg(n) : product, date,
+                   customer, head});
+}
+
+class BatchIssue : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        customer(kHead, "본사상사", 1, kHead, "123-45-67890");
+        customer(kBranch, "지사상사", 2, kHead, "2234567890");
+        customer(kBranch2, "지사둘", 2, kHead, "3234567890");
+        customer(kOther, "남남상사", 1, kOther, "987-65-43210");
+        h.conn().execute(QStringLiteral(
+            "UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME IN ('PANMAETOP', "
+            "'TOP_SG_HISTORY')"));
+    }
+    void customer(int key, const char* name, int level, int head, const char* saupno) {
+        h.addCustomer(key, QString::fromUtf8(name),
+                      {{"GG_SG_GG_N", level},
+                       {"GG_SG_M_GOGAEKCOUNT", head},
+                       {"SAUPNO", QString::fromLatin1(saupno)},
+                       {"GOGUBUN_S", key == kOther ? QStringLiteral("도매") : QStringLiteral("소매")},
+                       {"NAME2", QStringLiteral("buyer%1@example.com").arg(key)}});
+    }
+    void sale(int key, int customer, const QDate& date, double supply, double vat,
+              const QString& vatMode = QStringLiteral("세별도"), const QVariant& mark = "0",
+              int lines = 1) {
+        const int head = customer == kOther ? kOther : kHead;
+        addSale(h.conn(), key, customer, head, date, supply, vat, vatMode, mark, lines);
+    }
+    void collection(int key, int customer, const QDate& date, double amount) {
+        h.conn().execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                           "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
+                           "IBGUM_PAY1, SAEGUM_PRINT) VALUES (?, ?, ?, 3, '수 금', ?, ?, '0')"),
+            {key, customer, customer == kOther ? kOther : kHead, date, amount});
+    }
+    BatchRequest request(int mode = 0, bool electronic = false) {
+        BatchRequest q;
+        q.from = kFrom;
+        q.to = kTo;
+        q.issueDate = kIssue;
+        q.mode = mode;
+        q.electronic = electronic;
+        return q;
+    }
+    int count(const QString& sql, const db::Params& p = {}) {
+        return h.conn().scalar(sql, p).toInt();
+    }
+    QString mark(int slip) {
+        const QVariant v = h.conn().scalar(
+            QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slip});
+        return v.isNull() ? QStringLiteral("NULL") : v.toString();
+    }
+    int coveredBy(int slip) {
+        return h.conn()
+            .scalar(QStringLiteral(
+                        "SELECT SAEGUM_PRINT_INT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                    {slip})
+            .toInt();
+    }
+
+    test::HubDb h;
+};
+
+const BatchRow* rowOf(const BatchList& l, int customer, const QString& vatMode = QString()) {
+    for (const BatchRow& r : l.rows)
+        if (r.customerKey == customer && (vatMode.isNull() || r.vatMode == vatMode)) return &r;
+    return nullptr;
+}
+
+TEST_F(BatchIssue, TheListByModeMarkNameAndCategory) {
+    sale(11, kHead, QDate(2024, 3, 1), 10000, 1000, "세별도", "0", 2);
+    sale(12, kHead, QDate(2024, 3, 31), 20000, 2000, "세별도", "False", 3);
+    sale(13, kHead, QDate(2024, 4, 1), 90000, 9000);           // the day after
+    sale(14, kHead, QDate(2024, 3, 10), 70000, 7000, "세별도", QVariant());  // covered
+    sale(15, kHead, QDate(2024, 3, 11), 80000, 8000, "세별도", "1");        // issued
+    sale(16, kHead, QDate(2024, 3, 12), 5000, 0, "면세", "0", 0);
+    sale(17, kBranch, QDate(2024, 3, 5), 3000, 300, "세별도", "0", 1);
+    sale(18, kOther, QDate(2024, 3, 6), 4000, 0, "영세", "0", 1);
+    collection(21, kOther, QDate(2024, 3, 7), 100005);
+    collection(22, kHead, QDate(2024, 3, 8), 100010);
+
+    struct Case {
+        const char* what;
+        int mode;
+        bool exclude;
+        bool electronic;
+        const char* name;
+        const char* category;
+        int groups;
+        // customer, VAT mode, supply, VAT, total, item ("" none expected)
+        std::vector<std::tuple<int, const char*, double, double, double, const char*>> rows;
+    } cases[] = {
+        {"mode 0 ticked: both ends, False summed, NULL and 1 not, two VAT modes",
+         0, true, false, "", "", 4,
+         {{kHead, "세별도", 30000, 3000, 33000, "상품11-1 외 5건"},
+          {kHead, "면세", 5000, 0, 5000, "상품11-1 외 5건"},
+          {kBranch, "세별도", 3000, 300, 3300, "상품17-1"},
+          {kOther, "영세", 4000, 0, 4000, "상품18-1"}}},
+        {"mode 0 unticked: every mark summed", 0, false, false, "", "", 4,
+         {{kHead, "세별도", 180000, 18000, 198000, "상품11-1 외 5건"}}},
+        {"mode 1 truncates the VAT", 1, true, false, "남남상사", "", 1,
+         {{kOther, "", 90914, 9091, 100005, "물품 일괄 외."}}},
+        {"mode 1 electronic rounds it", 1, true, true, "본사상사", "", 1,
+         {{kHead, "", 90918, 9092, 100010, "물품 일괄 외."}}},
+        {"mode 2 taxed only", 2, true, false, "", "", 2,
+         {{kHead, "세별도", 30000, 3000, 33000, "상품11-1 외 5건"}}},
+        {"mode 3 exempt only", 3, true, false, "", "", 1,
+         {{kHead, "면세", 5000, 0, 5000, "물품 일괄 외."}}},
+        {"mode 4 zero-rated only", 4, true, false, "", "", 1,
+         {{kOther, "영세", 4000, 0, 4000, "상품18-1"}}},
+        {"a category", 0, true, false, "", "도매", 1, {{kOther, "영세", 4000, 0, 4000, ""}}},
+        {"an unknown name", 0, true, false, "없는상사", "", 0, {}},
+        // Every customer of a head-office group is joined with the group's slips.
+        {"electronic: the head office sums its branch", 0, true, true, "", "", 7,
+         {{kHead, "세별도", 33000, 3300, 36300, "상품11-1 외 6건"}}},
+        {"electronic: a branch's exact name lists nothing", 0, true, true, "지사상사", "", 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchRequest q = request(c.mode, c.electronic);
+        q.excludeIssued = c.exclude;
+        q.name = QString::fromUtf8(c.name);
+        q.category = QString::fromUtf8(c.category);
+        const BatchList l = buildBatchList(h.conn(), q);
+        EXPECT_EQ(l.groups, c.groups);
+        if (c.rows.empty()) {
+            EXPECT_TRUE(l.rows.empty());
+        }
+        for (const auto& [cust, vatMode, supply, vat, total, item] : c.rows) {
+            const BatchRow* r = rowOf(l, cust, QString::fromUtf8(vatMode));
+            ASSERT_TRUE(r) << cust << " " << vatMode;
+            EXPECT_EQ(r->supply, supply);
+            EXPECT_EQ(r->vat, vat);
+            EXPECT_EQ(r->total, total);
+            if (*item) {
+                EXPECT_EQ(r->item, QString::fromUtf8(item));
+            }
+            EXPECT_FALSE(r->ticked);
+        }
+    }
+    // The electronic list has no branch rows.
+    const BatchList e = buildBatchList(h.conn(), request(0, true));
+    EXPECT_EQ(rowOf(e, kBranch), nullptr);
+}
+
+TEST_F(BatchIssue, PaperSaveMarksOnlyItsVatModeAndASecondPressWritesNothingNew) {
+    sale(11, kHead, QDate(2024, 3, 2), 10000, 1000, "세별도", "0", 2);
+    sale(12, kHead, QDate(2024, 3, 3), 5000, 0, "면세", "0", 1);
+    sale(13, kHead, QDate(2024, 3, 4), 2000, 200, "세별도", "False", 1);
+    BatchRequest q = request();
+    BatchList l = buildBatchList(h.conn(), q);
+    ASSERT_EQ(l.rows.size(), 2u);
+    std::map<QString, int> keys;
+    for (BatchRow& r : l.rows) {
+        r.ticked = true;
+        const BatchSaved s = savePaperBatchRow(h.conn(), q, r, 2);
+        EXPECT_FALSE(s.reissued);
+        keys[r.vatMode] = s.key;
+        r.slipNumber = s.slipNumber;
+    }
+    const int taxed = keys[QStringLiteral("세별도")], exempt = keys[QStringLiteral("면세")];
+    // Each invoice covers only the slips of its VAT mode; "False" is summed, not marked.
+    EXPECT_EQ(coveredBy(11), taxed);
+    EXPECT_EQ(coveredBy(12), exempt);
+    EXPECT_EQ(mark(11), QStringLiteral("NULL"));
+    EXPECT_EQ(mark(13), QStringLiteral("False"));
+    const db::QueryResult inv = h.conn().select(
+        QStringLiteral("SELECT JUNPU_GUBUN, SAEGUM_CODE_GUBUN, JUNPU_GUBUN_S, PANMAEPAY, "
+                       "TOPGITAN1, TOPGITAN2, PANMAENAME, PANMAEDATE, MISUPAY, SAEGUM_PRINT, "
+                       "HAISA_SANGHO_NAME, LOGIN_NAME, GOGAEKCOUNT, HAISA, TOP_SG_HISTORY_S, "
+                       "SAEGUM_PRINT_INT, TOP_SG_SERIALNUM, TOP_PANMAE_PAY FROM PANMAETOP WHERE "
+                       "PANMAE_TOP_COUNT = ?"),
+        {taxed});
+    ASSERT_EQ(inv.rows.size(), 1u);
+    const db::Row& r = inv.rows[0];
+    EXPECT_EQ(r[0].toInt(), 16);
+    EXPECT_EQ(r[1].toInt(), 16);
+    EXPECT_EQ(r[2].toString(), QStringLiteral("매출세금"));
+    EXPECT_EQ(r[3].toDouble(), 13200);
+    EXPECT_EQ(r[4].toDouble(), 1200);
+    EXPECT_EQ(r[5].toDouble(), 12000);
+    EXPECT_EQ(r[6].toString(), QStringLiteral("상품11-1 외 3건"));
+    EXPECT_EQ(r[7].toDate(), kIssue);
+    EXPECT_EQ(r[8].toDouble(), 1200);
+    EXPECT_EQ(r[9].toString(), QStringLiteral("1"));
+    EXPECT_EQ(r[10].toString(), QStringLiteral("없음"));
+    EXPECT_EQ(r[11].toString(), QStringLiteral("관리자"));
+    EXPECT_EQ(r[12].toInt(), kHead);
+    EXPECT_EQ(r[13].toInt(), 1);
+    EXPECT_EQ(r[14].toString(), QStringLiteral("일괄처리 2024-03-01~2024-03-31"));
+    EXPECT_EQ(r[15].toInt(), taxed);
+    EXPECT_TRUE(r[16].isNull() || r[16].toString().isEmpty());
+    EXPECT_EQ(r[17].toDouble(), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY")), 2);
+
+    // Rebuilt, the list keeps only the "False" slip, summed but never marked;
+    // the same rows saved again write over their invoices and mark nothing.
+    const BatchList after = buildBatchList(h.conn(), q);
+    ASSERT_EQ(after.rows.size(), 1u);
+    EXPECT_EQ(after.rows[0].total, 2200);
+    for (const BatchRow& row : l.rows) {
+        const BatchSaved s = savePaperBatchRow(h.conn(), q, row, 0);
+        EXPECT_TRUE(s.reissued);
+        EXPECT_EQ(s.key, keys[row.vatMode]);
+        EXPECT_EQ(s.marked, 0);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 16")), 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY")), 2);
+}
+
+TEST_F(BatchIssue, BillionsStayExactAndAFailedRowKeepsTheOneBefore) {
+    sale(11, kHead, QDate(2024, 3, 2), 2727272727, 272727273, "세별도", "0", 1);
+    sale(12, kOther, QDate(2024, 3, 3), 1000, 100, "세별도", "0", 1);
+    BatchRequest q = request();
+    const BatchList l = buildBatchList(h.conn(), q);
+    ASSERT_EQ(l.rows.size(), 2u);
+    const BatchSaved big = savePaperBatchRow(h.conn(), q, *rowOf(l, kHead), 0);
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT PANMAEPAY FROM PANMAETOP WHERE "
+                                         "PANMAE_TOP_COUNT = ?"),
+                          {big.key})
+                  .toDouble(),
+              3000000000.0);
+    const QVariantMap print = paperBatchPrintRow(q, *rowOf(l, kHead), 1, QStringLiteral("1"));
+    EXPECT_EQ(print.value(QStringLiteral("PANMAEPAY")).toDouble(), 3000000000.0);
+    EXPECT_EQ(print.value(QStringLiteral("PANMAENAME")).toString(), kBatchItem);
+    EXPECT_EQ(print.value(QStringLiteral("Chung_GuBun_NAME")).toString(), QStringLiteral("영수"));
+    EXPECT_FALSE(paperBatchPrintRow(q, *rowOf(l, kHead), 1, QStringLiteral("2"))
+                     .contains(QStringLiteral("TOPGITAN1")));
+
+    h.conn().executeDdl(QStringLiteral("CREATE EXCEPTION E_TEST_HIST 'refused'"));
+    h.conn().executeDdl(
+        QStringLiteral("CREATE TRIGGER T_TEST_HIST FOR TOP_SG_HISTORY BEFORE INSERT AS BEGIN "
+                       "IF (NEW.TOP_SG_PANMAE_TOP_COUNT = 12) THEN EXCEPTION E_TEST_HIST; END"));
+    h.conn().clearStatementCache();
+    EXPECT_ANY_THROW(savePaperBatchRow(h.conn(), q, *rowOf(l, kOther), 0));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 16")), 1);
+    EXPECT_EQ(mark(12), QStringLiteral("0"));
+    EXPECT_EQ(coveredBy(11), big.key);
+}
+
+TEST(BatchChecks, RefusalsInOrder) {
+    BatchRow ticked;
+    ticked.ticked = true;
+    const std::vector<BatchRow> none(2), one{BatchRow(), ticked};
+    EXPECT_EQ(checkBatchPrint(false, QString(), none)->caption, QStringLiteral("자료집계요망"));
+    EXPECT_EQ(checkBatchPrint(true, QString(), one)->message, QStringLiteral("작성일자를 입력하세요.."));
+    EXPECT_EQ(checkBatchPrint(true, QStringLiteral("2024-03-31"), none)->caption,
+              QStringLiteral("자료선택요망"));
+    EXPECT_FALSE(checkBatchPrint(true, QStringLiteral("2024-03-31"), one));
+}
+
+// ---- two PCs ------------------------------------------------------------------------------
+
+TEST(BatchChild, SaveTheGroup) {
+    test::ChildPc child("VIMBO_BATCH_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by BatchOnTwoPcs";
+    session().userName = QStringLiteral("PC%1").arg(child.value("PC"));
+    session().workingDate = QStringLiteral("2024-03-31");
+    BatchRequest q;
+    q.from = kFrom;
+    q.to = kTo;
+    q.issueDate = kIssue;
+    const BatchList l = buildBatchList(child.conn(), q);
+    ASSERT_EQ(l.rows.size(), 1u);
+    while (QDateTime::currentMSecsSinceEpoch() < child.value("AT").toLongLong()) QThread::msleep(1);
+    savePaperBatchRow(child.conn(), q, l.rows[0], 0);
+}
+
+TEST(BatchOnTwoPcs, OneInvoiceAndOneHistoryRowPerSlip) {
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    const QString database = server.address("BATCH.FDB");
+    prepareFirebirdEnvironment();
+    QTemporaryDir home;
+    ProgramFolder::setPath(home.path());
+    TDM1 dm;
+    DM1 = &dm;
+    db::Connection& c = *dm.pFIBDatabase1;
+    c.create(test::serverOptions(database, server.password()), 8192);
+    ensureSchema(c);
+    test::insertCustomer(c, kHead, QStringLiteral("본사상사"),
+                         {{"GG_SG_GG_N", 1}, {"GG_SG_M_GOGAEKCOUNT", kHead}});
+    for (int k : {11, 12, 13})
+        addSale(c, k, kHead, kHead, QDate(2024, 3, k - 9), 1000, 100, QStringLiteral("세별도"),
+                QStringLiteral("0"));
+    const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 3000);
+    std::vector<std::unique_ptr<QProcess>> pcs;
+    for (int pc = 1; pc <= 2; ++pc) {
+        pcs.push_back(test::startChildPc(QStringLiteral("BatchChild.SaveTheGroup"),
+                                         "VIMBO_BATCH_CHILD", database, server.password(),
+                                         {{"PC", QString::number(pc)}, {"AT", at}}));
+        ASSERT_TRUE(pcs.back());
+    }
+    test::expectChildPcsSucceed(pcs);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 16"))
+                  .toInt(),
+              1);
+    for (int k : {11, 12, 13})
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY WHERE "
+                                          "TOP_SG_PANMAE_TOP_COUNT = ?"),
+                           {k})
+                      .toInt(),
+                  1);
+    DM1 = nullptr;
+}
+
+// ---- electronic send ----------------------------------------------------------------------
+
+class BatchSendTest : public BatchIssue {
+  protected:
+    void SetUp() override {
+        BatchIssue::SetUp();
+        account.supplier.saupno = QStringLiteral("214-86-12345");
+        account.supplier.sangho = QStringLiteral("(주)한빛상사");
+        account.supplier.id = test::EdiStandIn::kId;
+        account.supplier.email = QStringLiteral("shop@example.com");
+        account.password = test::EdiStandIn::kPassword;
+        account.companyKey = 7;
+    }
+    QString document(const test::EdiStandIn& s, int n = 0) {
+        int seen = 0;
+        for (const QJsonObject& o : s.journal())
+            if (o.value(QStringLiteral("op")).toString() == QLatin1String("SmAddTax") &&
+                seen++ == n)
+                for (const QJsonValue& a : o.value(QStringLiteral("args")).toArray())
+                    if (a.toString().startsWith(QStringLiteral("<TaxInvoice>")))
+                        return a.toString();
+        return {};
+    }
+    Account account;
+};
+
+TEST_F(BatchSendTest, AHeadOfficeGroupIsSentRecordedAndCovered) {
+    sale(11, kHead, QDate(2024, 3, 2), 10000, 1000, "세별도", "0", 1);
+    sale(12, kBranch, QDate(2024, 3, 3), 20000, 2000, "세별도", "0", 1);
+    sale(13, kBranch2, QDate(2024, 3, 4), 30000, 3000, "세별도", "0", 1);
+    sale(14, kHead, QDate(2024, 3, 5), 5000, 0, "면세", "0", 1);
+    sale(15, kOther, QDate(2024, 3, 6), 4000, 0, "세별도", "0", 1);
+    test::EdiStandIn standin;
+    ASSERT_TRUE(standin.started());
+    const BatchRequest q = request(0, true);
+    const BatchList l = buildBatchList(h.conn(), q);
+    ASSERT_EQ(l.rows.size(), 3u);
+    std::set<QString> used;
+    std::map<QString, BatchSend> sent;
+    for (const BatchRow& r : l.rows)
+        sent[QString::number(r.customerKey) + r.vatMode] =
+            sendBatchRow(h.conn(), platform::taxInvoiceAgent(), account, q, r, true, used);
+    const BatchSend& taxed = sent[QStringLiteral("1세별도")];
+    const BatchSend& exempt = sent[QStringLiteral("1면세")];
+    ASSERT_EQ(taxed.status, BatchSend::Status::Accepted) << taxed.message.toStdString();
+    ASSERT_EQ(exempt.status, BatchSend::Status::Accepted);
+    // Two VAT modes of one head office in one send: two serials.
+    EXPECT_NE(taxed.serial, exempt.serial);
+    EXPECT_TRUE(taxed.serial.startsWith(QStringLiteral("V_D")));
+    EXPECT_TRUE(taxed.serial.endsWith(QStringLiteral("_1")));
+    for (int slip : {11, 12, 13}) EXPECT_EQ(coveredBy(slip), taxed.key);
+    EXPECT_EQ(coveredBy(14), exempt.key);
+    const db::Row r = h.conn()
+                          .select(QStringLiteral(
+                                      "SELECT JUNPU_GUBUN, SAEGUM_CODE_GUBUN, JUNPU_GUBUN_S, "
+                                      "TOPGITAS3, SS_GUBUN_S, HAISA_SANGHO_NAME, TOP_SG_SERIALNUM, "
+                                      "PANMAEPAY, HAISA, SAEGUM_PRINT_INT, TOP_SG_HISTORY_S FROM "
+                                      "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                                  {taxed.key})
+                          .rows.at(0);
+    EXPECT_EQ(r[0].toInt(), 18);
+    EXPECT_EQ(r[1].toInt(), 18);
+    EXPECT_EQ(r[2].toString(), QStringLiteral("매출전자"));
+    EXPECT_EQ(r[3].toString(), QStringLiteral("세별도"));
+    EXPECT_EQ(r[4].toString(), QStringLiteral("세 금 계 산 서"));
+    EXPECT_EQ(r[5].toString(), QStringLiteral("영수"));
+    EXPECT_EQ(r[6].toString(), taxed.serial);
+    EXPECT_EQ(r[7].toDouble(), 66000);
+    EXPECT_EQ(r[8].toInt(), 7);
+    EXPECT_EQ(r[9].toInt(), taxed.key);
+    EXPECT_EQ(r[10].toString(), QStringLiteral("일괄처리 2024-03-01~2024-03-31"));
+    // The documents: kinds by VAT, buyer numbers with and without hyphens, receipt.
+    QStringList docs;
+    for (int n = 0; n < 3; ++n) docs << document(standin, n);
+    const QString all = docs.join('\n');
+    EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Doctype>0101<")));
+    EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Doctype>0301<")));
+    EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Doctype>0102<")));
+    EXPECT_TRUE(all.contains(QStringLiteral(
+        "<TaxInvoice.R_compnum>1234567890</TaxInvoice.R_compnum><TaxInvoice.BusinessTypeCode>01<")));
+    EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Businesstype>01<")));
+    EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Itemname1>물품 일괄 외.<")));
+    EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Itemqnt1></TaxInvoice.Itemqnt1>")));
+    EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Description></TaxInvoice.Description>")));
+    EXPECT_TRUE(standin.sequencesClosed());
+    EXPECT_FALSE(standin.journalText().contains(test::EdiStandIn::kPassword));
+    // Sent rows leave the list.
+    EXPECT_TRUE(buildBatchList(h.conn(), q).rows.empty());
+}
+
+TEST_F(BatchSendTest, RefusalsStopsAndAnUnhyphenatedNumber) {
+    sale(11, kHead, QDate(2024, 3, 2), 10000, 1000, "세별도", "0", 1);
+    h.conn().execute(QStringLiteral("UPDATE GOGAEK SET SAUPNO = '1234567890' WHERE GOGAEKCOUNT = 1"));
+    const BatchRequest q = request(0, true);
+    const BatchList l = buildBatchList(h.conn(), q);
+    ASSERT_EQ(l.rows.size(), 1u);
+    {
+        test::EdiStandIn standin({{QStringLiteral("refusedBuyers"), QJsonArray{"1234567890"}}});
+        ASSERT_TRUE(standin.started());
+        std::set<QString> used;
+        const BatchSend s =
+            sendBatchRow(h.conn(), platform::taxInvoiceAgent(), account, q, l.rows[0], false, used);
+        EXPECT_EQ(s.status, BatchSend::Status::NotAccepted);
+        EXPECT_EQ(s.report.size(), 17);
+        EXPECT_TRUE(s.report.contains(QStringLiteral("공급받는자: 1234567890")));
+        EXPECT_TRUE(document(standin).contains(QStringLiteral(
+            "<TaxInvoice.R_compnum>1234567890</TaxInvoice.R_compnum><TaxInvoice.BusinessTypeCode>02<")));
+        EXPECT_TRUE(document(standin).contains(QStringLiteral("<TaxInvoice.Businesstype>02<")));
+        EXPECT_EQ(mark(11), QStringLiteral("0"));
+        EXPECT_TRUE(standin.sequencesClosed());
+    }
+    {
+        test::EdiStandIn standin({{QStringLiteral("refuseUserInfo"), QStringLiteral("거부")}});
+        ASSERT_TRUE(standin.started());
+        std::set<QString> used;
+        const BatchSend s =
+            sendBatchRow(h.conn(), platform::taxInvoiceAgent(), account, q, l.rows[0], false, used);
+        EXPECT_EQ(s.status, BatchSend::Status::Stopped);
+        EXPECT_EQ(s.message, QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류.."));
+        EXPECT_FALSE(standin.ops().contains(QStringLiteral("SmAddTax")));
+        EXPECT_TRUE(standin.sequencesClosed());
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 18")), 0);
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The batch issue windows docked in the main window as a clerk uses them at
+// month end: paper invoices saved and printed through the test print
+// function, electronic ones sent to the stand-in agent.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/mainform/configkeys.h"
+#include "core/inifile.h"
+#include "core/mainform/mainform.h"
+#include "core/programfolder.h"
+#include "core/messages.h"
+#include "core/preview/printform.h"
+#include "core/report/output.h"
+#include "core/ui/kccxgrid.h"
+#include "core/windowregistry.h"
+#include "customers/test_hub_fixture.h"
+#include "signin/radiogroup.h"
+#include "standin_fixture.h"
+#include "support/shippedtemplates.h"
+#include "support/whenmodal.h"
+#include "support/widgetdrive.h"
+#include "taxinvoice/windows/batchissueform.h"
+#include "taxinvoice/windows/registertaxinvoice.h"
+#include "invoice_forms.h"
+
+using namespace vimbo;
+using namespace vimbo::taxinvoice;
+
+namespace {
+
+class BatchWindow : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        registerTaxInvoiceWindows();
+        test::installShippedTemplates();
+        settings::setSysUser(QStringLiteral("USERSANGHO"), QStringLiteral("(주)한빛상사"));
+        settings::setSysUser(QStringLiteral("SAUPNO"), QStringLiteral("214-86-12345"));
+        settings::setLanCon1(QStringLiteral("P_SAUPJA_GUBUN12"), QStringLiteral("1"));
+        h.addCustomer(1, QStringLiteral("가나상사"),
+                      {{"GG_SG_GG_N", 1}, {"GG_SG_M_GOGAEKCOUNT", 1}, {"SAUPNO", "123-45-67890"},
+                       {"NAME2", "a@example.com"}});
+        h.addCustomer(2, QStringLiteral("다라상사"),
+                      {{"GG_SG_GG_N", 1}, {"GG_SG_M_GOGAEKCOUNT", 2}, {"SAUPNO", "223-45-67890"},
+                       {"NAME2", "b@example.com"}});
+        h.conn().execute(QStringLiteral(
+            "UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME IN ('PANMAETOP', "
+            "'TOP_SG_HISTORY')"));
+        int key = 11;
+        for (int customer : {1, 2})
+            for (int day : {3, 9}) {
+                h.conn().execute(
+                    QStringLiteral(
+                        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                        "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
+                        "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
+                        "SAEGUM_PRINT) VALUES (?, ?, ?, 5, '판 매', ?, 10000, 1000, 11000, 11000, "
+                        "'세별도', '0')"),
+                    {key, customer, customer, QDate(2024, 5, day)});
+                ++key;
+            }
+        pdf_ = h.t.folder() + QStringLiteral("/batch.pdf");
+        preview::TMain_Print_Form::printFunction() = [this](const report::PreparedReport& r, bool,
+                                                            QWidget*) {
+            ++printed_;
+            return report::exportPdf(r, pdf_);
+        };
+        mf = std::make_unique<TMain_Form>();
+        mf->setWorkingDate(QStringLiteral("2024-05-20"));
+        mf->setUserName(QStringLiteral("관리자"));
+        mf->setAdministrator(true);
+        for (int n = 1; n <= 9; ++n) mf->setRight(n, QStringLiteral("Yes"));
+        mf->finishSignIn();
+        // The start-up step: no start screen.
+        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
+            .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"), QStringLiteral("2"));
+        mf->Form_StartForm_Timer1Timer();
+        ui::setCaptionedMessageHandler([this](const QString& t, const QString& caption, ui::Icon) {
+            rec.messages << t;
+            titles << caption;
+        });
+    }
+    void TearDown() override {
+        mf.reset();
+        ui::setCaptionedMessageHandler({});
+        preview::TMain_Print_Form::printFunction() = nullptr;
+    }
+    int invoices(int kind) {
+        return h.conn()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = ?"), {kind})
+            .toInt();
+    }
+
+    test::HubDb h;
+    test::MessageRecorder rec;
+    QStringList titles;
+    std::unique_ptr<TMain_Form> mf;
+    QString pdf_;
+    int printed_ = 0;
+};
+
+TEST_F(BatchWindow, PaperInvoicesAreSavedPrintedAndASecondPressWritesNothingNew) {
+    settings::setSysUser(QStringLiteral("JJ_YESNO"), QStringLiteral("0"));
+    mf->N27Click();
+    auto* w = qobject_cast<TMain_SaeGum_Print_Form*>(mf->subScreen());
+    ASSERT_TRUE(w) << rec.messages.join('|').toStdString();
+    EXPECT_EQ(w->windowTitle(), QStringLiteral("세금계산 일괄발행 [출력]"));
+    EXPECT_TRUE(w->ui->P_CB->isChecked());
+    EXPECT_EQ(w->ui->RzComboBox2->count(), 3);
+    // Opened on the working date: nothing of May 20 itself.
+    EXPECT_EQ(w->L_Count->text(), QStringLiteral("0 건"));
+    w->ui->RzBitBtn96->click();  // 당월: May 1 .. 20
+    ASSERT_EQ(w->list()->rowCount(), 2);
+    EXPECT_EQ(w->L_Count->text(), QStringLiteral("2 건"));
+    if (const QString dir = qEnvironmentVariable("VIMBO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        mf->resize(1024, 768);
+        mf->grab().save(dir + QStringLiteral("/TMain_SaeGum_Print_Form.png"));
+    }
+    EXPECT_EQ(w->L_Total->text(), QStringLiteral("44,000 "));
+
+    // Nothing ticked: the third refusal.
+    w->ui->RzBitBtn1->click();
+    EXPECT_EQ(titles.value(0), QStringLiteral("자료선택요망"));
+    rec.messages.clear();
+    titles.clear();
+
+    w->list()->first();
+    w->DBGridEh2DblClick();
+    w->ui->RzComboBox2->setCurrentIndex(2);  // *****
+    w->ui->RzBitBtn1->click();
+    EXPECT_EQ(invoices(16), 1);
+    EXPECT_EQ(printed_, 1);
+    EXPECT_EQ(rec.messages.value(0),
+              QStringLiteral("[ 저장완료 ] 본 내용을 세금계산서관리에 저장완료 했습니다..."));
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral(
+                      "SELECT HAISA_SANGHO_NAME FROM PANMAETOP WHERE JUNPU_GUBUN = 16"))
+                  .toString(),
+              QStringLiteral("없음"));
+    // The row stays ticked, the list is not rebuilt; the customer and the
+    // invoice are current.
+    EXPECT_EQ(w->list()->rowCount(), 2);
+    EXPECT_TRUE(w->rows().at(0).ticked);
+    EXPECT_EQ(h.ds("PanTop_Query1").integer(QStringLiteral("JUNPU_GUBUN")), 16);
+
+    // A second press writes over the invoice and prints again.
+    w->ui->RzBitBtn1->click();
+    EXPECT_EQ(invoices(16), 1);
+    EXPECT_EQ(printed_, 2);
+    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY")).toInt(), 2);
+
+    // "확인" leaves the issued group out; F12 closes the docked window.
+    w->ui->RzBitBtn64->click();
+    EXPECT_EQ(w->list()->rowCount(), 1);
+    test::key(w->DBGridEh2, Qt::Key_F12);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mf->subScreen(), nullptr);
+    EXPECT_TRUE(Sub_Screen_Name.isEmpty());
+}
+
+TEST_F(BatchWindow, ElectronicSendAndAMissingIdOpensTheSettingsAfterTheHandler) {
+    settings::setSysUser(QStringLiteral("JJ_YESNO"), QStringLiteral("1"));
+    settings::setSysUser(QStringLiteral("JJ_EMAIL"), QStringLiteral("shop@example.com"));
+    settings::setSysUser(QStringLiteral("JJ_ID"), test::EdiStandIn::kId);
+    settings::setSysUser(QStringLiteral("JJ_PASS"), test::EdiStandIn::kPassword);
+    test::EdiStandIn standin;
+    ASSERT_TRUE(standin.started());
+    mf->N27Click();
+    auto* w = qobject_cast<TMain_SaeGum_Print_JJ_Form*>(mf->subScreen());
+    ASSERT_TRUE(w) << rec.messages.join('|').toStdString();
+    EXPECT_EQ(w->ui->RzComboBox2->count(), 2);
+    EXPECT_TRUE(w->ui->RzBitBtn15->isHidden());
+    w->ui->RzBitBtn96->click();
+    ASSERT_EQ(w->list()->rowCount(), 2);
+    w->RzBitBtn2Click();  // 모두선택
+    w->ui->RzBitBtn10->click();
+    EXPECT_EQ(invoices(18), 2);
+    EXPECT_EQ(w->list()->rowCount(), 0);
+    EXPECT_TRUE(standin.sequencesClosed());
+    EXPECT_FALSE(rec.messages.join('\n').contains(test::EdiStandIn::kPassword));
+
+    // A missing ID: the message, then the settings window once the handler
+    // has returned; the batch window is gone.
+    settings::setSysUser(QStringLiteral("JJ_ID"), QString());
+    bool settingsShown = false;
+    registerWindow(QStringLiteral("TConfig_Form"), [&](QWidget* parent, const QVariantMap&) {
+        auto* d = new QDialog(parent);
+        d->setObjectName(QStringLiteral("TConfig_Form"));
+        settingsShown = true;
+        return d;
+    });
+    test::WhenModal closeSettings([](QWidget* m) { m->close(); });
+    w->ui->RzBitBtn10->click();
+    EXPECT_EQ(rec.messages.last(), QStringLiteral("[귀사 아이디 없음] 귀사의 효성ID가 없습니다."));
+    EXPECT_EQ(titles.last(), QStringLiteral("ID 입력요망"));
+    EXPECT_FALSE(settingsShown);
+    for (int i = 0; i < 20 && !settingsShown; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(settingsShown);
+    EXPECT_EQ(mf->subScreen(), nullptr);
+}
+
+TEST_F(BatchWindow, WithoutAnAgentTheButtonsSaySo) {
+    settings::setSysUser(QStringLiteral("JJ_YESNO"), QStringLiteral("1"));
+    platform::setTaxInvoiceAgent(nullptr);
+    mf->N27Click();
+    auto* w = qobject_cast<TMain_SaeGum_Print_JJ_Form*>(mf->subScreen());
+    ASSERT_TRUE(w) << rec.messages.join('|').toStdString();
+    for (QPushButton* b : {w->ui->RzBitBtn10, w->ui->RzBitBtn5, w->ui->RzBitBtn6}) {
+        rec.messages.clear();
+        b->click();
+        EXPECT_EQ(rec.messages.value(0), platform::agentNotInstalledMessage());
+    }
+    EXPECT_EQ(invoices(18), 0);
+    // Fits the small screen.
+    mf->resize(1024, 768);
+    EXPECT_LE(w->SUB_RzPanel1->minimumSizeHint().width(), 1024);
+    EXPECT_LE(mf->minimumSizeHint().width(), 1024);
+    const QString dir = qEnvironmentVariable("VIMBO_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) mf->grab().save(dir + QStringLiteral("/TMain_SaeGum_Print_JJ_Form.png"));
+}
+
+}  // namespace
