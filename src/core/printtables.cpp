@@ -107,6 +107,23 @@ const Group kBatchList[] = {
     {'S', 6, "SAEGUM_BU_NO"},
 };
 
+// The half-year tax-office summary: its lines and its one title row.
+const Group kSummaryLines[] = {
+    {'I', 0, "SaeGum_Count"},
+    {'S', 30, "GUBUN,SAUPNO,GOGAEKNAME"},
+    {'F', 0, "Count,Gong_Pay,Sae_Pay"},
+};
+const Group kSummaryTitle[] = {
+    {'S', 50, "SaeGum_Bungi"},
+    {'S', 10, "SaeGum_DD_1,SaeGum_DD_2"},
+    {'I', 0, "SaUp_M_Count,SaUp_Count"},
+    {'F', 0, "SaUp_Gong,SaUp_Sae"},
+    {'I', 0, "JuMin_M_Count,JuMin_Count"},
+    {'F', 0, "JuMin_Gong,JuMin_Sae"},
+    {'I', 0, "Hap_M_Count,Hap_Count"},
+    {'F', 0, "Hap_Gong,Hap_Sae"},
+};
+
 // The receipt-only form's lines.
 const Group kReceiptOnly[] = {
     {'I', 0, "PANMAE_COUNT,PANMAE_TOP_COUNT"},
@@ -164,6 +181,8 @@ std::vector<db::ColumnInfo> printTableColumns(const QString& table) {
     if (table == QLatin1String("kbmMemTable3")) return columns(kTaxInvoice);
     if (table == QLatin1String("YoungSU_kbmMemTable1")) return columns(kReceiptOnly);
     if (table == QLatin1String("SaeGum_P_LIST_kbmMemTable1")) return columns(kBatchList);
+    if (table == QLatin1String("SaeGum_kbmMemTable1")) return columns(kSummaryLines);
+    if (table == QLatin1String("SaeGum_kbmMemTable2")) return columns(kSummaryTitle);
     return {};
 }
 
@@ -173,6 +192,8 @@ int printTableTextSize(const QString& table, const QString& column) {
     if (table == QLatin1String("kbmMemTable3")) return textSize(kTaxInvoice, column);
     if (table == QLatin1String("YoungSU_kbmMemTable1")) return textSize(kReceiptOnly, column);
     if (table == QLatin1String("SaeGum_P_LIST_kbmMemTable1")) return textSize(kBatchList, column);
+    if (table == QLatin1String("SaeGum_kbmMemTable1")) return textSize(kSummaryLines, column);
+    if (table == QLatin1String("SaeGum_kbmMemTable2")) return textSize(kSummaryTitle, column);
     return 0;
 }
 

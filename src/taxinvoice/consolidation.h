@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+#include "taxinvoice/selecttext.h"
+
 namespace vimbo::db {
 class Connection;
 }
@@ -72,10 +74,6 @@ ConsolidationResult consolidate(db::Connection& conn, const ConsolidationRequest
 
 // The selection as a select of the shared datasets (":NAME" parameters), for
 // Temp_Query2, the hand-over the invoice form's save marks.
-struct SelectText {
-    QString sql;
-    std::vector<std::pair<QString, QVariant>> params;
-};
 SelectText consolidationSelect(const ConsolidationRequest& request);
 
 }  // namespace vimbo::taxinvoice

@@ -240,6 +240,38 @@ Aliases slipLineAliases() {
     return out;
 }
 
+Aliases pairs(std::initializer_list<std::pair<const char*, const char*>> list) {
+    Aliases out;
+    for (const auto& [field, title] : list)
+        out.emplace_back(QString::fromUtf8(field).toUpper(), QString::fromUtf8(title));
+    return out;
+}
+
+// The tax-invoice list and the half-year summary as their templates name them.
+Aliases taxInvoiceListAliases() {
+    return pairs({{"JUNPU_GUBUN_S", "계산서구분"}, {"PANMAEDATE", "발행일자"},
+                  {"GOGAEKNAME", "거래처/업체명"}, {"PANMAENAME", "품명 내역"},
+                  {"TOPGITAN2", "공급가"}, {"TOPGITAN1", "부가세"}, {"PANMAEPAY", "합계금액"},
+                  {"HAISA_SANGHO_NAME", "구분"}, {"SAUPNO", "사업자No"},
+                  {"SAUPNAME", "대표자명"}, {"UPTAE", "업 태"}, {"JONGMUK", "종 목"},
+                  {"ADDR1", "사업장주소1"}, {"ADDR2", "사업장주소2"}});
+}
+Aliases summaryLineAliases() {
+    return pairs({{"SaeGum_Count", "순번"}, {"SAUPNO", "사업자No"},
+                  {"GOGAEKNAME", "상호명/법인명"}, {"Count", "매수"}, {"Gong_Pay", "공급가액"},
+                  {"Sae_Pay", "세액"}});
+}
+Aliases summaryTitleAliases() {
+    return pairs({{"SaeGum_Bungi", "년_분기"},      {"SaeGum_DD_1", "시작_일자"},
+                  {"SaeGum_DD_2", "마지막_일자"},   {"SaUp_M_Count", "사업_매출처수"},
+                  {"SaUp_Count", "사업_매수"},      {"SaUp_Gong", "사업_공급가"},
+                  {"SaUp_Sae", "사업_세액"},        {"JuMin_M_Count", "주민_매출처수"},
+                  {"JuMin_Count", "주민_매수"},     {"JuMin_Gong", "주민_공급가"},
+                  {"JuMin_Sae", "주민_세액"},       {"Hap_M_Count", "합계_매출처수"},
+                  {"Hap_Count", "합계_매수"},       {"Hap_Gong", "합계_공급가"},
+                  {"Hap_Sae", "합계_세액"}});
+}
+
 Aliases receiptOnlyAliases() {
     static const char* const kPairs[][2] = {
         {"A_GongGuGa", "공급가"},
@@ -269,14 +301,11 @@ ReportData standardReportData(TDM1& dm, VariableScope scope) {
         {"판매구매목록", "PanTop_Query1"},
         {"판매세부내역", "SaeBu_Query1"},
         {"수입지출", "Pay_Query1"},
-        {"세금계산서", "PanTop_SAEGUM_Query1"},
         {"통장집계_자료", "Pay_Bank_GibJae_Query1"},
         {"통장집계_계좌", "Pay_Bank_Query2"},
         {"창고관리", "Jae_Jaego_Name_Query1"},
         {"창고재고", "Jae_Jaego_Query1"},
         {"세금전표타이틀", "kbmMemTable3"},
-        {"세금_신고_합계표", "SaeGum_kbmMemTable1"},
-        {"세금_신고_제목", "SaeGum_kbmMemTable2"},
         {"통장잔액", "Pay_Bank_kbmMemTable1"},
     };
     for (const auto& s : kSources)
@@ -285,6 +314,12 @@ ReportData standardReportData(TDM1& dm, VariableScope scope) {
                  slipHeaderAliases());
     d.addDataset(QStringLiteral("전표세부자료"), dm.dataset(QStringLiteral("kbmMemTable2")),
                  slipLineAliases());
+    d.addDataset(QStringLiteral("세금계산서"), dm.dataset(QStringLiteral("PanTop_SAEGUM_Query1")),
+                 taxInvoiceListAliases());
+    d.addDataset(QStringLiteral("세금_신고_합계표"), dm.dataset(QStringLiteral("SaeGum_kbmMemTable1")),
+                 summaryLineAliases());
+    d.addDataset(QStringLiteral("세금_신고_제목"), dm.dataset(QStringLiteral("SaeGum_kbmMemTable2")),
+                 summaryTitleAliases());
     d.addDataset(QStringLiteral("전표세부영수"), dm.dataset(QStringLiteral("YoungSU_kbmMemTable1")),
                  receiptOnlyAliases());
     d.addDataset(QStringLiteral("집계_제품별_날짜_상세내역"), nullptr);

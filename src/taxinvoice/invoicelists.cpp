@@ -1,0 +1,380 @@
+#include "taxinvoice/invoicelists.h"
+
+#include <QHash>
+#include <QLocale>
+#include <cmath>
+
+#include "core/changes.h"
+#include "core/dataset.h"
+#include "core/editrights.h"
+#include "core/money/rounding.h"
+#include "core/slips.h"
+#include "core/txrunner.h"
+
+namespace vimbo::taxinvoice {
+
+void openSelect(db::Dataset& ds, const SelectText& select) {
+    ds.close();
+    ds.setSelectSql(select.sql);
+    ds.clearParams();
+    for (const auto& [name, value] : select.params) ds.setParam(name, value);
+    ds.open();
+}
+
+InvoiceTotals& InvoiceTotals::operator+=(const InvoiceTotals& o) {
+    count += o.count;
+    salesSupply += o.salesSupply;
+    salesVat += o.salesVat;
+    salesTotal += o.salesTotal;
+    purchaseSupply += o.purchaseSupply;
+    purchaseVat += o.purchaseVat;
+    purchaseTotal += o.purchaseTotal;
+    return *this;
+}
+
+InvoiceTotals invoiceTotals(const db::QueryResult& list, const QString& kindColumn,
+                            const QStringList& salesKinds, const QStringList& amountColumns) {
+    InvoiceTotals t;
+    t.count = int(list.rows.size());
+    const int kind = list.indexOf(kindColumn);
+    const int supply = list.indexOf(amountColumns.value(0));
+    const int vat = list.indexOf(amountColumns.value(1));
+    const int total = list.indexOf(amountColumns.value(2));
+    auto num = [](const db::Row& r, int c) { return c < 0 ? 0.0 : r[size_t(c)].toDouble(); };
+    for (const db::Row& r : list.rows) {
+        const bool sales = kind >= 0 && salesKinds.contains(r[size_t(kind)].toString().trimmed());
+        (sales ? t.salesSupply : t.purchaseSupply) += num(r, supply);
+        (sales ? t.salesVat : t.purchaseVat) += num(r, vat);
+        (sales ? t.salesTotal : t.purchaseTotal) += num(r, total);
+    }
+    return t;
+}
+
+QString stripMoney(double value, int blanks) {
+    return QStringLiteral(" ") + QLocale(QLocale::English).toString(std::round(value), 'f', 0) +
+           QString(blanks, QLatin1Char(' '));
+}
+
+QString stripCount(int count) {
+    return QStringLiteral(" ") + QLocale(QLocale::English).toString(count) + QStringLiteral(" 건");
+}
+
+namespace {
+
+// Dates of a period: the day before the start and the day after the end.
+void period(QString& sql, db::Params& p, const QDate& from, const QDate& to,
+            const char* column = "PT.PANMAEDATE") {
+    if (from.isValid()) {
+        sql += QStringLiteral(" AND (%1 > ?)").arg(QLatin1String(column));
+        p << from.addDays(-1);
+    }
+    if (to.isValid()) {
+        sql += QStringLiteral(" AND (%1 < ?)").arg(QLatin1String(column));
+        p << to.addDays(1);
+    }
+}
+
+// The issued mark "1" and the paper kinds of an item.
+QString paperKindLine(int kind, db::Params& p) {
+    QString sql;
+    switch (kind) {
+        case 1:
+            sql = QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN = 16)");
+            break;
+        case 2:
+            sql = QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN = 17)");
+            break;
+        default:
+            sql = QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN > 15) AND (PT.SAEGUM_CODE_GUBUN < 18)");
+            break;
+    }
+    p << QStringLiteral("1");
+    return sql + QStringLiteral(" AND (PT.SAEGUM_PRINT = ?)");
+}
+
+const QString kPaperColumns = QStringLiteral("SELECT GG.*, PT.* FROM GOGAEK GG, PANMAETOP PT");
+
+}  // namespace
+
+db::QueryResult paperInvoiceList(db::Connection& conn, const QDate& from, const QDate& to) {
+    db::Params p;
+    QString sql = kPaperColumns + QStringLiteral(" WHERE (PT.TOP_SG_SERIALNUM IS NULL)");
+    period(sql, p, from, to);
+    sql += QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) AND (PT.PANMAENAME <> ?)");
+    p << Slip_Writing_Mark;
+    sql += paperKindLine(0, p);
+    sql += QStringLiteral(" ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT");
+    return conn.select(sql, p);
+}
+
+db::QueryResult searchPaperInvoices(db::Connection& conn, const InvoiceSearch& s) {
+    const QString name = s.name.trimmed(), number = s.number.trimmed();
+    const bool criteria = s.from.isValid() || !name.isEmpty() || !number.isEmpty();
+    db::Params p;
+    QString sql = kPaperColumns + QStringLiteral(" WHERE (PT.TOP_SG_SERIALNUM IS NULL)");
+    // Without a start date, name or number: every issued paper invoice of the item.
+    if (criteria) period(sql, p, s.from, s.to);
+    sql += QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) AND (PT.PANMAENAME <> ?)");
+    p << Slip_Writing_Mark;
+    const int item = s.item >= 0 && s.item <= 6 ? s.item : 0;
+    sql += paperKindLine(item == 0 ? 0 : item <= 3 ? 1 : 2, p);
+    if (item == 2 || item == 5) sql += QStringLiteral(" AND (PT.TOPGITAN1 <> 0)");
+    if (item == 3 || item == 6)
+        sql += QStringLiteral(" AND ((PT.TOPGITAN1 = 0) OR (PT.TOPGITAN1 IS NULL))");
+    if (!name.isEmpty()) {
+        sql += QStringLiteral(" AND (GG.GOGAEKNAME = ?)");
+        p << name;
+    }
+    if (!number.isEmpty()) {
+        sql += QStringLiteral(" AND (GG.SAUPNO = ?)");
+        p << number;
+    }
+    return conn.select(sql, p);
+}
+
+namespace {
+
+// The kind, tax and name lines of the electronic window.
+QString filterLines(const ListFilter& f, bool paper, db::Params& p) {
+    QString sql;
+    if (paper) {
+        sql = paperKindLine(f.kind, p);
+    } else {
+        switch (f.kind) {
+            case 1:
+                sql = QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN = 18)");
+                break;
+            case 2:
+                sql = QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN = 19)");
+                break;
+            default:
+                sql = QStringLiteral(
+                    " AND (PT.SAEGUM_CODE_GUBUN > 17) AND (PT.SAEGUM_CODE_GUBUN < 20)");
+                break;
+        }
+        sql += QStringLiteral(" AND (PT.SAEGUM_PRINT = ?)");
+        p << QStringLiteral("1");
+    }
+    if (f.tax == 1) sql += QStringLiteral(" AND (PT.TOPGITAN1 <> 0)");
+    if (f.tax == 2) sql += QStringLiteral(" AND (PT.TOPGITAN1 = 0)");
+    if (!f.name.isEmpty()) {
+        sql += QStringLiteral(" AND (GG.GOGAEKNAME = ?)");
+        p << f.name;
+    }
+    return sql;
+}
+
+}  // namespace
+
+db::QueryResult detailList(db::Connection& conn, const ListFilter& f, DetailPage page) {
+    db::Params p;
+    QString sql = QStringLiteral("SELECT PT.*, GG.* FROM PANMAETOP PT, GOGAEK GG WHERE (1 = 1)");
+    period(sql, p, f.from, f.to);
+    sql += QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) AND (PT.PANMAENAME <> ?)");
+    p << Slip_Writing_Mark;
+    sql += filterLines(f, page == DetailPage::Paper, p);
+    if (page == DetailPage::Electronic) sql += QStringLiteral(" AND (PT.NCACHE = 0)");
+    if (page == DetailPage::Card) sql += QStringLiteral(" AND (PT.NCACHE <> 0)");
+    sql += QStringLiteral(" ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT");
+    return conn.select(sql, p);
+}
+
+db::QueryResult submissionList(db::Connection& conn, const ListFilter& f) {
+    db::Params p;
+    QString sql = QStringLiteral(
+        "SELECT PT.JUNPU_GUBUN_S, PT.SAEGUM_CODE_GUBUN, PT.GOGAEKCOUNT, SUM(PT.TOPGITAN2), "
+        "COUNT(PT.GOGAEKCOUNT), SUM(PT.TOPGITAN1), SUM(PT.PANMAEPAY), GG.SAUPNO, GG.GOGAEKNAME "
+        "FROM PANMAETOP PT, GOGAEK GG WHERE (1 = 1)");
+    period(sql, p, f.from, f.to);
+    switch (f.kind) {
+        case 1:
+            sql += QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN = 16 OR PT.SAEGUM_CODE_GUBUN = 18)");
+            break;
+        case 2:
+            sql += QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN = 17 OR PT.SAEGUM_CODE_GUBUN = 19)");
+            break;
+        default:
+            sql += QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN > 15) AND (PT.SAEGUM_CODE_GUBUN < 20)");
+            break;
+    }
+    sql += QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) AND (PT.SAEGUM_PRINT = ?)");
+    p << QStringLiteral("1");
+    if (f.tax == 1) sql += QStringLiteral(" AND (PT.TOPGITAN1 <> 0)");
+    if (f.tax == 2) sql += QStringLiteral(" AND (PT.TOPGITAN1 = 0)");
+    if (!f.name.isEmpty()) {
+        sql += QStringLiteral(" AND (GG.GOGAEKNAME = ?)");
+        p << f.name;
+    }
+    const QString group = QStringLiteral(
+        "PT.JUNPU_GUBUN_S, PT.SAEGUM_CODE_GUBUN, PT.GOGAEKCOUNT, GG.SAUPNO, GG.GOGAEKNAME");
+    sql += QStringLiteral(" GROUP BY ") + group + QStringLiteral(" ORDER BY ") + group;
+    db::QueryResult r = conn.select(sql, p);
+    // The aggregates as the lists name them.
+    const char* const names[] = {"SUM", "COUNT", "SUM1", "SUM2"};
+    for (int i = 0; i < 4; ++i) r.columns[size_t(3 + i)].name = QString::fromLatin1(names[i]);
+    return r;
+}
+
+SelectText customerSearchSelect(const QString& typed) {
+    return {QStringLiteral("Select * From GoGaek Where (GoGaekName like :SJuso1) OR (DamDangName "
+                           "like :SJuso1) OR (Tel1 like :SJuso1) OR (Gita1 like :SJuso1) Order By "
+                           "GoGaekName"),
+            {{QStringLiteral("SJuso1"), QStringLiteral("%") + typed.trimmed() + QStringLiteral("%")}}};
+}
+
+// ---- take-back --------------------------------------------------------------------------
+
+QString takeBackRefusal(db::Connection& conn, int key) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT LOGIN_NAME, PANMAEDATE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+        {key});
+    if (r.rows.empty()) return kNoRowsMessage;
+    if (!rights::mayEdit(r.rows[0][0].toString(), r.rows[0][1])) return rights::kNoRights;
+    return {};
+}
+
+TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton button) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        TakeBackResult out;
+        const db::QueryResult row = conn.select(
+            QStringLiteral("SELECT JUNPU_GUBUN, SAEGUM_PRINT, SAEGUM_PRINT_INT, LOGIN_NAME, "
+                           "PANMAEDATE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+            {key}, &tr);
+        if (row.rows.empty()) {
+            out.refusal = kNoRowsMessage;
+            return out;
+        }
+        const db::Row& r = row.rows[0];
+        if (!rights::mayEdit(r[3].toString(), r[4])) {
+            out.refusal = rights::kNoRights;
+            return out;
+        }
+        const int kind = r[0].toInt();
+        if (kind != 16 && kind != 17) {
+            // A slip or an electronic invoice row: only unmarked.
+            const QString notIssued = button == TakeBackButton::PaperPage ? QStringLiteral("False")
+                                                                          : QStringLiteral("0");
+            QString sql = QStringLiteral(
+                "UPDATE PANMAETOP SET SAEGUM_PRINT = ?, SAEGUM_PRINT_INT = 0, "
+                "SAEGUM_CODE_GUBUN = NULL");
+            if (button != TakeBackButton::PaperWindow)
+                sql += QStringLiteral(
+                    ", HAISA_SANGHO_NAME = NULL, SS_GUBUN_S = NULL, TOP_SG_SERIALNUM = NULL");
+            conn.execute(sql + QStringLiteral(" WHERE PANMAE_TOP_COUNT = ?"), {notIssued, key},
+                         &tr);
+        } else {
+            // A paper invoice row: the slips it covers are freed, then it goes.
+            if (r[1].toString() == QLatin1String("1") &&
+                r[2].toString() == QString::number(key))
+                out.freed = conn.execute(
+                                QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '0', "
+                                               "SAEGUM_PRINT_INT = 0 WHERE SAEGUM_PRINT_INT = ? "
+                                               "AND PANMAE_TOP_COUNT <> ?"),
+                                {key, key}, &tr);
+            conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key},
+                         &tr);
+            out.deleted = true;
+        }
+        out.done = true;
+        afterCommit(tr, [] { emit changes().slipsChanged(-1); });
+        return out;
+    });
+}
+
+// ---- VAT clean-up -----------------------------------------------------------------------
+
+int cleanUpExemptVat(db::Connection& conn, const std::vector<int>& keys) {
+    if (keys.empty()) return 0;
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        int changed = 0;
+        for (int key : keys) {
+            const db::QueryResult r = conn.select(
+                QStringLiteral("SELECT TOPGITAN2, PANMAEPAY, TOPGITAN1 FROM PANMAETOP WHERE "
+                               "PANMAE_TOP_COUNT = ?"),
+                {key}, &tr);
+            if (r.rows.empty()) continue;
+            auto whole = [](const QVariant& v) {
+                return v.isNull() ? 0 : Round_By_Unit(kRoundHalfAway, 1, v.toDouble());
+            };
+            const db::Row& row = r.rows[0];
+            if (whole(row[0]) != whole(row[1]) || whole(row[2]) == 0) continue;
+            changed += conn.execute(
+                QStringLiteral("UPDATE PANMAETOP SET TOPGITAN1 = 0 WHERE PANMAE_TOP_COUNT = ?"),
+                {key}, &tr);
+        }
+        if (changed) afterCommit(tr, [] { emit changes().slipsChanged(-1); });
+        return changed;
+    });
+}
+
+// ---- half-year summary ------------------------------------------------------------------
+
+bool businessNumber(const QString& saupno) { return saupno.size() > 3 && saupno[3] == u'-'; }
+
+std::optional<HalfYearSummary> halfYearSummary(db::Connection& conn, const QDate& from,
+                                               const QDate& to, bool purchases, bool byNumber) {
+    const db::QueryResult q = conn.select(
+        QStringLiteral("SELECT PT.GOGAEKCOUNT, SUM(PT.TOPGITAN2), COUNT(PT.GOGAEKCOUNT), "
+                       "SUM(PT.TOPGITAN1), SUM(PT.PANMAEPAY), GG.SAUPNO, GG.GOGAEKNAME FROM "
+                       "PANMAETOP PT, GOGAEK GG WHERE (PT.TOP_SG_SERIALNUM IS NULL) AND "
+                       "(PT.PANMAEDATE > ?) AND (PT.PANMAEDATE < ?) AND (PT.SAEGUM_CODE_GUBUN = ?) "
+                       "AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) GROUP BY PT.GOGAEKCOUNT, GG.SAUPNO, "
+                       "GG.GOGAEKNAME ORDER BY %1")
+            .arg(byNumber ? QStringLiteral("GG.SAUPNO") : QStringLiteral("GG.GOGAEKNAME")),
+        {from.addDays(-1), to.addDays(1), purchases ? 17 : 16});
+    if (q.rows.empty()) return std::nullopt;
+
+    // Card payments of the period per customer, any kind of slip.
+    struct Card {
+        int count = 0;
+        double sum = 0;
+    };
+    QHash<int, Card> cards;
+    for (const auto& r : conn.select(QStringLiteral("SELECT GOGAEKCOUNT, NCACHE FROM PANMAETOP "
+                                                    "WHERE (PANMAEDATE >= ?) AND (PANMAEDATE <= ?) "
+                                                    "AND (NCACHE <> 0)"),
+                                     {from, to})
+                             .rows) {
+        Card& c = cards[r[0].toInt()];
+        ++c.count;
+        c.sum += r[1].toDouble();
+    }
+
+    HalfYearSummary s;
+    SummaryTitle& t = s.title;
+    auto add = [&](const db::Row& r) {
+        SummaryLine l;
+        l.saupno = r[5].toString();
+        l.name = r[6].toString();
+        const Card c = cards.value(r[0].toInt());
+        const double cardVat = std::trunc(c.sum / 11);
+        l.count = r[2].toDouble() - c.count;
+        l.supply = r[1].toDouble() - (c.sum - cardVat);
+        l.vat = r[3].toDouble() - cardVat;
+        const bool business = businessNumber(l.saupno);
+        l.gubun = business ? QStringLiteral("사업No") : QStringLiteral("주민No");
+        (business ? t.businessCustomers : t.residentCustomers) += 1;
+        (business ? t.businessCount : t.residentCount) += l.count;
+        (business ? t.businessSupply : t.residentSupply) += l.supply;
+        (business ? t.businessVat : t.residentVat) += l.vat;
+        return l;
+    };
+    size_t next = 0;
+    for (int n = 1; n <= 10 || next < q.rows.size(); ++n) {
+        SummaryLine l;
+        if (next < q.rows.size())
+            l = add(q.rows[next++]);
+        else
+            l.blank = true;
+        l.number = n;
+        s.lines.push_back(l);
+    }
+    const QString year = from.toString(QStringLiteral("yyyy"));
+    t.period = from.month() < 7 ? QStringLiteral("( ") + year + QStringLiteral("  년  1  기  )")
+                                : QStringLiteral("(  ") + year + QStringLiteral("  년  2  기  )");
+    t.from = from.toString(Qt::ISODate);
+    t.to = to.toString(Qt::ISODate);
+    return s;
+}
+
+}  // namespace vimbo::taxinvoice
