@@ -6,6 +6,8 @@
 
 #include "core/changes.h"
 #include "core/dataset.h"
+#include "core/dm1.h"
+#include "core/printtables.h"
 #include "core/editrights.h"
 #include "core/money/rounding.h"
 #include "core/slips.h"
@@ -375,6 +377,42 @@ std::optional<HalfYearSummary> halfYearSummary(db::Connection& conn, const QDate
     t.from = from.toString(Qt::ISODate);
     t.to = to.toString(Qt::ISODate);
     return s;
+}
+
+void fillSummaryTables(TDM1& dm, const HalfYearSummary& s) {
+    std::vector<db::Row> lines;
+    for (const SummaryLine& l : s.lines) {
+        if (l.blank) {
+            lines.push_back({l.number, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
+                             QVariant()});
+            continue;
+        }
+        lines.push_back({l.number, l.gubun, l.saupno, l.name, l.count, l.supply, l.vat});
+    }
+    const SummaryTitle& t = s.title;
+    const db::Row title{t.period,
+                        t.from,
+                        t.to,
+                        t.businessCustomers,
+                        t.businessCount,
+                        t.businessSupply,
+                        t.businessVat,
+                        t.residentCustomers,
+                        t.residentCount,
+                        t.residentSupply,
+                        t.residentVat,
+                        t.businessCustomers + t.residentCustomers,
+                        t.businessCount + t.residentCount,
+                        t.businessSupply + t.residentSupply,
+                        t.businessVat + t.residentVat};
+    for (const auto& [name, rows] : {std::pair{"SaeGum_kbmMemTable1", lines},
+                                     std::pair{"SaeGum_kbmMemTable2", std::vector<db::Row>{title}}}) {
+        db::Dataset* d = dm.dataset(QString::fromLatin1(name));
+        if (d->editing()) d->cancel();
+        d->close();
+        d->setRows(printTableColumns(QString::fromLatin1(name)), rows);
+        d->first();
+    }
 }
 
 }  // namespace vimbo::taxinvoice

@@ -22,6 +22,10 @@
 
 #include "core/fbconnection.h"
 
+namespace vimbo {
+class TDM1;
+}
+
 namespace vimbo::taxinvoice {
 
 // The figures of a totals strip.
@@ -126,6 +130,8 @@ struct HalfYearSummary {
 // by its customer's card payments of the period.
 std::optional<HalfYearSummary> halfYearSummary(db::Connection& conn, const QDate& from,
                                                const QDate& to, bool purchases, bool byNumber);
+// SaeGum_kbmMemTable1 (the lines) and SaeGum_kbmMemTable2 (the title row).
+void fillSummaryTables(TDM1& dm, const HalfYearSummary& s);
 // "사업No" when the fourth character is "-", else "주민No".
 bool businessNumber(const QString& saupno);
 inline const QString kNothingToPrint =

@@ -76,6 +76,7 @@
 #include "support/shippedtemplates.h"
 #include "taxinvoice/invoiceprint.h"
 #include "taxinvoice/slipinvoice.h"
+#include "taxinvoice/windows/managementforms.h"
 
 namespace vimbo::test {
 namespace {
@@ -199,6 +200,11 @@ const std::pair<const char*, Doc> kTemplates[] = {
     {"K_집계_견적별_그룹원장_1.fr3", Doc::Other},
     {"K_집계_견적별_거래목록_1.fr3", Doc::Other},
     {"K_집계_견적별_목록내역_1.fr3", Doc::Other},
+    // The tax-invoice management window's lists and half-year summaries.
+    {"R_세금계산_일자별_1.fr3", Doc::Other},
+    {"R_세금계산_업체별_1.fr3", Doc::Other},
+    {"R_세금계산_세무_매출_1.fr3", Doc::Other},
+    {"R_세금계산_세무_매입_1.fr3", Doc::Other},
 };
 
 // Templates no print fills from data, with the reason. None today.
@@ -610,6 +616,20 @@ class ReportFolder : public PrintWorld {
         }
         mf.SubForm_Close_Button1Click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+        // A paper sales and a paper purchase invoice of customer 7 in May.
+        for (const auto& [key, kind, text] :
+             {std::tuple{90001, 16, "매출세금"}, std::tuple{90002, 17, "매입세금"}})
+            h.conn().execute(
+                QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                               "JUNPU_GUBUN_S, SAEGUM_CODE_GUBUN, SAEGUM_PRINT, PANMAEDATE, "
+                               "PANMAENAME, TOPGITAN2, TOPGITAN1, PANMAEPAY) VALUES (?, ?, ?, ?, ?, "
+                               "'1', '2024-05-10', '사무용품', 100000, 10000, 110000)"),
+                {key, kCustomer, kind, QString::fromUtf8(text), kind});
+        taxinvoice::TMain_SaeGum_Form invoices(nullptr,
+                                               {{QStringLiteral("workingDate"), QDate(2024, 5, 20)}});
+        previews.by = QStringLiteral("tax-invoice management, May 2024");
+        for (int tag = 301; tag <= 306; ++tag) invoices.SaeGum_PrintClick(tag);
     }
 
     void printFromCustomerWindow() {

@@ -4,3 +4,6 @@
 #include "ui_panmaeoutsaegumjjform.h"
 #include "ui_mainsaegumprintform.h"
 #include "ui_mainsaegumprintjjform.h"
+#include "ui_mainsaegumform.h"
+#include "ui_mainsaegumjjform.h"
+#include "ui_saegumsearchform.h"

@@ -4,6 +4,7 @@
 #include "customers/hub/newslipcontract.h"
 #include "taxinvoice/windows/batchissueform.h"
 #include "taxinvoice/windows/consolidationtarget.h"
+#include "taxinvoice/windows/managementforms.h"
 #include "taxinvoice/windows/panmaeoutsaegumform.h"
 #include "taxinvoice/windows/panmaeoutsaegumjjform.h"
 #include "taxinvoice/windows/purchaseinvoicedialogs.h"
@@ -33,6 +34,13 @@ void registerTaxInvoiceWindows() {
     registerWindow(QStringLiteral("TSaeGum_GibGae_Form"), [](QWidget* parent, const QVariantMap&) {
         return new TSaeGum_GibGae_Form(parent, dynamic_cast<ConsolidationTarget*>(parent));
     });
+    registerWindow(QStringLiteral("Main_SaeGum_Form"), [](QWidget* parent, const QVariantMap& args) {
+        return new TMain_SaeGum_Form(parent, args);
+    });
+    registerWindow(QStringLiteral("Main_SaeGum_JJ_Form"),
+                   [](QWidget* parent, const QVariantMap& args) {
+                       return new TMain_SaeGum_JJ_Form(parent, args);
+                   });
     registerWindow(QStringLiteral("Main_SaeGum_Print_Form"),
                    [](QWidget* parent, const QVariantMap& args) {
                        return new TMain_SaeGum_Print_Form(parent, args);

@@ -1,0 +1,217 @@
+// The tax-invoice management windows as a clerk opens them from the main
+// window: lists and strips, the search dialog, a take-back through the
+// delete button, the page change to the submission list, and the closings.
+#include <gtest/gtest.h>
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "core/inifile.h"
+#include "core/mainform/configkeys.h"
+#include "core/mainform/mainform.h"
+#include "core/messages.h"
+#include "platform/taxagent.h"
+#include "core/programfolder.h"
+#include "customers/test_hub_fixture.h"
+#include "signin/radiogroup.h"
+#include "support/whenmodal.h"
+#include "support/widgetdrive.h"
+#include "taxinvoice/windows/managementforms.h"
+#include "taxinvoice/windows/registertaxinvoice.h"
+#include "invoice_forms.h"
+#include "sales/sale_fixture.h"
+
+using namespace vimbo;
+using namespace vimbo::taxinvoice;
+
+namespace {
+
+class ManagementWindows : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        registerTaxInvoiceWindows();
+        h.addCustomer(1, QStringLiteral("가나상사"), {{"SAUPNO", "123-45-67890"}});
+        h.addCustomer(2, QStringLiteral("다라상사"), {{"SAUPNO", "223-45-67890"}});
+        const struct {
+            int key, customer, kind;
+            const char* date;
+            double supply, vat, cash;
+        } rows[] = {{11, 1, 16, "2024-05-02", 10000, 1000, 0},
+                    {12, 2, 16, "2024-05-03", 20000, 2000, 0},
+                    {13, 1, 17, "2024-05-04", 5000, 500, 0},
+                    {21, 1, 18, "2024-05-05", 30000, 3000, 0},
+                    {22, 2, 18, "2024-05-06", 40000, 4000, 44000},
+                    {23, 2, 19, "2024-05-07", 6000, 600, 0}};
+        for (const auto& r : rows)
+            h.conn().execute(
+                QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                               "JUNPU_GUBUN_S, SAEGUM_CODE_GUBUN, SAEGUM_PRINT, SAEGUM_PRINT_INT, "
+                               "PANMAEDATE, PANMAENAME, TOPGITAN2, TOPGITAN1, PANMAEPAY, NCACHE, "
+                               "LOGIN_NAME) VALUES (?, ?, ?, ?, ?, '1', ?, ?, '품목', ?, ?, ?, ?, "
+                               "'관리자')"),
+                {r.key, r.customer, r.kind, QString::number(r.kind), r.kind, r.key,
+                 QDate::fromString(QString::fromLatin1(r.date), Qt::ISODate), r.supply, r.vat,
+                 r.supply + r.vat, r.cash});
+        ui::setCaptionedMessageHandler([this](const QString& t, const QString& caption, ui::Icon) {
+            rec.messages << t;
+            titles << caption;
+        });
+    }
+    void TearDown() override {
+        ui::setCaptionedMessageHandler({});
+        Sub_Screen_Name.clear();
+    }
+    std::unique_ptr<TMain_Form> mainWindow(bool electronic, const char* day = "2024-05-20") {
+        settings::setSysUser(QStringLiteral("JJ_YESNO"),
+                             electronic ? QStringLiteral("1") : QStringLiteral("0"));
+        auto mf = std::make_unique<TMain_Form>();
+        mf->setWorkingDate(QString::fromLatin1(day));
+        mf->setUserName(QStringLiteral("관리자"));
+        mf->setAdministrator(true);
+        for (int n = 1; n <= 9; ++n) mf->setRight(n, QStringLiteral("Yes"));
+        mf->finishSignIn();
+        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
+            .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"),
+                         QStringLiteral("2"));
+        mf->Form_StartForm_Timer1Timer();
+        return mf;
+    }
+    QString text(QWidget* w, const char* name) {
+        auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));
+        return l ? l->text() : QStringLiteral("<none>");
+    }
+
+    test::HubDb h;
+    test::MessageRecorder rec;
+    QStringList titles;
+};
+
+TEST_F(ManagementWindows, PaperWindowListsSearchesTakesBackAndCloses) {
+    auto mf = mainWindow(false);
+    bool checked = false;
+    test::WhenModal drive([&](QWidget* m) {
+        auto* w = qobject_cast<TMain_SaeGum_Form*>(m);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(Sub_Screen_Name, QStringLiteral("Main_SaeGum_Form"));
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("세금계산관리"));
+        EXPECT_EQ(w->ui->SaeGum_RzDateTimeEdit1->date(), QDate(2024, 5, 1));
+        EXPECT_EQ(w->list()->rowCount(), 3);
+        EXPECT_EQ(w->list()->recNo(), 2);  // on the last row
+        EXPECT_EQ(text(w, "RzPanel77"), QStringLiteral(" 3 건"));
+        EXPECT_EQ(text(w, "RzPanel198"), QStringLiteral(" 33,000 "));
+        EXPECT_EQ(text(w, "RzPanel208"), QStringLiteral(" -27,500 "));
+        EXPECT_LE(w->minimumSizeHint().width(), 1024);
+        if (const QString dir = qEnvironmentVariable("VIMBO_SCREENSHOT_DIR"); !dir.isEmpty())
+            w->grab().save(dir + QStringLiteral("/TMain_SaeGum_Form.png"));
+
+        // The search by name replaces the list; "확인" restores it.
+        TSaeGum_Search_Form search(w, w->workingDate());
+        search.ui->RzDateTimeEdit1->setDate(QDate(2024, 5, 1));
+        search.ui->RzDateTimeEdit2->setDate(QDate(2024, 5, 31));
+        search.ui->RzEdit1->setText(QStringLiteral(" 다라상사 "));
+        search.ui->RzBitBtn1->click();
+        EXPECT_EQ(w->list()->rowCount(), 1);
+        EXPECT_EQ(text(w, "RzPanel77"), QStringLiteral(" 1 건"));
+        search.ui->RzEdit1->setText(QStringLiteral("없는상사"));
+        search.ui->RzBitBtn1->click();
+        EXPECT_EQ(rec.messages.last(), QStringLiteral("[ 검색자료없음 ] 검색한 자료가 없습니다.."));
+        EXPECT_EQ(w->list()->rowCount(), 0);
+        w->ui->RzBitBtn64->click();
+        EXPECT_EQ(w->list()->rowCount(), 3);
+
+        // The first invoice taken back: the list rebuilt, on the row that followed.
+        w->list()->first();
+        w->ui->RzBitBtn67->click();
+        EXPECT_EQ(rec.messages.last(), kTakeBackQuestion);
+        EXPECT_EQ(w->list()->rowCount(), 2);
+        EXPECT_EQ(w->list()->value(QStringLiteral("PANMAE_TOP_COUNT")).toInt(), 12);
+        // "전월" from May: April, nothing listed.
+        w->ui->RzBitBtn95->click();
+        EXPECT_EQ(w->ui->SaeGum_RzDateTimeEdit2->date(), QDate(2024, 4, 30));
+        EXPECT_EQ(text(w, "RzPanel77"), QStringLiteral(" 0 건"));
+        w->SaeGum_PrintClick(301);
+        EXPECT_EQ(rec.messages.last(), kNothingToPrint);
+        w->ui->RzBitBtn63->click();
+        EXPECT_EQ(titles.last(), QStringLiteral("엑셀불가"));
+        checked = true;
+        test::key(w->ui->DBGridEh2, Qt::Key_F12);
+    });
+    mf->RzBitBtn31Click();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(Sub_Screen_Name.isEmpty());
+    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                             "PANMAE_TOP_COUNT = 11")).toInt(),
+              0);
+}
+
+TEST_F(ManagementWindows, TheSearchMenuOpensTheDialogOverTheWindow) {
+    auto mf = mainWindow(false);
+    QStringList seen;
+    test::EachModal drive([&](QWidget* m) {
+        seen << m->objectName();
+        m->close();
+    });
+    mf->N24Click();
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("SaeGum_Search_Form"),
+                                 QStringLiteral("Main_SaeGum_Form")}));
+    EXPECT_TRUE(Sub_Screen_Name.isEmpty());
+}
+
+TEST_F(ManagementWindows, ElectronicWindowPagesTakeBackAndServiceButtons) {
+    auto mf = mainWindow(true, "2024-01-15");
+    bool checked = false;
+    test::WhenModal drive([&](QWidget* m) {
+        auto* w = qobject_cast<TMain_SaeGum_JJ_Form*>(m);
+        ASSERT_TRUE(w);
+        EXPECT_EQ(Sub_Screen_Name, QStringLiteral("Main_SaeGum_JJ_Form"));
+        // "전월" in January: December of the year before.
+        w->ui->RadioGroup2->setItemIndex(4);
+        w->RadioGroup2Click();
+        EXPECT_EQ(w->ui->DateEdit1->date(), QDate(2023, 12, 1));
+        EXPECT_EQ(w->ui->DateEdit2->date(), QDate(2023, 12, 31));
+        w->ui->DateEdit1->setDate(QDate(2024, 5, 1));
+        w->ui->DateEdit2->setDate(QDate(2024, 5, 31));
+        w->ui->SpeedButton1->click();
+        EXPECT_EQ(w->Top_SaeGum_Q1->rowCount(), 2);
+        EXPECT_EQ(w->Top_SaeGum_Q12->rowCount(), 1);
+        EXPECT_EQ(w->Top_SaeGum_Q1_1->rowCount(), 3);
+        EXPECT_EQ(text(w, "J_pn_Count"), QStringLiteral(" 6 건"));
+        EXPECT_EQ(text(w, "p_3"), QStringLiteral(" 33,000  "));
+        EXPECT_EQ(text(w, "FlatPanel28"), QStringLiteral(" 97,900  "));
+        EXPECT_LE(w->minimumSizeHint().width(), 1024);
+        if (const QString dir = qEnvironmentVariable("VIMBO_SCREENSHOT_DIR"); !dir.isEmpty())
+            w->grab().save(dir + QStringLiteral("/TMain_SaeGum_JJ_Form.png"));
+
+        // The submission page builds its list on the page change.
+        w->ui->pc->setCurrentIndex(1);
+        EXPECT_EQ(w->Top_GR_Q2->rowCount(), 6);
+        EXPECT_EQ(text(w, "RzPanel14"), QStringLiteral(" 6 건"));
+        w->ui->pc->setCurrentIndex(0);
+
+        // A kind-18 row taken back on its page: unmarked, out of the lists.
+        w->ui->JJ_PC->setCurrentIndex(0);
+        w->Top_SaeGum_Q1->first();
+        w->ui->btDelete->click();
+        EXPECT_EQ(w->Top_SaeGum_Q1->rowCount(), 1);
+
+        w->ui->RzBitBtn2->click();
+        EXPECT_EQ(rec.messages.last(),
+                  QStringLiteral("[ 주소없음 ] 홈페이지 주소가 설정되지 않았습니다."));
+        platform::setTaxInvoiceAgent(nullptr);
+        w->ui->RzBitBtn5->click();
+        EXPECT_EQ(rec.messages.last(), platform::agentNotInstalledMessage());
+        checked = true;
+        w->ui->RzBitBtn54->click();
+    });
+    mf->N62Click();
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(Sub_Screen_Name.isEmpty());
+    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE "
+                                             "PANMAE_TOP_COUNT = 21")).toString(),
+              QStringLiteral("0"));
+}
+
+}  // namespace
