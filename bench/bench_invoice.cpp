@@ -2,7 +2,9 @@
 // of four lines in one month, among 100,000 slips of 2,000 customers.
 //   - the consolidation of the head office's month (aim: under 300 ms);
 //   - the save of the consolidated invoice, marking the 2,000 slips and
-//     writing their history (aim: under 2 s with VIMBO_BENCH_ASYNC_WRITES=1).
+//     writing their history (aim: under 2 s with VIMBO_BENCH_ASYNC_WRITES=1);
+//   - the import of the service's 2,000-row export, half of them new buyers,
+//     among 20,000 customers (aim: under 4 s with VIMBO_BENCH_ASYNC_WRITES=1).
 // Beside each, the synchronous page writes (MON$IO_STATS of MON$DATABASE).
 //
 //   cmake -B build -DVIMBO_BUILD_BENCHMARKS=ON && cmake --build build --target bench_invoice
@@ -13,7 +15,10 @@
 #include "core/session.h"
 #include "support/seed.h"
 #include "taxinvoice/consolidation.h"
+#include "core/dm1.h"
+#include "core/excel/excelreader.h"
 #include "taxinvoice/papersalesinvoice.h"
+#include "taxinvoice/receivedinvoices.h"
 
 using namespace vimbo;
 using namespace vimbo::taxinvoice;
@@ -139,6 +144,82 @@ void BM_SaveAndMark(benchmark::State& state) {
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
 }
 BENCHMARK(BM_SaveAndMark)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The export's sheet: titles, then 2,000 rows; the odd ones name a buyer the
+// books have, the even ones a new buyer.
+excel::Sheet exportSheet(int firstCustomer, int round) {
+    const char* const titles[] = {"사업자번호", "거래처명", "종사업장번호", "대표자", "업태", "업종",
+                                  "주소", "담당자연락처-공급받는자", "공급받는자이메일", "작성일자",
+                                  "품목", "공급가액", "세액", "일련번호", "과세구분", "영수/청구",
+                                  "비고"};
+    auto text = [](const QString& t) {
+        excel::Cell c;
+        c.kind = excel::Cell::Kind::Text;
+        c.text = t;
+        return c;
+    };
+    auto number = [](double v) {
+        excel::Cell c;
+        c.kind = excel::Cell::Kind::Number;
+        c.number = v;
+        return c;
+    };
+    excel::Sheet s;
+    s.rows.emplace_back();
+    for (const char* t : titles) s.rows.back().push_back(text(QString::fromUtf8(t)));
+    for (int i = 0; i < 2000; ++i) {
+        const int known = firstCustomer + i;
+        const QString no = i % 2 ? QStringLiteral("%1").arg(known, 10, 10, QLatin1Char('0'))
+                                 : QStringLiteral("9%1").arg(round * 10000 + i, 9, 10, QLatin1Char('0'));
+        s.rows.push_back({text(no), text(QStringLiteral("수입거래처%1").arg(i)), text(QString()),
+                          text(QStringLiteral("대표")), text(QStringLiteral("도소매")),
+                          text(QStringLiteral("잡화")), text(QStringLiteral("서울시")),
+                          text(QStringLiteral("02-1234")), text(QStringLiteral("a@example.com")),
+                          text(QStringLiteral("20310315")), text(QStringLiteral("품목%1").arg(i)),
+                          number(10000), number(1000), text(QStringLiteral("E%1-%2").arg(round).arg(i)),
+                          text(QStringLiteral("일반 세금계산서")), text(QStringLiteral("청구")),
+                          text(QString())});
+    }
+    return s;
+}
+
+void BM_ExportImport(benchmark::State& state) {
+    Seeded& s = seeded();
+    db::Connection& c = s.db.conn();
+    TDM1& dm = s.db.dm();
+    // 20,000 customers: the seed's and more, every one with a business number.
+    const int first = 1000000;
+    {
+        auto tr = c.begin();
+        for (int k = 0; k < 20000 - s.info.customers; ++k)
+            c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, ?)"),
+                      {first + k, QStringLiteral("추가%1").arg(k)}, tr.get());
+        c.execute(QStringLiteral("UPDATE GOGAEK SET SAUPNO = SUBSTRING(LPAD(GOGAEKCOUNT, 10, '0') "
+                                 "FROM 1 FOR 3) || '-' || SUBSTRING(LPAD(GOGAEKCOUNT, 10, '0') FROM "
+                                 "4 FOR 2) || '-' || SUBSTRING(LPAD(GOGAEKCOUNT, 10, '0') FROM 6 FOR 5)"),
+                  {}, tr.get());
+        tr->commit();
+    }
+    c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 60000000 WHERE TABLE_NAME = "
+                             "'GOGAEK'"));
+    qint64 writes = 0;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const excel::Sheet sheet = exportSheet(first, round++);
+        const qint64 w0 = pageWrites(c);
+        state.ResumeTiming();
+        taxinvoice::EdiImport import(c, dm, sheet);
+        for (int r = 0; r < import.rows(); ++r) import.importRow(r);
+        state.PauseTiming();
+        writes += pageWrites(c) - w0;
+        state.ResumeTiming();
+    }
+    state.counters["page_writes_per_row"] =
+        state.iterations() ? double(writes) / state.iterations() / 2000 : 0;
+    state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+}
+BENCHMARK(BM_ExportImport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

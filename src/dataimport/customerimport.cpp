@@ -156,15 +156,7 @@ class Mapper {
     }
 
     double number(const SheetRow& r, int title) const {
-        const excel::Cell& c = cell(r, title);
-        if (c.kind == excel::Cell::Kind::Number || c.kind == excel::Cell::Kind::Date)
-            return c.number;
-        bool ok = false;
-        const double v = c.text.trimmed().toDouble(&ok);
-        if (!ok || !std::isfinite(v))
-            throw ImportCheckError(where(r.excelRow, title) +
-                                   QStringLiteral("숫자가 아닙니다. (%1)").arg(c.text));
-        return v;
+        return excel::cellNumber(cell(r, title), where(r.excelRow, title));
     }
 
     const excel::Sheet& sheet_;

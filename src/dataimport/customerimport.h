@@ -7,13 +7,19 @@
 #include <functional>
 
 #include "core/excel/excelreader.h"
-#include "dataimport/sheetchecks.h"
+#include "core/excel/sheetchecks.h"
 
 namespace vimbo {
 class TDM1;
 }
 
 namespace vimbo::dataimport {
+
+using excel::cellPlace;
+using excel::checkText;
+using excel::ImportCheckError;
+using excel::missingTitlesError;
+using excel::textWidths;
 
 // The 27 titles the first row must hold, in the order they are applied.
 const QStringList& customerImportTitles();

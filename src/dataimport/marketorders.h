@@ -17,13 +17,19 @@
 #include <vector>
 
 #include "core/excel/excelreader.h"
-#include "dataimport/sheetchecks.h"
+#include "core/excel/sheetchecks.h"
 
 namespace vimbo {
 class TDM1;
 }
 
 namespace vimbo::dataimport::market {
+
+using excel::cellPlace;
+using excel::checkText;
+using excel::ImportCheckError;
+using excel::missingTitlesError;
+using excel::textWidths;
 
 // A sheet that has none of a layout's option columns.
 class NoOptionColumnError : public ImportCheckError {

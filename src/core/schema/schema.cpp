@@ -85,6 +85,8 @@ const std::vector<Index>& indexes() {
         // The consolidation and the batch issue take a head office's slips of
         // a period together with its branches'.
         {"IDX_PANMAETOP_HEAD_DATE", "PANMAETOP", "TOP_GG_SG_M_GOGAEKCOUNT, PANMAEDATE"},
+        // The service's export finds its buyers by business number.
+        {"IDX_GOGAEK_SAUPNO", "GOGAEK", "SAUPNO"},
     };
     return list;
 }

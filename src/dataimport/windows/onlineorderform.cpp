@@ -312,7 +312,7 @@ void TON_Line_Excel_Load_Form::RzBitBtn1Click() {
         ProgressBar1->setValue(0);
         ui::showMessage(e.userMessage());
         return;
-    } catch (const ImportCheckError& e) {
+    } catch (const excel::ImportCheckError& e) {
         QApplication::restoreOverrideCursor();
         ProgressBar1->setValue(0);
         ui::showMessage(e.userMessage(), QStringLiteral("자료확인"), ui::Icon::Warning);

@@ -5,6 +5,7 @@
 #include "taxinvoice/windows/batchissueform.h"
 #include "taxinvoice/windows/consolidationtarget.h"
 #include "taxinvoice/windows/managementforms.h"
+#include "taxinvoice/windows/receivedforms.h"
 #include "taxinvoice/windows/panmaeoutsaegumform.h"
 #include "taxinvoice/windows/panmaeoutsaegumjjform.h"
 #include "taxinvoice/windows/purchaseinvoicedialogs.h"
@@ -33,6 +34,15 @@ void registerTaxInvoiceWindows() {
     // Consolidates into the invoice form that opens it.
     registerWindow(QStringLiteral("TSaeGum_GibGae_Form"), [](QWidget* parent, const QVariantMap&) {
         return new TSaeGum_GibGae_Form(parent, dynamic_cast<ConsolidationTarget*>(parent));
+    });
+    registerWindow(ns::kPaperPurchaseInvoice, [](QWidget* parent, const QVariantMap& args) {
+        return new TMaeIB_SaeGum_Form(parent, args);
+    });
+    registerWindow(ns::kElectronicPurchaseInvoice, [](QWidget* parent, const QVariantMap& args) {
+        return new TMaeIB_IN_SaeGum_JJ_Form(parent, args);
+    });
+    registerWindow(QStringLiteral("TSaeGum_EDI_Form"), [](QWidget* parent, const QVariantMap&) {
+        return new TSaeGum_EDI_Form(parent);
     });
     registerWindow(QStringLiteral("Main_SaeGum_Form"), [](QWidget* parent, const QVariantMap& args) {
         return new TMain_SaeGum_Form(parent, args);

@@ -1,11 +1,14 @@
-#include "dataimport/sheetchecks.h"
+#include "core/excel/sheetchecks.h"
 
 #include <ibase.h>
 
+#include <cmath>
+
 #include "core/db/codec.h"
+#include "core/excel/excelreader.h"
 #include "core/db/fbconnection.h"
 
-namespace vimbo::dataimport {
+namespace vimbo::excel {
 
 QString cellPlace(int excelRow, const QString& title) {
     return QStringLiteral("[ 자료확인 ] 엑셀 %1행 '%2': ").arg(excelRow).arg(title);
@@ -52,4 +55,13 @@ void checkText(const QString& text, int width, const QString& place) {
             place + QStringLiteral("%1바이트로, 최대 %2바이트를 넘습니다.").arg(bytes).arg(width));
 }
 
-}  // namespace vimbo::dataimport
+double cellNumber(const Cell& c, const QString& place) {
+    if (c.kind == Cell::Kind::Number || c.kind == Cell::Kind::Date) return c.number;
+    bool ok = false;
+    const double v = c.text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(v))
+        throw ImportCheckError(place + QStringLiteral("숫자가 아닙니다. (%1)").arg(c.text));
+    return v;
+}
+
+}  // namespace vimbo::excel

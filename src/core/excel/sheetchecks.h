@@ -12,7 +12,9 @@ namespace vimbo::db {
 class Connection;
 }
 
-namespace vimbo::dataimport {
+namespace vimbo::excel {
+
+struct Cell;
 
 class ImportCheckError : public Error {
   public:
@@ -34,4 +36,8 @@ QHash<QString, int> textWidths(db::Connection& conn, const QString& table);
 // bytes (0: no limit).
 void checkText(const QString& text, int width, const QString& place);
 
-}  // namespace vimbo::dataimport
+// A number cell, or a text cell holding a finite number; anything else throws
+// ImportCheckError "place" + "숫자가 아닙니다. (text)".
+double cellNumber(const Cell& cell, const QString& place);
+
+}  // namespace vimbo::excel
