@@ -23,13 +23,15 @@ namespace vimbo {
 class TDM1;
 }
 
-namespace vimbo::dataimport::market {
-
+namespace vimbo::dataimport {
 using excel::cellPlace;
 using excel::checkText;
 using excel::ImportCheckError;
 using excel::missingTitlesError;
 using excel::textWidths;
+}  // namespace vimbo::dataimport
+
+namespace vimbo::dataimport::market {
 
 // A sheet that has none of a layout's option columns.
 class NoOptionColumnError : public ImportCheckError {
