@@ -5,13 +5,13 @@
 #include <cmath>
 
 #include "core/changes.h"
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/printtables.h"
 #include "core/editrights.h"
 #include "core/money/rounding.h"
-#include "core/slips.h"
-#include "core/txrunner.h"
+#include "core/slips/slips.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::taxinvoice {
 

@@ -20,7 +20,7 @@
 
 #include "taxinvoice/selecttext.h"
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo {
 class TDM1;

@@ -3,17 +3,17 @@
 #include <QRegularExpression>
 
 #include "core/changes.h"
-#include "core/codec.h"
+#include "core/db/codec.h"
 #include "core/excel/sheetchecks.h"
-#include "core/fbconnection.h"
-#include "core/invoicemarks.h"
-#include "core/keys.h"
+#include "core/db/fbconnection.h"
+#include "core/slips/invoicemarks.h"
+#include "core/db/keys.h"
 #include "core/newrowdefaults.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/slips.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "products/stockslips.h"
 #include "taxinvoice/papersalesinvoice.h"
 

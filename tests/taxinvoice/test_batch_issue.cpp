@@ -9,9 +9,9 @@
 #include <QThread>
 
 #include "core/dm1.h"
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/appenv.h"
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/programfolder.h"
 #include "customers/test_hub_fixture.h"
 #include "standin_fixture.h"

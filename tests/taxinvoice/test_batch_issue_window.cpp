@@ -11,17 +11,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
 #include "core/messages.h"
 #include "core/preview/printform.h"
-#include "core/report/output.h"
+#include "core/preview/output.h"
 #include "core/ui/kccxgrid.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "customers/test_hub_fixture.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 #include "standin_fixture.h"
 #include "support/shippedtemplates.h"
 #include "support/whenmodal.h"

@@ -8,7 +8,7 @@
 
 #include "core/appenv.h"
 #include "core/editrights.h"
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/programfolder.h"
 #include "customers/test_hub_fixture.h"
 #include "support/childpc.h"

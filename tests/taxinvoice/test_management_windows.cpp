@@ -10,13 +10,13 @@
 #include <QTabWidget>
 
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "platform/taxagent.h"
 #include "core/programfolder.h"
 #include "customers/test_hub_fixture.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 #include "taxinvoice/windows/managementforms.h"

@@ -12,7 +12,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
@@ -28,12 +28,12 @@
 #include "core/ui/subscreen.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
-#include "customers/formkit.h"
-#include "customers/hub/hubqueries.h"
+#include "customers/windows/formkit.h"
+#include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
-#include "customers/pickers.h"
+#include "customers/windows/pickers.h"
 #include "platform/taxagent.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 #include "taxinvoice/invoiceprint.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/windows/invoiceformkit.h"

@@ -13,10 +13,10 @@
 #include <QTimer>
 #include <QToolButton>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/editrights.h"
-#include "core/mainform/builtinsettings.h"
+#include "core/builtinsettings.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/preview/showreport.h"
@@ -29,12 +29,12 @@
 #include "core/ui/subscreen.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
-#include "customers/formkit.h"
+#include "customers/windows/formkit.h"
 #include "customers/hub/mainhubform.h"
-#include "customers/pickers.h"
+#include "customers/windows/pickers.h"
 #include "platform/platform.h"
 #include "platform/taxagent.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 #include "taxinvoice/einvoice.h"
 #include "taxinvoice/electronicinvoice.h"
 #include "taxinvoice/windows/invoiceformkit.h"
