@@ -143,6 +143,23 @@ void exportGrid(const db::Dataset* d, ui::TkccxGrid* grid) {
     ui::Grid_To_Excel(grid);
 }
 
+// Steps 1-3 of the take-back on the list's current row: a row there, the
+// right, the user's yes. The row's key, or 0 when it stops.
+int askTakeBack(const db::Dataset* list) {
+    if (!list->isOpen() || list->isEmpty()) {
+        ui::showMessage(kNoRowsMessage, kNoRowsTitle, ui::Icon::Information);
+        return 0;
+    }
+    const int key = list->value(QStringLiteral("PANMAE_TOP_COUNT")).toInt();
+    const QString refusal = takeBackRefusal(*DM1->pFIBDatabase1, key);
+    if (!refusal.isEmpty()) {
+        ui::showMessage(refusal, refusal == kNoRowsMessage ? kNoRowsTitle : rights::kNoRightsTitle,
+                        ui::Icon::Information);
+        return 0;
+    }
+    return ui::askYesNo(kTakeBackQuestion, kTakeBackTitle, ui::Icon::Warning) ? key : 0;
+}
+
 void sortOnTitles(ui::TkccxGrid* grid, QObject* owner) {
     // One direction flag per grid, off at first: the first click sorts ascending.
     auto ascending = std::make_shared<bool>(false);
@@ -253,18 +270,8 @@ void TMain_SaeGum_Form::RzBitBtn96Click() {
 void TMain_SaeGum_Form::RzBitBtn67Click() {
     guard([&] {
         db::Dataset* d = list();
-        if (!d->isOpen() || d->isEmpty()) {
-            ui::showMessage(kNoRowsMessage, kNoRowsTitle, ui::Icon::Information);
-            return;
-        }
-        const int key = d->value(QStringLiteral("PANMAE_TOP_COUNT")).toInt();
-        const QString refusal = takeBackRefusal(*DM1->pFIBDatabase1, key);
-        if (!refusal.isEmpty()) {
-            ui::showMessage(refusal, refusal == kNoRowsMessage ? kNoRowsTitle : rights::kNoRightsTitle,
-                            ui::Icon::Information);
-            return;
-        }
-        if (!ui::askYesNo(kTakeBackQuestion, kTakeBackTitle, ui::Icon::Warning)) return;
+        const int key = askTakeBack(d);
+        if (key == 0) return;
         const int row = d->recNo();
         const TakeBackResult r =
             takeBackInvoice(*DM1->pFIBDatabase1, key, TakeBackButton::PaperWindow);
@@ -641,18 +648,8 @@ void TMain_SaeGum_JJ_Form::suiButton7Click() {
 
 void TMain_SaeGum_JJ_Form::takeBack(db::Dataset* list, TakeBackButton button) {
     guard([&] {
-        if (!list->isOpen() || list->isEmpty()) {
-            ui::showMessage(kNoRowsMessage, kNoRowsTitle, ui::Icon::Information);
-            return;
-        }
-        const int key = list->value(QStringLiteral("PANMAE_TOP_COUNT")).toInt();
-        const QString refusal = takeBackRefusal(*DM1->pFIBDatabase1, key);
-        if (!refusal.isEmpty()) {
-            ui::showMessage(refusal, refusal == kNoRowsMessage ? kNoRowsTitle : rights::kNoRightsTitle,
-                            ui::Icon::Information);
-            return;
-        }
-        if (!ui::askYesNo(kTakeBackQuestion, kTakeBackTitle, ui::Icon::Warning)) return;
+        const int key = askTakeBack(list);
+        if (key == 0) return;
         const TakeBackResult r = takeBackInvoice(*DM1->pFIBDatabase1, key, button);
         if (!r.done) ui::showMessage(r.refusal, kNoRowsTitle, ui::Icon::Information);
         SpeedButton1Click();

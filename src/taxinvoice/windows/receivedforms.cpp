@@ -103,6 +103,34 @@ void saved(QDialog* form, const ReceivedSave& r, const QString& message) {
     form->close();
 }
 
+// What both forms set up alike: the empty date, the titles with the
+// automatic exempt one, the party labels and the amount boxes.
+template <class Form>
+AmountBoxes* prepareEntry(QDialog* form, Form* ui, const AmountRules& rules) {
+    ui->Edit1->setMaxLength(100);
+    ui->DateEdit1->setMinimumDate(kNoDate);
+    ui->DateEdit1->setSpecialValueText(QStringLiteral(" "));
+    ui->DateEdit1->setDate(kNoDate);
+    setTitles(ui->cb, 0);
+    if (automaticExemptTitle()) {
+        ui->cb->setCurrentIndex(1);
+        showTitleLayout(form, true);
+    }
+    fillPartyLabels(form);
+    QComboBox* cb = ui->cb;
+    auto* boxes = new AmountBoxes(
+        form, rules, [cb] { return titleOf(cb); },
+        [form, ui](bool supplyCells, bool vatCells) {
+            if (supplyCells) drawSupplyCells(form, ui->CurrencyEdit1->value());
+            if (vatCells) drawVatCells(form, ui->CurrencyEdit2->value());
+        });
+    // A list left without a choice falls back to the first title.
+    QObject::connect(cb, &QComboBox::currentIndexChanged, form, [cb](int i) {
+        if (i < 0 && cb->count() > 0) cb->setCurrentIndex(0);
+    });
+    return boxes;
+}
+
 }  // namespace
 
 // ---- paper --------------------------------------------------------------------------------
@@ -126,28 +154,10 @@ TMaeIB_SaeGum_Form::TMaeIB_SaeGum_Form(QWidget* parent, const QVariantMap& args)
         w->hide();
     ui->RzBitBtn4->setText(kNewPaper);
     ui->RzBitBtn1->setText(QStringLiteral("닫기[F12]"));
-    ui->Edit1->setMaxLength(100);
-    ui->DateEdit1->setMinimumDate(kNoDate);
-    ui->DateEdit1->setSpecialValueText(QStringLiteral(" "));
-    ui->DateEdit1->setDate(kNoDate);
-    setTitles(ui->cb, 0);
-    if (automaticExemptTitle()) {
-        ui->cb->setCurrentIndex(1);
-        showTitleLayout(this, true);
-    }
-    fillPartyLabels(this);
-    amounts_ = new AmountBoxes(
-        this, kPaperPurchaseRules, [this] { return title(); },
-        [this](bool supplyCells, bool vatCells) {
-            if (supplyCells) drawSupplyCells(this, ui->CurrencyEdit1->value());
-            if (vatCells) drawVatCells(this, ui->CurrencyEdit2->value());
-        });
+    amounts_ = prepareEntry(this, ui, kPaperPurchaseRules);
     for (AmountEdit* e : {ui->CurrencyEdit1, ui->CurrencyEdit2, ui->RxCalcEdit1})
         e->setKeepFormatOnEntry(true);
     connect(ui->cb, &QComboBox::activated, this, &TMaeIB_SaeGum_Form::cbChange);
-    connect(ui->cb, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i < 0 && ui->cb->count() > 0) ui->cb->setCurrentIndex(0);
-    });
     connect(ui->RzBitBtn4, &QPushButton::clicked, this, &TMaeIB_SaeGum_Form::RzBitBtn4Click);
     connect(ui->RzBitBtn1, &QPushButton::clicked, this, &QDialog::close);
     connect(ui->Button1, &QPushButton::clicked, this, &TMaeIB_SaeGum_Form::Button1Click);
@@ -258,28 +268,10 @@ TMaeIB_IN_SaeGum_JJ_Form::TMaeIB_IN_SaeGum_JJ_Form(QWidget* parent, const QVaria
     for (int i = 0; i < items.size(); ++i)
         connect(items[i], &QRadioButton::clicked, this, [this, i] { RadioGroup12Click(i); });
 
-    ui->Edit1->setMaxLength(100);
     ui->Edit2->setMaxLength(80);
     for (QLineEdit* e : {ui->eBigo1, ui->eBigo2}) e->setMaxLength(120);
-    ui->DateEdit1->setMinimumDate(kNoDate);
-    ui->DateEdit1->setSpecialValueText(QStringLiteral(" "));
-    ui->DateEdit1->setDate(kNoDate);
-    setTitles(ui->cb, 0);
-    if (automaticExemptTitle()) {
-        ui->cb->setCurrentIndex(1);
-        showTitleLayout(this, true);
-    }
-    fillPartyLabels(this);
-    amounts_ = new AmountBoxes(
-        this, kElectronicPurchaseRules, [this] { return title(); },
-        [this](bool supplyCells, bool vatCells) {
-            if (supplyCells) drawSupplyCells(this, ui->CurrencyEdit1->value());
-            if (vatCells) drawVatCells(this, ui->CurrencyEdit2->value());
-        });
+    amounts_ = prepareEntry(this, ui, kElectronicPurchaseRules);
     connect(ui->cb, &QComboBox::activated, this, &TMaeIB_IN_SaeGum_JJ_Form::cbChange);
-    connect(ui->cb, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (i < 0 && ui->cb->count() > 0) ui->cb->setCurrentIndex(0);
-    });
     connect(ui->RzBitBtn10, &QPushButton::clicked, this, &TMaeIB_IN_SaeGum_JJ_Form::RzBitBtn10Click);
     connect(ui->RzBitBtn7, &QPushButton::clicked, this, &QDialog::close);
     connect(ui->Button1, &QPushButton::clicked, this, &TMaeIB_IN_SaeGum_JJ_Form::Button1Click);
