@@ -386,11 +386,11 @@ bool TMain_SaeGum_Print_Form::saveTicked() {
         }
     } catch (...) {
         QApplication::restoreOverrideCursor();
-        if (lastInvoice) relocate(lastCustomer, lastInvoice, customers::TMain_GoGaek_Form::oldestFirst());
+        if (lastInvoice) relocate(lastCustomer, lastInvoice, customers::hub::oldestFirst());
         throw;
     }
     QApplication::restoreOverrideCursor();
-    if (lastInvoice) relocate(lastCustomer, lastInvoice, customers::TMain_GoGaek_Form::oldestFirst());
+    if (lastInvoice) relocate(lastCustomer, lastInvoice, customers::hub::oldestFirst());
     return true;
 }
 

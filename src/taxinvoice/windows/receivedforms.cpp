@@ -27,6 +27,7 @@
 #include "core/ui/windowshell.h"
 #include "customers/windows/formkit.h"
 #include "customers/hub/mainhubform.h"
+#include "customers/hubqueries.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
 #include "signin/windows/radiogroup.h"
@@ -98,7 +99,7 @@ void saved(QDialog* form, const ReceivedSave& r, const QString& message) {
         ui::showMessage(kPurchaseDuplicate, kPurchaseDuplicateTitle, ui::Icon::Information);
         return;
     }
-    customers::TMain_GoGaek_Form::relocateSlip(r.key);
+    customers::hub::relocateSlip(*DM1, r.key);
     ui::showMessage(message, kSavedTitle, ui::Icon::Information);
     form->close();
 }
