@@ -214,6 +214,7 @@ namespace {
 // The product's condition: its key, and for lines without a product (-1) its
 // name and spec; no row counts as key 0.
 void productCondition(Select& s, const ProductKey& p) {
+    if (p.every) return;
     const QVariant key = p.key.isNull() ? QVariant(0) : p.key;
     s.where(QStringLiteral("(PS_1.JAEPUMCOUNT = :A_JAEPUMCOUNT)"))
         .bind(QStringLiteral("A_JAEPUMCOUNT"), key);
@@ -402,6 +403,25 @@ db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c) 
         sortByNameAndSpec(out);
         return out;
     });
+}
+
+QStringList productCategories(db::Connection& conn) {
+    QStringList out;
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT BULU_NAME FROM JAEPUM_BULU ORDER BY BULU_NO")).rows)
+        out << text(r.at(0));
+    return out;
+}
+
+bool productCategoryExists(db::Connection& conn, const QString& name) {
+    return !conn.scalar(QStringLiteral("SELECT FIRST 1 1 FROM JAEPUM_BULU WHERE BULU_NAME = ?"),
+                        {name.trimmed()})
+                .isNull();
+}
+
+QString conditionCustomerSelect() {
+    return QStringLiteral("SELECT * FROM GOGAEK WHERE (SAUP_GOGAEKNAME LIKE :SJuso1) OR "
+                          "(GOGAEKNAME LIKE :SJuso1) ORDER BY SAUP_GOGAEKNAME, GOGAEKCOUNT");
 }
 
 db::QueryResult conditionDetails(db::Connection& conn, const ProductConditions& c,

@@ -9,6 +9,9 @@
 //   TMain_JibGae_JaePum_New_Form::Button2Click                -> productLines, productCustomers
 //   RzBitBtn89Click (tab 2)                                   -> productDetails, detailFooter
 //   TMain_JibGae_JaePum_New_Form::Go_Button_2Click            -> conditionRows, conditionDetails
+//   TMain_JibGae_JaePum_Search_Form: the category list        -> productCategories
+//                                    RzBitBtn1Click           -> productCategoryExists
+//                                    the customer lookups     -> conditionCustomerSelect
 //
 // Product rows have the columns of Gib_kbmMemTable1: JAEPUMCOUNT, JAEPUMNAME,
 // GUGAEK, COLOR, DANWI, EJUN_JAEGO, the four quantities, the four amounts and
@@ -51,6 +54,7 @@ ProductFooter productFooter(const db::QueryResult& rows);
 struct ProductKey {
     QVariant key;  // null: no row (key 0)
     QString name, spec;
+    bool every = false;  // every product's lines (the prints per product)
 };
 // JibGae_Query1_2: the product's lines of the period under the kind list
 // (items 0 to 4), by date and customer name.
@@ -91,6 +95,12 @@ struct ProductConditions {
 // lines in the period (the slips' dates), of customers in the range; names
 // from the product; lines without a product are not counted.
 db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& conditions);
+// The conditions dialog's category list (JAEPUM_BULU by BULU_NO) and its check.
+QStringList productCategories(db::Connection& conn);
+bool productCategoryExists(db::Connection& conn, const QString& name);
+// The customers whose business or trading name contains :SJuso1, by business name.
+QString conditionCustomerSelect();
+
 // Tab 2 under the conditions, on the lines' copies.
 db::QueryResult conditionDetails(db::Connection& conn, const ProductConditions& conditions,
                                  db::Transaction* tr = nullptr);

@@ -67,6 +67,7 @@
 #include "products/windows/registerproducts.h"
 #include "reports/windows/datetotalsform.h"
 #include "reports/windows/jibgaegogaeknewform.h"
+#include "reports/windows/jibgaejaepumnewform.h"
 #include "reports/windows/registerreports.h"
 #include "reports/windows/salespersontotalsform.h"
 #include "reports/windows/totalswindow.h"
@@ -161,6 +162,14 @@ const std::pair<const char*, Doc> kTemplates[] = {
     {"K_집계_업체별_그룹원장_1.fr3", Doc::Other},
     {"K_집계_업체별_판매수금_1.fr3", Doc::Other},
     {"K_집계_업체별_상세내역_1.fr3", Doc::Other},
+    {"K_집계_제품별_제품원장_1.fr3", Doc::Other},
+    {"K_집계_제품별_제품원장_2.fr3", Doc::Other},
+    {"K_집계_제품별_제품원장_3.fr3", Doc::Other},
+    {"K_집계_제품별_그룹원장_1.fr3", Doc::Other},
+    {"K_집계_제품별_그룹원장_2.fr3", Doc::Other},
+    {"K_집계_제품별_그룹원장_3.fr3", Doc::Other},
+    {"K_집계_제품별_판매수금_1.fr3", Doc::Other},
+    {"K_집계_제품별_상세내역_1.fr3", Doc::Other},
     // Paper tax invoices.
     {"R_SG_21_1.fr3", Doc::Other},
     {"R_SG_21_2.fr3", Doc::Other},
@@ -615,6 +624,29 @@ class ReportFolder : public PrintWorld {
             totals->RzPageControl1->setCurrentIndex(0);
         }
         mf.SubForm_Close_Button1Click();
+
+        // The totals by product of the year: every item of its menu, over the
+        // year's apples made a product in use for the while.
+        h.conn().execute(QStringLiteral(
+            "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, DANWI, JAE_STOP, HEUNJAEGO) "
+            "VALUES (9200, '사과', 'A급', '개', '사용', 30)"));
+        h.conn().execute(QStringLiteral("UPDATE PANMAE SET JAEPUMCOUNT = 9200 WHERE "
+                                        "S_JAEPUM_NAME = '사과' AND JAEPUMCOUNT IS NULL"));
+        mf.MenuItem9Click();
+        auto* products = dynamic_cast<reports::TMain_JibGae_JaePum_New_Form*>(mf.subScreen());
+        ASSERT_TRUE(products);
+        products->PanMae_DateEdit1->setDate(QDate(2023, 6, 1));
+        products->PanMae_DateEdit2->setDate(QDate(2024, 5, 20));
+        products->RzBitBtn89Click();
+        for (QAction* a : products->PopupMenu5->actions()) {
+            if (a->isSeparator() || !a->isEnabled()) continue;
+            previews.by = QStringLiteral("totals by product, a year: ") + a->text();
+            a->trigger();
+            products->RzPageControl1->setCurrentIndex(0);
+        }
+        mf.SubForm_Close_Button1Click();
+        h.conn().execute(QStringLiteral("UPDATE PANMAE SET JAEPUMCOUNT = NULL WHERE JAEPUMCOUNT = 9200"));
+        h.conn().execute(QStringLiteral("DELETE FROM JAEPUM WHERE JAEPUMCOUNT = 9200"));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
         // A paper sales and a paper purchase invoice of customer 7 in May.

@@ -6,6 +6,7 @@
 #include "reports/windows/salespersontotalsform.h"
 #include "reports/windows/totalswindow.h"
 #include "reports/windows/jibgaegogaeknewform.h"
+#include "reports/windows/jibgaejaepumnewform.h"
 
 namespace vimbo::reports {
 
@@ -30,6 +31,7 @@ void registerReportWindows() {
     registerTotalsWindow(QStringLiteral("Main_JibGae_GoGaek_New_Form"), [](QWidget* parent) {
         return new TMain_JibGae_GoGaek_New_Form(parent);
     });
+    registerProductTotalsWindow();
 }
 
 }  // namespace vimbo::reports
