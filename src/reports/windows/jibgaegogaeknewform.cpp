@@ -262,12 +262,7 @@ void TMain_JibGae_GoGaek_New_Form::buildPages() {
     auto* holder = new QWidget(this);
     holder->hide();
     ui_->setupUi(holder);
-    while (ui_->Pages->count() > 0) {
-        QWidget* page = ui_->Pages->widget(0);
-        const QString title = ui_->Pages->tabText(0);
-        ui_->Pages->removeTab(0);
-        RzPageControl1->addTab(page, title);
-    }
+    adoptPages(ui_->Pages);
     TOP_dbgd = ui_->TOP_dbgd;
     DBGridEh1 = ui_->DBGridEh1;
     DBGridEh2 = ui_->DBGridEh2;

@@ -187,12 +187,7 @@ void TMain_JibGae_JaePum_New_Form::buildPages() {
     auto* holder = new QWidget(this);
     holder->hide();
     ui_->setupUi(holder);
-    while (ui_->Pages->count() > 0) {
-        QWidget* page = ui_->Pages->widget(0);
-        const QString title = ui_->Pages->tabText(0);
-        ui_->Pages->removeTab(0);
-        RzPageControl1->addTab(page, title);
-    }
+    adoptPages(ui_->Pages);
     JP_DB_1 = ui_->JP_DB_1;
     DBGridEh4 = ui_->DBGridEh4;
     DBGridEh5 = ui_->DBGridEh5;

@@ -328,6 +328,15 @@ void TotalsWindow::openAt(const QDate& day, bool docked) {
 
 QWidget* TotalsWindow::firstField() const { return PanMae_DateEdit1; }
 
+void TotalsWindow::adoptPages(QTabWidget* pages) {
+    while (pages->count() > 0) {
+        QWidget* page = pages->widget(0);
+        const QString title = pages->tabText(0);
+        pages->removeTab(0);
+        RzPageControl1->addTab(page, title);
+    }
+}
+
 void TotalsWindow::RzBitBtn89Click() {
     // Adding the member's tabs changes the current tab: nothing runs before
     // the window is made.

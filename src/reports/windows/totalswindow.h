@@ -186,6 +186,9 @@ class TotalsWindow : public QDialog {
     // Creation in the forms' order: grid layouts, theme, captions, profit rule.
     void FormCreate();
 
+    // Moves the pages of a form file's tab widget into RzPageControl1.
+    void adoptPages(QTabWidget* pages);
+
     // The summary panel (twelve captions and values), copy 0, 1 or 2.
     QWidget* makeSummaryPanel(QWidget* parent, int copy);
     void showSummary(const Summary& summary);
