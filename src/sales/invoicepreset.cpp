@@ -1,0 +1,61 @@
+#include "sales/invoicepreset.h"
+
+#include "core/db/fbconnection.h"
+#include "core/settings.h"
+
+namespace vimbo::sales {
+
+std::optional<InvoicePreset> invoicePreset(db::Connection& conn, int slipKey,
+                                           bool consolidated) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT PT.PANMAEDATE, PT.PANMAENAME, PT.TOP_SG_GUGAEK, PT.TOP_SG_SURANG, "
+                       "PT.TOP_SG_DANGA, PT.TOPGITAN2, PT.TOPGITAN1, PT.PANMAEPAY, "
+                       "PT.TOP_SG_BIGO_1, PT.TOP_SG_BIGO_2, PT.HAISA_SANGHO_NAME, PT.TOPGITAS3, "
+                       "PT.TOP_SG_SERIALNUM, GG.SAUPNO, GG.SAEGUM_BU_NO, GG.GOGAEKNAME, "
+                       "GG.SAUPNAME, GG.UPTAE, GG.JONGMUK, GG.ADDR1, GG.ADDR2, GG.NAME2, GG.TEL1, "
+                       "GG.DAMDANGNAME_S FROM PANMAETOP PT LEFT JOIN GOGAEK GG ON GG.GOGAEKCOUNT = "
+                       "PT.GOGAEKCOUNT WHERE PT.PANMAE_TOP_COUNT = ?"),
+        {slipKey});
+    if (r.rows.empty()) return std::nullopt;
+    const db::Row& v = r.rows[0];
+    auto text = [&v](int i) { return v[size_t(i)].toString(); };
+    InvoicePreset p;
+    p.slipKey = slipKey;
+    p.electronic = settings::sysUser(QStringLiteral("JJ_YESNO")).trimmed() == QLatin1String("1");
+    p.consolidated = consolidated;
+    p.date = v[0].toDate();
+    p.item = text(1);
+    p.spec = text(2);
+    p.quantity = v[3];
+    p.unitPrice = v[4];
+    p.supply = v[5].toDouble();
+    p.vat = v[6].toDouble();
+    p.total = v[7].toDouble();
+    // A slip with its own first remark keeps both of its own.
+    const bool own = !text(8).isEmpty();
+    p.remark1 = own ? text(8) : settings::company(QStringLiteral("SYS_GITA_1"));
+    p.remark2 = own ? text(9) : settings::company(QStringLiteral("SYS_GITA_2"));
+    p.receipt = text(10);
+    const QString receipt = p.receipt.trimmed();
+    p.receiptItem = receipt.isEmpty() || receipt == QStringLiteral("청구") ? 0
+                    : receipt == QStringLiteral("영수")                   ? 1
+                    : receipt == QLatin1String("****") && !p.electronic  ? 2
+                                                                          : -1;
+    const QString vat = text(11).trimmed();
+    p.vatKind = vat == QStringLiteral("면세") ? 1 : vat == QStringLiteral("영세") ? 2 : 0;
+    p.serial = text(12).trimmed();
+    p.saupno = text(13);
+    p.branchNo = text(14);
+    p.name = text(15);
+    p.ceo = text(16);
+    p.uptae = text(17);
+    p.jongmuk = text(18);
+    p.addr1 = text(19);
+    p.addr2 = text(20);
+    p.email = text(21);
+    p.tel = text(22);
+    p.contact = text(23);
+    return p;
+}
+
+}  // namespace vimbo::sales
