@@ -198,6 +198,11 @@ TEST_F(Received, TheFormsSaveThroughTheirButtons) {
         EXPECT_EQ(f.ui->RzBitBtn4->text(), QStringLiteral("저장 하기"));
         EXPECT_TRUE(f.ui->Edit2->isHidden());
         EXPECT_EQ(f.ui->RzGroupBox2->title(), QStringLiteral("공 급 자"));
+        EXPECT_LE(f.sizeHint().width(), 1024);
+        if (const QString dir = qEnvironmentVariable("VIMBO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+            f.resize(f.sizeHint());
+            f.grab().save(dir + QStringLiteral("/TMaeIB_SaeGum_Form.png"));
+        }
         f.ui->DateEdit1->setDate(QDate(2024, 5, 3));
         f.ui->Edit1->setText(QStringLiteral("원자재"));
         f.ui->CurrencyEdit1->setAmount(10000.0);
@@ -218,6 +223,11 @@ TEST_F(Received, TheFormsSaveThroughTheirButtons) {
     TMaeIB_IN_SaeGum_JJ_Form e;
     EXPECT_EQ(e.windowTitle(), QStringLiteral("전자세금계산서 매입"));
     EXPECT_TRUE(e.ui->FlatEdit1->isReadOnly());
+    EXPECT_LE(e.sizeHint().width(), 1024);
+    if (const QString dir = qEnvironmentVariable("VIMBO_SCREENSHOT_DIR"); !dir.isEmpty()) {
+        e.resize(e.sizeHint());
+        e.grab().save(dir + QStringLiteral("/TMaeIB_IN_SaeGum_JJ_Form.png"));
+    }
     e.ui->CurrencyEdit1->setAmount(1000.0);
     e.ui->RxCalcEdit1->setAmount(1000.0);
     e.RadioGroup12Click(0);  // 1.세금계산 on 1000 / 1000

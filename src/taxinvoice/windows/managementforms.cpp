@@ -446,6 +446,10 @@ bool TSaeGum_Search_Form::eventFilter(QObject* watched, QEvent* event) {
             Go_RzBitBtn1Click();
             return true;
         }
+        if (k->modifiers() == Qt::NoModifier && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
+            focusNextPrevChild(k->key() == Qt::Key_Down);
+            return true;
+        }
     }
     if (event->type() == QEvent::FocusOut)
         for (QDateEdit* d : {ui->RzDateTimeEdit1, ui->RzDateTimeEdit2})

@@ -59,8 +59,8 @@ int customerKey() {
 void turnRound(QBoxLayout* parties, QGroupBox* company, QGroupBox* customer) {
     parties->removeWidget(company);
     parties->removeWidget(customer);
-    parties->addWidget(customer);
-    parties->addWidget(company);
+    parties->addWidget(customer, 1);
+    parties->addWidget(company, 1);
     customer->setTitle(QStringLiteral("공 급 자"));
     company->setTitle(QStringLiteral("공급받는자"));
 }
