@@ -505,8 +505,11 @@ TEST_F(PurchaseEditor, TheWideLayoutShowsThePanelAndThePalletCounts) {
 TEST_F(PurchaseEditor, Screenshot) {
     std::unique_ptr<TMaeIB_IN_Form> e(editorOnSlip(601));
     e->show();
-    e->resize(1024, 769);
+    e->resize(1024, 740);
     QApplication::processEvents();
+    // It fits a 1024 x 768 screen with its title bar.
+    EXPECT_LE(e->minimumSizeHint().height(), 740);
+    EXPECT_LE(e->minimumSizeHint().width(), 1024);
     const QString dir = qEnvironmentVariable("VIMBO_SCREENSHOTS", QDir::tempPath());
     EXPECT_TRUE(e->grab().save(dir + QStringLiteral("/purchase_editor.png")));
     e->hide();
