@@ -105,6 +105,17 @@ TEST_F(CustomerTotalsWindow, OpensFromTheMenuDockedOrModal) {
     EXPECT_EQ(w->JibGae_Query1_1->rowCount(), 1);
     EXPECT_EQ(w->JibGae_Query1_1->recNo(), 0);
     EXPECT_EQ(w->JibGae_Query1_2->rowCount(), 1);
+    // Docked, the selected customer's panel follows the current row too.
+    w->PanMae_DateEdit1->setDate(kFrom);
+    w->RzBitBtn89->click();
+    ASSERT_GT(w->JibGae_Query1_1->rowCount(), 1);
+    w->JibGae_Query1_1->moveTo(1);
+    auto* sales = mf.findChild<QLabel*>(QStringLiteral("RzDBLabel_TOP_PANMAE_PAY"));
+    ASSERT_TRUE(sales);
+    EXPECT_EQ(sales->text(),
+              w->JibGae_Query1_1->displayText(QStringLiteral("TOP_PANMAE_PAY")) + QLatin1Char(' '));
+    w->PanMae_DateEdit1->setDate(QDate(2024, 4, 30));
+    w->RzBitBtn89->click();
     // Tab 2 and the items of the product and receivables tabs wait.
     EXPECT_FALSE(w->RzPageControl1->isTabEnabled(2));
     EXPECT_EQ(w->RzPageControl1->tabBar()->tabToolTip(2), u8("준비 중입니다"));

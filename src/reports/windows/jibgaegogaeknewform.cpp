@@ -478,7 +478,7 @@ void TMain_JibGae_GoGaek_New_Form::showSelected() {
                           "TOP_MAEIB_PAY", "MAEIB_MISU_PAY", "DCPAY_2", "TOP_MAEIB_MISU_PAY",
                           "JIB_TOP_GIGAN_MISU_JIB", "JIB_TOP_TOTAL_JIB", "GITAPAY4"}) {
         const QString field = QString::fromLatin1(f);
-        if (auto* l = findChild<QLabel*>(QStringLiteral("RzDBLabel_") + field))
+        if (auto* l = SUB_RzPanel1->findChild<QLabel*>(QStringLiteral("RzDBLabel_") + field))
             l->setText(has ? d.displayText(field) + QLatin1Char(' ') : QString());
     }
 }
