@@ -82,6 +82,58 @@ db::QueryResult customerSlips(db::Connection& conn, const TotalsFilter& f, const
     return run(conn, s, tr);
 }
 
+Select productQuantitiesSelect(const TotalsFilter& f, const QString& name, QuantityList list) {
+    static const char* const sums[] = {
+        "MAECHUL_GIBUN_SURANG", "MAECHUL_BANIB_SURANG", "MAEIB_GIBUN_SURANG",
+        "MAEIB_BANCHUL_SURANG", "J_MAEIB_DANGA_SUN",    "MAECHUL_GIBUN_PAY",
+        "MAECHUL_BANIB_PAY",    "MAEIB_GIBUN_PAY",      "MAEIB_BANCHUL_PAY"};
+    const bool totals = list == QuantityList::Totals;
+    QString keys, order;
+    switch (list) {
+        case QuantityList::PerProduct:
+            keys = QStringLiteral("PS_1.JAEPUMCOUNT, PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, "
+                                  "PS_1.S_COLOR, PS_1.S_DANWI");
+            order = QStringLiteral("PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, PS_1.JAEPUMCOUNT, "
+                                   "PS_1.S_COLOR, PS_1.S_DANWI");
+            break;
+        case QuantityList::PerPrice:
+            keys = QStringLiteral("PS_1.JAEPUMCOUNT, PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, "
+                                  "PS_1.DANGA, PS_1.S_COLOR, PS_1.S_DANWI");
+            order = QStringLiteral("PS_1.JAEPUMCOUNT, PS_1.S_JAEPUM_NAME, PS_1.S_GUGAEK, "
+                                   "PS_1.S_COLOR, PS_1.S_DANWI, PS_1.DANGA");
+            break;
+        case QuantityList::Totals:
+            keys = order = QStringLiteral("PS_1.SAE_GO_COUNT");
+            break;
+    }
+    QStringList columns{keys};
+    if (totals) columns << QStringLiteral("COUNT(PS_1.JAEPUMCOUNT) TJAEPUMCOUNT");
+    for (const char* c : sums)
+        columns << QStringLiteral("COALESCE(SUM(PS_1.%1), 0) %1").arg(QLatin1String(c));
+    Select s;
+    s.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+          QStringLiteral(" FROM PANMAE PS_1, PANMAETOP PT, JAE_CHANG_NAME T_Chang") +
+          (totals ? QStringLiteral(", GOGAEK GG") : QString()));
+    s.where(QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)"));
+    // The warehouse by the slip's number, as the slip list takes it.
+    appendConditions(s, f, Period | Kind | Category | Warehouse);
+    s.where(QStringLiteral("(PS_1.SAE_GO_COUNT = :GOGAEKCOUNT)"));
+    if (totals) s.where(kCustomerJoin);
+    if (filled(name))
+        s.where(totals ? kNameCondition : QStringLiteral("(PT.TOP_GOGAEKNAME = :A_GoGaekName)"))
+            .bind(kNameParam, name.trimmed());
+    s.add(QStringLiteral("GROUP BY ") + keys + QStringLiteral(" ORDER BY ") + order);
+    return s;
+}
+
+db::QueryResult productQuantities(db::Connection& conn, const TotalsFilter& f,
+                                  const QString& name, int customerKey, QuantityList list,
+                                  db::Transaction* tr) {
+    Select s = productQuantitiesSelect(f, name, list);
+    s.bind(QStringLiteral("GOGAEKCOUNT"), customerKey);
+    return run(conn, s, tr);
+}
+
 QString customerSearchSelect() {
     return QStringLiteral("SELECT * FROM GOGAEK WHERE (GOGAEKNAME LIKE :A_SJuso1) OR "
                           "(SAUP_GOGAEKNAME LIKE :A_SJuso1) ORDER BY GOGAEKNAME");

@@ -9,6 +9,8 @@
 //                                                carriedOverWholeWon
 //   JibGae_Query1_2 (slips of the current customer)  -> customerSlipsSelect
 //   JibGae_Query1_4 (lines of the current slip)      -> slipLinesSelect
+//   JibGae_Query1_3 / _33 / _31 (tab 4, the current customer's products)
+//                                                    -> productQuantitiesSelect
 //   RzBitBtn89Click (tab 3)                          -> customerLines, lineFooter
 //   RzBitBtn89Click (tabs 5, 6)                      -> moneySplit, moneySplitTotals
 //   Button3Click (report items 7901, 79012)          -> customerLedger
@@ -44,6 +46,17 @@ Select customerSlipsSelect(const TotalsFilter& filter, const QString& name);
 db::QueryResult customerSlips(db::Connection& conn, const TotalsFilter& filter,
                               const QString& name, int customerKey,
                               db::Transaction* tr = nullptr);
+
+// Tab 4: the current customer's lines (by the customer copy on the line) of
+// the period under the kind, category and warehouse lists, summed per
+// product, per product and unit price, or all together (with the line count
+// TJAEPUMCOUNT); :GOGAEKCOUNT is left for the group row's key.
+enum class QuantityList { PerProduct, PerPrice, Totals };
+Select productQuantitiesSelect(const TotalsFilter& filter, const QString& name,
+                               QuantityList list);
+db::QueryResult productQuantities(db::Connection& conn, const TotalsFilter& filter,
+                                  const QString& name, int customerKey, QuantityList list,
+                                  db::Transaction* tr = nullptr);
 
 // The customer search of the customer field (Go_Temp_Query2): :A_SJuso1
 // anywhere in the name or the code, by name.

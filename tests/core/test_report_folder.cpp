@@ -162,6 +162,8 @@ const std::pair<const char*, Doc> kTemplates[] = {
     {"K_집계_업체별_그룹원장_1.fr3", Doc::Other},
     {"K_집계_업체별_판매수금_1.fr3", Doc::Other},
     {"K_집계_업체별_상세내역_1.fr3", Doc::Other},
+    {"K_집계_업체별_개별제품_1.fr3", Doc::Other},
+    {"K_집계_업체별_제품집계_1.fr3", Doc::Other},
     {"K_집계_제품별_제품원장_1.fr3", Doc::Other},
     {"K_집계_제품별_제품원장_2.fr3", Doc::Other},
     {"K_집계_제품별_제품원장_3.fr3", Doc::Other},

@@ -120,6 +120,68 @@ TEST_F(CustomerTotals, LineListMatchesTheNameOnTheSlip) {
     EXPECT_EQ(names(u("가나상사"), 5).second, 0u);  // collections have no lines
 }
 
+TEST_F(CustomerTotals, ProductQuantitiesOfTheCurrentCustomer) {
+    // Customer 8: one product sold at two prices and returned once (slip 801),
+    // bought (804), and sold on the special slip of warehouse 2 (803).
+    auto line = [&](int key, int slip, double price, double sold, double in, double bought) {
+        h.conn().execute(
+            QStringLiteral(
+                "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, SAE_GO_COUNT, "
+                "JAEPUMCOUNT, S_JAEPUM_NAME, S_GUGAEK, DANGA, MAECHUL_GIBUN_SURANG, "
+                "MAECHUL_BANIB_SURANG, MAEIB_GIBUN_SURANG, MAECHUL_GIBUN_PAY, "
+                "MAECHUL_BANIB_PAY, MAEIB_GIBUN_PAY) VALUES (?, ?, 1, 8, 50, ?, 'L', ?, ?, ?, ?, "
+                "?, ?, ?)"),
+            {key, slip, u("배"), price, sold, in, bought, sold * price, -in * price,
+             bought * price});
+    };
+    line(80101, 801, 100, 2, 0, 0);
+    line(80102, 801, 120, 1, 0, 0);
+    line(80103, 801, 100, 0, 1, 0);
+    line(80401, 804, 90, 0, 0, 5);
+    line(80301, 803, 100, 4, 0, 0);
+    struct Case {
+        const char* what;
+        TotalsFilter f;
+        QString name;
+        size_t perProduct, perPrice;
+        double sold, returnedIn, bought;
+    };
+    TotalsFilter wh1 = filter(0);
+    wh1.warehouse = u("기본창고");
+    const Case cases[] = {
+        // The return counts as returned and leaves the sold quantity.
+        {"all kinds", filter(0), {}, 1, 3, 7, 1, 5},
+        {"purchases", filter(3), {}, 1, 1, 0, 0, 5},
+        {"collections", filter(5), {}, 0, 0, 0, 0, 0},
+        {"warehouse 1", wh1, {}, 1, 3, 3, 1, 5},
+        {"another name", filter(0), u("가나상사"), 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const db::QueryResult one =
+            productQuantities(h.conn(), c.f, c.name, 8, QuantityList::PerProduct);
+        EXPECT_EQ(one.rows.size(), c.perProduct);
+        EXPECT_EQ(productQuantities(h.conn(), c.f, c.name, 8, QuantityList::PerPrice).rows.size(),
+                  c.perPrice);
+        const db::QueryResult t = productQuantities(h.conn(), c.f, c.name, 8, QuantityList::Totals);
+        const double sold = t.rows.empty() ? 0 : t.value(0, QStringLiteral("MAECHUL_GIBUN_SURANG")).toDouble();
+        EXPECT_DOUBLE_EQ(sold, c.sold);
+        if (!t.rows.empty()) {
+            EXPECT_DOUBLE_EQ(t.value(0, QStringLiteral("MAECHUL_BANIB_SURANG")).toDouble(), c.returnedIn);
+            EXPECT_DOUBLE_EQ(t.value(0, QStringLiteral("MAEIB_GIBUN_SURANG")).toDouble(), c.bought);
+        }
+    }
+    // The customer's name as it is now counts for the totals, the slips' copy for the lists.
+    EXPECT_EQ(productQuantities(h.conn(), filter(0), u("다라상회"), 8, QuantityList::Totals)
+                  .value(0, QStringLiteral("TJAEPUMCOUNT"))
+                  .toInt(),
+              5);
+    // Customer 7's own lines, saved through the line save, carry its key.
+    EXPECT_FALSE(productQuantities(h.conn(), filter(0), u("가나상사"), kCustomer,
+                                   QuantityList::PerProduct)
+                     .rows.empty());
+}
+
 TEST_F(CustomerTotals, CarriedOverInWholeWonHalvesToEven) {
     const std::pair<double, double> cases[] = {{1000.5, 1000}, {1001.5, 1002}, {-2.5, -2}};
     for (const auto& [slips, whole] : cases)

@@ -116,12 +116,12 @@ TEST_F(CustomerTotalsWindow, OpensFromTheMenuDockedOrModal) {
               w->JibGae_Query1_1->displayText(QStringLiteral("TOP_PANMAE_PAY")) + QLatin1Char(' '));
     w->PanMae_DateEdit1->setDate(QDate(2024, 4, 30));
     w->RzBitBtn89->click();
-    // Tab 2 and the items of the product and receivables tabs wait.
+    // Tab 2 and the items of the receivables tab wait.
     EXPECT_FALSE(w->RzPageControl1->isTabEnabled(2));
     EXPECT_EQ(w->RzPageControl1->tabBar()->tabToolTip(2), u8("준비 중입니다"));
     for (QAction* a : w->PopupMenu5->actions()) {
         const int tag = a->data().toInt();
-        const bool waits = tag == 7006 || tag == 70066 || tag == 7007 || tag == 7008;
+        const bool waits = tag == 7006 || tag == 70066;
         EXPECT_EQ(a->isEnabled(), !waits || a->isSeparator()) << tag;
         if (waits) {
             EXPECT_EQ(a->toolTip(), u8("준비 중입니다"));
@@ -260,6 +260,84 @@ TEST_F(CustomerTotalsWindow, TabsFiltersAndListsFollowingTheCustomer) {
     EXPECT_TRUE(sheet(opened.at(2)).contains(u8("누적잔액")));
     mainFormServices().openFile = nullptr;
     ui::setExcelFolder(QString());
+}
+
+TEST_F(CustomerTotalsWindow, TheProductsOfTheCurrentCustomer) {
+    // Customer 8: one product at two prices, then returned once.
+    for (const auto& [key, price, sold, in] :
+         std::initializer_list<std::tuple<int, double, double, double>>{
+             {80101, 100, 2, 0}, {80102, 120, 1, 0}, {80103, 100, 0, 1}})
+        h.conn().execute(
+            QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                           "SAE_GO_COUNT, JAEPUMCOUNT, S_JAEPUM_NAME, DANGA, "
+                           "MAECHUL_GIBUN_SURANG, MAECHUL_BANIB_SURANG, MAECHUL_GIBUN_PAY) "
+                           "VALUES (?, 801, 1, 8, 50, ?, ?, ?, ?, ?)"),
+            {key, u8("배"), price, sold, in, sold * price});
+    auto w = open();
+    w->RzPageControl1->setCurrentIndex(4);
+    db::Dataset& groups = *w->JibGae_Query1_1;
+    ASSERT_TRUE(groups.locate(QStringLiteral("GOGAEKCOUNT"), 8));
+    // The lists follow the customer without "확인".
+    EXPECT_EQ(w->JibGae_Query1_3->rowCount(), 1);
+    EXPECT_EQ(w->JibGae_Query1_33->rowCount(), 2);
+    EXPECT_EQ(w->RzLabel_Products[1]->text(), u8(" 3 "));  // sold
+    EXPECT_EQ(w->RzLabel_Products[2]->text(), u8(" 1 "));  // returned in
+    // "검색수" counts the list in view.
+    EXPECT_EQ(w->RzLabel_Products[0]->text(), u8("1 건"));
+    w->RzPageControl2->setCurrentIndex(1);
+    EXPECT_EQ(w->RzLabel_Products[0]->text(), u8("2 건"));
+    ASSERT_TRUE(groups.locate(QStringLiteral("GOGAEKCOUNT"), kCustomer));
+    EXPECT_GT(w->JibGae_Query1_3->rowCount(), 0);
+    EXPECT_NE(w->JibGae_Query1_3->text(QStringLiteral("S_JAEPUM_NAME")), u8("배"));
+    // "수금 보기" lists nothing.
+    w->List_RzComboBox1->setCurrentIndex(5);
+    EXPECT_EQ(w->JibGae_Query1_33->rowCount(), 0);
+    EXPECT_EQ(w->RzLabel_Products[1]->text(), QStringLiteral("0 "));
+    w->List_RzComboBox1->setCurrentIndex(0);
+
+    // Excel of the sub-tab's list; an empty one is refused.
+    QTemporaryDir out;
+    ui::setExcelFolder(out.path());
+    QStringList opened;
+    mainFormServices().openFile = [&](const QString& p) {
+        opened << p;
+        return true;
+    };
+    MessageRecorder rec;
+    w->RzBitBtn1->click();  // the per-price list of "수금 보기"'s rerun: the first customer's
+    ASSERT_TRUE(groups.locate(QStringLiteral("GOGAEKCOUNT"), 8));
+    w->RzBitBtn1->click();
+    w->RzPageControl2->setCurrentIndex(0);
+    w->RzBitBtn1->click();
+    EXPECT_EQ(opened.size() + rec.messages.size(), 3u);
+    EXPECT_GE(opened.size(), 2);
+
+    // 7007 prints the current customer's products; 7008 from tab 0 switches
+    // to this tab and walks every customer.
+    const QString pdf = out.filePath(QStringLiteral("products.pdf"));
+    preview::TMain_Print_Form::printFunction() =
+        [&](const report::PreparedReport& r, bool, QWidget*) { return report::exportPdf(r, pdf); };
+    auto print = [&](int tag) {
+        WhenModal preview([&](QWidget* m) {
+            auto* p = qobject_cast<preview::TMain_Print_Form*>(m);
+            ASSERT_TRUE(p);
+            p->RzBitBtn1Click();
+            p->close();
+        });
+        for (QAction* a : w->PopupMenu5->actions())
+            if (a->data().toInt() == tag) a->trigger();
+        EXPECT_TRUE(preview.fired) << tag;
+        return pdfText(pdf);
+    };
+    QString printed = print(7007);
+    EXPECT_TRUE(printed.contains(u8("다라상회"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(u8("배"))) << printed.toStdString();
+    w->RzPageControl1->setCurrentIndex(0);
+    printed = print(7008);
+    EXPECT_EQ(w->RzPageControl1->currentIndex(), 4);
+    EXPECT_TRUE(printed.contains(u8("다라상회"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(u8("배"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(u8("가나상사"))) << printed.toStdString();
 }
 
 TEST_F(CustomerTotalsWindow, ProfitAndTotalReceivableAreTheAdministrators) {

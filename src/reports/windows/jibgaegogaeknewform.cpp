@@ -1,6 +1,8 @@
 #include "reports/windows/jibgaegogaeknewform.h"
 
 #include <QAction>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -154,6 +156,39 @@ const QHash<QString, QString>& groupFormats() {
     return f;
 }
 
+const char* const kQuantitySums[] = {
+    "MAECHUL_GIBUN_SURANG", "MAECHUL_BANIB_SURANG", "MAEIB_GIBUN_SURANG", "MAEIB_BANCHUL_SURANG",
+    "MAECHUL_GIBUN_PAY",    "MAECHUL_BANIB_PAY",    "MAEIB_GIBUN_PAY",    "MAEIB_BANCHUL_PAY",
+    "J_MAEIB_DANGA_SUN"};
+
+const QHash<QString, QString>& quantityFormats() {
+    static const QHash<QString, QString> f = [] {
+        QHash<QString, QString> h;
+        for (const char* c : kQuantitySums) h.insert(QLatin1String(c), QStringLiteral("#,##0.##"));
+        return h;
+    }();
+    return f;
+}
+
+// The two product lists of tab 4; the per-price list shows the price too.
+Columns quantityColumns(bool byPrice) {
+    Columns c{{"S_JAEPUM_NAME", "품명"}, {"S_GUGAEK", "규격"}};
+    if (byPrice) c.push_back({"DANGA", "단가"});
+    Columns rest{{"S_DANWI", "단위"},
+                 {"S_COLOR", "자재번호"},
+                 {"MAECHUL_GIBUN_SURANG", "매출수량(합)"},
+                 {"MAECHUL_BANIB_SURANG", "반입수량(합)"},
+                 {"MAEIB_GIBUN_SURANG", "매입수량(합)"},
+                 {"MAEIB_BANCHUL_SURANG", "반출수량(합)"},
+                 {"MAECHUL_GIBUN_PAY", "매출금액(합)"},
+                 {"MAECHUL_BANIB_PAY", "반입금액(합)"},
+                 {"MAEIB_GIBUN_PAY", "매입금액(합)"},
+                 {"MAEIB_BANCHUL_PAY", "반출금액(합)"},
+                 {"J_MAEIB_DANGA_SUN", "판매이익(합)"}};
+    c.insert(c.end(), rest.begin(), rest.end());
+    return c;
+}
+
 const QHash<QString, QString>& slipFormats() {
     static const auto f = formatsOf(
         {{"#,##0", {"PANMAEPAY", "TOPGITAN1", "TOPGITAN2", "TOPGITAN3", "GITAPAY4", "T28N1"}},
@@ -245,6 +280,20 @@ void TMain_JibGae_GoGaek_New_Form::buildDatasets() {
     Temp_GO_Q->setSelectSql(QStringLiteral(
         "SELECT GOGAEKCOUNT, GOGAEKNAME, TEL1, FAX FROM GOGAEK WHERE GOGAEKCOUNT = :A_GoGaekCount "
         "ORDER BY GOGAEKNAME, GOGAEKCOUNT"));
+    // Tab 4's lists follow the current customer too.
+    auto quantities = [&](const char* name, bool byPrice) {
+        auto* d = new db::Dataset(conn, QString::fromLatin1(name), this);
+        d->setMaster(JibGae_Query1_1, {QStringLiteral("GOGAEKCOUNT")});
+        d->setAfterOpen([this, byPrice](db::Dataset& q) {
+            applyFormats(&q, quantityFormats());
+            if (byPrice) q.setDisplayFormat(QStringLiteral("DANGA"), QStringLiteral("#,##0"));
+            showProductTotals();
+        });
+        return d;
+    };
+    JibGae_Query1_3 = quantities("JibGae_Query1_3", false);
+    JibGae_Query1_33 = quantities("JibGae_Query1_33", true);
+    JibGae_Query1_31 = quantities("JibGae_Query1_31", false);
     // The slips follow the current customer, the lines the current slip.
     JibGae_Query1_2 = new db::Dataset(conn, QStringLiteral("JibGae_Query1_2"), this);
     JibGae_Query1_2->setMaster(JibGae_Query1_1, {QStringLiteral("GOGAEKCOUNT")});
@@ -331,7 +380,9 @@ void TMain_JibGae_GoGaek_New_Form::buildPages() {
     for (int i = 0; i < 12; ++i)
         RzPanel1_Caption[2][i]->setObjectName(QStringLiteral("RzLabel%1").arg(81 + 2 * i));
 
-    // Tab 2 and the product side of tab 4 are not built yet.
+    buildProductPanel();
+
+    // Tab 2 is not built yet.
     RzPageControl1->setTabEnabled(kReceivablesTab, false);
     RzPageControl1->tabBar()->setTabToolTip(kReceivablesTab, kNotReady);
 
@@ -374,7 +425,7 @@ void TMain_JibGae_GoGaek_New_Form::buildReports() {
     PopupMenu5->setToolTipsVisible(true);
     for (QAction* a : PopupMenu5->actions()) {
         const int tag = a->data().toInt();
-        if (tag == 7006 || tag == 70066 || tag == 7007 || tag == 7008) {
+        if (tag == 7006 || tag == 70066) {
             a->setEnabled(false);
             a->setToolTip(kNotReady);
         }
@@ -429,6 +480,7 @@ void TMain_JibGae_GoGaek_New_Form::runGroups(int tab) {
     // The lists are closed while the customers load, then follow them.
     JibGae_Query1_4->close();
     JibGae_Query1_2->close();
+    for (db::Dataset* d : {JibGae_Query1_3, JibGae_Query1_33, JibGae_Query1_31}) d->close();
     Summary s;
     inSnapshot(conn, [&](db::Transaction& tr) {
         db::QueryResult rows = customerRows(conn, f, name, &tr);
@@ -468,6 +520,7 @@ void TMain_JibGae_GoGaek_New_Form::runGroups(int tab) {
         JibGae_Query1_2->open();
         JibGae_Query1_4->open();
     }
+    if (tab == 4) Button2Click();
     showSelected();
 }
 
@@ -481,6 +534,100 @@ void TMain_JibGae_GoGaek_New_Form::showSelected() {
         if (auto* l = SUB_RzPanel1->findChild<QLabel*>(QStringLiteral("RzDBLabel_") + field))
             l->setText(has ? d.displayText(field) + QLatin1Char(' ') : QString());
     }
+}
+
+void TMain_JibGae_GoGaek_New_Form::buildProductPanel() {
+    auto* panel = new QWidget(ui_->ProductSlot);
+    panel->setObjectName(QStringLiteral("RzPanel_Products"));
+    auto* box = new QVBoxLayout(panel);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* head = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("전표 제품별 세부 수량집계"), panel);
+    title->setObjectName(QStringLiteral("RzLabel_T9"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    head->addWidget(title);
+    head->addStretch();
+    RzBitBtn1 = new QPushButton(QStringLiteral("엑셀전환"), panel);
+    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
+    RzBitBtn1->setAutoDefault(false);
+    head->addWidget(RzBitBtn1);
+    box->addLayout(head);
+
+    // The customer's totals.
+    auto* totals = new QGridLayout;
+    const char* const captions[] = {"검색수",   "매출수량", "반입수량", "매입수량", "반출수량",
+                                    "매출금액", "반입금액", "매입금액", "반출금액", "판매이익"};
+    for (int i = 0; i < 10; ++i) {
+        auto* caption = new QLabel(QString::fromUtf8(captions[i]), panel);
+        caption->setObjectName(QStringLiteral("RzLabel_PQ%1").arg(i));
+        auto* value = new QLabel(panel);
+        value->setObjectName(QStringLiteral("RzLabel_PQ%1_v").arg(i));
+        value->setFrameShape(QFrame::Panel);
+        value->setFrameShadow(QFrame::Sunken);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(80);
+        totals->addWidget(caption, i / 5 * 2, i % 5);
+        totals->addWidget(value, i / 5 * 2 + 1, i % 5);
+        RzLabel_Products[i] = value;
+    }
+    box->addLayout(totals);
+
+    RzPageControl2 = new QTabWidget(panel);
+    RzPageControl2->setObjectName(QStringLiteral("RzPageControl2"));
+    DBGridEh6 = new ui::TkccxGrid(RzPageControl2);
+    DBGridEh6->setObjectName(QStringLiteral("DBGridEh6"));
+    DBGridEh10 = new ui::TkccxGrid(RzPageControl2);
+    DBGridEh10->setObjectName(QStringLiteral("DBGridEh10"));
+    RzPageControl2->addTab(DBGridEh6, QStringLiteral("품명/규격 수량합계"));
+    RzPageControl2->addTab(DBGridEh10, QStringLiteral("품명/규격/단가 수량합"));
+    box->addWidget(RzPageControl2, 1);
+    ui_->ProductSlot->layout()->addWidget(panel);
+
+    setColumns(DBGridEh6, quantityColumns(false));
+    setColumns(DBGridEh10, quantityColumns(true));
+    DBGridEh6->setDataSource(JibGae_Query1_3);
+    DBGridEh10->setDataSource(JibGae_Query1_33);
+    new ui::FrozenColumns(DBGridEh6, 1);
+    new ui::FrozenColumns(DBGridEh10, 1);
+    // Switching the lists only rewrites the count.
+    connect(RzPageControl2, &QTabWidget::currentChanged, this,
+            &TMain_JibGae_GoGaek_New_Form::showProductTotals);
+    connect(RzBitBtn1, &QPushButton::clicked, this, &TMain_JibGae_GoGaek_New_Form::RzBitBtn1Click);
+}
+
+void TMain_JibGae_GoGaek_New_Form::showProductTotals() {
+    const db::Dataset& list = RzPageControl2->currentIndex() == 1 ? *JibGae_Query1_33
+                                                                   : *JibGae_Query1_3;
+    RzLabel_Products[0]->setText(countText(list.isOpen() ? list.rowCount() : 0));
+    const db::Dataset& t = *JibGae_Query1_31;
+    const bool has = t.isOpen() && !t.isEmpty();
+    for (int i = 0; i < 9; ++i)
+        RzLabel_Products[i + 1]->setText(
+            has ? amountText(t.number(QLatin1String(kQuantitySums[i]))) : QStringLiteral("0 "));
+}
+
+void TMain_JibGae_GoGaek_New_Form::Button2Click() {
+    const TotalsFilter f = filter();
+    const QString name = Go_RzEdit1->text().trimmed();
+    const std::pair<db::Dataset*, QuantityList> lists[] = {
+        {JibGae_Query1_31, QuantityList::Totals},
+        {JibGae_Query1_3, QuantityList::PerProduct},
+        {JibGae_Query1_33, QuantityList::PerPrice}};
+    for (const auto& [d, which] : lists) {
+        const Select s = productQuantitiesSelect(f, name, which);
+        d->close();
+        d->setSelectSql(s.sql);
+        d->clearParams();
+        for (auto it = s.params.begin(); it != s.params.end(); ++it) d->setParam(it.key(), it.value());
+        d->open();
+    }
+}
+
+void TMain_JibGae_GoGaek_New_Form::RzBitBtn1Click() {
+    exportGrid(RzPageControl2->currentIndex() == 1 && !JibGae_Query1_33->isEmpty() ? DBGridEh10
+                                                                                   : DBGridEh6);
 }
 
 void TMain_JibGae_GoGaek_New_Form::runLines() {
@@ -564,6 +711,13 @@ void TMain_JibGae_GoGaek_New_Form::addReportDatasets(report::ReportData& data) {
          "MAECHUL_GIBUN_PAY=매출금액", "MAECHUL_BANIB_PAY=반입금액", "MAEIB_GIBUN_PAY=매입금액",
          "MAEIB_BANCHUL_PAY=반출금액", "J_MAEIB_DANGA_SUN=판매이익"});
     addAliased(data, QStringLiteral("집계_업체별_그룹상세"), JibGae_Query1_4, lines);
+    addAliased(data, QStringLiteral("집계_업체별_제품집계"), JibGae_Query1_3,
+               aliasList({"S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격", "S_COLOR=자재번호",
+                          "S_DANWI=단위", "MAECHUL_GIBUN_SURANG=매출수량",
+                          "MAECHUL_BANIB_SURANG=반입수량", "MAEIB_GIBUN_SURANG=매입수량",
+                          "MAEIB_BANCHUL_SURANG=반출수량", "MAECHUL_GIBUN_PAY=매출금액",
+                          "MAECHUL_BANIB_PAY=반입금액", "MAEIB_GIBUN_PAY=매입금액",
+                          "MAEIB_BANCHUL_PAY=반출금액", "J_MAEIB_DANGA_SUN=판매이익"}));
     QStringList period = aliasList({"PANMAEDATE=전표날짜", "JUNPU_GUBUN_S=구 분",
                                     "TOP_GOGAEKNAME=거래처/업체명", "TOP_GOGUBUN_S=업체분류",
                                     "TOP_DAMDANGNAME_S=영업담당", "TOP_GO_JIYEG_S=지역그룹"});

@@ -6,6 +6,8 @@
 // one customer by name; Enter in it finds a customer by part of its name or
 // code. Report items 7901 and 79012 print the current customer's ledger.
 #include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <memory>
 
@@ -32,12 +34,23 @@ class TMain_JibGae_GoGaek_New_Form : public TotalsWindow {
         *DBGridEh8, *DBGridEh9;
     db::Dataset *JibGae_Query1_1, *JibGae_Query1_2, *JibGae_Query1_4, *JibGae_Query1_5;
     db::Dataset *tbTemp, *tbTemp_2, *ILIL_Table1, *Temp_GO_Q;
+    // Tab 4's products of the current customer: per product, per product and
+    // price, and the customer's totals; they follow the group rows.
+    db::Dataset *JibGae_Query1_3, *JibGae_Query1_33, *JibGae_Query1_31;
+    ui::TkccxGrid *DBGridEh6, *DBGridEh10;
+    QTabWidget* RzPageControl2;
+    QPushButton* RzBitBtn1;
+    QLabel* RzLabel_Products[10];  // "검색수", then the nine sums
 
   public slots:
     // Enter in the customer field: find the customer, then run.
     void Go_RzBitBtn1Click();
     // The ledger of the current customer (layout SaeRo: 30 bytes, GaRo: 120).
     void Button3Click(int layout);
+    // Tab 4: the product lists of the current customer, opened anew.
+    void Button2Click();
+    // Tab 4's Excel: the list of the sub-tab in view.
+    void RzBitBtn1Click();
 
   protected:
     void run(int tab) override;
@@ -55,6 +68,8 @@ class TMain_JibGae_GoGaek_New_Form : public TotalsWindow {
     void runMoney(bool sales);
     void showSelected();
     void showFilters(bool shown);
+    void buildProductPanel();
+    void showProductTotals();
 
     std::unique_ptr<Ui::JibGae_GoGaek_Pages> ui_;
     db::Dataset* chartRows_;  // the group rows by key, for the chart
