@@ -2,7 +2,11 @@
 
 #include <firebird/Interface.h>
 
+#include <QDateTime>
+#include <algorithm>
+
 #include "core/db/dataset.h"
+#include "core/db/rowsort.h"
 #include "core/money/rounding.h"
 #include "reports/lines.h"
 
@@ -132,6 +136,188 @@ db::QueryResult productQuantities(db::Connection& conn, const TotalsFilter& f,
     Select s = productQuantitiesSelect(f, name, list);
     s.bind(QStringLiteral("GOGAEKCOUNT"), customerKey);
     return run(conn, s, tr);
+}
+
+namespace {
+
+enum ReceivableColumn {
+    kKey, kName, kTel, kCode, kSalesperson, kTotal, kCategory, kRegion, kCarried,
+    kSales, kGong, kVat, kCollected, kDc1, kPurchases, kPaid, kDc2, kPeriodNet, kEndBalance,
+    kColumnCount
+};
+const char* const kReceivableColumns[kColumnCount] = {
+    "GOGAEKCOUNT",   "GOGAEKNAME",     "TEL1",          "SAUP_GOGAEKNAME", "DAMDANGNAME",
+    "TOTALMISUPAY",  "GOGUBUN_S",      "JIYEG_NAME",    "EJUN_MISU_PAY",   "TOP_PANMAE_PAY",
+    "PM_GONG",       "PM_VAT",         "IBGUM_PAY1",    "DCPAY_1",         "TOP_MAEIB_PAY",
+    "MAEIB_MISU_PAY", "DCPAY_2",       "JIB_TOP_GIGAN_MISU_JIB", "JIB_TOP_GIGAN_SIL_MISU_JIB"};
+// The customer columns every step reads, in the order of the first eight.
+const QString kCustomerColumns = QStringLiteral(
+    "GG.GOGAEKCOUNT, GG.GOGAEKNAME, GG.TEL1, GG.SAUP_GOGAEKNAME, GG.DAMDANGNAME_S, "
+    "GG.TOTALMISUPAY, GG.GOGUBUN_S, GG.GO_JIYEG_S");
+
+db::Row customerRow(const db::Row& from) {
+    db::Row r(kColumnCount, QVariant(0.0));
+    for (int i = kKey; i <= kRegion; ++i) r[i] = from[i];
+    if (r[kTotal].isNull()) r[kTotal] = 0.0;
+    return r;
+}
+
+double net(double sales, double collected, double dc1, double purchases, double paid,
+           double dc2) {
+    return (sales - (collected + dc1)) - (purchases - (paid + dc2));
+}
+
+QStringList withFirst(const QString& first, db::Connection& conn, const QString& sql) {
+    QStringList out{first};
+    for (const db::Row& r : conn.select(sql).rows) out << (r[0].isNull() ? QString() : r[0].toString());
+    return out;
+}
+
+}  // namespace
+
+db::QueryResult receivables(db::Connection& conn, const TotalsFilter& f, const QString& name,
+                            const ReceivablesChoice& c) {
+    const QString customer = name.trimmed();
+    db::QueryResult out;
+    for (int i = 0; i < kColumnCount; ++i) {
+        db::ColumnInfo col;
+        col.name = col.field = QLatin1String(kReceivableColumns[i]);
+        col.type = i == kKey ? SQL_LONG : i <= kRegion && i != kTotal ? SQL_VARYING : SQL_DOUBLE;
+        out.columns.push_back(col);
+    }
+    inSnapshot(conn, [&](db::Transaction& tr) {
+        QHash<qint64, size_t> byKey;
+        auto nameCondition = [&](Select& s) {
+            if (!customer.isEmpty()) s.where(kNameCondition).bind(kNameParam, customer);
+        };
+        // The period's sums per customer, kinds 3 to 6.
+        Select period;
+        period.add(QStringLiteral("SELECT ") + kCustomerColumns +
+                   QStringLiteral(", %1, %2, %3, %4, %5, %6, %7, %8 FROM PANMAETOP PT, GOGAEK GG")
+                       .arg(sumOf("TOP_PANMAE_PAY"), sumOf("PM_GONG"), sumOf("PM_VAT"),
+                            sumOf("IBGUM_PAY1"), sumOf("DCPAY_1"), sumOf("TOP_MAEIB_PAY"),
+                            sumOf("MAEIB_MISU_PAY"), sumOf("DCPAY_2")));
+        period.where(kCustomerJoin);
+        appendConditions(period, f, Period | BaseKinds);
+        nameCondition(period);
+        period.add(QStringLiteral("GROUP BY ") + kCustomerColumns);
+        for (const db::Row& g : run(conn, period, &tr).rows) {
+            db::Row r = customerRow(g);
+            for (int i = 0; i < 8; ++i) r[kSales + i] = g[8 + i].toDouble();
+            r[kPeriodNet] = r[kEndBalance] =
+                net(r[kSales].toDouble(), r[kCollected].toDouble(), r[kDc1].toDouble(),
+                    r[kPurchases].toDouble(), r[kPaid].toDouble(), r[kDc2].toDouble());
+            byKey.insert(g[kKey].toLongLong(), out.rows.size());
+            out.rows.push_back(std::move(r));
+        }
+
+        // Every customer with an open receivable the period did not list.
+        Select open;
+        open.add(QStringLiteral("SELECT ") + kCustomerColumns + QStringLiteral(" FROM GOGAEK GG"));
+        open.where(QStringLiteral("(GG.TOTALMISUPAY <> 0)"));
+        nameCondition(open);
+        for (const db::Row& g : run(conn, open, &tr).rows) {
+            if (byKey.contains(g[kKey].toLongLong())) continue;
+            byKey.insert(g[kKey].toLongLong(), out.rows.size());
+            out.rows.push_back(customerRow(g));
+        }
+
+        // Before the start: the listed take the balance of their last slip,
+        // the others their balance from the sums.
+        const QDateTime start(f.from, QTime(0, 0));
+        Select before;
+        before.add(QStringLiteral("SELECT ") + kCustomerColumns +
+                   QStringLiteral(", %1, %2, %3, %4, %5, %6 FROM PANMAETOP PT, GOGAEK GG")
+                       .arg(sumOf("TOP_PANMAE_PAY"), sumOf("IBGUM_PAY1"), sumOf("DCPAY_1"),
+                            sumOf("TOP_MAEIB_PAY"), sumOf("MAEIB_MISU_PAY"), sumOf("DCPAY_2")));
+        before.where(kCustomerJoin);
+        before.where(QStringLiteral("(PT.PANMAEDATE < :G_GDate1)"))
+            .bind(QStringLiteral("G_GDate1"), start);
+        before.where(baseKindsCondition());
+        nameCondition(before);
+        before.add(QStringLiteral("GROUP BY ") + kCustomerColumns);
+        QHash<qint64, double> lastBalance;
+        for (const db::Row& b : conn.select(
+                 QStringLiteral("SELECT GOGAEKCOUNT, T28N1 FROM (SELECT PT.GOGAEKCOUNT, PT.T28N1, "
+                                "ROW_NUMBER() OVER (PARTITION BY PT.GOGAEKCOUNT ORDER BY "
+                                "PT.PANMAEDATE DESC, PT.PANMAE_TOP_COUNT DESC) RN FROM PANMAETOP "
+                                "PT WHERE PT.PANMAEDATE < ? AND ") +
+                     baseKindsCondition() + QStringLiteral(") WHERE RN = 1"),
+                 {start}, &tr)
+                 .rows)
+            lastBalance.insert(b[0].toLongLong(), b[1].toDouble());
+        for (const db::Row& g : run(conn, before, &tr).rows) {
+            const qint64 key = g[kKey].toLongLong();
+            const auto at = byKey.constFind(key);
+            if (at != byKey.constEnd()) {
+                db::Row& r = out.rows[*at];
+                r[kCarried] = lastBalance.value(key, 0.0);
+                r[kEndBalance] = r[kCarried].toDouble() + r[kPeriodNet].toDouble();
+                continue;
+            }
+            db::Row r = customerRow(g);
+            r[kCarried] = r[kEndBalance] = net(g[8].toDouble(), g[9].toDouble(), g[10].toDouble(),
+                                               g[11].toDouble(), g[12].toDouble(), g[13].toDouble());
+            byKey.insert(key, out.rows.size());
+            out.rows.push_back(std::move(r));
+        }
+    });
+
+    // The zero rows, then the three lists.
+    auto chosen = [](const QString& t) {
+        const QString v = t.trimmed();
+        return !v.isEmpty() && v != kAllEntries && v != QStringLiteral("전체보기");
+    };
+    std::erase_if(out.rows, [&](const db::Row& r) {
+        if (!c.includeZero) {
+            bool zero = r[kTotal].toDouble() == 0;
+            for (int i : {kCarried, kSales, kCollected, kDc1, kPurchases, kPaid, kDc2, kPeriodNet,
+                          kEndBalance})
+                zero = zero && r[i].toDouble() == 0;
+            if (zero) return true;
+        }
+        auto text = [&](int i) { return r[i].isNull() ? QString() : r[i].toString(); };
+        return (chosen(c.category) && text(kCategory) != c.category.trimmed()) ||
+               (chosen(c.salesperson) && text(kSalesperson) != c.salesperson.trimmed()) ||
+               (chosen(c.region) && text(kRegion) != c.region.trimmed());
+    });
+    using S = ReceivablesChoice::Sort;
+    const int by = c.sort == S::Total         ? kTotal
+                   : c.sort == S::Salesperson ? kSalesperson
+                   : c.sort == S::Sales       ? kSales
+                   : c.sort == S::Purchases   ? kPurchases
+                                              : kName;
+    // The key last keeps rows of one value in a fixed order.
+    if (!db::orderRows(out, {by, kKey}))
+        std::stable_sort(out.rows.begin(), out.rows.end(), [&](const db::Row& a, const db::Row& b) {
+            return a[by].toString() < b[by].toString();
+        });
+    return out;
+}
+
+ReceivablesTotals receivablesTotals(const db::QueryResult& rows) {
+    ReceivablesTotals t;
+    t.count = int(rows.rows.size());
+    for (int i = kCarried; i < kColumnCount; ++i) t.sums[QLatin1String(kReceivableColumns[i])] = 0;
+    t.sums[QStringLiteral("TOTALMISUPAY")] = 0;
+    for (size_t r = 0; r < rows.rows.size(); ++r)
+        for (auto it = t.sums.begin(); it != t.sums.end(); ++it)
+            it.value() += rows.value(r, it.key()).toDouble();
+    return t;
+}
+
+QStringList customerCategoryEntries(db::Connection& conn) {
+    return withFirst(kAllEntries, conn, QStringLiteral("SELECT GOSELECT FROM GO_GUBUN"));
+}
+
+QStringList salespersonEntries(db::Connection& conn) {
+    return withFirst(QStringLiteral("전체보기"), conn,
+                     QStringLiteral("SELECT JIKWONNAME FROM JIKWON"));
+}
+
+QStringList regionEntries(db::Connection& conn) {
+    return withFirst(QStringLiteral("전체보기"), conn,
+                     QStringLiteral("SELECT GO_JIYEG_NAME FROM GO_JIYEG_GUBUN ORDER BY GO_JIYEG_NO"));
 }
 
 QString customerSearchSelect() {

@@ -13,11 +13,15 @@
 //                                                    -> productQuantitiesSelect
 //   RzBitBtn89Click (tab 3)                          -> customerLines, lineFooter
 //   RzBitBtn89Click (tabs 5, 6)                      -> moneySplit, moneySplitTotals
+//   RzBitBtn89Click (tab 2)                          -> receivables, receivablesTotals
+//   Go_RzComboBox1 / cb_DDJ / cb_JY drop-down          -> customerCategoryEntries,
+//                                                      salespersonEntries, regionEntries
 //   Button3Click (report items 7901, 79012)          -> customerLedger
 //
 // Every list takes the frame's filter and the customer field's text: when
 // that is filled only the customer of exactly that name counts (its current
 // name for the totals, the name copied onto the slips for the line list).
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -57,6 +61,36 @@ Select productQuantitiesSelect(const TotalsFilter& filter, const QString& name,
 db::QueryResult productQuantities(db::Connection& conn, const TotalsFilter& filter,
                                   const QString& name, int customerKey, QuantityList list,
                                   db::Transaction* tr = nullptr);
+
+// Tab 2, the receivables summary: per customer the balance carried over from
+// before the period, the period's sums of kinds 3 to 6, the balance at its end
+// and the current total receivable. Listed: customers with slips in the
+// period, every customer with an open receivable, and customers whose only
+// slips lie before it. A filled customer field keeps that exact name. Rows
+// whose amounts are all 0 go unless includeZero; the three lists keep only
+// rows of their text (their first item: no condition); the rows come sorted.
+struct ReceivablesChoice {
+    bool includeZero = false;                // cbmisu
+    QString category, salesperson, region;   // Go_RzComboBox1, cb_DDJ, cb_JY
+    enum class Sort { Name, Total, Salesperson, Sales, Purchases } sort = Sort::Name;
+};
+// Columns: GOGAEKCOUNT, GOGAEKNAME, TEL1, SAUP_GOGAEKNAME, DAMDANGNAME,
+// TOTALMISUPAY, GOGUBUN_S, JIYEG_NAME, EJUN_MISU_PAY, TOP_PANMAE_PAY, PM_GONG,
+// PM_VAT, IBGUM_PAY1, DCPAY_1, TOP_MAEIB_PAY, MAEIB_MISU_PAY, DCPAY_2,
+// JIB_TOP_GIGAN_MISU_JIB, JIB_TOP_GIGAN_SIL_MISU_JIB.
+db::QueryResult receivables(db::Connection& conn, const TotalsFilter& filter, const QString& name,
+                            const ReceivablesChoice& choice);
+// The totals under the grid: the count and the sum of every amount column by name.
+struct ReceivablesTotals {
+    int count = 0;
+    QHash<QString, double> sums;
+};
+ReceivablesTotals receivablesTotals(const db::QueryResult& rows);
+// The lists of tab 2: "전체 보기" then the customer categories; "전체보기" then
+// the salespeople; "전체보기" then the regions by their number.
+QStringList customerCategoryEntries(db::Connection& conn);
+QStringList salespersonEntries(db::Connection& conn);
+QStringList regionEntries(db::Connection& conn);
 
 // The customer search of the customer field (Go_Temp_Query2): :A_SJuso1
 // anywhere in the name or the code, by name.

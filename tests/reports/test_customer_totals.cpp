@@ -182,6 +182,86 @@ TEST_F(CustomerTotals, ProductQuantitiesOfTheCurrentCustomer) {
                      .rows.empty());
 }
 
+TEST_F(CustomerTotals, ReceivablesListEveryDebtorWithItsBalances) {
+    // A: a sale before the period only; B: a sale and its collection before;
+    // C: a quotation in the period and a sale after it; D: a sale before and a
+    // sale and a collection in it.
+    const std::tuple<int, const char*, const char*, const char*, const char*> people[] = {
+        {21, "가가상회", "도매", "김영업", "서울"},
+        {22, "나나상회", "소매", "김영업", "서울"},
+        {23, "다다상회", "도매", "이영업", "부산"},
+        {24, "라라상회", "도매", "김영업", "부산"}};
+    for (const auto& [key, name, category, person, region] : people) {
+        h.addCustomer(key, u(name));
+        h.conn().execute(QStringLiteral("UPDATE GOGAEK SET GOGUBUN_S = ?, DAMDANGNAME_S = ?, "
+                                        "GO_JIYEG_S = ? WHERE GOGAEKCOUNT = ?"),
+                         {u(category), u(person), u(region), key});
+    }
+    const QDateTime before(QDate(2024, 3, 10), QTime(9, 0)), after(QDate(2024, 5, 10), QTime(9, 0));
+    // MISUPAY is what a slip adds to the receivable.
+    hand(2101, 21, 5, before, {{"TOP_PANMAE_PAY", 1000.0}, {"MISUPAY", 1000.0}});
+    hand(2201, 22, 5, before, {{"TOP_PANMAE_PAY", 500.0}, {"MISUPAY", 500.0}});
+    hand(2202, 22, 3, before.addDays(1), {{"IBGUM_PAY1", 500.0}, {"MISUPAY", -500.0}});
+    hand(2301, 23, 9, at(3), {{"TOP_PANMAE_PAY", 900.0}});
+    hand(2302, 23, 5, after, {{"TOP_PANMAE_PAY", 700.0}, {"MISUPAY", 700.0}});
+    hand(2401, 24, 5, before, {{"TOP_PANMAE_PAY", 1000.0}, {"MISUPAY", 1000.0}});
+    hand(2402, 24, 5, at(4), {{"TOP_PANMAE_PAY", 400.0}, {"MISUPAY", 400.0}});
+    hand(2403, 24, 3, at(5), {{"IBGUM_PAY1", 100.0}, {"MISUPAY", -100.0}});
+    for (int c : {21, 22, 23, 24}) money::recomputeCustomerBalance(h.conn(), c);
+
+    // key -> (carried, sales, period net, end, total)
+    using Figures = std::tuple<double, double, double, double, double>;
+    auto listed = [&](const ReceivablesChoice& c, const QString& name = {}) {
+        const db::QueryResult r = receivables(h.conn(), filter(), name, c);
+        std::map<int, Figures> out;
+        std::vector<int> order;
+        for (size_t i = 0; i < r.rows.size(); ++i) {
+            const int key = r.value(i, QStringLiteral("GOGAEKCOUNT")).toInt();
+            if (key < 21 || key > 24) continue;
+            order.push_back(key);
+            out[key] = {r.value(i, QStringLiteral("EJUN_MISU_PAY")).toDouble(),
+                        r.value(i, QStringLiteral("TOP_PANMAE_PAY")).toDouble(),
+                        r.value(i, QStringLiteral("JIB_TOP_GIGAN_MISU_JIB")).toDouble(),
+                        r.value(i, QStringLiteral("JIB_TOP_GIGAN_SIL_MISU_JIB")).toDouble(),
+                        r.value(i, QStringLiteral("TOTALMISUPAY")).toDouble()};
+        }
+        return std::pair{out, order};
+    };
+    const auto [rows, byName] = listed({});
+    EXPECT_EQ(rows, (std::map<int, Figures>{{21, {1000, 0, 0, 1000, 1000}},
+                                            {23, {0, 0, 0, 0, 700}},
+                                            {24, {1000, 400, 300, 1300, 1300}}}));
+    EXPECT_EQ(byName, (std::vector<int>{21, 23, 24}));
+    ReceivablesChoice zero;
+    zero.includeZero = true;
+    EXPECT_EQ(listed(zero).first.at(22), Figures(0, 0, 0, 0, 0));
+
+    // The three lists together, each sort, and the customer field.
+    ReceivablesChoice narrow;
+    narrow.category = u("도매");
+    narrow.salesperson = u("김영업");
+    narrow.region = u("부산");
+    EXPECT_EQ(listed(narrow).second, std::vector<int>{24});
+    narrow.region = u("전체보기");
+    EXPECT_EQ(listed(narrow).second, (std::vector<int>{21, 24}));
+    ReceivablesChoice byTotal;
+    byTotal.sort = ReceivablesChoice::Sort::Total;
+    EXPECT_EQ(listed(byTotal).second, (std::vector<int>{23, 21, 24}));
+    byTotal.sort = ReceivablesChoice::Sort::Sales;
+    EXPECT_EQ(listed(byTotal).second.back(), 24);
+    EXPECT_EQ(listed({}, u("라라상회")).second, std::vector<int>{24});
+    EXPECT_EQ(receivables(h.conn(), filter(), u("라라상회"), {}).rows.size(), 1u);
+
+    // The totals are the rows' sums.
+    const db::QueryResult all = receivables(h.conn(), filter(), {}, {});
+    const ReceivablesTotals t = receivablesTotals(all);
+    EXPECT_EQ(t.count, int(all.rows.size()));
+    double end = 0;
+    for (size_t i = 0; i < all.rows.size(); ++i)
+        end += all.value(i, QStringLiteral("JIB_TOP_GIGAN_SIL_MISU_JIB")).toDouble();
+    EXPECT_DOUBLE_EQ(t.sums.value(QStringLiteral("JIB_TOP_GIGAN_SIL_MISU_JIB")), end);
+}
+
 TEST_F(CustomerTotals, CarriedOverInWholeWonHalvesToEven) {
     const std::pair<double, double> cases[] = {{1000.5, 1000}, {1001.5, 1002}, {-2.5, -2}};
     for (const auto& [slips, whole] : cases)
