@@ -164,6 +164,8 @@ const std::pair<const char*, Doc> kTemplates[] = {
     {"K_집계_업체별_상세내역_1.fr3", Doc::Other},
     {"K_집계_업체별_개별제품_1.fr3", Doc::Other},
     {"K_집계_업체별_제품집계_1.fr3", Doc::Other},
+    {"K_집계_업체별_거래집계_1a.fr3", Doc::Other},
+    {"JG_GG_2b_ac.fr3", Doc::Other},
     {"K_집계_제품별_제품원장_1.fr3", Doc::Other},
     {"K_집계_제품별_제품원장_2.fr3", Doc::Other},
     {"K_집계_제품별_제품원장_3.fr3", Doc::Other},

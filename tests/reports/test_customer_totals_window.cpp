@@ -116,17 +116,10 @@ TEST_F(CustomerTotalsWindow, OpensFromTheMenuDockedOrModal) {
               w->JibGae_Query1_1->displayText(QStringLiteral("TOP_PANMAE_PAY")) + QLatin1Char(' '));
     w->PanMae_DateEdit1->setDate(QDate(2024, 4, 30));
     w->RzBitBtn89->click();
-    // Tab 2 and the items of the receivables tab wait.
-    EXPECT_FALSE(w->RzPageControl1->isTabEnabled(2));
-    EXPECT_EQ(w->RzPageControl1->tabBar()->tabToolTip(2), u8("준비 중입니다"));
-    for (QAction* a : w->PopupMenu5->actions()) {
-        const int tag = a->data().toInt();
-        const bool waits = tag == 7006 || tag == 70066;
-        EXPECT_EQ(a->isEnabled(), !waits || a->isSeparator()) << tag;
-        if (waits) {
-            EXPECT_EQ(a->toolTip(), u8("준비 중입니다"));
-        }
-    }
+    // Every tab and item works.
+    for (int tab = 0; tab < w->RzPageControl1->count(); ++tab)
+        EXPECT_TRUE(w->RzPageControl1->isTabEnabled(tab)) << tab;
+    for (QAction* a : w->PopupMenu5->actions()) EXPECT_TRUE(a->isEnabled()) << a->text().toStdString();
     w->RzBitBtn65->click();
     QCoreApplication::processEvents();
     EXPECT_TRUE(Sub_Screen_Name.isEmpty());
@@ -338,6 +331,71 @@ TEST_F(CustomerTotalsWindow, TheProductsOfTheCurrentCustomer) {
     EXPECT_TRUE(printed.contains(u8("다라상회"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(u8("배"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(u8("가나상사"))) << printed.toStdString();
+}
+
+TEST_F(CustomerTotalsWindow, TheReceivablesSummary) {
+    h.conn().execute(QStringLiteral("INSERT INTO JIKWON (JIKWON_COUNT, JIKWONNAME) VALUES (901, '박영업')"));
+    h.conn().execute(QStringLiteral("UPDATE GOGAEK SET DAMDANGNAME_S = '박영업' WHERE GOGAEKCOUNT = 8"));
+    auto w = open();
+    int runs = 0;
+    TotalsWindow::runProbe() = [&] { ++runs; };
+    w->RzPageControl1->setCurrentIndex(2);
+    EXPECT_EQ(runs, 1);
+    const int all = w->Gib_kbmMemTable1->rowCount();
+    ASSERT_GT(all, 1);
+    EXPECT_EQ(w->RzLabel_Receivables[0]->text(), QStringLiteral("%1 건").arg(all));
+    // The salesperson list fills from its table as it opens; a choice runs and narrows.
+    w->cb_DDJ->showPopup();
+    const int park = w->cb_DDJ->findText(u8("박영업"));
+    ASSERT_GT(park, 0);
+    w->cb_DDJ->hidePopup();
+    w->cb_DDJ->setCurrentIndex(park);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(w->Gib_kbmMemTable1->rowCount(), 1);
+    EXPECT_EQ(w->Gib_kbmMemTable1->integer(QStringLiteral("GOGAEKCOUNT")), 8);
+    // An empty close-up takes the first item again.
+    w->cb_DDJ->setCurrentIndex(-1);
+    w->cb_DDJ->showPopup();
+    w->cb_DDJ->hidePopup();
+    EXPECT_EQ(w->cb_DDJ->currentIndex(), 0);
+    EXPECT_EQ(w->Gib_kbmMemTable1->rowCount(), all);
+    w->cbmisu->setChecked(true);
+    EXPECT_GE(w->Gib_kbmMemTable1->rowCount(), all);
+    w->G_RzComboBox1->setCurrentIndex(1);
+    const db::Dataset& r = *w->Gib_kbmMemTable1;
+    for (int i = 1; i < r.rowCount(); ++i)
+        EXPECT_LE(r.valueAt(i - 1, r.fieldIndex(QStringLiteral("TOTALMISUPAY"))).toDouble(),
+                  r.valueAt(i, r.fieldIndex(QStringLiteral("TOTALMISUPAY"))).toDouble());
+    TotalsWindow::runProbe() = nullptr;
+
+    // Both prints carry the salesperson's name; Excel takes the grid.
+    w->cb_DDJ->setCurrentIndex(park);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("receivables.pdf"));
+    preview::TMain_Print_Form::printFunction() =
+        [&](const report::PreparedReport& rep, bool, QWidget*) { return report::exportPdf(rep, pdf); };
+    for (int tag : {7006, 70066}) {
+        WhenModal preview([&](QWidget* m) {
+            auto* p = qobject_cast<preview::TMain_Print_Form*>(m);
+            ASSERT_TRUE(p);
+            p->RzBitBtn1Click();
+            p->close();
+        });
+        for (QAction* a : w->PopupMenu5->actions())
+            if (a->data().toInt() == tag) a->trigger();
+        ASSERT_TRUE(preview.fired) << tag;
+        const QString printed = pdfText(pdf);
+        EXPECT_TRUE(printed.contains(u8("박영업"))) << printed.toStdString();
+        EXPECT_TRUE(printed.contains(u8("다라상회"))) << printed.toStdString();
+    }
+    ui::setExcelFolder(out.path());
+    QStringList opened;
+    mainFormServices().openFile = [&](const QString& p) {
+        opened << p;
+        return true;
+    };
+    w->RzBitBtn69->click();
+    EXPECT_EQ(opened.size(), 1);
 }
 
 TEST_F(CustomerTotalsWindow, ProfitAndTotalReceivableAreTheAdministrators) {

@@ -21,6 +21,7 @@
 #include "core/settings.h"
 #include "core/ui/frozencolumns.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/listcombo.h"
 #include "customers/windows/pickers.h"
 #include "reports/customertotals.h"
 #include "reports/lines.h"
@@ -34,7 +35,6 @@ namespace lg = ledgers::ledger;
 namespace {
 
 const QString kFormName = QStringLiteral("Main_JibGae_GoGaek_New_Form");
-const QString kNotReady = QStringLiteral("준비 중입니다");
 constexpr int kReceivablesTab = 2;
 
 using Columns = std::vector<std::pair<const char*, const char*>>;
@@ -274,6 +274,7 @@ void TMain_JibGae_GoGaek_New_Form::buildDatasets() {
     chartRows_ = memory("Chart_Rows");
     JibGae_Query1_5 = memory("JibGae_Query1_5");
     tbTemp = memory("tbTemp");
+    Gib_kbmMemTable1 = memory("Gib_kbmMemTable1");
     tbTemp_2 = memory("tbTemp_2");
     ILIL_Table1 = memory("ILIL_Table1");
     Temp_GO_Q = new db::Dataset(conn, QStringLiteral("Temp_GO_Q"), this);
@@ -381,12 +382,9 @@ void TMain_JibGae_GoGaek_New_Form::buildPages() {
         RzPanel1_Caption[2][i]->setObjectName(QStringLiteral("RzLabel%1").arg(81 + 2 * i));
 
     buildProductPanel();
+    buildReceivablesPanel();
 
-    // Tab 2 is not built yet.
-    RzPageControl1->setTabEnabled(kReceivablesTab, false);
-    RzPageControl1->tabBar()->setTabToolTip(kReceivablesTab, kNotReady);
-
-    setExcelGrids({TOP_dbgd, DBGridEh2, nullptr, DBGridEh5, TOP_dbgd, DBGridEh7, DBGridEh9},
+    setExcelGrids({TOP_dbgd, DBGridEh2, DBGridEh3, DBGridEh5, TOP_dbgd, DBGridEh7, DBGridEh9},
                   DBGridEh1, DBGridEh4);
 }
 
@@ -413,8 +411,10 @@ void TMain_JibGae_GoGaek_New_Form::buildReports() {
         entry(70020, "[업체별] 업체별 거래상세 원장2", 0, JibGae_Query1_1,
               "K_집계_업체별_그룹원장_2"),
         entry(7003, "[업체별] 판매수금 그래프 집계", 1, JibGae_Query1_1, "K_집계_업체별_판매수금_1"),
-        entry(7006, "[업체별] 업체별 거래내역 집계", 2, nullptr, "K_집계_업체별_거래집계_1a"),
-        entry(70066, "[업체별] 업체별 거래내역 집계(가로)", 2, nullptr, "JG_GG_2b_ac", 1191),
+        entry(7006, "[업체별] 업체별 거래내역 집계", 2, Gib_kbmMemTable1,
+              "K_집계_업체별_거래집계_1a"),
+        entry(70066, "[업체별] 업체별 거래내역 집계(가로)", 2, Gib_kbmMemTable1, "JG_GG_2b_ac",
+              1191),
         entry(7005, "[업체별] 기간별 상세내역 원장", 3, JibGae_Query1_5, "K_집계_업체별_상세내역_1"),
         entry(7007, "[선택자료] 업체 제품수량 집계", 4, JibGae_Query1_1, "K_집계_업체별_개별제품_1"),
         entry(7008, "[업체별] 기간별 제품수량 집계", 4, JibGae_Query1_1, "K_집계_업체별_제품집계_1"),
@@ -422,14 +422,6 @@ void TMain_JibGae_GoGaek_New_Form::buildReports() {
     e[0].before = [this] { Button3Click(lg::SaeRo); };
     e[1].before = [this] { Button3Click(lg::GaRo); };
     setReportEntries(std::move(e));
-    PopupMenu5->setToolTipsVisible(true);
-    for (QAction* a : PopupMenu5->actions()) {
-        const int tag = a->data().toInt();
-        if (tag == 7006 || tag == 70066) {
-            a->setEnabled(false);
-            a->setToolTip(kNotReady);
-        }
-    }
 }
 
 QWidget* TMain_JibGae_GoGaek_New_Form::firstField() const { return Go_RzEdit1; }
@@ -457,6 +449,7 @@ void TMain_JibGae_GoGaek_New_Form::run(int tab) {
     switch (tab) {
         case kReceivablesTab:
             showFilters(false);
+            runReceivables();
             break;
         case 3:
             showFilters(false);
@@ -597,6 +590,130 @@ void TMain_JibGae_GoGaek_New_Form::buildProductPanel() {
     connect(RzBitBtn1, &QPushButton::clicked, this, &TMain_JibGae_GoGaek_New_Form::RzBitBtn1Click);
 }
 
+void TMain_JibGae_GoGaek_New_Form::buildReceivablesPanel() {
+    auto* panel = new QWidget(ui_->ReceivablesSlot);
+    panel->setObjectName(QStringLiteral("RzPanel_Receivables"));
+    auto* box = new QVBoxLayout(panel);
+    box->setContentsMargins(0, 0, 0, 0);
+    auto* strip = new QHBoxLayout;
+    auto* title = new QLabel(QStringLiteral("업체별 판매/구매/수금/지불 집계"), panel);
+    title->setObjectName(QStringLiteral("RzLabel_T3"));
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    strip->addWidget(title);
+    auto list = [&](const char* name, const char* caption, const QStringList& items) {
+        auto* l = new QLabel(QString::fromUtf8(caption), panel);
+        l->setObjectName(QStringLiteral("RzLabel_") + QLatin1String(name));
+        auto* c = new ListCombo(panel, name);
+        c->addItems(items);
+        c->setCurrentIndex(0);
+        c->takeFirstWhenClosedEmpty();
+        c->setMinimumWidth(100);
+        strip->addWidget(l);
+        strip->addWidget(c);
+        return c;
+    };
+    Go_RzComboBox1 = list("Go_RzComboBox1", "업체분류", {kAllEntries});
+    cb_DDJ = list("cb_DDJ", "영업구분", {QStringLiteral("전체보기")});
+    cb_JY = list("cb_JY", "지역그룹", {QStringLiteral("전체보기")});
+    G_RzComboBox1 = list("G_RzComboBox1", "자료정렬",
+                         {QStringLiteral("거래처명순"), QStringLiteral("총미수액순"),
+                          QStringLiteral("영업담당순"), QStringLiteral("판매금액순"),
+                          QStringLiteral("구매금액순")});
+    cbmisu = new QCheckBox(QStringLiteral("미수금없는 업체포함"), panel);
+    cbmisu->setObjectName(QStringLiteral("cbmisu"));
+    strip->addWidget(cbmisu);
+    strip->addStretch();
+    box->addLayout(strip);
+
+    DBGridEh3 = new ui::TkccxGrid(panel);
+    DBGridEh3->setObjectName(QStringLiteral("DBGridEh3"));
+    box->addWidget(DBGridEh3, 1);
+    setColumns(DBGridEh3, {{"GOGAEKNAME", "거래처명"},
+                           {"TEL1", "전화번호"},
+                           {"GOGUBUN_S", "업체분류"},
+                           {"EJUN_MISU_PAY", "이전미수"},
+                           {"TOP_PANMAE_PAY", "판매/매출|판매금액"},
+                           {"PM_GONG", "판매/매출|공급가"},
+                           {"PM_VAT", "판매/매출|세액"},
+                           {"IBGUM_PAY1", "판매/매출|수금액"},
+                           {"DCPAY_1", "판매/매출|DC"},
+                           {"TOP_MAEIB_PAY", "구매/매입|구매금액"},
+                           {"MAEIB_MISU_PAY", "구매/매입|지급액"},
+                           {"DCPAY_2", "구매/매입|DC"},
+                           {"JIB_TOP_GIGAN_MISU_JIB", "기간미수잔액"},
+                           {"JIB_TOP_GIGAN_SIL_MISU_JIB", "기간까지미수"},
+                           {"TOTALMISUPAY", "총미수금"},
+                           {"DAMDANGNAME", "영업담당"},
+                           {"JIYEG_NAME", "지역분류"},
+                           {"SAUP_GOGAEKNAME", "업체코드"}});
+    DBGridEh3->setDataSource(Gib_kbmMemTable1);
+    new ui::FrozenColumns(DBGridEh3, 1);
+
+    auto* totals = new QGridLayout;
+    const char* const captions[] = {"검색수",   "이전미수합계", "판매금액", "구매금액",
+                                    "수금액",   "지급액",       "판매DC",   "구매DC",
+                                    "기간미수집계", "기간까지미수", "총_미수잔액", "판매공급",
+                                    "판매세액"};
+    for (int i = 0; i < 13; ++i) {
+        auto* caption = new QLabel(QString::fromUtf8(captions[i]), panel);
+        caption->setObjectName(QStringLiteral("RzLabel_RV%1").arg(i));
+        auto* value = new QLabel(panel);
+        value->setObjectName(QStringLiteral("RzLabel_RV%1_v").arg(i));
+        value->setFrameShape(QFrame::Panel);
+        value->setFrameShadow(QFrame::Sunken);
+        value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        value->setMinimumWidth(80);
+        totals->addWidget(caption, i / 7 * 2, i % 7);
+        totals->addWidget(value, i / 7 * 2 + 1, i % 7);
+        RzLabel_Receivables[i] = value;
+    }
+    RzLabel_Receivables[13] = nullptr;
+    box->addLayout(totals);
+    ui_->ReceivablesSlot->layout()->addWidget(panel);
+
+    // The lists refill as they open; every change runs.
+    connect(Go_RzComboBox1, &ListCombo::aboutToOpen, this, [this] {
+        ui::runGuarded([this] {
+            Go_RzComboBox1->setEntries(customerCategoryEntries(*DM1->pFIBDatabase1));
+        });
+    });
+    connect(cb_DDJ, &ListCombo::aboutToOpen, this, [this] {
+        ui::runGuarded([this] { cb_DDJ->setEntries(salespersonEntries(*DM1->pFIBDatabase1)); });
+    });
+    connect(cb_JY, &ListCombo::aboutToOpen, this, [this] {
+        ui::runGuarded([this] { cb_JY->setEntries(regionEntries(*DM1->pFIBDatabase1)); });
+    });
+    for (ListCombo* c : {Go_RzComboBox1, cb_DDJ, cb_JY, G_RzComboBox1})
+        connect(c, &QComboBox::currentIndexChanged, this, [this] { RzBitBtn89Click(); });
+    connect(cbmisu, &QCheckBox::toggled, this, [this] { RzBitBtn89Click(); });
+}
+
+void TMain_JibGae_GoGaek_New_Form::runReceivables() {
+    ReceivablesChoice c;
+    c.includeZero = cbmisu->isChecked();
+    c.category = Go_RzComboBox1->currentIndex() > 0 ? Go_RzComboBox1->currentText() : QString();
+    c.salesperson = cb_DDJ->currentIndex() > 0 ? cb_DDJ->currentText() : QString();
+    c.region = cb_JY->currentIndex() > 0 ? cb_JY->currentText() : QString();
+    c.sort = ReceivablesChoice::Sort(std::max(0, G_RzComboBox1->currentIndex()));
+    db::QueryResult rows =
+        receivables(*DM1->pFIBDatabase1, filter(), Go_RzEdit1->text().trimmed(), c);
+    const ReceivablesTotals t = receivablesTotals(rows);
+    QHash<QString, QString> formats;
+    for (const db::ColumnInfo& col : rows.columns)
+        if (t.sums.contains(col.name)) formats.insert(col.name, QStringLiteral("#,##0"));
+    loadRows(*Gib_kbmMemTable1, std::move(rows), formats);
+    RzLabel_Receivables[0]->setText(countText(t.count));
+    const char* const sums[] = {"EJUN_MISU_PAY", "TOP_PANMAE_PAY", "TOP_MAEIB_PAY",
+                                "IBGUM_PAY1",    "MAEIB_MISU_PAY", "DCPAY_1",
+                                "DCPAY_2",       "JIB_TOP_GIGAN_MISU_JIB",
+                                "JIB_TOP_GIGAN_SIL_MISU_JIB", "TOTALMISUPAY",
+                                "PM_GONG",       "PM_VAT"};
+    for (int i = 0; i < 12; ++i)
+        RzLabel_Receivables[i + 1]->setText(amountText(t.sums.value(QLatin1String(sums[i]))));
+}
+
 void TMain_JibGae_GoGaek_New_Form::showProductTotals() {
     const db::Dataset& list = RzPageControl2->currentIndex() == 1 ? *JibGae_Query1_33
                                                                    : *JibGae_Query1_3;
@@ -649,6 +766,12 @@ void TMain_JibGae_GoGaek_New_Form::runMoney(bool sales) {
                                       sales ? MoneySide::Sales : MoneySide::Purchases);
     const MoneySplitTotals t = moneySplitTotals(rows);
     loadRows(sales ? *tbTemp : *tbTemp_2, std::move(rows), splitFormats());
+    // Tab 5 follows the sort of tab 2's list (by name until it is changed).
+    const char* const sortFields[] = {"GOGAEKNAME", "TOTALMISUPAY", "DAMDANGNAME",
+                                      "TOP_PANMAE_PAY", "TOP_MAEIB_PAY"};
+    const QString by = QLatin1String(sortFields[std::clamp(G_RzComboBox1->currentIndex(), 0, 4)]);
+    if (sales && !tbTemp->isEmpty() && by != QLatin1String("GOGAEKNAME") && tbTemp->hasField(by))
+        tbTemp->sortLocally({by, QStringLiteral("GOGAEKCOUNT")});
     const QString count = QString::number(t.count) + QStringLiteral(" 건");
     if (sales) {
         const QList<QLabel*> l{ui_->RzLabel61, ui_->RzLabel63, ui_->RzLabel65, ui_->RzLabel67,
@@ -711,6 +834,14 @@ void TMain_JibGae_GoGaek_New_Form::addReportDatasets(report::ReportData& data) {
          "MAECHUL_GIBUN_PAY=매출금액", "MAECHUL_BANIB_PAY=반입금액", "MAEIB_GIBUN_PAY=매입금액",
          "MAEIB_BANCHUL_PAY=반출금액", "J_MAEIB_DANGA_SUN=판매이익"});
     addAliased(data, QStringLiteral("집계_업체별_그룹상세"), JibGae_Query1_4, lines);
+    addAliased(data, QStringLiteral("집계_업체별_거래집계"), Gib_kbmMemTable1,
+               aliasList({"GOGAEKNAME=거래처/업체명", "TEL1=대표전화", "SAUP_GOGAEKNAME=업체코드",
+                          "DAMDANGNAME=영업담당", "EJUN_MISU_PAY=이전미수",
+                          "TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액", "DCPAY_1=판매DC",
+                          "TOP_MAEIB_PAY=구매금액", "MAEIB_MISU_PAY=지급액", "DCPAY_2=구매DC",
+                          "JIB_TOP_GIGAN_MISU_JIB=기간미수잔액",
+                          "JIB_TOP_GIGAN_SIL_MISU_JIB=기간까지미수",
+                          "TOTALMISUPAY=총_미수잔액"}));
     addAliased(data, QStringLiteral("집계_업체별_제품집계"), JibGae_Query1_3,
                aliasList({"S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격", "S_COLOR=자재번호",
                           "S_DANWI=단위", "MAECHUL_GIBUN_SURANG=매출수량",
@@ -751,6 +882,10 @@ bool TMain_JibGae_GoGaek_New_Form::frxReport1GetValue(const QString& name, QVari
             value = plainNumber(v);
             return true;
         }
+    }
+    if (name == QStringLiteral("DDJ")) {
+        value = cb_DDJ->currentText();
+        return true;
     }
     if (name == QStringLiteral("누적잔액")) {
         value = name;

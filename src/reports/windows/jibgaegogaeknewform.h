@@ -5,6 +5,7 @@
 // products, 5 and 6 the money split. The customer field narrows every list to
 // one customer by name; Enter in it finds a customer by part of its name or
 // code. Report items 7901 and 79012 print the current customer's ledger.
+#include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTabWidget>
@@ -41,6 +42,12 @@ class TMain_JibGae_GoGaek_New_Form : public TotalsWindow {
     QTabWidget* RzPageControl2;
     QPushButton* RzBitBtn1;
     QLabel* RzLabel_Products[10];  // "검색수", then the nine sums
+    // Tab 2, the receivables summary, and its lists.
+    db::Dataset* Gib_kbmMemTable1;
+    ui::TkccxGrid* DBGridEh3;
+    ui::ListCombo *Go_RzComboBox1, *cb_DDJ, *cb_JY, *G_RzComboBox1;
+    QCheckBox* cbmisu;
+    QLabel* RzLabel_Receivables[14];  // the totals under the grid
 
   public slots:
     // Enter in the customer field: find the customer, then run.
@@ -69,6 +76,8 @@ class TMain_JibGae_GoGaek_New_Form : public TotalsWindow {
     void showSelected();
     void showFilters(bool shown);
     void buildProductPanel();
+    void buildReceivablesPanel();
+    void runReceivables();
     void showProductTotals();
 
     std::unique_ptr<Ui::JibGae_GoGaek_Pages> ui_;
