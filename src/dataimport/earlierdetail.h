@@ -2,6 +2,7 @@
 // Pieces of the earlier-edition import shared by its master and slip steps
 // (not for other callers).
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -28,5 +29,21 @@ CodeTable readCodeTable(ImportContext& ctx, const QString& table, const QString&
                         const QString& nameColumn);
 
 bool standard(const EarlierEditionOptions& o);
+
+// What the slip steps hand on: the headers copied, whose lines come along.
+struct SlipState {
+    QSet<qint64> headers;
+};
+
+// The slip steps after the products: headers, lines, money-book texts,
+// cash-book rows, and (JP) the old electronic invoices, then the invoice flags.
+std::vector<ImportStep> slipSteps(bool standard);
+// The keys the slip steps draw: converted invoices and their placeholder customers.
+void planSlipKeys(KeyPlan& plan, bool standard, db::Connection& source, db::Transaction& tr);
+
+// One electronic-invoice header (kind 18 on the sales side, 19 else) from a
+// source SAEGUM row, for the customer given.
+void writeOldInvoiceHeader(ImportContext& ctx, const SourceRow& src, bool salesSide,
+                           const QVariant& customerKey);
 
 }  // namespace vimbo::dataimport::earlier

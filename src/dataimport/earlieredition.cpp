@@ -572,6 +572,8 @@ std::vector<ImportStep> standardSteps(const EarlierEditionOptions& o) {
     s.push_back(step("환경설정", copySettings));
     if (all) s.push_back(step("업체자료", [o](ImportContext& c) { copyCustomers(c, o); }));
     s.push_back(step("제품자료", [o](ImportContext& c) { copyProducts(c, o); }));
+    if (all)
+        for (ImportStep& slip : slipSteps(true)) s.push_back(std::move(slip));
     return s;
 }
 
@@ -588,6 +590,7 @@ std::vector<ImportStep> jpSteps(const EarlierEditionOptions& o) {
     s.push_back(step("전표종류", completeSlipKinds));
     s.push_back(step("업체자료", [o](ImportContext& c) { copyCustomers(c, o); }));
     s.push_back(step("제품자료", [o](ImportContext& c) { copyProducts(c, o); }));
+    for (ImportStep& slip : slipSteps(false)) s.push_back(std::move(slip));
     return s;
 }
 
@@ -627,6 +630,7 @@ KeyPlan planKeys(const EarlierEditionOptions& o, db::Connection& source, db::Tra
             sourceInt(source, tr,
                       QStringLiteral("SELECT COUNT(*) FROM GOGAEK WHERE GOGAEKCOUNT <> 0 AND "
                                      "GICHO_TOP_PAY <> 0")));
+    if (all) planSlipKeys(p, std, source, tr);
     return p;
 }
 

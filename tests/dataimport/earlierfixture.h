@@ -174,4 +174,100 @@ inline void fillEarlierMasters(SourceDb& s, bool lastPrice = false) {
                            {"JAEPUM_SAEBU_CHANGGO_INT", 1}});
 }
 
+// Slips, lines, cash-book rows and old invoices on top of the masters:
+// headers 101-108 (107 unfinished, 108 of a deleted account), cash-book
+// rows 201-203 (only 201 passes), lines 1001-1003 copied and 1007, 1008
+// without a copied header, invoices 1-6 (4 without a serial, 5 of a missing
+// slip).
+inline void fillEarlierSlips(SourceDb& s) {
+    const struct {
+        int key, kind, customer, bank, category, store, direction;
+        const char *name, *serial, *logi, *top, *group;
+        double supply, vat, in, out;
+    } headers[] = {
+        {101, 5, 2, 3, 2, 2, 0, "망치 외", "A1", "Ok", "", "", 10000.5, 1000.5, 0, 0},
+        {102, 6, 1, 2, 1, 1, 0, "드릴", "전자매입", "No", "", "", 5000, 500, 0, 0},
+        {103, 3, 1, 2, 1, 1, 1, "수금", "", "", "1", "1", 0, 0, 3000, 0},
+        {104, 4, 1, 2, 1, 1, 2, "지불", "", "", "2", "2", 0, 0, 0, 4000},
+        {105, 9, 3, 1, 1, 1, 0, nullptr, "", "", "", "", 0, 0, 0, 0},
+        {106, 15, 4, 1, 1, 1, 0, "내역", "", "", "", "", 0, 0, 0, 0},
+        {107, 5, 1, 1, 1, 1, 0, "전표작성중..", "", "", "", "", 0, 0, 0, 0},
+        {108, 5, 1, 9, 1, 1, 0, "계좌삭제", "", "", "", "", 0, 0, 0, 0},
+        {201, 2, 0, 2, 1, 1, 2, "임대료", "", "", "3", "3", 0, 0, 0, 70000},
+        {202, 1, 0, 1, 1, 1, 1, "외상수입", "", "", "1", "1", 0, 0, 100, 0},
+        {203, 2, 0, 1, 1, 1, 2, "금액없음", "", "", "3", "3", 0, 0, 0, 0},
+    };
+    for (const auto& h : headers) {
+        Cells c{{"PANMAE_TOP_COUNT", h.key},
+                {"GOGAEKCOUNT", h.customer},
+                {"PANMAEDATE", QDate(2020, 2, 1)},
+                {"PANMAENAME", h.name ? t(h.name) : QVariant()},
+                {"JUNPU_GUBUN", h.kind},
+                {"BANK_NAME", QString::number(h.bank)},
+                {"TOP_CHAMGO_GUBUN", h.category},
+                {"JAEPUM_SAEBU_CHANGGO_INT", h.store},
+                {"TOPGITAN2", h.supply},
+                {"TOPGITAN1", h.vat},
+                {"IBGUM_PAY1", h.in},
+                {"MAEIB_MISU_PAY", h.out},
+                {"T32LOGI", t(h.logi)},
+                {"SAEGUM_CODE_GUBUN", 7},
+                {"LOGIN_NAME", t("옛사용자")}};
+        if (h.direction) c.push_back({"SUIB_JICHUL_GUBUN", h.direction});
+        if (*h.serial) c.push_back({"TOP_SG_SERIALNUM", t(h.serial)});
+        if (*h.top) c.push_back({"PAY_GRUB_TOP_NAME", t(h.top)});
+        if (*h.group) c.push_back({"T25S1", t(h.group)});
+        if (h.key == 101) c.push_back({"NCACHE", 5.0});
+        s.insert("PANMAETOP", c);
+    }
+    const struct {
+        int key, header, product;
+        const char *name, *spec;
+    } lines[] = {{1001, 101, 10, "옛망치", "옛규격"},
+                 {1002, 101, 77, "사라진품", "옛규격"},
+                 {1003, 102, 13, "옛자동", "규격"},
+                 {1007, 107, 10, "작성중", ""},
+                 {1008, 999, 10, "전표없음", ""}};
+    for (const auto& l : lines)
+        s.insert("PANMAE", {{"PANMAE_COUNT", l.key},
+                            {"PANMAE_TOP_COUNT", l.header},
+                            {"JAEPUMCOUNT", l.product},
+                            {"PANMAE_NO", 1},
+                            {"SURANG", 2.0},
+                            {"DANGA", 1500.0},
+                            {"J_MAEIB_DANGA_SUN", 1000.0},
+                            {"S_JAEPUM_NAME", t(l.name)},
+                            {"S_GUGAEK", t(l.spec)},
+                            {"S_BIGO", t("비고")},
+                            {"PANMAEDATE", QDate(2020, 2, 1)}});
+    const struct {
+        int key, slip;
+        const char *side, *serial, *print, *item, *customer;
+    } invoices[] = {{1, 101, "◈매출계산◈", "S1", "0", "망치'외", "다라's 상점"},
+                    {2, 102, "◈매입계산◈", "S2", "1", "드릴", "가나상회"},
+                    {3, 102, nullptr, "S3", "1", "드릴2", "가나상회"},
+                    {4, 101, "◈매출계산◈", nullptr, "1", "번호없음", "다라's 상점"},
+                    {5, 555, "◈매출계산◈", "S5", "1", "옛품목", "없는'상회"},
+                    {6, 101, "◈매출계산◈", "S6", "1", "망치2", "다라's 상점"}};
+    for (const auto& v : invoices)
+        s.insert("SAEGUM", {{"SAEGUMCOUNT", v.key},
+                            {"SG_TOP_COUNT", v.slip},
+                            {"INOUTGAE", v.side ? t(v.side) : QVariant()},
+                            {"SG_SERIALNUM", v.serial ? t(v.serial) : QVariant()},
+                            {"SG_PRINT", t(v.print)},
+                            {"SAEGUMDATE", QDate(2020, 3, v.key)},
+                            {"JAEPUMNAME", t(v.item)},
+                            {"GONGGUGA", 10000.0},
+                            {"SAEPAY", 1000.0},
+                            {"TOTALPAY", 11000.0},
+                            {"GUBUN", t("영수")},
+                            {"GOGAEKNAME", t(v.customer)},
+                            {"SAUPNAME", t("대표")},
+                            {"ADDR1", t("부산")},
+                            {"SG_GO_TEL1", t("051-1")},
+                            {"SG_GO_E_MAIL_1", t("a@b.kr")},
+                            {"SG_GO_DAMDANGNAME", t("담당")},
+                            {"SG_GO_HANDPHON", t("010-9")}});
+}
+
 }  // namespace vimbo::test

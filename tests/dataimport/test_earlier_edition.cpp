@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
-#include "core/schema/freshdb.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
+#include "core/schema/freshdb.h"
 #include "core/schema/schema.h"
 #include "core/session.h"
 #include "dataimport/earlieredition.h"
@@ -24,6 +24,7 @@
 #include "signin/password.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
+#include "taxinvoice/invoicelists.h"
 
 using namespace vimbo;
 using namespace vimbo::dataimport;
@@ -47,7 +48,7 @@ struct World {
     QTemporaryDir dir;
     QString sourcePath;
     db::Connection source{QStringLiteral("source"), 1};
-    explicit World(bool lastPrice = false) {
+    explicit World(bool lastPrice = false, bool slips = false) {
         session().userName = u("관리자");
         signin::resetData(db.conn(), signin::ResetItem::Everything, QDate(2024, 1, 1), false);
         // What the first sign-in leaves: the administrator and the cash box.
@@ -61,6 +62,7 @@ struct World {
         sourcePath = dir.filePath(QStringLiteral("VOSK_VIMBO_DATA.FDB"));
         test::SourceDb s(sourcePath);
         test::fillEarlierMasters(s, lastPrice);
+        if (slips) test::fillEarlierSlips(s);
     }
     db::Connection& c() { return db.conn(); }
     ImportReport run(EarlierEdition e = EarlierEdition::VimboPlus, bool productsOnly = false,
@@ -105,13 +107,14 @@ TEST(EarlierEdition, ProceduresCopyTheirTables) {
         const char* name;
         EarlierEdition edition;
         bool productsOnly, registeredOnly;
-        int customers, products, openingSlips, salespersons, slipCategories, accounts;
+        int customers, products, headers, salespersons, slipCategories, accounts;
     } cases[] = {
         // customers: 7 copied + the stock customer; accounts: the cash box + 2 and 3.
-        {"standard", EarlierEdition::VimboPlus, false, true, 8, 4, 2, 1, 2, 3},
-        {"with automatic products", EarlierEdition::Vimbo, false, false, 8, 5, 2, 1, 2, 3},
+        // headers: the opening slips and the source's slip 50.
+        {"standard", EarlierEdition::VimboPlus, false, true, 8, 4, 3, 1, 2, 3},
+        {"with automatic products", EarlierEdition::Vimbo, false, false, 8, 5, 3, 1, 2, 3},
         {"products only", EarlierEdition::VimboPlus, true, true, 1, 4, 0, 0, 0, 3},
-        {"JP", EarlierEdition::VimboJP, true, false, 8, 4, 0, 1, 0, 3},
+        {"JP", EarlierEdition::VimboJP, true, false, 8, 4, 1, 1, 0, 3},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -125,7 +128,7 @@ TEST(EarlierEdition, ProceduresCopyTheirTables) {
         const ImportReport r = w.run(k.edition, k.productsOnly, k.registeredOnly, cb);
         EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM GOGAEK")), k.customers);
         EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM JAEPUM")), k.products);
-        EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")), k.openingSlips);
+        EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")), k.headers);
         EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM JIKWON")) - salespersonsBefore,
                   k.salespersons);
         EXPECT_EQ(
@@ -235,8 +238,8 @@ TEST(EarlierEdition, ProceduresCopyTheirTables) {
             EXPECT_TRUE(customer(3, "GICHO_TOP_PAY").isNull());
             const db::QueryResult slips = w.c().select(QStringLiteral(
                 "SELECT GOGAEKCOUNT, MISUPAY, TOP_MAEIB_MISU_PAY, PANMAENAME, PANMAEDATE, "
-                "TOP_GOGAEKNAME, TOP_GOGUBUN_S, JUNPU_GUBUN, T28N1 FROM PANMAETOP ORDER BY "
-                "GOGAEKCOUNT"));
+                "TOP_GOGAEKNAME, TOP_GOGUBUN_S, JUNPU_GUBUN, T28N1 FROM PANMAETOP WHERE "
+                "PANMAE_TOP_COUNT <> 50 ORDER BY GOGAEKCOUNT"));
             ASSERT_EQ(slips.rows.size(), 2u);
             EXPECT_EQ(slips.rows[0][1].toDouble(), 1500000.0);
             EXPECT_EQ(slips.rows[0][2].toDouble(), -1500000.0);
@@ -269,7 +272,9 @@ TEST(EarlierEdition, DrawnKeysLieAboveKeptKeys) {
     app();
     World w;
     w.run();
-    EXPECT_GT(w.count(QStringLiteral("SELECT MIN(PANMAE_TOP_COUNT) FROM PANMAETOP")), 50);
+    EXPECT_GT(w.count(QStringLiteral(
+                  "SELECT MIN(PANMAE_TOP_COUNT) FROM PANMAETOP WHERE PANMAE_TOP_COUNT <> 50")),
+              50);
     EXPECT_GE(
         w.count(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'GOGAEK'")),
         50);
@@ -391,6 +396,263 @@ TEST(EarlierEdition, AllOrNothing) {
 
 namespace {
 
+// A column of a row as text, "<null>" when empty.
+QString cell(World& w, const char* table, const char* key, int k, const char* column) {
+    const QVariant v =
+        w.value(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                    .arg(QLatin1String(column), QLatin1String(table), QLatin1String(key)),
+                {k});
+    if (!v.isValid() || v.isNull()) return QStringLiteral("<null>");
+    if (v.metaType().id() == QMetaType::Double) return QString::number(v.toDouble());
+    return v.toString();
+}
+
+}  // namespace
+
+// Headers, lines and cash-book rows of both procedures with their copies,
+// the rows left out and the report's counts.
+TEST(EarlierEdition, SlipsArriveWithTheirTexts) {
+    app();
+    for (const EarlierEdition edition : {EarlierEdition::VimboPlus, EarlierEdition::VimboJP}) {
+        const bool std = edition != EarlierEdition::VimboJP;
+        SCOPED_TRACE(std ? "standard" : "JP");
+        World w(false, true);
+        const ImportReport r = w.run(edition, false, true);
+        auto head = [&](int k, const char* c) {
+            return cell(w, "PANMAETOP", "PANMAE_TOP_COUNT", k, c);
+        };
+        auto line = [&](int k, const char* c) { return cell(w, "PANMAE", "PANMAE_COUNT", k, c); };
+        // Unfinished slips, income and expense rows outside the cash-book
+        // filter, and lines without a copied header stay behind.
+        for (int k : {107, 202, 203})
+            EXPECT_EQ(
+                w.count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = %1")
+                            .arg(k)),
+                0)
+                << k;
+        EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM PANMAE")), 3);
+        EXPECT_EQ(w.count(QStringLiteral(
+                      "SELECT COUNT(*) FROM PANMAE L WHERE NOT EXISTS (SELECT 1 FROM PANMAETOP H "
+                      "WHERE H.PANMAE_TOP_COUNT = L.PANMAE_TOP_COUNT)")),
+                  0);
+        EXPECT_EQ(r.count(u("전표(PANMAETOP)")), 8);
+        EXPECT_EQ(r.count(u("전표내역(PANMAE)")), 3);
+        EXPECT_EQ(r.count(u("금전출납(PANMAETOP)")), 1);
+        EXPECT_EQ(r.noteCount(u("전표: 작성중 전표 제외")), 1);
+        EXPECT_EQ(r.noteCount(u("전표: 수입·지출(1, 2) 및 종류 없는 전표는 전표로 불러오지 않음")),
+                  3);
+        EXPECT_EQ(r.noteCount(u("전표내역: 불러오지 않은 전표의 내역 제외")), 2);
+        EXPECT_EQ(r.noteCount(u("전표내역: 구 자료에 없는 제품의 내역 (제품명 유지)")), 1);
+        EXPECT_EQ(r.noteCount(u("전표: 종류·계좌·분류·창고 코드가 없어 이름 없이 불러옴")), 1);
+        EXPECT_EQ(r.noteCount(u("금전출납: 그룹 1·2 또는 금액 없는 수입·지출 제외")), 2);
+        EXPECT_TRUE(r.summary().contains(u("전표내역(PANMAE)")));
+
+        const QString n = QStringLiteral("<null>");
+        struct Expect {
+            int key;
+            const char* column;
+            QString standard, jp;
+        };
+        const Expect cells[] = {
+            {101, "JUNPU_GUBUN_S", u("판 매"), u("판 매")},
+            {101, "TOP_CHAMGO_GUBUN", u("0"), u("0")},
+            {101, "TOP_CHAMGO_GUBUN_S", u("특별"), u("특별")},
+            {101, "BANK_NAME_S1", u("농협'통장"), u("농협'통장")},
+            {101, "BANK_NAME_S2", u("999"), u("999")},
+            {101, "JAEPUM_SAEBU_CHANGGO_INT_S", u("창고2"), u("창고2")},
+            {101, "TOP_GOGAEKNAME", u("다라's 상점"), u("다라's 상점")},
+            {101, "TOP_GOGUBUN_S", u("도매"), u("도매")},
+            {101, "T32LOGI", u("1"), u("1")},
+            {101, "SAEGUM_PRINT", u("1"), u("1")},
+            {101, "SAEGUM_CODE_GUBUN", u("18"), u("7")},
+            {101, "PM_GONG", u("10000"), u("10000")},  // 10000.5, halves to even
+            {101, "PM_VAT", u("1000"), u("1000")},
+            {101, "MI_GONG", u("0"), u("0")},
+            {101, "NCACHE", u("5"), u("5")},
+            {101, "TOP_N_1", u("0"), n},
+            {101, "DATA_EDIT_GUBUN", u("입력"), u("입력")},
+            {101, "LOGIN_NAME", u("관리자"), u("관리자")},
+            {102, "T32LOGI", n, n},
+            {102, "SAEGUM_CODE_GUBUN", u("19"), u("7")},
+            {102, "MI_GONG", u("5000"), u("5000")},
+            {102, "MI_VAT", u("500"), u("500")},
+            {102, "PM_GONG", u("0"), u("0")},
+            {102, "NCACHE", u("0"), u("0")},
+            {103, "SUIB_JICHUL_GUBUN_S", u("수 입"), u("수 입")},
+            // The cash-book pass reaches collections too: the source's names.
+            {103, "PAY_GRUB_TOP_NAME", u("0"), u("0")},
+            {103, "PAY_T_NAME_S", u("*외상대 수금"), u("*외상대 수금")},
+            {103, "T25S1", u("0"), u("0")},
+            {103, "PAY_GRUB_CODE_NAME_S", u("G"), u("G")},
+            {103, "SAEGUM_PRINT", u("0"), n},
+            {103, "SAEGUM_PRINT_INT", u("0"), n},
+            {103, "DATA_EDIT_GUBUN", u("수정"), u("입력")},
+            {104, "SUIB_JICHUL_GUBUN_S", u("지 출"), u("지 출")},
+            {104, "PAY_T_NAME_S", u("*외상대 지불"), u("*외상대 지불")},
+            {105, "PANMAENAME", n, n},
+            {105, "JUNPU_GUBUN_S", u("견적서"), u("견적서")},
+            {106, "JUNPU_GUBUN_S", u("내역서"), u("내역서")},
+            {108, "BANK_NAME", u("9"), u("9")},
+            {108, "BANK_NAME_S1", n, n},
+            {108, "JUNPU_GUBUN_S", u("판 매"), u("판 매")},
+            {201, "JUNPU_GUBUN_S", u("지 출"), u("지 출")},
+            {201, "SUIB_JICHUL_GUBUN_S", u("지 출"), u("지 출")},
+            {201, "PAY_GRUB_TOP_NAME", u("0"), u("0")},
+            {201, "PAY_T_NAME_S", u("임대료"), u("임대료")},
+            {201, "PAY_GRUB_NAME_S", u("임대료"), u("임대료")},
+            {201, "BANK_NAME_S1", u("국민은행"), u("국민은행")},
+            {201, "TOP_N_1", n, n},
+            {201, "SAEGUM_PRINT", u("0"), n},
+        };
+        for (const auto& c : cells)
+            EXPECT_EQ(head(c.key, c.column), std ? c.standard : c.jp) << c.key << " " << c.column;
+        const Expect lineCells[] = {
+            {1001, "S_JAEPUM_NAME", u("망치"), u("옛망치")},
+            {1001, "S_GUGAEK", u("규격"), u("옛규격")},
+            {1001, "S_DANWI", u("개"), u("개")},
+            {1001, "H_CODE", u("공구"), u("공구")},
+            {1001, "S_TOP_GOGAEKNAME", u("다라's 상점"), u("다라's 상점")},
+            {1001, "S_TOP_GOGUBUN_S", u("도매"), u("도매")},
+            {1001, "S_JUNPU_GUBUN_S", u("판 매"), u("판 매")},
+            {1001, "S_TOP_CHAMGO_GUBUN_S", u("특별"), u("특별")},
+            {1001, "S_JAEPUM_SAEBU_CHANGGO_INT_S", u("창고2"), u("창고2")},
+            {1001, "J_MAEIB_DANGA_SUN", u("1000"), n},
+            {1001, "S_BIGO", n, u("비고")},
+            {1001, "DATA_EDIT_GUBUN", u("수정"), u("입력")},
+            // A product missing in the source: the line keeps its own names.
+            {1002, "S_JAEPUM_NAME", u("사라진품"), u("사라진품")},
+            {1002, "S_GUGAEK", u("옛규격"), u("옛규격")},
+            {1002, "H_CODE", n, n},
+            {1002, "S_TOP_GOGAEKNAME", u("다라's 상점"), u("다라's 상점")},
+            // An automatic product the run left out is still named.
+            {1003, "JAEPUMCOUNT", u("13"), u("13")},
+            {1003, "S_JAEPUM_NAME", u("자동품"), u("옛자동")},
+            {1003, "H_CODE", u("전기"), u("전기")},
+            {1003, "S_TOP_GOGAEKNAME", u("가나상회"), u("가나상회")},
+        };
+        for (const auto& c : lineCells)
+            EXPECT_EQ(line(c.key, c.column), std ? c.standard : c.jp) << c.key << " " << c.column;
+        // The money-book tree's selection texts.
+        if (std) {
+            EXPECT_EQ(cell(w, "PAY_T_GRUB", "PAY_T_GRUB_COUNT", 1, "PAY_SELECT"), u("수 입"));
+            EXPECT_EQ(cell(w, "PAY_T_GRUB", "PAY_T_GRUB_COUNT", 4, "PAY_SELECT"), n);
+            EXPECT_EQ(cell(w, "PAY_GRUB", "PAY_GRUB_COUNT", 3, "PAY_SELECT"), u("지 출"));
+            EXPECT_EQ(cell(w, "PAY_GRUB", "PAY_GRUB_COUNT", 3, "PAY_T_NAME"), u("임대료"));
+            EXPECT_EQ(cell(w, "PAY_HANGMUK", "PAY_HM_COUNT", 3, "PAY_SELECT"), u("지 출"));
+            EXPECT_EQ(cell(w, "PAY_HANGMUK", "PAY_HM_COUNT", 3, "PAY_GRUB_CODE_NAME"), u("G"));
+            EXPECT_EQ(w.count(QStringLiteral(
+                          "SELECT COUNT(*) FROM PANMAETOP WHERE SAEGUM_PRINT IS NULL")),
+                      0);
+        } else {
+            EXPECT_EQ(w.count(QStringLiteral(
+                          "SELECT COUNT(*) FROM PAY_HANGMUK H JOIN PAY_T_GRUB T ON "
+                          "T.PAY_T_GRUB_COUNT = H.PAY_T_GRUB_COUNT WHERE T.PAY_SJ_COUNT "
+                          "BETWEEN 0 AND 2 AND H.PAY_SELECT IS NULL")),
+                      0);
+        }
+    }
+}
+
+// The JP edition's old electronic invoices become kind 18 and 19 headers;
+// one of a missing slip gets a customer of its own.
+TEST(EarlierEdition, OldInvoicesBecomeElectronicInvoiceHeaders) {
+    app();
+    World w(false, true);
+    const ImportReport r = w.run(EarlierEdition::VimboJP);
+    EXPECT_EQ(r.count(u("전자세금계산서(PANMAETOP)")), 5);
+    EXPECT_EQ(r.count(u("전자세금 거래처(GOGAEK)")), 1);
+    EXPECT_EQ(r.noteCount(u("전자세금계산서: 승인번호 없는 자료 제외")), 1);
+    const db::QueryResult rows = w.c().select(QStringLiteral(
+        "SELECT TOP_SG_SERIALNUM, JUNPU_GUBUN, JUNPU_GUBUN_S, SAEGUM_CODE_GUBUN, GOGAEKCOUNT, "
+        "PANMAENAME, SAEGUM_PRINT, SAEGUM_PRINT_INT, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, "
+        "HAISA_SANGHO_NAME, LOGIN_NAME, MISUPAY, JAEPUM_SAEBU_CHANGGO_INT, TOP_CHAMGO_GUBUN, "
+        "PANMAE_TOP_COUNT FROM PANMAETOP WHERE JUNPU_GUBUN IN (18, 19) ORDER BY TOP_SG_SERIALNUM"));
+    ASSERT_EQ(rows.rows.size(), 5u);
+    const int placeholder = w.count(
+        QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKNAME = '없는''상회+전자세금'"));
+    EXPECT_GT(placeholder, 50);
+    const struct {
+        const char* serial;
+        int kind;
+        const char* text;
+        int customer;
+    } expected[] = {{"S1", 18, "매출전자", 2},
+                    {"S2", 19, "매입전자", 1},
+                    {"S3", 19, "매입전자", 1},
+                    {"S5", 18, "매출전자", placeholder},
+                    {"S6", 18, "매출전자", 2}};
+    for (size_t i = 0; i < rows.rows.size(); ++i) {
+        const db::Row& row = rows.rows[i];
+        SCOPED_TRACE(expected[i].serial);
+        EXPECT_EQ(row[0].toString(), u(expected[i].serial));
+        EXPECT_EQ(row[1].toInt(), expected[i].kind);
+        EXPECT_EQ(row[2].toString(), u(expected[i].text));
+        EXPECT_EQ(row[3].toInt(), expected[i].kind);
+        EXPECT_EQ(row[4].toInt(), expected[i].customer);
+        EXPECT_EQ(row[9].toDouble(), 10000.0);
+        EXPECT_EQ(row[10].toDouble(), 1000.0);
+        EXPECT_EQ(row[11].toDouble(), 11000.0);
+        EXPECT_EQ(row[12].toString(), u("영수"));
+        EXPECT_EQ(row[13].toString(), u("관리자"));
+        EXPECT_EQ(row[14].toDouble(), 0.0);
+        EXPECT_EQ(row[15].toInt(), 1);
+        EXPECT_EQ(row[16].toInt(), 1);
+        EXPECT_GT(row[17].toInt(), 203);  // drawn above the kept keys
+    }
+    EXPECT_EQ(rows.rows[0][5].toString(), u("망치'외"));
+    EXPECT_EQ(rows.rows[0][6].toString(), u("0"));
+    EXPECT_EQ(rows.rows[0][7].toInt(), 0);  // the flag pass
+    EXPECT_EQ(rows.rows[0][8].toDate(), QDate(2020, 3, 1));
+    EXPECT_TRUE(rows.rows[1][7].isNull());
+    // The placeholder customer.
+    const struct {
+        const char* column;
+        const char* value;
+    } customer[] = {{"TEL1", "051-1"},          {"NAME2", "a@b.kr"},   {"PC_ADDR1", "부산"},
+                    {"DAMDANGNAME_S", "담당"},  {"HANDPHON", "010-9"}, {"SAUPNAME", "대표"},
+                    {"DATA_EDIT_GUBUN", "입력"}};
+    for (const auto& c : customer)
+        EXPECT_EQ(cell(w, "GOGAEK", "GOGAEKCOUNT", placeholder, c.column), u(c.value)) << c.column;
+    // The electronic invoice list shows the issued ones.
+    taxinvoice::ListFilter f;
+    f.from = QDate(2020, 1, 1);
+    f.to = QDate(2020, 12, 31);
+    const db::QueryResult list =
+        taxinvoice::detailList(w.c(), f, taxinvoice::DetailPage::Electronic);
+    QStringList serials;
+    const int serialColumn = [&] {
+        for (size_t i = 0; i < list.columns.size(); ++i)
+            if (list.columns[i].name.toUpper() == QLatin1String("TOP_SG_SERIALNUM")) return int(i);
+        return -1;
+    }();
+    ASSERT_GE(serialColumn, 0);
+    for (const db::Row& row : list.rows) serials << row[size_t(serialColumn)].toString();
+    serials.sort();
+    EXPECT_EQ(serials, (QStringList{u("S2"), u("S3"), u("S5"), u("S6")}));
+}
+
+// A failure at the last invoice leaves every table as it was.
+TEST(EarlierEdition, FailureAtTheLastInvoiceWritesNothing) {
+    app();
+    World w(false, true);
+    w.c().executeDdl(QStringLiteral("CREATE EXCEPTION E_TEST_FAIL 'test'"));
+    w.c().executeDdl(
+        QStringLiteral("CREATE TRIGGER T_TEST_FAIL FOR PANMAETOP BEFORE INSERT AS BEGIN "
+                       "IF (NEW.TOP_SG_SERIALNUM = 'S6') THEN EXCEPTION E_TEST_FAIL; END"));
+    const QString before = dumpAll(w.c());
+    try {
+        w.run(EarlierEdition::VimboJP);
+        ADD_FAILURE() << "the import went through";
+    } catch (const ImportMessage& m) {
+        EXPECT_TRUE(
+            m.userMessage().startsWith(u("[자료 불러오기 실패] 전자세금계산서 (SAEGUMCOUNT 6)")))
+            << m.userMessage().toStdString();
+    }
+    EXPECT_EQ(dumpAll(w.c()), before);
+}
+
+namespace {
+
 void pressKey(QWidget* w, int key, Qt::KeyboardModifiers mods) {
     QKeyEvent press(QEvent::KeyPress, key, mods);
     QApplication::sendEvent(w, &press);
@@ -411,7 +673,7 @@ void signIn(TMain_Form& mf, bool administrator) {
 TEST(EarlierEditionWindow, OpensForTheAdministratorAndEndsTheProgram) {
     app();
     registerEarlierEditionWindow();
-    World w;
+    World w(false, true);
     test::MessageRecorder messages;
     {
         TMain_Form mf;
@@ -452,7 +714,7 @@ TEST(EarlierEditionWindow, OpensForTheAdministratorAndEndsTheProgram) {
     }
     EXPECT_TRUE(stayed);
     // A JP run to the end: the bars move, the program closes without its backup.
-    int bar2 = 0;
+    int bar2 = 0, bar6 = 0;
     {
         test::WhenModal runIt([&](QWidget* d) {
             auto* f = qobject_cast<TGu_Data_Load_Form3*>(d);
@@ -461,11 +723,14 @@ TEST(EarlierEditionWindow, OpensForTheAdministratorAndEndsTheProgram) {
             f->ed_File->setText(w.sourcePath);
             f->RzBitBtn1->click();
             bar2 = f->Bar2->value();
-            EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM GOGAEK")), 8);
+            bar6 = f->Bar6->value();
+            // The copied customers, the stock customer and one placeholder.
+            EXPECT_EQ(w.count(QStringLiteral("SELECT COUNT(*) FROM GOGAEK")), 9);
         });
         mf.PlusData1Click();
     }
     EXPECT_EQ(bar2, 4);
+    EXPECT_EQ(bar6, 5);
     EXPECT_EQ(mf.workingDate(), TMain_Form::kIdleDate);
     QApplication::processEvents();
     EXPECT_FALSE(mf.isVisible());

@@ -1,4 +1,5 @@
 #include "core/money/detail.h"
+#include "core/money/sidecopies.h"
 
 #include "core/session.h"
 
@@ -63,6 +64,21 @@ void appendSideCopies(ColumnValues& cols, const QString& junpuGubunS, double sup
         setColumn(cols, QStringLiteral("MI_VAT"), v);
     }
 }
+
+}  // namespace vimbo::money::detail
+
+namespace vimbo::money {
+
+std::vector<std::pair<QString, QVariant>> headerSideCopies(const QString& kindText, double supply,
+                                                           double vat) {
+    detail::ColumnValues cols;
+    detail::appendSideCopies(cols, kindText, supply, vat);
+    return cols;
+}
+
+}  // namespace vimbo::money
+
+namespace vimbo::money::detail {
 
 int updateRow(db::Connection& conn, db::Transaction& tr, const QString& table,
               const QString& keyColumn, const QVariant& key, const ColumnValues& cols) {

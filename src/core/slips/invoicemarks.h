@@ -33,6 +33,12 @@ struct InvoiceMarks {
     bool coveredByOtherInvoice(int slipKey) const;
 };
 
+// The stored SAEGUM_PRINT values.
+namespace InvoiceMark {
+inline const QString Available = QStringLiteral("0");
+inline const QString Invoiced = QStringLiteral("1");
+}  // namespace InvoiceMark
+
 // Invoice titles (SS_GUBUN_S) in the order of every invoice form's list.
 namespace InvoiceTitleText {
 inline const QString Tax = QStringLiteral("세 금 계 산 서");
