@@ -385,6 +385,44 @@ void BM_CustomerTabZero(benchmark::State& state) {
 }
 BENCHMARK(BM_CustomerTabZero)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Tab 2: the receivables summary from 2023-07-01 to 2024-06-30, nearly every
+// customer with slips before and in it; four statements whatever the count.
+void BM_CustomerReceivables(benchmark::State& state) {
+    World& w = world();
+    const TotalsFilter f{QDate(2023, 7, 1), QDate(2024, 6, 30), 0, {}, {}};
+    size_t rows = 0;
+    for (auto _ : state) {
+        const db::QueryResult r = receivables(w.db.conn(), f, {}, {});
+        benchmark::DoNotOptimize(receivablesTotals(r));
+        rows = r.rows.size();
+    }
+    state.counters["customers"] = double(rows);
+    state.counters["statements"] = 4;
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_CustomerReceivables)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Tab 4: the first customer's products per product, per price and its totals.
+void BM_CustomerProducts(benchmark::State& state) {
+    World& w = world();
+    db::Connection& c = w.db.conn();
+    const int first = customerRows(c, year(), {}).value(0, QStringLiteral("GOGAEKCOUNT")).toInt();
+    size_t products = 0;
+    for (auto _ : state) {
+        inSnapshot(c, [&](db::Transaction& tr) {
+            products = productQuantities(c, year(), {}, first, QuantityList::PerProduct, &tr)
+                           .rows.size();
+            benchmark::DoNotOptimize(
+                productQuantities(c, year(), {}, first, QuantityList::PerPrice, &tr));
+            benchmark::DoNotOptimize(
+                productQuantities(c, year(), {}, first, QuantityList::Totals, &tr));
+        });
+    }
+    state.counters["products"] = double(products);
+    state.counters["aim_ms"] = 1000;
+}
+BENCHMARK(BM_CustomerProducts)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Tabs 5 and 6: the money split of the year.
 void BM_CustomerMoneySplit(benchmark::State& state) {
     World& w = world();

@@ -119,8 +119,13 @@ Select productQuantitiesSelect(const TotalsFilter& f, const QString& name, Quant
           QStringLiteral(" FROM PANMAE PS_1, PANMAETOP PT, JAE_CHANG_NAME T_Chang") +
           (totals ? QStringLiteral(", GOGAEK GG") : QString()));
     s.where(QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)"));
+    // The customer's lines lead: the period is compared without the date index
+    // (a year of every customer's headers costs more than all of one customer's lines).
+    s.where(QStringLiteral("(PT.PANMAEDATE + 0 >= :GDate1 AND PT.PANMAEDATE + 0 < :GDate2)"))
+        .bind(QStringLiteral("GDate1"), QDateTime(f.from, QTime(0, 0)))
+        .bind(QStringLiteral("GDate2"), QDateTime(f.to.addDays(1), QTime(0, 0)));
     // The warehouse by the slip's number, as the slip list takes it.
-    appendConditions(s, f, Period | Kind | Category | Warehouse);
+    appendConditions(s, f, Kind | Category | Warehouse);
     s.where(QStringLiteral("(PS_1.SAE_GO_COUNT = :GOGAEKCOUNT)"));
     if (totals) s.where(kCustomerJoin);
     if (filled(name))
