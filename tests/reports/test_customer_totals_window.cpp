@@ -74,6 +74,24 @@ class CustomerTotalsWindow : public CustomerTotals {
         return l ? l->text() : QStringLiteral("<none>");
     }
 
+    // Prints a report item through the preview's print button into pdf; its text.
+    static QString printItem(Form& w, int tag, const QString& pdf) {
+        preview::TMain_Print_Form::printFunction() = [pdf](const report::PreparedReport& r, bool,
+                                                           QWidget*) {
+            return report::exportPdf(r, pdf);
+        };
+        WhenModal preview([](QWidget* m) {
+            auto* p = qobject_cast<preview::TMain_Print_Form*>(m);
+            ASSERT_TRUE(p);
+            p->RzBitBtn1Click();
+            p->close();
+        });
+        for (QAction* a : w.PopupMenu5->actions())
+            if (a->data().toInt() == tag) a->trigger();
+        EXPECT_TRUE(preview.fired) << tag;
+        return pdfText(pdf);
+    }
+
     static QString pdfText(const QString& pdf) {
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
@@ -308,25 +326,11 @@ TEST_F(CustomerTotalsWindow, TheProductsOfTheCurrentCustomer) {
     // 7007 prints the current customer's products; 7008 from tab 0 switches
     // to this tab and walks every customer.
     const QString pdf = out.filePath(QStringLiteral("products.pdf"));
-    preview::TMain_Print_Form::printFunction() =
-        [&](const report::PreparedReport& r, bool, QWidget*) { return report::exportPdf(r, pdf); };
-    auto print = [&](int tag) {
-        WhenModal preview([&](QWidget* m) {
-            auto* p = qobject_cast<preview::TMain_Print_Form*>(m);
-            ASSERT_TRUE(p);
-            p->RzBitBtn1Click();
-            p->close();
-        });
-        for (QAction* a : w->PopupMenu5->actions())
-            if (a->data().toInt() == tag) a->trigger();
-        EXPECT_TRUE(preview.fired) << tag;
-        return pdfText(pdf);
-    };
-    QString printed = print(7007);
+    QString printed = printItem(*w, 7007, pdf);
     EXPECT_TRUE(printed.contains(u8("다라상회"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(u8("배"))) << printed.toStdString();
     w->RzPageControl1->setCurrentIndex(0);
-    printed = print(7008);
+    printed = printItem(*w, 7008, pdf);
     EXPECT_EQ(w->RzPageControl1->currentIndex(), 4);
     EXPECT_TRUE(printed.contains(u8("다라상회"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(u8("배"))) << printed.toStdString();
@@ -372,19 +376,8 @@ TEST_F(CustomerTotalsWindow, TheReceivablesSummary) {
     w->cb_DDJ->setCurrentIndex(park);
     QTemporaryDir out;
     const QString pdf = out.filePath(QStringLiteral("receivables.pdf"));
-    preview::TMain_Print_Form::printFunction() =
-        [&](const report::PreparedReport& rep, bool, QWidget*) { return report::exportPdf(rep, pdf); };
     for (int tag : {7006, 70066}) {
-        WhenModal preview([&](QWidget* m) {
-            auto* p = qobject_cast<preview::TMain_Print_Form*>(m);
-            ASSERT_TRUE(p);
-            p->RzBitBtn1Click();
-            p->close();
-        });
-        for (QAction* a : w->PopupMenu5->actions())
-            if (a->data().toInt() == tag) a->trigger();
-        ASSERT_TRUE(preview.fired) << tag;
-        const QString printed = pdfText(pdf);
+        const QString printed = printItem(*w, tag, pdf);
         EXPECT_TRUE(printed.contains(u8("박영업"))) << printed.toStdString();
         EXPECT_TRUE(printed.contains(u8("다라상회"))) << printed.toStdString();
     }
