@@ -24,6 +24,15 @@ bool mayEdit(const QString& loginName, const QVariant& rowDate) {
     return mayEdit(loginName, rowDate, session());
 }
 
+QString productChangeRefusal(bool administrator, const QString& loginName,
+                             const QVariant& productDate, SlipAction action) {
+    if (administrator) return {};
+    if (!mayEdit(loginName.trimmed(), productDate)) return kNoRights;
+    return QStringLiteral("[자료접근 권한없음]\r상품(제품)자료는 %1할수 없습니다..\r\r전산 "
+                          "담당자에게 연락하시기 바랍니다.")
+        .arg(action == SlipAction::Delete ? QStringLiteral("삭제") : QStringLiteral("수정"));
+}
+
 bool closedBy(const QDate& closingDate, const QVariant& rowDate) {
     if (!closingDate.isValid()) return false;
     return !(closingDate.toString(Qt::ISODate) < dateText(rowDate));

@@ -43,4 +43,10 @@ enum class SlipAction { Change, Delete };
 // "[자료 마감]…" naming the closing date.
 QString closedMessage(const QDate& closingDate, SlipAction action);
 
+// Products are changed and deleted by an administrator only. Anyone else is
+// refused with kNoRights when the row is not theirs of today, else with the
+// products' own refusal naming the action; empty when allowed.
+QString productChangeRefusal(bool administrator, const QString& loginName,
+                             const QVariant& productDate, SlipAction action);
+
 }  // namespace vimbo::rights

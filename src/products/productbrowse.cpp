@@ -77,11 +77,4 @@ Footer footerOfRows(const db::Dataset& ds) {
 QString countText(int count) { return customers::hub::countText(count); }
 QString numberText(double sum) { return customers::hub::totalText(sum); }
 
-bool productNamedOnLines(db::Connection& conn, const QString& name, const QString& spec) {
-    return !conn.select(QStringLiteral("SELECT FIRST 1 1 FROM PANMAE WHERE S_JAEPUM_NAME = ? AND "
-                                       "S_GUGAEK = ?"),
-                        {name, spec})
-                .rows.empty();
-}
-
 }  // namespace vimbo::products::browse

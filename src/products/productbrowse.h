@@ -35,8 +35,4 @@ Footer footerOfRows(const db::Dataset& ds);
 QString countText(int count);     // " #,0" + " 건"
 QString numberText(double sum);   // " #,0" + " "
 
-// Whether a slip line carries the product's name and size (the delete check
-// under P_SURANG_GUBUN "2").
-bool productNamedOnLines(db::Connection& conn, const QString& name, const QString& spec);
-
 }  // namespace vimbo::products::browse

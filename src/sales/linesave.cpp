@@ -325,6 +325,14 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     if (old) giveBackLine(conn, tr, *old, slip, false, save.family);
 
     const std::optional<Product> product = findProduct(conn, &tr, in, gugaek);
+    // The product's row is held until the commit: a delete on another PC waits
+    // for this line and then sees it, or this save waits for the delete and runs
+    // again, matching afresh.
+    if (product &&
+        conn.select(QStringLiteral("SELECT 1 FROM JAEPUM WHERE JAEPUMCOUNT = ? WITH LOCK"),
+                    {product->key}, &tr)
+            .rows.empty())
+        throw db::UpdateConflictError(0, 0, QStringLiteral("the line's product was deleted"));
     const bool isReturn = in.kind == (purchase ? kPurchaseReturnKind : kReturnKind);
     const double q = in.quantity;
     const double p = in.price;

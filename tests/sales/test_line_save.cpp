@@ -509,17 +509,9 @@ TEST(SaleChild, SaveLines) {
 }
 
 TEST(SaleLinesOnTwoPcs, StockLinksAndProfitsAddUpAlsoAfterAKill) {
-    test::PrivateServer server;
-    ASSERT_TRUE(server.started()) << server.error().toStdString();
-    const QString database = server.address("SALE.FDB");
-    prepareFirebirdEnvironment();
-    QTemporaryDir home;
-    ProgramFolder::setPath(home.path());
-    TDM1 dm;
-    DM1 = &dm;
-    db::Connection& c = *dm.pFIBDatabase1;
-    c.create(test::serverOptions(database, server.password()), 8192);
-    ensureSchema(c);
+    test::ParentPc pc1(QStringLiteral("SALE.FDB"));
+    ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
+    db::Connection& c = pc1.conn();
     c.execute(
         "UPDATE LAN_CON1 SET P_NEW_6 = '2', P_GUGAEK5 = '1', P_SUN_CHECK = '1', "
         "P_JUNPU_JP_AUTO = '1', P_PAN_HAP = '1'");
@@ -537,7 +529,7 @@ TEST(SaleLinesOnTwoPcs, StockLinksAndProfitsAddUpAlsoAfterAKill) {
 
     std::vector<std::unique_ptr<QProcess>> pcs;
     for (int pc = 0; pc < 2; ++pc) {
-        pcs.push_back(startPc(database, server.password(), pc));
+        pcs.push_back(startPc(pc1.database(), pc1.password(), pc));
         ASSERT_TRUE(pcs.back());
     }
     test::expectChildPcsSucceed(pcs);
@@ -550,7 +542,7 @@ TEST(SaleLinesOnTwoPcs, StockLinksAndProfitsAddUpAlsoAfterAKill) {
     expectConsistent(c, start, layers);
 
     // A third PC dies in the middle of its saves.
-    auto killed = startPc(database, server.password(), 2);
+    auto killed = startPc(pc1.database(), pc1.password(), 2);
     ASSERT_TRUE(killed);
     QElapsedTimer wait;
     wait.start();
@@ -570,7 +562,6 @@ TEST(SaleLinesOnTwoPcs, StockLinksAndProfitsAddUpAlsoAfterAKill) {
     EXPECT_GE(stored, 20);
     EXPECT_LT(stored, kLinesPerPc);
     expectConsistent(c, start, layers);
-    DM1 = nullptr;
 }
 
 // The lists that show a product hear of every line that moved its stock, once

@@ -10,6 +10,7 @@
 #include "core/appenv.h"
 #include "core/dm1.h"
 #include "core/programfolder.h"
+#include "core/schema/freshdb.h"
 
 namespace vimbo::test {
 
@@ -41,6 +42,23 @@ ChildPc::ChildPc(const char* prefix) : prefix_(QLatin1String(prefix)) {
 ChildPc::~ChildPc() {
     if (DM1 == dm_.get()) DM1 = nullptr;
 }
+
+ParentPc::ParentPc(const QString& fileName) {
+    if (!server_.started()) return;
+    database_ = server_.address(fileName);
+    prepareFirebirdEnvironment();
+    ProgramFolder::setPath(home_.path());
+    dm_ = std::make_unique<TDM1>();
+    DM1 = dm_.get();
+    dm_->pFIBDatabase1->create(serverOptions(database_, server_.password()), 8192);
+    ensureSchema(*dm_->pFIBDatabase1);
+}
+
+ParentPc::~ParentPc() {
+    if (DM1 == dm_.get()) DM1 = nullptr;
+}
+
+db::Connection& ParentPc::conn() { return *dm_->pFIBDatabase1; }
 
 db::Connection& ChildPc::conn() { return *dm_->pFIBDatabase1; }
 

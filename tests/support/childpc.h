@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include "core/db/fbconnection.h"
+#include "support/fbserver.h"
 #include "support/testdb.h"
 
 namespace vimbo {
@@ -44,6 +45,32 @@ class ChildPc {
   private:
     QString prefix_;
     QTemporaryDir home_;
+    std::unique_ptr<TDM1> dm_;
+};
+
+// In the parent: a private server holding a fresh database of the program's
+// schema, the program folder in a temporary folder, and the data module
+// attached to the database (DM1 while it lives). Not started when the server
+// could not start: error() says why.
+class ParentPc {
+  public:
+    explicit ParentPc(const QString& fileName);
+    ~ParentPc();
+    ParentPc(const ParentPc&) = delete;
+    ParentPc& operator=(const ParentPc&) = delete;
+
+    bool started() const { return dm_ != nullptr; }
+    const QString& error() const { return server_.error(); }
+    db::Connection& conn();
+    TDM1& dm() { return *dm_; }
+    // What startChildPc passes on.
+    const QString& database() const { return database_; }
+    const QString& password() const { return server_.password(); }
+
+  private:
+    PrivateServer server_;
+    QTemporaryDir home_;
+    QString database_;
     std::unique_ptr<TDM1> dm_;
 };
 

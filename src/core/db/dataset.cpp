@@ -529,6 +529,13 @@ void Dataset::remove() {
         const Row& row = rows_[size_t(cur_)];
         conn_->execute(ns.sql, bindNamed(ns, row, row), tra_);
     }
+    forgetCurrentRow();
+}
+
+void Dataset::forgetCurrentRow() {
+    checkBrowse("forgetCurrentRow");
+    if (editing()) cancel();
+    if (cur_ < 0) return;
     int removed = cur_;
     rows_.erase(rows_.begin() + cur_);
     emit rowRemoved(removed);

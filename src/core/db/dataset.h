@@ -115,6 +115,9 @@ public:
     void post();
     void cancel();
     void remove();
+    // Drops the current row from the rows held and writes nothing: an engine
+    // routine deleted it. The next row becomes current, or the last.
+    void forgetCurrentRow();
     // Re-reads the current row from the database.
     void refreshRow();
 

@@ -45,6 +45,7 @@
 #include "core/ui/windowregistry.h"
 #include "customers/hubqueries.h"
 #include "products/productbrowse.h"
+#include "products/productdelete.h"
 #include "products/stockrecompute.h"
 #include "products/stocktools.h"
 #include "products/windows/jaepumform.h"
@@ -605,18 +606,16 @@ bool TMain_JaePum_Form::mayChange(bool deleting) {
                         kNoData);
         return false;
     }
-    const bool admin = Main_Form ? Main_Form->administrator() : session().administrator;
-    if (admin) return true;
-    if (!rights::mayEdit(jae_->text(QStringLiteral("LOGIN_NAME")).trimmed(),
-                         jae_->value(QStringLiteral("JAEPUMDATE")))) {
-        ui::showMessage(rights::kNoRights, rights::kNoRightsTitle);
-        return false;
-    }
-    ui::showMessage(QStringLiteral("[자료접근 권한없음]\r상품(제품)자료는 %1할수 없습니다..\r\r전산 "
-                                   "담당자에게 연락하시기 바랍니다.")
-                        .arg(verb),
-                    rights::kNoRightsTitle);
+    const QString refusal = rights::productChangeRefusal(
+        administrator(), jae_->text(QStringLiteral("LOGIN_NAME")), jae_->value(QStringLiteral("JAEPUMDATE")),
+        deleting ? rights::SlipAction::Delete : rights::SlipAction::Change);
+    if (refusal.isEmpty()) return true;
+    ui::showMessage(refusal, rights::kNoRightsTitle);
     return false;
+}
+
+bool TMain_JaePum_Form::administrator() const {
+    return Main_Form ? Main_Form->administrator() : session().administrator;
 }
 
 void TMain_JaePum_Form::RzBitBtn17Click() {
@@ -627,25 +626,26 @@ void TMain_JaePum_Form::RzBitBtn17Click() {
 void TMain_JaePum_Form::RzBitBtn47Click() {
     if (!mayChange(true)) return;
     db::Connection& conn = *DM1->pFIBDatabase1;
-    if (settings::productChangeFollowsSlipsChoice() == 2 &&
-        browse::productNamedOnLines(conn, jae_->text(QStringLiteral("JAEPUMNAME")),
-                                    jae_->text(QStringLiteral("GUGAEK")))) {
-        ui::showMessage(QStringLiteral("[ 자료삭제불가 ] 판매구매전표에 입력한 자료입니다.\r\r전표자료를 "
-                                       "삭제후, 제품(상품)을 삭제할수 있습니다..."),
-                        QStringLiteral("자료삭제 불가"));
-        return;
-    }
+    const int key = jae_->integer(QStringLiteral("JAEPUMCOUNT"));
+    auto refused = [](const ProductDelete& r) {
+        if (r.message.isEmpty()) return false;
+        ui::showMessage(r.message, r.title);
+        return true;
+    };
+    if (refused(deleteRefusal(conn, key, administrator()))) return;
     if (!ui::askYesNo(QStringLiteral("[삭제] 제품(상품)을 삭제하시겠습니까?"),
                       QStringLiteral("삭제확인"), ui::Icon::Warning))
         return;
-    jae_->remove();
+    // Checked again under the row lock: another PC may have written a line meanwhile.
+    if (refused(deleteProduct(conn, key, administrator()))) return;
+    if (jae_->locate(QStringLiteral("JAEPUMCOUNT"), key)) jae_->forgetCurrentRow();
     if (jae_->isEmpty()) {
         Hap_Button1Click();
         return;
     }
-    const QVariant key = jae_->value(QStringLiteral("JAEPUMCOUNT"));
+    const QVariant next = jae_->value(QStringLiteral("JAEPUMCOUNT"));
     Hap_Button1Click();
-    jae_->locate(QStringLiteral("JAEPUMCOUNT"), key);
+    jae_->locate(QStringLiteral("JAEPUMCOUNT"), next);
 }
 
 void TMain_JaePum_Form::RzBitBtn16Click() {

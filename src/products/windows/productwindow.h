@@ -95,6 +95,7 @@ class TMain_JaePum_Form : public QWidget {
     void stockLabelDoubleClicked();
     void openOptional(const QString& form);
     bool mayChange(bool deleting);
+    bool administrator() const;
     int filterIndex() const;
     int orderIndex() const;
 
