@@ -36,14 +36,6 @@ qint64 keyOf(const QVariant& v) { return v.isNull() ? std::numeric_limits<qint64
 
 // Movements since the start by product key: (bought − returned out) − (sold − returned in).
 using Movements = QHash<qint64, double>;
-Movements movements(db::Connection& conn, const Select& s, db::Transaction* tr) {
-    Movements m;
-    const db::QueryResult r = run(conn, s, tr);
-    for (const db::Row& row : r.rows)
-        m.insert(keyOf(row[0]), (row[3].toDouble() - row[4].toDouble()) -
-                                    (row[1].toDouble() - row[2].toDouble()));
-    return m;
-}
 
 db::QueryResult emptyProductRows() {
     db::QueryResult out;
@@ -350,44 +342,46 @@ db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c) 
         QHash<qint64, size_t> byKey;
         for (size_t i = 0; i < products.rows.size(); ++i) byKey.insert(keyOf(products.rows[i][0]), i);
 
-        // Period totals by key on the slips' dates, of products that exist.
-        Select period;
-        period.add(QStringLiteral("SELECT PS_1.JAEPUMCOUNT, ") +
-                   sumsOver("PS_1", kSums, std::size(kSums)) +
-                   QStringLiteral(" FROM PANMAE PS_1, PANMAETOP PT, JAEPUM JP") +
-                   (customers ? QStringLiteral(", GOGAEK GO") : QString()));
-        period.where(QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)"));
-        period.where(QStringLiteral("(JP.JAEPUMCOUNT = PS_1.JAEPUMCOUNT)"));
-        appendConditions(period, {c.from, c.to, 0, {}, {}}, Period);
+        // One pass over every line from the start on (the slips' dates): the
+        // period's sums of the customers in range, and every line's movement.
+        // The product list's category and codes decide by key below.
+        QString inPeriod = QStringLiteral("PT.PANMAEDATE < :GDate2");
+        Select pass;
+        pass.bind(QStringLiteral("GDate2"), dayStart(c.to.addDays(1)));
         if (customers) {
-            period.where(QStringLiteral("(GO.GOGAEKCOUNT = PT.GOGAEKCOUNT)"));
-            QStringList cond;
-            range(cond, period.params, QStringLiteral("GO.SAUP_GOGAEKNAME"),
-                  QStringLiteral("A_SAUP_GOGAEKNAME"), c.customerFrom, c.customerTo);
-            period.where(cond.first());
+            inPeriod += QStringLiteral(" AND GO.SAUP_GOGAEKNAME >= :A_SAUP_GOGAEKNAME_1 AND "
+                                       "GO.SAUP_GOGAEKNAME <= :A_SAUP_GOGAEKNAME_2");
+            pass.bind(QStringLiteral("A_SAUP_GOGAEKNAME_1"), c.customerFrom)
+                .bind(QStringLiteral("A_SAUP_GOGAEKNAME_2"), c.customerTo);
         }
-        if (category)
-            period.where(QStringLiteral("(JP.JAEGUBUNK1_S = :B_JAEGUBUNK1)"))
-                .bind(QStringLiteral("B_JAEGUBUNK1"), c.category.trimmed());
-        if (codes) {
-            QStringList cond;
-            range(cond, period.params, QStringLiteral("JP.JAEPUMCODE"),
-                  QStringLiteral("A_JAEPUMCODE"), c.codeFrom, c.codeTo);
-            period.where(cond.first());
-        }
-        period.add(QStringLiteral("GROUP BY PS_1.JAEPUMCOUNT"));
-        const db::QueryResult totals = run(conn, period, &tr);
-
-        // Every line since the start, on the slips' dates.
-        Select since;
-        since.add(QStringLiteral("SELECT PS_1.JAEPUMCOUNT, ") +
-                  sumsOver("PS_1", kQuantities, std::size(kQuantities)) +
-                  QStringLiteral(" FROM PANMAE PS_1, PANMAETOP PT"));
-        since.where(QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)"));
-        since.where(QStringLiteral("(PT.PANMAEDATE >= :GDate_T)"))
+        QStringList columns{
+            QStringLiteral("PS_1.JAEPUMCOUNT"),
+            QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) N_PERIOD").arg(inPeriod)};
+        for (const char* col : kSums)
+            columns << QStringLiteral("COALESCE(SUM(CASE WHEN %1 THEN PS_1.%2 END), 0) %2")
+                           .arg(inPeriod, QLatin1String(col));
+        for (const char* col : kQuantities)
+            columns << QStringLiteral("COALESCE(SUM(PS_1.%1), 0) ALL_%1").arg(QLatin1String(col));
+        pass.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                 QStringLiteral(" FROM PANMAE PS_1 JOIN PANMAETOP PT ON PT.PANMAE_TOP_COUNT = "
+                                "PS_1.PANMAE_TOP_COUNT") +
+                 (customers
+                      ? QStringLiteral(" LEFT JOIN GOGAEK GO ON GO.GOGAEKCOUNT = PT.GOGAEKCOUNT")
+                      : QString()));
+        pass.where(QStringLiteral("(PT.PANMAEDATE >= :GDate_T)"))
             .bind(QStringLiteral("GDate_T"), dayStart(c.from));
-        since.add(QStringLiteral("GROUP BY PS_1.JAEPUMCOUNT"));
-        const Movements moved = movements(conn, since, &tr);
+        pass.add(QStringLiteral("GROUP BY PS_1.JAEPUMCOUNT"));
+        constexpr size_t kAll = 2 + std::size(kSums);
+        Movements moved;
+        db::QueryResult totals;
+        for (const db::Row& g : run(conn, pass, &tr).rows) {
+            moved[keyOf(g[0])] += (g[kAll + 2].toDouble() - g[kAll + 3].toDouble()) -
+                                  (g[kAll].toDouble() - g[kAll + 1].toDouble());
+            if (g[1].toInt() == 0) continue;
+            db::Row t{g[0]};
+            t.insert(t.end(), g.begin() + 2, g.begin() + kAll);
+            totals.rows.push_back(std::move(t));
+        }
 
         db::QueryResult out = emptyProductRows();
         for (const db::Row& t : totals.rows) {
