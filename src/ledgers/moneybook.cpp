@@ -5,6 +5,7 @@
 #include "core/changes.h"
 #include "core/db/dataset.h"
 #include "core/displayformat.h"
+#include "core/editrights.h"
 #include "core/db/keys.h"
 #include "core/newrowdefaults.h"
 #include "core/slips/slips.h"
@@ -330,6 +331,58 @@ TransferKeys transfer(db::Connection& conn, const QDate& date, double amount, co
         transfer(conn, tr, date, amount, from, to, keys);
     });
     return keys;
+}
+
+// ---- delete ----------------------------------------------------------------
+
+namespace {
+
+EntryDelete checkDelete(db::Connection& conn, db::Transaction& tr, int key, bool administrator,
+                        bool lock) {
+    EntryDelete r;
+    const db::QueryResult row = conn.select(
+        QStringLiteral("SELECT LOGIN_NAME, DATA_EDIT_DATE, TOP_GOGAEKNAME, GOGAEKCOUNT FROM "
+                       "PANMAETOP WHERE PANMAE_TOP_COUNT = ?%1")
+            .arg(lock ? QStringLiteral(" WITH LOCK") : QString()),
+        {key}, &tr);
+    if (row.rows.empty()) {
+        r.outcome = EntryDelete::Outcome::Gone;
+        return r;
+    }
+    const db::Row& e = row.rows.front();
+    if (!administrator && !rights::mayEdit(e[0].toString().trimmed(), e[1])) {
+        r.outcome = EntryDelete::Outcome::NoRights;
+        r.message = rights::kNoRights;
+        r.title = rights::kNoRightsTitle;
+    } else if (!e[2].toString().trimmed().isEmpty()) {
+        r.outcome = EntryDelete::Outcome::InItsSlip;
+        r.message = kInItsSlipMessage;
+        r.title = kInItsSlipTitle;
+        r.customerKey = e[3].toInt();
+    }
+    return r;
+}
+
+}  // namespace
+
+EntryDelete entryDeleteRefusal(db::Connection& conn, int key, bool administrator) {
+    db::TxOptions o;
+    o.readOnly = true;
+    return db::runInTransaction(
+        conn, [&](db::Transaction& tr) { return checkDelete(conn, tr, key, administrator, false); }, o);
+}
+
+EntryDelete deleteEntry(db::Connection& conn, int key, bool administrator) {
+    return db::runInTransaction(
+        conn, [&](db::Transaction& tr) { return deleteEntry(conn, tr, key, administrator); });
+}
+
+EntryDelete deleteEntry(db::Connection& conn, db::Transaction& tr, int key, bool administrator) {
+    EntryDelete r = checkDelete(conn, tr, key, administrator, true);
+    if (r.outcome != EntryDelete::Outcome::Deleted) return r;
+    conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key}, &tr);
+    announceAfterCommit(tr, Change::Slips, -1);
+    return r;
 }
 
 }  // namespace vimbo::ledgers::moneybook

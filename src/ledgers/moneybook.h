@@ -1,8 +1,11 @@
 #pragma once
 // The cash and bank book: which slip headers are money rows, the list of a
 // period, its balance brought forward and totals, the prints' row sets, the
-// multi-condition search and the transfer between two accounts. Balances are
-// never stored; they are summed from the rows each time.
+// multi-condition search, the transfer between two accounts and the delete of
+// a row. Balances are never stored; they are summed from the rows each time.
+//
+//   TMain_Pay_Form::RzBitBtn53Click -> entryDeleteRefusal (before the question),
+//                                      deleteEntry
 #include <QDate>
 #include <QString>
 #include <QVariant>
@@ -97,5 +100,26 @@ TransferKeys transfer(db::Connection& conn, const QDate& date, double amount, co
                       const Account& to);
 void transfer(db::Connection& conn, db::Transaction& tr, const QDate& date, double amount,
               const Account& from, const Account& to, const TransferKeys& keys);
+
+// ---- delete ----------------------------------------------------------------
+
+struct EntryDelete {
+    enum class Outcome { Deleted, Gone, NoRights, InItsSlip };
+    Outcome outcome = Outcome::Deleted;
+    QString message, title;  // the refusal's
+    int customerKey = 0;     // InItsSlip: the customer whose slip it is
+};
+inline const QString kInItsSlipTitle = QStringLiteral("자료삭제불가");
+inline const QString kInItsSlipMessage = QStringLiteral(
+    "[ 자료삭제불가 ] 거래처[업체] 수금/지불 관련 자료는 전표작성화면에서 수정/삭제할수 "
+    "있습니다..");
+
+// The refusal a delete of the row would meet now, read without writing.
+// A row carrying a customer name changes only in its slip; anyone but an
+// administrator deletes only what they saved today.
+EntryDelete entryDeleteRefusal(db::Connection& conn, int key, bool administrator);
+// Checks again under the row's lock and deletes, in one transaction.
+EntryDelete deleteEntry(db::Connection& conn, int key, bool administrator);
+EntryDelete deleteEntry(db::Connection& conn, db::Transaction& tr, int key, bool administrator);
 
 }  // namespace vimbo::ledgers::moneybook

@@ -4,6 +4,8 @@
 #include <QDate>
 
 #include "core/db/dataset.h"
+#include "core/editrights.h"
+#include "core/session.h"
 #include "core/schema/freshdb.h"
 #include "core/db/keys.h"
 #include "core/upgrade/schemaupgrade.h"
@@ -331,6 +333,57 @@ TEST_F(MoneyBook, DeletingACategoryTakesItsSubjectsAndMemosInOneTransaction) {
     ledgers::paytree::deleteCategory(c, 2);
     ledgers::paytree::deleteSubject(c, 1);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM PAY_GRUB")).toInt(), 2);
+}
+
+// Kind of row × rights: the refusal and what is left. The check before the
+// question and the delete agree.
+TEST_F(MoneyBook, DeleteEntryRefusesCustomerRowsAndOthersRowsAndDeletesTheRest) {
+    session().userName = QStringLiteral("김직원");
+    session().workingDate = QStringLiteral("2024-06-01");
+    using O = mb::EntryDelete::Outcome;
+    struct Case {
+        const char* what;
+        bool admin;
+        const char* login;
+        QDate edited;
+        const char* customer;
+        O outcome;
+        QString message;
+    };
+    const QDate today(2024, 6, 1);
+    const Case cases[] = {
+        {"administrator, own book row", true, "박과장", QDate(2020, 1, 1), "", O::Deleted, {}},
+        {"a customer's collection", true, "김직원", today, "거래처A", O::InItsSlip,
+         mb::kInItsSlipMessage},
+        {"own row of today", false, "김직원", today, "", O::Deleted, {}},
+        {"own row of yesterday", false, "김직원", today.addDays(-1), "", O::NoRights, rights::kNoRights},
+        {"another's row", false, "박과장", today, "", O::NoRights, rights::kNoRights},
+        {"another's customer row", false, "박과장", today, "거래처A", O::NoRights, rights::kNoRights},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        session().administrator = k.admin;
+        Row r{QDate(2024, 5, 10), kOut, 0, 100};
+        r.customer = QString::fromUtf8(k.customer);
+        const int key = add(r);
+        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET LOGIN_NAME = ?, DATA_EDIT_DATE = ? "
+                                        "WHERE PANMAE_TOP_COUNT = ?"),
+                         {QString::fromUtf8(k.login), k.edited, key});
+        const mb::EntryDelete before = mb::entryDeleteRefusal(h.conn(), key, k.admin);
+        EXPECT_EQ(before.outcome, k.outcome);
+        EXPECT_EQ(before.message, k.message);
+        const mb::EntryDelete done = mb::deleteEntry(h.conn(), key, k.admin);
+        EXPECT_EQ(done.outcome, k.outcome);
+        EXPECT_EQ(done.message, k.message);
+        if (k.outcome == O::InItsSlip) EXPECT_EQ(done.customerKey, 7);
+        EXPECT_EQ(h.conn()
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                              {key})
+                      .toInt(),
+                  k.outcome == O::Deleted ? 0 : 1);
+    }
+    EXPECT_EQ(mb::deleteEntry(h.conn(), 99999, true).outcome, O::Gone);
+    session().administrator = true;
 }
 
 }  // namespace

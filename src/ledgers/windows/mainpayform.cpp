@@ -446,24 +446,37 @@ void TMain_Pay_Form::RzBitBtn53Click() {
                         kNoDataTitle);
         return;
     }
-    if (!mayChange()) return;
-    if (!pay_->text(QStringLiteral("TOP_GOGAEKNAME")).trimmed().isEmpty()) {
-        ui::showMessage(QStringLiteral("[ 자료삭제불가 ] 거래처[업체] 수금/지불 관련 자료는 "
-                                       "전표작성화면에서 수정/삭제할수 있습니다.."),
-                        QStringLiteral("자료삭제불가"));
+    db::Connection& conn = *DM1->pFIBDatabase1;
+    const int slip = currentKey();
+    using Outcome = moneybook::EntryDelete::Outcome;
+    const moneybook::EntryDelete check = moneybook::entryDeleteRefusal(conn, slip, administrator());
+    if (check.outcome == Outcome::InItsSlip) {
+        ui::showMessage(check.message, check.title);
         if (!ui::askYesNo(QStringLiteral("[ 화면전환 ] 자료의 해당전표 화면으로 이동하시겠습니까?"),
                           QStringLiteral("화면전환여부"), ui::Icon::Question))
             return;
-        const int customer = pay_->integer(QStringLiteral("GOGAEKCOUNT"));
-        const int slip = currentKey();
+        const int customer = check.customerKey;
         // Opening the customer window frees this one: after this handler.
         QTimer::singleShot(0, qApp, [customer, slip] { jumpToSlip(customer, slip); });
         return;
     }
-    if (!ui::askYesNo(QStringLiteral("[ 자료삭제 ] 수입지출 내역을 삭제하시겠습니까?"),
+    if (!check.message.isEmpty()) {
+        ui::showMessage(check.message, check.title);
+        return;
+    }
+    if (check.outcome == Outcome::Deleted &&
+        !ui::askYesNo(QStringLiteral("[ 자료삭제 ] 수입지출 내역을 삭제하시겠습니까?"),
                       QStringLiteral("삭제확인"), ui::Icon::Question))
         return;
-    pay_->remove();
+    if (check.outcome == Outcome::Deleted) {
+        const moneybook::EntryDelete r = moneybook::deleteEntry(conn, slip, administrator());
+        if (!r.message.isEmpty()) {
+            ui::showMessage(r.message, r.title);
+            return;
+        }
+    }
+    // Deleted here or by another PC: the row leaves the list.
+    if (pay_->locate(kKey, slip)) pay_->forgetCurrentRow();
     const int key = currentKey();
     Pay_Hap_Button1Click();
     returnTo(key);
@@ -477,7 +490,6 @@ void TMain_Pay_Form::jumpToSlip(int customerKey, int slipKey) {
         auto* hub = qobject_cast<customers::TMain_GoGaek_Form*>(Main_Form->subScreen());
         if (!hub) return;
         db::Dataset* go = DM1->dataset(QStringLiteral("Go_Query1"));
-        db::Dataset* top = DM1->dataset(QStringLiteral("PanTop_Query1"));
         const QString goKey = QStringLiteral("GOGAEKCOUNT");
         if (!go->isOpen() || !go->locate(goKey, customerKey)) {
             hub->RzBitBtn8Click();
