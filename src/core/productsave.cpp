@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include "core/changes.h"
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
 #include "core/settings.h"
@@ -204,6 +205,17 @@ void productWriteChanges(db::Dataset& ds) {
         throw Error("product deleted before its save",
                     QStringLiteral("[ 자료없음 ] 다른 곳에서 삭제된 제품(상품)입니다. 목록을 다시 "
                                    "불러오시기 바랍니다."));
+}
+
+void applyScheduledPriceDates(db::Connection& conn, const QDate& today) {
+    // The dates are timestamps: any time on the working date has come.
+    db::runInTransaction(conn, [&](db::Transaction& tr) {
+        if (conn.execute(QStringLiteral("UPDATE JAEPUM SET JAEPUMDATE = JP_JAEPUM_DATE_2 WHERE "
+                                        "(JP_JAEPUM_DATE_2 < ?) and (JP_JAEPUM_DATE_2 <> JAEPUMDATE) "
+                                        "and (JAE_STOP = ?)"),
+                         {today.addDays(1), QStringLiteral("사용")}, &tr) > 0)
+            announceAfterCommit(tr, Change::Product, -1);
+    });
 }
 
 }  // namespace vimbo

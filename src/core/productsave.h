@@ -7,6 +7,7 @@
 // lock in the save's own transaction, with those changes laid over it. So a
 // late save never writes back a stock, price or date that a posting has moved
 // since the form read the row.
+#include <QDate>
 #include <QHash>
 #include <QString>
 #include <QVariant>
@@ -58,6 +59,12 @@ QString stampAssignments(const AuditStamp& stamp, QVariantList& params);
 // The product datasets' hooks: the rules on the row being inserted, and the
 // merged save of a changed row in place of the dataset's update statement.
 void productInsertRules(db::Dataset& ds);
+
+// Products in use whose scheduled price-change date (JP_JAEPUM_DATE_2) has
+// come by today take it as their price date; tells the product lists.
+//
+//   TMain_Form::applyScheduledPriceDates -> applyScheduledPriceDates
+void applyScheduledPriceDates(db::Connection& conn, const QDate& today);
 void productWriteChanges(db::Dataset& ds);
 
 }  // namespace vimbo

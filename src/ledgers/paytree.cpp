@@ -56,4 +56,26 @@ void deleteCategory(db::Connection& conn, int categoryKey) {
     db::runInTransaction(conn, [&](db::Transaction& tr) { deleteCategory(conn, tr, categoryKey); });
 }
 
+bool removeUnnamed(db::Connection& conn, const std::vector<std::pair<int, int>>& added) {
+    struct Table {
+        const char *table, *key, *name;
+    };
+    static const Table kTables[] = {{"PAY_T_GRUB", "PAY_T_GRUB_COUNT", "PAY_T_NAME"},
+                                    {"PAY_GRUB", "PAY_GRUB_COUNT", "PAY_GRUB_NAME"},
+                                    {"PAY_HANGMUK", "PAY_HM_COUNT", "SAE_BULU_NAME"}};
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        bool removed = false;
+        for (const auto& [level, key] : added) {
+            if (level < 2 || level > 4) continue;
+            const Table& t = kTables[level - 2];
+            removed |= conn.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND (%3 IS NULL OR "
+                                                   "%3 = '')")
+                                        .arg(QLatin1String(t.table), QLatin1String(t.key),
+                                             QLatin1String(t.name)),
+                                    {key}, &tr) > 0;
+        }
+        return removed;
+    });
+}
+
 }  // namespace vimbo::ledgers::paytree

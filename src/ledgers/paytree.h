@@ -3,6 +3,11 @@
 // memo preset (PAY_SUIBJICHUL > PAY_T_GRUB > PAY_GRUB > PAY_HANGMUK). Rows
 // with keys 0 to 2 are built in. Deleting a level takes its children along,
 // in one transaction; money rows keep the names they carry.
+//
+//   TPay_BuLu_Form::closeDialogRows -> removeUnnamed
+#include <utility>
+#include <vector>
+
 namespace vimbo::db {
 class Connection;
 class Transaction;
@@ -22,5 +27,10 @@ void deleteCategory(db::Connection& conn, db::Transaction& tr, int categoryKey);
 void deleteMemo(db::Connection& conn, int memoKey);
 void deleteSubject(db::Connection& conn, int subjectKey);
 void deleteCategory(db::Connection& conn, int categoryKey);
+
+// Rows the add dialog stored and left without a name go, in one transaction:
+// (level, key) with level 2 category, 3 subject, 4 memo. A row named since
+// stays. True when any went.
+bool removeUnnamed(db::Connection& conn, const std::vector<std::pair<int, int>>& added);
 
 }  // namespace vimbo::ledgers::paytree

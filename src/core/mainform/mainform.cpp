@@ -25,6 +25,7 @@
 #include "core/mainform/endform.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
+#include "core/productsave.h"
 #include "core/session.h"
 #include "core/ui/windowshell.h"
 #include "core/ui/gridlayout.h"
@@ -565,16 +566,10 @@ void TMain_Form::applyRights() {
 }
 
 void TMain_Form::applyScheduledPriceDates() {
-    // A product whose scheduled price-change date has come takes it as its price
-    // date. The dates are timestamps: any time on the working date has come.
     const QDate today = QDate::fromString(workingDate(), QStringLiteral("yyyy-MM-dd"));
     if (!today.isValid()) return;
     try {
-        DM1->pFIBDatabase1->execute(
-            QStringLiteral(
-                "UPDATE JAEPUM SET JAEPUMDATE = JP_JAEPUM_DATE_2 WHERE (JP_JAEPUM_DATE_2 < ?) and "
-                "(JP_JAEPUM_DATE_2 <> JAEPUMDATE) and (JAE_STOP = ?)"),
-            {today.addDays(1), QStringLiteral("사용")});
+        vimbo::applyScheduledPriceDates(*DM1->pFIBDatabase1, today);
     } catch (const db::DbError& e) {
         ui::showMessage(e.message(), ui::Icon::Error);
     }

@@ -376,15 +376,7 @@ void TPay_BuLu_Form::closeDialogRows() {
         d->cancel();
         if (stored && !paytree::builtIn(d->integer(keyOf(n)))) d->remove();
     }
-    bool removed = false;
-    for (const auto& [n, key] : added_) {
-        const QString table = n == 2 ? QStringLiteral("PAY_T_GRUB")
-                              : n == 3 ? QStringLiteral("PAY_GRUB")
-                                       : QStringLiteral("PAY_HANGMUK");
-        removed |= conn.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND (%3 IS NULL OR %3 = '')")
-                                    .arg(table, keyOf(n), nameOf(n)),
-                                {key}) > 0;
-    }
+    const bool removed = paytree::removeUnnamed(conn, added_);
     added_.clear();
     if (removed)
         for (int n = 2; n <= 4; ++n) level(n)->reopen();
