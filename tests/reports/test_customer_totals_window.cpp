@@ -212,11 +212,12 @@ TEST_F(CustomerTotalsWindow, TabsFiltersAndListsFollowingTheCustomer) {
     auto w = open();
     auto* category = w->findChild<QWidget*>(QStringLiteral("TOP_GUBUN_RzComboBox1"));
     auto* warehouse = w->findChild<QWidget*>(QStringLiteral("ChangGo_RzComboBox1"));
-    for (int tab : {3, 5, 6, 0, 1, 4}) {
+    for (int tab : {3, 5, 6, 2, 0, 1, 4}) {
         w->RzPageControl1->setCurrentIndex(tab);
         const bool shown = tab == 0 || tab == 1 || tab == 4;
         EXPECT_EQ(category->isVisibleTo(w.get()), shown) << tab;
         EXPECT_EQ(warehouse->isVisibleTo(w.get()), shown) << tab;
+        EXPECT_EQ(w->List_RzComboBox1->isVisibleTo(w.get()), tab != 2) << tab;
     }
     w->RzPageControl1->setCurrentIndex(0);
     db::Dataset& groups = *w->JibGae_Query1_1;

@@ -446,6 +446,10 @@ void TMain_JibGae_GoGaek_New_Form::showFilters(bool shown) {
 }
 
 void TMain_JibGae_GoGaek_New_Form::run(int tab) {
+    // The kind list does not act on the receivables summary.
+    List_RzComboBox1->setVisible(tab != kReceivablesTab);
+    if (auto* l = SUB_RzPanel1->findChild<QWidget*>(QStringLiteral("RzLabel_List_RzComboBox1")))
+        l->setVisible(tab != kReceivablesTab);
     switch (tab) {
         case kReceivablesTab:
             showFilters(false);
