@@ -101,6 +101,11 @@ TEST_F(ProductTotalsWindow, OpensDockedOverTheProductWindowAndOverAnother) {
     EXPECT_EQ(w->List_RzComboBox1->count(), 5);
     EXPECT_EQ(w->JaePum_RzEdit1->maxLength(), 38);
     EXPECT_TRUE(w->JaePum_RzEdit3->isHidden());
+    // "제품전체보기" stands in the banner, beside the print button.
+    EXPECT_LE(std::abs(w->RzBitBtn2->geometry().center().y() -
+                       w->RzMenuButton3->geometry().center().y()),
+              6);
+    EXPECT_LT(w->RzBitBtn2->geometry().center().y(), w->PanMae_DateEdit1->geometry().top());
     // The wait window of the run gives the activation back.
     EXPECT_TRUE(QTest::qWaitForWindowActive(&mf));
     QCoreApplication::processEvents();

@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QCloseEvent>
 #include <QDateEdit>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QPushButton>
@@ -229,7 +230,13 @@ void TMain_JibGae_JaePum_New_Form::buildPages() {
     RzBitBtn2 = new QPushButton(QStringLiteral("제품전체보기"), SUB_RzPanel1);
     RzBitBtn2->setObjectName(QStringLiteral("RzBitBtn2"));
     RzBitBtn2->setAutoDefault(false);
-    stripLayout->addWidget(RzBitBtn2);
+    // "제품전체보기" stands in the banner, before the print button.
+    QLayoutItem* first = SUB_RzPanel1->layout()->itemAt(0);
+    auto* banner = first ? qobject_cast<QHBoxLayout*>(first->layout()) : nullptr;
+    if (banner && banner->indexOf(RzMenuButton3) >= 0)
+        banner->insertWidget(banner->indexOf(RzMenuButton3), RzBitBtn2);
+    else
+        stripLayout->addWidget(RzBitBtn2);
     connect(RzBitBtn2, &QPushButton::clicked, this, &TMain_JibGae_JaePum_New_Form::RzBitBtn2Click);
 
     // The kind list sits on tab 0 and refreshes only the line lists.
