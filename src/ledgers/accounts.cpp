@@ -35,6 +35,12 @@ void setBankNo(db::Connection& conn, db::Transaction& tr, int key, int no) {
 
 std::vector<Account> list(db::Connection& conn) { return readList(conn, nullptr); }
 
+QStringList names(db::Connection& conn) {
+    QStringList out;
+    for (const Account& a : list(conn)) out << a.name;
+    return out;
+}
+
 int save(db::Connection& conn, int key, const QString& name, const QString& number) {
     if (name.isEmpty() || number.isEmpty())
         throw Refusal(QStringLiteral("[저장실패] 관련통장/계좌번호 두가지를 모두 입력하셔야 "

@@ -4,6 +4,7 @@
 // identity: names are unique, and a rename rewrites the copies on money rows.
 // Every write here runs in one transaction of its own.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <vector>
 
@@ -23,8 +24,11 @@ struct Account {
     QVariant rank;   // H_COUNT
 };
 
-// The accounts in list order (BANK_NO, H_COUNT).
+// The accounts in list order (BANK_NO, H_COUNT): the one order every list of
+// accounts shows.
 std::vector<Account> list(db::Connection& conn);
+// Their names, in that order.
+QStringList names(db::Connection& conn);
 
 // A refusal the user sees with its title; nothing was written.
 class Refusal : public Error {

@@ -33,6 +33,7 @@
 #include "core/ui/windowshell.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hubqueries.h"
+#include "ledgers/accounts.h"
 #include "ledgers/windows/cashbookkit.h"
 #include "ledgers/windows/payinform.h"
 #include "ledgers/windows/paysearchform.h"
@@ -290,13 +291,7 @@ void TMain_Pay_Form::buildUi() {
 
 void TMain_Pay_Form::fillBanks() {
     QStringList names{QStringLiteral("모든 통장 보기")};
-    ui::runGuarded([&] {
-        for (const db::Row& r : DM1->pFIBDatabase1
-                                    ->select(QStringLiteral("Select PAY_BANK_NAME From Pay_Bank\n"
-                                                            "Order By  BANK_COUNT"))
-                                    .rows)
-            names << r[0].toString();
-    });
+    ui::runGuarded([&] { names << accounts::names(*DM1->pFIBDatabase1); });
     const QSignalBlocker b(cb_Bank);
     const QString text = cb_Bank->currentText();
     cb_Bank->clear();

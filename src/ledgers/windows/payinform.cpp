@@ -17,6 +17,7 @@
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
+#include "ledgers/accounts.h"
 #include "ledgers/moneybook.h"
 #include "ledgers/windows/cashbookkit.h"
 #include "ledgers/windows/currencyedit.h"
@@ -214,13 +215,12 @@ void TPay_IN_Form::buildUi() {
         if (loading_) return;
         put("BANK_NAME_S1", t);
         ui::runGuarded([&] {
-            const QStringList number = column(
-                QStringLiteral("Select BANK_GITA1 From Pay_Bank Where PAY_BANK_NAME = ?\n"
-                               "Order By  H_COUNT"),
-                {t});
-            if (number.isEmpty()) return;
-            put("BANK_NAME_S2", number.first());
-            RzDBLabel2->setText(number.first());
+            for (const accounts::Account& a : accounts::list(*DM1->pFIBDatabase1))
+                if (a.name == t) {
+                    put("BANK_NAME_S2", a.number);
+                    RzDBLabel2->setText(a.number);
+                    return;
+                }
         });
     });
 
@@ -277,8 +277,7 @@ void TPay_IN_Form::buildUi() {
 }
 
 void TPay_IN_Form::fillAccounts() {
-    RzDBComboBox6->setEntries(
-        column(QStringLiteral("Select PAY_BANK_NAME From Pay_Bank\nOrder By BANK_NO,H_COUNT")));
+    RzDBComboBox6->setEntries(accounts::names(*DM1->pFIBDatabase1));
 }
 
 void TPay_IN_Form::put(const char* field, const QVariant& value) {

@@ -13,6 +13,7 @@
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
+#include "ledgers/accounts.h"
 #include "ledgers/moneybook.h"
 #include "ledgers/windows/cashbookkit.h"
 #include "ledgers/windows/mainpayform.h"
@@ -114,8 +115,7 @@ TPay_Search_Form::TPay_Search_Form(TMain_Pay_Form* book, const QDate& workingDat
     });
     auto accounts = [this] {
         ui::runGuarded([this] {
-            RzComboBox1->setEntries(column(
-                QStringLiteral("Select PAY_BANK_NAME From Pay_Bank\nOrder By BANK_NO,H_COUNT")));
+            RzComboBox1->setEntries(accounts::names(conn()));
         });
     };
     connect(RzComboBox1, &ListCombo::aboutToOpen, this, accounts);
@@ -136,8 +136,7 @@ void TPay_Search_Form::fillLists() {
     RzComboBox2->setEntries(column(QStringLiteral("Select PAY_T_NAME From PAY_T_GRUB")));
     RzComboBox3->setEntries(subjects());
     RzComboBox1_Name->setEntries(memos());
-    RzComboBox1->setEntries(
-        column(QStringLiteral("Select PAY_BANK_NAME From Pay_Bank\nOrder By BANK_NO,H_COUNT")));
+    RzComboBox1->setEntries(accounts::names(conn()));
 }
 
 QStringList TPay_Search_Form::subjects() const {

@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
+#include "ledgers/accounts.h"
 #include "ledgers/moneybook.h"
 #include "ledgers/windows/cashbookkit.h"
 #include "ledgers/windows/currencyedit.h"
@@ -77,11 +78,8 @@ TMain_Pay_Bank_Form::TMain_Pay_Bank_Form(const QDate& workingDate, QWidget* pare
     ui::Form_Theme_Set(this);
 
     ui::runGuarded([this] {
-        for (const db::Row& r : DM1->pFIBDatabase1
-                                    ->select(QStringLiteral("Select PAY_BANK_NAME, BANK_GITA1 From "
-                                                            "Pay_Bank\nOrder By  BANK_COUNT"))
-                                    .rows)
-            accounts_.emplace_back(r[0].toString(), r[1].toString());
+        for (const accounts::Account& a : accounts::list(*DM1->pFIBDatabase1))
+            accounts_.emplace_back(a.name, a.number);
     });
     QStringList names;
     for (const auto& a : accounts_) names << a.first;
