@@ -321,7 +321,8 @@ DetailFooter detailFooter(const db::QueryResult& rows) {
     return f;
 }
 
-db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c) {
+db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c,
+                              int* periodRows) {
     const bool category = filled(c.category), codes = filled(c.codeFrom),
                customers = filled(c.customerFrom);
     return inSnapshot(conn, [&](db::Transaction& tr) {
@@ -393,6 +394,7 @@ db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c) 
             for (size_t s = 0; s < std::size(kSums); ++s) r[6 + s] = t[1 + s].toDouble();
             out.rows.push_back(std::move(r));
         }
+        if (periodRows) *periodRows = int(out.rows.size());
         if (c.allProducts) addProductsWithoutLines(conn, c.from, c.to, moved, out, &tr);
         sortByNameAndSpec(out);
         return out;

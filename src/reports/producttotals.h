@@ -94,7 +94,10 @@ struct ProductConditions {
 // Tabs 0 and 1: products (in use or not) of the category and code range with
 // lines in the period (the slips' dates), of customers in the range; names
 // from the product; lines without a product are not counted.
-db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& conditions);
+// periodRows, when given, counts the rows with lines in the period (the rest
+// come from allProducts): the dialog stays open when there are none.
+db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& conditions,
+                              int* periodRows = nullptr);
 // The conditions dialog's category list (JAEPUM_BULU by BULU_NO) and its check.
 QStringList productCategories(db::Connection& conn);
 bool productCategoryExists(db::Connection& conn, const QString& name);

@@ -295,9 +295,12 @@ TEST_F(ProductTotalsWindow, TheConditionsDialog) {
         QTest::keyClick(s->RzEdit1, Qt::Key_Return);
         EXPECT_EQ(s->RzEdit1->text(), QStringLiteral("B-200"));
         EXPECT_TRUE(s->RzEdit2->hasFocus() || !s->isActiveWindow());
-        // A lower bound alone selects nothing.
+        // A lower bound alone selects nothing, even with every product shown.
+        w->J_RzCheckBox1->setChecked(true);
         s->RzBitBtn1->click();
         EXPECT_TRUE(s->isVisible());
+        EXPECT_GT(w->Gib_kbmMemTable1->rowCount(), 0);
+        w->J_RzCheckBox1->setChecked(false);
         EXPECT_EQ(rec.messages.value(1), u("[ 자료없음] 찾고자 하는 제품(상품) 자료가 없습니다."));
         s->JaePum_GuBun_RzComboBox1->setEditText(u("없는분류"));
         s->RzEdit2->setText(QStringLiteral("B-200"));

@@ -530,19 +530,20 @@ int TMain_JibGae_JaePum_New_Form::Go_Button_2Click(const ProductConditions& give
         showDetails(conditionDetails(conn, c));
         return JibGae_Query1_5->rowCount();
     }
+    int periodRows = 0;
     {
         TMain_Temp_Form wait(this);
         wait.RzLabel1->setText(kWaitText);
         wait.show();
         wait.keepPainting();
-        loadRows(*Gib_kbmMemTable1, conditionRows(conn, c), productFormats());
+        loadRows(*Gib_kbmMemTable1, conditionRows(conn, c, &periodRows), productFormats());
     }
     showFooter();
     if (tab != 1) {
         Button2Click();
         Timer1->stop();
     }
-    return Gib_kbmMemTable1->rowCount();
+    return periodRows;
 }
 
 void TMain_JibGae_JaePum_New_Form::RzBitBtn2Click() {

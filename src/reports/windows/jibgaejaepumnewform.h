@@ -51,7 +51,7 @@ class TMain_JibGae_JaePum_New_Form : public TotalsWindow {
 
   public:
     // The run under the conditions dialog's choices; the rows it found (the
-    // product rows on tabs 0 and 1, the lines on tab 2).
+    // products with lines in the period on tabs 0 and 1, the lines on tab 2).
     int Go_Button_2Click(const ProductConditions& conditions);
 
   protected:
