@@ -378,4 +378,13 @@ ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
     return report;
 }
 
+QString oldPriceLevel(const QString& old) {
+    static const QHash<QString, QString> map = {
+        {u("매출단가적용"), u("매출 단가")}, {u("A_단가 적용"), u("A_단가")},
+        {u("B_단가 적용"), u("B_단가")},     {u("C_단가 적용"), u("C_단가")},
+        {u("소매단가적용"), u("소매 단가")},
+    };
+    return map.value(old);
+}
+
 }  // namespace vimbo::dataimport

@@ -224,6 +224,10 @@ ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
                                const KeyPlanner& planKeys, const std::vector<ImportStep>& steps,
                                const ImportCallbacks& callbacks);
 
+// The price level of an old customer's level text ("A_단가 적용" -> "A_단가"); "" for
+// a text the old programs did not write.
+QString oldPriceLevel(const QString& old);
+
 // The integer a source select returns (its largest key, a count), 0 when empty.
 int sourceInt(db::Connection& source, db::Transaction& tr, const QString& sql);
 

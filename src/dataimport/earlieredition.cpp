@@ -274,15 +274,6 @@ void copySettings(ImportContext& ctx) {
 
 // ---------------------------------------------------------------- customers
 
-QString priceLevel(const QString& old) {
-    static const QHash<QString, QString> map = {
-        {u("매출단가적용"), u("매출 단가")}, {u("A_단가 적용"), u("A_단가")},
-        {u("B_단가 적용"), u("B_단가")},     {u("C_단가 적용"), u("C_단가")},
-        {u("소매단가적용"), u("소매 단가")},
-    };
-    return map.value(old);
-}
-
 void copyCustomers(ImportContext& ctx, const EarlierEditionOptions& o) {
     static const char* const kSame[] = {"GOGAEKDATE",
                                         "GOGAEKNAME",
@@ -368,7 +359,7 @@ void copyCustomers(ImportContext& ctx, const EarlierEditionOptions& o) {
                                             src.text(QStringLiteral("SAUPNAME"))));
             v.set(QStringLiteral("DANGACHACK_NAME"),
                   lastPrice ? u("이전 단가")
-                            : priceLevel(src.text(QStringLiteral("DANGACHACK_NAME"))));
+                            : oldPriceLevel(src.text(QStringLiteral("DANGACHACK_NAME"))));
             // Each code key becomes 0 with the code's name beside it; a key whose
             // code row is gone stays, with an empty name, for the note below.
             bool relinked = false, missing = false;

@@ -19,6 +19,7 @@
 #include "core/session.h"
 #include "dataimport/earlieredition.h"
 #include "dataimport/windows/gudataloadform3.h"
+#include "dumpall.h"
 #include "earlierfixture.h"
 #include "signin/datareset.h"
 #include "signin/password.h"
@@ -77,25 +78,6 @@ struct World {
     int count(const QString& sql) { return c().scalar(sql).toInt(); }
     QVariant value(const QString& sql, const db::Params& p = {}) { return c().scalar(sql, p); }
 };
-
-// Every row of every table but the counters, as text: what "nothing written" compares.
-QString dumpAll(db::Connection& c) {
-    QString out;
-    for (const schema::Table& tb : schema::allTables()) {
-        const QString name = QString::fromLatin1(tb.name);
-        if (name == QLatin1String("MAX_TABLE_DB") || !c.tableExists(name)) continue;
-        const db::QueryResult r = c.select(QStringLiteral("SELECT * FROM %1").arg(name));
-        QStringList rows;
-        for (const db::Row& row : r.rows) {
-            QStringList cells;
-            for (const QVariant& v : row) cells << v.toString();
-            rows << cells.join(QLatin1Char('|'));
-        }
-        rows.sort();
-        out += name + QLatin1Char('\n') + rows.join(QLatin1Char('\n')) + QLatin1Char('\n');
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -329,7 +311,7 @@ TEST(EarlierEdition, AllOrNothing) {
         w.c().executeDdl(
             QStringLiteral("CREATE TRIGGER T_TEST_FAIL FOR JAEPUM BEFORE INSERT AS BEGIN "
                            "IF (NEW.JAEPUMCOUNT = 14) THEN EXCEPTION E_TEST_FAIL; END"));
-        const QString before = dumpAll(w.c());
+        const QString before = test::dumpAll(w.c());
         int lastBar = -1;
         ImportCallbacks cb;
         cb.bar = [&](int, int value, int) { lastBar = value; };
@@ -343,14 +325,14 @@ TEST(EarlierEdition, AllOrNothing) {
                 << m.userMessage().toStdString();
             EXPECT_TRUE(m.userMessage().endsWith(u("\r\r불러온 자료는 저장되지 않았습니다.")));
         }
-        EXPECT_EQ(dumpAll(w.c()), before);
+        EXPECT_EQ(test::dumpAll(w.c()), before);
         EXPECT_FALSE(w.source.connected());
     }
     {
         World w;
         w.c().execute(
             QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (7, 'x')"));
-        const QString before = dumpAll(w.c());
+        const QString before = test::dumpAll(w.c());
         try {
             w.run();
             ADD_FAILURE();
@@ -358,11 +340,11 @@ TEST(EarlierEdition, AllOrNothing) {
             EXPECT_EQ(m.userMessage(), kEarlierRefusedText);
             EXPECT_EQ(m.caption(), kRefusedCaption);
         }
-        EXPECT_EQ(dumpAll(w.c()), before);
+        EXPECT_EQ(test::dumpAll(w.c()), before);
     }
     {
         World w;
-        const QString before = dumpAll(w.c());
+        const QString before = test::dumpAll(w.c());
         w.sourcePath = w.dir.filePath(QStringLiteral("NONE.FDB"));
         try {
             w.run();
@@ -390,7 +372,7 @@ TEST(EarlierEdition, AllOrNothing) {
             EXPECT_EQ(m.userMessage(), kSourceOldText);
             EXPECT_EQ(m.caption(), kSourceOldCaption);
         }
-        EXPECT_EQ(dumpAll(w.c()), before);
+        EXPECT_EQ(test::dumpAll(w.c()), before);
     }
 }
 
@@ -639,7 +621,7 @@ TEST(EarlierEdition, FailureAtTheLastInvoiceWritesNothing) {
     w.c().executeDdl(
         QStringLiteral("CREATE TRIGGER T_TEST_FAIL FOR PANMAETOP BEFORE INSERT AS BEGIN "
                        "IF (NEW.TOP_SG_SERIALNUM = 'S6') THEN EXCEPTION E_TEST_FAIL; END"));
-    const QString before = dumpAll(w.c());
+    const QString before = test::dumpAll(w.c());
     try {
         w.run(EarlierEdition::VimboJP);
         ADD_FAILURE() << "the import went through";
@@ -648,7 +630,7 @@ TEST(EarlierEdition, FailureAtTheLastInvoiceWritesNothing) {
             m.userMessage().startsWith(u("[자료 불러오기 실패] 전자세금계산서 (SAEGUMCOUNT 6)")))
             << m.userMessage().toStdString();
     }
-    EXPECT_EQ(dumpAll(w.c()), before);
+    EXPECT_EQ(test::dumpAll(w.c()), before);
 }
 
 namespace {
