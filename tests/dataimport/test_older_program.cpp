@@ -3,15 +3,24 @@
 // keys, and all-or-nothing.
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTemporaryDir>
 
+#include "core/mainform/mainform.h"
+#include "core/programfolder.h"
 #include "core/session.h"
 #include "dataimport/olderprogram.h"
+#include "dataimport/windows/gudataloadform.h"
 #include "dumpall.h"
 #include "olderfixture.h"
 #include "signin/datareset.h"
 #include "support/testdb.h"
+#include "support/whenmodal.h"
 
 using namespace vimbo;
 using namespace vimbo::dataimport;
@@ -19,6 +28,14 @@ using namespace vimbo::dataimport;
 namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "older_program";
+    static char* argv[] = {name, nullptr};
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
 
 struct World {
     test::TestDb db;
@@ -57,10 +74,7 @@ const QString n = QStringLiteral("<null>");
 }  // namespace
 
 TEST(OlderProgram, BothSourcesArriveTranslated) {
-    static int argc = 1;
-    static char name[] = "older";
-    static char* argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
+    app();
     for (const OlderProgram p : {OlderProgram::BraskParvel, OlderProgram::ParvelUlm}) {
         const bool ulm = p == OlderProgram::ParvelUlm;
         SCOPED_TRACE(ulm ? "ParvelUlm" : "BraskParvel");
@@ -214,6 +228,7 @@ TEST(OlderProgram, BothSourcesArriveTranslated) {
 }
 
 TEST(OlderProgram, OldLastPriceSettingGivesEveryoneTheLastPrice) {
+    app();
     World w(OlderProgram::BraskParvel, true);
     w.run();
     EXPECT_EQ(w.count(u("SELECT COUNT(*) FROM GOGAEK WHERE GOGAEKCOUNT <> 0 AND DANGACHACK_NAME "
@@ -224,6 +239,7 @@ TEST(OlderProgram, OldLastPriceSettingGivesEveryoneTheLastPrice) {
 // A failing last step, a second customer, a missing file and a file of the
 // other layout: their messages, nothing written.
 TEST(OlderProgram, AllOrNothing) {
+    app();
     {
         World w(OlderProgram::BraskParvel);
         w.c().executeDdl(u("CREATE EXCEPTION E_TEST_FAIL 'test'"));
@@ -281,4 +297,86 @@ TEST(OlderProgram, AllOrNothing) {
         }
         EXPECT_EQ(test::dumpAll(w.c()), before);
     }
+}
+
+namespace {
+
+void signIn(TMain_Form& mf, bool administrator) {
+    mf.setWorkingDate(QStringLiteral("2024-05-20"));
+    mf.setUserName(u("관리자"));
+    mf.setAdministrator(administrator);
+    session().administrator = administrator;
+    for (int k = 1; k <= 9; ++k) mf.setRight(k, QStringLiteral("Yes"));
+    mf.finishSignIn();
+    mf.refreshAvailability();
+}
+
+}  // namespace
+
+TEST(OlderProgramWindow, OpensForTheAdministratorAndEndsTheProgram) {
+    app();
+    registerOlderProgramWindow();
+    World w(OlderProgram::BraskParvel);
+    test::MessageRecorder messages;
+    {
+        TMain_Form mf;
+        signIn(mf, false);
+        bool opened = false;
+        test::WhenModal any([&](QWidget* d) {
+            opened = qobject_cast<TGu_Data_Load_Form*>(d) != nullptr;
+            d->close();
+        });
+        mf.Pro1Click();
+        EXPECT_FALSE(opened);
+        EXPECT_TRUE(
+            messages.messages.contains(u("[관리자권한] 관리자만 자료를 복구할수 있습니다..")));
+    }
+    TMain_Form mf;
+    signIn(mf, true);
+    mf.show();
+    ASSERT_TRUE(mf.actionNamed(QStringLiteral("Pro1"))->isEnabled());
+    bool stayed = false;
+    {
+        test::WhenModal keys([&](QWidget* d) {
+            auto* f = qobject_cast<TGu_Data_Load_Form*>(d);
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(f->cb_JP->count(), 2);
+            EXPECT_EQ(f->cb_JP->currentIndex(), 0);
+            EXPECT_LE(f->width(), 1024);
+            EXPECT_LE(f->height(), 768);
+            if (const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS"); !shots.isEmpty())
+                f->grab().save(shots + QStringLiteral("/TGu_Data_Load_Form.png"));
+            QKeyEvent ctrl(QEvent::KeyPress, Qt::Key_F12, Qt::ControlModifier);
+            QApplication::sendEvent(f->ed_File, &ctrl);
+            stayed = f->isVisible();
+            QKeyEvent plain(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+            QApplication::sendEvent(f->ed_File, &plain);
+        });
+        mf.Pro1Click();
+        EXPECT_TRUE(keys.fired);
+    }
+    EXPECT_TRUE(stayed);
+    int lines = 0;
+    {
+        test::WhenModal runIt([&](QWidget* d) {
+            auto* f = qobject_cast<TGu_Data_Load_Form*>(d);
+            ASSERT_NE(f, nullptr);
+            f->cb_JP->setCurrentIndex(-1);
+            f->cb_JPCloseUp();
+            EXPECT_EQ(f->cb_JP->currentIndex(), 0);
+            f->ed_File->setText(w.sourcePath);
+            f->RzBitBtn1->click();
+            lines = f->P_Bar_4->value();
+        });
+        mf.Pro1Click();
+    }
+    EXPECT_EQ(lines, 4);
+    EXPECT_EQ(w.count(u("SELECT COUNT(*) FROM GOGAEK")), 5);
+    EXPECT_EQ(mf.workingDate(), TMain_Form::kIdleDate);
+    QApplication::processEvents();
+    EXPECT_FALSE(mf.isVisible());
+    EXPECT_TRUE(messages.messages.last().startsWith(kDoneText))
+        << messages.messages.last().toStdString();
+    EXPECT_TRUE(
+        QDir(ProgramFolder::path() + QStringLiteral("Backup")).entryList(QDir::Files).isEmpty());
 }

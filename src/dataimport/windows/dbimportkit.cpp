@@ -2,9 +2,11 @@
 
 #include <QApplication>
 #include <QBoxLayout>
+#include <QCloseEvent>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -17,6 +19,31 @@
 #include "core/messages.h"
 
 namespace vimbo::dataimport {
+
+DatabaseImportDialog::DatabaseImportDialog(QWidget* parent, const QString& objectName,
+                                           const QString& title)
+    : QDialog(parent), source_(QStringLiteral("pFIBDatabase1"), 1) {
+    setObjectName(objectName);
+    setWindowTitle(title);
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+}
+
+DatabaseImportDialog::~DatabaseImportDialog() { source_.detach(); }
+
+void DatabaseImportDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
+        event->accept();
+        close();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void DatabaseImportDialog::closeEvent(QCloseEvent* event) {
+    source_.detach();
+    QDialog::closeEvent(event);
+}
 
 void CloseUpComboBox::hidePopup() {
     QComboBox::hidePopup();

@@ -3,10 +3,12 @@
 // tells when it closes, the file field with its dialog, the bars, the wait
 // window, the boxes of a refused or failed run and the end of a completed one.
 #include <QComboBox>
+#include <QDialog>
 #include <QString>
 #include <functional>
 #include <memory>
 
+#include "core/db/fbconnection.h"
 #include "dataimport/dbimport.h"
 
 class QBoxLayout;
@@ -21,6 +23,21 @@ class TMain_Temp_Form;
 }
 
 namespace vimbo::dataimport {
+
+// The window of a database import: the source connection it owns (closed
+// with the window), F12 without Shift, Ctrl or Alt closes it.
+class DatabaseImportDialog : public QDialog {
+    Q_OBJECT
+  public:
+    DatabaseImportDialog(QWidget* parent, const QString& objectName, const QString& title);
+    ~DatabaseImportDialog() override;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
+    void closeEvent(QCloseEvent* event) override;   // FormCloseQuery
+
+    db::Connection source_;
+};
 
 // A list that tells when its popup closes (cb_JPCloseUp).
 class CloseUpComboBox : public QComboBox {

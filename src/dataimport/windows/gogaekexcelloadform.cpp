@@ -22,6 +22,7 @@
 #include "customers/windows/formkit.h"
 #include "customers/hub/mainhubform.h"
 #include "dataimport/customerimport.h"
+#include "dataimport/windows/gudataloadform.h"
 #include "dataimport/windows/gudataloadform3.h"
 #include "dataimport/windows/onlineorderform.h"
 
@@ -185,6 +186,7 @@ void registerDataImportWindows() {
                        return new TON_Line_Excel_Load_Form(parent);
                    });
     registerEarlierEditionWindow();
+    registerOlderProgramWindow();
 }
 
 }  // namespace vimbo::dataimport

@@ -15,8 +15,8 @@
 
 #include "core/dm1.h"
 #include "core/messages.h"
-#include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 
 namespace vimbo::dataimport {
 
@@ -31,11 +31,10 @@ QLabel* label(QWidget* parent, const char* name, const QString& text) {
 }  // namespace
 
 TGu_Data_Load_Form3::TGu_Data_Load_Form3(QWidget* parent)
-    : QDialog(parent), source_(QStringLiteral("pFIBDatabase1"), 1) {
-    setObjectName(QStringLiteral("TGu_Data_Load_Form3"));
-    setWindowTitle(QStringLiteral("VimboPLus 자료 불러오기"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowSystemMenuHint |
-                   Qt::WindowTitleHint | Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    : DatabaseImportDialog(parent, QStringLiteral("TGu_Data_Load_Form3"),
+                           QStringLiteral("VimboPLus 자료 불러오기")) {
+    // This one has the maximise box as well.
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* top = new QVBoxLayout(this);
 
     auto* header = new QHBoxLayout;
@@ -117,8 +116,6 @@ TGu_Data_Load_Form3::TGu_Data_Load_Form3(QWidget* parent)
     connect(RzBitBtn6, &QPushButton::clicked, this, &TGu_Data_Load_Form3::RzBitBtn6Click);
     setFixedSize(560, sizeHint().height());
 }
-
-TGu_Data_Load_Form3::~TGu_Data_Load_Form3() { source_.detach(); }
 
 QProgressBar* TGu_Data_Load_Form3::bar(int n) const {
     QProgressBar* const bars[] = {Bar1, Bar2, Bar3, Bar4, Bar5, Bar6};
@@ -212,20 +209,6 @@ void TGu_Data_Load_Form3::cb_JPCloseUp() {
 }
 
 void TGu_Data_Load_Form3::RzBitBtn6Click() { close(); }
-
-void TGu_Data_Load_Form3::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_F12 && event->modifiers() == Qt::NoModifier) {
-        event->accept();
-        close();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TGu_Data_Load_Form3::closeEvent(QCloseEvent* event) {
-    source_.detach();
-    QDialog::closeEvent(event);
-}
 
 void registerEarlierEditionWindow() {
     registerWindow(QStringLiteral("TGu_Data_Load_Form3"),

@@ -1,9 +1,6 @@
 #pragma once
 // TGu_Data_Load_Form3 "VimboPLus 자료 불러오기": the import from an earlier
 // edition's database file into a database the reset has emptied.
-#include <QDialog>
-
-#include "core/db/fbconnection.h"
 #include "dataimport/earlieredition.h"
 #include "dataimport/windows/dbimportkit.h"
 
@@ -16,11 +13,10 @@ class QPushButton;
 
 namespace vimbo::dataimport {
 
-class TGu_Data_Load_Form3 : public QDialog {
+class TGu_Data_Load_Form3 : public DatabaseImportDialog {
     Q_OBJECT
   public:
     explicit TGu_Data_Load_Form3(QWidget* parent = nullptr);
-    ~TGu_Data_Load_Form3() override;
 
     void RzBitBtn1Click();  // 자료불러오기
     void BitBtn2Click();    // the standard procedure ("VimboPlus", "Vimbo")
@@ -37,15 +33,9 @@ class TGu_Data_Load_Form3 : public QDialog {
     QProgressBar *Bar1, *Bar2, *Bar3, *Bar4, *Bar5, *Bar6;
     QCheckBox *cbJP, *cb_VPLUS;
 
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
-    void closeEvent(QCloseEvent* event) override;   // FormCloseQuery
-
   private:
     void run(EarlierEditionOptions options);
     QProgressBar* bar(int n) const;
-
-    db::Connection source_;
 };
 
 void registerEarlierEditionWindow();

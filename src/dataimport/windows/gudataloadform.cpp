@@ -1,0 +1,170 @@
+#include "dataimport/windows/gudataloadform.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/dm1.h"
+#include "core/messages.h"
+#include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
+
+namespace vimbo::dataimport {
+
+namespace {
+
+QLabel* label(QWidget* parent, const char* name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+}  // namespace
+
+TGu_Data_Load_Form::TGu_Data_Load_Form(QWidget* parent)
+    : DatabaseImportDialog(parent, QStringLiteral("TGu_Data_Load_Form"),
+                           QStringLiteral("자료불러오기")) {
+    auto* top = new QVBoxLayout(this);
+
+    auto* header = new QHBoxLayout;
+    auto* title = label(this, "Label1", QStringLiteral("(구) Parvel 자료불러오기"));
+    title->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    header->addWidget(title);
+    cb_JP = new CloseUpComboBox(this);
+    cb_JP->setObjectName(QStringLiteral("cb_JP"));
+    cb_JP->addItems({QStringLiteral("BraskParvel"), QStringLiteral("ParvelUlm")});
+    cb_JP->setCurrentIndex(0);
+    cb_JP->onCloseUp = [this] { cb_JPCloseUp(); };
+    header->addWidget(cb_JP, 1);
+    RzBitBtn6 = new QPushButton(QStringLiteral("닫기[F12]"), this);
+    RzBitBtn6->setObjectName(QStringLiteral("RzBitBtn6"));
+    header->addWidget(RzBitBtn6);
+    top->addLayout(header);
+
+    auto* file = new QHBoxLayout;
+    const SourceFileField field = addSourceFileField(this, file, [this] {
+        return olderProgramFileName(OlderProgram(std::max(0, cb_JP->currentIndex())));
+    });
+    ed_File = field.edit;
+    bt_File = field.browse;
+    top->addLayout(file);
+
+    RzLabel1 =
+        label(this, "RzLabel1",
+              QStringLiteral("※ [주의] 먼저 모든자료를 초기화한 다음 (구)Parvel자료를 불러오"));
+    RzLabel2 = label(this, "RzLabel2", QStringLiteral("기 하시기 바랍니다."));
+    for (QLabel* l : {RzLabel1, RzLabel2}) {
+        l->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+        top->addWidget(l);
+    }
+
+    RzGroupBox1 = new QGroupBox(QStringLiteral("[자료 불러오기 상황]"), this);
+    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
+    auto* grid = new QGridLayout(RzGroupBox1);
+    const char* const names[] = {"P_Bar_1", "P_Bar_2", "P_Bar_3", "P_Bar_4"};
+    const char* const captions[] = {"제품자료", "고객자료", "목록자료", "세부자료"};
+    QProgressBar** bars[] = {&P_Bar_1, &P_Bar_2, &P_Bar_3, &P_Bar_4};
+    for (int i = 0; i < 4; ++i) {
+        grid->addWidget(label(RzGroupBox1, nullptr, QString::fromUtf8(captions[i])), i, 0);
+        auto* b = new QProgressBar(RzGroupBox1);
+        b->setObjectName(QString::fromLatin1(names[i]));
+        b->setRange(0, 1);
+        b->setValue(0);
+        grid->addWidget(b, i, 1);
+        *bars[i] = b;
+    }
+    top->addWidget(RzGroupBox1);
+
+    Label6 = label(this, "Label6", kOlderNoteText);
+    top->addWidget(Label6);
+    RzBitBtn1 = new QPushButton(QStringLiteral("자료불러오기"), this);
+    RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
+    top->addWidget(RzBitBtn1);
+
+    for (QPushButton* b : {RzBitBtn1, RzBitBtn6}) {
+        b->setAutoDefault(false);
+        ui::installHoverEmphasis(b, b == RzBitBtn1);
+    }
+    connect(RzBitBtn1, &QPushButton::clicked, this, &TGu_Data_Load_Form::RzBitBtn1Click);
+    connect(RzBitBtn6, &QPushButton::clicked, this, &TGu_Data_Load_Form::RzBitBtn6Click);
+    setFixedSize(520, sizeHint().height());
+}
+
+QProgressBar* TGu_Data_Load_Form::bar(int n) const {
+    QProgressBar* const bars[] = {P_Bar_1, P_Bar_2, P_Bar_3, P_Bar_4};
+    return n >= 1 && n <= 4 ? bars[n - 1] : nullptr;
+}
+
+void TGu_Data_Load_Form::RzBitBtn1Click() {
+    if (cb_JP->currentIndex() <= 0)
+        Button2Click();
+    else
+        Button3Click();
+}
+
+void TGu_Data_Load_Form::Button2Click() { run(OlderProgram::BraskParvel); }
+
+void TGu_Data_Load_Form::Button3Click() { run(OlderProgram::ParvelUlm); }
+
+void TGu_Data_Load_Form::run(OlderProgram program) {
+    const QString path = ed_File->text().trimmed();
+    ImportWait wait;
+    ImportCallbacks cb;
+    cb.bar = [&](int n, int value, int maximum) { paintBar(bar(n), value, maximum); };
+    cb.wait = [&](const QString& text) {
+        if (text.isEmpty())
+            wait.close();
+        else
+            wait.show(this, text);
+    };
+    cb.step = [this](const QString& step) {
+        Label6->setText(step == kOlderClosingStep ? kOlderClosingText : kOlderNoteText);
+        Label6->repaint();
+    };
+    const std::initializer_list<QWidget*> inputs{RzBitBtn1, RzBitBtn6, cb_JP, bt_File};
+    for (QWidget* w : inputs) w->setEnabled(false);
+    auto restore = [&] {
+        QApplication::restoreOverrideCursor();
+        wait.close();
+        Label6->setText(kOlderNoteText);
+        for (QWidget* w : inputs) w->setEnabled(true);
+    };
+    ImportReport report;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        report = importOlderProgram(*DM1, source_, program, path, cb);
+    } catch (const ImportMessage& m) {
+        restore();
+        showImportMessage(m);
+        return;
+    } catch (...) {
+        restore();
+        ui::showCurrentError();
+        return;
+    }
+    restore();
+    finishDatabaseImport(this, report);
+}
+
+void TGu_Data_Load_Form::cb_JPCloseUp() {
+    if (cb_JP->currentIndex() < 0) cb_JP->setCurrentIndex(0);
+}
+
+void TGu_Data_Load_Form::RzBitBtn6Click() { close(); }
+
+void registerOlderProgramWindow() {
+    registerWindow(QStringLiteral("TGu_Data_Load_Form"),
+                   [](QWidget* parent, const QVariantMap&) -> QWidget* {
+                       return new TGu_Data_Load_Form(parent);
+                   });
+}
+
+}  // namespace vimbo::dataimport
