@@ -94,4 +94,19 @@ bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo) {
     return stored;
 }
 
+bool releaseInvoiceMark(db::Connection& conn, int headerKey) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        const db::QueryResult r = conn.select(
+            QStringLiteral("SELECT GOGAEKCOUNT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+            {headerKey}, &tr);
+        if (r.rows.empty()) return false;
+        update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", headerKey,
+               {{QStringLiteral("SAEGUM_PRINT"), kReleasedMark},
+                {QStringLiteral("TOP_SG_SERIALNUM"), QString()}},
+               makeAuditStamp(conn, false));
+        announceAfterCommit(tr, Change::Slips, r.rows[0][0].isNull() ? -1 : r.rows[0][0].toInt());
+        return true;
+    });
+}
+
 }  // namespace vimbo::sales

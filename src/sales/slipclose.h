@@ -44,4 +44,13 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const S
 // An invoiced slip saves only its memo (GITANAME2); false when it is gone.
 bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo);
 
+// Releases an invoiced slip ("발행취소"): SAEGUM_PRINT "False" and no serial
+// number, stamped as a change. The invoice row and its history stay; the slip
+// is free to change and out of later consolidated invoices. False when the
+// slip is gone.
+//
+//   TPanMae_IN_Form::RzBitBtn13Click -> releaseInvoiceMark
+inline const QString kReleasedMark = QStringLiteral("False");
+bool releaseInvoiceMark(db::Connection& conn, int headerKey);
+
 }  // namespace vimbo::sales

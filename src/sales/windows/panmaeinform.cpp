@@ -641,12 +641,17 @@ void TPanMae_IN_Form::RzBitBtn13Click() {
         ui->RzBitBtn7->setEnabled(windowRegistered(newslip::kSlipCopyDialog));
         ui->pn_ILForm->hide();
         if (!top_->isOpen() || top_->isEmpty()) return;
-        // The invoice row and its history stay; "False" leaves the slip free
-        // to change and out of later consolidated invoices.
-        if (!top_->editing()) top_->edit();
-        top_->setValue(QStringLiteral("SAEGUM_PRINT"), QStringLiteral("False"));
-        top_->setValue(QStringLiteral("TOP_SG_SERIALNUM"), QString());
-        top_->post();
+        if (!releaseInvoiceMark(*DM1->pFIBDatabase1, slipKey())) {
+            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+            return;
+        }
+        if (top_->editing()) {
+            // Unposted header edits stay; a later post writes the release again.
+            top_->setValue(QStringLiteral("SAEGUM_PRINT"), kReleasedMark);
+            top_->setValue(QStringLiteral("TOP_SG_SERIALNUM"), QString());
+        } else {
+            top_->refreshRow();
+        }
         topBinder_->refresh();
     });
 }
