@@ -4,7 +4,9 @@
 // and its commit. An earlier edition's database (the seeded world: 2,000
 // customers, 10,000 products, 100,000 slips and their lines) through the
 // standard procedure into a reset database, once: seconds per step
-// (step_<n>_s, the names on stderr), for the run and its page writes.
+// (step_<n>_s, the names on stderr), for the run and its page writes. And a
+// BraskParvel database of the older layout built by the engine (2,000
+// customers, 10,000 products, 100,000 headers, 270,000 lines) the same way.
 //   cmake -B build -DVIMBO_BUILD_BENCHMARKS=ON && cmake --build build --target bench_import
 //   VIMBO_BENCH_ASYNC_WRITES=1 build/bench/bench_import
 // Page writes are the database's own (MON$IO_STATS of MON$DATABASE, background
@@ -23,8 +25,11 @@
 #include "core/settings.h"
 #include "dataimport/earlieredition.h"
 #include "dataimport/marketorders.h"
+#include "dataimport/olderprogram.h"
 #include "signin/datareset.h"
 #include "support/seed.h"
+// The older programs' layout, shared with the import tests.
+#include "../tests/dataimport/olderfixture.h"
 
 using namespace vimbo;
 namespace market = vimbo::dataimport::market;
@@ -220,6 +225,105 @@ void BM_EarlierEditionStandard(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_EarlierEditionStandard)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A BraskParvel database of the older layout, filled by the engine.
+struct OlderSource {
+    QTemporaryDir dir;
+    QString file;
+    OlderSource() {
+        file = dir.filePath(QStringLiteral("SALEDATA.GDB"));
+        QElapsedTimer t;
+        t.start();
+        test::SourceDb s(file);
+        test::createOlderTables(s, false);
+        auto u = [](const char* text) { return QVariant(QString::fromUtf8(text)); };
+        s.execute(QStringLiteral("INSERT INTO SYSUSER (REORDSANGNO, USERSANGHO) VALUES (1, ?)"),
+                  {u("옛상회")});
+        s.execute(QStringLiteral("INSERT INTO LAN_CON1 (H_COUNT, P_EJUN_DANGA1) VALUES (1, '0')"));
+        s.execute(
+            QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 20) DO BEGIN "
+                           "INSERT INTO JAEPUM_BULU (JAE_COUNT, BULU_NAME) VALUES (:i, 'C' || :i); "
+                           "INSERT INTO GO_GUBUN (GO_COUNT, GOSELECT) VALUES (:i, 'G' || :i); "
+                           "INSERT INTO JIKWON (JIKWON_COUNT, JIKWONNAME) VALUES (:i, 'J' || :i); "
+                           "INSERT INTO GUEN_BIGO (NAME1) VALUES ('B' || :i); i = i + 1; END END"));
+        s.execute(QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 10000) DO BEGIN "
+            "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMDATE, JAEPUMNAME, GUGAEK, JAEGUBUNK1, "
+            "JAEGUBUNK2, HEUNJAEGO, ANJUNGJAEGO, MAEIBDANGA, MAECHULDANGA) VALUES (:i, "
+            "'2020-01-01', 'P' || :i, IIF(MOD(:i, 7) = 0, '', 'S'), 'C' || (1 + MOD(:i, 20)), "
+            "'M' || MOD(:i, 10), 50, 10, 1000, 1500); i = i + 1; END END"));
+        s.execute(QStringLiteral(
+                      "EXECUTE BLOCK (LEVEL VARCHAR(40) = ?, VAT VARCHAR(40) = ?) AS DECLARE i "
+                      "INTEGER = 1; BEGIN WHILE (i <= 2000) DO BEGIN "
+                      "INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, SAUPNAME, MEMOTOP, GOGUBUN, "
+                      "DAMDANGNAME, DANGACHACK, JAMGO_1, GICHO_TOP_PAY) VALUES (:i, 'N' || :i, "
+                      "'O' || :i, 'M', 'G' || (1 + MOD(:i, 20)), 'J1', :LEVEL, :VAT, "
+                      "IIF(MOD(:i, 4) = 0, 10000, 0)); i = i + 1; END END"),
+                  {u("A_단가 적용"), u("부가세처리")});
+        s.execute(QStringLiteral(
+                      "EXECUTE BLOCK (K1 VARCHAR(20) = ?, K2 VARCHAR(20) = ?, K3 VARCHAR(20) = ?) "
+                      "AS DECLARE i INTEGER = 1; BEGIN WHILE (i <= 100000) DO BEGIN "
+                      "INSERT INTO PANMAETOP (JAEPUMPANMAETOPCOUNT, GOGAEKCOUNT, PANMAEDATE, "
+                      "PANMAENAME, JUNPU_GUBUN, PANMAEPAY, IBGUM_PAY1, TOPGITAN1, TOPGITAN2, "
+                      "T32LOGI, TOPGITAS3) VALUES (:i, 1 + MOD(:i, 2000), '2022-01-01', 'P', "
+                      "IIF(MOD(:i, 3) = 0, :K1, IIF(MOD(:i, 3) = 1, :K2, :K3)), 11000, 1000, "
+                      "1000, 10000, 'Ok', ''); i = i + 1; END END"),
+                  {u("판 매"), u("구 매"), u("수 금")});
+        s.execute(QStringLiteral(
+                      "EXECUTE BLOCK (K1 VARCHAR(20) = ?, K2 VARCHAR(20) = ?) AS DECLARE i "
+                      "INTEGER = 1; BEGIN WHILE (i <= 270000) DO BEGIN "
+                      "INSERT INTO PANMAE (JAEPUMPANMAECOUNT, JAEPUMPANMAETOPCOUNT, JAEPUMCOUNT, "
+                      "PANMAE_NO, PANMAEDATE, JAEPUMNAME, GUGAEK, GITANAME2, SURANG, DANGA, "
+                      "PANMAEPAY, GITAPAY4) VALUES (:i, 1 + MOD(:i, 100000), 1 + MOD(:i, 10000), "
+                      "1, '2022-01-01', 'P' || (1 + MOD(:i, 10000)), 'S', IIF(MOD(:i, 2) = 0, "
+                      ":K1, :K2), IIF(MOD(:i, 9) = 0, -2, 3), 1000, IIF(MOD(:i, 9) = 0, -2000, "
+                      "3000), 900); i = i + 1; END END"),
+                  {u("매출"), u("매입")});
+        s.close();
+        std::fprintf(stderr,
+                     "older source: 2000 customers, 10000 products, 100000 headers, "
+                     "270000 lines (%.1f s)\n",
+                     t.nsecsElapsed() / 1e9);
+    }
+};
+
+void BM_OlderProgramBraskParvel(benchmark::State& state) {
+    static OlderSource* source = new OlderSource;  // kept for the whole run
+    for (auto _ : state) {
+        state.PauseTiming();
+        bench::BenchDatabase target;
+        signin::resetData(target.conn(), signin::ResetItem::Everything, QDate(2024, 1, 1), false);
+        db::Connection from(QStringLiteral("bench-older-source"), 1);
+        std::vector<std::pair<QString, double>> steps;
+        QElapsedTimer clock;
+        dataimport::ImportCallbacks cb;
+        cb.step = [&](const QString& name) {
+            if (!steps.empty())
+                steps.back().second = clock.nsecsElapsed() / 1e9 - steps.back().second;
+            steps.emplace_back(name, clock.nsecsElapsed() / 1e9);
+        };
+        const qint64 w0 = pageWrites(target.conn());
+        state.ResumeTiming();
+        clock.start();
+        const dataimport::ImportReport report = dataimport::importOlderProgram(
+            target.dm(), from, dataimport::OlderProgram::BraskParvel, source->file, cb);
+        const double total = clock.nsecsElapsed() / 1e9;
+        state.PauseTiming();
+        if (!steps.empty()) steps.back().second = total - steps.back().second;
+        state.counters["run_s"] = total;
+        state.counters["page_writes"] = double(pageWrites(target.conn()) - w0);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            state.counters["step_" + std::to_string(i + 1) + "_s"] = steps[i].second;
+            std::fprintf(stderr, "step %zu %s: %.2f s\n", i + 1,
+                         steps[i].first.toUtf8().constData(), steps[i].second);
+        }
+        std::fprintf(
+            stderr, "%s\n",
+            report.summary().replace(QLatin1Char('\r'), QLatin1Char('\n')).toUtf8().constData());
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OlderProgramBraskParvel)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -256,6 +256,8 @@ int kindNumber(const QString& text) {
 
 void copyHeaders(ImportContext& ctx, Run& run) {
     run.headerCustomer.clear();
+    // The customers do not change while their slips come: their copies are read once each.
+    QHash<int, NewRowValues> customerDefaults;
     const AuditStamp& stamp = ctx.insertStamp();
     static const char* const kSame[] = {
         "PANMAEDATE", "PANMAENAME",   "PANMAEPAY",   "IBGUMPAY",      "DCPAY",
@@ -276,7 +278,11 @@ void copyHeaders(ImportContext& ctx, Run& run) {
             const int customer = src.integer(u("GOGAEKCOUNT"));
             RowValues v;
             // A header starts with its own customer's copies.
-            setAll(v, customerSlipHeaderDefaults(ctx.target, ctx.tr, customer, run.today));
+            auto defaults = customerDefaults.constFind(customer);
+            if (defaults == customerDefaults.constEnd())
+                defaults = customerDefaults.insert(
+                    customer, customerSlipHeaderDefaults(ctx.target, ctx.tr, customer, run.today));
+            setAll(v, *defaults);
             v.set(u("PANMAE_TOP_COUNT"), key);
             v.set(u("GOGAEKCOUNT"), customer);
             for (const char* c : kSame)

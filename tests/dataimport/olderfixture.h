@@ -8,7 +8,8 @@
 
 namespace vimbo::test {
 
-inline void fillOlderSource(SourceDb& s, bool ulm, bool lastPrice = false) {
+// The tables of either program, empty.
+inline void createOlderTables(SourceDb& s, bool ulm) {
     const char* vc = "VARCHAR(100)";
     auto table = [&](const char* name, std::vector<std::pair<const char*, const char*>> cols) {
         QStringList parts;
@@ -112,7 +113,10 @@ inline void fillOlderSource(SourceDb& s, bool ulm, bool lastPrice = false) {
                             {"GITA2", vc},
                             {"GITANU", "DOUBLE PRECISION"},
                             {"GITADATE", "DATE"}});
+}
 
+inline void fillOlderSource(SourceDb& s, bool ulm, bool lastPrice = false) {
+    createOlderTables(s, ulm);
     Cells company{{"REORDSANGNO", 1},
                   {"USERSANGHO", t("옛파벨상회")},
                   {"USERLOGINPASS", t("clearpass")},
