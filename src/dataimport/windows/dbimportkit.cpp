@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,47 @@ void DatabaseImportDialog::keyPressEvent(QKeyEvent* event) {
 void DatabaseImportDialog::closeEvent(QCloseEvent* event) {
     source_.detach();
     QDialog::closeEvent(event);
+}
+
+void DatabaseImportDialog::cb_JPCloseUp() {
+    if (cb_JP->currentIndex() < 0) cb_JP->setCurrentIndex(0);
+}
+
+void DatabaseImportDialog::RzBitBtn6Click() { close(); }
+
+void DatabaseImportDialog::addHeaderRows(QBoxLayout* top, QLabel* title, const QStringList& items,
+                                         const std::function<QString(int)>& proposedName,
+                                         const QString& warning1) {
+    auto* header = new QHBoxLayout;
+    header->addWidget(title);
+    cb_JP = new CloseUpComboBox(this);
+    cb_JP->setObjectName(QStringLiteral("cb_JP"));
+    cb_JP->addItems(items);
+    cb_JP->setCurrentIndex(0);
+    cb_JP->onCloseUp = [this] { cb_JPCloseUp(); };
+    header->addWidget(cb_JP, 1);
+    RzBitBtn6 = new QPushButton(QStringLiteral("닫기[F12]"), this);
+    RzBitBtn6->setObjectName(QStringLiteral("RzBitBtn6"));
+    header->addWidget(RzBitBtn6);
+    top->addLayout(header);
+
+    auto* file = new QHBoxLayout;
+    const SourceFileField field = addSourceFileField(this, file, [this, proposedName] {
+        return proposedName(std::max(0, cb_JP->currentIndex()));
+    });
+    ed_File = field.edit;
+    bt_File = field.browse;
+    top->addLayout(file);
+
+    RzLabel1 = new QLabel(warning1, this);
+    RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
+    RzLabel2 = new QLabel(QStringLiteral("기 하시기 바랍니다."), this);
+    RzLabel2->setObjectName(QStringLiteral("RzLabel2"));
+    for (QLabel* l : {RzLabel1, RzLabel2}) {
+        l->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+        top->addWidget(l);
+    }
+    connect(RzBitBtn6, &QPushButton::clicked, this, &DatabaseImportDialog::RzBitBtn6Click);
 }
 
 void CloseUpComboBox::hidePopup() {

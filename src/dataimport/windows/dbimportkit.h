@@ -13,6 +13,7 @@
 
 class QBoxLayout;
 class QDialog;
+class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
@@ -23,21 +24,6 @@ class TMain_Temp_Form;
 }
 
 namespace vimbo::dataimport {
-
-// The window of a database import: the source connection it owns (closed
-// with the window), F12 without Shift, Ctrl or Alt closes it.
-class DatabaseImportDialog : public QDialog {
-    Q_OBJECT
-  public:
-    DatabaseImportDialog(QWidget* parent, const QString& objectName, const QString& title);
-    ~DatabaseImportDialog() override;
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
-    void closeEvent(QCloseEvent* event) override;   // FormCloseQuery
-
-    db::Connection source_;
-};
 
 // A list that tells when its popup closes (cb_JPCloseUp).
 class CloseUpComboBox : public QComboBox {
@@ -56,6 +42,36 @@ struct SourceFileField {
 };
 SourceFileField addSourceFileField(QWidget* parent, QBoxLayout* layout,
                                    std::function<QString()> proposedName);
+
+// The window of a database import: the source connection it owns (closed
+// with the window), F12 without Shift, Ctrl or Alt closes it, and the rows
+// it opens with.
+class DatabaseImportDialog : public QDialog {
+    Q_OBJECT
+  public:
+    DatabaseImportDialog(QWidget* parent, const QString& objectName, const QString& title);
+    ~DatabaseImportDialog() override;
+
+    void cb_JPCloseUp();    // no item chosen: item 0
+    void RzBitBtn6Click();  // 닫기[F12]
+
+    CloseUpComboBox* cb_JP = nullptr;
+    QLineEdit* ed_File = nullptr;
+    QPushButton* bt_File = nullptr;
+    QPushButton* RzBitBtn6 = nullptr;
+    QLabel *RzLabel1 = nullptr, *RzLabel2 = nullptr;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override;  // FormKeyDown
+    void closeEvent(QCloseEvent* event) override;   // FormCloseQuery
+
+    // The title, the source list of items with "닫기[F12]", the file field
+    // proposing proposedName(item) and the warning's two lines.
+    void addHeaderRows(QBoxLayout* top, QLabel* title, const QStringList& items,
+                       const std::function<QString(int)>& proposedName, const QString& warning1);
+
+    db::Connection source_;
+};
 
 // A bar set to value of maximum and painted, input held back.
 void paintBar(QProgressBar* bar, int value, int maximum);

@@ -20,14 +20,9 @@ class TGu_Data_Load_Form : public DatabaseImportDialog {
     void RzBitBtn1Click();  // 자료불러오기
     void Button2Click();    // BraskParvel
     void Button3Click();    // ParvelUlm
-    void cb_JPCloseUp();
-    void RzBitBtn6Click();  // 닫기[F12]
 
-    CloseUpComboBox* cb_JP;
-    QLineEdit* ed_File;
-    QPushButton* bt_File;
-    QPushButton *RzBitBtn1, *RzBitBtn6;
-    QLabel *RzLabel1, *RzLabel2, *Label6;
+    QPushButton* RzBitBtn1;
+    QLabel* Label6;
     QGroupBox* RzGroupBox1;
     QProgressBar *P_Bar_1, *P_Bar_2, *P_Bar_3, *P_Bar_4;
 

@@ -37,36 +37,11 @@ TGu_Data_Load_Form3::TGu_Data_Load_Form3(QWidget* parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     auto* top = new QVBoxLayout(this);
 
-    auto* header = new QHBoxLayout;
-    header->addWidget(label(this, "Label1", QStringLiteral("제품명")));
-    cb_JP = new CloseUpComboBox(this);
-    cb_JP->setObjectName(QStringLiteral("cb_JP"));
-    cb_JP->addItems(
-        {QStringLiteral("VimboPlus"), QStringLiteral("Vimbo"), QStringLiteral("Vimbo_JP")});
-    cb_JP->setCurrentIndex(0);
-    cb_JP->onCloseUp = [this] { cb_JPCloseUp(); };
-    header->addWidget(cb_JP, 1);
-    RzBitBtn6 = new QPushButton(QStringLiteral("닫기[F12]"), this);
-    RzBitBtn6->setObjectName(QStringLiteral("RzBitBtn6"));
-    header->addWidget(RzBitBtn6);
-    top->addLayout(header);
-
-    auto* file = new QHBoxLayout;
-    const SourceFileField field = addSourceFileField(this, file, [this] {
-        return earlierEditionFileName(EarlierEdition(std::max(0, cb_JP->currentIndex())));
-    });
-    ed_File = field.edit;
-    bt_File = field.browse;
-    top->addLayout(file);
-
-    RzLabel1 =
-        label(this, "RzLabel1",
-              QStringLiteral("※ [주의] 먼저 모든자료를 초기화한 다음 (구)Vimbo 자료를 불러오"));
-    RzLabel2 = label(this, "RzLabel2", QStringLiteral("기 하시기 바랍니다."));
-    for (QLabel* l : {RzLabel1, RzLabel2}) {
-        l->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
-        top->addWidget(l);
-    }
+    addHeaderRows(
+        top, label(this, "Label1", QStringLiteral("제품명")),
+        {QStringLiteral("VimboPlus"), QStringLiteral("Vimbo"), QStringLiteral("Vimbo_JP")},
+        [](int item) { return earlierEditionFileName(EarlierEdition(item)); },
+        QStringLiteral("※ [주의] 먼저 모든자료를 초기화한 다음 (구)Vimbo 자료를 불러오"));
 
     RzGroupBox1 = new QGroupBox(QStringLiteral("[자료 불러오기 상황]"), this);
     RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
@@ -113,7 +88,6 @@ TGu_Data_Load_Form3::TGu_Data_Load_Form3(QWidget* parent)
         ui::installHoverEmphasis(b, b == RzBitBtn1);
     }
     connect(RzBitBtn1, &QPushButton::clicked, this, &TGu_Data_Load_Form3::RzBitBtn1Click);
-    connect(RzBitBtn6, &QPushButton::clicked, this, &TGu_Data_Load_Form3::RzBitBtn6Click);
     setFixedSize(560, sizeHint().height());
 }
 
@@ -203,12 +177,6 @@ void TGu_Data_Load_Form3::run(EarlierEditionOptions options) {
     enable();
     finishDatabaseImport(this, report);
 }
-
-void TGu_Data_Load_Form3::cb_JPCloseUp() {
-    if (cb_JP->currentIndex() < 0) cb_JP->setCurrentIndex(0);
-}
-
-void TGu_Data_Load_Form3::RzBitBtn6Click() { close(); }
 
 void registerEarlierEditionWindow() {
     registerWindow(QStringLiteral("TGu_Data_Load_Form3"),

@@ -21,14 +21,9 @@ class TGu_Data_Load_Form3 : public DatabaseImportDialog {
     void RzBitBtn1Click();  // 자료불러오기
     void BitBtn2Click();    // the standard procedure ("VimboPlus", "Vimbo")
     void BitBtn3Click();    // the JP procedure ("Vimbo_JP")
-    void cb_JPCloseUp();
-    void RzBitBtn6Click();  // 닫기[F12]
 
-    CloseUpComboBox* cb_JP;
-    QLineEdit* ed_File;
-    QPushButton* bt_File;
-    QPushButton *RzBitBtn1, *RzBitBtn6;
-    QLabel *RzLabel1, *RzLabel2, *Label6, *RzPanel2, *lb_Step;
+    QPushButton* RzBitBtn1;
+    QLabel *Label6, *RzPanel2, *lb_Step;
     QGroupBox* RzGroupBox1;
     QProgressBar *Bar1, *Bar2, *Bar3, *Bar4, *Bar5, *Bar6;
     QCheckBox *cbJP, *cb_VPLUS;
