@@ -3,6 +3,8 @@
 // and the copies between the business-place and the mailing address. Each runs
 // as one set-based update in one transaction, stamping every changed row as a
 // post of the customer dataset would, then reloads the customer dataset.
+//
+//   TGoGaek_ADD_JR_Form::run -> runBulkEdit
 #include <QString>
 
 namespace vimbo::db {

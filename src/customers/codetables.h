@@ -3,6 +3,8 @@
 // GO_JIYEG_GUBUN) as the data module's shared datasets hold them: append,
 // delete with the basic row kept, renumbering and moving, and the bulk change
 // of the customers' salesperson. Refusals reach the user through ui::showMessage.
+//
+//   TGoGaek_Form_2::fillList -> categoryTable, codeNames, regionTable, salespersonTable
 #include <QString>
 
 namespace vimbo::db {

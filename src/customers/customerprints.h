@@ -2,6 +2,10 @@
 // The customer window's print menu: customer lists, labels, envelopes,
 // postcards and the pocket telephone list, each a template of Report_V over
 // the report dataset "고객업체" (the listed customers).
+//
+//   TGoGaek_DM_Form::RzBitBtn4Click -> adjustMailLayout, mailTemplateFor, mailUsesBusinessAddress
+//   TMain_GoGaek_Form::Go_PrintClick -> printItem, sortForPrint
+//   TMain_GoGaek_Form::installPrintCommands -> printItems
 #include <QString>
 #include <QStringList>
 #include <vector>

@@ -3,6 +3,14 @@
 // value lists, who may change or delete a customer, the refused deletion, the
 // duplicate checks, the text copies carried by slips, the head-office link and
 // what an address lookup writes.
+//
+//   TGoGaek_ADD_JR_Form::TGoGaek_ADD_JR_Form -> priceLevels, vatModes
+//   TGoGaek_Form_2::Close_PostClick -> memoSearchCopy
+//   TGoGaek_Form_2::TGoGaek_Form_2 -> vatModes
+//   TGoGaek_Form_2::addressLookup -> addressAssignments
+//   TGoGaek_Form_2::bt_ADDClick -> findPartnerByBusinessNo, linkBranch
+//   TGoGaek_Form_2::bt_DelClick -> unlinkBranch
+//   TGoGaek_Form_2::duplicateCheck -> duplicateExists
 #include <QDate>
 #include <QList>
 #include <QPair>

@@ -2,6 +2,10 @@
 // Customer searches that rewrite the shared customer dataset Go_Query1: the
 // similar-name search of the pickers and the multi-criteria search. Every typed
 // value travels as a parameter; patterns keep their "%" wildcards.
+//
+//   TGoGaek_Dong_Form::RzBitBtn4Click -> customerSearchDuplicates, seesAdministratorOnlyCustomers,
+//                                        similarNameSearch, similarNameText
+//   TGo_Search_Form::RzBitBtn1Click -> multiCriteriaSearch
 #include <QDate>
 #include <QString>
 

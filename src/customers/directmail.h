@@ -2,6 +2,9 @@
 // Direct mail: the partner search of the mailing window and its output
 // choices. The layouts are the print menu's mailing templates
 // (customerprints.h: mailTemplateFor).
+//
+//   TGoGaek_DM_Form::RzBitBtn3Click -> searchStatement
+//   TGoGaek_DM_Form::TGoGaek_DM_Form -> outputChoices
 #include <QDate>
 #include <QHash>
 #include <QString>

@@ -3,6 +3,9 @@
 // write it: kind, VAT mode, slip number, previous balance and the texts each
 // kind takes, inserted into the data module's PanTop_Query1 for the current
 // customer of Go_Query1.
+//
+//   TMain_GoGaek_Form::RzBitBtn10Click -> isStockKeepingCustomer, writeNewHeader
+//   TMain_GoGaek_Form::RzBitBtn28Click -> writeNewHeader
 #include <QDate>
 #include <QString>
 

@@ -2,6 +2,15 @@
 // The two sources of the address lookup: road-name addresses in M_POST on the
 // postal server, and old (parcel-number) addresses of the file "Zip_Post.DAT"
 // in the program folder, held in DM1's Post_kbmMemTable1 once loaded.
+//
+//   TADDR_New_Fm::FormCreate -> connectServer, serverOptions
+//   TADDR_New_Fm::RzBitBtn5Click -> oldAddressesLoaded
+//   TADDR_New_Fm::TADDR_New_Fm -> filterOldAddressesOff
+//   TADDR_New_Fm::ePostButtonClick -> roadSearch
+//   TADDR_New_Fm::ePost_2ButtonClick -> filterOldAddresses
+//   TADDR_New_Fm::eventFilter -> filterOldAddresses, loadOldAddresses, oldAddressesLoaded
+//   TADDR_New_Fm::showEvent -> oldAddressesLoaded
+//   TADDR_New_Fm::showOldCount -> oldAddressesLoaded
 #include <QString>
 #include <functional>
 #include <memory>

@@ -3,6 +3,8 @@
 // lines: a collection with lines becomes a sale, a payment with lines a
 // purchase, with its money columns cleared and its totals and the customer's
 // running balance recomputed. The customer window's Button10Click runs it.
+//
+//   TMain_GoGaek_Form::Button10Click -> retidyCollectionSlips
 #include <QString>
 #include <vector>
 

@@ -16,6 +16,8 @@
 //  - SlipGone / LineGone: another PC deleted the slip or the current line.
 //    The customer window has told the user; the caller stops and saves
 //    nothing, so no save lands on another slip.
+//
+//   TMain_GoGaek_Form::bt_Top_BiGoClick -> checkSlipConflict
 #include "core/dm1.h"
 
 namespace vimbo::customers::hub {

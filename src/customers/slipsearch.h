@@ -1,6 +1,11 @@
 #pragma once
 // The customer window's slip search and the small slip commands beside it:
 // plain values in, the data module's shared datasets out.
+//
+//   TMain_GoGaek_Form::N1Click -> cancelBatchInvoiceMarks
+//   TMain_GoGaek_Form::RzBitBtn42Click -> firstOfMonth, vatItemForStockMode
+//   TMain_GoGaek_Form::RzBitBtn45Click -> findSlips, listCustomers
+//   TPanMae_TopList_Form::jumpTo -> listCustomers
 #include <QList>
 #include <QString>
 

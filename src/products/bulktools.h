@@ -4,6 +4,17 @@
 // bulk date of marked products, and the price change of a category. Each tool
 // is one transaction of set-based statements, run again from the start when
 // another PC holds a row; a failure leaves nothing changed.
+//
+//   TJaePum_DanGa_Form::TJaePum_DanGa_Form -> priceItems
+//   TJaePum_DanGa_Form::bt_ApplyClick -> setCategoryPrice
+//   TJaePum_Delete_Form::bt_DeleteClick -> deleteMarked
+//   TJaePum_Edit_Form::TJaePum_Edit_Form -> clearAllMarks
+//   TJaePum_Edit_Form::bt_ApplyClick -> redateMarked
+//   TJaePum_GuGaek_Space_Form::bt_BuLuClick -> reorderByCategories
+//   TJaePum_GuGaek_Space_Form::bt_DateClick -> setMarks, setPriceDateOfAll
+//   TJaePum_GuGaek_Space_Form::bt_LineSyncClick -> resyncLinesFrom
+//   TJaePum_GuGaek_Space_Form::bt_SpaceClick -> fillBlankSpecs
+//   TJaePum_GuGaek_Space_Form::bt_TopGbClick -> copyGroupingToLines
 #include <QDate>
 #include <QList>
 #include <QString>

@@ -3,6 +3,8 @@
 // list's export writes it: every row a new JAEPUM row. The whole sheet is
 // checked first and written in one transaction, so a bad cell never leaves
 // half an import behind and a mended sheet can be imported again as it is.
+//
+//   TJaePum_Excel_Load_Form::RzBitBtn1Click -> importProducts
 #include <QDate>
 #include <QStringList>
 #include <functional>

@@ -3,6 +3,13 @@
 // (JAEPUM_BULU_2) and main suppliers (JAEPUM_MAEIB), ordered lists kept in
 // the data module's shared datasets with the customer code tables' routines,
 // and the ten warehouses (JAE_CHANG_NAME), whose names alone change.
+//
+//   TJaePum_BuLu_2_Form::TJaePum_BuLu_2_Form -> groupingList
+//   TJaePum_BuLu_Form::TJaePum_BuLu_Form -> categoryList
+//   TJaePum_GuIbChu_Form::TJaePum_GuIbChu_Form -> supplierList
+//   TJaePum_In_ChangGo_Form::done -> reopenWarehouses
+//   TJaePum_In_ChangGo_Form::keyPressEvent -> categoryList, groupingList, reopenList,
+//                                             reopenWarehouses, supplierList
 #include "customers/codetables.h"
 
 namespace vimbo::db {

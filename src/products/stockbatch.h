@@ -5,6 +5,9 @@
 //   the bulk match keeps every stock and writes one adjustment slip of the
 //   stock-keeping customer whose lines make the lines' sums equal the stock
 //   ("일괄 재고관리 처리").
+//
+//   TJaePum_JaeGo_JungLi_Form::RzBitBtn1Click -> productKeysOfFilter, recomputeAllStock
+//   TJaePum_JungLi_Form::RzBitBtn1Click -> bulkMatchStock
 #include <QDate>
 #include <functional>
 #include <vector>

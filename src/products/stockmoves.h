@@ -3,6 +3,9 @@
 // sale slip of the stock-keeping customer and arrives in another on its
 // purchase slip. Both slips and every stock change commit together or not at
 // all.
+//
+//   TJaePum_Move_Form::RzBitBtn5Click -> processMove
+//   TJaePum_Move_Form::checkRow -> findMoveProduct
 #include <QDate>
 #include <QString>
 #include <optional>

@@ -2,6 +2,9 @@
 // "현재고 재계산": one product's stock set to what its slip lines add up to,
 // with the questions and messages the user answers. The product window's
 // pop-up item and the sales editor's stock check call it by product key.
+//
+//   TMain_JaePum_Form::N2Click -> recomputeProductStock
+//   TJaePum_Move_Form::RzBitBtn5Click -> recomputeProductStock
 namespace vimbo::db {
 class Connection;
 }

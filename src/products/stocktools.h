@@ -6,6 +6,9 @@
 //
 // Lines are matched to a product by the text copies of its name and size (not
 // by key); only the line kinds "매출", "매입", "반입", "반출" count.
+//
+//   TMain_JaePum_Form::N3Click -> countMatchingLines, relinkMatch, relinkProductLines
+//   TMain_JaePum_Form::N4Click -> rewriteAllLineCopies
 #include <QDate>
 #include <QString>
 #include <array>
