@@ -89,6 +89,10 @@ void showCurrentError() {
     }
 }
 
+void showStartFailure(const QString& sentence, const QString& target) {
+    showMessage(QStringLiteral("[ 실행 실패 ]\r%1\r%2").arg(sentence, target), Icon::Warning);
+}
+
 bool runGuarded(const std::function<void()>& action) {
     try {
         action();

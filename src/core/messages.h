@@ -45,6 +45,10 @@ QString errorMessage(const std::exception_ptr& error);
 // Shows the error currently being handled (inside a catch block).
 void showCurrentError();
 
+// An outside program or web page that could not be started: "[ 실행 실패 ]",
+// what could not run (a whole sentence) and the file or address tried.
+void showStartFailure(const QString& sentence, const QString& target);
+
 // Texts use "\r" for a line break, as the system's messages are written.
 QString displayText(const QString& text);
 

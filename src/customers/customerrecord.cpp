@@ -223,13 +223,16 @@ QList<QPair<QString, QVariant>> addressAssignments(const AddressChoice& c, Addre
 
 const QList<NamedColour>& colourNames() {
     static const QList<NamedColour> l = {
-        {"clBlack", 0x000000}, {"clMaroon", 0x800000},     {"clGreen", 0x008000},
-        {"clOlive", 0x808000}, {"clNavy", 0x000080},       {"clPurple", 0x800080},
-        {"clTeal", 0x008080},  {"clGray", 0x808080},       {"clSilver", 0xC0C0C0},
-        {"clRed", 0xFF0000},   {"clLime", 0x00FF00},       {"clYellow", 0xFFFF00},
-        {"clBlue", 0x0000FF},  {"clFuchsia", 0xFF00FF},    {"clAqua", 0x00FFFF},
-        {"clWhite", 0xFFFFFF}, {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xA6CAF0},
-        {"clCream", 0xFFFBF0}, {"clMedGray", 0xA4A0A0},
+        {"clBlack", 0x000000, "검정"},        {"clMaroon", 0x800000, "밤색"},
+        {"clGreen", 0x008000, "초록"},        {"clOlive", 0x808000, "올리브색"},
+        {"clNavy", 0x000080, "남색"},         {"clPurple", 0x800080, "보라"},
+        {"clTeal", 0x008080, "청록"},         {"clGray", 0x808080, "회색"},
+        {"clSilver", 0xC0C0C0, "은색"},       {"clRed", 0xFF0000, "빨강"},
+        {"clLime", 0x00FF00, "연두"},         {"clYellow", 0xFFFF00, "노랑"},
+        {"clBlue", 0x0000FF, "파랑"},         {"clFuchsia", 0xFF00FF, "자홍"},
+        {"clAqua", 0x00FFFF, "옥색"},         {"clWhite", 0xFFFFFF, "흰색"},
+        {"clMoneyGreen", 0xC0DCC0, "연녹색"}, {"clSkyBlue", 0xA6CAF0, "하늘색"},
+        {"clCream", 0xFFFBF0, "크림색"},      {"clMedGray", 0xA4A0A0, "중간 회색"},
     };
     return l;
 }

@@ -113,7 +113,8 @@ QList<QPair<QString, QVariant>> addressAssignments(const AddressChoice& choice,
 // Colour texts of the record: names ("clBlack") or "$" and eight hex digits (00BBGGRR).
 struct NamedColour {
     const char* name;
-    unsigned rgb;  // 0xRRGGBB
+    unsigned rgb;         // 0xRRGGBB
+    const char* korean;   // what the pickers show
 };
 const QList<NamedColour>& colourNames();
 // 0xRRGGBB of a colour text; black when the text is not understood.

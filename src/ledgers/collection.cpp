@@ -198,6 +198,10 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
         return result;
     }
 
+    if (in.closing && standAlone && !in.amounts.any())
+        for (const char* c : {"NMONEY", "NCACHE", "BANGK", "DCPAY"})
+            if (old(QString::fromLatin1(c)).toDouble() != 0) result.amountsKept = true;
+
     Columns wanted;
     if (asDate(in.date).isValid()) wanted.emplace_back(QStringLiteral("PANMAEDATE"), asDate(in.date));
     if (asDate(in.settleDate).isValid())

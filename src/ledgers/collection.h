@@ -73,7 +73,13 @@ enum class Outcome {
 struct CloseResult {
     Outcome outcome = Outcome::NothingChanged;
     int customerKey = -1;
+    // A stored stand-alone collection or payment whose amounts were all
+    // cleared: its amounts stay as they were (deleting is the customer
+    // window's), and the dialog says so.
+    bool amountsKept = false;
 };
+inline const QString kAmountsKeptMessage = QStringLiteral(
+    "금액이 없어 저장하지 않았습니다. 삭제는 업체관리의 전표삭제를 이용하시기 바랍니다.");
 
 // Whether closing asks to delete a settled slip's payment: settlement mode, no
 // amount entered, and a payment stored; *stored gets NMONEY + NCACHE + BANGK +

@@ -23,6 +23,7 @@ namespace {
 using Columns = std::vector<std::pair<QString, QVariant>>;
 
 const QString kStopped = QStringLiteral("중지");
+const QString kWarehouseColumn = QStringLiteral("JAEPUM_SAEBU_CHANGGO_INT");
 constexpr int kSaleLineKind = 5;      // SAE_GUBUN of a sales line
 constexpr int kPurchaseLineKind = 6;  // and of a purchase line
 
@@ -289,7 +290,8 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     }
     auto header = [&head](const QString& column) { return head.value(0, column); };
     stock::StockLine slip;
-    slip.warehouse = header(QStringLiteral("JAEPUM_SAEBU_CHANGGO_INT"));
+    slip.warehouse = header(kWarehouseColumn);
+    const bool warehouseEmpty = slip.warehouse.isNull() || slip.warehouse.toString().isEmpty();
     slip.slipDate = header(QStringLiteral("PANMAEDATE")).toDateTime();
     const QVariant customer = header(QStringLiteral("GOGAEKCOUNT"));
     if (purchase) {
@@ -315,11 +317,20 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
         result.productKey = old->product;
         result.oldProductKey = old->product;
     }
+    // A slip whose warehouse was cleared works in warehouse 1 and says so on
+    // its header, so that its lines carry 1 and the stock re-check sees them.
+    if (warehouseEmpty) {
+        conn.execute(QStringLiteral("UPDATE PANMAETOP SET JAEPUM_SAEBU_CHANGGO_INT = 1 "
+                                    "WHERE PANMAE_TOP_COUNT = ?"),
+                     {save.headerKey}, &tr);
+        slip.warehouse = 1;
+    }
     if (save.action == LineAction::Delete) {
         // The links go in any case; the stock only while the product exists.
         giveBackLine(conn, tr, *old, slip, true, save.family);
         conn.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = ?"), {old->key}, &tr);
         result.totals = totals();
+        if (warehouseEmpty) result.totals.header.emplace_back(kWarehouseColumn, 1);
         return result;
     }
     if (old) giveBackLine(conn, tr, *old, slip, false, save.family);
@@ -508,6 +519,8 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     else
         updateLine(conn, tr, lineKey, cols);
     result.totals = totals();
+    // The editor's header row takes the warehouse along with the totals.
+    if (warehouseEmpty) result.totals.header.emplace_back(kWarehouseColumn, 1);
     return result;
 }
 

@@ -329,37 +329,57 @@ TEST(ExitBackup, DriveChooserAndFolders) {
 
 TEST(ExitBackup, ReDownloadRunsTheUpdateAndEndsWithoutTheExitWindow) {
     app();
-    test::TestDb t;
-    test::MessageRecorder msgs;
-    const QString temp = QCoreApplication::applicationDirPath() + "/Temp/";
-    QDir().mkpath(temp);
-    for (const char* name : {"Vimbo_22", "Vimbo_22.zip"}) {
-        QFile f(temp + name);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("left over");
-    }
-    const auto saved = mainFormServices().selfUpdateCheck;
-    QStringList asked;
-    bool tempClearedFirst = false;
-    mainFormServices().selfUpdateCheck = [&](const QString& version, const QString& path) {
-        asked << version << path;
-        tempClearedFirst =
-            !QFileInfo::exists(temp + "Vimbo_22") && !QFileInfo::exists(temp + "Vimbo_22.zip");
-        return true;
+    // Started, or not started with the address tried and the reason: either
+    // way the program ends without the exit window, after saying why.
+    struct Case {
+        UpdateOutcome outcome;
+        QString shown;  // part of the message; empty: none
+    } cases[] = {
+        {{true, {}, {}}, {}},
+        {{false, "https://example.invalid/Down/V_22/Vimbo_22.inf", "서버에 연결할 수 없습니다"},
+         "https://example.invalid/Down/V_22/Vimbo_22.inf\r사유: 서버에 연결할 수 없습니다"},
     };
-    const int before = g_exitWindows;
-    TMain_Form main;
-    main.setWorkingDate("2024-12-20");
-    main.show();
-    QAction* item = main.actionNamed("UpDate1");
-    ASSERT_NE(item, nullptr);
-    EXPECT_TRUE(item->isEnabled());
-    EXPECT_EQ(item->text(), "프로그램 다시 다운받기 (UpDate)");
-    main.UpDate1Click();
-    EXPECT_EQ(asked, (QStringList{"0", "/Down/V_22/"}));
-    EXPECT_TRUE(tempClearedFirst);
-    EXPECT_FALSE(main.isVisible());
-    EXPECT_EQ(g_exitWindows, before);
-    mainFormServices().selfUpdateCheck = saved;
-    QDir(temp).removeRecursively();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outcome.endNow);
+        test::TestDb t;
+        test::MessageRecorder msgs;
+        // The program folder's Temp/, not the executable's.
+        const QString temp = ProgramFolder::sub("Temp");
+        QDir().mkpath(temp);
+        for (const char* name : {"Vimbo_22", "Vimbo_22.zip"}) {
+            QFile f(temp + name);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("left over");
+        }
+        const auto saved = mainFormServices().selfUpdateCheck;
+        QStringList asked;
+        bool tempClearedFirst = false;
+        mainFormServices().selfUpdateCheck = [&](const QString& version, const QString& path) {
+            asked << version << path;
+            tempClearedFirst =
+                !QFileInfo::exists(temp + "Vimbo_22") && !QFileInfo::exists(temp + "Vimbo_22.zip");
+            return c.outcome;
+        };
+        const int before = g_exitWindows;
+        TMain_Form main;
+        main.setWorkingDate("2024-12-20");
+        main.show();
+        QAction* item = main.actionNamed("UpDate1");
+        ASSERT_NE(item, nullptr);
+        EXPECT_TRUE(item->isEnabled());
+        EXPECT_EQ(item->text(), "프로그램 다시 다운받기 (UpDate)");
+        main.UpDate1Click();
+        EXPECT_EQ(asked, (QStringList{"0", "/Down/V_22/"}));
+        EXPECT_TRUE(tempClearedFirst);
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_EQ(g_exitWindows, before);
+        if (c.shown.isEmpty()) {
+            EXPECT_TRUE(msgs.messages.isEmpty()) << msgs.messages.join('\n').toStdString();
+        } else {
+            ASSERT_EQ(msgs.messages.size(), 1);
+            EXPECT_TRUE(msgs.messages[0].contains(c.shown)) << msgs.messages[0].toStdString();
+            EXPECT_TRUE(msgs.messages[0].contains("프로그램을 종료합니다"));
+        }
+        mainFormServices().selfUpdateCheck = saved;
+    }
 }

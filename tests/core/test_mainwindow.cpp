@@ -4,6 +4,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -379,26 +381,122 @@ TEST(MainWindow, JumpToSlipPutsTheKeyIntoTheSlipSearch) {
     mf.SubForm_Close_Button1Click();
 }
 
-TEST(MainWindow, RemoteSupportItemStartsTheProgramOfTheProgramFolder) {
+// The outside program and the maker's pages: each that does not start is told,
+// in Korean, naming what was tried.
+TEST(MainWindow, OutsideProgramsAndPagesThatDoNotStartAreTold) {
     ensureApp();
     test::TestDb t;
     test::MessageRecorder messages;
     TMain_Form mf;
     signIn(mf, t.conn());
-    QStringList started;
+    QStringList started, opened;
     mainFormServices().openFile = [&](const QString& p) {
         started << p;
-        return false;  // not there: the user is told
+        return false;  // not there
     };
-    QAction* as21 = mf.actionNamed(QStringLiteral("AS21"));
-    ASSERT_TRUE(as21);
-    EXPECT_TRUE(as21->isEnabled());
-    as21->trigger();
+    mainFormServices().openUrl = [&](const QString& u) {
+        opened << u;
+        return false;  // no browser
+    };
+    struct Case {
+        const char* control;
+        const char* said;
+        QString tried;
+    } cases[] = {
+        {"AS21", "원격접속 프로그램", TMain_Form::remoteSupportProgram(mf.programFolder())},
+        {"N65", "홈페이지", QStringLiteral("https://vimbo.example.com/")},
+        {"RzBitBtn4", "홈페이지", QStringLiteral("https://vimbo.example.com/")},
+        {"AS11", "홈페이지", QStringLiteral("https://vimbo.example.com/remote/")},
+        {"RzBitBtn5", "홈페이지", QStringLiteral("https://vimbo.example.com/remote/")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        messages.messages.clear();
+        if (QAction* a = mf.actionNamed(QString::fromLatin1(c.control))) {
+            EXPECT_TRUE(a->isEnabled());
+            a->trigger();
+        } else {
+            QPushButton* b = mf.buttonNamed(QString::fromLatin1(c.control));
+            ASSERT_TRUE(b);
+            b->click();
+        }
+        ASSERT_EQ(messages.messages.size(), 1);
+        EXPECT_TRUE(messages.messages[0].startsWith(QStringLiteral("[ 실행 실패 ]")));
+        EXPECT_TRUE(messages.messages[0].contains(QString::fromUtf8(c.said)));
+        EXPECT_TRUE(messages.messages[0].contains(c.tried)) << messages.messages[0].toStdString();
+        EXPECT_FALSE(messages.messages[0].contains(QStringLiteral("C:\\")));
+    }
     mainFormServices().openFile = nullptr;
-    EXPECT_EQ(started, QStringList{TMain_Form::remoteSupportProgram(mf.programFolder())});
+    mainFormServices().openUrl = nullptr;
     EXPECT_TRUE(started.value(0).endsWith(QStringLiteral("HelpU_원격접속.exe")));
-    ASSERT_EQ(messages.messages.size(), 1);
-    EXPECT_TRUE(messages.messages[0].contains(QStringLiteral("원격접속 프로그램")));
+    EXPECT_EQ(opened.size(), 4);
+}
+
+// A greyed toolbar button the pointer passes over keeps its disabled caption
+// colour; a hovered live one goes back when a modal window blocks it.
+TEST(MainWindow, HoverLeavesDisabledButtonsGreyAndEndsUnderAModalWindow) {
+    ensureApp();
+    test::TestDb t;
+    TMain_Form mf;
+    signIn(mf, t.conn());
+    showActive(mf);
+    auto hover = [](QWidget* w, QEvent::Type type) {
+        QEvent e(type);
+        QApplication::sendEvent(w, &e);
+    };
+    for (const char* name : {"RzBitBtn31", "RzBitBtn20"}) {
+        SCOPED_TRACE(name);
+        QPushButton* b = mf.buttonNamed(QString::fromLatin1(name));
+        ASSERT_TRUE(b);
+        b->setEnabled(false);  // as while its windows are not there
+        const QColor greyed = b->palette().color(QPalette::Disabled, QPalette::ButtonText);
+        EXPECT_NE(greyed, QColor(Qt::black));
+        hover(b, QEvent::Enter);
+        EXPECT_EQ(b->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::blue));
+        EXPECT_EQ(b->palette().color(QPalette::Disabled, QPalette::ButtonText), greyed);
+        hover(b, QEvent::Leave);
+        EXPECT_EQ(b->palette().color(QPalette::Disabled, QPalette::ButtonText), greyed);
+        b->setEnabled(true);
+    }
+    QPushButton* live = mf.buttonNamed(QStringLiteral("RzBitBtn6"));
+    hover(live, QEvent::Enter);
+    EXPECT_EQ(live->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::blue));
+    {
+        QDialog modal(&mf);
+        modal.setWindowModality(Qt::ApplicationModal);
+        modal.show();
+        QCoreApplication::processEvents();
+        EXPECT_NE(live->palette().color(QPalette::Active, QPalette::ButtonText), QColor(Qt::blue));
+    }
+}
+
+// The information box: the program, the version, where to get help; F12 closes it.
+TEST(MainWindow, InformationBoxShowsTheVersionAndTheSupport) {
+    ensureApp();
+    test::TestDb t;
+    registerCoreWindows();
+    TMain_Form mf;
+    signIn(mf, t.conn());
+    mf.refreshAvailability();
+    QAction* n64 = mf.actionNamed(QStringLiteral("N64"));
+    ASSERT_TRUE(n64);
+    EXPECT_TRUE(n64->isEnabled());
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_TRUE(box);
+        for (const char* name : {"RzLabel1", "L_Ver", "RzLabel3", "RzLabel4"})
+            if (auto* l = box->findChild<QLabel*>(QString::fromLatin1(name))) seen << l->text();
+        QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+        QApplication::sendEvent(box, &f12);
+    });
+    n64->trigger();
+    ASSERT_EQ(seen.size(), 4);
+    EXPECT_TRUE(seen[0].contains(QStringLiteral("Vimbo")));
+    EXPECT_EQ(seen[1], QStringLiteral("버전 : ") + TMain_Form::kProgramVersion);
+    EXPECT_TRUE(seen[2].contains(QStringLiteral("1588-0000")));
+    EXPECT_TRUE(seen[3].contains(QStringLiteral("https://vimbo.example.com/")));
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
 TEST(MainWindow, AllCustomersBalanceRunEndsWithEveryCustomerListed) {

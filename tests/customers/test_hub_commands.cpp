@@ -278,7 +278,8 @@ TEST_F(HubCommands, OnlySlipModeKeepsTheLinePanelHeightAndTooLowReadsAsTheDefaul
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(stored(), 160);
 
-    // A height stored too low to show a line (30, 92) opens as the default.
+    // A height stored too low to show a line (30, 92) opens as the default,
+    // and never lower than six lines need.
     for (const int low : {30, 92}) {
         SCOPED_TRACE(low);
         IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
@@ -290,10 +291,11 @@ TEST_F(HubCommands, OnlySlipModeKeepsTheLinePanelHeightAndTooLowReadsAsTheDefaul
         QCoreApplication::processEvents();
         auto* split = qobject_cast<QSplitter*>(w->RzSizePanel2->parentWidget());
         ASSERT_TRUE(split);
-        EXPECT_EQ(split->sizes().value(1), TMain_GoGaek_Form::kLinePanelHeight);
+        const int expected = std::max(TMain_GoGaek_Form::kLinePanelHeight, w->linePanelFloor());
+        EXPECT_EQ(split->sizes().value(1), expected);
         w->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        EXPECT_EQ(stored(), TMain_GoGaek_Form::kLinePanelHeight);
+        EXPECT_EQ(stored(), expected);
     }
 }
 

@@ -3,6 +3,7 @@
 // proposed, the unit-price dialog, the credit-limit warning, a failing save
 // that keeps the input row, and every way the editor's close commits or
 // leaves a slip.
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@
 #include "sale_fixture.h"
 #include "sales/windows/panmaeindangaform.h"
 #include "sales/windows/panmaeinform.h"
+#include "sales/windows/panmaeinselecform.h"
 
 using namespace vimbo;
 using namespace vimbo::sales;
@@ -186,6 +188,57 @@ TEST_F(SaleFlow, ASaleFromF6ToTheClosedSlip) {
     EXPECT_EQ(top.text(QStringLiteral("PANMAENAME")), QStringLiteral("사과 부사"));
     EXPECT_EQ(top.number(QStringLiteral("PANMAEPAY")), 4950);
     EXPECT_EQ(headers(1), 1);
+    delete hub;
+}
+
+// The warehouse cleared with Delete in the new-slip dialog: the first line
+// writes 1 to the header, both lines carry 1, and warehouse 1 gives the stock.
+TEST_F(SaleFlow, AClearedWarehouseBecomesWarehouseOne) {
+    MessageRecorder rec;
+    settings::setLanCon1(QStringLiteral("P_NEW_6"), QStringLiteral("2"));
+    auto* hub = openHub(1);
+    int slip = 0;
+    QVariant shownWarehouse;
+    EachModal drive([&](QWidget* w) {
+        if (auto* d = qobject_cast<TPanMae_In_Selec_Form*>(w)) {
+            press(d->RzDBLookupComboBox1, Qt::Key_Delete);
+            EXPECT_EQ(d->RzDBLookupComboBox1->currentIndex(), -1);
+            d->Save_Append_RzBitBtn1->click();
+            return;
+        }
+        auto* e = qobject_cast<TPanMae_IN_Form*>(w);
+        ASSERT_TRUE(e);
+        if (slip != 0) {
+            press(e->ui->RzEdit2, Qt::Key_F12);
+            return;
+        }
+        slip = currentHeader();
+        EXPECT_TRUE(h.ds("PanTop_Query1").isNull(QStringLiteral("JAEPUM_SAEBU_CHANGGO_INT")));
+        typeRow(e, QStringLiteral("사과 부사"), 3, 1000);
+        e->ui->RzBitBtn1->click();
+        typeRow(e, QStringLiteral("사과 홍옥"), 2, 1200);
+        e->ui->RzBitBtn1->click();
+        // The editor's own header row follows what was written.
+        shownWarehouse = h.ds("PanTop_Query1").value(QStringLiteral("JAEPUM_SAEBU_CHANGGO_INT"));
+        press(e->ui->RzEdit2, Qt::Key_F12);
+    });
+    hub->RzBitBtn38Click();
+    ASSERT_NE(slip, 0);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+    EXPECT_EQ(shownWarehouse.toInt(), 1);
+    EXPECT_EQ(headerValue(slip, "JAEPUM_SAEBU_CHANGGO_INT"), 1);
+    const db::QueryResult lines = h.conn().select(
+        QStringLiteral("SELECT JAE_JANGSO_NO FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {slip});
+    ASSERT_EQ(lines.rows.size(), 2u);
+    for (const db::Row& r : lines.rows) EXPECT_EQ(r[0].toInt(), 1);
+    auto warehouseOne = [&](int key) {
+        return h.conn()
+            .scalar(QStringLiteral("SELECT SIL_HEUNJAEGO FROM JAEPUM WHERE JAEPUMCOUNT = ?"), {key})
+            .toDouble();
+    };
+    EXPECT_EQ(warehouseOne(11), 97);
+    EXPECT_EQ(warehouseOne(12), 98);
+    EXPECT_EQ(stockOf(11), 97);
     delete hub;
 }
 

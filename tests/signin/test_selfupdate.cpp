@@ -126,10 +126,17 @@ TEST(SelfUpdate, NothingHappensWithoutAServer) {
     const QString dead = QStringLiteral("http://127.0.0.1:%1").arg(probe.serverPort());
     probe.close();
     Installation inst;
-    for (const QString& server : {dead, QString()}) {
-        const UpdateCheck r = Check_And_Update("0", "/Down/V_22/", inst.env(server));
+    // What was tried and why it failed, for the re-download's message.
+    struct Case {
+        QString server, tried, reason;
+    } cases[] = {{dead, dead + "/Down/V_22/Vimbo_22.inf", "서버에 연결할 수 없습니다"},
+                 {QString(), QString(), "DOWNLOAD_SERVER"}};
+    for (const Case& c : cases) {
+        const UpdateCheck r = Check_And_Update("0", "/Down/V_22/", inst.env(c.server));
         EXPECT_FALSE(r.infoFetched);
         EXPECT_FALSE(r.endNow);
+        EXPECT_EQ(r.tried, c.tried);
+        EXPECT_TRUE(r.reason.contains(c.reason)) << r.reason.toStdString();
     }
     EXPECT_FALSE(QFileInfo::exists(inst.folder + "Temp"));
 
@@ -141,6 +148,8 @@ TEST(SelfUpdate, NothingHappensWithoutAServer) {
     EXPECT_TRUE(r.infoFetched);
     EXPECT_FALSE(r.endNow);
     EXPECT_FALSE(QFileInfo::exists(inst.folder + "Temp/Vimbo_22"));
+    EXPECT_TRUE(r.tried.endsWith("/Down/V_22/Vimbo_22")) << r.tried.toStdString();
+    EXPECT_TRUE(r.reason.contains("SHA256SUMS")) << r.reason.toStdString();
 }
 
 namespace {

@@ -157,7 +157,7 @@ TEST(StartUp, AStartedUpdateEndsTheStartWithoutLogin) {
     // A stand-in update service: a newer copy was started.
     mainFormServices().selfUpdateCheck = [&](const QString& version, const QString& path) {
         asked << version << path;
-        return true;
+        return UpdateOutcome{true, {}, {}};
     };
     bool loginSeen = false;
     {

@@ -140,7 +140,8 @@ DownloadRun::Answer DownloadRun::get(const QString& url,
         // No answer at all: the server is not there for the rest of this run.
         downServers_.insert(server);
         lastError_ = timedOut ? QStringLiteral("응답 시간이 초과되었습니다: %1").arg(url)
-                              : reply->errorString();
+                              : QStringLiteral("서버에 연결할 수 없습니다: %1 (%2)")
+                                    .arg(server, reply->errorString());
     } else if (status == 404) {
         answer.result = Result::NotFound;
         lastError_ = QStringLiteral("파일이 없습니다: %1").arg(url);

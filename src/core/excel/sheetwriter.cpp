@@ -64,6 +64,8 @@ struct SheetWriter::Book {
     lxw_worksheet* ws = nullptr;
     lxw_format* text = nullptr;
     lxw_format* date = nullptr;
+    std::vector<lxw_format*> numbers;
+    QStringList numberPictures;
     QByteArray tmpdir;
     ~Book() {
         // A book never closed leaves no file and no temporary file behind.
@@ -118,6 +120,21 @@ QString cellText(const QVariant& v, ColumnKind kind) {
     return s;
 }
 
+QString numberPicture(const QString& displayFormat) {
+    const QString f = displayFormat.trimmed();
+    if (f.isEmpty()) return {};
+    for (const QChar c : f)
+        if (!QStringLiteral("#0,.;- ").contains(c)) return {};
+    if (!f.contains(QLatin1Char('0')) && !f.contains(QLatin1Char('#'))) return {};
+    // A section that starts with the separator (",0.##") groups by thousands.
+    QStringList sections = f.split(QLatin1Char(';'));
+    for (QString& s : sections) {
+        const int at = s.startsWith(QLatin1Char('-')) ? 1 : 0;
+        if (s.mid(at).startsWith(QLatin1Char(','))) s.insert(at, QLatin1Char('#'));
+    }
+    return sections.join(QLatin1Char(';'));
+}
+
 SheetWriter::SheetWriter(const QString& path, std::vector<ColumnKind> kinds)
     : book_(std::make_unique<Book>()), path_(path), kinds_(std::move(kinds)) {
     const QFileInfo info(path);
@@ -125,6 +142,7 @@ SheetWriter::SheetWriter(const QString& path, std::vector<ColumnKind> kinds)
     if (!QFileInfo(dir).isDir() || !QFileInfo(dir).isWritable())
         throw WriteError("엑셀파일을 저장할 폴더에 쓸 수 없습니다: " + dir.toStdString());
     widths_.assign(kinds_.size(), 0);
+    numberFormats_.assign(kinds_.size(), -1);
     book_->tmpdir = QDir::toNativeSeparators(QDir::tempPath()).toUtf8();
     lxw_workbook_options options{};
     options.constant_memory = LXW_TRUE;
@@ -145,6 +163,19 @@ SheetWriter::~SheetWriter() {
         book_.reset();
         QFile::remove(path_);
     }
+}
+
+void SheetWriter::setNumberFormat(int column, const QString& picture) {
+    if (column < 0 || column >= int(kinds_.size()) || picture.isEmpty()) return;
+    int at = book_->numberPictures.indexOf(picture);
+    if (at < 0) {
+        lxw_format* f = workbook_add_format(book_->wb);
+        format_set_num_format(f, picture.toUtf8().constData());
+        book_->numbers.push_back(f);
+        book_->numberPictures << picture;
+        at = int(book_->numbers.size()) - 1;
+    }
+    numberFormats_[size_t(column)] = at;
 }
 
 void SheetWriter::note(int column, int width) {
@@ -189,7 +220,9 @@ void SheetWriter::put(int c, const QVariant& v) {
         bool ok = false;
         const double d = v.toDouble(&ok);
         if (!ok) return;
-        err = worksheet_write_number(book_->ws, r, col, d, nullptr);
+        const int f = numberFormats_[size_t(c)];
+        err = worksheet_write_number(book_->ws, r, col, d,
+                                     f >= 0 ? book_->numbers[size_t(f)] : nullptr);
         note(c, int(numberText(d).size()));
     }
     if (err != LXW_NO_ERROR) throw WriteError(lxw_strerror(err));

@@ -32,6 +32,10 @@ int displayWidth(const QString& text);
 // A value as one line of text (the clipboard's form of a cell).
 QString cellText(const QVariant& value, ColumnKind kind);
 
+// The Excel number format of a display format of the program's grids
+// ("#,##0", "#,##0.##", ",0.##;-,0.##"); empty for date and text pictures.
+QString numberPicture(const QString& displayFormat);
+
 class SheetWriter {
   public:
     // Throws WriteError when the folder of path cannot take the file.
@@ -40,6 +44,9 @@ class SheetWriter {
     SheetWriter(const SheetWriter&) = delete;
     SheetWriter& operator=(const SheetWriter&) = delete;
 
+    // The number format of a column's numbers (an Excel picture such as
+    // "#,##0"); without one they show as Excel's general numbers.
+    void setNumberFormat(int column, const QString& picture);
     // Row 1: the titles, as text.
     void writeTitles(const QStringList& titles);
     // The next row; values beyond the columns are ignored.
@@ -56,6 +63,7 @@ class SheetWriter {
     QString path_;
     std::vector<ColumnKind> kinds_;
     std::vector<int> widths_;
+    std::vector<int> numberFormats_;  // per column: index into the book's formats, -1 none
     int row_ = 0;
 };
 

@@ -14,6 +14,7 @@
 #include "core/messages.h"
 #include "core/ui/captions.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 
 namespace vimbo {
 
@@ -122,12 +123,13 @@ bool TCaption_Form::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    const bool enter = event->type() == QEvent::Enter, leave = event->type() == QEvent::Leave;
+    const bool enter = event->type() == QEvent::Enter, leave = ui::endsHover(event);
     if (enter || leave) {
         if (watched == RzBitBtn6 && Main_Form) {
             if (enter)
                 Main_Form->Main_Button1Click(RzBitBtn6);
-            else
+            else if (event->type() == QEvent::Leave ||
+                     ui::liveTextColour(RzBitBtn6) == QColor(Qt::blue))
                 Main_Form->Main_Button2Click(RzBitBtn6);
         } else if (watched == Save_Append_RzBitBtn1 || watched == RzBitBtn2) {
             emphasise(static_cast<QPushButton*>(watched), enter);

@@ -139,14 +139,16 @@ TMain_Form::TMain_Form(QWidget* parent) : QMainWindow(parent), ui(new Ui::TMain_
     connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TMain_Form::RzBitBtn2Click);
     connect(ui->RzBitBtn32, &QPushButton::clicked, this, &TMain_Form::RzBitBtn32Click);
     connect(ui->RzBitBtn11, &QPushButton::clicked, this, &QWidget::close);
-    auto openHome = [] {
-        if (auto& open = mainFormServices().openUrl)
-            open(builtinSetting(QStringLiteral("MAKER_HOME_PAGE")));
+    // The maker's pages in the desktop's browser; a browser that does not start is told.
+    auto openPage = [](const char* setting) {
+        const QString url = builtinSetting(QString::fromLatin1(setting));
+        const auto& open = mainFormServices().openUrl;
+        if (!open || !open(url))
+            ui::showStartFailure(QStringLiteral("인터넷 브라우저로 홈페이지를 열 수 없습니다."),
+                                 url);
     };
-    auto openRemote = [] {
-        if (auto& open = mainFormServices().openUrl)
-            open(builtinSetting(QStringLiteral("MAKER_REMOTE_SUPPORT_PAGE")));
-    };
+    auto openHome = [openPage] { openPage("MAKER_HOME_PAGE"); };
+    auto openRemote = [openPage] { openPage("MAKER_REMOTE_SUPPORT_PAGE"); };
     connect(ui->N65, &QAction::triggered, this, openHome);
     connect(ui->RzBitBtn4, &QPushButton::clicked, this, openHome);
     connect(ui->AS11, &QAction::triggered, this, openRemote);
@@ -386,7 +388,7 @@ void TMain_Form::FormCreate(const QStringList& arguments) {
 
     // A newer copy started by the update ends this start here, without a login.
     if (services.selfUpdateCheck &&
-        services.selfUpdateCheck(kProgramVersion, QStringLiteral("/Down/V_22/")))
+        services.selfUpdateCheck(kProgramVersion, QStringLiteral("/Down/V_22/")).endNow)
         requestTermination();
     QCoreApplication::processEvents();
     if (!terminating_) bt_SV_DownClick();
@@ -664,17 +666,26 @@ void TMain_Form::bt_SMS_DownClick(const QList<startup::InstallerRow>& installers
 }
 
 // The program downloaded again: the update copy replaces this program and
-// starts it; this one ends without the exit window.
+// starts it; this one ends without the exit window, after saying why when no
+// copy could be started.
 void TMain_Form::UpDate1Click() {
     SubForm_Close_Button1Click();
     if (DM1) DM1->Close_Shared_Datasets();
     QCoreApplication::processEvents();
-    const QString temp = QCoreApplication::applicationDirPath() + QStringLiteral("/Temp/");
+    const QString temp = ProgramFolder::sub(QStringLiteral("Temp"));
     QFile::remove(temp + QStringLiteral("Vimbo_22"));
     QFile::remove(temp + QStringLiteral("Vimbo_22.zip"));
     QCoreApplication::processEvents();
+    UpdateOutcome outcome;
+    outcome.reason = QStringLiteral("업데이트 기능이 설치되어 있지 않습니다.");
     if (auto& check = mainFormServices().selfUpdateCheck)
-        check(QStringLiteral("0"), QStringLiteral("/Down/V_22/"));
+        outcome = check(QStringLiteral("0"), QStringLiteral("/Down/V_22/"));
+    if (!outcome.endNow)
+        ui::showMessage(QStringLiteral("[ 다운로드 실패 ]\r프로그램을 다시 받지 못했습니다.\r\r"
+                                       "주소: %1\r사유: %2\r\r프로그램을 종료합니다.")
+                            .arg(outcome.tried.isEmpty() ? QStringLiteral("-") : outcome.tried,
+                                 outcome.reason),
+                        QStringLiteral("다운로드 실패"), ui::Icon::Warning);
     skipExitWindow_ = true;
     close();
     QCoreApplication::quit();
@@ -756,7 +767,7 @@ bool TMain_Form::eventFilter(QObject* watched, QEvent* event) {
     if (watched == ui->Main_Panel1 && event->type() == QEvent::Resize) FormResize();
     if (auto* b = qobject_cast<QPushButton*>(watched); b && b->parentWidget() == ui->RzPanel1) {
         if (event->type() == QEvent::Enter) bt_JPSSMouseEnter(b);
-        if (event->type() == QEvent::Leave) bt_JPSSMouseLeave(b);
+        if (ui::endsHover(event)) bt_JPSSMouseLeave(b);
     }
     if (event->type() == QEvent::MouseButtonDblClick &&
         (watched == ui->lb_Main || watched == ui->RzLabel1))

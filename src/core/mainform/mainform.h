@@ -304,6 +304,13 @@ extern QString Find_Slip_No;
 // The one main window, set while it exists.
 extern TMain_Form* Main_Form;
 
+// What a self-update check did.
+struct UpdateOutcome {
+    bool endNow = false;  // a newer copy was started: this program ends
+    QString tried;        // when none was: the address or file tried last
+    QString reason;       // and why it failed, in Korean
+};
+
 // What the main window takes from other libraries (the platform layer, the
 // self-update, the data repair), set by the program before the window is
 // created. An empty entry does nothing or gives the stated fallback.
@@ -322,8 +329,7 @@ struct MainFormServices {
     // Opens a file with the desktop's program; false when none could.
     std::function<bool(const QString&)> openFile;
     // Self-update check with the program version and the download path.
-    // Returns true when a newer copy was started and this one must end.
-    std::function<bool(const QString& version, const QString& path)> selfUpdateCheck;
+    std::function<UpdateOutcome(const QString& version, const QString& path)> selfUpdateCheck;
     // The start-up data repair, run after a sign-in while the company row is open.
     std::function<void()> startupDataRepair;
 };

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -620,8 +621,10 @@ void TMain_Form::PlusData1Click() {
 }
 
 void TMain_Form::N64Click() {
+    // The caption's characters 27 to 40 are part of the address text the sign-in
+    // appends, not a version: the label shows the program's own.
     showModal(QStringLiteral("TAbort_Form"),
-              {{QStringLiteral("version"), windowTitle().mid(26, 14)}});
+              {{QStringLiteral("version"), QStringLiteral("버전 : ") + kProgramVersion}});
 }
 
 void TMain_Form::RzBitBtn36Click() {
@@ -656,28 +659,25 @@ void TMain_Form::Top_RzBitBtn1Click() {
 // ---- hover, captions, keys ----------------------------------------------------
 
 namespace {
-QColor textColour(QWidget* w) { return w->palette().color(QPalette::ButtonText); }
-void setTextColour(QWidget* w, const QColor& c) {
-    QPalette p = w->palette();
-    p.setColor(QPalette::ButtonText, c);
-    p.setColor(QPalette::WindowText, c);
-    w->setPalette(p);
+QColor textColour(QWidget* w) { return ui::liveTextColour(w); }
+void setTextColour(QWidget* w, const QColor& c) { ui::setLiveTextColour(w, c); }
+QColor windowTextColour() {
+    return QApplication::palette().color(QPalette::Active, QPalette::ButtonText);
 }
 }  // namespace
 
 void TMain_Form::Main_Button1Click(QWidget* sender) {
     if (!sender) return;
     const QColor c = textColour(sender);
-    const QColor windowText = QApplication::palette().color(QPalette::ButtonText);
+    const QColor windowText = windowTextColour();
     setTextColour(sender,
                   c == windowText || c == QColor(Qt::black) ? QColor(Qt::blue) : QColor(Qt::white));
 }
 
 void TMain_Form::Main_Button2Click(QWidget* sender) {
     if (!sender) return;
-    setTextColour(sender, textColour(sender) == QColor(Qt::blue)
-                              ? QApplication::palette().color(QPalette::ButtonText)
-                              : QColor(Qt::white));
+    setTextColour(sender, textColour(sender) == QColor(Qt::blue) ? windowTextColour()
+                                                                  : QColor(Qt::white));
 }
 
 void TMain_Form::bt_JPSSMouseEnter(QWidget* sender) {
@@ -690,7 +690,7 @@ void TMain_Form::bt_JPSSMouseEnter(QWidget* sender) {
 
 void TMain_Form::bt_JPSSMouseLeave(QWidget* sender) {
     if (!sender) return;
-    setTextColour(sender, QApplication::palette().color(QPalette::ButtonText));
+    setTextColour(sender, windowTextColour());
     QFont f = sender->font();
     f.setBold(true);
     sender->setFont(f);
@@ -935,8 +935,8 @@ void TMain_Form::startRemoteSupport() {
     const QString program = remoteSupportProgram(programFolder());
     const auto& open = mainFormServices().openFile;
     if (!open || !open(program))
-        ui::showMessage(QStringLiteral("[ 실행 실패 ]\r원격접속 프로그램을 실행할 수 없습니다.\r%1")
-                            .arg(program));
+        ui::showStartFailure(QStringLiteral("원격접속 프로그램을 실행할 수 없습니다."),
+                             QDir::toNativeSeparators(program));
 }
 
 }  // namespace vimbo

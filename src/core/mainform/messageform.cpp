@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 
 #include "core/db/datasetmodel.h"
+#include "core/mainform/aboutform.h"
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -113,6 +114,11 @@ void registerCoreWindows() {
     registerWindow(QStringLiteral("TMessage_Form"),
                    [](QWidget* parent, const QVariantMap&) -> QWidget* {
                        return new TMessage_Form(parent);
+                   });
+    registerWindow(QStringLiteral("TAbort_Form"),
+                   [](QWidget* parent, const QVariantMap& args) -> QWidget* {
+                       return new TAbort_Form(args.value(QStringLiteral("version")).toString(),
+                                              parent);
                    });
 }
 

@@ -37,7 +37,8 @@ class TMessage_Form : public QDialog {
     db::DatasetModel* model_ = nullptr;
 };
 
-// Registers the windows of the main window's own library (the message list).
+// Registers the windows of the main window's own library (the message list,
+// the information box).
 void registerCoreWindows();
 
 }  // namespace vimbo

@@ -25,6 +25,7 @@
 #include "core/report/templates.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/availability.h"
 #include "core/ui/flowlayout.h"
 #include "core/ui/windowregistry.h"
 
@@ -342,20 +343,31 @@ void TMain_Print_Form::bt_FaxClick() { sendTo(0); }
 void TMain_Print_Form::bt_eMailClick() { sendTo(1); }
 void TMain_Print_Form::bt_eMail2Click() { sendTo(2); }
 
-void TMain_Print_Form::BT_SaeGumPrintClick() {
-    // Hands the shown amounts to the sales tax-invoice window of its subsystem,
-    // registered by form name; the window itself fills and saves the invoice.
-    db::Dataset* top = slipHeader();
-    const QVariant key = top && top->isOpen() && !top->isEmpty()
-                             ? top->value(QStringLiteral("PANMAE_TOP_COUNT"))
-                             : QVariant(0);
+QString TMain_Print_Form::invoiceWindow() const {
     bool electronic = false;
     try {
         electronic = settings::sysUser(QStringLiteral("JJ_YESNO")) == QLatin1String("1");
     } catch (...) {
     }
-    const QString form = electronic ? QStringLiteral("TPanMae_Out_SaeGum_JJ_Form")
-                                    : QStringLiteral("TSaeGumMiFormA");
+    return electronic ? QStringLiteral("TPanMae_Out_SaeGum_JJ_Form")
+                      : QStringLiteral("TSaeGumMiFormA");
+}
+
+void TMain_Print_Form::showEvent(QShowEvent* event) {
+    // The caller shows the invoice button; it works only once its window exists.
+    ui::offerIfRegistered(BT_SaeGumPrint, {invoiceWindow()});
+    QDialog::showEvent(event);
+}
+
+void TMain_Print_Form::BT_SaeGumPrintClick() {
+    // Hands the shown amounts to the sales tax-invoice window of its subsystem,
+    // registered by form name; the window itself fills and saves the invoice.
+    const QString form = invoiceWindow();
+    if (!ui::offerIfRegistered(BT_SaeGumPrint, {form})) return;
+    db::Dataset* top = slipHeader();
+    const QVariant key = top && top->isOpen() && !top->isEmpty()
+                             ? top->value(QStringLiteral("PANMAE_TOP_COUNT"))
+                             : QVariant(0);
     QVariantMap args{{QStringLiteral("DateEdit1"), session().workingDate},
                      {QStringLiteral("Edit1"), lp_Top_Name->text()},
                      {QStringLiteral("CurrencyEdit1"), lp_Vat->text()},
@@ -364,7 +376,6 @@ void TMain_Print_Form::BT_SaeGumPrintClick() {
                      {QStringLiteral("eDate_11"), RzDateTimeEdit1->date()},
                      {QStringLiteral("eDate_22"), RzDateTimeEdit2->date()},
                      {QStringLiteral("fromPreview"), true}};
-    if (!windowRegistered(form)) return;
     QWidget* w = openWindow(form, this, args);
     if (auto* dlg = qobject_cast<QDialog*>(w)) {
         dlg->exec();

@@ -94,9 +94,12 @@ class TMain_Print_Form : public QDialog {
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
   private:
+    // The sales tax-invoice window the invoice button opens (paper or electronic).
+    QString invoiceWindow() const;
     void sendTo(int kind);  // 0 fax, 1 e-mail (Name2), 2 e-mail (E_MAIL_2)
     void releaseOverlay();
     void showError(const std::exception& e);

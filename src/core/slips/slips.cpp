@@ -60,6 +60,7 @@ const Format kHeaderFormats[] = {
      "COUNT",
      "#,###.##"},
     {"PANMAEDATE,SEVER_DATA_IN_DATE", "yyyy-mm-dd"},
+    {"TOP_PANMAEDATE_2", "yy-mm-dd"},
     {"DATA_EDIT_DATE", "yyyy/mm/dd"},
 };
 
@@ -67,7 +68,7 @@ const Format kLineFormats[] = {
     {"DATA_EDIT_DATE", "yyyy/mm/dd"},
     {"SURANG,DANGA,BOX_JAEGO,J_MAEIB_DANGA_SUN,MAECHUL_MAEIB_HAP_SURANG,MAECHUL_MAEIB_HAP",
      "#,##0.##"},
-    {"PANMAEPAY,PANMAE_NO", "#,##0"},
+    {"PANMAEPAY,PANMAE_NO,SB_VAT__PAY,SB_GONG_PAY,SB_HAP__PAY", "#,##0"},
 };
 
 void apply(db::Dataset& ds, const Format* begin, const Format* end) {
@@ -115,6 +116,11 @@ bool palletKeeping() {
 PalletCounts palletCounts(double in, double out) {
     if (in == 0 && out == 0) return {};
     return {in, out, out - in};
+}
+
+bool statementPrinted(const QVariant& mark) {
+    const QString m = mark.toString().trimmed();
+    return m == QLatin1String("1") || m == QLatin1String("Yes") || m == QLatin1String("Ok");
 }
 
 void applySlipHeaderFormats(db::Dataset& ds) {

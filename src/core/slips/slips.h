@@ -2,6 +2,7 @@
 // Slip header (PANMAETOP) and slip line (PANMAE) records: kinds, line kinds,
 // the being-written mark, VAT modes, display formats and the whole-number copy.
 #include <QString>
+#include <QVariant>
 
 namespace vimbo::db {
 class Connection;
@@ -68,6 +69,10 @@ inline const QString ZeroRated = QStringLiteral("영세");
 // PANMAENAME of a header whose entry window has not named it yet; lists and
 // totals leave such rows out.
 inline const QString Slip_Writing_Mark = QStringLiteral("전표작성중..");
+
+// The statement-printed mark T32LOGI: "1" from a preview print, "Yes" from the
+// sales editor's direct print, "Ok" from older data.
+bool statementPrinted(const QVariant& mark);
 
 // Audit texts of DATA_EDIT_GUBUN.
 inline const QString EditInserted = QStringLiteral("입력");

@@ -119,6 +119,10 @@ QString writeGridWorkbook(QTableView* view, const QString& path) {
     }
 
     excel::SheetWriter out(path, kinds);
+    // Numbers keep the grid column's format ("#,##0", "#,##0.##").
+    for (int i = 0; i < n; ++i)
+        if (fieldIndex[size_t(i)] >= 0)
+            out.setNumberFormat(i, excel::numberPicture(ds->displayFormat(dm->fieldAt(logical[size_t(i)]))));
     out.writeTitles(titles);
     QString clip = titles.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
     std::vector<QVariant> values(static_cast<size_t>(n));
@@ -191,6 +195,8 @@ bool writeDatasetWorkbook(db::Dataset& ds, int n, const QString& path) {
     }
     try {
         excel::SheetWriter out(path, kinds);
+        for (int c = 0; c < n; ++c)
+            out.setNumberFormat(c, excel::numberPicture(ds.displayFormat(ds.columns()[size_t(c)].name)));
         out.writeTitles(titles);
         std::vector<QVariant> values(static_cast<size_t>(n));
         for (int r = 0; r < ds.rowCount(); ++r) {

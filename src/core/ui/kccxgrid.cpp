@@ -10,6 +10,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "core/slips.h"
+
 namespace vimbo::ui {
 
 namespace {
@@ -132,6 +134,24 @@ TkccxGrid::TkccxGrid(QWidget* parent) : QFrame(parent), view_(new QTableView(thi
 }
 
 TkccxGrid::~TkccxGrid() = default;
+
+void tickPrintMarks(TkccxGrid* grid) {
+    if (!grid) return;
+    auto before = grid->getCellText;
+    grid->getCellText = [grid, before](int row, const QString& field, QString& text) {
+        const bool statement = field == QLatin1String("T32LOGI");
+        if (!statement && field != QLatin1String("SAEGUM_PRINT")) {
+            if (before) before(row, field, text);
+            return;
+        }
+        const db::Dataset* ds = grid->DataSource();
+        const int c = ds ? ds->fieldIndex(field) : -1;
+        const QVariant mark = c >= 0 ? ds->valueAt(row, c) : QVariant();
+        const bool set = statement ? statementPrinted(mark)
+                                   : mark.toString().trimmed() == QLatin1String("1");
+        text = set ? QStringLiteral("√") : QString();
+    };
+}
 
 bool TkccxGrid::eventFilter(QObject* watched, QEvent* event) {
     if (watched == view_ && event->type() == QEvent::KeyPress) {

@@ -87,4 +87,9 @@ class TkccxGrid : public QFrame {
     friend class FooterBar;
 };
 
+// The print marks of slip lists, T32LOGI ("거래인쇄", any printed form) and
+// SAEGUM_PRINT ("세금인쇄", "1"), shown as a tick or nothing; any text the
+// grid already puts in place of other cells stays.
+void tickPrintMarks(TkccxGrid* grid);
+
 }  // namespace vimbo::ui

@@ -24,7 +24,7 @@ class HoverFilter : public QObject {
     bool eventFilter(QObject* o, QEvent* e) override {
         if (o != button_) return false;
         if (e->type() == QEvent::Enter) set(true);
-        if (e->type() == QEvent::Leave) set(false);
+        if (endsHover(e)) set(false);
         return false;
     }
 
@@ -33,13 +33,10 @@ class HoverFilter : public QObject {
         QFont f = button_->font();
         f.setBold(on);
         button_->setFont(f);
-        if (blue_) {
-            QPalette p = button_->palette();
-            p.setColor(
-                QPalette::ButtonText,
-                on ? QColor(Qt::blue) : button_->window()->palette().color(QPalette::WindowText));
-            button_->setPalette(p);
-        }
+        if (blue_)
+            setLiveTextColour(button_, on ? QColor(Qt::blue)
+                                          : button_->window()->palette().color(
+                                                QPalette::Active, QPalette::WindowText));
     }
     QAbstractButton* button_;
     bool blue_;
@@ -49,6 +46,24 @@ class HoverFilter : public QObject {
 
 void installHoverEmphasis(QAbstractButton* button, bool blue) {
     if (button) button->installEventFilter(new HoverFilter(button, blue));
+}
+
+void setLiveTextColour(QWidget* w, const QColor& colour) {
+    if (!w) return;
+    QPalette p = w->palette();
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(g, QPalette::ButtonText, colour);
+        p.setColor(g, QPalette::WindowText, colour);
+    }
+    w->setPalette(p);
+}
+
+QColor liveTextColour(const QWidget* w) {
+    return w ? w->palette().color(QPalette::Active, QPalette::ButtonText) : QColor();
+}
+
+bool endsHover(const QEvent* event) {
+    return event && (event->type() == QEvent::Leave || event->type() == QEvent::WindowBlocked);
 }
 
 int execModal(QWidget* window) {

@@ -6,6 +6,8 @@
 #include <QString>
 
 class QAbstractButton;
+class QColor;
+class QEvent;
 class QMessageBox;
 class QWidget;
 
@@ -23,8 +25,16 @@ int execModal(QWidget* window);
 void prepareWindow(QWidget* window);
 
 // Bold (and blue) caption while the pointer is over the button; the window's
-// text colour, not bold, when it leaves.
+// text colour, not bold, when it leaves or a modal window blocks it.
 void installHoverEmphasis(QAbstractButton* button, bool blue);
+
+// The caption colour of a live control (active and inactive windows); the
+// disabled colour is left to the style, so a greyed control stays grey.
+void setLiveTextColour(QWidget* w, const QColor& colour);
+QColor liveTextColour(const QWidget* w);
+// Whether an event ends a hover: the pointer left, or a modal window now
+// blocks the control's window (no leave follows then).
+bool endsHover(const QEvent* event);
 
 // The modal boxes behind showMessage and askYesNo.
 void installMessageBoxes();

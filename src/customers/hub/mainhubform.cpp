@@ -6,6 +6,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -17,7 +19,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -503,11 +507,15 @@ void TMain_GoGaek_Form::buildUi() {
             font.setUnderline(true);
         }
     };
+    ui::tickPrintMarks(TOP_dbgd_1);
+    // Neither grid sums a column: their rows take the footer's room.
+    TOP_dbgd_1->footer()->hide();
     connect(TOP_dbgd_1, &ui::TkccxGrid::doubleClicked, this, &TMain_GoGaek_Form::RzBitBtn34Click);
     RzSizePanel2 = u.RzSizePanel2;
     SB_dbgd = u.SB_dbgd;
     setGridColumns(SB_dbgd, kLineColumns);
     SB_dbgd->setDataSource(lines_);
+    SB_dbgd->footer()->hide();
     connect(SB_dbgd, &ui::TkccxGrid::doubleClicked, this, &TMain_GoGaek_Form::RzBitBtn34Click);
     u.Slip_Splitter->setStretchFactor(0, 1);
 
@@ -720,6 +728,7 @@ TMain_GoGaek_Form* TMain_GoGaek_Form::openHub(HubMode mode, QWidget* parent) {
                                              QStringLiteral("TOP_Height"), kLinePanelHeight);
         // Too low to show a line (as customer mode once stored it): the default.
         if (height < kMinLinePanelHeight) height = kLinePanelHeight;
+        height = std::max(height, w->linePanelFloor());
         if (auto* split = qobject_cast<QSplitter*>(w->RzSizePanel2->parentWidget())) {
             const int total = std::max(split->height(), height + 200);
             split->setSizes({total - height, height});
@@ -938,10 +947,14 @@ void TMain_GoGaek_Form::DBGridEh1DblClick() {
 void TMain_GoGaek_Form::bt_HDPClick() {
     if (!go_->isOpen() || go_->isEmpty()) return;
     // The outside messaging program in mode 1 with the mobile number as stored,
-    // started with an argument list; its result is not awaited.
+    // started with an argument list; its result is not awaited, its start is.
     const QString program = ProgramFolder::path() + QStringLiteral("VU_VAD.exe");
-    QProcess::startDetached(program, {QStringLiteral("1"), go_->text(QStringLiteral("HANDPHON"))},
-                            ProgramFolder::path());
+    if (!QFileInfo(program).isFile() ||
+        !QProcess::startDetached(program,
+                                 {QStringLiteral("1"), go_->text(QStringLiteral("HANDPHON"))},
+                                 ProgramFolder::path()))
+        ui::showStartFailure(QStringLiteral("문자/팩스 프로그램을 실행할 수 없습니다."),
+                             QDir::toNativeSeparators(program));
 }
 
 void TMain_GoGaek_Form::bt_ParcelClick() {
@@ -1164,6 +1177,20 @@ void TMain_GoGaek_Form::RzBitBtn5Click() {
 // ---- closing ----------------------------------------------------------------------
 
 void TMain_GoGaek_Form::RzBitBtn3Click() { TMain_Form::closeSubScreen(this); }
+
+int TMain_GoGaek_Form::linePanelFloor() const {
+    QTableView* v = SB_dbgd->view();
+    const int margins = RzSizePanel2->layout()
+                            ? RzSizePanel2->layout()->contentsMargins().top() +
+                                  RzSizePanel2->layout()->contentsMargins().bottom()
+                            : 0;
+    const int header = std::max(v->horizontalHeader()->sizeHint().height(),
+                                v->horizontalHeader()->minimumHeight());
+    const int bar = std::max(v->horizontalScrollBar()->sizeHint().height(),
+                             v->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, v));
+    return 6 * v->verticalHeader()->defaultSectionSize() + header + bar + 2 * v->frameWidth() +
+           2 * RzSizePanel2->frameWidth() + margins + 4;
+}
 
 bool TMain_GoGaek_Form::FormCloseQuery() {
     ui::releaseSubScreen(this);

@@ -160,6 +160,8 @@ class TMain_GoGaek_Form : public QWidget {
     // Height of the line panel in slip mode, and the least that shows a line.
     static constexpr int kLinePanelHeight = 135;
     static constexpr int kMinLinePanelHeight = 100;
+    // The line panel is never opened lower than six of its rows need.
+    int linePanelFloor() const;
 
   protected:
     void closeEvent(QCloseEvent* event) override;

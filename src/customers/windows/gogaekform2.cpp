@@ -1,7 +1,6 @@
 #include "customers/windows/gogaekform2.h"
 
 #include <QAction>
-#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -66,7 +65,7 @@ void fillColourPicker(QComboBox* box) {
     for (const NamedColour& c : colourNames()) {
         QPixmap swatch(14, 14);
         swatch.fill(QColor::fromRgb(c.rgb));
-        box->addItem(QIcon(swatch), QString::fromLatin1(c.name), c.rgb);
+        box->addItem(QIcon(swatch), QString::fromUtf8(c.korean), c.rgb);
     }
 }
 
@@ -76,7 +75,8 @@ void selectColour(QComboBox* box, const QString& text) {
     if (at < 0) {
         QPixmap swatch(14, 14);
         swatch.fill(QColor::fromRgb(rgb));
-        box->addItem(QIcon(swatch), colourToText(rgb), rgb);
+        // A colour of its own: its swatch, and its value as the screen writes it.
+        box->addItem(QIcon(swatch), QStringLiteral("사용자 색 ") + QColor::fromRgb(rgb).name(), rgb);
         at = box->count() - 1;
     }
     box->setCurrentIndex(at);
@@ -220,10 +220,11 @@ TGoGaek_Form_2::TGoGaek_Form_2(QWidget* parent) : QDialog(parent), ui(new Ui::Go
         {QStringLiteral("지사-거래처명"), QStringLiteral("지사/사업자No"),
          QStringLiteral("본사/사업자No")});
 
-    // Opening: the administrator-only box, the head-office group hidden, the designed size.
+    // Opening: the administrator-only box, the head-office group hidden; two
+    // columns, so that the whole form and its buttons fit a 1024x768 screen.
     ui->dbCB_Adm->setVisible(session().administrator);
     ui->gb_GG_SG->setVisible(false);
-    resize(616, 821);
+    resize(1000, sizeHint().height());
 }
 
 TGoGaek_Form_2::~TGoGaek_Form_2() { delete ui; }
@@ -244,10 +245,10 @@ void TGoGaek_Form_2::setUpBranchGroup() {
         go_->editing() || !go_->isEmpty() ? go_->integer(QStringLiteral("GG_SG_GG_N")) : 0;
     if (perHeadOffice && (link == 0 || link == 1)) {
         ui->gb_GG_SG->setVisible(true);
-        int height = 1024;
+        int height = sizeHint().height();
         if (QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen())
             height = std::min(height, s->availableGeometry().height());
-        resize(width(), height);
+        resize(width(), std::max(this->height(), height));
     }
     if (perHeadOffice && link == 2) {
         ui->GG_SUJ_No->setText(QStringLiteral("자사사업장 등록불자"));
@@ -478,7 +479,11 @@ void TGoGaek_Form_2::RzColorEdit1Change() {
 
 void TGoGaek_Form_2::RzBitBtn2Click() {
     const QString site = go_->text(QStringLiteral("DONG")).trimmed();
-    if (!site.isEmpty()) QDesktopServices::openUrl(QUrl::fromUserInput(site));
+    if (site.isEmpty()) return;
+    const QString url = QUrl::fromUserInput(site).toString();
+    const auto& open = mainFormServices().openUrl;
+    if (!open || !open(url))
+        ui::showStartFailure(QStringLiteral("인터넷 브라우저로 홈페이지를 열 수 없습니다."), url);
 }
 
 // ---------------------------------------------------------------------------

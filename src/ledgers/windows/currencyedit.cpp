@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "core/displayformat.h"
+
 namespace vimbo::ledgers {
 
 namespace {
@@ -40,6 +42,10 @@ double CurrencyEdit::valueFromText(const QString& text) const {
     bool ok = false;
     const double v = plain(text).toDouble(&ok);
     return ok ? v : 0.0;
+}
+
+QString WonTotalEdit::textFromValue(double value) const {
+    return fmt::formatFloat(value, QStringLiteral("#,###"));
 }
 
 QString CurrencyEdit::textFromValue(double value) const {

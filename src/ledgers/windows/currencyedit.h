@@ -23,4 +23,12 @@ class CurrencyEdit : public QDoubleSpinBox {
     bool typing_ = false;
 };
 
+// A side's total: read-only, whole won "#,###".
+class WonTotalEdit : public QDoubleSpinBox {
+    Q_OBJECT
+  public:
+    using QDoubleSpinBox::QDoubleSpinBox;
+    QString textFromValue(double value) const override;
+};
+
 }  // namespace vimbo::ledgers

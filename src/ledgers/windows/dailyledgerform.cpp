@@ -76,7 +76,7 @@ const char* const kSlipColumns[][2] = {{"PANMAEDATE", "전표일자"},
                                        {"GITANAME2", "전표메모"},
                                        {"PANMAE_TOP_JUNPU_NAME", "전표번호"},
                                        {"T32LOGI", "거래인쇄"},
-                                       {"JAE_VAT_SS", "세금인쇄"},
+                                       {"SAEGUM_PRINT", "세금인쇄"},
                                        {"TOP_SG_SERIALNUM", "전자세금SN"},
                                        {"LOGIN_NAME", "작성자"},
                                        {"DATA_EDIT_GUBUN", "자료구분"},
@@ -308,6 +308,7 @@ void TMain_ILIL_Form::buildUi() {
     }
     TOP_dbgd = grid(trade, "TOP_dbgd", ILIL_Q2);
     setColumns(TOP_dbgd, kSlipColumns);
+    ui::tickPrintMarks(TOP_dbgd);
     t->addWidget(TOP_dbgd, 1, 0, 1, 10);
     t->setRowStretch(1, 1);
     RzPageControl1->addTab(trade, QStringLiteral("거래[판매/구매] 현황"));

@@ -568,7 +568,7 @@ void TMain_Pay_Form::closeEvent(QCloseEvent* event) {
 }
 
 bool TMain_Pay_Form::eventFilter(QObject* watched, QEvent* event) {
-    if (Main_Form && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
+    if (Main_Form && (event->type() == QEvent::Enter || ui::endsHover(event))) {
         if (auto* w = qobject_cast<QWidget*>(watched)) {
             if (event->type() == QEvent::Enter)
                 Main_Form->bt_JPSSMouseEnter(w);

@@ -359,6 +359,7 @@ void TPanMae_Hang_Form::FormCloseQuery() {
             ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
             return;
         }
+        if (r.amountsKept) ui::showMessage(collection::kAmountsKeptMessage);
         afterWrite(r, key);
     } catch (const std::exception& e) {
         // Nothing stays: the transaction rolled back.

@@ -121,13 +121,12 @@ TPanMae_TopList_Form::TPanMae_TopList_Form(QWidget* parent) : QDialog(parent) {
     DBGridEh1->setDataSource(JibGae_Query1_2);
     // The marks and print flags show as ticks.
     DBGridEh1->getCellText = [this](int row, const QString& field, QString& text) {
-        if (field != sl::kMarkColumn && field != QLatin1String("T32LOGI") &&
-            field != QLatin1String("SAEGUM_PRINT"))
-            return;
+        if (field != sl::kMarkColumn) return;
         const int c = JibGae_Query1_2->fieldIndex(field);
         text = c >= 0 && sl::marked(JibGae_Query1_2->valueAt(row, c)) ? QStringLiteral("√")
                                                                       : QString();
     };
+    ui::tickPrintMarks(DBGridEh1);
     grid->addWidget(DBGridEh1, 2, 0);
     frozen_ = new ui::FrozenColumns(DBGridEh1, 2);
     RzLabel2 =

@@ -74,6 +74,7 @@ ui::TkccxGrid* makeGrid(QWidget* parent, const char* name, db::Dataset* ds, bool
     }
     g->setColumns(fields, titles);
     g->setDataSource(ds);
+    ui::tickPrintMarks(g);
     return g;
 }
 

@@ -556,7 +556,8 @@ void installMainFormServices() {
     s.openUrl = platform::openUrl;
     s.openFile = platform::openFile;
     s.selfUpdateCheck = [](const QString& version, const QString& path) {
-        return Check_And_Update(version, path).endNow;
+        const UpdateCheck c = Check_And_Update(version, path);
+        return UpdateOutcome{c.endNow, c.tried, c.reason};
     };
 }
 

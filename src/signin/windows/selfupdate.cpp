@@ -64,7 +64,11 @@ UpdateCheck Check_And_Update(const QString& currentVersion, const QString& downl
 UpdateCheck Check_And_Update(const QString& currentVersion, const QString& downloadPath,
                              const UpdateEnvironment& env) {
     UpdateCheck result;
-    if (env.server.isEmpty()) return result;
+    if (env.server.isEmpty()) {
+        result.reason = QStringLiteral(
+            "다운로드 서버가 설정되어 있지 않습니다 (VOSK_CONFIG.INI [DATABASE] DOWNLOAD_SERVER).");
+        return result;
+    }
     const QFileInfo program(env.programFile);
     const QString name = program.completeBaseName();
     const QString base = download::joinUrl(env.server, downloadPath);
@@ -72,10 +76,13 @@ UpdateCheck Check_And_Update(const QString& currentVersion, const QString& downl
 
     download::DownloadRun run(env.stallTimeoutMs);
     QByteArray info;
-    if (run.fetchBytes(baseSlash + name + QStringLiteral(".inf"), info) !=
-        download::Result::Fetched)
+    result.tried = baseSlash + name + QStringLiteral(".inf");
+    if (run.fetchBytes(result.tried, info) != download::Result::Fetched) {
+        result.reason = run.lastError();
         return result;
+    }
     result.infoFetched = true;
+    result.reason = QStringLiteral("새 프로그램이 게시되어 있지 않습니다.");
 
     bool ok = false;
     const int current = currentVersion.trimmed().toInt(&ok);
@@ -100,10 +107,14 @@ UpdateCheck Check_And_Update(const QString& currentVersion, const QString& downl
             for (int round = 0; round < 15 && QFileInfo::exists(target); ++round)
                 waitPainting(2000);
 
+            result.tried = baseSlash + name;
             const auto fetched =
-                run.fetch(baseSlash + name, target, download::Kind::Program,
+                run.fetch(result.tried, target, download::Kind::Program,
                           [&](qint64 got, qint64 total) { window.progress(got, total); });
-            if (fetched != download::Result::Fetched) continue;
+            if (fetched != download::Result::Fetched) {
+                result.reason = run.lastError();
+                continue;
+            }
             window.ProgressBar->setValue(window.ProgressBar->maximum());
             QCoreApplication::processEvents();
             waitPainting(1000);
@@ -114,8 +125,11 @@ UpdateCheck Check_And_Update(const QString& currentVersion, const QString& downl
                 result.endNow = true;
                 return result;
             }
-        } catch (const std::exception&) {
+            result.tried = QDir::toNativeSeparators(target);
+            result.reason = QStringLiteral("받은 프로그램을 실행할 수 없습니다.");
+        } catch (const std::exception& e) {
             // A failed attempt leaves the program as it is; the start goes on.
+            result.reason = QString::fromUtf8(e.what());
         }
     }
     return result;

@@ -11,6 +11,8 @@ namespace vimbo::signin {
 struct UpdateCheck {
     bool infoFetched = false;  // the information file could be read
     bool endNow = false;       // a newer copy was started: this program ends
+    QString tried;             // otherwise the address or file tried last
+    QString reason;            // and why nothing was started, in Korean
 };
 
 // Where the update looks and writes; the defaults are the running program's.

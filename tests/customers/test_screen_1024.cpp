@@ -1,0 +1,179 @@
+// The three windows a new user meets first, on a screen of exactly 1024x768:
+// the customer window in the main window, the customer edit window and the
+// sales editor show every command button without scrolling, and the customer
+// window's slip and line grids show at least six rows each. With
+// VIMBO_SCREENSHOTS set to a folder the test leaves screenshots there.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+
+#include "core/inifile.h"
+#include "core/mainform/configkeys.h"
+#include "core/mainform/mainform.h"
+#include "core/programfolder.h"
+#include "core/ui/kccxgrid.h"
+#include "core/ui/windowshell.h"
+#include "core/windowregistry.h"
+#include "customers/gogaekform2.h"
+#include "customers/hub/newslipcontract.h"
+#include "customers/hub/registerhub.h"
+#include "customers/registercustomers.h"
+#include "sales/windows/panmaeinform.h"
+#include "sales/windows/registersales.h"
+#include "test_hub_fixture.h"
+
+using namespace vimbo;
+
+namespace {
+
+// The offscreen platform with one screen of 1024x768, set before the
+// application object exists.
+struct Screen1024 {
+    Screen1024() {
+        const QString file = QDir::tempPath() + QStringLiteral("/vimbo_screen_1024.json");
+        QFile f(file);
+        if (f.open(QIODevice::WriteOnly))
+            f.write(R"({"screens":[{"name":"s1024","x":0,"y":0,"width":1024,"height":768,)"
+                    R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).toUtf8());
+    }
+} screen1024;
+
+void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+void signIn(TMain_Form& mf) {
+    mf.setWorkingDate(QStringLiteral("2024-05-20"));
+    mf.setUserName(QStringLiteral("관리자"));
+    mf.setAdministrator(true);
+    for (int n = 1; n <= 9; ++n) mf.setRight(n, QStringLiteral("Yes"));
+    mf.finishSignIn();
+    IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
+        .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"), QStringLiteral("2"));
+    mf.Form_StartForm_Timer1Timer();
+}
+
+// Every shown command button of the window lies inside the screen, and the
+// window does not scroll.
+void expectCommandsOnScreen(QWidget* window) {
+    const QRect screen(0, 0, 1024, 768);
+    EXPECT_FALSE(window->findChild<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea")))
+        << "the window scrolls";
+    EXPECT_LE(window->width(), 1024);
+    EXPECT_LE(window->height(), 768);
+    int seen = 0;
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>()) {
+        if (!b->isVisible() || b->objectName().isEmpty()) continue;
+        if (b->objectName().startsWith(QLatin1String("qt_"))) continue;  // scroll bar parts
+        if (!qobject_cast<QPushButton*>(b) && !b->inherits("QToolButton")) continue;
+        const QRect r(b->mapTo(window, QPoint(0, 0)) + window->geometry().topLeft(), b->size());
+        EXPECT_TRUE(screen.contains(r))
+            << b->objectName().toStdString() << " at " << r.x() << "," << r.y() << " "
+            << r.width() << "x" << r.height();
+        EXPECT_GT(r.width(), 10) << b->objectName().toStdString();
+        ++seen;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+void shoot(QWidget* w, const QString& name) {
+    const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS");
+    if (!shots.isEmpty()) w->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
+}
+
+int rowsShown(ui::TkccxGrid* g) {
+    QTableView* v = g->view();
+    return v->viewport()->height() / std::max(1, v->verticalHeader()->defaultSectionSize());
+}
+
+}  // namespace
+
+TEST(Screen1024, TheScreenIs1024x768) {
+    test::hubApp();
+    EXPECT_EQ(QGuiApplication::primaryScreen()->geometry(), QRect(0, 0, 1024, 768));
+}
+
+TEST(Screen1024, CustomerWindowShowsItsCommandsAndSixRowsPerGrid) {
+    test::HubDb h;
+    customers::registerCustomerWindows();
+    customers::registerHubWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    for (int k = 10; k < 20; ++k)
+        h.addSlip(k, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 1).addDays(k));
+    TMain_Form mf;
+    signIn(mf);
+    // What a window manager's frame and a task bar leave of the screen.
+    mf.resize(1008, 728);
+    mf.show();
+    settle();
+    ASSERT_EQ(mf.size(), QSize(1008, 728));
+    for (const char* opener : {"RzBitBtn19", "A_RzBitBtn23"}) {  // slip mode, customer mode
+        SCOPED_TRACE(opener);
+        mf.buttonNamed(QString::fromLatin1(opener))->click();
+        settle();
+        expectCommandsOnScreen(&mf);
+        if (QString::fromLatin1(opener) == QLatin1String("RzBitBtn19")) {
+            for (const char* grid : {"TOP_dbgd_1", "SB_dbgd"}) {
+                auto* g = mf.findChild<ui::TkccxGrid*>(QString::fromLatin1(grid));
+                ASSERT_TRUE(g) << grid;
+                EXPECT_TRUE(g->isVisible()) << grid;
+                EXPECT_GE(rowsShown(g), 6) << grid;
+            }
+        }
+        shoot(&mf, QStringLiteral("1024_%1").arg(QString::fromLatin1(opener)));
+    }
+    mf.SubForm_Close_Button1Click();
+}
+
+TEST(Screen1024, CustomerEditWindowShowsItsCommands) {
+    test::HubDb h;
+    customers::registerCustomerWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    h.chooseCustomer(1);
+    db::Dataset& go = h.ds("Go_Query1");
+    customers::TGoGaek_Form_2 w;
+    ui::prepareWindow(&w);
+    go.edit();
+    w.loadColours();
+    w.show();
+    settle();
+    expectCommandsOnScreen(&w);
+    shoot(&w, QStringLiteral("1024_GoGaek_Form_2"));
+    go.cancel();
+}
+
+TEST(Screen1024, SalesEditorShowsItsCommands) {
+    test::HubDb h;
+    customers::registerHubWindows();
+    sales::registerSalesWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    h.addSlip(30, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+    h.chooseCustomer(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 30));
+    std::unique_ptr<QWidget> e(openWindow(customers::newslip::kSaleEditor));
+    ASSERT_TRUE(e);
+    e->show();
+    settle();
+    expectCommandsOnScreen(e.get());
+    for (const char* name : {"RzBitBtn6", "RzBitBtn4", "RzRadioGroup1", "RzBitBtn3", "bt_Insert",
+                             "bt_JaePum"}) {
+        QWidget* c = e->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(c) << name;
+        EXPECT_TRUE(c->isVisible()) << name;
+        const QRect r(c->mapTo(e.get(), QPoint(0, 0)), c->size());
+        EXPECT_TRUE(e->rect().contains(r)) << name;
+    }
+    shoot(e.get(), QStringLiteral("1024_PanMae_IN_Form"));
+    e->close();
+}
