@@ -15,6 +15,7 @@
 #include <map>
 
 #include "core/db/codec.h"
+#include "core/excel/sheetwriter.h"
 #include "core/mainform/mainform.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/kccxgrid.h"
@@ -146,6 +147,10 @@ TEST_F(GridExcel, ThirtyColumnsHundredRowsWithAMovedAndAHiddenColumn) {
     titles[1] = QStringLiteral("코드|업체코드");  // a two-level title
     grid.setColumns(fields, titles);
     grid.setDataSource(&ds);
+    // Numbers keep the grid's display format; dates are dates whatever theirs.
+    ds.setDisplayFormat(QStringLiteral("AMOUNT"), QStringLiteral("#,##0.##"));
+    ds.setDisplayFormat(QStringLiteral("K"), QStringLiteral("#,##0"));
+    ds.setDisplayFormat(QStringLiteral("DAY_"), QStringLiteral("yy-mm-dd"));
     QHeaderView* hv = grid.view()->horizontalHeader();
     hv->moveSection(hv->visualIndex(3), 0);    // AMOUNT first
     grid.view()->setColumnHidden(4, true);     // DAY_ hidden
@@ -179,11 +184,27 @@ TEST_F(GridExcel, ThirtyColumnsHundredRowsWithAMovedAndAHiddenColumn) {
     EXPECT_EQ(s.columnFormat.at(3), QStringLiteral("@"));
     EXPECT_EQ(s.at("E2").type, QStringLiteral("n"));
     EXPECT_EQ(s.at("E2").format, QStringLiteral("yyyy-mm-dd"));
+    EXPECT_EQ(s.at("A2").format, QStringLiteral("#,##0.##"));
+    EXPECT_EQ(s.at("B2").format, QStringLiteral("#,##0"));
+    EXPECT_EQ(s.at("B101").format, QStringLiteral("#,##0"));
     // The clipboard holds the same as tab-separated lines; the dataset is on its last row.
     const QStringList lines = QApplication::clipboard()->text().split(QStringLiteral("\r\n"));
     EXPECT_EQ(lines.value(94).split('\t').value(2), QStringLiteral("00123"));
     EXPECT_EQ(lines.value(1).split('\t').value(4), QStringLiteral("2024-05-17"));
     EXPECT_EQ(ds.recNo(), ds.rowCount() - 1);
+}
+
+// The grids' display formats as Excel number formats.
+TEST(GridExcelFormats, DisplayFormatsBecomeNumberFormats) {
+    struct Case {
+        const char* display;
+        const char* excel;
+    } cases[] = {{"#,##0", "#,##0"},       {"#,##0.##", "#,##0.##"},  {"#,###", "#,###"},
+                 {",0.##;-,0.##", "#,0.##;-#,0.##"}, {"yyyy-mm-dd", ""}, {"yy-mm-dd", ""},
+                 {"", ""},                 {"0.0%", ""}};
+    for (const Case& c : cases)
+        EXPECT_EQ(excel::numberPicture(QString::fromLatin1(c.display)), QString::fromLatin1(c.excel))
+            << c.display;
 }
 
 TEST_F(GridExcel, EmptyDatasetDatasetExportAndFailures) {

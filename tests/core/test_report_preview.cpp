@@ -23,6 +23,8 @@
 #include "core/report/reportxml.h"
 #include "core/report/templates.h"
 #include "core/settings.h"
+#include "core/ui/availability.h"
+#include "core/windowregistry.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -125,6 +127,32 @@ TEST_F(Preview, TypedZoomAndPageNavigation) {
     EXPECT_EQ(f.frxPreview1->pageCount(), 1);
     EXPECT_FALSE(f.BT_SaeGumPrint->isVisible());
     EXPECT_EQ(f.L_HS->text(), "Morvane ");
+}
+
+// The statement previews' invoice button works only once its window exists:
+// greyed with the common tooltip until then, never a click that does nothing.
+TEST_F(Preview, InvoiceButtonWaitsForItsWindow) {
+    const QString form = QStringLiteral("TSaeGumMiFormA");
+    unregisterWindow(form);
+    int opened = 0;
+    for (const bool registered : {false, true}) {
+        SCOPED_TRACE(registered);
+        if (registered)
+            registerWindow(form, [&](QWidget*, const QVariantMap&) -> QWidget* {
+                ++opened;
+                return nullptr;
+            });
+        TMain_Print_Form f;
+        f.BT_SaeGumPrint->setVisible(true);
+        f.show();
+        EXPECT_EQ(f.BT_SaeGumPrint->isEnabled(), registered);
+        EXPECT_EQ(f.BT_SaeGumPrint->toolTip(),
+                  registered ? QString() : ui::notAvailableText());
+        f.BT_SaeGumPrint->click();
+        EXPECT_EQ(opened, registered ? 1 : 0);
+    }
+    unregisterWindow(form);
+    EXPECT_TRUE(rec.messages.isEmpty());
 }
 
 TEST_F(Preview, F9OnAQuotationSetsGeunPrt) {

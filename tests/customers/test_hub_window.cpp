@@ -287,6 +287,19 @@ TEST_F(HubWindow, SlipRowsColouredByKindAndUnderlinedUpToTheClosingDate) {
 
 TEST_F(HubWindow, MessagingButtonStartsTheProgramWithAnArgumentList) {
     const QString out = ProgramFolder::path() + QStringLiteral("args.txt");
+    {
+        // Not installed: the user is told, with the program file tried.
+        test::MessageRecorder rec;
+        TMain_GoGaek_Form* w = open(true);
+        ASSERT_TRUE(w);
+        h.ds("Go_Query1").locate(QStringLiteral("GOGAEKCOUNT"), 1);
+        w->bt_HDP->click();
+        ASSERT_EQ(rec.messages.size(), 1);
+        EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[ 실행 실패 ]")));
+        EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("문자/팩스 프로그램")));
+        EXPECT_TRUE(rec.messages[0].contains(ProgramFolder::path() + QStringLiteral("VU_VAD.exe")));
+        delete w;
+    }
     QFile script(ProgramFolder::path() + QStringLiteral("VU_VAD.exe"));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write(QStringLiteral("#!/bin/sh\nprintf '%s\\n' \"$@\" > '%1'\n").arg(out).toUtf8());
@@ -300,6 +313,61 @@ TEST_F(HubWindow, MessagingButtonStartsTheProgramWithAnArgumentList) {
     QFile f(out);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(f.readAll()), QStringLiteral("1\n010-1234 5678\n"));
+}
+
+// What the two grids show of a slip: amounts "#,##0", the settlement date
+// "YY-MM-DD", the print marks as a tick whichever way they were written.
+TEST_F(HubWindow, SlipAndLineGridsShowTheirFormats) {
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET PANMAEPAY = 240000, TOPGITAN1 = 24000, TOP_PANMAEDATE_2 = "
+        "'2024-05-03', T32LOGI = 'Yes', SAEGUM_PRINT = '1' WHERE PANMAE_TOP_COUNT = 106"));
+    const char* const marks[] = {"1", "Ok", "0", "No"};
+    for (int i = 0; i < 4; ++i)
+        h.conn().execute(
+            QStringLiteral("UPDATE PANMAETOP SET T32LOGI = ?, SAEGUM_PRINT = '0' "
+                           "WHERE PANMAE_TOP_COUNT = ?"),
+            {QString::fromLatin1(marks[i]), 105 - i});
+    h.conn().execute(QStringLiteral("UPDATE PANMAE SET PANMAEPAY = 240000, SB_VAT__PAY = 24000 "
+                                    "WHERE PANMAE_TOP_COUNT = 106"));
+    TMain_GoGaek_Form* w = open(true);
+    ASSERT_TRUE(w);
+    h.ds("Go_Query1").locate(QStringLiteral("GOGAEKCOUNT"), 1);
+    w->RzBitBtn22_1Click();
+    db::Dataset& top = h.ds("PanTop_Query1");
+    // The text a cell shows: the dataset's, then what the grid puts in its place.
+    auto shown = [](ui::TkccxGrid* g, db::Dataset& d, int key, const char* field) {
+        const bool line = d.hasField(QStringLiteral("PANMAE_COUNT"));
+        const int k = d.fieldIndex(line ? QStringLiteral("PANMAE_COUNT")
+                                        : QStringLiteral("PANMAE_TOP_COUNT"));
+        int row = 0;
+        while (row < d.rowCount() && d.valueAt(row, k).toInt() != key) ++row;
+        QString text = d.displayTextAt(row, d.fieldIndex(QString::fromLatin1(field)));
+        if (g->getCellText) g->getCellText(row, QString::fromLatin1(field), text);
+        return text;
+    };
+    struct Case {
+        int slip;
+        const char* field;
+        const char* text;
+    } slips[] = {
+        {106, "PANMAEPAY", "240,000"},      {106, "TOPGITAN1", "24,000"},
+        {106, "TOP_PANMAEDATE_2", "24-05-03"}, {106, "T32LOGI", "√"},
+        {106, "SAEGUM_PRINT", "√"},        {105, "T32LOGI", "√"},
+        {104, "T32LOGI", "√"},             {103, "T32LOGI", ""},
+        {102, "T32LOGI", ""},              {105, "SAEGUM_PRINT", ""},
+    };
+    for (const Case& c : slips)
+        EXPECT_EQ(shown(w->TOP_dbgd_1, top, c.slip, c.field), QString::fromUtf8(c.text))
+            << c.slip << " " << c.field;
+    ASSERT_TRUE(top.locate(QStringLiteral("PANMAE_TOP_COUNT"), 106));
+    db::Dataset& lines = h.ds("SaeBu_Query1");
+    ASSERT_TRUE(waitFor([&] {
+        return lines.isOpen() && !lines.isEmpty() &&
+               lines.integer(QStringLiteral("PANMAE_TOP_COUNT")) == 106;
+    }));
+    const int line = lines.integer(QStringLiteral("PANMAE_COUNT"));
+    EXPECT_EQ(shown(w->SB_dbgd, lines, line, "PANMAEPAY"), QStringLiteral("240,000"));
+    EXPECT_EQ(shown(w->SB_dbgd, lines, line, "SB_VAT__PAY"), QStringLiteral("24,000"));
 }
 
 TEST_F(HubWindow, EmbedsInAHostAndGivesThePanelBackWhenClosed) {

@@ -16,6 +16,7 @@
 #include "core/preview/output.h"
 #include "core/settings.h"
 #include "ledger_fixture.h"
+#include "ledgers/collection.h"
 #include "ledgers/windows/panmaehangform.h"
 #include "ledgers/windows/registerledgers.h"
 #include "sales/sale_fixture.h"
@@ -108,6 +109,8 @@ TEST_F(CollectionWindow, HubF5CashAndDiscountThenF12) {
         type(d->ui()->CurrencyEdit1, 100000);
         type(d->ui()->CurrencyEdit4, 5000);
         EXPECT_EQ(d->ui()->RzNumericEdit1A->value(), 105000);
+        EXPECT_EQ(d->ui()->RzNumericEdit1A->text(), QStringLiteral("105,000"));  // whole won
+        EXPECT_EQ(d->ui()->RzNumericEdit2B->text(), QString());
         EXPECT_EQ(d->ui()->CurrencyEdit5->value(), 0);
         press(d, Qt::Key_F12);
     });
@@ -152,6 +155,44 @@ TEST_F(CollectionWindow, AnotherUsersOldCollectionOpensViewOnly) {
     hub->RzBitBtn34Click();
     EXPECT_TRUE(viewOnly);
     EXPECT_EQ(top(300, "LOGIN_NAME").toString(), QStringLiteral("남"));  // nothing written
+}
+
+// A stored collection whose amounts are all cleared keeps them and says so;
+// one whose amounts change is saved without a word.
+TEST_F(CollectionWindow, ClearedAmountsOfAStoredCollectionAreKeptWithAWord) {
+    struct Case {
+        double typed;
+        double stored;
+        bool told;
+    } cases[] = {{0, 700, true}, {900, 900, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 310"));
+        h.addSlip(310, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 1), QStringLiteral("▒수금_현금"));
+        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET NMONEY = 700, IBGUMPAY = 700, "
+                                        "IBGUM_PAY1 = 700, LOGIN_NAME = '관리자', "
+                                        "SAEGUM_PRINT = '0' WHERE PANMAE_TOP_COUNT = 310"));
+        auto* hub = openHub(1);
+        ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 310));
+        messages.messages.clear();
+        bool opened = false;
+        EachModal drive([&](QWidget* w) {
+            auto* d = qobject_cast<TPanMae_Hang_Form*>(w);
+            if (!d) {
+                w->close();
+                return;
+            }
+            opened = true;
+            EXPECT_EQ(d->ui()->CurrencyEdit1->value(), 700);
+            type(d->ui()->CurrencyEdit1, c.typed);
+            press(d, Qt::Key_F12);
+        });
+        hub->RzBitBtn34Click();
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(top(310, "NMONEY").toDouble(), c.stored);
+        EXPECT_EQ(messages.messages.contains(ledgers::collection::kAmountsKeptMessage), c.told)
+            << messages.messages.join('\n').toStdString();
+    }
 }
 
 TEST_F(CollectionWindow, SalesEditorF5SettlesTheSale) {

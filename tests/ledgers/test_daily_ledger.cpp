@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -27,6 +28,7 @@
 #include "core/preview/output.h"
 #include "core/session.h"
 #include "core/ui/gridexcel.h"
+#include "core/ui/kccxgrid.h"
 #include "core/ui/windowregistry.h"
 #include "ledgers/dailyledger.h"
 #include "ledgers/windows/dailyledgerform.h"
@@ -133,6 +135,12 @@ TEST_F(DailyLedger, EachAccountsDayAndTheTradeTotals) {
 }
 
 TEST_F(DailyLedger, TheStartScreenDocksTheDayAndItsPrintsAndExportsWork) {
+    // Print marks as the lists show them: any printed form ticks 거래인쇄,
+    // the header's SAEGUM_PRINT "1" ticks 세금인쇄.
+    db.conn().execute(u("UPDATE PANMAETOP SET T32LOGI = 'Yes', SAEGUM_PRINT = '1' "
+                        "WHERE PANMAE_TOP_COUNT = 20"));
+    db.conn().execute(u("UPDATE PANMAETOP SET T32LOGI = '0', SAEGUM_PRINT = '0' "
+                        "WHERE PANMAE_TOP_COUNT = 21"));
     TMain_Form mf;
     mf.setWorkingDate(kDay.toString(QStringLiteral("yyyy-MM-dd")));
     mf.setUserName(u("관리자"));
@@ -161,6 +169,30 @@ TEST_F(DailyLedger, TheStartScreenDocksTheDayAndItsPrintsAndExportsWork) {
     EXPECT_EQ(w->L_Sales->text(), u(" 10,000 "));
     EXPECT_EQ(w->L_SalesTax->text(), u(" 6,600 "));
     EXPECT_EQ(w->L_Count->text(), u(" 7 "));
+    {
+        struct Case {
+            int slip;
+            const char* field;
+            const char* shown;
+        } cases[] = {{20, "T32LOGI", "√"},      {20, "SAEGUM_PRINT", "√"},
+                     {21, "T32LOGI", ""},       {21, "SAEGUM_PRINT", ""}};
+        db::Dataset& d = *w->ILIL_Q2;
+        const int title = w->TOP_dbgd->columnOf(QStringLiteral("SAEGUM_PRINT"));
+        ASSERT_GE(title, 0);
+        EXPECT_EQ(w->TOP_dbgd->view()->model()->headerData(title, Qt::Horizontal).toString(),
+                  u("세금인쇄"));
+        for (const Case& c : cases) {
+            int row = 0;
+            while (row < d.rowCount() &&
+                   d.valueAt(row, d.fieldIndex(u("PANMAE_TOP_COUNT"))).toInt() != c.slip)
+                ++row;
+            ASSERT_LT(row, d.rowCount()) << c.slip;
+            const QString field = QString::fromLatin1(c.field);
+            QString text = d.displayTextAt(row, d.fieldIndex(field));
+            w->TOP_dbgd->getCellText(row, field, text);
+            EXPECT_EQ(text, u(c.shown)) << c.slip << " " << c.field;
+        }
+    }
 
     // Prints: each template renders with the account names.
     QDir().mkpath(ProgramFolder::sub(QStringLiteral("Report_V")));

@@ -152,6 +152,10 @@ TEST_F(SlipList, TheWindowMarksJumpsAndPrintsTheMarkedSalesOnly) {
         ++printed;
         return report::exportPdf(r, pdf);
     };
+    // A direct print's "Yes" and older data's "Ok" show as printed too.
+    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET T32LOGI = 'Yes' WHERE PANMAE_TOP_COUNT = 14"));
+    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET T32LOGI = 'Ok' WHERE PANMAE_TOP_COUNT = 19"));
+    QStringList ticks;
     QList<int> listed, afterToggle;
     QString marksAll, marksNone, t32InList;
     int shown = 0;
@@ -161,6 +165,11 @@ TEST_F(SlipList, TheWindowMarksJumpsAndPrintsTheMarkedSalesOnly) {
             ASSERT_TRUE(w);
             db::Dataset& d = *w->JibGae_Query1_2;
             listed = keys(d);
+            for (int r = 0; r < d.rowCount(); ++r) {
+                QString text = d.text(QStringLiteral("T32LOGI"));
+                w->DBGridEh1->getCellText(r, QStringLiteral("T32LOGI"), text);
+                ticks << text;
+            }
             auto marks = [&] {
                 QString s;
                 const int c = d.fieldIndex(sl::kMarkColumn);
@@ -193,6 +202,7 @@ TEST_F(SlipList, TheWindowMarksJumpsAndPrintsTheMarkedSalesOnly) {
     }
     EXPECT_TRUE(messages.messages.isEmpty()) << messages.messages.join('|').toStdString();
     EXPECT_EQ(listed, (QList<int>{10, 12, 11, 13, 14, 19}));
+    EXPECT_EQ(ticks, (QStringList{"", "", "", "", "√", "√"}));
     EXPECT_EQ(marksAll, QStringLiteral("111111"));
     EXPECT_EQ(marksNone, QStringLiteral("000000"));
     EXPECT_EQ(printed, 2);

@@ -345,9 +345,12 @@ void TMain_Print_Form::bt_eMail2Click() { sendTo(2); }
 
 QString TMain_Print_Form::invoiceWindow() const {
     bool electronic = false;
-    try {
-        electronic = settings::sysUser(QStringLiteral("JJ_YESNO")) == QLatin1String("1");
-    } catch (...) {
+    // A preview shown without a data module (a template tried out) reads no setting.
+    if (DM1) {
+        try {
+            electronic = settings::sysUser(QStringLiteral("JJ_YESNO")) == QLatin1String("1");
+        } catch (...) {
+        }
     }
     return electronic ? QStringLiteral("TPanMae_Out_SaeGum_JJ_Form")
                       : QStringLiteral("TSaeGumMiFormA");
