@@ -5,10 +5,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "core/test_stock_rows.h"
@@ -677,8 +679,16 @@ TEST_F(ProductPanel, StandardLayoutHasNoPanelAndTheVariantRemembersItsChoice) {
     h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
     h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
     auto e = editorOn({1});
+    // On a screen narrower than the panel needs (the test screen is) it starts
+    // folded and the choice stored stays; unfolded by hand it shows.
+    const bool roomy =
+        QGuiApplication::primaryScreen()->availableGeometry().width() - 16 >= 1505;
+    EXPECT_EQ(e->pn_JP->isHidden(), !roomy);
+    EXPECT_EQ(e->width(), roomy ? 1505 : 1059);
+    EXPECT_EQ(TDM1::ExeIni_Read(TPanMae_IN_Form::kVariantSection, QStringLiteral("상품정보숨김")),
+              QString());
+    e->bt_E_1->click();
     EXPECT_FALSE(e->pn_JP->isHidden());
-    EXPECT_EQ(e->width(), 1505);
     e->bt_E_2->click();
     EXPECT_TRUE(e->pn_JP->isHidden());
     EXPECT_EQ(e->width(), 1059);
