@@ -24,7 +24,7 @@
 #include "core/report/templates.h"
 #include "core/settings.h"
 #include "core/ui/availability.h"
-#include "core/windowregistry.h"
+#include "core/ui/windowregistry.h"
 #include "support/testdb.h"
 
 using namespace vimbo;

@@ -17,17 +17,17 @@
 #include <QTableView>
 #include <QTemporaryDir>
 
+#include "core/configkeys.h"
 #include "core/inifile.h"
-#include "core/mainform/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/windowregistry.h"
 #include "core/ui/windowshell.h"
-#include "core/windowregistry.h"
-#include "customers/gogaekform2.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
-#include "customers/registercustomers.h"
+#include "customers/windows/gogaekform2.h"
+#include "customers/windows/registercustomers.h"
 #include "sales/windows/panmaeinform.h"
 #include "sales/windows/registersales.h"
 #include "test_hub_fixture.h"

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/mainform/builtinsettings.h"
+#include "core/builtinsettings.h"
 
 namespace vimbo {
 

@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "core/slips.h"
+#include "core/slips/slips.h"
 
 namespace vimbo::ui {
 

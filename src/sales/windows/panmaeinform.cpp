@@ -12,6 +12,10 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+#include <QStyle>
 #include <QTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -181,8 +185,40 @@ void TPanMae_IN_Form::FormCreate() {
     // The whole slip number ("yymmdd-key") stays readable.
     ui->RzDBEdit4->setMinimumWidth(
         ui->RzDBEdit4->fontMetrics().horizontalAdvance(QStringLiteral("000000-0000000")) + 16);
-    ui->SB_dbgd->setFixedHeight(260);
     finishCreate();
+    fitSmallScreens();
+}
+
+// At 1024x768 the line grid gives up height first (down to a few rows), the
+// product block shows its one row, a long customer value is cut at the block's
+// edge rather than widen the window, and the variant's product panel starts
+// folded on a screen too narrow for it (the choice stored stays).
+void TPanMae_IN_Form::fitSmallScreens() {
+    ui->verticalLayout->setStretchFactor(ui->SB_dbgd, 1);
+    QTableView* lines = ui->SB_dbgd->view();
+    ui->SB_dbgd->footer()->hide();  // no column is summed under the lines
+    ui->SB_dbgd->setMinimumHeight(3 * lines->verticalHeader()->defaultSectionSize() + 40);
+    QTableView* product = ui->JP_DB_1->view();
+    ui->JP_DB_1->footer()->hide();
+    ui->JP_DB_1->setFixedHeight(product->horizontalHeader()->height() +
+                                product->verticalHeader()->defaultSectionSize() +
+                                style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                                2 * product->frameWidth() + 2);
+    // The customer memo takes what is left beside the slip header, not more.
+    ui->RzDBMemo3->setMaximumHeight(3 * ui->RzDBMemo3->fontMetrics().lineSpacing() + 12);
+    for (QLabel* value : ui->RzGroupBox2->findChildren<QLabel*>()) {
+        const QString name = value->objectName();
+        if (name.startsWith(QLatin1String("Go_")) || name.startsWith(QLatin1String("RzDBLabel")))
+            value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    }
+    if (variantLayout() && !pn_JP->isHidden()) {
+        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        // What a window manager's frame leaves, as every window reckons it.
+        if (s && s->availableGeometry().width() - 16 < 1505) {
+            pn_JP->hide();
+            resize(1059, height());
+        }
+    }
 }
 
 void TPanMae_IN_Form::mainFormTotals() { Main_Form->RzBitBtn15Click(); }

@@ -81,6 +81,8 @@ class TPanMae_IN_Form : public SlipEditorBase {
     // The invoice and copy buttons follow their windows' registration.
     void offerRegisteredWindows();
     QString invoiceWindow() const;
+    // Laid out so that every command shows on a 1024x768 screen.
+    void fitSmallScreens();
 };
 
 // The editor while it exists (nullptr otherwise), for the windows that fill
