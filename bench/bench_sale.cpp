@@ -1,6 +1,7 @@
 // A sale line saved and a slip closed on a database of 10,000 products and
 // 100,000 slips, first-in-first-out costing on, beside the baseline of one
-// raw line insert and its commit, all in one run.
+// raw line insert and its commit, all in one run; a quotation line saved and
+// a 147-line quotation retitled beside them.
 //   cmake -B build -DVIMBO_BUILD_BENCHMARKS=ON && cmake --build build --target bench_sale
 //   VIMBO_BENCH_ASYNC_WRITES=1 build/bench/bench_sale
 // Page writes are the database's own (MON$IO_STATS of MON$DATABASE, background
@@ -14,6 +15,7 @@
 #include "core/money/balance.h"
 #include "core/money/saletotals.h"
 #include "core/settings.h"
+#include "purchases/quotationkinds.h"
 #include "sales/linesave.h"
 #include "sales/slipclose.h"
 #include "support/seed.h"
@@ -28,6 +30,7 @@ struct Seeded {
     bench::BenchDatabase db;
     bench::SeedInfo info;
     int header = 0;
+    int quotation = 0;
 
     Seeded() {
         bench::SeedOptions o;
@@ -56,6 +59,12 @@ struct Seeded {
                            "TOPGITAS3) VALUES (?, ?, 6, '구 매', '전표작성중..', '2024-06-01', 1, "
                            "'세별도')"),
             {purchaseHeader, info.typicalCustomer});
+        quotation = 1999999002;
+        db.conn().execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                           "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, TOPGITAS3) VALUES (?, ?, 9, "
+                           "'견적서', '전표작성중..', '2024-06-01', '세별도')"),
+            {quotation, info.typicalCustomer});
     }
     int purchaseHeader = 0;
 };
@@ -157,6 +166,52 @@ void BM_PurchaseLineAppend(benchmark::State& state) {
     lineAppend(state, sales::SlipFamily::Purchase, seeded().purchaseHeader, sales::kPurchaseKind);
 }
 BENCHMARK(BM_PurchaseLineAppend)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The quotation family's line save: no stock, the quotation totals.
+void BM_QuotationLineAppend(benchmark::State& state) {
+    lineAppend(state, sales::SlipFamily::Quotation, seeded().quotation, QString());
+}
+BENCHMARK(BM_QuotationLineAppend)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A quotation of 147 lines (five printed pages) switched between two titles:
+// header, remarks, every line and the totals in one transaction.
+void BM_QuotationKindChange(benchmark::State& state) {
+    Seeded& s = seeded();
+    db::Connection& c = s.db.conn();
+    const double baseline = rawInsertMs(c, s.quotation);
+    c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {s.quotation});
+    for (int n = 1; n <= 147; ++n)
+        c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                                 "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, SAE_GUBUN, "
+                                 "SAEBU_GIBUN_NAME, JAEPUMCOUNT) VALUES (?, ?, ?, '상품', 1, "
+                                 "1000, 1000, 9, '견적', -1)"),
+                  {1999990000 + n, s.quotation, n});
+    std::vector<double> ms;
+    qint64 writes = 0;
+    int item = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        item = item == 0 ? 1 : 0;
+        const money::HeaderValues header = money::HeaderValues::load(c, s.quotation);
+        const qint64 w0 = pageWrites(c);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        benchmark::DoNotOptimize(purchases::changeQuotationKind(c, s.quotation, item, header));
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        writes += pageWrites(c) - w0;
+        state.ResumeTiming();
+    }
+    const double med = median(ms);
+    state.counters["median_ms"] = med;
+    state.counters["raw_insert_ms"] = baseline;
+    state.counters["ratio_to_raw"] = baseline > 0 ? med / baseline : 0;
+    state.counters["page_writes_per_change"] = double(writes) / double(state.iterations());
+    state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+    c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {s.quotation});
+}
+BENCHMARK(BM_QuotationKindChange)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The product match alone, as the save runs it: the part of a save that
 // grows with the number of products.

@@ -107,11 +107,18 @@ Product productOf(const db::Row& r) {
     return p;
 }
 
-QString matchWhere(const LineInput& line, const QString& gugaekChoice, db::Params& params) {
-    QString where =
-        QStringLiteral("COALESCE(JAE_STOP, '') <> ? AND UPPER(JAEPUMNAME) = %1 AND UPPER(GUGAEK) = %1")
-            .arg(kUpperParam);
-    params << kStopped << param(line.name) << param(line.spec);
+// A sale or purchase line always has a spec ("." at least); a quotation
+// line without one is matched on its other texts.
+QString matchWhere(const LineInput& line, const QString& gugaekChoice, SlipFamily family,
+                   db::Params& params) {
+    QString where = QStringLiteral("COALESCE(JAE_STOP, '') <> ? AND UPPER(JAEPUMNAME) = %1")
+                        .arg(kUpperParam);
+    params << kStopped << param(line.name);
+    const bool spec = family != SlipFamily::Quotation || !line.spec.isEmpty();
+    if (spec) {
+        where += QStringLiteral(" AND UPPER(GUGAEK) = ") + kUpperParam;
+        params << param(line.spec);
+    }
     if (gugaekChoice == QLatin1String("3")) {
         const bool unit = !line.unit.isEmpty();
         const bool material = !line.materialNo.isEmpty();
@@ -122,7 +129,7 @@ QString matchWhere(const LineInput& line, const QString& gugaekChoice, db::Param
         if (material) {
             where += QStringLiteral(" AND UPPER(COLOR) = ") + kUpperParam;
             params << param(line.materialNo);
-        } else if (unit) {
+        } else if (unit && spec) {
             where += QStringLiteral(" AND COLOR IS NULL");
         }
     }
@@ -130,9 +137,10 @@ QString matchWhere(const LineInput& line, const QString& gugaekChoice, db::Param
 }
 
 std::optional<Product> findProduct(db::Connection& conn, db::Transaction* tr, const LineInput& line,
-                                   const QString& gugaekChoice) {
+                                   const QString& gugaekChoice,
+                                   SlipFamily family = SlipFamily::Sale) {
     db::Params params;
-    const QString where = matchWhere(line, gugaekChoice, params);
+    const QString where = matchWhere(line, gugaekChoice, family, params);
     const db::QueryResult r =
         conn.select(QStringLiteral("SELECT FIRST 1 %1 FROM JAEPUM WHERE %2 "
                                    "ORDER BY JAEPUMNAME, GUGAEK, JAEGUBUNK1_S")
@@ -146,6 +154,49 @@ bool productExists(db::Connection& conn, db::Transaction& tr, int key) {
     if (key <= 0) return false;
     return !conn.select(QStringLiteral("SELECT 1 FROM JAEPUM WHERE JAEPUMCOUNT = ?"), {key}, &tr)
                 .rows.empty();
+}
+
+// A product registered from a line's texts, its price the line's unit
+// price (a purchase's purchase price, else the sale price), category and
+// group those of an active product of the same name.
+int registerLineProduct(db::Connection& conn, db::Transaction& tr, const LineInput& in,
+                        const QDate& today, SlipFamily family) {
+    const bool purchase = family == SlipFamily::Purchase;
+    const db::QueryResult same = conn.select(
+        QStringLiteral("SELECT FIRST 1 JAEGUBUNK1_S, JAEGUBUNK2_S FROM JAEPUM "
+                       "WHERE COALESCE(JAE_STOP, '') <> ? AND UPPER(JAEPUMNAME) = %1")
+            .arg(kUpperParam),
+        {kStopped, param(in.name)}, &tr);
+    QVariant category = same.rows.empty() ? QVariant(QString()) : same.rows[0][0];
+    // A purchase takes the category only when another product has one,
+    // else the first category, as a new product row gets it.
+    if (purchase && same.rows.empty())
+        category = conn.scalar(QStringLiteral("SELECT FIRST 1 BULU_NAME FROM JAEPUM_BULU "
+                                              "ORDER BY BULU_NO"),
+                               {}, &tr);
+    const QVariant group = same.rows.empty() ? QVariant(QString()) : same.rows[0][1];
+    const int newProductKey = New_Table_Key(conn, QStringLiteral("JAEPUM"));
+    ProductValues row;
+    for (const auto& [column, value] :
+         newProductDefaults(today, category, group,
+                            conn.scalar(QStringLiteral("SELECT FIRST 1 BULU2_NAME FROM "
+                                                       "JAEPUM_BULU_2 ORDER BY BULU_NO2"),
+                                        {}, &tr)))
+        row.insert(column, value);
+    row.insert(QStringLiteral("JAEPUMCOUNT"), newProductKey);
+    row.insert(QStringLiteral("JAEPUMNAME"), in.name);
+    row.insert(QStringLiteral("GUGAEK"), in.spec);
+    row.insert(QStringLiteral("DANWI"), in.unit);
+    row.insert(QStringLiteral("COLOR"), textOrNull(in.materialNo));
+    row.insert(purchase ? QStringLiteral("MAEIBDANGA") : QStringLiteral("MAECHULDANGA"), in.price);
+    const ProductValues derived = productDerivedColumns(conn, &tr, row);
+    for (auto it = derived.begin(); it != derived.end(); ++it) row.insert(it.key(), it.value());
+    Columns productCols;
+    for (auto it = row.begin(); it != row.end(); ++it)
+        productCols.emplace_back(it.key(), it.value());
+    addStamp(productCols, makeAuditStamp(conn, true));
+    insertRow(conn, tr, QStringLiteral("JAEPUM"), productCols);
+    return newProductKey;
 }
 
 struct StoredLine {
@@ -169,6 +220,47 @@ std::optional<StoredLine> lockLine(db::Connection& conn, db::Transaction& tr, in
     const db::Row& v = r.rows.front();
     return StoredLine{v[0].toInt(),    v[1].toInt(),    v[2].toDouble(),  v[3].toInt(),
                       v[4].toDouble(), v[5].toDouble(), v[6].toString()};
+}
+
+// The header and, for a change or a delete, the stored line, held for the
+// whole save: two saves on one slip take turns. A status other than Saved
+// means nothing may be written.
+struct Held {
+    db::QueryResult head;
+    std::optional<StoredLine> old;
+    LineSaveResult::Status status = LineSaveResult::Status::Saved;
+};
+
+Held holdForSave(db::Connection& conn, db::Transaction& tr, const LineSave& save) {
+    Held h;
+    h.head =
+        conn.select(QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+                    {save.headerKey}, &tr);
+    if (h.head.rows.empty()) {
+        h.status = LineSaveResult::Status::SlipGone;
+        return h;
+    }
+    if (save.action == LineAction::Modify || save.action == LineAction::Delete) {
+        h.old = lockLine(conn, tr, save.lineKey, save.headerKey);
+        if (!h.old) h.status = LineSaveResult::Status::LineGone;
+    }
+    return h;
+}
+
+// The number an added line takes: after the last, or the current line's,
+// which moves one down; the totals number them 1, 2, 3 … afterwards.
+int newLineNumber(db::Connection& conn, db::Transaction& tr, const LineSave& save) {
+    if (save.action == LineAction::Insert && save.lineKey > 0) {
+        const auto current = lockLine(conn, tr, save.lineKey, save.headerKey);
+        if (!current) return 1;
+        conn.execute(QStringLiteral("UPDATE PANMAE SET PANMAE_NO = ? WHERE PANMAE_COUNT = ?"),
+                     {current->number + 1, current->key}, &tr);
+        return current->number;
+    }
+    return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
+                       {save.headerKey}, &tr)
+               .toInt() +
+           1;
 }
 
 // A stored line's stock and first-in-first-out links given back; nothing
@@ -246,6 +338,22 @@ LineCheck checkLineInput(const LineInput& in, const QString& amountChoice, SlipF
     return c;
 }
 
+LineCheck checkQuotationLine(const LineInput& in, const QString& slipKindText) {
+    LineCheck c;
+    c.line = in;
+    if (!c.line.priceEnabled) {
+        c.line.price = 0;
+        c.line.amount = 0;
+    }
+    // An official letter's nameless lines are its blank lines.
+    if (c.line.name.trimmed().isEmpty() && slipKindText != kOfficialLetterText) {
+        c.refusal = LineCheck::Refusal::EmptyName;
+        c.message = QStringLiteral("품명을 입력하세요.");
+        c.title = QStringLiteral("자료입력");
+    }
+    return c;
+}
+
 QString creditLimitWarning(double receivable, double limit, double amount) {
     if (!(receivable > 0 && limit > 0) || receivable + amount <= limit) return {};
     return QStringLiteral("거래처 여신한도(") + fmt::formatFloat(limit, QStringLiteral("#,0")) +
@@ -253,8 +361,8 @@ QString creditLimitWarning(double receivable, double limit, double amount) {
 }
 
 int matchLineProduct(db::Connection& conn, db::Transaction* tr, const LineInput& line,
-                     const QString& gugaekChoice) {
-    const auto p = findProduct(conn, tr, line, gugaekChoice);
+                     const QString& gugaekChoice, SlipFamily family) {
+    const auto p = findProduct(conn, tr, line, gugaekChoice, family);
     return p ? p->key : 0;
 }
 
@@ -267,8 +375,107 @@ LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save) {
 }
 
 namespace {
+
+// The quotation family's line: the line's texts, figures and kind, the
+// matched product's columns, a product registered when none matched; no
+// stock, no cost, no split into sold and returned.
+LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, const LineSave& save,
+                                 int newLineKey) {
+    const QString gugaek = settings::option(QStringLiteral("P_GuGaek5"));
+    const bool registers =
+        settings::option(QStringLiteral("P_JUNPU_JP_AUTO")) == QLatin1String("2");
+    const bool adding = save.action == LineAction::Append || save.action == LineAction::Insert;
+    const QDate today = workingDate(conn);
+    const AuditStamp lineStamp = makeAuditStamp(conn, adding);
+    const LineInput& in = save.line;
+    LineSaveResult result;
+    const Held held = holdForSave(conn, tr, save);
+    result.status = held.status;
+    if (held.status != LineSaveResult::Status::Saved) return result;
+    auto header = [&held](const QString& column) { return held.head.value(0, column); };
+    const std::optional<StoredLine>& old = held.old;
+    if (old) {
+        result.lineKey = old->key;
+        result.productKey = old->product;
+    }
+    if (save.action == LineAction::Delete) {
+        conn.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = ?"), {old->key}, &tr);
+        // The totals number the rest 1, 2, 3 … again.
+        result.totals = money::computeQuotationTotals(conn, tr, save.headerKey, save.header);
+        return result;
+    }
+
+    // The title chosen gives the kind; without one the header's own.
+    const QuotationTitle* title = quotationTitle(save.titleItem);
+    const int headerKind = header(QStringLiteral("JUNPU_GUBUN")).toInt();
+    if (!title) title = quotationTitleOfKind(headerKind);
+    const QVariant lineKind = title ? QVariant(title->kind) : QVariant(headerKind);
+    const QVariant lineKindText =
+        title ? QVariant(title->lineText) : header(QStringLiteral("JUNPU_GUBUN_S"));
+
+    const std::optional<Product> product =
+        findProduct(conn, &tr, in, gugaek, SlipFamily::Quotation);
+    const int lineKey = adding ? newLineKey : old->key;
+    result.lineKey = lineKey;
+
+    Columns cols;
+    auto set = [&cols](const char* column, const QVariant& value) {
+        cols.emplace_back(QString::fromLatin1(column), value);
+    };
+    if (adding) {
+        const int number = newLineNumber(conn, tr, save);
+        for (auto& v : newSlipLineDefaults(today, header)) cols.push_back(std::move(v));
+        set("PANMAE_COUNT", lineKey);
+        set("PANMAE_NO", number);
+        set("JAE_JANGSO_NO", QVariant());
+    }
+    set("PANMAE_TOP_COUNT", save.headerKey);
+    set("S_JAEPUM_NAME", in.name);
+    set("S_GUGAEK", in.spec);
+    set("S_DANWI", in.unit);
+    set("S_COLOR", in.materialNo);
+    set("S_JAEPUMCODE", product ? product->code : QVariant(QString()));
+    set("S_BIGO", in.remark);
+    set("S_BOX_DANWI", in.roomName);
+    set("SURANG", in.quantity);
+    set("DANGA", in.price);
+    set("PANMAEPAY", in.amount);
+    set("SAE_GUBUN", lineKind);
+    set("SAEBU_GIBUN_NAME", lineKindText);
+    set("SAE_GO_COUNT", header(QStringLiteral("GOGAEKCOUNT")));
+    if (product) {
+        if (in.quantity > 0 && product->perBox > 0) set("BOX_JAEGO", in.quantity / product->perBox);
+        set("JAEPUMCOUNT", product->key);
+        set("H_CODE", product->category);
+        set("SB_JP_TOP_GB_S", product->topGroup);
+        set("S_BOGUANWICHI", product->place);
+        set("S_JAEGUBUNK2_S", product->group);
+        set("SB_JP_DANGA_MC", product->salePrice);
+        set("SB_JP_DANGA_SM", product->retailPrice);
+        set("SB_JP_DANGA_DC", product->salePrice - in.price);
+        result.productKey = product->key;
+    } else if (registers) {
+        const int newProductKey =
+            registerLineProduct(conn, tr, in, today, SlipFamily::Quotation);
+        set("JAEPUMCOUNT", newProductKey);
+        result.productKey = newProductKey;
+        result.registered = true;
+    } else {
+        set("JAEPUMCOUNT", -1);
+        result.productKey = -1;
+    }
+    addStamp(cols, lineStamp);
+    if (adding)
+        insertRow(conn, tr, QStringLiteral("PANMAE"), cols);
+    else
+        updateLine(conn, tr, lineKey, cols);
+    result.totals = money::computeQuotationTotals(conn, tr, save.headerKey, save.header);
+    return result;
+}
+
 LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
                                      const LineSave& save, int newLineKey) {
+    if (save.family == SlipFamily::Quotation) return saveQuotationLine(conn, tr, save, newLineKey);
     const QString gugaek = settings::option(QStringLiteral("P_GuGaek5"));
     const QString sunCheck = settings::option(QStringLiteral("P_SUN_CHECK"));
     const bool registers =
@@ -280,15 +487,10 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
 
     const LineInput& in = save.line;
     LineSaveResult result;
-    // The header is held for the whole save: two saves on one slip take turns.
-    const db::QueryResult head =
-        conn.select(QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
-                    {save.headerKey}, &tr);
-    if (head.rows.empty()) {
-        result.status = LineSaveResult::Status::SlipGone;
-        return result;
-    }
-    auto header = [&head](const QString& column) { return head.value(0, column); };
+    const Held held = holdForSave(conn, tr, save);
+    result.status = held.status;
+    if (held.status != LineSaveResult::Status::Saved) return result;
+    auto header = [&held](const QString& column) { return held.head.value(0, column); };
     stock::StockLine slip;
     slip.warehouse = header(kWarehouseColumn);
     const bool warehouseEmpty = slip.warehouse.isNull() || slip.warehouse.toString().isEmpty();
@@ -306,13 +508,8 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
                         : money::computeSaleTotals(conn, tr, save.headerKey, save.header);
     };
 
-    std::optional<StoredLine> old;
-    if (save.action == LineAction::Modify || save.action == LineAction::Delete) {
-        old = lockLine(conn, tr, save.lineKey, save.headerKey);
-        if (!old) {
-            result.status = LineSaveResult::Status::LineGone;
-            return result;
-        }
+    const std::optional<StoredLine>& old = held.old;
+    if (old) {
         result.lineKey = old->key;
         result.productKey = old->product;
         result.oldProductKey = old->product;
@@ -357,22 +554,7 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
         cols.emplace_back(QString::fromLatin1(column), value);
     };
     if (adding) {
-        int number = 1;
-        if (save.action == LineAction::Insert && save.lineKey > 0) {
-            if (const auto current = lockLine(conn, tr, save.lineKey, save.headerKey)) {
-                number = current->number;
-                conn.execute(
-                    QStringLiteral("UPDATE PANMAE SET PANMAE_NO = ? WHERE PANMAE_COUNT = ?"),
-                    {number + 1, current->key}, &tr);
-            }
-        } else {
-            number =
-                conn.scalar(
-                        QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
-                        {save.headerKey}, &tr)
-                    .toInt() +
-                1;
-        }
+        const int number = newLineNumber(conn, tr, save);
         for (auto& v : newSlipLineDefaults(today, header)) cols.push_back(std::move(v));
         set("PANMAE_COUNT", lineKey);
         set("PANMAE_NO", number);
@@ -463,41 +645,7 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
         }
         result.productKey = product->key;
     } else if (registers) {
-        // Category and group of another product of the same name.
-        const db::QueryResult same = conn.select(
-            QStringLiteral("SELECT FIRST 1 JAEGUBUNK1_S, JAEGUBUNK2_S FROM JAEPUM "
-                           "WHERE COALESCE(JAE_STOP, '') <> ? AND UPPER(JAEPUMNAME) = %1")
-                .arg(kUpperParam),
-            {kStopped, param(in.name)}, &tr);
-        QVariant category = same.rows.empty() ? QVariant(QString()) : same.rows[0][0];
-        // A purchase takes the category only when another product has one,
-        // else the first category, as a new product row gets it.
-        if (purchase && same.rows.empty())
-            category = conn.scalar(QStringLiteral("SELECT FIRST 1 BULU_NAME FROM JAEPUM_BULU "
-                                                  "ORDER BY BULU_NO"),
-                                   {}, &tr);
-        const QVariant group = same.rows.empty() ? QVariant(QString()) : same.rows[0][1];
-        const int newProductKey = New_Table_Key(conn, QStringLiteral("JAEPUM"));
-        ProductValues row;
-        for (const auto& [column, value] :
-             newProductDefaults(today, category, group,
-                                conn.scalar(QStringLiteral("SELECT FIRST 1 BULU2_NAME FROM "
-                                                           "JAEPUM_BULU_2 ORDER BY BULU_NO2"),
-                                            {}, &tr)))
-            row.insert(column, value);
-        row.insert(QStringLiteral("JAEPUMCOUNT"), newProductKey);
-        row.insert(QStringLiteral("JAEPUMNAME"), in.name);
-        row.insert(QStringLiteral("GUGAEK"), in.spec);
-        row.insert(QStringLiteral("DANWI"), in.unit);
-        row.insert(QStringLiteral("COLOR"), textOrNull(in.materialNo));
-        row.insert(purchase ? QStringLiteral("MAEIBDANGA") : QStringLiteral("MAECHULDANGA"), p);
-        const ProductValues derived = productDerivedColumns(conn, &tr, row);
-        for (auto it = derived.begin(); it != derived.end(); ++it) row.insert(it.key(), it.value());
-        Columns productCols;
-        for (auto it = row.begin(); it != row.end(); ++it)
-            productCols.emplace_back(it.key(), it.value());
-        addStamp(productCols, makeAuditStamp(conn, true));
-        insertRow(conn, tr, QStringLiteral("JAEPUM"), productCols);
+        const int newProductKey = registerLineProduct(conn, tr, in, today, save.family);
         // Its stock starts as this line moves it, in the slip's warehouse; a
         // purchase moves it plainly, without price or layer.
         moved.productKey = newProductKey;

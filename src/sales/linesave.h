@@ -11,6 +11,9 @@
 //   TMaeIB_IN_Form::RzBitBtn1Click   -> checkLineInput(Purchase), saveSaleLine(Append, Purchase)
 //   TMaeIB_IN_Form::RzBitBtn2Click   -> checkLineInput(Purchase), saveSaleLine(Modify, Purchase)
 //   TMaeIB_IN_Form::RzBitBtn3Click   -> saveSaleLine(Delete, Purchase)
+//   TGeun_IN_Form::RzBitBtn1Click    -> checkQuotationLine, saveSaleLine(Append, Quotation)
+//   TGeun_IN_Form::RzBitBtn2Click    -> checkQuotationLine, saveSaleLine(Modify, Quotation)
+//   TGeun_IN_Form::RzBitBtn3Click    -> saveSaleLine(Delete, Quotation)
 #include <QString>
 
 #include "core/db/fbconnection.h"
@@ -55,6 +58,11 @@ struct LineCheck {
 LineCheck checkLineInput(const LineInput& in, const QString& amountChoice,
                          SlipFamily family = SlipFamily::Sale);
 
+// The quotation family's check: a disabled price gives price and amount 0; a
+// line without a name is refused unless the slip is an official letter
+// (slipKindText "공문서"). The amount stays as the row shows it.
+LineCheck checkQuotationLine(const LineInput& in, const QString& slipKindText);
+
 // The credit-limit warning of a customer, empty when none is due.
 QString creditLimitWarning(double receivable, double limit, double amount);
 
@@ -69,6 +77,9 @@ struct LineSave {
     LineInput line;  // checked by checkLineInput (not read by Delete)
     // The header as the editor holds it, unposted edits included.
     money::HeaderValues header;
+    // Quotation: the chosen title item, -1 when none (the line takes the
+    // header's own kind).
+    int titleItem = 0;
 };
 
 struct LineSaveResult {
@@ -90,6 +101,8 @@ struct LineSaveResult {
 // products. A purchase line posts with stock::postPurchaseLine and keeps its
 // open layer; one registered from the row starts at zero stock and moves by
 // the line's signed quantity into the slip's warehouse, no price or layer.
+// A quotation-family line writes the line, a product registered from it (sale
+// price only, no stock) and the quotation totals.
 LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save);
 // The same inside the caller's transaction, which it neither commits nor
 // runs again. newLineKey is the key of the line an Append or Insert adds,
@@ -98,8 +111,10 @@ LineSaveResult saveSaleLine(db::Connection& conn, db::Transaction& tr, const Lin
                             int newLineKey);
 
 // The product a line's texts identify (0 when none), as the save matches it:
-// products marked "중지" never match. gugaekChoice is P_GuGaek5.
+// products marked "중지" never match. gugaekChoice is P_GuGaek5. A quotation
+// line with an empty spec is matched without its spec (and then an empty
+// material number asks nothing of the product's).
 int matchLineProduct(db::Connection& conn, db::Transaction* tr, const LineInput& line,
-                     const QString& gugaekChoice);
+                     const QString& gugaekChoice, SlipFamily family = SlipFamily::Sale);
 
 }  // namespace vimbo::sales

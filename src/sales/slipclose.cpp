@@ -71,6 +71,8 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const S
         result.lines = first.rows[0][1].toInt();
         if (close.family == SlipFamily::Purchase)
             money::computePurchaseTotals(conn, tr, close.headerKey, close.header);
+        else if (close.family == SlipFamily::Quotation)
+            money::computeQuotationTotals(conn, tr, close.headerKey, close.header);
         else
             money::computeSaleTotals(conn, tr, close.headerKey, close.header);
     }

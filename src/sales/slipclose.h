@@ -6,6 +6,7 @@
 //
 //   TPanMae_IN_Form::FormCloseQuery -> closeSaleSlip
 //   TMaeIB_IN_Form::FormCloseQuery  -> closeSaleSlip (family Purchase)
+//   TGeun_IN_Form::FormCloseQuery   -> closeSaleSlip (family Quotation)
 #include <QString>
 #include <QVariant>
 #include <optional>

@@ -34,6 +34,7 @@
 #include "dataimport/windows/gogaekexcelloadform.h"
 #include "ledgers/windows/registerledgers.h"
 #include "products/windows/registerproducts.h"
+#include "purchases/windows/registerpurchases.h"
 #include "sales/windows/registersales.h"
 #include "signin/windows/configform.h"
 #include "signin/windows/dataresetform.h"
@@ -159,6 +160,7 @@ TEST(SmallScreens, EveryRegisteredWindowFitsTheScreen) {
     dataimport::registerDataImportWindows();
     products::registerProductWindows();
     sales::registerSalesWindows();
+    purchases::registerPurchaseWindows();
     ledgers::registerLedgerWindows();
     signin::users::registerUserWindows();
     signin::registerConfigWindows();

@@ -2,6 +2,7 @@
 
 #include "core/ui/windowregistry.h"
 #include "customers/hub/newslipcontract.h"
+#include "purchases/windows/geuninform.h"
 #include "purchases/windows/maeibinform.h"
 
 namespace vimbo::purchases {
@@ -10,6 +11,8 @@ void registerPurchaseWindows() {
     namespace ns = customers::newslip;
     registerWindow(ns::kPurchaseEditor,
                    [](QWidget* parent, const QVariantMap&) { return new TMaeIB_IN_Form(parent); });
+    registerWindow(ns::kQuotationEditor,
+                   [](QWidget* parent, const QVariantMap&) { return new TGeun_IN_Form(parent); });
 }
 
 }  // namespace vimbo::purchases

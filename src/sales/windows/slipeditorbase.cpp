@@ -69,13 +69,13 @@ const QString SlipEditorBase::kInsertCaption = QStringLiteral("삽입저장");
 const QString SlipEditorBase::kInserting = QStringLiteral("삽입저장...");
 const QString SlipEditorBase::kWritingName = QStringLiteral("전표작성중..");
 const QString SlipEditorBase::kNoLinesTitle = QStringLiteral("자료입력요망");
+const QString SlipEditorBase::kLineHistory = QStringLiteral("TPanMae_SaeBuList_2_Form");
 
 namespace {
 
 const QString kKey = QStringLiteral("PANMAE_TOP_COUNT");
 const QString kHiddenKey = QStringLiteral("상품정보숨김");
 // The line history of the current line's product.
-const QString kLineHistory = QStringLiteral("TPanMae_SaeBuList_2_Form");
 
 bool plainKey(Qt::KeyboardModifiers m) {
     return !(m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
@@ -230,17 +230,21 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
 
     topBinder_ = new customers::FieldBinder(top_, this);
     topBinder_->bindDate(w_.RzDBDateTimeEdit1, QStringLiteral("PANMAEDATE"));
-    topBinder_->bindCombo(w_.RzDBComboBox1, QStringLiteral("TOP_CHAMGO_GUBUN_S"));
+    if (w_.RzDBComboBox1)
+        topBinder_->bindCombo(w_.RzDBComboBox1, QStringLiteral("TOP_CHAMGO_GUBUN_S"));
     topBinder_->bindText(w_.RzDBEdit3, QStringLiteral("GITANAME2"));
-    topBinder_->bindText(w_.RzDBEdit4, QStringLiteral("PANMAE_TOP_JUNPU_NAME"));
+    if (w_.RzDBEdit4)
+        topBinder_->bindText(w_.RzDBEdit4, QStringLiteral("PANMAE_TOP_JUNPU_NAME"));
     goBinder_ = new customers::FieldBinder(go_, this);
     goBinder_->bindMemo(w_.RzDBMemo3, QStringLiteral("MEMOTOP"));
     connect(go_, &db::Dataset::currentChanged, this, &SlipEditorBase::showCustomer);
 
     // Input row: kinds, limits cut to the line columns' cp949 widths.
-    w_.SaeBu_GuBun_RzComboBox1->addItems(traits_.kinds);
-    w_.SaeBu_GuBun_RzComboBox1->setCurrentIndex(0);
-    w_.SaeBu_GuBun_RzComboBox1->setFocusPolicy(Qt::ClickFocus);
+    if (w_.SaeBu_GuBun_RzComboBox1) {
+        w_.SaeBu_GuBun_RzComboBox1->addItems(traits_.kinds);
+        w_.SaeBu_GuBun_RzComboBox1->setCurrentIndex(0);
+        w_.SaeBu_GuBun_RzComboBox1->setFocusPolicy(Qt::ClickFocus);
+    }
     const struct {
         QLineEdit* edit;
         int chars;
@@ -304,7 +308,8 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
     // Buttons shared by the editors; virtual handlers are reached through lambdas.
     connect(w_.RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(w_.RzBitBtn5, &QPushButton::clicked, this, [this] { RzBitBtn5Click(); });
-    connect(w_.RzBitBtn11, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn11Click);
+    if (w_.RzBitBtn11)
+        connect(w_.RzBitBtn11, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn11Click);
     connect(w_.A_RzBitBtn11, &QPushButton::clicked, this, &SlipEditorBase::A_RzBitBtn11Click);
     connect(w_.RzBitBtn16, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn16Click);
     connect(w_.RzBitBtn21, &QPushButton::clicked, this, &SlipEditorBase::RzBitBtn21Click);
@@ -315,8 +320,9 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
             &SlipEditorBase::Caption_List_Button1Click);
     for (QRadioButton* r : w_.RzComboBox1->items())
         connect(r, &QRadioButton::clicked, this, &SlipEditorBase::RzComboBox1Click);
-    connect(w_.RzDBComboBox1, &customers::DropDownComboBox::dropDown, this,
-            &SlipEditorBase::RzDBComboBox1DropDown);
+    if (w_.RzDBComboBox1)
+        connect(w_.RzDBComboBox1, &customers::DropDownComboBox::dropDown, this,
+                &SlipEditorBase::RzDBComboBox1DropDown);
     connect(w_.RzDBMemo3, &QPlainTextEdit::textChanged, this, &SlipEditorBase::RzDBMemo3Change);
     connect(w_.bt_Up, &QPushButton::clicked, this, &SlipEditorBase::bt_UpClick);
     connect(w_.bt_Down, &QPushButton::clicked, this, &SlipEditorBase::bt_DownClick);
@@ -370,12 +376,13 @@ void SlipEditorBase::createCommon(QPushButton* invoiceButton) {
     w_.JP_DB_1->view()->horizontalHeader()->setFixedHeight(14);
     // Branches invoiced with their head office get no invoice of their own here.
     if (settings::option(QStringLiteral("P_GITA_15")) == QLatin1String("2") && go_->isOpen() &&
-        !go_->isEmpty() && go_->integer(QStringLiteral("GG_SG_GG_N")) == 2)
+        !go_->isEmpty() && go_->integer(QStringLiteral("GG_SG_GG_N")) == 2 && invoiceButton)
         invoiceButton->hide();
     ui::Form_Theme_Set(this);
     const QColor panel = w_.RzPanel11->palette().color(QPalette::Window);
     for (QPushButton* b : {w_.bt_HDP, w_.RzBitBtn11, w_.bt_Insert, w_.RzBitBtn7, w_.bt_Up,
                            w_.bt_Down, w_.bt_JaePum}) {
+        if (!b) continue;
         QPalette p = b->palette();
         p.setColor(QPalette::Button, panel);
         b->setPalette(p);
@@ -386,11 +393,14 @@ void SlipEditorBase::createCommon(QPushButton* invoiceButton) {
     if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
     Caption_List_Button1Click();
 
-    const bool categories = settings::slipCategoriesOffered();
-    w_.Top_BuLu_1->setVisible(categories);
-    w_.RzDBComboBox1->setVisible(categories);
-    w_.RzBitBtn11->setVisible(categories);
-    if (categories) loadCategories();
+    // Editors without slip categories have none of their controls.
+    if (w_.RzDBComboBox1) {
+        const bool categories = settings::slipCategoriesOffered();
+        w_.Top_BuLu_1->setVisible(categories);
+        w_.RzDBComboBox1->setVisible(categories);
+        w_.RzBitBtn11->setVisible(categories);
+        if (categories) loadCategories();
+    }
 
     const bool amountEditable = settings::option(QStringLiteral("P_PAN_HAP")) != QLatin1String("1");
     w_.CurrencyEdit4->setEnabled(amountEditable);
@@ -420,7 +430,8 @@ void SlipEditorBase::finishCreate() {
 
 void SlipEditorBase::FormShow() {
     // Closed periods are not offered; a date already stored is left as it is.
-    earliest_ = earliestSlipDate(settings::closingDate());
+    earliest_ = traits_.closingDayOpen ? settings::closingDate()
+                                       : earliestSlipDate(settings::closingDate());
     QCalendarWidget* cal = w_.RzDBDateTimeEdit1->calendarWidget();
     {
         // The calendar's own clamp must not reach the date edit.
@@ -446,6 +457,7 @@ void SlipEditorBase::showCustomer() {
 }
 
 void SlipEditorBase::loadCategories() {
+    if (!w_.RzDBComboBox1) return;
     const QString current = top_->isOpen() && !top_->isEmpty()
                                 ? top_->text(QStringLiteral("TOP_CHAMGO_GUBUN_S"))
                                 : QString();
@@ -644,7 +656,7 @@ LineInput SlipEditorBase::inputRow() const {
     in.amount = numberOf(w_.CurrencyEdit4);
     in.weight = w_.JR_ne ? numberOf(w_.JR_ne) : 0;
     in.priceEnabled = w_.CurrencyEdit2->isEnabled();
-    in.kind = w_.SaeBu_GuBun_RzComboBox1->currentText();
+    if (w_.SaeBu_GuBun_RzComboBox1) in.kind = w_.SaeBu_GuBun_RzComboBox1->currentText();
     return in;
 }
 
@@ -653,6 +665,7 @@ bool SlipEditorBase::saveLine(LineAction action) {
         if (Main_Form) Main_Form->bt_TimeClick();
         w_.lb_1->setText(kEdited);
         const bool purchase = traits_.family == SlipFamily::Purchase;
+        const bool quotation = traits_.family == SlipFamily::Quotation;
         LineSave save;
         save.family = traits_.family;
         save.action = action;
@@ -665,8 +678,10 @@ bool SlipEditorBase::saveLine(LineAction action) {
         }
         if (action != LineAction::Delete) {
             const LineCheck chk =
-                checkLineInput(inputRow(), settings::option(QStringLiteral("P_PAN_HAP")),
-                               traits_.family);
+                quotation
+                    ? checkQuotationLine(inputRow(), top_->text(QStringLiteral("JUNPU_GUBUN_S")))
+                    : checkLineInput(inputRow(), settings::option(QStringLiteral("P_PAN_HAP")),
+                                     traits_.family);
             if (chk.refusal == LineCheck::Refusal::NegativePrice) {
                 // The purchase editor beeps only when a line is changed.
                 if (!purchase || action == LineAction::Modify) QApplication::beep();
@@ -693,7 +708,8 @@ bool SlipEditorBase::saveLine(LineAction action) {
             setNumber(w_.CurrencyEdit4, chk.line.amount, true);
             settingRow_ = false;
             save.line = chk.line;
-            if (!purchase && (action == LineAction::Append || action == LineAction::Insert) &&
+            if (traits_.family == SlipFamily::Sale &&
+                (action == LineAction::Append || action == LineAction::Insert) &&
                 go_->isOpen() && !go_->isEmpty()) {
                 const double signedAmount =
                     chk.line.kind == kReturnKind ? -chk.line.amount : chk.line.amount;
@@ -707,7 +723,8 @@ bool SlipEditorBase::saveLine(LineAction action) {
         const bool onRow = lines_->isOpen() && !lines_->isEmpty();
         if (onLine || (action == LineAction::Insert && onRow))
             save.lineKey = lines_->integer(QStringLiteral("PANMAE_COUNT"));
-        if (!slipStillThere()) return false;
+        if (traits_.conflictCheck && !slipStillThere()) return false;
+        completeSave(save);
         save.header = money::HeaderValues::fromDataset(*top_);
         const LineSaveResult r = saveSaleLine(*DM1->pFIBDatabase1, save);
         if (r.status == LineSaveResult::Status::SlipGone) {
@@ -958,7 +975,8 @@ void SlipEditorBase::RzBitBtn16Click() {
     auto after = [&] {
         if (!config) return;
         QWidget* group = config->findChild<QWidget*>(QStringLiteral("RadioGroup12"));
-        if (group && group->property("itemIndex").toInt() == 1 && top_->isOpen() &&
+        if (traits_.vatFromSettings && group && group->property("itemIndex").toInt() == 1 &&
+            top_->isOpen() &&
             !top_->isEmpty()) {
             if (!top_->editing()) top_->edit();
             top_->setValue(QStringLiteral("TOPGITAS3"), vatKindText(0));
@@ -1247,7 +1265,8 @@ bool SlipEditorBase::eventFilter(QObject* watched, QEvent* event) {
                 focusFormat(e, true);
             } else if (w_.JR_ne && watched == w_.JR_ne) {
                 focused_ = w_.JR_ne;
-            } else if (watched == w_.RzDBEdit3) {
+            } else if (watched == w_.RzDBEdit3 ||
+                       w_.headerEdits.contains(qobject_cast<QLineEdit*>(watched))) {
                 guard([&] {
                     if (top_->isOpen() && !top_->isEmpty() && !top_->editing()) top_->edit();
                 });
@@ -1273,6 +1292,13 @@ bool SlipEditorBase::eventFilter(QObject* watched, QEvent* event) {
             break;
         case QEvent::KeyPress: {
             auto* k = static_cast<QKeyEvent*>(event);
+            if (const qsizetype at = w_.headerEdits.indexOf(qobject_cast<QLineEdit*>(watched));
+                at >= 0 && plainKey(k->modifiers()) &&
+                (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
+                // RzDBEdit1KeyDown: the arrows walk the header's text fields.
+                focusNextPrevChild(k->key() == Qt::Key_Down);
+                return true;
+            }
             if (k->key() >= Qt::Key_F1 && k->key() <= Qt::Key_F12) {
                 if (watched == w_.RzEdit2 && k->key() == Qt::Key_F3 && plainKey(k->modifiers())) {
                     guard([&] { RzEdit2F3(); });

@@ -104,6 +104,9 @@ struct SlipEditorWidgets {
     // Grids.
     ui::TkccxGrid* SB_dbgd = nullptr;
     ui::TkccxGrid* JP_DB_1 = nullptr;
+    // Free-text header fields: entering one puts the header into edit, the
+    // Up and Down keys walk them.
+    QList<QLineEdit*> headerEdits;
 };
 
 // The controls both forms name alike, from a generated form class; the
@@ -188,6 +191,12 @@ struct SlipEditorTraits {
     // Typing in the row's texts stops at their limits in cp949 bytes (else in
     // characters); text a lookup puts there is not cut.
     bool typingLimitsInBytes = false;
+    // The closing day itself may be chosen as the slip date.
+    bool closingDayOpen = false;
+    // The settings window's tax-free choice turns the open slip tax-free.
+    bool vatFromSettings = true;
+    // Line saves first run the customer window's edit-conflict check.
+    bool conflictCheck = true;
 };
 
 class SlipEditorBase : public QDialog {
@@ -200,6 +209,7 @@ class SlipEditorBase : public QDialog {
     static const QString kInserting;      // bt_Insert while the append-save inserts
     static const QString kWritingName;    // a header still being written
     static const QString kNoLinesTitle;   // "자료입력요망"
+    static const QString kLineHistory;    // the line history of a product
 
     virtual void FormShow();
     virtual void FormCloseQuery() = 0;
@@ -318,6 +328,8 @@ class SlipEditorBase : public QDialog {
     bool hasLines() const;
     // The line save of the input row; true when it committed.
     bool saveLine(LineAction action);
+    // What a family adds to a save before it runs (the quotation's title).
+    virtual void completeSave(LineSave& save) const { Q_UNUSED(save); }
     LineInput inputRow() const;
     // No product found: the message, or the offer to register one. False
     // when the user declined.

@@ -1,0 +1,408 @@
+#include "purchases/windows/geuninform.h"
+
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QTableView>
+#include <QDateEdit>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "core/dataset.h"
+#include "core/dm1.h"
+#include "core/mainform/mainform.h"
+#include "core/messages.h"
+#include "core/money/purchasetotals.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/ui/availability.h"
+#include "core/ui/kccxgrid.h"
+#include "customers/formkit.h"
+#include "customers/hub/hubqueries.h"
+#include "customers/hub/mainhubform.h"
+#include "customers/hub/newslipcontract.h"
+#include "customers/hub/slipconflict.h"
+#include "purchases/quotationkinds.h"
+#include "sales/slipclose.h"
+#include "sales/slipfamily.h"
+#include "signin/radiogroup.h"
+#include "ui_geuninform.h"
+
+namespace vimbo::purchases {
+
+namespace newslip = customers::newslip;
+using customers::Main_GoGaek_Form;
+using customers::TMain_GoGaek_Form;
+using sales::LineAction;
+
+const QString TGeun_IN_Form::kCaption = QStringLiteral("견적/발주서 작성");
+const QString TGeun_IN_Form::kFormName = QStringLiteral("Geun_IN_Form");
+const QString TGeun_IN_Form::kVariantSection = QStringLiteral("견적전표");
+
+namespace {
+
+QPointer<TGeun_IN_Form> g_editor;
+
+const QString kKey = QStringLiteral("PANMAE_TOP_COUNT");
+constexpr int kNameWidth = 243;
+constexpr int kLetterNameWidth = 709;
+
+sales::SlipEditorTraits traits() {
+    sales::SlipEditorTraits t;
+    t.formName = TGeun_IN_Form::kFormName;
+    t.variantSection = TGeun_IN_Form::kVariantSection;
+    t.storageCaption = QStringLiteral("견적-상품 보관위치");
+    t.copyTitle = QStringLiteral("자료부분 자료전환");
+    t.copyKind = QStringLiteral("견적");
+    t.family = sales::SlipFamily::Quotation;
+    t.closingDayOpen = true;
+    t.vatFromSettings = false;
+    // The last save wins here: no edit-conflict check.
+    t.conflictCheck = false;
+    return t;
+}
+
+bool plainKey(Qt::KeyboardModifiers m) {
+    return !(m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
+}  // namespace
+
+TGeun_IN_Form* quotationEditor() { return g_editor.data(); }
+
+TGeun_IN_Form::TGeun_IN_Form(QWidget* parent)
+    : SlipEditorBase(parent, traits()), ui(new Ui::Geun_IN_Form) {
+    ui->setupUi(this);
+    setWindowTitle(kCaption);
+    g_editor = this;
+
+    sales::SlipEditorWidgets w;
+    w.RzDBDateTimeEdit1 = ui->RzDBDateTimeEdit1;
+    w.RzDBEdit3 = ui->RzDBEdit4;  // the slip memo
+    w.RzComboBox1 = ui->RzComboBox1;
+    w.lb_1 = ui->lb_1;
+    w.JP_Date = ui->JP_Date;
+    w.RzPanel6 = ui->RzPanel6;
+    w.RzGroupBox2 = ui->RzGroupBox2;
+    w.glc = ui->glc;
+    w.RzDBMemo3 = ui->RzDBMemo3;
+    w.k_G1_GOGAEKNAME = ui->k_G1_GOGAEKNAME;
+    w.Go_Gita1 = ui->Go_Gita1;
+    w.customerLabels = {{ui->Go_GOGAEKNAME, QStringLiteral("GOGAEKNAME")},
+                        {ui->Go_SAUP_GOGAEKNAME, QStringLiteral("SAUP_GOGAEKNAME")},
+                        {ui->Go_Tel1, QStringLiteral("TEL1")},
+                        {ui->Go_Gita1, QStringLiteral("GITA1")},
+                        {ui->Go_GOGUBUN_S, QStringLiteral("GOGUBUN_S")},
+                        {ui->Go_DAMDANGNAME_S, QStringLiteral("DAMDANGNAME_S")},
+                        {ui->Go_TEL2_NO, QStringLiteral("TEL2_NO")},
+                        {ui->Go_HandPhon, QStringLiteral("HANDPHON")},
+                        {ui->Go_FAX, QStringLiteral("FAX")},
+                        {ui->Go_GOGAEKDATE, QStringLiteral("GOGAEKDATE")},
+                        {ui->Go_GO_JIYEG_S, QStringLiteral("GO_JIYEG_S")}};
+    w.RzPanel11 = ui->RzPanel11;
+    w.RzEdit2 = ui->RzEdit2;
+    w.RzEdit3 = ui->RzEdit3;
+    w.CurrencyEdit3 = ui->CurrencyEdit3;
+    w.eDanWi = ui->eDanWi;
+    w.CurrencyEdit2 = ui->CurrencyEdit2;
+    w.CurrencyEdit4 = ui->CurrencyEdit4;
+    w.eJaJaeNO = ui->eJaJaeNO;
+    w.eBigo = ui->eBigo;
+    w.eBigo_Name = ui->eBigo_Name;
+    w.JR_ne = ui->JR_ne;
+    w.Label17 = ui->Label17;
+    w.RzBitBtn1 = ui->RzBitBtn1;
+    w.RzBitBtn2 = ui->RzBitBtn2;
+    w.RzBitBtn3 = ui->RzBitBtn3;
+    w.RzBitBtn5 = ui->RzBitBtn5;
+    w.bt_Insert = ui->bt_Insert;
+    w.bt_Up = ui->bt_Up;
+    w.bt_Down = ui->bt_Down;
+    w.bt_JaePum = ui->bt_JaePum;
+    w.newSlipButton = ui->RzBitBtn10;
+    w.closeButton = ui->RzBitBtn4;
+    w.RzBitBtn7 = ui->RzBitBtn_7;  // "이전전표"
+    w.RzBitBtn16 = ui->RzBitBtn16;
+    w.RzBitBtn21 = ui->RzBitBtn21;
+    w.RzBitBtn22 = ui->RzBitBtn22;
+    w.A_RzBitBtn11 = ui->A_RzBitBtn11;
+    w.Caption_List_Button1 = ui->Caption_List_Button1;
+    w.bt_HDP = ui->bt_HDP;
+    w.RzPanel1 = ui->RzPanel1;
+    w.hl1 = ui->hl1;
+    w.hlm = ui->hlm;
+    w.SB_dbgd = ui->SB_dbgd;
+    w.JP_DB_1 = ui->JP_DB_1;
+    w.headerEdits = {ui->RzDBEdit5, ui->RzDBEdit10, ui->RzDBEdit7,
+                     ui->RzDBEdit11, ui->RzDBEdit8, ui->RzDBEdit9};
+    initEditor(w);
+
+    // Header fields of this family.
+    const QString money = QStringLiteral("#,##0");
+    topBinder_->bindText(ui->RzDBEdit5, QStringLiteral("NABPUM_YESNO"));
+    topBinder_->bindText(ui->RzDBEdit10, QStringLiteral("NABPUM_DATE"));
+    topBinder_->bindText(ui->RzDBEdit7, QStringLiteral("GULJAE_IF"));
+    topBinder_->bindText(ui->RzDBEdit11, QStringLiteral("NABPUM_JANGSO"));
+    topBinder_->bindText(ui->RzDBEdit8, QStringLiteral("BIGO_1"));
+    topBinder_->bindText(ui->RzDBEdit9, QStringLiteral("BIGO_2"));
+    topBinder_->bindNumber(ui->RzDBLabel1, QStringLiteral("TOPGITAN2"), money);
+    topBinder_->bindNumber(ui->RzDBLabel2, QStringLiteral("TOPGITAN1"), money);
+    topBinder_->bindNumber(ui->RzDBLabel3, QStringLiteral("PANMAEPAY"), money);
+    topBinder_->bindText(ui->RzDBLabel4, QStringLiteral("PANMAE_TOP_JUNPU_NAME"));
+    topBinder_->bindNumber(ui->RzDBLabel19, QStringLiteral("DC_COUNT"), QStringLiteral("#,##0.##"));
+    goBinder_->bindCheck(ui->RzDBCheckBox2, QStringLiteral("DATE_PRINT"), QStringLiteral("True"),
+                         QStringLiteral("False"));
+
+    // The title list: the standard seven, the official letter where offered.
+    officialLetterOffered_ =
+        TDM1::ExeIni_Read(kVariantSection, QStringLiteral("공문서")) == QLatin1String("1");
+    const int titles =
+        officialLetterOffered_ ? sales::kOfficialLetterItem + 1 : sales::kQuotationStandardItems;
+    for (int i = 0; i < titles; ++i) ui->RzComboBox2->addItem(sales::quotationTitle(i)->listText);
+    ui->RzComboBox2->setCurrentIndex(0);
+    if (officialLetterOffered_) ui->RzEdit2->setMaxLength(32767);
+    ui->RzEdit2->setFixedWidth(kNameWidth);
+
+    // The grid in this family's column order.
+    lines_->setDisplayFormat(QStringLiteral("DANGA"), QStringLiteral("#,##0.##"));
+    lines_->setDisplayFormat(QStringLiteral("PANMAEPAY"), money);
+    lines_->setDisplayFormat(QStringLiteral("SB_VAT__PAY"), money);
+    lines_->setDisplayFormat(QStringLiteral("DATA_EDIT_DATE"), QStringLiteral("yy-mm-dd hh:mm:ss"));
+    ui->SB_dbgd->setColumns(
+        {QStringLiteral("PANMAE_NO"), QStringLiteral("S_JAEPUM_NAME"), QStringLiteral("S_GUGAEK"),
+         QStringLiteral("SURANG"), QStringLiteral("DANGA"), QStringLiteral("S_DANWI"),
+         QStringLiteral("PANMAEPAY"), QStringLiteral("SB_VAT__PAY"), QStringLiteral("S_COLOR"),
+         QStringLiteral("S_BIGO"), QStringLiteral("S_BOGUANWICHI"), QStringLiteral("S_JAEPUMCODE"),
+         QStringLiteral("SAEBU_GIBUN_NAME"), QStringLiteral("MAECHUL_MAEIB_HAP_SURANG"),
+         QStringLiteral("MAECHUL_MAEIB_HAP"), QStringLiteral("DATA_EDIT_GUBUN"),
+         QStringLiteral("DATA_EDIT_DATE")},
+        {QStringLiteral("No"), QStringLiteral("품명"), QStringLiteral("규격"),
+         QStringLiteral("수량"), QStringLiteral("단가"), QStringLiteral("단위"),
+         QStringLiteral("금액"), QStringLiteral("세액"), QStringLiteral("자재번호"),
+         QStringLiteral("비고"), QStringLiteral("보관위치"), QStringLiteral("품명-바코드"),
+         QStringLiteral("구분"), QStringLiteral("실수량"), QStringLiteral("실금액"),
+         QStringLiteral("자료_구분"), QStringLiteral("자료수정일")});
+
+    connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn2Click);
+    connect(ui->RzBitBtn3, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn3Click);
+    connect(ui->RzBitBtn8, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn8Click);
+    connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn9Click);
+    connect(ui->bt_Excel, &QPushButton::clicked, this, &TGeun_IN_Form::bt_ExcelClick);
+    ui::offerIfRegistered(ui->bt_JaePum, {kLineHistory});
+    connect(ui->SB_dbgd, &ui::TkccxGrid::doubleClicked, this, &TGeun_IN_Form::SB_dbgdDblClick);
+    // A title chosen by the user; the customer window's preset runs nothing.
+    connect(ui->RzComboBox2, &QComboBox::activated, this, &TGeun_IN_Form::RzComboBox2Change);
+    // The searches and the print come with their own work.
+    for (QPushButton* b : {ui->RzBitBtn8, ui->RzBitBtn9, ui->RzBitBtn7, ui->RzBitBtn11})
+        ui::offerIf(b, false);
+    ui::offerIfRegistered(ui->RzBitBtn_7, {newslip::kSlipCopyDialog});
+    FormCreate();
+}
+
+TGeun_IN_Form::~TGeun_IN_Form() {
+    if (g_editor == this) g_editor = nullptr;
+    delete ui;
+}
+
+void TGeun_IN_Form::FormCreate() {
+    createCommon(nullptr);
+    ui->SB_dbgd->view()->horizontalHeader()->setFixedHeight(14);
+    finishCreate();
+    resize(variantLayout() && !pn_JP->isHidden() ? 1516 : 1034, 831);
+}
+
+int TGeun_IN_Form::titleItem() const { return ui->RzComboBox2->currentIndex(); }
+
+// ---- totals -------------------------------------------------------------------------------
+
+void TGeun_IN_Form::mainFormTotals() { Main_Form->RzBitBtn24Click(); }
+
+money::TotalsResult TGeun_IN_Form::computeTotals(int headerKey, const money::HeaderValues& h) {
+    return money::computeQuotationTotals(*DM1->pFIBDatabase1, headerKey, h);
+}
+
+// ---- header -------------------------------------------------------------------------------
+
+void TGeun_IN_Form::RzComboBox2Change() {
+    guard([&] {
+        const int item = titleItem();
+        ui->RzEdit2->setFixedWidth(item == sales::kOfficialLetterItem ? kLetterNameWidth
+                                                                      : kNameWidth);
+        const int key = slipKey();
+        if (key == 0) return;
+        // What was typed into the header goes in first.
+        if (top_->editing()) top_->post();
+        const KindChangeResult r = changeQuotationKind(*DM1->pFIBDatabase1, key, item,
+                                                       money::HeaderValues::fromDataset(*top_));
+        if (r.slipGone) {
+            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+            return;
+        }
+        money::applyTotals(*top_, key, r.totals);
+        rereadHeader();
+        if (lines_->isOpen()) lines_->close();
+        lines_->open();
+        lines_->first();
+    });
+}
+
+// ---- input row ------------------------------------------------------------------------------
+
+void TGeun_IN_Form::RzBitBtn1Click() {
+    emit appendSaveRequested();
+    saveLine(ui->bt_Insert->text() == kInserting ? LineAction::Insert : LineAction::Append);
+}
+void TGeun_IN_Form::RzBitBtn2Click() { saveLine(LineAction::Modify); }
+void TGeun_IN_Form::RzBitBtn3Click() { saveLine(LineAction::Delete); }
+
+void TGeun_IN_Form::completeSave(sales::LineSave& save) const { save.titleItem = titleItem(); }
+
+void TGeun_IN_Form::RzBitBtn5Click() {
+    settingRow_ = true;
+    for (QLineEdit* e : {ui->RzEdit2, ui->RzEdit3, ui->eDanWi, ui->eJaJaeNO, ui->eBigo})
+        e->clear();
+    for (QLineEdit* e : {ui->CurrencyEdit3, ui->CurrencyEdit2, ui->CurrencyEdit4, ui->RzNumericEdit1,
+                         ui->RzNumericEdit2, ui->JR_ne})
+        sales::setNumber(e, 0);
+    settingRow_ = false;
+    ui->Label19->setText(QStringLiteral("단 가"));
+    ui->Label19->setPalette(QPalette());
+}
+
+void TGeun_IN_Form::RzBitBtn8Click() {
+    // Until the searches are there, Enter in the name moves on to the spec.
+    if (!ui->RzBitBtn8->isEnabled()) {
+        ui->RzEdit3->setFocus();
+        return;
+    }
+}
+
+void TGeun_IN_Form::SB_dbgdDblClick() {
+    guard([&] {
+        if (!lines_->isOpen() || lines_->isEmpty()) return;
+        settingRow_ = true;
+        ui->RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
+        ui->RzEdit3->setText(lines_->text(QStringLiteral("S_GUGAEK")));
+        ui->eDanWi->setText(lines_->text(QStringLiteral("S_DANWI")));
+        ui->eJaJaeNO->setText(lines_->text(QStringLiteral("S_COLOR")));
+        ui->eBigo->setText(lines_->text(QStringLiteral("S_BIGO")));
+        // The curtain kind of an interior quotation stays with its line.
+        ui->eBigo_Name->setText(lines_->text(QStringLiteral("S_BOX_DANWI")));
+        sales::setNumber(ui->CurrencyEdit3, lines_->number(QStringLiteral("SURANG")));
+        sales::setNumber(ui->CurrencyEdit2, lines_->number(QStringLiteral("DANGA")));
+        sales::setNumber(ui->CurrencyEdit4, lines_->number(QStringLiteral("PANMAEPAY")), true);
+        settingRow_ = false;
+        const int product = lines_->isNull(QStringLiteral("JAEPUMCOUNT"))
+                                ? -1
+                                : lines_->integer(QStringLiteral("JAEPUMCOUNT"));
+        reopenProduct(product);
+        db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+        const bool found = product > 0 && jae && jae->isOpen() && !jae->isEmpty();
+        sales::setNumber(ui->RzNumericEdit1, found ? jae->number(QStringLiteral("HEUNJAEGO")) : 0);
+        sales::setNumber(ui->RzNumericEdit2,
+                         found ? jae->number(QStringLiteral("MAECHULDANGA")) : 0);
+    });
+    settingRow_ = false;
+}
+
+// ---- commands -------------------------------------------------------------------------------
+
+void TGeun_IN_Form::RzBitBtn4Click() { close(); }
+
+void TGeun_IN_Form::RzBitBtn10Click() { newSlipClick(); }
+
+void TGeun_IN_Form::RzBitBtn9Click() {}
+
+void TGeun_IN_Form::bt_ExcelClick() {
+    guard([&] {
+        if (top_->editing()) top_->post();
+        if (!hasLines()) {
+            ui::showMessage(QStringLiteral("[ 자료없음 ] 자료가 없습니다..."),
+                            QStringLiteral("엑셀불가"));
+            return;
+        }
+        exportLines();
+    });
+}
+
+void TGeun_IN_Form::RzBitBtn_7Click() { RzBitBtn7Click(); }
+
+// ---- keys -------------------------------------------------------------------------------------
+
+bool TGeun_IN_Form::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if (!plainKey(modifiers)) return false;
+    switch (key) {
+        case Qt::Key_F12:
+            RzBitBtn4Click();
+            return true;
+        case Qt::Key_F9:
+            if (ui->RzBitBtn9->isEnabled()) RzBitBtn9Click();
+            return true;
+        case Qt::Key_F6:
+            if (!ui->RzBitBtn10->isHidden() && ui->RzBitBtn10->isEnabled()) RzBitBtn10Click();
+            return true;
+        default:
+            return false;
+    }
+}
+
+// ---- closing -----------------------------------------------------------------------------------
+
+void TGeun_IN_Form::FormCloseQuery() {
+    if (Main_Form)
+        if (auto* e = Main_Form->findChild<QLineEdit*>(QStringLiteral("e_TOP")))
+            e->setText(QStringLiteral("^^*"));
+    if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
+    Slip_Editor_Flag.clear();
+    auto dropEdits = [this] {
+        if (top_->isOpen() && top_->editing()) top_->cancel();
+        if (go_->isOpen() && go_->editing()) go_->cancel();
+    };
+    // The window closes whatever happens here; an error is shown first.
+    try {
+        const int key = slipKey();
+        if (key == 0) return;
+        sales::SlipClose close;
+        close.family = sales::SlipFamily::Quotation;
+        close.headerKey = key;
+        close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
+        if (top_->editing()) {
+            sales::ColumnValues edits;
+            for (const char* f : {"PANMAEDATE", "GITANAME2", "NABPUM_YESNO", "NABPUM_DATE",
+                                  "GULJAE_IF", "NABPUM_JANGSO", "BIGO_1", "BIGO_2", "TOPGITAS3"}) {
+                const QString field = QString::fromLatin1(f);
+                if (top_->hasField(field)) edits.emplace_back(field, top_->value(field));
+            }
+            close.headerEdits = edits;
+        }
+        if (go_->isOpen() && !go_->isEmpty() && go_->editing()) {
+            sales::ColumnValues edits;
+            for (const char* f : {"MEMOTOP", "DATE_PRINT"}) {
+                const QString field = QString::fromLatin1(f);
+                if (go_->hasField(field)) edits.emplace_back(field, go_->value(field));
+            }
+            close.customerEdits = edits;
+        }
+        close.header = money::HeaderValues::fromDataset(*top_);
+        const sales::SlipCloseResult r = sales::closeSaleSlip(*DM1->pFIBDatabase1, close);
+        // Committed: the datasets read what the close wrote.
+        dropEdits();
+        if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
+        if (r.deleted || r.slipGone) {
+            if (Main_GoGaek_Form)
+                Main_GoGaek_Form->RzBitBtn22_1Click();
+            else
+                customers::hub::reloadSlipList(*DM1, TMain_GoGaek_Form::oldestFirst());
+            return;
+        }
+        reopenProduct(r.firstProduct);
+        TMain_GoGaek_Form::relocateSlip(key);
+    } catch (const std::exception& e) {
+        dropEdits();
+        showError(e);
+    }
+}
+
+}  // namespace vimbo::purchases
