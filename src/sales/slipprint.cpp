@@ -38,53 +38,9 @@ QString plainNumber(double v) {
     return QString::number(v, 'g', 15);
 }
 
-// " #,0": a blank, then the whole number with thousands separators.
-QString groupedWhole(double v) {
-    QLocale c = QLocale::c();
-    c.setNumberOptions(QLocale::DefaultNumberOptions);
-    return QLatin1Char(' ') + c.toString(qint64(Round_By_Unit(kRoundHalfAway, 1, v)));
-}
-
 qint64 wholeQuantity(double q) { return Round_By_Unit(kRoundHalfAway, 1, q); }
 
-QString slipDateText(const QVariantMap& header) {
-    const QVariant d = header.value(QStringLiteral("PANMAEDATE"));
-    if (d.isNull()) return {};
-    const QDate date = d.typeId() == QMetaType::QDateTime ? d.toDateTime().date() : d.toDate();
-    return date.isValid() ? date.toString(Qt::ISODate) : d.toString().left(10);
-}
-
-// Appends rows to a print table, each text cut to its column's size.
-class Writer {
-  public:
-    explicit Writer(db::Dataset& table) : t_(table) {}
-    void append() { t_.append(); }
-    void set(const char* column, const QVariant& value) {
-        const QString c = QString::fromLatin1(column);
-        if (t_.fieldIndex(c) < 0) return;
-        QVariant v = value;
-        if (v.typeId() == QMetaType::QString) {
-            const int size = printTableTextSize(t_.name(), c);
-            v = cut(v.toString(), size);
-        }
-        t_.setValue(c, v);
-    }
-    void post() { t_.post(); }
-
-  private:
-    // Whole characters only: a surrogate pair is never split.
-    static QString cut(const QString& s, int size) {
-        if (size <= 0) return s;
-        int n = 0;
-        for (int i = 0; i < s.size(); ++i) {
-            if (s.at(i).isLowSurrogate()) continue;
-            if (n == size) return s.left(i);
-            ++n;
-        }
-        return s;
-    }
-    db::Dataset& t_;
-};
+using Writer = PrintRowWriter;
 
 enum class Family { HalfPage, A4, Receipt };
 
@@ -235,7 +191,43 @@ qint64 fillBlocks(const SlipPrintData& s, Family family, int block, db::Dataset&
 
 }  // namespace
 
-std::optional<SlipPrintData> loadSlipPrintData(db::Connection& conn, int slipKey) {
+QString groupedWhole(double v) {
+    QLocale c = QLocale::c();
+    c.setNumberOptions(QLocale::DefaultNumberOptions);
+    return QLatin1Char(' ') + c.toString(qint64(Round_By_Unit(kRoundHalfAway, 1, v)));
+}
+
+QString slipDateText(const QVariantMap& header) {
+    const QVariant d = header.value(QStringLiteral("PANMAEDATE"));
+    if (d.isNull()) return {};
+    const QDate date = d.typeId() == QMetaType::QDateTime ? d.toDateTime().date() : d.toDate();
+    return date.isValid() ? date.toString(Qt::ISODate) : d.toString().left(10);
+}
+
+void PrintRowWriter::set(const char* column, const QVariant& value) {
+    const QString c = QString::fromLatin1(column);
+    if (t_.fieldIndex(c) < 0) return;
+    QVariant v = value;
+    if (v.typeId() == QMetaType::QString) v = cut(v.toString(), printTableTextSize(t_.name(), c));
+    t_.setValue(c, v);
+}
+
+void PrintRowWriter::append() { t_.append(); }
+void PrintRowWriter::post() { t_.post(); }
+
+QString PrintRowWriter::cut(const QString& s, int size) {
+    if (size <= 0) return s;
+    int n = 0;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s.at(i).isLowSurrogate()) continue;
+        if (n == size) return s.left(i);
+        ++n;
+    }
+    return s;
+}
+
+std::optional<SlipPrintData> loadSlipPrintData(db::Connection& conn, int slipKey,
+                                              LineOrder order) {
     const db::QueryResult h = conn.select(
         QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slipKey});
     if (h.rows.empty()) return std::nullopt;
@@ -247,7 +239,8 @@ std::optional<SlipPrintData> loadSlipPrintData(db::Connection& conn, int slipKey
     if (!c.rows.empty()) s.customer = rowMap(c, 0);
     const db::QueryResult l = conn.select(
         QStringLiteral("SELECT * FROM PANMAE WHERE PANMAE_TOP_COUNT = ? ORDER BY PANMAE_NO, "
-                       "PANMAE_COUNT"),
+                       "PANMAE_COUNT%1")
+            .arg(order == LineOrder::NewestFirstInANumber ? QStringLiteral(" DESC") : QString()),
         {slipKey});
     s.lines.reserve(l.rows.size());
     for (size_t r = 0; r < l.rows.size(); ++r) s.lines.push_back(rowMap(l, r));

@@ -29,8 +29,30 @@ struct SlipPrintData {
     std::vector<QVariantMap> lines;
 };
 
+// Lines by PANMAE_NO, and of one number the older key first, or the newer.
+enum class LineOrder { ByNumber, NewestFirstInANumber };
 // Nothing when the header is not there.
-std::optional<SlipPrintData> loadSlipPrintData(db::Connection& conn, int slipKey);
+std::optional<SlipPrintData> loadSlipPrintData(db::Connection& conn, int slipKey,
+                                              LineOrder order = LineOrder::ByNumber);
+
+// Appends rows to a print table, each text cut to its column's declared size
+// on a character boundary; columns the table lacks are passed over.
+class PrintRowWriter {
+  public:
+    explicit PrintRowWriter(db::Dataset& table) : t_(table) {}
+    void append();
+    void set(const char* column, const QVariant& value);
+    void post();
+
+  private:
+    static QString cut(const QString& s, int size);
+    db::Dataset& t_;
+};
+
+// " #,0": a blank, then the whole number (halves away from zero) grouped by thousands.
+QString groupedWhole(double v);
+// The slip date as "YYYY-MM-DD", empty without one.
+QString slipDateText(const QVariantMap& header);
 
 // Rows per half-page statement: 11 on the new forms ("PRT_1", "PRT_2"), else 13.
 int halfPageRows(settings::StatementPaper paper);
