@@ -131,6 +131,45 @@ std::optional<LastLine> lastLinePrice(db::Connection& conn, int customerKey, int
     return LastLine{dateOf(r.rows[0][0]), r.rows[0][1].toDouble()};
 }
 
+std::optional<LastLine> lastLineByTexts(db::Connection& conn, int customerKey,
+                                        const ProductValues& product, const QString& gugaekChoice,
+                                        int lineKind, bool soldOnly) {
+    QString where = soldOnly ? QStringLiteral("SAEBU_GIBUN_NAME = ? AND SAE_GO_COUNT = ? AND "
+                                              "S_JAEPUM_NAME = ?")
+                             : QStringLiteral("SAE_GO_COUNT = ? AND S_JAEPUM_NAME = ?");
+    db::Params params;
+    if (soldOnly) params << QStringLiteral("매출");
+    params << customerKey << text(product, "JAEPUMNAME");
+    const QString spec = text(product, "GUGAEK");
+    if (gugaekChoice == QLatin1String("1")) {
+        where += QStringLiteral(" AND S_GUGAEK = ?");
+        params << spec;
+    } else if (gugaekChoice == QLatin1String("3")) {
+        // Whichever of size, unit and colour the product has; a unit without
+        // a size counts as well.
+        const struct {
+            const char* column;
+            QString value;
+        } terms[] = {{"S_GUGAEK", spec},
+                     {"S_DANWI", text(product, "DANWI")},
+                     {"S_COLOR", text(product, "COLOR")}};
+        for (const auto& t : terms) {
+            if (t.value.isEmpty()) continue;
+            where += QStringLiteral(" AND %1 = ?").arg(QLatin1String(t.column));
+            params << t.value;
+        }
+    }
+    where += QStringLiteral(" AND SAE_GUBUN = ?");
+    params << lineKind;
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT FIRST 1 PANMAEDATE, DANGA FROM PANMAE WHERE %1 "
+                       "ORDER BY PANMAEDATE DESC, PANMAE_COUNT DESC")
+            .arg(where),
+        params);
+    if (r.rows.empty()) return std::nullopt;
+    return LastLine{dateOf(r.rows[0][0]), r.rows[0][1].toDouble()};
+}
+
 PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
                            const PriceContext& ctx) {
     PriceProposal out;
@@ -159,51 +198,21 @@ PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
 
     // The last sale of this product to this customer.
     out.lookedUp = true;
-    QString where = ctx.quantityPath
-                        ? QStringLiteral("SAE_GO_COUNT = ? AND S_JAEPUM_NAME = ?")
-                        : QStringLiteral("SAEBU_GIBUN_NAME = ? AND SAE_GO_COUNT = ? AND "
-                                         "S_JAEPUM_NAME = ?");
-    db::Params params;
-    if (!ctx.quantityPath) params << QStringLiteral("매출");
-    // The purchase editor's lookup has no kind filter: returns count as well.
-    params << ctx.customerKey << text(product, "JAEPUMNAME");
-    const QString spec = text(product, "GUGAEK");
-    if (ctx.gugaekChoice == QLatin1String("1")) {
-        where += QStringLiteral(" AND S_GUGAEK = ?");
-        params << spec;
-    } else if (ctx.gugaekChoice == QLatin1String("3")) {
-        // Whichever of size, unit and colour the product has; a unit without
-        // a size counts as well.
-        const struct {
-            const char* column;
-            QString value;
-        } terms[] = {{"S_GUGAEK", spec},
-                     {"S_DANWI", text(product, "DANWI")},
-                     {"S_COLOR", text(product, "COLOR")}};
-        for (const auto& t : terms) {
-            if (t.value.isEmpty()) continue;
-            where += QStringLiteral(" AND %1 = ?").arg(QLatin1String(t.column));
-            params << t.value;
-        }
-    }
-    where += purchase ? QStringLiteral(" AND SAE_GUBUN = 6") : QStringLiteral(" AND SAE_GUBUN = 5");
-    const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT FIRST 1 PANMAEDATE, DANGA FROM PANMAE WHERE %1 "
-                       "ORDER BY PANMAEDATE DESC, PANMAE_COUNT DESC")
-            .arg(where),
-        params);
+    const std::optional<LastLine> last =
+        lastLineByTexts(conn, ctx.customerKey, product, ctx.gugaekChoice, purchase ? 6 : 5,
+                        !ctx.quantityPath);
     // A purchase falls back to the purchase price.
     const double salePrice = number(product, purchase ? "MAEIBDANGA" : "MAECHULDANGA");
     const QDate adjusted = dateOf(product.value(QStringLiteral("JAEPUMDATE")));
-    if (r.rows.empty()) {
+    if (!last) {
         out.specCaption = kSpecCaption;
         out.initialPrice = true;
         out.price = salePrice;
         return out;
     }
-    const QDate sold = dateOf(r.rows[0][0]);
+    const QDate sold = last->date;
     if (!adjusted.isValid() || (sold.isValid() && sold >= adjusted)) {
-        out.price = r.rows[0][1].toDouble();
+        out.price = last->price;
         out.specCaption = kSpecCaption + QStringLiteral("(") + sold.toString(Qt::ISODate) +
                           QStringLiteral(" 이전단가)");
     } else {

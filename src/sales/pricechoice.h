@@ -76,6 +76,12 @@ struct LastLine {
 };
 std::optional<LastLine> lastLinePrice(db::Connection& conn, int customerKey, int productKey,
                                       int lineKind);
+// The customer's latest line of a product's texts: its name, and as
+// gugaekChoice (P_GuGaek5) says, "1" its spec, "3" each of spec, unit and
+// colour it has; soldOnly keeps to lines of kind "매출".
+std::optional<LastLine> lastLineByTexts(db::Connection& conn, int customerKey,
+                                        const ProductValues& product, const QString& gugaekChoice,
+                                        int lineKind, bool soldOnly = false);
 
 // P − D × P / 100, truncated towards zero; P when D is 0.
 double discountedPrice(double price, double discountPercent);

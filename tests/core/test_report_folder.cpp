@@ -71,6 +71,7 @@
 #include "reports/windows/registerreports.h"
 #include "reports/windows/salespersontotalsform.h"
 #include "reports/windows/totalswindow.h"
+#include "purchases/quotationprint.h"
 #include "sales/sale_fixture.h"
 #include "sales/slipprint.h"
 #include "support/printcheck.h"
@@ -108,6 +109,9 @@ const std::pair<const char*, Doc> kTemplates[] = {
     {"R_MaeIB_SB_PRT_2.fr3", Doc::Slip},
     {"nR_거래일괄A4_111.fr3", Doc::Slip},
     {"R_JGIG_A4_2a.fr3", Doc::Slip},
+    // The quotation editor's print and price letter.
+    {"R_판매_견적서_Fax1.fr3", Doc::Slip},
+    {"R_DanGa_PRT.fr3", Doc::Slip},
     // The statement window's ledgers and money view.
     {"K_WJ_SaeRo_11ca1.fr3", Doc::Other},
     {"K_WJ_GaRo_11ca1.fr3", Doc::Other},
@@ -473,6 +477,14 @@ class ReportFolder : public PrintWorld {
         sales::fillReceipt(*s, titles, lines);
         for (const char* f : {"R_거래영수21_1.fr3", "R_거래영수21_2_A4.fr3"})
             keep(sale + QStringLiteral("receipt"), render(QString::fromUtf8(f), slipData()));
+        payment::resetSlipPrintTables(h.dm());
+        purchases::fillQuotationPrint(*s, 0, 1, true, titles, lines);
+        keep(sale + QStringLiteral("quotation"),
+             render(QStringLiteral("R_판매_견적서_Fax1.fr3"), report::standardReportData(h.dm())));
+        payment::resetSlipPrintTables(h.dm());
+        purchases::fillPriceLetter(*s, true, titles, lines);
+        keep(sale + QStringLiteral("price letter"),
+             render(QStringLiteral("R_DanGa_PRT.fr3"), report::standardReportData(h.dm())));
         sales::prepareReceiptOnlyTable(h.dm());
         sales::fillReceiptOnly(*s, h.ds("YoungSU_kbmMemTable1"));
         keep(sale + QStringLiteral("receipt-only"),

@@ -76,11 +76,10 @@ class QuotationEditor : public test::SalesDb {
             {key});
     }
 
-    // The input row typed and saved with Enter in the remark.
+    // The input row typed (no search) and saved with Enter in the remark.
     static void typeLine(TGeun_IN_Form* e, const QString& name, const QString& q,
                          const QString& p) {
         e->ui->RzEdit2->setText(name);
-        press(e->ui->RzEdit2, Qt::Key_Return);
         typeNumber(e->ui->CurrencyEdit3, q);
         typeNumber(e->ui->CurrencyEdit2, p);
         press(e->ui->eBigo, Qt::Key_Return);

@@ -24,7 +24,15 @@
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/slipconflict.h"
+#include "core/payment/printmemory.h"
+#include "core/preview/showreport.h"
+#include "core/report/reportdata.h"
+#include "products/productpicks.h"
+#include "products/windows/productdialogs.h"
+#include "products/windows/productpickers.h"
 #include "purchases/quotationkinds.h"
+#include "purchases/quotationprint.h"
+#include "sales/pricechoice.h"
 #include "sales/slipclose.h"
 #include "sales/slipfamily.h"
 #include "signin/radiogroup.h"
@@ -46,6 +54,7 @@ namespace {
 QPointer<TGeun_IN_Form> g_editor;
 
 const QString kKey = QStringLiteral("PANMAE_TOP_COUNT");
+const QString kNothingToPrint = QStringLiteral("자료가 없는 상태에서는 인쇄할수 없습니다.");
 constexpr int kNameWidth = 243;
 constexpr int kLetterNameWidth = 709;
 
@@ -188,6 +197,8 @@ TGeun_IN_Form::TGeun_IN_Form(QWidget* parent)
     connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn2Click);
     connect(ui->RzBitBtn3, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn3Click);
     connect(ui->RzBitBtn8, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn8Click);
+    connect(ui->RzBitBtn7, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn7Click);
+    connect(ui->RzBitBtn11, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn11Click);
     connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn9Click);
     connect(ui->bt_Excel, &QPushButton::clicked, this, &TGeun_IN_Form::bt_ExcelClick);
     ui::offerIfRegistered(ui->bt_JaePum, {kLineHistory});
@@ -195,8 +206,7 @@ TGeun_IN_Form::TGeun_IN_Form(QWidget* parent)
     // A title chosen by the user; the customer window's preset runs nothing.
     connect(ui->RzComboBox2, &QComboBox::activated, this, &TGeun_IN_Form::RzComboBox2Change);
     // The searches and the print come with their own work.
-    for (QPushButton* b : {ui->RzBitBtn8, ui->RzBitBtn9, ui->RzBitBtn7, ui->RzBitBtn11})
-        ui::offerIf(b, false);
+    connect(ui->bt_DanGa, &QPushButton::clicked, this, &TGeun_IN_Form::bt_DanGaClick);
     ui::offerIfRegistered(ui->RzBitBtn_7, {newslip::kSlipCopyDialog});
     FormCreate();
 }
@@ -271,12 +281,163 @@ void TGeun_IN_Form::RzBitBtn5Click() {
     ui->Label19->setPalette(QPalette());
 }
 
+// ---- product search and price -----------------------------------------------------------
+
 void TGeun_IN_Form::RzBitBtn8Click() {
-    // Until the searches are there, Enter in the name moves on to the spec.
-    if (!ui->RzBitBtn8->isEnabled()) {
+    guard([&] {
+        if (Main_Form) Main_Form->bt_TimeClick();
+        if (settings::option(QStringLiteral("P_GITA_12")) == QLatin1String("2"))
+            bt_JP_DongClick();
+        else if (side() == PriceSide::Purchase)
+            RzBitBtn11Click();
+        else
+            RzBitBtn7Click();
+        if (!ui->CurrencyEdit2->isEnabled()) {
+            settingRow_ = true;
+            sales::setNumber(ui->CurrencyEdit2, 0);
+            sales::setNumber(ui->CurrencyEdit4, 0, true);
+            settingRow_ = false;
+        }
+    });
+    settingRow_ = false;
+}
+
+PriceSide TGeun_IN_Form::side() const {
+    return titleItem() == sales::kPurchaseOrderItem ? PriceSide::Purchase : PriceSide::Sale;
+}
+
+void TGeun_IN_Form::RzBitBtn7Click() { searchSide(PriceSide::Sale); }
+void TGeun_IN_Form::RzBitBtn11Click() { searchSide(PriceSide::Purchase); }
+
+QuotationPriceContext TGeun_IN_Form::priceContext(PriceSide side) const {
+    QuotationPriceContext c;
+    const bool customer = go_->isOpen() && !go_->isEmpty();
+    c.customerKey = customer ? go_->integer(QStringLiteral("GOGAEKCOUNT")) : 0;
+    c.level = customer ? go_->text(QStringLiteral("DANGACHACK_NAME")) : QString();
+    c.discount = customer ? go_->number(QStringLiteral("DAMDANGHAISA")) : 0;
+    c.side = side;
+    c.zeroWithoutPrevious = settings::quotationNoPreviousPriceChoice() == 2;
+    c.gugaekChoice = settings::option(QStringLiteral("P_GuGaek5"));
+    return c;
+}
+
+void TGeun_IN_Form::showPrice(const QuotationPrice& p) {
+    if (p.price) sales::setNumber(ui->CurrencyEdit2, *p.price);
+    if (p.specCaption) ui->Label17->setText(*p.specCaption);
+    if (p.priceCaption) {
+        ui->Label19->setText(*p.priceCaption);
+        QPalette pal = ui->Label19->palette();
+        pal.setColor(QPalette::WindowText,
+                     p.priceCaptionBlue ? QColor(Qt::blue) : palette().color(QPalette::WindowText));
+        ui->Label19->setPalette(pal);
+    }
+}
+
+void TGeun_IN_Form::fillSpec(const ProductValues& product) {
+    const QString choice = settings::option(QStringLiteral("P_GuGaek5"));
+    if (choice != QLatin1String("1") && choice != QLatin1String("3")) {
+        ui->RzEdit3->clear();
         ui->RzEdit3->setFocus();
         return;
     }
+    ui->RzEdit3->setText(product.value(QStringLiteral("GUGAEK")).toString());
+    ui->eJaJaeNO->setText(product.value(QStringLiteral("COLOR")).toString());
+    ui->CurrencyEdit3->setFocus();
+}
+
+void TGeun_IN_Form::searchSide(PriceSide side) {
+    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+    if (chooseProduct(sales::productSearch(ui->RzEdit2->text(), true), true) !=
+        ProductSearch::Chosen)
+        return;
+    const ProductValues p = products::rowValues(*jae, jae->recNo());
+    const double stock = p.value(QStringLiteral("HEUNJAEGO")).toDouble();
+    if (side == PriceSide::Sale) products::warnOfShortStock(this, stock, true);
+    const bool sale = side == PriceSide::Sale;
+    settingRow_ = true;
+    ui->RzEdit2->setText(p.value(QStringLiteral("JAEPUMNAME")).toString());
+    ui->eDanWi->setText(p.value(QStringLiteral("DANWI")).toString());
+    showPrice(searchPrice(*DM1->pFIBDatabase1, p, priceContext(side)));
+    sales::setNumber(ui->RzNumericEdit1, stock);
+    ui->Label4->setText(sale ? QStringLiteral("매출") : QStringLiteral("매입"));
+    sales::setNumber(ui->RzNumericEdit2,
+                     p.value(sale ? QStringLiteral("MAECHULDANGA") : QStringLiteral("MAEIBDANGA"))
+                         .toDouble());
+    if (sales::numberOf(ui->CurrencyEdit3) == 0) sales::setNumber(ui->CurrencyEdit3, 1);
+    sales::setNumber(ui->CurrencyEdit4,
+                     sales::numberOf(ui->CurrencyEdit2) * sales::numberOf(ui->CurrencyEdit3));
+    settingRow_ = false;
+    fillSpec(p);
+}
+
+void TGeun_IN_Form::bt_JP_DongClick() {
+    if (Main_Form) Main_Form->bt_TimeClick();
+    const products::QuantityChoice ch = products::pickProductsWithQuantities(
+        this, sales::quantityProductSearch(ui->RzEdit2->text()));
+    const bool purchase = side() == PriceSide::Purchase;
+    int last = 0;
+    if (ch.outcome == products::PickOutcome::NoRows) {
+        // A product registered here is not put into the row.
+        noProductFound(false);
+    } else if (ch.outcome != products::PickOutcome::Cancelled) {
+        const bool single = ch.outcome == products::PickOutcome::Single;
+        for (const ProductValues& row : ch.rows) {
+            const QString mark = row.value(QStringLiteral("TEMP_CHEK_NUMERIC")).toString().trimmed();
+            if (!single && (mark.isEmpty() || mark == QLatin1String("0"))) continue;
+            settingRow_ = true;
+            ui->RzEdit2->setText(row.value(QStringLiteral("JAEPUMNAME")).toString());
+            ui->RzEdit3->setText(row.value(QStringLiteral("GUGAEK")).toString());
+            ui->eDanWi->setText(row.value(QStringLiteral("DANWI")).toString());
+            ui->eJaJaeNO->setText(row.value(QStringLiteral("COLOR")).toString());
+            if (single) sales::setNumber(ui->CurrencyEdit3, 1);
+            sales::setNumber(ui->CurrencyEdit2,
+                             row.value(purchase && !single ? QStringLiteral("MAEIBDANGA")
+                                                           : QStringLiteral("MAECHULDANGA"))
+                                 .toDouble());
+            settingRow_ = false;
+            bt_Ejun_DangaClick(row);
+            last = row.value(QStringLiteral("JAEPUMCOUNT")).toInt();
+            // A refused line shows its message; the walk goes on.
+            if (!single && ch.filterCount == QLatin1String("2"))
+                saveLine(sales::LineAction::Append);
+        }
+    }
+    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+    if (last != 0) reopenProduct(last);
+    const bool row = last != 0 && jae->isOpen() && !jae->isEmpty();
+    settingRow_ = true;
+    sales::setNumber(ui->RzNumericEdit1, row ? jae->number(QStringLiteral("HEUNJAEGO")) : 0);
+    sales::setNumber(ui->RzNumericEdit2,
+                     row ? jae->number(purchase ? QStringLiteral("MAEIBDANGA")
+                                                : QStringLiteral("MAECHULDANGA"))
+                         : 0);
+    settingRow_ = false;
+    ui->Label4->setText(purchase ? QStringLiteral("매입") : QStringLiteral("매출"));
+}
+
+void TGeun_IN_Form::bt_Ejun_DangaClick(const ProductValues& row) {
+    const PriceSide s = side();
+    products::warnOfShortStock(this, row.value(QStringLiteral("HEUNJAEGO")).toDouble(), true);
+    const QuotationPrice p = pickerPrice(*DM1->pFIBDatabase1, row, priceContext(s));
+    settingRow_ = true;
+    showPrice(p);
+    double q = row.value(QStringLiteral("TEMP_CHEK_NUMERIC")).toDouble();
+    if (q == 0) q = 1;
+    sales::setNumber(ui->CurrencyEdit3, q);
+    settingRow_ = false;
+    fillSpec(row);
+    settingRow_ = true;
+    if (!ui->CurrencyEdit2->isEnabled()) {
+        sales::setNumber(ui->CurrencyEdit2, 0);
+        sales::setNumber(ui->CurrencyEdit4, 0, true);
+    }
+    // "2": a sale without an earlier price is offered at 0.
+    if (settings::noPreviousPriceChoice() == 2 &&
+        ui->Label19->text() == kInitialSaleCaption)
+        sales::setNumber(ui->CurrencyEdit2, 0);
+    sales::setNumber(ui->CurrencyEdit4,
+                     sales::numberOf(ui->CurrencyEdit2) * sales::numberOf(ui->CurrencyEdit3));
+    settingRow_ = false;
 }
 
 void TGeun_IN_Form::SB_dbgdDblClick() {
@@ -313,7 +474,73 @@ void TGeun_IN_Form::RzBitBtn4Click() { close(); }
 
 void TGeun_IN_Form::RzBitBtn10Click() { newSlipClick(); }
 
-void TGeun_IN_Form::RzBitBtn9Click() {}
+void TGeun_IN_Form::RzBitBtn9Click() {
+    if (!ui->RzBitBtn9->isEnabled()) return;
+    guard([&] {
+        if (top_->editing()) top_->post();
+        if (!hasLines()) {
+            ui::showMessage(kNothingToPrint, kNoLinesTitle);
+            return;
+        }
+        if (top_->text(QStringLiteral("JUNPU_GUBUN_S")) == sales::kOfficialLetterText) {
+            bt_DanGaClick();
+            return;
+        }
+        const auto slip = loadForPrint();
+        if (!slip) return;
+        if (quotationPrintRows(int(slip->lines.size())) == 0) {
+            ui::showMessage(QStringLiteral("세부자료는 최대5장(147개)까지 출력할수 있습니다.\r\r"
+                                           "(전표자료를 나누어서 출력하시기 바랍니다.)\r\r"
+                                           "- 출력불가 -"),
+                            QStringLiteral("[자료]"));
+            return;
+        }
+        fillQuotationPrint(*slip, titleItem(), ui->RzComboBox1->itemIndex(),
+                           ui->RzDBCheckBox2->isChecked(), *DM1->dataset(QStringLiteral("kbmMemTable1")),
+                           *DM1->dataset(QStringLiteral("kbmMemTable2")));
+        showPrint(kQuotationTemplate);
+    });
+}
+
+void TGeun_IN_Form::bt_DanGaClick() {
+    guard([&] {
+        if (top_->editing()) top_->post();
+        if (!hasLines()) {
+            ui::showMessage(kNothingToPrint, kNoLinesTitle);
+            return;
+        }
+        const auto slip = loadForPrint();
+        if (!slip) return;
+        fillPriceLetter(*slip, ui->RzDBCheckBox2->isChecked(),
+                        *DM1->dataset(QStringLiteral("kbmMemTable1")),
+                        *DM1->dataset(QStringLiteral("kbmMemTable2")));
+        showPrint(kPriceLetterTemplate);
+    });
+}
+
+std::optional<sales::SlipPrintData> TGeun_IN_Form::loadForPrint() {
+    // The print tables start empty, also when nothing is printed after all.
+    if (Main_Form)
+        Main_Form->kbmMemTable1_Button1Click();
+    else
+        payment::resetSlipPrintTables(*DM1);
+    auto slip = sales::loadSlipPrintData(*DM1->pFIBDatabase1, slipKey(),
+                                         sales::LineOrder::NewestFirstInANumber);
+    if (!slip) ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+    return slip;
+}
+
+void TGeun_IN_Form::showPrint(const QString& templateName) {
+    preview::ShowOptions o;
+    o.design = ui->Print_RzCheckBox1->isChecked();
+    o.dimmed = Main_Form;
+    o.parent = this;
+    preview::showTemplate(templateName + QStringLiteral(".fr3"), report::standardReportData(*DM1),
+                          o);
+    topBinder_->refresh();
+}
+
+void TGeun_IN_Form::RzBitBtn_7Click() { SlipEditorBase::RzBitBtn7Click(); }
 
 void TGeun_IN_Form::bt_ExcelClick() {
     guard([&] {
@@ -327,7 +554,6 @@ void TGeun_IN_Form::bt_ExcelClick() {
     });
 }
 
-void TGeun_IN_Form::RzBitBtn_7Click() { RzBitBtn7Click(); }
 
 // ---- keys -------------------------------------------------------------------------------------
 

@@ -5,7 +5,11 @@
 // on the current header (PanTop_Query1), its lines (SaeBu_Query1) and the
 // customer (Go_Query1) and runs it modally. Its lines move no stock and no
 // money; the title list decides the kind of the header and of every line.
+#include <optional>
+
 #include "sales/linesave.h"
+#include "purchases/quotationprice.h"
+#include "sales/slipprint.h"
 #include "sales/windows/slipeditorbase.h"
 
 namespace Ui {
@@ -34,6 +38,12 @@ class TGeun_IN_Form : public sales::SlipEditorBase {
     void RzBitBtn3Click();           // delete the current line
     void RzBitBtn5Click() override;  // clear the row
     void RzBitBtn8Click() override;  // product search
+    // The two single searches (hidden buttons): the sale side for every title
+    // but the purchase order, which searches the purchase side. (The copy
+    // dialog's opener, the base's RzBitBtn7Click, is RzBitBtn_7Click here.)
+    void RzBitBtn7Click();
+    void RzBitBtn11Click();
+    void bt_JP_DongClick();  // the multi-product picker (P_GITA_12 "2")
     void SB_dbgdDblClick();          // the current line into the row
 
     // Header.
@@ -42,6 +52,7 @@ class TGeun_IN_Form : public sales::SlipEditorBase {
     void RzBitBtn4Click();  // 닫기[F12]
     void RzBitBtn10Click();  // 새전표[F6]
     void RzBitBtn9Click();  // print
+    void bt_DanGaClick();   // the price letter
     void RzBitBtn_7Click();  // 이전전표
     void bt_ExcelClick();
 
@@ -55,8 +66,18 @@ class TGeun_IN_Form : public sales::SlipEditorBase {
     money::TotalsResult computeTotals(int headerKey, const money::HeaderValues& h) override;
 
     void completeSave(sales::LineSave& save) const override;
+    void priceRow(const ProductValues& row) override { bt_Ejun_DangaClick(row); }
 
   private:
+    void searchSide(PriceSide side);
+    void bt_Ejun_DangaClick(const ProductValues& row);
+    QuotationPriceContext priceContext(PriceSide side) const;
+    void showPrice(const QuotationPrice& p);
+    // Spec and material number by P_GuGaek5, the focus after them.
+    void fillSpec(const ProductValues& product);
+    PriceSide side() const;
+    std::optional<sales::SlipPrintData> loadForPrint();
+    void showPrint(const QString& templateName);
     bool officialLetterOffered_ = false;
 };
 

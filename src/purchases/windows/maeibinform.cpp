@@ -303,45 +303,18 @@ void TMaeIB_IN_Form::RzBitBtn8Click() {
             bt_JP_DongClick();
             return;
         }
-        db::Connection& conn = *DM1->pFIBDatabase1;
         db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
-        const products::ProductQuery query = sales::productSearch(ui->RzEdit2->text(), true);
-        products::openProductQuery(conn, *jae, query);
-        if (jae->isEmpty()) {
-            const QString typed = ui->RzEdit2->text();
-            QSet<int> before;
-            for (const db::Row& r :
-                 conn.select(QStringLiteral("SELECT JAEPUMCOUNT FROM JAEPUM WHERE JAEPUMNAME = ?"),
-                             {typed})
-                     .rows)
-                before.insert(r[0].toInt());
-            if (!noProductFound(true)) return;
-            // The product form leaves its list empty after a save: the product
-            // just registered under the typed name becomes the current one.
-            if (jae->isEmpty()) {
-                for (const db::Row& r : conn.select(QStringLiteral("SELECT JAEPUMCOUNT FROM JAEPUM "
-                                                                   "WHERE JAEPUMNAME = ?"),
-                                                    {typed})
-                                            .rows)
-                    if (!before.contains(r[0].toInt())) {
-                        reopenProduct(r[0].toInt());
-                        break;
-                    }
-            }
-            if (jae->isEmpty()) {
-                // Nothing registered: the row keeps its texts, the amount follows.
-                settingRow_ = true;
-                if (!ui->CurrencyEdit2->isEnabled()) setNumber(ui->CurrencyEdit2, 0);
-                setNumber(ui->CurrencyEdit4,
-                          numberOf(ui->CurrencyEdit3) * numberOf(ui->CurrencyEdit2), true);
-                settingRow_ = false;
-                return;
-            }
-        } else if (jae->rowCount() > 1 &&
-                   products::pickFromProductList(this, query) != products::PickOutcome::Chosen) {
-            return;
+        const ProductSearch found =
+            chooseProduct(sales::productSearch(ui->RzEdit2->text(), true), true);
+        if (found == ProductSearch::NoneFound) {
+            // Nothing registered: the row keeps its texts, the amount follows.
+            settingRow_ = true;
+            if (!ui->CurrencyEdit2->isEnabled()) setNumber(ui->CurrencyEdit2, 0);
+            setNumber(ui->CurrencyEdit4, numberOf(ui->CurrencyEdit3) * numberOf(ui->CurrencyEdit2),
+                      true);
+            settingRow_ = false;
         }
-        if (jae->isEmpty()) return;
+        if (found != ProductSearch::Chosen) return;
         fillFromProduct(products::rowValues(*jae, jae->recNo()));
     } catch (const std::exception& e) {
         settingRow_ = false;

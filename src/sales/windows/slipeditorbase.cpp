@@ -761,6 +761,39 @@ bool SlipEditorBase::saveLine(LineAction action) {
     }
 }
 
+SlipEditorBase::ProductSearch SlipEditorBase::chooseProduct(const products::ProductQuery& query,
+                                                            bool beep) {
+    db::Connection& conn = *DM1->pFIBDatabase1;
+    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+    products::openProductQuery(conn, *jae, query);
+    if (jae->isEmpty()) {
+        const QString typed = w_.RzEdit2->text();
+        QSet<int> before;
+        for (const db::Row& r :
+             conn.select(QStringLiteral("SELECT JAEPUMCOUNT FROM JAEPUM WHERE JAEPUMNAME = ?"),
+                         {typed})
+                 .rows)
+            before.insert(r[0].toInt());
+        if (!noProductFound(beep)) return ProductSearch::Stopped;
+        // The product form leaves its list empty after a save: the product
+        // just registered under the typed name becomes the current one.
+        if (jae->isEmpty())
+            for (const db::Row& r :
+                 conn.select(QStringLiteral("SELECT JAEPUMCOUNT FROM JAEPUM WHERE JAEPUMNAME = ?"),
+                             {typed})
+                     .rows)
+                if (!before.contains(r[0].toInt())) {
+                    reopenProduct(r[0].toInt());
+                    break;
+                }
+        return jae->isEmpty() ? ProductSearch::NoneFound : ProductSearch::Chosen;
+    }
+    if (jae->rowCount() > 1 &&
+        products::pickFromProductList(this, query) != products::PickOutcome::Chosen)
+        return ProductSearch::Stopped;
+    return jae->isEmpty() ? ProductSearch::Stopped : ProductSearch::Chosen;
+}
+
 bool SlipEditorBase::noProductFound(bool beep) {
     if (beep) QApplication::beep();
     if (settings::option(QStringLiteral("P_GITA_11")) != QLatin1String("1")) {

@@ -14,6 +14,7 @@
 
 #include "core/money/saletotals.h"
 #include "core/productsave.h"
+#include "products/productpicks.h"
 #include "sales/linesave.h"
 
 namespace vimbo::db {
@@ -341,6 +342,11 @@ class SlipEditorBase : public QDialog {
     virtual void priceRow(const ProductValues& row) = 0;
     // Further fields of the row from a picked product.
     virtual void pickedRow(const ProductValues& row) { Q_UNUSED(row); }
+    // A single search: the query opened on Jae_Q1; no row: the no-hit
+    // handling, a product registered there becoming the current one; several:
+    // the list to pick from. Chosen leaves Jae_Q1 on the product.
+    enum class ProductSearch { Chosen, NoneFound, Stopped };
+    ProductSearch chooseProduct(const products::ProductQuery& query, bool beep);
     // The customer window's edit-conflict check; false when the slip or line is gone.
     bool slipStillThere();
     void reopenProduct(int productKey);

@@ -1,0 +1,54 @@
+#pragma once
+// The unit price the quotation-family editor proposes for a chosen product:
+// the two single searches (sale side for every title but the purchase order,
+// purchase side for it) and the multi-product picker's line-wise price.
+//
+//   TGeun_IN_Form::RzBitBtn7Click     -> searchPrice(Sale)
+//   TGeun_IN_Form::RzBitBtn11Click    -> searchPrice(Purchase)
+//   TGeun_IN_Form::bt_Ejun_DangaClick -> pickerPrice
+#include <QString>
+#include <optional>
+
+#include "core/fbconnection.h"
+#include "core/productsave.h"
+
+namespace vimbo::purchases {
+
+enum class PriceSide { Sale, Purchase };
+
+struct QuotationPriceContext {
+    int customerKey = 0;
+    QString level;          // the customer's DANGACHACK_NAME
+    double discount = 0;    // DAMDANGHAISA, percent
+    PriceSide side = PriceSide::Sale;
+    bool zeroWithoutPrevious = false;  // CON_S_3_B not 0
+    QString gugaekChoice;   // P_GuGaek5 (the picker's lookup by texts)
+};
+
+struct QuotationPrice {
+    std::optional<double> price;  // empty: the unit price keeps its value
+    std::optional<QString> specCaption;     // Label17, when it changes
+    std::optional<QString> priceCaption;    // Label19, when it changes
+    bool priceCaptionBlue = false;          // an initial price: Label19 in blue
+};
+
+inline const QString kInitialSaleCaption = QStringLiteral("초기매출단가");
+inline const QString kInitialPurchaseCaption = QStringLiteral("초기매입단가");
+
+// A single search's price. Sale side: a column level less the discount;
+// "이전 단가" or no level: the customer's latest sale of the product by key,
+// on or after the product's price-adjustment date (else the sale price), or
+// without one "초기매출단가" and the sale price (0 with zeroWithoutPrevious).
+// Purchase side: "매입 단가" the purchase price undiscounted; exactly
+// "이전 단가" the latest purchase by key whatever its date, or "초기매입단가"
+// and 0; any other level keeps the price.
+QuotationPrice searchPrice(db::Connection& conn, const ProductValues& product,
+                           const QuotationPriceContext& ctx);
+
+// The multi-product picker's price: the level price on either side; "이전
+// 단가" or no level: the latest line of the product's texts (P_GuGaek5) of
+// the side, with the adjustment date rule on both sides.
+QuotationPrice pickerPrice(db::Connection& conn, const ProductValues& product,
+                           const QuotationPriceContext& ctx);
+
+}  // namespace vimbo::purchases
