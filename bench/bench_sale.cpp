@@ -15,7 +15,12 @@
 #include "core/money/balance.h"
 #include "core/money/saletotals.h"
 #include "core/settings.h"
+#include "core/dataset.h"
+#include "products/productpicks.h"
+#include "products/windows/productpickers.h"
 #include "purchases/quotationkinds.h"
+#include "purchases/quotationprice.h"
+#include "sales/pricechoice.h"
 #include "sales/linesave.h"
 #include "sales/slipclose.h"
 #include "support/seed.h"
@@ -212,6 +217,45 @@ void BM_QuotationKindChange(benchmark::State& state) {
     c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {s.quotation});
 }
 BENCHMARK(BM_QuotationKindChange)->Iterations(30)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The quotation editor's sale-side search with the previous price: the
+// product query opened by the typed name, the row taken, and the price from
+// the customer's 5,000 earlier lines of that product.
+void BM_QuotationSaleSearch(benchmark::State& state) {
+    Seeded& s = seeded();
+    db::Connection& c = s.db.conn();
+    const int product = kProducts / 2;
+    const QString name = productName(c, product);
+    c.execute(QStringLiteral("UPDATE JAEPUM SET JAE_STOP = '사용', JAEPUMDATE = '2000-01-01' "
+                             "WHERE JAEPUMCOUNT = ?"),
+              {product});
+    c.execute(QStringLiteral(
+                  "EXECUTE BLOCK (P INTEGER = ?, C INTEGER = ?) AS DECLARE I INTEGER = 1; BEGIN "
+                  "WHILE (I <= 5000) DO BEGIN INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
+                  "SAE_GO_COUNT, JAEPUMCOUNT, SAE_GUBUN, DANGA, PANMAEDATE, S_JAEPUM_NAME) VALUES "
+                  "(1999980000 + :I, 0, :C, :P, 5, 1000 + :I, DATEADD(:I DAY TO "
+                  "CAST('2010-01-01' AS DATE)), '상품'); I = I + 1; END END"),
+              {product, s.info.bigCustomer});
+    db::Dataset jae(&c, QStringLiteral("Jae_Bench"));
+    std::vector<double> ms;
+    purchases::QuotationPriceContext ctx;
+    ctx.customerKey = s.info.bigCustomer;
+    ctx.level = QStringLiteral("이전 단가");
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        products::openProductQuery(c, jae, sales::productSearch(name, true));
+        const ProductValues row = products::rowValues(jae, 0);
+        benchmark::DoNotOptimize(purchases::searchPrice(c, row, ctx));
+        ms.push_back(t.nsecsElapsed() / 1e6);
+    }
+    state.counters["median_ms"] = median(ms);
+    state.counters["rows"] = jae.rowCount();
+    state.counters["price"] = purchases::searchPrice(c, products::rowValues(jae, 0), ctx).price.value_or(-1);
+    c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT > 1999980000 AND "
+                             "PANMAE_COUNT <= 1999985000"));
+}
+BENCHMARK(BM_QuotationSaleSearch)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The product match alone, as the save runs it: the part of a save that
 // grows with the number of products.
