@@ -15,7 +15,7 @@
 #include "core/money/balance.h"
 #include "core/money/saletotals.h"
 #include "core/settings.h"
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "products/productpicks.h"
 #include "products/windows/productpickers.h"
 #include "purchases/quotationkinds.h"

@@ -4,7 +4,7 @@
 #include "core/money/purchasetotals.h"
 #include "core/settings.h"
 #include "core/stamps.h"
-#include "core/txrunner.h"
+#include "core/db/txrunner.h"
 #include "sales/slipfamily.h"
 
 namespace vimbo::purchases {

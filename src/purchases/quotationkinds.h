@@ -6,7 +6,7 @@
 //   TGeun_IN_Form::RzComboBox2Change -> changeQuotationKind
 #include <QString>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/money/saletotals.h"
 
 namespace vimbo::purchases {

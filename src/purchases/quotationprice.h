@@ -9,7 +9,7 @@
 #include <QString>
 #include <optional>
 
-#include "core/fbconnection.h"
+#include "core/db/fbconnection.h"
 #include "core/productsave.h"
 
 namespace vimbo::purchases {

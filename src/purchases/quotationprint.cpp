@@ -3,7 +3,7 @@
 #include <QDate>
 #include <cmath>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/money/rounding.h"
 #include "sales/slipfamily.h"
 

@@ -11,10 +11,10 @@
 
 #include "core/appenv.h"
 #include "core/dm1.h"
-#include "core/freshdb.h"
+#include "core/schema/freshdb.h"
 #include "core/money/balance.h"
 #include "core/programfolder.h"
-#include "core/slipdelete.h"
+#include "core/slips/slipdelete.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/test_stock_rows.h"

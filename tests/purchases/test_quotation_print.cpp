@@ -9,10 +9,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/payment/printmemory.h"
-#include "core/report/output.h"
-#include "core/report/renderer.h"
+#include "core/preview/output.h"
+#include "core/preview/renderer.h"
 #include "core/report/reportdata.h"
 #include "core/report/reportxml.h"
 #include "core/report/templates.h"

@@ -6,7 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/preview/printform.h"
 #include "core/settings.h"

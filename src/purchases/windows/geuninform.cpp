@@ -10,7 +10,7 @@
 #include <QPointer>
 #include <QPushButton>
 
-#include "core/dataset.h"
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
@@ -19,11 +19,11 @@
 #include "core/settings.h"
 #include "core/ui/availability.h"
 #include "core/ui/kccxgrid.h"
-#include "customers/formkit.h"
-#include "customers/hub/hubqueries.h"
+#include "customers/windows/formkit.h"
+#include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
-#include "customers/hub/slipconflict.h"
+#include "customers/slipconflict.h"
 #include "core/payment/printmemory.h"
 #include "core/preview/showreport.h"
 #include "core/report/reportdata.h"
@@ -35,7 +35,7 @@
 #include "sales/pricechoice.h"
 #include "sales/slipclose.h"
 #include "sales/slipfamily.h"
-#include "signin/radiogroup.h"
+#include "signin/windows/radiogroup.h"
 #include "ui_geuninform.h"
 
 namespace vimbo::purchases {
