@@ -13,8 +13,10 @@
 namespace vimbo::products {
 
 QString productSelectSql(const ProductQuery& q) {
-    return TDM1::composeSelect(QStringLiteral("JaePum"), QStringLiteral("*"), q.where, QString(),
-                               q.orderBy, q.rows > 0 ? q.rows : 0);
+    const QString name = QStringLiteral("JAEPUMNAME");
+    return TDM1::composeSelect(QStringLiteral("JaePum"), q.namesOnly ? name : QStringLiteral("*"),
+                               q.where, q.namesOnly ? name : QString(), q.orderBy,
+                               q.rows > 0 ? q.rows : 0);
 }
 
 void setProductFormats(db::Dataset& ds, bool pickerFormats) {

@@ -25,6 +25,9 @@ struct ProductQuery {
     QString orderBy;  // without "Order By"
     int rows = 0;     // "Rows n" when above 0
     QHash<QString, QVariant> params;
+    // A list of product names rather than products: "Select JAEPUMNAME …
+    // Group By JAEPUMNAME".
+    bool namesOnly = false;
 };
 
 QString productSelectSql(const ProductQuery& q);

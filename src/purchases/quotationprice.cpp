@@ -2,7 +2,9 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <cmath>
 
+#include "core/money/rounding.h"
 #include "sales/pricechoice.h"
 
 namespace vimbo::purchases {
@@ -111,6 +113,46 @@ QuotationPrice pickerPrice(db::Connection& conn, const ProductValues& product,
                                          purchase ? 6 : 5),
                   product, purchase ? "MAEIBDANGA" : "MAECHULDANGA", ctx);
     return out;
+}
+
+products::ProductQuery nameGroupSearch(const QString& text) {
+    products::ProductQuery q;
+    q.namesOnly = true;
+    if (!text.trimmed().isEmpty()) {
+        q.where = QStringLiteral("(upper(JaePumName) like Upper(Cast(:SJuso1 As VarChar(250))))");
+        q.params.insert(QStringLiteral("SJuso1"),
+                        QStringLiteral("%") + text.trimmed().left(40) + QStringLiteral("%"));
+    }
+    q.orderBy = QStringLiteral("JAEPUMNAME");
+    q.rows = 300;
+    return q;
+}
+
+products::ProductQuery specSearch(const QString& name, const QString& spec) {
+    products::ProductQuery q;
+    q.where = QStringLiteral("(JAEPUMNAME = :A_JAEPUMNAME)");
+    q.params.insert(QStringLiteral("A_JAEPUMNAME"), name);
+    if (!spec.trimmed().isEmpty()) {
+        q.where += QStringLiteral(" and (GUGAEK like Upper(Cast(:A_GUGAEK As VarChar(250))))");
+        q.params.insert(QStringLiteral("A_GUGAEK"),
+                        QStringLiteral("%") + spec.trimmed().left(40) + QStringLiteral("%"));
+    }
+    q.orderBy = QStringLiteral("JAEPUMNAME,GUGAEK,JAEGUBUNK1");
+    q.rows = 300;
+    return q;
+}
+
+QString specFactorText(const QString& spec) {
+    QString t = spec;
+    t.remove(QLatin1Char(' '));
+    return t;
+}
+
+std::optional<double> specFactorAmount(const QString& spec, double quantity, double price) {
+    bool ok = false;
+    const double factor = specFactorText(spec).toDouble(&ok);
+    if (!ok || !std::isfinite(factor)) return std::nullopt;
+    return double(Round_By_Unit(kRoundUp, 1, factor * quantity * price));
 }
 
 }  // namespace vimbo::purchases

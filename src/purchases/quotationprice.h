@@ -6,8 +6,13 @@
 //   TGeun_IN_Form::RzBitBtn7Click     -> searchPrice(Sale)
 //   TGeun_IN_Form::RzBitBtn11Click    -> searchPrice(Purchase)
 //   TGeun_IN_Form::bt_Ejun_DangaClick -> pickerPrice
+//   TGeun_IN_Form::bt_GrubClick       -> nameGroupSearch
+//   TGeun_IN_Form::RzBitBtn14Click    -> specSearch, pickerPrice
+//   TGeun_IN_Form::RzEdit3Change      -> specFactorAmount
 #include <QString>
 #include <optional>
+
+#include "products/productpicks.h"
 
 #include "core/db/fbconnection.h"
 #include "core/productsave.h"
@@ -50,5 +55,17 @@ QuotationPrice searchPrice(db::Connection& conn, const ProductValues& product,
 // the side, with the adjustment date rule on both sides.
 QuotationPrice pickerPrice(db::Connection& conn, const ProductValues& product,
                            const QuotationPriceContext& ctx);
+
+// The two-step lookup of an installation variant: the distinct names holding
+// the text (any state), at most 300; then the products of exactly that name
+// whose spec holds the typed spec folded to upper case (the stored spec as
+// it is), at most 300.
+products::ProductQuery nameGroupSearch(const QString& text);
+products::ProductQuery specSearch(const QString& name, const QString& spec);
+
+// The spec-factor variant: the spec without blanks; the amount
+// Round_By_Unit(1, 1, spec × quantity × price) when it is a number, else none.
+QString specFactorText(const QString& spec);
+std::optional<double> specFactorAmount(const QString& spec, double quantity, double price);
 
 }  // namespace vimbo::purchases

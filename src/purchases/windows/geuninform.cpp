@@ -1,5 +1,6 @@
 #include "purchases/windows/geuninform.h"
 
+#include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QHeaderView>
@@ -29,6 +30,7 @@
 #include "core/report/reportdata.h"
 #include "products/productpicks.h"
 #include "products/windows/productdialogs.h"
+#include "products/windows/jaepumform.h"
 #include "products/windows/productpickers.h"
 #include "purchases/quotationkinds.h"
 #include "purchases/quotationprint.h"
@@ -172,6 +174,16 @@ TGeun_IN_Form::TGeun_IN_Form(QWidget* parent)
     for (int i = 0; i < titles; ++i) ui->RzComboBox2->addItem(sales::quotationTitle(i)->listText);
     ui->RzComboBox2->setCurrentIndex(0);
     if (officialLetterOffered_) ui->RzEdit2->setMaxLength(32767);
+    twoStep_ = TDM1::ExeIni_Read(kVariantSection, QStringLiteral("품명그룹검색")) == QLatin1String("1");
+    specFactor_ = TDM1::ExeIni_Read(kVariantSection, QStringLiteral("규격배수")) == QLatin1String("1");
+    if (specFactor_) {
+        connect(ui->RzEdit3, &QLineEdit::textChanged, this, &TGeun_IN_Form::RzEdit3Change);
+        // The typed figures' amount follows the spec too.
+        for (QLineEdit* e : {ui->CurrencyEdit3, ui->CurrencyEdit2})
+            connect(e, &QLineEdit::textChanged, this, [this] {
+                if (!settingRow_) RzEdit3Change();
+            });
+    }
     ui->RzEdit2->setFixedWidth(kNameWidth);
 
     // The grid in this family's column order.
@@ -287,11 +299,11 @@ void TGeun_IN_Form::RzBitBtn8Click() {
     guard([&] {
         if (Main_Form) Main_Form->bt_TimeClick();
         if (settings::option(QStringLiteral("P_GITA_12")) == QLatin1String("2"))
-            bt_JP_DongClick();
+            twoStep_ ? bt_GrubClick() : bt_JP_DongClick();
         else if (side() == PriceSide::Purchase)
             RzBitBtn11Click();
         else
-            RzBitBtn7Click();
+            twoStep_ ? bt_GrubClick() : RzBitBtn7Click();
         if (!ui->CurrencyEdit2->isEnabled()) {
             settingRow_ = true;
             sales::setNumber(ui->CurrencyEdit2, 0);
@@ -368,6 +380,7 @@ void TGeun_IN_Form::searchSide(PriceSide side) {
                      sales::numberOf(ui->CurrencyEdit2) * sales::numberOf(ui->CurrencyEdit3));
     settingRow_ = false;
     fillSpec(p);
+    if (specFactor_) applySpecFactor(true);
 }
 
 void TGeun_IN_Form::bt_JP_DongClick() {
@@ -426,6 +439,7 @@ void TGeun_IN_Form::bt_Ejun_DangaClick(const ProductValues& row) {
     sales::setNumber(ui->CurrencyEdit3, q);
     settingRow_ = false;
     fillSpec(row);
+    if (specFactor_ && ui->RzEdit3->text().isEmpty()) ui->RzEdit3->setText(QStringLiteral("1"));
     settingRow_ = true;
     if (!ui->CurrencyEdit2->isEnabled()) {
         sales::setNumber(ui->CurrencyEdit2, 0);
@@ -438,6 +452,124 @@ void TGeun_IN_Form::bt_Ejun_DangaClick(const ProductValues& row) {
     sales::setNumber(ui->CurrencyEdit4,
                      sales::numberOf(ui->CurrencyEdit2) * sales::numberOf(ui->CurrencyEdit3));
     settingRow_ = false;
+    if (specFactor_) RzEdit3Change();
+}
+
+// ---- lookup variants ------------------------------------------------------------------------
+
+namespace {
+
+const QString kRegisterNew = QStringLiteral(
+    "[상품없음] 찾는 상품이 없습니다.\r\r 신규상품으로 등록하시겠습니까?");
+
+// Whether a product query finds anything, without a window.
+bool anyRow(const products::ProductQuery& query) {
+    products::ProductQuery first = query;
+    first.rows = 1;
+    db::Dataset probe(nullptr, QStringLiteral("JP_Probe"));
+    products::openProductQuery(*DM1->pFIBDatabase1, probe, first);
+    return !probe.isEmpty();
+}
+
+}  // namespace
+
+void TGeun_IN_Form::bt_GrubClick() {
+    if (Main_Form) Main_Form->bt_TimeClick();
+    const products::ProductQuery names = nameGroupSearch(ui->RzEdit2->text());
+    if (!anyRow(names)) {
+        QApplication::beep();
+        if (!ui::askYesNo(kRegisterNew, QStringLiteral("상품없음"), ui::Icon::Warning)) {
+            ui->RzEdit2->setFocus();
+            return;
+        }
+        products::registerProductFromSlip(this, QString());
+        return;
+    }
+    const std::optional<ProductValues> chosen = products::pickProductFromSearch(this, names);
+    if (!chosen) return;
+    ui->RzEdit2->setText(chosen->value(QStringLiteral("JAEPUMNAME")).toString());
+    ui->RzEdit3->setFocus();
+}
+
+void TGeun_IN_Form::RzBitBtn14Click() {
+    if (Main_Form) Main_Form->bt_TimeClick();
+    db::Connection& conn = *DM1->pFIBDatabase1;
+    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+    const products::ProductQuery query = specSearch(ui->RzEdit2->text(), ui->RzEdit3->text());
+    products::openProductQuery(conn, *jae, query);
+    if (jae->isEmpty()) {
+        // Here the question is always asked.
+        QApplication::beep();
+        if (!ui::askYesNo(kRegisterNew, QStringLiteral("상품없음"), ui::Icon::Warning)) {
+            ui->RzEdit3->setFocus();
+            return;
+        }
+        products::registerProductFromSlip(this, QString());
+        return;
+    }
+    if (jae->rowCount() > 1 &&
+        products::pickFromProductList(this, query) != products::PickOutcome::Chosen)
+        return;
+    if (jae->isEmpty()) return;
+    const ProductValues p = products::rowValues(*jae, jae->recNo());
+    QuotationPriceContext ctx = priceContext(PriceSide::Sale);
+    // The previous price by name and, under "1", spec; no setting for none.
+    ctx.gugaekChoice = ctx.gugaekChoice == QLatin1String("1") ? ctx.gugaekChoice : QString();
+    ctx.zeroWithoutPrevious = false;
+    settingRow_ = true;
+    ui->eDanWi->setText(p.value(QStringLiteral("DANWI")).toString());
+    showPrice(pickerPrice(conn, p, ctx));
+    if (sales::numberOf(ui->CurrencyEdit3) == 0) sales::setNumber(ui->CurrencyEdit3, 1);
+    sales::setNumber(ui->CurrencyEdit4,
+                     sales::numberOf(ui->CurrencyEdit3) * sales::numberOf(ui->CurrencyEdit2));
+    ui->RzEdit3->setText(p.value(QStringLiteral("GUGAEK")).toString());
+    ui->eJaJaeNO->setText(p.value(QStringLiteral("COLOR")).toString());
+    if (!ui->CurrencyEdit2->isEnabled()) {
+        sales::setNumber(ui->CurrencyEdit2, 0);
+        sales::setNumber(ui->CurrencyEdit4, 0, true);
+    }
+    settingRow_ = false;
+    ui->CurrencyEdit3->setFocus();
+    if (specFactor_) RzEdit3Change();
+}
+
+void TGeun_IN_Form::applySpecFactor(bool normalise) {
+    const QString spec = ui->RzEdit3->text().trimmed();
+    if (normalise && (spec.isEmpty() || spec == QLatin1String(".") || spec == QLatin1String("0")))
+        ui->RzEdit3->setText(QStringLiteral("1"));
+    RzEdit3Change();
+}
+
+void TGeun_IN_Form::RzEdit3Change() {
+    if (!specFactor_) return;
+    const QString bare = specFactorText(ui->RzEdit3->text());
+    if (bare != ui->RzEdit3->text()) {
+        const QSignalBlocker quiet(ui->RzEdit3);
+        ui->RzEdit3->setText(bare);
+    }
+    const auto amount = specFactorAmount(bare, sales::numberOf(ui->CurrencyEdit3),
+                                         sales::numberOf(ui->CurrencyEdit2));
+    const bool was = settingRow_;
+    settingRow_ = true;
+    sales::setNumber(ui->CurrencyEdit4, amount.value_or(0));
+    settingRow_ = was;
+    if (!amount) ui->RzEdit3->setFocus();
+}
+
+bool TGeun_IN_Form::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == ui->RzEdit3 && event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(event);
+        const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
+        if (twoStep_ && enter) {
+            guard([&] { RzBitBtn14Click(); });
+            return true;
+        }
+        // The spec is a number here: other keys beep, and are still typed.
+        if (specFactor_ && !enter && !k->text().isEmpty() && k->key() != Qt::Key_Backspace &&
+            !k->text().at(0).isDigit() && k->text() != QLatin1String("."))
+            QApplication::beep();
+    }
+    return SlipEditorBase::eventFilter(watched, event);
 }
 
 void TGeun_IN_Form::SB_dbgdDblClick() {

@@ -44,6 +44,10 @@ class TGeun_IN_Form : public sales::SlipEditorBase {
     void RzBitBtn7Click();
     void RzBitBtn11Click();
     void bt_JP_DongClick();  // the multi-product picker (P_GITA_12 "2")
+    // Installation variants ([견적전표] 품명그룹검색, 규격배수 in the program's INI).
+    void bt_GrubClick();     // product names, then
+    void RzBitBtn14Click();  // the product of that name by its spec (Enter in the spec)
+    void RzEdit3Change();    // the spec as a factor of the amount
     void SB_dbgdDblClick();          // the current line into the row
 
     // Header.
@@ -67,6 +71,7 @@ class TGeun_IN_Form : public sales::SlipEditorBase {
 
     void completeSave(sales::LineSave& save) const override;
     void priceRow(const ProductValues& row) override { bt_Ejun_DangaClick(row); }
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void searchSide(PriceSide side);
@@ -78,7 +83,11 @@ class TGeun_IN_Form : public sales::SlipEditorBase {
     PriceSide side() const;
     std::optional<sales::SlipPrintData> loadForPrint();
     void showPrint(const QString& templateName);
+    // The spec factor's amount after a search fills the row.
+    void applySpecFactor(bool normalise);
     bool officialLetterOffered_ = false;
+    bool twoStep_ = false;
+    bool specFactor_ = false;
 };
 
 // The editor while it exists (nullptr otherwise), for the windows that fill
