@@ -394,3 +394,86 @@ TEST_F(QuotationSearch, PrintRefusalsAndTheLetterOfAnOfficialLetter) {
     EXPECT_EQ(h.ds("kbmMemTable2").rowCount(), 148);
     EXPECT_EQ(h.ds("kbmMemTable1").text(QStringLiteral("NABPUM_YESNO")), QStringLiteral("6월 1일부터"));
 }
+
+TEST_F(QuotationSearch, TheTwoStepLookupAndTheSpecFactorWhereSwitchedOn) {
+    MessageRecorder rec;
+    product(21, QStringLiteral("볼트"), QStringLiteral("A"), 5, 100, 80, 90, QString(),
+            QStringLiteral("사용"));
+    product(22, QStringLiteral("볼트"), QStringLiteral("B"), 5, 200, 160, 180, QString(),
+            QStringLiteral("사용"));
+    product(23, QStringLiteral("볼트"), QStringLiteral("x"), 5, 300, 240, 270, QString(),
+            QStringLiteral("중지"));
+    customer(QStringLiteral("매출 단가"), 0);
+    const QString section = TGeun_IN_Form::kVariantSection;
+    {
+        // Off: Enter in the spec moves on, the spec leaves the amount alone.
+        std::unique_ptr<TGeun_IN_Form> e(editorOnSlip(330));
+        e->ui->RzEdit2->setText(QStringLiteral("볼트"));
+        e->ui->RzEdit3->setText(QStringLiteral("A"));
+        press(e->ui->RzEdit3, Qt::Key_Return);
+        EXPECT_EQ(numberOf(e->ui->CurrencyEdit2), 0);
+        setNumber(e->ui->CurrencyEdit4, 50);
+        e->ui->RzEdit3->setText(QStringLiteral("2"));
+        EXPECT_EQ(numberOf(e->ui->CurrencyEdit4), 50);
+    }
+    TDM1::ExeIni_Write(section, QStringLiteral("품명그룹검색"), QStringLiteral("1"));
+    TDM1::ExeIni_Write(section, QStringLiteral("규격배수"), QStringLiteral("1"));
+    ASSERT_EQ(TDM1::ExeIni_Read(section, QStringLiteral("품명그룹검색")), QStringLiteral("1"));
+    std::unique_ptr<TGeun_IN_Form> e(editorOnSlip(331));
+    // The name list shows "볼트" once; the pick puts the name into the row.
+    int names = -1;
+    auto pickName = std::make_unique<EachModal>([&](QWidget* w) {
+        auto* list = qobject_cast<products::TJaePum_DongName_3_Form*>(w);
+        ASSERT_TRUE(list);
+        names = 0;
+        db::Dataset* rows = list->JP_Dong_Q();
+        for (int r = 0; r < rows->rowCount(); ++r)
+            if (rows->valueAt(r, rows->fieldIndex(QStringLiteral("JAEPUMNAME"))).toString() ==
+                QStringLiteral("볼트"))
+                ++names;
+        ASSERT_TRUE(rows->locate(QStringLiteral("JAEPUMNAME"), QStringLiteral("볼트")));
+        list->RzBitBtn1Click();
+    });
+    e->ui->RzEdit2->setText(QStringLiteral("트"));
+    e->RzBitBtn8Click();
+    pickName.reset();
+    EXPECT_EQ(names, 1);
+    EXPECT_EQ(e->ui->RzEdit2->text(), QStringLiteral("볼트"));
+    // Enter with the spec typed in lower case takes the product of that spec.
+    e->ui->RzEdit3->setText(QStringLiteral("a"));
+    press(e->ui->RzEdit3, Qt::Key_Return);
+    EXPECT_EQ(e->ui->RzEdit3->text(), QStringLiteral("A"));
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit2), 100);
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit3), 1);
+    // A stored lower-case spec is never found by its typed letters: the question.
+    rec.answer = false;
+    e->ui->RzEdit3->setText(QStringLiteral("x"));
+    press(e->ui->RzEdit3, Qt::Key_Return);
+    EXPECT_EQ(rec.questionTitles, QStringList{QStringLiteral("상품없음")});
+    // An empty spec lists every product of the name.
+    int listed = -1;
+    EachModal pickProduct([&](QWidget* w) {
+        auto* list = qobject_cast<products::TJaePum_DongName_Form*>(w);
+        ASSERT_TRUE(list);
+        listed = DM1->dataset(QStringLiteral("Jae_Q1"))->rowCount();
+        DM1->dataset(QStringLiteral("Jae_Q1"))->locate(QStringLiteral("JAEPUMCOUNT"), 22);
+        list->RzBitBtn1Click();
+    });
+    e->ui->RzEdit3->clear();
+    press(e->ui->RzEdit3, Qt::Key_Return);
+    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit2), 200);
+
+    // Spec factor: 2.5 × 3 × 1,001 = 7,507.5, rounded up; "1 2" becomes 12.
+    setNumber(e->ui->CurrencyEdit3, 3);
+    setNumber(e->ui->CurrencyEdit2, 1001);
+    e->ui->RzEdit3->setText(QStringLiteral("2.5"));
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit4), 7508);
+    e->ui->RzEdit3->setText(QStringLiteral("1 2"));
+    EXPECT_EQ(e->ui->RzEdit3->text(), QStringLiteral("12"));
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit4), 36036);
+    e->ui->RzEdit3->setText(QStringLiteral("대"));
+    EXPECT_EQ(numberOf(e->ui->CurrencyEdit4), 0);
+    TDM1::ExeIni_Write(section, QStringLiteral("품명그룹검색"), QString());
+    TDM1::ExeIni_Write(section, QStringLiteral("규격배수"), QString());
+}
