@@ -749,14 +749,13 @@ void TGeun_IN_Form::FormCloseQuery() {
         dropEdits();
         if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
         if (r.deleted || r.slipGone) {
-            if (Main_GoGaek_Form)
-                Main_GoGaek_Form->RzBitBtn22_1Click();
-            else
-                customers::hub::reloadSlipList(*DM1, TMain_GoGaek_Form::oldestFirst());
+            customers::hub::reloadSlipList(*DM1, customers::hub::oldestFirst());
             return;
         }
         reopenProduct(r.firstProduct);
-        TMain_GoGaek_Form::relocateSlip(key);
+        Relocate_Top_Count = key;
+        customers::hub::reloadAllSlips(*DM1, customers::hub::oldestFirst());
+        top_->locate(kKey, key);
     } catch (const std::exception& e) {
         dropEdits();
         showError(e);
