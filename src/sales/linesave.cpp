@@ -156,6 +156,23 @@ bool productExists(db::Connection& conn, db::Transaction& tr, int key) {
                 .rows.empty();
 }
 
+// The matched product's columns of a line: boxes, key, category, group,
+// place and its prices at the time, the discount against its sale price.
+void addProductColumns(Columns& cols, const Product& product, double quantity, double price) {
+    auto set = [&cols](const char* column, const QVariant& value) {
+        cols.emplace_back(QString::fromLatin1(column), value);
+    };
+    if (quantity > 0 && product.perBox > 0) set("BOX_JAEGO", quantity / product.perBox);
+    set("JAEPUMCOUNT", product.key);
+    set("H_CODE", product.category);
+    set("SB_JP_TOP_GB_S", product.topGroup);
+    set("S_BOGUANWICHI", product.place);
+    set("S_JAEGUBUNK2_S", product.group);
+    set("SB_JP_DANGA_MC", product.salePrice);
+    set("SB_JP_DANGA_SM", product.retailPrice);
+    set("SB_JP_DANGA_DC", product.salePrice - price);
+}
+
 // A product registered from a line's texts, its price the line's unit
 // price (a purchase's purchase price, else the sale price), category and
 // group those of an active product of the same name.
@@ -444,15 +461,7 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
     set("SAEBU_GIBUN_NAME", lineKindText);
     set("SAE_GO_COUNT", header(QStringLiteral("GOGAEKCOUNT")));
     if (product) {
-        if (in.quantity > 0 && product->perBox > 0) set("BOX_JAEGO", in.quantity / product->perBox);
-        set("JAEPUMCOUNT", product->key);
-        set("H_CODE", product->category);
-        set("SB_JP_TOP_GB_S", product->topGroup);
-        set("S_BOGUANWICHI", product->place);
-        set("S_JAEGUBUNK2_S", product->group);
-        set("SB_JP_DANGA_MC", product->salePrice);
-        set("SB_JP_DANGA_SM", product->retailPrice);
-        set("SB_JP_DANGA_DC", product->salePrice - in.price);
+        addProductColumns(cols, *product, in.quantity, in.price);
         result.productKey = product->key;
     } else if (registers) {
         const int newProductKey =
@@ -626,15 +635,7 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     moved.unitPrice = p;
     moved.amount = pay;
     if (product) {
-        if (q > 0 && product->perBox > 0) set("BOX_JAEGO", q / product->perBox);
-        set("JAEPUMCOUNT", product->key);
-        set("H_CODE", product->category);
-        set("SB_JP_TOP_GB_S", product->topGroup);
-        set("S_BOGUANWICHI", product->place);
-        set("S_JAEGUBUNK2_S", product->group);
-        set("SB_JP_DANGA_MC", product->salePrice);
-        set("SB_JP_DANGA_SM", product->retailPrice);
-        set("SB_JP_DANGA_DC", product->salePrice - p);
+        addProductColumns(cols, *product, q, p);
         moved.productKey = product->key;
         if (purchase) {
             moved.lineKey = lineKey;
