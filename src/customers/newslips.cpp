@@ -22,6 +22,7 @@ int kindOf(Command command) {
         case Command::Purchase:
             return JunPu_GuBun_Code::Purchase;
         case Command::Quotation:
+        case Command::InteriorQuotation:
             return JunPu_GuBun_Code::Quotation;
         case Command::Collection:
             return JunPu_GuBun_Code::Collection;
@@ -37,7 +38,8 @@ VatMode vatModeFor(Command command, const QString& customerMode) {
     if (mode.isEmpty() || mode == VAT_GuBun_Code::TaxFree) return {VAT_GuBun_Code::TaxFree, 0};
     if (mode == VAT_GuBun_Code::Added) return {VAT_GuBun_Code::Added, 1};
     if (mode == VAT_GuBun_Code::Included) return {VAT_GuBun_Code::Included, 2};
-    if (mode == VAT_GuBun_Code::ZeroRated && command == Command::Sale)
+    if (mode == VAT_GuBun_Code::ZeroRated &&
+        (command == Command::Sale || command == Command::InteriorQuotation))
         return {VAT_GuBun_Code::ZeroRated, 3};
     return {};
 }
@@ -94,7 +96,9 @@ NewHeader writeNewHeader(TDM1& dm, Command command, const AccountTexts& account)
         top.setValue(column("GOGAEKCOUNT"), customer);
         if (command != Command::Memo) top.setValue(column("PANMAENAME"), Slip_Writing_Mark);
         top.setValue(column("JUNPU_GUBUN"), kind);
-        top.setValue(column("JUNPU_GUBUN_S"), JunPu_GuBun_Code::text(kind));
+        top.setValue(column("JUNPU_GUBUN_S"), command == Command::InteriorQuotation
+                                                  ? JunPu_GuBun_Code::InteriorQuotationText
+                                                  : JunPu_GuBun_Code::text(kind));
         if (command == Command::Sale || command == Command::Purchase) {
             const int side =
                 command == Command::Sale ? JunPu_GuBun_Code::Income : JunPu_GuBun_Code::Expense;
@@ -124,6 +128,7 @@ NewHeader writeNewHeader(TDM1& dm, Command command, const AccountTexts& account)
                 top.setValue(column("HAISA"), 0);
                 break;
             case Command::Purchase:
+            case Command::InteriorQuotation:
                 break;
         }
         top.post();

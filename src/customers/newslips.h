@@ -13,9 +13,9 @@
 
 namespace vimbo::customers::newslips {
 
-enum class Command { Sale, Purchase, Quotation, Collection, Memo };
+enum class Command { Sale, Purchase, Quotation, Collection, Memo, InteriorQuotation };
 
-// JUNPU_GUBUN of the command's header: 5, 6, 9, 3, 7.
+// JUNPU_GUBUN of the command's header: 5, 6, 9, 3, 7, 9.
 int kindOf(Command command);
 
 // TOPGITAS3 and the entry window's VAT item (0 "면세", 1 "세별도", 2 "세포함",
@@ -26,7 +26,8 @@ struct VatMode {
     bool isSet() const { return item >= 0; }
 };
 // An empty customer mode or "면세" gives "면세"; "세별도" and "세포함" give
-// themselves; "영세" only for a sale; a collection takes none.
+// themselves; "영세" only for a sale and an interior quotation; a collection
+// takes none.
 VatMode vatModeFor(Command command, const QString& customerMode);
 
 // Two-digit year, month and day of the working date, "-" and the key:

@@ -134,6 +134,10 @@ TEST_F(NewSlipCommands, EditorsArePresetByTheCustomersVatModeAndKind) {
         {2, &TMain_GoGaek_Form::RzBitBtn29Click, newslip::kQuotationEditor, 9, -1, true, true},
         {3, &TMain_GoGaek_Form::RzBitBtn38Click, newslip::kSaleEditor, 5, 0, false, false},
         {3, &TMain_GoGaek_Form::RzBitBtn18Click, newslip::kPurchaseEditor, 6, 0, false, false},
+        // The interior quotation keeps "영세".
+        {1, &TMain_GoGaek_Form::bt_JaeJuClick, newslip::kInteriorEditor, 9, 1, true, true},
+        {2, &TMain_GoGaek_Form::bt_JaeJuClick, newslip::kInteriorEditor, 9, 3, true, true},
+        {3, &TMain_GoGaek_Form::bt_JaeJuClick, newslip::kInteriorEditor, 9, 0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form.toStdString() + " " + std::to_string(c.customer));
@@ -146,6 +150,18 @@ TEST_F(NewSlipCommands, EditorsArePresetByTheCustomersVatModeAndKind) {
         ASSERT_EQ(seen.size(), 1);
         EXPECT_EQ(opened.size(), 1);
         EXPECT_EQ(headers(c.customer, c.kind), before + 1);
+        const db::Row newest =
+            h.conn()
+                .select(QStringLiteral("SELECT FIRST 1 JUNPU_GUBUN_S, PANMAENAME, BIGO_1 FROM "
+                                       "PANMAETOP WHERE GOGAEKCOUNT = ? ORDER BY "
+                                       "PANMAE_TOP_COUNT DESC"),
+                        {c.customer})
+                .rows.at(0);
+        if (c.form == newslip::kInteriorEditor) {
+            EXPECT_EQ(newest[0].toString(), QStringLiteral("견적2"));
+            EXPECT_EQ(newest[1].toString(), QStringLiteral("전표작성중.."));
+            EXPECT_TRUE(newest[2].toString().isEmpty());  // no remark defaults
+        }
         EXPECT_EQ(seen[0].vatItem, c.vatItem);
         EXPECT_EQ(seen[0].dateEnabled, c.dateEnabled);
         EXPECT_EQ(seen[0].headerEditing, c.headerEditing);

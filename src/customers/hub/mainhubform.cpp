@@ -527,7 +527,8 @@ void TMain_GoGaek_Form::buildUi() {
         {u.RzBitBtn38, &TMain_GoGaek_Form::RzBitBtn38Click},
         {u.RzBitBtn10, &TMain_GoGaek_Form::RzBitBtn10Click},
         {u.RzBitBtn18, &TMain_GoGaek_Form::RzBitBtn18Click},
-        {u.RzBitBtn29, &TMain_GoGaek_Form::RzBitBtn29Click}};
+        {u.RzBitBtn29, &TMain_GoGaek_Form::RzBitBtn29Click},
+        {u.bt_JaeJu, &TMain_GoGaek_Form::bt_JaeJuClick}};
     for (const auto& [b, slot] : slipButtons) connect(b, &QPushButton::clicked, this, slot);
     RzBitBtn10 = u.RzBitBtn10;
 

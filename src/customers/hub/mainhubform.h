@@ -93,6 +93,7 @@ class TMain_GoGaek_Form : public QWidget {
     void RzBitBtn18Click();  // 구매작성[F7]
     void RzBitBtn10Click();  // 수금지불[F5]
     void RzBitBtn29Click();  // 견적발주[F8]
+    void bt_JaeJuClick();    // 인테리어견적
     void RzBitBtn28Click();  // 메모작성[F10]
     // TMain_Form.RzBitBtn21Click for the current customer of Go_Query1 (without
     // a main window the same walk directly).

@@ -56,6 +56,7 @@ const std::vector<CommandControl>& commandControls() {
         {"RzBitBtn38", nullptr, {newslip::kSaleEditor}},
         {"RzBitBtn18", nullptr, {newslip::kPurchaseEditor}},
         {"RzBitBtn29", nullptr, {newslip::kQuotationEditor}},
+        {"bt_JaeJu", nullptr, {newslip::kInteriorEditor}},
         {"RzBitBtn10", nullptr, {newslip::kCollectionWindow}},
         {"RzBitBtn28", nullptr, {newslip::kMemoWindow}},
         {"RzBitBtn2", nullptr, {QStringLiteral("TGo_Search_Form")}},

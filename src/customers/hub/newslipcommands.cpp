@@ -123,7 +123,8 @@ void runEditorLoop(TMain_GoGaek_Form& hub, const EditorCommand& c) {
     // Another loop is running (a key forwarded while its window shows).
     if (newslip::slipChainMark() != newslip::kChainIdle) return;
 
-    const bool quotation = c.command == SlipCommand::Quotation;
+    const bool quotation =
+        c.command == SlipCommand::Quotation || c.command == SlipCommand::InteriorQuotation;
     const bool stockKeeping = newslips::isStockKeepingCustomer(customerName());
     db::Dataset& top = dataset("PanTop_Query1");
     QWidget* editor = nullptr;
@@ -204,6 +205,10 @@ void TMain_GoGaek_Form::RzBitBtn18Click() {
 
 void TMain_GoGaek_Form::RzBitBtn29Click() {
     runEditorLoop(*this, {SlipCommand::Quotation, newslip::kQuotationEditor, "RzBitBtn29"});
+}
+
+void TMain_GoGaek_Form::bt_JaeJuClick() {
+    runEditorLoop(*this, {SlipCommand::InteriorQuotation, newslip::kInteriorEditor, "bt_JaeJu"});
 }
 
 // Collection or payment: no loop; the window decides which and completes the header.

@@ -35,6 +35,8 @@ namespace vimbo::customers::newslip {
 inline const QString kSaleEditor = QStringLiteral("TPanMae_IN_Form");
 inline const QString kPurchaseEditor = QStringLiteral("TMaeIB_IN_Form");
 inline const QString kQuotationEditor = QStringLiteral("TGeun_IN_Form");
+// The interior quotation editor ("인테리어견적", bt_JaeJu): headers of kind 9 "견적2".
+inline const QString kInteriorEditor = QStringLiteral("TGeun_IN_Form_2");
 inline const QString kCollectionWindow = QStringLiteral("TPanMae_Hang_Form");
 inline const QString kMemoWindow = QStringLiteral("TGoGaek_Memo_Form");
 // The date and warehouse dialog shown before a sale or purchase when P_NEW_6 is "2".
