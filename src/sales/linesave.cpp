@@ -156,6 +156,17 @@ bool productExists(db::Connection& conn, db::Transaction& tr, int key) {
                 .rows.empty();
 }
 
+// The product's row is held until the commit: a delete on another PC waits
+// for this line and then sees it, or this save waits for the delete and runs
+// again, matching afresh.
+void holdProduct(db::Connection& conn, db::Transaction& tr, const std::optional<Product>& product) {
+    if (product &&
+        conn.select(QStringLiteral("SELECT 1 FROM JAEPUM WHERE JAEPUMCOUNT = ? WITH LOCK"),
+                    {product->key}, &tr)
+            .rows.empty())
+        throw db::UpdateConflictError(0, 0, QStringLiteral("the line's product was deleted"));
+}
+
 // The matched product's columns of a line: boxes, key, category, group,
 // place and its prices at the time, the discount against its sale price.
 void addProductColumns(Columns& cols, const Product& product, double quantity, double price) {
@@ -432,6 +443,7 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
 
     const std::optional<Product> product =
         findProduct(conn, &tr, in, gugaek, SlipFamily::Quotation);
+    holdProduct(conn, tr, product);
     const int lineKey = adding ? newLineKey : old->key;
     result.lineKey = lineKey;
 
@@ -542,14 +554,7 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     if (old) giveBackLine(conn, tr, *old, slip, false, save.family);
 
     const std::optional<Product> product = findProduct(conn, &tr, in, gugaek);
-    // The product's row is held until the commit: a delete on another PC waits
-    // for this line and then sees it, or this save waits for the delete and runs
-    // again, matching afresh.
-    if (product &&
-        conn.select(QStringLiteral("SELECT 1 FROM JAEPUM WHERE JAEPUMCOUNT = ? WITH LOCK"),
-                    {product->key}, &tr)
-            .rows.empty())
-        throw db::UpdateConflictError(0, 0, QStringLiteral("the line's product was deleted"));
+    holdProduct(conn, tr, product);
     const bool isReturn = in.kind == (purchase ? kPurchaseReturnKind : kReturnKind);
     const double q = in.quantity;
     const double p = in.price;
