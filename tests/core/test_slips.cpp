@@ -41,6 +41,25 @@ class Slips : public ::testing::Test {
         return t.conn().scalar(
             QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, table, key), {id});
     }
+    // Numeric columns of one stored row that hold NULL, read from the table's own definition.
+    QStringList nullNumbers(const QString& table, const QString& key, int id) {
+        const auto columns = t.conn().select(
+            QStringLiteral("SELECT TRIM(rf.RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS rf "
+                           "JOIN RDB$FIELDS f ON f.RDB$FIELD_NAME = rf.RDB$FIELD_SOURCE "
+                           "WHERE rf.RDB$RELATION_NAME = ? AND f.RDB$FIELD_TYPE IN "
+                           "(7, 8, 10, 16, 27) AND f.RDB$COMPUTED_BLR IS NULL "
+                           "ORDER BY rf.RDB$FIELD_POSITION"),
+            {table});
+        const auto row = t.conn().select(
+            QStringLiteral("SELECT * FROM %1 WHERE %2 = ?").arg(table, key), {id});
+        QStringList nulls;
+        if (row.rows.size() != 1) return {QStringLiteral("(no row)")};
+        for (const auto& c : columns.rows) {
+            const QString column = c.at(0).toString();
+            if (row.value(0, column).isNull()) nulls << column;
+        }
+        return nulls;
+    }
     void openWhere(const char* name, const QString& table, const QString& where) {
         t.dm().Open_Select(&ds(name), table, QStringLiteral("*"), where, {}, {}, 0);
     }
@@ -280,42 +299,8 @@ TEST_F(Slips, NewLineCopiesTheCurrentSlipWhicheverDatasetItGoesInto) {
     line.append();
     EXPECT_EQ(line.integer("PANMAE_COUNT"), next);
     EXPECT_EQ(line.integer("H_COUNT"), 1);
-    expectZero(line, {"GU_JAEPUMPANMAECOUNT",
-                      "SURANG",
-                      "DANGA",
-                      "PANMAEPAY",
-                      "JAEPUMCOUNT",
-                      "PANMAE_NO",
-                      "BOX_JAEGO",
-                      "JAE_JANGSO_NO",
-                      "SAE_GO_COUNT",
-                      "SAE_GUBUN",
-                      "J_MAEIB_DANGA_SUN",
-                      "PANMAE_SURANG_1",
-                      "PANMAE_SURANG_2",
-                      "MAECHUL_GIBUN_SURANG",
-                      "MAECHUL_BANIB_SURANG",
-                      "MAEIB_GIBUN_SURANG",
-                      "MAEIB_BANCHUL_SURANG",
-                      "MAECHUL_GIBUN_PAY",
-                      "MAECHUL_BANIB_PAY",
-                      "MAEIB_GIBUN_PAY",
-                      "MAEIB_BANCHUL_PAY",
-                      "MAECHUL_MAEIB_HAP_SURANG",
-                      "MAECHUL_MAEIB_HAP",
-                      "SAEBU_VAT",
-                      "SAEBU_HAP",
-                      "SB_JP_DANGA_MC",
-                      "SB_JP_DANGA_SM",
-                      "SB_JP_DANGA_DC",
-                      "SB_GITA_N1",
-                      "SB_GITA_N2",
-                      "SB_GITA_N3",
-                      "SB_SUN_INOUT_N",
-                      "SB_J_MAEIB_DANGA_SUN_PER",
-                      "SB_J_MAEIB_DANGA_N",
-                      "SB_JP_NO_N",
-                      "SB_JP_GITA_N"});
+    EXPECT_EQ(line.number("SURANG"), 0.0);
+    EXPECT_EQ(line.number("PANMAEPAY"), 0.0);
     EXPECT_EQ(line.value("PANMAEDATE").toDate(), kWorkingDate);
     const std::pair<const char*, const char*> copies[] = {
         {"S_JUNPU_GUBUN_S", "판 매"},
@@ -343,6 +328,14 @@ TEST_F(Slips, NewLineCopiesTheCurrentSlipWhicheverDatasetItGoesInto) {
               QStringLiteral("특판"));
     EXPECT_EQ(dbValue("PANMAE", "PANMAE_COUNT", next, "DATA_EDIT_GUBUN").toString(), EditInserted);
     EXPECT_EQ(dbValue("PANMAE", "PANMAE_COUNT", next, "LOGIN_NAME").toString(), kUser);
+    // Sums and lists add a line's figures up: a new line leaves none of them NULL,
+    // but for the VAT split the slip totals write and the product's two spare figures.
+    const QStringList leftNull = {QStringLiteral("SB_HAP__PAY"), QStringLiteral("SB_GONG_PAY"),
+                                  QStringLiteral("SB_VAT__PAY"), QStringLiteral("SB_JP_JAEPUM_N1"),
+                                  QStringLiteral("SB_JP_JAEPUM_N2")};
+    QStringList nulls = nullNumbers("PANMAE", "PANMAE_COUNT", next);
+    for (const QString& c : leftNull) nulls.removeAll(c);
+    EXPECT_EQ(nulls.join(QLatin1Char(' ')).toStdString(), "");
     line.edit();
     line.setValue("SURANG", 3.0);
     line.post();
