@@ -9,7 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/session.h"
-#include "support/seed.h"
+#include "support/world.h"
 #include "taxinvoice/batchissue.h"
 
 using namespace vimbo;
@@ -21,17 +21,6 @@ constexpr int kCustomers = 3000;
 constexpr int kSlips = 60000;
 constexpr int kTicked = 500;
 const QDate kFrom(2031, 3, 1), kTo(2031, 3, 31);
-
-qint64 pageWrites(db::Connection& c) {
-    db::TxOptions o;
-    o.readOnly = true;
-    auto tr = c.begin(o);
-    const QVariant v = c.scalar(QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
-                                               "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
-                                {}, tr.get());
-    tr->commit();
-    return v.toLongLong();
-}
 
 struct Seeded {
     bench::BenchDatabase db;
@@ -109,11 +98,11 @@ void BM_PaperSave500(benchmark::State& state) {
             state.SkipWithError("too few rows left");
             break;
         }
-        const qint64 w0 = pageWrites(c);
+        const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         for (int i = 0; i < kTicked; ++i) savePaperBatchRow(c, q, l.rows[size_t(i)], 0);
         state.PauseTiming();
-        writes += pageWrites(c) - w0;
+        writes += bench::databasePageWrites(c) - w0;
         state.ResumeTiming();
     }
     state.counters["page_writes_per_invoice"] =

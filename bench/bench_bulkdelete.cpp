@@ -16,7 +16,7 @@
 #include "core/money/balance.h"
 #include "core/settings.h"
 #include "sales/bulkdelete.h"
-#include "support/seed.h"
+#include "support/world.h"
 
 using namespace vimbo;
 
@@ -48,22 +48,6 @@ Seeded& seeded() {
     return s;
 }
 
-qint64 pageWrites(db::Connection& c) {
-    db::TxOptions o;
-    o.readOnly = true;
-    auto tr = c.begin(o);
-    const QVariant v = c.scalar(QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
-                                               "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
-                                {}, tr.get());
-    tr->commit();
-    return v.toLongLong();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // One raw header insert and its commit.
 double rawInsertMs(db::Connection& c) {
     std::vector<double> ms;
@@ -78,7 +62,7 @@ double rawInsertMs(db::Connection& c) {
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT > 1999999000"));
-    return median(ms);
+    return bench::median(ms);
 }
 
 // A new customer with the slips of one round, written in one transaction, its
@@ -147,7 +131,7 @@ void BM_BulkDeleteCustomerSlips(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const int customer = writeCustomer(c, ++s.round);
-        const qint64 w0 = pageWrites(c);
+        const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -155,13 +139,13 @@ void BM_BulkDeleteCustomerSlips(benchmark::State& state) {
             sales::deleteSlipsThrough(c, customer, QDate(2030, 12, 31));
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
-        writes += pageWrites(c) - w0;
+        writes += bench::databasePageWrites(c) - w0;
         slips += r.slips;
         if (r.slips != kSlips || r.lines != kSlips * kLinesPerSlip)
             state.SkipWithError("not every slip was deleted");
         state.ResumeTiming();
     }
-    const double med = median(ms);
+    const double med = bench::median(ms);
     state.counters["median_s"] = med / 1000;
     state.counters["per_slip_ms"] = med / kSlips;
     state.counters["raw_insert_ms"] = baseline;

@@ -17,12 +17,14 @@
 #include "customers/bulkedit.h"
 #include "customers/customersearch.h"
 #include "customers/windows/pickers.h"
-#include "support/seed.h"
+#include "support/world.h"
 
 using namespace vimbo;
 using namespace vimbo::customers;
 
 namespace {
+
+using bench::app;
 
 constexpr int kCustomers = 20000;
 
@@ -79,16 +81,6 @@ struct World {
 World& world() {
     static World w;
     return w;
-}
-
-// Made once and never destroyed: tearing a GUI application down among the
-// static destructors crashes in Qt's input-device clean-up.
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_customers";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
 }
 
 db::Dataset& customers() { return *DM1->dataset(QStringLiteral("Go_Query1")); }

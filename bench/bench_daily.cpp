@@ -15,25 +15,18 @@
 #include "core/ui/kccxgrid.h"
 #include "ledgers/windows/dailyledgerform.h"
 #include "ledgers/windows/toplistform.h"
-#include "support/seed.h"
+#include "support/world.h"
 
 using namespace vimbo;
 
 namespace {
 
+using bench::app;
+
 const QDate kDay(2025, 3, 5);
 
-struct World {
-    bench::BenchDatabase db;
-    bench::SeedInfo info;
-    World() {
-        ui::setMessageHandler(
-            {[](const QString&, ui::Icon) {}, [](const QString&) { return true; }});
-        bench::SeedOptions o;
-        o.customers = 2000;
-        o.products = 500;
-        o.slips = 100000;
-        info = bench::seedDatabase(db.conn(), o);
+struct World : bench::World {
+    World() : bench::World({.customers = 2000, .products = 500, .slips = 100000}) {
         db::Connection& c = db.conn();
         // 50,000 slips in March 2025, 2,000 of them on the 5th.
         c.execute(QStringLiteral(
@@ -57,14 +50,6 @@ struct World {
 World& world() {
     static World* w = new World;
     return *w;
-}
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_daily";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
 }
 
 void BM_DailyLedgerDay(benchmark::State& state) {

@@ -21,23 +21,17 @@
 #include "customers/hub/registerhub.h"
 #include "purchases/windows/registerpurchases.h"
 #include "sales/windows/registersales.h"
-#include "support/seed.h"
+#include "support/world.h"
 
 using namespace vimbo;
 using namespace vimbo::customers;
 
 namespace {
 
-struct World {
-    bench::BenchDatabase db;
-    bench::SeedInfo info;
-    World() {
-        ui::setMessageHandler(
-            {[](const QString&, ui::Icon) {}, [](const QString&) { return true; }});
-        bench::SeedOptions o;
-        o.customers = 20000;
-        o.slips = 100000;
-        info = bench::seedDatabase(db.conn(), o);
+using bench::app;
+
+struct World : bench::World {
+    World() : bench::World({.customers = 20000, .slips = 100000}) {
         settings::setLanCon1(QStringLiteral("GG_JP_SEARCH_N"), 1);
     }
 };
@@ -45,15 +39,6 @@ struct World {
 World& world() {
     static World* w = new World;
     return *w;
-}
-
-// Made once and never destroyed (Qt's clean-up among static destructors crashes).
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_hub";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
 }
 
 // Opening in slip mode as the main window's opener does, painted once.
@@ -126,20 +111,6 @@ void BM_HubSlipListOfBigCustomer(benchmark::State& state) {
 }
 BENCHMARK(BM_HubSlipListOfBigCustomer)->Unit(benchmark::kMillisecond);
 
-// Page writes of this attachment so far (a fresh snapshot per read).
-qint64 pageWrites(db::Connection& c) {
-    db::TxOptions o;
-    o.readOnly = true;
-    auto tr = c.begin(o);
-    const QVariant v = c.scalar(QStringLiteral(
-                                    "SELECT IO.MON$PAGE_WRITES FROM MON$ATTACHMENTS A JOIN "
-                                    "MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
-                                    "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
-                                {}, tr.get());
-    tr->commit();
-    return v.toLongLong();
-}
-
 // Median of a raw header insert and its commit, in milliseconds.
 double rawInsertMs(db::Connection& c) {
     std::vector<double> ms;
@@ -200,13 +171,13 @@ void editorCommand(benchmark::State& state, void (TMain_GoGaek_Form::*command)()
     double total = 0;
     qint64 writes = 0;
     for (auto _ : state) {
-        const qint64 w0 = pageWrites(wd.db.conn());
+        const qint64 w0 = bench::attachmentPageWrites(wd.db.conn());
         ready.clock.start();
         (w->*command)();
         state.SetIterationTime(ready.readyMs / 1000.0);
         total += ready.readyMs;
         state.PauseTiming();
-        writes += pageWrites(wd.db.conn()) - w0;
+        writes += bench::attachmentPageWrites(wd.db.conn()) - w0;
         state.ResumeTiming();
     }
     qApp->removeEventFilter(&ready);

@@ -27,7 +27,7 @@
 #include "dataimport/marketorders.h"
 #include "dataimport/olderprogram.h"
 #include "signin/datareset.h"
-#include "support/seed.h"
+#include "support/world.h"
 // The older programs' layout, shared with the import tests.
 #include "../tests/dataimport/olderfixture.h"
 
@@ -103,22 +103,6 @@ Seeded& seeded() {
     return s;
 }
 
-qint64 pageWrites(db::Connection& c) {
-    db::TxOptions o;
-    o.readOnly = true;
-    auto tr = c.begin(o);
-    const QVariant v = c.scalar(QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
-                                               "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
-                                {}, tr.get());
-    tr->commit();
-    return v.toLongLong();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // One raw insert and its commit.
 double rawInsertMs(db::Connection& c) {
     std::vector<double> ms;
@@ -132,7 +116,7 @@ double rawInsertMs(db::Connection& c) {
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     c.execute(QStringLiteral("DELETE FROM GOGAEK WHERE GOGAEKCOUNT > 1999999000"));
-    return median(ms);
+    return bench::median(ms);
 }
 
 void BM_MarketOrderImport(benchmark::State& state) {
@@ -146,7 +130,7 @@ void BM_MarketOrderImport(benchmark::State& state) {
     qint64 writes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        const qint64 w0 = pageWrites(c);
+        const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -154,10 +138,10 @@ void BM_MarketOrderImport(benchmark::State& state) {
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
         if (r.slips != kOrders || r.lines != 3 * kOrders) state.SkipWithError("orders missing");
-        writes += pageWrites(c) - w0;
+        writes += bench::databasePageWrites(c) - w0;
         state.ResumeTiming();
     }
-    const double med = median(ms);
+    const double med = bench::median(ms);
     state.counters["median_ms"] = med;
     state.counters["ms_per_order"] = med / kOrders;
     state.counters["raw_insert_ms"] = baseline;
@@ -203,7 +187,7 @@ void BM_EarlierEditionStandard(benchmark::State& state) {
         };
         dataimport::EarlierEditionOptions o;
         o.path = file;
-        const qint64 w0 = pageWrites(target.conn());
+        const qint64 w0 = bench::databasePageWrites(target.conn());
         state.ResumeTiming();
         clock.start();
         const dataimport::ImportReport report =
@@ -212,7 +196,7 @@ void BM_EarlierEditionStandard(benchmark::State& state) {
         state.PauseTiming();
         if (!steps.empty()) steps.back().second = total - steps.back().second;
         state.counters["run_s"] = total;
-        state.counters["page_writes"] = double(pageWrites(target.conn()) - w0);
+        state.counters["page_writes"] = double(bench::databasePageWrites(target.conn()) - w0);
         for (size_t i = 0; i < steps.size(); ++i) {
             state.counters["step_" + std::to_string(i + 1) + "_s"] = steps[i].second;
             std::fprintf(stderr, "step %zu %s: %.2f s\n", i + 1,
@@ -302,7 +286,7 @@ void BM_OlderProgramBraskParvel(benchmark::State& state) {
                 steps.back().second = clock.nsecsElapsed() / 1e9 - steps.back().second;
             steps.emplace_back(name, clock.nsecsElapsed() / 1e9);
         };
-        const qint64 w0 = pageWrites(target.conn());
+        const qint64 w0 = bench::databasePageWrites(target.conn());
         state.ResumeTiming();
         clock.start();
         const dataimport::ImportReport report = dataimport::importOlderProgram(
@@ -311,7 +295,7 @@ void BM_OlderProgramBraskParvel(benchmark::State& state) {
         state.PauseTiming();
         if (!steps.empty()) steps.back().second = total - steps.back().second;
         state.counters["run_s"] = total;
-        state.counters["page_writes"] = double(pageWrites(target.conn()) - w0);
+        state.counters["page_writes"] = double(bench::databasePageWrites(target.conn()) - w0);
         for (size_t i = 0; i < steps.size(); ++i) {
             state.counters["step_" + std::to_string(i + 1) + "_s"] = steps[i].second;
             std::fprintf(stderr, "step %zu %s: %.2f s\n", i + 1,

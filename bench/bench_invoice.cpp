@@ -13,7 +13,7 @@
 #include <QElapsedTimer>
 
 #include "core/session.h"
-#include "support/seed.h"
+#include "support/world.h"
 #include "taxinvoice/consolidation.h"
 #include "core/dm1.h"
 #include "core/excel/excelreader.h"
@@ -29,17 +29,6 @@ constexpr int kBranches = 10;
 constexpr int kGroupSlips = 2000;
 constexpr int kLines = 4;
 const QDate kFrom(2031, 3, 1), kTo(2031, 3, 31);
-
-qint64 pageWrites(db::Connection& c) {
-    db::TxOptions o;
-    o.readOnly = true;
-    auto tr = c.begin(o);
-    const QVariant v = c.scalar(QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
-                                               "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
-                                {}, tr.get());
-    tr->commit();
-    return v.toLongLong();
-}
 
 struct Seeded {
     bench::BenchDatabase db;
@@ -130,11 +119,11 @@ void BM_SaveAndMark(benchmark::State& state) {
         in.periodFrom = kFrom.toString(QStringLiteral("yyyy-MM-dd"));
         in.periodTo = kTo.toString(QStringLiteral("yyyy-MM-dd"));
         in.coveredSlips = r.keys;
-        const qint64 w0 = pageWrites(c);
+        const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         const SavedInvoice saved = savePaperSalesInvoice(c, in);
         state.PauseTiming();
-        writes += pageWrites(c) - w0;
+        writes += bench::databasePageWrites(c) - w0;
         ++runs;
         if (saved.marked != kGroupSlips) state.SkipWithError("not every slip was marked");
         state.ResumeTiming();
@@ -207,12 +196,12 @@ void BM_ExportImport(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         const excel::Sheet sheet = exportSheet(first, round++);
-        const qint64 w0 = pageWrites(c);
+        const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         taxinvoice::EdiImport import(c, dm, sheet);
         for (int r = 0; r < import.rows(); ++r) import.importRow(r);
         state.PauseTiming();
-        writes += pageWrites(c) - w0;
+        writes += bench::databasePageWrites(c) - w0;
         state.ResumeTiming();
     }
     state.counters["page_writes_per_row"] =

@@ -24,23 +24,16 @@
 #include "ledgers/customerledger.h"
 #include "ledgers/windows/panmaegibgaeform.h"
 #include "ledgers/windows/registerledgers.h"
-#include "support/seed.h"
+#include "support/world.h"
 
 using namespace vimbo;
 
 namespace {
 
-struct World {
-    bench::BenchDatabase db;
-    bench::SeedInfo info;
-    World() {
-        ui::setMessageHandler(
-            {[](const QString&, ui::Icon) {}, [](const QString&) { return true; }});
-        bench::SeedOptions o;
-        o.customers = 500;
-        o.slips = 20000;
-        o.bigCustomerSlips = 4000;
-        info = bench::seedDatabase(db.conn(), o);
+using bench::app;
+
+struct World : bench::World {
+    World() : bench::World({.customers = 500, .slips = 20000, .bigCustomerSlips = 4000}) {
         money::recomputeCustomerBalance(db.conn(), info.bigCustomer);
         db::Dataset& go = *DM1->dataset(QStringLiteral("Go_Query1"));
         go.close();
@@ -59,14 +52,6 @@ struct World {
 World& world() {
     static World* w = new World;
     return *w;
-}
-
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_ledger";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
 }
 
 std::unique_ptr<ledgers::TPanMae_GibGae_Form> openLedger(int layout) {

@@ -17,28 +17,21 @@
 #include "core/session.h"
 #include "ledgers/linelists.h"
 #include "ledgers/windows/saebulistforms.h"
-#include "support/seed.h"
+#include "support/world.h"
 
 using namespace vimbo;
 using namespace vimbo::ledgers;
 
 namespace {
 
+using bench::app;
+
 const QDate kMonthFrom(2023, 6, 1), kMonthTo(2023, 6, 30);
 const QDate kYearFrom(2015, 1, 1), kYearTo(2015, 12, 31);
 
-struct World {
-    bench::BenchDatabase db;
-    bench::SeedInfo info;
+struct World : bench::World {
     QString product;  // the customer's most frequent product of the year
-    World() {
-        ui::setMessageHandler(
-            {[](const QString&, ui::Icon) {}, [](const QString&) { return true; }});
-        bench::SeedOptions o;
-        o.customers = 2000;
-        o.products = 10000;
-        o.slips = 100000;
-        info = bench::seedDatabase(db.conn(), o);
+    World() : bench::World({.customers = 2000, .products = 10000, .slips = 100000}) {
         session().administrator = true;
         product = db.conn()
                       .scalar(QStringLiteral(
@@ -57,14 +50,6 @@ struct World {
 };
 
 // Made once and never destroyed (Qt's clean-up among static destructors crashes).
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_linelists";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 World& world() {
     app();
     static World* w = new World;

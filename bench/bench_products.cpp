@@ -30,24 +30,17 @@
 #include "products/stockbatch.h"
 #include "products/windows/productionforms.h"
 #include "products/windows/productwindow.h"
-#include "support/seed.h"
+#include "support/world.h"
 
 using namespace vimbo;
 using namespace vimbo::products;
 
 namespace {
 
-struct World {
-    bench::BenchDatabase db;
-    bench::SeedInfo info;
-    World() {
-        ui::setMessageHandler(
-            {[](const QString&, ui::Icon) {}, [](const QString&) { return true; }});
-        bench::SeedOptions o;
-        o.customers = 2000;
-        o.products = 10000;
-        o.slips = 100000;
-        info = bench::seedDatabase(db.conn(), o);
+using bench::app;
+
+struct World : bench::World {
+    World() : bench::World({.customers = 2000, .products = 10000, .slips = 100000}) {
         // Products in use, as registered ones are.
         db.conn().execute(QStringLiteral("UPDATE JAEPUM SET JAE_STOP = '사용'"));
         settings::setLanCon1(QStringLiteral("P_JUNPU_JP_AUTO"), QStringLiteral("1"));
@@ -58,15 +51,6 @@ struct World {
 World& world() {
     static World* w = new World;
     return *w;
-}
-
-// Made once and never destroyed (Qt's clean-up among static destructors crashes).
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_products";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
 }
 
 int listed() { return DM1->dataset(QStringLiteral("Jae_Q1"))->rowCount(); }
@@ -126,18 +110,6 @@ BENCHMARK_CAPTURE(BM_ProductQuickSearch, as_you_type_25, "품목1", 1)->Unit(ben
 
 // Page writes of the database so far, the cache writer's included (a fresh
 // snapshot per read).
-qint64 pageWrites(db::Connection& c) {
-    db::TxOptions o;
-    o.readOnly = true;
-    auto tr = c.begin(o);
-    const QVariant v = c.scalar(QStringLiteral(
-                                    "SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
-                                    "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
-                                {}, tr.get());
-    tr->commit();
-    return v.toLongLong();
-}
-
 // Median of one raw product insert and its commit, in milliseconds.
 double rawInsertMs(db::Connection& c) {
     std::vector<double> ms;
@@ -168,14 +140,14 @@ void measure(benchmark::State& state, const std::function<void()>& prepare,
     for (auto _ : state) {
         state.PauseTiming();
         if (prepare) prepare();
-        const qint64 w0 = pageWrites(c);
+        const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         units = std::max(1, work());
         totalMs += t.nsecsElapsed() / 1e6;
         state.PauseTiming();
-        writes += pageWrites(c) - w0;
+        writes += bench::databasePageWrites(c) - w0;
         state.ResumeTiming();
     }
     const double n = double(state.iterations());

@@ -23,7 +23,7 @@
 #include "sales/pricechoice.h"
 #include "sales/linesave.h"
 #include "sales/slipclose.h"
-#include "support/seed.h"
+#include "support/world.h"
 
 using namespace vimbo;
 
@@ -79,23 +79,6 @@ Seeded& seeded() {
     return s;
 }
 
-qint64 pageWrites(db::Connection& c) {
-    db::TxOptions o;
-    o.readOnly = true;
-    auto tr = c.begin(o);
-    const QVariant v = c.scalar(QStringLiteral(
-                                    "SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
-                                    "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
-                                {}, tr.get());
-    tr->commit();
-    return v.toLongLong();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
 // One raw line insert and its commit.
 double rawInsertMs(db::Connection& c, int header) {
     std::vector<double> ms;
@@ -111,7 +94,7 @@ double rawInsertMs(db::Connection& c, int header) {
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT > 1999999000"));
-    return median(ms);
+    return bench::median(ms);
 }
 
 QString productName(db::Connection& c, int key) {
@@ -140,20 +123,20 @@ void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, c
         save.line.amount = 2000;
         save.line.kind = kind;
         save.header = money::HeaderValues::load(c, header);
-        const qint64 w0 = pageWrites(c);
+        const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         benchmark::DoNotOptimize(sales::saveSaleLine(c, save));
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
-        writes += pageWrites(c) - w0;
+        writes += bench::databasePageWrites(c) - w0;
         // Each save recomputes the whole slip: keep it near an ordinary size.
         if (ms.size() % 20 == 0)
             c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
         state.ResumeTiming();
     }
-    const double med = median(ms);
+    const double med = bench::median(ms);
     state.counters["median_ms"] = med;
     state.counters["raw_insert_ms"] = baseline;
     state.counters["ratio_to_raw"] = baseline > 0 ? med / baseline : 0;
@@ -293,17 +276,17 @@ void BM_SlipClose(benchmark::State& state) {
         close.headerKey = s.header;
         close.customerKey = s.info.typicalCustomer;
         close.header = money::HeaderValues::load(c, s.header);
-        const qint64 w0 = pageWrites(c);
+        const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         benchmark::DoNotOptimize(sales::closeSaleSlip(c, close));
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
-        writes += pageWrites(c) - w0;
+        writes += bench::databasePageWrites(c) - w0;
         state.ResumeTiming();
     }
-    state.counters["median_ms"] = median(ms);
+    state.counters["median_ms"] = bench::median(ms);
     state.counters["page_writes_per_close"] = double(writes) / double(state.iterations());
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
 }

@@ -19,7 +19,7 @@
 #include "core/settings.h"
 #include "signin/datareset.h"
 #include "signin/settingstools.h"
-#include "support/seed.h"
+#include "support/world.h"
 
 using namespace vimbo;
 
@@ -27,19 +27,6 @@ namespace {
 
 // Page writes of this attachment so far; monitoring tables are read in a
 // transaction of their own, which takes a fresh snapshot.
-qint64 pageWrites(db::Connection& c) {
-    db::TxOptions o;
-    o.readOnly = true;
-    auto tr = c.begin(o);
-    const QVariant v = c.scalar(QStringLiteral(
-                                    "SELECT IO.MON$PAGE_WRITES FROM MON$ATTACHMENTS A JOIN "
-                                    "MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
-                                    "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
-                                {}, tr.get());
-    tr->commit();
-    return v.toLongLong();
-}
-
 // Median of one raw slip-line insert and its commit, in milliseconds.
 double baselineMs(db::Connection& c, int firstKey) {
     std::vector<double> ms;
@@ -97,13 +84,13 @@ int main(int argc, char** argv) {
             if (fifo && qEnvironmentVariableIntValue("VIMBO_BENCH_SKIP_FIFO")) continue;
             settings::setCon2(QStringLiteral("CON_2_SUN_INOUT_N"), fifo);
             settings::setCon2(QStringLiteral("CON_2_SUN_INOUT_DATE"), QStringLiteral("2022-01-01"));
-            const qint64 w0 = pageWrites(c);
+            const qint64 w0 = bench::attachmentPageWrites(c);
             QElapsedTimer t;
             t.start();
             const signin::ProfitResult r = signin::recalculateProfit(c, QDate(2023, 1, 1), 1);
             const double s = double(t.elapsed()) / 1000.0;
             report(fifo ? "profit recalculation, FIFO on" : "profit recalculation, costing off",
-                   s, saleLines, "line", base, pageWrites(c) - w0);
+                   s, saleLines, "line", base, bench::attachmentPageWrites(c) - w0);
             std::printf("    (%d customers, %d slips, %d lines written)\n", r.customers, r.slips,
                         r.lines);
         }
@@ -122,14 +109,14 @@ int main(int argc, char** argv) {
         const double base = baselineMs(c, seed.lines + 1000000);
         std::printf("seeded %d customers, %d slips, %d lines in %.1f s; baseline median %.3f ms\n",
                     seed.customers, seed.slips, seed.lines, seed.seconds, base);
-        const qint64 w0 = pageWrites(c);
+        const qint64 w0 = bench::attachmentPageWrites(c);
         QElapsedTimer t;
         t.start();
         const signin::ResetResult r =
             signin::resetData(c, signin::ResetItem::Transactions, QDate(2023, 2, 1), true);
         const double s = double(t.elapsed()) / 1000.0;
         report("reset item 2 (transactions)", s, seed.customers, "customer", base,
-               pageWrites(c) - w0);
+               bench::attachmentPageWrites(c) - w0);
         std::printf("    (%d carried slips, %d headers and %d lines deleted)\n", r.carriedSlips,
                     r.deletedHeaders, r.deletedLines);
     }

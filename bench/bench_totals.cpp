@@ -18,26 +18,19 @@
 #include "reports/customertotals.h"
 #include "reports/producttotals.h"
 #include "reports/totalsframe.h"
-#include "support/seed.h"
+#include "support/world.h"
 
 using namespace vimbo;
 using namespace vimbo::reports;
 
 namespace {
 
+using bench::app;
+
 const QDate kYearFrom(2023, 1, 1), kYearTo(2023, 12, 31);
 
-struct World {
-    bench::BenchDatabase db;
-    bench::SeedInfo info;
-    World() {
-        ui::setMessageHandler(
-            {[](const QString&, ui::Icon) {}, [](const QString&) { return true; }});
-        bench::SeedOptions o;
-        o.customers = 2000;
-        o.products = 10000;
-        o.slips = 100000;
-        info = bench::seedDatabase(db.conn(), o);
+struct World : bench::World {
+    World() : bench::World({.customers = 2000, .products = 10000, .slips = 100000}) {
         // One balance run: the seed leaves the running balances at 0.
         money::recomputeAllCustomerBalances(db.conn(), money::allCustomerKeys(db.conn()));
         session().administrator = true;
@@ -45,14 +38,6 @@ struct World {
 };
 
 // Made once and never destroyed (Qt's clean-up among static destructors crashes).
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "bench_totals";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
-
 World& world() {
     app();
     static World* w = new World;

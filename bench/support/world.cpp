@@ -1,0 +1,54 @@
+#include "support/world.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+
+#include "core/messages.h"
+
+namespace vimbo::bench {
+
+QApplication& app() {
+    static int argc = 1;
+    static char name[] = "vimbo_bench";
+    static char* argv[] = {name, nullptr};
+    // Never destroyed: tearing a GUI application down among the static
+    // destructors crashes in Qt's input-device clean-up.
+    static QApplication* a = new QApplication(argc, argv);
+    return *a;
+}
+
+World::World(const SeedOptions& options) {
+    ui::setMessageHandler({[](const QString&, ui::Icon) {}, [](const QString&) { return true; }});
+    info = seedDatabase(db.conn(), options);
+}
+
+namespace {
+
+qint64 pageWrites(db::Connection& c, const QString& sql) {
+    db::TxOptions o;
+    o.readOnly = true;
+    auto tr = c.begin(o);
+    const QVariant v = c.scalar(sql, {}, tr.get());
+    tr->commit();
+    return v.toLongLong();
+}
+
+}  // namespace
+
+qint64 databasePageWrites(db::Connection& conn) {
+    return pageWrites(conn, QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
+                                           "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"));
+}
+
+qint64 attachmentPageWrites(db::Connection& conn) {
+    return pageWrites(conn, QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$ATTACHMENTS A JOIN "
+                                           "MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
+                                           "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+}  // namespace vimbo::bench

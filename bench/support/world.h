@@ -1,0 +1,30 @@
+#pragma once
+// What the window and list benchmarks share: one application, a seeded
+// database that lives for the whole run, and the page-write counters.
+#include <QApplication>
+#include <vector>
+
+#include "support/seed.h"
+
+namespace vimbo::bench {
+
+// The benchmark program's one application, made on first use.
+QApplication& app();
+
+// A seeded database with messages answered silently (yes to every question).
+// A benchmark derives from it for its own set-up after the seed.
+struct World {
+    explicit World(const SeedOptions& options);
+    BenchDatabase db;
+    SeedInfo info;
+};
+
+// Synchronous page writes so far, read in a fresh snapshot: of the whole
+// database (every attachment, also the server's own) ...
+qint64 databasePageWrites(db::Connection& conn);
+// ... or of this attachment only, when other attachments write meanwhile.
+qint64 attachmentPageWrites(db::Connection& conn);
+
+double median(std::vector<double> values);
+
+}  // namespace vimbo::bench
