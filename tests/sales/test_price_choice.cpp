@@ -12,7 +12,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/test_stock_rows.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "products/productpicks.h"
 #include "sales/pricechoice.h"
 #include "sales/windows/panmaeindangaform.h"

@@ -50,7 +50,7 @@
 #include "core/ui/windowregistry.h"
 #include "customers/windows/customercommands.h"
 #include "customers/customerhub.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "customers/hubqueries.h"
 #include "customers/hub/newslipcontract.h"
 #include "ui_mainhubform.h"
@@ -413,7 +413,7 @@ void TMain_GoGaek_Form::buildUi() {
     Go_GuBun_RzComboBox1 = u.Go_GuBun_RzComboBox1;
     Go_GuBun_RzComboBox1->addItem(hub::kAllRows);
     List_RzComboBox1 = u.List_RzComboBox1;
-    connect(u.Go_GuBun_RzComboBox1, &DropDownComboBox::dropDown, this,
+    connect(u.Go_GuBun_RzComboBox1, &ui::DropDownComboBox::dropDown, this,
             &TMain_GoGaek_Form::Go_GuBun_RzComboBox1DropDown);
     connect(Go_GuBun_RzComboBox1, &QComboBox::currentIndexChanged, this,
             &TMain_GoGaek_Form::Go_GuBun_RzComboBox1Change);

@@ -10,7 +10,7 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/session.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 
@@ -55,7 +55,7 @@ TGo_GR_SH_Form::TGo_GR_SH_Form(QWidget* parent) : QDialog(parent) {
     g->addWidget(prev, 0, 5);
     g->addWidget(cur, 0, 6);
     g->addWidget(new QLabel(QStringLiteral("업체분류"), this), 1, 0);
-    auto* combo = new DropDownComboBox(this);
+    auto* combo = new ui::DropDownComboBox(this);
     Go_GuBun_RzComboBox1 = combo;
     Go_GuBun_RzComboBox1->setObjectName(QStringLiteral("Go_GuBun_RzComboBox1"));
     Go_GuBun_RzComboBox1->setEditable(true);
@@ -73,7 +73,7 @@ TGo_GR_SH_Form::TGo_GR_SH_Form(QWidget* parent) : QDialog(parent) {
     box->addLayout(buttons);
     connect(prev, &QPushButton::clicked, this, &TGo_GR_SH_Form::RzBitBtn3Click);
     connect(cur, &QPushButton::clicked, this, &TGo_GR_SH_Form::RzBitBtn4Click);
-    connect(combo, &DropDownComboBox::dropDown, this,
+    connect(combo, &ui::DropDownComboBox::dropDown, this,
             &TGo_GR_SH_Form::Go_GuBun_RzComboBox1DropDown);
     connect(RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(RzBitBtn6, &QPushButton::clicked, this, &QDialog::reject);

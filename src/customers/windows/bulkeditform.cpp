@@ -15,7 +15,7 @@
 #include "customers/bulkedit.h"
 #include "customers/customerhub.h"
 #include "customers/customerrecord.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/windowshell.h"
 
 namespace vimbo::customers {
 
@@ -25,7 +25,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
-    installHoverEmphasis(b, false);
+    ui::installHoverEmphasis(b, false);
     return b;
 }
 

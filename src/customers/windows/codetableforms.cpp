@@ -18,7 +18,8 @@
 #include "core/messages.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/captions.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
+#include "core/ui/windowshell.h"
 
 namespace vimbo::customers {
 
@@ -29,7 +30,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
-    installHoverEmphasis(b, false);
+    ui::installHoverEmphasis(b, false);
     return b;
 }
 
@@ -84,7 +85,7 @@ CodeTableForm::CodeTableForm(const CodeTable& table, const QString& formName,
     setObjectName(formName);
     setWindowTitle(caption);
     ds_ = &codeDataset(table);
-    binder_ = new FieldBinder(ds_, this);
+    binder_ = new ui::FieldBinder(ds_, this);
 
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("RzPanel1"));
@@ -192,7 +193,7 @@ OrderedCodeTableForm::OrderedCodeTableForm(const CodeTable& table, const QString
     : CodeTableForm(table, formName, caption, heading, parent) {
     keepsGridLayout_ = keepsGridLayout;
     const QString name = QString::fromLatin1(table.name);
-    bindGrid(grid, ds_, {name}, {nameTitle});
+    ui::bindGrid(grid, ds_, {name}, {nameTitle});
     grid->horizontalHeader()->setStretchLastSection(true);
     k_G1_GO_JIYEG = label(this, "k_G1_GO_JIYEG", nameTitle);
     fields_->addWidget(k_G1_GO_JIYEG, 0, 0);
@@ -257,7 +258,7 @@ TJikWon_Form::TJikWon_Form(QWidget* parent)
     : CodeTableForm(salespersonTable(), QStringLiteral("JikWon_Form"),
                     QStringLiteral("영업담당 관리"),
                     QStringLiteral("영업담당 관리 (등록,수정,삭제)"), parent) {
-    bindGrid(grid, ds_,
+    ui::bindGrid(grid, ds_,
              {QStringLiteral("JIKWONNAME"), QStringLiteral("TEL1"), QStringLiteral("TEL2"),
               QStringLiteral("GITA")},
              {QStringLiteral("담당자명"), QStringLiteral("전화번호"), QStringLiteral("휴대폰"),
@@ -278,7 +279,7 @@ TJikWon_Form::TJikWon_Form(QWidget* parent)
         binder_->bindText(edits[i], QString::fromLatin1(columns[i]));
         ui::enableCaptionEditing(labels[i]);
     }
-    installFieldNavigation({RzDBEdit1, RzDBEdit2, RzDBEdit3}, false);
+    ui::installFieldNavigation({RzDBEdit1, RzDBEdit2, RzDBEdit3}, false);
     new EnterAdds(RzDBEdit4, [this] { RzBitBtn1Click(); });
 
     auto* group = new QGroupBox(QStringLiteral("[영업담당 일괄적용] "), this);

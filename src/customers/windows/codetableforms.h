@@ -17,9 +17,11 @@ namespace vimbo::db {
 class Dataset;
 }
 
-namespace vimbo::customers {
-
+namespace vimbo::ui {
 class FieldBinder;
+}
+
+namespace vimbo::customers {
 
 // What the region and category windows share.
 class CodeTableForm : public QDialog {
@@ -49,7 +51,7 @@ class CodeTableForm : public QDialog {
     bool keepsGridLayout_ = true;
     const CodeTable& table_;
     db::Dataset* ds_;
-    FieldBinder* binder_;
+    ui::FieldBinder* binder_;
     QString form_;
     QLabel* heading_;
     QGridLayout* fields_;

@@ -22,7 +22,7 @@
 #include "customers/customerhub.h"
 #include "customers/customerrecord.h"
 #include "core/ui/captions.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "customers/hub/newslipcontract.h"
 #include "ui_gogaekform2.h"
 
@@ -105,7 +105,7 @@ TGoGaek_Form_2::TGoGaek_Form_2(QWidget* parent) : QDialog(parent), ui(new Ui::Go
         b->setDefault(false);
     }
 
-    binder_ = new FieldBinder(go_, this);
+    binder_ = new ui::FieldBinder(go_, this);
     binder_->bindText(ui->RzDBEdit1, QStringLiteral("GOGAEKNAME"), 38);
     binder_->bindText(ui->RzDBEdit2, QStringLiteral("SAUP_GOGAEKNAME"));
     binder_->bindCombo(ui->RzDBComboBox1, QStringLiteral("GOGUBUN_S"));
@@ -171,11 +171,11 @@ TGoGaek_Form_2::TGoGaek_Form_2(QWidget* parent) : QDialog(parent), ui(new Ui::Go
     connect(ui->RzBitBtn2, &QPushButton::clicked, this, [this] { RzBitBtn2Click(); });
     connect(ui->bt_ADD, &QPushButton::clicked, this, [this] { bt_ADDClick(); });
     connect(ui->bt_Del, &QPushButton::clicked, this, [this] { bt_DelClick(); });
-    connect(ui->RzDBComboBox1, &DropDownComboBox::dropDown, this,
+    connect(ui->RzDBComboBox1, &ui::DropDownComboBox::dropDown, this,
             [this] { RzDBComboBox1DropDown(); });
-    connect(ui->RzDBComboBox3, &DropDownComboBox::dropDown, this,
+    connect(ui->RzDBComboBox3, &ui::DropDownComboBox::dropDown, this,
             [this] { RzDBComboBox3DropDown(); });
-    connect(ui->RzDBComboBox5, &DropDownComboBox::dropDown, this,
+    connect(ui->RzDBComboBox5, &ui::DropDownComboBox::dropDown, this,
             [this] { RzDBComboBox5DropDown(); });
     connect(ui->bt_GuBun, &QToolButton::clicked, this,
             [this] { openCodeWindow("TGoGuBun_Form", "RzDBComboBox1"); });
@@ -195,7 +195,7 @@ TGoGaek_Form_2::TGoGaek_Form_2(QWidget* parent) : QDialog(parent), ui(new Ui::Go
         ui->RzDBEdit22,       ui->RzDBComboBox6, ui->RzDBEdit23,    ui->RzDBEdit24,
         ui->RzDBEdit25,       ui->RzDBComboBox2, ui->RzDBEdit26,    ui->RzDBEdit27,
         ui->RzDBDateTimeEdit1};
-    installFieldNavigation(order);
+    ui::installFieldNavigation(order);
     new EnterHook(ui->RzDBEdit1, [this] { RzBitBtn8Click(); });
     new EnterHook(ui->RzDBEdit2, [this] { RzBitBtn10Click(); });
     new EnterHook(ui->RzDBEdit3, [this] { RzBitBtn11Click(); });
@@ -204,9 +204,9 @@ TGoGaek_Form_2::TGoGaek_Form_2(QWidget* parent) : QDialog(parent), ui(new Ui::Go
     new EnterHook(ui->RzEdit2, [this] { RzEdit2ButtonClick(); });
     new EnterHook(ui->GG_SUJ_No, [this] { bt_ADDClick(); });
 
-    installHoverEmphasis(ui->RzBitBtn5, false);
-    installHoverEmphasis(ui->Save_Append_RzBitBtn1, true);
-    installHoverEmphasis(ui->Save_Close_RzBitBtn1, true);
+    ui::installHoverEmphasis(ui->RzBitBtn5, false);
+    ui::installHoverEmphasis(ui->Save_Append_RzBitBtn1, true);
+    ui::installHoverEmphasis(ui->Save_Close_RzBitBtn1, true);
     // "저장후 판매전표 작성하기" waits for the sales editor.
     if (!windowRegistered(newslip::kSaleEditor)) ui::offerIf(ui->Save_Close_RzBitBtn1, false);
 
@@ -214,7 +214,7 @@ TGoGaek_Form_2::TGoGaek_Form_2(QWidget* parent) : QDialog(parent), ui(new Ui::Go
     for (QLabel* l : findChildren<QLabel*>())
         if (l->objectName().startsWith(QStringLiteral("k_"))) ui::enableCaptionEditing(l);
 
-    bindGrid(
+    ui::bindGrid(
         ui->sub_Go_dbgd, subGo_,
         {QStringLiteral("GOGAEKNAME"), QStringLiteral("SAUPNO"), QStringLiteral("GG_SG_M_SAUPNO")},
         {QStringLiteral("지사-거래처명"), QStringLiteral("지사/사업자No"),

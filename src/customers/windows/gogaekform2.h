@@ -11,9 +11,11 @@ namespace vimbo::db {
 class Dataset;
 }
 
-namespace vimbo::customers {
-
+namespace vimbo::ui {
 class FieldBinder;
+}
+
+namespace vimbo::customers {
 
 class TGoGaek_Form_2 : public QDialog {
     Q_OBJECT
@@ -68,7 +70,7 @@ class TGoGaek_Form_2 : public QDialog {
 
     db::Dataset* go_;
     db::Dataset* subGo_;
-    FieldBinder* binder_;
+    ui::FieldBinder* binder_;
     bool linkChanged_ = false;
     bool saleRequested_ = false;
     bool loadingColours_ = false;

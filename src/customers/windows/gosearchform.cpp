@@ -11,7 +11,8 @@
 #include "core/ui/captions.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hubqueries.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
+#include "core/ui/windowshell.h"
 #include "ui_gosearchform.h"
 
 namespace vimbo::customers {
@@ -48,11 +49,11 @@ TGo_Search_Form::TGo_Search_Form(QWidget* parent) : QDialog(parent), ui(new Ui::
     connect(ui->RzBitBtn1, &QPushButton::clicked, this, [this] { RzBitBtn1Click(); });
     connect(ui->RzBitBtn2, &QPushButton::clicked, this, [this] { RzBitBtn2Click(); });
     connect(ui->RzBitBtn3, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ui->Go_GuBun_RzComboBox1, &DropDownComboBox::dropDown, this,
+    connect(ui->Go_GuBun_RzComboBox1, &ui::DropDownComboBox::dropDown, this,
             [this] { fillList("Go_GuBun_RzComboBox1", "Select GOSELECT From GO_GUBUN"); });
-    connect(ui->Go_JikWon_RzComboBox1, &DropDownComboBox::dropDown, this,
+    connect(ui->Go_JikWon_RzComboBox1, &ui::DropDownComboBox::dropDown, this,
             [this] { fillList("Go_JikWon_RzComboBox1", "Select JIKWONNAME From JIKWON"); });
-    connect(ui->Go_JIYEG_RzComboBox1, &DropDownComboBox::dropDown, this, [this] {
+    connect(ui->Go_JIYEG_RzComboBox1, &ui::DropDownComboBox::dropDown, this, [this] {
         fillList("Go_JIYEG_RzComboBox1", "Select GO_JIYEG_NAME From GO_JIYEG_GUBUN");
     });
     for (QComboBox* c : {static_cast<QComboBox*>(ui->Go_GuBun_RzComboBox1),
@@ -61,14 +62,14 @@ TGo_Search_Form::TGo_Search_Form(QWidget* parent) : QDialog(parent), ui(new Ui::
                          static_cast<QComboBox*>(ui->Go_JIYEG_RzComboBox1),
                          static_cast<QComboBox*>(ui->Go_Memo_Name_RzComboBox1)})
         new PageDownOpens(c);
-    installFieldNavigation({ui->Go_Name_RzEdit1, ui->Go_Code_Name_RzEdit1, ui->Go_Code_Name_RzEdit2,
+    ui::installFieldNavigation({ui->Go_Name_RzEdit1, ui->Go_Code_Name_RzEdit1, ui->Go_Code_Name_RzEdit2,
                             ui->Go_Date_RzDateTimeEdit1, ui->Go_Date_RzDateTimeEdit2,
                             ui->Go_GuBun_RzComboBox1, ui->Go_JikWon_RzComboBox1, ui->RzComboBox2,
                             ui->Go_JIYEG_RzComboBox1, ui->RzCheckBox1, ui->RzCheckBox2,
                             ui->Go_Memo_Name_RzComboBox1});
-    installHoverEmphasis(ui->RzBitBtn1, true);
-    installHoverEmphasis(ui->RzBitBtn2, true);
-    installHoverEmphasis(ui->RzBitBtn3, false);
+    ui::installHoverEmphasis(ui->RzBitBtn1, true);
+    ui::installHoverEmphasis(ui->RzBitBtn2, true);
+    ui::installHoverEmphasis(ui->RzBitBtn3, false);
     ui::applyUserCaptions(this);
     for (QLabel* l : findChildren<QLabel*>())
         if (l->objectName().startsWith(QStringLiteral("RzLabel")) &&

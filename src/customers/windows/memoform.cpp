@@ -18,7 +18,8 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "customers/customerhub.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
+#include "core/ui/windowshell.h"
 #include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
@@ -57,7 +58,7 @@ TGoGaek_Memo_Form::TGoGaek_Memo_Form(QWidget* parent)
     setObjectName(kSettingsSection);
     setWindowTitle(kCaption);
     top_ = DM1->dataset(QStringLiteral("PanTop_Query1"));
-    binder_ = new FieldBinder(top_, this);
+    binder_ = new ui::FieldBinder(top_, this);
     binder_->bindDate(ui->RzDBDateTimeEdit2, QStringLiteral("PANMAEDATE"));
     binder_->bindCheck(ui->RzDBCheckBox1, QStringLiteral("TOP_MAESAEGE_CHECK"),
                        QStringLiteral("True"), QStringLiteral("False"));
@@ -68,9 +69,9 @@ TGoGaek_Memo_Form::TGoGaek_Memo_Form(QWidget* parent)
     connect(ui->RzBitBtn5, &QPushButton::clicked, this, &TGoGaek_Memo_Form::RzBitBtn5Click);
     connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TGoGaek_Memo_Form::RzBitBtn2Click);
     connect(ui->RzBitBtn1, &QPushButton::clicked, this, &TGoGaek_Memo_Form::RzBitBtn1Click);
-    installHoverEmphasis(ui->RzBitBtn5, false);
-    installHoverEmphasis(ui->RzBitBtn2, true);
-    installHoverEmphasis(ui->RzBitBtn1, true);
+    ui::installHoverEmphasis(ui->RzBitBtn5, false);
+    ui::installHoverEmphasis(ui->RzBitBtn2, true);
+    ui::installHoverEmphasis(ui->RzBitBtn1, true);
     for (QLabel* l : {ui->k_G1_PANMAEDATE, ui->k_G1_PANMAENAME, ui->k_G1_SUB_MEMO})
         l->installEventFilter(this);
     // The window's keys come first, wherever the focus is.

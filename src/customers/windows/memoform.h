@@ -13,14 +13,13 @@ namespace vimbo::db {
 class Dataset;
 }
 namespace vimbo::ui {
+class FieldBinder;
 class TkccxGrid;
 }
 
 class QPushButton;
 
 namespace vimbo::customers {
-
-class FieldBinder;
 
 class TGoGaek_Memo_Form : public QDialog {
     Q_OBJECT
@@ -64,7 +63,7 @@ class TGoGaek_Memo_Form : public QDialog {
     bool locateMemo(int key);
 
     db::Dataset* top_;
-    FieldBinder* binder_;
+    ui::FieldBinder* binder_;
     bool checked_ = false;
 };
 

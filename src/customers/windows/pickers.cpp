@@ -22,7 +22,7 @@
 #include "customers/customersearch.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hubqueries.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 
 namespace vimbo::customers {
 
@@ -77,7 +77,7 @@ QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) 
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
-    installHoverEmphasis(b, false);
+    ui::installHoverEmphasis(b, false);
     return b;
 }
 
@@ -164,7 +164,7 @@ TGoGaek_Dong_Form::TGoGaek_Dong_Form(QWidget* parent) : QDialog(parent) {
     grid = makeGrid(this, "DBGridEh1");
     QStringList fields, titles;
     gridColumns(true, fields, titles);
-    bindGrid(grid, go_, fields, titles);
+    ui::bindGrid(grid, go_, fields, titles);
     auto* hint =
         new QLabel(QStringLiteral("☞ 원하는 자료에다 엔터를 치거나 더블클릭하세요."), this);
     hint->setObjectName(QStringLiteral("RzLabel2"));
@@ -185,7 +185,7 @@ TGoGaek_Dong_Form::TGoGaek_Dong_Form(QWidget* parent) : QDialog(parent) {
     connect(grid, &QTableView::activated, this, &QDialog::accept);
 
     resize(800, 450);
-    restoreWindowSize(this, QStringLiteral("GoGaek_Dong_Form"));
+    ui::restoreWindowSize(this, QStringLiteral("GoGaek_Dong_Form"));
     ui::Grid_Layout_Load(this);
 }
 
@@ -239,7 +239,7 @@ void TGoGaek_Dong_Form::showEvent(QShowEvent* event) {
 }
 
 void TGoGaek_Dong_Form::done(int result) {
-    saveWindowSize(this, QStringLiteral("GoGaek_Dong_Form"));
+    ui::saveWindowSize(this, QStringLiteral("GoGaek_Dong_Form"));
     QDialog::done(result);
 }
 
@@ -253,7 +253,7 @@ TGoGaek_Dong_2_Form::TGoGaek_Dong_2_Form(QWidget* parent) : QDialog(parent) {
     grid = makeGrid(this, "DBGridEh1");
     QStringList fields, titles;
     gridColumns(false, fields, titles);
-    bindGrid(grid, temp, fields, titles);
+    ui::bindGrid(grid, temp, fields, titles);
     auto* hint = new QLabel(QStringLiteral("☞ 원하는 자료에다 더블클릭하세요."), this);
     hint->setObjectName(QStringLiteral("RzLabel2"));
     RzBitBtn1 = makeButton(this, "RzBitBtn1", QStringLiteral("확인[F9]"));
@@ -271,7 +271,7 @@ TGoGaek_Dong_2_Form::TGoGaek_Dong_2_Form(QWidget* parent) : QDialog(parent) {
     connect(grid, &QTableView::activated, this, [this] { RzBitBtn1Click(); });
 
     resize(800, 450);
-    restoreWindowSize(this, QStringLiteral("GoGaek_Dong_Form2"));
+    ui::restoreWindowSize(this, QStringLiteral("GoGaek_Dong_Form2"));
     ui::Grid_Layout_Load(this);
 }
 
@@ -303,7 +303,7 @@ void TGoGaek_Dong_2_Form::showEvent(QShowEvent* event) {
 }
 
 void TGoGaek_Dong_2_Form::done(int result) {
-    saveWindowSize(this, QStringLiteral("GoGaek_Dong_Form2"));
+    ui::saveWindowSize(this, QStringLiteral("GoGaek_Dong_Form2"));
     QDialog::done(result);
 }
 

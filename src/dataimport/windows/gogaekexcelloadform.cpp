@@ -19,7 +19,6 @@
 #include "core/ui/sheetmodel.h"
 #include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
-#include "customers/windows/formkit.h"
 #include "customers/hub/mainhubform.h"
 #include "dataimport/customerimport.h"
 #include "dataimport/windows/gudataloadform.h"
@@ -98,7 +97,7 @@ TGoGaek_Excel_Load_Form::TGoGaek_Excel_Load_Form(QWidget* parent) : QDialog(pare
     // The buttons turn bold (the two action buttons also blue) under the pointer.
     for (QPushButton* b : {RzBitBtn5, RzBitBtn1, RzBitBtn2}) {
         b->setAutoDefault(false);
-        customers::installHoverEmphasis(b, b != RzBitBtn2);
+        ui::installHoverEmphasis(b, b != RzBitBtn2);
     }
     connect(RzBitBtn5, &QPushButton::clicked, this, &TGoGaek_Excel_Load_Form::RzBitBtn5Click);
     connect(RzBitBtn1, &QPushButton::clicked, this, &TGoGaek_Excel_Load_Form::RzBitBtn1Click);

@@ -93,7 +93,7 @@ TPanMae_Hang_Form::TPanMae_Hang_Form(QWidget* parent)
     connect(ui_->RzBitBtn15, &QPushButton::clicked, this, &TPanMae_Hang_Form::openAccounts);
     connect(ui_->RzDBComboBox1, &QComboBox::activated, this,
             &TPanMae_Hang_Form::RzDBComboBox1Change);
-    connect(ui_->RzDBComboBox1, &customers::DropDownComboBox::dropDown, this, [this] {
+    connect(ui_->RzDBComboBox1, &ui::DropDownComboBox::dropDown, this, [this] {
         ui::runGuarded([this] { fillAccounts(ui_->RzDBComboBox1->currentText()); });
     });
     ui_->RzCheckBox1->setChecked(settings::statementPaper() == settings::StatementPaper::OldForm);

@@ -26,7 +26,8 @@
 #include "core/session.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/texthelpers.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
+#include "core/ui/windowshell.h"
 #include "products/bulktools.h"
 #include "products/productbrowse.h"
 
@@ -46,7 +47,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
-    customers::installHoverEmphasis(b, false);
+    ui::installHoverEmphasis(b, false);
     return b;
 }
 
@@ -315,7 +316,7 @@ BulkProductListForm::BulkProductListForm(const QString& formName, const QString&
         fields << QString::fromLatin1(c.field);
         titles << QString::fromUtf8(c.title);
     }
-    customers::bindGrid(JP_DB_1, q_, fields, titles);
+    ui::bindGrid(JP_DB_1, q_, fields, titles);
     JP_DB_1->setItemDelegateForColumn(0, new MarkDelegate(JP_DB_1));
     JP_DB_1->viewport()->installEventFilter(this);
     JP_DB_1->installEventFilter(this);

@@ -17,7 +17,8 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/ui/gridlayout.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
+#include "core/ui/windowshell.h"
 #include "products/bulktools.h"
 #include "products/productpicks.h"
 
@@ -57,7 +58,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
-    customers::installHoverEmphasis(b, false);
+    ui::installHoverEmphasis(b, false);
     return b;
 }
 
@@ -94,7 +95,7 @@ TJaePum_DanGa_Form::TJaePum_DanGa_Form(QWidget* parent) : QDialog(parent) {
     auto* grids = new QHBoxLayout;
     BuLu_DB_1 = new QTableView(this);
     BuLu_DB_1->setObjectName(QStringLiteral("BuLu_DB_1"));
-    customers::bindGrid(BuLu_DB_1, bulu_, {kCategory}, {QStringLiteral("제품/상품 분류")});
+    ui::bindGrid(BuLu_DB_1, bulu_, {kCategory}, {QStringLiteral("제품/상품 분류")});
     BuLu_DB_1->setMaximumWidth(260);
     JP_DB_1 = new QTableView(this);
     JP_DB_1->setObjectName(QStringLiteral("JP_DB_1"));
@@ -103,7 +104,7 @@ TJaePum_DanGa_Form::TJaePum_DanGa_Form(QWidget* parent) : QDialog(parent) {
         fields << QString::fromLatin1(c.field);
         titles << QString::fromUtf8(c.title);
     }
-    customers::bindGrid(JP_DB_1, jae_, fields, titles);
+    ui::bindGrid(JP_DB_1, jae_, fields, titles);
     grids->addWidget(BuLu_DB_1);
     grids->addWidget(JP_DB_1, 1);
     top->addLayout(grids, 1);

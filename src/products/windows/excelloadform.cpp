@@ -20,7 +20,7 @@
 #include "core/messages.h"
 #include "core/ui/frozencolumns.h"
 #include "core/ui/sheetmodel.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/windowshell.h"
 #include "products/productimport.h"
 #include "products/windows/bulkforms.h"
 #include "products/windows/productwindow.h"
@@ -38,7 +38,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
-    customers::installHoverEmphasis(b, b->objectName() != QLatin1String("RzBitBtn2"));
+    ui::installHoverEmphasis(b, b->objectName() != QLatin1String("RzBitBtn2"));
     return b;
 }
 

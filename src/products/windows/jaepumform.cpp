@@ -17,7 +17,7 @@
 #include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
 #include "core/productsave.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "products/productpicks.h"
 #include "ui_jaepumform.h"
 
@@ -113,7 +113,7 @@ TJaePum_Form::TJaePum_Form(QWidget* parent) : QDialog(parent), ui(new Ui::JaePum
         b->setDefault(false);
     }
 
-    binder_ = new customers::FieldBinder(jae_, this);
+    binder_ = new ui::FieldBinder(jae_, this);
     binder_->bindText(ui->RzDBEdit1, f("JAEPUMNAME"), 0);
     ui->RzDBEdit1->setMaxLength(38);
     binder_->bindText(ui->RzDBEdit2, f("GUGAEK"));
@@ -173,9 +173,9 @@ TJaePum_Form::TJaePum_Form(QWidget* parent) : QDialog(parent), ui(new Ui::JaePum
     connect(ui->RzBitBtn3, &QPushButton::clicked, this, [this] { RzBitBtn3Click(); });
     connect(ui->RzBitBtn4, &QPushButton::clicked, this, [this] { RzBitBtn4Click(); });
     connect(ui->RzBitBtn5, &QPushButton::clicked, this, [this] { RzBitBtn5Click(); });
-    connect(ui->RzDBComboBox1, &customers::DropDownComboBox::dropDown, this,
+    connect(ui->RzDBComboBox1, &ui::DropDownComboBox::dropDown, this,
             [this] { RzDBComboBox1DropDown(); });
-    connect(ui->RzDBComboBox2, &customers::DropDownComboBox::dropDown, this,
+    connect(ui->RzDBComboBox2, &ui::DropDownComboBox::dropDown, this,
             [this] { RzDBComboBox2DropDown(); });
     connect(ui->bt_BuLu, &QToolButton::clicked, this, [this] {
         if (Main_Form) Main_Form->N56Click();
@@ -195,14 +195,14 @@ TJaePum_Form::TJaePum_Form(QWidget* parent) : QDialog(parent), ui(new Ui::JaePum
         ui->RzDBEdit14, ui->RzDBEdit15, ui->RzDBEdit25, ui->RzDBEdit16, ui->RzDBEdit26,
         ui->RzDBEdit17, ui->RzDBEdit27, ui->RzDBEdit18, ui->RzDBEdit28, ui->RzDBEdit19,
         ui->RzDBEdit29, ui->RzDBDateTimeEdit1};
-    customers::installFieldNavigation(order);
+    ui::installFieldNavigation(order);
     new EnterHook(ui->RzDBEdit1, [this] { nameEnter(); });
     new EnterHook(ui->RzDBEdit2, [this] { specEnter(); });
     new EnterHook(ui->RzDBEdit3, [this] { codeEnter(); });
 
-    customers::installHoverEmphasis(ui->RzBitBtn1, true);
-    customers::installHoverEmphasis(ui->RzBitBtn2, true);
-    customers::installHoverEmphasis(ui->RzBitBtn3, false);
+    ui::installHoverEmphasis(ui->RzBitBtn1, true);
+    ui::installHoverEmphasis(ui->RzBitBtn2, true);
+    ui::installHoverEmphasis(ui->RzBitBtn3, false);
 
     ui::applyUserCaptions(this);
     if (!settings::singleWarehouse()) ui->Label11->setText(QStringLiteral("전체재고"));

@@ -15,9 +15,9 @@ namespace vimbo::db {
 class Dataset;
 }
 
-namespace vimbo::customers {
+namespace vimbo::ui {
 class FieldBinder;
-}
+}  // namespace vimbo::ui
 
 namespace vimbo::products {
 
@@ -58,7 +58,7 @@ class TJaePum_Form : public QDialog {
     void labelDoubleClicked(QWidget* label);
 
     db::Dataset* jae_;
-    customers::FieldBinder* binder_;
+    ui::FieldBinder* binder_;
     bool closing_ = false;
     bool recomputing_ = false;
 };

@@ -13,7 +13,6 @@
 #include "core/error.h"
 #include "core/messages.h"
 #include "core/ui/windowshell.h"
-#include "customers/windows/formkit.h"
 #include "products/productpicks.h"
 
 namespace vimbo::products {
@@ -37,7 +36,7 @@ TJP_BOGUANWICHI_fm::TJP_BOGUANWICHI_fm(int productKey, const QString& location,
     RzBitBtn1 = new QPushButton(QStringLiteral("저장후 닫기"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
     RzBitBtn1->setAutoDefault(false);
-    customers::installHoverEmphasis(RzBitBtn1, true);
+    ui::installHoverEmphasis(RzBitBtn1, true);
     auto* row = new QHBoxLayout;
     row->addWidget(label);
     row->addWidget(RzEdit1, 1);
@@ -133,7 +132,7 @@ TJaePum_Message_Form::TJaePum_Message_Form(QWidget* parent)
     Label2->setAlignment(Qt::AlignCenter);
     RzBitBtn1 = new QPushButton(QStringLiteral("확   인"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
-    customers::installHoverEmphasis(RzBitBtn1, true);
+    ui::installHoverEmphasis(RzBitBtn1, true);
     auto* v = new QVBoxLayout(this);
     v->setContentsMargins(24, 18, 24, 14);
     v->addWidget(Label1);

@@ -17,7 +17,8 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/ui/captions.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
+#include "core/ui/windowshell.h"
 #include "products/productlists.h"
 
 namespace vimbo::products {
@@ -35,7 +36,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
     b->setFocusPolicy(Qt::NoFocus);
-    customers::installHoverEmphasis(b, false);
+    ui::installHoverEmphasis(b, false);
     return b;
 }
 
@@ -104,7 +105,7 @@ TJaePum_In_ChangGo_Form::TJaePum_In_ChangGo_Form(QWidget* parent) : QDialog(pare
     setWindowTitle(QStringLiteral("재품[상품] 창고구분"));
     ds_ = DM1->dataset(QStringLiteral("Jae_Jaego_Name_Query1"));
     if (!ds_->isOpen()) ds_->open();
-    binder_ = new customers::FieldBinder(ds_, this);
+    binder_ = new ui::FieldBinder(ds_, this);
 
     auto* header = new QFrame(this);
     header->setObjectName(QStringLiteral("RzPanel1"));
@@ -121,7 +122,7 @@ TJaePum_In_ChangGo_Form::TJaePum_In_ChangGo_Form(QWidget* parent) : QDialog(pare
 
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("DBGridEh1"));
-    customers::bindGrid(grid, ds_,
+    ui::bindGrid(grid, ds_,
                         {QStringLiteral("JAE_N_COUNT"), QStringLiteral("JAEGO_JANGSO_NAME")},
                         {QStringLiteral("창고-No"), QStringLiteral("창고명")});
     grid->horizontalHeader()->setStretchLastSection(true);

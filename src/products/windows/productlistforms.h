@@ -15,9 +15,9 @@ class QTableView;
 namespace vimbo::db {
 class Dataset;
 }
-namespace vimbo::customers {
+namespace vimbo::ui {
 class FieldBinder;
-}
+}  // namespace vimbo::ui
 
 namespace vimbo::products {
 
@@ -76,7 +76,7 @@ class TJaePum_In_ChangGo_Form : public QDialog {
 
   private:
     db::Dataset* ds_;
-    customers::FieldBinder* binder_;
+    ui::FieldBinder* binder_;
 };
 
 // The main menu's openers: the list reopened on its select, then the window.

@@ -25,14 +25,14 @@
 #include "core/programfolder.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/windowshell.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 
 namespace vimbo::products {
 
-using customers::bindGrid;
-using customers::installHoverEmphasis;
-using customers::restoreWindowSize;
-using customers::saveWindowSize;
+using ui::bindGrid;
+using ui::installHoverEmphasis;
+using ui::restoreWindowSize;
+using ui::saveWindowSize;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/messages.h"
 #include "core/ui/captions.h"
 #include "core/ui/texthelpers.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/windowshell.h"
 #include "products/windows/productwindow.h"
 
 namespace vimbo::products {
@@ -49,7 +49,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
-    customers::installHoverEmphasis(b, false);
+    ui::installHoverEmphasis(b, false);
     return b;
 }
 

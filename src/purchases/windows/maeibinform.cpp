@@ -29,7 +29,6 @@
 #include "core/ui/availability.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowregistry.h"
-#include "customers/windows/formkit.h"
 #include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"

@@ -15,7 +15,7 @@
 #include "core/mainform/mainform.h"
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "sales/pricechoice.h"
 
 namespace vimbo::sales {
@@ -68,7 +68,7 @@ TPanMae_IN_DanGa_Form::TPanMae_IN_DanGa_Form(QWidget* parent) : QDialog(parent) 
     label("Label2", QStringLiteral("제품(상품) 단가"), 1);
     label("Label3", QStringLiteral("적용 할인률 % "), 2);
     label("Label4", QStringLiteral("적용 산출 금액"), 3);
-    RzComboBox2 = new customers::DropDownComboBox(this);
+    RzComboBox2 = new ui::DropDownComboBox(this);
     RzComboBox2->setObjectName(QStringLiteral("RzComboBox2"));
     RzComboBox2->addItems({QStringLiteral("매출단가적용"), QStringLiteral("A_단가 적용"),
                            QStringLiteral("B_단가 적용"), QStringLiteral("C_단가 적용"),
@@ -110,7 +110,7 @@ TPanMae_IN_DanGa_Form::TPanMae_IN_DanGa_Form(QWidget* parent) : QDialog(parent) 
     connect(RzBitBtn1, &QPushButton::clicked, this, &TPanMae_IN_DanGa_Form::RzBitBtn1Click);
     connect(RzBitBtn2, &QPushButton::clicked, this, &TPanMae_IN_DanGa_Form::RzBitBtn2Click);
     connect(RzBitBtn3, &QPushButton::clicked, this, &TPanMae_IN_DanGa_Form::RzBitBtn2Click);
-    connect(RzComboBox2, &customers::DropDownComboBox::dropDown, this,
+    connect(RzComboBox2, &ui::DropDownComboBox::dropDown, this,
             &TPanMae_IN_DanGa_Form::RzComboBox2DropDown);
     connect(RzComboBox2, &QComboBox::currentIndexChanged, this,
             &TPanMae_IN_DanGa_Form::RzComboBox2Change);

@@ -9,9 +9,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace vimbo::customers {
+namespace vimbo::ui {
 class DropDownComboBox;
-}
+}  // namespace vimbo::ui
 
 namespace vimbo::sales {
 
@@ -31,7 +31,7 @@ class TPanMae_IN_DanGa_Form : public QDialog {
     void RzBitBtn2Click();  // "취소[F12]"
     double price() const;  // what OK hands to the editor
 
-    customers::DropDownComboBox* RzComboBox2;
+    ui::DropDownComboBox* RzComboBox2;
     QLineEdit* Jae_RzNumericEdit1;  // grade price
     QLineEdit* CurrencyEdit3;       // rate
     QLineEdit* RzNumericEdit1;      // result

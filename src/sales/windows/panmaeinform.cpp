@@ -49,7 +49,7 @@
 #include "core/ui/windowregistry.h"
 #include "customers/customerhub.h"
 #include "platform/platform.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/windowshell.h"
 #include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
@@ -154,7 +154,7 @@ TPanMae_IN_Form::TPanMae_IN_Form(QWidget* parent)
         ui->hl1->insertWidget(ui->hl1->indexOf(ui->RzBitBtn9) + 1, bt_GuRaePRK);
         connect(bt_GuRaePRK, &QPushButton::clicked, this, &TPanMae_IN_Form::bt_GuRaePRKClick);
         ui::offerIfRegistered(bt_GuRaePRK, {QStringLiteral("TGuRaePRKForm")});
-        customers::installHoverEmphasis(bt_GuRaePRK, true);
+        ui::installHoverEmphasis(bt_GuRaePRK, true);
         bt_GuRaePRK->installEventFilter(this);
     }
     FormCreate();

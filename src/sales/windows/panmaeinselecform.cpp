@@ -17,7 +17,8 @@
 #include "core/settings.h"
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
+#include "core/ui/windowshell.h"
 #include "customers/hub/newslipcontract.h"
 #include "sales/salerules.h"
 
@@ -78,7 +79,7 @@ TPanMae_In_Selec_Form::TPanMae_In_Selec_Form(QWidget* parent) : QDialog(parent) 
     row->addWidget(RzBitBtn2);
     grid->addLayout(row, 4, 0, 1, 3);
 
-    binder_ = new customers::FieldBinder(top_, this);
+    binder_ = new ui::FieldBinder(top_, this);
     binder_->bindDate(RzDBDateTimeEdit1, QStringLiteral("PANMAEDATE"));
     connect(RzDBLookupComboBox1, &QComboBox::activated, this,
             &TPanMae_In_Selec_Form::chooseWarehouse);
@@ -87,9 +88,9 @@ TPanMae_In_Selec_Form::TPanMae_In_Selec_Form(QWidget* parent) : QDialog(parent) 
     connect(RzBitBtn1, &QPushButton::clicked, this, &TPanMae_In_Selec_Form::RzBitBtn1Click);
     connect(RzBitBtn2, &QPushButton::clicked, this, &TPanMae_In_Selec_Form::RzBitBtn1Click);
     connect(RzBitBtn3, &QPushButton::clicked, this, &TPanMae_In_Selec_Form::RzBitBtn3Click);
-    customers::installHoverEmphasis(Save_Append_RzBitBtn1, true);
-    customers::installHoverEmphasis(RzBitBtn2, true);
-    customers::installHoverEmphasis(RzBitBtn1, false);
+    ui::installHoverEmphasis(Save_Append_RzBitBtn1, true);
+    ui::installHoverEmphasis(RzBitBtn2, true);
+    ui::installHoverEmphasis(RzBitBtn1, false);
     for (QLabel* l : {RzLabel4, RzLabel2, RzLabel3}) l->installEventFilter(this);
     RzDBLookupComboBox1->installEventFilter(this);
     FormCreate();

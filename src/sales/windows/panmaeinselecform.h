@@ -9,9 +9,9 @@ class QDateEdit;
 class QLabel;
 class QPushButton;
 
-namespace vimbo::customers {
+namespace vimbo::ui {
 class FieldBinder;
-}
+}  // namespace vimbo::ui
 namespace vimbo::db {
 class Dataset;
 }
@@ -56,7 +56,7 @@ class TPanMae_In_Selec_Form : public QDialog {
   private:
     void chooseWarehouse(int index);
     db::Dataset* top_;
-    customers::FieldBinder* binder_;
+    ui::FieldBinder* binder_;
     bool checked_ = false;
 };
 

@@ -15,7 +15,8 @@
 #include "core/ui/captions.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
+#include "core/ui/windowshell.h"
 #include "sales/salerules.h"
 
 namespace vimbo::sales {
@@ -72,7 +73,7 @@ TPanMae_Top_GuBun_Form::TPanMae_Top_GuBun_Form(QWidget* parent) : QDialog(parent
     grid->addLayout(row, 3, 0, 1, 3);
     resize(360, 420);
 
-    binder_ = new customers::FieldBinder(ds_, this);
+    binder_ = new ui::FieldBinder(ds_, this);
     binder_->bindText(RzDBEdit1, kName);
     connect(RzBitBtn1, &QPushButton::clicked, this, &TPanMae_Top_GuBun_Form::RzBitBtn1Click);
     connect(RzBitBtn2, &QPushButton::clicked, this, &TPanMae_Top_GuBun_Form::RzBitBtn2Click);
@@ -80,8 +81,8 @@ TPanMae_Top_GuBun_Form::TPanMae_Top_GuBun_Form(QWidget* parent) : QDialog(parent
     connect(RzBitBtn4, &QPushButton::clicked, this, &TPanMae_Top_GuBun_Form::RzBitBtn4Click);
     connect(RzBitBtn5, &QPushButton::clicked, this, &TPanMae_Top_GuBun_Form::RzBitBtn5Click);
     for (QPushButton* b : {RzBitBtn1, RzBitBtn2, RzBitBtn3, RzBitBtn4})
-        customers::installHoverEmphasis(b, true);
-    customers::installHoverEmphasis(RzBitBtn5, false);
+        ui::installHoverEmphasis(b, true);
+    ui::installHoverEmphasis(RzBitBtn5, false);
     RzLabel2->installEventFilter(this);
     ui::Form_Theme_Set(this);
     ui::applyUserCaptions(this);

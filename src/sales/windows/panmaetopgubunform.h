@@ -8,9 +8,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-namespace vimbo::customers {
+namespace vimbo::ui {
 class FieldBinder;
-}
+}  // namespace vimbo::ui
 namespace vimbo::db {
 class Dataset;
 }
@@ -51,7 +51,7 @@ class TPanMae_Top_GuBun_Form : public QDialog {
     template <class F>
     void guard(F&& action);
     db::Dataset* ds_;
-    customers::FieldBinder* binder_;
+    ui::FieldBinder* binder_;
     bool checked_ = false;
 };
 

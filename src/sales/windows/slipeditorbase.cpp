@@ -42,7 +42,7 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
@@ -228,14 +228,14 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
     w_ = widgets;
     setObjectName(traits_.formName);
 
-    topBinder_ = new customers::FieldBinder(top_, this);
+    topBinder_ = new ui::FieldBinder(top_, this);
     topBinder_->bindDate(w_.RzDBDateTimeEdit1, QStringLiteral("PANMAEDATE"));
     if (w_.RzDBComboBox1)
         topBinder_->bindCombo(w_.RzDBComboBox1, QStringLiteral("TOP_CHAMGO_GUBUN_S"));
     topBinder_->bindText(w_.RzDBEdit3, QStringLiteral("GITANAME2"));
     if (w_.RzDBEdit4)
         topBinder_->bindText(w_.RzDBEdit4, QStringLiteral("PANMAE_TOP_JUNPU_NAME"));
-    goBinder_ = new customers::FieldBinder(go_, this);
+    goBinder_ = new ui::FieldBinder(go_, this);
     goBinder_->bindMemo(w_.RzDBMemo3, QStringLiteral("MEMOTOP"));
     connect(go_, &db::Dataset::currentChanged, this, &SlipEditorBase::showCustomer);
 
@@ -321,7 +321,7 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
     for (QRadioButton* r : w_.RzComboBox1->items())
         connect(r, &QRadioButton::clicked, this, &SlipEditorBase::RzComboBox1Click);
     if (w_.RzDBComboBox1)
-        connect(w_.RzDBComboBox1, &customers::DropDownComboBox::dropDown, this,
+        connect(w_.RzDBComboBox1, &ui::DropDownComboBox::dropDown, this,
                 &SlipEditorBase::RzDBComboBox1DropDown);
     connect(w_.RzDBMemo3, &QPlainTextEdit::textChanged, this, &SlipEditorBase::RzDBMemo3Change);
     connect(w_.bt_Up, &QPushButton::clicked, this, &SlipEditorBase::bt_UpClick);

@@ -20,10 +20,10 @@
 namespace vimbo::db {
 class Dataset;
 }
-namespace vimbo::customers {
+namespace vimbo::ui {
 class FieldBinder;
 class DropDownComboBox;
-}  // namespace vimbo::customers
+}  // namespace vimbo::ui
 namespace vimbo::signin {
 class RadioGroup;
 }
@@ -48,7 +48,7 @@ namespace vimbo::sales {
 struct SlipEditorWidgets {
     // Header.
     QDateEdit* RzDBDateTimeEdit1 = nullptr;
-    customers::DropDownComboBox* RzDBComboBox1 = nullptr;
+    ui::DropDownComboBox* RzDBComboBox1 = nullptr;
     QLabel* Top_BuLu_1 = nullptr;
     QLineEdit* RzDBEdit3 = nullptr;   // slip memo
     QLineEdit* RzDBEdit4 = nullptr;   // slip number
@@ -371,8 +371,8 @@ class SlipEditorBase : public QDialog {
     db::Dataset* top_ = nullptr;
     db::Dataset* lines_ = nullptr;
     db::Dataset* go_ = nullptr;
-    customers::FieldBinder* topBinder_ = nullptr;
-    customers::FieldBinder* goBinder_ = nullptr;
+    ui::FieldBinder* topBinder_ = nullptr;
+    ui::FieldBinder* goBinder_ = nullptr;
     QLineEdit* focused_ = nullptr;
     bool settingRow_ = false;
     bool checked_ = false;

@@ -28,7 +28,7 @@
 #include "core/ui/subscreen.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/windows/pickers.h"
@@ -128,8 +128,8 @@ void BatchIssueForm::start(const QDate& workingDate, QPushButton* confirm, QPush
     connect(excel, &QPushButton::clicked, this, &BatchIssueForm::RzBitBtn63Click);
     connect(close, &QPushButton::clicked, this, &BatchIssueForm::RzBitBtn54Click);
     connect(DBGridEh2, &ui::TkccxGrid::doubleClicked, this, &BatchIssueForm::DBGridEh2DblClick);
-    if (auto* c = qobject_cast<customers::DropDownComboBox*>(Go_GuBun_RzComboBox1))
-        connect(c, &customers::DropDownComboBox::dropDown, this, &BatchIssueForm::refillCategories);
+    if (auto* c = qobject_cast<ui::DropDownComboBox*>(Go_GuBun_RzComboBox1))
+        connect(c, &ui::DropDownComboBox::dropDown, this, &BatchIssueForm::refillCategories);
     for (QPushButton* b : findChildren<QPushButton*>()) ui::installHoverEmphasis(b, true);
     // F12 closes wherever the focus is, also while the panel sits in the main window.
     for (QWidget* w : SUB_RzPanel1->findChildren<QWidget*>()) w->installEventFilter(this);

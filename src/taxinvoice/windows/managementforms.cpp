@@ -29,7 +29,7 @@
 #include "core/ui/subscreen.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/windows/pickers.h"
 #include "platform/platform.h"
@@ -390,7 +390,7 @@ TSaeGum_Search_Form::TSaeGum_Search_Form(TMain_SaeGum_Form* window, const QDate&
     ui::installHoverEmphasis(ui->RzBitBtn2, true);
     ui::installHoverEmphasis(ui->RzBitBtn6, false);
     // Down and Up move between the fields; Enter in the name runs the picker.
-    customers::installFieldNavigation(
+    ui::installFieldNavigation(
         {ui->RzDateTimeEdit1, ui->RzDateTimeEdit2, ui->RzEdit2, ui->RadioGroup1}, true);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
     ui::Form_Theme_Set(this);

@@ -19,7 +19,7 @@
 #include "core/report/reportdata.h"
 #include "core/settings.h"
 #include "core/ui/windowshell.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
 #include "signin/windows/radiogroup.h"
@@ -132,7 +132,7 @@ TPanMae_Out_SaeGum_Form::TPanMae_Out_SaeGum_Form(QWidget* parent, const QVariant
 
     RadioGroup1_7->setItemIndex(settings::statementOnFormPaper() ? 0 : 1);
     if (db::Dataset* go = dataset("Go_Query1"); hasRow(go)) {
-        goBinder_ = new customers::FieldBinder(go, this);
+        goBinder_ = new ui::FieldBinder(go, this);
         goBinder_->bindCheck(RzDBCheckBox2, QStringLiteral("DATE_PRINT"), QStringLiteral("True"),
                              QStringLiteral("False"));
         goBinder_->refresh();

@@ -13,9 +13,9 @@ class QPushButton;
 namespace vimbo::signin {
 class RadioGroup;
 }
-namespace vimbo::customers {
+namespace vimbo::ui {
 class FieldBinder;
-}
+}  // namespace vimbo::ui
 
 namespace vimbo::taxinvoice {
 
@@ -54,7 +54,7 @@ class TPanMae_Out_SaeGum_Form : public QDialog {
 
     int slipKey_ = 0;
     bool closing_ = false;
-    customers::FieldBinder* goBinder_ = nullptr;
+    ui::FieldBinder* goBinder_ = nullptr;
 };
 
 }  // namespace vimbo::taxinvoice

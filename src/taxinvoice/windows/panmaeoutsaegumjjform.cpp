@@ -17,7 +17,7 @@
 #include "core/settings.h"
 #include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hubqueries.h"
@@ -135,7 +135,7 @@ TPanMae_Out_SaeGum_JJ_Form::TPanMae_Out_SaeGum_JJ_Form(QWidget* parent, const QV
                            ui->RzBitBtn1, ui->RzBitBtn6})
         ui::installHoverEmphasis(b, true);
     ui::installHoverEmphasis(ui->RzBitBtn7, false);
-    customers::installFieldNavigation(
+    ui::installFieldNavigation(
         {ui->cb, ui->DateEdit1, ui->Edit1, ui->Edit2, ui->CurrencyEdit3, ui->CurrencyEdit4,
          ui->CurrencyEdit1, ui->CurrencyEdit2, ui->RxCalcEdit1, ui->eBigo1, ui->eBigo2},
         true);

@@ -9,7 +9,7 @@
 #include "core/error.h"
 #include "core/slips/invoicemarks.h"
 #include "core/messages.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/windowshell.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
 #include "signin/windows/radiogroup.h"
@@ -59,8 +59,8 @@ TMaeIB_IN_SaeGum_Form::TMaeIB_IN_SaeGum_Form(QWidget* parent, const QVariantMap&
     ui->RzRadioGroup1->setItemIndex(claim < 0 ? 0 : claim);
     connect(ui->RzBitBtn4, &QPushButton::clicked, this, &TMaeIB_IN_SaeGum_Form::RzBitBtn4Click);
     connect(ui->RzBitBtn6, &QPushButton::clicked, this, &TMaeIB_IN_SaeGum_Form::RzBitBtn6Click);
-    customers::installHoverEmphasis(ui->RzBitBtn4, true);
-    customers::installHoverEmphasis(ui->RzBitBtn6, false);
+    ui::installHoverEmphasis(ui->RzBitBtn4, true);
+    ui::installHoverEmphasis(ui->RzBitBtn6, false);
 }
 
 TMaeIB_IN_SaeGum_Form::~TMaeIB_IN_SaeGum_Form() { delete ui; }

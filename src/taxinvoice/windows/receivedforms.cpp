@@ -25,7 +25,7 @@
 #include "core/ui/sheetmodel.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hubqueries.h"
 #include "customers/hub/newslipcontract.h"
@@ -166,7 +166,7 @@ TMaeIB_SaeGum_Form::TMaeIB_SaeGum_Form(QWidget* parent, const QVariantMap& args)
     connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TMaeIB_SaeGum_Form::RzBitBtn9Click);
     ui::installHoverEmphasis(ui->RzBitBtn4, true);
     ui::installHoverEmphasis(ui->RzBitBtn1, false);
-    customers::installFieldNavigation(
+    ui::installFieldNavigation(
         {ui->cb, ui->DateEdit1, ui->Edit1, ui->CurrencyEdit1, ui->CurrencyEdit2, ui->RxCalcEdit1},
         true);
     applyArgs(this, args);
@@ -280,7 +280,7 @@ TMaeIB_IN_SaeGum_JJ_Form::TMaeIB_IN_SaeGum_JJ_Form(QWidget* parent, const QVaria
     connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TMaeIB_IN_SaeGum_JJ_Form::RzBitBtn9Click);
     ui::installHoverEmphasis(ui->RzBitBtn10, true);
     ui::installHoverEmphasis(ui->RzBitBtn7, false);
-    customers::installFieldNavigation(
+    ui::installFieldNavigation(
         {ui->cb, ui->DateEdit1, ui->Edit1, ui->Edit2, ui->CurrencyEdit3, ui->CurrencyEdit4,
          ui->CurrencyEdit1, ui->CurrencyEdit2, ui->RxCalcEdit1, ui->eBigo1, ui->eBigo2},
         true);

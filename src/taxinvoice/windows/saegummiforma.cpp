@@ -23,7 +23,7 @@
 #include "core/slips/slips.h"
 #include "core/ui/availability.h"
 #include "core/ui/windowshell.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hubqueries.h"
@@ -90,7 +90,7 @@ TSaeGumMiFormA::TSaeGumMiFormA(QWidget* parent, const QVariantMap& args)
 
     fillPartyLabels(this);
     if (db::Dataset* g = dataset("Go_Query1"); hasRow(g)) {
-        goBinder_ = new customers::FieldBinder(g, this);
+        goBinder_ = new ui::FieldBinder(g, this);
         goBinder_->bindCheck(ui->RzDBCheckBox2, QStringLiteral("DATE_PRINT"),
                              QStringLiteral("True"), QStringLiteral("False"));
         goBinder_->refresh();
@@ -121,7 +121,7 @@ TSaeGumMiFormA::TSaeGumMiFormA(QWidget* parent, const QVariantMap& args)
     for (QPushButton* b : {ui->RzBitBtn1, ui->RzBitBtn3, ui->RzBitBtn4, ui->RzBitBtn5})
         ui::installHoverEmphasis(b, true);
     ui::installHoverEmphasis(ui->RzBitBtn7, false);
-    customers::installFieldNavigation(
+    ui::installFieldNavigation(
         {ui->cb, ui->DateEdit1, ui->Edit1, ui->Edit2, ui->CurrencyEdit3, ui->CurrencyEdit4,
          ui->CurrencyEdit1, ui->CurrencyEdit2, ui->RxCalcEdit1, ui->eBigo1, ui->eBigo2},
         true);

@@ -19,9 +19,9 @@ namespace Ui {
 class TSaeGumMiFormA;
 }
 
-namespace vimbo::customers {
+namespace vimbo::ui {
 class FieldBinder;
-}
+}  // namespace vimbo::ui
 
 namespace vimbo::taxinvoice {
 
@@ -81,7 +81,7 @@ class TSaeGumMiFormA : public QDialog, public ConsolidationTarget {
     int slipKey_ = 0;
     bool activated_ = false;
     bool closing_ = false;
-    customers::FieldBinder* goBinder_ = nullptr;
+    ui::FieldBinder* goBinder_ = nullptr;
     AmountBoxes* amounts_ = nullptr;
 };
 

@@ -1,6 +1,6 @@
 #pragma once
-// Small window helpers of the customer windows: data-aware fields over a
-// dataset, Enter / arrow navigation, hover emphasis, window sizes kept in VOSK_CONFIG.INI, a combo box that announces
+// Small window helpers: data-aware fields over a dataset, Enter / arrow
+// navigation, window sizes kept in VOSK_CONFIG.INI, a combo box that announces
 // its drop-down, and a grid bound to a dataset's current row.
 #include <QComboBox>
 #include <QHash>
@@ -10,7 +10,6 @@
 #include <QStringList>
 #include <QVariant>
 
-class QAbstractButton;
 class QCheckBox;
 class QDateEdit;
 class QDialog;
@@ -26,7 +25,7 @@ class Dataset;
 class DatasetModel;
 }  // namespace vimbo::db
 
-namespace vimbo::customers {
+namespace vimbo::ui {
 
 // A combo box that says when its list is about to open (the DropDown handlers).
 class DropDownComboBox : public QComboBox {
@@ -88,9 +87,6 @@ class FieldBinder : public QObject {
 // Widgets that handle Enter themselves are left out by the caller.
 void installFieldNavigation(const QList<QWidget*>& fields, bool arrows = true);
 
-// Bold (and blue) text while the pointer is over the button.
-void installHoverEmphasis(QAbstractButton* button, bool blue);
-
 // Window size in VOSK_CONFIG.INI: [section] Garo_Form, Saero_Form.
 void restoreWindowSize(QWidget* window, const QString& section);
 void saveWindowSize(QWidget* window, const QString& section);
@@ -100,4 +96,4 @@ void saveWindowSize(QWidget* window, const QString& section);
 db::DatasetModel* bindGrid(QTableView* view, db::Dataset* dataset, const QStringList& fields,
                            const QStringList& headers);
 
-}  // namespace vimbo::customers
+}  // namespace vimbo::ui

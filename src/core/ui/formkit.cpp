@@ -1,4 +1,4 @@
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -24,7 +24,7 @@
 #include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
 
-namespace vimbo::customers {
+namespace vimbo::ui {
 
 void DropDownComboBox::showPopup() {
     emit dropDown();
@@ -35,9 +35,9 @@ void DropDownComboBox::showPopup() {
 // FieldBinder
 
 FieldBinder::FieldBinder(db::Dataset* dataset, QObject* parent) : QObject(parent), ds_(dataset) {
-    connect(ds_, &db::Dataset::currentChanged, this, &FieldBinder::refresh);
-    connect(ds_, &db::Dataset::stateChanged, this, &FieldBinder::refresh);
-    connect(ds_, &db::Dataset::rowsReset, this, &FieldBinder::refresh);
+    connect(ds_, &db::Dataset::currentChanged, this, &ui::FieldBinder::refresh);
+    connect(ds_, &db::Dataset::stateChanged, this, &ui::FieldBinder::refresh);
+    connect(ds_, &db::Dataset::rowsReset, this, &ui::FieldBinder::refresh);
     connect(ds_, &db::Dataset::fieldChanged, this, [this](const QString& field) {
         for (const Binding& b : std::as_const(bindings_))
             if (b.widget && b.widget != writing_ &&
@@ -300,10 +300,6 @@ void installFieldNavigation(const QList<QWidget*>& fields, bool arrows) {
     for (QWidget* w : fields) w->installEventFilter(filter);
 }
 
-void installHoverEmphasis(QAbstractButton* button, bool blue) {
-    ui::installHoverEmphasis(button, blue);
-}
-
 void restoreWindowSize(QWidget* window, const QString& section) {
     const IniFile ini = configIni();
     const int w = ini.readInteger(section, QStringLiteral("Garo_Form"), window->width());
@@ -351,4 +347,4 @@ db::DatasetModel* bindGrid(QTableView* view, db::Dataset* ds, const QStringList&
     return model;
 }
 
-}  // namespace vimbo::customers
+}  // namespace vimbo::ui
