@@ -2,7 +2,6 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,7 +14,7 @@
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/messages.h"
-#include "core/ui/gridlayout.h"
+#include "core/ui/pickdialog.h"
 #include "core/ui/texthelpers.h"
 #include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
@@ -64,43 +63,6 @@ void gridColumns(bool withCode, QStringList& fields, QStringList& titles) {
     }
 }
 
-QTableView* makeGrid(QWidget* parent, const char* name) {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setAlternatingRowColors(true);
-    grid->horizontalHeader()->setDefaultSectionSize(100);
-    return grid;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    ui::installHoverEmphasis(b, false);
-    return b;
-}
-
-bool plainKey(QKeyEvent* e) {
-    return !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-}
-
-// The keys both pick dialogs share: F12 and Esc cancel; Enter is left to the
-// grid, which confirms through activated().
-bool pickDialogKey(QDialog* dialog, QKeyEvent* e) {
-    switch (e->key()) {
-        case Qt::Key_F12:
-        case Qt::Key_Escape:
-            dialog->reject();
-            return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Enter in a line edit runs f.
 class EnterRuns : public QObject {
   public:
@@ -126,8 +88,8 @@ class EnterRuns : public QObject {
 
 // ---------------------------------------------------------------------------
 
-TGoGaek_Dong_Form::TGoGaek_Dong_Form(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("GoGaek_Dong_Form"));
+TGoGaek_Dong_Form::TGoGaek_Dong_Form(QWidget* parent)
+    : ui::PickDialog(parent, QStringLiteral("GoGaek_Dong_Form"), QStringLiteral("GoGaek_Dong_Form")) {
     setWindowTitle(kCaption);
     go_ = DM1->dataset(QStringLiteral("Go_Query1"));
 
@@ -136,8 +98,8 @@ TGoGaek_Dong_Form::TGoGaek_Dong_Form(QWidget* parent) : QDialog(parent) {
     label->setObjectName(QStringLiteral("RzLabel1"));
     Go_RzEdit1 = new QLineEdit(this);
     Go_RzEdit1->setObjectName(QStringLiteral("Go_RzEdit1"));
-    RzBitBtn4 = makeButton(this, "RzBitBtn4", QStringLiteral("검색"));
-    RzBitBtn5 = makeButton(this, "RzBitBtn5", QStringLiteral("닫기[F12]"));
+    RzBitBtn4 = ui::pickerButton(this, "RzBitBtn4", QStringLiteral("검색"));
+    RzBitBtn5 = ui::pickerButton(this, "RzBitBtn5", QStringLiteral("닫기[F12]"));
     top->addWidget(label);
     top->addWidget(Go_RzEdit1, 1);
     top->addWidget(RzBitBtn4);
@@ -161,7 +123,7 @@ TGoGaek_Dong_Form::TGoGaek_Dong_Form(QWidget* parent) : QDialog(parent) {
     JibGae_RzCheckBox1->setObjectName(QStringLiteral("JibGae_RzCheckBox1"));
     JibGae_RzCheckBox1->hide();
 
-    grid = makeGrid(this, "DBGridEh1");
+    grid = ui::pickerGrid(this, "DBGridEh1", 100);
     QStringList fields, titles;
     gridColumns(true, fields, titles);
     ui::bindGrid(grid, go_, fields, titles);
@@ -184,12 +146,11 @@ TGoGaek_Dong_Form::TGoGaek_Dong_Form(QWidget* parent) : QDialog(parent) {
     connect(RzBitBtn5, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid, &QTableView::activated, this, &QDialog::accept);
 
-    resize(800, 450);
-    ui::restoreWindowSize(this, QStringLiteral("GoGaek_Dong_Form"));
-    ui::Grid_Layout_Load(this);
+    setEnterLeftToGrid(true);
+    restoreLayout(800, 450);
 }
 
-TGoGaek_Dong_Form::~TGoGaek_Dong_Form() { ui::Grid_Layout_Save(this); }
+TGoGaek_Dong_Form::~TGoGaek_Dong_Form() = default;
 
 int TGoGaek_Dong_Form::RzBitBtn4Click() {
     const QString text = similarNameText(Go_RzEdit1->text());
@@ -222,42 +183,35 @@ int TGoGaek_Dong_Form::RzBitBtn4Click() {
 }
 
 void TGoGaek_Dong_Form::keyPressEvent(QKeyEvent* event) {
-    if (plainKey(event)) {
-        if (event->key() == Qt::Key_F7) {
-            Go_RzEdit1->setFocus();
-            Go_RzEdit1->selectAll();
-            return;
-        }
-        if (pickDialogKey(this, event)) return;
+    if (event->key() == Qt::Key_F7 &&
+        !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier))) {
+        Go_RzEdit1->setFocus();
+        Go_RzEdit1->selectAll();
+        return;
     }
-    QDialog::keyPressEvent(event);
+    ui::PickDialog::keyPressEvent(event);
 }
 
 void TGoGaek_Dong_Form::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
+    ui::PickDialog::showEvent(event);
     if (go_->isOpen() && !go_->isEmpty()) grid->setFocus();
-}
-
-void TGoGaek_Dong_Form::done(int result) {
-    ui::saveWindowSize(this, QStringLiteral("GoGaek_Dong_Form"));
-    QDialog::done(result);
 }
 
 // ---------------------------------------------------------------------------
 
-TGoGaek_Dong_2_Form::TGoGaek_Dong_2_Form(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("GoGaek_Dong_2_Form"));
+TGoGaek_Dong_2_Form::TGoGaek_Dong_2_Form(QWidget* parent)
+    : ui::PickDialog(parent, QStringLiteral("GoGaek_Dong_2_Form"), QStringLiteral("GoGaek_Dong_Form2")) {
     setWindowTitle(kCaption);
     db::Dataset* temp = DM1->dataset(QStringLiteral("Go_Temp_Query2"));
 
-    grid = makeGrid(this, "DBGridEh1");
+    grid = ui::pickerGrid(this, "DBGridEh1", 100);
     QStringList fields, titles;
     gridColumns(false, fields, titles);
     ui::bindGrid(grid, temp, fields, titles);
     auto* hint = new QLabel(QStringLiteral("☞ 원하는 자료에다 더블클릭하세요."), this);
     hint->setObjectName(QStringLiteral("RzLabel2"));
-    RzBitBtn1 = makeButton(this, "RzBitBtn1", QStringLiteral("확인[F9]"));
-    RzBitBtn2 = makeButton(this, "RzBitBtn2", QStringLiteral("취소[F12]"));
+    RzBitBtn1 = ui::pickerButton(this, "RzBitBtn1", QStringLiteral("확인[F9]"));
+    RzBitBtn2 = ui::pickerButton(this, "RzBitBtn2", QStringLiteral("취소[F12]"));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(hint, 1);
     bottom->addWidget(RzBitBtn1);
@@ -270,12 +224,13 @@ TGoGaek_Dong_2_Form::TGoGaek_Dong_2_Form(QWidget* parent) : QDialog(parent) {
     connect(RzBitBtn2, &QPushButton::clicked, this, [this] { RzBitBtn2Click(); });
     connect(grid, &QTableView::activated, this, [this] { RzBitBtn1Click(); });
 
-    resize(800, 450);
-    ui::restoreWindowSize(this, QStringLiteral("GoGaek_Dong_Form2"));
-    ui::Grid_Layout_Load(this);
+    setConfirm([this] { RzBitBtn1Click(); });
+    setPickGrid(grid);
+    setEnterLeftToGrid(true);
+    restoreLayout(800, 450);
 }
 
-TGoGaek_Dong_2_Form::~TGoGaek_Dong_2_Form() { ui::Grid_Layout_Save(this); }
+TGoGaek_Dong_2_Form::~TGoGaek_Dong_2_Form() = default;
 
 void TGoGaek_Dong_2_Form::RzBitBtn1Click() {
     setWindowTitle(QStringLiteral("선택"));
@@ -285,27 +240,6 @@ void TGoGaek_Dong_2_Form::RzBitBtn1Click() {
 void TGoGaek_Dong_2_Form::RzBitBtn2Click() { reject(); }
 
 bool TGoGaek_Dong_2_Form::chosen() const { return windowTitle() == QStringLiteral("선택"); }
-
-void TGoGaek_Dong_2_Form::keyPressEvent(QKeyEvent* event) {
-    if (plainKey(event)) {
-        if (event->key() == Qt::Key_F9) {
-            RzBitBtn1Click();
-            return;
-        }
-        if (pickDialogKey(this, event)) return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
-void TGoGaek_Dong_2_Form::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    grid->setFocus();
-}
-
-void TGoGaek_Dong_2_Form::done(int result) {
-    ui::saveWindowSize(this, QStringLiteral("GoGaek_Dong_Form2"));
-    QDialog::done(result);
-}
 
 // ---------------------------------------------------------------------------
 

@@ -3,8 +3,9 @@
 // (or code, telephone, ...) contains a typed fragment and leaves the choice as
 // the current row of Go_Query1, and TGoGaek_Dong_2_Form, a chooser over rows
 // the caller loaded into Go_Temp_Query2.
-#include <QDialog>
 #include <QList>
+
+#include "core/ui/pickdialog.h"
 
 class QCheckBox;
 class QLabel;
@@ -18,7 +19,7 @@ class Dataset;
 
 namespace vimbo::customers {
 
-class TGoGaek_Dong_Form : public QDialog {
+class TGoGaek_Dong_Form : public ui::PickDialog {
     Q_OBJECT
   public:
     explicit TGoGaek_Dong_Form(QWidget* parent = nullptr);
@@ -36,15 +37,14 @@ class TGoGaek_Dong_Form : public QDialog {
     QPushButton* RzBitBtn5;  // close
 
   protected:
-    void keyPressEvent(QKeyEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;  // F7: the search field
     void showEvent(QShowEvent* event) override;
-    void done(int result) override;
 
   private:
     db::Dataset* go_;
 };
 
-class TGoGaek_Dong_2_Form : public QDialog {
+class TGoGaek_Dong_2_Form : public ui::PickDialog {
     Q_OBJECT
   public:
     explicit TGoGaek_Dong_2_Form(QWidget* parent = nullptr);
@@ -58,11 +58,6 @@ class TGoGaek_Dong_2_Form : public QDialog {
     QTableView* grid;
     QPushButton* RzBitBtn1;
     QPushButton* RzBitBtn2;
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
 };
 
 // The similar-name picker's contract as every caller runs it: search with the

@@ -24,6 +24,7 @@
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/ui/gridlayout.h"
+#include "core/ui/pickdialog.h"
 #include "core/ui/windowshell.h"
 #include "core/ui/formkit.h"
 
@@ -31,8 +32,6 @@ namespace vimbo::products {
 
 using ui::bindGrid;
 using ui::installHoverEmphasis;
-using ui::restoreWindowSize;
-using ui::saveWindowSize;
 
 namespace {
 
@@ -95,23 +94,6 @@ class MarkDelegate : public QStyledItemDelegate {
     }
 };
 
-QTableView* makeGrid(QWidget* parent, const char* name) {
-    auto* grid = new QTableView(parent);
-    grid->setObjectName(QString::fromLatin1(name));
-    grid->setAlternatingRowColors(true);
-    grid->horizontalHeader()->setDefaultSectionSize(90);
-    return grid;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    installHoverEmphasis(b, false);
-    return b;
-}
-
 QLabel* makeLabel(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);
     l->setObjectName(QString::fromLatin1(name));
@@ -123,22 +105,6 @@ bool plainKey(QKeyEvent* e) {
 }
 
 bool isEnter(QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
-
-// The pickers' keys: F9 confirms, F12 and Esc cancel. Returns whether the key was taken.
-bool pickerKey(QDialog* d, QKeyEvent* e, const std::function<void()>& confirm) {
-    if (!plainKey(e)) return false;
-    switch (e->key()) {
-        case Qt::Key_F9:
-            confirm();
-            return true;
-        case Qt::Key_F12:
-        case Qt::Key_Escape:
-            d->reject();
-            return true;
-        default:
-            return false;
-    }
-}
 
 // Enter in a widget runs f; the other keys go on.
 class EnterRuns : public QObject {
@@ -196,15 +162,15 @@ ProductValues rowValues(const db::Dataset& ds, int row) {
 // The body the two similar-name lists share: the product grid over their
 // dataset, the hint and the two buttons; a double-click chooses as 확인 does.
 template <class Form>
-void buildSimilarList(Form* f, db::Dataset* data, const QString& sizeKey) {
-    f->DBGridEh1 = makeGrid(f, "DBGridEh1");
+void buildSimilarList(Form* f, db::Dataset* data) {
+    f->DBGridEh1 = ui::pickerGrid(f, "DBGridEh1", 90);
     QStringList fields, titles;
     columns(kListColumns, fields, titles);
     bindGrid(f->DBGridEh1, data, fields, titles);
     auto* hint = makeLabel(f, "RzLabel1",
                            QStringLiteral("☞ 원하는 자료에다 더블클릭하세요.  (최대검색 300개)"));
-    f->RzBitBtn1 = makeButton(f, "RzBitBtn1", QStringLiteral("확인[F9]"));
-    f->RzBitBtn2 = makeButton(f, "RzBitBtn2", QStringLiteral("취소[F12]"));
+    f->RzBitBtn1 = ui::pickerButton(f, "RzBitBtn1", QStringLiteral("확인[F9]"));
+    f->RzBitBtn2 = ui::pickerButton(f, "RzBitBtn2", QStringLiteral("취소[F12]"));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(hint, 1);
     bottom->addWidget(f->RzBitBtn1);
@@ -216,21 +182,20 @@ void buildSimilarList(Form* f, db::Dataset* data, const QString& sizeKey) {
     QObject::connect(f->RzBitBtn1, &QPushButton::clicked, f, [f] { f->RzBitBtn1Click(); });
     QObject::connect(f->RzBitBtn2, &QPushButton::clicked, f, &QDialog::reject);
     QObject::connect(f->DBGridEh1, &QTableView::activated, f, [f] { f->RzBitBtn1Click(); });
-
-    f->resize(820, 460);
-    restoreWindowSize(f, sizeKey);
-    ui::Grid_Layout_Load(f);
 }
 
-TJaePum_DongName_Form::TJaePum_DongName_Form(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("JaePum_DongName_Form"));
+TJaePum_DongName_Form::TJaePum_DongName_Form(QWidget* parent)
+    : ui::PickDialog(parent, QStringLiteral("JaePum_DongName_Form"), QStringLiteral("Jae_Dong_Form")) {
     setWindowTitle(kSimilarCaption);
     db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
 
-    buildSimilarList(this, jae, QStringLiteral("Jae_Dong_Form"));
+    buildSimilarList(this, jae);
+    setConfirm([this] { RzBitBtn1Click(); });
+    setPickGrid(DBGridEh1);
+    restoreLayout(820, 460);
 }
 
-TJaePum_DongName_Form::~TJaePum_DongName_Form() { ui::Grid_Layout_Save(this); }
+TJaePum_DongName_Form::~TJaePum_DongName_Form() = default;
 
 void TJaePum_DongName_Form::RzBitBtn1Click() {
     setWindowTitle(kChosen);
@@ -239,30 +204,16 @@ void TJaePum_DongName_Form::RzBitBtn1Click() {
 
 bool TJaePum_DongName_Form::chosen() const { return windowTitle() == kChosen; }
 
-void TJaePum_DongName_Form::keyPressEvent(QKeyEvent* event) {
-    if (!pickerKey(this, event, [this] { RzBitBtn1Click(); })) QDialog::keyPressEvent(event);
-}
-
-void TJaePum_DongName_Form::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    DBGridEh1->setFocus();
-}
-
-void TJaePum_DongName_Form::done(int result) {
-    saveWindowSize(this, QStringLiteral("Jae_Dong_Form"));
-    QDialog::done(result);
-}
-
 // ---------------------------------------------------------------------------
 // Second picker: marks in a cached copy.
 
-TJaePum_DongName_2_Form::TJaePum_DongName_2_Form(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("JaePum_DongName_2_Form"));
+TJaePum_DongName_2_Form::TJaePum_DongName_2_Form(QWidget* parent)
+    : ui::PickDialog(parent, QStringLiteral("JaePum_DongName_2_Form"), QStringLiteral("Jae_Dong_Form2")) {
     setWindowTitle(kSimilarCaption);
     // No connection: the rows are a copy, so marks never reach JAEPUM.
     q_ = new db::Dataset(nullptr, QStringLiteral("JP_Dong_Q"), this);
 
-    DBGridEh1 = makeGrid(this, "DBGridEh1");
+    DBGridEh1 = ui::pickerGrid(this, "DBGridEh1", 90);
     QStringList fields{kMark}, titles{kChosen};
     columns(kListColumns, fields, titles);
     bindGrid(DBGridEh1, q_, fields, titles);
@@ -277,12 +228,12 @@ TJaePum_DongName_2_Form::TJaePum_DongName_2_Form(QWidget* parent) : QDialog(pare
     JP_JaeGo_anjun = new QLineEdit(this);
     JP_JaeGo_anjun->setObjectName(QStringLiteral("JP_JaeGo_anjun"));
     JP_JaeGo_anjun->hide();
-    RzBitBtn1 = makeButton(this, "RzBitBtn1", QStringLiteral("확인[F9]"));
-    RzBitBtn2 = makeButton(this, "RzBitBtn2", QStringLiteral("취소[F12]"));
-    RzBitBtn3 = makeButton(this, "RzBitBtn3", QStringLiteral("품목코드 동기화"));
+    RzBitBtn1 = ui::pickerButton(this, "RzBitBtn1", QStringLiteral("확인[F9]"));
+    RzBitBtn2 = ui::pickerButton(this, "RzBitBtn2", QStringLiteral("취소[F12]"));
+    RzBitBtn3 = ui::pickerButton(this, "RzBitBtn3", QStringLiteral("품목코드 동기화"));
     RzBitBtn3->hide();
-    bt_All = makeButton(this, "bt_All", QStringLiteral("전체선택"));
-    bt_None = makeButton(this, "bt_None", QStringLiteral("선택취소"));
+    bt_All = ui::pickerButton(this, "bt_All", QStringLiteral("전체선택"));
+    bt_None = ui::pickerButton(this, "bt_None", QStringLiteral("선택취소"));
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(hint, 1);
     bottom->addWidget(RzBitBtn3);
@@ -303,12 +254,12 @@ TJaePum_DongName_2_Form::TJaePum_DongName_2_Form(QWidget* parent) : QDialog(pare
             [this] { guarded([this] { toggleMark(); }); });
     new EnterRuns(DBGridEh1, [this] { guarded([this] { RzBitBtn1Click(); }); });
 
-    resize(820, 460);
-    restoreWindowSize(this, QStringLiteral("Jae_Dong_Form2"));
-    ui::Grid_Layout_Load(this);
+    setConfirm([this] { guarded([this] { RzBitBtn1Click(); }); });
+    setPickGrid(DBGridEh1);
+    restoreLayout(820, 460);
 }
 
-TJaePum_DongName_2_Form::~TJaePum_DongName_2_Form() { ui::Grid_Layout_Save(this); }
+TJaePum_DongName_2_Form::~TJaePum_DongName_2_Form() = default;
 
 void TJaePum_DongName_2_Form::openQuery(const ProductQuery& q) {
     query_ = q;
@@ -386,33 +337,22 @@ bool TJaePum_DongName_2_Form::chosen() const {
 double TJaePum_DongName_2_Form::stock() const { return JP_JaeGo->text().toDouble(); }
 double TJaePum_DongName_2_Form::safety() const { return JP_JaeGo_anjun->text().toDouble(); }
 
-void TJaePum_DongName_2_Form::keyPressEvent(QKeyEvent* event) {
-    if (!pickerKey(this, event, [this] { guarded([this] { RzBitBtn1Click(); }); })) QDialog::keyPressEvent(event);
-}
-
-void TJaePum_DongName_2_Form::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    DBGridEh1->setFocus();
-}
-
-void TJaePum_DongName_2_Form::done(int result) {
-    saveWindowSize(this, QStringLiteral("Jae_Dong_Form2"));
-    QDialog::done(result);
-}
-
 // ---------------------------------------------------------------------------
 // Third picker: one row of its own query.
 
-TJaePum_DongName_3_Form::TJaePum_DongName_3_Form(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("JaePum_DongName_3_Form"));
+TJaePum_DongName_3_Form::TJaePum_DongName_3_Form(QWidget* parent)
+    : ui::PickDialog(parent, QStringLiteral("JaePum_DongName_3_Form"), QStringLiteral("Jae_Dong_Form3")) {
     setWindowTitle(QStringLiteral("제품[상품]명이 비슷한 자료검색"));
     q_ = new db::Dataset(DM1->pFIBDatabase1, QStringLiteral("JP_Dong_Q"), this);
     q_->setTable(QStringLiteral("JAEPUM"), kKey);
 
-    buildSimilarList(this, q_, QStringLiteral("Jae_Dong_Form3"));
+    buildSimilarList(this, q_);
+    setConfirm([this] { RzBitBtn1Click(); });
+    setPickGrid(DBGridEh1);
+    restoreLayout(820, 460);
 }
 
-TJaePum_DongName_3_Form::~TJaePum_DongName_3_Form() { ui::Grid_Layout_Save(this); }
+TJaePum_DongName_3_Form::~TJaePum_DongName_3_Form() = default;
 
 void TJaePum_DongName_3_Form::openQuery(const ProductQuery& q) {
     openProductQuery(*DM1->pFIBDatabase1, *q_, q);
@@ -425,33 +365,19 @@ void TJaePum_DongName_3_Form::RzBitBtn1Click() {
 
 bool TJaePum_DongName_3_Form::chosen() const { return windowTitle() == kChosen; }
 
-void TJaePum_DongName_3_Form::keyPressEvent(QKeyEvent* event) {
-    if (!pickerKey(this, event, [this] { RzBitBtn1Click(); })) QDialog::keyPressEvent(event);
-}
-
-void TJaePum_DongName_3_Form::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    DBGridEh1->setFocus();
-}
-
-void TJaePum_DongName_3_Form::done(int result) {
-    saveWindowSize(this, QStringLiteral("Jae_Dong_Form3"));
-    QDialog::done(result);
-}
-
 // ---------------------------------------------------------------------------
 // Fourth picker: quantities.
 
-TJP_DongName_22a_FM::TJP_DongName_22a_FM(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("JP_DongName_22a_FM"));
+TJP_DongName_22a_FM::TJP_DongName_22a_FM(QWidget* parent)
+    : ui::PickDialog(parent, QStringLiteral("JP_DongName_22a_FM"), QString()) {
     setWindowTitle(QStringLiteral("*** 상품(제품]명이 비슷한 자료가 있으니 선택하세요."));
     q_ = new db::Dataset(nullptr, QStringLiteral("JP_Dong_Q"), this);
 
-    DBGridEh1 = makeGrid(this, "DBGridEh1");
+    DBGridEh1 = ui::pickerGrid(this, "DBGridEh1", 90);
     QStringList fields, titles;
     columns(kQuantityColumns, fields, titles);
     bindGrid(DBGridEh1, q_, fields, titles);
-    DBGridEh2 = makeGrid(this, "DBGridEh2");
+    DBGridEh2 = ui::pickerGrid(this, "DBGridEh2", 90);
     bindGrid(DBGridEh2, q_, {kQuantity}, {kChosen});
     DBGridEh2->setFixedWidth(70);
     DBGridEh2->verticalHeader()->hide();
@@ -461,10 +387,10 @@ TJP_DongName_22a_FM::TJP_DongName_22a_FM(QWidget* parent) : QDialog(parent) {
     ne_N->setRange(0, 999999);
     L_JP_Filter_CNT = makeLabel(this, "L_JP_Filter_CNT", QString());
     L_JP_Filter_CNT->hide();
-    bt_Apply = makeButton(this, "bt_Apply", QStringLiteral("전표적용[F9]"));
-    bt_All = makeButton(this, "bt_All", QStringLiteral("전체선택"));
-    bt_None = makeButton(this, "bt_None", QStringLiteral("선택취소"));
-    bt_Close = makeButton(this, "bt_Close", QStringLiteral("닫기[F12]"));
+    bt_Apply = ui::pickerButton(this, "bt_Apply", QStringLiteral("전표적용[F9]"));
+    bt_All = ui::pickerButton(this, "bt_All", QStringLiteral("전체선택"));
+    bt_None = ui::pickerButton(this, "bt_None", QStringLiteral("선택취소"));
+    bt_Close = ui::pickerButton(this, "bt_Close", QStringLiteral("닫기[F12]"));
 
     auto* grids = new QHBoxLayout;
     grids->setSpacing(0);
@@ -501,6 +427,8 @@ TJP_DongName_22a_FM::TJP_DongName_22a_FM(QWidget* parent) : QDialog(parent) {
     resize(w, h);
     ne_N->setValue(ini.readInteger(kQuantitySection, QStringLiteral("Data_SR"), 300));
     ui::Grid_CFG_Load(this);
+    setConfirm([this] { guarded([this] { bt_ApplyClick(); }); });
+    setPickGrid(DBGridEh1);
 }
 
 TJP_DongName_22a_FM::~TJP_DongName_22a_FM() = default;
@@ -594,15 +522,6 @@ bool TJP_DongName_22a_FM::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TJP_DongName_22a_FM::keyPressEvent(QKeyEvent* event) {
-    if (!pickerKey(this, event, [this] { guarded([this] { bt_ApplyClick(); }); })) QDialog::keyPressEvent(event);
-}
-
-void TJP_DongName_22a_FM::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    DBGridEh1->setFocus();
-}
-
 void TJP_DongName_22a_FM::done(int result) {
     guarded([this] { savePending(); });
     IniFile ini = configIni();
@@ -612,7 +531,7 @@ void TJP_DongName_22a_FM::done(int result) {
     }
     ini.writeInteger(kQuantitySection, QStringLiteral("Data_SR"), ne_N->value());
     ui::Grid_CFG_Save(this);
-    QDialog::done(result);
+    ui::PickDialog::done(result);
 }
 
 // ---------------------------------------------------------------------------

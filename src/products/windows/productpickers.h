@@ -6,10 +6,10 @@
 //   TJaePum_DongName_2_Form  several rows marked in a cached copy (GU_JAEPUMCOUNT)
 //   TJaePum_DongName_3_Form  one row of its own query
 //   TJP_DongName_22a_FM      rows with quantities (TEMP_CHEK_NUMERIC)
-#include <QDialog>
 #include <QList>
 
 #include "core/productsave.h"
+#include "core/ui/pickdialog.h"
 #include "products/productpicks.h"
 
 class QLabel;
@@ -24,7 +24,7 @@ class Dataset;
 
 namespace vimbo::products {
 
-class TJaePum_DongName_Form : public QDialog {
+class TJaePum_DongName_Form : public ui::PickDialog {
     Q_OBJECT
   public:
     explicit TJaePum_DongName_Form(QWidget* parent = nullptr);
@@ -35,14 +35,9 @@ class TJaePum_DongName_Form : public QDialog {
     QTableView* DBGridEh1;
     QPushButton* RzBitBtn1;
     QPushButton* RzBitBtn2;
-
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
 };
 
-class TJaePum_DongName_2_Form : public QDialog {
+class TJaePum_DongName_2_Form : public ui::PickDialog {
     Q_OBJECT
   public:
     explicit TJaePum_DongName_2_Form(QWidget* parent = nullptr);
@@ -69,17 +64,12 @@ class TJaePum_DongName_2_Form : public QDialog {
     QPushButton* bt_All;
     QPushButton* bt_None;
 
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
-
   private:
     db::Dataset* q_;
     ProductQuery query_;
 };
 
-class TJaePum_DongName_3_Form : public QDialog {
+class TJaePum_DongName_3_Form : public ui::PickDialog {
     Q_OBJECT
   public:
     explicit TJaePum_DongName_3_Form(QWidget* parent = nullptr);
@@ -93,16 +83,11 @@ class TJaePum_DongName_3_Form : public QDialog {
     QPushButton* RzBitBtn1;
     QPushButton* RzBitBtn2;
 
-  protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void done(int result) override;
-
   private:
     db::Dataset* q_;
 };
 
-class TJP_DongName_22a_FM : public QDialog {
+class TJP_DongName_22a_FM : public ui::PickDialog {
     Q_OBJECT
   public:
     explicit TJP_DongName_22a_FM(QWidget* parent = nullptr);
@@ -132,8 +117,6 @@ class TJP_DongName_22a_FM : public QDialog {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
-    void showEvent(QShowEvent* event) override;
     void done(int result) override;
 
   private:
