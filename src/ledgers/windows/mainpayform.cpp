@@ -11,11 +11,11 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QTableView>
-#include <initializer_list>
-#include <memory>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <initializer_list>
+#include <memory>
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
@@ -25,6 +25,7 @@
 #include "core/preview/showreport.h"
 #include "core/report/reportdata.h"
 #include "core/session.h"
+#include "core/ui/connectguarded.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
@@ -245,32 +246,29 @@ void TMain_Pay_Form::buildUi() {
 
     fillBanks();
 
-    auto guarded = [this](void (TMain_Pay_Form::*h)()) {
-        return [this, h] { ui::runGuarded([this, h] { (this->*h)(); }); };
-    };
-    connect(RzBitBtn50, &QPushButton::clicked, this, guarded(&TMain_Pay_Form::RzBitBtn50Click));
-    connect(RzBitBtn51, &QPushButton::clicked, this, guarded(&TMain_Pay_Form::RzBitBtn51Click));
-    connect(RzBitBtn52, &QPushButton::clicked, this, guarded(&TMain_Pay_Form::RzBitBtn52Click));
-    connect(RzBitBtn53, &QPushButton::clicked, this, guarded(&TMain_Pay_Form::RzBitBtn53Click));
-    connect(RzBitBtn55, &QPushButton::clicked, this, guarded(&TMain_Pay_Form::RzBitBtn55Click));
-    connect(RzBitBtn1, &QPushButton::clicked, this, guarded(&TMain_Pay_Form::RzBitBtn1Click));
-    connect(RzBitBtn95, &QPushButton::clicked, this, guarded(&TMain_Pay_Form::RzBitBtn95Click));
-    connect(RzBitBtn96, &QPushButton::clicked, this, guarded(&TMain_Pay_Form::RzBitBtn96Click));
-    connect(RzBitBtn49, &QPushButton::clicked, this, guarded(&TMain_Pay_Form::RzBitBtn49Click));
+    ui::connectGuarded(RzBitBtn50, &QPushButton::clicked, this, &TMain_Pay_Form::RzBitBtn50Click);
+    ui::connectGuarded(RzBitBtn51, &QPushButton::clicked, this, &TMain_Pay_Form::RzBitBtn51Click);
+    ui::connectGuarded(RzBitBtn52, &QPushButton::clicked, this, &TMain_Pay_Form::RzBitBtn52Click);
+    ui::connectGuarded(RzBitBtn53, &QPushButton::clicked, this, &TMain_Pay_Form::RzBitBtn53Click);
+    ui::connectGuarded(RzBitBtn55, &QPushButton::clicked, this, &TMain_Pay_Form::RzBitBtn55Click);
+    ui::connectGuarded(RzBitBtn1, &QPushButton::clicked, this, &TMain_Pay_Form::RzBitBtn1Click);
+    ui::connectGuarded(RzBitBtn95, &QPushButton::clicked, this, &TMain_Pay_Form::RzBitBtn95Click);
+    ui::connectGuarded(RzBitBtn96, &QPushButton::clicked, this, &TMain_Pay_Form::RzBitBtn96Click);
+    ui::connectGuarded(RzBitBtn49, &QPushButton::clicked, this, &TMain_Pay_Form::RzBitBtn49Click);
     connect(RzBitBtn46, &QPushButton::clicked, this, &TMain_Pay_Form::RzBitBtn46Click);
-    connect(Pay_Hap_Button1, &QPushButton::clicked, this,
-            guarded(&TMain_Pay_Form::Pay_Hap_Button1Click));
-    connect(TOP_dbgd, &ui::TkccxGrid::doubleClicked, this,
-            guarded(&TMain_Pay_Form::RzBitBtn52Click));
+    ui::connectGuarded(Pay_Hap_Button1, &QPushButton::clicked, this,
+                       &TMain_Pay_Form::Pay_Hap_Button1Click);
+    ui::connectGuarded(TOP_dbgd, &ui::TkccxGrid::doubleClicked, this,
+                       &TMain_Pay_Form::RzBitBtn52Click);
     connect(TOP_dbgd, &ui::TkccxGrid::titleClicked, this, [this](int column) {
         ascending_ = !ascending_;
         TOP_dbgd->sortLocally(column, ascending_ ? Qt::AscendingOrder : Qt::DescendingOrder);
     });
-    connect(RzComboBox1, &QComboBox::currentIndexChanged, this,
-            guarded(&TMain_Pay_Form::RzBitBtn50Click));
-    connect(cb_Bank, &QComboBox::currentIndexChanged, this,
-            guarded(&TMain_Pay_Form::RzBitBtn50Click));
-    connect(banks, &ListCombo::aboutToOpen, this, guarded(&TMain_Pay_Form::cb_BankDropDown));
+    ui::connectGuarded(RzComboBox1, &QComboBox::currentIndexChanged, this,
+                       &TMain_Pay_Form::RzBitBtn50Click);
+    ui::connectGuarded(cb_Bank, &QComboBox::currentIndexChanged, this,
+                       &TMain_Pay_Form::RzBitBtn50Click);
+    ui::connectGuarded(banks, &ListCombo::aboutToOpen, this, &TMain_Pay_Form::cb_BankDropDown);
     // An empty date takes the start of the working month or the working date.
     connect(DateEdit1, &QDateEdit::editingFinished, this, [this] {
         if (!DateEdit1->date().isValid())

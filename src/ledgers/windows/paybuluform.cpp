@@ -1,17 +1,18 @@
 #include "ledgers/windows/paybuluform.h"
 
 #include <QGridLayout>
-#include <algorithm>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/ui/captions.h"
+#include "core/ui/connectguarded.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
@@ -242,21 +243,18 @@ TPay_BuLu_Form::TPay_BuLu_Form(QWidget* parent) : QDialog(parent) {
     box->addWidget(RzBitBtn6, 0, Qt::AlignRight);
     resize(900, 520);
 
-    auto guarded = [this](void (TPay_BuLu_Form::*h)()) {
-        return [this, h] { ui::runGuarded([this, h] { (this->*h)(); }); };
-    };
-    connect(RzBitBtn10, &QPushButton::clicked, this, guarded(&TPay_BuLu_Form::RzBitBtn10Click));
-    connect(RzBitBtn11, &QPushButton::clicked, this, guarded(&TPay_BuLu_Form::RzBitBtn11Click));
-    connect(RzBitBtn12, &QPushButton::clicked, this, guarded(&TPay_BuLu_Form::RzBitBtn12Click));
-    connect(RzBitBtn1, &QPushButton::clicked, this, guarded(&TPay_BuLu_Form::RzBitBtn1Click));
-    connect(RzBitBtn2, &QPushButton::clicked, this, guarded(&TPay_BuLu_Form::RzBitBtn2Click));
-    connect(RzBitBtn3, &QPushButton::clicked, this, guarded(&TPay_BuLu_Form::RzBitBtn3Click));
-    connect(RzBitBtn5, &QPushButton::clicked, this, guarded(&TPay_BuLu_Form::RzBitBtn5Click));
-    connect(RzBitBtn7, &QPushButton::clicked, this, guarded(&TPay_BuLu_Form::RzBitBtn7Click));
-    connect(RzBitBtn8, &QPushButton::clicked, this, guarded(&TPay_BuLu_Form::RzBitBtn8Click));
-    connect(Button1, &QPushButton::clicked, this, guarded(&TPay_BuLu_Form::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, guarded(&TPay_BuLu_Form::Button2Click));
-    connect(Button3, &QPushButton::clicked, this, guarded(&TPay_BuLu_Form::Button3Click));
+    ui::connectGuarded(RzBitBtn10, &QPushButton::clicked, this, &TPay_BuLu_Form::RzBitBtn10Click);
+    ui::connectGuarded(RzBitBtn11, &QPushButton::clicked, this, &TPay_BuLu_Form::RzBitBtn11Click);
+    ui::connectGuarded(RzBitBtn12, &QPushButton::clicked, this, &TPay_BuLu_Form::RzBitBtn12Click);
+    ui::connectGuarded(RzBitBtn1, &QPushButton::clicked, this, &TPay_BuLu_Form::RzBitBtn1Click);
+    ui::connectGuarded(RzBitBtn2, &QPushButton::clicked, this, &TPay_BuLu_Form::RzBitBtn2Click);
+    ui::connectGuarded(RzBitBtn3, &QPushButton::clicked, this, &TPay_BuLu_Form::RzBitBtn3Click);
+    ui::connectGuarded(RzBitBtn5, &QPushButton::clicked, this, &TPay_BuLu_Form::RzBitBtn5Click);
+    ui::connectGuarded(RzBitBtn7, &QPushButton::clicked, this, &TPay_BuLu_Form::RzBitBtn7Click);
+    ui::connectGuarded(RzBitBtn8, &QPushButton::clicked, this, &TPay_BuLu_Form::RzBitBtn8Click);
+    ui::connectGuarded(Button1, &QPushButton::clicked, this, &TPay_BuLu_Form::Button1Click);
+    ui::connectGuarded(Button2, &QPushButton::clicked, this, &TPay_BuLu_Form::Button2Click);
+    ui::connectGuarded(Button3, &QPushButton::clicked, this, &TPay_BuLu_Form::Button3Click);
     connect(Tab_Button1, &QPushButton::clicked, this, &TPay_BuLu_Form::Tab_Button1Click);
     connect(RzBitBtn6, &QPushButton::clicked, this, &QDialog::close);
     ui::runGuarded([this] { FormCreate(); });

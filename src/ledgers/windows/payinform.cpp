@@ -2,12 +2,12 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QDateTime>
-#include <iterator>
 #include <QDateEdit>
+#include <QDateTime>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <iterator>
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
@@ -15,6 +15,7 @@
 #include "core/messages.h"
 #include "core/stamps.h"
 #include "core/ui/captions.h"
+#include "core/ui/connectguarded.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
 #include "ledgers/accounts.h"
@@ -147,17 +148,14 @@ void TPay_IN_Form::buildUi() {
     grid->addWidget(label(this, "StatusBar", QStringLiteral("한글자료 입력시, 꼭 엔터를 치시기바랍니다.")),
                     row, 0, 1, 4);
 
-    auto guarded = [this](auto h) {
-        return [this, h] { ui::runGuarded([this, h] { (this->*h)(); }); };
-    };
-    connect(RzBitBtn7, &QPushButton::clicked, this, guarded(&TPay_IN_Form::RzBitBtn7Click));
-    connect(RzBitBtn2, &QPushButton::clicked, this, guarded(&TPay_IN_Form::RzBitBtn2Click));
+    ui::connectGuarded(RzBitBtn7, &QPushButton::clicked, this, &TPay_IN_Form::RzBitBtn7Click);
+    ui::connectGuarded(RzBitBtn2, &QPushButton::clicked, this, &TPay_IN_Form::RzBitBtn2Click);
     connect(RzBitBtn3, &QPushButton::clicked, this, &QDialog::close);
     connect(Save_Button1, &QPushButton::clicked, this, [this] {
         ui::runGuarded([this] { Save_Button1Click(); });
     });
-    connect(RzBitBtn1, &QPushButton::clicked, this, guarded(&TPay_IN_Form::RzBitBtn1Click));
-    connect(RzBitBtn4, &QPushButton::clicked, this, guarded(&TPay_IN_Form::RzBitBtn4Click));
+    ui::connectGuarded(RzBitBtn1, &QPushButton::clicked, this, &TPay_IN_Form::RzBitBtn1Click);
+    ui::connectGuarded(RzBitBtn4, &QPushButton::clicked, this, &TPay_IN_Form::RzBitBtn4Click);
 
     // Values go into the row as they are typed.
     connect(RzDBDateTimeEdit1, &QDateEdit::dateChanged, this, [this](const QDate& d) {

@@ -19,14 +19,15 @@
 #include <QVBoxLayout>
 
 #include "core/db/dataset.h"
-#include "core/dm1.h"
 #include "core/db/keys.h"
+#include "core/dm1.h"
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/connectguarded.h"
+#include "core/ui/formkit.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/texthelpers.h"
-#include "core/ui/formkit.h"
 #include "core/ui/windowshell.h"
 #include "products/bulktools.h"
 #include "products/productbrowse.h"
@@ -182,15 +183,16 @@ TJaePum_GuGaek_Space_Form::TJaePum_GuGaek_Space_Form(QWidget* parent) : QDialog(
     bottom->addWidget(RzBitBtn2);
     top->addLayout(bottom);
 
-    auto guarded = [this](void (TJaePum_GuGaek_Space_Form::*slot)()) {
-        return [this, slot] { ui::runGuarded([this, slot] { (this->*slot)(); }); };
-    };
-    connect(bt_Space, &QPushButton::clicked, this, guarded(&TJaePum_GuGaek_Space_Form::bt_SpaceClick));
-    connect(bt_LineSync, &QPushButton::clicked, this,
-            guarded(&TJaePum_GuGaek_Space_Form::bt_LineSyncClick));
-    connect(bt_BuLu, &QPushButton::clicked, this, guarded(&TJaePum_GuGaek_Space_Form::bt_BuLuClick));
-    connect(bt_TopGb, &QPushButton::clicked, this, guarded(&TJaePum_GuGaek_Space_Form::bt_TopGbClick));
-    connect(bt_Date, &QPushButton::clicked, this, guarded(&TJaePum_GuGaek_Space_Form::bt_DateClick));
+    ui::connectGuarded(bt_Space, &QPushButton::clicked, this,
+                       &TJaePum_GuGaek_Space_Form::bt_SpaceClick);
+    ui::connectGuarded(bt_LineSync, &QPushButton::clicked, this,
+                       &TJaePum_GuGaek_Space_Form::bt_LineSyncClick);
+    ui::connectGuarded(bt_BuLu, &QPushButton::clicked, this,
+                       &TJaePum_GuGaek_Space_Form::bt_BuLuClick);
+    ui::connectGuarded(bt_TopGb, &QPushButton::clicked, this,
+                       &TJaePum_GuGaek_Space_Form::bt_TopGbClick);
+    ui::connectGuarded(bt_Date, &QPushButton::clicked, this,
+                       &TJaePum_GuGaek_Space_Form::bt_DateClick);
     connect(RzBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 
@@ -329,17 +331,16 @@ BulkProductListForm::BulkProductListForm(const QString& formName, const QString&
     lb->addWidget(commands_, 1);
     top->addWidget(lastBar_);
 
-    auto guarded = [this](auto f) { return [this, f] { ui::runGuarded([this, f] { f(this); }); }; };
-    connect(JaePum_SearchButton, &QPushButton::clicked, this,
-            guarded([](BulkProductListForm* w) { w->searchClick(); }));
-    connect(JaePum_RzEdit1, &QLineEdit::returnPressed, this,
-            guarded([](BulkProductListForm* w) { w->searchClick(); }));
-    connect(JP_GuBun_ComboBox, &QComboBox::currentIndexChanged, this,
-            guarded([](BulkProductListForm* w) { w->listByStatus(); }));
-    connect(bt_All, &QPushButton::clicked, this,
-            guarded([](BulkProductListForm* w) { w->markListed(true); }));
-    connect(bt_None, &QPushButton::clicked, this,
-            guarded([](BulkProductListForm* w) { w->markListed(false); }));
+    ui::connectGuarded(JaePum_SearchButton, &QPushButton::clicked, this,
+                       [](BulkProductListForm* w) { w->searchClick(); });
+    ui::connectGuarded(JaePum_RzEdit1, &QLineEdit::returnPressed, this,
+                       [](BulkProductListForm* w) { w->searchClick(); });
+    ui::connectGuarded(JP_GuBun_ComboBox, &QComboBox::currentIndexChanged, this,
+                       [](BulkProductListForm* w) { w->listByStatus(); });
+    ui::connectGuarded(bt_All, &QPushButton::clicked, this,
+                       [](BulkProductListForm* w) { w->markListed(true); });
+    ui::connectGuarded(bt_None, &QPushButton::clicked, this,
+                       [](BulkProductListForm* w) { w->markListed(false); });
     connect(RzBitBtn2, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -18,6 +18,7 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/connectguarded.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/windowshell.h"
@@ -173,14 +174,16 @@ TMain_JaePum_SS_Form::TMain_JaePum_SS_Form(QWidget* parent) : QWidget(parent) {
     SS_Grid->setDataSource(mt_);
     box->addWidget(SS_Grid, 1);
 
-    auto guarded = [this](void (TMain_JaePum_SS_Form::*slot)()) {
-        return [this, slot] { ui::runGuarded([this, slot] { (this->*slot)(); }); };
-    };
-    connect(RzBitBtn1, &QPushButton::clicked, this, guarded(&TMain_JaePum_SS_Form::RzBitBtn1Click));
-    connect(RzBitBtn2, &QPushButton::clicked, this, guarded(&TMain_JaePum_SS_Form::RzBitBtn2Click));
-    connect(RzBitBtn3, &QPushButton::clicked, this, guarded(&TMain_JaePum_SS_Form::RzBitBtn3Click));
-    connect(RzBitBtn4, &QPushButton::clicked, this, guarded(&TMain_JaePum_SS_Form::RzBitBtn4Click));
-    connect(RzBitBtn5, &QPushButton::clicked, this, guarded(&TMain_JaePum_SS_Form::RzBitBtn5Click));
+    ui::connectGuarded(RzBitBtn1, &QPushButton::clicked, this,
+                       &TMain_JaePum_SS_Form::RzBitBtn1Click);
+    ui::connectGuarded(RzBitBtn2, &QPushButton::clicked, this,
+                       &TMain_JaePum_SS_Form::RzBitBtn2Click);
+    ui::connectGuarded(RzBitBtn3, &QPushButton::clicked, this,
+                       &TMain_JaePum_SS_Form::RzBitBtn3Click);
+    ui::connectGuarded(RzBitBtn4, &QPushButton::clicked, this,
+                       &TMain_JaePum_SS_Form::RzBitBtn4Click);
+    ui::connectGuarded(RzBitBtn5, &QPushButton::clicked, this,
+                       &TMain_JaePum_SS_Form::RzBitBtn5Click);
     connect(RzBitBtn6, &QPushButton::clicked, this, &TMain_JaePum_SS_Form::RzBitBtn6Click);
     // F12 travels with the panel into the main window.
     SUB_RzPanel1->installEventFilter(this);

@@ -18,13 +18,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/builtinsettings.h"
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
 #include "core/displayformat.h"
 #include "core/dm1.h"
 #include "core/editrights.h"
 #include "core/inifile.h"
-#include "core/builtinsettings.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
@@ -35,14 +35,15 @@
 #include "core/settings.h"
 #include "core/ui/availability.h"
 #include "core/ui/captions.h"
+#include "core/ui/connectguarded.h"
 #include "core/ui/flowlayout.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/texthelpers.h"
-#include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 #include "customers/hubqueries.h"
 #include "products/productbrowse.h"
 #include "products/productdelete.h"
@@ -375,21 +376,22 @@ void TMain_JaePum_Form::buildUi() {
     connect(JP_Time, &QTimer::timeout, this, [this] { JaePum_RzEdit1ButtonClick(); });
 
     // Handlers; each catches its errors at the window's edge.
-    auto guarded = [this](void (TMain_JaePum_Form::*slot)()) {
-        return [this, slot] { ui::runGuarded([this, slot] { (this->*slot)(); }); };
-    };
-    connect(RzBitBtn16, &QPushButton::clicked, this, guarded(&TMain_JaePum_Form::RzBitBtn16Click));
-    connect(RzBitBtn17, &QPushButton::clicked, this, guarded(&TMain_JaePum_Form::RzBitBtn17Click));
-    connect(RzBitBtn47, &QPushButton::clicked, this, guarded(&TMain_JaePum_Form::RzBitBtn47Click));
-    connect(RzBitBtn26, &QPushButton::clicked, this, guarded(&TMain_JaePum_Form::RzBitBtn26Click));
-    connect(RzBitBtn5, &QPushButton::clicked, this, guarded(&TMain_JaePum_Form::RzBitBtn5Click));
+    ui::connectGuarded(RzBitBtn16, &QPushButton::clicked, this,
+                       &TMain_JaePum_Form::RzBitBtn16Click);
+    ui::connectGuarded(RzBitBtn17, &QPushButton::clicked, this,
+                       &TMain_JaePum_Form::RzBitBtn17Click);
+    ui::connectGuarded(RzBitBtn47, &QPushButton::clicked, this,
+                       &TMain_JaePum_Form::RzBitBtn47Click);
+    ui::connectGuarded(RzBitBtn26, &QPushButton::clicked, this,
+                       &TMain_JaePum_Form::RzBitBtn26Click);
+    ui::connectGuarded(RzBitBtn5, &QPushButton::clicked, this, &TMain_JaePum_Form::RzBitBtn5Click);
     connect(RzBitBtn44, &QPushButton::clicked, this, &TMain_JaePum_Form::RzBitBtn44Click);
     connect(RzBitBtn48, &QPushButton::clicked, this, &TMain_JaePum_Form::RzBitBtn44Click);
     connect(RzBitBtn3, &QPushButton::clicked, this, &TMain_JaePum_Form::RzBitBtn3Click);
-    connect(JaePum_SearchButton, &QPushButton::clicked, this,
-            guarded(&TMain_JaePum_Form::JaePum_RzEdit1ButtonClick));
-    connect(JaePum_RzEdit1, &QLineEdit::returnPressed, this,
-            guarded(&TMain_JaePum_Form::JaePum_RzEdit1ButtonClick));
+    ui::connectGuarded(JaePum_SearchButton, &QPushButton::clicked, this,
+                       &TMain_JaePum_Form::JaePum_RzEdit1ButtonClick);
+    ui::connectGuarded(JaePum_RzEdit1, &QLineEdit::returnPressed, this,
+                       &TMain_JaePum_Form::JaePum_RzEdit1ButtonClick);
     connect(JaePum_RzEdit1, &QLineEdit::textEdited, this,
             [this](const QString&) { JaePum_RzEdit1Change(); });
     const std::pair<QPushButton*, const char*> optional[] = {
@@ -404,13 +406,13 @@ void TMain_JaePum_Form::buildUi() {
                 [this, name] { ui::runGuarded([this, name] { openOptional(name); }); });
         b->setProperty("opens", name);
     }
-    connect(JP_GuBun_ComboBox, &QComboBox::currentIndexChanged, this,
-            guarded(&TMain_JaePum_Form::RzBitBtn26Click));
-    connect(JP_Sort_ComboBox, &QComboBox::currentIndexChanged, this,
-            guarded(&TMain_JaePum_Form::RzBitBtn26Click));
+    ui::connectGuarded(JP_GuBun_ComboBox, &QComboBox::currentIndexChanged, this,
+                       &TMain_JaePum_Form::RzBitBtn26Click);
+    ui::connectGuarded(JP_Sort_ComboBox, &QComboBox::currentIndexChanged, this,
+                       &TMain_JaePum_Form::RzBitBtn26Click);
     connect(JP_DB_1, &ui::TkccxGrid::titleClicked, this, &TMain_JaePum_Form::titleClicked);
-    connect(JP_DB_1, &ui::TkccxGrid::doubleClicked, this,
-            guarded(&TMain_JaePum_Form::RzBitBtn17Click));
+    ui::connectGuarded(JP_DB_1, &ui::TkccxGrid::doubleClicked, this,
+                       &TMain_JaePum_Form::RzBitBtn17Click);
     connect(JP_DB_1, &ui::TkccxGrid::clicked, JP_Time, &QTimer::stop);
     connect(JP_DB_1, &ui::TkccxGrid::keyPressed, this, [this](QKeyEvent* e) {
         if (e->key() == Qt::Key_Up && e->modifiers() == Qt::NoModifier &&

@@ -17,6 +17,7 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/connectguarded.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/texthelpers.h"
 #include "products/productpicks.h"
@@ -195,26 +196,23 @@ TJaePum_Move_Form::TJaePum_Move_Form(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(RzBitBtn6);
     box->addLayout(bottom);
 
-    auto guarded = [this](void (TJaePum_Move_Form::*slot)()) {
-        return [this, slot] { ui::runGuarded([this, slot] { (this->*slot)(); }); };
-    };
-    connect(Search_Button, &QPushButton::clicked, this, guarded(&TJaePum_Move_Form::SearchClick));
-    connect(JaePum_Edit, &QLineEdit::returnPressed, this,
-            guarded(&TJaePum_Move_Form::SearchClick));
-    connect(SuRang_Edit, &QLineEdit::returnPressed, this,
-            guarded(&TJaePum_Move_Form::RzBitBtn1Click));
+    ui::connectGuarded(Search_Button, &QPushButton::clicked, this, &TJaePum_Move_Form::SearchClick);
+    ui::connectGuarded(JaePum_Edit, &QLineEdit::returnPressed, this,
+                       &TJaePum_Move_Form::SearchClick);
+    ui::connectGuarded(SuRang_Edit, &QLineEdit::returnPressed, this,
+                       &TJaePum_Move_Form::RzBitBtn1Click);
     connect(GuGaek_Edit, &QLineEdit::returnPressed, SuRang_Edit,
             [this] { SuRang_Edit->setFocus(); });
     connect(DanWi_Edit, &QLineEdit::returnPressed, SuRang_Edit,
             [this] { SuRang_Edit->setFocus(); });
-    connect(RzBitBtn1, &QPushButton::clicked, this, guarded(&TJaePum_Move_Form::RzBitBtn1Click));
-    connect(RzBitBtn2, &QPushButton::clicked, this, guarded(&TJaePum_Move_Form::RzBitBtn2Click));
-    connect(RzBitBtn3, &QPushButton::clicked, this, guarded(&TJaePum_Move_Form::RzBitBtn3Click));
-    connect(RzBitBtn4, &QPushButton::clicked, this, guarded(&TJaePum_Move_Form::RzBitBtn4Click));
-    connect(RzBitBtn5, &QPushButton::clicked, this, guarded(&TJaePum_Move_Form::RzBitBtn5Click));
+    ui::connectGuarded(RzBitBtn1, &QPushButton::clicked, this, &TJaePum_Move_Form::RzBitBtn1Click);
+    ui::connectGuarded(RzBitBtn2, &QPushButton::clicked, this, &TJaePum_Move_Form::RzBitBtn2Click);
+    ui::connectGuarded(RzBitBtn3, &QPushButton::clicked, this, &TJaePum_Move_Form::RzBitBtn3Click);
+    ui::connectGuarded(RzBitBtn4, &QPushButton::clicked, this, &TJaePum_Move_Form::RzBitBtn4Click);
+    ui::connectGuarded(RzBitBtn5, &QPushButton::clicked, this, &TJaePum_Move_Form::RzBitBtn5Click);
     connect(RzBitBtn6, &QPushButton::clicked, this, &QDialog::reject);
-    connect(Move_Grid, &ui::TkccxGrid::doubleClicked, this,
-            guarded(&TJaePum_Move_Form::GridDblClick));
+    ui::connectGuarded(Move_Grid, &ui::TkccxGrid::doubleClicked, this,
+                       &TJaePum_Move_Form::GridDblClick);
     for (QPushButton* b : {RzBitBtn1, RzBitBtn2, RzBitBtn3, RzBitBtn5, RzBitBtn6, Search_Button})
         b->setAutoDefault(false);
 }
