@@ -295,6 +295,14 @@ TEST_F(CustomerImport, WindowLoadsCountsSavesAndReportsErrors) {
     EXPECT_FALSE(w.loadWorkbook(bad));
     EXPECT_TRUE(messages.messages.last().startsWith("[ 자료읽기에러 ]"));
     EXPECT_TRUE(w.isVisible());
+    // Larger than the dialog reads: refused before reading, the size named.
+    const QString huge = dir.filePath("huge.xlsx");
+    QFile h(huge);
+    ASSERT_TRUE(h.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(h.resize(TGoGaek_Excel_Load_Form::kLargestFile + 1));
+    h.close();
+    EXPECT_FALSE(w.loadWorkbook(huge));
+    EXPECT_TRUE(messages.messages.last().contains("파일이 너무 큽니다. (최대 64MB)"));
     // The title row alone.
     const QString titles = dir.filePath("titles.xlsx");
     ASSERT_TRUE(test::writeXlsx(titles, titled({})));
