@@ -1,0 +1,32 @@
+#pragma once
+// Named buttons, labels and figure panels, as windows built in code make them:
+// the object name is what tests and the grid settings find them by.
+#include <QLabel>
+#include <QPushButton>
+
+namespace vimbo::ui {
+
+inline QPushButton* button(QWidget* parent, const char* name, const QString& text) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(QString::fromLatin1(name));
+    b->setAutoDefault(false);
+    return b;
+}
+
+inline QLabel* label(QWidget* parent, const char* name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+// A sunken panel holding a figure.
+inline QLabel* panel(QWidget* parent, const char* name) {
+    auto* l = label(parent, name, QString());
+    l->setFrameShape(QFrame::Panel);
+    l->setFrameShadow(QFrame::Sunken);
+    l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l->setMinimumWidth(110);
+    return l;
+}
+
+}  // namespace vimbo::ui
