@@ -33,7 +33,7 @@
 #include "dataimport/windows/gogaekexcelloadform.h"
 #include "dataimport/windows/onlineorderform.h"
 #include "sales/linesave.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "support/childpc.h"
 #include "support/fbserver.h"
 #include "support/testdb.h"

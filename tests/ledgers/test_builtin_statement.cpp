@@ -21,7 +21,7 @@
 #include "ledgers/windows/registerledgers.h"
 #include "sales/sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 
 using namespace vimbo;
 using namespace vimbo::sales;

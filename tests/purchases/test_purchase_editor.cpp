@@ -17,7 +17,7 @@
 #include "core/programfolder.h"
 #include "customers/standins.h"
 #include "purchase_fixture.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 
 using namespace vimbo;
 using namespace vimbo::purchases;
@@ -374,11 +374,11 @@ TEST_F(PurchaseEditor, TheDateTheCalendarAndTheSettings) {
     test::standIn(
         QStringLiteral("TConfig_Form"),
         [](test::StandIn& w) {
-            auto* g = w.add<signin::RadioGroup>(QStringLiteral("RadioGroup12"));
+            auto* g = w.add<ui::RadioGroup>(QStringLiteral("RadioGroup12"));
             auto* box = new QHBoxLayout(g);
             for (int i = 0; i < 3; ++i) box->addWidget(new QRadioButton(g));
         },
-        [](test::StandIn& w) { w.child<signin::RadioGroup>(QStringLiteral("RadioGroup12"))->setItemIndex(1); });
+        [](test::StandIn& w) { w.child<ui::RadioGroup>(QStringLiteral("RadioGroup12"))->setItemIndex(1); });
     session().administrator = false;
     e->RzBitBtn16Click();
     EXPECT_TRUE(rec.messages.contains(QStringLiteral(

@@ -22,7 +22,7 @@
 #include "core/ui/gridexcel.h"
 #include "customers/standins.h"
 #include "purchase_fixture.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "support/printcheck.h"
 #include "support/shippedtemplates.h"
 #include "taxinvoice/purchaseslipinvoice.h"

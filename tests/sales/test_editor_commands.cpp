@@ -23,7 +23,7 @@
 #include "sale_fixture.h"
 #include "sales/editorlines.h"
 #include "sales/windows/panmaeinform.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 
 using namespace vimbo;
 using namespace vimbo::sales;

@@ -19,7 +19,7 @@
 #include "sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
 #include "sales/windows/panmaeinselecform.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "customers/standins.h"
 
 using namespace vimbo;
@@ -483,13 +483,13 @@ TEST_F(PaymentAndSettings, PaymentNeedsItsWindowAndALineSettingsNeedAnAdministra
     test::standIn(
         QStringLiteral("TConfig_Form"),
         [](test::StandIn& w) {
-            auto* g = w.add<signin::RadioGroup>(QStringLiteral("RadioGroup12"));
+            auto* g = w.add<ui::RadioGroup>(QStringLiteral("RadioGroup12"));
             auto* box = new QHBoxLayout(g);
             for (int i = 0; i < 3; ++i) box->addWidget(new QRadioButton(g));
             w.add<QCheckBox>(QStringLiteral("cbPrint_Miri"));
         },
         [](test::StandIn& w) {
-            w.child<signin::RadioGroup>(QStringLiteral("RadioGroup12"))->setItemIndex(1);
+            w.child<ui::RadioGroup>(QStringLiteral("RadioGroup12"))->setItemIndex(1);
             w.child<QCheckBox>(QStringLiteral("cbPrint_Miri"))->setChecked(true);
         });
     session().administrator = false;

@@ -37,7 +37,7 @@
 #include "signin/windows/configform.h"
 #include "signin/windows/dataresetform.h"
 #include "signin/password.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "support/testdb.h"
 #include "configformui.h"
 

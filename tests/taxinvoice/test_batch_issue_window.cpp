@@ -21,7 +21,7 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowregistry.h"
 #include "customers/test_hub_fixture.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "standin_fixture.h"
 #include "support/shippedtemplates.h"
 #include "support/whenmodal.h"

@@ -20,7 +20,7 @@
 #include "invoice_forms.h"
 #include "sales/sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "support/shippedtemplates.h"
 #include "taxinvoice/windows/amountedit.h"
 #include "taxinvoice/windows/panmaeoutsaegumform.h"

@@ -16,7 +16,7 @@
 #include "platform/taxagent.h"
 #include "core/programfolder.h"
 #include "customers/test_hub_fixture.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 #include "taxinvoice/windows/managementforms.h"

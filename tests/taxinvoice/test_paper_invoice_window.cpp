@@ -17,7 +17,7 @@
 #include "customers/windows/registercustomers.h"
 #include "customers/test_hub_fixture.h"
 #include "invoice_forms.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 #include "taxinvoice/windows/amountedit.h"

@@ -23,7 +23,7 @@
 #include "customers/test_hub_fixture.h"
 #include "dataimport/xlsxfixture.h"
 #include "invoice_forms.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "support/whenmodal.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/receivedinvoices.h"

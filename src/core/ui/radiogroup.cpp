@@ -1,8 +1,8 @@
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 
 #include <QRadioButton>
 
-namespace vimbo::signin {
+namespace vimbo::ui {
 
 QList<QRadioButton*> RadioGroup::items() const {
     return findChildren<QRadioButton*>(Qt::FindDirectChildrenOnly);
@@ -20,4 +20,4 @@ void RadioGroup::setItemIndex(int index) {
     if (index >= 0 && index < l.size()) l[index]->setChecked(true);
 }
 
-}  // namespace vimbo::signin
+}  // namespace vimbo::ui

@@ -6,7 +6,7 @@
 
 class QRadioButton;
 
-namespace vimbo::signin {
+namespace vimbo::ui {
 
 class RadioGroup : public QGroupBox {
     Q_OBJECT
@@ -18,4 +18,4 @@ class RadioGroup : public QGroupBox {
     QList<QRadioButton*> items() const;
 };
 
-}  // namespace vimbo::signin
+}  // namespace vimbo::ui

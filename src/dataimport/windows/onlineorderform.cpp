@@ -24,7 +24,7 @@
 #include "customers/hub/mainhubform.h"
 #include "dataimport/marketorders.h"
 #include "ledgers/accounts.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 
 namespace vimbo::dataimport {
 
@@ -126,7 +126,7 @@ TON_Line_Excel_Load_Form::TON_Line_Excel_Load_Form(QWidget* parent)
     top->addWidget(ProgressBar1);
 
     auto* bottom = new QHBoxLayout;
-    cb_Pay = new signin::RadioGroup(this);
+    cb_Pay = new ui::RadioGroup(this);
     cb_Pay->setObjectName(QStringLiteral("cb_Pay"));
     cb_Pay->setTitle(QStringLiteral("* 수금/결제 부분"));
     auto* payItems = new QHBoxLayout(cb_Pay);

@@ -14,9 +14,9 @@ class QProgressBar;
 class QPushButton;
 class QTableView;
 
-namespace vimbo::signin {
+namespace vimbo::ui {
 class RadioGroup;
-}
+}  // namespace vimbo::ui
 namespace vimbo::ui {
 class FrozenColumns;
 class SheetModel;
@@ -50,7 +50,7 @@ class TON_Line_Excel_Load_Form : public QDialog {
     QTableView* DBGridEh1;
     QProgressBar* ProgressBar1;
     QLabel* RzPanel6;  // "n 건"
-    signin::RadioGroup* cb_Pay;
+    ui::RadioGroup* cb_Pay;
     QComboBox* cb_BK_Name;
     QLineEdit* lb_bank2;
     QPushButton *RzBitBtn1, *RzBitBtn6;

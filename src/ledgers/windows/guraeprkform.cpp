@@ -21,7 +21,7 @@
 #include "core/preview/output.h"
 #include "core/settings.h"
 #include "customers/slipconflict.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 
 namespace vimbo::ledgers {
 
@@ -43,9 +43,9 @@ void guarded(F&& action) {
     }
 }
 
-signin::RadioGroup* radioGroup(QWidget* parent, const QString& name,
+ui::RadioGroup* radioGroup(QWidget* parent, const QString& name,
                                std::initializer_list<const char*> items) {
-    auto* g = new signin::RadioGroup(parent);
+    auto* g = new ui::RadioGroup(parent);
     g->setObjectName(name);
     auto* l = new QVBoxLayout(g);
     int i = 0;

@@ -22,9 +22,9 @@ class QPushButton;
 namespace vimbo::db {
 class Dataset;
 }
-namespace vimbo::signin {
+namespace vimbo::ui {
 class RadioGroup;
-}
+}  // namespace vimbo::ui
 namespace vimbo::preview {
 class ReportPageView;
 }
@@ -94,8 +94,8 @@ class TGuRae_MiRi_PRKForm : public QWidget {
     TGuRaePRKForm* layout() const { return layout_; }
 
     QLabel* lb_Heading;
-    signin::RadioGroup* RadioGroup8;
-    signin::RadioGroup* RadioGroup6;
+    ui::RadioGroup* RadioGroup8;
+    ui::RadioGroup* RadioGroup6;
     QCheckBox* RzCheckBox1;
     QPushButton* RzBitBtn3;
     QPushButton* RzBitBtn2;

@@ -18,7 +18,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "ledgers/periodstatements.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "ui_panmaegibgaeform.h"
 
 namespace vimbo::ledgers {

@@ -34,7 +34,7 @@
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
 #include "sales/slipclose.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "ui_maeibinform.h"
 
 namespace vimbo::purchases {

@@ -65,7 +65,7 @@
 #include "sales/slipclose.h"
 #include "sales/windows/panmaeindangaform.h"
 #include "sales/salerules.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "ui_panmaeinform.h"
 
 namespace vimbo::sales {

@@ -56,7 +56,7 @@
 #include "sales/editorlines.h"
 #include "sales/salerules.h"
 #include "sales/stockrecheck.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 
 namespace vimbo::sales {
 

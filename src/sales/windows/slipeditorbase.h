@@ -24,9 +24,9 @@ namespace vimbo::ui {
 class FieldBinder;
 class DropDownComboBox;
 }  // namespace vimbo::ui
-namespace vimbo::signin {
+namespace vimbo::ui {
 class RadioGroup;
-}
+}  // namespace vimbo::ui
 namespace vimbo::ui {
 class TkccxGrid;
 }
@@ -52,7 +52,7 @@ struct SlipEditorWidgets {
     QLabel* Top_BuLu_1 = nullptr;
     QLineEdit* RzDBEdit3 = nullptr;   // slip memo
     QLineEdit* RzDBEdit4 = nullptr;   // slip number
-    signin::RadioGroup* RzComboBox1 = nullptr;  // VAT mode
+    ui::RadioGroup* RzComboBox1 = nullptr;  // VAT mode
     QLabel* lb_1 = nullptr;
     QLabel* JP_Date = nullptr;
     QWidget* pn_ILForm = nullptr;

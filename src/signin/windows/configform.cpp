@@ -42,7 +42,7 @@
 #include "platform/platform.h"
 #include "platform/taxagent.h"
 #include "signin/password.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "signin/settingstools.h"
 #include "signin/users/users.h"
 #include "ui_configform.h"
@@ -311,7 +311,7 @@ void TConfig_Form::applyRestriction() {
 void TConfig_Form::loadOptions() {
     using namespace settings;
     for (const Choice& c : kChoices) {
-        auto* g = findChild<RadioGroup*>(QString::fromLatin1(c.group));
+        auto* g = findChild<ui::RadioGroup*>(QString::fromLatin1(c.group));
         const QString column = QString::fromLatin1(c.column);
         int n = c.windowDefault;
         if (c.oneOrOther) {
@@ -420,7 +420,7 @@ void TConfig_Form::saveOptions() {
         try {
             for (const Choice& c : kChoices)
                 lan.setValue(QString::fromLatin1(c.column),
-                             QString::number(findChild<RadioGroup*>(QString::fromLatin1(c.group))->itemIndex() + 1));
+                             QString::number(findChild<ui::RadioGroup*>(QString::fromLatin1(c.group))->itemIndex() + 1));
             lan.setValue(QStringLiteral("P_SANGPUM_DANWI"), ui->eDanwi->text());
             QLineEdit* pct[] = {ui->eP_NEW_1, ui->eP_NEW_2, ui->eP_NEW_3, ui->eP_NEW_4, ui->eP_NEW_5};
             for (int n = 1; n <= 5; ++n) {

@@ -20,7 +20,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
 #include "signin/datareset.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "signin/users/users.h"
 
 namespace vimbo::signin {
@@ -37,7 +37,7 @@ TData_Cho_Form::TData_Cho_Form(QWidget* parent, const QString& workingDate) : QD
     top->addWidget(label("Label1", QStringLiteral("※ [주의] 자료(Data)를 완전삭제하므로 주의하시기바랍니다.")));
     top->addWidget(label("Label2", QStringLiteral(" 설명 : 관리자 비밀번호를 입력하셔야만, 초기화 기능을 사용할수있습니다.")));
 
-    RzRadioGroup1 = new RadioGroup(this);
+    RzRadioGroup1 = new ui::RadioGroup(this);
     RzRadioGroup1->setObjectName(QStringLiteral("RzRadioGroup1"));
     RzRadioGroup1->setTitle(QStringLiteral("[자료 초기화]"));
     auto* group = new QVBoxLayout(RzRadioGroup1);

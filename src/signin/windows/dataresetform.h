@@ -9,16 +9,18 @@ class QDateEdit;
 class QLineEdit;
 class QPushButton;
 
-namespace vimbo::signin {
-
+namespace vimbo::ui {
 class RadioGroup;
+}
+
+namespace vimbo::signin {
 
 class TData_Cho_Form : public QDialog {
     Q_OBJECT
   public:
     explicit TData_Cho_Form(QWidget* parent = nullptr, const QString& workingDate = QString());
 
-    RadioGroup* RzRadioGroup1;
+    ui::RadioGroup* RzRadioGroup1;
     QDateEdit* RzDateTimeEdit1;
     QCheckBox* RzCheckBox1;
     QLineEdit* RzEdit1;

@@ -33,7 +33,7 @@
 #include "customers/hub/mainhubform.h"
 #include "customers/windows/pickers.h"
 #include "platform/taxagent.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "taxinvoice/invoiceprint.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/windows/invoiceformkit.h"

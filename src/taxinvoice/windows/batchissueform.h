@@ -27,9 +27,9 @@ class TMain_SaeGum_Print_JJ_Form;
 namespace vimbo::db {
 class Dataset;
 }
-namespace vimbo::signin {
+namespace vimbo::ui {
 class RadioGroup;
-}
+}  // namespace vimbo::ui
 namespace vimbo::ui {
 class TkccxGrid;
 }
@@ -48,7 +48,7 @@ class BatchIssueForm : public QWidget {
     QLineEdit* Go_RzEdit1 = nullptr;
     QComboBox *Go_GuBun_RzComboBox1 = nullptr, *RzComboBox2 = nullptr;
     QCheckBox* P_CB = nullptr;
-    signin::RadioGroup* ComboBox1 = nullptr;
+    ui::RadioGroup* ComboBox1 = nullptr;
     ui::TkccxGrid* DBGridEh2 = nullptr;
     QLabel *L_Count = nullptr, *L_Supply = nullptr, *L_Vat = nullptr, *L_Total = nullptr;
     db::Dataset* list() const;

@@ -34,7 +34,7 @@
 #include "customers/windows/pickers.h"
 #include "platform/platform.h"
 #include "platform/taxagent.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "taxinvoice/einvoice.h"
 #include "taxinvoice/electronicinvoice.h"
 #include "taxinvoice/windows/invoiceformkit.h"
@@ -531,7 +531,7 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
     connect(ui->JJ_PC, &QTabWidget::currentChanged, this, &TMain_SaeGum_JJ_Form::SpeedButton1Click);
     for (QRadioButton* b : ui->RadioGroup2->items())
         connect(b, &QRadioButton::clicked, this, &TMain_SaeGum_JJ_Form::RadioGroup2Click);
-    for (signin::RadioGroup* g : {ui->RadioGroup1, ui->rgSelect})
+    for (ui::RadioGroup* g : {ui->RadioGroup1, ui->rgSelect})
         for (QRadioButton* b : g->items())
             connect(b, &QRadioButton::clicked, this, &TMain_SaeGum_JJ_Form::SpeedButton1Click);
     connect(ui->suiButton7, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::suiButton7Click);

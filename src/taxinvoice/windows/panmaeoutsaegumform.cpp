@@ -22,7 +22,7 @@
 #include "core/ui/formkit.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "taxinvoice/invoiceprint.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/slipinvoice.h"
@@ -48,9 +48,9 @@ void guard(F&& f) {
     }
 }
 
-signin::RadioGroup* radioGroup(const QString& title, const QStringList& items, const char* name,
+ui::RadioGroup* radioGroup(const QString& title, const QStringList& items, const char* name,
                                QWidget* parent) {
-    auto* g = new signin::RadioGroup(parent);
+    auto* g = new ui::RadioGroup(parent);
     g->setObjectName(QString::fromLatin1(name));
     g->setTitle(title);
     auto* l = new QHBoxLayout(g);

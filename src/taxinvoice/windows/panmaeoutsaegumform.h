@@ -10,9 +10,9 @@ class QFrame;
 class QLabel;
 class QPushButton;
 
-namespace vimbo::signin {
+namespace vimbo::ui {
 class RadioGroup;
-}
+}  // namespace vimbo::ui
 namespace vimbo::ui {
 class FieldBinder;
 }  // namespace vimbo::ui
@@ -26,8 +26,8 @@ class TPanMae_Out_SaeGum_Form : public QDialog {
 
     QLabel* lb_Banner;
     QFrame* RzPanel4;
-    signin::RadioGroup* RzRadioGroup1;  // [출력구분] 청구 / 영수 / ****
-    signin::RadioGroup* RadioGroup1_7;  // [양식선택]
+    ui::RadioGroup* RzRadioGroup1;  // [출력구분] 청구 / 영수 / ****
+    ui::RadioGroup* RadioGroup1_7;  // [양식선택]
     QCheckBox* Print_RzCheckBox1;       // 출력물편집
     QCheckBox* RzDBCheckBox2;           // 날짜인쇄함 (the customer's DATE_PRINT)
     QPushButton* RzBitBtn1;             // 인쇄 저장

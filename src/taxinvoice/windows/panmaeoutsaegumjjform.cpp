@@ -24,7 +24,7 @@
 #include "customers/slipconflict.h"
 #include "platform/taxagent.h"
 #include "sales/windows/panmaeinform.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "taxinvoice/coveredslips.h"
 #include "taxinvoice/invoiceprint.h"
 #include "taxinvoice/papersalesinvoice.h"

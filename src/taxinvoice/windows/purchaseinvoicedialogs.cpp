@@ -12,7 +12,7 @@
 #include "core/ui/windowshell.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "taxinvoice/purchaseslipinvoice.h"
 #include "ui_maeibinsaegumform.h"
 #include "ui_panvatform.h"

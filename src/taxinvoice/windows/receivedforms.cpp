@@ -30,7 +30,7 @@
 #include "customers/hubqueries.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/receivedinvoices.h"
 #include "taxinvoice/windows/amountedit.h"
@@ -255,7 +255,7 @@ TMaeIB_IN_SaeGum_JJ_Form::TMaeIB_IN_SaeGum_JJ_Form(QWidget* parent, const QVaria
         w->hide();
     ui->RzBitBtn10->setText(QStringLiteral("매입전자계산"));
     // The business choice beside the claim mark.
-    RadioGroup12 = new signin::RadioGroup(this);
+    RadioGroup12 = new ui::RadioGroup(this);
     RadioGroup12->setObjectName(QStringLiteral("RadioGroup12"));
     RadioGroup12->setTitle(QStringLiteral("[업종선택]"));
     auto* choice = new QHBoxLayout(RadioGroup12);

@@ -22,9 +22,9 @@ namespace Ui {
 class TSaeGumMiFormA;
 class TPanMae_Out_SaeGum_JJ_Form;
 }  // namespace Ui
-namespace vimbo::signin {
+namespace vimbo::ui {
 class RadioGroup;
-}
+}  // namespace vimbo::ui
 namespace vimbo::ui {
 class SheetModel;
 class FrozenColumns;
@@ -64,7 +64,7 @@ class TMaeIB_IN_SaeGum_JJ_Form : public QDialog {
     explicit TMaeIB_IN_SaeGum_JJ_Form(QWidget* parent = nullptr, const QVariantMap& args = {});
     ~TMaeIB_IN_SaeGum_JJ_Form() override;
     Ui::TPanMae_Out_SaeGum_JJ_Form* ui;
-    signin::RadioGroup* RadioGroup12 = nullptr;  // [업종선택]
+    ui::RadioGroup* RadioGroup12 = nullptr;  // [업종선택]
     InvoiceTitle title() const;
 
   public slots:
