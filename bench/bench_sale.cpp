@@ -181,17 +181,17 @@ void BM_QuotationKindChange(benchmark::State& state) {
         state.PauseTiming();
         item = item == 0 ? 1 : 0;
         const money::HeaderValues header = money::HeaderValues::load(c, s.quotation);
-        const qint64 w0 = pageWrites(c);
+        const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         benchmark::DoNotOptimize(purchases::changeQuotationKind(c, s.quotation, item, header));
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
-        writes += pageWrites(c) - w0;
+        writes += bench::databasePageWrites(c) - w0;
         state.ResumeTiming();
     }
-    const double med = median(ms);
+    const double med = bench::median(ms);
     state.counters["median_ms"] = med;
     state.counters["raw_insert_ms"] = baseline;
     state.counters["ratio_to_raw"] = baseline > 0 ? med / baseline : 0;
@@ -232,7 +232,7 @@ void BM_QuotationSaleSearch(benchmark::State& state) {
         benchmark::DoNotOptimize(purchases::searchPrice(c, row, ctx));
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
-    state.counters["median_ms"] = median(ms);
+    state.counters["median_ms"] = bench::median(ms);
     state.counters["rows"] = jae.rowCount();
     state.counters["price"] = purchases::searchPrice(c, products::rowValues(jae, 0), ctx).price.value_or(-1);
     c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT > 1999980000 AND "

@@ -17,7 +17,7 @@
 #include "purchases/windows/geuninform.h"
 #include "purchases/windows/registerpurchases.h"
 #include "sales/sale_fixture.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "purchases/quotation_ui.h"
 
 using namespace vimbo;

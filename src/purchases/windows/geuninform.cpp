@@ -20,7 +20,7 @@
 #include "core/settings.h"
 #include "core/ui/availability.h"
 #include "core/ui/kccxgrid.h"
-#include "customers/windows/formkit.h"
+#include "core/ui/formkit.h"
 #include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
@@ -37,7 +37,7 @@
 #include "sales/pricechoice.h"
 #include "sales/slipclose.h"
 #include "sales/slipfamily.h"
-#include "signin/windows/radiogroup.h"
+#include "core/ui/radiogroup.h"
 #include "ui_geuninform.h"
 
 namespace vimbo::purchases {

@@ -43,6 +43,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
 #include "core/ui/formkit.h"
+#include "core/ui/windowshell.h"
 #include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
@@ -332,7 +333,7 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
     connect(w_.newSlipButton, &QPushButton::clicked, this, &SlipEditorBase::newSlipClick);
     // Hover: the title bar's close and new-slip buttons bold, the others blue and bold.
     for (QPushButton* b : findChildren<QPushButton*>())
-        customers::installHoverEmphasis(b, b != w_.closeButton && b != w_.newSlipButton);
+        ui::installHoverEmphasis(b, b != w_.closeButton && b != w_.newSlipButton);
     buildProductPanel();
     buildCalendar();
     // The window's keys come first, wherever the focus is; Enter and focus
