@@ -289,7 +289,41 @@ TEST(SignInRepairs, OwnStepOfVersionFourAddsTheUpperCaseNameIndex) {
     EXPECT_EQ(c->scalar(expression).toString(), "(UPPER(JAEPUMNAME))");
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
                   .toInt(),
-              5);
+              up::detail::kOwnStepVersion);
+}
+
+// A database at our fifth own step gets the indexes the lists walk in their
+// order at its next sign-in, the newest-first ones descending.
+TEST(SignInRepairs, OwnStepOfVersionFiveAddsTheListOrderIndexes) {
+    test::TestDb t;
+    QTemporaryDir dir;
+    createOldDatabase(dir.path() + "/OLD.FDB");
+    auto c = attachTo(dir.path() + "/OLD.FDB");
+    CaptionedMessages messages;
+    up::setUnfinishedSlipCleanup([](db::Connection&) {});
+    EXPECT_EQ(up::runSignInRepairStepA(*c), up::UpgradeResult::Continue);
+    for (int i = 0; i < 3 && up::runSignInUpgrade(*c) != up::UpgradeResult::Continue; ++i) {
+    }
+    const struct {
+        const char* name;
+        int descending;
+    } wanted[] = {{"IDX_GOGAEK_COUNT_DESC", 1}, {"IDX_GOGAEK_SAUP_NAME", 0},
+                  {"IDX_JAEPUM_LIST", 0},       {"IDX_JAEPUM_PICK", 0},
+                  {"IDX_PANMAETOP_GOGAEK_NEW", 1}};
+    auto descending = [&](const char* name) {
+        return c->scalar("SELECT COALESCE(RDB$INDEX_TYPE, 0) FROM RDB$INDICES WHERE "
+                         "RDB$INDEX_NAME = ?",
+                         {QString::fromLatin1(name)});
+    };
+    for (const auto& w : wanted) c->executeDdl(QStringLiteral("DROP INDEX %1").arg(w.name));
+    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 5 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+    up::setUnfinishedSlipCleanup({});
+    for (const auto& w : wanted) {
+        const QVariant type = descending(w.name);
+        ASSERT_FALSE(type.isNull()) << w.name;
+        EXPECT_EQ(type.toInt(), w.descending) << w.name;
+    }
 }
 
 // The step that brings the mark of slips that posted no stock marks the

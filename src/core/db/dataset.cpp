@@ -565,4 +565,8 @@ void Dataset::refreshRow() {
     emit rowUpdated(cur_);
 }
 
+QString Dataset::selectPlan() const {
+    return conn_ ? conn_->plan(parseNamedParams(selectSql_).sql) : QString();
+}
+
 }  // namespace vimbo::db

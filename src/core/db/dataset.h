@@ -41,6 +41,8 @@ public:
     // from the table and key.
     void setSelectSql(const QString& sql) { selectSql_ = sql; }
     const QString& selectSql() const { return selectSql_; }
+    // The engine's plan of the select statement as it is sent.
+    QString selectPlan() const;
     void setInsertSql(const QString& sql) { insertSql_ = sql; }
     void setUpdateSql(const QString& sql) { updateSql_ = sql; }
     void setDeleteSql(const QString& sql) { deleteSql_ = sql; }

@@ -845,6 +845,15 @@ std::vector<ColumnInfo> Connection::describe(const QString& sql) {
     return prepare(sql, readTransaction()).columns;
 }
 
+QString Connection::plan(const QString& sql) {
+    Prepared& p = prepare(sql, readTransaction());
+    return fbCall(*this, [&] {
+        Status st;
+        const char* text = p.stmt->getPlan(&st, false);
+        return text ? QString::fromLatin1(text).trimmed() : QString();
+    });
+}
+
 bool Connection::tableExists(const QString& table) {
     return select(QStringLiteral("SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?"),
                   {table.toUpper()})

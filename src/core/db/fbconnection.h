@@ -144,6 +144,8 @@ public:
 
     // Column description of a select without running it.
     std::vector<ColumnInfo> describe(const QString& sql);
+    // The engine's plan of a statement ("PLAN (GOGAEK ORDER ...)"), without running it.
+    QString plan(const QString& sql);
 
     bool tableExists(const QString& table);
     QStringList columnNames(const QString& table);

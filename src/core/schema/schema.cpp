@@ -87,12 +87,22 @@ const std::vector<Index>& indexes() {
         {"IDX_PANMAETOP_HEAD_DATE", "PANMAETOP", "TOP_GG_SG_M_GOGAEKCOUNT, PANMAEDATE"},
         // The service's export finds its buyers by business number.
         {"IDX_GOGAEK_SAUPNO", "GOGAEK", "SAUPNO"},
+        // Lists that show the first or newest rows in an order walk these and
+        // stop after the rows shown, instead of sorting the whole table.
+        {"IDX_GOGAEK_COUNT_DESC", "GOGAEK", "GOGAEKCOUNT", nullptr, true},
+        {"IDX_GOGAEK_SAUP_NAME", "GOGAEK", "SAUP_GOGAEKNAME"},
+        {"IDX_JAEPUM_LIST", "JAEPUM", "JAEGUBUNK1, JAEPUMNAME, GUGAEK, COLOR"},
+        {"IDX_JAEPUM_PICK", "JAEPUM", "JAEPUMNAME, GUGAEK, JAEGUBUNK1"},
+        // A customer's newest slips, and the cut of its newest hundred.
+        {"IDX_PANMAETOP_GOGAEK_NEW", "PANMAETOP", "GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT",
+         nullptr, true},
     };
     return list;
 }
 
 std::string createIndexSql(const Index& i) {
-    std::string sql = std::string("CREATE INDEX ") + i.name + " ON " + i.table;
+    std::string sql = std::string(i.descending ? "CREATE DESCENDING INDEX " : "CREATE INDEX ") +
+                      i.name + " ON " + i.table;
     if (i.computedBy) return sql + " COMPUTED BY (" + i.computedBy + ")";
     return sql + " (" + i.columns + ")";
 }

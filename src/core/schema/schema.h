@@ -48,6 +48,7 @@ struct Index {
     const char* table;
     const char* columns;  // the indexed columns, or the columns the expression reads
     const char* computedBy = nullptr;  // an expression index's expression
+    bool descending = false;
 };
 const std::vector<Index>& indexes();
 // The CREATE INDEX statement of one index.

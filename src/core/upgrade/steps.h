@@ -25,7 +25,9 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 4: PANMAETOP.TOP_NO_STOCK, marked on the existing adjustment and production slips;
 //    the index on the lines' name and spec.
 // 5: the index on the products' upper-cased name; the index on the lines' date.
-constexpr int kOwnStepVersion = 5;
+// 6: the indexes the customer, product and slip lists walk in their order (and the
+//    head office's and business number's, added after 5).
+constexpr int kOwnStepVersion = 6;
 void runOwnFinalStep(Runner& r);
 
 // Tables and columns the sign-in adds to a fresh database that old databases

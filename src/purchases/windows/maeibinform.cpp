@@ -615,8 +615,8 @@ void TMaeIB_IN_Form::FormCloseQuery() {
         }
         reopenProduct(r.firstProduct);
         Relocate_Top_Count = close.headerKey;
-        customers::hub::reloadAllSlips(*DM1, oldestFirst);
-        top_->locate(QStringLiteral("PANMAE_TOP_COUNT"), close.headerKey);
+        // The newest slips, where a closed slip mostly is; all only when it is not.
+        customers::hub::locateSlip(*DM1, close.headerKey);
     } catch (const std::exception& e) {
         dropEdits();
         showError(e);

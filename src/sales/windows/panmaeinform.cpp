@@ -81,7 +81,6 @@ namespace {
 
 QPointer<TPanMae_IN_Form> g_editor;
 
-const QString kKey = QStringLiteral("PANMAE_TOP_COUNT");
 const QString kPrintSection = QStringLiteral("프로그램정보");
 const QString kPrintKey = QStringLiteral("전표작성인쇄종류");
 // Delphi's clWindow-like input panel colour the small buttons take.
@@ -838,8 +837,8 @@ void TPanMae_IN_Form::FormCloseQuery() {
         }
         reopenProduct(r.firstProduct);
         Relocate_Top_Count = close.headerKey;
-        customers::hub::reloadAllSlips(*DM1, oldestFirst);
-        top_->locate(kKey, close.headerKey);
+        // The newest slips, where a closed slip mostly is; all only when it is not.
+        customers::hub::locateSlip(*DM1, close.headerKey);
     } catch (const std::exception& e) {
         dropEdits();
         ui::showMessage(errorText(e), ui::Icon::Error);

@@ -1,0 +1,77 @@
+// The lists that show the first or newest rows of a big table walk an index in
+// their order and stop there: no sort of the whole table. Read from the
+// engine's plan of the statements the windows send.
+#include <gtest/gtest.h>
+
+#include "customers/hubqueries.h"
+#include "products/productbrowse.h"
+#include "products/productpicks.h"
+#include "sales/pricechoice.h"
+#include "../customers/test_hub_fixture.h"
+
+using namespace vimbo;
+using vimbo::test::HubDb;
+
+namespace {
+
+// The plan names the index and sorts nothing.
+void expectWalk(const QString& plan, const char* index, const QString& what) {
+    EXPECT_TRUE(plan.contains(QStringLiteral("ORDER %1").arg(QLatin1String(index))))
+        << qPrintable(what) << ": " << qPrintable(plan);
+    EXPECT_FALSE(plan.contains(QStringLiteral("SORT"))) << qPrintable(what) << ": "
+                                                        << qPrintable(plan);
+}
+
+TEST(ListPlans, CustomerWindowOpenersWalkTheirOrdersIndex) {
+    HubDb h;
+    h.addCustomer(1, QStringLiteral("가나상사"));
+    const struct {
+        int setting;
+        const char* index;
+    } cases[] = {{1, "IDX_GOGAEK_COUNT_DESC"}, {2, "PK_GOGAEK"},
+                 {3, "IDX_GOGAEK_NAME"},       {4, "IDX_GOGAEK_SAUP_NAME"}};
+    for (const auto& c : cases) {
+        customers::hub::openOpenerCustomers(h.dm(), c.setting);
+        ASSERT_TRUE(h.ds("Go_Query1").isOpen());
+        expectWalk(h.ds("Go_Query1").selectPlan(), c.index,
+                   QStringLiteral("opener %1").arg(c.setting));
+    }
+}
+
+TEST(ListPlans, ACustomersNewestSlipsWalkTheCustomerAndDateIndex) {
+    HubDb h;
+    h.addCustomer(1, QStringLiteral("가나상사"));
+    h.addSlip(10, 1, 5, QStringLiteral("매 출"), QDate(2024, 5, 1));
+    customers::hub::openOpenerCustomers(h.dm(), 1);
+    customers::hub::openOpenerSlips(h.dm(), false);
+    expectWalk(h.ds("PanTop_Query1").selectPlan(), "IDX_PANMAETOP_GOGAEK_NEW", "opener slips");
+    customers::hub::reloadSlipList(h.dm(), false);
+    // The newest-100 cut reads the same index from each of its subqueries.
+    const QString plan = h.ds("PanTop_Query1").selectPlan();
+    expectWalk(plan, "IDX_PANMAETOP_GOGAEK_NEW", "newest 100");
+    EXPECT_FALSE(plan.contains(QStringLiteral("PANMAETOP NATURAL"))) << qPrintable(plan);
+}
+
+TEST(ListPlans, ProductListsWalkTheirOrdersIndex) {
+    HubDb h;
+    namespace b = products::browse;
+    const struct {
+        products::ProductQuery query;
+        const char* index;
+        const char* what;
+    } cases[] = {
+        {b::listQuery(b::InUse::Registered, b::Order::ByName), "IDX_JAEPUM_LIST", "product window"},
+        {b::searchQuery(b::InUse::Registered, b::Order::ByName, QStringLiteral("볼트"), true),
+         "IDX_JAEPUM_LIST", "product type-ahead"},
+        {sales::productSearch(QStringLiteral("볼트")), "IDX_JAEPUM_PICK", "name Enter"},
+        {sales::productSearch(QString(), true), "IDX_JAEPUM_PICK", "empty name Enter"},
+    };
+    for (const auto& c : cases) {
+        // Named parameters as the dataset sends them.
+        db::Dataset ds(&h.conn(), QStringLiteral("plan"));
+        ds.setSelectSql(products::productSelectSql(c.query));
+        expectWalk(ds.selectPlan(), c.index, QString::fromLatin1(c.what));
+    }
+}
+
+}  // namespace
