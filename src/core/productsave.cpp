@@ -150,7 +150,11 @@ bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKe
     ProductValues write = changes;
     write.remove(kKey);
     const ProductValues derived = productDerivedColumns(conn, &tr, merged);
-    for (auto it = derived.begin(); it != derived.end(); ++it) write.insert(it.key(), it.value());
+    // Warehouse 1 given with the total (the other warehouses kept) stays as
+    // given: the single-warehouse copy of the total would count them twice.
+    for (auto it = derived.begin(); it != derived.end(); ++it)
+        if (!(it.key() == QLatin1String("SIL_HEUNJAEGO") && changes.contains(it.key())))
+            write.insert(it.key(), it.value());
     write.insert(QStringLiteral("LOGIN_NAME"), stamp.loginName);
     write.insert(QStringLiteral("DATA_EDIT_GUBUN"), stamp.gubun);
     write.insert(QStringLiteral("DATA_EDIT_DATE"), stamp.date);

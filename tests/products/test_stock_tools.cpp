@@ -223,6 +223,18 @@ TEST_F(StockTools, RecomputeAsksAppliesAndCorrectsWarehouses) {
     EXPECT_EQ(recomputeProductStock(c(), 999, true), RecomputeResult::Gone);
 }
 
+// With one warehouse in use, stock left in warehouse 2 from before still
+// counts: the applied total puts only the rest into warehouse 1.
+TEST_F(StockTools, AppliedTotalKeepsTheOtherWarehousesInSingleWarehouseMode) {
+    settings::setLanCon1(QStringLiteral("P_NEW_6"), QStringLiteral("1"));
+    addProduct(c(), kProduct, u("가"), QStringLiteral("."), 5, {3, 2});
+    addLine(c(), QVariant(), u("가"), QStringLiteral("."), u("매입"), 10, 1);
+    EXPECT_EQ(recomputeProductStock(c(), kProduct, true), RecomputeResult::Applied);
+    EXPECT_DOUBLE_EQ(stored(c(), "HEUNJAEGO").toDouble(), 10);
+    EXPECT_DOUBLE_EQ(stored(c(), warehouseColumn(1)).toDouble(), 8);
+    EXPECT_DOUBLE_EQ(stored(c(), warehouseColumn(2)).toDouble(), 2);
+}
+
 TEST_F(StockTools, AFailingRelinkLeavesTheStockAsItWas) {
     addProduct(c(), kProduct, u("나사"), QStringLiteral("."), 10, {10});
     addLine(c(), QVariant(), u("나사"), QStringLiteral("."), u("매입"), 8);
