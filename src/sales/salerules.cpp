@@ -2,6 +2,8 @@
 
 #include <QStringList>
 
+#include "sales/linesave.h"
+
 namespace vimbo::sales {
 
 namespace {
@@ -35,6 +37,13 @@ EnterStep priceEnter(const QString& choice, int customerKey) {
 
 EnterStep materialNoEnter(const QString& choice) {
     return choice == QLatin1String("4") ? EnterStep::Save : EnterStep::Remark;
+}
+
+QString rowKindOfLine(SlipFamily family, const QString& storedKind, double quantity) {
+    if (family == SlipFamily::Purchase)
+        return storedKind == kPurchaseKind && quantity >= 0 ? kPurchaseKind : kPurchaseReturnKind;
+    return storedKind == kSaleKind || storedKind == QStringLiteral("가공") ? kSaleKind
+                                                                           : kReturnKind;
 }
 
 RowValues liveAmount(LiveField focused, const RowValues& row, bool priceEnabled,

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/db/fbconnection.h"
+#include "sales/slipfamily.h"
 
 namespace vimbo::sales {
 
@@ -25,6 +26,16 @@ enum class EnterStep { NextField, UnitPrice, MaterialNo, Remark, Save, ComputeTh
 EnterStep quantityEnter(const QString& quantityChoice, int customerKey, bool priceEnabled);
 EnterStep priceEnter(const QString& quantityChoice, int customerKey);
 EnterStep materialNoEnter(const QString& quantityChoice);
+
+// The input row's line kind for a stored line loaded back into it
+// (double-click on the lines). Sales: "매출" for a sale and for a processing
+// slip's "가공", which goes out like a sale (read as a return, saving the line
+// again would turn its stock around), else "반입". Purchases: "매입" for a
+// purchase line of quantity 0 or more, else "반출".
+//
+//   TPanMae_IN_Form::SB_dbgdDblClick -> rowKindOfLine
+//   TMaeIB_IN_Form::SB_dbgdDblClick  -> rowKindOfLine (family Purchase)
+QString rowKindOfLine(SlipFamily family, const QString& storedKind, double quantity);
 
 // The live amount while a field of the row has the focus.
 struct RowValues {

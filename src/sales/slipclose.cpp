@@ -5,6 +5,8 @@
 #include "core/money/purchasetotals.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
+#include "core/settings.h"
+#include "sales/salerules.h"
 
 namespace vimbo::sales {
 
@@ -94,6 +96,48 @@ bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo) {
         if (stored) announceAfterCommit(tr, Change::Slips, -1);
     });
     return stored;
+}
+
+namespace {
+
+// The slip's VAT and mode, nothing when it is gone.
+std::optional<db::Row> vatColumns(db::Connection& conn, db::Transaction* tr, int headerKey,
+                                  bool lock) {
+    db::QueryResult r = conn.select(
+        QStringLiteral("SELECT TOPGITAN1, TOPGITAS3 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?") +
+            (lock ? QStringLiteral(" WITH LOCK") : QString()),
+        {headerKey}, tr);
+    if (r.rows.empty()) return std::nullopt;
+    return std::move(r.rows[0]);
+}
+
+bool vatSwitchDue(const db::Row& vat, SlipFamily family) {
+    if (settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) != QLatin1String("1")) return false;
+    if (vat[0].toDouble() != 0) return false;
+    return family == SlipFamily::Purchase || vatKindIndex(vat[1].toString()) == 0;
+}
+
+}  // namespace
+
+bool vatSwitchDue(db::Connection& conn, int headerKey, SlipFamily family) {
+    const std::optional<db::Row> vat = vatColumns(conn, nullptr, headerKey, false);
+    return vat && vatSwitchDue(*vat, family);
+}
+
+VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily family) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        VatSwitch result;
+        const std::optional<db::Row> vat = vatColumns(conn, &tr, headerKey, true);
+        result.slipGone = !vat;
+        if (!vat || !vatSwitchDue(*vat, family)) return result;
+        update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", headerKey,
+               {{QStringLiteral("TOPGITAS3"), vatKindText(1)}}, makeAuditStamp(conn, false));
+        const money::HeaderValues header = money::HeaderValues::load(conn, tr, headerKey);
+        result.totals = family == SlipFamily::Purchase
+                            ? money::computePurchaseTotals(conn, tr, headerKey, header)
+                            : money::computeSaleTotals(conn, tr, headerKey, header);
+        return result;
+    });
 }
 
 bool releaseInvoiceMark(db::Connection& conn, int headerKey) {

@@ -7,6 +7,9 @@
 //   TPanMae_IN_Form::FormCloseQuery -> closeSaleSlip
 //   TMaeIB_IN_Form::FormCloseQuery  -> closeSaleSlip (family Purchase)
 //   TGeun_IN_Form::FormCloseQuery   -> closeSaleSlip (family Quotation)
+//   TPanMae_IN_Form::RzBitBtn10Click -> vatSwitchDue, switchToVatAdded
+//   TMaeIB_IN_Form::RzBitBtn10Click  -> vatSwitchDue, switchToVatAdded (family Purchase)
+//   TPanMae_IN_Form::RzBitBtn13Click -> releaseInvoiceMark
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -45,12 +48,24 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const S
 // An invoiced slip saves only its memo (GITANAME2); false when it is gone.
 bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo);
 
+// A tax invoice carries VAT: before it, a slip without VAT of a business
+// that issues tax invoices (P_SAUPJA_GUBUN12 "1") turns "세별도". The sales
+// editor asks first and only for a "면세" slip (an empty or unknown mode
+// counts as "면세"); the purchase editor switches any slip without VAT.
+bool vatSwitchDue(db::Connection& conn, int headerKey, SlipFamily family);
+// The switch: TOPGITAS3 "세별도" stamped as a change and the slip's totals,
+// in one transaction under the slip's row lock. Nothing is written when the
+// slip is gone or no longer due (another PC changed it meanwhile).
+struct VatSwitch {
+    bool slipGone = false;
+    std::optional<money::TotalsResult> totals;  // set when switched
+};
+VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily family);
+
 // Releases an invoiced slip ("발행취소"): SAEGUM_PRINT "False" and no serial
 // number, stamped as a change. The invoice row and its history stay; the slip
 // is free to change and out of later consolidated invoices. False when the
 // slip is gone.
-//
-//   TPanMae_IN_Form::RzBitBtn13Click -> releaseInvoiceMark
 inline const QString kReleasedMark = QStringLiteral("False");
 bool releaseInvoiceMark(db::Connection& conn, int headerKey);
 

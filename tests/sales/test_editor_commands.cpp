@@ -171,7 +171,11 @@ TEST_F(EditorCommands, InsertTakesTheCurrentNumberAndAlwaysRestoresItsCaption) {
 TEST_F(EditorCommands, DoubleClickLoadsTheLineByItsKind) {
     MessageRecorder rec;
     auto e = editorOn({1, 2, 3, 4});
-    stocktest::insertProduct(h.conn(), 70, {{"MAEIBDANGA", 420.0}});
+    stocktest::insertProduct(h.conn(), 70,
+                             {{"MAEIBDANGA", 420.0}, {"MAECHULDANGA", 600.0}, {"HEUNJAEGO", 55.0}});
+    // What an earlier product choice left under the row.
+    setNumber(e->ui->RzNumericEdit1, 500);
+    setNumber(e->ui->RzNumericEdit3, 900);
     const char* kinds[] = {"매출", "반입", "가공", "가입"};
     for (int i = 0; i < 4; ++i)
         h.conn().execute(QStringLiteral("UPDATE PANMAE SET SAEBU_GIBUN_NAME = ?, S_GUGAEK = '굵은', "
@@ -190,6 +194,8 @@ TEST_F(EditorCommands, DoubleClickLoadsTheLineByItsKind) {
         EXPECT_EQ(numberOf(e->ui->CurrencyEdit3), 3);
         EXPECT_EQ(numberOf(e->ui->CurrencyEdit4), 1500);
         EXPECT_EQ(numberOf(e->ui->RzNumericEdit2), 420);
+        EXPECT_EQ(numberOf(e->ui->RzNumericEdit1), 55);
+        EXPECT_EQ(numberOf(e->ui->RzNumericEdit3), 600);
     }
     EXPECT_TRUE(rec.messages.isEmpty());
 }

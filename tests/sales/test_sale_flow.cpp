@@ -471,11 +471,20 @@ TEST_F(SaleFlow, OpenWindowsShowTheEditorsWritesWithNoButtonPressed) {
         e->ui->RzBitBtn1->click();
         EXPECT_EQ(stockShown(list.JP_DB_1, hongok), QStringLiteral("98"));
         EXPECT_EQ(stockShown(e->ui->JP_DB_1, hongok), QStringLiteral("98"));
+        // The input row's stock figure says what the panel says.
+        EXPECT_EQ(numberOf(e->ui->RzNumericEdit1), 98);
         h.ds("SaeBu_Query1").last();
         e->ui->RzBitBtn3->click();
         EXPECT_EQ(stockOf(12), 100);
         EXPECT_EQ(stockShown(list.JP_DB_1, hongok), QStringLiteral("100"));
         EXPECT_EQ(stockShown(e->ui->JP_DB_1, hongok), QStringLiteral("100"));
+        EXPECT_EQ(numberOf(e->ui->RzNumericEdit1), 100);
+        // A line loaded back shows its product's stock as stored now.
+        h.ds("SaeBu_Query1").first();
+        e->SB_dbgdDblClick();
+        EXPECT_EQ(e->ui->RzEdit2->text(), busa);
+        EXPECT_EQ(stockShown(e->ui->JP_DB_1, busa), QStringLiteral("97"));
+        EXPECT_EQ(numberOf(e->ui->RzNumericEdit1), 97);
         press(e->ui->RzEdit2, Qt::Key_F12);
     });
     hub->RzBitBtn38Click();

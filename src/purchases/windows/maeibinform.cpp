@@ -191,10 +191,11 @@ void TMaeIB_IN_Form::RzBitBtn3Click() { saveLine(sales::LineAction::Delete); }
 void TMaeIB_IN_Form::SB_dbgdDblClick() {
     guard([&] {
         if (!lines_->isOpen() || lines_->isEmpty()) return;
-        const bool out = lines_->text(QStringLiteral("SAEBU_GIBUN_NAME")) != kPurchaseKind ||
-                         lines_->number(QStringLiteral("SURANG")) < 0;
         settingRow_ = true;
-        ui->SaeBu_GuBun_RzComboBox1->setCurrentIndex(out ? 1 : 0);
+        ui->SaeBu_GuBun_RzComboBox1->setCurrentText(
+            sales::rowKindOfLine(sales::SlipFamily::Purchase,
+                                 lines_->text(QStringLiteral("SAEBU_GIBUN_NAME")),
+                                 lines_->number(QStringLiteral("SURANG"))));
         ui->RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
         ui->RzEdit3->setText(lines_->text(QStringLiteral("S_GUGAEK")));
         ui->eDanWi->setText(lines_->text(QStringLiteral("S_DANWI")));
@@ -470,16 +471,10 @@ void TMaeIB_IN_Form::RzBitBtn10Click() {
                 kNoLinesTitle);
             return;
         }
-        if (top_->number(QStringLiteral("TOPGITAN1")) == 0 &&
-            settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) == QLatin1String("1")) {
-            // A taxable business's invoice carries VAT: no question here.
-            if (!top_->editing()) top_->edit();
-            top_->setValue(QStringLiteral("TOPGITAS3"), sales::vatKindText(1));
-            top_->post();
-            ui->RzComboBox1->setItemIndex(1);
-            ui->lb_1->setText(kEdited);
-            RzBitBtn21Click();
-        }
+        // A taxable business's invoice carries VAT: no question here.
+        if (sales::vatSwitchDue(*DM1->pFIBDatabase1, slipKey(), sales::SlipFamily::Purchase) &&
+            !switchVatMode())
+            return;
         bool electronic = false;
         try {
             electronic = settings::electronicInvoiceUsed();

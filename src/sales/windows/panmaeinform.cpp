@@ -452,13 +452,10 @@ void TPanMae_IN_Form::afterSettings(QWidget* config) {
 void TPanMae_IN_Form::SB_dbgdDblClick() {
     guard([&] {
         if (!lines_->isOpen() || lines_->isEmpty()) return;
-        // A processing slip's "가공" goes out like a sale and "가입" comes back
-        // like a return; reading either as a return would turn the stock around
-        // when the line is saved again.
-        const QString kind = lines_->text(QStringLiteral("SAEBU_GIBUN_NAME"));
-        const bool out = kind == kSaleKind || kind == QStringLiteral("가공");
         settingRow_ = true;
-        ui->SaeBu_GuBun_RzComboBox1->setCurrentIndex(out ? 0 : 1);
+        ui->SaeBu_GuBun_RzComboBox1->setCurrentText(
+            rowKindOfLine(SlipFamily::Sale, lines_->text(QStringLiteral("SAEBU_GIBUN_NAME")),
+                          lines_->number(QStringLiteral("SURANG"))));
         ui->RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
         ui->RzEdit3->setText(lines_->text(QStringLiteral("S_GUGAEK")));
         ui->eDanWi->setText(lines_->text(QStringLiteral("S_DANWI")));
@@ -476,10 +473,25 @@ void TPanMae_IN_Form::SB_dbgdDblClick() {
                            lines_->isNull(QStringLiteral("JAEPUMCOUNT"))
                                ? QVariant(-1)
                                : lines_->value(QStringLiteral("JAEPUMCOUNT"))}});
-        setNumber(ui->RzNumericEdit2,
-                  jae->isOpen() && !jae->isEmpty() ? jae->number(QStringLiteral("MAEIBDANGA")) : 0);
+        showProductFigures();
     });
     settingRow_ = false;
+}
+
+void TPanMae_IN_Form::showProductFigures() {
+    // The figures under the row follow the product the panel shows, as it is
+    // stored now; a free-text line has none.
+    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+    const bool row = jae && jae->isOpen() && !jae->isEmpty();
+    auto figure = [&](const char* column) {
+        return row ? jae->number(QString::fromLatin1(column)) : 0.0;
+    };
+    const bool setting = settingRow_;
+    settingRow_ = true;
+    setNumber(ui->RzNumericEdit1, figure("HEUNJAEGO"));
+    setNumber(ui->RzNumericEdit3, figure("MAECHULDANGA"));
+    setNumber(ui->RzNumericEdit2, figure("MAEIBDANGA"));
+    settingRow_ = setting;
 }
 
 // ---- tax invoice, release, slip copy, Excel ------------------------------------------
@@ -555,19 +567,11 @@ void TPanMae_IN_Form::RzBitBtn10Click() {
                             kNoLines);
             return;
         }
-        if (top_->number(QStringLiteral("TOPGITAN1")) == 0 &&
-            settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) == QLatin1String("1") &&
-            ui->RzComboBox1->itemIndex() == 0 &&
+        if (vatSwitchDue(*DM1->pFIBDatabase1, slipKey(), SlipFamily::Sale) &&
             ui::askYesNo(QStringLiteral("[전표전환] 면세에서 부가세 있음으로 전표전환하시겠습니다?"),
-                         QStringLiteral("전표전환"), ui::Icon::Warning)) {
-            if (!top_->editing()) top_->edit();
-            top_->setValue(QStringLiteral("TOPGITAS3"), vatKindText(1));
-            top_->post();
-            ui->RzComboBox1->setItemIndex(1);
-            // The radio's own handler only marks the change: the close walks the receivable.
-            ui->lb_1->setText(kEdited);
-            RzBitBtn21Click();
-        }
+                         QStringLiteral("전표전환"), ui::Icon::Warning) &&
+            !switchVatMode())
+            return;
         const QString form = invoiceWindow();
         invoice = openWindow(form, this, {{newslip::kArgSlipKey, slipKey()}});
         if (!invoice) return;

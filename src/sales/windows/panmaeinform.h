@@ -78,6 +78,9 @@ class TPanMae_IN_Form : public SlipEditorBase {
     void fillSpec(const ProductValues& product);
     void fillFromProduct(const ProductValues& product);
     void repositionProduct();
+    // Stock, sale and purchase price under the input row from Jae_Q1's
+    // current product.
+    void showProductFigures() override;
     // The invoice and copy buttons follow their windows' registration.
     void offerRegisteredWindows();
     QString invoiceWindow() const;

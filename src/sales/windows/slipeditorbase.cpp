@@ -56,6 +56,7 @@
 #include "sales/pricechoice.h"
 #include "sales/editorlines.h"
 #include "sales/salerules.h"
+#include "sales/slipclose.h"
 #include "sales/stockrecheck.h"
 #include "core/ui/radiogroup.h"
 
@@ -487,6 +488,30 @@ bool SlipEditorBase::hasLines() const {
 
 void SlipEditorBase::recomputeBalance() { customers::hub::recomputeCurrentBalance(*DM1); }
 
+bool SlipEditorBase::switchVatMode() {
+    const int key = slipKey();
+    const VatSwitch r = switchToVatAdded(*DM1->pFIBDatabase1, key, traits_.family);
+    if (r.slipGone) {
+        ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+        return false;
+    }
+    if (!r.totals) {
+        // Changed on another PC meanwhile: the editor shows what is stored.
+        rereadHeader();
+        w_.RzComboBox1->setItemIndex(vatKindIndex(top_->text(QStringLiteral("TOPGITAS3"))));
+        return true;
+    }
+    money::applyTotals(*top_, key, *r.totals);
+    w_.RzComboBox1->setItemIndex(1);
+    // The radio's own handler only marks the change: the close walks the receivable.
+    w_.lb_1->setText(kEdited);
+    if (lines_->isOpen()) lines_->close();
+    lines_->open();
+    lines_->last();
+    topBinder_->refresh();
+    return true;
+}
+
 void SlipEditorBase::rereadHeader() {
     if (top_->isOpen() && !top_->isEmpty() && !top_->editing()) top_->refreshRow();
     topBinder_->refresh();
@@ -752,6 +777,7 @@ bool SlipEditorBase::saveLine(LineAction action) {
             lines_->moveTo(std::min(row, lines_->rowCount() - 1));
         if (action != LineAction::Delete) reopenProduct(r.productKey);
         RzBitBtn5Click();
+        showProductFigures();
         if (action != LineAction::Delete && w_.RzBitBtn1->isEnabled()) w_.RzEdit2->setFocus();
         return true;
     } catch (const std::exception& e) {

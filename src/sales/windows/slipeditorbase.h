@@ -342,6 +342,9 @@ class SlipEditorBase : public QDialog {
     virtual void priceRow(const ProductValues& row) = 0;
     // Further fields of the row from a picked product.
     virtual void pickedRow(const ProductValues& row) { Q_UNUSED(row); }
+    // After a line save or delete: the product figures the row shows, where
+    // clearing the row keeps them.
+    virtual void showProductFigures() {}
     // A single search: the query opened on Jae_Q1; no row: the no-hit
     // handling, a product registered there becoming the current one; several:
     // the list to pick from. Chosen leaves Jae_Q1 on the product.
@@ -355,6 +358,9 @@ class SlipEditorBase : public QDialog {
     // false when it is gone.
     bool relocateSlip(int key);
     void rereadHeader();
+    // The tax invoice's VAT switch done: the slip turns "세별도" and shows its
+    // new totals; false (after saying so) when the slip is gone.
+    bool switchVatMode();
     void loadCategories();
     void showCustomer();
     void showProductPanel();
