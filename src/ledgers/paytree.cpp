@@ -78,4 +78,110 @@ bool removeUnnamed(db::Connection& conn, const std::vector<std::pair<int, int>>&
     });
 }
 
+namespace {
+
+QStringList column(db::Connection& conn, const QString& sql, const db::Params& params = {}) {
+    QStringList out;
+    for (const db::Row& r : conn.select(sql, params).rows) out << r[0].toString();
+    return out;
+}
+
+}  // namespace
+
+QStringList categoryNames(db::Connection& conn) {
+    return column(conn, QStringLiteral("SELECT PAY_T_NAME FROM PAY_T_GRUB ORDER BY PAY_T_GRUB_COUNT"));
+}
+
+QStringList categoryNames(db::Connection& conn, int direction) {
+    return column(conn,
+                  QStringLiteral("SELECT PAY_T_NAME FROM PAY_T_GRUB WHERE PAY_T_GRUB_COUNT > 2 "
+                                 "AND PAY_SJ_COUNT = ? ORDER BY PAY_T_GRUB_COUNT"),
+                  {direction});
+}
+
+QStringList subjectNames(db::Connection& conn) {
+    return column(conn, QStringLiteral("SELECT PAY_GRUB_NAME FROM PAY_GRUB ORDER BY PAY_GRUB_COUNT"));
+}
+
+QStringList subjectNames(db::Connection& conn, const QString& category) {
+    return column(conn,
+                  QStringLiteral("SELECT PAY_GRUB_NAME FROM PAY_GRUB WHERE PAY_GRUB_COUNT > 2 "
+                                 "AND PAY_T_NAME = ? ORDER BY PAY_GRUB_COUNT"),
+                  {category});
+}
+
+QStringList memoNames(db::Connection& conn) {
+    return column(conn,
+                  QStringLiteral("SELECT SAE_BULU_NAME FROM PAY_HANGMUK ORDER BY PAY_HM_COUNT"));
+}
+
+QStringList memoNames(db::Connection& conn, const QString& subject) {
+    return column(conn,
+                  QStringLiteral("SELECT SAE_BULU_NAME FROM PAY_HANGMUK WHERE PAY_GRUB_COUNT > 2 "
+                                 "AND PAY_GRUB_NAME = ? ORDER BY PAY_HM_COUNT"),
+                  {subject});
+}
+
+QStringList subjectCodes(db::Connection& conn) {
+    return column(conn, QStringLiteral("SELECT PAY_GRUB_CODE_NAME FROM PAY_GRUB WHERE "
+                                       "PAY_GRUB_CODE_NAME IS NOT NULL ORDER BY PAY_GRUB_CODE_NAME"));
+}
+
+std::optional<QString> subjectCode(db::Connection& conn, const QString& subject) {
+    const QStringList codes =
+        column(conn,
+               QStringLiteral("SELECT PAY_GRUB_CODE_NAME FROM PAY_GRUB WHERE PAY_GRUB_COUNT > 2 "
+                              "AND PAY_GRUB_NAME = ?"),
+               {subject});
+    if (codes.isEmpty()) return std::nullopt;
+    return codes.first();
+}
+
+std::optional<SubjectPath> subjectByCode(db::Connection& conn, const QString& code) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT PAY_SELECT, PAY_T_NAME, PAY_GRUB_NAME, PAY_GRUB_CODE_NAME FROM "
+                       "PAY_GRUB WHERE PAY_GRUB_CODE_NAME = ? ORDER BY PAY_GRUB_COUNT"),
+        {code});
+    if (r.rows.empty()) return std::nullopt;
+    const db::Row& v = r.rows[0];
+    return SubjectPath{v[0], v[1], v[2], v[3]};
+}
+
+std::optional<double> presetAmount(db::Connection& conn, const QString& memo) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT SAE_BULU_GIBUN_PAY FROM PAY_HANGMUK WHERE SAE_BULU_NAME = ?"),
+        {memo});
+    if (r.rows.empty()) return std::nullopt;
+    return r.rows[0][0].toDouble();
+}
+
+QStringList searchCategoryNames(db::Connection& conn) {
+    return column(conn, QStringLiteral("SELECT PAY_T_NAME FROM PAY_T_GRUB"));
+}
+
+QStringList searchSubjectNames(db::Connection& conn, const QString& category) {
+    const QVariant key = conn.scalar(
+        QStringLiteral("SELECT FIRST 1 PAY_T_GRUB_COUNT FROM PAY_T_GRUB WHERE PAY_T_NAME = ?"),
+        {category});
+    if (key.isNull())
+        return column(conn, QStringLiteral("SELECT PAY_GRUB_NAME FROM PAY_GRUB WHERE PAY_GRUB_COUNT > 2"));
+    return column(conn,
+                  QStringLiteral("SELECT PAY_GRUB_NAME FROM PAY_GRUB WHERE PAY_GRUB_COUNT > 2 "
+                                 "AND PAY_T_GRUB_COUNT = ?"),
+                  {key});
+}
+
+QStringList searchMemoNames(db::Connection& conn, const QString& subject) {
+    const QVariant key = conn.scalar(
+        QStringLiteral("SELECT FIRST 1 PAY_GRUB_COUNT FROM PAY_GRUB WHERE PAY_GRUB_NAME = ?"),
+        {subject});
+    if (key.isNull())
+        return column(conn,
+                      QStringLiteral("SELECT SAE_BULU_NAME FROM PAY_HANGMUK WHERE PAY_HM_COUNT > 2"));
+    return column(conn,
+                  QStringLiteral("SELECT SAE_BULU_NAME FROM PAY_HANGMUK WHERE PAY_HM_COUNT > 2 "
+                                 "AND PAY_GRUB_COUNT = ?"),
+                  {key});
+}
+
 }  // namespace vimbo::ledgers::paytree

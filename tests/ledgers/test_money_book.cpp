@@ -1,6 +1,7 @@
 // The cash and bank book's business code on a real database: the tree's fixed
 // rows, the period list with its balance and totals, the multi-condition
 // search, the transfer written whole, and the tree's deletes.
+#include <tuple>
 #include <QDate>
 
 #include "core/db/dataset.h"
@@ -333,6 +334,84 @@ TEST_F(MoneyBook, DeletingACategoryTakesItsSubjectsAndMemosInOneTransaction) {
     ledgers::paytree::deleteCategory(c, 2);
     ledgers::paytree::deleteSubject(c, 1);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM PAY_GRUB")).toInt(), 2);
+}
+
+// The entry and search windows' lists of the tree: which rows each holds, in
+// which order, the built-in rows left out under a parent.
+TEST_F(MoneyBook, TreeListsFollowTheirParentAndLeaveOutTheBuiltInRows) {
+    namespace pt = ledgers::paytree;
+    auto& c = h.conn();
+    for (const auto& [key, dir, name] : {std::tuple{10, 2, "관리비"}, std::tuple{11, 1, "매출"}})
+        c.execute(QStringLiteral("INSERT INTO PAY_T_GRUB (PAY_T_GRUB_COUNT, PAY_SJ_COUNT, PAY_T_NAME) "
+                                 "VALUES (?, ?, ?)"),
+                  {key, dir, QString::fromUtf8(name)});
+    const struct {
+        int key, category;
+        const char *dir, *categoryName, *name;
+        QVariant code;
+    } subjects[] = {{20, 10, "지 출", "관리비", "전기료", "E-20"},
+                    {21, 10, "지 출", "관리비", "수도료", QVariant()},
+                    {22, 11, "수 입", "매출", "판매수입", "A-22"}};
+    for (const auto& x : subjects)
+        c.execute(QStringLiteral("INSERT INTO PAY_GRUB (PAY_GRUB_COUNT, PAY_T_GRUB_COUNT, PAY_SELECT, "
+                                 "PAY_T_NAME, PAY_GRUB_NAME, PAY_GRUB_CODE_NAME) VALUES (?, ?, ?, ?, ?, ?)"),
+                  {x.key, x.category, QString::fromUtf8(x.dir), QString::fromUtf8(x.categoryName),
+                   QString::fromUtf8(x.name), x.code});
+    const struct {
+        int key, subject;
+        const char *subjectName, *name;
+        double amount;
+    } memos[] = {{30, 20, "전기료", "5월 전기", 45000}, {31, 20, "전기료", "6월 전기", 0},
+                 {32, 21, "수도료", "수도 정산", 12000}};
+    for (const auto& m : memos)
+        c.execute(QStringLiteral("INSERT INTO PAY_HANGMUK (PAY_HM_COUNT, PAY_GRUB_COUNT, PAY_GRUB_NAME, "
+                                 "SAE_BULU_NAME, SAE_BULU_GIBUN_PAY) VALUES (?, ?, ?, ?, ?)"),
+                  {m.key, m.subject, QString::fromUtf8(m.subjectName), QString::fromUtf8(m.name),
+                   m.amount});
+
+    const QString in = QStringLiteral("*외상대 수금"), out = QStringLiteral("*외상대 지불");
+    auto sorted = [](QStringList l) {
+        l.sort();
+        return l;
+    };
+    const struct {
+        const char* what;
+        QStringList got, expected;
+    } lists[] = {
+        {"every category", pt::categoryNames(c), {in, out, "관리비", "매출"}},
+        {"expense categories", pt::categoryNames(c, 2), {"관리비"}},
+        {"income categories", pt::categoryNames(c, 1), {"매출"}},
+        {"every subject", pt::subjectNames(c), {in, out, "전기료", "수도료", "판매수입"}},
+        {"subjects of a category", pt::subjectNames(c, "관리비"), {"전기료", "수도료"}},
+        {"subjects of a built-in category", pt::subjectNames(c, out), {}},
+        {"every memo", pt::memoNames(c), {in, out, "5월 전기", "6월 전기", "수도 정산"}},
+        {"memos of a subject", pt::memoNames(c, "전기료"), {"5월 전기", "6월 전기"}},
+        {"codes in code order", pt::subjectCodes(c), {in, out, "A-22", "E-20"}},
+        {"search: categories", sorted(pt::searchCategoryNames(c)), sorted({in, out, "관리비", "매출"})},
+        {"search: subjects of a category", sorted(pt::searchSubjectNames(c, "관리비")),
+         sorted({"전기료", "수도료"})},
+        {"search: no such category, every user subject", sorted(pt::searchSubjectNames(c, "없음")),
+         sorted({"전기료", "수도료", "판매수입"})},
+        {"search: a built-in category has none", pt::searchSubjectNames(c, out), {}},
+        {"search: memos of a subject", sorted(pt::searchMemoNames(c, "전기료")),
+         sorted({"5월 전기", "6월 전기"})},
+        {"search: no subject, every user memo", sorted(pt::searchMemoNames(c, "")),
+         sorted({"5월 전기", "6월 전기", "수도 정산"})},
+    };
+    for (const auto& l : lists) EXPECT_EQ(l.got, l.expected) << l.what;
+
+    EXPECT_EQ(pt::subjectCode(c, "전기료"), QStringLiteral("E-20"));
+    EXPECT_EQ(pt::subjectCode(c, "수도료"), QString());  // a subject without code empties it
+    EXPECT_FALSE(pt::subjectCode(c, out));
+    const std::optional<pt::SubjectPath> path = pt::subjectByCode(c, "A-22");
+    ASSERT_TRUE(path);
+    EXPECT_EQ(path->direction.toString(), QStringLiteral("수 입"));
+    EXPECT_EQ(path->category.toString(), QStringLiteral("매출"));
+    EXPECT_EQ(path->subject.toString(), QStringLiteral("판매수입"));
+    EXPECT_EQ(path->code.toString(), QStringLiteral("A-22"));
+    EXPECT_FALSE(pt::subjectByCode(c, "X-1"));
+    EXPECT_EQ(pt::presetAmount(c, "5월 전기"), 45000);
+    EXPECT_FALSE(pt::presetAmount(c, "없음"));
 }
 
 // Kind of row × rights: the refusal and what is left. The check before the

@@ -20,6 +20,7 @@
 #include "core/ui/windowshell.h"
 #include "ledgers/accounts.h"
 #include "ledgers/moneybook.h"
+#include "ledgers/paytree.h"
 #include "ledgers/windows/cashbookkit.h"
 #include "ledgers/windows/currencyedit.h"
 #include "ledgers/windows/paybuluform.h"
@@ -33,12 +34,6 @@ namespace {
 const QDate kNoDate(1900, 1, 1);
 
 db::Connection& conn() { return *DM1->pFIBDatabase1; }
-
-QStringList column(const QString& sql, const db::Params& params = {}) {
-    QStringList out;
-    for (const db::Row& r : conn().select(sql, params).rows) out << r[0].toString();
-    return out;
-}
 
 QDate dateOf(const QVariant& v) {
     if (v.isNull()) return {};
@@ -64,12 +59,9 @@ TPay_IN_Form::TPay_IN_Form(db::Dataset* pay, const QDate& workingDate, QWidget* 
         if (l->objectName().startsWith(QLatin1String("RzLabel"))) ui::enableCaptionEditing(l);
     ui::runGuarded([this] {
         fillAccounts();
-        RzDBComboBox3->setEntries(column(
-            QStringLiteral("Select PAY_T_NAME From PAY_T_GRUB\nOrder By  PAY_T_GRUB_COUNT")));
-        RzDBComboBox4->setEntries(column(
-            QStringLiteral("Select PAY_GRUB_NAME From PAY_GRUB\nOrder By  PAY_GRUB_COUNT")));
-        RzDBComboBox1->setEntries(column(
-            QStringLiteral("Select SAE_BULU_NAME From PAY_HANGMUK\nOrder By  PAY_HM_COUNT")));
+        RzDBComboBox3->setEntries(paytree::categoryNames(conn()));
+        RzDBComboBox4->setEntries(paytree::subjectNames(conn()));
+        RzDBComboBox1->setEntries(paytree::memoNames(conn()));
     });
 }
 
@@ -179,14 +171,11 @@ void TPay_IN_Form::buildUi() {
         if (loading_) return;
         put("PAY_GRUB_NAME_S", t);
         ui::runGuarded([&] {
-            const QStringList code = column(
-                QStringLiteral("Select PAY_GRUB_CODE_NAME From PAY_GRUB\nWhere (PAY_GRUB_COUNT > 2) "
-                               "and (PAY_GRUB_NAME = ?) "),
-                {t});
-            if (code.isEmpty()) return;
-            put("PAY_GRUB_CODE_NAME_S", code.first());
+            const std::optional<QString> code = paytree::subjectCode(conn(), t);
+            if (!code) return;
+            put("PAY_GRUB_CODE_NAME_S", *code);
             const QSignalBlocker b(RzDBEdit1);
-            RzDBEdit1->setText(code.first());
+            RzDBEdit1->setText(*code);
         });
     });
     connect(RzDBEdit1, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -225,9 +214,7 @@ void TPay_IN_Form::buildUi() {
     // Lists filled as they open.
     connect(RzComboBox1, &ListCombo::aboutToOpen, this, [this] {
         ui::runGuarded([this] {
-            RzComboBox1->setEntries(
-                column(QStringLiteral("Select PAY_GRUB_CODE_NAME From PAY_GRUB\nWhere "
-                                      "Not(PAY_GRUB_CODE_NAME Is Null)\nOrder By PAY_GRUB_CODE_NAME")));
+            RzComboBox1->setEntries(paytree::subjectCodes(conn()));
         });
     });
     connect(RzComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] {
@@ -236,26 +223,17 @@ void TPay_IN_Form::buildUi() {
     connect(RzDBComboBox3, &ListCombo::aboutToOpen, this, [this] {
         ui::runGuarded([this] {
             const int direction = RzDBComboBox2->currentText() == moneybook::kIncome ? 1 : 2;
-            RzDBComboBox3->setEntries(column(
-                QStringLiteral("Select PAY_T_NAME From PAY_T_GRUB\nWhere (PAY_T_GRUB_COUNT > 2) "
-                               "and (PAY_SJ_COUNT = ?)\nOrder By  PAY_T_GRUB_COUNT"),
-                {direction}));
+            RzDBComboBox3->setEntries(paytree::categoryNames(conn(), direction));
         });
     });
     connect(RzDBComboBox4, &ListCombo::aboutToOpen, this, [this] {
         ui::runGuarded([this] {
-            RzDBComboBox4->setEntries(column(
-                QStringLiteral("Select PAY_GRUB_NAME From PAY_GRUB\nWhere (PAY_GRUB_COUNT > 2) and "
-                               "(PAY_T_NAME = ?) \nOrder By  PAY_GRUB_COUNT"),
-                {RzDBComboBox3->currentText()}));
+            RzDBComboBox4->setEntries(paytree::subjectNames(conn(), RzDBComboBox3->currentText()));
         });
     });
     connect(RzDBComboBox1, &ListCombo::aboutToOpen, this, [this] {
         ui::runGuarded([this] {
-            RzDBComboBox1->setEntries(column(
-                QStringLiteral("Select SAE_BULU_NAME From PAY_HANGMUK\nWhere (PAY_GRUB_COUNT > 2) and "
-                               "(PAY_GRUB_NAME = ?) \nOrder By  PAY_HM_COUNT"),
-                {RzDBComboBox4->currentText()}));
+            RzDBComboBox1->setEntries(paytree::memoNames(conn(), RzDBComboBox4->currentText()));
         });
     });
     connect(RzDBComboBox1->lineEdit(), &QLineEdit::returnPressed, this, [this] {
@@ -324,26 +302,19 @@ void TPay_IN_Form::directionChanged() { enableAmount(); }
 bool TPay_IN_Form::amountsEmpty() const { return !shows(RzDBEdit4) && !shows(RzDBEdit5); }
 
 void TPay_IN_Form::applyPreset(const QString& memo) {
-    const db::QueryResult r = conn().select(
-        QStringLiteral("Select SAE_BULU_GIBUN_PAY From PAY_HANGMUK\nWhere (SAE_BULU_NAME = ? )"),
-        {memo});
-    if (r.rows.empty()) return;
-    const double amount = r.rows[0][0].toDouble();
-    (RzDBEdit4->isEnabled() ? RzDBEdit4 : RzDBEdit5)->setValue(amount);
+    const std::optional<double> amount = paytree::presetAmount(conn(), memo);
+    if (!amount) return;
+    (RzDBEdit4->isEnabled() ? RzDBEdit4 : RzDBEdit5)->setValue(*amount);
 }
 
 void TPay_IN_Form::RzComboBox1Enter() {
     const QString code = RzComboBox1->currentText().trimmed();
     if (!code.isEmpty()) {
-        const db::QueryResult r = conn().select(
-            QStringLiteral("Select PAY_SELECT, PAY_T_NAME, PAY_GRUB_NAME, PAY_GRUB_CODE_NAME From "
-                           "PAY_GRUB\nWhere (PAY_GRUB_CODE_NAME = ? ) Order By PAY_GRUB_COUNT"),
-            {code});
-        if (!r.rows.empty()) {
-            put("SUIB_JICHUL_GUBUN_S", r.rows[0][0]);
-            put("PAY_T_NAME_S", r.rows[0][1]);
-            put("PAY_GRUB_NAME_S", r.rows[0][2]);
-            put("PAY_GRUB_CODE_NAME_S", r.rows[0][3]);
+        if (const std::optional<paytree::SubjectPath> path = paytree::subjectByCode(conn(), code)) {
+            put("SUIB_JICHUL_GUBUN_S", path->direction);
+            put("PAY_T_NAME_S", path->category);
+            put("PAY_GRUB_NAME_S", path->subject);
+            put("PAY_GRUB_CODE_NAME_S", path->code);
             loadRow();
         }
         RzDBComboBox1->setFocus();

@@ -15,6 +15,7 @@
 #include "core/ui/windowshell.h"
 #include "ledgers/accounts.h"
 #include "ledgers/moneybook.h"
+#include "ledgers/paytree.h"
 #include "ledgers/windows/cashbookkit.h"
 #include "ledgers/windows/mainpayform.h"
 
@@ -25,12 +26,6 @@ using namespace cashbook;
 namespace {
 
 db::Connection& conn() { return *DM1->pFIBDatabase1; }
-
-QStringList column(const QString& sql, const db::Params& params = {}) {
-    QStringList out;
-    for (const db::Row& r : conn().select(sql, params).rows) out << r[0].toString();
-    return out;
-}
 
 QDate parseDate(const QString& text) {
     return QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
@@ -133,33 +128,18 @@ TPay_Search_Form::TPay_Search_Form(TMain_Pay_Form* book, const QDate& workingDat
 }
 
 void TPay_Search_Form::fillLists() {
-    RzComboBox2->setEntries(column(QStringLiteral("Select PAY_T_NAME From PAY_T_GRUB")));
+    RzComboBox2->setEntries(paytree::searchCategoryNames(conn()));
     RzComboBox3->setEntries(subjects());
     RzComboBox1_Name->setEntries(memos());
     RzComboBox1->setEntries(accounts::names(conn()));
 }
 
 QStringList TPay_Search_Form::subjects() const {
-    const QVariant category = conn().scalar(
-        QStringLiteral("Select First 1 PAY_T_GRUB_COUNT From PAY_T_GRUB\nWhere (PAY_T_NAME = ?)"),
-        {RzComboBox2->currentText().trimmed()});
-    if (!category.isNull())
-        return column(QStringLiteral("Select PAY_GRUB_NAME From PAY_GRUB\nWhere (PAY_GRUB_COUNT > 2) "
-                                     "and (PAY_T_GRUB_COUNT= ?)"),
-                      {category});
-    return column(QStringLiteral("Select PAY_GRUB_NAME From PAY_GRUB\nWhere (PAY_GRUB_COUNT > 2)"));
+    return paytree::searchSubjectNames(conn(), RzComboBox2->currentText().trimmed());
 }
 
-// The presets of the entered subject, found by its name; all presets without one.
 QStringList TPay_Search_Form::memos() const {
-    const QVariant subject = conn().scalar(
-        QStringLiteral("Select First 1 PAY_GRUB_COUNT From PAY_GRUB\nWhere (PAY_GRUB_NAME = ?)"),
-        {RzComboBox3->currentText().trimmed()});
-    if (!subject.isNull())
-        return column(QStringLiteral("Select SAE_BULU_NAME From PAY_HANGMUK\nWhere (PAY_HM_COUNT > 2) "
-                                     "and (PAY_GRUB_COUNT= ?)"),
-                      {subject});
-    return column(QStringLiteral("Select SAE_BULU_NAME From PAY_HANGMUK\nWhere (PAY_HM_COUNT > 2)"));
+    return paytree::searchMemoNames(conn(), RzComboBox3->currentText().trimmed());
 }
 
 void TPay_Search_Form::RzBitBtn2Click() {
