@@ -460,18 +460,10 @@ TEST_F(EditorCommands, SlipCopyFillsTheInputRowAndSavesTwoLines) {
     stocktest::insertProduct(h.conn(), 80, {{"JAEPUMNAME", QStringLiteral("볼트")},
                                             {"HEUNJAEGO", 10.0},
                                             {"SIL_HEUNJAEGO", 10.0}});
-    QString title, direction;
-    int listed = 0;
-    test::standIn(
-        newslip::kSlipCopyDialog,
-        [&](StandIn& w) {
-            w.add<QLabel>(QStringLiteral("l_INOUT"));
-            QObject::connect(w.add<QPushButton>(QStringLiteral("RzBitBtn2")), &QPushButton::clicked,
-                             [&] { ++listed; });
-        },
-        [&](StandIn& w) {
-            title = w.windowTitle();
-            direction = w.child<QLabel>(QStringLiteral("l_INOUT"))->text();
+    newslip::SlipCopyPreset preset;
+    registerWindow(newslip::kSlipCopyDialog, [&](QWidget* parent, const QVariantMap& args) {
+        preset = newslip::slipCopyPreset(args);
+        return static_cast<QWidget*>(new StandIn(newslip::kSlipCopyDialog, parent, [](StandIn&) {
             TPanMae_IN_Form* editor = saleEditor();
             for (double q : {2.0, 3.0}) {
                 editor->RzBitBtn5Click();
@@ -481,13 +473,13 @@ TEST_F(EditorCommands, SlipCopyFillsTheInputRowAndSavesTwoLines) {
                 editor->ui->CurrencyEdit2->setText(QStringLiteral("100"));
                 editor->RzBitBtn1Click();
             }
-        });
+        }));
+    });
     auto e = editorOn({});
     ASSERT_TRUE(e->ui->RzBitBtn7->isEnabled());
     e->ui->RzBitBtn7->click();
-    EXPECT_EQ(title, newslip::kSlipCopyTitle);
-    EXPECT_EQ(direction, QStringLiteral("매출"));
-    EXPECT_EQ(listed, 1);
+    EXPECT_EQ(preset.title, newslip::kSlipCopyTitle);
+    EXPECT_EQ(preset.kind, QStringLiteral("매출"));
     EXPECT_EQ(numbers().size(), 2);
     EXPECT_EQ(stocktest::productNumber(h.conn(), 80, QStringLiteral("HEUNJAEGO")), 5);
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();

@@ -26,8 +26,11 @@
 //    and the loop ends when it closes.
 //  - Closing clears Slip_Editor_Flag, deletes a header that has no lines and
 //    recomputes the customer's running balance.
+#include <QDate>
+#include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 
 namespace vimbo::customers::newslip {
 
@@ -294,14 +297,25 @@ inline const QString kArgClaimItem = QStringLiteral("claimItem");
 inline const QString kVatAdjustDialog = QStringLiteral("TPan_VAT");
 inline const QString kArgVatAdjustment = QStringLiteral("vatAdjustment");
 
-// ---- the sales editor's slip copy ("이전전표", RzBitBtn7) ----
-// Created through openWindow(form, editor), titled kSlipCopyTitle, its label
-// l_INOUT "매출", its RzBitBtn2Click run by name, exec() once, freed by the
-// editor. It fills the editor's input row and calls its RzBitBtn1Click.
+// ---- the editors' slip copy ("이전전표") ----
+// Created through openWindow(form, editor, slipCopyArgs(preset)); the dialog
+// takes its mode from the preset's title, loads its list before it returns,
+// runs exec() once and is freed by the editor. It fills the open editor's
+// input row and calls its add-line handler.
 inline const QString kSlipCopyDialog = QStringLiteral("TGeun_Pan_Form");
 inline const QString kSlipCopyTitle = QStringLiteral("판매부분 자료전환");
-// The purchase editor's: titled kPurchaseSlipCopyTitle, l_INOUT "매입".
 inline const QString kPurchaseSlipCopyTitle = QStringLiteral("구매부분 자료전환");
+inline const QString kQuotationSlipCopyTitle = QStringLiteral("자료부분 자료전환");
+inline const QString kInteriorSlipCopyTitle = QStringLiteral("인테리어 견적자료 전환");
+
+struct SlipCopyPreset {
+    QString title;   // one of the four titles above: the dialog's mode
+    QString kind;    // its label l_INOUT: "매출", "매입" or "견적"
+    QString banner;  // its Label10; empty keeps the dialog's own
+    // The period; invalid keeps the dialog's (January 1 to the working date).
+    QDate from, to;
+};
+inline const QString kArgSlipCopyPreset = QStringLiteral("slipCopyPreset");
 
 // ---- coordination ----
 // Slip_Chain_Mark, the caption of the customer window's RzBitBtn22_1.
@@ -315,5 +329,19 @@ QString slipChainMark();
 // The entry window's new-slip button: the loop writes another header after
 // the window closes.
 void askForNextSlip();
+
+}  // namespace vimbo::customers::newslip
+
+Q_DECLARE_METATYPE(vimbo::customers::newslip::SlipCopyPreset)
+
+namespace vimbo::customers::newslip {
+
+inline QVariantMap slipCopyArgs(const SlipCopyPreset& preset) {
+    return {{kArgSlipCopyPreset, QVariant::fromValue(preset)}};
+}
+// The preset an opener passed, an empty one when none.
+inline SlipCopyPreset slipCopyPreset(const QVariantMap& args) {
+    return args.value(kArgSlipCopyPreset).value<SlipCopyPreset>();
+}
 
 }  // namespace vimbo::customers::newslip

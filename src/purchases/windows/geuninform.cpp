@@ -65,7 +65,7 @@ sales::SlipEditorTraits traits() {
     t.formName = TGeun_IN_Form::kFormName;
     t.variantSection = TGeun_IN_Form::kVariantSection;
     t.storageCaption = QStringLiteral("견적-상품 보관위치");
-    t.copyTitle = QStringLiteral("자료부분 자료전환");
+    t.copyTitle = newslip::kQuotationSlipCopyTitle;
     t.copyKind = QStringLiteral("견적");
     t.family = sales::SlipFamily::Quotation;
     t.closingDayOpen = true;

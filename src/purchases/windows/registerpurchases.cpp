@@ -3,6 +3,7 @@
 #include "core/ui/windowregistry.h"
 #include "customers/hub/newslipcontract.h"
 #include "purchases/windows/geuninform.h"
+#include "purchases/windows/geunpanform.h"
 #include "purchases/windows/maeibinform.h"
 
 namespace vimbo::purchases {
@@ -13,6 +14,11 @@ void registerPurchaseWindows() {
                    [](QWidget* parent, const QVariantMap&) { return new TMaeIB_IN_Form(parent); });
     registerWindow(ns::kQuotationEditor,
                    [](QWidget* parent, const QVariantMap&) { return new TGeun_IN_Form(parent); });
+    registerWindow(ns::kSlipCopyDialog, [](QWidget* parent, const QVariantMap& args) {
+        auto* d = new TGeun_Pan_Form(parent);
+        d->applyPreset(ns::slipCopyPreset(args));
+        return d;
+    });
 }
 
 }  // namespace vimbo::purchases

@@ -1066,12 +1066,13 @@ void SlipEditorBase::RzBitBtn7Click() {
     if (!w_.RzBitBtn7->isEnabled()) return;
     QWidget* copy = nullptr;
     guard([&] {
-        copy = openWindow(newslip::kSlipCopyDialog, this);
+        newslip::SlipCopyPreset preset;
+        preset.title = traits_.copyTitle;
+        preset.kind = traits_.copyKind;
+        // The dialog loads its list before it returns.
+        copy = openWindow(newslip::kSlipCopyDialog, this, newslip::slipCopyArgs(preset));
         if (!copy) return;
         copy->setAttribute(Qt::WA_DeleteOnClose, false);
-        copy->setWindowTitle(traits_.copyTitle);
-        fillNamed(copy, QStringLiteral("l_INOUT"), traits_.copyKind);
-        runByName(copy, "RzBitBtn2Click");
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
         if (auto* d = qobject_cast<QDialog*>(copy)) d->exec();
     });

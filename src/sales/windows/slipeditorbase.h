@@ -258,6 +258,9 @@ class SlipEditorBase : public QDialog {
     void bt_E_2Click();  // hide it
     void bt_JP_BOGUANWICHIClick();
 
+    // The form's shared controls, for the windows that fill the input row.
+    const SlipEditorWidgets& editorWidgets() const { return w_; }
+
     // The first date the calendar offers (invalid: no limit).
     QDate earliestDate() const { return earliest_; }
     // The wide layout with the product panel is in use.
