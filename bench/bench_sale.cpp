@@ -1,7 +1,8 @@
 // A sale line saved and a slip closed on a database of 10,000 products and
 // 100,000 slips, first-in-first-out costing on, beside the baseline of one
 // raw line insert and its commit, all in one run; a quotation line saved and
-// a 147-line quotation retitled beside them.
+// a 147-line quotation retitled beside them; a 100-line slip copied into the
+// quotation and sales editors through the copy dialog.
 //   cmake -B build -DVIMBO_BUILD_BENCHMARKS=ON && cmake --build build --target bench_sale
 //   VIMBO_BENCH_ASYNC_WRITES=1 build/bench/bench_sale
 // Page writes are the database's own (MON$IO_STATS of MON$DATABASE, background
@@ -16,6 +17,14 @@
 #include "core/money/saletotals.h"
 #include "core/settings.h"
 #include "core/db/dataset.h"
+#include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
+#include "core/messages.h"
+#include "core/ui/windowregistry.h"
+#include "purchases/windows/geunpanform.h"
+#include "purchases/windows/registerpurchases.h"
+#include "sales/windows/registersales.h"
+#include "sales/windows/slipeditorbase.h"
 #include "products/productpicks.h"
 #include "products/windows/productpickers.h"
 #include "purchases/quotationkinds.h"
@@ -291,6 +300,84 @@ void BM_SlipClose(benchmark::State& state) {
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
 }
 BENCHMARK(BM_SlipClose)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The copy dialog over the real editor: the list loaded, a 100-line sale slip
+// made current and every line typed into the editor's row and saved there,
+// the meter painted after each; the editor's totals and stock as a user's.
+void copyHundredLines(benchmark::State& state, const QString& editorForm, int header,
+                      const QString& title, const QString& word) {
+    bench::app();
+    Seeded& s = seeded();
+    db::Connection& c = s.db.conn();
+    ui::setMessageHandler({[](const QString&, ui::Icon) {}, [](const QString&) { return true; }});
+    sales::registerSalesWindows();
+    purchases::registerPurchaseWindows();
+    const int source = 1999999100;
+    c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {source});
+    c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {source});
+    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                             "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, TOPGITAS3) VALUES (?, ?, 5, "
+                             "'판 매', '원본', '2024-05-01', '세별도')"),
+              {source, s.info.typicalCustomer});
+    for (int n = 1; n <= 100; ++n)
+        c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                                 "H_COUNT, S_JAEPUM_NAME, S_GUGAEK, SURANG, DANGA, PANMAEPAY) "
+                                 "VALUES (?, ?, ?, 1, ?, '.', 1, 1000, 1000)"),
+                  {1999997000 + n, source, n, productName(c, n)});
+    TDM1& dm = s.db.dm();
+    dm.Open_Select(dm.dataset(QStringLiteral("Go_Query1")), QStringLiteral("GoGaek"),
+                   QStringLiteral("*"), QStringLiteral("GOGAEKCOUNT = :K"), {}, {}, 0,
+                   {{QStringLiteral("K"), s.info.typicalCustomer}});
+    std::vector<double> ms;
+    qint64 writes = 0;
+    int copied = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
+        dm.Open_Select(dm.dataset(QStringLiteral("PanTop_Query1")), QStringLiteral("PanMaeTop"),
+                       QStringLiteral("*"), QStringLiteral("PANMAE_TOP_COUNT = :K"), {}, {}, 0,
+                       {{QStringLiteral("K"), header}});
+        customers::hub::reloadLines(dm);
+        std::unique_ptr<QWidget> editor(openWindow(editorForm));
+        customers::newslip::SlipCopyPreset preset;
+        preset.title = title;
+        preset.kind = word;
+        const qint64 w0 = bench::databasePageWrites(c);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        std::unique_ptr<QWidget> w(openWindow(customers::newslip::kSlipCopyDialog, editor.get(),
+                                              customers::newslip::slipCopyArgs(preset)));
+        auto* d = qobject_cast<purchases::TGeun_Pan_Form*>(w.get());
+        d->Geun_Top_Q->locate(QStringLiteral("PANMAE_TOP_COUNT"), source);
+        d->RzBitBtn22Click();
+        ms.push_back(t.nsecsElapsed() / 1e6);
+        state.PauseTiming();
+        writes += bench::databasePageWrites(c) - w0;
+        copied = c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
+                          {header})
+                     .toInt();
+        w.reset();
+        editor.reset();
+        state.ResumeTiming();
+    }
+    c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT IN (?, ?)"), {header, source});
+    state.counters["median_ms"] = bench::median(ms);
+    state.counters["lines_copied"] = copied;
+    state.counters["page_writes_per_copy"] = double(writes) / double(state.iterations());
+    state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+}
+
+void BM_CopyHundredLines(benchmark::State& state) {
+    if (state.range(0) == 0)
+        copyHundredLines(state, customers::newslip::kQuotationEditor, seeded().quotation,
+                         customers::newslip::kQuotationSlipCopyTitle, QStringLiteral("견적"));
+    else
+        copyHundredLines(state, customers::newslip::kSaleEditor, seeded().header,
+                         customers::newslip::kSlipCopyTitle, QStringLiteral("매출"));
+}
+// 0: into the quotation editor, 1: into the sales editor.
+BENCHMARK(BM_CopyHundredLines)->Arg(0)->Arg(1)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
