@@ -10,10 +10,14 @@
 #include <functional>
 
 #include "core/ui/windowregistry.h"
+#include "customers/hub/newslipcontract.h"
 
 namespace vimbo::test {
 
-class StandIn : public QDialog {
+// It shows the typed presets on its controls as the real windows do.
+class StandIn : public QDialog,
+                public PresetTarget<customers::newslip::EditorPreset>,
+                public customers::newslip::CollectionTarget {
   public:
     using Step = std::function<void(StandIn&)>;
     StandIn(const QString& form, QWidget* parent, Step step)
@@ -36,6 +40,18 @@ class StandIn : public QDialog {
         return findChild<T*>(name);
     }
 
+    void takePreset(const customers::newslip::EditorPreset& p) override {
+        customers::newslip::showEditorPreset(this, p, customers::newslip::editorControls(form_));
+    }
+    void takePreset(const customers::newslip::CollectionPreset& p) override {
+        customers::newslip::showCollectionPreset(this, p);
+    }
+    customers::newslip::CollectionAccount startAccount() const override {
+        auto* combo = child<QComboBox>(customers::newslip::kAccountCombo);
+        auto* number = child<QLabel>(customers::newslip::kAccountNumber);
+        return {combo ? combo->currentText() : QString(), number ? number->text() : QString()};
+    }
+
     int exec() override {
         ++runs;
         if (step_) step_(*this);
@@ -48,11 +64,13 @@ class StandIn : public QDialog {
     inline static int destroyed = 0;
 };
 
-// Registers form with an opener that builds a stand-in; build adds the controls.
-inline void standIn(const QString& form, std::function<void(StandIn&)> build, StandIn::Step step,
-                    QList<StandIn*>* opened = nullptr) {
+// Registers form with an opener that builds a stand-in (of class W, a StandIn
+// that takes further presets); build adds the controls.
+template <class W = StandIn>
+void standIn(const QString& form, std::function<void(StandIn&)> build, StandIn::Step step,
+             QList<StandIn*>* opened = nullptr) {
     registerWindow(form, [form, build, step, opened](QWidget* parent, const QVariantMap&) {
-        auto* w = new StandIn(form, parent, step);
+        auto* w = new W(form, parent, step);
         if (build) build(*w);
         if (opened) opened->append(w);
         return static_cast<QWidget*>(w);

@@ -45,7 +45,9 @@ struct Seen {
 };
 
 // An entry window with every control the customer window may preset.
-class SlipWindow : public QDialog {
+class SlipWindow : public QDialog,
+                   public PresetTarget<newslip::EditorPreset>,
+                   public newslip::CollectionTarget {
     Q_OBJECT
   public:
     SlipWindow(const QString& form, QWidget* parent, QList<Seen>* seen, std::function<void()> step)
@@ -93,6 +95,14 @@ class SlipWindow : public QDialog {
         add(new QLineEdit(this), newslip::kQuotationWideEdit);
         (void)box;
     }
+
+    void takePreset(const newslip::EditorPreset& p) override {
+        newslip::showEditorPreset(this, p, newslip::editorControls(objectName()));
+    }
+    void takePreset(const newslip::CollectionPreset& p) override {
+        newslip::showCollectionPreset(this, p);
+    }
+    newslip::CollectionAccount startAccount() const override { return {}; }
 
     int exec() override {
         Seen s;

@@ -22,6 +22,7 @@
 #include "customers/test_hub_fixture.h"
 #include "sale_fixture.h"
 #include "sales/editorlines.h"
+#include "sales/windows/invoicepresetview.h"
 #include "sales/windows/panmaeinform.h"
 #include "core/ui/radiogroup.h"
 
@@ -265,6 +266,17 @@ TEST_F(EditorCommands, ReleaseUnlocksTheSlipAndKeepsTheInvoiceRecords) {
 
 // ---- tax invoice -----------------------------------------------------------------------
 
+// An invoice window that shows the editor's preset as the real ones do.
+class InvoiceStandIn : public StandIn, public PresetTarget<sales::InvoicePreset> {
+  public:
+    using StandIn::StandIn;
+    void takePreset(const sales::InvoicePreset& p) override {
+        sales::showInvoicePreset(this, p, [this] {
+            if (auto* b = child<QPushButton>(QStringLiteral("Button1"))) b->click();
+        });
+    }
+};
+
 // The controls the two invoice windows are preset through.
 void invoiceControls(StandIn& w) {
     for (const QString& n : newslip::kPaperSlipInvoiceLocked + newslip::kElectronicSlipInvoiceFixed +
@@ -310,7 +322,7 @@ TEST_F(EditorCommands, TaxInvoiceWindowsArePresetByKind) {
         h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
         settings::setSysUser(QStringLiteral("JJ_YESNO"), c.electronic ? "1" : "0");
         int runs = 0;
-        test::standIn(
+        test::standIn<InvoiceStandIn>(
             c.electronic ? newslip::kElectronicSalesInvoice : newslip::kPaperSlipInvoice,
             invoiceControls, [&](StandIn& w) {
                 ++runs;
@@ -357,7 +369,7 @@ TEST_F(EditorCommands, TaxInvoicePresetsReadByTheWindow) {
              button1 = false;
     };
     QList<Seen> seen;
-    test::standIn(newslip::kElectronicSalesInvoice,
+    test::standIn<InvoiceStandIn>(newslip::kElectronicSalesInvoice,
                   [&](StandIn& w) {
                       invoiceControls(w);
                       QObject::connect(w.child<QPushButton>(QStringLiteral("Button1")),
@@ -441,7 +453,7 @@ TEST_F(EditorCommands, TaxInvoiceAndSlipCopyWaitForTheirWindows) {
         EXPECT_EQ(b->toolTip(), TMain_Form::kNotAvailable);
     }
     // No lines: no window.
-    test::standIn(newslip::kPaperSlipInvoice, invoiceControls, nullptr);
+    test::standIn<InvoiceStandIn>(newslip::kPaperSlipInvoice, invoiceControls, nullptr);
     auto empty = [&] {
         h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
     };

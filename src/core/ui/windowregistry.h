@@ -23,4 +23,38 @@ QStringList registeredWindows();
 // it. The caller owns the window (ui::execModal shows and frees a modal one).
 QWidget* openWindow(const QString& formName, QWidget* parent = nullptr, const QVariantMap& args = {});
 
+// A window that takes a typed preset from its opener derives from
+// PresetTarget<P>: the opener hands the values over, never the window's
+// controls by name.
+template <class Preset>
+class PresetTarget {
+  public:
+    virtual ~PresetTarget() = default;
+    virtual void takePreset(const Preset& preset) = 0;
+};
+
+// Hands the preset to the window; false when it takes none of that type.
+template <class Preset>
+bool handPreset(QWidget* window, const Preset& preset) {
+    auto* target = dynamic_cast<PresetTarget<Preset>*>(window);
+    if (!target) return false;
+    target->takePreset(preset);
+    return true;
+}
+
+// Creates the form and hands it the preset before anything shows it.
+template <class Preset>
+QWidget* openWindow(const QString& formName, QWidget* parent, const QVariantMap& args,
+                    const Preset& preset) {
+    QWidget* w = openWindow(formName, parent, args);
+    if (!w) return nullptr;
+    try {
+        handPreset(w, preset);
+    } catch (...) {
+        delete w;
+        throw;
+    }
+    return w;
+}
+
 }  // namespace vimbo

@@ -80,21 +80,6 @@ void reloadMessageList() {
         payment::reloadMessageList(*DM1);
 }
 
-QString textOf(QWidget* w) {
-    if (!w) return {};
-    if (auto* c = qobject_cast<QComboBox*>(w)) return c->currentText();
-    if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
-    if (auto* l = qobject_cast<QLabel*>(w)) return l->text();
-    return w->property("text").toString();
-}
-
-void setVatItem(QWidget* editor, int item) {
-    QWidget* group = editor->findChild<QWidget*>(newslip::kVatGroup);
-    if (!group) return;
-    group->setProperty(newslip::kVatItemProperty, item);
-    if (auto* c = qobject_cast<QComboBox*>(group)) c->setCurrentIndex(item);
-}
-
 // A window of the registry, ours to free: never freed by its own close.
 QWidget* openOwned(const QString& form, QWidget* parent, const QVariantMap& args) {
     QWidget* w = openWindow(form, parent, args);
@@ -144,7 +129,7 @@ void runEditorLoop(TMain_GoGaek_Form& hub, const EditorCommand& c) {
             const newslips::NewHeader header = newslips::writeNewHeader(*DM1, c.command);
             hub.btSaeBeClick();
 
-            auto* warehouse = editor->findChild<QLabel*>(newslip::kWarehouseLabel);
+            newslip::EditorPreset preset;
             const bool asks = !quotation &&
                               settings::option(QStringLiteral("P_NEW_6")) == QLatin1String("2") &&
                               windowRegistered(newslip::kDateWarehouseDialog);
@@ -164,22 +149,18 @@ void runEditorLoop(TMain_GoGaek_Form& hub, const EditorCommand& c) {
                     recomputeBalance();
                     continue;  // the mark still reads "running": the loop ends
                 }
-                if (warehouse) {
-                    warehouse->setText(newslips::warehouseName(
-                        top.integer(QStringLiteral("JAEPUM_SAEBU_CHANGGO_INT"))));
-                    warehouse->show();
-                }
+                preset.warehouse = newslips::warehouseName(
+                    top.integer(QStringLiteral("JAEPUM_SAEBU_CHANGGO_INT")));
                 if (c.command == SlipCommand::Purchase && !top.editing()) top.edit();
-            } else if (warehouse) {
-                warehouse->hide();
+            } else {
+                preset.warehouse = QString();
             }
             if (quotation && !top.editing()) top.edit();
 
             Slip_Editor_Flag = newslip::kEditorShowing;
-            if (stockKeeping)
-                if (QWidget* date = editor->findChild<QWidget*>(newslip::kDateEdit))
-                    date->setEnabled(false);
-            if (header.vat.isSet()) setVatItem(editor, header.vat.item);
+            preset.dateLocked = stockKeeping;
+            if (header.vat.isSet()) preset.vatItem = header.vat.item;
+            handPreset(editor, preset);
             execWindow(editor);
         }
         cleanUp();
@@ -229,11 +210,11 @@ void TMain_GoGaek_Form::RzBitBtn10Click() {
         w = openOwned(newslip::kCollectionWindow, this, {{newslip::kArgNewSlip, true}});
         if (w) {
             w->setWindowTitle(newslip::kCollectionTitle);
-            newslips::writeNewHeader(*DM1, SlipCommand::Collection,
-                                     {textOf(w->findChild<QWidget*>(newslip::kAccountCombo)),
-                                      textOf(w->findChild<QWidget*>(newslip::kAccountNumber))});
-            for (const QString& name : newslip::kPostingButtons)
-                if (QWidget* b = w->findChild<QWidget*>(name)) b->setEnabled(false);
+            newslip::CollectionAccount account;
+            if (auto* target = dynamic_cast<newslip::CollectionTarget*>(w))
+                account = target->startAccount();
+            newslips::writeNewHeader(*DM1, SlipCommand::Collection, {account.name, account.number});
+            handPreset(w, newslip::CollectionPreset{.postingButtonsDisabled = true});
             execWindow(w);
         }
     } catch (const std::exception& e) {

@@ -13,7 +13,7 @@
 //  3. Per pass it writes the slip header into PANMAETOP as the current row of
 //     DM1's PanTop_Query1 (kind, VAT mode, slip number, previous balance, the
 //     name "전표작성중.." but for a memo), loads its empty lines into
-//     SaeBu_Query1, presets the controls named below and runs exec() once.
+//     SaeBu_Query1, hands the window its EditorPreset and runs exec() once.
 //  4. At the end it clears Slip_Editor_Flag, deletes the window and sets the
 //     chain mark back to idle, also after an exception.
 //
@@ -30,7 +30,14 @@
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVariantMap>
+#include <array>
+#include <optional>
+
+#include "core/ui/windowregistry.h"
+
+class QWidget;
 
 namespace vimbo::customers::newslip {
 
@@ -246,9 +253,10 @@ inline const QStringList kBatchStatementPresets = {
 
 // ---- the sales editor's tax invoice ("세금 계산 인쇄", RzBitBtn10) ----
 // Paper when JJ_YESNO is not "1", else kElectronicSalesInvoice. The editor
-// creates it through openWindow(form, editor, {kArgSlipKey: key}), presets it
-// by name as below, runs exec() once and frees it. Until the form is
-// registered the button is disabled ("준비 중입니다").
+// creates it through openWindow(form, editor, {kArgSlipKey: key}, preset)
+// with the slip's sales::InvoicePreset, runs exec() once and frees it; the
+// window shows the preset as below (sales/windows/invoicepresetview.h).
+// Until the form is registered the button is disabled ("준비 중입니다").
 inline const QString kPaperSlipInvoice = QStringLiteral("TPanMae_Out_SaeGum_Form");
 inline const QString kPaperSlipInvoiceTitle = QStringLiteral("출력부분");
 // Paper: the output kind RzRadioGroup1 (0 "청구", 1 "영수", 2 "****") from
@@ -263,7 +271,7 @@ inline const QStringList kPaperSlipInvoiceLocked = {
 // the first is empty); the kind combo cb (0 tax, 1 tax-free, 2 zero-rated)
 // disabled; sent (a serial): RzBitBtn11 enabled, RzBitBtn10 and btSave
 // disabled, Panel2 disabled, eSN the serial, RadioGroup1 from
-// HAISA_SANGHO_NAME, RzPanel4 the notice; then Button1Click runs by name;
+// HAISA_SANGHO_NAME, RzPanel4 the notice; then its Button1Click runs;
 // a tax-free or zero-rated kind hides kElectronicSlipInvoiceTaxOnly and
 // relabels Label65 and Label73; under a consolidated invoice
 // kElectronicSalesDisabled are disabled.
@@ -316,6 +324,64 @@ struct SlipCopyPreset {
     QDate from, to;
 };
 inline const QString kArgSlipCopyPreset = QStringLiteral("slipCopyPreset");
+
+// ---- typed presets ----
+// Openers hand these to the windows above (PresetTarget<...> in
+// core/ui/windowregistry.h); each receiving window shows a preset on its own
+// controls through the show...Preset routine of its kind, so stand-ins in
+// tests show it alike.
+
+// Sale, purchase, quotation and interior editors: before every pass of a new
+// slip and once for an existing slip ("전표수정").
+struct EditorPreset {
+    int vatItem = -1;                      // kVatGroup; -1 leaves it
+    std::optional<QString> warehouse;      // kWarehouseLabel: shown with it, hidden when empty
+    bool dateLocked = false;               // kDateEdit disabled (stock-keeping customers)
+    bool newSlipButtonHidden = false;      // an existing slip has no "새전표"
+    int titleItem = -1;                    // quotations: kQuotationTitleCombo
+    bool wideText = false;                 // quotations of kind 20000: kQuotationWideEdit widened
+    bool processing = false;               // a "가 공" slip in the sales editor
+    bool invoiceLocked = false;            // the editor's invoice-locked controls disabled
+    bool invoiceNotice = false;            // ... and kInvoiceNoticeTexts shown
+    std::optional<QString> openedDate;     // kEditMarker "수정", kOpenedDate this date
+    bool viewOnly = false;                 // without the edit rights
+};
+// The named controls of one editor the preset reaches.
+struct EditorControls {
+    QString newSlipButton;
+    QStringList invoiceLocked;
+    QStringList viewOnly;
+    bool viewOnlyNotice = true;  // view only also hides kViewOnlyHidden and shows the notice
+};
+// By the editor's form name (kSaleEditor, kPurchaseEditor, kQuotationEditor, kInteriorEditor).
+EditorControls editorControls(const QString& form);
+void showEditorPreset(QWidget* editor, const EditorPreset& preset, const EditorControls& controls);
+
+// The collection and payment window: a new slip (the customer window) or an
+// existing one (the customer window's "전표수정", the editors' payment).
+struct CollectionPreset {
+    // The account: shown as stored when the list lacks it (the number then editable).
+    std::optional<QString> account;
+    std::optional<QString> accountNumber;
+    std::optional<QDate> date;             // kCollectionDate
+    int firstAmount = 1;                   // collection 1..4, payment 5..8
+    std::optional<std::array<QVariant, 4>> amounts;  // NMONEY, NCACHE, BANGK, DCPAY
+    bool postingButtonsDisabled = false;   // kPostingButtons (a new slip)
+    bool locked = false;                   // kCollectionLocked disabled
+    bool viewOnly = false;                 // kViewOnlyHidden hidden
+    bool viewOnlyNotice = false;           // kNoticePanel shown, its labels kViewOnlyTexts
+    bool viewOnlyLabels = false;           // the labels kViewOnlyTexts, the panel left as it is
+};
+// The account the collection window starts with, read before the header is written.
+struct CollectionAccount {
+    QString name;
+    QString number;
+};
+class CollectionTarget : public PresetTarget<CollectionPreset> {
+  public:
+    virtual CollectionAccount startAccount() const = 0;
+};
+void showCollectionPreset(QWidget* window, const CollectionPreset& preset);
 
 // ---- coordination ----
 // Slip_Chain_Mark, the caption of the customer window's RzBitBtn22_1.

@@ -152,6 +152,14 @@ QWidget* openOwned(const QString& form, QWidget* parent, int key) {
     return w;
 }
 
+// The window gets its typed preset before anything shows it.
+template <class Preset>
+QWidget* openOwned(const QString& form, QWidget* parent, int key, const Preset& preset) {
+    QWidget* w = openWindow(form, parent, {{newslip::kArgSlipKey, key}}, preset);
+    if (w) w->setAttribute(Qt::WA_DeleteOnClose, false);
+    return w;
+}
+
 void execWindow(QWidget* w) {
     if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
 }
@@ -162,33 +170,24 @@ void showNotice(QWidget* w, const QStringList& texts) {
         setText(w, newslip::kNoticeLabels[i], texts[i]);
 }
 
-void presetWarehouse(QWidget* w, const Slip& s) {
-    auto* label = control<QLabel>(w, newslip::kWarehouseLabel);
-    if (!label) return;
-    const bool several = settings::option(QStringLiteral("P_NEW_6")) == QLatin1String("2");
-    if (several) {
-        const QVariant n = s.value("JAEPUM_SAEBU_CHANGGO_INT");
-        label->setText(newslips::warehouseName(n.isNull() ? 1 : n.toInt()));
-    }
-    label->setVisible(several);
+// The warehouse label shows the slip's warehouse when several are kept.
+QString warehouseShown(const Slip& s) {
+    if (settings::option(QStringLiteral("P_NEW_6")) != QLatin1String("2")) return {};
+    const QVariant n = s.value("JAEPUM_SAEBU_CHANGGO_INT");
+    return newslips::warehouseName(n.isNull() ? 1 : n.toInt());
 }
 
-// Invoice lock and view only of the sales and purchase editors.
-void presetLockAndRights(QWidget* w, const Slip& s, const QStringList& locked) {
-    if (s.invoiceLocked()) {
-        setEnabled(w, locked, false);
-        setShown(w, newslip::kNoticePanel, true);
-        if (!s.invoiceMarkEmpty()) showNotice(w, newslip::kInvoiceNoticeTexts);
-    }
-    setText(w, newslip::kEditMarker, newslip::kEditMarkerText);
-    setText(w, newslip::kOpenedDate, rights::dateText(s.value("PANMAEDATE")));
-}
-
-void presetViewOnly(QWidget* w, const Slip& s, const QStringList& viewOnly) {
-    if (s.mayEdit) return;
-    setEnabled(w, viewOnly, false);
-    setShown(w, newslip::kViewOnlyHidden, false);
-    showNotice(w, newslip::kViewOnlyTexts);
+// Invoice lock, edit marker and view only of the sales and purchase editors.
+newslip::EditorPreset saleOrPurchasePreset(const Slip& s) {
+    newslip::EditorPreset p;
+    p.newSlipButtonHidden = true;
+    p.vatItem = vatItem(s.text("TOPGITAS3"));
+    p.warehouse = warehouseShown(s);
+    p.invoiceLocked = s.invoiceLocked();
+    p.invoiceNotice = p.invoiceLocked && !s.invoiceMarkEmpty();
+    p.openedDate = rights::dateText(s.value("PANMAEDATE"));
+    p.viewOnly = !s.mayEdit;
+    return p;
 }
 
 // ---- the windows by kind ----------------------------------------------------------------
@@ -204,88 +203,56 @@ void runEditor(TMain_GoGaek_Form& hub, QWidget* editor) {
 
 void openSale(TMain_GoGaek_Form& hub, const Slip& s) {
     hub.btSaeBeClick();
-    std::unique_ptr<QWidget> w(openOwned(newslip::kSaleEditor, &hub, s.key));
+    newslip::EditorPreset preset = saleOrPurchasePreset(s);
+    preset.processing = s.kindText == K::ProcessingText;
+    std::unique_ptr<QWidget> w(openOwned(newslip::kSaleEditor, &hub, s.key, preset));
     if (!w) return;
-    setShown(w.get(), newslip::kSaleNewSlipButton, false);
-    setItem(w.get(), newslip::kVatGroup, vatItem(s.text("TOPGITAS3")));
     w->setWindowTitle(newslip::kSaleCaption);
-    if (s.kindText == K::ProcessingText) {
-        setText(w.get(), newslip::kSalePrintButton, newslip::kProcessingPrintCaption);
-        for (const QString& name : newslip::kProcessingHidden) setShown(w.get(), name, false);
-    }
-    presetWarehouse(w.get(), s);
-    presetLockAndRights(w.get(), s, newslip::kSaleInvoiceLocked);
-    presetViewOnly(w.get(), s, newslip::kSaleViewOnly);
     runEditor(hub, w.get());
 }
 
 void openPurchase(TMain_GoGaek_Form& hub, const Slip& s) {
-    std::unique_ptr<QWidget> w(openOwned(newslip::kPurchaseEditor, &hub, s.key));
+    std::unique_ptr<QWidget> w(
+        openOwned(newslip::kPurchaseEditor, &hub, s.key, saleOrPurchasePreset(s)));
     if (!w) return;
-    setShown(w.get(), newslip::kPurchaseNewSlipButton, false);
-    setItem(w.get(), newslip::kVatGroup, vatItem(s.text("TOPGITAS3")));
     w->setWindowTitle(newslip::kPurchaseCaption);
-    presetWarehouse(w.get(), s);
     hub.btSaeBeClick();
-    presetLockAndRights(w.get(), s, newslip::kPurchaseInvoiceLocked);
     // Old slips hold no VAT corrections; zeros are written by key without
     // stamps, so opening a slip never makes the viewer its last saver.
     if (fillEmptyPurchaseCorrections(*DM1->pFIBDatabase1, s.key)) s.top.refreshRow();
-    presetViewOnly(w.get(), s, newslip::kPurchaseViewOnly);
     runEditor(hub, w.get());
 }
 
 void openQuotation(TMain_GoGaek_Form& hub, const Slip& s) {
-    std::unique_ptr<QWidget> w(openOwned(newslip::kQuotationEditor, &hub, s.key));
-    if (!w) return;
-    setShown(w.get(), newslip::kQuotationNewSlipButton, false);
-    setItem(w.get(), newslip::kVatGroup, vatItem(s.text("TOPGITAS3")));
-    int title = -1;
-    if (s.kind >= K::Quotation && s.kind <= K::Statement) title = s.kind - K::Quotation;
+    newslip::EditorPreset preset;
+    preset.newSlipButtonHidden = true;
+    preset.vatItem = vatItem(s.text("TOPGITAS3"));
+    if (s.kind >= K::Quotation && s.kind <= K::Statement) preset.titleItem = s.kind - K::Quotation;
     if (s.kind == K::OfficialLetter) {
-        title = 7;
-        if (QWidget* e = control(w.get(), newslip::kQuotationWideEdit))
-            e->setFixedWidth(newslip::kQuotationWideWidth);
+        preset.titleItem = 7;
+        preset.wideText = true;
     }
-    setItem(w.get(), newslip::kQuotationTitleCombo, title);
+    preset.viewOnly = !s.mayEdit;
+    std::unique_ptr<QWidget> w(openOwned(newslip::kQuotationEditor, &hub, s.key, preset));
+    if (!w) return;
     w->setWindowTitle(newslip::kQuotationCaption);
     hub.btSaeBeClick();
-    if (!s.mayEdit) setEnabled(w.get(), newslip::kQuotationViewOnly, false);
     runEditor(hub, w.get());
 }
 
 void openCollection(TMain_GoGaek_Form& hub, const Slip& s) {
     if (!hub.RzBitBtn10->isEnabled()) return;
-    std::unique_ptr<QWidget> w(openOwned(newslip::kCollectionWindow, &hub, s.key));
+    newslip::CollectionPreset preset;
+    preset.account = s.text("BANK_NAME_S1");
+    preset.accountNumber = s.text("BANK_NAME_S2");
+    const QVariant date = s.value("PANMAEDATE");
+    preset.date = date.toDateTime().isValid() ? date.toDateTime().date() : date.toDate();
+    preset.firstAmount = s.kind == K::Collection ? 1 : 5;
+    preset.amounts = {s.value("NMONEY"), s.value("NCACHE"), s.value("BANGK"), s.value("DCPAY")};
+    preset.locked = s.marks().lockedInEditor(s.kind) || !s.mayEdit;
+    preset.viewOnly = preset.viewOnlyNotice = !s.mayEdit;
+    std::unique_ptr<QWidget> w(openOwned(newslip::kCollectionWindow, &hub, s.key, preset));
     if (!w) return;
-    if (auto* combo = control<QComboBox>(w.get(), newslip::kAccountCombo)) {
-        const QString account = s.text("BANK_NAME_S1");
-        const int i = combo->findText(account);
-        if (i >= 0) {
-            combo->setCurrentIndex(i);
-        } else {
-            // An account no longer in the list is shown as stored.
-            combo->setEditable(true);
-            combo->setEditText(account);
-            if (QWidget* number = control(w.get(), newslip::kAccountNumber))
-                number->setEnabled(true);
-        }
-    }
-    setText(w.get(), newslip::kAccountNumber, s.text("BANK_NAME_S2"));
-    setField(w.get(), newslip::kCollectionDate, s.value("PANMAEDATE"));
-    const int first = s.kind == K::Collection ? 1 : 5;
-    const char* amounts[] = {"NMONEY", "NCACHE", "BANGK", "DCPAY"};
-    for (int i = 0; i < 4; ++i) {
-        setField(w.get(), QStringLiteral("CurrencyEdit%1").arg(first + i), s.value(amounts[i]));
-        setField(w.get(), QStringLiteral("RzNumericEdit%1").arg(first + i), s.value(amounts[i]));
-    }
-    if (s.marks().lockedInEditor(s.kind))
-        setEnabled(w.get(), newslip::kCollectionLocked, false);
-    if (!s.mayEdit) {
-        setEnabled(w.get(), newslip::kCollectionLocked, false);
-        setShown(w.get(), newslip::kViewOnlyHidden, false);
-        showNotice(w.get(), newslip::kViewOnlyTexts);
-    }
     execWindow(w.get());
     w.reset();
     hub.RzBitBtn22_1_JCHEClick();

@@ -121,6 +121,14 @@ TPanMae_Hang_Form::TPanMae_Hang_Form(QWidget* parent)
 
 TPanMae_Hang_Form::~TPanMae_Hang_Form() = default;
 
+void TPanMae_Hang_Form::takePreset(const customers::newslip::CollectionPreset& preset) {
+    customers::newslip::showCollectionPreset(this, preset);
+}
+
+customers::newslip::CollectionAccount TPanMae_Hang_Form::startAccount() const {
+    return {ui_->RzDBComboBox1->currentText(), ui_->lb_bank2->text()};
+}
+
 void TPanMae_Hang_Form::fillAccounts(const QString& keep) {
     QComboBox* box = ui_->RzDBComboBox1;
     const bool editable = box->isEditable();

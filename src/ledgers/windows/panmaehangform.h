@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "customers/hub/newslipcontract.h"
 #include "ledgers/collection.h"
 
 namespace Ui {
@@ -19,11 +20,14 @@ class Dataset;
 
 namespace vimbo::ledgers {
 
-class TPanMae_Hang_Form : public QDialog {
+class TPanMae_Hang_Form : public QDialog, public customers::newslip::CollectionTarget {
     Q_OBJECT
   public:
     explicit TPanMae_Hang_Form(QWidget* parent = nullptr);
     ~TPanMae_Hang_Form() override;
+
+    void takePreset(const customers::newslip::CollectionPreset& preset) override;
+    customers::newslip::CollectionAccount startAccount() const override;
 
     Ui::TPanMae_Hang_Form* ui() const { return ui_.get(); }
     // The amounts as the eight fields hold them.

@@ -30,6 +30,9 @@ class TGeun_IN_Form : public sales::SlipEditorBase {
 
     void FormCreate();
     void FormCloseQuery() override;
+    customers::newslip::EditorControls presetControls() const override {
+        return customers::newslip::editorControls(customers::newslip::kQuotationEditor);
+    }
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
 
     // Input row: the published handlers drivers call.

@@ -28,6 +28,9 @@ class TMaeIB_IN_Form : public sales::SlipEditorBase {
 
     void FormCreate();
     void FormCloseQuery() override;
+    customers::newslip::EditorControls presetControls() const override {
+        return customers::newslip::editorControls(customers::newslip::kPurchaseEditor);
+    }
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
 
     // Input row: the published handlers drivers call.

@@ -59,6 +59,7 @@
 #include "products/windows/productdialogs.h"
 #include "products/windows/productpickers.h"
 #include "sales/editorlines.h"
+#include "sales/invoicepreset.h"
 #include "sales/linesave.h"
 #include "sales/stockrecheck.h"
 #include "sales/pricechoice.h"
@@ -496,42 +497,6 @@ void TPanMae_IN_Form::showProductFigures() {
 
 // ---- tax invoice, release, slip copy, Excel ------------------------------------------
 
-namespace {
-
-template <class T = QWidget>
-T* named(QWidget* w, const QString& name) {
-    return w->findChild<T*>(name);
-}
-
-void enableNamed(QWidget* w, const QStringList& names, bool on) {
-    for (const QString& n : names)
-        if (QWidget* c = named(w, n)) c->setEnabled(on);
-}
-
-void showNamed(QWidget* w, const QStringList& names, bool shown) {
-    for (const QString& n : names)
-        if (QWidget* c = named(w, n)) c->setVisible(shown);
-}
-
-void chooseItem(QWidget* w, const QString& name, int item) {
-    QWidget* c = named(w, name);
-    if (!c || item < 0) return;
-    if (auto* combo = qobject_cast<QComboBox*>(c))
-        combo->setCurrentIndex(item);
-    else
-        c->setProperty("itemIndex", item);
-}
-
-int receiptItem(const QString& text, bool withStars) {
-    const QString t = text.trimmed();
-    if (t.isEmpty() || t == QStringLiteral("청구")) return 0;
-    if (t == QStringLiteral("영수")) return 1;
-    if (withStars && t == QLatin1String("****")) return 2;
-    return -1;
-}
-
-}  // namespace
-
 QString TPanMae_IN_Form::invoiceWindow() const {
     bool electronic = false;
     try {
@@ -572,87 +537,17 @@ void TPanMae_IN_Form::RzBitBtn10Click() {
                          QStringLiteral("전표전환"), ui::Icon::Warning) &&
             !switchVatMode())
             return;
-        const QString form = invoiceWindow();
-        invoice = openWindow(form, this, {{newslip::kArgSlipKey, slipKey()}});
+        const std::optional<InvoicePreset> preset =
+            invoicePreset(*DM1->pFIBDatabase1, slipKey(), !ui->pn_ILForm->isHidden());
+        if (!preset) {
+            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+            return;
+        }
+        const QString form =
+            preset->electronic ? newslip::kElectronicSalesInvoice : newslip::kPaperSlipInvoice;
+        invoice = openWindow(form, this, {{newslip::kArgSlipKey, slipKey()}}, *preset);
         if (!invoice) return;
         invoice->setAttribute(Qt::WA_DeleteOnClose, false);
-        const bool consolidated = !ui->pn_ILForm->isHidden();
-        const QString receipt = top_->text(QStringLiteral("HAISA_SANGHO_NAME"));
-        if (form == newslip::kPaperSlipInvoice) {
-            invoice->setWindowTitle(newslip::kPaperSlipInvoiceTitle);
-            chooseItem(invoice, newslip::kPaperSlipInvoiceKind, receiptItem(receipt, true));
-            if (consolidated) enableNamed(invoice, newslip::kPaperSlipInvoiceLocked, false);
-        } else {
-            invoice->setWindowTitle(newslip::kElectronicSlipInvoiceTitle);
-            enableNamed(invoice, newslip::kElectronicSlipInvoiceFixed, false);
-            showNamed(invoice, {QStringLiteral("RzBitBtn5")}, false);
-            const struct {
-                const char* edit;
-                const char* column;
-            } buyer[] = {{"FlatEdit1", "SAUPNO"},         {"FlatEdit2", "GOGAEKNAME"},
-                         {"FlatEdit3", "SAUPNAME"},       {"FlatEdit5", "UPTAE"},
-                         {"FlatEdit6", "JONGMUK"},        {"FlatEdit4", "ADDR1"},
-                         {"FlatEdit7", "ADDR2"},          {"FlatEdit1_7", "SAEGUM_BU_NO"},
-                         {"eGo_Email", "NAME2"},          {"eGo_Tel", "TEL1"},
-                         {"eGo_DamDang", "DAMDANGNAME_S"}};
-            const bool customer = go_->isOpen() && !go_->isEmpty();
-            for (const auto& b : buyer) {
-                const QString column = QString::fromLatin1(b.column);
-                fillNamed(invoice, QString::fromLatin1(b.edit),
-                          customer && go_->hasField(column) ? go_->text(column) : QString());
-            }
-            const struct {
-                const char* edit;
-                const char* column;
-            } amounts[] = {{"DateEdit1", "PANMAEDATE"},     {"Edit1", "PANMAENAME"},
-                           {"Edit2", "TOP_SG_GUGAEK"},      {"CurrencyEdit3", "TOP_SG_SURANG"},
-                           {"CurrencyEdit4", "TOP_SG_DANGA"}, {"CurrencyEdit1", "TOPGITAN2"},
-                           {"CurrencyEdit2", "TOPGITAN1"},  {"RxCalcEdit1", "PANMAEPAY"}};
-            for (const auto& a : amounts)
-                fillNamed(invoice, QString::fromLatin1(a.edit),
-                          top_->value(QString::fromLatin1(a.column)));
-            const bool ownRemarks = !top_->text(QStringLiteral("TOP_SG_BIGO_1")).isEmpty();
-            fillNamed(invoice, QStringLiteral("eBigo1"),
-                      ownRemarks ? top_->text(QStringLiteral("TOP_SG_BIGO_1"))
-                                 : settings::company(QStringLiteral("SYS_GITA_1")));
-            fillNamed(invoice, QStringLiteral("eBigo2"),
-                      ownRemarks ? top_->text(QStringLiteral("TOP_SG_BIGO_2"))
-                                 : settings::company(QStringLiteral("SYS_GITA_2")));
-            const QString vat = top_->text(QStringLiteral("TOPGITAS3")).trimmed();
-            const int kind = vat == QStringLiteral("면세") ? 1 : vat == QStringLiteral("영세") ? 2 : 0;
-            chooseItem(invoice, newslip::kInvoiceKindCombo, kind);
-            enableNamed(invoice, {newslip::kInvoiceKindCombo}, false);
-            const QString serial = top_->text(QStringLiteral("TOP_SG_SERIALNUM")).trimmed();
-            if (!serial.isEmpty()) {
-                enableNamed(invoice, {newslip::kElectronicResendButton}, true);
-                enableNamed(invoice,
-                            {QStringLiteral("RzBitBtn10"), QStringLiteral("Panel2"),
-                             QStringLiteral("btSave")},
-                            false);
-                fillNamed(invoice, QStringLiteral("eSN"), serial);
-                chooseItem(invoice, newslip::kInvoiceRadioGroup, receiptItem(receipt, false));
-                showNamed(invoice, {QStringLiteral("RzBitBtn5")}, false);
-                fillNamed(invoice, QStringLiteral("RzPanel4"),
-                          QStringLiteral("발행된 전표의 전자세금계산서는 e메일 재발송만 "
-                                         "가능합니다...(전송한 전자세금계산서는 수정불가)"));
-            } else {
-                enableNamed(invoice, {newslip::kElectronicResendButton}, false);
-                enableNamed(invoice, {QStringLiteral("RzBitBtn10")}, true);
-                fillNamed(invoice, QStringLiteral("RzPanel4"),
-                          QStringLiteral("[참고] 매출전표에서는 전표메모내역이 있어, 세금계산서의 "
-                                         "비고부분을 입력할수 없습니다."));
-            }
-            runByName(invoice, "Button1Click");
-            const bool taxed = kind == 0;
-            fillNamed(invoice, QStringLiteral("Label65"),
-                      taxed ? QStringLiteral("세          액")
-                            : QStringLiteral("                    비        고"));
-            fillNamed(invoice, QStringLiteral("Label73"),
-                      taxed ? QStringLiteral("세    액") : QStringLiteral("비           고"));
-            showNamed(invoice, newslip::kElectronicSlipInvoiceTaxOnly, taxed);
-            if (!taxed) fillNamed(invoice, QStringLiteral("RxCalcEdit1"), top_->value(QStringLiteral("TOPGITAN2")));
-            if (consolidated) enableNamed(invoice, newslip::kElectronicSalesDisabled, false);
-        }
         if (auto* d = qobject_cast<QDialog*>(invoice)) d->exec();
     });
     delete invoice;

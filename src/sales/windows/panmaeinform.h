@@ -26,6 +26,9 @@ class TPanMae_IN_Form : public SlipEditorBase {
 
     void FormCreate();
     void FormCloseQuery() override;
+    customers::newslip::EditorControls presetControls() const override {
+        return customers::newslip::editorControls(customers::newslip::kSaleEditor);
+    }
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
 
     // Input row: the published handlers drivers call.

@@ -87,11 +87,6 @@ void setEditText(QLineEdit* e, const QString& text) {
     if (e->text() != text) e->setText(text);
 }
 
-template <class T = QWidget>
-T* named(QWidget* w, const QString& name) {
-    return w->findChild<T*>(name);
-}
-
 struct Picture {
     const char* button;
     bool product;  // Jae_Q1, else the customer
@@ -149,28 +144,8 @@ bool captionLabel(const QString& n) {
 
 }  // namespace
 
-void SlipEditorBase::fillNamed(QWidget* w, const QString& name, const QVariant& value) {
-    QWidget* c = named(w, name);
-    if (!c) return;
-    if (auto* e = qobject_cast<QLineEdit*>(c))
-        e->setText(value.toString());
-    else if (auto* d = qobject_cast<QDateTimeEdit*>(c))
-        d->setDate(value.toDateTime().isValid() ? value.toDateTime().date() : value.toDate());
-    else if (auto* n = qobject_cast<QDoubleSpinBox*>(c))
-        n->setValue(value.toDouble());
-    else if (auto* l = qobject_cast<QLabel*>(c))
-        l->setText(value.toString());
-    else
-        c->setProperty("text", value.toString());
-}
-
-void SlipEditorBase::runByName(QWidget* w, const char* handler) {
-    if (w->metaObject()->indexOfMethod(QByteArray(handler) + "()") >= 0) {
-        QMetaObject::invokeMethod(w, handler, Qt::DirectConnection);
-    } else if (auto* b = w->findChild<QPushButton*>(
-                   QString::fromLatin1(handler).chopped(int(qstrlen("Click"))))) {
-        b->click();
-    }
+void SlipEditorBase::takePreset(const newslip::EditorPreset& preset) {
+    newslip::showEditorPreset(this, preset, presetControls());
 }
 
 QString numberText(double v, bool whole) {
@@ -916,35 +891,25 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         RzBitBtn21Click();
         dialog->setWindowTitle(texts.caption);
         if (Main_Form) Main_Form->Pay_Button1Click();
-        auto* account = dialog->findChild<QComboBox*>(newslip::kAccountCombo);
-        auto* number = dialog->findChild<QLineEdit*>(newslip::kAccountNumber);
+        newslip::CollectionPreset preset;
         const QString bank = top_->text(QStringLiteral("BANK_NAME_S1"));
         if (!bank.isEmpty()) {
-            if (account) {
-                account->setCurrentIndex(account->findText(bank));
-                if (account->currentText().isEmpty()) {
-                    account->setEditable(true);
-                    account->setEditText(bank);
-                    if (number) number->setEnabled(true);
-                }
-            }
-            if (number) number->setText(top_->text(QStringLiteral("BANK_NAME_S2")));
+            preset.account = bank;
+            preset.accountNumber = top_->text(QStringLiteral("BANK_NAME_S2"));
         } else {
+            newslip::CollectionAccount start;
+            if (auto* target = dynamic_cast<newslip::CollectionTarget*>(dialog))
+                start = target->startAccount();
             top_->edit();
-            top_->setValue(QStringLiteral("BANK_NAME_S1"), account ? account->currentText() : QString());
-            top_->setValue(QStringLiteral("BANK_NAME_S2"), number ? number->text() : QString());
+            top_->setValue(QStringLiteral("BANK_NAME_S1"), start.name);
+            top_->setValue(QStringLiteral("BANK_NAME_S2"), start.number);
             top_->post();
         }
         if (!w_.pn_ILForm->isHidden()) {
-            for (const char* n : {"RzGroupBox4", "RzGroupBox1", "RzBitBtn3"})
-                if (QWidget* w = dialog->findChild<QWidget*>(QString::fromLatin1(n)))
-                    w->setEnabled(false);
-            if (QWidget* w = dialog->findChild<QWidget*>(QStringLiteral("RzBitBtn13"))) w->hide();
-            if (texts.viewOnlyLabels)
-                for (int i = 0; i < newslip::kNoticeLabels.size(); ++i)
-                    if (auto* l = dialog->findChild<QLabel*>(newslip::kNoticeLabels[i]))
-                        l->setText(newslip::kViewOnlyTexts.value(i));
+            preset.locked = preset.viewOnly = true;
+            preset.viewOnlyLabels = texts.viewOnlyLabels;
         }
+        handPreset(dialog, preset);
         if (auto* d = qobject_cast<QDialog*>(dialog)) d->exec();
         delete dialog;
         dialog = nullptr;

@@ -14,6 +14,7 @@
 
 #include "core/money/saletotals.h"
 #include "core/productsave.h"
+#include "customers/hub/newslipcontract.h"
 #include "products/productpicks.h"
 #include "sales/linesave.h"
 
@@ -200,10 +201,13 @@ struct SlipEditorTraits {
     bool conflictCheck = true;
 };
 
-class SlipEditorBase : public QDialog {
+class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::EditorPreset> {
     Q_OBJECT
   public:
     ~SlipEditorBase() override;
+
+    // The customer window's preset of a new slip's pass or an existing slip.
+    void takePreset(const customers::newslip::EditorPreset& preset) override;
 
     static const QString kEdited;         // lb_1 once something changed: "수정..."
     static const QString kInsertCaption;  // bt_Insert: "삽입저장"
@@ -310,6 +314,8 @@ class SlipEditorBase : public QDialog {
     virtual money::TotalsResult computeTotals(int headerKey, const money::HeaderValues& h) = 0;
     // After the settings window: the family's own settings read back.
     virtual void afterSettings(QWidget* config) { Q_UNUSED(config); }
+    // The controls of this editor a preset reaches (newslip::editorControls of its form).
+    virtual customers::newslip::EditorControls presetControls() const { return {}; }
     virtual void beforeSettings(QWidget* config) { Q_UNUSED(config); }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -321,10 +327,6 @@ class SlipEditorBase : public QDialog {
     template <class F>
     void guard(F&& action);
     static QString errorText(const std::exception& e);
-    // A value into a named control of a window this editor opened.
-    static void fillNamed(QWidget* w, const QString& name, const QVariant& value);
-    // A handler of such a window, by its name or its button's.
-    static void runByName(QWidget* w, const char* handler);
     static void showError(const std::exception& e);
     void cancelHeaderEdit();
 

@@ -23,6 +23,7 @@
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
 #include "core/ui/radiogroup.h"
+#include "sales/windows/invoicepresetview.h"
 #include "taxinvoice/invoiceprint.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/slipinvoice.h"
@@ -219,6 +220,10 @@ void TPanMae_Out_SaeGum_Form::done(int result) {
 
 void TPanMae_Out_SaeGum_Form::keyPressEvent(QKeyEvent* event) {
     if (!invoiceDialogKey(this, event)) QDialog::keyPressEvent(event);
+}
+
+void TPanMae_Out_SaeGum_Form::takePreset(const sales::InvoicePreset& preset) {
+    sales::showInvoicePreset(this, preset, {});
 }
 
 }  // namespace vimbo::taxinvoice

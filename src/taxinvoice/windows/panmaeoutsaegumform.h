@@ -5,6 +5,9 @@
 #include <QDialog>
 #include <QVariantMap>
 
+#include "core/ui/windowregistry.h"
+#include "sales/invoicepreset.h"
+
 class QCheckBox;
 class QFrame;
 class QLabel;
@@ -19,10 +22,13 @@ class FieldBinder;
 
 namespace vimbo::taxinvoice {
 
-class TPanMae_Out_SaeGum_Form : public QDialog {
+class TPanMae_Out_SaeGum_Form : public QDialog, public PresetTarget<sales::InvoicePreset> {
     Q_OBJECT
   public:
     TPanMae_Out_SaeGum_Form(QWidget* parent, const QVariantMap& args);
+
+    // The sales editor's preset of its slip.
+    void takePreset(const sales::InvoicePreset& preset) override;
 
     QLabel* lb_Banner;
     QFrame* RzPanel4;

@@ -23,6 +23,7 @@
 #include "customers/hubqueries.h"
 #include "customers/slipconflict.h"
 #include "platform/taxagent.h"
+#include "sales/windows/invoicepresetview.h"
 #include "sales/windows/panmaeinform.h"
 #include "core/ui/radiogroup.h"
 #include "taxinvoice/coveredslips.h"
@@ -566,6 +567,10 @@ void TPanMae_Out_SaeGum_JJ_Form::showEvent(QShowEvent* event) {
 
 void TPanMae_Out_SaeGum_JJ_Form::keyPressEvent(QKeyEvent* event) {
     if (!invoiceDialogKey(this, event)) QDialog::keyPressEvent(event);
+}
+
+void TPanMae_Out_SaeGum_JJ_Form::takePreset(const sales::InvoicePreset& preset) {
+    sales::showInvoicePreset(this, preset, [this] { Button1Click(); });
 }
 
 }  // namespace vimbo::taxinvoice

@@ -9,6 +9,8 @@
 #include <QDialog>
 #include <QVariantMap>
 
+#include "core/ui/windowregistry.h"
+#include "sales/invoicepreset.h"
 #include "taxinvoice/electronicinvoice.h"
 #include "taxinvoice/invoiceamounts.h"
 #include "taxinvoice/windows/consolidationtarget.h"
@@ -21,11 +23,16 @@ namespace vimbo::taxinvoice {
 
 class AmountBoxes;
 
-class TPanMae_Out_SaeGum_JJ_Form : public QDialog, public ConsolidationTarget {
+class TPanMae_Out_SaeGum_JJ_Form : public QDialog,
+                                   public ConsolidationTarget,
+                                   public PresetTarget<sales::InvoicePreset> {
     Q_OBJECT
   public:
     explicit TPanMae_Out_SaeGum_JJ_Form(QWidget* parent = nullptr, const QVariantMap& args = {});
     ~TPanMae_Out_SaeGum_JJ_Form() override;
+
+    // The sales editor's preset of its slip.
+    void takePreset(const sales::InvoicePreset& preset) override;
 
     Ui::TPanMae_Out_SaeGum_JJ_Form* ui;
     static const QString kStandaloneCaption;  // "전자세금계산서 매출."

@@ -1,0 +1,113 @@
+#include "sales/windows/invoicepresetview.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "customers/hub/newslipcontract.h"
+
+namespace vimbo::sales {
+
+namespace newslip = customers::newslip;
+
+namespace {
+
+template <class T = QWidget>
+T* own(QWidget* w, const QString& name) {
+    return w->findChild<T*>(name);
+}
+
+void enable(QWidget* w, const QStringList& names, bool on) {
+    for (const QString& n : names)
+        if (QWidget* c = own(w, n)) c->setEnabled(on);
+}
+
+void show(QWidget* w, const QStringList& names, bool shown) {
+    for (const QString& n : names)
+        if (QWidget* c = own(w, n)) c->setVisible(shown);
+}
+
+void fill(QWidget* w, const QString& name, const QVariant& value) {
+    QWidget* c = own(w, name);
+    if (!c) return;
+    if (auto* e = qobject_cast<QLineEdit*>(c))
+        e->setText(value.toString());
+    else if (auto* d = qobject_cast<QDateTimeEdit*>(c))
+        d->setDate(value.toDateTime().isValid() ? value.toDateTime().date() : value.toDate());
+    else if (auto* n = qobject_cast<QDoubleSpinBox*>(c))
+        n->setValue(value.toDouble());
+    else if (auto* l = qobject_cast<QLabel*>(c))
+        l->setText(value.toString());
+    else
+        c->setProperty("text", value.toString());
+}
+
+void chooseItem(QWidget* w, const QString& name, int item) {
+    QWidget* c = own(w, name);
+    if (!c || item < 0) return;
+    if (auto* combo = qobject_cast<QComboBox*>(c))
+        combo->setCurrentIndex(item);
+    else
+        c->setProperty("itemIndex", item);
+}
+
+}  // namespace
+
+void showInvoicePreset(QWidget* invoice, const InvoicePreset& p,
+                       const std::function<void()>& drawCells) {
+    if (!p.electronic) {
+        invoice->setWindowTitle(newslip::kPaperSlipInvoiceTitle);
+        chooseItem(invoice, newslip::kPaperSlipInvoiceKind, p.receiptItem);
+        if (p.consolidated) enable(invoice, newslip::kPaperSlipInvoiceLocked, false);
+        return;
+    }
+    invoice->setWindowTitle(newslip::kElectronicSlipInvoiceTitle);
+    enable(invoice, newslip::kElectronicSlipInvoiceFixed, false);
+    show(invoice, {QStringLiteral("RzBitBtn5")}, false);
+    const std::pair<const char*, QString> buyer[] = {
+        {"FlatEdit1", p.saupno}, {"FlatEdit2", p.name},     {"FlatEdit3", p.ceo},
+        {"FlatEdit5", p.uptae},  {"FlatEdit6", p.jongmuk},  {"FlatEdit4", p.addr1},
+        {"FlatEdit7", p.addr2},  {"FlatEdit1_7", p.branchNo}, {"eGo_Email", p.email},
+        {"eGo_Tel", p.tel},      {"eGo_DamDang", p.contact}};
+    for (const auto& [edit, value] : buyer) fill(invoice, QString::fromLatin1(edit), value);
+    const std::pair<const char*, QVariant> amounts[] = {
+        {"DateEdit1", p.date},          {"Edit1", p.item},
+        {"Edit2", p.spec},              {"CurrencyEdit3", p.quantity},
+        {"CurrencyEdit4", p.unitPrice}, {"CurrencyEdit1", p.supply},
+        {"CurrencyEdit2", p.vat},       {"RxCalcEdit1", p.total}};
+    for (const auto& [edit, value] : amounts) fill(invoice, QString::fromLatin1(edit), value);
+    fill(invoice, QStringLiteral("eBigo1"), p.remark1);
+    fill(invoice, QStringLiteral("eBigo2"), p.remark2);
+    chooseItem(invoice, newslip::kInvoiceKindCombo, p.vatKind);
+    enable(invoice, {newslip::kInvoiceKindCombo}, false);
+    if (!p.serial.isEmpty()) {
+        enable(invoice, {newslip::kElectronicResendButton}, true);
+        enable(invoice, {QStringLiteral("RzBitBtn10"), QStringLiteral("Panel2"), QStringLiteral("btSave")},
+               false);
+        fill(invoice, QStringLiteral("eSN"), p.serial);
+        chooseItem(invoice, newslip::kInvoiceRadioGroup, p.receiptItem);
+        show(invoice, {QStringLiteral("RzBitBtn5")}, false);
+        fill(invoice, QStringLiteral("RzPanel4"),
+             QStringLiteral("발행된 전표의 전자세금계산서는 e메일 재발송만 "
+                            "가능합니다...(전송한 전자세금계산서는 수정불가)"));
+    } else {
+        enable(invoice, {newslip::kElectronicResendButton}, false);
+        enable(invoice, {QStringLiteral("RzBitBtn10")}, true);
+        fill(invoice, QStringLiteral("RzPanel4"),
+             QStringLiteral("[참고] 매출전표에서는 전표메모내역이 있어, 세금계산서의 "
+                            "비고부분을 입력할수 없습니다."));
+    }
+    if (drawCells) drawCells();
+    const bool taxed = p.vatKind == 0;
+    fill(invoice, QStringLiteral("Label65"),
+         taxed ? QStringLiteral("세          액") : QStringLiteral("                    비        고"));
+    fill(invoice, QStringLiteral("Label73"),
+         taxed ? QStringLiteral("세    액") : QStringLiteral("비           고"));
+    show(invoice, newslip::kElectronicSlipInvoiceTaxOnly, taxed);
+    if (!taxed) fill(invoice, QStringLiteral("RxCalcEdit1"), p.supply);
+    if (p.consolidated) enable(invoice, newslip::kElectronicSalesDisabled, false);
+}
+
+}  // namespace vimbo::sales
