@@ -31,6 +31,19 @@ void update(db::Connection& conn, db::Transaction& tr, const char* table, const 
                  params, &tr);
 }
 
+money::TotalsResult familyTotals(db::Connection& conn, db::Transaction& tr, SlipFamily family,
+                                 int headerKey, const money::HeaderValues& header) {
+    switch (family) {
+        case SlipFamily::Purchase:
+            return money::computePurchaseTotals(conn, tr, headerKey, header);
+        case SlipFamily::Quotation:
+            return money::computeQuotationTotals(conn, tr, headerKey, header);
+        case SlipFamily::Sale:
+            break;
+    }
+    return money::computeSaleTotals(conn, tr, headerKey, header);
+}
+
 }  // namespace
 
 SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close) {
@@ -71,12 +84,7 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const S
     } else {
         result.firstProduct = first.rows[0][0].toInt();
         result.lines = first.rows[0][1].toInt();
-        if (close.family == SlipFamily::Purchase)
-            money::computePurchaseTotals(conn, tr, close.headerKey, close.header);
-        else if (close.family == SlipFamily::Quotation)
-            money::computeQuotationTotals(conn, tr, close.headerKey, close.header);
-        else
-            money::computeSaleTotals(conn, tr, close.headerKey, close.header);
+        familyTotals(conn, tr, close.family, close.headerKey, close.header);
     }
     money::recomputeCustomerBalance(conn, tr, close.customerKey);
     announceAfterCommit(tr, Change::Slips, close.customerKey);
@@ -132,10 +140,26 @@ VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily famil
         if (!vat || !vatSwitchDue(*vat, family)) return result;
         update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", headerKey,
                {{QStringLiteral("TOPGITAS3"), vatKindText(1)}}, makeAuditStamp(conn, false));
-        const money::HeaderValues header = money::HeaderValues::load(conn, tr, headerKey);
-        result.totals = family == SlipFamily::Purchase
-                            ? money::computePurchaseTotals(conn, tr, headerKey, header)
-                            : money::computeSaleTotals(conn, tr, headerKey, header);
+        result.totals = familyTotals(conn, tr, family, headerKey,
+                                     money::HeaderValues::load(conn, tr, headerKey));
+        return result;
+    });
+}
+
+VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily family,
+                            const money::HeaderValues& header) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        VatModeChange result;
+        const std::optional<int> customer = money::holdSlipCustomer(conn, tr, headerKey);
+        const std::optional<db::Row> vat =
+            customer ? vatColumns(conn, &tr, headerKey, true) : std::nullopt;
+        result.slipGone = !vat;
+        const QString mode = header.vatMode.toString();
+        if (!vat || (*vat)[1].toString() == mode) return result;
+        update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", headerKey,
+               {{QStringLiteral("TOPGITAS3"), mode}}, makeAuditStamp(conn, false));
+        result.totals = familyTotals(conn, tr, family, headerKey, header);
+        if (*customer >= 0) money::recomputeCustomerBalance(conn, tr, *customer);
         return result;
     });
 }

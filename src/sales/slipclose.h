@@ -9,6 +9,8 @@
 //   TGeun_IN_Form::FormCloseQuery   -> closeSaleSlip (family Quotation)
 //   TPanMae_IN_Form::RzBitBtn10Click -> vatSwitchDue, switchToVatAdded
 //   TMaeIB_IN_Form::RzBitBtn10Click  -> vatSwitchDue, switchToVatAdded (family Purchase)
+//   SlipEditorBase::RzComboBox1Click -> changeVatMode (each editor's family)
+//   SlipEditorBase::RzBitBtn16Click  -> changeVatMode ("면세" after the settings)
 //   TPanMae_IN_Form::RzBitBtn13Click -> releaseInvoiceMark
 #include <QString>
 #include <QVariant>
@@ -61,6 +63,18 @@ struct VatSwitch {
     std::optional<money::TotalsResult> totals;  // set when switched
 };
 VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily family);
+
+// The editor's VAT mode chosen: TOPGITAS3 stamped as a change, the slip's
+// totals and its customer's running receivable, in one transaction (the
+// customer's row, then the slip's). header is the editor's, unposted edits
+// included, with the chosen mode. Nothing is written when the slip is gone or
+// already holds the mode.
+struct VatModeChange {
+    bool slipGone = false;
+    std::optional<money::TotalsResult> totals;  // set when changed
+};
+VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily family,
+                            const money::HeaderValues& header);
 
 // Releases an invoiced slip ("발행취소"): SAEGUM_PRINT "False" and no serial
 // number, stamped as a change. The invoice row and its history stay; the slip

@@ -12,6 +12,15 @@ using namespace vimbo::sales;
 
 namespace {
 
+// The slip's mode, VAT, total and change mark as stored.
+db::Row storedVat(db::Connection& conn, int key) {
+    return conn
+        .select(QStringLiteral("SELECT TOPGITAS3, TOPGITAN1, PANMAEPAY, DATA_EDIT_GUBUN FROM "
+                               "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                {key})
+        .rows.at(0);
+}
+
 TEST(SlipRules, VatSwitchBeforeTheTaxInvoice) {
     test::HubDb h;
     h.addCustomer(1, QStringLiteral("가나상사"));
@@ -56,12 +65,7 @@ TEST(SlipRules, VatSwitchBeforeTheTaxInvoice) {
         const VatSwitch r = switchToVatAdded(h.conn(), key, c.family);
         EXPECT_FALSE(r.slipGone);
         EXPECT_EQ(r.totals.has_value(), c.switched);
-        const db::Row row =
-            h.conn()
-                .select(QStringLiteral("SELECT TOPGITAS3, TOPGITAN1, PANMAEPAY, DATA_EDIT_GUBUN "
-                                       "FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                        {key})
-                .rows.at(0);
+        const db::Row row = storedVat(h.conn(), key);
         if (c.switched) {
             EXPECT_EQ(row[0].toString(), QStringLiteral("세별도"));
             EXPECT_EQ(row[1].toDouble(), 1000);
@@ -77,6 +81,69 @@ TEST(SlipRules, VatSwitchBeforeTheTaxInvoice) {
     settings::setLanCon1(QStringLiteral("P_SAUPJA_GUBUN12"), QStringLiteral("1"));
     EXPECT_FALSE(vatSwitchDue(h.conn(), 999, SlipFamily::Sale));
     EXPECT_TRUE(switchToVatAdded(h.conn(), 999, SlipFamily::Sale).slipGone);
+}
+
+TEST(SlipRules, AChosenVatModeWritesTheTotalsAndTheReceivableOrNothing) {
+    test::HubDb h;
+    h.addCustomer(1, QStringLiteral("가나상사"));
+    struct Case {
+        const char* what;
+        SlipFamily family;
+        int kind;
+        const char* stored;
+        const char* chosen;
+        bool written;
+        double vat, total;
+    } cases[] = {
+        {"sale, tax-free to VAT added", SlipFamily::Sale, 5, "면세", "세별도", true, 1000, 11000},
+        {"sale, VAT added to included", SlipFamily::Sale, 5, "세별도", "세포함", true, 909, 10000},
+        {"sale, the same mode", SlipFamily::Sale, 5, "세별도", "세별도", false, 0, 0},
+        {"purchase, to VAT added", SlipFamily::Purchase, 6, "면세", "세별도", true, 1000, 11000},
+        {"quotation, to zero-rated", SlipFamily::Quotation, 9, "세별도", "영세", true, 0, 10000},
+    };
+    int key = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ++key;
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
+        h.conn().execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                           "PANMAEDATE, PANMAENAME, TOPGITAS3, TOPGITAN1, TOPGITAN2, PANMAEPAY, "
+                           "DATA_EDIT_GUBUN) VALUES (?, 1, ?, '2024-05-20', '거래', ?, 0, 0, 0, "
+                           "'입력')"),
+            {key, c.kind, QString::fromUtf8(c.stored)});
+        h.conn().execute(
+            QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                           "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY) VALUES (?, ?, 1, '상품', 10, "
+                           "1000, 10000)"),
+            {key * 10, key});
+        h.conn().execute(QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = -1 WHERE GOGAEKCOUNT = 1"));
+        money::HeaderValues header = money::HeaderValues::load(h.conn(), key);
+        header.vatMode = QString::fromUtf8(c.chosen);
+        const VatModeChange r = changeVatMode(h.conn(), key, c.family, header);
+        EXPECT_FALSE(r.slipGone);
+        EXPECT_EQ(r.totals.has_value(), c.written);
+        const db::Row row = storedVat(h.conn(), key);
+        const double receivable =
+            h.conn()
+                .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
+                .toDouble();
+        if (!c.written) {
+            EXPECT_EQ(row[0].toString(), QString::fromUtf8(c.stored));
+            EXPECT_EQ(row[3].toString(), QStringLiteral("입력"));
+            EXPECT_EQ(receivable, -1);  // not walked
+            continue;
+        }
+        EXPECT_EQ(row[0].toString(), QString::fromUtf8(c.chosen));
+        EXPECT_EQ(row[1].toDouble(), c.vat);
+        EXPECT_EQ(row[2].toDouble(), c.total);
+        EXPECT_EQ(row[3].toString(), QStringLiteral("수정"));
+        EXPECT_NE(receivable, -1);  // walked in the same transaction
+    }
+    money::HeaderValues header;
+    header.vatMode = QStringLiteral("세별도");
+    EXPECT_TRUE(changeVatMode(h.conn(), 999, SlipFamily::Sale, header).slipGone);
 }
 
 TEST(SlipRules, ALineLoadsBackByItsKind) {

@@ -963,19 +963,36 @@ void SlipEditorBase::RzComboBox1Click() {
         if (!top_->isOpen() || top_->isEmpty()) return;
         const QString chosen = vatKindText(w_.RzComboBox1->itemIndex());
         if (chosen == top_->text(QStringLiteral("TOPGITAS3"))) return;
-        if (!top_->editing()) top_->edit();
-        top_->setValue(QStringLiteral("TOPGITAS3"), chosen);
-        top_->post();
-        RzBitBtn21Click();
+        if (!applyVatMode(chosen)) return;
         if (top_->text(QStringLiteral("PANMAENAME")) == kWritingName) {
             // The list reload leaves out slips still being written: staying
             // on this header keeps the next line on it.
-            recomputeBalance();
             rereadHeader();
             return;
         }
-        A_RzBitBtn11Click();
+        customers::hub::showSlipInList(*DM1, slipKey());
+        topBinder_->refresh();
     });
+}
+
+bool SlipEditorBase::applyVatMode(const QString& mode) {
+    const int key = slipKey();
+    money::HeaderValues header = money::HeaderValues::fromDataset(*top_);
+    header.vatMode = mode;
+    const VatModeChange r = changeVatMode(*DM1->pFIBDatabase1, key, traits_.family, header);
+    if (r.slipGone) {
+        ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+        return false;
+    }
+    // Unposted header edits stay; posting them writes the same mode.
+    if (top_->editing()) top_->setValue(QStringLiteral("TOPGITAS3"), mode);
+    if (r.totals) money::applyTotals(*top_, key, *r.totals);
+    else rereadHeader();
+    if (lines_->isOpen()) lines_->close();
+    lines_->open();
+    lines_->last();
+    topBinder_->refresh();
+    return true;
 }
 
 void SlipEditorBase::RzBitBtn11Click() {
@@ -1003,11 +1020,8 @@ void SlipEditorBase::RzBitBtn16Click() {
         if (traits_.vatFromSettings && group && group->property("itemIndex").toInt() == 1 &&
             top_->isOpen() &&
             !top_->isEmpty()) {
-            if (!top_->editing()) top_->edit();
-            top_->setValue(QStringLiteral("TOPGITAS3"), vatKindText(0));
-            top_->post();
             w_.RzComboBox1->setItemIndex(0);
-            RzBitBtn21Click();
+            applyVatMode(vatKindText(0));
         }
         afterSettings(config);
     };

@@ -366,6 +366,10 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // The tax invoice's VAT switch done: the slip turns "세별도" and shows its
     // new totals; false (after saying so) when the slip is gone.
     bool switchVatMode();
+    // The VAT mode written with the slip's totals and its customer's
+    // receivable, the editor showing them; false (after saying so) when the
+    // slip is gone.
+    bool applyVatMode(const QString& mode);
     void loadCategories();
     void showCustomer();
     void showProductPanel();
