@@ -4,6 +4,8 @@
 #include <QFileInfo>
 
 #include "core/appenv.h"
+#include "core/backup/exitbackup.h"
+#include "core/db/dberror.h"
 #include "core/dm1.h"
 #include "core/schema/freshdb.h"
 #include "core/inifile.h"
@@ -106,6 +108,9 @@ int main(int argc, char* argv[]) {
     ProgramFolder::setPath(
         ProgramFolder::resolve(app.arguments(), QCoreApplication::applicationDirPath()));
     prepareFirebirdEnvironment();
+    // Copies an exit backup left when its program was killed do not stay.
+    for (const QString& volume : backup::backupVolumes(ProgramFolder::path()))
+        backup::removeStaleBackupFiles(backup::backupFolder(volume, ProgramFolder::path()));
     // A stop signal closes the main window through its close path (before the
     // first attach, so that the engine's own handler chains to ours).
     installStopSignals([] {
@@ -151,6 +156,16 @@ int main(int argc, char* argv[]) {
 
     TDM1 dm;
     DM1 = &dm;
+    // A lost server is told once, then the program ends as on a stop signal:
+    // every nested loop first, then the windows.
+    dm.connectionLostEnd = [] {
+        if (!Main_Form || Main_Form->closingOnSignal()) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        ui::showMessage(db::kServerStoppedMessage, ui::Icon::Error);
+        Main_Form->closeOnSignal();
+    };
     if (!prepareLocalDatabase()) {
         delete splash;
         DM1 = nullptr;
@@ -168,6 +183,8 @@ int main(int argc, char* argv[]) {
             main.show();
             rc = app.exec();
         }
+        // A stop signal ended every loop first; the windows close now.
+        main.finishSignalClose();
     }
     DM1 = nullptr;
     return rc;

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPointer>
 
 #include "core/changes.h"
 #include "core/inifile.h"
@@ -316,15 +317,27 @@ void TDM1::connectBusiness(const QString& database) {
 }
 
 void TDM1::handleLostConnection(db::Connection& conn) {
-    // The library closes every dataset of that connection and the program ends.
-    for (db::Dataset* ds : std::as_const(datasets_))
-        if (ds->connection() == &conn) {
-            ds->blockSignals(true);
-            ds->close();
-            ds->blockSignals(false);
-        }
     saeBu_ThreadedTimer1->stop();
-    if (QCoreApplication::instance()) QMetaObject::invokeMethod(QCoreApplication::instance(), "quit", Qt::QueuedConnection);
+    // Called from inside the failing call, whose caller still holds its rows
+    // and handles: every dataset of that connection is closed, and the program
+    // ends, only after it has unwound.
+    QPointer<db::Connection> lost(&conn);
+    QMetaObject::invokeMethod(
+        this,
+        [this, lost] {
+            if (lost)
+                for (db::Dataset* ds : std::as_const(datasets_))
+                    if (ds->connection() == lost.data()) {
+                        ds->blockSignals(true);
+                        ds->close();
+                        ds->blockSignals(false);
+                    }
+            if (connectionLostEnd)
+                connectionLostEnd();
+            else
+                QCoreApplication::exit(0);
+        },
+        Qt::QueuedConnection);
 }
 
 QString TDM1::composeSelect(const QString& table, const QString& fields, const QString& where,

@@ -60,6 +60,12 @@ public:
     std::function<bool()> slipModeShowing;   // whether the customer window is in slip mode
     void slipRowChanged();
 
+    // How the program ends when the link to the database broke: once the
+    // failing call has unwound, the datasets of that connection are closed and
+    // this runs (the application sets it to tell the user and close cleanly);
+    // unset, the application's loop is left.
+    std::function<void()> connectionLostEnd;
+
     // Busy mark of the main window's hidden pane.
     static const QString& busyIdleText();
     void setBusy(bool busy);

@@ -22,6 +22,7 @@ class Error : public std::runtime_error {
     const QString& userMessage() const { return userMessage_; }
     // The input field the error is about; empty when there is none.
     const QString& field() const { return field_; }
+    void setUserMessage(const QString& text) { userMessage_ = text; }
 
   private:
     QString userMessage_;

@@ -78,6 +78,12 @@ QString errorMessage(const std::exception_ptr& error) {
     return general;
 }
 
+QString userText(const std::exception& e) {
+    if (const auto* v = dynamic_cast<const Error*>(&e); v && !v->userMessage().isEmpty())
+        return v->userMessage();
+    return QString::fromUtf8(e.what());
+}
+
 void showCurrentError() {
     const std::exception_ptr error = std::current_exception();
     const QString text = errorMessage(error);

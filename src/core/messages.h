@@ -42,6 +42,9 @@ void showMessage(const QString& text, const QString& caption, Icon icon = Icon::
 bool runGuarded(const std::function<void()>& action);
 // The Korean text shown for an error caught at an edge.
 QString errorMessage(const std::exception_ptr& error);
+// The text of one caught error: the program's own errors their Korean message,
+// anything else its own text.
+QString userText(const std::exception& e);
 // Shows the error currently being handled (inside a catch block).
 void showCurrentError();
 

@@ -6,6 +6,7 @@
 #include "core/changes.h"
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
+#include "core/numbers.h"
 #include "core/settings.h"
 #include "core/stamps.h"
 #include "core/error.h"
@@ -138,6 +139,8 @@ bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKe
     static const QString lockSql =
         QStringLiteral("SELECT %1 FROM JAEPUM WHERE JAEPUMCOUNT = ? WITH LOCK")
             .arg(ruleInputs().join(QStringLiteral(", ")));
+    for (auto it = changes.begin(); it != changes.end(); ++it)
+        if (it.value().typeId() == QMetaType::Double) requireFinite(it.value().toDouble(), it.key());
     const db::QueryResult stored = conn.select(lockSql, {productKey}, &tr);
     if (stored.rows.empty()) return false;
     ProductValues merged;

@@ -41,7 +41,7 @@ void openImportSource(db::Connection& conn, const QString& path) {
     } catch (const db::DbError& e) {
         // Files of old engines must be carried over by a backup and restore.
         if (e.gdscode() == isc_wrong_ods ||
-            e.message().contains(QLatin1String("on-disk structure"), Qt::CaseInsensitive))
+            e.engineText().contains(QLatin1String("on-disk structure"), Qt::CaseInsensitive))
             throw ImportMessage(kSourceOldText, kSourceOldCaption);
         throw ImportMessage(e.message(), kFailedCaption);
     }

@@ -1,6 +1,7 @@
 #include "ledgers/linelists.h"
 
 #include <QDateTime>
+#include "core/searchtext.h"
 
 namespace vimbo::ledgers {
 
@@ -25,32 +26,34 @@ LineListSelect lineListSelect(LineList list, const LineListFilter& f) {
         "FROM PANMAE WHERE (PANMAEDATE >= :GDate1) AND (PANMAEDATE < :GDate2)");
     s.params.insert(QStringLiteral("GDate1"), QDateTime(f.from, QTime(0, 0)));
     s.params.insert(QStringLiteral("GDate2"), QDateTime(f.to.addDays(1), QTime(0, 0)));
-    auto like = [](const QString& t) { return QStringLiteral("%") + t.trimmed() + QStringLiteral("%"); };
+    // The line columns searched hold up to 150 bytes.
+    auto like = [](const QString& t) { return containsPattern(t, 150); };
+    auto p = [](const char* name) { return containsParam(150, QLatin1String(name)); };
     if (list == LineList::AllLines) {
         if (!f.text.trimmed().isEmpty()) {
             const QString t = like(f.text);
             switch (f.textField) {
                 case LineText::NameOrSpec:
-                    s.sql += QStringLiteral(
-                        " AND ((S_JAEPUM_NAME LIKE :A_S_JAEPUM_NAME) OR (S_GUGAEK LIKE :A_S_GUGAEK))");
+                    s.sql += QStringLiteral(" AND ((S_JAEPUM_NAME LIKE %1) OR (S_GUGAEK LIKE %2))")
+                                 .arg(p("A_S_JAEPUM_NAME"), p("A_S_GUGAEK"));
                     s.params.insert(QStringLiteral("A_S_JAEPUM_NAME"), t);
                     s.params.insert(QStringLiteral("A_S_GUGAEK"), t);
                     break;
                 case LineText::MaterialOrRemark:
-                    s.sql += QStringLiteral(
-                        " AND ((S_BIGO LIKE :SB_S_BIGO) OR (S_COLOR LIKE :SB_S_COLOR))");
+                    s.sql += QStringLiteral(" AND ((S_BIGO LIKE %1) OR (S_COLOR LIKE %2))")
+                                 .arg(p("SB_S_BIGO"), p("SB_S_COLOR"));
                     s.params.insert(QStringLiteral("SB_S_BIGO"), t);
                     s.params.insert(QStringLiteral("SB_S_COLOR"), t);
                     break;
                 case LineText::ProductCode:
-                    s.sql += QStringLiteral(" AND (S_JAEPUMCODE LIKE :SB_S_JAEPUMCODE)");
+                    s.sql += QStringLiteral(" AND (S_JAEPUMCODE LIKE %1)").arg(p("SB_S_JAEPUMCODE"));
                     s.params.insert(QStringLiteral("SB_S_JAEPUMCODE"), t);
                     break;
             }
         }
     } else if (!f.name.isEmpty()) {
-        const QString op = f.exactName ? QStringLiteral("=") : QStringLiteral("LIKE");
-        s.sql += QStringLiteral(" AND (S_JAEPUM_NAME %1 :A_S_JAEPUM_NAME)").arg(op);
+        s.sql += f.exactName ? QStringLiteral(" AND (S_JAEPUM_NAME = :A_S_JAEPUM_NAME)")
+                             : QStringLiteral(" AND (S_JAEPUM_NAME LIKE %1)").arg(p("A_S_JAEPUM_NAME"));
         s.params.insert(QStringLiteral("A_S_JAEPUM_NAME"), f.exactName ? f.name : like(f.name));
         if (!f.spec.isEmpty()) {
             s.sql += QStringLiteral(" AND (S_GUGAEK = :A_S_GUGAEK)");

@@ -4,6 +4,7 @@
 
 #include "core/changes.h"
 #include "core/db/dataset.h"
+#include "core/numbers.h"
 #include "core/displayformat.h"
 #include "core/editrights.h"
 #include "core/db/keys.h"
@@ -11,6 +12,7 @@
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
+#include "core/searchtext.h"
 
 namespace vimbo::ledgers::moneybook {
 
@@ -239,9 +241,9 @@ Query searchQuery(const Conditions& c) {
     equal(c.subject, "(PAY_GRUB_NAME_S = :A_T25S1)", "A_T25S1");
     equal(c.account, "(BANK_NAME_S1 = :A_BANK_NAME)", "A_BANK_NAME");
     if (!c.memo.trimmed().isEmpty()) {
-        where << QStringLiteral("(GITANAME1 like :A_PANMAENAME)");
-        q.params.emplace_back(QStringLiteral("A_PANMAENAME"),
-                              QLatin1Char('%') + c.memo.trimmed() + QLatin1Char('%'));
+        where << QStringLiteral("(GITANAME1 like %1)")
+                     .arg(containsParam(200, QStringLiteral("A_PANMAENAME")));
+        q.params.emplace_back(QStringLiteral("A_PANMAENAME"), containsPattern(c.memo, 200));
     }
     const QString pay = c.payType.trimmed();
     if (pay == QStringLiteral("현금"))
@@ -277,6 +279,7 @@ double searchBroughtForward(db::Connection& conn, const Conditions& c) {
 void transfer(db::Connection& conn, db::Transaction& tr, const QDate& date, double amount,
               const Account& from, const Account& to, const TransferKeys& keys) {
     namespace K = JunPu_GuBun_Code;
+    requireFinite(amount, QStringLiteral("이체금액"));
     const QString kind = QStringLiteral("통장이체");
     const AuditStamp stamp = makeAuditStamp(conn, true);
     auto write = [&](int key, bool income) {

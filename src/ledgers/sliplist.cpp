@@ -2,6 +2,7 @@
 
 #include "core/db/rowsort.h"
 #include "core/slips/slips.h"
+#include "core/searchtext.h"
 
 namespace vimbo::ledgers::sliplist {
 
@@ -79,8 +80,8 @@ db::QueryResult search(db::Connection& conn, const QDate& from, const QDate& to,
     db::Params params{from, to, Slip_Writing_Mark};
     const QString m = memo.trimmed();
     if (!m.isEmpty()) {
-        sql += QStringLiteral(" AND (GITANAME2 LIKE ?)");
-        params << QStringLiteral("%") + m + QStringLiteral("%");
+        sql += QStringLiteral(" AND (GITANAME2 LIKE %1)").arg(containsParam(200));
+        params << containsPattern(m, 200);
     }
     const QStringList& kinds = kindFilters();
     if (kindFilter == 5) {

@@ -3,6 +3,7 @@
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
 #include "customers/hubqueries.h"
+#include "core/searchtext.h"
 
 namespace vimbo::products::browse {
 
@@ -32,12 +33,15 @@ ProductQuery listQuery(InUse inUse, Order order) {
 
 ProductQuery searchQuery(InUse inUse, Order order, const QString& text, bool typeAhead) {
     ProductQuery q = listQuery(inUse, order);
+    // The product's text columns hold up to 150 bytes.
+    auto p = [](int n) { return containsParam(150, QStringLiteral("SJuso%1").arg(n)); };
     const QString terms = QStringLiteral(
-        "((upper(JAEPUMNAME) like upper(:SJuso1)) OR (upper(GUGAEK) like upper(:SJuso2)) OR "
-        "(upper(COLOR) like upper(:SJuso3)) OR (upper(JAEPUMCODE) like upper(:SJuso4)) OR "
-        "(upper(COLOR) like upper(:SJuso5)))");
+        "((upper(JAEPUMNAME) like upper(%1)) OR (upper(GUGAEK) like upper(%2)) OR "
+        "(upper(COLOR) like upper(%3)) OR (upper(JAEPUMCODE) like upper(%4)) OR "
+        "(upper(COLOR) like upper(%5)))")
+                              .arg(p(1), p(2), p(3), p(4), p(5));
     q.where = q.where.isEmpty() ? terms : QStringLiteral("(") + q.where + QStringLiteral(") and ") + terms;
-    const QString pattern = QLatin1Char('%') + text.trimmed() + QLatin1Char('%');
+    const QString pattern = containsPattern(text, 150);
     for (int n = 1; n <= 5; ++n) q.params.insert(QStringLiteral("SJuso%1").arg(n), pattern);
     if (typeAhead) q.rows = 25;
     return q;

@@ -7,6 +7,7 @@
 #include "core/db/keys.h"
 #include "core/slips/slips.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "products/stockslips.h"
 
 namespace vimbo::products {
@@ -138,6 +139,8 @@ ProductionResult saveProduction(db::Connection& conn, TDM1& dm, const QDate& dat
         StockSlip slip;
         slip.key = header;
         slip.customerKey = productionCustomer(conn, tr, dm);
+        // The customer row first, as every slip writer takes it (txrunner.h).
+        money::holdCustomer(conn, tr, slip.customerKey);
         slip.date = date;
         slip.name = kStockCustomer;
         slip.purchase = true;

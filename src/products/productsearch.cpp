@@ -2,11 +2,15 @@
 
 #include <QStringList>
 
+#include "core/searchtext.h"
+
 namespace vimbo::products::search {
 
 namespace {
 bool filled(const QString& s) { return !s.trimmed().isEmpty(); }
-QString contains(const QString& s) { return QLatin1Char('%') + s.trimmed() + QLatin1Char('%'); }
+// The product's text columns hold up to 150 bytes.
+QString contains(const QString& s) { return containsPattern(s, 150); }
+QString param(const char* name) { return containsParam(150, QLatin1String(name)); }
 }  // namespace
 
 Refusal check(const Criteria& c) {
@@ -35,10 +39,11 @@ ProductQuery query(const Criteria& c, browse::Order order) {
                 "upper(JAEPUMCODE) = upper(:A_JAEPUMCODE2))) and (not (JAEPUMCODE is null))"),
             {{"A_JAEPUMCODE1", c.codeFrom.trimmed()}, {"A_JAEPUMCODE2", c.codeTo.trimmed()}});
     if (filled(c.name))
-        add(QStringLiteral("(upper(JAEPUMNAME) like upper(:A_JAEPUMNAME))"),
+        add(QStringLiteral("(upper(JAEPUMNAME) like upper(%1))").arg(param("A_JAEPUMNAME")),
             {{"A_JAEPUMNAME", contains(c.name)}});
     if (filled(c.spec))
-        add(QStringLiteral("(upper(GUGAEK) like upper(:A_GUGAEK))"), {{"A_GUGAEK", contains(c.spec)}});
+        add(QStringLiteral("(upper(GUGAEK) like upper(%1))").arg(param("A_GUGAEK")),
+            {{"A_GUGAEK", contains(c.spec)}});
     if (filled(c.partNo))
         add(QStringLiteral("(upper(COLOR) = upper(:A_COLOR))"), {{"A_COLOR", c.partNo.trimmed()}});
     if (filled(c.location))
@@ -47,7 +52,8 @@ ProductQuery query(const Criteria& c, browse::Order order) {
         add(QStringLiteral("(JAEGUBUNK2_S = :A_JAEGUBUNK2)"), {{"A_JAEGUBUNK2", c.supplier.trimmed()}});
     // Both sides folded: a memo with small Latin letters is found too.
     if (filled(c.memo))
-        add(QStringLiteral("(upper(MEMO) like upper(:A_MEMO))"), {{"A_MEMO", contains(c.memo)}});
+        add(QStringLiteral("(upper(MEMO) like upper(:A_MEMO))"),
+            {{"A_MEMO", QLatin1Char('%') + c.memo.trimmed() + QLatin1Char('%')}});
     if (c.stockOnly) add(QStringLiteral("(HEUNJAEGO > :A_HEUNJAEGO)"), {{"A_HEUNJAEGO", 0}});
     if (c.shortageOnly) add(QStringLiteral("(BUJOKJAEGO > :A_BUJOKJAEGO)"), {{"A_BUJOKJAEGO", 0}});
     if (c.withStopped)

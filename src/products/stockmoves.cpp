@@ -5,6 +5,8 @@
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
 #include "core/slips/slips.h"
+#include "core/money/balance.h"
+#include "core/stock/fifocost.h"
 #include "core/stock/stockposting.h"
 #include "core/db/txrunner.h"
 #include "products/stockslips.h"
@@ -123,6 +125,13 @@ MoveResult processMove(db::Connection& conn, TDM1& dm, const std::vector<MoveRow
         QSet<int> moved;
         std::vector<int> order;
         ensureStockCustomer(conn, tr, dm);
+        // Lock order (txrunner.h): the stock customer, then every moved
+        // product by key, before either side posts in the rows' own order.
+        money::holdCustomer(conn, tr, 0);
+        QList<int> products;
+        for (const MoveRow& r : rows)
+            if (const auto p = findMoveProduct(conn, &tr, r.name, r.spec)) products << p->key;
+        stock::lockProducts(conn, tr, products);
         writeSide(conn, tr, outSide, rows, name, slipDate, nullptr, nullptr);
         writeSide(conn, tr, inSide, rows, name, slipDate, &moved, &order);
         out.products = order;

@@ -3,11 +3,14 @@
 #include <cmath>
 #include <optional>
 
+#include "core/db/codec.h"
 #include "core/displayformat.h"
 #include "core/changes.h"
 #include "core/db/keys.h"
+#include "core/money/balance.h"
 #include "core/money/purchasetotals.h"
 #include "core/newrowdefaults.h"
+#include "core/numbers.h"
 #include "core/productsave.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -259,8 +262,15 @@ struct Held {
     LineSaveResult::Status status = LineSaveResult::Status::Saved;
 };
 
+// Locks in the one order (txrunner.h): the customer first, as a slip delete
+// walking this customer's balance takes it, then the header, held for the
+// whole save (two saves on one slip take turns), then the line; products after.
 Held holdForSave(db::Connection& conn, db::Transaction& tr, const LineSave& save) {
     Held h;
+    if (!money::holdSlipCustomer(conn, tr, save.headerKey)) {
+        h.status = LineSaveResult::Status::SlipGone;
+        return h;
+    }
     h.head =
         conn.select(QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
                     {save.headerKey}, &tr);
@@ -319,7 +329,19 @@ void giveBackLine(db::Connection& conn, db::Transaction& tr, const StoredLine& o
 
 }  // namespace
 
+void checkLineFields(const LineInput& in) {
+    // The editor's labels name the field; the engine's own texts would not.
+    const std::pair<const QString*, const char*> texts[] = {
+        {&in.name, "품명"},     {&in.spec, "규격"},   {&in.unit, "단위"},
+        {&in.materialNo, "자재번호"}, {&in.remark, "비고"}, {&in.roomName, "비고"}};
+    for (const auto& [text, label] : texts) codec::toCp949(*text, QString::fromUtf8(label));
+    const std::pair<double, const char*> numbers[] = {
+        {in.quantity, "수량"}, {in.price, "단가"}, {in.amount, "금액"}, {in.weight, "중량"}};
+    for (const auto& [value, label] : numbers) requireFinite(value, QString::fromUtf8(label));
+}
+
 LineCheck checkLineInput(const LineInput& in, const QString& amountChoice, SlipFamily family) {
+    checkLineFields(in);
     const bool purchase = family == SlipFamily::Purchase;
     const QString& inKind = purchase ? kPurchaseKind : kSaleKind;
     const QString& outKind = purchase ? kPurchaseReturnKind : kReturnKind;
@@ -507,6 +529,7 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
     const AuditStamp lineStamp = makeAuditStamp(conn, adding);
 
     const LineInput& in = save.line;
+    if (save.action != LineAction::Delete) checkLineFields(in);
     LineSaveResult result;
     const Held held = holdForSave(conn, tr, save);
     result.status = held.status;
@@ -544,6 +567,7 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
         slip.warehouse = 1;
     }
     if (save.action == LineAction::Delete) {
+        stock::lockProducts(conn, tr, {old->product});
         // The links go in any case; the stock only while the product exists.
         giveBackLine(conn, tr, *old, slip, true, save.family);
         conn.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = ?"), {old->key}, &tr);
@@ -551,10 +575,12 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
         if (warehouseEmpty) result.totals.header.emplace_back(kWarehouseColumn, 1);
         return result;
     }
+    const std::optional<Product> product = findProduct(conn, &tr, in, gugaek);
+    // A changed line may move two products: both held, by key, before either moves.
+    stock::lockProducts(conn, tr, {old ? old->product : 0, product ? product->key : 0});
+    holdProduct(conn, tr, product);
     if (old) giveBackLine(conn, tr, *old, slip, false, save.family);
 
-    const std::optional<Product> product = findProduct(conn, &tr, in, gugaek);
-    holdProduct(conn, tr, product);
     const bool isReturn = in.kind == (purchase ? kPurchaseReturnKind : kReturnKind);
     const double q = in.quantity;
     const double p = in.price;

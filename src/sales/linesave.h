@@ -55,8 +55,11 @@ struct LineCheck {
 };
 // amountChoice is P_PAN_HAP: for sales anything but "2" makes the amount
 // quantity × price; a purchase keeps the amount as the row shows it.
+// Text without a cp949 form and numbers that are not finite throw an Error
+// naming the editor's field.
 LineCheck checkLineInput(const LineInput& in, const QString& amountChoice,
                          SlipFamily family = SlipFamily::Sale);
+void checkLineFields(const LineInput& in);
 
 // The quotation family's check: a disabled price gives price and amount 0; a
 // line without a name is refused unless the slip is an official letter

@@ -142,3 +142,68 @@ TEST(Download, TheListIsReadOncePerFolderAndADeadServerOnce) {
     EXPECT_EQ(down.fetch(dead + "/e/b", target.path() + "/y"), Result::ServerDown);
     EXPECT_EQ(down.requestCount(), 1);
 }
+
+// Every address a redirect leads to is checked, and a body has a ceiling per
+// kind of file: a redirect to another host over plain http and a body without
+// a length that never ends are refused, leaving no file; a plain file comes.
+TEST(Download, RedirectsStayOnTheirHostAndBodiesHaveALimit) {
+    app();
+    struct Case {
+        const char* name;
+        std::function<void(test::HttpStub&)> serve;
+        Kind kind;
+        Result expected;
+        const char* errorPart;
+    };
+    const QByteArray body = "#!/bin/sh\necho ok\n";
+    const Case cases[] = {
+        {"redirect to another host over http",
+         [](test::HttpStub& s) {
+             s.setRedirect("/d/f", QStringLiteral("http://localhost:%1/e/f").arg(s.port()));
+             s.put("/e/f", "#!/bin/sh\necho other\n");
+         },
+         Kind::Program, Result::Refused, "허용되지 않은 주소"},
+        {"redirect of a template to another host",
+         [](test::HttpStub& s) {
+             s.setRedirect("/d/f", QStringLiteral("http://localhost:%1/e/f").arg(s.port()));
+             s.put("/e/f", "other");
+         },
+         Kind::Data, Result::Refused, "허용되지 않은 주소"},
+        {"redirect on the same host",
+         [&](test::HttpStub& s) {
+             s.setRedirect("/d/f", s.server() + "/e/f");
+             s.put("/e/f", body);
+         },
+         Kind::Program, Result::Fetched, ""},
+        {"endless body of a template",
+         [](test::HttpStub& s) { s.setBehaviour("/d/f", B::Endless); }, Kind::Data,
+         Result::Failed, "파일이 너무 큽니다"},
+        {"endless body of a marker", [](test::HttpStub& s) { s.setBehaviour("/d/f", B::Endless); },
+         Kind::Marker, Result::Failed, "파일이 너무 큽니다"},
+        {"endless body of a program",
+         [](test::HttpStub& s) { s.setBehaviour("/d/f", B::Endless); }, Kind::Program,
+         Result::Failed, "파일이 너무 큽니다"},
+        {"the program itself", [&](test::HttpStub& s) { s.putWithSum("/d/f", body); },
+         Kind::Program, Result::Fetched, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::HttpStub stub;
+        c.serve(stub);
+        QTemporaryDir target;
+        const QString file = target.path() + "/f";
+        DownloadRun run(5000);
+        const Result r = run.fetch(stub.server() + "/d/f", file, c.kind);
+        EXPECT_EQ(int(r), int(c.expected)) << run.lastError().toStdString();
+        EXPECT_TRUE(run.lastError().contains(QString::fromUtf8(c.errorPart)))
+            << run.lastError().toStdString();
+        if (r == Result::Fetched)
+            EXPECT_EQ(readAll(file), body);
+        else
+            EXPECT_TRUE(leftovers(target.path()).isEmpty()) << leftovers(target.path()).join(',').toStdString();
+        EXPECT_FALSE(stub.requests().contains("/e/f") && c.expected == Result::Refused);
+    }
+    EXPECT_EQ(sizeLimit(Kind::Program), 512LL << 20);
+    EXPECT_EQ(sizeLimit(Kind::Marker), 1LL << 20);
+    EXPECT_EQ(sizeLimit(Kind::Data), 64LL << 20);
+}

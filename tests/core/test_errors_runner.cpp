@@ -38,7 +38,7 @@ TEST(ErrorBase, EveryErrorOfTheProgramIsCaughtAsOneTypeWithItsKoreanMessage) {
         {"unique key",
          [&] { t.conn().execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, 'b')"); },
          "",
-         QStringLiteral("GOGAEK"),
+         QStringLiteral("같은 번호의 자료가 이미 있습니다"),
          {}},
         {"no cp949 form",
          [] { codec::toCp949(QStringLiteral("웃음 😀"), QStringLiteral("거래처명")); },

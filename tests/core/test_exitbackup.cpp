@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProcess>
@@ -13,7 +14,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <csignal>
+#include <cstdio>
 
 #include "core/backup/exitbackup.h"
 #include "core/dm1.h"
@@ -382,4 +386,138 @@ TEST(ExitBackup, ReDownloadRunsTheUpdateAndEndsWithoutTheExitWindow) {
         }
         mainFormServices().selfUpdateCheck = saved;
     }
+}
+
+namespace {
+
+// Processes whose command line names text (gbak of one backup).
+QList<qint64> processesNaming(const QString& text) {
+    QList<qint64> found;
+    for (const QString& entry : QDir("/proc").entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number) continue;
+        QFile f("/proc/" + entry + "/cmdline");
+        if (f.open(QIODevice::ReadOnly) && f.readAll().contains(text.toUtf8())) found << pid;
+    }
+    return found;
+}
+
+// A pid that surely runs no process now: a child that has ended.
+qint64 endedPid() {
+    QProcess p;
+    p.start("true", {});
+    p.waitForFinished(10000);
+    return p.processId() ? p.processId() : qint64(999999);
+}
+
+}  // namespace
+
+// Left-overs of a backup whose process died go at the next backup; those of a
+// running process stay. The copies on the way are the user's only, the
+// finished one the user's and group's.
+TEST(ExitBackup, LeftOversOfDeadBackupsGoAndTheCopiesArePrivate) {
+    app();
+    // Started before the database is open: a child would inherit its file lock.
+    QProcess sleeper;  // a backup of another running program
+    sleeper.start("sleep", {"30"});
+    ASSERT_TRUE(sleeper.waitForStarted());
+    const qint64 dead = endedPid();
+    test::TestDb t;
+    const QString folder = ProgramFolder::path() + "Backup/";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString target = folder + "F_20241220_V11_DATA.FDB";
+    const QStringList stale = {QStringLiteral("F_20241219_V11_DATA.FDB.tmp-%1.fbk").arg(dead),
+                               QStringLiteral("F_20241220_V11_DATA.FDB.tmp-%1.FDB").arg(dead)};
+    const QStringList running = {
+        QStringLiteral("F_20241220_V11_DATA.FDB.tmp-%1.fbk").arg(sleeper.processId())};
+    for (const QString& name : stale + running + QStringList{"F_x.FDB.tmp-notapid.fbk"}) {
+        QFile f(folder + name);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("part of a backup");
+    }
+
+    t.conn().detach();  // the embedded engine lets one process hold the file
+    QMap<QString, QFile::Permissions> seen;  // the copies on the way, as the tools ran
+    const backup::Outcome r =
+        backup::backupDatabase(t.dataFile(), TDM1::databasePassword(), target, [&] {
+            const QString stem = target + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid());
+            for (const QString& f : {stem + ".fbk", stem + ".FDB"})
+                if (QFileInfo::exists(f)) seen[QFileInfo(f).suffix()] = QFileInfo(f).permissions();
+        });
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    sleeper.kill();
+    sleeper.waitForFinished();
+
+    QStringList left = temporaries(folder);
+    left.sort();
+    QStringList expected = running + QStringList{"F_x.FDB.tmp-notapid.fbk"};
+    expected.sort();
+    EXPECT_EQ(left, expected);
+    // Owner, group and others; the "user" bits say what this process may.
+    const int mask = 0x7077;
+    const int own = QFile::ReadOwner | QFile::WriteOwner;
+    // The engine gives a database file it creates 0660 whatever the umask: the
+    // restored copy is as private as the database itself, the .fbk more so.
+    ASSERT_TRUE(seen.contains("fbk"));
+    EXPECT_EQ(int(seen["fbk"]) & mask, own);
+    if (seen.contains("FDB"))
+        EXPECT_EQ(int(seen["FDB"]) & mask, own | QFile::ReadGroup | QFile::WriteGroup);
+    EXPECT_EQ(int(QFileInfo(target).permissions()) & mask,
+              own | QFile::ReadGroup | QFile::WriteGroup);
+    EXPECT_EQ(countRows(target, "GOGAEK"), countRows(t.dataFile(), "GOGAEK"));
+}
+
+TEST(ExitBackupChild, BackUpAStoppedServer) {
+    const QString db = qEnvironmentVariable("VIMBO_BACKUP_CHILD_DB");
+    if (db.isEmpty()) GTEST_SKIP() << "started only by ExitBackup.GbakEndsWithTheProgram";
+    app();
+    bool told = false;
+    backup::backupDatabase(db, qEnvironmentVariable("VIMBO_BACKUP_CHILD_PASSWORD"),
+                           qEnvironmentVariable("VIMBO_BACKUP_CHILD_TARGET"), [&] {
+                               if (told) return;
+                               told = true;
+                               std::printf("STARTED\n");
+                               std::fflush(stdout);
+                           });
+}
+
+// A program killed while gbak works takes gbak with it.
+TEST(ExitBackup, GbakEndsWithTheProgram) {
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    const QString db = server.address("V_22_DATA.FDB");
+    QProcess create;
+    create.start(VIMBO_DBPROBE, {db, server.password(), "create"});
+    ASSERT_TRUE(create.waitForFinished(120000));
+    ASSERT_EQ(create.exitCode(), 0);
+    // A server that does not answer holds gbak for as long as the test needs.
+    ::kill(pid_t(server.pid()), SIGSTOP);
+
+    QTemporaryDir out;
+    const QString target = out.path() + "/F_20241221_V11_DATA.FDB";
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("VIMBO_BACKUP_CHILD_DB", db);
+    env.insert("VIMBO_BACKUP_CHILD_PASSWORD", server.password());
+    env.insert("VIMBO_BACKUP_CHILD_TARGET", target);
+    child.setProcessEnvironment(env);
+    child.start("/proc/self/exe", {"--gtest_filter=ExitBackupChild.BackUpAStoppedServer"});
+    ASSERT_TRUE(child.waitForStarted());
+    QElapsedTimer clock;
+    clock.start();
+    while (!child.readAllStandardOutput().contains("STARTED") && clock.elapsed() < 30000)
+        child.waitForReadyRead(100);
+    const QString marker = QFileInfo(target).fileName();
+    clock.restart();
+    while (processesNaming(marker).size() < 1 && clock.elapsed() < 10000) QThread::msleep(50);
+    const QList<qint64> gbak = processesNaming(marker);
+    EXPECT_FALSE(gbak.isEmpty()) << "gbak did not start";
+
+    ::kill(pid_t(child.processId()), SIGKILL);
+    child.waitForFinished(10000);
+    clock.restart();
+    while (!processesNaming(marker).isEmpty() && clock.elapsed() < 10000) QThread::msleep(50);
+    EXPECT_TRUE(processesNaming(marker).isEmpty()) << "gbak outlived its program";
+    ::kill(pid_t(server.pid()), SIGCONT);
 }

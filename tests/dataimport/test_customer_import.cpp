@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <limits>
 
 #include "core/dm1.h"
 #include "core/money/balance.h"
@@ -235,6 +236,13 @@ TEST_F(CustomerImport, ABadCellAnywhereWritesNothingAndNamesRowAndTitle) {
         {"a discount that is no number",
          [](test::SheetRows& s) { put(s[3], "할인적용%", t("오십")); },
          "[ 자료확인 ] 엑셀 4행 '할인적용%': "},
+        // Number cells holding nan or inf, as some exports write them.
+        {"a NaN discount",
+         [](test::SheetRows& s) { put(s[3], "할인적용%", std::numeric_limits<double>::quiet_NaN()); },
+         "[ 자료확인 ] 엑셀 4행 '할인적용%': "},
+        {"an infinite receivable",
+         [](test::SheetRows& s) { put(s[4], "총미수금", std::numeric_limits<double>::infinity()); },
+         "[ 자료확인 ] 엑셀 5행 '총미수금': 숫자가 아닙니다."},
         {"an emoji", [](test::SheetRows& s) { put(s[5], "참고사항", t("좋아요 😀")); },
          "[ 자료확인 ] 엑셀 6행 '참고사항': 저장할 수 없는 글자 '😀'"},
         {"an overlong name",

@@ -280,3 +280,46 @@ TEST_F(ProductForm, TheStockLabelsRefuseCaptionChangesAndTheSaveQuestionIsTitled
     EXPECT_EQ(rec.questionTitles, QStringList{u("저장확인")});
     EXPECT_EQ(stored("DANWI").toString(), QStringLiteral("EA"));  // answered No
 }
+
+// "nan", "inf" and "-inf" read as numbers to the C library: typed into the
+// price and stock fields they are refused with the field's label, the stored
+// value shows again, and the save writes only finite numbers.
+TEST_F(ProductForm, NumbersThatAreNotFiniteAreRefusedNamingTheField) {
+    struct Case {
+        const char* field;  // the edit
+        const char* typed;
+        const char* label;  // named in the message; empty: none
+        double stored;      // MAECHULDANGA or HEUNJAEGO after the save
+    };
+    const Case cases[] = {
+        {"RzDBEdit15", "nan", "매출단가", 130},   {"RzDBEdit15", "inf", "매출단가", 130},
+        {"RzDBEdit15", "-inf", "매출단가", 130},  {"RzDBEdit11", "INF", "현재재고", 50},
+        {"RzDBEdit15", "1,234", "", 1234},        {"RzDBEdit11", "7", "", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " " + c.typed);
+        rec.messages.clear();
+        db.conn().execute(QStringLiteral("UPDATE JAEPUM SET MAECHULDANGA = 130, HEUNJAEGO = 50 "
+                                         "WHERE JAEPUMCOUNT = ?"),
+                          {kProduct});
+        openProduct();
+        WhenModal drive([&](QWidget* w) {
+            QApplication::setActiveWindow(w);  // Enter moves the focus as on a screen
+            auto* edit = child<QLineEdit>(w, c.field);
+            retype(edit, QString::fromUtf8(c.typed));
+            key(edit, Qt::Key_Return);
+            if (*c.label) {
+                EXPECT_EQ(rec.messages.size(), 1);
+                EXPECT_TRUE(rec.messages.value(0).contains(u("[") + u(c.label) + u("]")))
+                    << rec.messages.join('|').toStdString();
+                EXPECT_FALSE(edit->text().contains(u(c.typed), Qt::CaseInsensitive));
+            }
+            key(w, Qt::Key_F5);
+        });
+        changeCurrentProduct(nullptr);
+        ASSERT_TRUE(drive.fired);
+        const char* column = QByteArray(c.field) == "RzDBEdit15" ? "MAECHULDANGA" : "HEUNJAEGO";
+        EXPECT_EQ(stored(column).toDouble(), c.stored);
+        if (!*c.label) EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
+    }
+}

@@ -14,6 +14,7 @@ public:
     bool started() const { return pid_ > 0; }
     const QString& error() const { return error_; }
     int port() const { return port_; }
+    long long pid() const { return pid_; }
     const QString& folder() const { return folder_; }
     const QString& password() const { return password_; }
     // "127.0.0.1/port:path" for a file in the server's folder.

@@ -50,6 +50,35 @@ class HttpStubWorker : public QObject {
             }
         }
         if (b == HttpStub::Behaviour::Stall) return;  // never answers; the socket stays open
+        if (b == HttpStub::Behaviour::Redirect) {
+            QString location;
+            {
+                QMutexLocker lock(&stub_->mutex_);
+                location = stub_->redirects_.value(path);
+            }
+            s->write("HTTP/1.1 302 Found\r\nLocation: " + location.toUtf8() +
+                     "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            s->disconnectFromHost();
+            return;
+        }
+        if (b == HttpStub::Behaviour::Endless) {
+            // No length: the body goes on until the client gives up (or 2 GB).
+            s->write("HTTP/1.1 200 OK\r\nContent-Type: application/octet-stream\r\n"
+                     "Connection: close\r\n\r\n");
+            auto* sent = new qint64(0);
+            const QByteArray chunk(1 << 20, 'x');
+            auto more = [s, sent, chunk] {
+                while (s->state() == QAbstractSocket::ConnectedState &&
+                       s->bytesToWrite() < 4 * chunk.size() && *sent < (qint64(2) << 30)) {
+                    s->write(chunk);
+                    *sent += chunk.size();
+                }
+            };
+            QObject::connect(s, &QTcpSocket::bytesWritten, s, more);
+            QObject::connect(s, &QObject::destroyed, [sent] { delete sent; });
+            more();
+            return;
+        }
         QFile f(stub_->folder_ + path);
         const bool found = !path.contains(QStringLiteral("..")) && QFileInfo(f).isFile() &&
                            f.open(QIODevice::ReadOnly);
@@ -116,6 +145,12 @@ void HttpStub::putWithSum(const QString& urlPath, const QByteArray& body,
 void HttpStub::setBehaviour(const QString& urlPath, Behaviour b, int bytesBeforeClose) {
     QMutexLocker lock(&mutex_);
     behaviours_.insert(urlPath, {b, bytesBeforeClose});
+}
+
+void HttpStub::setRedirect(const QString& urlPath, const QString& location) {
+    QMutexLocker lock(&mutex_);
+    behaviours_.insert(urlPath, {Behaviour::Redirect, 0});
+    redirects_.insert(urlPath, location);
 }
 
 QStringList HttpStub::requests() const {

@@ -2,7 +2,8 @@
 // A stand-in download server on 127.0.0.1: serves the files of a folder over
 // plain HTTP from a thread of its own (so it answers while a test waits for a
 // child process), logs the request paths in order, and can be told per path
-// to answer 404, to close after a few bytes or to stall.
+// to answer 404, to close after a few bytes, to stall, to redirect elsewhere
+// or to send a body without a length that never ends.
 #include <QHash>
 #include <QMutex>
 #include <QString>
@@ -16,7 +17,7 @@ namespace vimbo::test {
 
 class HttpStub {
   public:
-    enum class Behaviour { Serve, NotFound, CloseEarly, Stall };
+    enum class Behaviour { Serve, NotFound, CloseEarly, Stall, Redirect, Endless };
 
     HttpStub();
     ~HttpStub();
@@ -33,6 +34,8 @@ class HttpStub {
                     const QByteArray& sumOf = {}) const;
 
     void setBehaviour(const QString& urlPath, Behaviour b, int bytesBeforeClose = 0);
+    // Answers urlPath with a 302 to location.
+    void setRedirect(const QString& urlPath, const QString& location);
     QStringList requests() const;
     void clearRequests();
 
@@ -46,6 +49,7 @@ class HttpStub {
     mutable QMutex mutex_;
     QStringList requests_;
     QHash<QString, QPair<Behaviour, int>> behaviours_;
+    QHash<QString, QString> redirects_;
 };
 
 }  // namespace vimbo::test

@@ -7,10 +7,21 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QStorageInfo>
 #include <filesystem>
 #include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 namespace vimbo::backup {
 
@@ -38,6 +49,19 @@ bool runGbak(const QStringList& args, const QString& password, const std::functi
     env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
     env.insert(QStringLiteral("ISC_PASSWORD"), password);
     p.setProcessEnvironment(env);
+#ifdef Q_OS_UNIX
+    // The copies gbak writes are the whole database: readable by this user
+    // only. gbak ends with the program, even one killed without a chance to
+    // stop it.
+    const pid_t parent = ::getpid();
+    p.setChildProcessModifier([parent] {
+        ::umask(077);
+#ifdef Q_OS_LINUX
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent) ::_exit(1);
+#endif
+    });
+#endif
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.start(gbak, args);
     if (!p.waitForStarted(10000)) {
@@ -117,6 +141,7 @@ Outcome backupDatabase(const QString& database, const QString& password, const Q
         QFile::remove(fdb);
     };
     cleanUp();
+    removeStaleBackupFiles(QFileInfo(target).absolutePath());
     // Backup from the live database (a snapshot), then a restore into a new file
     // written by this process's user.
     bool ok = runGbak({QStringLiteral("-b"), QStringLiteral("-g"), database, fbk}, password, tick,
@@ -129,11 +154,44 @@ Outcome backupDatabase(const QString& database, const QString& password, const Q
         if (ec) {
             ok = false;
             out.error = QString::fromLocal8Bit(ec.message().c_str());
+        } else {
+            // As the database file itself: the user and the group, nobody else.
+            QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ReadGroup | QFileDevice::WriteGroup);
         }
     }
     cleanUp();
     out.ok = ok;
     return out;
+}
+
+namespace {
+
+bool processRuns(qint64 pid) {
+#ifdef Q_OS_UNIX
+    if (pid <= 0) return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+#else
+    Q_UNUSED(pid);
+    return true;  // left alone where it cannot be told
+#endif
+}
+
+}  // namespace
+
+int removeStaleBackupFiles(const QString& folder) {
+    static const QRegularExpression temp(QStringLiteral("\\.tmp-(\\d+)\\.(fbk|FDB)$"));
+    const qint64 own = QCoreApplication::applicationPid();
+    int removed = 0;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden)) {
+        const QRegularExpressionMatch m = temp.match(name);
+        if (!m.hasMatch()) continue;
+        const qint64 pid = m.captured(1).toLongLong();
+        if (pid == own || processRuns(pid)) continue;
+        if (QFile::remove(dir.filePath(name))) ++removed;
+    }
+    return removed;
 }
 
 }  // namespace vimbo::backup

@@ -31,8 +31,16 @@ struct Outcome {
 };
 
 // Writes a copy of database (connection string) to target. tick runs while the
-// tools work, so the caller's window keeps painting.
+// tools work, so the caller's window keeps painting. The copies on the way are
+// readable by this user only, the finished one by the user and group; gbak
+// ends with the program. Left-overs of backups whose process is gone are
+// removed first.
 Outcome backupDatabase(const QString& database, const QString& password, const QString& target,
                        const std::function<void()>& tick = {});
+
+// Removes the "<file>.tmp-<pid>.fbk" and ".FDB" files in folder that a backup
+// left when its process died; those of running processes stay. Returns how
+// many went.
+int removeStaleBackupFiles(const QString& folder);
 
 }  // namespace vimbo::backup

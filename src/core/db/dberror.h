@@ -17,20 +17,34 @@ enum class ErrorKind {
     Other,
 };
 
+// What the user reads when the server stopped or the link to it broke.
+extern const QString kServerStoppedMessage;
+// What the user reads when another PC held the rows for longer than the retries.
+extern const QString kBusyElsewhereMessage;
+
 class DbError : public Error {
 public:
-    DbError(ErrorKind kind, int sqlcode, long gdscode, const QString& message);
+    // engineText is the engine's own message (English): it goes to what() and
+    // the log; the user reads a Korean text of the kind.
+    DbError(ErrorKind kind, int sqlcode, long gdscode, const QString& engineText);
     ErrorKind kind() const { return kind_; }
     int sqlcode() const { return sqlcode_; }
     long gdscode() const { return gdscode_; }
-    // The engine's message, decoded from cp949 (also userMessage()).
+    // The Korean text to show (also userMessage()).
     const QString& message() const { return userMessage(); }
+    // The engine's message, decoded from cp949: for logs and for recognising a case.
+    const QString& engineText() const { return engineText_; }
 
 private:
     ErrorKind kind_;
     int sqlcode_;
     long gdscode_;
+    QString engineText_;
 };
+
+// The Korean text of an engine error (status codes as the engine gave them).
+QString koreanDbMessage(ErrorKind kind, int sqlcode, const long* codes, int count,
+                        const QString& engineText);
 
 #define VIMBO_DB_ERROR(Name, Kind)                                        \
     class Name : public DbError {                                         \

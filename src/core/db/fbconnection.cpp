@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/db/codec.h"
+#include "core/numbers.h"
 #include "core/stopsignals.h"
 
 using namespace Firebird;
@@ -84,24 +85,104 @@ const std::set<long> kConflictCodes = {isc_update_conflict, isc_deadlock, isc_lo
 
 // ---------------------------------------------------------------- errors
 
-DbError::DbError(ErrorKind kind, int sqlcode, long gdscode, const QString& message)
-    : Error(message), kind_(kind), sqlcode_(sqlcode), gdscode_(gdscode) {}
+const QString kServerStoppedMessage = QStringLiteral(
+    "[ 서버 연결 끊김 ] 자료(Data)서버와의 연결이 끊어졌습니다.\r서버가 중지되었거나 네트워크에 "
+    "문제가 있습니다.\r\r마지막 작업은 저장되지 않았습니다. 서버를 확인하신 후 프로그램을 다시 "
+    "시작하시기 바랍니다.");
+const QString kBusyElsewhereMessage = QStringLiteral(
+    "[저장실패] 다른 PC에서 같은 자료를 저장하고 있습니다. 잠시후 다시 시도하시기 바랍니다.");
+
+namespace {
+
+bool hasCode(const long* codes, int count, std::initializer_list<long> wanted) {
+    for (int i = 0; i < count; ++i)
+        for (long w : wanted)
+            if (codes[i] == w) return true;
+    return false;
+}
+
+}  // namespace
+
+QString koreanDbMessage(ErrorKind kind, int sqlcode, const long* codes, int count,
+                        const QString& engineText) {
+    switch (kind) {
+        case ErrorKind::LostConnection: return kServerStoppedMessage;
+        case ErrorKind::UpdateConflict: return kBusyElsewhereMessage;
+        case ErrorKind::UniqueKey:
+            return QStringLiteral("[저장실패] 같은 번호의 자료가 이미 있습니다. 목록을 다시 "
+                                  "불러온 후 다시 시도하시기 바랍니다.");
+        case ErrorKind::ForeignKey:
+            return QStringLiteral("[저장실패] 연결된 자료가 없거나, 다른 자료가 사용하고 있는 "
+                                  "자료입니다.");
+        case ErrorKind::Permission:
+            return QStringLiteral("[ 자료접근 권한없음 ] 이 자료를 읽거나 저장할 권한이 없습니다.");
+        case ErrorKind::Check:
+            return QStringLiteral("[저장실패] 저장할 수 없는 값이 들어 있습니다. 입력값을 "
+                                  "확인하시기 바랍니다.");
+        case ErrorKind::UserException:
+            // Our own schema's exceptions carry their text as written.
+            return engineText;
+        case ErrorKind::Other: break;
+    }
+    if (hasCode(codes, count, {isc_io_error, isc_io_write_err, isc_io_open_err, isc_io_create_err,
+                               isc_read_only_database}))
+        return QStringLiteral("[저장실패] 자료파일에 쓰지 못했습니다.\r디스크 공간이 부족하거나 "
+                              "자료파일이 읽기 전용입니다. 확인하신 후 다시 시도하시기 바랍니다.");
+    if (hasCode(codes, count, {isc_string_truncation}))
+        return QStringLiteral("[ 입력 길이 초과 ] 입력한 글자가 항목의 길이보다 깁니다. 줄여서 "
+                              "다시 입력하시기 바랍니다.");
+    if (hasCode(codes, count, {isc_convert_error, isc_date_range_exceeded}))
+        return QStringLiteral("[ 입력값 오류 ] 날짜나 숫자로 읽을 수 없는 값이 있습니다. 날짜는 "
+                              "YYYY-MM-DD로 입력하시기 바랍니다.");
+    if (hasCode(codes, count, {isc_arith_except, isc_exception_float_overflow,
+                               isc_exception_float_invalid_operand, isc_exception_integer_overflow,
+                               isc_numeric_out_of_range}))
+        return QStringLiteral("[ 입력값 오류 ] 숫자가 너무 크거나 숫자가 아닌 값이 있습니다. 다시 "
+                              "입력하시기 바랍니다.");
+    return QStringLiteral("[ 자료처리 오류 ] 자료를 처리하지 못했습니다. (오류번호 %1)\r잠시후 다시 "
+                          "시도하시고, 계속되면 관리자에게 문의하시기 바랍니다.")
+        .arg(sqlcode);
+}
+
+DbError::DbError(ErrorKind kind, int sqlcode, long gdscode, const QString& engineText)
+    : Error(engineText.toStdString(), koreanDbMessage(kind, sqlcode, &gdscode, 1, engineText)),
+      kind_(kind),
+      sqlcode_(sqlcode),
+      gdscode_(gdscode),
+      engineText_(engineText) {}
+
+namespace {
+
+// Typed errors carry the Korean text of every code in the status, not only the first.
+template <class E>
+[[noreturn]] void raise(int sqlcode, long gdscode, const QString& text, const long* codes,
+                        int count) {
+    E e(sqlcode, gdscode, text);
+    e.setUserMessage(koreanDbMessage(e.kind(), sqlcode, codes, count, text));
+    throw e;
+}
+
+}  // namespace
 
 void throwClassified(int sqlcode, long gdscode, const QString& message, const long* codes,
                      int count) {
+    // The engine's words stay in the log; the user reads the Korean text.
+    qWarning("database error %d (%ld): %s", sqlcode, gdscode, qUtf8Printable(message));
     for (int i = 0; i < count; ++i)
-        if (kLostCodes.count(codes[i])) throw LostConnectionError(sqlcode, gdscode, message);
+        if (kLostCodes.count(codes[i]))
+            raise<LostConnectionError>(sqlcode, gdscode, message, codes, count);
     for (int i = 0; i < count; ++i)
-        if (kConflictCodes.count(codes[i])) throw UpdateConflictError(sqlcode, gdscode, message);
+        if (kConflictCodes.count(codes[i]))
+            raise<UpdateConflictError>(sqlcode, gdscode, message, codes, count);
     switch (sqlcode) {
-        case -836: throw UserExceptionError(sqlcode, gdscode, message);
-        case -803: throw UniqueKeyError(sqlcode, gdscode, message);
-        case -551: throw PermissionError(sqlcode, gdscode, message);
-        case -530: throw ForeignKeyError(sqlcode, gdscode, message);
-        case -297: throw CheckError(sqlcode, gdscode, message);
+        case -836: raise<UserExceptionError>(sqlcode, gdscode, message, codes, count);
+        case -803: raise<UniqueKeyError>(sqlcode, gdscode, message, codes, count);
+        case -551: raise<PermissionError>(sqlcode, gdscode, message, codes, count);
+        case -530: raise<ForeignKeyError>(sqlcode, gdscode, message, codes, count);
+        case -297: raise<CheckError>(sqlcode, gdscode, message, codes, count);
         default: break;
     }
-    throw OtherDbError(sqlcode, gdscode, message);
+    raise<OtherDbError>(sqlcode, gdscode, message, codes, count);
 }
 
 void Connection::rethrow(const FbException& e) {
@@ -413,6 +494,12 @@ FbRef<IMessageMetadata> bindParams(Connection& conn, Transaction& tr, IMessageMe
         } else if (typeId == QMetaType::Double || typeId == QMetaType::Float) {
             pl.kind = Plan::Double;
             pl.d = v.toDouble();
+            // The last guard: no nan or infinity reaches a row, whatever the edge missed.
+            if (!std::isfinite(pl.d)) {
+                const char* field = described->getField(&st, i);
+                throw NotFiniteError(field && *field ? QString::fromLatin1(field)
+                                                     : QStringLiteral("입력값"));
+            }
             b->setType(&st, i, SQL_DOUBLE + 1);
             b->setLength(&st, i, 8);
             b->setScale(&st, i, 0);
@@ -519,10 +606,19 @@ Transaction::Transaction(Connection& connection, const TxOptions& options) : con
         Status st;
         return connection.att_->startTransaction(&st, unsigned(tpb.size()), tpb.data());
     });
+    owner_ = &connection;
+    connection.transactions_.insert(this);
 }
 
 Transaction::~Transaction() {
+    if (owner_) owner_->transactions_.erase(this);
+    abandon();
+}
+
+void Transaction::abandon() noexcept {
+    onCommit_.clear();
     if (!tra_) return;
+    abandoned_ = true;
     try {
         Status st;
         tra_->rollback(&st);
@@ -533,6 +629,8 @@ Transaction::~Transaction() {
 }
 
 void Transaction::commit() {
+    // Given up when its connection detached: nothing of it was stored.
+    if (abandoned_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("transaction given up at detach"));
     if (!tra_) return;
     fbCall(connection_, [&] {
         Status st;
@@ -549,6 +647,7 @@ void Transaction::runCommitted() {
 }
 
 void Transaction::commitRetaining() {
+    if (abandoned_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("transaction given up at detach"));
     if (!tra_) return;
     fbCall(connection_, [&] {
         Status st;
@@ -571,7 +670,10 @@ void Transaction::rollback() {
 
 // ---------------------------------------------------------------- cursor
 
-Cursor::~Cursor() { close(); }
+Cursor::~Cursor() {
+    if (connection_) connection_->cursors_.erase(this);
+    close();
+}
 
 void Cursor::close() {
     if (rs_) {
@@ -615,7 +717,12 @@ bool Cursor::fetch(Row& row) {
 Connection::Connection(QString name, int dialect, QObject* parent)
     : QObject(parent), name_(std::move(name)), dialect_(dialect) {}
 
-Connection::~Connection() { detach(); }
+Connection::~Connection() {
+    detach();
+    // Those still alive outlive this connection: they must not reach back.
+    for (Transaction* t : transactions_) t->owner_ = nullptr;
+    for (Cursor* c : cursors_) c->connection_ = nullptr;
+}
 
 namespace {
 IXpbBuilder* makeDpb(const ConnectOptions& o, int dialect, int pageSize) {
@@ -687,7 +794,11 @@ void Connection::dropStatements() noexcept {
     cache_.clear();
 }
 
+// Handles go back in the order they were taken, the attachment last: a
+// cursor or transaction released after it (as after a lost server) would
+// reach into freed memory.
 void Connection::detach() noexcept {
+    for (Cursor* c : cursors_) c->close();
     dropStatements();
     if (readTra_) {
         try {
@@ -696,6 +807,7 @@ void Connection::detach() noexcept {
         }
         readTra_.reset();
     }
+    for (Transaction* t : transactions_) t->abandon();
     if (att_) {
         try {
             Status st;
@@ -808,6 +920,7 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
                                                Transaction* tr) {
     std::unique_ptr<Cursor> c(new Cursor);
     c->connection_ = this;
+    cursors_.insert(c.get());
     if (!tr) {
         TxOptions o;
         o.readOnly = true;

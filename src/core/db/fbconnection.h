@@ -7,6 +7,7 @@
 #include <QVariant>
 #include <functional>
 #include <map>
+#include <set>
 #include <memory>
 #include <vector>
 
@@ -80,9 +81,14 @@ public:
     Connection& connection() const { return connection_; }
 
 private:
+    friend class Connection;
     void runCommitted();
+    // The connection detaches: the handle goes back before the attachment does.
+    void abandon() noexcept;
     Connection& connection_;
+    Connection* owner_ = nullptr;  // registered with it while both live
     Firebird::ITransaction* tra_ = nullptr;
+    bool abandoned_ = false;
     std::vector<std::function<void()>> onCommit_;
 };
 
@@ -100,7 +106,7 @@ public:
 private:
     friend class Connection;
     Cursor() = default;
-    Connection* connection_ = nullptr;
+    Connection* connection_ = nullptr;  // registered with it while both live
     Transaction* tra_ = nullptr;
     std::unique_ptr<Transaction> ownTra_;
     Firebird::IResultSet* rs_ = nullptr;
@@ -180,6 +186,10 @@ private:
     Firebird::IAttachment* att_ = nullptr;
     std::unique_ptr<Transaction> readTra_;
     std::map<QString, Prepared> cache_;
+    // What must go back before the attachment: a cursor or transaction used
+    // after its attachment was released ends the program.
+    std::set<Transaction*> transactions_;
+    std::set<Cursor*> cursors_;
     bool lostReported_ = false;
 };
 

@@ -3,7 +3,19 @@
 // work, commit; roll back on any error. When the engine reports that another
 // PC holds or has just changed a row the work touches (update conflict,
 // deadlock, lock timeout) the whole work runs again from the start, reading
-// afresh, so no other PC's change is written over.
+// afresh, so no other PC's change is written over. A conflict that outlasts
+// the retries reaches the user as kBusyElsewhereMessage (dberror.h).
+//
+// The lock order. Every routine that writes a customer's slips, or may walk
+// the customer's balance (which rewrites that customer's later slip headers),
+// takes its locks in this one order, so that two PCs wait for each other
+// instead of meeting in a deadlock:
+//   1. the customer row (money::holdCustomer / money::holdSlipCustomer);
+//   2. slip headers (PANMAETOP ... WITH LOCK), and the lines of a held header;
+//   3. product rows, in key order (stock::lockProducts);
+//   4. first-in-first-out layers (the purchase lines stock::applyFifoCost reads).
+// It is followed by the line save, the slip close, the slip delete, the bulk
+// delete, collections, pallets, stock moves and production.
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>

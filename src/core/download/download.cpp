@@ -50,6 +50,24 @@ QHash<QString, QByteArray> parseSums(const QByteArray& text) {
 
 }  // namespace
 
+qint64 sizeLimit(Kind kind) {
+    constexpr qint64 mb = 1024 * 1024;
+    switch (kind) {
+        case Kind::Program: return 512 * mb;
+        case Kind::Marker: return 1 * mb;
+        case Kind::Data: break;
+    }
+    return 64 * mb;
+}
+
+bool redirectAllowed(const QString& from, const QString& to, Kind kind) {
+    if (programSourceAllowed(to)) return true;
+    if (kind == Kind::Program) return false;
+    const QUrl a(from), b(to);
+    return a.scheme() == b.scheme() && !b.host().isEmpty() &&
+           a.host().compare(b.host(), Qt::CaseInsensitive) == 0 && serverOf(a) == serverOf(b);
+}
+
 bool programSourceAllowed(const QString& url) {
     const QUrl u(url);
     if (u.scheme() == QStringLiteral("https")) return !u.host().isEmpty();
@@ -62,7 +80,7 @@ QString joinUrl(const QString& server, const QString& path) {
     return s + (path.startsWith(QLatin1Char('/')) ? path : QLatin1Char('/') + path);
 }
 
-DownloadRun::Answer DownloadRun::get(const QString& url,
+DownloadRun::Answer DownloadRun::get(const QString& url, Kind kind,
                                      const std::function<bool(const QByteArray&)>& sink,
                                      const Progress& progress) {
     Answer answer;
@@ -82,8 +100,10 @@ DownloadRun::Answer DownloadRun::get(const QString& url,
     ++requests_;
     QNetworkAccessManager nam;
     QNetworkRequest request(u);
+    // Each redirect is checked before it is followed, not only the first address.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                         QNetworkRequest::NoLessSafeRedirectPolicy);
+                         QNetworkRequest::UserVerifiedRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
     request.setRawHeader("Accept-Encoding", "identity");  // lengths are compared as sent
     request.setTransferTimeout(0);  // our own stall timer below covers connecting as well
     QNetworkReply* reply = nam.get(request);
@@ -95,8 +115,23 @@ DownloadRun::Answer DownloadRun::get(const QString& url,
     bool timedOut = false;
     bool sinkFailed = false;
     bool gotHeaders = false;
+    bool tooLarge = false;
+    QString refusedRedirect;
+    QString current = url;
+    const qint64 limit = sizeLimit(kind);
     qint64 received = 0;
     QCryptographicHash hash(QCryptographicHash::Sha256);
+
+    QObject::connect(reply, &QNetworkReply::redirected, &loop, [&](const QUrl& to) {
+        const QString next = u.resolved(to).toString();
+        if (redirectAllowed(current, next, kind)) {
+            current = next;
+            emit reply->redirectAllowed();
+            return;
+        }
+        refusedRedirect = next;
+        reply->abort();
+    });
 
     QObject::connect(&stall, &QTimer::timeout, &loop, [&] {
         timedOut = true;
@@ -105,13 +140,26 @@ DownloadRun::Answer DownloadRun::get(const QString& url,
     QObject::connect(reply, &QNetworkReply::metaDataChanged, &loop, [&] {
         gotHeaders = true;
         stall.start();
+        // An announced length over the limit is refused before any byte is kept.
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (status == 200 && announced.isValid() && announced.toLongLong() > limit) {
+            tooLarge = true;
+            reply->abort();
+        }
     });
     QObject::connect(reply, &QIODevice::readyRead, &loop, [&] {
         stall.start();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QByteArray chunk = reply->readAll();
-        if (status != 200 || sinkFailed) return;
+        if (status != 200 || sinkFailed || tooLarge) return;
         received += chunk.size();
+        // A body without a length is cut off at the limit.
+        if (received > limit) {
+            tooLarge = true;
+            reply->abort();
+            return;
+        }
         hash.addData(chunk);
         if (!sink(chunk)) {
             sinkFailed = true;
@@ -127,16 +175,29 @@ DownloadRun::Answer DownloadRun::get(const QString& url,
     if (!reply->isFinished()) loop.exec();
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (status == 200 && !sinkFailed && reply->bytesAvailable() > 0) {
+    if (status == 200 && !sinkFailed && !tooLarge && refusedRedirect.isEmpty() &&
+        reply->bytesAvailable() > 0) {
         const QByteArray rest = reply->readAll();
         received += rest.size();
-        hash.addData(rest);
-        if (!sink(rest)) sinkFailed = true;
+        if (received > limit) {
+            tooLarge = true;
+        } else {
+            hash.addData(rest);
+            if (!sink(rest)) sinkFailed = true;
+        }
     }
     const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
     if (status != 0) gotHeaders = true;
 
-    if (!gotHeaders) {
+    if (!refusedRedirect.isEmpty()) {
+        answer.result = Result::Refused;
+        lastError_ = QStringLiteral("허용되지 않은 주소로 넘겨주어 받지 않았습니다: %1")
+                         .arg(refusedRedirect);
+    } else if (tooLarge) {
+        lastError_ = QStringLiteral("파일이 너무 큽니다 (%1MB 초과): %2")
+                         .arg(limit / (1024 * 1024))
+                         .arg(url);
+    } else if (!gotHeaders) {
         // No answer at all: the server is not there for the rest of this run.
         downServers_.insert(server);
         lastError_ = timedOut ? QStringLiteral("응답 시간이 초과되었습니다: %1").arg(url)
@@ -173,10 +234,10 @@ std::optional<QHash<QString, QByteArray>> DownloadRun::hashList(const QString& u
     auto it = lists_.constFind(folder);
     if (it != lists_.constEnd()) return *it;
     QByteArray text;
-    const Answer a = get(folder + QStringLiteral("SHA256SUMS"),
+    const Answer a = get(folder + QStringLiteral("SHA256SUMS"), Kind::Marker,
                          [&](const QByteArray& chunk) {
                              text += chunk;
-                             return text.size() < 4 * 1024 * 1024;
+                             return true;
                          },
                          {});
     std::optional<QHash<QString, QByteArray>> list;
@@ -213,7 +274,8 @@ Result DownloadRun::fetch(const QString& url, const QString& targetFile, Kind ki
         return Result::Failed;
     }
     const Answer a = get(
-        url, [&](const QByteArray& chunk) { return out.write(chunk) == chunk.size(); }, progress);
+        url, kind, [&](const QByteArray& chunk) { return out.write(chunk) == chunk.size(); },
+        progress);
     if (a.result != Result::Fetched) {
         out.cancelWriting();
         return a.result;
@@ -242,10 +304,10 @@ Result DownloadRun::fetchBytes(const QString& url, QByteArray& body) {
     const auto sums = hashList(url);
     if (downServers_.contains(server)) return Result::ServerDown;
     if (!sums) return Result::Refused;
-    const Answer a = get(url,
+    const Answer a = get(url, Kind::Marker,
                          [&](const QByteArray& chunk) {
                              body += chunk;
-                             return body.size() < 4 * 1024 * 1024;
+                             return true;
                          },
                          {});
     if (a.result != Result::Fetched) {

@@ -3,7 +3,9 @@
 // start-up downloads, the self-update and the downloader program.
 //
 // A file counts as fetched only when the server answered 200 without a reply
-// error, sent the announced number of bytes and a non-empty body, and, when a
+// error, sent the announced number of bytes and a non-empty body no larger
+// than its kind's limit, every redirect stayed on its host or led to an
+// allowed source (programSourceAllowed), and, when a
 // "SHA256SUMS" list in the URL's folder names the file, its hash matches. The
 // body goes to a temporary name beside the target and replaces the target only
 // then; a failure leaves no file and an existing target untouched.
@@ -17,9 +19,14 @@
 namespace vimbo::download {
 
 enum class Kind {
-    Data,     // templates, pictures, marker files
+    Data,     // templates and pictures
     Program,  // something that will be started: only from https or 127.0.0.1, made executable
+    Marker,   // a small marker or information file
 };
+
+// The largest body taken for a kind of file; a larger one (announced or sent)
+// is a failed download. Hash lists and information files count as markers.
+qint64 sizeLimit(Kind kind);
 
 enum class Result {
     Fetched,
@@ -52,7 +59,7 @@ class DownloadRun {
         QByteArray sha256;
     };
     // Sends one GET; the body goes to sink (false from the sink aborts).
-    Answer get(const QString& url, const std::function<bool(const QByteArray&)>& sink,
+    Answer get(const QString& url, Kind kind, const std::function<bool(const QByteArray&)>& sink,
                const Progress& progress);
     // The hash list of the URL's folder: nullopt when it refuses the folder.
     std::optional<QHash<QString, QByteArray>> hashList(const QString& url);
@@ -66,6 +73,10 @@ class DownloadRun {
 
 // Whether a program may be taken from this URL: https, or plain http from 127.0.0.1.
 bool programSourceAllowed(const QString& url);
+// Whether a redirect from one address to another may be followed for a kind
+// of file: a program only to an allowed source; anything else to the same
+// scheme, host and port, or to an allowed source.
+bool redirectAllowed(const QString& from, const QString& to, Kind kind);
 
 // The server of a URL setting joined with a path ("https://host" + "/Down/x").
 QString joinUrl(const QString& server, const QString& path);

@@ -129,7 +129,7 @@ void runStartupDownloads(const QString& folder, const Servers& servers, download
     if (!QFileInfo::exists(folder + kDownloaderName)) {
         fetchIfServer(run, servers.download,
                       QStringLiteral("/Down/Vimbo_Down_22/") + kDownloaderMarker,
-                      folder + kDownloaderMarker, Kind::Data);
+                      folder + kDownloaderMarker, Kind::Marker);
         fetchIfServer(run, servers.download,
                       QStringLiteral("/Down/Vimbo_Down_22/") + kDownloaderName,
                       folder + kDownloaderName, Kind::Program);

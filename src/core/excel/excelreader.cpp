@@ -298,7 +298,15 @@ Sheet readXlsx(const ZipArchive& zip) {
                 cell.number = value.toDouble(&ok);
                 if (!ok) throw ReadError("number cell without a number");
                 cell.kind = Cell::Kind::Number;
-                if (style >= 0 && style < int(dates.size()) && dates[size_t(style)]) {
+                // "nan" or "inf" in a number cell is no number: the importer
+                // reads it as the text it is and refuses it like one.
+                if (!std::isfinite(cell.number)) {
+                    cell.kind = Cell::Kind::Text;
+                    cell.text = value.trimmed();
+                    cell.number = 0;
+                }
+                if (cell.kind == Cell::Kind::Number && style >= 0 &&
+                    style < int(dates.size()) && dates[size_t(style)]) {
                     cell.kind = Cell::Kind::Date;
                     cell.date = fromSerial(cell.number, base1904);
                 }
@@ -358,6 +366,11 @@ Sheet readXls(const QString& path) {
                 case FREEXL_CELL_DOUBLE:
                     cell.kind = Cell::Kind::Number;
                     cell.number = v.value.double_value;
+                    if (!std::isfinite(cell.number)) {
+                        cell.kind = Cell::Kind::Text;
+                        cell.text = QString::number(cell.number);
+                        cell.number = 0;
+                    }
                     break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:

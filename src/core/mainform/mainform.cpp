@@ -1,6 +1,7 @@
 #include "core/mainform/mainform.h"
 
 #include <QApplication>
+#include <QThread>
 #include <QDateTime>
 #include <QDialog>
 #include <QCloseEvent>
@@ -230,9 +231,20 @@ void TMain_Form::closeOnSignal() {
             modal->close();
         if (modal->isVisible()) modal->hide();
     }
+    // Inside an event loop (a modal window's, or the application's): end them
+    // all and let their callers return first. Closing windows here would free
+    // objects a caller further up the stack goes on to use.
+    if (QThread::currentThread()->loopLevel() > 0) {
+        QCoreApplication::exit(0);
+        return;
+    }
+    finishSignalClose();
+}
+
+void TMain_Form::finishSignalClose() {
+    if (!closingBySignal_ || closed_) return;
     close();
     FormClose();  // also when the window never showed
-    QCoreApplication::exit(0);
 }
 
 TMain_Form::~TMain_Form() {

@@ -103,10 +103,15 @@ class TMain_Form : public QMainWindow {
     // signal asks nothing); FormClose gives up open edits, closes the
     // sub-screens and the database connections.
     void FormClose();
-    // A stop signal: answers every question No, closes the modal windows and
-    // this window through the close path and ends the program with status 0.
+    // A stop signal: answers every question No, rejects the modal windows and
+    // ends every running event loop; the windows close (finishSignalClose)
+    // only once no nested loop is left whose caller could still use them.
+    // The program ends with status 0.
     void closeOnSignal();
     bool closingOnSignal() const { return closingBySignal_; }
+    // Closes this window and its sub-screens through the close path after a
+    // stop signal; main() calls it when the application's loop has returned.
+    void finishSignalClose();
 
     QTimer* S_Timer;
     QTimer* Form_Start_Form_Timer1;

@@ -238,7 +238,7 @@ const report::PreparedReport& TMain_Print_Form::shownReport() const {
 }
 
 void TMain_Print_Form::showError(const std::exception& e) {
-    ui::showMessage(QString::fromUtf8(e.what()), ui::Icon::Error);
+    ui::showMessage(ui::userText(e), ui::Icon::Error);
 }
 
 void TMain_Print_Form::RzBitBtn1Click() {

@@ -49,20 +49,21 @@ void giveBack(db::Connection& conn, db::Transaction& tr, int layerKey, double qu
         {quantity, layerKey, purchaseKind()}, &tr);
 }
 
+}  // namespace
+
 // Every path that touches a product's layers holds the product's row first,
 // in key order, and stock posting locks that same row: one lock order, so
 // two PCs selling and editing lines of one product wait instead of meeting
 // in a deadlock.
 void lockProducts(db::Connection& conn, db::Transaction& tr, QList<int> products) {
     std::sort(products.begin(), products.end());
+    products.erase(std::unique(products.begin(), products.end()), products.end());
     for (int key : products)
         if (key > 0)
             conn.select(QStringLiteral("SELECT JAEPUMCOUNT FROM JAEPUM WHERE JAEPUMCOUNT = ? "
                                        "WITH LOCK"),
                         {key}, &tr);
 }
-
-}  // namespace
 
 bool fifoCostingOn() {
     return settings::con2Value(QStringLiteral("CON_2_SUN_INOUT_N")).toInt() != 0;

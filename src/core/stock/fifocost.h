@@ -24,6 +24,7 @@
 // So a layer never holds open more than its quantity less what sales hold,
 // and sales, undos and purchase changes in any order never count a quantity
 // twice or lose it.
+#include <QList>
 #include <QString>
 
 namespace vimbo::db {
@@ -37,6 +38,10 @@ struct StockLine;
 
 // Whether first-in-first-out costing is switched on (CON_2_SUN_INOUT_N ≠ 0).
 bool fifoCostingOn();
+
+// Holds the product rows (keys above 0) in key order, as every writer that
+// moves stock of several products takes them.
+void lockProducts(db::Connection& conn, db::Transaction& tr, QList<int> products);
 
 // The profit of a sale line: with costing off, currentProfit unchanged and
 // nothing written; otherwise quantity × (price − layer cost) over the layers

@@ -1,10 +1,13 @@
 #include "core/ui/formkit.h"
 
 #include <QAbstractButton>
+#include <functional>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QEvent>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
@@ -20,6 +23,7 @@
 #include "core/displayformat.h"
 #include "core/inifile.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 #include "core/programfolder.h"
 #include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
@@ -77,18 +81,69 @@ void FieldBinder::bindNumber(QLineEdit* edit, const QString& field, const QStrin
     const int i = int(bindings_.size()) - 1;
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     connect(edit, &QLineEdit::textEdited, this, [this, i](const QString& typed) {
-        QString t = typed.trimmed();
-        t.remove(QLatin1Char(','));
-        if (t.isEmpty()) {
+        // What the field held before this edit: a refused entry puts it back.
+        if (!before_.contains(i))
+            before_.insert(i, ds_->isOpen() && ds_->hasField(bindings_[i].field) &&
+                                      (ds_->editing() || !ds_->isEmpty())
+                                  ? ds_->value(bindings_[i].field)
+                                  : QVariant());
+        if (typed.trimmed().isEmpty()) {
             write(bindings_[i], QVariant());
             return;
         }
-        bool ok = false;
-        const double d = t.toDouble(&ok);
-        if (ok) write(bindings_[i], d);
+        // "nan" and "inf" read as numbers to toDouble: only finite ones are written.
+        if (const auto d = parseTypedNumber(typed)) write(bindings_[i], *d);
     });
-    connect(edit, &QLineEdit::editingFinished, this, [this, i] { load(bindings_[i]); });
+    connect(edit, &QLineEdit::editingFinished, this, [this, i, edit] {
+        const QString typed = edit->text();
+        const bool refused = !typed.trimmed().isEmpty() && !parseTypedNumber(typed);
+        const QVariant before = before_.take(i);
+        if (refused && before.isValid()) write(bindings_[i], before);
+        load(bindings_[i]);
+        // Typed text that is no finite number is named, not silently dropped.
+        if (refused && !refusing_) {
+            refusing_ = true;
+            ui::showMessage(notFiniteMessage(fieldLabel(edit, bindings_[i].field)),
+                            ui::Icon::Warning);
+            refusing_ = false;
+        }
+    });
     load(b);
+}
+
+QString FieldBinder::fieldLabel(QWidget* edit, const QString& field) {
+    // The label beside the field in its grid or form, spaces taken out ("단   위").
+    auto clean = [](QString t) {
+        t.remove(QLatin1Char(' '));
+        t.remove(QLatin1Char(':'));
+        return t;
+    };
+    // The layout that holds the edit itself, however deep in its parent's.
+    std::function<QLayout*(QLayout*)> holder = [&](QLayout* l) -> QLayout* {
+        if (!l) return nullptr;
+        if (l->indexOf(edit) >= 0) return l;
+        for (int k = 0; k < l->count(); ++k)
+            if (QLayout* found = holder(l->itemAt(k)->layout())) return found;
+        return nullptr;
+    };
+    QWidget* parent = edit->parentWidget();
+    if (QLayout* layout = parent ? holder(parent->layout()) : nullptr) {
+        if (auto* form = qobject_cast<QFormLayout*>(layout))
+            if (auto* l = qobject_cast<QLabel*>(form->labelForField(edit)))
+                return clean(l->text());
+        if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+            const int at = grid->indexOf(edit);
+            if (at >= 0) {
+                int row, col, rs, cs;
+                grid->getItemPosition(at, &row, &col, &rs, &cs);
+                for (int c = col - 1; c >= 0; --c)
+                    if (QLayoutItem* it = grid->itemAtPosition(row, c))
+                        if (auto* l = qobject_cast<QLabel*>(it->widget()))
+                            if (!clean(l->text()).isEmpty()) return clean(l->text());
+            }
+        }
+    }
+    return field;
 }
 
 void FieldBinder::bindMemo(QPlainTextEdit* edit, const QString& field) {

@@ -74,12 +74,16 @@ class FieldBinder : public QObject {
         QStringList values;
     };
     void load(const Binding& b);
+    // The Korean label shown beside a field, for messages that name it.
+    static QString fieldLabel(QWidget* edit, const QString& field);
     void write(Binding& b, const QVariant& value);
     int widthOf(const QString& field, int maxBytes) const;
 
     db::Dataset* ds_;
     QList<Binding> bindings_;
     bool loading_ = false;
+    bool refusing_ = false;  // a refusal's message box is showing
+    QHash<int, QVariant> before_;  // a number field's value when its edit began
     QWidget* writing_ = nullptr;
 };
 

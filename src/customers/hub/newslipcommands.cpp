@@ -124,7 +124,9 @@ void runEditorLoop(TMain_GoGaek_Form& hub, const EditorCommand& c) {
     try {
         editor = openOwned(c.form, &hub, {{newslip::kArgNewSlip, true}});
         if (!editor) return cleanUp();
-        while (newslip::slipChainMark() == newslip::kChainIdle) {
+        // A stop signal ends the chain: no new header once the program is ending.
+        while (newslip::slipChainMark() == newslip::kChainIdle &&
+               !(Main_Form && Main_Form->closingOnSignal())) {
             setChainMark(hub, newslip::kChainRunning);
             const newslips::NewHeader header = newslips::writeNewHeader(*DM1, c.command);
             hub.btSaeBeClick();

@@ -68,7 +68,7 @@ void report(const std::exception& e) {
     if (auto* d = dynamic_cast<const db::DbError*>(&e))
         ui::showMessage(d->message(), QStringLiteral("저장오류"), ui::Icon::Error);
     else
-        ui::showMessage(QString::fromUtf8(e.what()), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
 }
 
 bool plain(QKeyEvent* e) {

@@ -77,7 +77,7 @@ void newCustomer(QWidget* parent) {
     try {
         go.insert();
     } catch (const std::exception& e) {
-        ui::showMessage(QString::fromUtf8(e.what()), QStringLiteral("자료입력"), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), QStringLiteral("자료입력"), ui::Icon::Error);
         return;
     }
     window->ui->Save_Append_RzBitBtn1->setVisible(true);

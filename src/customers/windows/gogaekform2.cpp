@@ -280,7 +280,7 @@ bool TGoGaek_Form_2::Close_PostClick() {
     } catch (const db::DbError& e) {
         say(e.message(), QStringLiteral("저장오류"), ui::Icon::Error);
     } catch (const std::exception& e) {
-        say(QString::fromUtf8(e.what()), QStringLiteral("저장오류"), ui::Icon::Error);
+        say(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
     }
     return false;
 }
@@ -296,7 +296,7 @@ void TGoGaek_Form_2::Save_Append_RzBitBtn1Click() {
     try {
         go_->insert();
     } catch (const std::exception& e) {
-        say(QString::fromUtf8(e.what()), QStringLiteral("자료입력"), ui::Icon::Error);
+        say(ui::userText(e), QStringLiteral("자료입력"), ui::Icon::Error);
         return;
     }
     ui->RzDBEdit3->setFocus();
@@ -511,7 +511,7 @@ void TGoGaek_Form_2::addressLookup(bool mailing) {
         if (!go_->editing()) go_->edit();
         for (const auto& [field, value] : assignments) go_->setValue(field, value);
     } catch (const std::exception& e) {
-        say(QString::fromUtf8(e.what()), QStringLiteral("주소검색"), ui::Icon::Warning);
+        say(ui::userText(e), QStringLiteral("주소검색"), ui::Icon::Warning);
     }
     (mailing ? ui->RzDBEdit11 : ui->RzDBEdit20)->setFocus();
 }
@@ -584,7 +584,7 @@ void TGoGaek_Form_2::bt_ADDClick() {
         say(e.message(), QStringLiteral("저장오류"), ui::Icon::Error);
         return;
     } catch (const std::exception& e) {
-        say(QString::fromUtf8(e.what()), QStringLiteral("저장오류"), ui::Icon::Error);
+        say(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
         return;
     }
     reopenBranches();
@@ -615,7 +615,7 @@ void TGoGaek_Form_2::bt_DelClick() {
     } catch (const db::DbError& e) {
         say(e.message(), QStringLiteral("저장오류"), ui::Icon::Error);
     } catch (const std::exception& e) {
-        say(QString::fromUtf8(e.what()), QStringLiteral("저장오류"), ui::Icon::Error);
+        say(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
     }
 }
 

@@ -47,7 +47,7 @@ void showError(const std::exception& e) {
         ui::showMessage(v->userMessage(), ui::Icon::Error);
         return;
     }
-    ui::showMessage(QString::fromUtf8(e.what()), ui::Icon::Error);
+    ui::showMessage(ui::userText(e), ui::Icon::Error);
 }
 
 }  // namespace

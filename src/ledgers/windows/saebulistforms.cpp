@@ -25,6 +25,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
+#include "core/searchtext.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hubqueries.h"
 #include "products/productpicks.h"
@@ -343,9 +344,11 @@ void TPanMae_SaeBuList_2_Form::RzBitBtn5Click() {
         if (!text.isEmpty()) {
             // The parameter is folded by the server too, so extended syllables match.
             q.where += QStringLiteral(
-                " and (( upper(JaePumName) like upper(:SJuso1)) OR ( upper(JaePumCode) like "
-                "upper(:SJuso2)))");
-            const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
+                           " and (( upper(JaePumName) like upper(%1)) OR ( upper(JaePumCode) like "
+                           "upper(%2)))")
+                           .arg(containsParam(150, QStringLiteral("SJuso1")),
+                                containsParam(150, QStringLiteral("SJuso2")));
+            const QString pattern = containsPattern(text, 150);
             q.params.insert(QStringLiteral("SJuso1"), pattern);
             q.params.insert(QStringLiteral("SJuso2"), pattern);
         }

@@ -43,7 +43,7 @@ void sayError(const std::exception& e) {
     if (const auto* err = dynamic_cast<const Error*>(&e))
         say(err->userMessage(), QStringLiteral("저장오류"), ui::Icon::Error);
     else
-        say(QString::fromUtf8(e.what()), QStringLiteral("저장오류"), ui::Icon::Error);
+        say(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
 }
 
 // Calls a handler on Enter and leaves other keys alone.

@@ -67,7 +67,7 @@ bool TJP_BOGUANWICHI_fm::save() {
     } catch (const Error& e) {
         ui::showMessage(e.userMessage(), QStringLiteral("저장오류"), ui::Icon::Error);
     } catch (const std::exception& e) {
-        ui::showMessage(QString::fromUtf8(e.what()), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
     }
     return false;
 }

@@ -128,7 +128,7 @@ void showError(const std::exception& e, const QString& caption) {
     if (const auto* err = dynamic_cast<const Error*>(&e))
         ui::showMessage(err->userMessage(), caption, ui::Icon::Error);
     else
-        ui::showMessage(QString::fromUtf8(e.what()), caption, ui::Icon::Error);
+        ui::showMessage(ui::userText(e), caption, ui::Icon::Error);
 }
 
 // Every user action of a picker ends here on an error: shown, window usable.

@@ -20,6 +20,7 @@
 #include "core/ui/connectguarded.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/texthelpers.h"
+#include "core/searchtext.h"
 #include "products/productpicks.h"
 #include "products/stockmoves.h"
 #include "products/stockrecompute.h"
@@ -237,9 +238,11 @@ void TJaePum_Move_Form::SearchClick() {
     q.where = QStringLiteral("(JAE_STOP = :A_JAE_STOP)");
     q.params.insert(QStringLiteral("A_JAE_STOP"), QStringLiteral("사용"));
     if (!typed.isEmpty()) {
-        q.where += QStringLiteral(" and (( upper(JaePumName) like upper(:SJuso1)) OR "
-                                  "( upper(JaePumCode) like upper(:SJuso1)))");
-        q.params.insert(QStringLiteral("SJuso1"), QLatin1Char('%') + typed + QLatin1Char('%'));
+        const QString p = containsParam(150, QStringLiteral("SJuso1"));
+        q.where += QStringLiteral(" and (( upper(JaePumName) like upper(%1)) OR "
+                                  "( upper(JaePumCode) like upper(%1)))")
+                       .arg(p);
+        q.params.insert(QStringLiteral("SJuso1"), containsPattern(typed, 150));
     }
     q.orderBy = QStringLiteral("JAEPUMNAME,GUGAEK,JAEGUBUNK1");
     db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));

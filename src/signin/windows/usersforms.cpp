@@ -359,7 +359,7 @@ void TPass_ToTal_2_Form::RzBitBtn1Click() {
         }
     } catch (const std::exception& e) {
         if (me.editing()) me.cancel();
-        ui::showMessage(QString::fromUtf8(e.what()), QStringLiteral("저장실패"), ui::Icon::Warning);
+        ui::showMessage(ui::userText(e), QStringLiteral("저장실패"), ui::Icon::Warning);
     }
 }
 
@@ -402,7 +402,7 @@ void TPass_ToTal_2_Form::RzBitBtn47Click() {
             DBGridEh1->setCurrentIndex(model->index(list.recNo(), 0));
         }
     } catch (const std::exception& e) {
-        ui::showMessage(QString::fromUtf8(e.what()), QStringLiteral("삭제실패"), ui::Icon::Warning);
+        ui::showMessage(ui::userText(e), QStringLiteral("삭제실패"), ui::Icon::Warning);
     }
 }
 
