@@ -172,10 +172,11 @@ TEST(DataLayer, MasterDetailFollowsTheMasterAndOpenSelectComposes) {
     t.dm().Open_Select(&jo, "NO_SUCH_TABLE", "*", "", "", "", 0);
     EXPECT_FALSE(jo.isOpen());
     ASSERT_EQ(rec.messages.size(), 1);
-    // The system's message, then the engine's cause.
+    // The system's message, then the cause in Korean; the engine's English stays in the log.
     EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[서버장애] 자료 접근에 문제가 있습니다...")));
-    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("NO_SUCH_TABLE")))
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("(오류번호 -204)")))
         << rec.messages[0].toStdString();
+    EXPECT_FALSE(rec.messages[0].contains(QStringLiteral("NO_SUCH_TABLE")));
 }
 
 TEST(DataLayer, CloseSharedDatasetsKeepsTheTaggedOnes) {

@@ -81,6 +81,13 @@ QStringList temporaries(const QString& folder) {
     return QDir(folder).entryList({"*.tmp-*"}, QDir::Files | QDir::Hidden);
 }
 
+// A business database made on the private server by a process of its own.
+bool createOn(const test::PrivateServer& server, const QString& db) {
+    QProcess create;
+    create.start(VIMBO_DBPROBE, {db, server.password(), "create"});
+    return create.waitForFinished(120000) && create.exitCode() == 0;
+}
+
 void addCustomers(db::Connection& c, int first, int count) {
     for (int k = first; k < first + count; ++k)
         c.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, ?)",
@@ -274,10 +281,7 @@ TEST(ExitBackup, BackupFromAServerWhileAnotherPcWrites) {
     test::PrivateServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
     const QString db = server.address("V_22_DATA.FDB");
-    QProcess create;
-    create.start(VIMBO_DBPROBE, {db, server.password(), "create"});
-    ASSERT_TRUE(create.waitForFinished(120000));
-    ASSERT_EQ(create.exitCode(), 0);
+    ASSERT_TRUE(createOn(server, db));
 
     QProcess writer;  // another PC, connected and writing throughout
     writer.start(VIMBO_DBPROBE, {db, server.password(), "keep-writing", "1"});
@@ -487,10 +491,7 @@ TEST(ExitBackup, GbakEndsWithTheProgram) {
     test::PrivateServer server;
     ASSERT_TRUE(server.started()) << server.error().toStdString();
     const QString db = server.address("V_22_DATA.FDB");
-    QProcess create;
-    create.start(VIMBO_DBPROBE, {db, server.password(), "create"});
-    ASSERT_TRUE(create.waitForFinished(120000));
-    ASSERT_EQ(create.exitCode(), 0);
+    ASSERT_TRUE(createOn(server, db));
     // A server that does not answer holds gbak for as long as the test needs.
     ::kill(pid_t(server.pid()), SIGSTOP);
 

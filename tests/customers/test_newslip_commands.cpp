@@ -9,6 +9,7 @@
 #include <QSet>
 #include <QTimer>
 
+#include "core/error.h"
 #include "core/mainform/mainform.h"
 #include "core/slips/slips.h"
 #include "customers/hub/mainhubform.h"
@@ -217,7 +218,7 @@ TEST_F(NewSlipCommands, AFailingWindowStillResetsTheMarkAndTheFlag) {
     MessageRecorder rec;
     TMain_GoGaek_Form* hub = openHub(1);
     test::standIn(newslip::kSaleEditor, test::editorControls, [](StandIn&) {
-        throw db::DbError(db::ErrorKind::Other, -901, 0, QStringLiteral("[서버장애] 저장 실패"));
+        throw Error(QStringLiteral("[서버장애] 저장 실패"));
     });
     hub->RzBitBtn38Click();
     EXPECT_EQ(newslip::slipChainMark(), newslip::kChainIdle);
