@@ -197,10 +197,12 @@ TEST(Download, RedirectsStayOnTheirHostAndBodiesHaveALimit) {
         EXPECT_EQ(int(r), int(c.expected)) << run.lastError().toStdString();
         EXPECT_TRUE(run.lastError().contains(QString::fromUtf8(c.errorPart)))
             << run.lastError().toStdString();
-        if (r == Result::Fetched)
+        if (r == Result::Fetched) {
             EXPECT_EQ(readAll(file), body);
-        else
-            EXPECT_TRUE(leftovers(target.path()).isEmpty()) << leftovers(target.path()).join(',').toStdString();
+        } else {
+            EXPECT_TRUE(leftovers(target.path()).isEmpty())
+                << leftovers(target.path()).join(',').toStdString();
+        }
         EXPECT_FALSE(stub.requests().contains("/e/f") && c.expected == Result::Refused);
     }
     EXPECT_EQ(sizeLimit(Kind::Program), 512LL << 20);

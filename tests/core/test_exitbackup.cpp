@@ -465,8 +465,9 @@ TEST(ExitBackup, LeftOversOfDeadBackupsGoAndTheCopiesArePrivate) {
     // restored copy is as private as the database itself, the .fbk more so.
     ASSERT_TRUE(seen.contains("fbk"));
     EXPECT_EQ(int(seen["fbk"]) & mask, own);
-    if (seen.contains("FDB"))
+    if (seen.contains("FDB")) {
         EXPECT_EQ(int(seen["FDB"]) & mask, own | QFile::ReadGroup | QFile::WriteGroup);
+    }
     EXPECT_EQ(int(QFileInfo(target).permissions()) & mask,
               own | QFile::ReadGroup | QFile::WriteGroup);
     EXPECT_EQ(countRows(target, "GOGAEK"), countRows(t.dataFile(), "GOGAEK"));

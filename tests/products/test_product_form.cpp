@@ -320,6 +320,8 @@ TEST_F(ProductForm, NumbersThatAreNotFiniteAreRefusedNamingTheField) {
         ASSERT_TRUE(drive.fired);
         const char* column = QByteArray(c.field) == "RzDBEdit15" ? "MAECHULDANGA" : "HEUNJAEGO";
         EXPECT_EQ(stored(column).toDouble(), c.stored);
-        if (!*c.label) EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
+        if (!*c.label) {
+            EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
+        }
     }
 }
