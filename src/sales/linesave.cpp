@@ -438,6 +438,7 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
     const QDate today = workingDate(conn);
     const AuditStamp lineStamp = makeAuditStamp(conn, adding);
     const LineInput& in = save.line;
+    if (save.action != LineAction::Delete) checkLineFields(in);
     LineSaveResult result;
     const Held held = holdForSave(conn, tr, save);
     result.status = held.status;
