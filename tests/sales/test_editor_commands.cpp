@@ -22,7 +22,7 @@
 #include "customers/test_hub_fixture.h"
 #include "sale_fixture.h"
 #include "sales/editorlines.h"
-#include "sales/windows/invoicepresetview.h"
+#include "sales/invoicepreset.h"
 #include "sales/windows/panmaeinform.h"
 #include "core/ui/radiogroup.h"
 
@@ -267,133 +267,61 @@ TEST_F(EditorCommands, ReleaseUnlocksTheSlipAndKeepsTheInvoiceRecords) {
 // ---- tax invoice -----------------------------------------------------------------------
 
 // An invoice window that shows the editor's preset as the real ones do.
+// An invoice window that keeps the preset the editor hands it.
 class InvoiceStandIn : public StandIn, public PresetTarget<sales::InvoicePreset> {
   public:
     using StandIn::StandIn;
-    void takePreset(const sales::InvoicePreset& p) override {
-        sales::showInvoicePreset(this, p, [this] {
-            if (auto* b = child<QPushButton>(QStringLiteral("Button1"))) b->click();
-        });
-    }
+    void takePreset(const sales::InvoicePreset& p) override { taken.push_back(p); }
+    inline static std::vector<sales::InvoicePreset> taken;
 };
 
-// The controls the two invoice windows are preset through.
-void invoiceControls(StandIn& w) {
-    for (const QString& n : newslip::kPaperSlipInvoiceLocked + newslip::kElectronicSlipInvoiceFixed +
-                                newslip::kElectronicSlipInvoiceTaxOnly + newslip::kBuyerFields +
-                                newslip::kElectronicSalesDisabled)
-        if (!w.child<QWidget>(n)) w.add<QLineEdit>(n);
-    for (const char* n : {"eBigo1", "eBigo2", "eSN", "RzPanel4", "Label65", "Label73"})
-        if (!w.child<QWidget>(QString::fromLatin1(n))) w.add<QLineEdit>(QString::fromLatin1(n));
-    w.add<QPushButton>(newslip::kElectronicResendButton);
-    auto* cb = w.add<QComboBox>(newslip::kInvoiceKindCombo);
-    cb->addItems({QStringLiteral("세 금 계 산 서"), QStringLiteral("(면세)계 산 서"),
-                  QStringLiteral("(영세)계 산 서")});
-    w.add<QWidget>(newslip::kInvoiceRadioGroup)->setProperty("itemIndex", -1);
-    w.add<QWidget>(newslip::kPaperSlipInvoiceKind)->setProperty("itemIndex", -1);
-    w.add<QPushButton>(QStringLiteral("Button1"));
-}
-
-TEST_F(EditorCommands, TaxInvoiceWindowsArePresetByKind) {
-    struct Case {
-        const char* what;
-        bool electronic, consolidated, sent;
-        QString vat, receipt;
-        QString title;
-        int receiptItem;  // the paper window's RzRadioGroup1 or the electronic RadioGroup1
-        int kindItem;     // the electronic window's cb
-        bool saveEnabled;  // paper "인쇄 저장", electronic "전자계산발행"
-        bool resendEnabled, taxShown;
-    };
-    const Case cases[] = {
-        {"paper, claim", false, false, false, "세별도", "", "출력부분", 0, -1, true, false, true},
-        {"paper, consolidated, ****", false, true, false, "세별도", "****", "출력부분", 2, -1,
-         false, false, true},
-        {"electronic, not sent", true, false, false, "세포함", "영수", "전자세금계산서 전표_매출", -1,
-         0, true, false, true},
-        {"electronic, sent", true, false, true, "세별도", "영수", "전자세금계산서 전표_매출", 1, 0,
-         false, true, true},
-        {"electronic, zero-rated, consolidated", true, true, false, "영세", "",
-         "전자세금계산서 전표_매출", -1, 2, false, false, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+// What the preset holds for each kind of slip is the invoice preset's own
+// table; here: the window of the installation's kind opens on the slip's
+// preset, consolidated while the editor shows its consolidated panel.
+TEST_F(EditorCommands, TaxInvoiceOpensItsWindowOnTheSlipsPreset) {
+    const struct {
+        bool electronic, consolidated;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.electronic << c.consolidated);
         h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
         h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
         settings::setSysUser(QStringLiteral("JJ_YESNO"), c.electronic ? "1" : "0");
-        int runs = 0;
+        InvoiceStandIn::taken.clear();
+        QList<StandIn*> opened;
         test::standIn<InvoiceStandIn>(
-            c.electronic ? newslip::kElectronicSalesInvoice : newslip::kPaperSlipInvoice,
-            invoiceControls, [&](StandIn& w) {
-                ++runs;
-                EXPECT_EQ(w.windowTitle(), c.title);
-                const QString radio =
-                    c.electronic ? newslip::kInvoiceRadioGroup : newslip::kPaperSlipInvoiceKind;
-                EXPECT_EQ(w.child<QWidget>(radio)->property("itemIndex").toInt(), c.receiptItem);
-                const QString save = c.electronic ? QStringLiteral("RzBitBtn10") : QStringLiteral("RzBitBtn1");
-                EXPECT_EQ(w.child<QWidget>(save)->isEnabled(), c.saveEnabled);
-                if (!c.electronic) return;
-                EXPECT_EQ(w.child<QComboBox>(newslip::kInvoiceKindCombo)->currentIndex(), c.kindItem);
-                EXPECT_EQ(w.child<QWidget>(newslip::kElectronicResendButton)->isEnabled(),
-                          c.resendEnabled);
-                EXPECT_EQ(!w.child<QWidget>(QStringLiteral("Label98"))->isHidden(), c.taxShown);
-                EXPECT_EQ(w.child<QLineEdit>(QStringLiteral("FlatEdit2"))->text(),
-                          QStringLiteral("가나상사"));
-                EXPECT_EQ(w.child<QLineEdit>(QStringLiteral("CurrencyEdit1"))->text(),
-                          QStringLiteral("100"));
-            });
+            c.electronic ? newslip::kElectronicSalesInvoice : newslip::kPaperSlipInvoice, nullptr,
+            nullptr, &opened);
         MessageRecorder rec;
         auto e = editorOn({1});
-        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOPGITAS3 = ?, HAISA_SANGHO_NAME = ?, "
-                                        "TOP_SG_SERIALNUM = ?, TOPGITAN1 = 10, TOPGITAN2 = 100, "
-                                        "PANMAEPAY = 110 WHERE PANMAE_TOP_COUNT = ?"),
-                         {c.vat, c.receipt, c.sent ? QVariant("SN-7") : QVariant(), kSlip});
+        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOPGITAS3 = '영세', TOPGITAN1 = 0, "
+                                        "TOPGITAN2 = 100, PANMAEPAY = 100 WHERE PANMAE_TOP_COUNT = ?"),
+                         {kSlip});
         top().refreshRow();
         if (c.consolidated) e->ui->pn_ILForm->show();
         ASSERT_TRUE(e->ui->RzBitBtn10->isEnabled());
         e->ui->RzBitBtn10->click();
-        EXPECT_EQ(runs, 1);
+        ASSERT_EQ(opened.size(), 1);
+        ASSERT_EQ(InvoiceStandIn::taken.size(), 1u);
+        const sales::InvoicePreset& p = InvoiceStandIn::taken[0];
+        EXPECT_EQ(p.slipKey, kSlip);
+        EXPECT_EQ(p.electronic, c.electronic);
+        EXPECT_EQ(p.consolidated, c.consolidated);
+        EXPECT_EQ(p.vatKind, 2);
         EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
         unregisterWindow(newslip::kPaperSlipInvoice);
         unregisterWindow(newslip::kElectronicSalesInvoice);
     }
 }
 
-TEST_F(EditorCommands, TaxInvoicePresetsReadByTheWindow) {
-    // What the electronic window sees while it is shown.
+TEST_F(EditorCommands, TaxInvoiceOffersTheVatSwitchFirst) {
     settings::setSysUser(QStringLiteral("JJ_YESNO"), "1");
-    settings::setSysUser(QStringLiteral("SYS_GITA_1"), QStringLiteral("기본비고"));
-    struct Seen {
-        QString bigo1, kindText, sn, label65, total;
-        bool dateEnabled = true, kindEnabled = true, issue = true, resend = false, vatShown = true,
-             button1 = false;
-    };
-    QList<Seen> seen;
-    test::standIn<InvoiceStandIn>(newslip::kElectronicSalesInvoice,
-                  [&](StandIn& w) {
-                      invoiceControls(w);
-                      QObject::connect(w.child<QPushButton>(QStringLiteral("Button1")),
-                                       &QPushButton::clicked, [&] { seen << Seen(); seen.last().button1 = true; });
-                  },
-                  [&](StandIn& w) {
-                      if (seen.isEmpty()) seen << Seen();
-                      Seen& s = seen.last();
-                      s.bigo1 = w.child<QLineEdit>(QStringLiteral("eBigo1"))->text();
-                      s.kindText = w.child<QComboBox>(QStringLiteral("cb"))->currentText();
-                      s.kindEnabled = w.child<QWidget>(QStringLiteral("cb"))->isEnabled();
-                      s.sn = w.child<QLineEdit>(QStringLiteral("eSN"))->text();
-                      s.label65 = w.child<QLineEdit>(QStringLiteral("Label65"))->text();
-                      s.total = w.child<QLineEdit>(QStringLiteral("RxCalcEdit1"))->text();
-                      s.dateEnabled = w.child<QWidget>(QStringLiteral("DateEdit1"))->isEnabled();
-                      s.issue = w.child<QWidget>(QStringLiteral("RzBitBtn10"))->isEnabled();
-                      s.resend = w.child<QWidget>(QStringLiteral("RzBitBtn11"))->isEnabled();
-                      s.vatShown = !w.child<QWidget>(QStringLiteral("CurrencyEdit2"))->isHidden();
-                  });
+    InvoiceStandIn::taken.clear();
+    test::standIn<InvoiceStandIn>(newslip::kElectronicSalesInvoice, nullptr, nullptr);
     MessageRecorder rec;
     auto e = editorOn({1});
     h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOPGITAS3 = '면세', TOPGITAN1 = 0, "
-                                    "TOPGITAN2 = 100, PANMAEPAY = 100, TOP_SG_SERIALNUM = 'SN-9' "
-                                    "WHERE PANMAE_TOP_COUNT = ?"),
+                                    "TOPGITAN2 = 100, PANMAEPAY = 100 WHERE PANMAE_TOP_COUNT = ?"),
                      {kSlip});
     top().refreshRow();
     e->ui->RzComboBox1->setItemIndex(0);
@@ -401,27 +329,18 @@ TEST_F(EditorCommands, TaxInvoicePresetsReadByTheWindow) {
     settings::setLanCon1(QStringLiteral("P_SAUPJA_GUBUN12"), QStringLiteral("2"));
     e->ui->RzBitBtn10->click();
     EXPECT_TRUE(rec.questionTitles.isEmpty());
-    ASSERT_EQ(seen.size(), 1);
-    EXPECT_TRUE(seen[0].button1);
-    EXPECT_EQ(seen[0].bigo1, QStringLiteral("기본비고"));
-    EXPECT_EQ(seen[0].kindText, QStringLiteral("(면세)계 산 서"));
-    EXPECT_FALSE(seen[0].kindEnabled);
-    EXPECT_FALSE(seen[0].dateEnabled);
-    EXPECT_EQ(seen[0].sn, QStringLiteral("SN-9"));
-    EXPECT_FALSE(seen[0].issue);
-    EXPECT_TRUE(seen[0].resend);
-    EXPECT_FALSE(seen[0].vatShown);
-    EXPECT_EQ(seen[0].label65.trimmed().remove(' '), QStringLiteral("비고"));
-    EXPECT_EQ(seen[0].total, QStringLiteral("100"));
+    ASSERT_EQ(InvoiceStandIn::taken.size(), 1u);
+    EXPECT_EQ(InvoiceStandIn::taken[0].vatKind, 1);
 
     settings::setLanCon1(QStringLiteral("P_SAUPJA_GUBUN12"), QStringLiteral("1"));
     rec.answer = false;
     e->ui->RzBitBtn10->click();
     EXPECT_EQ(rec.questionTitles, QStringList{QStringLiteral("전표전환")});
-    EXPECT_EQ(seen.size(), 2);
+    ASSERT_EQ(InvoiceStandIn::taken.size(), 2u);
+    EXPECT_EQ(InvoiceStandIn::taken[1].vatKind, 1);
     EXPECT_EQ(top().text(QStringLiteral("TOPGITAS3")), QStringLiteral("면세"));
 
-    // Yes: "세별도", the VAT computed, the window opens on the taxed kind, and
+    // Yes: "세별도", the VAT computed, the window opens on the taxed slip, and
     // the close walks the receivable.
     rec.answer = true;
     e->ui->RzBitBtn10->click();
@@ -433,9 +352,9 @@ TEST_F(EditorCommands, TaxInvoicePresetsReadByTheWindow) {
               QStringLiteral("세별도"));
     EXPECT_EQ(e->ui->RzComboBox1->itemIndex(), 1);
     EXPECT_EQ(e->ui->lb_1->text(), TPanMae_IN_Form::kEdited);
-    ASSERT_EQ(seen.size(), 3);
-    EXPECT_EQ(seen[2].kindText, QStringLiteral("세 금 계 산 서"));
-    EXPECT_TRUE(seen[2].vatShown);
+    ASSERT_EQ(InvoiceStandIn::taken.size(), 3u);
+    EXPECT_EQ(InvoiceStandIn::taken[2].vatKind, 0);
+    EXPECT_EQ(InvoiceStandIn::taken[2].vat, 10);
     EXPECT_EQ(top().number(QStringLiteral("TOPGITAN1")), 10);
     e->close();
     EXPECT_EQ(h.conn()
@@ -453,7 +372,7 @@ TEST_F(EditorCommands, TaxInvoiceAndSlipCopyWaitForTheirWindows) {
         EXPECT_EQ(b->toolTip(), TMain_Form::kNotAvailable);
     }
     // No lines: no window.
-    test::standIn<InvoiceStandIn>(newslip::kPaperSlipInvoice, invoiceControls, nullptr);
+    test::standIn<InvoiceStandIn>(newslip::kPaperSlipInvoice, nullptr, nullptr);
     auto empty = [&] {
         h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
     };

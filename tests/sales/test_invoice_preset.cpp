@@ -1,11 +1,21 @@
 // The sales editor's tax-invoice preset read from the slip, its customer and
-// the company's settings: one row per kind of slip the editor hands on.
+// the company's settings: one row per kind of slip the editor hands on; and
+// how the two invoice windows show a preset on their controls.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "customers/hub/newslipcontract.h"
+#include "customers/standins.h"
 #include "customers/test_hub_fixture.h"
 #include "sales/invoicepreset.h"
+#include "sales/windows/invoicepresetview.h"
 
 using namespace vimbo;
+using vimbo::test::StandIn;
+namespace newslip = vimbo::customers::newslip;
 
 namespace {
 
@@ -87,6 +97,93 @@ TEST(InvoicePreset, FromTheSlipTheCustomerAndTheSettings) {
         EXPECT_EQ(p->contact, buyer ? QStringLiteral("김담당") : QString());
     }
     EXPECT_FALSE(sales::invoicePreset(h.conn(), 999, false));
+}
+
+// The controls the two invoice windows show a preset on.
+void invoiceControls(StandIn& w) {
+    for (const QString& n : newslip::kPaperSlipInvoiceLocked + newslip::kElectronicSlipInvoiceFixed +
+                                newslip::kElectronicSlipInvoiceTaxOnly + newslip::kBuyerFields +
+                                newslip::kElectronicSalesDisabled)
+        if (!w.child<QWidget>(n)) w.add<QLineEdit>(n);
+    for (const char* n : {"eBigo1", "eBigo2", "eSN", "RzPanel4", "Label65", "Label73"})
+        if (!w.child<QWidget>(QString::fromLatin1(n))) w.add<QLineEdit>(QString::fromLatin1(n));
+    w.add<QPushButton>(newslip::kElectronicResendButton);
+    auto* cb = w.add<QComboBox>(newslip::kInvoiceKindCombo);
+    cb->addItems({QStringLiteral("세 금 계 산 서"), QStringLiteral("(면세)계 산 서"),
+                  QStringLiteral("(영세)계 산 서")});
+    w.add<QWidget>(newslip::kInvoiceRadioGroup)->setProperty("itemIndex", -1);
+    w.add<QWidget>(newslip::kPaperSlipInvoiceKind)->setProperty("itemIndex", -1);
+}
+
+TEST(InvoicePreset, TheInvoiceWindowsShowIt) {
+    test::hubApp();
+    struct Case {
+        const char* what;
+        bool electronic, consolidated;
+        const char* serial;
+        int receiptItem, vatKind;
+        // What the window shows.
+        const char* title;
+        int radioItem;     // the paper RzRadioGroup1 or the electronic RadioGroup1
+        bool saveEnabled;  // paper "인쇄 저장", electronic "전자계산발행"
+        bool resendEnabled, taxShown;
+        const char* label65;
+        const char* total;  // RxCalcEdit1: the total, or the supply when not taxed
+    } cases[] = {
+        {"paper, claim", false, false, "", 0, 0, "출력부분", 0, true, false, true, "", ""},
+        {"paper, consolidated, ****", false, true, "", 2, 0, "출력부분", 2, false, false, true, "",
+         ""},
+        {"paper, no choice", false, false, "", -1, 1, "출력부분", -1, true, false, true, "", ""},
+        {"electronic, not sent", true, false, "", 1, 0, "전자세금계산서 전표_매출", -1, true, false,
+         true, "세액", "11000"},
+        {"electronic, sent", true, false, "SN-7", 1, 0, "전자세금계산서 전표_매출", 1, false, true,
+         true, "세액", "11000"},
+        {"electronic, tax-free, sent", true, false, "SN-9", 0, 1, "전자세금계산서 전표_매출", 0,
+         false, true, false, "비고", "10000"},
+        {"electronic, zero-rated, consolidated", true, true, "", 0, 2,
+         "전자세금계산서 전표_매출", -1, false, false, false, "비고", "10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sales::InvoicePreset p;
+        p.slipKey = 7;
+        p.electronic = c.electronic;
+        p.consolidated = c.consolidated;
+        p.serial = QString::fromLatin1(c.serial);
+        p.receiptItem = c.receiptItem;
+        p.vatKind = c.vatKind;
+        p.name = QStringLiteral("가나상사");
+        p.date = QDate(2024, 5, 20);
+        p.remark1 = QStringLiteral("감사합니다");
+        p.supply = 10000;
+        p.vat = 1000;
+        p.total = 11000;
+        StandIn w(newslip::kElectronicSalesInvoice, nullptr, nullptr);
+        invoiceControls(w);
+        int cells = 0;
+        sales::showInvoicePreset(&w, p, [&] { ++cells; });
+        EXPECT_EQ(w.windowTitle(), QString::fromUtf8(c.title));
+        const QString radio =
+            c.electronic ? newslip::kInvoiceRadioGroup : newslip::kPaperSlipInvoiceKind;
+        EXPECT_EQ(w.child<QWidget>(radio)->property("itemIndex").toInt(), c.radioItem);
+        const QString save = c.electronic ? QStringLiteral("RzBitBtn10") : QStringLiteral("RzBitBtn1");
+        EXPECT_EQ(w.child<QWidget>(save)->isEnabled(), c.saveEnabled);
+        EXPECT_EQ(cells, c.electronic ? 1 : 0);
+        if (!c.electronic) continue;
+        EXPECT_EQ(w.child<QComboBox>(newslip::kInvoiceKindCombo)->currentIndex(), c.vatKind);
+        EXPECT_FALSE(w.child<QWidget>(newslip::kInvoiceKindCombo)->isEnabled());
+        EXPECT_FALSE(w.child<QWidget>(QStringLiteral("DateEdit1"))->isEnabled());
+        EXPECT_EQ(w.child<QWidget>(newslip::kElectronicResendButton)->isEnabled(), c.resendEnabled);
+        EXPECT_EQ(!w.child<QWidget>(QStringLiteral("Label98"))->isHidden(), c.taxShown);
+        EXPECT_EQ(w.child<QLineEdit>(QStringLiteral("Label65"))->text().remove(' '),
+                  QString::fromUtf8(c.label65));
+        EXPECT_EQ(w.child<QLineEdit>(QStringLiteral("RxCalcEdit1"))->text(),
+                  QString::fromLatin1(c.total));
+        EXPECT_EQ(w.child<QLineEdit>(QStringLiteral("eSN"))->text(), QString::fromLatin1(c.serial));
+        EXPECT_EQ(w.child<QLineEdit>(QStringLiteral("FlatEdit2"))->text(), QStringLiteral("가나상사"));
+        EXPECT_EQ(w.child<QLineEdit>(QStringLiteral("eBigo1"))->text(), QStringLiteral("감사합니다"));
+        EXPECT_EQ(w.child<QLineEdit>(QStringLiteral("CurrencyEdit1"))->text(), QStringLiteral("10000"));
+    }
 }
 
 }  // namespace
