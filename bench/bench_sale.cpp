@@ -346,8 +346,8 @@ void copyHundredLines(benchmark::State& state, const QString& editorForm, int he
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
-        std::unique_ptr<QWidget> w(openWindow(customers::newslip::kSlipCopyDialog, editor.get(),
-                                              customers::newslip::slipCopyArgs(preset)));
+        std::unique_ptr<QWidget> w(
+            openWindow(customers::newslip::kSlipCopyDialog, editor.get(), {}, preset));
         auto* d = qobject_cast<purchases::TGeun_Pan_Form*>(w.get());
         d->Geun_Top_Q->locate(QStringLiteral("PANMAE_TOP_COUNT"), source);
         d->RzBitBtn22Click();

@@ -157,7 +157,7 @@ class SlipCopy : public test::PurchaseDb {
         p.title = m.title;
         p.kind = m.word;
         auto* d = qobject_cast<TGeun_Pan_Form*>(
-            openWindow(newslip::kSlipCopyDialog, editor, newslip::slipCopyArgs(p)));
+            openWindow(newslip::kSlipCopyDialog, editor, {}, p));
         EXPECT_TRUE(d);
         return std::unique_ptr<TGeun_Pan_Form>(d);
     }

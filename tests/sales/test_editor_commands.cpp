@@ -385,32 +385,37 @@ TEST_F(EditorCommands, TaxInvoiceAndSlipCopyWaitForTheirWindows) {
               QStringList{QStringLiteral("자료가 없는 상태에서는 세금계산서를 발행할수 없습니다.")});
 }
 
+// The copy dialog's stand-in keeps the preset it takes.
+struct CopyStandIn : StandIn, PresetTarget<newslip::SlipCopyPreset> {
+    using StandIn::StandIn;
+    using StandIn::takePreset;
+    void takePreset(const newslip::SlipCopyPreset& p) override { taken = p; }
+    inline static newslip::SlipCopyPreset taken;
+};
+
 TEST_F(EditorCommands, SlipCopyFillsTheInputRowAndSavesTwoLines) {
     MessageRecorder rec;
     settings::setLanCon1(QStringLiteral("P_PAN_HAP"), QStringLiteral("1"));
     stocktest::insertProduct(h.conn(), 80, {{"JAEPUMNAME", QStringLiteral("볼트")},
                                             {"HEUNJAEGO", 10.0},
                                             {"SIL_HEUNJAEGO", 10.0}});
-    newslip::SlipCopyPreset preset;
-    registerWindow(newslip::kSlipCopyDialog, [&](QWidget* parent, const QVariantMap& args) {
-        preset = newslip::slipCopyPreset(args);
-        return static_cast<QWidget*>(new StandIn(newslip::kSlipCopyDialog, parent, [](StandIn&) {
-            TPanMae_IN_Form* editor = saleEditor();
-            for (double q : {2.0, 3.0}) {
-                editor->RzBitBtn5Click();
-                editor->ui->RzEdit2->setText(QStringLiteral("볼트"));
-                editor->ui->RzEdit3->setText(QStringLiteral("."));
-                editor->ui->CurrencyEdit3->setText(QString::number(q));
-                editor->ui->CurrencyEdit2->setText(QStringLiteral("100"));
-                editor->RzBitBtn1Click();
-            }
-        }));
+    CopyStandIn::taken = {};
+    test::standIn<CopyStandIn>(newslip::kSlipCopyDialog, nullptr, [](StandIn&) {
+        TPanMae_IN_Form* editor = saleEditor();
+        for (double q : {2.0, 3.0}) {
+            editor->RzBitBtn5Click();
+            editor->ui->RzEdit2->setText(QStringLiteral("볼트"));
+            editor->ui->RzEdit3->setText(QStringLiteral("."));
+            editor->ui->CurrencyEdit3->setText(QString::number(q));
+            editor->ui->CurrencyEdit2->setText(QStringLiteral("100"));
+            editor->RzBitBtn1Click();
+        }
     });
     auto e = editorOn({});
     ASSERT_TRUE(e->ui->RzBitBtn7->isEnabled());
     e->ui->RzBitBtn7->click();
-    EXPECT_EQ(preset.title, newslip::kSlipCopyTitle);
-    EXPECT_EQ(preset.kind, QStringLiteral("매출"));
+    EXPECT_EQ(CopyStandIn::taken.title, newslip::kSlipCopyTitle);
+    EXPECT_EQ(CopyStandIn::taken.kind, QStringLiteral("매출"));
     EXPECT_EQ(numbers().size(), 2);
     EXPECT_EQ(stocktest::productNumber(h.conn(), 80, QStringLiteral("HEUNJAEGO")), 5);
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();

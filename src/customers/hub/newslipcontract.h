@@ -27,7 +27,6 @@
 //  - Closing clears Slip_Editor_Flag, deletes a header that has no lines and
 //    recomputes the customer's running balance.
 #include <QDate>
-#include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -306,10 +305,10 @@ inline const QString kVatAdjustDialog = QStringLiteral("TPan_VAT");
 inline const QString kArgVatAdjustment = QStringLiteral("vatAdjustment");
 
 // ---- the editors' slip copy ("이전전표") ----
-// Created through openWindow(form, editor, slipCopyArgs(preset)); the dialog
-// takes its mode from the preset's title, loads its list before it returns,
-// runs exec() once and is freed by the editor. It fills the open editor's
-// input row and calls its add-line handler.
+// Created through openWindow(form, editor, {}, preset); the dialog takes its
+// mode from the preset's title and loads its list when it takes the preset;
+// the editor runs exec() once and frees it. It fills the open editor's input
+// row and calls its add-line handler.
 inline const QString kSlipCopyDialog = QStringLiteral("TGeun_Pan_Form");
 inline const QString kSlipCopyTitle = QStringLiteral("판매부분 자료전환");
 inline const QString kPurchaseSlipCopyTitle = QStringLiteral("구매부분 자료전환");
@@ -323,7 +322,6 @@ struct SlipCopyPreset {
     // The period; invalid keeps the dialog's (January 1 to the working date).
     QDate from, to;
 };
-inline const QString kArgSlipCopyPreset = QStringLiteral("slipCopyPreset");
 
 // ---- typed presets ----
 // Openers hand these to the windows above (PresetTarget<...> in
@@ -395,19 +393,5 @@ QString slipChainMark();
 // The entry window's new-slip button: the loop writes another header after
 // the window closes.
 void askForNextSlip();
-
-}  // namespace vimbo::customers::newslip
-
-Q_DECLARE_METATYPE(vimbo::customers::newslip::SlipCopyPreset)
-
-namespace vimbo::customers::newslip {
-
-inline QVariantMap slipCopyArgs(const SlipCopyPreset& preset) {
-    return {{kArgSlipCopyPreset, QVariant::fromValue(preset)}};
-}
-// The preset an opener passed, an empty one when none.
-inline SlipCopyPreset slipCopyPreset(const QVariantMap& args) {
-    return args.value(kArgSlipCopyPreset).value<SlipCopyPreset>();
-}
 
 }  // namespace vimbo::customers::newslip

@@ -30,6 +30,7 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/namedwidgets.h"
 #include "core/ui/theme.h"
+#include "core/ui/windowshell.h"
 #include "customers/windows/pickers.h"
 #include "purchases/slipcopy.h"
 #include "purchases/windows/slipcopytarget.h"
@@ -225,9 +226,10 @@ TGeun_Pan_Form::TGeun_Pan_Form(QWidget* parent) : QDialog(parent) {
     connect(Geun_Top_Q, &db::Dataset::currentChanged, this, [this] {
         if (!listing_) ui::runGuarded([this] { loadLines(); });
     });
-    for (QObject* o : {static_cast<QObject*>(Go_RzEdit1), static_cast<QObject*>(RzBitBtn6),
-                       static_cast<QObject*>(RzBitBtn22)})
-        o->installEventFilter(this);
+    Go_RzEdit1->installEventFilter(this);
+    // Hover: the close button bold, the copy button blue and bold.
+    ui::installHoverEmphasis(RzBitBtn6, false);
+    ui::installHoverEmphasis(RzBitBtn22, true);
 
     // FormCreate: the period from January 1 to the working date.
     const QDate today = workingDay();
@@ -241,7 +243,7 @@ TGeun_Pan_Form::TGeun_Pan_Form(QWidget* parent) : QDialog(parent) {
 // FormDestroy.
 TGeun_Pan_Form::~TGeun_Pan_Form() { ui::Grid_Layout_Save(this); }
 
-void TGeun_Pan_Form::applyPreset(const customers::newslip::SlipCopyPreset& preset) {
+void TGeun_Pan_Form::takePreset(const customers::newslip::SlipCopyPreset& preset) {
     if (!preset.title.isEmpty()) setWindowTitle(preset.title);
     if (!preset.kind.isEmpty()) l_INOUT->setText(preset.kind);
     if (!preset.banner.isEmpty()) Label10->setText(preset.banner);
@@ -409,7 +411,7 @@ void TGeun_Pan_Form::RzBitBtn22Click() {
     close();
 }
 
-// ---- keys and hover ---------------------------------------------------------------------------
+// ---- keys ---------------------------------------------------------------------------------
 
 void TGeun_Pan_Form::keyPressEvent(QKeyEvent* event) {
     const bool plain =
@@ -429,20 +431,6 @@ bool TGeun_Pan_Form::eventFilter(QObject* watched, QEvent* event) {
         if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
             Go_RzEdit1ButtonClick();
             return true;
-        }
-    }
-    auto* b = qobject_cast<QPushButton*>(watched);
-    if (b && (event->type() == QEvent::Enter || event->type() == QEvent::Leave)) {
-        const bool in = event->type() == QEvent::Enter;
-        QFont f = b->font();
-        f.setBold(in);
-        b->setFont(f);
-        // The close button on our light bar keeps its colour, so it stays readable.
-        if (b == RzBitBtn22) {
-            QPalette p = b->palette();
-            p.setColor(QPalette::ButtonText,
-                       in ? QColor(Qt::blue) : palette().color(QPalette::ButtonText));
-            b->setPalette(p);
         }
     }
     return QDialog::eventFilter(watched, event);

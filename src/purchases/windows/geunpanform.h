@@ -7,6 +7,7 @@
 // frees it.
 #include <QDialog>
 
+#include "core/ui/windowregistry.h"
 #include "customers/hub/newslipcontract.h"
 
 class QDateEdit;
@@ -26,14 +27,15 @@ class FrozenColumns;
 
 namespace vimbo::purchases {
 
-class TGeun_Pan_Form : public QDialog {
+class TGeun_Pan_Form : public QDialog,
+                       public PresetTarget<customers::newslip::SlipCopyPreset> {
     Q_OBJECT
   public:
     explicit TGeun_Pan_Form(QWidget* parent = nullptr);
     ~TGeun_Pan_Form() override;
 
     // The opener's preset: caption, kind label, banner, period; then the list.
-    void applyPreset(const customers::newslip::SlipCopyPreset& preset);
+    void takePreset(const customers::newslip::SlipCopyPreset& preset) override;
 
     QLabel* Label10;   // banner
     QLabel* l_INOUT;   // kind word
@@ -65,7 +67,7 @@ class TGeun_Pan_Form : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;  // Enter in Go_RzEdit1
 
   private:
     void loadLines();

@@ -14,11 +14,8 @@ void registerPurchaseWindows() {
                    [](QWidget* parent, const QVariantMap&) { return new TMaeIB_IN_Form(parent); });
     registerWindow(ns::kQuotationEditor,
                    [](QWidget* parent, const QVariantMap&) { return new TGeun_IN_Form(parent); });
-    registerWindow(ns::kSlipCopyDialog, [](QWidget* parent, const QVariantMap& args) {
-        auto* d = new TGeun_Pan_Form(parent);
-        d->applyPreset(ns::slipCopyPreset(args));
-        return d;
-    });
+    registerWindow(ns::kSlipCopyDialog,
+                   [](QWidget* parent, const QVariantMap&) { return new TGeun_Pan_Form(parent); });
 }
 
 }  // namespace vimbo::purchases

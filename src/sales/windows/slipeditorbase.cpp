@@ -1048,8 +1048,8 @@ void SlipEditorBase::RzBitBtn7Click() {
         newslip::SlipCopyPreset preset;
         preset.title = traits_.copyTitle;
         preset.kind = traits_.copyKind;
-        // The dialog loads its list before it returns.
-        copy = openWindow(newslip::kSlipCopyDialog, this, newslip::slipCopyArgs(preset));
+        // The dialog loads its list when it takes the preset.
+        copy = openWindow(newslip::kSlipCopyDialog, this, {}, preset);
         if (!copy) return;
         copy->setAttribute(Qt::WA_DeleteOnClose, false);
         while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
