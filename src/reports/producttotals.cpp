@@ -13,8 +13,6 @@ namespace vimbo::reports {
 
 namespace {
 
-const char* const kQuantities[] = {"MAECHUL_GIBUN_SURANG", "MAECHUL_BANIB_SURANG",
-                                   "MAEIB_GIBUN_SURANG", "MAEIB_BANCHUL_SURANG"};
 const char* const kSums[] = {"MAECHUL_GIBUN_SURANG", "MAECHUL_BANIB_SURANG", "MAEIB_GIBUN_SURANG",
                              "MAEIB_BANCHUL_SURANG", "MAECHUL_GIBUN_PAY",    "MAECHUL_BANIB_PAY",
                              "MAEIB_GIBUN_PAY",      "MAEIB_BANCHUL_PAY",    "J_MAEIB_DANGA_SUN"};
@@ -36,6 +34,11 @@ qint64 keyOf(const QVariant& v) { return v.isNull() ? std::numeric_limits<qint64
 
 // Movements since the start by product key: (bought − returned out) − (sold − returned in).
 using Movements = QHash<qint64, double>;
+
+// A group's movement from its sums of the four quantities, starting at q.
+double movementOf(const db::Row& g, size_t q) {
+    return (g[q + 2].toDouble() - g[q + 3].toDouble()) - (g[q].toDouble() - g[q + 1].toDouble());
+}
 
 db::QueryResult emptyProductRows() {
     db::QueryResult out;
@@ -115,8 +118,10 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         list.add(QStringLiteral("ORDER BY JAEPUMNAME, GUGAEK, COLOR, DANWI, JAEPUMCOUNT"));
         const db::QueryResult products = run(conn, list, &tr);
 
-        // One pass over the lines from the start on (the lines' own dates): the
-        // period's totals of the four line kinds, and every line's movement.
+        // One pass over the lines from the start on (the lines' own dates),
+        // grouped by product, texts and whether the line counts in the period
+        // (a yes/no worked out once a line rather than once a sum): the period
+        // rows and, over both halves, every line's movement.
         QString inPeriod = QStringLiteral(
             "PANMAEDATE < :GDate2 AND SAEBU_GIBUN_NAME IN (:K1, :K2, :K3, :K4)");
         Select pass;
@@ -134,29 +139,25 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
                 pass.bind(QStringLiteral("A_S_GUGAEK"), products.rows[0][2]);
             }
         }
+        // Unknown (a NULL kind or text) counts as not in the period.
         QStringList columns{QStringLiteral("JAEPUMCOUNT, S_JAEPUM_NAME, S_GUGAEK, S_COLOR, S_DANWI"),
-                            QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) N_PERIOD").arg(inPeriod)};
+                            QStringLiteral("(%1) IN_PERIOD").arg(inPeriod)};
         for (const char* c : kSums)
-            columns << QStringLiteral("COALESCE(SUM(CASE WHEN %1 THEN %2 END), 0) %2")
-                           .arg(inPeriod, QLatin1String(c));
-        for (const char* c : kQuantities)
-            columns << QStringLiteral("COALESCE(SUM(%1), 0) ALL_%1").arg(QLatin1String(c));
+            columns << QStringLiteral("SUM(%1) %1").arg(QLatin1String(c));
         pass.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                  QStringLiteral(" FROM PANMAE"));
         pass.where(QStringLiteral("(PANMAEDATE >= :GDate1)"))
             .bind(QStringLiteral("GDate1"), dayStart(rq.from));
         if (rq.hideStockKeeper) stockKeeperLinesOut(pass);
-        pass.add(QStringLiteral("GROUP BY JAEPUMCOUNT, S_JAEPUM_NAME, S_GUGAEK, S_COLOR, S_DANWI"));
+        pass.add(QStringLiteral("GROUP BY 1, 2, 3, 4, 5, 6"));
         const db::QueryResult lines = run(conn, pass, &tr);
-        constexpr size_t kAll = 6 + std::size(kSums);
         Movements moved;
         db::QueryResult totals;
         for (const db::Row& g : lines.rows) {
-            moved[keyOf(g[0])] += (g[kAll + 2].toDouble() - g[kAll + 3].toDouble()) -
-                                  (g[kAll].toDouble() - g[kAll + 1].toDouble());
-            if (g[5].toInt() == 0) continue;
+            moved[keyOf(g[0])] += movementOf(g, 6);
+            if (!g[5].toBool()) continue;
             db::Row t(g.begin(), g.begin() + 5);
-            t.insert(t.end(), g.begin() + 6, g.begin() + kAll);
+            for (size_t i = 0; i < std::size(kSums); ++i) t.push_back(g[6 + i].toDouble());
             totals.rows.push_back(std::move(t));
         }
 
@@ -219,6 +220,13 @@ void productCondition(Select& s, const ProductKey& p) {
     }
 }
 
+// One product's lines are found by its key and their slips by theirs; left
+// to itself the engine walks every slip of the period for them.
+QString slipJoin(const ProductKey& p) {
+    return p.every ? QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)")
+                   : QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT + 0)");
+}
+
 void stockKeeperOut(Select& s, bool hide) {
     if (hide)
         s.where(QStringLiteral("(PT.TOP_GOGAEKNAME <> :A_TOP_GOGAEKNAME OR PT.TOP_GOGAEKNAME IS NULL)"))
@@ -237,7 +245,7 @@ db::QueryResult productLines(db::Connection& conn, const TotalsFilter& f, const 
         "PT.JAEPUM_SAEBU_CHANGGO_INT_S S_CGO, PT.JAEPUM_SAEBU_CHANGGO_INT SAEBU_CHANGGO_INT, "
         "PS_1.MAECHUL_GIBUN_SURANG, PS_1.MAECHUL_BANIB_SURANG, PS_1.MAEIB_GIBUN_SURANG, "
         "PS_1.MAEIB_BANCHUL_SURANG FROM PANMAE PS_1, PANMAETOP PT"));
-    s.where(QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)"));
+    s.where(slipJoin(p));
     TotalsFilter five = f;
     if (five.kindItem > 4) five.kindItem = 0;  // the product window lists five kinds
     appendConditions(s, five, Period | Kind);
@@ -253,7 +261,7 @@ db::QueryResult productCustomers(db::Connection& conn, const TotalsFilter& f, co
     s.add(QStringLiteral("SELECT PS_1.JAEPUMCOUNT, ") + sumsOver("PS_1", kSums, std::size(kSums)) +
           QStringLiteral(", PS_1.S_TOP_GOGAEKNAME, PS_1.S_TOP_GOGUBUN_S, PS_1.S_TOP_DAMDANGNAME_S "
                          "FROM PANMAE PS_1, PANMAETOP PT"));
-    s.where(QStringLiteral("(PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)"));
+    s.where(slipJoin(p));
     appendConditions(s, f, Period);
     productCondition(s, p);
     stockKeeperOut(s, hideStockKeeper);
@@ -343,9 +351,10 @@ db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c,
         QHash<qint64, size_t> byKey;
         for (size_t i = 0; i < products.rows.size(); ++i) byKey.insert(keyOf(products.rows[i][0]), i);
 
-        // One pass over every line from the start on (the slips' dates): the
-        // period's sums of the customers in range, and every line's movement.
-        // The product list's category and codes decide by key below.
+        // One pass over every line from the start on (the slips' dates), grouped
+        // by product and whether the line counts in the period (its slip's date
+        // and customer): the period's sums and, over both halves, every line's
+        // movement. The product list's category and codes decide by key below.
         QString inPeriod = QStringLiteral("PT.PANMAEDATE < :GDate2");
         Select pass;
         pass.bind(QStringLiteral("GDate2"), dayStart(c.to.addDays(1)));
@@ -355,32 +364,29 @@ db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c,
             pass.bind(QStringLiteral("A_SAUP_GOGAEKNAME_1"), c.customerFrom)
                 .bind(QStringLiteral("A_SAUP_GOGAEKNAME_2"), c.customerTo);
         }
-        QStringList columns{
-            QStringLiteral("PS_1.JAEPUMCOUNT"),
-            QStringLiteral("SUM(CASE WHEN %1 THEN 1 ELSE 0 END) N_PERIOD").arg(inPeriod)};
+        QStringList columns{QStringLiteral("PS_1.JAEPUMCOUNT"),
+                            QStringLiteral("(%1) IN_PERIOD").arg(inPeriod)};
         for (const char* col : kSums)
-            columns << QStringLiteral("COALESCE(SUM(CASE WHEN %1 THEN PS_1.%2 END), 0) %2")
-                           .arg(inPeriod, QLatin1String(col));
-        for (const char* col : kQuantities)
-            columns << QStringLiteral("COALESCE(SUM(PS_1.%1), 0) ALL_%1").arg(QLatin1String(col));
+            columns << QStringLiteral("SUM(PS_1.%1) %1").arg(QLatin1String(col));
+        // The period's slips lead (their date index), each slip's lines follow
+        // by its key: walking every line for its slip costs far more.
         pass.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                 QStringLiteral(" FROM PANMAE PS_1 JOIN PANMAETOP PT ON PT.PANMAE_TOP_COUNT = "
-                                "PS_1.PANMAE_TOP_COUNT") +
+                 QStringLiteral(" FROM PANMAETOP PT") +
                  (customers
                       ? QStringLiteral(" LEFT JOIN GOGAEK GO ON GO.GOGAEKCOUNT = PT.GOGAEKCOUNT")
-                      : QString()));
+                      : QString()) +
+                 QStringLiteral(" JOIN PANMAE PS_1 ON PS_1.PANMAE_TOP_COUNT = "
+                                "PT.PANMAE_TOP_COUNT + 0"));
         pass.where(QStringLiteral("(PT.PANMAEDATE >= :GDate_T)"))
             .bind(QStringLiteral("GDate_T"), dayStart(c.from));
-        pass.add(QStringLiteral("GROUP BY PS_1.JAEPUMCOUNT"));
-        constexpr size_t kAll = 2 + std::size(kSums);
+        pass.add(QStringLiteral("GROUP BY 1, 2"));
         Movements moved;
         db::QueryResult totals;
         for (const db::Row& g : run(conn, pass, &tr).rows) {
-            moved[keyOf(g[0])] += (g[kAll + 2].toDouble() - g[kAll + 3].toDouble()) -
-                                  (g[kAll].toDouble() - g[kAll + 1].toDouble());
-            if (g[1].toInt() == 0) continue;
+            moved[keyOf(g[0])] += movementOf(g, 2);
+            if (!g[1].toBool()) continue;
             db::Row t{g[0]};
-            t.insert(t.end(), g.begin() + 2, g.begin() + kAll);
+            for (size_t i = 0; i < std::size(kSums); ++i) t.push_back(g[2 + i].toDouble());
             totals.rows.push_back(std::move(t));
         }
 
