@@ -224,6 +224,33 @@ PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
     return out;
 }
 
+PriceProposal purchaseChooserPrice(db::Connection& conn, const ProductValues& product,
+                                   int customerKey, const QString& level,
+                                   const QString& fallbackChoice) {
+    PriceProposal out;
+    const QString l = level.trimmed();
+    const double purchasePrice = number(product, "MAEIBDANGA");
+    if (l == QStringLiteral("매입 단가") || l == QStringLiteral("매출 단가")) {
+        out.price = purchasePrice;
+        return out;
+    }
+    if (l != QStringLiteral("이전 단가")) return out;
+    out.lookedUp = true;
+    const std::optional<LastLine> last = lastLinePrice(
+        conn, customerKey, product.value(QStringLiteral("JAEPUMCOUNT")).toInt(), 6);
+    if (last) {
+        out.price = last->price;
+        out.specCaption = kSpecCaption + QStringLiteral("(") + last->date.toString(Qt::ISODate) +
+                          QStringLiteral(" 이전단가)");
+        return out;
+    }
+    out.specCaption = kSpecCaption;
+    out.initialPrice = true;
+    out.price = fallbackChoice.isEmpty() || fallbackChoice == QLatin1String("1") ? 0.0
+                                                                                 : purchasePrice;
+    return out;
+}
+
 std::optional<QString> gradeColumn(int position) {
     static const char* const kColumns[] = {"MAECHULDANGA", "PANMAEPAY1", "PANMAEPAY2",
                                            "PANMAEPAY3", "SOBIJAGA"};

@@ -7,7 +7,7 @@
 //   TPanMae_IN_Form::bt_JP_DongClick     -> quantityProductSearch
 //   TPanMae_IN_Form::bt_Ejun_DangaClick  -> proposePrice (quantity chooser)
 //   TPanMae_IN_DanGa_Form                -> gradeColumn, gradeResult
-//   TMaeIB_IN_Form::RzBitBtn8Click       -> productSearch, lastLinePrice
+//   TMaeIB_IN_Form::RzBitBtn8Click       -> productSearch, purchaseChooserPrice
 //   TMaeIB_IN_Form::bt_Ejun_DangaClick   -> proposePrice (family Purchase)
 #include <QDate>
 #include <QString>
@@ -67,6 +67,15 @@ inline const QString kInitialPurchasePriceCaption = QStringLiteral("초기매입
 // The price the customer's level gives for a chosen product (its JAEPUM row).
 PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
                            const PriceContext& ctx);
+
+// The purchase editor's standard chooser: "매입 단가" or "매출 단가" give the
+// purchase price as it is; "이전 단가" the supplier's latest purchase line of
+// the product (its date in the spec caption), else the purchase price when
+// fallbackChoice (P_NEW_9) is neither empty nor "1", else 0, as an initial
+// price. Any other level, an empty one too, proposes nothing.
+PriceProposal purchaseChooserPrice(db::Connection& conn, const ProductValues& product,
+                                   int customerKey, const QString& level,
+                                   const QString& fallbackChoice);
 
 // The customer's latest line of a product by its key, of one line kind
 // (SAE_GUBUN: 5 sales, 6 purchases), latest by date and key.

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <tuple>
 
 #include "core/db/dataset.h"
 #include "core/session.h"
@@ -186,6 +187,49 @@ TEST_F(PriceChoice, PriceRule) {
     EXPECT_EQ(proposePrice(c(), productRow(c(), 3), quantity).price, 1);
     EXPECT_EQ(discountedPrice(500, 7), 465);
     EXPECT_EQ(discountedPrice(1235, 10), 1111);
+}
+
+// The purchase editor's standard chooser: level x earlier purchase x P_NEW_9.
+TEST_F(PriceChoice, PurchaseChooserPrice) {
+    insertProduct(c(), 1, {{"JAEPUMNAME", QStringLiteral("볼트")}, {"MAEIBDANGA", 300.0},
+                           {"MAECHULDANGA", 500.0}});
+    insertProduct(c(), 2, {{"JAEPUMNAME", QStringLiteral("너트")}, {"MAEIBDANGA", 40.0}});
+    // Product 1 bought twice from the supplier, and sold once (not a purchase).
+    for (const auto& [key, kind, date, price] :
+         {std::tuple{10, 6, day(2024, 3, 2), 280.0}, std::tuple{11, 6, day(2024, 2, 1), 310.0},
+          std::tuple{12, 5, day(2024, 4, 1), 520.0}})
+        insertRow(c(), "PANMAE",
+                  {{"PANMAE_COUNT", key}, {"SAE_GO_COUNT", kCustomer}, {"SAE_GUBUN", kind},
+                   {"JAEPUMCOUNT", 1}, {"PANMAEDATE", date}, {"DANGA", price}});
+    const QString spec = kSpecCaption;
+    struct Case {
+        const char* what;
+        int product;
+        const char* level;
+        const char* fallback;  // P_NEW_9
+        std::optional<double> price;
+        QString caption;
+        bool lookedUp, initialPrice;
+    } cases[] = {
+        {"purchase level, no discount", 1, "매입 단가", "", 300, {}, false, false},
+        {"sale level is the purchase price", 1, "매출 단가", "", 300, {}, false, false},
+        {"previous purchase", 1, "이전 단가", "", 280, spec + "(2024-03-02 이전단가)", true, false},
+        {"none yet, no fallback", 2, "이전 단가", "", 0, spec, true, true},
+        {"none yet, fallback 1 is none", 2, "이전 단가", "1", 0, spec, true, true},
+        {"none yet, fallback to the purchase price", 2, "이전 단가", "2", 40, spec, true, true},
+        {"empty level keeps the price", 1, "", "2", std::nullopt, {}, false, false},
+        {"another level keeps the price", 1, "A_단가", "2", std::nullopt, {}, false, false},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const PriceProposal p =
+            purchaseChooserPrice(c(), productRow(c(), k.product), kCustomer,
+                                 QString::fromUtf8(k.level), QString::fromLatin1(k.fallback));
+        EXPECT_EQ(p.price, k.price);
+        EXPECT_EQ(p.specCaption, k.caption);
+        EXPECT_EQ(p.lookedUp, k.lookedUp);
+        EXPECT_EQ(p.initialPrice, k.initialPrice);
+    }
 }
 
 TEST(UnitPriceArithmetic, GradesAndRounding) {

@@ -259,27 +259,16 @@ void TMaeIB_IN_Form::fillFromProduct(const ProductValues& product) {
     settingRow_ = true;
     ui->RzEdit2->setText(product.value(QStringLiteral("JAEPUMNAME")).toString());
     ui->eDanWi->setText(product.value(QStringLiteral("DANWI")).toString());
-    const QString level = go_->isOpen() && !go_->isEmpty()
-                              ? go_->text(QStringLiteral("DANGACHACK_NAME")).trimmed()
-                              : QString();
-    if (level == QStringLiteral("매입 단가") || level == QStringLiteral("매출 단가")) {
-        setNumber(ui->CurrencyEdit2, num("MAEIBDANGA"));
-    } else if (level == QStringLiteral("이전 단가")) {
-        const auto last = sales::lastLinePrice(
-            *DM1->pFIBDatabase1, go_->integer(QStringLiteral("GOGAEKCOUNT")),
-            product.value(QStringLiteral("JAEPUMCOUNT")).toInt(), 6);
-        if (last) {
-            setNumber(ui->CurrencyEdit2, last->price);
-            ui->Label17->setText(sales::kSpecCaption + QStringLiteral("(") +
-                                 last->date.toString(Qt::ISODate) + QStringLiteral(" 이전단가)"));
-        } else {
-            ui->Label17->setText(sales::kSpecCaption);
-            showInitialPrice(true);
-            const QString fallback = settings::option(QStringLiteral("P_NEW_9"));
-            setNumber(ui->CurrencyEdit2, fallback.isEmpty() || fallback == QLatin1String("1")
-                                             ? 0.0
-                                             : num("MAEIBDANGA"));
-        }
+    const bool customer = go_->isOpen() && !go_->isEmpty();
+    const sales::PriceProposal p = sales::purchaseChooserPrice(
+        *DM1->pFIBDatabase1, product,
+        customer ? go_->integer(QStringLiteral("GOGAEKCOUNT")) : 0,
+        customer ? go_->text(QStringLiteral("DANGACHACK_NAME")) : QString(),
+        settings::option(QStringLiteral("P_NEW_9")));
+    if (p.price) setNumber(ui->CurrencyEdit2, *p.price);
+    if (p.lookedUp) {
+        ui->Label17->setText(p.specCaption);
+        if (p.initialPrice) showInitialPrice(true);
     }
     setNumber(ui->RzNumericEdit1, num("HEUNJAEGO"));
     setNumber(ui->RzNumericEdit2, num("MAEIBDANGA"));
