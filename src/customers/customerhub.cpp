@@ -7,4 +7,8 @@ CustomerHub& customerHub() {
     return hub;
 }
 
+void showSlip(int customerKey, int slipKey) {
+    if (customerHub().showSlip) customerHub().showSlip(customerKey, slipKey);
+}
+
 }  // namespace vimbo::customers

@@ -27,8 +27,15 @@ struct CustomerHub {
     // The address lookup TADDR_New_Fm with its caller protocol: returns the
     // caption it closed with and the chosen row.
     std::function<AddressChoice(QWidget* parent, const QString& searchText)> addressLookup;
+    // The customer window's library sets it at start-up: see showSlip.
+    std::function<void(int customerKey, int slipKey)> showSlip;
 };
 
 CustomerHub& customerHub();
+
+// Opens the customer window on the customer, makes the slip current and
+// opens it as "전표수정" does; "찾고자 하는 자료가 없습니다" when either is gone.
+// Nothing happens without the customer window's library.
+void showSlip(int customerKey, int slipKey);
 
 }  // namespace vimbo::customers

@@ -32,8 +32,7 @@
 #include "core/ui/subscreen.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
-#include "customers/hub/mainhubform.h"
-#include "customers/hubqueries.h"
+#include "customers/customerhub.h"
 #include "ledgers/accounts.h"
 #include "ledgers/windows/cashbookkit.h"
 #include "ledgers/windows/payinform.h"
@@ -450,7 +449,7 @@ void TMain_Pay_Form::RzBitBtn53Click() {
             return;
         const int customer = check.customerKey;
         // Opening the customer window frees this one: after this handler.
-        QTimer::singleShot(0, qApp, [customer, slip] { jumpToSlip(customer, slip); });
+        QTimer::singleShot(0, qApp, [customer, slip] { customers::showSlip(customer, slip); });
         return;
     }
     if (!check.message.isEmpty()) {
@@ -473,30 +472,6 @@ void TMain_Pay_Form::RzBitBtn53Click() {
     const int key = currentKey();
     Pay_Hap_Button1Click();
     returnTo(key);
-}
-
-void TMain_Pay_Form::jumpToSlip(int customerKey, int slipKey) {
-    ui::runGuarded([&] {
-        const QString missing = QStringLiteral("[ 자료없음] 찾고자 하는 자료가 없습니다.");
-        if (!Main_Form) return;
-        Main_Form->RzBitBtn19Click();  // closes this window too
-        auto* hub = qobject_cast<customers::TMain_GoGaek_Form*>(Main_Form->subScreen());
-        if (!hub) return;
-        db::Dataset* go = DM1->dataset(QStringLiteral("Go_Query1"));
-        const QString goKey = QStringLiteral("GOGAEKCOUNT");
-        if (!go->isOpen() || !go->locate(goKey, customerKey)) {
-            hub->RzBitBtn8Click();
-            if (!go->isOpen() || !go->locate(goKey, customerKey)) {
-                ui::showMessage(missing, kNoDataTitle);
-                return;
-            }
-        }
-        if (!customers::hub::locateSlip(*DM1, slipKey)) {
-            ui::showMessage(missing, kNoDataTitle);
-            return;
-        }
-        hub->RzBitBtn34Click();
-    });
 }
 
 // ---- other commands ---------------------------------------------------------------

@@ -83,8 +83,7 @@ class TMain_Pay_Form : public QWidget {
     bool mayChange() const;
     void showPanels(const moneybook::Totals& t, double forward);
     void returnTo(int key);
-    // Runs after the window is gone: the customer window opens that slip.
-    static void jumpToSlip(int customerKey, int slipKey);
+
     int currentKey() const;
 
     db::Dataset* pay_;
