@@ -17,6 +17,9 @@ namespace vimbo::test {
 // It shows the typed presets on its controls as the real windows do.
 class StandIn : public QDialog,
                 public PresetTarget<customers::newslip::EditorPreset>,
+                public PresetTarget<customers::newslip::InvoiceWindowPreset>,
+                public PresetTarget<customers::newslip::BatchStatementPreset>,
+                public PresetTarget<customers::newslip::OnlineImportPreset>,
                 public customers::newslip::CollectionTarget {
   public:
     using Step = std::function<void(StandIn&)>;
@@ -45,6 +48,20 @@ class StandIn : public QDialog,
     }
     void takePreset(const customers::newslip::CollectionPreset& p) override {
         customers::newslip::showCollectionPreset(this, p);
+    }
+    // Of its own handlers a stand-in has only Button1's click.
+    void takePreset(const customers::newslip::InvoiceWindowPreset& p) override {
+        customers::newslip::showInvoiceWindowPreset(
+            this, form_, p, [this](customers::newslip::InvoiceStep s) {
+                if (s != customers::newslip::InvoiceStep::DrawCells) return;
+                if (auto* b = child<QPushButton>(QStringLiteral("Button1"))) b->click();
+            });
+    }
+    void takePreset(const customers::newslip::BatchStatementPreset& p) override {
+        customers::newslip::showBatchStatementPreset(this, p);
+    }
+    void takePreset(const customers::newslip::OnlineImportPreset& p) override {
+        if (auto* l = child<QLabel>(QStringLiteral("Label_A"))) l->setText(p.heading);
     }
     customers::newslip::CollectionAccount startAccount() const override {
         auto* combo = child<QComboBox>(customers::newslip::kAccountCombo);

@@ -47,6 +47,10 @@ struct Seen {
 // An entry window with every control the customer window may preset.
 class SlipWindow : public QDialog,
                    public PresetTarget<newslip::EditorPreset>,
+                   public PresetTarget<newslip::MemoPreset>,
+                   public PresetTarget<newslip::DemandLetterPreset>,
+                   public PresetTarget<newslip::PalletPreset>,
+                   public PresetTarget<newslip::InvoiceWindowPreset>,
                    public newslip::CollectionTarget {
     Q_OBJECT
   public:
@@ -103,6 +107,18 @@ class SlipWindow : public QDialog,
         newslip::showCollectionPreset(this, p);
     }
     newslip::CollectionAccount startAccount() const override { return {}; }
+    void takePreset(const newslip::MemoPreset& p) override { newslip::showMemoPreset(this, p); }
+    void takePreset(const newslip::DemandLetterPreset& p) override {
+        newslip::showDemandLetterPreset(this, p);
+    }
+    void takePreset(const newslip::PalletPreset& p) override { newslip::showPalletPreset(this, p); }
+    void takePreset(const newslip::InvoiceWindowPreset& p) override {
+        newslip::showInvoiceWindowPreset(this, objectName(), p, [this](newslip::InvoiceStep s) {
+            if (s == newslip::InvoiceStep::DrawCells) Button1Click();
+            if (s == newslip::InvoiceStep::TaxTitle) RzBitBtn9Click();
+            if (s == newslip::InvoiceStep::ExemptTitle) RzBitBtn8Click();
+        });
+    }
 
     int exec() override {
         Seen s;

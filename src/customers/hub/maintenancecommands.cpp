@@ -100,10 +100,9 @@ void TMain_GoGaek_Form::disableUnbuiltCommands() {
 
 void TMain_GoGaek_Form::bt_OnlineClick() {
     try {
-        QWidget* w = openWindow(kOnlineImport, this);
+        QWidget* w = openWindow(kOnlineImport, this, {},
+                                newslip::OnlineImportPreset{QStringLiteral("쇼핑몰-선택")});
         if (!w) return;
-        if (auto* label = w->findChild<QLabel*>(QStringLiteral("Label_A")))
-            label->setText(QStringLiteral("쇼핑몰-선택"));
         ui::execModal(w);
     } catch (...) {
         ui::showCurrentError();

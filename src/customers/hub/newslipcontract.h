@@ -32,6 +32,7 @@
 #include <QVariant>
 #include <QVariantMap>
 #include <array>
+#include <functional>
 #include <optional>
 
 #include "core/ui/windowregistry.h"
@@ -380,6 +381,81 @@ class CollectionTarget : public PresetTarget<CollectionPreset> {
     virtual CollectionAccount startAccount() const = 0;
 };
 void showCollectionPreset(QWidget* window, const CollectionPreset& preset);
+
+
+// The memo window on an existing memo: no "추가", and locked without the rights.
+struct MemoPreset {
+    bool existing = false;  // kMemoAddButton hidden
+    bool viewOnly = false;  // kMemoViewOnly disabled
+};
+void showMemoPreset(QWidget* window, const MemoPreset& preset);
+
+// The demand letter opened on a stored letter for a reprint: the fields
+// filled and locked with RzBitBtn1, RzBitBtn2 reading "인쇄하기".
+struct DemandLetterPreset {
+    QVariant date;       // DateEdit1
+    QString title;       // Edit1
+    QString recipient;   // Edit2
+    QVariant amount;     // CurrencyEdit1
+};
+void showDemandLetterPreset(QWidget* window, const DemandLetterPreset& preset);
+
+// A stored pallet slip: kPalletEditHeading, kPalletFields filled, locked
+// and the view-only notice without the rights.
+struct PalletPreset {
+    QVariant date, out, in;  // PANMAEDATE, TOP_N_1, TOP_N_2
+    QString memo;            // GITANAME1
+    bool viewOnly = false;
+};
+void showPalletPreset(QWidget* window, const PalletPreset& preset);
+
+// The four tax-invoice windows (kPaperPurchaseInvoice, kPaperSalesInvoice,
+// kElectronicSalesInvoice, kElectronicPurchaseInvoice): a stored invoice
+// ("전표수정") or a new hand-filled one.
+struct InvoiceWindowPreset {
+    QString title;                 // empty keeps the window's
+    bool titleAfterCells = false;  // the title is set after its Button1Click
+    struct Buyer {
+        QString saupno, branchNo, name, ceo, uptae, jongmuk, addr1, addr2, email, tel, contact;
+        bool withBranch = false;   // FlatEdit1_7
+    };
+    std::optional<Buyer> buyer;    // kBuyerFields
+    std::optional<QVariant> date;  // DateEdit1
+    struct Amounts {
+        QString item;              // Edit1
+        bool quantities = false;   // Edit2, CurrencyEdit3, CurrencyEdit4
+        QString spec;
+        QVariant quantity, unitPrice;  // invalid: left as they are
+        QVariant total, vat, supply;   // RxCalcEdit1, CurrencyEdit2, CurrencyEdit1
+    };
+    std::optional<Amounts> amounts;
+    std::optional<std::pair<QString, QString>> remarks;  // eBigo1, eBigo2
+    QString saveCaption;           // the save button (sales RzBitBtn1, purchase RzBitBtn4)
+    bool saveCaptionAfterCells = false;
+    enum class VatTitle { Keep, Tax, Exempt } vatTitle = VatTitle::Keep;  // before the cells
+    bool openForIssue = false;     // electronic sales: Panel2, RzBitBtn5, RzBitBtn10 on, the resend off
+    bool issued = false;           // kElectronicSalesDisabled off, kElectronicResendButton on
+    int receiptItem = -1;          // kInvoiceRadioGroup
+    int kindItem = -1;             // kInvoiceKindCombo
+};
+// What the window runs of its own while it shows the preset.
+enum class InvoiceStep { DrawCells, TaxTitle, ExemptTitle };  // Button1Click, RzBitBtn9Click, RzBitBtn8Click
+void showInvoiceWindowPreset(QWidget* window, const QString& form, const InvoiceWindowPreset& preset,
+                             const std::function<void(InvoiceStep)>& run);
+
+// Batch statements (kBatchStatementWindow): the four periods, the VAT group
+// and the unpaid check box.
+struct BatchStatementPreset {
+    QDate from, to;
+    int vatItem = -1;
+    bool unpaid = false;  // RzDBCheckBox1 checked
+};
+void showBatchStatementPreset(QWidget* window, const BatchStatementPreset& preset);
+
+// The online-order import opened from the customer window: its Label_A.
+struct OnlineImportPreset {
+    QString heading;
+};
 
 // ---- coordination ----
 // Slip_Chain_Mark, the caption of the customer window's RzBitBtn22_1.

@@ -1,5 +1,6 @@
 // How the entry windows show the typed presets of newslipcontract.h on their
 // own named controls; the windows and the tests' stand-ins share it.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -131,7 +132,103 @@ void showCollectionPreset(QWidget* w, const CollectionPreset& p) {
     if (p.viewOnly) setShown(w, kViewOnlyHidden, false);
     if (p.viewOnlyNotice) showNotice(w, kViewOnlyTexts);
     if (p.viewOnlyLabels)
-        for (int i = 0; i < kNoticeLabels.size(); ++i) setField(w, kNoticeLabels[i], kViewOnlyTexts.value(i));
+        for (int i = 0; i < kNoticeLabels.size(); ++i)
+            setField(w, kNoticeLabels[i], kViewOnlyTexts.value(i));
+}
+
+void showMemoPreset(QWidget* w, const MemoPreset& p) {
+    if (p.existing) setShown(w, kMemoAddButton, false);
+    if (p.viewOnly) setEnabled(w, kMemoViewOnly, false);
+}
+
+void showDemandLetterPreset(QWidget* w, const DemandLetterPreset& p) {
+    setField(w, QStringLiteral("DateEdit1"), p.date);
+    setField(w, QStringLiteral("Edit1"), p.title);
+    setField(w, QStringLiteral("Edit2"), p.recipient);
+    setField(w, QStringLiteral("CurrencyEdit1"), p.amount);
+    setEnabled(w,
+               {QStringLiteral("DateEdit1"), QStringLiteral("Edit1"), QStringLiteral("Edit2"),
+                QStringLiteral("CurrencyEdit1"), QStringLiteral("RzBitBtn1")},
+               false);
+    setField(w, QStringLiteral("RzBitBtn2"), QStringLiteral("인쇄하기"));
+}
+
+void showPalletPreset(QWidget* w, const PalletPreset& p) {
+    setField(w, kPalletHeading, kPalletEditHeading);
+    const QVariant values[] = {p.date, p.out, p.in, p.memo};
+    for (int i = 0; i < kPalletFields.size(); ++i) setField(w, kPalletFields[i], values[i]);
+    if (p.viewOnly) {
+        setEnabled(w, kPalletViewOnly, false);
+        showNotice(w, kViewOnlyTexts);
+    }
+}
+
+void showInvoiceWindowPreset(QWidget* w, const QString& form, const InvoiceWindowPreset& p,
+                             const std::function<void(InvoiceStep)>& run) {
+    if (!p.titleAfterCells && !p.title.isEmpty()) w->setWindowTitle(p.title);
+    if (p.buyer) {
+        const InvoiceWindowPreset::Buyer& b = *p.buyer;
+        const std::pair<const char*, QString> fields[] = {
+            {"FlatEdit1", b.saupno},   {"FlatEdit2", b.name},    {"FlatEdit3", b.ceo},
+            {"FlatEdit5", b.uptae},    {"FlatEdit6", b.jongmuk}, {"FlatEdit4", b.addr1},
+            {"FlatEdit7", b.addr2},    {"eGo_Email", b.email},   {"eGo_Tel", b.tel},
+            {"eGo_DamDang", b.contact}};
+        if (b.withBranch) setField(w, QStringLiteral("FlatEdit1_7"), b.branchNo);
+        for (const auto& [name, value] : fields) setField(w, QString::fromLatin1(name), value);
+    }
+    if (p.openForIssue) {
+        for (const char* name : {"Panel2", "RzBitBtn5", "RzBitBtn10"})
+            setEnabled(w, {QString::fromLatin1(name)}, true);
+        setEnabled(w, {kElectronicResendButton}, false);
+    }
+    if (p.date) setField(w, QStringLiteral("DateEdit1"), *p.date);
+    if (p.amounts) {
+        const InvoiceWindowPreset::Amounts& a = *p.amounts;
+        setField(w, QStringLiteral("Edit1"), a.item);
+        if (a.quantities) {
+            setField(w, QStringLiteral("Edit2"), a.spec);
+            if (a.quantity.isValid()) setField(w, QStringLiteral("CurrencyEdit3"), a.quantity);
+            if (a.unitPrice.isValid()) setField(w, QStringLiteral("CurrencyEdit4"), a.unitPrice);
+        }
+        setField(w, QStringLiteral("RxCalcEdit1"), a.total);
+        setField(w, QStringLiteral("CurrencyEdit2"), a.vat);
+        setField(w, QStringLiteral("CurrencyEdit1"), a.supply);
+    }
+    if (p.remarks) {
+        setField(w, QStringLiteral("eBigo1"), p.remarks->first);
+        setField(w, QStringLiteral("eBigo2"), p.remarks->second);
+    }
+    const QString save =
+        form == kPaperPurchaseInvoice ? QStringLiteral("RzBitBtn4") : QStringLiteral("RzBitBtn1");
+    if (!p.saveCaption.isEmpty() && !p.saveCaptionAfterCells) setField(w, save, p.saveCaption);
+    if (run && p.vatTitle != InvoiceWindowPreset::VatTitle::Keep)
+        run(p.vatTitle == InvoiceWindowPreset::VatTitle::Tax ? InvoiceStep::TaxTitle
+                                                             : InvoiceStep::ExemptTitle);
+    if (run) run(InvoiceStep::DrawCells);
+    if (!p.saveCaption.isEmpty() && p.saveCaptionAfterCells) setField(w, save, p.saveCaption);
+    if (p.titleAfterCells && !p.title.isEmpty()) w->setWindowTitle(p.title);
+    if (p.issued) {
+        // Issued already: only a resend of the e-mail is left.
+        setEnabled(w, kElectronicSalesDisabled, false);
+        setEnabled(w, {kElectronicResendButton}, true);
+    }
+    setItem(w, kInvoiceKindCombo, p.kindItem);
+    setItem(w, kInvoiceRadioGroup, p.receiptItem);
+}
+
+void showBatchStatementPreset(QWidget* w, const BatchStatementPreset& p) {
+    const std::pair<const char*, const char*> periods[] = {{"DateEdit1", "DateEdit2"},
+                                                           {"DateEdit3", "DateEdit4"},
+                                                           {"RzDateTimeEdit1", "RzDateTimeEdit2"},
+                                                           {"DateEdit5", "DateEdit6"}};
+    for (const auto& [from, to] : periods) {
+        setField(w, QString::fromLatin1(from), p.from);
+        setField(w, QString::fromLatin1(to), p.to);
+    }
+    if (QWidget* group = own(w, kVatGroup); group && p.vatItem >= 0)
+        group->setProperty(kVatItemProperty, p.vatItem);
+    if (p.unpaid)
+        if (auto* box = own<QCheckBox>(w, QStringLiteral("RzDBCheckBox1"))) box->setChecked(true);
 }
 
 }  // namespace vimbo::customers::newslip

@@ -44,37 +44,6 @@ void refuse(const QString& text, const QString& title) { ui::showMessage(text, t
 
 bool listEmpty(db::Dataset* go) { return !go->isOpen() || go->isEmpty(); }
 
-// Sets a preset control of an opened window by its object name: a date edit
-// takes a date, a text control the text, a check box its state.
-void preset(QWidget* window, const QString& name, const QVariant& value) {
-    QWidget* w = window->findChild<QWidget*>(name);
-    if (!w) return;
-    if (auto* d = qobject_cast<QDateTimeEdit*>(w))
-        d->setDate(QDate::fromString(value.toString(), QStringLiteral("yyyy-MM-dd")));
-    else if (auto* c = qobject_cast<QCheckBox*>(w))
-        c->setChecked(value.toBool());
-    else if (auto* e = qobject_cast<QLineEdit*>(w))
-        e->setText(value.toString());
-    else if (auto* l = qobject_cast<QLabel*>(w))
-        l->setText(value.toString());
-    else if (auto* b = qobject_cast<QAbstractButton*>(w))
-        b->setText(value.toString());
-    else
-        w->setProperty("value", value);
-}
-
-void enable(QWidget* window, const QString& name, bool on) {
-    if (QWidget* w = window->findChild<QWidget*>(name)) w->setEnabled(on);
-}
-
-// Runs a window's Button1Click (its button, or the handler by name).
-void clickButton1(QWidget* window) {
-    if (auto* b = window->findChild<QPushButton*>(QStringLiteral("Button1")))
-        b->click();
-    else
-        QMetaObject::invokeMethod(window, "Button1Click");
-}
-
 }  // namespace
 
 void TMain_GoGaek_Form::installPrintCommands() {
@@ -238,38 +207,23 @@ void TMain_GoGaek_Form::handFilledInvoice(bool sales) {
             ui::showMessage(TMain_Form::kNotAvailable);
             return;
         }
-        QWidget* w = openWindow(form, this);
+        newslip::InvoiceWindowPreset p;
+        p.date = QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));
+        if (!electronic) {
+            p.saveCaption = sales ? QStringLiteral("인쇄 저장") : QStringLiteral("저장 하기");
+            p.saveCaptionAfterCells = true;
+        } else {
+            if (sales) p.title = QStringLiteral("전자세금계산서 매출.");
+            auto text = [this](const char* column) { return go_->text(QString::fromLatin1(column)); };
+            p.buyer = newslip::InvoiceWindowPreset::Buyer{
+                text("SAUPNO"), text("SAEGUM_BU_NO"), text("GOGAEKNAME"), text("SAUPNAME"),
+                text("UPTAE"),  text("JONGMUK"),      text("ADDR1"),      text("ADDR2"),
+                text("NAME2"),  text("TEL1"),         text("DAMDANGNAME_S"), sales};
+            p.openForIssue = sales;
+        }
+        QWidget* w = openWindow(form, this, {}, p);
         if (!w) return;
         std::unique_ptr<QWidget> owner(w);
-        const QString date = session().workingDate;
-        if (!electronic) {
-            preset(w, QStringLiteral("DateEdit1"), date);
-            clickButton1(w);
-            if (sales)
-                preset(w, QStringLiteral("RzBitBtn1"), QStringLiteral("인쇄 저장"));
-            else
-                preset(w, QStringLiteral("RzBitBtn4"), QStringLiteral("저장 하기"));
-        } else {
-            if (sales) w->setWindowTitle(QStringLiteral("전자세금계산서 매출."));
-            const std::pair<const char*, const char*> buyer[] = {
-                {"FlatEdit1", "SAUPNO"},         {"FlatEdit1_7", "SAEGUM_BU_NO"},
-                {"FlatEdit2", "GOGAEKNAME"},     {"FlatEdit3", "SAUPNAME"},
-                {"FlatEdit5", "UPTAE"},          {"FlatEdit6", "JONGMUK"},
-                {"FlatEdit4", "ADDR1"},          {"FlatEdit7", "ADDR2"},
-                {"eGo_Email", "NAME2"},          {"eGo_Tel", "TEL1"},
-                {"eGo_DamDang", "DAMDANGNAME_S"}};
-            for (const auto& [control, column] : buyer) {
-                if (!sales && qstrcmp(control, "FlatEdit1_7") == 0) continue;
-                preset(w, QString::fromLatin1(control), go_->text(QString::fromLatin1(column)));
-            }
-            if (sales) {
-                for (const char* name : {"Panel2", "RzBitBtn5", "RzBitBtn10"})
-                    enable(w, QString::fromLatin1(name), true);
-                enable(w, QStringLiteral("RzBitBtn11"), false);
-            }
-            preset(w, QStringLiteral("DateEdit1"), date);
-            clickButton1(w);
-        }
         ui::execModal(owner.release());
     } catch (const std::exception& e) {
         ui::showMessage(errorText(e), ui::Icon::Error);
@@ -291,21 +245,12 @@ void TMain_GoGaek_Form::RzBitBtn42Click() {
         }
         std::unique_ptr<QWidget> owner(w);
         const QString date = session().workingDate;
-        const QString first = hub::firstOfMonth(date);
-        const std::pair<const char*, const char*> periods[] = {
-            {"DateEdit1", "DateEdit2"},
-            {"DateEdit3", "DateEdit4"},
-            {"RzDateTimeEdit1", "RzDateTimeEdit2"},
-            {"DateEdit5", "DateEdit6"}};
-        for (const auto& [from, to] : periods) {
-            preset(w, QString::fromLatin1(from), first);
-            preset(w, QString::fromLatin1(to), date);
-        }
-        const int vat = hub::vatItemForStockMode(go_->text(QStringLiteral("JAMGO_1")));
-        if (QWidget* group = w->findChild<QWidget*>(newslip::kVatGroup); group && vat >= 0)
-            group->setProperty(newslip::kVatItemProperty, vat);
-        if (go_->text(QStringLiteral("MISU_PRINT")).trimmed() == QStringLiteral("True"))
-            preset(w, QStringLiteral("RzDBCheckBox1"), true);
+        newslip::BatchStatementPreset p;
+        p.from = QDate::fromString(hub::firstOfMonth(date), QStringLiteral("yyyy-MM-dd"));
+        p.to = QDate::fromString(date, QStringLiteral("yyyy-MM-dd"));
+        p.vatItem = hub::vatItemForStockMode(go_->text(QStringLiteral("JAMGO_1")));
+        p.unpaid = go_->text(QStringLiteral("MISU_PRINT")).trimmed() == QStringLiteral("True");
+        handPreset(w, p);
         ui::execModal(owner.release());
         if (Main_Form) Main_Form->setWindowOpacity(1.0);
     } catch (const std::exception& e) {

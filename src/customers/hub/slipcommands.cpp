@@ -44,61 +44,6 @@ QString errorText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
-// ---- filling a window through its named controls ----------------------------------
-
-template <class T = QWidget>
-T* control(QWidget* w, const QString& name) {
-    return w->findChild<T*>(name);
-}
-
-void setEnabled(QWidget* w, const QStringList& names, bool on) {
-    for (const QString& n : names)
-        if (QWidget* c = control(w, n)) c->setEnabled(on);
-}
-
-void setShown(QWidget* w, const QString& name, bool shown) {
-    if (QWidget* c = control(w, name)) c->setVisible(shown);
-}
-
-// Text, date or number into an edit of whatever kind the window uses.
-void setField(QWidget* w, const QString& name, const QVariant& value) {
-    QWidget* c = control(w, name);
-    if (!c) return;
-    if (auto* e = qobject_cast<QLineEdit*>(c)) {
-        e->setText(value.toString());
-    } else if (auto* d = qobject_cast<QDateTimeEdit*>(c)) {
-        d->setDate(value.toDateTime().isValid() ? value.toDateTime().date() : value.toDate());
-    } else if (auto* n = qobject_cast<QDoubleSpinBox*>(c)) {
-        n->setValue(value.toDouble());
-    } else if (auto* l = qobject_cast<QLabel*>(c)) {
-        l->setText(value.toString());
-    } else {
-        c->setProperty("text", value.toString());
-    }
-}
-
-void setText(QWidget* w, const QString& name, const QString& text) {
-    if (QWidget* c = control(w, name)) {
-        if (auto* b = qobject_cast<QPushButton*>(c))
-            b->setText(text);
-        else
-            setField(w, name, text);
-    }
-}
-
-// An item of a radio group or combo (left alone for -1).
-void setItem(QWidget* w, const QString& name, int item) {
-    QWidget* c = control(w, name);
-    if (!c || item < 0) return;
-    c->setProperty(newslip::kVatItemProperty, item);
-    if (auto* combo = qobject_cast<QComboBox*>(c)) combo->setCurrentIndex(item);
-}
-
-void runHandler(QWidget* w, const char* handler) {
-    if (w->metaObject()->indexOfMethod(QByteArray(handler) + "()") >= 0)
-        QMetaObject::invokeMethod(w, handler, Qt::DirectConnection);
-}
-
 int indexOf(const QString& text, std::initializer_list<std::initializer_list<const char*>> items) {
     int n = 0;
     for (const auto& spellings : items) {
@@ -162,12 +107,6 @@ QWidget* openOwned(const QString& form, QWidget* parent, int key, const Preset& 
 
 void execWindow(QWidget* w) {
     if (auto* d = qobject_cast<QDialog*>(w)) d->exec();
-}
-
-void showNotice(QWidget* w, const QStringList& texts) {
-    setShown(w, newslip::kNoticePanel, true);
-    for (int i = 0; i < newslip::kNoticeLabels.size() && i < texts.size(); ++i)
-        setText(w, newslip::kNoticeLabels[i], texts[i]);
 }
 
 // The warehouse label shows the slip's warehouse when several are kept.
@@ -261,122 +200,109 @@ void openCollection(TMain_GoGaek_Form& hub, const Slip& s) {
 }
 
 void openMemo(TMain_GoGaek_Form& hub, const Slip& s) {
-    std::unique_ptr<QWidget> w(openOwned(newslip::kMemoWindow, &hub, s.key));
+    std::unique_ptr<QWidget> w(
+        openOwned(newslip::kMemoWindow, &hub, s.key, newslip::MemoPreset{true, !s.mayEdit}));
     if (!w) return;
-    setShown(w.get(), newslip::kMemoAddButton, false);
-    if (!s.mayEdit) setEnabled(w.get(), newslip::kMemoViewOnly, false);
     execWindow(w.get());
 }
 
 void openDemandLetter(TMain_GoGaek_Form& hub, const Slip& s) {
-    std::unique_ptr<QWidget> w(openOwned(newslip::kDemandLetterWindow, &hub, s.key));
+    const newslip::DemandLetterPreset preset{s.value("PANMAEDATE"), s.text("PANMAENAME"),
+                                             s.text("NABPUM_YESNO"), s.value("PANMAEPAY")};
+    std::unique_ptr<QWidget> w(openOwned(newslip::kDemandLetterWindow, &hub, s.key, preset));
     if (!w) return;
-    setField(w.get(), QStringLiteral("DateEdit1"), s.value("PANMAEDATE"));
-    setText(w.get(), QStringLiteral("Edit1"), s.text("PANMAENAME"));
-    setText(w.get(), QStringLiteral("Edit2"), s.text("NABPUM_YESNO"));
-    setField(w.get(), QStringLiteral("CurrencyEdit1"), s.value("PANMAEPAY"));
-    setEnabled(w.get(),
-               {QStringLiteral("DateEdit1"), QStringLiteral("Edit1"), QStringLiteral("Edit2"),
-                QStringLiteral("CurrencyEdit1"), QStringLiteral("RzBitBtn1")},
-               false);
-    setText(w.get(), QStringLiteral("RzBitBtn2"), QStringLiteral("인쇄하기"));
     execWindow(w.get());
 }
 
 void openPallet(TMain_GoGaek_Form& hub, const Slip& s) {
-    std::unique_ptr<QWidget> w(openOwned(newslip::kPalletWindow, &hub, s.key));
+    const newslip::PalletPreset preset{s.value("PANMAEDATE"), s.value("TOP_N_1"), s.value("TOP_N_2"),
+                                       s.text("GITANAME1"), !s.mayEdit};
+    std::unique_ptr<QWidget> w(openOwned(newslip::kPalletWindow, &hub, s.key, preset));
     if (!w) return;
-    setText(w.get(), newslip::kPalletHeading, newslip::kPalletEditHeading);
-    const char* columns[] = {"PANMAEDATE", "TOP_N_1", "TOP_N_2", "GITANAME1"};
-    for (int i = 0; i < newslip::kPalletFields.size(); ++i)
-        setField(w.get(), newslip::kPalletFields[i], s.value(columns[i]));
-    if (!s.mayEdit) {
-        setEnabled(w.get(), newslip::kPalletViewOnly, false);
-        showNotice(w.get(), newslip::kViewOnlyTexts);
-    }
     execWindow(w.get());
 }
 
-// Fields common to the invoice windows: date, item text and amounts.
-void fillInvoiceAmounts(QWidget* w, const Slip& s, bool quantities) {
-    setField(w, QStringLiteral("DateEdit1"), s.value("PANMAEDATE"));
-    setField(w, QStringLiteral("Edit1"), s.text("PANMAENAME"));
+using InvoicePreset = newslip::InvoiceWindowPreset;
+
+// Date, item text and amounts of a stored invoice.
+void invoiceAmounts(InvoicePreset& p, const Slip& s, bool quantities) {
+    p.date = s.value("PANMAEDATE");
+    InvoicePreset::Amounts a;
+    a.item = s.text("PANMAENAME");
+    a.quantities = quantities;
     if (quantities) {
-        setField(w, QStringLiteral("Edit2"), s.text("TOP_SG_GUGAEK"));
-        if (!s.text("TOP_SG_SURANG").isEmpty())
-            setField(w, QStringLiteral("CurrencyEdit3"), s.value("TOP_SG_SURANG"));
-        if (!s.text("TOP_SG_DANGA").isEmpty())
-            setField(w, QStringLiteral("CurrencyEdit4"), s.value("TOP_SG_DANGA"));
+        a.spec = s.text("TOP_SG_GUGAEK");
+        if (!s.text("TOP_SG_SURANG").isEmpty()) a.quantity = s.value("TOP_SG_SURANG");
+        if (!s.text("TOP_SG_DANGA").isEmpty()) a.unitPrice = s.value("TOP_SG_DANGA");
     }
-    setField(w, QStringLiteral("RxCalcEdit1"), s.value("PANMAEPAY"));
-    setField(w, QStringLiteral("CurrencyEdit2"), s.value("TOPGITAN1"));
-    setField(w, QStringLiteral("CurrencyEdit1"), s.value("TOPGITAN2"));
+    a.total = s.value("PANMAEPAY");
+    a.vat = s.value("TOPGITAN1");
+    a.supply = s.value("TOPGITAN2");
+    p.amounts = a;
 }
 
 void openPaperPurchaseInvoice(TMain_GoGaek_Form& hub, const Slip& s) {
-    std::unique_ptr<QWidget> w(openOwned(newslip::kPaperPurchaseInvoice, &hub, s.key));
+    InvoicePreset p;
+    invoiceAmounts(p, s, false);
+    p.saveCaption = QStringLiteral("수정 저장");
+    p.receiptItem = receiptItem(s.text("HAISA_SANGHO_NAME"));
+    p.kindItem = paperKindItem(s.text("SS_GUBUN_S"));
+    std::unique_ptr<QWidget> w(openOwned(newslip::kPaperPurchaseInvoice, &hub, s.key, p));
     if (!w) return;
-    fillInvoiceAmounts(w.get(), s, false);
-    setText(w.get(), QStringLiteral("RzBitBtn4"), QStringLiteral("수정 저장"));
-    runHandler(w.get(), "Button1Click");
-    setItem(w.get(), newslip::kInvoiceRadioGroup, receiptItem(s.text("HAISA_SANGHO_NAME")));
-    setItem(w.get(), newslip::kInvoiceKindCombo, paperKindItem(s.text("SS_GUBUN_S")));
     execWindow(w.get());
 }
 
 void openPaperSalesInvoice(TMain_GoGaek_Form& hub, const Slip& s) {
-    std::unique_ptr<QWidget> w(openOwned(newslip::kPaperSalesInvoice, &hub, s.key));
-    if (!w) return;
-    fillInvoiceAmounts(w.get(), s, true);
-    setField(w.get(), QStringLiteral("eBigo1"), s.text("TOP_SG_BIGO_1"));
-    setField(w.get(), QStringLiteral("eBigo2"), s.text("TOP_SG_BIGO_2"));
-    setText(w.get(), QStringLiteral("RzBitBtn1"), QStringLiteral("수정 저장"));
+    InvoicePreset p;
+    invoiceAmounts(p, s, true);
+    p.remarks = {s.text("TOP_SG_BIGO_1"), s.text("TOP_SG_BIGO_2")};
+    p.saveCaption = QStringLiteral("수정 저장");
     const bool withVat =
         !s.text("TOPGITAN1").isEmpty() && s.top.number(QStringLiteral("TOPGITAN1")) != 0;
-    runHandler(w.get(), withVat ? "RzBitBtn9Click" : "RzBitBtn8Click");
-    runHandler(w.get(), "Button1Click");
-    setItem(w.get(), newslip::kInvoiceRadioGroup, receiptItem(s.text("HAISA_SANGHO_NAME")));
-    setItem(w.get(), newslip::kInvoiceKindCombo, paperKindItem(s.text("SS_GUBUN_S")));
+    p.vatTitle = withVat ? InvoicePreset::VatTitle::Tax : InvoicePreset::VatTitle::Exempt;
+    p.receiptItem = receiptItem(s.text("HAISA_SANGHO_NAME"));
+    p.kindItem = paperKindItem(s.text("SS_GUBUN_S"));
+    std::unique_ptr<QWidget> w(openOwned(newslip::kPaperSalesInvoice, &hub, s.key, p));
+    if (!w) return;
     execWindow(w.get());
 }
 
-void fillElectronic(QWidget* w, const Slip& s, const char* bigo1, const char* bigo2) {
+// The current customer as the electronic invoices show the buyer.
+InvoicePreset::Buyer buyerOf(bool withBranch) {
     db::Dataset& go = dataset("Go_Query1");
-    const char* const buyer[][2] = {{"FlatEdit1", "SAUPNO"},   {"FlatEdit2", "GOGAEKNAME"},
-                                    {"FlatEdit3", "SAUPNAME"}, {"FlatEdit5", "UPTAE"},
-                                    {"FlatEdit6", "JONGMUK"},  {"FlatEdit4", "ADDR1"},
-                                    {"FlatEdit7", "ADDR2"},    {"eGo_Email", "NAME2"},
-                                    {"eGo_Tel", "TEL1"},       {"eGo_DamDang", "DAMDANGNAME_S"}};
-    for (const auto& f : buyer) {
-        const QString column = QString::fromLatin1(f[1]);
-        setField(w, QString::fromLatin1(f[0]), go.hasField(column) ? go.text(column) : QString());
-    }
-    fillInvoiceAmounts(w, s, true);
-    setField(w, QStringLiteral("eBigo1"), s.text(bigo1));
-    setField(w, QStringLiteral("eBigo2"), s.text(bigo2));
+    auto text = [&go](const char* column) {
+        const QString c = QString::fromLatin1(column);
+        return go.hasField(c) ? go.text(c) : QString();
+    };
+    return {text("SAUPNO"), text("SAEGUM_BU_NO"), text("GOGAEKNAME"), text("SAUPNAME"),
+            text("UPTAE"),  text("JONGMUK"),      text("ADDR1"),      text("ADDR2"),
+            text("NAME2"),  text("TEL1"),         text("DAMDANGNAME_S"), withBranch};
 }
 
 void openElectronicSalesInvoice(TMain_GoGaek_Form& hub, const Slip& s) {
-    std::unique_ptr<QWidget> w(openOwned(newslip::kElectronicSalesInvoice, &hub, s.key));
+    InvoicePreset p;
+    p.title = QStringLiteral("전자세금계산서 매출.");
+    p.buyer = buyerOf(false);
+    invoiceAmounts(p, s, true);
+    p.remarks = {s.text("TOP_SG_BIGO_1"), s.text("TOP_SG_BIGO_2")};
+    p.issued = true;
+    p.kindItem = electronicKindItem(s.text("SS_GUBUN_S"));
+    p.receiptItem = receiptItem(s.text("HAISA_SANGHO_NAME"));
+    std::unique_ptr<QWidget> w(openOwned(newslip::kElectronicSalesInvoice, &hub, s.key, p));
     if (!w) return;
-    w->setWindowTitle(QStringLiteral("전자세금계산서 매출."));
-    fillElectronic(w.get(), s, "TOP_SG_BIGO_1", "TOP_SG_BIGO_2");
-    runHandler(w.get(), "Button1Click");
-    // Issued already: only a resend of the e-mail is left.
-    setEnabled(w.get(), newslip::kElectronicSalesDisabled, false);
-    setEnabled(w.get(), {newslip::kElectronicResendButton}, true);
-    setItem(w.get(), newslip::kInvoiceKindCombo, electronicKindItem(s.text("SS_GUBUN_S")));
-    setItem(w.get(), newslip::kInvoiceRadioGroup, receiptItem(s.text("HAISA_SANGHO_NAME")));
     execWindow(w.get());
 }
 
 void openElectronicPurchaseInvoice(TMain_GoGaek_Form& hub, const Slip& s) {
-    std::unique_ptr<QWidget> w(openOwned(newslip::kElectronicPurchaseInvoice, &hub, s.key));
+    InvoicePreset p;
+    p.buyer = buyerOf(false);
+    invoiceAmounts(p, s, true);
+    p.remarks = {s.text("GITANAME1"), s.text("GITANAME2")};
+    p.title = QStringLiteral("매입 전자세금계산서 수정");
+    p.titleAfterCells = true;
+    p.kindItem = electronicKindItem(s.text("SS_GUBUN_S"));
+    std::unique_ptr<QWidget> w(openOwned(newslip::kElectronicPurchaseInvoice, &hub, s.key, p));
     if (!w) return;
-    fillElectronic(w.get(), s, "GITANAME1", "GITANAME2");
-    runHandler(w.get(), "Button1Click");
-    w->setWindowTitle(QStringLiteral("매입 전자세금계산서 수정"));
-    setItem(w.get(), newslip::kInvoiceKindCombo, electronicKindItem(s.text("SS_GUBUN_S")));
     execWindow(w.get());
 }
 

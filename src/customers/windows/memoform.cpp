@@ -299,4 +299,8 @@ void TGoGaek_Memo_Dong_Form::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void TGoGaek_Memo_Form::takePreset(const newslip::MemoPreset& preset) {
+    newslip::showMemoPreset(this, preset);
+}
+
 }  // namespace vimbo::customers

@@ -5,6 +5,8 @@
 // the pick list of several matching memos over PanTop_JunPu_Query1.
 #include <QDialog>
 
+#include "customers/hub/newslipcontract.h"
+
 namespace Ui {
 class GoGaek_Memo_Form;
 }
@@ -21,9 +23,10 @@ class QPushButton;
 
 namespace vimbo::customers {
 
-class TGoGaek_Memo_Form : public QDialog {
+class TGoGaek_Memo_Form : public QDialog, public PresetTarget<newslip::MemoPreset> {
     Q_OBJECT
   public:
+    void takePreset(const newslip::MemoPreset& preset) override;
     explicit TGoGaek_Memo_Form(QWidget* parent = nullptr);
     ~TGoGaek_Memo_Form() override;
 

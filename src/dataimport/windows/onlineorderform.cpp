@@ -335,4 +335,8 @@ void TON_Line_Excel_Load_Form::RzBitBtn1Click() {
     accept();
 }
 
+void TON_Line_Excel_Load_Form::takePreset(const customers::newslip::OnlineImportPreset& preset) {
+    Label_A->setText(preset.heading);
+}
+
 }  // namespace vimbo::dataimport

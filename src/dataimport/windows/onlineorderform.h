@@ -6,6 +6,7 @@
 
 #include "core/excel/excelreader.h"
 #include "core/inifile.h"
+#include "customers/hub/newslipcontract.h"
 
 class QComboBox;
 class QLabel;
@@ -24,9 +25,11 @@ class SheetModel;
 
 namespace vimbo::dataimport {
 
-class TON_Line_Excel_Load_Form : public QDialog {
+class TON_Line_Excel_Load_Form : public QDialog,
+                                 public PresetTarget<customers::newslip::OnlineImportPreset> {
     Q_OBJECT
   public:
+    void takePreset(const customers::newslip::OnlineImportPreset& preset) override;
     explicit TON_Line_Excel_Load_Form(QWidget* parent = nullptr);
     ~TON_Line_Excel_Load_Form() override;
 

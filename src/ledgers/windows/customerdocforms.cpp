@@ -287,4 +287,8 @@ void TPanMae_Name_PRT_fm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void TPanMae_Name_PRT_fm::takePreset(const customers::newslip::DemandLetterPreset& preset) {
+    customers::newslip::showDemandLetterPreset(this, preset);
+}
+
 }  // namespace vimbo::ledgers

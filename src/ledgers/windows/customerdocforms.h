@@ -5,6 +5,8 @@
 // reprint one opened from the slip list).
 #include <QDialog>
 
+#include "customers/hub/newslipcontract.h"
+
 class QCheckBox;
 class QDateEdit;
 class QLabel;
@@ -49,9 +51,11 @@ class TPanMae_Excel_Fm : public QDialog {
     int customer_;
 };
 
-class TPanMae_Name_PRT_fm : public QDialog {
+class TPanMae_Name_PRT_fm : public QDialog,
+                            public PresetTarget<customers::newslip::DemandLetterPreset> {
     Q_OBJECT
   public:
+    void takePreset(const customers::newslip::DemandLetterPreset& preset) override;
     // slipKey > 0: an existing letter for reprinting (the customer window
     // fills and locks the fields).
     explicit TPanMae_Name_PRT_fm(int customerKey, int slipKey = 0, QWidget* parent = nullptr);

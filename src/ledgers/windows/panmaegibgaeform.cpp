@@ -378,4 +378,8 @@ void TPanMae_GibGae_Form::RzBitBtn10Click() {
     });
 }
 
+void TPanMae_GibGae_Form::takePreset(const customers::newslip::BatchStatementPreset& preset) {
+    customers::newslip::showBatchStatementPreset(this, preset);
+}
+
 }  // namespace vimbo::ledgers

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/report/reportdata.h"
+#include "customers/hub/newslipcontract.h"
 #include "ledgers/customerledger.h"
 
 class QDateEdit;
@@ -20,9 +21,11 @@ class Dataset;
 
 namespace vimbo::ledgers {
 
-class TPanMae_GibGae_Form : public QDialog {
+class TPanMae_GibGae_Form : public QDialog,
+                            public PresetTarget<customers::newslip::BatchStatementPreset> {
     Q_OBJECT
   public:
+    void takePreset(const customers::newslip::BatchStatementPreset& preset) override;
     explicit TPanMae_GibGae_Form(QWidget* parent = nullptr);
     ~TPanMae_GibGae_Form() override;
 

@@ -67,16 +67,19 @@ void showInvoicePreset(QWidget* invoice, const InvoicePreset& p,
     enable(invoice, newslip::kElectronicSlipInvoiceFixed, false);
     show(invoice, {QStringLiteral("RzBitBtn5")}, false);
     const std::pair<const char*, QString> buyer[] = {
-        {"FlatEdit1", p.saupno}, {"FlatEdit2", p.name},     {"FlatEdit3", p.ceo},
-        {"FlatEdit5", p.uptae},  {"FlatEdit6", p.jongmuk},  {"FlatEdit4", p.addr1},
+        {"FlatEdit1", p.saupno}, {"FlatEdit2", p.name},       {"FlatEdit3", p.ceo},
+        {"FlatEdit5", p.uptae},  {"FlatEdit6", p.jongmuk},    {"FlatEdit4", p.addr1},
         {"FlatEdit7", p.addr2},  {"FlatEdit1_7", p.branchNo}, {"eGo_Email", p.email},
         {"eGo_Tel", p.tel},      {"eGo_DamDang", p.contact}};
     for (const auto& [edit, value] : buyer) fill(invoice, QString::fromLatin1(edit), value);
-    const std::pair<const char*, QVariant> amounts[] = {
-        {"DateEdit1", p.date},          {"Edit1", p.item},
-        {"Edit2", p.spec},              {"CurrencyEdit3", p.quantity},
-        {"CurrencyEdit4", p.unitPrice}, {"CurrencyEdit1", p.supply},
-        {"CurrencyEdit2", p.vat},       {"RxCalcEdit1", p.total}};
+    const std::pair<const char*, QVariant> amounts[] = {{"DateEdit1", p.date},
+                                                        {"Edit1", p.item},
+                                                        {"Edit2", p.spec},
+                                                        {"CurrencyEdit3", p.quantity},
+                                                        {"CurrencyEdit4", p.unitPrice},
+                                                        {"CurrencyEdit1", p.supply},
+                                                        {"CurrencyEdit2", p.vat},
+                                                        {"RxCalcEdit1", p.total}};
     for (const auto& [edit, value] : amounts) fill(invoice, QString::fromLatin1(edit), value);
     fill(invoice, QStringLiteral("eBigo1"), p.remark1);
     fill(invoice, QStringLiteral("eBigo2"), p.remark2);
@@ -84,7 +87,8 @@ void showInvoicePreset(QWidget* invoice, const InvoicePreset& p,
     enable(invoice, {newslip::kInvoiceKindCombo}, false);
     if (!p.serial.isEmpty()) {
         enable(invoice, {newslip::kElectronicResendButton}, true);
-        enable(invoice, {QStringLiteral("RzBitBtn10"), QStringLiteral("Panel2"), QStringLiteral("btSave")},
+        enable(invoice,
+               {QStringLiteral("RzBitBtn10"), QStringLiteral("Panel2"), QStringLiteral("btSave")},
                false);
         fill(invoice, QStringLiteral("eSN"), p.serial);
         chooseItem(invoice, newslip::kInvoiceRadioGroup, p.receiptItem);
@@ -102,7 +106,8 @@ void showInvoicePreset(QWidget* invoice, const InvoicePreset& p,
     if (drawCells) drawCells();
     const bool taxed = p.vatKind == 0;
     fill(invoice, QStringLiteral("Label65"),
-         taxed ? QStringLiteral("세          액") : QStringLiteral("                    비        고"));
+         taxed ? QStringLiteral("세          액")
+               : QStringLiteral("                    비        고"));
     fill(invoice, QStringLiteral("Label73"),
          taxed ? QStringLiteral("세    액") : QStringLiteral("비           고"));
     show(invoice, newslip::kElectronicSlipInvoiceTaxOnly, taxed);

@@ -351,4 +351,8 @@ void TPanMae_Palette_Form::done(int result) {
     QDialog::done(result);
 }
 
+void TPanMae_Palette_Form::takePreset(const customers::newslip::PalletPreset& preset) {
+    customers::newslip::showPalletPreset(this, preset);
+}
+
 }  // namespace vimbo::sales

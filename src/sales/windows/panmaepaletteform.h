@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QDoubleSpinBox>
 
+#include "customers/hub/newslipcontract.h"
 #include "sales/pallets.h"
 
 class QDateEdit;
@@ -39,9 +40,10 @@ class PalletCountEdit : public QDoubleSpinBox {
     bool typing_ = false;
 };
 
-class TPanMae_Palette_Form : public QDialog {
+class TPanMae_Palette_Form : public QDialog, public PresetTarget<customers::newslip::PalletPreset> {
     Q_OBJECT
   public:
+    void takePreset(const customers::newslip::PalletPreset& preset) override;
     // slipKey: the slip an edit works on (0: the current row of PanTop_Query1).
     explicit TPanMae_Palette_Form(QWidget* parent = nullptr, int slipKey = 0);
     ~TPanMae_Palette_Form() override;

@@ -573,4 +573,13 @@ void TPanMae_Out_SaeGum_JJ_Form::takePreset(const sales::InvoicePreset& preset) 
     sales::showInvoicePreset(this, preset, [this] { Button1Click(); });
 }
 
+void TPanMae_Out_SaeGum_JJ_Form::takePreset(const customers::newslip::InvoiceWindowPreset& preset) {
+    using Step = customers::newslip::InvoiceStep;
+    customers::newslip::showInvoiceWindowPreset(this, customers::newslip::kElectronicSalesInvoice, preset, [this](Step s) {
+        if (s == Step::TaxTitle) RzBitBtn9Click();
+        if (s == Step::ExemptTitle) RzBitBtn8Click();
+        if (s == Step::DrawCells) Button1Click();
+    });
+}
+
 }  // namespace vimbo::taxinvoice

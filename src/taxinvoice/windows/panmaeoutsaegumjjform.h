@@ -10,6 +10,7 @@
 #include <QVariantMap>
 
 #include "core/ui/windowregistry.h"
+#include "customers/hub/newslipcontract.h"
 #include "sales/invoicepreset.h"
 #include "taxinvoice/electronicinvoice.h"
 #include "taxinvoice/invoiceamounts.h"
@@ -25,9 +26,12 @@ class AmountBoxes;
 
 class TPanMae_Out_SaeGum_JJ_Form : public QDialog,
                                    public ConsolidationTarget,
-                                   public PresetTarget<sales::InvoicePreset> {
+                                   public PresetTarget<sales::InvoicePreset>,
+                                   public PresetTarget<customers::newslip::InvoiceWindowPreset> {
     Q_OBJECT
   public:
+    // The customer window's preset of a stored or a new hand-filled invoice.
+    void takePreset(const customers::newslip::InvoiceWindowPreset& preset) override;
     explicit TPanMae_Out_SaeGum_JJ_Form(QWidget* parent = nullptr, const QVariantMap& args = {});
     ~TPanMae_Out_SaeGum_JJ_Form() override;
 

@@ -519,4 +519,22 @@ void TSaeGum_EDI_Form::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void TMaeIB_SaeGum_Form::takePreset(const customers::newslip::InvoiceWindowPreset& preset) {
+    using Step = customers::newslip::InvoiceStep;
+    customers::newslip::showInvoiceWindowPreset(this, customers::newslip::kPaperPurchaseInvoice, preset, [this](Step s) {
+        if (s == Step::TaxTitle) RzBitBtn9Click();
+        if (s == Step::ExemptTitle) RzBitBtn8Click();
+        if (s == Step::DrawCells) Button1Click();
+    });
+}
+
+void TMaeIB_IN_SaeGum_JJ_Form::takePreset(const customers::newslip::InvoiceWindowPreset& preset) {
+    using Step = customers::newslip::InvoiceStep;
+    customers::newslip::showInvoiceWindowPreset(this, customers::newslip::kElectronicPurchaseInvoice, preset, [this](Step s) {
+        if (s == Step::TaxTitle) RzBitBtn9Click();
+        if (s == Step::ExemptTitle) RzBitBtn8Click();
+        if (s == Step::DrawCells) Button1Click();
+    });
+}
+
 }  // namespace vimbo::taxinvoice

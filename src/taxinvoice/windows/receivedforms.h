@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/excel/excelreader.h"
+#include "customers/hub/newslipcontract.h"
 #include "taxinvoice/invoiceamounts.h"
 
 class QLabel;
@@ -34,9 +35,12 @@ namespace vimbo::taxinvoice {
 
 class AmountBoxes;
 
-class TMaeIB_SaeGum_Form : public QDialog {
+class TMaeIB_SaeGum_Form : public QDialog,
+                           public PresetTarget<customers::newslip::InvoiceWindowPreset> {
     Q_OBJECT
   public:
+    // The customer window's preset of a stored or a new hand-filled invoice.
+    void takePreset(const customers::newslip::InvoiceWindowPreset& preset) override;
     explicit TMaeIB_SaeGum_Form(QWidget* parent = nullptr, const QVariantMap& args = {});
     ~TMaeIB_SaeGum_Form() override;
     Ui::TSaeGumMiFormA* ui;
@@ -58,9 +62,12 @@ class TMaeIB_SaeGum_Form : public QDialog {
     AmountBoxes* amounts_ = nullptr;
 };
 
-class TMaeIB_IN_SaeGum_JJ_Form : public QDialog {
+class TMaeIB_IN_SaeGum_JJ_Form : public QDialog,
+                                 public PresetTarget<customers::newslip::InvoiceWindowPreset> {
     Q_OBJECT
   public:
+    // The customer window's preset of a stored or a new hand-filled invoice.
+    void takePreset(const customers::newslip::InvoiceWindowPreset& preset) override;
     explicit TMaeIB_IN_SaeGum_JJ_Form(QWidget* parent = nullptr, const QVariantMap& args = {});
     ~TMaeIB_IN_SaeGum_JJ_Form() override;
     Ui::TPanMae_Out_SaeGum_JJ_Form* ui;

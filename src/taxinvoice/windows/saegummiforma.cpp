@@ -420,4 +420,13 @@ void TSaeGumMiFormA::done(int result) {
     QDialog::done(result);
 }
 
+void TSaeGumMiFormA::takePreset(const customers::newslip::InvoiceWindowPreset& preset) {
+    using Step = customers::newslip::InvoiceStep;
+    customers::newslip::showInvoiceWindowPreset(this, customers::newslip::kPaperSalesInvoice, preset, [this](Step s) {
+        if (s == Step::TaxTitle) RzBitBtn9Click();
+        if (s == Step::ExemptTitle) RzBitBtn8Click();
+        if (s == Step::DrawCells) Button1Click();
+    });
+}
+
 }  // namespace vimbo::taxinvoice

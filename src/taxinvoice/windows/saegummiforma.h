@@ -11,6 +11,7 @@
 #include <QDialog>
 #include <QVariantMap>
 
+#include "customers/hub/newslipcontract.h"
 #include "taxinvoice/invoiceamounts.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/windows/consolidationtarget.h"
@@ -27,9 +28,13 @@ namespace vimbo::taxinvoice {
 
 class AmountBoxes;
 
-class TSaeGumMiFormA : public QDialog, public ConsolidationTarget {
+class TSaeGumMiFormA : public QDialog,
+                       public ConsolidationTarget,
+                       public PresetTarget<customers::newslip::InvoiceWindowPreset> {
     Q_OBJECT
   public:
+    // The customer window's preset of a stored or a new hand-filled invoice.
+    void takePreset(const customers::newslip::InvoiceWindowPreset& preset) override;
     // args: object names of its fields with their values (text, date or
     // number), "slipKey" for an opened invoice and "fromPreview".
     explicit TSaeGumMiFormA(QWidget* parent = nullptr, const QVariantMap& args = {});
