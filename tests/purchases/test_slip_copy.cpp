@@ -133,18 +133,23 @@ class SlipCopy : public test::PurchaseDb {
 
     // The mode's editor over a stored slip of the customer, as the customer
     // window leaves it.
-    std::unique_ptr<sales::SlipEditorBase> editor(const ModeCase& m) {
+    std::unique_ptr<sales::SlipEditorBase> editor(const ModeCase& m,
+                                                  const QString& name = QStringLiteral("이번 전표")) {
         stocktest::insertRow(h.conn(), "PANMAETOP",
                              {{"PANMAE_TOP_COUNT", kTarget},
                               {"GOGAEKCOUNT", 1},
                               {"JUNPU_GUBUN", m.kind},
                               {"JUNPU_GUBUN_S", m.kindText},
                               {"PANMAEDATE", QDate(2024, 5, 20)},
-                              {"PANMAENAME", QStringLiteral("이번 전표")},
+                              {"PANMAENAME", name},
                               {"TOPGITAS3", QStringLiteral("세별도")},
                               {"TOP_GOGAEKNAME", kCustomer}});
         h.chooseCustomer(1);
-        EXPECT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), kTarget));
+        // The header by its key, also one still being written.
+        h.dm().Open_Select(&h.ds("PanTop_Query1"), QStringLiteral("PanMaeTop"), QStringLiteral("*"),
+                           QStringLiteral("PANMAE_TOP_COUNT = :K"), {}, {}, 0,
+                           {{QStringLiteral("K"), kTarget}});
+        EXPECT_EQ(h.ds("PanTop_Query1").rowCount(), 1);
         customers::hub::reloadLines(h.dm());
         auto* e = qobject_cast<sales::SlipEditorBase*>(openWindow(m.editor));
         EXPECT_TRUE(e);
