@@ -3,6 +3,9 @@
 #include <QLocale>
 #include <cmath>
 
+#include "core/slips/invoicemarks.h"
+#include "core/slips/slips.h"
+
 namespace vimbo::taxinvoice {
 
 const AmountRules kPaperSalesRules{
@@ -15,6 +18,12 @@ const AmountRules kElectronicPurchaseRules{
     Rounding::Truncate, Rounding::Truncate, false, false, Rounding::Truncate, true};
 
 bool exemptLike(InvoiceTitle t) { return t != InvoiceTitle::Tax; }
+
+bool opensExempt(const QString& slipTitle, const QString& invoiceKind,
+                 const QString& customerVatMode) {
+    return slipTitle != InvoiceTitleText::Tax && invoiceKind != QLatin1String("1") &&
+           customerVatMode.trimmed() == VAT_GuBun_Code::TaxFree;
+}
 
 double applyRounding(Rounding r, double value) {
     switch (r) {

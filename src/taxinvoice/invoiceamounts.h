@@ -16,6 +16,11 @@ namespace vimbo::taxinvoice {
 // The invoice titles (SS_GUBUN_S) in the order of every form's title list.
 enum class InvoiceTitle { Tax = 0, Exempt = 1, ZeroRated = 2 };
 bool exemptLike(InvoiceTitle t);
+// The title a sales form opens on by itself is the exempt one when the current
+// slip's title (SS_GUBUN_S) is not the tax title, the business's invoice kind
+// (P_SAUPJA_GUBUN12) is not "1" and the customer's VAT mode (JAMGO_1) is "면세".
+bool opensExempt(const QString& slipTitle, const QString& invoiceKind,
+                 const QString& customerVatMode);
 
 enum class Rounding { None, HalfAway, Truncate };
 // round(x): halves away from zero; trunc(x): toward zero.

@@ -10,6 +10,7 @@
 #include "core/slips/invoicemarks.h"
 #include "core/db/keys.h"
 #include "core/newrowdefaults.h"
+#include "taxinvoice/invoiceprint.h"
 #include "core/session.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
@@ -197,6 +198,32 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
         afterCommit(tr, [customer] { emit changes().slipsChanged(customer); });
         return r;
     });
+}
+
+QVariantMap paperSalesInvoicePrintRow(const PaperSalesInvoice& in, const QVariantMap& customer,
+                                      const QVariantMap& slip, bool printDate,
+                                      const QString& invoiceKind) {
+    QVariantMap row;
+    if (!customer.isEmpty()) row = invoicePrintCustomer(customer);
+    if (!slip.isEmpty()) {
+        row.insert(QStringLiteral("PANMAE_TOP_COUNT"), slip.value(QStringLiteral("PANMAE_TOP_COUNT")));
+        row.insert(QStringLiteral("GUBUN_NAME"), slip.value(QStringLiteral("JUNPU_GUBUN_S")));
+        row.insert(QStringLiteral("PANMAE_TOP_JUNPU_NAME"),
+                   slip.value(QStringLiteral("PANMAE_TOP_JUNPU_NAME")));
+    }
+    row.insert(QStringLiteral("PANMAEDATE"),
+               printDate && in.date.isValid()
+                   ? QVariant(in.date.toString(QStringLiteral("yyyy-MM-dd")))
+                   : QVariant());
+    row.insert(QStringLiteral("PANMAENAME"), in.item);
+    row.insert(QStringLiteral("GITANAME1"), in.remark1);
+    row.insert(QStringLiteral("GITANAME2"), in.remark2);
+    row.insert(QStringLiteral("PANMAEPAY"), in.total);
+    row.insert(QStringLiteral("TOPGITAN2"), in.supply);
+    row.insert(QStringLiteral("TOPGITAN1"),
+               invoiceKind == QLatin1String("1") ? QVariant(in.vat) : QVariant());
+    row.insert(QStringLiteral("Chung_GuBun_NAME"), printedClaim(in.claim));
+    return row;
 }
 
 }  // namespace vimbo::taxinvoice

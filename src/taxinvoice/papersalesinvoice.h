@@ -7,8 +7,11 @@
 //   TSaeGumMiFormA::RzBitBtn4Click ("저장만함") -> checkPaperSalesInvoice,
 //                                                  savePaperSalesInvoice
 //   TSaeGumMiFormA::RzBitBtn1Click ("인쇄 저장") -> the same, then the print
+//   TSaeGumMiFormA::RzBitBtn3Click ("인쇄만함") and the print above
+//                                               -> paperSalesInvoicePrintRow
 #include <QDate>
 #include <QString>
+#include <QVariantMap>
 #include <optional>
 #include <vector>
 
@@ -67,6 +70,13 @@ struct SavedInvoice {
 // first 40 characters, the amounts, the date and the customer is written over
 // by its own key.
 SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice& in);
+
+// The print row of the form as filled: the customer's columns, the slip the
+// list stands on (its key, kind and number; empty without one), the date only
+// when printDate, the VAT only where invoiceKind (P_SAUPJA_GUBUN12) is "1".
+QVariantMap paperSalesInvoicePrintRow(const PaperSalesInvoice& in, const QVariantMap& customer,
+                                      const QVariantMap& slip, bool printDate,
+                                      const QString& invoiceKind);
 
 // Texts and keys shared by the invoice saves.
 QString titleText(InvoiceTitle t);

@@ -166,9 +166,8 @@ bool automaticExemptTitle() {
     const QString slipTitle = hasRow(top) && top->hasField(QStringLiteral("SS_GUBUN_S"))
                                   ? top->text(QStringLiteral("SS_GUBUN_S"))
                                   : QString();
-    return slipTitle != InvoiceTitleText::Tax &&
-           settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) != QLatin1String("1") &&
-           hasRow(go) && go->text(QStringLiteral("JAMGO_1")).trimmed() == VAT_GuBun_Code::TaxFree;
+    return hasRow(go) && opensExempt(slipTitle, settings::option(QStringLiteral("P_SAUPJA_GUBUN12")),
+                                     go->text(QStringLiteral("JAMGO_1")));
 }
 
 QString errorText(const std::exception& e) {

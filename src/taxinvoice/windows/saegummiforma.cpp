@@ -254,36 +254,20 @@ bool TSaeGumMiFormA::save() {
 void TSaeGumMiFormA::print() {
     const PaperSalesInvoice in = filled();
     const bool form = ui->RadioGroup1_7->itemIndex() == 0;
-    const db::Dataset* top = dataset("PanTop_Query1");
-    const db::Dataset* go = dataset("Go_Query1");
-    QVariantMap row;
-    if (hasRow(go)) {
-        QVariantMap customer;
-        for (const QString& c : go->fieldNames()) customer.insert(c, go->value(c));
-        row = invoicePrintCustomer(customer);
-    }
+    auto values = [](const db::Dataset* ds, const QStringList& columns) {
+        QVariantMap out;
+        if (hasRow(ds))
+            for (const QString& c : columns.isEmpty() ? ds->fieldNames() : columns)
+                if (ds->hasField(c)) out.insert(c, ds->value(c));
+        return out;
+    };
     // The list's current row: the invoice after a save, else whatever slip stands there.
-    if (hasRow(top)) {
-        row.insert(QStringLiteral("PANMAE_TOP_COUNT"),
-                   top->value(QStringLiteral("PANMAE_TOP_COUNT")));
-        row.insert(QStringLiteral("GUBUN_NAME"), top->value(QStringLiteral("JUNPU_GUBUN_S")));
-        row.insert(QStringLiteral("PANMAE_TOP_JUNPU_NAME"),
-                   top->value(QStringLiteral("PANMAE_TOP_JUNPU_NAME")));
-    }
-    row.insert(QStringLiteral("PANMAEDATE"),
-               ui->RzDBCheckBox2->isChecked() && in.date.isValid()
-                   ? QVariant(in.date.toString(QStringLiteral("yyyy-MM-dd")))
-                   : QVariant());
-    row.insert(QStringLiteral("PANMAENAME"), in.item);
-    row.insert(QStringLiteral("GITANAME1"), in.remark1);
-    row.insert(QStringLiteral("GITANAME2"), in.remark2);
-    row.insert(QStringLiteral("PANMAEPAY"), in.total);
-    row.insert(QStringLiteral("TOPGITAN2"), in.supply);
-    row.insert(QStringLiteral("TOPGITAN1"),
-               settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) == QLatin1String("1")
-                   ? QVariant(in.vat)
-                   : QVariant());
-    row.insert(QStringLiteral("Chung_GuBun_NAME"), printedClaim(in.claim));
+    const QVariantMap row = paperSalesInvoicePrintRow(
+        in, values(dataset("Go_Query1"), {}),
+        values(dataset("PanTop_Query1"),
+               {QStringLiteral("PANMAE_TOP_COUNT"), QStringLiteral("JUNPU_GUBUN_S"),
+                QStringLiteral("PANMAE_TOP_JUNPU_NAME")}),
+        ui->RzDBCheckBox2->isChecked(), settings::option(QStringLiteral("P_SAUPJA_GUBUN12")));
     const QString file = invoiceTemplate(form, exemptLike(in.title));
     fillInvoicePrint(*DM1, row);
     const report::ReportData data = invoiceReportData(*DM1);
