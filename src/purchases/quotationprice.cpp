@@ -115,6 +115,41 @@ QuotationPrice pickerPrice(db::Connection& conn, const ProductValues& product,
     return out;
 }
 
+products::ProductQuery interiorSearch(const QString& text) {
+    products::ProductQuery q;
+    q.params.insert(QStringLiteral("A_JAE_STOP"), QStringLiteral("중지"));
+    q.where = QStringLiteral("(COALESCE(JAE_STOP, '') <> :A_JAE_STOP)");
+    if (!text.trimmed().isEmpty()) {
+        q.where += QStringLiteral(
+            " and ((upper(JaePumName) like Upper(Cast(:SJuso1 As VarChar(250)))) OR "
+            "(upper(JaePumCode) like Upper(Cast(:SJuso1 As VarChar(250)))))");
+        q.params.insert(QStringLiteral("SJuso1"),
+                        QStringLiteral("%") + text.trimmed().toUpper() + QStringLiteral("%"));
+    }
+    q.orderBy = QStringLiteral("JAEPUMNAME,GUGAEK,JAEGUBUNK1_S");
+    return q;
+}
+
+QuotationPrice interiorPrice(db::Connection& conn, const ProductValues& product,
+                             const QuotationPriceContext& ctx) {
+    QuotationPrice out;
+    const QString level = ctx.level.trimmed();
+    if (const char* column = levelColumn(level)) {
+        out.price = sales::discountedPrice(number(product, column), ctx.discount);
+        return out;
+    }
+    if (level != kPrevious) return out;
+    const int key = product.value(QStringLiteral("JAEPUMCOUNT")).toInt();
+    if (const auto last = sales::lastLinePrice(conn, ctx.customerKey, key, 5)) {
+        out.price = last->price;
+        return out;
+    }
+    out.price = number(product, "MAECHULDANGA");
+    out.priceCaption = kInitialSaleCaption;
+    out.priceCaptionRed = true;
+    return out;
+}
+
 products::ProductQuery nameGroupSearch(const QString& text) {
     products::ProductQuery q;
     q.namesOnly = true;

@@ -9,6 +9,7 @@
 //   TGeun_IN_Form::bt_GrubClick       -> nameGroupSearch
 //   TGeun_IN_Form::RzBitBtn14Click    -> specSearch, pickerPrice
 //   TGeun_IN_Form::RzEdit3Change      -> specFactorAmount
+//   TGeun_IN_Form_2::RzBitBtn7Click   -> interiorSearch, interiorPrice
 #include <QString>
 #include <optional>
 
@@ -35,6 +36,7 @@ struct QuotationPrice {
     std::optional<QString> specCaption;     // Label17, when it changes
     std::optional<QString> priceCaption;    // Label19, when it changes
     bool priceCaptionBlue = false;          // an initial price: Label19 in blue
+    bool priceCaptionRed = false;           // the interior editor's initial price
 };
 
 inline const QString kInitialSaleCaption = QStringLiteral("초기매출단가");
@@ -55,6 +57,16 @@ QuotationPrice searchPrice(db::Connection& conn, const ProductValues& product,
 // the side, with the adjustment date rule on both sides.
 QuotationPrice pickerPrice(db::Connection& conn, const ProductValues& product,
                            const QuotationPriceContext& ctx);
+
+// The interior editor's search: products not stopped whose name or code
+// holds the text (every one not stopped without a text), all rows.
+products::ProductQuery interiorSearch(const QString& text);
+// Its price: a column level less the discount; "이전 단가" the customer's
+// latest sale line of the product whatever its date, without one
+// "초기매출단가" (red) and the sale price; any other level, none too, keeps
+// the price.
+QuotationPrice interiorPrice(db::Connection& conn, const ProductValues& product,
+                             const QuotationPriceContext& ctx);
 
 // The two-step lookup of an installation variant: the distinct names holding
 // the text (any state), at most 300; then the products of exactly that name

@@ -1,6 +1,7 @@
 #include "purchases/quotationprint.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 
 #include "core/db/dataset.h"
@@ -68,6 +69,7 @@ double writeLines(sales::PrintRowWriter& w, const sales::SlipPrintData& s, int r
         w.set("JAEPUMCODE", text(l, "S_JAEPUMCODE"));
         w.set("COLOR", text(l, "S_COLOR"));
         w.set("S_BIGO", text(l, "S_BIGO"));
+        w.set("S_BOX_DANWI", text(l, "S_BOX_DANWI"));
         w.set("PANMAE_DATE", shortDate);
         w.set("JAEPUMNAME_GUGAEK", name + QStringLiteral("     ") + text(l, "S_GUGAEK"));
         w.set("JAEPUMNAME_COLOR", name + QStringLiteral("     ") + text(l, "S_COLOR"));
@@ -85,6 +87,36 @@ double writeLines(sales::PrintRowWriter& w, const sales::SlipPrintData& s, int r
     return sum;
 }
 
+// Supply, VAT and total from the sum's whole part T: "세별도" (item 1) adds
+// the VAT to T × 1.1 (a half rounded up when asked, for T above 0), "세포함"
+// (item 2) takes trunc(T ÷ 11) out of T.
+PrintedTotals printedFigures(double lineSum, int vatItem, bool addedHalfUp) {
+    PrintedTotals t;
+    const long double T = std::truncl(static_cast<long double>(lineSum));
+    long double supply = T, vat = 0, total = T;
+    if (vatItem == 1) {
+        total = addedHalfUp && T > 0 ? std::truncl(T * 1.1L + 0.5L) : std::truncl(T * 1.1L);
+        vat = total - supply;
+    } else if (vatItem == 2) {
+        vat = std::truncl(T / 11.0L);
+        supply = T - vat;
+    }
+    t.supply = double(supply);
+    t.vat = double(vat);
+    t.total = double(total);
+    return t;
+}
+
+// The printed figures, their wording and the words of the printed total (not
+// the stored one).
+void writePrintedTotals(sales::PrintRowWriter& w, const PrintedTotals& t) {
+    w.set("TOPGITAN2", t.supply);
+    w.set("TOPGITAN1", t.vat);
+    w.set("PANMAEPAY", t.total);
+    w.set("TopGitaS3", t.vatWording);
+    w.set("TITLE_HANGUL_PAY", Pay_To_Hangul(1, t.total) + QStringLiteral(" 원정"));
+}
+
 }  // namespace
 
 int quotationPrintRows(int lines) {
@@ -94,19 +126,7 @@ int quotationPrintRows(int lines) {
 }
 
 PrintedTotals quotationPrintTotals(double lineSum, int vatItem) {
-    PrintedTotals t;
-    const long double T = std::truncl(static_cast<long double>(lineSum));
-    long double supply = T, vat = 0, total = T;
-    if (vatItem == 1) {
-        total = T > 0 ? std::truncl(T * 1.1L + 0.5L) : std::truncl(T * 1.1L);
-        vat = total - supply;
-    } else if (vatItem == 2) {
-        vat = std::truncl(T / 11.0L);
-        supply = T - vat;
-    }
-    t.supply = double(supply);
-    t.vat = double(vat);
-    t.total = double(total);
+    PrintedTotals t = printedFigures(lineSum, vatItem, true);
     t.vatWording = t.vat != 0        ? QStringLiteral("부가세포함")
                    : vatItem == 3 ? QStringLiteral("영세률적용")
                                   : QStringLiteral("부가세별도");
@@ -121,16 +141,45 @@ void fillQuotationPrint(const sales::SlipPrintData& slip, int titleItem, int vat
     sales::PrintRowWriter head(titles);
     head.append();
     writeTitleRecord(head, slip, datePrinted);
-    head.set("TOPGITAN2", t.supply);
-    head.set("TOPGITAN1", t.vat);
-    head.set("PANMAEPAY", t.total);
-    head.set("TopGitaS3", t.vatWording);
-    // The words state the printed total, not the stored one.
-    head.set("TITLE_HANGUL_PAY", Pay_To_Hangul(1, t.total) + QStringLiteral(" 원정"));
+    writePrintedTotals(head, t);
     if (const sales::QuotationTitle* title = sales::quotationTitle(titleItem)) {
         head.set("TITLE_HANGUL", title->printedTitle);
         head.set("TITLE_Name", title->printedLine);
     }
+    head.post();
+}
+
+int interiorPrintRows(int lines) {
+    constexpr int kPage = 14;
+    return std::max(1, (lines + kPage - 1) / kPage) * kPage;
+}
+
+PrintedTotals interiorPrintTotals(double lineSum, int vatItem) {
+    PrintedTotals t = printedFigures(lineSum, vatItem, false);
+    t.vatWording = t.vat != 0 ? QStringLiteral("부가세포함") : QStringLiteral("부가세별도");
+    return t;
+}
+
+void fillInteriorPrint(const sales::SlipPrintData& slip, int vatItem, bool datePrinted,
+                       db::Dataset& titles, db::Dataset& lines) {
+    sales::PrintRowWriter body(lines);
+    const double sum = writeLines(body, slip, interiorPrintRows(int(slip.lines.size())));
+    const PrintedTotals t = interiorPrintTotals(sum, vatItem);
+    const double deposit = slip.header.value(QStringLiteral("NMONEY")).toDouble();
+    const double discount = slip.header.value(QStringLiteral("DCPAY")).toDouble();
+    sales::PrintRowWriter head(titles);
+    head.append();
+    writeTitleRecord(head, slip, datePrinted);
+    writePrintedTotals(head, t);
+    // The balance states the printed total too: the stored one may be a won
+    // higher where the totals round a half up.
+    head.set("IBGUM_PAY1", t.total - (deposit + discount));
+    head.set("NMONEY", deposit);
+    head.set("DCPAY", discount);
+    head.set("PANMAENAME", text(slip.header, "PANMAENAME"));
+    const sales::QuotationTitle* title = sales::quotationTitle(0);
+    head.set("TITLE_HANGUL", title->printedTitle);
+    head.set("TITLE_Name", title->printedLine);
     head.post();
 }
 

@@ -6,6 +6,7 @@
 //
 //   TGeun_IN_Form::RzBitBtn9Click -> quotationPrintRows, fillQuotationPrint
 //   TGeun_IN_Form::bt_DanGaClick  -> fillPriceLetter
+//   TGeun_IN_Form_2::RzBitBtn9Click -> fillInteriorPrint
 #include <QString>
 
 #include "sales/slipprint.h"
@@ -43,7 +44,19 @@ void fillQuotationPrint(const sales::SlipPrintData& slip, int titleItem, int vat
 void fillPriceLetter(const sales::SlipPrintData& slip, bool datePrinted, db::Dataset& titles,
                      db::Dataset& lines);
 
+// The interior quotation: pages of 14 line rows, fillers up to a multiple of
+// 14. Its totals: T the sum's whole part; "세별도" total trunc(T × 1.1);
+// "세포함" VAT trunc(T ÷ 11); wording "부가세포함" with VAT, else "부가세별도".
+int interiorPrintRows(int lines);
+PrintedTotals interiorPrintTotals(double lineSum, int vatItem);
+// The title record as the quotation's (item 0's title), with the slip's
+// title, deposit and cash discount; the words and the balance (total less
+// deposit and discount) state the printed total.
+void fillInteriorPrint(const sales::SlipPrintData& slip, int vatItem, bool datePrinted,
+                       db::Dataset& titles, db::Dataset& lines);
+
 inline const QString kQuotationTemplate = QStringLiteral("R_판매_견적서_Fax1");
 inline const QString kPriceLetterTemplate = QStringLiteral("R_DanGa_PRT");
+inline const QString kInteriorTemplate = QStringLiteral("R_판매_견적서_인테리어");
 
 }  // namespace vimbo::purchases

@@ -14,6 +14,7 @@
 #include "core/productsave.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "core/stock/fifocost.h"
 #include "core/stock/stockposting.h"
@@ -404,6 +405,25 @@ LineCheck checkQuotationLine(const LineInput& in, const QString& slipKindText) {
     return c;
 }
 
+LineCheck checkInteriorLine(const LineInput& in, const QString& slipTitle) {
+    LineCheck c;
+    c.line = in;
+    if (slipTitle.trimmed().isEmpty() || slipTitle == Slip_Writing_Mark) {
+        c.refusal = LineCheck::Refusal::NoTitle;
+        c.message = QStringLiteral("[전표제목 입력요망] 전표제목을 먼저 입력하시기 바랍니다...");
+        c.title = QStringLiteral("전표제목");
+        return c;
+    }
+    if (in.name.trimmed().isEmpty() && in.spec.trimmed().isEmpty()) {
+        c.refusal = LineCheck::Refusal::EmptyName;
+        c.message = QStringLiteral("품명을 입력하세요.");
+        c.title = QStringLiteral("자료입력");
+        return c;
+    }
+    if (in.name.trimmed().isEmpty()) c.line.name = QStringLiteral(".");
+    return c;
+}
+
 QString creditLimitWarning(double receivable, double limit, double amount) {
     if (!(receivable > 0 && limit > 0) || receivable + amount <= limit) return {};
     return QStringLiteral("거래처 여신한도(") + fmt::formatFloat(limit, QStringLiteral("#,0")) +
@@ -431,9 +451,12 @@ namespace {
 // stock, no cost, no split into sold and returned.
 LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, const LineSave& save,
                                  int newLineKey) {
-    const QString gugaek = settings::option(QStringLiteral("P_GuGaek5"));
+    const bool interior = save.family == SlipFamily::Interior;
+    // An interior line matches on its own texts and registers nothing.
+    const QString gugaek =
+        interior ? QString() : settings::option(QStringLiteral("P_GuGaek5"));
     const bool registers =
-        settings::option(QStringLiteral("P_JUNPU_JP_AUTO")) == QLatin1String("2");
+        !interior && settings::option(QStringLiteral("P_JUNPU_JP_AUTO")) == QLatin1String("2");
     const bool adding = save.action == LineAction::Append || save.action == LineAction::Insert;
     const QDate today = workingDate(conn);
     const AuditStamp lineStamp = makeAuditStamp(conn, adding);
@@ -457,15 +480,18 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
     }
 
     // The title chosen gives the kind; without one the header's own.
-    const QuotationTitle* title = quotationTitle(save.titleItem);
+    const QuotationTitle* title = quotationTitle(interior ? 0 : save.titleItem);
     const int headerKind = header(QStringLiteral("JUNPU_GUBUN")).toInt();
     if (!title) title = quotationTitleOfKind(headerKind);
     const QVariant lineKind = title ? QVariant(title->kind) : QVariant(headerKind);
     const QVariant lineKindText =
         title ? QVariant(title->lineText) : header(QStringLiteral("JUNPU_GUBUN_S"));
 
+    // A spec-only interior line ("." for its name) names no product.
     const std::optional<Product> product =
-        findProduct(conn, &tr, in, gugaek, SlipFamily::Quotation);
+        interior && in.name == QLatin1String(".")
+            ? std::nullopt
+            : findProduct(conn, &tr, in, gugaek, SlipFamily::Quotation);
     holdProduct(conn, tr, product);
     const int lineKey = adding ? newLineKey : old->key;
     result.lineKey = lineKey;
@@ -486,7 +512,9 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
     set("S_GUGAEK", in.spec);
     set("S_DANWI", in.unit);
     set("S_COLOR", in.materialNo);
-    set("S_JAEPUMCODE", product ? product->code : QVariant(QString()));
+    set("S_JAEPUMCODE", product        ? product->code
+                        : interior ? QVariant(QStringLiteral("미등록제품"))
+                                   : QVariant(QString()));
     set("S_BIGO", in.remark);
     set("S_BOX_DANWI", in.roomName);
     set("SURANG", in.quantity);
@@ -519,7 +547,7 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
 
 LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
                                      const LineSave& save, int newLineKey) {
-    if (save.family == SlipFamily::Quotation) return saveQuotationLine(conn, tr, save, newLineKey);
+    if (quotationTotals(save.family)) return saveQuotationLine(conn, tr, save, newLineKey);
     const QString gugaek = settings::option(QStringLiteral("P_GuGaek5"));
     const QString sunCheck = settings::option(QStringLiteral("P_SUN_CHECK"));
     const bool registers =

@@ -14,6 +14,9 @@
 //   TGeun_IN_Form::RzBitBtn1Click    -> checkQuotationLine, saveSaleLine(Append, Quotation)
 //   TGeun_IN_Form::RzBitBtn2Click    -> checkQuotationLine, saveSaleLine(Modify, Quotation)
 //   TGeun_IN_Form::RzBitBtn3Click    -> saveSaleLine(Delete, Quotation)
+//   TGeun_IN_Form_2::RzBitBtn1Click  -> checkInteriorLine, saveSaleLine(Append, Interior)
+//   TGeun_IN_Form_2::RzBitBtn2Click  -> checkInteriorLine, saveSaleLine(Modify, Interior)
+//   TGeun_IN_Form_2::RzBitBtn3Click  -> saveSaleLine(Delete, Interior)
 #include <QString>
 
 #include "core/db/fbconnection.h"
@@ -47,7 +50,7 @@ struct LineInput {
 
 // What the editor does before any database work.
 struct LineCheck {
-    enum class Refusal { None, NegativePrice, EmptyName };
+    enum class Refusal { None, NegativePrice, EmptyName, NoTitle };
     Refusal refusal = Refusal::None;
     QString message, title;  // the refusal's, or the kind switch's
     bool kindSwitched = false;
@@ -65,6 +68,11 @@ void checkLineFields(const LineInput& in);
 // line without a name is refused unless the slip is an official letter
 // (slipKindText "공문서"). The amount stays as the row shows it.
 LineCheck checkQuotationLine(const LineInput& in, const QString& slipKindText);
+
+// The interior quotation's check: no line before the slip has a title of its
+// own (empty or "전표작성중.." is none); a line needs a name or a spec, and
+// one with a spec only is named "."; figures are stored as typed.
+LineCheck checkInteriorLine(const LineInput& in, const QString& slipTitle);
 
 // The credit-limit warning of a customer, empty when none is due.
 QString creditLimitWarning(double receivable, double limit, double amount);
@@ -105,7 +113,9 @@ struct LineSaveResult {
 // open layer; one registered from the row starts at zero stock and moves by
 // the line's signed quantity into the slip's warehouse, no price or layer.
 // A quotation-family line writes the line, a product registered from it (sale
-// price only, no stock) and the quotation totals.
+// price only, no stock) and the quotation totals. An interior line is a
+// quotation line (kind 9 "견적") matched on its name and a typed spec only,
+// never registering a product: unmatched it carries -1 and "미등록제품".
 LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save);
 // The same inside the caller's transaction, which it neither commits nor
 // runs again. newLineKey is the key of the line an Append or Insert adds,

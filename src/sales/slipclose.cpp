@@ -37,6 +37,7 @@ money::TotalsResult familyTotals(db::Connection& conn, db::Transaction& tr, Slip
         case SlipFamily::Purchase:
             return money::computePurchaseTotals(conn, tr, headerKey, header);
         case SlipFamily::Quotation:
+        case SlipFamily::Interior:
             return money::computeQuotationTotals(conn, tr, headerKey, header);
         case SlipFamily::Sale:
             break;

@@ -9,7 +9,13 @@ enum class SlipFamily {
     Sale,       // stock out, receivable, profit
     Purchase,   // stock in, payable
     Quotation,  // quotation-family documents: lines and totals only
+    Interior,   // interior quotations: as Quotation, lines by their own rules
 };
+
+// Lines of the quotation family's totals and close (Quotation, Interior).
+inline bool quotationTotals(SlipFamily f) {
+    return f == SlipFamily::Quotation || f == SlipFamily::Interior;
+}
 
 // One title of the quotation-family editor's title list: the kind written
 // into the header and its lines, and what a print of it says.

@@ -112,6 +112,7 @@ const std::pair<const char*, Doc> kTemplates[] = {
     // The quotation editor's print and price letter.
     {"R_판매_견적서_Fax1.fr3", Doc::Slip},
     {"R_DanGa_PRT.fr3", Doc::Slip},
+    {"R_판매_견적서_인테리어.fr3", Doc::Slip},
     // The statement window's ledgers and money view.
     {"K_WJ_SaeRo_11ca1.fr3", Doc::Other},
     {"K_WJ_GaRo_11ca1.fr3", Doc::Other},
@@ -485,6 +486,10 @@ class ReportFolder : public PrintWorld {
         purchases::fillPriceLetter(*s, true, titles, lines);
         keep(sale + QStringLiteral("price letter"),
              render(QStringLiteral("R_DanGa_PRT.fr3"), report::standardReportData(h.dm())));
+        payment::resetSlipPrintTables(h.dm());
+        purchases::fillInteriorPrint(*s, 1, true, titles, lines);
+        keep(sale + QStringLiteral("interior quotation"),
+             render(QStringLiteral("R_판매_견적서_인테리어.fr3"), report::standardReportData(h.dm())));
         sales::prepareReceiptOnlyTable(h.dm());
         sales::fillReceiptOnly(*s, h.ds("YoungSU_kbmMemTable1"));
         keep(sale + QStringLiteral("receipt-only"),

@@ -3,6 +3,7 @@
 // keys sent as a user's press and release.
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QString>
 #include <QWidget>
@@ -23,6 +24,16 @@ inline void key(QWidget* w, Qt::Key k, const QString& text = QString()) {
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
     QApplication::sendEvent(w, &release);
+}
+
+// Focus arriving at and leaving a field, as a Tab does.
+inline void focusIn(QWidget* w) {
+    QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &e);
+}
+inline void focusOut(QWidget* w) {
+    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(w, &e);
 }
 
 }  // namespace vimbo::test

@@ -55,7 +55,6 @@ namespace {
 
 QPointer<TGeun_IN_Form> g_editor;
 
-const QString kKey = QStringLiteral("PANMAE_TOP_COUNT");
 const QString kNothingToPrint = QStringLiteral("자료가 없는 상태에서는 인쇄할수 없습니다.");
 constexpr int kNameWidth = 243;
 constexpr int kLetterNameWidth = 709;
@@ -75,80 +74,23 @@ sales::SlipEditorTraits traits() {
     return t;
 }
 
-bool plainKey(Qt::KeyboardModifiers m) {
-    return !(m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
-}
-
 }  // namespace
 
 TGeun_IN_Form* quotationEditor() { return g_editor.data(); }
 
 TGeun_IN_Form::TGeun_IN_Form(QWidget* parent)
-    : SlipEditorBase(parent, traits()), ui(new Ui::Geun_IN_Form) {
+    : QuotationFamilyEditor(parent, traits()), ui(new Ui::Geun_IN_Form) {
     ui->setupUi(this);
     setWindowTitle(kCaption);
     g_editor = this;
 
-    sales::SlipEditorWidgets w;
-    w.RzDBDateTimeEdit1 = ui->RzDBDateTimeEdit1;
-    w.RzDBEdit3 = ui->RzDBEdit4;  // the slip memo
-    w.RzComboBox1 = ui->RzComboBox1;
-    w.lb_1 = ui->lb_1;
-    w.JP_Date = ui->JP_Date;
-    w.RzPanel6 = ui->RzPanel6;
-    w.RzGroupBox2 = ui->RzGroupBox2;
-    w.glc = ui->glc;
-    w.RzDBMemo3 = ui->RzDBMemo3;
-    w.k_G1_GOGAEKNAME = ui->k_G1_GOGAEKNAME;
-    w.Go_Gita1 = ui->Go_Gita1;
-    w.customerLabels = {{ui->Go_GOGAEKNAME, QStringLiteral("GOGAEKNAME")},
-                        {ui->Go_SAUP_GOGAEKNAME, QStringLiteral("SAUP_GOGAEKNAME")},
-                        {ui->Go_Tel1, QStringLiteral("TEL1")},
-                        {ui->Go_Gita1, QStringLiteral("GITA1")},
-                        {ui->Go_GOGUBUN_S, QStringLiteral("GOGUBUN_S")},
-                        {ui->Go_DAMDANGNAME_S, QStringLiteral("DAMDANGNAME_S")},
-                        {ui->Go_TEL2_NO, QStringLiteral("TEL2_NO")},
-                        {ui->Go_HandPhon, QStringLiteral("HANDPHON")},
-                        {ui->Go_FAX, QStringLiteral("FAX")},
-                        {ui->Go_GOGAEKDATE, QStringLiteral("GOGAEKDATE")},
-                        {ui->Go_GO_JIYEG_S, QStringLiteral("GO_JIYEG_S")}};
-    w.RzPanel11 = ui->RzPanel11;
-    w.RzEdit2 = ui->RzEdit2;
-    w.RzEdit3 = ui->RzEdit3;
-    w.CurrencyEdit3 = ui->CurrencyEdit3;
-    w.eDanWi = ui->eDanWi;
-    w.CurrencyEdit2 = ui->CurrencyEdit2;
-    w.CurrencyEdit4 = ui->CurrencyEdit4;
-    w.eJaJaeNO = ui->eJaJaeNO;
-    w.eBigo = ui->eBigo;
-    w.eBigo_Name = ui->eBigo_Name;
+    sales::SlipEditorWidgets w = quotationEditorWidgets(ui);
     w.JR_ne = ui->JR_ne;
-    w.Label17 = ui->Label17;
-    w.RzBitBtn1 = ui->RzBitBtn1;
-    w.RzBitBtn2 = ui->RzBitBtn2;
-    w.RzBitBtn3 = ui->RzBitBtn3;
-    w.RzBitBtn5 = ui->RzBitBtn5;
-    w.bt_Insert = ui->bt_Insert;
-    w.bt_Up = ui->bt_Up;
-    w.bt_Down = ui->bt_Down;
-    w.bt_JaePum = ui->bt_JaePum;
-    w.newSlipButton = ui->RzBitBtn10;
-    w.closeButton = ui->RzBitBtn4;
     w.RzBitBtn7 = ui->RzBitBtn_7;  // "이전전표"
-    w.RzBitBtn16 = ui->RzBitBtn16;
-    w.RzBitBtn21 = ui->RzBitBtn21;
-    w.RzBitBtn22 = ui->RzBitBtn22;
-    w.A_RzBitBtn11 = ui->A_RzBitBtn11;
-    w.Caption_List_Button1 = ui->Caption_List_Button1;
-    w.bt_HDP = ui->bt_HDP;
-    w.RzPanel1 = ui->RzPanel1;
-    w.hl1 = ui->hl1;
-    w.hlm = ui->hlm;
-    w.SB_dbgd = ui->SB_dbgd;
-    w.JP_DB_1 = ui->JP_DB_1;
     w.headerEdits = {ui->RzDBEdit5, ui->RzDBEdit10, ui->RzDBEdit7,
                      ui->RzDBEdit11, ui->RzDBEdit8, ui->RzDBEdit9};
     initEditor(w);
+    printButton_ = ui->RzBitBtn9;
 
     // Header fields of this family.
     const QString money = QStringLiteral("#,##0");
@@ -236,14 +178,6 @@ void TGeun_IN_Form::FormCreate() {
 }
 
 int TGeun_IN_Form::titleItem() const { return ui->RzComboBox2->currentIndex(); }
-
-// ---- totals -------------------------------------------------------------------------------
-
-void TGeun_IN_Form::mainFormTotals() { Main_Form->RzBitBtn24Click(); }
-
-money::TotalsResult TGeun_IN_Form::computeTotals(int headerKey, const money::HeaderValues& h) {
-    return money::computeQuotationTotals(*DM1->pFIBDatabase1, headerKey, h);
-}
 
 // ---- header -------------------------------------------------------------------------------
 
@@ -618,7 +552,7 @@ void TGeun_IN_Form::RzBitBtn9Click() {
             bt_DanGaClick();
             return;
         }
-        const auto slip = loadForPrint();
+        const auto slip = loadForPrint(sales::LineOrder::NewestFirstInANumber);
         if (!slip) return;
         if (quotationPrintRows(int(slip->lines.size())) == 0) {
             ui::showMessage(QStringLiteral("세부자료는 최대5장(147개)까지 출력할수 있습니다.\r\r"
@@ -641,7 +575,7 @@ void TGeun_IN_Form::bt_DanGaClick() {
             ui::showMessage(kNothingToPrint, kNoLinesTitle);
             return;
         }
-        const auto slip = loadForPrint();
+        const auto slip = loadForPrint(sales::LineOrder::NewestFirstInANumber);
         if (!slip) return;
         fillPriceLetter(*slip, ui->RzDBCheckBox2->isChecked(),
                         *DM1->dataset(QStringLiteral("kbmMemTable1")),
@@ -650,116 +584,19 @@ void TGeun_IN_Form::bt_DanGaClick() {
     });
 }
 
-std::optional<sales::SlipPrintData> TGeun_IN_Form::loadForPrint() {
-    // The print tables start empty, also when nothing is printed after all.
-    if (Main_Form)
-        Main_Form->kbmMemTable1_Button1Click();
-    else
-        payment::resetSlipPrintTables(*DM1);
-    auto slip = sales::loadSlipPrintData(*DM1->pFIBDatabase1, slipKey(),
-                                         sales::LineOrder::NewestFirstInANumber);
-    if (!slip) ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
-    return slip;
-}
-
 void TGeun_IN_Form::showPrint(const QString& templateName) {
-    preview::ShowOptions o;
-    o.design = ui->Print_RzCheckBox1->isChecked();
-    o.dimmed = Main_Form;
-    o.parent = this;
-    preview::showTemplate(templateName + QStringLiteral(".fr3"), report::standardReportData(*DM1),
-                          o);
-    topBinder_->refresh();
+    QuotationFamilyEditor::showPrint(templateName, ui->Print_RzCheckBox1->isChecked());
 }
 
 void TGeun_IN_Form::RzBitBtn_7Click() { SlipEditorBase::RzBitBtn7Click(); }
 
-void TGeun_IN_Form::bt_ExcelClick() {
-    guard([&] {
-        if (top_->editing()) top_->post();
-        if (!hasLines()) {
-            ui::showMessage(QStringLiteral("[ 자료없음 ] 자료가 없습니다..."),
-                            QStringLiteral("엑셀불가"));
-            return;
-        }
-        exportLines();
-    });
-}
-
-
-// ---- keys -------------------------------------------------------------------------------------
-
-bool TGeun_IN_Form::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
-    if (!plainKey(modifiers)) return false;
-    switch (key) {
-        case Qt::Key_F12:
-            RzBitBtn4Click();
-            return true;
-        case Qt::Key_F9:
-            if (ui->RzBitBtn9->isEnabled()) RzBitBtn9Click();
-            return true;
-        case Qt::Key_F6:
-            if (!ui->RzBitBtn10->isHidden() && ui->RzBitBtn10->isEnabled()) RzBitBtn10Click();
-            return true;
-        default:
-            return false;
-    }
-}
-
 // ---- closing -----------------------------------------------------------------------------------
 
 void TGeun_IN_Form::FormCloseQuery() {
-    if (Main_Form)
-        if (auto* e = Main_Form->findChild<QLineEdit*>(QStringLiteral("e_TOP")))
-            e->setText(QStringLiteral("^^*"));
-    if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
-    Slip_Editor_Flag.clear();
-    auto dropEdits = [this] {
-        if (top_->isOpen() && top_->editing()) top_->cancel();
-        if (go_->isOpen() && go_->editing()) go_->cancel();
-    };
-    // The window closes whatever happens here; an error is shown first.
-    try {
-        const int key = slipKey();
-        if (key == 0) return;
-        sales::SlipClose close;
-        close.family = sales::SlipFamily::Quotation;
-        close.headerKey = key;
-        close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
-        if (top_->editing()) {
-            sales::ColumnValues edits;
-            for (const char* f : {"PANMAEDATE", "GITANAME2", "NABPUM_YESNO", "NABPUM_DATE",
-                                  "GULJAE_IF", "NABPUM_JANGSO", "BIGO_1", "BIGO_2", "TOPGITAS3"}) {
-                const QString field = QString::fromLatin1(f);
-                if (top_->hasField(field)) edits.emplace_back(field, top_->value(field));
-            }
-            close.headerEdits = edits;
-        }
-        if (go_->isOpen() && !go_->isEmpty() && go_->editing()) {
-            sales::ColumnValues edits;
-            for (const char* f : {"MEMOTOP", "DATE_PRINT"}) {
-                const QString field = QString::fromLatin1(f);
-                if (go_->hasField(field)) edits.emplace_back(field, go_->value(field));
-            }
-            close.customerEdits = edits;
-        }
-        close.header = money::HeaderValues::fromDataset(*top_);
-        const sales::SlipCloseResult r = sales::closeSaleSlip(*DM1->pFIBDatabase1, close);
-        // Committed: the datasets read what the close wrote.
-        dropEdits();
-        if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
-        if (r.deleted || r.slipGone) {
-            customers::hub::reloadSlipList(*DM1, customers::hub::oldestFirst());
-            return;
-        }
-        reopenProduct(r.firstProduct);
-        Relocate_Top_Count = key;
-        customers::hub::reloadAllSlips(*DM1, customers::hub::oldestFirst());
-        top_->locate(kKey, key);
-    } catch (const std::exception& e) {
-        dropEdits();
-        showError(e);
-    }
+    closeSlip({QStringLiteral("PANMAEDATE"), QStringLiteral("GITANAME2"),
+               QStringLiteral("NABPUM_YESNO"), QStringLiteral("NABPUM_DATE"),
+               QStringLiteral("GULJAE_IF"), QStringLiteral("NABPUM_JANGSO"),
+               QStringLiteral("BIGO_1"), QStringLiteral("BIGO_2"), QStringLiteral("TOPGITAS3")});
 }
 
 }  // namespace vimbo::purchases

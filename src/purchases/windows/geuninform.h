@@ -10,7 +10,7 @@
 #include "sales/linesave.h"
 #include "purchases/quotationprice.h"
 #include "sales/slipprint.h"
-#include "sales/windows/slipeditorbase.h"
+#include "purchases/windows/quotationfamilyeditor.h"
 
 namespace Ui {
 class Geun_IN_Form;
@@ -18,7 +18,7 @@ class Geun_IN_Form;
 
 namespace vimbo::purchases {
 
-class TGeun_IN_Form : public sales::SlipEditorBase {
+class TGeun_IN_Form : public QuotationFamilyEditor {
     Q_OBJECT
   public:
     explicit TGeun_IN_Form(QWidget* parent = nullptr);
@@ -33,7 +33,6 @@ class TGeun_IN_Form : public sales::SlipEditorBase {
     customers::newslip::EditorControls presetControls() const override {
         return customers::newslip::editorControls(customers::newslip::kQuotationEditor);
     }
-    bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
 
     // Input row: the published handlers drivers call.
     void RzBitBtn1Click() override;  // add (insert while bt_Insert reads "삽입저장...")
@@ -61,7 +60,6 @@ class TGeun_IN_Form : public sales::SlipEditorBase {
     void RzBitBtn9Click();  // print
     void bt_DanGaClick();   // the price letter
     void RzBitBtn_7Click();  // 이전전표
-    void bt_ExcelClick();
 
     // The title list's item, -1 when none is chosen.
     int titleItem() const;
@@ -69,9 +67,7 @@ class TGeun_IN_Form : public sales::SlipEditorBase {
     Ui::Geun_IN_Form* ui;
 
   protected:
-    void mainFormTotals() override;
-    money::TotalsResult computeTotals(int headerKey, const money::HeaderValues& h) override;
-
+    void printSlip() override { RzBitBtn9Click(); }
     void completeSave(sales::LineSave& save) const override;
     void priceRow(const ProductValues& row) override { bt_Ejun_DangaClick(row); }
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -84,7 +80,6 @@ class TGeun_IN_Form : public sales::SlipEditorBase {
     // Spec and material number by P_GuGaek5, the focus after them.
     void fillSpec(const ProductValues& product);
     PriceSide side() const;
-    std::optional<sales::SlipPrintData> loadForPrint();
     void showPrint(const QString& templateName);
     // The spec factor's amount after a search fills the row.
     void applySpecFactor(bool normalise);

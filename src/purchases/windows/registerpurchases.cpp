@@ -3,6 +3,7 @@
 #include "core/ui/windowregistry.h"
 #include "customers/hub/newslipcontract.h"
 #include "purchases/windows/geuninform.h"
+#include "purchases/windows/geuninform2.h"
 #include "purchases/windows/geunpanform.h"
 #include "purchases/windows/maeibinform.h"
 
@@ -14,6 +15,8 @@ void registerPurchaseWindows() {
                    [](QWidget* parent, const QVariantMap&) { return new TMaeIB_IN_Form(parent); });
     registerWindow(ns::kQuotationEditor,
                    [](QWidget* parent, const QVariantMap&) { return new TGeun_IN_Form(parent); });
+    registerWindow(ns::kInteriorEditor,
+                   [](QWidget* parent, const QVariantMap&) { return new TGeun_IN_Form_2(parent); });
     registerWindow(ns::kSlipCopyDialog,
                    [](QWidget* parent, const QVariantMap&) { return new TGeun_Pan_Form(parent); });
 }

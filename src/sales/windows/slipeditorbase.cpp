@@ -679,10 +679,17 @@ bool SlipEditorBase::saveLine(LineAction action) {
         }
         if (action != LineAction::Delete) {
             const LineCheck chk =
-                quotation
+                traits_.family == SlipFamily::Interior
+                    ? checkInteriorLine(inputRow(), top_->text(QStringLiteral("PANMAENAME")))
+                : quotation
                     ? checkQuotationLine(inputRow(), top_->text(QStringLiteral("JUNPU_GUBUN_S")))
                     : checkLineInput(inputRow(), settings::option(QStringLiteral("P_PAN_HAP")),
                                      traits_.family);
+            if (chk.refusal == LineCheck::Refusal::NoTitle) {
+                if (w_.titleEdit) w_.titleEdit->setFocus();
+                ui::showMessage(chk.message, chk.title);
+                return false;
+            }
             if (chk.refusal == LineCheck::Refusal::NegativePrice) {
                 // The purchase editor beeps only when a line is changed.
                 if (!purchase || action == LineAction::Modify) QApplication::beep();

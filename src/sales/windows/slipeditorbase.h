@@ -106,6 +106,8 @@ struct SlipEditorWidgets {
     // Grids.
     ui::TkccxGrid* SB_dbgd = nullptr;
     ui::TkccxGrid* JP_DB_1 = nullptr;
+    // The slip's title typed by the user (the interior quotation's).
+    QLineEdit* titleEdit = nullptr;
     // Free-text header fields: entering one puts the header into edit, the
     // Up and Down keys walk them.
     QList<QLineEdit*> headerEdits;

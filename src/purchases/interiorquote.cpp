@@ -1,0 +1,39 @@
+#include "purchases/interiorquote.h"
+
+#include "core/db/txrunner.h"
+#include "core/stamps.h"
+
+namespace vimbo::purchases {
+
+std::optional<ProductFigures> productInUse(db::Connection& conn, const QString& name,
+                                           const QString& spec) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT FIRST 1 HEUNJAEGO, MAECHULDANGA FROM JAEPUM "
+                       "WHERE JAEPUMNAME = ? AND GUGAEK = ? AND JAE_STOP = ?"),
+        {name, spec, QStringLiteral("사용")});
+    if (r.rows.empty()) return std::nullopt;
+    return ProductFigures{r.rows[0][0].toDouble(), r.rows[0][1].toDouble()};
+}
+
+double depositBalance(double total, double deposit, double discount) {
+    return total - (deposit + discount);
+}
+
+bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKey,
+                         const InteriorDeposit& d) {
+    const AuditStamp s = makeAuditStamp(conn, false);
+    return conn.execute(
+               QStringLiteral("UPDATE PANMAETOP SET NMONEY = ?, DCPAY = ?, NABPUM_DATE = ?, "
+                              "IBGUM_PAY1 = ?, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
+                              "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE PANMAE_TOP_COUNT = ?"),
+               {d.deposit, d.discount, d.date, d.balance, s.loginName, s.gubun, s.date, s.time,
+                headerKey},
+               &tr) > 0;
+}
+
+bool saveInteriorDeposit(db::Connection& conn, int headerKey, const InteriorDeposit& d) {
+    return db::runInTransaction(
+        conn, [&](db::Transaction& tr) { return saveInteriorDeposit(conn, tr, headerKey, d); });
+}
+
+}  // namespace vimbo::purchases

@@ -1,0 +1,141 @@
+#include "purchases/windows/quotationfamilyeditor.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "core/db/dataset.h"
+#include "core/dm1.h"
+#include "core/ui/formkit.h"
+#include "core/mainform/mainform.h"
+#include "core/messages.h"
+#include "core/money/purchasetotals.h"
+#include "core/payment/printmemory.h"
+#include "core/preview/showreport.h"
+#include "core/report/reportdata.h"
+#include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
+#include "customers/slipconflict.h"
+#include "sales/slipclose.h"
+
+namespace vimbo::purchases {
+
+namespace {
+
+bool plainKey(Qt::KeyboardModifiers m) {
+    return !(m & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
+}
+
+}  // namespace
+
+QuotationFamilyEditor::QuotationFamilyEditor(QWidget* parent, sales::SlipEditorTraits traits)
+    : SlipEditorBase(parent, std::move(traits)) {}
+
+void QuotationFamilyEditor::mainFormTotals() { Main_Form->RzBitBtn24Click(); }
+
+money::TotalsResult QuotationFamilyEditor::computeTotals(int headerKey,
+                                                         const money::HeaderValues& h) {
+    return money::computeQuotationTotals(*DM1->pFIBDatabase1, headerKey, h);
+}
+
+bool QuotationFamilyEditor::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
+    if (!plainKey(modifiers)) return false;
+    switch (key) {
+        case Qt::Key_F12:
+            close();
+            return true;
+        case Qt::Key_F9:
+            if (printButton_ && printButton_->isEnabled()) printSlip();
+            return true;
+        case Qt::Key_F6:
+            if (!w_.newSlipButton->isHidden() && w_.newSlipButton->isEnabled()) newSlipClick();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void QuotationFamilyEditor::bt_ExcelClick() {
+    guard([&] {
+        if (top_->editing()) top_->post();
+        if (!hasLines()) {
+            ui::showMessage(QStringLiteral("[ 자료없음 ] 자료가 없습니다..."),
+                            QStringLiteral("엑셀불가"));
+            return;
+        }
+        exportLines();
+    });
+}
+
+std::optional<sales::SlipPrintData> QuotationFamilyEditor::loadForPrint(sales::LineOrder order) {
+    // The print tables start empty, also when nothing is printed after all.
+    if (Main_Form)
+        Main_Form->kbmMemTable1_Button1Click();
+    else
+        payment::resetSlipPrintTables(*DM1);
+    auto slip = sales::loadSlipPrintData(*DM1->pFIBDatabase1, slipKey(), order);
+    if (!slip) ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+    return slip;
+}
+
+void QuotationFamilyEditor::showPrint(const QString& templateName, bool design) {
+    preview::ShowOptions o;
+    o.design = design;
+    o.dimmed = Main_Form;
+    o.parent = this;
+    preview::showTemplate(templateName + QStringLiteral(".fr3"), report::standardReportData(*DM1),
+                          o);
+    topBinder_->refresh();
+}
+
+void QuotationFamilyEditor::closeSlip(const QStringList& headerColumns) {
+    if (Main_Form)
+        if (auto* e = Main_Form->findChild<QLineEdit*>(QStringLiteral("e_TOP")))
+            e->setText(QStringLiteral("^^*"));
+    if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
+    Slip_Editor_Flag.clear();
+    auto dropEdits = [this] {
+        if (top_->isOpen() && top_->editing()) top_->cancel();
+        if (go_->isOpen() && go_->editing()) go_->cancel();
+    };
+    // The window closes whatever happens here; an error is shown first.
+    try {
+        const int key = slipKey();
+        if (key == 0) return;
+        sales::SlipClose close;
+        close.family = traits_.family;
+        close.headerKey = key;
+        close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
+        if (top_->editing()) {
+            sales::ColumnValues edits;
+            for (const QString& field : headerColumns)
+                if (top_->hasField(field)) edits.emplace_back(field, top_->value(field));
+            close.headerEdits = edits;
+        }
+        if (go_->isOpen() && !go_->isEmpty() && go_->editing()) {
+            sales::ColumnValues edits;
+            for (const char* f : {"MEMOTOP", "DATE_PRINT"}) {
+                const QString field = QString::fromLatin1(f);
+                if (go_->hasField(field)) edits.emplace_back(field, go_->value(field));
+            }
+            close.customerEdits = edits;
+        }
+        close.header = money::HeaderValues::fromDataset(*top_);
+        const sales::SlipCloseResult r = sales::closeSaleSlip(*DM1->pFIBDatabase1, close);
+        // Committed: the datasets read what the close wrote.
+        dropEdits();
+        if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
+        if (r.deleted || r.slipGone) {
+            customers::hub::reloadSlipList(*DM1, customers::hub::oldestFirst());
+            return;
+        }
+        reopenProduct(r.firstProduct);
+        Relocate_Top_Count = key;
+        customers::hub::reloadAllSlips(*DM1, customers::hub::oldestFirst());
+        top_->locate(QStringLiteral("PANMAE_TOP_COUNT"), key);
+    } catch (const std::exception& e) {
+        dropEdits();
+        showError(e);
+    }
+}
+
+}  // namespace vimbo::purchases
