@@ -60,8 +60,10 @@ sales::SlipEditorTraits traits() {
     t.formName = TGeun_IN_Form_2::kFormName;
     t.variantSection = TGeun_IN_Form_2::kVariantSection;
     t.storageCaption = QStringLiteral("견적-상품 보관위치");
-    t.copyTitle = QStringLiteral("인테리어 견적자료 전환");
+    t.copyTitle = newslip::kInteriorSlipCopyTitle;
     t.copyKind = QStringLiteral("견적");
+    t.copyBanner = QStringLiteral("전표내역을 인테리어 견적서로 자동입력함.");
+    t.copyFromStart = true;
     t.family = sales::SlipFamily::Interior;
     t.vatFromSettings = false;
     // No closing date and no edit-conflict check here: the last save wins.

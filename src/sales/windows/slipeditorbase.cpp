@@ -1055,6 +1055,11 @@ void SlipEditorBase::RzBitBtn7Click() {
         newslip::SlipCopyPreset preset;
         preset.title = traits_.copyTitle;
         preset.kind = traits_.copyKind;
+        preset.banner = traits_.copyBanner;
+        if (traits_.copyFromStart) {
+            preset.from = QDate(1900, 1, 1);
+            preset.to = QDate::fromString(workingDate(), Qt::ISODate);
+        }
         // The dialog loads its list when it takes the preset.
         copy = openWindow(newslip::kSlipCopyDialog, this, {}, preset);
         if (!copy) return;

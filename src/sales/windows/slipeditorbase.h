@@ -186,6 +186,10 @@ struct SlipEditorTraits {
     QString storageCaption;  // the storage-location dialog's caption
     QString copyTitle;       // "이전전표": the copy dialog's caption
     QString copyKind;        // and its l_INOUT
+    QString copyBanner;      // and its banner; empty keeps the dialog's own
+    // The copy dialog lists every earlier slip (from 1900-01-01), not only
+    // this year's.
+    bool copyFromStart = false;
     QStringList kinds;       // the line kinds, first the default
     // P_JUL_MOVE2 "3": Enter in the quantity computes the amount first.
     bool computeOnQuantityEnter = false;
