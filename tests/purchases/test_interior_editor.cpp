@@ -3,7 +3,9 @@
 // title before the first line, lines with room and curtain kind, the amount
 // that follows quantity and price, the price level, deletes and moves, the
 // VAT mode before the title, F6 and the close; and the deposit dialog.
+#include <QCalendarWidget>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
@@ -117,10 +119,14 @@ TEST_F(InteriorEditor, RegisteredPublishedAndLaidOutForTheScreen) {
         EXPECT_EQ(e->ui->eJaJaeNO->itemText(11), QStringLiteral("현관입구방"));
         EXPECT_EQ(e->ui->eBigo_Name->count(), 5);
         EXPECT_FALSE(e->ui->CurrencyEdit4->isEnabled());
-        // No copy dialog yet: the opener is offered greyed.
-        EXPECT_FALSE(e->ui->RzBitBtn6->isEnabled());
-        EXPECT_TRUE(e->ui->RzBitBtn6->toolTip().startsWith(QStringLiteral("준비 중입니다")));
+        // The copy dialog is registered: its opener is live.
+        EXPECT_TRUE(e->ui->RzBitBtn6->isEnabled());
         EXPECT_TRUE(e->findChild<QWidget*>(newslip::kVatGroup));
+        // No closing date here: every day is offered.
+        settings::setClosingDate(QDate(2024, 5, 15));
+        e->FormShow();
+        EXPECT_FALSE(e->earliestDate().isValid());
+        EXPECT_EQ(e->ui->RzDBDateTimeEdit1->calendarWidget()->minimumDate(), QDate(1900, 1, 1));
         e->show();
         e->resize(1024, 740);
         QApplication::processEvents();

@@ -67,7 +67,7 @@ sales::SlipEditorTraits traits() {
     t.family = sales::SlipFamily::Interior;
     t.vatFromSettings = false;
     // No closing date and no edit-conflict check here: the last save wins.
-    t.closingDayOpen = true;
+    t.closingDateApplies = false;
     t.conflictCheck = false;
     return t;
 }

@@ -407,8 +407,9 @@ void SlipEditorBase::finishCreate() {
 
 void SlipEditorBase::FormShow() {
     // Closed periods are not offered; a date already stored is left as it is.
-    earliest_ = traits_.closingDayOpen ? settings::closingDate()
-                                       : earliestSlipDate(settings::closingDate());
+    earliest_ = !traits_.closingDateApplies ? QDate()
+                : traits_.closingDayOpen    ? settings::closingDate()
+                                            : earliestSlipDate(settings::closingDate());
     QCalendarWidget* cal = w_.RzDBDateTimeEdit1->calendarWidget();
     {
         // The calendar's own clamp must not reach the date edit.

@@ -186,10 +186,6 @@ struct SlipEditorTraits {
     QString storageCaption;  // the storage-location dialog's caption
     QString copyTitle;       // "이전전표": the copy dialog's caption
     QString copyKind;        // and its l_INOUT
-    QString copyBanner;      // and its banner; empty keeps the dialog's own
-    // The copy dialog lists every earlier slip (from 1900-01-01), not only
-    // this year's.
-    bool copyFromStart = false;
     QStringList kinds;       // the line kinds, first the default
     // P_JUL_MOVE2 "3": Enter in the quantity computes the amount first.
     bool computeOnQuantityEnter = false;
@@ -205,6 +201,13 @@ struct SlipEditorTraits {
     bool vatFromSettings = true;
     // Line saves first run the customer window's edit-conflict check.
     bool conflictCheck = true;
+    // The slip date is limited by the closing date at all.
+    bool closingDateApplies = true;
+    // The copy dialog's banner; empty keeps the dialog's own.
+    QString copyBanner;
+    // The copy dialog lists every earlier slip (from 1900-01-01), not only
+    // this year's.
+    bool copyFromStart = false;
 };
 
 class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::EditorPreset> {
