@@ -30,6 +30,9 @@ class TGeun_IN_Form_2 : public QuotationFamilyEditor {
 
     void FormCreate();
     void FormCloseQuery() override;
+    customers::newslip::EditorControls presetControls() const override {
+        return customers::newslip::editorControls(customers::newslip::kInteriorEditor);
+    }
 
     // Input row: the published handlers drivers call.
     void RzBitBtn1Click() override;  // add the row as a new line
