@@ -13,6 +13,9 @@
 #include <QValidator>
 
 #include "core/dm1.h"
+#include "core/preview/printform.h"
+#include "purchases/quotationprint.h"
+#include "support/shippedtemplates.h"
 #include "core/ui/radiogroup.h"
 #include "customers/slipconflict.h"
 #include "purchases/windows/geuninform2.h"
@@ -367,6 +370,8 @@ TEST_F(InteriorEditor, TheDepositDialogStoresOnEveryClose) {
         {"typed and closed with F12",
          [&](TGeun_IN_Hang_Form* d) {
              opened = d->n_Hap->text();
+             if (const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS"); !shots.isEmpty())
+                 d->grab().save(QDir(shots).filePath(QStringLiteral("interior_deposit.png")));
              type(d->CurrencyEdit1, QStringLiteral("300000"));
              type(d->CurrencyEdit_DC, QStringLiteral("20000"));
              d->DateEdit1->setText(QStringLiteral("2024-06-01"));
@@ -526,4 +531,64 @@ TEST_F(InteriorEditor, RowCommandsKeysAndRefusals) {
     EXPECT_EQ(r.rows[0][3].toDouble(), 3);
     EXPECT_EQ(r.rows[0][5].toDouble(), 45000);
     EXPECT_EQ(r.rows[0][7].toString(), QStringLiteral("겉지"));
+}
+
+TEST_F(InteriorEditor, F9PrintsTheSlipUnderTheChosenVatMode) {
+    MessageRecorder rec;
+    test::installShippedTemplates();
+    auto* hub = openHub(1);
+    QString previewed;
+    QStringList printed;
+    int key = 0;
+    EachModal drive([&](QWidget* w) {
+        if (auto* p = qobject_cast<preview::TMain_Print_Form*>(w)) {
+            previewed = p->shownReport().name;
+            db::Dataset& t = h.ds("kbmMemTable1");
+            for (const char* f : {"PANMAEPAY", "TOPGITAN1", "TopGitaS3", "PANMAENAME", "Date_HANGUL"})
+                printed << t.valueAt(0, t.fieldIndex(QString::fromLatin1(f))).toString();
+            printed << QString::number(h.ds("kbmMemTable2").rowCount());
+            p->close();
+            return;
+        }
+        auto* e = qobject_cast<TGeun_IN_Form_2*>(w);
+        if (!e) {
+            ADD_FAILURE() << w->metaObject()->className();
+            w->close();
+            return;
+        }
+        key = currentHeader();
+        type(e->ui->RzDBEdit5, QStringLiteral("인쇄 견적"));
+        typeLine(e, {QStringLiteral("커튼"), {}, QStringLiteral("1"), QStringLiteral("10005"),
+                     {}, {}});
+        e->ui->RzDBCheckBox2->setChecked(false);
+        press(e->ui->RzEdit2, Qt::Key_F9);
+        press(e->ui->RzEdit2, Qt::Key_F12);
+    });
+    hub->bt_JaeJuClick();
+    delete hub;
+    EXPECT_EQ(previewed, kInteriorTemplate);
+    // Customer 1 writes "세별도": 10,005 prints 11,005 (stored 11,006).
+    EXPECT_EQ(printed, QStringList({"11005", "1000", "부가세포함", "인쇄 견적", "", "14"}));
+    EXPECT_EQ(headerValue(key, "PANMAEPAY").toDouble(), 11006);
+}
+
+TEST_F(InteriorEditor, TheCustomersVatModePresetsTheSlip) {
+    const struct {
+        const char* customerMode;
+        const char* slipMode;
+        int item;
+    } cases[] = {{"", "면세", 0}, {"세포함", "세포함", 2}, {"영세", "영세", 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.customerMode);
+        h.conn().execute(QStringLiteral("UPDATE GOGAEK SET JAMGO_1 = ? WHERE GOGAEKCOUNT = 1"),
+                         {QString::fromUtf8(c.customerMode)});
+        int item = -1;
+        QString stored;
+        runSlip([&](TGeun_IN_Form_2* e) {
+            item = e->ui->RzComboBox1->itemIndex();
+            stored = h.ds("PanTop_Query1").text(QStringLiteral("TOPGITAS3"));
+        });
+        EXPECT_EQ(item, c.item);
+        EXPECT_EQ(stored, QString::fromUtf8(c.slipMode));
+    }
 }
