@@ -217,6 +217,21 @@ TEST_F(InteriorEditor, TheEdgesOfWritingAnInteriorQuotation) {
              ASSERT_EQ(r.rows.size(), 1u);
              EXPECT_EQ(r.rows[0][5].toDouble(), 30862.5);
          }},
+        {"a name outside cp949 is refused naming the field; the row stays as typed",
+         [&](TGeun_IN_Form_2* e) {
+             type(e->ui->RzDBEdit5, QStringLiteral("거실"));
+             e->ui->RzEdit2->setText(QStringLiteral("커튼😀"));
+             type(e->ui->CurrencyEdit3, QStringLiteral("2.5"));
+             type(e->ui->CurrencyEdit2, QStringLiteral("12345"));
+             e->ui->RzBitBtn1->click();
+             shown = e->ui->RzEdit2->text() + '|' + e->ui->CurrencyEdit4->text();
+         },
+         [&](int key, const MessageRecorder& rec) {
+             EXPECT_EQ(shown, QStringLiteral("커튼😀|30,862.5"));
+             ASSERT_FALSE(rec.messages.isEmpty());
+             EXPECT_TRUE(rec.messages.last().contains(QStringLiteral("품명")));
+             EXPECT_TRUE(lines(key).rows.empty());
+         }},
         {"\"A_단가\" less 10 % of 9,999 is 8,999",
          [&](TGeun_IN_Form_2* e) {
              e->ui->RzEdit2->setText(QStringLiteral("암막"));

@@ -714,7 +714,8 @@ bool SlipEditorBase::saveLine(LineAction action) {
             }
             settingRow_ = true;
             setNumber(w_.CurrencyEdit2, chk.line.price);
-            setNumber(w_.CurrencyEdit4, chk.line.amount, true);
+            // The interior amount keeps its cents: a save that fails leaves it as typed.
+            setNumber(w_.CurrencyEdit4, chk.line.amount, traits_.family != SlipFamily::Interior);
             settingRow_ = false;
             save.line = chk.line;
             if (traits_.family == SlipFamily::Sale &&
