@@ -17,7 +17,9 @@
 #include "purchases/purchase_fixture.h"
 #include "purchases/quotation_ui.h"
 #include "purchases/slipcopy.h"
+#include "purchases/interior_ui.h"
 #include "purchases/windows/geuninform.h"
+#include "purchases/windows/geuninform2.h"
 #include "purchases/windows/geunpanform.h"
 #include "sales/windows/panmaeinform.h"
 #include "support/whenmodal.h"
@@ -48,10 +50,13 @@ const ModeCase kPurchase{Mode::Purchase, newslip::kPurchaseEditor, newslip::kPur
 const ModeCase kQuotation{Mode::Quotation, newslip::kQuotationEditor,
                           newslip::kQuotationSlipCopyTitle, QStringLiteral("견적"), 9,
                           QStringLiteral("견적서")};
+const ModeCase kInterior{Mode::Interior, newslip::kInteriorEditor, newslip::kInteriorSlipCopyTitle,
+                         QStringLiteral("견적"), 9, QStringLiteral("견적2")};
 
 struct Line {
     QString name;
     double quantity, price, amount;
+    QString room = {}, curtain = {};  // S_COLOR, S_BOX_DANWI
 };
 
 struct Stored {
@@ -126,6 +131,8 @@ class SlipCopy : public test::PurchaseDb {
                                   {"S_GUGAEK", QStringLiteral(".")},
                                   {"S_DANWI", QStringLiteral("개")},
                                   {"S_BIGO", QStringLiteral("비고%1").arg(i + 1)},
+                                  {"S_COLOR", lines[i].room},
+                                  {"S_BOX_DANWI", lines[i].curtain},
                                   {"SURANG", lines[i].quantity},
                                   {"DANGA", lines[i].price},
                                   {"PANMAEPAY", lines[i].amount}});
@@ -213,6 +220,7 @@ TEST_F(SlipCopy, EachModeListsItsKindsOfTheCustomerOrOfTheNameInThePeriod) {
         {kSale, {104, 101, 103, kTarget}, {101}},
         {kPurchase, {104, 102, kTarget}, {102}},
         {kQuotation, {104, 101, 103, kTarget}, {101}},
+        {kInterior, {104, 101, 103, kTarget}, {101}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode.title.toStdString());
@@ -343,6 +351,11 @@ TEST_F(SlipCopy, TheTickedLinesGoThroughEachEditorsOwnSave) {
          {{QStringLiteral("볼트"), -3, 30000, QStringLiteral("견적")},
           {QStringLiteral("너트"), 2, 1200, QStringLiteral("견적")}},
          QStringLiteral("세포함"), 10, 10},
+        {"interior: the amounts as stored, no stock",
+         kInterior, 101, QStringLiteral("1"),
+         {{QStringLiteral("볼트"), -3, -30000, QStringLiteral("견적")},
+          {QStringLiteral("너트"), 2, 1200, QStringLiteral("견적")}},
+         QStringLiteral("세포함"), 10, 10},
         {"quotation: a zero-rated source leaves the mode",
          kQuotation, 103, QStringLiteral("2"),
          {{QStringLiteral("너트"), 1, 700, QStringLiteral("견적")}},
@@ -450,6 +463,61 @@ TEST_F(SlipCopy, QuotationTermsAndAnOfficialLetterWithAndWithoutItsTitle) {
         h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {kTarget});
         h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {kTarget});
     }
+}
+
+TEST_F(SlipCopy, AnInteriorSlipKeepsItsTitleOrTakesTheSourcesAndGetsRoomAndCurtainKind) {
+    source(160, 9, QStringLiteral("견적2"), QDate(2024, 5, 12), QStringLiteral("거실 커튼"),
+           QStringLiteral("세별도"),
+           {{QStringLiteral("암막커튼"), 2.5, 12345, 30862.5, QStringLiteral("거실"),
+             QStringLiteral("암막")}});
+    for (const QString& own : {QStringLiteral("전표작성중.."), QStringLiteral("안방 견적")}) {
+        SCOPED_TRACE(own.toStdString());
+        {
+            auto e = editor(kInterior, own);
+            auto d = dialog(kInterior, e.get());
+            ASSERT_TRUE(d->Geun_Top_Q->locate(QStringLiteral("PANMAE_TOP_COUNT"), 160));
+            d->RzBitBtn22Click();
+        }
+        const db::Row r =
+            h.conn()
+                .select(QStringLiteral("SELECT T.PANMAENAME, L.SURANG, L.PANMAEPAY, L.S_COLOR, "
+                                       "L.S_BOX_DANWI FROM PANMAETOP T JOIN PANMAE L ON "
+                                       "L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT WHERE "
+                                       "T.PANMAE_TOP_COUNT = ?"),
+                        {kTarget})
+                .rows.at(0);
+        EXPECT_EQ(r[0].toString(),
+                  own == QStringLiteral("안방 견적") ? own : QStringLiteral("거실 커튼"));
+        EXPECT_EQ(r[1].toDouble(), 2.5);
+        EXPECT_EQ(r[2].toDouble(), 30862.5);
+        EXPECT_EQ(r[3].toString(), QStringLiteral("거실"));
+        EXPECT_EQ(r[4].toString(), QStringLiteral("암막"));
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {kTarget});
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {kTarget});
+    }
+}
+
+TEST_F(SlipCopy, TheInteriorEditorsOpenerListsEveryEarlierSlipUnderItsBanner) {
+    auto e = editor(kInterior);
+    auto* interior = qobject_cast<TGeun_IN_Form_2*>(e.get());
+    ASSERT_TRUE(interior);
+    ASSERT_TRUE(interior->ui->RzBitBtn6->isEnabled());
+    bool seen = false;
+    WhenModal drive([&](QWidget* w) {
+        auto* d = qobject_cast<TGeun_Pan_Form*>(w);
+        ASSERT_TRUE(d);
+        seen = true;
+        EXPECT_EQ(d->windowTitle(), newslip::kInteriorSlipCopyTitle);
+        EXPECT_EQ(d->l_INOUT->text(), QStringLiteral("견적"));
+        EXPECT_EQ(d->Label10->text(), QStringLiteral("전표내역을 인테리어 견적서로 자동입력함."));
+        EXPECT_EQ(d->PanMae_DateEdit1->date(), QDate(1900, 1, 1));
+        EXPECT_EQ(d->PanMae_DateEdit2->date(), QDate(2024, 5, 20));
+        EXPECT_EQ(listed(d), (QList<int>{104, 101, 103, kTarget}));
+        d->RzBitBtn6->click();
+    });
+    interior->ui->RzBitBtn6->click();
+    EXPECT_TRUE(seen);
+    EXPECT_TRUE(targetLines().isEmpty());
 }
 
 TEST_F(SlipCopy, NothingIsCopiedFromASlipWithoutLinesAndTheDialogCloses) {

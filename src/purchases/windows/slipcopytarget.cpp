@@ -8,10 +8,12 @@
 #include "core/dm1.h"
 #include "core/ui/radiogroup.h"
 #include "purchases/windows/geuninform.h"
+#include "purchases/windows/geuninform2.h"
 #include "purchases/windows/maeibinform.h"
 #include "sales/slipfamily.h"
 #include "sales/windows/panmaeinform.h"
 #include "ui_geuninform.h"
+#include "ui_geuninform2.h"
 
 namespace vimbo::purchases {
 
@@ -76,6 +78,51 @@ class QuotationTarget : public EditorTarget<TGeun_IN_Form> {
     }
 };
 
+// The interior editor: a room and a curtain kind on each line, the amount as
+// stored, and the slip's title taken from the source while it has none.
+class InteriorTarget : public SlipCopyTarget {
+  public:
+    explicit InteriorTarget(TGeun_IN_Form_2* editor) : e_(editor) {}
+
+    bool alive() const override { return !e_.isNull(); }
+    void reset() override { e_->RzBitBtn5Click(); }
+    void add() override { e_->RzBitBtn1Click(); }
+
+    void fillRow(const slipcopy::TypedRow& r) override {
+        Ui::Geun_IN_Form_2* ui = e_->ui;
+        ui->RzEdit2->setText(r.name);
+        ui->RzEdit3->setText(r.spec);
+        setNumber(ui->CurrencyEdit3, r.quantity);
+        setNumber(ui->CurrencyEdit2, r.price);
+        // Set last: the amount follows quantity and price as they are typed.
+        setNumber(ui->CurrencyEdit4, r.amount);
+        ui->eDanWi->clear();
+        ui->eJaJaeNO->setEditText(QString());
+        ui->eBigo->clear();
+        ui->eDanWi->setText(r.unit);
+        ui->eJaJaeNO->setEditText(r.material);
+        ui->eBigo->setText(r.remark);
+        ui->eBigo_Name->setEditText(r.curtainKind);
+    }
+
+    void chooseVat(int item) override {
+        e_->ui->RzComboBox1->setItemIndex(item);
+        e_->RzComboBox1Click();
+    }
+
+    QString slipName() const override { return e_->ui->RzDBEdit5->text(); }
+    void setSlipName(const QString& name) override {
+        // As typed into the title: the add posts the header first.
+        db::Dataset* top = DM1->dataset(QStringLiteral("PanTop_Query1"));
+        if (!top->isOpen() || top->isEmpty()) return;
+        if (!top->editing()) top->edit();
+        top->setValue(QStringLiteral("PANMAENAME"), name);
+    }
+
+  private:
+    QPointer<TGeun_IN_Form_2> e_;
+};
+
 }  // namespace
 
 std::unique_ptr<SlipCopyTarget> openTarget(slipcopy::Mode mode) {
@@ -92,6 +139,7 @@ std::unique_ptr<SlipCopyTarget> openTarget(slipcopy::Mode mode) {
             if (auto* e = quotationEditor()) return std::make_unique<QuotationTarget>(e);
             break;
         case Mode::Interior:
+            if (auto* e = interiorEditor()) return std::make_unique<InteriorTarget>(e);
             break;
     }
     return nullptr;
