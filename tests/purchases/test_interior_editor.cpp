@@ -14,6 +14,8 @@
 
 #include "core/dm1.h"
 #include "core/preview/printform.h"
+#include "products/windows/productdialogs.h"
+#include "products/windows/productpickers.h"
 #include "purchases/quotationprint.h"
 #include "support/shippedtemplates.h"
 #include "core/ui/radiogroup.h"
@@ -606,4 +608,70 @@ TEST_F(InteriorEditor, TheCustomersVatModePresetsTheSlip) {
         EXPECT_EQ(item, c.item);
         EXPECT_EQ(stored, QString::fromUtf8(c.slipMode));
     }
+}
+
+TEST_F(InteriorEditor, SearchPicksWarnsAndPricesByTheLastSale) {
+    MessageRecorder rec;
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, MAECHULDANGA, JAE_STOP) "
+        "VALUES (9002, '커튼A', '', 0, 7000, '사용')"));
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, MAECHULDANGA, JAE_STOP) "
+        "VALUES (9003, '커튼B', '', 5, 8000, '사용')"));
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, MAECHULDANGA, JAE_STOP) "
+        "VALUES (9004, '커튼C', '', 5, 9000, '중지')"));
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET DANGACHACK_NAME = '이전 단가' WHERE GOGAEKCOUNT = 1"));
+    // An earlier sale of 커튼B at 7,500, dated before any price adjustment.
+    h.addSlip(800, 1, 5, QStringLiteral("매출"), QDate(2020, 4, 1));
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, S_JAEPUM_NAME, SURANG, "
+        "DANGA, PANMAEPAY, SAE_GO_COUNT, JAEPUMCOUNT, SAE_GUBUN, PANMAEDATE) VALUES "
+        "(880001, 800, 1, '커튼B', 1, 7500, 7500, 1, 9003, 5, '2020-04-01')"));
+    h.conn().execute(
+        QStringLiteral("UPDATE JAEPUM SET JAEPUMDATE = '2024-01-01' WHERE JAEPUMCOUNT = 9003"));
+    auto* hub = openHub(1);
+    int pick = 0, warned = 0, listed = 0;
+    QStringList seen;
+    EachModal drive([&](QWidget* w) {
+        if (auto* picker = qobject_cast<products::TJaePum_DongName_Form*>(w)) {
+            db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+            listed = jae->rowCount();
+            jae->locate(QStringLiteral("JAEPUMCOUNT"), pick);
+            picker->RzBitBtn1Click();
+            return;
+        }
+        if (qobject_cast<products::TJaePum_Message_Form*>(w)) {
+            ++warned;
+            w->close();
+            return;
+        }
+        auto* e = qobject_cast<TGeun_IN_Form_2*>(w);
+        if (!e) {
+            ADD_FAILURE() << w->metaObject()->className();
+            w->close();
+            return;
+        }
+        for (int product : {9002, 9003}) {
+            pick = product;
+            e->RzBitBtn5Click();
+            e->ui->RzEdit2->setText(QStringLiteral("커튼"));
+            press(e->ui->RzEdit2, Qt::Key_Return);
+            const bool red = e->ui->Label19->palette().color(QPalette::WindowText) == QColor(Qt::red);
+            seen << e->ui->RzEdit2->text() + '|' + e->ui->CurrencyEdit2->text() + '|' +
+                        e->ui->Label19->text() + (red ? QStringLiteral("|red") : QString());
+        }
+        press(e->ui->RzEdit2, Qt::Key_F12);
+    });
+    hub->bt_JaeJuClick();
+    delete hub;
+    // 커튼A, 커튼B and 암막커튼: the stopped 커튼C is never offered. The one
+    // without stock warns once.
+    EXPECT_EQ(listed, 3);
+    EXPECT_EQ(warned, 1);
+    // No earlier sale: the sale price, "초기매출단가" in red. An earlier sale: its
+    // price, whatever the product's price-adjustment date.
+    EXPECT_EQ(seen, QStringList({QStringLiteral("커튼A|7,000|초기매출단가|red"),
+                                 QStringLiteral("커튼B|7,500|단 가")}));
 }
