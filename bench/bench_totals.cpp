@@ -443,13 +443,15 @@ void BM_CustomerLedgerPrint(benchmark::State& state) {
 }
 BENCHMARK(BM_CustomerLedgerPrint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The seed's products in use, and its lines with their product's name and
-// spec (the seed writes the number into the name as a decimal), so that the
-// product run matches them.
+// The seed's products in use, its customers with business names, and its
+// lines with their product's name and spec (the seed writes the number into
+// the name as a decimal), so that the product run matches them.
 World& productWorld() {
     World& w = world();
     static const bool ready = [&w] {
         w.db.conn().execute(QStringLiteral("UPDATE JAEPUM SET JAE_STOP = '사용'"));
+        // Business names, which the conditions run's customer range reads.
+        w.db.conn().execute(QStringLiteral("UPDATE GOGAEK SET SAUP_GOGAEKNAME = GOGAEKNAME"));
         w.db.conn().execute(QStringLiteral(
             "UPDATE PANMAE PS SET S_GUGAEK = '.', S_JAEPUM_NAME = (SELECT JP.JAEPUMNAME FROM "
             "JAEPUM JP WHERE JP.JAEPUMCOUNT = PS.JAEPUMCOUNT)"));
@@ -494,7 +496,6 @@ void BM_ProductConditionsRun(benchmark::State& state) {
                       .scalar(QStringLiteral("SELECT FIRST 1 JAEGUBUNK1_S FROM JAEPUM WHERE "
                                              "JAEGUBUNK1_S IS NOT NULL"))
                       .toString();
-    pc.customerFrom = QStringLiteral("");
     const db::QueryResult codes = w.db.conn().select(QStringLiteral(
         "SELECT MIN(SAUP_GOGAEKNAME), MAX(SAUP_GOGAEKNAME) FROM GOGAEK"));
     pc.customerFrom = codes.rows[0][0].toString();

@@ -329,6 +329,40 @@ DetailFooter detailFooter(const db::QueryResult& rows) {
     return f;
 }
 
+namespace {
+
+// Customer keys from .. to, both in.
+using KeyRuns = std::vector<std::pair<qint64, qint64>>;
+
+// The customers whose business name is in the range, as runs of consecutive
+// existing keys; none when they make too many. A slip's customer key is then
+// tested against the runs instead of reading the customer's row once a slip.
+std::optional<KeyRuns> customerRuns(db::Connection& conn, db::Transaction& tr, const QString& from,
+                                    const QString& to) {
+    constexpr size_t kMostRuns = 32;
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT GOGAEKCOUNT, (SAUP_GOGAEKNAME >= ? AND SAUP_GOGAEKNAME <= ?) "
+                       "FROM GOGAEK ORDER BY GOGAEKCOUNT"),
+        {from, to}, &tr);
+    KeyRuns runs;
+    bool previousIn = false;
+    qint64 previous = 0;
+    for (const db::Row& row : r.rows) {
+        const qint64 key = row[0].toLongLong();
+        const bool in = row[1].toBool();
+        if (in && previousIn && key == previous + 1)
+            runs.back().second = key;
+        else if (in)
+            runs.emplace_back(key, key);
+        if (runs.size() > kMostRuns) return std::nullopt;
+        previousIn = in;
+        previous = key;
+    }
+    return runs;
+}
+
+}  // namespace
+
 db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c,
                               int* periodRows) {
     const bool category = filled(c.category), codes = filled(c.codeFrom),
@@ -358,7 +392,18 @@ db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c,
         QString inPeriod = QStringLiteral("PT.PANMAEDATE < :GDate2");
         Select pass;
         pass.bind(QStringLiteral("GDate2"), dayStart(c.to.addDays(1)));
-        if (customers) {
+        std::optional<KeyRuns> runs;
+        if (customers) runs = customerRuns(conn, tr, c.customerFrom, c.customerTo);
+        const bool joinCustomers = customers && !runs;
+        if (runs) {
+            QStringList any{QStringLiteral("1 = 0")};
+            for (size_t i = 0; i < runs->size(); ++i) {
+                any << QStringLiteral("PT.GOGAEKCOUNT BETWEEN :R%1_1 AND :R%1_2").arg(i);
+                pass.bind(QStringLiteral("R%1_1").arg(i), (*runs)[i].first)
+                    .bind(QStringLiteral("R%1_2").arg(i), (*runs)[i].second);
+            }
+            inPeriod += QStringLiteral(" AND (%1)").arg(any.join(QStringLiteral(" OR ")));
+        } else if (joinCustomers) {
             inPeriod += QStringLiteral(" AND GO.SAUP_GOGAEKNAME >= :A_SAUP_GOGAEKNAME_1 AND "
                                        "GO.SAUP_GOGAEKNAME <= :A_SAUP_GOGAEKNAME_2");
             pass.bind(QStringLiteral("A_SAUP_GOGAEKNAME_1"), c.customerFrom)
@@ -372,7 +417,7 @@ db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c,
         // by its key: walking every line for its slip costs far more.
         pass.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                  QStringLiteral(" FROM PANMAETOP PT") +
-                 (customers
+                 (joinCustomers
                       ? QStringLiteral(" LEFT JOIN GOGAEK GO ON GO.GOGAEKCOUNT = PT.GOGAEKCOUNT")
                       : QString()) +
                  QStringLiteral(" JOIN PANMAE PS_1 ON PS_1.PANMAE_TOP_COUNT = "

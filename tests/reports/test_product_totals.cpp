@@ -2,6 +2,7 @@
 // opening stock, the stock-keeper box, the line kinds, the all-products
 // list, the lists of a product row, the period's lines and the conditions run.
 #include <QDateTime>
+#include <optional>
 #include <set>
 
 #include "reports/product_world.h"
@@ -136,6 +137,57 @@ TEST_F(ProductTotals, TheConditionsRun) {
     c.category.clear();
     c.customerFrom = c.customerTo = QStringLiteral("C-300");
     EXPECT_EQ(conditionDetails(h.conn(), c).rows.size(), 3u);
+}
+
+
+// The customer range decides by the customers' business names whether their
+// keys make a few runs or are scattered among others (read then by each
+// slip's customer); a slip of a customer that no longer exists is never in.
+TEST_F(ProductTotals, TheCustomerRangeWithScatteredAndMissingCustomers) {
+    for (int i = 0; i < 80; ++i) {
+        const int key = 100 + i;
+        h.addCustomer(key, QStringLiteral("C%1").arg(key),
+                      {{"SAUP_GOGAEKNAME", i % 2 ? QStringLiteral("Z-%1").arg(i)
+                                                 : QStringLiteral("B-5%1").arg(i / 2, 2, 10, QLatin1Char('0'))}});
+        line(7, key, 5, QDate(2024, 4, 8), u("매출"), 0, 1, 0, 0, 100);
+    }
+    h.addCustomer(200, QStringLiteral("C200"), {{"SAUP_GOGAEKNAME", QStringLiteral("B-600")}});
+    h.addCustomer(202, QStringLiteral("C202"), {{"SAUP_GOGAEKNAME", QStringLiteral("B-601")}});
+    for (int customer : {200, 201, 202}) line(7, customer, 5, QDate(2024, 4, 9), u("매출"), 0, 1, 0, 0, 100);
+
+    struct Case {
+        const char* what;
+        const char *from, *to;
+        double sold;
+    };
+    const Case cases[] = {
+        {"every other customer, many runs", "B-200", "C-300", 42},
+        {"twenty of them, one run each", "B-500", "B-519", 20},
+        {"two customers around a missing one", "B-600", "B-601", 2},
+        {"nobody", "X", "Y", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProductConditions pc;
+        pc.from = kFrom;
+        pc.to = kTo;
+        pc.customerFrom = QString::fromLatin1(c.from);
+        pc.customerTo = QString::fromLatin1(c.to);
+        std::optional<std::pair<double, double>> drill;
+        const db::QueryResult rows = conditionRows(h.conn(), pc);
+        for (size_t i = 0; i < rows.rows.size(); ++i)
+            if (rows.value(i, QStringLiteral("JAEPUMCOUNT")).toInt() == 7)
+                drill = {rows.value(i, QStringLiteral("MAECHUL_GIBUN_SURANG")).toDouble(),
+                         rows.value(i, QStringLiteral("EJUN_JAEGO")).toDouble()};
+        if (c.sold == 0) {
+            EXPECT_FALSE(drill);
+            continue;
+        }
+        ASSERT_TRUE(drill);
+        EXPECT_EQ(drill->first, c.sold);
+        // Every line since the start walks the stock back: 2 - (0 - 83).
+        EXPECT_EQ(drill->second, 85);
+    }
 }
 
 }  // namespace
