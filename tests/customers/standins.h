@@ -2,6 +2,7 @@
 // Registered stand-ins for windows other subsystems build: each carries the
 // controls the customer window presets, and its exec() runs a scripted step
 // instead of waiting for a user.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 #include <functional>
 
+#include "core/ui/settingshandover.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/newslipcontract.h"
 
@@ -20,7 +22,8 @@ class StandIn : public QDialog,
                 public PresetTarget<customers::newslip::InvoiceWindowPreset>,
                 public PresetTarget<customers::newslip::BatchStatementPreset>,
                 public PresetTarget<customers::newslip::OnlineImportPreset>,
-                public customers::newslip::CollectionTarget {
+                public customers::newslip::CollectionTarget,
+                public ui::SettingsWindow {
   public:
     using Step = std::function<void(StandIn&)>;
     StandIn(const QString& form, QWidget* parent, Step step)
@@ -62,6 +65,15 @@ class StandIn : public QDialog,
     }
     void takePreset(const customers::newslip::OnlineImportPreset& p) override {
         if (auto* l = child<QLabel>(QStringLiteral("Label_A"))) l->setText(p.heading);
+    }
+    void takePreset(const ui::SettingsPreset& p) override {
+        if (auto* box = child<QCheckBox>(QStringLiteral("cbPrint_Miri")))
+            box->setChecked(p.directStatementPrint);
+    }
+    ui::SettingsOutcome settingsOutcome() const override {
+        auto* box = child<QCheckBox>(QStringLiteral("cbPrint_Miri"));
+        auto* group = child<QWidget>(QStringLiteral("RadioGroup12"));
+        return {box && box->isChecked(), group ? group->property("itemIndex").toInt() : -1};
     }
     customers::newslip::CollectionAccount startAccount() const override {
         auto* combo = child<QComboBox>(customers::newslip::kAccountCombo);

@@ -340,6 +340,9 @@ void TMain_Form::setDeveloperMark(const QString& mark) { ui->L_adm->setText(mark
 QString TMain_Form::developerMark() const { return ui->L_adm->text(); }
 
 bool TMain_Form::printTimeOnStatements() const { return ui->cb_PRT_TIME->isChecked(); }
+void TMain_Form::setPrintTimeOnStatements(bool on) { ui->cb_PRT_TIME->setChecked(on); }
+void TMain_Form::setSlipEditorMark(const QString& mark) { ui->e_TOP->setText(mark); }
+void TMain_Form::hideBanner() { ui->Main_Image1->hide(); }
 
 void TMain_Form::setUsersMenuVisible(bool visible) { ui->N67->setVisible(visible); }
 

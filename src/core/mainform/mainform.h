@@ -78,6 +78,10 @@ class TMain_Form : public QMainWindow {
     void setDeveloperMark(const QString& mark);  // L_adm
     QString developerMark() const;
     bool printTimeOnStatements() const;      // cb_PRT_TIME
+    void setPrintTimeOnStatements(bool on);
+    // e_TOP: newslip::kEditorShowing while a slip editor shows, "^^*" after.
+    void setSlipEditorMark(const QString& mark);
+    void hideBanner();  // Main_Image1, under the login
     void setUsersMenuVisible(bool visible);  // N67
     void setResetMenuVisible(bool visible);  // N96
 

@@ -457,6 +457,14 @@ struct OnlineImportPreset {
     QString heading;
 };
 
+// The line history of a product (TPanMae_SaeBuList_2_Form) opened from an
+// editor on its current line: name and spec; with both it searches at once
+// (its RzBitBtn96Click, this month).
+struct LineHistoryPreset {
+    QString name;
+    QString spec;
+};
+
 // ---- coordination ----
 // Slip_Chain_Mark, the caption of the customer window's RzBitBtn22_1.
 inline const QString kChainIdle = QStringLiteral("다시보기");

@@ -327,6 +327,12 @@ void TPanMae_SaeBuList_2_Form::fillFilter(LineListFilter& f) {
     f.exactName = cb_JP->isChecked();
 }
 
+void TPanMae_SaeBuList_2_Form::takePreset(const customers::newslip::LineHistoryPreset& preset) {
+    RzEdit2->setText(preset.name);
+    RzEdit3->setText(preset.spec);
+    if (!preset.name.isEmpty() && !preset.spec.isEmpty()) RzBitBtn96Click();
+}
+
 void TPanMae_SaeBuList_2_Form::RzBitBtn96Click() {
     const Period p = currentMonth(workingDate());
     DateEdit1->setDate(p.from);

@@ -6,6 +6,7 @@
 // Their rows are read with the list's own dataset; nothing is written.
 #include <QDialog>
 
+#include "customers/hub/newslipcontract.h"
 #include "ledgers/linelists.h"
 
 class QCheckBox;
@@ -77,11 +78,14 @@ class TPanMae_SaeBuList_Form : public SaeBuListBase {
     void fillFilter(LineListFilter& f) override;
 };
 
-class TPanMae_SaeBuList_2_Form : public SaeBuListBase {
+class TPanMae_SaeBuList_2_Form : public SaeBuListBase,
+                                 public PresetTarget<customers::newslip::LineHistoryPreset> {
     Q_OBJECT
   public:
     explicit TPanMae_SaeBuList_2_Form(QWidget* parent = nullptr);
     ~TPanMae_SaeBuList_2_Form() override;
+    // An editor's current line: name and spec; with both the search runs.
+    void takePreset(const customers::newslip::LineHistoryPreset& preset) override;
     QLineEdit* RzEdit3;
     QCheckBox* cb_JP;
     QPushButton *RzBitBtn96, *RzBitBtn5;  // 당월, the product's find button

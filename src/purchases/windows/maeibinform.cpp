@@ -534,9 +534,7 @@ void TMaeIB_IN_Form::RzBitBtn6Click() {
 }
 
 void TMaeIB_IN_Form::FormCloseQuery() {
-    if (Main_Form)
-        if (auto* e = Main_Form->findChild<QLineEdit*>(QStringLiteral("e_TOP")))
-            e->setText(QStringLiteral("^^*"));
+    if (Main_Form) Main_Form->setSlipEditorMark(QStringLiteral("^^*"));
     if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
     Slip_Editor_Flag.clear();
     // The window closes whatever happens here; an error is shown first.

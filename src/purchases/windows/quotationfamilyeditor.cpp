@@ -88,9 +88,7 @@ void QuotationFamilyEditor::showPrint(const QString& templateName, bool design) 
 }
 
 void QuotationFamilyEditor::closeSlip(const QStringList& headerColumns) {
-    if (Main_Form)
-        if (auto* e = Main_Form->findChild<QLineEdit*>(QStringLiteral("e_TOP")))
-            e->setText(QStringLiteral("^^*"));
+    if (Main_Form) Main_Form->setSlipEditorMark(QStringLiteral("^^*"));
     if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
     Slip_Editor_Flag.clear();
     auto dropEdits = [this] {

@@ -45,6 +45,7 @@
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/settingshandover.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
 #include "customers/customerhub.h"
@@ -438,14 +439,12 @@ void TPanMae_IN_Form::RzBitBtn12Click() {
     paymentClick(t);
 }
 
-void TPanMae_IN_Form::beforeSettings(QWidget* config) {
-    if (auto* box = config->findChild<QCheckBox*>(QStringLiteral("cbPrint_Miri")))
-        box->setChecked(ui->cbPrint_Miri->isChecked());
+std::optional<ui::SettingsPreset> TPanMae_IN_Form::settingsPreset() const {
+    return ui::SettingsPreset{ui->cbPrint_Miri->isChecked()};
 }
 
-void TPanMae_IN_Form::afterSettings(QWidget* config) {
-    if (auto* box = config->findChild<QCheckBox*>(QStringLiteral("cbPrint_Miri")))
-        ui->cbPrint_Miri->setChecked(box->isChecked());
+void TPanMae_IN_Form::afterSettings(const ui::SettingsOutcome& outcome) {
+    ui->cbPrint_Miri->setChecked(outcome.directStatementPrint);
 }
 
 // ---- line commands ------------------------------------------------------------------
@@ -664,9 +663,7 @@ void TPanMae_IN_Form::RzBitBtn6Click() { close(); }
 void TPanMae_IN_Form::RzBitBtn4Click() { newSlipClick(); }
 
 void TPanMae_IN_Form::FormCloseQuery() {
-    if (Main_Form)
-        if (auto* e = Main_Form->findChild<QLineEdit*>(QStringLiteral("e_TOP")))
-            e->setText(QStringLiteral("^^*"));
+    if (Main_Form) Main_Form->setSlipEditorMark(QStringLiteral("^^*"));
     if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
     TDM1::ExeIni_Write(QStringLiteral("미리보기"), QStringLiteral("출력일자인쇄"),
                        ui->cb_PRT_TIME->isChecked() ? QStringLiteral("OK") : QString());

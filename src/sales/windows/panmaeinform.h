@@ -67,8 +67,8 @@ class TPanMae_IN_Form : public SlipEditorBase {
   protected:
     void mainFormTotals() override;
     money::TotalsResult computeTotals(int headerKey, const money::HeaderValues& h) override;
-    void beforeSettings(QWidget* config) override;
-    void afterSettings(QWidget* config) override;
+    std::optional<ui::SettingsPreset> settingsPreset() const override;
+    void afterSettings(const ui::SettingsOutcome& outcome) override;
 
   private:
     // Product and price choice.

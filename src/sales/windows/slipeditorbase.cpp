@@ -39,6 +39,7 @@
 #include "core/ui/captions.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
+#include "core/ui/settingshandover.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
@@ -364,9 +365,7 @@ void SlipEditorBase::createCommon(QPushButton* invoiceButton) {
         p.setColor(QPalette::Button, panel);
         b->setPalette(p);
     }
-    if (Main_Form)
-        if (auto* e = Main_Form->findChild<QLineEdit*>(QStringLiteral("e_TOP")))
-            e->setText(newslip::kEditorShowing);
+    if (Main_Form) Main_Form->setSlipEditorMark(newslip::kEditorShowing);
     if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
     Caption_List_Button1Click();
 
@@ -856,20 +855,14 @@ void SlipEditorBase::bt_JaePumClick() {
     QWidget* history = nullptr;
     guard([&] {
         if (top_->editing()) top_->post();
-        history = openWindow(kLineHistory, this);
+        const bool onRow = lines_->isOpen() && !lines_->isEmpty();
+        newslip::LineHistoryPreset preset;
+        if (onRow) preset.name = lines_->text(QStringLiteral("S_JAEPUM_NAME"));
+        if (onRow && settings::option(QStringLiteral("P_GuGaek5")) != QLatin1String("2"))
+            preset.spec = lines_->text(QStringLiteral("S_GUGAEK"));
+        history = openWindow(kLineHistory, this, {}, preset);
         if (!history) return;
         history->setAttribute(Qt::WA_DeleteOnClose, false);
-        const bool onRow = lines_->isOpen() && !lines_->isEmpty();
-        const QString name = onRow ? lines_->text(QStringLiteral("S_JAEPUM_NAME")) : QString();
-        const QString spec = onRow && settings::option(QStringLiteral("P_GuGaek5")) != QLatin1String("2")
-                                 ? lines_->text(QStringLiteral("S_GUGAEK"))
-                                 : QString();
-        auto* nameEdit = history->findChild<QLineEdit*>(QStringLiteral("RzEdit2"));
-        auto* specEdit = history->findChild<QLineEdit*>(QStringLiteral("RzEdit3"));
-        if (nameEdit) nameEdit->setText(name);
-        if (specEdit) specEdit->setText(spec);
-        if (!name.isEmpty() && !spec.isEmpty())
-            QMetaObject::invokeMethod(history, "RzBitBtn96Click", Qt::DirectConnection);
         if (auto* d = qobject_cast<QDialog*>(history)) d->exec();
     });
     delete history;
@@ -1024,21 +1017,21 @@ void SlipEditorBase::RzBitBtn16Click() {
     }
     QWidget* config = nullptr;
     auto after = [&] {
-        if (!config) return;
-        QWidget* group = config->findChild<QWidget*>(QStringLiteral("RadioGroup12"));
-        if (traits_.vatFromSettings && group && group->property("itemIndex").toInt() == 1 &&
-            top_->isOpen() &&
-            !top_->isEmpty()) {
+        auto* settingsWindow = dynamic_cast<ui::SettingsWindow*>(config);
+        if (!settingsWindow) return;
+        const ui::SettingsOutcome outcome = settingsWindow->settingsOutcome();
+        if (traits_.vatFromSettings && outcome.taxMode == 1 && top_->isOpen() && !top_->isEmpty()) {
             w_.RzComboBox1->setItemIndex(0);
             applyVatMode(vatKindText(0));
         }
-        afterSettings(config);
+        afterSettings(outcome);
     };
     guard([&] {
         config = openWindow(QStringLiteral("TConfig_Form"), this, {{QStringLiteral("page"), 1}});
         if (!config) return;
         config->setAttribute(Qt::WA_DeleteOnClose, false);
-        beforeSettings(config);
+        if (const std::optional<ui::SettingsPreset> preset = settingsPreset())
+            handPreset(config, *preset);
         try {
             if (auto* d = qobject_cast<QDialog*>(config)) d->exec();
         } catch (...) {

@@ -9,11 +9,13 @@
 #include <QDate>
 #include <QDialog>
 #include <QList>
+#include <optional>
 #include <utility>
 #include <vector>
 
 #include "core/money/saletotals.h"
 #include "core/productsave.h"
+#include "core/ui/settingshandover.h"
 #include "customers/hub/newslipcontract.h"
 #include "products/productpicks.h"
 #include "sales/linesave.h"
@@ -322,10 +324,10 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     virtual void mainFormTotals() = 0;
     virtual money::TotalsResult computeTotals(int headerKey, const money::HeaderValues& h) = 0;
     // After the settings window: the family's own settings read back.
-    virtual void afterSettings(QWidget* config) { Q_UNUSED(config); }
+    virtual void afterSettings(const ui::SettingsOutcome& outcome) { Q_UNUSED(outcome); }
     // The controls of this editor a preset reaches (newslip::editorControls of its form).
     virtual customers::newslip::EditorControls presetControls() const { return {}; }
-    virtual void beforeSettings(QWidget* config) { Q_UNUSED(config); }
+    virtual std::optional<ui::SettingsPreset> settingsPreset() const { return std::nullopt; }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;

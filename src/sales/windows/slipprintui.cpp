@@ -76,9 +76,7 @@ void TPanMae_IN_Form::RzBitBtn9Click() {
         ~Freeze() { w->setEnabled(was); }
     };
     try {
-        if (Main_Form)
-            if (auto* box = Main_Form->findChild<QCheckBox*>(QStringLiteral("cb_PRT_TIME")))
-                box->setChecked(ui->cb_PRT_TIME->isChecked());
+        if (Main_Form) Main_Form->setPrintTimeOnStatements(ui->cb_PRT_TIME->isChecked());
         if (top_->isOpen() && top_->editing()) top_->post();
         // The customer's print options as ticked here.
         if (go_->isOpen() && go_->editing()) go_->post();

@@ -555,6 +555,14 @@ bool TConfig_Form::eventFilter(QObject* watched, QEvent* event) {
 
 void TConfig_Form::cbHGClick() { settings::pc::setHangulSearchMode(ui->cbHG->isChecked()); }
 
+void TConfig_Form::takePreset(const ui::SettingsPreset& preset) {
+    ui->cbPrint_Miri->setChecked(preset.directStatementPrint);
+}
+
+ui::SettingsOutcome TConfig_Form::settingsOutcome() const {
+    return {ui->cbPrint_Miri->isChecked(), ui->RadioGroup12->itemIndex()};
+}
+
 void TConfig_Form::cbPrint_MiriClick() {
     settings::pc::setDirectStatementPrint(ui->cbPrint_Miri->isChecked());
 }

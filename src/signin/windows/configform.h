@@ -3,10 +3,12 @@
 // LAN_CON1 and CON_2 and the per-PC INI keys, loaded when it is created and
 // written back whenever it closes, with its tools (recalculations, agent
 // pages, own-address lookup) and the closing-date unlock. The opener frees
-// it, so editors can read cbPrint_Miri and RadioGroup12 back after it closed.
+// it, so editors can read its outcome (ui::SettingsWindow) after it closed.
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+
+#include "core/ui/settingshandover.h"
 
 class QLineEdit;
 
@@ -20,11 +22,15 @@ class Dataset;
 
 namespace vimbo::signin {
 
-class TConfig_Form : public QDialog {
+class TConfig_Form : public QDialog, public ui::SettingsWindow {
     Q_OBJECT
   public:
     explicit TConfig_Form(QWidget* parent = nullptr);
     ~TConfig_Form() override;
+
+    // A slip editor's statement print box; what it reads back after the window closed.
+    void takePreset(const ui::SettingsPreset& preset) override;
+    ui::SettingsOutcome settingsOutcome() const override;
 
     Ui::TConfig_Form* ui;
 

@@ -86,8 +86,7 @@ TMainTop_Pass_Form::TMainTop_Pass_Form(TMain_Form* mainForm)
         const QString caption = main_->windowTitle();
         const int at = caption.indexOf(QStringLiteral("Ver"));
         ui->Up_Ver->setText(caption.mid(at >= 0 ? at : 11, 14));
-        if (QWidget* picture = main_->findChild<QWidget*>(QStringLiteral("Main_Image1")))
-            picture->hide();
+        main_->hideBanner();
     }
     ui->lb_Maker->setText(QStringLiteral("개발사 : Vimbo    고객지원 : %1")
                               .arg(builtinSetting(QStringLiteral("MAKER_SUPPORT_PHONE"))));
