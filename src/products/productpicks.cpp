@@ -1,6 +1,7 @@
 #include "products/productpicks.h"
 
 #include <QStringList>
+#include <vector>
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
@@ -172,6 +173,30 @@ bool codeExists(db::Connection& conn, const QString& code) {
     return !conn.select(QStringLiteral("SELECT FIRST 1 1 FROM JAEPUM WHERE JAEPUMCODE = ?"),
                         {code})
                 .rows.empty();
+}
+
+namespace {
+
+std::vector<int> productKeysNamed(db::Connection& conn, const QString& name) {
+    std::vector<int> keys;
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT JAEPUMCOUNT FROM JAEPUM WHERE JAEPUMNAME = ?"), {name})
+             .rows)
+        keys.push_back(r[0].toInt());
+    return keys;
+}
+
+}  // namespace
+
+NewProductWatch::NewProductWatch(db::Connection& conn, const QString& name)
+    : conn_(conn), name_(name) {
+    for (int key : productKeysNamed(conn, name)) before_.insert(key);
+}
+
+std::optional<int> NewProductWatch::added() const {
+    for (int key : productKeysNamed(conn_, name_))
+        if (!before_.contains(key)) return key;
+    return std::nullopt;
 }
 
 }  // namespace vimbo::products

@@ -2,6 +2,7 @@
 // What the product pickers, the storage-location editor, the stock warning
 // and the registration form do to the database, apart from their windows.
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 #include <array>
@@ -71,6 +72,20 @@ struct PriceInputs {
 void setRoundingFromSettings(PriceInputs& in);
 // nullopt when nothing is to change (no purchase price and its field empty).
 std::optional<std::array<double, 5>> applyPercentages(const PriceInputs& in);
+
+// The products of one name before a registration from a slip, to find the
+// one it adds (the registration form leaves its list empty after a save).
+class NewProductWatch {
+  public:
+    NewProductWatch(db::Connection& conn, const QString& name);
+    // The first product of the name that was not there before, if any.
+    std::optional<int> added() const;
+
+  private:
+    db::Connection& conn_;
+    QString name_;
+    QSet<int> before_;
+};
 
 // Whether any slip line uses the product (by key).
 bool productUsedByLines(db::Connection& conn, int productKey, db::Transaction* tr = nullptr);

@@ -424,6 +424,19 @@ TEST_F(Pickers, TheStockWarningShowsBelowOneWhenTheSettingAsks) {
     }
 }
 
+TEST_F(Pickers, ARegistrationFromASlipIsFoundByItsNewKey) {
+    auto add = [&](int key, const char* name) {
+        db.conn().execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME) VALUES (?, ?)"),
+                          {key, u(name)});
+    };
+    const NewProductWatch watch(db.conn(), u("나사"));
+    EXPECT_FALSE(watch.added());  // the one there before is not new
+    add(20, "못");
+    EXPECT_FALSE(watch.added());  // another name
+    add(21, "나사");
+    EXPECT_EQ(watch.added(), 21);
+}
+
 TEST(ProductPrices, ApplyThePercentagesAndRound) {
     struct Case {
         const char* name;

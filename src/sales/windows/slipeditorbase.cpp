@@ -777,25 +777,11 @@ SlipEditorBase::ProductSearch SlipEditorBase::chooseProduct(const products::Prod
     db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
     products::openProductQuery(conn, *jae, query);
     if (jae->isEmpty()) {
-        const QString typed = w_.RzEdit2->text();
-        QSet<int> before;
-        for (const db::Row& r :
-             conn.select(QStringLiteral("SELECT JAEPUMCOUNT FROM JAEPUM WHERE JAEPUMNAME = ?"),
-                         {typed})
-                 .rows)
-            before.insert(r[0].toInt());
+        const products::NewProductWatch registered(conn, w_.RzEdit2->text());
         if (!noProductFound(beep)) return ProductSearch::Stopped;
-        // The product form leaves its list empty after a save: the product
-        // just registered under the typed name becomes the current one.
+        // The product just registered under the typed name becomes the current one.
         if (jae->isEmpty())
-            for (const db::Row& r :
-                 conn.select(QStringLiteral("SELECT JAEPUMCOUNT FROM JAEPUM WHERE JAEPUMNAME = ?"),
-                             {typed})
-                     .rows)
-                if (!before.contains(r[0].toInt())) {
-                    reopenProduct(r[0].toInt());
-                    break;
-                }
+            if (const std::optional<int> key = registered.added()) reopenProduct(*key);
         return jae->isEmpty() ? ProductSearch::NoneFound : ProductSearch::Chosen;
     }
     if (jae->rowCount() > 1 &&
