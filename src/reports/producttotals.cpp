@@ -96,6 +96,25 @@ void stockKeeperLinesOut(Select& s) {
         .bind(QStringLiteral("A_S_TOP_GOGAEKNAME"), kStockKeeper);
 }
 
+// The product keys of the lines of a name (and spec, unless null), NULL
+// among them; none when they are too many to name one by one.
+std::optional<QVariantList> keysOfLinesNamed(db::Connection& conn, db::Transaction& tr,
+                                             const QVariant& name, const QVariant& spec) {
+    constexpr size_t kMostKeys = 100;
+    const db::QueryResult r =
+        spec.isNull()
+            ? conn.select(QStringLiteral("SELECT DISTINCT JAEPUMCOUNT FROM PANMAE WHERE "
+                                         "S_JAEPUM_NAME = ?"),
+                          {name}, &tr)
+            : conn.select(QStringLiteral("SELECT DISTINCT JAEPUMCOUNT FROM PANMAE WHERE "
+                                         "S_JAEPUM_NAME = ? AND S_GUGAEK = ?"),
+                          {name, spec}, &tr);
+    if (r.rows.size() > kMostKeys) return std::nullopt;
+    QVariantList keys;
+    for (const db::Row& row : r.rows) keys << row[0];
+    return keys;
+}
+
 }  // namespace
 
 db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
@@ -146,7 +165,29 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
             columns << QStringLiteral("SUM(%1) %1").arg(QLatin1String(c));
         pass.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                  QStringLiteral(" FROM PANMAE"));
-        pass.where(QStringLiteral("(PANMAEDATE >= :GDate1)"))
+        // With one product listed, only lines of its name (and spec) make rows:
+        // the pass then reads the lines of those lines' product keys alone.
+        const std::optional<QVariantList> keys =
+            products.rows.size() == 1 && !rq.allProducts
+                ? keysOfLinesNamed(conn, tr, products.rows[0][1],
+                                   spec.isEmpty() ? QVariant() : products.rows[0][2])
+                : std::nullopt;
+        if (keys) {
+            QStringList any{QStringLiteral("1 = 0")};
+            for (int i = 0; i < keys->size(); ++i) {
+                const QVariant& k = keys->at(i);
+                if (k.isNull()) {
+                    any << QStringLiteral("JAEPUMCOUNT IS NULL");
+                    continue;
+                }
+                any << QStringLiteral("JAEPUMCOUNT = :P%1").arg(i);
+                pass.bind(QStringLiteral("P%1").arg(i), k);
+            }
+            pass.where(QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR "))));
+        }
+        // Those keys lead then, not the date.
+        pass.where(keys ? QStringLiteral("(PANMAEDATE + 0 >= :GDate1)")
+                        : QStringLiteral("(PANMAEDATE >= :GDate1)"))
             .bind(QStringLiteral("GDate1"), dayStart(rq.from));
         if (rq.hideStockKeeper) stockKeeperLinesOut(pass);
         pass.add(QStringLiteral("GROUP BY 1, 2, 3, 4, 5, 6"));

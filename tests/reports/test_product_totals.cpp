@@ -48,6 +48,20 @@ TEST_F(ProductTotals, TheRunMatchesProductsAndWalksBackTheStock) {
     EXPECT_EQ(f.salesPay, 3900);
 }
 
+// A product named alone: its lines under another name (renamed since) still
+// walk its stock back, and do not make a row of their own.
+TEST_F(ProductTotals, OneProductNamedWalksBackEveryLineOfItsKey) {
+    line(6, 9, 6, QDate(2024, 4, 22), u("매입"), 2, 0, 0, 0, 400, {}, u("몽키"));
+    h.conn().execute(QStringLiteral("UPDATE PANMAE SET S_JAEPUM_NAME = ? WHERE S_JAEPUM_NAME = ? "
+                                    "AND MAEIB_GIBUN_SURANG = 2 AND JAEPUMCOUNT = 6"),
+                     {u("몽키"), u("스패너")});
+    // 3 - ((2 - 0) - (1 - 0)) = 2; the period's totals are the named lines'.
+    EXPECT_EQ(byKey(productRows(h.conn(), runOf(true, u("스패너")))),
+              (std::map<int, std::tuple<double, double, double>>{{6, {2, 1, 0}}}));
+    EXPECT_EQ(byKey(productRows(h.conn(), runOf(true, u("스패너"), u("소")))),
+              (std::map<int, std::tuple<double, double, double>>{{6, {2, 1, 0}}}));
+}
+
 TEST_F(ProductTotals, AllProductsAddsTheRestDespiteALineWithoutKey) {
     ProductRun r = runOf(true);
     r.allProducts = true;
