@@ -112,16 +112,26 @@ QString productName(db::Connection& c, int key) {
 }
 
 // The line save of an editor, in its one transaction, against the baseline.
-void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, const QString& kind) {
+// With layer, each save's product gets one open purchase layer that covers
+// the sale before it, so the save makes exactly one cost link.
+void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, const QString& kind,
+                bool layer = false) {
     Seeded& s = seeded();
     db::Connection& c = s.db.conn();
     const double baseline = rawInsertMs(c, header);
     std::vector<double> ms;
-    qint64 writes = 0;
+    qint64 writes = 0, transactions = 0;
     int product = 0;
+    static int layerKey = 1999990000;
     for (auto _ : state) {
         state.PauseTiming();
         product = product % kProducts + 1;
+        if (layer)
+            c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
+                                     "JAEPUMCOUNT, S_JAEPUM_NAME, SAEBU_GIBUN_NAME, SURANG, DANGA, "
+                                     "SB_SUN_INOUT_N, PANMAEDATE) VALUES (?, ?, ?, '층', '매입', "
+                                     "5, 500, 5, '2024-01-01')"),
+                      {layerKey++, s.purchaseHeader, product});
         sales::LineSave save;
         save.family = family;
         save.headerKey = header;
@@ -133,12 +143,14 @@ void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, c
         save.line.kind = kind;
         save.header = money::HeaderValues::load(c, header);
         const qint64 w0 = bench::databasePageWrites(c);
+        const qint64 t0 = bench::transactionsStarted(c);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         benchmark::DoNotOptimize(sales::saveSaleLine(c, save));
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
+        transactions += bench::transactionsStarted(c) - t0 - 1;
         writes += bench::databasePageWrites(c) - w0;
         // Each save recomputes the whole slip: keep it near an ordinary size.
         if (ms.size() % 20 == 0)
@@ -150,6 +162,7 @@ void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, c
     state.counters["raw_insert_ms"] = baseline;
     state.counters["ratio_to_raw"] = baseline > 0 ? med / baseline : 0;
     state.counters["page_writes_per_save"] = double(writes) / double(state.iterations());
+    state.counters["transactions_per_save"] = double(transactions) / double(state.iterations());
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
 }
 
@@ -157,6 +170,11 @@ void BM_SaleLineAppend(benchmark::State& state) {
     lineAppend(state, sales::SlipFamily::Sale, seeded().header, sales::kSaleKind);
 }
 BENCHMARK(BM_SaleLineAppend)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaleLineAppendOneLayer(benchmark::State& state) {
+    lineAppend(state, sales::SlipFamily::Sale, seeded().header, sales::kSaleKind, true);
+}
+BENCHMARK(BM_SaleLineAppendOneLayer)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The purchase twin: the purchase posting, its layer and the purchase totals.
 void BM_PurchaseLineAppend(benchmark::State& state) {

@@ -24,7 +24,7 @@ World::World(const SeedOptions& options) {
 
 namespace {
 
-qint64 pageWrites(db::Connection& c, const QString& sql) {
+qint64 freshScalar(db::Connection& c, const QString& sql) {
     db::TxOptions o;
     o.readOnly = true;
     auto tr = c.begin(o);
@@ -36,14 +36,18 @@ qint64 pageWrites(db::Connection& c, const QString& sql) {
 }  // namespace
 
 qint64 databasePageWrites(db::Connection& conn) {
-    return pageWrites(conn, QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
+    return freshScalar(conn, QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
                                            "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"));
 }
 
 qint64 attachmentPageWrites(db::Connection& conn) {
-    return pageWrites(conn, QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$ATTACHMENTS A JOIN "
+    return freshScalar(conn, QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$ATTACHMENTS A JOIN "
                                            "MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
                                            "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+}
+
+qint64 transactionsStarted(db::Connection& conn) {
+    return freshScalar(conn, QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE"));
 }
 
 double median(std::vector<double> values) {

@@ -25,6 +25,9 @@ qint64 databasePageWrites(db::Connection& conn);
 // ... or of this attachment only, when other attachments write meanwhile.
 qint64 attachmentPageWrites(db::Connection& conn);
 
+// Transactions the database has started so far, the read's own included.
+qint64 transactionsStarted(db::Connection& conn);
+
 double median(std::vector<double> values);
 
 }  // namespace vimbo::bench

@@ -436,12 +436,43 @@ int matchLineProduct(db::Connection& conn, db::Transaction* tr, const LineInput&
     return p ? p->key : 0;
 }
 
+namespace {
+// The cost links a sale line's save will make, read before its transaction:
+// the layers that cover its quantity now, and for a changed line the links it
+// gives back and may take again.
+int linkKeysNeeded(db::Connection& conn, const LineSave& save) {
+    if (save.family != SlipFamily::Sale || save.action == LineAction::Delete ||
+        save.line.kind == kReturnKind || !stock::fifoCostingOn())
+        return 0;
+    const auto product =
+        findProduct(conn, nullptr, save.line, settings::option(QStringLiteral("P_GuGaek5")));
+    if (!product) return 0;
+    int n = stock::linkKeysNeeded(conn, product->key, save.line.quantity);
+    if (save.action == LineAction::Modify && save.lineKey > 0)
+        n += conn.scalar(QStringLiteral("SELECT COUNT(*) FROM SB_SUN_INOUT WHERE "
+                                        "SB_SUN_OUT_PANMAE_COUNT = ?"),
+                         {save.lineKey})
+                 .toInt();
+    return n;
+}
+}  // namespace
+
 LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save) {
     const bool adding = save.action == LineAction::Append || save.action == LineAction::Insert;
-    // The key is taken once: a run again after a conflict uses the same one.
-    const int newLineKey = adding ? New_Table_Key(conn, QStringLiteral("PANMAE")) : 0;
-    return db::runInTransaction(
-        conn, [&](db::Transaction& tr) { return saveSaleLine(conn, tr, save, newLineKey); });
+    // All keys are taken once, in one commit before the save: a run again
+    // after a conflict uses the same ones.
+    const int links = linkKeysNeeded(conn, save);
+    std::vector<std::pair<QString, int>> blocks;
+    if (adding) blocks.emplace_back(QStringLiteral("PANMAE"), 1);
+    if (links > 0) blocks.emplace_back(QStringLiteral("SB_SUN_INOUT"), links);
+    const std::vector<int> first =
+        blocks.empty() ? std::vector<int>{} : New_Table_Key_Blocks(conn, blocks);
+    const int newLineKey = adding ? first[0] : 0;
+    stock::LinkKeys linkKeys(links > 0 ? first.back() : 0, links);
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        linkKeys.rewind();
+        return saveSaleLine(conn, tr, save, newLineKey, &linkKeys);
+    });
 }
 
 namespace {
@@ -546,7 +577,8 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
 }
 
 LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
-                                     const LineSave& save, int newLineKey) {
+                                     const LineSave& save, int newLineKey,
+                                     stock::LinkKeys* linkKeys) {
     if (quotationTotals(save.family)) return saveQuotationLine(conn, tr, save, newLineKey);
     const QString gugaek = settings::option(QStringLiteral("P_GuGaek5"));
     const QString sunCheck = settings::option(QStringLiteral("P_SUN_CHECK"));
@@ -660,7 +692,8 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
                 // A return takes no purchase layer: its cost is the purchase
                 // price, as with costing off, so its profit has one sign.
                 if (!isReturn)
-                    profit = stock::applyFifoCost(conn, tr, lineKey, product->key, surang, p, profit);
+                    profit = stock::applyFifoCost(conn, tr, lineKey, product->key, surang, p,
+                                                  profit, linkKeys);
                 if (!isReturn) {
                     if (profit != 0 && cost != 0 && pay != 0 && surang != 0)
                         percent = r2(profit / pay * 100);
@@ -736,8 +769,8 @@ LineSaveResult saveLineInTransaction(db::Connection& conn, db::Transaction& tr,
 }  // namespace
 
 LineSaveResult saveSaleLine(db::Connection& conn, db::Transaction& tr, const LineSave& save,
-                            int newLineKey) {
-    LineSaveResult r = saveLineInTransaction(conn, tr, save, newLineKey);
+                            int newLineKey, stock::LinkKeys* linkKeys) {
+    LineSaveResult r = saveLineInTransaction(conn, tr, save, newLineKey, linkKeys);
     // The stock of the line's products changed: the lists that show them reread.
     for (int key : {r.productKey, r.oldProductKey})
         if (key > 0) announceAfterCommit(tr, Change::Product, key);

@@ -23,6 +23,10 @@
 #include "core/money/saletotals.h"
 #include "sales/slipfamily.h"
 
+namespace vimbo::stock {
+class LinkKeys;
+}
+
 namespace vimbo::sales {
 
 inline const QString kSaleKind = QStringLiteral("매출");
@@ -119,9 +123,10 @@ struct LineSaveResult {
 LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save);
 // The same inside the caller's transaction, which it neither commits nor
 // runs again. newLineKey is the key of the line an Append or Insert adds,
-// taken by the caller; a product registered from the line draws its own.
+// taken by the caller; a product registered from the line draws its own, and
+// the cost links theirs from linkKeys (one by one when none or too few).
 LineSaveResult saveSaleLine(db::Connection& conn, db::Transaction& tr, const LineSave& save,
-                            int newLineKey);
+                            int newLineKey, stock::LinkKeys* linkKeys = nullptr);
 
 // The product a line's texts identify (0 when none), as the save matches it:
 // products marked "중지" never match. gugaekChoice is P_GuGaek5. A quotation

@@ -441,6 +441,76 @@ TEST_F(LineSaveTest, AFailingHeaderUpdateLeavesEverythingAsItWas) {
     }
 }
 
+// A save draws its line's and its links' keys in one commit before its own
+// transaction: the same transactions whatever the number of layers it takes,
+// and a modify draws again for the links it remakes. Keys a counter hands out stay
+// above every key stored.
+TEST_F(LineSaveTest, ASaveIsOneKeyCommitAndOneWritingTransaction) {
+    setFifo(1);
+    insertProduct(c(), 1, {{"JAEPUMNAME", QStringLiteral("사과")}, {"MAEIBDANGA", 600.0}});
+    insertLine(c(), 9000, 1, QStringLiteral("매입"), 2, 500, day(2024, 2, 1), 2);
+    insertLine(c(), 9001, 1, QStringLiteral("매입"), 2, 520, day(2024, 2, 2), 2);
+    insertLine(c(), 9002, 1, QStringLiteral("매입"), 2, 540, day(2024, 2, 3), 2);
+    auto started = [&] {
+        db::TxOptions o;
+        o.readOnly = true;
+        auto tr = c().begin(o);
+        const qint64 n =
+            c().scalar(QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE"), {}, tr.get())
+                .toLongLong();
+        tr->commit();
+        return n;
+    };
+    auto counter = [&](const char* name) {
+        return c()
+            .scalar(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
+                    {QString::fromLatin1(name)})
+            .toInt();
+    };
+    auto linkKeys = [&](int line) {
+        QList<int> keys;
+        for (const db::Row& r :
+             c().select(QStringLiteral("SELECT SB_SUN_INOUT_COUNT FROM SB_SUN_INOUT WHERE "
+                                       "SB_SUN_OUT_PANMAE_COUNT = ? ORDER BY 1"),
+                        {line})
+                 .rows)
+            keys << r[0].toInt();
+        return keys;
+    };
+    insertProduct(c(), 2, {{"JAEPUMNAME", QStringLiteral("배")}, {"MAEIBDANGA", 600.0}});
+    const struct {
+        const char* what;
+        const char* product;
+        LineAction action;
+        double quantity;
+        int links;
+    } cases[] = {{"no layer", "배", LineAction::Append, 2, 0},
+                 {"one layer", "사과", LineAction::Append, 1, 1},
+                 {"three layers", "사과", LineAction::Append, 5, 3},
+                 {"modified to two layers", "사과", LineAction::Modify, 3, 2}};
+    int line = 0;
+    qint64 noLayer = -1;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const int linksBefore = counter("SB_SUN_INOUT");
+        const qint64 before = started();
+        const LineSaveResult r =
+            save(k.action, row(QString::fromUtf8(k.product), k.quantity, 1000), line);
+        ASSERT_EQ(r.status, LineSaveResult::Status::Saved);
+        line = r.lineKey;
+        // As many transactions as a save that takes no layer.
+        const qint64 transactions = started() - before;
+        if (noLayer < 0) noLayer = transactions;
+        EXPECT_EQ(transactions, noLayer);
+        const QList<int> keys = linkKeys(line);
+        ASSERT_EQ(keys.size(), k.links);
+        for (int i = 0; i < keys.size(); ++i) EXPECT_EQ(keys[i], linksBefore + 1 + i);
+        EXPECT_GE(counter("SB_SUN_INOUT"), linksBefore + k.links);
+        EXPECT_GE(counter("PANMAE"), line);
+    }
+    EXPECT_EQ(openQuantity(c(), 9000) + openQuantity(c(), 9001) + openQuantity(c(), 9002), 2);
+}
+
 // ---- two PCs through a server ------------------------------------------------------
 
 namespace {
@@ -539,6 +609,14 @@ TEST(SaleLinesOnTwoPcs, StockLinksAndProfitsAddUpAlsoAfterAKill) {
         2 * kLinesPerPc);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(DISTINCT PANMAE_COUNT) FROM PANMAE")).toInt(),
               2 * kLinesPerPc + 1);
+    // Each PC's links took keys of its own blocks.
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(DISTINCT SB_SUN_INOUT_COUNT) FROM SB_SUN_INOUT"))
+                  .toInt(),
+              int(layers));
+    EXPECT_GE(c.scalar(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
+                                      "'SB_SUN_INOUT'"))
+                  .toInt(),
+              c.scalar(QStringLiteral("SELECT MAX(SB_SUN_INOUT_COUNT) FROM SB_SUN_INOUT")).toInt());
     expectConsistent(c, start, layers);
 
     // A third PC dies in the middle of its saves.

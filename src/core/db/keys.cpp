@@ -1,6 +1,7 @@
 #include "core/db/keys.h"
 
 #include <QRandomGenerator>
+#include <algorithm>
 #include <chrono>
 #include <limits>
 #include <thread>
@@ -133,6 +134,59 @@ int New_Table_Keys(db::Connection& conn, const QString& counter, int n) {
                            return CounterMove{CounterMove::Set, current + n};
                        }) +
            1;
+}
+
+std::vector<int> New_Table_Key_Blocks(db::Connection& conn,
+                                      const std::vector<std::pair<QString, int>>& blocks) {
+    for (const auto& [counter, n] : blocks)
+        if (n < 1) throw std::invalid_argument("a block of keys holds at least one key");
+    if (blocks.size() == 1) return {New_Table_Keys(conn, blocks[0].first, blocks[0].second)};
+    std::vector<size_t> order(blocks.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(),
+              [&](size_t a, size_t b) { return blocks[a].first < blocks[b].first; });
+    db::TxOptions o;
+    o.wait = true;
+    o.lockTimeoutSeconds = kLockWaitSeconds;
+    std::vector<int> first(blocks.size());
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        QString failed;
+        bool broken = false, moved = true;
+        try {
+            auto tr = conn.begin(o);
+            for (size_t i : order) {
+                const auto& [counter, n] = blocks[i];
+                const QVariant v = conn.scalar(
+                    QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
+                    {counter}, tr.get());
+                const int current = v.isNull() ? 0 : v.toInt();
+                if (current == 0 || current > std::numeric_limits<int>::max() - n) {
+                    broken = current == 0;
+                    failed = counter;
+                    break;
+                }
+                if (conn.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? "
+                                                "WHERE TABLE_NAME = ? AND MAX_COUNT = ?"),
+                                 {current + n, counter, current}, tr.get()) != 1) {
+                    moved = false;  // another PC moved it first
+                    break;
+                }
+                first[i] = current + 1;
+            }
+            if (failed.isEmpty() && moved) {
+                tr->commit();
+                return first;
+            }
+            tr->rollback();
+        } catch (const db::UpdateConflictError&) {
+        } catch (const std::exception&) {
+            failAllocation(blocks[order[0]].first);
+        }
+        if (broken) failBrokenCounter(failed);
+        if (!failed.isEmpty()) failAllocation(failed);
+        backOff(attempt);
+    }
+    failAllocation(blocks[order[0]].first);
 }
 
 void raiseCounter(db::Connection& conn, const QString& counter, int atLeast) {

@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/error.h"
 
@@ -28,6 +30,14 @@ int New_Table_Key(db::Connection& conn, const QString& counter);
 // first .. first + n - 1. Failures as for New_Table_Key; n below 1 throws
 // std::invalid_argument.
 int New_Table_Keys(db::Connection& conn, const QString& counter, int n);
+
+// Blocks of several counters in one compare-and-increment transaction, one
+// commit for all: blocks[i].second keys of counter blocks[i].first; returns the
+// first key of each block, in the order asked. Counters are moved in name
+// order, so two PCs asking for the same counters never wait on each other in
+// a circle. Failures as for New_Table_Key.
+std::vector<int> New_Table_Key_Blocks(db::Connection& conn,
+                                      const std::vector<std::pair<QString, int>>& blocks);
 
 // Moves a counter up to at least atLeast (never down), by compare-and-increment
 // committed at once, so that keys drawn later lie above keys written as they

@@ -77,8 +77,33 @@ double applyFifoCost(db::Connection& conn, int saleLineKey, int productKey, doub
     });
 }
 
+int LinkKeys::take(db::Connection& conn) {
+    if (used_ < count_) return first_ + used_++;
+    return newLinkKey(conn);
+}
+
+int linkKeysNeeded(db::Connection& conn, int productKey, double quantity) {
+    const QDate from = layersFrom();
+    if (!fifoCostingOn() || !from.isValid() || productKey <= 0 || !(quantity > 0)) return 0;
+    // The same layers, in the same order, as the sale takes them.
+    auto layers = conn.openCursor(
+        QStringLiteral("SELECT SB_SUN_INOUT_N FROM PANMAE WHERE JAEPUMCOUNT = ? AND "
+                       "SAEBU_GIBUN_NAME = ? AND SB_SUN_INOUT_N > 0 AND PANMAEDATE + 0 >= ? "
+                       "ORDER BY PANMAEDATE, PANMAE_COUNT"),
+        {productKey, purchaseKind(), QDateTime(from, QTime(0, 0))});
+    int n = 0;
+    long double rest = quantity;
+    db::Row layer;
+    while (rest > 0 && layers->fetch(layer)) {
+        ++n;
+        rest -= layer[0].toDouble();
+    }
+    layers->close();
+    return n;
+}
+
 double applyFifoCost(db::Connection& conn, db::Transaction& tr, int saleLineKey, int productKey,
-                     double quantity, double price, double currentProfit) {
+                     double quantity, double price, double currentProfit, LinkKeys* keys) {
     if (!fifoCostingOn()) return currentProfit;
     const QDate from = layersFrom();
     lockProducts(conn, tr, {productKey});
@@ -111,7 +136,9 @@ double applyFifoCost(db::Connection& conn, db::Transaction& tr, int saleLineKey,
                     "INSERT INTO SB_SUN_INOUT (SB_SUN_INOUT_COUNT, SB_SUN_IN_PANMAE_COUNT, "
                     "SB_SUN_OUT_PANMAE_COUNT, SB_SUN_SB_SUN_INOUT_N, SB_SUN_SB_GUBUN) "
                     "VALUES (?, ?, ?, ?, ?)"),
-                {newLinkKey(conn), layerKey, saleLineKey, taken, QStringLiteral("매출")}, &tr);
+                {keys ? keys->take(conn) : newLinkKey(conn), layerKey, saleLineKey, taken,
+                 QStringLiteral("매출")},
+                &tr);
             conn.execute(
                 QStringLiteral("UPDATE PANMAE SET SB_SUN_INOUT_N = ? WHERE PANMAE_COUNT = ?"),
                 {covers ? open - taken : 0.0, layerKey}, &tr);

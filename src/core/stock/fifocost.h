@@ -43,6 +43,25 @@ bool fifoCostingOn();
 // moves stock of several products takes them.
 void lockProducts(db::Connection& conn, db::Transaction& tr, QList<int> products);
 
+// Link keys drawn before the save's transaction, so that the links cost no
+// commit of their own; a save that needs more than the block draws the rest
+// one by one. rewind() at the start of each run of a retried transaction
+// hands out the same keys again.
+class LinkKeys {
+  public:
+    LinkKeys(int first = 0, int count = 0) : first_(first), count_(count) {}
+    void rewind() { used_ = 0; }
+    int take(db::Connection& conn);
+
+  private:
+    int first_, count_, used_ = 0;
+};
+
+// How many links a sale of quantity of the product would make now: the open
+// layers, oldest first, until they cover the quantity; 0 with costing off.
+// Read outside any transaction, as the size of the block to draw.
+int linkKeysNeeded(db::Connection& conn, int productKey, double quantity);
+
 // The profit of a sale line: with costing off, currentProfit unchanged and
 // nothing written; otherwise quantity × (price − layer cost) over the layers
 // taken, oldest purchase date first (then the lower line key). When that comes
@@ -52,7 +71,8 @@ double applyFifoCost(db::Connection& conn, int saleLineKey, int productKey, doub
                      double price, double currentProfit);
 // The same inside a caller's transaction (no commit, no retry).
 double applyFifoCost(db::Connection& conn, db::Transaction& tr, int saleLineKey, int productKey,
-                     double quantity, double price, double currentProfit);
+                     double quantity, double price, double currentProfit,
+                     LinkKeys* keys = nullptr);
 
 // Removes the sale line's links and gives their quantities back; true when
 // at least one link was removed (always false with costing off).
