@@ -19,6 +19,9 @@
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
+#include "customers/hubqueries.h"
+#include "core/money/saletotals.h"
+#include "sales/slipclose.h"
 #include "purchases/windows/registerpurchases.h"
 #include "sales/windows/registersales.h"
 #include "support/world.h"
@@ -40,6 +43,28 @@ World& world() {
     static World* w = new World;
     return *w;
 }
+
+// The opener's newest 50 customers at 5,000, 20,000 and 80,000 customers,
+// each on a database of its own (20,000 slips); runs before the shared world
+// is made, so the two never hold DM1 at once.
+void BM_HubOpenAtCustomers(benchmark::State& state) {
+    app();
+    ui::setMessageHandler({[](const QString&, ui::Icon) {}, [](const QString&) { return true; }});
+    bench::BenchDatabase db;
+    bench::SeedOptions o;
+    o.customers = int(state.range(0));
+    o.slips = 20000;
+    bench::seedDatabase(db.conn(), o);
+    settings::setLanCon1(QStringLiteral("GG_JP_SEARCH_N"), 1);
+    settings::setLanCon1(QStringLiteral("P_GURAE_PRINT9"), QStringLiteral("1"));
+    for (auto _ : state) {
+        TMain_GoGaek_Form* w = TMain_GoGaek_Form::openHub(HubMode::Slip);
+        w->SUB_RzPanel1->resize(1280, 720);
+        w->SUB_RzPanel1->grab();
+        delete w;
+    }
+}
+BENCHMARK(BM_HubOpenAtCustomers)->Arg(5000)->Arg(20000)->Arg(80000)->Unit(benchmark::kMillisecond);
 
 // Opening in slip mode as the main window's opener does, painted once.
 void BM_HubOpen(benchmark::State& state, const char* listSetting) {
@@ -110,6 +135,52 @@ void BM_HubSlipListOfBigCustomer(benchmark::State& state) {
     delete w;
 }
 BENCHMARK(BM_HubSlipListOfBigCustomer)->Unit(benchmark::kMillisecond);
+
+// The close of a one-line slip of the customer with 5,000 slips and the list
+// that follows: the newest slips with the closed one located (what the
+// editors do), beside rereading every header as they did before.
+void BM_HubCloseOfBigCustomer(benchmark::State& state, bool everyHeader) {
+    app();
+    World& wd = world();
+    db::Connection& c = wd.db.conn();
+    settings::setLanCon1(QStringLiteral("P_GURAE_PRINT9"), QStringLiteral("1"));
+    TMain_GoGaek_Form* w = TMain_GoGaek_Form::openHub(HubMode::Slip);
+    DM1->Open_Select(DM1->dataset(QStringLiteral("Go_Query1")), QStringLiteral("GoGaek"),
+                     QStringLiteral("*"), QStringLiteral("GOGAEKCOUNT = :K"), {}, {}, 0,
+                     {{QStringLiteral("K"), wd.info.bigCustomer}});
+    const int header = everyHeader ? 1999997000 : 1999997001;
+    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                             "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, JAEPUM_SAEBU_CHANGGO_INT, "
+                             "TOPGITAS3) VALUES (?, ?, 5, '판 매', '전표작성중..', '2030-01-01', 1, "
+                             "'세별도')"),
+              {header, wd.info.bigCustomer});
+    c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                             "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, JAEPUMCOUNT) VALUES "
+                             "(?, ?, 1, '상품', 1, 1000, 1000, 1)"),
+              {header, header});
+    const bool oldest = hub::oldestFirst();
+    int rows = 0;
+    for (auto _ : state) {
+        sales::SlipClose close;
+        close.headerKey = header;
+        close.customerKey = wd.info.bigCustomer;
+        close.header = money::HeaderValues::load(c, header);
+        sales::closeSaleSlip(c, close);
+        if (everyHeader) {
+            hub::reloadAllSlips(*DM1, oldest);
+            DM1->dataset(QStringLiteral("PanTop_Query1"))
+                ->locate(QStringLiteral("PANMAE_TOP_COUNT"), header);
+        } else {
+            hub::locateSlip(*DM1, header);
+        }
+        rows = DM1->dataset(QStringLiteral("PanTop_Query1"))->rowCount();
+    }
+    state.counters["rows"] = rows;
+    delete w;
+}
+BENCHMARK_CAPTURE(BM_HubCloseOfBigCustomer, newest_located, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_HubCloseOfBigCustomer, every_header_before, true)
+    ->Unit(benchmark::kMillisecond);
 
 // Median of a raw header insert and its commit, in milliseconds.
 double rawInsertMs(db::Connection& c) {

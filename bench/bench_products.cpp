@@ -27,9 +27,11 @@
 #include "products/bulktools.h"
 #include "products/production.h"
 #include "products/productimport.h"
+#include "products/productpicks.h"
 #include "products/stockbatch.h"
 #include "products/windows/productionforms.h"
 #include "products/windows/productwindow.h"
+#include "sales/pricechoice.h"
 #include "support/world.h"
 
 using namespace vimbo;
@@ -106,6 +108,22 @@ void BM_ProductQuickSearch(benchmark::State& state, const char* typed, int typeA
 BENCHMARK_CAPTURE(BM_ProductQuickSearch, one_product, "품목9876", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProductQuickSearch, many_products, "품목1", 0)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ProductQuickSearch, as_you_type_25, "품목1", 1)->Unit(benchmark::kMillisecond);
+
+// Enter in the sales editor's product name: the picker's list of up to 300
+// products whose name or code holds the text, by name.
+void BM_ProductNameEnter(benchmark::State& state, const char* typed) {
+    world();
+    db::Dataset ds(&world().db.conn(), QStringLiteral("bench_pick"));
+    int rows = 0;
+    for (auto _ : state) {
+        openProductQuery(world().db.conn(), ds, sales::productSearch(QString::fromUtf8(typed)));
+        rows = ds.rowCount();
+    }
+    state.counters["rows"] = rows;
+}
+BENCHMARK_CAPTURE(BM_ProductNameEnter, one_product, "품목9876")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProductNameEnter, many_products, "품목1")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ProductNameEnter, no_product, "없는이름")->Unit(benchmark::kMillisecond);
 
 
 // Page writes of the database so far, the cache writer's included (a fresh
