@@ -85,20 +85,20 @@ int LinkKeys::take(db::Connection& conn) {
 int linkKeysNeeded(db::Connection& conn, int productKey, double quantity) {
     const QDate from = layersFrom();
     if (!fifoCostingOn() || !from.isValid() || productKey <= 0 || !(quantity > 0)) return 0;
-    // The same layers, in the same order, as the sale takes them.
-    auto layers = conn.openCursor(
+    // The same layers, in the same order, as the sale takes them; read in the
+    // connection's reading transaction, so the count starts none of its own.
+    const db::QueryResult layers = conn.select(
         QStringLiteral("SELECT SB_SUN_INOUT_N FROM PANMAE WHERE JAEPUMCOUNT = ? AND "
                        "SAEBU_GIBUN_NAME = ? AND SB_SUN_INOUT_N > 0 AND PANMAEDATE + 0 >= ? "
                        "ORDER BY PANMAEDATE, PANMAE_COUNT"),
         {productKey, purchaseKind(), QDateTime(from, QTime(0, 0))});
     int n = 0;
     long double rest = quantity;
-    db::Row layer;
-    while (rest > 0 && layers->fetch(layer)) {
+    for (const db::Row& layer : layers.rows) {
+        if (rest <= 0) break;
         ++n;
         rest -= layer[0].toDouble();
     }
-    layers->close();
     return n;
 }
 
