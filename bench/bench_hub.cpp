@@ -149,6 +149,9 @@ void BM_HubCloseOfBigCustomer(benchmark::State& state, bool everyHeader) {
                      QStringLiteral("*"), QStringLiteral("GOGAEKCOUNT = :K"), {}, {}, 0,
                      {{QStringLiteral("K"), wd.info.bigCustomer}});
     const int header = everyHeader ? 1999997000 : 1999997001;
+    // The runner calls this more than once: each run starts from its own slip.
+    c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
+    c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {header});
     c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
                              "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, JAEPUM_SAEBU_CHANGGO_INT, "
                              "TOPGITAS3) VALUES (?, ?, 5, '판 매', '전표작성중..', '2030-01-01', 1, "
