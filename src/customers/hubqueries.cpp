@@ -179,10 +179,11 @@ void reloadLines(TDM1& dm) {
 
 bool oldestFirst() { return settings::option(QStringLiteral("P_EJUN_DANGA1")) == QLatin1String("2"); }
 
-bool locateSlip(TDM1& dm, int key) {
+bool locateSlip(TDM1& dm, int key) { return locateSlip(dm, key, oldestFirst()); }
+
+bool locateSlip(TDM1& dm, int key, bool oldest) {
     db::Dataset& top = ds(dm, "PanTop_Query1");
     const QString field = QStringLiteral("PANMAE_TOP_COUNT");
-    const bool oldest = oldestFirst();
     reloadSlipList(dm, oldest);
     if (top.isOpen() && top.locate(field, key)) return true;
     reloadAllSlips(dm, oldest);

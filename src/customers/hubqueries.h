@@ -61,6 +61,7 @@ bool oldestFirst();
 // (every slip of the customer when the newest do not hold it). False when the
 // slip is not in the list.
 bool locateSlip(TDM1& dm, int key);
+bool locateSlip(TDM1& dm, int key, bool oldestFirst);
 // locateSlip, then the lines of the slip it stands on.
 bool showSlipInList(TDM1& dm, int key);
 // The running receivable of Go_Query1's current customer walked again

@@ -57,8 +57,14 @@ SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst) {
             if (top.value(f) != top.oldValue(f)) typed.append({f, top.value(f)});
         top.cancel();
     }
-    reloadAllSlips(dm, oldestFirst);
-    if (gone || !top.locate(kSlipKey, slip)) {
+    // The rows the list shows: the newest slips, every slip only when the one
+    // changed elsewhere is not among them.
+    if (gone) {
+        reloadSlipList(dm, oldestFirst);
+        reloadLines(dm);
+        return SlipConflict::SlipGone;
+    }
+    if (!locateSlip(dm, slip, oldestFirst)) {
         reloadLines(dm);
         return SlipConflict::SlipGone;
     }

@@ -8,8 +8,9 @@
 //  - Before the call PanTop_Query1 is open on the slip; SaeBu_Query1 may be
 //    on a line.
 //  - Unchanged: nothing is reloaded.
-//  - Reloaded: another PC saved the slip. The full slip list is reloaded,
-//    PanTop_Query1 stands on the same slip and SaeBu_Query1 on the same line;
+//  - Reloaded: another PC saved the slip. The slip list is reloaded (the
+//    newest slips; every slip when the newest do not hold it), PanTop_Query1
+//    stands on the same slip and SaeBu_Query1 on the same line;
 //    header fields changed but not yet posted are carried onto the reloaded
 //    row (left in edit state), so the caller's post keeps what was typed. The
 //    last save wins.

@@ -273,6 +273,34 @@ TEST_F(MemoWindow, AMemoAloneInTheListIsReadAgainAfterItsSave) {
     }
 }
 
+// Closing reads the newest slips the list shows (those after the 100th
+// newest slip's day) and stands on the memo;
+// every slip of the customer only when the memo is older than all of them.
+TEST_F(MemoWindow, ClosingReadsTheNewestSlipsUnlessTheMemoIsOlder) {
+    for (int i = 0; i < 120; ++i)
+        h.addSlip(1000 + i, 1, 5, QStringLiteral("판 매"), QDate(2024, 6, 1).addDays(i));
+    struct Case {
+        const char* what;
+        QDate memoDate;
+        int rows;  // of the list after the close
+    } cases[] = {{"the newest memo", QDate(2025, 1, 1), 99},
+                 {"a memo older than the newest 100", QDate(2024, 5, 10), 122}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.conn().execute(
+            QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = ? WHERE PANMAE_TOP_COUNT = 200"),
+            {c.memoDate});
+        h.chooseCustomer(1);
+        hub::reloadAllSlips(h.dm(), false);
+        MessageRecorder rec;
+        TGoGaek_Memo_Form* w = openExisting();
+        child<QPushButton>(w, "RzBitBtn5")->click();
+        EXPECT_EQ(top().rowCount(), c.rows);
+        EXPECT_EQ(top().integer(QStringLiteral("PANMAE_TOP_COUNT")), 200);
+        delete w;
+    }
+}
+
 TEST_F(MemoWindow, SizeIsKeptAndCaptionsComeFromTheCaptionFile) {
     const QString folder = ProgramFolder::path();
     IniFile config(folder + QStringLiteral("VOSK_CONFIG.INI"));

@@ -607,6 +607,39 @@ TEST_F(SlipCommands, ConflictCheckAgainstAnotherPc) {
     delete hub;
 }
 
+// After another PC's save the list reads the newest slips and stands on the
+// slip; every slip of the customer only when the slip is older than all of them.
+TEST_F(SlipCommands, AConflictReadsTheNewestSlipsUnlessTheSlipIsOlder) {
+    slip(100, 1, 5, QStringLiteral("판 매"));
+    for (int i = 0; i < 120; ++i)
+        h.addSlip(1000 + i, 1, 5, QStringLiteral("판 매"), QDate(2024, 6, 1).addDays(i));
+    slip(300, 1, 5, QStringLiteral("판 매"));
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET PANMAEDATE = '2025-01-01' WHERE PANMAE_TOP_COUNT = 300"));
+    TMain_GoGaek_Form* hub = openHub(1, 0);
+    db::Dataset& top = h.ds("PanTop_Query1");
+    auto other = h.t.secondConnection();
+    MessageRecorder messages;
+    const struct {
+        int slip;
+        int rows;
+    } cases[] = {{300, 99}, {100, 122}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.slip);
+        hub->RzBitBtn22_1_JCHEClick();
+        ASSERT_TRUE(top.locate(QStringLiteral("PANMAE_TOP_COUNT"), c.slip));
+        hub::reloadLines(h.dm());
+        other->execute(QStringLiteral("UPDATE PANMAETOP SET DATA_EDIT_TIME = '11:00:00' WHERE "
+                                      "PANMAE_TOP_COUNT = ?"),
+                       {c.slip});
+        EXPECT_EQ(hub->bt_Top_BiGoClick(), hub::SlipConflict::Reloaded);
+        EXPECT_EQ(top.rowCount(), c.rows);
+        EXPECT_EQ(top.integer(QStringLiteral("PANMAE_TOP_COUNT")), c.slip);
+    }
+    EXPECT_TRUE(messages.messages.isEmpty());
+    delete hub;
+}
+
 TEST_F(SlipCommands, DeleteFromTheWindow) {
     slip(100, 1, 5, QStringLiteral("판 매"), {{"MISUPAY", 7000.0}});
     slip(200, 1, 5, QStringLiteral("판 매"), {{"MISUPAY", 3000.0}});

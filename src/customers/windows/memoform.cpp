@@ -194,13 +194,6 @@ void TGoGaek_Memo_Form::closeCheckOnce() {
 
 void TGoGaek_Memo_Form::recomputeBalance() { hub::recomputeCurrentBalance(*DM1); }
 
-bool TGoGaek_Memo_Form::locateMemo(int key) { return top_->locate(kKey, key); }
-
-namespace {
-void reloadRecentSlips() { hub::reloadSlipList(*DM1, hub::oldestFirst()); }
-void reloadAllSlips() { hub::reloadAllSlips(*DM1, hub::oldestFirst()); }
-}  // namespace
-
 void TGoGaek_Memo_Form::FormCloseQuery() {
     IniFile ini = configIni();
     ini.writeInteger(kSettingsSection, QStringLiteral("height"), height());
@@ -211,9 +204,8 @@ void TGoGaek_Memo_Form::FormCloseQuery() {
             // Saved, or an existing memo left unchanged.
             if (top_->isEmpty()) return;
             recomputeBalance();
-            const int key = top_->integer(kKey);
-            reloadAllSlips();
-            locateMemo(key);
+            // The newest slips, every slip only when the memo is not among them.
+            hub::locateSlip(*DM1, top_->integer(kKey));
             return;
         }
         const bool noTitle = ui->RzDBEdit5->text().isEmpty();
@@ -229,11 +221,7 @@ void TGoGaek_Memo_Form::FormCloseQuery() {
             if (!Save_Button1Click()) return;
             const int key = top_->integer(kKey);
             recomputeBalance();
-            reloadRecentSlips();
-            if (!locateMemo(key)) {
-                reloadAllSlips();
-                locateMemo(key);
-            }
+            hub::locateSlip(*DM1, key);
         } else {
             top_->cancel();
             if (isNewMemo()) top_->remove();

@@ -63,7 +63,6 @@ class TGoGaek_Memo_Form : public QDialog, public PresetTarget<newslip::MemoPrese
     bool isNewMemo() const;
     void closeCheckOnce();
     void recomputeBalance();
-    bool locateMemo(int key);
 
     db::Dataset* top_;
     ui::FieldBinder* binder_;

@@ -294,10 +294,7 @@ void TPanMae_Hang_Form::afterWrite(const collection::CloseResult& r, int key) {
     if (r.outcome == collection::Outcome::NothingChanged ||
         r.outcome == collection::Outcome::SlipGone)
         return;
-    if (top_->isOpen()) {
-        customers::hub::reloadAllSlips(*DM1, customers::hub::oldestFirst());
-        top_->locate(kKey, key);
-    }
+    if (top_->isOpen()) customers::hub::locateSlip(*DM1, key);
     if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
 }
 

@@ -266,14 +266,13 @@ void TPanMae_SaeBuList_Form::DBGridEh1DblClick() {
         DM1->Open_Select(go, QStringLiteral("GoGaek"), QStringLiteral("*"),
                          QStringLiteral("GOGAEKCOUNT = :SJuso2"), QString(), QString(), 0,
                          {{QStringLiteral("SJuso2"), customer.isNull() ? QVariant(-1) : customer}});
-        customers::hub::reloadAllSlips(*DM1, customers::hub::oldestFirst());
+        const bool found = customers::hub::locateSlip(*DM1, slip.toInt());
         if (!go->isOpen() || go->isEmpty()) {
             ui::showMessage(QStringLiteral("[자료없음] 찾고자 하는 거래처/업체가 없습니다."),
                             kNoDataTitle);
             return;
         }
-        db::Dataset* top = DM1->dataset(QStringLiteral("PanTop_Query1"));
-        if (top && top->isOpen() && top->locate(QStringLiteral("PANMAE_TOP_COUNT"), slip)) {
+        if (found) {
             close();
             return;
         }

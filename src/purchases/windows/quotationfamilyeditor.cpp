@@ -128,8 +128,7 @@ void QuotationFamilyEditor::closeSlip(const QStringList& headerColumns) {
         }
         reopenProduct(r.firstProduct);
         Relocate_Top_Count = key;
-        customers::hub::reloadAllSlips(*DM1, customers::hub::oldestFirst());
-        top_->locate(QStringLiteral("PANMAE_TOP_COUNT"), key);
+        customers::hub::locateSlip(*DM1, key);
     } catch (const std::exception& e) {
         dropEdits();
         showError(e);

@@ -294,9 +294,7 @@ void TPanMae_Palette_Form::keyPressEvent(QKeyEvent* event) {
 void TPanMae_Palette_Form::afterWrite(int key) {
     db::Dataset* top = dataset("PanTop_Query1");
     if (top && top->isOpen()) {
-        customers::hub::reloadAllSlips(*DM1, customers::hub::oldestFirst());
-        top->locate(kKey, key);
-        customers::hub::reloadLines(*DM1);
+        customers::hub::showSlipInList(*DM1, key);
     }
     db::Dataset* go = dataset("Go_Query1");
     if (hasRow(go)) go->refreshRow();

@@ -62,13 +62,7 @@ void relocate(int customerKey, int invoiceKey, bool oldestFirst) {
     go.setSelectSql(QStringLiteral("Select * From GoGaek Where (GoGaekCount = :A_GoGaekCount)"));
     go.setParam(QStringLiteral("A_GoGaekCount"), customerKey);
     go.open();
-    db::Dataset& top = *DM1->dataset(QStringLiteral("PanTop_Query1"));
-    const QString key = QStringLiteral("PANMAE_TOP_COUNT");
-    customers::hub::reloadSlipList(*DM1, oldestFirst);
-    if (!(top.isOpen() && top.locate(key, invoiceKey))) {
-        customers::hub::reloadAllSlips(*DM1, oldestFirst);
-        if (top.isOpen()) top.locate(key, invoiceKey);
-    }
+    customers::hub::locateSlip(*DM1, invoiceKey, oldestFirst);
 }
 
 }  // namespace
