@@ -153,8 +153,13 @@ void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, c
         transactions += bench::transactionsStarted(c) - t0 - 1;
         writes += bench::databasePageWrites(c) - w0;
         // Each save recomputes the whole slip: keep it near an ordinary size.
-        if (ms.size() % 20 == 0)
+        if (ms.size() % 20 == 0) {
             c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
+            // The deleted lines are cleaned out of their pages here, not
+            // inside the next save, whose page writes would count them.
+            c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
+                     {header});
+        }
         state.ResumeTiming();
     }
     const double med = bench::median(ms);
