@@ -217,7 +217,6 @@ class TMain_Form : public QMainWindow {
     void Button5_1Click();
     void Button5_2Click();
     void Button5_ReBackClick();
-    void Pay_Button1Click();
     void kbmMemTable1_Button1Click();
     void SaeGum_Temp_PrintClick();
     void SaeGum_P_List_Temp_PrintClick();

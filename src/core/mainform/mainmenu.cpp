@@ -37,6 +37,7 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/windowshell.h"
+#include "core/ui/mainhandovers.h"
 #include "core/ui/windowregistry.h"
 #include "ui_mainform.h"
 
@@ -735,20 +736,7 @@ void TMain_Form::JP_TimeTimer() {
     RzBitBtn19Click();
     QCoreApplication::processEvents();
     if (!subScreen_ || Sub_Screen_Name != QLatin1String("Main_JunPu_Form")) return;
-    // The window's controls are on its panel in Main_Panel1 or on the window itself.
-    auto find = [this](auto* type, const QString& name) {
-        using T = std::remove_pointer_t<decltype(type)>;
-        T* w = ui->Main_Panel1->findChild<T*>(name);
-        return w ? w : subScreen_->findChild<T*>(name);
-    };
-    auto* label = find(static_cast<QLabel*>(nullptr), QStringLiteral("JP_Label"));
-    auto* edit = find(static_cast<QLineEdit*>(nullptr), QStringLiteral("RzEdit2"));
-    if (!edit) return;
-    if (label) label->setText(QStringLiteral("전표번호검색."));
-    edit->setText(Find_Slip_No);
-    // The window runs its slip search on Enter in the edit.
-    emit edit->returnPressed();
-    if (label) label->setText(QStringLiteral("전표번호검색"));
+    handPreset(subScreen_, ui::SlipNumberSearch{Find_Slip_No});
 }
 
 // ---- clean-up -----------------------------------------------------------------
@@ -832,13 +820,8 @@ void TMain_Form::RzBitBtn27_1Click() {
         });
     });
     wait.close();
-    // The customer window (either mode) ends showing every customer; its
-    // panel sits in the main window's client panel while embedded.
-    if (subScreen_ && subScreen_->objectName() == QLatin1String("Main_GoGaek_Form"))
-        for (QWidget* panel : ui->Main_Panel1->findChildren<QWidget*>(
-                 QStringLiteral("SUB_RzPanel1"), Qt::FindDirectChildrenOnly))
-            if (auto* all = panel->findChild<QPushButton*>(QStringLiteral("RzBitBtn8")))
-                all->click();
+    // The customer window (either mode) ends showing every customer.
+    if (subScreen_) handPreset(subScreen_, ui::ListAllCustomers{});
 }
 
 void TMain_Form::bt_Chogi_MiSuClick() {
@@ -874,38 +857,6 @@ void TMain_Form::Button5_2Click() {
 }
 void TMain_Form::Button5_ReBackClick() {
     guarded([](db::Connection&) { stock::takeBackPurchaseLineOfDataModule(*DM1); });
-}
-
-// Fills the open collection dialog from the current slip header.
-void TMain_Form::Pay_Button1Click() {
-    db::Dataset* top = shared("PanTop_Query1");
-    if (!top) return;
-    QWidget* dialog = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String("PanMae_Hang_Form") ||
-            QLatin1String(w->metaObject()->className())
-                .endsWith(QLatin1String("TPanMae_Hang_Form")))
-            dialog = w;
-    if (!dialog) return;
-    const payment::PaymentSplit s = payment::splitPayment(*top);
-    for (int i = 0; i < 8; ++i) {
-        QWidget* edit = dialog->findChild<QWidget*>(QStringLiteral("CurrencyEdit%1").arg(i + 1));
-        if (!edit) continue;
-        const double v = i < 4 ? s.receipt[size_t(i)] : s.payment[size_t(i - 4)];
-        if (edit->metaObject()->indexOfProperty("value") >= 0)
-            edit->setProperty("value", v);
-        else if (auto* line = qobject_cast<QLineEdit*>(edit))
-            line->setText(QString::number(v, 'f', 0));
-        edit->setEnabled(i < 4 ? s.receiptEnabled : s.paymentEnabled);
-    }
-    const char* receiptButtons[] = {"RzBitBtn8", "RzBitBtn6", "RzBitBtn9", "RzBitBtn10"};
-    const char* paymentButtons[] = {"RzBitBtn11", "RzBitBtn12", "RzBitBtn13", "RzBitBtn14"};
-    for (const char* n : receiptButtons)
-        if (auto* b = dialog->findChild<QWidget*>(QString::fromLatin1(n)))
-            b->setEnabled(s.receiptEnabled);
-    for (const char* n : paymentButtons)
-        if (auto* b = dialog->findChild<QWidget*>(QString::fromLatin1(n)))
-            b->setEnabled(s.paymentEnabled);
 }
 
 void TMain_Form::kbmMemTable1_Button1Click() {

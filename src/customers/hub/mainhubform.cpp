@@ -937,6 +937,16 @@ void TMain_GoGaek_Form::GG_dbgdTitleClick(int column) {
 
 // ---- small commands ----------------------------------------------------------------
 
+void TMain_GoGaek_Form::takePreset(const ui::SlipNumberSearch& search) {
+    JP_Label->setText(QStringLiteral("전표번호검색."));
+    RzEdit2->setText(search.number);
+    // The slip search runs on Enter in the edit.
+    emit RzEdit2->returnPressed();
+    JP_Label->setText(QStringLiteral("전표번호검색"));
+}
+
+void TMain_GoGaek_Form::takePreset(const ui::ListAllCustomers&) { ui_->RzBitBtn8->click(); }
+
 void TMain_GoGaek_Form::DBGridEh1DblClick() {
     db::Dataset* messages = DM1->dataset(QStringLiteral("Temp_Message_Query1"));
     if (!messages->isOpen() || messages->isEmpty()) return;

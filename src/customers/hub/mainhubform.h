@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/ui/mainhandovers.h"
 #include "customers/slipconflict.h"
 
 class QCheckBox;
@@ -38,10 +39,15 @@ namespace vimbo::customers {
 
 enum class HubMode { Customer, Slip };
 
-class TMain_GoGaek_Form : public QWidget {
+class TMain_GoGaek_Form : public QWidget,
+                          public PresetTarget<ui::SlipNumberSearch>,
+                          public PresetTarget<ui::ListAllCustomers> {
     Q_OBJECT
   public:
     explicit TMain_GoGaek_Form(HubMode mode, QWidget* parent = nullptr);
+    // The main window's jump to a slip number and its "every customer again".
+    void takePreset(const ui::SlipNumberSearch& search) override;
+    void takePreset(const ui::ListAllCustomers&) override;
     ~TMain_GoGaek_Form() override;
 
     // The main window's openers: prepare the shared datasets, create the window

@@ -35,6 +35,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/payment/paymentsplit.h"
 #include "core/ui/windowregistry.h"
 
 class QWidget;
@@ -364,6 +365,8 @@ struct CollectionPreset {
     std::optional<QString> accountNumber;
     std::optional<QDate> date;             // kCollectionDate
     int firstAmount = 1;                   // collection 1..4, payment 5..8
+    // A sale's or purchase's payment: the eight amounts and which side is open.
+    std::optional<payment::PaymentSplit> split;
     std::optional<std::array<QVariant, 4>> amounts;  // NMONEY, NCACHE, BANGK, DCPAY
     bool postingButtonsDisabled = false;   // kPostingButtons (a new slip)
     bool locked = false;                   // kCollectionLocked disabled

@@ -120,6 +120,21 @@ void showCollectionPreset(QWidget* w, const CollectionPreset& p) {
                 if (QWidget* number = own(w, kAccountNumber)) number->setEnabled(true);
             }
         }
+    if (p.split) {
+        const payment::PaymentSplit& s = *p.split;
+        for (int i = 0; i < 8; ++i) {
+            QWidget* edit = own(w, QStringLiteral("CurrencyEdit%1").arg(i + 1));
+            if (!edit) continue;
+            const double v = i < 4 ? s.receipt[size_t(i)] : s.payment[size_t(i - 4)];
+            if (edit->metaObject()->indexOfProperty("value") >= 0)
+                edit->setProperty("value", v);
+            else if (auto* line = qobject_cast<QLineEdit*>(edit))
+                line->setText(QString::number(v, 'f', 0));
+            edit->setEnabled(i < 4 ? s.receiptEnabled : s.paymentEnabled);
+        }
+        setEnabled(w, kPostingButtons.mid(0, 4), s.receiptEnabled);
+        setEnabled(w, kPostingButtons.mid(4), s.paymentEnabled);
+    }
     if (p.accountNumber) setField(w, kAccountNumber, *p.accountNumber);
     if (p.date) setField(w, kCollectionDate, *p.date);
     if (p.amounts)

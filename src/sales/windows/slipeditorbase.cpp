@@ -33,6 +33,7 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/money/balance.h"
+#include "core/payment/paymentsplit.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -878,8 +879,8 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         RzBitBtn21Click();
         dialog->setWindowTitle(texts.caption);
-        if (Main_Form) Main_Form->Pay_Button1Click();
         newslip::CollectionPreset preset;
+        preset.split = payment::splitPayment(*top_);
         const QString bank = top_->text(QStringLiteral("BANK_NAME_S1"));
         if (!bank.isEmpty()) {
             preset.account = bank;
