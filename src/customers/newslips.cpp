@@ -51,9 +51,12 @@ QString slipNumber(const QString& workingDate, int key) {
 }
 
 double previousBalance(db::Connection& conn, int customerKey, const QDate& workingDate) {
+    // Only collections, payments, sales and purchases carry the balance: a
+    // quotation or memo written since holds none and would read as 0.
     const db::QueryResult r =
         conn.select(QStringLiteral("Select T28N1,PanMaeDate,PANMAE_TOP_COUNT From PANMAETOP "
                                    "Where (PANMAEDATE < ?) and (GOGAEKCOUNT = ?) "
+                                   "and (JUNPU_GUBUN in (3, 4, 5, 6)) "
                                    "Order By PanMaeDate Desc,PANMAE_TOP_COUNT Desc Rows 1"),
                     {workingDate.addDays(1), customerKey});
     if (r.rows.empty() || r.rows[0][0].isNull()) return 0;

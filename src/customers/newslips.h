@@ -34,8 +34,9 @@ VatMode vatModeFor(Command command, const QString& customerMode);
 // 2024-03-15 and 12345 give "240315-12345".
 QString slipNumber(const QString& workingDate, int key);
 
-// T28N1 of the customer's newest slip dated on or before the working date
-// (all kinds, unfinished headers too); 0 without one or when it is empty.
+// T28N1 of the customer's newest collection, payment, sale or purchase slip
+// dated on or before the working date (unfinished headers too); 0 without one
+// or when it is empty.
 double previousBalance(db::Connection& conn, int customerKey, const QDate& workingDate);
 
 // "<<재고관리>>" and "반입반출(소모성자재)": stock is posted against them.

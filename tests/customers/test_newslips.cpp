@@ -186,6 +186,12 @@ TEST_F(NewSlips, PreviousBalanceIsTheNewestSlipOnOrBeforeTheWorkingDate) {
          Command::Sale, 50000},
         {"a sale dated tomorrow does not count",
          [&] { addBalanceSlip(++key, 1, 5, today.addDays(1), 99999.0); }, Command::Purchase, 50000},
+        {"a quotation and a memo written since hide nothing",
+         [&] {
+             addBalanceSlip(++key, 1, 9, today, 0.0);
+             addBalanceSlip(++key, 1, JunPu_GuBun_Code::Memo, today, QVariant());
+         },
+         Command::Sale, 50000},
         {"a quotation takes none", [] {}, Command::Quotation, 0},
         {"an unfinished header of today counts",
          [&] { addBalanceSlip(++key, 1, 5, today, 70000.0, Slip_Writing_Mark); }, Command::Sale,
@@ -204,14 +210,15 @@ TEST_F(NewSlips, PreviousBalanceIsTheNewestSlipOnOrBeforeTheWorkingDate) {
         EXPECT_EQ(r.value(0, QStringLiteral("TOPGITAN3")).toDouble(), s.expected) << s.what;
         EXPECT_EQ(r.value(0, QStringLiteral("T28N1")).toDouble(), s.expected) << s.what;
     }
-    // A memo written earlier today carries 0 and is the newest: the balance
-    // reads 0 until the entry window's close walks the customer.
+    // A memo and an interior quotation written earlier today are the newest
+    // headers but carry no balance: the sale still starts from yesterday's.
     h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT < 500"));
     h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT > 502"));
     h.chooseCustomer(1);
     writeNewHeader(h.dm(), Command::Memo);
-    EXPECT_EQ(previousBalance(h.conn(), 1, today), 0.0);
-    EXPECT_EQ(writeNewHeader(h.dm(), Command::Sale).previousBalance, 0.0);
+    writeNewHeader(h.dm(), Command::InteriorQuotation);
+    EXPECT_EQ(previousBalance(h.conn(), 1, today), 50000.0);
+    EXPECT_EQ(writeNewHeader(h.dm(), Command::Sale).previousBalance, 50000.0);
 }
 
 TEST_F(NewSlips, WarehouseNamesAndStockKeepingCustomers) {
