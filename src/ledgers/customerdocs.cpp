@@ -1,5 +1,6 @@
 #include "ledgers/customerdocs.h"
 
+#include "core/money/detail.h"
 #include "core/slips/slips.h"
 
 namespace vimbo::ledgers::customerdocs {
@@ -97,6 +98,15 @@ QString letterDate(const QDate& date) {
         .arg(date.year(), 4, 10, QLatin1Char('0'))
         .arg(date.month(), 2, 10, QLatin1Char('0'))
         .arg(date.day(), 2, 10, QLatin1Char('0'));
+}
+
+QDate documentDay(db::Connection& conn) { return money::detail::workingDate(conn); }
+
+double storedReceivable(db::Connection& conn, int customerKey) {
+    return conn
+        .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                {customerKey})
+        .toDouble();
 }
 
 }  // namespace vimbo::ledgers::customerdocs

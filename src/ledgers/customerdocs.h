@@ -23,6 +23,12 @@ db::QueryResult exportRows(db::Connection& conn, int customerKey, const QDate& f
 // that year (its letters dated in the year + 1), four digits at least.
 QString letterNumber(db::Connection& conn, int customerKey, const QDate& workingDate);
 
+// The day the documents are dated by: the session's working date, before a
+// sign-in the server's date.
+QDate documentDay(db::Connection& conn);
+// The customer's receivable as stored (TOTALMISUPAY; 0 when empty or gone).
+double storedReceivable(db::Connection& conn, int customerKey);
+
 // The letter date as the letter prints it: "2025년 03월 05일".
 QString letterDate(const QDate& date);
 

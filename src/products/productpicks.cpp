@@ -56,6 +56,12 @@ void openProductQuery(db::Connection& conn, db::Dataset& ds, const ProductQuery&
     setProductFormats(ds);
 }
 
+QString storedStorageLocation(db::Connection& conn, int productKey) {
+    return conn
+        .scalar(QStringLiteral("SELECT BOGUANWICHI FROM JAEPUM WHERE JAEPUMCOUNT = ?"), {productKey})
+        .toString();
+}
+
 bool saveStorageLocation(db::Connection& conn, int productKey, const QString& location) {
     return conn.execute(QStringLiteral("UPDATE JAEPUM SET BOGUANWICHI = ? WHERE JAEPUMCOUNT = ?"),
                         {location, productKey}) > 0;

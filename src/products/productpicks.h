@@ -46,6 +46,8 @@ void setProductFormats(db::Dataset& ds, bool pickerFormats = false);
 // Stores one product's storage location (bound, never spliced). False when
 // the product no longer exists.
 bool saveStorageLocation(db::Connection& conn, int productKey, const QString& location);
+// The product's storage location as stored (empty when it has none or is gone).
+QString storedStorageLocation(db::Connection& conn, int productKey);
 
 // Renumbers the categories 1, 2, 3 … in their order and makes every product's
 // category number follow its category name, in one transaction. progress is

@@ -154,6 +154,13 @@ SendResult sendElectronicInvoice(db::Connection& conn, platform::TaxInvoiceAgent
     }
 }
 
+QString slipSerial(db::Connection& conn, int slipKey) {
+    const QVariant v = conn.scalar(
+        QStringLiteral("SELECT TOP_SG_SERIALNUM FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+        {slipKey});
+    return v.isNull() ? QString() : v.toString();
+}
+
 SendResult resendInvoiceMail(platform::TaxInvoiceAgent& agent, const Account& account,
                              const QString& serial, const Buyer& buyer) {
     if (serial.trimmed().isEmpty())

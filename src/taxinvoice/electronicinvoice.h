@@ -8,7 +8,7 @@
 //   TPanMae_Out_SaeGum_JJ_Form::RzBitBtn10Click ("전자계산발행") ->
 //       checkElectronicForm, checkAccount, agentSelfUpdate,
 //       electronicDuplicateExists, sendElectronicInvoice, recordElectronicInvoice
-//   TPanMae_Out_SaeGum_JJ_Form::RzBitBtn11Click ("e메일    재발송") -> resendInvoiceMail
+//   TPanMae_Out_SaeGum_JJ_Form::RzBitBtn11Click ("e메일    재발송") -> slipSerial, resendInvoiceMail
 //   TPanMae_Out_SaeGum_JJ_Form::btSaveClick ("수동저장") -> recordElectronicInvoice
 //   TPanMae_Out_SaeGum_JJ_Form::RzBitBtn15Click -> agentSelfUpdate
 #include <QString>
@@ -103,6 +103,10 @@ inline const QString kDuplicateQuestion = QStringLiteral(
 inline const QString kDuplicateRefusal = QStringLiteral(
     "[전자세금계산 중복발행불가]\r\r이미 발행됀 전자세금계산서가 있습니다. 자료를 "
     "확인해보시기바랍니다.");
+
+// The serial a slip's electronic invoice was sent under (TOP_SG_SERIALNUM;
+// empty when none was sent or the slip is gone).
+QString slipSerial(db::Connection& conn, int slipKey);
 
 // The e-mail resend of an issued invoice, after the account checks.
 SendResult resendInvoiceMail(platform::TaxInvoiceAgent& agent, const Account& account,

@@ -46,14 +46,7 @@ QDateEdit* dateEdit(QWidget* parent, const char* name) {
     return d;
 }
 
-// The session's working date; before a sign-in the server's date.
-QDate workingDay() {
-    const QDate d = QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));
-    if (d.isValid()) return d;
-    return DM1->pFIBDatabase1
-        ->scalar(QStringLiteral("SELECT CAST('NOW' AS DATE) FROM RDB$DATABASE"))
-        .toDate();
-}
+QDate workingDay() { return cd::documentDay(*DM1->pFIBDatabase1); }
 
 bool plainF12(QKeyEvent* e) {
     return e->key() == Qt::Key_F12 &&
@@ -221,11 +214,7 @@ TPanMae_Name_PRT_fm::TPanMae_Name_PRT_fm(int customerKey, int slipKey, QWidget* 
 
 void TPanMae_Name_PRT_fm::RzBitBtn1Click() {
     ui::runGuarded([this] {
-        CurrencyEdit1->setValue(
-            DM1->pFIBDatabase1
-                ->scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-                         {customer_})
-                .toDouble());
+        CurrencyEdit1->setValue(cd::storedReceivable(*DM1->pFIBDatabase1, customer_));
     });
 }
 

@@ -80,11 +80,7 @@ void TJP_BOGUANWICHI_fm::done(int result) {
     if (!saved_) {
         QString stored;
         try {
-            stored = DM1->pFIBDatabase1
-                         ->scalar(QStringLiteral(
-                                      "SELECT BOGUANWICHI FROM JAEPUM WHERE JAEPUMCOUNT = ?"),
-                                  {key_})
-                         .toString();
+            stored = storedStorageLocation(*DM1->pFIBDatabase1, key_);
         } catch (const std::exception&) {
             stored = QString();
         }

@@ -351,13 +351,9 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn11Click() {
         const Account account = readAccount();
         if (!checksPass(in, account, false)) return;
         RzBitBtn15Click();
-        const db::QueryResult row = DM1->pFIBDatabase1->select(
-            QStringLiteral("SELECT TOP_SG_SERIALNUM FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-            {slipKey()});
-        const QString serial =
-            row.rows.empty() || row.rows[0][0].isNull() ? QString() : row.rows[0][0].toString();
-        const SendResult r =
-            resendInvoiceMail(platform::taxInvoiceAgent(), account, serial, in.doc.buyer);
+        const SendResult r = resendInvoiceMail(platform::taxInvoiceAgent(), account,
+                                               slipSerial(*DM1->pFIBDatabase1, slipKey()),
+                                               in.doc.buyer);
         if (r.caption.isEmpty())
             ui::showMessage(r.message, ui::Icon::Warning);
         else
