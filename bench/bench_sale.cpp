@@ -142,16 +142,19 @@ void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, c
         save.line.amount = 2000;
         save.line.kind = kind;
         save.header = money::HeaderValues::load(c, header);
-        const qint64 w0 = bench::databasePageWrites(c);
+        // The transaction count brackets the page-write reads, so that its
+        // own reads are not counted among the save's page writes.
         const qint64 t0 = bench::transactionsStarted(c);
+        const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         benchmark::DoNotOptimize(sales::saveSaleLine(c, save));
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
-        transactions += bench::transactionsStarted(c) - t0 - 1;
         writes += bench::databasePageWrites(c) - w0;
+        // Less the two page-write reads and this read's own.
+        transactions += bench::transactionsStarted(c) - t0 - 3;
         // Each save recomputes the whole slip: keep it near an ordinary size.
         if (ms.size() % 20 == 0) {
             c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
