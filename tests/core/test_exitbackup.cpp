@@ -27,6 +27,7 @@
 #include "core/programfolder.h"
 #include "support/fbserver.h"
 #include "support/testdb.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 
@@ -36,13 +37,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_exitbackup";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::ensureApp("test_exitbackup"); }
 
 // Runs fn on the exit window once it shows modally; counts how often it did.
 int g_exitWindows = 0;

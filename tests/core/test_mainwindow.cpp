@@ -27,18 +27,13 @@
 #include "customers/hub/registerhub.h"
 #include "customers/windows/registercustomers.h"
 #include "support/testdb.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 
 namespace {
 
-void ensureApp() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "test_mainwindow";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void ensureApp() { test::ensureApp("test_mainwindow"); }
 
 void registerHub() {
     customers::registerCustomerWindows();

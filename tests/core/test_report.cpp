@@ -22,19 +22,14 @@
 #include "core/report/templates.h"
 #include "core/settings.h"
 #include "support/testdb.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::report;
 
 namespace {
 
-QApplication* app() {
-    static int argc = 1;
-    static char name[] = "test_report";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return a;
-}
+QApplication* app() { return &test::ensureApp("test_report"); }
 
 class Report_ : public ::testing::Test {
   protected:

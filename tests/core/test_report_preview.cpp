@@ -26,19 +26,14 @@
 #include "core/ui/availability.h"
 #include "core/ui/windowregistry.h"
 #include "support/testdb.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::preview;
 
 namespace {
 
-QApplication* app() {
-    static int argc = 1;
-    static char name[] = "test_report_preview";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return a;
-}
+QApplication* app() { return &test::ensureApp("test_report_preview"); }
 
 void key(QWidget* w, int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
     QKeyEvent press(QEvent::KeyPress, k, mods);

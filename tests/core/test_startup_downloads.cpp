@@ -16,6 +16,7 @@
 #include "core/programfolder.h"
 #include "support/httpstub.h"
 #include "support/testdb.h"
+#include "support/widgetdrive.h"
 #include "support/zipwrite.h"
 
 using namespace vimbo;
@@ -24,13 +25,7 @@ using vimbo::test::makeZip;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_startup_downloads";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::ensureApp("test_startup_downloads"); }
 
 void touch(const QString& path, const QByteArray& body = "x") {
     QDir().mkpath(QFileInfo(path).absolutePath());

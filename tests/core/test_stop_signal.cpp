@@ -16,18 +16,13 @@
 #include "core/mainform/mainform.h"
 #include "core/stopsignals.h"
 #include "support/testdb.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "stop_signal";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::ensureApp("stop_signal"); }
 
 // gfix's full validation of a database file: its output (empty when clean).
 QString validate(const QString& file) {

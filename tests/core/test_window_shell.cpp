@@ -30,18 +30,13 @@
 #include "signin/windows/usersforms.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "window_shell";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::ensureApp("window_shell"); }
 
 void registerAll() {
     registerCoreWindows();

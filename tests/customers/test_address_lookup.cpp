@@ -29,19 +29,14 @@
 #include "support/fbserver.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::customers;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "address_lookup";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::ensureApp("address_lookup"); }
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 

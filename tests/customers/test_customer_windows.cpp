@@ -26,6 +26,7 @@
 #include "core/ui/windowregistry.h"
 #include "customer_fixture.h"
 #include "support/whenmodal.h"
+#include "support/widgetdrive.h"
 #include "customers/windows/codetableforms.h"
 #include "customers/windows/customercommands.h"
 #include "customers/customerhub.h"
@@ -42,15 +43,7 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-// Made once and never destroyed: tearing a GUI application down among the
-// static destructors crashes in Qt's input-device clean-up.
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "customers_windows";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::ensureApp("customers_windows"); }
 
 template <class T>
 T* child(QWidget* w, const char* name) {

@@ -34,19 +34,14 @@
 #include "support/shippedtemplates.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::customers;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "direct_mail";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::ensureApp("direct_mail"); }
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 

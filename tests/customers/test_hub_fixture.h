@@ -13,17 +13,11 @@
 #include "customer_fixture.h"
 #include "customers/hubqueries.h"
 #include "support/testdb.h"
+#include "support/widgetdrive.h"
 
 namespace vimbo::test {
 
-inline QApplication& hubApp() {
-    static int argc = 1;
-    static char name[] = "test_hub";
-    static char* argv[] = {name, nullptr};
-    static QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-    if (!app) app = new QApplication(argc, argv);
-    return *app;
-}
+inline QApplication& hubApp() { return ensureApp("test_hub"); }
 
 class HubDb {
   public:

@@ -19,6 +19,7 @@
 #include "dataimport/windows/gogaekexcelloadform.h"
 #include "support/timing.h"
 #include "support/testdb.h"
+#include "support/widgetdrive.h"
 #include "xlsxfixture.h"
 
 using namespace vimbo;
@@ -74,13 +75,7 @@ int count(test::TestDb& db, const char* table) {
         .toInt();
 }
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "customer_import";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::ensureApp("customer_import"); }
 
 class CustomerImport : public ::testing::Test {
   protected:

@@ -25,6 +25,7 @@
 #include "signin/password.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
+#include "support/widgetdrive.h"
 #include "taxinvoice/invoicelists.h"
 
 using namespace vimbo;
@@ -33,13 +34,7 @@ using vimbo::test::t;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "earlier_edition";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::ensureApp("earlier_edition"); }
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 

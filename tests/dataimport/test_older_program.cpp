@@ -21,6 +21,7 @@
 #include "signin/datareset.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::dataimport;
@@ -29,13 +30,7 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "older_program";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::ensureApp("older_program"); }
 
 struct World {
     test::TestDb db;

@@ -25,6 +25,7 @@
 #include "products/windows/registerproducts.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 
@@ -32,13 +33,7 @@ namespace {
 
 QString u(const char* s) { return QString::fromUtf8(s); }
 
-void ensureApp() {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[] = "products_list_windows";
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
+void ensureApp() { test::ensureApp("products_list_windows"); }
 
 using test::WhenModal;
 

@@ -18,6 +18,7 @@
 #include "sales/pricechoice.h"
 #include "sales/windows/panmaeindangaform.h"
 #include "support/testdb.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::sales;
@@ -246,8 +247,7 @@ TEST(UnitPriceArithmetic, GradesAndRounding) {
 }
 
 TEST_F(PriceChoice, UnitPriceDialog) {
-    static int argc = 0;
-    if (!qApp) new QApplication(argc, nullptr);
+    test::ensureApp("price_choice");
     insertProduct(c(), 1,
                   {{"JAEPUMNAME", QStringLiteral("사과")},
                    {"MAECHULDANGA", 12000.0},

@@ -12,21 +12,17 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "signin/windows/loginwindow.h"
+#include "support/widgetdrive.h"
 #include "ui_mainpass.h"
 
 namespace vimbo::test {
 
 inline QApplication& app() {
-    static int argc = 1;
-    static char arg0[] = "signin-test";
-    static char* argv[] = {arg0, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Never destroyed: tearing it down among other statics at exit crashes.
-    static QApplication* a = new QApplication(argc, argv);
+    QApplication& a = ensureApp("signin-test");
     static const bool wired =
         (signin::installMainFormServices(), signin::registerSigninWindows(), true);
     Q_UNUSED(wired);
-    return *a;
+    return a;
 }
 
 // System.ini lives in the user's configuration folder: a private one per test.

@@ -14,6 +14,7 @@
 #include "signin/windows/selfupdate.h"
 #include "support/httpstub.h"
 #include "support/testdb.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::signin;
@@ -24,13 +25,7 @@ QT_END_NAMESPACE
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_selfupdate";
-    static char* argv[] = {name, nullptr};
-    static QApplication* a = new QApplication(argc, argv);
-    return *a;
-}
+QApplication& app() { return test::ensureApp("test_selfupdate"); }
 
 // A program that writes its arguments, one a line, beside itself.
 const QByteArray kRecorder =

@@ -10,13 +10,21 @@
 
 namespace vimbo::test {
 
-inline void ensureApp(const char* programName) {
-    if (QApplication::instance()) return;
-    static int argc = 1;
-    static char name[64];
-    qstrncpy(name, programName, sizeof name);
-    static char* argv[] = {name, nullptr};
-    new QApplication(argc, argv);
+// Made on first use and never destroyed: tearing a GUI application down
+// among the static destructors crashes in Qt's input-device clean-up.
+// Without a platform named, tests run headless.
+inline QApplication& ensureApp(const char* programName) {
+    if (!QCoreApplication::instance()) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[64];
+        qstrncpy(name, programName, sizeof name);
+        static char* argv[] = {name, nullptr};
+        new QApplication(argc, argv);
+    }
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    Q_ASSERT(app);
+    return *app;
 }
 
 inline void key(QWidget* w, Qt::Key k, const QString& text = QString()) {
