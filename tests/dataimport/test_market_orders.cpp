@@ -976,17 +976,9 @@ TEST(MarketChild, SellLines) {
 }
 
 TEST(MarketOrdersOnTwoPcs, StockAndLinksAddUpWithAnImportAndASaleAtOnce) {
-    test::PrivateServer server;
-    ASSERT_TRUE(server.started()) << server.error().toStdString();
-    const QString database = server.address("MARKET.FDB");
-    prepareFirebirdEnvironment();
-    QTemporaryDir home;
-    ProgramFolder::setPath(home.path());
-    TDM1 dm;
-    DM1 = &dm;
-    db::Connection& c = *dm.pFIBDatabase1;
-    c.create(test::serverOptions(database, server.password()), 8192);
-    ensureSchema(c);
+    test::ParentPc pc1(QStringLiteral("MARKET.FDB"));
+    ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
+    db::Connection& c = pc1.conn();
     session().userName = QStringLiteral("PC1");
     session().workingDate = QStringLiteral("2024-05-02");
     c.execute(
@@ -1032,7 +1024,7 @@ TEST(MarketOrdersOnTwoPcs, StockAndLinksAddUpWithAnImportAndASaleAtOnce) {
 
     std::vector<std::unique_ptr<QProcess>> pcs;
     pcs.push_back(test::startChildPc(QStringLiteral("MarketChild.SellLines"), "VIMBO_MARKET_CHILD",
-                                     database, server.password()));
+                                     pc1.database(), pc1.password()));
     ASSERT_TRUE(pcs.back());
     // The import starts once the other PC sells, so the two overlap.
     QElapsedTimer wait;
@@ -1043,7 +1035,7 @@ TEST(MarketOrdersOnTwoPcs, StockAndLinksAddUpWithAnImportAndASaleAtOnce) {
                    .toInt() == 0)
         QThread::msleep(10);
     const market::ImportResult r =
-        market::importOrders(dm, *market::layoutFor(QStringLiteral("옥션/G마켓")), sheet, {});
+        market::importOrders(pc1.dm(), *market::layoutFor(QStringLiteral("옥션/G마켓")), sheet, {});
     EXPECT_EQ(r.slips, kOrders);
     test::expectChildPcsSucceed(pcs);
 
@@ -1074,5 +1066,4 @@ TEST(MarketOrdersOnTwoPcs, StockAndLinksAddUpWithAnImportAndASaleAtOnce) {
                      "WHERE L.SB_SUN_OUT_PANMAE_COUNT = P.PANMAE_COUNT) <> P.SURANG"),
               sold - linked);
     tr->commit();
-    DM1 = nullptr;
 }

@@ -587,17 +587,9 @@ TEST(InvoiceChild, MarkOneSlip) {
 }
 
 TEST(InvoicesOnTwoPcs, BothStoredTwoHistoryRowsTheLaterKey) {
-    test::PrivateServer server;
-    ASSERT_TRUE(server.started()) << server.error().toStdString();
-    const QString database = server.address("INVOICE.FDB");
-    prepareFirebirdEnvironment();
-    QTemporaryDir home;
-    ProgramFolder::setPath(home.path());
-    TDM1 dm;
-    DM1 = &dm;
-    db::Connection& c = *dm.pFIBDatabase1;
-    c.create(test::serverOptions(database, server.password()), 8192);
-    ensureSchema(c);
+    test::ParentPc pc1(QStringLiteral("INVOICE.FDB"));
+    ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
+    db::Connection& c = pc1.conn();
     test::insertCustomer(c, 1, QStringLiteral("가나상사"));
     c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
                              "JUNPU_GUBUN_S, PANMAEDATE, SAEGUM_PRINT) VALUES "
@@ -607,7 +599,7 @@ TEST(InvoicesOnTwoPcs, BothStoredTwoHistoryRowsTheLaterKey) {
     std::vector<std::unique_ptr<QProcess>> pcs;
     for (int pc = 1; pc <= 2; ++pc) {
         pcs.push_back(test::startChildPc(QStringLiteral("InvoiceChild.MarkOneSlip"),
-                                         "VIMBO_INVOICE_CHILD", database, server.password(),
+                                         "VIMBO_INVOICE_CHILD", pc1.database(), pc1.password(),
                                          {{"PC", QString::number(pc)}, {"AT", at}}));
         ASSERT_TRUE(pcs.back());
     }
@@ -630,7 +622,6 @@ TEST(InvoicesOnTwoPcs, BothStoredTwoHistoryRowsTheLaterKey) {
         {kSharedSlip});
     EXPECT_EQ(mark.toInt(), last.toInt());
     EXPECT_TRUE(mark.toInt() == inv.rows[0][0].toInt() || mark.toInt() == inv.rows[1][0].toInt());
-    DM1 = nullptr;
 }
 
 // ---- paper setting ---------------------------------------------------------------------
