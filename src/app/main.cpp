@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "app/windows/registerall.h"
 #include "core/appenv.h"
 #include "core/backup/exitbackup.h"
 #include "core/db/dberror.h"
@@ -22,23 +23,10 @@
 #include "core/programfolder.h"
 #include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
-#include "core/mainform/captionform.h"
-#include "customers/hub/registerhub.h"
-#include "customers/windows/registercustomers.h"
-#include "dataimport/windows/gogaekexcelloadform.h"
-#include "ledgers/windows/registerledgers.h"
-#include "products/windows/registerproducts.h"
-#include "purchases/windows/registerpurchases.h"
-#include "reports/windows/registerreports.h"
-#include "sales/windows/registersales.h"
-#include "signin/windows/configform.h"
-#include "signin/windows/dataresetform.h"
 #include "signin/windows/loginrepairs.h"
-#include "signin/windows/usersforms.h"
 #include "signin/windows/loginwindow.h"
 #include "signin/windows/selfupdate.h"
 #include "platform/loopbackagent.h"
-#include "taxinvoice/windows/registertaxinvoice.h"
 
 using namespace vimbo;
 
@@ -131,23 +119,9 @@ int main(int argc, char* argv[]) {
     QApplication::setApplicationName(QStringLiteral("Vimbo_22"));
     QApplication::setApplicationDisplayName(QStringLiteral("Vimbo_22"));
     signin::installMainFormServices();
-    registerCoreWindows();
-    registerCaptionWindow();
-    signin::registerSigninWindows();
-    customers::registerCustomerWindows();
-    customers::registerHubWindows();
-    dataimport::registerDataImportWindows();
-    products::registerProductWindows();
-    sales::registerSalesWindows();
-    purchases::registerPurchaseWindows();
-    ledgers::registerLedgerWindows();
-    taxinvoice::registerTaxInvoiceWindows();
-    reports::registerReportWindows();
+    registerAllWindows();
     // The local stand-in of the e-tax-invoice agent, where VIMBO_EDI_STANDIN names its port.
     platform::installLoopbackAgentFromEnvironment();
-    signin::users::registerUserWindows();
-    signin::registerConfigWindows();
-    signin::registerDataResetWindow();
     installKeyFailureHandlers();
     // Repair O at sign-in removes the slips left unfinished, as the main window's clean-up does.
     upgrade::setUnfinishedSlipCleanup([](db::Connection& conn) {

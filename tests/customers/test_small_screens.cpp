@@ -18,8 +18,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "app/windows/registerall.h"
 #include "core/inifile.h"
-#include "core/mainform/captionform.h"
 #include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/messageform.h"
@@ -31,15 +31,6 @@
 #include "core/ui/windowregistry.h"
 #include "customers/hub/registerhub.h"
 #include "customers/windows/registercustomers.h"
-#include "dataimport/windows/gogaekexcelloadform.h"
-#include "ledgers/windows/registerledgers.h"
-#include "products/windows/registerproducts.h"
-#include "purchases/windows/registerpurchases.h"
-#include "sales/windows/registersales.h"
-#include "signin/windows/configform.h"
-#include "signin/windows/dataresetform.h"
-#include "signin/windows/loginwindow.h"
-#include "signin/windows/usersforms.h"
 #include "test_hub_fixture.h"
 
 using namespace vimbo;
@@ -152,19 +143,7 @@ TEST(SmallScreens, MainWindowAndCustomerWindowFitFrom1024x768Up) {
 TEST(SmallScreens, EveryRegisteredWindowFitsTheScreen) {
     test::HubDb h;
     test::MessageRecorder messages;
-    registerCoreWindows();
-    registerCaptionWindow();
-    signin::registerSigninWindows();
-    customers::registerCustomerWindows();
-    customers::registerHubWindows();
-    dataimport::registerDataImportWindows();
-    products::registerProductWindows();
-    sales::registerSalesWindows();
-    purchases::registerPurchaseWindows();
-    ledgers::registerLedgerWindows();
-    signin::users::registerUserWindows();
-    signin::registerConfigWindows();
-    signin::registerDataResetWindow();
+    registerAllWindows();
     h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
     TMain_Form mf;
     signIn(mf);
