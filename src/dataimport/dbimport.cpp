@@ -10,6 +10,7 @@
 #include "core/db/keys.h"
 #include "core/builtinsettings.h"
 #include "core/db/txrunner.h"
+#include "core/messages.h"
 
 namespace vimbo::dataimport {
 
@@ -363,11 +364,7 @@ ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
         });
     } catch (const std::exception& e) {
         sourceTr->rollback();
-        QString why;
-        if (auto* v = dynamic_cast<const Error*>(&e))
-            why = v->userMessage();
-        else
-            why = QString::fromUtf8(e.what());
+        const QString why = ui::userText(e);
         QString where = step;
         if (!sourceKey.isEmpty()) where += QStringLiteral(" (%1)").arg(sourceKey);
         throw ImportMessage(

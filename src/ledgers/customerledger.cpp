@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "core/db/codec.h"
+#include "core/messages.h"
 #include "core/money/rounding.h"
 #include "core/money/vatsplit.h"
 #include "core/db/rowsort.h"
@@ -242,9 +243,7 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
              rq.customerKey},
             tr.get());
     } catch (const std::exception& e) {
-        const auto* own = dynamic_cast<const Error*>(&e);
-        throw LedgerError(kServerFault + QStringLiteral("\r\r") +
-                          (own ? own->userMessage() : QString::fromUtf8(e.what())));
+        throw LedgerError(kServerFault + QStringLiteral("\r\r") + ui::userText(e));
     }
 
     // Period sums, one row per customer.

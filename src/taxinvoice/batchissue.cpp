@@ -9,6 +9,7 @@
 #include "core/changes.h"
 #include "core/db/codec.h"
 #include "core/error.h"
+#include "core/messages.h"
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
 #include "core/money/balance.h"
@@ -537,11 +538,6 @@ InvoiceDocument batchDocument(const BatchRow& row, const QString& serial,
 
 namespace {
 
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
 // The VAT-mode columns of an electronic batch invoice; none for another text.
 void vatModeColumns(const QString& vatMode, NewRowValues& values) {
     QString title;
@@ -640,7 +636,7 @@ BatchSend sendBatchRow(db::Connection& conn, platform::TaxInvoiceAgent& agent,
         return out;
     } catch (const std::exception& e) {
         out.status = BatchSend::Status::Refused;
-        out.message = QStringLiteral("전송 Exception:") + errorText(e);
+        out.message = QStringLiteral("전송 Exception:") + ui::userText(e);
         return out;
     }
 }

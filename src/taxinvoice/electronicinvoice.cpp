@@ -5,6 +5,7 @@
 #include "core/changes.h"
 #include "core/db/codec.h"
 #include "core/error.h"
+#include "core/messages.h"
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
 #include "core/newrowdefaults.h"
@@ -102,11 +103,6 @@ bool electronicDuplicateExists(db::Connection& conn, const ElectronicInvoice& in
 
 namespace {
 
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
 SendResult refused(const QString& message, const QString& caption = {}) {
     SendResult r;
     r.message = message;
@@ -150,7 +146,7 @@ SendResult sendElectronicInvoice(db::Connection& conn, platform::TaxInvoiceAgent
                                    queryStates(agent, r.serial, own10, buyer10));
         return r;
     } catch (const std::exception& e) {
-        return refused(QStringLiteral("전송 Exception:") + errorText(e));
+        return refused(QStringLiteral("전송 Exception:") + ui::userText(e));
     }
 }
 
@@ -184,7 +180,7 @@ SendResult resendInvoiceMail(platform::TaxInvoiceAgent& agent, const Account& ac
         r.caption = QStringLiteral("e메일 재전송 완료");
         return r;
     } catch (const std::exception& e) {
-        return refused(QStringLiteral("조회 Exception:") + errorText(e));
+        return refused(QStringLiteral("조회 Exception:") + ui::userText(e));
     }
 }
 

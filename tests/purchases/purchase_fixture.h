@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QFocusEvent>
 #include <QKeyEvent>
 
 #include "core/mainform/mainform.h"
@@ -16,6 +15,7 @@
 #include "purchases/windows/registerpurchases.h"
 #include "sales/sale_fixture.h"
 #include "sales/windows/registersales.h"
+#include "support/widgetdrive.h"
 // The editor's generated form, for driving its widgets by name.
 #include "ui_maeibinform.h"
 #include "ui_maeibinsaegumform.h"
@@ -25,16 +25,6 @@ namespace vimbo::test {
 
 inline void press(QWidget* w, int key, Qt::KeyboardModifiers m = Qt::NoModifier) {
     QKeyEvent e(QEvent::KeyPress, key, m);
-    QApplication::sendEvent(w, &e);
-}
-
-inline void focusIn(QWidget* w) {
-    QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &e);
-}
-
-inline void focusOut(QWidget* w) {
-    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(w, &e);
 }
 

@@ -41,12 +41,6 @@ void setChainMark(TMain_GoGaek_Form& hub, const QString& mark) { hub.RzBitBtn22_
 
 db::Dataset& dataset(const char* name) { return *DM1->dataset(QString::fromLatin1(name)); }
 
-// The Korean text of an error that reached the window's edge.
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
 // Focus goes to the search box, then to the command's button when it is enabled.
 void focusSearch(TMain_GoGaek_Form& hub, const char* buttonName = nullptr) {
     hub.Go_RzEdit1->setFocus();
@@ -168,7 +162,7 @@ void runEditorLoop(TMain_GoGaek_Form& hub, const EditorCommand& c) {
         cleanUp();
     } catch (const std::exception& e) {
         cleanUp();
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -224,7 +218,7 @@ void TMain_GoGaek_Form::RzBitBtn10Click() {
         w = nullptr;
         recomputeBalance();
         focusSearch(*this);
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
         return;
     }
     delete w;
@@ -250,7 +244,7 @@ void TMain_GoGaek_Form::RzBitBtn28Click() {
     } catch (const std::exception& e) {
         delete w;
         reloadMessageList();
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
         return;
     }
     delete w;

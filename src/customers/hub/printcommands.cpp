@@ -35,11 +35,6 @@ namespace vimbo::customers {
 
 namespace {
 
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
 void refuse(const QString& text, const QString& title) { ui::showMessage(text, title); }
 
 bool listEmpty(db::Dataset* go) { return !go->isOpen() || go->isEmpty(); }
@@ -106,7 +101,7 @@ void TMain_GoGaek_Form::Go_PrintClick(int tag) {
         options.parent = this;
         preview::showTemplate(item->file, data, options);
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -164,7 +159,7 @@ void TMain_GoGaek_Form::RzBitBtn45Click() {
             Go_RzEdit1->setFocus();
         }
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -226,7 +221,7 @@ void TMain_GoGaek_Form::handFilledInvoice(bool sales) {
         std::unique_ptr<QWidget> owner(w);
         ui::execModal(owner.release());
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -255,7 +250,7 @@ void TMain_GoGaek_Form::RzBitBtn42Click() {
         if (Main_Form) Main_Form->setWindowOpacity(1.0);
     } catch (const std::exception& e) {
         if (Main_Form) Main_Form->setWindowOpacity(1.0);
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -269,7 +264,7 @@ void TMain_GoGaek_Form::N1Click() {
             return;
         hub::cancelBatchInvoiceMarks(*top_);
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -290,7 +285,7 @@ void TMain_GoGaek_Form::RzBitBtn40_1Click() {
         }
         ui::execModal(openWindow(newslip::kBulkDeleteWindow, this));
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -302,7 +297,7 @@ void TMain_GoGaek_Form::RzBitBtn14Click() {
         }
         ui::execModal(openWindow(newslip::kSlipExcelWindow, this));
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -310,7 +305,7 @@ void TMain_GoGaek_Form::RzBitBtn37Click() {
     try {
         ui::execModal(openWindow(newslip::kCustomerImportWindow, this));
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -322,7 +317,7 @@ void TMain_GoGaek_Form::RzBitBtn21_1Click() {
     try {
         recomputeRunningBalance();
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 

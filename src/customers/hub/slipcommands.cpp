@@ -39,11 +39,6 @@ namespace K = JunPu_GuBun_Code;
 
 db::Dataset& dataset(const char* name) { return *DM1->dataset(QString::fromLatin1(name)); }
 
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
 int indexOf(const QString& text, std::initializer_list<std::initializer_list<const char*>> items) {
     int n = 0;
     for (const auto& spellings : items) {
@@ -432,7 +427,7 @@ void TMain_GoGaek_Form::RzBitBtn34Click() {
         }
     } catch (const std::exception& e) {
         Slip_Editor_Flag.clear();
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -504,7 +499,7 @@ void TMain_GoGaek_Form::RzBitBtn35Click() {
             }
         }
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
     // Confirmed or not, the list is read again and the cursor put back.
     if (!asked) return;
@@ -515,7 +510,7 @@ void TMain_GoGaek_Form::RzBitBtn35Click() {
             btSaeBeClick();
         }
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 

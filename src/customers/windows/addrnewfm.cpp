@@ -1,6 +1,5 @@
 #include "customers/windows/addrnewfm.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -20,7 +19,9 @@
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
+#include "core/ui/connectguarded.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/waitcursor.h"
 #include "customers/postal.h"
 
 namespace vimbo::customers {
@@ -28,11 +29,6 @@ namespace vimbo::customers {
 namespace {
 
 const QString kTitle = QStringLiteral("주소록 검색부분");
-
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
 
 void noRows() {
     ui::showMessage(QStringLiteral("[자료없음]\r\r검색한 자료가 없습니다."),
@@ -149,25 +145,17 @@ TADDR_New_Fm::TADDR_New_Fm(QWidget* parent) : QDialog(parent) {
     bottom->addWidget(RzBitBtn4);
     top->addLayout(bottom);
 
-    auto guarded = [this](void (TADDR_New_Fm::*handler)()) {
-        return [this, handler] {
-            try {
-                (this->*handler)();
-            } catch (const std::exception& e) {
-                QApplication::restoreOverrideCursor();
-                ui::showMessage(errorText(e), ui::Icon::Warning);
-            }
-        };
-    };
-    connect(ePost, &QLineEdit::returnPressed, this, guarded(&TADDR_New_Fm::ePostButtonClick));
-    connect(ePost->actions().first(), &QAction::triggered, this,
-            guarded(&TADDR_New_Fm::ePostButtonClick));
-    connect(ePost_2, &QLineEdit::returnPressed, this, guarded(&TADDR_New_Fm::ePost_2ButtonClick));
-    connect(ePost_2->actions().first(), &QAction::triggered, this,
-            guarded(&TADDR_New_Fm::ePost_2ButtonClick));
-    connect(Post_dbgd, &QTableView::doubleClicked, this, guarded(&TADDR_New_Fm::RzBitBtn5Click));
-    connect(kccxGrid1, &ui::TkccxGrid::doubleClicked, this, guarded(&TADDR_New_Fm::RzBitBtn5Click));
-    connect(RzBitBtn5, &QPushButton::clicked, this, guarded(&TADDR_New_Fm::RzBitBtn5Click));
+    ui::connectGuarded(ePost, &QLineEdit::returnPressed, this, &TADDR_New_Fm::ePostButtonClick);
+    ui::connectGuarded(ePost->actions().first(), &QAction::triggered, this,
+                       &TADDR_New_Fm::ePostButtonClick);
+    ui::connectGuarded(ePost_2, &QLineEdit::returnPressed, this,
+                       &TADDR_New_Fm::ePost_2ButtonClick);
+    ui::connectGuarded(ePost_2->actions().first(), &QAction::triggered, this,
+                       &TADDR_New_Fm::ePost_2ButtonClick);
+    ui::connectGuarded(Post_dbgd, &QTableView::doubleClicked, this, &TADDR_New_Fm::RzBitBtn5Click);
+    ui::connectGuarded(kccxGrid1, &ui::TkccxGrid::doubleClicked, this,
+                       &TADDR_New_Fm::RzBitBtn5Click);
+    ui::connectGuarded(RzBitBtn5, &QPushButton::clicked, this, &TADDR_New_Fm::RzBitBtn5Click);
     connect(RzBitBtn4, &QPushButton::clicked, this, &TADDR_New_Fm::RzBitBtn4Click);
     connect(RzBitBtn1, &QPushButton::clicked, this, &TADDR_New_Fm::RzBitBtn4Click);
     connect(PC, &QTabWidget::currentChanged, this, &TADDR_New_Fm::PCChange);
@@ -207,15 +195,11 @@ void TADDR_New_Fm::FormCreate() {
 void TADDR_New_Fm::ePostButtonClick() {
     if (!server_) return;
     const postal::RoadSearch s = postal::roadSearch(ePost->text(), nE_Count->value());
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     db::QueryResult r;
-    try {
+    {
+        ui::WaitCursor wait;
         r = server_->select(s.sql, s.params);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     const bool found = !r.rows.empty();
     SV_FIB_Q->setRows(std::move(r.columns), std::move(r.rows));
     if (found) Post_dbgd->selectRow(0);
@@ -304,7 +288,7 @@ bool TADDR_New_Fm::eventFilter(QObject* watched, QEvent* event) {
             try {
                 RzBitBtn5Click();
             } catch (const std::exception& e) {
-                ui::showMessage(errorText(e), ui::Icon::Warning);
+                ui::showMessage(ui::userText(e), ui::Icon::Warning);
             }
             return true;
         }
@@ -327,7 +311,7 @@ QWidget* openAddressLookup(QWidget* parent, const QString& searchText) {
         } catch (const std::exception& e) {
             // The road-name page still works; the next lookup tries again.
             wait.hide();
-            ui::showMessage(errorText(e), ui::Icon::Warning);
+            ui::showMessage(ui::userText(e), ui::Icon::Warning);
         }
     }
     w->ePost->setText(w->ePost->isEnabled() ? searchText : QString());
@@ -338,7 +322,7 @@ QWidget* openAddressLookup(QWidget* parent, const QString& searchText) {
         try {
             w->ePostButtonClick();
         } catch (const std::exception& e) {
-            ui::showMessage(errorText(e), ui::Icon::Warning);
+            ui::showMessage(ui::userText(e), ui::Icon::Warning);
         }
         w->PC->setCurrentIndex(0);
     } else {

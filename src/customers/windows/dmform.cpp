@@ -1,6 +1,5 @@
 #include "customers/windows/dmform.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -23,7 +22,9 @@
 #include "core/preview/showreport.h"
 #include "core/programfolder.h"
 #include "core/report/reportdata.h"
+#include "core/ui/connectguarded.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/waitcursor.h"
 #include "customers/customerprints.h"
 #include "customers/directmail.h"
 #include "customers/windows/pickers.h"
@@ -36,11 +37,6 @@ const QString kSection = QStringLiteral("DM_Form");
 const QDate kBlankDate(1900, 1, 1);
 
 IniFile configIni() { return IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI")); }
-
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
 
 // The category list fills itself when it opens.
 class DropDownCombo : public QComboBox {
@@ -169,18 +165,8 @@ TGoGaek_DM_Form::TGoGaek_DM_Form(QWidget* parent) : QDialog(parent) {
     middle->addWidget(output);
     top->addLayout(middle, 1);
 
-    auto guarded = [this](void (TGoGaek_DM_Form::*handler)()) {
-        return [this, handler] {
-            try {
-                (this->*handler)();
-            } catch (const std::exception& e) {
-                QApplication::restoreOverrideCursor();
-                ui::showMessage(errorText(e), ui::Icon::Warning);
-            }
-        };
-    };
-    connect(RzBitBtn3, &QPushButton::clicked, this, guarded(&TGoGaek_DM_Form::RzBitBtn3Click));
-    connect(RzBitBtn4, &QPushButton::clicked, this, guarded(&TGoGaek_DM_Form::RzBitBtn4Click));
+    ui::connectGuarded(RzBitBtn3, &QPushButton::clicked, this, &TGoGaek_DM_Form::RzBitBtn3Click);
+    ui::connectGuarded(RzBitBtn4, &QPushButton::clicked, this, &TGoGaek_DM_Form::RzBitBtn4Click);
     connect(RzBitBtn2, &QPushButton::clicked, this, &TGoGaek_DM_Form::RzBitBtn2Click);
     connect(RzRadioButton1, &QRadioButton::clicked, this, &TGoGaek_DM_Form::RzRadioButton1Click);
     connect(RzRadioButton2, &QRadioButton::clicked, this, &TGoGaek_DM_Form::RzRadioButton2Click);
@@ -206,7 +192,7 @@ void TGoGaek_DM_Form::done(int result) {
     try {
         FormCloseQuery();
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Warning);
+        ui::showMessage(ui::userText(e), ui::Icon::Warning);
     }
     QDialog::done(result);
 }
@@ -258,10 +244,11 @@ void TGoGaek_DM_Form::RzBitBtn3Click() {
     const dm::SearchStatement s = dm::searchStatement(c);
     db::Dataset* go = DM1->dataset(QStringLiteral("Go_Query1"));
     go->clearParams();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    DM1->Open_Select(go, QStringLiteral("GoGaek"), QStringLiteral("*"), s.where, QString(),
-                     s.orderBy, 0, s.params);
-    QApplication::restoreOverrideCursor();
+    {
+        ui::WaitCursor wait;
+        DM1->Open_Select(go, QStringLiteral("GoGaek"), QStringLiteral("*"), s.where, QString(),
+                         s.orderBy, 0, s.params);
+    }
     RzPanel_Result->setText(QStringLiteral("결과: %1 건").arg(go->isOpen() ? go->rowCount() : 0));
 }
 

@@ -29,20 +29,6 @@ using statement::Paper;
 
 namespace {
 
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
-template <class F>
-void guarded(F&& action) {
-    try {
-        action();
-    } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
-    }
-}
-
 ui::RadioGroup* radioGroup(QWidget* parent, const QString& name,
                                std::initializer_list<const char*> items) {
     auto* g = new ui::RadioGroup(parent);
@@ -203,7 +189,7 @@ TGuRae_MiRi_PRKForm::TGuRae_MiRi_PRKForm(TGuRaePRKForm* layout, QWidget* parent)
 TGuRae_MiRi_PRKForm::~TGuRae_MiRi_PRKForm() = default;
 
 void TGuRae_MiRi_PRKForm::FormCreate() {
-    guarded([&] {
+    ui::runGuarded([&] {
         RzCheckBox1->setChecked(!settings::printIssueDate());
         RadioGroup8->setItemIndex(layout_->customerMisuPrint() == QLatin1String("True") ? 0 : 1);
         RadioGroup6->setItemIndex(settings::statementOnFormPaper() ? 0 : 1);
@@ -217,14 +203,14 @@ Paper TGuRae_MiRi_PRKForm::paper() const {
 }
 
 void TGuRae_MiRi_PRKForm::showChosen() {
-    guarded([&] {
+    ui::runGuarded([&] {
         QRPreview1->setReport(
             layout_->prepare(paper(), RadioGroup8->itemIndex() == 0, !RzCheckBox1->isChecked()));
     });
 }
 
 void TGuRae_MiRi_PRKForm::RzBitBtn3Click() {
-    guarded([&] {
+    ui::runGuarded([&] {
         const Paper p = paper();
         const report::PreparedReport pages =
             layout_->prepare(p, RadioGroup8->itemIndex() == 0, !RzCheckBox1->isChecked());
@@ -249,7 +235,7 @@ void TGuRae_MiRi_PRKForm::RzBitBtn3Click() {
 }
 
 void TGuRae_MiRi_PRKForm::RzBitBtn2Click() {
-    guarded([&] {
+    ui::runGuarded([&] {
         const Paper p = paper();
         const bool had = layout_->printer(p) != nullptr;
         QPrintDialog dlg(&layout_->setUpPrinter(p), this);
@@ -274,7 +260,7 @@ void TGuRae_MiRi_PRKForm::RzBitBtn7Click() { QRPreview1->lastPage(); }
 void TGuRae_MiRi_PRKForm::RzBitBtn1Click() { close(); }
 
 void TGuRae_MiRi_PRKForm::FormClose() {
-    guarded([&] {
+    ui::runGuarded([&] {
         settings::setChoice(QStringLiteral("P_GURAE_MISU8"),
                             std::max(0, RadioGroup8->itemIndex()) + 1);
         settings::setChoice(QStringLiteral("P_GURAE_FORM6"),

@@ -31,11 +31,6 @@ namespace {
 
 const QString kKey = QStringLiteral("PANMAE_TOP_COUNT");
 
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
 QDate dateOf(const QVariant& v) {
     if (v.metaType().id() == QMetaType::QDateTime) return v.toDateTime().date();
     if (v.metaType().id() == QMetaType::QDate) return v.toDate();
@@ -368,7 +363,7 @@ void TPanMae_Hang_Form::FormCloseQuery() {
         afterWrite(r, key);
     } catch (const std::exception& e) {
         // Nothing stays: the transaction rolled back.
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 

@@ -48,8 +48,7 @@ void showError(const std::exception& e) {
         ui::showMessage(r->userMessage(), r->title());
         return;
     }
-    auto* v = dynamic_cast<const vimbo::Error*>(&e);
-    ui::showMessage(v ? v->userMessage() : QString::fromUtf8(e.what()), ui::Icon::Error);
+    ui::showMessage(ui::userText(e), ui::Icon::Error);
 }
 
 db::Dataset& accountsDataset() { return *DM1->dataset(QStringLiteral("Pay_Bank_Query1")); }

@@ -26,9 +26,7 @@ namespace vimbo::products {
 namespace {
 
 void report(const std::exception& e) {
-    const auto* known = dynamic_cast<const Error*>(&e);
-    ui::showMessage(known ? known->userMessage() : QString::fromUtf8(e.what()),
-                    QStringLiteral("저장오류"), ui::Icon::Error);
+    ui::showMessage(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
 }
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text) {

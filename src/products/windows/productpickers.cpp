@@ -125,10 +125,7 @@ class EnterRuns : public QObject {
 };
 
 void showError(const std::exception& e, const QString& caption) {
-    if (const auto* err = dynamic_cast<const Error*>(&e))
-        ui::showMessage(err->userMessage(), caption, ui::Icon::Error);
-    else
-        ui::showMessage(ui::userText(e), caption, ui::Icon::Error);
+    ui::showMessage(ui::userText(e), caption, ui::Icon::Error);
 }
 
 // Every user action of a picker ends here on an error: shown, window usable.

@@ -345,7 +345,7 @@ void TPanMae_IN_Form::RzBitBtn8Click() {
         repositionProduct();
     } catch (const std::exception& e) {
         settingRow_ = false;
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -405,7 +405,7 @@ void TPanMae_IN_Form::Label19Click() {
         focused_ = before;
     } catch (const std::exception& e) {
         settingRow_ = false;
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -737,7 +737,7 @@ void TPanMae_IN_Form::FormCloseQuery() {
         customers::hub::locateSlip(*DM1, close.headerKey);
     } catch (const std::exception& e) {
         dropEdits();
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 

@@ -132,8 +132,7 @@ void TPanMae_In_Selec_Form::chooseWarehouse(int index) {
                        index < 0 ? QVariant() : RzDBLookupComboBox1->itemData(index));
     } catch (const std::exception& e) {
         if (top_->editing()) top_->cancel();
-        auto* v = dynamic_cast<const vimbo::Error*>(&e);
-        ui::showMessage(v ? v->userMessage() : QString::fromUtf8(e.what()), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -179,8 +178,7 @@ void TPanMae_In_Selec_Form::FormCloseQuery() {
         if (top_->editing()) top_->post();
     } catch (const std::exception& e) {
         if (top_->editing()) top_->cancel();
-        auto* v = dynamic_cast<const vimbo::Error*>(&e);
-        ui::showMessage(v ? v->userMessage() : QString::fromUtf8(e.what()), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 

@@ -50,11 +50,6 @@ db::Dataset* dataset(const char* name) {
 
 bool hasRow(const db::Dataset* ds) { return ds && ds->isOpen() && !ds->isEmpty(); }
 
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
 }  // namespace
 
 // ---- the count fields -----------------------------------------------------------------
@@ -333,7 +328,7 @@ bool TPanMae_Palette_Form::save() {
         return true;
     } catch (const std::exception& e) {
         // Nothing was written; the counts stay in the window to try again.
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
         return false;
     }
 }

@@ -94,8 +94,7 @@ void TPanMae_Top_GuBun_Form::guard(F&& action) {
         action();
     } catch (const std::exception& e) {
         if (ds_->isOpen() && ds_->editing()) ds_->cancel();
-        auto* v = dynamic_cast<const vimbo::Error*>(&e);
-        ui::showMessage(v ? v->userMessage() : QString::fromUtf8(e.what()), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 

@@ -182,13 +182,8 @@ SlipEditorBase::SlipEditorBase(QWidget* parent, SlipEditorTraits traits)
 
 SlipEditorBase::~SlipEditorBase() { ui::Grid_Layout_Save(this); }
 
-QString SlipEditorBase::errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
 void SlipEditorBase::showError(const std::exception& e) {
-    ui::showMessage(errorText(e), ui::Icon::Error);
+    ui::showMessage(ui::userText(e), ui::Icon::Error);
 }
 
 void SlipEditorBase::cancelHeaderEdit() {

@@ -337,7 +337,6 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // Runs one user action; errors are shown in Korean and the window stays.
     template <class F>
     void guard(F&& action);
-    static QString errorText(const std::exception& e);
     static void showError(const std::exception& e);
     void cancelHeaderEdit();
 

@@ -160,7 +160,7 @@ void TPanMae_IN_Form::RzBitBtn9Click() {
         topBinder_->refresh();
     } catch (const std::exception& e) {
         if (top_->isOpen() && top_->editing()) top_->cancel();
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -184,7 +184,7 @@ void TPanMae_IN_Form::bt_GuRaePRKClick() {
         openWindow(QStringLiteral("TGuRaePRKForm"), this, {{QStringLiteral("slipKey"), key}});
     } catch (const std::exception& e) {
         if (top_->isOpen() && top_->editing()) top_->cancel();
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 

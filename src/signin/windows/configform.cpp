@@ -120,11 +120,6 @@ void say(const QString& text, const QString& caption, ui::Icon icon = ui::Icon::
     ui::showMessage(text, caption, icon);
 }
 
-QString errorText(const std::exception& e) {
-    if (auto* err = dynamic_cast<const Error*>(&e)) return err->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
 void setColourButton(QPushButton* b, const QColor& c) {
     b->setProperty("colour", c);
     b->setStyleSheet(QStringLiteral("background-color: %1;").arg(c.name()));
@@ -164,7 +159,7 @@ TConfig_Form::TConfig_Form(QWidget* parent) : QDialog(parent), ui(new Ui::TConfi
             try {
                 (this->*handler)();
             } catch (const std::exception& e) {
-                say(errorText(e), windowTitle(), ui::Icon::Error);
+                say(ui::userText(e), windowTitle(), ui::Icon::Error);
             }
         };
     };
@@ -223,7 +218,7 @@ void TConfig_Form::bindCompanyFields() {
                 if (value != text) edit->setText(value);
                 ds->setValue(column, value);
             } catch (const std::exception& e) {
-                say(errorText(e), windowTitle(), ui::Icon::Error);
+                say(ui::userText(e), windowTitle(), ui::Icon::Error);
             }
         });
     }
@@ -234,7 +229,7 @@ void TConfig_Form::bindCompanyFields() {
             if (!ds->editing()) ds->edit();
             ds->setValue(QStringLiteral("JJ_YESNO"), on ? QStringLiteral("1") : QStringLiteral("0"));
         } catch (const std::exception& e) {
-            say(errorText(e), windowTitle(), ui::Icon::Error);
+            say(ui::userText(e), windowTitle(), ui::Icon::Error);
         }
     });
 }
@@ -377,7 +372,7 @@ bool TConfig_Form::FormCloseQuery() {
     } catch (const std::exception& e) {
         for (const char* n : {"CONFIG1_Query1", "CON_2_Q"})
             if (db::Dataset* ds = DM1->dataset(QString::fromLatin1(n)); ds && ds->editing()) ds->cancel();
-        say(errorText(e), windowTitle(), ui::Icon::Error);
+        say(ui::userText(e), windowTitle(), ui::Icon::Error);
         return false;
     }
 }
@@ -543,7 +538,7 @@ bool TConfig_Form::eventFilter(QObject* watched, QEvent* event) {
             try {
                 ePost_NameButtonClick();
             } catch (const std::exception& e) {
-                say(errorText(e), windowTitle(), ui::Icon::Error);
+                say(ui::userText(e), windowTitle(), ui::Icon::Error);
             }
             return true;
         }
@@ -836,7 +831,7 @@ void TPass_ADM_Fm::RzBitBtn4Click() {
             return;
         }
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), windowTitle(), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), windowTitle(), ui::Icon::Error);
         return;
     }
     if (TConfig_Form* settingsWindow = TConfig_Form::current()) settingsWindow->unlockClosingDate();

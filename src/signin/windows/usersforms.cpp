@@ -184,7 +184,7 @@ bool UsersModel::setData(const QModelIndex& index, const QVariant& value, int ro
         }
         list_.setValue(field, v);
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), QStringLiteral("저장실패"), ui::Icon::Warning);
+        ui::showMessage(ui::userText(e), QStringLiteral("저장실패"), ui::Icon::Warning);
         if (list_.editing()) list_.cancel();
         return false;
     }
@@ -201,11 +201,6 @@ void bindSaveCloseKeys(QDialog* w, std::function<void()> f5, std::function<void(
     auto* s12 = new QShortcut(QKeySequence(Qt::Key_F12), w);
     s12->setContext(Qt::WindowShortcut);
     QObject::connect(s12, &QShortcut::activated, w, std::move(f12));
-}
-
-QString errorText(const std::exception& e) {
-    if (const auto* v = dynamic_cast<const Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
 }
 
 UsersModel* setUpUsersGrid(QTableView* grid, TDM1& dm) {
@@ -231,7 +226,7 @@ UsersModel* setUpUsersGrid(QTableView* grid, TDM1& dm) {
             try {
                 if (cur.row() < list->rowCount()) list->moveTo(cur.row());
             } catch (const std::exception& e) {
-                ui::showMessage(errorText(e), QStringLiteral("저장실패"), ui::Icon::Warning);
+                ui::showMessage(ui::userText(e), QStringLiteral("저장실패"), ui::Icon::Warning);
                 list->cancel();
             }
         });

@@ -45,8 +45,6 @@ class UsersModel : public QAbstractTableModel {
 // Pieces both user windows share.
 // F5 and F12 without Shift, Ctrl or Alt, wherever the focus is in the window.
 void bindSaveCloseKeys(QDialog* w, std::function<void()> f5, std::function<void()> f12);
-// The Korean text of one of the program's errors; what() of others.
-QString errorText(const std::exception& e);
 // The user list grid over ID_Pass_Query2: the model, the masked password
 // column and the list following the grid's current row (leaving a row posts
 // its pending edit).

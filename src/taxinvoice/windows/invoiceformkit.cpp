@@ -170,16 +170,11 @@ bool automaticExemptTitle() {
                                      go->text(QStringLiteral("JAMGO_1")));
 }
 
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
 void guard(const std::function<void()>& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 

@@ -65,7 +65,6 @@ void applyArgs(QWidget* form, const QVariantMap& args);
 bool automaticExemptTitle();
 
 // The window's edge: every error shown in Korean, the window left usable.
-QString errorText(const std::exception& e);
 void guard(const std::function<void()>& f);
 
 }  // namespace vimbo::taxinvoice

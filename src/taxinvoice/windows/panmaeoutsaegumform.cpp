@@ -44,8 +44,7 @@ void guard(F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        const auto* v = dynamic_cast<const vimbo::Error*>(&e);
-        ui::showMessage(v ? v->userMessage() : QString::fromUtf8(e.what()), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 

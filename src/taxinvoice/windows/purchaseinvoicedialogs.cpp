@@ -26,11 +26,6 @@ const QString TMaeIB_IN_SaeGum_Form::kElectronicCaption = QStringLiteral("전자
 
 namespace {
 
-QString errorText(const std::exception& e) {
-    if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) return v->userMessage();
-    return QString::fromUtf8(e.what());
-}
-
 void slipGone() {
     ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
 }
@@ -82,7 +77,7 @@ void TMaeIB_IN_SaeGum_Form::RzBitBtn4Click() {
                         QStringLiteral("자료저장완료"));
         accept();
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
@@ -135,7 +130,7 @@ void TPan_VAT::bt_ExcelClick() {
         }
         accept();
     } catch (const std::exception& e) {
-        ui::showMessage(errorText(e), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 

@@ -202,8 +202,7 @@ void TSaeGum_GibGae_Form::suiButton7Click() {
         if (!r.message.isEmpty()) ui::showMessage(r.message, r.messageTitle);
         if (r.closes) close();
     } catch (const std::exception& e) {
-        const auto* v = dynamic_cast<const vimbo::Error*>(&e);
-        ui::showMessage(v ? v->userMessage() : QString::fromUtf8(e.what()), ui::Icon::Error);
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
 
