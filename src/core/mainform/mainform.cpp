@@ -342,6 +342,11 @@ QString TMain_Form::developerMark() const { return ui->L_adm->text(); }
 bool TMain_Form::printTimeOnStatements() const { return ui->cb_PRT_TIME->isChecked(); }
 void TMain_Form::setPrintTimeOnStatements(bool on) { ui->cb_PRT_TIME->setChecked(on); }
 void TMain_Form::setSlipEditorMark(const QString& mark) { ui->e_TOP->setText(mark); }
+bool TMain_Form::administratorMenusShown() const {
+    const QAction* n5 = actionNamed(QStringLiteral("N5"));
+    const QAction* n67 = actionNamed(QStringLiteral("N67"));
+    return (n5 && n5->isVisible()) || (n67 && n67->isVisible());
+}
 void TMain_Form::hideBanner() { ui->Main_Image1->hide(); }
 
 void TMain_Form::setUsersMenuVisible(bool visible) { ui->N67->setVisible(visible); }

@@ -83,6 +83,7 @@ class TMain_Form : public QMainWindow {
     void setSlipEditorMark(const QString& mark);
     void hideBanner();  // Main_Image1, under the login
     void setUsersMenuVisible(bool visible);  // N67
+    bool administratorMenusShown() const;    // N5 or N67 visible
     void setResetMenuVisible(bool visible);  // N96
 
     // What the rights step left usable: actions of a menu group check this as

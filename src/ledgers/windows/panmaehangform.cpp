@@ -17,12 +17,15 @@
 #include "core/report/reportdata.h"
 #include "core/report/templates.h"
 #include "core/session.h"
+#include "core/ui/windowshell.h"
+#include "core/ui/windowregistry.h"
 #include "core/settings.h"
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hubqueries.h"
 #include "ledgers/accounts.h"
+#include "ledgers/windows/paybankform.h"
 #include "ui_panmaehangform.h"
 
 namespace vimbo::ledgers {
@@ -149,7 +152,7 @@ void TPanMae_Hang_Form::RzDBComboBox1Change() {
 
 void TPanMae_Hang_Form::openAccounts() {
     ui::runGuarded([this] {
-        if (Main_Form) Main_Form->RzBitBtn36Click();
+        openAccountWindow(this);
         db::Dataset* banks = DM1->dataset(QStringLiteral("Pay_Bank_Query1"));
         banks->setSelectSql(QStringLiteral("Select * From PAY_BANK\nOrder By BANK_NO,BANK_COUNT"));
         if (banks->isOpen()) banks->close();

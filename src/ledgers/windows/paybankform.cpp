@@ -11,10 +11,13 @@
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
+#include "core/mainform/mainform.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
+#include "core/ui/windowregistry.h"
 #include "core/ui/windowshell.h"
 #include "ledgers/accounts.h"
 
@@ -328,6 +331,19 @@ void TPay_Bank_Form::keyPressEvent(QKeyEvent* event) {
         case Qt::Key_F12: close(); return;
         default: QDialog::keyPressEvent(event);
     }
+}
+
+void openAccountWindow(QWidget* parent) {
+    const QString form = QStringLiteral("TPay_Bank_Form");
+    if (!windowRegistered(form)) return;
+    if (db::Dataset* banks = DM1->dataset(QStringLiteral("Pay_Bank_Query1"))) {
+        banks->setSelectSql(QStringLiteral("Select * From Pay_Bank\nOrder By BANK_NO,H_COUNT"));
+        if (banks->isOpen()) banks->close();
+        banks->open();
+    }
+    const QString date = Main_Form ? Main_Form->workingDate() : session().workingDate;
+    if (QWidget* w = openWindow(form, parent, {{QStringLiteral("workingDate"), date}}))
+        ui::execModal(w);
 }
 
 }  // namespace vimbo::ledgers

@@ -83,4 +83,8 @@ class TPay_Bank_Form : public QDialog {
     bool closing_ = false;
 };
 
+// The account window ("통장관리") over the list as stored now, shown modally
+// from another window of the money book; nothing when it is not registered.
+void openAccountWindow(QWidget* parent);
+
 }  // namespace vimbo::ledgers

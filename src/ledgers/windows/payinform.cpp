@@ -23,6 +23,7 @@
 #include "ledgers/paytree.h"
 #include "ledgers/windows/cashbookkit.h"
 #include "ledgers/windows/currencyedit.h"
+#include "ledgers/windows/paybankform.h"
 #include "ledgers/windows/paybuluform.h"
 
 namespace vimbo::ledgers {
@@ -348,7 +349,7 @@ void TPay_IN_Form::RzBitBtn1Click() {
 }
 
 void TPay_IN_Form::RzBitBtn4Click() {
-    if (Main_Form) Main_Form->RzBitBtn36Click();
+    ui::runGuarded([this] { openAccountWindow(this); });
     fillAccounts();
 }
 

@@ -288,11 +288,7 @@ void TConfig_Form::applyRestriction() {
     const QString mode = Main_Form ? Main_Form->modeCaption() : s.mode;
     const bool admin = Main_Form ? Main_Form->administrator() : s.administrator;
     bool adminMenus = admin;
-    if (Main_Form) {
-        QAction* n5 = Main_Form->actionNamed(QStringLiteral("N5"));
-        QAction* n67 = Main_Form->actionNamed(QStringLiteral("N67"));
-        adminMenus = (n5 && n5->isVisible()) || (n67 && n67->isVisible());
-    }
+    if (Main_Form) adminMenus = Main_Form->administratorMenusShown();
     restricted_ = mode != kSingleMode && !adminMenus && !admin;
     for (int i = 0; i < companyEdits_.size(); ++i)
         if (kCompanyFields[i].restricted) companyEdits_[i]->setEnabled(!restricted_);
