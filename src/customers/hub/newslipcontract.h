@@ -326,6 +326,12 @@ struct SlipCopyPreset {
 };
 
 // ---- typed presets ----
+// A receiving window's own named controls, for the show routines below.
+void enableOwn(QWidget* self, const QStringList& names, bool on);
+void showOwn(QWidget* self, const QStringList& names, bool shown);
+// Text, date or number into an own edit of whatever kind it is.
+void fillOwn(QWidget* self, const QString& name, const QVariant& value);
+
 // Openers hand these to the windows above (PresetTarget<...> in
 // core/ui/windowregistry.h); each receiving window shows a preset on its own
 // controls through the show...Preset routine of its kind, so stand-ins in

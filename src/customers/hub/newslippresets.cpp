@@ -63,6 +63,14 @@ void showNotice(QWidget* w, const QStringList& texts) {
 
 }  // namespace
 
+void enableOwn(QWidget* self, const QStringList& names, bool on) { setEnabled(self, names, on); }
+
+void showOwn(QWidget* self, const QStringList& names, bool shown) {
+    for (const QString& n : names) setShown(self, n, shown);
+}
+
+void fillOwn(QWidget* self, const QString& name, const QVariant& value) { setField(self, name, value); }
+
 EditorControls editorControls(const QString& form) {
     if (form == kSaleEditor) return {kSaleNewSlipButton, kSaleInvoiceLocked, kSaleViewOnly, true};
     if (form == kPurchaseEditor)

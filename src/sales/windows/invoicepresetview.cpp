@@ -1,10 +1,6 @@
 #include "sales/windows/invoicepresetview.h"
 
 #include <QComboBox>
-#include <QDateEdit>
-#include <QDoubleSpinBox>
-#include <QLabel>
-#include <QLineEdit>
 
 #include "customers/hub/newslipcontract.h"
 
@@ -19,30 +15,9 @@ T* own(QWidget* w, const QString& name) {
     return w->findChild<T*>(name);
 }
 
-void enable(QWidget* w, const QStringList& names, bool on) {
-    for (const QString& n : names)
-        if (QWidget* c = own(w, n)) c->setEnabled(on);
-}
-
-void show(QWidget* w, const QStringList& names, bool shown) {
-    for (const QString& n : names)
-        if (QWidget* c = own(w, n)) c->setVisible(shown);
-}
-
-void fill(QWidget* w, const QString& name, const QVariant& value) {
-    QWidget* c = own(w, name);
-    if (!c) return;
-    if (auto* e = qobject_cast<QLineEdit*>(c))
-        e->setText(value.toString());
-    else if (auto* d = qobject_cast<QDateTimeEdit*>(c))
-        d->setDate(value.toDateTime().isValid() ? value.toDateTime().date() : value.toDate());
-    else if (auto* n = qobject_cast<QDoubleSpinBox*>(c))
-        n->setValue(value.toDouble());
-    else if (auto* l = qobject_cast<QLabel*>(c))
-        l->setText(value.toString());
-    else
-        c->setProperty("text", value.toString());
-}
+void enable(QWidget* w, const QStringList& names, bool on) { newslip::enableOwn(w, names, on); }
+void show(QWidget* w, const QStringList& names, bool shown) { newslip::showOwn(w, names, shown); }
+void fill(QWidget* w, const QString& name, const QVariant& value) { newslip::fillOwn(w, name, value); }
 
 void chooseItem(QWidget* w, const QString& name, int item) {
     QWidget* c = own(w, name);
