@@ -19,6 +19,7 @@
 #include "sales/sale_fixture.h"
 #include "core/ui/radiogroup.h"
 #include "purchases/quotation_ui.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::purchases;
@@ -33,15 +34,8 @@ void press(QWidget* w, int key) {
     QApplication::sendEvent(w, &e);
 }
 
-void focusIn(QWidget* w) {
-    QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &e);
-}
-
-void focusOut(QWidget* w) {
-    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &e);
-}
+using test::focusIn;
+using test::focusOut;
 
 // Types a figure into a number field as the user does: focus, text, leave.
 void typeNumber(QLineEdit* e, const QString& text) {

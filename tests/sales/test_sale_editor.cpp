@@ -21,6 +21,7 @@
 #include "sales/windows/panmaeinselecform.h"
 #include "core/ui/radiogroup.h"
 #include "customers/standins.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::sales;
@@ -35,15 +36,8 @@ void press(QWidget* w, int key) {
     QApplication::sendEvent(w, &e);
 }
 
-void focusIn(QWidget* w) {
-    QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &e);
-}
-
-void focusOut(QWidget* w) {
-    QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(w, &e);
-}
+using test::focusIn;
+using test::focusOut;
 
 class SaleEditor : public test::SalesDb {
   protected:
