@@ -28,6 +28,7 @@
 #include "customers/hub/registerhub.h"
 #include "customers/windows/gogaekform2.h"
 #include "customers/windows/registercustomers.h"
+#include "purchases/windows/registerpurchases.h"
 #include "sales/windows/panmaeinform.h"
 #include "sales/windows/registersales.h"
 #include "test_hub_fixture.h"
@@ -90,6 +91,14 @@ void expectCommandsOnScreen(QWidget* window) {
 void shoot(QWidget* w, const QString& name) {
     const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS");
     if (!shots.isEmpty()) w->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
+}
+
+// Texts of customer 1 as long as a shop's: the editors' customer panel clips
+// them instead of widening the window.
+void giveLongTexts(test::HubDb& h) {
+    h.conn().execute(QStringLiteral("UPDATE GOGAEK SET TEL1 = '02-1234-5678', HANDPHON = "
+                                    "'010-1234-5678', GITA1 = ? WHERE GOGAEKCOUNT = 1"),
+                     {QStringLiteral("매월 말일 결제, 세금계산서는 본사 경리팀 메일로 발송")});
 }
 
 int rowsShown(ui::TkccxGrid* g) {
@@ -158,6 +167,7 @@ TEST(Screen1024, SalesEditorShowsItsCommands) {
     customers::registerHubWindows();
     sales::registerSalesWindows();
     h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    giveLongTexts(h);
     h.addSlip(30, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
     h.chooseCustomer(1);
     ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 30));
@@ -175,5 +185,30 @@ TEST(Screen1024, SalesEditorShowsItsCommands) {
         EXPECT_TRUE(e->rect().contains(r)) << name;
     }
     shoot(e.get(), QStringLiteral("1024_PanMae_IN_Form"));
+    e->close();
+}
+
+TEST(Screen1024, PurchaseEditorShowsItsCommands) {
+    test::HubDb h;
+    customers::registerHubWindows();
+    purchases::registerPurchaseWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    giveLongTexts(h);
+    h.addSlip(31, 1, 6, QStringLiteral("구 매"), QDate(2024, 5, 10));
+    h.chooseCustomer(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 31));
+    std::unique_ptr<QWidget> e(openWindow(customers::newslip::kPurchaseEditor));
+    ASSERT_TRUE(e);
+    e->show();
+    settle();
+    expectCommandsOnScreen(e.get());
+    for (const char* name : {"RzBitBtn6", "RzBitBtn4", "RzBitBtn3", "bt_Insert", "bt_JaePum"}) {
+        QWidget* c = e->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(c) << name;
+        EXPECT_TRUE(c->isVisible()) << name;
+        const QRect r(c->mapTo(e.get(), QPoint(0, 0)), c->size());
+        EXPECT_TRUE(e->rect().contains(r)) << name;
+    }
+    shoot(e.get(), QStringLiteral("1024_MaeIB_IN_Form"));
     e->close();
 }
