@@ -27,6 +27,15 @@ struct CustomerHub {
     // The address lookup TADDR_New_Fm with its caller protocol: returns the
     // caption it closed with and the chosen row.
     std::function<AddressChoice(QWidget* parent, const QString& searchText)> addressLookup;
+    // bt_Top_BiGoClick: false when another PC deleted the current slip or line
+    // (the user has been told); the caller then saves nothing.
+    std::function<bool()> slipStillThere;
+    // bt_HDPClick: the messaging program on the current customer's mobile number.
+    std::function<void()> messageCustomer;
+    // RzBitBtn8Click: every customer listed again.
+    std::function<void()> listAllCustomers;
+    // RzBitBtn22_1Click: the slip list reloaded.
+    std::function<void()> reloadSlipList;
     // The customer window's library sets it at start-up: see showSlip.
     std::function<void(int customerKey, int slipKey)> showSlip;
 };

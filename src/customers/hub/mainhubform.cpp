@@ -320,6 +320,13 @@ TMain_GoGaek_Form::TMain_GoGaek_Form(HubMode mode, QWidget* parent)
     hub.startSaleSlip = [this] { RzBitBtn38Click(); };
     hub.showCustomerCount = [this](int n) { showCount(n, !slipMode()); };
     hub.memoColoursChanged = [this] { customerRowChanged(); };
+    hub.slipStillThere = [this] {
+        const hub::SlipConflict c = bt_Top_BiGoClick();
+        return c != hub::SlipConflict::SlipGone && c != hub::SlipConflict::LineGone;
+    };
+    hub.messageCustomer = [this] { bt_HDPClick(); };
+    hub.listAllCustomers = [this] { RzBitBtn8Click(); };
+    hub.reloadSlipList = [this] { RzBitBtn22_1Click(); };
     refreshCustomerLabels();
 }
 
@@ -338,6 +345,10 @@ TMain_GoGaek_Form::~TMain_GoGaek_Form() {
     hub.startSaleSlip = nullptr;
     hub.showCustomerCount = nullptr;
     hub.memoColoursChanged = nullptr;
+    hub.slipStillThere = nullptr;
+    hub.messageCustomer = nullptr;
+    hub.listAllCustomers = nullptr;
+    hub.reloadSlipList = nullptr;
     if (Main_GoGaek_Form == this) Main_GoGaek_Form = nullptr;
     if (SUB_RzPanel1 && SUB_RzPanel1->parentWidget() != this) delete SUB_RzPanel1;
 }

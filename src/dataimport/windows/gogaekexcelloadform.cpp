@@ -5,7 +5,7 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/ui/windowregistry.h"
-#include "customers/hub/mainhubform.h"
+#include "customers/customerhub.h"
 #include "dataimport/customerimport.h"
 #include "dataimport/windows/gudataloadform.h"
 #include "dataimport/windows/gudataloadform3.h"
@@ -41,7 +41,7 @@ bool TGoGaek_Excel_Load_Form::showRefusal(const std::exception&) {
 }
 
 void TGoGaek_Excel_Load_Form::imported() {
-    if (customers::Main_GoGaek_Form) customers::Main_GoGaek_Form->RzBitBtn8Click();
+    if (const auto& relist = customers::customerHub().listAllCustomers) relist();
 }
 
 void registerDataImportWindows() {

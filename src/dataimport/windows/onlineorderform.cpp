@@ -21,7 +21,7 @@
 #include "core/ui/frozencolumns.h"
 #include "core/ui/sheetmodel.h"
 #include "core/ui/windowshell.h"
-#include "customers/hub/mainhubform.h"
+#include "customers/customerhub.h"
 #include "dataimport/marketorders.h"
 #include "ledgers/accounts.h"
 #include "core/ui/radiogroup.h"
@@ -326,8 +326,8 @@ void TON_Line_Excel_Load_Form::RzBitBtn1Click() {
         return;
     }
     QApplication::restoreOverrideCursor();
-    if (customers::Main_GoGaek_Form)
-        ui::runGuarded([] { customers::Main_GoGaek_Form->RzBitBtn8Click(); });
+    if (const auto& relist = customers::customerHub().listAllCustomers)
+        ui::runGuarded([&relist] { relist(); });
     ui::showMessage(QStringLiteral("[ 엑셀전환완료 ] 엑셀자료를 정상적으로 자료에 등록됬습니다..."),
                     QStringLiteral("저장완료"));
     const QString note = market::missingNameNote(result);

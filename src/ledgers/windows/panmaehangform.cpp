@@ -22,8 +22,9 @@
 #include "core/settings.h"
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
-#include "customers/hub/mainhubform.h"
+#include "customers/customerhub.h"
 #include "customers/hubqueries.h"
+#include "customers/slipconflict.h"
 #include "ledgers/accounts.h"
 #include "ledgers/windows/paybankform.h"
 #include "ui_panmaehangform.h"
@@ -300,12 +301,8 @@ bool TPanMae_Hang_Form::save() {
     const int key = headerKey();
     if (!key) return false;
     collection::CloseInput in = input(false);
-    if (in.amounts.any() && customers::Main_GoGaek_Form) {
-        const auto c = customers::Main_GoGaek_Form->bt_Top_BiGoClick();
-        if (c == customers::hub::SlipConflict::SlipGone ||
-            c == customers::hub::SlipConflict::LineGone)
-            return false;
-    }
+    const auto& stillThere = customers::customerHub().slipStillThere;
+    if (in.amounts.any() && stillThere && !stillThere()) return false;
     const collection::CloseResult r = collection::close(*DM1->pFIBDatabase1, in);
     if (r.outcome == collection::Outcome::SlipGone) {
         ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
@@ -347,12 +344,8 @@ void TPanMae_Hang_Form::FormCloseQuery() {
     try {
         const bool standAlone = in.mode == collection::Mode::StandAlone;
         // The slip as another PC left it: a deleted slip takes nothing.
-        if ((!standAlone || in.amounts.any()) && customers::Main_GoGaek_Form) {
-            const auto c = customers::Main_GoGaek_Form->bt_Top_BiGoClick();
-            if (c == customers::hub::SlipConflict::SlipGone ||
-                c == customers::hub::SlipConflict::LineGone)
-                return;
-        }
+        const auto& stillThere = customers::customerHub().slipStillThere;
+        if ((!standAlone || in.amounts.any()) && stillThere && !stillThere()) return;
         double stored = 0;
         if (collection::asksToClear(*DM1->pFIBDatabase1, in, &stored))
             in.clearPayment = ui::askYesNo(collection::clearQuestion(stored),

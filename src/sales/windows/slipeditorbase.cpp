@@ -47,7 +47,7 @@
 #include "core/ui/formkit.h"
 #include "core/ui/windowshell.h"
 #include "customers/hubqueries.h"
-#include "customers/hub/mainhubform.h"
+#include "customers/customerhub.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
 #include "platform/platform.h"
@@ -65,8 +65,6 @@
 namespace vimbo::sales {
 
 namespace newslip = customers::newslip;
-using customers::Main_GoGaek_Form;
-using customers::TMain_GoGaek_Form;
 
 const QString SlipEditorBase::kEdited = QStringLiteral("수정...");
 const QString SlipEditorBase::kInsertCaption = QStringLiteral("삽입저장");
@@ -495,16 +493,13 @@ bool SlipEditorBase::relocateSlip(int key) {
 }
 
 bool SlipEditorBase::slipStillThere() {
-    customers::hub::SlipConflict r;
-    if (Main_GoGaek_Form) {
-        r = Main_GoGaek_Form->bt_Top_BiGoClick();
-    } else {
-        r = customers::hub::checkSlipConflict(*DM1, customers::hub::oldestFirst());
-        if (r == customers::hub::SlipConflict::SlipGone)
-            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
-        else if (r == customers::hub::SlipConflict::LineGone)
-            ui::showMessage(customers::hub::kLineGoneMessage, customers::hub::kConflictTitle);
-    }
+    if (const auto& check = customers::customerHub().slipStillThere) return check();
+    const customers::hub::SlipConflict r =
+        customers::hub::checkSlipConflict(*DM1, customers::hub::oldestFirst());
+    if (r == customers::hub::SlipConflict::SlipGone)
+        ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+    else if (r == customers::hub::SlipConflict::LineGone)
+        ui::showMessage(customers::hub::kLineGoneMessage, customers::hub::kConflictTitle);
     return r != customers::hub::SlipConflict::SlipGone &&
            r != customers::hub::SlipConflict::LineGone;
 }
@@ -863,12 +858,8 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         }
         w_.lb_1->setText(kEdited);
         // Another PC may have deleted the slip: no payment lands on another one.
-        if (Main_GoGaek_Form) {
-            const customers::hub::SlipConflict c = Main_GoGaek_Form->bt_Top_BiGoClick();
-            if (c == customers::hub::SlipConflict::SlipGone ||
-                c == customers::hub::SlipConflict::LineGone)
-                return;
-        }
+        if (const auto& check = customers::customerHub().slipStillThere; check && !check())
+            return;
         dialog = openWindow(newslip::kCollectionWindow, this);
         if (!dialog) return;
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -1048,7 +1039,7 @@ void SlipEditorBase::RzBitBtn7Click() {
 }
 
 void SlipEditorBase::bt_HDPClick() {
-    if (Main_GoGaek_Form) Main_GoGaek_Form->bt_HDPClick();
+    if (const auto& send = customers::customerHub().messageCustomer) send();
 }
 
 void SlipEditorBase::newSlipClick() {

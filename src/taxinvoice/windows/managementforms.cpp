@@ -30,7 +30,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
 #include "core/ui/formkit.h"
-#include "customers/hub/mainhubform.h"
+#include "customers/customerhub.h"
 #include "customers/windows/pickers.h"
 #include "platform/platform.h"
 #include "platform/taxagent.h"
@@ -646,7 +646,7 @@ void TMain_SaeGum_JJ_Form::suiButton7Click() {
             picker.exec();
         }
         ui->Edit1->setText(go.isEmpty() ? QString() : go.text(QStringLiteral("GOGAEKNAME")));
-        if (customers::Main_GoGaek_Form) customers::Main_GoGaek_Form->RzBitBtn22_1Click();
+        if (const auto& reload = customers::customerHub().reloadSlipList) reload();
     });
 }
 
