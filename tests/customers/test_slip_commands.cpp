@@ -22,6 +22,7 @@
 #include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
 #include "core/ui/windowregistry.h"
+#include "customers/customerhub.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
@@ -605,6 +606,26 @@ TEST_F(SlipCommands, ConflictCheckAgainstAnotherPc) {
     EXPECT_TRUE(seen.isEmpty());
     EXPECT_NE(top.integer(QStringLiteral("PANMAE_TOP_COUNT")), 100);
     delete hub;
+}
+
+// Other windows reach the check (and the window's lists) through the services
+// the window registers; none outlives the window.
+TEST_F(SlipCommands, ServicesOfTheWindowEndWithIt) {
+    slip(100, 1, 5, QStringLiteral("판 매"));
+    TMain_GoGaek_Form* hub = openHub(1, 100);
+    ASSERT_TRUE(h.ds("SaeBu_Query1").locate(QStringLiteral("PANMAE_COUNT"), 1002));
+    MessageRecorder messages;
+    const CustomerHub& services = customerHub();
+    ASSERT_TRUE(services.slipStillThere);
+    EXPECT_TRUE(services.slipStillThere());
+    h.t.secondConnection()->execute(
+        QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = 1002"));
+    EXPECT_FALSE(services.slipStillThere());
+    EXPECT_EQ(messages.messages.value(0), hub::kLineGoneMessage);
+    EXPECT_TRUE(services.messageCustomer && services.listAllCustomers && services.reloadSlipList);
+    delete hub;
+    EXPECT_FALSE(services.slipStillThere || services.messageCustomer ||
+                 services.listAllCustomers || services.reloadSlipList);
 }
 
 // After another PC's save the list reads the newest slips and stands on the
