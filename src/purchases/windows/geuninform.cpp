@@ -22,7 +22,6 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/formkit.h"
 #include "customers/hubqueries.h"
-#include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
 #include "core/payment/printmemory.h"
@@ -43,8 +42,6 @@
 namespace vimbo::purchases {
 
 namespace newslip = customers::newslip;
-using customers::Main_GoGaek_Form;
-using customers::TMain_GoGaek_Form;
 using sales::LineAction;
 
 const QString TGeun_IN_Form::kCaption = QStringLiteral("견적/발주서 작성");

@@ -31,7 +31,6 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hubqueries.h"
-#include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
 #include "sales/slipclose.h"
@@ -41,8 +40,6 @@
 namespace vimbo::purchases {
 
 namespace newslip = customers::newslip;
-using customers::Main_GoGaek_Form;
-using customers::TMain_GoGaek_Form;
 using sales::numberOf;
 using sales::setNumber;
 

@@ -52,7 +52,6 @@
 #include "platform/platform.h"
 #include "core/ui/windowshell.h"
 #include "customers/hubqueries.h"
-#include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
 #include "products/productpicks.h"
@@ -73,8 +72,6 @@
 namespace vimbo::sales {
 
 namespace newslip = customers::newslip;
-using customers::Main_GoGaek_Form;
-using customers::TMain_GoGaek_Form;
 
 const QString TPanMae_IN_Form::kCaption = QStringLiteral("판매전표 작성");
 const QString TPanMae_IN_Form::kFormName = QStringLiteral("PanMae_IN_Form");
