@@ -11,7 +11,7 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
-#include <QFileDialog>
+#include <QScopeGuard>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -367,14 +367,13 @@ TEST(SettingsWindow, TheSameBitmapTwiceStoresNothingTheSecondTime) {
     QImage image(40, 40, QImage::Format_RGB32);
     image.fill(Qt::red);
     ASSERT_TRUE(image.save(file, "BMP"));
-    auto pick = [&] {
-        test::whenModal<QFileDialog>([&](QFileDialog* d) {
-            d->selectFile(file);
-            static_cast<QDialog*>(d)->accept();
-        });
-    };
+    // The file dialog answers at once: a polled modal could be accepted before
+    // its own loop starts and then never end.
+    auto& asker = signin::TConfig_Form::openFileAsker();
+    const auto realAsker = asker;
+    asker = [&](QWidget*, const QString&) { return file; };
+    const auto restore = qScopeGuard([&] { asker = realAsker; });
     auto w = openSettings();
-    pick();
     w->ui->RzBitBtn3->click();
     auto stored = [&] {
         return t.conn().scalar("SELECT SYS_IMAGE_1 FROM SYSUSER").toByteArray();
@@ -383,7 +382,6 @@ TEST(SettingsWindow, TheSameBitmapTwiceStoresNothingTheSecondTime) {
     EXPECT_FALSE(w->ui->Image1->pixmap().isNull());
     // Cleared behind the window's back; the same file chosen again writes nothing.
     t.conn().execute("UPDATE SYSUSER SET SYS_IMAGE_1 = NULL");
-    pick();
     w->ui->RzBitBtn3->click();
     EXPECT_TRUE(stored().isEmpty());
     // The clear button empties a stored picture.

@@ -565,10 +565,17 @@ void TConfig_Form::cbGoGaekClick() {
 
 // ---- seal image -------------------------------------------------------------
 
+TConfig_Form::OpenFileAsker& TConfig_Form::openFileAsker() {
+    static OpenFileAsker f = [](QWidget* parent, const QString& folder) {
+        return QFileDialog::getOpenFileName(parent, QStringLiteral("그림 열기"), folder,
+                                            QStringLiteral("Bitmaps (*.bmp)"));
+    };
+    return f;
+}
+
 QString TConfig_Form::chooseBitmap() {
     const QString before = lastBitmap_;
-    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("그림 열기"), before,
-                                                        QStringLiteral("Bitmaps (*.bmp)"));
+    const QString chosen = openFileAsker()(this, before);
     if (!chosen.isEmpty()) lastBitmap_ = chosen;
     // The same file as before counts as nothing new chosen.
     return lastBitmap_ == before ? QString() : lastBitmap_;

@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QList>
 #include <QPointer>
+#include <functional>
 
 #include "core/ui/settingshandover.h"
 
@@ -36,6 +37,10 @@ class TConfig_Form : public QDialog, public ui::SettingsWindow {
 
     // The window open now, for the administrator-password dialog.
     static TConfig_Form* current();
+
+    // Asks for the seal's bitmap file (from the folder chosen last); tests put their own here.
+    using OpenFileAsker = std::function<QString(QWidget* parent, const QString& folder)>;
+    static OpenFileAsker& openFileAsker();
 
     // Whether the restriction applied when it was created.
     bool restricted() const { return restricted_; }
