@@ -84,7 +84,7 @@ void BM_OneProductsYearForOneCustomer(benchmark::State& state) {
     auto* w = new TPanMae_SaeBuList_2_Form;
     w->cb_Jun_Dan->setCurrentIndex(0);  // 개별업체
     w->RzEdit2->setText(wd.product);
-    w->RzEdit3->clear();  // every spec
+    w->RzEdit3->clear();  // every size
     w->cb_JP->setChecked(state.range(0) == 1);
     w->DateEdit1->setDate(kYearFrom);
     w->DateEdit2->setDate(kYearTo);

@@ -278,7 +278,7 @@ BENCHMARK(BM_ProductImport)->Iterations(3)->Unit(benchmark::kMillisecond);
 constexpr int kOffProducts = 1000;
 
 // Every product's stock made equal to what its lines add up to (one
-// statement, not the recompute being measured), the lines' empty specs stored
+// statement, not the recompute being measured), the lines' empty sizes stored
 // as "." as the line save stores them.
 void bringStockInLine(db::Connection& c) {
     c.execute(QStringLiteral("UPDATE PANMAE SET S_GUGAEK = '.' WHERE S_GUGAEK IS NULL"));

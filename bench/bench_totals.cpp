@@ -444,7 +444,7 @@ void BM_CustomerLedgerPrint(benchmark::State& state) {
 BENCHMARK(BM_CustomerLedgerPrint)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The seed's products in use, its customers with business names, and its
-// lines with their product's name and spec (the seed writes the number into
+// lines with their product's name and size (the seed writes the number into
 // the name as a decimal), so that the product run matches them.
 World& productWorld() {
     World& w = world();

@@ -43,7 +43,7 @@ std::optional<StatementData> loadStatement(db::Connection& conn, int slipKey);
 
 // Table1: its fields, and the layout of its rows: per page the upper copy's
 // lines, blank rows down to the lower copy, the same lines again, and blank
-// rows to the page's end when more pages follow. Spec "." prints empty.
+// rows to the page's end when more pages follow. Size "." prints empty.
 QStringList table1Fields();
 void fillTable1(db::Dataset& table1, const StatementData& data);
 int statementPages(const StatementData& data);

@@ -359,7 +359,7 @@ void fillPrintTables(db::Connection& conn, TDM1& dm, int headerKey, PrintKind ki
             l[QStringLiteral("PANMAE_NO_S")] = QStringLiteral("1");
             const QString item =
                 deposit ? QStringLiteral("#입금증(하단 금액참조)#") : QStringLiteral("#물품대금#");
-            // Receipts print the name with its spec: the item goes in both.
+            // Receipts print the name with its size: the item goes in both.
             l[QStringLiteral("JAEPUMNAME")] = item;
             l[QStringLiteral("JAEPUMNAME_GUGAEK")] = item;
             if (!deposit) l[QStringLiteral("PANMAEPAY")] = sc;

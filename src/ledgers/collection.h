@@ -102,7 +102,7 @@ enum class PrintKind { DepositSlip, Receipt };
 // Refills the data module's print tables kbmMemTable1 / kbmMemTable2 from the
 // stored slip and its customer: the deposit slip two headers and 13 lines, the
 // receipt one header and 14 lines with the collection total sc; both carry the
-// slip's date in words and the item in the name and the name-and-spec fields.
+// slip's date in words and the item in the name and the name-and-size fields.
 void fillPrintTables(db::Connection& conn, TDM1& dm, int headerKey, PrintKind kind, double sc);
 
 // The template file of Report_V: the preprinted form or plain paper.

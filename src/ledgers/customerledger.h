@@ -80,7 +80,7 @@ enum class Style { Statement, TotalsPrint };
 struct LedgerRequest {
     int customerKey = 0;
     QDate from, to;
-    int layout = SaeRo;  // SaeRo: item texts of 30 bytes; GaRo: name and whole spec
+    int layout = SaeRo;  // SaeRo: item texts of 30 bytes; GaRo: name and whole size
     QString gita13;      // P_GITA_13; empty reads the setting
     std::optional<SlipSource> source;
     Style style = Style::Statement;

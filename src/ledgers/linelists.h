@@ -24,7 +24,7 @@ struct LineListFilter {
     // First window: a text searched anywhere in the chosen fields (trimmed).
     QString text;
     LineText textField = LineText::NameOrSpec;
-    // Second window: the product's name and spec (spec empty: every spec);
+    // Second window: the product's name and size (size empty: every size);
     // exactName compares the whole name, else a part of it is enough.
     QString name, spec;
     bool exactName = false;

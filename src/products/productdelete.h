@@ -27,7 +27,7 @@ inline const QString kNamedOnLinesMessage = QStringLiteral(
 // Deleted when none. administrator: the signed-in user is one.
 ProductDelete deleteRefusal(db::Connection& conn, int productKey, bool administrator);
 // Checks and deletes in one transaction; tells the product lists after the
-// commit. Lines name a product by name and spec: they are looked for only
+// commit. Lines name a product by name and size: they are looked for only
 // where product changes follow the slips (P_SURANG_GUBUN 2); otherwise the
 // lines keep their copies.
 ProductDelete deleteProduct(db::Connection& conn, int productKey, bool administrator);

@@ -26,13 +26,13 @@ db::Params kinds() {
             SaeBu_GiBun::ReturnedOut};
 }
 
-// One group of lines: name, spec, part number and unit as stored.
+// One group of lines: name, size, part number and unit as stored.
 struct Group {
     QString partNo, unit;
     double sum = 0;
 };
 using NameSpec = std::pair<QString, QString>;
-// Groups by name and spec, each list ordered by part number and unit.
+// Groups by name and size, each list ordered by part number and unit.
 using Groups = std::map<NameSpec, std::vector<Group>>;
 
 Groups readGroups(db::Connection& conn, db::Transaction* tr) {
@@ -45,7 +45,7 @@ Groups readGroups(db::Connection& conn, db::Transaction* tr) {
         kinds(), tr);
     Groups g;
     for (const db::Row& row : r.rows) {
-        // A null name or spec matches no product (the per-product sum binds
+        // A null name or size matches no product (the per-product sum binds
         // both as values).
         if (row[0].isNull() || row[1].isNull()) continue;
         g[{row[0].toString(), row[1].toString()}].push_back(
@@ -63,7 +63,7 @@ struct Product {
 
 // What the grouped sums say the product's lines add up to; nullopt when they
 // cannot tell without the product's own sum (under "3", several groups of
-// its name and spec match).
+// its name and size match).
 struct Estimate {
     bool found = false;
     double sum = 0;

@@ -21,7 +21,7 @@ class Transaction;
 
 namespace vimbo::products {
 
-// The product a move row names: in use (not "중지"), name and spec compared
+// The product a move row names: in use (not "중지"), name and size compared
 // whole and without regard to letter case.
 struct MoveProduct {
     int key = 0;
@@ -46,7 +46,7 @@ struct MoveResult {
 // (destination, "매입" lines) and moves each found product's stock between
 // the two warehouse columns (1..10), in one transaction run again from the
 // start when another PC holds a product. The lines copy the found product's
-// name, spec, unit, part number and code; a product gone meanwhile gets key
+// name, size, unit, part number and code; a product gone meanwhile gets key
 // -1, "미등록제품" and no stock. currentRow names the slips: its product
 // name, with " 외 n건" for the other rows.
 MoveResult processMove(db::Connection& conn, TDM1& dm, const std::vector<MoveRow>& rows,

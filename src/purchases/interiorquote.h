@@ -11,7 +11,7 @@
 namespace vimbo::purchases {
 
 // Stock and sale price of the product in use ("사용") of exactly this name
-// and spec; nothing when there is none.
+// and size; nothing when there is none.
 struct ProductFigures {
     double stock = 0;
     double salePrice = 0;

@@ -70,13 +70,13 @@ QuotationPrice interiorPrice(db::Connection& conn, const ProductValues& product,
 
 // The two-step lookup of an installation variant: the distinct names holding
 // the text (any state), at most 300; then the products of exactly that name
-// whose spec holds the typed spec folded to upper case (the stored spec as
+// whose size holds the typed size folded to upper case (the stored size as
 // it is), at most 300.
 products::ProductQuery nameGroupSearch(const QString& text);
 products::ProductQuery specSearch(const QString& name, const QString& spec);
 
-// The spec-factor variant: the spec without blanks; the amount
-// Round_By_Unit(1, 1, spec × quantity × price) when it is a number, else none.
+// The size-factor variant: the size without blanks; the amount
+// Round_By_Unit(1, 1, size × quantity × price) when it is a number, else none.
 QString specFactorText(const QString& spec);
 std::optional<double> specFactorAmount(const QString& spec, double quantity, double price);
 

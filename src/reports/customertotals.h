@@ -121,7 +121,7 @@ MoneySplitTotals moneySplitTotals(const db::QueryResult& rows);
 
 // The ledger print of one customer: exactly the slips its slip list shows,
 // with their lines, in the totals print's style. layout SaeRo gives item
-// texts of at most 30 bytes, GaRo the whole spec.
+// texts of at most 30 bytes, GaRo the whole size.
 ledgers::ledger::LedgerRun customerLedger(db::Connection& conn, const TotalsFilter& filter,
                                  const QString& name, int customerKey, int layout);
 

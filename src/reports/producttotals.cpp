@@ -96,7 +96,7 @@ void stockKeeperLinesOut(Select& s) {
         .bind(QStringLiteral("A_S_TOP_GOGAEKNAME"), kStockKeeper);
 }
 
-// The product keys of the lines of a name (and spec, unless null), NULL
+// The product keys of the lines of a name (and size, unless null), NULL
 // among them; none when they are too many to name one by one.
 std::optional<QVariantList> keysOfLinesNamed(db::Connection& conn, db::Transaction& tr,
                                              const QVariant& name, const QVariant& spec) {
@@ -121,7 +121,7 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
     const QString spec = rq.guGaek5 == QStringLiteral("2") ? QString() : rq.spec.trimmed();
     const QString name = rq.name.trimmed();
     return inSnapshot(conn, [&](db::Transaction& tr) {
-        // The products in use, by name and spec when typed.
+        // The products in use, by name and size when typed.
         Select list;
         list.add(QStringLiteral("SELECT JAEPUMCOUNT, JAEPUMNAME, GUGAEK, COLOR, DANWI, HEUNJAEGO "
                                 "FROM JAEPUM"));
@@ -149,7 +149,7 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
             .bind(QStringLiteral("K2"), QStringLiteral("매입"))
             .bind(QStringLiteral("K3"), QStringLiteral("반입"))
             .bind(QStringLiteral("K4"), QStringLiteral("반출"));
-        // Only a list of one product narrows the period to its name (and spec).
+        // Only a list of one product narrows the period to its name (and size).
         if (products.rows.size() == 1) {
             inPeriod += QStringLiteral(" AND S_JAEPUM_NAME = :A_S_JAEPUM_NAME");
             pass.bind(QStringLiteral("A_S_JAEPUM_NAME"), products.rows[0][1]);
@@ -165,7 +165,7 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
             columns << QStringLiteral("SUM(%1) %1").arg(QLatin1String(c));
         pass.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                  QStringLiteral(" FROM PANMAE"));
-        // With one product listed, only lines of its name (and spec) make rows:
+        // With one product listed, only lines of its name (and size) make rows:
         // the pass then reads the lines of those lines' product keys alone.
         const std::optional<QVariantList> keys =
             products.rows.size() == 1 && !rq.allProducts
@@ -202,8 +202,8 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
             totals.rows.push_back(std::move(t));
         }
 
-        // A row stands when a listed product has exactly its name and spec (and
-        // colour under "3"; an empty spec and none are alike); the first such
+        // A row stands when a listed product has exactly its name and size (and
+        // colour under "3"; an empty size and none are alike); the first such
         // gives the stock.
         QHash<QString, std::vector<size_t>> byName;
         for (size_t i = 0; i < products.rows.size(); ++i)
@@ -246,7 +246,7 @@ ProductFooter productFooter(const db::QueryResult& rows) {
 namespace {
 
 // The product's condition: its key, and for lines without a product (-1) its
-// name and spec; no row counts as key 0.
+// name and size; no row counts as key 0.
 void productCondition(Select& s, const ProductKey& p) {
     if (p.every) return;
     const QVariant key = p.key.isNull() ? QVariant(0) : p.key;
@@ -255,7 +255,7 @@ void productCondition(Select& s, const ProductKey& p) {
     if (key.toInt() == -1) {
         s.where(QStringLiteral("(PS_1.S_JAEPUM_NAME = :A1_S_JAEPUM_NAME)"))
             .bind(QStringLiteral("A1_S_JAEPUM_NAME"), p.name);
-        // A line without a spec may hold NULL or an empty text.
+        // A line without a size may hold NULL or an empty text.
         s.where(QStringLiteral("(COALESCE(PS_1.S_GUGAEK, '') = :A1_S_GUGAEK)"))
             .bind(QStringLiteral("A1_S_GUGAEK"), p.spec.isNull() ? QStringLiteral("") : p.spec);
     }
@@ -316,7 +316,7 @@ namespace {
 void detailConditions(LineConditions& extra, const DetailConditions& c) {
     const QString name = c.name.trimmed(), spec = c.spec.trimmed(),
                   customer = c.customer.trimmed();
-    // A spec counts only with a name.
+    // A size counts only with a name.
     if (!name.isEmpty()) {
         if (!spec.isEmpty()) {
             extra.conditions << QStringLiteral("(PS_1.S_GUGAEK = :A_GUGAEK)");

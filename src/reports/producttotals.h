@@ -15,7 +15,7 @@
 //
 // Product rows have the columns of Gib_kbmMemTable1: JAEPUMCOUNT, JAEPUMNAME,
 // GUGAEK, COLOR, DANWI, EJUN_JAEGO, the four quantities, the four amounts and
-// J_MAEIB_DANGA_SUN, ordered by name and spec.
+// J_MAEIB_DANGA_SUN, ordered by name and size.
 #include <QDate>
 #include <QString>
 
@@ -32,12 +32,12 @@ struct ProductRun {
     QString name, spec;           // JaePum_RzEdit1, JaePum_RzEdit2
     bool hideStockKeeper = true;  // cb_JaeGo_Data
     bool allProducts = false;     // J_RzCheckBox1 or J_RzCheckBox2
-    QString guGaek5;              // P_GuGaek5: "2" ignores the spec, "3" matches the colour too
+    QString guGaek5;              // P_GuGaek5: "2" ignores the size, "3" matches the colour too
 };
 
-// The products in use (by name, and spec, when given), their period totals
+// The products in use (by name, and size, when given), their period totals
 // from the lines' own dates, the four line kinds, matched to the products by
-// name and spec; with allProducts also every product without lines in the
+// name and size; with allProducts also every product without lines in the
 // period by the slips' dates. Reads in one snapshot.
 db::QueryResult productRows(db::Connection& conn, const ProductRun& run);
 
@@ -50,7 +50,7 @@ struct ProductFooter {
 ProductFooter productFooter(const db::QueryResult& rows);
 
 // The product row the lists are for: its key and, for a key of -1 (lines
-// without a product), its name and spec.
+// without a product), its name and size.
 struct ProductKey {
     QVariant key;  // null: no row (key 0)
     QString name, spec;
@@ -67,7 +67,7 @@ db::QueryResult productCustomers(db::Connection& conn, const TotalsFilter& filte
                                  db::Transaction* tr = nullptr);
 
 // Tab 2: the period's lines under the kind of List_RzComboBox3, a product
-// name (and its spec), an exact customer name; by product, customer, date.
+// name (and its size), an exact customer name; by product, customer, date.
 struct DetailConditions {
     QString name, spec, customer;
 };
@@ -89,7 +89,7 @@ struct ProductConditions {
     int kind = 0;  // tab 2's kind list
     QString category, codeFrom, codeTo, customerFrom, customerTo;
     bool allProducts = false;
-    DetailConditions detail;  // tab 2's name, spec and customer fields
+    DetailConditions detail;  // tab 2's name, size and customer fields
 };
 // Tabs 0 and 1: products (in use or not) of the category and code range with
 // lines in the period (the slips' dates), of customers in the range; names

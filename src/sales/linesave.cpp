@@ -111,7 +111,7 @@ Product productOf(const db::Row& r) {
     return p;
 }
 
-// A sale or purchase line always has a spec ("." at least); a quotation
+// A sale or purchase line always has a size ("." at least); a quotation
 // line without one is matched on its other texts.
 QString matchWhere(const LineInput& line, const QString& gugaekChoice, SlipFamily family,
                    db::Params& params) {
@@ -518,7 +518,7 @@ LineSaveResult saveQuotationLine(db::Connection& conn, db::Transaction& tr, cons
     const QVariant lineKindText =
         title ? QVariant(title->lineText) : header(QStringLiteral("JUNPU_GUBUN_S"));
 
-    // A spec-only interior line ("." for its name) names no product.
+    // A size-only interior line ("." for its name) names no product.
     const std::optional<Product> product =
         interior && in.name == QLatin1String(".")
             ? std::nullopt

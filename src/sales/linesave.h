@@ -74,8 +74,8 @@ void checkLineFields(const LineInput& in);
 LineCheck checkQuotationLine(const LineInput& in, const QString& slipKindText);
 
 // The interior quotation's check: no line before the slip has a title of its
-// own (empty or "전표작성중.." is none); a line needs a name or a spec, and
-// one with a spec only is named "."; figures are stored as typed.
+// own (empty or "전표작성중.." is none); a line needs a name or a size, and
+// one with a size only is named "."; figures are stored as typed.
 LineCheck checkInteriorLine(const LineInput& in, const QString& slipTitle);
 
 // The credit-limit warning of a customer, empty when none is due.
@@ -118,7 +118,7 @@ struct LineSaveResult {
 // the line's signed quantity into the slip's warehouse, no price or layer.
 // A quotation-family line writes the line, a product registered from it (sale
 // price only, no stock) and the quotation totals. An interior line is a
-// quotation line (kind 9 "견적") matched on its name and a typed spec only,
+// quotation line (kind 9 "견적") matched on its name and a typed size only,
 // never registering a product: unmatched it carries -1 and "미등록제품".
 LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save);
 // The same inside the caller's transaction, which it neither commits nor
@@ -130,7 +130,7 @@ LineSaveResult saveSaleLine(db::Connection& conn, db::Transaction& tr, const Lin
 
 // The product a line's texts identify (0 when none), as the save matches it:
 // products marked "중지" never match. gugaekChoice is P_GuGaek5. A quotation
-// line with an empty spec is matched without its spec (and then an empty
+// line with an empty size is matched without its size (and then an empty
 // material number asks nothing of the product's).
 int matchLineProduct(db::Connection& conn, db::Transaction* tr, const LineInput& line,
                      const QString& gugaekChoice, SlipFamily family = SlipFamily::Sale);

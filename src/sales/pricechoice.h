@@ -70,7 +70,7 @@ PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
 
 // The purchase editor's standard chooser: "매입 단가" or "매출 단가" give the
 // purchase price as it is; "이전 단가" the supplier's latest purchase line of
-// the product (its date in the spec caption), else the purchase price when
+// the product (its date in the size caption), else the purchase price when
 // fallbackChoice (P_NEW_9) is neither empty nor "1", else 0, as an initial
 // price. Any other level, an empty one too, proposes nothing.
 PriceProposal purchaseChooserPrice(db::Connection& conn, const ProductValues& product,
@@ -86,7 +86,7 @@ struct LastLine {
 std::optional<LastLine> lastLinePrice(db::Connection& conn, int customerKey, int productKey,
                                       int lineKind);
 // The customer's latest line of a product's texts: its name, and as
-// gugaekChoice (P_GuGaek5) says, "1" its spec, "3" each of spec, unit and
+// gugaekChoice (P_GuGaek5) says, "1" its size, "3" each of size, unit and
 // colour it has; soldOnly keeps to lines of kind "매출".
 std::optional<LastLine> lastLineByTexts(db::Connection& conn, int customerKey,
                                         const ProductValues& product, const QString& gugaekChoice,

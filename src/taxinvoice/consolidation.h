@@ -50,7 +50,7 @@ struct ConsolidationResult {
     double supplySum = 0, vatSum = 0, totalSum = 0, cards = 0;
     int lines = 0;
 
-    // What the form receives. reset: item and spec emptied, the five amounts 0,
+    // What the form receives. reset: item and size emptied, the five amounts 0,
     // the tax title, the panel hidden, the boxes enabled.
     bool reset = false;
     QString item;

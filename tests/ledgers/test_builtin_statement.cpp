@@ -97,7 +97,7 @@ class BuiltinStatement : public test::SalesDb {
         return IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"));
     }
 
-    // Sale 100 of customer 1 with `lines` lines (a "." spec on the first).
+    // Sale 100 of customer 1 with `lines` lines (a "." size on the first).
     // An older sale leaves 12,345 owing before it.
     void slip(int lines) {
         h.conn().execute(QStringLiteral(
@@ -227,7 +227,7 @@ TEST_F(BuiltinStatement, PaperBalancesAndDateAsChosenPrintedThroughThePrintFunct
               "50,000", "5,000", "55,000", "10,000", "품목01", "규격2", "1.5", "늘감사합니다",
               "계좌국민000-00"})
             EXPECT_EQ(text.count(QString::fromUtf8(value)) >= 1, true) << value;
-        EXPECT_FALSE(text.contains(QStringLiteral("품목01.")));  // a "." spec prints empty
+        EXPECT_FALSE(text.contains(QStringLiteral("품목01.")));  // a "." size prints empty
         EXPECT_EQ(text.contains(QStringLiteral("12,345")), c.balances);
         EXPECT_EQ(text.contains(QStringLiteral("57,345")), c.balances);
         EXPECT_EQ(text.contains(QStringLiteral("2024-05-10")), c.dates);

@@ -1,5 +1,5 @@
 // The slip line lists on a real database: the period's ends, kind, customer
-// and text filters, the product's lines by name and spec, the product pick
+// and text filters, the product's lines by name and size, the product pick
 // with lower-case Latin and extended syllables, the remembered exact-name
 // box, the jump to a slip, and what a user who is not the administrator sees.
 #include <QCheckBox>
@@ -37,7 +37,7 @@ class LineLists : public SalesDb {
         h.addSlip(10, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 9));
         h.addSlip(11, 3, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
         h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
-        // key, slip, customer, date, kind, name, spec, material, remark, code
+        // key, slip, customer, date, kind, name, size, material, remark, code
         line(1, 10, 1, QDateTime(QDate(2024, 5, 9), QTime(23, 0)), "매출", "사과", "대", "", "", "");
         line(2, 11, 3, QDateTime(QDate(2024, 5, 10), QTime(0, 0)), "매출", "사과", "소", "M-1", "", "");
         line(3, 11, 3, QDateTime(QDate(2024, 5, 10), QTime(18, 30)), "반입", "청사과", "대", "", "급송", "");
@@ -185,10 +185,10 @@ TEST_F(LineLists, ProductLinesByNameAndSpecAndTheRememberedBox) {
             QList<int> expected;
         };
         const Case cases[] = {
-            {"spec typed: another spec is not listed", "사과", "대", false, {1, 3, 5}},
+            {"size typed: another size is not listed", "사과", "대", false, {1, 3, 5}},
             {"part of a longer name", "사과", "", false, {1, 2, 3, 5}},
             {"exact: only the whole name", "사과", "", true, {1, 2, 5}},
-            {"exact with spec", "사과", "소", true, {2}},
+            {"exact with size", "사과", "소", true, {2}},
         };
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
@@ -318,7 +318,7 @@ TEST_F(LineLists, TheSaleEditorOpensTheLineHistoryOfItsLine) {
         EXPECT_EQ(name, QStringLiteral("사과"));
         if (QLatin1String(choice) == QLatin1String("1")) {
             EXPECT_EQ(spec, QStringLiteral("대"));
-            EXPECT_EQ(listed, (QList<int>{1, 5}));  // this month, this customer, this spec
+            EXPECT_EQ(listed, (QList<int>{1, 5}));  // this month, this customer, this size
         } else {
             EXPECT_TRUE(spec.isEmpty());
             EXPECT_FALSE(open);  // not searched until "확인"

@@ -144,7 +144,7 @@ TEST_F(StockBatch, MovesBookTwoSlipsAndMoveStockBetweenWarehouses) {
     } cases[] = {
         {"5 from 1 to 3", {{u("나사"), u("M4"), {}, 5}}, 1, 3, 0, {{1, 1, 15}, {1, 3, 5}},
          "나사"},
-        {"to warehouse 6, same name other spec",
+        {"to warehouse 6, same name other size",
          {{u("나사"), u("M5"), {}, 4}},
          1,
          6,
@@ -343,7 +343,7 @@ TEST_F(StockBatch, BulkMatchWritesOneAdjustmentSlipAndKeepsStock) {
 
 TEST_F(StockBatch, BulkMatchUnderPartNumbersLeavesNothingForTheRecompute) {
     settings::setLanCon1(QStringLiteral("P_GUGAEK5"), QStringLiteral("3"));
-    // Two products share name and spec; each has lines of its own part number.
+    // Two products share name and size; each has lines of its own part number.
     product(1, u("볼트"), u("M8"), u("P-1"), u("EA"));
     product(2, u("볼트"), u("M8"), u("P-2"), u("EA"));
     setStock(c(), 1, {{1, 7}});

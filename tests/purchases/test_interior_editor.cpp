@@ -185,13 +185,13 @@ TEST_F(InteriorEditor, TheEdgesOfWritingAnInteriorQuotation) {
              EXPECT_EQ(headerValue(key, "JUNPU_GUBUN_S").toString(), QStringLiteral("견적2"));
              EXPECT_EQ(headerValue(key, "PANMAEPAY").toDouble(), 33000);  // "세별도"
          }},
-        {"a spec without a name is a line named \".\", no product",
+        {"a size without a name is a line named \".\", no product",
          [&](TGeun_IN_Form_2* e) {
              type(e->ui->RzDBEdit5, QStringLiteral("안방"));
              typeLine(e, {QString(), QStringLiteral("300x250"), QStringLiteral("1"),
                           QStringLiteral("5000"), QStringLiteral("주방옆거실방"),
                           QStringLiteral("직접입력")});
-             // Neither name nor spec: refused.
+             // Neither name nor size: refused.
              typeLine(e, {QString(), QString(), QStringLiteral("1"), QStringLiteral("1"), {}, {}});
          },
          [&](int key, const MessageRecorder& rec) {

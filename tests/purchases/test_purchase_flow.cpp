@@ -95,7 +95,7 @@ TEST_F(PurchaseFlow, TheSingleSearchPricesForTheSupplier) {
          0, QStringLiteral("S"), plain, QStringLiteral("초기매입단가")},
         {"no earlier purchase, P_NEW_9 2", QStringLiteral("이전 단가"), "2", "1",
          QStringLiteral("너트"), 40, 40, QStringLiteral("S"), plain, QStringLiteral("초기매입단가")},
-        {"other levels keep the price; 2 empties the spec", QStringLiteral("A_단가"), "1", "2",
+        {"other levels keep the price; 2 empties the size", QStringLiteral("A_단가"), "1", "2",
          QStringLiteral("M10"), 7, 7, QString(), plain, QStringLiteral("단 가")},
     };
     for (const Case& c : cases) {
@@ -145,7 +145,7 @@ TEST_F(PurchaseFlow, TheSingleSearchPricesForTheSupplier) {
         QStringLiteral("SELECT JAEPUMCOUNT FROM JAEPUM WHERE JAEPUMNAME = '없는자재'"));
     ASSERT_FALSE(saved.isNull());
     EXPECT_EQ(h.ds("Jae_Q1").integer(QStringLiteral("JAEPUMCOUNT")), saved.toInt());
-    EXPECT_EQ(e->ui->RzEdit3->text(), QStringLiteral("S"));  // the form's spec
+    EXPECT_EQ(e->ui->RzEdit3->text(), QStringLiteral("S"));  // the form's size
     EXPECT_EQ(numberOf(e->ui->CurrencyEdit3), 1);
 }
 

@@ -136,7 +136,7 @@ TEST(QuotationCheck, NamesPricesAndTheOfficialLetter) {
         }
         EXPECT_EQ(chk.line.price, k.price);
         EXPECT_EQ(chk.line.amount, k.amount);
-        EXPECT_EQ(chk.line.spec, k.in.spec);  // no "." for an empty spec
+        EXPECT_EQ(chk.line.spec, k.in.spec);  // no "." for an empty size
     }
 }
 
@@ -245,12 +245,12 @@ TEST_F(QuotationLines, ProductMatchAndRegistration) {
         QString gugaek, name, spec, unit, material;
         int product;
     } const cases[] = {
-        {"name only, first by spec", "1", "a", "", "", "", 1},
-        {"name and spec", "1", "A", "y", "", "", 3},
+        {"name only, first by size", "1", "a", "", "", "", 1},
+        {"name and size", "1", "A", "y", "", "", 3},
         {"\"3\": name and unit", "3", "A", "", "EA", "", 2},
-        {"\"3\": spec and unit, no colour", "3", "A", "X", "EA", "", -1},
-        {"\"3\": spec, unit, colour", "3", "A", "X", "EA", "c1", 2},
-        {"\"3\": name, unit and colour without spec", "3", "A", "", "EA", "C1", 2},
+        {"\"3\": size and unit, no colour", "3", "A", "X", "EA", "", -1},
+        {"\"3\": size, unit, colour", "3", "A", "X", "EA", "c1", 2},
+        {"\"3\": name, unit and colour without size", "3", "A", "", "EA", "C1", 2},
         {"\"3\": colour only", "3", "A", "", "", "C1", 2},
         {"stopped", "1", "정지품", "", "", "", -1},
         {"25 syllables", "1", longName, "규", "", "", 5},

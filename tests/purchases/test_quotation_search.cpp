@@ -184,7 +184,7 @@ TEST_F(QuotationSearch, SpecStockWarningNoHitAndStoppedProducts) {
     MessageRecorder rec;
     std::unique_ptr<TGeun_IN_Form> e(editorOnSlip(301));
     customer(QStringLiteral("A_단가"), 0);
-    // P_GuGaek5 "2": the spec is emptied, the material number left.
+    // P_GuGaek5 "2": the size is emptied, the material number left.
     settings::setLanCon1(QStringLiteral("P_GUGAEK5"), QStringLiteral("2"));
     e->ui->eJaJaeNO->setText(QStringLiteral("X9"));
     e->ui->RzEdit2->setText(QStringLiteral("사과"));
@@ -406,7 +406,7 @@ TEST_F(QuotationSearch, TheTwoStepLookupAndTheSpecFactorWhereSwitchedOn) {
     customer(QStringLiteral("매출 단가"), 0);
     const QString section = TGeun_IN_Form::kVariantSection;
     {
-        // Off: Enter in the spec moves on, the spec leaves the amount alone.
+        // Off: Enter in the size moves on, the size leaves the amount alone.
         std::unique_ptr<TGeun_IN_Form> e(editorOnSlip(330));
         e->ui->RzEdit2->setText(QStringLiteral("볼트"));
         e->ui->RzEdit3->setText(QStringLiteral("A"));
@@ -439,18 +439,18 @@ TEST_F(QuotationSearch, TheTwoStepLookupAndTheSpecFactorWhereSwitchedOn) {
     pickName.reset();
     EXPECT_EQ(names, 1);
     EXPECT_EQ(e->ui->RzEdit2->text(), QStringLiteral("볼트"));
-    // Enter with the spec typed in lower case takes the product of that spec.
+    // Enter with the size typed in lower case takes the product of that size.
     e->ui->RzEdit3->setText(QStringLiteral("a"));
     press(e->ui->RzEdit3, Qt::Key_Return);
     EXPECT_EQ(e->ui->RzEdit3->text(), QStringLiteral("A"));
     EXPECT_EQ(numberOf(e->ui->CurrencyEdit2), 100);
     EXPECT_EQ(numberOf(e->ui->CurrencyEdit3), 1);
-    // A stored lower-case spec is never found by its typed letters: the question.
+    // A stored lower-case size is never found by its typed letters: the question.
     rec.answer = false;
     e->ui->RzEdit3->setText(QStringLiteral("x"));
     press(e->ui->RzEdit3, Qt::Key_Return);
     EXPECT_EQ(rec.questionTitles, QStringList{QStringLiteral("상품없음")});
-    // An empty spec lists every product of the name.
+    // An empty size lists every product of the name.
     int listed = -1;
     EachModal pickProduct([&](QWidget* w) {
         auto* list = qobject_cast<products::TJaePum_DongName_Form*>(w);
@@ -464,7 +464,7 @@ TEST_F(QuotationSearch, TheTwoStepLookupAndTheSpecFactorWhereSwitchedOn) {
     EXPECT_EQ(listed, 3);
     EXPECT_EQ(numberOf(e->ui->CurrencyEdit2), 200);
 
-    // Spec factor: 2.5 × 3 × 1,001 = 7,507.5, rounded up; "1 2" becomes 12.
+    // Size factor: 2.5 × 3 × 1,001 = 7,507.5, rounded up; "1 2" becomes 12.
     setNumber(e->ui->CurrencyEdit3, 3);
     setNumber(e->ui->CurrencyEdit2, 1001);
     e->ui->RzEdit3->setText(QStringLiteral("2.5"));

@@ -1,7 +1,7 @@
 #pragma once
 // Products and lines of April 2024 for the totals-by-product tests: in-use and
-// stopped products sharing names, specs "10" and "100", a product without a
-// spec, lines of every kind, of the stock keeper and without a product key.
+// stopped products sharing names, sizes "10" and "100", a product without a
+// size, lines of every kind, of the stock keeper and without a product key.
 #include <QDateTime>
 #include <map>
 #include <tuple>
@@ -26,7 +26,7 @@ class ProductWorld : public LedgerHistory {
         h.conn().execute(QStringLiteral("UPDATE GOGAEK SET SAUP_GOGAEKNAME = 'A-100' WHERE "
                                         "GOGAEKCOUNT = ?"),
                          {kCustomer});
-        // key, name, spec, in use, stock, category, code
+        // key, name, size, in use, stock, category, code
         product(1, u("볼트"), u("100"), true, 10, u("철물"), QStringLiteral("P-001"));
         product(2, u("볼트"), u("10"), false, 50, u("철물"), QStringLiteral("P-002"));
         product(3, u("너트"), u("M5"), false, 20, u("잡화"), QStringLiteral("P-003"));
@@ -47,7 +47,7 @@ class ProductWorld : public LedgerHistory {
         line(1, 0, 6, QDate(2024, 4, 15), u("매입"), 4, 0, 0, 0, 0, kStockKeeper);
         // A processing line only moves stock.
         line(1, kCustomer, 15, QDate(2024, 4, 16), u("가공"), 2, 0, 0, 0, 700);
-        // Stopped products with lines: "볼트 10" (spec 10 is no "100"),
+        // Stopped products with lines: "볼트 10" (size 10 is no "100"),
         // "너트 M5" (no product in use of that name), "와셔 큰것".
         line(2, 8, 5, QDate(2024, 4, 5), u("매출"), 0, 7, 0, 0, 700);
         line(3, 8, 5, QDate(2024, 4, 5), u("매출"), 0, 1, 0, 0, 100);

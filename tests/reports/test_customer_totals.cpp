@@ -429,7 +429,7 @@ TEST_F(CustomerTotals, LedgerPrintRows) {
     EXPECT_DOUBLE_EQ(r.totals.vat, 50.4);
     EXPECT_EQ(r.totals.total, 551);
 
-    // The wide layout writes the whole spec.
+    // The wide layout writes the whole size.
     const lg::LedgerRun wide = customerLedger(h.conn(), filter(), {}, 11, lg::GaRo);
     EXPECT_EQ(wide.rows[2][lg::Sae_JaePum].toString(), u("배 아주긴규격입니다아주긴규격"));
 

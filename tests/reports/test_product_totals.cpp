@@ -27,8 +27,8 @@ TEST_F(ProductTotals, TheRunMatchesProductsAndWalksBackTheStock) {
         // The stock keeper's 4 count in the totals and in the walk.
         {"box clear", runOf(false), {{1, {1, 2, 9}}, {6, {4, 1, 0}}}},
         {"one product by name", runOf(true, u("스패너")), {{6, {4, 1, 0}}}},
-        {"name and spec", runOf(true, u("볼트"), u("100")), {{1, {5, 2, 5}}}},
-        {"spec cleared under 2", twoClearsSpec, {{1, {5, 2, 5}}}},
+        {"name and size", runOf(true, u("볼트"), u("100")), {{1, {5, 2, 5}}}},
+        {"size cleared under 2", twoClearsSpec, {{1, {5, 2, 5}}}},
         {"nothing of that name", runOf(true, u("없는제품")), {}},
     };
     for (const Case& c : cases) {
@@ -36,7 +36,7 @@ TEST_F(ProductTotals, TheRunMatchesProductsAndWalksBackTheStock) {
         const db::QueryResult rows = productRows(h.conn(), c.run);
         EXPECT_EQ(byKey(rows), c.expected);
     }
-    // Sorted by name and spec, and the footer sums the rows.
+    // Sorted by name and size, and the footer sums the rows.
     const db::QueryResult rows = productRows(h.conn(), runOf(false));
     ASSERT_EQ(rows.rows.size(), 2u);
     EXPECT_EQ(rows.value(0, QStringLiteral("JAEPUMNAME")).toString(), u("볼트"));
@@ -84,7 +84,7 @@ TEST_F(ProductTotals, ListsOfAProductRowAndThePeriodsLines) {
     f.kindItem = 0;
     const db::QueryResult customers = productCustomers(h.conn(), f, {1, {}, {}}, true);
     EXPECT_EQ(customers.rows.size(), 2u);  // processing counts per customer too
-    // A key of -1 takes name and spec.
+    // A key of -1 takes name and size.
     EXPECT_EQ(productLines(h.conn(), f, {-1, u("수리비"), QString()}, true).rows.size(), 1u);
     EXPECT_EQ(productLines(h.conn(), f, {-1, u("다른것"), QString()}, true).rows.size(), 0u);
 
@@ -98,7 +98,7 @@ TEST_F(ProductTotals, ListsOfAProductRowAndThePeriodsLines) {
     EXPECT_EQ(foot.lines.returnedIn, 1);
     EXPECT_EQ(foot.salesPay, 3000);
     EXPECT_EQ(foot.purchasePay, 5000 + 0);
-    // A spec without a name narrows nothing; a customer name does.
+    // A size without a name narrows nothing; a customer name does.
     EXPECT_EQ(productDetails(h.conn(), f, {{}, u("100"), {}}).rows.size(),
               productDetails(h.conn(), f, {}).rows.size());
     EXPECT_EQ(productDetails(h.conn(), f, {{}, {}, u("마바상사")}).rows.size(), 3u);

@@ -241,7 +241,7 @@ TEST_F(ProductTotalsWindow, TheDetailsTab) {
     const int customer = w->JibGae_Query1_5->rowCount();
     EXPECT_GT(customer, 0);
     EXPECT_LT(customer, all);
-    // A spec without a name narrows nothing.
+    // A size without a name narrows nothing.
     w->Go_RzEdit1->clear();
     w->JaePum_RzEdit2->setText(u("100"));
     w->List_RzComboBox3->setCurrentIndex(0);

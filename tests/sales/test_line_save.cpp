@@ -240,8 +240,8 @@ TEST_F(LineSaveTest, ProductMatching) {
         int product;
     };
     const Case cases[] = {
-        {"empty spec matches '.'", "1", row(QStringLiteral("볼트"), 1, 1), 2},
-        {"spec", "1", row(QStringLiteral("볼트"), 1, 1, QStringLiteral("M8")), 1},
+        {"empty size matches '.'", "1", row(QStringLiteral("볼트"), 1, 1), 2},
+        {"size", "1", row(QStringLiteral("볼트"), 1, 1, QStringLiteral("M8")), 1},
         {"lower case finds upper case", "1", row(QStringLiteral("nut"), 1, 1), 3},
         {"stopped never matches", "1", row(QStringLiteral("중지품"), 1, 1), -1},
         {"3: unit without material needs no colour", "3",

@@ -74,7 +74,7 @@ const std::vector<Index>& indexes() {
         {"IDX_PANMAE_GOGAEK", "PANMAE", "SAE_GO_COUNT"},
         {"IDX_GOGAEK_NAME", "GOGAEK", "GOGAEKNAME"},
         {"IDX_JAEPUM_NAME", "JAEPUM", "JAEPUMNAME"},
-        // The stock sums of one product match its lines by name and spec.
+        // The stock sums of one product match its lines by name and size.
         {"IDX_PANMAE_NAME", "PANMAE", "S_JAEPUM_NAME, S_GUGAEK"},
         // A line's product is matched by its name in any letter case; the
         // statements fold both sides with UPPER, which only this index serves.

@@ -23,7 +23,7 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 2: the index on the slip number.
 // 3: the money book's fixed tree rows.
 // 4: PANMAETOP.TOP_NO_STOCK, marked on the existing adjustment and production slips;
-//    the index on the lines' name and spec.
+//    the index on the lines' name and size.
 // 5: the index on the products' upper-cased name; the index on the lines' date.
 // 6: the indexes the customer, product and slip lists walk in their order (and the
 //    head office's and business number's, added after 5).

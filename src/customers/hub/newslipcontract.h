@@ -467,7 +467,7 @@ struct OnlineImportPreset {
 };
 
 // The line history of a product (TPanMae_SaeBuList_2_Form) opened from an
-// editor on its current line: name and spec; with both it searches at once
+// editor on its current line: name and size; with both it searches at once
 // (its RzBitBtn96Click, this month).
 struct LineHistoryPreset {
     QString name;

@@ -84,7 +84,7 @@ class TPanMae_SaeBuList_2_Form : public SaeBuListBase,
   public:
     explicit TPanMae_SaeBuList_2_Form(QWidget* parent = nullptr);
     ~TPanMae_SaeBuList_2_Form() override;
-    // An editor's current line: name and spec; with both the search runs.
+    // An editor's current line: name and size; with both the search runs.
     void takePreset(const customers::newslip::LineHistoryPreset& preset) override;
     QLineEdit* RzEdit3;
     QCheckBox* cb_JP;
@@ -92,7 +92,7 @@ class TPanMae_SaeBuList_2_Form : public SaeBuListBase,
 
   public slots:
     void RzBitBtn96Click();  // this month, then the search
-    void RzBitBtn5Click();   // pick a product for the name and spec
+    void RzBitBtn5Click();   // pick a product for the name and size
 
   protected:
     void addSearchFields(QHBoxLayout* row);

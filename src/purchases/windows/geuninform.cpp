@@ -117,7 +117,7 @@ TGeun_IN_Form::TGeun_IN_Form(QWidget* parent)
     specFactor_ = TDM1::ExeIni_Read(kVariantSection, QStringLiteral("규격배수")) == QLatin1String("1");
     if (specFactor_) {
         connect(ui->RzEdit3, &QLineEdit::textChanged, this, &TGeun_IN_Form::RzEdit3Change);
-        // The typed figures' amount follows the spec too.
+        // The typed figures' amount follows the size too.
         for (QLineEdit* e : {ui->CurrencyEdit3, ui->CurrencyEdit2})
             connect(e, &QLineEdit::textChanged, this, [this] {
                 if (!settingRow_) RzEdit3Change();
@@ -444,7 +444,7 @@ void TGeun_IN_Form::RzBitBtn14Click() {
     if (jae->isEmpty()) return;
     const ProductValues p = products::rowValues(*jae, jae->recNo());
     QuotationPriceContext ctx = priceContext(PriceSide::Sale);
-    // The previous price by name and, under "1", spec; no setting for none.
+    // The previous price by name and, under "1", size; no setting for none.
     ctx.gugaekChoice = ctx.gugaekChoice == QLatin1String("1") ? ctx.gugaekChoice : QString();
     ctx.zeroWithoutPrevious = false;
     settingRow_ = true;
@@ -495,7 +495,7 @@ bool TGeun_IN_Form::eventFilter(QObject* watched, QEvent* event) {
             guard([&] { RzBitBtn14Click(); });
             return true;
         }
-        // The spec is a number here: other keys beep, and are still typed.
+        // The size is a number here: other keys beep, and are still typed.
         if (specFactor_ && !enter && !k->text().isEmpty() && k->key() != Qt::Key_Backspace &&
             !k->text().at(0).isDigit() && k->text() != QLatin1String("."))
             QApplication::beep();

@@ -48,8 +48,8 @@ class TGeun_IN_Form : public QuotationFamilyEditor {
     void bt_JP_DongClick();  // the multi-product picker (P_GITA_12 "2")
     // Installation variants ([견적전표] 품명그룹검색, 규격배수 in the program's INI).
     void bt_GrubClick();     // product names, then
-    void RzBitBtn14Click();  // the product of that name by its spec (Enter in the spec)
-    void RzEdit3Change();    // the spec as a factor of the amount
+    void RzBitBtn14Click();  // the product of that name by its size (Enter in the size)
+    void RzEdit3Change();    // the size as a factor of the amount
     void SB_dbgdDblClick();          // the current line into the row
 
     // Header.
@@ -77,11 +77,11 @@ class TGeun_IN_Form : public QuotationFamilyEditor {
     void bt_Ejun_DangaClick(const ProductValues& row);
     QuotationPriceContext priceContext(PriceSide side) const;
     void showPrice(const QuotationPrice& p);
-    // Spec and material number by P_GuGaek5, the focus after them.
+    // Size and material number by P_GuGaek5, the focus after them.
     void fillSpec(const ProductValues& product);
     PriceSide side() const;
     void showPrint(const QString& templateName);
-    // The spec factor's amount after a search fills the row.
+    // The size factor's amount after a search fills the row.
     void applySpecFactor(bool normalise);
     bool officialLetterOffered_ = false;
     bool twoStep_ = false;

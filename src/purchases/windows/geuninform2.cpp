@@ -329,7 +329,7 @@ void TGeun_IN_Form_2::RzBitBtn7Click() {
     sales::setNumber(ui->RzNumericEdit2, p.value(QStringLiteral("MAECHULDANGA")).toDouble());
     settingRow_ = false;
     if (sales::numberOf(ui->CurrencyEdit3) == 0) sales::setNumber(ui->CurrencyEdit3, 1);
-    // The spec is the user's: kept and skipped under P_GuGaek5 "1", else cleared.
+    // The size is the user's: kept and skipped under P_GuGaek5 "1", else cleared.
     if (settings::option(QStringLiteral("P_GuGaek5")) == QLatin1String("1")) {
         ui->CurrencyEdit3->setFocus();
     } else {

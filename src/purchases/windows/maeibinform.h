@@ -71,7 +71,7 @@ class TMaeIB_IN_Form : public sales::SlipEditorBase {
     sales::PriceContext priceContext() const;
     // A chosen product (its JAEPUM row) into the row, priced for the supplier.
     void fillFromProduct(const ProductValues& product);
-    // bt_Ejun_DangaClick: the picker's row: price, quantity from its mark, spec.
+    // bt_Ejun_DangaClick: the picker's row: price, quantity from its mark, size.
     void priceRow(const ProductValues& row) override;
     void fillSpec(const ProductValues& product);
     void showInitialPrice(bool initial);

@@ -15,7 +15,7 @@ class SlipCopyTarget {
     virtual ~SlipCopyTarget() = default;
     // The editor's "초기화".
     virtual void reset() = 0;
-    // The row typed in the contract's order: kind, name and spec, quantity,
+    // The row typed in the contract's order: kind, name and size, quantity,
     // price, amount, unit, material, remark, then the weight (where the
     // editor shows it) or the curtain kind.
     virtual void fillRow(const slipcopy::TypedRow& row) = 0;

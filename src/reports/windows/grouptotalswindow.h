@@ -119,7 +119,7 @@ class GroupTotalsWindow : public TotalsWindow {
     void slipChanged();
     // Moves a filter list with its caption into the period row (before "확인").
     void moveToPeriodRow(ListCombo* list, const QString& captionName, const QString& caption);
-    // The report datasets the spec names.
+    // The report datasets the size names.
     void addReportDatasets(report::ReportData& data) override;
 
   private:

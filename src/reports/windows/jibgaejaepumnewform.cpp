@@ -200,7 +200,7 @@ void TMain_JibGae_JaePum_New_Form::buildPages() {
     cb_JaeGo_Data->setChecked(true);
     Go_RzEdit1 = ui_->Go_RzEdit1;
 
-    // The strip: name, spec, the hidden colour and "조건검색"; "제품전체보기" in the banner.
+    // The strip: name, size, the hidden colour and "조건검색"; "제품전체보기" in the banner.
     auto edit = [this](const char* name) {
         auto* e = new QLineEdit(SUB_RzPanel1);
         e->setObjectName(QString::fromLatin1(name));

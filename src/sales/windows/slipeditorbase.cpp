@@ -598,7 +598,7 @@ void SlipEditorBase::enterIn(QWidget* field) {
         step = EnterStep::UnitPrice;
     switch (step) {
         case EnterStep::NextField:
-            // Spec goes on to the quantity, the unit to the unit price.
+            // Size goes on to the quantity, the unit to the unit price.
             (field == w_.eDanWi ? w_.CurrencyEdit2 : w_.CurrencyEdit3)->setFocus();
             break;
         case EnterStep::UnitPrice:

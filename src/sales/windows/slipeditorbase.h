@@ -81,7 +81,7 @@ struct SlipEditorWidgets {
     QLineEdit* eBigo = nullptr;
     QLineEdit* eBigo_Name = nullptr;
     QLineEdit* JR_ne = nullptr;  // the weight: sales only
-    QLabel* Label17 = nullptr;   // spec caption
+    QLabel* Label17 = nullptr;   // size caption
     QPushButton* RzBitBtn1 = nullptr;
     QPushButton* RzBitBtn2 = nullptr;
     QPushButton* RzBitBtn3 = nullptr;

@@ -146,7 +146,7 @@ TMaeIB_SaeGum_Form::TMaeIB_SaeGum_Form(QWidget* parent, const QVariantMap& args)
     boldHeading(ui->lb_Heading);
     ui->lb_Copy->setText(kCopyMark);
     turnRound(ui->h_parties, ui->RzGroupBox1, ui->RzGroupBox2);
-    // No spec, quantity, unit price, remarks, paper, print or consolidation.
+    // No size, quantity, unit price, remarks, paper, print or consolidation.
     for (QWidget* w : std::initializer_list<QWidget*>{
              ui->Edit2, ui->CurrencyEdit3, ui->CurrencyEdit4, ui->Label_Spec, ui->Label_Qty,
              ui->Label_Price, ui->eBigo1, ui->eBigo2, ui->Label66, ui->RadioGroup1_7,
