@@ -52,7 +52,6 @@ namespace {
 
 QPointer<TGeun_IN_Form> g_editor;
 
-const QString kNothingToPrint = QStringLiteral("자료가 없는 상태에서는 인쇄할수 없습니다.");
 constexpr int kNameWidth = 243;
 constexpr int kLetterNameWidth = 709;
 
@@ -86,8 +85,8 @@ TGeun_IN_Form::TGeun_IN_Form(QWidget* parent)
     w.RzBitBtn7 = ui->RzBitBtn_7;  // "이전전표"
     w.headerEdits = {ui->RzDBEdit5, ui->RzDBEdit10, ui->RzDBEdit7,
                      ui->RzDBEdit11, ui->RzDBEdit8, ui->RzDBEdit9};
-    initEditor(w);
-    printButton_ = ui->RzBitBtn9;
+    initFamily(ui, w);
+    wholeLineAmount_ = true;
 
     // Header fields of this family.
     const QString money = QStringLiteral("#,##0");
@@ -97,13 +96,7 @@ TGeun_IN_Form::TGeun_IN_Form(QWidget* parent)
     topBinder_->bindText(ui->RzDBEdit11, QStringLiteral("NABPUM_JANGSO"));
     topBinder_->bindText(ui->RzDBEdit8, QStringLiteral("BIGO_1"));
     topBinder_->bindText(ui->RzDBEdit9, QStringLiteral("BIGO_2"));
-    topBinder_->bindNumber(ui->RzDBLabel1, QStringLiteral("TOPGITAN2"), money);
-    topBinder_->bindNumber(ui->RzDBLabel2, QStringLiteral("TOPGITAN1"), money);
-    topBinder_->bindNumber(ui->RzDBLabel3, QStringLiteral("PANMAEPAY"), money);
-    topBinder_->bindText(ui->RzDBLabel4, QStringLiteral("PANMAE_TOP_JUNPU_NAME"));
     topBinder_->bindNumber(ui->RzDBLabel19, QStringLiteral("DC_COUNT"), QStringLiteral("#,##0.##"));
-    goBinder_->bindCheck(ui->RzDBCheckBox2, QStringLiteral("DATE_PRINT"), QStringLiteral("True"),
-                         QStringLiteral("False"));
 
     // The title list: the standard seven, the official letter where offered.
     officialLetterOffered_ =
@@ -126,10 +119,7 @@ TGeun_IN_Form::TGeun_IN_Form(QWidget* parent)
     ui->RzEdit2->setFixedWidth(kNameWidth);
 
     // The grid in this family's column order.
-    lines_->setDisplayFormat(QStringLiteral("DANGA"), QStringLiteral("#,##0.##"));
-    lines_->setDisplayFormat(QStringLiteral("PANMAEPAY"), money);
     lines_->setDisplayFormat(QStringLiteral("SB_VAT__PAY"), money);
-    lines_->setDisplayFormat(QStringLiteral("DATA_EDIT_DATE"), QStringLiteral("yy-mm-dd hh:mm:ss"));
     ui->SB_dbgd->setColumns(
         {QStringLiteral("PANMAE_NO"), QStringLiteral("S_JAEPUM_NAME"), QStringLiteral("S_GUGAEK"),
          QStringLiteral("SURANG"), QStringLiteral("DANGA"), QStringLiteral("S_DANWI"),
@@ -150,10 +140,7 @@ TGeun_IN_Form::TGeun_IN_Form(QWidget* parent)
     connect(ui->RzBitBtn8, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn8Click);
     connect(ui->RzBitBtn7, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn7Click);
     connect(ui->RzBitBtn11, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn11Click);
-    connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TGeun_IN_Form::RzBitBtn9Click);
-    connect(ui->bt_Excel, &QPushButton::clicked, this, &TGeun_IN_Form::bt_ExcelClick);
     ui::offerIfRegistered(ui->bt_JaePum, {kLineHistory});
-    connect(ui->SB_dbgd, &ui::TkccxGrid::doubleClicked, this, &TGeun_IN_Form::SB_dbgdDblClick);
     // A title chosen by the user; the customer window's preset runs nothing.
     connect(ui->RzComboBox2, &QComboBox::activated, this, &TGeun_IN_Form::RzComboBox2Change);
     // The searches and the print come with their own work.
@@ -212,16 +199,12 @@ void TGeun_IN_Form::RzBitBtn3Click() { saveLine(LineAction::Delete); }
 
 void TGeun_IN_Form::completeSave(sales::LineSave& save) const { save.titleItem = titleItem(); }
 
-void TGeun_IN_Form::RzBitBtn5Click() {
-    settingRow_ = true;
+void TGeun_IN_Form::clearRow() {
     for (QLineEdit* e : {ui->RzEdit2, ui->RzEdit3, ui->eDanWi, ui->eJaJaeNO, ui->eBigo})
         e->clear();
     for (QLineEdit* e : {ui->CurrencyEdit3, ui->CurrencyEdit2, ui->CurrencyEdit4, ui->RzNumericEdit1,
                          ui->RzNumericEdit2, ui->JR_ne})
         sales::setNumber(e, 0);
-    settingRow_ = false;
-    ui->Label19->setText(QStringLiteral("단 가"));
-    ui->Label19->setPalette(QPalette());
 }
 
 // ---- product search and price -----------------------------------------------------------
@@ -253,27 +236,11 @@ void TGeun_IN_Form::RzBitBtn7Click() { searchSide(PriceSide::Sale); }
 void TGeun_IN_Form::RzBitBtn11Click() { searchSide(PriceSide::Purchase); }
 
 QuotationPriceContext TGeun_IN_Form::priceContext(PriceSide side) const {
-    QuotationPriceContext c;
-    const bool customer = go_->isOpen() && !go_->isEmpty();
-    c.customerKey = customer ? go_->integer(QStringLiteral("GOGAEKCOUNT")) : 0;
-    c.level = customer ? go_->text(QStringLiteral("DANGACHACK_NAME")) : QString();
-    c.discount = customer ? go_->number(QStringLiteral("DAMDANGHAISA")) : 0;
+    QuotationPriceContext c = customerPriceContext();
     c.side = side;
     c.zeroWithoutPrevious = settings::quotationNoPreviousPriceChoice() == 2;
     c.gugaekChoice = settings::option(QStringLiteral("P_GuGaek5"));
     return c;
-}
-
-void TGeun_IN_Form::showPrice(const QuotationPrice& p) {
-    if (p.price) sales::setNumber(ui->CurrencyEdit2, *p.price);
-    if (p.specCaption) ui->Label17->setText(*p.specCaption);
-    if (p.priceCaption) {
-        ui->Label19->setText(*p.priceCaption);
-        QPalette pal = ui->Label19->palette();
-        pal.setColor(QPalette::WindowText,
-                     p.priceCaptionBlue ? QColor(Qt::blue) : palette().color(QPalette::WindowText));
-        ui->Label19->setPalette(pal);
-    }
 }
 
 void TGeun_IN_Form::fillSpec(const ProductValues& product) {
@@ -394,6 +361,16 @@ const QString kRegisterNew = QStringLiteral(
     "[상품없음] 찾는 상품이 없습니다.\r\r 신규상품으로 등록하시겠습니까?");
 
 // Whether a product query finds anything, without a window.
+// No product: the offer to register one, else the focus back on the field.
+void offerNewProduct(QWidget* parent, QLineEdit* back) {
+    QApplication::beep();
+    if (!ui::askYesNo(kRegisterNew, QStringLiteral("상품없음"), ui::Icon::Warning)) {
+        back->setFocus();
+        return;
+    }
+    products::registerProductFromSlip(parent, QString());
+}
+
 bool anyRow(const products::ProductQuery& query) {
     products::ProductQuery first = query;
     first.rows = 1;
@@ -408,12 +385,7 @@ void TGeun_IN_Form::bt_GrubClick() {
     if (Main_Form) Main_Form->bt_TimeClick();
     const products::ProductQuery names = nameGroupSearch(ui->RzEdit2->text());
     if (!anyRow(names)) {
-        QApplication::beep();
-        if (!ui::askYesNo(kRegisterNew, QStringLiteral("상품없음"), ui::Icon::Warning)) {
-            ui->RzEdit2->setFocus();
-            return;
-        }
-        products::registerProductFromSlip(this, QString());
+        offerNewProduct(this, ui->RzEdit2);
         return;
     }
     const std::optional<ProductValues> chosen = products::pickProductFromSearch(this, names);
@@ -430,12 +402,7 @@ void TGeun_IN_Form::RzBitBtn14Click() {
     products::openProductQuery(conn, *jae, query);
     if (jae->isEmpty()) {
         // Here the question is always asked.
-        QApplication::beep();
-        if (!ui::askYesNo(kRegisterNew, QStringLiteral("상품없음"), ui::Icon::Warning)) {
-            ui->RzEdit3->setFocus();
-            return;
-        }
-        products::registerProductFromSlip(this, QString());
+        offerNewProduct(this, ui->RzEdit3);
         return;
     }
     if (jae->rowCount() > 1 &&
@@ -503,48 +470,24 @@ bool TGeun_IN_Form::eventFilter(QObject* watched, QEvent* event) {
     return SlipEditorBase::eventFilter(watched, event);
 }
 
-void TGeun_IN_Form::SB_dbgdDblClick() {
-    guard([&] {
-        if (!lines_->isOpen() || lines_->isEmpty()) return;
-        settingRow_ = true;
-        ui->RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
-        ui->RzEdit3->setText(lines_->text(QStringLiteral("S_GUGAEK")));
-        ui->eDanWi->setText(lines_->text(QStringLiteral("S_DANWI")));
-        ui->eJaJaeNO->setText(lines_->text(QStringLiteral("S_COLOR")));
-        ui->eBigo->setText(lines_->text(QStringLiteral("S_BIGO")));
-        // The curtain kind of an interior quotation stays with its line.
-        ui->eBigo_Name->setText(lines_->text(QStringLiteral("S_BOX_DANWI")));
-        sales::setNumber(ui->CurrencyEdit3, lines_->number(QStringLiteral("SURANG")));
-        sales::setNumber(ui->CurrencyEdit2, lines_->number(QStringLiteral("DANGA")));
-        sales::setNumber(ui->CurrencyEdit4, lines_->number(QStringLiteral("PANMAEPAY")), true);
-        settingRow_ = false;
-        const int product = lines_->isNull(QStringLiteral("JAEPUMCOUNT"))
-                                ? -1
-                                : lines_->integer(QStringLiteral("JAEPUMCOUNT"));
-        reopenProduct(product);
-        db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
-        const bool found = product > 0 && jae && jae->isOpen() && !jae->isEmpty();
-        sales::setNumber(ui->RzNumericEdit1, found ? jae->number(QStringLiteral("HEUNJAEGO")) : 0);
-        sales::setNumber(ui->RzNumericEdit2,
-                         found ? jae->number(QStringLiteral("MAECHULDANGA")) : 0);
-    });
+void TGeun_IN_Form::showLineProduct() {
     settingRow_ = false;
+    const int product = lines_->isNull(QStringLiteral("JAEPUMCOUNT"))
+                            ? -1
+                            : lines_->integer(QStringLiteral("JAEPUMCOUNT"));
+    reopenProduct(product);
+    db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+    const bool found = product > 0 && jae && jae->isOpen() && !jae->isEmpty();
+    sales::setNumber(ui->RzNumericEdit1, found ? jae->number(QStringLiteral("HEUNJAEGO")) : 0);
+    sales::setNumber(ui->RzNumericEdit2, found ? jae->number(QStringLiteral("MAECHULDANGA")) : 0);
 }
 
 // ---- commands -------------------------------------------------------------------------------
 
-void TGeun_IN_Form::RzBitBtn4Click() { close(); }
-
-void TGeun_IN_Form::RzBitBtn10Click() { newSlipClick(); }
-
 void TGeun_IN_Form::RzBitBtn9Click() {
     if (!ui->RzBitBtn9->isEnabled()) return;
     guard([&] {
-        if (top_->editing()) top_->post();
-        if (!hasLines()) {
-            ui::showMessage(kNothingToPrint, kNoLinesTitle);
-            return;
-        }
+        if (!readyToPrint()) return;
         if (top_->text(QStringLiteral("JUNPU_GUBUN_S")) == sales::kOfficialLetterText) {
             bt_DanGaClick();
             return;
@@ -558,8 +501,7 @@ void TGeun_IN_Form::RzBitBtn9Click() {
                             QStringLiteral("[자료]"));
             return;
         }
-        fillQuotationPrint(*slip, titleItem(), ui->RzComboBox1->itemIndex(),
-                           ui->RzDBCheckBox2->isChecked(), *DM1->dataset(QStringLiteral("kbmMemTable1")),
+        fillQuotationPrint(*slip, titleItem(), ui->RzComboBox1->itemIndex(), printsDate(), *DM1->dataset(QStringLiteral("kbmMemTable1")),
                            *DM1->dataset(QStringLiteral("kbmMemTable2")));
         showPrint(kQuotationTemplate);
     });
@@ -567,22 +509,14 @@ void TGeun_IN_Form::RzBitBtn9Click() {
 
 void TGeun_IN_Form::bt_DanGaClick() {
     guard([&] {
-        if (top_->editing()) top_->post();
-        if (!hasLines()) {
-            ui::showMessage(kNothingToPrint, kNoLinesTitle);
-            return;
-        }
+        if (!readyToPrint()) return;
         const auto slip = loadForPrint(sales::LineOrder::NewestFirstInANumber);
         if (!slip) return;
-        fillPriceLetter(*slip, ui->RzDBCheckBox2->isChecked(),
+        fillPriceLetter(*slip, printsDate(),
                         *DM1->dataset(QStringLiteral("kbmMemTable1")),
                         *DM1->dataset(QStringLiteral("kbmMemTable2")));
         showPrint(kPriceLetterTemplate);
     });
-}
-
-void TGeun_IN_Form::showPrint(const QString& templateName) {
-    QuotationFamilyEditor::showPrint(templateName, ui->Print_RzCheckBox1->isChecked());
 }
 
 void TGeun_IN_Form::RzBitBtn_7Click() { SlipEditorBase::RzBitBtn7Click(); }

@@ -38,7 +38,6 @@ class TGeun_IN_Form : public QuotationFamilyEditor {
     void RzBitBtn1Click() override;  // add (insert while bt_Insert reads "삽입저장...")
     void RzBitBtn2Click();           // change the current line
     void RzBitBtn3Click();           // delete the current line
-    void RzBitBtn5Click() override;  // clear the row
     void RzBitBtn8Click() override;  // product search
     // The two single searches (hidden buttons): the sale side for every title
     // but the purchase order, which searches the purchase side. (The copy
@@ -50,13 +49,10 @@ class TGeun_IN_Form : public QuotationFamilyEditor {
     void bt_GrubClick();     // product names, then
     void RzBitBtn14Click();  // the product of that name by its size (Enter in the size)
     void RzEdit3Change();    // the size as a factor of the amount
-    void SB_dbgdDblClick();          // the current line into the row
 
     // Header.
     void RzComboBox2Change();  // title chosen
-    // Commands.
-    void RzBitBtn4Click();  // 닫기[F12]
-    void RzBitBtn10Click();  // 새전표[F6]
+    // Commands (닫기[F12] and 새전표[F6] are the base's).
     void RzBitBtn9Click();  // print
     void bt_DanGaClick();   // the price letter
     void RzBitBtn_7Click();  // 이전전표
@@ -70,17 +66,17 @@ class TGeun_IN_Form : public QuotationFamilyEditor {
     void printSlip() override { RzBitBtn9Click(); }
     void completeSave(sales::LineSave& save) const override;
     void priceRow(const ProductValues& row) override { bt_Ejun_DangaClick(row); }
+    void clearRow() override;
+    void showLineProduct() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void searchSide(PriceSide side);
     void bt_Ejun_DangaClick(const ProductValues& row);
     QuotationPriceContext priceContext(PriceSide side) const;
-    void showPrice(const QuotationPrice& p);
     // Size and material number by P_GuGaek5, the focus after them.
     void fillSpec(const ProductValues& product);
     PriceSide side() const;
-    void showPrint(const QString& templateName);
     // The size factor's amount after a search fills the row.
     void applySpecFactor(bool normalise);
     bool officialLetterOffered_ = false;

@@ -49,7 +49,6 @@ namespace {
 QPointer<TGeun_IN_Form_2> g_editor;
 
 const QString kTitleColumn = QStringLiteral("PANMAENAME");
-const QString kNothingToPrint = QStringLiteral("자료가 없는 상태에서는 인쇄할수 없습니다.");
 const QString kNoProduct =
     QStringLiteral("[상품없음] 찾는 상품이 없습니다.\r\r 혹시 신규상품 입력 할까요.");
 // The quantity shows one decimal until it is first left.
@@ -94,22 +93,14 @@ TGeun_IN_Form_2::TGeun_IN_Form_2(QWidget* parent)
     sales::SlipEditorWidgets w = quotationEditorWidgets(ui);
     w.RzBitBtn7 = ui->RzBitBtn6;  // "이전전표입력"
     w.titleEdit = ui->RzDBEdit5;
-    initEditor(w);
-    printButton_ = ui->RzBitBtn9;
+    initFamily(ui, w);
 
-    const QString money = QStringLiteral("#,##0");
     const QString cents = QStringLiteral("#,##0.##");
     topBinder_->bindText(ui->RzDBEdit5, kTitleColumn);
-    topBinder_->bindNumber(ui->RzDBLabel1, QStringLiteral("TOPGITAN2"), money);
-    topBinder_->bindNumber(ui->RzDBLabel2, QStringLiteral("TOPGITAN1"), money);
-    topBinder_->bindNumber(ui->RzDBLabel3, QStringLiteral("PANMAEPAY"), money);
-    topBinder_->bindText(ui->RzDBLabel4, QStringLiteral("PANMAE_TOP_JUNPU_NAME"));
     topBinder_->bindNumber(ui->RzDBLabel5, QStringLiteral("NMONEY"), cents);
     topBinder_->bindNumber(ui->RzDBLabel6, QStringLiteral("DCPAY"), cents);
     topBinder_->bindNumber(ui->RzDBLabel7, QStringLiteral("IBGUM_PAY1"), cents);
     topBinder_->bindText(ui->RzDBLabel8, QStringLiteral("NABPUM_DATE"));
-    goBinder_->bindCheck(ui->RzDBCheckBox2, QStringLiteral("DATE_PRINT"), QStringLiteral("True"),
-                         QStringLiteral("False"));
 
     // The title is always the quotation's.
     ui->RzComboBox2->addItem(sales::quotationTitle(0)->listText);
@@ -117,9 +108,6 @@ TGeun_IN_Form_2::TGeun_IN_Form_2(QWidget* parent)
     ui->RzDBEdit5->setMaxLength(30);
 
     // The grid: the curtain kind is kept but not shown.
-    lines_->setDisplayFormat(QStringLiteral("DANGA"), cents);
-    lines_->setDisplayFormat(QStringLiteral("PANMAEPAY"), money);
-    lines_->setDisplayFormat(QStringLiteral("DATA_EDIT_DATE"), QStringLiteral("yy-mm-dd hh:mm:ss"));
     ui->SB_dbgd->setColumns(
         {QStringLiteral("PANMAE_NO"), QStringLiteral("S_JAEPUM_NAME"), QStringLiteral("S_GUGAEK"),
          QStringLiteral("SURANG"), QStringLiteral("S_DANWI"), QStringLiteral("DANGA"),
@@ -145,10 +133,7 @@ TGeun_IN_Form_2::TGeun_IN_Form_2(QWidget* parent)
     connect(ui->RzBitBtn3, &QPushButton::clicked, this, &TGeun_IN_Form_2::RzBitBtn3Click);
     connect(ui->RzBitBtn8, &QPushButton::clicked, this, &TGeun_IN_Form_2::RzBitBtn8Click);
     connect(ui->RzBitBtn7, &QPushButton::clicked, this, &TGeun_IN_Form_2::RzBitBtn8Click);
-    connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TGeun_IN_Form_2::RzBitBtn9Click);
     connect(ui->RzBitBtn12, &QPushButton::clicked, this, &TGeun_IN_Form_2::RzBitBtn12Click);
-    connect(ui->bt_Excel, &QPushButton::clicked, this, &TGeun_IN_Form_2::bt_ExcelClick);
-    connect(ui->SB_dbgd, &ui::TkccxGrid::doubleClicked, this, &TGeun_IN_Form_2::SB_dbgdDblClick);
     ui::offerIfRegistered(ui->RzBitBtn6, {newslip::kSlipCopyDialog});
     FormCreate();
 }
@@ -199,37 +184,30 @@ void TGeun_IN_Form_2::amountFollows() {
     settingRow_ = was;
 }
 
-void TGeun_IN_Form_2::RzBitBtn1Click() {
-    emit appendSaveRequested();
+bool TGeun_IN_Form_2::postHeader() {
     bool posted = false;
     guard([&] {
         if (top_->editing()) top_->post();
         posted = true;
     });
-    if (posted) saveLine(LineAction::Append);
+    return posted;
+}
+
+void TGeun_IN_Form_2::RzBitBtn1Click() {
+    emit appendSaveRequested();
+    if (postHeader()) saveLine(LineAction::Append);
 }
 
 void TGeun_IN_Form_2::RzBitBtn2Click() {
-    bool posted = false;
-    guard([&] {
-        if (top_->editing()) top_->post();
-        posted = true;
-    });
-    if (posted) saveLine(LineAction::Modify);
+    if (postHeader()) saveLine(LineAction::Modify);
 }
 
 void TGeun_IN_Form_2::RzBitBtn3Click() {
-    bool posted = false;
-    guard([&] {
-        if (top_->editing()) top_->post();
-        posted = true;
-    });
-    if (!posted || !saveLine(LineAction::Delete)) return;
+    if (!postHeader() || !saveLine(LineAction::Delete)) return;
     lines_->last();
 }
 
-void TGeun_IN_Form_2::RzBitBtn5Click() {
-    settingRow_ = true;
+void TGeun_IN_Form_2::clearRow() {
     for (QLineEdit* e : {ui->RzEdit2, ui->RzEdit3, ui->eDanWi, ui->eBigo}) e->clear();
     for (QComboBox* b : {ui->eJaJaeNO, ui->eBigo_Name}) {
         b->setCurrentIndex(-1);
@@ -239,30 +217,13 @@ void TGeun_IN_Form_2::RzBitBtn5Click() {
     for (QLineEdit* e :
          {ui->CurrencyEdit2, ui->CurrencyEdit4, ui->RzNumericEdit1, ui->RzNumericEdit2})
         sales::setNumber(e, 0);
-    settingRow_ = false;
-    ui->Label19->setText(QStringLiteral("단 가"));
-    ui->Label19->setPalette(QPalette());
 }
 
-void TGeun_IN_Form_2::SB_dbgdDblClick() {
-    guard([&] {
-        if (!lines_->isOpen() || lines_->isEmpty()) return;
-        settingRow_ = true;
-        ui->RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
-        ui->RzEdit3->setText(lines_->text(QStringLiteral("S_GUGAEK")));
-        ui->eDanWi->setText(lines_->text(QStringLiteral("S_DANWI")));
-        ui->eJaJaeNO->setEditText(lines_->text(QStringLiteral("S_COLOR")));
-        ui->eBigo_Name->setEditText(lines_->text(QStringLiteral("S_BOX_DANWI")));
-        ui->eBigo->setText(lines_->text(QStringLiteral("S_BIGO")));
-        sales::setNumber(ui->CurrencyEdit3, lines_->number(QStringLiteral("SURANG")));
-        sales::setNumber(ui->CurrencyEdit2, lines_->number(QStringLiteral("DANGA")));
-        sales::setNumber(ui->CurrencyEdit4, lines_->number(QStringLiteral("PANMAEPAY")));
-        const auto product = productInUse(*DM1->pFIBDatabase1, ui->RzEdit2->text(),
-                                          ui->RzEdit3->text());
-        sales::setNumber(ui->RzNumericEdit1, product ? product->stock : 0);
-        sales::setNumber(ui->RzNumericEdit2, product ? product->salePrice : 0);
-        settingRow_ = false;
-    });
+void TGeun_IN_Form_2::showLineProduct() {
+    const auto product =
+        productInUse(*DM1->pFIBDatabase1, ui->RzEdit2->text(), ui->RzEdit3->text());
+    sales::setNumber(ui->RzNumericEdit1, product ? product->stock : 0);
+    sales::setNumber(ui->RzNumericEdit2, product ? product->salePrice : 0);
     settingRow_ = false;
 }
 
@@ -273,28 +234,8 @@ void TGeun_IN_Form_2::RzBitBtn8Click() {
     settingRow_ = false;
 }
 
-QuotationPriceContext TGeun_IN_Form_2::priceContext() const {
-    QuotationPriceContext c;
-    const bool customer = go_->isOpen() && !go_->isEmpty();
-    c.customerKey = customer ? go_->integer(QStringLiteral("GOGAEKCOUNT")) : 0;
-    c.level = customer ? go_->text(QStringLiteral("DANGACHACK_NAME")) : QString();
-    c.discount = customer ? go_->number(QStringLiteral("DAMDANGHAISA")) : 0;
-    return c;
-}
-
-void TGeun_IN_Form_2::showPrice(const QuotationPrice& p) {
-    if (p.price) sales::setNumber(ui->CurrencyEdit2, *p.price);
-    if (p.priceCaption) {
-        ui->Label19->setText(*p.priceCaption);
-        QPalette pal = ui->Label19->palette();
-        pal.setColor(QPalette::WindowText,
-                     p.priceCaptionRed ? QColor(Qt::red) : palette().color(QPalette::WindowText));
-        ui->Label19->setPalette(pal);
-    }
-}
-
 void TGeun_IN_Form_2::priceRow(const ProductValues& row) {
-    showPrice(interiorPrice(*DM1->pFIBDatabase1, row, priceContext()));
+    showPrice(interiorPrice(*DM1->pFIBDatabase1, row, customerPriceContext()));
 }
 
 void TGeun_IN_Form_2::RzBitBtn7Click() {
@@ -340,10 +281,6 @@ void TGeun_IN_Form_2::RzBitBtn7Click() {
 
 // ---- commands -------------------------------------------------------------------------------
 
-void TGeun_IN_Form_2::RzBitBtn4Click() { close(); }
-
-void TGeun_IN_Form_2::RzBitBtn10Click() { newSlipClick(); }
-
 void TGeun_IN_Form_2::RzBitBtn6Click() { SlipEditorBase::RzBitBtn7Click(); }
 
 void TGeun_IN_Form_2::RzBitBtn12Click() {
@@ -361,17 +298,13 @@ void TGeun_IN_Form_2::RzBitBtn12Click() {
 void TGeun_IN_Form_2::RzBitBtn9Click() {
     if (!ui->RzBitBtn9->isEnabled()) return;
     guard([&] {
-        if (top_->editing()) top_->post();
-        if (!hasLines()) {
-            ui::showMessage(kNothingToPrint, kNoLinesTitle);
-            return;
-        }
+        if (!readyToPrint()) return;
         const auto slip = loadForPrint(sales::LineOrder::ByNumber);
         if (!slip) return;
-        fillInteriorPrint(*slip, ui->RzComboBox1->itemIndex(), ui->RzDBCheckBox2->isChecked(),
+        fillInteriorPrint(*slip, ui->RzComboBox1->itemIndex(), printsDate(),
                           *DM1->dataset(QStringLiteral("kbmMemTable1")),
                           *DM1->dataset(QStringLiteral("kbmMemTable2")));
-        showPrint(kInteriorTemplate, ui->Print_RzCheckBox1->isChecked());
+        showPrint(kInteriorTemplate);
     });
 }
 

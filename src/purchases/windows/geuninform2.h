@@ -38,17 +38,13 @@ class TGeun_IN_Form_2 : public QuotationFamilyEditor {
     void RzBitBtn1Click() override;  // add the row as a new line
     void RzBitBtn2Click();           // change the current line
     void RzBitBtn3Click();           // delete the current line
-    void RzBitBtn5Click() override;  // clear the row
     void RzBitBtn8Click() override;  // product search (also Enter and F3 in the name)
     void RzBitBtn7Click();           // the search itself (hidden "판매상품")
-    void SB_dbgdDblClick();          // the current line into the row
 
     // Commands.
     void RzBitBtn6Click();   // 이전전표입력: the slip copy dialog
     void RzBitBtn12Click();  // 선결제: the deposit dialog, with lines only
     void RzBitBtn9Click();   // 인쇄 하기[F9]
-    void RzBitBtn10Click();  // 새전표[F6]
-    void RzBitBtn4Click();   // 닫기[F12]
 
     // The title field: entered, left.
     void RzDBEdit5Enter();
@@ -59,11 +55,13 @@ class TGeun_IN_Form_2 : public QuotationFamilyEditor {
   protected:
     void printSlip() override { RzBitBtn9Click(); }
     void priceRow(const ProductValues& row) override;
+    void clearRow() override;
+    void showLineProduct() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
-    QuotationPriceContext priceContext() const;
-    void showPrice(const QuotationPrice& p);
+    // The header posted before a line command; false when that failed.
+    bool postHeader();
     void amountFollows();
     // Enter in the row where this editor walks differently; true when used.
     bool enterIn(QObject* field);

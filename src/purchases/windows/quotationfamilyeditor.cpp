@@ -54,6 +54,60 @@ bool QuotationFamilyEditor::FormKeyDown(int key, Qt::KeyboardModifiers modifiers
     }
 }
 
+void QuotationFamilyEditor::RzBitBtn4Click() { close(); }
+
+void QuotationFamilyEditor::RzBitBtn10Click() { newSlipClick(); }
+
+void QuotationFamilyEditor::RzBitBtn5Click() {
+    settingRow_ = true;
+    clearRow();
+    settingRow_ = false;
+    priceLabel_->setText(QStringLiteral("단 가"));
+    priceLabel_->setPalette(QPalette());
+}
+
+void QuotationFamilyEditor::SB_dbgdDblClick() {
+    guard([&] {
+        if (!lines_->isOpen() || lines_->isEmpty()) return;
+        settingRow_ = true;
+        w_.RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
+        w_.RzEdit3->setText(lines_->text(QStringLiteral("S_GUGAEK")));
+        w_.eDanWi->setText(lines_->text(QStringLiteral("S_DANWI")));
+        w_.eJaJaeNO->setText(lines_->text(QStringLiteral("S_COLOR")));
+        w_.eBigo->setText(lines_->text(QStringLiteral("S_BIGO")));
+        // The curtain kind of an interior quotation stays with its line.
+        w_.eBigo_Name->setText(lines_->text(QStringLiteral("S_BOX_DANWI")));
+        sales::setNumber(w_.CurrencyEdit3, lines_->number(QStringLiteral("SURANG")));
+        sales::setNumber(w_.CurrencyEdit2, lines_->number(QStringLiteral("DANGA")));
+        sales::setNumber(w_.CurrencyEdit4, lines_->number(QStringLiteral("PANMAEPAY")),
+                         wholeLineAmount_);
+        showLineProduct();
+    });
+    settingRow_ = false;
+}
+
+QuotationPriceContext QuotationFamilyEditor::customerPriceContext() const {
+    QuotationPriceContext c;
+    const bool customer = go_->isOpen() && !go_->isEmpty();
+    c.customerKey = customer ? go_->integer(QStringLiteral("GOGAEKCOUNT")) : 0;
+    c.level = customer ? go_->text(QStringLiteral("DANGACHACK_NAME")) : QString();
+    c.discount = customer ? go_->number(QStringLiteral("DAMDANGHAISA")) : 0;
+    return c;
+}
+
+void QuotationFamilyEditor::showPrice(const QuotationPrice& p) {
+    if (p.price) sales::setNumber(w_.CurrencyEdit2, *p.price);
+    if (p.specCaption) w_.Label17->setText(*p.specCaption);
+    if (p.priceCaption) {
+        priceLabel_->setText(*p.priceCaption);
+        QPalette pal = priceLabel_->palette();
+        pal.setColor(QPalette::WindowText, p.priceCaptionBlue  ? QColor(Qt::blue)
+                                           : p.priceCaptionRed ? QColor(Qt::red)
+                                                               : palette().color(QPalette::WindowText));
+        priceLabel_->setPalette(pal);
+    }
+}
+
 void QuotationFamilyEditor::bt_ExcelClick() {
     guard([&] {
         if (top_->editing()) top_->post();
@@ -64,6 +118,13 @@ void QuotationFamilyEditor::bt_ExcelClick() {
         }
         exportLines();
     });
+}
+
+bool QuotationFamilyEditor::readyToPrint() {
+    if (top_->editing()) top_->post();
+    if (hasLines()) return true;
+    ui::showMessage(QStringLiteral("자료가 없는 상태에서는 인쇄할수 없습니다."), kNoLinesTitle);
+    return false;
 }
 
 std::optional<sales::SlipPrintData> QuotationFamilyEditor::loadForPrint(sales::LineOrder order) {
@@ -77,9 +138,9 @@ std::optional<sales::SlipPrintData> QuotationFamilyEditor::loadForPrint(sales::L
     return slip;
 }
 
-void QuotationFamilyEditor::showPrint(const QString& templateName, bool design) {
+void QuotationFamilyEditor::showPrint(const QString& templateName) {
     preview::ShowOptions o;
-    o.design = design;
+    o.design = designPrint_->isChecked();
     o.dimmed = Main_Form;
     o.parent = this;
     preview::showTemplate(templateName + QStringLiteral(".fr3"), report::standardReportData(*DM1),
