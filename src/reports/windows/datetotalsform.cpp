@@ -179,14 +179,11 @@ QHBoxLayout* titleRow(QVBoxLayout* into, QLabel* title, std::initializer_list<QW
 
 TMain_JibGae_Date_New_Form::TMain_JibGae_Date_New_Form(QWidget* parent)
     : TotalsWindow(dateOptions(), parent) {
-    auto dataset = [this](const char* name) {
-        return new db::Dataset(nullptr, QString::fromLatin1(name), this);
-    };
-    JibGae_Query1_1 = dataset("JibGae_Query1_1");
-    JibGae_Query1_2 = dataset("JibGae_Query1_2");
-    JibGae_Query1_3 = dataset("JibGae_Query1_3");
-    JibGae_Query1_4 = dataset("JibGae_Query1_4");
-    JibGae_Query1_5 = dataset("JibGae_Query1_5");
+    JibGae_Query1_1 = memoryDataset("JibGae_Query1_1");
+    JibGae_Query1_2 = memoryDataset("JibGae_Query1_2");
+    JibGae_Query1_3 = memoryDataset("JibGae_Query1_3");
+    JibGae_Query1_4 = memoryDataset("JibGae_Query1_4");
+    JibGae_Query1_5 = memoryDataset("JibGae_Query1_5");
     buildTabs();
     setExcelGrids({TOP_dbgd, DBGridEh3, DBGridEh7, SB_dbgd}, DBGridEh1, DBGridEh2);
 

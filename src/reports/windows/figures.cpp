@@ -14,6 +14,55 @@ QStringList texts(std::initializer_list<const char*> items) {
     return out;
 }
 
+void setColumns(ui::TkccxGrid* grid, const Columns& columns) {
+    QStringList fields, titles;
+    for (const auto& [f, t] : columns) {
+        fields << QString::fromLatin1(f);
+        titles << QString::fromUtf8(t).replace(QLatin1Char('|'), QLatin1Char('\n'));
+    }
+    grid->setColumns(fields, titles);
+}
+
+QHash<QString, QString> formatsOf(
+    std::initializer_list<std::pair<const char*, QStringList>> groups) {
+    QHash<QString, QString> out;
+    for (const auto& [format, fields] : groups)
+        for (const QString& f : fields) out.insert(f, QString::fromLatin1(format));
+    return out;
+}
+
+const Columns& quantitySumColumns() {
+    static const Columns c = {
+        {"MAECHUL_GIBUN_SURANG", "매출수량(합)"}, {"MAECHUL_BANIB_SURANG", "반입수량(합)"},
+        {"MAEIB_GIBUN_SURANG", "매입수량(합)"},   {"MAEIB_BANCHUL_SURANG", "반출수량(합)"},
+        {"MAECHUL_GIBUN_PAY", "매출금액(합)"},    {"MAECHUL_BANIB_PAY", "반입금액(합)"},
+        {"MAEIB_GIBUN_PAY", "매입금액(합)"},      {"MAEIB_BANCHUL_PAY", "반출금액(합)"},
+        {"J_MAEIB_DANGA_SUN", "판매이익(합)"}};
+    return c;
+}
+
+Columns withQuantitySums(Columns head) {
+    head.insert(head.end(), quantitySumColumns().begin(), quantitySumColumns().end());
+    return head;
+}
+
+QStringList quantitySumAliases() {
+    QStringList out;
+    for (const auto& [f, t] : quantitySumColumns())
+        out << QString::fromLatin1(f) + QLatin1Char('=') + QString::fromUtf8(t);
+    return out;
+}
+
+const QHash<QString, QString>& quantitySumFormats() {
+    static const QHash<QString, QString> f = [] {
+        QHash<QString, QString> h;
+        for (const auto& c : quantitySumColumns())
+            h.insert(QLatin1String(c.first), QStringLiteral("#,##0.##"));
+        return h;
+    }();
+    return f;
+}
+
 const QStringList& lineReportAliases() {
     static const QStringList a = texts(
         {"SAEBU_GIBUN_NAME=구분", "S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격", "S_COLOR=자재번호",

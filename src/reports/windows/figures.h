@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QString>
 #include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace vimbo::db {
@@ -18,6 +19,24 @@ namespace vimbo::reports {
 
 // Texts from UTF-8 literals ("FIELD=title" pairs, list items).
 QStringList texts(std::initializer_list<const char*> items);
+
+// A grid's columns as (field, title); a two-level title "upper|lower" shows
+// as two lines.
+using Columns = std::vector<std::pair<const char*, const char*>>;
+void setColumns(ui::TkccxGrid* grid, const Columns& columns);
+
+// The nine sums of a period's product lines (quantities and amounts sold,
+// returned in, bought and returned out, then the profit), titled "…(합)";
+// those columns after the given ones; their report aliases "FIELD=title";
+// their display formats.
+const Columns& quantitySumColumns();
+Columns withQuantitySums(Columns head);
+QStringList quantitySumAliases();
+const QHash<QString, QString>& quantitySumFormats();
+
+// Display formats by field from {format, fields} groups.
+QHash<QString, QString> formatsOf(
+    std::initializer_list<std::pair<const char*, QStringList>> groups);
 
 // Report aliases the members share: a slip's thirteen line fields (from
 // "SAEBU_GIBUN_NAME=구분"), the thirteen sums of a group row, and the slips of

@@ -25,6 +25,7 @@
 #include "customers/windows/pickers.h"
 #include "reports/customertotals.h"
 #include "reports/lines.h"
+#include "reports/windows/figures.h"
 #include "reports/windows/totalschart.h"
 #include "ui_jibgaegogaeknewform.h"
 
@@ -36,8 +37,6 @@ namespace {
 
 const QString kFormName = QStringLiteral("Main_JibGae_GoGaek_New_Form");
 constexpr int kReceivablesTab = 2;
-
-using Columns = std::vector<std::pair<const char*, const char*>>;
 
 // The group row's twenty-three columns.
 const Columns kGroupColumns = {
@@ -127,23 +126,6 @@ const Columns kPurchaseSplitColumns = {
     {"SAUPNAME", "대표자명"},
 };
 
-// A two-level title "upper|lower" shows as two lines.
-void setColumns(ui::TkccxGrid* grid, const Columns& columns) {
-    QStringList fields, titles;
-    for (const auto& [f, t] : columns) {
-        fields << QString::fromLatin1(f);
-        titles << QString::fromUtf8(t).replace(QLatin1Char('|'), QLatin1Char('\n'));
-    }
-    grid->setColumns(fields, titles);
-}
-
-QHash<QString, QString> formatsOf(std::initializer_list<std::pair<const char*, QStringList>> list) {
-    QHash<QString, QString> out;
-    for (const auto& [format, fields] : list)
-        for (const QString& f : fields) out.insert(f, QString::fromLatin1(format));
-    return out;
-}
-
 const QHash<QString, QString>& groupFormats() {
     static const auto f = formatsOf(
         {{"#,###.##",
@@ -156,37 +138,13 @@ const QHash<QString, QString>& groupFormats() {
     return f;
 }
 
-const char* const kQuantitySums[] = {
-    "MAECHUL_GIBUN_SURANG", "MAECHUL_BANIB_SURANG", "MAEIB_GIBUN_SURANG", "MAEIB_BANCHUL_SURANG",
-    "MAECHUL_GIBUN_PAY",    "MAECHUL_BANIB_PAY",    "MAEIB_GIBUN_PAY",    "MAEIB_BANCHUL_PAY",
-    "J_MAEIB_DANGA_SUN"};
-
-const QHash<QString, QString>& quantityFormats() {
-    static const QHash<QString, QString> f = [] {
-        QHash<QString, QString> h;
-        for (const char* c : kQuantitySums) h.insert(QLatin1String(c), QStringLiteral("#,##0.##"));
-        return h;
-    }();
-    return f;
-}
-
 // The two product lists of tab 4; the per-price list shows the price too.
 Columns quantityColumns(bool byPrice) {
     Columns c{{"S_JAEPUM_NAME", "품명"}, {"S_GUGAEK", "규격"}};
     if (byPrice) c.push_back({"DANGA", "단가"});
-    Columns rest{{"S_DANWI", "단위"},
-                 {"S_COLOR", "자재번호"},
-                 {"MAECHUL_GIBUN_SURANG", "매출수량(합)"},
-                 {"MAECHUL_BANIB_SURANG", "반입수량(합)"},
-                 {"MAEIB_GIBUN_SURANG", "매입수량(합)"},
-                 {"MAEIB_BANCHUL_SURANG", "반출수량(합)"},
-                 {"MAECHUL_GIBUN_PAY", "매출금액(합)"},
-                 {"MAECHUL_BANIB_PAY", "반입금액(합)"},
-                 {"MAEIB_GIBUN_PAY", "매입금액(합)"},
-                 {"MAEIB_BANCHUL_PAY", "반출금액(합)"},
-                 {"J_MAEIB_DANGA_SUN", "판매이익(합)"}};
-    c.insert(c.end(), rest.begin(), rest.end());
-    return c;
+    c.push_back({"S_DANWI", "단위"});
+    c.push_back({"S_COLOR", "자재번호"});
+    return withQuantitySums(c);
 }
 
 const QHash<QString, QString>& slipFormats() {
@@ -228,12 +186,6 @@ QStringList aliasList(const std::vector<std::pair<QString, QString>>& pairs) {
     return out;
 }
 
-QStringList aliasList(std::initializer_list<const char*> list) {
-    QStringList out;
-    for (const char* a : list) out << QString::fromUtf8(a);
-    return out;
-}
-
 // Shortest plain decimal, no grouping (the report variables' numbers).
 QString plainNumber(double v) { return QString::number(v, 'f', QLocale::FloatingPointShortest); }
 
@@ -267,16 +219,13 @@ TMain_JibGae_GoGaek_New_Form::~TMain_JibGae_GoGaek_New_Form() = default;
 
 void TMain_JibGae_GoGaek_New_Form::buildDatasets() {
     db::Connection* conn = DM1->pFIBDatabase1;
-    auto memory = [this](const char* name) {
-        return new db::Dataset(nullptr, QString::fromLatin1(name), this);
-    };
-    JibGae_Query1_1 = memory("JibGae_Query1_1");
-    chartRows_ = memory("Chart_Rows");
-    JibGae_Query1_5 = memory("JibGae_Query1_5");
-    tbTemp = memory("tbTemp");
-    Gib_kbmMemTable1 = memory("Gib_kbmMemTable1");
-    tbTemp_2 = memory("tbTemp_2");
-    ILIL_Table1 = memory("ILIL_Table1");
+    JibGae_Query1_1 = memoryDataset("JibGae_Query1_1");
+    chartRows_ = memoryDataset("Chart_Rows");
+    JibGae_Query1_5 = memoryDataset("JibGae_Query1_5");
+    tbTemp = memoryDataset("tbTemp");
+    Gib_kbmMemTable1 = memoryDataset("Gib_kbmMemTable1");
+    tbTemp_2 = memoryDataset("tbTemp_2");
+    ILIL_Table1 = memoryDataset("ILIL_Table1");
     Temp_GO_Q = new db::Dataset(conn, QStringLiteral("Temp_GO_Q"), this);
     Temp_GO_Q->setSelectSql(QStringLiteral(
         "SELECT GOGAEKCOUNT, GOGAEKNAME, TEL1, FAX FROM GOGAEK WHERE GOGAEKCOUNT = :A_GoGaekCount "
@@ -286,7 +235,7 @@ void TMain_JibGae_GoGaek_New_Form::buildDatasets() {
         auto* d = new db::Dataset(conn, QString::fromLatin1(name), this);
         d->setMaster(JibGae_Query1_1, {QStringLiteral("GOGAEKCOUNT")});
         d->setAfterOpen([this, byPrice](db::Dataset& q) {
-            applyFormats(&q, quantityFormats());
+            applyFormats(&q, quantitySumFormats());
             if (byPrice) q.setDisplayFormat(QStringLiteral("DANGA"), QStringLiteral("#,##0"));
             showProductTotals();
         });
@@ -309,10 +258,7 @@ void TMain_JibGae_GoGaek_New_Form::buildDatasets() {
 
 void TMain_JibGae_GoGaek_New_Form::buildPages() {
     // The pages come from the form file and move into the frame's tabs.
-    auto* holder = new QWidget(this);
-    holder->hide();
-    ui_->setupUi(holder);
-    adoptPages(ui_->Pages);
+    adoptForm(*ui_);
     TOP_dbgd = ui_->TOP_dbgd;
     DBGridEh1 = ui_->DBGridEh1;
     DBGridEh2 = ui_->DBGridEh2;
@@ -726,7 +672,8 @@ void TMain_JibGae_GoGaek_New_Form::showProductTotals() {
     const bool has = t.isOpen() && !t.isEmpty();
     for (int i = 0; i < 9; ++i)
         RzLabel_Products[i + 1]->setText(
-            has ? amountText(t.number(QLatin1String(kQuantitySums[i]))) : QStringLiteral("0 "));
+            has ? amountText(t.number(QLatin1String(quantitySumColumns()[i].first)))
+                : QStringLiteral("0 "));
 }
 
 void TMain_JibGae_GoGaek_New_Form::Button2Click() {
@@ -830,7 +777,7 @@ void TMain_JibGae_GoGaek_New_Form::addReportDatasets(report::ReportData& data) {
     addAliased(data, QStringLiteral("집계_업체별_그룹내역"), JibGae_Query1_1, groups);
     addAliased(data, QStringLiteral("집계_업체별_그룹거래"), JibGae_Query1_2,
                aliasList(lg::slipListAliases()));
-    const QStringList lines = aliasList(
+    const QStringList lines = texts(
         {"SAEBU_GIBUN_NAME=구분", "S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격", "S_COLOR=자재번호",
          "SURANG=수 량", "DANGA=단 가", "PANMAEPAY=금 액", "S_DANWI=단위",
          "MAECHUL_GIBUN_SURANG=매출수량", "MAECHUL_BANIB_SURANG=반입수량",
@@ -839,7 +786,7 @@ void TMain_JibGae_GoGaek_New_Form::addReportDatasets(report::ReportData& data) {
          "MAEIB_BANCHUL_PAY=반출금액", "J_MAEIB_DANGA_SUN=판매이익"});
     addAliased(data, QStringLiteral("집계_업체별_그룹상세"), JibGae_Query1_4, lines);
     addAliased(data, QStringLiteral("집계_업체별_거래집계"), Gib_kbmMemTable1,
-               aliasList({"GOGAEKNAME=거래처/업체명", "TEL1=대표전화", "SAUP_GOGAEKNAME=업체코드",
+               texts({"GOGAEKNAME=거래처/업체명", "TEL1=대표전화", "SAUP_GOGAEKNAME=업체코드",
                           "DAMDANGNAME=영업담당", "EJUN_MISU_PAY=이전미수",
                           "TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액", "DCPAY_1=판매DC",
                           "TOP_MAEIB_PAY=구매금액", "MAEIB_MISU_PAY=지급액", "DCPAY_2=구매DC",
@@ -847,19 +794,19 @@ void TMain_JibGae_GoGaek_New_Form::addReportDatasets(report::ReportData& data) {
                           "JIB_TOP_GIGAN_SIL_MISU_JIB=기간까지미수",
                           "TOTALMISUPAY=총_미수잔액"}));
     addAliased(data, QStringLiteral("집계_업체별_제품집계"), JibGae_Query1_3,
-               aliasList({"S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격", "S_COLOR=자재번호",
+               texts({"S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격", "S_COLOR=자재번호",
                           "S_DANWI=단위", "MAECHUL_GIBUN_SURANG=매출수량",
                           "MAECHUL_BANIB_SURANG=반입수량", "MAEIB_GIBUN_SURANG=매입수량",
                           "MAEIB_BANCHUL_SURANG=반출수량", "MAECHUL_GIBUN_PAY=매출금액",
                           "MAECHUL_BANIB_PAY=반입금액", "MAEIB_GIBUN_PAY=매입금액",
                           "MAEIB_BANCHUL_PAY=반출금액", "J_MAEIB_DANGA_SUN=판매이익"}));
-    QStringList period = aliasList({"PANMAEDATE=전표날짜", "JUNPU_GUBUN_S=구 분",
+    QStringList period = texts({"PANMAEDATE=전표날짜", "JUNPU_GUBUN_S=구 분",
                                     "TOP_GOGAEKNAME=거래처/업체명", "TOP_GOGUBUN_S=업체분류",
                                     "TOP_DAMDANGNAME_S=영업담당", "TOP_GO_JIYEG_S=지역그룹"});
     period << lines.mid(1) << QStringLiteral("PANMAE_SURANG_2=PANMAE_SURANG_2");
     addAliased(data, QStringLiteral("집계_업체별_상세내역"), JibGae_Query1_5, period);
     addAliased(data, QStringLiteral("집계_업체별_매출매입"), tbTemp,
-               aliasList({"GOGAEKNAME=거래처/업체명", "Tel1=대표전화", "SAUP_GOGAEKNAME=업체코드",
+               texts({"GOGAEKNAME=거래처/업체명", "Tel1=대표전화", "SAUP_GOGAEKNAME=업체코드",
                           "DAMDANGNAME_S=영업담당", "EJun_MiSu_PAY=이전미수",
                           "TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액", "DCPAY_1=판매DC",
                           "TOP_MAEIB_PAY=구매금액", "MAEIB_MISU_PAY=지급액", "DCPAY_2=구매DC",

@@ -33,6 +33,7 @@
 #include "products/productpicks.h"
 #include "products/windows/productpickers.h"
 #include "reports/producttotals.h"
+#include "reports/windows/figures.h"
 #include "reports/windows/jaepumsearchform.h"
 #include "ui_jibgaejaepumnewform.h"
 
@@ -44,24 +45,13 @@ const QString kFormName = QStringLiteral("Main_JibGae_JaePum_New_Form");
 const QString kSection = QStringLiteral("상품_집계");
 const QString kWaitText = QStringLiteral("제품별 자료(Data) 집계중 입니다...");
 
-using Columns = std::vector<std::pair<const char*, const char*>>;
-
-const Columns kProductColumns = {
+const Columns kProductColumns = withQuantitySums({
     {"JAEPUMNAME", "품명"},
     {"GUGAEK", "규격"},
     {"COLOR", "자재번호"},
     {"DANWI", "단위"},
     {"EJUN_JAEGO", "이전재고수량"},
-    {"MAECHUL_GIBUN_SURANG", "매출수량(합)"},
-    {"MAECHUL_BANIB_SURANG", "반입수량(합)"},
-    {"MAEIB_GIBUN_SURANG", "매입수량(합)"},
-    {"MAEIB_BANCHUL_SURANG", "반출수량(합)"},
-    {"MAECHUL_GIBUN_PAY", "매출금액(합)"},
-    {"MAECHUL_BANIB_PAY", "반입금액(합)"},
-    {"MAEIB_GIBUN_PAY", "매입금액(합)"},
-    {"MAEIB_BANCHUL_PAY", "반출금액(합)"},
-    {"J_MAEIB_DANGA_SUN", "판매이익(합)"},
-};
+});
 
 const Columns kLineColumns = {
     {"PANMAEDATE", "전표일자"},          {"JUNPU_GUBUN_S", "구분"},
@@ -73,14 +63,11 @@ const Columns kLineColumns = {
     {"SAEBU_CHANGGO_INT", "창고번호"},   {"J_MAEIB_DANGA_SUN", "판매이익"},
 };
 
-const Columns kCustomerColumns = {
-    {"S_TOP_GOGAEKNAME", "거래처명"},     {"S_TOP_GOGUBUN_S", "업체구분"},
-    {"S_TOP_DAMDANGNAME_S", "영업담당"},  {"MAECHUL_GIBUN_SURANG", "매출수량(합)"},
-    {"MAECHUL_BANIB_SURANG", "반입수량(합)"}, {"MAEIB_GIBUN_SURANG", "매입수량(합)"},
-    {"MAEIB_BANCHUL_SURANG", "반출수량(합)"}, {"MAECHUL_GIBUN_PAY", "매출금액(합)"},
-    {"MAECHUL_BANIB_PAY", "반입금액(합)"}, {"MAEIB_GIBUN_PAY", "매입금액(합)"},
-    {"MAEIB_BANCHUL_PAY", "반출금액(합)"}, {"J_MAEIB_DANGA_SUN", "판매이익(합)"},
-};
+const Columns kCustomerColumns = withQuantitySums({
+    {"S_TOP_GOGAEKNAME", "거래처명"},
+    {"S_TOP_GOGUBUN_S", "업체구분"},
+    {"S_TOP_DAMDANGNAME_S", "영업담당"},
+});
 
 const Columns kDetailColumns = {
     {"PANMAEDATE", "전표일자"},          {"JUNPU_GUBUN_S", "구분"},
@@ -97,47 +84,22 @@ const Columns kDetailColumns = {
     {"S_TOP_DAMDANGNAME_S", "영업담당"},
 };
 
-void setColumns(ui::TkccxGrid* grid, const Columns& columns) {
-    QStringList fields, titles;
-    for (const auto& [f, t] : columns) {
-        fields << QString::fromLatin1(f);
-        titles << QString::fromUtf8(t);
-    }
-    grid->setColumns(fields, titles);
-}
-
-QHash<QString, QString> formats(std::initializer_list<std::pair<const char*, QStringList>> list) {
-    QHash<QString, QString> out;
-    for (const auto& [format, fields] : list)
-        for (const QString& f : fields) out.insert(f, QString::fromLatin1(format));
-    return out;
-}
-
 const QHash<QString, QString>& productFormats() {
-    static const auto f = formats(
-        {{"#,##0.##",
-          {"EJUN_JAEGO", "MAECHUL_GIBUN_SURANG", "MAECHUL_BANIB_SURANG", "MAEIB_GIBUN_SURANG",
-           "MAEIB_BANCHUL_SURANG", "MAECHUL_GIBUN_PAY", "MAECHUL_BANIB_PAY", "MAEIB_GIBUN_PAY",
-           "MAEIB_BANCHUL_PAY", "J_MAEIB_DANGA_SUN"}}});
+    static const auto f = [] {
+        QHash<QString, QString> h = quantitySumFormats();
+        h.insert(QStringLiteral("EJUN_JAEGO"), QStringLiteral("#,##0.##"));
+        return h;
+    }();
     return f;
 }
 
 const QHash<QString, QString>& lineFormats() {
-    static const auto f = formats(
+    static const auto f = formatsOf(
         {{"#,##0.##", {"SURANG", "DANGA", "BOX_JAEGO", "J_MAEIB_DANGA_SUN", "SB_J_MAEIB_DANGA_N"}},
          {"#,###.##", {"MAECHUL_GIBUN_SURANG", "MAECHUL_BANIB_SURANG", "MAEIB_GIBUN_SURANG",
                        "MAEIB_BANCHUL_SURANG"}},
          {"#,##0", {"PANMAEPAY", "PANMAE_NO"}},
          {"yyyy-mm-dd", {"PANMAEDATE"}}});
-    return f;
-}
-
-const QHash<QString, QString>& customerFormats() {
-    static const auto f = formats(
-        {{"#,##0.##",
-          {"MAECHUL_GIBUN_SURANG", "MAECHUL_BANIB_SURANG", "MAEIB_GIBUN_SURANG",
-           "MAEIB_BANCHUL_SURANG", "MAECHUL_GIBUN_PAY", "MAECHUL_BANIB_PAY", "MAEIB_GIBUN_PAY",
-           "MAEIB_BANCHUL_PAY", "J_MAEIB_DANGA_SUN"}}});
     return f;
 }
 
@@ -165,15 +127,12 @@ QString guGaek5() { return settings::lanCon1(QStringLiteral("P_GuGaek5")).trimme
 TMain_JibGae_JaePum_New_Form::TMain_JibGae_JaePum_New_Form(QWidget* parent)
     : TotalsWindow(productOptions(), parent), ui_(std::make_unique<Ui::JibGae_JaePum_Pages>()) {
     setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-    auto memory = [this](const char* name) {
-        return new db::Dataset(nullptr, QString::fromLatin1(name), this);
-    };
-    Gib_kbmMemTable1 = memory("Gib_kbmMemTable1");
-    JibGae_Query1_2 = memory("JibGae_Query1_2");
-    JibGae_Query1_3 = memory("JibGae_Query1_3");
-    JibGae_Query1_5 = memory("JibGae_Query1_5");
-    GroupLines = memory("GroupLines");
-    GroupCustomers = memory("GroupCustomers");
+    Gib_kbmMemTable1 = memoryDataset("Gib_kbmMemTable1");
+    JibGae_Query1_2 = memoryDataset("JibGae_Query1_2");
+    JibGae_Query1_3 = memoryDataset("JibGae_Query1_3");
+    JibGae_Query1_5 = memoryDataset("JibGae_Query1_5");
+    GroupLines = memoryDataset("GroupLines");
+    GroupCustomers = memoryDataset("GroupCustomers");
     buildPages();
     buildReports();
     followGroupRows(Gib_kbmMemTable1);
@@ -185,10 +144,7 @@ TMain_JibGae_JaePum_New_Form::TMain_JibGae_JaePum_New_Form(QWidget* parent)
 TMain_JibGae_JaePum_New_Form::~TMain_JibGae_JaePum_New_Form() = default;
 
 void TMain_JibGae_JaePum_New_Form::buildPages() {
-    auto* holder = new QWidget(this);
-    holder->hide();
-    ui_->setupUi(holder);
-    adoptPages(ui_->Pages);
+    adoptForm(*ui_);
     JP_DB_1 = ui_->JP_DB_1;
     DBGridEh4 = ui_->DBGridEh4;
     DBGridEh5 = ui_->DBGridEh5;
@@ -454,7 +410,7 @@ void TMain_JibGae_JaePum_New_Form::Button2Click() {
         customers = productCustomers(conn, f, key, hide, &tr);
     });
     loadRows(*JibGae_Query1_2, std::move(lines), lineFormats());
-    loadRows(*JibGae_Query1_3, std::move(customers), customerFormats());
+    loadRows(*JibGae_Query1_3, std::move(customers), quantitySumFormats());
 }
 
 void TMain_JibGae_JaePum_New_Form::runDetails() {
@@ -579,40 +535,30 @@ void TMain_JibGae_JaePum_New_Form::loadGroupPrint(bool lines) {
     if (lines)
         loadRows(*GroupLines, productLines(conn, f, every, hide), lineFormats());
     else
-        loadRows(*GroupCustomers, productCustomers(conn, f, every, hide), customerFormats());
+        loadRows(*GroupCustomers, productCustomers(conn, f, every, hide), quantitySumFormats());
     groupPrint_ = true;
 }
 
 void TMain_JibGae_JaePum_New_Form::addReportDatasets(report::ReportData& data) {
     const bool group = std::exchange(groupPrint_, false);
-    auto list = [](std::initializer_list<const char*> l) {
-        QStringList out;
-        for (const char* a : l) out << QString::fromUtf8(a);
-        return out;
-    };
-    const QStringList sums =
-        list({"MAECHUL_GIBUN_SURANG=매출수량(합)", "MAECHUL_BANIB_SURANG=반입수량(합)",
-              "MAEIB_GIBUN_SURANG=매입수량(합)", "MAEIB_BANCHUL_SURANG=반출수량(합)",
-              "MAECHUL_GIBUN_PAY=매출금액(합)", "MAECHUL_BANIB_PAY=반입금액(합)",
-              "MAEIB_GIBUN_PAY=매입금액(합)", "MAEIB_BANCHUL_PAY=반출금액(합)",
-              "J_MAEIB_DANGA_SUN=판매이익(합)"});
+    const QStringList sums = quantitySumAliases();
     addAliased(data, QStringLiteral("집계_제품별_그룹내역"), Gib_kbmMemTable1,
-               list({"JAEPUMNAME=품   명", "GUGAEK=규   격", "COLOR=자재번호", "DANWI=단위",
+               texts({"JAEPUMNAME=품   명", "GUGAEK=규   격", "COLOR=자재번호", "DANWI=단위",
                      "EJUN_JAEGO=이전재고수량"}) +
                    sums);
     addAliased(data, QStringLiteral("집계_제품별_그룹거래"), group ? GroupLines : JibGae_Query1_2,
-               list({"PANMAEDATE=전표날짜", "JUNPU_GUBUN_S=구 분", "TOP_GOGAEKNAME=거래처/업체명",
+               texts({"PANMAEDATE=전표날짜", "JUNPU_GUBUN_S=구 분", "TOP_GOGAEKNAME=거래처/업체명",
                      "S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격", "S_COLOR=자재번호",
                      "SURANG=수 량", "DANGA=단 가", "PANMAEPAY=금 액",
                      "J_MAEIB_DANGA_SUN=판매이익"}));
     addAliased(data, QStringLiteral("집계_제품별_그룹상세"),
                group ? GroupCustomers : JibGae_Query1_3,
-               list({"S_TOP_GOGAEKNAME=거래처/업체명", "S_TOP_GOGUBUN_S=업체분류",
+               texts({"S_TOP_GOGAEKNAME=거래처/업체명", "S_TOP_GOGUBUN_S=업체분류",
                      "S_TOP_DAMDANGNAME_S=영업담당"}) +
                    sums);
     // MAEIBDANGA is no column of the lines: it reads empty.
     addAliased(data, QStringLiteral("집계_제품별_상세내역"), JibGae_Query1_5,
-               list({"S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격", "S_COLOR=자재번호",
+               texts({"S_JAEPUM_NAME=품   명", "S_GUGAEK=규   격", "S_COLOR=자재번호",
                      "MAEIBDANGA=매입단가", "SURANG=수 량", "DANGA=단 가", "PANMAEPAY=금 액",
                      "S_DANWI=단위", "TOP_GOGAEKNAME=거래처/업체명", "TOP_GOGUBUN_S=업체분류",
                      "TOP_DAMDANGNAME_S=영업담당", "PANMAEDATE=전표날짜", "JUNPU_GUBUN_S=구 분",

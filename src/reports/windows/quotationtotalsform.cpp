@@ -82,15 +82,12 @@ void showSums(const FigurePanel& p, const QStringList& names, const QuotationSum
 
 TMain_JibGae_GeunJuk_New_Form::TMain_JibGae_GeunJuk_New_Form(QWidget* parent)
     : TotalsWindow(quotationOptions(), parent) {
-    auto dataset = [this](const char* name) {
-        return new db::Dataset(nullptr, QString::fromLatin1(name), this);
-    };
-    JibGae_Query1_1 = dataset("JibGae_Query1_1");
-    JibGae_Query1_2 = dataset("JibGae_Query1_2");
-    JibGae_Query1_3 = dataset("JibGae_Query1_3");
-    JibGae_Query1_4 = dataset("JibGae_Query1_4");
-    JibGae_Query1_5 = dataset("JibGae_Query1_5");
-    allLines = dataset("JibGae_Query1_44");
+    JibGae_Query1_1 = memoryDataset("JibGae_Query1_1");
+    JibGae_Query1_2 = memoryDataset("JibGae_Query1_2");
+    JibGae_Query1_3 = memoryDataset("JibGae_Query1_3");
+    JibGae_Query1_4 = memoryDataset("JibGae_Query1_4");
+    JibGae_Query1_5 = memoryDataset("JibGae_Query1_5");
+    allLines = memoryDataset("JibGae_Query1_44");
     {
         const QSignalBlocker b(List_RzComboBox1);
         List_RzComboBox1->addItems(quotationKindItems());

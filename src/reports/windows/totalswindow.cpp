@@ -328,6 +328,10 @@ void TotalsWindow::openAt(const QDate& day, bool docked) {
 
 QWidget* TotalsWindow::firstField() const { return PanMae_DateEdit1; }
 
+db::Dataset* TotalsWindow::memoryDataset(const char* name) {
+    return new db::Dataset(nullptr, QString::fromLatin1(name), this);
+}
+
 void TotalsWindow::adoptPages(QTabWidget* pages) {
     while (pages->count() > 0) {
         QWidget* page = pages->widget(0);

@@ -188,6 +188,16 @@ class TotalsWindow : public QDialog {
 
     // Moves the pages of a form file's tab widget into RzPageControl1.
     void adoptPages(QTabWidget* pages);
+    // A form file's pages: set up in a hidden holder, then adopted.
+    template <class Pages>
+    void adoptForm(Pages& form) {
+        auto* holder = new QWidget(this);
+        holder->hide();
+        form.setupUi(holder);
+        adoptPages(form.Pages);
+    }
+    // A dataset of rows the window loads itself (no connection).
+    db::Dataset* memoryDataset(const char* name);
 
     // The summary panel (twelve captions and values), copy 0, 1 or 2.
     QWidget* makeSummaryPanel(QWidget* parent, int copy);
