@@ -197,34 +197,12 @@ void TMaeIB_IN_Form::RzBitBtn2Click() { saveLine(sales::LineAction::Modify); }
 void TMaeIB_IN_Form::RzBitBtn3Click() { saveLine(sales::LineAction::Delete); }
 
 void TMaeIB_IN_Form::SB_dbgdDblClick() {
-    guard([&] {
-        if (!lines_->isOpen() || lines_->isEmpty()) return;
-        settingRow_ = true;
-        ui->SaeBu_GuBun_RzComboBox1->setCurrentText(
-            sales::rowKindOfLine(sales::SlipFamily::Purchase,
-                                 lines_->text(QStringLiteral("SAEBU_GIBUN_NAME")),
-                                 lines_->number(QStringLiteral("SURANG"))));
-        ui->RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
-        ui->RzEdit3->setText(lines_->text(QStringLiteral("S_GUGAEK")));
-        ui->eDanWi->setText(lines_->text(QStringLiteral("S_DANWI")));
-        ui->eJaJaeNO->setText(lines_->text(QStringLiteral("S_COLOR")));
-        ui->eBigo->setText(lines_->text(QStringLiteral("S_BIGO")));
-        setNumber(ui->CurrencyEdit3, lines_->number(QStringLiteral("MAECHUL_MAEIB_HAP_SURANG")));
-        setNumber(ui->CurrencyEdit2, lines_->number(QStringLiteral("DANGA")));
-        setNumber(ui->CurrencyEdit4, lines_->number(QStringLiteral("MAECHUL_MAEIB_HAP")), true);
-        settingRow_ = false;
+    lineIntoRow([this] {
         db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
-        DM1->Open_Select(jae, QStringLiteral("JaePum"), QStringLiteral("*"),
-                         QStringLiteral("(JAEPUMCOUNT = :A_JAEPUMCOUNT)"), QString(), QString(), 1,
-                         {{QStringLiteral("A_JAEPUMCOUNT"),
-                           lines_->isNull(QStringLiteral("JAEPUMCOUNT"))
-                               ? QVariant(-1)
-                               : lines_->value(QStringLiteral("JAEPUMCOUNT"))}});
         const bool row = jae->isOpen() && !jae->isEmpty();
         setNumber(ui->RzNumericEdit1, row ? jae->number(QStringLiteral("HEUNJAEGO")) : 0);
         setNumber(ui->RzNumericEdit2, row ? jae->number(QStringLiteral("MAEIBDANGA")) : 0);
     });
-    settingRow_ = false;
 }
 
 // ---- product lookup and price --------------------------------------------------------
@@ -280,26 +258,14 @@ void TMaeIB_IN_Form::fillFromProduct(const ProductValues& product) {
     }
     setNumber(ui->RzNumericEdit1, num("HEUNJAEGO"));
     setNumber(ui->RzNumericEdit2, num("MAEIBDANGA"));
-    double q = numberOf(ui->CurrencyEdit3);
-    if (q == 0) {
-        q = 1;
-        setNumber(ui->CurrencyEdit3, q);
-    }
+    const double q = quantityOrOne();
     fillSpec(product);
-    double price = numberOf(ui->CurrencyEdit2);
-    if (!ui->CurrencyEdit2->isEnabled()) price = 0;
-    setNumber(ui->CurrencyEdit2, price);
-    setNumber(ui->CurrencyEdit4, price * q, true);
+    putPrice(numberOf(ui->CurrencyEdit2), q);
     settingRow_ = false;
 }
 
 void TMaeIB_IN_Form::RzBitBtn8Click() {
-    try {
-        if (Main_Form) Main_Form->bt_TimeClick();
-        if (settings::option(QStringLiteral("P_GITA_12")) == QLatin1String("2")) {
-            bt_JP_DongClick();
-            return;
-        }
+    searchClick([this] { bt_JP_DongClick(); }, [this] {
         db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
         const ProductSearch found =
             chooseProduct(sales::productSearch(ui->RzEdit2->text(), true), true);
@@ -313,10 +279,7 @@ void TMaeIB_IN_Form::RzBitBtn8Click() {
         }
         if (found != ProductSearch::Chosen) return;
         fillFromProduct(products::rowValues(*jae, jae->recNo()));
-    } catch (const std::exception& e) {
-        settingRow_ = false;
-        showError(e);
-    }
+    });
 }
 
 void TMaeIB_IN_Form::bt_JP_DongClick() {
@@ -344,21 +307,15 @@ void TMaeIB_IN_Form::priceRow(const ProductValues& row) {
     if (q == 0) q = 1;
     setNumber(ui->CurrencyEdit3, q);
     fillSpec(row);
-    if (!ui->CurrencyEdit2->isEnabled()) price = 0;
-    setNumber(ui->CurrencyEdit2, price);
-    setNumber(ui->CurrencyEdit4, price * q, true);
+    putPrice(price, q);
     settingRow_ = false;
 }
 
-void TMaeIB_IN_Form::RzBitBtn5Click() {
-    settingRow_ = true;
+void TMaeIB_IN_Form::clearRow() {
     for (QLineEdit* e : {ui->RzEdit2, ui->RzEdit3, ui->eDanWi, ui->eJaJaeNO, ui->eBigo}) e->clear();
     for (QLineEdit* e : {ui->CurrencyEdit3, ui->CurrencyEdit2, ui->CurrencyEdit4, ui->RzNumericEdit1,
                          ui->RzNumericEdit2})
         setNumber(e, 0);
-    settingRow_ = false;
-    ui->Label19->setText(QStringLiteral("단 가"));
-    ui->Label19->setPalette(QPalette());
 }
 
 // ---- pallet counts --------------------------------------------------------------------
@@ -520,16 +477,7 @@ void TMaeIB_IN_Form::RzBitBtn13Click() {
     delete dialog;
 }
 
-void TMaeIB_IN_Form::bt_ExcelClick() {
-    guard([&] {
-        postHeader();
-        if (!hasLines()) {
-            ui::showMessage(QStringLiteral("[ 자료없음 ] 자료가 없습니다..."), QStringLiteral("엑셀불가"));
-            return;
-        }
-        exportLines();
-    });
-}
+void TMaeIB_IN_Form::bt_ExcelClick() { exportLinesClick(); }
 
 // ---- closing ------------------------------------------------------------------------------
 
@@ -542,14 +490,8 @@ void TMaeIB_IN_Form::RzBitBtn6Click() {
 }
 
 void TMaeIB_IN_Form::FormCloseQuery() {
-    if (Main_Form) Main_Form->setSlipEditorMark(QStringLiteral("^^*"));
-    if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
-    Slip_Editor_Flag.clear();
+    beginClose();
     // The window closes whatever happens here; an error is shown first.
-    auto dropEdits = [this] {
-        if (top_->isOpen() && top_->editing()) top_->cancel();
-        if (go_->isOpen() && go_->editing()) go_->cancel();
-    };
     try {
         const int key = slipKey();
         if (key == 0) return;
@@ -558,33 +500,21 @@ void TMaeIB_IN_Form::FormCloseQuery() {
             dropEdits();
             return;
         }
-        if (ui->lb_1->text() == newslip::kEditMarkerText) {
-            if (go_->editing() || top_->editing() ||
-                ui->RzDBDateTimeEdit1->text() != ui->JP_Date->text())
-                ui->lb_1->setText(kEdited);
-            else
-                return;  // an existing slip left untouched stays as it was
-        }
+        if (untouchedSlip()) return;
         if (!slipStillThere()) {
             dropEdits();
             return;
         }
-        db::Connection& conn = *DM1->pFIBDatabase1;
         if (!hasLines() && top_->number(QStringLiteral("TOP_N_1")) != 0)
             ui::showMessage(kPalletRefused, QStringLiteral("저장불가"));
         sales::SlipClose close;
         close.family = sales::SlipFamily::Purchase;
         close.headerKey = key;
         close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
-        if (top_->editing()) {
-            sales::ColumnValues edits;
-            for (const char* f : {"PANMAEDATE", "TOP_CHAMGO_GUBUN_S", "GITANAME2", "TOPGITAS3",
-                                  "TOP_N_1", "TOP_N_2", "BANK_NAME_S1", "BANK_NAME_S2"}) {
-                const QString field = QString::fromLatin1(f);
-                if (top_->hasField(field)) edits.emplace_back(field, top_->value(field));
-            }
-            close.headerEdits = edits;
-        }
+        if (top_->editing())
+            close.headerEdits =
+                columnValues(*top_, {"PANMAEDATE", "TOP_CHAMGO_GUBUN_S", "GITANAME2", "TOPGITAS3",
+                                     "TOP_N_1", "TOP_N_2", "BANK_NAME_S1", "BANK_NAME_S2"});
         if (go_->isOpen() && !go_->isEmpty() && go_->editing()) {
             close.customerEdits =
                 sales::ColumnValues{{QStringLiteral("MEMOTOP"), go_->value(QStringLiteral("MEMOTOP"))}};
@@ -592,21 +522,7 @@ void TMaeIB_IN_Form::FormCloseQuery() {
                 close.customerKey = go_->integer(QStringLiteral("GOGAEKCOUNT"));
         }
         close.header = money::HeaderValues::fromDataset(*top_);
-        const sales::SlipCloseResult r = sales::closeSaleSlip(conn, close);
-        // Committed: the datasets read what the close wrote.
-        dropEdits();
-        if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
-        const bool oldestFirst = customers::hub::oldestFirst();
-        if (r.slipGone)
-            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
-        if (r.deleted || r.slipGone) {
-            customers::hub::reloadSlipList(*DM1, oldestFirst);
-            return;
-        }
-        reopenProduct(r.firstProduct);
-        Relocate_Top_Count = close.headerKey;
-        // The newest slips, where a closed slip mostly is; all only when it is not.
-        customers::hub::locateSlip(*DM1, close.headerKey);
+        commitClose(close, true);
     } catch (const std::exception& e) {
         dropEdits();
         showError(e);

@@ -37,7 +37,6 @@ class TMaeIB_IN_Form : public sales::SlipEditorBase {
     void RzBitBtn1Click() override;  // 추가저장 (삽입저장 while bt_Insert says so)
     void RzBitBtn2Click();           // 수정저장
     void RzBitBtn3Click();           // 항목삭제
-    void RzBitBtn5Click() override;  // 초기화
     void RzBitBtn8Click() override;  // product search
     void SB_dbgdDblClick();          // the current line into the row
     void bt_JP_DongClick();          // the multi-product lookup
@@ -73,6 +72,7 @@ class TMaeIB_IN_Form : public sales::SlipEditorBase {
     void fillFromProduct(const ProductValues& product);
     // bt_Ejun_DangaClick: the picker's row: price, quantity from its mark, size.
     void priceRow(const ProductValues& row) override;
+    void clearRow() override;
     void fillSpec(const ProductValues& product);
     void showInitialPrice(bool initial);
 };

@@ -58,14 +58,6 @@ void QuotationFamilyEditor::RzBitBtn4Click() { close(); }
 
 void QuotationFamilyEditor::RzBitBtn10Click() { newSlipClick(); }
 
-void QuotationFamilyEditor::RzBitBtn5Click() {
-    settingRow_ = true;
-    clearRow();
-    settingRow_ = false;
-    priceLabel_->setText(QStringLiteral("단 가"));
-    priceLabel_->setPalette(QPalette());
-}
-
 void QuotationFamilyEditor::SB_dbgdDblClick() {
     guard([&] {
         if (!lines_->isOpen() || lines_->isEmpty()) return;
@@ -99,26 +91,16 @@ void QuotationFamilyEditor::showPrice(const QuotationPrice& p) {
     if (p.price) sales::setNumber(w_.CurrencyEdit2, *p.price);
     if (p.specCaption) w_.Label17->setText(*p.specCaption);
     if (p.priceCaption) {
-        priceLabel_->setText(*p.priceCaption);
-        QPalette pal = priceLabel_->palette();
+        w_.Label19->setProperty("text", *p.priceCaption);
+        QPalette pal = w_.Label19->palette();
         pal.setColor(QPalette::WindowText, p.priceCaptionBlue  ? QColor(Qt::blue)
                                            : p.priceCaptionRed ? QColor(Qt::red)
                                                                : palette().color(QPalette::WindowText));
-        priceLabel_->setPalette(pal);
+        w_.Label19->setPalette(pal);
     }
 }
 
-void QuotationFamilyEditor::bt_ExcelClick() {
-    guard([&] {
-        if (top_->editing()) top_->post();
-        if (!hasLines()) {
-            ui::showMessage(QStringLiteral("[ 자료없음 ] 자료가 없습니다..."),
-                            QStringLiteral("엑셀불가"));
-            return;
-        }
-        exportLines();
-    });
-}
+void QuotationFamilyEditor::bt_ExcelClick() { exportLinesClick(); }
 
 bool QuotationFamilyEditor::readyToPrint() {
     if (top_->editing()) top_->post();
@@ -149,13 +131,7 @@ void QuotationFamilyEditor::showPrint(const QString& templateName) {
 }
 
 void QuotationFamilyEditor::closeSlip(const QStringList& headerColumns) {
-    if (Main_Form) Main_Form->setSlipEditorMark(QStringLiteral("^^*"));
-    if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
-    Slip_Editor_Flag.clear();
-    auto dropEdits = [this] {
-        if (top_->isOpen() && top_->editing()) top_->cancel();
-        if (go_->isOpen() && go_->editing()) go_->cancel();
-    };
+    beginClose();
     // The window closes whatever happens here; an error is shown first.
     try {
         const int key = slipKey();
@@ -164,32 +140,11 @@ void QuotationFamilyEditor::closeSlip(const QStringList& headerColumns) {
         close.family = traits_.family;
         close.headerKey = key;
         close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
-        if (top_->editing()) {
-            sales::ColumnValues edits;
-            for (const QString& field : headerColumns)
-                if (top_->hasField(field)) edits.emplace_back(field, top_->value(field));
-            close.headerEdits = edits;
-        }
-        if (go_->isOpen() && !go_->isEmpty() && go_->editing()) {
-            sales::ColumnValues edits;
-            for (const char* f : {"MEMOTOP", "DATE_PRINT"}) {
-                const QString field = QString::fromLatin1(f);
-                if (go_->hasField(field)) edits.emplace_back(field, go_->value(field));
-            }
-            close.customerEdits = edits;
-        }
+        if (top_->editing()) close.headerEdits = columnValues(*top_, headerColumns);
+        if (go_->isOpen() && !go_->isEmpty() && go_->editing())
+            close.customerEdits = columnValues(*go_, {"MEMOTOP", "DATE_PRINT"});
         close.header = money::HeaderValues::fromDataset(*top_);
-        const sales::SlipCloseResult r = sales::closeSaleSlip(*DM1->pFIBDatabase1, close);
-        // Committed: the datasets read what the close wrote.
-        dropEdits();
-        if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
-        if (r.deleted || r.slipGone) {
-            customers::hub::reloadSlipList(*DM1, customers::hub::oldestFirst());
-            return;
-        }
-        reopenProduct(r.firstProduct);
-        Relocate_Top_Count = key;
-        customers::hub::locateSlip(*DM1, key);
+        commitClose(close);
     } catch (const std::exception& e) {
         dropEdits();
         showError(e);

@@ -60,6 +60,7 @@ sales::SlipEditorWidgets quotationEditorWidgets(Form* ui) {
     w.eBigo = ui->eBigo;
     w.eBigo_Name = rowEdit(ui->eBigo_Name);
     w.Label17 = ui->Label17;
+    w.Label19 = ui->Label19;
     w.RzBitBtn1 = ui->RzBitBtn1;
     w.RzBitBtn2 = ui->RzBitBtn2;
     w.RzBitBtn3 = ui->RzBitBtn3;
@@ -91,7 +92,6 @@ class QuotationFamilyEditor : public sales::SlipEditorBase {
     bool FormKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     void bt_ExcelClick();
 
-    void RzBitBtn5Click() override;  // clear the row
     void SB_dbgdDblClick();          // the current line into the row
     void RzBitBtn4Click();            // 닫기[F12]
     void RzBitBtn10Click();           // 새전표[F6]
@@ -112,8 +112,6 @@ class QuotationFamilyEditor : public sales::SlipEditorBase {
     virtual void printSlip() = 0;
     QPushButton* printButton_ = nullptr;
 
-    // The row's own fields emptied while settingRow_ holds.
-    virtual void clearRow() = 0;
     // After a line came into the row: its product's stock and price shown
     // (settingRow_ still holds; the form ends it).
     virtual void showLineProduct() = 0;
@@ -137,7 +135,6 @@ class QuotationFamilyEditor : public sales::SlipEditorBase {
     // The customer's date choice for the print.
     bool printsDate() const { return datePrint_->isChecked(); }
 
-    QLabel* priceLabel_ = nullptr;  // Label19
     QLineEdit* stockEdit_ = nullptr;  // RzNumericEdit1
     QLineEdit* productPriceEdit_ = nullptr;  // RzNumericEdit2
 
@@ -150,7 +147,6 @@ template <class Form>
 void QuotationFamilyEditor::initFamily(Form* ui, const sales::SlipEditorWidgets& w) {
     initEditor(w);
     printButton_ = ui->RzBitBtn9;
-    priceLabel_ = ui->Label19;
     stockEdit_ = ui->RzNumericEdit1;
     productPriceEdit_ = ui->RzNumericEdit2;
     datePrint_ = ui->RzDBCheckBox2;

@@ -282,20 +282,19 @@ void TPanMae_IN_Form::fillFromProduct(const ProductValues& product) {
     const PriceProposal p = proposePrice(*DM1->pFIBDatabase1, product, priceContext(false));
     showPrice(p);
     if (p.price) setNumber(ui->CurrencyEdit2, *p.price);
-    double price = numberOf(ui->CurrencyEdit2);
-    double q = numberOf(ui->CurrencyEdit3);
-    if (q == 0) {
-        q = 1;
-        setNumber(ui->CurrencyEdit3, q);
-    }
+    const double price = numberOf(ui->CurrencyEdit2);
+    const double q = quantityOrOne();
     fillSpec(product);
-    if (!ui->CurrencyEdit2->isEnabled()) price = 0;
+    putPrice(price, q);
+    settingRow_ = false;
+}
+
+double TPanMae_IN_Form::offeredPrice(double price) const {
+    // "2": a price offered for the first time starts at 0.
     if (settings::option(QStringLiteral("CON_S_3")) == QLatin1String("2") &&
         ui->Label19->text() == kInitialPriceCaption)
-        price = 0;
-    setNumber(ui->CurrencyEdit2, price);
-    setNumber(ui->CurrencyEdit4, price * q, true);
-    settingRow_ = false;
+        return 0;
+    return price;
 }
 
 void TPanMae_IN_Form::repositionProduct() {
@@ -321,12 +320,7 @@ void TPanMae_IN_Form::repositionProduct() {
 }
 
 void TPanMae_IN_Form::RzBitBtn8Click() {
-    try {
-        if (Main_Form) Main_Form->bt_TimeClick();
-        if (settings::option(QStringLiteral("P_GITA_12")) == QLatin1String("2")) {
-            bt_JP_DongClick();
-            return;
-        }
+    searchClick([this] { bt_JP_DongClick(); }, [this] {
         const products::ProductChoice ch =
             products::pickProducts(this, productSearch(ui->RzEdit2->text()));
         if (ch.outcome == products::PickOutcome::Cancelled) return;
@@ -340,10 +334,7 @@ void TPanMae_IN_Form::RzBitBtn8Click() {
             if (ch.several && !saveLine(LineAction::Append)) break;
         }
         repositionProduct();
-    } catch (const std::exception& e) {
-        settingRow_ = false;
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
-    }
+    });
 }
 
 void TPanMae_IN_Form::bt_JP_DongClick() { pickProductsWithQuantities("MAECHULDANGA"); }
@@ -363,12 +354,7 @@ void TPanMae_IN_Form::priceRow(const ProductValues& row) {
     if (q == 0) q = 1;
     setNumber(ui->CurrencyEdit3, q);
     fillSpec(row);
-    if (!ui->CurrencyEdit2->isEnabled()) price = 0;
-    if (settings::option(QStringLiteral("CON_S_3")) == QLatin1String("2") &&
-        ui->Label19->text() == kInitialPriceCaption)
-        price = 0;
-    setNumber(ui->CurrencyEdit2, price);
-    setNumber(ui->CurrencyEdit4, price * q, true);
+    putPrice(price, q);
     settingRow_ = false;
     // The hidden purchase-price field follows the current line's product.
     const int lineProduct =
@@ -406,15 +392,11 @@ void TPanMae_IN_Form::Label19Click() {
     }
 }
 
-void TPanMae_IN_Form::RzBitBtn5Click() {
-    settingRow_ = true;
+void TPanMae_IN_Form::clearRow() {
     for (QLineEdit* e : {ui->RzEdit2, ui->RzEdit3, ui->eDanWi, ui->eJaJaeNO, ui->eBigo})
         e->clear();
     for (QLineEdit* e : {ui->CurrencyEdit3, ui->CurrencyEdit2, ui->CurrencyEdit4, ui->JR_ne})
         setNumber(e, 0);
-    settingRow_ = false;
-    ui->Label19->setText(QStringLiteral("단 가"));
-    ui->Label19->setPalette(QPalette());
 }
 
 
@@ -447,32 +429,7 @@ void TPanMae_IN_Form::afterSettings(const ui::SettingsOutcome& outcome) {
 // ---- line commands ------------------------------------------------------------------
 
 void TPanMae_IN_Form::SB_dbgdDblClick() {
-    guard([&] {
-        if (!lines_->isOpen() || lines_->isEmpty()) return;
-        settingRow_ = true;
-        ui->SaeBu_GuBun_RzComboBox1->setCurrentText(
-            rowKindOfLine(SlipFamily::Sale, lines_->text(QStringLiteral("SAEBU_GIBUN_NAME")),
-                          lines_->number(QStringLiteral("SURANG"))));
-        ui->RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
-        ui->RzEdit3->setText(lines_->text(QStringLiteral("S_GUGAEK")));
-        ui->eDanWi->setText(lines_->text(QStringLiteral("S_DANWI")));
-        ui->eJaJaeNO->setText(lines_->text(QStringLiteral("S_COLOR")));
-        ui->eBigo->setText(lines_->text(QStringLiteral("S_BIGO")));
-        setNumber(ui->CurrencyEdit3, lines_->number(QStringLiteral("MAECHUL_MAEIB_HAP_SURANG")));
-        setNumber(ui->CurrencyEdit2, lines_->number(QStringLiteral("DANGA")));
-        setNumber(ui->CurrencyEdit4, lines_->number(QStringLiteral("MAECHUL_MAEIB_HAP")), true);
-        settingRow_ = false;
-        db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
-        if (!jae) return;
-        DM1->Open_Select(jae, QStringLiteral("JaePum"), QStringLiteral("*"),
-                         QStringLiteral("(JAEPUMCOUNT = :A_JAEPUMCOUNT)"), QString(), QString(), 1,
-                         {{QStringLiteral("A_JAEPUMCOUNT"),
-                           lines_->isNull(QStringLiteral("JAEPUMCOUNT"))
-                               ? QVariant(-1)
-                               : lines_->value(QStringLiteral("JAEPUMCOUNT"))}});
-        showProductFigures();
-    });
-    settingRow_ = false;
+    lineIntoRow([this] { showProductFigures(); });
 }
 
 void TPanMae_IN_Form::showProductFigures() {
@@ -660,16 +617,10 @@ void TPanMae_IN_Form::RzBitBtn6Click() { close(); }
 void TPanMae_IN_Form::RzBitBtn4Click() { newSlipClick(); }
 
 void TPanMae_IN_Form::FormCloseQuery() {
-    if (Main_Form) Main_Form->setSlipEditorMark(QStringLiteral("^^*"));
-    if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
     TDM1::ExeIni_Write(QStringLiteral("미리보기"), QStringLiteral("출력일자인쇄"),
                        ui->cb_PRT_TIME->isChecked() ? QStringLiteral("OK") : QString());
-    Slip_Editor_Flag.clear();
+    beginClose();
     // The window closes whatever happens here; an error is shown first.
-    auto dropEdits = [this] {
-        if (top_->isOpen() && top_->editing()) top_->cancel();
-        if (go_->isOpen() && go_->editing()) go_->cancel();
-    };
     try {
         const int key = slipKey();
         if (key == 0) return;
@@ -685,13 +636,7 @@ void TPanMae_IN_Form::FormCloseQuery() {
             }
             return;
         }
-        if (ui->lb_1->text() == newslip::kEditMarkerText) {
-            if (go_->editing() || top_->editing() ||
-                ui->RzDBDateTimeEdit1->text() != ui->JP_Date->text())
-                ui->lb_1->setText(kEdited);
-            else
-                return;  // an existing slip left untouched stays as it was
-        }
+        if (untouchedSlip()) return;
         if (!slipStillThere()) {
             dropEdits();
             return;
@@ -699,42 +644,19 @@ void TPanMae_IN_Form::FormCloseQuery() {
         SlipClose close;
         close.headerKey = slipKey();
         close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
-        if (top_->editing()) {
-            ColumnValues edits;
-            for (const char* f : {"PANMAEDATE", "TOP_CHAMGO_GUBUN_S", "GITANAME2",
-                                  "PANMAE_TOP_JUNPU_NAME", "TOP_SG_SERIALNUM", "TOPGITAS3",
-                                  "BANK_NAME_S1", "BANK_NAME_S2"}) {
-                const QString field = QString::fromLatin1(f);
-                if (top_->hasField(field)) edits.emplace_back(field, top_->value(field));
-            }
-            close.headerEdits = edits;
-        }
+        if (top_->editing())
+            close.headerEdits = columnValues(
+                *top_, {"PANMAEDATE", "TOP_CHAMGO_GUBUN_S", "GITANAME2", "PANMAE_TOP_JUNPU_NAME",
+                        "TOP_SG_SERIALNUM", "TOPGITAS3", "BANK_NAME_S1", "BANK_NAME_S2"});
         if (go_->isOpen() && !go_->isEmpty() && go_->editing()) {
-            ColumnValues edits;
-            for (const char* f : {"MEMOTOP", "MISU_PRINT", "DATE_PRINT"}) {
-                const QString field = QString::fromLatin1(f);
-                if (go_->hasField(field)) edits.emplace_back(field, go_->value(field));
-            }
-            close.customerEdits = edits;
+            close.customerEdits = columnValues(*go_, {"MEMOTOP", "MISU_PRINT", "DATE_PRINT"});
             if (close.customerKey == 0) close.customerKey = go_->integer(QStringLiteral("GOGAEKCOUNT"));
         }
         close.header = money::HeaderValues::fromDataset(*top_);
-        const SlipCloseResult r = closeSaleSlip(conn, close);
-        // Committed: the datasets read what the close wrote.
-        dropEdits();
-        if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
-        const bool oldestFirst = customers::hub::oldestFirst();
-        if (r.deleted || r.slipGone) {
-            customers::hub::reloadSlipList(*DM1, oldestFirst);
-            return;
-        }
-        reopenProduct(r.firstProduct);
-        Relocate_Top_Count = close.headerKey;
-        // The newest slips, where a closed slip mostly is; all only when it is not.
-        customers::hub::locateSlip(*DM1, close.headerKey);
+        commitClose(close);
     } catch (const std::exception& e) {
         dropEdits();
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        showError(e);
     }
 }
 

@@ -35,7 +35,6 @@ class TPanMae_IN_Form : public SlipEditorBase {
     void RzBitBtn1Click() override;  // append-save
     void RzBitBtn2Click();           // modify-save
     void RzBitBtn3Click();           // delete the current line
-    void RzBitBtn5Click() override;  // clear the row
     void RzBitBtn8Click() override;  // product search
     void Label19Click();             // unit-price dialog
 
@@ -76,6 +75,8 @@ class TPanMae_IN_Form : public SlipEditorBase {
     // bt_Ejun_DangaClick: the picker's row priced into the input row.
     void priceRow(const ProductValues& row) override;
     void pickedRow(const ProductValues& row) override;
+    void clearRow() override;
+    double offeredPrice(double price) const override;
     PriceContext priceContext(bool quantityPath) const;
     void showPrice(const PriceProposal& p);
     void fillSpec(const ProductValues& product);

@@ -455,6 +455,137 @@ bool SlipEditorBase::hasLines() const {
     return key != 0 && slipLineCount(*DM1->pFIBDatabase1, key) > 0;
 }
 
+void SlipEditorBase::RzBitBtn5Click() {
+    settingRow_ = true;
+    clearRow();
+    settingRow_ = false;
+    w_.Label19->setProperty("text", QStringLiteral("단 가"));
+    w_.Label19->setPalette(QPalette());
+}
+
+void SlipEditorBase::searchClick(const std::function<void()>& quantities,
+                                 const std::function<void()>& single) {
+    try {
+        if (Main_Form) Main_Form->bt_TimeClick();
+        if (settings::option(QStringLiteral("P_GITA_12")) == QLatin1String("2")) {
+            quantities();
+            return;
+        }
+        single();
+    } catch (const std::exception& e) {
+        settingRow_ = false;
+        showError(e);
+    }
+}
+
+void SlipEditorBase::putPrice(double price, double quantity) {
+    if (!w_.CurrencyEdit2->isEnabled()) price = 0;
+    price = offeredPrice(price);
+    setNumber(w_.CurrencyEdit2, price);
+    setNumber(w_.CurrencyEdit4, price * quantity, true);
+}
+
+double SlipEditorBase::quantityOrOne() {
+    const double q = numberOf(w_.CurrencyEdit3);
+    if (q != 0) return q;
+    setNumber(w_.CurrencyEdit3, 1);
+    return 1;
+}
+
+void SlipEditorBase::exportLinesClick() {
+    guard([&] {
+        if (top_->isOpen() && top_->editing()) top_->post();
+        if (!hasLines()) {
+            ui::showMessage(QStringLiteral("[ 자료없음 ] 자료가 없습니다..."),
+                            QStringLiteral("엑셀불가"));
+            return;
+        }
+        exportLines();
+    });
+}
+
+void SlipEditorBase::lineIntoRow(const std::function<void()>& figures) {
+    guard([&] {
+        if (!lines_->isOpen() || lines_->isEmpty()) return;
+        settingRow_ = true;
+        w_.SaeBu_GuBun_RzComboBox1->setCurrentText(
+            rowKindOfLine(traits_.family, lines_->text(QStringLiteral("SAEBU_GIBUN_NAME")),
+                          lines_->number(QStringLiteral("SURANG"))));
+        w_.RzEdit2->setText(lines_->text(QStringLiteral("S_JAEPUM_NAME")));
+        w_.RzEdit3->setText(lines_->text(QStringLiteral("S_GUGAEK")));
+        w_.eDanWi->setText(lines_->text(QStringLiteral("S_DANWI")));
+        w_.eJaJaeNO->setText(lines_->text(QStringLiteral("S_COLOR")));
+        w_.eBigo->setText(lines_->text(QStringLiteral("S_BIGO")));
+        setNumber(w_.CurrencyEdit3, lines_->number(QStringLiteral("MAECHUL_MAEIB_HAP_SURANG")));
+        setNumber(w_.CurrencyEdit2, lines_->number(QStringLiteral("DANGA")));
+        setNumber(w_.CurrencyEdit4, lines_->number(QStringLiteral("MAECHUL_MAEIB_HAP")), true);
+        settingRow_ = false;
+        db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
+        if (!jae) return;
+        DM1->Open_Select(jae, QStringLiteral("JaePum"), QStringLiteral("*"),
+                         QStringLiteral("(JAEPUMCOUNT = :A_JAEPUMCOUNT)"), QString(), QString(), 1,
+                         {{QStringLiteral("A_JAEPUMCOUNT"),
+                           lines_->isNull(QStringLiteral("JAEPUMCOUNT"))
+                               ? QVariant(-1)
+                               : lines_->value(QStringLiteral("JAEPUMCOUNT"))}});
+        figures();
+    });
+    settingRow_ = false;
+}
+
+void SlipEditorBase::beginClose() {
+    if (Main_Form) Main_Form->setSlipEditorMark(QStringLiteral("^^*"));
+    if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
+    Slip_Editor_Flag.clear();
+}
+
+void SlipEditorBase::dropEdits() {
+    if (top_->isOpen() && top_->editing()) top_->cancel();
+    if (go_->isOpen() && go_->editing()) go_->cancel();
+}
+
+bool SlipEditorBase::untouchedSlip() {
+    if (w_.lb_1->text() != newslip::kEditMarkerText) return false;
+    if (go_->editing() || top_->editing() ||
+        w_.RzDBDateTimeEdit1->text() != w_.JP_Date->text()) {
+        w_.lb_1->setText(kEdited);
+        return false;
+    }
+    return true;
+}
+
+void SlipEditorBase::commitClose(const SlipClose& close, bool sayGone) {
+    const SlipCloseResult r = closeSaleSlip(*DM1->pFIBDatabase1, close);
+    // Committed: the datasets read what the close wrote.
+    dropEdits();
+    if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
+    const bool oldestFirst = customers::hub::oldestFirst();
+    if (sayGone && r.slipGone)
+        ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+    if (r.deleted || r.slipGone) {
+        customers::hub::reloadSlipList(*DM1, oldestFirst);
+        return;
+    }
+    reopenProduct(r.firstProduct);
+    Relocate_Top_Count = close.headerKey;
+    // The newest slips, where a closed slip mostly is; all only when it is not.
+    customers::hub::locateSlip(*DM1, close.headerKey);
+}
+
+ColumnValues SlipEditorBase::columnValues(const db::Dataset& d, const QStringList& fields) {
+    ColumnValues out;
+    for (const QString& field : fields)
+        if (d.hasField(field)) out.emplace_back(field, d.value(field));
+    return out;
+}
+
+ColumnValues SlipEditorBase::columnValues(const db::Dataset& d,
+                                          std::initializer_list<const char*> fields) {
+    QStringList names;
+    for (const char* f : fields) names << QString::fromLatin1(f);
+    return columnValues(d, names);
+}
+
 void SlipEditorBase::recomputeBalance() { customers::hub::recomputeCurrentBalance(*DM1); }
 
 bool SlipEditorBase::switchVatMode() {

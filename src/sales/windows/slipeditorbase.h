@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QList>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "customers/hub/newslipcontract.h"
 #include "products/productpicks.h"
 #include "sales/linesave.h"
+#include "sales/slipclose.h"
 
 namespace vimbo::db {
 class Dataset;
@@ -82,6 +84,7 @@ struct SlipEditorWidgets {
     QLineEdit* eBigo_Name = nullptr;
     QLineEdit* JR_ne = nullptr;  // the weight: sales only
     QLabel* Label17 = nullptr;   // size caption
+    QWidget* Label19 = nullptr;  // price caption (the sales editor's is a button)
     QPushButton* RzBitBtn1 = nullptr;
     QPushButton* RzBitBtn2 = nullptr;
     QPushButton* RzBitBtn3 = nullptr;
@@ -158,6 +161,7 @@ SlipEditorWidgets commonEditorWidgets(Form* ui) {
     w.eBigo = ui->eBigo;
     w.eBigo_Name = ui->eBigo_Name;
     w.Label17 = ui->Label17;
+    w.Label19 = ui->Label19;
     w.RzBitBtn1 = ui->RzBitBtn1;
     w.RzBitBtn2 = ui->RzBitBtn2;
     w.RzBitBtn3 = ui->RzBitBtn3;
@@ -234,7 +238,8 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
 
     // Input row.
     virtual void RzBitBtn1Click() = 0;  // append-save
-    virtual void RzBitBtn5Click() = 0;  // clear the row
+    // Clear the row: its fields (clearRow) and the price caption.
+    void RzBitBtn5Click();
     virtual void RzBitBtn8Click() = 0;  // product search
     void RzBitBtn21Click();             // slip totals
     void RzBitBtn22Click();             // lines reopened, last line current
@@ -387,6 +392,42 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     void focusFormat(QLineEdit* edit, bool in);
     void moveLine(bool up);
     void closeCheckOnce();
+    // The row's own fields emptied while settingRow_ holds.
+    virtual void clearRow() = 0;
+    // The search button: the main window's clock, then the quantity picker
+    // under P_GITA_12 "2", else the single search; an error is shown and the
+    // row stays usable.
+    void searchClick(const std::function<void()>& quantities,
+                     const std::function<void()>& single);
+    // The row's price and amount after a lookup: no price while the price
+    // field is locked, then the family's rule (offeredPrice).
+    void putPrice(double price, double quantity);
+    virtual double offeredPrice(double price) const { return price; }
+    // The quantity typed, 1 (and shown) when none.
+    double quantityOrOne();
+    // Excel: the header posted; without lines the message, else the line
+    // grid exported.
+    void exportLinesClick();
+    // The sale and purchase lines' double-click: the current line's kind,
+    // texts and figures into the row, its product current in Jae_Q1; then
+    // figures() shows that product's.
+    void lineIntoRow(const std::function<void()>& figures);
+
+    // The close's shared steps. beginClose: the main window's mark, the
+    // parts list closed, the editor flag cleared. dropEdits: unposted header
+    // and customer edits cancelled. untouchedSlip: true for an existing slip
+    // nobody changed (it stays as it was), else the slip is marked edited.
+    // commitClose: the close run, the datasets re-read, then the slip list
+    // reloaded (slip deleted or gone) or the slip made current in it; sayGone
+    // first tells the user of a vanished slip.
+    void beginClose();
+    void dropEdits();
+    bool untouchedSlip();
+    void commitClose(const SlipClose& close, bool sayGone = false);
+    // The given fields a dataset has, with their values.
+    static ColumnValues columnValues(const db::Dataset& d, const QStringList& fields);
+    static ColumnValues columnValues(const db::Dataset& d,
+                                     std::initializer_list<const char*> fields);
     // Working date of the main window (the session's without one).
     static QString workingDate();
     static bool isAdministrator();
