@@ -65,27 +65,19 @@ void openServerAdministrator(QWidget* parent) {
 }  // namespace
 
 TPanMae_Out_SaeGum_JJ_Form::TPanMae_Out_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& args)
-    : QDialog(parent), ui(new Ui::TPanMae_Out_SaeGum_JJ_Form) {
+    : SalesInvoiceForm(parent, customers::newslip::kElectronicSalesInvoice),
+      ui(new Ui::TPanMae_Out_SaeGum_JJ_Form) {
     ui->setupUi(this);
+    setBoxes(ui);
     slipKey_ = args.value(customers::newslip::kArgSlipKey).toInt();
-    QFont heading = ui->lb_Heading->font();
-    heading.setBold(true);
-    heading.setPointSizeF(heading.pointSizeF() * 1.4);
-    ui->lb_Heading->setFont(heading);
+    boldHeading();
     // Every field shows the focus colour (15259592).
     setStyleSheet(
         QStringLiteral("QLineEdit:focus, QDateEdit:focus, QComboBox:focus "
                        "{ background-color: #C8D7E8; }"));
 
     // 1. Remarks, date format, titles.
-    ui->eBigo1->setText(settings::company(QStringLiteral("SYS_GITA_1")));
-    ui->eBigo2->setText(settings::company(QStringLiteral("SYS_GITA_2")));
-    for (QLineEdit* e : {ui->eBigo1, ui->eBigo2}) e->setMaxLength(120);
-    ui->Edit1->setMaxLength(100);
-    ui->Edit2->setMaxLength(80);
-    ui->DateEdit1->setMinimumDate(kNoDate);
-    ui->DateEdit1->setSpecialValueText(QStringLiteral(" "));
-    ui->DateEdit1->setDate(kNoDate);
+    fillRemarksAndDate();
     ui->cb->addItems(
         {InvoiceTitleText::Tax, InvoiceTitleText::Exempt, InvoiceTitleText::ZeroRated});
     ui->cb->setCurrentIndex(0);
@@ -97,12 +89,7 @@ TPanMae_Out_SaeGum_JJ_Form::TPanMae_Out_SaeGum_JJ_Form(QWidget* parent, const QV
     ui->RadioGroup1_7->setItemIndex(0);
     fillPartyLabels(this);
 
-    amounts_ = new AmountBoxes(
-        this, kElectronicSalesRules, [this] { return title(); },
-        [this](bool supplyCells, bool vatCells) {
-            if (supplyCells) drawSupplyCells(this, ui->CurrencyEdit1->value());
-            if (vatCells) drawVatCells(this, ui->CurrencyEdit2->value());
-        });
+    makeAmounts(kElectronicSalesRules);
     // Supply, VAT and total keep their format while typed in.
     for (AmountEdit* e : {ui->CurrencyEdit1, ui->CurrencyEdit2, ui->RxCalcEdit1})
         e->setKeepFormatOnEntry(true);
@@ -136,10 +123,7 @@ TPanMae_Out_SaeGum_JJ_Form::TPanMae_Out_SaeGum_JJ_Form(QWidget* parent, const QV
                            ui->RzBitBtn1, ui->RzBitBtn6})
         ui::installHoverEmphasis(b, true);
     ui::installHoverEmphasis(ui->RzBitBtn7, false);
-    ui::installFieldNavigation(
-        {ui->cb, ui->DateEdit1, ui->Edit1, ui->Edit2, ui->CurrencyEdit3, ui->CurrencyEdit4,
-         ui->CurrencyEdit1, ui->CurrencyEdit2, ui->RxCalcEdit1, ui->eBigo1, ui->eBigo2},
-        true);
+    navigateFields();
     ui->RzBitBtn11->setEnabled(false);
 
     applyArgs(this, args);
@@ -165,11 +149,6 @@ TPanMae_Out_SaeGum_JJ_Form::TPanMae_Out_SaeGum_JJ_Form(QWidget* parent, const QV
 
 TPanMae_Out_SaeGum_JJ_Form::~TPanMae_Out_SaeGum_JJ_Form() { delete ui; }
 
-InvoiceTitle TPanMae_Out_SaeGum_JJ_Form::title() const {
-    const int i = ui->cb->currentIndex();
-    return i == 1 ? InvoiceTitle::Exempt : i == 2 ? InvoiceTitle::ZeroRated : InvoiceTitle::Tax;
-}
-
 bool TPanMae_Out_SaeGum_JJ_Form::standalone() const { return windowTitle() == kStandaloneCaption; }
 
 int TPanMae_Out_SaeGum_JJ_Form::slipKey() const {
@@ -179,20 +158,6 @@ int TPanMae_Out_SaeGum_JJ_Form::slipKey() const {
 }
 
 // ---- titles and amounts ---------------------------------------------------------------
-
-void TPanMae_Out_SaeGum_JJ_Form::cbChange(int index) {
-    guard([&] {
-        if (index < 0) ui->cb->setCurrentIndex(0);
-        const bool exempt = exemptLike(title());
-        showTitleLayout(this, exempt);
-        if (exempt) amounts_->setQuietly(ui->RxCalcEdit1, ui->CurrencyEdit1->value());
-        const bool enabled = ui->CurrencyEdit1->isEnabled();
-        ui->CurrencyEdit1->setEnabled(true);
-        ui->CurrencyEdit1->setFocus();
-        amounts_->run(AmountBox::Supply);
-        ui->CurrencyEdit1->setEnabled(enabled);
-    });
-}
 
 void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn8Click() {
     ui->cb->setCurrentIndex(1);
@@ -255,11 +220,7 @@ ElectronicInvoice TPanMae_Out_SaeGum_JJ_Form::filled() {
     if (in.batch) {
         in.periodFrom = ui->eDate_11->text();
         in.periodTo = ui->eDate_22->text();
-        if (const db::Dataset* t2 = dataset("Temp_Query2"); hasRow(t2)) {
-            const int c = t2->fieldIndex(QStringLiteral("PANMAE_TOP_COUNT"));
-            for (int r = 0; c >= 0 && r < t2->rowCount(); ++r)
-                in.coveredSlips.push_back(t2->valueAt(r, c).toInt());
-        }
+        in.coveredSlips = coveredSlipKeys();
     }
     return in;
 }
@@ -480,10 +441,7 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn4_4Click() {
         db::Dataset* t2 = dataset("Temp_Query2");
         const int invoice = slipKey();
         if (!hasRow(t2) || invoice == 0) return;
-        std::vector<int> keys;
-        const int c = t2->fieldIndex(QStringLiteral("PANMAE_TOP_COUNT"));
-        for (int r = 0; c >= 0 && r < t2->rowCount(); ++r)
-            keys.push_back(t2->valueAt(r, c).toInt());
+        const std::vector<int> keys = coveredSlipKeys();
         markCoveredSlips(*DM1->pFIBDatabase1, invoice, keys);
         customers::hub::relocateSlip(*DM1, invoice);
     });
@@ -509,42 +467,6 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn6Click() {
 
 // ---- what the consolidation writes --------------------------------------------------------
 
-bool TPanMae_Out_SaeGum_JJ_Form::consolidateButtonShown() const {
-    return !ui->RzBitBtn5->isHidden();
-}
-
-void TPanMae_Out_SaeGum_JJ_Form::setItemAndSpec(const QString& item, const QString& spec) {
-    ui->Edit1->setText(item);
-    ui->Edit2->setText(spec);
-}
-
-void TPanMae_Out_SaeGum_JJ_Form::setQuantityAndPrice(double quantity, double unitPrice) {
-    amounts_->setQuietly(ui->CurrencyEdit3, quantity);
-    amounts_->setQuietly(ui->CurrencyEdit4, unitPrice);
-}
-
-void TPanMae_Out_SaeGum_JJ_Form::setInvoiceAmounts(double supply, double vat, double total) {
-    amounts_->setQuietly(ui->CurrencyEdit1, supply);
-    amounts_->setQuietly(ui->CurrencyEdit2, vat);
-    amounts_->setQuietly(ui->RxCalcEdit1, total);
-}
-
-void TPanMae_Out_SaeGum_JJ_Form::enableBoxes() {
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui->Edit1, ui->Edit2, ui->CurrencyEdit3, ui->CurrencyEdit4,
-                                         ui->CurrencyEdit1, ui->CurrencyEdit2, ui->RxCalcEdit1})
-        w->setEnabled(true);
-}
-
-void TPanMae_Out_SaeGum_JJ_Form::showConsolidationPanel(bool shown, const QDate& from,
-                                                        const QDate& to) {
-    ui->eDate_11->setText(from.toString(QStringLiteral("yyyy-MM-dd")));
-    ui->eDate_22->setText(to.toString(QStringLiteral("yyyy-MM-dd")));
-    ui->pn_ILForm->setVisible(shown);
-}
-
-void TPanMae_Out_SaeGum_JJ_Form::setInvoiceDate(const QDate& date) { ui->DateEdit1->setDate(date); }
-
 // ---- showing --------------------------------------------------------------------------------
 
 void TPanMae_Out_SaeGum_JJ_Form::showEvent(QShowEvent* event) {
@@ -561,21 +483,8 @@ void TPanMae_Out_SaeGum_JJ_Form::showEvent(QShowEvent* event) {
     }
 }
 
-void TPanMae_Out_SaeGum_JJ_Form::keyPressEvent(QKeyEvent* event) {
-    if (!invoiceDialogKey(this, event)) QDialog::keyPressEvent(event);
-}
-
 void TPanMae_Out_SaeGum_JJ_Form::takePreset(const sales::InvoicePreset& preset) {
     sales::showInvoicePreset(this, preset, [this] { Button1Click(); });
-}
-
-void TPanMae_Out_SaeGum_JJ_Form::takePreset(const customers::newslip::InvoiceWindowPreset& preset) {
-    using Step = customers::newslip::InvoiceStep;
-    customers::newslip::showInvoiceWindowPreset(this, customers::newslip::kElectronicSalesInvoice, preset, [this](Step s) {
-        if (s == Step::TaxTitle) RzBitBtn9Click();
-        if (s == Step::ExemptTitle) RzBitBtn8Click();
-        if (s == Step::DrawCells) Button1Click();
-    });
 }
 
 }  // namespace vimbo::taxinvoice

@@ -6,15 +6,12 @@
 // ({slipKey}); a shown batch panel a consolidated invoice. Opened by the
 // customer window ("수동매출계산발행", an existing kind-18 row), the sales
 // editor ("세금 계산 인쇄") and the print preview ("매출세금발행", {fromPreview}).
-#include <QDialog>
 #include <QVariantMap>
 
 #include "core/ui/windowregistry.h"
-#include "customers/hub/newslipcontract.h"
 #include "sales/invoicepreset.h"
 #include "taxinvoice/electronicinvoice.h"
-#include "taxinvoice/invoiceamounts.h"
-#include "taxinvoice/windows/consolidationtarget.h"
+#include "taxinvoice/windows/salesinvoiceform.h"
 
 namespace Ui {
 class TPanMae_Out_SaeGum_JJ_Form;
@@ -22,16 +19,11 @@ class TPanMae_Out_SaeGum_JJ_Form;
 
 namespace vimbo::taxinvoice {
 
-class AmountBoxes;
-
-class TPanMae_Out_SaeGum_JJ_Form : public QDialog,
-                                   public ConsolidationTarget,
-                                   public PresetTarget<sales::InvoicePreset>,
-                                   public PresetTarget<customers::newslip::InvoiceWindowPreset> {
+class TPanMae_Out_SaeGum_JJ_Form : public SalesInvoiceForm,
+                                   public PresetTarget<sales::InvoicePreset> {
     Q_OBJECT
   public:
-    // The customer window's preset of a stored or a new hand-filled invoice.
-    void takePreset(const customers::newslip::InvoiceWindowPreset& preset) override;
+    using SalesInvoiceForm::takePreset;
     explicit TPanMae_Out_SaeGum_JJ_Form(QWidget* parent = nullptr, const QVariantMap& args = {});
     ~TPanMae_Out_SaeGum_JJ_Form() override;
 
@@ -41,15 +33,12 @@ class TPanMae_Out_SaeGum_JJ_Form : public QDialog,
     Ui::TPanMae_Out_SaeGum_JJ_Form* ui;
     static const QString kStandaloneCaption;  // "전자세금계산서 매출."
 
-    InvoiceTitle title() const;
-
   public slots:
-    void Button1Click();    // 공급자표시
-    void RzBitBtn8Click();  // 계산서 전환
-    void RzBitBtn9Click();  // 세금계산서 전환
+    void Button1Click() override;
+    void RzBitBtn8Click() override;
+    void RzBitBtn9Click() override;
     void CurrencyEdit1Change();
     void RxCalcEdit1Change();
-    void cbChange(int index);
     void RzBitBtn10Click();   // 전자계산발행
     void RzBitBtn11Click();   // e메일 재발송
     void RzBitBtn15Click();   // 자동업데이트1
@@ -61,24 +50,11 @@ class TPanMae_Out_SaeGum_JJ_Form : public QDialog,
     void RzBitBtn1Click();    // Web매출조회
     void RzBitBtn6Click();    // Web전송조회
 
-    // What the consolidation writes.
   public:
     bool electronicTarget() const override { return true; }
-    bool exemptTitleShown() const override { return exemptLike(title()); }
-    bool consolidateButtonShown() const override;
-    void setItemAndSpec(const QString& item, const QString& spec) override;
-    void setQuantityAndPrice(double quantity, double unitPrice) override;
-    void setInvoiceAmounts(double supply, double vat, double total) override;
-    void enableBoxes() override;
-    void exemptTitle() override { RzBitBtn8Click(); }
-    void taxTitle() override { RzBitBtn9Click(); }
-    void drawCells() override { Button1Click(); }
-    void showConsolidationPanel(bool shown, const QDate& from, const QDate& to) override;
-    void setInvoiceDate(const QDate& date) override;
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     bool standalone() const;
@@ -97,7 +73,6 @@ class TPanMae_Out_SaeGum_JJ_Form : public QDialog,
     int slipKey_ = 0;
     bool activated_ = false;
     bool ranBatch_ = false;
-    AmountBoxes* amounts_ = nullptr;
 };
 
 }  // namespace vimbo::taxinvoice

@@ -55,27 +55,19 @@ bool hasRow(const db::Dataset* ds) { return ds && ds->isOpen() && !ds->isEmpty()
 }  // namespace
 
 TSaeGumMiFormA::TSaeGumMiFormA(QWidget* parent, const QVariantMap& args)
-    : QDialog(parent), ui(new Ui::TSaeGumMiFormA) {
+    : SalesInvoiceForm(parent, customers::newslip::kPaperSalesInvoice),
+      ui(new Ui::TSaeGumMiFormA) {
     ui->setupUi(this);
+    setBoxes(ui);
     slipKey_ = args.value(customers::newslip::kArgSlipKey).toInt();
-    QFont heading = ui->lb_Heading->font();
-    heading.setBold(true);
-    heading.setPointSizeF(heading.pointSizeF() * 1.4);
-    ui->lb_Heading->setFont(heading);
+    boldHeading();
     QFont titleFont = ui->cb->font();
     titleFont.setBold(true);
     titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     ui->cb->setFont(titleFont);
 
     // 1. Remarks from the company, the date format.
-    ui->eBigo1->setText(settings::company(QStringLiteral("SYS_GITA_1")));
-    ui->eBigo2->setText(settings::company(QStringLiteral("SYS_GITA_2")));
-    for (QLineEdit* e : {ui->eBigo1, ui->eBigo2}) e->setMaxLength(120);
-    ui->Edit1->setMaxLength(100);
-    ui->Edit2->setMaxLength(80);
-    ui->DateEdit1->setMinimumDate(kNoDate);
-    ui->DateEdit1->setSpecialValueText(QStringLiteral(" "));
-    ui->DateEdit1->setDate(kNoDate);
+    fillRemarksAndDate();
     // 2. The titles.
     ui->cb->addItems(
         {InvoiceTitleText::Tax, InvoiceTitleText::Exempt, InvoiceTitleText::ZeroRated});
@@ -97,12 +89,7 @@ TSaeGumMiFormA::TSaeGumMiFormA(QWidget* parent, const QVariantMap& args)
     }
 
     // Amounts follow each other as the user types.
-    amounts_ = new AmountBoxes(
-        this, kPaperSalesRules, [this] { return title(); },
-        [this](bool supplyCells, bool vatCells) {
-            if (supplyCells) drawSupplyCells(this, ui->CurrencyEdit1->value());
-            if (vatCells) drawVatCells(this, ui->CurrencyEdit2->value());
-        });
+    makeAmounts(kPaperSalesRules);
     connect(ui->cb, &QComboBox::activated, this, &TSaeGumMiFormA::cbChange);
     // A list left without a choice falls back to the first title.
     connect(ui->cb, &QComboBox::currentIndexChanged, this, [this](int i) {
@@ -121,10 +108,7 @@ TSaeGumMiFormA::TSaeGumMiFormA(QWidget* parent, const QVariantMap& args)
     for (QPushButton* b : {ui->RzBitBtn1, ui->RzBitBtn3, ui->RzBitBtn4, ui->RzBitBtn5})
         ui::installHoverEmphasis(b, true);
     ui::installHoverEmphasis(ui->RzBitBtn7, false);
-    ui::installFieldNavigation(
-        {ui->cb, ui->DateEdit1, ui->Edit1, ui->Edit2, ui->CurrencyEdit3, ui->CurrencyEdit4,
-         ui->CurrencyEdit1, ui->CurrencyEdit2, ui->RxCalcEdit1, ui->eBigo1, ui->eBigo2},
-        true);
+    navigateFields();
     applyArgs(this, args);
     if (args.value(QStringLiteral("fromPreview")).toBool()) {
         Button1Click();
@@ -134,30 +118,7 @@ TSaeGumMiFormA::TSaeGumMiFormA(QWidget* parent, const QVariantMap& args)
 
 TSaeGumMiFormA::~TSaeGumMiFormA() { delete ui; }
 
-InvoiceTitle TSaeGumMiFormA::title() const {
-    const int i = ui->cb->currentIndex();
-    return i == 1 ? InvoiceTitle::Exempt : i == 2 ? InvoiceTitle::ZeroRated : InvoiceTitle::Tax;
-}
-
 // ---- titles and amounts ------------------------------------------------------------------
-
-void TSaeGumMiFormA::cbChange(int index) {
-    guard([&] {
-        if (index < 0) ui->cb->setCurrentIndex(0);
-        const bool exempt = exemptLike(title());
-        showTitleLayout(this, exempt);
-        if (exempt) {
-            const QSignalBlocker quiet(ui->RxCalcEdit1);
-            ui->RxCalcEdit1->setAmount(ui->CurrencyEdit1->value());
-        }
-        // A change back to the tax title recomputes the VAT from the supply.
-        const bool enabled = ui->CurrencyEdit1->isEnabled();
-        ui->CurrencyEdit1->setEnabled(true);
-        ui->CurrencyEdit1->setFocus();
-        amounts_->run(AmountBox::Supply);
-        ui->CurrencyEdit1->setEnabled(enabled);
-    });
-}
 
 void TSaeGumMiFormA::RzBitBtn8Click() {
     ui->cb->clear();
@@ -211,11 +172,7 @@ PaperSalesInvoice TSaeGumMiFormA::filled() const {
     if (in.consolidated) {
         in.periodFrom = ui->eDate_11->text();
         in.periodTo = ui->eDate_22->text();
-        if (const db::Dataset* t2 = dataset("Temp_Query2"); hasRow(t2)) {
-            const int c = t2->fieldIndex(QStringLiteral("PANMAE_TOP_COUNT"));
-            for (int r = 0; c >= 0 && r < t2->rowCount(); ++r)
-                in.coveredSlips.push_back(t2->valueAt(r, c).toInt());
-        }
+        in.coveredSlips = coveredSlipKeys();
     }
     return in;
 }
@@ -320,39 +277,6 @@ void TSaeGumMiFormA::RzBitBtn5Click() {
 
 // ---- the consolidation's writes ---------------------------------------------------------
 
-bool TSaeGumMiFormA::consolidateButtonShown() const { return !ui->RzBitBtn5->isHidden(); }
-
-void TSaeGumMiFormA::setItemAndSpec(const QString& item, const QString& spec) {
-    ui->Edit1->setText(item);
-    ui->Edit2->setText(spec);
-}
-
-void TSaeGumMiFormA::setQuantityAndPrice(double quantity, double unitPrice) {
-    amounts_->setQuietly(ui->CurrencyEdit3, quantity);
-    amounts_->setQuietly(ui->CurrencyEdit4, unitPrice);
-}
-
-void TSaeGumMiFormA::setInvoiceAmounts(double supply, double vat, double total) {
-    amounts_->setQuietly(ui->CurrencyEdit1, supply);
-    amounts_->setQuietly(ui->CurrencyEdit2, vat);
-    amounts_->setQuietly(ui->RxCalcEdit1, total);
-}
-
-void TSaeGumMiFormA::enableBoxes() {
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{ui->Edit1, ui->Edit2, ui->CurrencyEdit3, ui->CurrencyEdit4,
-                                         ui->CurrencyEdit1, ui->CurrencyEdit2, ui->RxCalcEdit1})
-        w->setEnabled(true);
-}
-
-void TSaeGumMiFormA::showConsolidationPanel(bool shown, const QDate& from, const QDate& to) {
-    ui->eDate_11->setText(from.toString(QStringLiteral("yyyy-MM-dd")));
-    ui->eDate_22->setText(to.toString(QStringLiteral("yyyy-MM-dd")));
-    ui->pn_ILForm->setVisible(shown);
-}
-
-void TSaeGumMiFormA::setInvoiceDate(const QDate& date) { ui->DateEdit1->setDate(date); }
-
 void TSaeGumMiFormA::RzBitBtn4Click() {
     if (!save()) return;
     if (ui->RzBitBtn4->text() == kSaveCaption) {
@@ -366,10 +290,7 @@ void TSaeGumMiFormA::RzBitBtn4_4Click() {
         db::Dataset* t2 = dataset("Temp_Query2");
         db::Dataset* top = dataset("PanTop_Query1");
         if (!hasRow(t2) || !hasRow(top)) return;
-        std::vector<int> keys;
-        const int c = t2->fieldIndex(QStringLiteral("PANMAE_TOP_COUNT"));
-        for (int r = 0; c >= 0 && r < t2->rowCount(); ++r)
-            keys.push_back(t2->valueAt(r, c).toInt());
+        const std::vector<int> keys = coveredSlipKeys();
         const int invoice = top->integer(QStringLiteral("PANMAE_TOP_COUNT"));
         markCoveredSlips(*DM1->pFIBDatabase1, invoice, keys);
         customers::hub::relocateSlip(*DM1, invoice);
@@ -385,10 +306,6 @@ void TSaeGumMiFormA::showEvent(QShowEvent* event) {
     if (exemptLike(title())) cbChange(ui->cb->currentIndex());
 }
 
-void TSaeGumMiFormA::keyPressEvent(QKeyEvent* event) {
-    if (!invoiceDialogKey(this, event)) QDialog::keyPressEvent(event);
-}
-
 void TSaeGumMiFormA::FormCloseQuery() {
     guard([&] {
         settings::setStatementFormPaper(ui->RadioGroup1_7->itemIndex() == 0);
@@ -402,15 +319,6 @@ void TSaeGumMiFormA::done(int result) {
         FormCloseQuery();
     }
     QDialog::done(result);
-}
-
-void TSaeGumMiFormA::takePreset(const customers::newslip::InvoiceWindowPreset& preset) {
-    using Step = customers::newslip::InvoiceStep;
-    customers::newslip::showInvoiceWindowPreset(this, customers::newslip::kPaperSalesInvoice, preset, [this](Step s) {
-        if (s == Step::TaxTitle) RzBitBtn9Click();
-        if (s == Step::ExemptTitle) RzBitBtn8Click();
-        if (s == Step::DrawCells) Button1Click();
-    });
 }
 
 }  // namespace vimbo::taxinvoice

@@ -8,13 +8,10 @@
 //
 // The caption of RzBitBtn1 is the mode: exactly "인쇄 저장" a new invoice,
 // anything else ("수정 저장") the opened one.
-#include <QDialog>
 #include <QVariantMap>
 
-#include "customers/hub/newslipcontract.h"
-#include "taxinvoice/invoiceamounts.h"
 #include "taxinvoice/papersalesinvoice.h"
-#include "taxinvoice/windows/consolidationtarget.h"
+#include "taxinvoice/windows/salesinvoiceform.h"
 
 namespace Ui {
 class TSaeGumMiFormA;
@@ -26,15 +23,9 @@ class FieldBinder;
 
 namespace vimbo::taxinvoice {
 
-class AmountBoxes;
-
-class TSaeGumMiFormA : public QDialog,
-                       public ConsolidationTarget,
-                       public PresetTarget<customers::newslip::InvoiceWindowPreset> {
+class TSaeGumMiFormA : public SalesInvoiceForm {
     Q_OBJECT
   public:
-    // The customer window's preset of a stored or a new hand-filled invoice.
-    void takePreset(const customers::newslip::InvoiceWindowPreset& preset) override;
     // args: object names of its fields with their values (text, date or
     // number), "slipKey" for an opened invoice and "fromPreview".
     explicit TSaeGumMiFormA(QWidget* parent = nullptr, const QVariantMap& args = {});
@@ -42,40 +33,24 @@ class TSaeGumMiFormA : public QDialog,
 
     Ui::TSaeGumMiFormA* ui;
 
-    InvoiceTitle title() const;
-
   public slots:
-    void Button1Click();      // 공급자표시: the blank count and the digit cells
-    void RzBitBtn8Click();    // 계산서 전환
-    void RzBitBtn9Click();    // 세금계산서 전환
+    void Button1Click() override;
+    void RzBitBtn8Click() override;
+    void RzBitBtn9Click() override;
     void RzBitBtn4_4Click();  // 전표인쇄체크: marks Temp_Query2's slips for the current invoice
     void RzBitBtn4Click();    // 저장만함
     void RzBitBtn3Click();    // 인쇄만함
     void RzBitBtn1Click();    // 인쇄 저장
     void RzBitBtn5Click();    // 일괄집계: the consolidation dialog
-    void cbChange(int index);  // the user chose a title
     void FormCloseQuery();
 
   public:
     void done(int result) override;
 
-    // What the consolidation writes.
     bool electronicTarget() const override { return false; }
-    bool exemptTitleShown() const override { return exemptLike(title()); }
-    bool consolidateButtonShown() const override;
-    void setItemAndSpec(const QString& item, const QString& spec) override;
-    void setQuantityAndPrice(double quantity, double unitPrice) override;
-    void setInvoiceAmounts(double supply, double vat, double total) override;
-    void enableBoxes() override;
-    void exemptTitle() override { RzBitBtn8Click(); }
-    void taxTitle() override { RzBitBtn9Click(); }
-    void drawCells() override { Button1Click(); }
-    void showConsolidationPanel(bool shown, const QDate& from, const QDate& to) override;
-    void setInvoiceDate(const QDate& date) override;
 
   protected:
     void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     PaperSalesInvoice filled() const;
@@ -87,7 +62,6 @@ class TSaeGumMiFormA : public QDialog,
     bool activated_ = false;
     bool closing_ = false;
     ui::FieldBinder* goBinder_ = nullptr;
-    AmountBoxes* amounts_ = nullptr;
 };
 
 }  // namespace vimbo::taxinvoice
