@@ -43,15 +43,8 @@ TotalsOptions dateOptions() {
 const QString kNote = u("[참고]순이익은 거래목록과 상세내역 순이익과 차이가 있습니다.(거래목록은 "
                         "수금DC금액이 반영됐습니다.)");
 
-const QStringList kDateColumns = {
-    u("PANMAEDATE=전표일자"),       u("TOP_PANMAE_PAY=판매금액"),
-    u("IBGUM_PAY1=수금액"),         u("DCPAY_1=판매DC"),
-    u("TOP_PANMAE_MISU_PAY=미수잔액"), u("TOP_MAEIB_PAY=구매금액"),
-    u("MAEIB_MISU_PAY=지급액"),     u("DCPAY_2=구매DC"),
-    u("TOP_MAEIB_MISU_PAY=미지급잔액"), u("GITAPAY4=이익금"),
-    u("JIB_TOP_P_M=판매-구매"),     u("JIB_TOP_S_J=수금-지급"),
-    u("JIB_TOP_PAY_DC=판매DC-구매DC"), u("JIB_TOP_GIGAN_MISU_JIB=기간미수잔액"),
-    u("SIL_SUN=판매이익-DC")};
+const QStringList kDateColumns =
+    QStringList{u("PANMAEDATE=전표일자")} + groupSumColumns(false, true);
 
 QStringList daySlipColumns(bool period) {
     QStringList c{u("PANMAEDATE=전표일자"), u("JUNPU_GUBUN_S=구분"), u("TOP_GOGAEKNAME=거래처명"),

@@ -73,6 +73,17 @@ const QStringList& lineReportAliases() {
     return a;
 }
 
+QStringList groupSumColumns(bool dcTitle, bool silSun) {
+    QStringList c = texts({"TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액"});
+    c << texts({dcTitle ? "DCPAY_1=DC액" : "DCPAY_1=판매DC"});
+    c << texts({"TOP_PANMAE_MISU_PAY=미수잔액", "TOP_MAEIB_PAY=구매금액", "MAEIB_MISU_PAY=지급액",
+               "DCPAY_2=구매DC", "TOP_MAEIB_MISU_PAY=미지급잔액", "GITAPAY4=이익금",
+               "JIB_TOP_P_M=판매-구매", "JIB_TOP_S_J=수금-지급", "JIB_TOP_PAY_DC=판매DC-구매DC",
+               "JIB_TOP_GIGAN_MISU_JIB=기간미수잔액"});
+    if (silSun) c << texts({"SIL_SUN=판매이익-DC"});
+    return c;
+}
+
 const QStringList& groupSumReportAliases() {
     static const QStringList a = texts(
         {"TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액", "DCPAY_1=판매DC",

@@ -45,6 +45,10 @@ const QStringList& lineReportAliases();
 const QStringList& groupSumReportAliases();
 const QStringList& groupSlipReportAliases();
 
+// A group row's sums after its key: "DC액" or "판매DC" for DCPAY_1, and the
+// profit less DC (SIL_SUN) last where the window shows it.
+QStringList groupSumColumns(bool dcTitle, bool silSun);
+
 // "FIELD=title" pairs, in column order.
 ui::TkccxGrid* totalsGrid(QWidget* parent, const QString& name, db::Dataset* dataset,
                           const QStringList& columns);

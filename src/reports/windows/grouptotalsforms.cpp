@@ -13,18 +13,6 @@ namespace {
 QString u(const char* s) { return QString::fromUtf8(s); }
 
 
-// The sums after the key, with the titles of the category window.
-QStringList sumColumns(bool dcTitle, bool silSun) {
-    QStringList c = texts({"TOP_PANMAE_PAY=판매금액", "IBGUM_PAY1=수금액"});
-    c << (dcTitle ? u("DCPAY_1=DC액") : u("DCPAY_1=판매DC"));
-    c << texts({"TOP_PANMAE_MISU_PAY=미수잔액", "TOP_MAEIB_PAY=구매금액", "MAEIB_MISU_PAY=지급액",
-               "DCPAY_2=구매DC", "TOP_MAEIB_MISU_PAY=미지급잔액", "GITAPAY4=이익금",
-               "JIB_TOP_P_M=판매-구매", "JIB_TOP_S_J=수금-지급", "JIB_TOP_PAY_DC=판매DC-구매DC",
-               "JIB_TOP_GIGAN_MISU_JIB=기간미수잔액"});
-    if (silSun) c << u("SIL_SUN=판매이익-DC");
-    return c;
-}
-
 
 // The lines of a slip from the product name on; quantities last after the date.
 QStringList lineColumns(bool quantitiesLast, bool kindFirst) {
@@ -80,7 +68,7 @@ GroupSpec regionSpec() {
     s.tabCaptions = texts({"지역별 거래내역", "판매수금 그래프", "지역별 상세내역"});
     s.groupGrid = QStringLiteral("TOP_dbgd");
     s.groupTitle = u("지역별 [기간내 판매 현황]");
-    s.groupColumns = QStringList{u("TOP_GO_JIYEG_S=지역그룹")} + sumColumns(true, true);
+    s.groupColumns = QStringList{u("TOP_GO_JIYEG_S=지역그룹")} + groupSumColumns(true, true);
     s.frozenColumns = 2;
     s.chartTitle = u("지역별 판매수금 그래프 현황표");
     s.slipTitle = u("전표 거래내역(판매/구매/수금/지불)");
@@ -139,7 +127,7 @@ GroupSpec categorySpec() {
     s.tabCaptions = texts({"분류별 거래내역", "판매수금 그래프", "분류별 상세내역"});
     s.groupGrid = QStringLiteral("TOP_dbgd");
     s.groupTitle = u("분류별 [기간내 판매 현황]");
-    s.groupColumns = QStringList{u("TOP_CHAMGO_GUBUN_S=전표분류")} + sumColumns(false, true);
+    s.groupColumns = QStringList{u("TOP_CHAMGO_GUBUN_S=전표분류")} + groupSumColumns(false, true);
     s.chartTitle = u("분류별 판매수금 그래프 현황표");
     s.chartMarks = true;
     s.slipTitle = u("전표 거래내역(판매/구매/수금/지불)");
@@ -189,7 +177,7 @@ GroupSpec warehouseSpec() {
     s.tabCaptions = texts({"창고별 거래내역", "판매수금 그래프", "창고별 상세내역"});
     s.groupGrid = QStringLiteral("DBGridEh1");
     s.groupTitle = u("창고별 [기간내 판매 현황]");
-    s.groupColumns = QStringList{u("JAEGO_JANGSO_NAME=창고구분")} + sumColumns(true, false);
+    s.groupColumns = QStringList{u("JAEGO_JANGSO_NAME=창고구분")} + groupSumColumns(true, false);
     s.frozenColumns = 2;
     s.chartTitle = u("창고별 판매수금 그래프 현황표");
     // The sales and purchase figures under their two title bands.

@@ -20,15 +20,8 @@ namespace {
 QString u(const char* s) { return QString::fromUtf8(s); }
 
 const QStringList& groupColumns() {
-    static const QStringList c{
-        u("TOP_DAMDANGNAME_S=영업담당"), u("TOP_PANMAE_PAY=판매금액"),
-        u("IBGUM_PAY1=수금액"),          u("DCPAY_1=판매DC"),
-        u("TOP_PANMAE_MISU_PAY=미수잔액"), u("TOP_MAEIB_PAY=구매금액"),
-        u("MAEIB_MISU_PAY=지급액"),      u("DCPAY_2=구매DC"),
-        u("TOP_MAEIB_MISU_PAY=미지급잔액"), u("GITAPAY4=이익금"),
-        u("JIB_TOP_P_M=판매-구매"),      u("JIB_TOP_S_J=수금-지급"),
-        u("JIB_TOP_PAY_DC=판매DC-구매DC"), u("JIB_TOP_GIGAN_MISU_JIB=기간미수잔액"),
-        u("SIL_SUN=판매이익-DC")};
+    static const QStringList c =
+        QStringList{u("TOP_DAMDANGNAME_S=영업담당")} + groupSumColumns(false, true);
     return c;
 }
 
