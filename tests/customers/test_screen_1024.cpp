@@ -1,15 +1,17 @@
-// The three windows a new user meets first, on a screen of exactly 1024x768:
-// the customer window in the main window, the customer edit window and the
-// sales editor show every command button without scrolling, and the customer
-// window's slip and line grids show at least six rows each. With
-// VIMBO_SCREENSHOTS set to a folder the test leaves screenshots there.
+// The windows a new user meets first, on a screen of exactly 1024x768: the
+// customer window in the main window, the customer edit window and the slip
+// editors show every command button without scrolling, the customer window's
+// slip and line grids show at least six rows each, and the editors' customer
+// panels keep every value readable. With VIMBO_SCREENSHOTS set to a folder the
+// test leaves screenshots there.
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
+#include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -31,6 +33,7 @@
 #include "purchases/windows/registerpurchases.h"
 #include "sales/windows/panmaeinform.h"
 #include "sales/windows/registersales.h"
+#include "support/widgetdrive.h"
 #include "test_hub_fixture.h"
 
 using namespace vimbo;
@@ -39,15 +42,8 @@ namespace {
 
 // The offscreen platform with one screen of 1024x768, set before the
 // application object exists.
-struct Screen1024 {
-    Screen1024() {
-        const QString file = QDir::tempPath() + QStringLiteral("/vimbo_screen_1024.json");
-        QFile f(file);
-        if (f.open(QIODevice::WriteOnly))
-            f.write(R"({"screens":[{"name":"s1024","x":0,"y":0,"width":1024,"height":768,)"
-                    R"("logicalDpi":96,"logicalBaseDpi":96,"dpr":1}]})");
-        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).toUtf8());
-    }
+const struct Screen1024 {
+    Screen1024() { test::useOffscreenScreen(1024, 768); }
 } screen1024;
 
 void settle() {
@@ -97,8 +93,40 @@ void shoot(QWidget* w, const QString& name) {
 // them instead of widening the window.
 void giveLongTexts(test::HubDb& h) {
     h.conn().execute(QStringLiteral("UPDATE GOGAEK SET TEL1 = '02-1234-5678', HANDPHON = "
-                                    "'010-1234-5678', GITA1 = ? WHERE GOGAEKCOUNT = 1"),
-                     {QStringLiteral("매월 말일 결제, 세금계산서는 본사 경리팀 메일로 발송")});
+                                    "'010-1234-5678', GITA1 = ?, SAUP_GOGAEKNAME = ?, "
+                                    "GO_JIYEG_S = ?, DAMDANGNAME_S = ? WHERE GOGAEKCOUNT = 1"),
+                     {QStringLiteral("매월 말일 결제, 세금계산서는 본사 경리팀 메일로 발송"),
+                      QStringLiteral("주식회사 가나다라마바사상사 본점"),
+                      QStringLiteral("경기도 수원시 팔달구"), QStringLiteral("김영업 과장")});
+}
+
+// Every value of an editor's customer panel can be read: it has at least a
+// mobile number's width, and a text cut at its edge is whole in its tooltip.
+void expectCustomerValuesReadable(QWidget* editor) {
+    auto* panel = editor->findChild<QGroupBox*>(QStringLiteral("RzGroupBox2"));
+    ASSERT_TRUE(panel);
+    const QString mobile = QStringLiteral("010-1234-5678");
+    int values = 0;
+    for (QLabel* value : panel->findChildren<QLabel*>()) {
+        const QString name = value->objectName();
+        if (!name.startsWith(QLatin1String("Go_")) && !name.startsWith(QLatin1String("RzDBLabel")))
+            continue;
+        ++values;
+        const int room = value->contentsRect().width();
+        EXPECT_TRUE(value->isVisible()) << name.toStdString();
+        EXPECT_GE(room, value->fontMetrics().horizontalAdvance(mobile)) << name.toStdString();
+        // Cut texts end in an ellipsis and are whole in the tooltip.
+        EXPECT_LE(value->fontMetrics().horizontalAdvance(value->text()), room) << name.toStdString();
+        if (value->text() != value->toolTip()) {
+            EXPECT_TRUE(value->text().endsWith(QChar(0x2026))) << name.toStdString();
+            EXPECT_TRUE(value->toolTip().startsWith(value->text().chopped(1)))
+                << name.toStdString();
+        }
+    }
+    EXPECT_GE(values, 10);
+    auto* phone = panel->findChild<QLabel*>(QStringLiteral("Go_HandPhon"));
+    ASSERT_TRUE(phone);
+    EXPECT_EQ(phone->text(), mobile);
 }
 
 int rowsShown(ui::TkccxGrid* g) {
@@ -184,6 +212,7 @@ TEST(Screen1024, SalesEditorShowsItsCommands) {
         const QRect r(c->mapTo(e.get(), QPoint(0, 0)), c->size());
         EXPECT_TRUE(e->rect().contains(r)) << name;
     }
+    expectCustomerValuesReadable(e.get());
     shoot(e.get(), QStringLiteral("1024_PanMae_IN_Form"));
     e->close();
 }
@@ -209,6 +238,41 @@ TEST(Screen1024, PurchaseEditorShowsItsCommands) {
         const QRect r(c->mapTo(e.get(), QPoint(0, 0)), c->size());
         EXPECT_TRUE(e->rect().contains(r)) << name;
     }
+    expectCustomerValuesReadable(e.get());
     shoot(e.get(), QStringLiteral("1024_MaeIB_IN_Form"));
     e->close();
+}
+
+// The quotation and interior editors as the customer window opens them: on a
+// screen of 1024x768 every command is on screen without scrolling; the input
+// row keeps every field.
+TEST(Screen1024, QuotationAndInteriorEditorsShowTheirCommands) {
+    test::HubDb h;
+    customers::registerHubWindows();
+    purchases::registerPurchaseWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    giveLongTexts(h);
+    h.chooseCustomer(1);
+    for (const QString& form : {customers::newslip::kQuotationEditor,
+                                customers::newslip::kInteriorEditor}) {
+        SCOPED_TRACE(form.toStdString());
+        std::unique_ptr<QWidget> e(openWindow(form));
+        ASSERT_TRUE(e);
+        e->show();
+        settle();
+        expectCommandsOnScreen(e.get());
+        for (const char* name : {"RzBitBtn10", "RzBitBtn4", "RzBitBtn1", "RzBitBtn2", "RzBitBtn3",
+                                 "RzEdit2", "RzEdit3", "CurrencyEdit3", "eDanWi", "CurrencyEdit2",
+                                 "CurrencyEdit4", "eBigo"}) {
+            QWidget* c = e->findChild<QWidget*>(QString::fromLatin1(name));
+            ASSERT_TRUE(c) << name;
+            EXPECT_TRUE(c->isVisible()) << name;
+            EXPECT_GE(c->width(), 40) << name;
+            const QRect r(c->mapTo(e.get(), QPoint(0, 0)), c->size());
+            EXPECT_TRUE(e->rect().contains(r)) << name;
+        }
+        expectCustomerValuesReadable(e.get());
+        shoot(e.get(), QStringLiteral("1024_") + form);
+        e->close();
+    }
 }

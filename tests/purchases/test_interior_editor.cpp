@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -387,6 +388,13 @@ TEST_F(InteriorEditor, TheDepositDialogStoresOnEveryClose) {
         {"typed and closed with F12",
          [&](TGeun_IN_Hang_Form* d) {
              opened = d->n_Hap->text();
+             // The notice reads sentence by sentence, none broken inside.
+             auto* notice = d->findChild<QLabel*>(QStringLiteral("RzLabel2"));
+             EXPECT_EQ(notice->text().section(QLatin1Char('\n'), 0, 0),
+                       QStringLiteral("[알림] 본 금액은 견적서에서 활용하는 내역 입니다."));
+             for (const QString& line : notice->text().split(QLatin1Char('\n')))
+                 EXPECT_LE(notice->fontMetrics().horizontalAdvance(line),
+                           notice->contentsRect().width());
              if (const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS"); !shots.isEmpty())
                  d->grab().save(QDir(shots).filePath(QStringLiteral("interior_deposit.png")));
              type(d->CurrencyEdit1, QStringLiteral("300000"));

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QValidator>
 
 #include "core/dm1.h"
 #include "purchases/windows/geuninform.h"
@@ -202,6 +203,67 @@ TEST_F(QuotationEditor, F8WritesAQuotationLineByLineAndRetitlesIt) {
     // Listed with its totals.
     EXPECT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), key));
     EXPECT_EQ(h.ds("PanTop_Query1").number(QStringLiteral("PANMAEPAY")), 6490);
+    delete hub;
+}
+
+// Keys reach the quotation and interior editors' figures only as numbers:
+// what a field shows is what the line's save stores.
+TEST_F(QuotationEditor, FiguresTakeOnlyNumbersInBothQuotationEditors) {
+    const struct {
+        const char* typed;
+        const char* shown;
+    } cases[] = {{"nan", ""},
+                 {"inf", ""},
+                 {"1e400", "1400"},
+                 {"-1,234.567", "-1,234.56"},
+                 {"12a3", "123"},
+                 {"1234567890123456", "123456789012345"}};
+    auto typeKeys = [](QLineEdit* f, const QString& keys) {
+        for (const QChar c : keys) test::key(f, Qt::Key(c.toUpper().unicode()), QString(c));
+    };
+    auto* hub = openHub(1);
+    int key = 0;
+    int editors = 0;
+    EachModal drive([&](QWidget* w) {
+        ++editors;
+        for (const char* name : {"CurrencyEdit3", "CurrencyEdit2", "CurrencyEdit4"}) {
+            auto* f = w->findChild<QLineEdit*>(QString::fromLatin1(name));
+            ASSERT_TRUE(f) << name;
+            if (!f->isEnabled()) continue;  // the interior amount follows the others
+            for (const auto& c : cases) {
+                SCOPED_TRACE(testing::Message() << w->objectName().toStdString() << " " << name
+                                                << " " << c.typed);
+                f->clear();
+                typeKeys(f, QString::fromLatin1(c.typed));
+                EXPECT_EQ(f->text(), QString::fromLatin1(c.shown));
+            }
+            QString pasted = QStringLiteral("inf");
+            int at = 0;
+            EXPECT_EQ(f->validator()->validate(pasted, at), QValidator::Invalid) << name;
+        }
+        if (auto* e = qobject_cast<TGeun_IN_Form*>(w)) {
+            key = currentHeader();
+            e->RzBitBtn5Click();
+            e->ui->RzEdit2->setText(QStringLiteral("배"));
+            for (const auto& [f, keys] : {std::pair{e->ui->CurrencyEdit3, "1e2"},
+                                          std::pair{e->ui->CurrencyEdit2, "1,000"}}) {
+                focusIn(f);
+                typeKeys(f, QString::fromLatin1(keys));
+                focusOut(f);
+            }
+            press(e->ui->eBigo, Qt::Key_Return);
+        }
+        w->close();
+    });
+    hub->RzBitBtn29Click();  // the quotation editor
+    hub->bt_JaeJuClick();    // the interior editor
+    EXPECT_EQ(editors, 2);
+    ASSERT_NE(key, 0);
+    const db::QueryResult line = h.conn().select(
+        QStringLiteral("SELECT SURANG, PANMAEPAY FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {key});
+    ASSERT_EQ(line.rows.size(), 1u);
+    EXPECT_EQ(line.rows[0][0].toDouble(), 12);
+    EXPECT_EQ(line.rows[0][1].toDouble(), 12000);
     delete hub;
 }
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -409,6 +410,21 @@ TEST_F(SlipPrintData_, EveryLayoutPrintsTheSlipAsAKoreanDocument) {
         EXPECT_EQ(pr.name, name);
         const QString pdf = (outDir.isEmpty() ? tmp.path() : outDir) + '/' + name + ".pdf";
         ASSERT_TRUE(report::exportPdf(pr, pdf));
+        // The slip number keeps an inner margin from the right edge it is
+        // aligned to, as the boxes' texts do: no digit touches the edge.
+        const double dpi = 96, k = dpi / 25.4;
+        const QImage page = report::renderPageImage(pr.pages[0], dpi);
+        for (const report::PreparedItem& it : pr.pages[0].items) {
+            if (it.name != QLatin1String("SlipNo") || it.hAlign != report::HAlign::Right) continue;
+            const QRect box(int(it.rect.left() * k), int(it.rect.top() * k),
+                            int(it.rect.width() * k), int(it.rect.height() * k));
+            int inkRight = -1;
+            for (int y = box.top(); y <= box.bottom(); ++y)
+                for (int x = box.left(); x <= box.right(); ++x)
+                    if (qGray(page.pixel(x, y)) < 160) inkRight = std::max(inkRight, x);
+            ASSERT_GE(inkRight, 0) << "no slip number";
+            EXPECT_LE(inkRight, box.right() - int(1.5 * k)) << "the slip number touches its edge";
+        }
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
         p.waitForFinished(30000);

@@ -3,6 +3,8 @@
 // keys sent as a user's press and release.
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QString>
@@ -25,6 +27,21 @@ inline QApplication& ensureApp(const char* programName) {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     Q_ASSERT(app);
     return *app;
+}
+
+// The headless platform with one screen of width x height, named before the
+// application object exists (a test program's static object does it).
+inline void useOffscreenScreen(int width, int height) {
+    const QString file =
+        QDir::tempPath() + QStringLiteral("/vimbo_screen_%1x%2.json").arg(width).arg(height);
+    QFile f(file);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(QStringLiteral("{\"screens\":[{\"name\":\"s%1\",\"x\":0,\"y\":0,\"width\":%1,"
+                               "\"height\":%2,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
+                    .arg(width)
+                    .arg(height)
+                    .toUtf8());
+    qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).toUtf8());
 }
 
 inline void key(QWidget* w, Qt::Key k, const QString& text = QString()) {

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
+#include <algorithm>
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
@@ -54,6 +56,24 @@ QPointer<TGeun_IN_Form> g_editor;
 
 constexpr int kNameWidth = 243;
 constexpr int kLetterNameWidth = 709;
+// What the name keeps on a small screen, where the input row shares 1024 px.
+constexpr int kNameMinWidth = 150;
+
+// The name field's width for a title: up to its full width, the official
+// letter's as far as the screen has room for the window to grow; on a small
+// screen it gives way so that the row fits.
+void fitName(QWidget* window, QLineEdit* name, int titleItem) {
+    const bool letter = titleItem == sales::kOfficialLetterItem;
+    int least = kNameMinWidth;
+    if (letter) {
+        const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+        const int room = s ? s->availableGeometry().width() - 16 : 0;
+        least = std::clamp(name->minimumWidth() + room - window->minimumSizeHint().width(),
+                           kNameMinWidth, kLetterNameWidth);
+    }
+    name->setMinimumWidth(least);
+    name->setMaximumWidth(letter ? kLetterNameWidth : kNameWidth);
+}
 
 sales::SlipEditorTraits traits() {
     sales::SlipEditorTraits t;
@@ -116,7 +136,7 @@ TGeun_IN_Form::TGeun_IN_Form(QWidget* parent)
                 if (!settingRow_) RzEdit3Change();
             });
     }
-    ui->RzEdit2->setFixedWidth(kNameWidth);
+    fitName(this, ui->RzEdit2, 0);
 
     // The grid in this family's column order.
     lines_->setDisplayFormat(QStringLiteral("SB_VAT__PAY"), money);
@@ -168,8 +188,7 @@ int TGeun_IN_Form::titleItem() const { return ui->RzComboBox2->currentIndex(); }
 void TGeun_IN_Form::RzComboBox2Change() {
     guard([&] {
         const int item = titleItem();
-        ui->RzEdit2->setFixedWidth(item == sales::kOfficialLetterItem ? kLetterNameWidth
-                                                                      : kNameWidth);
+        fitName(this, ui->RzEdit2, item);
         const int key = slipKey();
         if (key == 0) return;
         // What was typed into the header goes in first.

@@ -62,7 +62,8 @@ TGeun_IN_Hang_Form::TGeun_IN_Hang_Form(QWidget* parent) : QDialog(parent) {
     banner->setFont(big);
     banner->setAlignment(Qt::AlignCenter);
     v->addWidget(banner);
-    auto* notice = new QLabel(QStringLiteral("[알림] 본 금액은 견적서에서 활용하는 내역\n입니다.\n"
+    // One line per sentence: the dialog takes the width they need.
+    auto* notice = new QLabel(QStringLiteral("[알림] 본 금액은 견적서에서 활용하는 내역 입니다.\n"
                                              "(전표입금/미수금에는 적용안됍니다)"),
                               this);
     notice->setObjectName(QStringLiteral("RzLabel2"));

@@ -5,7 +5,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -154,16 +153,6 @@ void TMaeIB_IN_Form::FormCreate() {
     for (int column : {1, 3, 5}) ui->gl6->setColumnStretch(column, 1);
     ui->RzDBEdit4->setMinimumWidth(
         ui->RzDBEdit4->fontMetrics().horizontalAdvance(QStringLiteral("000000-0000000")) + 16);
-    // The customer's texts take a telephone number's width and are cut beyond
-    // it: a long name or remark does not widen the window.
-    const int valueWidth = fontMetrics().horizontalAdvance(QStringLiteral("010-0000-0000")) + 4;
-    for (QLabel* value : ui->RzGroupBox2->findChildren<QLabel*>()) {
-        const QString name = value->objectName();
-        if (!name.startsWith(QLatin1String("Go_")) && !name.startsWith(QLatin1String("RzDBLabel")))
-            continue;
-        value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        value->setMinimumWidth(valueWidth);
-    }
     // The window fits a 1024 x 768 screen: the print box under the header, a
     // short memo, and the lines take what is left (more on a larger screen).
     ui->vlm->addWidget(ui->RzPanel7);

@@ -188,9 +188,9 @@ void TPanMae_IN_Form::FormCreate() {
 }
 
 // At 1024x768 the line grid gives up height first (down to a few rows), the
-// product block shows its one row, a long customer value is cut at the block's
-// edge rather than widen the window, and the variant's product panel starts
-// folded on a screen too narrow for it (the choice stored stays).
+// product block shows its one row, the print options sit under the header so
+// that the customer's texts get room beside it, and the variant's product
+// panel starts folded on a screen too narrow for it (the choice stored stays).
 void TPanMae_IN_Form::fitSmallScreens() {
     ui->verticalLayout->setStretchFactor(ui->SB_dbgd, 1);
     QTableView* lines = ui->SB_dbgd->view();
@@ -202,13 +202,10 @@ void TPanMae_IN_Form::fitSmallScreens() {
                                 product->verticalHeader()->defaultSectionSize() +
                                 style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
                                 2 * product->frameWidth() + 2);
+    // Width the header does not need goes to the customer's texts.
+    ui->hlm->setStretchFactor(ui->RzGroupBox2, 1);
     // The customer memo takes what is left beside the slip header, not more.
     ui->RzDBMemo3->setMaximumHeight(3 * ui->RzDBMemo3->fontMetrics().lineSpacing() + 12);
-    for (QLabel* value : ui->RzGroupBox2->findChildren<QLabel*>()) {
-        const QString name = value->objectName();
-        if (name.startsWith(QLatin1String("Go_")) || name.startsWith(QLatin1String("RzDBLabel")))
-            value->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    }
     if (variantLayout() && !pn_JP->isHidden()) {
         const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
         // What a window manager's frame leaves, as every window reckons it.

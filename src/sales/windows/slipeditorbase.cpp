@@ -20,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableView>
 #include <QTextCharFormat>
 #include <QTimer>
@@ -132,6 +133,38 @@ class ByteLimit : public QValidator {
     int bytes_;
 };
 
+// A figure as the user types it, and as the save reads it: digits with
+// grouping commas, a leading minus, up to two decimals, no more than fifteen
+// whole digits. Nothing else gets in ("nan", "inf", "1e400").
+class TypedFigure : public QValidator {
+  public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        static const QRegularExpression form(QStringLiteral("^-?[0-9,]*(\\.[0-9]{0,2})?$"));
+        if (!form.match(input).hasMatch()) return Invalid;
+        QString whole = input.section(QLatin1Char('.'), 0, 0);
+        whole.remove(QLatin1Char(','));
+        whole.remove(QLatin1Char('-'));
+        return whole.size() <= 15 ? Acceptable : Invalid;
+    }
+};
+
+// A customer's text cut to its label's width ends in "…"; the tooltip keeps
+// it whole.
+void showElided(QLabel* label) {
+    label->setText(label->fontMetrics().elidedText(label->toolTip(), Qt::ElideRight,
+                                                   label->contentsRect().width()));
+}
+
+class ElideOnResize : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Resize) showElided(static_cast<QLabel*>(watched));
+        return false;
+    }
+};
+
 bool captionLabel(const QString& n) {
     static const QStringList fixed{QStringLiteral("JG_RzLabel_1"), QStringLiteral("Top_BuLu_1"),
                                    QStringLiteral("Top_Date_1")};
@@ -239,6 +272,10 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
     }
     for (QLineEdit* e : {w_.CurrencyEdit3, w_.CurrencyEdit2, w_.CurrencyEdit4, w_.JR_ne})
         if (e) connect(e, &QLineEdit::textChanged, this, [this, e] { liveChange(e); });
+    // The quotations' figures show what their save would store.
+    if (traits_.family == SlipFamily::Quotation || traits_.family == SlipFamily::Interior)
+        for (QLineEdit* e : {w_.CurrencyEdit3, w_.CurrencyEdit2, w_.CurrencyEdit4})
+            e->setValidator(new TypedFigure(e));
 
     // Grids.
     lines_->setDisplayFormat(QStringLiteral("SURANG"), QStringLiteral("#,##0.##"));
@@ -375,6 +412,7 @@ void SlipEditorBase::createCommon(QPushButton* invoiceButton) {
     const bool amountEditable = settings::option(QStringLiteral("P_PAN_HAP")) != QLatin1String("1");
     w_.CurrencyEdit4->setEnabled(amountEditable);
     w_.CurrencyEdit4->setReadOnly(!amountEditable);
+    fitCustomerPanel();
 
     const bool hasCustomer = go_->isOpen() && !go_->isEmpty();
     if (hasCustomer && isStockKeepingCustomer(go_->integer(QStringLiteral("GOGAEKCOUNT")),
@@ -423,8 +461,28 @@ void SlipEditorBase::showEvent(QShowEvent* event) {
 
 void SlipEditorBase::showCustomer() {
     const bool row = go_->isOpen() && !go_->isEmpty();
-    for (const auto& [label, field] : w_.customerLabels)
-        label->setText(row && go_->hasField(field) ? go_->displayText(field) : QString());
+    for (const auto& [label, field] : w_.customerLabels) {
+        label->setToolTip(row && go_->hasField(field) ? go_->displayText(field) : QString());
+        showElided(label);
+    }
+}
+
+// The customer's texts take at least a mobile number's width, and the room
+// the panel has beyond its captions; a longer text is cut rather than widen
+// the window past a small screen.
+void SlipEditorBase::fitCustomerPanel() {
+    auto* cutter = new ElideOnResize(this);
+    for (const auto& [label, field] : w_.customerLabels) {
+        label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        label->setMinimumWidth(
+            label->fontMetrics().horizontalAdvance(QStringLiteral("010-0000-0000")) + 2);
+        label->installEventFilter(cutter);
+        int row = 0, column = 0, rows = 0, columns = 0;
+        const int at = w_.glc->indexOf(label);
+        if (at < 0) continue;
+        w_.glc->getItemPosition(at, &row, &column, &rows, &columns);
+        w_.glc->setColumnStretch(column, 1);
+    }
 }
 
 void SlipEditorBase::loadCategories() {

@@ -387,6 +387,7 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     bool applyVatMode(const QString& mode);
     void loadCategories();
     void showCustomer();
+    void fitCustomerPanel();
     void showProductPanel();
     void liveChange(QLineEdit* edit);
     void focusFormat(QLineEdit* edit, bool in);
