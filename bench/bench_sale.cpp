@@ -114,24 +114,33 @@ QString productName(db::Connection& c, int key) {
 // The line save of an editor, in its one transaction, against the baseline.
 // With layer, each save's product gets one open purchase layer that covers
 // the sale before it, so the save makes exactly one cost link.
+// Saves run in runs of kRun on one slip, cleared between runs. Page writes and
+// transactions are read around a run, not each save: each read is a commit
+// whose transaction page the next save would write out with its own pages.
 void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, const QString& kind,
                 bool layer = false) {
+    constexpr int kRun = 20;
     Seeded& s = seeded();
     db::Connection& c = s.db.conn();
     const double baseline = rawInsertMs(c, header);
     std::vector<double> ms;
     qint64 writes = 0, transactions = 0;
-    int product = 0;
+    int product = 0, inRun = 0;
+    bench::IoCounters before;
     static int layerKey = 1999990000;
     for (auto _ : state) {
         state.PauseTiming();
+        if (inRun == 0) {
+            // The run's layers first: their inserts are not the saves' writes.
+            for (int k = 1; layer && k <= kRun; ++k)
+                c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
+                                         "JAEPUMCOUNT, S_JAEPUM_NAME, SAEBU_GIBUN_NAME, SURANG, "
+                                         "DANGA, SB_SUN_INOUT_N, PANMAEDATE) VALUES (?, ?, ?, "
+                                         "'층', '매입', 5, 500, 5, '2024-01-01')"),
+                          {layerKey++, s.purchaseHeader, (product + k - 1) % kProducts + 1});
+            before = bench::databaseCounters(c);
+        }
         product = product % kProducts + 1;
-        if (layer)
-            c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
-                                     "JAEPUMCOUNT, S_JAEPUM_NAME, SAEBU_GIBUN_NAME, SURANG, DANGA, "
-                                     "SB_SUN_INOUT_N, PANMAEDATE) VALUES (?, ?, ?, '층', '매입', "
-                                     "5, 500, 5, '2024-01-01')"),
-                      {layerKey++, s.purchaseHeader, product});
         sales::LineSave save;
         save.family = family;
         save.headerKey = header;
@@ -142,24 +151,21 @@ void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, c
         save.line.amount = 2000;
         save.line.kind = kind;
         save.header = money::HeaderValues::load(c, header);
-        // The transaction count brackets the page-write reads, so that its
-        // own reads are not counted among the save's page writes.
-        const qint64 t0 = bench::transactionsStarted(c);
-        const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         benchmark::DoNotOptimize(sales::saveSaleLine(c, save));
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
-        writes += bench::databasePageWrites(c) - w0;
-        // Less the two page-write reads and this read's own.
-        transactions += bench::transactionsStarted(c) - t0 - 3;
-        // Each save recomputes the whole slip: keep it near an ordinary size.
-        if (ms.size() % 20 == 0) {
+        if (++inRun == kRun || qint64(ms.size()) == qint64(state.max_iterations)) {
+            const bench::IoCounters after = bench::databaseCounters(c);
+            writes += after.pageWrites - before.pageWrites;
+            transactions += after.transactions - before.transactions - 1;  // less the read's own
+            inRun = 0;
+            // Each save recomputes the whole slip: keep it near an ordinary size.
             c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
             // The deleted lines are cleaned out of their pages here, not
-            // inside the next save, whose page writes would count them.
+            // inside the next run, whose page writes would count them.
             c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
                      {header});
         }

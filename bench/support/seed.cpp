@@ -10,6 +10,7 @@
 
 #include "core/appenv.h"
 #include "core/schema/freshdb.h"
+#include "core/productsave.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 
@@ -85,6 +86,11 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
             "VALUES (:I, '품목' || :I, '.', '기본', 100000, 100000, 10, 700, 1000, 70000000, 0); "
             "I = I + 1; END END"),
         {o.products}, tr.get());
+    // Stored as the product's save stores them: a product's first stock
+    // posting would otherwise move it in the category indexes, a write that
+    // a saved product never makes. Same transaction: no old versions left.
+    conn.execute(QStringLiteral("UPDATE JAEPUM SET ") + productCategoryAndSizeRules(), {},
+                 tr.get());
     // Amounts: a line of 2 at (1000 + 100 * (I mod 7)) won; VAT added, so the
     // slip total is 1.1 times the lines' sum (a whole number of won).
     conn.execute(

@@ -50,6 +50,18 @@ qint64 transactionsStarted(db::Connection& conn) {
     return freshScalar(conn, QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE"));
 }
 
+IoCounters databaseCounters(db::Connection& conn) {
+    db::TxOptions o;
+    o.readOnly = true;
+    auto tr = conn.begin(o);
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT IO.MON$PAGE_WRITES, D.MON$NEXT_TRANSACTION FROM MON$DATABASE D "
+                       "JOIN MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
+        {}, tr.get());
+    tr->commit();
+    return {r.rows.at(0)[0].toLongLong(), r.rows.at(0)[1].toLongLong()};
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];

@@ -28,6 +28,14 @@ qint64 attachmentPageWrites(db::Connection& conn);
 // Transactions the database has started so far, the read's own included.
 qint64 transactionsStarted(db::Connection& conn);
 
+// Both of the database's, read in one snapshot and one transaction: each read
+// is a commit of its own, which the next commit writes out with its pages.
+struct IoCounters {
+    qint64 pageWrites = 0;
+    qint64 transactions = 0;  // the read's own included
+};
+IoCounters databaseCounters(db::Connection& conn);
+
 double median(std::vector<double> values);
 
 }  // namespace vimbo::bench

@@ -732,6 +732,13 @@ IXpbBuilder* makeDpb(const ConnectOptions& o, int dialect, int pageSize) {
     dpb->insertString(&st, isc_dpb_password, codec::toCp949(o.password).constData());
     dpb->insertString(&st, isc_dpb_lc_ctype, "NONE");
     if (o.connectTimeoutSeconds > 0) dpb->insertInt(&st, isc_dpb_connect_timeout, o.connectTimeoutSeconds);
+    // Old row versions are cleaned by the reads that meet them, as a save's own
+    // reads meet those of the rows it writes again: the page is written once,
+    // with the save. The background collector writes each such page a second
+    // time and marks it swept, so that every next update also rewrites the
+    // table's pointer page. The engine takes this when it opens the file in
+    // this process; a server keeps its own setting.
+    dpb->insertString(&st, isc_dpb_config, "GCPolicy = cooperative");
     if (pageSize > 0) {
         dpb->insertInt(&st, isc_dpb_sql_dialect, dialect);
         dpb->insertInt(&st, isc_dpb_page_size, pageSize);
