@@ -402,4 +402,32 @@ db::DatasetModel* bindGrid(QTableView* view, db::Dataset* ds, const QStringList&
     return model;
 }
 
+namespace {
+
+class EnterRuns : public QObject {
+  public:
+    EnterRuns(QWidget* w, std::function<void()> f, bool plainOnly)
+        : QObject(w), f_(std::move(f)), plainOnly_(plainOnly) {
+        w->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override {
+        if (e->type() != QEvent::KeyPress) return false;
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (k->key() != Qt::Key_Return && k->key() != Qt::Key_Enter) return false;
+        if (plainOnly_ && (k->modifiers() & ~Qt::KeypadModifier)) return false;
+        f_();
+        return true;
+    }
+
+  private:
+    std::function<void()> f_;
+    bool plainOnly_;
+};
+
+}  // namespace
+
+void onEnter(QWidget* w, std::function<void()> f, bool plainOnly) {
+    new EnterRuns(w, std::move(f), plainOnly);
+}
+
 }  // namespace vimbo::ui

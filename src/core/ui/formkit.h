@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QVariant>
+#include <functional>
 
 class QCheckBox;
 class QDateEdit;
@@ -86,6 +87,10 @@ class FieldBinder : public QObject {
     QHash<int, QVariant> before_;  // a number field's value when its edit began
     QWidget* writing_ = nullptr;
 };
+
+// Enter (Return or the keypad's) in w runs f instead of reaching w; with
+// plainOnly, Enter held with Shift, Ctrl or Alt still reaches w.
+void onEnter(QWidget* w, std::function<void()> f, bool plainOnly = false);
 
 // Enter moves to the next field, Up and Down to the previous or next one.
 // Widgets that handle Enter themselves are left out by the caller.

@@ -46,24 +46,6 @@ QLineEdit* field(QWidget* parent, const char* name) {
     return e;
 }
 
-// Runs f on Enter in the widget.
-class EnterAdds : public QObject {
-  public:
-    EnterAdds(QWidget* w, std::function<void()> f) : QObject(w), f_(std::move(f)) {
-        w->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress) return false;
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
-        f_();
-        return true;
-    }
-
-  private:
-    std::function<void()> f_;
-};
-
 void report(const std::exception& e) {
     if (auto* d = dynamic_cast<const db::DbError*>(&e))
         ui::showMessage(d->message(), QStringLiteral("저장오류"), ui::Icon::Error);
@@ -205,7 +187,7 @@ OrderedCodeTableForm::OrderedCodeTableForm(const CodeTable& table, const QString
     buttons_->addWidget(RzBitBtn7);
     connect(RzBitBtn5, &QPushButton::clicked, this, [this] { RzBitBtn5Click(); });
     connect(RzBitBtn7, &QPushButton::clicked, this, [this] { RzBitBtn7Click(); });
-    new EnterAdds(RzDBEdit1, [this] { RzBitBtn1Click(); });
+    ui::onEnter(RzDBEdit1, [this] { RzBitBtn1Click(); });
     if (readUserCaptions) ui::applyUserCaptions(this);
     ui::enableCaptionEditing(k_G1_GO_JIYEG);
     resize(360, 480);
@@ -280,7 +262,7 @@ TJikWon_Form::TJikWon_Form(QWidget* parent)
         ui::enableCaptionEditing(labels[i]);
     }
     ui::installFieldNavigation({RzDBEdit1, RzDBEdit2, RzDBEdit3}, false);
-    new EnterAdds(RzDBEdit4, [this] { RzBitBtn1Click(); });
+    ui::onEnter(RzDBEdit4, [this] { RzBitBtn1Click(); });
 
     auto* group = new QGroupBox(QStringLiteral("[영업담당 일괄적용] "), this);
     group->setObjectName(QStringLiteral("RzGroupBox1"));

@@ -40,27 +40,6 @@ bool isBlank(const db::Dataset& ds, const char* field) {
     return ds.text(QString::fromLatin1(field)).trimmed().isEmpty();
 }
 
-// Calls a handler on Enter and leaves other keys alone.
-class EnterHook : public QObject {
-  public:
-    EnterHook(QWidget* w, std::function<void()> f) : QObject(w), f_(std::move(f)) {
-        w->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress) return false;
-        auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            !(k->modifiers() & ~Qt::KeypadModifier)) {
-            f_();
-            return true;
-        }
-        return false;
-    }
-
-  private:
-    std::function<void()> f_;
-};
-
 void fillColourPicker(QComboBox* box) {
     for (const NamedColour& c : colourNames()) {
         QPixmap swatch(14, 14);
@@ -196,13 +175,13 @@ TGoGaek_Form_2::TGoGaek_Form_2(QWidget* parent) : QDialog(parent), ui(new Ui::Go
         ui->RzDBEdit25,       ui->RzDBComboBox2, ui->RzDBEdit26,    ui->RzDBEdit27,
         ui->RzDBDateTimeEdit1};
     ui::installFieldNavigation(order);
-    new EnterHook(ui->RzDBEdit1, [this] { RzBitBtn8Click(); });
-    new EnterHook(ui->RzDBEdit2, [this] { RzBitBtn10Click(); });
-    new EnterHook(ui->RzDBEdit3, [this] { RzBitBtn11Click(); });
-    new EnterHook(ui->RzDBEdit13, [this] { RzBitBtn12Click(); });
-    new EnterHook(ui->RzEdit1, [this] { RzEdit1ButtonClick(); });
-    new EnterHook(ui->RzEdit2, [this] { RzEdit2ButtonClick(); });
-    new EnterHook(ui->GG_SUJ_No, [this] { bt_ADDClick(); });
+    ui::onEnter(ui->RzDBEdit1, [this] { RzBitBtn8Click(); }, true);
+    ui::onEnter(ui->RzDBEdit2, [this] { RzBitBtn10Click(); }, true);
+    ui::onEnter(ui->RzDBEdit3, [this] { RzBitBtn11Click(); }, true);
+    ui::onEnter(ui->RzDBEdit13, [this] { RzBitBtn12Click(); }, true);
+    ui::onEnter(ui->RzEdit1, [this] { RzEdit1ButtonClick(); }, true);
+    ui::onEnter(ui->RzEdit2, [this] { RzEdit2ButtonClick(); }, true);
+    ui::onEnter(ui->GG_SUJ_No, [this] { bt_ADDClick(); }, true);
 
     ui::installHoverEmphasis(ui->RzBitBtn5, false);
     ui::installHoverEmphasis(ui->Save_Append_RzBitBtn1, true);

@@ -63,27 +63,6 @@ void gridColumns(bool withCode, QStringList& fields, QStringList& titles) {
     }
 }
 
-// Enter in a line edit runs f.
-class EnterRuns : public QObject {
-  public:
-    EnterRuns(QWidget* w, std::function<void()> f) : QObject(w), f_(std::move(f)) {
-        w->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
-                f_();
-                return true;
-            }
-        }
-        return false;
-    }
-
-  private:
-    std::function<void()> f_;
-};
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -141,7 +120,7 @@ TGoGaek_Dong_Form::TGoGaek_Dong_Form(QWidget* parent)
         if (codec::byteLength(t) > kSimilarNameBytes)
             Go_RzEdit1->setText(codec::cutToBytes(t, kSimilarNameBytes));
     });
-    new EnterRuns(Go_RzEdit1, [this] { RzBitBtn4Click(); });
+    ui::onEnter(Go_RzEdit1, [this] { RzBitBtn4Click(); });
     connect(RzBitBtn4, &QPushButton::clicked, this, [this] { RzBitBtn4Click(); });
     connect(RzBitBtn5, &QPushButton::clicked, this, &QDialog::reject);
     connect(grid, &QTableView::activated, this, &QDialog::accept);

@@ -46,27 +46,6 @@ void sayError(const std::exception& e) {
         say(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
 }
 
-// Calls a handler on Enter and leaves other keys alone.
-class EnterHook : public QObject {
-  public:
-    EnterHook(QWidget* w, std::function<void()> fn) : QObject(w), f_(std::move(fn)) {
-        w->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() != QEvent::KeyPress) return false;
-        auto* k = static_cast<QKeyEvent*>(e);
-        if ((k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) &&
-            !(k->modifiers() & ~Qt::KeypadModifier)) {
-            f_();
-            return true;
-        }
-        return false;
-    }
-
-  private:
-    std::function<void()> f_;
-};
-
 // A double-click on a label, and the caret to the end of a combo's text when
 // it loses the focus.
 class FormEvents : public QObject {
@@ -196,9 +175,9 @@ TJaePum_Form::TJaePum_Form(QWidget* parent) : QDialog(parent), ui(new Ui::JaePum
         ui->RzDBEdit17, ui->RzDBEdit27, ui->RzDBEdit18, ui->RzDBEdit28, ui->RzDBEdit19,
         ui->RzDBEdit29, ui->RzDBDateTimeEdit1};
     ui::installFieldNavigation(order);
-    new EnterHook(ui->RzDBEdit1, [this] { nameEnter(); });
-    new EnterHook(ui->RzDBEdit2, [this] { specEnter(); });
-    new EnterHook(ui->RzDBEdit3, [this] { codeEnter(); });
+    ui::onEnter(ui->RzDBEdit1, [this] { nameEnter(); }, true);
+    ui::onEnter(ui->RzDBEdit2, [this] { specEnter(); }, true);
+    ui::onEnter(ui->RzDBEdit3, [this] { codeEnter(); }, true);
 
     ui::installHoverEmphasis(ui->RzBitBtn1, true);
     ui::installHoverEmphasis(ui->RzBitBtn2, true);

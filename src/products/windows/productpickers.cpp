@@ -106,24 +106,6 @@ bool plainKey(QKeyEvent* e) {
 
 bool isEnter(QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
-// Enter in a widget runs f; the other keys go on.
-class EnterRuns : public QObject {
-  public:
-    EnterRuns(QWidget* w, std::function<void()> f) : QObject(w), f_(std::move(f)) {
-        w->installEventFilter(this);
-    }
-    bool eventFilter(QObject*, QEvent* e) override {
-        if (e->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent*>(e))) {
-            f_();
-            return true;
-        }
-        return false;
-    }
-
-  private:
-    std::function<void()> f_;
-};
-
 void showError(const std::exception& e, const QString& caption) {
     ui::showMessage(ui::userText(e), caption, ui::Icon::Error);
 }
@@ -249,7 +231,7 @@ TJaePum_DongName_2_Form::TJaePum_DongName_2_Form(QWidget* parent)
     connect(bt_None, &QPushButton::clicked, this, [this] { guarded([this] { markAll(false); }); });
     connect(DBGridEh1, &QTableView::doubleClicked, this,
             [this] { guarded([this] { toggleMark(); }); });
-    new EnterRuns(DBGridEh1, [this] { guarded([this] { RzBitBtn1Click(); }); });
+    ui::onEnter(DBGridEh1, [this] { guarded([this] { RzBitBtn1Click(); }); });
 
     setConfirm([this] { guarded([this] { RzBitBtn1Click(); }); });
     setPickGrid(DBGridEh1);
