@@ -59,20 +59,21 @@ constexpr int kLetterNameWidth = 709;
 // What the name keeps on a small screen, where the input row shares 1024 px.
 constexpr int kNameMinWidth = 150;
 
-// The name field's width for a title: up to its full width, the official
-// letter's as far as the screen has room for the window to grow; on a small
-// screen it gives way so that the row fits.
-void fitName(QWidget* window, QLineEdit* name, int titleItem) {
+// The name field's width for a title: its full width where the window has
+// room for it (a quotation's within the window's width, the official letter's
+// as far as the screen lets the window grow); less on a small screen, so that
+// the input row fits.
+void fitName(QWidget* window, QLineEdit* name, int titleItem, int windowWidth) {
     const bool letter = titleItem == sales::kOfficialLetterItem;
-    int least = kNameMinWidth;
-    if (letter) {
-        const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-        const int room = s ? s->availableGeometry().width() - 16 : 0;
-        least = std::clamp(name->minimumWidth() + room - window->minimumSizeHint().width(),
-                           kNameMinWidth, kLetterNameWidth);
-    }
-    name->setMinimumWidth(least);
-    name->setMaximumWidth(letter ? kLetterNameWidth : kNameWidth);
+    const int full = letter ? kLetterNameWidth : kNameWidth;
+    const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    // What a window manager's frame leaves, as every window reckons it.
+    int room = s ? s->availableGeometry().width() - 16 : 0;
+    if (!letter) room = std::min(room, windowWidth);
+    name->setMaximumWidth(full);
+    name->setMinimumWidth(kNameMinWidth);
+    const int spare = room - window->minimumSizeHint().width();
+    name->setMinimumWidth(std::clamp(kNameMinWidth + spare, kNameMinWidth, full));
 }
 
 sales::SlipEditorTraits traits() {
@@ -136,7 +137,6 @@ TGeun_IN_Form::TGeun_IN_Form(QWidget* parent)
                 if (!settingRow_) RzEdit3Change();
             });
     }
-    fitName(this, ui->RzEdit2, 0);
 
     // The grid in this family's column order.
     lines_->setDisplayFormat(QStringLiteral("SB_VAT__PAY"), money);
@@ -178,7 +178,9 @@ void TGeun_IN_Form::FormCreate() {
     createCommon(nullptr);
     ui->SB_dbgd->view()->horizontalHeader()->setFixedHeight(14);
     finishCreate();
-    resize(variantLayout() && !pn_JP->isHidden() ? 1516 : 1034, 831);
+    const int width = variantLayout() && !pn_JP->isHidden() ? 1516 : 1034;
+    fitName(this, ui->RzEdit2, titleItem(), width);
+    resize(width, 831);
 }
 
 int TGeun_IN_Form::titleItem() const { return ui->RzComboBox2->currentIndex(); }
@@ -188,7 +190,7 @@ int TGeun_IN_Form::titleItem() const { return ui->RzComboBox2->currentIndex(); }
 void TGeun_IN_Form::RzComboBox2Change() {
     guard([&] {
         const int item = titleItem();
-        fitName(this, ui->RzEdit2, item);
+        fitName(this, ui->RzEdit2, item, width());
         const int key = slipKey();
         if (key == 0) return;
         // What was typed into the header goes in first.
