@@ -273,6 +273,10 @@ TEST(Screen1024, QuotationAndInteriorEditorsShowTheirCommands) {
         }
         expectCustomerValuesReadable(e.get());
         shoot(e.get(), QStringLiteral("1024_") + form);
+        // Maximised it takes the whole screen, its commands still on it.
+        e->showMaximized();
+        settle();
+        expectCommandsOnScreen(e.get());
         e->close();
     }
 }
