@@ -4,12 +4,23 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "core/ui/windowshell.h"
+
 namespace vimbo::ui {
 
 inline QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     b->setAutoDefault(false);
+    return b;
+}
+
+// A command of a window worked by its keys: it takes no focus and shows the
+// hover emphasis.
+inline QPushButton* commandButton(QWidget* parent, const char* name, const QString& text) {
+    QPushButton* b = button(parent, name, text);
+    b->setFocusPolicy(Qt::NoFocus);
+    installHoverEmphasis(b, false);
     return b;
 }
 

@@ -22,6 +22,7 @@
 #include "core/ui/connectguarded.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/waitcursor.h"
+#include "core/ui/namedwidgets.h"
 #include "customers/postal.h"
 
 namespace vimbo::customers {
@@ -35,12 +36,7 @@ void noRows() {
                     QStringLiteral("자료없음"));
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 }  // namespace
 

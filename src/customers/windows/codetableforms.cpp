@@ -19,26 +19,15 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/captions.h"
 #include "core/ui/formkit.h"
+#include "core/ui/namedwidgets.h"
 #include "core/ui/windowshell.h"
 
 namespace vimbo::customers {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    ui::installHoverEmphasis(b, false);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
+using ui::label;
+using ui::commandButton;
 
 QLineEdit* field(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
@@ -61,6 +50,22 @@ bool plain(QKeyEvent* e) {
 
 // ---------------------------------------------------------------------------
 
+HeadingBand headingBand(QWidget* parent, const QString& title) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QStringLiteral("RzPanel1"));
+    frame->setFrameShape(QFrame::StyledPanel);
+    auto* hl = new QHBoxLayout(frame);
+    QLabel* heading = label(frame, "RzLabel_Top_1", title);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    QPushButton* close = commandButton(frame, "RzBitBtn6", QStringLiteral("닫기[F12]"));
+    hl->addWidget(heading);
+    hl->addStretch();
+    hl->addWidget(close);
+    return {frame, heading, close};
+}
+
 CodeTableForm::CodeTableForm(const CodeTable& table, const QString& formName,
                              const QString& caption, const QString& heading, QWidget* parent)
     : QDialog(parent), table_(table), form_(formName) {
@@ -69,28 +74,20 @@ CodeTableForm::CodeTableForm(const CodeTable& table, const QString& formName,
     ds_ = &codeDataset(table);
     binder_ = new ui::FieldBinder(ds_, this);
 
-    auto* header = new QFrame(this);
-    header->setObjectName(QStringLiteral("RzPanel1"));
-    header->setFrameShape(QFrame::StyledPanel);
-    auto* hl = new QHBoxLayout(header);
-    heading_ = label(header, "RzLabel_Top_1", heading);
-    QFont bold = heading_->font();
-    bold.setBold(true);
-    heading_->setFont(bold);
-    RzBitBtn6 = button(header, "RzBitBtn6", QStringLiteral("닫기[F12]"));
-    hl->addWidget(heading_);
-    hl->addStretch();
-    hl->addWidget(RzBitBtn6);
+    const HeadingBand band = headingBand(this, heading);
+    QFrame* header = band.frame;
+    heading_ = band.heading;
+    RzBitBtn6 = band.close;
 
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("DBGridEh2"));
     RzDBEdit1 = field(this, "RzDBEdit1");
     fields_ = new QGridLayout;
     buttons_ = new QHBoxLayout;
-    RzBitBtn1 = button(this, "RzBitBtn1", QStringLiteral("등록[F2]"));
-    RzBitBtn2 = button(this, "RzBitBtn2", QStringLiteral("수정[F3]"));
-    RzBitBtn3 = button(this, "RzBitBtn3", QStringLiteral("삭제[F4]"));
-    RzBitBtn4 = button(this, "RzBitBtn4", QStringLiteral("저장[F5]"));
+    RzBitBtn1 = commandButton(this, "RzBitBtn1", QStringLiteral("등록[F2]"));
+    RzBitBtn2 = commandButton(this, "RzBitBtn2", QStringLiteral("수정[F3]"));
+    RzBitBtn3 = commandButton(this, "RzBitBtn3", QStringLiteral("삭제[F4]"));
+    RzBitBtn4 = commandButton(this, "RzBitBtn4", QStringLiteral("저장[F5]"));
     for (QPushButton* b : {RzBitBtn1, RzBitBtn2, RzBitBtn3, RzBitBtn4}) buttons_->addWidget(b);
 
     auto* v = new QVBoxLayout(this);
@@ -181,8 +178,8 @@ OrderedCodeTableForm::OrderedCodeTableForm(const CodeTable& table, const QString
     fields_->addWidget(k_G1_GO_JIYEG, 0, 0);
     fields_->addWidget(RzDBEdit1, 0, 1);
     binder_->bindText(RzDBEdit1, name);
-    RzBitBtn5 = button(this, "RzBitBtn5", QStringLiteral("위로 이동"));
-    RzBitBtn7 = button(this, "RzBitBtn7", QStringLiteral("아래 이동"));
+    RzBitBtn5 = commandButton(this, "RzBitBtn5", QStringLiteral("위로 이동"));
+    RzBitBtn7 = commandButton(this, "RzBitBtn7", QStringLiteral("아래 이동"));
     buttons_->addWidget(RzBitBtn5);
     buttons_->addWidget(RzBitBtn7);
     connect(RzBitBtn5, &QPushButton::clicked, this, [this] { RzBitBtn5Click(); });
@@ -279,7 +276,7 @@ TJikWon_Form::TJikWon_Form(QWidget* parent)
     gl->addWidget(GO_YUDD, 1, 0);
     gl->addWidget(label(group, "RzLabel6", QStringLiteral("===> ")), 1, 1);
     gl->addWidget(RzDBEdit5, 1, 2);
-    RzBitBtn5 = button(group, "RzBitBtn5", QStringLiteral("거래처 영업담당 일괄변경"));
+    RzBitBtn5 = commandButton(group, "RzBitBtn5", QStringLiteral("거래처 영업담당 일괄변경"));
     gl->addWidget(RzBitBtn5, 2, 0, 1, 3);
     static_cast<QVBoxLayout*>(layout())->addWidget(group);
     connect(RzBitBtn5, &QPushButton::clicked, this, [this] { RzBitBtn5Click(); });

@@ -6,6 +6,7 @@
 
 #include "customers/codetables.h"
 
+class QFrame;
 class QGridLayout;
 class QHBoxLayout;
 class QLabel;
@@ -22,6 +23,15 @@ class FieldBinder;
 }
 
 namespace vimbo::customers {
+
+// The heading band of a code-table window: its title in bold and
+// "닫기[F12]" (RzBitBtn6).
+struct HeadingBand {
+    QFrame* frame;
+    QLabel* heading;
+    QPushButton* close;
+};
+HeadingBand headingBand(QWidget* parent, const QString& title);
 
 // What the region and category windows share.
 class CodeTableForm : public QDialog {

@@ -25,6 +25,7 @@
 #include "core/ui/connectguarded.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/waitcursor.h"
+#include "core/ui/namedwidgets.h"
 #include "customers/customerprints.h"
 #include "customers/directmail.h"
 #include "customers/windows/pickers.h"
@@ -49,12 +50,7 @@ class DropDownCombo : public QComboBox {
     }
 };
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
     auto* d = new QDateEdit(parent);

@@ -22,6 +22,7 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
+#include "core/ui/namedwidgets.h"
 #include "ledgers/customerdocs.h"
 #include "ledgers/windows/currencyedit.h"
 
@@ -31,12 +32,7 @@ namespace cd = customerdocs;
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
     auto* d = new QDateEdit(parent);

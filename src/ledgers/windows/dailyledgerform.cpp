@@ -25,6 +25,7 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/theme.h"
+#include "core/ui/namedwidgets.h"
 #include "ledgers/dailyledger.h"
 
 namespace vimbo::ledgers {
@@ -92,12 +93,7 @@ void setColumns(ui::TkccxGrid* g, const char* const (&cols)[N][2]) {
     g->setColumns(f, t);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 QLabel* figure(QWidget* parent, const char* name) {
     auto* l = new QLabel(parent);

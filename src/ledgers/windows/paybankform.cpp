@@ -19,6 +19,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
 #include "core/ui/windowshell.h"
+#include "core/ui/namedwidgets.h"
 #include "ledgers/accounts.h"
 
 namespace vimbo::ledgers {
@@ -27,12 +28,7 @@ namespace {
 
 const QString kKey = QStringLiteral("BANK_COUNT");
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 QLabel* label(QWidget* parent, const char* name, const QString& text) {
     auto* l = new QLabel(text, parent);

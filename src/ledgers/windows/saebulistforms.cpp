@@ -26,6 +26,7 @@
 #include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
 #include "core/searchtext.h"
+#include "core/ui/namedwidgets.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hubqueries.h"
 #include "products/productpicks.h"
@@ -55,12 +56,7 @@ const char* const kColumns[][2] = {
 
 const QString kNoDataTitle = QStringLiteral("자료없음");
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 template <class T>
 T* named(T* w, const char* name) {

@@ -22,6 +22,7 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
+#include "core/ui/namedwidgets.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hubqueries.h"
 #include "customers/slipsearch.h"
@@ -37,12 +38,7 @@ namespace {
 const QString kNoCustomer = QStringLiteral("[자료없음] 찾고자 하는 거래처/업체가 없습니다.");
 const QString kNoDataTitle = QStringLiteral("자료없음");
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 QDate workingDay() {
     const QDate d = QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));

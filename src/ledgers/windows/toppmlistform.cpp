@@ -18,6 +18,7 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
+#include "core/ui/namedwidgets.h"
 #include "ledgers/balancelist.h"
 
 namespace vimbo::ledgers {
@@ -54,12 +55,7 @@ const char* const kAmountColumns[] = {
     "PANMAEPAY", "NMONEY", "NCACHE", "BANGK", "GITAPAY4", "TOP_PANMAE_MISU_PAY",
     "TOP_MAEIB_MISU_PAY"};
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 ui::TkccxGrid* makeGrid(QWidget* parent, const char* name, db::Dataset* ds, bool sales) {
     auto* g = new ui::TkccxGrid(parent);

@@ -29,6 +29,7 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/texthelpers.h"
 #include "core/ui/windowshell.h"
+#include "core/ui/namedwidgets.h"
 #include "products/bulktools.h"
 #include "products/productbrowse.h"
 
@@ -52,11 +53,7 @@ QPushButton* button(QWidget* parent, const char* name, const QString& text) {
     return b;
 }
 
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
+using ui::label;
 
 QDateEdit* dateEdit(QWidget* parent, const char* name, const QDate& date) {
     auto* d = new QDateEdit(date, parent);

@@ -18,6 +18,7 @@
 #include "core/messages.h"
 #include "core/ui/captions.h"
 #include "core/ui/formkit.h"
+#include "core/ui/namedwidgets.h"
 #include "core/ui/windowshell.h"
 #include "products/productlists.h"
 
@@ -29,20 +30,8 @@ void report(const std::exception& e) {
     ui::showMessage(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    ui::installHoverEmphasis(b, false);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
+using ui::label;
+using ui::commandButton;
 
 bool plainKey(QKeyEvent* e, int key) {
     return e->key() == key &&
@@ -105,18 +94,9 @@ TJaePum_In_ChangGo_Form::TJaePum_In_ChangGo_Form(QWidget* parent) : QDialog(pare
     if (!ds_->isOpen()) ds_->open();
     binder_ = new ui::FieldBinder(ds_, this);
 
-    auto* header = new QFrame(this);
-    header->setObjectName(QStringLiteral("RzPanel1"));
-    header->setFrameShape(QFrame::StyledPanel);
-    auto* hl = new QHBoxLayout(header);
-    QLabel* heading = label(header, "RzLabel_Top_1", windowTitle());
-    QFont bold = heading->font();
-    bold.setBold(true);
-    heading->setFont(bold);
-    RzBitBtn6 = button(header, "RzBitBtn6", QStringLiteral("닫기[F12]"));
-    hl->addWidget(heading);
-    hl->addStretch();
-    hl->addWidget(RzBitBtn6);
+    const customers::HeadingBand band = customers::headingBand(this, windowTitle());
+    QFrame* header = band.frame;
+    RzBitBtn6 = band.close;
 
     grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("DBGridEh1"));
@@ -146,8 +126,8 @@ TJaePum_In_ChangGo_Form::TJaePum_In_ChangGo_Form(QWidget* parent) : QDialog(pare
     showNumber();
 
     auto* buttons = new QHBoxLayout;
-    RzBitBtn2 = button(this, "RzBitBtn2", QStringLiteral("수정[F3]"));
-    RzBitBtn4 = button(this, "RzBitBtn4", QStringLiteral("저장[F5]"));
+    RzBitBtn2 = commandButton(this, "RzBitBtn2", QStringLiteral("수정[F3]"));
+    RzBitBtn4 = commandButton(this, "RzBitBtn4", QStringLiteral("저장[F5]"));
     buttons->addWidget(RzBitBtn2);
     buttons->addWidget(RzBitBtn4);
 

@@ -37,6 +37,7 @@
 #include "core/ui/subscreen.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/namedwidgets.h"
 #include "reports/windows/totalschart.h"
 
 namespace vimbo::reports {
@@ -50,12 +51,7 @@ const char* const kPanelCaptions[12] = {"검색수", "이전미수집계", "판�
 constexpr int kCarriedIndex = 1;
 constexpr int kProfitIndex = 11;
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 QLabel* caption(QWidget* parent, const QString& name, const QString& text) {
     auto* l = new QLabel(text, parent);

@@ -19,6 +19,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/formkit.h"
 #include "core/ui/windowshell.h"
+#include "core/ui/namedwidgets.h"
 #include "customers/hub/newslipcontract.h"
 #include "sales/salerules.h"
 
@@ -29,17 +30,8 @@ namespace newslip = customers::newslip;
 namespace {
 const QString kWarehouseField = QStringLiteral("JAEPUM_SAEBU_CHANGGO_INT");
 
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::label;
+using ui::button;
 bool isAdministrator() { return Main_Form ? Main_Form->administrator() : session().administrator; }
 }  // namespace
 

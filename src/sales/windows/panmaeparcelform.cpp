@@ -27,6 +27,7 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowshell.h"
+#include "core/ui/namedwidgets.h"
 #include "sales/parcel.h"
 
 namespace vimbo::sales {
@@ -127,12 +128,7 @@ class EditDelegate : public QStyledItemDelegate {
     }
 };
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 QString askWithDialog(QWidget* parent, const QString& title) {
     QFileDialog d(parent, title);

@@ -17,6 +17,7 @@
 #include "core/ui/theme.h"
 #include "core/ui/formkit.h"
 #include "core/ui/windowshell.h"
+#include "core/ui/namedwidgets.h"
 #include "sales/salerules.h"
 
 namespace vimbo::sales {
@@ -25,12 +26,7 @@ namespace {
 const QString kName = QStringLiteral("GUBUN2_NAME");
 const QString kKey = QStringLiteral("GUBUN_COUNT2");
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 void refuseBasic() {
     ui::showMessage(QStringLiteral("[ 삭제불가 ] 자료집계를 위해 기본 자료는 있어야 합니다."),

@@ -24,6 +24,7 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/namedwidgets.h"
 #include "signin/windows/hostedadminform.h"
 #include "signin/users/users.h"
 
@@ -39,12 +40,7 @@ void tell(const Refusal& r, ui::Icon icon = ui::Icon::Information) {
     if (r.refused()) ui::showMessage(r.text, r.caption, icon);
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
+using ui::button;
 
 QLabel* label(QWidget* parent, const QString& text) { return new QLabel(text, parent); }
 
