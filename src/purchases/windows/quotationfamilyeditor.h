@@ -18,26 +18,13 @@
 
 namespace vimbo::purchases {
 
-// A row field that is an edit, or a list taking free text (its edit).
-inline QLineEdit* rowEdit(QLineEdit* e) { return e; }
-inline QLineEdit* rowEdit(QComboBox* c) { return c->lineEdit(); }
-
-// The controls both quotation-family forms name alike; the editor then sets
-// its own (the copy opener, JR_ne, header fields).
+// The quotation-family forms' controls; the editor then sets its own (the
+// copy opener, JR_ne, header fields).
 template <class Form>
 sales::SlipEditorWidgets quotationEditorWidgets(Form* ui) {
     sales::SlipEditorWidgets w;
-    w.RzDBDateTimeEdit1 = ui->RzDBDateTimeEdit1;
+    sales::setSharedEditorWidgets(w, ui);
     w.RzDBEdit3 = ui->RzDBEdit4;  // the slip memo
-    w.RzComboBox1 = ui->RzComboBox1;
-    w.lb_1 = ui->lb_1;
-    w.JP_Date = ui->JP_Date;
-    w.RzPanel6 = ui->RzPanel6;
-    w.RzGroupBox2 = ui->RzGroupBox2;
-    w.glc = ui->glc;
-    w.RzDBMemo3 = ui->RzDBMemo3;
-    w.k_G1_GOGAEKNAME = ui->k_G1_GOGAEKNAME;
-    w.Go_Gita1 = ui->Go_Gita1;
     w.customerLabels = {{ui->Go_GOGAEKNAME, QStringLiteral("GOGAEKNAME")},
                         {ui->Go_SAUP_GOGAEKNAME, QStringLiteral("SAUP_GOGAEKNAME")},
                         {ui->Go_Tel1, QStringLiteral("TEL1")},
@@ -49,39 +36,8 @@ sales::SlipEditorWidgets quotationEditorWidgets(Form* ui) {
                         {ui->Go_FAX, QStringLiteral("FAX")},
                         {ui->Go_GOGAEKDATE, QStringLiteral("GOGAEKDATE")},
                         {ui->Go_GO_JIYEG_S, QStringLiteral("GO_JIYEG_S")}};
-    w.RzPanel11 = ui->RzPanel11;
-    w.RzEdit2 = ui->RzEdit2;
-    w.RzEdit3 = ui->RzEdit3;
-    w.CurrencyEdit3 = ui->CurrencyEdit3;
-    w.eDanWi = ui->eDanWi;
-    w.CurrencyEdit2 = ui->CurrencyEdit2;
-    w.CurrencyEdit4 = ui->CurrencyEdit4;
-    w.eJaJaeNO = rowEdit(ui->eJaJaeNO);
-    w.eBigo = ui->eBigo;
-    w.eBigo_Name = rowEdit(ui->eBigo_Name);
-    w.Label17 = ui->Label17;
-    w.Label19 = ui->Label19;
-    w.RzBitBtn1 = ui->RzBitBtn1;
-    w.RzBitBtn2 = ui->RzBitBtn2;
-    w.RzBitBtn3 = ui->RzBitBtn3;
-    w.RzBitBtn5 = ui->RzBitBtn5;
-    w.bt_Insert = ui->bt_Insert;
-    w.bt_Up = ui->bt_Up;
-    w.bt_Down = ui->bt_Down;
-    w.bt_JaePum = ui->bt_JaePum;
     w.newSlipButton = ui->RzBitBtn10;
     w.closeButton = ui->RzBitBtn4;
-    w.RzBitBtn16 = ui->RzBitBtn16;
-    w.RzBitBtn21 = ui->RzBitBtn21;
-    w.RzBitBtn22 = ui->RzBitBtn22;
-    w.A_RzBitBtn11 = ui->A_RzBitBtn11;
-    w.Caption_List_Button1 = ui->Caption_List_Button1;
-    w.bt_HDP = ui->bt_HDP;
-    w.RzPanel1 = ui->RzPanel1;
-    w.hl1 = ui->hl1;
-    w.hlm = ui->hlm;
-    w.SB_dbgd = ui->SB_dbgd;
-    w.JP_DB_1 = ui->JP_DB_1;
     return w;
 }
 

@@ -7,7 +7,9 @@
 // captions, keys and the close path live here. Where the editors differ, a
 // virtual or a field of SlipEditorTraits says how.
 #include <QDate>
+#include <QComboBox>
 #include <QDialog>
+#include <QLineEdit>
 #include <QList>
 #include <functional>
 #include <optional>
@@ -118,48 +120,33 @@ struct SlipEditorWidgets {
     QList<QLineEdit*> headerEdits;
 };
 
-// The controls both forms name alike, from a generated form class; the
-// editor then sets its own (newSlipButton, closeButton, JR_ne).
+// A row field that is an edit, or a list taking free text (its edit).
+inline QLineEdit* rowEdit(QLineEdit* e) { return e; }
+inline QLineEdit* rowEdit(QComboBox* c) { return c->lineEdit(); }
+
+// The controls every editor's form names alike, from its generated form class.
 template <class Form>
-SlipEditorWidgets commonEditorWidgets(Form* ui) {
-    SlipEditorWidgets w;
+void setSharedEditorWidgets(SlipEditorWidgets& w, Form* ui) {
     w.RzDBDateTimeEdit1 = ui->RzDBDateTimeEdit1;
-    w.RzDBComboBox1 = ui->RzDBComboBox1;
-    w.Top_BuLu_1 = ui->Top_BuLu_1;
-    w.RzDBEdit3 = ui->RzDBEdit3;
-    w.RzDBEdit4 = ui->RzDBEdit4;
     w.RzComboBox1 = ui->RzComboBox1;
     w.lb_1 = ui->lb_1;
     w.JP_Date = ui->JP_Date;
-    w.pn_ILForm = ui->pn_ILForm;
     w.RzPanel6 = ui->RzPanel6;
     w.RzGroupBox2 = ui->RzGroupBox2;
     w.glc = ui->glc;
     w.RzDBMemo3 = ui->RzDBMemo3;
     w.k_G1_GOGAEKNAME = ui->k_G1_GOGAEKNAME;
     w.Go_Gita1 = ui->Go_Gita1;
-    w.customerLabels = {{ui->RzDBLabel19, QStringLiteral("GOGAEKNAME")},
-                        {ui->Go_GOGUBUN_S, QStringLiteral("GOGUBUN_S")},
-                        {ui->Go_DAMDANGNAME_S, QStringLiteral("DAMDANGNAME_S")},
-                        {ui->Go_SAUP_GOGAEKNAME, QStringLiteral("SAUP_GOGAEKNAME")},
-                        {ui->Go_Tel1, QStringLiteral("TEL1")},
-                        {ui->Go_Gita1, QStringLiteral("GITA1")},
-                        {ui->Go_TEL2_NO, QStringLiteral("TEL2_NO")},
-                        {ui->Go_HandPhon, QStringLiteral("HANDPHON")},
-                        {ui->Go_FAX, QStringLiteral("FAX")},
-                        {ui->Go_GOGAEKDATE, QStringLiteral("GOGAEKDATE")},
-                        {ui->Go_GO_JIYEG_S, QStringLiteral("GO_JIYEG_S")}};
     w.RzPanel11 = ui->RzPanel11;
-    w.SaeBu_GuBun_RzComboBox1 = ui->SaeBu_GuBun_RzComboBox1;
     w.RzEdit2 = ui->RzEdit2;
     w.RzEdit3 = ui->RzEdit3;
     w.CurrencyEdit3 = ui->CurrencyEdit3;
     w.eDanWi = ui->eDanWi;
     w.CurrencyEdit2 = ui->CurrencyEdit2;
     w.CurrencyEdit4 = ui->CurrencyEdit4;
-    w.eJaJaeNO = ui->eJaJaeNO;
+    w.eJaJaeNO = rowEdit(ui->eJaJaeNO);
     w.eBigo = ui->eBigo;
-    w.eBigo_Name = ui->eBigo_Name;
+    w.eBigo_Name = rowEdit(ui->eBigo_Name);
     w.Label17 = ui->Label17;
     w.Label19 = ui->Label19;
     w.RzBitBtn1 = ui->RzBitBtn1;
@@ -170,8 +157,6 @@ SlipEditorWidgets commonEditorWidgets(Form* ui) {
     w.bt_Up = ui->bt_Up;
     w.bt_Down = ui->bt_Down;
     w.bt_JaePum = ui->bt_JaePum;
-    w.RzBitBtn7 = ui->RzBitBtn7;
-    w.RzBitBtn11 = ui->RzBitBtn11;
     w.RzBitBtn16 = ui->RzBitBtn16;
     w.RzBitBtn21 = ui->RzBitBtn21;
     w.RzBitBtn22 = ui->RzBitBtn22;
@@ -183,6 +168,33 @@ SlipEditorWidgets commonEditorWidgets(Form* ui) {
     w.hlm = ui->hlm;
     w.SB_dbgd = ui->SB_dbgd;
     w.JP_DB_1 = ui->JP_DB_1;
+}
+
+// The sales and purchase forms' controls; the editor then sets its own
+// (newSlipButton, closeButton, JR_ne).
+template <class Form>
+SlipEditorWidgets commonEditorWidgets(Form* ui) {
+    SlipEditorWidgets w;
+    setSharedEditorWidgets(w, ui);
+    w.RzDBComboBox1 = ui->RzDBComboBox1;
+    w.Top_BuLu_1 = ui->Top_BuLu_1;
+    w.RzDBEdit3 = ui->RzDBEdit3;
+    w.RzDBEdit4 = ui->RzDBEdit4;
+    w.pn_ILForm = ui->pn_ILForm;
+    w.customerLabels = {{ui->RzDBLabel19, QStringLiteral("GOGAEKNAME")},
+                        {ui->Go_GOGUBUN_S, QStringLiteral("GOGUBUN_S")},
+                        {ui->Go_DAMDANGNAME_S, QStringLiteral("DAMDANGNAME_S")},
+                        {ui->Go_SAUP_GOGAEKNAME, QStringLiteral("SAUP_GOGAEKNAME")},
+                        {ui->Go_Tel1, QStringLiteral("TEL1")},
+                        {ui->Go_Gita1, QStringLiteral("GITA1")},
+                        {ui->Go_TEL2_NO, QStringLiteral("TEL2_NO")},
+                        {ui->Go_HandPhon, QStringLiteral("HANDPHON")},
+                        {ui->Go_FAX, QStringLiteral("FAX")},
+                        {ui->Go_GOGAEKDATE, QStringLiteral("GOGAEKDATE")},
+                        {ui->Go_GO_JIYEG_S, QStringLiteral("GO_JIYEG_S")}};
+    w.SaeBu_GuBun_RzComboBox1 = ui->SaeBu_GuBun_RzComboBox1;
+    w.RzBitBtn7 = ui->RzBitBtn7;
+    w.RzBitBtn11 = ui->RzBitBtn11;
     return w;
 }
 
