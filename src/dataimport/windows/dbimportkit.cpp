@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -118,6 +120,40 @@ SourceFileField addSourceFileField(QWidget* parent, QBoxLayout* layout,
         if (!path.isEmpty()) edit->setText(path);
     });
     return f;
+}
+
+QLabel* importLabel(QWidget* parent, const char* name, const QString& text) {
+    auto* l = new QLabel(text, parent);
+    if (name) l->setObjectName(QString::fromLatin1(name));
+    return l;
+}
+
+QGroupBox* progressGroup(QWidget* parent,
+                         const std::vector<std::pair<const char*, const char*>>& steps,
+                         std::vector<QProgressBar*>& bars) {
+    auto* box = new QGroupBox(QStringLiteral("[자료 불러오기 상황]"), parent);
+    box->setObjectName(QStringLiteral("RzGroupBox1"));
+    auto* grid = new QGridLayout(box);
+    bars.clear();
+    for (int i = 0; i < int(steps.size()); ++i) {
+        grid->addWidget(importLabel(box, nullptr, QString::fromUtf8(steps[i].second)), i, 0);
+        auto* b = new QProgressBar(box);
+        b->setObjectName(QString::fromLatin1(steps[i].first));
+        b->setRange(0, 1);
+        b->setValue(0);
+        grid->addWidget(b, i, 1);
+        bars.push_back(b);
+    }
+    return box;
+}
+
+std::function<void(const QString&)> ImportWait::follow(QWidget* over) {
+    return [this, over](const QString& text) {
+        if (text.isEmpty())
+            close();
+        else
+            show(over, text);
+    };
 }
 
 void paintBar(QProgressBar* bar, int value, int maximum) {

@@ -7,12 +7,15 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "core/db/fbconnection.h"
 #include "dataimport/dbimport.h"
 
 class QBoxLayout;
 class QDialog;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -76,6 +79,16 @@ class DatabaseImportDialog : public QDialog {
 // A bar set to value of maximum and painted, input held back.
 void paintBar(QProgressBar* bar, int value, int maximum);
 
+// A label; name may be nullptr for one nobody looks up.
+QLabel* importLabel(QWidget* parent, const char* name, const QString& text);
+
+// The group "[자료 불러오기 상황]" (RzGroupBox1) of a grid with a captioned
+// bar per step ({object name, caption}) in rows 0..; the bars come back in
+// order.
+QGroupBox* progressGroup(QWidget* parent,
+                         const std::vector<std::pair<const char*, const char*>>& steps,
+                         std::vector<QProgressBar*>& bars);
+
 // The wait window "기초작업 자료 읽어오는중..." of a run.
 class ImportWait {
   public:
@@ -83,6 +96,8 @@ class ImportWait {
     ~ImportWait();
     void show(QWidget* over, const QString& text);
     void close();
+    // The run's wait callback: a text shows the window over over, none closes it.
+    std::function<void(const QString&)> follow(QWidget* over);
 
   private:
     std::unique_ptr<TMain_Temp_Form> form_;

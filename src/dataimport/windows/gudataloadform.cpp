@@ -19,46 +19,31 @@
 
 namespace vimbo::dataimport {
 
-namespace {
-
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    if (name) l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-}  // namespace
-
 TGu_Data_Load_Form::TGu_Data_Load_Form(QWidget* parent)
     : DatabaseImportDialog(parent, QStringLiteral("TGu_Data_Load_Form"),
                            QStringLiteral("자료불러오기")) {
     auto* top = new QVBoxLayout(this);
 
-    auto* title = label(this, "Label1", QStringLiteral("(구) Parvel 자료불러오기"));
+    auto* title = importLabel(this, "Label1", QStringLiteral("(구) Parvel 자료불러오기"));
     title->setStyleSheet(QStringLiteral("font-weight: bold;"));
     addHeaderRows(
         top, title, {QStringLiteral("BraskParvel"), QStringLiteral("ParvelUlm")},
         [](int item) { return olderProgramFileName(OlderProgram(item)); },
         QStringLiteral("※ [주의] 먼저 모든자료를 초기화한 다음 (구)Parvel자료를 불러오"));
 
-    RzGroupBox1 = new QGroupBox(QStringLiteral("[자료 불러오기 상황]"), this);
-    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
-    auto* grid = new QGridLayout(RzGroupBox1);
-    const char* const names[] = {"P_Bar_1", "P_Bar_2", "P_Bar_3", "P_Bar_4"};
-    const char* const captions[] = {"제품자료", "고객자료", "목록자료", "세부자료"};
-    QProgressBar** bars[] = {&P_Bar_1, &P_Bar_2, &P_Bar_3, &P_Bar_4};
-    for (int i = 0; i < 4; ++i) {
-        grid->addWidget(label(RzGroupBox1, nullptr, QString::fromUtf8(captions[i])), i, 0);
-        auto* b = new QProgressBar(RzGroupBox1);
-        b->setObjectName(QString::fromLatin1(names[i]));
-        b->setRange(0, 1);
-        b->setValue(0);
-        grid->addWidget(b, i, 1);
-        *bars[i] = b;
-    }
+    std::vector<QProgressBar*> bars;
+    RzGroupBox1 = progressGroup(
+        this,
+        {{"P_Bar_1", "제품자료"}, {"P_Bar_2", "고객자료"}, {"P_Bar_3", "목록자료"},
+         {"P_Bar_4", "세부자료"}},
+        bars);
+    P_Bar_1 = bars[0];
+    P_Bar_2 = bars[1];
+    P_Bar_3 = bars[2];
+    P_Bar_4 = bars[3];
     top->addWidget(RzGroupBox1);
 
-    Label6 = label(this, "Label6", kOlderNoteText);
+    Label6 = importLabel(this, "Label6", kOlderNoteText);
     top->addWidget(Label6);
     RzBitBtn1 = new QPushButton(QStringLiteral("자료불러오기"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
@@ -93,12 +78,7 @@ void TGu_Data_Load_Form::run(OlderProgram program) {
     ImportWait wait;
     ImportCallbacks cb;
     cb.bar = [&](int n, int value, int maximum) { paintBar(bar(n), value, maximum); };
-    cb.wait = [&](const QString& text) {
-        if (text.isEmpty())
-            wait.close();
-        else
-            wait.show(this, text);
-    };
+    cb.wait = wait.follow(this);
     cb.step = [this](const QString& step) {
         Label6->setText(step == kOlderClosingStep ? kOlderClosingText : kOlderNoteText);
         Label6->repaint();

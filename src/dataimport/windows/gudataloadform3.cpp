@@ -20,16 +20,6 @@
 
 namespace vimbo::dataimport {
 
-namespace {
-
-QLabel* label(QWidget* parent, const char* name, const QString& text) {
-    auto* l = new QLabel(text, parent);
-    if (name) l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
-
-}  // namespace
-
 TGu_Data_Load_Form3::TGu_Data_Load_Form3(QWidget* parent)
     : DatabaseImportDialog(parent, QStringLiteral("TGu_Data_Load_Form3"),
                            QStringLiteral("VimboPLus 자료 불러오기")) {
@@ -38,33 +28,29 @@ TGu_Data_Load_Form3::TGu_Data_Load_Form3(QWidget* parent)
     auto* top = new QVBoxLayout(this);
 
     addHeaderRows(
-        top, label(this, "Label1", QStringLiteral("제품명")),
+        top, importLabel(this, "Label1", QStringLiteral("제품명")),
         {QStringLiteral("VimboPlus"), QStringLiteral("Vimbo"), QStringLiteral("Vimbo_JP")},
         [](int item) { return earlierEditionFileName(EarlierEdition(item)); },
         QStringLiteral("※ [주의] 먼저 모든자료를 초기화한 다음 (구)Vimbo 자료를 불러오"));
 
-    RzGroupBox1 = new QGroupBox(QStringLiteral("[자료 불러오기 상황]"), this);
-    RzGroupBox1->setObjectName(QStringLiteral("RzGroupBox1"));
-    auto* grid = new QGridLayout(RzGroupBox1);
-    const char* const names[] = {"Bar1", "Bar2", "Bar3", "Bar4", "Bar5", "Bar6"};
-    const char* const captions[] = {"업체자료", "제품정리", "목록자료",
-                                    "세부자료", "금전자료", "세금자료"};
-    QProgressBar** bars[] = {&Bar1, &Bar2, &Bar3, &Bar4, &Bar5, &Bar6};
-    for (int i = 0; i < 6; ++i) {
-        grid->addWidget(label(RzGroupBox1, nullptr, QString::fromUtf8(captions[i])), i, 0);
-        auto* b = new QProgressBar(RzGroupBox1);
-        b->setObjectName(QString::fromLatin1(names[i]));
-        b->setRange(0, 1);
-        b->setValue(0);
-        grid->addWidget(b, i, 1);
-        *bars[i] = b;
-    }
-    lb_Step = label(RzGroupBox1, "lb_Step", QString());
+    std::vector<QProgressBar*> bars;
+    RzGroupBox1 = progressGroup(this,
+                                {{"Bar1", "업체자료"}, {"Bar2", "제품정리"}, {"Bar3", "목록자료"},
+                                 {"Bar4", "세부자료"}, {"Bar5", "금전자료"}, {"Bar6", "세금자료"}},
+                                bars);
+    Bar1 = bars[0];
+    Bar2 = bars[1];
+    Bar3 = bars[2];
+    Bar4 = bars[3];
+    Bar5 = bars[4];
+    Bar6 = bars[5];
+    auto* grid = static_cast<QGridLayout*>(RzGroupBox1->layout());
+    lb_Step = importLabel(RzGroupBox1, "lb_Step", QString());
     grid->addWidget(lb_Step, 6, 0, 1, 2);
     top->addWidget(RzGroupBox1);
 
     Label6 =
-        label(this, "Label6", QStringLiteral("[안내] 제품부분에서는 등록된 제품만 불러옴니다."));
+        importLabel(this, "Label6", QStringLiteral("[안내] 제품부분에서는 등록된 제품만 불러옴니다."));
     top->addWidget(Label6);
     cbJP = new QCheckBox(
         QStringLiteral("제품(품명/규격)만 불러오기(재고는0으로처리) - 거래처 제외"), this);
@@ -78,7 +64,7 @@ TGu_Data_Load_Form3::TGu_Data_Load_Form3(QWidget* parent)
     RzBitBtn1 = new QPushButton(QStringLiteral("자료불러오기"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
     top->addWidget(RzBitBtn1);
-    RzPanel2 = label(this, "RzPanel2", QString());
+    RzPanel2 = importLabel(this, "RzPanel2", QString());
     RzPanel2->setFrameShape(QFrame::StyledPanel);
     RzPanel2->setMinimumHeight(24);
     top->addWidget(RzPanel2);
@@ -132,12 +118,7 @@ void TGu_Data_Load_Form3::run(EarlierEditionOptions options) {
         lb_Step->setText(step + QStringLiteral(" 불러오는중..."));
         lb_Step->repaint();
     };
-    cb.wait = [&](const QString& text) {
-        if (text.isEmpty())
-            wait.close();
-        else
-            wait.show(this, text);
-    };
+    cb.wait = wait.follow(this);
     cb.notice = [this](const QString& text, const QString& caption) {
         if (caption.isEmpty())
             RzPanel2->setText(text);
