@@ -1,6 +1,7 @@
 #include "core/ui/subscreen.h"
 
 #include <QEvent>
+#include <QFrame>
 #include <QLayout>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -40,6 +41,19 @@ class FillHost : public QObject {
 };
 
 }  // namespace
+
+SubScreenPanel makeSubScreenPanel(QWidget* window) {
+    auto* outer = new QVBoxLayout(window);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* panel = new QFrame(window);
+    panel->setObjectName(QString::fromLatin1(kPanel));
+    outer->addWidget(panel);
+    return {panel, new QVBoxLayout(panel)};
+}
+
+void deletePanelShownElsewhere(QWidget* window, QWidget* panel) {
+    if (panel && panel->parentWidget() != window) delete panel;
+}
 
 QWidget* embedSubScreen(QWidget* window, QWidget* host) {
     if (!window || !host) return nullptr;

@@ -111,7 +111,7 @@ TMain_Pay_Form::TMain_Pay_Form(const QDate& workingDate, QWidget* parent)
 TMain_Pay_Form::~TMain_Pay_Form() {
     ui::Grid_Layout_Save(this);
     report::printEnvironment().cashBookValue = nullptr;
-    if (SUB_RzPanel1 && SUB_RzPanel1->parentWidget() != this) delete SUB_RzPanel1;
+    ui::deletePanelShownElsewhere(this, SUB_RzPanel1);
 }
 
 TMain_Pay_Form* TMain_Pay_Form::openScreen(const QDate& workingDate, QWidget* parent) {
@@ -124,12 +124,9 @@ TMain_Pay_Form* TMain_Pay_Form::openScreen(const QDate& workingDate, QWidget* pa
 }
 
 void TMain_Pay_Form::buildUi() {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    SUB_RzPanel1 = new QFrame(this);
-    SUB_RzPanel1->setObjectName(QStringLiteral("SUB_RzPanel1"));
-    outer->addWidget(SUB_RzPanel1);
-    auto* box = new QVBoxLayout(SUB_RzPanel1);
+    const ui::SubScreenPanel sub = ui::makeSubScreenPanel(this);
+    SUB_RzPanel1 = sub.panel;
+    QVBoxLayout* box = sub.box;
     QWidget* p = SUB_RzPanel1;
 
     auto* heading = label(p, "RzLabel1", QStringLiteral("금전 관리 (수입/지출)"));

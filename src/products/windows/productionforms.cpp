@@ -120,12 +120,9 @@ TMain_JaePum_SS_Form::TMain_JaePum_SS_Form(QWidget* parent) : QWidget(parent) {
     setWindowTitle(QStringLiteral("제품[상품] 생산관리"));
     setAttribute(Qt::WA_DeleteOnClose);
     mt_ = makeList(this);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    SUB_RzPanel1 = new QFrame(this);
-    SUB_RzPanel1->setObjectName(QStringLiteral("SUB_RzPanel1"));
-    outer->addWidget(SUB_RzPanel1);
-    auto* box = new QVBoxLayout(SUB_RzPanel1);
+    const ui::SubScreenPanel sub = ui::makeSubScreenPanel(this);
+    SUB_RzPanel1 = sub.panel;
+    QVBoxLayout* box = sub.box;
     auto* title = new QLabel(QStringLiteral("제품생산관리"), SUB_RzPanel1);
     title->setObjectName(QStringLiteral("Label3"));
     QFont tf = title->font();
@@ -192,7 +189,7 @@ TMain_JaePum_SS_Form::TMain_JaePum_SS_Form(QWidget* parent) : QWidget(parent) {
 }
 
 TMain_JaePum_SS_Form::~TMain_JaePum_SS_Form() {
-    if (SUB_RzPanel1 && SUB_RzPanel1->parentWidget() != this) delete SUB_RzPanel1;
+    ui::deletePanelShownElsewhere(this, SUB_RzPanel1);
 }
 
 void TMain_JaePum_SS_Form::RzBitBtn1Click() {

@@ -201,16 +201,13 @@ TMain_JaePum_Form::~TMain_JaePum_Form() {
     ui::Grid_Layout_Save(this);
     JP_Time->stop();
     if (Main_JaePum_Form == this) Main_JaePum_Form = nullptr;
-    if (SUB_RzPanel1 && SUB_RzPanel1->parentWidget() != this) delete SUB_RzPanel1;
+    ui::deletePanelShownElsewhere(this, SUB_RzPanel1);
 }
 
 void TMain_JaePum_Form::buildUi() {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    SUB_RzPanel1 = new QFrame(this);
-    SUB_RzPanel1->setObjectName(QStringLiteral("SUB_RzPanel1"));
-    outer->addWidget(SUB_RzPanel1);
-    auto* box = new QVBoxLayout(SUB_RzPanel1);
+    const ui::SubScreenPanel sub = ui::makeSubScreenPanel(this);
+    SUB_RzPanel1 = sub.panel;
+    QVBoxLayout* box = sub.box;
     box->setContentsMargins(4, 4, 4, 4);
     box->setSpacing(4);
 

@@ -90,16 +90,13 @@ TotalsWindow::~TotalsWindow() {
     Timer1->stop();
     ui::Grid_Layout_Save(this);
     // A panel still shown in the main window goes with its window.
-    if (SUB_RzPanel1 && SUB_RzPanel1->parentWidget() != this) delete SUB_RzPanel1;
+    ui::deletePanelShownElsewhere(this, SUB_RzPanel1);
 }
 
 void TotalsWindow::buildFrame() {
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
-    SUB_RzPanel1 = new QFrame(this);
-    SUB_RzPanel1->setObjectName(QStringLiteral("SUB_RzPanel1"));
-    outer->addWidget(SUB_RzPanel1);
-    auto* box = new QVBoxLayout(SUB_RzPanel1);
+    const ui::SubScreenPanel sub = ui::makeSubScreenPanel(this);
+    SUB_RzPanel1 = sub.panel;
+    QVBoxLayout* box = sub.box;
     box->setContentsMargins(4, 4, 4, 4);
     box->setSpacing(4);
     QWidget* p = SUB_RzPanel1;

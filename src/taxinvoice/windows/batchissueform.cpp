@@ -72,7 +72,7 @@ BatchIssueForm::BatchIssueForm(bool electronic, QWidget* parent)
 
 BatchIssueForm::~BatchIssueForm() {
     ui::Grid_Layout_Save(this);
-    if (SUB_RzPanel1 && SUB_RzPanel1->parentWidget() != this) delete SUB_RzPanel1;
+    ui::deletePanelShownElsewhere(this, SUB_RzPanel1);
 }
 
 db::Dataset* BatchIssueForm::list() const { return DM1->dataset(kListTable); }
