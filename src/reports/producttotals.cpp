@@ -4,9 +4,15 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <array>
+#include <cstring>
 #include <limits>
 #include <optional>
+#include <string>
+#include <string_view>
 
+#include "core/db/codec.h"
+#include "core/db/dataset.h"
 #include "core/db/rowsort.h"
 
 namespace vimbo::reports {
@@ -115,6 +121,204 @@ std::optional<QVariantList> keysOfLinesNamed(db::Connection& conn, db::Transacti
     return keys;
 }
 
+// The lines of a pass summed by product key, its four texts and whether the
+// line counts in the period. Summed here rather than by the engine's GROUP BY:
+// that sorts every line with the texts at full width, which costs more than
+// fetching the lines undecoded.
+struct LineGroup {
+    std::optional<qint64> key;
+    // The fewest trailing blanks among the group's lines: where they differ the
+    // engine gives any one of them, and the products hold names without.
+    std::array<std::optional<std::string>, 4> texts;
+    bool inPeriod = false;
+    std::array<double, std::size(kSums)> sums{};
+
+    QVariant keyValue() const { return key ? QVariant(int(*key)) : QVariant(); }
+    QVariant text(size_t i) const {
+        return texts[i] ? QVariant(codec::fromCp949(texts[i]->data(), int(texts[i]->size())))
+                        : QVariant();
+    }
+    // (bought − returned out) − (sold − returned in)
+    double movement() const { return (sums[2] - sums[3]) - (sums[0] - sums[1]); }
+};
+
+// The engine's order of GROUP BY key, texts: NULL first, texts blank-padded.
+bool engineOrder(const LineGroup& a, const LineGroup& b) {
+    if (a.key != b.key) return a.key < b.key;  // an empty optional sorts first
+    for (size_t i = 0; i < a.texts.size(); ++i) {
+        if (a.texts[i].has_value() != b.texts[i].has_value()) return !a.texts[i].has_value();
+        if (!a.texts[i]) continue;
+        if (int d = db::compareBlankPadded(*a.texts[i], *b.texts[i]); d != 0) return d < 0;
+    }
+    return a.inPeriod < b.inPeriod;
+}
+
+// Sums by an exact byte key. Each group is one record of an arena (its sums,
+// its texts' shortest lengths, its key) found through an open-addressed table,
+// so adding a line touches one slot and one record: with a quarter of a
+// million lines the cache misses of a node-based map cost more than the sums.
+class GroupSums {
+  public:
+    static constexpr size_t kValues = std::size(kSums);
+    using Lengths = std::array<unsigned short, 4>;
+
+    GroupSums() : slots_(1 << 14) {}
+
+    void add(std::string_view id, const double* values, const Lengths& lengths) {
+        const size_t hash = std::hash<std::string_view>{}(id);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.record == 0) {
+                const size_t at = insert(id, lengths);
+                slot = {hash, at + 1};
+                addTo(records_.data() + at, values, lengths);
+                if (++count_ * 2 > slots_.size()) grow();  // slot is gone after
+                return;
+            }
+            if (slot.hash != hash) continue;
+            unsigned char* r = records_.data() + (slot.record - 1);
+            if (idOf(r) != id) continue;
+            addTo(r, values, lengths);
+            return;
+        }
+    }
+
+    // f(id, sums, lengths) for every group, in the order they came.
+    template <class F>
+    void forEach(F&& f) const {
+        for (size_t at = 0; at < records_.size();) {
+            const unsigned char* r = records_.data() + at;
+            std::array<double, kValues> sums;
+            memcpy(sums.data(), r, sizeof sums);
+            Lengths lengths;
+            memcpy(lengths.data(), r + kLengthsAt, sizeof lengths);
+            const std::string_view id = idOf(r);
+            f(id, sums, lengths);
+            at += recordSize(id.size());
+        }
+    }
+
+  private:
+    struct Slot {
+        size_t hash = 0;
+        size_t record = 0;  // offset + 1; 0: empty
+    };
+    static constexpr size_t kLengthsAt = kValues * sizeof(double);
+    static constexpr size_t kIdSizeAt = kLengthsAt + sizeof(Lengths);
+    static constexpr size_t kIdAt = kIdSizeAt + sizeof(unsigned);
+    static size_t recordSize(size_t idSize) { return (kIdAt + idSize + 7) & ~size_t(7); }
+
+    static std::string_view idOf(const unsigned char* r) {
+        unsigned size;
+        memcpy(&size, r + kIdSizeAt, sizeof size);
+        return {reinterpret_cast<const char*>(r + kIdAt), size};
+    }
+
+    size_t insert(std::string_view id, const Lengths& lengths) {
+        const size_t at = records_.size();
+        records_.resize(at + recordSize(id.size()), 0);
+        unsigned char* r = records_.data() + at;
+        memcpy(r + kLengthsAt, lengths.data(), sizeof lengths);
+        const auto size = unsigned(id.size());
+        memcpy(r + kIdSizeAt, &size, sizeof size);
+        memcpy(r + kIdAt, id.data(), id.size());
+        return at;
+    }
+
+    static void addTo(unsigned char* r, const double* values, const Lengths& lengths) {
+        std::array<double, kValues> sums;
+        memcpy(sums.data(), r, sizeof sums);
+        for (size_t i = 0; i < kValues; ++i) sums[i] += values[i];
+        memcpy(r, sums.data(), sizeof sums);
+        Lengths shortest;
+        memcpy(shortest.data(), r + kLengthsAt, sizeof shortest);
+        for (size_t t = 0; t < shortest.size(); ++t)
+            shortest[t] = std::min(shortest[t], lengths[t]);
+        memcpy(r + kLengthsAt, shortest.data(), sizeof shortest);
+    }
+
+    void grow() {
+        std::vector<Slot> old(slots_.size() * 2);
+        old.swap(slots_);
+        const size_t mask = slots_.size() - 1;
+        for (const Slot& s : old) {
+            if (s.record == 0) continue;
+            size_t i = s.hash & mask;
+            while (slots_[i].record != 0) i = (i + 1) & mask;
+            slots_[i] = s;
+        }
+    }
+
+    std::vector<Slot> slots_;
+    std::vector<unsigned char> records_;
+    size_t count_ = 0;
+};
+
+// Runs select (key, four texts, in-period yes/no, the nine sums' columns, one
+// row a line) and groups its rows as GROUP BY 1..6 would: the texts are
+// CHARACTER SET NONE, which the engine compares as bytes padded with blanks,
+// so lines differing only in trailing blanks are one group; NULL and '' stay
+// apart; a NULL yes/no counts as no. Groups come in the engine's order.
+std::vector<LineGroup> groupLines(db::Connection& conn, const Select& select, db::Transaction& tr) {
+    // The id: has key, key, then per text has text, length, bytes without the
+    // trailing blanks, then the yes/no.
+    GroupSums sums;
+    std::string id;
+    conn.forEachRaw(
+        db::parseNamedParams(select.sql).sql, positionalParams(select), tr,
+        [&](const db::RawRow& r) {
+            id.clear();
+            const bool hasKey = !r.isNull(0);
+            const qint64 key = r.integer(0);
+            id.push_back(hasKey ? '1' : '0');
+            id.append(reinterpret_cast<const char*>(&key), sizeof key);
+            GroupSums::Lengths lengths{};
+            for (size_t t = 0; t < lengths.size(); ++t) {
+                if (r.isNull(1 + t)) {
+                    id.push_back('0');
+                    continue;
+                }
+                std::string_view b = r.bytes(1 + t);
+                lengths[t] = static_cast<unsigned short>(b.size());
+                while (!b.empty() && b.back() == ' ') b.remove_suffix(1);
+                const auto n = static_cast<unsigned short>(b.size());
+                id.push_back('1');
+                id.append(reinterpret_cast<const char*>(&n), sizeof n);
+                id.append(b);
+            }
+            id.push_back(r.truth(5) ? '1' : '0');
+            std::array<double, GroupSums::kValues> values;
+            for (size_t s = 0; s < values.size(); ++s) values[s] = r.number(6 + s);
+            sums.add(id, values.data(), lengths);
+        });
+
+    std::vector<LineGroup> groups;
+    sums.forEach([&](std::string_view id, const std::array<double, GroupSums::kValues>& s,
+                     const GroupSums::Lengths& lengths) {
+        LineGroup g;
+        qint64 key;
+        memcpy(&key, id.data() + 1, sizeof key);
+        if (id[0] == '1') g.key = key;
+        size_t at = 1 + sizeof key;
+        for (size_t t = 0; t < g.texts.size(); ++t) {
+            if (id[at++] == '0') continue;
+            unsigned short n;
+            memcpy(&n, id.data() + at, sizeof n);
+            at += sizeof n;
+            std::string text(id.substr(at, n));
+            text.resize(std::max<size_t>(n, lengths[t]), ' ');
+            g.texts[t] = std::move(text);
+            at += n;
+        }
+        g.inPeriod = id[at] == '1';
+        g.sums = s;
+        groups.push_back(std::move(g));
+    });
+    std::sort(groups.begin(), groups.end(), engineOrder);
+    return groups;
+}
+
 }  // namespace
 
 db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
@@ -139,8 +343,8 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
 
         // One pass over the lines from the start on (the lines' own dates),
         // grouped by product, texts and whether the line counts in the period
-        // (a yes/no worked out once a line rather than once a sum): the period
-        // rows and, over both halves, every line's movement.
+        // (a yes/no the engine works out once a line): the period rows and,
+        // over both halves, every line's movement.
         QString inPeriod = QStringLiteral(
             "PANMAEDATE < :GDate2 AND SAEBU_GIBUN_NAME IN (:K1, :K2, :K3, :K4)");
         Select pass;
@@ -161,8 +365,7 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         // Unknown (a NULL kind or text) counts as not in the period.
         QStringList columns{QStringLiteral("JAEPUMCOUNT, S_JAEPUM_NAME, S_GUGAEK, S_COLOR, S_DANWI"),
                             QStringLiteral("(%1) IN_PERIOD").arg(inPeriod)};
-        for (const char* c : kSums)
-            columns << QStringLiteral("SUM(%1) %1").arg(QLatin1String(c));
+        for (const char* c : kSums) columns << QLatin1String(c);
         pass.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                  QStringLiteral(" FROM PANMAE"));
         // With one product listed, only lines of its name (and size) make rows:
@@ -190,15 +393,14 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
                         : QStringLiteral("(PANMAEDATE >= :GDate1)"))
             .bind(QStringLiteral("GDate1"), dayStart(rq.from));
         if (rq.hideStockKeeper) stockKeeperLinesOut(pass);
-        pass.add(QStringLiteral("GROUP BY 1, 2, 3, 4, 5, 6"));
-        const db::QueryResult lines = run(conn, pass, &tr);
         Movements moved;
         db::QueryResult totals;
-        for (const db::Row& g : lines.rows) {
-            moved[keyOf(g[0])] += movementOf(g, 6);
-            if (!g[5].toBool()) continue;
-            db::Row t(g.begin(), g.begin() + 5);
-            for (size_t i = 0; i < std::size(kSums); ++i) t.push_back(g[6 + i].toDouble());
+        for (const LineGroup& g : groupLines(conn, pass, tr)) {
+            const QVariant key = g.keyValue();
+            moved[keyOf(key)] += g.movement();
+            if (!g.inPeriod) continue;
+            db::Row t{key, g.text(0), g.text(1), g.text(2), g.text(3)};
+            t.insert(t.end(), g.sums.begin(), g.sums.end());
             totals.rows.push_back(std::move(t));
         }
 

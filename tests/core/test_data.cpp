@@ -315,3 +315,38 @@ TEST(DataLayer, RowsOrderedInMemoryComeInTheEnginesOrder) {
     EXPECT_FALSE(db::orderRows(r, {1, 0}));
     EXPECT_EQ(r.rows, before.rows);
 }
+
+// A raw read hands each field as the engine sent it: a CHAR with its blanks,
+// a VARCHAR's bytes, numbers with their scale, a yes/no, NULLs flagged. A
+// callback that throws leaves the statement usable for the next read.
+TEST(DataLayer, RawReadGivesEveryFieldUndecoded) {
+    test::TestDb t;
+    db::Connection& c = t.conn();
+    c.executeDdl("CREATE TABLE RAW_ROWS (K INTEGER NOT NULL, C CHAR(6), V VARCHAR(20), "
+                 "S SMALLINT, N NUMERIC(4, 2), D DOUBLE PRECISION)");
+    c.execute("INSERT INTO RAW_ROWS VALUES (1, ?, ?, -7, 12.34, 0.1)",
+              {QStringLiteral("가"), QStringLiteral("나 ")});
+    c.execute("INSERT INTO RAW_ROWS (K) VALUES (2)");
+    const QString sql = "SELECT K, C, V, S, N, D, (K = ?) FROM RAW_ROWS ORDER BY K";
+    auto tr = c.begin();
+    std::vector<std::string> seen;
+    c.forEachRaw(sql, {1}, *tr, [&](const db::RawRow& r) {
+        std::string line = std::to_string(r.integer(0));
+        for (size_t i = 1; i <= 2; ++i)
+            line += r.isNull(i) ? "|NULL" : "|" + std::string(r.bytes(i));
+        for (size_t i = 3; i <= 5; ++i)
+            line += r.isNull(i) ? "|NULL" : "|" + QString::number(r.number(i)).toStdString();
+        line += r.truth(6) ? "|yes" : "|no";
+        seen.push_back(line);
+    });
+    const std::string ga = codec::toCp949(QStringLiteral("가")).toStdString(),
+                      na = codec::toCp949(QStringLiteral("나 ")).toStdString();
+    EXPECT_EQ(seen, (std::vector<std::string>{"1|" + ga + "    |" + na + "|-7|12.34|0.1|yes",
+                                              "2|NULL|NULL|NULL|NULL|NULL|no"}));
+
+    struct Stop {};
+    EXPECT_THROW(c.forEachRaw(sql, {1}, *tr, [](const db::RawRow&) { throw Stop{}; }), Stop);
+    int rows = 0;
+    c.forEachRaw(sql, {2}, *tr, [&](const db::RawRow&) { ++rows; });
+    EXPECT_EQ(rows, 2);
+}

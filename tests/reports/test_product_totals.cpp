@@ -2,6 +2,8 @@
 // opening stock, the stock-keeper box, the line kinds, the all-products
 // list, the lists of a product row, the period's lines and the conditions run.
 #include <QDateTime>
+#include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 
@@ -202,6 +204,91 @@ TEST_F(ProductTotals, TheCustomerRangeWithScatteredAndMissingCustomers) {
         // Every line since the start walks the stock back: 2 - (0 - 83).
         EXPECT_EQ(drill->second, 85);
     }
+}
+
+// The run sums the lines in memory; its groups must be the engine's GROUP BY
+// of the same lines, in the engine's order: texts alike but for trailing
+// blanks are one group, NULL and '' are not, a line without a key is a group
+// of its own. Sums compare within 1e-9 relative: they are added in another order.
+TEST_F(ProductTotals, LinesGroupAsTheEnginesGroupBy) {
+    struct Line {
+        QVariant key;
+        const char *name, *spec, *colour, *unit;
+        double sold;
+    };
+    const QVariant none;
+    const Line lines[] = {
+        {7, "드릴", "대", nullptr, nullptr, 0.1},
+        {7, "드릴 ", "대", nullptr, nullptr, 0.2},
+        {7, "드릴", "대  ", nullptr, nullptr, 0.3},
+        {7, "드릴", "대", "", nullptr, 1},
+        {7, "드릴", "대", "", "", 2},
+        {7, "드릴", "대", "적", nullptr, 4},
+        {none, "드릴", "대", nullptr, nullptr, 8},
+        {-1, "드릴", "대", nullptr, nullptr, 16},
+        // Another size: no row, but the stock walks back.
+        {7, "드릴", "", nullptr, nullptr, 32},
+        {7, "드릴", nullptr, nullptr, nullptr, 64},
+    };
+    auto text = [](const char* t) { return t ? QVariant(u(t)) : QVariant(); };
+    for (const Line& l : lines) {
+        line(l.key, 9, 5, QDate(2024, 4, 25), u("매출"), 0, l.sold, 0, 0, 100);
+        h.conn().execute(QStringLiteral("UPDATE PANMAE SET S_JAEPUM_NAME = ?, S_GUGAEK = ?, "
+                                        "S_COLOR = ?, S_DANWI = ? WHERE PANMAE_COUNT = ?"),
+                         {text(l.name), text(l.spec), text(l.colour), text(l.unit), next_ * 10});
+    }
+
+    const db::QueryResult rows = productRows(h.conn(), runOf(true, u("드릴")));
+    const db::QueryResult engine = h.conn().select(
+        QStringLiteral("SELECT JAEPUMCOUNT, S_JAEPUM_NAME, S_GUGAEK, S_COLOR, S_DANWI, "
+                       "SUM(MAECHUL_GIBUN_SURANG) FROM PANMAE WHERE S_JAEPUM_NAME = ? AND "
+                       "S_GUGAEK = ? AND PANMAEDATE >= ? AND PANMAEDATE < ? GROUP BY 1, 2, 3, 4, 5"),
+        {u("드릴"), u("대"), kFrom, kTo.addDays(1)});
+    // Every line since the start by key: (bought − returned out) − (sold − returned in).
+    const db::QueryResult moved = h.conn().select(
+        QStringLiteral("SELECT JAEPUMCOUNT, SUM((MAEIB_GIBUN_SURANG - MAEIB_BANCHUL_SURANG) - "
+                       "(MAECHUL_GIBUN_SURANG - MAECHUL_BANIB_SURANG)) FROM PANMAE WHERE "
+                       "PANMAEDATE >= ? AND (S_TOP_GOGAEKNAME <> ? OR S_TOP_GOGAEKNAME IS NULL) "
+                       "GROUP BY 1"),
+        {kFrom, kStockKeeper});
+    auto movedOf = [&](const QVariant& key) {
+        for (const db::Row& m : moved.rows)
+            if (m[0].isNull() == key.isNull() && m[0].toInt() == key.toInt()) return m[1].toDouble();
+        return 0.0;
+    };
+    auto near = [](double a, double b) {
+        return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
+    };
+    auto trimmed = [](const QVariant& v) {
+        if (v.isNull()) return QString(QStringLiteral("<NULL>"));
+        QString t = v.toString();
+        while (t.endsWith(QLatin1Char(' '))) t.chop(1);
+        return t;
+    };
+
+    ASSERT_EQ(rows.rows.size(), 6u);
+    ASSERT_EQ(rows.rows.size(), engine.rows.size());
+    for (size_t i = 0; i < rows.rows.size(); ++i) {
+        SCOPED_TRACE(i);
+        const db::Row& mine = rows.rows[i];
+        const db::Row& theirs = engine.rows[i];
+        EXPECT_EQ(mine[0].isNull(), theirs[0].isNull());
+        EXPECT_EQ(mine[0].toInt(), theirs[0].toInt());
+        for (size_t t = 1; t <= 4; ++t) EXPECT_EQ(trimmed(mine[t]), trimmed(theirs[t])) << t;
+        EXPECT_TRUE(near(rows.value(i, QStringLiteral("MAECHUL_GIBUN_SURANG")).toDouble(),
+                         theirs[5].toDouble()));
+        // Product 7 holds 2 today; each row walks back its own key's lines.
+        EXPECT_TRUE(near(rows.value(i, QStringLiteral("EJUN_JAEGO")).toDouble(), 2 - movedOf(mine[0])));
+    }
+    // The lines differing in trailing blanks show the product's own texts and
+    // sum to one row.
+    const auto three = std::find_if(rows.rows.begin(), rows.rows.end(), [](const db::Row& r) {
+        return r[0].toInt() == 7 && r[3].isNull() && r[4].isNull();
+    });
+    ASSERT_NE(three, rows.rows.end());
+    EXPECT_EQ((*three)[1].toString(), u("드릴"));
+    EXPECT_EQ((*three)[2].toString(), u("대"));
+    EXPECT_NEAR((*three)[6].toDouble(), 0.6, 1e-12);
 }
 
 }  // namespace

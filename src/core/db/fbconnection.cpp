@@ -950,6 +950,49 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
     return c;
 }
 
+void Connection::forEachRaw(const QString& sql, const Params& params, Transaction& tr,
+                            const std::function<void(const RawRow&)>& each) {
+    if (!att_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("연결되어 있지 않습니다."));
+    Prepared& p = prepare(sql, tr);
+    auto kindOf = [](unsigned type) {
+        using K = RawRow::Kind;
+        switch (type) {
+            case SQL_TEXT: return K::Char;
+            case SQL_VARYING: return K::VarChar;
+            case SQL_SHORT: return K::Int16;
+            case SQL_LONG: return K::Int32;
+            case SQL_INT64: return K::Int64;
+            case SQL_FLOAT: return K::Float;
+            case SQL_DOUBLE:
+            case SQL_D_FLOAT: return K::Double;
+            case SQL_BOOLEAN: return K::Boolean;
+            default: return K::Other;
+        }
+    };
+    fbCall(*this, [&] {
+        Status st;
+        std::vector<unsigned char> inBuf;
+        FbRef<IMessageMetadata> inMeta = bindParams(*this, tr, p.inMeta, params, inBuf);
+        RawRow row;
+        for (unsigned i = 0; i < p.columns.size(); ++i) {
+            RawRow::Slot s;
+            s.kind = kindOf(p.columns[i].type);
+            s.offset = p.outMeta->getOffset(&st, i);
+            s.nullOffset = p.outMeta->getNullOffset(&st, i);
+            s.length = unsigned(p.columns[i].length);
+            s.factor = std::pow(10.0, p.columns[i].scale);
+            row.slots_.push_back(s);
+        }
+        std::vector<unsigned char> outBuf(p.outMeta->getMessageLength(&st));
+        row.buffer_ = outBuf.data();
+        FbRef<IResultSet> rs(
+            p.stmt->openCursor(&st, tr.handle(), inMeta.get(), inBuf.data(), p.outMeta, 0));
+        while (rs->fetchNext(&st, outBuf.data()) == IStatus::RESULT_OK) each(row);
+        rs->close(&st);
+        rs.forget();
+    });
+}
+
 void Connection::executeDdl(const QString& sql) {
     Transaction own(*this, TxOptions{});
     const QByteArray text = codec::toCp949(sql);

@@ -5,10 +5,12 @@
 #include <QObject>
 #include <QString>
 #include <QVariant>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "core/db/dberror.h"
@@ -62,6 +64,75 @@ struct TxOptions {
 
 class Connection;
 class RowReader;
+
+// One row of a raw read, its fields as the engine sent them: nothing is
+// decoded, so a pass over hundreds of thousands of lines stays cheap. Valid
+// only inside the call that receives it.
+class RawRow {
+public:
+    bool isNull(size_t column) const {
+        short flag;
+        memcpy(&flag, buffer_ + slots_[column].nullOffset, sizeof flag);
+        return flag != 0;
+    }
+    // A text's bytes (cp949); a CHAR keeps its padding blanks.
+    std::string_view bytes(size_t column) const {
+        const Slot& s = slots_[column];
+        if (isNull(column)) return {};
+        const char* p = reinterpret_cast<const char*>(buffer_ + s.offset);
+        if (s.kind == Kind::Char) return {p, s.length};
+        if (s.kind != Kind::VarChar) return {};
+        unsigned short n;
+        memcpy(&n, p, sizeof n);
+        return {p + sizeof n, n};
+    }
+    // An integer column's value, scale ignored; 0 when NULL or not an integer.
+    qint64 integer(size_t column) const {
+        const Slot& s = slots_[column];
+        if (isNull(column)) return 0;
+        switch (s.kind) {
+            case Kind::Int16: return load<int16_t>(s);
+            case Kind::Int32: return load<int32_t>(s);
+            case Kind::Int64: return load<int64_t>(s);
+            default: return 0;
+        }
+    }
+    // A number with its scale applied; 0 when NULL.
+    double number(size_t column) const {
+        const Slot& s = slots_[column];
+        if (isNull(column)) return 0;
+        switch (s.kind) {
+            case Kind::Double: return load<double>(s);
+            case Kind::Float: return load<float>(s);
+            case Kind::Int16:
+            case Kind::Int32:
+            case Kind::Int64: return double(integer(column)) * s.factor;
+            default: return 0;
+        }
+    }
+    // A BOOLEAN; false when NULL.
+    bool truth(size_t column) const {
+        return slots_[column].kind == Kind::Boolean && !isNull(column) &&
+               buffer_[slots_[column].offset] != 0;
+    }
+
+private:
+    friend class Connection;
+    enum class Kind : unsigned char { Other, Char, VarChar, Int16, Int32, Int64, Float, Double, Boolean };
+    struct Slot {
+        Kind kind = Kind::Other;
+        unsigned offset = 0, nullOffset = 0, length = 0;
+        double factor = 1;  // 10^scale
+    };
+    template <class T>
+    T load(const Slot& s) const {
+        T v;
+        memcpy(&v, buffer_ + s.offset, sizeof v);
+        return v;
+    }
+    const unsigned char* buffer_ = nullptr;
+    std::vector<Slot> slots_;
+};
 
 class Transaction {
 public:
@@ -142,6 +213,9 @@ public:
     int execute(const QString& sql, const Params& params = {}, Transaction* tr = nullptr);
     std::unique_ptr<Cursor> openCursor(const QString& sql, const Params& params = {},
                                        Transaction* tr = nullptr);
+    // Calls each with every row of a select, undecoded (see RawRow).
+    void forEachRaw(const QString& sql, const Params& params, Transaction& tr,
+                    const std::function<void(const RawRow&)>& each);
     // DDL in its own committed transaction.
     void executeDdl(const QString& sql);
     // Forgets the prepared statements. A statement keeps the column list of its

@@ -58,19 +58,6 @@ bool cp949Bytes(const QString& s, std::string& out) {
     return true;
 }
 
-// Blank-padded byte order: the shorter text counts as followed by blanks.
-int compareText(const std::string& a, const std::string& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i]) return (unsigned char)a[i] < (unsigned char)b[i] ? -1 : 1;
-    const std::string& longer = a.size() > b.size() ? a : b;
-    for (size_t i = n; i < longer.size(); ++i)
-        if (longer[i] != ' ') {
-            const int d = (unsigned char)longer[i] < ' ' ? -1 : 1;
-            return &longer == &a ? d : -d;
-        }
-    return 0;
-}
 
 struct Stamp {
     qint64 day;
@@ -136,10 +123,24 @@ int compareKeys(const Key& a, const Key& b) {
         if (int d = cmp(x->day, y.day); d != 0) return d;
         return cmp(x->msecs, y.msecs);
     }
-    return compareText(std::get<std::string>(a), std::get<std::string>(b));
+    return compareBlankPadded(std::get<std::string>(a), std::get<std::string>(b));
 }
 
 }  // namespace
+
+int compareBlankPadded(std::string_view a, std::string_view b) {
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return (unsigned char)a[i] < (unsigned char)b[i] ? -1 : 1;
+    const bool aLonger = a.size() > b.size();
+    const std::string_view longer = aLonger ? a : b;
+    for (size_t i = n; i < longer.size(); ++i)
+        if (longer[i] != ' ') {
+            const int d = (unsigned char)longer[i] < ' ' ? -1 : 1;
+            return aLonger ? d : -d;
+        }
+    return 0;
+}
 
 bool orderRows(QueryResult& result, const std::vector<int>& columns) {
     std::vector<Kind> kinds;
