@@ -17,6 +17,7 @@
 #include "core/programfolder.h"
 #include "customers/standins.h"
 #include "purchase_fixture.h"
+#include "support/figurecases.h"
 #include "core/ui/radiogroup.h"
 
 using namespace vimbo;
@@ -474,6 +475,38 @@ TEST_F(PurchaseEditor, LineMovesTheEnterWalkAndTheLiveAmount) {
     e->hide();
 }
 
+// Quantity, price and amount take only figures; a line saved with Enter
+// while the price has the focus stores what the fields showed.
+TEST_F(PurchaseEditor, FiguresTakeOnlyNumbersAndTheLineStoresWhatTheyShowed) {
+    MessageRecorder rec;
+    settings::setLanCon1(QStringLiteral("P_PAN_HAP"), QStringLiteral("2"));  // amount typed
+    std::unique_ptr<TMaeIB_IN_Form> e(editorOnSlip(402));
+    e->show();
+    for (QLineEdit* f : {e->ui->CurrencyEdit3, e->ui->CurrencyEdit2, e->ui->CurrencyEdit4}) {
+        ASSERT_TRUE(f->isEnabled()) << f->objectName().toStdString();
+        test::expectFiguresOnly(f);
+    }
+    e->RzBitBtn5Click();
+    e->ui->RzEdit2->setText(QStringLiteral("볼트"));
+    focusIn(e->ui->CurrencyEdit3);
+    test::typeKeys(e->ui->CurrencyEdit3, QStringLiteral("2.505"));
+    focusOut(e->ui->CurrencyEdit3);
+    focusIn(e->ui->CurrencyEdit2);
+    test::typeKeys(e->ui->CurrencyEdit2, QStringLiteral("1,500.555"));
+    EXPECT_EQ(e->ui->CurrencyEdit3->text(), QStringLiteral("2.5"));
+    EXPECT_EQ(e->ui->CurrencyEdit2->text(), QStringLiteral("1,500.55"));
+    const QString amount = e->ui->CurrencyEdit4->text();
+    press(e->ui->CurrencyEdit2, Qt::Key_Return);
+    const db::QueryResult line = h.conn().select(
+        QStringLiteral("SELECT SURANG, DANGA, PANMAEPAY FROM PANMAE WHERE PANMAE_TOP_COUNT = 402 "
+                       "AND S_JAEPUM_NAME = '볼트'"));
+    ASSERT_EQ(line.rows.size(), 1u) << rec.messages.join('\n').toStdString();
+    EXPECT_EQ(line.rows[0][0].toDouble(), 2.5);
+    EXPECT_EQ(line.rows[0][1].toDouble(), 1500.55);
+    EXPECT_EQ(amount, QStringLiteral("3,751"));
+    EXPECT_EQ(line.rows[0][2].toDouble(), 3751);
+}
+
 TEST_F(PurchaseEditor, TheWideLayoutShowsThePanelAndThePalletCounts) {
     {
         std::unique_ptr<TMaeIB_IN_Form> e(editorOnSlip(501));
@@ -498,6 +531,10 @@ TEST_F(PurchaseEditor, TheWideLayoutShowsThePanelAndThePalletCounts) {
     EXPECT_TRUE(top.editing());
     e->spinExit(e->ui->RzDBSpinEdit1);
     EXPECT_EQ(top.number(QStringLiteral("TOP_N_1")), 0);
+    // The pallet counts take figures only; what is typed is what is written.
+    for (QLineEdit* f : {e->ui->RzDBSpinEdit1, e->ui->RzDBSpinEdit2}) test::expectFiguresOnly(f);
+    test::typeKeys(e->ui->RzDBSpinEdit2, QStringLiteral("-1.255"));
+    EXPECT_EQ(top.number(QStringLiteral("TOP_N_2")), -1.25);
     top.cancel();
     TDM1::ExeIni_Write(TMaeIB_IN_Form::kVariantSection, QStringLiteral("상품정보패널"), QString());
 }

@@ -218,9 +218,6 @@ TEST_F(QuotationEditor, FiguresTakeOnlyNumbersInBothQuotationEditors) {
                  {"-1,234.567", "-1,234.56"},
                  {"12a3", "123"},
                  {"1234567890123456", "123456789012345"}};
-    auto typeKeys = [](QLineEdit* f, const QString& keys) {
-        for (const QChar c : keys) test::key(f, Qt::Key(c.toUpper().unicode()), QString(c));
-    };
     auto* hub = openHub(1);
     int key = 0;
     int editors = 0;
@@ -234,7 +231,7 @@ TEST_F(QuotationEditor, FiguresTakeOnlyNumbersInBothQuotationEditors) {
                 SCOPED_TRACE(testing::Message() << w->objectName().toStdString() << " " << name
                                                 << " " << c.typed);
                 f->clear();
-                typeKeys(f, QString::fromLatin1(c.typed));
+                test::typeKeys(f, QString::fromLatin1(c.typed));
                 EXPECT_EQ(f->text(), QString::fromLatin1(c.shown));
             }
             QString pasted = QStringLiteral("inf");
@@ -248,7 +245,7 @@ TEST_F(QuotationEditor, FiguresTakeOnlyNumbersInBothQuotationEditors) {
             for (const auto& [f, keys] : {std::pair{e->ui->CurrencyEdit3, "1e2"},
                                           std::pair{e->ui->CurrencyEdit2, "1,000"}}) {
                 focusIn(f);
-                typeKeys(f, QString::fromLatin1(keys));
+                test::typeKeys(f, QString::fromLatin1(keys));
                 focusOut(f);
             }
             press(e->ui->eBigo, Qt::Key_Return);

@@ -17,6 +17,7 @@
 #include "products/productpicks.h"
 #include "sales/pricechoice.h"
 #include "sales/windows/panmaeindangaform.h"
+#include "support/figurecases.h"
 #include "support/testdb.h"
 #include "support/widgetdrive.h"
 
@@ -296,6 +297,14 @@ TEST_F(PriceChoice, UnitPriceDialog) {
     EXPECT_EQ(d.Jae_RzNumericEdit1->text(), QStringLiteral("4,445"));
     d.RzComboBox2->setCurrentIndex(2);
     EXPECT_EQ(d.Jae_RzNumericEdit1->text(), QStringLiteral("1,000"));
+
+    // The rate takes figures only: a typed "nan" leaves the result as it was.
+    test::expectFiguresOnly(d.CurrencyEdit3);
+    d.CurrencyEdit3->setText(QStringLiteral("50"));
+    const double half = d.price();
+    d.CurrencyEdit3->clear();
+    test::typeKeys(d.CurrencyEdit3, QStringLiteral("nan"));
+    EXPECT_EQ(d.price(), half);
 
     // F9 confirms, F12 cancels, whichever field has the focus.
     d.CurrencyEdit3->setFocus();

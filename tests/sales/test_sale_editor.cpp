@@ -21,6 +21,7 @@
 #include "sales/windows/panmaeinselecform.h"
 #include "core/ui/radiogroup.h"
 #include "customers/standins.h"
+#include "support/figurecases.h"
 #include "support/widgetdrive.h"
 
 using namespace vimbo;
@@ -324,6 +325,39 @@ TEST_F(SaleEditor, TheAmountFollowsOnlyTheFocusedField) {
     e->ui->CurrencyEdit3->setText(QStringLiteral("0"));
     focusIn(e->ui->CurrencyEdit3);
     EXPECT_TRUE(e->ui->CurrencyEdit3->text().isEmpty());
+}
+
+// Quantity, price and amount take only figures; a return's quantity keeps
+// its minus. A line saved with Enter while the price has the focus stores
+// what the fields showed.
+TEST_F(SaleEditor, FiguresTakeOnlyNumbersAndTheLineStoresWhatTheyShowed) {
+    MessageRecorder rec;
+    settings::setLanCon1(QStringLiteral("P_PAN_HAP"), QStringLiteral("2"));  // amount typed
+    std::unique_ptr<TPanMae_IN_Form> e(editorOnSlip(505));
+    e->show();
+    for (QLineEdit* f : {e->ui->CurrencyEdit3, e->ui->CurrencyEdit2, e->ui->CurrencyEdit4}) {
+        ASSERT_TRUE(f->isEnabled()) << f->objectName().toStdString();
+        test::expectFiguresOnly(f);
+    }
+    settings::setLanCon1(QStringLiteral("P_PAN_HAP"), QStringLiteral("1"));
+    e->RzBitBtn5Click();
+    e->ui->RzEdit2->setText(QStringLiteral("배"));
+    focusIn(e->ui->CurrencyEdit3);
+    test::typeKeys(e->ui->CurrencyEdit3, QStringLiteral("-2.505"));
+    focusOut(e->ui->CurrencyEdit3);
+    focusIn(e->ui->CurrencyEdit2);
+    test::typeKeys(e->ui->CurrencyEdit2, QStringLiteral("2,000.255"));
+    EXPECT_EQ(e->ui->CurrencyEdit3->text(), QStringLiteral("-2.5"));
+    EXPECT_EQ(e->ui->CurrencyEdit2->text(), QStringLiteral("2,000.25"));
+    press(e->ui->CurrencyEdit2, Qt::Key_Return);
+    const db::QueryResult line = h.conn().select(
+        QStringLiteral("SELECT SURANG, DANGA, PANMAEPAY, SAEBU_GIBUN_NAME FROM PANMAE WHERE "
+                       "PANMAE_TOP_COUNT = 505 AND S_JAEPUM_NAME = '배'"));
+    ASSERT_EQ(line.rows.size(), 1u);
+    EXPECT_EQ(line.rows[0][0].toDouble(), -2.5);
+    EXPECT_EQ(line.rows[0][1].toDouble(), 2000.25);
+    EXPECT_EQ(line.rows[0][2].toDouble(), -2.5 * 2000.25);
+    EXPECT_EQ(line.rows[0][3].toString(), kReturnKind);
 }
 
 TEST_F(SaleEditor, TypingInTheDateChangesNothingAndAnEmptiedDateBecomesTheWorkingDate) {

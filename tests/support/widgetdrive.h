@@ -51,6 +51,11 @@ inline void key(QWidget* w, Qt::Key k, const QString& text = QString()) {
     QApplication::sendEvent(w, &release);
 }
 
+// A text typed key by key, each key carrying its character.
+inline void typeKeys(QWidget* w, const QString& keys) {
+    for (const QChar c : keys) key(w, Qt::Key(c.toUpper().unicode()), QString(c));
+}
+
 // Focus arriving at and leaving a field, as a Tab does.
 inline void focusIn(QWidget* w) {
     QFocusEvent e(QEvent::FocusIn, Qt::TabFocusReason);

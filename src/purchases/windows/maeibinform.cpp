@@ -34,6 +34,7 @@
 #include "customers/slipconflict.h"
 #include "sales/slipclose.h"
 #include "core/ui/radiogroup.h"
+#include "core/ui/typedfigure.h"
 #include "ui_maeibinform.h"
 
 namespace vimbo::purchases {
@@ -93,6 +94,7 @@ TMaeIB_IN_Form::TMaeIB_IN_Form(QWidget* parent)
     const QString pallets = QStringLiteral(",0.##;-,0.##");
     topBinder_->bindNumber(ui->RzDBSpinEdit1, QStringLiteral("TOP_N_1"), pallets);
     topBinder_->bindNumber(ui->RzDBSpinEdit2, QStringLiteral("TOP_N_2"), pallets);
+    ui::takeFiguresOnly({ui->RzDBSpinEdit1, ui->RzDBSpinEdit2});
     // The VAT correction is shown, not typed: the "부가세" dialog writes it.
     auto showCorrection = [this] {
         const bool row = top_->isOpen() && !top_->isEmpty();

@@ -16,6 +16,7 @@
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
 #include "core/ui/formkit.h"
+#include "core/ui/typedfigure.h"
 #include "sales/pricechoice.h"
 
 namespace vimbo::sales {
@@ -78,6 +79,7 @@ TPanMae_IN_DanGa_Form::TPanMae_IN_DanGa_Form(QWidget* parent) : QDialog(parent) 
     Jae_RzNumericEdit1->setReadOnly(true);
     CurrencyEdit3 = new QLineEdit(this);
     CurrencyEdit3->setObjectName(QStringLiteral("CurrencyEdit3"));
+    ui::takeFiguresOnly({CurrencyEdit3});
     RzNumericEdit1 = new QLineEdit(this);
     RzNumericEdit1->setObjectName(QStringLiteral("RzNumericEdit1"));
     RzNumericEdit1->setReadOnly(true);

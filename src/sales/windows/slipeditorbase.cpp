@@ -20,7 +20,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpression>
 #include <QTableView>
 #include <QTextCharFormat>
 #include <QTimer>
@@ -44,6 +43,7 @@
 #include "core/ui/settingshandover.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/theme.h"
+#include "core/ui/typedfigure.h"
 #include "core/ui/windowregistry.h"
 #include "core/ui/formkit.h"
 #include "core/ui/windowshell.h"
@@ -131,22 +131,6 @@ class ByteLimit : public QValidator {
 
   private:
     int bytes_;
-};
-
-// A figure as the user types it, and as the save reads it: digits with
-// grouping commas, a leading minus, up to two decimals, no more than fifteen
-// whole digits. Nothing else gets in ("nan", "inf", "1e400").
-class TypedFigure : public QValidator {
-  public:
-    using QValidator::QValidator;
-    State validate(QString& input, int&) const override {
-        static const QRegularExpression form(QStringLiteral("^-?[0-9,]*(\\.[0-9]{0,2})?$"));
-        if (!form.match(input).hasMatch()) return Invalid;
-        QString whole = input.section(QLatin1Char('.'), 0, 0);
-        whole.remove(QLatin1Char(','));
-        whole.remove(QLatin1Char('-'));
-        return whole.size() <= 15 ? Acceptable : Invalid;
-    }
 };
 
 // A customer's text cut to its label's width ends in "…"; the tooltip keeps
@@ -272,10 +256,8 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
     }
     for (QLineEdit* e : {w_.CurrencyEdit3, w_.CurrencyEdit2, w_.CurrencyEdit4, w_.JR_ne})
         if (e) connect(e, &QLineEdit::textChanged, this, [this, e] { liveChange(e); });
-    // The quotations' figures show what their save would store.
-    if (traits_.family == SlipFamily::Quotation || traits_.family == SlipFamily::Interior)
-        for (QLineEdit* e : {w_.CurrencyEdit3, w_.CurrencyEdit2, w_.CurrencyEdit4})
-            e->setValidator(new TypedFigure(e));
+    // The figures show what their save would store.
+    ui::takeFiguresOnly({w_.CurrencyEdit3, w_.CurrencyEdit2, w_.CurrencyEdit4});
 
     // Grids.
     lines_->setDisplayFormat(QStringLiteral("SURANG"), QStringLiteral("#,##0.##"));
