@@ -213,7 +213,7 @@ TEST_F(ProductTotals, TheCustomerRangeWithScatteredAndMissingCustomers) {
 TEST_F(ProductTotals, LinesGroupAsTheEnginesGroupBy) {
     struct Line {
         QVariant key;
-        const char *name, *spec, *colour, *unit;
+        const char *name, *size, *colour, *unit;
         double sold;
     };
     const QVariant none;
@@ -235,7 +235,7 @@ TEST_F(ProductTotals, LinesGroupAsTheEnginesGroupBy) {
         line(l.key, 9, 5, QDate(2024, 4, 25), u("매출"), 0, l.sold, 0, 0, 100);
         h.conn().execute(QStringLiteral("UPDATE PANMAE SET S_JAEPUM_NAME = ?, S_GUGAEK = ?, "
                                         "S_COLOR = ?, S_DANWI = ? WHERE PANMAE_COUNT = ?"),
-                         {text(l.name), text(l.spec), text(l.colour), text(l.unit), next_ * 10});
+                         {text(l.name), text(l.size), text(l.colour), text(l.unit), next_ * 10});
     }
 
     const db::QueryResult rows = productRows(h.conn(), runOf(true, u("드릴")));
