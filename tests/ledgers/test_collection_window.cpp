@@ -17,11 +17,13 @@
 #include "core/settings.h"
 #include "ledger_fixture.h"
 #include "ledgers/collection.h"
+#include "ledgers/windows/currencyedit.h"
 #include "ledgers/windows/panmaehangform.h"
 #include "ledgers/windows/registerledgers.h"
 #include "sales/sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
 #include "hang_ui.h"
+#include "support/widgetdrive.h"
 
 namespace vimbo::test {
 namespace {
@@ -299,6 +301,37 @@ TEST_F(CollectionWindow, DepositSlipPrintsThroughThePreviewAndMarksOnlyAfterTheP
     EXPECT_EQ(top(700, "NMONEY").toDouble(), 250000);
     preview::TMain_Print_Form::printFunction() = nullptr;
     d->close();
+}
+
+
+// An amount takes plain figures only, typed or pasted: the number parser
+// alone would let "nan", "inf" and exponents through to the save.
+TEST_F(CollectionWindow, AnAmountTakesPlainFiguresOnly) {
+    ledgers::CurrencyEdit e;
+    e.show();
+    e.setFocus();
+    QLineEdit* f = e.findChild<QLineEdit*>();
+    ASSERT_NE(f, nullptr);
+    const struct {
+        const char* text;
+        const char* typed;
+        double value;
+    } cases[] = {
+        {"nan", "", 0},     {"inf", "", 0},          {"1e5", "15", 15},
+        {"-250", "-250", -250}, {"1234.5", "1234.5", 1234.5}, {"12.345", "12.34", 12.34},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        f->clear();
+        typeKeys(f, QString::fromUtf8(c.text));
+        EXPECT_EQ(f->text().toStdString(), c.typed);
+        EXPECT_DOUBLE_EQ(e.valueFromText(f->text()), c.value);
+    }
+    // A paste goes through the same check.
+    f->clear();
+    f->insert(QStringLiteral("nan"));
+    EXPECT_TRUE(f->text().isEmpty());
+    EXPECT_EQ(e.valueFromText(QStringLiteral("nan")), 0.0);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "ledgers/windows/currencyedit.h"
 
+#include <cmath>
+
 #include <QLineEdit>
 #include <QLocale>
 #include <QRegularExpression>
@@ -29,6 +31,10 @@ CurrencyEdit::CurrencyEdit(QWidget* parent) : QDoubleSpinBox(parent) {
 QValidator::State CurrencyEdit::validate(QString& text, int&) const {
     const QString t = plain(text);
     if (t.isEmpty() || t == QLatin1String("-")) return QValidator::Intermediate;
+    // Plain figures only: the number parser would also take "nan", "inf" and
+    // exponents, which are no amounts.
+    static const QRegularExpression figures(QStringLiteral("^-?[0-9]*\\.?[0-9]*$"));
+    if (!figures.match(t).hasMatch()) return QValidator::Invalid;
     bool ok = false;
     const double v = t.toDouble(&ok);
     if (!ok) return QValidator::Invalid;
@@ -41,7 +47,7 @@ QValidator::State CurrencyEdit::validate(QString& text, int&) const {
 double CurrencyEdit::valueFromText(const QString& text) const {
     bool ok = false;
     const double v = plain(text).toDouble(&ok);
-    return ok ? v : 0.0;
+    return ok && std::isfinite(v) ? v : 0.0;
 }
 
 QString WonTotalEdit::textFromValue(double value) const {
