@@ -15,6 +15,13 @@ inline QPushButton* button(QWidget* parent, const char* name, const QString& tex
     return b;
 }
 
+// A button with the hover emphasis.
+inline QPushButton* hoverButton(QWidget* parent, const char* name, const QString& text) {
+    QPushButton* b = button(parent, name, text);
+    installHoverEmphasis(b, false);
+    return b;
+}
+
 // A command of a window worked by its keys: it takes no focus and shows the
 // hover emphasis.
 inline QPushButton* commandButton(QWidget* parent, const char* name, const QString& text) {

@@ -16,18 +16,13 @@
 #include "customers/customerhub.h"
 #include "customers/customerrecord.h"
 #include "core/ui/windowshell.h"
+#include "core/ui/namedwidgets.h"
 
 namespace vimbo::customers {
 
 namespace {
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    ui::installHoverEmphasis(b, false);
-    return b;
-}
+using ui::hoverButton;
 
 QLabel* note(QWidget* parent, const QString& text) {
     auto* l = new QLabel(text, parent);
@@ -71,7 +66,7 @@ TGoGaek_ADD_JR_Form::TGoGaek_ADD_JR_Form(QWidget* parent) : QDialog(parent) {
     QFont bold = heading->font();
     bold.setBold(true);
     heading->setFont(bold);
-    RzBitBtn5 = button(header, "RzBitBtn5", QStringLiteral("닫기[F12]"));
+    RzBitBtn5 = hoverButton(header, "RzBitBtn5", QStringLiteral("닫기[F12]"));
     hl->addWidget(heading);
     hl->addStretch();
     hl->addWidget(RzBitBtn5);
@@ -86,11 +81,11 @@ TGoGaek_ADD_JR_Form::TGoGaek_ADD_JR_Form(QWidget* parent) : QDialog(parent) {
     RzComboBox2->setObjectName(QStringLiteral("RzComboBox2"));
     RzComboBox2->addItems(vatModes());
     RzComboBox2->setCurrentText(QStringLiteral("세포함"));
-    RzBitBtn1 = button(this, "RzBitBtn1", QStringLiteral("거래처 가격등급 일괄저장"));
-    bt_PS = button(this, "bt_PS", QStringLiteral("사업장주소==>업체주소 복사"));
-    RzBitBtn2 = button(this, "RzBitBtn2", QStringLiteral("업체주소==>사업장주소 복사"));
-    RzBitBtn3 = button(this, "RzBitBtn3", QStringLiteral("자료의 저장공간을 길게조정"));
-    RzBitBtn4 = button(this, "RzBitBtn4", QStringLiteral("거래처 부과세 일괄저장"));
+    RzBitBtn1 = hoverButton(this, "RzBitBtn1", QStringLiteral("거래처 가격등급 일괄저장"));
+    bt_PS = hoverButton(this, "bt_PS", QStringLiteral("사업장주소==>업체주소 복사"));
+    RzBitBtn2 = hoverButton(this, "RzBitBtn2", QStringLiteral("업체주소==>사업장주소 복사"));
+    RzBitBtn3 = hoverButton(this, "RzBitBtn3", QStringLiteral("자료의 저장공간을 길게조정"));
+    RzBitBtn4 = hoverButton(this, "RzBitBtn4", QStringLiteral("거래처 부과세 일괄저장"));
     const QStringList warning = {
         QStringLiteral("전체 거래처의 가격등급을 일괄로 수정합니다."),
         QStringLiteral("(주의 - 등급적용을 하시후에는 다시 원상태가 불가합니다.)")};

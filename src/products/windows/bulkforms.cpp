@@ -45,13 +45,7 @@ const char* const kExplainNote2 = "기능을 이용하시기 바랍니다.";
 
 db::Connection& conn() { return *DM1->pFIBDatabase1; }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    ui::installHoverEmphasis(b, false);
-    return b;
-}
+using ui::hoverButton;
 
 using ui::label;
 
@@ -138,7 +132,7 @@ TJaePum_GuGaek_Space_Form::TJaePum_GuGaek_Space_Form(QWidget* parent) : QDialog(
                            {QStringLiteral("- 기존 제품(상품)의 규격부분이 공백일 경우, 정확한 "
                                            "재고관리를 위하여"),
                             QStringLiteral("  규격부분을 점(.)으로 적용합니다.")});
-    bt_Space = button(this, "bt_Space", QStringLiteral("규격 공백을 점(.) 적용"));
+    bt_Space = hoverButton(this, "bt_Space", QStringLiteral("규격 공백을 점(.) 적용"));
     p1->addWidget(bt_Space);
 
     QVBoxLayout* p2 = page("TabSheet2", "거래내역변경",
@@ -149,14 +143,14 @@ TJaePum_GuGaek_Space_Form::TJaePum_GuGaek_Space_Form(QWidget* parent) : QDialog(
     r2->addWidget(label(this, "lb_SyncDate", QStringLiteral("세부전표 정리기준일 : ")));
     Sync_DateEdit = dateEdit(this, "Sync_DateEdit", QDate(2024, 1, 30));
     r2->addWidget(Sync_DateEdit);
-    bt_LineSync = button(this, "bt_LineSync", QStringLiteral("품명규격,거래내역과일치작업"));
+    bt_LineSync = hoverButton(this, "bt_LineSync", QStringLiteral("품명규격,거래내역과일치작업"));
     r2->addWidget(bt_LineSync, 1);
     p2->addLayout(r2);
 
     QVBoxLayout* p3 = page("TabSheet3", "분류동기화",
                            {QStringLiteral("- 제품(상품)분류의 순서대로 제품자료를 동기화 시킴니다.")});
-    bt_BuLu = button(this, "bt_BuLu", QStringLiteral("제품분류순서에 맞게 제품자료 재정렬"));
-    bt_TopGb = button(this, "bt_TopGb", QStringLiteral("상품(구분별)-->새부자료정리"));
+    bt_BuLu = hoverButton(this, "bt_BuLu", QStringLiteral("제품분류순서에 맞게 제품자료 재정렬"));
+    bt_TopGb = hoverButton(this, "bt_TopGb", QStringLiteral("상품(구분별)-->새부자료정리"));
     p3->addWidget(bt_BuLu);
     p3->addWidget(bt_TopGb);
 
@@ -166,7 +160,7 @@ TJaePum_GuGaek_Space_Form::TJaePum_GuGaek_Space_Form(QWidget* parent) : QDialog(
     r4->addWidget(label(this, "lb_PriceDate", QStringLiteral("제품 단가 적용일자 변경일자 : ")));
     Price_DateEdit = dateEdit(this, "Price_DateEdit", productWorkingDate());
     r4->addWidget(Price_DateEdit);
-    bt_Date = button(this, "bt_Date", QStringLiteral("일괄 제품(상품) 단가조정기준일 적용"));
+    bt_Date = hoverButton(this, "bt_Date", QStringLiteral("일괄 제품(상품) 단가조정기준일 적용"));
     r4->addWidget(bt_Date, 1);
     p4->addLayout(r4);
 
@@ -175,7 +169,7 @@ TJaePum_GuGaek_Space_Form::TJaePum_GuGaek_Space_Form(QWidget* parent) : QDialog(
     RzMeter1->setObjectName(QStringLiteral("RzMeter1"));
     RzMeter1->setRange(0, 1);
     RzMeter1->setValue(0);
-    RzBitBtn2 = button(this, "RzBitBtn2", QStringLiteral("닫기[F12]"));
+    RzBitBtn2 = hoverButton(this, "RzBitBtn2", QStringLiteral("닫기[F12]"));
     bottom->addWidget(RzMeter1, 1);
     bottom->addWidget(RzBitBtn2);
     top->addLayout(bottom);
@@ -288,7 +282,7 @@ BulkProductListForm::BulkProductListForm(const QString& formName, const QString&
     JaePum_RzEdit1->setObjectName(QStringLiteral("JaePum_RzEdit1"));
     JaePum_RzEdit1->setMaxLength(38);
     bar->addWidget(JaePum_RzEdit1);
-    JaePum_SearchButton = button(this, "JaePum_SearchButton", QStringLiteral("검색"));
+    JaePum_SearchButton = hoverButton(this, "JaePum_SearchButton", QStringLiteral("검색"));
     bar->addWidget(JaePum_SearchButton);
     bar->addSpacing(12);
     bar->addWidget(label(this, "k_GuBun", QStringLiteral("구분")));
@@ -298,12 +292,12 @@ BulkProductListForm::BulkProductListForm(const QString& formName, const QString&
         {QStringLiteral("등록제품"), QStringLiteral("중지제품"), QStringLiteral("전체제품")});
     bar->addWidget(JP_GuBun_ComboBox);
     bar->addSpacing(12);
-    bt_All = button(this, "bt_All", QStringLiteral("전체선택"));
-    bt_None = button(this, "bt_None", QStringLiteral("선택취소"));
+    bt_All = hoverButton(this, "bt_All", QStringLiteral("전체선택"));
+    bt_None = hoverButton(this, "bt_None", QStringLiteral("선택취소"));
     bar->addWidget(bt_All);
     bar->addWidget(bt_None);
     bar->addStretch(1);
-    RzBitBtn2 = button(this, "RzBitBtn2", QStringLiteral("닫기[F12]"));
+    RzBitBtn2 = hoverButton(this, "RzBitBtn2", QStringLiteral("닫기[F12]"));
     bar->addWidget(RzBitBtn2);
     top->addLayout(bar);
 
@@ -443,7 +437,7 @@ TJaePum_Delete_Form::TJaePum_Delete_Form(QWidget* parent)
     auto* h = new QHBoxLayout(commands_);
     h->setContentsMargins(0, 0, 0, 0);
     h->addStretch(1);
-    bt_Delete = button(commands_, "bt_Delete", QStringLiteral("선택 일괄삭제"));
+    bt_Delete = hoverButton(commands_, "bt_Delete", QStringLiteral("선택 일괄삭제"));
     h->addWidget(bt_Delete);
     connect(bt_Delete, &QPushButton::clicked, this,
             [this] { ui::runGuarded([this] { bt_DeleteClick(); }); });
@@ -487,7 +481,7 @@ TJaePum_Edit_Form::TJaePum_Edit_Form(QWidget* parent)
     lb_Set = label(commands_, "lb_Set", QStringLiteral("설정"));
     // The bulk date is the only window that takes the computer's own date.
     Edit_DateEdit = dateEdit(commands_, "Edit_DateEdit", QDate::currentDate());
-    bt_Apply = button(commands_, "bt_Apply", QStringLiteral("자료 일괄수정 적용"));
+    bt_Apply = hoverButton(commands_, "bt_Apply", QStringLiteral("자료 일괄수정 적용"));
     for (QWidget* w : {static_cast<QWidget*>(rb_JaePumDate), static_cast<QWidget*>(rb_Date2),
                        static_cast<QWidget*>(lb_Set), static_cast<QWidget*>(Edit_DateEdit),
                        static_cast<QWidget*>(bt_Apply)}) {

@@ -19,6 +19,7 @@
 #include "core/ui/gridlayout.h"
 #include "core/ui/formkit.h"
 #include "core/ui/windowshell.h"
+#include "core/ui/namedwidgets.h"
 #include "products/bulktools.h"
 #include "products/productpicks.h"
 
@@ -54,13 +55,7 @@ double parseAmount(QString t) {
     return ok && std::isfinite(v) ? v : 0.0;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    ui::installHoverEmphasis(b, false);
-    return b;
-}
+using ui::hoverButton;
 
 }  // namespace
 
@@ -85,10 +80,10 @@ TJaePum_DanGa_Form::TJaePum_DanGa_Form(QWidget* parent) : QDialog(parent) {
     Danga_Edit->setAlignment(Qt::AlignRight);
     Danga_Edit->installEventFilter(this);
     bar->addWidget(Danga_Edit);
-    bt_Apply = button(this, "bt_Apply", QStringLiteral("선택분류 일괄 단가수정"));
+    bt_Apply = hoverButton(this, "bt_Apply", QStringLiteral("선택분류 일괄 단가수정"));
     bar->addWidget(bt_Apply);
     bar->addStretch(1);
-    RzBitBtn2 = button(this, "RzBitBtn2", QStringLiteral("닫기[F12]"));
+    RzBitBtn2 = hoverButton(this, "RzBitBtn2", QStringLiteral("닫기[F12]"));
     bar->addWidget(RzBitBtn2);
     top->addLayout(bar);
 

@@ -18,6 +18,7 @@
 #include "core/ui/captions.h"
 #include "core/ui/texthelpers.h"
 #include "core/ui/windowshell.h"
+#include "core/ui/namedwidgets.h"
 #include "products/windows/productwindow.h"
 
 namespace vimbo::products {
@@ -45,13 +46,7 @@ QCheckBox* check(QWidget* parent, const char* name, const QString& text) {
     return c;
 }
 
-QPushButton* button(QWidget* parent, const char* name, const QString& text) {
-    auto* b = new QPushButton(text, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    ui::installHoverEmphasis(b, false);
-    return b;
-}
+using ui::hoverButton;
 
 bool plain(QKeyEvent* e) {
     return !(e->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
@@ -124,9 +119,9 @@ TJaePum_Search_Form::TJaePum_Search_Form(QWidget* parent) : QDialog(parent) {
     top->addWidget(group);
 
     auto* buttons = new QHBoxLayout;
-    bt_Search = button(this, "bt_Search", QStringLiteral("조건검색"));
-    bt_Clear = button(this, "bt_Clear", QStringLiteral("조건지움"));
-    RzBitBtn2 = button(this, "RzBitBtn2", QStringLiteral("닫기[F12]"));
+    bt_Search = hoverButton(this, "bt_Search", QStringLiteral("조건검색"));
+    bt_Clear = hoverButton(this, "bt_Clear", QStringLiteral("조건지움"));
+    RzBitBtn2 = hoverButton(this, "RzBitBtn2", QStringLiteral("닫기[F12]"));
     buttons->addStretch(1);
     buttons->addWidget(bt_Search);
     buttons->addWidget(bt_Clear);
