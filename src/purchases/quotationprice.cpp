@@ -38,7 +38,7 @@ const char* levelColumn(const QString& level) {
     return nullptr;
 }
 
-QString specCaption(const QDate& d, const char* what) {
+QString sizeCaption(const QDate& d, const char* what) {
     return sales::kSpecCaption + QStringLiteral("(") + d.toString(Qt::ISODate) +
            QString::fromUtf8(what);
 }
@@ -49,7 +49,7 @@ void previousPrice(QuotationPrice& out, const std::optional<sales::LastLine>& la
                    const QuotationPriceContext& ctx) {
     const bool purchase = ctx.side == PriceSide::Purchase;
     if (!last) {
-        out.specCaption = sales::kSpecCaption;
+        out.sizeCaption = sales::kSpecCaption;
         out.priceCaption = purchase ? kInitialPurchaseCaption : kInitialSaleCaption;
         out.priceCaptionBlue = true;
         out.price = purchase || ctx.zeroWithoutPrevious ? 0.0 : number(product, "MAECHULDANGA");
@@ -58,10 +58,10 @@ void previousPrice(QuotationPrice& out, const std::optional<sales::LastLine>& la
     const QDate adjusted = dateOf(product.value(QStringLiteral("JAEPUMDATE")));
     if (!adjusted.isValid() || (last->date.isValid() && last->date >= adjusted)) {
         out.price = last->price;
-        out.specCaption = specCaption(last->date, " 이전단가)");
+        out.sizeCaption = sizeCaption(last->date, " 이전단가)");
     } else {
         out.price = number(product, currentColumn);
-        out.specCaption = specCaption(adjusted, " 조정단가)");
+        out.sizeCaption = sizeCaption(adjusted, " 조정단가)");
     }
 }
 

@@ -33,7 +33,7 @@ struct QuotationPriceContext {
 
 struct QuotationPrice {
     std::optional<double> price;  // empty: the unit price keeps its value
-    std::optional<QString> specCaption;     // Label17, when it changes
+    std::optional<QString> sizeCaption;     // Label17, when it changes
     std::optional<QString> priceCaption;    // Label19, when it changes
     bool priceCaptionBlue = false;          // an initial price: Label19 in blue
     bool priceCaptionRed = false;           // the interior editor's initial price

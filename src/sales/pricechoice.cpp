@@ -205,7 +205,7 @@ PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
     const double salePrice = number(product, purchase ? "MAEIBDANGA" : "MAECHULDANGA");
     const QDate adjusted = dateOf(product.value(QStringLiteral("JAEPUMDATE")));
     if (!last) {
-        out.specCaption = kSpecCaption;
+        out.sizeCaption = kSpecCaption;
         out.initialPrice = true;
         out.price = salePrice;
         return out;
@@ -213,11 +213,11 @@ PriceProposal proposePrice(db::Connection& conn, const ProductValues& product,
     const QDate sold = last->date;
     if (!adjusted.isValid() || (sold.isValid() && sold >= adjusted)) {
         out.price = last->price;
-        out.specCaption = kSpecCaption + QStringLiteral("(") + sold.toString(Qt::ISODate) +
+        out.sizeCaption = kSpecCaption + QStringLiteral("(") + sold.toString(Qt::ISODate) +
                           QStringLiteral(" 이전단가)");
     } else {
         out.price = salePrice;
-        out.specCaption = kSpecCaption + QStringLiteral("(") + adjusted.toString(Qt::ISODate) +
+        out.sizeCaption = kSpecCaption + QStringLiteral("(") + adjusted.toString(Qt::ISODate) +
                           QStringLiteral(" 조정단가)");
         if (!ctx.quantityPath && ctx.initialChoice == QLatin1String("2")) out.price = 0.0;
     }
@@ -240,11 +240,11 @@ PriceProposal purchaseChooserPrice(db::Connection& conn, const ProductValues& pr
         conn, customerKey, product.value(QStringLiteral("JAEPUMCOUNT")).toInt(), 6);
     if (last) {
         out.price = last->price;
-        out.specCaption = kSpecCaption + QStringLiteral("(") + last->date.toString(Qt::ISODate) +
+        out.sizeCaption = kSpecCaption + QStringLiteral("(") + last->date.toString(Qt::ISODate) +
                           QStringLiteral(" 이전단가)");
         return out;
     }
-    out.specCaption = kSpecCaption;
+    out.sizeCaption = kSpecCaption;
     out.initialPrice = true;
     out.price = fallbackChoice.isEmpty() || fallbackChoice == QLatin1String("1") ? 0.0
                                                                                  : purchasePrice;

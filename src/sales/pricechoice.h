@@ -55,7 +55,7 @@ struct PriceProposal {
     std::optional<double> price;
     // Set when the previous price was looked up.
     bool lookedUp = false;
-    QString specCaption;         // Label17
+    QString sizeCaption;         // Label17
     bool initialPrice = false;   // Label19 "초기매출단가" in blue
 };
 

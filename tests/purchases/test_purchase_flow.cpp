@@ -81,7 +81,7 @@ TEST_F(PurchaseFlow, TheSingleSearchPricesForTheSupplier) {
         const char* gugaek;
         QString name;
         double price, amount;
-        QString spec, specCaption, priceCaption;
+        QString spec, sizeCaption, priceCaption;
     };
     const QString plain = QStringLiteral("규   격");
     const Case cases[] = {
@@ -112,7 +112,7 @@ TEST_F(PurchaseFlow, TheSingleSearchPricesForTheSupplier) {
         EXPECT_EQ(numberOf(e->ui->CurrencyEdit3), 1);
         EXPECT_EQ(numberOf(e->ui->CurrencyEdit4), c.amount);
         EXPECT_EQ(e->ui->RzEdit3->text(), c.spec);
-        EXPECT_EQ(e->ui->Label17->text(), c.specCaption);
+        EXPECT_EQ(e->ui->Label17->text(), c.sizeCaption);
         EXPECT_EQ(e->ui->Label19->text(), c.priceCaption);
         EXPECT_EQ(numberOf(e->ui->RzNumericEdit1), 50);  // 현재고
     }
@@ -191,7 +191,7 @@ TEST_F(PurchaseFlow, ListsAndTheRowPricingOfThePicker) {
         ctx.level = lv;
         const sales::PriceProposal p = sales::proposePrice(h.conn(), row, ctx);
         EXPECT_EQ(p.price.value_or(-1), 100);
-        EXPECT_EQ(p.specCaption, QStringLiteral("규   격(2024-05-01 조정단가)"));
+        EXPECT_EQ(p.sizeCaption, QStringLiteral("규   격(2024-05-01 조정단가)"));
     }
     h.conn().execute(QStringLiteral("UPDATE PANMAE SET PANMAEDATE = '2024-05-02' WHERE PANMAE_COUNT = 5002"));
     EXPECT_EQ(sales::proposePrice(h.conn(), row, ctx).price.value_or(-1), 90);  // a return counts too

@@ -111,7 +111,7 @@ TEST_F(QuotationSearch, BothSidesPriceAsTheirTables) {
         QString text;
         double quantityBefore;
         double price, quantity;
-        QString specCaption, priceCaption;
+        QString sizeCaption, priceCaption;
         const char* figureCaption;
         double figure;
     } const cases[] = {
@@ -154,7 +154,7 @@ TEST_F(QuotationSearch, BothSidesPriceAsTheirTables) {
         EXPECT_EQ(numberOf(e->ui->CurrencyEdit2), c.price);
         EXPECT_EQ(numberOf(e->ui->CurrencyEdit3), c.quantity);
         EXPECT_EQ(numberOf(e->ui->CurrencyEdit4), c.price * c.quantity);
-        EXPECT_EQ(e->ui->Label17->text(), c.specCaption);
+        EXPECT_EQ(e->ui->Label17->text(), c.sizeCaption);
         EXPECT_EQ(e->ui->Label19->text(), c.priceCaption);
         EXPECT_EQ(e->ui->Label4->text(), QString::fromUtf8(c.figureCaption));
         EXPECT_EQ(numberOf(e->ui->RzNumericEdit2), c.figure);

@@ -170,7 +170,7 @@ TEST_F(PriceChoice, PriceRule) {
         ctx.initialChoice = k.initial;
         const PriceProposal p = proposePrice(c(), productRow(c(), k.product), ctx);
         EXPECT_EQ(p.price, k.price);
-        EXPECT_EQ(p.specCaption, k.caption);
+        EXPECT_EQ(p.sizeCaption, k.caption);
         EXPECT_EQ(p.initialPrice, k.initialPrice);
     }
     // No sale to this customer yet.
@@ -180,7 +180,7 @@ TEST_F(PriceChoice, PriceRule) {
     const PriceProposal none = proposePrice(c(), productRow(c(), 1), other);
     EXPECT_TRUE(none.initialPrice);
     EXPECT_EQ(none.price, 500);
-    EXPECT_EQ(none.specCaption, kSpecCaption);
+    EXPECT_EQ(none.sizeCaption, kSpecCaption);
     // The quantity chooser's lookup counts returns as previous prices too.
     PriceContext quantity;
     quantity.customerKey = kCustomer;
@@ -228,7 +228,7 @@ TEST_F(PriceChoice, PurchaseChooserPrice) {
             purchaseChooserPrice(c(), productRow(c(), k.product), kCustomer,
                                  QString::fromUtf8(k.level), QString::fromLatin1(k.fallback));
         EXPECT_EQ(p.price, k.price);
-        EXPECT_EQ(p.specCaption, k.caption);
+        EXPECT_EQ(p.sizeCaption, k.caption);
         EXPECT_EQ(p.lookedUp, k.lookedUp);
         EXPECT_EQ(p.initialPrice, k.initialPrice);
     }

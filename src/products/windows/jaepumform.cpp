@@ -176,7 +176,7 @@ TJaePum_Form::TJaePum_Form(QWidget* parent) : QDialog(parent), ui(new Ui::JaePum
         ui->RzDBEdit29, ui->RzDBDateTimeEdit1};
     ui::installFieldNavigation(order);
     ui::onEnter(ui->RzDBEdit1, [this] { nameEnter(); }, true);
-    ui::onEnter(ui->RzDBEdit2, [this] { specEnter(); }, true);
+    ui::onEnter(ui->RzDBEdit2, [this] { sizeEnter(); }, true);
     ui::onEnter(ui->RzDBEdit3, [this] { codeEnter(); }, true);
 
     ui::installHoverEmphasis(ui->RzBitBtn1, true);
@@ -232,7 +232,7 @@ void TJaePum_Form::nameEnter() {
     ui->RzDBEdit2->setFocus();
 }
 
-void TJaePum_Form::specEnter() {
+void TJaePum_Form::sizeEnter() {
     try {
         // The row being edited finds itself when its name and size are stored.
         if (nameSpecExists(*DM1->pFIBDatabase1, ui->RzDBEdit1->text(), ui->RzDBEdit2->text())) {

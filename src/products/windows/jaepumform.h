@@ -37,7 +37,7 @@ class TJaePum_Form : public QDialog {
     void RzBitBtn4Click();  // "적용"
     void RzBitBtn5Click();  // "재고 매입매출 경로"
     void nameEnter();
-    void specEnter();
+    void sizeEnter();
     void codeEnter();
     void RzDBComboBox1DropDown();
     void RzDBComboBox2DropDown();

@@ -244,7 +244,7 @@ void TMaeIB_IN_Form::fillFromProduct(const ProductValues& product) {
         settings::option(QStringLiteral("P_NEW_9")));
     if (p.price) setNumber(ui->CurrencyEdit2, *p.price);
     if (p.lookedUp) {
-        ui->Label17->setText(p.specCaption);
+        ui->Label17->setText(p.sizeCaption);
         if (p.initialPrice) showInitialPrice(true);
     }
     setNumber(ui->RzNumericEdit1, num("HEUNJAEGO"));
@@ -290,7 +290,7 @@ void TMaeIB_IN_Form::priceRow(const ProductValues& row) {
     const sales::PriceProposal p = sales::proposePrice(*DM1->pFIBDatabase1, row, priceContext());
     settingRow_ = true;
     if (p.lookedUp) {
-        ui->Label17->setText(p.specCaption);
+        ui->Label17->setText(p.sizeCaption);
         showInitialPrice(p.initialPrice);
     }
     double price = p.price ? *p.price : numberOf(ui->CurrencyEdit2);

@@ -254,7 +254,7 @@ void TPanMae_IN_Form::showPrice(const PriceProposal& p) {
     pal.setColor(QPalette::ButtonText, p.initialPrice ? QColor(Qt::blue)
                                                       : palette().color(QPalette::ButtonText));
     ui->Label19->setPalette(pal);
-    ui->Label17->setText(p.specCaption);
+    ui->Label17->setText(p.sizeCaption);
 }
 
 void TPanMae_IN_Form::fillSpec(const ProductValues& product) {

@@ -15,7 +15,7 @@ class ConsolidationTarget {
     // The form's own "일괄집계" button is shown (not the preview's direct run).
     virtual bool consolidateButtonShown() const = 0;
     // The seven boxes: item, size, quantity, unit price, supply, VAT, total.
-    virtual void setItemAndSpec(const QString& item, const QString& spec) = 0;
+    virtual void setItemAndSize(const QString& item, const QString& size) = 0;
     virtual void setQuantityAndPrice(double quantity, double unitPrice) = 0;
     virtual void setInvoiceAmounts(double supply, double vat, double total) = 0;
     virtual void enableBoxes() = 0;

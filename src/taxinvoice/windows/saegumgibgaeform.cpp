@@ -178,7 +178,7 @@ void TSaeGum_GibGae_Form::suiButton7Click() {
             return;
         }
         if (r.reset) {
-            target_->setItemAndSpec(QString(), QString());
+            target_->setItemAndSize(QString(), QString());
             target_->setQuantityAndPrice(0, 0);
             target_->setInvoiceAmounts(0, 0, 0);
             target_->taxTitle();
@@ -189,7 +189,7 @@ void TSaeGum_GibGae_Form::suiButton7Click() {
             ui::showMessage(r.message, r.messageTitle);
             return;
         }
-        target_->setItemAndSpec(r.item, QString());
+        target_->setItemAndSize(r.item, QString());
         target_->setInvoiceAmounts(r.supply, r.vat, r.total);
         if (r.title == ConsolidationResult::Title::Exempt)
             target_->exemptTitle();

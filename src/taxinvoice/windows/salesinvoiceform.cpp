@@ -89,9 +89,9 @@ void SalesInvoiceForm::makeAmounts(const AmountRules& rules) {
 
 bool SalesInvoiceForm::consolidateButtonShown() const { return !boxes_.RzBitBtn5->isHidden(); }
 
-void SalesInvoiceForm::setItemAndSpec(const QString& item, const QString& spec) {
+void SalesInvoiceForm::setItemAndSize(const QString& item, const QString& size) {
     boxes_.Edit1->setText(item);
-    boxes_.Edit2->setText(spec);
+    boxes_.Edit2->setText(size);
 }
 
 void SalesInvoiceForm::setQuantityAndPrice(double quantity, double unitPrice) {

@@ -43,7 +43,7 @@ class SalesInvoiceForm : public QDialog,
     // What the consolidation writes.
     bool exemptTitleShown() const override { return exemptLike(title()); }
     bool consolidateButtonShown() const override;
-    void setItemAndSpec(const QString& item, const QString& spec) override;
+    void setItemAndSize(const QString& item, const QString& size) override;
     void setQuantityAndPrice(double quantity, double unitPrice) override;
     void setInvoiceAmounts(double supply, double vat, double total) override;
     void enableBoxes() override;
