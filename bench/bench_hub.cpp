@@ -168,12 +168,15 @@ void BM_HubCloseOfBigCustomer(benchmark::State& state, bool everyHeader) {
         close.headerKey = header;
         close.customerKey = wd.info.bigCustomer;
         close.header = money::HeaderValues::load(c, header);
-        sales::closeSaleSlip(c, close);
         if (everyHeader) {
+            sales::closeSaleSlip(c, close);
             hub::reloadAllSlips(*DM1, oldest);
             DM1->dataset(QStringLiteral("PanTop_Query1"))
                 ->locate(QStringLiteral("PANMAE_TOP_COUNT"), header);
         } else {
+            // As the editors close: the slip list read once, after the commit.
+            const db::Dataset::Hold hold(*DM1->dataset(QStringLiteral("PanTop_Query1")));
+            sales::closeSaleSlip(c, close);
             hub::locateSlip(*DM1, header);
         }
         rows = DM1->dataset(QStringLiteral("PanTop_Query1"))->rowCount();

@@ -261,7 +261,7 @@ void TDM1::listenToChanges() {
     });
     connect(&n, &ChangeNotifier::slipsChanged, this, [this, guarded](int) {
         db::Dataset* top = dataset(QStringLiteral("PanTop_Query1"));
-        if (top && top->isOpen() && !top->editing()) guarded([top] { top->reopen(); });
+        if (top) guarded([top] { top->reopenAfterChange(); });
     });
     connect(&n, &ChangeNotifier::settingsChanged, this, [this, guarded](db::Connection* conn) {
         if (conn != pFIBDatabase1 || !pFIBDatabase1->connected()) return;

@@ -87,24 +87,27 @@ void IniFile::writeStrings(const QString& section,
         codec::toCp949(key, key);
         codec::toCp949(value, key);
     }
-    for (const auto& [key, value] : values) put(section, key, value);
-    save();
+    bool changed = false;
+    for (const auto& [key, value] : values) changed |= put(section, key, value);
+    // Windows store their layout on every close: a write of the values the file
+    // holds already rewrites (and syncs) nothing.
+    if (changed || !QFile::exists(path_)) save();
 }
 
-void IniFile::put(const QString& section, const QString& key, const QString& value) {
+bool IniFile::put(const QString& section, const QString& key, const QString& value) {
     Section* s = find(section);
     if (!s) {
         sections_.push_back({section, {}});
         s = &sections_.back();
     }
-    bool done = false;
     for (Entry& e : s->entries)
         if (e.key.compare(key, Qt::CaseInsensitive) == 0) {
+            if (e.value == value) return false;
             e.value = value;
-            done = true;
-            break;
+            return true;
         }
-    if (!done) s->entries.push_back({key, value});
+    s->entries.push_back({key, value});
+    return true;
 }
 
 void IniFile::writeInteger(const QString& section, const QString& key, int value) {

@@ -1,6 +1,7 @@
 #pragma once
 // INI files as the users' PCs hold them: cp949 text, Korean section and key
-// names, case-insensitive lookups, order kept. Every write is saved at once.
+// names, case-insensitive lookups, order kept. Every write that changes a
+// value is saved at once.
 #include <QString>
 #include <QList>
 #include <QStringList>
@@ -46,7 +47,8 @@ private:
     };
     const Section* find(const QString& section) const;
     Section* find(const QString& section);
-    void put(const QString& section, const QString& key, const QString& value);
+    // Whether the value is new.
+    bool put(const QString& section, const QString& key, const QString& value);
     void save() const;
 
     QString path_;

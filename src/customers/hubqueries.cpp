@@ -128,14 +128,27 @@ void reloadSlipList(TDM1& dm, bool oldestFirst) {
     // The cut is part of the statement, so that the master-detail reopen on
     // another customer computes that customer's own cut.
     const QString cut = cutSlip(100), newest = cutSlip(1);
-    const QString where = kListWhere + QStringLiteral(" And (") + cut +
-                          QStringLiteral(" is Null or PANMAEDATE > ") + cut +
-                          QStringLiteral(" or (PANMAEDATE >= ") + cut + QStringLiteral(" and ") +
-                          newest + QStringLiteral(" = ") + cut + QStringLiteral("))");
+    const QString kept = QStringLiteral("(") + cut + QStringLiteral(" is Null or PANMAEDATE > ") +
+                         cut + QStringLiteral(" or (PANMAEDATE >= ") + cut +
+                         QStringLiteral(" and ") + newest + QStringLiteral(" = ") + cut +
+                         QStringLiteral("))");
+    const QString where = kListWhere + QStringLiteral(" And ") + kept;
+    QString order = slipOrder(oldestFirst);
+    if (!oldestFirst) {
+        // Newest first, the kept slips are the first rows of the index walk:
+        // stopping after as many rows as are kept (at most 100, counted once
+        // from the cut date on) spares the walk through every older slip of the
+        // customer. With nothing kept the walk reads on and finds nothing.
+        order += QStringLiteral("\nRows (Select Case When ") + cut +
+                 QStringLiteral(" Is Null Then 100 Else MaxValue(1, (Select Count(*) From "
+                                "(Select 1 As KEPT From PanMaeTop Where ") +
+                 where + QStringLiteral(" And PANMAEDATE >= ") + cut +
+                 QStringLiteral(" Order By ") + slipOrder(false) +
+                 QStringLiteral(" Rows 100))) End From RDB$DATABASE)");
+    }
     top.clearParams();
     setSlipParams(top);
-    dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"), where, {},
-                   slipOrder(oldestFirst), oldestFirst ? 0 : 100);
+    dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"), where, {}, order, 0);
     if (oldestFirst && top.isOpen()) top.last();
 }
 

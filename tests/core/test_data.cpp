@@ -16,6 +16,12 @@ void addCustomer(Dataset& ds, int key, const QString& name) {
     ds.setValue("GOGAEKNAME", name);
     ds.post();
 }
+QList<int> slipKeys(Dataset& ds) {
+    QList<int> keys;
+    const int c = ds.fieldIndex("PANMAE_TOP_COUNT");
+    for (int r = 0; r < ds.rowCount(); ++r) keys << ds.valueAt(r, c).toInt();
+    return keys;
+}
 }  // namespace
 
 TEST(DataLayer, Cp949RoundTripThroughARealTableAndRefusals) {
@@ -177,6 +183,66 @@ TEST(DataLayer, MasterDetailFollowsTheMasterAndOpenSelectComposes) {
     EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("(오류번호 -204)")))
         << rec.messages[0].toStdString();
     EXPECT_FALSE(rec.messages[0].contains(QStringLiteral("NO_SUCH_TABLE")));
+}
+
+TEST(DataLayer, AHeldDetailIsReadOnceWhenTheHoldEnds) {
+    test::TestDb t;
+    auto& c = t.conn();
+    for (int k : {1, 2, 3})
+        c.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, ?)", {k, QStringLiteral("가")});
+    const char* ins = "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAENAME) VALUES (?, ?, 'a')";
+    for (int k : {10, 11, 12}) c.execute(ins, {k, 1});
+    c.execute(ins, {20, 2});
+    Dataset& go = *t.dm()["Go_Query1"];
+    Dataset& top = *t.dm()["PanTop_Query1"];
+    int reads = 0;
+    top.setBeforeOpen([&](Dataset&) { ++reads; });
+    t.dm().Open_Select(&go, "GOGAEK", "*", "GOGAEKCOUNT > 0", "", "GOGAEKCOUNT", 0);
+    top.open();
+    reads = 0;
+    {
+        // Moves of the master while held: nothing read until the end, then once.
+        Dataset::Hold hold(top);
+        go.next();
+        go.next();
+        go.prior();
+        EXPECT_EQ(reads, 0);
+        EXPECT_EQ(top.rowCount(), 3);
+    }
+    EXPECT_EQ(reads, 1);
+    EXPECT_EQ(slipKeys(top), QList<int>{20});
+    {
+        // The holder's own open reads fresh: nothing is left for the end.
+        Dataset::Hold hold(top);
+        go.prior();
+        top.open();
+        EXPECT_EQ(slipKeys(top), (QList<int>{10, 11, 12}));
+    }
+    EXPECT_EQ(reads, 2);
+    // A change notice: at once without a hold, once at the end with one, on
+    // the same row.
+    top.locate("PANMAE_TOP_COUNT", 11);
+    top.reopenAfterChange();
+    EXPECT_EQ(reads, 3);
+    {
+        Dataset::Hold outer(top);
+        {
+            Dataset::Hold inner(top);
+            top.reopenAfterChange();
+            top.reopenAfterChange();
+        }
+        EXPECT_EQ(reads, 3);
+    }
+    EXPECT_EQ(reads, 4);
+    EXPECT_EQ(top.integer("PANMAE_TOP_COUNT"), 11);
+    // A read that fails at the end closes the list rather than leave another
+    // customer's rows shown.
+    {
+        Dataset::Hold hold(top);
+        top.setSelectSql("Select * From NO_SUCH_TABLE Where GOGAEKCOUNT = :GOGAEKCOUNT");
+        go.next();
+    }
+    EXPECT_FALSE(top.isOpen());
 }
 
 TEST(DataLayer, CloseSharedDatasetsKeepsTheTaggedOnes) {

@@ -147,6 +147,30 @@ TEST(IniFile, KoreanSectionsAndKeysAreStoredAsCp949AndFoundInAnyCase) {
     EXPECT_FALSE(again.valueExists(QStringLiteral("Main"), QStringLiteral("x")));
 }
 
+TEST(IniFile, AWriteOfTheValuesHeldLeavesTheFileAlone) {
+    QTemporaryDir dir;
+    const QString path = dir.path() + "/Grid_Layout.INI";
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("; kept until a value changes\r\n[A]\r\nk=1\r\nw=80\r\n");
+    }
+    auto raw = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    IniFile ini(path);
+    ini.writeStrings(QStringLiteral("a"), {{QStringLiteral("K"), QStringLiteral("1")},
+                                           {QStringLiteral("w"), QStringLiteral("80")}});
+    EXPECT_TRUE(raw().startsWith("; kept")) << raw().constData();
+    ini.writeString(QStringLiteral("A"), QStringLiteral("w"), QStringLiteral("90"));
+    EXPECT_EQ(raw(), QByteArray("[A]\r\nk=1\r\nw=90\r\n\r\n"));
+    // Gone meanwhile: written again, even with the values it held.
+    QFile::remove(path);
+    ini.writeString(QStringLiteral("A"), QStringLiteral("w"), QStringLiteral("90"));
+    EXPECT_EQ(IniFile(path).readString(QStringLiteral("A"), QStringLiteral("w")), QStringLiteral("90"));
+}
+
 TEST(DisplayFormat, NumbersAndDatesAsTheWindowsShowThem) {
     struct Case {
         double v;

@@ -180,6 +180,31 @@ TEST_F(HubSlips, NewestHundredCutByWholeDays) {
     EXPECT_TRUE(h.ds("SaeBu_Query1").isEmpty());
 }
 
+TEST_F(HubSlips, NewestHundredCutKeepingNoneOrUndatedSlips) {
+    h.addCustomer(4, QStringLiteral("다라상사"));
+    h.addCustomer(5, QStringLiteral("마바상사"));
+    int key = 1000;
+    // Customer 4: the newest 100 counted slips are of a kind no list shows, the
+    // shown ones are older than the cut: nothing is kept.
+    for (int i = 0; i < 100; ++i)
+        h.addSlip(key++, 4, 2, QStringLiteral("구 매"), QDate(2024, 3, 1).addDays(i));
+    for (int i = 0; i < 5; ++i) h.addSlip(key++, 4, 5, QStringLiteral("판 매"), QDate(2024, 1, 1));
+    // Customer 5: fewer than 100, two of them undated: every slip, undated last.
+    const int undated = key;
+    for (int i = 0; i < 2; ++i) h.addSlip(key++, 5, 5, QStringLiteral("판 매"), QDate(2024, 1, 1));
+    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = NULL WHERE PANMAE_TOP_COUNT IN (?, ?)"),
+                     {undated, undated + 1});
+    for (int i = 0; i < 3; ++i) h.addSlip(key++, 5, 5, QStringLiteral("판 매"), QDate(2024, 2, 1 + i));
+    hub::openCustomerList(h.dm(), hub::FilterKind::Category, {}, 1);
+    go().locate(QStringLiteral("GOGAEKCOUNT"), 4);
+    hub::reloadSlipList(h.dm(), false);
+    EXPECT_TRUE(top().isOpen());
+    EXPECT_EQ(top().rowCount(), 0);
+    go().locate(QStringLiteral("GOGAEKCOUNT"), 5);
+    const QList<int> keys = HubDb::keys(top(), "PANMAE_TOP_COUNT");
+    EXPECT_EQ(keys, (QList<int>{key - 1, key - 2, key - 3, undated + 1, undated}));
+}
+
 TEST_F(HubSlips, LinesOfTheCurrentSlipInTheirOrder) {
     go().locate(QStringLiteral("GOGAEKCOUNT"), 2);
     hub::reloadSlipList(h.dm(), false);

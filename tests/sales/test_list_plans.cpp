@@ -46,10 +46,15 @@ TEST(ListPlans, ACustomersNewestSlipsWalkTheCustomerAndDateIndex) {
     customers::hub::openOpenerSlips(h.dm(), false);
     expectWalk(h.ds("PanTop_Query1").selectPlan(), "IDX_PANMAETOP_GOGAEK_NEW", "opener slips");
     customers::hub::reloadSlipList(h.dm(), false);
-    // The newest-100 cut reads the same index from each of its subqueries.
+    // The newest-100 cut reads the same index from each of its subqueries,
+    // and so does the count of the kept rows that stops the list's walk.
     const QString plan = h.ds("PanTop_Query1").selectPlan();
     expectWalk(plan, "IDX_PANMAETOP_GOGAEK_NEW", "newest 100");
     EXPECT_FALSE(plan.contains(QStringLiteral("PANMAETOP NATURAL"))) << qPrintable(plan);
+    EXPECT_FALSE(plan.contains(QStringLiteral("INDEX ("))) << qPrintable(plan);
+    EXPECT_EQ(plan.count(QStringLiteral("NATURAL")),
+              plan.count(QStringLiteral("RDB$DATABASE NATURAL")))
+        << qPrintable(plan);
 }
 
 TEST(ListPlans, ProductListsWalkTheirOrdersIndex) {

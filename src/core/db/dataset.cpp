@@ -3,6 +3,7 @@
 #include <firebird/Interface.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <stdexcept>
 
@@ -83,8 +84,42 @@ void Dataset::setMaster(Dataset* master, const QStringList& masterFields) {
 
 void Dataset::masterChanged() {
     if (!isOpen() || !master_) return;
+    if (holds_ > 0) {
+        stale_ = Stale::Follow;
+        return;
+    }
     if (editing()) cancel();
     open();
+}
+
+void Dataset::reopenAfterChange() {
+    if (!isOpen() || editing()) return;
+    if (holds_ > 0) {
+        if (stale_ == Stale::None) stale_ = Stale::Reopen;
+        return;
+    }
+    reopen();
+}
+
+Dataset::Hold::Hold(Dataset& ds) : ds_(ds) { ++ds_.holds_; }
+
+Dataset::Hold::~Hold() { ds_.release(); }
+
+void Dataset::release() {
+    if (--holds_ > 0) return;
+    const Stale stale = std::exchange(stale_, Stale::None);
+    if (stale == Stale::None || !isOpen()) return;
+    try {
+        if (stale == Stale::Follow) {
+            if (editing()) cancel();
+            open();
+        } else if (!editing()) {
+            reopen();
+        }
+    } catch (...) {
+        // Rows of another master row or from before the change must not stay shown.
+        close();
+    }
 }
 
 void Dataset::open() {
@@ -92,6 +127,7 @@ void Dataset::open() {
         setRows(columns_, {});
         return;
     }
+    stale_ = Stale::None;
     if (beforeOpen_) beforeOpen_(*this);
     if (master_)
         for (const QString& f : masterFields_)
@@ -176,6 +212,7 @@ void Dataset::defineMemoryColumns(const QStringList& names) {
 }
 
 void Dataset::close() {
+    stale_ = Stale::None;
     if (state_ == State::Inactive) return;
     state_ = State::Inactive;
     rows_.clear();

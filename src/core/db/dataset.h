@@ -60,6 +60,24 @@ public:
     void setMaster(Dataset* master, const QStringList& masterFields);
     Dataset* master() const { return master_; }
 
+    // For a caller that opens the dataset itself right after moving its master
+    // or committing a change: while held, a master move or a notified change
+    // only marks the dataset stale instead of reading it, any open reads it
+    // fresh, and a dataset still stale when the last hold ends reads once
+    // then (closed if that read fails).
+    class Hold {
+      public:
+        explicit Hold(Dataset& ds);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+      private:
+        Dataset& ds_;
+    };
+    // A change committed elsewhere: reopen() at once, or once at the end of a hold.
+    void reopenAfterChange();
+
     // Writes run in this transaction instead of committing each post at once.
     void setTransaction(Transaction* tr) { tra_ = tr; }
     Transaction* transaction() const { return tra_; }
@@ -171,6 +189,7 @@ private:
     QString generatedDelete() const;
     QString generatedRefresh() const;
     void masterChanged();
+    void release();
 
     Connection* conn_;
     QString name_;
@@ -179,6 +198,9 @@ private:
     QHash<QString, QVariant> params_;
     Dataset* master_ = nullptr;
     QStringList masterFields_;
+    int holds_ = 0;
+    // What a hold put off: nothing, a reopen on the current row, or a master's follow.
+    enum class Stale { None, Reopen, Follow } stale_ = Stale::None;
     Transaction* tra_ = nullptr;
 
     State state_ = State::Inactive;

@@ -28,6 +28,7 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <optional>
 
 #include "core/db/codec.h"
 #include "core/dm1.h"
@@ -273,6 +274,14 @@ const char* const kMessageColumns[][2] = {{"PANMAEDATE", "전표일자"},
                                           {"SUB_MEMO", "메모내역"},
                                           {"JUNPU_GUBUN_S", "구분"}};
 
+// The search boxes' icon, read from the style's images once: read again at
+// every open of the window it costs more than the rest of both boxes.
+const QIcon& searchIcon(const QStyle* style) {
+    // Kept past the application's end: a pixmap must not outlive it in a destructor.
+    static const QIcon* icon = new QIcon(style->standardIcon(QStyle::SP_FileDialogContentsView));
+    return *icon;
+}
+
 template <size_t N>
 void setGridColumns(ui::TkccxGrid* grid, const char* const (&cols)[N][2]) {
     QStringList fields, titles;
@@ -389,7 +398,7 @@ void TMain_GoGaek_Form::buildUi() {
 
     // Search bar.
     Go_RzEdit1 = u.Go_RzEdit1;
-    QAction* find = Go_RzEdit1->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+    QAction* find = Go_RzEdit1->addAction(searchIcon(style()),
                                           QLineEdit::TrailingPosition);
     connect(find, &QAction::triggered, this, &TMain_GoGaek_Form::Go_RzEdit1ButtonClick);
     connect(Go_RzEdit1, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -490,7 +499,7 @@ void TMain_GoGaek_Form::buildUi() {
 
     RzEdit2 = u.RzEdit2;
     JP_Label = u.JP_Label;
-    QAction* findSlip = RzEdit2->addAction(style()->standardIcon(QStyle::SP_FileDialogContentsView),
+    QAction* findSlip = RzEdit2->addAction(searchIcon(style()),
                                            QLineEdit::TrailingPosition);
     connect(findSlip, &QAction::triggered, this, &TMain_GoGaek_Form::RzBitBtn45Click);
     connect(RzEdit2, &QLineEdit::returnPressed, this, &TMain_GoGaek_Form::RzBitBtn45Click);
@@ -673,11 +682,15 @@ void TMain_GoGaek_Form::Caption_List_Button1Click() {
 TMain_GoGaek_Form* TMain_GoGaek_Form::openHub(HubMode mode, QWidget* parent) {
     const int listSetting = option("P_GURAE_PRINT9").toInt();
     TDM1& dm = *DM1;
-    hub::openOpenerCustomers(dm, listSetting);
-    if (mode == HubMode::Slip) {
-        if (listSetting == 3) dm.dataset(QStringLiteral("Go_Query1"))->first();
-        hub::openOpenerSlips(dm, hub::oldestFirst());
-        hub::reloadLines(dm);
+    {
+        // The slip list follows the new customer list once, not per move.
+        const db::Dataset::Hold hold(*dm.dataset(QStringLiteral("PanTop_Query1")));
+        hub::openOpenerCustomers(dm, listSetting);
+        if (mode == HubMode::Slip) {
+            if (listSetting == 3) dm.dataset(QStringLiteral("Go_Query1"))->first();
+            hub::openOpenerSlips(dm, hub::oldestFirst());
+            hub::reloadLines(dm);
+        }
     }
     Sub_Screen_Name = mode == HubMode::Slip ? kSlipScreen : kFormName;
     auto* w = new TMain_GoGaek_Form(mode, parent);
@@ -887,7 +900,11 @@ void TMain_GoGaek_Form::Go_RzEdit1ButtonClick() {
     GG_Time->stop();
     if (!ui::acceptsText(Go_RzEdit1->text(), QStringLiteral("업체검색"))) return;
     if (Main_Form) Main_Form->bt_TimeClick();
+    // The search moves the customer list and the slip list is read below: the
+    // slip list is read once, not again for each move of the list.
+    std::optional<db::Dataset::Hold> hold;
     if (option("GG_JP_SEARCH_N") != QLatin1String("0")) {
+        hold.emplace(*top_);
         Go_SearchClick();
     } else {
         QWidget* picker = openWindow(

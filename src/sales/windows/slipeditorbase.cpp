@@ -595,6 +595,8 @@ bool SlipEditorBase::untouchedSlip() {
 }
 
 void SlipEditorBase::commitClose(const SlipClose& close, bool sayGone) {
+    // The slip list is read once below, not also on the close's change notice.
+    const db::Dataset::Hold hold(*top_);
     const SlipCloseResult r = closeSaleSlip(*DM1->pFIBDatabase1, close);
     // Committed: the datasets read what the close wrote.
     dropEdits();
