@@ -6,6 +6,8 @@
 // test leaves screenshots there.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -59,6 +61,19 @@ void signIn(TMain_Form& mf) {
     IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
         .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"), QStringLiteral("2"));
     mf.Form_StartForm_Timer1Timer();
+}
+
+// Each named control is there, shown, and lies inside the window.
+void expectNamedInside(QWidget* window, std::initializer_list<const char*> names,
+                       int minWidth = 0) {
+    for (const char* name : names) {
+        QWidget* c = window->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_TRUE(c) << name;
+        EXPECT_TRUE(c->isVisible()) << name;
+        if (minWidth > 0) EXPECT_GE(c->width(), minWidth) << name;
+        const QRect r(c->mapTo(window, QPoint(0, 0)), c->size());
+        EXPECT_TRUE(window->rect().contains(r)) << name;
+    }
 }
 
 // Every shown command button of the window lies inside the screen, and the
@@ -204,14 +219,8 @@ TEST(Screen1024, SalesEditorShowsItsCommands) {
     e->show();
     settle();
     expectCommandsOnScreen(e.get());
-    for (const char* name : {"RzBitBtn6", "RzBitBtn4", "RzRadioGroup1", "RzBitBtn3", "bt_Insert",
-                             "bt_JaePum"}) {
-        QWidget* c = e->findChild<QWidget*>(QString::fromLatin1(name));
-        ASSERT_TRUE(c) << name;
-        EXPECT_TRUE(c->isVisible()) << name;
-        const QRect r(c->mapTo(e.get(), QPoint(0, 0)), c->size());
-        EXPECT_TRUE(e->rect().contains(r)) << name;
-    }
+    expectNamedInside(e.get(), {"RzBitBtn6", "RzBitBtn4", "RzRadioGroup1", "RzBitBtn3", "bt_Insert",
+                                "bt_JaePum"});
     expectCustomerValuesReadable(e.get());
     shoot(e.get(), QStringLiteral("1024_PanMae_IN_Form"));
     e->close();
@@ -231,13 +240,7 @@ TEST(Screen1024, PurchaseEditorShowsItsCommands) {
     e->show();
     settle();
     expectCommandsOnScreen(e.get());
-    for (const char* name : {"RzBitBtn6", "RzBitBtn4", "RzBitBtn3", "bt_Insert", "bt_JaePum"}) {
-        QWidget* c = e->findChild<QWidget*>(QString::fromLatin1(name));
-        ASSERT_TRUE(c) << name;
-        EXPECT_TRUE(c->isVisible()) << name;
-        const QRect r(c->mapTo(e.get(), QPoint(0, 0)), c->size());
-        EXPECT_TRUE(e->rect().contains(r)) << name;
-    }
+    expectNamedInside(e.get(), {"RzBitBtn6", "RzBitBtn4", "RzBitBtn3", "bt_Insert", "bt_JaePum"});
     expectCustomerValuesReadable(e.get());
     shoot(e.get(), QStringLiteral("1024_MaeIB_IN_Form"));
     e->close();
@@ -261,16 +264,11 @@ TEST(Screen1024, QuotationAndInteriorEditorsShowTheirCommands) {
         e->show();
         settle();
         expectCommandsOnScreen(e.get());
-        for (const char* name : {"RzBitBtn10", "RzBitBtn4", "RzBitBtn1", "RzBitBtn2", "RzBitBtn3",
-                                 "RzEdit2", "RzEdit3", "CurrencyEdit3", "eDanWi", "CurrencyEdit2",
-                                 "CurrencyEdit4", "eBigo"}) {
-            QWidget* c = e->findChild<QWidget*>(QString::fromLatin1(name));
-            ASSERT_TRUE(c) << name;
-            EXPECT_TRUE(c->isVisible()) << name;
-            EXPECT_GE(c->width(), 40) << name;
-            const QRect r(c->mapTo(e.get(), QPoint(0, 0)), c->size());
-            EXPECT_TRUE(e->rect().contains(r)) << name;
-        }
+        expectNamedInside(e.get(),
+                          {"RzBitBtn10", "RzBitBtn4", "RzBitBtn1", "RzBitBtn2", "RzBitBtn3", "RzEdit2",
+                           "RzEdit3", "CurrencyEdit3", "eDanWi", "CurrencyEdit2", "CurrencyEdit4",
+                           "eBigo"},
+                          40);
         expectCustomerValuesReadable(e.get());
         shoot(e.get(), QStringLiteral("1024_") + form);
         // Maximised it takes the whole screen, its commands still on it.
