@@ -13,7 +13,7 @@ struct Criteria {
     QString codeFrom;   // 검색코드 from .. to, inclusive, both or neither
     QString codeTo;
     QString name;       // 제 품 명, part
-    QString spec;       // 규   격, part
+    QString spec;       // 규   격 (the size), part
     QString partNo;     // 색   상 (자재번호), whole
     QString location;   // 보관위치, exact
     QString supplier;   // 주구입처, exact
