@@ -257,41 +257,92 @@ int countAllCustomers(db::Connection& conn) {
     return n.isNull() ? 0 : n.toInt();
 }
 
-int searchCustomers(db::Dataset& customers, const QString& typed, const SearchColumns& c,
-                    bool limit25) {
+namespace {
+// The search's conditions on GOGAEK_SEARCH S, with their parameters by
+// upper-cased name (as parseNamedParams gives them).
+struct SearchWhere {
+    QString sql;
+    QVariantMap params;
+};
+
+SearchWhere searchWhere(const QString& typed, const SearchColumns& c) {
     const QString s = typed.trimmed();
     const QString wrapped = QStringLiteral("%") + s + QStringLiteral("%");
-    customers.close();
-    customers.clearParams();
+    SearchWhere w;
+    // The name's pattern is folded in the statement: UPPER folds bytes of
+    // extended Hangul syllables too, the same on both sides.
     QStringList sql{
-        QStringLiteral("Select * From GoGaek"),
-        QStringLiteral("Where ( (Upper(GoGaekName) like Upper(Cast(:SJuso1 As VarChar(250))) ) ")};
-    customers.setParam(QStringLiteral("SJuso1"),
-                       codec::byteLength(typed) < kWholeMatchBytes ? wrapped : s);
+        QStringLiteral("( (Upper(S.GoGaekName) like Upper(Cast(:SJuso1 As VarChar(250))) ) ")};
+    w.params[QStringLiteral("SJUSO1")] = codec::byteLength(typed) < kWholeMatchBytes ? wrapped : s;
     struct Line {
         bool on;
         const char* text;
         const char* param;
     };
     const Line lines[] = {
-        {c.code, "OR (SAUP_GOGAEKNAME like Cast(:SJuso2 As VarChar(250))) ", "SJuso2"},
-        {c.remarks, "OR (Gita1 like Cast(:SJuso3 As VarChar(250))) ", "SJuso3"},
-        {c.representative, "OR (SAUPNAME like Cast(:SJuso4 As VarChar(250))) ", "SJuso4"},
-        {c.tel, "OR ( Tel1 like Cast(:SJuso5 As VarChar(250))) ", "SJuso5"},
-        {c.fax, "OR ( FAX like Cast(:SJuso8 As VarChar(250))) ", "SJuso8"},
-        {c.mobile, "OR ( HandPhon like Cast(:SJuso6 As VarChar(250))) ", "SJuso6"},
-        {c.memo, "OR (MEMOTOP like Cast(:SJuso7 As VarChar(250))) ", "SJuso7"},
+        {c.code, "OR (S.SAUP_GOGAEKNAME like Cast(:SJuso2 As VarChar(250))) ", "SJuso2"},
+        {c.remarks, "OR (S.Gita1 like Cast(:SJuso3 As VarChar(250))) ", "SJuso3"},
+        {c.representative, "OR (S.SAUPNAME like Cast(:SJuso4 As VarChar(250))) ", "SJuso4"},
+        {c.tel, "OR ( S.Tel1 like Cast(:SJuso5 As VarChar(250))) ", "SJuso5"},
+        {c.fax, "OR ( S.FAX like Cast(:SJuso8 As VarChar(250))) ", "SJuso8"},
+        {c.mobile, "OR ( S.HandPhon like Cast(:SJuso6 As VarChar(250))) ", "SJuso6"},
+        {c.memo, "OR (S.MEMOTOP like Cast(:SJuso7 As VarChar(250))) ", "SJuso7"},
     };
     // Patterns are cast wider than any column, so that a long text cannot
     // overflow a narrow column's parameter.
     for (const Line& l : lines) {
         if (!l.on) continue;
         sql << QString::fromLatin1(l.text);
-        customers.setParam(QString::fromLatin1(l.param), wrapped);
+        w.params[QString::fromLatin1(l.param).toUpper()] = wrapped;
     }
-    sql << QStringLiteral(" ) ") << QStringLiteral("Order By GoGaekName");
-    if (limit25) sql << QStringLiteral("Rows 25");
-    customers.setSelectSql(sql.join('\n'));
+    sql << QStringLiteral(" ) ");
+    w.sql = sql.join('\n');
+    return w;
+}
+
+// The customers' rows of the keys the search found, in its order.
+const QString kSearchRows = QStringLiteral(
+    "Select G.* From GOGAEK_SEARCH S\nJoin GoGaek G On G.GOGAEKCOUNT = S.GOGAEKCOUNT\nWhere ");
+const QString kSearchOrder = QStringLiteral("\nOrder By S.GoGaekName, S.GOGAEKCOUNT");
+constexpr int kSearchRowsShown = 25;
+}  // namespace
+
+int searchCustomers(db::Dataset& customers, const QString& typed, const SearchColumns& c,
+                    bool limit25) {
+    const SearchWhere where = searchWhere(typed, c);
+    customers.close();
+    customers.clearParams();
+    for (auto it = where.params.cbegin(); it != where.params.cend(); ++it)
+        customers.setParam(it.key(), it.value());
+    // A scan without order that stops at the first matches beyond a list's
+    // worth. With few matches their keys are all there is: the rows are read
+    // by key. With many, the name index is walked and stops after the rows
+    // shown; with few it would walk every customer to find them.
+    const db::NamedSql probe = db::parseNamedParams(
+        QStringLiteral("Select First %1 S.GOGAEKCOUNT From GOGAEK_SEARCH S\nWhere ")
+            .arg(kSearchRowsShown + 1) +
+        where.sql);
+    db::Params params;
+    for (const QString& name : probe.names) params << where.params.value(name);
+    const db::QueryResult found =
+        customers.connection()->select(probe.sql, params, customers.transaction());
+    QString sql;
+    if (int(found.rows.size()) <= kSearchRowsShown) {
+        QStringList marks;
+        for (size_t i = 0; i < found.rows.size(); ++i) {
+            const QString name = QStringLiteral("SKey%1").arg(i + 1);
+            marks << QLatin1Char(':') + name;
+            customers.setParam(name, found.rows[i][0]);
+        }
+        sql = kSearchRows +
+              (marks.isEmpty() ? QStringLiteral("S.GOGAEKCOUNT Is Null")
+                               : QStringLiteral("S.GOGAEKCOUNT In (%1)").arg(marks.join(", "))) +
+              QStringLiteral("\nAnd ") + where.sql + kSearchOrder;
+    } else {
+        sql = kSearchRows + where.sql + kSearchOrder;
+        if (limit25) sql += QStringLiteral("\nRows %1").arg(kSearchRowsShown);
+    }
+    customers.setSelectSql(sql);
     customers.open();
     return customers.rowCount();
 }

@@ -274,6 +274,7 @@ inline QString freshDatabase(const QString& folder) {
 struct Structure {
     std::map<QString, std::map<QString, QString>> columns;  // table -> column -> description
     std::map<QString, QString> indexes;                     // name -> "TABLE(COLUMNS)"
+    std::map<QString, QString> triggers;                    // name -> "TABLE type active"
 };
 
 inline QString typeText(int type, int length, int scale, int subType, const QVariant& charset,
@@ -339,6 +340,14 @@ inline Structure structureOf(db::Connection& c) {
         d = d.isEmpty() ? r[1].toString() + '(' + r[2].toString() : d + ',' + r[2].toString();
     }
     for (auto& [name, d] : s.indexes) d += ')';
+    const db::QueryResult trg = c.select(
+        "SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, "
+        "RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    for (const db::Row& r : trg.rows)
+        s.triggers[r[0].toString()] = QStringLiteral("%1 type %2 %3")
+                                          .arg(r[1].toString())
+                                          .arg(r[2].toInt())
+                                          .arg(r[3].toInt() ? "inactive" : "active");
     return s;
 }
 
@@ -373,19 +382,25 @@ inline QStringList differences(const Structure& got, const Structure& want) {
                 out << QStringLiteral("%1.%2 is %3, fresh %4").arg(t, c, gc->second, wc->second);
         }
     }
-    std::set<QString> names;
-    for (const auto& [i, _] : got.indexes) names.insert(i);
-    for (const auto& [i, _] : want.indexes) names.insert(i);
-    for (const QString& i : names) {
-        auto g = got.indexes.find(i);
-        auto w = want.indexes.find(i);
-        if (g == got.indexes.end())
-            out << "missing index " + i + ' ' + w->second;
-        else if (w == want.indexes.end())
-            out << "extra index " + i + ' ' + g->second;
-        else if (g->second != w->second)
-            out << "index " + i + " is " + g->second + ", fresh " + w->second;
-    }
+    // Indexes and triggers: by name.
+    auto compare = [&out](const std::map<QString, QString>& g, const std::map<QString, QString>& w,
+                          const QString& kind) {
+        std::set<QString> names;
+        for (const auto& [n, _] : g) names.insert(n);
+        for (const auto& [n, _] : w) names.insert(n);
+        for (const QString& n : names) {
+            auto gi = g.find(n);
+            auto wi = w.find(n);
+            if (gi == g.end())
+                out << "missing " + kind + ' ' + n + ' ' + wi->second;
+            else if (wi == w.end())
+                out << "extra " + kind + ' ' + n + ' ' + gi->second;
+            else if (gi->second != wi->second)
+                out << kind + ' ' + n + " is " + gi->second + ", fresh " + wi->second;
+        }
+    };
+    compare(got.indexes, want.indexes, QStringLiteral("index"));
+    compare(got.triggers, want.triggers, QStringLiteral("trigger"));
     return out;
 }
 

@@ -4,9 +4,11 @@
 #include <QTemporaryDir>
 
 #include "core/messages.h"
+#include "core/schema/schema.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/steps.h"
 #include "core/upgrade/upgraderunner.h"
+#include "core/upgrade/widening.h"
 #include "support/testdb.h"
 #include "test_upgrade_olddb.h"
 
@@ -395,4 +397,101 @@ TEST(SignInRepairs, SettingsRowOfFortyFiveColumnsStartsAtTheSecondStage) {
     EXPECT_TRUE(
         c->scalar("SELECT GEUN_S FROM LAN_CON1").isNull());  // stage 1's value is not written
     EXPECT_EQ(c->scalar("SELECT VER_N FROM LAN_CON1").toInt(), 241102);
+}
+
+namespace {
+// Customers whose search row differs from their own columns, or is missing,
+// and search rows of no customer.
+int searchRowsOutOfStep(db::Connection& c) {
+    QStringList same;
+    for (const char* col : vimbo::schema::searchedCustomerColumns())
+        same << QStringLiteral("S.%1 IS NOT DISTINCT FROM G.%1").arg(QLatin1String(col));
+    return c
+        .scalar(QStringLiteral("SELECT (SELECT COUNT(*) FROM GOGAEK G WHERE NOT EXISTS "
+                               "(SELECT 1 FROM GOGAEK_SEARCH S WHERE S.GOGAEKCOUNT = "
+                               "G.GOGAEKCOUNT AND %1)) + (SELECT COUNT(*) FROM GOGAEK_SEARCH "
+                               "S WHERE NOT EXISTS (SELECT 1 FROM GOGAEK G WHERE "
+                               "G.GOGAEKCOUNT = S.GOGAEKCOUNT)) FROM RDB$DATABASE")
+                    .arg(same.join(QStringLiteral(" AND "))))
+        .toInt();
+}
+}  // namespace
+
+// An old database gets the customer search's table, as wide as its own
+// customer columns and filled from them, and the triggers that keep it; a
+// database at our sixth own step gets them at its next sign-in, once.
+TEST(SignInRepairs, OwnStepBuildsAndFillsTheCustomerSearchTable) {
+    test::TestDb t;
+    QTemporaryDir dir;
+    OldDbOptions o;
+    o.types["GOGAEK.FAX"] = "VARCHAR(60) CHARACTER SET NONE";  // wider than a fresh database's
+    createOldDatabase(dir.path() + "/OLD.FDB", o);
+    auto c = attachTo(dir.path() + "/OLD.FDB");
+    const QString fax60 = QString(60, QLatin1Char('7'));
+    c->execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, FAX) VALUES (20, ?, ?)",
+               {QStringLiteral("긴팩스상사"), fax60});
+    CaptionedMessages messages;
+    up::setUnfinishedSlipCleanup([](db::Connection&) {});
+    EXPECT_EQ(up::runSignInRepairStepA(*c), up::UpgradeResult::Continue);
+    for (int i = 0; i < 3 && up::runSignInUpgrade(*c) != up::UpgradeResult::Continue; ++i) {
+    }
+    EXPECT_EQ(type(*c, "GOGAEK_SEARCH", "FAX"), "VARCHAR(60) charset 0");
+    EXPECT_EQ(c->scalar("SELECT FAX FROM GOGAEK_SEARCH WHERE GOGAEKCOUNT = 20").toString(), fax60);
+    EXPECT_GE(c->scalar("SELECT COUNT(*) FROM GOGAEK_SEARCH").toInt(), 4);
+    EXPECT_EQ(searchRowsOutOfStep(*c), 0);
+
+    // As our sixth step left it: no table, no triggers, customers added since.
+    for (const auto& trigger : vimbo::schema::triggers())
+        c->executeDdl(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger.name)));
+    c.reset();  // the attachment keeps the table in use while it knew the triggers
+    c = attachTo(dir.path() + "/OLD.FDB");
+    c->executeDdl("DROP TABLE GOGAEK_SEARCH");
+    c->execute(
+        "INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, TEL1) VALUES (30, '나중상회', '02-3')");
+    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 6 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
+    up::SignInUpgradeReport report;
+    EXPECT_EQ(up::runSignInUpgrade(*c, {}, &report), up::UpgradeResult::Continue);
+    EXPECT_EQ(report.stepsRun, QStringList{"own step"});
+    EXPECT_EQ(searchRowsOutOfStep(*c), 0);
+    EXPECT_EQ(c->scalar("SELECT GOGAEKNAME FROM GOGAEK_SEARCH WHERE GOGAEKCOUNT = 30").toString(),
+              QStringLiteral("나중상회"));
+    // The triggers keep it from now on.
+    c->execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (31, '새상회')");
+    c->execute("UPDATE GOGAEK SET TEL1 = '031-1' WHERE GOGAEKCOUNT = 30");
+    c->execute("DELETE FROM GOGAEK WHERE GOGAEKCOUNT = 20");
+    EXPECT_EQ(searchRowsOutOfStep(*c), 0);
+    up::SignInUpgradeReport again;
+    EXPECT_EQ(up::runSignInUpgrade(*c, {}, &again), up::UpgradeResult::Continue);
+    EXPECT_EQ(again.stepsRun, QStringList());
+
+    // A customer column made wider meanwhile: the step run again widens its
+    // search column too, with the triggers in place.
+    c->executeDdl("ALTER TABLE GOGAEK ALTER COLUMN TEL1 TYPE VARCHAR (170) CHARACTER SET NONE");
+    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 6 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+    EXPECT_EQ(type(*c, "GOGAEK_SEARCH", "TEL1"), "VARCHAR(170) charset 0");
+    c->clearStatementCache();
+    c->execute("UPDATE GOGAEK SET TEL1 = ? WHERE GOGAEKCOUNT = 30",
+               {QString(170, QLatin1Char('1'))});
+    EXPECT_EQ(searchRowsOutOfStep(*c), 0);
+    up::setUnfinishedSlipCleanup({});
+    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
+                  .toInt(),
+              up::detail::kOwnStepVersion);
+}
+
+// What the widening can make of the searched customer columns never exceeds
+// the search table's width: the widening has nothing to widen there.
+TEST(SignInRepairs, TheWideningStaysWithinTheSearchTablesWidths) {
+    std::map<std::string, int> search;
+    for (const auto& t : vimbo::schema::allTables())
+        if (std::string(t.name) == "GOGAEK_SEARCH")
+            for (const auto& col : t.columns)
+                search[col.name] = vimbo::schema::varcharWidth(col.type);
+    ASSERT_FALSE(search.empty());
+    for (const auto& w : up::detail::wideningList()) {
+        if (std::string(w.table) != "GOGAEK" || !search.count(w.column)) continue;
+        EXPECT_FALSE(w.fixed) << w.column;
+        EXPECT_LE(w.width, search[w.column]) << w.column;
+    }
 }

@@ -38,10 +38,38 @@ TEST(ListPlans, CustomerWindowOpenersWalkTheirOrdersIndex) {
     }
 }
 
+// The customer search reads the narrow search table, never the customers'
+// wide rows: the rows shown are reached by key.
+TEST(ListPlans, CustomerSearchReadsTheSearchTableAndTheCustomersByKey) {
+    HubDb h;
+    h.addCustomer(1, QStringLiteral("가나상사"));
+    for (int k = 10; k < 40; ++k) h.addCustomer(k, QStringLiteral("다라%1").arg(k));
+    // Few matches reach the search rows by their keys (the engine may filter
+    // the name walk by them on a small table); many walk the names.
+    const struct {
+        const char* typed;
+        const char* searchTable;
+    } cases[] = {{"가나", "PK_GOGAEK_SEARCH"},
+                 {"없는", "PK_GOGAEK_SEARCH"},
+                 {"다라", "S ORDER IDX_GOGAEK_SEARCH_NAME"}};
+    for (const auto& c : cases) {
+        customers::hub::searchCustomers(h.ds("Go_Query1"), QString::fromUtf8(c.typed), {}, true);
+        const QString plan = h.ds("Go_Query1").selectPlan();
+        SCOPED_TRACE(qPrintable(plan));
+        EXPECT_TRUE(plan.contains(QLatin1String(c.searchTable)));
+        EXPECT_TRUE(plan.contains(QStringLiteral("G INDEX (PK_GOGAEK)")));
+        EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL")));
+    }
+    expectWalk(h.ds("Go_Query1").selectPlan(), "IDX_GOGAEK_SEARCH_NAME", "many matches");
+}
+
 TEST(ListPlans, ACustomersNewestSlipsWalkTheCustomerAndDateIndex) {
     HubDb h;
     h.addCustomer(1, QStringLiteral("가나상사"));
-    h.addSlip(10, 1, 5, QStringLiteral("매 출"), QDate(2024, 5, 1));
+    // Some slips: over a single row the engine's choice between the walk and
+    // index bitmaps is a tie that the rest of the schema can tip.
+    for (int k = 10; k < 40; ++k)
+        h.addSlip(k, 1, 5, QStringLiteral("매 출"), QDate(2024, 5, 1).addDays(-k));
     customers::hub::openOpenerCustomers(h.dm(), 1);
     customers::hub::openOpenerSlips(h.dm(), false);
     expectWalk(h.ds("PanTop_Query1").selectPlan(), "IDX_PANMAETOP_GOGAEK_NEW", "opener slips");

@@ -58,11 +58,20 @@ QString createTableSql(const QString& table) {
 }
 
 void ensureSchema(db::Connection& conn) {
+    const bool searchWasThere = conn.tableExists(QStringLiteral("GOGAEK_SEARCH"));
     for (const schema::Table& t : schema::allTables())
         if (!conn.tableExists(QString::fromLatin1(t.name))) conn.executeDdl(tableSql(t));
     for (const schema::Index& i : schema::indexes())
         if (!indexExists(conn, QString::fromLatin1(i.name)))
             conn.executeDdl(QString::fromStdString(schema::createIndexSql(i)));
+    for (const schema::Trigger& t : schema::triggers())
+        conn.executeDdl(QString::fromStdString(t.sql));
+    if (!searchWasThere) {
+        auto tr = conn.begin();
+        for (const std::string& sql : schema::refillCustomerSearchSql())
+            conn.execute(QString::fromStdString(sql), {}, tr.get());
+        tr->commit();
+    }
     ensureDefaultRows(conn);
 }
 

@@ -96,6 +96,9 @@ const std::vector<Index>& indexes() {
         // A customer's newest slips, and the cut of its newest hundred.
         {"IDX_PANMAETOP_GOGAEK_NEW", "PANMAETOP", "GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT",
          nullptr, true},
+        // The customer search with many matches walks the names in the list's
+        // order and stops after the rows shown.
+        {"IDX_GOGAEK_SEARCH_NAME", "GOGAEK_SEARCH", "GOGAEKNAME, GOGAEKCOUNT"},
     };
     return list;
 }
@@ -105,6 +108,58 @@ std::string createIndexSql(const Index& i) {
                       i.name + " ON " + i.table;
     if (i.computedBy) return sql + " COMPUTED BY (" + i.computedBy + ")";
     return sql + " (" + i.columns + ")";
+}
+
+const std::vector<const char*>& searchedCustomerColumns() {
+    static const std::vector<const char*> list = {
+        "GOGAEKNAME", "SAUP_GOGAEKNAME", "GITA1", "SAUPNAME", "TEL1", "FAX", "HANDPHON", "MEMOTOP",
+    };
+    return list;
+}
+
+namespace {
+// "GOGAEKCOUNT, GOGAEKNAME, ..." with each name after prefix.
+std::string searchColumnList(const char* prefix) {
+    std::string out = std::string(prefix) + "GOGAEKCOUNT";
+    for (const char* c : searchedCustomerColumns()) out += std::string(", ") + prefix + c;
+    return out;
+}
+}  // namespace
+
+const std::vector<Trigger>& triggers() {
+    static const std::vector<Trigger> list = [] {
+        const std::string insert = "INSERT INTO GOGAEK_SEARCH (" + searchColumnList("") +
+                                   ") VALUES (" + searchColumnList("NEW.") + ");";
+        std::string changed = "NEW.GOGAEKCOUNT IS DISTINCT FROM OLD.GOGAEKCOUNT";
+        std::string sets = "GOGAEKCOUNT = NEW.GOGAEKCOUNT";
+        for (const char* c : searchedCustomerColumns()) {
+            changed += std::string(" OR NEW.") + c + " IS DISTINCT FROM OLD." + c;
+            sets += std::string(", ") + c + " = NEW." + c;
+        }
+        return std::vector<Trigger>{
+            {"GOGAEK_SEARCH_AI",
+             "CREATE OR ALTER TRIGGER GOGAEK_SEARCH_AI FOR GOGAEK ACTIVE AFTER INSERT "
+             "POSITION 0 AS\nBEGIN\n  " +
+                 insert + "\nEND"},
+            // Balance updates and the row lock of a line save change none of
+            // the searched columns: they write nothing here.
+            {"GOGAEK_SEARCH_AU",
+             "CREATE OR ALTER TRIGGER GOGAEK_SEARCH_AU FOR GOGAEK ACTIVE AFTER UPDATE "
+             "POSITION 0 AS\nBEGIN\n  IF (" +
+                 changed + ") THEN\n    UPDATE GOGAEK_SEARCH SET " + sets +
+                 " WHERE GOGAEKCOUNT = OLD.GOGAEKCOUNT;\nEND"},
+            {"GOGAEK_SEARCH_AD",
+             "CREATE OR ALTER TRIGGER GOGAEK_SEARCH_AD FOR GOGAEK ACTIVE AFTER DELETE "
+             "POSITION 0 AS\nBEGIN\n  DELETE FROM GOGAEK_SEARCH WHERE GOGAEKCOUNT = "
+             "OLD.GOGAEKCOUNT;\nEND"},
+        };
+    }();
+    return list;
+}
+
+std::vector<std::string> refillCustomerSearchSql() {
+    return {"DELETE FROM GOGAEK_SEARCH", "INSERT INTO GOGAEK_SEARCH (" + searchColumnList("") +
+                                             ") SELECT " + searchColumnList("") + " FROM GOGAEK"};
 }
 
 }  // namespace vimbo::schema

@@ -57,4 +57,16 @@ std::string createIndexSql(const Index& index);
 // "VARCHAR(n) ..." → n; 0 for other types.
 int varcharWidth(const char* type);
 
+// The customer columns the customer search tests; GOGAEK_SEARCH holds them
+// after its key, kept by the triggers below on every write of GOGAEK.
+const std::vector<const char*>& searchedCustomerColumns();
+
+struct Trigger {
+    const char* name;
+    std::string sql;  // CREATE OR ALTER TRIGGER ...
+};
+const std::vector<Trigger>& triggers();
+// Refills GOGAEK_SEARCH from GOGAEK (two statements: the delete, the copy).
+std::vector<std::string> refillCustomerSearchSql();
+
 }  // namespace vimbo::schema

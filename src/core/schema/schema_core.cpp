@@ -4,6 +4,8 @@
 // so no upgrade or repair step has anything left to do on it.
 #include "core/schema/schema.h"
 
+#include <cstring>
+
 namespace vimbo::schema {
 
 namespace {
@@ -351,6 +353,18 @@ Table gogaek() {
                 // Default 1: rows written without it stay visible to every user.
                 {"GG_SHARE_N", kInt1},
             }};
+}
+
+// The customer search tests these columns of every customer. Kept beside
+// GOGAEK by its triggers, so the search scans short rows instead of the
+// customers' wide ones; each column as GOGAEK declares it.
+Table gogaekSearch() {
+    const Table customers = gogaek();
+    Table t{"GOGAEK_SEARCH", "GOGAEKCOUNT", {{"GOGAEKCOUNT", kKey}}};
+    for (const char* name : searchedCustomerColumns())
+        for (const Column& c : customers.columns)
+            if (std::strcmp(c.name, name) == 0) t.columns.push_back(c);
+    return t;
 }
 
 Table goGubun() {
@@ -774,11 +788,11 @@ Table payBank() {
 
 const std::vector<Table>& coreTables() {
     static const std::vector<Table> tables = {
-        panmaetop(),   panmae(),       maxTableDb(),     gogaek(),       goGubun(),
-        goJiyegGubun(), jikwon(),      lanCon1(),        con2(),         sysuser(),
-        idPass(),      panmaetopGubun(), topSgHistory(), sbSunInout(),   imgDb(),
-        jaepumUpgrade(), saegumUpgrade(), jaepumBulu(),  jaepumBulu2(),  jaepumMaeib(),
-        payBank(),
+        panmaetop(),     panmae(),         maxTableDb(),   gogaek(),      goGubun(),
+        goJiyegGubun(),  jikwon(),         lanCon1(),      con2(),        sysuser(),
+        idPass(),        panmaetopGubun(), topSgHistory(), sbSunInout(),  imgDb(),
+        jaepumUpgrade(), saegumUpgrade(),  jaepumBulu(),   jaepumBulu2(), jaepumMaeib(),
+        payBank(),       gogaekSearch(),
     };
     return tables;
 }

@@ -27,7 +27,8 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 5: the index on the products' upper-cased name; the index on the lines' date.
 // 6: the indexes the customer, product and slip lists walk in their order (and the
 //    head office's and business number's, added after 5).
-constexpr int kOwnStepVersion = 6;
+// 7: GOGAEK_SEARCH, its triggers on GOGAEK, filled from the customers.
+constexpr int kOwnStepVersion = 7;
 void runOwnFinalStep(Runner& r);
 
 // Tables and columns the sign-in adds to a fresh database that old databases

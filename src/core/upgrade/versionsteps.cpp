@@ -616,6 +616,25 @@ const std::vector<std::pair<const char*, const char*>>& paddedColumns() {
 
 QString sqlList(const QStringList& parts, const QString& sep) { return parts.join(sep); }
 
+// Each column of GOGAEK_SEARCH at least as wide as the same column of
+// GOGAEK, whose triggers copy it there.
+QStringList searchTableWidening(db::Connection& conn) {
+    QStringList out;
+    const QString search = QStringLiteral("GOGAEK_SEARCH");
+    if (!hasTable(conn, search)) return out;
+    for (const char* name : schema::searchedCustomerColumns()) {
+        const QString column = QLatin1String(name);
+        const auto from = columnShape(conn, QStringLiteral("GOGAEK"), column);
+        const auto to = columnShape(conn, search, column);
+        if (!from || !to || !from->isText() || !to->isText() || to->length >= from->length)
+            continue;
+        out << QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE VARCHAR (%3) CHARACTER SET NONE")
+                   .arg(search, column)
+                   .arg(from->length);
+    }
+    return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- first stage
@@ -713,6 +732,10 @@ void runOwnFinalStep(Runner& r) {
         }
     }
 
+    r.ddl(searchTableWidening(c));
+    // The customer search's table kept by triggers, filled below.
+    for (const schema::Trigger& t : schema::triggers()) r.ddl(QString::fromStdString(t.sql));
+
     // Indexes of a fresh database.
     for (const schema::Index& i : schema::indexes()) {
         const QString table = QLatin1String(i.table);
@@ -755,6 +778,9 @@ void runOwnFinalStep(Runner& r) {
                             .arg(table, sqlList(sets, QStringLiteral(", ")),
                                  sqlList(where, QStringLiteral(" OR ")))});
     }
+    // After the trims, so it copies the trimmed texts.
+    for (const std::string& sql : schema::refillCustomerSearchSql())
+        data.push_back({QString::fromStdString(sql)});
     r.data(data);
     // Rows of our own that older databases lack.
     ensureMoneyBookRows(c);
