@@ -1,5 +1,7 @@
 #include "customers/hubqueries.h"
 
+#include <limits>
+
 #include "core/db/codec.h"
 #include "core/displayformat.h"
 #include "core/money/balance.h"
@@ -314,6 +316,11 @@ int searchCustomers(db::Dataset& customers, const QString& typed, const SearchCo
     customers.clearParams();
     for (auto it = where.params.cbegin(); it != where.params.cend(); ++it)
         customers.setParam(it.key(), it.value());
+    db::Connection& conn = *customers.connection();
+    // Read before the scan: customers added from here on have higher keys.
+    const QVariant newestKey = conn.scalar(
+        QStringLiteral("Select First 1 GOGAEKCOUNT From GoGaek Order By GOGAEKCOUNT Desc"), {},
+        customers.transaction());
     // A scan without order that stops at the first matches beyond a list's
     // worth. With few matches their keys are all there is: the rows are read
     // by key. With many, the name index is walked and stops after the rows
@@ -324,20 +331,24 @@ int searchCustomers(db::Dataset& customers, const QString& typed, const SearchCo
         where.sql);
     db::Params params;
     for (const QString& name : probe.names) params << where.params.value(name);
-    const db::QueryResult found =
-        customers.connection()->select(probe.sql, params, customers.transaction());
+    const db::QueryResult found = conn.select(probe.sql, params, customers.transaction());
     QString sql;
     if (int(found.rows.size()) <= kSearchRowsShown) {
+        // Customers added after the search are tested too: a later re-open of
+        // the list finds them as a new search would.
+        QString keys = QStringLiteral("S.GOGAEKCOUNT > :SKeyAbove");
+        customers.setParam(QStringLiteral("SKeyAbove"),
+                           newestKey.isNull() ? std::numeric_limits<int>::min() : newestKey);
         QStringList marks;
         for (size_t i = 0; i < found.rows.size(); ++i) {
             const QString name = QStringLiteral("SKey%1").arg(i + 1);
             marks << QLatin1Char(':') + name;
             customers.setParam(name, found.rows[i][0]);
         }
-        sql = kSearchRows +
-              (marks.isEmpty() ? QStringLiteral("S.GOGAEKCOUNT Is Null")
-                               : QStringLiteral("S.GOGAEKCOUNT In (%1)").arg(marks.join(", "))) +
-              QStringLiteral("\nAnd ") + where.sql + kSearchOrder;
+        if (!marks.isEmpty())
+            keys = QStringLiteral("S.GOGAEKCOUNT In (%1) Or ").arg(marks.join(", ")) + keys;
+        sql = kSearchRows + QLatin1Char('(') + keys + QStringLiteral(")\nAnd ") + where.sql +
+              kSearchOrder;
     } else {
         sql = kSearchRows + where.sql + kSearchOrder;
         if (limit25) sql += QStringLiteral("\nRows %1").arg(kSearchRowsShown);

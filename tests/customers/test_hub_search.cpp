@@ -219,6 +219,25 @@ TEST_F(HubSearch, FollowsEveryWriteOfTheCustomers) {
               700.0);
 }
 
+// The customer form re-opens the list with the same statement after some
+// changes: a customer added since the search is found as the former statement
+// found it.
+TEST_F(HubSearch, AReopenedListFindsCustomersAddedSinceTheSearch) {
+    h.addCustomer(1, QStringLiteral("가나상사"));
+    h.addCustomer(2, QStringLiteral("다라상사"));
+    for (const QString& typed : {QStringLiteral("가나"), QStringLiteral("없는")}) {
+        SCOPED_TRACE(typed.toStdString());
+        search(typed);
+        const int key = h.conn().scalar(QStringLiteral("SELECT MAX(GOGAEKCOUNT) FROM GOGAEK")).toInt() + 1;
+        h.addCustomer(key, typed + QStringLiteral("마트"));
+        h.addCustomer(key + 1, QStringLiteral("마바상사"));
+        go().close();
+        go().open();
+        EXPECT_EQ(HubDb::keys(go(), "GOGAEKCOUNT"), formerSearch(h.conn(), typed, {}, true));
+        EXPECT_TRUE(HubDb::keys(go(), "GOGAEKCOUNT").contains(key));
+    }
+}
+
 TEST_F(HubSearch, ACustomerSavedOnAnotherPcIsFoundAfterItsCommit) {
     h.addCustomer(1, QStringLiteral("가나상사"));
     auto other = h.t.secondConnection();
