@@ -1,7 +1,6 @@
 #include "customers/customersearch.h"
 
 #include <QStringList>
-#include <initializer_list>
 #include <optional>
 
 #include "core/db/codec.h"
@@ -10,6 +9,7 @@
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "customers/searchtable.h"
 
 namespace vimbo::customers {
 
@@ -76,57 +76,38 @@ int similarNameSearch(db::Dataset& customers, const QString& text, const Similar
     const QString second = splitPart(text, 2, QLatin1Char(' '));
     const bool multi = multiWord && !second.isEmpty();
 
-    customers.close();
-    customers.clearParams();
-    QString where = QStringLiteral("Where ");
-    if (!seeAdministratorOnly) where += QStringLiteral("(GG_SHARE_N = 1) and ");
-    where += QStringLiteral("( ");
-    customers.setParam(QStringLiteral("SJuso1"), pattern);
-    struct Alt {
-        bool on;
-        const char* sql;
-        const char* param;
-    };
-    // Each column the user ticked widens the search with its own parameter.
-    auto addAlts = [&](std::initializer_list<Alt> alts, const QString& lead) {
-        for (const Alt& a : alts)
-            if (a.on) {
-                where += lead + QLatin1String(a.sql);
-                customers.setParam(QLatin1String(a.param), pattern);
-            }
-    };
+    // The conditions scan the narrow search table; the rows shown are the
+    // customers' own, read by key.
+    SearchWhere where;
     if (!multi) {
-        where += QStringLiteral("(Upper(GoGaekName) like Upper(:SJuso1) ) ");
-        addAlts(
-            {
-                {cols.code, "OR (SAUP_GOGAEKNAME like :SJuso2) ", "SJuso2"},
-                {cols.remarks, "OR (Gita1 like :SJuso3) ", "SJuso3"},
-                {cols.representative, "OR (SAUPNAME like :SJuso4) ", "SJuso4"},
-                {cols.tel1, "OR ( Tel1 like :SJuso5) ", "SJuso5"},
-                {cols.fax, "OR ( FAX like :SJuso8) ", "SJuso8"},
-                {cols.mobile, "OR ( HandPhon like :SJuso6) ", "SJuso6"},
-                {cols.memo, "OR (MEMOTOP like :SJuso7) ", "SJuso7"},
-            },
-            QString());
+        where = nameOrColumns(pattern, pattern,
+                              {cols.code, cols.remarks, cols.representative, cols.tel1, cols.fax,
+                               cols.mobile, cols.memo});
     } else {
         // The whole text, or its second word alone.
-        where += QStringLiteral("(GoGaekName like :SJuso1) or (GoGaekName like :SJuso1a)");
-        customers.setParam(QStringLiteral("SJuso1a"),
-                           QStringLiteral("%") + second + QStringLiteral("%"));
-        addAlts(
-            {
-                {cols.code, "OR (SAUP_GOGAEKNAME like :SJuso2) ", "SJuso2"},
-                {cols.tel1, "OR ( Tel1 like :SJuso3) ", "SJuso3"},
-                {cols.mobile, "OR ( HandPhon like :SJuso4) ", "SJuso4"},
-                {cols.remarks, "OR (Gita1 like :SJuso5) ", "SJuso5"},
-                {cols.representative, "OR (SAUPNAME like :SJuso6) ", "SJuso6"},
-                {cols.memo, "OR (MEMOTOP like :SJuso7) ", "SJuso7"},
-            },
-            QStringLiteral(" "));
+        const SearchWhere name{likeParam("GoGaekName", "SJuso1") + QStringLiteral(" or ") +
+                                   likeParam("GoGaekName", "SJuso1a"),
+                               {{QStringLiteral("SJUSO1"), pattern},
+                                {QStringLiteral("SJUSO1A"),
+                                 QStringLiteral("%") + second + QStringLiteral("%")}}};
+        where = anyOf(name,
+                      {
+                          {cols.code, "SAUP_GOGAEKNAME", "SJuso2"},
+                          {cols.tel1, "Tel1", "SJuso3"},
+                          {cols.mobile, "HandPhon", "SJuso4"},
+                          {cols.remarks, "Gita1", "SJuso5"},
+                          {cols.representative, "SAUPNAME", "SJuso6"},
+                          {cols.memo, "MEMOTOP", "SJuso7"},
+                      },
+                      pattern);
     }
-    where += QStringLiteral(" ) ");
-    customers.setSelectSql(QLatin1String(kBase) + QStringLiteral("\n") + where +
-                           QStringLiteral("\n") + QLatin1String(kOrder));
+    if (!seeAdministratorOnly) where.sql = QStringLiteral("(S.GG_SHARE_N = 1) and ") + where.sql;
+
+    customers.close();
+    customers.clearParams();
+    for (auto it = where.params.cbegin(); it != where.params.cend(); ++it)
+        customers.setParam(it.key(), it.value());
+    customers.setSelectSql(searchRowsSql(where.sql));
     customers.open();
     return customers.rowCount();
 }

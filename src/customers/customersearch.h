@@ -44,8 +44,8 @@ constexpr int kSimilarNameBytes = 18;
 // (GG_SHARE_N = 0): an administrator signed in as user 1.
 bool seesAdministratorOnlyCustomers();
 
-// Reopens customers ("Select * From GoGaek" ...) with the matching rows ordered
-// by name; returns their number. text is used as given (cut it first).
+// Reopens customers (GOGAEK's rows, G.*) with the matching rows ordered by
+// name, then key; returns their number. text is used as given (cut it first).
 int similarNameSearch(db::Dataset& customers, const QString& text,
                       const SimilarNameColumns& columns, bool multiWord, bool seeAdministratorOnly);
 

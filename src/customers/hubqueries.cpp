@@ -260,58 +260,15 @@ int countAllCustomers(db::Connection& conn) {
 }
 
 namespace {
-// The search's conditions on GOGAEK_SEARCH S, with their parameters by
-// upper-cased name (as parseNamedParams gives them).
-struct SearchWhere {
-    QString sql;
-    QVariantMap params;
-};
-
-SearchWhere searchWhere(const QString& typed, const SearchColumns& c) {
-    const QString s = typed.trimmed();
-    const QString wrapped = QStringLiteral("%") + s + QStringLiteral("%");
-    SearchWhere w;
-    // The name's pattern is folded in the statement: UPPER folds bytes of
-    // extended Hangul syllables too, the same on both sides.
-    QStringList sql{
-        QStringLiteral("( (Upper(S.GoGaekName) like Upper(Cast(:SJuso1 As VarChar(250))) ) ")};
-    w.params[QStringLiteral("SJUSO1")] = codec::byteLength(typed) < kWholeMatchBytes ? wrapped : s;
-    struct Line {
-        bool on;
-        const char* text;
-        const char* param;
-    };
-    const Line lines[] = {
-        {c.code, "OR (S.SAUP_GOGAEKNAME like Cast(:SJuso2 As VarChar(250))) ", "SJuso2"},
-        {c.remarks, "OR (S.Gita1 like Cast(:SJuso3 As VarChar(250))) ", "SJuso3"},
-        {c.representative, "OR (S.SAUPNAME like Cast(:SJuso4 As VarChar(250))) ", "SJuso4"},
-        {c.tel, "OR ( S.Tel1 like Cast(:SJuso5 As VarChar(250))) ", "SJuso5"},
-        {c.fax, "OR ( S.FAX like Cast(:SJuso8 As VarChar(250))) ", "SJuso8"},
-        {c.mobile, "OR ( S.HandPhon like Cast(:SJuso6 As VarChar(250))) ", "SJuso6"},
-        {c.memo, "OR (S.MEMOTOP like Cast(:SJuso7 As VarChar(250))) ", "SJuso7"},
-    };
-    // Patterns are cast wider than any column, so that a long text cannot
-    // overflow a narrow column's parameter.
-    for (const Line& l : lines) {
-        if (!l.on) continue;
-        sql << QString::fromLatin1(l.text);
-        w.params[QString::fromLatin1(l.param).toUpper()] = wrapped;
-    }
-    sql << QStringLiteral(" ) ");
-    w.sql = sql.join('\n');
-    return w;
-}
-
-// The customers' rows of the keys the search found, in its order.
-const QString kSearchRows = QStringLiteral(
-    "Select G.* From GOGAEK_SEARCH S\nJoin GoGaek G On G.GOGAEKCOUNT = S.GOGAEKCOUNT\nWhere ");
-const QString kSearchOrder = QStringLiteral("\nOrder By S.GoGaekName, S.GOGAEKCOUNT");
 constexpr int kSearchRowsShown = 25;
 }  // namespace
 
 int searchCustomers(db::Dataset& customers, const QString& typed, const SearchColumns& c,
                     bool limit25) {
-    const SearchWhere where = searchWhere(typed, c);
+    const QString s = typed.trimmed();
+    const QString wrapped = QStringLiteral("%") + s + QStringLiteral("%");
+    const SearchWhere where =
+        nameOrColumns(codec::byteLength(typed) < kWholeMatchBytes ? wrapped : s, wrapped, c);
     customers.close();
     customers.clearParams();
     for (auto it = where.params.cbegin(); it != where.params.cend(); ++it)
@@ -347,10 +304,9 @@ int searchCustomers(db::Dataset& customers, const QString& typed, const SearchCo
         }
         if (!marks.isEmpty())
             keys = QStringLiteral("S.GOGAEKCOUNT In (%1) Or ").arg(marks.join(", ")) + keys;
-        sql = kSearchRows + QLatin1Char('(') + keys + QStringLiteral(")\nAnd ") + where.sql +
-              kSearchOrder;
+        sql = searchRowsSql(QLatin1Char('(') + keys + QStringLiteral(")\nAnd ") + where.sql);
     } else {
-        sql = kSearchRows + where.sql + kSearchOrder;
+        sql = searchRowsSql(where.sql);
         if (limit25) sql += QStringLiteral("\nRows %1").arg(kSearchRowsShown);
     }
     customers.setSelectSql(sql);

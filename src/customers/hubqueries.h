@@ -9,6 +9,7 @@
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
+#include "customers/searchtable.h"
 
 namespace vimbo::customers::hub {
 
@@ -83,10 +84,7 @@ int countAllCustomers(db::Connection& conn);
 
 // The customer search of the search box. Columns besides the name that are
 // searched too; the name is always searched, ignoring letter case.
-struct SearchColumns {
-    bool code = true, remarks = true, representative = true, tel = true, fax = true, mobile = true,
-         memo = false;
-};
+using customers::SearchColumns;
 // Reopens customers; typed is the box's text. A text of 49 bytes or more is
 // matched whole, a shorter one anywhere in the name. limit25: at most 25 rows.
 int searchCustomers(db::Dataset& customers, const QString& typed, const SearchColumns& columns,

@@ -274,7 +274,7 @@ inline QString freshDatabase(const QString& folder) {
 struct Structure {
     std::map<QString, std::map<QString, QString>> columns;  // table -> column -> description
     std::map<QString, QString> indexes;                     // name -> "TABLE(COLUMNS)"
-    std::map<QString, QString> triggers;                    // name -> "TABLE type active"
+    std::map<QString, QString> triggers;                    // name -> "TABLE type active body"
 };
 
 inline QString typeText(int type, int length, int scale, int subType, const QVariant& charset,
@@ -342,12 +342,15 @@ inline Structure structureOf(db::Connection& c) {
     for (auto& [name, d] : s.indexes) d += ')';
     const db::QueryResult trg = c.select(
         "SELECT TRIM(RDB$TRIGGER_NAME), TRIM(RDB$RELATION_NAME), RDB$TRIGGER_TYPE, "
-        "RDB$TRIGGER_INACTIVE FROM RDB$TRIGGERS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+        "RDB$TRIGGER_INACTIVE, RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
+        "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0");
+    // The body too: a trigger left as an earlier step made it differs.
     for (const db::Row& r : trg.rows)
-        s.triggers[r[0].toString()] = QStringLiteral("%1 type %2 %3")
+        s.triggers[r[0].toString()] = QStringLiteral("%1 type %2 %3 %4")
                                           .arg(r[1].toString())
                                           .arg(r[2].toInt())
-                                          .arg(r[3].toInt() ? "inactive" : "active");
+                                          .arg(r[3].toInt() ? "inactive" : "active")
+                                          .arg(r[4].toString().simplified());
     return s;
 }
 

@@ -474,6 +474,49 @@ TEST(SignInRepairs, OwnStepBuildsAndFillsTheCustomerSearchTable) {
     c->execute("UPDATE GOGAEK SET TEL1 = ? WHERE GOGAEKCOUNT = 30",
                {QString(170, QLatin1Char('1'))});
     EXPECT_EQ(searchRowsOutOfStep(*c), 0);
+
+    // As our seventh step left it: the search table and its triggers without
+    // the sharing flag. The step run again adds it, re-makes the triggers and
+    // fills it, once.
+    for (const auto& trigger : vimbo::schema::triggers())
+        c->executeDdl(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(trigger.name)));
+    c.reset();
+    c = attachTo(dir.path() + "/OLD.FDB");
+    c->executeDdl("ALTER TABLE GOGAEK_SEARCH DROP GG_SHARE_N");
+    for (const auto& trigger : vimbo::schema::triggers())
+        c->executeDdl(QString::fromStdString(trigger.sql)
+                          .remove(" OR NEW.GG_SHARE_N IS DISTINCT FROM OLD.GG_SHARE_N")
+                          .remove(", GG_SHARE_N = NEW.GG_SHARE_N")
+                          .remove(", NEW.GG_SHARE_N")
+                          .remove(", GG_SHARE_N"));
+    c->execute("UPDATE GOGAEK SET GG_SHARE_N = 0 WHERE GOGAEKCOUNT = 30");
+    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 7 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
+    up::SignInUpgradeReport seventh;
+    EXPECT_EQ(up::runSignInUpgrade(*c, {}, &seventh), up::UpgradeResult::Continue);
+    EXPECT_EQ(seventh.stepsRun, QStringList{"own step"});
+    EXPECT_EQ(c->scalar("SELECT GG_SHARE_N FROM GOGAEK_SEARCH WHERE GOGAEKCOUNT = 30").toInt(), 0);
+    EXPECT_EQ(searchRowsOutOfStep(*c), 0);
+    {
+        QTemporaryDir freshDir;
+        auto fresh = attachTo(freshDatabase(freshDir.path()), "fresh");
+        const Structure got = structureOf(*c), want = structureOf(*fresh);
+        EXPECT_EQ(got.triggers, want.triggers);
+        EXPECT_EQ(got.columns.at("GOGAEK_SEARCH").at("GG_SHARE_N"),
+                  want.columns.at("GOGAEK_SEARCH").at("GG_SHARE_N"));
+        EXPECT_EQ(got.indexes, want.indexes);
+    }
+    // Its triggers keep the flag; a balance update still writes nothing there.
+    c->clearStatementCache();
+    c->execute("UPDATE GOGAEK SET GG_SHARE_N = 1 WHERE GOGAEKCOUNT = 30");
+    EXPECT_EQ(searchRowsOutOfStep(*c), 0);
+    const QVariant version =
+        c->scalar("SELECT RDB$RECORD_VERSION FROM GOGAEK_SEARCH WHERE GOGAEKCOUNT = 30");
+    c->execute("UPDATE GOGAEK SET TOTALMISUPAY = 500 WHERE GOGAEKCOUNT = 30");
+    EXPECT_EQ(c->scalar("SELECT RDB$RECORD_VERSION FROM GOGAEK_SEARCH WHERE GOGAEKCOUNT = 30"),
+              version);
+    up::SignInUpgradeReport eighth;
+    EXPECT_EQ(up::runSignInUpgrade(*c, {}, &eighth), up::UpgradeResult::Continue);
+    EXPECT_EQ(eighth.stepsRun, QStringList());
     up::setUnfinishedSlipCleanup({});
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
                   .toInt(),

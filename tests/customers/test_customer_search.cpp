@@ -3,6 +3,8 @@
 // quotes and percent signs bound.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "core/db/codec.h"
 #include "customer_fixture.h"
 #include "customers/customersearch.h"
@@ -111,6 +113,134 @@ TEST_F(Search, MultiWordFormMatchesTheWholeTextOrItsSecondWord) {
     EXPECT_EQ(names(*go), (QStringList{u("삼성 전자"), u("한빛전자")}));
     // Two blanks leave the second word empty: the single-text form runs.
     EXPECT_EQ(similar(u("삼성  전자"), only(false, false, false), true), 0);
+}
+
+namespace {
+
+// The similar-name search as it read GOGAEK's own rows before the search
+// table, with the key added to the order (it left equal names to the engine).
+QList<int> formerSimilar(db::Connection& conn, const QString& text, const SimilarNameColumns& cols,
+                         bool multiWord, bool seeAdministratorOnly) {
+    const QString pattern = QStringLiteral("%") + text + QStringLiteral("%");
+    const QString second = text.section(QLatin1Char(' '), 1, 1);
+    const bool multi = multiWord && !second.isEmpty();
+    db::Dataset ds(&conn, QStringLiteral("former"));
+    QString where = QStringLiteral("Where ");
+    if (!seeAdministratorOnly) where += QStringLiteral("(GG_SHARE_N = 1) and ");
+    where += QStringLiteral("( ");
+    ds.setParam(QStringLiteral("SJuso1"), pattern);
+    struct Alt {
+        bool on;
+        const char* sql;
+        const char* param;
+    };
+    auto addAlts = [&](std::initializer_list<Alt> alts) {
+        for (const Alt& a : alts)
+            if (a.on) {
+                where += QLatin1String(a.sql);
+                ds.setParam(QLatin1String(a.param), pattern);
+            }
+    };
+    if (!multi) {
+        where += QStringLiteral("(Upper(GoGaekName) like Upper(:SJuso1) ) ");
+        addAlts({{cols.code, "OR (SAUP_GOGAEKNAME like :SJuso2) ", "SJuso2"},
+                 {cols.remarks, "OR (Gita1 like :SJuso3) ", "SJuso3"},
+                 {cols.representative, "OR (SAUPNAME like :SJuso4) ", "SJuso4"},
+                 {cols.tel1, "OR ( Tel1 like :SJuso5) ", "SJuso5"},
+                 {cols.fax, "OR ( FAX like :SJuso8) ", "SJuso8"},
+                 {cols.mobile, "OR ( HandPhon like :SJuso6) ", "SJuso6"},
+                 {cols.memo, "OR (MEMOTOP like :SJuso7) ", "SJuso7"}});
+    } else {
+        where += QStringLiteral("(GoGaekName like :SJuso1) or (GoGaekName like :SJuso1a)");
+        ds.setParam(QStringLiteral("SJuso1a"), QStringLiteral("%") + second + QStringLiteral("%"));
+        addAlts({{cols.code, " OR (SAUP_GOGAEKNAME like :SJuso2) ", "SJuso2"},
+                 {cols.tel1, " OR ( Tel1 like :SJuso3) ", "SJuso3"},
+                 {cols.mobile, " OR ( HandPhon like :SJuso4) ", "SJuso4"},
+                 {cols.remarks, " OR (Gita1 like :SJuso5) ", "SJuso5"},
+                 {cols.representative, " OR (SAUPNAME like :SJuso6) ", "SJuso6"},
+                 {cols.memo, " OR (MEMOTOP like :SJuso7) ", "SJuso7"}});
+    }
+    where += QStringLiteral(" ) ");
+    ds.setSelectSql(QStringLiteral("Select * From GoGaek\n") + where +
+                    QStringLiteral("\nOrder By GoGaekName, GOGAEKCOUNT"));
+    ds.open();
+    QList<int> out;
+    for (int r = 0; r < ds.rowCount(); ++r)
+        out << ds.valueAt(r, ds.fieldIndex("GOGAEKCOUNT")).toInt();
+    return out;
+}
+
+QList<int> keys(db::Dataset& ds) {
+    QList<int> out;
+    for (int r = 0; r < ds.rowCount(); ++r)
+        out << ds.valueAt(r, ds.fieldIndex("GOGAEKCOUNT")).toInt();
+    return out;
+}
+
+}  // namespace
+
+// The search table gives the rows and order the search over the customers'
+// own rows gave, in both forms, with every column on or off and with the
+// administrator's customers hidden or seen.
+TEST_F(Search, SimilarNameFindsWhatTheSearchOverTheCustomersFound) {
+    db.addCustomer(1010, u("삼성 전자"), {{"TEL1", "031-777"}});  // equal names: key order
+    db.addCustomer(1011, u("전자랜드"), {{"GG_SHARE_N", 0}, {"HANDPHON", "010-777"}});
+    db.addCustomer(1012, u("대표만"), {{"SAUPNAME", u("김전자")}, {"GITA1", "ab note"}});
+    db.addCustomer(1013, u("팩스만"), {{"FAX", "777-1"}, {"GG_SHARE_N", QVariant()}});
+    db.addCustomer(1014, QString(), {{"TEL1", "02-ab"}});  // no name
+    SimilarNameColumns all;
+    all.memo = true;
+    SimilarNameColumns none = only(false, false, false);
+    const struct {
+        const char* typed;
+        SimilarNameColumns cols;
+        bool multi;
+    } cases[] = {
+        {"전자", all, false},          {"전자", none, false},
+        {"삼성 전자", none, false},    {"삼성 전자", all, true},
+        {"한빛 전자", none, true},     {"한빛 없는", all, true},
+        {"777", all, false},           {"777", none, false},
+        {"777", only(false, true, false), false},
+        {"ab", all, false},            {"ab", only(true, false, true), false},
+        {"ab 메모", all, true},        {"똠방", all, false},
+        {"없는이름", all, false},      {"삼성  전자", none, true},
+    };
+    for (const bool seeAll : {true, false}) {
+        for (const auto& c : cases) {
+            const QString text = similarNameText(u(c.typed));
+            SCOPED_TRACE(std::string(c.typed) + (c.multi ? " multi" : "") +
+                         (seeAll ? " all" : " shared"));
+            const QList<int> former = formerSimilar(db.conn(), text, c.cols, c.multi, seeAll);
+            EXPECT_EQ(similarNameSearch(*go, text, c.cols, c.multi, seeAll), former.size());
+            EXPECT_EQ(keys(*go), former);
+        }
+    }
+    // The cases above do find rows, hidden ones among them.
+    EXPECT_EQ(formerSimilar(db.conn(), u("전자"), none, false, true).size(), 4);
+    EXPECT_EQ(formerSimilar(db.conn(), u("전자"), none, false, false).size(), 3);
+}
+
+// The rows shown are the customers' own: every column in their order, and an
+// edit posts to GOGAEK and comes back on a refresh.
+TEST_F(Search, SimilarNameRowsAreTheCustomersRowsAndPost) {
+    QStringList columns;
+    for (const auto& c :
+         db.conn().select(QStringLiteral("SELECT * FROM GOGAEK WHERE 1 = 0")).columns)
+        columns << c.name;
+    ASSERT_EQ(similar(u("한빛")), 1);
+    EXPECT_EQ(go->fieldNames(), columns);
+    go->edit();
+    go->setValue(QStringLiteral("ADDR1"), u("부산시"));
+    go->post();
+    go->refreshRow();
+    EXPECT_EQ(go->text(QStringLiteral("ADDR1")), u("부산시"));
+    EXPECT_EQ(db.conn().scalar(QStringLiteral("SELECT ADDR1 FROM GOGAEK WHERE GOGAEKCOUNT = 1008")),
+              u("부산시"));
+    // A customer kept for the administrator later is hidden from the next
+    // search of another user: the sharing flag follows into the search table.
+    db.conn().execute(QStringLiteral("UPDATE GOGAEK SET GG_SHARE_N = 0 WHERE GOGAEKCOUNT = 1008"));
+    EXPECT_EQ(similarNameSearch(*go, u("한빛"), only(true, true, false), false, false), 0);
+    EXPECT_EQ(similarNameSearch(*go, u("한빛"), only(true, true, false), false, true), 1);
 }
 
 TEST(MultiCriteria, RangesIncludeBothEndsAndNeedBothValues) {

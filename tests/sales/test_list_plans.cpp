@@ -3,6 +3,7 @@
 // engine's plan of the statements the windows send.
 #include <gtest/gtest.h>
 
+#include "customers/customersearch.h"
 #include "customers/hubqueries.h"
 #include "products/productbrowse.h"
 #include "products/productpicks.h"
@@ -61,6 +62,31 @@ TEST(ListPlans, CustomerSearchReadsTheSearchTableAndTheCustomersByKey) {
         EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL")));
     }
     expectWalk(h.ds("Go_Query1").selectPlan(), "IDX_GOGAEK_SEARCH_NAME", "many matches");
+}
+
+// The pickers' similar-name search scans the search table, in both forms and
+// with the administrator's customers hidden, and reaches the customers' rows
+// by key only.
+TEST(ListPlans, SimilarNameSearchReadsTheSearchTableAndTheCustomersByKey) {
+    HubDb h;
+    h.addCustomer(1, QStringLiteral("가나상사"));
+    for (int k = 10; k < 40; ++k) h.addCustomer(k, QStringLiteral("다라 %1").arg(k));
+    customers::SimilarNameColumns all;
+    all.memo = true;
+    const struct {
+        const char* text;
+        bool multi, seeAll;
+    } cases[] = {{"가나", false, true}, {"다라", false, false}, {"다라 1", true, false},
+                 {"없는", true, true}};
+    for (const auto& c : cases) {
+        customers::similarNameSearch(h.ds("Go_Query1"), QString::fromUtf8(c.text), all, c.multi,
+                                     c.seeAll);
+        const QString plan = h.ds("Go_Query1").selectPlan();
+        SCOPED_TRACE(qPrintable(plan));
+        EXPECT_TRUE(plan.contains(QStringLiteral("JOIN (S ")));
+        EXPECT_TRUE(plan.contains(QStringLiteral("G INDEX (PK_GOGAEK)")));
+        EXPECT_FALSE(plan.contains(QStringLiteral("G NATURAL")));
+    }
 }
 
 TEST(ListPlans, ACustomersNewestSlipsWalkTheCustomerAndDateIndex) {

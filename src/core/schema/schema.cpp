@@ -113,6 +113,8 @@ std::string createIndexSql(const Index& i) {
 const std::vector<const char*>& searchedCustomerColumns() {
     static const std::vector<const char*> list = {
         "GOGAEKNAME", "SAUP_GOGAEKNAME", "GITA1", "SAUPNAME", "TEL1", "FAX", "HANDPHON", "MEMOTOP",
+        // The pickers hide customers kept for the administrator.
+        "GG_SHARE_N",
     };
     return list;
 }

@@ -57,7 +57,7 @@ std::string createIndexSql(const Index& index);
 // "VARCHAR(n) ..." → n; 0 for other types.
 int varcharWidth(const char* type);
 
-// The customer columns the customer search tests; GOGAEK_SEARCH holds them
+// The customer columns the customer searches test; GOGAEK_SEARCH holds them
 // after its key, kept by the triggers below on every write of GOGAEK.
 const std::vector<const char*>& searchedCustomerColumns();
 

@@ -28,7 +28,8 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 6: the indexes the customer, product and slip lists walk in their order (and the
 //    head office's and business number's, added after 5).
 // 7: GOGAEK_SEARCH, its triggers on GOGAEK, filled from the customers.
-constexpr int kOwnStepVersion = 7;
+// 8: the sharing flag in the search table.
+constexpr int kOwnStepVersion = 8;
 void runOwnFinalStep(Runner& r);
 
 // Tables and columns the sign-in adds to a fresh database that old databases

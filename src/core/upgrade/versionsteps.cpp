@@ -616,6 +616,22 @@ const std::vector<std::pair<const char*, const char*>>& paddedColumns() {
 
 QString sqlList(const QStringList& parts, const QString& sep) { return parts.join(sep); }
 
+// The columns a search table made by an earlier step lacks, as a fresh
+// database declares them.
+QStringList searchTableAdditions(db::Connection& conn) {
+    QStringList out;
+    const QString search = QStringLiteral("GOGAEK_SEARCH");
+    if (!hasTable(conn, search)) return out;
+    for (const schema::Table& t : schema::allTables()) {
+        if (search != QLatin1String(t.name)) continue;
+        for (const schema::Column& col : t.columns)
+            if (!hasColumn(conn, search, QLatin1String(col.name)))
+                out << QStringLiteral("ALTER TABLE %1 ADD %2 %3")
+                           .arg(search, QLatin1String(col.name), QLatin1String(col.type));
+    }
+    return out;
+}
+
 // Each column of GOGAEK_SEARCH at least as wide as the same column of
 // GOGAEK, whose triggers copy it there.
 QStringList searchTableWidening(db::Connection& conn) {
@@ -732,6 +748,7 @@ void runOwnFinalStep(Runner& r) {
         }
     }
 
+    r.ddl(searchTableAdditions(c));
     r.ddl(searchTableWidening(c));
     // The customer search's table kept by triggers, filled below.
     for (const schema::Trigger& t : schema::triggers()) r.ddl(QString::fromStdString(t.sql));
