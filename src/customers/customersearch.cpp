@@ -77,7 +77,8 @@ int similarNameSearch(db::Dataset& customers, const QString& text, const Similar
     const bool multi = multiWord && !second.isEmpty();
 
     // The conditions scan the narrow search table; the rows shown are the
-    // customers' own, read by key.
+    // customers' own, read by key (few matches) or along the search table's
+    // names (many).
     SearchWhere where;
     if (!multi) {
         where = nameOrColumns(pattern, pattern,
@@ -103,13 +104,7 @@ int similarNameSearch(db::Dataset& customers, const QString& text, const Similar
     }
     if (!seeAdministratorOnly) where.sql = QStringLiteral("(S.GG_SHARE_N = 1) and ") + where.sql;
 
-    customers.close();
-    customers.clearParams();
-    for (auto it = where.params.cbegin(); it != where.params.cend(); ++it)
-        customers.setParam(it.key(), it.value());
-    customers.setSelectSql(searchRowsSql(where.sql));
-    customers.open();
-    return customers.rowCount();
+    return openFoundCustomers(customers, where, false);
 }
 
 int multiCriteriaSearch(db::Dataset& customers, const SearchCriteria& c) {

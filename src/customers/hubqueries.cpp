@@ -1,7 +1,5 @@
 #include "customers/hubqueries.h"
 
-#include <limits>
-
 #include "core/db/codec.h"
 #include "core/displayformat.h"
 #include "core/money/balance.h"
@@ -259,59 +257,13 @@ int countAllCustomers(db::Connection& conn) {
     return n.isNull() ? 0 : n.toInt();
 }
 
-namespace {
-constexpr int kSearchRowsShown = 25;
-}  // namespace
-
 int searchCustomers(db::Dataset& customers, const QString& typed, const SearchColumns& c,
                     bool limit25) {
     const QString s = typed.trimmed();
     const QString wrapped = QStringLiteral("%") + s + QStringLiteral("%");
     const SearchWhere where =
         nameOrColumns(codec::byteLength(typed) < kWholeMatchBytes ? wrapped : s, wrapped, c);
-    customers.close();
-    customers.clearParams();
-    for (auto it = where.params.cbegin(); it != where.params.cend(); ++it)
-        customers.setParam(it.key(), it.value());
-    db::Connection& conn = *customers.connection();
-    // Read before the scan: customers added from here on have higher keys.
-    const QVariant newestKey = conn.scalar(
-        QStringLiteral("Select First 1 GOGAEKCOUNT From GoGaek Order By GOGAEKCOUNT Desc"), {},
-        customers.transaction());
-    // A scan without order that stops at the first matches beyond a list's
-    // worth. With few matches their keys are all there is: the rows are read
-    // by key. With many, the name index is walked and stops after the rows
-    // shown; with few it would walk every customer to find them.
-    const db::NamedSql probe = db::parseNamedParams(
-        QStringLiteral("Select First %1 S.GOGAEKCOUNT From GOGAEK_SEARCH S\nWhere ")
-            .arg(kSearchRowsShown + 1) +
-        where.sql);
-    db::Params params;
-    for (const QString& name : probe.names) params << where.params.value(name);
-    const db::QueryResult found = conn.select(probe.sql, params, customers.transaction());
-    QString sql;
-    if (int(found.rows.size()) <= kSearchRowsShown) {
-        // Customers added after the search are tested too: a later re-open of
-        // the list finds them as a new search would.
-        QString keys = QStringLiteral("S.GOGAEKCOUNT > :SKeyAbove");
-        customers.setParam(QStringLiteral("SKeyAbove"),
-                           newestKey.isNull() ? std::numeric_limits<int>::min() : newestKey);
-        QStringList marks;
-        for (size_t i = 0; i < found.rows.size(); ++i) {
-            const QString name = QStringLiteral("SKey%1").arg(i + 1);
-            marks << QLatin1Char(':') + name;
-            customers.setParam(name, found.rows[i][0]);
-        }
-        if (!marks.isEmpty())
-            keys = QStringLiteral("S.GOGAEKCOUNT In (%1) Or ").arg(marks.join(", ")) + keys;
-        sql = searchRowsSql(QLatin1Char('(') + keys + QStringLiteral(")\nAnd ") + where.sql);
-    } else {
-        sql = searchRowsSql(where.sql);
-        if (limit25) sql += QStringLiteral("\nRows %1").arg(kSearchRowsShown);
-    }
-    customers.setSelectSql(sql);
-    customers.open();
-    return customers.rowCount();
+    return openFoundCustomers(customers, where, limit25);
 }
 
 bool typeAheadQualifies(const QString& typed) {

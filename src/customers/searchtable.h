@@ -1,11 +1,15 @@
 #pragma once
 // The conditions the customer searches test on the narrow search table
-// GOGAEK_SEARCH S (kept by GOGAEK's triggers), and the statement that reads
-// the customers' own rows of what they find.
+// GOGAEK_SEARCH S (kept by GOGAEK's triggers), and the reading of the
+// customers' own rows of what they find.
 #include <QString>
 #include <QVariant>
 #include <QVariantMap>
 #include <initializer_list>
+
+namespace vimbo::db {
+class Dataset;
+}
 
 namespace vimbo::customers {
 
@@ -44,8 +48,9 @@ SearchWhere nameOrColumns(const QVariant& namePattern, const QString& pattern,
 // A name condition on S with the pattern cast as anyOf casts it.
 QString likeParam(const char* column, const char* param);
 
-// The customers' rows (G.*, GOGAEK's columns in its order) of the search rows
-// that meet where, by name and then key.
-QString searchRowsSql(const QString& where);
+// Reopens customers with the rows of the customers that meet where (G.*,
+// GOGAEK's columns in its order, so posts and refreshes work on GOGAEK), by
+// name and then key; limit25: at most 25. Returns the row count.
+int openFoundCustomers(db::Dataset& customers, const SearchWhere& where, bool limit25);
 
 }  // namespace vimbo::customers
