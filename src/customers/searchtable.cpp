@@ -9,7 +9,14 @@ namespace vimbo::customers {
 
 namespace {
 constexpr int kSearchRowsShown = 25;
-QString searchRowsSql(const QString& where);
+
+// The customers' rows of the search rows that meet where.
+QString searchRowsSql(const QString& where) {
+    return QStringLiteral(
+               "Select G.* From GOGAEK_SEARCH S\nJoin GoGaek G On G.GOGAEKCOUNT = "
+               "S.GOGAEKCOUNT\nWhere ") +
+           where + QStringLiteral("\nOrder By S.GoGaekName, S.GOGAEKCOUNT");
+}
 }  // namespace
 
 QString likeParam(const char* column, const char* param) {
@@ -48,16 +55,6 @@ SearchWhere nameOrColumns(const QVariant& namePattern, const QString& pattern,
                  },
                  pattern);
 }
-
-namespace {
-// The customers' rows of the search rows that meet where.
-QString searchRowsSql(const QString& where) {
-    return QStringLiteral(
-               "Select G.* From GOGAEK_SEARCH S\nJoin GoGaek G On G.GOGAEKCOUNT = "
-               "S.GOGAEKCOUNT\nWhere ") +
-           where + QStringLiteral("\nOrder By S.GoGaekName, S.GOGAEKCOUNT");
-}
-}  // namespace
 
 int openFoundCustomers(db::Dataset& customers, const SearchWhere& where, bool limit25) {
     customers.close();
