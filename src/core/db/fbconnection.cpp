@@ -993,15 +993,25 @@ void Connection::forEachRaw(const QString& sql, const Params& params, Transactio
     });
 }
 
-void Connection::executeDdl(const QString& sql) {
+void Connection::executeDdl(const QString& sql) { executeDdl(QStringList{sql}); }
+
+void Connection::executeDdl(const QStringList& statements) {
     Transaction own(*this, TxOptions{});
-    const QByteArray text = codec::toCp949(sql);
-    fbCall(*this, [&] {
-        Status st;
-        att_->execute(&st, own.handle(), 0, text.constData(), unsigned(dialect_), nullptr, nullptr,
-                      nullptr, nullptr);
-    });
+    for (const QString& sql : statements) {
+        const QByteArray text = codec::toCp949(sql);
+        fbCall(*this, [&] {
+            Status st;
+            att_->execute(&st, own.handle(), 0, text.constData(), unsigned(dialect_), nullptr,
+                          nullptr, nullptr, nullptr);
+        });
+    }
     own.commit();
+}
+
+QStringList Connection::preparedStatements() const {
+    QStringList out;
+    for (const auto& [sql, prepared] : cache_) out << sql;
+    return out;
 }
 
 std::vector<ColumnInfo> Connection::describe(const QString& sql) {

@@ -218,9 +218,15 @@ public:
                     const std::function<void(const RawRow&)>& each);
     // DDL in its own committed transaction.
     void executeDdl(const QString& sql);
+    // Several DDL statements in one transaction, committed once: with forced
+    // writes each commit waits for the disk.
+    void executeDdl(const QStringList& statements);
     // Forgets the prepared statements. A statement keeps the column list of its
     // preparation, so after the schema changed a "SELECT *" is prepared again.
     void clearStatementCache() noexcept { dropStatements(); }
+    // The texts of the statements prepared since the cache was last cleared
+    // (the plan checks read the plans of what a routine sent).
+    QStringList preparedStatements() const;
 
     // Column description of a select without running it.
     std::vector<ColumnInfo> describe(const QString& sql);

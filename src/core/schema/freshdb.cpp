@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/db/fbconnection.h"
 #include "core/schema/schema.h"
+#include "core/schema/statistics.h"
 
 namespace vimbo {
 
@@ -251,6 +252,9 @@ void createFreshDatabase(const QString& path, const QString& password) {
         conn.create(o, 8192);
         try {
             ensureSchema(conn);
+            // Figures of empty tables, and the counters they were taken at:
+            // the first sign-in after the tables have grown computes them again.
+            schema::computeIndexStatistics(conn);
         } catch (...) {
             conn.detach();
             QFile::remove(tmp);

@@ -6,6 +6,7 @@
 #include "core/builtinsettings.h"
 #include "core/messages.h"
 #include "core/schema/schema.h"
+#include "core/schema/statistics.h"
 #include "core/settings.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/steps.h"
@@ -33,6 +34,20 @@ void reopenSharedDatasets(db::Connection& conn) {
     // A statement prepared before a schema change keeps its old column list.
     conn.clearStatementCache();
     emit changes().settingsChanged(&conn);
+}
+
+// The index statistics when the tables have grown since they were computed.
+// A failure keeps the old figures, and the next sign-in tries again: the
+// sign-in goes on either way.
+void refreshStatistics(Runner& r) {
+    try {
+        if (!schema::indexStatisticsDue(r.conn())) return;
+        r.progress(Kind::WaitShow, QStringLiteral("잠시만 기다려주세요."));
+        schema::computeIndexStatistics(r.conn());
+        r.progress(Kind::WaitClose);
+    } catch (const db::DbError&) {
+        r.progress(Kind::WaitClose);
+    }
 }
 
 // ---------------------------------------------------------------- repairs
@@ -360,7 +375,10 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
         repairN(r);
         repairO(r);
         repairP(r);
-        if (r.versionValue().toInt() == schema::kNewestVersion) runOwnFinalStep(r);
+        if (r.versionValue().toInt() == schema::kNewestVersion) {
+            runOwnFinalStep(r);
+            refreshStatistics(r);
+        }
     } catch (const StepFailed& f) {
         return failed(conn, f, report);
     } catch (const db::DbError& e) {

@@ -9,6 +9,7 @@
 #include "core/schema/freshdb.h"
 #include "core/messages.h"
 #include "core/schema/schema.h"
+#include "core/schema/statistics.h"
 #include "core/upgrade/steps.h"
 #include "core/upgrade/widening.h"
 
@@ -801,6 +802,9 @@ void runOwnFinalStep(Runner& r) {
     r.data(data);
     // Rows of our own that older databases lack.
     ensureMoneyBookRows(c);
+    // The new indexes start with the figures of the rows they were built on;
+    // the others may never have had any.
+    schema::computeIndexStatistics(c);
     r.writeMark(marks::kOwnStep, kOwnStepVersion);
     r.progress(Kind::WaitClose);
     r.ran(QStringLiteral("own step"));
