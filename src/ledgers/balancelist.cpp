@@ -2,6 +2,7 @@
 
 #include <QLocale>
 
+#include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 #include "core/db/txrunner.h"
 
@@ -37,7 +38,9 @@ Walk walk(db::Connection& conn, int customerKey, Side side, const QDate& from, c
     const db::QueryResult r = conn.select(
         QStringLiteral("SELECT * FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND PANMAEDATE >= ? AND "
                        "PANMAEDATE <= ? AND PANMAENAME <> ? AND PANMAE_TOP_COUNT > ? AND "
-                       "(JUNPU_GUBUN = ? OR JUNPU_GUBUN = ?) ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"),
+                       "(JUNPU_GUBUN = ? OR JUNPU_GUBUN = ?)") +
+            slips::customerPeriodPlan(QStringLiteral("PANMAETOP")) +
+            QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"),
         {customerKey, w.from, to, Slip_Writing_Mark, sales ? w.startKey : 0, sales ? 3 : 4,
          sales ? 5 : 6});
     w.columns = r.columns;

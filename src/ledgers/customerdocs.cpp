@@ -1,6 +1,7 @@
 #include "ledgers/customerdocs.h"
 
 #include "core/money/detail.h"
+#include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 
 namespace vimbo::ledgers::customerdocs {
@@ -75,8 +76,9 @@ db::QueryResult exportRows(db::Connection& conn, int customerKey, const QDate& f
                            const QDate& to) {
     return conn.select(
         QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAEDATE >= ? AND PANMAEDATE <= ? "
-                       "AND GOGAEKCOUNT = ? ORDER BY PANMAEDATE, PANMAE_TOP_COUNT")
-            .arg(exportColumns().join(QStringLiteral(", "))),
+                       "AND GOGAEKCOUNT = ? %2ORDER BY PANMAEDATE, PANMAE_TOP_COUNT")
+            .arg(exportColumns().join(QStringLiteral(", ")),
+                 slips::customerPeriodPlan(QStringLiteral("PANMAETOP"))),
         {from, to, customerKey});
 }
 
@@ -84,7 +86,8 @@ QString letterNumber(db::Connection& conn, int customerKey, const QDate& working
     const int year = workingDate.year();
     const int letters =
         conn.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
-                                   "JUNPU_GUBUN_S = ? AND PANMAEDATE >= ? AND PANMAEDATE <= ?"),
+                                   "JUNPU_GUBUN_S = ? AND PANMAEDATE >= ? AND PANMAEDATE <= ?") +
+                        slips::customerPeriodPlan(QStringLiteral("PANMAETOP")),
                     {customerKey, JunPu_GuBun_Code::text(JunPu_GuBun_Code::CertifiedLetter),
                      QDate(year, 1, 1), QDate(year, 12, 31)})
             .toInt();

@@ -11,6 +11,7 @@
 #include "core/money/rounding.h"
 #include "core/money/vatsplit.h"
 #include "core/db/rowsort.h"
+#include "core/slips/slipplans.h"
 #include "core/settings.h"
 
 namespace vimbo::ledgers::ledger {
@@ -237,8 +238,10 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
     if (!totalsPrint) try {
         carry = conn.select(
             QStringLiteral("SELECT T28N1, TOPGITAN3 FROM PANMAETOP WHERE (PANMAEDATE < ?) AND "
-                           "(JUNPU_GUBUN_S IN (?, ?, ?, ?, ?)) AND (GOGAEKCOUNT = ?) "
-                           "ORDER BY PANMAEDATE DESC, PANMAE_TOP_COUNT DESC ROWS 1"),
+                           "(JUNPU_GUBUN_S IN (?, ?, ?, ?, ?)) AND (GOGAEKCOUNT = ?) ") +
+                slips::plan({slips::inIndexOrder(QStringLiteral("PANMAETOP"),
+                                                 slips::kCustomerDateIndex)}) +
+                QStringLiteral("ORDER BY PANMAEDATE DESC, PANMAE_TOP_COUNT DESC ROWS 1"),
             {rq.from, kSale, kCollection, kPurchase, kPayment, QStringLiteral("지 급"),
              rq.customerKey},
             tr.get());
@@ -272,7 +275,10 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
             "FROM PANMAETOP PT JOIN GOGAEK GG ON PT.GOGAEKCOUNT = GG.GOGAEKCOUNT ") +
             QString::fromLatin1(kPeriodWhere) + filter +
             QStringLiteral("GROUP BY PT.GOGAEKCOUNT, GG.GOGAEKNAME, GG.TEL1, GG.FAX, "
-                           "GG.TOTALMISUPAY ORDER BY GG.GOGAEKNAME, PT.GOGAEKCOUNT"),
+                           "GG.TOTALMISUPAY") +
+            slips::plan({slips::byIndex(QStringLiteral("PT"), slips::kCustomerDateIndex),
+                         slips::byIndex(QStringLiteral("GG"), QStringLiteral("PK_GOGAEK"))}) +
+            QStringLiteral("ORDER BY GG.GOGAEKNAME, PT.GOGAEKCOUNT"),
         period, tr.get());
 
     // The slips, and all their lines with one statement.
@@ -282,7 +288,8 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
                     ? conn.select(rq.source->slips, rq.source->slipParams, tr.get())
                     : conn.select(QStringLiteral("SELECT ") + QString::fromLatin1(kSlipColumns) +
                                       QStringLiteral(" FROM PANMAETOP PT ") +
-                                      QString::fromLatin1(kPeriodWhere) + filter,
+                                      QString::fromLatin1(kPeriodWhere) + filter +
+                                      slips::customerPeriodPlan(QStringLiteral("PT")),
                                   period, tr.get());
     db::orderRows(run.slips, {run.slips.indexOf(QStringLiteral("PANMAEDATE")),
                               run.slips.indexOf(QStringLiteral("PANMAE_TOP_COUNT"))});  // no text
@@ -290,7 +297,9 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
                     ? conn.select(rq.source->lines, rq.source->lineParams, tr.get())
                     : conn.select(QStringLiteral("SELECT ") + QString::fromLatin1(kLineColumns) +
                                       QString::fromLatin1(kLineFrom) +
-                                      QString::fromLatin1(kPeriodWhere) + filter,
+                                      QString::fromLatin1(kPeriodWhere) + filter +
+                                      slips::customerPeriodLinesPlan(QStringLiteral("PT"),
+                                                                     QStringLiteral("PS")),
                                   period, tr.get());
     if (totalsPrint)
         db::orderRows(run.lines, {LSlip, LKey});
@@ -533,7 +542,8 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
             QStringLiteral("SELECT SUM(TOPGITAN2), SUM(TOPGITAN1), SUM(PANMAEPAY), SUM(DC_COUNT) "
                            "FROM PANMAETOP WHERE (JUNPU_GUBUN_S = ?) AND (GOGAEKCOUNT = ?) AND "
                            "(COALESCE(PANMAENAME, '') <> ?) AND (PANMAEDATE >= ?) AND "
-                           "(PANMAEDATE < ?)"),
+                           "(PANMAEDATE < ?)") +
+                slips::customerPeriodPlan(QStringLiteral("PANMAETOP")),
             {kind, rq.customerKey, kUnfinishedName, rq.from, end}, tr.get());
     };
     const db::QueryResult sale = sums(kSale), purchase = sums(kPurchase);

@@ -9,6 +9,7 @@
 #include "core/money/rounding.h"
 #include "core/money/vatsplit.h"
 #include "core/printtables.h"
+#include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 #include "core/settings.h"
 #include "ledgers/collection.h"
@@ -120,7 +121,7 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
         QStringLiteral("SELECT PT.PANMAE_TOP_COUNT, PT.JUNPU_GUBUN_S, PT.TOPGITAN3, "
                        "PT.IBGUM_PAY1, PT.DCPAY_1, PT.MAEIB_MISU_PAY, PT.DCPAY_2, PT.MI_VAT_OC, "
                        "PT.PANMAEDATE FROM PANMAETOP PT ") +
-            QString::fromLatin1(kSlipWhere) + kindWhere +
+            QString::fromLatin1(kSlipWhere) + kindWhere + slips::customerPeriodPlan(QStringLiteral("PT")) +
             QStringLiteral("ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
         params, tr.get());
     Statement st;
@@ -135,7 +136,9 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
                        "PS.S_JAEPUMCODE, PS.S_COLOR FROM PANMAETOP PT JOIN PANMAE PS ON "
                        "PS.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT ") +
             QString::fromLatin1(kSlipWhere) + kindWhere +
-            QStringLiteral("AND (PT.JUNPU_GUBUN_S IN (?, ?)) ORDER BY PT.PANMAEDATE, "
+            QStringLiteral("AND (PT.JUNPU_GUBUN_S IN (?, ?)) ") +
+            slips::customerPeriodLinesPlan(QStringLiteral("PT"), QStringLiteral("PS")) +
+            QStringLiteral("ORDER BY PT.PANMAEDATE, "
                            "PT.PANMAE_TOP_COUNT, PS.PANMAE_NO, PS.PANMAE_COUNT"),
         params + db::Params{kSale, kPurchase}, tr.get());
     QHash<int, std::pair<int, int>> linesOf;
@@ -256,8 +259,9 @@ Statement buildSlipList(db::Connection& conn, const Period& p) {
                        "PT.IBGUM_PAY1, PT.DCPAY_1, PT.MAEIB_MISU_PAY, PT.DCPAY_2, PT.T28N1, "
                        "PT.TOPGITAN3 FROM PANMAETOP PT ") +
             QString::fromLatin1(kSlipWhere) +
-            QStringLiteral("AND (PT.JUNPU_GUBUN > 2) AND (PT.JUNPU_GUBUN < 7) "
-                           "ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
+            QStringLiteral("AND (PT.JUNPU_GUBUN > 2) AND (PT.JUNPU_GUBUN < 7) ") +
+            slips::customerPeriodPlan(QStringLiteral("PT")) +
+            QStringLiteral("ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
         {p.from, p.to.addDays(1), p.customerKey, ledger::kUnfinishedName}, tr.get());
     Statement st;
     if (slips.rows.empty()) return st;
@@ -337,8 +341,9 @@ MoneyView buildMoneyView(db::Connection& conn, const Period& p) {
                        "PT.DCPAY_2, PT.T28N1 FROM PANMAETOP PT ") +
             QString::fromLatin1(kSlipWhere) +
             QStringLiteral("AND ((PT.JUNPU_GUBUN = 3) OR (PT.JUNPU_GUBUN = 5)) "
-                           "AND ((PT.NCACHE <> 0) OR (PT.BANGK <> 0) OR (PT.NMONEY <> 0)) "
-                           "ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
+                           "AND ((PT.NCACHE <> 0) OR (PT.BANGK <> 0) OR (PT.NMONEY <> 0)) ") +
+            slips::customerPeriodPlan(QStringLiteral("PT")) +
+            QStringLiteral("ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
         {p.from, p.to.addDays(1), p.customerKey, ledger::kUnfinishedName}, tr.get());
     tr->commit();
     MoneyView v;

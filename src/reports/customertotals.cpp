@@ -8,6 +8,7 @@
 #include "core/db/dataset.h"
 #include "core/db/rowsort.h"
 #include "core/money/rounding.h"
+#include "core/slips/slipplans.h"
 #include "reports/lines.h"
 
 namespace vimbo::reports {
@@ -66,11 +67,22 @@ namespace {
 
 const QString kSlipOrder = QStringLiteral("PT.PANMAEDATE, PT.PANMAE_TOP_COUNT");
 
+// moreTables: none, or the slips' lines as PS.
 Select slipsOf(const TotalsFilter& f, const QString& name, const QString& columns,
                const QString& order, const QString& moreTables, QStringList moreConditions) {
     moreConditions << QStringLiteral("(PT.GOGAEKCOUNT = :GOGAEKCOUNT)");
-    return slipsSelect(customerGrouping(), nullptr, f, name, columns, order, moreTables,
-                       moreConditions);
+    Select s = slipsSelect(customerGrouping(), nullptr, f, name, columns, {}, moreTables,
+                           moreConditions);
+    // The customer's slips of the period by its own index, whatever the index
+    // statistics say; the warehouse and the customer row by their keys.
+    QStringList streams{slips::byIndex(QStringLiteral("PT"), slips::kCustomerDateIndex),
+                        slips::byIndex(QStringLiteral("T_Chang"), QStringLiteral("PK_JAE_CHANG_NAME")),
+                        slips::byIndex(QStringLiteral("GG"), QStringLiteral("PK_GOGAEK"))};
+    if (!moreTables.isEmpty())
+        streams << slips::byIndex(QStringLiteral("PS"), slips::kSlipLinesIndex);
+    s.add(slips::plan(streams));
+    if (!order.isEmpty()) s.add(QStringLiteral("ORDER BY ") + order);
+    return s;
 }
 
 }  // namespace

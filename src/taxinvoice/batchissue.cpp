@@ -10,6 +10,7 @@
 #include "core/db/codec.h"
 #include "core/error.h"
 #include "core/messages.h"
+#include "core/slips/slipplans.h"
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
 #include "core/money/balance.h"
@@ -394,6 +395,10 @@ std::vector<int> groupSlips(db::Connection& conn, db::Transaction& tr, const Bat
         sql += QStringLiteral(" AND (PT.TOPGITAS3 = ?)");
         params << row.vatMode;
     }
+    // By the group's own index, whatever the index statistics say.
+    sql += slips::plan({slips::byIndex(QStringLiteral("PT"), q.electronic
+                                                              ? slips::kHeadOfficeDateIndex
+                                                              : slips::kCustomerDateIndex)});
     sql += QStringLiteral(" ORDER BY PT.PANMAE_TOP_COUNT");
     std::vector<int> keys;
     for (const auto& r : conn.select(sql, params, &tr).rows) keys.push_back(r[0].toInt());
@@ -434,8 +439,9 @@ BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const 
         const db::QueryResult earlier = conn.select(
             QStringLiteral("SELECT FIRST 1 PANMAE_TOP_COUNT, IBGUM_PAY1 FROM PANMAETOP WHERE "
                            "(GOGAEKCOUNT = ?) AND (JUNPU_GUBUN = 16) AND (PANMAEDATE = ?) AND "
-                           "(PANMAEPAY = ?) AND (COALESCE(TOPGITAN1, 0) = ?) AND (TOPGITAN2 = ?) "
-                           "ORDER BY PANMAE_TOP_COUNT"),
+                           "(PANMAEPAY = ?) AND (COALESCE(TOPGITAN1, 0) = ?) AND (TOPGITAN2 = ?)") +
+                slips::customerPeriodPlan(QStringLiteral("PANMAETOP")) +
+                QStringLiteral("ORDER BY PANMAE_TOP_COUNT"),
             {row.customerKey, q.issueDate, a.total, a.vat, a.supply}, &tr);
         out.reissued = !earlier.rows.empty();
         const double received = out.reissued ? num(earlier.rows[0][1]) : 0.0;

@@ -4,6 +4,7 @@
 
 #include "core/db/fbconnection.h"
 #include "core/money/rounding.h"
+#include "core/slips/slipplans.h"
 #include "taxinvoice/invoiceamounts.h"
 
 namespace vimbo::taxinvoice {
@@ -37,12 +38,19 @@ void resetForm(ConsolidationResult& r, const QString& message) {
     r.closes = false;
 }
 
+// The customer's (or head office's) slips of the period by its own index,
+// whatever the index statistics say.
+QString customerPlan() { return slips::customerPeriodPlan(QStringLiteral("PANMAETOP")); }
+QString headOfficePlan(const QString& alias) {
+    return slips::plan({slips::byIndex(alias, slips::kHeadOfficeDateIndex)});
+}
+
 void collections(db::Connection& conn, const ConsolidationRequest& q, ConsolidationResult& r) {
     const db::QueryResult rows = conn.select(
         QStringLiteral("SELECT PANMAE_TOP_COUNT, IBGUM_PAY1 FROM PANMAETOP "
                        "WHERE (GOGAEKCOUNT = ?) AND ((PANMAEDATE > ?) AND (PANMAEDATE < ?)) "
-                       "AND (JUNPU_GUBUN = 3) AND (SAEGUM_PRINT = '0') "
-                       "ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"),
+                       "AND (JUNPU_GUBUN = 3) AND (SAEGUM_PRINT = '0')") +
+            customerPlan() + QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"),
         {q.customerKey, q.from.addDays(-1), q.to.addDays(1)});
     for (const db::Row& row : rows.rows) {
         r.keys.push_back(row[0].toInt());
@@ -86,8 +94,8 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
         QStringLiteral("SELECT T.PANMAE_TOP_COUNT, T.TOPGITAN2, T.TOPGITAN1, T.TOP_PANMAE_PAY, "
                        "(SELECT COUNT(L.PANMAE_COUNT) FROM PANMAE L "
                        "WHERE L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT) "
-                       "FROM PANMAETOP T %1ORDER BY T.PANMAEDATE, T.PANMAE_TOP_COUNT")
-            .arg(where),
+                       "FROM PANMAETOP T %1%2ORDER BY T.PANMAEDATE, T.PANMAE_TOP_COUNT")
+            .arg(where, headOfficePlan(QStringLiteral("T"))),
         params);
     double S = 0, V = 0, T = 0;
     for (const db::Row& row : rows.rows) {
@@ -115,7 +123,8 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
     auto cardSum = [&] {
         return conn
             .scalar(QStringLiteral("SELECT SUM(NCACHE) FROM PANMAETOP WHERE (PANMAEDATE >= ?) "
-                                   "AND (PANMAEDATE <= ?) AND (GOGAEKCOUNT = ?)"),
+                                   "AND (PANMAEDATE <= ?) AND (GOGAEKCOUNT = ?)") +
+                        customerPlan(),
                     {q.from, q.to, q.customerKey})
             .toDouble();
     };
@@ -202,7 +211,8 @@ SelectText consolidationSelect(const ConsolidationRequest& q) {
             "SELECT PANMAE_TOP_COUNT, IBGUM_PAY1 FROM PANMAETOP WHERE (GOGAEKCOUNT = "
             ":A_GoGaekCount) "
             "AND ((PANMAEDATE > :GDate1) AND (PANMAEDATE < :GDate2)) AND (JUNPU_GUBUN = 3) "
-            "AND (SAEGUM_PRINT = '0') ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
+            "AND (SAEGUM_PRINT = '0')") +
+            customerPlan() + QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
         return t;
     }
     t.sql = QStringLiteral(
@@ -215,7 +225,8 @@ SelectText consolidationSelect(const ConsolidationRequest& q) {
         t.sql += QStringLiteral("AND (TOPGITAS3 = :A_SAEGUM) ");
     if (q.mode != ConsolidationMode::Sales)
         t.params.emplace_back(QStringLiteral("A_SAEGUM"), kExempt);
-    t.sql += QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
+    t.sql += headOfficePlan(QStringLiteral("PANMAETOP")) +
+             QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
     return t;
 }
 

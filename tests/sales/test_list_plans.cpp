@@ -3,11 +3,24 @@
 // engine's plan of the statements the windows send.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+#include <functional>
+
+#include "core/money/balance.h"
+#include "core/schema/statistics.h"
+#include "core/slips/slipplans.h"
 #include "customers/customersearch.h"
 #include "customers/hubqueries.h"
+#include "ledgers/balancelist.h"
+#include "ledgers/customerdocs.h"
+#include "ledgers/customerledger.h"
+#include "ledgers/periodstatements.h"
 #include "products/productbrowse.h"
 #include "products/productpicks.h"
+#include "reports/customertotals.h"
 #include "sales/pricechoice.h"
+#include "taxinvoice/batchissue.h"
+#include "taxinvoice/consolidation.h"
 #include "../customers/test_hub_fixture.h"
 
 using namespace vimbo;
@@ -130,6 +143,141 @@ TEST(ListPlans, ProductListsWalkTheirOrdersIndex) {
         db::Dataset ds(&h.conn(), QStringLiteral("plan"));
         ds.setSelectSql(products::productSelectSql(c.query));
         expectWalk(ds.selectPlan(), c.index, QString::fromLatin1(c.what));
+    }
+}
+
+// ---- one customer's slips of a period --------------------------------------------------
+
+// Customer 1 and its head office group of three, slips of every money kind
+// (two lines on sales and purchases) over two years among other customers'
+// many more.
+void addCustomerPeriodSlips(HubDb& h) {
+    for (int k = 1; k <= 40; ++k)
+        h.addCustomer(k, QStringLiteral("거래처%1").arg(k),
+                      {{QStringLiteral("GG_SG_M_GOGAEKCOUNT"), k <= 3 ? 1 : k}});
+    h.conn().execute(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE C INTEGER; DECLARE K INTEGER; "
+        "BEGIN WHILE (I < 3000) DO BEGIN C = MOD(I * 7, 40) + 1; K = 3 + MOD(I, 4); "
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+        "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, PANMAENAME, PANMAEPAY, MISUPAY, SAEGUM_PRINT, "
+        "TOPGITAS3, NCACHE, TOPGITAN1, TOPGITAN2) VALUES (100 + :I, :C, CASE WHEN :C <= 3 THEN 1 "
+        "ELSE :C END, :K, CASE :K WHEN 3 THEN '수 금' WHEN 4 THEN '지 불' WHEN 5 THEN '판 매' "
+        "ELSE '구 매' END, CAST('2023-01-01' AS DATE) + MOD(:I, 720), '거래', 1100, 1100, '0', "
+        "'세별도', 100, 100, 1000); "
+        "IF (K > 4) THEN BEGIN INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+        "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, SAE_GO_COUNT) VALUES ((100 + :I) * 10 + 1, "
+        "100 + :I, 1, '상품', 1, 500, 500, :C); INSERT INTO PANMAE (PANMAE_COUNT, "
+        "PANMAE_TOP_COUNT, PANMAE_NO, S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, SAE_GO_COUNT) "
+        "VALUES ((100 + :I) * 10 + 2, 100 + :I, 2, '상품', 1, 600, 600, :C); END "
+        "I = I + 1; END END"));
+    money::recomputeAllCustomerBalances(h.conn(), money::allCustomerKeys(h.conn()));
+}
+
+// The statements a routine sent that read slip headers by their dates, with
+// their plans: none reads the date index or the whole table, and at least
+// one reads by the customer's (or head office's) index.
+void expectCustomerIndex(db::Connection& c, const char* what,
+                         const std::function<void()>& routine) {
+    c.clearStatementCache();
+    routine();
+    int byCustomer = 0;
+    // A customer's (or head office's) slips by their dates; the batch list
+    // and the like read every customer's slips of the period.
+    static const QRegularExpression customer(QStringLiteral("GOGAEKCOUNT\\s*=\\s*\\?"));
+    for (const QString& sql : c.preparedStatements()) {
+        if (!sql.contains(QStringLiteral("PANMAETOP")) ||
+            !sql.contains(QStringLiteral("PANMAEDATE")) || !customer.match(sql).hasMatch())
+            continue;
+        const QString plan = c.plan(sql);
+        SCOPED_TRACE(qPrintable(QStringLiteral("%1: %2\n%3").arg(QLatin1String(what), sql, plan)));
+        EXPECT_FALSE(plan.contains(QStringLiteral("IDX_PANMAETOP_DATE")));
+        for (const char* alias : {"(PANMAETOP NATURAL", "(PT NATURAL", "(T NATURAL", " PT NATURAL"})
+            EXPECT_FALSE(plan.contains(QLatin1String(alias)));
+        if (plan.contains(slips::kCustomerDateIndex) || plan.contains(slips::kHeadOfficeDateIndex))
+            ++byCustomer;
+    }
+    EXPECT_GT(byCustomer, 0) << what;
+}
+
+void expectEveryCustomerPeriodStatement(HubDb& h) {
+    db::Connection& c = h.conn();
+    const QDate from(2024, 1, 1), to(2024, 3, 31);
+    expectCustomerIndex(c, "batch issue", [&] {
+        taxinvoice::BatchRequest q;
+        q.from = from;
+        q.to = to;
+        q.issueDate = to;
+        const taxinvoice::BatchList list = taxinvoice::buildBatchList(c, q);
+        ASSERT_FALSE(list.rows.empty());
+        taxinvoice::savePaperBatchRow(c, q, list.rows.front(), 0);
+    });
+    for (const auto mode :
+         {taxinvoice::ConsolidationMode::Sales, taxinvoice::ConsolidationMode::Collections})
+        expectCustomerIndex(c, "consolidation", [&] {
+            taxinvoice::ConsolidationRequest q;
+            q.customerKey = 1;
+            q.from = from;
+            q.to = to;
+            q.mode = mode;
+            q.invoiceKind = QStringLiteral("1");
+            taxinvoice::consolidate(c, q);
+            // The window's hand-over reads the same slips.
+            const taxinvoice::SelectText t = taxinvoice::consolidationSelect(q);
+            db::Dataset ds(&c, QStringLiteral("plan"));
+            ds.setSelectSql(t.sql);
+            for (const auto& [name, value] : t.params) ds.setParam(name, value);
+            ds.open();
+        });
+    for (int layout : {ledgers::ledger::SaeRo, ledgers::ledger::BiGo1})
+        expectCustomerIndex(c, "customer ledger", [&] {
+            ledgers::ledger::LedgerRequest rq;
+            rq.customerKey = 1;
+            rq.from = from;
+            rq.to = to;
+            rq.layout = layout;
+            ledgers::ledger::buildLedger(c, rq);
+        });
+    expectCustomerIndex(c, "customer documents", [&] {
+        ledgers::customerdocs::exportRows(c, 1, from, to);
+        ledgers::customerdocs::letterNumber(c, 1, to);
+    });
+    for (const auto side : {ledgers::balancelist::Side::Sales, ledgers::balancelist::Side::Purchases})
+        expectCustomerIndex(c, "balance list",
+                            [&] { ledgers::balancelist::walk(c, 1, side, from, to); });
+    expectCustomerIndex(c, "period statements", [&] {
+        namespace st = ledgers::statements;
+        st::CombinedRequest rq;
+        rq.period = {1, from, to};
+        st::buildCombined(c, rq);
+        st::buildSlipList(c, rq.period);
+        st::buildMoneyView(c, rq.period);
+    });
+    expectCustomerIndex(c, "customer totals' slip list", [&] {
+        const reports::TotalsFilter f{from, to, 0, {}, {}};
+        reports::customerSlips(c, f, {}, 1);
+        reports::customerLedger(c, f, {}, 1, ledgers::ledger::SaeRo);
+    });
+}
+
+// With the statistics of the empty tables the program makes, the engine
+// would take the date index; with computed ones it may choose on its own.
+// Either way these read by the customer.
+TEST(ListPlans, OneCustomersSlipsOfAPeriodReadByItsIndexWithAndWithoutStatistics) {
+    HubDb h;
+    addCustomerPeriodSlips(h);
+    ASSERT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT RDB$STATISTICS FROM RDB$INDICES WHERE "
+                                         "RDB$INDEX_NAME = 'IDX_PANMAETOP_GOGAEK'"))
+                  .toDouble(),
+              0.0);
+    {
+        SCOPED_TRACE("no statistics");
+        expectEveryCustomerPeriodStatement(h);
+    }
+    schema::computeIndexStatistics(h.conn());
+    {
+        SCOPED_TRACE("computed statistics");
+        expectEveryCustomerPeriodStatement(h);
     }
 }
 
