@@ -55,10 +55,11 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close) {
 SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close) {
     SlipCloseResult result;
     money::holdCustomer(conn, tr, close.customerKey);
-    if (conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
-                                   "PANMAE_TOP_COUNT = ? WITH LOCK"),
-                    {close.headerKey}, &tr)
-            .rows.empty()) {
+    const db::QueryResult held = conn.select(
+        QStringLiteral("SELECT PANMAEDATE, GOGAEKCOUNT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? "
+                       "WITH LOCK"),
+        {close.headerKey}, &tr);
+    if (held.rows.empty()) {
         result.slipGone = true;
         return result;
     }
@@ -87,7 +88,26 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const S
         result.lines = first.rows[0][1].toInt();
         familyTotals(conn, tr, close.family, close.headerKey, close.header);
     }
-    money::recomputeCustomerBalance(conn, tr, close.customerKey);
+    // Only this slip changed: the customer's slips before it, where it was
+    // and where it is now, keep their balances.
+    money::BalanceStart start;
+    const QVariant customer = held.rows[0][1];
+    if (!customer.isNull() && customer.toInt() == close.customerKey) {
+        QDateTime at = held.rows[0][0].toDateTime();
+        if (!result.deleted) {
+            const db::QueryResult now = conn.select(
+                QStringLiteral("SELECT PANMAEDATE, GOGAEKCOUNT FROM PANMAETOP WHERE "
+                               "PANMAE_TOP_COUNT = ?"),
+                {close.headerKey}, &tr);
+            const QDateTime moved = now.rows.at(0)[0].toDateTime();
+            if (now.rows.at(0)[1] != customer || !moved.isValid())
+                at = QDateTime();
+            else if (at.isValid() && moved < at)
+                at = moved;
+        }
+        start = {at, close.headerKey};
+    }
+    money::recomputeCustomerBalanceFrom(conn, tr, close.customerKey, start);
     announceAfterCommit(tr, Change::Slips, close.customerKey);
     return result;
 }

@@ -323,3 +323,75 @@ TEST(MoneyBalance, AllCustomers) {
     EXPECT_DOUBLE_EQ(db.go(7, "TOTALMISUPAY").toDouble(), 13300);
     EXPECT_DOUBLE_EQ(db.go(5, "TOTALMISUPAY").toDouble(), 5);
 }
+
+// The walk from a changed slip on leaves every slip and the customer as the
+// whole walk would: after it, a whole walk finds nothing to write. Forty
+// slips of a customer over forty days, pallets on some; one slip changed.
+TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
+    struct Case {
+        const char* what;
+        BalanceWalk walk;
+        int slip;               // the slip changed
+        const char* set;        // its columns set (SQL), or "" when deleted
+        bool fraction = false;  // an earlier slip's amount has a fraction of a won
+        bool wholeWalk = false;  // expected to walk the customer whole
+    };
+    const Case cases[] = {
+        {"amount of a middle slip", BalanceWalk::Standard, 120, "MISUPAY = 777"},
+        {"moved later", BalanceWalk::Standard, 110, "PANMAEDATE = '2024-02-05', MISUPAY = 5"},
+        {"moved earlier", BalanceWalk::Standard, 130, "PANMAEDATE = '2024-01-02'"},
+        {"deleted", BalanceWalk::Standard, 125, ""},
+        {"pallets", BalanceWalk::Standard, 121, "TOP_N_3 = 4"},
+        {"the first slip", BalanceWalk::Standard, 100, "MISUPAY = -3"},
+        {"hosted", BalanceWalk::Hosted, 120, "MISUPAY = 12.5"},
+        {"a fraction before", BalanceWalk::Standard, 135, "MISUPAY = 1", true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        test::TestDb t;
+        test::MoneyRows db(t);
+        session().mode =
+            k.walk == BalanceWalk::Hosted ? QStringLiteral("서버 제품") : QStringLiteral("단일 제품");
+        db.customer(1, QStringLiteral("가나상사"));
+        db.beginBatch();
+        for (int i = 0; i < 40; ++i) {
+            const struct {
+                int kind;
+                const char* text;
+            } kinds[] = {{5, "판 매"}, {3, "수 금"}, {6, "구 매"}, {4, "지 불"}, {7, "메 모"}};
+            const auto& kind = kinds[i % 5];
+            db.slip(100 + i, 1, kind.kind, QString::fromUtf8(kind.text),
+                    QDate(2024, 1, 1).addDays(i / 2),
+                    {{"MISUPAY", (i % 3 ? 1000.0 : -300.0) + i}, {"TOP_N_3", i % 4 ? 0.0 : 2.0}});
+        }
+        db.commitBatch();
+        if (k.fraction)
+            db.conn().execute(QStringLiteral("UPDATE PANMAETOP SET MISUPAY = 100.25 WHERE "
+                                             "PANMAE_TOP_COUNT = 102"));
+        walkCustomerBalance(db.conn(), 1, k.walk);
+
+        const QDateTime before = db.top(k.slip, QStringLiteral("PANMAEDATE")).toDateTime();
+        if (*k.set)
+            db.conn().execute(
+                QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ?")
+                    .arg(QLatin1String(k.set)),
+                {k.slip});
+        else
+            db.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                              {k.slip});
+        QDateTime start = before;
+        if (*k.set) start = std::min(start, db.top(k.slip, QStringLiteral("PANMAEDATE")).toDateTime());
+        BalanceResult partial;
+        {
+            auto tr = db.conn().begin();
+            partial = recomputeCustomerBalanceFrom(db.conn(), *tr, 1, {start, k.slip});
+            tr->commit();
+        }
+        const BalanceResult whole = walkCustomerBalance(db.conn(), 1, k.walk);
+        EXPECT_EQ(partial.slips == whole.slips, k.wholeWalk || k.slip == 100)
+            << partial.slips << " of " << whole.slips;
+        EXPECT_EQ(whole.slipsWritten, 0);
+        EXPECT_EQ(whole.total, partial.total);
+        EXPECT_EQ(db.go(1, QStringLiteral("TOTALMISUPAY")).toDouble(), whole.total);
+    }
+}

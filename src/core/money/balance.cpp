@@ -10,6 +10,7 @@
 #include "core/money/detail.h"
 #include "core/money/rounding.h"
 #include "core/money/walk.h"
+#include "core/slips/slipplans.h"
 #include "core/session.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
@@ -72,10 +73,9 @@ bool carriesBalance(int kind) { return kind >= 3 && kind <= 6; }
 
 const QVariant kEmpty;
 
-// The standard and the hosted walk over one customer's slips in balance order.
-double walkBalances(std::vector<Slip*>& slips, bool hosted) {
-    double b = 0;
-    double pallets = 0;
+// The standard and the hosted walk over one customer's slips in balance order,
+// from the balance and pallet count of the slips before them.
+double walkBalances(std::vector<Slip*>& slips, bool hosted, double b = 0, double pallets = 0) {
     for (Slip* s : slips) {
         pallets += whole(s->in[iTopN3]);
         if (num(s->col[cTopNPallet]) != pallets) s->set(cTopNPallet, pallets);
@@ -160,38 +160,20 @@ struct BusyMark {
     bool on;
 };
 
-// Walks the customers of one chunk (keys padded to the chunk's statement size)
-// inside tr and writes what changed.
-void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
-               BalanceWalk walk, QHash<int, BalanceResult>& results) {
+// The columns a walk reads, in the order readSlips takes them.
+QString walkColumns(BalanceWalk walk) {
     QStringList cols;
     const int nIn = walk == BalanceWalk::Repair ? iIns : iTopN3 + 1;
     for (int i = 0; i < nIn; ++i) cols << QString::fromLatin1(kInNames[i]);
     const int nCol = walk == BalanceWalk::Repair ? cCols : cNCache + 1;
     for (int c = 0; c < nCol; ++c) cols << QString::fromLatin1(kColNames[c]);
     if (walk != BalanceWalk::Repair) cols << QString::fromLatin1(kColNames[cMisuPay]);
+    return cols.join(QStringLiteral(", "));
+}
 
-    db::Params keyParams;
-    for (int k : keys) keyParams << k;
-    // The customers first, as every save that walks takes them.
-    conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT IN (%1) WITH LOCK")
-                    .arg(placeholders(int(keys.size()))),
-                keyParams, &tr);
-    db::Params params = keyParams;
-    QString sql = QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT IN (%2)")
-                      .arg(cols.join(QStringLiteral(", ")), placeholders(int(keys.size())));
-    if (walk == BalanceWalk::Standard) {
-        namespace K = JunPu_GuBun_Code;
-        params << K::text(K::Sale) << K::text(K::Purchase) << K::text(K::Collection)
-               << K::text(K::Payment);
-        // Pallet slips count towards the pallets held, never the balance.
-        if (palletKeeping())
-            params << K::text(K::OutPallet) << K::text(K::InPallet) << K::text(K::InOutPallet);
-        sql += QStringLiteral(" AND JUNPU_GUBUN_S IN (%1)").arg(placeholders(int(params.size() - keyParams.size())));
-    }
-    sql += QStringLiteral(" ORDER BY GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT");
-    db::QueryResult q = conn.select(sql, params, &tr);
-
+std::vector<Slip> readSlips(const db::QueryResult& q, BalanceWalk walk) {
+    const int nIn = walk == BalanceWalk::Repair ? iIns : iTopN3 + 1;
+    const int nCol = walk == BalanceWalk::Repair ? cCols : cNCache + 1;
     std::vector<Slip> slips(q.rows.size());
     for (size_t r = 0; r < q.rows.size(); ++r) {
         const db::Row& row = q.rows[r];
@@ -200,6 +182,64 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
         for (int c = 0; c < nCol; ++c) slips[r].col[c] = row[size_t(i++)];
         if (walk != BalanceWalk::Repair) slips[r].col[cMisuPay] = row[size_t(i)];
     }
+    return slips;
+}
+
+// " AND JUNPU_GUBUN_S IN (...)" of the slips the standard walk takes, with
+// their texts added to params; nothing for the other walks (every slip).
+QString walkKinds(BalanceWalk walk, db::Params& params) {
+    if (walk != BalanceWalk::Standard) return {};
+    namespace K = JunPu_GuBun_Code;
+    const qsizetype before = params.size();
+    params << K::text(K::Sale) << K::text(K::Purchase) << K::text(K::Collection)
+           << K::text(K::Payment);
+    // Pallet slips count towards the pallets held, never the balance.
+    if (palletKeeping())
+        params << K::text(K::OutPallet) << K::text(K::InPallet) << K::text(K::InOutPallet);
+    return QStringLiteral(" AND JUNPU_GUBUN_S IN (%1)").arg(placeholders(int(params.size() - before)));
+}
+
+// Writes the walked slips' changed columns and the customer's final balance.
+void writeWalk(db::Connection& conn, db::Transaction& tr, int key, std::vector<Slip*>& list,
+               BalanceWalk walk, BalanceResult& r, std::optional<AuditStamp>& stamp) {
+    for (Slip* s : list) {
+        if (!s->dirty) continue;
+        ColumnValues values;
+        for (int c = 0; c < cCols; ++c)
+            if (s->dirty & (1u << c))
+                values.emplace_back(QString::fromLatin1(kColNames[c]), s->col[c]);
+        updateRow(conn, tr, QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"),
+                  s->in[iKey], values);
+        ++r.slipsWritten;
+    }
+    if (walk == BalanceWalk::Standard) r.total = double(Round_By_Unit(kRoundTowardZero, 1, r.total));
+    // The customer row is posted through the stamped customer dataset in
+    // the old program: its stamps and its own-head-office rule go with it.
+    if (!stamp) stamp = makeAuditStamp(conn, false);
+    conn.execute(
+        QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = ?, GG_SG_M_GOGAEKCOUNT = CASE WHEN "
+                       "COALESCE(GG_SG_M_GOGAEKCOUNT, 0) = 0 THEN GOGAEKCOUNT ELSE "
+                       "GG_SG_M_GOGAEKCOUNT END, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
+                       "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE GOGAEKCOUNT = ?"),
+        {r.total, stamp->loginName, stamp->gubun, stamp->date, stamp->time, key}, &tr);
+}
+
+// Walks the customers of one chunk (keys padded to the chunk's statement size)
+// inside tr and writes what changed.
+void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
+               BalanceWalk walk, QHash<int, BalanceResult>& results) {
+    db::Params keyParams;
+    for (int k : keys) keyParams << k;
+    // The customers first, as every save that walks takes them.
+    conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT IN (%1) WITH LOCK")
+                    .arg(placeholders(int(keys.size()))),
+                keyParams, &tr);
+    db::Params params = keyParams;
+    QString sql = QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT IN (%2)")
+                      .arg(walkColumns(walk), placeholders(int(keys.size())));
+    sql += walkKinds(walk, params);
+    sql += QStringLiteral(" ORDER BY GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT");
+    std::vector<Slip> slips = readSlips(conn.select(sql, params, &tr), walk);
     QHash<int, std::vector<Slip*>> byCustomer;
     for (Slip& s : slips) byCustomer[int(num(s.in[iCustomer]))].push_back(&s);
 
@@ -224,27 +264,7 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
             r.total = walkRepair(list, opening.value(key, 0.0));
         else
             r.total = walkBalances(list, walk == BalanceWalk::Hosted);
-        for (Slip* s : list) {
-            if (!s->dirty) continue;
-            ColumnValues values;
-            for (int c = 0; c < cCols; ++c)
-                if (s->dirty & (1u << c))
-                    values.emplace_back(QString::fromLatin1(kColNames[c]), s->col[c]);
-            updateRow(conn, tr, QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"),
-                      s->in[iKey], values);
-            ++r.slipsWritten;
-        }
-        if (walk == BalanceWalk::Standard)
-            r.total = double(Round_By_Unit(kRoundTowardZero, 1, r.total));
-        // The customer row is posted through the stamped customer dataset in
-        // the old program: its stamps and its own-head-office rule go with it.
-        if (!stamp) stamp = makeAuditStamp(conn, false);
-        conn.execute(
-            QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = ?, GG_SG_M_GOGAEKCOUNT = CASE WHEN "
-                           "COALESCE(GG_SG_M_GOGAEKCOUNT, 0) = 0 THEN GOGAEKCOUNT ELSE "
-                           "GG_SG_M_GOGAEKCOUNT END, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
-                           "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE GOGAEKCOUNT = ?"),
-            {r.total, stamp->loginName, stamp->gubun, stamp->date, stamp->time, key}, &tr);
+        writeWalk(conn, tr, key, list, walk, r, stamp);
         results.insert(key, r);
     }
 }
@@ -311,6 +331,54 @@ BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey) {
 BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr,
                                        int customerKey) {
     BalanceResult r = walkInTransaction(conn, tr, customerKey, sessionBalanceWalk());
+    announceAfterCommit(tr, Change::Customer, customerKey);
+    return r;
+}
+
+BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction& tr,
+                                           int customerKey, const BalanceStart& start) {
+    const BalanceWalk walk = sessionBalanceWalk();
+    if (!start.date.isValid() || customerKey < 0)
+        return recomputeCustomerBalance(conn, tr, customerKey);
+    holdCustomer(conn, tr, customerKey);
+    // The balance and pallet count the slips before the start leave: the sums
+    // of their amounts, exact when every amount is a whole number. A slip
+    // without a date stands before every dated one.
+    db::Params p{customerKey};
+    QString sql = QStringLiteral(
+                      "SELECT SUM(CASE WHEN JUNPU_GUBUN BETWEEN 3 AND 6 THEN COALESCE(MISUPAY, 0) "
+                      "ELSE 0 END), SUM(COALESCE(TOP_N_3, 0)), SUM(CASE WHEN (JUNPU_GUBUN "
+                      "BETWEEN 3 AND 6 AND COALESCE(MISUPAY, 0) <> FLOOR(COALESCE(MISUPAY, 0))) "
+                      "OR COALESCE(TOP_N_3, 0) <> FLOOR(COALESCE(TOP_N_3, 0)) THEN 1 ELSE 0 END) "
+                      "FROM PANMAETOP WHERE GOGAEKCOUNT = ?") +
+                  walkKinds(walk, p) +
+                  QStringLiteral(" AND (PANMAEDATE IS NULL OR PANMAEDATE < ? OR (PANMAEDATE = ? "
+                                 "AND PANMAE_TOP_COUNT < ?))") +
+                  slips::customerPeriodPlan(QStringLiteral("PANMAETOP"));
+    p << start.date << start.date << start.slipKey;
+    const db::Row before = conn.select(sql, p, &tr).rows.at(0);
+    // An amount with a fraction of a won: the walk's running sum is not the
+    // engine's, so the customer is walked whole.
+    if (num(before[2]) != 0) return recomputeCustomerBalance(conn, tr, customerKey);
+
+    db::Params q{customerKey};
+    sql = QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT = ?").arg(walkColumns(walk)) +
+          walkKinds(walk, q) +
+          QStringLiteral(" AND PANMAEDATE >= ? AND (PANMAEDATE > ? OR PANMAE_TOP_COUNT >= ?)") +
+          slips::customerPeriodPlan(QStringLiteral("PANMAETOP")) +
+          QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
+    q << start.date << start.date << start.slipKey;
+    std::vector<Slip> slips = readSlips(conn.select(sql, q, &tr), walk);
+    std::vector<Slip*> list;
+    for (Slip& s : slips) list.push_back(&s);
+    BalanceResult r;
+    r.slips = int(list.size());
+    r.total = walkBalances(list, walk == BalanceWalk::Hosted, num(before[0]), num(before[1]));
+    std::optional<AuditStamp> stamp;
+    {
+        BusyMark busy(conn);
+        writeWalk(conn, tr, customerKey, list, walk, r, stamp);
+    }
     announceAfterCommit(tr, Change::Customer, customerKey);
     return r;
 }

@@ -17,6 +17,7 @@
 // handlers pass Go_Query1's current GOGAEKCOUNT; RzBitBtn27_1Click passes the
 // keys of Go_Query1's rows, shows a progress dialog "처리중..." and then makes
 // the customer window show all customers.
+#include <QDateTime>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -56,6 +57,20 @@ BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey);
 // The same walk inside the caller's transaction: no commit, no retry.
 BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr,
                                        int customerKey);
+
+// Where a change to a customer's slips starts in balance order (date, then
+// key): the slips before it keep their balances.
+struct BalanceStart {
+    QDateTime date;   // invalid (a slip without a date): the whole walk
+    int slipKey = 0;
+};
+// recomputeCustomerBalance inside tr, walking and writing only the slips from
+// start on: the balance and pallet count before it are the sums of the
+// earlier slips' amounts, read by the engine. A customer with an amount of a
+// fraction of a won before start is walked whole (the walk's running sum of
+// such amounts is not the engine's).
+BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction& tr,
+                                           int customerKey, const BalanceStart& start);
 
 // Holds the customer's row until tr ends. A save that walks a customer's
 // balance takes it before it writes any slip: two PCs' saves on one customer
