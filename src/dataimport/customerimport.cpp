@@ -218,10 +218,13 @@ CustomerImportResult importCustomers(TDM1& dm, const excel::Sheet& sheet,
     int slips = 0;
     for (const RowPlan& p : plans)
         if (p.hasReceivable && p.receivable != 0) ++slips;
-    // Keys are taken before the writes, one block per counter; a rolled-back
-    // import leaves only a gap in the numbers.
-    const int firstCustomer = New_Table_Keys(conn, QStringLiteral("GOGAEK"), int(plans.size()));
-    const int firstSlip = slips ? New_Table_Keys(conn, QStringLiteral("PANMAETOP"), slips) : 0;
+    // Keys are taken before the writes, a block per counter in one commit; a
+    // rolled-back import leaves only a gap in the numbers.
+    std::vector<std::pair<QString, int>> blocks{{QStringLiteral("GOGAEK"), int(plans.size())}};
+    if (slips) blocks.emplace_back(QStringLiteral("PANMAETOP"), slips);
+    const std::vector<int> first = New_Table_Key_Blocks(conn, blocks);
+    const int firstCustomer = first[0];
+    const int firstSlip = slips ? first[1] : 0;
     const AuditStamp stamp = makeAuditStamp(conn, true);
     const QString user = session().userName;
 

@@ -341,9 +341,15 @@ ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
             if (largest > 0) raiseCounter(target, counter, largest);
         std::map<QString, int> wanted;
         for (const auto& [counter, n] : plan.reserve) wanted[counter] += std::max(0, n);
-        std::map<QString, KeyBlock> keys;
+        // Every counter's block in one commit.
+        std::vector<std::pair<QString, int>> blocks;
         for (const auto& [counter, n] : wanted)
-            if (n > 0) keys[counter] = KeyBlock(counter, New_Table_Keys(target, counter, n), n);
+            if (n > 0) blocks.emplace_back(counter, n);
+        const std::vector<int> first =
+            blocks.empty() ? std::vector<int>{} : New_Table_Key_Blocks(target, blocks);
+        std::map<QString, KeyBlock> keys;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            keys[blocks[i].first] = KeyBlock(blocks[i].first, first[i], blocks[i].second);
 
         db::runInTransaction(target, [&](db::Transaction& tr) {
             // A rerun after a conflict starts from nothing.

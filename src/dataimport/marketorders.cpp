@@ -448,11 +448,19 @@ ImportResult importOrders(TDM1& dm, const Layout& layout, const excel::Sheet& sh
     const int n = int(plans.size());
     int lineCount = 0;
     for (const OrderPlan& p : plans) lineCount += int(p.lines.size());
-    // Keys are taken before the writes, one block per counter; a rolled-back
+    // Keys are taken before the writes, a block per counter in one commit,
+    // the lines' cost links and registered products with them; a rolled-back
     // import leaves only a gap in the numbers, and a run again keeps them.
-    const int firstCustomer = New_Table_Keys(conn, QStringLiteral("GOGAEK"), n);
-    const int firstHeader = New_Table_Keys(conn, QStringLiteral("PANMAETOP"), n);
-    const int firstLine = lineCount ? New_Table_Keys(conn, QStringLiteral("PANMAE"), lineCount) : 0;
+    std::vector<sales::LineInput> allLines;
+    for (const OrderPlan& p : plans) allLines.insert(allLines.end(), p.lines.begin(), p.lines.end());
+    std::vector<std::pair<QString, int>> blocks =
+        sales::appendedLineKeys(conn, sales::SlipFamily::Sale, allLines);
+    blocks.emplace_back(QStringLiteral("GOGAEK"), n);
+    blocks.emplace_back(QStringLiteral("PANMAETOP"), n);
+    KeyReserve keys(conn, blocks);
+    const int firstCustomer = keys.take(QStringLiteral("GOGAEK"), n);
+    const int firstHeader = keys.take(QStringLiteral("PANMAETOP"), n);
+    const int firstLine = lineCount ? keys.take(QStringLiteral("PANMAE"), lineCount) : 0;
     const AuditStamp stamp = makeAuditStamp(conn, true);
     const NewRowValues customerDefaults = newCustomerDefaults(dm);
     const QDate today = workingDate(conn);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/db/dataset.h"
+#include "sales/linesave.h"
 #include "core/slips/slips.h"
 #include "customers/hub/newslipcontract.h"
 
@@ -87,6 +88,29 @@ TypedRow typedRow(Mode mode, const db::Dataset& lines, const QString& amountChoi
     r.weight = lines.number(QStringLiteral("PANMAE_SURANG_2"));
     if (mode == Mode::Interior) r.curtainKind = lines.text(QStringLiteral("S_BOX_DANWI"));
     return r;
+}
+
+std::unique_ptr<KeyReserve> reserveCopyKeys(db::Connection& conn, Mode mode,
+                                            const std::vector<TypedRow>& rows) {
+    const sales::SlipFamily family = mode == Mode::Sale       ? sales::SlipFamily::Sale
+                                     : mode == Mode::Purchase ? sales::SlipFamily::Purchase
+                                     : mode == Mode::Quotation ? sales::SlipFamily::Quotation
+                                                               : sales::SlipFamily::Interior;
+    std::vector<sales::LineInput> lines;
+    for (const TypedRow& r : rows) {
+        sales::LineInput in;
+        in.name = r.name;
+        in.spec = r.spec;
+        in.quantity = r.quantity;
+        in.price = r.price;
+        in.amount = r.amount;
+        if (r.kindItem >= 0)
+            in.kind = mode == Mode::Purchase
+                          ? (r.kindItem == 1 ? sales::kPurchaseReturnKind : sales::kPurchaseKind)
+                          : (r.kindItem == 1 ? sales::kReturnKind : sales::kSaleKind);
+        lines.push_back(std::move(in));
+    }
+    return std::make_unique<KeyReserve>(conn, sales::appendedLineKeys(conn, family, lines));
 }
 
 int vatItemOf(const QString& vatMode) {

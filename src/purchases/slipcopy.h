@@ -6,12 +6,15 @@
 //
 //   TGeun_Pan_Form::RzBitBtn2Click          -> modeOf, sourceSlips, sourceLines
 //   TGeun_Pan_Form::Go_RzEdit1ButtonClick   -> openCustomerSearch
-//   TGeun_Pan_Form::RzBitBtn22Click         -> typedRow, vatItemOf
+//   TGeun_Pan_Form::RzBitBtn22Click         -> typedRow, reserveCopyKeys, vatItemOf
 #include <QDate>
 #include <QString>
+#include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/db/fbconnection.h"
+#include "core/db/keys.h"
 
 namespace vimbo::db {
 class Dataset;
@@ -52,6 +55,12 @@ struct TypedRow {
 // amountChoice is P_PAN_HAP: "1" types quantity × price, anything else the
 // source's amount (interior always its stored amount).
 TypedRow typedRow(Mode mode, const db::Dataset& lines, const QString& amountChoice);
+
+// The keys copying these rows into an editor of mode draws (a line key each,
+// cost links, products registered from the rows), in one commit before the
+// first row is added: the saves then take them from the reserve while it lives.
+std::unique_ptr<KeyReserve> reserveCopyKeys(db::Connection& conn, Mode mode,
+                                            const std::vector<TypedRow>& rows);
 
 // The VAT item a source slip's mode selects: 0 "면세", 1 "세별도", 2 "세포함";
 // -1 ("영세", empty) leaves the editor's.

@@ -457,6 +457,28 @@ int linkKeysNeeded(db::Connection& conn, const LineSave& save) {
 }
 }  // namespace
 
+std::vector<std::pair<QString, int>> appendedLineKeys(db::Connection& conn, SlipFamily family,
+                                                      const std::vector<LineInput>& lines) {
+    const bool registers = family != SlipFamily::Interior &&
+                           settings::option(QStringLiteral("P_JUNPU_JP_AUTO")) == QLatin1String("2");
+    const QString gugaek = settings::option(QStringLiteral("P_GuGaek5"));
+    int links = 0, products = 0;
+    for (const LineInput& line : lines) {
+        LineSave save;
+        save.family = family;
+        save.line = line;
+        links += linkKeysNeeded(conn, save);
+        if (registers && !findProduct(conn, nullptr, line, gugaek,
+                                      quotationTotals(family) ? SlipFamily::Quotation : family))
+            ++products;
+    }
+    std::vector<std::pair<QString, int>> blocks;
+    if (!lines.empty()) blocks.emplace_back(QStringLiteral("PANMAE"), int(lines.size()));
+    if (links > 0) blocks.emplace_back(QStringLiteral("SB_SUN_INOUT"), links);
+    if (products > 0) blocks.emplace_back(QStringLiteral("JAEPUM"), products);
+    return blocks;
+}
+
 LineSaveResult saveSaleLine(db::Connection& conn, const LineSave& save) {
     const bool adding = save.action == LineAction::Append || save.action == LineAction::Insert;
     // All keys are taken once, in one commit before the save: a run again

@@ -18,6 +18,8 @@
 //   TGeun_IN_Form_2::RzBitBtn2Click  -> checkInteriorLine, saveSaleLine(Modify, Interior)
 //   TGeun_IN_Form_2::RzBitBtn3Click  -> saveSaleLine(Delete, Interior)
 #include <QString>
+#include <utility>
+#include <vector>
 
 #include "core/db/fbconnection.h"
 #include "core/money/saletotals.h"
@@ -106,6 +108,13 @@ struct LineSaveResult {
     bool registered = false;
     money::TotalsResult totals;
 };
+
+// The keys appending these lines one by one will draw: a line key each, the
+// cost links each sale line takes now, and a product key for each line whose
+// product is registered from it; for a KeyReserve before the first save (a
+// line that takes more draws the rest itself).
+std::vector<std::pair<QString, int>> appendedLineKeys(db::Connection& conn, SlipFamily family,
+                                                      const std::vector<LineInput>& lines);
 
 // Runs the save in one transaction of its own, again from the start when
 // another PC holds a row it needs. The added line's key comes from the

@@ -177,6 +177,59 @@ TEST(Keys, BlockReservesConsecutiveKeys) {
     EXPECT_EQ(messages.messages.size(), 1);
 }
 
+// A reserve draws its counters' blocks in one commit; while it lives the key
+// routines on its connection hand out its keys and touch no counter, and draw
+// what it no longer holds; another connection draws as ever.
+TEST(Keys, AReserveHandsOutItsKeysWithoutACommitEach) {
+    test::TestDb t;
+    test::MessageRecorder messages;
+    db::Connection& c = t.conn();
+    auto second = t.secondConnection();
+    const QString line = QStringLiteral("PANMAE"), link = QStringLiteral("SB_SUN_INOUT"),
+                  product = QStringLiteral("JAEPUM");
+    for (const QString& n : {line, link, product})
+        c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 100 WHERE TABLE_NAME = ?"), {n});
+    // Read in a transaction of its own: the monitoring tables hold still
+    // within one.
+    auto transactions = [&] {
+        auto tr = second->begin();
+        const qint64 n =
+            second->scalar(QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE"), {},
+                           tr.get())
+                .toLongLong();
+        tr->commit();
+        return n;
+    };
+    {
+        const qint64 before = transactions();
+        KeyReserve reserve(c, {{line, 3}, {link, 4}, {QStringLiteral("GOGAEK"), 0}});
+        // One transaction for both counters, and the two reads' own.
+        EXPECT_EQ(transactions() - before, 2);
+        EXPECT_EQ(counterValue(*second, line), 103);
+        EXPECT_EQ(counterValue(*second, link), 104);
+        const qint64 drawn = transactions();
+        EXPECT_EQ(New_Table_Key(c, line), 101);
+        EXPECT_EQ(New_Table_Key_Blocks(c, {{line, 1}, {link, 3}}), (std::vector<int>{102, 101}));
+        EXPECT_EQ(New_Table_Keys(c, link, 1), 104);
+        EXPECT_EQ(transactions() - drawn, 1);  // the read's own
+        EXPECT_EQ(counterValue(*second, line), 103);
+        EXPECT_EQ(reserve.left(line), 1);
+        // A block it cannot give whole comes from the counter; the rest from it.
+        EXPECT_EQ(New_Table_Key_Blocks(c, {{line, 2}, {product, 1}}), (std::vector<int>{104, 101}));
+        EXPECT_EQ(New_Table_Key(c, line), 103);
+        EXPECT_EQ(New_Table_Key(second.operator*(), line), 106);
+        {
+            KeyReserve inner(c, {{product, 2}});
+            EXPECT_EQ(New_Table_Key(c, product), 102);
+        }
+        EXPECT_EQ(New_Table_Key(c, product), 104);
+        EXPECT_EQ(New_Table_Key(c, link), 105);
+    }
+    // Ended: the counters again.
+    EXPECT_EQ(New_Table_Key(c, line), 107);
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
 TEST(Keys, RaisedCounterNeverGoesDownAndCommitsAtOnce) {
     test::TestDb t;
     test::MessageRecorder messages;

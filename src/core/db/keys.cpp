@@ -127,6 +127,8 @@ int moveCounter(db::Connection& conn, const QString& counter,
 
 int New_Table_Keys(db::Connection& conn, const QString& counter, int n) {
     if (n < 1) throw std::invalid_argument("a block of keys holds at least one key");
+    if (KeyReserve* r = KeyReserve::active(conn))
+        if (const int first = r->take(counter, n)) return first;
     return moveCounter(conn, counter,
                        [n](int current) {
                            if (current > std::numeric_limits<int>::max() - n)
@@ -136,10 +138,39 @@ int New_Table_Keys(db::Connection& conn, const QString& counter, int n) {
            1;
 }
 
+namespace {
+std::vector<int> drawKeyBlocks(db::Connection& conn,
+                               const std::vector<std::pair<QString, int>>& blocks);
+}  // namespace
+
 std::vector<int> New_Table_Key_Blocks(db::Connection& conn,
                                       const std::vector<std::pair<QString, int>>& blocks) {
     for (const auto& [counter, n] : blocks)
         if (n < 1) throw std::invalid_argument("a block of keys holds at least one key");
+    KeyReserve* reserve = KeyReserve::active(conn);
+    if (!reserve) return drawKeyBlocks(conn, blocks);
+    // What the reserve holds from it, the rest drawn together.
+    std::vector<int> first(blocks.size(), 0);
+    std::vector<std::pair<QString, int>> rest;
+    std::vector<size_t> restAt;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        first[i] = reserve->take(blocks[i].first, blocks[i].second);
+        if (first[i] == 0) {
+            rest.push_back(blocks[i]);
+            restAt.push_back(i);
+        }
+    }
+    if (!rest.empty()) {
+        const std::vector<int> drawn = drawKeyBlocks(conn, rest);
+        for (size_t j = 0; j < rest.size(); ++j) first[restAt[j]] = drawn[j];
+    }
+    return first;
+}
+
+namespace {
+
+std::vector<int> drawKeyBlocks(db::Connection& conn,
+                               const std::vector<std::pair<QString, int>>& blocks) {
     if (blocks.size() == 1) return {New_Table_Keys(conn, blocks[0].first, blocks[0].second)};
     std::vector<size_t> order(blocks.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -187,6 +218,54 @@ std::vector<int> New_Table_Key_Blocks(db::Connection& conn,
         backOff(attempt);
     }
     failAllocation(blocks[order[0]].first);
+}
+
+}  // namespace
+
+namespace {
+// The reserves in force, innermost first: one UI thread draws keys.
+std::vector<KeyReserve*>& reserves() {
+    static std::vector<KeyReserve*> list;
+    return list;
+}
+}  // namespace
+
+KeyReserve::KeyReserve(db::Connection& conn, const std::vector<std::pair<QString, int>>& blocks)
+    : conn_(conn) {
+    std::vector<std::pair<QString, int>> wanted;
+    for (const auto& [counter, n] : blocks)
+        if (n > 0) wanted.emplace_back(counter, n);
+    // Drawn before this reserve is in force: an outer one may serve them.
+    const std::vector<int> first =
+        wanted.empty() ? std::vector<int>{} : New_Table_Key_Blocks(conn, wanted);
+    for (size_t i = 0; i < wanted.size(); ++i)
+        blocks_.push_back({wanted[i].first, {first[i], first[i] + wanted[i].second}});
+    reserves().insert(reserves().begin(), this);
+}
+
+KeyReserve::~KeyReserve() { std::erase(reserves(), this); }
+
+int KeyReserve::take(const QString& counter, int n) {
+    for (auto& [name, range] : blocks_)
+        if (name == counter && range.second - range.first >= n) {
+            const int first = range.first;
+            range.first += n;
+            return first;
+        }
+    return 0;
+}
+
+int KeyReserve::left(const QString& counter) const {
+    int n = 0;
+    for (const auto& [name, range] : blocks_)
+        if (name == counter) n += range.second - range.first;
+    return n;
+}
+
+KeyReserve* KeyReserve::active(const db::Connection& conn) {
+    for (KeyReserve* r : reserves())
+        if (&r->conn_ == &conn) return r;
+    return nullptr;
 }
 
 void raiseCounter(db::Connection& conn, const QString& counter, int atLeast) {

@@ -39,6 +39,32 @@ int New_Table_Keys(db::Connection& conn, const QString& counter, int n);
 std::vector<int> New_Table_Key_Blocks(db::Connection& conn,
                                       const std::vector<std::pair<QString, int>>& blocks);
 
+// Keys drawn ahead for a batch of saves (a slip copied line by line, an
+// import), every counter's block in one compare-and-increment commit. While it
+// lives, New_Table_Key, New_Table_Keys and New_Table_Key_Blocks on the same
+// connection hand out its keys without a commit of their own, and draw as
+// usual what it no longer holds; what it still holds at its end is a gap.
+// A reserve made while another is in force on the connection stands in for
+// it until it ends.
+class KeyReserve {
+  public:
+    KeyReserve(db::Connection& conn, const std::vector<std::pair<QString, int>>& blocks);
+    ~KeyReserve();
+    KeyReserve(const KeyReserve&) = delete;
+    KeyReserve& operator=(const KeyReserve&) = delete;
+
+    // n consecutive keys of counter, the first returned; 0 when it holds fewer.
+    int take(const QString& counter, int n);
+    // How many keys of counter it still holds.
+    int left(const QString& counter) const;
+    // The reserve in force on conn, or nullptr.
+    static KeyReserve* active(const db::Connection& conn);
+
+  private:
+    const db::Connection& conn_;
+    std::vector<std::pair<QString, std::pair<int, int>>> blocks_;  // counter -> next, end
+};
+
 // Moves a counter up to at least atLeast (never down), by compare-and-increment
 // committed at once, so that keys drawn later lie above keys written as they
 // stand (imports keep their source keys). Failures as for New_Table_Key.

@@ -379,6 +379,15 @@ void TGeun_Pan_Form::RzBitBtn22Click() {
         GJ_SB_dbgd->setUpdatesEnabled(false);
         const QString amountChoice = settings::option(QStringLiteral("P_PAN_HAP"));
         const QString sourceName = Geun_Top_Q->text(QStringLiteral("PANMAENAME"));
+        // Every key the copy draws, in one commit before the first line.
+        std::vector<slipcopy::TypedRow> marked;
+        for (int row = 0; row < Geun_SB_Q->rowCount(); ++row) {
+            Geun_SB_Q->moveTo(row);
+            if (Geun_SB_Q->integer(kMark) == 1)
+                marked.push_back(slipcopy::typedRow(*mode, *Geun_SB_Q, amountChoice));
+        }
+        const std::unique_ptr<KeyReserve> keys =
+            slipcopy::reserveCopyKeys(*DM1->pFIBDatabase1, *mode, marked);
         auto meter = std::make_unique<TMain_Temp_Bar_2_Form>(this);
         meter->start(Geun_SB_Q->rowCount());
         for (int row = 0; row < Geun_SB_Q->rowCount() && target->alive(); ++row) {
