@@ -51,7 +51,45 @@ Grouping customerGrouping() {
 
 db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter,
                              const QString& name, db::Transaction* tr) {
-    return groupRows(conn, customerGrouping(), filter, name, tr);
+    // The sums by the customer key alone, then each customer's row by its key:
+    // grouped by the joined texts the engine sorts every header with them.
+    const Grouping full = customerGrouping();
+    Grouping byKey;
+    byKey.keys = {full.keys.front()};
+    for (const QString& extra : full.extraSums)
+        if (extra.startsWith(QStringLiteral("COALESCE"))) byKey.extraSums << extra;
+    db::Params keys;
+    if (filled(name)) {
+        // The customers of that name, by key.
+        QStringList any{QStringLiteral("1 = 0")};
+        for (const db::Row& r :
+             conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKNAME = ?"),
+                         {name.trimmed()}, tr)
+                 .rows) {
+            any << QStringLiteral("PT.GOGAEKCOUNT = :GK%1").arg(keys.size());
+            keys << r[0];
+        }
+        byKey.conditions << QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR ")));
+    }
+    Select sums = groupRowsSelect(byKey, filter);
+    for (qsizetype i = 0; i < keys.size(); ++i) sums.bind(QStringLiteral("GK%1").arg(i), keys[i]);
+    QStringList columns{QStringLiteral("S.GOGAEKCOUNT")};
+    for (size_t k = 1; k < full.keys.size(); ++k)
+        columns << full.keys[k].expression + QLatin1Char(' ') + full.keys[k].column;
+    for (const QString& c : groupSumColumns()) columns << QStringLiteral("S.") + c;
+    for (const QString& extra : full.extraSums) {
+        const QString column = extra.section(QLatin1Char(' '), -1);
+        columns << (extra.startsWith(QStringLiteral("COALESCE")) ? QStringLiteral("S.") + column
+                                                                  : extra);
+    }
+    Select s;
+    s.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+          QStringLiteral(" FROM (") + sums.sql +
+          QStringLiteral(") S JOIN GOGAEK GG ON GG.GOGAEKCOUNT = S.GOGAEKCOUNT"));
+    s.params = sums.params;
+    if (filled(name)) s.where(kNameCondition).bind(kNameParam, name.trimmed());
+    s.add(QStringLiteral("ORDER BY ") + QString(full.order).replace(QStringLiteral("PT."), QStringLiteral("S.")));
+    return run(conn, s, tr);
 }
 
 double carriedOverWholeWon(const CarriedOver& c) { return roundHalfEven(c.slips) + c.opening; }

@@ -14,6 +14,7 @@
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
 #include "core/db/rowsort.h"
+#include "core/schema/monthsums.h"
 
 namespace vimbo::reports {
 
@@ -138,8 +139,6 @@ struct LineGroup {
         return texts[i] ? QVariant(codec::fromCp949(texts[i]->data(), int(texts[i]->size())))
                         : QVariant();
     }
-    // (bought − returned out) − (sold − returned in)
-    double movement() const { return (sums[2] - sums[3]) - (sums[0] - sums[1]); }
 };
 
 // The engine's order of GROUP BY key, texts: NULL first, texts blank-padded.
@@ -319,6 +318,54 @@ std::vector<LineGroup> groupLines(db::Connection& conn, const Select& select, db
     return groups;
 }
 
+// The movement of every product's lines dated from `from` on (the stock
+// keeper's left out when hidden), by key; all keys, or those of keys. From
+// the month sums: the sums over all months, less those up to the end of the
+// month before from's, less the lines of from's month that lie before it.
+Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate& from,
+                         bool hideStockKeeper, const std::optional<QVariantList>& keys) {
+    const QString moved =
+        hideStockKeeper ? QStringLiteral("(%1.MOVED - %1.KEEPER_MOVED)") : QStringLiteral("%1.MOVED");
+    Select sums;
+    sums.add(QStringLiteral("SELECT A.JAEPUMCOUNT, %1 - %2 FROM JAEPUM_MONTH_SUM A")
+                 .arg(moved.arg(QStringLiteral("A")),
+                      schema::sumsBeforeMonthSql(QStringLiteral("JAEPUM_MONTH_SUM"),
+                                                 QStringLiteral("JAEPUMCOUNT"), moved)));
+    sums.where(QStringLiteral("(A.SUM_MONTH = :ALL)"));
+    sums.bind(QStringLiteral("M"), schema::monthOf(from))
+        .bind(QStringLiteral("ALL"), schema::kAllMonths);
+    Select before;
+    before.add(QStringLiteral("SELECT JAEPUMCOUNT, SUM((COALESCE(MAEIB_GIBUN_SURANG, 0) - "
+                              "COALESCE(MAEIB_BANCHUL_SURANG, 0)) - (COALESCE(MAECHUL_GIBUN_SURANG, "
+                              "0) - COALESCE(MAECHUL_BANIB_SURANG, 0))) FROM PANMAE"));
+    before.where(QStringLiteral("(PANMAEDATE >= :FROM_MONTH AND PANMAEDATE < :FROM_DAY)"))
+        .bind(QStringLiteral("FROM_MONTH"), dayStart(QDate(from.year(), from.month(), 1)))
+        .bind(QStringLiteral("FROM_DAY"), dayStart(from));
+    if (hideStockKeeper) stockKeeperLinesOut(before);
+    if (keys) {
+        QStringList any{QStringLiteral("1 = 0")}, anyLine{QStringLiteral("1 = 0")};
+        for (int i = 0; i < keys->size(); ++i) {
+            const QVariant& k = keys->at(i);
+            const QString p = QStringLiteral("P%1").arg(i);
+            any << QStringLiteral("A.JAEPUMCOUNT = :%1").arg(p);
+            sums.bind(p, k.isNull() ? QVariant(schema::kNoKey) : k);
+            anyLine << (k.isNull() ? QStringLiteral("JAEPUMCOUNT IS NULL")
+                                   : QStringLiteral("JAEPUMCOUNT = :%1").arg(p));
+            if (!k.isNull()) before.bind(p, k);
+        }
+        sums.where(QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR "))));
+        before.where(QStringLiteral("(%1)").arg(anyLine.join(QStringLiteral(" OR "))));
+    }
+    before.add(QStringLiteral("GROUP BY JAEPUMCOUNT"));
+    Movements out;
+    for (const db::Row& r : run(conn, sums, &tr).rows) {
+        const qint64 key = r[0].toLongLong();
+        out[key == schema::kNoKey ? keyOf(QVariant()) : key] = r[1].toDouble();
+    }
+    for (const db::Row& r : run(conn, before, &tr).rows) out[keyOf(r[0])] -= r[1].toDouble();
+    return out;
+}
+
 }  // namespace
 
 db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
@@ -341,12 +388,10 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         list.add(QStringLiteral("ORDER BY JAEPUMNAME, GUGAEK, COLOR, DANWI, JAEPUMCOUNT"));
         const db::QueryResult products = run(conn, list, &tr);
 
-        // One pass over the lines from the start on (the lines' own dates),
-        // grouped by product, texts and whether the line counts in the period
-        // (a yes/no the engine works out once a line): the period rows and,
-        // over both halves, every line's movement.
-        QString inPeriod = QStringLiteral(
-            "PANMAEDATE < :GDate2 AND SAEBU_GIBUN_NAME IN (:K1, :K2, :K3, :K4)");
+        // One pass over the lines of the period of the four kinds (the lines'
+        // own dates), grouped by product, texts and whether the line counts (a
+        // yes/no the engine works out once a line): the period rows.
+        QString inPeriod = QStringLiteral("TRUE");
         Select pass;
         pass.bind(QStringLiteral("GDate2"), dayStart(rq.to.addDays(1)))
             .bind(QStringLiteral("K1"), QStringLiteral("매출"))
@@ -355,7 +400,7 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
             .bind(QStringLiteral("K4"), QStringLiteral("반출"));
         // Only a list of one product narrows the period to its name (and size).
         if (products.rows.size() == 1) {
-            inPeriod += QStringLiteral(" AND S_JAEPUM_NAME = :A_S_JAEPUM_NAME");
+            inPeriod = QStringLiteral("S_JAEPUM_NAME = :A_S_JAEPUM_NAME");
             pass.bind(QStringLiteral("A_S_JAEPUM_NAME"), products.rows[0][1]);
             if (!spec.isEmpty()) {
                 inPeriod += QStringLiteral(" AND S_GUGAEK = :A_S_GUGAEK");
@@ -368,6 +413,7 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         for (const char* c : kSums) columns << QLatin1String(c);
         pass.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                  QStringLiteral(" FROM PANMAE"));
+        pass.where(QStringLiteral("(SAEBU_GIBUN_NAME IN (:K1, :K2, :K3, :K4))"));
         // With one product listed, only lines of its name (and size) make rows:
         // the pass then reads the lines of those lines' product keys alone.
         const std::optional<QVariantList> keys =
@@ -389,15 +435,15 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
             pass.where(QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR "))));
         }
         // Those keys lead then, not the date.
-        pass.where(keys ? QStringLiteral("(PANMAEDATE + 0 >= :GDate1)")
-                        : QStringLiteral("(PANMAEDATE >= :GDate1)"))
+        pass.where(keys ? QStringLiteral("(PANMAEDATE + 0 >= :GDate1 AND PANMAEDATE + 0 < :GDate2)")
+                        : QStringLiteral("(PANMAEDATE >= :GDate1 AND PANMAEDATE < :GDate2)"))
             .bind(QStringLiteral("GDate1"), dayStart(rq.from));
         if (rq.hideStockKeeper) stockKeeperLinesOut(pass);
-        Movements moved;
+        // What moved from the start on, for the stock at the start.
+        const Movements moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper, keys);
         db::QueryResult totals;
         for (const LineGroup& g : groupLines(conn, pass, tr)) {
             const QVariant key = g.keyValue();
-            moved[keyOf(key)] += g.movement();
             if (!g.inPeriod) continue;
             db::Row t{key, g.text(0), g.text(1), g.text(2), g.text(3)};
             t.insert(t.end(), g.sums.begin(), g.sums.end());

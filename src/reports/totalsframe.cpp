@@ -6,6 +6,7 @@
 #include "core/db/dataset.h"
 #include "core/displayformat.h"
 #include "core/db/rowsort.h"
+#include "core/schema/monthsums.h"
 #include "ledgers/linelists.h"
 
 namespace vimbo::reports {
@@ -183,6 +184,10 @@ void appendOwn(Select& s, const Grouping& g, const QString& box) {
 
 db::QueryResult groupRows(db::Connection& conn, const Grouping& g, const TotalsFilter& f,
                           const QString& box, db::Transaction* tr) {
+    return run(conn, groupRowsSelect(g, f, box), tr);
+}
+
+Select groupRowsSelect(const Grouping& g, const TotalsFilter& f, const QString& box) {
     QStringList keys, groupBy;
     for (const GroupKey& k : g.keys) {
         keys << k.expression + QLatin1Char(' ') + k.column;
@@ -198,7 +203,7 @@ db::QueryResult groupRows(db::Connection& conn, const Grouping& g, const TotalsF
     appendOwn(s, g, box);
     if (!groupBy.isEmpty()) s.add(QStringLiteral("GROUP BY ") + groupBy.join(QStringLiteral(", ")));
     if (!g.order.isEmpty()) s.add(QStringLiteral("ORDER BY ") + g.order);
-    return run(conn, s, tr);
+    return s;
 }
 
 QVariantList groupKey(const Grouping& g, const db::QueryResult& rows, size_t row) {
@@ -301,12 +306,31 @@ QStringList warehouseEntries(db::Connection& conn) {
 
 CarriedOver carriedOver(db::Connection& conn, const QDate& start, db::Transaction* tr) {
     CarriedOver c;
-    c.slips = conn.scalar(QStringLiteral("SELECT COALESCE(SUM(PT.TOP_PANMAE_MISU_PAY), 0) - "
-                                         "COALESCE(SUM(PT.TOP_MAEIB_MISU_PAY), 0) "
-                                         "FROM PANMAETOP PT WHERE PT.PANMAEDATE < ? AND ") +
-                              baseKindsCondition(),
-                          {dayStart(start)}, tr)
-                  .toDouble();
+    // Every customer's sums up to the end of the month before the start's,
+    // from its latest month before it; then the slips of the start's month
+    // that lie before the start. Neither reads the history before that month.
+    Select months;
+    months.add(QStringLiteral("SELECT SUM(") +
+               schema::sumsBeforeMonthSql(QStringLiteral("GOGAEK_MONTH_SUM"),
+                                          QStringLiteral("GOGAEKCOUNT"),
+                                          QStringLiteral("%1.TOP_PANMAE_MISU_PAY - "
+                                                         "%1.TOP_MAEIB_MISU_PAY")) +
+               QStringLiteral(") FROM GOGAEK_MONTH_SUM A"));
+    months.where(QStringLiteral("(A.SUM_MONTH = :ALL)"))
+        .add(QStringLiteral("PLAN (A INDEX (IDX_GOGAEK_MONTH_SUM_MONTH))"))
+        .bind(QStringLiteral("ALL"), schema::kAllMonths)
+        .bind(QStringLiteral("M"), schema::monthOf(start));
+    const db::QueryResult sums = run(conn, months, tr);
+    const double monthSums = sums.rows.empty() ? 0.0 : sums.rows[0][0].toDouble();
+    const QDate monthStart(start.year(), start.month(), 1);
+    const double days =
+        conn.scalar(QStringLiteral("SELECT COALESCE(SUM(PT.TOP_PANMAE_MISU_PAY), 0) - "
+                                   "COALESCE(SUM(PT.TOP_MAEIB_MISU_PAY), 0) FROM PANMAETOP PT "
+                                   "WHERE PT.PANMAEDATE >= ? AND PT.PANMAEDATE < ? AND ") +
+                        baseKindsCondition(),
+                    {dayStart(monthStart), dayStart(start)}, tr)
+            .toDouble();
+    c.slips = monthSums + days;
     c.opening =
         conn.scalar(QStringLiteral("SELECT COALESCE(SUM(GG.GICHO_TOP_PAY), 0) FROM GOGAEK GG"), {},
                     tr)

@@ -109,6 +109,9 @@ const QStringList& groupSumColumns();
 db::QueryResult groupRows(db::Connection& conn, const Grouping& grouping,
                           const TotalsFilter& filter, const QString& box = {},
                           db::Transaction* tr = nullptr);
+// The select groupRows runs.
+Select groupRowsSelect(const Grouping& grouping, const TotalsFilter& filter,
+                       const QString& box = {});
 
 // The key values of a group row, in the grouping's key order.
 QVariantList groupKey(const Grouping& grouping, const db::QueryResult& rows, size_t row);
@@ -152,7 +155,10 @@ QStringList warehouseEntries(db::Connection& conn);
 
 // "이전미수집계": the slips' receivable less payable of kinds 3 to 6 dated
 // before the start, and every customer's opening receivable. No filter
-// applies. Members that take whole won round each part themselves.
+// applies. Members that take whole won round each part themselves. The
+// slips' part comes from the customers' month sums up to the month before the
+// start's and the slips of that month before the start: the history before
+// is not read.
 struct CarriedOver {
     double slips = 0;
     double opening = 0;

@@ -206,6 +206,58 @@ TEST_F(ProductTotals, TheCustomerRangeWithScatteredAndMissingCustomers) {
     }
 }
 
+// The stock at the start is today's stock less every line's movement since
+// (the stock keeper's too unless it is hidden), whatever day the period
+// starts on, with lines before, inside and after the period, also once a
+// line of a past month is added or one after the period deleted.
+TEST_F(ProductTotals, TheOpeningStockWalksBackEveryLineSinceAnyStart) {
+    auto movedSince = [&](int key, const QDate& from, bool hideKeeper) {
+        return h.conn()
+            .scalar(QStringLiteral("SELECT COALESCE(SUM((COALESCE(MAEIB_GIBUN_SURANG, 0) - "
+                                   "COALESCE(MAEIB_BANCHUL_SURANG, 0)) - (COALESCE("
+                                   "MAECHUL_GIBUN_SURANG, 0) - COALESCE(MAECHUL_BANIB_SURANG, 0))), "
+                                   "0) FROM PANMAE WHERE JAEPUMCOUNT = ? AND PANMAEDATE >= ? AND "
+                                   "(? = 0 OR S_TOP_GOGAEKNAME <> ? OR S_TOP_GOGAEKNAME IS NULL)"),
+                    {key, QDateTime(from, QTime(0, 0)), hideKeeper ? 1 : 0, kStockKeeper})
+            .toDouble();
+    };
+    auto check = [&] {
+        for (const QDate& start : {QDate(2024, 3, 1), QDate(2024, 3, 20), QDate(2024, 3, 21),
+                                   QDate(2024, 4, 11), QDate(2024, 4, 30), QDate(2024, 5, 4),
+                                   QDate(2025, 1, 1)})
+            for (bool hide : {true, false}) {
+                SCOPED_TRACE(qPrintable(start.toString(Qt::ISODate) + (hide ? " hidden" : "")));
+                ProductRun r = runOf(hide);
+                r.from = start;
+                r.to = start.addDays(9);
+                r.allProducts = true;
+                const db::QueryResult rows = productRows(h.conn(), r);
+                int checked = 0;
+                for (size_t i = 0; i < rows.rows.size(); ++i) {
+                    const int key = rows.value(i, QStringLiteral("JAEPUMCOUNT")).toInt();
+                    if (key != 1 && key != 4 && key != 6 && key != 7) continue;
+                    const double stock =
+                        h.conn()
+                            .scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE "
+                                                   "JAEPUMCOUNT = ?"),
+                                    {key})
+                            .toDouble();
+                    EXPECT_DOUBLE_EQ(rows.value(i, QStringLiteral("EJUN_JAEGO")).toDouble(),
+                                     stock - movedSince(key, start, hide))
+                        << key;
+                    ++checked;
+                }
+                EXPECT_GE(checked, 3);
+            }
+    };
+    check();
+    line(1, kCustomer, 6, QDate(2024, 2, 10), u("매입"), 6, 0, 0, 0, 600);
+    line(6, 0, 6, QDate(2024, 3, 25), u("매입"), 3, 0, 0, 0, 0, kStockKeeper);
+    h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE JAEPUMCOUNT = 1 AND PANMAEDATE = ?"),
+                     {QDate(2024, 5, 3)});
+    check();
+}
+
 // The run sums the lines in memory; its groups must be the engine's GROUP BY
 // of the same lines, in the engine's order: texts alike but for trailing
 // blanks are one group, NULL and '' are not, a line without a key is a group

@@ -7,6 +7,7 @@
 
 #include "core/error.h"
 #include "core/db/fbconnection.h"
+#include "core/schema/monthsums.h"
 #include "core/schema/schema.h"
 #include "core/schema/statistics.h"
 
@@ -66,6 +67,8 @@ void ensureSchema(db::Connection& conn) {
         if (!indexExists(conn, QString::fromLatin1(i.name)))
             conn.executeDdl(QString::fromStdString(schema::createIndexSql(i)));
     for (const schema::Trigger& t : schema::triggers())
+        conn.executeDdl(QString::fromStdString(t.sql));
+    for (const schema::Trigger& t : schema::monthSumRoutines())
         conn.executeDdl(QString::fromStdString(t.sql));
     if (!searchWasThere) {
         auto tr = conn.begin();

@@ -99,6 +99,12 @@ const std::vector<Index>& indexes() {
         // The customer search with many matches walks the names in the list's
         // order and stops after the rows shown.
         {"IDX_GOGAEK_SEARCH_NAME", "GOGAEK_SEARCH", "GOGAEKNAME, GOGAEKCOUNT"},
+        // The month sums: a key's latest month before a start, and every
+        // key's row of all months.
+        {"IDX_GOGAEK_MONTH_SUM_DESC", "GOGAEK_MONTH_SUM", "GOGAEKCOUNT, SUM_MONTH", nullptr, true},
+        {"IDX_GOGAEK_MONTH_SUM_MONTH", "GOGAEK_MONTH_SUM", "SUM_MONTH"},
+        {"IDX_JAEPUM_MONTH_SUM_DESC", "JAEPUM_MONTH_SUM", "JAEPUMCOUNT, SUM_MONTH", nullptr, true},
+        {"IDX_JAEPUM_MONTH_SUM_MONTH", "JAEPUM_MONTH_SUM", "SUM_MONTH"},
     };
     return list;
 }

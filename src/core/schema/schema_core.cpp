@@ -367,6 +367,15 @@ Table gogaekSearch() {
     return t;
 }
 
+// The month sums of the period totals (monthsums.h): a key and a month.
+Table monthSums(const char* name, const char* key, const char* primaryKey, const char* sum0,
+                const char* sum1) {
+    constexpr const char* kSum = "DOUBLE PRECISION NOT NULL";
+    return {name,
+            primaryKey,
+            {{key, kKey}, {"SUM_MONTH", kKey}, {sum0, kSum}, {sum1, kSum}, {"LAST_MONTH", kInt}}};
+}
+
 Table goGubun() {
     return {"GO_GUBUN",
             "GO_COUNT",
@@ -793,6 +802,10 @@ const std::vector<Table>& coreTables() {
         idPass(),        panmaetopGubun(), topSgHistory(), sbSunInout(),  imgDb(),
         jaepumUpgrade(), saegumUpgrade(),  jaepumBulu(),   jaepumBulu2(), jaepumMaeib(),
         payBank(),       gogaekSearch(),
+        monthSums("GOGAEK_MONTH_SUM", "GOGAEKCOUNT", "GOGAEKCOUNT, SUM_MONTH",
+                  "TOP_PANMAE_MISU_PAY", "TOP_MAEIB_MISU_PAY"),
+        monthSums("JAEPUM_MONTH_SUM", "JAEPUMCOUNT", "JAEPUMCOUNT, SUM_MONTH", "MOVED",
+                  "KEEPER_MOVED"),
     };
     return tables;
 }

@@ -29,7 +29,9 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //    head office's and business number's, added after 5).
 // 7: GOGAEK_SEARCH, its triggers on GOGAEK, filled from the customers.
 // 8: the sharing flag in the search table.
-constexpr int kOwnStepVersion = 8;
+// 9: the month sums of the period totals, their routines, filled from the slips
+//    and lines; the index statistics computed.
+constexpr int kOwnStepVersion = 9;
 void runOwnFinalStep(Runner& r);
 
 // Tables and columns the sign-in adds to a fresh database that old databases

@@ -8,6 +8,7 @@
 
 #include "core/schema/freshdb.h"
 #include "core/messages.h"
+#include "core/schema/monthsums.h"
 #include "core/schema/schema.h"
 #include "core/schema/statistics.h"
 #include "core/upgrade/steps.h"
@@ -753,6 +754,10 @@ void runOwnFinalStep(Runner& r) {
     r.ddl(searchTableWidening(c));
     // The customer search's table kept by triggers, filled below.
     for (const schema::Trigger& t : schema::triggers()) r.ddl(QString::fromStdString(t.sql));
+    // The month sums' procedures and triggers: from here on every write keeps
+    // them, and the data part below fills them from what is there.
+    for (const schema::Trigger& t : schema::monthSumRoutines())
+        r.ddl(QString::fromStdString(t.sql));
 
     // Indexes of a fresh database.
     for (const schema::Index& i : schema::indexes()) {
@@ -798,6 +803,8 @@ void runOwnFinalStep(Runner& r) {
     }
     // After the trims, so it copies the trimmed texts.
     for (const std::string& sql : schema::refillCustomerSearchSql())
+        data.push_back({QString::fromStdString(sql)});
+    for (const std::string& sql : schema::refillMonthSumsSql())
         data.push_back({QString::fromStdString(sql)});
     r.data(data);
     // Rows of our own that older databases lack.

@@ -1,0 +1,203 @@
+#include "core/schema/monthsums.h"
+
+#include <functional>
+#include <tuple>
+
+namespace vimbo::schema {
+
+namespace {
+
+struct SumTable {
+    const char* table;
+    const char* key;
+    const char* procedure;
+    const char* columns[2];
+};
+
+const SumTable kCustomers{"GOGAEK_MONTH_SUM",
+                          "GOGAEKCOUNT",
+                          "GOGAEK_MONTH_SUM_ADD",
+                          {"TOP_PANMAE_MISU_PAY", "TOP_MAEIB_MISU_PAY"}};
+const SumTable kProducts{
+    "JAEPUM_MONTH_SUM", "JAEPUMCOUNT", "JAEPUM_MONTH_SUM_ADD", {"MOVED", "KEEPER_MOVED"}};
+
+std::string str(int n) { return std::to_string(n); }
+
+// ADD(K, M, D0, D1): adds D0 and D1 to key K's sums from month M on. The
+// key's row of all months takes every change first (the turn of the key's
+// writers) and knows the latest month changed; a change in that month or a
+// later one writes that row alone, leaving the old latest month's sums as its
+// closing row when the month moves on. A change in an earlier month corrects
+// the closing rows from M up to the latest month, making M's from the month
+// before it when missing.
+std::string addProcedure(const SumTable& t) {
+    const std::string T = t.table, K = t.key, C0 = t.columns[0], C1 = t.columns[1];
+    const std::string add = C0 + " = " + C0 + " + :D0, " + C1 + " = " + C1 + " + :D1";
+    const std::string all = str(kAllMonths);
+    return "CREATE OR ALTER PROCEDURE " + std::string(t.procedure) +
+           " (K INTEGER, M INTEGER, D0 DOUBLE PRECISION, D1 DOUBLE PRECISION)\n"
+           "AS\n"
+           "DECLARE L INTEGER;\n"
+           "DECLARE T0 DOUBLE PRECISION;\n"
+           "DECLARE T1 DOUBLE PRECISION;\n"
+           "DECLARE P0 DOUBLE PRECISION = 0;\n"
+           "DECLARE P1 DOUBLE PRECISION = 0;\n"
+           "BEGIN\n"
+           "  IF (D0 = 0 AND D1 = 0) THEN EXIT;\n"
+           "  UPDATE " + T + " SET " + add + ", LAST_MONTH = MAXVALUE(LAST_MONTH, :M) WHERE " + K +
+           " = :K AND SUM_MONTH = " + all + " RETURNING OLD.LAST_MONTH, OLD." + C0 + ", OLD." +
+           C1 + " INTO :L, :T0, :T1;\n"
+           "  IF (ROW_COUNT = 0) THEN\n"
+           "  BEGIN\n"
+           "    INSERT INTO " + T + " (" + K + ", SUM_MONTH, " + C0 + ", " + C1 +
+           ", LAST_MONTH) VALUES (:K, " + all + ", :D0, :D1, :M);\n"
+           "    EXIT;\n"
+           "  END\n"
+           "  IF (M > L) THEN\n"
+           "    UPDATE OR INSERT INTO " + T + " (" + K + ", SUM_MONTH, " + C0 + ", " + C1 +
+           ") VALUES (:K, :L, :T0, :T1) MATCHING (" + K + ", SUM_MONTH);\n"
+           "  ELSE IF (M < L) THEN\n"
+           "  BEGIN\n"
+           "    IF (NOT EXISTS (SELECT 1 FROM " + T + " WHERE " + K +
+           " = :K AND SUM_MONTH = :M)) THEN\n"
+           "    BEGIN\n"
+           "      SELECT FIRST 1 " + C0 + ", " + C1 + " FROM " + T + " WHERE " + K +
+           " = :K AND SUM_MONTH < :M ORDER BY " + K + " DESC, SUM_MONTH DESC INTO :P0, :P1;\n"
+           "      INSERT INTO " + T + " (" + K + ", SUM_MONTH, " + C0 + ", " + C1 +
+           ") VALUES (:K, :M, :P0, :P1);\n"
+           "    END\n"
+           "    UPDATE " + T + " SET " + add + " WHERE " + K + " = :K AND SUM_MONTH >= :M AND " +
+           "SUM_MONTH < :L;\n"
+           "  END\n"
+           "END";
+}
+
+// A trigger after every write of the table: the row's part before and after
+// (key, month and two amounts, present when the row counts), and the
+// difference added.
+struct RowPart {
+    std::string counts;  // over the row, as PREFIX.COLUMN
+    std::string key, amount0, amount1;
+};
+
+std::string sumTrigger(const char* name, const char* table, const SumTable& t,
+                       const std::string& dateColumn,
+                       const std::function<RowPart(const std::string& prefix)>& part) {
+    std::string sql = std::string("CREATE OR ALTER TRIGGER ") + name + " FOR " + table +
+                      " ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS\n"
+                      "DECLARE OK INTEGER;\nDECLARE OM INTEGER;\n"
+                      "DECLARE OA DOUBLE PRECISION = 0;\nDECLARE OB DOUBLE PRECISION = 0;\n"
+                      "DECLARE NK INTEGER;\nDECLARE NM INTEGER;\n"
+                      "DECLARE NA DOUBLE PRECISION = 0;\nDECLARE NB DOUBLE PRECISION = 0;\n"
+                      "BEGIN\n";
+    for (const auto& [side, prefix, guard] :
+         {std::tuple{"O", "OLD", "NOT INSERTING"}, std::tuple{"N", "NEW", "NOT DELETING"}}) {
+        const RowPart p = part(prefix);
+        const std::string s = side, date = std::string(prefix) + "." + dateColumn;
+        sql += "  IF (" + std::string(guard) + ") THEN\n"
+               "    IF (" + p.counts + ") THEN\n"
+               "    BEGIN\n"
+               "      " + s + "K = " + p.key + ";\n"
+               "      " + s + "M = EXTRACT(YEAR FROM " + date + ") * 100 + EXTRACT(MONTH FROM " +
+               date + ");\n"
+               "      " + s + "A = " + p.amount0 + ";\n"
+               "      " + s + "B = " + p.amount1 + ";\n"
+               "    END\n";
+    }
+    const std::string proc = std::string("    EXECUTE PROCEDURE ") + t.procedure;
+    sql += "  IF (OK IS NOT DISTINCT FROM NK AND OM IS NOT DISTINCT FROM NM) THEN\n"
+           "  BEGIN\n"
+           "    IF (OK IS NOT NULL AND (NA <> OA OR NB <> OB)) THEN\n" +
+           proc + " (OK, OM, NA - OA, NB - OB);\n"
+           "  END\n"
+           "  ELSE\n"
+           "  BEGIN\n"
+           "    IF (OK IS NOT NULL) THEN\n" +
+           proc + " (OK, OM, -OA, -OB);\n"
+           "    IF (NK IS NOT NULL) THEN\n" +
+           proc + " (NK, NM, NA, NB);\n"
+           "  END\n"
+           "END";
+    return sql;
+}
+
+const std::string kNoKeyText = std::to_string(kNoKey);
+
+// The stock keeper's name on its lines; the product totals leave its lines out.
+const char* const kStockKeeperName = "<<재고관리>>";
+
+RowPart headerPart(const std::string& p) {
+    return {p + ".PANMAEDATE IS NOT NULL AND " + p + ".JUNPU_GUBUN > 2 AND " + p +
+                ".JUNPU_GUBUN < 7",
+            "COALESCE(" + p + ".GOGAEKCOUNT, " + kNoKeyText + ")",
+            "COALESCE(" + p + ".TOP_PANMAE_MISU_PAY, 0)",
+            "COALESCE(" + p + ".TOP_MAEIB_MISU_PAY, 0)"};
+}
+
+std::string movement(const std::string& p) {
+    return "((COALESCE(" + p + ".MAEIB_GIBUN_SURANG, 0) - COALESCE(" + p +
+           ".MAEIB_BANCHUL_SURANG, 0)) - (COALESCE(" + p + ".MAECHUL_GIBUN_SURANG, 0) - COALESCE(" +
+           p + ".MAECHUL_BANIB_SURANG, 0)))";
+}
+
+std::string keeper(const std::string& p) {
+    return std::string("(") + p + ".S_TOP_GOGAEKNAME = '" + kStockKeeperName + "')";
+}
+
+RowPart linePart(const std::string& p) {
+    return {p + ".PANMAEDATE IS NOT NULL", "COALESCE(" + p + ".JAEPUMCOUNT, " + kNoKeyText + ")",
+            movement(p), "CASE WHEN " + keeper(p) + " THEN " + movement(p) + " ELSE 0 END"};
+}
+
+// The refill of one table: every key's running sums by month and its row of
+// all months with its latest month, from the rows grouped by key and month.
+std::vector<std::string> refill(const SumTable& t, const std::string& grouped) {
+    const std::string T = t.table, K = t.key, C0 = t.columns[0], C1 = t.columns[1];
+    return {
+        "DELETE FROM " + T,
+        "INSERT INTO " + T + " (" + K + ", SUM_MONTH, " + C0 + ", " + C1 +
+            ") SELECT K, M, SUM(A) OVER (PARTITION BY K ORDER BY M), SUM(B) OVER (PARTITION BY "
+            "K ORDER BY M) FROM (" + grouped + ") G",
+        "INSERT INTO " + T + " (" + K + ", SUM_MONTH, " + C0 + ", " + C1 +
+            ", LAST_MONTH) SELECT K, " + str(kAllMonths) + ", SUM(A), SUM(B), MAX(M) FROM (" +
+            grouped + ") G GROUP BY K",
+    };
+}
+
+std::string grouped(const char* table, const RowPart& p, const std::string& dateColumn) {
+    const std::string date = std::string("R.") + dateColumn;
+    return "SELECT " + p.key + " K, EXTRACT(YEAR FROM " + date + ") * 100 + EXTRACT(MONTH FROM " +
+           date + ") M, SUM(" + p.amount0 + ") A, SUM(" + p.amount1 + ") B FROM " + table +
+           " R WHERE " + p.counts + " GROUP BY 1, 2";
+}
+
+}  // namespace
+
+const std::vector<Trigger>& monthSumRoutines() {
+    static const std::vector<Trigger> list = {
+        {kCustomers.procedure, addProcedure(kCustomers)},
+        {kProducts.procedure, addProcedure(kProducts)},
+        {"PANMAETOP_MONTH_SUM",
+         sumTrigger("PANMAETOP_MONTH_SUM", "PANMAETOP", kCustomers, "PANMAEDATE", headerPart)},
+        {"PANMAE_MONTH_SUM",
+         sumTrigger("PANMAE_MONTH_SUM", "PANMAE", kProducts, "PANMAEDATE", linePart)},
+    };
+    return list;
+}
+
+QString sumsBeforeMonthSql(const QString& table, const QString& key, const QString& sum) {
+    // Walked down the key's months from :M by the descending index.
+    return QStringLiteral("CASE WHEN A.LAST_MONTH < :M THEN %1 ELSE COALESCE((SELECT FIRST 1 %2 "
+                          "FROM %3 S WHERE S.%4 = A.%4 AND S.SUM_MONTH < :M PLAN (S ORDER "
+                          "IDX_%3_DESC) ORDER BY S.%4 DESC, S.SUM_MONTH DESC), 0) END")
+        .arg(sum.arg(QStringLiteral("A")), sum.arg(QStringLiteral("S")), table, key);
+}
+
+std::vector<std::string> refillMonthSumsSql() {
+    std::vector<std::string> out = refill(kCustomers, grouped("PANMAETOP", headerPart("R"), "PANMAEDATE"));
+    for (std::string& s : refill(kProducts, grouped("PANMAE", linePart("R"), "PANMAEDATE")))
+        out.push_back(std::move(s));
+    return out;
+}
+
+}  // namespace vimbo::schema
