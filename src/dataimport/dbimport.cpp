@@ -8,6 +8,7 @@
 
 #include "core/db/dberror.h"
 #include "core/db/keys.h"
+#include "core/schema/monthsums.h"
 #include "core/builtinsettings.h"
 #include "core/db/txrunner.h"
 #include "core/messages.h"
@@ -356,6 +357,9 @@ ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
             report = ImportReport{};
             for (auto& [counter, block] : keys) block.rewind();
             ImportContext ctx(target, tr, source, *sourceTr, report, callbacks, keys);
+            // The rows come in the source's order: the totals' month sums are
+            // made once, from everything, at the end.
+            schema::suspendMonthSums(target, tr);
             for (const ImportStep& s : steps) {
                 step = s.name;
                 sourceKey.clear();
@@ -367,6 +371,7 @@ ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
                     throw;
                 }
             }
+            schema::refillMonthSums(target, tr);
         });
     } catch (const std::exception& e) {
         sourceTr->rollback();

@@ -38,7 +38,10 @@ struct ProductRun {
 // The products in use (by name, and size, when given), their period totals
 // from the lines' own dates, the four line kinds, matched to the products by
 // name and size; with allProducts also every product without lines in the
-// period by the slips' dates. Reads in one snapshot.
+// period by the slips' dates. The stock at the start is today's stock less
+// what moved since, from the products' month sums and the lines of the
+// start's month before it: no line outside the period's months is read.
+// Reads in one snapshot.
 db::QueryResult productRows(db::Connection& conn, const ProductRun& run);
 
 struct ProductFooter {

@@ -7,6 +7,7 @@
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
 #include "core/money/openingreceivable.h"
+#include "core/schema/monthsums.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
@@ -173,6 +174,10 @@ ResetResult resetData(db::Connection& conn, ResetItem item, const QDate& cutOff,
                       bool keepReceivables) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         ResetResult r;
+        // The oldest slips go first, each of which would correct every later
+        // month's sums: the totals' month sums are made again at the end.
+        const bool slips = item == ResetItem::Everything || item == ResetItem::Transactions;
+        if (slips) schema::suspendMonthSums(conn, tr);
         switch (item) {
             case ResetItem::Everything:
                 deleteEverything(conn, tr, r);
@@ -191,6 +196,7 @@ ResetResult resetData(db::Connection& conn, ResetItem item, const QDate& cutOff,
             case ResetItem::None:
                 break;
         }
+        if (slips) schema::refillMonthSums(conn, tr);
         return r;
     });
 }

@@ -220,19 +220,34 @@ TEST(MonthSums, ProductsFollowEveryWriteOfALine) {
     }
 }
 
-// A database of an earlier release gets them filled from its slips and lines.
-TEST(MonthSums, TheRefillMakesWhatTheTriggersKeep) {
+// A bulk write suspends them in its transaction and has them made anew at
+// its end (as the upgrade fills an earlier release's); the triggers keep them
+// again after that, and other transactions meanwhile.
+TEST(MonthSums, ABulkWriteHasThemMadeAnewAtItsEnd) {
     test::TestDb t;
     db::Connection& c = t.conn();
-    for (int k = 1; k <= 40; ++k)
-        header(c, k, k % 5, 3 + k % 5, day(2022, 5, 1).addDays(k * 17), 10.0 * k, k % 2 ? 3.0 : 0.0);
+    header(c, 1, 1, 5, day(2023, 1, 10), 5, 0);  // before: kept by the trigger
+    auto tr = c.begin();
+    schema::suspendMonthSums(c, *tr);
+    for (int k = 2; k <= 40; ++k)
+        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                 "JUNPU_GUBUN, PANMAEDATE, TOP_PANMAE_MISU_PAY, "
+                                 "TOP_MAEIB_MISU_PAY) VALUES (?, ?, ?, ?, ?, ?)"),
+                  {k, k % 5, 3 + k % 5, day(2024, 5, 1).addDays(-k * 17), 10.0 * k,
+                   k % 2 ? 3.0 : 0.0},
+                  tr.get());
     c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, JAEPUMCOUNT, "
                              "PANMAEDATE, MAEIB_GIBUN_SURANG) SELECT PANMAE_TOP_COUNT, "
                              "PANMAE_TOP_COUNT, MOD(PANMAE_TOP_COUNT, 3), PANMAEDATE, 2 FROM "
-                             "PANMAETOP"));
-    auto tr = c.begin();
-    for (const std::string& sql : schema::refillMonthSumsSql())
-        c.execute(QString::fromStdString(sql), {}, tr.get());
+                             "PANMAETOP"),
+              {}, tr.get());
+    c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 1"), {}, tr.get());
+    // Another PC's slip meanwhile keeps its sums.
+    header(*t.secondConnection(), 100, 7, 5, day(2022, 3, 3), 70, 0);
+    schema::refillMonthSums(c, *tr);
+    c.execute(QStringLiteral("UPDATE PANMAETOP SET TOP_PANMAE_MISU_PAY = 1 WHERE "
+                             "PANMAE_TOP_COUNT = 20"),
+              {}, tr.get());
     tr->commit();
     expectCustomerSums(c);
     expectProductSums(c);

@@ -1,6 +1,8 @@
 #include "core/schema/monthsums.h"
 
 #include <functional>
+
+#include "core/db/fbconnection.h"
 #include <tuple>
 
 namespace vimbo::schema {
@@ -22,6 +24,9 @@ const SumTable kProducts{
     "JAEPUM_MONTH_SUM", "JAEPUMCOUNT", "JAEPUM_MONTH_SUM_ADD", {"MOVED", "KEEPER_MOVED"}};
 
 std::string str(int n) { return std::to_string(n); }
+
+// The transaction's context variable that suspends the triggers.
+const char* const kSuspended = "MONTH_SUMS_SUSPENDED";
 
 // ADD(K, M, D0, D1): adds D0 and D1 to key K's sums from month M on. The
 // key's row of all months takes every change first (the turn of the key's
@@ -89,7 +94,9 @@ std::string sumTrigger(const char* name, const char* table, const SumTable& t,
                       "DECLARE OA DOUBLE PRECISION = 0;\nDECLARE OB DOUBLE PRECISION = 0;\n"
                       "DECLARE NK INTEGER;\nDECLARE NM INTEGER;\n"
                       "DECLARE NA DOUBLE PRECISION = 0;\nDECLARE NB DOUBLE PRECISION = 0;\n"
-                      "BEGIN\n";
+                      "BEGIN\n"
+                      "  IF (RDB$GET_CONTEXT('USER_TRANSACTION', '" + std::string(kSuspended) +
+                      "') = '1') THEN EXIT;\n";
     for (const auto& [side, prefix, guard] :
          {std::tuple{"O", "OLD", "NOT INSERTING"}, std::tuple{"N", "NEW", "NOT DELETING"}}) {
         const RowPart p = part(prefix);
@@ -191,6 +198,20 @@ QString sumsBeforeMonthSql(const QString& table, const QString& key, const QStri
                           "FROM %3 S WHERE S.%4 = A.%4 AND S.SUM_MONTH < :M PLAN (S ORDER "
                           "IDX_%3_DESC) ORDER BY S.%4 DESC, S.SUM_MONTH DESC), 0) END")
         .arg(sum.arg(QStringLiteral("A")), sum.arg(QStringLiteral("S")), table, key);
+}
+
+void suspendMonthSums(db::Connection& conn, db::Transaction& tr) {
+    conn.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', ?, '1') FROM "
+                               "RDB$DATABASE"),
+                {QLatin1String(kSuspended)}, &tr);
+}
+
+void refillMonthSums(db::Connection& conn, db::Transaction& tr) {
+    for (const std::string& sql : refillMonthSumsSql())
+        conn.execute(QString::fromStdString(sql), {}, &tr);
+    conn.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', ?, NULL) FROM "
+                               "RDB$DATABASE"),
+                {QLatin1String(kSuspended)}, &tr);
 }
 
 std::vector<std::string> refillMonthSumsSql() {

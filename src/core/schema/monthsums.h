@@ -28,6 +28,11 @@
 
 #include "core/schema/schema.h"
 
+namespace vimbo::db {
+class Connection;
+class Transaction;
+}  // namespace vimbo::db
+
 namespace vimbo::schema {
 
 constexpr int kAllMonths = 999999;
@@ -46,5 +51,13 @@ QString sumsBeforeMonthSql(const QString& table, const QString& key, const QStri
 
 // Fills both tables anew from the slips and lines (a database that had none).
 std::vector<std::string> refillMonthSumsSql();
+
+// For a bulk write in one transaction (a data reset, a database import):
+// the triggers leave the sums alone in tr, whose rows come out of date order
+// and would correct every later month each, until refillMonthSums rebuilds
+// them from what tr then sees and lets the triggers keep them again. Other
+// transactions keep theirs meanwhile.
+void suspendMonthSums(db::Connection& conn, db::Transaction& tr);
+void refillMonthSums(db::Connection& conn, db::Transaction& tr);
 
 }  // namespace vimbo::schema
