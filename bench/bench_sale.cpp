@@ -73,6 +73,16 @@ struct Seeded {
                            "TOPGITAS3) VALUES (?, ?, 6, '구 매', '전표작성중..', '2024-06-01', 1, "
                            "'세별도')"),
             {purchaseHeader, info.typicalCustomer});
+        // A slip of the customer with 5,000 slips, after all of them.
+        bigHeader = 1999999003;
+        db.conn().execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                           "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, JAEPUM_SAEBU_CHANGGO_INT, "
+                           "TOPGITAS3) VALUES (?, ?, 5, '판 매', '전표작성중..', '2024-06-01', 1, "
+                           "'세별도')"),
+            {bigHeader, info.bigCustomer});
+        money::recomputeCustomerBalance(db.conn(), info.bigCustomer);
+        money::recomputeCustomerBalance(db.conn(), info.typicalCustomer);
         quotation = 1999999002;
         db.conn().execute(
             QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
@@ -81,6 +91,7 @@ struct Seeded {
             {quotation, info.typicalCustomer});
     }
     int purchaseHeader = 0;
+    int bigHeader = 0;
 };
 
 Seeded& seeded() {
@@ -180,10 +191,23 @@ void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, c
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
 }
 
-void BM_SaleLineAppend(benchmark::State& state) {
-    lineAppend(state, sales::SlipFamily::Sale, seeded().header, sales::kSaleKind);
+// The month sums' triggers off (arg 0) and on (arg 1, as the program runs):
+// what keeping the totals' month sums costs a save.
+void monthSums(db::Connection& c, bool on) {
+    for (const char* t : {"PANMAETOP_MONTH_SUM", "PANMAE_MONTH_SUM"})
+        c.executeDdl(QStringLiteral("ALTER TRIGGER %1 %2")
+                         .arg(QLatin1String(t), on ? QStringLiteral("ACTIVE")
+                                                   : QStringLiteral("INACTIVE")));
 }
-BENCHMARK(BM_SaleLineAppend)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SaleLineAppend(benchmark::State& state) {
+    db::Connection& c = seeded().db.conn();
+    monthSums(c, state.range(0) == 1);
+    lineAppend(state, sales::SlipFamily::Sale, seeded().header, sales::kSaleKind);
+    monthSums(c, true);
+}
+BENCHMARK(BM_SaleLineAppend)->ArgName("month_sums")->Arg(0)->Arg(1)->Iterations(200)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaleLineAppendOneLayer(benchmark::State& state) {
     lineAppend(state, sales::SlipFamily::Sale, seeded().header, sales::kSaleKind, true);
@@ -299,24 +323,27 @@ void BM_SaleLineProductMatch(benchmark::State& state) {
 }
 BENCHMARK(BM_SaleLineProductMatch)->Iterations(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// The close of a slip of a customer with 50 slips: totals and running receivable.
+// The close of the newest slip of a customer with 50 slips (arg 0) and of the
+// customer with 5,000 slips (arg 1, aim 40 ms): totals and running receivable.
 void BM_SlipClose(benchmark::State& state) {
     Seeded& s = seeded();
     db::Connection& c = s.db.conn();
+    const bool big = state.range(0) == 1;
+    const int header = big ? s.bigHeader : s.header;
     std::vector<double> ms;
     qint64 writes = 0;
     // Each repetition starts from the same one-line slip.
-    c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {s.header});
+    c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
     c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
                              "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, JAEPUMCOUNT) VALUES "
-                             "(1999998000, ?, 1, '상품', 1, 1000, 1000, 1)"),
-              {s.header});
+                             "(?, ?, 1, '상품', 1, 1000, 1000, 1)"),
+              {big ? 1999998001 : 1999998000, header});
     for (auto _ : state) {
         state.PauseTiming();
         sales::SlipClose close;
-        close.headerKey = s.header;
-        close.customerKey = s.info.typicalCustomer;
-        close.header = money::HeaderValues::load(c, s.header);
+        close.headerKey = header;
+        close.customerKey = big ? s.info.bigCustomer : s.info.typicalCustomer;
+        close.header = money::HeaderValues::load(c, header);
         const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         QElapsedTimer t;
@@ -330,8 +357,10 @@ void BM_SlipClose(benchmark::State& state) {
     state.counters["median_ms"] = bench::median(ms);
     state.counters["page_writes_per_close"] = double(writes) / double(state.iterations());
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
+    if (big) state.counters["aim_ms"] = 40;
 }
-BENCHMARK(BM_SlipClose)->Iterations(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SlipClose)->ArgName("customer_with_5000_slips")->Arg(0)->Arg(1)->Iterations(50)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The copy dialog over the real editor: the list loaded, a 100-line sale slip
 // made current and every line typed into the editor's row and saved there,
@@ -361,7 +390,7 @@ void copyHundredLines(benchmark::State& state, const QString& editorForm, int he
                    QStringLiteral("*"), QStringLiteral("GOGAEKCOUNT = :K"), {}, {}, 0,
                    {{QStringLiteral("K"), s.info.typicalCustomer}});
     std::vector<double> ms;
-    qint64 writes = 0;
+    qint64 writes = 0, transactions = 0;
     int copied = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -374,7 +403,7 @@ void copyHundredLines(benchmark::State& state, const QString& editorForm, int he
         customers::newslip::SlipCopyPreset preset;
         preset.title = title;
         preset.kind = word;
-        const qint64 w0 = bench::databasePageWrites(c);
+        const bench::IoCounters before = bench::databaseCounters(c);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -385,7 +414,9 @@ void copyHundredLines(benchmark::State& state, const QString& editorForm, int he
         d->RzBitBtn22Click();
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
-        writes += bench::databasePageWrites(c) - w0;
+        const bench::IoCounters after = bench::databaseCounters(c);
+        writes += after.pageWrites - before.pageWrites;
+        transactions += after.transactions - before.transactions - 1;  // less the read's own
         copied = c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"),
                           {header})
                      .toInt();
@@ -397,6 +428,7 @@ void copyHundredLines(benchmark::State& state, const QString& editorForm, int he
     state.counters["median_ms"] = bench::median(ms);
     state.counters["lines_copied"] = copied;
     state.counters["page_writes_per_copy"] = double(writes) / double(state.iterations());
+    state.counters["transactions_per_copy"] = double(transactions) / double(state.iterations());
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
 }
 

@@ -10,6 +10,7 @@
 
 #include "core/appenv.h"
 #include "core/schema/freshdb.h"
+#include "core/schema/monthsums.h"
 #include "core/productsave.h"
 #include "core/programfolder.h"
 #include "core/session.h"
@@ -68,6 +69,8 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
     QElapsedTimer timer;
     timer.start();
     auto tr = conn.begin();
+    // The slips come out of date order: the month sums are filled at the end.
+    schema::suspendMonthSums(conn, *tr);
     conn.execute(
         QStringLiteral(
             "EXECUTE BLOCK (C INTEGER = ?) AS DECLARE I INTEGER = 1; BEGIN "
@@ -101,7 +104,10 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
             "DECLARE I INTEGER = 1; DECLARE J INTEGER; DECLARE K INTEGER; DECLARE G INTEGER; "
             "DECLARE R INTEGER; DECLARE D DATE; DECLARE KS VARCHAR(20); DECLARE LN VARCHAR(20); "
             "DECLARE A DOUBLE PRECISION; DECLARE S DOUBLE PRECISION; DECLARE T DOUBLE PRECISION; "
-            "DECLARE M DOUBLE PRECISION; "
+            "DECLARE M DOUBLE PRECISION; DECLARE TP DOUBLE PRECISION; DECLARE TPM DOUBLE "
+            "PRECISION; DECLARE TM DOUBLE PRECISION; DECLARE TMM DOUBLE PRECISION; "
+            "DECLARE IB DOUBLE PRECISION; DECLARE IB1 DOUBLE PRECISION; DECLARE MMP DOUBLE "
+            "PRECISION; "
             "BEGIN WHILE (I <= N) DO BEGIN "
             "R = MOD(I, 20); "
             "IF (R < 15) THEN BEGIN K = 5; KS = '판 매'; LN = '매출'; END "
@@ -117,6 +123,11 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
             "S = A * L; T = S * 11 / 10; "
             "IF (K NOT IN (5, 6, 9)) THEN BEGIN S = 0; T = 5000 + MOD(I, 13) * 100; END "
             "M = CASE K WHEN 5 THEN T WHEN 6 THEN -T WHEN 3 THEN -T WHEN 4 THEN T ELSE 0 END; "
+            // The side columns the totals sum, as the saves and collections write them.
+            "TP = CASE K WHEN 5 THEN T ELSE 0 END; TPM = CASE K WHEN 5 THEN T WHEN 3 THEN -T "
+            "ELSE 0 END; TM = CASE K WHEN 6 THEN T ELSE 0 END; TMM = CASE K WHEN 6 THEN T WHEN 4 "
+            "THEN -T ELSE 0 END; IB = CASE WHEN K IN (3, 4) THEN T ELSE 0 END; "
+            "IB1 = CASE K WHEN 3 THEN T ELSE 0 END; MMP = CASE K WHEN 4 THEN T ELSE 0 END; "
             "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, JUNPU_GUBUN, "
             "JUNPU_GUBUN_S, "
             "PANMAENAME, TOPGITAS3, PANMAEPAY, MISUPAY, IBGUMPAY, IBGUM_PAY1, MAEIB_MISU_PAY, "
@@ -128,8 +139,8 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
             "MI_VAT_OC, MI_GONG_OC, JAEPUM_SAEBU_CHANGGO_INT, JAEPUM_SAEBU_CHANGGO_INT_S, "
             "TOP_CHAMGO_GUBUN_S, "
             "LOGIN_NAME, TOP_GOGAEKNAME) VALUES (:I, :G, :D, :K, :KS, '품목 외 2건', '세별도', :T, "
-            ":M, 0, 0, 0, "
-            "0, 0, 0, 0, 0, 0, :T - :S, :S, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, '본창고', "
+            ":M, :IB, :IB1, :MMP, "
+            "0, 0, 0, :IB, 0, 0, :T - :S, :S, 0, 0, 0, 0, :TP, :TPM, :TM, :TMM, 0, 0, 0, 0, 1, '본창고', "
             "'일반', '벤치', "
             "'거래처' || :G); "
             "IF (K IN (5, 6, 9)) THEN BEGIN J = 1; WHILE (J <= L) DO BEGIN "
@@ -160,6 +171,7 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
         conn.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = ?"),
                      {std::max(1, top.toInt()), QString::fromLatin1(counter)}, tr.get());
     }
+    schema::refillMonthSums(conn, *tr);
     tr->commit();
 
     SeedInfo info;

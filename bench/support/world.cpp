@@ -46,6 +46,12 @@ qint64 attachmentPageWrites(db::Connection& conn) {
                                            "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
 }
 
+qint64 attachmentPageFetches(db::Connection& conn) {
+    return freshScalar(conn, QStringLiteral("SELECT IO.MON$PAGE_FETCHES FROM MON$ATTACHMENTS A JOIN "
+                                           "MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
+                                           "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+}
+
 qint64 transactionsStarted(db::Connection& conn) {
     return freshScalar(conn, QStringLiteral("SELECT MON$NEXT_TRANSACTION FROM MON$DATABASE"));
 }

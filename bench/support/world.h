@@ -25,6 +25,10 @@ qint64 databasePageWrites(db::Connection& conn);
 // ... or of this attachment only, when other attachments write meanwhile.
 qint64 attachmentPageWrites(db::Connection& conn);
 
+// Pages this attachment has fetched so far (read from the page cache or the
+// disk), in a fresh snapshot: what a statement reads, beside its time.
+qint64 attachmentPageFetches(db::Connection& conn);
+
 // Transactions the database has started so far, the read's own included.
 qint64 transactionsStarted(db::Connection& conn);
 

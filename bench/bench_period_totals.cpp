@@ -1,0 +1,227 @@
+// Totals that read their period: on the seeded database (100,000 slips, 10,000
+// products; 2023 holds 95,000 headers and 256,500 lines), June 2023 and the
+// year 2023 of the customer and product totals, and the carry-over every
+// totals window shows, each beside the engine's own GROUP BY of the same rows
+// timed in the same run (engine_ms, ratio; aims: a month 2x, a year 1.5x).
+// Arg history 1 runs the same after two earlier years (2021, 2022) and two
+// later ones (2024, 2025) are added, each half of 2023's slips and lines:
+// the times must not grow with them.
+// Run: QT_QPA_PLATFORM=offscreen ./bench_period_totals
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <functional>
+#include <vector>
+
+#include "core/money/balance.h"
+#include "core/session.h"
+#include "reports/customertotals.h"
+#include "reports/producttotals.h"
+#include "reports/totalsframe.h"
+#include "support/world.h"
+
+using namespace vimbo;
+using namespace vimbo::reports;
+
+namespace {
+
+struct World : bench::World {
+    World() : bench::World({.customers = 2000, .products = 10000, .slips = 100000}) {
+        money::recomputeAllCustomerBalances(db.conn(), money::allCustomerKeys(db.conn()));
+        session().administrator = true;
+        db::Connection& c = db.conn();
+        // The products in use and the lines named as their products, so that
+        // the product run matches them.
+        c.execute(QStringLiteral("UPDATE JAEPUM SET JAE_STOP = '사용'"));
+        c.execute(QStringLiteral(
+            "UPDATE PANMAE PS SET S_GUGAEK = '.', S_JAEPUM_NAME = (SELECT JP.JAEPUMNAME FROM "
+            "JAEPUM JP WHERE JP.JAEPUMCOUNT = PS.JAEPUMCOUNT)"));
+    }
+
+    // Two earlier and two later years, each the odd-keyed half of 2023's
+    // slips and their lines, dates moved by whole years. Once.
+    void addHistory() {
+        if (history) return;
+        history = true;
+        db::Connection& c = db.conn();
+        for (int years : {-2, -1, 1, 2}) {
+            const int offset = (years + 3) * 1000000;
+            auto tr = c.begin();
+            c.execute(QStringLiteral(
+                          "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, "
+                          "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, TOPGITAS3, PANMAEPAY, MISUPAY, "
+                          "IBGUMPAY, IBGUM_PAY1, DCPAY, DCPAY_1, DCPAY_2, TOPGITAN1, TOPGITAN2, "
+                          "TOP_PANMAE_PAY, TOP_PANMAE_MISU_PAY, TOP_MAEIB_PAY, TOP_MAEIB_MISU_PAY, "
+                          "MAEIB_MISU_PAY, GITAPAY4, JAEPUM_SAEBU_CHANGGO_INT, "
+                          "JAEPUM_SAEBU_CHANGGO_INT_S, TOP_CHAMGO_GUBUN_S, TOP_GOGAEKNAME) "
+                          "SELECT PANMAE_TOP_COUNT + ?, GOGAEKCOUNT, DATEADD(? YEAR TO PANMAEDATE), "
+                          "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, TOPGITAS3, PANMAEPAY, MISUPAY, "
+                          "IBGUMPAY, IBGUM_PAY1, DCPAY, DCPAY_1, DCPAY_2, TOPGITAN1, TOPGITAN2, "
+                          "TOP_PANMAE_PAY, TOP_PANMAE_MISU_PAY, TOP_MAEIB_PAY, TOP_MAEIB_MISU_PAY, "
+                          "MAEIB_MISU_PAY, GITAPAY4, JAEPUM_SAEBU_CHANGGO_INT, "
+                          "JAEPUM_SAEBU_CHANGGO_INT_S, TOP_CHAMGO_GUBUN_S, TOP_GOGAEKNAME FROM "
+                          "PANMAETOP WHERE PANMAEDATE >= '2023-01-01' AND PANMAEDATE < "
+                          "'2024-01-01' AND MOD(PANMAE_TOP_COUNT, 2) = 1"),
+                      {offset, years}, tr.get());
+            c.execute(QStringLiteral(
+                          "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                          "JAEPUMCOUNT, SAE_GUBUN, SAEBU_GIBUN_NAME, SURANG, DANGA, PANMAEPAY, "
+                          "PANMAEDATE, S_JAEPUM_NAME, S_GUGAEK, S_JUNPU_GUBUN_S, "
+                          "S_TOP_CHAMGO_GUBUN_S, S_JAEPUM_SAEBU_CHANGGO_INT_S, J_MAEIB_DANGA_SUN, "
+                          "SB_VAT_GB_S, SB_GONG_PAY, SB_VAT__PAY, SB_HAP__PAY, JAE_JANGSO_NO, "
+                          "SAE_GO_COUNT, MAECHUL_GIBUN_SURANG, MAEIB_GIBUN_SURANG, "
+                          "MAECHUL_GIBUN_PAY, MAEIB_GIBUN_PAY) "
+                          "SELECT PS.PANMAE_COUNT + ? * 3, PS.PANMAE_TOP_COUNT + ?, PS.PANMAE_NO, "
+                          "PS.JAEPUMCOUNT, PS.SAE_GUBUN, PS.SAEBU_GIBUN_NAME, PS.SURANG, PS.DANGA, "
+                          "PS.PANMAEPAY, DATEADD(? YEAR TO PS.PANMAEDATE), PS.S_JAEPUM_NAME, "
+                          "PS.S_GUGAEK, PS.S_JUNPU_GUBUN_S, PS.S_TOP_CHAMGO_GUBUN_S, "
+                          "PS.S_JAEPUM_SAEBU_CHANGGO_INT_S, PS.J_MAEIB_DANGA_SUN, PS.SB_VAT_GB_S, "
+                          "PS.SB_GONG_PAY, PS.SB_VAT__PAY, PS.SB_HAP__PAY, PS.JAE_JANGSO_NO, "
+                          "PS.SAE_GO_COUNT, PS.MAECHUL_GIBUN_SURANG, PS.MAEIB_GIBUN_SURANG, "
+                          "PS.MAECHUL_GIBUN_PAY, PS.MAEIB_GIBUN_PAY FROM PANMAE PS WHERE "
+                          "PS.PANMAEDATE >= '2023-01-01' AND PS.PANMAEDATE < '2024-01-01' AND "
+                          "MOD(PS.PANMAE_TOP_COUNT, 2) = 1"),
+                      {offset, offset, years}, tr.get());
+            tr->commit();
+        }
+        // The new rows' old versions cleaned out before any timing.
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP"));
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE"));
+    }
+    bool history = false;
+};
+
+World& world() {
+    bench::app();
+    static World* w = new World;
+    return *w;
+}
+
+enum What { CarryOver, CustomersMonth, CustomersYear, ProductsMonth, ProductsYear };
+
+TotalsFilter june() { return {QDate(2023, 6, 1), QDate(2023, 6, 30), 0, {}, {}}; }
+TotalsFilter year() { return {QDate(2023, 1, 1), QDate(2023, 12, 31), 0, {}, {}}; }
+
+QVariantList period(const TotalsFilter& f) {
+    return {QDateTime(f.from, QTime(0, 0)), QDateTime(f.to.addDays(1), QTime(0, 0))};
+}
+
+// The engine's GROUP BY of the rows the run totals: the period's headers of
+// kinds 3 to 6 by customer key, the period's lines by product key.
+void engineGroupBy(db::Connection& c, What what) {
+    const bool month = what == CustomersMonth || what == ProductsMonth || what == CarryOver;
+    const QVariantList p = period(month ? june() : year());
+    if (what == ProductsMonth || what == ProductsYear) {
+        c.select(QStringLiteral(
+                     "SELECT JAEPUMCOUNT, SUM(MAECHUL_GIBUN_SURANG), SUM(MAECHUL_BANIB_SURANG), "
+                     "SUM(MAEIB_GIBUN_SURANG), SUM(MAEIB_BANCHUL_SURANG), SUM(MAECHUL_GIBUN_PAY), "
+                     "SUM(MAECHUL_BANIB_PAY), SUM(MAEIB_GIBUN_PAY), SUM(MAEIB_BANCHUL_PAY), "
+                     "SUM(J_MAEIB_DANGA_SUN) FROM PANMAE WHERE PANMAEDATE >= ? AND PANMAEDATE < ? "
+                     "GROUP BY JAEPUMCOUNT"),
+                 p);
+        return;
+    }
+    c.select(QStringLiteral(
+                 "SELECT PT.GOGAEKCOUNT, SUM(PT.TOP_PANMAE_PAY), SUM(PT.IBGUM_PAY1), "
+                 "SUM(PT.DCPAY_1), SUM(PT.TOP_MAEIB_PAY), SUM(PT.MAEIB_MISU_PAY), SUM(PT.DCPAY_2), "
+                 "SUM(PT.GITAPAY4), SUM(PT.PM_GONG), SUM(PT.PM_VAT), SUM(PT.MI_GONG), "
+                 "SUM(PT.MI_VAT), SUM(PT.TOPGITAN2), SUM(PT.TOPGITAN1) FROM PANMAETOP PT WHERE "
+                 "PT.PANMAEDATE >= ? AND PT.PANMAEDATE < ? AND PT.JUNPU_GUBUN > 2 AND "
+                 "PT.JUNPU_GUBUN < 7 GROUP BY PT.GOGAEKCOUNT"),
+             p);
+}
+
+// What the windows run: the customer window's rows with its carry-over, the
+// product window's rows (tab 0, the stock keeper hidden), the carry-over alone.
+size_t ours(db::Connection& c, What what) {
+    switch (what) {
+        case CarryOver:
+            benchmark::DoNotOptimize(carriedOver(c, june().from));
+            return 1;
+        case CustomersMonth:
+        case CustomersYear: {
+            const TotalsFilter f = what == CustomersMonth ? june() : year();
+            return inSnapshot(c, [&](db::Transaction& tr) {
+                const db::QueryResult rows = customerRows(c, f, {}, &tr);
+                Summary s = summarize(rows);
+                s.carried = carriedOverWholeWon(carriedOver(c, f.from, &tr));
+                benchmark::DoNotOptimize(panelTexts(s));
+                return rows.rows.size();
+            });
+        }
+        case ProductsMonth:
+        case ProductsYear: {
+            const TotalsFilter f = what == ProductsMonth ? june() : year();
+            ProductRun r;
+            r.from = f.from;
+            r.to = f.to;
+            const db::QueryResult rows = productRows(c, r);
+            benchmark::DoNotOptimize(productFooter(rows));
+            return rows.rows.size();
+        }
+    }
+    return 0;
+}
+
+double medianMs(const std::function<void()>& f, int runs) {
+    std::vector<double> ms;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    return bench::median(ms);
+}
+
+void BM_PeriodTotals(benchmark::State& state) {
+    World& w = world();
+    if (state.range(1) == 1) w.addHistory();
+    db::Connection& c = w.db.conn();
+    const What what = What(state.range(0));
+    const double engine = medianMs([&] { engineGroupBy(c, what); }, 5);
+    std::vector<double> ms;
+    size_t rows = 0;
+    for (auto _ : state) {
+        QElapsedTimer t;
+        t.start();
+        rows = ours(c, what);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    const double med = bench::median(ms);
+    state.counters["rows"] = double(rows);
+    state.counters["median_ms"] = med;
+    state.counters["engine_ms"] = engine;
+    if (what != CarryOver) {
+        state.counters["ratio"] = engine > 0 ? med / engine : 0;
+        state.counters["aim_ratio"] = what == CustomersMonth || what == ProductsMonth ? 2.0 : 1.5;
+        return;
+    }
+    // What the old sum over every slip before the start read, and whether the
+    // month sums give its figure.
+    const QVariantList before{QDateTime(june().from, QTime(0, 0))};
+    state.counters["headers_before_start"] =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAEDATE < ?"), before)
+            .toDouble();
+    state.counters["month_sum_rows"] =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM GOGAEK_MONTH_SUM")).toDouble();
+    const double direct =
+        c.scalar(QStringLiteral("SELECT COALESCE(SUM(TOP_PANMAE_MISU_PAY), 0) - "
+                                "COALESCE(SUM(TOP_MAEIB_MISU_PAY), 0) FROM PANMAETOP WHERE "
+                                "PANMAEDATE < ? AND JUNPU_GUBUN > 2 AND JUNPU_GUBUN < 7"),
+                 before)
+            .toDouble();
+    state.counters["equal_to_the_slips_sum"] = carriedOver(c, june().from).slips == direct;
+}
+// what: 0 carry-over, 1 customers June, 2 customers 2023, 3 products June,
+// 4 products 2023; history 0, then 1 with four more years.
+BENCHMARK(BM_PeriodTotals)
+    ->ArgNames({"what", "history"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
