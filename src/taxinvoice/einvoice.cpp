@@ -10,7 +10,9 @@ namespace vimbo::taxinvoice {
 QString Publicdate(const QString& d) { return d.mid(0, 4) + d.mid(5, 2) + d.mid(8, 2); }
 
 BuyerNumber R_compnum(const QString& n) {
-    if (n.size() >= 7 && n.at(3) == QLatin1Char('-') && n.at(6) == QLatin1Char('-'))
+    // A business number in either form; anything else is a resident's number.
+    if (platform::isBusinessNumber(n) ||
+        (n.size() >= 7 && n.at(3) == QLatin1Char('-') && n.at(6) == QLatin1Char('-')))
         return {platform::BizNo_Ten(n), QStringLiteral("01")};
     QString plain = n;
     plain.remove(QLatin1Char('-'));

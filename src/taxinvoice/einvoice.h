@@ -21,8 +21,9 @@ inline const QString kPartner = QStringLiteral("517");
 
 // Publicdate: characters 1-4, 6-7 and 9-10 of "YYYY-MM-DD".
 QString Publicdate(const QString& writeDate);
-// R_compnum and BusinessTypeCode of a buyer number: "01" with BizNo_Ten when
-// its characters 4 and 7 are both "-", else "02" with every "-" removed.
+// R_compnum and BusinessTypeCode of a buyer number: "01" with BizNo_Ten for a
+// business number (ten digits with or without hyphens, or characters 4 and 7
+// both "-"), else "02" with every "-" removed.
 struct BuyerNumber {
     QString number;
     QString typeCode;

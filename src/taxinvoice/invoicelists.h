@@ -67,7 +67,10 @@ struct ListFilter {
     QString name;  // exact, as typed; empty: every customer
 };
 enum class DetailPage { Electronic, Card, Paper };
+// The rows carry one more column, kSendStateColumn: where an electronic
+// sales invoice's send stands (sendStateText, issueclaim.h).
 db::QueryResult detailList(db::Connection& conn, const ListFilter& f, DetailPage page);
+inline const QString kSendStateColumn = QStringLiteral("SEND_STATE_S");
 // One row per kind text, invoice kind and customer: SUM (supply), COUNT,
 // SUM1 (VAT), SUM2 (total).
 db::QueryResult submissionList(db::Connection& conn, const ListFilter& f);
@@ -83,8 +86,12 @@ enum class TakeBackButton {
     PaperPage,        // RzBitBtn9: "False", as btDelete
 };
 // The right to take the row back (the row as stored); empty when allowed.
-// kNoRows when the row is gone.
+// kNoRows when the row is gone; kUnsettledTakeBack for an electronic invoice
+// whose send is not settled.
 QString takeBackRefusal(db::Connection& conn, int key);
+// The confirmation: kTakeBackQuestion, and for an electronic invoice sent
+// under a serial, that the service keeps it.
+QString takeBackQuestion(db::Connection& conn, int key);
 struct TakeBackResult {
     bool done = false;   // false: the row is gone or the right is missing
     bool deleted = false;  // a paper invoice row deleted (else unmarked)
@@ -100,6 +107,9 @@ inline const QString kNoRowsTitle = QStringLiteral("자료없음");
 inline const QString kTakeBackQuestion =
     QStringLiteral("[삭제] 발행한 세금계산서를 내역을 삭제하시겠습니까?");
 inline const QString kTakeBackTitle = QStringLiteral("삭제확인");
+inline const QString kUnsettledTakeBack = QStringLiteral(
+    "[ 삭제불가 ] 전송 결과를 확인하지 못한 전자세금계산서(전송확인 필요)는 삭제할 수 "
+    "없습니다.\r먼저 [전송확인]을 하시기 바랍니다.");
 
 // The VAT clean-up: of the given rows, those whose supply and total are the
 // same whole number and whose VAT is not 0 get VAT 0, in one transaction.

@@ -5,18 +5,20 @@
 
 #include "core/changes.h"
 #include "core/db/codec.h"
-#include "core/error.h"
 #include "core/db/fbconnection.h"
-#include "core/slips/invoicemarks.h"
 #include "core/db/keys.h"
+#include "core/db/txrunner.h"
+#include "core/error.h"
+#include "core/money/balance.h"
 #include "core/newrowdefaults.h"
-#include "taxinvoice/invoiceprint.h"
 #include "core/session.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
 #include "products/stockslips.h"
 #include "taxinvoice/coveredslips.h"
+#include "taxinvoice/invoiceprint.h"
+#include "taxinvoice/issueclaim.h"
 
 namespace vimbo::taxinvoice {
 
@@ -148,6 +150,7 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
     int newKey = 0;
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         SavedInvoice r;
+        money::holdCustomer(conn, tr, in.customerKey);
         int key = in.existingKey;
         double received = 0;  // the row's own IBGUM_PAY1
         bool inserting = false;
@@ -177,6 +180,13 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
                 inserting = true;
             }
         }
+        if (in.consolidated)
+            if (auto conflict = holdSlipsToCover(conn, tr, in.coveredSlips, key)) {
+                r.status = SavedInvoice::Status::Refused;
+                r.message = coverConflictMessage(*conflict);
+                r.caption = kConflictCaption;
+                return r;
+            }
         NewRowValues values = cols;
         values.emplace_back(QStringLiteral("MISUPAY"), vat - received);
         appendStamp(values, makeAuditStamp(conn, inserting));

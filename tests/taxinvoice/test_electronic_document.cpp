@@ -101,6 +101,12 @@ TEST(ElectronicDocument, ElementsByCase) {
         {"resident number",
          [](InvoiceDocument& d) { d.buyer.number = "800101-1234567"; },
          {{"R_compnum", "8001011234567"}, {"BusinessTypeCode", "02"}}},
+        {"business numbers typed as ten digits",
+         [](InvoiceDocument& d) {
+             d.buyer.number = "1234567890";
+             d.supplier.saupno = "2148612345";
+         },
+         {{"R_compnum", "1234567890"}, {"BusinessTypeCode", "01"}, {"S_compnum", "2148612345"}}},
         {"receipt", [](InvoiceDocument& d) { d.receipt = true; }, {{"Businesstype", "01"}}},
         {"hidden remarks",
          [](InvoiceDocument& d) { d.remarksHidden = true; },

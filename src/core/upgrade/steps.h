@@ -29,7 +29,8 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //    head office's and business number's, added after 5).
 // 7: GOGAEK_SEARCH, its triggers on GOGAEK, filled from the customers.
 // 8: the sharing flag in the search table.
-constexpr int kOwnStepVersion = 8;
+// 9: an electronic invoice's send state on PANMAETOP and the table of drawn serials.
+constexpr int kOwnStepVersion = 9;
 void runOwnFinalStep(Runner& r);
 
 // Tables and columns the sign-in adds to a fresh database that old databases

@@ -22,19 +22,21 @@
 #include "core/report/templates.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/formkit.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/radiogroup.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/theme.h"
+#include "core/ui/waitwindow.h"
 #include "core/ui/windowshell.h"
-#include "core/ui/formkit.h"
-#include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
+#include "customers/hubqueries.h"
 #include "customers/windows/pickers.h"
 #include "platform/taxagent.h"
-#include "core/ui/radiogroup.h"
 #include "taxinvoice/invoiceprint.h"
+#include "taxinvoice/issueclaim.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/windows/invoiceformkit.h"
 #include "taxinvoice/windows/saegummierror.h"
@@ -366,12 +368,20 @@ bool TMain_SaeGum_Print_Form::saveTicked() {
     const BatchRequest q = request();
     const std::vector<BatchRow> all = rows();
     int lastCustomer = 0, lastInvoice = 0;
+    QStringList refusals;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         for (size_t i = 0; i < all.size(); ++i) {
             if (!all[i].ticked) continue;
             const BatchSaved s = savePaperBatchRow(*DM1->pFIBDatabase1, q, all[i], claim());
             BatchRow row = all[i];
+            if (!s.refusal.isEmpty()) {
+                // Not written: not printed either.
+                row.ticked = false;
+                writeRow(int(i), row);
+                refusals << row.name + QStringLiteral(": ") + s.refusal;
+                continue;
+            }
             row.slipNumber = s.slipNumber;
             writeRow(int(i), row);
             lastCustomer = row.customerKey;
@@ -385,6 +395,8 @@ bool TMain_SaeGum_Print_Form::saveTicked() {
     }
     QApplication::restoreOverrideCursor();
     if (lastInvoice) relocate(lastCustomer, lastInvoice, customers::hub::oldestFirst());
+    if (!refusals.isEmpty())
+        ui::showMessage(refusals.join(QStringLiteral("\r\r")), kConflictCaption, ui::Icon::Warning);
     return true;
 }
 
@@ -430,7 +442,8 @@ bool TMain_SaeGum_Print_JJ_Form::agentInstalled() {
 void TMain_SaeGum_Print_JJ_Form::RzBitBtn15Click() {
     guard([&] {
         if (!agentInstalled()) return;
-        const QString failed = agentSelfUpdate(platform::taxInvoiceAgent(), readAccount());
+        const QString failed =
+            agentSelfUpdateWithin(ui::windowWaiter(this, ui::kAgentWaitText), readAccount());
         if (!failed.isEmpty()) ui::showMessage(failed, ui::Icon::Warning);
     });
 }
@@ -450,11 +463,11 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
         }
         RzBitBtn15Click();
         TSaeGumMi_Error report(this);
+        // Each ticked row has its own ceiling.
         QStringList blocks;
         bool failed = false;
         const BatchRequest q = request();
         const bool receipt = claim() == 1;
-        std::set<QString> serials;
         db::Dataset* l = list();
         for (int i = 0; l->isOpen() && i < l->rowCount();) {
             const BatchRow row = rows().at(size_t(i));
@@ -462,10 +475,8 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                 ++i;
                 continue;
             }
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const BatchSend s = sendBatchRow(*DM1->pFIBDatabase1, platform::taxInvoiceAgent(),
-                                             account, q, row, receipt, serials);
-            QApplication::restoreOverrideCursor();
+            const BatchSend s = sendBatchRow(*DM1->pFIBDatabase1, account, q, row, receipt,
+                                             ui::windowWaiter(this, ui::kAgentWaitText));
             switch (s.status) {
                 case BatchSend::Status::Stopped:
                     if (s.caption.isEmpty())
@@ -474,9 +485,24 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                         ui::showMessage(s.message, s.caption, ui::Icon::Information);
                     return;
                 case BatchSend::Status::Refused:
-                    ui::showMessage(s.message, ui::Icon::Warning);
+                    if (s.caption.isEmpty())
+                        ui::showMessage(s.message, ui::Icon::Warning);
+                    else
+                        ui::showMessage(s.message, s.caption, ui::Icon::Warning);
                     ++i;
                     break;
+                case BatchSend::Status::Unsettled:
+                    // Claimed and perhaps issued: it leaves the list, and the
+                    // agent that stopped answering is not asked for more.
+                    l->moveTo(i);
+                    l->remove();
+                    relocate(row.customerKey, s.key, false);
+                    if (failed) {
+                        report.showReport(blocks);
+                        report.exec();
+                    }
+                    ui::showMessage(s.message, s.caption, ui::Icon::Warning);
+                    return;
                 case BatchSend::Status::NotAccepted:
                     failed = true;
                     blocks << s.report;
@@ -499,20 +525,16 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
 void TMain_SaeGum_Print_JJ_Form::RzBitBtn5Click() {
     guard([&] {
         if (!agentInstalled()) return;
-        const Account a = readAccount();
-        platform::taxInvoiceAgent().SmEdiSiteOpen(kPartner, platform::BizNo_Ten(a.supplier.saupno),
-                                                  a.supplier.id, a.password,
-                                                  QStringLiteral("DTI_S_SEARCH"));
+        openServicePage(ui::windowWaiter(this, ui::kAgentWaitText), readAccount(),
+                        QStringLiteral("DTI_S_SEARCH"));
     });
 }
 
 void TMain_SaeGum_Print_JJ_Form::RzBitBtn6Click() {
     guard([&] {
         if (!agentInstalled()) return;
-        const Account a = readAccount();
-        platform::taxInvoiceAgent().SmEdiSiteOpen(kPartner, platform::BizNo_Ten(a.supplier.saupno),
-                                                  a.supplier.id, a.password,
-                                                  QStringLiteral("DTI_LARGE_SEARCH"));
+        openServicePage(ui::windowWaiter(this, ui::kAgentWaitText), readAccount(),
+                        QStringLiteral("DTI_LARGE_SEARCH"));
     });
 }
 
