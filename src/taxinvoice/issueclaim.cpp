@@ -398,6 +398,15 @@ Claimed refuse(const QString& message, const QString& caption) {
     return c;
 }
 
+// The slips were issued before and taken back: the user is asked first.
+Claimed askFirst(const EarlierIssue& earlier) {
+    Claimed ask;
+    ask.refusal.status = IssueResult::Status::AskFirst;
+    ask.refusal.message = earlierIssueQuestion(earlier);
+    ask.refusal.caption = kEarlierCaption;
+    return ask;
+}
+
 Claimed claimElectronic(db::Connection& conn, const Account& account, const ElectronicInvoice& in,
                         bool confirmedEarlier) {
     const InvoiceDocument& d = in.doc;
@@ -424,13 +433,8 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
             if (auto conflict = holdSlipsToCover(conn, tr, {in.slipKey}, 0))
                 return refuse(coverConflictMessage(*conflict), kConflictCaption);
             if (!confirmedEarlier)
-                if (auto earlier = earlierTakenBack(conn, tr, {in.slipKey})) {
-                    Claimed ask;
-                    ask.refusal.status = IssueResult::Status::AskFirst;
-                    ask.refusal.message = earlierIssueQuestion(*earlier);
-                    ask.refusal.caption = kEarlierCaption;
-                    return ask;
-                }
+                if (auto earlier = earlierTakenBack(conn, tr, {in.slipKey}))
+                    return askFirst(*earlier);
             c.customerKey = *customer;
             c.key = in.slipKey;
             c.serial = drawSerial(
@@ -448,13 +452,8 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
                 if (auto conflict = holdSlipsToCover(conn, tr, in.coveredSlips, 0))
                     return refuse(coverConflictMessage(*conflict), kConflictCaption);
                 if (!confirmedEarlier)
-                    if (auto earlier = earlierTakenBack(conn, tr, in.coveredSlips)) {
-                        Claimed ask;
-                        ask.refusal.status = IssueResult::Status::AskFirst;
-                        ask.refusal.message = earlierIssueQuestion(*earlier);
-                        ask.refusal.caption = kEarlierCaption;
-                        return ask;
-                    }
+                    if (auto earlier = earlierTakenBack(conn, tr, in.coveredSlips))
+                        return askFirst(*earlier);
             }
             // The key is taken apart and kept when the work runs again.
             if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
