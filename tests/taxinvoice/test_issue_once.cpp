@@ -5,15 +5,21 @@
 // one invoice.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
 #include <QProcess>
+#include <QScrollBar>
 #include <QThread>
+#include <QTimer>
 #include <csignal>
 
 #include "core/dm1.h"
 #include "core/session.h"
+#include "core/ui/kccxgrid.h"
+#include "core/ui/waitwindow.h"
 #include "customers/customer_fixture.h"
 #include "customers/test_hub_fixture.h"
 #include "platform/loopbackagent.h"
@@ -25,6 +31,7 @@
 #include "taxinvoice/issueclaim.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/slipinvoice.h"
+#include "taxinvoice/windows/managementforms.h"
 
 using namespace vimbo;
 using namespace vimbo::taxinvoice;
@@ -546,6 +553,49 @@ TEST(IssueAfterACrash, TheSendIsSettledToItsSerialAndNotSentAgain) {
     EXPECT_EQ(column(c, key.toInt(), "TOP_SG_SEND_STATE").toString(), SendState::Accepted);
     EXPECT_EQ(again.accepted().size(), 1);
     for (int slip : {11, 12}) EXPECT_EQ(historyRows(c, slip), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures for a person to look at: VIMBO_SCREENSHOT_DIR=/some/folder.
+TEST_F(IssueOnce, Screenshots) {
+    const QString dir = qEnvironmentVariable("VIMBO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "VIMBO_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    const Account account = shopAccount();
+    {
+        EdiStandIn standIn;
+        ASSERT_TRUE(standIn.started());
+        ElectronicInvoice own = electronic(1, false, 11);
+        issueElectronicInvoice(c(), account, own, platform::quietWait);
+    }
+    {
+        EdiStandIn dying({{"dieAfterSend", true}});
+        ASSERT_TRUE(dying.started());
+        ElectronicInvoice in = electronicConsolidation(2, {21, 22});
+        issueElectronicInvoice(c(), account, in, platform::quietWait);
+    }
+    TMain_SaeGum_JJ_Form w(nullptr, {{QStringLiteral("workingDate"), QDate(2024, 5, 31)}});
+    w.resize(1024, 700);
+    w.show();
+    QCoreApplication::processEvents();
+    w.grab().save(dir + QStringLiteral("/management_states.png"));
+    // The state column stands beside the serial, at the right.
+    for (QScrollBar* bar :
+         w.findChild<ui::TkccxGrid*>(QStringLiteral("DBGridEh1"))->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Horizontal) bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    w.grab().save(dir + QStringLiteral("/management_states_right.png"));
+    bool done = false;
+    QTimer::singleShot(600, [&] {
+        if (QWidget* wait = QApplication::activeModalWidget())
+            wait->grab().save(dir + QStringLiteral("/wait_window.png"));
+        done = true;
+    });
+    ui::waitInWindow(
+        &w, ui::kAgentWaitText, [&] { return done; }, QDeadlineTimer(5000));
 }
 
 }  // namespace
