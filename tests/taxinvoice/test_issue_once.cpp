@@ -18,11 +18,13 @@
 
 #include "core/dm1.h"
 #include "core/session.h"
+#include "core/slips/slipdelete.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/waitwindow.h"
 #include "customers/customer_fixture.h"
 #include "customers/test_hub_fixture.h"
 #include "platform/loopbackagent.h"
+#include "sales/slipclose.h"
 #include "standin_fixture.h"
 #include "support/childpc.h"
 #include "taxinvoice/batchissue.h"
@@ -328,6 +330,17 @@ TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
     EXPECT_TRUE(issueElectronicInvoice(c(), account, twice, platform::quietWait)
                     .message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
     EXPECT_EQ(takeBackRefusal(c(), released), kUnsettledTakeBack);
+    // Nor does a delete of the invoice or the editor's cancel of the slip undo it.
+    for (const auto& undo : std::initializer_list<std::function<void()>>{
+             [&] { slips::deleteSlip(c(), released); },
+             [&] { sales::releaseInvoiceMark(c(), 11); }}) {
+        try {
+            undo();
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.userMessage(), kUnsettledSendRefusal);
+        }
+    }
 
     // No agent: nothing settles.
     SettleResult none = settleUnsettledInvoices(c(), account, platform::quietWait);
