@@ -188,6 +188,76 @@ TEST_F(InvoicePrint, TheFormPrintsOnItsPaperAndTitle) {
     }
 }
 
+// The item row carries the invoice's month and day, a claimed invoice owes its
+// total, and business numbers stored as ten digits print 3-2-5: what each of
+// the six templates shows in its two copies.
+TEST_F(InvoicePrint, TheItemRowsDateTheClaimsOwedAndNumbersThreeTwoFive) {
+    settings::setSysUser(QStringLiteral("SAUPNO"), QStringLiteral("2148612345"));
+    h.conn().execute(QStringLiteral("UPDATE GOGAEK SET SAUPNO = '1234567890' WHERE GOGAEKCOUNT = 1"));
+    struct Case {
+        const char* name;
+        bool form, single, exempt, date;
+        int claim;  // 0 청구, 1 영수, 2 ****
+        const char *month, *day, *owed;
+    };
+    const Case cases[] = {
+        {"form paper, claimed", true, false, false, true, 0, "5", "20", "1,358,024"},
+        {"plain paper, claimed", false, false, false, true, 0, "5", "20", "1,358,024"},
+        {"plain paper, received", false, false, false, true, 1, "5", "20", ""},
+        {"exempt form, no date", true, false, true, false, 0, "", "", "1,358,024"},
+        {"exempt plain, none", false, false, true, true, 2, "5", "20", ""},
+        {"the single form", true, true, false, true, 0, "5", "20", "1,358,024"},
+        {"the single plain", false, true, false, true, 0, "5", "20", "1,358,024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
+            .writeString(QStringLiteral("DATABASE"),
+                         QStringLiteral("INSTALL_INVOICE_SINGLE_TEMPLATE"),
+                         c.single ? QStringLiteral("1") : QStringLiteral("0"));
+        auto f = form();
+        f->ui->RadioGroup1_7->setItemIndex(c.form ? 0 : 1);
+        if (c.exempt) f->RzBitBtn8Click();
+        f->ui->RzDBCheckBox2->setChecked(c.date);
+        f->ui->RadioGroup1->setItemIndex(c.claim);
+        report::PreparedReport shown;
+        QFile::remove(pdf_);
+        preview::TMain_Print_Form::printFunction() = [&](const report::PreparedReport& r, bool,
+                                                         QWidget*) {
+            shown = r;
+            return report::exportPdf(r, pdf_);
+        };
+        EachModal drive([&](QWidget* m) {
+            if (auto* p = qobject_cast<preview::TMain_Print_Form*>(m)) {
+                shown = p->shownReport();
+                report::exportPdf(shown, pdf_);
+            }
+            m->close();
+        });
+        f->ui->RzBitBtn3->click();
+        ASSERT_FALSE(shown.pages.empty());
+        QMap<QString, QStringList> items;
+        for (const report::PreparedPage& page : shown.pages)
+            for (const report::PreparedItem& it : page.items) items[it.name] << it.text.trimmed();
+        for (const char* copy : {"A", "B"}) {
+            SCOPED_TRACE(copy);
+            const QString k = QString::fromLatin1(copy);
+            auto shownAs = [&](const char* name) {
+                return items.value(QString::fromLatin1(name) + k).join(QLatin1Char('|'));
+            };
+            EXPECT_EQ(shownAs("ItemMonth"), QString::fromLatin1(c.month));
+            EXPECT_EQ(shownAs("ItemDay"), QString::fromLatin1(c.day));
+            EXPECT_EQ(shownAs("Owed"), QString::fromLatin1(c.owed));
+        }
+        const QString text = pdfText(pdf_);
+        EXPECT_EQ(text.count(QStringLiteral("123-45-67890")), 2) << text.toStdString();
+        if (!c.form) {
+            EXPECT_EQ(text.count(QStringLiteral("214-86-12345")), 2) << text.toStdString();
+        }
+        EXPECT_FALSE(text.contains(QStringLiteral("1234567890")));
+    }
+}
+
 TEST_F(InvoicePrint, ChecksCutsAndTheSaveBeforeThePrint) {
     // The print asks for the item before the date.
     {
