@@ -45,8 +45,12 @@ FieldBinder::FieldBinder(db::Dataset* dataset, QObject* parent) : QObject(parent
     connect(ds_, &db::Dataset::fieldChanged, this, [this](const QString& field) {
         for (const Binding& b : std::as_const(bindings_))
             if (b.widget && b.widget != writing_ &&
-                b.field.compare(field, Qt::CaseInsensitive) == 0)
+                (b.kind == Binding::Computed || b.field.compare(field, Qt::CaseInsensitive) == 0))
                 load(b);
+    });
+    connect(ds_, &db::Dataset::rowUpdated, this, [this] {
+        for (const Binding& b : std::as_const(bindings_))
+            if (b.widget && b.kind == Binding::Computed) load(b);
     });
 }
 
@@ -221,6 +225,14 @@ void FieldBinder::bindChoice(const QList<QRadioButton*>& buttons, const QStringL
     load(b);
 }
 
+void FieldBinder::bindComputed(QLineEdit* edit, std::function<QString()> text) {
+    Binding b{edit, QString(), Binding::Computed};
+    b.computed = std::move(text);
+    edit->setReadOnly(true);
+    bindings_ << b;
+    load(b);
+}
+
 void FieldBinder::refresh() {
     for (const Binding& b : std::as_const(bindings_))
         if (b.widget && b.widget != writing_) load(b);
@@ -228,6 +240,13 @@ void FieldBinder::refresh() {
 
 void FieldBinder::load(const Binding& b) {
     if (!b.widget) return;
+    if (b.kind == Binding::Computed) {
+        const bool row = ds_->isOpen() && (ds_->editing() || !ds_->isEmpty());
+        auto* e = static_cast<QLineEdit*>(b.widget.data());
+        const QString t = row ? b.computed() : QString();
+        if (e->text() != t) e->setText(t);
+        return;
+    }
     const bool has = ds_->isOpen() && (ds_->editing() || !ds_->isEmpty()) && ds_->hasField(b.field);
     const QVariant v = has ? ds_->value(b.field) : QVariant();
     const bool null = !v.isValid() || v.isNull();
@@ -271,6 +290,8 @@ void FieldBinder::load(const Binding& b) {
             e->setDate(null ? e->minimumDate() : v.toDate());
             break;
         }
+        case Binding::Computed:
+            break;  // above
         case Binding::Choice: {
             const int at = null ? -1 : int(b.values.indexOf(v.toString()));
             for (int k = 0; k < b.radios.size(); ++k) {

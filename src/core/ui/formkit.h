@@ -54,6 +54,9 @@ class FieldBinder : public QObject {
     void bindCheck(QCheckBox* box, const QString& field, const QVariant& checkedValue,
                    const QVariant& uncheckedValue);
     void bindDate(QDateEdit* edit, const QString& field);
+    // A read-only figure computed from the current row (its fields as the
+    // dataset holds them, unposted edits included); empty without a row.
+    void bindComputed(QLineEdit* edit, std::function<QString()> text);
     // Shows which of the values the field holds; read only.
     void bindChoice(const QList<QRadioButton*>& buttons, const QStringList& values,
                     const QString& field);
@@ -63,7 +66,7 @@ class FieldBinder : public QObject {
 
   private:
     struct Binding {
-        enum Kind { Text, Number, Memo, Combo, Check, Date, Choice };
+        enum Kind { Text, Number, Memo, Combo, Check, Date, Choice, Computed };
         Binding(QWidget* w, const QString& f, Kind k) : widget(w), field(f), kind(k) {}
         QPointer<QWidget> widget;
         QString field;
@@ -73,6 +76,7 @@ class FieldBinder : public QObject {
         QVariant on, off;
         QList<QRadioButton*> radios;
         QStringList values;
+        std::function<QString()> computed;
     };
     void load(const Binding& b);
     // The Korean label shown beside a field, for messages that name it.
