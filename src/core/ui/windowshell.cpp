@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTranslator>
@@ -156,7 +157,12 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+void useKoreanDates() {
+    if (qEnvironmentVariableIsEmpty("LC_ALL")) qputenv("LC_TIME", "ko_KR.UTF-8");
+}
+
 bool installQtKorean() {
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
     auto* app = QCoreApplication::instance();
     if (!app) return false;
     static QPointer<QTranslator> translator;  // freed with the application
