@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -171,6 +172,49 @@ TEST(SmallScreens, EveryRegisteredWindowFitsTheScreen) {
     EXPECT_GE(shown, 20);
     // The sales editor at least needs more than this screen.
     EXPECT_GE(scrolling, 1);
+}
+
+// Every registered window as the user leaves it with Esc: a dialog closes, as
+// with its close button, without a question when nothing was changed; any
+// other window takes the key without harm.
+TEST(SmallScreens, EscClosesEveryRegisteredDialog) {
+    test::HubDb h;
+    test::MessageRecorder messages;
+    messages.answer = false;
+    registerAllWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    TMain_Form mf;
+    signIn(mf);
+    QStringList stayed, asked;
+    int dialogs = 0;
+    for (const QString& name : registeredWindows()) {
+        SCOPED_TRACE(name.toStdString());
+        QPointer<QWidget> w = openWindow(name, &mf, {});
+        if (!w) continue;
+        w->setWindowModality(Qt::NonModal);
+        w->show();
+        settle();
+        if (w && w->isVisible()) {
+            QWidget* focus = QApplication::focusWidget();
+            QWidget* target = focus && w->isAncestorOf(focus) ? focus : w.data();
+            const bool dialog = qobject_cast<QDialog*>(w) != nullptr;
+            messages.messages.clear();
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(target, &esc);
+            settle();
+            if (dialog) {
+                ++dialogs;
+                if (w && w->isVisible()) stayed << name;
+                if (!messages.messages.isEmpty())
+                    asked << name + QStringLiteral(": ") + messages.messages.join('|');
+            }
+        }
+        delete w.data();
+        settle();
+    }
+    EXPECT_GE(dialogs, 20);
+    EXPECT_TRUE(stayed.isEmpty()) << "Esc left open: " << stayed.join(", ").toStdString();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
 }
 
 // A window larger than the screen scrolls and keeps working; a small one is
