@@ -217,8 +217,10 @@ void FieldBinder::bindChoice(const QList<QRadioButton*>& buttons, const QStringL
     Binding b{buttons.value(0), field, Binding::Choice};
     b.radios = buttons;
     b.values = values;
+    // Read only, and seen to be: a button that looked live would take clicks
+    // that change nothing.
     for (QRadioButton* r : buttons) {
-        r->setAttribute(Qt::WA_TransparentForMouseEvents);
+        r->setEnabled(false);
         r->setFocusPolicy(Qt::NoFocus);
     }
     bindings_ << b;

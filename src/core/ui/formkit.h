@@ -57,7 +57,7 @@ class FieldBinder : public QObject {
     // A read-only figure computed from the current row (its fields as the
     // dataset holds them, unposted edits included); empty without a row.
     void bindComputed(QLineEdit* edit, std::function<QString()> text);
-    // Shows which of the values the field holds; read only.
+    // Shows which of the values the field holds; read only (the buttons disabled).
     void bindChoice(const QList<QRadioButton*>& buttons, const QStringList& values,
                     const QString& field);
 
