@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -448,6 +449,36 @@ class EnterRuns : public QObject {
 };
 
 }  // namespace
+
+namespace {
+
+class ElidingPainter : public QObject {
+  public:
+    explicit ElidingPainter(QLabel* label) : QObject(label), label_(label) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != label_ || event->type() != QEvent::Paint) return false;
+        const QRect room = label_->contentsRect();
+        const QString text = label_->text();
+        const QString shown = label_->fontMetrics().elidedText(text, Qt::ElideRight, room.width());
+        if (shown == text) {
+            if (!label_->toolTip().isEmpty()) label_->setToolTip(QString());
+            return false;  // the label draws itself
+        }
+        if (label_->toolTip() != text) label_->setToolTip(text);
+        QPainter p(label_);
+        p.setPen(label_->palette().color(label_->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                         label_->foregroundRole()));
+        p.drawText(room, int(label_->alignment()), shown);
+        return true;
+    }
+
+  private:
+    QLabel* label_;
+};
+
+}  // namespace
+
+void elideWhenCut(QLabel* label) { label->installEventFilter(new ElidingPainter(label)); }
 
 void onEnter(QWidget* w, std::function<void()> f, bool plainOnly) {
     new EnterRuns(w, std::move(f), plainOnly);

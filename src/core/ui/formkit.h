@@ -92,6 +92,11 @@ class FieldBinder : public QObject {
     QWidget* writing_ = nullptr;
 };
 
+// A label whose text may be longer than the room its window gives it: the
+// text is drawn cut with "…" where it does not fit, the whole of it in the
+// tooltip.
+void elideWhenCut(QLabel* label);
+
 // Enter (Return or the keypad's) in w runs f instead of reaching w; with
 // plainOnly, Enter held with Shift, Ctrl or Alt still reaches w.
 void onEnter(QWidget* w, std::function<void()> f, bool plainOnly = false);
