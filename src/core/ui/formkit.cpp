@@ -1,6 +1,7 @@
 #include "core/ui/formkit.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <functional>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -14,6 +15,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -479,6 +482,54 @@ class ElidingPainter : public QObject {
 }  // namespace
 
 void elideWhenCut(QLabel* label) { label->installEventFilter(new ElidingPainter(label)); }
+
+namespace {
+
+class ShrinkingPainter : public QObject {
+  public:
+    explicit ShrinkingPainter(QLabel* label) : QObject(label), label_(label) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != label_ || event->type() != QEvent::Paint) return false;
+        const QRect room = label_->contentsRect().adjusted(label_->margin(), 0, -label_->margin(), 0);
+        const QString text = label_->text();
+        QFont font = label_->font();
+        int width = QFontMetrics(font).horizontalAdvance(text);
+        if (width <= room.width() || width <= 0) return false;  // the label draws itself
+        const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+        font.setPointSizeF(std::max(6.0, size * room.width() / width));
+        while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(text) > room.width())
+            font.setPointSizeF(std::max(6.0, font.pointSizeF() - 0.25));
+        QPainter p(label_);
+        p.setFont(font);
+        p.setPen(label_->palette().color(label_->isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                         label_->foregroundRole()));
+        p.drawText(room, int(label_->alignment()), text);
+        drawFrame(p);
+        return true;
+    }
+
+  private:
+    // The frame as QLabel draws it, around the smaller text.
+    void drawFrame(QPainter& p) {
+        QStyleOptionFrame opt;
+        opt.initFrom(label_);
+        opt.rect = label_->frameRect();
+        opt.lineWidth = label_->lineWidth();
+        opt.midLineWidth = label_->midLineWidth();
+        opt.frameShape = QFrame::Shape(label_->frameShape());
+        if (label_->frameShadow() == QFrame::Sunken) opt.state |= QStyle::State_Sunken;
+        else if (label_->frameShadow() == QFrame::Raised) opt.state |= QStyle::State_Raised;
+        label_->style()->drawControl(QStyle::CE_ShapedFrame, &opt, &p, label_);
+    }
+    QLabel* label_;
+};
+
+}  // namespace
+
+void shrinkToFit(QLabel* label) {
+    label->setProperty("shrinksToFit", true);
+    label->installEventFilter(new ShrinkingPainter(label));
+}
 
 void onEnter(QWidget* w, std::function<void()> f, bool plainOnly) {
     new EnterRuns(w, std::move(f), plainOnly);

@@ -97,6 +97,12 @@ class FieldBinder : public QObject {
 // tooltip.
 void elideWhenCut(QLabel* label);
 
+// A label of a figure that must show whole (an amount to the won): where its
+// box is narrower than the text, the text is drawn in a smaller size that
+// fits (not below 6 points) instead of being cut. The label's property
+// "shrinksToFit" says it does.
+void shrinkToFit(QLabel* label);
+
 // Enter (Return or the keypad's) in w runs f instead of reaching w; with
 // plainOnly, Enter held with Shift, Ctrl or Alt still reaches w.
 void onEnter(QWidget* w, std::function<void()> f, bool plainOnly = false);
