@@ -292,8 +292,10 @@ TEST(Screen1024, TheTotalsWindowsShowTheirFiguresWhole) {
     customers::registerHubWindows();
     reports::registerReportWindows();
     h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"),
-                  {{"TOTALMISUPAY", 50000000.0}, {"DAMDANGNAME_S", QStringLiteral("김영업")},
-                   {"GO_JIYEG_S", QStringLiteral("경기")}, {"GOGUBUN_S", QStringLiteral("도매")}});
+                  {{"TOTALMISUPAY", 50000000.0},
+                   {"DAMDANGNAME_S", QStringLiteral("김영업")},
+                   {"GO_JIYEG_S", QStringLiteral("경기")},
+                   {"GOGUBUN_S", QStringLiteral("도매")}});
     h.addSlip(10, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
     h.conn().execute(QStringLiteral(
         "UPDATE PANMAETOP SET PANMAEPAY = 12345678, TOP_PANMAE_PAY = 12345678, "
@@ -337,8 +339,8 @@ TEST(Screen1024, TheTotalsWindowsShowTheirFiguresWhole) {
         // A figure fits its box, or is drawn smaller to fit but still readable.
         int figures = 0, smaller = 0;
         for (QLabel* l : mf.findChildren<QLabel*>()) {
-            if (!l->isVisible() || l->wordWrap() || !l->text().contains(QRegularExpression("[0-9]")))
-                continue;
+            static const QRegularExpression digit(QStringLiteral("[0-9]"));
+            if (!l->isVisible() || l->wordWrap() || !l->text().contains(digit)) continue;
             ++figures;
             const int text = l->fontMetrics().horizontalAdvance(l->text());
             const int room = l->contentsRect().width();

@@ -67,6 +67,7 @@ class InvoicePrint : public test::SalesDb {
         preview::TMain_Print_Form::printFunction() = [this](const report::PreparedReport& r, bool,
                                                             QWidget*) {
             ++printed_;
+            shown_ = r;
             return report::exportPdf(r, pdf_);
         };
     }
@@ -96,10 +97,12 @@ class InvoicePrint : public test::SalesDb {
     // from the preview (printed from there).
     QString printOf(const std::function<void()>& press, QString* caption = nullptr) {
         QFile::remove(pdf_);
+        shown_ = {};
         EachModal drive([&](QWidget* m) {
             if (auto* p = qobject_cast<preview::TMain_Print_Form*>(m)) {
                 if (caption) *caption = p->windowTitle();
-                report::exportPdf(p->shownReport(), pdf_);
+                shown_ = p->shownReport();
+                report::exportPdf(shown_, pdf_);
             }
             m->close();
         });
@@ -120,6 +123,7 @@ class InvoicePrint : public test::SalesDb {
     test::MessageRecorder rec;
     QString pdf_;
     int printed_ = 0;
+    report::PreparedReport shown_;  // the pages of the last print
 };
 
 TEST_F(InvoicePrint, TheFormPrintsOnItsPaperAndTitle) {
@@ -193,7 +197,8 @@ TEST_F(InvoicePrint, TheFormPrintsOnItsPaperAndTitle) {
 // the six templates shows in its two copies.
 TEST_F(InvoicePrint, TheItemRowsDateTheClaimsOwedAndNumbersThreeTwoFive) {
     settings::setSysUser(QStringLiteral("SAUPNO"), QStringLiteral("2148612345"));
-    h.conn().execute(QStringLiteral("UPDATE GOGAEK SET SAUPNO = '1234567890' WHERE GOGAEKCOUNT = 1"));
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET SAUPNO = '1234567890' WHERE GOGAEKCOUNT = 1"));
     struct Case {
         const char* name;
         bool form, single, exempt, date;
@@ -220,24 +225,10 @@ TEST_F(InvoicePrint, TheItemRowsDateTheClaimsOwedAndNumbersThreeTwoFive) {
         if (c.exempt) f->RzBitBtn8Click();
         f->ui->RzDBCheckBox2->setChecked(c.date);
         f->ui->RadioGroup1->setItemIndex(c.claim);
-        report::PreparedReport shown;
-        QFile::remove(pdf_);
-        preview::TMain_Print_Form::printFunction() = [&](const report::PreparedReport& r, bool,
-                                                         QWidget*) {
-            shown = r;
-            return report::exportPdf(r, pdf_);
-        };
-        EachModal drive([&](QWidget* m) {
-            if (auto* p = qobject_cast<preview::TMain_Print_Form*>(m)) {
-                shown = p->shownReport();
-                report::exportPdf(shown, pdf_);
-            }
-            m->close();
-        });
-        f->ui->RzBitBtn3->click();
-        ASSERT_FALSE(shown.pages.empty());
+        const QString text = printOf([&] { f->ui->RzBitBtn3->click(); });
+        ASSERT_FALSE(shown_.pages.empty());
         QMap<QString, QStringList> items;
-        for (const report::PreparedPage& page : shown.pages)
+        for (const report::PreparedPage& page : shown_.pages)
             for (const report::PreparedItem& it : page.items) items[it.name] << it.text.trimmed();
         for (const char* copy : {"A", "B"}) {
             SCOPED_TRACE(copy);
@@ -249,7 +240,6 @@ TEST_F(InvoicePrint, TheItemRowsDateTheClaimsOwedAndNumbersThreeTwoFive) {
             EXPECT_EQ(shownAs("ItemDay"), QString::fromLatin1(c.day));
             EXPECT_EQ(shownAs("Owed"), QString::fromLatin1(c.owed));
         }
-        const QString text = pdfText(pdf_);
         EXPECT_EQ(text.count(QStringLiteral("123-45-67890")), 2) << text.toStdString();
         if (!c.form) {
             EXPECT_EQ(text.count(QStringLiteral("214-86-12345")), 2) << text.toStdString();

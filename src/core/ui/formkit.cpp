@@ -469,8 +469,8 @@ class ElidingPainter : public QObject {
         }
         if (label_->toolTip() != text) label_->setToolTip(text);
         QPainter p(label_);
-        p.setPen(label_->palette().color(label_->isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                         label_->foregroundRole()));
+        const auto group = label_->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        p.setPen(label_->palette().color(group, label_->foregroundRole()));
         p.drawText(room, int(label_->alignment()), shown);
         return true;
     }
@@ -490,7 +490,8 @@ class ShrinkingPainter : public QObject {
     explicit ShrinkingPainter(QLabel* label) : QObject(label), label_(label) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != label_ || event->type() != QEvent::Paint) return false;
-        const QRect room = label_->contentsRect().adjusted(label_->margin(), 0, -label_->margin(), 0);
+        const int margin = label_->margin();
+        const QRect room = label_->contentsRect().adjusted(margin, 0, -margin, 0);
         const QString text = label_->text();
         QFont font = label_->font();
         int width = QFontMetrics(font).horizontalAdvance(text);
@@ -501,8 +502,8 @@ class ShrinkingPainter : public QObject {
             font.setPointSizeF(std::max(6.0, font.pointSizeF() - 0.25));
         QPainter p(label_);
         p.setFont(font);
-        p.setPen(label_->palette().color(label_->isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                         label_->foregroundRole()));
+        const auto group = label_->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        p.setPen(label_->palette().color(group, label_->foregroundRole()));
         p.drawText(room, int(label_->alignment()), text);
         drawFrame(p);
         return true;

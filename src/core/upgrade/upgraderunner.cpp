@@ -240,7 +240,8 @@ void Runner::ddl(const QString& sql) {
             for (const QString& c : clauses)
                 if (!clauseInPlace(table, c, false)) missing << c;
             if (missing.isEmpty()) return;
-            statement = QStringLiteral("ALTER TABLE %1 %2").arg(table, missing.join(QStringLiteral(", ")));
+            statement = QStringLiteral("ALTER TABLE %1 %2")
+                            .arg(table, missing.join(QStringLiteral(", ")));
             if (missing.size() > 1) {
                 try {
                     conn_.executeDdl(statement);
