@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <clocale>
 #include <memory>
 
 #include "core/messages.h"
@@ -158,6 +159,10 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 }
 
 void useKoreanDates() {
+    // The C library takes the user's conventions first: should the Korean one
+    // not be installed, the application's own setlocale then fails and leaves
+    // them as they are. Qt reads the variable itself.
+    std::setlocale(LC_ALL, "");
     if (qEnvironmentVariableIsEmpty("LC_ALL")) qputenv("LC_TIME", "ko_KR.UTF-8");
 }
 
