@@ -365,6 +365,9 @@ LineCheck checkLineInput(const LineInput& in, const QString& amountChoice, SlipF
     if (l.quantity < 0) {
         c.kindSwitched = true;
         l.quantity = -l.quantity;
+        // The row computed the amount from the negative quantity: the kind
+        // carries the sign from here on, as for the quantity.
+        l.amount = std::fabs(l.amount);
         // "[자동 매입으로 변경] 반출상태에서 …" and its twins, by family and kind.
         const bool toIn = l.kind == outKind;
         const QString& from = toIn ? outKind : inKind;

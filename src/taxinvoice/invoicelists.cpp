@@ -55,6 +55,14 @@ InvoiceTotals invoiceTotals(const db::QueryResult& list, const QString& kindColu
     return t;
 }
 
+InvoiceTotals submissionTotals(const db::QueryResult& list) {
+    // The kind texts of a group ("매출세금", …) are no codes; its invoice kind is.
+    return invoiceTotals(list, QStringLiteral("SAEGUM_CODE_GUBUN"),
+                         {QString::number(JunPu_GuBun_Code::SalesTaxInvoice),
+                          QString::number(JunPu_GuBun_Code::SalesElectronicInvoice)},
+                         {QStringLiteral("SUM"), QStringLiteral("SUM1"), QStringLiteral("SUM2")});
+}
+
 QString stripMoney(double value, int blanks) {
     return QStringLiteral(" ") + QLocale(QLocale::English).toString(std::round(value), 'f', 0) +
            QString(blanks, QLatin1Char(' '));

@@ -6,7 +6,7 @@
 //   TMain_SaeGum_Form::RzBitBtn64Click ("확인")        -> paperInvoiceList, invoiceTotals
 //   TSaeGum_Search_Form::RzBitBtn1Click ("조건검색")   -> searchPaperInvoices, invoiceTotals
 //   TMain_SaeGum_JJ_Form::BitBtn1Click (detail lists)  -> detailList, invoiceTotals
-//   TMain_SaeGum_JJ_Form::BitBtn2Click (submission)    -> submissionList, invoiceTotals
+//   TMain_SaeGum_JJ_Form::BitBtn2Click (submission)    -> submissionList, submissionTotals
 //   TMain_SaeGum_JJ_Form::suiButton7Click              -> customerSearchSelect
 //   TMain_SaeGum_Form::RzBitBtn67Click, TMain_SaeGum_JJ_Form::btDeleteClick,
 //   RzBitBtn3Click, RzBitBtn9Click (Invoice_Row_Delete) -> takeBackRefusal, takeBackInvoice
@@ -43,6 +43,10 @@ InvoiceTotals invoiceTotals(const db::QueryResult& list, const QString& kindColu
                             const QStringList& amountColumns = {QStringLiteral("TOPGITAN2"),
                                                                 QStringLiteral("TOPGITAN1"),
                                                                 QStringLiteral("PANMAEPAY")});
+// The submission page's strip over submissionList: a group of the sales
+// kinds 16 and 18 (SAEGUM_CODE_GUBUN read as text) counts as sales, the rest
+// as purchases; supply, VAT and total are its SUM, SUM1 and SUM2.
+InvoiceTotals submissionTotals(const db::QueryResult& list);
 // " #,0" and blanks, as the strips write money; the count with " 건".
 QString stripMoney(double value, int blanks);
 QString stripCount(int count);

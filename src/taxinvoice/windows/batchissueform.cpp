@@ -114,6 +114,15 @@ void BatchIssueForm::start(const QDate& workingDate, QPushButton* confirm, QPush
            << QStringLiteral("주민등록No");
     DBGridEh2->setDataSource(list());
     DBGridEh2->setColumns(fields, titles);
+    // The issue mark shows as the program's other lists show a mark: a tick or nothing.
+    DBGridEh2->getCellText = [this](int row, const QString& field, QString& text) {
+        if (field.compare(QLatin1String("SEL_PRINT7"), Qt::CaseInsensitive) != 0) return;
+        const db::Dataset* l = list();
+        const int c = l ? l->fieldIndex(field) : -1;
+        const bool ticked =
+            c >= 0 && l->valueAt(row, c).toString().trimmed() == QLatin1String("Yes");
+        text = ticked ? QStringLiteral("√") : QString();
+    };
 
     connect(confirm, &QPushButton::clicked, this, &BatchIssueForm::RzBitBtn64Click);
     connect(previous, &QPushButton::clicked, this, &BatchIssueForm::RzBitBtn95Click);

@@ -640,8 +640,7 @@ void TMain_SaeGum_JJ_Form::BitBtn1Click() {
 void TMain_SaeGum_JJ_Form::BitBtn2Click() {
     guard([&] {
         db::QueryResult r = submissionList(*DM1->pFIBDatabase1, filter());
-        const InvoiceTotals t = invoiceTotals(r, QStringLiteral("JUNPU_GUBUN_S"), {"16", "18"},
-                                              {"SUM", "SUM1", "SUM2"});
+        const InvoiceTotals t = submissionTotals(r);
         Top_GR_Q2->setRows(std::move(r.columns), std::move(r.rows));
         for (const char* f : {"COUNT", "SUM", "SUM1", "SUM2"})
             Top_GR_Q2->setDisplayFormat(QString::fromLatin1(f), QStringLiteral("#,##0"));
