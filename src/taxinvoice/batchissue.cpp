@@ -722,7 +722,7 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
     const AgentAnswer a = sendWithin(
         wait, deadline, account,
         taxInvoiceDocument(batchDocument(row, c.serial, q.issueDate, receipt, account.supplier)),
-        c.serial, row.name, buyer10);
+        c.serial, {row.name, buyer10, row.email});
     recordAnswer(conn, row.customerKey, c.key, c.serial, a.kind);
     out.message = a.message;
     out.caption = a.caption;

@@ -151,7 +151,8 @@ StateAnswers queryStates(platform::TaxInvoiceAgent& agent, const QString& serial
 }
 
 QStringList sendResultBlock(const QString& buyerName, const QString& buyerNumber10,
-                            const QString& serial, const StateAnswers& states) {
+                            const QString& serial, const StateAnswers& states,
+                            const QString& buyerEmail) {
     const QString line(40, QLatin1Char('-'));
     const char* labels[] = {
         "상태코드: ",       "상태변경시간: ",   "오류내용: ",   "국세청전송상태: ",
@@ -160,8 +161,15 @@ QStringList sendResultBlock(const QString& buyerName, const QString& buyerNumber
     QStringList out{line, QStringLiteral("거래처/업체명: ") + buyerName,
                     QStringLiteral("공급받는자: ") + buyerNumber10,
                     QStringLiteral("일련번호: ") + serial};
-    for (int i = 0; i < platform::kTaxStateQueries; ++i)
-        out << QString::fromUtf8(labels[i]) + states[size_t(i)];
+    for (int i = 0; i < platform::kTaxStateQueries; ++i) {
+        QString value = states[size_t(i)];
+        if (platform::TaxStateQuery(i) == platform::TaxStateQuery::EmailError &&
+            !buyerEmail.trimmed().isEmpty())
+            value = value.trimmed().isEmpty() ? buyerEmail.trimmed()
+                                              : buyerEmail.trimmed() + QStringLiteral(" (") +
+                                                    value.trimmed() + QLatin1Char(')');
+        out << QString::fromUtf8(labels[i]) + value;
+    }
     out << line;
     return out;
 }

@@ -71,9 +71,12 @@ QByteArray resendDocument(const QString& serial, const QString& ownNumber,
 using StateAnswers = std::array<QString, platform::kTaxStateQueries>;
 StateAnswers queryStates(platform::TaxInvoiceAgent& agent, const QString& serial,
                          const QString& ownNumber10, const QString& buyerNumber10);
-// One block of the send result report: a separator, thirteen lines, a separator.
+// One block of the send result report: a separator, thirteen lines, a
+// separator. The "거래처이메일:" line names the buyer's address, then what the
+// agent said of the e-mail (SmTaxEmailError) when it said anything.
 QStringList sendResultBlock(const QString& buyerName, const QString& buyerNumber10,
-                            const QString& serial, const StateAnswers& states);
+                            const QString& serial, const StateAnswers& states,
+                            const QString& buyerEmail = {});
 
 // One agent sequence: SmSetUserInfo opens it, the destructor calls SmCloseTax
 // on every way out once it was opened, an exception included.

@@ -13,6 +13,7 @@
 #include "core/money/rounding.h"
 #include "core/printtables.h"
 #include "core/slips/slips.h"
+#include "platform/taxagent.h"
 #include "taxinvoice/electronicinvoice.h"
 #include "taxinvoice/issueclaim.h"
 
@@ -365,7 +366,10 @@ int cleanUpExemptVat(db::Connection& conn, const std::vector<int>& keys) {
 
 // ---- half-year summary ------------------------------------------------------------------
 
-bool businessNumber(const QString& saupno) { return saupno.size() > 3 && saupno[3] == u'-'; }
+bool businessNumber(const QString& saupno) {
+    // Ten digits count as a business number whether typed with hyphens or not.
+    return (saupno.size() > 3 && saupno[3] == u'-') || platform::isBusinessNumber(saupno);
+}
 
 std::optional<HalfYearSummary> halfYearSummary(db::Connection& conn, const QDate& from,
                                                const QDate& to, bool purchases, bool byNumber) {

@@ -215,8 +215,8 @@ void appendClaimColumns(db::Connection& conn, db::Transaction& tr, NewRowValues&
 // ---- the send ----------------------------------------------------------------------------
 
 AgentAnswer sendOnAgent(platform::TaxInvoiceAgent& agent, const Account& account,
-                        const QByteArray& document, const QString& serial, const QString& buyerName,
-                        const QString& buyerNumber10) {
+                        const QByteArray& document, const QString& serial,
+                        const ReportedBuyer& buyer) {
     AgentAnswer a;
     bool sendBegun = false;
     const QString own10 = platform::BizNo_Ten(account.supplier.saupno);
@@ -248,8 +248,8 @@ AgentAnswer sendOnAgent(platform::TaxInvoiceAgent& agent, const Account& account
             return a;
         }
         a.kind = ok == 0 ? AgentAnswer::Kind::Refused : AgentAnswer::Kind::Unclear;
-        a.report = sendResultBlock(buyerName, buyerNumber10, serial,
-                                   queryStates(agent, serial, own10, buyerNumber10));
+        a.report = sendResultBlock(buyer.name, buyer.number10, serial,
+                                   queryStates(agent, serial, own10, buyer.number10), buyer.email);
         return a;
     } catch (const std::exception& e) {
         a.kind = sendBegun ? AgentAnswer::Kind::NoAnswer : AgentAnswer::Kind::NotSent;
@@ -260,14 +260,13 @@ AgentAnswer sendOnAgent(platform::TaxInvoiceAgent& agent, const Account& account
 
 AgentAnswer sendWithin(const platform::AgentWaiter& wait, QDeadlineTimer deadline,
                        const Account& account, const QByteArray& document, const QString& serial,
-                       const QString& buyerName, const QString& buyerNumber10) {
+                       const ReportedBuyer& buyer) {
     bool started = false;
     try {
         std::optional<AgentAnswer> a = platform::callAgent<AgentAnswer>(
             wait, deadline,
-            [account, document, serial, buyerName,
-             buyerNumber10](platform::TaxInvoiceAgent& agent) {
-                return sendOnAgent(agent, account, document, serial, buyerName, buyerNumber10);
+            [account, document, serial, buyer](platform::TaxInvoiceAgent& agent) {
+                return sendOnAgent(agent, account, document, serial, buyer);
             },
             &started);
         if (a) return *a;
@@ -492,8 +491,9 @@ IssueResult issueElectronicInvoice(db::Connection& conn, const Account& account,
     in.doc.serial = c.serial;
     const QByteArray document = taxInvoiceDocument(in.doc);
 
-    const AgentAnswer a = sendWithin(wait, deadline, account, document, c.serial, in.doc.buyer.name,
-                                     platform::BizNo_Ten(in.doc.buyer.number));
+    const AgentAnswer a = sendWithin(
+        wait, deadline, account, document, c.serial,
+        {in.doc.buyer.name, platform::BizNo_Ten(in.doc.buyer.number), in.doc.buyer.email});
     recordAnswer(conn, c.customerKey, c.key, c.serial, a.kind);
 
     IssueResult r;

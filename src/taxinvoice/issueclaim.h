@@ -100,13 +100,17 @@ struct AgentAnswer {
     QStringList report;  // the result block (Refused, Unclear)
 };
 // One agent sequence for one document; on the agent's thread.
+// The buyer as the send result report names it.
+struct ReportedBuyer {
+    QString name, number10, email;
+};
 AgentAnswer sendOnAgent(platform::TaxInvoiceAgent& agent, const Account& account,
-                        const QByteArray& document, const QString& serial, const QString& buyerName,
-                        const QString& buyerNumber10);
+                        const QByteArray& document, const QString& serial,
+                        const ReportedBuyer& buyer);
 // sendOnAgent on the agent's thread, waited for until the deadline.
 AgentAnswer sendWithin(const platform::AgentWaiter& wait, QDeadlineTimer deadline,
                        const Account& account, const QByteArray& document, const QString& serial,
-                       const QString& buyerName, const QString& buyerNumber10);
+                       const ReportedBuyer& buyer);
 
 // The answer recorded in one transaction (the customer row held first) on the
 // row that carries the claim's serial; a row that no longer carries it is left

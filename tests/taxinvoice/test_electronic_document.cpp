@@ -164,6 +164,12 @@ TEST(ElectronicDocument, ResendSerialAndResultBlock) {
     EXPECT_EQ(block[11], "폐업일/과세유형전환일: ");
     EXPECT_EQ(block[13], "거래처이메일: ");
     EXPECT_EQ(block[14], block[0]);
+    // The buyer's address, and what the agent said of the e-mail beside it.
+    EXPECT_EQ(sendResultBlock("가나상사", "1234567890", "V1_2", states, "a@b.kr")[13],
+              "거래처이메일: a@b.kr");
+    states[9] = "메일 반송";
+    EXPECT_EQ(sendResultBlock("가나상사", "1234567890", "V1_2", states, "a@b.kr")[13],
+              "거래처이메일: a@b.kr (메일 반송)");
 }
 
 }  // namespace

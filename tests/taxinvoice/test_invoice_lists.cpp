@@ -313,6 +313,11 @@ TEST_F(InvoiceLists, HalfYearSummaryLinesCardsAndLabels) {
     EXPECT_EQ(s->title.businessSupply, 800000);
     EXPECT_EQ(s->title.businessCount, 8);
     EXPECT_EQ(s->title.period, QStringLiteral("( 2024  년  1  기  )"));
+    // A business number stored as ten digits counts as a business.
+    for (const auto& [number, business] :
+         {std::pair{"123-45-67890", true}, std::pair{"1234567890", true},
+          std::pair{"800101-1234567", false}, std::pair{"", false}})
+        EXPECT_EQ(businessNumber(QString::fromLatin1(number)), business) << number;
 
     // Seven customers: ten lines, three blank.
     h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE GOGAEKCOUNT > 7"));
