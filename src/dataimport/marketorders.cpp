@@ -227,14 +227,8 @@ class Planner {
 
     std::vector<OrderPlan> plans() const {
         std::vector<OrderPlan> out;
-        const int rows = int(sheet_.rows.size());
-        for (int r = 1 + layout_.passedOver; r < rows; ++r) {
-            const auto& cells = sheet_.rows[size_t(r)];
-            if (std::all_of(cells.begin(), cells.end(),
-                            [](const excel::Cell& c) { return c.isEmpty(); }))
-                continue;
-            out.push_back(plan(r));
-        }
+        for (const int r : sheet_.rowsHeld())
+            if (r >= 1 + layout_.passedOver) out.push_back(plan(r));
         return out;
     }
 
@@ -432,7 +426,7 @@ QHash<QString, int> columnNames(const excel::Sheet& sheet) {
     return out;
 }
 
-int sheetRows(const excel::Sheet& sheet) { return std::max(0, int(sheet.rows.size()) - 1); }
+int sheetRows(const excel::Sheet& sheet) { return std::max(0, sheet.rowCount() - 1); }
 
 ImportResult importOrders(TDM1& dm, const Layout& layout, const excel::Sheet& sheet,
                           const ImportOptions& options, const Progress& progress) {

@@ -177,16 +177,15 @@ struct EdiImport::Values {
 
 EdiImport::EdiImport(db::Connection& conn, TDM1& dm, const excel::Sheet& sheet)
     : conn_(conn), dm_(dm), sheet_(sheet) {
-    if (!sheet.rows.empty())
-        for (int c = 0; c < sheet.columnCount(); ++c) {
-            const QString t = sheet.at(0, c).toText().trimmed();
-            if (!t.isEmpty() && !columns_.contains(t)) columns_.insert(t, c);
-        }
+    for (int c = 0; c < sheet.columnCount(); ++c) {
+        const QString t = sheet.at(0, c).toText().trimmed();
+        if (!t.isEmpty() && !columns_.contains(t)) columns_.insert(t, c);
+    }
     headerWidths_ = excel::textWidths(conn, QStringLiteral("PANMAETOP"));
     customerWidths_ = excel::textWidths(conn, QStringLiteral("GOGAEK"));
 }
 
-int EdiImport::rows() const { return std::max(0, int(sheet_.rows.size()) - 1); }
+int EdiImport::rows() const { return std::max(0, sheet_.rowCount() - 1); }
 
 int EdiImport::column(const QString& title, int excelRow) const {
     const auto it = columns_.constFind(title);
