@@ -267,6 +267,13 @@ void checkRanges(const Dataset& ds, std::initializer_list<RangedColumn> columns)
     }
 }
 
+// A business number typed or changed; one stored before is left as it is.
+void checkBusinessNumberColumn(const Dataset& ds) {
+    if (ds.hasField(s("SAUPNO")) &&
+        (ds.state() == Dataset::State::Insert || ds.value(s("SAUPNO")) != ds.oldValue(s("SAUPNO"))))
+        requireBusinessNumber(ds.text(s("SAUPNO")), QStringLiteral("사업자No"));
+}
+
 void takeKey(Dataset& ds, const char* keyField, const char* counter) {
     put(ds, keyField, New_Table_Key(*ds.connection(), s(counter)));
 }
@@ -376,10 +383,7 @@ void newCustomer(TDM1& dm, Dataset& ds) {
 void customerBeforePost(Dataset& ds) {
     checkRanges(ds, {{"GICHO_TOP_PAY", Measure::Amount, "기초미수금"},
                      {"TOTAL_YEISIN_PAY", Measure::Amount, "여신한도"}});
-    // A business number typed or changed; one stored before is left as it is.
-    if (ds.hasField(s("SAUPNO")) &&
-        (ds.state() == Dataset::State::Insert || ds.value(s("SAUPNO")) != ds.oldValue(s("SAUPNO"))))
-        requireBusinessNumber(ds.text(s("SAUPNO")), QStringLiteral("사업자No"));
+    checkBusinessNumberColumn(ds);
     // A customer is its own head office unless linked to another.
     if (ds.hasField(QStringLiteral("GG_SG_M_GOGAEKCOUNT")) &&
         ds.integer(QStringLiteral("GG_SG_M_GOGAEKCOUNT")) == 0)
@@ -487,6 +491,8 @@ void installRowHooks(TDM1& dm) {
         ds.setBeforePost(customerBeforePost);
     });
     each({"Go_Query2"}, [](Dataset& ds) { ds.setBeforePost(stamp); });
+    // The company's own business number, as the settings window types it.
+    each({"SYSUSER_Query1"}, [](Dataset& ds) { ds.setBeforePost(checkBusinessNumberColumn); });
     each({"Jae_Q1", "Jae_Q2"}, [&](Dataset& ds) {
         ds.setAfterInsert(afterInsert([&dm](Dataset& d) { newProduct(dm, d); }));
         ds.setBeforePost(productBeforePost);

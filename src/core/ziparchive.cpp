@@ -132,11 +132,6 @@ ZipEntryStream::ZipEntryStream(const ZipArchive& zip, const ZipArchive::Entry& e
 
 ZipEntryStream::~ZipEntryStream() = default;
 
-void ZipEntryStream::limitRun(char separator, qint64 bytes) {
-    separator_ = separator;
-    runLimit_ = bytes;
-}
-
 qint64 ZipEntryStream::readData(char* data, qint64 maxSize) {
     if (fault_ != Fault::None || finished_ || maxSize <= 0) return 0;
     // One byte past the ceiling is enough to know it was passed.
@@ -168,17 +163,6 @@ qint64 ZipEntryStream::readData(char* data, qint64 maxSize) {
     if (total_ > ceiling_) {
         fault_ = Fault::TooLarge;
         return 0;
-    }
-    for (const char *p = data, *end = data + got; runLimit_ > 0 && p < end;) {
-        const auto* s = static_cast<const char*>(std::memchr(p, separator_, size_t(end - p)));
-        run_ += (s ? s : end) - p;
-        if (run_ > runLimit_) {
-            fault_ = Fault::RunTooLong;
-            return 0;
-        }
-        if (!s) break;
-        run_ = 0;
-        p = s + 1;
     }
     return got;
 }

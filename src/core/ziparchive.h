@@ -42,13 +42,10 @@ class ZipArchive {
 // (atEnd) on a fault; fault() says which.
 class ZipEntryStream : public QIODevice {
   public:
-    enum class Fault { None, Damaged, Unsupported, TooLarge, RunTooLong };
+    enum class Fault { None, Damaged, Unsupported, TooLarge };
     // ceiling: inflated bytes at most. The archive must outlive the stream.
     ZipEntryStream(const ZipArchive& zip, const ZipArchive::Entry& entry, qint64 ceiling);
     ~ZipEntryStream() override;
-    // Also a fault: more than `bytes` in a row without `separator` (a text
-    // format's longest token or line).
-    void limitRun(char separator, qint64 bytes);
     bool isSequential() const override { return true; }
     Fault fault() const { return fault_; }
     qint64 inflated() const { return total_; }
@@ -65,8 +62,6 @@ class ZipEntryStream : public QIODevice {
     qint64 ceiling_ = 0, total_ = 0;
     qint64 storedAt_ = 0;
     bool finished_ = false;
-    char separator_ = 0;
-    qint64 runLimit_ = 0, run_ = 0;
     Fault fault_ = Fault::None;
 };
 

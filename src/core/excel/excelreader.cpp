@@ -7,13 +7,13 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <future>
 #include <optional>
 
+#include "core/excel/xmlscan.h"
 #include "core/ziparchive.h"
 
 namespace vimbo::excel {
@@ -130,9 +130,7 @@ class Part {
         if (e.unpacked > ceiling)
             refuse(tooLarge_, "part declared too large: " + name.toStdString());
         stream_.emplace(zip, e, ceiling);
-        stream_->limitRun('<', kLongestToken);
-        x.setDevice(&*stream_);
-        x.setNamespaceProcessing(false);
+        x.emplace(*stream_, kLongestToken);
     }
     // After the parse: a fault of the stream, else of the XML.
     void check() const {
@@ -141,20 +139,24 @@ class Part {
                 break;
             case ZipEntryStream::Fault::TooLarge:
                 refuse(tooLarge_, "part inflates too large: " + name_.toStdString());
-            case ZipEntryStream::Fault::RunTooLong:
-                refuse(QStringLiteral("한 셀의 내용이 너무 깁니다 (최대 %1)")
-                           .arg(megabytes(kLongestToken)),
-                       "token too long: " + name_.toStdString());
             case ZipEntryStream::Fault::Unsupported:
                 refuse(kEncrypted, "part encrypted or packed otherwise: " + name_.toStdString());
             case ZipEntryStream::Fault::Damaged:
                 damaged("part damaged: " + name_.toStdString());
         }
-        if (x.hasError())
-            damaged("part damaged: " + name_.toStdString() + ": " + x.errorString().toStdString());
+        switch (x->fault()) {
+            case XmlScan::Fault::None:
+                break;
+            case XmlScan::Fault::TokenTooLong:
+                refuse(QStringLiteral("한 셀의 내용이 너무 깁니다 (최대 %1)")
+                           .arg(megabytes(kLongestToken)),
+                       "token too long: " + name_.toStdString());
+            case XmlScan::Fault::Malformed:
+                damaged("part damaged: " + name_.toStdString());
+        }
     }
 
-    QXmlStreamReader x;
+    std::optional<XmlScan> x;
 
   private:
     QString name_, tooLarge_;
@@ -171,21 +173,7 @@ std::unique_ptr<Part> part(const ZipArchive& zip, const QString& name, bool requ
     return std::make_unique<Part>(zip, *e, l, name);
 }
 
-// The element's local name: the large parts are read without namespace
-// processing, which costs more than the rest of the parse.
-bool is(const QXmlStreamReader& x, const char* local) {
-    const QStringView n = x.name();
-    const QLatin1StringView l(local);
-    return n.endsWith(l) &&
-           (n.size() == l.size() || n[n.size() - l.size() - 1] == QLatin1Char(':'));
-}
-
-// The attribute "id" of the relationships namespace, whatever its prefix.
-QString relId(const QXmlStreamAttributes& attrs) {
-    for (const QXmlStreamAttribute& a : attrs)
-        if (a.qualifiedName().endsWith(QLatin1String(":id"))) return a.value().toString();
-    return {};
-}
+using Token = XmlScan::Token;
 
 QString resolveTarget(const QString& target) {
     if (target.startsWith(QLatin1Char('/'))) return target.mid(1);
@@ -199,22 +187,25 @@ QString resolveTarget(const QString& target) {
 }
 
 // Text of an <si> or <is>: its <t> runs, phonetic runs (<rPh>) left out.
-QString readStringItem(QXmlStreamReader& x) {
-    const QString end = x.name().toString();
+QString readStringItem(XmlScan& x) {
     QString text;
-    int phonetic = 0;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            if (is(x, "rPh"))
+    int depth = 1, phonetic = 0;
+    while (depth > 0) {
+        const Token t = x.next();
+        if (t == Token::Done) break;
+        if (t == Token::Start) {
+            if (x.is("rPh")) {
                 ++phonetic;
-            else if (is(x, "t") && phonetic == 0)
-                text += x.readElementText();
-        } else if (x.isEndElement()) {
-            if (is(x, "rPh"))
-                --phonetic;
-            else if (x.name() == end)
-                break;
+                ++depth;
+            } else if (x.is("t")) {
+                const QString run = x.readText();
+                if (phonetic == 0) text += run;
+            } else {
+                ++depth;
+            }
+        } else if (t == Token::End) {
+            --depth;
+            if (x.is("rPh")) --phonetic;
         }
     }
     return text;
@@ -248,24 +239,23 @@ std::vector<bool> dateStyles(Part* styles, const Limits& l) {
     std::vector<bool> out;
     if (!styles) return out;
     QHash<int, QString> custom;
-    QXmlStreamReader& x = styles->x;
+    XmlScan& x = *styles->x;
     bool inCellXfs = false;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            if (is(x, "numFmt")) {
+    for (Token t; (t = x.next()) != Token::Done;) {
+        if (t == Token::Start) {
+            if (x.is("numFmt")) {
                 if (custom.size() >= l.cells) tooManyCells(l);
-                custom.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
-                              x.attributes().value(QLatin1String("formatCode")).toString());
-            } else if (is(x, "cellXfs")) {
+                custom.insert(x.attribute("numFmtId").value_or(QString()).toInt(),
+                              x.attribute("formatCode").value_or(QString()));
+            } else if (x.is("cellXfs")) {
                 inCellXfs = true;
-            } else if (inCellXfs && is(x, "xf")) {
+            } else if (inCellXfs && x.is("xf")) {
                 if (qint64(out.size()) >= l.cells) tooManyCells(l);
-                const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+                const int id = x.attribute("numFmtId").value_or(QString()).toInt();
                 const auto c = custom.constFind(id);
                 out.push_back(c != custom.cend() ? isDateFormatCode(*c) : isBuiltinDateFormat(id));
             }
-        } else if (x.isEndElement() && is(x, "cellXfs")) {
+        } else if (t == Token::End && x.is("cellXfs")) {
             inCellXfs = false;
         }
     }
@@ -295,10 +285,9 @@ std::vector<QString> sharedStrings(Part* strings, const Limits& l, const std::at
     std::vector<QString> out;
     if (!strings) return out;
     Budget budget(l);
-    QXmlStreamReader& x = strings->x;
-    while (!x.atEnd() && !stop.load(std::memory_order_relaxed)) {
-        x.readNext();
-        if (x.isStartElement() && is(x, "si")) {
+    XmlScan& x = *strings->x;
+    for (Token t; !stop.load(std::memory_order_relaxed) && (t = x.next()) != Token::Done;) {
+        if (t == Token::Start && x.is("si")) {
             // A string no cell uses still takes room: as many as cells at most.
             budget.cell();
             out.push_back(readStringItem(x));
@@ -316,16 +305,16 @@ Sheet readXlsx(const ZipArchive& zip, const Limits& l) {
     bool base1904 = false;
     {
         auto book = part(zip, QStringLiteral("xl/workbook.xml"), true, l);
-        QXmlStreamReader& x = book->x;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (!x.isStartElement()) continue;
-            if (is(x, "workbookPr")) {
-                const auto v = x.attributes().value(QLatin1String("date1904"));
+        XmlScan& x = *book->x;
+        for (Token t; (t = x.next()) != Token::Done;) {
+            if (t != Token::Start) continue;
+            if (x.is("workbookPr")) {
+                const QString v = x.attribute("date1904").value_or(QString());
                 base1904 = v == QLatin1String("1") || v == QLatin1String("true");
-            } else if (is(x, "sheet") && firstId.isEmpty()) {
-                firstId = relId(x.attributes());
-                b.sheet.name = x.attributes().value(QLatin1String("name")).toString();
+            } else if (x.is("sheet") && firstId.isEmpty()) {
+                // The relationship's "id", whatever the prefix of its namespace.
+                firstId = x.attribute("id").value_or(QString());
+                b.sheet.name = x.attribute("name").value_or(QString());
             }
         }
         book->check();
@@ -336,14 +325,12 @@ Sheet readXlsx(const ZipArchive& zip, const Limits& l) {
                        stylesPath = QStringLiteral("xl/styles.xml");
     {
         auto rels = part(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), true, l);
-        QXmlStreamReader& x = rels->x;
-        while (!x.atEnd()) {
-            x.readNext();
-            if (!x.isStartElement() || !is(x, "Relationship")) continue;
-            const auto a = x.attributes();
-            const QString target = resolveTarget(a.value(QLatin1String("Target")).toString());
-            const QString type = a.value(QLatin1String("Type")).toString();
-            if (a.value(QLatin1String("Id")) == firstId)
+        XmlScan& x = *rels->x;
+        for (Token t; (t = x.next()) != Token::Done;) {
+            if (t != Token::Start || !x.is("Relationship")) continue;
+            const QString target = resolveTarget(x.attribute("Target").value_or(QString()));
+            const QString type = x.attribute("Type").value_or(QString());
+            if (x.attribute("Id") == firstId)
                 sheetPath = target;
             else if (type.endsWith(QLatin1String("/sharedStrings")))
                 stringsPath = target;
@@ -373,44 +360,42 @@ Sheet readXlsx(const ZipArchive& zip, const Limits& l) {
     Budget budget(l);
 
     auto sheetPart = part(zip, sheetPath, true, l);
-    QXmlStreamReader& x = sheetPart->x;
+    XmlScan& x = *sheetPart->x;
     int rowIndex = -1, nextColumn = 0;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement()) continue;
-        if (is(x, "row")) {
+    for (Token t; (t = x.next()) != Token::Done;) {
+        if (t != Token::Start) continue;
+        if (x.is("row")) {
             bool ok = false;
-            const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
+            const int r = x.attribute("r").value_or(QString()).toInt(&ok);
             rowIndex = ok && r >= 1 ? r - 1 : rowIndex + 1;
             if (rowIndex > 1048575) damaged("row number out of range");
             nextColumn = 0;
-        } else if (is(x, "c")) {
-            const auto a = x.attributes();
+        } else if (x.is("c")) {
             int column = nextColumn, r = std::max(rowIndex, 0);
-            if (a.hasAttribute(QLatin1String("r")) &&
-                !parseRef(a.value(QLatin1String("r")), column, r))
+            if (const auto ref = x.attribute("r"); ref && !parseRef(*ref, column, r))
                 damaged("bad cell reference");
             if (column > 16383) damaged("column out of range");
             rowIndex = r;
             nextColumn = column + 1;
-            const QString type = a.value(QLatin1String("t")).toString();
-            const int style = a.value(QLatin1String("s")).toInt();
+            const QString type = x.attribute("t").value_or(QString());
+            const int style = x.attribute("s").value_or(QString()).toInt();
             QString value;
             bool hasValue = false, inlineText = false;
-            while (!x.atEnd()) {
-                x.readNext();
-                if (x.isStartElement()) {
-                    if (is(x, "v")) {
-                        value = x.readElementText();
+            for (int depth = 1; depth > 0;) {
+                const Token c = x.next();
+                if (c == Token::Done) break;
+                if (c == Token::End) {
+                    --depth;
+                } else if (c == Token::Start) {
+                    if (x.is("v")) {
+                        value = x.readText();
                         hasValue = true;
-                    } else if (is(x, "is")) {
+                    } else if (x.is("is")) {
                         value = readStringItem(x);
                         hasValue = inlineText = true;
                     } else {
-                        x.skipCurrentElement();  // the formula text
+                        x.skip();  // the formula text
                     }
-                } else if (x.isEndElement() && is(x, "c")) {
-                    break;
                 }
             }
             if (!hasValue) continue;
