@@ -142,9 +142,9 @@ void checkProductFigures(const ProductValues& values) {
     };
     static const Figure figures[] = {
         {"MAEIBDANGA", Measure::Amount, "매입단가"},   {"MAECHULDANGA", Measure::Amount, "매출단가"},
-        {"SOBIJAGA", Measure::Amount, "소비자가"},     {"PANMAEPAY1", Measure::Amount, "A_단가"},
+        {"SOBIJAGA", Measure::Amount, "소매단가"},     {"PANMAEPAY1", Measure::Amount, "A_단가"},
         {"PANMAEPAY2", Measure::Amount, "B_단가"},     {"PANMAEPAY3", Measure::Amount, "C_단가"},
-        {"JAEPUM_VAT_PAY", Measure::Amount, "부가세"}, {"HEUNJAEGO", Measure::Quantity, "현재고"},
+        {"JAEPUM_VAT_PAY", Measure::Amount, "부가세"}, {"HEUNJAEGO", Measure::Quantity, "현재재고"},
         {"ANJUNGJAEGO", Measure::Quantity, "안전재고"}, {"BUJOKJAEGO", Measure::Quantity, "부족재고"},
         {"GICHO_JAEGO", Measure::Quantity, "기초재고"}, {"SIL_HEUNJAEGO", Measure::Quantity, "실재고"},
         {"BOXDANWI", Measure::Quantity, "박스단위"},    {"BOXJAEGO", Measure::Quantity, "박스재고"}};

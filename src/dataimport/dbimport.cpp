@@ -206,6 +206,12 @@ double SourceRow::number(const QString& column) const {
     return ok && std::isfinite(d) ? d : 0;
 }
 
+double SourceRow::amount(const QString& column) const {
+    const double d = number(column);
+    requireAmount(d, column);
+    return d;
+}
+
 int SourceRow::integer(const QString& column) const { return int(number(column)); }
 
 int KeyBlock::next() {

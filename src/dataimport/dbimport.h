@@ -115,6 +115,8 @@ class SourceRow {
     QString text(const QString& column) const;
     // Empty is 0.
     double number(const QString& column) const;
+    // A number within the range of amounts; beyond it an Error naming the column.
+    double amount(const QString& column) const;
     int integer(const QString& column) const;
     bool isNull(const QString& column) const;
     // The value's text form, "" when empty: how the company record, users

@@ -67,7 +67,7 @@ TEST(FiniteNumbers, RefusedAtEveryWritingEdgeAndNeverStored) {
          [&] { saveProductChanges(c, 1, {{QStringLiteral("MAECHULDANGA"), kNan}}); },
          "매출단가"},
         {"typed stock",
-         [&] { saveProductChanges(c, 1, {{QStringLiteral("HEUNJAEGO"), -kInf}}); }, "현재고"},
+         [&] { saveProductChanges(c, 1, {{QStringLiteral("HEUNJAEGO"), -kInf}}); }, "현재재고"},
         {"transfer amount",
          [&] {
              ledgers::moneybook::transfer(c, QDate(2024, 6, 1), kInf, {QStringLiteral("현금"), {}},

@@ -759,3 +759,31 @@ TEST(EarlierEdition, ADamagedSourceIsNamedAndNothingIsWritten) {
         EXPECT_EQ(test::dumpAll(w.c()), before);
     }
 }
+
+// A figure of the source beyond the range of amounts stops the run at its
+// row, naming the step, the row and the column; nothing is written.
+TEST(EarlierEdition, AFigureBeyondItsRangeStopsTheRunAtItsRow) {
+    app();
+    World w;
+    {
+        db::Connection s(QStringLiteral("source-edit"), 1);
+        db::ConnectOptions o;
+        o.database = w.sourcePath;
+        o.password = TDM1::databasePassword();
+        s.attach(o);
+        s.execute(QStringLiteral("UPDATE GOGAEK SET GICHO_TOP_PAY = ? WHERE GOGAEKCOUNT = 2"),
+                  {1e13});
+        s.detach();
+    }
+    const QString before = test::dumpAll(w.c());
+    try {
+        w.run();
+        ADD_FAILURE() << "the import went through";
+    } catch (const ImportMessage& m) {
+        EXPECT_EQ(m.caption(), kFailedCaption);
+        EXPECT_TRUE(m.userMessage().startsWith(u("[자료 불러오기 실패] 업체자료 (GOGAEKCOUNT 2)\r"
+                                                  "'GICHO_TOP_PAY': 999,999,999,999원을 넘는")))
+            << m.userMessage().toStdString();
+    }
+    EXPECT_EQ(test::dumpAll(w.c()), before);
+}

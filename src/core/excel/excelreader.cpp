@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QSet>
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -358,6 +359,7 @@ Sheet readXlsx(const ZipArchive& zip, const Limits& l) {
     };
     std::vector<Shared> shared;
     Budget budget(l);
+    QSet<QString> texts;
 
     auto sheetPart = part(zip, sheetPath, true, l);
     XmlScan& x = *sheetPart->x;
@@ -402,8 +404,15 @@ Sheet readXlsx(const ZipArchive& zip, const Limits& l) {
             Cell cell;
             if (inlineText || type == QLatin1String("str") || type == QLatin1String("e")) {
                 cell.kind = Cell::Kind::Text;
-                cell.text = value;
-                budget.text(value.size());
+                // A text written again shares what is held: a sheet of one
+                // text in every cell holds it once.
+                if (const auto held = texts.constFind(value); held != texts.cend()) {
+                    cell.text = *held;
+                } else {
+                    budget.text(value.size());
+                    texts.insert(value);
+                    cell.text = value;
+                }
             } else if (type == QLatin1String("s")) {
                 bool ok = false;
                 const int i = value.toInt(&ok);

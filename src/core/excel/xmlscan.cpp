@@ -72,7 +72,7 @@ bool XmlScan::findTagEnd(qsizetype from, qsizetype& end) {
             return fail(Fault::Malformed);
         } else if (c == '>') {
             end = i;
-            return true;
+            return i - pos_ <= longest_ || fail(Fault::TokenTooLong);
         }
     }
 }
@@ -81,7 +81,7 @@ bool XmlScan::findSequence(const char* seq, qsizetype from, qsizetype& at) {
     const qsizetype len = qsizetype(std::strlen(seq));
     for (;;) {
         at = QByteArrayView(buf_).indexOf(QByteArrayView(seq, len), from);
-        if (at >= 0) return true;
+        if (at >= 0) return at - pos_ <= longest_ || fail(Fault::TokenTooLong);
         if (buf_.size() - pos_ > longest_) return fail(Fault::TokenTooLong);
         from = std::max(from, buf_.size() - len + 1);
         if (!fill()) return fail(Fault::Malformed);
@@ -122,6 +122,10 @@ XmlScan::Token XmlScan::next() {
                 if (!fill()) break;
             }
             const qsizetype start = pos_, end = lt < 0 ? buf_.size() : lt;
+            if (end - start > longest_) {
+                fail(Fault::TokenTooLong);
+                return token_;
+            }
             pos_ = end;
             if (open_.empty()) {
                 // Outside the root only blanks (and a byte-order mark at the start).
