@@ -22,14 +22,6 @@ namespace books = vimbo::test::books;
 
 namespace {
 
-long statusKb(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ')[0].toLong();
-    return 0;
-}
-
 // Memory given back before the peak is reset: each read's growth is its own.
 void resetPeak() {
     malloc_trim(0);
@@ -121,7 +113,7 @@ void BM_ReadBook(benchmark::State& state) {
     long peak = 0;
     for (auto _ : state) {
         resetPeak();
-        const long before = statusKb("VmRSS:");
+        const long before = books::statusKb("VmRSS:");
         try {
             cells = excel::readFirstSheet(path).cellCount();
         } catch (const excel::ReadError& e) {
@@ -129,7 +121,7 @@ void BM_ReadBook(benchmark::State& state) {
             cells = 0;
             state.SetLabel(std::string(c.name) + ": " + e.reason().toStdString());
         }
-        peak = std::max(peak, statusKb("VmHWM:") - before);
+        peak = std::max(peak, books::statusKb("VmHWM:") - before);
     }
     state.counters["file_kb"] = double(QFileInfo(path).size()) / 1024.0;
     state.counters["peak_mb"] = double(peak) / 1024.0;

@@ -98,14 +98,6 @@ void writeBooks(const QString& dir) {
             << b.file;
 }
 
-long statusKb(const char* field) {
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly)) return 0;
-    for (const QByteArray& line : f.readAll().split('\n'))
-        if (line.startsWith(field)) return line.mid(int(qstrlen(field))).trimmed().split(' ')[0].toLong();
-    return 0;
-}
-
 }  // namespace
 
 TEST(HostileBooks, EachIsReadOrRefusedNamingTheFileAndTheReason) {
@@ -219,9 +211,9 @@ TEST(HostileBooksChild, ThroughTheImportWindow) {
     // A first read sets up what every read uses; the limit counts from there.
     w.loadWorkbook(folder + QStringLiteral("/xfd2000.xlsx"));
     const rlim_t headroom = rlim_t(200) << 20;
-    const rlimit limit{rlim_t(statusKb("VmSize:")) * 1024 + headroom, RLIM_INFINITY};
+    const rlimit limit{rlim_t(books::statusKb("VmSize:")) * 1024 + headroom, RLIM_INFINITY};
     ASSERT_EQ(setrlimit(RLIMIT_AS, &limit), 0);
-    const long rssBefore = statusKb("VmRSS:");
+    const long rssBefore = books::statusKb("VmRSS:");
     for (const Book& b : kBooks) {
         SCOPED_TRACE(b.file);
         const QString path = folder + QLatin1Char('/') + QLatin1String(b.file);
@@ -242,7 +234,7 @@ TEST(HostileBooksChild, ThroughTheImportWindow) {
         w.RzBitBtn1->click();
         EXPECT_EQ(counts(), before);
         std::printf("%-14s %5lld ms, peak %ld MB above the start\n", b.file,
-                    static_cast<long long>(ms), (statusKb("VmHWM:") - rssBefore) / 1024);
+                    static_cast<long long>(ms), (books::statusKb("VmHWM:") - rssBefore) / 1024);
         EXPECT_LT(ms, 20000);
         if (test::timingChecks() && QFileInfo(path).size() <= (1 << 20)) {
             EXPECT_LT(ms, 2000);

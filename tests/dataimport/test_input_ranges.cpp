@@ -86,10 +86,34 @@ class Ranges : public ::testing::Test {
         return out;
     }
 
+    // A new customer as its window posts it, with one value typed.
+    void postNewCustomer(const QString& column, const QVariant& value) {
+        db::Dataset& go = *db.dm()["Go_Query1"];
+        if (!go.isOpen()) go.open();
+        go.insert();
+        go.setValue(QStringLiteral("GOGAEKNAME"), u("새거래처"));
+        go.setValue(column, value);
+        try {
+            go.post();
+        } catch (...) {
+            go.cancel();
+            throw;
+        }
+    }
+
     test::TestDb db;
     QTemporaryDir dir;
     int books = 0;
 };
+
+sales::LineInput lineOf(double quantity, double price, double amount) {
+    sales::LineInput in;
+    in.name = u("사과");
+    in.quantity = quantity;
+    in.price = price;
+    in.amount = amount;
+    return in;
+}
 
 // What a write did: nothing refused it for its range, or the refusal's text.
 QString rangeRefusal(const std::function<void()>& write) {
@@ -111,39 +135,27 @@ TEST_F(Ranges, EdgeValuesThroughEveryKindOfEdge) {
         const char* named;  // what the refusal names: the field, or the row and title
         std::function<void(double)> write;
     };
+    // One marketplace order of a quantity and an amount (price 1).
+    auto order = [&](double quantity, double amount) {
+        dataimport::market::importOrders(
+            db.dm(), *dataimport::market::layoutFor(u("옥션/G마켓")),
+            sheet(titlesOf(kOrderTitles), {{u("수령인명"), u("김수령")},
+                                           {u("상품명"), u("배")},
+                                           {u("수량"), quantity},
+                                           {u("판매단가"), 1.0},
+                                           {u("판매금액"), amount}}),
+            {});
+    };
     const std::vector<Edge> edges = {
         // Typed into the editors, the dialogs and the forms.
         {"a line's quantity", Measure::Quantity, "'수량'",
-         [](double v) {
-             sales::LineInput in;
-             in.name = u("사과");
-             in.quantity = v;
-             in.price = 1;
-             sales::checkLineInput(in, QStringLiteral("2"));
-         }},
+         [](double v) { sales::checkLineInput(lineOf(v, 1, 1), QStringLiteral("2")); }},
         {"a line's price", Measure::Amount, "'단가'",
-         [](double v) {
-             sales::LineInput in;
-             in.name = u("사과");
-             in.quantity = 1;
-             in.price = v;
-             in.amount = 1;
-             sales::checkLineInput(in, QStringLiteral("2"));
-         }},
+         [](double v) { sales::checkLineInput(lineOf(1, v, 1), QStringLiteral("2")); }},
         {"a quotation line's quantity", Measure::Quantity, "'수량'",
-         [](double v) {
-             sales::LineInput in;
-             in.name = u("사과");
-             in.quantity = v;
-             sales::checkQuotationLine(in, u("견적서"));
-         }},
+         [](double v) { sales::checkQuotationLine(lineOf(v, 0, 0), u("견적서")); }},
         {"an interior line's amount", Measure::Amount, "'금액'",
-         [](double v) {
-             sales::LineInput in;
-             in.name = u("벽지");
-             in.amount = v;
-             sales::checkInteriorLine(in, u("거실 공사"));
-         }},
+         [](double v) { sales::checkInteriorLine(lineOf(0, 0, v), u("거실 공사")); }},
         {"the interior deposit", Measure::Amount, "'계약금'",
          [&](double v) {
              purchases::InteriorDeposit d;
@@ -162,9 +174,13 @@ TEST_F(Ranges, EdgeValuesThroughEveryKindOfEdge) {
                                           {u("국민"), u("1")});
          }},
         {"a product's sale price", Measure::Amount, "'매출단가'",
-         [&](double v) { saveProductChanges(c(), kProduct, {{QStringLiteral("MAECHULDANGA"), v}}); }},
+         [&](double v) {
+             saveProductChanges(c(), kProduct, {{QStringLiteral("MAECHULDANGA"), v}});
+         }},
         {"a product's stock", Measure::Quantity, "'현재재고'",
-         [&](double v) { saveProductChanges(c(), kProduct, {{QStringLiteral("HEUNJAEGO"), v}}); }},
+         [&](double v) {
+             saveProductChanges(c(), kProduct, {{QStringLiteral("HEUNJAEGO"), v}});
+         }},
         {"a received paper invoice", Measure::Amount, "'공급가액'",
          [&](double v) {
              taxinvoice::PaperPurchaseInvoice p;
@@ -175,42 +191,12 @@ TEST_F(Ranges, EdgeValuesThroughEveryKindOfEdge) {
              taxinvoice::savePaperPurchaseInvoice(c(), p);
          }},
         {"a customer's opening balance from its window", Measure::Amount, "'기초미수금'",
-         [&](double v) {
-             db::Dataset& go = *db.dm()["Go_Query1"];
-             if (!go.isOpen()) go.open();
-             go.insert();
-             go.setValue(QStringLiteral("GOGAEKNAME"), u("새거래처"));
-             go.setValue(QStringLiteral("GICHO_TOP_PAY"), v);
-             try {
-                 go.post();
-             } catch (...) {
-                 go.cancel();
-                 throw;
-             }
-         }},
+         [&](double v) { postNewCustomer(QStringLiteral("GICHO_TOP_PAY"), v); }},
         // Imported from workbooks: the row and the title are named.
-        {"a marketplace order's quantity", Measure::Quantity, "[ 자료확인 ] 엑셀 2행 '수량': ",
-         [&](double v) {
-             dataimport::market::importOrders(db.dm(), *dataimport::market::layoutFor(u("옥션/G마켓")),
-                                  sheet(titlesOf(kOrderTitles),
-                                        {{u("수령인명"), u("김수령")},
-                                         {u("상품명"), u("배")},
-                                         {u("수량"), v},
-                                         {u("판매단가"), 1.0},
-                                         {u("판매금액"), 1.0}}),
-                                  {});
-         }},
-        {"a marketplace order's amount", Measure::Amount, "[ 자료확인 ] 엑셀 2행 '판매금액': ",
-         [&](double v) {
-             dataimport::market::importOrders(db.dm(), *dataimport::market::layoutFor(u("옥션/G마켓")),
-                                  sheet(titlesOf(kOrderTitles),
-                                        {{u("수령인명"), u("김수령")},
-                                         {u("상품명"), u("배")},
-                                         {u("수량"), 1.0},
-                                         {u("판매단가"), 1.0},
-                                         {u("판매금액"), v}}),
-                                  {});
-         }},
+        {"a marketplace order's quantity", Measure::Quantity,
+         "[ 자료확인 ] 엑셀 2행 '수량': ", [&](double v) { order(v, 1.0); }},
+        {"a marketplace order's amount", Measure::Amount,
+         "[ 자료확인 ] 엑셀 2행 '판매금액': ", [&](double v) { order(1.0, v); }},
         {"a received invoice's supply value", Measure::Amount, "[ 자료확인 ] 엑셀 2행 '공급가액': ",
          [&](double v) {
              const excel::Sheet s =
@@ -328,19 +314,7 @@ TEST_F(Ranges, BusinessNumbersTypedOrImported) {
                                                         {u("사업자No"), text}}));
         });
         // Typed into the customer window's field.
-        const QString typed = refused([&] {
-            db::Dataset& go = *db.dm()["Go_Query1"];
-            if (!go.isOpen()) go.open();
-            go.insert();
-            go.setValue(QStringLiteral("GOGAEKNAME"), u("입력거래처"));
-            go.setValue(QStringLiteral("SAUPNO"), text);
-            try {
-                go.post();
-            } catch (...) {
-                go.cancel();
-                throw;
-            }
-        });
+        const QString typed = refused([&] { postNewCustomer(QStringLiteral("SAUPNO"), text); });
         if (n.valid) {
             EXPECT_TRUE(imported.isEmpty()) << imported.toStdString();
             EXPECT_TRUE(typed.isEmpty()) << typed.toStdString();
