@@ -27,10 +27,6 @@ std::optional<double> parseTypedNumber(const QString& text) {
     return d;
 }
 
-}  // namespace vimbo
-
-namespace vimbo {
-
 namespace {
 
 double largest(Measure m) { return m == Measure::Amount ? kLargestAmount : kLargestQuantity; }
