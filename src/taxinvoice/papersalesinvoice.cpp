@@ -3,6 +3,7 @@
 #include <QStringList>
 #include <cmath>
 
+#include "core/numbers.h"
 #include "core/changes.h"
 #include "core/db/codec.h"
 #include "core/db/fbconnection.h"
@@ -62,10 +63,11 @@ QString checkPaperSalesInvoicePrint(const PaperSalesInvoice& in) {
 
 namespace {
 
-double finite(double v, const char* field) {
+double finite(double v, const char* field, Measure measure = Measure::Amount) {
     if (!std::isfinite(v))
         throw Error(
             QStringLiteral("[ 자료확인 ] %1: 숫자가 아닙니다.").arg(QString::fromUtf8(field)));
+    requireInRange(v, measure, QString::fromUtf8(field));
     return v;
 }
 
@@ -132,7 +134,7 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
     set("TOPGITAN2", supply);
     set("PANMAENAME", item);
     set("TOP_SG_GUGAEK", spec);
-    set("TOP_SG_SURANG", finite(in.quantity.value_or(0), "수량"));
+    set("TOP_SG_SURANG", finite(in.quantity.value_or(0), "수량", Measure::Quantity));
     set("TOP_SG_DANGA", finite(in.unitPrice.value_or(0), "단가"));
     set("PANMAEDATE", in.date);
     set("TOP_SG_BIGO_1", remark1);

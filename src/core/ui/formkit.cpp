@@ -99,19 +99,24 @@ void FieldBinder::bindNumber(QLineEdit* edit, const QString& field, const QStrin
             write(bindings_[i], QVariant());
             return;
         }
-        // "nan" and "inf" read as numbers to toDouble: only finite ones are written.
-        if (const auto d = parseTypedNumber(typed)) write(bindings_[i], *d);
+        // "nan" and "inf" read as numbers to toDouble: only finite ones within
+        // the range every amount keeps are written.
+        if (const auto d = parseTypedNumber(typed); d && inRange(*d, Measure::Amount))
+            write(bindings_[i], *d);
     });
     connect(edit, &QLineEdit::editingFinished, this, [this, i, edit] {
         const QString typed = edit->text();
-        const bool refused = !typed.trimmed().isEmpty() && !parseTypedNumber(typed);
+        const std::optional<double> d = parseTypedNumber(typed);
+        const bool notNumber = !typed.trimmed().isEmpty() && !d;
+        const bool tooLarge = d && !inRange(*d, Measure::Amount);
         const QVariant before = before_.take(i);
-        if (refused && before.isValid()) write(bindings_[i], before);
+        if ((notNumber || tooLarge) && before.isValid()) write(bindings_[i], before);
         load(bindings_[i]);
-        // Typed text that is no finite number is named, not silently dropped.
-        if (refused && !refusing_) {
+        // Typed text that is no number, or one too large, is named, not silently dropped.
+        if ((notNumber || tooLarge) && !refusing_) {
             refusing_ = true;
-            ui::showMessage(notFiniteMessage(fieldLabel(edit, bindings_[i].field)),
+            const QString label = fieldLabel(edit, bindings_[i].field);
+            ui::showMessage(notNumber ? notFiniteMessage(label) : rangeMessage(label, Measure::Amount),
                             ui::Icon::Warning);
             refusing_ = false;
         }
