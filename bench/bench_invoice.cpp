@@ -153,14 +153,14 @@ excel::Sheet exportSheet(int firstCustomer, int round) {
         c.number = v;
         return c;
     };
-    excel::Sheet s;
-    s.rows.emplace_back();
-    for (const char* t : titles) s.rows.back().push_back(text(QString::fromUtf8(t)));
+    std::vector<std::vector<excel::Cell>> s;
+    s.emplace_back();
+    for (const char* t : titles) s.back().push_back(text(QString::fromUtf8(t)));
     for (int i = 0; i < 2000; ++i) {
         const int known = firstCustomer + i;
         const QString no = i % 2 ? QStringLiteral("%1").arg(known, 10, 10, QLatin1Char('0'))
                                  : QStringLiteral("9%1").arg(round * 10000 + i, 9, 10, QLatin1Char('0'));
-        s.rows.push_back({text(no), text(QStringLiteral("수입거래처%1").arg(i)), text(QString()),
+        s.push_back({text(no), text(QStringLiteral("수입거래처%1").arg(i)), text(QString()),
                           text(QStringLiteral("대표")), text(QStringLiteral("도소매")),
                           text(QStringLiteral("잡화")), text(QStringLiteral("서울시")),
                           text(QStringLiteral("02-1234")), text(QStringLiteral("a@example.com")),
@@ -169,7 +169,7 @@ excel::Sheet exportSheet(int firstCustomer, int round) {
                           text(QStringLiteral("일반 세금계산서")), text(QStringLiteral("청구")),
                           text(QString())});
     }
-    return s;
+    return excel::Sheet::fromRows(s);
 }
 
 void BM_ExportImport(benchmark::State& state) {

@@ -236,7 +236,7 @@ BENCHMARK(BM_CategoryPriceChange)->Iterations(3)->Unit(benchmark::kMillisecond);
 void BM_ProductImport(benchmark::State& state) {
     app();
     db::Connection& c = world().db.conn();
-    excel::Sheet sheet;
+    std::vector<std::vector<excel::Cell>> rows;
     std::vector<excel::Cell> titles;
     for (const QString& t : import::productImportTitles()) {
         excel::Cell cell;
@@ -244,7 +244,7 @@ void BM_ProductImport(benchmark::State& state) {
         cell.text = t;
         titles.push_back(cell);
     }
-    sheet.rows.push_back(titles);
+    rows.push_back(titles);
     for (int r = 0; r < 5000; ++r) {
         std::vector<excel::Cell> row(titles.size());
         for (size_t i = 0; i < row.size(); ++i) {
@@ -259,8 +259,9 @@ void BM_ProductImport(benchmark::State& state) {
                                                         : QStringLiteral("값%1").arg(r % 13);
             }
         }
-        sheet.rows.push_back(std::move(row));
+        rows.push_back(std::move(row));
     }
+    const excel::Sheet sheet = excel::Sheet::fromRows(rows);
     const int before = c.scalar(QStringLiteral("SELECT MAX(JAEPUMCOUNT) FROM JAEPUM")).toInt();
     measure(state,
             [&c, before] {

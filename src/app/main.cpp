@@ -85,6 +85,7 @@ void installKeyFailureHandlers() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    ui::useKoreanDates();
     // The last guard: no exception thrown in a window's handler ends the program.
     ui::Application app(argc, argv);
     // The copy started by the self-update replaces the program file and ends;

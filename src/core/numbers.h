@@ -1,7 +1,9 @@
 #pragma once
 // Numbers from outside (typed, imported, read from a workbook) are finite:
 // "nan", "inf" and "-inf" read as numbers to the C library but are refused at
-// every edge and never stored.
+// every edge and never stored. Amounts, prices and quantities also stay
+// within one range, and so does every line and slip total before it is
+// stored; sums a report adds up are not refused.
 #include <QString>
 #include <optional>
 
@@ -24,5 +26,49 @@ void requireFinite(double value, const QString& field);
 // A number as a user types it ("1,234.5", spaces around): nullopt when empty,
 // not a number, or not finite.
 std::optional<double> parseTypedNumber(const QString& text);
+
+// ---- the range of amounts and quantities ----------------------------------
+
+// An amount or price in won, and a quantity, may be this large either way.
+inline constexpr double kLargestAmount = 999'999'999'999.0;
+inline constexpr double kLargestQuantity = 999'999'999.0;
+
+enum class Measure { Amount, Quantity };
+
+// A number beyond its measure's range, refused for one field.
+class OutOfRangeError : public Error {
+  public:
+    OutOfRangeError(const QString& field, Measure measure);
+};
+
+// What follows the field's name in a refusal:
+// "999,999,999,999원을 넘는 금액은 입력할 수 없습니다."
+QString rangeText(Measure measure);
+// "'공급가액': 999,999,999,999원을 넘는 금액은 입력할 수 없습니다."
+QString rangeMessage(const QString& field, Measure measure);
+// Whether value is finite and within the measure's range.
+bool inRange(double value, Measure measure);
+
+// Throw NotFiniteError or OutOfRangeError naming field.
+void requireInRange(double value, Measure measure, const QString& field);
+inline void requireAmount(double value, const QString& field) {
+    requireInRange(value, Measure::Amount, field);
+}
+inline void requireQuantity(double value, const QString& field) {
+    requireInRange(value, Measure::Quantity, field);
+}
+
+// ---- business numbers --------------------------------------------------------
+
+// A business number as typed or imported: ten digits, with or without
+// hyphens, or a resident number of thirteen. The digits alone, or nullopt
+// for anything else (an empty text included).
+std::optional<QString> businessNumberDigits(const QString& text);
+// The digits as they are written: "123-45-67890", "800101-1234567".
+QString businessNumberForm(const QString& digits);
+// What follows the place or field in a refusal, quoting the text.
+QString businessNumberText(const QString& text);
+// Throws Error naming the field unless text is empty or a business number.
+void requireBusinessNumber(const QString& text, const QString& field);
 
 }  // namespace vimbo

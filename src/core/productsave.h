@@ -32,6 +32,10 @@ using ProductValues = QHash<QString, QVariant>;
 ProductValues productDerivedColumns(db::Connection& conn, db::Transaction* tr,
                                     const ProductValues& row);
 
+// Throws an Error naming the figure for a price beyond the range of amounts,
+// a stock beyond the range of quantities, or a number that is not finite.
+void checkProductFigures(const ProductValues& values);
+
 // Writes changes to the product under the save rules, merged with the stored
 // row read WITH LOCK in tr, and stamps it as changed. Column names are the
 // program's own. False when the product does not exist (nothing written).

@@ -5,6 +5,7 @@
 #include "core/dm1.h"
 #include "core/db/keys.h"
 #include "core/newrowdefaults.h"
+#include "core/numbers.h"
 #include "core/productsave.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -247,6 +248,32 @@ QDate workingDate(db::Connection& conn) {
     return d.isValid() ? d : Server_Now(conn).date();
 }
 
+// A figure a window lets the user type into a row, named as its window names it.
+struct RangedColumn {
+    const char* column;
+    Measure measure;
+    const char* label;
+};
+
+// The figures an insert brings or an edit changed, each within its range: a
+// row saved from a window never stores what no other edge would.
+void checkRanges(const Dataset& ds, std::initializer_list<RangedColumn> columns) {
+    const bool inserting = ds.state() == Dataset::State::Insert;
+    for (const RangedColumn& c : columns) {
+        if (!ds.hasField(s(c.column))) continue;
+        const QVariant v = ds.value(s(c.column));
+        if (v.isNull() || !v.isValid() || (!inserting && v == ds.oldValue(s(c.column)))) continue;
+        requireInRange(v.toDouble(), c.measure, QString::fromUtf8(c.label));
+    }
+}
+
+// A business number typed or changed; one stored before is left as it is.
+void checkBusinessNumberColumn(const Dataset& ds) {
+    if (ds.hasField(s("SAUPNO")) &&
+        (ds.state() == Dataset::State::Insert || ds.value(s("SAUPNO")) != ds.oldValue(s("SAUPNO"))))
+        requireBusinessNumber(ds.text(s("SAUPNO")), QStringLiteral("사업자No"));
+}
+
 void takeKey(Dataset& ds, const char* keyField, const char* counter) {
     put(ds, keyField, New_Table_Key(*ds.connection(), s(counter)));
 }
@@ -311,6 +338,17 @@ void newLine(TDM1& dm, Dataset& ds) {
 }
 
 void headerBeforePost(Dataset& ds) {
+    checkRanges(ds, {{"PANMAEPAY", Measure::Amount, "합계금액"},
+                     {"TOPGITAN2", Measure::Amount, "공급가액"},
+                     {"TOPGITAN1", Measure::Amount, "세액"},
+                     {"IBGUM_PAY1", Measure::Amount, "입금액"},
+                     {"MAEIB_MISU_PAY", Measure::Amount, "출금액"},
+                     {"NMONEY", Measure::Amount, "현금"},
+                     {"NCACHE", Measure::Amount, "카드"},
+                     {"BANGK", Measure::Amount, "통장/어음"},
+                     {"DCPAY", Measure::Amount, "할인금액"},
+                     {"TOP_N_1", Measure::Quantity, "파렛트(입고)수량"},
+                     {"TOP_N_2", Measure::Quantity, "파렛트(출고)수량"}});
     stamp(ds);
     const QString kind = fieldOf(ds, "JUNPU_GUBUN_S").toString();
     const double supply = wholeNumber(fieldOf(ds, "TOPGITAN2").toDouble());
@@ -343,6 +381,9 @@ void newCustomer(TDM1& dm, Dataset& ds) {
 }
 
 void customerBeforePost(Dataset& ds) {
+    checkRanges(ds, {{"GICHO_TOP_PAY", Measure::Amount, "기초미수금"},
+                     {"TOTAL_YEISIN_PAY", Measure::Amount, "여신한도"}});
+    checkBusinessNumberColumn(ds);
     // A customer is its own head office unless linked to another.
     if (ds.hasField(QStringLiteral("GG_SG_M_GOGAEKCOUNT")) &&
         ds.integer(QStringLiteral("GG_SG_M_GOGAEKCOUNT")) == 0)
@@ -450,6 +491,8 @@ void installRowHooks(TDM1& dm) {
         ds.setBeforePost(customerBeforePost);
     });
     each({"Go_Query2"}, [](Dataset& ds) { ds.setBeforePost(stamp); });
+    // The company's own business number, as the settings window types it.
+    each({"SYSUSER_Query1"}, [](Dataset& ds) { ds.setBeforePost(checkBusinessNumberColumn); });
     each({"Jae_Q1", "Jae_Q2"}, [&](Dataset& ds) {
         ds.setAfterInsert(afterInsert([&dm](Dataset& d) { newProduct(dm, d); }));
         ds.setBeforePost(productBeforePost);

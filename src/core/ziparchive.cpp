@@ -3,6 +3,8 @@
 #include <zlib.h>
 
 #include <QFile>
+#include <algorithm>
+#include <cstring>
 
 namespace vimbo {
 
@@ -80,19 +82,89 @@ const ZipArchive::Entry* ZipArchive::find(const QString& name) const {
     return nullptr;
 }
 
-bool ZipArchive::read(const Entry& entry, QByteArray& out) const {
+bool ZipArchive::packedBytes(const Entry& entry, QByteArrayView& out) const {
     const auto* d = reinterpret_cast<const uchar*>(data_.constData());
     const qint64 size = data_.size();
-    if (entry.local < 0 || entry.local + 30 > size || le32(d + entry.local) != 0x04034b50)
+    if (entry.local < 0 || entry.packed < 0 || entry.local + 30 > size ||
+        le32(d + entry.local) != 0x04034b50)
         return false;
     const qint64 body = entry.local + 30 + le16(d + entry.local + 26) + le16(d + entry.local + 28);
     if (body + entry.packed > size) return false;
-    const char* in = data_.constData() + body;
+    out = QByteArrayView(data_.constData() + body, entry.packed);
+    return true;
+}
+
+bool ZipArchive::read(const Entry& entry, QByteArray& out) const {
+    QByteArrayView in;
+    if (!packedBytes(entry, in)) return false;
     if (entry.method == 0) {
-        out = QByteArray(in, entry.packed);
+        out = in.toByteArray();
         return true;
     }
-    return entry.method == 8 && inflateRaw(in, entry.packed, entry.unpacked, out);
+    return entry.method == 8 && inflateRaw(in.data(), in.size(), entry.unpacked, out);
+}
+
+// ---- streamed entries ------------------------------------------------------
+
+struct ZipEntryStream::Inflater {
+    z_stream z{};
+    bool open = false;
+    ~Inflater() {
+        if (open) inflateEnd(&z);
+    }
+};
+
+ZipEntryStream::ZipEntryStream(const ZipArchive& zip, const ZipArchive::Entry& entry,
+                               qint64 ceiling)
+    : z_(std::make_unique<Inflater>()), method_(entry.method), ceiling_(ceiling) {
+    if (!zip.packedBytes(entry, in_))
+        fault_ = Fault::Damaged;
+    else if (method_ != 0 && method_ != 8)
+        fault_ = Fault::Unsupported;  // encrypted (-1) or another method
+    else if (method_ == 8) {
+        z_->open = inflateInit2(&z_->z, -MAX_WBITS) == Z_OK;
+        if (!z_->open) fault_ = Fault::Damaged;
+        z_->z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(in_.data()));
+        z_->z.avail_in = uInt(in_.size());
+    }
+    QIODevice::open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+ZipEntryStream::~ZipEntryStream() = default;
+
+qint64 ZipEntryStream::readData(char* data, qint64 maxSize) {
+    if (fault_ != Fault::None || finished_ || maxSize <= 0) return 0;
+    // One byte past the ceiling is enough to know it was passed.
+    const qint64 room = ceiling_ + 1 - total_;
+    const qint64 want = std::min<qint64>({maxSize, room, qint64(1) << 20});
+    qint64 got = 0;
+    if (method_ == 0) {
+        got = std::min<qint64>(want, in_.size() - storedAt_);
+        std::memcpy(data, in_.data() + storedAt_, size_t(got));
+        storedAt_ += got;
+        finished_ = storedAt_ >= in_.size();
+    } else {
+        z_stream& z = z_->z;
+        z.next_out = reinterpret_cast<Bytef*>(data);
+        z.avail_out = uInt(want);
+        const int rc = inflate(&z, Z_NO_FLUSH);
+        got = want - qint64(z.avail_out);
+        if (rc == Z_STREAM_END) {
+            finished_ = true;
+        } else if (rc != Z_OK && !(rc == Z_BUF_ERROR && got > 0)) {
+            fault_ = Fault::Damaged;  // a broken stream, or one cut short
+            return 0;
+        } else if (got == 0 && z.avail_in == 0) {
+            fault_ = Fault::Damaged;
+            return 0;
+        }
+    }
+    total_ += got;
+    if (total_ > ceiling_) {
+        fault_ = Fault::TooLarge;
+        return 0;
+    }
+    return got;
 }
 
 bool looksLikeZip(const QString& path) {

@@ -1,5 +1,7 @@
 #include "customers/slipsearch.h"
 
+#include "core/slips/invoicemarks.h"
+
 #include <QStringList>
 
 #include "core/db/codec.h"
@@ -75,11 +77,16 @@ QString firstOfMonth(const QString& workingDate) {
 }
 
 void cancelBatchInvoiceMarks(db::Dataset& top) {
+    // The stored state, not the list's copy: a send may be under way elsewhere.
+    top.refreshRow();
+    refuseUnsettledSend(top.value(QStringLiteral("TOP_SG_SEND_STATE")));
     top.edit();
     top.setValue(QStringLiteral("SAEGUM_PRINT"), QStringLiteral("0"));
     top.setValue(QStringLiteral("TOP_SG_SERIALNUM"), QVariant());
     top.setValue(QStringLiteral("SG_P_EDI_1"), 0);
     top.setValue(QStringLiteral("SG_P_PRT_2"), 0);
+    for (const char* c : {"TOP_SG_SEND_STATE", "TOP_SG_SEND_TIME", "TOP_SG_SEND_PRIOR"})
+        if (top.hasField(QString::fromLatin1(c))) top.setValue(QString::fromLatin1(c), QVariant());
     try {
         top.post();
     } catch (...) {

@@ -114,7 +114,8 @@ class Mapper {
         return out;
     }
 
-    // Throws ImportCheckError for a number cell that holds no number.
+    // Throws ImportCheckError for a number cell that holds no number, an
+    // amount beyond its range or a malformed business number.
     RowPlan plan(const SheetRow& r) const {
         RowPlan p;
         auto text = [&](int t) { return cell(r, t).toText(); };
@@ -130,11 +131,13 @@ class Mapper {
             set(tPcAddr1, text(tPcAddr1));
             set(tPcAddr2, text(tPcAddr2));
         }
+        excel::checkBusinessNumber(text(tSaupNo), where(r.excelRow, tSaupNo));
         for (int t = tSaupNo; t <= tJongmuk; ++t) set(t, text(t));
         if (!cell(r, tDiscount).isEmpty()) set(tDiscount, number(r, tDiscount));
         if (!cell(r, tReceivable).isEmpty()) {
             p.hasReceivable = true;
-            p.receivable = number(r, tReceivable);
+            p.receivable = excel::cellNumber(cell(r, tReceivable), Measure::Amount,
+                                             where(r.excelRow, tReceivable));
             set(tReceivable, p.receivable);
         }
         const QString vat = text(tVat);

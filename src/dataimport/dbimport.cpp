@@ -2,9 +2,12 @@
 
 #include <ibase.h>
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLocale>
+#include <QRegularExpression>
+#include <optional>
 
 #include "core/db/dberror.h"
 #include "core/db/keys.h"
@@ -12,6 +15,7 @@
 #include "core/builtinsettings.h"
 #include "core/db/txrunner.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 
 namespace vimbo::dataimport {
 
@@ -30,6 +34,55 @@ QString importSourcePassword() {
     return own.isEmpty() ? builtinSetting(QStringLiteral("DB_PASSWORD")) : own;
 }
 
+QString damagedSourceText(const QString& path) {
+    return u("[ 자료확인 ] 선택한 파일은 온전한 자료파일이 아닙니다: ") +
+           QDir::toNativeSeparators(path);
+}
+
+namespace {
+
+// What the engine says of a file cut short, of broken pages or of no database.
+bool isDamage(const db::DbError& e) {
+    switch (e.gdscode()) {
+        case isc_io_error:
+        case isc_bad_db_format:
+        case isc_bug_check:
+        case isc_db_corrupt:
+        case isc_badpage:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A read of the source: damage found there is said as such, never as the
+// target's disk or file.
+template <class F>
+auto readSource(db::Connection& source, F&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const db::DbError& e) {
+        if (isDamage(e)) throw DamagedSourceMessage(source.databaseName());
+        throw;
+    }
+}
+
+// Every plain-named table read through once, before anything is written.
+void readWhole(db::Connection& conn) {
+    static const QRegularExpression plain(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    const db::QueryResult tables = conn.select(QStringLiteral(
+        "SELECT TRIM(RDB$RELATION_NAME) FROM RDB$RELATIONS WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0 "
+        "AND RDB$VIEW_BLR IS NULL"));
+    for (const db::Row& r : tables.rows) {
+        const QString name = r[0].toString().trimmed();
+        // A name of any other form is left unread rather than put in a statement.
+        if (plain.match(name).hasMatch())
+            conn.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + name);
+    }
+}
+
+}  // namespace
+
 void openImportSource(db::Connection& conn, const QString& path) {
     conn.detach();
     if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
@@ -45,7 +98,14 @@ void openImportSource(db::Connection& conn, const QString& path) {
         if (e.gdscode() == isc_wrong_ods ||
             e.engineText().contains(QLatin1String("on-disk structure"), Qt::CaseInsensitive))
             throw ImportMessage(kSourceOldText, kSourceOldCaption);
+        if (isDamage(e)) throw DamagedSourceMessage(o.database);
         throw ImportMessage(e.message(), kFailedCaption);
+    }
+    try {
+        readSource(conn, [&] { readWhole(conn); });
+    } catch (...) {
+        conn.detach();
+        throw;
     }
 }
 
@@ -55,7 +115,7 @@ bool targetHasCustomers(db::Connection& conn) {
 }
 
 int sourceInt(db::Connection& source, db::Transaction& tr, const QString& sql) {
-    const QVariant v = source.scalar(sql, {}, &tr);
+    const QVariant v = readSource(source, [&] { return source.scalar(sql, {}, &tr); });
     return v.isNull() || !v.isValid() ? 0 : int(v.toDouble());
 }
 
@@ -147,6 +207,12 @@ double SourceRow::number(const QString& column) const {
     return ok && std::isfinite(d) ? d : 0;
 }
 
+double SourceRow::amount(const QString& column) const {
+    const double d = number(column);
+    requireAmount(d, column);
+    return d;
+}
+
 int SourceRow::integer(const QString& column) const { return int(number(column)); }
 
 int KeyBlock::next() {
@@ -172,7 +238,49 @@ void RowValues::setStamp(const AuditStamp& stamp) {
     set(QStringLiteral("DATA_EDIT_TIME"), stamp.time);
 }
 
+namespace {
+
+// The figures the imports store that keep the range of amounts or quantities:
+// prices, line amounts, slip totals and payments, stock and line quantities.
+// Sums kept over many slips (a customer's receivable) are left as they are.
+std::optional<Measure> measureOf(const QString& column) {
+    static const QHash<QString, Measure> figures = [] {
+        QHash<QString, Measure> m;
+        for (const char* c :
+             {"GICHO_TOP_PAY", "TOTAL_YEISIN_PAY", "MAEIBDANGA", "MAECHULDANGA", "SOBIJAGA",
+              "PANMAEPAY1", "PANMAEPAY2", "PANMAEPAY3", "JAEPUM_VAT_PAY", "DANGA", "PANMAEPAY",
+              "SB_GONG_PAY", "SB_VAT__PAY", "SB_HAP__PAY", "TOPGITAN1", "TOPGITAN2", "IBGUM_PAY1",
+              "IBGUMPAY", "MAEIB_MISU_PAY", "NMONEY", "NCACHE", "BANGK", "DCPAY", "DCPAY_1",
+              "DCPAY_2", "TOP_SG_DANGA"})
+            m.insert(QString::fromLatin1(c), Measure::Amount);
+        for (const char* c : {"SURANG", "HEUNJAEGO", "ANJUNGJAEGO", "BUJOKJAEGO", "GICHO_JAEGO",
+                              "SIL_HEUNJAEGO", "BOXDANWI", "BOXJAEGO", "TOP_N_1", "TOP_N_2",
+                              "DC_COUNT", "TOP_SG_SURANG"})
+            m.insert(QString::fromLatin1(c), Measure::Quantity);
+        for (int n = 1; n <= 10; ++n)
+            m.insert(QStringLiteral("CHANGGO_%1").arg(n, 2, 10, QLatin1Char('0')), Measure::Quantity);
+        return m;
+    }();
+    const auto it = figures.constFind(column.toUpper());
+    if (it == figures.constEnd()) return std::nullopt;
+    return *it;
+}
+
+}  // namespace
+
+void RowValues::checkRanges() const {
+    for (const auto& [c, v] : values_) {
+        if (!v.isValid() || v.isNull()) continue;
+        const int type = v.typeId();
+        const bool number = type == QMetaType::Double || type == QMetaType::Int ||
+                            type == QMetaType::LongLong || type == QMetaType::Float;
+        if (!number) continue;
+        if (const auto m = measureOf(c)) requireInRange(v.toDouble(), *m, c);
+    }
+}
+
 void RowValues::insertInto(ImportContext& ctx, const QString& table) const {
+    checkRanges();
     QStringList names, marks;
     db::Params params;
     for (const auto& [c, v] : values_) {
@@ -186,6 +294,7 @@ void RowValues::insertInto(ImportContext& ctx, const QString& table) const {
 }
 
 void RowValues::updateWhere(ImportContext& ctx, const QString& table, const QString& key) const {
+    checkRanges();
     QStringList sets;
     db::Params params;
     QVariant keyValue;
@@ -241,7 +350,7 @@ QVariant ImportContext::scalar(const QString& sql, const db::Params& params) {
 }
 
 db::QueryResult ImportContext::sourceSelect(const QString& sql, const db::Params& params) {
-    db::QueryResult r = source.select(sql, params, &sourceTr);
+    db::QueryResult r = readSource(source, [&] { return source.select(sql, params, &sourceTr); });
     for (db::Row& row : r.rows)
         for (QVariant& v : row) v = clean(v);
     return r;
@@ -262,17 +371,20 @@ void ImportContext::forEachSource(const QString& selectFromWhere, const QString&
                                   const std::function<void(const SourceRow&)>& each) {
     int total = 0;
     if (bar > 0) {
-        const QVariant n = source.scalar(
-            QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(selectFromWhere), params, &sourceTr);
+        const QVariant n = readSource(source, [&] {
+            return source.scalar(QStringLiteral("SELECT COUNT(*) FROM (%1)").arg(selectFromWhere),
+                                 params, &sourceTr);
+        });
         total = n.toInt();
         showBar(bar, 0, total);
     }
-    auto cursor =
-        source.openCursor(selectFromWhere + QLatin1Char(' ') + orderBy, params, &sourceTr);
+    auto cursor = readSource(source, [&] {
+        return source.openCursor(selectFromWhere + QLatin1Char(' ') + orderBy, params, &sourceTr);
+    });
     const QHash<QString, int> index = indexOf(cursor->columns());
     db::Row row;
     int done = 0;
-    while (cursor->fetch(row)) {
+    while (readSource(source, [&] { return cursor->fetch(row); })) {
         SourceRow r(*this, index, row);
         if (!keyColumn.isEmpty())
             setSourceKey(keyColumn, row[size_t(index.value(keyColumn.toUpper()))]);
@@ -284,7 +396,7 @@ void ImportContext::forEachSource(const QString& selectFromWhere, const QString&
 
 void ImportContext::forEachSmall(const QString& sql, const QString& keyColumn,
                                  const std::function<void(const SourceRow&)>& each) {
-    const db::QueryResult r = source.select(sql, {}, &sourceTr);
+    const db::QueryResult r = readSource(source, [&] { return source.select(sql, {}, &sourceTr); });
     const QHash<QString, int> index = indexOf(r.columns);
     for (const db::Row& row : r.rows) {
         if (!keyColumn.isEmpty())
@@ -373,6 +485,13 @@ ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
             }
             schema::refillMonthSums(target, tr);
         });
+    } catch (const DamagedSourceMessage&) {
+        try {
+            sourceTr->rollback();
+        } catch (...) {
+            // The damaged source's snapshot goes with its detach.
+        }
+        throw;
     } catch (const std::exception& e) {
         sourceTr->rollback();
         const QString why = ui::userText(e);

@@ -45,6 +45,15 @@ inline const QString kSourceOldText = QStringLiteral(
     "[자료파일 변환필요] 구버전 자료파일입니다. 구 프로그램에서 백업(gbak)한 다음 "
     "이 PC에서 복원한 파일을 선택하세요.");
 inline const QString kSourceOldCaption = QStringLiteral("자료파일 변환필요");
+// A source the engine cannot open or read whole: a file cut short, broken
+// pages, or no database at all.
+QString damagedSourceText(const QString& path);
+inline const QString kDamagedCaption = QStringLiteral("자료확인");
+class DamagedSourceMessage : public ImportMessage {
+  public:
+    explicit DamagedSourceMessage(const QString& path)
+        : ImportMessage(damagedSourceText(path), kDamagedCaption) {}
+};
 inline const QString kRefusedCaption = QStringLiteral("자료 불러오기 불가");
 inline const QString kFailedCaption = QStringLiteral("자료 불러오기 실패");
 inline const QString kDoneCaption = QStringLiteral("자료 불러오기 완료");
@@ -57,9 +66,11 @@ inline const QString kWaitText = QStringLiteral("기초작업 자료 읽어오�
 // DB_PASSWORD when that is empty.
 QString importSourcePassword();
 
-// Attaches conn to the file (embedded, dialect 1, SYSDBA). A missing file and
-// a file of an older on-disk structure throw their ImportMessage; any other
-// failure the database layer's message in an ImportMessage.
+// Attaches conn to the file (embedded, dialect 1, SYSDBA) and reads each of
+// its tables through once. A missing file and a file of an older on-disk
+// structure throw their ImportMessage; a file the engine cannot open or read
+// whole DamagedSourceMessage (detached again); any other failure the
+// database layer's message in an ImportMessage.
 void openImportSource(db::Connection& conn, const QString& path);
 
 // Whether the current database holds a customer other than the stock-keeping
@@ -104,6 +115,8 @@ class SourceRow {
     QString text(const QString& column) const;
     // Empty is 0.
     double number(const QString& column) const;
+    // A number within the range of amounts; beyond it an Error naming the column.
+    double amount(const QString& column) const;
     int integer(const QString& column) const;
     bool isNull(const QString& column) const;
     // The value's text form, "" when empty: how the company record, users
@@ -144,6 +157,9 @@ class RowValues {
     void insertInto(ImportContext& ctx, const QString& table) const;
     // UPDATE table SET ... WHERE key = the value set for key.
     void updateWhere(ImportContext& ctx, const QString& table, const QString& key) const;
+    // Prices, amounts, totals and quantities within their range (core/numbers.h);
+    // both writes check first, so a run stops at the source row that holds one.
+    void checkRanges() const;
 
   private:
     std::vector<std::pair<QString, QVariant>> values_;
@@ -218,7 +234,8 @@ struct KeyPlan {
 // reserves the keys, then runs every step in one transaction of the target.
 // Any error rolls everything back (only the counters stay moved) and is
 // thrown as an ImportMessage titled "자료 불러오기 실패" naming the step and
-// the source row.
+// the source row; a read of the source that finds it damaged is thrown as
+// the DamagedSourceMessage it is.
 using KeyPlanner = std::function<KeyPlan(db::Connection& source, db::Transaction& sourceTr)>;
 ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
                                const KeyPlanner& planKeys, const std::vector<ImportStep>& steps,

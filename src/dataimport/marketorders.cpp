@@ -13,6 +13,7 @@
 #include "core/db/keys.h"
 #include "core/money/saletotals.h"
 #include "core/newrowdefaults.h"
+#include "core/numbers.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips/slips.h"
@@ -160,9 +161,17 @@ Layout naver() {
 
 // ---- checking ------------------------------------------------------------------------
 
+double readOrderNumber(const excel::Cell& c, const QString& place);
+
 // A number of a main line: a number cell as it stands; a text without blanks,
-// "," and the won marks must be a signed decimal.
-double orderNumber(const excel::Cell& c, const QString& place) {
+// "," and the won marks must be a signed decimal; either within its range.
+double orderNumber(const excel::Cell& c, Measure measure, const QString& place) {
+    const double v = readOrderNumber(c, place);
+    if (!inRange(v, measure)) throw ImportCheckError(place + rangeText(measure));
+    return v;
+}
+
+double readOrderNumber(const excel::Cell& c, const QString& place) {
     if (c.kind == excel::Cell::Kind::Number || c.kind == excel::Cell::Kind::Date) {
         if (!std::isfinite(c.number))
             throw ImportCheckError(place + QStringLiteral("숫자가 아닙니다."));
@@ -227,14 +236,8 @@ class Planner {
 
     std::vector<OrderPlan> plans() const {
         std::vector<OrderPlan> out;
-        const int rows = int(sheet_.rows.size());
-        for (int r = 1 + layout_.passedOver; r < rows; ++r) {
-            const auto& cells = sheet_.rows[size_t(r)];
-            if (std::all_of(cells.begin(), cells.end(),
-                            [](const excel::Cell& c) { return c.isEmpty(); }))
-                continue;
-            out.push_back(plan(r));
-        }
+        for (const int r : sheet_.rowsHeld())
+            if (r >= 1 + layout_.passedOver) out.push_back(plan(r));
         return out;
     }
 
@@ -294,11 +297,12 @@ class Planner {
             sales::LineInput in;
             in.name = lineName(row, layout_.product);
             in.kind = sales::kSaleKind;
-            in.quantity =
-                orderNumber(at(row, layout_.quantity), cellPlace(p.excelRow, layout_.quantity));
-            in.price = orderNumber(at(row, layout_.price), cellPlace(p.excelRow, layout_.price));
-            const double amount =
-                orderNumber(at(row, layout_.amount), cellPlace(p.excelRow, layout_.amount));
+            in.quantity = orderNumber(at(row, layout_.quantity), Measure::Quantity,
+                                      cellPlace(p.excelRow, layout_.quantity));
+            in.price = orderNumber(at(row, layout_.price), Measure::Amount,
+                                   cellPlace(p.excelRow, layout_.price));
+            const double amount = orderNumber(at(row, layout_.amount), Measure::Amount,
+                                              cellPlace(p.excelRow, layout_.amount));
             in.amount = amount;
             // The sheet's amount stands, as an amount field typed over.
             const sales::LineCheck chk = sales::checkLineInput(in, QStringLiteral("2"));
@@ -432,7 +436,7 @@ QHash<QString, int> columnNames(const excel::Sheet& sheet) {
     return out;
 }
 
-int sheetRows(const excel::Sheet& sheet) { return std::max(0, int(sheet.rows.size()) - 1); }
+int sheetRows(const excel::Sheet& sheet) { return std::max(0, sheet.rowCount() - 1); }
 
 ImportResult importOrders(TDM1& dm, const Layout& layout, const excel::Sheet& sheet,
                           const ImportOptions& options, const Progress& progress) {

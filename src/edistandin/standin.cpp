@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
+#include <cstdlib>
 
 #include "core/db/codec.h"
 
@@ -53,7 +54,23 @@ bool StandIn::load(const QString& startupFile, QString* error) {
     }
     config_ = d.object();
     journalPath_ = config_.value(QStringLiteral("journal")).toString();
+    readJournal();
     return true;
+}
+
+void StandIn::readJournal() {
+    QFile f(journalPath_);
+    if (journalPath_.isEmpty() || !f.open(QIODevice::ReadOnly)) return;
+    while (!f.atEnd()) {
+        const QJsonObject line = QJsonDocument::fromJson(f.readLine()).object();
+        if (line.value(QStringLiteral("op")).toString() != QLatin1String("SmSendTax")) continue;
+        const QJsonObject result = line.value(QStringLiteral("result")).toObject();
+        for (const QJsonValue& v : result.value(QStringLiteral("accepted")).toArray())
+            accepted_.insert(v.toString());
+        const QJsonObject refused = result.value(QStringLiteral("refused")).toObject();
+        for (auto it = refused.begin(); it != refused.end(); ++it)
+            refused_.insert(it.key(), it.value().toString());
+    }
 }
 
 bool StandIn::listen(quint16 port, QString* error) {
@@ -103,6 +120,7 @@ void StandIn::journal(const QString& op, const QJsonArray& args, const QJsonObje
                            {QStringLiteral("args"), args},
                            {QStringLiteral("result"), result}};
     f.write(QJsonDocument(line).toJson(QJsonDocument::Compact) + '\n');
+    f.flush();
 }
 
 QJsonObject StandIn::answer(Session& s, const QString& op, const QStringList& texts,
@@ -155,6 +173,8 @@ QJsonObject StandIn::answer(Session& s, const QString& op, const QStringList& te
             for (const QJsonValue& v : config_.value(QStringLiteral("refusedBuyers")).toArray())
                 refusedBuyers.insert(v.toString());
             s.ok = s.err = 0;
+            QJsonArray acceptedNow;
+            QJsonObject refusedNow;
             for (const QByteArray& d : s.invoices) {
                 const QString serial = element(d, QStringLiteral("Serialnum"));
                 const QString buyer = element(d, QStringLiteral("R_compnum"));
@@ -167,15 +187,26 @@ QJsonObject StandIn::answer(Session& s, const QString& op, const QStringList& te
                     reason = QStringLiteral("공급받는자가 휴업 또는 폐업한 사업자입니다.");
                 if (reason.isEmpty()) {
                     accepted_.insert(serial);
+                    acceptedNow.append(serial);
                     ++s.ok;
                 } else {
                     refused_.insert(serial, reason);
+                    refusedNow.insert(serial, reason);
                     ++s.err;
                 }
             }
             if (s.ok > 0 && config_.value(QStringLiteral("acceptTwo")).toBool()) s.ok = 2;
             s.invoices.clear();
             s.message = QStringLiteral("전송 %1건, 오류 %2건").arg(s.ok).arg(s.err);
+            // What the service now holds is journalled before anything is answered.
+            QJsonObject kept = r;
+            kept.insert(QStringLiteral("accepted"), acceptedNow);
+            kept.insert(QStringLiteral("refused"), refusedNow);
+            journal(op, logged, kept);
+            if (config_.value(QStringLiteral("dieAfterSend")).toBool()) std::_Exit(0);
+            const int hold = config_.value(QStringLiteral("holdAfterSendMs")).toInt();
+            if (hold > 0) QThread::msleep(ulong(hold));
+            return r;
         }
     } else if (op == QLatin1String("SmSendMail")) {
         bool all = s.initialised && !s.resends.isEmpty();
@@ -193,17 +224,26 @@ QJsonObject StandIn::answer(Session& s, const QString& op, const QStringList& te
         r = reply(true, 0, s.message);
     } else if (op.startsWith(QLatin1String("SmTax"))) {
         const QString serial = text(0);
-        const bool wasRefused = refused_.contains(serial);
+        // A serial accepted once stays accepted, whatever was sent under it later.
+        const bool wasAccepted = accepted_.contains(serial);
+        const bool wasRefused = !wasAccepted && refused_.contains(serial);
+        const bool known = wasAccepted || wasRefused;
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
         QString t;
         if (op == QLatin1String("SmTaxState"))
-            t = wasRefused ? QStringLiteral("E001") : QStringLiteral("0000");
+            t = wasAccepted  ? QStringLiteral("0000")
+                : wasRefused ? QStringLiteral("E001")
+                             : QStringLiteral("E404");
         else if (op == QLatin1String("SmTaxStateDate"))
-            t = now;
+            t = known ? now : QString();
         else if (op == QLatin1String("SmTaxStateMsg"))
-            t = refused_.value(serial);
+            t = wasRefused ? refused_.value(serial)
+                : known    ? QString()
+                           : QStringLiteral("등록되지 않은 일련번호입니다.");
         else if (op == QLatin1String("SmTaxNtsSendState"))
-            t = wasRefused ? QStringLiteral("미전송") : QStringLiteral("전송대기");
+            t = wasAccepted  ? QStringLiteral("전송대기")
+                : wasRefused ? QStringLiteral("미전송")
+                             : QString();
         // The other state texts stay empty: the stand-in keeps no tax office.
         r = reply(true, 0, t);
     } else if (op == QLatin1String("SmCloseTax")) {

@@ -2,13 +2,17 @@
 // The stand-in agent's service: the account it knows, the buyers it refuses,
 // answers forced by the start-up file, the serials it accepted, and a journal
 // of every call (one JSON line each; a password is written only as "matched"
-// or "did not match").
+// or "did not match"). A send's line names the serials it accepted and
+// refused; a stand-in started again on the same journal knows them, as the
+// service would.
 //
 // Start-up file (JSON):
 //   {"id": "...", "password": "...", "journal": "/path/journal.jsonl",
 //    "refusedBuyers": ["1234567890"],
 //    "refuseUserInfo": "message", "refuseInit": "message", "refuseSend": "message",
-//    "acceptTwo": true, "delayMs": 0}
+//    "acceptTwo": true, "delayMs": 0,
+//    "holdAfterSendMs": 0,   // the send's answer waits this long after the journal line
+//    "dieAfterSend": true}   // the stand-in ends after journalling a send, unanswered
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
@@ -43,6 +47,7 @@ class StandIn : public QObject {
 
   private:
     void serve(QTcpSocket* socket);
+    void readJournal();
     void journal(const QString& op, const QJsonArray& args, const QJsonObject& result);
 
     QTcpServer server_;

@@ -1,9 +1,12 @@
 #include "ledgers/collection.h"
 
+#include <tuple>
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
 
+#include "core/numbers.h"
 #include "core/changes.h"
 #include "core/dm1.h"
 #include "core/money/balance.h"
@@ -168,11 +171,23 @@ QString clearQuestion(double stored) {
         .arg(QLocale(QLocale::English).toString(stored, 'f', 0).prepend(QLatin1Char(' ')));
 }
 
+void checkAmounts(const Amounts& a) {
+    // The dialog's labels; the side's sum is stored as well.
+    static const char* const labels[] = {"현금", "카드", "통장/어음"};
+    for (const auto& [side, dc, sum] :
+         {std::tuple(&a.c, "D.C 해줌", "수금(입금)액"), std::tuple(&a.p, "D.C 받음", "지급(출금)액")}) {
+        for (size_t i = 0; i < 4; ++i)
+            requireAmount((*side)[i], QString::fromUtf8(i < 3 ? labels[i] : dc));
+        requireAmount((*side)[0] + (*side)[1] + (*side)[2] + (*side)[3], QString::fromUtf8(sum));
+    }
+}
+
 CloseResult close(db::Connection& conn, const CloseInput& in) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) { return close(conn, tr, in); });
 }
 
 CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& in) {
+    checkAmounts(in.amounts);
     CloseResult result;
     if (!money::holdSlipCustomer(conn, tr, in.headerKey)) {
         result.outcome = Outcome::SlipGone;

@@ -48,6 +48,10 @@ using Columns = std::vector<std::pair<QString, QVariant>>;
 Columns saveColumns(Mode mode, const Amounts& a, const QString& currentName,
                     const QString& userName);
 
+// Throws an Error naming the dialog's field for an amount, or a side's sum,
+// that is not finite or beyond the range of amounts.
+void checkAmounts(const Amounts& a);
+
 // What the dialog hands over when it closes.
 struct CloseInput {
     int headerKey = 0;

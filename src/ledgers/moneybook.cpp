@@ -279,7 +279,7 @@ double searchBroughtForward(db::Connection& conn, const Conditions& c) {
 void transfer(db::Connection& conn, db::Transaction& tr, const QDate& date, double amount,
               const Account& from, const Account& to, const TransferKeys& keys) {
     namespace K = JunPu_GuBun_Code;
-    requireFinite(amount, QStringLiteral("이체금액"));
+    requireAmount(amount, QStringLiteral("이체금액"));
     const QString kind = QStringLiteral("통장이체");
     const AuditStamp stamp = makeAuditStamp(conn, true);
     auto write = [&](int key, bool income) {

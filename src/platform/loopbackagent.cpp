@@ -1,9 +1,9 @@
 #include "platform/loopbackagent.h"
 
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QThread>
 
 #include "core/error.h"
 
@@ -29,24 +29,35 @@ LoopbackTaxAgent::LoopbackTaxAgent(quint16 port, int timeoutMs)
 LoopbackTaxAgent::~LoopbackTaxAgent() = default;
 
 LoopbackTaxAgent::Answer LoopbackTaxAgent::call(const char* op, const QVariantList& args) {
+    // The shorter of the call's own limit and what is left of the deadline.
+    QDeadlineTimer limit(timeoutMs_);
+    if (!deadline_.isForever() && deadline_ < limit) limit = deadline_;
+    auto left = [&limit] { return int(std::max<qint64>(0, limit.remainingTime())); };
+    if (socket_ && socket_->thread() != QThread::currentThread()) {
+        // Made on another thread: that thread's connection, not this one's.
+        socket_.release()->deleteLater();
+    }
     if (!socket_ || socket_->state() != QAbstractSocket::ConnectedState) {
+        if (limit.hasExpired()) throw Error("tax agent: deadline", kNoAnswer);
         socket_ = std::make_unique<QTcpSocket>();
         socket_->connectToHost(QHostAddress::LocalHost, port_);
-        if (!socket_->waitForConnected(timeoutMs_)) {
+        if (!socket_->waitForConnected(left())) {
             socket_.reset();
             throw Error("tax agent: no connection", kNoAnswer);
         }
+    }
+    if (limit.hasExpired()) {
+        // A call not sent leaves the connection as it was.
+        throw Error("tax agent: deadline", kNoAnswer);
     }
     QJsonArray a;
     for (const QVariant& v : args) a.append(argument(v));
     const QJsonObject request{{QStringLiteral("op"), QString::fromLatin1(op)},
                               {QStringLiteral("args"), a}};
     socket_->write(QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n');
-    QElapsedTimer clock;
-    clock.start();
     while (!socket_->canReadLine()) {
-        const qint64 left = timeoutMs_ - clock.elapsed();
-        if (left <= 0 || !socket_->waitForReadyRead(int(left))) {
+        // An answer that comes after the limit would be read as the next call's.
+        if (limit.hasExpired() || !socket_->waitForReadyRead(left())) {
             socket_.reset();
             throw Error("tax agent: no answer", kNoAnswer);
         }

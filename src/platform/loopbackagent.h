@@ -6,7 +6,8 @@
 // Protocol, one line each way per call: {"op": name, "args": [...]} with
 // texts as JSON strings and documents as "b64:" + base64 of their cp949
 // bytes; the answer {"bool": b, "int": n, "text": t}. A call unanswered in
-// 30 seconds throws vimbo::Error; the connection is made again on the next.
+// 30 seconds, or by the deadline set, throws vimbo::Error; the connection is
+// made again on the next. The calls belong on one thread (the agent's own).
 #include <QTcpSocket>
 #include <memory>
 
@@ -37,6 +38,7 @@ class LoopbackTaxAgent : public TaxInvoiceAgent {
     bool SmEdiSiteOpen(const QString& partner, const QString& businessNumber10, const QString& id,
                        const QString& password, const QString& pageCode) override;
     bool SmViewCert(const QString& businessNumber10) override;
+    void setDeadline(QDeadlineTimer deadline) override { deadline_ = deadline; }
 
   private:
     struct Answer {
@@ -48,6 +50,7 @@ class LoopbackTaxAgent : public TaxInvoiceAgent {
 
     quint16 port_;
     int timeoutMs_;
+    QDeadlineTimer deadline_{QDeadlineTimer::Forever};
     std::unique_ptr<QTcpSocket> socket_;
 };
 

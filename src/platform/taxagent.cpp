@@ -1,5 +1,7 @@
 #include "platform/taxagent.h"
 
+#include "platform/agentthread.h"
+
 namespace vimbo::platform {
 
 namespace {
@@ -50,14 +52,55 @@ QString agentNotInstalledMessage() {
     return QStringLiteral("전자세금계산서 연동 프로그램이 이 컴퓨터에 설치되어 있지 않습니다.");
 }
 
+QString agentBusyMessage() {
+    return QStringLiteral(
+        "[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 다른 작업을 처리하고 있습니다. "
+        "잠시 후 다시 하시기 바랍니다.");
+}
+
+TaxStateClass classifyTaxState(const QString& state) {
+    const QString s = state.trimmed();
+    if (s == kTaxStateAccepted) return TaxStateClass::Accepted;
+    if (s.startsWith(QLatin1Char('E'))) return TaxStateClass::NotIssued;
+    return TaxStateClass::Undetermined;
+}
+
 TaxInvoiceAgent& taxInvoiceAgent() { return *current(); }
 
 void setTaxInvoiceAgent(std::unique_ptr<TaxInvoiceAgent> agent) {
+    // A sequence under way keeps its agent until it ends.
+    std::unique_lock lock(agentLock());
+    std::shared_ptr<TaxInvoiceAgent> old(current().release());
     current() = agent ? std::move(agent) : std::make_unique<MissingAgent>();
+    lock.unlock();
+    // What the old one holds (a connection) belongs to the agent's thread: it ends there.
+    runOnAgentThread([old]() mutable { old.reset(); });
 }
 
 bool taxInvoiceAgentInstalled() { return current()->installed(); }
 
-QString BizNo_Ten(const QString& n) { return n.mid(0, 3) + n.mid(4, 2) + n.mid(7, 5); }
+namespace {
+
+// Ten digits with or without hyphens ("105-81-12345", "1058112345"): the digits.
+QString tenDigits(const QString& n) {
+    QString digits;
+    for (QChar c : n.trimmed()) {
+        if (c.isDigit())
+            digits += c;
+        else if (c != QLatin1Char('-'))
+            return {};
+    }
+    return digits.size() == 10 ? digits : QString();
+}
+
+}  // namespace
+
+QString BizNo_Ten(const QString& n) {
+    const QString digits = tenDigits(n);
+    if (!digits.isEmpty()) return digits;
+    return n.mid(0, 3) + n.mid(4, 2) + n.mid(7, 5);
+}
+
+bool isBusinessNumber(const QString& n) { return !tenDigits(n).isEmpty(); }
 
 }  // namespace vimbo::platform

@@ -8,6 +8,7 @@
 // Documents pass as cp949 bytes; returned texts are the caller's copies. A
 // call the agent does not answer throws vimbo::Error.
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QString>
 #include <memory>
 
@@ -35,6 +36,9 @@ class TaxInvoiceAgent {
     virtual ~TaxInvoiceAgent() = default;
     // False for the stand-in of a machine without an agent.
     virtual bool installed() const { return true; }
+    // Bounds every wait of the calls that follow by the deadline (one ceiling
+    // for a whole operation); Forever lifts it. Set on the agent's thread.
+    virtual void setDeadline(QDeadlineTimer) {}
 
     // Opens a sequence for the business (partner code "517").
     virtual bool SmSetUserInfo(const QString& partner, const QString& businessNumber10,
@@ -104,9 +108,25 @@ bool taxInvoiceAgentInstalled();
 
 // The stand-in's message.
 QString agentNotInstalledMessage();
+// Another operation held the agent until the ceiling.
+QString agentBusyMessage();
 
-// BizNo_Ten: characters 1-3, 5-6 and 8-12 of a business number as typed
-// ("123-45-67890" gives "1234567890"), the characters between not checked.
+// What SmTaxState says of an invoice: "0000" accepted by the service; a code
+// beginning with "E" refused or never received ("E404": no such serial);
+// anything else (an empty answer included) tells nothing.
+enum class TaxStateClass { Accepted, NotIssued, Undetermined };
+inline const QString kTaxStateAccepted = QStringLiteral("0000");
+inline const QString kTaxStateRefused = QStringLiteral("E001");
+inline const QString kTaxStateUnknownSerial = QStringLiteral("E404");
+TaxStateClass classifyTaxState(const QString& state);
+
+// BizNo_Ten: the ten-digit form of a business number. Ten digits with or
+// without hyphens are the digits themselves (the settings and customer
+// windows take either form); any other text gives its characters 1-3, 5-6
+// and 8-12, the characters between not checked (a resident number
+// "800101-1234567" gives "8000112345").
 QString BizNo_Ten(const QString& businessNumber);
+// Ten digits, with or without hyphens.
+bool isBusinessNumber(const QString& number);
 
 }  // namespace vimbo::platform

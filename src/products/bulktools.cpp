@@ -4,9 +4,10 @@
 
 #include "core/changes.h"
 #include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
+#include "core/numbers.h"
 #include "core/productsave.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
 
 namespace vimbo::products::bulk {
 
@@ -260,6 +261,7 @@ QString priceColumnOf(const QString& item) {
 
 int setCategoryPrice(db::Connection& conn, const QString& category, const QString& item,
                      double amount) {
+    requireAmount(amount, item.isEmpty() ? priceItems().value(0) : item);
     const QString column = priceColumnOf(item);
     const AuditStamp stamp = makeAuditStamp(conn, false);
     return db::runInTransaction(conn, [&](db::Transaction& tr) {

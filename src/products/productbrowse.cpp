@@ -14,9 +14,10 @@ QString inUseValue(InUse inUse) {
 }
 
 QString orderBy(Order order) {
+    // By name as the pickers list products: the name first, not the category.
     return order == Order::ByEntry
                ? QStringLiteral("JAEPUMCOUNT,JAEGUBUNK1,JAEPUMNAME,GUGAEK,COLOR")
-               : QStringLiteral("JAEGUBUNK1,JAEPUMNAME,GUGAEK,COLOR");
+               : QStringLiteral("JAEPUMNAME,GUGAEK,JAEGUBUNK1");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <QHash>
 #include <cmath>
 
+#include "core/numbers.h"
 #include "core/changes.h"
 #include "core/db/codec.h"
 #include "core/db/fbconnection.h"
@@ -109,6 +110,15 @@ class Planner {
             double number = 0;
             if (!numberOf(cell, number)) {
                 problems << where(r, t) + QStringLiteral("숫자가 아닙니다.");
+                continue;
+            }
+            // The stock columns count; the rest are prices.
+            const Measure measure =
+                tc.kind == Kind::Stock || QString::fromUtf8(tc.title).startsWith(u("재고부분"))
+                    ? Measure::Quantity
+                    : Measure::Amount;
+            if (!inRange(number, measure)) {
+                problems << where(r, t) + rangeText(measure);
                 continue;
             }
             v.emplace_back(column, number);

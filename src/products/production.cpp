@@ -5,9 +5,10 @@
 
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
-#include "core/slips/slips.h"
 #include "core/db/txrunner.h"
 #include "core/money/balance.h"
+#include "core/numbers.h"
+#include "core/slips/slips.h"
 #include "products/stockslips.h"
 
 namespace vimbo::products {
@@ -126,6 +127,7 @@ ProductionResult saveProduction(db::Connection& conn, TDM1& dm, const QDate& dat
     ProductionResult res;
     int lines = 0;
     for (const ProductionRow& r : rows) {
+        requireQuantity(r.produced, QStringLiteral("생산수량"));
         if (r.produced < 0) {
             res.status = ProductionSave::Negative;
             return res;

@@ -4,11 +4,12 @@
 
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
-#include "core/slips/slips.h"
+#include "core/db/txrunner.h"
 #include "core/money/balance.h"
+#include "core/numbers.h"
+#include "core/slips/slips.h"
 #include "core/stock/fifocost.h"
 #include "core/stock/stockposting.h"
-#include "core/db/txrunner.h"
 #include "products/stockslips.h"
 #include "products/stocktools.h"
 
@@ -113,6 +114,7 @@ MoveResult processMove(db::Connection& conn, TDM1& dm, const std::vector<MoveRow
                        int currentRow) {
     MoveResult out;
     if (rows.empty()) return out;
+    for (const MoveRow& r : rows) requireQuantity(r.quantity, QStringLiteral("수량"));
     const int n = int(rows.size());
     const int current = currentRow >= 0 && currentRow < n ? currentRow : 0;
     const QString name = moveSlipName(rows[size_t(current)].name, n);

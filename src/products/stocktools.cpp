@@ -3,16 +3,17 @@
 #include <cmath>
 #include <map>
 
-#include "core/dm1.h"
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
+#include "core/db/txrunner.h"
+#include "core/dm1.h"
 #include "core/newrowdefaults.h"
+#include "core/numbers.h"
 #include "core/productsave.h"
 #include "core/rowhooks.h"
 #include "core/session.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
 #include "products/stockslips.h"
 
 namespace vimbo::products {
@@ -277,8 +278,11 @@ bool ensureStockCustomer(db::Connection& conn, db::Transaction& tr, TDM1& dm) {
 int writeAdjustmentSlip(db::Connection& conn, db::Transaction& tr, TDM1& dm, const QDate& date,
                         const std::vector<Adjustment>& items) {
     std::vector<const Adjustment*> needed;
-    for (const Adjustment& a : items)
+    for (const Adjustment& a : items) {
+        // The line stores the difference.
+        requireQuantity(a.target - a.lineStock, QStringLiteral("수량"));
         if (!sameQuantity(a.lineStock, a.target)) needed.push_back(&a);
+    }
     if (needed.empty()) return 0;
 
     ensureStockCustomer(conn, tr, dm);

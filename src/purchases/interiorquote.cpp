@@ -1,5 +1,6 @@
 #include "purchases/interiorquote.h"
 
+#include "core/numbers.h"
 #include "core/db/txrunner.h"
 #include "core/stamps.h"
 
@@ -21,6 +22,10 @@ double depositBalance(double total, double deposit, double discount) {
 
 bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKey,
                          const InteriorDeposit& d) {
+    // The dialog's own labels.
+    requireAmount(d.deposit, QStringLiteral("계약금"));
+    requireAmount(d.discount, QStringLiteral("현금DC"));
+    requireAmount(d.balance, QStringLiteral("잔액금액"));
     const AuditStamp s = makeAuditStamp(conn, false);
     return conn.execute(
                QStringLiteral("UPDATE PANMAETOP SET NMONEY = ?, DCPAY = ?, NABPUM_DATE = ?, "

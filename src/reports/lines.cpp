@@ -53,10 +53,17 @@ QString slipLineColumns() {
 }
 
 QString periodLineColumns() {
-    // The header's date beside the line's, for the orders that name it.
+    // The header's date beside the line's, for the orders that name it; a
+    // line's signed quantity and amount again on the side of its slip, sale
+    // (kind 5) or purchase (kind 6), for footers that sum the sides apart.
     return slipLineColumns() + QStringLiteral(", ") +
            list("PT", kHeaderFields, std::size(kHeaderFields)) +
-           QStringLiteral(", PT.PANMAEDATE H_PANMAEDATE");
+           QStringLiteral(
+               ", PT.PANMAEDATE H_PANMAEDATE"
+               ", CASE WHEN PT.JUNPU_GUBUN = 5 THEN PS_1.SURANG ELSE 0 END SOLD_SURANG"
+               ", CASE WHEN PT.JUNPU_GUBUN = 5 THEN PS_1.PANMAEPAY ELSE 0 END SOLD_PAY"
+               ", CASE WHEN PT.JUNPU_GUBUN = 6 THEN PS_1.SURANG ELSE 0 END BOUGHT_SURANG"
+               ", CASE WHEN PT.JUNPU_GUBUN = 6 THEN PS_1.PANMAEPAY ELSE 0 END BOUGHT_PAY");
 }
 
 db::QueryResult slipLines(db::Connection& conn, int slipKey, const QString& order,

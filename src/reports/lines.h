@@ -20,7 +20,9 @@ namespace vimbo::reports {
 
 // The line columns (alias PS_1) of a slip's line list.
 QString slipLineColumns();
-// The line columns with the header columns a period's line list shows.
+// The line columns with the header columns a period's line list shows, and
+// SOLD_SURANG, SOLD_PAY, BOUGHT_SURANG, BOUGHT_PAY: the line's SURANG and
+// PANMAEPAY on its slip's side (sale or purchase), 0 on the other.
 QString periodLineColumns();
 
 // The usual order of a slip's lines.

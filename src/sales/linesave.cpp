@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <optional>
+#include <tuple>
 
 #include "core/db/codec.h"
 #include "core/displayformat.h"
@@ -336,9 +337,13 @@ void checkLineFields(const LineInput& in) {
         {&in.name, "품명"},     {&in.spec, "규격"},   {&in.unit, "단위"},
         {&in.materialNo, "자재번호"}, {&in.remark, "비고"}, {&in.roomName, "비고"}};
     for (const auto& [text, label] : texts) codec::toCp949(*text, QString::fromUtf8(label));
-    const std::pair<double, const char*> numbers[] = {
-        {in.quantity, "수량"}, {in.price, "단가"}, {in.amount, "금액"}, {in.weight, "중량"}};
-    for (const auto& [value, label] : numbers) requireFinite(value, QString::fromUtf8(label));
+    const std::tuple<double, Measure, const char*> numbers[] = {
+        {in.quantity, Measure::Quantity, "수량"},
+        {in.price, Measure::Amount, "단가"},
+        {in.amount, Measure::Amount, "금액"},
+        {in.weight, Measure::Quantity, "중량"}};
+    for (const auto& [value, measure, label] : numbers)
+        requireInRange(value, measure, QString::fromUtf8(label));
 }
 
 LineCheck checkLineInput(const LineInput& in, const QString& amountChoice, SlipFamily family) {
@@ -365,6 +370,9 @@ LineCheck checkLineInput(const LineInput& in, const QString& amountChoice, SlipF
     if (l.quantity < 0) {
         c.kindSwitched = true;
         l.quantity = -l.quantity;
+        // The row computed the amount from the negative quantity: the kind
+        // carries the sign from here on, as for the quantity.
+        l.amount = std::fabs(l.amount);
         // "[자동 매입으로 변경] 반출상태에서 …" and its twins, by family and kind.
         const bool toIn = l.kind == outKind;
         const QString& from = toIn ? outKind : inKind;
@@ -385,11 +393,15 @@ LineCheck checkLineInput(const LineInput& in, const QString& amountChoice, SlipF
         }
         return c;
     }
-    if (!purchase && amountChoice != QLatin1String("2")) l.amount = l.quantity * l.price;
+    if (!purchase && amountChoice != QLatin1String("2")) {
+        l.amount = l.quantity * l.price;
+        requireAmount(l.amount, QStringLiteral("금액"));
+    }
     return c;
 }
 
 LineCheck checkQuotationLine(const LineInput& in, const QString& slipKindText) {
+    checkLineFields(in);
     LineCheck c;
     c.line = in;
     if (!c.line.priceEnabled) {
@@ -406,6 +418,7 @@ LineCheck checkQuotationLine(const LineInput& in, const QString& slipKindText) {
 }
 
 LineCheck checkInteriorLine(const LineInput& in, const QString& slipTitle) {
+    checkLineFields(in);
     LineCheck c;
     c.line = in;
     if (slipTitle.trimmed().isEmpty() || slipTitle == Slip_Writing_Mark) {

@@ -64,8 +64,10 @@ struct LineCheck {
 };
 // amountChoice is P_PAN_HAP: for sales anything but "2" makes the amount
 // quantity × price; a purchase keeps the amount as the row shows it.
-// Text without a cp949 form and numbers that are not finite throw an Error
-// naming the editor's field.
+// Text without a cp949 form, numbers that are not finite and amounts or
+// quantities beyond their range (core/numbers.h), the computed amount
+// included, throw an Error naming the editor's field; the quotation and
+// interior checks refuse the same.
 LineCheck checkLineInput(const LineInput& in, const QString& amountChoice,
                          SlipFamily family = SlipFamily::Sale);
 void checkLineFields(const LineInput& in);

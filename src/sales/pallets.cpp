@@ -4,14 +4,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/error.h"
 #include "core/db/keys.h"
+#include "core/db/txrunner.h"
+#include "core/error.h"
 #include "core/money/balance.h"
 #include "core/newrowdefaults.h"
+#include "core/numbers.h"
 #include "core/session.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
 
 namespace vimbo::sales::pallets {
 
@@ -68,6 +69,8 @@ void putCounts(Columns& cols, int kind, const char* name, qint32 in, qint32 out)
 void checkDate(const Entry& e) {
     if (!e.date.isValid())
         throw Error(QStringLiteral("[날짜 오류] 처리 일자를 확인하십시요."));
+    requireQuantity(e.in, QStringLiteral("입고 수량"));
+    requireQuantity(e.out, QStringLiteral("출고 수량"));
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "sales/slipclose.h"
 
+#include "core/slips/invoicemarks.h"
+
 #include "core/changes.h"
 #include "core/money/balance.h"
 #include "core/money/purchasetotals.h"
@@ -188,12 +190,17 @@ VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily fami
 bool releaseInvoiceMark(db::Connection& conn, int headerKey) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         const db::QueryResult r = conn.select(
-            QStringLiteral("SELECT GOGAEKCOUNT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+            QStringLiteral("SELECT GOGAEKCOUNT, TOP_SG_SEND_STATE FROM PANMAETOP WHERE "
+                           "PANMAE_TOP_COUNT = ? WITH LOCK"),
             {headerKey}, &tr);
         if (r.rows.empty()) return false;
+        refuseUnsettledSend(r.rows[0][1]);
         update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", headerKey,
                {{QStringLiteral("SAEGUM_PRINT"), kReleasedMark},
-                {QStringLiteral("TOP_SG_SERIALNUM"), QString()}},
+                {QStringLiteral("TOP_SG_SERIALNUM"), QString()},
+                {QStringLiteral("TOP_SG_SEND_STATE"), QVariant()},
+                {QStringLiteral("TOP_SG_SEND_TIME"), QVariant()},
+                {QStringLiteral("TOP_SG_SEND_PRIOR"), QVariant()}},
                makeAuditStamp(conn, false));
         announceAfterCommit(tr, Change::Slips, r.rows[0][0].isNull() ? -1 : r.rows[0][0].toInt());
         return true;

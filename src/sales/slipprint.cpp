@@ -314,7 +314,8 @@ void fillReceipt(const SlipPrintData& s, db::Dataset& titles, db::Dataset& lines
 void fillReceiptOnly(const SlipPrintData& s, db::Dataset& table) {
     Writer w(table);
     const QString date = slipDateText(s.header);
-    const QString total = QStringLiteral("합계 : ") + groupedWhole(number(s.header, "TOPGITAN2"));
+    // A receipt states what the customer pays: the slip's total, VAT included.
+    const QString total = QStringLiteral("합계 : ") + groupedWhole(number(s.header, "PANMAEPAY"));
     const QVariant key = s.header.value(QStringLiteral("PANMAE_TOP_COUNT"));
     int n = 0;
     for (const QVariantMap& l : s.lines) {

@@ -1,9 +1,10 @@
 #include "signin/hosteddirectory.h"
 
-#include "core/db/codec.h"
-#include "core/dm1.h"
 #include "core/builtinsettings.h"
+#include "core/db/codec.h"
 #include "core/db/txrunner.h"
+#include "core/dm1.h"
+#include "core/numbers.h"
 
 namespace vimbo::signin::directory {
 
@@ -127,6 +128,7 @@ bool saveRegistration(db::Connection& dir, db::Connection& company, const QStrin
         codec::toCp949(values[i], label);
         codec::checkLength(values[i], kColumns[i].bytes, label);
     }
+    requireBusinessNumber(values[2], QString::fromUtf8(kColumns[2].label));
 
     // Two databases, one transaction each. The user's name is written only
     // after the directory took the registration, so a directory that refuses

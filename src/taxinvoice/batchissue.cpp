@@ -4,25 +4,27 @@
 #include <QThread>
 #include <cmath>
 #include <map>
+#include <set>
 #include <tuple>
 
 #include "core/changes.h"
 #include "core/db/codec.h"
-#include "core/error.h"
-#include "core/messages.h"
-#include "core/slips/slipplans.h"
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
+#include "core/db/txrunner.h"
+#include "core/error.h"
+#include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
 #include "core/newrowdefaults.h"
 #include "core/session.h"
+#include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
 #include "products/stockslips.h"
 #include "taxinvoice/coveredslips.h"
 #include "taxinvoice/invoiceprint.h"
+#include "taxinvoice/issueclaim.h"
 #include "taxinvoice/papersalesinvoice.h"
 
 namespace vimbo::taxinvoice {
@@ -188,6 +190,25 @@ Amounts invoiceAmounts(const BatchRow& row) {
             wholeNumber(row.supply)};
 }
 
+// The row's amounts from the group's sums (SUM(TOP_PANMAE_PAY), SUM(TOPGITAN2),
+// SUM(TOPGITAN1), SUM(IBGUM_PAY1)) by the mode.
+void setRowAmounts(BatchRow& row, const BatchRequest& q, const QVariant& total,
+                   const QVariant& supply, const QVariant& vat, const QVariant& collected) {
+    if (effectiveMode(q.mode) == 1) {
+        const double x = num(collected);
+        row.vat =
+            q.electronic ? double(Round_By_Unit(kRoundHalfAway, 1, x / 11)) : std::trunc(x / 11);
+        row.supply = x - row.vat;
+        row.total = x;
+        row.vatEmpty = false;
+    } else {
+        row.total = num(total);
+        row.supply = num(supply);
+        row.vat = num(vat);
+        row.vatEmpty = vat.isNull();
+    }
+}
+
 }  // namespace
 
 BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
@@ -267,18 +288,7 @@ BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
         row.email = r[15].toString();
         row.salesperson = r[16].toString();
         const double summedTotal = num(r[sums]);
-        if (mode == 1) {
-            const double x = num(r[sums + 3]);
-            row.vat = q.electronic ? double(Round_By_Unit(kRoundHalfAway, 1, x / 11))
-                                   : std::trunc(x / 11);
-            row.supply = x - row.vat;
-            row.total = x;
-        } else {
-            row.total = summedTotal;
-            row.supply = num(r[sums + 1]);
-            row.vat = num(r[sums + 2]);
-            row.vatEmpty = r[sums + 2].isNull();
-        }
+        setRowAmounts(row, q, r[sums], r[sums + 1], r[sums + 2], r[sums + 3]);
         if (q.excludeIssued) {
             if (q.electronic) {
                 const auto it = firstOfDay.find({row.customerKey, summedTotal});
@@ -405,6 +415,84 @@ std::vector<int> groupSlips(db::Connection& conn, db::Transaction& tr, const Bat
     return keys;
 }
 
+// The group's slips as the list summed them, read again and locked under the
+// customer's hold: a refusal when another invoice now covers one the list
+// summed, or the sums moved since the list was built (then the newest
+// invoice that covers slips of the group is named, when there is one).
+std::optional<QString> groupChanged(db::Connection& conn, db::Transaction& tr,
+                                    const BatchRequest& q, const BatchRow& row) {
+    // The list joins every customer of a head office with the group's slips.
+    QVariant group = row.customerKey;
+    if (q.electronic)
+        group = conn.scalar(
+            QStringLiteral("SELECT GG_SG_M_GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+            {row.customerKey}, &tr);
+    db::Params params;
+    QString sql = QStringLiteral(
+                      "SELECT PT.PANMAE_TOP_COUNT, PT.SAEGUM_PRINT, PT.SAEGUM_PRINT_INT, "
+                      "PT.TOP_PANMAE_PAY, PT.TOPGITAN2, PT.TOPGITAN1, PT.IBGUM_PAY1 "
+                      "FROM PANMAETOP PT WHERE ") +
+                  periodCondition(q, params);
+    sql += modeCondition(effectiveMode(q.mode), MarkRule::Any, params);
+    sql += QStringLiteral(" AND (%1 = ?)").arg(groupColumn(q.electronic));
+    params << group;
+    if (row.vatMode.isEmpty()) {
+        sql += QStringLiteral(" AND ((PT.TOPGITAS3 IS NULL) OR (PT.TOPGITAS3 = ''))");
+    } else {
+        sql += QStringLiteral(" AND (PT.TOPGITAS3 = ?)");
+        params << row.vatMode;
+    }
+    const db::QueryResult slips = conn.select(sql + QStringLiteral(" WITH LOCK"), params, &tr);
+
+    QVariant total, supply, vat, collected;  // SUM: NULL until a value is met
+    auto add = [](QVariant& sum, const QVariant& v) {
+        if (v.isNull()) return;
+        sum = sum.isNull() ? v.toDouble() : sum.toDouble() + v.toDouble();
+    };
+    std::vector<int> doubled;     // summed although another invoice holds them
+    std::map<int, int> covering;  // invoice -> slips of the group it covers
+    for (const db::Row& r : slips.rows) {
+        const bool covered = r[1].isNull();
+        const int invoice = r[2].isNull() ? 0 : r[2].toInt();
+        if (covered && invoice != 0) ++covering[invoice];
+        const bool own = !covered && r[1].toString() == QLatin1String("1");
+        const bool summed = !q.excludeIssued || (!covered && !own);
+        if (!summed) continue;
+        if ((covered && invoice != 0) || own) doubled.push_back(r[0].toInt());
+        add(total, r[3]);
+        add(supply, r[4]);
+        add(vat, r[5]);
+        add(collected, r[6]);
+    }
+    BatchRow now = row;
+    setRowAmounts(now, q, total, supply, vat, collected);
+    const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+    const bool moved =
+        !same(now.total, row.total) || !same(now.supply, row.supply) || !same(now.vat, row.vat);
+    if (doubled.empty() && !moved) return std::nullopt;
+    if (!doubled.empty()) {
+        // Summed slips that are invoices themselves or covered by one.
+        if (auto c = holdSlipsToCover(conn, tr, doubled, 0)) return coverConflictMessage(*c);
+    }
+    if (!covering.empty()) {
+        const int invoice = covering.rbegin()->first;
+        const db::QueryResult inv = conn.select(
+            QStringLiteral(
+                "SELECT PANMAEDATE, TOP_SG_SERIALNUM FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+            {invoice}, &tr);
+        CoverConflict c;
+        c.slips = covering.rbegin()->second;
+        if (!inv.rows.empty()) {
+            c.date = inv.rows[0][0].toDateTime().date();
+            c.serial = inv.rows[0][1].isNull() ? QString() : inv.rows[0][1].toString().trimmed();
+        }
+        return coverConflictMessage(c);
+    }
+    return QStringLiteral(
+        "[ 집계 변경 ] 목록을 만든 뒤에 이 거래처의 전표가 바뀌었습니다.\r'확인'으로 다시 "
+        "집계한 뒤 발행하시기 바랍니다.");
+}
+
 QDate todayOf(db::Connection& conn) {
     const QDate d = QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));
     return d.isValid() ? d : Server_Now(conn).date();
@@ -444,6 +532,11 @@ BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const 
                 QStringLiteral("ORDER BY PANMAE_TOP_COUNT"),
             {row.customerKey, q.issueDate, a.total, a.vat, a.supply}, &tr);
         out.reissued = !earlier.rows.empty();
+        if (!out.reissued)
+            if (std::optional<QString> changed = groupChanged(conn, tr, q, row)) {
+                out.refusal = *changed;
+                return out;
+            }
         const double received = out.reissued ? num(earlier.rows[0][1]) : 0.0;
         NewRowValues values;
         auto set = [&values](const char* column, const QVariant& value) {
@@ -559,8 +652,16 @@ void vatModeColumns(const QString& vatMode, NewRowValues& values) {
     values.emplace_back(QStringLiteral("SS_GUBUN_S"), title);
 }
 
-int recordBatchElectronic(db::Connection& conn, const Account& account, const BatchRequest& q,
-                          const BatchRow& row, bool receipt, const QString& serial) {
+// The claim of one ticked row: the customer (head office) row held, the
+// group read again, the kind-18 row written "SENDING" under a serial of its
+// own, the group's available slips marked.
+struct BatchClaim {
+    QString refusal;
+    int key = 0;
+    QString serial;
+};
+BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const BatchRequest& q,
+                         const BatchRow& row, bool receipt) {
     NewRowValues values;
     auto set = [&values](const char* column, const QVariant& value) {
         values.emplace_back(QString::fromLatin1(column), value);
@@ -572,7 +673,6 @@ int recordBatchElectronic(db::Connection& conn, const Account& account, const Ba
     set("HAISA_SANGHO_NAME", receipt ? QStringLiteral("영수") : QStringLiteral("청구"));
     set("GOGAEKCOUNT", row.customerKey);
     set("SAEGUM_PRINT", QStringLiteral("1"));
-    set("TOP_SG_SERIALNUM", serial);
     set("PANMAEDATE", q.issueDate);
     set("PANMAENAME", cut(row.item, 100, "품목"));
     set("TOPGITAN2", row.supply);
@@ -582,69 +682,79 @@ int recordBatchElectronic(db::Connection& conn, const Account& account, const Ba
     set("TOP_SG_HISTORY_S", historyText(q));
     int newKey = 0;
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        BatchClaim c;
         money::holdCustomer(conn, tr, row.customerKey);
+        if (std::optional<QString> changed = groupChanged(conn, tr, q, row)) {
+            c.refusal = *changed;
+            return c;
+        }
         if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
+        c.key = newKey;
+        // The serial names the head office; another row of it in the same
+        // second, here or on another PC, takes the next second.
+        c.serial = drawSerial(
+            conn, tr, [&row](const QDateTime& t) { return batchSerial(t, row.customerKey); }, c.key,
+            q.issueDate);
         NewRowValues cols = values;
+        appendClaimColumns(conn, tr, cols, c.serial);
         appendStamp(cols, makeAuditStamp(conn, true));
         insertInvoice(conn, tr, newKey, row.customerKey, cols);
         markCoveredSlips(conn, tr, newKey, groupSlips(conn, tr, q, row));
         afterCommit(tr, [] { emit changes().slipsChanged(-1); });
-        return newKey;
+        return c;
     });
 }
 
 }  // namespace
 
-BatchSend sendBatchRow(db::Connection& conn, platform::TaxInvoiceAgent& agent,
-                       const Account& account, const BatchRequest& q, const BatchRow& row,
-                       bool receipt, std::set<QString>& usedSerials) {
+BatchSend sendBatchRow(db::Connection& conn, const Account& account, const BatchRequest& q,
+                       const BatchRow& row, bool receipt, const platform::AgentWaiter& wait,
+                       QDeadlineTimer deadline) {
     BatchSend out;
-    const QString own10 = platform::BizNo_Ten(account.supplier.saupno);
-    try {
-        AgentSequence sequence(agent);
-        if (!sequence.open(own10, account.supplier.id, account.password)) {
-            out.status = BatchSend::Status::Stopped;
-            out.message = QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류..");
-            out.caption = QStringLiteral("설정오류");
-            return out;
-        }
-        if (!agent.SmInitTax(2)) {
-            out.status = BatchSend::Status::Stopped;
-            out.message = QStringLiteral("초기화실패:") + agent.SmGetMessage();
-            return out;
-        }
-        // Two rows of one head office in one second would name one serial.
-        out.serial = batchSerial(Server_Now(conn), row.customerKey);
-        for (int waited = 0; usedSerials.count(out.serial) && waited < 30; ++waited) {
-            QThread::msleep(100);
-            out.serial = batchSerial(Server_Now(conn), row.customerKey);
-        }
-        usedSerials.insert(out.serial);
-        agent.SmAddTax(
-            taxInvoiceDocument(batchDocument(row, out.serial, q.issueDate, receipt,
-                                             account.supplier)),
-            QString(), QString(), QString());
-        if (!agent.SmSendTax(QStringLiteral("N"), 0)) {
-            out.message = QStringLiteral("실패:") + agent.SmGetMessage();
-            return out;
-        }
-        if (agent.SmGetOkCount() == 1 && agent.SmGetErrCount() == 0) {
-            out.key = recordBatchElectronic(conn, account, q, row, receipt, out.serial);
-            out.status = BatchSend::Status::Accepted;
-            return out;
-        }
-        // The buyer number as the document carried it (hyphens or not).
-        const QString buyer10 = R_compnum(row.saupno).number;
-        out.status = BatchSend::Status::NotAccepted;
-        out.report = sendResultBlock(row.name, buyer10, out.serial,
-                                     queryStates(agent, out.serial, own10, buyer10));
-        out.report << QString() << QString();
-        return out;
-    } catch (const std::exception& e) {
+    // Every text must have its cp949 form before anything is claimed.
+    taxInvoiceDocument(batchDocument(row, batchSerial(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), 0),
+                                     q.issueDate, receipt, account.supplier));
+    const BatchClaim c = claimBatchRow(conn, account, q, row, receipt);
+    if (!c.refusal.isEmpty()) {
         out.status = BatchSend::Status::Refused;
-        out.message = QStringLiteral("전송 Exception:") + ui::userText(e);
+        out.message = c.refusal;
+        out.caption = kConflictCaption;
         return out;
     }
+    out.key = c.key;
+    out.serial = c.serial;
+    // The buyer number as the document carries it (hyphens or not).
+    const QString buyer10 = R_compnum(row.saupno).number;
+    const AgentAnswer a = sendWithin(
+        wait, deadline, account,
+        taxInvoiceDocument(batchDocument(row, c.serial, q.issueDate, receipt, account.supplier)),
+        c.serial, {row.name, buyer10, row.email});
+    recordAnswer(conn, row.customerKey, c.key, c.serial, a.kind);
+    out.message = a.message;
+    out.caption = a.caption;
+    switch (a.kind) {
+        case AgentAnswer::Kind::Accepted:
+            out.status = BatchSend::Status::Accepted;
+            out.message.clear();
+            out.caption.clear();
+            break;
+        case AgentAnswer::Kind::Refused:
+        case AgentAnswer::Kind::Unclear:
+            out.status = BatchSend::Status::NotAccepted;
+            out.report = a.report;
+            out.report << QString() << QString();
+            break;
+        case AgentAnswer::Kind::NotSent:
+            out.status = a.stop ? BatchSend::Status::Stopped : BatchSend::Status::Refused;
+            break;
+        case AgentAnswer::Kind::NoAnswer:
+            out.status = BatchSend::Status::Unsettled;
+            out.message = kUnsettledMessage +
+                          (a.message.isEmpty() ? QString() : QStringLiteral("\r\r") + a.message);
+            out.caption = kUnsettledText;
+            break;
+    }
+    return out;
 }
 
 }  // namespace vimbo::taxinvoice

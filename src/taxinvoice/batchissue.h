@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <QVariantMap>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "taxinvoice/electronicinvoice.h"
@@ -72,15 +71,18 @@ std::optional<BatchRefusal> checkBatchPrint(bool listHasGroups, const QString& i
                                             const std::vector<BatchRow>& rows);
 
 struct BatchSaved {
+    QString refusal;  // not empty: nothing written (another invoice covers the group's slips)
     int key = 0;
     QString slipNumber;
     int marked = 0;
     bool reissued = false;  // an earlier invoice of this group was written over
 };
-// One ticked row in one transaction: the group's invoice of the issue date
-// (the kind-16 row with the same three amounts) written over or a new one,
-// its slips of the group's VAT mode marked, the receivable walked. claim: 0
-// "청구", 1 "영수", 2 "*****" (stored "없음").
+// One ticked row in one transaction, the customer row held first: the
+// group's invoice of the issue date (the kind-16 row with the same three
+// amounts) written over, or, when the group's slips still sum as the list
+// summed them and no other invoice covers one of them, a new one; its slips
+// of the group's VAT mode marked, the receivable walked. claim: 0 "청구",
+// 1 "영수", 2 "*****" (stored "없음").
 BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& request,
                              const BatchRow& row, int claim);
 
@@ -97,9 +99,10 @@ InvoiceDocument batchDocument(const BatchRow& row, const QString& serial,
 struct BatchSend {
     enum class Status {
         Accepted,     // recorded; the row leaves the list
-        Refused,      // message shown, the row stays
+        Refused,      // message shown, the row stays (nothing claimed, or the claim undone)
         NotAccepted,  // its result block collected, the row stays
         Stopped,      // set-up or initialisation refused: the whole send ends
+        Unsettled,    // no answer: "전송확인 필요", the row is not sent again
     };
     Status status = Status::Refused;
     QString message, caption;
@@ -107,12 +110,12 @@ struct BatchSend {
     int key = 0;
     QStringList report;
 };
-// One ticked row: the agent sequence (closed on every way out), and when the
-// service accepts it, the kind-18 invoice with the marks of the head-office
-// group's slips in one transaction. usedSerials: the serials of this send; a
-// serial already used waits for the server's next second.
-BatchSend sendBatchRow(db::Connection& conn, platform::TaxInvoiceAgent& agent,
-                       const Account& account, const BatchRequest& request, const BatchRow& row,
-                       bool receipt, std::set<QString>& usedSerials);
+// One ticked row: claimed (the invoice written "SENDING" with the marks of the
+// head-office group's slips, refused when another invoice holds them or the
+// group moved), sent on the agent's thread within the ceiling, and the
+// answer recorded (issueclaim.h).
+BatchSend sendBatchRow(db::Connection& conn, const Account& account, const BatchRequest& request,
+                       const BatchRow& row, bool receipt, const platform::AgentWaiter& wait,
+                       QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs));
 
 }  // namespace vimbo::taxinvoice

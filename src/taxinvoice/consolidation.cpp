@@ -107,6 +107,12 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
         V += vat != 0 ? vat : round2(supply * 1.1 - supply);
         T += round2(row[3].toDouble());
     }
+    // Nothing available to sum, or slips that sum to nothing: no invoice,
+    // whatever the period's card payments.
+    if (r.keys.empty() || (S == 0 && T == 0)) {
+        resetForm(r, QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습니다..."));
+        return;
+    }
     QString name;
     if (!r.keys.empty()) {
         const QVariant first =

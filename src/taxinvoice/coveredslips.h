@@ -16,11 +16,13 @@ class Transaction;
 namespace vimbo::taxinvoice {
 
 // Inside the caller's transaction (no commit, no retry). Per key, in order: a
-// slip found is marked by key without audit stamps and gets one history row
-// (its key, "1", the invoice key, its date); a slip gone is passed over. The
-// current mark is not checked: a slip another invoice covered already takes
-// this invoice's key and a second history row. Returns how many slips it
-// marked. History keys are taken as one block beforehand (committed apart).
+// slip found available (marked neither NULL, covered, nor "1", an invoice of
+// its own) is marked by key without audit stamps and gets one history row (its
+// key, "1", the invoice key, its date); a slip gone or not available is passed
+// over, so no slip is covered twice and no slip gets a second history row for
+// one invoice. Callers that must refuse such a slip check it first
+// (holdSlipsToCover). Returns how many slips it marked. History keys are
+// taken as one block beforehand (committed apart).
 int markCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKey,
                      const std::vector<int>& slipKeys);
 // The same in one transaction of its own; tells the windows after the commit.

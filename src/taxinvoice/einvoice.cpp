@@ -10,7 +10,9 @@ namespace vimbo::taxinvoice {
 QString Publicdate(const QString& d) { return d.mid(0, 4) + d.mid(5, 2) + d.mid(8, 2); }
 
 BuyerNumber R_compnum(const QString& n) {
-    if (n.size() >= 7 && n.at(3) == QLatin1Char('-') && n.at(6) == QLatin1Char('-'))
+    // A business number in either form; anything else is a resident's number.
+    if (platform::isBusinessNumber(n) ||
+        (n.size() >= 7 && n.at(3) == QLatin1Char('-') && n.at(6) == QLatin1Char('-')))
         return {platform::BizNo_Ten(n), QStringLiteral("01")};
     QString plain = n;
     plain.remove(QLatin1Char('-'));
@@ -149,7 +151,8 @@ StateAnswers queryStates(platform::TaxInvoiceAgent& agent, const QString& serial
 }
 
 QStringList sendResultBlock(const QString& buyerName, const QString& buyerNumber10,
-                            const QString& serial, const StateAnswers& states) {
+                            const QString& serial, const StateAnswers& states,
+                            const QString& buyerEmail) {
     const QString line(40, QLatin1Char('-'));
     const char* labels[] = {
         "상태코드: ",       "상태변경시간: ",   "오류내용: ",   "국세청전송상태: ",
@@ -158,8 +161,15 @@ QStringList sendResultBlock(const QString& buyerName, const QString& buyerNumber
     QStringList out{line, QStringLiteral("거래처/업체명: ") + buyerName,
                     QStringLiteral("공급받는자: ") + buyerNumber10,
                     QStringLiteral("일련번호: ") + serial};
-    for (int i = 0; i < platform::kTaxStateQueries; ++i)
-        out << QString::fromUtf8(labels[i]) + states[size_t(i)];
+    for (int i = 0; i < platform::kTaxStateQueries; ++i) {
+        QString value = states[size_t(i)];
+        if (platform::TaxStateQuery(i) == platform::TaxStateQuery::EmailError &&
+            !buyerEmail.trimmed().isEmpty())
+            value = value.trimmed().isEmpty() ? buyerEmail.trimmed()
+                                              : buyerEmail.trimmed() + QStringLiteral(" (") +
+                                                    value.trimmed() + QLatin1Char(')');
+        out << QString::fromUtf8(labels[i]) + value;
+    }
     out << line;
     return out;
 }

@@ -21,8 +21,9 @@ inline const QString kPartner = QStringLiteral("517");
 
 // Publicdate: characters 1-4, 6-7 and 9-10 of "YYYY-MM-DD".
 QString Publicdate(const QString& writeDate);
-// R_compnum and BusinessTypeCode of a buyer number: "01" with BizNo_Ten when
-// its characters 4 and 7 are both "-", else "02" with every "-" removed.
+// R_compnum and BusinessTypeCode of a buyer number: "01" with BizNo_Ten for a
+// business number (ten digits with or without hyphens, or characters 4 and 7
+// both "-"), else "02" with every "-" removed.
 struct BuyerNumber {
     QString number;
     QString typeCode;
@@ -70,9 +71,12 @@ QByteArray resendDocument(const QString& serial, const QString& ownNumber,
 using StateAnswers = std::array<QString, platform::kTaxStateQueries>;
 StateAnswers queryStates(platform::TaxInvoiceAgent& agent, const QString& serial,
                          const QString& ownNumber10, const QString& buyerNumber10);
-// One block of the send result report: a separator, thirteen lines, a separator.
+// One block of the send result report: a separator, thirteen lines, a
+// separator. The "거래처이메일:" line names the buyer's address, then what the
+// agent said of the e-mail (SmTaxEmailError) when it said anything.
 QStringList sendResultBlock(const QString& buyerName, const QString& buyerNumber10,
-                            const QString& serial, const StateAnswers& states);
+                            const QString& serial, const StateAnswers& states,
+                            const QString& buyerEmail = {});
 
 // One agent sequence: SmSetUserInfo opens it, the destructor calls SmCloseTax
 // on every way out once it was opened, an exception included.

@@ -4,18 +4,21 @@
 
 #include "core/changes.h"
 #include "core/db/codec.h"
-#include "core/error.h"
-#include "core/messages.h"
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
+#include "core/db/txrunner.h"
+#include "core/error.h"
+#include "core/messages.h"
+#include "core/money/balance.h"
 #include "core/newrowdefaults.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
+#include "customers/slipconflict.h"
 #include "products/stockslips.h"
 #include "taxinvoice/coveredslips.h"
+#include "taxinvoice/issueclaim.h"
 #include "taxinvoice/papersalesinvoice.h"
 
 namespace vimbo::taxinvoice {
@@ -112,44 +115,6 @@ SendResult refused(const QString& message, const QString& caption = {}) {
 
 }  // namespace
 
-SendResult sendElectronicInvoice(db::Connection& conn, platform::TaxInvoiceAgent& agent,
-                                 const Account& account, ElectronicInvoice& in) {
-    const QString own10 = platform::BizNo_Ten(account.supplier.saupno);
-    try {
-        AgentSequence sequence(agent);
-        if (!sequence.open(own10, account.supplier.id, account.password))
-            return refused(QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류.."),
-                           QStringLiteral("설정오류"));
-        if (!agent.SmInitTax(2))
-            return refused(QStringLiteral("초기화실패:") + agent.SmGetMessage());
-        if (in.doc.kind != 0) in.doc.vat = 0;
-        SendResult r;
-        // A standalone invoice's key is reserved before its serial names it.
-        r.key = in.standalone ? New_Table_Key(conn, QStringLiteral("PANMAETOP")) : in.slipKey;
-        r.serial = invoiceSerial(Server_Now(conn), r.key);
-        in.doc.serial = r.serial;
-        in.doc.supplier = account.supplier;
-        agent.SmAddTax(taxInvoiceDocument(in.doc), QString(), QString(), QString());
-        if (!agent.SmSendTax(QStringLiteral("N"), 0))
-            return refused(QStringLiteral("실패:") + agent.SmGetMessage());
-        const int ok = agent.SmGetOkCount();
-        const int err = agent.SmGetErrCount();
-        if (ok == 1 && err == 0) {
-            r.status = SendResult::Status::Accepted;
-            r.message = QStringLiteral("전자세금계산서 전송완료 처리했습니다... ");
-            r.caption = QStringLiteral("전송완료");
-            return r;
-        }
-        const QString buyer10 = platform::BizNo_Ten(in.doc.buyer.number);
-        r.status = SendResult::Status::NotAccepted;
-        r.report = sendResultBlock(in.doc.buyer.name, buyer10, r.serial,
-                                   queryStates(agent, r.serial, own10, buyer10));
-        return r;
-    } catch (const std::exception& e) {
-        return refused(QStringLiteral("전송 Exception:") + ui::userText(e));
-    }
-}
-
 QString slipSerial(db::Connection& conn, int slipKey) {
     const QVariant v = conn.scalar(
         QStringLiteral("SELECT TOP_SG_SERIALNUM FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
@@ -157,57 +122,96 @@ QString slipSerial(db::Connection& conn, int slipKey) {
     return v.isNull() ? QString() : v.toString();
 }
 
-SendResult resendInvoiceMail(platform::TaxInvoiceAgent& agent, const Account& account,
-                             const QString& serial, const Buyer& buyer) {
+SendResult resendInvoiceMail(const platform::AgentWaiter& wait, const Account& account,
+                             const QString& serial, const Buyer& buyer, QDeadlineTimer deadline) {
     if (serial.trimmed().isEmpty())
         return refused(
             QStringLiteral("[이메일 재전송 불거] 전자세금계산서를 먼저 발행하시기바랍니다..."),
             QStringLiteral("e메일 재전송 불가"));
+    // Checked before the agent's thread sees it.
+    const QByteArray document =
+        resendDocument(serial, account.supplier.saupno, buyer.number, buyer.email);
     try {
-        AgentSequence sequence(agent);
-        if (!sequence.open(platform::BizNo_Ten(account.supplier.saupno), account.supplier.id,
-                           account.password))
-            return refused(QStringLiteral("발행자정보 설정오류"));
-        if (!agent.SmInitTax(2))
-            return refused(QStringLiteral("초기화실패:") + agent.SmGetMessage());
-        agent.SmAddRow(resendDocument(serial, account.supplier.saupno, buyer.number, buyer.email));
-        if (!agent.SmSendMail(QStringLiteral("N")))
-            return refused(QStringLiteral("실패:") + agent.SmGetMessage());
-        SendResult r;
-        r.status = SendResult::Status::Accepted;
-        r.serial = serial;
-        r.message = QStringLiteral("전자세금계산서 e메일 재전송 완료했습니다... ");
-        r.caption = QStringLiteral("e메일 재전송 완료");
-        return r;
+        const std::optional<SendResult> r = platform::callAgent<SendResult>(
+            wait, deadline, [account, document, serial](platform::TaxInvoiceAgent& agent) {
+                try {
+                    AgentSequence sequence(agent);
+                    if (!sequence.open(platform::BizNo_Ten(account.supplier.saupno),
+                                       account.supplier.id, account.password))
+                        return refused(QStringLiteral("발행자정보 설정오류"));
+                    if (!agent.SmInitTax(2))
+                        return refused(QStringLiteral("초기화실패:") + agent.SmGetMessage());
+                    agent.SmAddRow(document);
+                    if (!agent.SmSendMail(QStringLiteral("N")))
+                        return refused(QStringLiteral("실패:") + agent.SmGetMessage());
+                    SendResult ok;
+                    ok.status = SendResult::Status::Accepted;
+                    ok.serial = serial;
+                    ok.message = QStringLiteral("전자세금계산서 e메일 재전송 완료했습니다... ");
+                    ok.caption = QStringLiteral("e메일 재전송 완료");
+                    return ok;
+                } catch (const std::exception& e) {
+                    return refused(QStringLiteral("조회 Exception:") + ui::userText(e));
+                }
+            });
+        if (r) return *r;
     } catch (const std::exception& e) {
-        return refused(QStringLiteral("조회 Exception:") + ui::userText(e));
+        return refused(ui::userText(e));
     }
+    return refused(QStringLiteral(
+        "[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 응답하지 않습니다."));
 }
 
-Recorded recordElectronicInvoice(db::Connection& conn, const Account& account,
-                                 const ElectronicInvoice& in, const QString& serial, int key) {
-    const bool manual = serial == kManualSerial;
+QString agentSelfUpdateWithin(const platform::AgentWaiter& wait, const Account& a,
+                              QDeadlineTimer deadline) {
+    try {
+        const std::optional<QString> r = platform::callAgent<QString>(
+            wait, deadline,
+            [a](platform::TaxInvoiceAgent& agent) { return agentSelfUpdate(agent, a); });
+        if (r) return *r;
+    } catch (const std::exception& e) {
+        return QStringLiteral("오류 : ") + ui::userText(e);
+    }
+    return QStringLiteral("오류 : 전자세금계산서 연동 프로그램이 응답하지 않습니다.");
+}
+
+void openServicePage(const platform::AgentWaiter& wait, const Account& a, const QString& page,
+                     QDeadlineTimer deadline) {
+    platform::callAgent<bool>(wait, deadline, [a, page](platform::TaxInvoiceAgent& agent) {
+        return agent.SmEdiSiteOpen(kPartner, platform::BizNo_Ten(a.supplier.saupno), a.supplier.id,
+                                   a.password, page);
+    });
+}
+
+NewRowValues electronicInvoiceColumns(const Account& account, const ElectronicInvoice& in,
+                                      bool manual) {
     const InvoiceDocument& d = in.doc;
     const double vat = d.kind != 0 ? 0.0 : d.vat;
     NewRowValues cols;
     auto set = [&cols](const char* column, const QVariant& value) {
         cols.emplace_back(QString::fromLatin1(column), value);
     };
+    auto cut = [](const QString& t, int bytes, const char* field) {
+        codec::toCp949(t, QString::fromUtf8(field));
+        return codec::cutToBytes(t, bytes);
+    };
     set("SAEGUM_CODE_GUBUN", K::SalesElectronicInvoice);
     set("SAEGUM_PRINT", QStringLiteral("1"));
     set("SS_GUBUN_S", titleText(InvoiceTitle(d.kind)));
     set("HAISA_SANGHO_NAME", d.receipt ? QStringLiteral("영수") : QStringLiteral("청구"));
-    set("TOP_SG_SERIALNUM", serial);
-    set(manual ? "SG_P_PRT_2" : "SG_P_EDI_1", 1);
-    set("TOP_SG_BIGO_1", codec::cutToBytes(d.remark1, 120));
-    set("TOP_SG_BIGO_2", codec::cutToBytes(d.remark2, 120));
+    if (manual) {
+        set("TOP_SG_SERIALNUM", kManualSerial);
+        set("SG_P_PRT_2", 1);
+    }
+    set("TOP_SG_BIGO_1", cut(d.remark1, 120, "비고"));
+    set("TOP_SG_BIGO_2", cut(d.remark2, 120, "비고"));
     if (in.standalone) {
         set("JUNPU_GUBUN", K::SalesElectronicInvoice);
         set("JUNPU_GUBUN_S", K::text(K::SalesElectronicInvoice));
         set("GOGAEKCOUNT", in.customerKey);
         set("PANMAEDATE", QDate::fromString(d.writeDate, QStringLiteral("yyyy-MM-dd")));
-        set("PANMAENAME", codec::cutToBytes(d.item, 100));
-        set("TOP_SG_GUGAEK", codec::cutToBytes(d.spec, 80));
+        set("PANMAENAME", cut(d.item, 100, "품목"));
+        set("TOP_SG_GUGAEK", cut(d.spec, 80, "규격"));
         set("TOP_SG_SURANG", d.quantity);
         set("TOP_SG_DANGA", d.unitPrice);
         set("TOPGITAN2", d.supply);
@@ -219,40 +223,60 @@ Recorded recordElectronicInvoice(db::Connection& conn, const Account& account,
                                                           QLatin1Char('~') + in.periodTo,
                                                       120));
     }
-    int newKey = key;
+    return cols;
+}
+
+void insertElectronicInvoiceRow(db::Connection& conn, db::Transaction& tr, int key, int customerKey,
+                                const NewRowValues& values) {
+    const QDate today = QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));
+    NewRowValues row = customerSlipHeaderDefaults(
+        conn, tr, customerKey, today.isValid() ? today : Server_Now(conn).date());
+    row.emplace_back(QStringLiteral("PANMAE_TOP_COUNT"), key);
+    row.insert(row.end(), values.begin(), values.end());
+    products::insertRow(conn, tr, QStringLiteral("PANMAETOP"), row);
+}
+
+Recorded saveElectronicManually(db::Connection& conn, const Account& account,
+                                const ElectronicInvoice& in) {
+    const NewRowValues cols = electronicInvoiceColumns(account, in, true);
+    int newKey = 0;
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         Recorded r;
-        const AuditStamp stamp = makeAuditStamp(conn, in.standalone);
+        auto refuse = [&r](const QString& message, const QString& caption) {
+            r.refusal = message;
+            r.caption = caption;
+            return r;
+        };
         NewRowValues values = cols;
-        for (const auto& [c, v] : std::initializer_list<std::pair<const char*, QVariant>>{
-                 {"LOGIN_NAME", stamp.loginName},
-                 {"DATA_EDIT_GUBUN", stamp.gubun},
-                 {"DATA_EDIT_DATE", stamp.date},
-                 {"DATA_EDIT_TIME", stamp.time}})
-            values.emplace_back(QString::fromLatin1(c), v);
+        appendStamp(values, makeAuditStamp(conn, in.standalone));
         if (!in.standalone) {
-            QStringList sets;
-            db::Params params;
-            for (const auto& [c, v] : values) {
-                sets << c + QStringLiteral(" = ?");
-                params << v;
-            }
-            params << in.slipKey;
-            if (conn.execute(QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ?")
-                                 .arg(sets.join(QStringLiteral(", "))),
-                             params, &tr) == 0)
-                return r;
+            const std::optional<int> customer = money::holdSlipCustomer(conn, tr, in.slipKey);
+            const db::QueryResult slip =
+                customer ? conn.select(QStringLiteral("SELECT TOP_SG_SERIALNUM FROM PANMAETOP "
+                                                      "WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+                                       {in.slipKey}, &tr)
+                         : db::QueryResult{};
+            if (slip.rows.empty())
+                return refuse(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+            const QString serial =
+                slip.rows[0][0].isNull() ? QString() : slip.rows[0][0].toString().trimmed();
+            if (!serial.isEmpty())
+                return refuse(QStringLiteral("[ 발행불가 ] 이 전표는 이미 전자세금계산서(일련번호 "
+                                             "%1)로 발행되었습니다.")
+                                  .arg(serial),
+                              kConflictCaption);
+            if (auto conflict = holdSlipsToCover(conn, tr, {in.slipKey}, 0))
+                return refuse(coverConflictMessage(*conflict), kConflictCaption);
+            updateInvoiceRow(conn, tr, in.slipKey, values);
             r.key = in.slipKey;
         } else {
+            money::holdCustomer(conn, tr, in.customerKey);
+            if (in.batch)
+                if (auto conflict = holdSlipsToCover(conn, tr, in.coveredSlips, 0))
+                    return refuse(coverConflictMessage(*conflict), kConflictCaption);
             if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
-            const QDate today =
-                QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));
-            NewRowValues row = customerSlipHeaderDefaults(
-                conn, tr, in.customerKey, today.isValid() ? today : Server_Now(conn).date());
-            row.emplace_back(QStringLiteral("PANMAE_TOP_COUNT"), newKey);
-            if (manual) row.emplace_back(QStringLiteral("SAEGUM_PRINT_INT"), newKey);
-            row.insert(row.end(), values.begin(), values.end());
-            products::insertRow(conn, tr, QStringLiteral("PANMAETOP"), row);
+            values.emplace_back(QStringLiteral("SAEGUM_PRINT_INT"), newKey);
+            insertElectronicInvoiceRow(conn, tr, newKey, in.customerKey, values);
             r.key = newKey;
             if (in.batch) r.marked = markCoveredSlips(conn, tr, newKey, in.coveredSlips);
         }

@@ -1,26 +1,28 @@
 #pragma once
 // The electronic sales tax invoice (kind 18, "매출전자") of
-// TPanMae_Out_SaeGum_JJ_Form: its checks, the duplicate test, the issue
-// through the agent, the e-mail resend, the manual save and the recording.
-// The agent sequence runs first and closes; the recording is one transaction
-// after it, never around it.
+// TPanMae_Out_SaeGum_JJ_Form: its checks, the duplicate test, the columns of
+// its row, the e-mail resend and the manual save. The issue itself (claim,
+// send, record) is in issueclaim.h.
 //
 //   TPanMae_Out_SaeGum_JJ_Form::RzBitBtn10Click ("전자계산발행") ->
 //       checkElectronicForm, checkAccount, agentSelfUpdate,
-//       electronicDuplicateExists, sendElectronicInvoice, recordElectronicInvoice
-//   TPanMae_Out_SaeGum_JJ_Form::RzBitBtn11Click ("e메일    재발송") -> slipSerial, resendInvoiceMail
-//   TPanMae_Out_SaeGum_JJ_Form::btSaveClick ("수동저장") -> recordElectronicInvoice
-//   TPanMae_Out_SaeGum_JJ_Form::RzBitBtn15Click -> agentSelfUpdate
+//       electronicDuplicateExists, issueElectronicInvoice (issueclaim.h)
+//   TPanMae_Out_SaeGum_JJ_Form::RzBitBtn11Click ("e메일    재발송") -> slipSerial,
+//   resendInvoiceMail TPanMae_Out_SaeGum_JJ_Form::btSaveClick ("수동저장") ->
+//   saveElectronicManually TPanMae_Out_SaeGum_JJ_Form::RzBitBtn15Click -> agentSelfUpdate
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <vector>
 
+#include "core/newrowdefaults.h"
+#include "platform/agentthread.h"
 #include "taxinvoice/einvoice.h"
 
 namespace vimbo::db {
 class Connection;
-}
+class Transaction;
+}  // namespace vimbo::db
 
 namespace vimbo::taxinvoice {
 
@@ -67,34 +69,36 @@ bool electronicDuplicateExists(db::Connection& conn, const ElectronicInvoice& in
 
 struct SendResult {
     enum class Status {
-        Accepted,     // ok 1, err 0: record it
-        Refused,      // a message (set-up, initialisation, send or an exception), nothing recorded
-        NotAccepted,  // the service's states in `report`
+        Accepted,  // the agent took it
+        Refused,   // a message (set-up, initialisation, send or an exception)
     };
     Status status = Status::Refused;
     QString message, caption;
     QString serial;
-    int key = 0;         // the standalone invoice's key, taken before its serial
-    QStringList report;  // send result blocks
 };
-// Steps 6 to 14 of the issue: the serial (a standalone invoice's key taken
-// with New_Table_Key first), the document, the agent sequence (closed on
-// every way out), the counts and, when refused, the ten state queries.
-SendResult sendElectronicInvoice(db::Connection& conn, platform::TaxInvoiceAgent& agent,
-                                 const Account& account, ElectronicInvoice& in);
+
+// The columns of an electronic invoice's row: on the slip of a slip-bound
+// invoice the invoice marks, on a new kind-18 row its whole content too.
+// manual: the manual save (SG_P_PRT_2 instead of SG_P_EDI_1, set at once).
+NewRowValues electronicInvoiceColumns(const Account& account, const ElectronicInvoice& in,
+                                      bool manual);
+// Inserts a new kind-18 header of the customer with the given columns.
+void insertElectronicInvoiceRow(db::Connection& conn, db::Transaction& tr, int key, int customerKey,
+                                const NewRowValues& values);
 
 struct Recorded {
-    bool recorded = false;  // false: the slip-bound invoice's slip is gone, nothing written
+    bool recorded = false;  // false: refusal says why, nothing written
+    QString refusal, caption;
     int key = 0;
     int marked = 0;
 };
-// Writes the invoice in one transaction: the slip's columns, or a new kind-18
-// header (its key given, or taken now), and for a batch invoice the marking
-// of its slips. serial "수동저장" is the manual save (SG_P_PRT_2 instead of
-// SG_P_EDI_1; a new header's SAEGUM_PRINT_INT its own key; VAT "0" for the
-// exempt titles).
-Recorded recordElectronicInvoice(db::Connection& conn, const Account& account,
-                                 const ElectronicInvoice& in, const QString& serial, int key);
+// The manual save in one transaction, in the lock order: the slip's columns
+// (refused when the slip carries a serial or another invoice covers it), or a
+// new kind-18 header whose SAEGUM_PRINT_INT is its own key, and for a batch
+// invoice the marking of its slips (refused when another invoice covers one).
+// The serial is "수동저장"; the VAT "0" for the exempt titles.
+Recorded saveElectronicManually(db::Connection& conn, const Account& account,
+                                const ElectronicInvoice& in);
 
 inline const QString kManualSerial = QStringLiteral("수동저장");
 inline const QString kDuplicateQuestion = QStringLiteral(
@@ -108,8 +112,18 @@ inline const QString kDuplicateRefusal = QStringLiteral(
 // empty when none was sent or the slip is gone).
 QString slipSerial(db::Connection& conn, int slipKey);
 
-// The e-mail resend of an issued invoice, after the account checks.
-SendResult resendInvoiceMail(platform::TaxInvoiceAgent& agent, const Account& account,
-                             const QString& serial, const Buyer& buyer);
+// The e-mail resend of an issued invoice, after the account checks, on the
+// agent's thread within the ceiling.
+SendResult resendInvoiceMail(const platform::AgentWaiter& wait, const Account& account,
+                             const QString& serial, const Buyer& buyer,
+                             QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs));
+// The agent's own update on its thread, within the ceiling: "오류 : " + the
+// agent's message when it failed, else empty.
+QString agentSelfUpdateWithin(const platform::AgentWaiter& wait, const Account& a,
+                              QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs));
+// SmEdiSiteOpen of a page of the service ("DTI_S_SEARCH", "DTI_LARGE_SEARCH")
+// on the agent's thread; what it answers is not looked at.
+void openServicePage(const platform::AgentWaiter& wait, const Account& a, const QString& page,
+                     QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs));
 
 }  // namespace vimbo::taxinvoice

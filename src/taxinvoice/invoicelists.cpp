@@ -6,12 +6,16 @@
 
 #include "core/changes.h"
 #include "core/db/dataset.h"
+#include "core/db/keys.h"
+#include "core/db/txrunner.h"
 #include "core/dm1.h"
-#include "core/printtables.h"
 #include "core/editrights.h"
 #include "core/money/rounding.h"
+#include "core/printtables.h"
 #include "core/slips/slips.h"
-#include "core/db/txrunner.h"
+#include "platform/taxagent.h"
+#include "taxinvoice/electronicinvoice.h"
+#include "taxinvoice/issueclaim.h"
 
 namespace vimbo::taxinvoice {
 
@@ -50,6 +54,14 @@ InvoiceTotals invoiceTotals(const db::QueryResult& list, const QString& kindColu
         (sales ? t.salesTotal : t.purchaseTotal) += num(r, total);
     }
     return t;
+}
+
+InvoiceTotals submissionTotals(const db::QueryResult& list) {
+    // The kind texts of a group ("매출세금", …) are no codes; its invoice kind is.
+    return invoiceTotals(list, QStringLiteral("SAEGUM_CODE_GUBUN"),
+                         {QString::number(JunPu_GuBun_Code::SalesTaxInvoice),
+                          QString::number(JunPu_GuBun_Code::SalesElectronicInvoice)},
+                         {QStringLiteral("SUM"), QStringLiteral("SUM1"), QStringLiteral("SUM2")});
 }
 
 QString stripMoney(double value, int blanks) {
@@ -178,7 +190,26 @@ db::QueryResult detailList(db::Connection& conn, const ListFilter& f, DetailPage
     if (page == DetailPage::Electronic) sql += QStringLiteral(" AND (PT.NCACHE = 0)");
     if (page == DetailPage::Card) sql += QStringLiteral(" AND (PT.NCACHE <> 0)");
     sql += QStringLiteral(" ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT");
-    return conn.select(sql, p);
+    db::QueryResult r = conn.select(sql, p);
+    // Where each electronic invoice's send stands.
+    const int state = r.indexOf(QStringLiteral("TOP_SG_SEND_STATE"));
+    const int serial = r.indexOf(QStringLiteral("TOP_SG_SERIALNUM"));
+    const int at = r.indexOf(QStringLiteral("TOP_SG_SEND_TIME"));
+    const int code = r.indexOf(QStringLiteral("SAEGUM_CODE_GUBUN"));
+    db::ColumnInfo column;
+    column.name = column.field = kSendStateColumn;
+    column.type = 448;  // SQL_VARYING
+    column.length = 40;
+    r.columns.push_back(column);
+    const QDateTime now = r.rows.empty() ? QDateTime() : Server_Now(conn);
+    for (db::Row& row : r.rows) {
+        const bool electronic = code >= 0 && row[size_t(code)].toInt() == 18;
+        row.push_back(
+            electronic && state >= 0 && serial >= 0 && at >= 0
+                ? sendStateText(row[size_t(state)], row[size_t(serial)], row[size_t(at)], now)
+                : QString());
+    }
+    return r;
 }
 
 db::QueryResult submissionList(db::Connection& conn, const ListFilter& f) {
@@ -228,11 +259,29 @@ SelectText customerSearchSelect(const QString& typed) {
 
 QString takeBackRefusal(db::Connection& conn, int key) {
     const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT LOGIN_NAME, PANMAEDATE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+        QStringLiteral("SELECT LOGIN_NAME, PANMAEDATE, TOP_SG_SEND_STATE FROM PANMAETOP WHERE "
+                       "PANMAE_TOP_COUNT = ?"),
         {key});
     if (r.rows.empty()) return kNoRowsMessage;
     if (!rights::mayEdit(r.rows[0][0].toString(), r.rows[0][1])) return rights::kNoRights;
+    if (sendUnsettled(r.rows[0][2])) return kUnsettledTakeBack;
     return {};
+}
+
+QString takeBackQuestion(db::Connection& conn, int key) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT SAEGUM_CODE_GUBUN, TOP_SG_SERIALNUM FROM PANMAETOP WHERE "
+                       "PANMAE_TOP_COUNT = ?"),
+        {key});
+    if (r.rows.empty() || r.rows[0][0].toInt() != 18) return kTakeBackQuestion;
+    const QString serial = r.rows[0][1].isNull() ? QString() : r.rows[0][1].toString().trimmed();
+    if (serial.isEmpty() || serial == kManualSerial) return kTakeBackQuestion;
+    return kTakeBackQuestion +
+           QStringLiteral(
+               "\r\r이 전자세금계산서(일련번호 %1)는 국세청(전자세금계산서 서비스)에 "
+               "그대로 남습니다.\r여기서는 관리 목록에서만 빠지며, 전표를 다시 "
+               "발행하면 새 계산서가 하나 더 발행됩니다.")
+               .arg(serial);
 }
 
 TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton button) {
@@ -240,7 +289,8 @@ TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton but
         TakeBackResult out;
         const db::QueryResult row = conn.select(
             QStringLiteral("SELECT JUNPU_GUBUN, SAEGUM_PRINT, SAEGUM_PRINT_INT, LOGIN_NAME, "
-                           "PANMAEDATE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+                           "PANMAEDATE, TOP_SG_SEND_STATE FROM PANMAETOP WHERE "
+                           "PANMAE_TOP_COUNT = ? WITH LOCK"),
             {key}, &tr);
         if (row.rows.empty()) {
             out.refusal = kNoRowsMessage;
@@ -252,6 +302,10 @@ TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton but
             return out;
         }
         const int kind = r[0].toInt();
+        if (sendUnsettled(r[5])) {
+            out.refusal = kUnsettledTakeBack;
+            return out;
+        }
         if (kind != 16 && kind != 17) {
             // A slip or an electronic invoice row: only unmarked.
             const QString notIssued = button == TakeBackButton::PaperPage ? QStringLiteral("False")
@@ -261,7 +315,8 @@ TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton but
                 "SAEGUM_CODE_GUBUN = NULL");
             if (button != TakeBackButton::PaperWindow)
                 sql += QStringLiteral(
-                    ", HAISA_SANGHO_NAME = NULL, SS_GUBUN_S = NULL, TOP_SG_SERIALNUM = NULL");
+                    ", HAISA_SANGHO_NAME = NULL, SS_GUBUN_S = NULL, TOP_SG_SERIALNUM = NULL, "
+                    "TOP_SG_SEND_STATE = NULL, TOP_SG_SEND_TIME = NULL, TOP_SG_SEND_PRIOR = NULL");
             conn.execute(sql + QStringLiteral(" WHERE PANMAE_TOP_COUNT = ?"), {notIssued, key},
                          &tr);
         } else {
@@ -311,7 +366,10 @@ int cleanUpExemptVat(db::Connection& conn, const std::vector<int>& keys) {
 
 // ---- half-year summary ------------------------------------------------------------------
 
-bool businessNumber(const QString& saupno) { return saupno.size() > 3 && saupno[3] == u'-'; }
+bool businessNumber(const QString& saupno) {
+    // Ten digits count as a business number whether typed with hyphens or not.
+    return (saupno.size() > 3 && saupno[3] == u'-') || platform::isBusinessNumber(saupno);
+}
 
 std::optional<HalfYearSummary> halfYearSummary(db::Connection& conn, const QDate& from,
                                                const QDate& to, bool purchases, bool byNumber) {

@@ -6,7 +6,7 @@
 //   TMain_SaeGum_Form::RzBitBtn64Click ("확인")        -> paperInvoiceList, invoiceTotals
 //   TSaeGum_Search_Form::RzBitBtn1Click ("조건검색")   -> searchPaperInvoices, invoiceTotals
 //   TMain_SaeGum_JJ_Form::BitBtn1Click (detail lists)  -> detailList, invoiceTotals
-//   TMain_SaeGum_JJ_Form::BitBtn2Click (submission)    -> submissionList, invoiceTotals
+//   TMain_SaeGum_JJ_Form::BitBtn2Click (submission)    -> submissionList, submissionTotals
 //   TMain_SaeGum_JJ_Form::suiButton7Click              -> customerSearchSelect
 //   TMain_SaeGum_Form::RzBitBtn67Click, TMain_SaeGum_JJ_Form::btDeleteClick,
 //   RzBitBtn3Click, RzBitBtn9Click (Invoice_Row_Delete) -> takeBackRefusal, takeBackInvoice
@@ -43,6 +43,10 @@ InvoiceTotals invoiceTotals(const db::QueryResult& list, const QString& kindColu
                             const QStringList& amountColumns = {QStringLiteral("TOPGITAN2"),
                                                                 QStringLiteral("TOPGITAN1"),
                                                                 QStringLiteral("PANMAEPAY")});
+// The submission page's strip over submissionList: a group of the sales
+// kinds 16 and 18 (SAEGUM_CODE_GUBUN read as text) counts as sales, the rest
+// as purchases; supply, VAT and total are its SUM, SUM1 and SUM2.
+InvoiceTotals submissionTotals(const db::QueryResult& list);
 // " #,0" and blanks, as the strips write money; the count with " 건".
 QString stripMoney(double value, int blanks);
 QString stripCount(int count);
@@ -67,7 +71,10 @@ struct ListFilter {
     QString name;  // exact, as typed; empty: every customer
 };
 enum class DetailPage { Electronic, Card, Paper };
+// The rows carry one more column, kSendStateColumn: where an electronic
+// sales invoice's send stands (sendStateText, issueclaim.h).
 db::QueryResult detailList(db::Connection& conn, const ListFilter& f, DetailPage page);
+inline const QString kSendStateColumn = QStringLiteral("SEND_STATE_S");
 // One row per kind text, invoice kind and customer: SUM (supply), COUNT,
 // SUM1 (VAT), SUM2 (total).
 db::QueryResult submissionList(db::Connection& conn, const ListFilter& f);
@@ -83,8 +90,12 @@ enum class TakeBackButton {
     PaperPage,        // RzBitBtn9: "False", as btDelete
 };
 // The right to take the row back (the row as stored); empty when allowed.
-// kNoRows when the row is gone.
+// kNoRows when the row is gone; kUnsettledTakeBack for an electronic invoice
+// whose send is not settled.
 QString takeBackRefusal(db::Connection& conn, int key);
+// The confirmation: kTakeBackQuestion, and for an electronic invoice sent
+// under a serial, that the service keeps it.
+QString takeBackQuestion(db::Connection& conn, int key);
 struct TakeBackResult {
     bool done = false;   // false: the row is gone or the right is missing
     bool deleted = false;  // a paper invoice row deleted (else unmarked)
@@ -100,6 +111,9 @@ inline const QString kNoRowsTitle = QStringLiteral("자료없음");
 inline const QString kTakeBackQuestion =
     QStringLiteral("[삭제] 발행한 세금계산서를 내역을 삭제하시겠습니까?");
 inline const QString kTakeBackTitle = QStringLiteral("삭제확인");
+inline const QString kUnsettledTakeBack = QStringLiteral(
+    "[ 삭제불가 ] 전송 결과를 확인하지 못한 전자세금계산서(전송확인 필요)는 삭제할 수 "
+    "없습니다.\r먼저 [전송확인]을 하시기 바랍니다.");
 
 // The VAT clean-up: of the given rows, those whose supply and total are the
 // same whole number and whose VAT is not 0 get VAT 0, in one transaction.
@@ -132,7 +146,7 @@ std::optional<HalfYearSummary> halfYearSummary(db::Connection& conn, const QDate
                                                const QDate& to, bool purchases, bool byNumber);
 // SaeGum_kbmMemTable1 (the lines) and SaeGum_kbmMemTable2 (the title row).
 void fillSummaryTables(TDM1& dm, const HalfYearSummary& s);
-// "사업No" when the fourth character is "-", else "주민No".
+// "사업No" when the fourth character is "-" or the number is ten digits, else "주민No".
 bool businessNumber(const QString& saupno);
 inline const QString kNothingToPrint =
     QStringLiteral("[ 자료없음 ] 출력하고자 하는 자료가 없습니다..");

@@ -1,5 +1,8 @@
 #include "taxinvoice/invoiceprint.h"
 
+#include <QDate>
+
+#include "core/businessnumber.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/slips/invoicemarks.h"
@@ -48,6 +51,8 @@ void fillInvoicePrint(TDM1& dm, const QVariantMap& row) {
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
         if (!t.hasField(it.key())) continue;
         QVariant v = it.value();
+        // The buyer's business number prints 3-2-5 however it is stored.
+        if (it.key() == QLatin1String("SAUPNO") && !v.isNull()) v = formatBizNo(v.toString());
         const int width = printTableTextSize(QStringLiteral("kbmMemTable3"), it.key());
         if (width > 0 && !v.isNull()) v = v.toString().left(width);
         t.setValue(it.key(), v);
@@ -71,6 +76,19 @@ report::ReportData invoiceReportData(TDM1& dm) {
     for (int i = 0; i < 10; ++i)
         data.setVariable(QStringLiteral("세액자리%1").arg(i + 1),
                          vat.isNull() ? QString() : v.cells[i]);
+    // The item row's month and day are the invoice date's (none when the date
+    // is not printed); a claimed invoice's total is all still owed.
+    const QDate date = row ? QDate::fromString(t.text(QStringLiteral("PANMAEDATE")).left(10),
+                                               Qt::ISODate)
+                           : QDate();
+    data.setVariable(QStringLiteral("품목월"),
+                     date.isValid() ? QString::number(date.month()) : QString());
+    data.setVariable(QStringLiteral("품목일"),
+                     date.isValid() ? QString::number(date.day()) : QString());
+    const bool claimed =
+        row && t.text(QStringLiteral("Chung_GuBun_NAME")).trimmed() == ClaimMark::Claim;
+    data.setVariable(QStringLiteral("외상미수금"),
+                     claimed ? t.value(QStringLiteral("PANMAEPAY")) : QVariant(QString()));
     return data;
 }
 

@@ -30,13 +30,15 @@ QVariantMap invoicePrintCustomer(const QVariantMap& customer);
 
 // Empties kbmMemTable3 (giving it its columns on first use) and appends one
 // row; columns not given stay empty. Texts are cut to the table's widths on a
-// character boundary.
+// character boundary; SAUPNO prints 3-2-5 (formatBizNo).
 void fillInvoicePrint(TDM1& dm, const QVariantMap& row);
 
 // The report data of an invoice print: the standard datasets with the
 // filled kbmMemTable3, and the variables the templates draw the per-digit
 // cells from: 공란수, 공급가자리1..11 (백억 .. 일) and 세액자리1..10 (십억 .. 일),
-// from the row's TOPGITAN2 and TOPGITAN1 (no VAT cells when it is empty).
+// from the row's TOPGITAN2 and TOPGITAN1 (no VAT cells when it is empty);
+// 품목월 and 품목일 of the item row from its PANMAEDATE (empty when no date
+// prints), and 외상미수금, the total of a "청구" invoice (else empty).
 report::ReportData invoiceReportData(TDM1& dm);
 
 // "청구", "영수", "없음" for the claim choices 0, 1, 2 ("****").

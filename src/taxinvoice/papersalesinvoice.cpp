@@ -3,20 +3,23 @@
 #include <QStringList>
 #include <cmath>
 
+#include "core/numbers.h"
 #include "core/changes.h"
 #include "core/db/codec.h"
-#include "core/error.h"
 #include "core/db/fbconnection.h"
-#include "core/slips/invoicemarks.h"
 #include "core/db/keys.h"
+#include "core/db/txrunner.h"
+#include "core/error.h"
+#include "core/money/balance.h"
 #include "core/newrowdefaults.h"
-#include "taxinvoice/invoiceprint.h"
 #include "core/session.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
 #include "products/stockslips.h"
 #include "taxinvoice/coveredslips.h"
+#include "taxinvoice/invoiceprint.h"
+#include "taxinvoice/issueclaim.h"
 
 namespace vimbo::taxinvoice {
 
@@ -60,10 +63,11 @@ QString checkPaperSalesInvoicePrint(const PaperSalesInvoice& in) {
 
 namespace {
 
-double finite(double v, const char* field) {
+double finite(double v, const char* field, Measure measure = Measure::Amount) {
     if (!std::isfinite(v))
         throw Error(
             QStringLiteral("[ 자료확인 ] %1: 숫자가 아닙니다.").arg(QString::fromUtf8(field)));
+    requireInRange(v, measure, QString::fromUtf8(field));
     return v;
 }
 
@@ -130,7 +134,7 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
     set("TOPGITAN2", supply);
     set("PANMAENAME", item);
     set("TOP_SG_GUGAEK", spec);
-    set("TOP_SG_SURANG", finite(in.quantity.value_or(0), "수량"));
+    set("TOP_SG_SURANG", finite(in.quantity.value_or(0), "수량", Measure::Quantity));
     set("TOP_SG_DANGA", finite(in.unitPrice.value_or(0), "단가"));
     set("PANMAEDATE", in.date);
     set("TOP_SG_BIGO_1", remark1);
@@ -148,6 +152,7 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
     int newKey = 0;
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         SavedInvoice r;
+        money::holdCustomer(conn, tr, in.customerKey);
         int key = in.existingKey;
         double received = 0;  // the row's own IBGUM_PAY1
         bool inserting = false;
@@ -177,6 +182,13 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
                 inserting = true;
             }
         }
+        if (in.consolidated)
+            if (auto conflict = holdSlipsToCover(conn, tr, in.coveredSlips, key)) {
+                r.status = SavedInvoice::Status::Refused;
+                r.message = coverConflictMessage(*conflict);
+                r.caption = kConflictCaption;
+                return r;
+            }
         NewRowValues values = cols;
         values.emplace_back(QStringLiteral("MISUPAY"), vat - received);
         appendStamp(values, makeAuditStamp(conn, inserting));

@@ -59,16 +59,18 @@ QString checkPaperSalesInvoicePrint(const PaperSalesInvoice& in);
 struct SavedInvoice {
     enum class Status { Saved, Refused, SlipGone };
     Status status = Status::Saved;
-    QString message;  // Refused: the check's message
+    QString message;  // Refused: the check's message, or the slips another invoice covers
+    QString caption;  // Refused: its title (empty: kInputTitle)
     int key = 0;      // the invoice row written
     int marked = 0;   // slips marked as covered
 };
 
 // Checks, then writes the row and marks the covered slips in one transaction
-// of its own; the windows are told after the commit. An opened invoice that
-// another PC deleted writes nothing (SlipGone). A duplicate found by the item's
-// first 40 characters, the amounts, the date and the customer is written over
-// by its own key.
+// of its own, the customer row held first; the windows are told after the
+// commit. An opened invoice that another PC deleted writes nothing (SlipGone).
+// A duplicate found by the item's first 40 characters, the amounts, the date
+// and the customer is written over by its own key. A consolidated invoice
+// whose slips another invoice covers meanwhile is refused, nothing written.
 SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice& in);
 
 // The print row of the form as filled: the customer's columns, the slip the

@@ -9,6 +9,7 @@
 #include "core/slips/invoicemarks.h"
 #include "core/db/keys.h"
 #include "core/newrowdefaults.h"
+#include "core/numbers.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips/slips.h"
@@ -59,6 +60,9 @@ ReceivedSave writeInvoice(db::Connection& conn, db::Transaction& tr, int existin
 }  // namespace
 
 ReceivedSave savePaperPurchaseInvoice(db::Connection& conn, const PaperPurchaseInvoice& in) {
+    requireAmount(in.supply, QStringLiteral("공급가액"));
+    requireAmount(in.vat, QStringLiteral("세액"));
+    requireAmount(in.total, QStringLiteral("합계금액"));
     const bool exempt = exemptLike(in.title);
     const double vat = exempt ? 0.0 : in.vat;
     const QString item = columnText(in.item, 100, "품목");
@@ -112,6 +116,11 @@ ReceivedSave savePaperPurchaseInvoice(db::Connection& conn, const PaperPurchaseI
 
 ReceivedSave saveElectronicPurchaseInvoice(db::Connection& conn,
                                            const ElectronicPurchaseInvoice& in) {
+    requireQuantity(in.quantity, QStringLiteral("수량"));
+    requireAmount(in.unitPrice, QStringLiteral("단가"));
+    requireAmount(in.supply, QStringLiteral("공급가액"));
+    requireAmount(in.vat, QStringLiteral("세액"));
+    requireAmount(in.total, QStringLiteral("합계금액"));
     NewRowValues v;
     auto set = [&v](const char* c, const QVariant& value) {
         v.emplace_back(QString::fromLatin1(c), value);
@@ -177,16 +186,15 @@ struct EdiImport::Values {
 
 EdiImport::EdiImport(db::Connection& conn, TDM1& dm, const excel::Sheet& sheet)
     : conn_(conn), dm_(dm), sheet_(sheet) {
-    if (!sheet.rows.empty())
-        for (int c = 0; c < sheet.columnCount(); ++c) {
-            const QString t = sheet.at(0, c).toText().trimmed();
-            if (!t.isEmpty() && !columns_.contains(t)) columns_.insert(t, c);
-        }
+    for (int c = 0; c < sheet.columnCount(); ++c) {
+        const QString t = sheet.at(0, c).toText().trimmed();
+        if (!t.isEmpty() && !columns_.contains(t)) columns_.insert(t, c);
+    }
     headerWidths_ = excel::textWidths(conn, QStringLiteral("PANMAETOP"));
     customerWidths_ = excel::textWidths(conn, QStringLiteral("GOGAEK"));
 }
 
-int EdiImport::rows() const { return std::max(0, int(sheet_.rows.size()) - 1); }
+int EdiImport::rows() const { return std::max(0, sheet_.rowCount() - 1); }
 
 int EdiImport::column(const QString& title, int excelRow) const {
     const auto it = columns_.constFind(title);
@@ -209,9 +217,11 @@ EdiImport::Values EdiImport::read(int row) const {
         excel::checkText(t, headerWidths_.value(QString::fromLatin1(column)), place(title));
         return t;
     };
-    const QString digits = cell("사업자번호").toText().trimmed();
-    if (digits.isEmpty()) return v;
-    v.number = digits.left(3) + QLatin1Char('-') + digits.mid(3, 2) + QLatin1Char('-') + digits.mid(5);
+    const QString typed = cell("사업자번호").toText().trimmed();
+    if (typed.isEmpty()) return v;
+    // The export writes ten digits; hyphens typed into it are taken as well.
+    excel::checkBusinessNumber(typed, place("사업자번호"));
+    v.number = businessNumberForm(*businessNumberDigits(typed));
     excel::checkText(v.number, customerWidths_.value(QStringLiteral("SAUPNO")), place("사업자번호"));
     const excel::Cell& d = cell("작성일자");
     if (d.kind == excel::Cell::Kind::Date) {
@@ -229,8 +239,10 @@ EdiImport::Values EdiImport::read(int row) const {
                 QStringLiteral("작성일자는 여덟 자리 숫자(YYYYMMDD)여야 합니다. (%1)").arg(t));
     }
     v.item = text("품목", "PANMAENAME");
-    v.supply = excel::cellNumber(cell("공급가액"), place("공급가액"));
-    v.vat = excel::cellNumber(cell("세액"), place("세액"));
+    v.supply = excel::cellNumber(cell("공급가액"), Measure::Amount, place("공급가액"));
+    v.vat = excel::cellNumber(cell("세액"), Measure::Amount, place("세액"));
+    if (!inRange(v.supply + v.vat, Measure::Amount))
+        throw excel::ImportCheckError(place("공급가액") + rangeText(Measure::Amount));
     v.serial = text("일련번호", "TOP_SG_SERIALNUM");
     v.title = ediTitle(cell("과세구분").toText());
     v.claim = ediClaim(cell("영수/청구").toText());

@@ -2,28 +2,63 @@
 
 #include "core/changes.h"
 #include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
+#include "customers/slipconflict.h"
 #include "sales/slipprint.h"
 #include "taxinvoice/invoiceprint.h"
+#include "taxinvoice/issueclaim.h"
 #include "taxinvoice/papersalesinvoice.h"
 
 namespace vimbo::taxinvoice {
 
-bool markSlipAsPaperInvoice(db::Connection& conn, int slipKey, int claim) {
+SlipMark markSlipAsPaperInvoice(db::Connection& conn, int slipKey, int claim) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
-        const AuditStamp s = makeAuditStamp(conn, false);
-        const int rows = conn.execute(
+        SlipMark out;
+        const std::optional<int> customer = money::holdSlipCustomer(conn, tr, slipKey);
+        const db::QueryResult slip =
+            customer ? conn.select(QStringLiteral("SELECT SAEGUM_PRINT, SAEGUM_CODE_GUBUN, "
+                                                  "TOP_SG_SERIALNUM FROM PANMAETOP WHERE "
+                                                  "PANMAE_TOP_COUNT = ? WITH LOCK"),
+                                   {slipKey}, &tr)
+                     : db::QueryResult{};
+        if (slip.rows.empty()) {
+            out.refusal = customers::hub::kSlipGoneMessage;
+            out.caption = customers::hub::kConflictTitle;
+            return out;
+        }
+        const db::Row& s = slip.rows[0];
+        const QString serial = s[2].isNull() ? QString() : s[2].toString().trimmed();
+        if (!serial.isEmpty()) {
+            out.refusal = QStringLiteral(
+                              "[ 발행불가 ] 이 전표는 이미 전자세금계산서(일련번호 %1)로 "
+                              "발행되었습니다.")
+                              .arg(serial);
+            out.caption = kConflictCaption;
+            return out;
+        }
+        // Its own paper invoice may be printed again; any other invoice's mark refuses.
+        const bool ownPaper = !s[0].isNull() && s[0].toString() == QLatin1String("1") &&
+                              s[1].toInt() == JunPu_GuBun_Code::SalesTaxInvoice;
+        if (!ownPaper)
+            if (auto conflict = holdSlipsToCover(conn, tr, {slipKey}, 0)) {
+                out.refusal = coverConflictMessage(*conflict);
+                out.caption = kConflictCaption;
+                return out;
+            }
+        const AuditStamp st = makeAuditStamp(conn, false);
+        conn.execute(
             QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '1', SAEGUM_CODE_GUBUN = ?, "
                            "HAISA_SANGHO_NAME = ?, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
                            "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE PANMAE_TOP_COUNT = ?"),
-            {JunPu_GuBun_Code::SalesTaxInvoice, claimText(claim), s.loginName, s.gubun, s.date,
-             s.time, slipKey},
+            {JunPu_GuBun_Code::SalesTaxInvoice, claimText(claim), st.loginName, st.gubun, st.date,
+             st.time, slipKey},
             &tr);
-        if (rows == 0) return false;
+        out.marked = true;
         afterCommit(tr, [] { emit changes().slipsChanged(-1); });
-        return true;
+        return out;
     });
 }
 

@@ -16,9 +16,15 @@ class Connection;
 
 namespace vimbo::taxinvoice {
 
+struct SlipMark {
+    bool marked = false;
+    QString refusal, caption;  // why not: the slip is gone, covered or sent electronically
+};
 // Writes the three columns by key, stamped as a post of the slip list, in one
-// transaction of its own. False when another PC deleted the slip (nothing written).
-bool markSlipAsPaperInvoice(db::Connection& conn, int slipKey, int claim);
+// transaction of its own, the slip's customer held first. A slip printed as
+// its paper invoice before is marked again; one that another invoice covers,
+// or that carries an electronic invoice's serial, is refused.
+SlipMark markSlipAsPaperInvoice(db::Connection& conn, int slipKey, int claim);
 
 struct SlipInvoicePrint {
     QString templateFile;

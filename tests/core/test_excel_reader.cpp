@@ -118,7 +118,7 @@ TEST(ExcelReader, ReadsTheFirstSheetWrittenByTheWriterInTheSameProcess) {
     QTemporaryDir dir;
     const excel::Sheet s = excel::readFirstSheet(written(dir));
     EXPECT_EQ(s.name, "거래처");
-    ASSERT_EQ(s.rows.size(), 4u);
+    ASSERT_EQ(s.rowCount(), 4);
     EXPECT_EQ(s.at(0, 0).toText(), "고객/거래처");
     EXPECT_EQ(s.at(1, 0).toText(), "가나상사");
     EXPECT_EQ(s.at(1, 1).kind, Cell::Kind::Number);
@@ -149,7 +149,7 @@ TEST(ExcelReader, ReadsWhatTheProgramsGridExportWrites) {
         w.close();
     }
     const excel::Sheet s = excel::readFirstSheet(path);
-    ASSERT_EQ(s.rows.size(), 3u);
+    ASSERT_EQ(s.rowCount(), 3);
     EXPECT_EQ(s.at(0, 2).toText(), "등록일");
     EXPECT_EQ(s.at(1, 0).toText(), "가나상사");
     EXPECT_EQ(s.at(1, 1).toText(), "1500000");
@@ -163,7 +163,7 @@ TEST(ExcelReader, HandZippedWorkbookWithPhoneticRunsAndInlineStrings) {
     QTemporaryDir dir;
     const excel::Sheet s = excel::readFirstSheet(handZipped(dir));
     EXPECT_EQ(s.name, "목록");
-    ASSERT_EQ(s.rows.size(), 3u);
+    ASSERT_EQ(s.rowCount(), 3);
     EXPECT_EQ(s.at(0, 0).toText(), "東京商事");
     EXPECT_EQ(s.at(0, 1).toText(), "서울 상회");
     EXPECT_EQ(s.at(0, 2).toText(), "인라인");
@@ -178,7 +178,7 @@ TEST(ExcelReader, HandZippedWorkbookWithPhoneticRunsAndInlineStrings) {
 TEST(ExcelReader, Excel97WorkbookWithADateAndAFormula) {
     const excel::Sheet s = excel::readFirstSheet(VIMBO_SOURCE_DIR "/tests/core/data/reader.xls");
     EXPECT_EQ(s.name, "거래처");
-    ASSERT_GE(s.rows.size(), 3u);
+    ASSERT_GE(s.rowCount(), 3);
     EXPECT_EQ(s.at(0, 0).toText(), "고객/거래처");
     EXPECT_EQ(s.at(1, 0).toText(), "가나상사");
     EXPECT_EQ(s.at(1, 1).toText(), "1500000");
@@ -251,7 +251,7 @@ TEST(ExcelReader, TwentyThousandRowsOfThirtyColumnsUnderThreeSeconds) {
     const excel::Sheet s = excel::readFirstSheet(path);
     const qint64 ms = t.elapsed();
     std::printf("reader: 20000 x 30 cells in %lld ms\n", static_cast<long long>(ms));
-    ASSERT_EQ(s.rows.size(), 20000u);
+    ASSERT_EQ(s.rowCount(), 20000);
     EXPECT_EQ(s.at(19999, 29).toText(), QString::number(19999 * 31 + 29));
     if (test::timingChecks()) {
         EXPECT_LT(ms, 3000);

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
@@ -173,11 +174,17 @@ TEST(ExitBackup, CancelKeepsTheMainWindowAndNoExitWindowWithoutOne) {
     main.setWorkingDate("2024-12-20");
     main.show();
     // "취   소" keeps the main window; the next exit window opens on the backup page again.
-    for (const char* button : {"RzBitBtn1", "RzBitBtn5"}) {
+    // Esc cancels as well: a key that ends the program with a backup would be a trap.
+    for (const char* button : {"RzBitBtn1", "RzBitBtn5", "Esc"}) {
         whenExitWindow([&](TEnd_Form* end) {
             EXPECT_EQ(end->ui->RzPageControl1->currentWidget(), end->ui->TabSheet1);
             EXPECT_FALSE(end->ui->RzPageControl1->tabBar()->isVisible());
-            end->findChild<QPushButton*>(button)->click();
+            if (std::string(button) == "Esc") {
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(end, &esc);
+            } else {
+                end->findChild<QPushButton*>(button)->click();
+            }
         });
         main.close();
         EXPECT_TRUE(main.isVisible()) << button;

@@ -65,9 +65,9 @@ TEST(FiniteNumbers, RefusedAtEveryWritingEdgeAndNeverStored) {
     const std::vector<Case> cases = {
         {"typed sale price",
          [&] { saveProductChanges(c, 1, {{QStringLiteral("MAECHULDANGA"), kNan}}); },
-         "MAECHULDANGA"},
+         "매출단가"},
         {"typed stock",
-         [&] { saveProductChanges(c, 1, {{QStringLiteral("HEUNJAEGO"), -kInf}}); }, "HEUNJAEGO"},
+         [&] { saveProductChanges(c, 1, {{QStringLiteral("HEUNJAEGO"), -kInf}}); }, "현재재고"},
         {"transfer amount",
          [&] {
              ledgers::moneybook::transfer(c, QDate(2024, 6, 1), kInf, {QStringLiteral("현금"), {}},

@@ -340,6 +340,17 @@ TEST(MainWindow, ReminderDatedTodayIsListed) {
     f.items[0]->click();
     EXPECT_EQ(f.rowCount(), 0);
     EXPECT_EQ(messages.messages.size(), 1);
+
+    // Opened with nothing to list: the window comes first, then the message
+    // over it, not a message and then an empty window.
+    messages.messages.clear();
+    TMessage_Form empty;
+    EXPECT_TRUE(messages.messages.isEmpty()) << "said before the window opened";
+    empty.show();
+    for (int i = 0; i < 5 && messages.messages.isEmpty(); ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(empty.isVisible());
+    EXPECT_EQ(messages.messages,
+              QStringList{QStringLiteral("[ 자료없음 ] 해당 메세지 자료가 없습니다..")});
 }
 
 TEST(MainWindow, WaitWindowsShowTheirTexts) {

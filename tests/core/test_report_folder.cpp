@@ -225,6 +225,13 @@ const std::pair<const char*, Doc> kTemplates[] = {
     {"R_세금계산_세무_매입_1.fr3", Doc::Other},
 };
 
+// What a template's print must show of the world's sale of 282,975 won
+// (257,250 + VAT 25,725), read from its PDF without blanks.
+const std::pair<const char*, std::vector<const char*>> kMustRead[] = {
+    // A receipt states what the customer pays.
+    {"K_GR_YS_PRT_1_240610.fr3", {"합계:282,975원"}},
+};
+
 // Templates no print fills from data, with the reason. None today.
 const std::vector<std::pair<QString, QString>> kNotFilled = {};
 
@@ -308,6 +315,13 @@ Found check(const QString& file, Doc doc, const PreparedReport& r, const QString
             for (const report::ReportObject& o : b.objects)
                 wordsInTemplate |= o.text.contains(QStringLiteral("견적한글금액"));
     if (wordsInTemplate && words.empty()) f.faults << QStringLiteral("no amount in words printed");
+
+    for (const auto& [name, texts] : kMustRead) {
+        if (file != QString::fromUtf8(name)) continue;
+        for (const char* t : texts)
+            if (!text.contains(QString::fromUtf8(t)))
+                f.faults << QStringLiteral("\"%1\" not printed").arg(QString::fromUtf8(t));
+    }
 
     if (doc != Doc::Slip) return f;
     const Roles roles = rolesOf(rep);

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -223,6 +225,11 @@ TEST_F(Preview, FaxWithoutNumberAndOverlayAndTempFolder) {
         EXPECT_EQ(f.overlay()->geometry(),
                   QRect(g.left() + 10, g.top() + 25, g.width() - 20, g.height() - 60));
         EXPECT_NEAR(f.overlay()->windowOpacity(), 105.0 / 255.0, 0.01);
+        // The preview with its title bar and frame fits the screen's free area.
+        const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
+        EXPECT_LE(f.height() + 40, free.height());
+        EXPECT_LE(f.width() + 16, free.width());
+        EXPECT_EQ(f.y(), free.top());
         f.showReport(simple(), report::standardReportData(db.dm()));
         f.bt_Fax->click();
         EXPECT_EQ(rec.messages.last(), "거래처 팩스번호가 없습니다.");

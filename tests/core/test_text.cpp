@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iconv.h>
 
+#include "core/businessnumber.h"
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
 #include "core/displayformat.h"
@@ -192,6 +193,31 @@ TEST(DisplayFormat, NumbersAndDatesAsTheWindowsShowThem) {
     EXPECT_EQ(fmt::formatDateTime(dt, "yyyy/mm/dd"), "2026/12/12");
     EXPECT_EQ(fmt::formatDateTime(dt, "hh:nn:ss"), "09:05:07");
     EXPECT_EQ(fmt::formatDateTime(dt, QString::fromUtf8(fmt::kDefaultDateTimeFormat)), QStringLiteral("2026년 12월 12일 토요일"));
+}
+
+TEST(BusinessNumber, EitherStoredFormPrintsAsThreeTwoFiveAndComparesByDigits) {
+    const struct {
+        const char* stored;
+        const char* printed;
+        const char* digits;
+    } cases[] = {
+        {"1058112345", "105-81-12345", "1058112345"},
+        {"105-81-12345", "105-81-12345", "1058112345"},
+        {" 105 81 12345 ", "105-81-12345", "1058112345"},
+        {"10581-12345", "105-81-12345", "1058112345"},
+        // Not a business number of ten digits: printed as stored.
+        {"9001011234567", "9001011234567", "9001011234567"},
+        {"900101-1234567", "900101-1234567", "9001011234567"},
+        {"105-81-1234", "105-81-1234", "105811234"},
+        {"105-81-123456", "105-81-123456", "10581123456"},
+        {"사업자 105-81-12345", "사업자 105-81-12345", "1058112345"},
+        {"", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(formatBizNo(QString::fromUtf8(c.stored)), QString::fromUtf8(c.printed));
+        EXPECT_EQ(bizNoDigits(QString::fromUtf8(c.stored)), QString::fromUtf8(c.digits));
+    }
 }
 
 TEST(ProgramFolder, WindowsPathsMapCaseInsensitively) {

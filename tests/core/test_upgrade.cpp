@@ -474,7 +474,17 @@ TEST(SchemaUpgrade, FreshDatabaseSignInUsesTheDataModuleAndRunsOnlyTheEverySignI
     CleanUp cleanUp;
     settings::lanCon1("VER_N");  // the settings dataset open from the login
     up::SignInUpgradeReport report;
-    EXPECT_EQ(signIn(t.conn(), &report), up::UpgradeResult::Continue);
+    // Every step looks before it alters: the engine refuses nothing, so the
+    // log holds no "unsuccessful metadata update".
+    static QStringList logged;
+    logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString& m) { logged << m; });
+    const up::UpgradeResult result = signIn(t.conn(), &report);
+    qInstallMessageHandler(before);
+    EXPECT_EQ(result, up::UpgradeResult::Continue);
+    EXPECT_TRUE(logged.filter(QStringLiteral("database error")).isEmpty())
+        << logged.join('\n').toStdString();
     EXPECT_EQ(report.stepsRun, QStringList({"repair L", "repair M cash", "own step"}));
     EXPECT_TRUE(messages.list().isEmpty());
     EXPECT_EQ(cleanUp.calls, 0);

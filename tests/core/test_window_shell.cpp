@@ -5,6 +5,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileSystemModel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -128,6 +135,53 @@ TEST(WindowShell, QtOwnTextsAreKorean) {
     for (const QString& t : texts)
         EXPECT_FALSE(t.contains(QRegularExpression(QStringLiteral("^[A-Za-z ]+"))))
             << t.toStdString();
+}
+
+// Started by FileDialogDatesAreKorean as a program of its own: the date
+// convention is taken when the application starts.
+TEST(WindowShellChild, FileListDatesAreKorean) {
+    if (qEnvironmentVariableIsEmpty("VIMBO_DATES_CHILD")) GTEST_SKIP() << "started by its parent";
+    ui::useKoreanDates();
+    app();
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("주문.xlsx")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2024, 12, 14), QTime(10, 30)),
+                              QFileDevice::FileModificationTime));
+    f.close();
+    // The list the file dialogs show.
+    QFileSystemModel model;
+    const QModelIndex root = model.setRootPath(dir.path());
+    QElapsedTimer clock;
+    clock.start();
+    while (model.rowCount(root) == 0 && clock.elapsed() < 10000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
+    ASSERT_EQ(model.rowCount(root), 1);
+    const QString date = model.index(0, 3, root).data().toString();
+    EXPECT_TRUE(date.startsWith(QStringLiteral("24. 12. 14."))) << date.toStdString();
+    EXPECT_FALSE(date.contains(QStringLiteral("Dec"))) << date.toStdString();
+}
+
+TEST(WindowShell, FileDialogDatesAreKorean) {
+    app();
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char* v : {"LC_ALL", "LC_TIME", "LANGUAGE"}) env.remove(QString::fromLatin1(v));
+    env.insert(QStringLiteral("LANG"), QStringLiteral("C"));
+    env.insert(QStringLiteral("VIMBO_DATES_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=WindowShellChild.FileListDatesAreKorean")});
+    ASSERT_TRUE(child.waitForFinished(60000));
+    const QString out = QString::fromUtf8(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
 }
 
 TEST(WindowShell, QuestionsShowTheirTitleAndIcon) {

@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTimer>
@@ -181,7 +182,8 @@ TEST_F(Windows, SaveAndAddAnotherNeedsAName) {
 TEST_F(Windows, ChangeRenamesTheSlipCopiesAndNoKeepsTheRow) {
     db.addCustomer(
         1001, u("가나상사"),
-        {{"TEL1", "02-111"}, {"DAMDANGNAME_S", u("박영업")}, {"LOGIN_NAME", u("김입력")}});
+        {{"TEL1", "02-111"}, {"DAMDANGNAME_S", u("박영업")}, {"LOGIN_NAME", u("김입력")},
+         {"JAMGO_1", u("세별도")}});
     db.addCustomer(1002, u("가나상사"));  // a namesake: no warning while changing
     db.addSlip(501, 1001);
     db.addSlip(502, 1002);
@@ -217,6 +219,29 @@ TEST_F(Windows, ChangeRenamesTheSlipCopiesAndNoKeepsTheRow) {
     changeCustomer(nullptr);
     EXPECT_EQ(db.customerValue(1001, "TEL1").toString(), "02-111");
     EXPECT_EQ(db.slipCopies(1001), slipsBefore);
+
+    // Opened for a change and left as it was, with Esc, F12 or "닫기": no
+    // question, nothing written.
+    const QVariant stamp = db.customerValue(1001, "DATA_EDIT_TIME");
+    for (const char* leave : {"Esc", "F12", "RzBitBtn5"}) {
+        SCOPED_TRACE(leave);
+        rec.messages.clear();
+        WhenModal untouched([&](QWidget* w) {
+            // The VAT mode is shown, not chosen here: its buttons look it.
+            for (const char* r : {"rb_Vat_1", "rb_Vat_2", "rb_Vat_3", "rb_Vat_4"}) {
+                EXPECT_FALSE(child<QRadioButton>(w, r)->isEnabled()) << r;
+                EXPECT_EQ(child<QRadioButton>(w, r)->isChecked(), std::string(r) == "rb_Vat_2")
+                    << r;
+            }
+            if (std::string(leave) == "Esc") key(w, Qt::Key_Escape);
+            else if (std::string(leave) == "F12") key(w, Qt::Key_F12);
+            else child<QPushButton>(w, leave)->click();
+        });
+        changeCustomer(nullptr);
+        EXPECT_TRUE(untouched.fired);
+        EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
+        EXPECT_EQ(db.customerValue(1001, "DATA_EDIT_TIME"), stamp);
+    }
 
     // The salesperson is not among the copies that follow a change.
     WhenModal salesperson([&](QWidget* w) {

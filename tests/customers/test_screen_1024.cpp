@@ -9,12 +9,15 @@
 #include <initializer_list>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
+#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -32,6 +35,7 @@
 #include "customers/hub/registerhub.h"
 #include "customers/windows/gogaekform2.h"
 #include "customers/windows/registercustomers.h"
+#include "reports/windows/registerreports.h"
 #include "purchases/windows/registerpurchases.h"
 #include "sales/windows/panmaeinform.h"
 #include "sales/windows/registersales.h"
@@ -278,3 +282,84 @@ TEST(Screen1024, QuotationAndInteriorEditorsShowTheirCommands) {
         e->close();
     }
 }
+
+// The totals windows in the main window on this screen: the window does not
+// scroll sideways, and every figure (a total receivable of 50,000,000 among
+// them) shows whole.
+TEST(Screen1024, TheTotalsWindowsShowTheirFiguresWhole) {
+    test::HubDb h;
+    customers::registerCustomerWindows();
+    customers::registerHubWindows();
+    reports::registerReportWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"),
+                  {{"TOTALMISUPAY", 50000000.0},
+                   {"DAMDANGNAME_S", QStringLiteral("김영업")},
+                   {"GO_JIYEG_S", QStringLiteral("경기")},
+                   {"GOGUBUN_S", QStringLiteral("도매")}});
+    h.addSlip(10, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET PANMAEPAY = 12345678, TOP_PANMAE_PAY = 12345678, "
+        "TOP_PANMAE_MISU_PAY = 12345678, TOPGITAN2 = 11223344, TOPGITAN1 = 1122334, "
+        "T28N1 = 50000000, TOP_DAMDANGNAME_S = '김영업', TOP_GO_JIYEG_S = '경기', "
+        "TOP_GOGUBUN_S = '도매', TOP_GOGAEKNAME = '가나다라마바사상사 주식회사', "
+        "JAEPUM_SAEBU_CHANGGO_INT = 1, TOP_CHAMGO_GUBUN_S = '일반' "
+        "WHERE PANMAE_TOP_COUNT = 10"));
+    TMain_Form mf;
+    signIn(mf);
+    mf.resize(1008, 728);
+    mf.show();
+    settle();
+    for (const char* item :
+         {"MenuItem3", "MenuItem5", "N8", "MenuItem6", "N299", "N14", "N3", "MenuItem9"}) {
+        SCOPED_TRACE(item);
+        QAction* a = mf.actionNamed(QString::fromLatin1(item));
+        ASSERT_TRUE(a);
+        a->trigger();
+        settle();
+        ASSERT_TRUE(mf.subScreen());
+        // The window's content is docked in the main window.
+        auto shown = [&](auto* type, const char* name) {
+            using W = std::remove_pointer_t<decltype(type)>;
+            for (W* w : mf.findChildren<W*>(QString::fromLatin1(name)))
+                if (w->isVisible()) return w;
+            return static_cast<W*>(nullptr);
+        };
+        QDateEdit* from = shown(static_cast<QDateEdit*>(nullptr), "PanMae_DateEdit1");
+        QPushButton* run = shown(static_cast<QPushButton*>(nullptr), "RzBitBtn89");
+        ASSERT_TRUE(from && run);
+        from->setDate(QDate(2024, 5, 1));
+        run->click();
+        settle();
+        EXPECT_EQ(mf.size(), QSize(1008, 728));
+        for (QScrollArea* area : mf.findChildren<QScrollArea*>()) {
+            if (!area->isVisible()) continue;
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
+                << area->objectName().toStdString() << " scrolls sideways";
+        }
+        // A figure fits its box, or is drawn smaller to fit but still readable.
+        int figures = 0, smaller = 0;
+        for (QLabel* l : mf.findChildren<QLabel*>()) {
+            static const QRegularExpression digit(QStringLiteral("[0-9]"));
+            if (!l->isVisible() || l->wordWrap() || !l->text().contains(digit)) continue;
+            ++figures;
+            const int text = l->fontMetrics().horizontalAdvance(l->text());
+            const int room = l->contentsRect().width();
+            if (text <= room) continue;
+            ++smaller;
+            EXPECT_TRUE(l->property("shrinksToFit").toBool())
+                << l->objectName().toStdString() << " cuts \"" << l->text().toStdString() << "\"";
+            EXPECT_GE(l->font().pointSizeF() * room / text, 7.0)
+                << l->objectName().toStdString() << " too small for \"" << l->text().toStdString()
+                << "\"";
+        }
+        EXPECT_GT(figures, 0);
+        if (std::string(item) == "MenuItem3") {
+            EXPECT_GT(smaller, 0);  // 12,345,678 in a short box
+        }
+        shoot(&mf, QStringLiteral("1024_totals_%1").arg(QString::fromLatin1(item)));
+        mf.SubForm_Close_Button1Click();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+

@@ -3,7 +3,11 @@
 // letter gets its full width.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
@@ -55,6 +59,53 @@ TEST(LargeScreen, TheSlipEditorsOpenAtTheirOwnSizes) {
         EXPECT_EQ(e->size(), ed.size);
         e->close();
     }
+}
+
+// The customer's earlier price dates the size caption ("규   격(2024-05-02
+// 이전단가)"): the name field gives the caption its room and the window keeps
+// its size, through the search, the save and the cleared row.
+TEST(LargeScreen, TheQuotationEditorKeepsItsSizeWithADatedSizeCaption) {
+    test::HubDb h;
+    customers::registerHubWindows();
+    purchases::registerPurchaseWindows();
+    h.addCustomer(1, QStringLiteral("가나상사"));
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, MAECHULDANGA, JAE_STOP) "
+        "VALUES (9001, '사과', '대', 10, 2000, '사용')"));
+    h.addSlip(800, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 2));
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAE SET JAEPUMCOUNT = 9001, S_JAEPUM_NAME = '사과', DANGA = 1800, "
+        "SAE_GUBUN = 5, SAE_GO_COUNT = 1, PANMAEDATE = '2024-05-02' WHERE PANMAE_TOP_COUNT = 800"));
+    h.addSlip(801, 1, 9, QStringLiteral("견적서"), QDate(2024, 5, 10));
+    h.chooseCustomer(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 801));
+    std::unique_ptr<QWidget> e(openWindow(newslip::kQuotationEditor));
+    ASSERT_TRUE(e);
+    e->show();
+    settle();
+    ASSERT_EQ(e->size(), QSize(1034, 831));
+    auto* name = e->findChild<QLineEdit*>(QStringLiteral("RzEdit2"));
+    auto* caption = e->findChild<QLabel*>(QStringLiteral("Label17"));
+    const int nameWidth = name->width();
+    name->setText(QStringLiteral("사과"));
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(name, &enter);
+    settle();
+    EXPECT_EQ(caption->text(), QStringLiteral("규   격(2024-05-02 이전단가)"));
+    EXPECT_EQ(e->size(), QSize(1034, 831));
+    // The name gave the caption what it could; the date shows.
+    EXPECT_LT(name->width(), nameWidth);
+    const QString shown = caption->fontMetrics().elidedText(caption->text(), Qt::ElideRight,
+                                                            caption->contentsRect().width());
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("규   격(2024-05-02"))) << shown.toStdString();
+    if (const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS"); !shots.isEmpty())
+        e->grab().save(shots + QStringLiteral("/quotation_editor_dated_caption.png"));
+    e->findChild<QPushButton*>(QStringLiteral("RzBitBtn1"))->click();
+    settle();
+    EXPECT_EQ(caption->text(), QStringLiteral("규   격"));
+    EXPECT_EQ(e->size(), QSize(1034, 831));
+    EXPECT_EQ(name->width(), nameWidth);
+    e->close();
 }
 
 TEST(LargeScreen, TheOfficialLetterTakesItsFullWidth) {

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -17,6 +18,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 
 #include "app/windows/registerall.h"
 #include "core/inifile.h"
@@ -78,6 +80,23 @@ void expectApartAndInside(const QWidget& window, const QStringList& names) {
 
 void settle() {
     for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// Opens every registered window over the main window as its opener would,
+// non-modal, shows it and hands over the shown ones; frees each after.
+void forEachShownWindow(TMain_Form& mf,
+                        const std::function<void(const QString&, QPointer<QWidget>&)>& f) {
+    for (const QString& name : registeredWindows()) {
+        SCOPED_TRACE(name.toStdString());
+        QPointer<QWidget> w = openWindow(name, &mf, {});
+        if (!w) continue;
+        w->setWindowModality(Qt::NonModal);
+        w->show();
+        settle();
+        if (w && w->isVisible()) f(name, w);
+        delete w.data();
+        settle();
+    }
 }
 
 QSize screenRoom() {
@@ -149,28 +168,51 @@ TEST(SmallScreens, EveryRegisteredWindowFitsTheScreen) {
     signIn(mf);
     const QSize room = screenRoom();
     int shown = 0, scrolling = 0;
-    for (const QString& name : registeredWindows()) {
-        SCOPED_TRACE(name.toStdString());
-        QPointer<QWidget> w = openWindow(name, &mf, {});
-        if (!w) continue;
-        w->setWindowModality(Qt::NonModal);
-        w->show();
-        settle();
-        if (w && w->isWindow() && w->isVisible()) {
-            ++shown;
-            EXPECT_LE(w->width(), room.width());
-            EXPECT_LE(w->height(), room.height());
-            const QSize need = w->minimumSizeHint();
-            EXPECT_GE(w->width(), need.width()) << "squeezed";
-            EXPECT_GE(w->height(), need.height()) << "squeezed";
-            if (w->findChild<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea"))) ++scrolling;
-        }
-        delete w.data();
-        settle();
-    }
+    forEachShownWindow(mf, [&](const QString&, QPointer<QWidget>& w) {
+        if (!w->isWindow()) return;
+        ++shown;
+        EXPECT_LE(w->width(), room.width());
+        EXPECT_LE(w->height(), room.height());
+        const QSize need = w->minimumSizeHint();
+        EXPECT_GE(w->width(), need.width()) << "squeezed";
+        EXPECT_GE(w->height(), need.height()) << "squeezed";
+        if (w->findChild<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea"))) ++scrolling;
+    });
     EXPECT_GE(shown, 20);
     // The sales editor at least needs more than this screen.
     EXPECT_GE(scrolling, 1);
+}
+
+// Every registered window as the user leaves it with Esc: a dialog closes, as
+// with its close button, without a question when nothing was changed; any
+// other window takes the key without harm.
+TEST(SmallScreens, EscClosesEveryRegisteredDialog) {
+    test::HubDb h;
+    test::MessageRecorder messages;
+    messages.answer = false;
+    registerAllWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    TMain_Form mf;
+    signIn(mf);
+    QStringList stayed, asked;
+    int dialogs = 0;
+    forEachShownWindow(mf, [&](const QString& name, QPointer<QWidget>& w) {
+        QWidget* focus = QApplication::focusWidget();
+        QWidget* target = focus && w->isAncestorOf(focus) ? focus : w.data();
+        const bool dialog = qobject_cast<QDialog*>(w) != nullptr;
+        messages.messages.clear();
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(target, &esc);
+        settle();
+        if (!dialog) return;
+        ++dialogs;
+        if (w && w->isVisible()) stayed << name;
+        if (!messages.messages.isEmpty())
+            asked << name + QStringLiteral(": ") + messages.messages.join('|');
+    });
+    EXPECT_GE(dialogs, 20);
+    EXPECT_TRUE(stayed.isEmpty()) << "Esc left open: " << stayed.join(", ").toStdString();
+    EXPECT_TRUE(asked.isEmpty()) << asked.join("\n").toStdString();
 }
 
 // A window larger than the screen scrolls and keeps working; a small one is

@@ -716,3 +716,74 @@ TEST(EarlierEditionWindow, OpensForTheAdministratorAndEndsTheProgram) {
     EXPECT_TRUE(
         QDir(ProgramFolder::path() + QStringLiteral("Backup")).entryList(QDir::Files).isEmpty());
 }
+
+// A source file cut short, broken in the middle or no database at all is
+// named as such, never as the target's full disk; nothing is written.
+TEST(EarlierEdition, ADamagedSourceIsNamedAndNothingIsWritten) {
+    app();
+    World w;
+    const QString before = test::dumpAll(w.c());
+    QFile src(w.sourcePath);
+    ASSERT_TRUE(src.open(QIODevice::ReadOnly));
+    const QByteArray whole = src.readAll();
+    src.close();
+    // The last pages of the tables zeroed: the file opens, its tables do not read.
+    QByteArray holed = whole;
+    const qsizetype from = holed.size() / 8192 * 7 / 10 * 8192;
+    holed.replace(from, holed.size() - from, QByteArray(holed.size() - from, 0));
+    const std::pair<const char*, QByteArray> files[] = {
+        {"zero.fdb", QByteArray()},
+        {"half.fdb", whole.left(whole.size() / 2)},
+        {"head.fdb", whole.left(16384)},
+        {"holed.fdb", holed},
+        {"noise.fdb", QByteArray(65536, 'x')},
+    };
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const QString p = w.dir.filePath(QString::fromLatin1(name));
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+        w.sourcePath = p;
+        try {
+            w.run();
+            ADD_FAILURE() << "the import went through";
+        } catch (const ImportMessage& m) {
+            EXPECT_EQ(m.userMessage(),
+                      u("[ 자료확인 ] 선택한 파일은 온전한 자료파일이 아닙니다: ") +
+                          QDir::toNativeSeparators(p));
+            EXPECT_EQ(m.caption(), kDamagedCaption);
+        }
+        EXPECT_FALSE(w.source.connected());
+        EXPECT_EQ(test::dumpAll(w.c()), before);
+    }
+}
+
+// A figure of the source beyond the range of amounts stops the run at its
+// row, naming the step, the row and the column; nothing is written.
+TEST(EarlierEdition, AFigureBeyondItsRangeStopsTheRunAtItsRow) {
+    app();
+    World w;
+    {
+        db::Connection s(QStringLiteral("source-edit"), 1);
+        db::ConnectOptions o;
+        o.database = w.sourcePath;
+        o.password = TDM1::databasePassword();
+        s.attach(o);
+        s.execute(QStringLiteral("UPDATE GOGAEK SET GICHO_TOP_PAY = ? WHERE GOGAEKCOUNT = 2"),
+                  {1e13});
+        s.detach();
+    }
+    const QString before = test::dumpAll(w.c());
+    try {
+        w.run();
+        ADD_FAILURE() << "the import went through";
+    } catch (const ImportMessage& m) {
+        EXPECT_EQ(m.caption(), kFailedCaption);
+        EXPECT_TRUE(m.userMessage().startsWith(u("[자료 불러오기 실패] 업체자료 (GOGAEKCOUNT 2)\r"
+                                                  "'GICHO_TOP_PAY': 999,999,999,999원을 넘는")))
+            << m.userMessage().toStdString();
+    }
+    EXPECT_EQ(test::dumpAll(w.c()), before);
+}

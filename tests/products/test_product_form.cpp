@@ -283,7 +283,8 @@ TEST_F(ProductForm, TheStockLabelsRefuseCaptionChangesAndTheSaveQuestionIsTitled
 
 // "nan", "inf" and "-inf" read as numbers to the C library: typed into the
 // price and stock fields they are refused with the field's label, the stored
-// value shows again, and the save writes only finite numbers.
+// value shows again, and the save writes only finite numbers. So is a figure
+// beyond the range of amounts; one at its edge is kept.
 TEST_F(ProductForm, NumbersThatAreNotFiniteAreRefusedNamingTheField) {
     struct Case {
         const char* field;  // the edit
@@ -292,9 +293,15 @@ TEST_F(ProductForm, NumbersThatAreNotFiniteAreRefusedNamingTheField) {
         double stored;      // MAECHULDANGA or HEUNJAEGO after the save
     };
     const Case cases[] = {
-        {"RzDBEdit15", "nan", "매출단가", 130},   {"RzDBEdit15", "inf", "매출단가", 130},
-        {"RzDBEdit15", "-inf", "매출단가", 130},  {"RzDBEdit11", "INF", "현재재고", 50},
-        {"RzDBEdit15", "1,234", "", 1234},        {"RzDBEdit11", "7", "", 7},
+        {"RzDBEdit15", "nan", "[매출단가]", 130},
+        {"RzDBEdit15", "inf", "[매출단가]", 130},
+        {"RzDBEdit15", "-inf", "[매출단가]", 130},
+        {"RzDBEdit11", "INF", "[현재재고]", 50},
+        {"RzDBEdit15", "1,000,000,000,000", "'매출단가': 999,999,999,999원을 넘는 금액은", 130},
+        {"RzDBEdit15", "-1000000000000.5", "'매출단가': 999,999,999,999원을 넘는 금액은", 130},
+        {"RzDBEdit15", "999,999,999,999", "", 999999999999.0},
+        {"RzDBEdit15", "1,234", "", 1234},
+        {"RzDBEdit11", "7", "", 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.field) + " " + c.typed);
@@ -310,7 +317,7 @@ TEST_F(ProductForm, NumbersThatAreNotFiniteAreRefusedNamingTheField) {
             key(edit, Qt::Key_Return);
             if (*c.label) {
                 EXPECT_EQ(rec.messages.size(), 1);
-                EXPECT_TRUE(rec.messages.value(0).contains(u("[") + u(c.label) + u("]")))
+                EXPECT_TRUE(rec.messages.value(0).contains(u(c.label)))
                     << rec.messages.join('|').toStdString();
                 EXPECT_FALSE(edit->text().contains(u(c.typed), Qt::CaseInsensitive));
             }

@@ -234,12 +234,15 @@ TEST_F(ProductWindow, FilterAndOrderGiveTheListAndReloadAndWalkAgree) {
     addProduct(2, u("볼트"), 1, u("중지"), 5);
     addProduct(3, u("너트"), 1, u("사용"), 7);
     addProduct(4, u("가위"), 2, u("사용"), 11);
+    addProduct(5, u("A4 복사지"), 2, u("사용"), 1);
     signIn(true);
+    // "이름순" orders by name as the pickers do (A4 before 가위, whatever the
+    // category); "입력순" by entry.
     const struct {
         int filter, order;
         QList<int> keys;
-    } cases[] = {{0, 0, {3, 4, 1}}, {0, 1, {1, 3, 4}}, {1, 0, {2}},
-                 {1, 1, {2}},       {2, 0, {3, 2, 4, 1}}, {2, 1, {1, 2, 3, 4}}};
+    } cases[] = {{0, 0, {5, 4, 1, 3}}, {0, 1, {1, 3, 4, 5}},       {1, 0, {2}},
+                 {1, 1, {2}},          {2, 0, {5, 4, 1, 3, 2}}, {2, 1, {1, 2, 3, 4, 5}}};
     TMain_JaePum_Form* w = open();
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->JP_GuBun_ComboBox->currentIndex(), 0);
@@ -269,7 +272,7 @@ TEST_F(ProductWindow, FilterAndOrderGiveTheListAndReloadAndWalkAgree) {
     settings::setLanCon1(QStringLiteral("P_JUNPU_JP_AUTO"), QStringLiteral("2"));
     w = open();
     EXPECT_EQ(w->JP_GuBun_ComboBox->currentIndex(), 2);
-    EXPECT_EQ(listed().size(), 4);
+    EXPECT_EQ(listed().size(), 5);
 }
 
 TEST_F(ProductWindow, QuickSearch) {

@@ -507,6 +507,90 @@ TEST_F(PurchaseEditor, FiguresTakeOnlyNumbersAndTheLineStoresWhatTheyShowed) {
     EXPECT_EQ(line.rows[0][2].toDouble(), 3751);
 }
 
+// A line typed with a negative quantity is the return it stands for, with the
+// amount the row showed; 미수잔액 follows every line and the payment, and is
+// what the close stores.
+TEST_F(PurchaseEditor, ANegativeQuantityAsTypedAndTheSuppliersBalanceAsItGoes) {
+    MessageRecorder rec;
+    settings::setLanCon1(QStringLiteral("P_PAN_HAP"), QStringLiteral("1"));
+    // The supplier is owed 5,000 from an earlier purchase.
+    h.addSlip(700, 1, 6, QStringLiteral("구 매"), QDate(2024, 5, 1));
+    h.addSlip(701, 1, 6, QStringLiteral("구 매"), QDate(2024, 5, 10));
+    h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 701"));
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET MISUPAY = -5000, T28N1 = -5000 WHERE PANMAE_TOP_COUNT = 700"));
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET TOPGITAN3 = -5000, T28N1 = -5000, MISUPAY = 0, PANMAEPAY = 0, "
+        "TOPGITAS3 = '면세' WHERE PANMAE_TOP_COUNT = 701"));
+    // The payment window as the editor hands the slip over: it pays 1,000 on it.
+    test::standIn(newslip::kCollectionWindow, test::collectionControls, [&](test::StandIn&) {
+        db::Dataset& top = h.ds("PanTop_Query1");
+        top.edit();
+        top.setValue(QStringLiteral("MAEIB_MISU_PAY"), 1000.0);
+        top.post();
+    });
+    h.chooseCustomer(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 701));
+    customers::hub::reloadLines(h.dm());
+    std::unique_ptr<TMaeIB_IN_Form> e(
+        qobject_cast<TMaeIB_IN_Form*>(openWindow(newslip::kPurchaseEditor)));
+    ASSERT_TRUE(e);
+    e->show();
+    EXPECT_EQ(e->ui->RzDBEdit10->text(), QStringLiteral("-5,000"));
+
+    auto typeLine = [&](const QString& name, const QString& quantity, const QString& price) {
+        e->ui->RzEdit2->setText(name);
+        focusIn(e->ui->CurrencyEdit3);
+        test::typeKeys(e->ui->CurrencyEdit3, quantity);
+        focusOut(e->ui->CurrencyEdit3);
+        focusIn(e->ui->CurrencyEdit2);
+        test::typeKeys(e->ui->CurrencyEdit2, price);
+        focusOut(e->ui->CurrencyEdit2);
+    };
+    // −3 at 1,000: the row shows −3,000 and saves a "반출" of 3,000.
+    typeLine(QStringLiteral("볼트"), QStringLiteral("-3"), QStringLiteral("1000"));
+    EXPECT_EQ(e->ui->CurrencyEdit4->text(), QStringLiteral("-3,000"));
+    e->ui->RzBitBtn1->click();
+    EXPECT_TRUE(rec.messages.contains(QStringLiteral(
+        "[자동 반출으로 변경] 매입상태에서 - (마이너스) 수량을 입력하시면 자동 반출으로 변경됩니다..")));
+    const db::Row line =
+        h.conn()
+            .select(QStringLiteral("SELECT SAEBU_GIBUN_NAME, SURANG, PANMAEPAY, MAEIB_BANCHUL_PAY, "
+                                   "MAECHUL_MAEIB_HAP FROM PANMAE WHERE PANMAE_TOP_COUNT = 701"))
+            .rows.at(0);
+    EXPECT_EQ(line[0].toString(), QStringLiteral("반출"));
+    EXPECT_EQ(line[1].toDouble(), -3);
+    EXPECT_EQ(line[2].toDouble(), -3000);
+    EXPECT_EQ(line[3].toDouble(), 3000);
+    EXPECT_EQ(line[4].toDouble(), 3000);
+    EXPECT_EQ(header(701, "PANMAEPAY").at(0).toDouble(), -3000);
+    // Returned goods lower what the supplier is owed.
+    EXPECT_EQ(e->ui->RzDBEdit10->text(), QStringLiteral("-2,000"));
+
+    // The kind stays "반출" after the save; the next line is a purchase again.
+    EXPECT_EQ(e->ui->SaeBu_GuBun_RzComboBox1->currentText(), QStringLiteral("반출"));
+    e->ui->SaeBu_GuBun_RzComboBox1->setCurrentIndex(0);
+    typeLine(QStringLiteral("너트"), QStringLiteral("4"), QStringLiteral("1000"));
+    e->ui->RzBitBtn1->click();
+    EXPECT_EQ(header(701, "PANMAEPAY").at(0).toDouble(), 1000);
+    EXPECT_EQ(e->ui->RzDBEdit10->text(), QStringLiteral("-6,000"));
+
+    // Paying 1,000 of it.
+    ASSERT_TRUE(e->ui->RzBitBtn12->isEnabled());
+    e->ui->RzBitBtn12->click();
+    EXPECT_EQ(header(701, "MAEIB_MISU_PAY").at(0).toDouble(), 1000);
+    EXPECT_EQ(e->ui->RzDBEdit10->text(), QStringLiteral("-5,000"));
+
+    // The close stores what the window showed.
+    e->close();
+    EXPECT_EQ(header(701, "T28N1").at(0).toDouble(), -5000);
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
+                  .toDouble(),
+              -5000);
+    unregisterWindow(newslip::kCollectionWindow);
+}
+
 TEST_F(PurchaseEditor, TheWideLayoutShowsThePanelAndThePalletCounts) {
     {
         std::unique_ptr<TMaeIB_IN_Form> e(editorOnSlip(501));

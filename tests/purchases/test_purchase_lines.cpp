@@ -143,10 +143,14 @@ TEST(PurchaseLineCheck, KindsMessagesAndTheAmountAsShown) {
     const QString toIn = QStringLiteral(
         "[자동 매입으로 변경] 반출상태에서 - (마이너스) 수량을 입력하시면 자동 매입으로 변경됩니다..");
     const Case cases[] = {
-        {"negative in 매입", -3, 1000, 3000, kPurchaseKind, LineCheck::Refusal::None, toOut,
+        // The row computes the amount from the quantity as typed: −3 × 1,000.
+        {"negative in 매입", -3, 1000, -3000, kPurchaseKind, LineCheck::Refusal::None, toOut,
          QStringLiteral("매입에서 반출으로 변경"), kPurchaseReturnKind, 3, 3000},
-        {"negative in 반출", -3, 1000, 3000, kPurchaseReturnKind, LineCheck::Refusal::None, toIn,
+        {"negative in 반출", -3, 1000, -3000, kPurchaseReturnKind, LineCheck::Refusal::None, toIn,
          QStringLiteral("반출에서 매입으로 변경"), kPurchaseKind, 3, 3000},
+        {"negative quantity, amount typed over", -3, 1000, 2500, kPurchaseKind,
+         LineCheck::Refusal::None, toOut, QStringLiteral("매입에서 반출으로 변경"),
+         kPurchaseReturnKind, 3, 2500},
         {"no kind counts as 매입", 2, 10, 20, QString(), LineCheck::Refusal::None, {}, {},
          kPurchaseKind, 2, 20},
         {"a typed amount stays", 3, 1000, 2500, kPurchaseKind, LineCheck::Refusal::None, {}, {},
@@ -189,9 +193,10 @@ TEST_F(PurchaseLines, ColumnsStockPositionsAndMatching) {
     const QString longName = QString(25, QChar(0xAC00));  // 25 syllables: 50 bytes
     insertProduct(c(), 3, {{"JAEPUMNAME", longName}});
 
-    // −3 at 1,000 in "매입": a "반출" line, its stock out of warehouse 2.
+    // −3 at 1,000 in "매입", the amount as the row computed it (−3,000): a
+    // "반출" line, its stock out of warehouse 2.
     LineInput back = row(QStringLiteral("볼트"), -3, 1000);
-    back.amount = 3000;
+    ASSERT_EQ(back.amount, -3000);
     const LineSaveResult r = save(LineAction::Append, back);
     ASSERT_EQ(r.status, LineSaveResult::Status::Saved);
     EXPECT_EQ(r.productKey, 1);

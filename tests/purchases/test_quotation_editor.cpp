@@ -206,6 +206,36 @@ TEST_F(QuotationEditor, F8WritesAQuotationLineByLineAndRetitlesIt) {
     delete hub;
 }
 
+// A search that finds the customer's earlier price dates the size caption
+// until the row is cleared: the next line's caption is its own again. (The
+// window's size with the longer caption: LargeScreen.)
+TEST_F(QuotationEditor, AnEarlierPriceDatesTheSizeCaptionUntilTheRowIsCleared) {
+    h.addSlip(800, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 2));
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAE SET JAEPUMCOUNT = 9001, S_JAEPUM_NAME = '사과', DANGA = 1800, "
+        "SAE_GUBUN = 5, SAE_GO_COUNT = 1, PANMAEDATE = '2024-05-02' WHERE PANMAE_TOP_COUNT = 800"));
+    auto* hub = openHub(1);
+    QString dated, cleared;
+    double price = 0;
+    EachModal drive([&](QWidget* w) {
+        auto* e = qobject_cast<TGeun_IN_Form*>(w);
+        ASSERT_TRUE(e);
+        e->ui->RzEdit2->setText(QStringLiteral("사과"));
+        press(e->ui->RzEdit2, Qt::Key_Return);
+        dated = e->ui->Label17->text();
+        price = sales::numberOf(e->ui->CurrencyEdit2);
+        typeNumber(e->ui->CurrencyEdit3, QStringLiteral("2"));
+        e->ui->RzBitBtn1->click();
+        cleared = e->ui->Label17->text();
+        press(e->ui->RzEdit2, Qt::Key_F12);
+    });
+    hub->RzBitBtn29Click();
+    EXPECT_EQ(dated, QStringLiteral("규   격(2024-05-02 이전단가)"));
+    EXPECT_EQ(price, 1800);
+    EXPECT_EQ(cleared, QStringLiteral("규   격"));
+    delete hub;
+}
+
 // Keys reach the quotation and interior editors' figures only as numbers:
 // what a field shows is what the line's save stores.
 TEST_F(QuotationEditor, FiguresTakeOnlyNumbersInBothQuotationEditors) {

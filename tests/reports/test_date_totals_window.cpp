@@ -225,9 +225,11 @@ TEST_F(DateWindow, EveryPrintWithTheShippedTemplates) {
     QString pdf;
     preview::TMain_Print_Form::printFunction() = [&](const report::PreparedReport& r, bool,
                                                      QWidget*) { return report::exportPdf(r, pdf); };
+    report::PreparedReport shown;
     auto caught = [&](QWidget* m) {
         auto* p = qobject_cast<preview::TMain_Print_Form*>(m);
         ASSERT_TRUE(p);
+        shown = p->shownReport();
         EXPECT_TRUE(p->shownReport().unanswered.isEmpty())
             << p->shownReport().unanswered.join(',').toStdString();
         p->RzBitBtn1Click();
@@ -259,6 +261,22 @@ TEST_F(DateWindow, EveryPrintWithTheShippedTemplates) {
         EXPECT_TRUE(s.contains(QString::fromUtf8(t.sum))) << t.tag << s.toStdString();
         if (t.tag == 7003) {
             EXPECT_GE(text(pdf, true).count(QLatin1Char('\n')), 3);
+        }
+        if (t.tag == 7005) {
+            // The footer adds sales and purchases apart: 3 + 10 sold for
+            // 42,000, 7 bought for 7,000; never 20 for 49,000 together.
+            QMap<QString, QString> footer;
+            for (const report::PreparedPage& page : shown.pages)
+                for (const report::PreparedItem& it : page.items)
+                    if (it.name.startsWith(QLatin1String("MasterData1S")))
+                        footer[it.name] = it.text.trimmed();
+            EXPECT_EQ(footer.value(QStringLiteral("MasterData1SideSold")), u("매 출"));
+            EXPECT_EQ(footer.value(QStringLiteral("MasterData1SideBought")), u("매 입"));
+            EXPECT_EQ(footer.value(QStringLiteral("MasterData1S6")), QStringLiteral("13"));
+            EXPECT_EQ(footer.value(QStringLiteral("MasterData1S6B")), QStringLiteral("7"));
+            EXPECT_EQ(footer.value(QStringLiteral("MasterData1S8")), QStringLiteral("42,000"));
+            EXPECT_EQ(footer.value(QStringLiteral("MasterData1S8B")), QStringLiteral("7,000"));
+            EXPECT_FALSE(s.contains(QStringLiteral("49,000"))) << s.toStdString();
         }
     }
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();

@@ -136,7 +136,7 @@ TEST_F(Courier, WorkbookOfTheTickedRowsKeepsLeadingZeros) {
               QStringList{parcel::kSavedMessage + QStringLiteral("택배.xlsx")});
 
     const excel::Sheet s = excel::readFirstSheet(answer);
-    ASSERT_EQ(s.rows.size(), 3u);
+    ASSERT_EQ(s.rowCount(), 3);
     QStringList titles;
     for (int c = 0; c < s.columnCount(); ++c) titles << s.at(0, c).text;
     EXPECT_EQ(titles, parcel::mainTitles());
@@ -169,7 +169,7 @@ TEST_F(Courier, EmptyCancelledAndAllRows) {
     EXPECT_EQ(w->KBMT_DB->recNo(), 0);
     w->RzBitBtn7Click();
     const excel::Sheet empty = excel::readFirstSheet(answer);
-    EXPECT_EQ(empty.rows.size(), 1u);  // the title line only
+    EXPECT_EQ(empty.rowCount(), 1);  // the title line only
     EXPECT_EQ(empty.at(0, 2).text, QStringLiteral("받는분성명"));
 
     // Cancelled: nothing written.
@@ -192,7 +192,7 @@ TEST_F(Courier, EmptyCancelledAndAllRows) {
     mainFormServices().openFile = nullptr;
     ui::setExcelFolder(QString());
     ASSERT_EQ(opened.size(), 1) << messages.messages.join('|').toStdString();
-    EXPECT_EQ(excel::readFirstSheet(opened[0]).rows.size(), 4u);
+    EXPECT_EQ(excel::readFirstSheet(opened[0]).rowCount(), 4);
 
     // No rows: refused.
     w->DateEdit1->setDate(QDate(2023, 1, 1));

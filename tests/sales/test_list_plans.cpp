@@ -132,9 +132,10 @@ TEST(ListPlans, ProductListsWalkTheirOrdersIndex) {
         const char* index;
         const char* what;
     } cases[] = {
-        {b::listQuery(b::InUse::Registered, b::Order::ByName), "IDX_JAEPUM_LIST", "product window"},
+        {b::listQuery(b::InUse::Registered, b::Order::ByName), "IDX_JAEPUM_PICK", "product window"},
         {b::searchQuery(b::InUse::Registered, b::Order::ByName, QStringLiteral("볼트"), true),
-         "IDX_JAEPUM_LIST", "product type-ahead"},
+         "IDX_JAEPUM_PICK", "product type-ahead"},
+        {b::listQuery(b::InUse::All, b::Order::ByName), "IDX_JAEPUM_PICK", "all products"},
         {sales::productSearch(QStringLiteral("볼트")), "IDX_JAEPUM_PICK", "name Enter"},
         {sales::productSearch(QString(), true), "IDX_JAEPUM_PICK", "empty name Enter"},
     };

@@ -265,7 +265,8 @@ TEST_F(SlipPrintData_, ReceiptOnlyOneRowPerLineAndTextsCutToTheirColumns) {
     // Name and size joined are longer than the print columns.
     const QString name(150, QChar('a'));
     const QString spec(150, QChar('b'));
-    slip({}, {{"TOPGITAN2", 909.0}},
+    // The receipt states the total the customer pays, not the supply value.
+    slip({}, {{"TOPGITAN2", 909.0}, {"PANMAEPAY", 999.0}},
          {{QStringLiteral("연필"), QStringLiteral("HB"), 2, 1000, {{"H_CODE", "문구"}}},
           {name, spec, 1, 500}});
     const SlipPrintData s = load();
@@ -273,7 +274,7 @@ TEST_F(SlipPrintData_, ReceiptOnlyOneRowPerLineAndTextsCutToTheirColumns) {
     db::Dataset& t = h.ds("YoungSU_kbmMemTable1");
     fillReceiptOnly(s, t);
     ASSERT_EQ(t.rowCount(), 2);
-    EXPECT_EQ(textAt(t, 0, "A_GongGuGa"), QStringLiteral("합계 :  909"));
+    EXPECT_EQ(textAt(t, 0, "A_GongGuGa"), QStringLiteral("합계 :  999"));
     EXPECT_EQ(textAt(t, 0, "A_Date_YoungSu"), QStringLiteral("Date : 2024-05-10"));
     EXPECT_EQ(textAt(t, 0, "A_Date_YoungSu_2"), QStringLiteral("2024-05-10"));
     EXPECT_EQ(textAt(t, 0, "JAEPUMNAME"), QStringLiteral("연필HB"));
@@ -392,7 +393,7 @@ TEST_F(SlipPrintData_, EveryLayoutPrintsTheSlipAsAKoreanDocument) {
         {"R_거래명세A4_2", Fill::A4, "거래명세서", a4 + QStringList{"A4복사용지500매"}},
         {"R_PM_OUT_PRT", Fill::A4, "출고증", {"가나상사", "A4복사용지", "박스", "12.5", "아래와같이출고합니다."}},
         {"K_GR_YS_PRT_1_240610", Fill::ReceiptOnly, "영수증",
-         {"A4복사용지500매", "합계:61,250원", "Date:2024-05-10", "(주)한빛상사"}},
+         {"A4복사용지500매", "합계:67,375원", "Date:2024-05-10", "(주)한빛상사"}},
     };
     const report::ReportData data = report::standardReportData(h.dm());
     for (const Case& c : cases) {

@@ -89,7 +89,7 @@ TEST_F(SlipPrintAmounts, EveryKindAndPaperShowsTheStoredTotalsOfEachVatMode) {
                                            {"합계금액", "PANMAEPAY"}, {"전미수금", "TOPGITAN3"},
                                            {"수금액", "IBGUM_PAY1"},  {"누적잔액", "T28N1"}};
     const std::vector<Figure> byKind[5] = {
-        statement, statement, {{"공급대금총액", "PANMAEPAY"}}, {{"합계", "TOPGITAN2"}}, statement};
+        statement, statement, {{"공급대금총액", "PANMAEPAY"}}, {{"합계", "PANMAEPAY"}}, statement};
     QTemporaryDir dir;
     int checked = 0;
     for (P paper : {P::Plain, P::OldForm, P::NewForm, P::NewPlain}) {

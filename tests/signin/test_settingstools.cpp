@@ -185,7 +185,14 @@ TEST(PriceRecalculation, PricesFromThePercentagesAndZeroRulesCleared) {
 }
 
 TEST(AgentNumber, TakesTheDigitsOfTheStoredForm) {
-    EXPECT_EQ(platform::BizNo_Ten("123-45-67890"), "1234567890");
-    EXPECT_EQ(platform::BizNo_Ten("123-45-6789"), "123456789");
-    EXPECT_EQ(platform::BizNo_Ten(""), "");
+    // Ten digits with or without hyphens; any other text by its positions.
+    const std::pair<const char*, const char*> cases[] = {
+        {"123-45-67890", "1234567890"}, {"1234567890", "1234567890"},
+        {" 12345-67890 ", "1234567890"}, {"123-45-6789", "123456789"},
+        {"800101-1234567", "8000112345"}, {"123.45.67890", "1234567890"},
+        {"", ""},
+    };
+    for (const auto& [typed, ten] : cases) EXPECT_EQ(platform::BizNo_Ten(typed), ten) << typed;
+    EXPECT_TRUE(platform::isBusinessNumber("1234567890"));
+    EXPECT_FALSE(platform::isBusinessNumber("800101-1234567"));
 }

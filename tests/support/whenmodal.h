@@ -15,7 +15,8 @@ class WhenModal {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            if (!w || !w->isVisible()) return;
+            // The wait window of work on another thread is not the one awaited.
+            if (!w || !w->isVisible() || w->objectName() == QLatin1String("WaitWindow")) return;
             timer_.stop();
             fired = true;
             f_(w);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -18,12 +19,15 @@ namespace vimbo::test {
 
 class EdiStandIn {
   public:
-    // The account the stand-in knows; further start-up values beside it.
-    explicit EdiStandIn(QJsonObject config = {}) {
+    // The account the stand-in knows; further start-up values beside it. A
+    // journal of an earlier stand-in makes this one the same service started
+    // again: it knows what that one accepted.
+    explicit EdiStandIn(QJsonObject config = {}, const QString& journal = {},
+                        bool installAgent = true) {
         if (!config.contains(QStringLiteral("id"))) config.insert(QStringLiteral("id"), kId);
         if (!config.contains(QStringLiteral("password")))
             config.insert(QStringLiteral("password"), kPassword);
-        journal_ = dir_.path() + QStringLiteral("/journal.jsonl");
+        journal_ = journal.isEmpty() ? dir_.path() + QStringLiteral("/journal.jsonl") : journal;
         config.insert(QStringLiteral("journal"), journal_);
         const QString startup = dir_.path() + QStringLiteral("/standin.json");
         QFile f(startup);
@@ -36,15 +40,34 @@ class EdiStandIn {
         }
         const QString line = QString::fromUtf8(process_.readLine()).trimmed();
         if (line.startsWith(QStringLiteral("PORT "))) port_ = quint16(line.mid(5).toUInt());
-        if (port_)
+        if (port_ && installAgent)
             platform::setTaxInvoiceAgent(std::make_unique<platform::LoopbackTaxAgent>(port_));
+        installed_ = installAgent;
     }
     ~EdiStandIn() {
-        platform::setTaxInvoiceAgent(nullptr);
+        stop();
+        if (installed_) platform::setTaxInvoiceAgent(nullptr);
+    }
+    // Ends the stand-in at once, as a crash would (its journal stays).
+    void stop() {
         if (process_.state() != QProcess::NotRunning) {
-            ::kill(pid_t(process_.processId()), SIGTERM);
+            ::kill(pid_t(process_.processId()), SIGKILL);
             process_.waitForFinished(10000);
         }
+    }
+    bool running() const { return process_.state() != QProcess::NotRunning; }
+    const QString& journalPath() const { return journal_; }
+    // Serials the service accepted, as its journal tells.
+    QStringList accepted() const {
+        QStringList out;
+        for (const QJsonObject& o : journal())
+            if (o.value(QStringLiteral("op")).toString() == QLatin1String("SmSendTax"))
+                for (const QJsonValue& v : o.value(QStringLiteral("result"))
+                                               .toObject()
+                                               .value(QStringLiteral("accepted"))
+                                               .toArray())
+                    out << v.toString();
+        return out;
     }
     bool started() const { return port_ != 0; }
     quint16 port() const { return port_; }
@@ -88,6 +111,7 @@ class EdiStandIn {
     QString journal_;
     QProcess process_;
     quint16 port_ = 0;
+    bool installed_ = true;
 };
 
 }  // namespace vimbo::test

@@ -386,17 +386,19 @@ TEST_F(BatchSendTest, AHeadOfficeGroupIsSentRecordedAndCovered) {
     const BatchRequest q = request(0, true);
     const BatchList l = buildBatchList(h.conn(), q);
     ASSERT_EQ(l.rows.size(), 3u);
-    std::set<QString> used;
     std::map<QString, BatchSend> sent;
     for (const BatchRow& r : l.rows)
         sent[QString::number(r.customerKey) + r.vatMode] =
-            sendBatchRow(h.conn(), platform::taxInvoiceAgent(), account, q, r, true, used);
+            sendBatchRow(h.conn(), account, q, r, true, platform::quietWait);
     const BatchSend& taxed = sent[QStringLiteral("1세별도")];
     const BatchSend& exempt = sent[QStringLiteral("1면세")];
     ASSERT_EQ(taxed.status, BatchSend::Status::Accepted) << taxed.message.toStdString();
     ASSERT_EQ(exempt.status, BatchSend::Status::Accepted);
-    // Two VAT modes of one head office in one send: two serials.
+    // Two VAT modes of one head office in one second: two serials.
     EXPECT_NE(taxed.serial, exempt.serial);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE TOP_SG_SEND_STATE = "
+                                   "'ACCEPTED' AND JUNPU_GUBUN = 18")),
+              3);
     EXPECT_TRUE(taxed.serial.startsWith(QStringLiteral("V_D")));
     EXPECT_TRUE(taxed.serial.endsWith(QStringLiteral("_1")));
     for (int slip : {11, 12, 13}) EXPECT_EQ(coveredBy(slip), taxed.key);
@@ -448,14 +450,13 @@ TEST_F(BatchSendTest, RefusalsStopsAndAnUnhyphenatedNumber) {
     {
         test::EdiStandIn standin({{QStringLiteral("refusedBuyers"), QJsonArray{"1234567890"}}});
         ASSERT_TRUE(standin.started());
-        std::set<QString> used;
         const BatchSend s =
-            sendBatchRow(h.conn(), platform::taxInvoiceAgent(), account, q, l.rows[0], false, used);
+            sendBatchRow(h.conn(), account, q, l.rows[0], false, platform::quietWait);
         EXPECT_EQ(s.status, BatchSend::Status::NotAccepted);
         EXPECT_EQ(s.report.size(), 17);
         EXPECT_TRUE(s.report.contains(QStringLiteral("공급받는자: 1234567890")));
         EXPECT_TRUE(document(standin).contains(QStringLiteral(
-            "<TaxInvoice.R_compnum>1234567890</TaxInvoice.R_compnum><TaxInvoice.BusinessTypeCode>02<")));
+            "<TaxInvoice.R_compnum>1234567890</TaxInvoice.R_compnum><TaxInvoice.BusinessTypeCode>01<")));
         EXPECT_TRUE(document(standin).contains(QStringLiteral("<TaxInvoice.Businesstype>02<")));
         EXPECT_EQ(mark(11), QStringLiteral("0"));
         EXPECT_TRUE(standin.sequencesClosed());
@@ -463,9 +464,8 @@ TEST_F(BatchSendTest, RefusalsStopsAndAnUnhyphenatedNumber) {
     {
         test::EdiStandIn standin({{QStringLiteral("refuseUserInfo"), QStringLiteral("거부")}});
         ASSERT_TRUE(standin.started());
-        std::set<QString> used;
         const BatchSend s =
-            sendBatchRow(h.conn(), platform::taxInvoiceAgent(), account, q, l.rows[0], false, used);
+            sendBatchRow(h.conn(), account, q, l.rows[0], false, platform::quietWait);
         EXPECT_EQ(s.status, BatchSend::Status::Stopped);
         EXPECT_EQ(s.message, QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류.."));
         EXPECT_FALSE(standin.ops().contains(QStringLiteral("SmAddTax")));

@@ -130,8 +130,17 @@ TEST_F(BatchWindow, PaperInvoicesAreSavedPrintedAndASecondPressWritesNothingNew)
     rec.messages.clear();
     titles.clear();
 
+    // The issue mark shows as a tick or nothing, never the stored "Yes"/"No".
+    auto mark = [&](int row) {
+        QString text = w->list()->text(QStringLiteral("SEL_PRINT7"));
+        w->DBGridEh2->getCellText(row, QStringLiteral("SEL_PRINT7"), text);
+        return text;
+    };
+    EXPECT_EQ(mark(0), QString());
     w->list()->first();
     w->DBGridEh2DblClick();
+    EXPECT_EQ(mark(0), QStringLiteral("√"));
+    EXPECT_EQ(mark(1), QString());
     w->ui->RzComboBox2->setCurrentIndex(2);  // *****
     w->ui->RzBitBtn1->click();
     EXPECT_EQ(invoices(16), 1);

@@ -249,11 +249,38 @@ TEST_F(Consolidation, SalesModesTable) {
 }
 
 TEST_F(Consolidation, NothingToSumKeepsTheDialogOpen) {
-    const ConsolidationResult r = run(Mode::Sales);
-    EXPECT_TRUE(r.reset);
-    EXPECT_FALSE(r.closes);
-    EXPECT_FALSE(r.showPanel);
-    EXPECT_EQ(r.message, QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습니다..."));
+    // A card payment of the period is no invoice of its own: with nothing to
+    // sum, paper or electronic, the dialog stays open.
+    collection(90, kHead, QDate(2024, 5, 9), 30000, 30000);
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET NCACHE = 30000 WHERE PANMAE_TOP_COUNT = 90"));
+    struct Case {
+        const char* name;
+        bool electronic;
+        bool cards;
+        bool coveredSlip;  // the period's one sale is covered already
+    };
+    const Case cases[] = {
+        {"an empty period", false, false, false},
+        {"an empty period with card payments", false, true, false},
+        {"everything covered, with card payments", false, true, true},
+        {"everything covered, electronic", true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.coveredSlip) sale(91, kHead, QDate(2024, 5, 3), 10000, 1000, "세별도", QVariant());
+        const ConsolidationResult r = run(Mode::Sales, c.electronic, "1", c.cards);
+        EXPECT_TRUE(r.reset);
+        EXPECT_FALSE(r.closes);
+        EXPECT_FALSE(r.showPanel);
+        EXPECT_FALSE(r.reverseQuestion);
+        EXPECT_EQ(r.total, 0);
+        EXPECT_EQ(r.message, QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습니다..."));
+        if (c.coveredSlip)
+            for (const char* table : {"PANMAE", "PANMAETOP"})
+                h.conn().execute(
+                    QStringLiteral("DELETE FROM %1 WHERE PANMAE_TOP_COUNT = 91").arg(table));
+    }
 }
 
 TEST_F(Consolidation, Collections) {

@@ -101,6 +101,12 @@ TEST(ElectronicDocument, ElementsByCase) {
         {"resident number",
          [](InvoiceDocument& d) { d.buyer.number = "800101-1234567"; },
          {{"R_compnum", "8001011234567"}, {"BusinessTypeCode", "02"}}},
+        {"business numbers typed as ten digits",
+         [](InvoiceDocument& d) {
+             d.buyer.number = "1234567890";
+             d.supplier.saupno = "2148612345";
+         },
+         {{"R_compnum", "1234567890"}, {"BusinessTypeCode", "01"}, {"S_compnum", "2148612345"}}},
         {"receipt", [](InvoiceDocument& d) { d.receipt = true; }, {{"Businesstype", "01"}}},
         {"hidden remarks",
          [](InvoiceDocument& d) { d.remarksHidden = true; },
@@ -158,6 +164,12 @@ TEST(ElectronicDocument, ResendSerialAndResultBlock) {
     EXPECT_EQ(block[11], "폐업일/과세유형전환일: ");
     EXPECT_EQ(block[13], "거래처이메일: ");
     EXPECT_EQ(block[14], block[0]);
+    // The buyer's address, and what the agent said of the e-mail beside it.
+    EXPECT_EQ(sendResultBlock("가나상사", "1234567890", "V1_2", states, "a@b.kr")[13],
+              "거래처이메일: a@b.kr");
+    states[9] = "메일 반송";
+    EXPECT_EQ(sendResultBlock("가나상사", "1234567890", "V1_2", states, "a@b.kr")[13],
+              "거래처이메일: a@b.kr (메일 반송)");
 }
 
 }  // namespace

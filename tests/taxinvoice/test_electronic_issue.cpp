@@ -7,25 +7,28 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 
+#include "core/ui/radiogroup.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
-#include "customers/windows/registercustomers.h"
 #include "customers/test_hub_fixture.h"
+#include "customers/windows/registercustomers.h"
 #include "invoice_forms.h"
-#include "core/ui/radiogroup.h"
 #include "standin_fixture.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 #include "taxinvoice/electronicinvoice.h"
+#include "taxinvoice/issueclaim.h"
 #include "taxinvoice/windows/amountedit.h"
 #include "taxinvoice/windows/panmaeoutsaegumjjform.h"
 #include "taxinvoice/windows/registertaxinvoice.h"
@@ -102,52 +105,61 @@ class ElectronicIssue : public ::testing::Test {
 };
 
 TEST_F(ElectronicIssue, OutcomesOverTheStandInsAnswers) {
+    using S = IssueResult::Status;
     struct Case {
         const char* name;
         QJsonObject config;
         bool standalone;
-        SendResult::Status status;
+        S status;
         QString message;
         bool reportShown;
+        const char* stateAfter;  // the row's send state; nullptr: the claim was undone
     };
     const Case cases[] = {
         {"accepted standalone",
          {},
          true,
-         SendResult::Status::Accepted,
+         S::Accepted,
          "전자세금계산서 전송완료 처리했습니다... ",
-         false},
+         false,
+         "ACCEPTED"},
         {"accepted on the slip",
          {},
          false,
-         SendResult::Status::Accepted,
+         S::Accepted,
          "전자세금계산서 전송완료 처리했습니다... ",
-         false},
-        {"two accepted", {{"acceptTwo", true}}, true, SendResult::Status::NotAccepted, {}, true},
+         false,
+         "ACCEPTED"},
+        // The service may hold it: kept for the settlement, never undone.
+        {"two accepted", {{"acceptTwo", true}}, true, S::NotAccepted, {}, true, "CHECK"},
         {"a refused buyer",
          {{"refusedBuyers", QJsonArray{"1234567890"}}},
          true,
-         SendResult::Status::NotAccepted,
+         S::NotAccepted,
          {},
-         true},
+         true,
+         nullptr},
         {"send refused",
          {{"refuseSend", "통신장애"}},
          true,
-         SendResult::Status::Refused,
+         S::NotSent,
          "실패:통신장애",
-         false},
+         false,
+         nullptr},
         {"initialisation refused",
          {{"refuseInit", "인증서 없음"}},
          true,
-         SendResult::Status::Refused,
+         S::NotSent,
          "초기화실패:인증서 없음",
-         false},
+         false,
+         nullptr},
         {"user information refused",
          {{"refuseUserInfo", "잠김"}},
          true,
-         SendResult::Status::Refused,
+         S::NotSent,
          "[귀사 사업자오류] 발행자정보 설정오류..",
-         false},
+         false,
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -155,27 +167,31 @@ TEST_F(ElectronicIssue, OutcomesOverTheStandInsAnswers) {
         ASSERT_TRUE(standIn.started());
         ElectronicInvoice in = invoice(c.standalone);
         const Account account = readAccount();
-        const SendResult r =
-            sendElectronicInvoice(h.conn(), platform::taxInvoiceAgent(), account, in);
+        const int invoicesBefore = count("JUNPU_GUBUN = 18");
+        const IssueResult r = issueElectronicInvoice(h.conn(), account, in, platform::quietWait);
         EXPECT_EQ(r.status, c.status) << r.message.toStdString();
-        if (!c.message.isEmpty()) EXPECT_EQ(r.message, c.message);
+        if (!c.message.isEmpty()) {
+            EXPECT_EQ(r.message, c.message);
+        }
         EXPECT_EQ(!r.report.isEmpty(), c.reportShown);
         if (c.reportShown) {
             EXPECT_EQ(r.report.value(1), "거래처/업체명: 가나상사");
             EXPECT_EQ(r.report.value(3), "일련번호: " + r.serial);
         }
-        if (r.status == SendResult::Status::Accepted) {
-            const int key = c.standalone ? r.key : kSlip;
+        const int key = c.standalone ? r.key : kSlip;
+        if (c.stateAfter) {
+            EXPECT_EQ(column(key, "TOP_SG_SEND_STATE").toString(), c.stateAfter);
+            EXPECT_EQ(column(key, "TOP_SG_SERIALNUM").toString(), r.serial);
+            EXPECT_EQ(column(key, "SAEGUM_PRINT").toString(), "1");
+        } else {
+            EXPECT_EQ(count("JUNPU_GUBUN = 18"), invoicesBefore);
+        }
+        if (r.status == S::Accepted) {
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^V\\d{12}_%1$").arg(key))
                             .match(r.serial)
                             .hasMatch())
                 << r.serial.toStdString();
-            const Recorded rec = recordElectronicInvoice(h.conn(), account, in, r.serial, r.key);
-            ASSERT_TRUE(rec.recorded);
-            EXPECT_EQ(rec.key, key);
-            EXPECT_EQ(column(key, "TOP_SG_SERIALNUM").toString(), r.serial);
             EXPECT_EQ(column(key, "SAEGUM_CODE_GUBUN").toInt(), 18);
-            EXPECT_EQ(column(key, "SAEGUM_PRINT").toString(), "1");
             EXPECT_EQ(column(key, "SG_P_EDI_1").toInt(), 1);
             EXPECT_EQ(column(key, "HAISA_SANGHO_NAME").toString(), "청구");
             EXPECT_EQ(column(key, "JUNPU_GUBUN").toInt(), c.standalone ? 18 : 5);
@@ -210,14 +226,13 @@ TEST_F(ElectronicIssue, ABatchInvoiceAndItsMarksCommitTogether) {
     in.periodTo = QStringLiteral("2024-05-20");
     in.coveredSlips = {51, 52};
     const Account account = readAccount();
-    SendResult r = sendElectronicInvoice(h.conn(), platform::taxInvoiceAgent(), account, in);
-    ASSERT_EQ(r.status, SendResult::Status::Accepted);
-    const Recorded rec = recordElectronicInvoice(h.conn(), account, in, r.serial, r.key);
-    EXPECT_EQ(rec.marked, 2);
-    EXPECT_EQ(column(rec.key, "TOP_SG_HISTORY_S").toString(), "일괄처리 2024-05-01~2024-05-20");
+    IssueResult r = issueElectronicInvoice(h.conn(), account, in, platform::quietWait);
+    ASSERT_EQ(r.status, IssueResult::Status::Accepted);
+    EXPECT_EQ(r.marked, 2);
+    EXPECT_EQ(column(r.key, "TOP_SG_HISTORY_S").toString(), "일괄처리 2024-05-01~2024-05-20");
     EXPECT_EQ(count("SAEGUM_PRINT IS NULL AND SAEGUM_PRINT_INT > 0"), 2);
 
-    // A history insert that fails: no header, no mark.
+    // A history insert that fails: nothing claimed, nothing sent, no mark.
     h.conn().executeDdl(QStringLiteral("CREATE EXCEPTION E_TEST_HISTORY 'refused'"));
     h.conn().executeDdl(
         QStringLiteral("CREATE TRIGGER T_TEST_HISTORY FOR TOP_SG_HISTORY "
@@ -231,12 +246,12 @@ TEST_F(ElectronicIssue, ABatchInvoiceAndItsMarksCommitTogether) {
     again.doc.item = QStringLiteral("다른 품목");
     again.batch = true;
     again.coveredSlips = {53};
-    r = sendElectronicInvoice(h.conn(), platform::taxInvoiceAgent(), account, again);
-    ASSERT_EQ(r.status, SendResult::Status::Accepted);
     const int invoices = count("JUNPU_GUBUN = 18");
-    EXPECT_ANY_THROW(recordElectronicInvoice(h.conn(), account, again, r.serial, r.key));
+    const int sends = int(standIn.ops().count(QStringLiteral("SmSendTax")));
+    EXPECT_ANY_THROW(issueElectronicInvoice(h.conn(), account, again, platform::quietWait));
     EXPECT_EQ(count("JUNPU_GUBUN = 18"), invoices);
     EXPECT_EQ(column(53, "SAEGUM_PRINT").toString(), "0");
+    EXPECT_EQ(standIn.ops().count(QStringLiteral("SmSendTax")), sends);
     EXPECT_TRUE(standIn.sequencesClosed());
 }
 
@@ -329,13 +344,17 @@ TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
     ASSERT_TRUE(standIn.started());
     // The form and account checks in order; the own account's data opens the
     // administrator window.
-    int administrator = 0;
-    registerWindow(QStringLiteral("TPass_ToTal_Form"), [&](QWidget* parent, const QVariantMap&) {
-        ++administrator;
-        auto* d = new QDialog(parent);
-        QMetaObject::invokeMethod(d, &QDialog::reject, Qt::QueuedConnection);
-        return d;
-    });
+    // On one PC the company's settings open, with a server its administrator's window.
+    int administrator = 0, settingsWindow = 0;
+    const std::pair<const char*, int*> targets[] = {{"TPass_ToTal_Form", &administrator},
+                                                    {"TConfig_Form", &settingsWindow}};
+    for (const auto& [name, counter] : targets)
+        registerWindow(QString::fromLatin1(name), [counter](QWidget* parent, const QVariantMap&) {
+            ++*counter;
+            auto* d = new QDialog(parent);
+            QMetaObject::invokeMethod(d, &QDialog::reject, Qt::QueuedConnection);
+            return d;
+        });
     struct Check {
         const char* company;
         const char* value;
@@ -348,13 +367,13 @@ TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
          "품목부분이 내용을 입력하시기 바랍니다.", false},
         {nullptr, nullptr, [](TPanMae_Out_SaeGum_JJ_Form& f) { f.ui->CurrencyEdit1->setAmount(0); },
          "공급가금액이 없습니다. 다시입력하시기 바랍니다.", false},
-        {"SAUPNO", "2148612345", nullptr, "[귀사 사업자오류] 귀사의 사업자번호가 잘못뎃습니다..",
+        {"SAUPNO", "214-86-1234", nullptr, "[귀사 사업자오류] 귀사의 사업자번호가 잘못뎃습니다..",
          true},
         {"JJ_EMAIL", "", nullptr, "[귀사 E-Mail오류] 귀사의 E-Mail주소가 잘못뎃습니다..", true},
         {"JJ_ID", "", nullptr, "[귀사 아이디 없음] 귀사의 효성ID가 없습니다.", true},
         {"JJ_PASS", "", nullptr, "[귀사 비밀번호 없음] 귀사의 효성 비밀번호가 없습니다.", true},
         {nullptr, nullptr,
-         [](TPanMae_Out_SaeGum_JJ_Form& f) { f.ui->FlatEdit1->setText("1234567890"); },
+         [](TPanMae_Out_SaeGum_JJ_Form& f) { f.ui->FlatEdit1->setText("12345"); },
          "[업체/거래처 사업자오류] 거래처의 사업자번호가 잘못뎃습니다..", false},
         {nullptr, nullptr, [](TPanMae_Out_SaeGum_JJ_Form& f) { f.ui->eGo_Email->clear(); },
          "[업체/거래처 E-Mail오류] 거래처의 E-Mail주소가 잘못뎃습니다..", false},
@@ -364,19 +383,37 @@ TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
         const QString column = c.company ? QString::fromLatin1(c.company) : QString();
         const QString before = c.company ? settings::sysUser(column) : QString();
         if (c.company) settings::setSysUser(column, QString::fromUtf8(c.value));
-        rec.messages.clear();
-        administrator = 0;
-        handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
-            fill(f);
-            if (c.form) c.form(f);
-            f.ui->RzBitBtn10->click();
-        });
-        EXPECT_EQ(rec.messages.value(0), QString::fromUtf8(c.message));
-        EXPECT_EQ(administrator, c.opensAdministrator ? 1 : 0);
+        for (const char* mode : {"단일 제품", "네트웍 제품"}) {
+            session().mode = QString::fromUtf8(mode);
+            rec.messages.clear();
+            administrator = settingsWindow = 0;
+            handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+                fill(f);
+                if (c.form) c.form(f);
+                f.ui->RzBitBtn10->click();
+            });
+            EXPECT_EQ(rec.messages.value(0), QString::fromUtf8(c.message));
+            const bool single = session().mode == QStringLiteral("단일 제품");
+            EXPECT_EQ(settingsWindow, c.opensAdministrator && single ? 1 : 0) << mode;
+            EXPECT_EQ(administrator, c.opensAdministrator && !single ? 1 : 0) << mode;
+        }
+        session().mode = QStringLiteral("단일 제품");
         if (c.company) settings::setSysUser(column, before);
     }
-    unregisterWindow(QStringLiteral("TPass_ToTal_Form"));
+    for (const auto& [name, counter] : targets) unregisterWindow(QString::fromLatin1(name));
     EXPECT_FALSE(standIn.ops().contains(QStringLiteral("SmSetUserInfo")));
+
+    // The company's number typed as ten digits is as good as with hyphens.
+    const QString stored = settings::sysUser(QStringLiteral("SAUPNO"));
+    settings::setSysUser(QStringLiteral("SAUPNO"), QStringLiteral("2148612345"));
+    rec.messages.clear();
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f, QStringLiteral("열자리 번호"));
+        f.ui->FlatEdit1->setText(QStringLiteral("1234567890"));
+        f.ui->RzBitBtn10->click();
+    });
+    EXPECT_EQ(rec.messages.value(0), "전자세금계산서 전송완료 처리했습니다... ");
+    settings::setSysUser(QStringLiteral("SAUPNO"), stored);
 
     // A resident number passes the buyer check.
     rec.messages.clear();
@@ -475,6 +512,33 @@ TEST_F(ElectronicForm, TheEditorsSlipAndThePreviewsBatch) {
     EXPECT_TRUE(standIn.sequencesClosed());
 }
 
+TEST_F(ElectronicForm, AnAgentThatStopsAnsweringLeavesTheWindowPaintingAndTheInvoiceUnsettled) {
+    // The service accepts, then its agent never answers the send.
+    EdiStandIn standIn({{"holdAfterSendMs", 60000}});
+    ASSERT_TRUE(standIn.started());
+    int ticks = 0;
+    QTimer tick;
+    tick.setInterval(100);
+    QObject::connect(&tick, &QTimer::timeout, [&ticks] { ++ticks; });
+    tick.start();
+    qint64 took = 0;
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f);
+        QElapsedTimer clock;
+        clock.start();
+        f.ui->RzBitBtn10->click();
+        took = clock.elapsed();
+    });
+    EXPECT_GE(took, 29000);
+    EXPECT_LT(took, 35000);
+    // The window's thread went on all the while.
+    EXPECT_GT(ticks, 200);
+    EXPECT_TRUE(rec.messages.value(0).startsWith(QStringLiteral("[ 전송확인 필요 ]")))
+        << rec.messages.join('|').toStdString();
+    EXPECT_EQ(count("TOP_SG_SEND_STATE = 'CHECK'"), 1);
+    EXPECT_EQ(standIn.accepted().size(), 1);
+}
+
 TEST_F(ElectronicForm, VatCellsByInvoiceKindAndTheExemptTitle) {
     h.chooseCustomer(1);
     for (const char* kind : {"2", "3"}) {
@@ -510,21 +574,18 @@ TEST_F(ElectronicIssue, TwoPcsInOneSecondGetTwoSerialsAndAResend) {
     const Account account = readAccount();
     ElectronicInvoice a = invoice(), b = invoice();
     b.doc.item = QStringLiteral("다른 PC");
-    const SendResult ra = sendElectronicInvoice(h.conn(), platform::taxInvoiceAgent(), account, a);
-    const SendResult rb = sendElectronicInvoice(*other, platform::taxInvoiceAgent(), account, b);
-    ASSERT_EQ(ra.status, SendResult::Status::Accepted);
-    ASSERT_EQ(rb.status, SendResult::Status::Accepted);
+    const IssueResult ra = issueElectronicInvoice(h.conn(), account, a, platform::quietWait);
+    const IssueResult rb = issueElectronicInvoice(*other, account, b, platform::quietWait);
+    ASSERT_EQ(ra.status, IssueResult::Status::Accepted);
+    ASSERT_EQ(rb.status, IssueResult::Status::Accepted);
     EXPECT_NE(ra.serial, rb.serial);
-    const Recorded xa = recordElectronicInvoice(h.conn(), account, a, ra.serial, ra.key);
-    const Recorded xb = recordElectronicInvoice(*other, account, b, rb.serial, rb.key);
     // Each serial names its own row.
-    for (const auto& [r, x] : {std::pair{ra, xa}, std::pair{rb, xb}}) {
-        EXPECT_TRUE(r.serial.endsWith(QStringLiteral("_%1").arg(x.key)));
-        EXPECT_EQ(column(x.key, "TOP_SG_SERIALNUM").toString(), r.serial);
+    for (const IssueResult& r : {ra, rb}) {
+        EXPECT_TRUE(r.serial.endsWith(QStringLiteral("_%1").arg(r.key)));
+        EXPECT_EQ(column(r.key, "TOP_SG_SERIALNUM").toString(), r.serial);
     }
     // The e-mail of an issued invoice goes again.
-    const SendResult mail =
-        resendInvoiceMail(platform::taxInvoiceAgent(), account, ra.serial, a.doc.buyer);
+    const SendResult mail = resendInvoiceMail(platform::quietWait, account, ra.serial, a.doc.buyer);
     EXPECT_EQ(mail.status, SendResult::Status::Accepted);
     EXPECT_EQ(mail.message, "전자세금계산서 e메일 재전송 완료했습니다... ");
     EXPECT_TRUE(standIn.sequencesClosed());

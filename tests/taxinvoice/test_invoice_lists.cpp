@@ -13,6 +13,7 @@
 #include "customers/test_hub_fixture.h"
 #include "support/childpc.h"
 #include "support/fbserver.h"
+#include "core/slips/slips.h"
 #include "taxinvoice/invoicelists.h"
 
 using namespace vimbo;
@@ -39,7 +40,7 @@ void insert(db::Connection& c, const Inv& i) {
                   "JUNPU_GUBUN_S, SAEGUM_CODE_GUBUN, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, "
                   "SAEGUM_PRINT, SAEGUM_PRINT_INT, TOP_SG_SERIALNUM, NCACHE, PANMAENAME, "
                   "LOGIN_NAME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '관리자')"),
-              {i.key, i.customer, i.slipKind, QString::number(i.kind), i.kind,
+              {i.key, i.customer, i.slipKind, JunPu_GuBun_Code::text(i.kind), i.kind,
                QDate::fromString(QString::fromLatin1(i.date), Qt::ISODate), i.supply, i.vat,
                i.supply + i.vat, i.mark ? QVariant(QString::fromLatin1(i.mark)) : QVariant(),
                i.slipKind == 16 || i.slipKind == 17 ? i.key : 0,
@@ -141,13 +142,21 @@ TEST_F(InvoiceLists, ElectronicDetailAndSubmissionLists) {
 
     const db::QueryResult s = submissionList(h.conn(), filter());
     // Groups of kind text, kind and customer; card, NULL card, unfinished and
-    // paper rows together.
+    // paper rows together. The groups carry the kinds' own texts ("매출세금",
+    // "매입전자", …): the strip tells sales from purchases by the invoice kind.
     EXPECT_EQ(s.rows.size(), 6u);
-    const InvoiceTotals st = invoiceTotals(s, QStringLiteral("JUNPU_GUBUN_S"), {"16", "18"},
-                                           {"SUM", "SUM1", "SUM2"});
+    const InvoiceTotals st = submissionTotals(s);
     EXPECT_EQ(st.count, 6);
     EXPECT_EQ(st.salesSupply, 30000 + 40000 + 9000 + 35000);
+    EXPECT_EQ(st.salesVat, 3000 + 900 + 1500);
+    EXPECT_EQ(st.salesTotal, 33000 + 40000 + 9900 + 36500);
     EXPECT_EQ(st.purchaseSupply, 12000);
+    EXPECT_EQ(st.purchaseVat, 1200);
+    EXPECT_EQ(st.purchaseTotal, 13200);
+    // Only purchases: nothing counts as sales.
+    const InvoiceTotals purchases = submissionTotals(submissionList(h.conn(), filter(2)));
+    EXPECT_EQ(purchases.salesTotal, 0);
+    EXPECT_EQ(purchases.purchaseTotal, 13200);
     for (const db::Row& r : s.rows) {
         if (r[2].toInt() == 1 && r[1].toInt() == 16) {
             EXPECT_EQ(r[size_t(s.indexOf("COUNT"))].toInt(), 4);
@@ -304,6 +313,11 @@ TEST_F(InvoiceLists, HalfYearSummaryLinesCardsAndLabels) {
     EXPECT_EQ(s->title.businessSupply, 800000);
     EXPECT_EQ(s->title.businessCount, 8);
     EXPECT_EQ(s->title.period, QStringLiteral("( 2024  년  1  기  )"));
+    // A business number stored as ten digits counts as a business.
+    for (const auto& [number, business] :
+         {std::pair{"123-45-67890", true}, std::pair{"1234567890", true},
+          std::pair{"800101-1234567", false}, std::pair{"", false}})
+        EXPECT_EQ(businessNumber(QString::fromLatin1(number)), business) << number;
 
     // Seven customers: ten lines, three blank.
     h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE GOGAEKCOUNT > 7"));

@@ -67,6 +67,7 @@ class InvoicePrint : public test::SalesDb {
         preview::TMain_Print_Form::printFunction() = [this](const report::PreparedReport& r, bool,
                                                             QWidget*) {
             ++printed_;
+            shown_ = r;
             return report::exportPdf(r, pdf_);
         };
     }
@@ -96,10 +97,12 @@ class InvoicePrint : public test::SalesDb {
     // from the preview (printed from there).
     QString printOf(const std::function<void()>& press, QString* caption = nullptr) {
         QFile::remove(pdf_);
+        shown_ = {};
         EachModal drive([&](QWidget* m) {
             if (auto* p = qobject_cast<preview::TMain_Print_Form*>(m)) {
                 if (caption) *caption = p->windowTitle();
-                report::exportPdf(p->shownReport(), pdf_);
+                shown_ = p->shownReport();
+                report::exportPdf(shown_, pdf_);
             }
             m->close();
         });
@@ -120,6 +123,7 @@ class InvoicePrint : public test::SalesDb {
     test::MessageRecorder rec;
     QString pdf_;
     int printed_ = 0;
+    report::PreparedReport shown_;  // the pages of the last print
 };
 
 TEST_F(InvoicePrint, TheFormPrintsOnItsPaperAndTitle) {
@@ -185,6 +189,62 @@ TEST_F(InvoicePrint, TheFormPrintsOnItsPaperAndTitle) {
         for (const QString& s : c.absent)
             EXPECT_FALSE(text.contains(stripped(s))) << s.toStdString();
         EXPECT_EQ(invoices(), 0);
+    }
+}
+
+// The item row carries the invoice's month and day, a claimed invoice owes its
+// total, and business numbers stored as ten digits print 3-2-5: what each of
+// the six templates shows in its two copies.
+TEST_F(InvoicePrint, TheItemRowsDateTheClaimsOwedAndNumbersThreeTwoFive) {
+    settings::setSysUser(QStringLiteral("SAUPNO"), QStringLiteral("2148612345"));
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET SAUPNO = '1234567890' WHERE GOGAEKCOUNT = 1"));
+    struct Case {
+        const char* name;
+        bool form, single, exempt, date;
+        int claim;  // 0 청구, 1 영수, 2 ****
+        const char *month, *day, *owed;
+    };
+    const Case cases[] = {
+        {"form paper, claimed", true, false, false, true, 0, "5", "20", "1,358,024"},
+        {"plain paper, claimed", false, false, false, true, 0, "5", "20", "1,358,024"},
+        {"plain paper, received", false, false, false, true, 1, "5", "20", ""},
+        {"exempt form, no date", true, false, true, false, 0, "", "", "1,358,024"},
+        {"exempt plain, none", false, false, true, true, 2, "5", "20", ""},
+        {"the single form", true, true, false, true, 0, "5", "20", "1,358,024"},
+        {"the single plain", false, true, false, true, 0, "5", "20", "1,358,024"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
+            .writeString(QStringLiteral("DATABASE"),
+                         QStringLiteral("INSTALL_INVOICE_SINGLE_TEMPLATE"),
+                         c.single ? QStringLiteral("1") : QStringLiteral("0"));
+        auto f = form();
+        f->ui->RadioGroup1_7->setItemIndex(c.form ? 0 : 1);
+        if (c.exempt) f->RzBitBtn8Click();
+        f->ui->RzDBCheckBox2->setChecked(c.date);
+        f->ui->RadioGroup1->setItemIndex(c.claim);
+        const QString text = printOf([&] { f->ui->RzBitBtn3->click(); });
+        ASSERT_FALSE(shown_.pages.empty());
+        QMap<QString, QStringList> items;
+        for (const report::PreparedPage& page : shown_.pages)
+            for (const report::PreparedItem& it : page.items) items[it.name] << it.text.trimmed();
+        for (const char* copy : {"A", "B"}) {
+            SCOPED_TRACE(copy);
+            const QString k = QString::fromLatin1(copy);
+            auto shownAs = [&](const char* name) {
+                return items.value(QString::fromLatin1(name) + k).join(QLatin1Char('|'));
+            };
+            EXPECT_EQ(shownAs("ItemMonth"), QString::fromLatin1(c.month));
+            EXPECT_EQ(shownAs("ItemDay"), QString::fromLatin1(c.day));
+            EXPECT_EQ(shownAs("Owed"), QString::fromLatin1(c.owed));
+        }
+        EXPECT_EQ(text.count(QStringLiteral("123-45-67890")), 2) << text.toStdString();
+        if (!c.form) {
+            EXPECT_EQ(text.count(QStringLiteral("214-86-12345")), 2) << text.toStdString();
+        }
+        EXPECT_FALSE(text.contains(QStringLiteral("1234567890")));
     }
 }
 

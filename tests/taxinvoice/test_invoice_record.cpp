@@ -582,11 +582,15 @@ TEST(InvoiceChild, MarkOneSlip) {
     // Both start together, as near at once as two PCs can.
     while (QDateTime::currentMSecsSinceEpoch() < child.value("AT").toLongLong()) QThread::msleep(1);
     const SavedInvoice r = savePaperSalesInvoice(child.conn(), in);
-    ASSERT_EQ(r.status, SavedInvoice::Status::Saved);
-    EXPECT_EQ(r.marked, 1);
+    // The later of the two finds the slip covered and writes nothing.
+    if (r.status == SavedInvoice::Status::Saved)
+        EXPECT_EQ(r.marked, 1);
+    else
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 중복발행 불가 ] 전표 1건이")))
+            << r.message.toStdString();
 }
 
-TEST(InvoicesOnTwoPcs, BothStoredTwoHistoryRowsTheLaterKey) {
+TEST(InvoicesOnTwoPcs, OneInvoiceCoversTheSlipOnce) {
     test::ParentPc pc1(QStringLiteral("INVOICE.FDB"));
     ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
     db::Connection& c = pc1.conn();
@@ -606,22 +610,17 @@ TEST(InvoicesOnTwoPcs, BothStoredTwoHistoryRowsTheLaterKey) {
     test::expectChildPcsSucceed(pcs);
     const db::QueryResult inv = c.select(QStringLiteral(
         "SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE JUNPU_GUBUN = 16 ORDER BY PANMAE_TOP_COUNT"));
-    ASSERT_EQ(inv.rows.size(), 2u);
+    ASSERT_EQ(inv.rows.size(), 1u);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY WHERE "
                                       "TOP_SG_PANMAE_TOP_COUNT = ?"),
                        {kSharedSlip})
                   .toInt(),
-              2);
-    // The later write wins the slip's key. The second PC's update waited for the
-    // first one's commit and took its history key after it: the last history row.
-    const QVariant last = c.scalar(
-        QStringLiteral("SELECT FIRST 1 TOP_SG_SAEGUM_PRINT_INT FROM TOP_SG_HISTORY ORDER BY "
-                       "TOP_SG_HISTORY_COUNT DESC"));
-    const QVariant mark = c.scalar(
-        QStringLiteral("SELECT SAEGUM_PRINT_INT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-        {kSharedSlip});
-    EXPECT_EQ(mark.toInt(), last.toInt());
-    EXPECT_TRUE(mark.toInt() == inv.rows[0][0].toInt() || mark.toInt() == inv.rows[1][0].toInt());
+              1);
+    EXPECT_EQ(c.scalar(QStringLiteral(
+                           "SELECT SAEGUM_PRINT_INT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                       {kSharedSlip})
+                  .toInt(),
+              inv.rows[0][0].toInt());
 }
 
 // ---- paper setting ---------------------------------------------------------------------

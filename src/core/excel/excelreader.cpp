@@ -3,17 +3,70 @@
 #include <freexl.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
-#include <QXmlStreamReader>
+#include <QSet>
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <future>
+#include <optional>
 
+#include "core/excel/xmlscan.h"
 #include "core/ziparchive.h"
 
 namespace vimbo::excel {
 
+// What the readers fill: cells added in any order, then put in order once.
+class SheetBuilder {
+  public:
+    Sheet sheet;
+    // The index of the cell added, for filling its text later.
+    size_t add(int row, int column, Cell cell) {
+        sheet.cells_.push_back({row, column, std::move(cell)});
+        return sheet.cells_.size() - 1;
+    }
+    Cell& added(size_t index) { return sheet.cells_[index].cell; }
+    void finish();
+};
+
 namespace {
+
+// A refusal inside the reader; readFirstSheet names the file.
+struct Refusal {
+    QString reason;
+    std::string why;
+};
+
+[[noreturn]] void refuse(const QString& reason, const std::string& why) {
+    throw Refusal{reason, why};
+}
+
+QString figure(qint64 n) { return QLocale(QLocale::English).toString(n); }
+QString megabytes(qint64 bytes) { return figure(bytes >> 20) + QStringLiteral("MB"); }
+
+const QString kDamaged = QStringLiteral("손상된 통합문서입니다.");
+const QString kEncrypted = QStringLiteral(
+    "암호가 걸린 통합문서입니다. 엑셀에서 암호를 해제하고 저장한 뒤 다시 불러오세요.");
+
+[[noreturn]] void damaged(const std::string& why) { refuse(kDamaged, why); }
+
+[[noreturn]] void tooManyCells(const Limits& l) {
+    refuse(QStringLiteral("값이 있는 셀이 너무 많습니다 (최대 %1개)").arg(figure(l.cells)),
+           "too many cells");
+}
+
+[[noreturn]] void tooManyRows(const Limits& l) {
+    refuse(QStringLiteral("값이 있는 행이 너무 많습니다 (최대 %1행)").arg(figure(l.rows)),
+           "too many rows");
+}
+
+[[noreturn]] void tooMuchText(const Limits& l) {
+    refuse(QStringLiteral("글자가 너무 많습니다 (최대 %1자)").arg(figure(l.textCharacters)),
+           "too much text");
+}
 
 QString shortNumber(double v) {
     if (std::isfinite(v) && v == std::floor(v) && std::fabs(v) < 1e15)
@@ -30,41 +83,98 @@ QDateTime fromSerial(double serial, bool base1904) {
     return QDateTime(base.addDays(days), QTime(0, 0)).addMSecs(ms);
 }
 
+// Counts what a read holds against its ceilings.
+class Budget {
+  public:
+    explicit Budget(const Limits& l) : l_(l) {}
+    void text(qsizetype characters) {
+        chars_ += characters;
+        if (chars_ > l_.textCharacters) tooMuchText(l_);
+    }
+    void cell() {
+        if (++cells_ > l_.cells) tooManyCells(l_);
+    }
+    void row(int r) {
+        if (r == lastRow_) return;
+        lastRow_ = r;
+        if (++rows_ > l_.rows) tooManyRows(l_);
+    }
+    qint64 characters() const { return chars_; }
+
+  private:
+    const Limits& l_;
+    qint64 chars_ = 0, cells_ = 0;
+    int rows_ = 0, lastRow_ = -1;
+};
+
 // ---- .xlsx ---------------------------------------------------------------
 
-QByteArray entry(const ZipArchive& zip, const QString& name, bool required) {
-    const ZipArchive::Entry* e = zip.find(name);
-    QByteArray out;
-    if (!e) {
-        if (required) throw ReadError("workbook part missing: " + name.toStdString());
-        return out;
+// A token longer than this is no cell of a real workbook: a cell holds at
+// most 32,767 characters, a few bytes each when escaped.
+constexpr qint64 kLongestToken = 1ll << 20;
+
+// One part of the workbook, parsed as it inflates within the ceilings.
+class Part {
+  public:
+    Part(const ZipArchive& zip, const ZipArchive::Entry& e, const Limits& l, const QString& name)
+        : name_(name) {
+        const qint64 byRatio = std::max(l.ratioFloor, e.packed * l.ratio);
+        tooLarge_ = byRatio < l.partBytes
+                        ? QStringLiteral(
+                              "파일 안의 시트가 압축된 크기에 비해 지나치게 큽니다 "
+                              "(최대 %1배)")
+                              .arg(l.ratio)
+                        : QStringLiteral("파일 안의 시트가 너무 큽니다 (최대 %1)")
+                              .arg(megabytes(l.partBytes));
+        const qint64 ceiling = std::min(l.partBytes, byRatio);
+        // What the directory declares is refused before anything inflates.
+        if (e.unpacked > ceiling)
+            refuse(tooLarge_, "part declared too large: " + name.toStdString());
+        stream_.emplace(zip, e, ceiling);
+        x.emplace(*stream_, kLongestToken);
     }
-    if (!zip.read(*e, out)) throw ReadError("workbook part unreadable: " + name.toStdString());
-    return out;
+    // After the parse: a fault of the stream, else of the XML.
+    void check() const {
+        switch (stream_->fault()) {
+            case ZipEntryStream::Fault::None:
+                break;
+            case ZipEntryStream::Fault::TooLarge:
+                refuse(tooLarge_, "part inflates too large: " + name_.toStdString());
+            case ZipEntryStream::Fault::Unsupported:
+                refuse(kEncrypted, "part encrypted or packed otherwise: " + name_.toStdString());
+            case ZipEntryStream::Fault::Damaged:
+                damaged("part damaged: " + name_.toStdString());
+        }
+        switch (x->fault()) {
+            case XmlScan::Fault::None:
+                break;
+            case XmlScan::Fault::TokenTooLong:
+                refuse(QStringLiteral("한 셀의 내용이 너무 깁니다 (최대 %1)")
+                           .arg(megabytes(kLongestToken)),
+                       "token too long: " + name_.toStdString());
+            case XmlScan::Fault::Malformed:
+                damaged("part damaged: " + name_.toStdString());
+        }
+    }
+
+    std::optional<XmlScan> x;
+
+  private:
+    QString name_, tooLarge_;
+    std::optional<ZipEntryStream> stream_;
+};
+
+std::unique_ptr<Part> part(const ZipArchive& zip, const QString& name, bool required,
+                           const Limits& l) {
+    const ZipArchive::Entry* e = zip.find(name);
+    if (!e) {
+        if (required) damaged("workbook part missing: " + name.toStdString());
+        return nullptr;
+    }
+    return std::make_unique<Part>(zip, *e, l, name);
 }
 
-// The element's local name: the large parts are read without namespace
-// processing, which costs more than the rest of the parse.
-bool is(const QXmlStreamReader& x, const char* local) {
-    const QStringView n = x.name();
-    const QLatin1StringView l(local);
-    return n.endsWith(l) &&
-           (n.size() == l.size() || n[n.size() - l.size() - 1] == QLatin1Char(':'));
-}
-
-void checkXml(const QXmlStreamReader& x, const QString& part) {
-    if (x.hasError())
-        throw ReadError("workbook part damaged: " + part.toStdString() + ": " +
-                        x.errorString().toStdString());
-}
-
-// The attribute "id" of the relationships namespace, whatever its prefix.
-QString relId(const QXmlStreamAttributes& attrs) {
-    for (const QXmlStreamAttribute& a : attrs)
-        if (a.name() == QLatin1String("id") && !a.namespaceUri().isEmpty())
-            return a.value().toString();
-    return {};
-}
+using Token = XmlScan::Token;
 
 QString resolveTarget(const QString& target) {
     if (target.startsWith(QLatin1Char('/'))) return target.mid(1);
@@ -78,22 +188,25 @@ QString resolveTarget(const QString& target) {
 }
 
 // Text of an <si> or <is>: its <t> runs, phonetic runs (<rPh>) left out.
-QString readStringItem(QXmlStreamReader& x) {
-    const QString end = x.name().toString();
+QString readStringItem(XmlScan& x) {
     QString text;
-    int phonetic = 0;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            if (is(x, "rPh"))
+    int depth = 1, phonetic = 0;
+    while (depth > 0) {
+        const Token t = x.next();
+        if (t == Token::Done) break;
+        if (t == Token::Start) {
+            if (x.is("rPh")) {
                 ++phonetic;
-            else if (is(x, "t") && phonetic == 0)
-                text += x.readElementText();
-        } else if (x.isEndElement()) {
-            if (is(x, "rPh"))
-                --phonetic;
-            else if (x.name() == end)
-                break;
+                ++depth;
+            } else if (x.is("t")) {
+                const QString run = x.readText();
+                if (phonetic == 0) text += run;
+            } else {
+                ++depth;
+            }
+        } else if (t == Token::End) {
+            --depth;
+            if (x.is("rPh")) --phonetic;
         }
     }
     return text;
@@ -123,172 +236,189 @@ bool isBuiltinDateFormat(int id) {
 }
 
 // Per cell style (the "s" index): true when its number format shows a date or time.
-std::vector<bool> dateStyles(const QByteArray& styles) {
+std::vector<bool> dateStyles(Part* styles, const Limits& l) {
     std::vector<bool> out;
-    if (styles.isEmpty()) return out;
+    if (!styles) return out;
     QHash<int, QString> custom;
-    QXmlStreamReader x(styles);
-    x.setNamespaceProcessing(false);
+    XmlScan& x = *styles->x;
     bool inCellXfs = false;
-    while (!x.atEnd()) {
-        x.readNext();
-        if (x.isStartElement()) {
-            if (is(x, "numFmt"))
-                custom.insert(x.attributes().value(QLatin1String("numFmtId")).toInt(),
-                              x.attributes().value(QLatin1String("formatCode")).toString());
-            else if (is(x, "cellXfs"))
+    for (Token t; (t = x.next()) != Token::Done;) {
+        if (t == Token::Start) {
+            if (x.is("numFmt")) {
+                if (custom.size() >= l.cells) tooManyCells(l);
+                custom.insert(x.attribute("numFmtId").value_or(QString()).toInt(),
+                              x.attribute("formatCode").value_or(QString()));
+            } else if (x.is("cellXfs")) {
                 inCellXfs = true;
-            else if (inCellXfs && is(x, "xf")) {
-                const int id = x.attributes().value(QLatin1String("numFmtId")).toInt();
+            } else if (inCellXfs && x.is("xf")) {
+                if (qint64(out.size()) >= l.cells) tooManyCells(l);
+                const int id = x.attribute("numFmtId").value_or(QString()).toInt();
                 const auto c = custom.constFind(id);
                 out.push_back(c != custom.cend() ? isDateFormatCode(*c) : isBuiltinDateFormat(id));
             }
-        } else if (x.isEndElement() && is(x, "cellXfs")) {
+        } else if (t == Token::End && x.is("cellXfs")) {
             inCellXfs = false;
         }
     }
-    checkXml(x, QStringLiteral("styles"));
+    styles->check();
     return out;
 }
 
 // "AB12" -> column 27 (0-based), row 11 (0-based); false when it is no reference.
 bool parseRef(QStringView ref, int& column, int& row) {
     int c = 0, i = 0;
-    while (i < ref.size() && ref[i].isLetter()) {
+    while (i < ref.size() && ref[i].isLetter() && c <= 16384) {
         c = c * 26 + (ref[i].toUpper().unicode() - 'A' + 1);
         ++i;
     }
     if (i == 0 || i == ref.size()) return false;
     bool ok = false;
     const int r = ref.mid(i).toInt(&ok);
-    if (!ok || r < 1 || c > 16384) return false;
+    if (!ok || r < 1 || r > 1048576 || c < 1 || c > 16384) return false;
     column = c - 1;
     row = r - 1;
     return true;
 }
 
-Sheet readXlsx(const ZipArchive& zip) {
-    Sheet sheet;
+// The shared strings, parsed beside the sheet; `stop` ends the parse early
+// when the sheet was refused.
+std::vector<QString> sharedStrings(Part* strings, const Limits& l, const std::atomic<bool>& stop) {
+    std::vector<QString> out;
+    if (!strings) return out;
+    Budget budget(l);
+    XmlScan& x = *strings->x;
+    for (Token t; !stop.load(std::memory_order_relaxed) && (t = x.next()) != Token::Done;) {
+        if (t == Token::Start && x.is("si")) {
+            // A string no cell uses still takes room: as many as cells at most.
+            budget.cell();
+            out.push_back(readStringItem(x));
+            budget.text(out.back().size());
+        }
+    }
+    if (!stop) strings->check();
+    return out;
+}
+
+Sheet readXlsx(const ZipArchive& zip, const Limits& l) {
+    SheetBuilder b;
     // The first sheet of the workbook and its relationship.
     QString firstId;
     bool base1904 = false;
     {
-        QXmlStreamReader x(entry(zip, QStringLiteral("xl/workbook.xml"), true));
-        while (!x.atEnd()) {
-            x.readNext();
-            if (!x.isStartElement()) continue;
-            if (is(x, "workbookPr")) {
-                const auto v = x.attributes().value(QLatin1String("date1904"));
+        auto book = part(zip, QStringLiteral("xl/workbook.xml"), true, l);
+        XmlScan& x = *book->x;
+        for (Token t; (t = x.next()) != Token::Done;) {
+            if (t != Token::Start) continue;
+            if (x.is("workbookPr")) {
+                const QString v = x.attribute("date1904").value_or(QString());
                 base1904 = v == QLatin1String("1") || v == QLatin1String("true");
-            } else if (is(x, "sheet") && firstId.isEmpty()) {
-                firstId = relId(x.attributes());
-                sheet.name = x.attributes().value(QLatin1String("name")).toString();
+            } else if (x.is("sheet") && firstId.isEmpty()) {
+                // The relationship's "id", whatever the prefix of its namespace.
+                firstId = x.attribute("id").value_or(QString());
+                b.sheet.name = x.attribute("name").value_or(QString());
             }
         }
-        checkXml(x, QStringLiteral("workbook"));
+        book->check();
     }
-    if (firstId.isEmpty()) throw ReadError("workbook without a sheet");
+    if (firstId.isEmpty())
+        refuse(QStringLiteral("통합문서에 시트가 없습니다."), "workbook without a sheet");
     QString sheetPath, stringsPath = QStringLiteral("xl/sharedStrings.xml"),
                        stylesPath = QStringLiteral("xl/styles.xml");
     {
-        QXmlStreamReader x(entry(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), true));
-        while (!x.atEnd()) {
-            x.readNext();
-            if (!x.isStartElement() || !is(x, "Relationship")) continue;
-            const auto a = x.attributes();
-            const QString target = resolveTarget(a.value(QLatin1String("Target")).toString());
-            const QString type = a.value(QLatin1String("Type")).toString();
-            if (a.value(QLatin1String("Id")) == firstId)
+        auto rels = part(zip, QStringLiteral("xl/_rels/workbook.xml.rels"), true, l);
+        XmlScan& x = *rels->x;
+        for (Token t; (t = x.next()) != Token::Done;) {
+            if (t != Token::Start || !x.is("Relationship")) continue;
+            const QString target = resolveTarget(x.attribute("Target").value_or(QString()));
+            const QString type = x.attribute("Type").value_or(QString());
+            if (x.attribute("Id") == firstId)
                 sheetPath = target;
             else if (type.endsWith(QLatin1String("/sharedStrings")))
                 stringsPath = target;
             else if (type.endsWith(QLatin1String("/styles")))
                 stylesPath = target;
         }
-        checkXml(x, QStringLiteral("workbook.xml.rels"));
+        rels->check();
     }
-    if (sheetPath.isEmpty()) throw ReadError("first sheet not found in the relationships");
+    if (sheetPath.isEmpty()) damaged("first sheet not found in the relationships");
 
+    const std::vector<bool> dates = dateStyles(part(zip, stylesPath, false, l).get(), l);
     // The shared strings are parsed beside the sheet; cells keep their index
     // until both are done.
-    const QByteArray stringsData = entry(zip, stringsPath, false);
-    auto stringsJob = std::async(std::launch::async, [&stringsData] {
-        std::vector<QString> strings;
-        QXmlStreamReader x(stringsData);
-        x.setNamespaceProcessing(false);
-        while (!stringsData.isEmpty() && !x.atEnd()) {
-            x.readNext();
-            if (x.isStartElement() && is(x, "si")) strings.push_back(readStringItem(x));
-        }
-        checkXml(x, QStringLiteral("sharedStrings"));
-        return strings;
-    });
+    std::atomic<bool> stop{false};
+    auto stringsPart = part(zip, stringsPath, false, l);
+    auto stringsJob =
+        std::async(std::launch::async, [&] { return sharedStrings(stringsPart.get(), l, stop); });
+    struct StopStrings {
+        std::atomic<bool>& stop;
+        ~StopStrings() { stop = true; }
+    } stopOnLeave{stop};
     struct Shared {
-        int row, column, index;
+        size_t cell;
+        int index;
     };
     std::vector<Shared> shared;
-    const std::vector<bool> dates = dateStyles(entry(zip, stylesPath, false));
+    Budget budget(l);
+    QSet<QString> texts;
 
-    QXmlStreamReader x(entry(zip, sheetPath, true));
-    x.setNamespaceProcessing(false);
+    auto sheetPart = part(zip, sheetPath, true, l);
+    XmlScan& x = *sheetPart->x;
     int rowIndex = -1, nextColumn = 0;
-    std::vector<Cell>* row = nullptr;
-    auto rowAt = [&](int r) -> std::vector<Cell>& {
-        if (r >= int(sheet.rows.size())) sheet.rows.resize(size_t(r) + 1);
-        return sheet.rows[size_t(r)];
-    };
-    while (!x.atEnd()) {
-        x.readNext();
-        if (!x.isStartElement()) continue;
-        if (is(x, "row")) {
+    for (Token t; (t = x.next()) != Token::Done;) {
+        if (t != Token::Start) continue;
+        if (x.is("row")) {
             bool ok = false;
-            const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
+            const int r = x.attribute("r").value_or(QString()).toInt(&ok);
             rowIndex = ok && r >= 1 ? r - 1 : rowIndex + 1;
-            if (rowIndex > 1048575) throw ReadError("row number out of range");
-            row = &rowAt(rowIndex);
+            if (rowIndex > 1048575) damaged("row number out of range");
             nextColumn = 0;
-        } else if (is(x, "c")) {
-            const auto a = x.attributes();
-            int column = nextColumn, r = rowIndex;
-            if (a.hasAttribute(QLatin1String("r")) &&
-                !parseRef(a.value(QLatin1String("r")), column, r))
-                throw ReadError("bad cell reference");
-            if (r != rowIndex || !row) {
-                rowIndex = r;
-                row = &rowAt(r);
-            }
+        } else if (x.is("c")) {
+            int column = nextColumn, r = std::max(rowIndex, 0);
+            if (const auto ref = x.attribute("r"); ref && !parseRef(*ref, column, r))
+                damaged("bad cell reference");
+            if (column > 16383) damaged("column out of range");
+            rowIndex = r;
             nextColumn = column + 1;
-            const QString type = a.value(QLatin1String("t")).toString();
-            const int style = a.value(QLatin1String("s")).toInt();
+            const QString type = x.attribute("t").value_or(QString());
+            const int style = x.attribute("s").value_or(QString()).toInt();
             QString value;
             bool hasValue = false, inlineText = false;
-            while (!x.atEnd()) {
-                x.readNext();
-                if (x.isStartElement()) {
-                    if (is(x, "v")) {
-                        value = x.readElementText();
+            for (int depth = 1; depth > 0;) {
+                const Token c = x.next();
+                if (c == Token::Done) break;
+                if (c == Token::End) {
+                    --depth;
+                } else if (c == Token::Start) {
+                    if (x.is("v")) {
+                        value = x.readText();
                         hasValue = true;
-                    } else if (is(x, "is")) {
+                    } else if (x.is("is")) {
                         value = readStringItem(x);
                         hasValue = inlineText = true;
                     } else {
-                        x.skipCurrentElement();  // the formula text
+                        x.skip();  // the formula text
                     }
-                } else if (x.isEndElement() && is(x, "c")) {
-                    break;
                 }
             }
             if (!hasValue) continue;
             Cell cell;
             if (inlineText || type == QLatin1String("str") || type == QLatin1String("e")) {
                 cell.kind = Cell::Kind::Text;
-                cell.text = value;
+                // A text written again shares what is held: a sheet of one
+                // text in every cell holds it once.
+                if (const auto held = texts.constFind(value); held != texts.cend()) {
+                    cell.text = *held;
+                } else {
+                    budget.text(value.size());
+                    texts.insert(value);
+                    cell.text = value;
+                }
             } else if (type == QLatin1String("s")) {
                 bool ok = false;
                 const int i = value.toInt(&ok);
-                if (!ok || i < 0) throw ReadError("shared string out of range");
+                if (!ok || i < 0) damaged("shared string out of range");
                 cell.kind = Cell::Kind::Text;
-                shared.push_back({rowIndex, column, i});
+                shared.push_back({0, i});
             } else if (type == QLatin1String("b")) {
                 cell.kind = Cell::Kind::Text;
                 cell.text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE")
@@ -296,7 +426,7 @@ Sheet readXlsx(const ZipArchive& zip) {
             } else {
                 bool ok = false;
                 cell.number = value.toDouble(&ok);
-                if (!ok) throw ReadError("number cell without a number");
+                if (!ok) damaged("number cell without a number");
                 cell.kind = Cell::Kind::Number;
                 // "nan" or "inf" in a number cell is no number: the importer
                 // reads it as the text it is and refuses it like one.
@@ -305,28 +435,194 @@ Sheet readXlsx(const ZipArchive& zip) {
                     cell.text = value.trimmed();
                     cell.number = 0;
                 }
-                if (cell.kind == Cell::Kind::Number && style >= 0 &&
-                    style < int(dates.size()) && dates[size_t(style)]) {
+                if (cell.kind == Cell::Kind::Number && style >= 0 && style < int(dates.size()) &&
+                    dates[size_t(style)]) {
                     cell.kind = Cell::Kind::Date;
                     cell.date = fromSerial(cell.number, base1904);
                 }
             }
-            if (int(row->size()) <= column) row->resize(size_t(column) + 1);
-            (*row)[size_t(column)] = std::move(cell);
+            const bool isShared = type == QLatin1String("s");
+            if (cell.isEmpty() && !isShared) continue;
+            budget.row(rowIndex);
+            budget.cell();
+            const size_t at = b.add(rowIndex, column, std::move(cell));
+            if (isShared) shared.back().cell = at;
         }
     }
-    checkXml(x, sheetPath);
+    sheetPart->check();
     const std::vector<QString> strings = stringsJob.get();
+    if (budget.characters() +
+            [&] {
+                qint64 n = 0;
+                for (const QString& s : strings) n += s.size();
+                return n;
+            }() >
+        l.textCharacters)
+        tooMuchText(l);
     for (const Shared& c : shared) {
-        if (c.index >= int(strings.size())) throw ReadError("shared string out of range");
-        sheet.rows[size_t(c.row)][size_t(c.column)].text = strings[size_t(c.index)];
+        if (c.index >= int(strings.size())) damaged("shared string out of range");
+        b.added(c.cell).text = strings[size_t(c.index)];
     }
-    return sheet;
+    b.finish();
+    return std::move(b.sheet);
 }
 
 // ---- .xls ----------------------------------------------------------------
 
-Sheet readXls(const QString& path) {
+// The streams of an OLE2 compound file (the container of .xls books and of
+// encrypted .xlsx books), enough to look into a book before the .xls library
+// does: that library reserves every cell a sheet declares, read or not.
+class Compound {
+  public:
+    explicit Compound(const QByteArray& data) : d_(data) {
+        const auto* h = bytes(0, 512);
+        if (!h) damaged("compound header cut");
+        shift_ = le16(h + 0x1E);
+        if (shift_ != 9 && shift_ != 12) damaged("compound sector size");
+        cutoff_ = le32(h + 0x38);
+        // The sector allocation table, listed by the header and its chain of lists.
+        std::vector<quint32> fatSectors;
+        const quint32 fatCount = le32(h + 0x2C);
+        for (int i = 0; i < 109 && fatSectors.size() < fatCount; ++i)
+            fatSectors.push_back(le32(h + 0x4C + 4 * i));
+        quint32 next = le32(h + 0x44);
+        const qint64 perSector = (qint64(1) << shift_) / 4;
+        for (qint64 guard = 0; fatSectors.size() < fatCount && next < kLast; ++guard) {
+            const uchar* s = sector(next);
+            if (!s || guard > sectors()) damaged("compound list chain");
+            for (qint64 i = 0; i + 1 < perSector && fatSectors.size() < fatCount; ++i)
+                fatSectors.push_back(le32(s + 4 * i));
+            next = le32(s + 4 * (perSector - 1));
+        }
+        for (const quint32 n : fatSectors) {
+            const uchar* s = sector(n);
+            if (!s) damaged("compound table sector");
+            for (qint64 i = 0; i < perSector; ++i) fat_.push_back(le32(s + 4 * i));
+        }
+        const QByteArray dir = chain(fat_, le32(h + 0x30), -1);
+        for (qsizetype at = 0; at + 128 <= dir.size(); at += 128) {
+            const auto* e = reinterpret_cast<const uchar*>(dir.constData() + at);
+            const int nameBytes = std::clamp(int(le16(e + 0x40)), 2, 64);
+            Stream s;
+            s.name = QString::fromUtf16(reinterpret_cast<const char16_t*>(e), nameBytes / 2 - 1);
+            s.type = e[0x42];
+            s.start = le32(e + 0x74);
+            s.size = le32(e + 0x78);
+            streams_.push_back(s);
+        }
+        if (streams_.empty() || streams_[0].type != 5) damaged("compound without a root");
+        miniFat_ = words(chain(fat_, le32(h + 0x3C), -1));
+        mini_ = chain(fat_, streams_[0].start, streams_[0].size);
+    }
+
+    bool has(const QString& name) const { return find(name) != nullptr; }
+
+    QByteArray read(const QString& name) const {
+        const Stream* s = find(name);
+        if (!s) return {};
+        if (s->size < cutoff_) {
+            QByteArray out;
+            quint32 n = s->start;
+            for (qint64 guard = 0; n < kLast && out.size() < s->size; ++guard) {
+                if (n >= miniFat_.size() || qint64(n + 1) * 64 > mini_.size() ||
+                    guard > mini_.size() / 64)
+                    damaged("compound mini chain");
+                out.append(mini_.constData() + qint64(n) * 64, 64);
+                n = miniFat_[n];
+            }
+            return out.left(s->size);
+        }
+        return chain(fat_, s->start, s->size);
+    }
+
+  private:
+    struct Stream {
+        QString name;
+        int type = 0;
+        quint32 start = 0;
+        qint64 size = 0;
+    };
+    static constexpr quint32 kLast = 0xFFFFFFFA;  // above: end of chain, free, table marks
+
+    static quint16 le16(const uchar* p) { return quint16(p[0] | (p[1] << 8)); }
+    static quint32 le32(const uchar* p) {
+        return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
+    }
+    static std::vector<quint32> words(const QByteArray& b) {
+        std::vector<quint32> out(size_t(b.size() / 4));
+        for (size_t i = 0; i < out.size(); ++i)
+            out[i] = le32(reinterpret_cast<const uchar*>(b.constData()) + 4 * i);
+        return out;
+    }
+    const uchar* bytes(qint64 at, qint64 n) const {
+        if (at < 0 || at + n > d_.size()) return nullptr;
+        return reinterpret_cast<const uchar*>(d_.constData()) + at;
+    }
+    qint64 sectors() const { return d_.size() >> shift_; }
+    const uchar* sector(quint32 n) const {
+        return bytes((qint64(n) + 1) << shift_, qint64(1) << shift_);
+    }
+    // A chain of sectors; size -1: the whole chain.
+    QByteArray chain(const std::vector<quint32>& fat, quint32 n, qint64 size) const {
+        QByteArray out;
+        for (qint64 guard = 0; n < kLast && (size < 0 || out.size() < size); ++guard) {
+            const uchar* s = sector(n);
+            if (!s || n >= fat.size() || guard > sectors()) damaged("compound chain");
+            out.append(reinterpret_cast<const char*>(s), qsizetype(1) << shift_);
+            n = fat[n];
+        }
+        return size < 0 ? out : out.left(size);
+    }
+    const Stream* find(const QString& name) const {
+        for (const Stream& s : streams_)
+            if (s.type == 2 && s.name.compare(name, Qt::CaseInsensitive) == 0) return &s;
+        return nullptr;
+    }
+
+    const QByteArray& d_;
+    int shift_ = 9;
+    qint64 cutoff_ = 4096;
+    std::vector<quint32> fat_, miniFat_;
+    std::vector<Stream> streams_;
+    QByteArray mini_;
+};
+
+// The cells every sheet of a book declares (its DIMENSION records), which
+// the .xls library reserves on opening; refused past the ceilings first.
+void checkDeclaredCells(const QByteArray& data, const Limits& l) {
+    const Compound c(data);
+    if (c.has(QStringLiteral("EncryptedPackage"))) refuse(kEncrypted, "encrypted workbook");
+    QByteArray book = c.read(QStringLiteral("Workbook"));
+    if (book.isEmpty()) book = c.read(QStringLiteral("Book"));
+    if (book.isEmpty())
+        refuse(QStringLiteral("엑셀 통합문서(.xlsx, .xls)가 아닙니다."), "no workbook stream");
+    const auto* d = reinterpret_cast<const uchar*>(book.constData());
+    auto le16 = [&](qsizetype at) { return qint64(d[at] | (d[at + 1] << 8)); };
+    auto le32 = [&](qsizetype at) { return le16(at) | (le16(at + 2) << 16); };
+    qint64 cells = 0;
+    for (qsizetype at = 0; at + 4 <= book.size();) {
+        const qint64 type = le16(at), len = le16(at + 2);
+        const qsizetype body = at + 4;
+        if (body + len > book.size()) break;
+        qint64 rows = -1, columns = 0;
+        if (type == 0x0200 && len >= 14) {  // DIMENSION of BIFF8
+            rows = le32(body + 4);
+            columns = le16(body + 10);
+        } else if ((type == 0x0200 || type == 0x0000) && len >= 8) {  // of BIFF2-7
+            rows = le16(body + 2);
+            columns = le16(body + 6);
+        }
+        if (rows >= 0) {
+            if (rows > l.rows) tooManyRows(l);
+            cells += rows * columns;
+            if (cells > l.cells) tooManyCells(l);
+        }
+        at = body + len;
+    }
+}
+
+Sheet readXls(const QString& path, const QByteArray& data, const Limits& l) {
+    checkDeclaredCells(data, l);
     const void* h = nullptr;
     const QByteArray name = QFile::encodeName(path);
     struct Closer {
@@ -335,29 +631,27 @@ Sheet readXls(const QString& path) {
             if (h) freexl_close(h);
         }
     } closer{h};
-    if (freexl_open(name.constData(), &h) != FREEXL_OK) throw ReadError("not a readable workbook");
+    if (freexl_open(name.constData(), &h) != FREEXL_OK) damaged("not a readable workbook");
     unsigned int info = 0;
     if (freexl_get_info(h, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
         info == FREEXL_BIFF_OBFUSCATED)
-        throw ReadError("workbook is protected by a password");
-    Sheet sheet;
+        refuse(kEncrypted, "workbook is protected by a password");
+    SheetBuilder b;
     if (freexl_select_active_worksheet(h, 0) != FREEXL_OK)
-        throw ReadError("workbook without a sheet");
+        refuse(QStringLiteral("통합문서에 시트가 없습니다."), "workbook without a sheet");
     const char* sheetName = nullptr;
     if (freexl_get_worksheet_name(h, 0, &sheetName) == FREEXL_OK && sheetName)
-        sheet.name = QString::fromUtf8(sheetName);
+        b.sheet.name = QString::fromUtf8(sheetName);
     unsigned int rows = 0;
     unsigned short columns = 0;
     if (freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
-        throw ReadError("sheet dimensions unreadable");
-    sheet.rows.resize(rows);
+        damaged("sheet dimensions unreadable");
+    Budget budget(l);
     for (unsigned r = 0; r < rows; ++r) {
-        std::vector<Cell>& row = sheet.rows[r];
-        row.resize(columns);
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue v;
-            if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) throw ReadError("cell unreadable");
-            Cell& cell = row[c];
+            if (freexl_get_cell_value(h, r, c, &v) != FREEXL_OK) damaged("cell unreadable");
+            Cell cell;
             switch (v.type) {
                 case FREEXL_CELL_INT:
                     cell.kind = Cell::Kind::Number;
@@ -395,12 +689,23 @@ Sheet readXls(const QString& path) {
                 default:
                     break;
             }
+            if (cell.isEmpty()) continue;
+            budget.text(cell.text.size());
+            budget.row(int(r));
+            budget.cell();
+            b.add(int(r), c, std::move(cell));
         }
     }
-    return sheet;
+    b.finish();
+    return std::move(b.sheet);
 }
 
 }  // namespace
+
+ReadError::ReadError(const QString& path, const QString& reason, const std::string& why)
+    : Error(why,
+            QStringLiteral("[ 엑셀파일 확인 ] %1: %2").arg(QFileInfo(path).fileName(), reason)),
+      reason_(reason) {}
 
 QString Cell::toText() const {
     switch (kind) {
@@ -418,36 +723,95 @@ QString Cell::toText() const {
     return {};
 }
 
-int Sheet::columnCount() const {
-    size_t n = 0;
-    for (const auto& r : rows) n = std::max(n, r.size());
-    return int(n);
+void SheetBuilder::finish() {
+    std::deque<Sheet::Held>& cells = sheet.cells_;
+    const auto before = [](const Sheet::Held& a, const Sheet::Held& b) {
+        return a.row != b.row ? a.row < b.row : a.column < b.column;
+    };
+    // Books list their cells in order; sorting in place keeps the memory flat
+    // for the rest. A cell given twice keeps one of its values.
+    if (!std::is_sorted(cells.begin(), cells.end(), before))
+        std::sort(cells.begin(), cells.end(), before);
+    cells.erase(std::unique(cells.begin(), cells.end(),
+                            [](const Sheet::Held& a, const Sheet::Held& b) {
+                                return a.row == b.row && a.column == b.column;
+                            }),
+                cells.end());
+    sheet.rows_ = sheet.columns_ = 0;
+    for (const Sheet::Held& h : cells) {
+        sheet.rows_ = std::max(sheet.rows_, h.row + 1);
+        sheet.columns_ = std::max(sheet.columns_, h.column + 1);
+    }
 }
 
 const Cell& Sheet::at(int row, int column) const {
     static const Cell empty;
-    if (row < 0 || column < 0 || row >= int(rows.size())) return empty;
-    const auto& r = rows[size_t(row)];
-    return column < int(r.size()) ? r[size_t(column)] : empty;
+    const auto it = std::lower_bound(
+        cells_.begin(), cells_.end(), std::pair(row, column), [](const Held& h, const auto& key) {
+            return h.row != key.first ? h.row < key.first : h.column < key.second;
+        });
+    return it != cells_.end() && it->row == row && it->column == column ? it->cell : empty;
 }
 
-Sheet readFirstSheet(const QString& path) {
-    if (!QFile::exists(path)) throw ReadError("workbook file missing");
-    if (looksLikeZip(path)) {
-        ZipArchive zip;
-        if (!zip.open(path)) throw ReadError("zip directory damaged");
-        return readXlsx(zip);
+Sheet Sheet::fromRows(const std::vector<std::vector<Cell>>& rows) {
+    SheetBuilder b;
+    for (size_t r = 0; r < rows.size(); ++r)
+        for (size_t c = 0; c < rows[r].size(); ++c)
+            if (!rows[r][c].isEmpty()) b.add(int(r), int(c), rows[r][c]);
+    b.finish();
+    return std::move(b.sheet);
+}
+
+std::vector<int> Sheet::rowsHeld() const {
+    std::vector<int> out;
+    for (const Held& h : cells_)
+        if (!h.cell.isEmpty() && (out.empty() || out.back() != h.row)) out.push_back(h.row);
+    return out;
+}
+
+bool Sheet::rowIsEmpty(int row) const {
+    auto it = std::lower_bound(cells_.begin(), cells_.end(), row,
+                               [](const Held& h, int r) { return h.row < r; });
+    for (; it != cells_.end() && it->row == row; ++it)
+        if (!it->cell.isEmpty()) return false;
+    return true;
+}
+
+Sheet readFirstSheet(const QString& path, const Limits& limits) {
+    try {
+        const QFileInfo info(path);
+        if (!info.isFile()) refuse(QStringLiteral("파일이 없습니다."), "workbook file missing");
+        if (info.size() == 0) refuse(QStringLiteral("빈 파일입니다. (0바이트)"), "empty file");
+        if (info.size() > limits.fileBytes)
+            refuse(QStringLiteral("파일이 너무 큽니다. (최대 %1)").arg(megabytes(limits.fileBytes)),
+                   "file too large");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            refuse(QStringLiteral("파일을 열 수 없습니다. 다른 프로그램이 쓰고 있거나 읽을 권한이 "
+                                  "없습니다."),
+                   "file unreadable: " + file.errorString().toStdString());
+        QByteArray data = file.readAll();
+        file.close();
+        if (data.startsWith(QByteArrayLiteral("PK\x03\x04"))) {
+            ZipArchive zip;
+            if (!zip.setData(std::move(data))) damaged("zip directory damaged");
+            return readXlsx(zip, limits);
+        }
+        if (data.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")))
+            return readXls(path, data, limits);
+        refuse(QStringLiteral("엑셀 통합문서(.xlsx, .xls)가 아닙니다."), "not a workbook");
+    } catch (const Refusal& r) {
+        throw ReadError(path, r.reason, r.why);
+    } catch (const std::bad_alloc&) {
+        throw ReadError(path, QStringLiteral("메모리가 부족하여 읽을 수 없습니다."),
+                        "out of memory");
     }
-    return readXls(path);
 }
 
 std::vector<SheetRow> dataRows(const Sheet& sheet) {
     std::vector<SheetRow> out;
-    for (int i = 1; i < int(sheet.rows.size()); ++i) {
-        bool any = false;
-        for (const Cell& c : sheet.rows[size_t(i)]) any = any || !c.isEmpty();
-        if (any) out.push_back({i + 1, i});
-    }
+    for (const int r : sheet.rowsHeld())
+        if (r >= 1) out.push_back({r + 1, r});
     return out;
 }
 

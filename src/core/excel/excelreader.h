@@ -1,8 +1,13 @@
 #pragma once
 // The one reader of the workbooks users bring: the first worksheet of an .xlsx
-// (zip) or an Excel 97-2003 .xls file, as rows of cells. Row 0 holds the titles.
+// (zip) or an Excel 97-2003 .xls file, as the cells it holds. Row 0 holds the
+// titles. Memory follows the cells present, never a row's last column, and
+// every workbook is read within ceilings (file size, a part's inflated size
+// and its ratio to the packed size, rows, cells, text): one past them is
+// refused before it fills memory.
 #include <QDateTime>
 #include <QString>
+#include <deque>
 #include <vector>
 
 #include "core/error.h"
@@ -10,7 +15,7 @@
 namespace vimbo::excel {
 
 struct Cell {
-    enum class Kind { Empty, Text, Number, Date };
+    enum class Kind : quint8 { Empty, Text, Number, Date };
     Kind kind = Kind::Empty;
     QString text;       // Text
     double number = 0;  // Number; a date's serial value as stored
@@ -22,30 +27,66 @@ struct Cell {
     QString toText() const;
 };
 
-struct Sheet {
+class Sheet {
+  public:
     QString name;
-    std::vector<std::vector<Cell>> rows;  // rows placed by their number; gaps stay empty
-    int columnCount() const;
-    // The cell at (row, column); an empty cell outside the stored ones.
+    // The last row holding a value, plus one; rows between may be empty.
+    int rowCount() const { return rows_; }
+    // The last column holding a value, plus one.
+    int columnCount() const { return columns_; }
+    // The cell at (row, column), both 0-based; an empty cell where none is held.
     const Cell& at(int row, int column) const;
+    bool rowIsEmpty(int row) const;
+    // The rows holding a value, in order.
+    std::vector<int> rowsHeld() const;
+    qint64 cellCount() const { return qint64(cells_.size()); }
+    // A sheet made in memory from rows of cells (row 0 the titles).
+    static Sheet fromRows(const std::vector<std::vector<Cell>>& rows);
+
+  private:
+    friend class SheetBuilder;
+    struct Held {
+        int row, column;
+        Cell cell;
+    };
+    // In row and column order. A deque grows without moving what it holds:
+    // no moment holds the cells twice.
+    std::deque<Held> cells_;
+    int rows_ = 0, columns_ = 0;
 };
 
-// A workbook that cannot be read: damaged, encrypted, or no workbook at all.
+// The ceilings of a read. A workbook past one is refused, naming it.
+struct Limits {
+    qint64 fileBytes = 64ll << 20;
+    qint64 partBytes = 256ll << 20;  // one part of an .xlsx, inflated
+    qint64 ratio = 100;              // inflated : packed, for parts past ratioFloor
+    qint64 ratioFloor = 1ll << 20;
+    int rows = 200000;                 // rows holding a value
+    qint64 cells = 2000000;            // cells holding a value (.xls: as its sheets declare)
+    qint64 textCharacters = 24000000;  // of the texts held, shared and inline alike
+};
+
+// A workbook that cannot be read: missing, empty, no workbook at all,
+// damaged, encrypted, or past a ceiling. Its message names the file and the
+// reason: "[ 엑셀파일 확인 ] 주문서.xlsx: 빈 파일입니다."
 class ReadError : public Error {
   public:
-    explicit ReadError(const std::string& why)
-        : Error(why, QStringLiteral("엑셀파일을 읽을 수 없습니다.")) {}
+    ReadError(const QString& path, const QString& reason, const std::string& why);
+    const QString& reason() const { return reason_; }
+
+  private:
+    QString reason_;
 };
 
 // Reads the first worksheet. A zip is read as .xlsx (the first sheet in the
-// workbook's order), anything else as .xls; .xls formula cells come back empty.
-Sheet readFirstSheet(const QString& path);
+// workbook's order), an OLE2 file as .xls; .xls formula cells come back empty.
+Sheet readFirstSheet(const QString& path, const Limits& limits = Limits{});
 
 // The data rows of a sheet: every row after the titles that has a value,
 // each with its 1-based row number in the workbook.
 struct SheetRow {
     int excelRow = 0;
-    int index = 0;  // into Sheet::rows
+    int index = 0;  // the 0-based row for Sheet::at
 };
 std::vector<SheetRow> dataRows(const Sheet& sheet);
 

@@ -64,4 +64,15 @@ double cellNumber(const Cell& c, const QString& place) {
     return v;
 }
 
+double cellNumber(const Cell& c, Measure measure, const QString& place) {
+    const double v = cellNumber(c, place);
+    if (!inRange(v, measure)) throw ImportCheckError(place + rangeText(measure));
+    return v;
+}
+
+void checkBusinessNumber(const QString& text, const QString& place) {
+    if (!text.trimmed().isEmpty() && !businessNumberDigits(text))
+        throw ImportCheckError(place + businessNumberText(text.trimmed()));
+}
+
 }  // namespace vimbo::excel

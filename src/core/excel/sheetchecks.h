@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include "core/error.h"
+#include "core/numbers.h"
 
 namespace vimbo::db {
 class Connection;
@@ -39,5 +40,12 @@ void checkText(const QString& text, int width, const QString& place);
 // A number cell, or a text cell holding a finite number; anything else throws
 // ImportCheckError "place" + "숫자가 아닙니다. (text)".
 double cellNumber(const Cell& cell, const QString& place);
+// The same within the measure's range (core/numbers.h); beyond it throws
+// ImportCheckError "place" + "999,999,999,999원을 넘는 금액은 …".
+double cellNumber(const Cell& cell, Measure measure, const QString& place);
+
+// An empty text or a business number (ten digits, or a resident number of
+// thirteen); anything else throws ImportCheckError naming the place.
+void checkBusinessNumber(const QString& text, const QString& place);
 
 }  // namespace vimbo::excel

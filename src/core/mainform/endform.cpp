@@ -87,8 +87,11 @@ void TEnd_Form::RzBitBtn5Click() {
     close();
 }
 
-// Escape closes like the close box: it confirms.
-void TEnd_Form::reject() { close(); }
+// Escape cancels like "취   소": a key pressed to leave a window must not end
+// the program. Only the close box confirms.
+void TEnd_Form::reject() {
+    if (!done_) RzBitBtn1Click();  // not once the backup runs
+}
 
 void TEnd_Form::closeEvent(QCloseEvent* event) {
     if (!done_) {

@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/db/datasetmodel.h"
@@ -68,7 +69,23 @@ TMessage_Form::TMessage_Form(QWidget* parent) : QDialog(parent) {
         }
     }
     ui::Grid_Layout_Load(this);
-    RzBitBtn2Click();
+    // The first list is said to be empty once the window is there to say it
+    // over, not before it opens.
+    load();
+}
+
+void TMessage_Form::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (shown_) return;
+    shown_ = true;
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible() && rowCount() == 0) sayEmpty();
+    });
+}
+
+void TMessage_Form::sayEmpty() {
+    ui::showMessage(QStringLiteral("[ 자료없음 ] 해당 메세지 자료가 없습니다.."),
+                    QStringLiteral("자료없음"));
 }
 
 TMessage_Form::~TMessage_Form() { ui::Grid_Layout_Save(this); }
@@ -76,8 +93,12 @@ TMessage_Form::~TMessage_Form() { ui::Grid_Layout_Save(this); }
 int TMessage_Form::rowCount() const { return model_ ? model_->rowCount() : 0; }
 
 void TMessage_Form::RzBitBtn2Click() {
+    if (load()) sayEmpty();
+}
+
+bool TMessage_Form::load() {
     db::Dataset* q = DM1 ? DM1->dataset(QStringLiteral("Temp_Message_Query1")) : nullptr;
-    if (!q) return;
+    if (!q) return false;
     const QDate today = QDate::fromString(session().workingDate, QStringLiteral("yyyy-MM-dd"));
     QHash<QString, QVariant> params{
         {QStringLiteral("Top_MaeSaeGe_check7"), QStringLiteral("True")}};
@@ -96,9 +117,7 @@ void TMessage_Form::RzBitBtn2Click() {
     }
     DM1->Open_Select(q, QStringLiteral("PanMaeTop"), QStringLiteral("*"), where, QString(),
                      QStringLiteral("PanMaeDate"), 0, params);
-    if (q->isOpen() && q->isEmpty())
-        ui::showMessage(QStringLiteral("[ 자료없음 ] 해당 메세지 자료가 없습니다.."),
-                        QStringLiteral("자료없음"));
+    return q->isOpen() && q->isEmpty();
 }
 
 void TMessage_Form::keyPressEvent(QKeyEvent* event) {

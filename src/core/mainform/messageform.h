@@ -32,9 +32,14 @@ class TMessage_Form : public QDialog {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
   private:
+    // Reads the list of the chosen item; true when it is empty.
+    bool load();
+    void sayEmpty();
     db::DatasetModel* model_ = nullptr;
+    bool shown_ = false;
 };
 
 // Registers the windows of the main window's own library (the message list,

@@ -1,3 +1,4 @@
+#include "core/numbers.h"
 #include "core/money/openingreceivable.h"
 
 #include <QStringList>
@@ -22,6 +23,8 @@ namespace {
 // key 0 takes a new key from the counter.
 int insertSlip(db::Connection& conn, db::Transaction& tr, int key, int customerKey, double amount,
                const QDate& date, bool roundBalance = true) {
+    // A slip's own total: within the range every slip keeps.
+    requireAmount(amount, QStringLiteral("이월미수금"));
     // The customer copies and the first slip category, as a new header
     // written through the slip header dataset takes them.
     QStringList customerColumns;

@@ -10,6 +10,7 @@
 #include "core/money/purchasetotals.h"
 #include "core/money/rounding.h"
 #include "core/money/saletotals.h"
+#include "core/numbers.h"
 #include "core/money/vatsplit.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -178,6 +179,10 @@ TotalsResult computeTotals(db::Connection& conn, db::Transaction* callerTr, int 
         res.supply = double(g);
         res.vat = double(v);
         const double T = res.total, G = res.supply, V = res.vat;
+        // A slip's own total stays within the range its lines keep.
+        requireAmount(T, QStringLiteral("합계금액"));
+        requireAmount(G, QStringLiteral("공급가액"));
+        requireQuantity(quantity, QStringLiteral("수량합계"));
 
         // Step 6 and 7, in the order of the old routine.
         ColumnValues head;

@@ -27,6 +27,7 @@
 #include "core/settings.h"
 #include "core/ui/availability.h"
 #include "core/ui/flowlayout.h"
+#include "core/ui/screenfit.h"
 #include "core/ui/windowregistry.h"
 
 namespace vimbo::preview {
@@ -193,10 +194,13 @@ TMain_Print_Form::TMain_Print_Form(QWidget* dimmed, QWidget* parent) : QDialog(p
                                                       BT_SaeGumPrint, bt_Fax, bt_eMail, bt_eMail2})
         b->installEventFilter(this);
 
-    // The full screen height, centred over the main window.
+    // The screen's height, its title bar and frame included, centred over the
+    // main window.
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    resize(std::min(avail.width(), 1000), avail.height());
+    QSize room = ui::screenRoom(nullptr);
+    if (room.isEmpty()) room = QSize(1008, 728);
+    resize(std::min(room.width(), 1000), room.height());
     const QRect around = dimmed ? dimmed->frameGeometry() : avail;
     move(around.center().x() - width() / 2, avail.top());
 

@@ -57,6 +57,10 @@ const std::vector<Index>& indexes() {
     static const std::vector<Index> list = {
         // Indexes the upgrade creates on old databases.
         {"IDX_TOP_SG_HISTORY", "TOP_SG_HISTORY", "TOP_SG_PANMAE_TOP_COUNT"},
+        // The electronic invoices whose send is not settled, and the serials of a row.
+        {"IDX_PANMAETOP_SEND_STATE", "PANMAETOP", "TOP_SG_SEND_STATE"},
+        {"IDX_TOP_SG_SERIAL_TOP", "TOP_SG_SERIAL", "SG_TOP_COUNT"},
+        {"IDX_TOP_SG_HISTORY_INVOICE", "TOP_SG_HISTORY", "TOP_SG_SAEGUM_PRINT_INT"},
         {"IDX_SB_SUN_INOUT", "SB_SUN_INOUT", "SB_SUN_IN_PANMAE_COUNT"},
         {"IDX_SB_SUN_INOUT1", "SB_SUN_INOUT", "SB_SUN_OUT_PANMAE_COUNT"},
         {"IDX_IMG_DB", "IMG_DB", "IMG_GG_COUNT"},

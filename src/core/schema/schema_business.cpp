@@ -296,6 +296,18 @@ std::vector<Table> buildTables() {
                      {"TOP_SG_DATE", kDate},
                  }});
 
+    // Every serial drawn for an electronic invoice: no two sends ever share
+    // one, on any PC. The row (slip or invoice) it was drawn for, its date,
+    // and 1 once the service accepted it.
+    t.push_back({"TOP_SG_SERIAL",
+                 "SG_SERIALNUM",
+                 {
+                     {"SG_SERIALNUM", kText130},
+                     {"SG_TOP_COUNT", kInt},
+                     {"SG_DATE", kDate},
+                     {"SG_ACCEPTED", "INTEGER DEFAULT 0"},
+                 }});
+
     // Slip categories chosen by the business, and the older list of slip kinds.
     t.push_back({"PANMAETOP_GUBUN2",
                  "GUBUN_COUNT2",

@@ -67,14 +67,14 @@ Table panmaetop() {
                 {"BANK_NAME_PAY", kNum},
                 {"PANMAE_TOP_JUNPU_NAME", VC(30)},  // width not given; "yymmdd-key"
                 {"SEVER_DATA_IN_DATE", kDate},
-                {"TITLE_HANGUL_PAY", VC(255)},  // width not given
-                {"BIGO_3", VC(200)},            // width not given
-                {"BIGO_4", VC(200)},            // width not given
-                {"HAISA_SANGHO_NAME", VC(20)},  // width not given
+                {"TITLE_HANGUL_PAY", VC(255)},   // width not given
+                {"BIGO_3", VC(200)},             // width not given
+                {"BIGO_4", VC(200)},             // width not given
+                {"HAISA_SANGHO_NAME", VC(20)},   // width not given
                 {"TOP_MAESAEGE_CHECK", VC(20)},  // width not given
                 {"SUB_MEMO", VC(1000)},          // width not given; free memo text
                 {"JAE_N_COUNT", kInt},
-                {"T25S1", VC(50)},  // width not given
+                {"T25S1", VC(50)},       // width not given
                 {"BANK_NAME", VC(150)},  // width not given
                 {"JUNPU_GUBUN", kInt},
                 {"PAY_GRUB_TOP_NAME", VC(80)},  // width not given
@@ -91,9 +91,9 @@ Table panmaetop() {
                 {"TEMP_FLOAT", kNum},
                 {"JAEPUM_SAEBU_CHANGGO_INT", kInt},
                 {"TOP_CHAMGO_GUBUN", kInt},
-                {"TOP_SG_SERIALNUM", VC(130)},  // width not given; as the invoice serial
-                {"JUNPU_GUBUN_S", VC(20)},      // width not given; fits the line copy
-                {"TOP_CHAMGO_GUBUN_S", VC(150)},  // width not given; fits the line copy
+                {"TOP_SG_SERIALNUM", VC(130)},            // width not given; as the invoice serial
+                {"JUNPU_GUBUN_S", VC(20)},                // width not given; fits the line copy
+                {"TOP_CHAMGO_GUBUN_S", VC(150)},          // width not given; fits the line copy
                 {"JAEPUM_SAEBU_CHANGGO_INT_S", VC(150)},  // width not given
                 {"SUIB_JICHUL_GUBUN_S", VC(110)},         // width not given
                 {"BANK_NAME_S1", VC(150)},
@@ -153,6 +153,13 @@ Table panmaetop() {
                 // customer's adjustment and production slips): set when they
                 // are written and never changed, unlike their name.
                 {"TOP_NO_STOCK", kInt0},
+                // An electronic invoice's send: its state ("SENDING" from the
+                // claim until the agent's answer is recorded, "CHECK" when none
+                // came, "ACCEPTED"), the server time of the claim, and a slip's
+                // own marks before a slip-bound claim, put back when it is undone.
+                {"TOP_SG_SEND_STATE", VC(10)},
+                {"TOP_SG_SEND_TIME", kDate},
+                {"TOP_SG_SEND_PRIOR", VC(30)},
             }};
 }
 

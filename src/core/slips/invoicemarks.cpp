@@ -1,5 +1,7 @@
 #include "core/slips/invoicemarks.h"
 
+#include "core/error.h"
+
 #include "core/slips/slips.h"
 
 namespace vimbo {
@@ -25,6 +27,15 @@ bool InvoiceMarks::lockedInEditor(int kind) const {
 
 bool InvoiceMarks::coveredByOtherInvoice(int slipKey) const {
     return markEmpty() && text(coveringKey) != QString::number(slipKey);
+}
+
+bool sendUnsettled(const QVariant& state) {
+    const QString s = state.isNull() ? QString() : state.toString().trimmed();
+    return s == SendState::Sending || s == SendState::Unsettled;
+}
+
+void refuseUnsettledSend(const QVariant& state) {
+    if (sendUnsettled(state)) throw Error("send unsettled", kUnsettledSendRefusal);
 }
 
 }  // namespace vimbo

@@ -39,6 +39,23 @@ inline const QString Available = QStringLiteral("0");
 inline const QString Invoiced = QStringLiteral("1");
 }  // namespace InvoiceMark
 
+// An electronic invoice's send (TOP_SG_SEND_STATE): "SENDING" from the claim
+// until the agent's answer is recorded, "CHECK" when none came ("전송확인
+// 필요"), "ACCEPTED"; empty for anything never sent under a claim.
+namespace SendState {
+inline const QString Sending = QStringLiteral("SENDING");
+inline const QString Unsettled = QStringLiteral("CHECK");
+inline const QString Accepted = QStringLiteral("ACCEPTED");
+}  // namespace SendState
+// "SENDING" or "CHECK": the service may hold the invoice, so its slip keeps
+// every mark until the send is settled.
+bool sendUnsettled(const QVariant& state);
+// Throws the Korean refusal of a take-back or cancel of such a slip.
+void refuseUnsettledSend(const QVariant& state);
+inline const QString kUnsettledSendRefusal = QStringLiteral(
+    "[ 취소불가 ] 전송 결과를 확인하지 못한 전자세금계산서(전송확인 필요)입니다.\r"
+    "전자세금계산관리에서 먼저 [전송확인]을 하시기 바랍니다.");
+
 // Invoice titles (SS_GUBUN_S) in the order of every invoice form's list.
 namespace InvoiceTitleText {
 inline const QString Tax = QStringLiteral("세 금 계 산 서");

@@ -23,7 +23,8 @@ constexpr int kChunk = 50;
 const QString kHeaderColumns = QStringLiteral(
     "PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, "
     "LOGIN_NAME, DATA_EDIT_DATE, DATA_EDIT_TIME, SAEGUM_PRINT, SAEGUM_PRINT_INT, "
-    "TOP_SG_SERIALNUM, TOP_SG_HISTORY_S, JAEPUM_SAEBU_CHANGGO_INT, TOP_GOGAEKNAME, TOP_NO_STOCK");
+    "TOP_SG_SERIALNUM, TOP_SG_HISTORY_S, JAEPUM_SAEBU_CHANGGO_INT, TOP_GOGAEKNAME, TOP_NO_STOCK, "
+    "TOP_SG_SEND_STATE");
 
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
@@ -45,6 +46,7 @@ SlipHeader headerOf(db::Connection& conn, db::Transaction* tr, const db::Row& r)
     h.warehouse = r[13];
     h.customerName = text(r[14]);
     h.postedNoStock = r[15].toInt() == 1;
+    h.sendState = r[16];
     if (h.customerKey >= 0) {
         const QVariant name =
             conn.scalar(QStringLiteral("SELECT GOGAEKNAME FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
@@ -177,6 +179,8 @@ DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey,
     DeletedSlip out;
     const std::optional<SlipHeader> h = lockSlipHeader(conn, tr, slipKey);
     if (!h) return out;
+    // The service may hold it: it stays until its send is settled.
+    refuseUnsettledSend(h->sendState);
     out.customerKey = h->customerKey;
     removeLines(conn, tr, *h, out);
     releaseInvoiceSlips(conn, tr, *h, out);
@@ -204,6 +208,7 @@ Refusal deleteRefusal(db::Connection& conn, db::Transaction* tr, const SlipHeade
         rights::dateText(h.editDate) != session().workingDate && !firstAdministrator)
         return {QStringLiteral("[ 자료접근 권한없음 ] 본 자료는 삭제할수 없는 자료입니다."),
                 rights::kProtectedTitle};
+    if (sendUnsettled(h.sendState)) return {kUnsettledSendRefusal, {}};
     if (h.coveredByBatchInvoice()) {
         QString date, kind, name;
         const db::QueryResult inv = conn.select(

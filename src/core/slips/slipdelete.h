@@ -34,6 +34,7 @@ struct SlipHeader {
     QVariant warehouse;    // JAEPUM_SAEBU_CHANGGO_INT
     QString customerName;  // GOGAEKNAME of the customer (the header's copy when it is gone)
     bool postedNoStock = false;  // TOP_NO_STOCK: an adjustment or production slip
+    QVariant sendState;          // TOP_SG_SEND_STATE of an electronic invoice's send
 
     // Covered by a consolidated invoice whose header is another slip.
     bool coveredByBatchInvoice() const;

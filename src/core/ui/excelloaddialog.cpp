@@ -22,9 +22,6 @@ namespace vimbo::ui {
 
 namespace {
 
-const QString kReadError = QStringLiteral(
-    "[ 자료읽기에러 ] 엑셀파일의 자료구조에 문제가 있습니다. 다시한번 엑셀파일 "
-    "타이틀제목을 확인하시기 바랍니다..");
 const QString kDataError = QStringLiteral("자료에러");
 
 QPushButton* button(QWidget* parent, const char* name, const QString& text, bool blue) {
@@ -116,22 +113,9 @@ bool ExcelLoadDialog::loadWorkbook(const QString& path) {
     RzPanel_Count->setText(QStringLiteral("0 건"));
     RzProgressBar1->setRange(0, 1);
     RzProgressBar1->setValue(0);
-    if (QFileInfo(path).size() > kLargestFile) {
-        showMessage(kReadError + QStringLiteral("\r\r파일이 너무 큽니다. (최대 %1MB)")
-                                     .arg(kLargestFile / (1024 * 1024)),
-                    kDataError);
-        return false;
-    }
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        sheet_ = std::make_unique<excel::Sheet>(excel::readFirstSheet(path));
-    } catch (const std::exception&) {
-        // A damaged, encrypted or foreign file, or one too large to hold.
-        QApplication::restoreOverrideCursor();
-        showMessage(kReadError, kDataError);
-        return false;
-    }
-    QApplication::restoreOverrideCursor();
+    // The reader refuses what it will not hold, naming the file and why.
+    sheet_ = readSheetForPreview(path);
+    if (!sheet_) return false;
     model_->setSheet(sheet_.get());
     const int rows = model_->rowCount();
     RzPanel_Count->setText(QLocale(QLocale::English).toString(rows) + QStringLiteral(" 건"));

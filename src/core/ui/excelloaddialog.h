@@ -39,7 +39,7 @@ class ExcelLoadDialog : public QDialog {
     QProgressBar* RzProgressBar1;
 
     // Workbooks larger than this are refused before they are read.
-    static constexpr qint64 kLargestFile = 64ll * 1024 * 1024;
+    static constexpr qint64 kLargestFile = excel::Limits{}.fileBytes;
 
     void RzBitBtn5Click();  // choose a file and read it
     // Reads the workbook into the preview; false after the read-error message.

@@ -1,6 +1,7 @@
 #include "core/ui/formkit.h"
 
 #include <QAbstractButton>
+#include <algorithm>
 #include <functional>
 #include <QCheckBox>
 #include <QDateEdit>
@@ -13,6 +14,9 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTableView>
@@ -45,8 +49,12 @@ FieldBinder::FieldBinder(db::Dataset* dataset, QObject* parent) : QObject(parent
     connect(ds_, &db::Dataset::fieldChanged, this, [this](const QString& field) {
         for (const Binding& b : std::as_const(bindings_))
             if (b.widget && b.widget != writing_ &&
-                b.field.compare(field, Qt::CaseInsensitive) == 0)
+                (b.kind == Binding::Computed || b.field.compare(field, Qt::CaseInsensitive) == 0))
                 load(b);
+    });
+    connect(ds_, &db::Dataset::rowUpdated, this, [this] {
+        for (const Binding& b : std::as_const(bindings_))
+            if (b.widget && b.kind == Binding::Computed) load(b);
     });
 }
 
@@ -91,19 +99,24 @@ void FieldBinder::bindNumber(QLineEdit* edit, const QString& field, const QStrin
             write(bindings_[i], QVariant());
             return;
         }
-        // "nan" and "inf" read as numbers to toDouble: only finite ones are written.
-        if (const auto d = parseTypedNumber(typed)) write(bindings_[i], *d);
+        // "nan" and "inf" read as numbers to toDouble: only finite ones within
+        // the range every amount keeps are written.
+        if (const auto d = parseTypedNumber(typed); d && inRange(*d, Measure::Amount))
+            write(bindings_[i], *d);
     });
     connect(edit, &QLineEdit::editingFinished, this, [this, i, edit] {
         const QString typed = edit->text();
-        const bool refused = !typed.trimmed().isEmpty() && !parseTypedNumber(typed);
+        const std::optional<double> d = parseTypedNumber(typed);
+        const bool notNumber = !typed.trimmed().isEmpty() && !d;
+        const bool tooLarge = d && !inRange(*d, Measure::Amount);
         const QVariant before = before_.take(i);
-        if (refused && before.isValid()) write(bindings_[i], before);
+        if ((notNumber || tooLarge) && before.isValid()) write(bindings_[i], before);
         load(bindings_[i]);
-        // Typed text that is no finite number is named, not silently dropped.
-        if (refused && !refusing_) {
+        // Typed text that is no number, or one too large, is named, not silently dropped.
+        if ((notNumber || tooLarge) && !refusing_) {
             refusing_ = true;
-            ui::showMessage(notFiniteMessage(fieldLabel(edit, bindings_[i].field)),
+            const QString label = fieldLabel(edit, bindings_[i].field);
+            ui::showMessage(notNumber ? notFiniteMessage(label) : rangeMessage(label, Measure::Amount),
                             ui::Icon::Warning);
             refusing_ = false;
         }
@@ -213,10 +226,20 @@ void FieldBinder::bindChoice(const QList<QRadioButton*>& buttons, const QStringL
     Binding b{buttons.value(0), field, Binding::Choice};
     b.radios = buttons;
     b.values = values;
+    // Read only, and seen to be: a button that looked live would take clicks
+    // that change nothing.
     for (QRadioButton* r : buttons) {
-        r->setAttribute(Qt::WA_TransparentForMouseEvents);
+        r->setEnabled(false);
         r->setFocusPolicy(Qt::NoFocus);
     }
+    bindings_ << b;
+    load(b);
+}
+
+void FieldBinder::bindComputed(QLineEdit* edit, std::function<QString()> text) {
+    Binding b{edit, QString(), Binding::Computed};
+    b.computed = std::move(text);
+    edit->setReadOnly(true);
     bindings_ << b;
     load(b);
 }
@@ -228,6 +251,13 @@ void FieldBinder::refresh() {
 
 void FieldBinder::load(const Binding& b) {
     if (!b.widget) return;
+    if (b.kind == Binding::Computed) {
+        const bool row = ds_->isOpen() && (ds_->editing() || !ds_->isEmpty());
+        auto* e = static_cast<QLineEdit*>(b.widget.data());
+        const QString t = row ? b.computed() : QString();
+        if (e->text() != t) e->setText(t);
+        return;
+    }
     const bool has = ds_->isOpen() && (ds_->editing() || !ds_->isEmpty()) && ds_->hasField(b.field);
     const QVariant v = has ? ds_->value(b.field) : QVariant();
     const bool null = !v.isValid() || v.isNull();
@@ -271,6 +301,8 @@ void FieldBinder::load(const Binding& b) {
             e->setDate(null ? e->minimumDate() : v.toDate());
             break;
         }
+        case Binding::Computed:
+            break;  // above
         case Binding::Choice: {
             const int at = null ? -1 : int(b.values.indexOf(v.toString()));
             for (int k = 0; k < b.radios.size(); ++k) {
@@ -425,6 +457,85 @@ class EnterRuns : public QObject {
 };
 
 }  // namespace
+
+namespace {
+
+class ElidingPainter : public QObject {
+  public:
+    explicit ElidingPainter(QLabel* label) : QObject(label), label_(label) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != label_ || event->type() != QEvent::Paint) return false;
+        const QRect room = label_->contentsRect();
+        const QString text = label_->text();
+        const QString shown = label_->fontMetrics().elidedText(text, Qt::ElideRight, room.width());
+        if (shown == text) {
+            if (!label_->toolTip().isEmpty()) label_->setToolTip(QString());
+            return false;  // the label draws itself
+        }
+        if (label_->toolTip() != text) label_->setToolTip(text);
+        QPainter p(label_);
+        const auto group = label_->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        p.setPen(label_->palette().color(group, label_->foregroundRole()));
+        p.drawText(room, int(label_->alignment()), shown);
+        return true;
+    }
+
+  private:
+    QLabel* label_;
+};
+
+}  // namespace
+
+void elideWhenCut(QLabel* label) { label->installEventFilter(new ElidingPainter(label)); }
+
+namespace {
+
+class ShrinkingPainter : public QObject {
+  public:
+    explicit ShrinkingPainter(QLabel* label) : QObject(label), label_(label) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != label_ || event->type() != QEvent::Paint) return false;
+        const int margin = label_->margin();
+        const QRect room = label_->contentsRect().adjusted(margin, 0, -margin, 0);
+        const QString text = label_->text();
+        QFont font = label_->font();
+        int width = QFontMetrics(font).horizontalAdvance(text);
+        if (width <= room.width() || width <= 0) return false;  // the label draws itself
+        const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 9.0;
+        font.setPointSizeF(std::max(6.0, size * room.width() / width));
+        while (font.pointSizeF() > 6.0 && QFontMetrics(font).horizontalAdvance(text) > room.width())
+            font.setPointSizeF(std::max(6.0, font.pointSizeF() - 0.25));
+        QPainter p(label_);
+        p.setFont(font);
+        const auto group = label_->isEnabled() ? QPalette::Active : QPalette::Disabled;
+        p.setPen(label_->palette().color(group, label_->foregroundRole()));
+        p.drawText(room, int(label_->alignment()), text);
+        drawFrame(p);
+        return true;
+    }
+
+  private:
+    // The frame as QLabel draws it, around the smaller text.
+    void drawFrame(QPainter& p) {
+        QStyleOptionFrame opt;
+        opt.initFrom(label_);
+        opt.rect = label_->frameRect();
+        opt.lineWidth = label_->lineWidth();
+        opt.midLineWidth = label_->midLineWidth();
+        opt.frameShape = QFrame::Shape(label_->frameShape());
+        if (label_->frameShadow() == QFrame::Sunken) opt.state |= QStyle::State_Sunken;
+        else if (label_->frameShadow() == QFrame::Raised) opt.state |= QStyle::State_Raised;
+        label_->style()->drawControl(QStyle::CE_ShapedFrame, &opt, &p, label_);
+    }
+    QLabel* label_;
+};
+
+}  // namespace
+
+void shrinkToFit(QLabel* label) {
+    label->setProperty("shrinksToFit", true);
+    label->installEventFilter(new ShrinkingPainter(label));
+}
 
 void onEnter(QWidget* w, std::function<void()> f, bool plainOnly) {
     new EnterRuns(w, std::move(f), plainOnly);

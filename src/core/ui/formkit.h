@@ -48,13 +48,18 @@ class FieldBinder : public QObject {
     // maxBytes 0 takes the column's width; text is cut by cp949 bytes.
     void bindText(QLineEdit* edit, const QString& field, int maxBytes = 0);
     // Numbers shown by a display format ("#,###"); typed with or without commas.
+    // A number that is not finite, or beyond the range of amounts, is refused
+    // naming the field and the value before it stays.
     void bindNumber(QLineEdit* edit, const QString& field, const QString& format);
     void bindMemo(QPlainTextEdit* edit, const QString& field);
     void bindCombo(QComboBox* combo, const QString& field, int maxBytes = 0);
     void bindCheck(QCheckBox* box, const QString& field, const QVariant& checkedValue,
                    const QVariant& uncheckedValue);
     void bindDate(QDateEdit* edit, const QString& field);
-    // Shows which of the values the field holds; read only.
+    // A read-only figure computed from the current row (its fields as the
+    // dataset holds them, unposted edits included); empty without a row.
+    void bindComputed(QLineEdit* edit, std::function<QString()> text);
+    // Shows which of the values the field holds; read only (the buttons disabled).
     void bindChoice(const QList<QRadioButton*>& buttons, const QStringList& values,
                     const QString& field);
 
@@ -63,7 +68,7 @@ class FieldBinder : public QObject {
 
   private:
     struct Binding {
-        enum Kind { Text, Number, Memo, Combo, Check, Date, Choice };
+        enum Kind { Text, Number, Memo, Combo, Check, Date, Choice, Computed };
         Binding(QWidget* w, const QString& f, Kind k) : widget(w), field(f), kind(k) {}
         QPointer<QWidget> widget;
         QString field;
@@ -73,6 +78,7 @@ class FieldBinder : public QObject {
         QVariant on, off;
         QList<QRadioButton*> radios;
         QStringList values;
+        std::function<QString()> computed;
     };
     void load(const Binding& b);
     // The Korean label shown beside a field, for messages that name it.
@@ -87,6 +93,17 @@ class FieldBinder : public QObject {
     QHash<int, QVariant> before_;  // a number field's value when its edit began
     QWidget* writing_ = nullptr;
 };
+
+// A label whose text may be longer than the room its window gives it: the
+// text is drawn cut with "…" where it does not fit, the whole of it in the
+// tooltip.
+void elideWhenCut(QLabel* label);
+
+// A label of a figure that must show whole (an amount to the won): where its
+// box is narrower than the text, the text is drawn in a smaller size that
+// fits (not below 6 points) instead of being cut. The label's property
+// "shrinksToFit" says it does.
+void shrinkToFit(QLabel* label);
 
 // Enter (Return or the keypad's) in w runs f instead of reaching w; with
 // plainOnly, Enter held with Shift, Ctrl or Alt still reaches w.

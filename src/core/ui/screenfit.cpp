@@ -32,13 +32,14 @@ class ShowWatcher : public QObject {
     }
 };
 
-QSize roomFor(const QWidget* window) {
-    const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}  // namespace
+
+QSize screenRoom(const QWidget* window) {
+    const QScreen* s =
+        window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!s) return {};
     return s->availableGeometry().size() - QSize(kFrameWidth, kFrameHeight);
 }
-
-}  // namespace
 
 void fitToScreenWhenShown(QWidget* window) {
     if (window) window->installEventFilter(new ShowWatcher(window));
@@ -49,7 +50,7 @@ bool fitToScreen(QWidget* window) {
     if (window->findChild<QScrollArea*>(QLatin1String(kAreaName), Qt::FindDirectChildrenOnly))
         return true;
     QLayout* layout = window->layout();
-    const QSize room = roomFor(window);
+    const QSize room = screenRoom(window);
     if (!layout || room.isEmpty()) return false;
     layout->activate();
     const QSize need = layout->totalMinimumSize();

@@ -1,9 +1,11 @@
 #include "core/ui/sheetmodel.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QLabel>
 #include <QTableView>
 
+#include "core/messages.h"
 #include "core/ui/frozencolumns.h"
 
 namespace vimbo::ui {
@@ -59,6 +61,25 @@ SheetPreview addSheetPreview(QWidget* owner, QBoxLayout* tools, QBoxLayout* page
     // first columns stay when the grid scrolls sideways.
     p.frozen = new FrozenColumns(p.grid, 5);
     return p;
+}
+
+std::unique_ptr<excel::Sheet> readSheetForPreview(const QString& path) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::unique_ptr<excel::Sheet> sheet;
+    QString why;
+    try {
+        sheet = std::make_unique<excel::Sheet>(excel::readFirstSheet(path));
+    } catch (const std::exception& e) {
+        why = userText(e);
+    }
+    QApplication::restoreOverrideCursor();
+    if (!sheet)
+        showMessage(
+            QStringLiteral("[ 자료읽기에러 ] 엑셀파일의 자료구조에 문제가 있습니다. 다시한번 "
+                           "엑셀파일 타이틀제목을 확인하시기 바랍니다..\r\r") +
+                why,
+            QStringLiteral("자료에러"), Icon::Information);
+    return sheet;
 }
 
 }  // namespace vimbo::ui

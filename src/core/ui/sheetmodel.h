@@ -1,9 +1,9 @@
 #pragma once
 // A workbook's first sheet shown in a grid before an import: its data rows
 // under its title row, read-only.
-#include <vector>
-
 #include <QAbstractTableModel>
+#include <memory>
+#include <vector>
 
 class QBoxLayout;
 class QLabel;
@@ -41,5 +41,10 @@ struct SheetPreview {
     FrozenColumns* frozen = nullptr;
 };
 SheetPreview addSheetPreview(QWidget* owner, QBoxLayout* tools, QBoxLayout* page);
+
+// Reads a workbook for a preview under the wait cursor. One that cannot be
+// read gives the read-error box ("자료에러") followed by the file and the
+// reason, and nullptr.
+std::unique_ptr<excel::Sheet> readSheetForPreview(const QString& path);
 
 }  // namespace vimbo::ui

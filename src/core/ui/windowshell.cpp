@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <clocale>
 #include <memory>
 
 #include "core/messages.h"
@@ -156,7 +158,16 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     return false;
 }
 
+void useKoreanDates() {
+    // The C library takes the user's conventions first: should the Korean one
+    // not be installed, the application's own setlocale then fails and leaves
+    // them as they are. Qt reads the variable itself.
+    std::setlocale(LC_ALL, "");
+    if (qEnvironmentVariableIsEmpty("LC_ALL")) qputenv("LC_TIME", "ko_KR.UTF-8");
+}
+
 bool installQtKorean() {
+    QLocale::setDefault(QLocale(QLocale::Korean, QLocale::SouthKorea));
     auto* app = QCoreApplication::instance();
     if (!app) return false;
     static QPointer<QTranslator> translator;  // freed with the application

@@ -43,8 +43,14 @@ QMessageBox* makeQuestionBox(const QString& text, const QString& title, int icon
                              QWidget* parent = nullptr);
 
 // Loads Qt's Korean texts (buttons of message boxes, edit menus) into the
-// application. False when the translation file is not installed.
+// application and makes Korean the default locale (calendars, Qt's own
+// dates). False when the translation file is not installed.
 bool installQtKorean();
+
+// Qt's file dialogs list a file's date in the environment's date convention:
+// the program's is Korean. Call before the application object exists; a
+// locale forced for every category (LC_ALL) is left as it is.
+void useKoreanDates();
 
 // The program's application object with the last guard: an exception that
 // escapes a slot or an event handler is logged and shown, and the program

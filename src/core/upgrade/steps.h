@@ -29,9 +29,10 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //    head office's and business number's, added after 5).
 // 7: GOGAEK_SEARCH, its triggers on GOGAEK, filled from the customers.
 // 8: the sharing flag in the search table.
-// 9: the month sums of the period totals, their routines, filled from the slips
-//    and lines; the index statistics computed.
-constexpr int kOwnStepVersion = 9;
+// 9: an electronic invoice's send state on PANMAETOP and the table of drawn serials.
+// 10: the month sums of the period totals, their routines, filled from the slips
+//     and lines; the index statistics computed.
+constexpr int kOwnStepVersion = 10;
 void runOwnFinalStep(Runner& r);
 
 // Tables and columns the sign-in adds to a fresh database that old databases

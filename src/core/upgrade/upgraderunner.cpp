@@ -172,11 +172,7 @@ void Runner::ran(const QString& step) {
     if (log_) log_->append(step);
 }
 
-bool Runner::expectedFailure(const QString& sql) {
-    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)"),
-                                                QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression createIndex(QStringLiteral("^\\s*CREATE\\s+INDEX\\s+(\\w+)"),
-                                                QRegularExpression::CaseInsensitiveOption);
+bool Runner::clauseInPlace(const QString& table, const QString& clause, bool afterFailure) {
     static const QRegularExpression addConstraint(
         QStringLiteral("^ADD\\s+CONSTRAINT\\s+(\\w+)\\s+PRIMARY\\s+KEY"),
         QRegularExpression::CaseInsensitiveOption);
@@ -184,59 +180,89 @@ bool Runner::expectedFailure(const QString& sql) {
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression alterType(
         QStringLiteral(
-            "^ALTER\\s+COLUMN\\s+(\\w+)\\s+TYPE\\s+(?:VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)"),
+            "^ALTER\\s+COLUMN\\s+(\\w+)\\s+TYPE\\s+(VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)"),
         QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m;
+    if ((m = addConstraint.match(clause)).hasMatch())
+        return hasPrimaryKey(conn_, table) || hasIndex(conn_, m.captured(1));
+    if ((m = alterType.match(clause)).hasMatch()) {
+        auto c = columnShape(conn_, table, m.captured(1));
+        if (!c || !c->isText() || c->length < m.captured(3).toInt()) return false;
+        // The engine refuses to make a text column narrower, so a failed change
+        // to a width the column has is in place; before the change, a column
+        // still CHAR where VARCHAR is asked for has its type to change.
+        return afterFailure || m.captured(2).isEmpty() || c->type == kVarchar;
+    }
+    if ((m = addColumn.match(clause)).hasMatch()) return hasColumn(conn_, table, m.captured(1));
+    return false;
+}
 
+bool Runner::inPlace(const QString& sql, bool afterFailure) {
+    static const QRegularExpression createTable(QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression createIndex(QStringLiteral("^\\s*CREATE\\s+INDEX\\s+(\\w+)"),
+                                                QRegularExpression::CaseInsensitiveOption);
     QRegularExpressionMatch m = createTable.match(sql);
     if (m.hasMatch()) return hasTable(conn_, m.captured(1));
     m = createIndex.match(sql);
     if (m.hasMatch()) return hasIndex(conn_, m.captured(1));
     m = alterTablePattern().match(sql);
     if (!m.hasMatch()) return false;
-    const QString table = m.captured(1);
     const QStringList clauses = clausesOf(m.captured(2));
-    if (clauses.size() != 1) return false;
-    const QString& clause = clauses.front();
-    if ((m = addConstraint.match(clause)).hasMatch())
-        return hasPrimaryKey(conn_, table) || hasIndex(conn_, m.captured(1));
-    if ((m = alterType.match(clause)).hasMatch()) {
-        // The engine refuses to make a text column narrower.
-        auto c = columnShape(conn_, table, m.captured(1));
-        return c && c->isText() && c->length >= m.captured(2).toInt();
-    }
-    if ((m = addColumn.match(clause)).hasMatch()) return hasColumn(conn_, table, m.captured(1));
-    return false;
+    return clauses.size() == 1 && clauseInPlace(m.captured(1), clauses.front(), afterFailure);
 }
 
 void Runner::runSplit(const QString& table, const QStringList& clauses) {
     for (const QString& clause : clauses) {
+        if (clauseInPlace(table, clause, false)) continue;
         const QString sql = QStringLiteral("ALTER TABLE %1 %2").arg(table, clause);
         try {
             conn_.executeDdl(sql);
         } catch (const db::LostConnectionError& e) {
             throw StepFailed{sql, e.message()};
         } catch (const db::DbError& e) {
-            if (!expectedFailure(sql)) throw StepFailed{sql, e.message()};
+            if (!inPlace(sql, true)) throw StepFailed{sql, e.message()};
         }
     }
 }
 
 void Runner::ddl(const QString& sql) {
-    try {
-        conn_.executeDdl(sql);
-        return;
-    } catch (const db::LostConnectionError& e) {
-        throw StepFailed{sql, e.message()};
-    } catch (const db::DbError& e) {
-        QRegularExpressionMatch m = alterTablePattern().match(sql);
-        if (m.hasMatch()) {
-            const QStringList clauses = clausesOf(m.captured(2));
-            if (clauses.size() > 1) {
-                runSplit(m.captured(1), clauses);
+    // Every step looks before it alters: what is already in place (a fresh
+    // database has most of it) is not altered again, so the engine reports
+    // no refused change. Of an ALTER TABLE of several clauses the missing ones run.
+    QString statement = sql;
+    QRegularExpressionMatch m = alterTablePattern().match(sql);
+    if (m.hasMatch()) {
+        const QString table = m.captured(1);
+        const QStringList clauses = clausesOf(m.captured(2));
+        if (clauses.size() > 1) {
+            QStringList missing;
+            for (const QString& c : clauses)
+                if (!clauseInPlace(table, c, false)) missing << c;
+            if (missing.isEmpty()) return;
+            statement = QStringLiteral("ALTER TABLE %1 %2")
+                            .arg(table, missing.join(QStringLiteral(", ")));
+            if (missing.size() > 1) {
+                try {
+                    conn_.executeDdl(statement);
+                } catch (const db::LostConnectionError& e) {
+                    throw StepFailed{statement, e.message()};
+                } catch (const db::DbError&) {
+                    // Another PC added one meanwhile: the rest one by one.
+                    runSplit(table, missing);
+                }
                 return;
             }
         }
-        if (!expectedFailure(sql)) throw StepFailed{sql, e.message()};
+    }
+    if (inPlace(statement, false)) return;
+    try {
+        conn_.executeDdl(statement);
+    } catch (const db::LostConnectionError& e) {
+        throw StepFailed{statement, e.message()};
+    } catch (const db::DbError& e) {
+        // Another PC may have got there in between.
+        if (!inPlace(statement, true)) throw StepFailed{statement, e.message()};
     }
 }
 

@@ -106,10 +106,11 @@ class Runner {
                   int maximum = 0);
     void ran(const QString& step);
 
-    // Runs one DDL statement in a transaction of its own. A failure the steps
-    // expect is ignored; an ALTER TABLE of several clauses that fails so is
-    // run again clause by clause, so one existing column does not keep the
-    // others out. Any other failure throws StepFailed.
+    // Runs one DDL statement in a transaction of its own, unless what it makes
+    // is already there (a table, an index, a column, a primary key, a text
+    // column at least that wide): an ALTER TABLE of several clauses runs clause
+    // by clause, each only when missing. A failure that leaves the change in
+    // place (another PC made it) is ignored; any other throws StepFailed.
     void ddl(const QString& sql);
     void ddl(const QStringList& statements);
 
@@ -137,7 +138,10 @@ class Runner {
     static void report(const StepFailed& f);
 
   private:
-    bool expectedFailure(const QString& sql);
+    // Whether a statement's (or one ALTER TABLE clause's) change is in place,
+    // looked at before it runs or after it failed.
+    bool inPlace(const QString& sql, bool afterFailure);
+    bool clauseInPlace(const QString& table, const QString& clause, bool afterFailure);
     void runSplit(const QString& table, const QStringList& clauses);
 
     db::Connection& conn_;

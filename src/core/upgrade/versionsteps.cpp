@@ -716,6 +716,13 @@ void runOwnFinalStep(Runner& r) {
     // The widening's own column, which no step at sign-in ever added.
     r.ddl(QStringLiteral("ALTER TABLE LAN_CON1 ADD PM_GG_YN INTEGER DEFAULT 0"));
     r.ddl(QStringLiteral("ALTER TABLE PANMAETOP ADD TOP_NO_STOCK INTEGER DEFAULT 0"));
+    for (const auto& [column, type] :
+         {std::pair{"TOP_SG_SEND_STATE", "VARCHAR(10) CHARACTER SET NONE"},
+          std::pair{"TOP_SG_SEND_TIME", "DATE"},
+          std::pair{"TOP_SG_SEND_PRIOR", "VARCHAR(30) CHARACTER SET NONE"}})
+        if (!hasColumn(c, QStringLiteral("PANMAETOP"), QLatin1String(column)))
+            r.ddl(QStringLiteral("ALTER TABLE PANMAETOP ADD %1 %2")
+                      .arg(QLatin1String(column), QLatin1String(type)));
 
     // Tables a fresh database has and this one lacks, and the sign-in's own.
     for (const schema::Table& t : schema::allTables())

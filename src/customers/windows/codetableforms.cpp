@@ -159,7 +159,7 @@ void CodeTableForm::done(int result) {
 }
 
 void CodeTableForm::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Escape) return;  // closes only through its keys and button
+    // Esc closes as "닫기[F12]" does (the dialog's reject, an unsaved row handled by done).
     QDialog::keyPressEvent(event);
 }
 
@@ -208,8 +208,7 @@ void OrderedCodeTableForm::RzBitBtn7Click() {
 }
 
 void OrderedCodeTableForm::keyPressEvent(QKeyEvent* event) {
-    if (plain(event) &&
-        (event->key() == Qt::Key_F12 || (escapeCloses_ && event->key() == Qt::Key_Escape))) {
+    if (plain(event) && event->key() == Qt::Key_F12) {
         RzBitBtn6Click();
         return;
     }
@@ -228,7 +227,6 @@ TGoGuBun_Form::TGoGuBun_Form(QWidget* parent)
                            QStringLiteral("거래처[업체]분류 (기초자료 분류)"),
                            QStringLiteral("업체분류명"), parent) {
     askOnClose_ = false;
-    escapeCloses_ = true;
 }
 
 // ---------------------------------------------------------------------------

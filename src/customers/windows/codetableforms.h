@@ -82,7 +82,6 @@ class OrderedCodeTableForm : public CodeTableForm {
                          const QString& heading, const QString& nameTitle, QWidget* parent,
                          bool readUserCaptions = true, bool keepsGridLayout = true);
     void keyPressEvent(QKeyEvent* event) override;
-    bool escapeCloses_ = false;
 };
 
 class TGO_JIYEG_GUBUN_Form : public OrderedCodeTableForm {

@@ -40,6 +40,30 @@ bool isBlank(const db::Dataset& ds, const char* field) {
     return ds.text(QString::fromLatin1(field)).trimmed().isEmpty();
 }
 
+bool emptyValue(const QVariant& v) {
+    return !v.isValid() || v.isNull() ||
+           (v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty());
+}
+
+// Whether a row being changed differs from the row as read: a field the
+// window wrote back unchanged (a text as it was, a number of the same value)
+// is no change.
+bool rowChanged(const db::Dataset& ds) {
+    for (const QString& field : ds.fieldNames()) {
+        const QVariant now = ds.value(field), was = ds.oldValue(field);
+        if (emptyValue(now) || emptyValue(was)) {
+            if (emptyValue(now) != emptyValue(was)) return true;
+            continue;
+        }
+        if (now == was || now.toString().trimmed() == was.toString().trimmed()) continue;
+        bool a = false, b = false;
+        const double x = now.toDouble(&a), y = was.toDouble(&b);
+        if (a && b && x == y) continue;
+        return true;
+    }
+    return false;
+}
+
 void fillColourPicker(QComboBox* box) {
     for (const NamedColour& c : colourNames()) {
         QPixmap swatch(14, 14);
@@ -315,6 +339,8 @@ bool TGoGaek_Form_2::closeQuery() {
             go_->cancel();
         } else if (go_->state() == db::Dataset::State::Insert) {
             if (!Close_PostClick()) return false;
+        } else if (!rowChanged(*go_)) {
+            go_->cancel();  // opened for a change and left as it was: nothing to ask
         } else if (ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
                                 QStringLiteral("저장확인"), ui::Icon::Warning)) {
             if (!Close_PostClick()) return false;
@@ -357,7 +383,8 @@ void TGoGaek_Form_2::keyPressEvent(QKeyEvent* event) {
             RzBitBtn5Click();
             return;
         case Qt::Key_Escape:
-            return;  // closes only through the buttons and keys above
+            RzBitBtn5Click();  // as F12 and "닫기"
+            return;
         default:
             QDialog::keyPressEvent(event);
     }

@@ -262,18 +262,8 @@ void TON_Line_Excel_Load_Form::bt_Inte_ExcelClick() { chooseMarket(QStringLitera
 void TON_Line_Excel_Load_Form::bt_Naver_ExcelClick() { chooseMarket(QStringLiteral("네이버")); }
 
 bool TON_Line_Excel_Load_Form::loadWorkbook(const QString& path) {
-    std::unique_ptr<excel::Sheet> sheet;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        sheet = std::make_unique<excel::Sheet>(excel::readFirstSheet(path));
-    } catch (const std::exception&) {
-        QApplication::restoreOverrideCursor();
-        ui::showMessage(QStringLiteral("[ 자료읽기에러 ] 엑셀파일의 자료구조에 문제가 있습니다. "
-                                       "다시한번 엑셀파일 타이틀제목을 확인하시기 바랍니다.."),
-                        QStringLiteral("자료에러"));
-        return false;
-    }
-    QApplication::restoreOverrideCursor();
+    std::unique_ptr<excel::Sheet> sheet = ui::readSheetForPreview(path);
+    if (!sheet) return false;
     model_->setSheet(sheet.get());
     sheet_ = std::move(sheet);
     const int rows = market::sheetRows(*sheet_);

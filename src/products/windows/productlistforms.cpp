@@ -180,8 +180,7 @@ void TJaePum_In_ChangGo_Form::keyPressEvent(QKeyEvent* event) {
         RzBitBtn6Click();
         return;
     }
-    if (event->key() == Qt::Key_Escape) return;  // closes only through its key and button
-    QDialog::keyPressEvent(event);
+    QDialog::keyPressEvent(event);  // Esc closes as "닫기[F12]" does
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <QTableView>
 #include <QDateEdit>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -178,8 +179,10 @@ void TGeun_IN_Form::FormCreate() {
     createCommon(nullptr);
     ui->SB_dbgd->view()->horizontalHeader()->setFixedHeight(14);
     finishCreate();
-    const int width = variantLayout() && !pn_JP->isHidden() ? 1516 : 1034;
+    ui::elideWhenCut(ui->Label17);
+    const int width = ownWidth();
     fitName(this, ui->RzEdit2, titleItem(), width);
+    fittedName_ = ui->RzEdit2->minimumWidth();
     resize(width, 831);
 }
 
@@ -191,6 +194,7 @@ void TGeun_IN_Form::RzComboBox2Change() {
     guard([&] {
         const int item = titleItem();
         fitName(this, ui->RzEdit2, item, width());
+        fittedName_ = ui->RzEdit2->minimumWidth();
         const int key = slipKey();
         if (key == 0) return;
         // What was typed into the header goes in first.
@@ -226,7 +230,35 @@ void TGeun_IN_Form::clearRow() {
     for (QLineEdit* e : {ui->CurrencyEdit3, ui->CurrencyEdit2, ui->CurrencyEdit4, ui->RzNumericEdit1,
                          ui->RzNumericEdit2, ui->JR_ne})
         sales::setNumber(e, 0);
+    // The earlier price's date belonged to the line just written.
+    if (ui->Label17->text() != sales::kSpecCaption) {
+        ui->Label17->setText(sales::kSpecCaption);
+        sizeCaptionChanged();
+    }
 }
+
+// A longer size caption takes its room from the name field, not from the
+// window: the input row keeps the window's width, and what still does not fit
+// of the caption is cut (whole in its tooltip).
+void TGeun_IN_Form::sizeCaptionChanged() {
+    QLabel* caption = ui->Label17;
+    QLineEdit* name = ui->RzEdit2;
+    QWidget* row = caption->parentWidget();
+    if (!row || !row->layout()) return;
+    caption->setMaximumWidth(QWIDGETSIZE_MAX);
+    if (fittedName_ > 0) name->setMinimumWidth(fittedName_);
+    row->layout()->invalidate();
+    int over = row->layout()->totalMinimumSize().width() - row->width();
+    if (over <= 0 || !row->isVisible()) return;
+    const int give = std::min(over, name->minimumWidth() - kNameMinWidth);
+    if (give > 0) {
+        name->setMinimumWidth(name->minimumWidth() - give);
+        over -= give;
+    }
+    if (over > 0) caption->setMaximumWidth(std::max(0, caption->sizeHint().width() - over));
+}
+
+int TGeun_IN_Form::ownWidth() const { return variantLayout() && !pn_JP->isHidden() ? 1516 : 1034; }
 
 // ---- product search and price -----------------------------------------------------------
 

@@ -39,6 +39,9 @@ class TGeun_IN_Form : public QuotationFamilyEditor {
     void RzBitBtn2Click();           // change the current line
     void RzBitBtn3Click();           // delete the current line
     void RzBitBtn8Click() override;  // product search
+    void sizeCaptionChanged() override;
+    // The window's width as designed: wider with the product panel.
+    int ownWidth() const;
     // The two single searches (hidden buttons): the sale side for every title
     // but the purchase order, which searches the purchase side. (The copy
     // dialog's opener, the base's RzBitBtn7Click, is RzBitBtn_7Click here.)
@@ -82,6 +85,7 @@ class TGeun_IN_Form : public QuotationFamilyEditor {
     bool officialLetterOffered_ = false;
     bool twoStep_ = false;
     bool specFactor_ = false;
+    int fittedName_ = 0;  // the name field's minimum width as the window fitted it
 };
 
 // The editor while it exists (nullptr otherwise), for the windows that fill

@@ -11,8 +11,10 @@
 #include <QSet>
 #include <QStyle>
 #include <QAction>
+#include <cmath>
 
 #include "core/db/dataset.h"
+#include "core/displayformat.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
@@ -89,7 +91,6 @@ TMaeIB_IN_Form::TMaeIB_IN_Form(QWidget* parent)
     topBinder_->bindNumber(ui->RzDBEdit7, QStringLiteral("PANMAEPAY"), money);
     topBinder_->bindNumber(ui->RzDBEdit8, QStringLiteral("TOPGITAN3"), money);
     topBinder_->bindNumber(ui->RzDBEdit9, QStringLiteral("MAEIB_MISU_PAY"), money);
-    topBinder_->bindNumber(ui->RzDBEdit10, QStringLiteral("T28N1"), money);
     topBinder_->bindNumber(ui->RzDBEdit11, QStringLiteral("DC_COUNT"), QStringLiteral("#,##0.##"));
     const QString pallets = QStringLiteral(",0.##;-,0.##");
     topBinder_->bindNumber(ui->RzDBSpinEdit1, QStringLiteral("TOP_N_1"), pallets);
@@ -101,6 +102,14 @@ TMaeIB_IN_Form::TMaeIB_IN_Form(QWidget* parent)
         ui->MI_VAT_OC->setText(
             row ? sales::numberText(top_->number(QStringLiteral("MI_VAT_OC")), false) : QString());
     };
+    // 미수잔액 is the supplier's balance after this slip while lines are
+    // written and paid: the balance before it and what the slip leaves
+    // unpaid, as the close will store it (the stored T28N1 waits for the close).
+    topBinder_->bindComputed(ui->RzDBEdit10, [this, money] {
+        return fmt::formatFloat(std::trunc(top_->number(QStringLiteral("TOPGITAN3")) +
+                                           top_->number(QStringLiteral("MISUPAY"))),
+                                money);
+    });
     connect(top_, &db::Dataset::currentChanged, this, showCorrection);
     connect(top_, &db::Dataset::rowUpdated, this, showCorrection);
     connect(top_, &db::Dataset::rowsReset, this, showCorrection);

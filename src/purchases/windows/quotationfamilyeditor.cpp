@@ -89,7 +89,10 @@ QuotationPriceContext QuotationFamilyEditor::customerPriceContext() const {
 
 void QuotationFamilyEditor::showPrice(const QuotationPrice& p) {
     if (p.price) sales::setNumber(w_.CurrencyEdit2, *p.price);
-    if (p.sizeCaption) w_.Label17->setText(*p.sizeCaption);
+    if (p.sizeCaption) {
+        w_.Label17->setText(*p.sizeCaption);
+        sizeCaptionChanged();
+    }
     if (p.priceCaption) {
         w_.Label19->setProperty("text", *p.priceCaption);
         QPalette pal = w_.Label19->palette();

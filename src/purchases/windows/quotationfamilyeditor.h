@@ -78,6 +78,8 @@ class QuotationFamilyEditor : public sales::SlipEditorBase {
     QuotationPriceContext customerPriceContext() const;
     // A looked-up price and its captions in the row.
     void showPrice(const QuotationPrice& p);
+    // The size caption took another text (a price's origin, or its own back).
+    virtual void sizeCaptionChanged() {}
 
     // The close: header columns of this form posted with it, the slip totalled
     // (or deleted without lines) and made current in the customer window.

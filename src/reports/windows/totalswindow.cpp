@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/ui/formkit.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
@@ -238,6 +239,11 @@ void TotalsWindow::FormCreate() {
     }
     for (const QString& name : options_.hoverButtons)
         if (auto* b = findChild<QWidget*>(name)) b->installEventFilter(this);
+    // Figures in their sunken boxes show whole, smaller where a narrow screen
+    // leaves their boxes short.
+    for (QLabel* l : findChildren<QLabel*>())
+        if (l->frameShape() == QFrame::Panel && l->frameShadow() == QFrame::Sunken)
+            ui::shrinkToFit(l);
 }
 
 QWidget* TotalsWindow::makeSummaryPanel(QWidget* parent, int copy) {

@@ -1062,7 +1062,11 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         delete dialog;
         dialog = nullptr;
         RzBitBtn21Click();
-        if (texts.walkBalance) recomputeBalance();
+        if (texts.walkBalance) {
+            recomputeBalance();
+            // The walk may have rewritten this slip's balance columns.
+            rereadHeader();
+        }
     });
     delete dialog;
 }

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QIntValidator>
 #include <QKeyEvent>
@@ -26,8 +27,8 @@
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
 #include "core/db/dberror.h"
-#include "core/error.h"
 #include "core/dm1.h"
+#include "core/error.h"
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/waitforms.h"
@@ -37,12 +38,14 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/addresslookup.h"
+#include "core/ui/radiogroup.h"
 #include "core/ui/theme.h"
+#include "core/ui/waitwindow.h"
 #include "core/ui/windowregistry.h"
+#include "platform/agentthread.h"
 #include "platform/platform.h"
 #include "platform/taxagent.h"
 #include "signin/password.h"
-#include "core/ui/radiogroup.h"
 #include "signin/settingstools.h"
 #include "signin/users/users.h"
 #include "ui_configform.h"
@@ -630,37 +633,52 @@ void TConfig_Form::pickSealPath() {
 
 // ---- e-tax-invoice agent ----------------------------------------------------
 
+// Every agent call runs on the agent's own thread under a wait window. The
+// answer comes back by value: the call may outlive this handler.
+std::optional<TConfig_Form::AgentReply> TConfig_Form::onAgent(
+    const std::function<AgentReply(platform::TaxInvoiceAgent&)>& fn) {
+    return platform::callAgent<AgentReply>(ui::windowWaiter(this, ui::kAgentWaitText),
+                                           QDeadlineTimer(platform::kAgentCeilingMs), fn);
+}
+
 bool TConfig_Form::agentUpdate() {
-    platform::TaxInvoiceAgent& agent = platform::taxInvoiceAgent();
     const QString number = trimmedRight(settings::sysUser(QStringLiteral("SAUPNO")));
-    if (agent.SmAutoUpdate(kPartner, number)) return true;
-    say(QStringLiteral("오류 : ") + agent.SmGetMessage(), QStringLiteral("전자세금계산서"),
-        ui::Icon::Warning);
+    const std::optional<AgentReply> r = onAgent([number](platform::TaxInvoiceAgent& agent) {
+        if (agent.SmAutoUpdate(kPartner, number)) return AgentReply{true, {}};
+        return AgentReply{false, agent.SmGetMessage()};
+    });
+    if (r && r->ok) return true;
+    say(QStringLiteral("오류 : ") + (r ? r->message : platform::agentBusyMessage()),
+        QStringLiteral("전자세금계산서"), ui::Icon::Warning);
     return false;
 }
 
 void TConfig_Form::RzBitBtn15Click() { agentUpdate(); }
 
-void TConfig_Form::RzBitBtn12Click() {
+void TConfig_Form::openAgentPage(const QString& page) {
     agentUpdate();
-    platform::taxInvoiceAgent().SmEdiSiteOpen(
-        kPartner, platform::BizNo_Ten(settings::sysUser(QStringLiteral("SAUPNO"))), QString(),
-        QString(), QStringLiteral("MEMB_JOIN"));
+    const QString number = platform::BizNo_Ten(settings::sysUser(QStringLiteral("SAUPNO")));
+    onAgent([number, page](platform::TaxInvoiceAgent& agent) {
+        return AgentReply{agent.SmEdiSiteOpen(kPartner, number, QString(), QString(), page), {}};
+    });
 }
 
-void TConfig_Form::RzBitBtn13Click() {
-    agentUpdate();
-    platform::taxInvoiceAgent().SmEdiSiteOpen(
-        kPartner, platform::BizNo_Ten(settings::sysUser(QStringLiteral("SAUPNO"))), QString(),
-        QString(), QStringLiteral("DTI_CERT"));
-}
+void TConfig_Form::RzBitBtn12Click() { openAgentPage(QStringLiteral("MEMB_JOIN")); }
+
+void TConfig_Form::RzBitBtn13Click() { openAgentPage(QStringLiteral("DTI_CERT")); }
 
 void TConfig_Form::RzBitBtn14Click() {
     agentUpdate();
-    platform::TaxInvoiceAgent& agent = platform::taxInvoiceAgent();
+    const QString number = platform::BizNo_Ten(settings::sysUser(QStringLiteral("SAUPNO")));
     try {
-        if (!agent.SmViewCert(platform::BizNo_Ten(settings::sysUser(QStringLiteral("SAUPNO")))))
-            say(agent.SmGetMessage(), QStringLiteral("전자세금계산서"), ui::Icon::Warning);
+        const std::optional<AgentReply> r = onAgent([number](platform::TaxInvoiceAgent& agent) {
+            if (agent.SmViewCert(number)) return AgentReply{true, {}};
+            return AgentReply{false, agent.SmGetMessage()};
+        });
+        if (!r)
+            say(platform::agentBusyMessage(), QStringLiteral("전자세금계산서"), ui::Icon::Warning);
+        else if (!r->ok)
+            say(r->message, QStringLiteral("전자세금계산서"), ui::Icon::Warning);
     } catch (const std::exception& e) {
         say(QStringLiteral("인증서관리 Exception:") + QString::fromUtf8(e.what()),
             QStringLiteral("전자세금계산서"), ui::Icon::Error);
@@ -867,14 +885,41 @@ void TPass_ADM_Fm::keyPressEvent(QKeyEvent* event) {
     QDialog::keyPressEvent(event);
 }
 
+void TConfig_Form::lockBusinessNumber() {
+    QLineEdit* number = ui->RzDBEdit7;
+    number->setEnabled(false);
+    // A number typed wrong stays correctable, by the administrator only.
+    auto* unlock = new QPushButton(QStringLiteral("고치기"), number->parentWidget());
+    unlock->setObjectName(QStringLiteral("btBizNoUnlock"));
+    unlock->setAutoDefault(false);
+    const bool administrator = session().administrator;
+    unlock->setEnabled(administrator);
+    const QString how = QStringLiteral(
+        "사업자No는 처음 저장한 뒤 잠깁니다. 잘못 입력한 번호는 관리자가 옆의 [고치기]를 누르면 "
+        "고칠 수 있습니다 (숫자 10자리, '-'는 있어도 없어도 됩니다).");
+    number->setToolTip(how);
+    unlock->setToolTip(administrator ? how
+                                     : how + QStringLiteral("\n관리자로 로그인하여 고치시기 바랍니다."));
+    if (auto* row = qobject_cast<QHBoxLayout*>(number->parentWidget()->layout()))
+        row->addWidget(unlock);
+    connect(unlock, &QPushButton::clicked, this, [this, number, unlock] {
+        if (!ui::askYesNo(QStringLiteral("[사업자No 고치기] 사업자No를 고치시겠습니까?\r"
+                                         "전자세금계산서는 고친 번호로 발행됩니다."),
+                          QStringLiteral("사업자No"), ui::Icon::Warning))
+            return;
+        number->setEnabled(true);
+        number->setFocus();
+        unlock->setEnabled(false);
+    });
+}
+
 void registerConfigWindows() {
     registerWindow(QStringLiteral("TConfig_Form"), [](QWidget* parent, const QVariantMap& args) {
         auto* w = new TConfig_Form(parent);
         if (args.contains(QStringLiteral("page")))
             w->ui->RzPageControl1->setCurrentIndex(args.value(QStringLiteral("page")).toInt());
         // The business number is typed once; afterwards it stays as the first entry left it.
-        if (args.value(QStringLiteral("businessNumberLocked")).toBool())
-            w->ui->RzDBEdit7->setEnabled(false);
+        if (args.value(QStringLiteral("businessNumberLocked")).toBool()) w->lockBusinessNumber();
         return w;
     });
     registerWindow(QStringLiteral("TPass_ADM_Fm"),

@@ -8,8 +8,13 @@
 #include <QList>
 #include <QPointer>
 #include <functional>
+#include <optional>
 
 #include "core/ui/settingshandover.h"
+
+namespace vimbo::platform {
+class TaxInvoiceAgent;
+}
 
 class QLineEdit;
 
@@ -79,6 +84,20 @@ class TConfig_Form : public QDialog, public ui::SettingsWindow {
     void loadOptions();
     void saveOptions();
     bool agentUpdate();
+    struct AgentReply {
+        bool ok = false;
+        QString message;
+    };
+    std::optional<AgentReply> onAgent(
+        const std::function<AgentReply(platform::TaxInvoiceAgent&)>& fn);
+    void openAgentPage(const QString& page);
+
+  public:
+    // The business number filled once: its box disabled, with the
+    // administrator's way to correct it.
+    void lockBusinessNumber();
+
+  private:
     void pickSealPath();
     QString chooseBitmap();
     void showSeal();

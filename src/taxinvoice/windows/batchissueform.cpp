@@ -22,19 +22,21 @@
 #include "core/report/templates.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/formkit.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/radiogroup.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/theme.h"
+#include "core/ui/waitwindow.h"
 #include "core/ui/windowshell.h"
-#include "core/ui/formkit.h"
-#include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
+#include "customers/hubqueries.h"
 #include "customers/windows/pickers.h"
 #include "platform/taxagent.h"
-#include "core/ui/radiogroup.h"
 #include "taxinvoice/invoiceprint.h"
+#include "taxinvoice/issueclaim.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/windows/invoiceformkit.h"
 #include "taxinvoice/windows/saegummierror.h"
@@ -112,6 +114,15 @@ void BatchIssueForm::start(const QDate& workingDate, QPushButton* confirm, QPush
            << QStringLiteral("주민등록No");
     DBGridEh2->setDataSource(list());
     DBGridEh2->setColumns(fields, titles);
+    // The issue mark shows as the program's other lists show a mark: a tick or nothing.
+    DBGridEh2->getCellText = [this](int row, const QString& field, QString& text) {
+        if (field.compare(QLatin1String("SEL_PRINT7"), Qt::CaseInsensitive) != 0) return;
+        const db::Dataset* l = list();
+        const int c = l ? l->fieldIndex(field) : -1;
+        const bool ticked =
+            c >= 0 && l->valueAt(row, c).toString().trimmed() == QLatin1String("Yes");
+        text = ticked ? QStringLiteral("√") : QString();
+    };
 
     connect(confirm, &QPushButton::clicked, this, &BatchIssueForm::RzBitBtn64Click);
     connect(previous, &QPushButton::clicked, this, &BatchIssueForm::RzBitBtn95Click);
@@ -366,12 +377,20 @@ bool TMain_SaeGum_Print_Form::saveTicked() {
     const BatchRequest q = request();
     const std::vector<BatchRow> all = rows();
     int lastCustomer = 0, lastInvoice = 0;
+    QStringList refusals;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         for (size_t i = 0; i < all.size(); ++i) {
             if (!all[i].ticked) continue;
             const BatchSaved s = savePaperBatchRow(*DM1->pFIBDatabase1, q, all[i], claim());
             BatchRow row = all[i];
+            if (!s.refusal.isEmpty()) {
+                // Not written: not printed either.
+                row.ticked = false;
+                writeRow(int(i), row);
+                refusals << row.name + QStringLiteral(": ") + s.refusal;
+                continue;
+            }
             row.slipNumber = s.slipNumber;
             writeRow(int(i), row);
             lastCustomer = row.customerKey;
@@ -385,6 +404,8 @@ bool TMain_SaeGum_Print_Form::saveTicked() {
     }
     QApplication::restoreOverrideCursor();
     if (lastInvoice) relocate(lastCustomer, lastInvoice, customers::hub::oldestFirst());
+    if (!refusals.isEmpty())
+        ui::showMessage(refusals.join(QStringLiteral("\r\r")), kConflictCaption, ui::Icon::Warning);
     return true;
 }
 
@@ -430,7 +451,8 @@ bool TMain_SaeGum_Print_JJ_Form::agentInstalled() {
 void TMain_SaeGum_Print_JJ_Form::RzBitBtn15Click() {
     guard([&] {
         if (!agentInstalled()) return;
-        const QString failed = agentSelfUpdate(platform::taxInvoiceAgent(), readAccount());
+        const QString failed =
+            agentSelfUpdateWithin(ui::windowWaiter(this, ui::kAgentWaitText), readAccount());
         if (!failed.isEmpty()) ui::showMessage(failed, ui::Icon::Warning);
     });
 }
@@ -450,11 +472,11 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
         }
         RzBitBtn15Click();
         TSaeGumMi_Error report(this);
+        // Each ticked row has its own ceiling.
         QStringList blocks;
         bool failed = false;
         const BatchRequest q = request();
         const bool receipt = claim() == 1;
-        std::set<QString> serials;
         db::Dataset* l = list();
         for (int i = 0; l->isOpen() && i < l->rowCount();) {
             const BatchRow row = rows().at(size_t(i));
@@ -462,10 +484,8 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                 ++i;
                 continue;
             }
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const BatchSend s = sendBatchRow(*DM1->pFIBDatabase1, platform::taxInvoiceAgent(),
-                                             account, q, row, receipt, serials);
-            QApplication::restoreOverrideCursor();
+            const BatchSend s = sendBatchRow(*DM1->pFIBDatabase1, account, q, row, receipt,
+                                             ui::windowWaiter(this, ui::kAgentWaitText));
             switch (s.status) {
                 case BatchSend::Status::Stopped:
                     if (s.caption.isEmpty())
@@ -474,9 +494,24 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                         ui::showMessage(s.message, s.caption, ui::Icon::Information);
                     return;
                 case BatchSend::Status::Refused:
-                    ui::showMessage(s.message, ui::Icon::Warning);
+                    if (s.caption.isEmpty())
+                        ui::showMessage(s.message, ui::Icon::Warning);
+                    else
+                        ui::showMessage(s.message, s.caption, ui::Icon::Warning);
                     ++i;
                     break;
+                case BatchSend::Status::Unsettled:
+                    // Claimed and perhaps issued: it leaves the list, and the
+                    // agent that stopped answering is not asked for more.
+                    l->moveTo(i);
+                    l->remove();
+                    relocate(row.customerKey, s.key, false);
+                    if (failed) {
+                        report.showReport(blocks);
+                        report.exec();
+                    }
+                    ui::showMessage(s.message, s.caption, ui::Icon::Warning);
+                    return;
                 case BatchSend::Status::NotAccepted:
                     failed = true;
                     blocks << s.report;
@@ -499,20 +534,16 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
 void TMain_SaeGum_Print_JJ_Form::RzBitBtn5Click() {
     guard([&] {
         if (!agentInstalled()) return;
-        const Account a = readAccount();
-        platform::taxInvoiceAgent().SmEdiSiteOpen(kPartner, platform::BizNo_Ten(a.supplier.saupno),
-                                                  a.supplier.id, a.password,
-                                                  QStringLiteral("DTI_S_SEARCH"));
+        openServicePage(ui::windowWaiter(this, ui::kAgentWaitText), readAccount(),
+                        QStringLiteral("DTI_S_SEARCH"));
     });
 }
 
 void TMain_SaeGum_Print_JJ_Form::RzBitBtn6Click() {
     guard([&] {
         if (!agentInstalled()) return;
-        const Account a = readAccount();
-        platform::taxInvoiceAgent().SmEdiSiteOpen(kPartner, platform::BizNo_Ten(a.supplier.saupno),
-                                                  a.supplier.id, a.password,
-                                                  QStringLiteral("DTI_LARGE_SEARCH"));
+        openServicePage(ui::windowWaiter(this, ui::kAgentWaitText), readAccount(),
+                        QStringLiteral("DTI_LARGE_SEARCH"));
     });
 }
 

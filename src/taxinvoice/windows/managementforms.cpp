@@ -13,30 +13,32 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "core/builtinsettings.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/editrights.h"
-#include "core/builtinsettings.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/preview/showreport.h"
 #include "core/printtables.h"
 #include "core/report/reportdata.h"
 #include "core/session.h"
+#include "core/ui/formkit.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/radiogroup.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/theme.h"
+#include "core/ui/waitwindow.h"
 #include "core/ui/windowshell.h"
-#include "core/ui/formkit.h"
 #include "customers/customerhub.h"
 #include "customers/windows/pickers.h"
 #include "platform/platform.h"
 #include "platform/taxagent.h"
-#include "core/ui/radiogroup.h"
 #include "taxinvoice/einvoice.h"
 #include "taxinvoice/electronicinvoice.h"
+#include "taxinvoice/issueclaim.h"
 #include "taxinvoice/windows/invoiceformkit.h"
 #include "ui_mainsaegumform.h"
 #include "ui_mainsaegumjjform.h"
@@ -153,11 +155,16 @@ int askTakeBack(const db::Dataset* list) {
     const int key = list->value(QStringLiteral("PANMAE_TOP_COUNT")).toInt();
     const QString refusal = takeBackRefusal(*DM1->pFIBDatabase1, key);
     if (!refusal.isEmpty()) {
-        ui::showMessage(refusal, refusal == kNoRowsMessage ? kNoRowsTitle : rights::kNoRightsTitle,
-                        ui::Icon::Information);
+        const QString title = refusal == kNoRowsMessage       ? kNoRowsTitle
+                              : refusal == kUnsettledTakeBack ? QStringLiteral("삭제불가")
+                                                              : rights::kNoRightsTitle;
+        ui::showMessage(refusal, title, ui::Icon::Information);
         return 0;
     }
-    return ui::askYesNo(kTakeBackQuestion, kTakeBackTitle, ui::Icon::Warning) ? key : 0;
+    return ui::askYesNo(takeBackQuestion(*DM1->pFIBDatabase1, key), kTakeBackTitle,
+                        ui::Icon::Warning)
+               ? key
+               : 0;
 }
 
 void sortOnTitles(ui::TkccxGrid* grid, QObject* owner) {
@@ -504,14 +511,15 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
     ui->rgSelect->setItemIndex(0);
 
     QStringList eFields = kDetailFields, eTitles = kDetailTitles;
-    eFields << QStringLiteral("TOP_SG_SERIALNUM") << QStringLiteral("TOP_SG_BIGO_1")
-            << QStringLiteral("TOP_SG_BIGO_2");
-    eTitles << QStringLiteral("전자세금SN") << QStringLiteral("세금-비고1")
-            << QStringLiteral("세금-비고2");
+    eFields << QStringLiteral("TOP_SG_SERIALNUM") << kSendStateColumn
+            << QStringLiteral("TOP_SG_BIGO_1") << QStringLiteral("TOP_SG_BIGO_2");
+    eTitles << QStringLiteral("전자세금SN") << QStringLiteral("전송상태")
+            << QStringLiteral("세금-비고1") << QStringLiteral("세금-비고2");
     ui->DBGridEh1->setDataSource(Top_SaeGum_Q1);
     ui->DBGridEh1->setColumns(eFields, eTitles);
     ui->DBGridEh3->setDataSource(Top_SaeGum_Q12);
-    ui->DBGridEh3->setColumns(kDetailFields, kDetailTitles);
+    ui->DBGridEh3->setColumns(kDetailFields + QStringList{kSendStateColumn},
+                              kDetailTitles + QStringList{QStringLiteral("전송상태")});
     ui->DBGridEh2->setDataSource(Top_SaeGum_Q1_1);
     ui->DBGridEh2->setColumns(kDetailFields, kDetailTitles);
     ui->DBGridEh4->setDataSource(Top_GR_Q2);
@@ -536,6 +544,7 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
             connect(b, &QRadioButton::clicked, this, &TMain_SaeGum_JJ_Form::SpeedButton1Click);
     connect(ui->suiButton7, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::suiButton7Click);
     connect(ui->btDelete, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::btDeleteClick);
+    connect(ui->btSendCheck, &QPushButton::clicked, this, [this] { settleSends(true); });
     connect(ui->RzBitBtn3, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::RzBitBtn3Click);
     connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::RzBitBtn9Click);
     connect(ui->bt_VAT_JungLi, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::bt_VAT_JungLiClick);
@@ -555,9 +564,34 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
     ui::Form_Theme_Set(this);
     building_ = false;
     SpeedButton1Click();
+    // Sends left unsettled (a program, agent or server that ended between the
+    // send and its record) are settled once the window shows.
+    QTimer::singleShot(0, this, [this] { settleSends(false); });
 }
 
 TMain_SaeGum_JJ_Form::~TMain_SaeGum_JJ_Form() { ui::Grid_Layout_Save(this); }
+
+void TMain_SaeGum_JJ_Form::settleSends(bool asked) {
+    guard([&] {
+        db::Connection& c = *DM1->pFIBDatabase1;
+        if (unsettledCount(c) == 0) {
+            if (asked)
+                ui::showMessage(QStringLiteral("[ 전송확인 ] 전송 결과를 확인할 전자세금계산서가 "
+                                               "없습니다."),
+                                QStringLiteral("전송확인"), ui::Icon::Information);
+            return;
+        }
+        if (!platform::taxInvoiceAgentInstalled()) {
+            if (asked) ui::showMessage(platform::agentNotInstalledMessage(), ui::Icon::Warning);
+            return;
+        }
+        const SettleResult r =
+            settleUnsettledInvoices(c, readAccount(), ui::windowWaiter(this, ui::kAgentWaitText));
+        SpeedButton1Click();
+        ui::showMessage(settleMessage(r), QStringLiteral("전송확인"),
+                        r.left > 0 ? ui::Icon::Warning : ui::Icon::Information);
+    });
+}
 
 ListFilter TMain_SaeGum_JJ_Form::filter() const {
     ListFilter f;
@@ -606,8 +640,7 @@ void TMain_SaeGum_JJ_Form::BitBtn1Click() {
 void TMain_SaeGum_JJ_Form::BitBtn2Click() {
     guard([&] {
         db::QueryResult r = submissionList(*DM1->pFIBDatabase1, filter());
-        const InvoiceTotals t = invoiceTotals(r, QStringLiteral("JUNPU_GUBUN_S"), {"16", "18"},
-                                              {"SUM", "SUM1", "SUM2"});
+        const InvoiceTotals t = submissionTotals(r);
         Top_GR_Q2->setRows(std::move(r.columns), std::move(r.rows));
         for (const char* f : {"COUNT", "SUM", "SUM1", "SUM2"})
             Top_GR_Q2->setDisplayFormat(QString::fromLatin1(f), QStringLiteral("#,##0"));
@@ -707,9 +740,7 @@ void TMain_SaeGum_JJ_Form::webPage(const QString& page) {
             ui::showMessage(platform::agentNotInstalledMessage(), ui::Icon::Warning);
             return;
         }
-        const Account a = readAccount();
-        platform::taxInvoiceAgent().SmEdiSiteOpen(kPartner, platform::BizNo_Ten(a.supplier.saupno),
-                                                  a.supplier.id, a.password, page);
+        openServicePage(ui::windowWaiter(this, ui::kAgentWaitText), readAccount(), page);
     });
 }
 

@@ -108,6 +108,9 @@ class TMain_SaeGum_JJ_Form : public QDialog {
     void takeBack(db::Dataset* list, TakeBackButton button);
     void webPage(const QString& page);
     void homePage(const char* setting);
+    // Asks the agent about the sends left unsettled ("전송확인"); asked: the
+    // user pressed for it, so "none" is said too.
+    void settleSends(bool asked);
     void excel(db::Dataset* list, ui::TkccxGrid* grid);
     QDate workingDate_;
     bool building_ = false;

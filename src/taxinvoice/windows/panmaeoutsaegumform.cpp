@@ -144,9 +144,10 @@ TPanMae_Out_SaeGum_Form::TPanMae_Out_SaeGum_Form(QWidget* parent, const QVariant
 }
 
 bool TPanMae_Out_SaeGum_Form::mark() {
-    if (!markSlipAsPaperInvoice(*DM1->pFIBDatabase1, slipKey_,
-                                std::max(0, RzRadioGroup1->itemIndex()))) {
-        ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+    const SlipMark m = markSlipAsPaperInvoice(*DM1->pFIBDatabase1, slipKey_,
+                                              std::max(0, RzRadioGroup1->itemIndex()));
+    if (!m.marked) {
+        ui::showMessage(m.refusal, m.caption, ui::Icon::Warning);
         return false;
     }
     // The editor's next post writes every column: it must carry the new marks.

@@ -9,15 +9,17 @@
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
-#include "core/slips/invoicemarks.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/preview/showreport.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "core/ui/windowshell.h"
-#include "core/ui/windowregistry.h"
+#include "core/slips/invoicemarks.h"
 #include "core/ui/formkit.h"
+#include "core/ui/radiogroup.h"
+#include "core/ui/waitwindow.h"
+#include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hubqueries.h"
@@ -25,9 +27,9 @@
 #include "platform/taxagent.h"
 #include "sales/windows/invoicepresetview.h"
 #include "sales/windows/panmaeinform.h"
-#include "core/ui/radiogroup.h"
 #include "taxinvoice/coveredslips.h"
 #include "taxinvoice/invoiceprint.h"
+#include "taxinvoice/issueclaim.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/windows/amountedit.h"
 #include "taxinvoice/windows/formkeys.h"
@@ -53,8 +55,17 @@ db::Dataset* dataset(const char* name) {
 bool hasRow(const db::Dataset* ds) { return ds && ds->isOpen() && !ds->isEmpty(); }
 
 
-// The server administrator window, after a refusal of the own account's data.
+// After a refusal of the company's own data: on one PC the company's
+// settings window, where its 사업자No, e-mail and account are kept; with a
+// server, the server administrator's window.
 void openServerAdministrator(QWidget* parent) {
+    if (session().mode == QStringLiteral("단일 제품")) {
+        const bool filled = !settings::company(QStringLiteral("SAUPNO")).trimmed().isEmpty();
+        if (QWidget* w = openWindow(QStringLiteral("TConfig_Form"), parent,
+                                    {{QStringLiteral("businessNumberLocked"), filled}}))
+            ui::execModal(w);
+        return;
+    }
     if (Main_Form) {
         Main_Form->N5Click();
         return;
@@ -249,18 +260,29 @@ bool TPanMae_Out_SaeGum_JJ_Form::checksPass(const ElectronicInvoice& in, const A
 }
 
 void TPanMae_Out_SaeGum_JJ_Form::afterRecord(int key) {
-    if (!standalone()) bt_PanClick();
-    customers::hub::relocateSlip(*DM1, key);
+    // The claim and its answer rewrote the slip's marks: the editor's copy of
+    // the header must carry them before it posts again.
+    const int slip = standalone() ? 0 : slipKey();
+    if (key != 0 && slip != 0) bt_PanClick();
+    if (key != 0 || slip != 0) customers::hub::relocateSlip(*DM1, key != 0 ? key : slip);
 }
 
 // ---- issue, resend, self-update -------------------------------------------------------------
 
 void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn15Click() {
+    selfUpdate(QDeadlineTimer(platform::kAgentCeilingMs));
+}
+
+void TPanMae_Out_SaeGum_JJ_Form::selfUpdate(QDeadlineTimer deadline) {
     guard([&] {
         if (!agentInstalled()) return;
-        const QString failed = agentSelfUpdate(platform::taxInvoiceAgent(), readAccount());
+        const QString failed = agentSelfUpdateWithin(agentWait(), readAccount(), deadline);
         if (!failed.isEmpty()) ui::showMessage(failed, ui::Icon::Warning);
     });
+}
+
+platform::AgentWaiter TPanMae_Out_SaeGum_JJ_Form::agentWait() {
+    return ui::windowWaiter(this, ui::kAgentWaitText);
 }
 
 void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn10Click() {
@@ -269,39 +291,52 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn10Click() {
         ElectronicInvoice in = filled();
         const Account account = readAccount();
         if (!checksPass(in, account, true)) return;
-        RzBitBtn15Click();
+        // One ceiling for the whole issue, the agent's update included.
+        QDeadlineTimer deadline(platform::kAgentCeilingMs);
+        selfUpdate(deadline);
         if (electronicDuplicateExists(*DM1->pFIBDatabase1, in) &&
             ui::askYesNo(kDuplicateQuestion, QStringLiteral("중복발행확인"), ui::Icon::Warning))
             return;
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const SendResult r =
-            sendElectronicInvoice(*DM1->pFIBDatabase1, platform::taxInvoiceAgent(), account, in);
-        QApplication::restoreOverrideCursor();
+        IssueResult r =
+            issueElectronicInvoice(*DM1->pFIBDatabase1, account, in, agentWait(), false, deadline);
+        if (r.status == IssueResult::Status::AskFirst) {
+            if (!ui::askYesNo(r.message, r.caption, ui::Icon::Warning)) return;
+            in = filled();
+            r = issueElectronicInvoice(*DM1->pFIBDatabase1, account, in, agentWait(), true);
+        }
+        // What the agent said is recorded by now; only then is anything shown.
         // The VAT the document carried (0 for the exempt titles).
         if (in.doc.kind != 0) amounts_->setQuietly(ui->CurrencyEdit2, 0.0);
-        if (r.status == SendResult::Status::NotAccepted) {
-            TSaeGumMi_Error report(this);
-            report.showReport(r.report);
-            report.exec();
-            return;
-        }
-        if (r.status != SendResult::Status::Accepted) {
-            if (r.caption.isEmpty())
-                ui::showMessage(r.message, ui::Icon::Warning);
-            else
+        switch (r.status) {
+            case IssueResult::Status::Accepted:
+                ui->eSN->setText(r.serial);
                 ui::showMessage(r.message, r.caption, ui::Icon::Information);
-            return;
+                afterRecord(r.key);
+                close();
+                return;
+            case IssueResult::Status::NotAccepted: {
+                TSaeGumMi_Error report(this);
+                report.showReport(r.report);
+                report.exec();
+                afterRecord(0);
+                return;
+            }
+            case IssueResult::Status::Unsettled:
+                ui->eSN->setText(r.serial);
+                ui::showMessage(r.message, r.caption, ui::Icon::Warning);
+                afterRecord(r.key);
+                close();
+                return;
+            case IssueResult::Status::AskFirst:
+            case IssueResult::Status::Refused:
+            case IssueResult::Status::NotSent:
+                if (r.caption.isEmpty())
+                    ui::showMessage(r.message, ui::Icon::Warning);
+                else
+                    ui::showMessage(r.message, r.caption, ui::Icon::Information);
+                afterRecord(0);
+                return;
         }
-        ui::showMessage(r.message, r.caption, ui::Icon::Information);
-        const Recorded rec =
-            recordElectronicInvoice(*DM1->pFIBDatabase1, account, in, r.serial, r.key);
-        if (!rec.recorded) {
-            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
-            return;
-        }
-        ui->eSN->setText(r.serial);
-        afterRecord(rec.key);
-        close();
     });
 }
 
@@ -311,10 +346,11 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn11Click() {
         ElectronicInvoice in = filled();
         const Account account = readAccount();
         if (!checksPass(in, account, false)) return;
-        RzBitBtn15Click();
-        const SendResult r = resendInvoiceMail(platform::taxInvoiceAgent(), account,
-                                               slipSerial(*DM1->pFIBDatabase1, slipKey()),
-                                               in.doc.buyer);
+        QDeadlineTimer deadline(platform::kAgentCeilingMs);
+        selfUpdate(deadline);
+        const SendResult r =
+            resendInvoiceMail(agentWait(), account, slipSerial(*DM1->pFIBDatabase1, slipKey()),
+                              in.doc.buyer, deadline);
         if (r.caption.isEmpty())
             ui::showMessage(r.message, ui::Icon::Warning);
         else
@@ -342,10 +378,9 @@ bool TPanMae_Out_SaeGum_JJ_Form::manualSave() {
             in.doc.vat = 0;
             amounts_->setQuietly(ui->CurrencyEdit2, 0.0);
         }
-        const Recorded rec =
-            recordElectronicInvoice(*DM1->pFIBDatabase1, readAccount(), in, kManualSerial, 0);
+        const Recorded rec = saveElectronicManually(*DM1->pFIBDatabase1, readAccount(), in);
         if (!rec.recorded) {
-            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+            ui::showMessage(rec.refusal, rec.caption, ui::Icon::Warning);
             return;
         }
         saved = true;
@@ -454,9 +489,7 @@ void TPanMae_Out_SaeGum_JJ_Form::bt_PanClick() {
 void TPanMae_Out_SaeGum_JJ_Form::openWebPage(const QString& page) {
     guard([&] {
         if (!agentInstalled()) return;
-        const Account a = readAccount();
-        platform::taxInvoiceAgent().SmEdiSiteOpen(kPartner, platform::BizNo_Ten(a.supplier.saupno),
-                                                  a.supplier.id, a.password, page);
+        openServicePage(agentWait(), readAccount(), page);
     });
 }
 

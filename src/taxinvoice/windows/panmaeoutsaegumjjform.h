@@ -9,6 +9,7 @@
 #include <QVariantMap>
 
 #include "core/ui/windowregistry.h"
+#include "platform/agentthread.h"
 #include "sales/invoicepreset.h"
 #include "taxinvoice/electronicinvoice.h"
 #include "taxinvoice/windows/salesinvoiceform.h"
@@ -65,6 +66,10 @@ class TPanMae_Out_SaeGum_JJ_Form : public SalesInvoiceForm,
     // Refused: the message and, for the account's own data, the administrator window.
     bool checksPass(const ElectronicInvoice& in, const Account& account, bool form);
     void openWebPage(const QString& page);
+    // The wait window over this form while the agent works on its own thread.
+    platform::AgentWaiter agentWait();
+    // The agent's own update within the deadline; a failure is said, not fatal.
+    void selfUpdate(QDeadlineTimer deadline);
     // The manual save; false when nothing was saved.
     bool manualSave();
     void afterRecord(int key);

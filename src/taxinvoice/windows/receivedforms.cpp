@@ -451,19 +451,11 @@ bool TSaeGum_EDI_Form::loadWorkbook(const QString& path) {
     model_->setSheet(nullptr);
     sheet_.reset();
     RzPanel6->setText(QStringLiteral("0 건"));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        sheet_ = excel::readFirstSheet(path);
-    } catch (const std::exception&) {
-        QApplication::restoreOverrideCursor();
-        ui::showMessage(QStringLiteral("[ 자료읽기에러 ] 엑셀파일의 자료구조에 문제가 있습니다. "
-                                       "다시한번 엑셀파일 타이틀제목을 확인하시기 바랍니다.."),
-                        QStringLiteral("자료에러"), ui::Icon::Information);
-        return false;
-    }
-    QApplication::restoreOverrideCursor();
+    std::unique_ptr<excel::Sheet> read = ui::readSheetForPreview(path);
+    if (!read) return false;
+    sheet_ = std::move(*read);
     model_->setSheet(&*sheet_);
-    const int rows = std::max(0, int(sheet_->rows.size()) - 1);
+    const int rows = std::max(0, sheet_->rowCount() - 1);
     RzPanel6->setText(QString::number(rows) + QStringLiteral(" 건"));
     ProgressBar1->setRange(0, std::max(1, rows));
     ProgressBar1->setValue(0);
@@ -480,7 +472,7 @@ void TSaeGum_EDI_Form::RzBitBtn5Click() {
 }
 
 void TSaeGum_EDI_Form::RzBitBtn1Click() {
-    if (!sheet_ || sheet_->rows.size() < 2) {
+    if (!sheet_ || sheet_->rowCount() < 2) {
         ui::showMessage(QStringLiteral("[ 엑셀불러오기 ] 엑셀불러오기를 하십시요..."),
                         QStringLiteral("엑셀불러오기"), ui::Icon::Information);
         return;

@@ -198,7 +198,10 @@ bool TSaeGumMiFormA::save() {
             return;
         }
         if (r.status != SavedInvoice::Status::Saved) {
-            ui::showMessage(r.message, kInputTitle);
+            if (r.caption.isEmpty())
+                ui::showMessage(r.message, kInputTitle);
+            else
+                ui::showMessage(r.message, r.caption, ui::Icon::Warning);
             return;
         }
         saved = true;

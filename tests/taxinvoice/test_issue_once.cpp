@@ -1,0 +1,614 @@
+// A tax invoice is issued once, and an issued one is never lost: every path
+// claims its slips before anything is sent, the agent's answer is recorded
+// before anything is shown, a send whose answer never came is settled by
+// asking the agent, and two PCs issuing the same slips at any offset end with
+// one invoice.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QProcess>
+#include <QScrollBar>
+#include <QThread>
+#include <QTimer>
+#include <csignal>
+
+#include "core/dm1.h"
+#include "core/session.h"
+#include "core/slips/slipdelete.h"
+#include "core/ui/kccxgrid.h"
+#include "core/ui/waitwindow.h"
+#include "customers/customer_fixture.h"
+#include "customers/test_hub_fixture.h"
+#include "platform/loopbackagent.h"
+#include "sales/slipclose.h"
+#include "standin_fixture.h"
+#include "support/childpc.h"
+#include "taxinvoice/batchissue.h"
+#include "taxinvoice/coveredslips.h"
+#include "taxinvoice/invoicelists.h"
+#include "taxinvoice/issueclaim.h"
+#include "taxinvoice/papersalesinvoice.h"
+#include "taxinvoice/slipinvoice.h"
+#include "taxinvoice/windows/managementforms.h"
+
+using namespace vimbo;
+using namespace vimbo::taxinvoice;
+using vimbo::test::EdiStandIn;
+
+namespace {
+
+const QDate kFrom(2024, 5, 1), kTo(2024, 5, 31), kIssue(2024, 5, 31);
+
+Account shopAccount() {
+    Account a;
+    a.supplier.saupno = QStringLiteral("214-86-12345");
+    a.supplier.sangho = QStringLiteral("(주)한빛상사");
+    a.supplier.id = EdiStandIn::kId;
+    a.supplier.email = QStringLiteral("tax@hanbit.kr");
+    a.password = EdiStandIn::kPassword;
+    a.companyKey = 7;
+    return a;
+}
+
+// A customer that is its own head office, with two available sales of May.
+void addGroup(db::Connection& c, int customer, int firstSlip) {
+    test::insertCustomer(c, customer, QStringLiteral("거래처%1").arg(customer),
+                         {{"GG_SG_GG_N", 1},
+                          {"GG_SG_M_GOGAEKCOUNT", customer},
+                          {"SAUPNO", QStringLiteral("123-45-67890")},
+                          {"NAME2", QStringLiteral("buyer@example.com")}});
+    for (int n = 0; n < 2; ++n) {
+        const int key = firstSlip + n;
+        c.execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                           "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
+                           "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
+                           "SAEGUM_PRINT, NCACHE, PANMAENAME) VALUES (?, ?, ?, 5, '판 매', ?, "
+                           "10000, 1000, 11000, 11000, '세별도', '0', 0, '사과')"),
+            {key, customer, customer, QDate(2024, 5, 2 + n)});
+        c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                                 "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) "
+                                 "VALUES (?, ?, 1, '사과', ?, ?, ?)"),
+                  {key * 10, key, QDate(2024, 5, 2 + n), customer, customer});
+    }
+}
+
+ElectronicInvoice electronic(int customer, bool standalone, int slip = 0) {
+    ElectronicInvoice in;
+    in.standalone = standalone;
+    in.customerKey = customer;
+    in.slipKey = slip;
+    in.doc.writeDate = QStringLiteral("2024-05-31");
+    in.doc.buyer.number = QStringLiteral("123-45-67890");
+    in.doc.buyer.name = QStringLiteral("거래처%1").arg(customer);
+    in.doc.buyer.email = QStringLiteral("buyer@example.com");
+    in.doc.item = QStringLiteral("사과 외 1건");
+    in.doc.supply = 20000;
+    in.doc.vat = 2000;
+    in.total = 22000;
+    return in;
+}
+
+ElectronicInvoice electronicConsolidation(int customer, std::vector<int> slips) {
+    ElectronicInvoice in = electronic(customer, true);
+    in.batch = true;
+    in.periodFrom = kFrom.toString(Qt::ISODate);
+    in.periodTo = kTo.toString(Qt::ISODate);
+    in.coveredSlips = std::move(slips);
+    return in;
+}
+
+PaperSalesInvoice paperConsolidation(int customer, std::vector<int> slips, const QString& item) {
+    PaperSalesInvoice in;
+    in.customerKey = customer;
+    in.date = kIssue;
+    in.item = item;
+    in.supply = 20000;
+    in.vat = 2000;
+    in.total = 22000;
+    in.consolidated = true;
+    in.periodFrom = kFrom.toString(Qt::ISODate);
+    in.periodTo = kTo.toString(Qt::ISODate);
+    in.coveredSlips = std::move(slips);
+    return in;
+}
+
+BatchRequest batchRequest(bool electronicBatch) {
+    BatchRequest q;
+    q.from = kFrom;
+    q.to = kTo;
+    q.issueDate = kIssue;
+    q.electronic = electronicBatch;
+    return q;
+}
+
+std::optional<BatchRow> batchRowOf(db::Connection& c, bool electronicBatch, int customer) {
+    for (const BatchRow& r : buildBatchList(c, batchRequest(electronicBatch)).rows)
+        if (r.customerKey == customer) return r;
+    return std::nullopt;
+}
+
+int scalarInt(db::Connection& c, const QString& sql, const db::Params& p = {}) {
+    return c.scalar(sql, p).toInt();
+}
+
+int historyRows(db::Connection& c, int slip) {
+    return scalarInt(c,
+                     QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY WHERE "
+                                    "TOP_SG_PANMAE_TOP_COUNT = ?"),
+                     {slip});
+}
+
+QVariant column(db::Connection& c, int key, const char* name) {
+    return c.scalar(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?").arg(name),
+                    {key});
+}
+
+// The invoices standing for a customer's slips: its own invoice rows and the
+// slips issued as their own electronic invoice.
+int issuedDocuments(db::Connection& c, int customer, int firstSlip) {
+    return scalarInt(c,
+                     QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
+                                    "SAEGUM_PRINT = '1' AND (JUNPU_GUBUN IN (16, 18) OR "
+                                    "(PANMAE_TOP_COUNT IN (?, ?) AND SAEGUM_CODE_GUBUN = 18))"),
+                     {customer, firstSlip, firstSlip + 1});
+}
+
+class IssueOnce : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        h.conn().execute(QStringLiteral(
+            "UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN ('PANMAETOP', "
+            "'TOP_SG_HISTORY')"));
+        addGroup(h.conn(), 1, 11);
+        addGroup(h.conn(), 2, 21);
+    }
+    db::Connection& c() { return h.conn(); }
+
+    test::HubDb h;
+    test::MessageRecorder rec;
+};
+
+TEST_F(IssueOnce, ACoveredSlipIsNeverCoveredTwice) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    const Account account = shopAccount();
+    // Slip 11 issued on its own; slip 21 covered by a paper consolidation.
+    ElectronicInvoice own = electronic(1, false, 11);
+    const IssueResult first = issueElectronicInvoice(c(), account, own, platform::quietWait);
+    ASSERT_EQ(first.status, IssueResult::Status::Accepted) << first.message.toStdString();
+    const SavedInvoice paper = savePaperSalesInvoice(c(), paperConsolidation(2, {21}, "종이"));
+    ASSERT_EQ(paper.status, SavedInvoice::Status::Saved);
+
+    const QString byElectronic =
+        QStringLiteral(
+            "[ 중복발행 불가 ] 전표 1건이 이미 다른 세금계산서(작성일자 2024-05-02, 일련번호 %1)")
+            .arg(first.serial);
+    const QString byPaper = QStringLiteral(
+        "[ 중복발행 불가 ] 전표 1건이 이미 다른 세금계산서(작성일자 2024-05-31, 종이 세금계산서)");
+    struct Case {
+        const char* name;
+        std::function<QString()> issue;  // the refusal
+        QString expected;                // how it begins
+    };
+    const Case cases[] = {
+        {"paper consolidation over an electronic slip",
+         [&] {
+             return savePaperSalesInvoice(c(), paperConsolidation(1, {11, 12}, "둘째")).message;
+         },
+         byElectronic},
+        {"electronic consolidation over a paper-covered slip",
+         [&] {
+             ElectronicInvoice in = electronicConsolidation(2, {21, 22});
+             return issueElectronicInvoice(c(), account, in, platform::quietWait).message;
+         },
+         byPaper},
+        {"the slip issued again on its own",
+         [&] {
+             ElectronicInvoice in = electronic(1, false, 11);
+             return issueElectronicInvoice(c(), account, in, platform::quietWait).message;
+         },
+         QStringLiteral("[ 발행불가 ] 이 전표는 이미 전자세금계산서(일련번호 %1)로 발행되었습니다.")
+             .arg(first.serial)},
+        {"a covered slip printed as its own paper invoice",
+         [&] { return markSlipAsPaperInvoice(c(), 21, 0).refusal; }, byPaper},
+        {"a manual save over a covered slip",
+         [&] {
+             ElectronicInvoice in = electronic(2, false, 21);
+             return saveElectronicManually(c(), account, in).refusal;
+         },
+         byPaper},
+    };
+    const int sends = int(standIn.ops().count(QStringLiteral("SmSendTax")));
+    const int history = scalarInt(c(), QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY"));
+    const int rows = scalarInt(c(), QStringLiteral("SELECT COUNT(*) FROM PANMAETOP"));
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        const QString refusal = k.issue();
+        EXPECT_TRUE(refusal.startsWith(k.expected)) << refusal.toStdString();
+    }
+    // Nothing was sent, written or marked by any of them.
+    EXPECT_EQ(standIn.ops().count(QStringLiteral("SmSendTax")), sends);
+    EXPECT_EQ(scalarInt(c(), QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY")), history);
+    EXPECT_EQ(scalarInt(c(), QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")), rows);
+    EXPECT_EQ(column(c(), 12, "SAEGUM_PRINT").toString(), "0");
+    EXPECT_EQ(column(c(), 22, "SAEGUM_PRINT").toString(), "0");
+
+    // The marking itself never covers a slip twice nor writes a second history row.
+    EXPECT_EQ(markCoveredSlips(c(), paper.key, {21, 21}), 0);
+    EXPECT_EQ(historyRows(c(), 21), 1);
+    // A slip's own paper invoice may be printed again.
+    ASSERT_TRUE(markSlipAsPaperInvoice(c(), 12, 0).marked);
+    EXPECT_TRUE(markSlipAsPaperInvoice(c(), 12, 1).marked);
+
+    // A batch whose group another invoice took meanwhile names that invoice.
+    addGroup(c(), 3, 31);
+    const std::optional<BatchRow> row = batchRowOf(c(), true, 3);
+    ASSERT_TRUE(row);
+    ElectronicInvoice taken = electronicConsolidation(3, {31});
+    ASSERT_EQ(issueElectronicInvoice(c(), account, taken, platform::quietWait).status,
+              IssueResult::Status::Accepted);
+    const BatchSend late =
+        sendBatchRow(c(), account, batchRequest(true), *row, false, platform::quietWait);
+    EXPECT_EQ(late.status, BatchSend::Status::Refused);
+    EXPECT_TRUE(late.message.startsWith(QStringLiteral("[ 중복발행 불가 ] 전표 1건이")))
+        << late.message.toStdString();
+    EXPECT_EQ(column(c(), 32, "SAEGUM_PRINT").toString(), "0");
+    EXPECT_EQ(historyRows(c(), 31), 1);
+}
+
+TEST_F(IssueOnce, ATakenBackInvoiceIsAskedAboutBeforeItsSlipGoesAgain) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    const Account account = shopAccount();
+    ElectronicInvoice in = electronic(1, false, 11);
+    const IssueResult first = issueElectronicInvoice(c(), account, in, platform::quietWait);
+    ASSERT_EQ(first.status, IssueResult::Status::Accepted);
+    // The confirmation says the service keeps it.
+    EXPECT_TRUE(takeBackQuestion(c(), 11).contains(first.serial));
+    EXPECT_TRUE(takeBackQuestion(c(), 11).startsWith(kTakeBackQuestion));
+    ASSERT_TRUE(takeBackInvoice(c(), 11, TakeBackButton::ElectronicPage).done);
+    EXPECT_EQ(column(c(), 11, "SAEGUM_PRINT").toString(), "0");
+
+    in = electronic(1, false, 11);
+    const IssueResult ask = issueElectronicInvoice(c(), account, in, platform::quietWait);
+    EXPECT_EQ(ask.status, IssueResult::Status::AskFirst);
+    EXPECT_TRUE(ask.message.contains(first.serial)) << ask.message.toStdString();
+    EXPECT_TRUE(ask.message.contains(QStringLiteral("2024-05-31")));
+    in = electronic(1, false, 11);
+    const IssueResult again = issueElectronicInvoice(c(), account, in, platform::quietWait, true);
+    ASSERT_EQ(again.status, IssueResult::Status::Accepted);
+    EXPECT_NE(again.serial, first.serial);
+    EXPECT_EQ(standIn.accepted().size(), 2);
+}
+
+TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
+    const Account account = shopAccount();
+    QTemporaryDir dir;
+    const QString journal = dir.path() + QStringLiteral("/service.jsonl");
+    int accepted = 0, released = 0;
+    {
+        // The agent ends after the service accepted, before it answers.
+        EdiStandIn dying({{"dieAfterSend", true}}, journal);
+        ASSERT_TRUE(dying.started());
+        ElectronicInvoice in = electronic(1, false, 11);
+        const IssueResult r = issueElectronicInvoice(c(), account, in, platform::quietWait);
+        EXPECT_EQ(r.status, IssueResult::Status::Unsettled);
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
+        accepted = r.key;
+        EXPECT_EQ(column(c(), 11, "TOP_SG_SEND_STATE").toString(), SendState::Unsettled);
+        EXPECT_EQ(dying.accepted(), QStringList{r.serial});
+    }
+    {
+        // An agent that answers nothing within the ceiling: the claim stays.
+        EdiStandIn silent({{"delayMs", 4000}}, journal);
+        ASSERT_TRUE(silent.started());
+        ElectronicInvoice in = electronicConsolidation(2, {21, 22});
+        QElapsedTimer clock;
+        clock.start();
+        const IssueResult r = issueElectronicInvoice(c(), account, in, platform::quietWait, false,
+                                                     QDeadlineTimer(1000));
+        EXPECT_LT(clock.elapsed(), 6000);
+        EXPECT_EQ(r.status, IssueResult::Status::Unsettled);
+        released = r.key;
+        EXPECT_EQ(column(c(), 21, "SAEGUM_PRINT_INT").toInt(), released);
+    }
+    // Both stand as "전송확인 필요": in the list, against a second issue and a take-back.
+    ListFilter f;
+    f.from = kFrom;
+    f.to = kTo;
+    const db::QueryResult list = detailList(c(), f, DetailPage::Electronic);
+    int unsettled = 0;
+    for (size_t i = 0; i < list.rows.size(); ++i)
+        if (list.value(i, kSendStateColumn).toString() == kUnsettledText) ++unsettled;
+    EXPECT_EQ(unsettled, 2);
+    ElectronicInvoice twice = electronic(1, false, 11);
+    EXPECT_TRUE(issueElectronicInvoice(c(), account, twice, platform::quietWait)
+                    .message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
+    EXPECT_EQ(takeBackRefusal(c(), released), kUnsettledTakeBack);
+    // Nor does a delete of the invoice or the editor's cancel of the slip undo it.
+    for (const auto& undo : std::initializer_list<std::function<void()>>{
+             [&] { slips::deleteSlip(c(), released); },
+             [&] { sales::releaseInvoiceMark(c(), 11); }}) {
+        try {
+            undo();
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& e) {
+            EXPECT_EQ(e.userMessage(), kUnsettledSendRefusal);
+        }
+    }
+
+    // No agent: nothing settles.
+    SettleResult none = settleUnsettledInvoices(c(), account, platform::quietWait);
+    EXPECT_EQ(none.left, 2);
+    EXPECT_FALSE(none.message.isEmpty());
+    // The service started again knows what it accepted, and not the other.
+    EdiStandIn again({}, journal);
+    ASSERT_TRUE(again.started());
+    const SettleResult s = settleUnsettledInvoices(c(), account, platform::quietWait);
+    EXPECT_EQ(s.accepted, 1);
+    EXPECT_EQ(s.released, 1);
+    EXPECT_EQ(s.left, 0);
+    EXPECT_EQ(column(c(), accepted, "TOP_SG_SEND_STATE").toString(), SendState::Accepted);
+    EXPECT_EQ(column(c(), accepted, "SG_P_EDI_1").toInt(), 1);
+    EXPECT_TRUE(column(c(), released, "PANMAE_TOP_COUNT").isNull());
+    for (int slip : {21, 22}) {
+        EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
+        EXPECT_EQ(historyRows(c(), slip), 0);
+    }
+    EXPECT_EQ(unsettledCount(c(), 0), 0);
+}
+
+// ---- two PCs ----------------------------------------------------------------------------
+
+enum class Path {
+    PaperConsolidation,
+    ElectronicConsolidation,
+    SlipBound,
+    ElectronicBatch,
+    PaperBatch,
+    ConsolidationAgainstSlipBound,  // PC 1 consolidates, PC 2 issues one of its slips
+};
+constexpr Path kPaths[] = {Path::PaperConsolidation, Path::ElectronicConsolidation,
+                           Path::SlipBound,          Path::ElectronicBatch,
+                           Path::PaperBatch,         Path::ConsolidationAgainstSlipBound};
+constexpr int kPathCount = int(std::size(kPaths));
+// How much later the second PC starts, run by run.
+constexpr int kOffsetsMs[] = {0, 20, 90, 250, 600, 0, 5, 40, 150, 400, 900, 1};
+constexpr int kRuns = int(std::size(kOffsetsMs));
+constexpr int kStepMs = 2600;
+int runCustomer(int run) { return 100 + run; }
+int runSlip(int run) { return 1000 + 10 * run; }
+bool electronicPath(Path p) { return p != Path::PaperConsolidation && p != Path::PaperBatch; }
+
+// One PC's part of a run: true when it issued.
+bool issueRun(db::Connection& c, Path path, int pc, int run) {
+    const int customer = runCustomer(run), slip = runSlip(run);
+    const Account account = shopAccount();
+    switch (path) {
+        case Path::PaperConsolidation:
+            return savePaperSalesInvoice(c, paperConsolidation(customer, {slip, slip + 1},
+                                                               QStringLiteral("일괄 PC%1").arg(pc)))
+                       .status == SavedInvoice::Status::Saved;
+        case Path::ConsolidationAgainstSlipBound:
+            if (pc == 2) {
+                ElectronicInvoice in = electronic(customer, false, slip + 1);
+                return issueElectronicInvoice(c, account, in, platform::quietWait).status ==
+                       IssueResult::Status::Accepted;
+            }
+            [[fallthrough]];
+        case Path::ElectronicConsolidation: {
+            ElectronicInvoice in = electronicConsolidation(customer, {slip, slip + 1});
+            return issueElectronicInvoice(c, account, in, platform::quietWait).status ==
+                   IssueResult::Status::Accepted;
+        }
+        case Path::SlipBound: {
+            ElectronicInvoice in = electronic(customer, false, slip);
+            return issueElectronicInvoice(c, account, in, platform::quietWait).status ==
+                   IssueResult::Status::Accepted;
+        }
+        case Path::ElectronicBatch:
+        case Path::PaperBatch: {
+            const bool e = path == Path::ElectronicBatch;
+            const std::optional<BatchRow> row = batchRowOf(c, e, customer);
+            if (!row) return false;
+            if (e)
+                return sendBatchRow(c, account, batchRequest(true), *row, false,
+                                    platform::quietWait)
+                           .status == BatchSend::Status::Accepted;
+            return savePaperBatchRow(c, batchRequest(false), *row, 0).refusal.isEmpty();
+        }
+    }
+    return false;
+}
+
+TEST(IssueChild, Runs) {
+    test::hubApp();  // the agent's thread runs its own event loop
+    test::ChildPc child("VIMBO_ISSUE_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by IssueOnTwoPcs";
+    const int pc = child.value("PC").toInt();
+    session().userName = QStringLiteral("PC%1").arg(pc);
+    session().workingDate = QStringLiteral("2024-05-31");
+    platform::setTaxInvoiceAgent(
+        std::make_unique<platform::LoopbackTaxAgent>(quint16(child.value("PORT").toUInt())));
+    const qint64 start = child.value("AT").toLongLong();
+    for (int run = 0; run < kRuns; ++run) {
+        const qint64 at = start + qint64(run) * kStepMs + (pc == 2 ? kOffsetsMs[run] : 0);
+        while (QDateTime::currentMSecsSinceEpoch() < at) QThread::msleep(1);
+        const Path path = kPaths[run % kPathCount];
+        try {
+            const bool issued = issueRun(child.conn(), path, pc, run);
+            printf("RUN %d PC %d %s\n", run, pc, issued ? "issued" : "refused");
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "run " << run << ": " << e.what();
+        }
+    }
+    platform::setTaxInvoiceAgent(nullptr);
+}
+
+TEST(IssueOnTwoPcs, TheSameSlipsAtAnyOffsetEndWithOneInvoice) {
+    test::hubApp();
+    test::ParentPc pc1(QStringLiteral("ISSUE.FDB"));
+    ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
+    db::Connection& c = pc1.conn();
+    c.execute(
+        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN "
+                       "('PANMAETOP', 'TOP_SG_HISTORY')"));
+    for (int run = 0; run < kRuns; ++run) addGroup(c, runCustomer(run), runSlip(run));
+    EdiStandIn standIn({}, {}, false);
+    ASSERT_TRUE(standIn.started());
+    const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 4000);
+    std::vector<std::unique_ptr<QProcess>> pcs;
+    for (int pc = 1; pc <= 2; ++pc) {
+        pcs.push_back(test::startChildPc(
+            QStringLiteral("IssueChild.Runs"), "VIMBO_ISSUE_CHILD", pc1.database(), pc1.password(),
+            {{"PC", QString::number(pc)}, {"PORT", QString::number(standIn.port())}, {"AT", at}}));
+        ASSERT_TRUE(pcs.back());
+    }
+    test::expectChildPcsSucceed(pcs);
+
+    int electronicRuns = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        const Path path = kPaths[run % kPathCount];
+        SCOPED_TRACE(QStringLiteral("run %1, path %2, offset %3 ms")
+                         .arg(run)
+                         .arg(int(path))
+                         .arg(kOffsetsMs[run])
+                         .toStdString());
+        const int slip = runSlip(run);
+        EXPECT_EQ(issuedDocuments(c, runCustomer(run), slip), 1);
+        for (int s : {slip, slip + 1}) EXPECT_LE(historyRows(c, s), 1);
+        if (path != Path::SlipBound && path != Path::ConsolidationAgainstSlipBound) {
+            for (int s : {slip, slip + 1}) EXPECT_EQ(historyRows(c, s), 1);
+        }
+        if (electronicPath(path)) ++electronicRuns;
+    }
+    // Every invoice the service accepted is in the books, as issued; none twice.
+    const QStringList accepted = standIn.accepted();
+    EXPECT_EQ(accepted.size(), electronicRuns);
+    for (const QString& serial : accepted) {
+        EXPECT_EQ(scalarInt(c,
+                            QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                           "TOP_SG_SERIALNUM = ? AND TOP_SG_SEND_STATE = ?"),
+                            {serial, SendState::Accepted}),
+                  1)
+            << serial.toStdString();
+    }
+    EXPECT_EQ(unsettledCount(c, 0), 0);
+}
+
+// ---- a program ended between the send and its record --------------------------------------
+
+TEST(IssueChild, SendAndWait) {
+    test::hubApp();
+    test::ChildPc child("VIMBO_SEND_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by IssueAfterACrash";
+    session().workingDate = QStringLiteral("2024-05-31");
+    platform::setTaxInvoiceAgent(
+        std::make_unique<platform::LoopbackTaxAgent>(quint16(child.value("PORT").toUInt())));
+    ElectronicInvoice in = electronicConsolidation(1, {11, 12});
+    // The agent holds its answer: the parent ends this program meanwhile.
+    issueElectronicInvoice(child.conn(), shopAccount(), in, platform::quietWait);
+    ADD_FAILURE() << "the program should have been ended during the send";
+}
+
+TEST(IssueAfterACrash, TheSendIsSettledToItsSerialAndNotSentAgain) {
+    test::hubApp();
+    test::ParentPc pc1(QStringLiteral("CRASH.FDB"));
+    ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
+    db::Connection& c = pc1.conn();
+    c.execute(
+        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN "
+                       "('PANMAETOP', 'TOP_SG_HISTORY')"));
+    addGroup(c, 1, 11);
+    QTemporaryDir dir;
+    const QString journal = dir.path() + QStringLiteral("/service.jsonl");
+    auto standIn =
+        std::make_unique<EdiStandIn>(QJsonObject{{"holdAfterSendMs", 20000}}, journal, false);
+    ASSERT_TRUE(standIn->started());
+    std::unique_ptr<QProcess> child = test::startChildPc(
+        QStringLiteral("IssueChild.SendAndWait"), "VIMBO_SEND_CHILD", pc1.database(),
+        pc1.password(), {{"PORT", QString::number(standIn->port())}});
+    ASSERT_TRUE(child);
+    QElapsedTimer clock;
+    clock.start();
+    while (standIn->accepted().isEmpty() && clock.elapsed() < 30000) QThread::msleep(20);
+    ASSERT_EQ(standIn->accepted().size(), 1);
+    const QString serial = standIn->accepted().first();
+    ::kill(pid_t(child->processId()), SIGKILL);
+    child->waitForFinished(10000);
+    test::waitForServerToDrop(c, child->processId());
+
+    // The claim stands, "SENDING", and keeps its slips from a second issue.
+    const QVariant key = c.scalar(
+        QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE TOP_SG_SERIALNUM = ?"),
+        {serial});
+    ASSERT_FALSE(key.isNull());
+    EXPECT_EQ(column(c, key.toInt(), "TOP_SG_SEND_STATE").toString(), SendState::Sending);
+    EXPECT_EQ(column(c, 11, "SAEGUM_PRINT_INT").toInt(), key.toInt());
+    standIn.reset();
+    EdiStandIn again({}, journal);
+    ASSERT_TRUE(again.started());
+    ElectronicInvoice second = electronicConsolidation(1, {11, 12});
+    const IssueResult refused =
+        issueElectronicInvoice(c, shopAccount(), second, platform::quietWait);
+    EXPECT_EQ(refused.status, IssueResult::Status::Refused);
+    EXPECT_TRUE(refused.message.contains(serial)) << refused.message.toStdString();
+
+    // A claim younger than the ceiling is another PC's send under way.
+    EXPECT_EQ(settleUnsettledInvoices(c, shopAccount(), platform::quietWait).accepted, 0);
+    const SettleResult s = settleUnsettledInvoices(c, shopAccount(), platform::quietWait, 0);
+    EXPECT_EQ(s.accepted, 1);
+    EXPECT_EQ(column(c, key.toInt(), "TOP_SG_SEND_STATE").toString(), SendState::Accepted);
+    EXPECT_EQ(again.accepted().size(), 1);
+    for (int slip : {11, 12}) EXPECT_EQ(historyRows(c, slip), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Pictures for a person to look at: VIMBO_SCREENSHOT_DIR=/some/folder.
+TEST_F(IssueOnce, Screenshots) {
+    const QString dir = qEnvironmentVariable("VIMBO_SCREENSHOT_DIR");
+    if (dir.isEmpty()) GTEST_SKIP() << "VIMBO_SCREENSHOT_DIR not set";
+    QDir().mkpath(dir);
+    const Account account = shopAccount();
+    {
+        EdiStandIn standIn;
+        ASSERT_TRUE(standIn.started());
+        ElectronicInvoice own = electronic(1, false, 11);
+        issueElectronicInvoice(c(), account, own, platform::quietWait);
+    }
+    {
+        EdiStandIn dying({{"dieAfterSend", true}});
+        ASSERT_TRUE(dying.started());
+        ElectronicInvoice in = electronicConsolidation(2, {21, 22});
+        issueElectronicInvoice(c(), account, in, platform::quietWait);
+    }
+    TMain_SaeGum_JJ_Form w(nullptr, {{QStringLiteral("workingDate"), QDate(2024, 5, 31)}});
+    w.resize(1024, 700);
+    w.show();
+    QCoreApplication::processEvents();
+    w.grab().save(dir + QStringLiteral("/management_states.png"));
+    // The state column stands beside the serial, at the right.
+    for (QScrollBar* bar :
+         w.findChild<ui::TkccxGrid*>(QStringLiteral("DBGridEh1"))->findChildren<QScrollBar*>())
+        if (bar->orientation() == Qt::Horizontal) bar->setValue(bar->maximum());
+    QCoreApplication::processEvents();
+    w.grab().save(dir + QStringLiteral("/management_states_right.png"));
+    bool done = false;
+    QTimer::singleShot(600, [&] {
+        if (QWidget* wait = QApplication::activeModalWidget())
+            wait->grab().save(dir + QStringLiteral("/wait_window.png"));
+        done = true;
+    });
+    ui::waitInWindow(
+        &w, ui::kAgentWaitText, [&] { return done; }, QDeadlineTimer(5000));
+}
+
+}  // namespace
