@@ -1,5 +1,6 @@
 #include "platform/taxagent.h"
 
+#include "core/numbers.h"
 #include "platform/agentthread.h"
 
 namespace vimbo::platform {
@@ -83,14 +84,8 @@ namespace {
 
 // Ten digits with or without hyphens ("105-81-12345", "1058112345"): the digits.
 QString tenDigits(const QString& n) {
-    QString digits;
-    for (QChar c : n.trimmed()) {
-        if (c.isDigit())
-            digits += c;
-        else if (c != QLatin1Char('-'))
-            return {};
-    }
-    return digits.size() == 10 ? digits : QString();
+    const std::optional<QString> digits = businessNumberDigits(n);
+    return digits && digits->size() == 10 ? *digits : QString();
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/newrowdefaults.h"
+#include "core/numbers.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips/slips.h"
@@ -187,6 +188,11 @@ NewRowValues electronicInvoiceColumns(const Account& account, const ElectronicIn
                                       bool manual) {
     const InvoiceDocument& d = in.doc;
     const double vat = d.kind != 0 ? 0.0 : d.vat;
+    requireAmount(d.supply, QStringLiteral("공급가액"));
+    requireAmount(vat, QStringLiteral("세액"));
+    requireAmount(in.total, QStringLiteral("합계금액"));
+    requireQuantity(d.quantity, QStringLiteral("수량"));
+    requireAmount(d.unitPrice, QStringLiteral("단가"));
     NewRowValues cols;
     auto set = [&cols](const char* column, const QVariant& value) {
         cols.emplace_back(QString::fromLatin1(column), value);

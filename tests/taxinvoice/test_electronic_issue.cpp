@@ -382,7 +382,13 @@ TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
         SCOPED_TRACE(c.message);
         const QString column = c.company ? QString::fromLatin1(c.company) : QString();
         const QString before = c.company ? settings::sysUser(column) : QString();
-        if (c.company) settings::setSysUser(column, QString::fromUtf8(c.value));
+        // Stored as an earlier edition may have left it: the settings window
+        // itself refuses a malformed number.
+        const auto store = [&](const QString& value) {
+            h.conn().execute(QStringLiteral("UPDATE SYSUSER SET %1 = ?").arg(column), {value});
+            settings::reload();
+        };
+        if (c.company) store(QString::fromUtf8(c.value));
         for (const char* mode : {"단일 제품", "네트웍 제품"}) {
             session().mode = QString::fromUtf8(mode);
             rec.messages.clear();
@@ -398,7 +404,7 @@ TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
             EXPECT_EQ(administrator, c.opensAdministrator && !single ? 1 : 0) << mode;
         }
         session().mode = QStringLiteral("단일 제품");
-        if (c.company) settings::setSysUser(column, before);
+        if (c.company) store(before);
     }
     for (const auto& [name, counter] : targets) unregisterWindow(QString::fromLatin1(name));
     EXPECT_FALSE(standIn.ops().contains(QStringLiteral("SmSetUserInfo")));

@@ -261,6 +261,30 @@ TEST_F(IssueOnce, ACoveredSlipIsNeverCoveredTwice) {
     EXPECT_EQ(historyRows(c(), 31), 1);
 }
 
+TEST_F(IssueOnce, AFigureBeyondTheRangeIsRefusedBeforeAnythingIsClaimed) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    const int rows = scalarInt(c(), QStringLiteral("SELECT COUNT(*) FROM PANMAETOP"));
+    for (const auto& [field, set] :
+         std::initializer_list<std::pair<const char*, std::function<void(ElectronicInvoice&)>>>{
+             {"'공급가액'", [](ElectronicInvoice& in) { in.doc.supply = 1e12; }},
+             {"'합계금액'", [](ElectronicInvoice& in) { in.total = -1e308; }},
+             {"'수량'", [](ElectronicInvoice& in) { in.doc.quantity = 1e9; }}}) {
+        SCOPED_TRACE(field);
+        ElectronicInvoice in = electronic(1, true);
+        set(in);
+        try {
+            issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+            ADD_FAILURE() << "not refused";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.userMessage().startsWith(QString::fromUtf8(field)))
+                << e.userMessage().toStdString();
+        }
+    }
+    EXPECT_EQ(scalarInt(c(), QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")), rows);
+    EXPECT_FALSE(standIn.ops().contains(QStringLiteral("SmSendTax")));
+}
+
 TEST_F(IssueOnce, ATakenBackInvoiceIsAskedAboutBeforeItsSlipGoesAgain) {
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());

@@ -222,7 +222,7 @@ struct SlipEditorTraits {
     // The slip date is limited by the closing date at all.
     bool closingDateApplies = true;
     // The copy dialog's banner; empty keeps the dialog's own.
-    QString copyBanner;
+    QString copyBanner{};
     // The copy dialog lists every earlier slip (from 1900-01-01), not only
     // this year's.
     bool copyFromStart = false;
