@@ -387,29 +387,37 @@ QString historyText(const BatchRequest& q) {
                              120);
 }
 
-// The group's available slips: its customer (paper) or head office
-// (electronic), kind and VAT mode of the period, marked exactly "0". The
-// group's own VAT mode too, so one VAT mode's invoice never covers the
-// slips another VAT mode's invoice sums.
-std::vector<int> groupSlips(db::Connection& conn, db::Transaction& tr, const BatchRequest& q,
-                            const BatchRow& row) {
-    db::Params params;
-    QString sql = QStringLiteral("SELECT PT.PANMAE_TOP_COUNT FROM PANMAETOP PT WHERE ") +
+// The group's slips of the period: its customer (paper) or head office
+// (electronic, group holding the head office's key), kind, marks by rule and
+// the group's own VAT mode, read by the group's own index whatever the index
+// statistics say.
+QString groupSlipsSql(const BatchRequest& q, const BatchRow& row, const QVariant& group,
+                      MarkRule rule, const QString& columns, db::Params& params) {
+    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM PANMAETOP PT WHERE ") +
                   periodCondition(q, params);
-    sql += modeCondition(effectiveMode(q.mode), MarkRule::Available, params);
+    sql += modeCondition(effectiveMode(q.mode), rule, params);
     sql += QStringLiteral(" AND (%1 = ?)").arg(groupColumn(q.electronic));
-    params << row.customerKey;
+    params << group;
     if (row.vatMode.isEmpty()) {
         sql += QStringLiteral(" AND ((PT.TOPGITAS3 IS NULL) OR (PT.TOPGITAS3 = ''))");
     } else {
         sql += QStringLiteral(" AND (PT.TOPGITAS3 = ?)");
         params << row.vatMode;
     }
-    // By the group's own index, whatever the index statistics say.
-    sql += slips::plan({slips::byIndex(QStringLiteral("PT"), q.electronic
-                                                              ? slips::kHeadOfficeDateIndex
-                                                              : slips::kCustomerDateIndex)});
-    sql += QStringLiteral(" ORDER BY PT.PANMAE_TOP_COUNT");
+    return sql + slips::plan({slips::byIndex(QStringLiteral("PT"),
+                                             q.electronic ? slips::kHeadOfficeDateIndex
+                                                          : slips::kCustomerDateIndex)});
+}
+
+// The group's available slips (marked exactly "0"). The group's own VAT mode
+// too, so one VAT mode's invoice never covers the slips another VAT mode's
+// invoice sums.
+std::vector<int> groupSlips(db::Connection& conn, db::Transaction& tr, const BatchRequest& q,
+                            const BatchRow& row) {
+    db::Params params;
+    const QString sql = groupSlipsSql(q, row, row.customerKey, MarkRule::Available,
+                                      QStringLiteral("PT.PANMAE_TOP_COUNT"), params) +
+                        QStringLiteral(" ORDER BY PT.PANMAE_TOP_COUNT");
     std::vector<int> keys;
     for (const auto& r : conn.select(sql, params, &tr).rows) keys.push_back(r[0].toInt());
     return keys;
@@ -428,20 +436,11 @@ std::optional<QString> groupChanged(db::Connection& conn, db::Transaction& tr,
             QStringLiteral("SELECT GG_SG_M_GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
             {row.customerKey}, &tr);
     db::Params params;
-    QString sql = QStringLiteral(
-                      "SELECT PT.PANMAE_TOP_COUNT, PT.SAEGUM_PRINT, PT.SAEGUM_PRINT_INT, "
-                      "PT.TOP_PANMAE_PAY, PT.TOPGITAN2, PT.TOPGITAN1, PT.IBGUM_PAY1 "
-                      "FROM PANMAETOP PT WHERE ") +
-                  periodCondition(q, params);
-    sql += modeCondition(effectiveMode(q.mode), MarkRule::Any, params);
-    sql += QStringLiteral(" AND (%1 = ?)").arg(groupColumn(q.electronic));
-    params << group;
-    if (row.vatMode.isEmpty()) {
-        sql += QStringLiteral(" AND ((PT.TOPGITAS3 IS NULL) OR (PT.TOPGITAS3 = ''))");
-    } else {
-        sql += QStringLiteral(" AND (PT.TOPGITAS3 = ?)");
-        params << row.vatMode;
-    }
+    const QString sql =
+        groupSlipsSql(q, row, group, MarkRule::Any,
+                      QStringLiteral("PT.PANMAE_TOP_COUNT, PT.SAEGUM_PRINT, PT.SAEGUM_PRINT_INT, "
+                                     "PT.TOP_PANMAE_PAY, PT.TOPGITAN2, PT.TOPGITAN1, PT.IBGUM_PAY1"),
+                      params);
     const db::QueryResult slips = conn.select(sql + QStringLiteral(" WITH LOCK"), params, &tr);
 
     QVariant total, supply, vat, collected;  // SUM: NULL until a value is met
