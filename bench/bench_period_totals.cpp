@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/money/balance.h"
+#include "core/schema/monthsums.h"
 #include "core/session.h"
 #include "reports/customertotals.h"
 #include "reports/producttotals.h"
@@ -47,6 +48,9 @@ struct World : bench::World {
         for (int years : {-2, -1, 1, 2}) {
             const int offset = (years + 3) * 1000000;
             auto tr = c.begin();
+            // Rows out of date order: the month sums are rebuilt once at the
+            // end instead of each row correcting every later month.
+            schema::suspendMonthSums(c, *tr);
             c.execute(QStringLiteral(
                           "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, "
                           "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, TOPGITAS3, PANMAEPAY, MISUPAY, "
@@ -82,6 +86,7 @@ struct World : bench::World {
                           "PS.PANMAEDATE >= '2023-01-01' AND PS.PANMAEDATE < '2024-01-01' AND "
                           "MOD(PS.PANMAE_TOP_COUNT, 2) = 1"),
                       {offset, offset, years}, tr.get());
+            schema::refillMonthSums(c, *tr);
             tr->commit();
         }
         // The new rows' old versions cleaned out before any timing.
