@@ -51,13 +51,20 @@ Grouping customerGrouping() {
 
 db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter,
                              const QString& name, db::Transaction* tr) {
-    // The sums by the customer key alone, then each customer's row by its key:
-    // grouped by the joined texts the engine sorts every header with them.
+    // The base sums by the customer key alone, then each customer's row by its
+    // key with the sums worked out from them: grouped by the joined texts the
+    // engine sorts every header with them. The warehouses are named by their
+    // numbers, not joined to every header.
     const Grouping full = customerGrouping();
     Grouping byKey;
     byKey.keys = {full.keys.front()};
+    byKey.clauses = full.clauses & ~Warehouse;
+    QStringList extraColumns;
     for (const QString& extra : full.extraSums)
-        if (extra.startsWith(QStringLiteral("COALESCE"))) byKey.extraSums << extra;
+        if (extra.startsWith(QStringLiteral("COALESCE"))) {
+            byKey.extraSums << extra;
+            extraColumns << extra.section(QLatin1Char(' '), -1);
+        }
     db::Params keys;
     if (filled(name)) {
         // The customers of that name, by key.
@@ -71,16 +78,22 @@ db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter,
         }
         byKey.conditions << QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR ")));
     }
-    Select sums = groupRowsSelect(byKey, filter);
+    Select sums;
+    sums.add(QStringLiteral("SELECT PT.GOGAEKCOUNT GOGAEKCOUNT, ") +
+             (groupBaseSums() + byKey.extraSums).join(QStringLiteral(", ")) +
+             QStringLiteral(" FROM PANMAETOP PT"));
+    appendConditions(sums, filter, byKey.clauses);
+    appendWarehouseKeys(conn, sums, filter, tr);
+    for (const QString& c : byKey.conditions) sums.where(c);
+    sums.add(QStringLiteral("GROUP BY PT.GOGAEKCOUNT"));
     for (qsizetype i = 0; i < keys.size(); ++i) sums.bind(QStringLiteral("GK%1").arg(i), keys[i]);
     QStringList columns{QStringLiteral("S.GOGAEKCOUNT")};
     for (size_t k = 1; k < full.keys.size(); ++k)
         columns << full.keys[k].expression + QLatin1Char(' ') + full.keys[k].column;
-    for (const QString& c : groupSumColumns()) columns << QStringLiteral("S.") + c;
+    columns << groupSumsFrom(QStringLiteral("S"));
     for (const QString& extra : full.extraSums) {
         const QString column = extra.section(QLatin1Char(' '), -1);
-        columns << (extra.startsWith(QStringLiteral("COALESCE")) ? QStringLiteral("S.") + column
-                                                                  : extra);
+        columns << (extraColumns.contains(column) ? QStringLiteral("S.") + column : extra);
     }
     Select s;
     s.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +

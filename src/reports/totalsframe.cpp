@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <functional>
 
 #include "core/db/dataset.h"
 #include "core/displayformat.h"
@@ -142,10 +143,14 @@ QString sum(const char* column) {
     return QStringLiteral("COALESCE(SUM(PT.%1), 0)").arg(QLatin1String(column));
 }
 
-QString sumsList() {
-    const QString sales = sum("TOP_PANMAE_PAY"), collected = sum("IBGUM_PAY1"),
-                  dc1 = sum("DCPAY_1"), purchases = sum("TOP_MAEIB_PAY"),
-                  paid = sum("MAEIB_MISU_PAY"), dc2 = sum("DCPAY_2"), profit = sum("GITAPAY4");
+const char* const kBaseSums[] = {"TOP_PANMAE_PAY", "IBGUM_PAY1",     "DCPAY_1", "TOP_MAEIB_PAY",
+                                 "MAEIB_MISU_PAY", "DCPAY_2",        "GITAPAY4"};
+
+// The fifteen group sums, each base sum given by base(column).
+QString sumsList(const std::function<QString(const char*)>& base) {
+    const QString sales = base("TOP_PANMAE_PAY"), collected = base("IBGUM_PAY1"),
+                  dc1 = base("DCPAY_1"), purchases = base("TOP_MAEIB_PAY"),
+                  paid = base("MAEIB_MISU_PAY"), dc2 = base("DCPAY_2"), profit = base("GITAPAY4");
     const QString receivable = QStringLiteral("(%1 - (%2 + %3))").arg(sales, collected, dc1);
     const QString payable = QStringLiteral("(%1 - (%2 + %3))").arg(purchases, paid, dc2);
     return QStringList{sales + QStringLiteral(" TOP_PANMAE_PAY"),
@@ -164,6 +169,8 @@ QString sumsList() {
                        QStringLiteral("(%1 - (%2 - %3)) SIL_SUN").arg(profit, dc1, dc2)}
         .join(QStringLiteral(", "));
 }
+
+QString sumsList() { return sumsList([](const char* c) { return sum(c); }); }
 
 QString fromList(const Grouping& g) {
     QString from = QStringLiteral("FROM PANMAETOP PT");
@@ -204,6 +211,32 @@ Select groupRowsSelect(const Grouping& g, const TotalsFilter& f, const QString& 
     if (!groupBy.isEmpty()) s.add(QStringLiteral("GROUP BY ") + groupBy.join(QStringLiteral(", ")));
     if (!g.order.isEmpty()) s.add(QStringLiteral("ORDER BY ") + g.order);
     return s;
+}
+
+QStringList groupBaseSums() {
+    QStringList out;
+    for (const char* c : kBaseSums) out << sum(c) + QLatin1Char(' ') + QLatin1String(c);
+    return out;
+}
+
+QString groupSumsFrom(const QString& alias) {
+    return sumsList([&](const char* c) { return alias + QLatin1Char('.') + QLatin1String(c); });
+}
+
+void appendWarehouseKeys(db::Connection& conn, Select& s, const TotalsFilter& f,
+                         db::Transaction* tr) {
+    const bool named = chosen(f.warehouse);
+    const db::QueryResult r = conn.select(
+        named ? QStringLiteral("SELECT JAE_N_COUNT FROM JAE_CHANG_NAME WHERE JAEGO_JANGSO_NAME = ?")
+              : QStringLiteral("SELECT JAE_N_COUNT FROM JAE_CHANG_NAME"),
+        named ? db::Params{f.warehouse.trimmed()} : db::Params{}, tr);
+    QStringList any{QStringLiteral("1 = 0")};
+    for (size_t i = 0; i < r.rows.size(); ++i) {
+        const QString p = QStringLiteral("WH%1").arg(i);
+        any << QStringLiteral("PT.JAEPUM_SAEBU_CHANGGO_INT = :%1").arg(p);
+        s.bind(p, r.rows[i][0]);
+    }
+    s.where(QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR "))));
 }
 
 QVariantList groupKey(const Grouping& g, const db::QueryResult& rows, size_t row) {

@@ -113,6 +113,18 @@ db::QueryResult groupRows(db::Connection& conn, const Grouping& grouping,
 Select groupRowsSelect(const Grouping& grouping, const TotalsFilter& filter,
                        const QString& box = {});
 
+// The seven sums the fifteen are worked out from, "COALESCE(SUM(PT.X), 0) X",
+// and the fifteen columns worked out from them where a derived table (alias)
+// already holds them: summed once a group, the same figures as groupRows'.
+QStringList groupBaseSums();
+QString groupSumsFrom(const QString& alias);
+
+// The Warehouse clause without the join: the header's number among the
+// warehouses' (the chosen one's) numbers, read in tr. Per header a few
+// comparisons instead of a look-up of the warehouse row.
+void appendWarehouseKeys(db::Connection& conn, Select& select, const TotalsFilter& filter,
+                         db::Transaction* tr = nullptr);
+
 // The key values of a group row, in the grouping's key order.
 QVariantList groupKey(const Grouping& grouping, const db::QueryResult& rows, size_t row);
 
