@@ -318,6 +318,81 @@ std::vector<LineGroup> groupLines(db::Connection& conn, const Select& select, db
     return groups;
 }
 
+// The lines that select's WHERE (a select of no columns yet, "FROM PANMAE
+// WHERE ...") names, grouped as groupLines groups them. The engine sums them
+// by product key alone, with each text's least and greatest value and
+// shortest length (-1: a NULL among them): a key whose lines agree on all four
+// texts (blank-padded, NULL apart) is one group, so only the lines of keys
+// whose lines differ are read one by one.
+std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines,
+                                       db::Transaction& tr) {
+    static const char* const texts[] = {"S_JAEPUM_NAME", "S_GUGAEK", "S_COLOR", "S_DANWI"};
+    auto withColumns = [&](const QString& columns) {
+        Select s = lines;
+        s.sql = QStringLiteral("SELECT ") + columns + QLatin1Char(' ') + lines.sql;
+        return s;
+    };
+    QStringList columns{QStringLiteral("JAEPUMCOUNT")};
+    for (const char* t : texts)
+        columns << QStringLiteral("MIN(%1), MAX(%1), MIN(COALESCE(OCTET_LENGTH(%1), -1))")
+                       .arg(QLatin1String(t));
+    columns << sumsOver(nullptr, kSums, std::size(kSums));
+    Select grouped = withColumns(columns.join(QStringLiteral(", ")));
+    grouped.add(QStringLiteral("GROUP BY JAEPUMCOUNT"));
+
+    std::vector<LineGroup> groups;
+    QVariantList mixed;
+    conn.forEachRaw(
+        db::parseNamedParams(grouped.sql).sql, positionalParams(grouped), tr,
+        [&](const db::RawRow& r) {
+            LineGroup g;
+            if (!r.isNull(0)) g.key = r.integer(0);
+            for (size_t t = 0; t < g.texts.size(); ++t) {
+                const size_t at = 1 + 3 * t;
+                const qint64 shortest = r.integer(at + 2);
+                if (r.isNull(at)) continue;  // every line's text NULL
+                std::string_view least = r.bytes(at);
+                if (shortest < 0 || db::compareBlankPadded(least, r.bytes(at + 1)) != 0) {
+                    mixed << g.keyValue();
+                    return;
+                }
+                while (!least.empty() && least.back() == ' ') least.remove_suffix(1);
+                std::string text(least);
+                text.resize(std::max<size_t>(text.size(), size_t(shortest)), ' ');
+                g.texts[t] = std::move(text);
+            }
+            g.inPeriod = true;
+            for (size_t i = 0; i < g.sums.size(); ++i) g.sums[i] = r.number(13 + i);
+            groups.push_back(std::move(g));
+        });
+    if (mixed.isEmpty()) {
+        std::sort(groups.begin(), groups.end(), engineOrder);
+        return groups;
+    }
+
+    // The lines of the keys whose texts differ; all lines when they are many.
+    constexpr qsizetype kMostKeys = 100;
+    QStringList each{QStringLiteral("JAEPUMCOUNT")};
+    for (const char* t : texts) each << QLatin1String(t);
+    each << QStringLiteral("TRUE");
+    for (const char* c : kSums) each << QLatin1String(c);
+    Select one = withColumns(each.join(QStringLiteral(", ")));
+    if (mixed.size() > kMostKeys) return groupLines(conn, one, tr);
+    QStringList any{QStringLiteral("1 = 0")};
+    for (qsizetype i = 0; i < mixed.size(); ++i) {
+        if (mixed[i].isNull()) {
+            any << QStringLiteral("JAEPUMCOUNT IS NULL");
+            continue;
+        }
+        any << QStringLiteral("JAEPUMCOUNT = :MX%1").arg(i);
+        one.bind(QStringLiteral("MX%1").arg(i), mixed[i]);
+    }
+    one.where(QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR "))));
+    for (LineGroup& g : groupLines(conn, one, tr)) groups.push_back(std::move(g));
+    std::sort(groups.begin(), groups.end(), engineOrder);
+    return groups;
+}
+
 // The movement of every product's lines dated from `from` on (the stock
 // keeper's left out when hidden), by key; all keys, or those of keys. From
 // the month sums: the sums over all months, less those up to the end of the
@@ -385,35 +460,34 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
                 list.where(QStringLiteral("(GUGAEK = :A_GUGAEK)"))
                     .bind(QStringLiteral("A_GUGAEK"), spec);
         }
-        list.add(QStringLiteral("ORDER BY JAEPUMNAME, GUGAEK, COLOR, DANWI, JAEPUMCOUNT"));
-        const db::QueryResult products = run(conn, list, &tr);
+        // In order by name, size, colour, unit and key: sorted here, as the
+        // engine would, unless a text has no exact form to compare.
+        db::QueryResult products = run(conn, list, &tr);
+        if (!db::orderRows(products, {1, 2, 3, 4, 0})) {
+            list.add(QStringLiteral("ORDER BY JAEPUMNAME, GUGAEK, COLOR, DANWI, JAEPUMCOUNT"));
+            products = run(conn, list, &tr);
+        }
 
-        // One pass over the lines of the period of the four kinds (the lines'
-        // own dates), grouped by product, texts and whether the line counts (a
-        // yes/no the engine works out once a line): the period rows.
-        QString inPeriod = QStringLiteral("TRUE");
+        // The lines of the period of the four kinds (the lines' own dates),
+        // grouped by product and texts: the period rows.
         Select pass;
+        pass.add(QStringLiteral("FROM PANMAE"));
         pass.bind(QStringLiteral("GDate2"), dayStart(rq.to.addDays(1)))
             .bind(QStringLiteral("K1"), QStringLiteral("매출"))
             .bind(QStringLiteral("K2"), QStringLiteral("매입"))
             .bind(QStringLiteral("K3"), QStringLiteral("반입"))
             .bind(QStringLiteral("K4"), QStringLiteral("반출"));
+        pass.where(QStringLiteral("(SAEBU_GIBUN_NAME IN (:K1, :K2, :K3, :K4))"));
         // Only a list of one product narrows the period to its name (and size).
         if (products.rows.size() == 1) {
-            inPeriod = QStringLiteral("S_JAEPUM_NAME = :A_S_JAEPUM_NAME");
+            QString named = QStringLiteral("S_JAEPUM_NAME = :A_S_JAEPUM_NAME");
             pass.bind(QStringLiteral("A_S_JAEPUM_NAME"), products.rows[0][1]);
             if (!spec.isEmpty()) {
-                inPeriod += QStringLiteral(" AND S_GUGAEK = :A_S_GUGAEK");
+                named += QStringLiteral(" AND S_GUGAEK = :A_S_GUGAEK");
                 pass.bind(QStringLiteral("A_S_GUGAEK"), products.rows[0][2]);
             }
+            pass.where(QStringLiteral("(%1)").arg(named));
         }
-        // Unknown (a NULL kind or text) counts as not in the period.
-        QStringList columns{QStringLiteral("JAEPUMCOUNT, S_JAEPUM_NAME, S_GUGAEK, S_COLOR, S_DANWI"),
-                            QStringLiteral("(%1) IN_PERIOD").arg(inPeriod)};
-        for (const char* c : kSums) columns << QLatin1String(c);
-        pass.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-                 QStringLiteral(" FROM PANMAE"));
-        pass.where(QStringLiteral("(SAEBU_GIBUN_NAME IN (:K1, :K2, :K3, :K4))"));
         // With one product listed, only lines of its name (and size) make rows:
         // the pass then reads the lines of those lines' product keys alone.
         const std::optional<QVariantList> keys =
@@ -442,10 +516,8 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         // What moved from the start on, for the stock at the start.
         const Movements moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper, keys);
         db::QueryResult totals;
-        for (const LineGroup& g : groupLines(conn, pass, tr)) {
-            const QVariant key = g.keyValue();
-            if (!g.inPeriod) continue;
-            db::Row t{key, g.text(0), g.text(1), g.text(2), g.text(3)};
+        for (const LineGroup& g : groupLinesByKey(conn, pass, tr)) {
+            db::Row t{g.keyValue(), g.text(0), g.text(1), g.text(2), g.text(3)};
             t.insert(t.end(), g.sums.begin(), g.sums.end());
             totals.rows.push_back(std::move(t));
         }

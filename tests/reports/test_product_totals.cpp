@@ -278,6 +278,10 @@ TEST_F(ProductTotals, LinesGroupAsTheEnginesGroupBy) {
         {7, "드릴", "대", "적", nullptr, 4},
         {none, "드릴", "대", nullptr, nullptr, 8},
         {-1, "드릴", "대", nullptr, nullptr, 16},
+        // A key whose lines differ only in trailing blanks: one group, with
+        // the shortest text.
+        {6, "드릴", "대  ", "청", nullptr, 0.25},
+        {6, "드릴", "대", "청", nullptr, 0.5},
         // Another size: no row, but the stock walks back.
         {7, "드릴", "", nullptr, nullptr, 32},
         {7, "드릴", nullptr, nullptr, nullptr, 64},
@@ -318,7 +322,7 @@ TEST_F(ProductTotals, LinesGroupAsTheEnginesGroupBy) {
         return t;
     };
 
-    ASSERT_EQ(rows.rows.size(), 6u);
+    ASSERT_EQ(rows.rows.size(), 7u);
     ASSERT_EQ(rows.rows.size(), engine.rows.size());
     for (size_t i = 0; i < rows.rows.size(); ++i) {
         SCOPED_TRACE(i);
@@ -341,6 +345,11 @@ TEST_F(ProductTotals, LinesGroupAsTheEnginesGroupBy) {
     EXPECT_EQ((*three)[1].toString(), u("드릴"));
     EXPECT_EQ((*three)[2].toString(), u("대"));
     EXPECT_NEAR((*three)[6].toDouble(), 0.6, 1e-12);
+    const auto padded = std::find_if(rows.rows.begin(), rows.rows.end(),
+                                     [](const db::Row& r) { return r[0].toInt() == 6; });
+    ASSERT_NE(padded, rows.rows.end());
+    EXPECT_EQ((*padded)[2].toString(), u("대"));
+    EXPECT_NEAR((*padded)[6].toDouble(), 0.75, 1e-12);
 }
 
 }  // namespace
