@@ -318,14 +318,43 @@ std::vector<LineGroup> groupLines(db::Connection& conn, const Select& select, db
     return groups;
 }
 
+// The movement of a product's lines dated from the start of month :M on (the
+// stock keeper's left out when hidden), as an expression over its row of all
+// months as A (:ALL): the sums over all months less those up to the end of
+// the month before.
+QString movedSinceMonthSql(bool hideStockKeeper) {
+    const QString moved =
+        hideStockKeeper ? QStringLiteral("(%1.MOVED - %1.KEEPER_MOVED)") : QStringLiteral("%1.MOVED");
+    return QStringLiteral("%1 - %2").arg(
+        moved.arg(QStringLiteral("A")),
+        schema::sumsBeforeMonthSql(QStringLiteral("JAEPUM_MONTH_SUM"), QStringLiteral("JAEPUMCOUNT"),
+                                   moved));
+}
+
+Select& bindMonth(Select& s, const QDate& from) {
+    return s.bind(QStringLiteral("M"), schema::monthOf(from))
+        .bind(QStringLiteral("ALL"), schema::kAllMonths);
+}
+
+// A start and whether the stock keeper is hidden.
+struct MovedSince {
+    QDate from;
+    bool hideStockKeeper = true;
+};
+
 // The lines that select's WHERE (a select of no columns yet, "FROM PANMAE
 // WHERE ...") names, grouped as groupLines groups them. The engine sums them
 // by product key alone, with each text's least and greatest value and
 // shortest length (-1: a NULL among them): a key whose lines agree on all four
 // texts (blank-padded, NULL apart) is one group, so only the lines of keys
 // whose lines differ are read one by one.
+//
+// With since (a start and whether the stock keeper is hidden), each key's
+// month-sum movement from the start's month on comes with its sums, into
+// moved: only the keys of the period's lines are looked up.
 std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines,
-                                       db::Transaction& tr) {
+                                       db::Transaction& tr, const MovedSince* since = nullptr,
+                                       Movements* moved = nullptr) {
     static const char* const texts[] = {"S_JAEPUM_NAME", "S_GUGAEK", "S_COLOR", "S_DANWI"};
     auto withColumns = [&](const QString& columns) {
         Select s = lines;
@@ -333,12 +362,22 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
         return s;
     };
     QStringList columns{QStringLiteral("JAEPUMCOUNT")};
-    for (const char* t : texts)
-        columns << QStringLiteral("MIN(%1), MAX(%1), MIN(COALESCE(OCTET_LENGTH(%1), -1))")
-                       .arg(QLatin1String(t));
+    for (size_t t = 0; t < std::size(texts); ++t)
+        columns << QStringLiteral("MIN(%1) LEAST%2, MAX(%1) GREATEST%2, "
+                                  "MIN(COALESCE(OCTET_LENGTH(%1), -1)) SHORTEST%2")
+                       .arg(QLatin1String(texts[t]))
+                       .arg(t);
     columns << sumsOver(nullptr, kSums, std::size(kSums));
     Select grouped = withColumns(columns.join(QStringLiteral(", ")));
     grouped.add(QStringLiteral("GROUP BY JAEPUMCOUNT"));
+    constexpr size_t kMovedAt = 1 + 3 * 4 + std::size(kSums);
+    if (since) {
+        grouped.sql = QStringLiteral("SELECT G.*, %1 FROM (%2) G LEFT JOIN JAEPUM_MONTH_SUM A ON "
+                                     "A.JAEPUMCOUNT = COALESCE(G.JAEPUMCOUNT, :NO_KEY) AND "
+                                     "A.SUM_MONTH = :ALL")
+                          .arg(movedSinceMonthSql(since->hideStockKeeper), grouped.sql);
+        bindMonth(grouped, since->from).bind(QStringLiteral("NO_KEY"), schema::kNoKey);
+    }
 
     std::vector<LineGroup> groups;
     QVariantList mixed;
@@ -347,6 +386,8 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
         [&](const db::RawRow& r) {
             LineGroup g;
             if (!r.isNull(0)) g.key = r.integer(0);
+            if (since && !r.isNull(kMovedAt))
+                (*moved)[g.key ? *g.key : keyOf(QVariant())] = r.number(kMovedAt);
             for (size_t t = 0; t < g.texts.size(); ++t) {
                 const size_t at = 1 + 3 * t;
                 const qint64 shortest = r.integer(at + 2);
@@ -393,22 +434,10 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
     return groups;
 }
 
-// The movement of every product's lines dated from `from` on (the stock
-// keeper's left out when hidden), by key; all keys, or those of keys. From
-// the month sums: the sums over all months, less those up to the end of the
-// month before from's, less the lines of from's month that lie before it.
-Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate& from,
-                         bool hideStockKeeper, const std::optional<QVariantList>& keys) {
-    const QString moved =
-        hideStockKeeper ? QStringLiteral("(%1.MOVED - %1.KEEPER_MOVED)") : QStringLiteral("%1.MOVED");
-    Select sums;
-    sums.add(QStringLiteral("SELECT A.JAEPUMCOUNT, %1 - %2 FROM JAEPUM_MONTH_SUM A")
-                 .arg(moved.arg(QStringLiteral("A")),
-                      schema::sumsBeforeMonthSql(QStringLiteral("JAEPUM_MONTH_SUM"),
-                                                 QStringLiteral("JAEPUMCOUNT"), moved)));
-    sums.where(QStringLiteral("(A.SUM_MONTH = :ALL)"));
-    sums.bind(QStringLiteral("M"), schema::monthOf(from))
-        .bind(QStringLiteral("ALL"), schema::kAllMonths);
+// Takes from moved the lines of from's month that lie before from, by key;
+// all keys, or those of keys.
+void lessLinesBefore(db::Connection& conn, db::Transaction& tr, const QDate& from,
+                     bool hideStockKeeper, const std::optional<QVariantList>& keys, Movements& moved) {
     Select before;
     before.add(QStringLiteral("SELECT JAEPUMCOUNT, SUM((COALESCE(MAEIB_GIBUN_SURANG, 0) - "
                               "COALESCE(MAEIB_BANCHUL_SURANG, 0)) - (COALESCE(MAECHUL_GIBUN_SURANG, "
@@ -418,26 +447,46 @@ Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate&
         .bind(QStringLiteral("FROM_DAY"), dayStart(from));
     if (hideStockKeeper) stockKeeperLinesOut(before);
     if (keys) {
-        QStringList any{QStringLiteral("1 = 0")}, anyLine{QStringLiteral("1 = 0")};
+        QStringList anyLine{QStringLiteral("1 = 0")};
+        for (int i = 0; i < keys->size(); ++i) {
+            const QVariant& k = keys->at(i);
+            const QString p = QStringLiteral("P%1").arg(i);
+            anyLine << (k.isNull() ? QStringLiteral("JAEPUMCOUNT IS NULL")
+                                   : QStringLiteral("JAEPUMCOUNT = :%1").arg(p));
+            if (!k.isNull()) before.bind(p, k);
+        }
+        before.where(QStringLiteral("(%1)").arg(anyLine.join(QStringLiteral(" OR "))));
+    }
+    before.add(QStringLiteral("GROUP BY JAEPUMCOUNT"));
+    for (const db::Row& r : run(conn, before, &tr).rows) moved[keyOf(r[0])] -= r[1].toDouble();
+}
+
+// The movement of every product's lines dated from `from` on (the stock
+// keeper's left out when hidden), by key; all keys, or those of keys. From
+// the month sums and the lines of from's month that lie before it.
+Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate& from,
+                         bool hideStockKeeper, const std::optional<QVariantList>& keys) {
+    Select sums;
+    sums.add(QStringLiteral("SELECT A.JAEPUMCOUNT, %1 FROM JAEPUM_MONTH_SUM A")
+                 .arg(movedSinceMonthSql(hideStockKeeper)));
+    sums.where(QStringLiteral("(A.SUM_MONTH = :ALL)"));
+    bindMonth(sums, from);
+    if (keys) {
+        QStringList any{QStringLiteral("1 = 0")};
         for (int i = 0; i < keys->size(); ++i) {
             const QVariant& k = keys->at(i);
             const QString p = QStringLiteral("P%1").arg(i);
             any << QStringLiteral("A.JAEPUMCOUNT = :%1").arg(p);
             sums.bind(p, k.isNull() ? QVariant(schema::kNoKey) : k);
-            anyLine << (k.isNull() ? QStringLiteral("JAEPUMCOUNT IS NULL")
-                                   : QStringLiteral("JAEPUMCOUNT = :%1").arg(p));
-            if (!k.isNull()) before.bind(p, k);
         }
         sums.where(QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR "))));
-        before.where(QStringLiteral("(%1)").arg(anyLine.join(QStringLiteral(" OR "))));
     }
-    before.add(QStringLiteral("GROUP BY JAEPUMCOUNT"));
     Movements out;
     for (const db::Row& r : run(conn, sums, &tr).rows) {
         const qint64 key = r[0].toLongLong();
         out[key == schema::kNoKey ? keyOf(QVariant()) : key] = r[1].toDouble();
     }
-    for (const db::Row& r : run(conn, before, &tr).rows) out[keyOf(r[0])] -= r[1].toDouble();
+    lessLinesBefore(conn, tr, from, hideStockKeeper, keys, out);
     return out;
 }
 
@@ -513,14 +562,14 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
                         : QStringLiteral("(PANMAEDATE >= :GDate1 AND PANMAEDATE < :GDate2)"))
             .bind(QStringLiteral("GDate1"), dayStart(rq.from));
         if (rq.hideStockKeeper) stockKeeperLinesOut(pass);
-        // What moved from the start on, for the stock at the start.
-        const Movements moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper, keys);
-        db::QueryResult totals;
-        for (const LineGroup& g : groupLinesByKey(conn, pass, tr)) {
-            db::Row t{g.keyValue(), g.text(0), g.text(1), g.text(2), g.text(3)};
-            t.insert(t.end(), g.sums.begin(), g.sums.end());
-            totals.rows.push_back(std::move(t));
-        }
+        // What moved from the start on, for the stock at the start: with all
+        // products, of every product; else of those in the period's lines.
+        Movements moved;
+        const MovedSince since{rq.from, rq.hideStockKeeper};
+        if (rq.allProducts) moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper, keys);
+        const std::vector<LineGroup> groups =
+            groupLinesByKey(conn, pass, tr, rq.allProducts ? nullptr : &since, &moved);
+        if (!rq.allProducts) lessLinesBefore(conn, tr, rq.from, rq.hideStockKeeper, keys, moved);
 
         // A row stands when a listed product has exactly its name and size (and
         // colour under "3"; an empty size and none are alike); the first such
@@ -530,20 +579,27 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
             byName[text(products.rows[i][1])].push_back(i);
         const bool colour = rq.guGaek5 == QStringLiteral("3");
         db::QueryResult out = emptyProductRows();
-        for (const db::Row& t : totals.rows) {
+        for (const LineGroup& g : groups) {
+            const QVariant name = g.text(0);
+            const auto named = byName.constFind(text(name));
+            if (named == byName.constEnd()) continue;
+            const QVariant size = g.text(1), colourText = g.text(2);
             std::optional<size_t> match;
-            for (size_t i : byName.value(text(t[1]))) {
+            for (size_t i : *named) {
                 const db::Row& p = products.rows[i];
-                const bool same = text(p[2]) == text(t[2]) && (!colour || text(p[3]) == text(t[3]));
+                const bool same =
+                    text(p[2]) == text(size) && (!colour || text(p[3]) == text(colourText));
                 if (same) {
                     match = i;
                     break;
                 }
             }
             if (!match) continue;
+            const QVariant key = g.keyValue();
             const double stock = products.rows[*match][5].toDouble();
-            db::Row r = productRow(t[0], t[1], t[2], t[3], t[4], stock - moved.value(keyOf(t[0])));
-            for (size_t s = 0; s < std::size(kSums); ++s) r[6 + s] = t[5 + s].toDouble();
+            db::Row r = productRow(key, name, size, colourText, g.text(3),
+                                   stock - moved.value(keyOf(key)));
+            for (size_t s = 0; s < std::size(kSums); ++s) r[6 + s] = g.sums[s];
             out.rows.push_back(std::move(r));
         }
         if (rq.allProducts) addProductsWithoutLines(conn, rq.from, rq.to, moved, out, &tr);
