@@ -344,10 +344,10 @@ struct MovedSince {
 
 // The lines that select's WHERE (a select of no columns yet, "FROM PANMAE
 // WHERE ...") names, grouped as groupLines groups them. The engine sums them
-// by product key alone, with each text's least and greatest value and
-// shortest length (-1: a NULL among them): a key whose lines agree on all four
-// texts (blank-padded, NULL apart) is one group, so only the lines of keys
-// whose lines differ are read one by one.
+// by product key alone, with each text's least and greatest value and how
+// many lines have one: a key whose lines agree on all four texts (NULL apart,
+// none ending in blanks) is one group, so only the lines of keys whose lines
+// differ are read one by one.
 //
 // With since (a start and whether the stock keeper is hidden), each key's
 // month-sum movement from the start's month on comes with its sums, into
@@ -362,15 +362,15 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
         return s;
     };
     QStringList columns{QStringLiteral("JAEPUMCOUNT")};
+    columns << QStringLiteral("COUNT(*) LINES");
     for (size_t t = 0; t < std::size(texts); ++t)
-        columns << QStringLiteral("MIN(%1) LEAST%2, MAX(%1) GREATEST%2, "
-                                  "MIN(COALESCE(OCTET_LENGTH(%1), -1)) SHORTEST%2")
+        columns << QStringLiteral("MIN(%1) LEAST%2, MAX(%1) GREATEST%2, COUNT(%1) FILLED%2")
                        .arg(QLatin1String(texts[t]))
                        .arg(t);
     columns << sumsOver(nullptr, kSums, std::size(kSums));
     Select grouped = withColumns(columns.join(QStringLiteral(", ")));
     grouped.add(QStringLiteral("GROUP BY JAEPUMCOUNT"));
-    constexpr size_t kMovedAt = 1 + 3 * 4 + std::size(kSums);
+    constexpr size_t kSumsAt = 2 + 3 * 4, kMovedAt = kSumsAt + std::size(kSums);
     if (since) {
         grouped.sql = QStringLiteral("SELECT G.*, %1 FROM (%2) G LEFT JOIN JAEPUM_MONTH_SUM A ON "
                                      "A.JAEPUMCOUNT = COALESCE(G.JAEPUMCOUNT, :NO_KEY) AND "
@@ -388,22 +388,23 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
             if (!r.isNull(0)) g.key = r.integer(0);
             if (since && !r.isNull(kMovedAt))
                 (*moved)[g.key ? *g.key : keyOf(QVariant())] = r.number(kMovedAt);
+            const qint64 lineCount = r.integer(1);
             for (size_t t = 0; t < g.texts.size(); ++t) {
-                const size_t at = 1 + 3 * t;
-                const qint64 shortest = r.integer(at + 2);
-                if (r.isNull(at)) continue;  // every line's text NULL
-                std::string_view least = r.bytes(at);
-                if (shortest < 0 || db::compareBlankPadded(least, r.bytes(at + 1)) != 0) {
+                const size_t at = 2 + 3 * t;
+                const qint64 filled = r.integer(at + 2);
+                if (filled == 0) continue;  // every line's text NULL
+                const std::string_view least = r.bytes(at), greatest = r.bytes(at + 1);
+                // Some NULL, texts that differ, or trailing blanks, whose
+                // shortest the group takes: read line by line.
+                if (filled != lineCount || db::compareBlankPadded(least, greatest) != 0 ||
+                    least.ends_with(' ') || greatest.ends_with(' ')) {
                     mixed << g.keyValue();
                     return;
                 }
-                while (!least.empty() && least.back() == ' ') least.remove_suffix(1);
-                std::string text(least);
-                text.resize(std::max<size_t>(text.size(), size_t(shortest)), ' ');
-                g.texts[t] = std::move(text);
+                g.texts[t] = std::string(least);
             }
             g.inPeriod = true;
-            for (size_t i = 0; i < g.sums.size(); ++i) g.sums[i] = r.number(13 + i);
+            for (size_t i = 0; i < g.sums.size(); ++i) g.sums[i] = r.number(kSumsAt + i);
             groups.push_back(std::move(g));
         });
     if (mixed.isEmpty()) {
@@ -490,6 +491,34 @@ Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate&
     return out;
 }
 
+// The listed products (key, name, size, colour, unit, ...) by name, each
+// name's in order by name, size, colour, unit and key as the engine sorts
+// them; none when a text has no exact form to compare.
+using ByName = QHash<QString, std::vector<size_t>>;
+std::optional<ByName> productsByName(const db::QueryResult& products) {
+    ByName byName;
+    for (size_t i = 0; i < products.rows.size(); ++i)
+        byName[text(products.rows[i][1])].push_back(i);
+    // Only namesakes need an order: sorted with their list positions last.
+    for (std::vector<size_t>& same : byName) {
+        if (same.size() < 2) continue;
+        db::QueryResult few;
+        few.columns = products.columns;
+        db::ColumnInfo at;
+        at.name = at.field = QStringLiteral("LIST_AT");
+        at.type = SQL_INT64;
+        few.columns.push_back(at);
+        for (size_t i : same) {
+            few.rows.push_back(products.rows[i]);
+            few.rows.back().push_back(qlonglong(i));
+        }
+        if (!db::orderRows(few, {1, 2, 3, 4, 0})) return std::nullopt;
+        for (size_t k = 0; k < same.size(); ++k)
+            same[k] = size_t(few.rows[k].back().toLongLong());
+    }
+    return byName;
+}
+
 }  // namespace
 
 db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
@@ -509,12 +538,14 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
                 list.where(QStringLiteral("(GUGAEK = :A_GUGAEK)"))
                     .bind(QStringLiteral("A_GUGAEK"), spec);
         }
-        // In order by name, size, colour, unit and key: sorted here, as the
-        // engine would, unless a text has no exact form to compare.
         db::QueryResult products = run(conn, list, &tr);
-        if (!db::orderRows(products, {1, 2, 3, 4, 0})) {
+        std::optional<ByName> byName = productsByName(products);
+        if (!byName) {
             list.add(QStringLiteral("ORDER BY JAEPUMNAME, GUGAEK, COLOR, DANWI, JAEPUMCOUNT"));
             products = run(conn, list, &tr);
+            byName = ByName();
+            for (size_t i = 0; i < products.rows.size(); ++i)
+                (*byName)[text(products.rows[i][1])].push_back(i);
         }
 
         // The lines of the period of the four kinds (the lines' own dates),
@@ -574,15 +605,12 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         // A row stands when a listed product has exactly its name and size (and
         // colour under "3"; an empty size and none are alike); the first such
         // gives the stock.
-        QHash<QString, std::vector<size_t>> byName;
-        for (size_t i = 0; i < products.rows.size(); ++i)
-            byName[text(products.rows[i][1])].push_back(i);
         const bool colour = rq.guGaek5 == QStringLiteral("3");
         db::QueryResult out = emptyProductRows();
         for (const LineGroup& g : groups) {
             const QVariant name = g.text(0);
-            const auto named = byName.constFind(text(name));
-            if (named == byName.constEnd()) continue;
+            const auto named = byName->constFind(text(name));
+            if (named == byName->constEnd()) continue;
             const QVariant size = g.text(1), colourText = g.text(2);
             std::optional<size_t> match;
             for (size_t i : *named) {
