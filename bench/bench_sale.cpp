@@ -57,30 +57,22 @@ struct Seeded {
                  {"P_NEW_6", "2"}, {"P_GUGAEK5", "1"}, {"P_SUN_CHECK", "1"},
                  {"P_JUNPU_JP_AUTO", "1"}, {"P_PAN_HAP", "1"}})
             settings::setLanCon1(QString::fromLatin1(k), QString::fromLatin1(v));
+        // An open slip of kind kind (5 sale, 6 purchase) in warehouse 1.
+        const auto openSlip = [this](int key, int customer, int kind, const char* kindName) {
+            db.conn().execute(
+                QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                               "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, JAEPUM_SAEBU_CHANGGO_INT, "
+                               "TOPGITAS3) VALUES (?, ?, ?, ?, '전표작성중..', '2024-06-01', 1, "
+                               "'세별도')"),
+                {key, customer, kind, QString::fromUtf8(kindName)});
+            return key;
+        };
         // A slip of the typical customer (50 slips) to append lines to.
-        header = 1999999000;
-        db.conn().execute(
-            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
-                           "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, JAEPUM_SAEBU_CHANGGO_INT, "
-                           "TOPGITAS3) VALUES (?, ?, 5, '판 매', '전표작성중..', '2024-06-01', 1, "
-                           "'세별도')"),
-            {header, info.typicalCustomer});
+        header = openSlip(1999999000, info.typicalCustomer, 5, "판 매");
         // And a purchase slip of the same customer as its supplier.
-        purchaseHeader = 1999999001;
-        db.conn().execute(
-            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
-                           "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, JAEPUM_SAEBU_CHANGGO_INT, "
-                           "TOPGITAS3) VALUES (?, ?, 6, '구 매', '전표작성중..', '2024-06-01', 1, "
-                           "'세별도')"),
-            {purchaseHeader, info.typicalCustomer});
+        purchaseHeader = openSlip(1999999001, info.typicalCustomer, 6, "구 매");
         // A slip of the customer with 5,000 slips, after all of them.
-        bigHeader = 1999999003;
-        db.conn().execute(
-            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
-                           "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, JAEPUM_SAEBU_CHANGGO_INT, "
-                           "TOPGITAS3) VALUES (?, ?, 5, '판 매', '전표작성중..', '2024-06-01', 1, "
-                           "'세별도')"),
-            {bigHeader, info.bigCustomer});
+        bigHeader = openSlip(1999999003, info.bigCustomer, 5, "판 매");
         money::recomputeCustomerBalance(db.conn(), info.bigCustomer);
         money::recomputeCustomerBalance(db.conn(), info.typicalCustomer);
         quotation = 1999999002;
