@@ -5,12 +5,12 @@
 // timed in the same run (engine_ms, ratio; aims: a month 2x, a year 1.5x).
 // Arg history 1 runs the same after two earlier years (2021, 2022) and two
 // later ones (2024, 2025) are added, each half of 2023's slips and lines:
-// the times must not grow with them.
+// what a run reads (fetches, beside engine_fetches) and its ratio must not
+// grow with them.
 // Run: QT_QPA_PLATFORM=offscreen ./bench_period_totals
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
-#include <functional>
 #include <vector>
 
 #include "core/money/balance.h"
@@ -121,7 +121,8 @@ QVariantList period(const TotalsFilter& f) {
 }
 
 // The engine's GROUP BY of the rows the run totals: the period's headers of
-// kinds 3 to 6 by customer key, the period's lines by product key.
+// kinds 3 to 6 by customer key; the period's lines of the four kinds, the
+// stock keeper's left out, by product key.
 void engineGroupBy(db::Connection& c, What what) {
     const bool month = what == CustomersMonth || what == ProductsMonth || what == CarryOver;
     const QVariantList p = period(month ? june() : year());
@@ -130,9 +131,11 @@ void engineGroupBy(db::Connection& c, What what) {
                      "SELECT JAEPUMCOUNT, SUM(MAECHUL_GIBUN_SURANG), SUM(MAECHUL_BANIB_SURANG), "
                      "SUM(MAEIB_GIBUN_SURANG), SUM(MAEIB_BANCHUL_SURANG), SUM(MAECHUL_GIBUN_PAY), "
                      "SUM(MAECHUL_BANIB_PAY), SUM(MAEIB_GIBUN_PAY), SUM(MAEIB_BANCHUL_PAY), "
-                     "SUM(J_MAEIB_DANGA_SUN) FROM PANMAE WHERE PANMAEDATE >= ? AND PANMAEDATE < ? "
-                     "GROUP BY JAEPUMCOUNT"),
-                 p);
+                     "SUM(J_MAEIB_DANGA_SUN) FROM PANMAE WHERE SAEBU_GIBUN_NAME IN (?, ?, ?, ?) "
+                     "AND PANMAEDATE >= ? AND PANMAEDATE < ? AND (S_TOP_GOGAEKNAME <> ? OR "
+                     "S_TOP_GOGAEKNAME IS NULL) GROUP BY JAEPUMCOUNT"),
+                 {QStringLiteral("매출"), QStringLiteral("매입"), QStringLiteral("반입"),
+                  QStringLiteral("반출"), p[0], p[1], kStockKeeper});
         return;
     }
     c.select(QStringLiteral(
@@ -177,31 +180,35 @@ size_t ours(db::Connection& c, What what) {
     return 0;
 }
 
-double medianMs(const std::function<void()>& f, int runs) {
-    std::vector<double> ms;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        ms.push_back(double(t.nsecsElapsed()) / 1e6);
-    }
-    return bench::median(ms);
-}
-
 void BM_PeriodTotals(benchmark::State& state) {
     World& w = world();
     if (state.range(1) == 1) w.addHistory();
     db::Connection& c = w.db.conn();
     const What what = What(state.range(0));
-    const double engine = medianMs([&] { engineGroupBy(c, what); }, 5);
-    std::vector<double> ms;
-    size_t rows = 0;
+    // One untimed run of each, while the engine still collects what the
+    // set-up's updates left; then the engine's statement and ours in turns,
+    // so that both meet the same state of the machine and the page cache.
+    engineGroupBy(c, what);
+    size_t rows = ours(c, what);
+    std::vector<double> ms, engineMs;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
+        engineGroupBy(c, what);
+        engineMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
         rows = ours(c, what);
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    const double engine = bench::median(engineMs);
+    // What one run reads, beside the engine's: pages fetched (cache or disk).
+    qint64 fetched = bench::attachmentPageFetches(c);
+    engineGroupBy(c, what);
+    const qint64 engineFetches = bench::attachmentPageFetches(c) - fetched;
+    fetched = bench::attachmentPageFetches(c);
+    ours(c, what);
+    state.counters["fetches"] = double(bench::attachmentPageFetches(c) - fetched);
+    state.counters["engine_fetches"] = double(engineFetches);
     const double med = bench::median(ms);
     state.counters["rows"] = double(rows);
     state.counters["median_ms"] = med;
@@ -233,6 +240,7 @@ BENCHMARK(BM_PeriodTotals)
     ->ArgNames({"what", "history"})
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0}})
     ->ArgsProduct({{0, 1, 2, 3, 4}, {1}})
+    ->Iterations(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
@@ -491,30 +492,37 @@ Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate&
     return out;
 }
 
-// The listed products (key, name, size, colour, unit, ...) by name, each
-// name's in order by name, size, colour, unit and key as the engine sorts
-// them; none when a text has no exact form to compare.
-using ByName = QHash<QString, std::vector<size_t>>;
-std::optional<ByName> productsByName(const db::QueryResult& products) {
+// The products a run lists, with their texts' cp949 bytes: a NULL text is
+// empty, as the window shows it, and sorts first.
+struct ListedProduct {
+    int key = 0;
+    std::array<std::string, 4> texts;  // name, size, colour, unit
+    std::array<bool, 4> null{};
+    double stock = 0;
+};
+
+// A listed product's text as the engine gave it, for a parameter.
+QVariant listedText(const ListedProduct& p, size_t t) {
+    if (p.null[t]) return {};
+    return codec::fromCp949(p.texts[t].data(), int(p.texts[t].size()));
+}
+
+// The listed products by name, each name's in order by name, size, colour,
+// unit and key as the engine sorts them.
+using ByName = std::unordered_map<std::string, std::vector<size_t>>;
+ByName productsByName(const std::vector<ListedProduct>& products) {
     ByName byName;
-    for (size_t i = 0; i < products.rows.size(); ++i)
-        byName[text(products.rows[i][1])].push_back(i);
-    // Only namesakes need an order: sorted with their list positions last.
-    for (std::vector<size_t>& same : byName) {
+    for (size_t i = 0; i < products.size(); ++i) byName[products[i].texts[0]].push_back(i);
+    for (auto& [name, same] : byName) {
         if (same.size() < 2) continue;
-        db::QueryResult few;
-        few.columns = products.columns;
-        db::ColumnInfo at;
-        at.name = at.field = QStringLiteral("LIST_AT");
-        at.type = SQL_INT64;
-        few.columns.push_back(at);
-        for (size_t i : same) {
-            few.rows.push_back(products.rows[i]);
-            few.rows.back().push_back(qlonglong(i));
-        }
-        if (!db::orderRows(few, {1, 2, 3, 4, 0})) return std::nullopt;
-        for (size_t k = 0; k < same.size(); ++k)
-            same[k] = size_t(few.rows[k].back().toLongLong());
+        std::stable_sort(same.begin(), same.end(), [&](size_t a, size_t b) {
+            const ListedProduct &x = products[a], &y = products[b];
+            for (size_t t = 1; t < x.texts.size(); ++t) {
+                if (x.null[t] != y.null[t]) return bool(x.null[t]);
+                if (int d = db::compareBlankPadded(x.texts[t], y.texts[t]); d != 0) return d < 0;
+            }
+            return x.key < y.key;
+        });
     }
     return byName;
 }
@@ -538,15 +546,20 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
                 list.where(QStringLiteral("(GUGAEK = :A_GUGAEK)"))
                     .bind(QStringLiteral("A_GUGAEK"), spec);
         }
-        db::QueryResult products = run(conn, list, &tr);
-        std::optional<ByName> byName = productsByName(products);
-        if (!byName) {
-            list.add(QStringLiteral("ORDER BY JAEPUMNAME, GUGAEK, COLOR, DANWI, JAEPUMCOUNT"));
-            products = run(conn, list, &tr);
-            byName = ByName();
-            for (size_t i = 0; i < products.rows.size(); ++i)
-                (*byName)[text(products.rows[i][1])].push_back(i);
-        }
+        // Kept as the engine's bytes: ten thousand products are matched by
+        // name without decoding one.
+        std::vector<ListedProduct> products;
+        conn.forEachRaw(db::parseNamedParams(list.sql).sql, positionalParams(list), tr,
+                        [&](const db::RawRow& r) {
+                            ListedProduct& p = products.emplace_back();
+                            p.key = int(r.integer(0));
+                            for (size_t t = 0; t < p.texts.size(); ++t) {
+                                p.null[t] = r.isNull(1 + t);
+                                p.texts[t] = r.bytes(1 + t);
+                            }
+                            p.stock = r.number(5);
+                        });
+        const ByName byName = productsByName(products);
 
         // The lines of the period of the four kinds (the lines' own dates),
         // grouped by product and texts: the period rows.
@@ -559,21 +572,21 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
             .bind(QStringLiteral("K4"), QStringLiteral("반출"));
         pass.where(QStringLiteral("(SAEBU_GIBUN_NAME IN (:K1, :K2, :K3, :K4))"));
         // Only a list of one product narrows the period to its name (and size).
-        if (products.rows.size() == 1) {
+        if (products.size() == 1) {
             QString named = QStringLiteral("S_JAEPUM_NAME = :A_S_JAEPUM_NAME");
-            pass.bind(QStringLiteral("A_S_JAEPUM_NAME"), products.rows[0][1]);
+            pass.bind(QStringLiteral("A_S_JAEPUM_NAME"), listedText(products[0], 0));
             if (!spec.isEmpty()) {
                 named += QStringLiteral(" AND S_GUGAEK = :A_S_GUGAEK");
-                pass.bind(QStringLiteral("A_S_GUGAEK"), products.rows[0][2]);
+                pass.bind(QStringLiteral("A_S_GUGAEK"), listedText(products[0], 1));
             }
             pass.where(QStringLiteral("(%1)").arg(named));
         }
         // With one product listed, only lines of its name (and size) make rows:
         // the pass then reads the lines of those lines' product keys alone.
         const std::optional<QVariantList> keys =
-            products.rows.size() == 1 && !rq.allProducts
-                ? keysOfLinesNamed(conn, tr, products.rows[0][1],
-                                   spec.isEmpty() ? QVariant() : products.rows[0][2])
+            products.size() == 1 && !rq.allProducts
+                ? keysOfLinesNamed(conn, tr, listedText(products[0], 0),
+                                   spec.isEmpty() ? QVariant() : listedText(products[0], 1))
                 : std::nullopt;
         if (keys) {
             QStringList any{QStringLiteral("1 = 0")};
@@ -593,14 +606,20 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
                         : QStringLiteral("(PANMAEDATE >= :GDate1 AND PANMAEDATE < :GDate2)"))
             .bind(QStringLiteral("GDate1"), dayStart(rq.from));
         if (rq.hideStockKeeper) stockKeeperLinesOut(pass);
-        // What moved from the start on, for the stock at the start: with all
-        // products, of every product; else of those in the period's lines.
+        // What moved from the start on, for the stock at the start: of every
+        // product with all products, or when the period passes a month's end
+        // (its lines then name most products, and one read of all products'
+        // month sums costs less than looking up each); else of those in the
+        // period's lines, looked up with their sums.
+        const bool everyProduct =
+            rq.allProducts ||
+            (!keys && (rq.from.year() != rq.to.year() || rq.from.month() != rq.to.month()));
         Movements moved;
         const MovedSince since{rq.from, rq.hideStockKeeper};
-        if (rq.allProducts) moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper, keys);
+        if (everyProduct) moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper, keys);
         const std::vector<LineGroup> groups =
-            groupLinesByKey(conn, pass, tr, rq.allProducts ? nullptr : &since, &moved);
-        if (!rq.allProducts) lessLinesBefore(conn, tr, rq.from, rq.hideStockKeeper, keys, moved);
+            groupLinesByKey(conn, pass, tr, everyProduct ? nullptr : &since, &moved);
+        if (!everyProduct) lessLinesBefore(conn, tr, rq.from, rq.hideStockKeeper, keys, moved);
 
         // A row stands when a listed product has exactly its name and size (and
         // colour under "3"; an empty size and none are alike); the first such
@@ -608,25 +627,22 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         const bool colour = rq.guGaek5 == QStringLiteral("3");
         db::QueryResult out = emptyProductRows();
         for (const LineGroup& g : groups) {
-            const QVariant name = g.text(0);
-            const auto named = byName->constFind(text(name));
-            if (named == byName->constEnd()) continue;
-            const QVariant size = g.text(1), colourText = g.text(2);
+            const auto named = byName.find(g.texts[0].value_or(std::string()));
+            if (named == byName.end()) continue;
+            auto same = [&](const ListedProduct& p, size_t t) {
+                return p.texts[t] == g.texts[t].value_or(std::string());
+            };
             std::optional<size_t> match;
-            for (size_t i : *named) {
-                const db::Row& p = products.rows[i];
-                const bool same =
-                    text(p[2]) == text(size) && (!colour || text(p[3]) == text(colourText));
-                if (same) {
+            for (size_t i : named->second) {
+                if (same(products[i], 1) && (!colour || same(products[i], 2))) {
                     match = i;
                     break;
                 }
             }
             if (!match) continue;
             const QVariant key = g.keyValue();
-            const double stock = products.rows[*match][5].toDouble();
-            db::Row r = productRow(key, name, size, colourText, g.text(3),
-                                   stock - moved.value(keyOf(key)));
+            db::Row r = productRow(key, g.text(0), g.text(1), g.text(2), g.text(3),
+                                   products[*match].stock - moved.value(keyOf(key)));
             for (size_t s = 0; s < std::size(kSums); ++s) r[6 + s] = g.sums[s];
             out.rows.push_back(std::move(r));
         }

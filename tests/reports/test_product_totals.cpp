@@ -352,5 +352,55 @@ TEST_F(ProductTotals, LinesGroupAsTheEnginesGroupBy) {
     EXPECT_NEAR((*padded)[6].toDouble(), 0.75, 1e-12);
 }
 
+// Namesakes: a row takes the stock of the first product of its name and size
+// in the engine's order by name, size, colour, unit and key (NULL first; an
+// empty size and none alike), whichever key its lines carry.
+TEST_F(ProductTotals, NamesakesGiveTheStockOfTheEnginesFirst) {
+    struct Namesake {
+        int key;
+        const char *spec, *colour, *unit;
+        double stock;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Namesake> products;
+        int lineKey;
+    };
+    const Case cases[] = {
+        {"렌치가", {{63, nullptr, "청", nullptr, 11}, {61, "", nullptr, nullptr, 12},
+                    {62, "", "", nullptr, 13}}, 62},
+        {"렌치나", {{71, "", "청", nullptr, 21}, {72, "", nullptr, "개", 22},
+                    {73, "", "", nullptr, 23}}, 71},
+        {"렌치다", {{83, "", "", "", 31}, {81, "", "", "", 32}}, 83},
+        {"렌치라", {{91, "", "", "박스", 41}, {92, "", "", "개", 42}, {93, "", "", nullptr, 43}}, 91},
+    };
+    auto text = [](const char* t) { return t ? QVariant(u(t)) : QVariant(); };
+    for (const Case& c : cases) {
+        for (const Namesake& n : c.products) {
+            product(n.key, u(c.name), {}, true, n.stock, u("공구"), QString::number(n.key));
+            h.conn().execute(QStringLiteral("UPDATE JAEPUM SET GUGAEK = ?, COLOR = ?, DANWI = ? "
+                                            "WHERE JAEPUMCOUNT = ?"),
+                             {text(n.spec), text(n.colour), text(n.unit), n.key});
+        }
+        line(c.lineKey, 9, 5, QDate(2024, 4, 25), u("매출"), 0, 1, 0, 0, 100);
+        h.conn().execute(QStringLiteral("UPDATE PANMAE SET S_GUGAEK = '', S_COLOR = NULL, "
+                                        "S_DANWI = NULL WHERE PANMAE_COUNT = ?"),
+                         {next_ * 10});
+    }
+    const auto rows = byKey(productRows(h.conn(), runOf(true)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const double first =
+            h.conn()
+                .scalar(QStringLiteral("SELECT FIRST 1 HEUNJAEGO FROM JAEPUM WHERE JAEPUMNAME = ? "
+                                       "ORDER BY JAEPUMNAME, GUGAEK, COLOR, DANWI, JAEPUMCOUNT"),
+                        {u(c.name)})
+                .toDouble();
+        ASSERT_EQ(rows.count(c.lineKey), 1u);
+        // One sold in the period, nothing after it.
+        EXPECT_EQ(std::get<0>(rows.at(c.lineKey)), first + 1);
+    }
+}
+
 }  // namespace
 }  // namespace vimbo::test
