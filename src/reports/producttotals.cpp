@@ -337,6 +337,33 @@ Select& bindMonth(Select& s, const QDate& from) {
         .bind(QStringLiteral("ALL"), schema::kAllMonths);
 }
 
+// Narrows s to the lines of keys (a NULL key: lines without one), each under
+// a parameter named prefix and its position. A branch that no index serves
+// ("1 = 0") would have the engine read the whole table, so it stands only
+// for no keys at all.
+void whereAnyKey(Select& s, const QVariantList& keys, const QString& prefix) {
+    QStringList any;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        if (keys[i].isNull()) {
+            any << QStringLiteral("JAEPUMCOUNT IS NULL");
+            continue;
+        }
+        const QString p = prefix + QString::number(i);
+        any << QStringLiteral("JAEPUMCOUNT = :%1").arg(p);
+        s.bind(p, keys[i]);
+    }
+    if (any.isEmpty()) any << QStringLiteral("1 = 0");
+    s.where(QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR "))));
+}
+
+// The product key to group lines by. For the lines of a few keys named in
+// the WHERE an expression: the engine then reads those keys' lines by the
+// key index and sorts them, instead of walking the whole key index in its
+// order to group them.
+QString groupKey(bool fewKeys) {
+    return fewKeys ? QStringLiteral("JAEPUMCOUNT + 0") : QStringLiteral("JAEPUMCOUNT");
+}
+
 // A start and whether the stock keeper is hidden.
 struct MovedSince {
     QDate from;
@@ -352,9 +379,11 @@ struct MovedSince {
 //
 // With since (a start and whether the stock keeper is hidden), each key's
 // month-sum movement from the start's month on comes with its sums, into
-// moved: only the keys of the period's lines are looked up.
+// moved: only the keys of the period's lines are looked up. fewKeys: the
+// WHERE names the keys.
 std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines,
-                                       db::Transaction& tr, const MovedSince* since = nullptr,
+                                       db::Transaction& tr, bool fewKeys,
+                                       const MovedSince* since = nullptr,
                                        Movements* moved = nullptr) {
     static const char* const texts[] = {"S_JAEPUM_NAME", "S_GUGAEK", "S_COLOR", "S_DANWI"};
     auto withColumns = [&](const QString& columns) {
@@ -362,7 +391,7 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
         s.sql = QStringLiteral("SELECT ") + columns + QLatin1Char(' ') + lines.sql;
         return s;
     };
-    QStringList columns{QStringLiteral("JAEPUMCOUNT")};
+    QStringList columns{groupKey(fewKeys) + QStringLiteral(" JAEPUMCOUNT")};
     columns << QStringLiteral("COUNT(*) LINES");
     for (size_t t = 0; t < std::size(texts); ++t)
         columns << QStringLiteral("MIN(%1) LEAST%2, MAX(%1) GREATEST%2, COUNT(%1) FILLED%2")
@@ -370,7 +399,7 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
                        .arg(t);
     columns << sumsOver(nullptr, kSums, std::size(kSums));
     Select grouped = withColumns(columns.join(QStringLiteral(", ")));
-    grouped.add(QStringLiteral("GROUP BY JAEPUMCOUNT"));
+    grouped.add(QStringLiteral("GROUP BY ") + groupKey(fewKeys));
     constexpr size_t kSumsAt = 2 + 3 * 4, kMovedAt = kSumsAt + std::size(kSums);
     if (since) {
         grouped.sql = QStringLiteral("SELECT G.*, %1 FROM (%2) G LEFT JOIN JAEPUM_MONTH_SUM A ON "
@@ -421,16 +450,7 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
     for (const char* c : kSums) each << QLatin1String(c);
     Select one = withColumns(each.join(QStringLiteral(", ")));
     if (mixed.size() > kMostKeys) return groupLines(conn, one, tr);
-    QStringList any{QStringLiteral("1 = 0")};
-    for (qsizetype i = 0; i < mixed.size(); ++i) {
-        if (mixed[i].isNull()) {
-            any << QStringLiteral("JAEPUMCOUNT IS NULL");
-            continue;
-        }
-        any << QStringLiteral("JAEPUMCOUNT = :MX%1").arg(i);
-        one.bind(QStringLiteral("MX%1").arg(i), mixed[i]);
-    }
-    one.where(QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR "))));
+    whereAnyKey(one, mixed, QStringLiteral("MX"));
     for (LineGroup& g : groupLines(conn, one, tr)) groups.push_back(std::move(g));
     std::sort(groups.begin(), groups.end(), engineOrder);
     return groups;
@@ -441,25 +461,18 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
 void lessLinesBefore(db::Connection& conn, db::Transaction& tr, const QDate& from,
                      bool hideStockKeeper, const std::optional<QVariantList>& keys, Movements& moved) {
     Select before;
-    before.add(QStringLiteral("SELECT JAEPUMCOUNT, SUM((COALESCE(MAEIB_GIBUN_SURANG, 0) - "
+    before.add(QStringLiteral("SELECT %1, SUM((COALESCE(MAEIB_GIBUN_SURANG, 0) - "
                               "COALESCE(MAEIB_BANCHUL_SURANG, 0)) - (COALESCE(MAECHUL_GIBUN_SURANG, "
-                              "0) - COALESCE(MAECHUL_BANIB_SURANG, 0))) FROM PANMAE"));
-    before.where(QStringLiteral("(PANMAEDATE >= :FROM_MONTH AND PANMAEDATE < :FROM_DAY)"))
+                              "0) - COALESCE(MAECHUL_BANIB_SURANG, 0))) FROM PANMAE")
+                   .arg(groupKey(keys.has_value())));
+    // With keys those lead, not the date.
+    before.where(keys ? QStringLiteral("(PANMAEDATE + 0 >= :FROM_MONTH AND PANMAEDATE + 0 < :FROM_DAY)")
+                      : QStringLiteral("(PANMAEDATE >= :FROM_MONTH AND PANMAEDATE < :FROM_DAY)"))
         .bind(QStringLiteral("FROM_MONTH"), dayStart(QDate(from.year(), from.month(), 1)))
         .bind(QStringLiteral("FROM_DAY"), dayStart(from));
     if (hideStockKeeper) stockKeeperLinesOut(before);
-    if (keys) {
-        QStringList anyLine{QStringLiteral("1 = 0")};
-        for (int i = 0; i < keys->size(); ++i) {
-            const QVariant& k = keys->at(i);
-            const QString p = QStringLiteral("P%1").arg(i);
-            anyLine << (k.isNull() ? QStringLiteral("JAEPUMCOUNT IS NULL")
-                                   : QStringLiteral("JAEPUMCOUNT = :%1").arg(p));
-            if (!k.isNull()) before.bind(p, k);
-        }
-        before.where(QStringLiteral("(%1)").arg(anyLine.join(QStringLiteral(" OR "))));
-    }
-    before.add(QStringLiteral("GROUP BY JAEPUMCOUNT"));
+    if (keys) whereAnyKey(before, *keys, QStringLiteral("P"));
+    before.add(QStringLiteral("GROUP BY ") + groupKey(keys.has_value()));
     for (const db::Row& r : run(conn, before, &tr).rows) moved[keyOf(r[0])] -= r[1].toDouble();
 }
 
@@ -588,19 +601,7 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
                 ? keysOfLinesNamed(conn, tr, listedText(products[0], 0),
                                    spec.isEmpty() ? QVariant() : listedText(products[0], 1))
                 : std::nullopt;
-        if (keys) {
-            QStringList any{QStringLiteral("1 = 0")};
-            for (int i = 0; i < keys->size(); ++i) {
-                const QVariant& k = keys->at(i);
-                if (k.isNull()) {
-                    any << QStringLiteral("JAEPUMCOUNT IS NULL");
-                    continue;
-                }
-                any << QStringLiteral("JAEPUMCOUNT = :P%1").arg(i);
-                pass.bind(QStringLiteral("P%1").arg(i), k);
-            }
-            pass.where(QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR "))));
-        }
+        if (keys) whereAnyKey(pass, *keys, QStringLiteral("P"));
         // Those keys lead then, not the date.
         pass.where(keys ? QStringLiteral("(PANMAEDATE + 0 >= :GDate1 AND PANMAEDATE + 0 < :GDate2)")
                         : QStringLiteral("(PANMAEDATE >= :GDate1 AND PANMAEDATE < :GDate2)"))
@@ -618,7 +619,7 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         const MovedSince since{rq.from, rq.hideStockKeeper};
         if (everyProduct) moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper, keys);
         const std::vector<LineGroup> groups =
-            groupLinesByKey(conn, pass, tr, everyProduct ? nullptr : &since, &moved);
+            groupLinesByKey(conn, pass, tr, keys.has_value(), everyProduct ? nullptr : &since, &moved);
         if (!everyProduct) lessLinesBefore(conn, tr, rq.from, rq.hideStockKeeper, keys, moved);
 
         // A row stands when a listed product has exactly its name and size (and

@@ -18,6 +18,7 @@
 #include "products/productbrowse.h"
 #include "products/productpicks.h"
 #include "reports/customertotals.h"
+#include "reports/producttotals.h"
 #include "sales/pricechoice.h"
 #include "taxinvoice/batchissue.h"
 #include "taxinvoice/consolidation.h"
@@ -279,6 +280,83 @@ TEST(ListPlans, OneCustomersSlipsOfAPeriodReadByItsIndexWithAndWithoutStatistics
     {
         SCOPED_TRACE("computed statistics");
         expectEveryCustomerPeriodStatement(h);
+    }
+}
+
+
+// ---- one product's lines of a period ---------------------------------------------------
+
+// Forty products, each with lines on slips of two years among the others'.
+void addProductPeriodLines(HubDb& h) {
+    h.addCustomer(1, QStringLiteral("거래처1"));
+    h.conn().execute(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE P INTEGER; BEGIN "
+        "WHILE (I < 1000) DO BEGIN P = MOD(I * 7, 40) + 1; "
+        "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP) SELECT :P, '상품' || :P, "
+        "'', '사용' FROM RDB$DATABASE WHERE NOT EXISTS (SELECT 1 FROM JAEPUM WHERE JAEPUMCOUNT = "
+        ":P); INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+        "PANMAEDATE, PANMAENAME, TOP_GOGAEKNAME) VALUES (100 + :I, 1, 5, '판 매', "
+        "CAST('2023-01-01' AS DATE) + MOD(:I, 720), '거래', '거래처1'); "
+        "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, JAEPUMCOUNT, "
+        "S_JAEPUM_NAME, S_GUGAEK, SAEBU_GIBUN_NAME, PANMAEDATE, SURANG, MAECHUL_GIBUN_SURANG, "
+        "S_TOP_GOGAEKNAME) VALUES ((100 + :I) * 10 + 1, 100 + :I, 1, :P, '상품' || :P, '', "
+        "'매출', CAST('2023-01-01' AS DATE) + MOD(:I, 720), 1, 1, '거래처1'); "
+        "I = I + 1; END END"));
+}
+
+// The statements a routine sent that read lines of one product key in a
+// period: none reads a date index or the whole table; each reads by the
+// product's index (not a walk of it all in its order).
+void expectProductIndex(db::Connection& c, const char* what, const std::function<void()>& routine) {
+    c.clearStatementCache();
+    routine();
+    int seen = 0;
+    static const QRegularExpression product(QStringLiteral("JAEPUMCOUNT\\s*=\\s*\\?"));
+    for (const QString& sql : c.preparedStatements()) {
+        if (!sql.contains(QStringLiteral("PANMAE")) || !sql.contains(QStringLiteral("PANMAEDATE")) ||
+            !product.match(sql).hasMatch())
+            continue;
+        ++seen;
+        const QString plan = c.plan(sql);
+        SCOPED_TRACE(qPrintable(QStringLiteral("%1: %2\n%3").arg(QLatin1String(what), sql, plan)));
+        EXPECT_FALSE(plan.contains(QStringLiteral("IDX_PANMAE_DATE")));
+        EXPECT_FALSE(plan.contains(QStringLiteral("IDX_PANMAETOP_DATE")));
+        EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL")));
+        EXPECT_TRUE(plan.contains(QStringLiteral("INDEX (IDX_PANMAE_JAEPUM")));
+    }
+    EXPECT_GT(seen, 0) << what;
+}
+
+void expectEveryProductPeriodStatement(HubDb& h) {
+    db::Connection& c = h.conn();
+    const reports::TotalsFilter f{QDate(2024, 1, 1), QDate(2024, 3, 31), 0, {}, {}};
+    const reports::ProductKey seven{7, {}, {}};
+    expectProductIndex(c, "a product row's lines", [&] {
+        ASSERT_FALSE(reports::productLines(c, f, seven, true).rows.empty());
+        reports::productLines(c, f, seven, false);
+    });
+    expectProductIndex(c, "a product row's customers",
+                       [&] { reports::productCustomers(c, f, seven, true); });
+    expectProductIndex(c, "one product's totals", [&] {
+        reports::ProductRun r;
+        r.from = f.from;
+        r.to = f.to;
+        r.name = QStringLiteral("상품7");
+        ASSERT_EQ(reports::productRows(c, r).rows.size(), 1u);
+    });
+}
+
+TEST(ListPlans, OneProductsLinesOfAPeriodReadByItsIndexWithAndWithoutStatistics) {
+    HubDb h;
+    addProductPeriodLines(h);
+    {
+        SCOPED_TRACE("no statistics");
+        expectEveryProductPeriodStatement(h);
+    }
+    schema::computeIndexStatistics(h.conn());
+    {
+        SCOPED_TRACE("computed statistics");
+        expectEveryProductPeriodStatement(h);
     }
 }
 
