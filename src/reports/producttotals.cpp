@@ -123,16 +123,12 @@ std::optional<QVariantList> keysOfLinesNamed(db::Connection& conn, db::Transacti
     return keys;
 }
 
-// The lines of a pass summed by product key, its four texts and whether the
-// line counts in the period. Summed here rather than by the engine's GROUP BY:
-// that sorts every line with the texts at full width, which costs more than
-// fetching the lines undecoded.
+// The period's lines summed by product key and its four texts.
 struct LineGroup {
     std::optional<qint64> key;
     // The fewest trailing blanks among the group's lines: where they differ the
     // engine gives any one of them, and the products hold names without.
     std::array<std::optional<std::string>, 4> texts;
-    bool inPeriod = false;
     std::array<double, std::size(kSums)> sums{};
 
     QVariant keyValue() const { return key ? QVariant(int(*key)) : QVariant(); }
@@ -150,7 +146,7 @@ bool engineOrder(const LineGroup& a, const LineGroup& b) {
         if (!a.texts[i]) continue;
         if (int d = db::compareBlankPadded(*a.texts[i], *b.texts[i]); d != 0) return d < 0;
     }
-    return a.inPeriod < b.inPeriod;
+    return false;
 }
 
 // Sums by an exact byte key. Each group is one record of an arena (its sums,
@@ -255,14 +251,15 @@ class GroupSums {
     size_t count_ = 0;
 };
 
-// Runs select (key, four texts, in-period yes/no, the nine sums' columns, one
-// row a line) and groups its rows as GROUP BY 1..6 would: the texts are
-// CHARACTER SET NONE, which the engine compares as bytes padded with blanks,
-// so lines differing only in trailing blanks are one group; NULL and '' stay
-// apart; a NULL yes/no counts as no. Groups come in the engine's order.
+// Runs select (key, four texts, the nine sums' columns, one row a line) and
+// groups its rows as GROUP BY 1..5 would: the texts are CHARACTER SET NONE,
+// which the engine compares as bytes padded with blanks, so lines differing
+// only in trailing blanks are one group; NULL and '' stay apart. Groups come
+// in the engine's order. Summed here rather than by the engine's GROUP BY:
+// that sorts every line with the texts at full width.
 std::vector<LineGroup> groupLines(db::Connection& conn, const Select& select, db::Transaction& tr) {
     // The id: has key, key, then per text has text, length, bytes without the
-    // trailing blanks, then the yes/no.
+    // trailing blanks.
     GroupSums sums;
     std::string id;
     conn.forEachRaw(
@@ -287,9 +284,8 @@ std::vector<LineGroup> groupLines(db::Connection& conn, const Select& select, db
                 id.append(reinterpret_cast<const char*>(&n), sizeof n);
                 id.append(b);
             }
-            id.push_back(r.truth(5) ? '1' : '0');
             std::array<double, GroupSums::kValues> values;
-            for (size_t s = 0; s < values.size(); ++s) values[s] = r.number(6 + s);
+            for (size_t s = 0; s < values.size(); ++s) values[s] = r.number(5 + s);
             sums.add(id, values.data(), lengths);
         });
 
@@ -311,7 +307,6 @@ std::vector<LineGroup> groupLines(db::Connection& conn, const Select& select, db
             g.texts[t] = std::move(text);
             at += n;
         }
-        g.inPeriod = id[at] == '1';
         g.sums = s;
         groups.push_back(std::move(g));
     });
@@ -433,7 +428,6 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
                 }
                 g.texts[t] = std::string(least);
             }
-            g.inPeriod = true;
             for (size_t i = 0; i < g.sums.size(); ++i) g.sums[i] = r.number(kSumsAt + i);
             groups.push_back(std::move(g));
         });
@@ -446,7 +440,6 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
     constexpr qsizetype kMostKeys = 100;
     QStringList each{QStringLiteral("JAEPUMCOUNT")};
     for (const char* t : texts) each << QLatin1String(t);
-    each << QStringLiteral("TRUE");
     for (const char* c : kSums) each << QLatin1String(c);
     Select one = withColumns(each.join(QStringLiteral(", ")));
     if (mixed.size() > kMostKeys) return groupLines(conn, one, tr);
@@ -477,31 +470,21 @@ void lessLinesBefore(db::Connection& conn, db::Transaction& tr, const QDate& fro
 }
 
 // The movement of every product's lines dated from `from` on (the stock
-// keeper's left out when hidden), by key; all keys, or those of keys. From
-// the month sums and the lines of from's month that lie before it.
+// keeper's left out when hidden), by key. From the month sums and the lines
+// of from's month that lie before it.
 Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate& from,
-                         bool hideStockKeeper, const std::optional<QVariantList>& keys) {
+                         bool hideStockKeeper) {
     Select sums;
     sums.add(QStringLiteral("SELECT A.JAEPUMCOUNT, %1 FROM JAEPUM_MONTH_SUM A")
                  .arg(movedSinceMonthSql(hideStockKeeper)));
     sums.where(QStringLiteral("(A.SUM_MONTH = :ALL)"));
     bindMonth(sums, from);
-    if (keys) {
-        QStringList any{QStringLiteral("1 = 0")};
-        for (int i = 0; i < keys->size(); ++i) {
-            const QVariant& k = keys->at(i);
-            const QString p = QStringLiteral("P%1").arg(i);
-            any << QStringLiteral("A.JAEPUMCOUNT = :%1").arg(p);
-            sums.bind(p, k.isNull() ? QVariant(schema::kNoKey) : k);
-        }
-        sums.where(QStringLiteral("(%1)").arg(any.join(QStringLiteral(" OR "))));
-    }
     Movements out;
     for (const db::Row& r : run(conn, sums, &tr).rows) {
         const qint64 key = r[0].toLongLong();
         out[key == schema::kNoKey ? keyOf(QVariant()) : key] = r[1].toDouble();
     }
-    lessLinesBefore(conn, tr, from, hideStockKeeper, keys, out);
+    lessLinesBefore(conn, tr, from, hideStockKeeper, std::nullopt, out);
     return out;
 }
 
@@ -613,11 +596,11 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         // month sums costs less than looking up each); else of those in the
         // period's lines, looked up with their sums.
         const bool everyProduct =
-            rq.allProducts ||
-            (!keys && (rq.from.year() != rq.to.year() || rq.from.month() != rq.to.month()));
+            !keys && (rq.allProducts || rq.from.year() != rq.to.year() ||
+                      rq.from.month() != rq.to.month());
         Movements moved;
         const MovedSince since{rq.from, rq.hideStockKeeper};
-        if (everyProduct) moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper, keys);
+        if (everyProduct) moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper);
         const std::vector<LineGroup> groups =
             groupLinesByKey(conn, pass, tr, keys.has_value(), everyProduct ? nullptr : &since, &moved);
         if (!everyProduct) lessLinesBefore(conn, tr, rq.from, rq.hideStockKeeper, keys, moved);
