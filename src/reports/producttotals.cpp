@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -497,6 +498,69 @@ struct ListedProduct {
     double stock = 0;
 };
 
+constexpr const char* kListedColumns =
+    "SELECT JAEPUMCOUNT, JAEPUMNAME, GUGAEK, COLOR, DANWI, HEUNJAEGO FROM JAEPUM";
+
+// A row of kListedColumns, kept as the engine's bytes: ten thousand products
+// are matched by name without decoding one.
+void addListed(std::vector<ListedProduct>& products, const db::RawRow& r) {
+    ListedProduct& p = products.emplace_back();
+    p.key = int(r.integer(0));
+    for (size_t t = 0; t < p.texts.size(); ++t) {
+        p.null[t] = r.isNull(1 + t);
+        p.texts[t] = r.bytes(1 + t);
+    }
+    p.stock = r.number(5);
+}
+
+// The products in use whose names the groups carry (a NULL name or an empty
+// one: those without a name). A month's lines name a fraction of the
+// products, and looking those names up by the name index costs less than
+// handing over every product. The engine compares the names padded with
+// blanks, so every product whose bytes equal a group's name is among them.
+std::vector<ListedProduct> productsNamedIn(db::Connection& conn, db::Transaction& tr,
+                                           const std::vector<LineGroup>& groups) {
+    std::set<std::string_view> names;
+    bool unnamed = false;
+    for (const LineGroup& g : groups) {
+        std::string_view n = g.texts[0] ? std::string_view(*g.texts[0]) : std::string_view();
+        while (!n.empty() && n.back() == ' ') n.remove_suffix(1);
+        if (n.empty())
+            unnamed = true;
+        else
+            names.insert(n);
+    }
+    const QString inUse = QStringLiteral("사용");
+    std::vector<ListedProduct> products;
+    auto add = [&](const db::RawRow& r) { addListed(products, r); };
+    if (unnamed)
+        conn.forEachRaw(QStringLiteral("%1 WHERE JAE_STOP = ? AND (JAEPUMNAME IS NULL OR "
+                                       "JAEPUMNAME = '')")
+                            .arg(QLatin1String(kListedColumns)),
+                        {inUse}, tr, add);
+    // A few names a statement, the last repeated to fill it: one prepared
+    // statement serves them all, and a short IN list keeps each cheap.
+    constexpr int kPerStatement = 8;
+    QStringList marks;
+    for (int i = 0; i < kPerStatement; ++i) marks << QStringLiteral("?");
+    const QString sql = QStringLiteral("%1 WHERE JAE_STOP = ? AND JAEPUMNAME IN (%2)")
+                            .arg(QLatin1String(kListedColumns), marks.join(QStringLiteral(", ")));
+    auto at = names.begin();
+    while (at != names.end()) {
+        db::Params params{inUse};
+        QByteArray name;
+        for (int i = 0; i < kPerStatement; ++i) {
+            if (at != names.end()) {
+                name = QByteArray(at->data(), qsizetype(at->size()));
+                ++at;
+            }
+            params << name;
+        }
+        conn.forEachRaw(sql, params, tr, add);
+    }
+    return products;
+}
+
 // A listed product's text as the engine gave it, for a parameter.
 QVariant listedText(const ListedProduct& p, size_t t) {
     if (p.null[t]) return {};
@@ -531,8 +595,7 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
     return inSnapshot(conn, [&](db::Transaction& tr) {
         // The products in use, by name and size when typed.
         Select list;
-        list.add(QStringLiteral("SELECT JAEPUMCOUNT, JAEPUMNAME, GUGAEK, COLOR, DANWI, HEUNJAEGO "
-                                "FROM JAEPUM"));
+        list.add(QLatin1String(kListedColumns));
         list.where(QStringLiteral("(JAE_STOP = :A_JAE_STOP)")).bind(QStringLiteral("A_JAE_STOP"),
                                                                      QStringLiteral("사용"));
         if (!name.isEmpty()) {
@@ -542,20 +605,14 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
                 list.where(QStringLiteral("(GUGAEK = :A_GUGAEK)"))
                     .bind(QStringLiteral("A_GUGAEK"), spec);
         }
-        // Kept as the engine's bytes: ten thousand products are matched by
-        // name without decoding one.
+        // A month's run of every product looks up the names its lines carry
+        // once they are grouped; the others list the products first.
+        const bool namesAfter = name.isEmpty() && !rq.allProducts &&
+                                rq.from.year() == rq.to.year() && rq.from.month() == rq.to.month();
         std::vector<ListedProduct> products;
-        conn.forEachRaw(db::parseNamedParams(list.sql).sql, positionalParams(list), tr,
-                        [&](const db::RawRow& r) {
-                            ListedProduct& p = products.emplace_back();
-                            p.key = int(r.integer(0));
-                            for (size_t t = 0; t < p.texts.size(); ++t) {
-                                p.null[t] = r.isNull(1 + t);
-                                p.texts[t] = r.bytes(1 + t);
-                            }
-                            p.stock = r.number(5);
-                        });
-        const ByName byName = productsByName(products);
+        if (!namesAfter)
+            conn.forEachRaw(db::parseNamedParams(list.sql).sql, positionalParams(list), tr,
+                            [&](const db::RawRow& r) { addListed(products, r); });
 
         // The lines of the period of the four kinds (the lines' own dates),
         // grouped by product and texts: the period rows.
@@ -604,6 +661,8 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         const std::vector<LineGroup> groups =
             groupLinesByKey(conn, pass, tr, keys.has_value(), everyProduct ? nullptr : &since, &moved);
         if (!everyProduct) lessLinesBefore(conn, tr, rq.from, rq.hideStockKeeper, keys, moved);
+        if (namesAfter) products = productsNamedIn(conn, tr, groups);
+        const ByName byName = productsByName(products);
 
         // A row stands when a listed product has exactly its name and size (and
         // colour under "3"; an empty size and none are alike); the first such
@@ -815,8 +874,7 @@ db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c,
     return inSnapshot(conn, [&](db::Transaction& tr) {
         // The products of the category and code range, in use or not.
         Select list;
-        list.add(QStringLiteral("SELECT JAEPUMCOUNT, JAEPUMNAME, GUGAEK, COLOR, DANWI, HEUNJAEGO "
-                                "FROM JAEPUM"));
+        list.add(QLatin1String(kListedColumns));
         if (category)
             list.where(QStringLiteral("(JAEGUBUNK1_S = :A_JAEGUBUNK1)"))
                 .bind(QStringLiteral("A_JAEGUBUNK1"), c.category.trimmed());

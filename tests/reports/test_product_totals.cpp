@@ -387,18 +387,42 @@ TEST_F(ProductTotals, NamesakesGiveTheStockOfTheEnginesFirst) {
                                         "S_DANWI = NULL WHERE PANMAE_COUNT = ?"),
                          {next_ * 10});
     }
-    const auto rows = byKey(productRows(h.conn(), runOf(true)));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const double first =
-            h.conn()
-                .scalar(QStringLiteral("SELECT FIRST 1 HEUNJAEGO FROM JAEPUM WHERE JAEPUMNAME = ? "
-                                       "ORDER BY JAEPUMNAME, GUGAEK, COLOR, DANWI, JAEPUMCOUNT"),
-                        {u(c.name)})
-                .toDouble();
-        ASSERT_EQ(rows.count(c.lineKey), 1u);
-        // One sold in the period, nothing after it.
-        EXPECT_EQ(std::get<0>(rows.at(c.lineKey)), first + 1);
+    // A product without a name, and lines of its key without one (NULL, '').
+    product(99, u("렌치마"), {}, true, 51, u("공구"), QStringLiteral("99"));
+    h.conn().execute(QStringLiteral("UPDATE JAEPUM SET JAEPUMNAME = NULL WHERE JAEPUMCOUNT = 99"));
+    for (const char* unnamed : {"NULL", "''"}) {
+        line(99, 9, 5, QDate(2024, 4, 26), u("매출"), 0, 1, 0, 0, 100);
+        h.conn().execute(QStringLiteral("UPDATE PANMAE SET S_JAEPUM_NAME = %1, S_GUGAEK = NULL "
+                                        "WHERE PANMAE_COUNT = ?")
+                             .arg(QLatin1String(unnamed)),
+                         {next_ * 10});
+    }
+    // A month's run looks the lines' names up; a longer one lists the products.
+    for (const QDate& to : {kTo, kTo.addMonths(1)}) {
+        SCOPED_TRACE(to.toString(Qt::ISODate).toStdString());
+        ProductRun run = runOf(true);
+        run.to = to;
+        const db::QueryResult result = productRows(h.conn(), run);
+        const auto rows = byKey(result);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const double first =
+                h.conn()
+                    .scalar(QStringLiteral("SELECT FIRST 1 HEUNJAEGO FROM JAEPUM WHERE JAEPUMNAME = "
+                                           "? ORDER BY JAEPUMNAME, GUGAEK, COLOR, DANWI, JAEPUMCOUNT"),
+                            {u(c.name)})
+                    .toDouble();
+            ASSERT_EQ(rows.count(c.lineKey), 1u);
+            // One sold in the period, nothing after it.
+            EXPECT_EQ(std::get<0>(rows.at(c.lineKey)), first + 1);
+        }
+        // The unnamed lines make two rows (NULL and '' apart), each with the
+        // product's stock before the two sold.
+        const auto unnamedRows = std::count_if(result.rows.begin(), result.rows.end(),
+                                               [](const db::Row& r) { return r[0].toInt() == 99; });
+        EXPECT_EQ(unnamedRows, 2);
+        ASSERT_EQ(rows.count(99), 1u);
+        EXPECT_EQ(std::get<0>(rows.at(99)), 51 + 2);
     }
 }
 

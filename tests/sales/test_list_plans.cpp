@@ -344,6 +344,24 @@ void expectEveryProductPeriodStatement(HubDb& h) {
         r.name = QStringLiteral("상품7");
         ASSERT_EQ(reports::productRows(c, r).rows.size(), 1u);
     });
+
+    // A month of every product looks its lines' names up among the products
+    // by the name index, not by reading them all.
+    c.clearStatementCache();
+    reports::ProductRun month;
+    month.from = QDate(2024, 3, 1);
+    month.to = QDate(2024, 3, 31);
+    ASSERT_FALSE(reports::productRows(c, month).rows.empty());
+    int lookups = 0;
+    for (const QString& sql : c.preparedStatements()) {
+        if (!sql.contains(QStringLiteral("FROM JAEPUM WHERE"))) continue;
+        ++lookups;
+        const QString plan = c.plan(sql);
+        SCOPED_TRACE(qPrintable(sql + QLatin1Char('\n') + plan));
+        EXPECT_TRUE(plan.contains(QStringLiteral("INDEX (IDX_JAEPUM_NAME")));
+        EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL")));
+    }
+    EXPECT_EQ(lookups, 1);
 }
 
 TEST(ListPlans, OneProductsLinesOfAPeriodReadByItsIndexWithAndWithoutStatistics) {
