@@ -607,8 +607,8 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         }
         // A month's run of every product looks up the names its lines carry
         // once they are grouped; the others list the products first.
-        const bool namesAfter = name.isEmpty() && !rq.allProducts &&
-                                rq.from.year() == rq.to.year() && rq.from.month() == rq.to.month();
+        const bool oneMonth = rq.from.year() == rq.to.year() && rq.from.month() == rq.to.month();
+        const bool namesAfter = name.isEmpty() && !rq.allProducts && oneMonth;
         std::vector<ListedProduct> products;
         if (!namesAfter)
             conn.forEachRaw(db::parseNamedParams(list.sql).sql, positionalParams(list), tr,
@@ -652,9 +652,7 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         // (its lines then name most products, and one read of all products'
         // month sums costs less than looking up each); else of those in the
         // period's lines, looked up with their sums.
-        const bool everyProduct =
-            !keys && (rq.allProducts || rq.from.year() != rq.to.year() ||
-                      rq.from.month() != rq.to.month());
+        const bool everyProduct = !keys && (rq.allProducts || !oneMonth);
         Movements moved;
         const MovedSince since{rq.from, rq.hideStockKeeper};
         if (everyProduct) moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper);

@@ -283,7 +283,6 @@ TEST(ListPlans, OneCustomersSlipsOfAPeriodReadByItsIndexWithAndWithoutStatistics
     }
 }
 
-
 // ---- one product's lines of a period ---------------------------------------------------
 
 // Forty products, each with lines on slips of two years among the others'.
