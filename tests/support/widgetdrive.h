@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QSaveFile>
 #include <QString>
 #include <QWidget>
 
@@ -34,13 +35,23 @@ inline QApplication& ensureApp(const char* programName) {
 inline void useOffscreenScreen(int width, int height) {
     const QString file =
         QDir::tempPath() + QStringLiteral("/vimbo_screen_%1x%2.json").arg(width).arg(height);
-    QFile f(file);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(QStringLiteral("{\"screens\":[{\"name\":\"s%1\",\"x\":0,\"y\":0,\"width\":%1,"
-                               "\"height\":%2,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
-                    .arg(width)
-                    .arg(height)
-                    .toUtf8());
+    const QByteArray json =
+        QStringLiteral("{\"screens\":[{\"name\":\"s%1\",\"x\":0,\"y\":0,\"width\":%1,"
+                       "\"height\":%2,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
+            .arg(width)
+            .arg(height)
+            .toUtf8();
+    // Test programs run side by side and read this file as they start: it is
+    // replaced whole by a rename, never truncated under another's reader.
+    QFile current(file);
+    if (!current.open(QIODevice::ReadOnly) || current.readAll() != json) {
+        current.close();
+        QSaveFile f(file);
+        if (f.open(QIODevice::WriteOnly)) {
+            f.write(json);
+            f.commit();
+        }
+    }
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).toUtf8());
 }
 
