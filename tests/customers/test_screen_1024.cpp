@@ -331,6 +331,15 @@ TEST(Screen1024, TheTotalsWindowsShowTheirFiguresWhole) {
         run->click();
         settle();
         EXPECT_EQ(mf.size(), QSize(1008, 728));
+        // Nothing of the docked window is cut off at the right: its close
+        // button lies whole inside the main window.
+        for (QWidget* panel : mf.findChildren<QWidget*>(QStringLiteral("SUB_RzPanel1"))) {
+            if (!panel->isVisible()) continue;
+            EXPECT_LE(panel->minimumSizeHint().width(), panel->width());
+            auto* close = panel->findChild<QPushButton*>(QStringLiteral("RzBitBtn65"));
+            ASSERT_TRUE(close);
+            EXPECT_TRUE(mf.rect().contains(QRect(close->mapTo(&mf, QPoint()), close->size())));
+        }
         for (QScrollArea* area : mf.findChildren<QScrollArea*>()) {
             if (!area->isVisible()) continue;
             EXPECT_FALSE(area->horizontalScrollBar()->isVisible())
@@ -362,4 +371,5 @@ TEST(Screen1024, TheTotalsWindowsShowTheirFiguresWhole) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
 

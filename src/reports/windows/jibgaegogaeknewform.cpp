@@ -277,7 +277,7 @@ void TMain_JibGae_GoGaek_New_Form::buildPages() {
     Go_RzEdit1 = new QLineEdit(SUB_RzPanel1);
     Go_RzEdit1->setObjectName(QStringLiteral("Go_RzEdit1"));
     Go_RzEdit1->setMaxLength(48);
-    Go_RzEdit1->setMinimumWidth(140);
+    Go_RzEdit1->setMinimumWidth(100);
     Go_RzEdit1->installEventFilter(this);
     stripLayout->insertWidget(stripSlot, RzLabel68);
     stripLayout->insertWidget(stripSlot + 1, Go_RzEdit1);

@@ -145,7 +145,7 @@ void TotalsWindow::buildFrame() {
     stripLayout->addWidget(RzBitBtn96);
     stripSlot = stripLayout->count();
     RzBitBtn89 = button(p, "RzBitBtn89", QStringLiteral("확인"));
-    for (QPushButton* b : {RzBitBtn4, RzBitBtn95, RzBitBtn96, RzBitBtn89}) b->setMinimumWidth(50);
+    for (QPushButton* b : {RzBitBtn4, RzBitBtn95, RzBitBtn96, RzBitBtn89}) b->setMinimumWidth(44);
     stripLayout->addWidget(RzBitBtn89);
 
     auto list = [&](const QString& name, const QString& label, bool shown) {
