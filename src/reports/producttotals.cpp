@@ -498,10 +498,10 @@ struct ListedProduct {
     double stock = 0;
 };
 
-constexpr const char* kListedColumns =
+constexpr const char* kListedSelect =
     "SELECT JAEPUMCOUNT, JAEPUMNAME, GUGAEK, COLOR, DANWI, HEUNJAEGO FROM JAEPUM";
 
-// A row of kListedColumns, kept as the engine's bytes: ten thousand products
+// A row of kListedSelect, kept as the engine's bytes: ten thousand products
 // are matched by name without decoding one.
 void addListed(std::vector<ListedProduct>& products, const db::RawRow& r) {
     ListedProduct& p = products.emplace_back();
@@ -536,15 +536,14 @@ std::vector<ListedProduct> productsNamedIn(db::Connection& conn, db::Transaction
     if (unnamed)
         conn.forEachRaw(QStringLiteral("%1 WHERE JAE_STOP = ? AND (JAEPUMNAME IS NULL OR "
                                        "JAEPUMNAME = '')")
-                            .arg(QLatin1String(kListedColumns)),
+                            .arg(QLatin1String(kListedSelect)),
                         {inUse}, tr, add);
     // A few names a statement, the last repeated to fill it: one prepared
     // statement serves them all, and a short IN list keeps each cheap.
     constexpr int kPerStatement = 8;
-    QStringList marks;
-    for (int i = 0; i < kPerStatement; ++i) marks << QStringLiteral("?");
+    const QStringList marks(kPerStatement, QStringLiteral("?"));
     const QString sql = QStringLiteral("%1 WHERE JAE_STOP = ? AND JAEPUMNAME IN (%2)")
-                            .arg(QLatin1String(kListedColumns), marks.join(QStringLiteral(", ")));
+                            .arg(QLatin1String(kListedSelect), marks.join(QStringLiteral(", ")));
     auto at = names.begin();
     while (at != names.end()) {
         db::Params params{inUse};
@@ -595,7 +594,7 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
     return inSnapshot(conn, [&](db::Transaction& tr) {
         // The products in use, by name and size when typed.
         Select list;
-        list.add(QLatin1String(kListedColumns));
+        list.add(QLatin1String(kListedSelect));
         list.where(QStringLiteral("(JAE_STOP = :A_JAE_STOP)")).bind(QStringLiteral("A_JAE_STOP"),
                                                                      QStringLiteral("사용"));
         if (!name.isEmpty()) {
@@ -872,7 +871,7 @@ db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c,
     return inSnapshot(conn, [&](db::Transaction& tr) {
         // The products of the category and code range, in use or not.
         Select list;
-        list.add(QLatin1String(kListedColumns));
+        list.add(QLatin1String(kListedSelect));
         if (category)
             list.where(QStringLiteral("(JAEGUBUNK1_S = :A_JAEGUBUNK1)"))
                 .bind(QStringLiteral("A_JAEGUBUNK1"), c.category.trimmed());
