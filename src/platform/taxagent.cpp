@@ -1,6 +1,5 @@
 #include "platform/taxagent.h"
 
-#include "core/numbers.h"
 #include "platform/agentthread.h"
 
 namespace vimbo::platform {
@@ -79,23 +78,5 @@ void setTaxInvoiceAgent(std::unique_ptr<TaxInvoiceAgent> agent) {
 }
 
 bool taxInvoiceAgentInstalled() { return current()->installed(); }
-
-namespace {
-
-// Ten digits with or without hyphens ("105-81-12345", "1058112345"): the digits.
-QString tenDigits(const QString& n) {
-    const std::optional<QString> digits = businessNumberDigits(n);
-    return digits && digits->size() == 10 ? *digits : QString();
-}
-
-}  // namespace
-
-QString BizNo_Ten(const QString& n) {
-    const QString digits = tenDigits(n);
-    if (!digits.isEmpty()) return digits;
-    return n.mid(0, 3) + n.mid(4, 2) + n.mid(7, 5);
-}
-
-bool isBusinessNumber(const QString& n) { return !tenDigits(n).isEmpty(); }
 
 }  // namespace vimbo::platform

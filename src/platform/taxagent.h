@@ -120,13 +120,4 @@ inline const QString kTaxStateRefused = QStringLiteral("E001");
 inline const QString kTaxStateUnknownSerial = QStringLiteral("E404");
 TaxStateClass classifyTaxState(const QString& state);
 
-// BizNo_Ten: the ten-digit form of a business number. Ten digits with or
-// without hyphens are the digits themselves (the settings and customer
-// windows take either form); any other text gives its characters 1-3, 5-6
-// and 8-12, the characters between not checked (a resident number
-// "800101-1234567" gives "8000112345").
-QString BizNo_Ten(const QString& businessNumber);
-// Ten digits, with or without hyphens.
-bool isBusinessNumber(const QString& number);
-
 }  // namespace vimbo::platform

@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/businessnumber.h"
 #include "core/changes.h"
 #include "core/db/codec.h"
 #include "core/db/fbconnection.h"
@@ -723,7 +724,7 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
     out.key = c.key;
     out.serial = c.serial;
     // The buyer number as the document carries it (hyphens or not).
-    const QString buyer10 = R_compnum(row.saupno).number;
+    const QString buyer10 = BusinessNumber(row.saupno).digits();
     const AgentAnswer a = sendWithin(
         wait, deadline, account,
         taxInvoiceDocument(batchDocument(row, c.serial, q.issueDate, receipt, account.supplier)),

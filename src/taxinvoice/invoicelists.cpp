@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <cmath>
 
+#include "core/businessnumber.h"
 #include "core/changes.h"
 #include "core/db/dataset.h"
 #include "core/db/keys.h"
@@ -13,7 +14,6 @@
 #include "core/money/rounding.h"
 #include "core/printtables.h"
 #include "core/slips/slips.h"
-#include "platform/taxagent.h"
 #include "taxinvoice/electronicinvoice.h"
 #include "taxinvoice/issueclaim.h"
 
@@ -366,10 +366,7 @@ int cleanUpExemptVat(db::Connection& conn, const std::vector<int>& keys) {
 
 // ---- half-year summary ------------------------------------------------------------------
 
-bool businessNumber(const QString& saupno) {
-    // Ten digits count as a business number whether typed with hyphens or not.
-    return (saupno.size() > 3 && saupno[3] == u'-') || platform::isBusinessNumber(saupno);
-}
+bool businessNumber(const QString& saupno) { return BusinessNumber(saupno).isBusiness(); }
 
 std::optional<HalfYearSummary> halfYearSummary(db::Connection& conn, const QDate& from,
                                                const QDate& to, bool purchases, bool byNumber) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <map>
 
+#include "core/businessnumber.h"
 #include "core/changes.h"
 #include "core/db/codec.h"
 #include "core/db/dberror.h"
@@ -219,7 +220,7 @@ AgentAnswer sendOnAgent(platform::TaxInvoiceAgent& agent, const Account& account
                         const ReportedBuyer& buyer) {
     AgentAnswer a;
     bool sendBegun = false;
-    const QString own10 = platform::BizNo_Ten(account.supplier.saupno);
+    const QString own10 = BusinessNumber(account.supplier.saupno).digits();
     try {
         AgentSequence sequence(agent);
         if (!sequence.open(own10, account.supplier.id, account.password)) {
@@ -493,7 +494,7 @@ IssueResult issueElectronicInvoice(db::Connection& conn, const Account& account,
 
     const AgentAnswer a = sendWithin(
         wait, deadline, account, document, c.serial,
-        {in.doc.buyer.name, platform::BizNo_Ten(in.doc.buyer.number), in.doc.buyer.email});
+        {in.doc.buyer.name, BusinessNumber(in.doc.buyer.number).digits(), in.doc.buyer.email});
     recordAnswer(conn, c.customerKey, c.key, c.serial, a.kind);
 
     IssueResult r;
@@ -548,7 +549,7 @@ std::vector<Open> unsettled(db::Connection& conn, int staleSeconds) {
                      {SendState::Unsettled, SendState::Sending, before})
              .rows)
         out.push_back({r[0].toInt(), r[1].isNull() ? -1 : r[1].toInt(), text(r[2]),
-                       R_compnum(text(r[3])).number});
+                       BusinessNumber(text(r[3])).digits()});
     return out;
 }
 
@@ -573,7 +574,7 @@ SettleResult settleUnsettledInvoices(db::Connection& conn, const Account& accoun
         out.message = platform::agentNotInstalledMessage();
         return out;
     }
-    const QString own10 = platform::BizNo_Ten(account.supplier.saupno);
+    const QString own10 = BusinessNumber(account.supplier.saupno).digits();
     std::optional<QStringList> states;
     try {
         states = platform::callAgent<QStringList>(
