@@ -232,6 +232,7 @@ ElectronicInvoice TPanMae_Out_SaeGum_JJ_Form::filled() {
         in.periodFrom = ui->eDate_11->text();
         in.periodTo = ui->eDate_22->text();
         in.coveredSlips = coveredSlipKeys();
+        in.summed = summed_;
     }
     return in;
 }
