@@ -283,6 +283,11 @@ void openElectronicSalesInvoice(TMain_GoGaek_Form& hub, const Slip& s) {
     p.issued = true;
     p.kindItem = electronicKindItem(s.text("SS_GUBUN_S"));
     p.receiptItem = receiptItem(s.text("HAISA_SANGHO_NAME"));
+    p.serial = s.text("TOP_SG_SERIALNUM").trimmed();
+    if (sendUnsettled(s.value("TOP_SG_SEND_STATE"))) {
+        p.notice = newslip::unsettledInvoiceNotice(p.serial);
+        p.resendBlocked = true;
+    }
     std::unique_ptr<QWidget> w(openOwned(newslip::kElectronicSalesInvoice, &hub, s.key, p));
     if (!w) return;
     execWindow(w.get());
