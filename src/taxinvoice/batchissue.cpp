@@ -400,9 +400,8 @@ std::optional<BatchRefusal> checkBatchSend(const QString& issueDateText,
 std::optional<QString> batchRowOutOfRange(const BatchRow& row, bool electronic) {
     // What each save writes: the paper invoice its whole numbers, the
     // electronic one the sums as they are, its total being their sum.
-    const Amounts a = electronic
-                          ? Amounts{row.supply + row.vat, row.vat, row.supply}
-                          : invoiceAmounts(row);
+    const Amounts a =
+        electronic ? Amounts{row.supply + row.vat, row.vat, row.supply} : invoiceAmounts(row);
     const std::pair<const char*, double> figures[] = {
         {"공급가액", a.supply}, {"세액", a.vat}, {"합계금액", a.total}};
     for (const auto& [field, value] : figures)

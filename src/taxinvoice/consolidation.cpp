@@ -8,6 +8,7 @@
 #include "core/db/fbconnection.h"
 #include "core/money/rounding.h"
 #include "core/slips/slipplans.h"
+#include "taxinvoice/coveredslips.h"
 #include "taxinvoice/invoiceamounts.h"
 
 namespace vimbo::taxinvoice {
@@ -56,12 +57,13 @@ SummedSlip summedOf(const QVariant& key, const QVariant& supply, const QVariant&
 }
 
 void collections(db::Connection& conn, const ConsolidationRequest& q, ConsolidationResult& r) {
-    const db::QueryResult rows = conn.select(
-        QStringLiteral("SELECT PANMAE_TOP_COUNT, IBGUM_PAY1, TOPGITAN2, TOPGITAN1, "
-                       "TOP_PANMAE_PAY FROM PANMAETOP WHERE (GOGAEKCOUNT = ?) AND ((PANMAEDATE > ?) AND (PANMAEDATE < ?)) "
-                       "AND (JUNPU_GUBUN = 3) AND (SAEGUM_PRINT = '0')") +
-            customerPlan() + QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"),
-        {q.customerKey, q.from.addDays(-1), q.to.addDays(1)});
+    const db::QueryResult rows =
+        conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT, IBGUM_PAY1, TOPGITAN2, TOPGITAN1, "
+                                   "TOP_PANMAE_PAY FROM PANMAETOP WHERE (GOGAEKCOUNT = ?) AND "
+                                   "((PANMAEDATE > ?) AND (PANMAEDATE < ?)) "
+                                   "AND (JUNPU_GUBUN = 3) AND (SAEGUM_PRINT = '0')") +
+                        customerPlan() + QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"),
+                    {q.customerKey, q.from.addDays(-1), q.to.addDays(1)});
     for (const db::Row& row : rows.rows) {
         r.keys.push_back(row[0].toInt());
         r.totalSum += row[1].toDouble();
@@ -250,14 +252,6 @@ SelectText consolidationSelect(const ConsolidationRequest& q) {
 
 namespace {
 
-constexpr int kChunk = 50;
-
-QString placeholders(int n) {
-    QStringList marks;
-    for (int i = 0; i < n; ++i) marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
-
 // The slips by key with their marks and amounts; inside tr (locked) or not.
 QHash<int, std::pair<SummedSlip, bool>> readSlips(db::Connection& conn, db::Transaction* tr,
                                                   const std::vector<int>& keys, int ownInvoice) {
@@ -265,11 +259,11 @@ QHash<int, std::pair<SummedSlip, bool>> readSlips(db::Connection& conn, db::Tran
                             "SELECT PANMAE_TOP_COUNT, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
                             "IBGUM_PAY1, SAEGUM_PRINT, SAEGUM_PRINT_INT FROM PANMAETOP WHERE "
                             "PANMAE_TOP_COUNT IN (%1)%2")
-                            .arg(placeholders(kChunk), tr ? QStringLiteral(" WITH LOCK") : QString());
+                            .arg(keyMarks(), tr ? QStringLiteral(" WITH LOCK") : QString());
     QHash<int, std::pair<SummedSlip, bool>> out;  // key -> (amounts, still available)
-    for (size_t start = 0; start < keys.size(); start += kChunk) {
+    for (size_t start = 0; start < keys.size(); start += kKeyChunk) {
         db::Params p;
-        for (size_t i = start; i < start + kChunk; ++i)
+        for (size_t i = start; i < start + kKeyChunk; ++i)
             p << (i < keys.size() ? keys[i] : keys[start]);
         for (const db::Row& r : conn.select(sql, p, tr).rows) {
             const QString mark = r[5].isNull() ? QString() : r[5].toString().trimmed();
@@ -296,8 +290,7 @@ std::vector<SummedSlip> summedSlips(db::Connection& conn, const std::vector<int>
 
 std::optional<QString> consolidationChanged(db::Connection& conn, db::Transaction& tr,
                                             const std::vector<int>& covered,
-                                            const std::vector<SummedSlip>& summed,
-                                            int ownInvoice) {
+                                            const std::vector<SummedSlip>& summed, int ownInvoice) {
     if (summed.empty()) return std::nullopt;
     std::vector<int> coveredKeys = covered, summedKeys;
     for (const SummedSlip& s : summed) summedKeys.push_back(s.key);

@@ -16,15 +16,6 @@ namespace vimbo::taxinvoice {
 
 namespace {
 
-// Slips marked per statement.
-constexpr int kChunk = 50;
-
-QString placeholders(int n) {
-    QString marks;
-    for (int i = 0; i < n; ++i) marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    return marks;
-}
-
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 QDate dateOf(const QVariant& v) { return v.isNull() ? QDate() : v.toDateTime().date(); }
@@ -76,6 +67,12 @@ constexpr int kNamedInvoices = 10;
 
 }  // namespace
 
+QString keyMarks(int n) {
+    QString marks;
+    for (int i = 0; i < n; ++i) marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return marks;
+}
+
 QString coverConflictMessage(const CoverConflict& c) {
     const QString rule = QStringLiteral(
         "한 전표는 한 세금계산서에만 들어갈 수 있습니다. 자료를 다시 확인하시기 바랍니다.");
@@ -89,7 +86,9 @@ QString coverConflictMessage(const CoverConflict& c) {
     }
     QStringList lines;
     for (size_t n = 0; n < c.invoices.size() && n < size_t(kNamedInvoices); ++n)
-        lines << QStringLiteral("- %1: 전표 %2건").arg(describe(c.invoices[n])).arg(c.invoices[n].slips);
+        lines << QStringLiteral("- %1: 전표 %2건")
+                     .arg(describe(c.invoices[n]))
+                     .arg(c.invoices[n].slips);
     if (c.invoices.size() > size_t(kNamedInvoices))
         lines << QStringLiteral("- 그 밖의 세금계산서 %1장")
                      .arg(c.invoices.size() - size_t(kNamedInvoices));
@@ -110,10 +109,10 @@ CoverConflict describeCovering(db::Connection& conn, db::Transaction& tr,
         CoveringInvoice i;
         i.key = invoice;
         i.slips = slips;
-        const db::QueryResult r =
-            conn.select(QStringLiteral("SELECT PANMAEDATE, TOP_SG_SERIALNUM, JUNPU_GUBUN, "
-                                       "SAEGUM_CODE_GUBUN FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                        {invoice}, &tr);
+        const db::QueryResult r = conn.select(
+            QStringLiteral("SELECT PANMAEDATE, TOP_SG_SERIALNUM, JUNPU_GUBUN, "
+                           "SAEGUM_CODE_GUBUN FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+            {invoice}, &tr);
         if (!r.rows.empty()) {
             const db::Row& row = r.rows[0];
             i.date = dateOf(row[0]);
@@ -134,15 +133,16 @@ std::optional<CoverConflict> holdSlipsToCover(db::Connection& conn, db::Transact
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     if (keys.empty()) return std::nullopt;
-    const QString sql = QStringLiteral(
-                            "SELECT PANMAE_TOP_COUNT, SAEGUM_PRINT, SAEGUM_PRINT_INT FROM PANMAETOP "
-                            "WHERE PANMAE_TOP_COUNT IN (%1) WITH LOCK")
-                            .arg(placeholders(kChunk));
+    const QString sql =
+        QStringLiteral(
+            "SELECT PANMAE_TOP_COUNT, SAEGUM_PRINT, SAEGUM_PRINT_INT FROM PANMAETOP "
+            "WHERE PANMAE_TOP_COUNT IN (%1) WITH LOCK")
+            .arg(keyMarks());
     // slip -> the invoice that holds it (the slip's own key when it is one)
     std::vector<std::pair<int, int>> held;
-    for (size_t start = 0; start < keys.size(); start += kChunk) {
+    for (size_t start = 0; start < keys.size(); start += kKeyChunk) {
         db::Params p;
-        for (size_t i = start; i < start + kChunk; ++i)
+        for (size_t i = start; i < start + kKeyChunk; ++i)
             p << (i < keys.size() ? keys[i] : keys[start]);
         for (const db::Row& r : conn.select(sql, p, &tr).rows) {
             const int key = r[0].toInt();
@@ -167,16 +167,16 @@ int markCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKey,
     const QString dates = QStringLiteral(
                               "SELECT PANMAE_TOP_COUNT, PANMAEDATE FROM PANMAETOP "
                               "WHERE PANMAE_TOP_COUNT IN (%1) AND %2 WITH LOCK")
-                              .arg(placeholders(kChunk), available);
+                              .arg(keyMarks(), available);
     const QString update = QStringLiteral(
                                "UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = ? "
                                "WHERE PANMAE_TOP_COUNT IN (%1) AND %2")
-                               .arg(placeholders(kChunk), available);
+                               .arg(keyMarks(), available);
     // The read locks what it finds available, so the update marks exactly those.
     QHash<int, QVariant> found;
-    for (size_t start = 0; start < slipKeys.size(); start += kChunk) {
+    for (size_t start = 0; start < slipKeys.size(); start += kKeyChunk) {
         db::Params keys;
-        for (size_t i = start; i < start + kChunk; ++i)
+        for (size_t i = start; i < start + kKeyChunk; ++i)
             keys << (i < slipKeys.size() ? slipKeys[i] : slipKeys[start]);
         const db::QueryResult r = conn.select(dates, keys, &tr);
         for (const db::Row& row : r.rows) found.insert(row[0].toInt(), row[1]);

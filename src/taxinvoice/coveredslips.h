@@ -25,8 +25,8 @@ struct CoveringInvoice {
     int key = 0;
     QDate date;
     QString serial;  // the electronic invoice's serial; empty for any other
-    QString kind;    // how a refusal names it: "종이 세금계산서", "카드 수금 전표", ...
-    int slips = 0;   // how many of the slips asked for it holds
+    QString kind;   // how a refusal names it: "종이 세금계산서", "카드 수금 전표", ...
+    int slips = 0;  // how many of the slips asked for it holds
 };
 // Slips an invoice would cover that other invoices hold already.
 struct CoverConflict {
@@ -47,6 +47,11 @@ std::optional<CoverConflict> holdSlipsToCover(db::Connection& conn, db::Transact
 // a slip's own key when it is marked as an invoice itself), read inside tr.
 CoverConflict describeCovering(db::Connection& conn, db::Transaction& tr,
                                const std::vector<std::pair<int, int>>& heldBy);
+
+// Slips are read and written by key in chunks of this many, one statement
+// text for every chunk ("?, ?, …"; a short chunk repeats its first key).
+inline constexpr int kKeyChunk = 50;
+QString keyMarks(int n = kKeyChunk);
 
 // Inside the caller's transaction (no commit, no retry). Per key, in order: a
 // slip found available (marked neither NULL, covered, nor "1", an invoice of

@@ -10,8 +10,8 @@
 #include "core/db/txrunner.h"
 #include "core/dm1.h"
 #include "core/editrights.h"
-#include "core/money/rounding.h"
 #include "core/money/balance.h"
+#include "core/money/rounding.h"
 #include "core/printtables.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
@@ -280,8 +280,9 @@ QString takeBackQuestion(db::Connection& conn, int key) {
         r.rows.empty() || r.rows[0][1].isNull() ? QString() : r.rows[0][1].toString().trimmed();
     if (!r.rows.empty() && r.rows[0][0].toInt() == 18 && !serial.isEmpty() &&
         serial != kManualSerial)
-        note += QStringLiteral("\r여기서는 관리 목록에서만 빠지며, 다시 발행하면 새 계산서가 "
-                               "하나 더 발행됩니다.");
+        note += QStringLiteral(
+            "\r여기서는 관리 목록에서만 빠지며, 다시 발행하면 새 계산서가 "
+            "하나 더 발행됩니다.");
     return note.isEmpty() ? kTakeBackQuestion : kTakeBackQuestion + QStringLiteral("\r\r") + note;
 }
 

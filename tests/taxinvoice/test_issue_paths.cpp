@@ -170,9 +170,10 @@ TEST_F(IssuePaths, AConsolidationRefusesSlipsThatChangedSinceItSummedThem) {
          }},
         {"a slip taken out by the sales editor's cancel",
          [](db::Connection& c, int s, ConsolidationResult&) {
-             c.execute(QStringLiteral(
-                           "UPDATE PANMAETOP SET SAEGUM_PRINT = 'False' WHERE PANMAE_TOP_COUNT = ?"),
-                       {s + 1});
+             c.execute(
+                 QStringLiteral(
+                     "UPDATE PANMAETOP SET SAEGUM_PRINT = 'False' WHERE PANMAE_TOP_COUNT = ?"),
+                 {s + 1});
          }},
         {"a slip handed over that was not summed",
          [](db::Connection&, int s, ConsolidationResult& r) { r.keys.push_back(s + 2); }},
@@ -189,11 +190,13 @@ TEST_F(IssuePaths, AConsolidationRefusesSlipsThatChangedSinceItSummedThem) {
         const int before = rows(c()), sent = sends(standIn);
 
         ElectronicInvoice e = electronicFrom(r, customer);
-        const IssueResult issued = issueElectronicInvoice(c(), shopAccount(), e, platform::quietWait);
+        const IssueResult issued =
+            issueElectronicInvoice(c(), shopAccount(), e, platform::quietWait);
         EXPECT_EQ(issued.status, IssueResult::Status::Refused);
         EXPECT_EQ(issued.message, kConsolidationChanged);
         EXPECT_EQ(issued.caption, kConsolidationChangedCaption);
-        const Recorded manual = saveElectronicManually(c(), shopAccount(), electronicFrom(r, customer));
+        const Recorded manual =
+            saveElectronicManually(c(), shopAccount(), electronicFrom(r, customer));
         EXPECT_FALSE(manual.recorded);
         EXPECT_EQ(manual.refusal, kConsolidationChanged);
         const SavedInvoice paper = savePaperSalesInvoice(c(), paperFrom(r, customer));
@@ -231,7 +234,8 @@ TEST_F(IssuePaths, ATakeBackFreesTheSlipsItTookAndTheirNextIssueAsksFirst) {
         const int first = 10 * customer + 1;
         addGroup(c(), customer, first);
         ElectronicInvoice in = electronicFrom(consolidated(c(), customer, true), customer);
-        const IssueResult issued = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        const IssueResult issued =
+            issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
         ASSERT_EQ(issued.status, IssueResult::Status::Accepted) << issued.message.toStdString();
 
         // The confirmation says what happens.
@@ -281,7 +285,8 @@ TEST_F(IssuePaths, ATakeBackFreesTheSlipsItTookAndTheirNextIssueAsksFirst) {
     // A consolidated paper invoice deleted from the customer window frees its
     // slips too; issuing them electronically then asks nothing.
     addGroup(c(), 3, 31);
-    const SavedInvoice paper = savePaperSalesInvoice(c(), paperFrom(consolidated(c(), 3, false), 3));
+    const SavedInvoice paper =
+        savePaperSalesInvoice(c(), paperFrom(consolidated(c(), 3, false), 3));
     ASSERT_EQ(paper.status, SavedInvoice::Status::Saved) << paper.message.toStdString();
     EXPECT_TRUE(slips::invoiceRemovalNote(c(), paper.key).contains(QStringLiteral("전표 2건")));
     EXPECT_EQ(slips::deleteSlip(c(), paper.key).invoiceSlips, 2);
@@ -324,10 +329,10 @@ TEST_F(IssuePaths, TheElectronicBatchAsksBeforeIssuingSlipsWhoseInvoiceWasTakenB
     // A group never issued goes without a question.
     const std::optional<BatchRow> fresh = batchRowOf(c(), true, 2);
     ASSERT_TRUE(fresh);
-    EXPECT_EQ(sendBatchRow(c(), shopAccount(), batchRequest(true), *fresh, false,
-                           platform::quietWait)
-                  .status,
-              BatchSend::Status::Accepted);
+    EXPECT_EQ(
+        sendBatchRow(c(), shopAccount(), batchRequest(true), *fresh, false, platform::quietWait)
+            .status,
+        BatchSend::Status::Accepted);
 }
 
 // Two slips each within the range may sum beyond it: both batches refuse
@@ -402,8 +407,8 @@ TEST_F(IssuePaths, ARefusalNamesEachInvoiceThatHoldsTheSlipsByItsKind) {
     all.item = QStringLiteral("전부");
     all.coveredSlips = {51, 52, 53};
     const QString several = savePaperSalesInvoice(c(), all).message;
-    EXPECT_TRUE(several.startsWith(
-        QStringLiteral("[ 중복발행 불가 ] 전표 3건이 이미 다른 세금계산서 3장에 포함되어 있습니다.")))
+    EXPECT_TRUE(several.startsWith(QStringLiteral(
+        "[ 중복발행 불가 ] 전표 3건이 이미 다른 세금계산서 3장에 포함되어 있습니다.")))
         << several.toStdString();
     for (const QString& line :
          {QStringLiteral("- 작성일자 2024-05-30, 종이 세금계산서: 전표 1건"),

@@ -94,7 +94,8 @@ class PathsWindows : public ::testing::Test {
         for (int n = 0; n < 2; ++n)
             c().execute(
                 QStringLiteral(
-                    "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+                    "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                    "TOP_GG_SG_M_GOGAEKCOUNT, "
                     "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
                     "PANMAEPAY, TOPGITAS3, SAEGUM_PRINT, NCACHE, PANMAENAME, LOGIN_NAME) VALUES "
                     "(?, ?, ?, 5, '판 매', ?, ?, ?, ?, ?, '세별도', '0', 0, '사과', '관리자')"),
@@ -141,11 +142,19 @@ const QString kCovering = QStringLiteral("V_D240531101010_1");
 // The forms the sales editor opens on its slip, with the preset it hands over.
 TEST_F(PathsWindows, ASlipsInvoiceFormSaysWhereItsInvoiceStands) {
     addGroup(1, 11);
-    row(500, {{"GOGAEKCOUNT", 1}, {"JUNPU_GUBUN", 18}, {"JUNPU_GUBUN_S", "매출전자"},
-              {"PANMAEDATE", QDate(2024, 5, 31)}, {"TOP_SG_SERIALNUM", kCovering},
-              {"SAEGUM_PRINT", "1"}, {"TOP_SG_SEND_STATE", SendState::Accepted}});
-    row(600, {{"GOGAEKCOUNT", 1}, {"JUNPU_GUBUN", 16}, {"JUNPU_GUBUN_S", "매출세금"},
-              {"PANMAEDATE", QDate(2024, 5, 30)}, {"SAEGUM_PRINT", "1"}, {"SAEGUM_PRINT_INT", 600}});
+    row(500, {{"GOGAEKCOUNT", 1},
+              {"JUNPU_GUBUN", 18},
+              {"JUNPU_GUBUN_S", "매출전자"},
+              {"PANMAEDATE", QDate(2024, 5, 31)},
+              {"TOP_SG_SERIALNUM", kCovering},
+              {"SAEGUM_PRINT", "1"},
+              {"TOP_SG_SEND_STATE", SendState::Accepted}});
+    row(600, {{"GOGAEKCOUNT", 1},
+              {"JUNPU_GUBUN", 16},
+              {"JUNPU_GUBUN_S", "매출세금"},
+              {"PANMAEDATE", QDate(2024, 5, 30)},
+              {"SAEGUM_PRINT", "1"},
+              {"SAEGUM_PRINT_INT", 600}});
     c().execute(QStringLiteral(
         "UPDATE PANMAETOP SET SAEGUM_PRINT = '1', SAEGUM_CODE_GUBUN = 18, TOP_SG_SERIALNUM = "
         "'V240520_11', TOP_SG_SEND_STATE = 'CHECK' WHERE PANMAE_TOP_COUNT = 11"));
@@ -153,10 +162,12 @@ TEST_F(PathsWindows, ASlipsInvoiceFormSaysWhereItsInvoiceStands) {
         "UPDATE PANMAETOP SET SAEGUM_PRINT = '1', SAEGUM_CODE_GUBUN = 18, TOP_SG_SERIALNUM = "
         "'V240520_12', TOP_SG_SEND_STATE = 'ACCEPTED' WHERE PANMAE_TOP_COUNT = 12"));
     addGroup(2, 21);
-    c().execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = 500 "
-                               "WHERE PANMAE_TOP_COUNT = 21"));
-    c().execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = 600 "
-                               "WHERE PANMAE_TOP_COUNT = 22"));
+    c().execute(
+        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = 500 "
+                       "WHERE PANMAE_TOP_COUNT = 21"));
+    c().execute(
+        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = 600 "
+                       "WHERE PANMAE_TOP_COUNT = 22"));
     const struct {
         const char* what;
         int slip;
@@ -201,9 +212,9 @@ TEST_F(PathsWindows, ASlipsInvoiceFormSaysWhereItsInvoiceStands) {
     settings::setSysUser(QStringLiteral("JJ_YESNO"), QStringLiteral("0"));
     for (const auto& [slip, consolidated] : {std::pair{22, true}, std::pair{12, false}}) {
         SCOPED_TRACE(slip);
-        std::unique_ptr<QWidget> w(
-            openWindow(newslip::kPaperSlipInvoice, nullptr, {{newslip::kArgSlipKey, slip}},
-                       *sales::invoicePreset(c(), slip, consolidated)));
+        std::unique_ptr<QWidget> w(openWindow(newslip::kPaperSlipInvoice, nullptr,
+                                              {{newslip::kArgSlipKey, slip}},
+                                              *sales::invoicePreset(c(), slip, consolidated)));
         ASSERT_TRUE(w);
         w->resize(1024, 768);
         w->show();
@@ -211,7 +222,8 @@ TEST_F(PathsWindows, ASlipsInvoiceFormSaysWhereItsInvoiceStands) {
         ASSERT_TRUE(named);
         EXPECT_EQ(named->isVisible(), consolidated);
         if (consolidated) {
-            EXPECT_TRUE(named->text().contains(QStringLiteral("작성일자 2024-05-30, 종이 세금계산서")));
+            EXPECT_TRUE(
+                named->text().contains(QStringLiteral("작성일자 2024-05-30, 종이 세금계산서")));
         }
         EXPECT_LE(w->minimumSizeHint().width(), 1024);
         test::key(w.get(), Qt::Key_Escape);
@@ -225,17 +237,33 @@ TEST_F(PathsWindows, TheCustomerWindowOpensAnInvoiceRowWithItsSerialAndState) {
     customers::registerHubWindows();
     registerTaxInvoiceWindows();
     addGroup(1, 11);
-    row(500, {{"GOGAEKCOUNT", 1}, {"JUNPU_GUBUN", 18}, {"JUNPU_GUBUN_S", "매출전자"},
-              {"SAEGUM_CODE_GUBUN", 18}, {"PANMAEDATE", QDate(2024, 5, 31)},
-              {"PANMAENAME", "사과 외 1건"}, {"TOPGITAN2", 20000}, {"TOPGITAN1", 2000},
-              {"PANMAEPAY", 22000}, {"TOP_SG_SERIALNUM", kCovering}, {"SAEGUM_PRINT", "1"},
+    row(500, {{"GOGAEKCOUNT", 1},
+              {"JUNPU_GUBUN", 18},
+              {"JUNPU_GUBUN_S", "매출전자"},
+              {"SAEGUM_CODE_GUBUN", 18},
+              {"PANMAEDATE", QDate(2024, 5, 31)},
+              {"PANMAENAME", "사과 외 1건"},
+              {"TOPGITAN2", 20000},
+              {"TOPGITAN1", 2000},
+              {"PANMAEPAY", 22000},
+              {"TOP_SG_SERIALNUM", kCovering},
+              {"SAEGUM_PRINT", "1"},
               {"TOP_SG_HISTORY_S", "일괄처리 2024-05-01~2024-05-31"},
-              {"TOP_SG_SEND_STATE", SendState::Accepted}, {"LOGIN_NAME", "관리자"}});
-    row(501, {{"GOGAEKCOUNT", 1}, {"JUNPU_GUBUN", 18}, {"JUNPU_GUBUN_S", "매출전자"},
-              {"SAEGUM_CODE_GUBUN", 18}, {"PANMAEDATE", QDate(2024, 5, 31)},
-              {"PANMAENAME", "배"}, {"TOPGITAN2", 5000}, {"TOPGITAN1", 500}, {"PANMAEPAY", 5500},
-              {"TOP_SG_SERIALNUM", "V240531_501"}, {"SAEGUM_PRINT", "1"},
-              {"TOP_SG_SEND_STATE", SendState::Unsettled}, {"LOGIN_NAME", "관리자"}});
+              {"TOP_SG_SEND_STATE", SendState::Accepted},
+              {"LOGIN_NAME", "관리자"}});
+    row(501, {{"GOGAEKCOUNT", 1},
+              {"JUNPU_GUBUN", 18},
+              {"JUNPU_GUBUN_S", "매출전자"},
+              {"SAEGUM_CODE_GUBUN", 18},
+              {"PANMAEDATE", QDate(2024, 5, 31)},
+              {"PANMAENAME", "배"},
+              {"TOPGITAN2", 5000},
+              {"TOPGITAN1", 500},
+              {"PANMAEPAY", 5500},
+              {"TOP_SG_SERIALNUM", "V240531_501"},
+              {"SAEGUM_PRINT", "1"},
+              {"TOP_SG_SEND_STATE", SendState::Unsettled},
+              {"LOGIN_NAME", "관리자"}});
     auto* hub = qobject_cast<customers::TMain_GoGaek_Form*>(
         openWindow(QStringLiteral("Main_GoGaek_Form"), nullptr,
                    {{QStringLiteral("mode"), QStringLiteral("Main_JunPu_Form")}}));
@@ -274,13 +302,25 @@ TEST_F(PathsWindows, TheCustomerWindowOpensAnInvoiceRowWithItsSerialAndState) {
 // "전송상태" stands among the first columns, in sight on a 1024-pixel screen.
 TEST_F(PathsWindows, TheManagementListsShowTheSendStateInSight) {
     addGroup(1, 11);
-    row(21, {{"GOGAEKCOUNT", 1}, {"JUNPU_GUBUN", 18}, {"JUNPU_GUBUN_S", "매출전자"},
-             {"SAEGUM_CODE_GUBUN", 18}, {"SAEGUM_PRINT", "1"}, {"PANMAEDATE", QDate(2024, 5, 5)},
-             {"PANMAENAME", "품목"}, {"NCACHE", 0}, {"TOP_SG_SERIALNUM", "V240505_21"},
+    row(21, {{"GOGAEKCOUNT", 1},
+             {"JUNPU_GUBUN", 18},
+             {"JUNPU_GUBUN_S", "매출전자"},
+             {"SAEGUM_CODE_GUBUN", 18},
+             {"SAEGUM_PRINT", "1"},
+             {"PANMAEDATE", QDate(2024, 5, 5)},
+             {"PANMAENAME", "품목"},
+             {"NCACHE", 0},
+             {"TOP_SG_SERIALNUM", "V240505_21"},
              {"TOP_SG_SEND_STATE", SendState::Unsettled}});
-    row(22, {{"GOGAEKCOUNT", 1}, {"JUNPU_GUBUN", 18}, {"JUNPU_GUBUN_S", "매출전자"},
-             {"SAEGUM_CODE_GUBUN", 18}, {"SAEGUM_PRINT", "1"}, {"PANMAEDATE", QDate(2024, 5, 6)},
-             {"PANMAENAME", "품목"}, {"NCACHE", 5500}, {"TOP_SG_SERIALNUM", "V240506_22"},
+    row(22, {{"GOGAEKCOUNT", 1},
+             {"JUNPU_GUBUN", 18},
+             {"JUNPU_GUBUN_S", "매출전자"},
+             {"SAEGUM_CODE_GUBUN", 18},
+             {"SAEGUM_PRINT", "1"},
+             {"PANMAEDATE", QDate(2024, 5, 6)},
+             {"PANMAENAME", "품목"},
+             {"NCACHE", 5500},
+             {"TOP_SG_SERIALNUM", "V240506_22"},
              {"TOP_SG_SEND_STATE", SendState::Accepted}});
     platform::setTaxInvoiceAgent(nullptr);
     auto mf = mainWindow();
@@ -340,15 +380,16 @@ TEST_F(PathsWindows, PrintOnlySavesOnlyWhatWentToThePrinter) {
         h.chooseCustomer(1);
         printerWorks = k.printer;
         rec.messages.clear();
-        const int before = count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
-                                                "JUNPU_GUBUN = 18"));
+        const int before =
+            count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                 "JUNPU_GUBUN = 18"));
         const QString item = QStringLiteral("품목%1").arg(++n);
-        TPanMae_Out_SaeGum_JJ_Form f(
-            nullptr, {{QStringLiteral("DateEdit1"), QStringLiteral("2024-05-20")},
-                      {QStringLiteral("Edit1"), item},
-                      {QStringLiteral("CurrencyEdit1"), QStringLiteral("10000")},
-                      {QStringLiteral("CurrencyEdit2"), QStringLiteral("1000")},
-                      {QStringLiteral("RxCalcEdit1"), QStringLiteral("11000")}});
+        TPanMae_Out_SaeGum_JJ_Form f(nullptr,
+                                     {{QStringLiteral("DateEdit1"), QStringLiteral("2024-05-20")},
+                                      {QStringLiteral("Edit1"), item},
+                                      {QStringLiteral("CurrencyEdit1"), QStringLiteral("10000")},
+                                      {QStringLiteral("CurrencyEdit2"), QStringLiteral("1000")},
+                                      {QStringLiteral("RxCalcEdit1"), QStringLiteral("11000")}});
         f.setWindowTitle(TPanMae_Out_SaeGum_JJ_Form::kStandaloneCaption);
         f.ui->RadioGroup1_7->setItemIndex(k.formPaper ? 0 : 1);
         f.show();
@@ -362,7 +403,8 @@ TEST_F(PathsWindows, PrintOnlySavesOnlyWhatWentToThePrinter) {
             count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 18"));
         if (k.saved) {
             EXPECT_EQ(after, before + 1);
-            EXPECT_EQ(rec.messages.last(), QStringLiteral("본 세금계산서 내용을 수동저장 했습니다.."));
+            EXPECT_EQ(rec.messages.last(),
+                      QStringLiteral("본 세금계산서 내용을 수동저장 했습니다.."));
             EXPECT_FALSE(f.isVisible());
             EXPECT_EQ(c().scalar(QStringLiteral("SELECT TOP_SG_SERIALNUM FROM PANMAETOP WHERE "
                                                 "PANMAENAME = ?"),
@@ -441,7 +483,8 @@ TEST_F(PathsWindows, TheBatchSendSaysWhatToDoAndItsFooterFollowsTheList) {
     earlier.batch = true;
     earlier.coveredSlips = r.keys;
     earlier.summed = r.summed;
-    const IssueResult issued = issueElectronicInvoice(c(), readAccount(), earlier, platform::quietWait);
+    const IssueResult issued =
+        issueElectronicInvoice(c(), readAccount(), earlier, platform::quietWait);
     ASSERT_EQ(issued.status, IssueResult::Status::Accepted) << issued.message.toStdString();
     ASSERT_TRUE(takeBackInvoice(c(), issued.key, TakeBackButton::ElectronicPage).done);
 
@@ -469,7 +512,8 @@ TEST_F(PathsWindows, TheBatchSendSaysWhatToDoAndItsFooterFollowsTheList) {
     w->ui->RzBitBtn2->click();  // 모두선택
     w->ui->RzBitBtn10->click();
     ASSERT_EQ(rec.messages.size(), 2) << rec.messages.join('\n').toStdString();
-    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[ 거래처 ] 거래처3\r\r[ 금액 범위 초과 ]")))
+    EXPECT_TRUE(
+        rec.messages[0].startsWith(QStringLiteral("[ 거래처 ] 거래처3\r\r[ 금액 범위 초과 ]")))
         << rec.messages[0].toStdString();
     EXPECT_TRUE(rec.messages[1].startsWith(QStringLiteral("[ 거래처 ] 거래처4\r\r[재발행 확인]")));
     EXPECT_TRUE(rec.messages[1].contains(issued.serial));

@@ -1,5 +1,8 @@
 #include "core/slips/slipdelete.h"
 
+#include <QStringList>
+#include <algorithm>
+
 #include "core/db/dberror.h"
 #include "core/editrights.h"
 #include "core/slips/invoicemarks.h"
@@ -12,9 +15,6 @@
 #include "core/stock/fifocost.h"
 #include "core/stock/stockposting.h"
 #include "core/db/txrunner.h"
-
-#include <QStringList>
-#include <algorithm>
 
 namespace vimbo::slips {
 
@@ -141,8 +141,9 @@ std::vector<int> releasable(db::Connection& conn, db::Transaction* tr, int invoi
                      {invoiceKey}, tr)
              .rows)
         if (r[0].toInt() != invoiceKey) candidates.push_back(r[0].toInt());
-    const QString sql = QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
-                                       "PANMAE_TOP_COUNT IN (%1) AND %2")
+    const QString sql = QStringLiteral(
+                            "SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
+                            "PANMAE_TOP_COUNT IN (%1) AND %2")
                             .arg(placeholders(), condition);
     for (size_t start = 0; start < candidates.size(); start += kChunk) {
         db::Params p;
@@ -163,12 +164,13 @@ int releaseCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKe
     const std::vector<int> keys = releasable(conn, &tr, invoiceKey, kind, invoiceIssued);
     if (keys.empty()) return 0;
     const AuditStamp stamp = makeAuditStamp(conn, false);
-    const QString sql = QStringLiteral(
-                            "UPDATE PANMAETOP SET SAEGUM_PRINT = '0', SAEGUM_PRINT_INT = 0, "
-                            "TOP_SG_SERIALNUM = '', SG_P_EDI_1 = 0, SG_P_PRT_2 = 0, LOGIN_NAME = ?, "
-                            "DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE "
-                            "PANMAE_TOP_COUNT IN (%1)")
-                            .arg(placeholders());
+    const QString sql =
+        QStringLiteral(
+            "UPDATE PANMAETOP SET SAEGUM_PRINT = '0', SAEGUM_PRINT_INT = 0, "
+            "TOP_SG_SERIALNUM = '', SG_P_EDI_1 = 0, SG_P_PRT_2 = 0, LOGIN_NAME = ?, "
+            "DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE "
+            "PANMAE_TOP_COUNT IN (%1)")
+            .arg(placeholders());
     int released = 0;
     for (size_t start = 0; start < keys.size(); start += kChunk) {
         db::Params p{stamp.loginName, stamp.gubun, stamp.date, stamp.time};
@@ -196,17 +198,20 @@ QString invoiceRemovalNote(db::Connection& conn, int key) {
     const bool electronic = kind == JunPu_GuBun_Code::SalesElectronicInvoice ||
                             r.rows[0][1].toInt() == JunPu_GuBun_Code::SalesElectronicInvoice;
     if (electronic && !serial.isEmpty() && serial != QStringLiteral("수동저장"))
-        notes << QStringLiteral("이 전자세금계산서(일련번호 %1)는 국세청(전자세금계산서 "
-                                "서비스)에 그대로 남습니다.")
+        notes << QStringLiteral(
+                     "이 전자세금계산서(일련번호 %1)는 국세청(전자세금계산서 "
+                     "서비스)에 그대로 남습니다.")
                      .arg(serial);
     const int freed = releasableSlipCount(conn, key, kind, issued);
     if (freed > 0) {
-        QString n = QStringLiteral("이 세금계산서에 포함된 전표 %1건은 다시 발행할 수 있는 "
-                                   "상태로 돌아갑니다(발행 이력은 남습니다).")
+        QString n = QStringLiteral(
+                        "이 세금계산서에 포함된 전표 %1건은 다시 발행할 수 있는 "
+                        "상태로 돌아갑니다(발행 이력은 남습니다).")
                         .arg(freed);
         if (electronic)
-            n += QStringLiteral("\r그 전표를 다시 전자세금계산서로 발행할 때는 먼저 "
-                                "재발행 여부를 묻습니다.");
+            n += QStringLiteral(
+                "\r그 전표를 다시 전자세금계산서로 발행할 때는 먼저 "
+                "재발행 여부를 묻습니다.");
         notes << n;
     }
     return notes.join(QStringLiteral("\r"));
@@ -258,8 +263,8 @@ DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey,
          !h->historyMark.trimmed().isEmpty()) ||
         h->kind == JunPu_GuBun_Code::SalesTaxInvoice;
     if (ownInvoice)
-        out.invoiceSlips = releaseCoveredSlips(conn, tr, slipKey, h->kind,
-                                               text(h->invoiceMark).trimmed() == QLatin1String("1"));
+        out.invoiceSlips = releaseCoveredSlips(
+            conn, tr, slipKey, h->kind, text(h->invoiceMark).trimmed() == QLatin1String("1"));
     conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slipKey},
                  &tr);
     if (walkBalance && h->customerKey >= 0)

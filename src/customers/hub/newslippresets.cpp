@@ -243,9 +243,10 @@ void showInvoiceWindowPreset(QWidget* w, const QString& form, const InvoiceWindo
 }
 
 QString unsettledInvoiceNotice(const QString& serial) {
-    return QStringLiteral("[ 전송확인 필요 ] 이 전자세금계산서(일련번호 %1)는 전송 결과를 아직 "
-                          "확인하지 못했습니다. 전자세금계산관리에서 [전송확인]을 하시기 "
-                          "바랍니다.")
+    return QStringLiteral(
+               "[ 전송확인 필요 ] 이 전자세금계산서(일련번호 %1)는 전송 결과를 아직 "
+               "확인하지 못했습니다. 전자세금계산관리에서 [전송확인]을 하시기 "
+               "바랍니다.")
         .arg(serial);
 }
 
@@ -257,8 +258,9 @@ QString coveredSlipNotice(const QDate& date, const QString& serial, int kind) {
                           : kind == 16 ? QStringLiteral("종이 세금계산서")
                           : kind == 18 ? QStringLiteral("전자세금계산서")
                                        : QStringLiteral("세금계산서");
-    return QStringLiteral("[ 일괄 세금계산서 ] 이 전표는 일괄 세금계산서(작성일자 %1, %2)에 "
-                          "포함되어 있어 수정하거나 따로 발행할 수 없습니다.")
+    return QStringLiteral(
+               "[ 일괄 세금계산서 ] 이 전표는 일괄 세금계산서(작성일자 %1, %2)에 "
+               "포함되어 있어 수정하거나 따로 발행할 수 없습니다.")
         .arg(day, which);
 }
 

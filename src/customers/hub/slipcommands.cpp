@@ -487,8 +487,8 @@ void TMain_GoGaek_Form::RzBitBtn35Click() {
                        slips::deleteRefusal(conn, nullptr, *cached, firstAdministrator);
                    r.refused()) {
             refuse(r);
-        } else if (asked = true; ui::askYesNo(deleteQuestion(conn, key),
-                                              QStringLiteral("삭제확인"), ui::Icon::Warning)) {
+        } else if (asked = true; ui::askYesNo(deleteQuestion(conn, key), QStringLiteral("삭제확인"),
+                                              ui::Icon::Warning)) {
             // The refusals again on the locked row: another PC may have
             // changed it while the question was open.
             enum class Outcome { Deleted, Gone, Refused };

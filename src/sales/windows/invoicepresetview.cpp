@@ -34,10 +34,9 @@ void chooseItem(QWidget* w, const QString& name, int item) {
 void showInvoicePreset(QWidget* invoice, const InvoicePreset& p,
                        const std::function<void()>& drawCells) {
     // A covered slip's form names the invoice that covers it.
-    const QString covered =
-        p.consolidated
-            ? newslip::coveredSlipNotice(p.coveringDate, p.coveringSerial, p.coveringKind)
-            : QString();
+    const QString covered = p.consolidated ? newslip::coveredSlipNotice(
+                                                 p.coveringDate, p.coveringSerial, p.coveringKind)
+                                           : QString();
     if (!p.electronic) {
         invoice->setWindowTitle(newslip::kPaperSlipInvoiceTitle);
         chooseItem(invoice, newslip::kPaperSlipInvoiceKind, p.receiptItem);

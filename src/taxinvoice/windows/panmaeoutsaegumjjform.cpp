@@ -48,8 +48,8 @@ namespace {
 
 const QDate kNoDate(1900, 1, 1);
 const QString kSaved = QStringLiteral("저장완료");
-const QString kNotPrintedMessage = QStringLiteral(
-    "[ 인쇄 안 됨 ] 세금계산서가 인쇄되지 않아 수동저장 하지 않았습니다.");
+const QString kNotPrintedMessage =
+    QStringLiteral("[ 인쇄 안 됨 ] 세금계산서가 인쇄되지 않아 수동저장 하지 않았습니다.");
 
 db::Dataset* dataset(const char* name) {
     return DM1 ? DM1->dataset(QString::fromLatin1(name)) : nullptr;
