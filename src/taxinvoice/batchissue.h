@@ -6,8 +6,8 @@
 //   TMain_SaeGum_Print_JJ_Form::RzBitBtn64Click           -> buildBatchList
 //   TMain_SaeGum_Print_Form::RzBitBtn1Click ("인쇄 저장")  -> checkBatchPrint,
 //       savePaperBatchRow (RzBitBtn5Click, RzBitBtn4_4Click), paperBatchPrintRow
-//   TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click ("전자계산발행") -> checkBatchSend,
-//       checkOwnAccount,
+//   TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click ("전자계산발행") -> checkOwnAccount,
+//       checkBatchSend,
 //       agentSelfUpdate, sendBatchRow (RzBitBtn4_4Click inside its recording)
 #include <QDate>
 #include <QString>
@@ -71,8 +71,8 @@ struct BatchRefusal {
 std::optional<BatchRefusal> checkBatchPrint(bool listHasGroups, const QString& issueDateText,
                                             const std::vector<BatchRow>& rows);
 
-// The refusals of "전자계산발행" before any other check, in order: an empty
-// list, no issue date, no row ticked.
+// The refusals of "전자계산발행" after the account checks, before the agent
+// is asked anything, in order: an empty list, no issue date, no row ticked.
 std::optional<BatchRefusal> checkBatchSend(const QString& issueDateText,
                                            const std::vector<BatchRow>& rows);
 

@@ -52,7 +52,7 @@ struct DeletedSlip {
     int customerKey = -1;
     int lines = 0;         // lines deleted
     int reversed = 0;      // lines whose stock was given back
-    int invoiceSlips = 0;  // slips an electronic invoice covered, released
+    int invoiceSlips = 0;  // slips a consolidated invoice covered, released
 };
 
 // Inside the caller's transaction (no commit, no retry): locks the header,

@@ -480,15 +480,6 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn15Click() {
 
 void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
     guard([&] {
-        if (auto r = checkBatchSend(issueDate->text(), rows())) {
-            ui::showMessage(r->message, r->caption, ui::Icon::Information);
-            return;
-        }
-        // However the send ends, the footer follows the list.
-        struct FollowList {
-            TMain_SaeGum_Print_JJ_Form* form;
-            ~FollowList() { form->showSums(); }
-        } follow{this};
         if (!agentInstalled()) return;
         const Account account = readAccount();
         if (auto r = checkOwnAccount(account)) {
@@ -500,6 +491,16 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
             });
             return;
         }
+        // Nothing to send: say how to choose, before the agent is asked anything.
+        if (auto r = checkBatchSend(issueDate->text(), rows())) {
+            ui::showMessage(r->message, r->caption, ui::Icon::Information);
+            return;
+        }
+        // However the send ends, the footer follows the list.
+        struct FollowList {
+            TMain_SaeGum_Print_JJ_Form* form;
+            ~FollowList() { form->showSums(); }
+        } follow{this};
         RzBitBtn15Click();
         TSaeGumMi_Error report(this);
         // Each ticked row has its own ceiling.
