@@ -18,6 +18,7 @@
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
 #include "core/newrowdefaults.h"
+#include "core/numbers.h"
 #include "core/session.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
@@ -380,6 +381,38 @@ std::optional<BatchRefusal> checkBatchPrint(bool listHasGroups, const QString& i
         QStringLiteral("자료선택요망")};
 }
 
+std::optional<BatchRefusal> checkBatchSend(const QString& issueDateText,
+                                           const std::vector<BatchRow>& rows) {
+    if (rows.empty())
+        return BatchRefusal{QStringLiteral("[ 자료없음 ] 발행할 자료가 없습니다.\r기간과 "
+                                           "집계설정을 확인하고 '확인'을 눌러 다시 집계하시기 "
+                                           "바랍니다."),
+                            QStringLiteral("자료집계요망")};
+    if (issueDateText.trimmed().isEmpty())
+        return BatchRefusal{QStringLiteral("작성일자를 입력하세요.."), kInputTitle};
+    for (const BatchRow& r : rows)
+        if (r.ticked) return std::nullopt;
+    return BatchRefusal{QStringLiteral("[ 자료선택 ] 발행할 거래처가 선택되지 않았습니다.\r"
+                                       "'모두선택'을 누르거나, 발행할 거래처를 더블클릭하여 "
+                                       "선택하시기 바랍니다."),
+                        QStringLiteral("자료선택요망")};
+}
+
+std::optional<QString> batchRowOutOfRange(const BatchRow& row, bool electronic) {
+    // What each save writes: the paper invoice its whole numbers, the
+    // electronic one the sums as they are, its total being their sum.
+    const Amounts a =
+        electronic ? Amounts{row.supply + row.vat, row.vat, row.supply} : invoiceAmounts(row);
+    const std::pair<const char*, double> figures[] = {
+        {"공급가액", a.supply}, {"세액", a.vat}, {"합계금액", a.total}};
+    for (const auto& [field, value] : figures)
+        if (!inRange(value, Measure::Amount))
+            return QStringLiteral("[ 금액 범위 초과 ] 세금계산서의 ") +
+                   rangeMessage(QString::fromUtf8(field), Measure::Amount) +
+                   QStringLiteral("\r이 거래처의 세금계산서는 저장하거나 발행하지 않았습니다.");
+    return std::nullopt;
+}
+
 namespace {
 
 QString historyText(const BatchRequest& q) {
@@ -475,18 +508,11 @@ std::optional<QString> groupChanged(db::Connection& conn, db::Transaction& tr,
         if (auto c = holdSlipsToCover(conn, tr, doubled, 0)) return coverConflictMessage(*c);
     }
     if (!covering.empty()) {
-        const int invoice = covering.rbegin()->first;
-        const db::QueryResult inv = conn.select(
-            QStringLiteral(
-                "SELECT PANMAEDATE, TOP_SG_SERIALNUM FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-            {invoice}, &tr);
-        CoverConflict c;
-        c.slips = covering.rbegin()->second;
-        if (!inv.rows.empty()) {
-            c.date = inv.rows[0][0].toDateTime().date();
-            c.serial = inv.rows[0][1].isNull() ? QString() : inv.rows[0][1].toString().trimmed();
-        }
-        return coverConflictMessage(c);
+        // The newest invoice that covers slips of the group took them since.
+        const auto& [invoice, slips] = *covering.rbegin();
+        std::vector<std::pair<int, int>> heldBy;
+        for (int n = 0; n < slips; ++n) heldBy.emplace_back(0, invoice);
+        return coverConflictMessage(describeCovering(conn, tr, heldBy));
     }
     return QStringLiteral(
         "[ 집계 변경 ] 목록을 만든 뒤에 이 거래처의 전표가 바뀌었습니다.\r'확인'으로 다시 "
@@ -517,6 +543,11 @@ QString cut(const QString& text, int bytes, const char* field) {
 
 BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const BatchRow& row,
                              int claim) {
+    if (std::optional<QString> range = batchRowOutOfRange(row, false)) {
+        BatchSaved refused;
+        refused.refusal = *range;
+        return refused;
+    }
     const Amounts a = invoiceAmounts(row);
     const QString item = cut(row.item.isEmpty() ? kBatchItem : row.item, 100, "품목");
     int newKey = 0;
@@ -657,11 +688,12 @@ void vatModeColumns(const QString& vatMode, NewRowValues& values) {
 // own, the group's available slips marked.
 struct BatchClaim {
     QString refusal;
+    std::optional<EarlierIssue> earlier;  // nothing claimed: ask first
     int key = 0;
     QString serial;
 };
 BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const BatchRequest& q,
-                         const BatchRow& row, bool receipt) {
+                         const BatchRow& row, bool receipt, bool confirmedEarlier) {
     NewRowValues values;
     auto set = [&values](const char* column, const QVariant& value) {
         values.emplace_back(QString::fromLatin1(column), value);
@@ -688,6 +720,9 @@ BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const Bat
             c.refusal = *changed;
             return c;
         }
+        const std::vector<int> slips = groupSlips(conn, tr, q, row);
+        if (!confirmedEarlier)
+            if ((c.earlier = earlierTakenBack(conn, tr, slips))) return c;
         if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
         c.key = newKey;
         // The serial names the head office; another row of it in the same
@@ -699,7 +734,7 @@ BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const Bat
         appendClaimColumns(conn, tr, cols, c.serial);
         appendStamp(cols, makeAuditStamp(conn, true));
         insertInvoice(conn, tr, newKey, row.customerKey, cols);
-        markCoveredSlips(conn, tr, newKey, groupSlips(conn, tr, q, row));
+        markCoveredSlips(conn, tr, newKey, slips);
         afterCommit(tr, [] { emit changes().slipsChanged(-1); });
         return c;
     });
@@ -709,12 +744,24 @@ BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const Bat
 
 BatchSend sendBatchRow(db::Connection& conn, const Account& account, const BatchRequest& q,
                        const BatchRow& row, bool receipt, const platform::AgentWaiter& wait,
-                       QDeadlineTimer deadline) {
+                       QDeadlineTimer deadline, bool confirmedEarlier) {
     BatchSend out;
+    if (std::optional<QString> range = batchRowOutOfRange(row, true)) {
+        out.status = BatchSend::Status::Refused;
+        out.message = *range;
+        out.caption = QStringLiteral("금액확인");
+        return out;
+    }
     // Every text must have its cp949 form before anything is claimed.
     taxInvoiceDocument(batchDocument(row, batchSerial(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), 0),
                                      q.issueDate, receipt, account.supplier));
-    const BatchClaim c = claimBatchRow(conn, account, q, row, receipt);
+    const BatchClaim c = claimBatchRow(conn, account, q, row, receipt, confirmedEarlier);
+    if (c.earlier) {
+        out.status = BatchSend::Status::AskFirst;
+        out.message = earlierIssueQuestion(*c.earlier);
+        out.caption = kEarlierCaption;
+        return out;
+    }
     if (!c.refusal.isEmpty()) {
         out.status = BatchSend::Status::Refused;
         out.message = c.refusal;

@@ -274,9 +274,12 @@ Recorded saveElectronicManually(db::Connection& conn, const Account& account,
             r.key = in.slipKey;
         } else {
             money::holdCustomer(conn, tr, in.customerKey);
-            if (in.batch)
+            if (in.batch) {
                 if (auto conflict = holdSlipsToCover(conn, tr, in.coveredSlips, 0))
                     return refuse(coverConflictMessage(*conflict), kConflictCaption);
+                if (auto changed = consolidationChanged(conn, tr, in.coveredSlips, in.summed))
+                    return refuse(*changed, kConsolidationChangedCaption);
+            }
             if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
             values.emplace_back(QStringLiteral("SAEGUM_PRINT_INT"), newKey);
             insertElectronicInvoiceRow(conn, tr, newKey, in.customerKey, values);

@@ -17,6 +17,7 @@
 
 #include "core/newrowdefaults.h"
 #include "platform/agentthread.h"
+#include "taxinvoice/consolidation.h"
 #include "taxinvoice/einvoice.h"
 
 namespace vimbo::db {
@@ -33,10 +34,12 @@ struct ElectronicInvoice {
     int slipKey = 0;
     InvoiceDocument doc;
     double total = 0;
-    // A batch invoice: the panel's period and the slips it covers.
+    // A batch invoice: the panel's period and the slips it covers, and those
+    // slips as "일괄집계" summed them (checked again under the claim).
     bool batch = false;
     QString periodFrom, periodTo;
     std::vector<int> coveredSlips;
+    std::vector<SummedSlip> summed;
 };
 
 // The company's e-invoice account and data (SYSUSER), JJ_PASS included: it

@@ -42,15 +42,6 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 
 QDate dateOf(const QVariant& v) { return v.isNull() ? QDate() : v.toDateTime().date(); }
 
-// The latest serial drawn for a row (a taken-back invoice keeps none of its own).
-QString registeredSerial(db::Connection& conn, db::Transaction& tr, int rowKey) {
-    const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT FIRST 1 SG_SERIALNUM FROM TOP_SG_SERIAL WHERE SG_TOP_COUNT = ? "
-                       "ORDER BY SG_ACCEPTED DESC, SG_DATE DESC"),
-        {rowKey}, &tr);
-    return r.rows.empty() ? QString() : text(r.rows[0][0]);
-}
-
 }  // namespace
 
 QString sendStateText(const QVariant& state, const QVariant& serial, const QVariant& claimedAt,
@@ -66,69 +57,6 @@ QString sendStateText(const QVariant& state, const QVariant& serial, const QVari
     if (n == kManualSerial) return kManualSerial;
     if (s == SendState::Accepted || !n.isEmpty()) return QStringLiteral("발행완료");
     return {};
-}
-
-QString coverConflictMessage(const CoverConflict& c) {
-    const QString date =
-        c.date.isValid() ? c.date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-");
-    const QString which = c.serial.isEmpty()
-                              ? QStringLiteral("작성일자 %1, 종이 세금계산서").arg(date)
-                              : QStringLiteral("작성일자 %1, 일련번호 %2").arg(date, c.serial);
-    return QStringLiteral(
-               "[ 중복발행 불가 ] 전표 %1건이 이미 다른 세금계산서(%2)에 포함되어 있습니다.\r"
-               "한 전표는 한 세금계산서에만 들어갈 수 있습니다. 자료를 다시 확인하시기 바랍니다.")
-        .arg(c.slips)
-        .arg(which);
-}
-
-std::optional<CoverConflict> holdSlipsToCover(db::Connection& conn, db::Transaction& tr,
-                                              const std::vector<int>& slipKeys, int ownInvoice) {
-    std::vector<int> keys = slipKeys;
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    if (keys.empty()) return std::nullopt;
-    const QString sql = QStringLiteral(
-                            "SELECT PANMAE_TOP_COUNT, SAEGUM_PRINT, SAEGUM_PRINT_INT, "
-                            "TOP_SG_SERIALNUM, PANMAEDATE FROM PANMAETOP WHERE PANMAE_TOP_COUNT "
-                            "IN (%1) WITH LOCK")
-                            .arg(placeholders(kChunk));
-    // key -> the invoice that holds it (the slip's own key when it is one)
-    std::map<int, int> held;
-    QHash<int, std::pair<QDate, QString>> own;  // a slip that is an invoice itself
-    for (size_t start = 0; start < keys.size(); start += kChunk) {
-        db::Params p;
-        for (size_t i = start; i < start + kChunk; ++i)
-            p << (i < keys.size() ? keys[i] : keys[start]);
-        for (const db::Row& r : conn.select(sql, p, &tr).rows) {
-            const int key = r[0].toInt();
-            const int cover = r[2].isNull() ? 0 : r[2].toInt();
-            if (r[1].isNull()) {
-                if (cover != 0 && cover != ownInvoice) held[key] = cover;
-            } else if (text(r[1]) == QLatin1String("1") && key != ownInvoice) {
-                held[key] = key;
-                own.insert(key, {dateOf(r[4]), text(r[3])});
-            }
-        }
-    }
-    if (held.empty()) return std::nullopt;
-    CoverConflict c;
-    c.slips = int(held.size());
-    const auto& [slip, invoice] = *held.begin();
-    if (invoice == slip) {
-        c.date = own.value(slip).first;
-        c.serial = own.value(slip).second;
-    } else {
-        const db::QueryResult r = conn.select(
-            QStringLiteral(
-                "SELECT PANMAEDATE, TOP_SG_SERIALNUM FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-            {invoice}, &tr);
-        if (!r.rows.empty()) {
-            c.date = dateOf(r.rows[0][0]);
-            c.serial = text(r.rows[0][1]);
-        }
-    }
-    if (c.serial.isEmpty()) c.serial = registeredSerial(conn, tr, invoice);
-    return c;
 }
 
 std::optional<EarlierIssue> earlierTakenBack(db::Connection& conn, db::Transaction& tr,
@@ -451,6 +379,8 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
             if (in.batch) {
                 if (auto conflict = holdSlipsToCover(conn, tr, in.coveredSlips, 0))
                     return refuse(coverConflictMessage(*conflict), kConflictCaption);
+                if (auto changed = consolidationChanged(conn, tr, in.coveredSlips, in.summed))
+                    return refuse(*changed, kConsolidationChangedCaption);
                 if (!confirmedEarlier)
                     if (auto earlier = earlierTakenBack(conn, tr, in.coveredSlips))
                         return askFirst(*earlier);

@@ -27,6 +27,7 @@
 
 #include "core/slips/invoicemarks.h"
 #include "platform/agentthread.h"
+#include "taxinvoice/coveredslips.h"
 #include "taxinvoice/electronicinvoice.h"
 
 namespace vimbo::db {
@@ -45,23 +46,6 @@ inline const QString kUnsettledText = QStringLiteral("전송확인 필요");
 // "발행완료", "수동저장"; empty for a row that was never sent.
 QString sendStateText(const QVariant& state, const QVariant& serial, const QVariant& claimedAt,
                       const QDateTime& serverNow);
-
-// Slips an invoice would cover that another invoice covers already: how many,
-// and that invoice's date and serial (the first one met, by slip key).
-struct CoverConflict {
-    int slips = 0;
-    QDate date;
-    QString serial;  // empty for a paper invoice
-};
-QString coverConflictMessage(const CoverConflict& c);
-inline const QString kConflictCaption = QStringLiteral("중복발행불가");
-
-// Inside tr, after the customer row is held: the slips locked by key; a
-// conflict when any is covered by an invoice other than ownInvoice (marked
-// NULL with that invoice's key) or is an invoice of its own (marked "1").
-// Slips gone are passed over.
-std::optional<CoverConflict> holdSlipsToCover(db::Connection& conn, db::Transaction& tr,
-                                              const std::vector<int>& slipKeys, int ownInvoice);
 
 // An accepted electronic invoice that was the slip's own, or covered it, and
 // has been taken back since: the service still holds it.

@@ -224,10 +224,31 @@ void BatchIssueForm::showList(const BatchList& l) {
     }
     list()->setRows(std::move(columns), std::move(data));
     list()->first();
+    groups_ = l.groups;
     L_Count->setText(QString::number(l.groups) + QStringLiteral(" 건"));
     L_Supply->setText(moneyText(l.supply));
     L_Vat->setText(moneyText(l.vat));
     L_Total->setText(moneyText(l.total));
+}
+
+void BatchIssueForm::removeSentRow(int row) {
+    db::Dataset* l = list();
+    l->moveTo(row);
+    l->remove();
+    groups_ = std::max(0, groups_ - 1);
+}
+
+void BatchIssueForm::showSums() {
+    double supply = 0, vat = 0, total = 0;
+    for (const BatchRow& r : rows()) {
+        supply += r.supply;
+        vat += r.vat;
+        total += r.total;
+    }
+    L_Count->setText(QString::number(groups_) + QStringLiteral(" 건"));
+    L_Supply->setText(moneyText(supply));
+    L_Vat->setText(moneyText(vat));
+    L_Total->setText(moneyText(total));
 }
 
 void BatchIssueForm::RzBitBtn64Click() {
@@ -470,6 +491,16 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
             });
             return;
         }
+        // Nothing to send: say how to choose, before the agent is asked anything.
+        if (auto r = checkBatchSend(issueDate->text(), rows())) {
+            ui::showMessage(r->message, r->caption, ui::Icon::Information);
+            return;
+        }
+        // However the send ends, the footer follows the list.
+        struct FollowList {
+            TMain_SaeGum_Print_JJ_Form* form;
+            ~FollowList() { form->showSums(); }
+        } follow{this};
         RzBitBtn15Click();
         TSaeGumMi_Error report(this);
         // Each ticked row has its own ceiling.
@@ -484,8 +515,19 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                 ++i;
                 continue;
             }
-            const BatchSend s = sendBatchRow(*DM1->pFIBDatabase1, account, q, row, receipt,
-                                             ui::windowWaiter(this, ui::kAgentWaitText));
+            BatchSend s = sendBatchRow(*DM1->pFIBDatabase1, account, q, row, receipt,
+                                       ui::windowWaiter(this, ui::kAgentWaitText));
+            const QString customer = QStringLiteral("[ 거래처 ] %1\r\r").arg(row.name);
+            if (s.status == BatchSend::Status::AskFirst) {
+                // Its slips were issued before and taken back: only a yes sends it.
+                if (!ui::askYesNo(customer + s.message, s.caption, ui::Icon::Warning)) {
+                    ++i;
+                    continue;
+                }
+                s = sendBatchRow(*DM1->pFIBDatabase1, account, q, row, receipt,
+                                 ui::windowWaiter(this, ui::kAgentWaitText),
+                                 QDeadlineTimer(platform::kAgentCeilingMs), true);
+            }
             switch (s.status) {
                 case BatchSend::Status::Stopped:
                     if (s.caption.isEmpty())
@@ -493,18 +535,18 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                     else
                         ui::showMessage(s.message, s.caption, ui::Icon::Information);
                     return;
+                case BatchSend::Status::AskFirst:
                 case BatchSend::Status::Refused:
                     if (s.caption.isEmpty())
-                        ui::showMessage(s.message, ui::Icon::Warning);
+                        ui::showMessage(customer + s.message, ui::Icon::Warning);
                     else
-                        ui::showMessage(s.message, s.caption, ui::Icon::Warning);
+                        ui::showMessage(customer + s.message, s.caption, ui::Icon::Warning);
                     ++i;
                     break;
                 case BatchSend::Status::Unsettled:
                     // Claimed and perhaps issued: it leaves the list, and the
                     // agent that stopped answering is not asked for more.
-                    l->moveTo(i);
-                    l->remove();
+                    removeSentRow(i);
                     relocate(row.customerKey, s.key, false);
                     if (failed) {
                         report.showReport(blocks);
@@ -518,8 +560,7 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                     ++i;
                     break;
                 case BatchSend::Status::Accepted:
-                    l->moveTo(i);
-                    l->remove();
+                    removeSentRow(i);
                     relocate(row.customerKey, s.key, false);
                     break;
             }

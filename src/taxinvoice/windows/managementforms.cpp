@@ -510,16 +510,20 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
     ui->RadioGroup1->setItemIndex(0);
     ui->rgSelect->setItemIndex(0);
 
-    QStringList eFields = kDetailFields, eTitles = kDetailTitles;
-    eFields << QStringLiteral("TOP_SG_SERIALNUM") << kSendStateColumn
-            << QStringLiteral("TOP_SG_BIGO_1") << QStringLiteral("TOP_SG_BIGO_2");
-    eTitles << QStringLiteral("전자세금SN") << QStringLiteral("전송상태")
-            << QStringLiteral("세금-비고1") << QStringLiteral("세금-비고2");
+    // Where each send stands shows beside the kind and the date, in sight
+    // without scrolling.
+    QStringList sFields = kDetailFields, sTitles = kDetailTitles;
+    sFields.insert(2, kSendStateColumn);
+    sTitles.insert(2, QStringLiteral("전송상태"));
+    QStringList eFields = sFields, eTitles = sTitles;
+    eFields << QStringLiteral("TOP_SG_SERIALNUM") << QStringLiteral("TOP_SG_BIGO_1")
+            << QStringLiteral("TOP_SG_BIGO_2");
+    eTitles << QStringLiteral("전자세금SN") << QStringLiteral("세금-비고1")
+            << QStringLiteral("세금-비고2");
     ui->DBGridEh1->setDataSource(Top_SaeGum_Q1);
     ui->DBGridEh1->setColumns(eFields, eTitles);
     ui->DBGridEh3->setDataSource(Top_SaeGum_Q12);
-    ui->DBGridEh3->setColumns(kDetailFields + QStringList{kSendStateColumn},
-                              kDetailTitles + QStringList{QStringLiteral("전송상태")});
+    ui->DBGridEh3->setColumns(sFields, sTitles);
     ui->DBGridEh2->setDataSource(Top_SaeGum_Q1_1);
     ui->DBGridEh2->setColumns(kDetailFields, kDetailTitles);
     ui->DBGridEh4->setDataSource(Top_GR_Q2);

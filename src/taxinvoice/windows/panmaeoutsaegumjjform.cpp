@@ -11,6 +11,7 @@
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
+#include "core/preview/printform.h"
 #include "core/preview/showreport.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -47,6 +48,8 @@ namespace {
 
 const QDate kNoDate(1900, 1, 1);
 const QString kSaved = QStringLiteral("저장완료");
+const QString kNotPrintedMessage =
+    QStringLiteral("[ 인쇄 안 됨 ] 세금계산서가 인쇄되지 않아 수동저장 하지 않았습니다.");
 
 db::Dataset* dataset(const char* name) {
     return DM1 ? DM1->dataset(QString::fromLatin1(name)) : nullptr;
@@ -232,6 +235,7 @@ ElectronicInvoice TPanMae_Out_SaeGum_JJ_Form::filled() {
         in.periodFrom = ui->eDate_11->text();
         in.periodTo = ui->eDate_22->text();
         in.coveredSlips = coveredSlipKeys();
+        in.summed = summed_;
     }
     return in;
 }
@@ -438,13 +442,23 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn4Click() {
             preview::showTemplate(file, data, o);
             return;
         }
+        // Only what went to the printer is saved.
+        bool printed = false;
         if (form) {
-            preview::printTemplateDirect(file, data, this);
+            printed = preview::printTemplateDirect(file, data, this);
         } else {
             preview::ShowOptions o;
             o.dimmed = Main_Form;
             o.parent = this;
+            o.setup = [&printed](preview::TMain_Print_Form& preview) {
+                QObject::connect(&preview, &preview::TMain_Print_Form::reportPrinted,
+                                 [&printed] { printed = true; });
+            };
             preview::showTemplate(file, data, o);
+        }
+        if (!printed) {
+            ui::showMessage(kNotPrintedMessage, QStringLiteral("인쇄만함"), ui::Icon::Information);
+            return;
         }
         ui->RzBitBtn4->setText(QStringLiteral("인쇄만함."));
         manualSave();
