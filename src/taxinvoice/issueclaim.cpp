@@ -603,7 +603,8 @@ SettleResult settleUnsettledInvoices(db::Connection& conn, const Account& accoun
                              AgentAnswer::Kind::Accepted);
                 ++out.accepted;
                 break;
-            case platform::TaxStateClass::NotIssued:
+            case platform::TaxStateClass::Refused:
+            case platform::TaxStateClass::Unknown:
                 recordAnswer(conn, open[i].customerKey, open[i].key, open[i].serial,
                              AgentAnswer::Kind::Refused);
                 ++out.released;
