@@ -660,7 +660,7 @@ struct BatchClaim {
     QString serial;
 };
 BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const BatchRequest& q,
-                         const BatchRow& row, bool receipt) {
+                         const BatchRow& row, bool receipt, const SentNumbers& sent) {
     NewRowValues values;
     auto set = [&values](const char* column, const QVariant& value) {
         values.emplace_back(QString::fromLatin1(column), value);
@@ -693,7 +693,7 @@ BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const Bat
         // second, here or on another PC, takes the next second.
         c.serial = drawSerial(
             conn, tr, [&row](const QDateTime& t) { return batchSerial(t, row.customerKey); }, c.key,
-            q.issueDate);
+            q.issueDate, sent);
         NewRowValues cols = values;
         appendClaimColumns(conn, tr, cols, c.serial);
         appendStamp(cols, makeAuditStamp(conn, true));
@@ -713,7 +713,11 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
     // Every text must have its cp949 form before anything is claimed.
     taxInvoiceDocument(batchDocument(row, batchSerial(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), 0),
                                      q.issueDate, receipt, account.supplier));
-    const BatchClaim c = claimBatchRow(conn, account, q, row, receipt);
+    // The buyer number as the document carries it (hyphens or not).
+    const QString buyer10 = R_compnum(row.saupno).number;
+    const BatchClaim c = claimBatchRow(
+        conn, account, q, row, receipt,
+        {platform::BizNo_Ten(account.supplier.saupno), buyer10, ceilingOf(deadline)});
     if (!c.refusal.isEmpty()) {
         out.status = BatchSend::Status::Refused;
         out.message = c.refusal;
@@ -722,15 +726,14 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
     }
     out.key = c.key;
     out.serial = c.serial;
-    // The buyer number as the document carries it (hyphens or not).
-    const QString buyer10 = R_compnum(row.saupno).number;
-    const AgentAnswer a = sendWithin(
-        wait, deadline, account,
+    const SendOutcome sent = sendClaimed(
+        conn, wait, deadline, account,
         taxInvoiceDocument(batchDocument(row, c.serial, q.issueDate, receipt, account.supplier)),
-        c.serial, {row.name, buyer10, row.email});
-    recordAnswer(conn, row.customerKey, c.key, c.serial, a.kind);
-    out.message = a.message;
-    out.caption = a.caption;
+        {row.customerKey, c.key, c.serial}, {row.name, buyer10, row.email});
+    const AgentAnswer& a = sent.answer;
+    out.message = sent.message;
+    out.caption = sent.caption;
+    out.recordLost = sent.recordLost;
     switch (a.kind) {
         case AgentAnswer::Kind::Accepted:
             out.status = BatchSend::Status::Accepted;
@@ -738,7 +741,6 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
             out.caption.clear();
             break;
         case AgentAnswer::Kind::Refused:
-        case AgentAnswer::Kind::Unclear:
             out.status = BatchSend::Status::NotAccepted;
             out.report = a.report;
             out.report << QString() << QString();
@@ -746,12 +748,15 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
         case AgentAnswer::Kind::NotSent:
             out.status = a.stop ? BatchSend::Status::Stopped : BatchSend::Status::Refused;
             break;
+        case AgentAnswer::Kind::Unclear:
         case AgentAnswer::Kind::NoAnswer:
             out.status = BatchSend::Status::Unsettled;
-            out.message = kUnsettledMessage +
-                          (a.message.isEmpty() ? QString() : QStringLiteral("\r\r") + a.message);
-            out.caption = kUnsettledText;
             break;
+    }
+    // An answer not recorded leaves the claim to be settled, whatever it said.
+    if (!sent.recorded) {
+        out.status = BatchSend::Status::Unsettled;
+        out.report.clear();
     }
     return out;
 }

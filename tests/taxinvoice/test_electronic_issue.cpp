@@ -130,21 +130,25 @@ TEST_F(ElectronicIssue, OutcomesOverTheStandInsAnswers) {
          "전자세금계산서 전송완료 처리했습니다... ",
          false,
          "ACCEPTED"},
-        // The service may hold it: kept for the settlement, never undone.
-        {"two accepted", {{"acceptTwo", true}}, true, S::NotAccepted, {}, true, "CHECK"},
+        // The service may hold it: kept for the settlement, never undone, and
+        // said so instead of a refusal report.
+        {"two accepted", {{"acceptTwo", true}}, true, S::Unsettled, "[ 전송확인 필요 ]", false,
+         "CHECK"},
+        {"no count", {{"noCounts", true}}, true, S::Unsettled, "(전송 0건, 오류 0건)", false,
+         "CHECK"},
+        {"the send says no after its document went",
+         {{"refuseSend", "통신장애"}},
+         true,
+         S::Unsettled,
+         "실패:통신장애",
+         false,
+         "CHECK"},
         {"a refused buyer",
          {{"refusedBuyers", QJsonArray{"1234567890"}}},
          true,
          S::NotAccepted,
          {},
          true,
-         nullptr},
-        {"send refused",
-         {{"refuseSend", "통신장애"}},
-         true,
-         S::NotSent,
-         "실패:통신장애",
-         false,
          nullptr},
         {"initialisation refused",
          {{"refuseInit", "인증서 없음"}},
@@ -171,7 +175,11 @@ TEST_F(ElectronicIssue, OutcomesOverTheStandInsAnswers) {
         const IssueResult r = issueElectronicInvoice(h.conn(), account, in, platform::quietWait);
         EXPECT_EQ(r.status, c.status) << r.message.toStdString();
         if (!c.message.isEmpty()) {
-            EXPECT_EQ(r.message, c.message);
+            EXPECT_TRUE(r.message.contains(c.message)) << r.message.toStdString();
+        }
+        if (c.status == S::Unsettled) {
+            EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
+            EXPECT_TRUE(r.message.contains(r.serial));
         }
         EXPECT_EQ(!r.report.isEmpty(), c.reportShown);
         if (c.reportShown) {

@@ -30,6 +30,7 @@
 #include "taxinvoice/batchissue.h"
 #include "taxinvoice/coveredslips.h"
 #include "taxinvoice/invoicelists.h"
+#include "taxinvoice/claimsettle.h"
 #include "taxinvoice/issueclaim.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/slipinvoice.h"
@@ -328,18 +329,17 @@ TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
         EXPECT_EQ(dying.accepted(), QStringList{r.serial});
     }
     {
-        // An agent that answers nothing within the ceiling: the claim stays.
-        EdiStandIn silent({{"delayMs", 4000}}, journal);
+        // An agent that holds the send past the ceiling: the claim stays. The
+        // service ends before it takes the invoice.
+        EdiStandIn silent({{"acceptLateMs", 60000}}, journal);
         ASSERT_TRUE(silent.started());
         ElectronicInvoice in = electronicConsolidation(2, {21, 22});
-        QElapsedTimer clock;
-        clock.start();
         const IssueResult r = issueElectronicInvoice(c(), account, in, platform::quietWait, false,
                                                      QDeadlineTimer(1000));
-        EXPECT_LT(clock.elapsed(), 6000);
         EXPECT_EQ(r.status, IssueResult::Status::Unsettled);
         released = r.key;
         EXPECT_EQ(column(c(), 21, "SAEGUM_PRINT_INT").toInt(), released);
+        EXPECT_TRUE(silent.ops().isEmpty() || !silent.accepted().contains(r.serial));
     }
     // Both stand as "전송확인 필요": in the list, against a second issue and a take-back.
     ListFilter f;
@@ -370,15 +370,28 @@ TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
     SettleResult none = settleUnsettledInvoices(c(), account, platform::quietWait);
     EXPECT_EQ(none.left, 2);
     EXPECT_FALSE(none.message.isEmpty());
-    // The service started again knows what it accepted, and not the other.
+    // The service started again knows what it accepted, and not the other:
+    // a serial it does not know may still be on its way, and stays.
     EdiStandIn again({}, journal);
     ASSERT_TRUE(again.started());
-    const SettleResult s = settleUnsettledInvoices(c(), account, platform::quietWait);
-    EXPECT_EQ(s.accepted, 1);
-    EXPECT_EQ(s.released, 1);
-    EXPECT_EQ(s.left, 0);
+    for (int round = 0; round < 2; ++round) {
+        const SettleResult s = settleUnsettledInvoices(c(), account, platform::quietWait);
+        EXPECT_EQ(s.accepted, round == 0 ? 1 : 0);
+        EXPECT_EQ(s.released, 0);
+        EXPECT_EQ(s.left, 1);
+        EXPECT_EQ(s.unanswered, 0);
+        EXPECT_FALSE(settleMessage(s).contains(QStringLiteral("응답을 받지 못했습니다")));
+    }
     EXPECT_EQ(column(c(), accepted, "TOP_SG_SEND_STATE").toString(), SendState::Accepted);
     EXPECT_EQ(column(c(), accepted, "SG_P_EDI_1").toInt(), 1);
+    EXPECT_EQ(column(c(), released, "TOP_SG_SEND_STATE").toString(), SendState::Unsettled);
+    // Unknown twice, the last ten minutes after the claim's ceiling: released.
+    c().execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_CEILING = SG_CEILING - 0.0077 WHERE "
+                               "SG_TOP_COUNT = ?"),
+                {released});
+    const SettleResult s = settleUnsettledInvoices(c(), account, platform::quietWait);
+    EXPECT_EQ(s.released, 1);
+    EXPECT_EQ(s.left, 0);
     EXPECT_TRUE(column(c(), released, "PANMAE_TOP_COUNT").isNull());
     for (int slip : {21, 22}) {
         EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");

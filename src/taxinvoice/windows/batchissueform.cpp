@@ -470,7 +470,14 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
             });
             return;
         }
-        RzBitBtn15Click();
+        // The agent's update first; an agent that does not answer at all ends
+        // the press with its one message.
+        bool down = false;
+        const QString updateFailed = agentSelfUpdateWithin(
+            ui::windowWaiter(this, ui::kAgentWaitText), account,
+            QDeadlineTimer(platform::kAgentCeilingMs), &down);
+        if (!updateFailed.isEmpty()) ui::showMessage(updateFailed, ui::Icon::Warning);
+        if (down) return;
         TSaeGumMi_Error report(this);
         // Each ticked row has its own ceiling.
         QStringList blocks;
@@ -501,6 +508,9 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                     ++i;
                     break;
                 case BatchSend::Status::Unsettled:
+                    // The server went after the claim: the program says what
+                    // stands as it ends, and nothing more is read here.
+                    if (s.recordLost) return;
                     // Claimed and perhaps issued: it leaves the list, and the
                     // agent that stopped answering is not asked for more.
                     l->moveTo(i);
