@@ -259,9 +259,12 @@ SettleResult settleUnsettledInvoices(db::Connection& conn, const Account& accoun
 // ---- the administrator's release ------------------------------------------------------------
 
 std::optional<ReleaseAsk> releaseQuestion(db::Connection& conn, int key) {
+    // The date the document carried, as its serial's row keeps it.
     const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT TOP_SG_SERIALNUM, TOP_SG_SEND_STATE, TOP_SG_SEND_TIME, PANMAEDATE "
-                       "FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+        QStringLiteral("SELECT PT.TOP_SG_SERIALNUM, PT.TOP_SG_SEND_STATE, PT.TOP_SG_SEND_TIME, "
+                       "COALESCE(S.SG_DATE, PT.PANMAEDATE) FROM PANMAETOP PT LEFT JOIN "
+                       "TOP_SG_SERIAL S ON S.SG_SERIALNUM = PT.TOP_SG_SERIALNUM WHERE "
+                       "PT.PANMAE_TOP_COUNT = ?"),
         {key});
     if (r.rows.empty()) return std::nullopt;
     const db::Row& row = r.rows[0];

@@ -87,6 +87,8 @@ class TMain_SaeGum_JJ_Form : public QDialog {
     ~TMain_SaeGum_JJ_Form() override;
     std::unique_ptr<Ui::TMain_SaeGum_JJ_Form> ui;
     db::Dataset *Top_SaeGum_Q1, *Top_SaeGum_Q12, *Top_SaeGum_Q1_1, *Top_GR_Q2;
+    // A round of questions about unsettled sends is running.
+    bool settling() const { return settle_ != nullptr; }
 
   public slots:
     void SpeedButton1Click();  // 확인
