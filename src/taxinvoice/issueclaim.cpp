@@ -436,6 +436,7 @@ AgentAnswer sendOnAgent(platform::TaxInvoiceAgent& agent, const Account& account
         // Not even the sequence could be had: the agent is not there for more.
         a.stop = !sendBegun;
         a.message = QStringLiteral("전송 Exception:") + ui::userText(e);
+        if (!sendBegun) a.message += QStringLiteral("\r이 계산서는 전송되지 않았습니다.");
         a.agentText = ui::userText(e);
         return a;
     }

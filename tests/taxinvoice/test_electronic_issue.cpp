@@ -553,6 +553,29 @@ TEST_F(ElectronicForm, AnAgentThatStopsAnsweringLeavesTheWindowPaintingAndTheInv
     EXPECT_EQ(standIn.accepted().size(), 1);
 }
 
+// With the agent down, a press says so once: no duplicate question follows,
+// nothing is claimed.
+TEST_F(ElectronicForm, AnAgentThatIsDownSaysSoOnceAndAsksNothing) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    standIn.stop();
+    // A stored twin of the invoice: an issue that went on would ask about it.
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+        "PANMAEDATE, PANMAENAME, TOPGITAN2, TOPGITAN1, PANMAEPAY) VALUES (60, 1, 18, '매출전자', "
+        "'2024-05-20', '사무용품', 10000, 1000, 11000)"));
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f);
+        f.ui->RzBitBtn10->click();
+        EXPECT_TRUE(f.isVisible());
+    });
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("오류 : ")));
+    EXPECT_TRUE(rec.questionTitles.isEmpty());
+    EXPECT_EQ(count("JUNPU_GUBUN = 18"), 1);
+    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_SERIAL")).toInt(), 0);
+}
+
 TEST_F(ElectronicForm, VatCellsByInvoiceKindAndTheExemptTitle) {
     h.chooseCustomer(1);
     for (const char* kind : {"2", "3"}) {
