@@ -4,9 +4,9 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include <QPointer>
 #include <QTimer>
 #include <cstdlib>
 

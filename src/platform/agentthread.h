@@ -69,9 +69,8 @@ class SendGate {
 };
 
 // Runs fn(agent) on the agent's thread with the agent's waits bounded by the
-// deadline (no call of fn begins after it), and waits for it. Empty when the deadline passed first (see
-// AgentTicket::abandon for whether it ran); an exception of fn comes back to
-// the caller.
+// deadline (no call of fn begins after it), and waits for it. Empty when the deadline passed first
+// (see AgentTicket::abandon for whether it ran); an exception of fn comes back to the caller.
 template <class T>
 std::optional<T> callAgent(const AgentWaiter& wait, QDeadlineTimer deadline,
                            std::function<T(TaxInvoiceAgent&)> fn, bool* started = nullptr);

@@ -715,9 +715,9 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
                                      q.issueDate, receipt, account.supplier));
     // The buyer number as the document carries it (hyphens or not).
     const QString buyer10 = R_compnum(row.saupno).number;
-    const BatchClaim c = claimBatchRow(
-        conn, account, q, row, receipt,
-        {platform::BizNo_Ten(account.supplier.saupno), buyer10, ceilingOf(deadline)});
+    const BatchClaim c =
+        claimBatchRow(conn, account, q, row, receipt,
+                      {platform::BizNo_Ten(account.supplier.saupno), buyer10, ceilingOf(deadline)});
     if (!c.refusal.isEmpty()) {
         out.status = BatchSend::Status::Refused;
         out.message = c.refusal;

@@ -102,7 +102,7 @@ struct BatchSend {
         Refused,      // message shown, the row stays (nothing claimed, or the claim undone)
         NotAccepted,  // its result block collected, the row stays
         Stopped,      // set-up or initialisation refused: the whole send ends
-        Unsettled,    // no answer or an unclear one: "전송확인 필요", the row is not sent again
+        Unsettled,    // no or an unclear answer: "전송확인 필요", the row is not sent again
     };
     Status status = Status::Refused;
     QString message, caption;

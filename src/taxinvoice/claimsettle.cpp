@@ -69,19 +69,26 @@ int sendingCount(db::Connection& conn, int staleSeconds) {
 }
 
 Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString& state,
-                     int unknownReleaseSeconds) {
+                    int unknownReleaseSeconds) {
     ClaimOutcome outcome = ClaimOutcome::Keep;
     switch (platform::classifyTaxState(state)) {
-        case platform::TaxStateClass::Accepted: outcome = ClaimOutcome::Accept; break;
-        case platform::TaxStateClass::Refused: outcome = ClaimOutcome::Release; break;
-        case platform::TaxStateClass::Unknown: outcome = ClaimOutcome::Unknown; break;
-        case platform::TaxStateClass::Undetermined: break;
+        case platform::TaxStateClass::Accepted:
+            outcome = ClaimOutcome::Accept;
+            break;
+        case platform::TaxStateClass::Refused:
+            outcome = ClaimOutcome::Release;
+            break;
+        case platform::TaxStateClass::Unknown:
+            outcome = ClaimOutcome::Unknown;
+            break;
+        case platform::TaxStateClass::Undetermined:
+            break;
     }
     const QString said = QStringLiteral("상태코드 ") + state.trimmed();
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         money::holdCustomer(conn, tr, claim.customerKey);
-        const Settled r = recordOutcome(conn, tr, claim.key, claim.serial, outcome, said,
-                                         unknownReleaseSeconds);
+        const Settled r =
+            recordOutcome(conn, tr, claim.key, claim.serial, outcome, said, unknownReleaseSeconds);
         afterCommit(tr, [] { emit changes().slipsChanged(-1); });
         return r;
     });
@@ -122,8 +129,8 @@ QString nothingToSettleMessage(int sending) {
 struct SettleRun::Shared {
     std::mutex m;
     std::vector<std::pair<size_t, QString>> answers;  // claim index, SmTaxState
-    QString error;             // why the agent's work ended early
-    bool agentSilent = false;  // ... because the agent did not answer
+    QString error;                                    // why the agent's work ended early
+    bool agentSilent = false;                         // ... because the agent did not answer
     std::atomic<bool> stop{false};
     std::atomic<bool> ended{false};
 };
@@ -155,31 +162,30 @@ bool SettleRun::start(QDeadlineTimer deadline) {
         return false;
     }
     auto shared = shared_;
-    ticket_ = platform::runOnAgentThread(
-        [shared, claims = claims_, account = account_, deadline] {
-            try {
-                platform::runAgentWork(deadline, [&](platform::TaxInvoiceAgent& agent) {
-                    AgentSequence sequence(agent);
-                    if (!sequence.open(platform::BizNo_Ten(account.supplier.saupno),
-                                       account.supplier.id, account.password)) {
-                        std::lock_guard lock(shared->m);
-                        shared->error = QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류..");
-                        return;
-                    }
-                    for (size_t i = 0; i < claims.size() && !shared->stop; ++i) {
-                        const QString state =
-                            agent.SmTaxState(claims[i].serial, claims[i].own10, claims[i].buyer);
-                        std::lock_guard lock(shared->m);
-                        shared->answers.emplace_back(i, state);
-                    }
-                });
-            } catch (const std::exception& e) {
-                std::lock_guard lock(shared->m);
-                shared->error = ui::userText(e);
-                shared->agentSilent = true;
-            }
-            shared->ended = true;
-        });
+    ticket_ = platform::runOnAgentThread([shared, claims = claims_, account = account_, deadline] {
+        try {
+            platform::runAgentWork(deadline, [&](platform::TaxInvoiceAgent& agent) {
+                AgentSequence sequence(agent);
+                if (!sequence.open(platform::BizNo_Ten(account.supplier.saupno),
+                                   account.supplier.id, account.password)) {
+                    std::lock_guard lock(shared->m);
+                    shared->error = QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류..");
+                    return;
+                }
+                for (size_t i = 0; i < claims.size() && !shared->stop; ++i) {
+                    const QString state =
+                        agent.SmTaxState(claims[i].serial, claims[i].own10, claims[i].buyer);
+                    std::lock_guard lock(shared->m);
+                    shared->answers.emplace_back(i, state);
+                }
+            });
+        } catch (const std::exception& e) {
+            std::lock_guard lock(shared->m);
+            shared->error = ui::userText(e);
+            shared->agentSilent = true;
+        }
+        shared->ended = true;
+    });
     return true;
 }
 

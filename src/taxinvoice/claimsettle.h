@@ -46,13 +46,13 @@ int sendingCount(db::Connection& conn, int staleSeconds = kStaleClaimSeconds);
 // twice, the last unknownReleaseSeconds after the claim's ceiling), anything
 // else kept. Gone: the claim was settled already (another PC).
 Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString& state,
-                     int unknownReleaseSeconds = kUnknownReleaseSeconds);
+                    int unknownReleaseSeconds = kUnknownReleaseSeconds);
 
 struct SettleResult {
-    int accepted = 0;    // the service holds it: recorded as issued
-    int released = 0;    // the service does not: the claim undone
-    int left = 0;        // still "전송확인 필요" (unanswered included)
-    int unanswered = 0;  // of those, asked for and no answer came
+    int accepted = 0;      // the service holds it: recorded as issued
+    int released = 0;      // the service does not: the claim undone
+    int left = 0;          // still "전송확인 필요" (unanswered included)
+    int unanswered = 0;    // of those, asked for and no answer came
     bool stopped = false;  // the user stopped the round
     QString message;       // why the round ended early (the account, the agent)
 };
@@ -67,8 +67,7 @@ QString nothingToSettleMessage(int sending);
 // its way is recorded if it comes while record() is still called.
 class SettleRun {
   public:
-    SettleRun(db::Connection& conn, const Account& account,
-              int staleSeconds = kStaleClaimSeconds,
+    SettleRun(db::Connection& conn, const Account& account, int staleSeconds = kStaleClaimSeconds,
               int unknownReleaseSeconds = kUnknownReleaseSeconds);
     ~SettleRun();
     SettleRun(const SettleRun&) = delete;

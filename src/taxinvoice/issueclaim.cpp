@@ -328,16 +328,15 @@ void keepPriorValues(db::Connection& conn, db::Transaction& tr, const QString& s
     for (const auto& [column, value] : values)
         if (!columns.contains(column)) columns << column;
     if (columns.isEmpty()) return;
-    const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
-            .arg(columns.join(QStringLiteral(", "))),
-        {key}, &tr);
+    const db::QueryResult r =
+        conn.select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
+                        .arg(columns.join(QStringLiteral(", "))),
+                    {key}, &tr);
     if (r.rows.empty()) return;
     QJsonArray prior;
     for (int i = 0; i < columns.size(); ++i)
         prior.append(priorValue(columns[i], r.rows[0][size_t(i)]));
-    const QString kept =
-        QString::fromUtf8(QJsonDocument(prior).toJson(QJsonDocument::Compact));
+    const QString kept = QString::fromUtf8(QJsonDocument(prior).toJson(QJsonDocument::Compact));
     if (codec::byteLength(kept) > kPriorBytes)
         throw Error("claim: prior values too long",
                     QStringLiteral("[ 발행불가 ] 전표의 세금계산서 내용(비고 등)이 너무 길어 "
@@ -519,7 +518,7 @@ void releaseClaim(db::Connection& conn, db::Transaction& tr, int key, const QStr
 }
 
 Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const QString& serial,
-                       ClaimOutcome outcome, const QString& agentText, int unknownReleaseSeconds) {
+                      ClaimOutcome outcome, const QString& agentText, int unknownReleaseSeconds) {
     const QDateTime now = Server_Now(conn);
     const QVariant said = textOrNull(agentText, 400);
     const db::QueryResult row =
@@ -582,11 +581,14 @@ namespace {
 
 ClaimOutcome outcomeOf(AgentAnswer::Kind kind) {
     switch (kind) {
-        case AgentAnswer::Kind::Accepted: return ClaimOutcome::Accept;
+        case AgentAnswer::Kind::Accepted:
+            return ClaimOutcome::Accept;
         case AgentAnswer::Kind::Refused:
-        case AgentAnswer::Kind::NotSent: return ClaimOutcome::Release;
+        case AgentAnswer::Kind::NotSent:
+            return ClaimOutcome::Release;
         case AgentAnswer::Kind::Unclear:
-        case AgentAnswer::Kind::NoAnswer: break;
+        case AgentAnswer::Kind::NoAnswer:
+            break;
     }
     return ClaimOutcome::Keep;
 }
@@ -594,20 +596,19 @@ ClaimOutcome outcomeOf(AgentAnswer::Kind kind) {
 }  // namespace
 
 Settled recordAnswer(db::Connection& conn, int customerKey, int key, const QString& serial,
-                      const AgentAnswer& answer) {
+                     const AgentAnswer& answer) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         money::holdCustomer(conn, tr, customerKey);
         const Settled r = recordOutcome(conn, tr, key, serial, outcomeOf(answer.kind),
-                                         answer.agentText, kUnknownReleaseSeconds);
+                                        answer.agentText, kUnknownReleaseSeconds);
         afterCommit(tr, [] { emit changes().slipsChanged(-1); });
         return r;
     });
 }
 
 SendOutcome sendClaimed(db::Connection& conn, const platform::AgentWaiter& wait,
-                        QDeadlineTimer deadline, const Account& account,
-                        const QByteArray& document, const ClaimedSend& claim,
-                        const ReportedBuyer& buyer) {
+                        QDeadlineTimer deadline, const Account& account, const QByteArray& document,
+                        const ClaimedSend& claim, const ReportedBuyer& buyer) {
     SendOutcome out;
     out.answer = sendWithin(wait, deadline, account, document, claim.serial, buyer);
     const AgentAnswer& a = out.answer;
@@ -629,8 +630,8 @@ SendOutcome sendClaimed(db::Connection& conn, const platform::AgentWaiter& wait,
     out.message = a.message;
     out.caption = a.caption;
     if (a.kind == AgentAnswer::Kind::NoAnswer) {
-        out.message =
-            kUnsettledMessage + (a.message.isEmpty() ? QString() : QStringLiteral("\r\r") + a.message);
+        out.message = kUnsettledMessage +
+                      (a.message.isEmpty() ? QString() : QStringLiteral("\r\r") + a.message);
         out.caption = kUnsettledText;
     }
     return out;

@@ -157,7 +157,7 @@ enum class Settled { Accepted, Released, Open, Gone };
 // row that carries the claim's serial and on the serial's own row; a claim no
 // longer open is left alone (Gone), and an accepted invoice is never undone.
 Settled recordAnswer(db::Connection& conn, int customerKey, int key, const QString& serial,
-                      const AgentAnswer& answer);
+                     const AgentAnswer& answer);
 // What an answer proves of a claim: accepted; nothing held (release);
 // nothing either way (keep, "CHECK"); the service does not know the serial
 // (kept, counted; released once unknown twice, the last time
@@ -166,8 +166,8 @@ enum class ClaimOutcome { Accept, Release, Keep, Unknown };
 // Inside tr, the customer row held: the outcome written on the claim's row
 // and on its serial's row, with the agent's text.
 Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const QString& serial,
-                       ClaimOutcome outcome, const QString& agentText,
-                       int unknownReleaseSeconds = kUnknownReleaseSeconds);
+                      ClaimOutcome outcome, const QString& agentText,
+                      int unknownReleaseSeconds = kUnknownReleaseSeconds);
 // Undoes a claim inside tr: a slip gets back every column the claim wrote; a
 // new invoice row goes, with the marks and history rows of the slips it covered.
 void releaseClaim(db::Connection& conn, db::Transaction& tr, int key, const QString& serial);
@@ -190,9 +190,8 @@ struct SendOutcome {
     QString message, caption;
 };
 SendOutcome sendClaimed(db::Connection& conn, const platform::AgentWaiter& wait,
-                        QDeadlineTimer deadline, const Account& account,
-                        const QByteArray& document, const ClaimedSend& claim,
-                        const ReportedBuyer& buyer);
+                        QDeadlineTimer deadline, const Account& account, const QByteArray& document,
+                        const ClaimedSend& claim, const ReportedBuyer& buyer);
 
 struct IssueResult {
     enum class Status {

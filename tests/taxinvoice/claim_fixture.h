@@ -80,7 +80,8 @@ inline ElectronicInvoice electronicConsolidation(int customer, std::vector<int> 
     return in;
 }
 
-inline PaperSalesInvoice paperConsolidation(int customer, std::vector<int> slips, const QString& item) {
+inline PaperSalesInvoice paperConsolidation(int customer, std::vector<int> slips,
+                                            const QString& item) {
     PaperSalesInvoice in;
     in.customerKey = customer;
     in.date = kIssue;

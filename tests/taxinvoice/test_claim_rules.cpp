@@ -100,7 +100,8 @@ TEST_F(ClaimRules, AReleaseGivesTheSlipBackEveryColumnItWrote) {
         "TOP_SG_BIGO_1 = '전표 메모', TOP_SG_BIGO_2 = NULL, LOGIN_NAME = '김점원', "
         "DATA_EDIT_GUBUN = '입력', DATA_EDIT_TIME = '09:10:11' WHERE PANMAE_TOP_COUNT = 10"));
     auto row = [&] {
-        return c().select(QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 10"))
+        return c()
+            .select(QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 10"))
             .rows.at(0);
     };
     const db::Row before = row();
@@ -128,8 +129,7 @@ TEST_F(ClaimRules, AReleaseGivesTheSlipBackEveryColumnItWrote) {
         EXPECT_EQ(r.status, k.status) << r.message.toStdString();
         const db::Row after = row();
         ASSERT_EQ(after.size(), before.size());
-        for (size_t i = 0; i < before.size(); ++i)
-            EXPECT_EQ(after[i], before[i]) << i;
+        for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << i;
         // The serial stays drawn, its send released.
         EXPECT_EQ(c().scalar(QStringLiteral("SELECT SG_STATE FROM TOP_SG_SERIAL WHERE "
                                             "SG_SERIALNUM = ?"),
@@ -158,7 +158,8 @@ TEST_F(ClaimRules, TheCeilingLateAcceptanceAndAnUnknownSerial) {
         EXPECT_TRUE(column(c(), 10, "TOP_SG_SERIALNUM").toString().isEmpty());
         // Whatever the agent's thread still had in hand, the send never went.
         QThread::msleep(1200);
-        EXPECT_FALSE(slow.ops().contains(QStringLiteral("SmSendTax"))) << slow.ops().join(',').toStdString();
+        EXPECT_FALSE(slow.ops().contains(QStringLiteral("SmSendTax")))
+            << slow.ops().join(',').toStdString();
     }
     {
         // The send is held past the ceiling and taken later.
@@ -170,7 +171,8 @@ TEST_F(ClaimRules, TheCeilingLateAcceptanceAndAnUnknownSerial) {
         ASSERT_EQ(r.status, S::Unsettled) << r.message.toStdString();
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
         // Asked while the send is in hand: unknown, kept, counted.
-        const SettleResult early = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+        const SettleResult early =
+            settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
         EXPECT_EQ(early.released, 0);
         EXPECT_EQ(early.left, 1);
         EXPECT_EQ(state(r.key), SendState::Unsettled);
@@ -216,9 +218,8 @@ TEST_F(ClaimRules, StateAnswersAndTheNumbersTheyAreAskedBy) {
         Settled settled;
         int unknowns;
     } cases[] = {
-        {"0000", Settled::Accepted, 0}, {"E001", Settled::Released, 0},
-        {"E404", Settled::Open, 1},     {"E500", Settled::Open, 0},
-        {"", Settled::Open, 0},
+        {"0000", Settled::Accepted, 0}, {"E001", Settled::Released, 0}, {"E404", Settled::Open, 1},
+        {"E500", Settled::Open, 0},     {"", Settled::Open, 0},
     };
     int g = 1;
     for (const auto& k : cases) {
@@ -569,8 +570,7 @@ TEST(ClaimChild, IssueAndSettle) {
         while (QDateTime::currentMSecsSinceEpoch() < at) QThread::msleep(1);
         platform::setTaxInvoiceAgent(std::make_unique<platform::LoopbackTaxAgent>(ports[run % 2]));
         try {
-            const bool issued =
-                issueTwoPcRun(child.conn(), run, QDeadlineTimer(kChildCeilingMs));
+            const bool issued = issueTwoPcRun(child.conn(), run, QDeadlineTimer(kChildCeilingMs));
             // Each PC settles at once, while the other may be sending.
             const SettleResult s = settleUnsettledInvoices(
                 child.conn(), shopAccount(), platform::quietWait, 0, QDeadlineTimer(600));
@@ -588,8 +588,9 @@ TEST(ClaimsOnTwoPcs, LateOrUnclearAnswersNeverCoverASlipTwice) {
     test::ParentPc pc1(QStringLiteral("CLAIMS.FDB"));
     ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
     db::Connection& c = pc1.conn();
-    c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN "
-                             "('PANMAETOP', 'TOP_SG_HISTORY')"));
+    c.execute(
+        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN "
+                       "('PANMAETOP', 'TOP_SG_HISTORY')"));
     for (int run = 0; run < kTwoPcRuns; ++run) addGroup(c, twoPcCustomer(run), twoPcSlip(run));
     session().workingDate = QStringLiteral("2024-05-31");
     EdiStandIn late({{"acceptLateMs", 900}}, {}, false);
@@ -614,8 +615,7 @@ TEST(ClaimsOnTwoPcs, LateOrUnclearAnswersNeverCoverASlipTwice) {
     while (unsettledCount(c, 0) > 0 && !until.hasExpired())
         for (const EdiStandIn* s : services) {
             platform::setTaxInvoiceAgent(std::make_unique<platform::LoopbackTaxAgent>(s->port()));
-            settleUnsettledInvoices(c, shopAccount(), platform::quietWait, 0,
-                                    QDeadlineTimer(3000));
+            settleUnsettledInvoices(c, shopAccount(), platform::quietWait, 0, QDeadlineTimer(3000));
         }
     platform::setTaxInvoiceAgent(nullptr);
     EXPECT_EQ(unsettledCount(c, 0), 0);
@@ -637,22 +637,24 @@ TEST(ClaimsOnTwoPcs, LateOrUnclearAnswersNeverCoverASlipTwice) {
     // No slip is covered by two accepted invoices, and every slip of an
     // accepted consolidation or batch names it.
     for (int run = 0; run < kTwoPcRuns; ++run) {
-        SCOPED_TRACE(QStringLiteral("run %1, offset %2 ms").arg(run).arg(kOffsetsMs[run]).toStdString());
+        SCOPED_TRACE(
+            QStringLiteral("run %1, offset %2 ms").arg(run).arg(kOffsetsMs[run]).toStdString());
         const int customer = twoPcCustomer(run), slip = twoPcSlip(run);
         EXPECT_LE(issuedDocuments(c, customer, slip), 1);
-        const int invoices = scalarInt(
-            c,
-            QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
-                           "JUNPU_GUBUN = 18 AND TOP_SG_SEND_STATE = 'ACCEPTED'"),
-            {customer});
+        const int invoices =
+            scalarInt(c,
+                      QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
+                                     "JUNPU_GUBUN = 18 AND TOP_SG_SEND_STATE = 'ACCEPTED'"),
+                      {customer});
         EXPECT_LE(invoices, 1);
         for (int s : {slip, slip + 1}) {
             EXPECT_LE(historyRows(c, s), 1);
             if (invoices == 1 && pathOf(run) != Path::SlipBound) {
-                const int key = scalarInt(c,
-                                          QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP "
-                                                         "WHERE GOGAEKCOUNT = ? AND JUNPU_GUBUN = 18"),
-                                          {customer});
+                const int key =
+                    scalarInt(c,
+                              QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP "
+                                             "WHERE GOGAEKCOUNT = ? AND JUNPU_GUBUN = 18"),
+                              {customer});
                 EXPECT_EQ(column(c, s, "SAEGUM_PRINT_INT").toInt(), key);
             }
         }

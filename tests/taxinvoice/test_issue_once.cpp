@@ -16,12 +16,12 @@
 #include <QTimer>
 #include <csignal>
 
+#include "claim_fixture.h"
 #include "core/dm1.h"
 #include "core/session.h"
 #include "core/slips/slipdelete.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/waitwindow.h"
-#include "claim_fixture.h"
 #include "customers/customer_fixture.h"
 #include "customers/test_hub_fixture.h"
 #include "platform/loopbackagent.h"
@@ -29,9 +29,9 @@
 #include "standin_fixture.h"
 #include "support/childpc.h"
 #include "taxinvoice/batchissue.h"
+#include "taxinvoice/claimsettle.h"
 #include "taxinvoice/coveredslips.h"
 #include "taxinvoice/invoicelists.h"
-#include "taxinvoice/claimsettle.h"
 #include "taxinvoice/issueclaim.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/slipinvoice.h"

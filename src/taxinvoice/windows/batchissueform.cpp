@@ -473,9 +473,9 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
         // The agent's update first; an agent that does not answer at all ends
         // the press with its one message.
         bool down = false;
-        const QString updateFailed = agentSelfUpdateWithin(
-            ui::windowWaiter(this, ui::kAgentWaitText), account,
-            QDeadlineTimer(platform::kAgentCeilingMs), &down);
+        const QString updateFailed =
+            agentSelfUpdateWithin(ui::windowWaiter(this, ui::kAgentWaitText), account,
+                                  QDeadlineTimer(platform::kAgentCeilingMs), &down);
         if (!updateFailed.isEmpty()) ui::showMessage(updateFailed, ui::Icon::Warning);
         if (down) return;
         TSaeGumMi_Error report(this);

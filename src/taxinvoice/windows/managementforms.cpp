@@ -695,8 +695,7 @@ void TMain_SaeGum_JJ_Form::settleSends() {
         SettleProgress progress(
             this,
             [this] {
-                return settle_ ? std::pair{settle_->recorded(), settle_->total()}
-                               : std::pair{0, 0};
+                return settle_ ? std::pair{settle_->recorded(), settle_->total()} : std::pair{0, 0};
             },
             [this] { return !settle_; });
         const bool closed = progress.exec() != QDialog::Accepted;
