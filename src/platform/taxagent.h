@@ -111,10 +111,12 @@ QString agentNotInstalledMessage();
 // Another operation held the agent until the ceiling.
 QString agentBusyMessage();
 
-// What SmTaxState says of an invoice: "0000" accepted by the service; a code
-// beginning with "E" refused or never received ("E404": no such serial);
-// anything else (an empty answer included) tells nothing.
-enum class TaxStateClass { Accepted, NotIssued, Undetermined };
+// What SmTaxState says of an invoice: "0000" accepted by the service;
+// "E001" the service refused that serial (it holds nothing under it);
+// "E404" the service does not know the serial (yet: a send may still be on
+// its way); anything else, an empty answer or another "E" code included,
+// tells nothing this program can act on.
+enum class TaxStateClass { Accepted, Refused, Unknown, Undetermined };
 inline const QString kTaxStateAccepted = QStringLiteral("0000");
 inline const QString kTaxStateRefused = QStringLiteral("E001");
 inline const QString kTaxStateUnknownSerial = QStringLiteral("E404");

@@ -114,7 +114,7 @@ struct BatchSend {
         Refused,      // message shown, the row stays (nothing claimed, or the claim undone)
         NotAccepted,  // its result block collected, the row stays
         Stopped,      // set-up or initialisation refused: the whole send ends
-        Unsettled,    // no answer: "전송확인 필요", the row is not sent again
+        Unsettled,    // no or an unclear answer: "전송확인 필요", the row is not sent again
         AskFirst,     // slips of the row were issued before and taken back: nothing
                       // claimed; ask (message, caption), then send again confirmed
     };
@@ -123,6 +123,9 @@ struct BatchSend {
     QString serial;
     int key = 0;
     QStringList report;
+    // Unsettled because the database went after the claim: nothing more can
+    // be read or written; message tells what stands.
+    bool recordLost = false;
 };
 // One ticked row: claimed (the invoice written "SENDING" with the marks of the
 // head-office group's slips, refused when another invoice holds them or the

@@ -161,12 +161,16 @@ SendResult resendInvoiceMail(const platform::AgentWaiter& wait, const Account& a
 }
 
 QString agentSelfUpdateWithin(const platform::AgentWaiter& wait, const Account& a,
-                              QDeadlineTimer deadline) {
+                              QDeadlineTimer deadline, bool* agentDown) {
+    if (agentDown) *agentDown = true;
     try {
         const std::optional<QString> r = platform::callAgent<QString>(
             wait, deadline,
             [a](platform::TaxInvoiceAgent& agent) { return agentSelfUpdate(agent, a); });
-        if (r) return *r;
+        if (r) {
+            if (agentDown) *agentDown = false;
+            return *r;
+        }
     } catch (const std::exception& e) {
         return QStringLiteral("오류 : ") + ui::userText(e);
     }

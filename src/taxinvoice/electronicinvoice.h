@@ -121,9 +121,11 @@ SendResult resendInvoiceMail(const platform::AgentWaiter& wait, const Account& a
                              const QString& serial, const Buyer& buyer,
                              QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs));
 // The agent's own update on its thread, within the ceiling: "오류 : " + the
-// agent's message when it failed, else empty.
+// agent's message when it failed, else empty. agentDown (when given) is set
+// when the agent did not answer at all: the press that asked goes no further.
 QString agentSelfUpdateWithin(const platform::AgentWaiter& wait, const Account& a,
-                              QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs));
+                              QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs),
+                              bool* agentDown = nullptr);
 // SmEdiSiteOpen of a page of the service ("DTI_S_SEARCH", "DTI_LARGE_SEARCH")
 // on the agent's thread; what it answers is not looked at.
 void openServicePage(const platform::AgentWaiter& wait, const Account& a, const QString& page,

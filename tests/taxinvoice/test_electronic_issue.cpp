@@ -130,21 +130,35 @@ TEST_F(ElectronicIssue, OutcomesOverTheStandInsAnswers) {
          "전자세금계산서 전송완료 처리했습니다... ",
          false,
          "ACCEPTED"},
-        // The service may hold it: kept for the settlement, never undone.
-        {"two accepted", {{"acceptTwo", true}}, true, S::NotAccepted, {}, true, "CHECK"},
+        // The service may hold it: kept for the settlement, never undone, and
+        // said so instead of a refusal report.
+        {"two accepted",
+         {{"acceptTwo", true}},
+         true,
+         S::Unsettled,
+         "[ 전송확인 필요 ]",
+         false,
+         "CHECK"},
+        {"no count",
+         {{"noCounts", true}},
+         true,
+         S::Unsettled,
+         "(전송 0건, 오류 0건)",
+         false,
+         "CHECK"},
+        {"the send says no after its document went",
+         {{"refuseSend", "통신장애"}},
+         true,
+         S::Unsettled,
+         "실패:통신장애",
+         false,
+         "CHECK"},
         {"a refused buyer",
          {{"refusedBuyers", QJsonArray{"1234567890"}}},
          true,
          S::NotAccepted,
          {},
          true,
-         nullptr},
-        {"send refused",
-         {{"refuseSend", "통신장애"}},
-         true,
-         S::NotSent,
-         "실패:통신장애",
-         false,
          nullptr},
         {"initialisation refused",
          {{"refuseInit", "인증서 없음"}},
@@ -171,7 +185,11 @@ TEST_F(ElectronicIssue, OutcomesOverTheStandInsAnswers) {
         const IssueResult r = issueElectronicInvoice(h.conn(), account, in, platform::quietWait);
         EXPECT_EQ(r.status, c.status) << r.message.toStdString();
         if (!c.message.isEmpty()) {
-            EXPECT_EQ(r.message, c.message);
+            EXPECT_TRUE(r.message.contains(c.message)) << r.message.toStdString();
+        }
+        if (c.status == S::Unsettled) {
+            EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
+            EXPECT_TRUE(r.message.contains(r.serial));
         }
         EXPECT_EQ(!r.report.isEmpty(), c.reportShown);
         if (c.reportShown) {
@@ -545,6 +563,29 @@ TEST_F(ElectronicForm, AnAgentThatStopsAnsweringLeavesTheWindowPaintingAndTheInv
         << rec.messages.join('|').toStdString();
     EXPECT_EQ(count("TOP_SG_SEND_STATE = 'CHECK'"), 1);
     EXPECT_EQ(standIn.accepted().size(), 1);
+}
+
+// With the agent down, a press says so once: no duplicate question follows,
+// nothing is claimed.
+TEST_F(ElectronicForm, AnAgentThatIsDownSaysSoOnceAndAsksNothing) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    standIn.stop();
+    // A stored twin of the invoice: an issue that went on would ask about it.
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+        "PANMAEDATE, PANMAENAME, TOPGITAN2, TOPGITAN1, PANMAEPAY) VALUES (60, 1, 18, '매출전자', "
+        "'2024-05-20', '사무용품', 10000, 1000, 11000)"));
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f);
+        f.ui->RzBitBtn10->click();
+        EXPECT_TRUE(f.isVisible());
+    });
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("오류 : ")));
+    EXPECT_TRUE(rec.questionTitles.isEmpty());
+    EXPECT_EQ(count("JUNPU_GUBUN = 18"), 1);
+    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_SERIAL")).toInt(), 0);
 }
 
 TEST_F(ElectronicForm, VatCellsByInvoiceKindAndTheExemptTitle) {

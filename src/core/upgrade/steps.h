@@ -32,7 +32,9 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 9: an electronic invoice's send state on PANMAETOP and the table of drawn serials.
 // 10: the month sums of the period totals, their routines, filled from the slips
 //     and lines; the index statistics computed.
-constexpr int kOwnStepVersion = 10;
+// 11: the send under each drawn serial on TOP_SG_SERIAL (the numbers sent, the
+//     PC, claim time and ceiling, state, answers, what the claim wrote over).
+constexpr int kOwnStepVersion = 11;
 void runOwnFinalStep(Runner& r);
 
 // Tables and columns the sign-in adds to a fresh database that old databases

@@ -94,10 +94,10 @@ void BatchIssueForm::start(const QDate& workingDate, QPushButton* confirm, QPush
     RzComboBox2->setCurrentIndex(0);
     P_CB->setChecked(true);
 
-    QStringList fields{QStringLiteral("SEL_PRINT7"),     QStringLiteral("TOPGITAS3"),
-                       QStringLiteral("GOGAEKNAME"),     QStringLiteral("TOP_TOPGITAN2"),
-                       QStringLiteral("TOP_TOPGITAN1"),  QStringLiteral("TOP_PANMAE_PAY"),
-                       QStringLiteral("SAUPNO"),         QStringLiteral("SAUPNAME")};
+    QStringList fields{QStringLiteral("SEL_PRINT7"),    QStringLiteral("TOPGITAS3"),
+                       QStringLiteral("GOGAEKNAME"),    QStringLiteral("TOP_TOPGITAN2"),
+                       QStringLiteral("TOP_TOPGITAN1"), QStringLiteral("TOP_PANMAE_PAY"),
+                       QStringLiteral("SAUPNO"),        QStringLiteral("SAUPNAME")};
     QStringList titles{QStringLiteral("인쇄여부"), QStringLiteral("과세구분"),
                        QStringLiteral("거래처명"), QStringLiteral("공급가"),
                        QStringLiteral("세액"),     QStringLiteral("합계금액"),
@@ -163,7 +163,8 @@ bool BatchIssueForm::eventFilter(QObject* watched, QEvent* event) {
         if (watched == SaeGum_RzDateTimeEdit1 || watched == issueDate) {
             auto* d = static_cast<QDateEdit*>(watched);
             if (d->date() == kEmptyDate) d->setDate(firstOfMonth(workingDate_));
-        } else if (watched == SaeGum_RzDateTimeEdit2 && SaeGum_RzDateTimeEdit2->date() == kEmptyDate) {
+        } else if (watched == SaeGum_RzDateTimeEdit2 &&
+                   SaeGum_RzDateTimeEdit2->date() == kEmptyDate) {
             SaeGum_RzDateTimeEdit2->setDate(workingDate_);
         }
     }
@@ -180,8 +181,8 @@ BatchRequest BatchIssueForm::request() const {
     q.mode = ComboBox1->itemIndex() < 0 ? 0 : ComboBox1->itemIndex();
     q.excludeIssued = P_CB->isChecked();
     q.name = Go_RzEdit1->text();
-    q.category = Go_GuBun_RzComboBox1->currentIndex() > 0 ? Go_GuBun_RzComboBox1->currentText()
-                                                            : QString();
+    q.category =
+        Go_GuBun_RzComboBox1->currentIndex() > 0 ? Go_GuBun_RzComboBox1->currentText() : QString();
     q.electronic = electronic_;
     return q;
 }
@@ -367,8 +368,8 @@ TMain_SaeGum_Print_Form::~TMain_SaeGum_Print_Form() = default;
 
 namespace {
 QString paperTemplate(int paper) {
-    return invoiceTemplate(paper != 1,
-                           settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) != QLatin1String("1"));
+    return invoiceTemplate(
+        paper != 1, settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) != QLatin1String("1"));
 }
 }  // namespace
 
@@ -456,8 +457,10 @@ TMain_SaeGum_Print_JJ_Form::TMain_SaeGum_Print_JJ_Form(QWidget* parent, const QV
             &TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click);
     connect(ui->RzBitBtn15, &QPushButton::clicked, this,
             &TMain_SaeGum_Print_JJ_Form::RzBitBtn15Click);
-    connect(ui->RzBitBtn5, &QPushButton::clicked, this, &TMain_SaeGum_Print_JJ_Form::RzBitBtn5Click);
-    connect(ui->RzBitBtn6, &QPushButton::clicked, this, &TMain_SaeGum_Print_JJ_Form::RzBitBtn6Click);
+    connect(ui->RzBitBtn5, &QPushButton::clicked, this,
+            &TMain_SaeGum_Print_JJ_Form::RzBitBtn5Click);
+    connect(ui->RzBitBtn6, &QPushButton::clicked, this,
+            &TMain_SaeGum_Print_JJ_Form::RzBitBtn6Click);
     startWith(*ui, args);
 }
 
@@ -501,7 +504,14 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
             TMain_SaeGum_Print_JJ_Form* form;
             ~FollowList() { form->showSums(); }
         } follow{this};
-        RzBitBtn15Click();
+        // The agent's update first; an agent that does not answer at all ends
+        // the press with its one message.
+        bool down = false;
+        const QString updateFailed =
+            agentSelfUpdateWithin(ui::windowWaiter(this, ui::kAgentWaitText), account,
+                                  QDeadlineTimer(platform::kAgentCeilingMs), &down);
+        if (!updateFailed.isEmpty()) ui::showMessage(updateFailed, ui::Icon::Warning);
+        if (down) return;
         TSaeGumMi_Error report(this);
         // Each ticked row has its own ceiling.
         QStringList blocks;
@@ -544,6 +554,9 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                     ++i;
                     break;
                 case BatchSend::Status::Unsettled:
+                    // The server went after the claim: the program says what
+                    // stands as it ends, and nothing more is read here.
+                    if (s.recordLost) return;
                     // Claimed and perhaps issued: it leaves the list, and the
                     // agent that stopped answering is not asked for more.
                     removeSentRow(i);

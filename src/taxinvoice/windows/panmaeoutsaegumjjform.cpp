@@ -277,12 +277,16 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn15Click() {
     selfUpdate(QDeadlineTimer(platform::kAgentCeilingMs));
 }
 
-void TPanMae_Out_SaeGum_JJ_Form::selfUpdate(QDeadlineTimer deadline) {
+bool TPanMae_Out_SaeGum_JJ_Form::selfUpdate(QDeadlineTimer deadline) {
+    bool answered = false;
     guard([&] {
         if (!agentInstalled()) return;
-        const QString failed = agentSelfUpdateWithin(agentWait(), readAccount(), deadline);
+        bool down = false;
+        const QString failed = agentSelfUpdateWithin(agentWait(), readAccount(), deadline, &down);
         if (!failed.isEmpty()) ui::showMessage(failed, ui::Icon::Warning);
+        answered = !down;
     });
+    return answered;
 }
 
 platform::AgentWaiter TPanMae_Out_SaeGum_JJ_Form::agentWait() {
@@ -297,7 +301,7 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn10Click() {
         if (!checksPass(in, account, true)) return;
         // One ceiling for the whole issue, the agent's update included.
         QDeadlineTimer deadline(platform::kAgentCeilingMs);
-        selfUpdate(deadline);
+        if (!selfUpdate(deadline)) return;
         if (electronicDuplicateExists(*DM1->pFIBDatabase1, in) &&
             ui::askYesNo(kDuplicateQuestion, QStringLiteral("중복발행확인"), ui::Icon::Warning))
             return;
@@ -326,6 +330,9 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn10Click() {
                 return;
             }
             case IssueResult::Status::Unsettled:
+                // The server went after the claim: the program says what
+                // stands as it ends, and nothing more is read here.
+                if (r.recordLost) return;
                 ui->eSN->setText(r.serial);
                 ui::showMessage(r.message, r.caption, ui::Icon::Warning);
                 afterRecord(r.key);
@@ -351,7 +358,7 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn11Click() {
         const Account account = readAccount();
         if (!checksPass(in, account, false)) return;
         QDeadlineTimer deadline(platform::kAgentCeilingMs);
-        selfUpdate(deadline);
+        if (!selfUpdate(deadline)) return;
         const SendResult r =
             resendInvoiceMail(agentWait(), account, slipSerial(*DM1->pFIBDatabase1, slipKey()),
                               in.doc.buyer, deadline);
