@@ -226,6 +226,12 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
         topBinder_->bindText(w_.RzDBEdit4, QStringLiteral("PANMAE_TOP_JUNPU_NAME"));
     goBinder_ = new ui::FieldBinder(go_, this);
     goBinder_->bindMemo(w_.RzDBMemo3, QStringLiteral("MEMOTOP"));
+    // A header posted before the close (a button posts it first) may have
+    // moved the slip: the close walks from the first place it had.
+    noteSlipPlace();
+    connect(top_, &db::Dataset::rowUpdated, this, [this](int row) {
+        if (row == top_->recNo()) noteSlipPlace();
+    });
     connect(go_, &db::Dataset::currentChanged, this, &SlipEditorBase::showCustomer);
 
     // Input row: kinds, limits cut to the line columns' cp949 widths.
@@ -437,6 +443,7 @@ void SlipEditorBase::FormShow() {
 
 void SlipEditorBase::showEvent(QShowEvent* event) {
     checked_ = false;
+    noteSlipPlace();
     FormShow();
     QDialog::showEvent(event);
 }
@@ -485,6 +492,26 @@ void SlipEditorBase::loadCategories() {
 }
 
 // ---- slip, balance and list ---------------------------------------------------------
+
+void SlipEditorBase::noteSlipPlace() {
+    const int key = slipKey();
+    if (key == 0) return;
+    if (key != placedSlip_) {
+        placedSlip_ = key;
+        datesHad_.clear();
+        customersHad_.clear();
+    }
+    auto note = [](auto& list, const auto& value) {
+        if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+    };
+    const QString date = QStringLiteral("PANMAEDATE");
+    note(datesHad_, top_->value(date).toDateTime());
+    // Stored before the edit under way, if any.
+    if (top_->state() == db::Dataset::State::Edit)
+        note(datesHad_, top_->oldValue(date).toDateTime());
+    const QVariant customer = top_->value(QStringLiteral("GOGAEKCOUNT"));
+    if (!customer.isNull()) note(customersHad_, customer.toInt());
+}
 
 int SlipEditorBase::slipKey() const {
     return top_->isOpen() && !top_->isEmpty() ? top_->integer(kKey) : 0;
@@ -594,7 +621,12 @@ bool SlipEditorBase::untouchedSlip() {
     return true;
 }
 
-void SlipEditorBase::commitClose(const SlipClose& close, bool sayGone) {
+void SlipEditorBase::commitClose(const SlipClose& slipClose, bool sayGone) {
+    SlipClose close = slipClose;
+    if (placedSlip_ == close.headerKey) {
+        close.earlierDates = datesHad_;
+        close.earlierCustomers = customersHad_;
+    }
     // The slip list is read once below, not also on the close's change notice.
     const db::Dataset::Hold hold(*top_);
     const SlipCloseResult r = closeSaleSlip(*DM1->pFIBDatabase1, close);
