@@ -235,10 +235,19 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
     connect(go_, &db::Dataset::currentChanged, this, &SlipEditorBase::showCustomer);
 
     // Input row: kinds, limits cut to the line columns' cp949 widths.
-    if (w_.SaeBu_GuBun_RzComboBox1) {
-        w_.SaeBu_GuBun_RzComboBox1->addItems(traits_.kinds);
-        w_.SaeBu_GuBun_RzComboBox1->setCurrentIndex(0);
-        w_.SaeBu_GuBun_RzComboBox1->setFocusPolicy(Qt::ClickFocus);
+    if (QComboBox* kind = w_.SaeBu_GuBun_RzComboBox1) {
+        kind->addItems(traits_.kinds);
+        kind->setCurrentIndex(0);
+        kind->setFocusPolicy(Qt::ClickFocus);
+        // A return ("반입", "반출") is marked while the row stands on it.
+        connect(kind, &QComboBox::currentIndexChanged, this, [kind](int i) {
+            kind->setStyleSheet(i == 1 ? QStringLiteral("QComboBox:enabled { color: white; "
+                                                        "background-color: #c00000; "
+                                                        "font-weight: bold; }")
+                                       : QString());
+        });
+        // The user's own choice stays; a switch made for one line is forgotten.
+        connect(kind, &QComboBox::activated, this, [this] { kindSwitchedFrom_.reset(); });
     }
     const struct {
         QLineEdit* edit;
@@ -525,6 +534,10 @@ bool SlipEditorBase::hasLines() const {
 void SlipEditorBase::RzBitBtn5Click() {
     settingRow_ = true;
     clearRow();
+    // The kind a negative quantity switched served that line alone.
+    if (kindSwitchedFrom_ && w_.SaeBu_GuBun_RzComboBox1)
+        w_.SaeBu_GuBun_RzComboBox1->setCurrentText(*kindSwitchedFrom_);
+    kindSwitchedFrom_.reset();
     settingRow_ = false;
     w_.Label19->setProperty("text", QStringLiteral("단 가"));
     w_.Label19->setPalette(QPalette());
@@ -897,6 +910,8 @@ bool SlipEditorBase::saveLine(LineAction action) {
             if (chk.kindSwitched) {
                 QApplication::beep();
                 ui::showMessage(chk.message, chk.title);
+                if (!kindSwitchedFrom_)
+                    kindSwitchedFrom_ = w_.SaeBu_GuBun_RzComboBox1->currentText();
                 w_.SaeBu_GuBun_RzComboBox1->setCurrentText(chk.line.kind);
                 setNumber(w_.CurrencyEdit3, chk.line.quantity);
             }
