@@ -610,8 +610,8 @@ TEST_F(PurchaseEditor, AKindSwitchedForOneLineIsSwitchedBack) {
             "MAEIBDANGA, SIL_HEUNJAEGO, HEUNJAEGO, JAE_STOP) VALUES (1, '볼트', '.', 'EA', 2000, "
             "1000, 80, 80, '사용')"));
         const bool purchase = k.form == newslip::kPurchaseEditor;
-        h.addSlip(800, 1, purchase ? 6 : 5, purchase ? QStringLiteral("구 매") : QStringLiteral("판 매"),
-                  QDate(2024, 5, 10));
+        h.addSlip(800, 1, purchase ? 6 : 5,
+                  purchase ? QStringLiteral("구 매") : QStringLiteral("판 매"), QDate(2024, 5, 10));
         h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 800"));
         h.chooseCustomer(1);
         ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 800));
@@ -632,7 +632,8 @@ TEST_F(PurchaseEditor, AKindSwitchedForOneLineIsSwitchedBack) {
             w.RzBitBtn1->click();
         };
         auto stock = [&] {
-            return h.conn().scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE JAEPUMCOUNT = 1"))
+            return h.conn()
+                .scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE JAEPUMCOUNT = 1"))
                 .toDouble();
         };
         auto lines = [&] {
