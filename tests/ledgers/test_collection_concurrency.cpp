@@ -20,14 +20,17 @@
 #include "support/childpc.h"
 #include "support/fbserver.h"
 #include "support/testdb.h"
+#include "support/timing.h"
 
 using namespace vimbo;
 
 namespace {
 
 constexpr int kPerPc = 10;
-// A save takes milliseconds; one that deadlocks on the other PC's slips waits
-// for the server's deadlock scan, ten seconds, before one of the two runs again.
+// A save takes milliseconds (checked on a quiet machine, VIMBO_TIMING_CHECKS);
+// one that deadlocks on the other PC's slips waits for the engine's lock
+// time-out, ten seconds, and meets the other again when both run again: past
+// test::kDeadlockLimitMs on any machine.
 constexpr qint64 kSaveLimitMs = 5000;
 constexpr int kChildrenLimitMs = 300000;
 constexpr int kCustomer = 1;
@@ -74,7 +77,11 @@ TEST(CollectionChild, CollectInARow) {
         } catch (const std::exception& e) {
             FAIL() << "collection " << n << ": " << e.what();
         }
-        EXPECT_LT(took.elapsed(), kSaveLimitMs) << "collection " << n;
+        const qint64 ms = took.elapsed();
+        EXPECT_LT(ms, test::kDeadlockLimitMs) << "collection " << n;
+        if (test::timingChecks()) {
+            EXPECT_LT(ms, kSaveLimitMs) << "collection " << n;
+        }
     }
     EXPECT_TRUE(child.messages.messages.isEmpty())
         << child.messages.messages.join('\n').toStdString();

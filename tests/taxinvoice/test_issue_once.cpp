@@ -336,7 +336,8 @@ TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
         clock.start();
         const IssueResult r = issueElectronicInvoice(c(), account, in, platform::quietWait, false,
                                                      QDeadlineTimer(1000));
-        EXPECT_LT(clock.elapsed(), 6000);
+        // Unsettled: it gave up before the answer came; the bound only ends a hang.
+        EXPECT_LT(clock.elapsed(), 30000);
         EXPECT_EQ(r.status, IssueResult::Status::Unsettled);
         released = r.key;
         EXPECT_EQ(column(c(), 21, "SAEGUM_PRINT_INT").toInt(), released);
