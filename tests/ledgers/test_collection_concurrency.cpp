@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 
 #include "core/appenv.h"
 #include "core/dm1.h"
@@ -52,6 +54,7 @@ TEST(CollectionChild, CollectInARow) {
     // ready and waits for the other's.
     const QDir step(child.value("STEPS"));
     auto mark = [&](int who, int n) { return step.filePath(QStringLiteral("%1-%2").arg(who).arg(n)); };
+    qint64 slowest = 0;
     for (int n = 0; n < kPerPc; ++n) {
         const int key = New_Table_Key(c, QStringLiteral("PANMAETOP"));
         c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
@@ -78,11 +81,14 @@ TEST(CollectionChild, CollectInARow) {
             FAIL() << "collection " << n << ": " << e.what();
         }
         const qint64 ms = took.elapsed();
+        slowest = std::max(slowest, ms);
         EXPECT_LT(ms, test::kDeadlockLimitMs) << "collection " << n;
         if (test::timingChecks()) {
             EXPECT_LT(ms, kSaveLimitMs) << "collection " << n;
         }
     }
+    std::printf("PC %d: the slowest collection took %lld ms\n", pc,
+                static_cast<long long>(slowest));
     EXPECT_TRUE(child.messages.messages.isEmpty())
         << child.messages.messages.join('\n').toStdString();
 }
