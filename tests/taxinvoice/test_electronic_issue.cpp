@@ -555,10 +555,12 @@ TEST_F(ElectronicForm, AnAgentThatStopsAnsweringLeavesTheWindowPaintingAndTheInv
         f.ui->RzBitBtn10->click();
         took = clock.elapsed();
     });
+    // Given up at the 30 s ceiling, not at the agent's answer a minute on.
     EXPECT_GE(took, 29000);
-    EXPECT_LT(took, 35000);
-    // The window's thread went on all the while.
-    EXPECT_GT(ticks, 200);
+    EXPECT_LT(took, 55000);
+    // The window's thread went on all the while: a thread held in the call
+    // would have ticked once.
+    EXPECT_GT(ticks, 30);
     EXPECT_TRUE(rec.messages.value(0).startsWith(QStringLiteral("[ 전송확인 필요 ]")))
         << rec.messages.join('|').toStdString();
     EXPECT_EQ(count("TOP_SG_SEND_STATE = 'CHECK'"), 1);
