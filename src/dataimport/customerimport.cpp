@@ -154,7 +154,7 @@ class Mapper {
     }
 
   private:
-    const excel::Cell& cell(const SheetRow& r, int title) const {
+    excel::Cell cell(const SheetRow& r, int title) const {
         return sheet_.at(r.index, columnOf_.value(u(kTitles[title].title), -1));
     }
 

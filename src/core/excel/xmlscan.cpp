@@ -255,18 +255,25 @@ QString XmlScan::text() const {
     return cdata_ ? QString::fromUtf8(d, tokenLen_) : decode(d, tokenLen_);
 }
 
-QString XmlScan::readText() {
-    if (token_ != Token::Start) return {};
+bool XmlScan::readText(QString& out, qsizetype most) {
+    if (token_ != Token::Start) return true;
     const size_t depth = open_.size();
-    QString out;
+    bool within = true;
     for (;;) {
         const Token t = next();
-        if (t == Token::Text)
-            out += text();
-        else if (t == Token::Done || (t == Token::End && open_.size() < depth))
+        if (t == Token::Text && within) {
+            // A token is short enough to look at; the text is kept only while
+            // it stays within its bound.
+            const QString piece = text();
+            if (out.size() + piece.size() > most)
+                within = false;
+            else
+                out += piece;
+        } else if (t == Token::Done || (t == Token::End && open_.size() < depth)) {
             break;
+        }
     }
-    return out;
+    return within;
 }
 
 void XmlScan::skip() {

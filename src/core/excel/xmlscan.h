@@ -32,9 +32,11 @@ class XmlScan {
     bool is(const char* local) const;
     // Start: the value of the attribute of this local name; nullopt when absent.
     std::optional<QString> attribute(const char* local) const;
-    // Start: the text inside the element up to its end, the text of child
-    // elements included; the reader stands on the End afterwards.
-    QString readText();
+    // Start: appends the text inside the element up to its end, the text of
+    // child elements included, to out; the reader stands on the End
+    // afterwards. False when out would grow past `most` characters: what
+    // follows is passed over, not held.
+    bool readText(QString& out, qsizetype most);
     // Start: skips to the element's end.
     void skip();
     // Text: the text, entities decoded.
