@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace vimbo::test::books {
 
@@ -111,9 +112,39 @@ inline QByteArray zipOf(const QList<Entry>& entries) {
     return zip;
 }
 
-// A workbook of one sheet: the workbook, its relationships, the sheet and,
-// when given, shared strings.
-inline QByteArray bookOf(const Entry& sheet, const QByteArray& sharedStrings = {}) {
+// An entry deflated as its pieces come, quickly (level 1), never holding
+// the whole: next(piece) appends the next piece and says whether one follows.
+inline Entry streamed(const QString& name, const std::function<bool(QByteArray&)>& next) {
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    Entry e;
+    e.name = name;
+    uLong crc = crc32(0, nullptr, 0);
+    QByteArray piece, out(1 << 16, Qt::Uninitialized);
+    for (bool more = true; more;) {
+        piece.clear();
+        more = next(piece);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.constData()), uInt(piece.size()));
+        e.size += piece.size();
+        z.next_in = reinterpret_cast<Bytef*>(piece.data());
+        z.avail_in = uInt(piece.size());
+        int rc = Z_OK;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            rc = deflate(&z, more ? Z_NO_FLUSH : Z_FINISH);
+            e.packed.append(out.constData(), out.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0 || (!more && rc != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    e.crc = quint32(crc);
+    return e;
+}
+
+// A workbook of one sheet: the workbook, its relationships, the sheet,
+// shared strings when they have a body, and further entries as given.
+inline QByteArray bookOf(const Entry& sheet, const Entry& sharedStrings,
+                         const QList<Entry>& more = {}) {
     const QByteArray workbook =
         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
@@ -129,9 +160,18 @@ inline QByteArray bookOf(const Entry& sheet, const QByteArray& sharedStrings = {
     Entry s = sheet;
     s.name = QStringLiteral("xl/worksheets/sheet1.xml");
     entries << s;
-    if (!sharedStrings.isEmpty())
-        entries << deflated(QStringLiteral("xl/sharedStrings.xml"), sharedStrings, {}, 0, {});
-    return zipOf(entries);
+    if (sharedStrings.size > 0) {
+        Entry strings = sharedStrings;
+        strings.name = QStringLiteral("xl/sharedStrings.xml");
+        entries << strings;
+    }
+    return zipOf(entries << more);
+}
+
+inline QByteArray bookOf(const Entry& sheet, const QByteArray& sharedStrings = {}) {
+    return bookOf(sheet, sharedStrings.isEmpty()
+                             ? Entry{}
+                             : deflated(QString(), sharedStrings, {}, 0, {}));
 }
 
 inline const QByteArray kSheetHead =

@@ -9,6 +9,7 @@ namespace vimbo::excel {
 namespace {
 
 constexpr qsizetype kChunk = 64 * 1024;
+constexpr size_t kDeepest = 256;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -201,6 +202,12 @@ XmlScan::Token XmlScan::next() {
             return token_ = Token::End;
         }
         if (open_.empty() && rootSeen_) {  // a second root
+            fail(Fault::Malformed);
+            return token_;
+        }
+        // A workbook part nests a few levels; thousands are no part, and
+        // would hold a name each.
+        if (open_.size() >= kDeepest) {
             fail(Fault::Malformed);
             return token_;
         }

@@ -4,8 +4,9 @@
 // spends most of a read on them, so this one reads bytes as they come: tags,
 // text, comments, CDATA and the five named and numeric entities, element
 // names by their local part. A document type, an unknown entity, a tag left
-// open or an end that does not match its start is no workbook part. No token
-// is held past a ceiling, so memory stays flat whatever a part holds.
+// open, an end that does not match its start or elements nested hundreds
+// deep is no workbook part. No token is held past a ceiling, so memory stays
+// flat whatever a part holds.
 #include <QByteArray>
 #include <QString>
 #include <optional>
