@@ -71,6 +71,14 @@ const Book kBooks[] = {
          return f.open(QIODevice::ReadOnly) ? books::declaringMillions(f.readAll()) : QByteArray();
      },
      0, "값이 있는 셀이 너무 많습니다 (최대 2,000,000개)"},
+    // The same declaring three million shared strings.
+    {"strings.xls",
+     [] {
+         QFile f(QStringLiteral(VIMBO_SOURCE_DIR "/tests/core/data/reader.xls"));
+         return f.open(QIODevice::ReadOnly) ? books::declaringStrings(f.readAll(), 3000000)
+                                            : QByteArray();
+     },
+     0, "값이 있는 셀이 너무 많습니다 (최대 2,000,000개)"},
     // One shared string of 20,000,000 characters in runs, a 3 MB file: never
     // built whole, refused at the cell that names it.
     {"longtext.xlsx",
@@ -189,6 +197,14 @@ TEST(HostileBooks, EveryCeilingRefusesTheBookJustPastIt) {
                                       "</t></is></c><c t=\"inlineStr\"><is><t>" + QByteArray(600, 'y') +
                                       "</t></is></c></row>")),
          limits([](excel::Limits& l) { l.textCharacters = 1000; }), "글자가 너무 많습니다 (최대 1,000자)"},
+        // 28 characters in the shared strings of an .xls, 23 of them in its
+        // first sheet's cells: refused before the library holds them.
+        {"an .xls's shared strings",
+         [] {
+             QFile f(QStringLiteral(VIMBO_SOURCE_DIR "/tests/core/data/reader.xls"));
+             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+         }(),
+         limits([](excel::Limits& l) { l.textCharacters = 27; }), "글자가 너무 많습니다 (최대 27자)"},
         {"one cell of a megabyte",
          books::bookOf(books::sheetOf("<row r=\"1\"><c t=\"inlineStr\"><is><t>" + noise + "</t></is></c></row>")),
          excel::Limits{}, "한 셀의 내용이 너무 깁니다 (최대 1MB)"},
@@ -319,61 +335,6 @@ TEST(HostileBooks, ANumberPastADoubleIsRefusedAtItsRowAndTitle) {
               before);
 }
 
-namespace {
-
-// Twelve Hangul syllables, distinct for every n below 124 million: the first
-// two spell n, the rest run on from them.
-QByteArray distinctText(quint32 n) {
-    QString t;
-    t += QChar(char16_t(0xAC00 + n / 11172));
-    t += QChar(char16_t(0xAC00 + n % 11172));
-    for (int k = 0; k < 10; ++k) t += QChar(char16_t(0xAC00 + (n + 37 * k) % 11172));
-    return t.toUtf8();
-}
-
-// A book of exactly the ceilings' two million cells and 24 million
-// characters, every text its own, inline or as shared strings, filled up
-// to the 64 MB a file may have by a picture of noise.
-QByteArray largestBook(bool shared) {
-    constexpr int kRows = 200000, kColumns = 10;
-    int r = 0;
-    const books::Entry sheet = books::streamed({}, [&](QByteArray& piece) {
-        if (r == 0) piece += books::kSheetHead;
-        for (int end = std::min(kRows, r + 1000); r < end; ++r) {
-            piece += "<row r=\"" + QByteArray::number(r + 1) + "\">";
-            for (int c = 0; c < kColumns; ++c) {
-                const quint32 n = quint32(r * kColumns + c);
-                piece += shared ? "<c t=\"s\"><v>" + QByteArray::number(n) + "</v></c>"
-                                : "<c t=\"inlineStr\"><is><t>" + distinctText(n) + "</t></is></c>";
-            }
-            piece += "</row>";
-        }
-        if (r < kRows) return true;
-        piece += books::kSheetTail;
-        return false;
-    });
-    quint32 n = 0;
-    const books::Entry strings =
-        shared ? books::streamed({}, [&](QByteArray& piece) {
-            if (n == 0) piece += "<sst>";
-            for (const quint32 end = std::min<quint32>(kRows * kColumns, n + 10000); n < end; ++n)
-                piece += "<si><t>" + distinctText(n) + "</t></si>";
-            if (n < kRows * kColumns) return true;
-            piece += "</sst>";
-            return false;
-        })
-               : books::Entry{};
-    QByteArray noise;
-    const qint64 room = (64ll << 20) - books::bookOf(sheet, strings).size() - 200;
-    noise.resize(qsizetype(std::max<qint64>(room, 0)));
-    quint32 x = 12345;
-    for (char& b : noise) b = char((x = x * 1103515245u + 12345u) >> 24);
-    return books::bookOf(sheet, strings,
-                         {books::stored(QStringLiteral("xl/media/image1.png"), noise)});
-}
-
-}  // namespace
-
 // In the child: one book read, its cells or refusal and the process's peak
 // resident memory printed.
 TEST(HostileBooksChild, ReadsOneBook) {
@@ -394,7 +355,7 @@ TEST(HostileBooks, TheLargestBooksAreReadWithin300MB) {
     for (const bool shared : {false, true}) {
         SCOPED_TRACE(shared ? "shared strings" : "inline texts");
         const QString path = dir.filePath(QStringLiteral("largest.xlsx"));
-        ASSERT_TRUE(books::writeFile(path, largestBook(shared)));
+        ASSERT_TRUE(books::writeFile(path, books::largestBook(shared)));
         ASSERT_LE(QFileInfo(path).size(), excel::Limits{}.fileBytes);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

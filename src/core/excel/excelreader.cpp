@@ -639,13 +639,16 @@ class Compound {
     // A chain of sectors; size -1: the whole chain.
     QByteArray chain(const std::vector<quint32>& fat, quint32 n, qint64 size) const {
         QByteArray out;
+        // A stream lies within the file: what it declares past that is not reserved.
+        out.reserve(qsizetype(std::clamp<qint64>(size, 0, d_.size())));
         for (qint64 guard = 0; n < kLast && (size < 0 || out.size() < size); ++guard) {
             const uchar* s = sector(n);
             if (!s || n >= fat.size() || guard > sectors()) damaged("compound chain");
             out.append(reinterpret_cast<const char*>(s), qsizetype(1) << shift_);
             n = fat[n];
         }
-        return size < 0 ? out : out.left(size);
+        if (size >= 0 && out.size() > size) out.truncate(qsizetype(size));
+        return out;
     }
     const Stream* find(const QString& name) const {
         for (const Stream& s : streams_)
@@ -661,8 +664,60 @@ class Compound {
     QByteArray mini_;
 };
 
+// The characters of an .xls book's shared strings: `count` strings laid out
+// over the SST record and the CONTINUE records after it, where a string's
+// characters may go on behind a byte of flags of their own.
+qint64 sharedCharacters(const std::vector<QByteArrayView>& parts, qint64 count) {
+    size_t p = 0;
+    qsizetype at = 0;
+    auto more = [&] {
+        while (p < parts.size() && at >= parts[p].size()) {
+            ++p;
+            at = 0;
+        }
+        return p < parts.size();
+    };
+    auto number = [&](int bytes) {
+        qint64 v = 0;
+        for (int i = 0; i < bytes; ++i) {
+            if (!more()) return qint64(-1);
+            v |= qint64(uchar(parts[p][at++])) << (8 * i);
+        }
+        return v;
+    };
+    qint64 total = 0;
+    for (qint64 s = 0; s < count; ++s) {
+        const qint64 characters = number(2), flags = number(1);
+        const qint64 runs = flags >= 0 && (flags & 8) ? number(2) : 0;
+        const qint64 extra = flags >= 0 && (flags & 4) ? number(4) : 0;
+        if (characters < 0 || flags < 0 || runs < 0 || extra < 0) break;
+        total += characters;
+        bool wide = flags & 1;
+        for (qint64 left = characters; left > 0;) {
+            if (p >= parts.size()) return total;
+            const qint64 take = std::min<qint64>(left, (parts[p].size() - at) / (wide ? 2 : 1));
+            at += qsizetype(take * (wide ? 2 : 1));
+            left -= take;
+            if (left > 0) {  // on in the next record, behind its flags
+                ++p;
+                at = 0;
+                const qint64 f = number(1);
+                if (f < 0) return total;
+                wide = f & 1;
+            }
+        }
+        for (qint64 skip = runs * 4 + extra; skip > 0 && more();) {
+            const qint64 k = std::min<qint64>(skip, parts[p].size() - at);
+            at += qsizetype(k);
+            skip -= k;
+        }
+    }
+    return total;
+}
+
 // The cells every sheet of a book declares (its DIMENSION records), which
-// the .xls library reserves on opening; refused past the ceilings first.
+// the .xls library reserves on opening, and the shared strings it holds
+// whole: refused past the ceilings first.
 void checkDeclaredCells(const QByteArray& data, const Limits& l) {
     const Compound c(data);
     if (c.has(QStringLiteral("EncryptedPackage"))) refuse(kEncrypted, "encrypted workbook");
@@ -691,12 +746,26 @@ void checkDeclaredCells(const QByteArray& data, const Limits& l) {
             cells += rows * columns;
             if (cells > l.cells) tooManyCells(l);
         }
+        if (type == 0x00FC && len >= 8) {  // SST
+            const qint64 unique = le32(body + 4);
+            if (unique > l.cells) tooManyCells(l);
+            std::vector<QByteArrayView> parts{QByteArrayView(book).sliced(body + 8, len - 8)};
+            for (qsizetype next = body + len; next + 4 <= book.size() && le16(next) == 0x003C;) {
+                const qsizetype n = le16(next + 2);
+                if (next + 4 + n > book.size()) break;
+                parts.push_back(QByteArrayView(book).sliced(next + 4, n));
+                next += 4 + n;
+            }
+            if (sharedCharacters(parts, unique) > l.textCharacters) tooMuchText(l);
+        }
         at = body + len;
     }
 }
 
-Sheet readXls(const QString& path, const QByteArray& data, const Limits& l) {
+Sheet readXls(const QString& path, QByteArray data, const Limits& l) {
     checkDeclaredCells(data, l);
+    // The library reads the file itself: our copy goes first.
+    data = QByteArray();
     const void* h = nullptr;
     const QByteArray name = QFile::encodeName(path);
     struct Closer {
@@ -949,7 +1018,7 @@ Sheet readFirstSheet(const QString& path, const Limits& limits) {
             return readXlsx(zip, limits);
         }
         if (data.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")))
-            return readXls(path, data, limits);
+            return readXls(path, std::move(data), limits);
         refuse(QStringLiteral("엑셀 통합문서(.xlsx, .xls)가 아닙니다."), "not a workbook");
     } catch (const Refusal& r) {
         throw ReadError(path, r.reason, r.why);
