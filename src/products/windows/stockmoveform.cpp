@@ -20,6 +20,7 @@
 #include "core/ui/connectguarded.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/texthelpers.h"
+#include "core/ui/typedfigure.h"
 #include "core/searchtext.h"
 #include "products/productpicks.h"
 #include "products/stockmoves.h"
@@ -54,6 +55,7 @@ QLineEdit* edit(QWidget* parent, const char* name) {
 
 QuantityEdit::QuantityEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new ui::TypedFigure(this, Measure::Quantity));
     show(false);
 }
 
