@@ -71,7 +71,8 @@ struct Case {
 
 const Case kCases[] = {
     {"dense_numbers", [] { return books::bookOf(books::sheetOf(denseRows(15000, 20))); }},
-    {"last_column_rows", [] { return books::bookOf(books::sheetOf(books::rowsAt("XFD", 140000))); }},
+    {"last_column_rows",
+     [] { return books::bookOf(books::sheetOf(books::rowsAt("XFD", 140000))); }},
     {"shared_strings", [] { return stringBook(43000); }},
     {"styled_empty_rows",
      [] {

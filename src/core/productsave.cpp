@@ -6,12 +6,12 @@
 #include "core/changes.h"
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
+#include "core/error.h"
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "core/stamps.h"
 #include "core/storedfigures.h"
-#include "core/error.h"
-#include "core/db/txrunner.h"
 
 namespace vimbo {
 

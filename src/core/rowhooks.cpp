@@ -2,8 +2,8 @@
 
 #include <initializer_list>
 
-#include "core/dm1.h"
 #include "core/db/keys.h"
+#include "core/dm1.h"
 #include "core/newrowdefaults.h"
 #include "core/numbers.h"
 #include "core/productsave.h"

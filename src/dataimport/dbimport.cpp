@@ -9,13 +9,13 @@
 #include <QRegularExpression>
 #include <optional>
 
+#include "core/builtinsettings.h"
 #include "core/db/dberror.h"
 #include "core/db/keys.h"
-#include "core/schema/monthsums.h"
-#include "core/builtinsettings.h"
 #include "core/db/txrunner.h"
 #include "core/messages.h"
 #include "core/numbers.h"
+#include "core/schema/monthsums.h"
 #include "core/storedfigures.h"
 
 namespace vimbo::dataimport {

@@ -94,7 +94,7 @@ void writeStoredTotals(sales::PrintRowWriter& w, const QVariantMap& h, bool zero
     w.set("TOPGITAN2", h.value(QStringLiteral("TOPGITAN2")).toDouble());
     w.set("TOPGITAN1", vat);
     w.set("PANMAEPAY", total);
-    w.set("TopGitaS3", vat != 0      ? QStringLiteral("부가세포함")
+    w.set("TopGitaS3", vat != 0    ? QStringLiteral("부가세포함")
                        : zeroRated ? QStringLiteral("영세률적용")
                                    : QStringLiteral("부가세별도"));
     // The words the totals wrote; a slip stored without them gets those of its total.
@@ -105,9 +105,8 @@ void writeStoredTotals(sales::PrintRowWriter& w, const QVariantMap& h, bool zero
 // The quotation and the interior quotation: the lines and their fillers up
 // to `rows`, and the title record with the stored totals and the title's
 // texts; `own` adds what one print has of its own.
-void fillStoredPrint(const sales::SlipPrintData& slip, int rows,
-                     const sales::QuotationTitle* title, bool zeroRated, bool datePrinted,
-                     db::Dataset& titles, db::Dataset& lines,
+void fillStoredPrint(const sales::SlipPrintData& slip, int rows, const sales::QuotationTitle* title,
+                     bool zeroRated, bool datePrinted, db::Dataset& titles, db::Dataset& lines,
                      const std::function<void(sales::PrintRowWriter&)>& own = {}) {
     sales::PrintRowWriter body(lines);
     writeLines(body, slip, rows);
@@ -145,17 +144,17 @@ int interiorPrintRows(int lines) {
 void fillInteriorPrint(const sales::SlipPrintData& slip, bool datePrinted, db::Dataset& titles,
                        db::Dataset& lines) {
     const QVariantMap& h = slip.header;
-    fillStoredPrint(
-        slip, interiorPrintRows(int(slip.lines.size())), sales::quotationTitle(0), false,
-        datePrinted, titles, lines, [&](sales::PrintRowWriter& w) {
-            const double deposit = h.value(QStringLiteral("NMONEY")).toDouble();
-            const double discount = h.value(QStringLiteral("DCPAY")).toDouble();
-            w.set("NMONEY", deposit);
-            w.set("DCPAY", discount);
-            w.set("IBGUM_PAY1",
-                  depositBalance(h.value(QStringLiteral("PANMAEPAY")).toDouble(), deposit, discount));
-            w.set("PANMAENAME", text(h, "PANMAENAME"));
-        });
+    fillStoredPrint(slip, interiorPrintRows(int(slip.lines.size())), sales::quotationTitle(0),
+                    false, datePrinted, titles, lines, [&](sales::PrintRowWriter& w) {
+                        const double deposit = h.value(QStringLiteral("NMONEY")).toDouble();
+                        const double discount = h.value(QStringLiteral("DCPAY")).toDouble();
+                        w.set("NMONEY", deposit);
+                        w.set("DCPAY", discount);
+                        w.set("IBGUM_PAY1",
+                              depositBalance(h.value(QStringLiteral("PANMAEPAY")).toDouble(),
+                                             deposit, discount));
+                        w.set("PANMAENAME", text(h, "PANMAENAME"));
+                    });
 }
 
 void fillPriceLetter(const sales::SlipPrintData& slip, bool datePrinted, db::Dataset& titles,

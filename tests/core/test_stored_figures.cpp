@@ -35,10 +35,12 @@ TEST(StoredFigures, ATypedFieldTakesTheRangeOfItsColumn) {
     test::ensureApp("stored_figures");
     test::TestDb db;
     test::MessageRecorder messages;
-    db.conn().execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, '가')"));
+    db.conn().execute(
+        QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, '가')"));
     db.conn().execute(QStringLiteral(
         "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN) VALUES (1, 1, 6)"));
-    db.conn().execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME) VALUES (1, '나')"));
+    db.conn().execute(
+        QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME) VALUES (1, '나')"));
     const struct {
         const char* dataset;
         const char* column;

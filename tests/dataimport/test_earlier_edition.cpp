@@ -781,15 +781,7 @@ TEST(EarlierEdition, AFigureBeyondItsRangeStopsTheRunAtItsRow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.update);
         World w(false, true);
-        {
-            db::Connection s(QStringLiteral("source-edit"), 1);
-            db::ConnectOptions o;
-            o.database = w.sourcePath;
-            o.password = TDM1::databasePassword();
-            s.attach(o);
-            s.execute(QString::fromLatin1(c.update), {c.value});
-            s.detach();
-        }
+        test::changeSource(w.sourcePath, QString::fromLatin1(c.update), {c.value});
         const QString before = test::dumpAll(w.c());
         try {
             w.run();

@@ -315,16 +315,9 @@ void signIn(TMain_Form& mf, bool administrator) {
 TEST(OlderProgram, AFigureBeyondItsRangeNamesTheRowAndTheTitle) {
     app();
     World w(OlderProgram::BraskParvel);
-    {
-        db::Connection s(QStringLiteral("older-edit"), 1);
-        db::ConnectOptions o;
-        o.database = w.sourcePath;
-        o.password = TDM1::databasePassword();
-        s.attach(o);
-        s.execute(u("UPDATE PANMAETOP SET PANMAEPAY = ? WHERE JAEPUMPANMAETOPCOUNT = 6"),
-                  {1e13});
-        s.detach();
-    }
+    test::changeSource(w.sourcePath,
+                       u("UPDATE PANMAETOP SET PANMAEPAY = ? WHERE JAEPUMPANMAETOPCOUNT = 6"),
+                       {1e13});
     const QString before = test::dumpAll(w.c());
     try {
         w.run();

@@ -159,9 +159,9 @@ TEST_F(InteriorPrint, WordsAndBalanceStateTheStoredTotal) {
         test::pdfText(pr, (outDir.isEmpty() ? tmp.path() : outDir) + QStringLiteral("/interior.pdf"));
     EXPECT_EQ(text.count('\f'), 1);
     text.remove(QRegularExpression(QStringLiteral("\\s")));
-    for (const char* must : {"견적서", "김민지고객", "김씨댁거실커튼", "암막커튼1", "현관입구방",
-                             "드레스", "11,006", "일만천육", "3,000", "8,001", "부가세포함",
-                             "(주)한빛인테리어", "2024년03월05일"})
+    for (const char* must :
+         {"견적서", "김민지고객", "김씨댁거실커튼", "암막커튼1", "현관입구방", "드레스", "11,006",
+          "일만천육", "3,000", "8,001", "부가세포함", "(주)한빛인테리어", "2024년03월05일"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(must))) << must;
     EXPECT_FALSE(text.contains(QStringLiteral("11,005")));
 

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "core/numbers.h"
+
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
@@ -93,6 +95,27 @@ TEST_F(PurchaseInvoice, TheVatAdjustmentInWholeWon) {
                                     "WHERE PANMAE_TOP_COUNT = 200"));
     EXPECT_EQ(taxinvoice::adjustPurchaseVat(h.conn(), 200, 5)->vat, 5);
     EXPECT_FALSE(taxinvoice::adjustPurchaseVat(h.conn(), 999, 5));
+
+    // An adjustment past the range of amounts, or one that takes the slip's
+    // total past it, is refused naming it; the slip stays as it was.
+    slip(++key, QStringLiteral("세별도"), 10000, 10000);
+    const struct {
+        double adjustment;
+        const char* named;
+    } refused[] = {{1e12, "'부가세 조정금액': 999,999,999,999원을 넘는"},
+                   {vimbo::kLargestAmount - 10000, "'합계금액': 999,999,999,999원을 넘는"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.adjustment);
+        try {
+            taxinvoice::adjustPurchaseVat(h.conn(), key, r.adjustment);
+            ADD_FAILURE() << "adjusted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.userMessage().contains(QString::fromUtf8(r.named)))
+                << e.userMessage().toStdString();
+        }
+        EXPECT_EQ(number(key, "MI_VAT_OC"), 0);
+        EXPECT_EQ(number(key, "TOPGITAN1"), 0);
+    }
 }
 
 TEST_F(PurchaseInvoice, TheFlagByModeVatAndClaim) {

@@ -92,9 +92,13 @@ TEST(QuotationPrintRules, RowsOfThePages) {
 TEST_F(QuotationPrint, TitleRecordLinesAndFillers) {
     // The stored totals and words are printed, not worked out again from the lines.
     const sales::SlipPrintData s =
-        slip({{"TITLE_HANGUL_PAY", "삼천삼백이 원정"}, {"DC_COUNT", 1234.0},
-              {"TOPGITAN2", 3001.0}, {"TOPGITAN1", 301.0}, {"PANMAEPAY", 3302.0},
-              {"NABPUM_YESNO", "견적일로부터 30일"}, {"BIGO_1", "입금계좌 국민"},
+        slip({{"TITLE_HANGUL_PAY", "삼천삼백이 원정"},
+              {"DC_COUNT", 1234.0},
+              {"TOPGITAN2", 3001.0},
+              {"TOPGITAN1", 301.0},
+              {"PANMAEPAY", 3302.0},
+              {"NABPUM_YESNO", "견적일로부터 30일"},
+              {"BIGO_1", "입금계좌 국민"},
               {"PANMAE_TOP_JUNPU_NAME", "240507-500"}},
              {{1, QStringLiteral("사과"), QStringLiteral("대"), 1, 1000.6, 1000.6},
               {2, QStringLiteral("배"), QString(), 1, 2000.6, 2000.6},
@@ -142,14 +146,16 @@ TEST_F(QuotationPrint, TitleRecordLinesAndFillers) {
         int vatItem;
         const char* wording;
     } wordings[] = {{0, "부가세별도"}, {3, "영세률적용"}, {-1, "부가세별도"}};
-    const sales::SlipPrintData untaxed =
-        slip({{"TITLE_HANGUL_PAY", ""}, {"TOPGITAN2", 3001.0}, {"TOPGITAN1", 0.0},
-              {"PANMAEPAY", 3001.0}},
-             {});
+    const sales::SlipPrintData untaxed = slip({{"TITLE_HANGUL_PAY", ""},
+                                               {"TOPGITAN2", 3001.0},
+                                               {"TOPGITAN1", 0.0},
+                                               {"PANMAEPAY", 3001.0}},
+                                              {});
     for (const auto& w : wordings) {
         payment::resetSlipPrintTables(h.dm());
         fillQuotationPrint(untaxed, 0, w.vatItem, false, titles(), lines());
-        EXPECT_EQ(at(titles(), 0, "TopGitaS3").toString(), QString::fromUtf8(w.wording)) << w.vatItem;
+        EXPECT_EQ(at(titles(), 0, "TopGitaS3").toString(), QString::fromUtf8(w.wording))
+            << w.vatItem;
         EXPECT_EQ(at(titles(), 0, "TITLE_HANGUL_PAY").toString(), QStringLiteral("삼천일 원정"));
     }
 }
@@ -187,9 +193,12 @@ TEST_F(QuotationPrint, BothTemplatesPrintTheirData) {
     test::installShippedTemplates();
     settings::setSysUser(QStringLiteral("USERSANGHO"), QStringLiteral("(주)한빛상사"));
     const sales::SlipPrintData s =
-        slip({{"TITLE_HANGUL_PAY", "이십팔만이천구백칠십오 원정"}, {"TOPGITAN2", 257250.0},
-              {"TOPGITAN1", 25725.0}, {"PANMAEPAY", 282975.0},
-              {"NABPUM_YESNO", "견적일로부터 30일"}, {"PANMAE_TOP_JUNPU_NAME", "240507-500"}},
+        slip({{"TITLE_HANGUL_PAY", "이십팔만이천구백칠십오 원정"},
+              {"TOPGITAN2", 257250.0},
+              {"TOPGITAN1", 25725.0},
+              {"PANMAEPAY", 282975.0},
+              {"NABPUM_YESNO", "견적일로부터 30일"},
+              {"PANMAE_TOP_JUNPU_NAME", "240507-500"}},
              {{1, QStringLiteral("A4 복사용지"), QStringLiteral("500매"), 10, 22500, 225000},
               {2, QStringLiteral("볼펜 (흑)"), QStringLiteral("0.7mm"), 50, 645, 32250}});
     const QString outDir = qEnvironmentVariable("VIMBO_REPORT_OUT");  // keeps the PDFs to look at
@@ -245,28 +254,33 @@ TEST_F(QuotationPrint, BothPrintsStateWhatTheTotalsStored) {
     QTemporaryDir tmp;
     const char* const modes[] = {"면세", "세별도", "세포함", "영세"};
     auto grouped = [](double v) { return QLocale(QLocale::English).toString(qint64(v)); };
-    QList<Line> amounts = {{1, QStringLiteral("암막커튼"), QStringLiteral("200x230"), 1, 5000.3, 5000.3},
-                           {2, QStringLiteral("레일"), QString(), 1, 5688.3, 5688.3}};
+    QList<Line> amounts = {
+        {1, QStringLiteral("암막커튼"), QStringLiteral("200x230"), 1, 5000.3, 5000.3},
+        {2, QStringLiteral("레일"), QString(), 1, 5688.3, 5688.3}};
     for (const char* rounding : {"1", "2", "3"}) {
         settings::setLanCon1(QStringLiteral("P_GITA_13"), QString::fromLatin1(rounding));
         for (int item = 0; item < 4; ++item) {
             for (const bool interior : {false, true}) {
-                SCOPED_TRACE(QStringLiteral("P_GITA_13 %1, %2, %3")
-                                 .arg(QString::fromLatin1(rounding), QString::fromUtf8(modes[item]),
-                                      interior ? QStringLiteral("interior") : QStringLiteral("quotation"))
-                                 .toStdString());
+                SCOPED_TRACE(
+                    QStringLiteral("P_GITA_13 %1, %2, %3")
+                        .arg(QString::fromLatin1(rounding), QString::fromUtf8(modes[item]),
+                             interior ? QStringLiteral("interior") : QStringLiteral("quotation"))
+                        .toStdString());
                 slip({{"TOPGITAS3", QString::fromUtf8(modes[item])},
-                      {"JUNPU_GUBUN_S", interior ? QStringLiteral("견적2") : QStringLiteral("견적서")},
-                      {"NMONEY", 3000.0}, {"DCPAY", 5.0}},
+                      {"JUNPU_GUBUN_S",
+                       interior ? QStringLiteral("견적2") : QStringLiteral("견적서")},
+                      {"NMONEY", 3000.0},
+                      {"DCPAY", 5.0}},
                      amounts);
                 amounts.clear();  // the lines stay from the first
-                money::computeQuotationTotals(h.conn(), 500, money::HeaderValues::load(h.conn(), 500));
-                const db::Row stored = h.conn()
-                                           .select(QStringLiteral(
-                                               "SELECT PANMAEPAY, TOPGITAN2, TOPGITAN1, "
+                money::computeQuotationTotals(h.conn(), 500,
+                                              money::HeaderValues::load(h.conn(), 500));
+                const db::Row stored =
+                    h.conn()
+                        .select(QStringLiteral("SELECT PANMAEPAY, TOPGITAN2, TOPGITAN1, "
                                                "TITLE_HANGUL_PAY FROM PANMAETOP WHERE "
                                                "PANMAE_TOP_COUNT = 500"))
-                                           .rows.at(0);
+                        .rows.at(0);
                 const double total = stored[0].toDouble(), supply = stored[1].toDouble(),
                              vat = stored[2].toDouble();
                 const QString words = stored[3].toString();
@@ -283,11 +297,12 @@ TEST_F(QuotationPrint, BothPrintsStateWhatTheTotalsStored) {
                 else
                     fillQuotationPrint(*s, 0, item, true, titles(), lines());
                 const report::PreparedReport pr = report::prepareReport(
-                    report::loadReport(report::templatePath(
-                        (interior ? kInteriorTemplate : kQuotationTemplate) + QStringLiteral(".fr3"))),
+                    report::loadReport(
+                        report::templatePath((interior ? kInteriorTemplate : kQuotationTemplate) +
+                                             QStringLiteral(".fr3"))),
                     report::standardReportData(h.dm()));
-                const QString text = test::squeezed(
-                    test::pdfText(pr, tmp.filePath(QStringLiteral("stored.pdf"))));
+                const QString text =
+                    test::squeezed(test::pdfText(pr, tmp.filePath(QStringLiteral("stored.pdf"))));
                 EXPECT_TRUE(text.contains(grouped(total))) << grouped(total).toStdString();
                 EXPECT_TRUE(text.contains(grouped(supply))) << grouped(supply).toStdString();
                 if (vat != 0) {

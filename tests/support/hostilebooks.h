@@ -3,7 +3,8 @@
 // disk: a sheet that inflates a thousandfold (with its true size in the zip
 // directory or a false one), cells far to the right, more rows or cells than
 // a reader keeps, an .xls whose sheets declare millions of cells, cut and
-// foreign files, and the largest books the ceilings let through. Header-only: the benchmarks use it as well.
+// foreign files, and the largest books the ceilings let through.
+// Header-only: the benchmarks use it as well.
 #include <zlib.h>
 
 #include <QByteArray>
@@ -170,9 +171,8 @@ inline QByteArray bookOf(const Entry& sheet, const Entry& sharedStrings,
 }
 
 inline QByteArray bookOf(const Entry& sheet, const QByteArray& sharedStrings = {}) {
-    return bookOf(sheet, sharedStrings.isEmpty()
-                             ? Entry{}
-                             : deflated(QString(), sharedStrings, {}, 0, {}));
+    return bookOf(
+        sheet, sharedStrings.isEmpty() ? Entry{} : deflated(QString(), sharedStrings, {}, 0, {}));
 }
 
 inline const QByteArray kSheetHead =
@@ -276,23 +276,21 @@ inline QByteArray largestBook(bool shared) {
         return false;
     });
     quint32 n = 0;
-    const Entry strings =
-        shared ? streamed({}, [&](QByteArray& piece) {
-            if (n == 0) piece += "<sst>";
-            for (const quint32 end = std::min<quint32>(kRows * kColumns, n + 10000); n < end; ++n)
-                piece += "<si><t>" + distinctText(n) + "</t></si>";
-            if (n < kRows * kColumns) return true;
-            piece += "</sst>";
-            return false;
-        })
-               : Entry{};
+    auto nextStrings = [&](QByteArray& piece) {
+        if (n == 0) piece += "<sst>";
+        for (const quint32 end = std::min<quint32>(kRows * kColumns, n + 10000); n < end; ++n)
+            piece += "<si><t>" + distinctText(n) + "</t></si>";
+        if (n < kRows * kColumns) return true;
+        piece += "</sst>";
+        return false;
+    };
+    const Entry strings = shared ? streamed({}, nextStrings) : Entry{};
     QByteArray noise;
     const qint64 room = (64ll << 20) - bookOf(sheet, strings).size() - 200;
     noise.resize(qsizetype(std::max<qint64>(room, 0)));
     quint32 x = 12345;
     for (char& b : noise) b = char((x = x * 1103515245u + 12345u) >> 24);
-    return bookOf(sheet, strings,
-                         {stored(QStringLiteral("xl/media/image1.png"), noise)});
+    return bookOf(sheet, strings, {stored(QStringLiteral("xl/media/image1.png"), noise)});
 }
 
 }  // namespace vimbo::test::books

@@ -97,8 +97,7 @@ QDateTime fromSerial(double serial, bool base1904) {
 // A cell's name as the spreadsheet shows it: "B12" for row 11, column 1.
 QString cellName(int row, int column) {
     QString letters;
-    for (int c = column + 1; c > 0; c = (c - 1) / 26)
-        letters.prepend(QChar(u'A' + (c - 1) % 26));
+    for (int c = column + 1; c > 0; c = (c - 1) / 26) letters.prepend(QChar(u'A' + (c - 1) % 26));
     return letters + QString::number(qint64(row) + 1);
 }
 
@@ -114,7 +113,8 @@ class Budget {
   public:
     Budget(const Limits& l, std::atomic<qint64>& characters) : l_(l), chars_(characters) {}
     void text(qsizetype characters) {
-        if (chars_.fetch_add(characters, std::memory_order_relaxed) + characters > l_.textCharacters)
+        if (chars_.fetch_add(characters, std::memory_order_relaxed) + characters >
+            l_.textCharacters)
             tooMuchText(l_);
     }
     void cell() {
@@ -438,7 +438,8 @@ Sheet readXlsx(const ZipArchive& zip, const Limits& l) {
     XmlScan& x = *sheetPart->x;
     int rowIndex = -1, nextColumn = 0;
     QString value;
-    for (Token t; !stringsRefused.load(std::memory_order_relaxed) && (t = x.next()) != Token::Done;) {
+    for (Token t;
+         !stringsRefused.load(std::memory_order_relaxed) && (t = x.next()) != Token::Done;) {
         if (t != Token::Start) continue;
         if (x.is("row")) {
             // A row without its number follows the one before; a number that
@@ -496,9 +497,9 @@ Sheet readXlsx(const ZipArchive& zip, const Limits& l) {
                 cell.flags = Held::kShared;
                 cell.value = quint64(i);
             } else if (type == QLatin1String("b")) {
-                cell.value = recent.take(value.trimmed() == QLatin1String("1")
-                                             ? QStringLiteral("TRUE")
-                                             : QStringLiteral("FALSE"));
+                cell.value =
+                    recent.take(value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE")
+                                                                      : QStringLiteral("FALSE"));
             } else {
                 bool ok = false;
                 const double number = value.toDouble(&ok);

@@ -1,8 +1,6 @@
 #include "core/ui/formkit.h"
 
 #include <QAbstractButton>
-#include <algorithm>
-#include <functional>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -15,11 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
+#include <algorithm>
+#include <functional>
 
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
@@ -30,8 +30,8 @@
 #include "core/numbers.h"
 #include "core/programfolder.h"
 #include "core/storedfigures.h"
-#include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 
 namespace vimbo::ui {
 

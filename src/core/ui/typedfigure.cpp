@@ -34,7 +34,7 @@ void takeFiguresOnly(std::initializer_list<QLineEdit*> edits, Measure measure) {
 }
 
 QWidget* FigureDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
-                                     const QModelIndex&) const {
+                                      const QModelIndex&) const {
     auto* edit = new QLineEdit(parent);
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     edit->setValidator(new TypedFigure(edit, measure_));

@@ -16,11 +16,11 @@
 #include "core/displayformat.h"
 #include "core/dm1.h"
 #include "core/messages.h"
-#include "core/ui/gridlayout.h"
 #include "core/ui/formkit.h"
-#include "core/ui/windowshell.h"
+#include "core/ui/gridlayout.h"
 #include "core/ui/namedwidgets.h"
 #include "core/ui/typedfigure.h"
+#include "core/ui/windowshell.h"
 #include "products/bulktools.h"
 #include "products/productpicks.h"
 
