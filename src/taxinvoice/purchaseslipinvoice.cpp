@@ -4,11 +4,11 @@
 
 #include "core/changes.h"
 #include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "core/storedfigures.h"
-#include "core/db/txrunner.h"
 
 namespace vimbo::taxinvoice {
 

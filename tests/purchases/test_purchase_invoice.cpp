@@ -12,19 +12,18 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
-#include "core/numbers.h"
-
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
+#include "core/numbers.h"
 #include "core/preview/designer.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
 #include "core/settings.h"
 #include "core/ui/gridexcel.h"
+#include "core/ui/radiogroup.h"
 #include "customers/standins.h"
 #include "purchase_fixture.h"
-#include "core/ui/radiogroup.h"
 #include "support/printcheck.h"
 #include "support/shippedtemplates.h"
 #include "taxinvoice/purchaseslipinvoice.h"

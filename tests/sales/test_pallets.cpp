@@ -232,9 +232,10 @@ TEST_F(Pallets, CustomerWindowButtonBooksANewSlip) {
         int pos = 3;
         EXPECT_EQ(d->CurrencyEdit2->validate(typed, pos), QValidator::Invalid);
         // A count takes the quantities' range, what the slip's post takes.
-        for (const auto& [text, state] :
-             {std::pair{"999999999", QValidator::Acceptable}, {"-999999999", QValidator::Acceptable},
-              {"1000000000", QValidator::Invalid}, {"-1000000000", QValidator::Invalid}}) {
+        for (const auto& [text, state] : {std::pair{"999999999", QValidator::Acceptable},
+                                          {"-999999999", QValidator::Acceptable},
+                                          {"1000000000", QValidator::Invalid},
+                                          {"-1000000000", QValidator::Invalid}}) {
             QString count = QString::fromLatin1(text);
             EXPECT_EQ(d->CurrencyEdit2->validate(count, pos), state) << text;
         }
