@@ -23,6 +23,8 @@ namespace vimbo::excel {
 class SheetBuilder {
   public:
     using Held = Sheet::Held;
+    // Two million cells take 48 MB, whatever they hold.
+    static_assert(sizeof(Held) == 24);
     using Texts = Sheet::Texts;
     Sheet sheet;
     static Held at(int row, int column, Cell::Kind kind) {
