@@ -1,6 +1,7 @@
 // Workbooks of about a megabyte, dense, sparse, full of text or made to hurt,
-// read by the import's reader. The aim: any book of a megabyte or less is read
-// or refused within 2 s and 200 MB.
+// and the largest the ceilings let through, read by the import's reader. The
+// aims: any book of a megabyte or less is read or refused within 2 s and
+// 200 MB; any book within the 64 MB file ceiling within 300 MB.
 // Run: ./bench_workbooks
 // Counters: file_kb, the book's size; peak_mb, the growth of the process's
 // peak memory during the read (the peak is reset before each); cells, what
@@ -70,7 +71,8 @@ struct Case {
 
 const Case kCases[] = {
     {"dense_numbers", [] { return books::bookOf(books::sheetOf(denseRows(15000, 20))); }},
-    {"last_column_rows", [] { return books::bookOf(books::sheetOf(books::rowsAt("XFD", 140000))); }},
+    {"last_column_rows",
+     [] { return books::bookOf(books::sheetOf(books::rowsAt("XFD", 140000))); }},
     {"shared_strings", [] { return stringBook(43000); }},
     {"styled_empty_rows",
      [] {
@@ -95,6 +97,10 @@ const Case kCases[] = {
      }},
     {"bomb_size_declared", [] { return books::bookOf(books::bombSheet(1000)); }},
     {"bomb_size_hidden", [] { return books::bookOf(books::bombSheet(1000, 100000)); }},
+    // As large as the ceilings let a book be (two million cells, 24 million
+    // characters, a 64 MB file): the aim there is 300 MB.
+    {"largest_inline_texts", [] { return books::largestBook(false); }},
+    {"largest_shared_strings", [] { return books::largestBook(true); }},
     {"xls_declaring_millions",
      [] {
          QFile f(QStringLiteral(VIMBO_SOURCE_DIR "/tests/core/data/reader.xls"));

@@ -27,16 +27,28 @@ std::optional<double> parseTypedNumber(const QString& text) {
     return d;
 }
 
-namespace {
-
-double largest(Measure m) { return m == Measure::Amount ? kLargestAmount : kLargestQuantity; }
-
-}  // namespace
+double largestOf(Measure measure) {
+    switch (measure) {
+        case Measure::Amount:
+            return kLargestAmount;
+        case Measure::Quantity:
+            return kLargestQuantity;
+        case Measure::Percent:
+            return kLargestPercent;
+    }
+    return kLargestAmount;
+}
 
 QString rangeText(Measure measure) {
-    return measure == Measure::Amount
-               ? QStringLiteral("999,999,999,999원을 넘는 금액은 입력할 수 없습니다.")
-               : QStringLiteral("999,999,999를 넘는 수량은 입력할 수 없습니다.");
+    switch (measure) {
+        case Measure::Amount:
+            break;
+        case Measure::Quantity:
+            return QStringLiteral("999,999,999를 넘는 수량은 입력할 수 없습니다.");
+        case Measure::Percent:
+            return QStringLiteral("1,000%를 넘는 비율은 입력할 수 없습니다.");
+    }
+    return QStringLiteral("999,999,999,999원을 넘는 금액은 입력할 수 없습니다.");
 }
 
 QString rangeMessage(const QString& field, Measure measure) {
@@ -47,7 +59,7 @@ OutOfRangeError::OutOfRangeError(const QString& field, Measure measure)
     : Error("number out of range", rangeMessage(field, measure), field) {}
 
 bool inRange(double value, Measure measure) {
-    return std::isfinite(value) && std::fabs(value) <= largest(measure);
+    return std::isfinite(value) && std::fabs(value) <= largestOf(measure);
 }
 
 void requireInRange(double value, Measure measure, const QString& field) {

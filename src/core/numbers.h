@@ -27,13 +27,18 @@ void requireFinite(double value, const QString& field);
 // not a number, or not finite.
 std::optional<double> parseTypedNumber(const QString& text);
 
-// ---- the range of amounts and quantities ----------------------------------
+// ---- the range of amounts, quantities and percentages -----------------------
 
-// An amount or price in won, and a quantity, may be this large either way.
+// An amount or price in won, a quantity, and a percentage (a markup, a
+// discount, a rate) may be this large either way.
 inline constexpr double kLargestAmount = 999'999'999'999.0;
 inline constexpr double kLargestQuantity = 999'999'999.0;
+inline constexpr double kLargestPercent = 1'000.0;
 
-enum class Measure { Amount, Quantity };
+enum class Measure { Amount, Quantity, Percent };
+
+// The largest value of the measure, either way.
+double largestOf(Measure measure);
 
 // A number beyond its measure's range, refused for one field.
 class OutOfRangeError : public Error {
@@ -42,7 +47,9 @@ class OutOfRangeError : public Error {
 };
 
 // What follows the field's name in a refusal:
-// "999,999,999,999원을 넘는 금액은 입력할 수 없습니다."
+// "999,999,999,999원을 넘는 금액은 입력할 수 없습니다.",
+// "999,999,999를 넘는 수량은 입력할 수 없습니다.",
+// "1,000%를 넘는 비율은 입력할 수 없습니다."
 QString rangeText(Measure measure);
 // "'공급가액': 999,999,999,999원을 넘는 금액은 입력할 수 없습니다."
 QString rangeMessage(const QString& field, Measure measure);

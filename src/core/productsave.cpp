@@ -6,11 +6,12 @@
 #include "core/changes.h"
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
+#include "core/error.h"
 #include "core/numbers.h"
 #include "core/settings.h"
 #include "core/stamps.h"
-#include "core/error.h"
-#include "core/db/txrunner.h"
+#include "core/storedfigures.h"
 
 namespace vimbo {
 
@@ -135,31 +136,13 @@ QString productRulesAssignments(const ProductValues& newInputs, const AuditStamp
 }
 
 void checkProductFigures(const ProductValues& values) {
-    struct Figure {
-        const char* column;
-        Measure measure;
-        const char* label;
-    };
-    static const Figure figures[] = {
-        {"MAEIBDANGA", Measure::Amount, "매입단가"},   {"MAECHULDANGA", Measure::Amount, "매출단가"},
-        {"SOBIJAGA", Measure::Amount, "소매단가"},     {"PANMAEPAY1", Measure::Amount, "A_단가"},
-        {"PANMAEPAY2", Measure::Amount, "B_단가"},     {"PANMAEPAY3", Measure::Amount, "C_단가"},
-        {"JAEPUM_VAT_PAY", Measure::Amount, "부가세"}, {"HEUNJAEGO", Measure::Quantity, "현재재고"},
-        {"ANJUNGJAEGO", Measure::Quantity, "안전재고"}, {"BUJOKJAEGO", Measure::Quantity, "부족재고"},
-        {"GICHO_JAEGO", Measure::Quantity, "기초재고"}, {"SIL_HEUNJAEGO", Measure::Quantity, "실재고"},
-        {"BOXDANWI", Measure::Quantity, "박스단위"},    {"BOXJAEGO", Measure::Quantity, "박스재고"}};
     for (auto it = values.begin(); it != values.end(); ++it) {
         const QVariant& v = it.value();
         if (v.isNull() || !v.isValid()) continue;
         const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Int ||
                             v.typeId() == QMetaType::LongLong;
-        const Figure* f = nullptr;
-        for (const Figure& x : figures)
-            if (it.key() == QLatin1String(x.column)) f = &x;
-        if (f)
-            requireInRange(v.toDouble(), f->measure, QString::fromUtf8(f->label));
-        else if (it.key().startsWith(QLatin1String("CHANGGO_")))
-            requireQuantity(v.toDouble(), QStringLiteral("창고재고"));
+        if (storedFigure(QStringLiteral("JAEPUM"), it.key()))
+            requireStoredFigure(QStringLiteral("JAEPUM"), it.key(), v.toDouble());
         else if (number)
             requireFinite(v.toDouble(), it.key());
     }

@@ -33,7 +33,8 @@ ProductValues productDerivedColumns(db::Connection& conn, db::Transaction* tr,
                                     const ProductValues& row);
 
 // Throws an Error naming the figure for a price beyond the range of amounts,
-// a stock beyond the range of quantities, or a number that is not finite.
+// a stock beyond the range of quantities (storedfigures.h), or a number that
+// is not finite.
 void checkProductFigures(const ProductValues& values);
 
 // Writes changes to the product under the save rules, merged with the stored

@@ -3,8 +3,8 @@
 #include <initializer_list>
 
 #include "core/businessnumber.h"
-#include "core/dm1.h"
 #include "core/db/keys.h"
+#include "core/dm1.h"
 #include "core/newrowdefaults.h"
 #include "core/numbers.h"
 #include "core/productsave.h"
@@ -12,6 +12,7 @@
 #include "core/settings.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
+#include "core/storedfigures.h"
 
 namespace vimbo {
 
@@ -249,22 +250,16 @@ QDate workingDate(db::Connection& conn) {
     return d.isValid() ? d : Server_Now(conn).date();
 }
 
-// A figure a window lets the user type into a row, named as its window names it.
-struct RangedColumn {
-    const char* column;
-    Measure measure;
-    const char* label;
-};
-
-// The figures an insert brings or an edit changed, each within its range: a
-// row saved from a window never stores what no other edge would.
-void checkRanges(const Dataset& ds, std::initializer_list<RangedColumn> columns) {
+// The figures of the table an insert brings or an edit changed, each within
+// its range: a row saved from a window never stores what no other edge would.
+void checkRanges(const Dataset& ds, const char* table) {
     const bool inserting = ds.state() == Dataset::State::Insert;
-    for (const RangedColumn& c : columns) {
-        if (!ds.hasField(s(c.column))) continue;
-        const QVariant v = ds.value(s(c.column));
-        if (v.isNull() || !v.isValid() || (!inserting && v == ds.oldValue(s(c.column)))) continue;
-        requireInRange(v.toDouble(), c.measure, QString::fromUtf8(c.label));
+    for (const QString& column : ds.fieldNames()) {
+        const auto figure = storedFigure(s(table), column);
+        if (!figure) continue;
+        const QVariant v = ds.value(column);
+        if (v.isNull() || !v.isValid() || (!inserting && v == ds.oldValue(column))) continue;
+        requireInRange(v.toDouble(), figure->measure, figure->title);
     }
 }
 
@@ -339,17 +334,7 @@ void newLine(TDM1& dm, Dataset& ds) {
 }
 
 void headerBeforePost(Dataset& ds) {
-    checkRanges(ds, {{"PANMAEPAY", Measure::Amount, "합계금액"},
-                     {"TOPGITAN2", Measure::Amount, "공급가액"},
-                     {"TOPGITAN1", Measure::Amount, "세액"},
-                     {"IBGUM_PAY1", Measure::Amount, "입금액"},
-                     {"MAEIB_MISU_PAY", Measure::Amount, "출금액"},
-                     {"NMONEY", Measure::Amount, "현금"},
-                     {"NCACHE", Measure::Amount, "카드"},
-                     {"BANGK", Measure::Amount, "통장/어음"},
-                     {"DCPAY", Measure::Amount, "할인금액"},
-                     {"TOP_N_1", Measure::Quantity, "파렛트(입고)수량"},
-                     {"TOP_N_2", Measure::Quantity, "파렛트(출고)수량"}});
+    checkRanges(ds, "PANMAETOP");
     stamp(ds);
     const QString kind = fieldOf(ds, "JUNPU_GUBUN_S").toString();
     const double supply = wholeNumber(fieldOf(ds, "TOPGITAN2").toDouble());
@@ -382,8 +367,7 @@ void newCustomer(TDM1& dm, Dataset& ds) {
 }
 
 void customerBeforePost(Dataset& ds) {
-    checkRanges(ds, {{"GICHO_TOP_PAY", Measure::Amount, "기초미수금"},
-                     {"TOTAL_YEISIN_PAY", Measure::Amount, "여신한도"}});
+    checkRanges(ds, "GOGAEK");
     checkBusinessNumberColumn(ds);
     // A customer is its own head office unless linked to another.
     if (ds.hasField(QStringLiteral("GG_SG_M_GOGAEKCOUNT")) &&

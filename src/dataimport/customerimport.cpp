@@ -133,7 +133,9 @@ class Mapper {
         }
         excel::checkBusinessNumber(text(tSaupNo), where(r.excelRow, tSaupNo));
         for (int t = tSaupNo; t <= tJongmuk; ++t) set(t, text(t));
-        if (!cell(r, tDiscount).isEmpty()) set(tDiscount, number(r, tDiscount));
+        if (!cell(r, tDiscount).isEmpty())
+            set(tDiscount, excel::cellNumber(cell(r, tDiscount), Measure::Percent,
+                                             where(r.excelRow, tDiscount)));
         if (!cell(r, tReceivable).isEmpty()) {
             p.hasReceivable = true;
             p.receivable = excel::cellNumber(cell(r, tReceivable), Measure::Amount,
@@ -154,7 +156,7 @@ class Mapper {
     }
 
   private:
-    const excel::Cell& cell(const SheetRow& r, int title) const {
+    excel::Cell cell(const SheetRow& r, int title) const {
         return sheet_.at(r.index, columnOf_.value(u(kTitles[title].title), -1));
     }
 

@@ -9,13 +9,14 @@
 #include <QRegularExpression>
 #include <optional>
 
+#include "core/builtinsettings.h"
 #include "core/db/dberror.h"
 #include "core/db/keys.h"
-#include "core/schema/monthsums.h"
-#include "core/builtinsettings.h"
 #include "core/db/txrunner.h"
 #include "core/messages.h"
 #include "core/numbers.h"
+#include "core/schema/monthsums.h"
+#include "core/storedfigures.h"
 
 namespace vimbo::dataimport {
 
@@ -207,9 +208,9 @@ double SourceRow::number(const QString& column) const {
     return ok && std::isfinite(d) ? d : 0;
 }
 
-double SourceRow::amount(const QString& column) const {
+double SourceRow::figure(const QString& table, const QString& column) const {
     const double d = number(column);
-    requireAmount(d, column);
+    requireStoredFigure(table, column, d);
     return d;
 }
 
@@ -238,49 +239,18 @@ void RowValues::setStamp(const AuditStamp& stamp) {
     set(QStringLiteral("DATA_EDIT_TIME"), stamp.time);
 }
 
-namespace {
-
-// The figures the imports store that keep the range of amounts or quantities:
-// prices, line amounts, slip totals and payments, stock and line quantities.
-// Sums kept over many slips (a customer's receivable) are left as they are.
-std::optional<Measure> measureOf(const QString& column) {
-    static const QHash<QString, Measure> figures = [] {
-        QHash<QString, Measure> m;
-        for (const char* c :
-             {"GICHO_TOP_PAY", "TOTAL_YEISIN_PAY", "MAEIBDANGA", "MAECHULDANGA", "SOBIJAGA",
-              "PANMAEPAY1", "PANMAEPAY2", "PANMAEPAY3", "JAEPUM_VAT_PAY", "DANGA", "PANMAEPAY",
-              "SB_GONG_PAY", "SB_VAT__PAY", "SB_HAP__PAY", "TOPGITAN1", "TOPGITAN2", "IBGUM_PAY1",
-              "IBGUMPAY", "MAEIB_MISU_PAY", "NMONEY", "NCACHE", "BANGK", "DCPAY", "DCPAY_1",
-              "DCPAY_2", "TOP_SG_DANGA"})
-            m.insert(QString::fromLatin1(c), Measure::Amount);
-        for (const char* c : {"SURANG", "HEUNJAEGO", "ANJUNGJAEGO", "BUJOKJAEGO", "GICHO_JAEGO",
-                              "SIL_HEUNJAEGO", "BOXDANWI", "BOXJAEGO", "TOP_N_1", "TOP_N_2",
-                              "DC_COUNT", "TOP_SG_SURANG"})
-            m.insert(QString::fromLatin1(c), Measure::Quantity);
-        for (int n = 1; n <= 10; ++n)
-            m.insert(QStringLiteral("CHANGGO_%1").arg(n, 2, 10, QLatin1Char('0')), Measure::Quantity);
-        return m;
-    }();
-    const auto it = figures.constFind(column.toUpper());
-    if (it == figures.constEnd()) return std::nullopt;
-    return *it;
-}
-
-}  // namespace
-
-void RowValues::checkRanges() const {
+void RowValues::checkRanges(const QString& table) const {
     for (const auto& [c, v] : values_) {
         if (!v.isValid() || v.isNull()) continue;
         const int type = v.typeId();
         const bool number = type == QMetaType::Double || type == QMetaType::Int ||
                             type == QMetaType::LongLong || type == QMetaType::Float;
-        if (!number) continue;
-        if (const auto m = measureOf(c)) requireInRange(v.toDouble(), *m, c);
+        if (number) requireStoredFigure(table, c, v.toDouble());
     }
 }
 
 void RowValues::insertInto(ImportContext& ctx, const QString& table) const {
-    checkRanges();
+    checkRanges(table);
     QStringList names, marks;
     db::Params params;
     for (const auto& [c, v] : values_) {
@@ -294,7 +264,7 @@ void RowValues::insertInto(ImportContext& ctx, const QString& table) const {
 }
 
 void RowValues::updateWhere(ImportContext& ctx, const QString& table, const QString& key) const {
-    checkRanges();
+    checkRanges(table);
     QStringList sets;
     db::Params params;
     QVariant keyValue;

@@ -115,8 +115,9 @@ class SourceRow {
     QString text(const QString& column) const;
     // Empty is 0.
     double number(const QString& column) const;
-    // A number within the range of amounts; beyond it an Error naming the column.
-    double amount(const QString& column) const;
+    // A number within the range of the table's column of the same name
+    // (core/storedfigures.h); beyond it an Error naming the column's title.
+    double figure(const QString& table, const QString& column) const;
     int integer(const QString& column) const;
     bool isNull(const QString& column) const;
     // The value's text form, "" when empty: how the company record, users
@@ -157,9 +158,11 @@ class RowValues {
     void insertInto(ImportContext& ctx, const QString& table) const;
     // UPDATE table SET ... WHERE key = the value set for key.
     void updateWhere(ImportContext& ctx, const QString& table, const QString& key) const;
-    // Prices, amounts, totals and quantities within their range (core/numbers.h);
-    // both writes check first, so a run stops at the source row that holds one.
-    void checkRanges() const;
+    // Prices, amounts, totals and quantities within the range of their
+    // column in the table (core/storedfigures.h), a refusal naming the
+    // column's title; both writes check first, so a run stops at the source
+    // row that holds one, and names it.
+    void checkRanges(const QString& table) const;
 
   private:
     std::vector<std::pair<QString, QVariant>> values_;

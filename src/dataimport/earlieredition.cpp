@@ -342,7 +342,8 @@ void copyCustomers(ImportContext& ctx, const EarlierEditionOptions& o) {
         sql, QStringLiteral("ORDER BY GOGAEKNAME"), {}, QStringLiteral("GOGAEKCOUNT"), 1,
         [&](const SourceRow& src) {
             const int key = src.integer(QStringLiteral("GOGAEKCOUNT"));
-            const double opening = src.amount(QStringLiteral("GICHO_TOP_PAY"));
+            const double opening =
+                src.figure(QStringLiteral("GOGAEK"), QStringLiteral("GICHO_TOP_PAY"));
             const bool writesOpening = std && opening != 0;
             RowValues v;
             v.set(QStringLiteral("GOGAEKCOUNT"), key);

@@ -242,7 +242,7 @@ class Planner {
     }
 
   private:
-    const excel::Cell& at(int row, const QString& column) const {
+    excel::Cell at(int row, const QString& column) const {
         return sheet_.at(row, columns_.value(column, -1));
     }
     QString cellText(int row, const QString& column) const { return at(row, column).toText(); }

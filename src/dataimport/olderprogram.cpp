@@ -228,7 +228,7 @@ void copyCustomers(ImportContext& ctx, TDM1& dm, const Run& run) {
             v.setStamp(stamp);
             v.insertInto(ctx, u("GOGAEK"));
             ctx.report.add(u("거래처(GOGAEK)"));
-            const double opening = src.amount(u("GICHO_TOP_PAY"));
+            const double opening = src.figure(u("GOGAEK"), u("GICHO_TOP_PAY"));
             if (opening != 0) {
                 money::CarriedForwardSlip slip;
                 slip.key = ctx.drawKey(u("PANMAETOP"));

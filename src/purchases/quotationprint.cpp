@@ -2,10 +2,11 @@
 
 #include <QDate>
 #include <algorithm>
-#include <cmath>
+#include <functional>
 
 #include "core/db/dataset.h"
 #include "core/money/rounding.h"
+#include "purchases/interiorquote.h"
 #include "sales/slipfamily.h"
 
 namespace vimbo::purchases {
@@ -50,11 +51,10 @@ void writeTitleRecord(sales::PrintRowWriter& w, const sales::SlipPrintData& s, b
     w.set("GO_JIYEG_NAME", text(c, "GO_JIYEG_S"));
 }
 
-// The line records, numbered from 1 in the order loaded; the sum of their amounts.
-double writeLines(sales::PrintRowWriter& w, const sales::SlipPrintData& s, int rows) {
+// The line records, numbered from 1 in the order loaded.
+void writeLines(sales::PrintRowWriter& w, const sales::SlipPrintData& s, int rows) {
     const QString date = sales::slipDateText(s.header);
     const QString shortDate = date.mid(2, 8);
-    double sum = 0;
     int n = 0;
     for (const QVariantMap& l : s.lines) {
         w.append();
@@ -74,7 +74,6 @@ double writeLines(sales::PrintRowWriter& w, const sales::SlipPrintData& s, int r
         w.set("JAEPUMNAME_GUGAEK", name + QStringLiteral("     ") + text(l, "S_GUGAEK"));
         w.set("JAEPUMNAME_COLOR", name + QStringLiteral("     ") + text(l, "S_COLOR"));
         w.post();
-        sum += l.value(QStringLiteral("PANMAEPAY")).toDouble();
     }
     // Fillers carry the last line's number, so a template grouping by it
     // keeps them with that line.
@@ -84,37 +83,43 @@ double writeLines(sales::PrintRowWriter& w, const sales::SlipPrintData& s, int r
         w.set("PANMAE_TOP_COUNT", 1);
         w.post();
     }
-    return sum;
 }
 
-// Supply, VAT and total from the sum's whole part T: "세별도" (item 1) adds
-// the VAT to T × 1.1 (a half rounded up when asked, for T above 0), "세포함"
-// (item 2) takes trunc(T ÷ 11) out of T.
-PrintedTotals printedFigures(double lineSum, int vatItem, bool addedHalfUp) {
-    PrintedTotals t;
-    const long double T = std::truncl(static_cast<long double>(lineSum));
-    long double supply = T, vat = 0, total = T;
-    if (vatItem == 1) {
-        total = addedHalfUp && T > 0 ? std::truncl(T * 1.1L + 0.5L) : std::truncl(T * 1.1L);
-        vat = total - supply;
-    } else if (vatItem == 2) {
-        vat = std::truncl(T / 11.0L);
-        supply = T - vat;
+// The stored figures of the header, the words of its total and their
+// wording ("부가세포함" with VAT; without, "영세률적용" where asked, else
+// "부가세별도").
+void writeStoredTotals(sales::PrintRowWriter& w, const QVariantMap& h, bool zeroRated) {
+    const double total = h.value(QStringLiteral("PANMAEPAY")).toDouble();
+    const double vat = h.value(QStringLiteral("TOPGITAN1")).toDouble();
+    w.set("TOPGITAN2", h.value(QStringLiteral("TOPGITAN2")).toDouble());
+    w.set("TOPGITAN1", vat);
+    w.set("PANMAEPAY", total);
+    w.set("TopGitaS3", vat != 0    ? QStringLiteral("부가세포함")
+                       : zeroRated ? QStringLiteral("영세률적용")
+                                   : QStringLiteral("부가세별도"));
+    // The words the totals wrote; a slip stored without them gets those of its total.
+    if (text(h, "TITLE_HANGUL_PAY").trimmed().isEmpty())
+        w.set("TITLE_HANGUL_PAY", Pay_To_Hangul(1, total) + QStringLiteral(" 원정"));
+}
+
+// The quotation and the interior quotation: the lines and their fillers up
+// to `rows`, and the title record with the stored totals and the title's
+// texts; `own` adds what one print has of its own.
+void fillStoredPrint(const sales::SlipPrintData& slip, int rows, const sales::QuotationTitle* title,
+                     bool zeroRated, bool datePrinted, db::Dataset& titles, db::Dataset& lines,
+                     const std::function<void(sales::PrintRowWriter&)>& own = {}) {
+    sales::PrintRowWriter body(lines);
+    writeLines(body, slip, rows);
+    sales::PrintRowWriter head(titles);
+    head.append();
+    writeTitleRecord(head, slip, datePrinted);
+    writeStoredTotals(head, slip.header, zeroRated);
+    if (title) {
+        head.set("TITLE_HANGUL", title->printedTitle);
+        head.set("TITLE_Name", title->printedLine);
     }
-    t.supply = double(supply);
-    t.vat = double(vat);
-    t.total = double(total);
-    return t;
-}
-
-// The printed figures, their wording and the words of the printed total (not
-// the stored one).
-void writePrintedTotals(sales::PrintRowWriter& w, const PrintedTotals& t) {
-    w.set("TOPGITAN2", t.supply);
-    w.set("TOPGITAN1", t.vat);
-    w.set("PANMAEPAY", t.total);
-    w.set("TopGitaS3", t.vatWording);
-    w.set("TITLE_HANGUL_PAY", Pay_To_Hangul(1, t.total) + QStringLiteral(" 원정"));
+    if (own) own(head);
+    head.post();
 }
 
 }  // namespace
@@ -125,28 +130,10 @@ int quotationPrintRows(int lines) {
     return 19 + 32 * ((lines - 19 + 31) / 32);
 }
 
-PrintedTotals quotationPrintTotals(double lineSum, int vatItem) {
-    PrintedTotals t = printedFigures(lineSum, vatItem, true);
-    t.vatWording = t.vat != 0        ? QStringLiteral("부가세포함")
-                   : vatItem == 3 ? QStringLiteral("영세률적용")
-                                  : QStringLiteral("부가세별도");
-    return t;
-}
-
 void fillQuotationPrint(const sales::SlipPrintData& slip, int titleItem, int vatItem,
                         bool datePrinted, db::Dataset& titles, db::Dataset& lines) {
-    sales::PrintRowWriter body(lines);
-    const double sum = writeLines(body, slip, quotationPrintRows(int(slip.lines.size())));
-    const PrintedTotals t = quotationPrintTotals(sum, vatItem);
-    sales::PrintRowWriter head(titles);
-    head.append();
-    writeTitleRecord(head, slip, datePrinted);
-    writePrintedTotals(head, t);
-    if (const sales::QuotationTitle* title = sales::quotationTitle(titleItem)) {
-        head.set("TITLE_HANGUL", title->printedTitle);
-        head.set("TITLE_Name", title->printedLine);
-    }
-    head.post();
+    fillStoredPrint(slip, quotationPrintRows(int(slip.lines.size())),
+                    sales::quotationTitle(titleItem), vatItem == 3, datePrinted, titles, lines);
 }
 
 int interiorPrintRows(int lines) {
@@ -154,33 +141,20 @@ int interiorPrintRows(int lines) {
     return std::max(1, (lines + kPage - 1) / kPage) * kPage;
 }
 
-PrintedTotals interiorPrintTotals(double lineSum, int vatItem) {
-    PrintedTotals t = printedFigures(lineSum, vatItem, false);
-    t.vatWording = t.vat != 0 ? QStringLiteral("부가세포함") : QStringLiteral("부가세별도");
-    return t;
-}
-
-void fillInteriorPrint(const sales::SlipPrintData& slip, int vatItem, bool datePrinted,
-                       db::Dataset& titles, db::Dataset& lines) {
-    sales::PrintRowWriter body(lines);
-    const double sum = writeLines(body, slip, interiorPrintRows(int(slip.lines.size())));
-    const PrintedTotals t = interiorPrintTotals(sum, vatItem);
-    const double deposit = slip.header.value(QStringLiteral("NMONEY")).toDouble();
-    const double discount = slip.header.value(QStringLiteral("DCPAY")).toDouble();
-    sales::PrintRowWriter head(titles);
-    head.append();
-    writeTitleRecord(head, slip, datePrinted);
-    writePrintedTotals(head, t);
-    // The balance states the printed total too: the stored one may be a won
-    // higher where the totals round a half up.
-    head.set("IBGUM_PAY1", t.total - (deposit + discount));
-    head.set("NMONEY", deposit);
-    head.set("DCPAY", discount);
-    head.set("PANMAENAME", text(slip.header, "PANMAENAME"));
-    const sales::QuotationTitle* title = sales::quotationTitle(0);
-    head.set("TITLE_HANGUL", title->printedTitle);
-    head.set("TITLE_Name", title->printedLine);
-    head.post();
+void fillInteriorPrint(const sales::SlipPrintData& slip, bool datePrinted, db::Dataset& titles,
+                       db::Dataset& lines) {
+    const QVariantMap& h = slip.header;
+    fillStoredPrint(slip, interiorPrintRows(int(slip.lines.size())), sales::quotationTitle(0),
+                    false, datePrinted, titles, lines, [&](sales::PrintRowWriter& w) {
+                        const double deposit = h.value(QStringLiteral("NMONEY")).toDouble();
+                        const double discount = h.value(QStringLiteral("DCPAY")).toDouble();
+                        w.set("NMONEY", deposit);
+                        w.set("DCPAY", discount);
+                        w.set("IBGUM_PAY1",
+                              depositBalance(h.value(QStringLiteral("PANMAEPAY")).toDouble(),
+                                             deposit, discount));
+                        w.set("PANMAENAME", text(h, "PANMAENAME"));
+                    });
 }
 
 void fillPriceLetter(const sales::SlipPrintData& slip, bool datePrinted, db::Dataset& titles,

@@ -4,10 +4,11 @@
 
 #include "core/changes.h"
 #include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
+#include "core/storedfigures.h"
 
 namespace vimbo::taxinvoice {
 
@@ -91,6 +92,10 @@ std::optional<VatAdjustment> adjustPurchaseVat(db::Connection& conn, db::Transac
     out.lineTotal = double(t);
     out.vat = double(v) + adjustment;
     out.total = head->at(1).toDouble() + out.vat;
+    // What is typed, and the slip's figures it makes, within the range of amounts.
+    requireAmount(adjustment, QStringLiteral("부가세 조정금액"));
+    requireStoredFigure(QStringLiteral("PANMAETOP"), QStringLiteral("TOPGITAN1"), out.vat);
+    requireStoredFigure(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAEPAY"), out.total);
     const AuditStamp s = makeAuditStamp(conn, false);
     conn.execute(QStringLiteral("UPDATE PANMAETOP SET MI_VAT_OC = ?, TOPGITAN1 = ?, PANMAEPAY = ?, "
                                 "LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, "

@@ -209,7 +209,7 @@ EdiImport::Values EdiImport::read(int row) const {
     Values v;
     v.excelRow = row + 2;
     const int r = row + 1;
-    auto cell = [&](const char* title) -> const excel::Cell& {
+    auto cell = [&](const char* title) -> excel::Cell {
         return sheet_.at(r, column(QString::fromUtf8(title), v.excelRow));
     };
     auto place = [&](const char* title) { return excel::cellPlace(v.excelRow, QString::fromUtf8(title)); };

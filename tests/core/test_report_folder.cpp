@@ -501,7 +501,7 @@ class ReportFolder : public PrintWorld {
         keep(sale + QStringLiteral("price letter"),
              render(QStringLiteral("R_DanGa_PRT.fr3"), report::standardReportData(h.dm())));
         payment::resetSlipPrintTables(h.dm());
-        purchases::fillInteriorPrint(*s, 1, true, titles, lines);
+        purchases::fillInteriorPrint(*s, true, titles, lines);
         keep(sale + QStringLiteral("interior quotation"),
              render(QStringLiteral("R_판매_견적서_인테리어.fr3"), report::standardReportData(h.dm())));
         sales::prepareReceiptOnlyTable(h.dm());

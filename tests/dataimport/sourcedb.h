@@ -15,6 +15,17 @@ namespace vimbo::test {
 
 using Cells = std::vector<std::pair<const char*, QVariant>>;
 
+// One statement on a source made before, as the earlier program left it.
+inline void changeSource(const QString& path, const QString& sql, const db::Params& params) {
+    db::Connection s(QStringLiteral("source-edit"), 1);
+    db::ConnectOptions o;
+    o.database = path;
+    o.password = TDM1::databasePassword();
+    s.attach(o);
+    s.execute(sql, params);
+    s.detach();
+}
+
 class SourceDb {
   public:
     // Creates the file; ddl() adds each table.

@@ -760,30 +760,37 @@ TEST(EarlierEdition, ADamagedSourceIsNamedAndNothingIsWritten) {
     }
 }
 
-// A figure of the source beyond the range of amounts stops the run at its
-// row, naming the step, the row and the column; nothing is written.
+// A figure of the source beyond its range stops the run at its row, naming
+// the step, the source row's key and the figure's title; nothing is written.
 TEST(EarlierEdition, AFigureBeyondItsRangeStopsTheRunAtItsRow) {
     app();
-    World w;
-    {
-        db::Connection s(QStringLiteral("source-edit"), 1);
-        db::ConnectOptions o;
-        o.database = w.sourcePath;
-        o.password = TDM1::databasePassword();
-        s.attach(o);
-        s.execute(QStringLiteral("UPDATE GOGAEK SET GICHO_TOP_PAY = ? WHERE GOGAEKCOUNT = 2"),
-                  {1e13});
-        s.detach();
+    const struct {
+        const char* update;
+        double value;
+        const char* row;    // the step and the source row
+        const char* named;  // the figure and its range
+    } cases[] = {
+        {"UPDATE GOGAEK SET GICHO_TOP_PAY = ? WHERE GOGAEKCOUNT = 2", 1e13,
+         "[자료 불러오기 실패] 업체자료 (GOGAEKCOUNT 2)\r",
+         "'기초미수금': 999,999,999,999원을 넘는 금액은 입력할 수 없습니다."},
+        {"UPDATE PANMAETOP SET NCACHE = ? WHERE PANMAE_TOP_COUNT = 101", 1e13,
+         "(PANMAE_TOP_COUNT 101)\r", "'카드': 999,999,999,999원을 넘는 금액은"},
+        {"UPDATE PANMAE SET SURANG = ? WHERE PANMAE_COUNT = 1001", 1e10, "(PANMAE_COUNT 1001)\r",
+         "'수량': 999,999,999를 넘는 수량은"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.update);
+        World w(false, true);
+        test::changeSource(w.sourcePath, QString::fromLatin1(c.update), {c.value});
+        const QString before = test::dumpAll(w.c());
+        try {
+            w.run();
+            ADD_FAILURE() << "the import went through";
+        } catch (const ImportMessage& m) {
+            EXPECT_EQ(m.caption(), kFailedCaption);
+            EXPECT_TRUE(m.userMessage().contains(u(c.row) + u(c.named)))
+                << m.userMessage().toStdString();
+        }
+        EXPECT_EQ(test::dumpAll(w.c()), before);
     }
-    const QString before = test::dumpAll(w.c());
-    try {
-        w.run();
-        ADD_FAILURE() << "the import went through";
-    } catch (const ImportMessage& m) {
-        EXPECT_EQ(m.caption(), kFailedCaption);
-        EXPECT_TRUE(m.userMessage().startsWith(u("[자료 불러오기 실패] 업체자료 (GOGAEKCOUNT 2)\r"
-                                                  "'GICHO_TOP_PAY': 999,999,999,999원을 넘는")))
-            << m.userMessage().toStdString();
-    }
-    EXPECT_EQ(test::dumpAll(w.c()), before);
 }

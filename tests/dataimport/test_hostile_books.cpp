@@ -13,9 +13,13 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "core/dm1.h"
 #include "core/excel/excelreader.h"
+#include "core/excel/sheetchecks.h"
+#include "dataimport/customerimport.h"
 #include "dataimport/windows/gogaekexcelloadform.h"
 #include "support/hostilebooks.h"
 #include "support/testdb.h"
@@ -47,8 +51,8 @@ QByteArray realBook() {
 
 const Book kBooks[] = {
     // Cells in the last column: no row is padded to it.
-    {"xfd2000.xlsx", [] { return books::bookOf(books::sheetOf(books::rowsAt("XFD", 2000))); },
-     2000, nullptr},
+    {"xfd2000.xlsx", [] { return books::bookOf(books::sheetOf(books::rowsAt("XFD", 2000))); }, 2000,
+     nullptr},
     {"xfd20000.xlsx", [] { return books::bookOf(books::sheetOf(books::rowsAt("XFD", 20000))); },
      20000, nullptr},
     // 1.9 GB of sheet in 2 MB, its size declared: refused before it inflates.
@@ -67,6 +71,35 @@ const Book kBooks[] = {
          return f.open(QIODevice::ReadOnly) ? books::declaringMillions(f.readAll()) : QByteArray();
      },
      0, "값이 있는 셀이 너무 많습니다 (최대 2,000,000개)"},
+    // The same declaring three million shared strings.
+    {"strings.xls",
+     [] {
+         QFile f(QStringLiteral(VIMBO_SOURCE_DIR "/tests/core/data/reader.xls"));
+         return f.open(QIODevice::ReadOnly) ? books::declaringStrings(f.readAll(), 3000000)
+                                            : QByteArray();
+     },
+     0, "값이 있는 셀이 너무 많습니다 (최대 2,000,000개)"},
+    // One shared string of 20,000,000 characters in runs, a 3 MB file: never
+    // built whole, refused at the cell that names it.
+    {"longtext.xlsx",
+     [] {
+         const QByteArray run = "<r><t>" + QByteArray(1000, 'x') + "</t></r>";
+         return books::bookOf(books::sheetOf("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>"),
+                              books::deflated({}, "<sst><si>", run, 20000, "</si></sst>"));
+     },
+     0, "A1 셀의 글자가 너무 깁니다 (최대 32,767자)"},
+    // A row number beyond the integers is no row to read as the next one.
+    {"rownumber.xlsx",
+     [] { return books::bookOf(books::sheetOf("<row r=\"4294967297\"><c><v>1</v></c></row>")); }, 0,
+     "손상된 통합문서입니다."},
+    // Elements nested a thousand deep: no sheet is, and a part of nothing
+    // else would hold millions of open names.
+    {"deep.xlsx",
+     [] {
+         return books::bookOf(books::sheetOf("<row r=\"1\">" + QByteArray("<a>").repeated(1000) +
+                                             QByteArray("</a>").repeated(1000) + "</row>"));
+     },
+     0, "손상된 통합문서입니다."},
     {"zero.xlsx", [] { return QByteArray(); }, 0, "빈 파일입니다."},
     {"cut.xlsx", [] { return realBook().left(realBook().size() / 2); }, 0,
      "손상된 통합문서입니다."},
@@ -89,6 +122,23 @@ const Book kBooks[] = {
 
 QString refusal(const QString& path, const char* reason) {
     return u("[ 엑셀파일 확인 ] ") + QFileInfo(path).fileName() + u(": ") + u(reason);
+}
+
+// This program again, running one test of its own with `variable` set to
+// value; what it printed, and a failure of its own when it did not end well.
+QByteArray runChild(const char* test, const char* variable, const QString& value) {
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QString::fromLatin1(variable), value);
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("/proc/self/exe"),
+                {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+    EXPECT_TRUE(child.waitForStarted(30000));
+    if (!child.waitForFinished(600000)) child.kill();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
+    return child.readAll();
 }
 
 // Writes every book of the table into dir.
@@ -154,23 +204,41 @@ TEST(HostileBooks, EveryCeilingRefusesTheBookJustPastIt) {
     } cases[] = {
         {"rows", books::bookOf(books::sheetOf(books::rowsAt("A", 11))),
          limits([](excel::Limits& l) { l.rows = 10; }), "값이 있는 행이 너무 많습니다 (최대 10행)"},
-        {"cells", books::bookOf(books::sheetOf("<row r=\"1\">" + QByteArray("<c><v>1</v></c>").repeated(101) + "</row>")),
-         limits([](excel::Limits& l) { l.cells = 100; }), "값이 있는 셀이 너무 많습니다 (최대 100개)"},
+        {"cells",
+         books::bookOf(books::sheetOf("<row r=\"1\">" +
+                                      QByteArray("<c><v>1</v></c>").repeated(101) + "</row>")),
+         limits([](excel::Limits& l) { l.cells = 100; }),
+         "값이 있는 셀이 너무 많습니다 (최대 100개)"},
         {"shared strings",
          books::bookOf(books::sheetOf("<row r=\"1\"><c t=\"s\"><v>0</v></c></row>"), strings),
-         limits([](excel::Limits& l) { l.textCharacters = 999; }), "글자가 너무 많습니다 (최대 999자)"},
+         limits([](excel::Limits& l) { l.textCharacters = 999; }),
+         "글자가 너무 많습니다 (최대 999자)"},
         {"inline strings",
-         books::bookOf(books::sheetOf("<row r=\"1\"><c t=\"inlineStr\"><is><t>" + QByteArray(600, 'x') +
-                                      "</t></is></c><c t=\"inlineStr\"><is><t>" + QByteArray(600, 'y') +
-                                      "</t></is></c></row>")),
-         limits([](excel::Limits& l) { l.textCharacters = 1000; }), "글자가 너무 많습니다 (최대 1,000자)"},
+         books::bookOf(books::sheetOf("<row r=\"1\"><c t=\"inlineStr\"><is><t>" +
+                                      QByteArray(600, 'x') +
+                                      "</t></is></c><c t=\"inlineStr\"><is><t>" +
+                                      QByteArray(600, 'y') + "</t></is></c></row>")),
+         limits([](excel::Limits& l) { l.textCharacters = 1000; }),
+         "글자가 너무 많습니다 (최대 1,000자)"},
+        // 28 characters in the shared strings of an .xls, 23 of them in its
+        // first sheet's cells: refused before the library holds them.
+        {"an .xls's shared strings",
+         [] {
+             QFile f(QStringLiteral(VIMBO_SOURCE_DIR "/tests/core/data/reader.xls"));
+             return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+         }(),
+         limits([](excel::Limits& l) { l.textCharacters = 27; }),
+         "글자가 너무 많습니다 (최대 27자)"},
         {"one cell of a megabyte",
-         books::bookOf(books::sheetOf("<row r=\"1\"><c t=\"inlineStr\"><is><t>" + noise + "</t></is></c></row>")),
+         books::bookOf(books::sheetOf("<row r=\"1\"><c t=\"inlineStr\"><is><t>" + noise +
+                                      "</t></is></c></row>")),
          excel::Limits{}, "한 셀의 내용이 너무 깁니다 (최대 1MB)"},
         {"a part past its size", books::bookOf(books::sheetOf(books::rowsAt("C", 40000))),
-         limits([](excel::Limits& l) { l.partBytes = 1 << 20; }), "파일 안의 시트가 너무 큽니다 (최대 1MB)"},
+         limits([](excel::Limits& l) { l.partBytes = 1 << 20; }),
+         "파일 안의 시트가 너무 큽니다 (최대 1MB)"},
         {"a file past its size",
-         books::bookOf(books::stored({}, books::kSheetHead + books::rowsAt("C", 40000) + books::kSheetTail)),
+         books::bookOf(
+             books::stored({}, books::kSheetHead + books::rowsAt("C", 40000) + books::kSheetTail)),
          limits([](excel::Limits& l) { l.fileBytes = 1 << 20; }), "파일이 너무 큽니다. (최대 1MB)"},
     };
     for (const Case& c : cases) {
@@ -187,6 +255,154 @@ TEST(HostileBooks, EveryCeilingRefusesTheBookJustPastIt) {
         if (std::string_view(c.what) != "one cell of a megabyte") {
             EXPECT_NO_THROW(excel::readFirstSheet(path));
         }
+    }
+}
+
+// A cell's text stays within the spreadsheet's own limit wherever it stands
+// (inline, in runs, a formula's result, a shared string a cell names); a
+// number a double cannot hold is read as its text; a row number that is no
+// row refuses the book.
+TEST(HostileBooks, CellTextsNumbersAndRowNumbersAtTheirLimits) {
+    QTemporaryDir dir;
+    const QByteArray limit(32767, 'a'), past(32768, 'b'), half(20000, 'c');
+    auto row = [](int r, const QByteArray& cells) {
+        return books::sheetOf("<row r=\"" + QByteArray::number(r) + "\">" + cells + "</row>");
+    };
+    auto inlineAt = [](const char* ref, const QByteArray& body) {
+        return "<c r=\"" + QByteArray(ref) + "\" t=\"inlineStr\"><is>" + body + "</is></c>";
+    };
+    const QByteArray strings = "<sst><si><t>가나</t></si><si><t>" + past + "</t></si><si><t>" +
+                               limit + "</t><rPh><t>가나다</t></rPh></si></sst>";
+    struct Case {
+        const char* what;
+        QByteArray book;
+        const char* reason;  // nullptr: read
+        int row = 0, column = 0;
+        QString text = {};  // what the cell at (row, column) reads as
+    } cases[] = {
+        {"a cell of 32,767 characters",
+         books::bookOf(row(5, inlineAt("C5", "<t>" + limit + "</t>"))), nullptr, 4, 2,
+         QString::fromLatin1(limit)},
+        {"one more", books::bookOf(row(5, inlineAt("C5", "<t>" + past + "</t>"))),
+         "C5 셀의 글자가 너무 깁니다 (최대 32,767자)"},
+        {"runs that pass it together",
+         books::bookOf(
+             row(2, inlineAt("B2", "<r><t>" + half + "</t></r><r><t>" + half + "</t></r>"))),
+         "B2 셀의 글자가 너무 깁니다 (최대 32,767자)"},
+        {"a formula's text",
+         books::bookOf(
+             row(2, "<c r=\"B2\" t=\"str\"><f>REPT(\"b\",32768)</f><v>" + past + "</v></c>")),
+         "B2 셀의 글자가 너무 깁니다 (최대 32,767자)"},
+        {"a shared string past it that no cell names",
+         books::bookOf(row(1, "<c r=\"A1\" t=\"s\"><v>0</v></c>"), strings), nullptr, 0, 0,
+         QStringLiteral("가나")},
+        {"a shared string at it, its phonetic run left out",
+         books::bookOf(row(1, "<c r=\"A1\" t=\"s\"><v>2</v></c>"), strings), nullptr, 0, 0,
+         QString::fromLatin1(limit)},
+        {"a shared string past it that D7 names",
+         books::bookOf(row(7, "<c r=\"A7\" t=\"s\"><v>0</v></c><c r=\"D7\" t=\"s\"><v>1</v></c>"),
+                       strings),
+         "D7 셀의 글자가 너무 깁니다 (최대 32,767자)"},
+        {"a number past a double", books::bookOf(row(1, "<c r=\"A1\"><v>1e309</v></c>")), nullptr,
+         0, 0, QStringLiteral("1e309")},
+        {"a negative one", books::bookOf(row(1, "<c r=\"A1\"><v>-1E+400</v></c>")), nullptr, 0, 0,
+         QStringLiteral("-1E+400")},
+        {"no number at all", books::bookOf(row(1, "<c r=\"A1\"><v>12abc</v></c>")),
+         "손상된 통합문서입니다."},
+        {"row 0", books::bookOf(row(0, "<c><v>1</v></c>")), "손상된 통합문서입니다."},
+        {"a row past the sheet's last", books::bookOf(row(1048577, "<c><v>1</v></c>")),
+         "손상된 통합문서입니다."},
+        {"a row number past the integers",
+         books::bookOf(books::sheetOf("<row r=\"99999999999999999999\"><c><v>1</v></c></row>")),
+         "손상된 통합문서입니다."},
+        {"a row without its number follows the one before",
+         books::bookOf(
+             books::sheetOf("<row r=\"3\"><c><v>1</v></c></row><row><c><v>2</v></c></row>")),
+         nullptr, 3, 0, QStringLiteral("2")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = dir.filePath(QStringLiteral("cell.xlsx"));
+        ASSERT_TRUE(books::writeFile(path, c.book));
+        try {
+            const excel::Sheet s = excel::readFirstSheet(path);
+            ASSERT_EQ(c.reason, nullptr) << "read";
+            EXPECT_EQ(s.at(c.row, c.column).toText(), c.text);
+        } catch (const excel::ReadError& e) {
+            ASSERT_NE(c.reason, nullptr) << e.userMessage().toStdString();
+            EXPECT_EQ(e.userMessage(), refusal(path, c.reason)) << e.userMessage().toStdString();
+        }
+    }
+}
+
+// The importer refuses a number no double holds by its row and title, and
+// writes nothing.
+TEST(HostileBooks, ANumberPastADoubleIsRefusedAtItsRowAndTitle) {
+    test::ensureApp("hostile_books");
+    test::TestDb db;
+    QTemporaryDir dir;
+    const QStringList titles = dataimport::customerImportTitles();
+    QByteArray head = "<row r=\"1\">", data = "<row r=\"2\">";
+    for (const QString& t : titles) {
+        head += "<c t=\"inlineStr\"><is><t>" + t.toUtf8() + "</t></is></c>";
+        if (t == u("고객/거래처"))
+            data += "<c t=\"inlineStr\"><is><t>가나상사</t></is></c>";
+        else if (t == u("총미수금"))
+            data += "<c><v>1e309</v></c>";
+        else
+            data += "<c/>";
+    }
+    const QString path = dir.filePath(QStringLiteral("customers.xlsx"));
+    ASSERT_TRUE(
+        books::writeFile(path, books::bookOf(books::sheetOf(head + "</row>" + data + "</row>"))));
+    const QString before =
+        QString::number(db.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM GOGAEK")).toInt());
+    try {
+        dataimport::importCustomers(db.dm(), excel::readFirstSheet(path));
+        ADD_FAILURE() << "imported";
+    } catch (const excel::ImportCheckError& e) {
+        EXPECT_TRUE(e.userMessage().startsWith(u("[ 자료확인 ] 엑셀 2행 '총미수금': ")))
+            << e.userMessage().toStdString();
+        EXPECT_TRUE(e.userMessage().contains(QStringLiteral("1e309")));
+    }
+    EXPECT_EQ(
+        QString::number(db.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM GOGAEK")).toInt()),
+        before);
+}
+
+// In the child: one book read, its cells or refusal and the process's peak
+// resident memory printed.
+TEST(HostileBooksChild, ReadsOneBook) {
+    const QString path = qEnvironmentVariable("VIMBO_LARGEST_BOOK");
+    if (path.isEmpty()) GTEST_SKIP() << "started by HostileBooks.TheLargestBooksAreReadWithin300MB";
+    QString outcome;
+    try {
+        outcome = QStringLiteral("cells %1").arg(excel::readFirstSheet(path).cellCount());
+    } catch (const excel::ReadError& e) {
+        outcome = e.userMessage();
+    }
+    std::printf("outcome: %s\npeak_kb: %ld\n", outcome.toUtf8().constData(),
+                books::statusKb("VmHWM:"));
+}
+
+TEST(HostileBooks, TheLargestBooksAreReadWithin300MB) {
+    QTemporaryDir dir;
+    for (const bool shared : {false, true}) {
+        SCOPED_TRACE(shared ? "shared strings" : "inline texts");
+        const QString path = dir.filePath(QStringLiteral("largest.xlsx"));
+        ASSERT_TRUE(books::writeFile(path, books::largestBook(shared)));
+        ASSERT_LE(QFileInfo(path).size(), excel::Limits{}.fileBytes);
+        const QString out = QString::fromUtf8(
+            runChild("HostileBooksChild.ReadsOneBook", "VIMBO_LARGEST_BOOK", path));
+        std::printf(
+            "%s: %lld MB file\n%s", shared ? "shared" : "inline",
+            static_cast<long long>(QFileInfo(path).size() >> 20),
+            out.section(QStringLiteral("outcome:"), 1).prepend("outcome:").toUtf8().constData());
+        EXPECT_TRUE(out.contains(QStringLiteral("outcome: cells 2000000"))) << out.toStdString();
+        const QRegularExpressionMatch peak =
+            QRegularExpression(QStringLiteral("peak_kb: (\\d+)")).match(out);
+        ASSERT_TRUE(peak.hasMatch()) << out.toStdString();
+        EXPECT_LE(peak.captured(1).toLong(), 300l * 1024);
     }
 }
 
@@ -246,18 +462,8 @@ TEST(HostileBooksChild, ThroughTheImportWindow) {
 TEST(HostileBooks, ThroughTheImportWindowUnderAMemoryLimit) {
     QTemporaryDir dir;
     writeBooks(dir.path());
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("VIMBO_HOSTILE_BOOKS"), dir.path());
-    child.setProcessEnvironment(env);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QStringLiteral("/proc/self/exe"),
-                {QStringLiteral("--gtest_filter=HostileBooksChild.ThroughTheImportWindow")});
-    ASSERT_TRUE(child.waitForStarted(30000));
-    if (!child.waitForFinished(600000)) child.kill();
-    const QByteArray out = child.readAll();
+    const QByteArray out =
+        runChild("HostileBooksChild.ThroughTheImportWindow", "VIMBO_HOSTILE_BOOKS", dir.path());
     std::printf("%s", out.constData());
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
     EXPECT_TRUE(out.contains("[  PASSED  ] 1 test")) << out.toStdString();
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
 #include "core/session.h"
@@ -307,6 +308,28 @@ void signIn(TMain_Form& mf, bool administrator) {
 }
 
 }  // namespace
+
+// A slip total of the source beyond the range of amounts stops the run at
+// its row, naming the source row's key and the total's title as the slip
+// windows name it; nothing is written.
+TEST(OlderProgram, AFigureBeyondItsRangeNamesTheRowAndTheTitle) {
+    app();
+    World w(OlderProgram::BraskParvel);
+    test::changeSource(w.sourcePath,
+                       u("UPDATE PANMAETOP SET PANMAEPAY = ? WHERE JAEPUMPANMAETOPCOUNT = 6"),
+                       {1e13});
+    const QString before = test::dumpAll(w.c());
+    try {
+        w.run();
+        ADD_FAILURE() << "the import went through";
+    } catch (const ImportMessage& m) {
+        EXPECT_EQ(m.caption(), kFailedCaption);
+        EXPECT_TRUE(m.userMessage().contains(
+            u("(JAEPUMPANMAETOPCOUNT 6)\r'합계금액': 999,999,999,999원을 넘는 금액은")))
+            << m.userMessage().toStdString();
+    }
+    EXPECT_EQ(test::dumpAll(w.c()), before);
+}
 
 TEST(OlderProgramWindow, OpensForTheAdministratorAndEndsTheProgram) {
     app();

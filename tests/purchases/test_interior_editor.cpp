@@ -592,8 +592,8 @@ TEST_F(InteriorEditor, F9PrintsTheSlipUnderTheChosenVatMode) {
     hub->bt_JaeJuClick();
     delete hub;
     EXPECT_EQ(previewed, kInteriorTemplate);
-    // Customer 1 writes "세별도": 10,005 prints 11,005 (stored 11,006).
-    EXPECT_EQ(printed, QStringList({"11005", "1000", "부가세포함", "인쇄 견적", "", "14"}));
+    // Customer 1 writes "세별도": 10,005 is stored and printed as 11,006.
+    EXPECT_EQ(printed, QStringList({"11006", "1001", "부가세포함", "인쇄 견적", "", "14"}));
     EXPECT_EQ(headerValue(key, "PANMAEPAY").toDouble(), 11006);
 }
 

@@ -1,7 +1,7 @@
 // What an interior quotation prints, on a real database: pages of 14 rows
-// with fillers, its own totals and their wording, the date pair, the words and
-// balance stated from the printed total, and the template rendered to PDF and
-// read back.
+// with fillers, the stored totals and their wording, the date pair, the
+// stored words and the balance of the stored total, and the template
+// rendered to PDF and read back.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -75,7 +75,7 @@ TEST_F(InteriorPrint, PagesOfFourteenRowsWithFillers) {
     } cases[] = {{1, 14}, {14, 14}, {15, 28}, {29, 42}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
-        fillInteriorPrint(slip(c.lines, {100}), 0, false, titles(), lines());
+        fillInteriorPrint(slip(c.lines, {100}), false, titles(), lines());
         ASSERT_EQ(lines().rowCount(), c.rows);
         EXPECT_EQ(at(lines(), 0, "COLOR").toString(), QStringLiteral("현관입구방"));
         EXPECT_EQ(at(lines(), 0, "S_BOX_DANWI").toString(), QStringLiteral("드레스"));
@@ -91,21 +91,21 @@ TEST_F(InteriorPrint, PagesOfFourteenRowsWithFillers) {
     }
 }
 
-TEST_F(InteriorPrint, TotalsByVatModeFromTheTruncatedSum) {
+TEST_F(InteriorPrint, TheStoredTotalsAndTheirWording) {
     const struct {
-        int vatItem;
         double supply, vat, total;
         const char* wording;
     } cases[] = {
-        {1, 10000, 1000, 11000, "부가세포함"},  // 세별도
-        {2, 9091, 909, 10000, "부가세포함"},    // 세포함
-        {0, 10000, 0, 10000, "부가세별도"},     // 면세
-        {3, 10000, 0, 10000, "부가세별도"},     // 영세
-        {-1, 10000, 0, 10000, "부가세별도"},
+        {10000, 1000, 11000, "부가세포함"},
+        {9091, 909, 10000, "부가세포함"},
+        {10000, 0, 10000, "부가세별도"},  // 면세 and 영세 alike
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.vatItem);
-        fillInteriorPrint(slip(2, {4000.3, 6000.4}), c.vatItem, false, titles(), lines());
+        SCOPED_TRACE(c.total);
+        setHeader(QStringLiteral("TOPGITAN2"), c.supply);
+        setHeader(QStringLiteral("TOPGITAN1"), c.vat);
+        setHeader(QStringLiteral("PANMAEPAY"), c.total);
+        fillInteriorPrint(slip(2, {4000.3, 6000.4}), false, titles(), lines());
         EXPECT_EQ(at(titles(), 0, "TOPGITAN2").toDouble(), c.supply);
         EXPECT_EQ(at(titles(), 0, "TOPGITAN1").toDouble(), c.vat);
         EXPECT_EQ(at(titles(), 0, "PANMAEPAY").toDouble(), c.total);
@@ -115,7 +115,7 @@ TEST_F(InteriorPrint, TotalsByVatModeFromTheTruncatedSum) {
 
 TEST_F(InteriorPrint, TheTitleRecord) {
     setHeader(QStringLiteral("DC_COUNT"), 3);
-    fillInteriorPrint(slip(1, {100}), 0, true, titles(), lines());
+    fillInteriorPrint(slip(1, {100}), true, titles(), lines());
     EXPECT_EQ(at(titles(), 0, "Date_HANGUL").toString(), QStringLiteral("2024 년 03 월 05 일"));
     EXPECT_EQ(at(titles(), 0, "PANMAEDATE").toDate(), QDate(2024, 3, 5));
     EXPECT_EQ(at(titles(), 0, "PANMAENAME").toString(), QStringLiteral("김씨댁 거실 커튼"));
@@ -124,27 +124,28 @@ TEST_F(InteriorPrint, TheTitleRecord) {
     EXPECT_EQ(at(titles(), 0, "HandPhon").toString(), QStringLiteral("010-1234-5678"));
     EXPECT_EQ(at(titles(), 0, "SURANG_HAP").toString().trimmed(), QStringLiteral("3"));
     // Not ticked: no date at all.
-    fillInteriorPrint(slip(1, {100}), 0, false, titles(), lines());
+    fillInteriorPrint(slip(1, {100}), false, titles(), lines());
     EXPECT_TRUE(at(titles(), 0, "Date_HANGUL").toString().isEmpty());
     EXPECT_TRUE(at(titles(), 0, "PANMAEDATE").isNull());
 }
 
-// The stored total rounds a half up (11,006 for 10,005 "세별도"), the print
-// truncates (11,005): words and balance follow the printed one.
-TEST_F(InteriorPrint, WordsAndBalanceStateThePrintedTotal) {
+// The stored total rounds a half up (11,006 for 10,005 "세별도"): the print
+// states it, its stored words and the balance left of it after the deposit
+// and the discount, whatever balance was stored before.
+TEST_F(InteriorPrint, WordsAndBalanceStateTheStoredTotal) {
+    setHeader(QStringLiteral("TOPGITAN2"), 10005);
+    setHeader(QStringLiteral("TOPGITAN1"), 1001);
     setHeader(QStringLiteral("PANMAEPAY"), 11006);
     setHeader(QStringLiteral("TITLE_HANGUL_PAY"), QStringLiteral("일만천육 원정"));
     setHeader(QStringLiteral("NMONEY"), 3000);
     setHeader(QStringLiteral("DCPAY"), 5);
     setHeader(QStringLiteral("IBGUM_PAY1"), 999);
-    fillInteriorPrint(slip(1, {10005}), 1, true, titles(), lines());
-    EXPECT_EQ(at(titles(), 0, "PANMAEPAY").toDouble(), 11005);
-    const QString words = at(titles(), 0, "TITLE_HANGUL_PAY").toString();
-    EXPECT_TRUE(words.endsWith(QStringLiteral(" 원정")));
-    EXPECT_EQ(test::wordsValue(words.chopped(3)), 11005);
+    fillInteriorPrint(slip(1, {10005}), true, titles(), lines());
+    EXPECT_EQ(at(titles(), 0, "PANMAEPAY").toDouble(), 11006);
+    EXPECT_EQ(at(titles(), 0, "TITLE_HANGUL_PAY").toString(), QStringLiteral("일만천육 원정"));
     EXPECT_EQ(at(titles(), 0, "NMONEY").toDouble(), 3000);
     EXPECT_EQ(at(titles(), 0, "DCPAY").toDouble(), 5);
-    EXPECT_EQ(at(titles(), 0, "IBGUM_PAY1").toDouble(), 8000);
+    EXPECT_EQ(at(titles(), 0, "IBGUM_PAY1").toDouble(), 8001);
 
     // Rendered and read back as the customer reads it.
     test::installShippedTemplates();
@@ -158,14 +159,14 @@ TEST_F(InteriorPrint, WordsAndBalanceStateThePrintedTotal) {
         test::pdfText(pr, (outDir.isEmpty() ? tmp.path() : outDir) + QStringLiteral("/interior.pdf"));
     EXPECT_EQ(text.count('\f'), 1);
     text.remove(QRegularExpression(QStringLiteral("\\s")));
-    for (const char* must : {"견적서", "김민지고객", "김씨댁거실커튼", "암막커튼1", "현관입구방",
-                             "드레스", "11,005", "일만일천오", "3,000", "8,000", "부가세포함",
-                             "(주)한빛인테리어", "2024년03월05일"})
+    for (const char* must :
+         {"견적서", "김민지고객", "김씨댁거실커튼", "암막커튼1", "현관입구방", "드레스", "11,006",
+          "일만천육", "3,000", "8,001", "부가세포함", "(주)한빛인테리어", "2024년03월05일"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(must))) << must;
-    EXPECT_FALSE(text.contains(QStringLiteral("11,006")));
+    EXPECT_FALSE(text.contains(QStringLiteral("11,005")));
 
     // Three pages of 14 rows for 29 lines.
-    fillInteriorPrint(slip(29, {100}), 1, true, titles(), lines());
+    fillInteriorPrint(slip(29, {100}), true, titles(), lines());
     const report::PreparedReport many = report::prepareReport(
         report::loadReport(report::templatePath(kInteriorTemplate + QStringLiteral(".fr3"))),
         report::standardReportData(h.dm()));

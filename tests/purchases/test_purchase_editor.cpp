@@ -482,6 +482,7 @@ TEST_F(PurchaseEditor, FiguresTakeOnlyNumbersAndTheLineStoresWhatTheyShowed) {
     settings::setLanCon1(QStringLiteral("P_PAN_HAP"), QStringLiteral("2"));  // amount typed
     std::unique_ptr<TMaeIB_IN_Form> e(editorOnSlip(402));
     e->show();
+    EXPECT_EQ(test::measureOf(e->ui->CurrencyEdit3), Measure::Quantity);
     for (QLineEdit* f : {e->ui->CurrencyEdit3, e->ui->CurrencyEdit2, e->ui->CurrencyEdit4}) {
         ASSERT_TRUE(f->isEnabled()) << f->objectName().toStdString();
         test::expectFiguresOnly(f);
@@ -720,6 +721,14 @@ TEST_F(PurchaseEditor, TheWideLayoutShowsThePanelAndThePalletCounts) {
     test::typeKeys(e->ui->RzDBSpinEdit2, QStringLiteral("-1.255"));
     EXPECT_EQ(top.number(QStringLiteral("TOP_N_2")), -1.25);
     top.cancel();
+    // A count takes the range the slip's post keeps for it: the largest is
+    // typed and stored, a digit more is not taken.
+    EXPECT_EQ(test::measureOf(e->ui->RzDBSpinEdit1), Measure::Quantity);
+    e->ui->RzDBSpinEdit1->clear();
+    test::typeKeys(e->ui->RzDBSpinEdit1, QStringLiteral("9999999990"));
+    EXPECT_EQ(e->ui->RzDBSpinEdit1->text(), QStringLiteral("999999999"));
+    EXPECT_NO_THROW(top.post());
+    EXPECT_EQ(header(501, "TOP_N_1").at(0).toDouble(), 999999999);
     TDM1::ExeIni_Write(TMaeIB_IN_Form::kVariantSection, QStringLiteral("상품정보패널"), QString());
 }
 

@@ -15,14 +15,15 @@
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
+#include "core/numbers.h"
 #include "core/preview/designer.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
 #include "core/settings.h"
 #include "core/ui/gridexcel.h"
+#include "core/ui/radiogroup.h"
 #include "customers/standins.h"
 #include "purchase_fixture.h"
-#include "core/ui/radiogroup.h"
 #include "support/printcheck.h"
 #include "support/shippedtemplates.h"
 #include "taxinvoice/purchaseslipinvoice.h"
@@ -93,6 +94,27 @@ TEST_F(PurchaseInvoice, TheVatAdjustmentInWholeWon) {
                                     "WHERE PANMAE_TOP_COUNT = 200"));
     EXPECT_EQ(taxinvoice::adjustPurchaseVat(h.conn(), 200, 5)->vat, 5);
     EXPECT_FALSE(taxinvoice::adjustPurchaseVat(h.conn(), 999, 5));
+
+    // An adjustment past the range of amounts, or one that takes the slip's
+    // total past it, is refused naming it; the slip stays as it was.
+    slip(++key, QStringLiteral("세별도"), 10000, 10000);
+    const struct {
+        double adjustment;
+        const char* named;
+    } refused[] = {{1e12, "'부가세 조정금액': 999,999,999,999원을 넘는"},
+                   {vimbo::kLargestAmount - 10000, "'합계금액': 999,999,999,999원을 넘는"}};
+    for (const auto& r : refused) {
+        SCOPED_TRACE(r.adjustment);
+        try {
+            taxinvoice::adjustPurchaseVat(h.conn(), key, r.adjustment);
+            ADD_FAILURE() << "adjusted";
+        } catch (const Error& e) {
+            EXPECT_TRUE(e.userMessage().contains(QString::fromUtf8(r.named)))
+                << e.userMessage().toStdString();
+        }
+        EXPECT_EQ(number(key, "MI_VAT_OC"), 0);
+        EXPECT_EQ(number(key, "TOPGITAN1"), 0);
+    }
 }
 
 TEST_F(PurchaseInvoice, TheFlagByModeVatAndClaim) {

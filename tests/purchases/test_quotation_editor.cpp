@@ -5,8 +5,8 @@
 // the installation variants.
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QDir>
 #include <QDateEdit>
+#include <QDir>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -15,11 +15,12 @@
 #include <QValidator>
 
 #include "core/dm1.h"
+#include "core/ui/radiogroup.h"
+#include "purchases/quotation_ui.h"
 #include "purchases/windows/geuninform.h"
 #include "purchases/windows/registerpurchases.h"
 #include "sales/sale_fixture.h"
-#include "core/ui/radiogroup.h"
-#include "purchases/quotation_ui.h"
+#include "support/figurecases.h"
 #include "support/widgetdrive.h"
 
 using namespace vimbo;
@@ -242,12 +243,8 @@ TEST_F(QuotationEditor, FiguresTakeOnlyNumbersInBothQuotationEditors) {
     const struct {
         const char* typed;
         const char* shown;
-    } cases[] = {{"nan", ""},
-                 {"inf", ""},
-                 {"1e400", "1400"},
-                 {"-1,234.567", "-1,234.56"},
-                 {"12a3", "123"},
-                 {"1234567890123456", "123456789012345"}};
+    } cases[] = {
+        {"nan", ""}, {"inf", ""}, {"1e400", "1400"}, {"-1,234.567", "-1,234.56"}, {"12a3", "123"}};
     auto* hub = openHub(1);
     int key = 0;
     int editors = 0;
@@ -267,6 +264,10 @@ TEST_F(QuotationEditor, FiguresTakeOnlyNumbersInBothQuotationEditors) {
             QString pasted = QStringLiteral("inf");
             int at = 0;
             EXPECT_EQ(f->validator()->validate(pasted, at), QValidator::Invalid) << name;
+            // The quantity takes the quantities' range, price and amount the amounts'.
+            EXPECT_EQ(test::measureOf(f),
+                      QByteArray(name) == "CurrencyEdit3" ? Measure::Quantity : Measure::Amount);
+            test::expectMeasureRange(f);
         }
         if (auto* e = qobject_cast<TGeun_IN_Form*>(w)) {
             key = currentHeader();

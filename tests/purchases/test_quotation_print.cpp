@@ -1,15 +1,18 @@
 // What a quotation-family slip prints, on a real database: the rows of its
-// pages, its own totals and their wording, the title record and the lines
-// with their fillers, the price letter's order and date, and both templates
-// rendered and read back.
+// pages, the title record with the stored totals and their wording, the
+// lines with their fillers, the price letter's order and date, both
+// templates rendered and read back, and the quotation and the interior
+// quotation stating what the totals stored under every rounding and VAT mode.
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include "core/db/dataset.h"
+#include "core/money/purchasetotals.h"
 #include "core/payment/printmemory.h"
 #include "core/preview/output.h"
 #include "core/preview/renderer.h"
@@ -19,6 +22,7 @@
 #include "core/settings.h"
 #include "customers/test_hub_fixture.h"
 #include "purchases/quotationprint.h"
+#include "support/printcheck.h"
 #include "support/shippedtemplates.h"
 
 using namespace vimbo;
@@ -78,52 +82,34 @@ QList<Line> manyLines(int n) {
 
 }  // namespace
 
-TEST(QuotationPrintRules, RowsAndTotals) {
+TEST(QuotationPrintRules, RowsOfThePages) {
     const struct {
         int lines, rows;
     } pages[] = {{1, 19}, {19, 19}, {20, 51}, {51, 51}, {52, 83}, {147, 147}, {148, 0}};
     for (const auto& p : pages) EXPECT_EQ(quotationPrintRows(p.lines), p.rows) << p.lines;
-
-    const struct {
-        double sum;
-        int item;
-        double supply, vat, total;
-        const char* wording;
-    } totals[] = {
-        {1000.6 + 2000.6, 1, 3001, 300, 3301, "부가세포함"},
-        {11000, 2, 10000, 1000, 11000, "부가세포함"},
-        {10005, 2, 9096, 909, 10005, "부가세포함"},
-        {-1000, 1, -1000, -100, -1100, "부가세포함"},
-        {5000.9, 0, 5000, 0, 5000, "부가세별도"},
-        {5000, 3, 5000, 0, 5000, "영세률적용"},
-        {5000, -1, 5000, 0, 5000, "부가세별도"},
-        {5, 2, 5, 0, 5, "부가세별도"},
-    };
-    for (const auto& t : totals) {
-        SCOPED_TRACE(t.sum);
-        const PrintedTotals p = quotationPrintTotals(t.sum, t.item);
-        EXPECT_EQ(p.supply, t.supply);
-        EXPECT_EQ(p.vat, t.vat);
-        EXPECT_EQ(p.total, t.total);
-        EXPECT_EQ(p.vatWording, QString::fromUtf8(t.wording));
-    }
 }
 
 TEST_F(QuotationPrint, TitleRecordLinesAndFillers) {
-    // Under P_GITA_13 "3" the stored total would round up; the print states its own.
-    settings::setLanCon1(QStringLiteral("P_GITA_13"), QStringLiteral("3"));
+    // The stored totals and words are printed, not worked out again from the lines.
     const sales::SlipPrintData s =
-        slip({{"TITLE_HANGUL_PAY", "삼천삼백이 원정"}, {"DC_COUNT", 1234.0},
-              {"NABPUM_YESNO", "견적일로부터 30일"}, {"BIGO_1", "입금계좌 국민"},
+        slip({{"TITLE_HANGUL_PAY", "삼천삼백이 원정"},
+              {"DC_COUNT", 1234.0},
+              {"TOPGITAN2", 3001.0},
+              {"TOPGITAN1", 301.0},
+              {"PANMAEPAY", 3302.0},
+              {"NABPUM_YESNO", "견적일로부터 30일"},
+              {"BIGO_1", "입금계좌 국민"},
               {"PANMAE_TOP_JUNPU_NAME", "240507-500"}},
              {{1, QStringLiteral("사과"), QStringLiteral("대"), 1, 1000.6, 1000.6},
               {2, QStringLiteral("배"), QString(), 1, 2000.6, 2000.6},
               {2, QStringLiteral("감"), QString(), 1, 0, 0}});
     fillQuotationPrint(s, 1, 1, true, titles(), lines());
     ASSERT_EQ(titles().rowCount(), 1);
-    EXPECT_EQ(at(titles(), 0, "PANMAEPAY").toDouble(), 3301);
-    EXPECT_EQ(at(titles(), 0, "TOPGITAN1").toDouble(), 300);
-    EXPECT_EQ(at(titles(), 0, "TITLE_HANGUL_PAY").toString(), QStringLiteral("삼천삼백일 원정"));
+    EXPECT_EQ(at(titles(), 0, "PANMAEPAY").toDouble(), 3302);
+    EXPECT_EQ(at(titles(), 0, "TOPGITAN1").toDouble(), 301);
+    EXPECT_EQ(at(titles(), 0, "TOPGITAN2").toDouble(), 3001);
+    EXPECT_EQ(at(titles(), 0, "TopGitaS3").toString(), QStringLiteral("부가세포함"));
+    EXPECT_EQ(at(titles(), 0, "TITLE_HANGUL_PAY").toString(), QStringLiteral("삼천삼백이 원정"));
     EXPECT_EQ(at(titles(), 0, "TITLE_HANGUL").toString(), QStringLiteral("발    주    서"));
     EXPECT_EQ(at(titles(), 0, "TITLE_Name").toString(), QStringLiteral("아래와 같이 발주 합니다."));
     EXPECT_EQ(at(titles(), 0, "Date_HANGUL").toString(), QStringLiteral("2024 년 05 월 07 일"));
@@ -153,7 +139,25 @@ TEST_F(QuotationPrint, TitleRecordLinesAndFillers) {
     EXPECT_TRUE(at(titles(), 0, "Date_HANGUL").toString().isEmpty());
     EXPECT_TRUE(at(titles(), 0, "PANMAEDATE").isNull());
     EXPECT_EQ(at(lines(), 0, "PANMAE_DATE").toString(), QStringLiteral("24-05-07"));
-    settings::setLanCon1(QStringLiteral("P_GITA_13"), QStringLiteral("1"));
+
+    // Without VAT the wording follows the VAT item; a slip stored without
+    // words gets those of its total.
+    const struct {
+        int vatItem;
+        const char* wording;
+    } wordings[] = {{0, "부가세별도"}, {3, "영세률적용"}, {-1, "부가세별도"}};
+    const sales::SlipPrintData untaxed = slip({{"TITLE_HANGUL_PAY", ""},
+                                               {"TOPGITAN2", 3001.0},
+                                               {"TOPGITAN1", 0.0},
+                                               {"PANMAEPAY", 3001.0}},
+                                              {});
+    for (const auto& w : wordings) {
+        payment::resetSlipPrintTables(h.dm());
+        fillQuotationPrint(untaxed, 0, w.vatItem, false, titles(), lines());
+        EXPECT_EQ(at(titles(), 0, "TopGitaS3").toString(), QString::fromUtf8(w.wording))
+            << w.vatItem;
+        EXPECT_EQ(at(titles(), 0, "TITLE_HANGUL_PAY").toString(), QStringLiteral("삼천일 원정"));
+    }
 }
 
 TEST_F(QuotationPrint, ThePriceLetter) {
@@ -189,7 +193,11 @@ TEST_F(QuotationPrint, BothTemplatesPrintTheirData) {
     test::installShippedTemplates();
     settings::setSysUser(QStringLiteral("USERSANGHO"), QStringLiteral("(주)한빛상사"));
     const sales::SlipPrintData s =
-        slip({{"TITLE_HANGUL_PAY", "일금 원정"}, {"NABPUM_YESNO", "견적일로부터 30일"},
+        slip({{"TITLE_HANGUL_PAY", "이십팔만이천구백칠십오 원정"},
+              {"TOPGITAN2", 257250.0},
+              {"TOPGITAN1", 25725.0},
+              {"PANMAEPAY", 282975.0},
+              {"NABPUM_YESNO", "견적일로부터 30일"},
               {"PANMAE_TOP_JUNPU_NAME", "240507-500"}},
              {{1, QStringLiteral("A4 복사용지"), QStringLiteral("500매"), 10, 22500, 225000},
               {2, QStringLiteral("볼펜 (흑)"), QStringLiteral("0.7mm"), 50, 645, 32250}});
@@ -235,4 +243,78 @@ TEST_F(QuotationPrint, BothTemplatesPrintTheirData) {
         report::loadReport(report::templatePath(kQuotationTemplate + QStringLiteral(".fr3"))),
         report::standardReportData(h.dm()));
     EXPECT_EQ(pr.pages.size(), 2u);
+}
+
+// The quotation and the interior quotation state what the totals stored, its
+// words and the balance left of it included, under every rounding of an
+// added VAT and every VAT mode. Lines of 10,688.6 part the three roundings,
+// and the prints' own rules of before, from each other.
+TEST_F(QuotationPrint, BothPrintsStateWhatTheTotalsStored) {
+    test::installShippedTemplates();
+    QTemporaryDir tmp;
+    const char* const modes[] = {"면세", "세별도", "세포함", "영세"};
+    auto grouped = [](double v) { return QLocale(QLocale::English).toString(qint64(v)); };
+    QList<Line> amounts = {
+        {1, QStringLiteral("암막커튼"), QStringLiteral("200x230"), 1, 5000.3, 5000.3},
+        {2, QStringLiteral("레일"), QString(), 1, 5688.3, 5688.3}};
+    for (const char* rounding : {"1", "2", "3"}) {
+        settings::setLanCon1(QStringLiteral("P_GITA_13"), QString::fromLatin1(rounding));
+        for (int item = 0; item < 4; ++item) {
+            for (const bool interior : {false, true}) {
+                SCOPED_TRACE(
+                    QStringLiteral("P_GITA_13 %1, %2, %3")
+                        .arg(QString::fromLatin1(rounding), QString::fromUtf8(modes[item]),
+                             interior ? QStringLiteral("interior") : QStringLiteral("quotation"))
+                        .toStdString());
+                slip({{"TOPGITAS3", QString::fromUtf8(modes[item])},
+                      {"JUNPU_GUBUN_S",
+                       interior ? QStringLiteral("견적2") : QStringLiteral("견적서")},
+                      {"NMONEY", 3000.0},
+                      {"DCPAY", 5.0}},
+                     amounts);
+                amounts.clear();  // the lines stay from the first
+                money::computeQuotationTotals(h.conn(), 500,
+                                              money::HeaderValues::load(h.conn(), 500));
+                const db::Row stored =
+                    h.conn()
+                        .select(QStringLiteral("SELECT PANMAEPAY, TOPGITAN2, TOPGITAN1, "
+                                               "TITLE_HANGUL_PAY FROM PANMAETOP WHERE "
+                                               "PANMAE_TOP_COUNT = 500"))
+                        .rows.at(0);
+                const double total = stored[0].toDouble(), supply = stored[1].toDouble(),
+                             vat = stored[2].toDouble();
+                const QString words = stored[3].toString();
+                ASSERT_EQ(supply + vat, total);
+                ASSERT_EQ(test::wordsValue(words.chopped(3)), qint64(total)) << words.toStdString();
+
+                payment::resetSlipPrintTables(h.dm());
+                const auto s = sales::loadSlipPrintData(
+                    h.conn(), 500,
+                    interior ? sales::LineOrder::ByNumber : sales::LineOrder::NewestFirstInANumber);
+                ASSERT_TRUE(s.has_value());
+                if (interior)
+                    fillInteriorPrint(*s, true, titles(), lines());
+                else
+                    fillQuotationPrint(*s, 0, item, true, titles(), lines());
+                const report::PreparedReport pr = report::prepareReport(
+                    report::loadReport(
+                        report::templatePath((interior ? kInteriorTemplate : kQuotationTemplate) +
+                                             QStringLiteral(".fr3"))),
+                    report::standardReportData(h.dm()));
+                const QString text =
+                    test::squeezed(test::pdfText(pr, tmp.filePath(QStringLiteral("stored.pdf"))));
+                EXPECT_TRUE(text.contains(grouped(total))) << grouped(total).toStdString();
+                EXPECT_TRUE(text.contains(grouped(supply))) << grouped(supply).toStdString();
+                if (vat != 0) {
+                    EXPECT_TRUE(text.contains(grouped(vat))) << grouped(vat).toStdString();
+                }
+                EXPECT_TRUE(text.contains(test::squeezed(words.chopped(3)))) << words.toStdString();
+                if (interior) {
+                    EXPECT_TRUE(text.contains(grouped(total - 3005)))
+                        << grouped(total - 3005).toStdString();
+                }
+            }
+        }
+    }
+    settings::setLanCon1(QStringLiteral("P_GITA_13"), QStringLiteral("1"));
 }

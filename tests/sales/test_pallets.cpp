@@ -231,6 +231,14 @@ TEST_F(Pallets, CustomerWindowButtonBooksANewSlip) {
         QString typed = QStringLiteral("2.5");
         int pos = 3;
         EXPECT_EQ(d->CurrencyEdit2->validate(typed, pos), QValidator::Invalid);
+        // A count takes the quantities' range, what the slip's post takes.
+        for (const auto& [text, state] : {std::pair{"999999999", QValidator::Acceptable},
+                                          {"-999999999", QValidator::Acceptable},
+                                          {"1000000000", QValidator::Invalid},
+                                          {"-1000000000", QValidator::Invalid}}) {
+            QString count = QString::fromLatin1(text);
+            EXPECT_EQ(d->CurrencyEdit2->validate(count, pos), state) << text;
+        }
         press(d->CurrencyEdit2, Qt::Key_Up);
         EXPECT_TRUE(d->CurrencyEdit1->hasFocus());
         d->CurrencyEdit1->setValue(2);

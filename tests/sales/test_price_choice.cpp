@@ -299,6 +299,7 @@ TEST_F(PriceChoice, UnitPriceDialog) {
     EXPECT_EQ(d.Jae_RzNumericEdit1->text(), QStringLiteral("1,000"));
 
     // The rate takes figures only: a typed "nan" leaves the result as it was.
+    EXPECT_EQ(test::measureOf(d.CurrencyEdit3), Measure::Percent);
     test::expectFiguresOnly(d.CurrencyEdit3);
     d.CurrencyEdit3->setText(QStringLiteral("50"));
     const double half = d.price();

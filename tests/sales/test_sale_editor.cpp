@@ -335,6 +335,7 @@ TEST_F(SaleEditor, FiguresTakeOnlyNumbersAndTheLineStoresWhatTheyShowed) {
     settings::setLanCon1(QStringLiteral("P_PAN_HAP"), QStringLiteral("2"));  // amount typed
     std::unique_ptr<TPanMae_IN_Form> e(editorOnSlip(505));
     e->show();
+    EXPECT_EQ(test::measureOf(e->ui->CurrencyEdit3), Measure::Quantity);
     for (QLineEdit* f : {e->ui->CurrencyEdit3, e->ui->CurrencyEdit2, e->ui->CurrencyEdit4}) {
         ASSERT_TRUE(f->isEnabled()) << f->objectName().toStdString();
         test::expectFiguresOnly(f);

@@ -3,13 +3,16 @@
 // disk: a sheet that inflates a thousandfold (with its true size in the zip
 // directory or a false one), cells far to the right, more rows or cells than
 // a reader keeps, an .xls whose sheets declare millions of cells, cut and
-// foreign files. Header-only: the benchmarks use it as well.
+// foreign files, and the largest books the ceilings let through.
+// Header-only: the benchmarks use it as well.
 #include <zlib.h>
 
 #include <QByteArray>
 #include <QFile>
 #include <QList>
 #include <QString>
+#include <algorithm>
+#include <functional>
 
 namespace vimbo::test::books {
 
@@ -111,9 +114,39 @@ inline QByteArray zipOf(const QList<Entry>& entries) {
     return zip;
 }
 
-// A workbook of one sheet: the workbook, its relationships, the sheet and,
-// when given, shared strings.
-inline QByteArray bookOf(const Entry& sheet, const QByteArray& sharedStrings = {}) {
+// An entry deflated as its pieces come, quickly (level 1), never holding
+// the whole: next(piece) appends the next piece and says whether one follows.
+inline Entry streamed(const QString& name, const std::function<bool(QByteArray&)>& next) {
+    z_stream z{};
+    deflateInit2(&z, 1, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
+    Entry e;
+    e.name = name;
+    uLong crc = crc32(0, nullptr, 0);
+    QByteArray piece, out(1 << 16, Qt::Uninitialized);
+    for (bool more = true; more;) {
+        piece.clear();
+        more = next(piece);
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(piece.constData()), uInt(piece.size()));
+        e.size += piece.size();
+        z.next_in = reinterpret_cast<Bytef*>(piece.data());
+        z.avail_in = uInt(piece.size());
+        int rc = Z_OK;
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            rc = deflate(&z, more ? Z_NO_FLUSH : Z_FINISH);
+            e.packed.append(out.constData(), out.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0 || (!more && rc != Z_STREAM_END));
+    }
+    deflateEnd(&z);
+    e.crc = quint32(crc);
+    return e;
+}
+
+// A workbook of one sheet: the workbook, its relationships, the sheet,
+// shared strings when they have a body, and further entries as given.
+inline QByteArray bookOf(const Entry& sheet, const Entry& sharedStrings,
+                         const QList<Entry>& more = {}) {
     const QByteArray workbook =
         "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
         "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
@@ -129,9 +162,17 @@ inline QByteArray bookOf(const Entry& sheet, const QByteArray& sharedStrings = {
     Entry s = sheet;
     s.name = QStringLiteral("xl/worksheets/sheet1.xml");
     entries << s;
-    if (!sharedStrings.isEmpty())
-        entries << deflated(QStringLiteral("xl/sharedStrings.xml"), sharedStrings, {}, 0, {});
-    return zipOf(entries);
+    if (sharedStrings.size > 0) {
+        Entry strings = sharedStrings;
+        strings.name = QStringLiteral("xl/sharedStrings.xml");
+        entries << strings;
+    }
+    return zipOf(entries << more);
+}
+
+inline QByteArray bookOf(const Entry& sheet, const QByteArray& sharedStrings = {}) {
+    return bookOf(
+        sheet, sharedStrings.isEmpty() ? Entry{} : deflated(QString(), sharedStrings, {}, 0, {}));
 }
 
 inline const QByteArray kSheetHead =
@@ -192,6 +233,64 @@ inline QByteArray declaringMillions(QByteArray xls) {
         xls[at + 15] = 1;  // 256 columns
     }
     return xls;
+}
+
+// The same .xls book with its shared-string table declaring `unique`
+// strings: the .xls library reserves a place for every one on opening.
+inline QByteArray declaringStrings(QByteArray xls, quint32 unique) {
+    const qsizetype at = xls.indexOf(QByteArray("\xfc\x00", 2));
+    if (at < 0) return {};
+    for (int k = 0; k < 4; ++k) xls[at + 8 + k] = char((unique >> (8 * k)) & 0xff);
+    return xls;
+}
+
+// Twelve Hangul syllables, distinct for every n below 124 million: the first
+// two spell n, the rest run on from them.
+inline QByteArray distinctText(quint32 n) {
+    QString t;
+    t += QChar(char16_t(0xAC00 + n / 11172));
+    t += QChar(char16_t(0xAC00 + n % 11172));
+    for (int k = 0; k < 10; ++k) t += QChar(char16_t(0xAC00 + (n + 37 * k) % 11172));
+    return t.toUtf8();
+}
+
+// A book of exactly the ceilings' two million cells and 24 million
+// characters, every text its own, inline or as shared strings, filled up
+// to the 64 MB a file may have by a picture of noise.
+inline QByteArray largestBook(bool shared) {
+    constexpr int kRows = 200000, kColumns = 10;
+    int r = 0;
+    const Entry sheet = streamed({}, [&](QByteArray& piece) {
+        if (r == 0) piece += kSheetHead;
+        for (int end = std::min(kRows, r + 1000); r < end; ++r) {
+            piece += "<row r=\"" + QByteArray::number(r + 1) + "\">";
+            for (int c = 0; c < kColumns; ++c) {
+                const quint32 n = quint32(r * kColumns + c);
+                piece += shared ? "<c t=\"s\"><v>" + QByteArray::number(n) + "</v></c>"
+                                : "<c t=\"inlineStr\"><is><t>" + distinctText(n) + "</t></is></c>";
+            }
+            piece += "</row>";
+        }
+        if (r < kRows) return true;
+        piece += kSheetTail;
+        return false;
+    });
+    quint32 n = 0;
+    auto nextStrings = [&](QByteArray& piece) {
+        if (n == 0) piece += "<sst>";
+        for (const quint32 end = std::min<quint32>(kRows * kColumns, n + 10000); n < end; ++n)
+            piece += "<si><t>" + distinctText(n) + "</t></si>";
+        if (n < kRows * kColumns) return true;
+        piece += "</sst>";
+        return false;
+    };
+    const Entry strings = shared ? streamed({}, nextStrings) : Entry{};
+    QByteArray noise;
+    const qint64 room = (64ll << 20) - bookOf(sheet, strings).size() - 200;
+    noise.resize(qsizetype(std::max<qint64>(room, 0)));
+    quint32 x = 12345;
+    for (char& b : noise) b = char((x = x * 1103515245u + 12345u) >> 24);
+    return bookOf(sheet, strings, {stored(QStringLiteral("xl/media/image1.png"), noise)});
 }
 
 }  // namespace vimbo::test::books

@@ -7,8 +7,8 @@
 #include <QHash>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSet>
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <future>
@@ -22,13 +22,24 @@ namespace vimbo::excel {
 // What the readers fill: cells added in any order, then put in order once.
 class SheetBuilder {
   public:
+    using Held = Sheet::Held;
+    // Two million cells take 48 MB, whatever they hold.
+    static_assert(sizeof(Held) == 24);
+    using Texts = Sheet::Texts;
     Sheet sheet;
-    // The index of the cell added, for filling its text later.
-    size_t add(int row, int column, Cell cell) {
-        sheet.cells_.push_back({row, column, std::move(cell)});
-        return sheet.cells_.size() - 1;
+    static Held at(int row, int column, Cell::Kind kind) {
+        Held h;
+        h.row = row;
+        h.column = quint16(column);
+        h.kind = kind;
+        return h;
     }
-    Cell& added(size_t index) { return sheet.cells_[index].cell; }
+    void add(const Held& h) { sheet.cells_.push_back(h); }
+    // A cell as a Cell holds it.
+    void add(int row, int column, const Cell& cell);
+    Texts& texts() { return sheet.texts_; }
+    std::deque<Held>& cells() { return sheet.cells_; }
+    static void setDate(Held& h, const QDateTime& date);
     void finish();
 };
 
@@ -76,6 +87,8 @@ QString shortNumber(double v) {
 
 // Excel's serial day number; the 1900 system counts a day that never was,
 // which the base 1899-12-30 absorbs for every date after February 1900.
+// Serials from 0 up to the last day of year 9999 are dates.
+constexpr double kLastSerial = 2958466;
 QDateTime fromSerial(double serial, bool base1904) {
     const QDate base = base1904 ? QDate(1904, 1, 1) : QDate(1899, 12, 30);
     const qint64 days = qint64(std::floor(serial));
@@ -83,13 +96,28 @@ QDateTime fromSerial(double serial, bool base1904) {
     return QDateTime(base.addDays(days), QTime(0, 0)).addMSecs(ms);
 }
 
-// Counts what a read holds against its ceilings.
+// A cell's name as the spreadsheet shows it: "B12" for row 11, column 1.
+QString cellName(int row, int column) {
+    QString letters;
+    for (int c = column + 1; c > 0; c = (c - 1) / 26) letters.prepend(QChar(u'A' + (c - 1) % 26));
+    return letters + QString::number(qint64(row) + 1);
+}
+
+[[noreturn]] void cellTooLong(const Limits& l, int row, int column) {
+    refuse(QStringLiteral("%1 셀의 글자가 너무 깁니다 (최대 %2자)")
+               .arg(cellName(row, column), figure(l.cellCharacters)),
+           "cell text too long: " + cellName(row, column).toStdString());
+}
+
+// Counts what a read holds against its ceilings. The text is counted as it
+// is taken, by every part of the read alike.
 class Budget {
   public:
-    explicit Budget(const Limits& l) : l_(l) {}
+    Budget(const Limits& l, std::atomic<qint64>& characters) : l_(l), chars_(characters) {}
     void text(qsizetype characters) {
-        chars_ += characters;
-        if (chars_ > l_.textCharacters) tooMuchText(l_);
+        if (chars_.fetch_add(characters, std::memory_order_relaxed) + characters >
+            l_.textCharacters)
+            tooMuchText(l_);
     }
     void cell() {
         if (++cells_ > l_.cells) tooManyCells(l_);
@@ -99,11 +127,11 @@ class Budget {
         lastRow_ = r;
         if (++rows_ > l_.rows) tooManyRows(l_);
     }
-    qint64 characters() const { return chars_; }
 
   private:
     const Limits& l_;
-    qint64 chars_ = 0, cells_ = 0;
+    std::atomic<qint64>& chars_;
+    qint64 cells_ = 0;
     int rows_ = 0, lastRow_ = -1;
 };
 
@@ -187,29 +215,33 @@ QString resolveTarget(const QString& target) {
     return t;
 }
 
-// Text of an <si> or <is>: its <t> runs, phonetic runs (<rPh>) left out.
-QString readStringItem(XmlScan& x) {
-    QString text;
-    int depth = 1, phonetic = 0;
-    while (depth > 0) {
+// Appends the text of an <si> or <is> to text: its <t> runs, phonetic runs
+// (<rPh>) left out. False when it passes `most` characters; the rest of the
+// item is passed over.
+bool readStringItem(XmlScan& x, QString& text, qsizetype most) {
+    bool within = true;
+    for (int depth = 1; depth > 0;) {
         const Token t = x.next();
         if (t == Token::Done) break;
         if (t == Token::Start) {
-            if (x.is("rPh")) {
-                ++phonetic;
+            if (x.is("rPh") || (x.is("t") && !within))
+                x.skip();
+            else if (x.is("t"))
+                within = x.readText(text, most);
+            else
                 ++depth;
-            } else if (x.is("t")) {
-                const QString run = x.readText();
-                if (phonetic == 0) text += run;
-            } else {
-                ++depth;
-            }
         } else if (t == Token::End) {
             --depth;
-            if (x.is("rPh")) --phonetic;
         }
     }
-    return text;
+    return within;
+}
+
+// A number as a sheet writes it that a double cannot hold ("1e309").
+bool looksLikeNumber(const QString& value) {
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
+    return number.match(value).hasMatch();
 }
 
 bool isDateFormatCode(QString code) {
@@ -239,7 +271,8 @@ bool isBuiltinDateFormat(int id) {
 std::vector<bool> dateStyles(Part* styles, const Limits& l) {
     std::vector<bool> out;
     if (!styles) return out;
-    QHash<int, QString> custom;
+    // Whether each custom format shows a date; its code is not kept.
+    QHash<int, bool> custom;
     XmlScan& x = *styles->x;
     bool inCellXfs = false;
     for (Token t; (t = x.next()) != Token::Done;) {
@@ -247,14 +280,14 @@ std::vector<bool> dateStyles(Part* styles, const Limits& l) {
             if (x.is("numFmt")) {
                 if (custom.size() >= l.cells) tooManyCells(l);
                 custom.insert(x.attribute("numFmtId").value_or(QString()).toInt(),
-                              x.attribute("formatCode").value_or(QString()));
+                              isDateFormatCode(x.attribute("formatCode").value_or(QString())));
             } else if (x.is("cellXfs")) {
                 inCellXfs = true;
             } else if (inCellXfs && x.is("xf")) {
                 if (qint64(out.size()) >= l.cells) tooManyCells(l);
                 const int id = x.attribute("numFmtId").value_or(QString()).toInt();
                 const auto c = custom.constFind(id);
-                out.push_back(c != custom.cend() ? isDateFormatCode(*c) : isBuiltinDateFormat(id));
+                out.push_back(c != custom.cend() ? *c : isBuiltinDateFormat(id));
             }
         } else if (t == Token::End && x.is("cellXfs")) {
             inCellXfs = false;
@@ -280,26 +313,66 @@ bool parseRef(QStringView ref, int& column, int& row) {
     return true;
 }
 
+// The shared strings: their texts, and where each item stands among them
+// (kOverlong for one past a cell's limit, refused when a cell names it).
+struct SharedStrings {
+    SheetBuilder::Texts texts;
+    std::vector<SheetBuilder::Texts::Ref> refs;
+};
+constexpr SheetBuilder::Texts::Ref kOverlong = SheetBuilder::Texts::kNone - 1;
+
 // The shared strings, parsed beside the sheet; `stop` ends the parse early
 // when the sheet was refused.
-std::vector<QString> sharedStrings(Part* strings, const Limits& l, const std::atomic<bool>& stop) {
-    std::vector<QString> out;
+SharedStrings sharedStrings(Part* strings, const Limits& l, std::atomic<qint64>& characters,
+                            const std::atomic<bool>& stop) {
+    SharedStrings out;
     if (!strings) return out;
-    Budget budget(l);
+    Budget budget(l, characters);
     XmlScan& x = *strings->x;
+    QString item;
     for (Token t; !stop.load(std::memory_order_relaxed) && (t = x.next()) != Token::Done;) {
         if (t == Token::Start && x.is("si")) {
             // A string no cell uses still takes room: as many as cells at most.
             budget.cell();
-            out.push_back(readStringItem(x));
-            budget.text(out.back().size());
+            item.truncate(0);
+            if (!readStringItem(x, item, l.cellCharacters)) {
+                out.refs.push_back(kOverlong);
+                continue;
+            }
+            budget.text(item.size());
+            out.refs.push_back(out.texts.add(item));
         }
     }
     if (!stop) strings->check();
     return out;
 }
 
+// Inline texts written again share what is held: a text is looked up among
+// the last ones of its hash, so a sheet of one text in every cell holds it
+// once, and a sheet of millions of texts holds no index of them all.
+class RecentTexts {
+  public:
+    RecentTexts(SheetBuilder::Texts& texts, Budget& budget) : texts_(texts), budget_(budget) {
+        slots_.fill(SheetBuilder::Texts::kNone);
+    }
+    SheetBuilder::Texts::Ref take(const QString& text) {
+        if (text.isEmpty()) return SheetBuilder::Texts::kNone;
+        SheetBuilder::Texts::Ref& slot = slots_[qHash(text) & (kSlots - 1)];
+        if (slot != SheetBuilder::Texts::kNone && texts_.at(slot) == text) return slot;
+        budget_.text(text.size());
+        return slot = texts_.add(text);
+    }
+
+  private:
+    static constexpr size_t kSlots = 4096;
+    SheetBuilder::Texts& texts_;
+    Budget& budget_;
+    std::array<SheetBuilder::Texts::Ref, kSlots> slots_;
+};
+
 Sheet readXlsx(const ZipArchive& zip, const Limits& l) {
+    using Held = SheetBuilder::Held;
+    using Texts = SheetBuilder::Texts;
     SheetBuilder b;
     // The first sheet of the workbook and its relationship.
     QString firstId;
@@ -344,32 +417,44 @@ Sheet readXlsx(const ZipArchive& zip, const Limits& l) {
 
     const std::vector<bool> dates = dateStyles(part(zip, stylesPath, false, l).get(), l);
     // The shared strings are parsed beside the sheet; cells keep their index
-    // until both are done.
-    std::atomic<bool> stop{false};
+    // until both are done. A refusal of either ends the other early.
+    std::atomic<qint64> characters{0};
+    std::atomic<bool> stop{false}, stringsRefused{false};
     auto stringsPart = part(zip, stringsPath, false, l);
-    auto stringsJob =
-        std::async(std::launch::async, [&] { return sharedStrings(stringsPart.get(), l, stop); });
+    auto stringsJob = std::async(std::launch::async, [&] {
+        try {
+            return sharedStrings(stringsPart.get(), l, characters, stop);
+        } catch (...) {
+            stringsRefused = true;
+            throw;
+        }
+    });
     struct StopStrings {
         std::atomic<bool>& stop;
         ~StopStrings() { stop = true; }
     } stopOnLeave{stop};
-    struct Shared {
-        size_t cell;
-        int index;
-    };
-    std::vector<Shared> shared;
-    Budget budget(l);
-    QSet<QString> texts;
+    Budget budget(l, characters);
+    RecentTexts recent(b.texts(), budget);
 
     auto sheetPart = part(zip, sheetPath, true, l);
     XmlScan& x = *sheetPart->x;
     int rowIndex = -1, nextColumn = 0;
-    for (Token t; (t = x.next()) != Token::Done;) {
+    QString value;
+    for (Token t;
+         !stringsRefused.load(std::memory_order_relaxed) && (t = x.next()) != Token::Done;) {
         if (t != Token::Start) continue;
         if (x.is("row")) {
-            bool ok = false;
-            const int r = x.attribute("r").value_or(QString()).toInt(&ok);
-            rowIndex = ok && r >= 1 ? r - 1 : rowIndex + 1;
+            // A row without its number follows the one before; a number that
+            // is no row of a sheet is a damaged book.
+            const QString r = x.attribute("r").value_or(QString());
+            if (r.isEmpty()) {
+                ++rowIndex;
+            } else {
+                bool ok = false;
+                const qint64 n = r.toLongLong(&ok);
+                if (!ok || n < 1 || n > 1048576) damaged("row number out of range");
+                rowIndex = int(n - 1);
+            }
             if (rowIndex > 1048575) damaged("row number out of range");
             nextColumn = 0;
         } else if (x.is("c")) {
@@ -381,8 +466,8 @@ Sheet readXlsx(const ZipArchive& zip, const Limits& l) {
             nextColumn = column + 1;
             const QString type = x.attribute("t").value_or(QString());
             const int style = x.attribute("s").value_or(QString()).toInt();
-            QString value;
-            bool hasValue = false, inlineText = false;
+            value.truncate(0);
+            bool hasValue = false, inlineText = false, within = true;
             for (int depth = 1; depth > 0;) {
                 const Token c = x.next();
                 if (c == Token::Done) break;
@@ -390,78 +475,70 @@ Sheet readXlsx(const ZipArchive& zip, const Limits& l) {
                     --depth;
                 } else if (c == Token::Start) {
                     if (x.is("v")) {
-                        value = x.readText();
+                        value.truncate(0);
+                        within = x.readText(value, l.cellCharacters) && within;
                         hasValue = true;
                     } else if (x.is("is")) {
-                        value = readStringItem(x);
+                        value.truncate(0);
+                        within = readStringItem(x, value, l.cellCharacters) && within;
                         hasValue = inlineText = true;
                     } else {
                         x.skip();  // the formula text
                     }
                 }
             }
+            if (!within) cellTooLong(l, rowIndex, column);
             if (!hasValue) continue;
-            Cell cell;
+            Held cell = SheetBuilder::at(rowIndex, column, Cell::Kind::Text);
             if (inlineText || type == QLatin1String("str") || type == QLatin1String("e")) {
-                cell.kind = Cell::Kind::Text;
-                // A text written again shares what is held: a sheet of one
-                // text in every cell holds it once.
-                if (const auto held = texts.constFind(value); held != texts.cend()) {
-                    cell.text = *held;
-                } else {
-                    budget.text(value.size());
-                    texts.insert(value);
-                    cell.text = value;
-                }
+                cell.value = recent.take(value);
             } else if (type == QLatin1String("s")) {
                 bool ok = false;
                 const int i = value.toInt(&ok);
                 if (!ok || i < 0) damaged("shared string out of range");
-                cell.kind = Cell::Kind::Text;
-                shared.push_back({0, i});
+                cell.flags = Held::kShared;
+                cell.value = quint64(i);
             } else if (type == QLatin1String("b")) {
-                cell.kind = Cell::Kind::Text;
-                cell.text = value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE")
-                                                                  : QStringLiteral("FALSE");
+                cell.value =
+                    recent.take(value.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE")
+                                                                      : QStringLiteral("FALSE"));
             } else {
                 bool ok = false;
-                cell.number = value.toDouble(&ok);
-                if (!ok) damaged("number cell without a number");
-                cell.kind = Cell::Kind::Number;
-                // "nan" or "inf" in a number cell is no number: the importer
-                // reads it as the text it is and refuses it like one.
-                if (!std::isfinite(cell.number)) {
-                    cell.kind = Cell::Kind::Text;
-                    cell.text = value.trimmed();
-                    cell.number = 0;
-                }
-                if (cell.kind == Cell::Kind::Number && style >= 0 && style < int(dates.size()) &&
-                    dates[size_t(style)]) {
-                    cell.kind = Cell::Kind::Date;
-                    cell.date = fromSerial(cell.number, base1904);
+                const double number = value.toDouble(&ok);
+                // A number no double holds ("1e309"), "nan" or "inf" is read as
+                // the text it is: the importer refuses it like any text in a
+                // number's place.
+                if ((!ok && looksLikeNumber(value)) || (ok && !std::isfinite(number))) {
+                    cell.value = recent.take(value.trimmed());
+                } else if (!ok) {
+                    damaged("number cell without a number");
+                } else {
+                    cell.kind = Cell::Kind::Number;
+                    cell.number = number;
+                    if (style >= 0 && style < int(dates.size()) && dates[size_t(style)] &&
+                        number >= 0 && number < kLastSerial) {
+                        cell.kind = Cell::Kind::Date;
+                        SheetBuilder::setDate(cell, fromSerial(number, base1904));
+                    }
                 }
             }
-            const bool isShared = type == QLatin1String("s");
-            if (cell.isEmpty() && !isShared) continue;
+            if (cell.isEmpty() && !(cell.flags & Held::kShared)) continue;
             budget.row(rowIndex);
             budget.cell();
-            const size_t at = b.add(rowIndex, column, std::move(cell));
-            if (isShared) shared.back().cell = at;
+            b.add(cell);
         }
     }
+    // The strings' refusal comes first: the sheet may have stopped for it.
+    SharedStrings strings = stringsJob.get();
     sheetPart->check();
-    const std::vector<QString> strings = stringsJob.get();
-    if (budget.characters() +
-            [&] {
-                qint64 n = 0;
-                for (const QString& s : strings) n += s.size();
-                return n;
-            }() >
-        l.textCharacters)
-        tooMuchText(l);
-    for (const Shared& c : shared) {
-        if (c.index >= int(strings.size())) damaged("shared string out of range");
-        b.added(c.cell).text = strings[size_t(c.index)];
+    const quint32 shift = b.texts().absorb(std::move(strings.texts));
+    for (Held& h : b.cells()) {
+        if (!(h.flags & Held::kShared)) continue;
+        if (h.value >= strings.refs.size()) damaged("shared string out of range");
+        const Texts::Ref ref = strings.refs[size_t(h.value)];
+        if (ref == kOverlong) cellTooLong(l, h.row, h.column);
+        h.value = Texts::moved(ref, shift);
+        h.flags = 0;
     }
     b.finish();
     return std::move(b.sheet);
@@ -565,13 +642,16 @@ class Compound {
     // A chain of sectors; size -1: the whole chain.
     QByteArray chain(const std::vector<quint32>& fat, quint32 n, qint64 size) const {
         QByteArray out;
+        // A stream lies within the file: what it declares past that is not reserved.
+        out.reserve(qsizetype(std::clamp<qint64>(size, 0, d_.size())));
         for (qint64 guard = 0; n < kLast && (size < 0 || out.size() < size); ++guard) {
             const uchar* s = sector(n);
             if (!s || n >= fat.size() || guard > sectors()) damaged("compound chain");
             out.append(reinterpret_cast<const char*>(s), qsizetype(1) << shift_);
             n = fat[n];
         }
-        return size < 0 ? out : out.left(size);
+        if (size >= 0 && out.size() > size) out.truncate(qsizetype(size));
+        return out;
     }
     const Stream* find(const QString& name) const {
         for (const Stream& s : streams_)
@@ -587,8 +667,60 @@ class Compound {
     QByteArray mini_;
 };
 
+// The characters of an .xls book's shared strings: `count` strings laid out
+// over the SST record and the CONTINUE records after it, where a string's
+// characters may go on behind a byte of flags of their own.
+qint64 sharedCharacters(const std::vector<QByteArrayView>& parts, qint64 count) {
+    size_t p = 0;
+    qsizetype at = 0;
+    auto more = [&] {
+        while (p < parts.size() && at >= parts[p].size()) {
+            ++p;
+            at = 0;
+        }
+        return p < parts.size();
+    };
+    auto number = [&](int bytes) {
+        qint64 v = 0;
+        for (int i = 0; i < bytes; ++i) {
+            if (!more()) return qint64(-1);
+            v |= qint64(uchar(parts[p][at++])) << (8 * i);
+        }
+        return v;
+    };
+    qint64 total = 0;
+    for (qint64 s = 0; s < count; ++s) {
+        const qint64 characters = number(2), flags = number(1);
+        const qint64 runs = flags >= 0 && (flags & 8) ? number(2) : 0;
+        const qint64 extra = flags >= 0 && (flags & 4) ? number(4) : 0;
+        if (characters < 0 || flags < 0 || runs < 0 || extra < 0) break;
+        total += characters;
+        bool wide = flags & 1;
+        for (qint64 left = characters; left > 0;) {
+            if (p >= parts.size()) return total;
+            const qint64 take = std::min<qint64>(left, (parts[p].size() - at) / (wide ? 2 : 1));
+            at += qsizetype(take * (wide ? 2 : 1));
+            left -= take;
+            if (left > 0) {  // on in the next record, behind its flags
+                ++p;
+                at = 0;
+                const qint64 f = number(1);
+                if (f < 0) return total;
+                wide = f & 1;
+            }
+        }
+        for (qint64 skip = runs * 4 + extra; skip > 0 && more();) {
+            const qint64 k = std::min<qint64>(skip, parts[p].size() - at);
+            at += qsizetype(k);
+            skip -= k;
+        }
+    }
+    return total;
+}
+
 // The cells every sheet of a book declares (its DIMENSION records), which
-// the .xls library reserves on opening; refused past the ceilings first.
+// the .xls library reserves on opening, and the shared strings it holds
+// whole: refused past the ceilings first.
 void checkDeclaredCells(const QByteArray& data, const Limits& l) {
     const Compound c(data);
     if (c.has(QStringLiteral("EncryptedPackage"))) refuse(kEncrypted, "encrypted workbook");
@@ -617,12 +749,26 @@ void checkDeclaredCells(const QByteArray& data, const Limits& l) {
             cells += rows * columns;
             if (cells > l.cells) tooManyCells(l);
         }
+        if (type == 0x00FC && len >= 8) {  // SST
+            const qint64 unique = le32(body + 4);
+            if (unique > l.cells) tooManyCells(l);
+            std::vector<QByteArrayView> parts{QByteArrayView(book).sliced(body + 8, len - 8)};
+            for (qsizetype next = body + len; next + 4 <= book.size() && le16(next) == 0x003C;) {
+                const qsizetype n = le16(next + 2);
+                if (next + 4 + n > book.size()) break;
+                parts.push_back(QByteArrayView(book).sliced(next + 4, n));
+                next += 4 + n;
+            }
+            if (sharedCharacters(parts, unique) > l.textCharacters) tooMuchText(l);
+        }
         at = body + len;
     }
 }
 
-Sheet readXls(const QString& path, const QByteArray& data, const Limits& l) {
+Sheet readXls(const QString& path, QByteArray data, const Limits& l) {
     checkDeclaredCells(data, l);
+    // The library reads the file itself: our copy goes first.
+    data = QByteArray();
     const void* h = nullptr;
     const QByteArray name = QFile::encodeName(path);
     struct Closer {
@@ -646,7 +792,8 @@ Sheet readXls(const QString& path, const QByteArray& data, const Limits& l) {
     unsigned short columns = 0;
     if (freexl_worksheet_dimensions(h, &rows, &columns) != FREEXL_OK)
         damaged("sheet dimensions unreadable");
-    Budget budget(l);
+    std::atomic<qint64> characters{0};
+    Budget budget(l, characters);
     for (unsigned r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
             FreeXL_CellValue v;
@@ -690,10 +837,11 @@ Sheet readXls(const QString& path, const QByteArray& data, const Limits& l) {
                     break;
             }
             if (cell.isEmpty()) continue;
+            if (cell.text.size() > l.cellCharacters) cellTooLong(l, int(r), c);
             budget.text(cell.text.size());
             budget.row(int(r));
             budget.cell();
-            b.add(int(r), c, std::move(cell));
+            b.add(int(r), c, cell);
         }
     }
     b.finish();
@@ -723,9 +871,26 @@ QString Cell::toText() const {
     return {};
 }
 
+void SheetBuilder::add(int row, int column, const Cell& cell) {
+    Held h = at(row, column, cell.kind);
+    h.number = cell.number;
+    if (cell.kind == Cell::Kind::Text) h.value = sheet.texts_.add(cell.text);
+    if (cell.kind == Cell::Kind::Date) setDate(h, cell.date);
+    add(h);
+}
+
+void SheetBuilder::setDate(Held& h, const QDateTime& date) {
+    if (!date.isValid()) {
+        h.flags = Held::kInvalidDate;
+        return;
+    }
+    h.value = (quint64(quint32(qint32(date.date().toJulianDay()))) << 32) |
+              quint32(date.time().msecsSinceStartOfDay());
+}
+
 void SheetBuilder::finish() {
-    std::deque<Sheet::Held>& cells = sheet.cells_;
-    const auto before = [](const Sheet::Held& a, const Sheet::Held& b) {
+    std::deque<Held>& cells = sheet.cells_;
+    const auto before = [](const Held& a, const Held& b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     };
     // Books list their cells in order; sorting in place keeps the memory flat
@@ -733,24 +898,82 @@ void SheetBuilder::finish() {
     if (!std::is_sorted(cells.begin(), cells.end(), before))
         std::sort(cells.begin(), cells.end(), before);
     cells.erase(std::unique(cells.begin(), cells.end(),
-                            [](const Sheet::Held& a, const Sheet::Held& b) {
+                            [](const Held& a, const Held& b) {
                                 return a.row == b.row && a.column == b.column;
                             }),
                 cells.end());
     sheet.rows_ = sheet.columns_ = 0;
-    for (const Sheet::Held& h : cells) {
+    for (const Held& h : cells) {
         sheet.rows_ = std::max(sheet.rows_, h.row + 1);
         sheet.columns_ = std::max(sheet.columns_, h.column + 1);
     }
 }
 
-const Cell& Sheet::at(int row, int column) const {
-    static const Cell empty;
+namespace {
+constexpr size_t kFirstBlock = 4096;       // characters
+constexpr size_t kLargestBlock = 1 << 20;  // characters; a longer text has a block of its own
+}  // namespace
+
+Sheet::Texts::Ref Sheet::Texts::add(QStringView text) {
+    if (text.isEmpty()) return kNone;
+    // Each text is its length (one unit, or two from 32,768 characters on),
+    // then its characters.
+    const size_t n = size_t(text.size());
+    const size_t need = n + (n < 0x8000 ? 1 : 2);
+    if (blocks_.empty() || blocks_.back().capacity() - blocks_.back().size() < need) {
+        const size_t last = blocks_.empty() ? 0 : blocks_.back().capacity();
+        blocks_.emplace_back().reserve(
+            std::max(need, std::clamp(last * 2, kFirstBlock, kLargestBlock)));
+    }
+    std::vector<char16_t>& block = blocks_.back();
+    const Ref ref = (Ref(blocks_.size() - 1) << 32) | Ref(block.size());
+    if (n < 0x8000) {
+        block.push_back(char16_t(n));
+    } else {
+        block.push_back(char16_t(0x8000 | (n >> 15)));
+        block.push_back(char16_t(n & 0x7FFF));
+    }
+    block.insert(block.end(), text.utf16(), text.utf16() + n);
+    return ref;
+}
+
+QStringView Sheet::Texts::at(Ref ref) const {
+    if (ref == kNone) return {};
+    const std::vector<char16_t>& block = blocks_[size_t(ref >> 32)];
+    size_t at = size_t(ref & 0xFFFFFFFFu);
+    size_t n = block[at++];
+    if (n & 0x8000) n = ((n & 0x7FFF) << 15) | block[at++];
+    return QStringView(block.data() + at, qsizetype(n));
+}
+
+quint32 Sheet::Texts::absorb(Texts&& other) {
+    const quint32 shift = quint32(blocks_.size());
+    for (std::vector<char16_t>& block : other.blocks_) blocks_.push_back(std::move(block));
+    other.blocks_.clear();
+    return shift;
+}
+
+Sheet::Texts::Ref Sheet::Texts::moved(Ref ref, quint32 shift) {
+    return ref == kNone ? kNone : ref + (Ref(shift) << 32);
+}
+
+Cell Sheet::cellOf(const Held& h) const {
+    Cell c;
+    c.kind = h.kind;
+    c.number = h.number;
+    if (h.kind == Cell::Kind::Text) c.text = texts_.at(h.value).toString();
+    if (h.kind == Cell::Kind::Date && !(h.flags & Held::kInvalidDate))
+        c.date = QDateTime(QDate::fromJulianDay(qint32(h.value >> 32)),
+                           QTime::fromMSecsSinceStartOfDay(int(quint32(h.value))));
+    return c;
+}
+
+Cell Sheet::at(int row, int column) const {
     const auto it = std::lower_bound(
         cells_.begin(), cells_.end(), std::pair(row, column), [](const Held& h, const auto& key) {
             return h.row != key.first ? h.row < key.first : h.column < key.second;
         });
-    return it != cells_.end() && it->row == row && it->column == column ? it->cell : empty;
+    return it != cells_.end() && it->row == row && it->column == column ? cellOf(*it) : Cell{};
 }
 
 Sheet Sheet::fromRows(const std::vector<std::vector<Cell>>& rows) {
@@ -765,7 +988,7 @@ Sheet Sheet::fromRows(const std::vector<std::vector<Cell>>& rows) {
 std::vector<int> Sheet::rowsHeld() const {
     std::vector<int> out;
     for (const Held& h : cells_)
-        if (!h.cell.isEmpty() && (out.empty() || out.back() != h.row)) out.push_back(h.row);
+        if (!h.isEmpty() && (out.empty() || out.back() != h.row)) out.push_back(h.row);
     return out;
 }
 
@@ -773,7 +996,7 @@ bool Sheet::rowIsEmpty(int row) const {
     auto it = std::lower_bound(cells_.begin(), cells_.end(), row,
                                [](const Held& h, int r) { return h.row < r; });
     for (; it != cells_.end() && it->row == row; ++it)
-        if (!it->cell.isEmpty()) return false;
+        if (!it->isEmpty()) return false;
     return true;
 }
 
@@ -798,7 +1021,7 @@ Sheet readFirstSheet(const QString& path, const Limits& limits) {
             return readXlsx(zip, limits);
         }
         if (data.startsWith(QByteArrayLiteral("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1")))
-            return readXls(path, data, limits);
+            return readXls(path, std::move(data), limits);
         refuse(QStringLiteral("엑셀 통합문서(.xlsx, .xls)가 아닙니다."), "not a workbook");
     } catch (const Refusal& r) {
         throw ReadError(path, r.reason, r.why);

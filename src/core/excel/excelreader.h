@@ -3,8 +3,9 @@
 // (zip) or an Excel 97-2003 .xls file, as the cells it holds. Row 0 holds the
 // titles. Memory follows the cells present, never a row's last column, and
 // every workbook is read within ceilings (file size, a part's inflated size
-// and its ratio to the packed size, rows, cells, text): one past them is
-// refused before it fills memory.
+// and its ratio to the packed size, rows, cells, text, a cell's text): text
+// is counted as it is read, and a book past a ceiling is refused before it
+// fills memory.
 #include <QDateTime>
 #include <QString>
 #include <deque>
@@ -35,7 +36,7 @@ class Sheet {
     // The last column holding a value, plus one.
     int columnCount() const { return columns_; }
     // The cell at (row, column), both 0-based; an empty cell where none is held.
-    const Cell& at(int row, int column) const;
+    Cell at(int row, int column) const;
     bool rowIsEmpty(int row) const;
     // The rows holding a value, in order.
     std::vector<int> rowsHeld() const;
@@ -45,13 +46,43 @@ class Sheet {
 
   private:
     friend class SheetBuilder;
-    struct Held {
-        int row, column;
-        Cell cell;
+    // The texts of a sheet one after another in a few large blocks: a
+    // sheet of millions of short texts holds no allocation per text.
+    class Texts {
+      public:
+        // Where a text stands; kNone for the empty text.
+        using Ref = quint64;
+        static constexpr Ref kNone = ~Ref(0);
+        Ref add(QStringView text);
+        QStringView at(Ref ref) const;
+        // Takes other's blocks after its own; a Ref of other becomes
+        // moved(ref, the returned shift).
+        quint32 absorb(Texts&& other);
+        static Ref moved(Ref ref, quint32 shift);
+
+      private:
+        std::vector<std::vector<char16_t>> blocks_;
     };
+    // A cell in 24 bytes: its place, kind and value; a text by where it
+    // stands, a date by its day and time.
+    struct Held {
+        enum Flag : quint8 { kShared = 1, kInvalidDate = 2 };  // kShared: value is the index
+        qint32 row = 0;
+        quint16 column = 0;
+        Cell::Kind kind = Cell::Kind::Empty;
+        quint8 flags = 0;
+        double number = 0;
+        quint64 value = 0;  // Text: a Texts::Ref; Date: Julian day and milliseconds
+
+        bool isEmpty() const {
+            return kind == Cell::Kind::Empty || (kind == Cell::Kind::Text && value == Texts::kNone);
+        }
+    };
+    Cell cellOf(const Held& h) const;
     // In row and column order. A deque grows without moving what it holds:
     // no moment holds the cells twice.
     std::deque<Held> cells_;
+    Texts texts_;
     int rows_ = 0, columns_ = 0;
 };
 
@@ -64,6 +95,7 @@ struct Limits {
     int rows = 200000;                 // rows holding a value
     qint64 cells = 2000000;            // cells holding a value (.xls: as its sheets declare)
     qint64 textCharacters = 24000000;  // of the texts held, shared and inline alike
+    qint64 cellCharacters = 32767;     // of one cell: the spreadsheet's own limit
 };
 
 // A workbook that cannot be read: missing, empty, no workbook at all,

@@ -9,6 +9,7 @@ namespace vimbo::excel {
 namespace {
 
 constexpr qsizetype kChunk = 64 * 1024;
+constexpr size_t kDeepest = 256;
 
 bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -204,6 +205,12 @@ XmlScan::Token XmlScan::next() {
             fail(Fault::Malformed);
             return token_;
         }
+        // A workbook part nests a few levels; thousands are no part, and
+        // would hold a name each.
+        if (open_.size() >= kDeepest) {
+            fail(Fault::Malformed);
+            return token_;
+        }
         rootSeen_ = true;
         nameOf_.assign(name);
         open_.emplace_back(name);
@@ -255,18 +262,25 @@ QString XmlScan::text() const {
     return cdata_ ? QString::fromUtf8(d, tokenLen_) : decode(d, tokenLen_);
 }
 
-QString XmlScan::readText() {
-    if (token_ != Token::Start) return {};
+bool XmlScan::readText(QString& out, qsizetype most) {
+    if (token_ != Token::Start) return true;
     const size_t depth = open_.size();
-    QString out;
+    bool within = true;
     for (;;) {
         const Token t = next();
-        if (t == Token::Text)
-            out += text();
-        else if (t == Token::Done || (t == Token::End && open_.size() < depth))
+        if (t == Token::Text && within) {
+            // A token is short enough to look at; the text is kept only while
+            // it stays within its bound.
+            const QString piece = text();
+            if (out.size() + piece.size() > most)
+                within = false;
+            else
+                out += piece;
+        } else if (t == Token::Done || (t == Token::End && open_.size() < depth)) {
             break;
+        }
     }
-    return out;
+    return within;
 }
 
 void XmlScan::skip() {

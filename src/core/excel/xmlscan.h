@@ -4,8 +4,9 @@
 // spends most of a read on them, so this one reads bytes as they come: tags,
 // text, comments, CDATA and the five named and numeric entities, element
 // names by their local part. A document type, an unknown entity, a tag left
-// open or an end that does not match its start is no workbook part. No token
-// is held past a ceiling, so memory stays flat whatever a part holds.
+// open, an end that does not match its start or elements nested hundreds
+// deep is no workbook part. No token is held past a ceiling, so memory stays
+// flat whatever a part holds.
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -32,9 +33,11 @@ class XmlScan {
     bool is(const char* local) const;
     // Start: the value of the attribute of this local name; nullopt when absent.
     std::optional<QString> attribute(const char* local) const;
-    // Start: the text inside the element up to its end, the text of child
-    // elements included; the reader stands on the End afterwards.
-    QString readText();
+    // Start: appends the text inside the element up to its end, the text of
+    // child elements included, to out; the reader stands on the End
+    // afterwards. False when out would grow past `most` characters: what
+    // follows is passed over, not held.
+    bool readText(QString& out, qsizetype most);
     // Start: skips to the element's end.
     void skip();
     // Text: the text, entities decoded.

@@ -1,8 +1,6 @@
 #include "core/ui/formkit.h"
 
 #include <QAbstractButton>
-#include <algorithm>
-#include <functional>
 #include <QCheckBox>
 #include <QDateEdit>
 #include <QDialog>
@@ -15,11 +13,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFrame>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTableView>
+#include <algorithm>
+#include <functional>
 
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
@@ -29,8 +29,9 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/programfolder.h"
-#include "core/ui/windowshell.h"
+#include "core/storedfigures.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 
 namespace vimbo::ui {
 
@@ -88,7 +89,10 @@ void FieldBinder::bindNumber(QLineEdit* edit, const QString& field, const QStrin
     bindings_ << b;
     const int i = int(bindings_.size()) - 1;
     edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    connect(edit, &QLineEdit::textEdited, this, [this, i](const QString& typed) {
+    // The range of what the column stores: a field takes what its post takes.
+    const auto figure = storedFigure(ds_->table(), field);
+    const Measure measure = figure ? figure->measure : Measure::Amount;
+    connect(edit, &QLineEdit::textEdited, this, [this, i, measure](const QString& typed) {
         // What the field held before this edit: a refused entry puts it back.
         if (!before_.contains(i))
             before_.insert(i, ds_->isOpen() && ds_->hasField(bindings_[i].field) &&
@@ -100,15 +104,15 @@ void FieldBinder::bindNumber(QLineEdit* edit, const QString& field, const QStrin
             return;
         }
         // "nan" and "inf" read as numbers to toDouble: only finite ones within
-        // the range every amount keeps are written.
-        if (const auto d = parseTypedNumber(typed); d && inRange(*d, Measure::Amount))
+        // the measure's range are written.
+        if (const auto d = parseTypedNumber(typed); d && inRange(*d, measure))
             write(bindings_[i], *d);
     });
-    connect(edit, &QLineEdit::editingFinished, this, [this, i, edit] {
+    connect(edit, &QLineEdit::editingFinished, this, [this, i, edit, measure] {
         const QString typed = edit->text();
         const std::optional<double> d = parseTypedNumber(typed);
         const bool notNumber = !typed.trimmed().isEmpty() && !d;
-        const bool tooLarge = d && !inRange(*d, Measure::Amount);
+        const bool tooLarge = d && !inRange(*d, measure);
         const QVariant before = before_.take(i);
         if ((notNumber || tooLarge) && before.isValid()) write(bindings_[i], before);
         load(bindings_[i]);
@@ -116,7 +120,7 @@ void FieldBinder::bindNumber(QLineEdit* edit, const QString& field, const QStrin
         if ((notNumber || tooLarge) && !refusing_) {
             refusing_ = true;
             const QString label = fieldLabel(edit, bindings_[i].field);
-            ui::showMessage(notNumber ? notFiniteMessage(label) : rangeMessage(label, Measure::Amount),
+            ui::showMessage(notNumber ? notFiniteMessage(label) : rangeMessage(label, measure),
                             ui::Icon::Warning);
             refusing_ = false;
         }

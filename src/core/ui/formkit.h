@@ -48,8 +48,9 @@ class FieldBinder : public QObject {
     // maxBytes 0 takes the column's width; text is cut by cp949 bytes.
     void bindText(QLineEdit* edit, const QString& field, int maxBytes = 0);
     // Numbers shown by a display format ("#,###"); typed with or without commas.
-    // A number that is not finite, or beyond the range of amounts, is refused
-    // naming the field and the value before it stays.
+    // A number that is not finite, or beyond the range of what the column
+    // stores (storedfigures.h; amounts where it names none), is refused naming
+    // the field, and the value before it stays.
     void bindNumber(QLineEdit* edit, const QString& field, const QString& format);
     void bindMemo(QPlainTextEdit* edit, const QString& field);
     void bindCombo(QComboBox* combo, const QString& field, int maxBytes = 0);

@@ -21,15 +21,24 @@ QValidator::State TypedFigure::validate(QString& input, int&) const {
     }
     static const QRegularExpression form(QStringLiteral("^-?[0-9,]*(\\.[0-9]{0,2})?$"));
     if (!form.match(input).hasMatch()) return Invalid;
-    QString whole = input.section(QLatin1Char('.'), 0, 0);
-    whole.remove(QLatin1Char(','));
-    whole.remove(QLatin1Char('-'));
-    return whole.size() <= 15 ? Acceptable : Invalid;
+    // A figure past the range is not taken, as a digit too many.
+    QString plain = input;
+    plain.remove(QLatin1Char(','));
+    const std::optional<double> value = parseTypedNumber(plain);
+    return !value || inRange(*value, measure_) ? Acceptable : Invalid;
 }
 
-void takeFiguresOnly(std::initializer_list<QLineEdit*> edits) {
+void takeFiguresOnly(std::initializer_list<QLineEdit*> edits, Measure measure) {
     for (QLineEdit* e : edits)
-        if (e) e->setValidator(new TypedFigure(e));
+        if (e) e->setValidator(new TypedFigure(e, measure));
+}
+
+QWidget* FigureDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                      const QModelIndex&) const {
+    auto* edit = new QLineEdit(parent);
+    edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    edit->setValidator(new TypedFigure(edit, measure_));
+    return edit;
 }
 
 }  // namespace vimbo::ui

@@ -16,10 +16,11 @@
 #include "core/displayformat.h"
 #include "core/dm1.h"
 #include "core/messages.h"
-#include "core/ui/gridlayout.h"
 #include "core/ui/formkit.h"
-#include "core/ui/windowshell.h"
+#include "core/ui/gridlayout.h"
 #include "core/ui/namedwidgets.h"
+#include "core/ui/typedfigure.h"
+#include "core/ui/windowshell.h"
 #include "products/bulktools.h"
 #include "products/productpicks.h"
 
@@ -78,6 +79,7 @@ TJaePum_DanGa_Form::TJaePum_DanGa_Form(QWidget* parent) : QDialog(parent) {
     Danga_Edit = new QLineEdit(this);
     Danga_Edit->setObjectName(QStringLiteral("Danga_Edit"));
     Danga_Edit->setAlignment(Qt::AlignRight);
+    ui::takeFiguresOnly({Danga_Edit});
     Danga_Edit->installEventFilter(this);
     bar->addWidget(Danga_Edit);
     bt_Apply = hoverButton(this, "bt_Apply", QStringLiteral("선택분류 일괄 단가수정"));

@@ -120,22 +120,9 @@ TJaePum_Form::TJaePum_Form(QWidget* parent) : QDialog(parent), ui(new Ui::JaePum
         {ui->RzDBEdit32, "JAEGOJASAN"},      {ui->RzDBEdit33, "SIL_HEUNJAEGO"},
         {ui->RzDBEdit34, "CHANGGO_01"},      {ui->RzDBEdit35, "GICHO_JAEGO"},
     };
+    // Markups take the range of percentages, prices and stock theirs: the
+    // binder reads each from its column.
     for (const auto& n : numbers) binder_->bindNumber(n.edit, f(n.field), kNumberFormat);
-    // Percentages between -1000 and 1000.
-    for (QLineEdit* e : {ui->RzDBEdit25, ui->RzDBEdit26, ui->RzDBEdit27, ui->RzDBEdit28,
-                         ui->RzDBEdit29}) {
-        connect(e, &QLineEdit::editingFinished, this, [this, e] {
-            QString t = e->text().trimmed();
-            t.remove(QLatin1Char(','));
-            bool ok = false;
-            const double v = t.toDouble(&ok);
-            if (!ok || (v >= -1000 && v <= 1000)) return;
-            say(QStringLiteral("[ 입력범위 ] 비율은 -1000 에서 1000 사이로 입력하십시요."),
-                QStringLiteral("자료입력"));
-            e->setFocus();
-            e->selectAll();
-        });
-    }
     binder_->bindDate(ui->RzDBDateTimeEdit1, f("JAEPUMDATE"));
     binder_->bindDate(ui->RzDBDateTimeEdit2, f("JAE_IBGO_DATE"));
     binder_->bindDate(ui->RzDBDateTimeEdit3, f("JAE_CHULGO_DATE"));

@@ -21,6 +21,7 @@
 #include "core/ui/connectguarded.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/subscreen.h"
+#include "core/ui/typedfigure.h"
 #include "core/ui/windowshell.h"
 
 namespace vimbo::products {
@@ -304,6 +305,8 @@ TMain_JaePum_SS_IN_Form::TMain_JaePum_SS_IN_Form(QWidget* parent) : QDialog(pare
          QStringLiteral("색  상"), QStringLiteral("단위"), QStringLiteral("단  가"),
          QStringLiteral("생산수량")});
     SS_Grid->setEditTriggers(QAbstractItemView::AllEditTriggers);
+    SS_Grid->setItemDelegateForColumn(kQuantityColumn,
+                                      new ui::FigureDelegate(Measure::Quantity, SS_Grid));
     box->addWidget(SS_Grid, 1);
 
     connect(RzBitBtn1, &QPushButton::clicked, this,

@@ -16,11 +16,12 @@
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
+#include "core/searchtext.h"
 #include "core/session.h"
 #include "core/ui/connectguarded.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/texthelpers.h"
-#include "core/searchtext.h"
+#include "core/ui/typedfigure.h"
 #include "products/productpicks.h"
 #include "products/stockmoves.h"
 #include "products/stockrecompute.h"
@@ -54,6 +55,7 @@ QLineEdit* edit(QWidget* parent, const char* name) {
 
 QuantityEdit::QuantityEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    setValidator(new ui::TypedFigure(this, Measure::Quantity));
     show(false);
 }
 

@@ -301,8 +301,7 @@ void TGeun_IN_Form_2::RzBitBtn9Click() {
         if (!readyToPrint()) return;
         const auto slip = loadForPrint(sales::LineOrder::ByNumber);
         if (!slip) return;
-        fillInteriorPrint(*slip, ui->RzComboBox1->itemIndex(), printsDate(),
-                          *DM1->dataset(QStringLiteral("kbmMemTable1")),
+        fillInteriorPrint(*slip, printsDate(), *DM1->dataset(QStringLiteral("kbmMemTable1")),
                           *DM1->dataset(QStringLiteral("kbmMemTable2")));
         showPrint(kInteriorTemplate);
     });

@@ -14,6 +14,7 @@
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/messages.h"
+#include "core/ui/typedfigure.h"
 #include "core/ui/windowshell.h"
 #include "customers/slipconflict.h"
 #include "purchases/interiorquote.h"
@@ -43,8 +44,7 @@ QLineEdit* amountEdit(QWidget* parent, const char* name) {
     auto* e = new QLineEdit(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    e->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("-?[0-9,]{0,15}(\\.[0-9]{0,2})?")), e));
+    ui::takeFiguresOnly({e});
     return e;
 }
 

@@ -95,7 +95,7 @@ TMaeIB_IN_Form::TMaeIB_IN_Form(QWidget* parent)
     const QString pallets = QStringLiteral(",0.##;-,0.##");
     topBinder_->bindNumber(ui->RzDBSpinEdit1, QStringLiteral("TOP_N_1"), pallets);
     topBinder_->bindNumber(ui->RzDBSpinEdit2, QStringLiteral("TOP_N_2"), pallets);
-    ui::takeFiguresOnly({ui->RzDBSpinEdit1, ui->RzDBSpinEdit2});
+    ui::takeFiguresOnly({ui->RzDBSpinEdit1, ui->RzDBSpinEdit2}, Measure::Quantity);
     // The VAT correction is shown, not typed: the "부가세" dialog writes it.
     auto showCorrection = [this] {
         const bool row = top_->isOpen() && !top_->isEmpty();

@@ -79,7 +79,7 @@ TPanMae_IN_DanGa_Form::TPanMae_IN_DanGa_Form(QWidget* parent) : QDialog(parent) 
     Jae_RzNumericEdit1->setReadOnly(true);
     CurrencyEdit3 = new QLineEdit(this);
     CurrencyEdit3->setObjectName(QStringLiteral("CurrencyEdit3"));
-    ui::takeFiguresOnly({CurrencyEdit3});
+    ui::takeFiguresOnly({CurrencyEdit3}, Measure::Percent);
     RzNumericEdit1 = new QLineEdit(this);
     RzNumericEdit1->setObjectName(QStringLiteral("RzNumericEdit1"));
     RzNumericEdit1->setReadOnly(true);

@@ -13,13 +13,13 @@
 #include <QTextCharFormat>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <limits>
 
 #include "core/db/dataset.h"
 #include "core/displayformat.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/messages.h"
+#include "core/numbers.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/captions.h"
@@ -57,7 +57,8 @@ bool hasRow(const db::Dataset* ds) { return ds && ds->isOpen() && !ds->isEmpty()
 PalletCountEdit::PalletCountEdit(QWidget* parent) : QDoubleSpinBox(parent) {
     setButtonSymbols(QAbstractSpinBox::NoButtons);
     setDecimals(0);
-    setRange(std::numeric_limits<qint32>::min(), std::numeric_limits<qint32>::max());
+    // Pallets are counted as quantities: the slip's post takes no more.
+    setRange(-kLargestQuantity, kLargestQuantity);
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     setCorrectionMode(QAbstractSpinBox::CorrectToPreviousValue);
     setGroupSeparatorShown(false);

@@ -271,8 +271,9 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
     }
     for (QLineEdit* e : {w_.CurrencyEdit3, w_.CurrencyEdit2, w_.CurrencyEdit4, w_.JR_ne})
         if (e) connect(e, &QLineEdit::textChanged, this, [this, e] { liveChange(e); });
-    // The figures show what their save would store.
-    ui::takeFiguresOnly({w_.CurrencyEdit3, w_.CurrencyEdit2, w_.CurrencyEdit4});
+    // The figures show what their save would store, each within its measure's range.
+    ui::takeFiguresOnly({w_.CurrencyEdit3}, Measure::Quantity);
+    ui::takeFiguresOnly({w_.CurrencyEdit2, w_.CurrencyEdit4});
 
     // Grids.
     lines_->setDisplayFormat(QStringLiteral("SURANG"), QStringLiteral("#,##0.##"));

@@ -1,11 +1,11 @@
 #include "taxinvoice/windows/amountedit.h"
 
 #include <QFocusEvent>
-#include <QRegularExpressionValidator>
 #include <QTimer>
 #include <cmath>
 
 #include "core/displayformat.h"
+#include "core/ui/typedfigure.h"
 #include "taxinvoice/invoiceamounts.h"
 
 namespace vimbo::taxinvoice {
@@ -16,8 +16,13 @@ const QString kFormat = QStringLiteral(",0.##;-,0.##");
 
 AmountEdit::AmountEdit(QWidget* parent) : QLineEdit(parent) {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("^-?[0-9,]{0,17}(\\.[0-9]{0,2})?$")), this));
+    setValidator(new ui::TypedFigure(this));
+}
+
+void AmountEdit::setMeasure(Measure measure) {
+    const QValidator* before = validator();
+    setValidator(new ui::TypedFigure(this, measure));
+    delete before;
 }
 
 std::optional<double> AmountEdit::amount() const {

@@ -3,9 +3,12 @@
 // typed in; entering it drops the format (unless told to keep it), empties a
 // 0 and selects the text; leaving it restores the format. An empty box has no
 // value, which the amount rules tell apart from 0. Only numbers are taken:
-// digits, one minus sign in front, one decimal point and two decimals.
+// digits, one minus sign in front, one decimal point and two decimals, within
+// the range of amounts (or of the measure set).
 #include <QLineEdit>
 #include <optional>
+
+#include "core/numbers.h"
 
 namespace vimbo::taxinvoice {
 
@@ -22,6 +25,8 @@ class AmountEdit : public QLineEdit {
     // Entering keeps the display format (the paper purchase form's supply,
     // VAT and total boxes).
     void setKeepFormatOnEntry(bool keep) { keepFormat_ = keep; }
+    // The range of what the box holds: a quantity box takes the quantities'.
+    void setMeasure(Measure measure);
 
   protected:
     void focusInEvent(QFocusEvent* event) override;

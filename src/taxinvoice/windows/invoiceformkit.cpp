@@ -39,6 +39,7 @@ AmountBoxes::AmountBoxes(QWidget* form, const AmountRules& rules,
                          std::function<InvoiceTitle()> title, Redraw redraw)
     : QObject(form), rules_(rules), title_(std::move(title)), redraw_(std::move(redraw)) {
     quantity = child<AmountEdit>(form, QStringLiteral("CurrencyEdit3"));
+    if (quantity) quantity->setMeasure(Measure::Quantity);
     unitPrice = child<AmountEdit>(form, QStringLiteral("CurrencyEdit4"));
     supply = child<AmountEdit>(form, QStringLiteral("CurrencyEdit1"));
     vat = child<AmountEdit>(form, QStringLiteral("CurrencyEdit2"));

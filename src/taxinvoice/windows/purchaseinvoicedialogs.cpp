@@ -7,12 +7,13 @@
 
 #include "core/dm1.h"
 #include "core/error.h"
-#include "core/slips/invoicemarks.h"
 #include "core/messages.h"
+#include "core/slips/invoicemarks.h"
+#include "core/ui/radiogroup.h"
+#include "core/ui/typedfigure.h"
 #include "core/ui/windowshell.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
-#include "core/ui/radiogroup.h"
 #include "taxinvoice/purchaseslipinvoice.h"
 #include "ui_maeibinsaegumform.h"
 #include "ui_panvatform.h"
@@ -105,6 +106,7 @@ TPan_VAT::TPan_VAT(QWidget* parent, const QVariantMap& args) : QDialog(parent), 
     while (shown.contains(QLatin1Char('.')) && (shown.endsWith(QLatin1Char('0')) || shown.endsWith(QLatin1Char('.'))))
         shown.chop(1);
     ui->RzNumericEdit1->setText(shown);
+    ui::takeFiguresOnly({ui->RzNumericEdit1});
     connect(ui->bt_Excel, &QPushButton::clicked, this, &TPan_VAT::bt_ExcelClick);
 }
 
