@@ -74,7 +74,9 @@ void expectNamedInside(QWidget* window, std::initializer_list<const char*> names
         QWidget* c = window->findChild<QWidget*>(QString::fromLatin1(name));
         ASSERT_TRUE(c) << name;
         EXPECT_TRUE(c->isVisible()) << name;
-        if (minWidth > 0) EXPECT_GE(c->width(), minWidth) << name;
+        if (minWidth > 0) {
+            EXPECT_GE(c->width(), minWidth) << name;
+        }
         const QRect r(c->mapTo(window, QPoint(0, 0)), c->size());
         EXPECT_TRUE(window->rect().contains(r)) << name;
     }

@@ -210,7 +210,9 @@ void TMain_GoGaek_Form::RzBitBtn10Click() {
             if (auto* target = dynamic_cast<newslip::CollectionTarget*>(w))
                 account = target->startAccount();
             newslips::writeNewHeader(*DM1, SlipCommand::Collection, {account.name, account.number});
-            handPreset(w, newslip::CollectionPreset{.postingButtonsDisabled = true});
+            newslip::CollectionPreset preset;
+            preset.postingButtonsDisabled = true;
+            handPreset(w, preset);
             execWindow(w);
         }
     } catch (const std::exception& e) {

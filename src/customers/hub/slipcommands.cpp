@@ -86,12 +86,6 @@ struct Slip {
     bool invoiceLocked() const { return marks().lockedInEditor(K::Sale); }
 };
 
-QWidget* openOwned(const QString& form, QWidget* parent, int key) {
-    QWidget* w = openWindow(form, parent, {{newslip::kArgSlipKey, key}});
-    if (w) w->setAttribute(Qt::WA_DeleteOnClose, false);
-    return w;
-}
-
 // The window gets its typed preset before anything shows it.
 template <class Preset>
 QWidget* openOwned(const QString& form, QWidget* parent, int key, const Preset& preset) {
