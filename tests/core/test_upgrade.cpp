@@ -146,8 +146,21 @@ TEST(SchemaUpgrade, OldDatabaseEndsEqualToAFreshOneAndASecondSignInChangesNothin
         QStringLiteral("bar 1/4  자료집계 기능부분을 추가하기위한 자료 재정리"),
         "meter 4",
         "bar closed",
-        QStringLiteral("wait 잠시만 기다려주세요."),
-        "wait closed"};  // our own step
+        QStringLiteral("wait 잠시만 기다려주세요."),  // our own step
+        QStringLiteral("bar 0/12 잠시만 기다려주세요."),  // its month sums
+        "meter 1",
+        "meter 2",
+        "meter 3",
+        "meter 4",
+        "meter 5",
+        "meter 6",
+        "meter 7",
+        "meter 8",
+        "meter 9",
+        "meter 10",
+        "meter 11",
+        "meter 12",
+        "wait closed"};
     EXPECT_EQ(windows, expectedWindows);
     EXPECT_EQ(cleanUp.calls, 1);
     const QStringList expectedSteps = {

@@ -32,8 +32,14 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 9: an electronic invoice's send state on PANMAETOP and the table of drawn serials.
 // 10: the month sums of the period totals, their routines, filled from the slips
 //     and lines; the index statistics computed.
-constexpr int kOwnStepVersion = 10;
+// 12: the month sums exact and kept only for customers and products, their
+//     routines and fill in one transaction with their mark.
+constexpr int kOwnStepVersion = 12;
 void runOwnFinalStep(Runner& r);
+
+// Every index a statement's plan names exists under its name and is active:
+// made as a fresh database has it, or made active again. At every sign-in.
+void ensurePlannedIndexes(Runner& r);
 
 // Tables and columns the sign-in adds to a fresh database that old databases
 // get from our own step; extend this list (and kOwnStepVersion) with any new one.
