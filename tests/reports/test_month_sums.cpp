@@ -7,14 +7,21 @@
 #include <gtest/gtest.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
 #include <QThread>
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <thread>
 
+#include <csignal>
+#include <sys/types.h>
+
 #include "core/db/txrunner.h"
 #include "core/money/balance.h"
+#include "core/upgrade/schemaupgrade.h"
 #include "core/schema/monthsums.h"
 #include "core/session.h"
 #include "core/slips/slipdelete.h"
@@ -23,6 +30,7 @@
 #include "reports/totalsframe.h"
 #include "sales/linesave.h"
 #include "sales/slipclose.h"
+#include "support/childpc.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -138,6 +146,18 @@ double carriedDirectly(db::Connection& c, const QDate& start) {
                                "COALESCE(SUM(TOP_MAEIB_MISU_PAY), 0) FROM PANMAETOP WHERE "
                                "PANMAEDATE < ? AND JUNPU_GUBUN > 2 AND JUNPU_GUBUN < 7"),
                 {QDateTime(start, QTime(0, 0))})
+        .toDouble();
+}
+
+// The movement of the lines of a key from the start on, as the opening stock
+// takes it.
+double movedFrom(db::Connection& c, const QString& keyCondition, const QDate& from,
+                 bool hideKeeper) {
+    return c
+        .scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM PANMAE WHERE %2 AND PANMAEDATE "
+                               ">= ? AND (? = 0 OR S_TOP_GOGAEKNAME <> '<<재고관리>>')")
+                    .arg(kMoved, keyCondition),
+                {QDateTime(from, QTime(0, 0)), hideKeeper ? 1 : 0})
         .toDouble();
 }
 
@@ -357,17 +377,6 @@ TEST(MonthSums, KeysWithoutSumsAreReadFromTheirLines) {
             line(c, key++, 1, product, d, 0, 10, QStringLiteral("<<재고관리>>"));
         }
     expectProductSums(c);
-
-    // Lines from the start on, by key.
-    auto movedFrom = [&](const QString& keyCondition, const QDate& from, bool hideKeeper) {
-        return c
-            .scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM PANMAE WHERE %2 AND "
-                                   "PANMAEDATE >= ? AND (? = 0 OR S_TOP_GOGAEKNAME <> "
-                                   "'<<재고관리>>')")
-                        .arg(kMoved, keyCondition),
-                    {QDateTime(from, QTime(0, 0)), hideKeeper ? 1 : 0})
-            .toDouble();
-    };
     for (const bool hide : {true, false})
         for (const QDate& from : {QDate(2024, 6, 1), QDate(2024, 6, 10)})
             for (const QDate& to : {QDate(2024, 6, 30), QDate(2024, 7, 31)}) {
@@ -385,7 +394,7 @@ TEST(MonthSums, KeysWithoutSumsAreReadFromTheirLines) {
                                                   ? QStringLiteral("JAEPUMCOUNT IS NULL")
                                                   : QStringLiteral("JAEPUMCOUNT = %1").arg(k.toInt());
                     EXPECT_DOUBLE_EQ(rows.value(r, QStringLiteral("EJUN_JAEGO")).toDouble(),
-                                     100 - movedFrom(condition, from, hide))
+                                     100 - movedFrom(c, condition, from, hide))
                         << qPrintable(condition);
                 }
             }
@@ -477,6 +486,173 @@ TEST(MonthSums, ABulkWriteHasThemMadeAnewAtItsEnd) {
                              "PANMAE_TOP_COUNT = 20"),
               {}, tr.get());
     tr->commit();
+    expectCustomerSums(c);
+    expectProductSums(c);
+}
+
+// ---- two PCs on one server ---------------------------------------------------------------
+
+constexpr int kRacedKeys = 150;
+
+// One PC writes the first movement of customers and products 1 to
+// kRacedKeys, each in a transaction of its own, as any writer may, with no
+// row lock before: the other PC writes the same keys at the same time.
+TEST(MonthSumsChild, FirstMovements) {
+    test::ChildPc child("VIMBO_SUMS_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by MonthSumsOnTwoPcs";
+    db::Connection& c = child.conn();
+    const int pc = child.value("PC").toInt();
+    for (int k = 1; k <= kRacedKeys; ++k) {
+        const int key = pc * 100000 + k;
+        db::runInTransaction(c, [&](db::Transaction& tr) {
+            c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                     "JUNPU_GUBUN, PANMAEDATE, TOP_PANMAE_MISU_PAY, "
+                                     "TOP_MAEIB_MISU_PAY) VALUES (?, ?, ?, ?, ?, 0)"),
+                      {key, k, 5, day(2024, 1 + k % 6, 10), 1000.1 * pc + k}, &tr);
+            line(c, key, key, k, day(2024, 1 + k % 6, 10), pc, 0.25 * k, QStringLiteral("상사"),
+                 QStringLiteral("사과"), &tr);
+        });
+    }
+}
+
+std::unique_ptr<QProcess> startPc(const QString& childTest, const char* prefix,
+                                  const test::ParentPc& server, int pc) {
+    return test::startChildPc(childTest, prefix, server.database(), server.password(),
+                              {{"PC", QString::number(pc)}});
+}
+
+// Two PCs write every key's first movement at once, many times over: no save
+// fails, and the sums are the slips' and lines' own.
+TEST(MonthSumsOnTwoPcs, FirstMovementsOfTheSameKeysAtOnce) {
+    test::ParentPc server(QStringLiteral("SUMS.FDB"));
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    std::vector<std::unique_ptr<QProcess>> pcs;
+    for (int pc = 1; pc <= 2; ++pc) {
+        pcs.push_back(startPc(QStringLiteral("MonthSumsChild.FirstMovements"), "VIMBO_SUMS_CHILD",
+                              server, pc));
+        ASSERT_TRUE(pcs.back());
+    }
+    test::expectChildPcsSucceed(pcs);
+    db::Connection& c = server.conn();
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE")).toInt(), 2 * kRacedKeys);
+    expectCustomerSums(c);
+    expectProductSums(c);
+}
+
+// The sign-in's upgrade on a database of the release before the month sums,
+// stopped for good inside the transaction that makes them.
+TEST(MonthSumsChild, UpgradeStoppedInTheSums) {
+    test::ChildPc child("VIMBO_SUMS_UPGRADE_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by MonthSumsStep";
+    upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+    bool inSums = false;
+    upgrade::runSignInUpgrade(child.conn(), [&](const upgrade::ProgressEvent& e) {
+        using K = upgrade::ProgressEvent::Kind;
+        if (e.kind == K::BarShow) inSums = e.value == 0;
+        // Past the routines, the tables half filled.
+        if (inSums && e.kind == K::BarStep && e.value == 8) {
+            std::printf("IN THE MONTH SUMS\n");
+            std::fflush(stdout);
+            QThread::sleep(300);
+        }
+    });
+    ADD_FAILURE() << "not stopped";
+}
+
+// The carry-over and the opening stock as the slips and lines give them.
+void expectTotalsAsTheSlipsGiveThem(db::Connection& c) {
+    for (const QDate& start : {QDate(2023, 1, 1), QDate(2023, 8, 1), QDate(2023, 8, 17),
+                               QDate(2024, 3, 1), QDate(2025, 1, 1)})
+        EXPECT_NEAR(reports::carriedOver(c, start).slips, carriedDirectly(c, start), 1e-6)
+            << qPrintable(start.toString(Qt::ISODate));
+    for (const bool allProducts : {false, true})
+        for (const auto& [from, to] : {std::pair{QDate(2023, 8, 1), QDate(2023, 8, 31)},
+                                       std::pair{QDate(2023, 8, 17), QDate(2023, 10, 31)}}) {
+            reports::ProductRun run;
+            run.from = from;
+            run.to = to;
+            run.allProducts = allProducts;
+            const db::QueryResult rows = reports::productRows(c, run);
+            ASSERT_FALSE(rows.rows.empty());
+            for (size_t r = 0; r < rows.rows.size(); ++r) {
+                const int k = rows.value(r, QStringLiteral("JAEPUMCOUNT")).toInt();
+                EXPECT_DOUBLE_EQ(rows.value(r, QStringLiteral("EJUN_JAEGO")).toDouble(),
+                                 100 - movedFrom(c, QStringLiteral("JAEPUMCOUNT = %1").arg(k),
+                                                 from, true))
+                    << k << " from " << qPrintable(from.toString(Qt::ISODate));
+            }
+        }
+}
+
+// Killed inside the step that makes the sums (the tables made, the routines
+// and the fill not committed), the database reads right without them until
+// the next sign-in makes them whole.
+TEST(MonthSumsStep, KilledInsideItTheTotalsStayRight) {
+    test::ParentPc server(QStringLiteral("SUMSSTEP.FDB"));
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    db::Connection& c = server.conn();
+    // A database of the release before the sums, with slips and lines.
+    c.clearStatementCache();
+    for (const char* drop :
+         {"DROP TRIGGER PANMAETOP_MONTH_SUM", "DROP TRIGGER PANMAE_MONTH_SUM",
+          "DROP PROCEDURE GOGAEK_MONTH_SUM_ADD", "DROP PROCEDURE JAEPUM_MONTH_SUM_ADD",
+          "DROP TABLE GOGAEK_MONTH_SUM", "DROP TABLE JAEPUM_MONTH_SUM"})
+        c.executeDdl(QLatin1String(drop));
+    c.execute(QStringLiteral("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME IN ('MONTH_SUMS', "
+                             "'UPGRADE_OWN_STEP')"));
+    for (int p = 1; p <= 5; ++p)
+        c.execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP, "
+                                 "HEUNJAEGO) VALUES (?, ?, '', '사용', 100)"),
+                  {p, QStringLiteral("상품%1").arg(p)});
+    auto slips = [&](int first, int n) {
+        for (int k = first; k < first + n; ++k) {
+            const QDateTime date = day(2023, 1, 1).addDays(k * 7 % 700);
+            header(c, k, k % 4, 3 + k % 4, date, 100.1 * k, k % 3 ? 0.0 : 33.3);
+            line(c, k, k, 1 + k % 5, date, k % 2 ? 1.5 : 0, k % 2 ? 0 : 4,
+                 QStringLiteral("상사"), QStringLiteral("상품%1").arg(1 + k % 5));
+        }
+    };
+    slips(1, 120);
+
+    auto pc = test::startChildPc(QStringLiteral("MonthSumsChild.UpgradeStoppedInTheSums"),
+                                 "VIMBO_SUMS_UPGRADE_CHILD", server.database(), server.password());
+    ASSERT_TRUE(pc);
+    QByteArray output;
+    QElapsedTimer wait;
+    wait.start();
+    while (!output.contains("IN THE MONTH SUMS") && wait.elapsed() < 60000 &&
+           pc->state() == QProcess::Running) {
+        pc->waitForReadyRead(200);
+        output += pc->readAll();
+    }
+    ASSERT_TRUE(output.contains("IN THE MONTH SUMS")) << output.toStdString();
+    const qint64 pid = pc->processId();
+    ::kill(pid_t(pid), SIGKILL);
+    pc->waitForFinished(30000);
+    test::waitForServerToDrop(c, pid);
+    c.clearStatementCache();
+
+    // The tables are there, empty, without their routines or their mark.
+    EXPECT_TRUE(c.tableExists(QStringLiteral("GOGAEK_MONTH_SUM")));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM GOGAEK_MONTH_SUM")).toInt(), 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME "
+                                      "= 'PANMAE_MONTH_SUM'"))
+                  .toInt(),
+              0);
+    EXPECT_FALSE(schema::monthSumsReady(c));
+    expectTotalsAsTheSlipsGiveThem(c);
+    // Another PC's slips meanwhile.
+    slips(500, 10);
+    expectTotalsAsTheSlipsGiveThem(c);
+
+    // The next sign-in makes them whole.
+    upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+    ASSERT_EQ(upgrade::runSignInUpgrade(c), upgrade::UpgradeResult::Continue);
+    EXPECT_TRUE(schema::monthSumsReady(c));
+    expectCustomerSums(c);
+    expectProductSums(c);
+    expectTotalsAsTheSlipsGiveThem(c);
+    slips(600, 10);
     expectCustomerSums(c);
     expectProductSums(c);
 }
