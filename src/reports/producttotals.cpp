@@ -86,7 +86,8 @@ void addProductsWithoutLines(db::Connection& conn, const QDate& from, const QDat
             "PT.PANMAEDATE < ?)"),
         {dayStart(from), dayStart(to.addDays(1))}, tr);
     for (const db::Row& p : r.rows)
-        out.rows.push_back(productRow(p[0], p[1], p[2], p[3], p[4], p[5].toDouble() - movedOf(p[0])));
+        out.rows.push_back(
+            productRow(p[0], p[1], p[2], p[3], p[4], p[5].toDouble() - movedOf(p[0])));
 }
 
 void sortByNameAndSpec(db::QueryResult& rows) {
@@ -396,8 +397,9 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
     grouped.add(QStringLiteral("GROUP BY ") + groupKey(fewKeys));
     constexpr size_t kSumsAt = 2 + 3 * 4, kMovedAt = kSumsAt + std::size(kSums);
     if (since) {
-        grouped.sql = QStringLiteral("SELECT G.*, %1 FROM (%2) G LEFT JOIN JAEPUM_MONTH_SUM A ON "
-                                     "A.JAEPUMCOUNT = G.JAEPUMCOUNT AND A.SUM_MONTH = :ALL")
+        grouped.sql = QStringLiteral(
+                          "SELECT G.*, %1 FROM (%2) G LEFT JOIN JAEPUM_MONTH_SUM A ON "
+                          "A.JAEPUMCOUNT = G.JAEPUMCOUNT AND A.SUM_MONTH = :ALL")
                           .arg(movedSinceMonthSql(since->hideStockKeeper), grouped.sql);
         bindMonth(grouped, since->from);
     }
@@ -477,9 +479,10 @@ Movements linesMoved(db::Connection& conn, db::Transaction& tr, const QDate& fro
 // all keys, or those of keys.
 void lessLinesBefore(db::Connection& conn, db::Transaction& tr, const QDate& from,
                      bool hideStockKeeper, const std::optional<QVariantList>& keys, Movements& moved) {
-    const Movements before = linesMoved(conn, tr, QDate(from.year(), from.month(), 1), from,
-                                        hideStockKeeper, keys);
-    for (auto it = before.constBegin(); it != before.constEnd(); ++it) moved[it.key()] -= it.value();
+    const Movements before =
+        linesMoved(conn, tr, QDate(from.year(), from.month(), 1), from, hideStockKeeper, keys);
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        moved[it.key()] -= it.value();
 }
 
 // The movement of every product's lines dated from `from` on (the stock
@@ -670,8 +673,8 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
             moved = linesMoved(conn, tr, rq.from, {}, rq.hideStockKeeper, keys);
         else if (everyProduct)
             moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper);
-        const std::vector<LineGroup> groups =
-            groupLinesByKey(conn, pass, tr, keys.has_value(), withGroups ? &since : nullptr, &moved);
+        const std::vector<LineGroup> groups = groupLinesByKey(
+            conn, pass, tr, keys.has_value(), withGroups ? &since : nullptr, &moved);
         if (withGroups) lessLinesBefore(conn, tr, rq.from, rq.hideStockKeeper, keys, moved);
         // Keys without month sums (free-text lines, lines without a product)
         // are read from their own lines, once, for a row that shows them.

@@ -344,10 +344,10 @@ CarriedOver carriedOver(db::Connection& conn, const QDate& start, db::Transactio
         "FROM PANMAETOP PT WHERE ");
     if (!schema::monthSumsReady(conn, tr)) {
         // The sums are still being made: every slip before the start.
-        c.slips = conn.scalar(slipSums + QStringLiteral("PT.PANMAEDATE < ? AND ") +
-                                  baseKindsCondition(),
-                              {dayStart(start)}, tr)
-                      .toDouble();
+        c.slips =
+            conn.scalar(slipSums + QStringLiteral("PT.PANMAEDATE < ? AND ") + baseKindsCondition(),
+                        {dayStart(start)}, tr)
+                .toDouble();
     } else {
         // Every customer's sums up to the end of the month before the start's,
         // from its latest month before it; the slips without a customer's
@@ -371,7 +371,8 @@ CarriedOver carriedOver(db::Connection& conn, const QDate& start, db::Transactio
         // By the customer's index, for the few slips without a customer.
         const double withoutSums =
             conn.scalar(slipSums + schema::customerLacksSums(QStringLiteral("PT.GOGAEKCOUNT")) +
-                            QStringLiteral(" AND PT.PANMAEDATE + 0 < ? AND ") + baseKindsCondition(),
+                            QStringLiteral(" AND PT.PANMAEDATE + 0 < ? AND ") +
+                            baseKindsCondition(),
                         {dayStart(monthStart)}, tr)
                 .toDouble();
         const double days =

@@ -129,18 +129,18 @@ TEST(SchemaUpgrade, OldDatabaseEndsEqualToAFreshOneAndASecondSignInChangesNothin
                     QStringLiteral("bar 1/14 기존의 자료를 Vimbo11 자료로 변환중...   잠시만 "
                                    "기다려주십시요.")} +
         meters(2, 14) +
-        QStringList{
-            "bar closed",
-            QStringLiteral("wait 잠시만 기다려주세요."),
-            "wait closed",  // 230715 -> 230824
-            "wait " + dots,
-            "wait closed",  // 241028 -> 241102
-            QStringLiteral("bar 1/4  자료집계 기능부분을 추가하기위한 자료 재정리"),
-            "meter 4",
-            "bar closed",
-            QStringLiteral("wait 잠시만 기다려주세요."),       // our own step
-            QStringLiteral("bar 0/12 잠시만 기다려주세요.")} +  // its month sums
-        meters(1, 12) + QStringList{"wait closed"};
+        QStringList{"bar closed",
+                    QStringLiteral("wait 잠시만 기다려주세요."),
+                    "wait closed",  // 230715 -> 230824
+                    "wait " + dots,
+                    "wait closed",  // 241028 -> 241102
+                    QStringLiteral("bar 1/4  자료집계 기능부분을 추가하기위한 자료 재정리"),
+                    "meter 4",
+                    "bar closed",
+                    QStringLiteral("wait 잠시만 기다려주세요."),        // our own step
+                    QStringLiteral("bar 0/12 잠시만 기다려주세요.")} +  // its month sums
+        meters(1, 12) +
+        QStringList{"wait closed"};
     EXPECT_EQ(windows, expectedWindows);
     EXPECT_EQ(cleanUp.calls, 1);
     const QStringList expectedSteps = {

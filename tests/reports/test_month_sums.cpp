@@ -5,6 +5,7 @@
 // rows; a key's first movement made by two transactions at once fails
 // neither; and until the sums are made whole the totals read the slips.
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -12,19 +13,17 @@
 #include <QThread>
 #include <atomic>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <thread>
 
-#include <csignal>
-#include <sys/types.h>
-
 #include "core/db/txrunner.h"
 #include "core/money/balance.h"
-#include "core/upgrade/schemaupgrade.h"
 #include "core/schema/monthsums.h"
 #include "core/session.h"
 #include "core/slips/slipdelete.h"
+#include "core/upgrade/schemaupgrade.h"
 #include "ledgers/collection.h"
 #include "reports/producttotals.h"
 #include "reports/totalsframe.h"
@@ -66,15 +65,14 @@ void expectSumsMatch(db::Connection& c, const char* table, const char* key, cons
                                           QStringLiteral("%1.") + QLatin1String(col))
             .replace(QStringLiteral(":M"), QStringLiteral("?"));
     };
-    const QString sql = QStringLiteral("SELECT A.%1, A.%2, A.%3, %4, %5 FROM %6 A WHERE "
-                                       "A.SUM_MONTH = ?")
+    const QString sql = QStringLiteral(
+                            "SELECT A.%1, A.%2, A.%3, %4, %5 FROM %6 A WHERE "
+                            "A.SUM_MONTH = ?")
                             .arg(QLatin1String(key), QLatin1String(col0), QLatin1String(col1),
                                  before(col0), before(col1), QLatin1String(table));
     const double scale = std::pow(10.0, places);
     // Stored exactly: the nearest double of the decimal sum.
-    auto exact = [&](double stored, qint64 expected) {
-        return stored == double(expected) / scale;
-    };
+    auto exact = [&](double stored, qint64 expected) { return stored == double(expected) / scale; };
     for (int m = first; m <= next(next(last)); m = next(m)) {
         std::map<int, std::array<double, 4>> stored;  // sums before m, sums of all months
         for (const db::Row& r : c.select(sql, {m, m, m, m, schema::kAllMonths}).rows)
@@ -191,12 +189,13 @@ TEST(MonthSums, CustomersFollowEveryWriteAndGiveTheCarryOver) {
     int key = 1;
     for (int m = 0; m < 36; m += 2)
         for (int customer : {1, 2, 3}) {
-            header(c, key, customer, 3 + key % 4, day(2022, 1, 5).addMonths(m).addDays(customer * 3),
-                   100.25 * key, key % 3 == 0 ? 40.1 * key : 0.0);
+            header(c, key, customer, 3 + key % 4,
+                   day(2022, 1, 5).addMonths(m).addDays(customer * 3), 100.25 * key,
+                   key % 3 == 0 ? 40.1 * key : 0.0);
             ++key;
         }
     header(c, key++, none, 5, day(2023, 3, 1), 70, 0);           // without a customer
-    header(c, key++, -5, 6, day(2022, 9, 1), 0, 30.5);            // nor this one
+    header(c, key++, -5, 6, day(2022, 9, 1), 0, 30.5);           // nor this one
     header(c, key++, 1, 9, day(2023, 3, 1), 1e6, 0);              // a quotation: counts nowhere
     header(c, key++, 2, 5, none, 5e5, 0);                         // without a date
     const int last = key - 1;
@@ -207,29 +206,43 @@ TEST(MonthSums, CustomersFollowEveryWriteAndGiveTheCarryOver) {
         db::Params params;
     } changes[] = {
         {"nothing yet", nullptr, {}},
-        {"a past month's amount", "UPDATE PANMAETOP SET TOP_PANMAE_MISU_PAY = 1.07 WHERE "
-                                  "PANMAE_TOP_COUNT = ?", {10}},
-        {"moved to a later month", "UPDATE PANMAETOP SET PANMAEDATE = ? WHERE PANMAE_TOP_COUNT = ?",
+        {"a past month's amount",
+         "UPDATE PANMAETOP SET TOP_PANMAE_MISU_PAY = 1.07 WHERE "
+         "PANMAE_TOP_COUNT = ?",
+         {10}},
+        {"moved to a later month",
+         "UPDATE PANMAETOP SET PANMAEDATE = ? WHERE PANMAE_TOP_COUNT = ?",
          {day(2024, 11, 30), 11}},
-        {"moved to an earlier month than any", "UPDATE PANMAETOP SET PANMAEDATE = ? WHERE "
-                                               "PANMAE_TOP_COUNT = ?", {day(2021, 6, 1), 40}},
-        {"to another customer", "UPDATE PANMAETOP SET GOGAEKCOUNT = 3 WHERE PANMAE_TOP_COUNT = ?",
+        {"moved to an earlier month than any",
+         "UPDATE PANMAETOP SET PANMAEDATE = ? WHERE "
+         "PANMAE_TOP_COUNT = ?",
+         {day(2021, 6, 1), 40}},
+        {"to another customer",
+         "UPDATE PANMAETOP SET GOGAEKCOUNT = 3 WHERE PANMAE_TOP_COUNT = ?",
          {13}},
-        {"out of the kinds", "UPDATE PANMAETOP SET JUNPU_GUBUN = 16 WHERE PANMAE_TOP_COUNT = ?",
+        {"out of the kinds",
+         "UPDATE PANMAETOP SET JUNPU_GUBUN = 16 WHERE PANMAE_TOP_COUNT = ?",
          {14}},
-        {"into the kinds", "UPDATE PANMAETOP SET JUNPU_GUBUN = 4 WHERE PANMAE_TOP_COUNT = ?",
+        {"into the kinds",
+         "UPDATE PANMAETOP SET JUNPU_GUBUN = 4 WHERE PANMAE_TOP_COUNT = ?",
          {last - 1}},
-        {"its date taken", "UPDATE PANMAETOP SET PANMAEDATE = NULL WHERE PANMAE_TOP_COUNT = ?",
+        {"its date taken",
+         "UPDATE PANMAETOP SET PANMAEDATE = NULL WHERE PANMAE_TOP_COUNT = ?",
          {20}},
-        {"a date given", "UPDATE PANMAETOP SET PANMAEDATE = ? WHERE PANMAE_TOP_COUNT = ?",
+        {"a date given",
+         "UPDATE PANMAETOP SET PANMAEDATE = ? WHERE PANMAE_TOP_COUNT = ?",
          {day(2023, 7, 15), last}},
-        {"its customer taken", "UPDATE PANMAETOP SET GOGAEKCOUNT = NULL WHERE PANMAE_TOP_COUNT = ?",
+        {"its customer taken",
+         "UPDATE PANMAETOP SET GOGAEKCOUNT = NULL WHERE PANMAE_TOP_COUNT = ?",
          {21}},
-        {"a customer given", "UPDATE PANMAETOP SET GOGAEKCOUNT = 2 WHERE PANMAE_TOP_COUNT = ?",
+        {"a customer given",
+         "UPDATE PANMAETOP SET GOGAEKCOUNT = 2 WHERE PANMAE_TOP_COUNT = ?",
          {last - 3}},
         {"deleted", "DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?", {22}},
-        {"many at once", "UPDATE PANMAETOP SET TOP_MAEIB_MISU_PAY = TOP_MAEIB_MISU_PAY + 3.3 WHERE "
-                         "GOGAEKCOUNT = ?", {2}},
+        {"many at once",
+         "UPDATE PANMAETOP SET TOP_MAEIB_MISU_PAY = TOP_MAEIB_MISU_PAY + 3.3 WHERE "
+         "GOGAEKCOUNT = ?",
+         {2}},
         {"a stamp only", "UPDATE PANMAETOP SET LOGIN_NAME = 'x' WHERE PANMAE_TOP_COUNT = ?", {30}},
     };
     const QDate starts[] = {QDate(2000, 1, 1), QDate(2022, 1, 1), QDate(2022, 1, 6),
@@ -254,7 +267,9 @@ TEST(MonthSums, ProductsFollowEveryWriteOfALine) {
                              "VALUES (1, 1, 5)"));
     const QVariant none;
     for (int k = 1; k <= 60; ++k) {
-        const QVariant product = k % 4 == 0 ? none : k % 9 == 0 ? QVariant(-1) : QVariant(1 + k % 3);
+        const QVariant product = k % 4 == 0   ? none
+                                 : k % 9 == 0 ? QVariant(-1)
+                                              : QVariant(1 + k % 3);
         line(c, k, 1, product, day(2023, 1, 1).addDays(k * 11), k % 2 ? 2.5 : 0.0,
              k % 2 ? 0.0 : 7.125,
              k % 7 == 0 ? QStringLiteral("<<재고관리>>") : QStringLiteral("상사"));
@@ -270,11 +285,14 @@ TEST(MonthSums, ProductsFollowEveryWriteOfALine) {
     } changes[] = {
         {"nothing yet", nullptr, {}},
         {"a quantity", "UPDATE PANMAE SET MAECHUL_GIBUN_SURANG = 9.3 WHERE PANMAE_COUNT = ?", {3}},
-        {"moved back a year", "UPDATE PANMAE SET PANMAEDATE = ? WHERE PANMAE_COUNT = ?",
+        {"moved back a year",
+         "UPDATE PANMAE SET PANMAEDATE = ? WHERE PANMAE_COUNT = ?",
          {day(2022, 2, 2), 30}},
         {"another product", "UPDATE PANMAE SET JAEPUMCOUNT = 7 WHERE PANMAE_COUNT = ?", {31}},
-        {"the stock keeper's now", "UPDATE PANMAE SET S_TOP_GOGAEKNAME = '<<재고관리>>' WHERE "
-                                   "PANMAE_COUNT = ?", {32}},
+        {"the stock keeper's now",
+         "UPDATE PANMAE SET S_TOP_GOGAEKNAME = '<<재고관리>>' WHERE "
+         "PANMAE_COUNT = ?",
+         {32}},
         {"its product taken", "UPDATE PANMAE SET JAEPUMCOUNT = NULL WHERE PANMAE_COUNT = ?", {33}},
         {"free text now", "UPDATE PANMAE SET JAEPUMCOUNT = -1 WHERE PANMAE_COUNT = ?", {34}},
         {"a product given", "UPDATE PANMAE SET JAEPUMCOUNT = 2 WHERE PANMAE_COUNT = ?", {36}},
@@ -297,9 +315,11 @@ TEST(MonthSums, ExactAfterAHugeSlipCameAndWent) {
     db::Connection& c = t.conn();
     session().userName = QStringLiteral("관리자");
     session().mode = QStringLiteral("단일 제품");
-    c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (7, '가나상사')"));
-    c.execute(QStringLiteral("INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1, "
-                             "BANK_NO, H_COUNT) VALUES (1, '*금고(현금)', '*사무실내 현금', 1, 1)"));
+    c.execute(
+        QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (7, '가나상사')"));
+    c.execute(
+        QStringLiteral("INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1, "
+                       "BANK_NO, H_COUNT) VALUES (1, '*금고(현금)', '*사무실내 현금', 1, 1)"));
     auto sale = [&](int key, const QDate& date, double quantity, double price) {
         c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
                                  "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, "
@@ -323,10 +343,11 @@ TEST(MonthSums, ExactAfterAHugeSlipCameAndWent) {
         sales::closeSaleSlip(c, close);
     };
     auto collection = [&](int key, const QDate& date, double amount) {
-        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                                 "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE) VALUES (?, 7, "
-                                 "3, '수 금', '전표작성중..', ?)"),
-                  {key, QDateTime(date, QTime(0, 0))});
+        c.execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                           "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE) VALUES (?, 7, "
+                           "3, '수 금', '전표작성중..', ?)"),
+            {key, QDateTime(date, QTime(0, 0))});
         ledgers::collection::CloseInput in;
         in.headerKey = key;
         in.amounts.c = {amount, 0, 0, 0};
@@ -364,10 +385,12 @@ TEST(MonthSums, ExactAfterAHugeSlipCameAndWent) {
 TEST(MonthSums, KeysWithoutSumsAreReadFromTheirLines) {
     test::TestDb t;
     db::Connection& c = t.conn();
-    c.execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP, "
-                             "HEUNJAEGO) VALUES (5, '사과', '', '사용', 100)"));
-    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN) "
-                             "VALUES (1, 1, 5)"));
+    c.execute(
+        QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP, "
+                       "HEUNJAEGO) VALUES (5, '사과', '', '사용', 100)"));
+    c.execute(
+        QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN) "
+                       "VALUES (1, 1, 5)"));
     const QVariant none;
     int key = 1;
     // Before, in and after June, and before June 10 in June.
@@ -380,8 +403,9 @@ TEST(MonthSums, KeysWithoutSumsAreReadFromTheirLines) {
     for (const bool hide : {true, false})
         for (const QDate& from : {QDate(2024, 6, 1), QDate(2024, 6, 10)})
             for (const QDate& to : {QDate(2024, 6, 30), QDate(2024, 7, 31)}) {
-                SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2 %3").arg(
-                    from.toString(Qt::ISODate), to.toString(Qt::ISODate), hide ? "hidden" : "")));
+                SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2 %3")
+                                            .arg(from.toString(Qt::ISODate),
+                                                 to.toString(Qt::ISODate), hide ? "hidden" : "")));
                 reports::ProductRun run;
                 run.from = from;
                 run.to = to;
@@ -390,9 +414,9 @@ TEST(MonthSums, KeysWithoutSumsAreReadFromTheirLines) {
                 ASSERT_EQ(rows.rows.size(), 3u);
                 for (size_t r = 0; r < rows.rows.size(); ++r) {
                     const QVariant k = rows.value(r, QStringLiteral("JAEPUMCOUNT"));
-                    const QString condition = k.isNull()
-                                                  ? QStringLiteral("JAEPUMCOUNT IS NULL")
-                                                  : QStringLiteral("JAEPUMCOUNT = %1").arg(k.toInt());
+                    const QString condition =
+                        k.isNull() ? QStringLiteral("JAEPUMCOUNT IS NULL")
+                                   : QStringLiteral("JAEPUMCOUNT = %1").arg(k.toInt());
                     EXPECT_DOUBLE_EQ(rows.value(r, QStringLiteral("EJUN_JAEGO")).toDouble(),
                                      100 - movedFrom(c, condition, from, hide))
                         << qPrintable(condition);
@@ -576,9 +600,9 @@ void expectTotalsAsTheSlipsGiveThem(db::Connection& c) {
             ASSERT_FALSE(rows.rows.empty());
             for (size_t r = 0; r < rows.rows.size(); ++r) {
                 const int k = rows.value(r, QStringLiteral("JAEPUMCOUNT")).toInt();
-                EXPECT_DOUBLE_EQ(rows.value(r, QStringLiteral("EJUN_JAEGO")).toDouble(),
-                                 100 - movedFrom(c, QStringLiteral("JAEPUMCOUNT = %1").arg(k),
-                                                 from, true))
+                EXPECT_DOUBLE_EQ(
+                    rows.value(r, QStringLiteral("EJUN_JAEGO")).toDouble(),
+                    100 - movedFrom(c, QStringLiteral("JAEPUMCOUNT = %1").arg(k), from, true))
                     << k << " from " << qPrintable(from.toString(Qt::ISODate));
             }
         }
@@ -598,8 +622,9 @@ TEST(MonthSumsStep, KilledInsideItTheTotalsStayRight) {
           "DROP PROCEDURE GOGAEK_MONTH_SUM_ADD", "DROP PROCEDURE JAEPUM_MONTH_SUM_ADD",
           "DROP TABLE GOGAEK_MONTH_SUM", "DROP TABLE JAEPUM_MONTH_SUM"})
         c.executeDdl(QLatin1String(drop));
-    c.execute(QStringLiteral("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME IN ('MONTH_SUMS', "
-                             "'UPGRADE_OWN_STEP')"));
+    c.execute(
+        QStringLiteral("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME IN ('MONTH_SUMS', "
+                       "'UPGRADE_OWN_STEP')"));
     for (int p = 1; p <= 5; ++p)
         c.execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP, "
                                  "HEUNJAEGO) VALUES (?, ?, '', '사용', 100)"),
@@ -608,8 +633,8 @@ TEST(MonthSumsStep, KilledInsideItTheTotalsStayRight) {
         for (int k = first; k < first + n; ++k) {
             const QDateTime date = day(2023, 1, 1).addDays(k * 7 % 700);
             header(c, k, k % 4, 3 + k % 4, date, 100.1 * k, k % 3 ? 0.0 : 33.3);
-            line(c, k, k, 1 + k % 5, date, k % 2 ? 1.5 : 0, k % 2 ? 0 : 4,
-                 QStringLiteral("상사"), QStringLiteral("상품%1").arg(1 + k % 5));
+            line(c, k, k, 1 + k % 5, date, k % 2 ? 1.5 : 0, k % 2 ? 0 : 4, QStringLiteral("상사"),
+                 QStringLiteral("상품%1").arg(1 + k % 5));
         }
     };
     slips(1, 120);

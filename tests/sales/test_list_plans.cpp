@@ -9,11 +9,12 @@
 #include <algorithm>
 #include <functional>
 
+#include "../customers/test_hub_fixture.h"
 #include "core/money/balance.h"
 #include "core/schema/schema.h"
 #include "core/schema/statistics.h"
-#include "core/upgrade/schemaupgrade.h"
 #include "core/slips/slipplans.h"
+#include "core/upgrade/schemaupgrade.h"
 #include "customers/customersearch.h"
 #include "customers/hubqueries.h"
 #include "ledgers/balancelist.h"
@@ -25,10 +26,9 @@
 #include "reports/customertotals.h"
 #include "reports/producttotals.h"
 #include "sales/pricechoice.h"
-#include "taxinvoice/batchissue.h"
 #include "support/childpc.h"
+#include "taxinvoice/batchissue.h"
 #include "taxinvoice/consolidation.h"
-#include "../customers/test_hub_fixture.h"
 
 using namespace vimbo;
 using vimbo::test::HubDb;
@@ -280,8 +280,9 @@ std::vector<std::pair<const char*, std::function<void()>>> customerPeriodRoutine
         ledgers::customerdocs::letterNumber(c, 1, to);
     });
     for (const auto side : {ledgers::balancelist::Side::Sales, ledgers::balancelist::Side::Purchases})
-        out.emplace_back("balance list",
-                         [&c, from, to, side] { ledgers::balancelist::walk(c, 1, side, from, to); });
+        out.emplace_back("balance list", [&c, from, to, side] {
+            ledgers::balancelist::walk(c, 1, side, from, to);
+        });
     out.emplace_back("period statements", [&c, from, to] {
         namespace st = ledgers::statements;
         st::CombinedRequest rq;
@@ -299,7 +300,8 @@ std::vector<std::pair<const char*, std::function<void()>>> customerPeriodRoutine
 }
 
 void expectEveryCustomerPeriodStatement(db::Connection& c) {
-    for (const auto& [what, routine] : customerPeriodRoutines(c)) expectCustomerIndex(c, what, routine);
+    for (const auto& [what, routine] : customerPeriodRoutines(c))
+        expectCustomerIndex(c, what, routine);
 }
 
 // With the statistics of the empty tables the program makes, the engine

@@ -176,7 +176,8 @@ void throwClassified(int sqlcode, long gdscode, const QString& message, const lo
             raise<UpdateConflictError>(sqlcode, gdscode, message, codes, count);
     // The engine names a raised exception on a line of its own.
     if (hasCode(codes, count, {isc_except}) &&
-        message.split(QLatin1Char('\n')).contains(QLatin1Char('-') + QLatin1String(kRetryException)))
+        message.split(QLatin1Char('\n'))
+            .contains(QLatin1Char('-') + QLatin1String(kRetryException)))
         raise<UpdateConflictError>(sqlcode, gdscode, message, codes, count);
     switch (sqlcode) {
         case -836: raise<UserExceptionError>(sqlcode, gdscode, message, codes, count);

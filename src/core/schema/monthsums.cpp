@@ -57,6 +57,8 @@ std::string addProcedure(const SumTable& t) {
                                   ", LAST_MONTH = MAXVALUE(LAST_MONTH, :M) WHERE " + K +
                                   " = :K AND SUM_MONTH = " + all + " RETURNING OLD.LAST_MONTH, OLD." +
                                   C0 + ", OLD." + C1 + " INTO :L, :T0, :T1;\n";
+    // The statement laid out as it reads.
+    // clang-format off
     return "CREATE OR ALTER PROCEDURE " + std::string(t.procedure) +
            " (K INTEGER, M INTEGER, D0 DOUBLE PRECISION, D1 DOUBLE PRECISION)\n"
            "AS\n"
@@ -99,6 +101,7 @@ std::string addProcedure(const SumTable& t) {
            "SUM_MONTH < :L;\n"
            "  END\n"
            "END";
+    // clang-format on
 }
 
 // The part of a row the sums count, over the row as PREFIX: whether it
@@ -112,6 +115,8 @@ struct RowPart {
 // each amount rounded as the sums count it, and the difference added.
 std::string sumTrigger(const char* name, const char* table, const SumTable& t,
                        const std::string& dateColumn, RowPart (*part)(const std::string& prefix)) {
+    // The statement laid out as it reads.
+    // clang-format off
     std::string sql = std::string("CREATE OR ALTER TRIGGER ") + name + " FOR " + table +
                       " ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS\n"
                       "DECLARE OK INTEGER;\nDECLARE OM INTEGER;\n"
@@ -149,6 +154,7 @@ std::string sumTrigger(const char* name, const char* table, const SumTable& t,
            proc + " (NK, NM, NA, NB);\n"
            "  END\n"
            "END";
+    // clang-format on
     return sql;
 }
 
