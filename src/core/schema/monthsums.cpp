@@ -22,9 +22,11 @@ const SumTable kCustomers{"GOGAEK_MONTH_SUM",
                           "GOGAEK_MONTH_SUM_ADD",
                           {"TOP_PANMAE_MISU_PAY", "TOP_MAEIB_MISU_PAY"},
                           kAmountPlaces};
-const SumTable kProducts{
-    "JAEPUM_MONTH_SUM", "JAEPUMCOUNT", "JAEPUM_MONTH_SUM_ADD", {"MOVED", "KEEPER_MOVED"},
-    kQuantityPlaces};
+const SumTable kProducts{"JAEPUM_MONTH_SUM",
+                         "JAEPUMCOUNT",
+                         "JAEPUM_MONTH_SUM_ADD",
+                         {"MOVED", "KEEPER_MOVED"},
+                         kQuantityPlaces};
 
 std::string str(int n) { return std::to_string(n); }
 
@@ -50,13 +52,13 @@ const char* const kSuspended = "MONTH_SUMS_SUSPENDED";
 // a snapshot older than that row cannot see it and runs again from the start.
 std::string addProcedure(const SumTable& t) {
     const std::string T = t.table, K = t.key, C0 = t.columns[0], C1 = t.columns[1];
-    const std::string add = C0 + " = " + rounded(t, C0 + " + :D0") + ", " + C1 + " = " +
-                            rounded(t, C1 + " + :D1");
+    const std::string add =
+        C0 + " = " + rounded(t, C0 + " + :D0") + ", " + C1 + " = " + rounded(t, C1 + " + :D1");
     const std::string all = str(kAllMonths);
-    const std::string updateAll = "UPDATE " + T + " SET " + add +
-                                  ", LAST_MONTH = MAXVALUE(LAST_MONTH, :M) WHERE " + K +
-                                  " = :K AND SUM_MONTH = " + all + " RETURNING OLD.LAST_MONTH, OLD." +
-                                  C0 + ", OLD." + C1 + " INTO :L, :T0, :T1;\n";
+    const std::string updateAll =
+        "UPDATE " + T + " SET " + add + ", LAST_MONTH = MAXVALUE(LAST_MONTH, :M) WHERE " + K +
+        " = :K AND SUM_MONTH = " + all + " RETURNING OLD.LAST_MONTH, OLD." + C0 + ", OLD." + C1 +
+        " INTO :L, :T0, :T1;\n";
     // The statement laid out as it reads.
     // clang-format off
     return "CREATE OR ALTER PROCEDURE " + std::string(t.procedure) +
@@ -164,7 +166,8 @@ const char* const kStockKeeperName = "<<재고관리>>";
 RowPart headerPart(const std::string& p) {
     const std::string key = p + ".GOGAEKCOUNT";
     return {p + ".PANMAEDATE IS NOT NULL AND " + p + ".JUNPU_GUBUN > 2 AND " + p +
-                ".JUNPU_GUBUN < 7 AND " + customerHasSums(QString::fromStdString(key)).toStdString(),
+                ".JUNPU_GUBUN < 7 AND " +
+                customerHasSums(QString::fromStdString(key)).toStdString(),
             key, "COALESCE(" + p + ".TOP_PANMAE_MISU_PAY, 0)",
             "COALESCE(" + p + ".TOP_MAEIB_MISU_PAY, 0)"};
 }
@@ -212,7 +215,8 @@ std::string grouped(const char* table, const SumTable& t, const RowPart& p,
 std::vector<std::string> refillSql() {
     std::vector<std::string> out =
         refill(kCustomers, grouped("PANMAETOP", kCustomers, headerPart("R"), "PANMAEDATE"));
-    for (std::string& s : refill(kProducts, grouped("PANMAE", kProducts, linePart("R"), "PANMAEDATE")))
+    for (std::string& s :
+         refill(kProducts, grouped("PANMAE", kProducts, linePart("R"), "PANMAEDATE")))
         out.push_back(std::move(s));
     return out;
 }
@@ -250,8 +254,7 @@ QString sumsBeforeMonthSql(const QString& table, const QString& key, const QStri
 }
 
 bool monthSumsReady(db::Connection& conn, db::Transaction* tr) {
-    return conn
-               .scalar(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
+    return conn.scalar(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
                        {QLatin1String(kMonthSumsMark)}, tr)
                .toInt() == kMonthSumsVersion;
 }
