@@ -422,6 +422,51 @@ TEST(ListPlans, OneProductsLinesOfAPeriodReadByItsIndexWithAndWithoutStatistics)
     }
 }
 
+// ---- what the totals read besides the month sums ---------------------------------------
+
+// The carry-over reads the slips without a customer's sums by the customer's
+// index and the start's month by the date; the opening stock of a row of
+// free-text lines or lines without a product reads those keys' lines by the
+// product's index. None reads a table whole.
+TEST(ListPlans, WhatTheTotalsReadBesideTheMonthSumsReadsByAnIndex) {
+    HubDb h;
+    db::Connection& c = h.conn();
+    addCustomerPeriodSlips(c);
+    c.execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP) "
+                             "VALUES (5, '상품', '', '사용')"));
+    c.execute(QStringLiteral("UPDATE PANMAE SET JAEPUMCOUNT = CASE WHEN MOD(PANMAE_COUNT, 2) = 0 "
+                             "THEN -1 END, PANMAEDATE = (SELECT PANMAEDATE FROM PANMAETOP T "
+                             "WHERE T.PANMAE_TOP_COUNT = PANMAE.PANMAE_TOP_COUNT), "
+                             "SAEBU_GIBUN_NAME = '매출', MAECHUL_GIBUN_SURANG = 1"));
+    for (const bool computed : {false, true}) {
+        SCOPED_TRACE(computed ? "computed statistics" : "no statistics");
+        if (computed) schema::computeIndexStatistics(c);
+        c.clearStatementCache();
+        reports::carriedOver(c, QDate(2024, 2, 10));
+        reports::ProductRun run;
+        run.from = QDate(2024, 3, 10);
+        run.to = QDate(2024, 3, 31);
+        ASSERT_EQ(reports::productRows(c, run).rows.size(), 2u);  // free text and none
+        int withoutSums = 0;
+        for (const QString& sql : c.preparedStatements()) {
+            if (!sql.contains(QStringLiteral("PANMAE"))) continue;
+            const QString plan = c.plan(sql);
+            SCOPED_TRACE(qPrintable(sql + QLatin1Char('\n') + plan));
+            EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL")));
+            if (sql.contains(QStringLiteral("GOGAEKCOUNT IS NULL"))) {
+                ++withoutSums;
+                EXPECT_FALSE(plan.contains(QStringLiteral("IDX_PANMAETOP_DATE")));
+            }
+            if (sql.contains(QStringLiteral("JAEPUMCOUNT IS NULL")) ||
+                sql.contains(QStringLiteral("JAEPUMCOUNT = ?"))) {
+                ++withoutSums;
+                EXPECT_TRUE(plan.contains(QStringLiteral("IDX_PANMAE_JAEPUM")));
+            }
+        }
+        EXPECT_EQ(withoutSums, 3);
+    }
+}
+
 // ---- the indexes the plans name ----------------------------------------------------------
 
 // The totals that read the month sums: the carry-over, a month of every
