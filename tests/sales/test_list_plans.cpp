@@ -432,12 +432,14 @@ TEST(ListPlans, WhatTheTotalsReadBesideTheMonthSumsReadsByAnIndex) {
     HubDb h;
     db::Connection& c = h.conn();
     addCustomerPeriodSlips(c);
-    c.execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP) "
-                             "VALUES (5, '상품', '', '사용')"));
-    c.execute(QStringLiteral("UPDATE PANMAE SET JAEPUMCOUNT = CASE WHEN MOD(PANMAE_COUNT, 2) = 0 "
-                             "THEN -1 END, PANMAEDATE = (SELECT PANMAEDATE FROM PANMAETOP T "
-                             "WHERE T.PANMAE_TOP_COUNT = PANMAE.PANMAE_TOP_COUNT), "
-                             "SAEBU_GIBUN_NAME = '매출', MAECHUL_GIBUN_SURANG = 1"));
+    c.execute(
+        QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP) "
+                       "VALUES (5, '상품', '', '사용')"));
+    c.execute(
+        QStringLiteral("UPDATE PANMAE SET JAEPUMCOUNT = CASE WHEN MOD(PANMAE_COUNT, 2) = 0 "
+                       "THEN -1 END, PANMAEDATE = (SELECT PANMAEDATE FROM PANMAETOP T "
+                       "WHERE T.PANMAE_TOP_COUNT = PANMAE.PANMAE_TOP_COUNT), "
+                       "SAEBU_GIBUN_NAME = '매출', MAECHUL_GIBUN_SURANG = 1"));
     for (const bool computed : {false, true}) {
         SCOPED_TRACE(computed ? "computed statistics" : "no statistics");
         if (computed) schema::computeIndexStatistics(c);
