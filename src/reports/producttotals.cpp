@@ -662,8 +662,8 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         // product with all products, or when the period passes a month's end
         // (its lines then name most products, and one read of all products'
         // month sums costs less than looking up each); else of those in the
-        // period's lines, looked up with their sums.
-        // Until the sums are made, from the lines since the start.
+        // period's lines, looked up with their sums. Until the sums are made,
+        // from the lines since the start.
         const bool sumsReady = schema::monthSumsReady(conn, &tr);
         const bool everyProduct = !keys && (rq.allProducts || !oneMonth);
         Movements moved;
