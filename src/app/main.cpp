@@ -133,12 +133,12 @@ int main(int argc, char* argv[]) {
     DM1 = &dm;
     // A lost server is told once, then the program ends as on a stop signal:
     // every nested loop first, then the windows.
-    dm.connectionLostEnd = [] {
+    dm.connectionLostEnd = [](const QString& message) {
         if (!Main_Form || Main_Form->closingOnSignal()) {
             QCoreApplication::exit(0);
             return;
         }
-        ui::showMessage(db::kServerStoppedMessage, ui::Icon::Error);
+        ui::showMessage(message, ui::Icon::Error);
         Main_Form->closeOnSignal();
     };
     if (!prepareLocalDatabase()) {

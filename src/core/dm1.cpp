@@ -333,7 +333,9 @@ void TDM1::handleLostConnection(db::Connection& conn) {
                         ds->blockSignals(false);
                     }
             if (connectionLostEnd)
-                connectionLostEnd();
+                connectionLostEnd(lost && !lost->lostConnectionMessage().isEmpty()
+                                      ? lost->lostConnectionMessage()
+                                      : db::kServerStoppedMessage);
             else
                 QCoreApplication::exit(0);
         },

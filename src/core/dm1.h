@@ -62,9 +62,10 @@ public:
 
     // How the program ends when the link to the database broke: once the
     // failing call has unwound, the datasets of that connection are closed and
-    // this runs (the application sets it to tell the user and close cleanly);
-    // unset, the application's loop is left.
-    std::function<void()> connectionLostEnd;
+    // this runs with what to tell the user (the connection's own message when
+    // the cut work left one, else the usual one; the application sets it to
+    // tell the user and close cleanly); unset, the application's loop is left.
+    std::function<void(const QString& message)> connectionLostEnd;
 
     // Busy mark of the main window's hidden pane.
     static const QString& busyIdleText();

@@ -55,30 +55,4 @@ void requireInRange(double value, Measure measure, const QString& field) {
     if (!inRange(value, measure)) throw OutOfRangeError(field, measure);
 }
 
-std::optional<QString> businessNumberDigits(const QString& text) {
-    QString digits = text.trimmed();
-    digits.remove(QLatin1Char('-'));
-    if (digits.size() != 10 && digits.size() != 13) return std::nullopt;
-    for (const QChar c : digits)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
-    return digits;
-}
-
-QString businessNumberForm(const QString& digits) {
-    if (digits.size() == 13) return digits.left(6) + QLatin1Char('-') + digits.mid(6);
-    return digits.left(3) + QLatin1Char('-') + digits.mid(3, 2) + QLatin1Char('-') + digits.mid(5);
-}
-
-QString businessNumberText(const QString& text) {
-    return QStringLiteral("사업자번호는 숫자 10자리(또는 주민등록번호 13자리)여야 합니다. (%1)")
-        .arg(text);
-}
-
-void requireBusinessNumber(const QString& text, const QString& field) {
-    if (text.trimmed().isEmpty() || businessNumberDigits(text)) return;
-    throw Error("business number malformed",
-                QStringLiteral("[ 입력값 오류 ] '%1': ").arg(field) + businessNumberText(text),
-                field);
-}
-
 }  // namespace vimbo

@@ -58,17 +58,4 @@ inline void requireQuantity(double value, const QString& field) {
     requireInRange(value, Measure::Quantity, field);
 }
 
-// ---- business numbers --------------------------------------------------------
-
-// A business number as typed or imported: ten digits, with or without
-// hyphens, or a resident number of thirteen. The digits alone, or nullopt
-// for anything else (an empty text included).
-std::optional<QString> businessNumberDigits(const QString& text);
-// The digits as they are written: "123-45-67890", "800101-1234567".
-QString businessNumberForm(const QString& digits);
-// What follows the place or field in a refusal, quoting the text.
-QString businessNumberText(const QString& text);
-// Throws Error naming the field unless text is empty or a business number.
-void requireBusinessNumber(const QString& text, const QString& field);
-
 }  // namespace vimbo

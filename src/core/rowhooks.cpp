@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "core/businessnumber.h"
 #include "core/dm1.h"
 #include "core/db/keys.h"
 #include "core/newrowdefaults.h"

@@ -4,9 +4,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTcpSocket>
-#include <QThread>
+#include <QTimer>
 #include <cstdlib>
 
 #include "core/db/codec.h"
@@ -84,32 +85,72 @@ bool StandIn::listen(quint16 port, QString* error) {
     return true;
 }
 
+struct StandIn::Link {
+    QPointer<QTcpSocket> socket;
+    Session session;
+    QList<QByteArray> waiting;  // lines read, not yet answered
+    bool busy = false;          // a call is held by a timer
+};
+
 void StandIn::serve(QTcpSocket* socket) {
-    auto* session = new Session;
-    connect(socket, &QTcpSocket::disconnected, socket, [socket, session] {
-        delete session;
-        socket->deleteLater();
+    auto link = std::make_shared<Link>();
+    link->socket = socket;
+    connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+    connect(socket, &QTcpSocket::readyRead, this, [this, link] {
+        while (link->socket && link->socket->canReadLine())
+            link->waiting << link->socket->readLine();
+        next(link);
     });
-    connect(socket, &QTcpSocket::readyRead, this, [this, socket, session] {
-        while (socket->canReadLine()) {
-            const QJsonObject request = QJsonDocument::fromJson(socket->readLine()).object();
-            const QString op = request.value(QStringLiteral("op")).toString();
-            QStringList texts;
-            QList<QByteArray> documents;
-            for (const QJsonValue& v : request.value(QStringLiteral("args")).toArray()) {
-                const QString t = v.isDouble() ? QString::number(v.toInt()) : v.toString();
-                if (t.startsWith(kB64))
-                    documents << QByteArray::fromBase64(t.mid(kB64.size()).toLatin1());
-                else
-                    texts << t;
-            }
-            const int delay = config_.value(QStringLiteral("delayMs")).toInt();
-            if (delay > 0) QThread::msleep(ulong(delay));
-            const QJsonObject a = answer(*session, op, texts, documents);
-            socket->write(QJsonDocument(a).toJson(QJsonDocument::Compact) + '\n');
-            socket->flush();
+}
+
+void StandIn::write(const std::shared_ptr<Link>& link, const QJsonObject& answer) {
+    // A caller that gave up has gone: what the service did stands, unanswered.
+    if (!link->socket || link->socket->state() != QAbstractSocket::ConnectedState) return;
+    link->socket->write(QJsonDocument(answer).toJson(QJsonDocument::Compact) + '\n');
+    link->socket->flush();
+}
+
+void StandIn::next(const std::shared_ptr<Link>& link) {
+    while (!link->busy && !link->waiting.isEmpty()) {
+        const QJsonObject request = QJsonDocument::fromJson(link->waiting.takeFirst()).object();
+        const QString op = request.value(QStringLiteral("op")).toString();
+        QStringList texts;
+        QList<QByteArray> documents;
+        for (const QJsonValue& v : request.value(QStringLiteral("args")).toArray()) {
+            const QString t = v.isDouble() ? QString::number(v.toInt()) : v.toString();
+            if (t.startsWith(kB64))
+                documents << QByteArray::fromBase64(t.mid(kB64.size()).toLatin1());
+            else
+                texts << t;
         }
-    });
+        const bool send = op == QLatin1String("SmSendTax");
+        const int delay = config_.value(QStringLiteral("delayMs")).toInt() +
+                          (send ? config_.value(QStringLiteral("acceptLateMs")).toInt() : 0);
+        const int hold = send ? config_.value(QStringLiteral("holdAfterSendMs")).toInt() : 0;
+        auto run = [this, link, op, texts, documents, hold] {
+            const QJsonObject a = answer(link->session, op, texts, documents);
+            if (hold <= 0) {
+                write(link, a);
+                return;
+            }
+            link->busy = true;
+            QTimer::singleShot(hold, this, [this, link, a] {
+                link->busy = false;
+                write(link, a);
+                next(link);
+            });
+        };
+        if (delay <= 0) {
+            run();
+            continue;
+        }
+        link->busy = true;
+        QTimer::singleShot(delay, this, [this, link, run] {
+            link->busy = false;
+            run();
+            next(link);
+        });
+    }
 }
 
 void StandIn::journal(const QString& op, const QJsonArray& args, const QJsonObject& result) {
@@ -187,6 +228,7 @@ QJsonObject StandIn::answer(Session& s, const QString& op, const QStringList& te
                     reason = QStringLiteral("공급받는자가 휴업 또는 폐업한 사업자입니다.");
                 if (reason.isEmpty()) {
                     accepted_.insert(serial);
+                    acceptedAt_.insert(serial, QDateTime::currentMSecsSinceEpoch());
                     acceptedNow.append(serial);
                     ++s.ok;
                 } else {
@@ -196,16 +238,19 @@ QJsonObject StandIn::answer(Session& s, const QString& op, const QStringList& te
                 }
             }
             if (s.ok > 0 && config_.value(QStringLiteral("acceptTwo")).toBool()) s.ok = 2;
+            if (config_.value(QStringLiteral("noCounts")).toBool()) s.ok = s.err = 0;
             s.invoices.clear();
             s.message = QStringLiteral("전송 %1건, 오류 %2건").arg(s.ok).arg(s.err);
+            if (config_.value(QStringLiteral("falseAfterAccept")).toBool()) {
+                s.message = QStringLiteral("전송 결과를 받지 못했습니다.");
+                r = reply(false);
+            }
             // What the service now holds is journalled before anything is answered.
             QJsonObject kept = r;
             kept.insert(QStringLiteral("accepted"), acceptedNow);
             kept.insert(QStringLiteral("refused"), refusedNow);
             journal(op, logged, kept);
             if (config_.value(QStringLiteral("dieAfterSend")).toBool()) std::_Exit(0);
-            const int hold = config_.value(QStringLiteral("holdAfterSendMs")).toInt();
-            if (hold > 0) QThread::msleep(ulong(hold));
             return r;
         }
     } else if (op == QLatin1String("SmSendMail")) {
@@ -224,8 +269,13 @@ QJsonObject StandIn::answer(Session& s, const QString& op, const QStringList& te
         r = reply(true, 0, s.message);
     } else if (op.startsWith(QLatin1String("SmTax"))) {
         const QString serial = text(0);
-        // A serial accepted once stays accepted, whatever was sent under it later.
-        const bool wasAccepted = accepted_.contains(serial);
+        // A serial accepted once stays accepted, whatever was sent under it later;
+        // one just taken may stay unknown a while, as the service's books lag.
+        const qint64 unknownFor = config_.value(QStringLiteral("unknownForMs")).toInteger();
+        const bool wasAccepted =
+            accepted_.contains(serial) &&
+            !(unknownFor > 0 && acceptedAt_.contains(serial) &&
+              QDateTime::currentMSecsSinceEpoch() - acceptedAt_.value(serial) < unknownFor);
         const bool wasRefused = !wasAccepted && refused_.contains(serial);
         const bool known = wasAccepted || wasRefused;
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss"));
@@ -234,6 +284,8 @@ QJsonObject StandIn::answer(Session& s, const QString& op, const QStringList& te
             t = wasAccepted  ? QStringLiteral("0000")
                 : wasRefused ? QStringLiteral("E001")
                              : QStringLiteral("E404");
+        if (op == QLatin1String("SmTaxState") && config_.contains(QStringLiteral("stateAnswer")))
+            t = config_.value(QStringLiteral("stateAnswer")).toString();
         else if (op == QLatin1String("SmTaxStateDate"))
             t = known ? now : QString();
         else if (op == QLatin1String("SmTaxStateMsg"))

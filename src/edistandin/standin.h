@@ -12,13 +12,21 @@
 //    "refuseUserInfo": "message", "refuseInit": "message", "refuseSend": "message",
 //    "acceptTwo": true, "delayMs": 0,
 //    "holdAfterSendMs": 0,   // the send's answer waits this long after the journal line
-//    "dieAfterSend": true}   // the stand-in ends after journalling a send, unanswered
+//    "dieAfterSend": true,   // the stand-in ends after journalling a send, unanswered
+//    "acceptLateMs": 0,      // a send is taken (and answered) only this long after it came
+//    "falseAfterAccept": true,  // the send takes the invoices, then answers false
+//    "noCounts": true,       // the send takes the invoices, then counts neither
+//    "unknownForMs": 0,      // a serial just taken stays unknown ("E404") this long
+//    "stateAnswer": "E500"}  // every SmTaxState answers this code
+// Every wait is a timer: while one connection's call waits, the others are
+// answered.
 #include <QHash>
 #include <QJsonObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTcpServer>
+#include <memory>
 
 class QTcpSocket;
 
@@ -46,13 +54,18 @@ class StandIn : public QObject {
                        const QList<QByteArray>& documents);
 
   private:
+    struct Link;
     void serve(QTcpSocket* socket);
+    // Answers the link's waiting calls in order, one at a time.
+    void next(const std::shared_ptr<Link>& link);
+    void write(const std::shared_ptr<Link>& link, const QJsonObject& answer);
     void readJournal();
     void journal(const QString& op, const QJsonArray& args, const QJsonObject& result);
 
     QTcpServer server_;
     QJsonObject config_;
     QSet<QString> accepted_;           // serials of accepted invoices
+    QHash<QString, qint64> acceptedAt_;  // when this run took them (ms since the epoch)
     QHash<QString, QString> refused_;  // serial -> reason of the last refusal
     QString journalPath_;
 };

@@ -66,6 +66,87 @@ void quietWait(const std::function<bool()>& done, QDeadlineTimer deadline) {
     while (!done() && !deadline.hasExpired()) QThread::msleep(5);
 }
 
+namespace {
+
+// The agent as work sees it: no call begins once the ceiling has passed.
+// SmCloseTax still goes through: it ends a sequence the agent has open.
+class CeilingGuard : public TaxInvoiceAgent {
+  public:
+    CeilingGuard(TaxInvoiceAgent& agent, QDeadlineTimer deadline)
+        : a_(agent), deadline_(deadline) {}
+    bool installed() const override { return a_.installed(); }
+    void setDeadline(QDeadlineTimer d) override { a_.setDeadline(d); }
+    bool SmSetUserInfo(const QString& p, const QString& n, const QString& id,
+                       const QString& pw) override {
+        check();
+        return a_.SmSetUserInfo(p, n, id, pw);
+    }
+    bool SmInitTax(int kind) override {
+        check();
+        return a_.SmInitTax(kind);
+    }
+    void SmAddTax(const QByteArray& d, const QString& e1, const QString& e2,
+                  const QString& e3) override {
+        check();
+        a_.SmAddTax(d, e1, e2, e3);
+    }
+    void SmAddRow(const QByteArray& d) override {
+        check();
+        a_.SmAddRow(d);
+    }
+    bool SmSendTax(const QString& flag, int option) override {
+        check();
+        return a_.SmSendTax(flag, option);
+    }
+    bool SmSendMail(const QString& flag) override {
+        check();
+        return a_.SmSendMail(flag);
+    }
+    int SmGetOkCount() override {
+        check();
+        return a_.SmGetOkCount();
+    }
+    int SmGetErrCount() override {
+        check();
+        return a_.SmGetErrCount();
+    }
+    QString SmGetMessage() override {
+        check();
+        return a_.SmGetMessage();
+    }
+    QString SmTaxQuery(TaxStateQuery q, const QString& s, const QString& o,
+                       const QString& b) override {
+        check();
+        return a_.SmTaxQuery(q, s, o, b);
+    }
+    void SmCloseTax() override { a_.SmCloseTax(); }
+    bool SmAutoUpdate(const QString& p, const QString& n) override {
+        check();
+        return a_.SmAutoUpdate(p, n);
+    }
+    bool SmEdiSiteOpen(const QString& p, const QString& n, const QString& id, const QString& pw,
+                       const QString& page) override {
+        check();
+        return a_.SmEdiSiteOpen(p, n, id, pw, page);
+    }
+    bool SmViewCert(const QString& n) override {
+        check();
+        return a_.SmViewCert(n);
+    }
+
+  private:
+    void check() const {
+        if (deadline_.hasExpired())
+            throw Error("tax agent: ceiling passed",
+                        QStringLiteral("[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 "
+                                       "응답하지 않습니다."));
+    }
+    TaxInvoiceAgent& a_;
+    QDeadlineTimer deadline_;
+};
+
+}  // namespace
+
 void runAgentWork(QDeadlineTimer deadline, const std::function<void(TaxInvoiceAgent&)>& fn) {
     std::unique_lock lock(agentLock(), std::defer_lock);
     if (deadline.isForever())
@@ -78,7 +159,8 @@ void runAgentWork(QDeadlineTimer deadline, const std::function<void(TaxInvoiceAg
         TaxInvoiceAgent& a;
         ~Reset() { a.setDeadline(QDeadlineTimer(QDeadlineTimer::Forever)); }
     } reset{agent};
-    fn(agent);
+    CeilingGuard guarded(agent, deadline);
+    fn(guarded);
 }
 
 }  // namespace vimbo::platform

@@ -44,19 +44,41 @@ void quietWait(const std::function<bool()>& done, QDeadlineTimer deadline);
 
 // The one ceiling of a whole agent operation (an issue, a resend, a settlement).
 inline constexpr int kAgentCeilingMs = 30000;
-// How much longer the agent's own calls may wait than their caller.
-inline constexpr int kAgentGraceMs = 2000;
+
+// Decides between the agent's thread and the caller at its ceiling whether a
+// send began: the agent's thread opens it just before the send, the caller
+// shuts it at the ceiling, and only the first of the two succeeds. A send
+// whose gate the caller shut never begins.
+class SendGate {
+  public:
+    // The agent's thread, before the send: false when the caller gave up first.
+    bool begin() {
+        int expected = Open;
+        return state_.compare_exchange_strong(expected, Begun);
+    }
+    // The caller at its ceiling: true when the send had not begun (and now never will).
+    bool shut() {
+        int expected = Open;
+        return state_.compare_exchange_strong(expected, Shut) || state_.load() == Shut;
+    }
+    bool begun() const { return state_.load() == Begun; }
+
+  private:
+    enum { Open, Begun, Shut };
+    std::atomic<int> state_{Open};
+};
 
 // Runs fn(agent) on the agent's thread with the agent's waits bounded by the
-// deadline, and waits for it. Empty when the deadline passed first (see
-// AgentTicket::abandon for whether it ran); an exception of fn comes back to
-// the caller.
+// deadline (no call of fn begins after it), and waits for it. Empty when the deadline passed first
+// (see AgentTicket::abandon for whether it ran); an exception of fn comes back to the caller.
 template <class T>
 std::optional<T> callAgent(const AgentWaiter& wait, QDeadlineTimer deadline,
                            std::function<T(TaxInvoiceAgent&)> fn, bool* started = nullptr);
 
 // Runs fn with the agent held (one sequence at a time) and its waits bounded
 // by the deadline; throws vimbo::Error when another holds it past the deadline.
+// fn is handed the agent behind a guard: a call other than SmCloseTax after
+// the deadline throws vimbo::Error without reaching the agent.
 void runAgentWork(QDeadlineTimer deadline, const std::function<void(TaxInvoiceAgent&)>& fn);
 // The lock runAgentWork holds; setTaxInvoiceAgent waits for it.
 std::timed_mutex& agentLock();
@@ -75,13 +97,10 @@ std::optional<T> callAgent(const AgentWaiter& wait, QDeadlineTimer deadline,
         std::exception_ptr error;
     };
     auto shared = std::make_shared<Shared>();
-    // The agent's own waits end a little after the caller's: a call that hangs
-    // is given up by the caller first, so the caller always knows it hung.
-    const QDeadlineTimer agentDeadline =
-        deadline.isForever() ? deadline : QDeadlineTimer(deadline.remainingTime() + kAgentGraceMs);
-    auto ticket = runOnAgentThread([shared, fn = std::move(fn), agentDeadline] {
+    // The agent's calls end with the caller's ceiling: nothing begins after it.
+    auto ticket = runOnAgentThread([shared, fn = std::move(fn), deadline] {
         try {
-            runAgentWork(agentDeadline, [&](TaxInvoiceAgent& agent) { shared->value = fn(agent); });
+            runAgentWork(deadline, [&](TaxInvoiceAgent& agent) { shared->value = fn(agent); });
         } catch (...) {
             shared->error = std::current_exception();
         }

@@ -1,6 +1,7 @@
 #include "platform/taxagent.h"
 
-#include "core/numbers.h"
+#include <atomic>
+
 #include "platform/agentthread.h"
 
 namespace vimbo::platform {
@@ -39,6 +40,12 @@ std::unique_ptr<TaxInvoiceAgent>& current() {
     return agent;
 }
 
+// Read without the agent's lock, which a sequence holds for its whole ceiling.
+std::atomic<bool>& installedFlag() {
+    static std::atomic<bool> installed{false};
+    return installed;
+}
+
 }  // namespace
 
 const char* taxStateQueryName(TaxStateQuery q) {
@@ -62,7 +69,8 @@ QString agentBusyMessage() {
 TaxStateClass classifyTaxState(const QString& state) {
     const QString s = state.trimmed();
     if (s == kTaxStateAccepted) return TaxStateClass::Accepted;
-    if (s.startsWith(QLatin1Char('E'))) return TaxStateClass::NotIssued;
+    if (s == kTaxStateRefused) return TaxStateClass::Refused;
+    if (s == kTaxStateUnknownSerial) return TaxStateClass::Unknown;
     return TaxStateClass::Undetermined;
 }
 
@@ -71,31 +79,16 @@ TaxInvoiceAgent& taxInvoiceAgent() { return *current(); }
 void setTaxInvoiceAgent(std::unique_ptr<TaxInvoiceAgent> agent) {
     // A sequence under way keeps its agent until it ends.
     std::unique_lock lock(agentLock());
-    std::shared_ptr<TaxInvoiceAgent> old(current().release());
+    // What the old one holds (a connection) belongs to the agent's thread: it
+    // ends there, after the calls posted before it. Only the holder is shared,
+    // so the agent never ends on whichever thread lets the last copy go.
+    auto old = std::make_shared<std::unique_ptr<TaxInvoiceAgent>>(std::move(current()));
     current() = agent ? std::move(agent) : std::make_unique<MissingAgent>();
+    installedFlag() = current()->installed();
     lock.unlock();
-    // What the old one holds (a connection) belongs to the agent's thread: it ends there.
-    runOnAgentThread([old]() mutable { old.reset(); });
+    runOnAgentThread([old] { old->reset(); });
 }
 
-bool taxInvoiceAgentInstalled() { return current()->installed(); }
-
-namespace {
-
-// Ten digits with or without hyphens ("105-81-12345", "1058112345"): the digits.
-QString tenDigits(const QString& n) {
-    const std::optional<QString> digits = businessNumberDigits(n);
-    return digits && digits->size() == 10 ? *digits : QString();
-}
-
-}  // namespace
-
-QString BizNo_Ten(const QString& n) {
-    const QString digits = tenDigits(n);
-    if (!digits.isEmpty()) return digits;
-    return n.mid(0, 3) + n.mid(4, 2) + n.mid(7, 5);
-}
-
-bool isBusinessNumber(const QString& n) { return !tenDigits(n).isEmpty(); }
+bool taxInvoiceAgentInstalled() { return installedFlag(); }
 
 }  // namespace vimbo::platform

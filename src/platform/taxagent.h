@@ -111,22 +111,15 @@ QString agentNotInstalledMessage();
 // Another operation held the agent until the ceiling.
 QString agentBusyMessage();
 
-// What SmTaxState says of an invoice: "0000" accepted by the service; a code
-// beginning with "E" refused or never received ("E404": no such serial);
-// anything else (an empty answer included) tells nothing.
-enum class TaxStateClass { Accepted, NotIssued, Undetermined };
+// What SmTaxState says of an invoice: "0000" accepted by the service;
+// "E001" the service refused that serial (it holds nothing under it);
+// "E404" the service does not know the serial (yet: a send may still be on
+// its way); anything else, an empty answer or another "E" code included,
+// tells nothing this program can act on.
+enum class TaxStateClass { Accepted, Refused, Unknown, Undetermined };
 inline const QString kTaxStateAccepted = QStringLiteral("0000");
 inline const QString kTaxStateRefused = QStringLiteral("E001");
 inline const QString kTaxStateUnknownSerial = QStringLiteral("E404");
 TaxStateClass classifyTaxState(const QString& state);
-
-// BizNo_Ten: the ten-digit form of a business number. Ten digits with or
-// without hyphens are the digits themselves (the settings and customer
-// windows take either form); any other text gives its characters 1-3, 5-6
-// and 8-12, the characters between not checked (a resident number
-// "800101-1234567" gives "8000112345").
-QString BizNo_Ten(const QString& businessNumber);
-// Ten digits, with or without hyphens.
-bool isBusinessNumber(const QString& number);
 
 }  // namespace vimbo::platform

@@ -13,8 +13,9 @@ std::optional<InvoicePreset> invoicePreset(db::Connection& conn, int slipKey,
                        "PT.TOP_SG_BIGO_1, PT.TOP_SG_BIGO_2, PT.HAISA_SANGHO_NAME, PT.TOPGITAS3, "
                        "PT.TOP_SG_SERIALNUM, GG.SAUPNO, GG.SAEGUM_BU_NO, GG.GOGAEKNAME, "
                        "GG.SAUPNAME, GG.UPTAE, GG.JONGMUK, GG.ADDR1, GG.ADDR2, GG.NAME2, GG.TEL1, "
-                       "GG.DAMDANGNAME_S FROM PANMAETOP PT LEFT JOIN GOGAEK GG ON GG.GOGAEKCOUNT = "
-                       "PT.GOGAEKCOUNT WHERE PT.PANMAE_TOP_COUNT = ?"),
+                       "GG.DAMDANGNAME_S, PT.TOP_SG_SEND_STATE, PT.SAEGUM_PRINT, "
+                       "PT.SAEGUM_PRINT_INT FROM PANMAETOP PT LEFT JOIN GOGAEK GG ON "
+                       "GG.GOGAEKCOUNT = PT.GOGAEKCOUNT WHERE PT.PANMAE_TOP_COUNT = ?"),
         {slipKey});
     if (r.rows.empty()) return std::nullopt;
     const db::Row& v = r.rows[0];
@@ -55,6 +56,21 @@ std::optional<InvoicePreset> invoicePreset(db::Connection& conn, int slipKey,
     p.email = text(21);
     p.tel = text(22);
     p.contact = text(23);
+    p.sendState = text(24).trimmed();
+    // Covered by a consolidated invoice: an empty mark naming another row.
+    const int cover = v[26].isNull() ? 0 : v[26].toInt();
+    if (v[25].isNull() && cover != 0 && cover != slipKey) {
+        p.coveringKey = cover;
+        const db::QueryResult c = conn.select(
+            QStringLiteral("SELECT PANMAEDATE, TOP_SG_SERIALNUM, JUNPU_GUBUN FROM PANMAETOP WHERE "
+                           "PANMAE_TOP_COUNT = ?"),
+            {cover});
+        if (!c.rows.empty()) {
+            p.coveringDate = c.rows[0][0].toDate();
+            p.coveringSerial = c.rows[0][1].toString().trimmed();
+            p.coveringKind = c.rows[0][2].toInt();
+        }
+    }
     return p;
 }
 

@@ -33,6 +33,13 @@ struct InvoicePreset {
     int receiptItem = 0;  // 0 "청구" (or empty), 1 "영수", 2 "****" (paper only), -1 other
     int vatKind = 0;      // the title: 0 tax, 1 "면세", 2 "영세" (TOPGITAS3)
     QString serial;       // TOP_SG_SERIALNUM: set, the invoice was sent; only a resend is left
+    QString sendState;    // TOP_SG_SEND_STATE: "SENDING" or "CHECK", the send is not settled
+    // The consolidated invoice that covers the slip: its date, serial and kind
+    // (JUNPU_GUBUN); coveringKey 0 when none does.
+    int coveringKey = 0;
+    QDate coveringDate;
+    QString coveringSerial;
+    int coveringKind = 0;
 };
 
 // The preset of slip `slipKey`; nothing when the slip is gone.

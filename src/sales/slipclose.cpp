@@ -1,5 +1,7 @@
 #include "sales/slipclose.h"
 
+#include <algorithm>
+
 #include "core/slips/invoicemarks.h"
 
 #include "core/changes.h"
@@ -56,7 +58,29 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close) {
 
 SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close) {
     SlipCloseResult result;
-    money::holdCustomer(conn, tr, close.customerKey);
+    // Every customer the slip belonged to in the editor, held in key order
+    // before the slip: their balances may still count it where it stood.
+    std::vector<int> customers = close.earlierCustomers;
+    customers.push_back(close.customerKey);
+    std::sort(customers.begin(), customers.end());
+    customers.erase(std::unique(customers.begin(), customers.end()), customers.end());
+    for (int customer : customers) money::holdCustomer(conn, tr, customer);
+    // The earliest place in balance order the slip had in the editor.
+    QDateTime from;
+    bool whole = false;
+    auto reach = [&](const QDateTime& date) {
+        if (!date.isValid())
+            whole = true;
+        else if (!from.isValid() || date < from)
+            from = date;
+    };
+    for (const QDateTime& date : close.earlierDates) reach(date);
+    auto walk = [&](int customer) {
+        money::recomputeCustomerBalanceFrom(
+            conn, tr, customer,
+            whole ? money::BalanceStart{} : money::BalanceStart{from, close.headerKey});
+        announceAfterCommit(tr, Change::Slips, customer);
+    };
     const db::QueryResult held = conn.select(
         QStringLiteral("SELECT PANMAEDATE, GOGAEKCOUNT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? "
                        "WITH LOCK"),
@@ -90,27 +114,23 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const S
         result.lines = first.rows[0][1].toInt();
         familyTotals(conn, tr, close.family, close.headerKey, close.header);
     }
-    // Only this slip changed: the customer's slips before it, where it was
-    // and where it is now, keep their balances.
-    money::BalanceStart start;
+    // Only this slip changed: the customer's slips before the first place it
+    // had keep their balances.
+    reach(held.rows[0][0].toDateTime());
     const QVariant customer = held.rows[0][1];
-    if (!customer.isNull() && customer.toInt() == close.customerKey) {
-        QDateTime at = held.rows[0][0].toDateTime();
-        if (!result.deleted) {
-            const db::QueryResult now = conn.select(
-                QStringLiteral("SELECT PANMAEDATE, GOGAEKCOUNT FROM PANMAETOP WHERE "
-                               "PANMAE_TOP_COUNT = ?"),
-                {close.headerKey}, &tr);
-            const QDateTime moved = now.rows.at(0)[0].toDateTime();
-            if (now.rows.at(0)[1] != customer || !moved.isValid())
-                at = QDateTime();
-            else if (at.isValid() && moved < at)
-                at = moved;
-        }
-        start = {at, close.headerKey};
+    if (customer.isNull() ||
+        std::find(customers.begin(), customers.end(), customer.toInt()) == customers.end()) {
+        // Moved to another customer elsewhere: where it stood is not known.
+        whole = true;
+    } else if (!result.deleted) {
+        const db::QueryResult now =
+            conn.select(QStringLiteral("SELECT PANMAEDATE, GOGAEKCOUNT FROM PANMAETOP WHERE "
+                                       "PANMAE_TOP_COUNT = ?"),
+                        {close.headerKey}, &tr);
+        if (now.rows.at(0)[1] != customer) whole = true;
+        reach(now.rows.at(0)[0].toDateTime());
     }
-    money::recomputeCustomerBalanceFrom(conn, tr, close.customerKey, start);
-    announceAfterCommit(tr, Change::Slips, close.customerKey);
+    for (int c : customers) walk(c);
     return result;
 }
 

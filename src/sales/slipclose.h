@@ -12,6 +12,7 @@
 //   SlipEditorBase::RzComboBox1Click -> changeVatMode (each editor's family)
 //   SlipEditorBase::RzBitBtn16Click  -> changeVatMode ("면세" after the settings)
 //   TPanMae_IN_Form::RzBitBtn13Click -> releaseInvoiceMark
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 #include <optional>
@@ -34,6 +35,13 @@ struct SlipClose {
     std::optional<ColumnValues> headerEdits;
     std::optional<ColumnValues> customerEdits;
     money::HeaderValues header;  // as the editor holds it, for the totals
+    // What the slip was while its editor had it open, before this close: the
+    // date and customer it was loaded with and any posted since (a button
+    // that posts the header first). The walk starts at the earliest of these
+    // dates, where the slip is stored and where it is now; a customer the
+    // slip left is walked as well. An invalid date walks whole.
+    std::vector<QDateTime> earlierDates;
+    std::vector<int> earlierCustomers;
 };
 
 struct SlipCloseResult {

@@ -1,10 +1,10 @@
 #include "signin/hosteddirectory.h"
 
 #include "core/builtinsettings.h"
+#include "core/businessnumber.h"
 #include "core/db/codec.h"
 #include "core/db/txrunner.h"
 #include "core/dm1.h"
-#include "core/numbers.h"
 
 namespace vimbo::signin::directory {
 

@@ -7,6 +7,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/businessnumber.h"
 #include "core/changes.h"
 #include "core/db/codec.h"
 #include "core/db/fbconnection.h"
@@ -17,6 +18,7 @@
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
 #include "core/newrowdefaults.h"
+#include "core/numbers.h"
 #include "core/session.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
@@ -46,10 +48,10 @@ const QString kZeroRated = QStringLiteral("영세");
 
 // Which invoice mark a statement keeps besides the kind and VAT mode.
 enum class MarkRule {
-    Any,            // "발행한 거래처제외." not ticked
-    NotIssued,      // the list: any value but "1" (NULL out, "0" and "False" in)
+    Any,              // "발행한 거래처제외." not ticked
+    NotIssued,        // the list: any value but "1" (NULL out, "0" and "False" in)
     NotIssuedOrNull,  // the summary name: any value but "1", NULL in
-    Available,      // the marking: exactly "0"
+    Available,        // the marking: exactly "0"
 };
 
 // The mode's kind and VAT-mode condition and the mark rule, on the alias PT.
@@ -119,9 +121,9 @@ QHash<int, QString> summaryNames(db::Connection& conn, const BatchRequest& q) {
     const QString group = groupColumn(q.electronic);
 
     db::Params p1;
-    QString first = QStringLiteral("SELECT %1, PT.PANMAE_TOP_COUNT FROM PANMAETOP PT WHERE ")
-                        .arg(group) +
-                    periodCondition(q, p1);
+    QString first =
+        QStringLiteral("SELECT %1, PT.PANMAE_TOP_COUNT FROM PANMAETOP PT WHERE ").arg(group) +
+        periodCondition(q, p1);
     first += modeCondition(mode, MarkRule::NotIssuedOrNull, p1);
     first += QStringLiteral(" ORDER BY 1, PT.PANMAEDATE, PT.PANMAE_TOP_COUNT");
     QHash<int, int> firstSlip;
@@ -150,10 +152,10 @@ QHash<int, QString> summaryNames(db::Connection& conn, const BatchRequest& q) {
     }
 
     db::Params p3;
-    QString count = QStringLiteral(
-                        "SELECT %1, COUNT(PS_1.PANMAE_COUNT) FROM PANMAETOP PT, PANMAE PS_1 WHERE ")
-                        .arg(group) +
-                    periodCondition(q, p3);
+    QString count =
+        QStringLiteral("SELECT %1, COUNT(PS_1.PANMAE_COUNT) FROM PANMAETOP PT, PANMAE PS_1 WHERE ")
+            .arg(group) +
+        periodCondition(q, p3);
     count += q.electronic
                  ? QStringLiteral(" AND (PS_1.SB_GG_SG_M_GOGAEKCOUNT = PT.TOP_GG_SG_M_GOGAEKCOUNT)")
                  : QStringLiteral(" AND (PS_1.SAE_GO_COUNT = PT.GOGAEKCOUNT)");
@@ -224,8 +226,9 @@ BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
                       ", SUM(PT.TOP_PANMAE_PAY), SUM(PT.TOPGITAN2), SUM(PT.TOPGITAN1), "
                       "SUM(PT.IBGUM_PAY1), SUM(PT.DCPAY_1) FROM GOGAEK GG, PANMAETOP PT WHERE ") +
                   periodCondition(q, params);
-    sql += q.electronic ? QStringLiteral(" AND (PT.TOP_GG_SG_M_GOGAEKCOUNT = GG.GG_SG_M_GOGAEKCOUNT)")
-                        : QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT)");
+    sql += q.electronic
+               ? QStringLiteral(" AND (PT.TOP_GG_SG_M_GOGAEKCOUNT = GG.GG_SG_M_GOGAEKCOUNT)")
+               : QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT)");
     if (!q.name.isEmpty()) {
         sql += QStringLiteral(" AND (GG.GOGAEKNAME = ?)");
         params << q.name;
@@ -314,20 +317,30 @@ namespace {
 // Column of the list table <-> member.
 struct Field {
     const char* column;
-    QString BatchRow::* text;
-    double BatchRow::* number;
+    QString BatchRow::*text;
+    double BatchRow::*number;
 };
 const Field kFields[] = {
-    {"TOPGITAS3", &BatchRow::vatMode, nullptr},      {"GOGAEKNAME", &BatchRow::name, nullptr},
-    {"GOGUBUN_S", &BatchRow::category, nullptr},     {"TEL1", &BatchRow::tel1, nullptr},
-    {"TEL2_NO", &BatchRow::tel2, nullptr},           {"TOTALMISUPAY", nullptr, &BatchRow::receivable},
-    {"SAUPNO", &BatchRow::saupno, nullptr},          {"SAUPNAME", &BatchRow::saupname, nullptr},
-    {"UPTAE", &BatchRow::uptae, nullptr},            {"JONGMUK", &BatchRow::jongmuk, nullptr},
-    {"GITA1", &BatchRow::gita1, nullptr},            {"GO_JUMIN_NO", &BatchRow::jumin, nullptr},
-    {"ADDR1", &BatchRow::addr1, nullptr},            {"ADDR2", &BatchRow::addr2, nullptr},
-    {"NAME2", &BatchRow::email, nullptr},            {"DAMDANGNAME", &BatchRow::salesperson, nullptr},
-    {"TOP_TOPGITAN2", nullptr, &BatchRow::supply},   {"TOP_TOPGITAN1", nullptr, &BatchRow::vat},
-    {"TOP_PANMAE_PAY", nullptr, &BatchRow::total},   {"TOP_NAME", &BatchRow::item, nullptr},
+    {"TOPGITAS3", &BatchRow::vatMode, nullptr},
+    {"GOGAEKNAME", &BatchRow::name, nullptr},
+    {"GOGUBUN_S", &BatchRow::category, nullptr},
+    {"TEL1", &BatchRow::tel1, nullptr},
+    {"TEL2_NO", &BatchRow::tel2, nullptr},
+    {"TOTALMISUPAY", nullptr, &BatchRow::receivable},
+    {"SAUPNO", &BatchRow::saupno, nullptr},
+    {"SAUPNAME", &BatchRow::saupname, nullptr},
+    {"UPTAE", &BatchRow::uptae, nullptr},
+    {"JONGMUK", &BatchRow::jongmuk, nullptr},
+    {"GITA1", &BatchRow::gita1, nullptr},
+    {"GO_JUMIN_NO", &BatchRow::jumin, nullptr},
+    {"ADDR1", &BatchRow::addr1, nullptr},
+    {"ADDR2", &BatchRow::addr2, nullptr},
+    {"NAME2", &BatchRow::email, nullptr},
+    {"DAMDANGNAME", &BatchRow::salesperson, nullptr},
+    {"TOP_TOPGITAN2", nullptr, &BatchRow::supply},
+    {"TOP_TOPGITAN1", nullptr, &BatchRow::vat},
+    {"TOP_PANMAE_PAY", nullptr, &BatchRow::total},
+    {"TOP_NAME", &BatchRow::item, nullptr},
     {"SAEGUM_BU_NO", &BatchRow::branchNo, nullptr},
     {"PANMAE_TOP_JUNPU_NAME", &BatchRow::slipNumber, nullptr},
 };
@@ -335,7 +348,8 @@ const Field kFields[] = {
 
 QVariantMap batchRowValues(const BatchRow& row) {
     QVariantMap v;
-    v.insert(QStringLiteral("SEL_PRINT7"), row.ticked ? QStringLiteral("Yes") : QStringLiteral("No"));
+    v.insert(QStringLiteral("SEL_PRINT7"),
+             row.ticked ? QStringLiteral("Yes") : QStringLiteral("No"));
     v.insert(QStringLiteral("GOGAEKCOUNT"), row.customerKey);
     for (const Field& f : kFields) {
         const QString c = QString::fromLatin1(f.column);
@@ -379,6 +393,38 @@ std::optional<BatchRefusal> checkBatchPrint(bool listHasGroups, const QString& i
         QStringLiteral("자료선택요망")};
 }
 
+std::optional<BatchRefusal> checkBatchSend(const QString& issueDateText,
+                                           const std::vector<BatchRow>& rows) {
+    if (rows.empty())
+        return BatchRefusal{QStringLiteral("[ 자료없음 ] 발행할 자료가 없습니다.\r기간과 "
+                                           "집계설정을 확인하고 '확인'을 눌러 다시 집계하시기 "
+                                           "바랍니다."),
+                            QStringLiteral("자료집계요망")};
+    if (issueDateText.trimmed().isEmpty())
+        return BatchRefusal{QStringLiteral("작성일자를 입력하세요.."), kInputTitle};
+    for (const BatchRow& r : rows)
+        if (r.ticked) return std::nullopt;
+    return BatchRefusal{QStringLiteral("[ 자료선택 ] 발행할 거래처가 선택되지 않았습니다.\r"
+                                       "'모두선택'을 누르거나, 발행할 거래처를 더블클릭하여 "
+                                       "선택하시기 바랍니다."),
+                        QStringLiteral("자료선택요망")};
+}
+
+std::optional<QString> batchRowOutOfRange(const BatchRow& row, bool electronic) {
+    // What each save writes: the paper invoice its whole numbers, the
+    // electronic one the sums as they are, its total being their sum.
+    const Amounts a =
+        electronic ? Amounts{row.supply + row.vat, row.vat, row.supply} : invoiceAmounts(row);
+    const std::pair<const char*, double> figures[] = {
+        {"공급가액", a.supply}, {"세액", a.vat}, {"합계금액", a.total}};
+    for (const auto& [field, value] : figures)
+        if (!inRange(value, Measure::Amount))
+            return QStringLiteral("[ 금액 범위 초과 ] 세금계산서의 ") +
+                   rangeMessage(QString::fromUtf8(field), Measure::Amount) +
+                   QStringLiteral("\r이 거래처의 세금계산서는 저장하거나 발행하지 않았습니다.");
+    return std::nullopt;
+}
+
 namespace {
 
 QString historyText(const BatchRequest& q) {
@@ -393,8 +439,8 @@ QString historyText(const BatchRequest& q) {
 // statistics say.
 QString groupSlipsSql(const BatchRequest& q, const BatchRow& row, const QVariant& group,
                       MarkRule rule, const QString& columns, db::Params& params) {
-    QString sql = QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM PANMAETOP PT WHERE ") +
-                  periodCondition(q, params);
+    QString sql = QStringLiteral("SELECT ") + columns +
+                  QStringLiteral(" FROM PANMAETOP PT WHERE ") + periodCondition(q, params);
     sql += modeCondition(effectiveMode(q.mode), rule, params);
     sql += QStringLiteral(" AND (%1 = ?)").arg(groupColumn(q.electronic));
     params << group;
@@ -404,9 +450,9 @@ QString groupSlipsSql(const BatchRequest& q, const BatchRow& row, const QVariant
         sql += QStringLiteral(" AND (PT.TOPGITAS3 = ?)");
         params << row.vatMode;
     }
-    return sql + slips::plan({slips::byIndex(QStringLiteral("PT"),
-                                             q.electronic ? slips::kHeadOfficeDateIndex
-                                                          : slips::kCustomerDateIndex)});
+    return sql + slips::plan({slips::byIndex(
+                     QStringLiteral("PT"),
+                     q.electronic ? slips::kHeadOfficeDateIndex : slips::kCustomerDateIndex)});
 }
 
 // The group's available slips (marked exactly "0"). The group's own VAT mode
@@ -436,11 +482,11 @@ std::optional<QString> groupChanged(db::Connection& conn, db::Transaction& tr,
             QStringLiteral("SELECT GG_SG_M_GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
             {row.customerKey}, &tr);
     db::Params params;
-    const QString sql =
-        groupSlipsSql(q, row, group, MarkRule::Any,
-                      QStringLiteral("PT.PANMAE_TOP_COUNT, PT.SAEGUM_PRINT, PT.SAEGUM_PRINT_INT, "
-                                     "PT.TOP_PANMAE_PAY, PT.TOPGITAN2, PT.TOPGITAN1, PT.IBGUM_PAY1"),
-                      params);
+    const QString sql = groupSlipsSql(
+        q, row, group, MarkRule::Any,
+        QStringLiteral("PT.PANMAE_TOP_COUNT, PT.SAEGUM_PRINT, PT.SAEGUM_PRINT_INT, "
+                       "PT.TOP_PANMAE_PAY, PT.TOPGITAN2, PT.TOPGITAN1, PT.IBGUM_PAY1"),
+        params);
     const db::QueryResult slips = conn.select(sql + QStringLiteral(" WITH LOCK"), params, &tr);
 
     QVariant total, supply, vat, collected;  // SUM: NULL until a value is met
@@ -474,18 +520,11 @@ std::optional<QString> groupChanged(db::Connection& conn, db::Transaction& tr,
         if (auto c = holdSlipsToCover(conn, tr, doubled, 0)) return coverConflictMessage(*c);
     }
     if (!covering.empty()) {
-        const int invoice = covering.rbegin()->first;
-        const db::QueryResult inv = conn.select(
-            QStringLiteral(
-                "SELECT PANMAEDATE, TOP_SG_SERIALNUM FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-            {invoice}, &tr);
-        CoverConflict c;
-        c.slips = covering.rbegin()->second;
-        if (!inv.rows.empty()) {
-            c.date = inv.rows[0][0].toDateTime().date();
-            c.serial = inv.rows[0][1].isNull() ? QString() : inv.rows[0][1].toString().trimmed();
-        }
-        return coverConflictMessage(c);
+        // The newest invoice that covers slips of the group took them since.
+        const auto& [invoice, slips] = *covering.rbegin();
+        std::vector<std::pair<int, int>> heldBy;
+        for (int n = 0; n < slips; ++n) heldBy.emplace_back(0, invoice);
+        return coverConflictMessage(describeCovering(conn, tr, heldBy));
     }
     return QStringLiteral(
         "[ 집계 변경 ] 목록을 만든 뒤에 이 거래처의 전표가 바뀌었습니다.\r'확인'으로 다시 "
@@ -516,6 +555,11 @@ QString cut(const QString& text, int bytes, const char* field) {
 
 BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const BatchRow& row,
                              int claim) {
+    if (std::optional<QString> range = batchRowOutOfRange(row, false)) {
+        BatchSaved refused;
+        refused.refusal = *range;
+        return refused;
+    }
     const Amounts a = invoiceAmounts(row);
     const QString item = cut(row.item.isEmpty() ? kBatchItem : row.item, 100, "품목");
     int newKey = 0;
@@ -570,9 +614,10 @@ BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const 
         out.marked = markCoveredSlips(conn, tr, out.key, groupSlips(conn, tr, q, row));
         money::recomputeCustomerBalance(conn, tr, row.customerKey);
         out.slipNumber =
-            conn.scalar(QStringLiteral(
-                            "SELECT PANMAE_TOP_JUNPU_NAME FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                        {out.key}, &tr)
+            conn.scalar(
+                    QStringLiteral(
+                        "SELECT PANMAE_TOP_JUNPU_NAME FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                    {out.key}, &tr)
                 .toString();
         const int customer = row.customerKey;
         afterCommit(tr, [customer] { emit changes().slipsChanged(customer); });
@@ -593,8 +638,8 @@ QVariantMap paperBatchPrintRow(const BatchRequest& q, const BatchRow& row, int c
     if (invoiceKind == QLatin1String("1")) p.insert(QStringLiteral("TOPGITAN1"), a.vat);
     p.insert(QStringLiteral("Chung_GuBun_NAME"), printedClaim(claim));
     const std::pair<const char*, const QString*> customer[] = {
-        {"GOGAEKNAME", &row.name},   {"TEL1", &row.tel1},       {"SAUPNO", &row.saupno},
-        {"SAUPNAME", &row.saupname}, {"UPTAE", &row.uptae},     {"JONGMUK", &row.jongmuk},
+        {"GOGAEKNAME", &row.name},   {"TEL1", &row.tel1},         {"SAUPNO", &row.saupno},
+        {"SAUPNAME", &row.saupname}, {"UPTAE", &row.uptae},       {"JONGMUK", &row.jongmuk},
         {"GITA1", &row.gita1},       {"GO_JUMIN_NO", &row.jumin}, {"ADDR1", &row.addr1},
         {"ADDR2", &row.addr2}};
     for (const auto& [c, v] : customer) p.insert(QString::fromLatin1(c), *v);
@@ -607,8 +652,8 @@ QString batchSerial(const QDateTime& serverTime, int key) {
            QLatin1Char('_') + QString::number(key);
 }
 
-InvoiceDocument batchDocument(const BatchRow& row, const QString& serial,
-                              const QDate& issueDate, bool receipt, const Supplier& supplier) {
+InvoiceDocument batchDocument(const BatchRow& row, const QString& serial, const QDate& issueDate,
+                              bool receipt, const Supplier& supplier) {
     InvoiceDocument d;
     const bool exempt = row.vatMode == kExempt || row.vatMode == QStringLiteral("면 세");
     d.kind = row.vat != 0 ? 0 : exempt ? 1 : 2;
@@ -656,11 +701,13 @@ void vatModeColumns(const QString& vatMode, NewRowValues& values) {
 // own, the group's available slips marked.
 struct BatchClaim {
     QString refusal;
+    std::optional<EarlierIssue> earlier;  // nothing claimed: ask first
     int key = 0;
     QString serial;
 };
 BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const BatchRequest& q,
-                         const BatchRow& row, bool receipt) {
+                         const BatchRow& row, bool receipt, bool confirmedEarlier,
+                         const SentNumbers& sent) {
     NewRowValues values;
     auto set = [&values](const char* column, const QVariant& value) {
         values.emplace_back(QString::fromLatin1(column), value);
@@ -687,18 +734,21 @@ BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const Bat
             c.refusal = *changed;
             return c;
         }
+        const std::vector<int> slips = groupSlips(conn, tr, q, row);
+        if (!confirmedEarlier)
+            if ((c.earlier = earlierTakenBack(conn, tr, slips))) return c;
         if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
         c.key = newKey;
         // The serial names the head office; another row of it in the same
         // second, here or on another PC, takes the next second.
         c.serial = drawSerial(
             conn, tr, [&row](const QDateTime& t) { return batchSerial(t, row.customerKey); }, c.key,
-            q.issueDate);
+            q.issueDate, sent);
         NewRowValues cols = values;
         appendClaimColumns(conn, tr, cols, c.serial);
         appendStamp(cols, makeAuditStamp(conn, true));
         insertInvoice(conn, tr, newKey, row.customerKey, cols);
-        markCoveredSlips(conn, tr, newKey, groupSlips(conn, tr, q, row));
+        markCoveredSlips(conn, tr, newKey, slips);
         afterCommit(tr, [] { emit changes().slipsChanged(-1); });
         return c;
     });
@@ -708,12 +758,28 @@ BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const Bat
 
 BatchSend sendBatchRow(db::Connection& conn, const Account& account, const BatchRequest& q,
                        const BatchRow& row, bool receipt, const platform::AgentWaiter& wait,
-                       QDeadlineTimer deadline) {
+                       QDeadlineTimer deadline, bool confirmedEarlier) {
     BatchSend out;
+    if (std::optional<QString> range = batchRowOutOfRange(row, true)) {
+        out.status = BatchSend::Status::Refused;
+        out.message = *range;
+        out.caption = QStringLiteral("금액확인");
+        return out;
+    }
     // Every text must have its cp949 form before anything is claimed.
     taxInvoiceDocument(batchDocument(row, batchSerial(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), 0),
                                      q.issueDate, receipt, account.supplier));
-    const BatchClaim c = claimBatchRow(conn, account, q, row, receipt);
+    // The numbers as the document carries them.
+    const QString buyer10 = BusinessNumber(row.saupno).digits();
+    const BatchClaim c = claimBatchRow(
+        conn, account, q, row, receipt, confirmedEarlier,
+        {BusinessNumber(account.supplier.saupno).digits(), buyer10, ceilingOf(deadline)});
+    if (c.earlier) {
+        out.status = BatchSend::Status::AskFirst;
+        out.message = earlierIssueQuestion(*c.earlier);
+        out.caption = kEarlierCaption;
+        return out;
+    }
     if (!c.refusal.isEmpty()) {
         out.status = BatchSend::Status::Refused;
         out.message = c.refusal;
@@ -722,15 +788,14 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
     }
     out.key = c.key;
     out.serial = c.serial;
-    // The buyer number as the document carries it (hyphens or not).
-    const QString buyer10 = R_compnum(row.saupno).number;
-    const AgentAnswer a = sendWithin(
-        wait, deadline, account,
+    const SendOutcome sent = sendClaimed(
+        conn, wait, deadline, account,
         taxInvoiceDocument(batchDocument(row, c.serial, q.issueDate, receipt, account.supplier)),
-        c.serial, {row.name, buyer10, row.email});
-    recordAnswer(conn, row.customerKey, c.key, c.serial, a.kind);
-    out.message = a.message;
-    out.caption = a.caption;
+        {row.customerKey, c.key, c.serial}, {row.name, buyer10, row.email});
+    const AgentAnswer& a = sent.answer;
+    out.message = sent.message;
+    out.caption = sent.caption;
+    out.recordLost = sent.recordLost;
     switch (a.kind) {
         case AgentAnswer::Kind::Accepted:
             out.status = BatchSend::Status::Accepted;
@@ -738,7 +803,6 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
             out.caption.clear();
             break;
         case AgentAnswer::Kind::Refused:
-        case AgentAnswer::Kind::Unclear:
             out.status = BatchSend::Status::NotAccepted;
             out.report = a.report;
             out.report << QString() << QString();
@@ -746,12 +810,15 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
         case AgentAnswer::Kind::NotSent:
             out.status = a.stop ? BatchSend::Status::Stopped : BatchSend::Status::Refused;
             break;
+        case AgentAnswer::Kind::Unclear:
         case AgentAnswer::Kind::NoAnswer:
             out.status = BatchSend::Status::Unsettled;
-            out.message = kUnsettledMessage +
-                          (a.message.isEmpty() ? QString() : QStringLiteral("\r\r") + a.message);
-            out.caption = kUnsettledText;
             break;
+    }
+    // An answer not recorded leaves the claim to be settled, whatever it said.
+    if (!sent.recorded) {
+        out.status = BatchSend::Status::Unsettled;
+        out.report.clear();
     }
     return out;
 }

@@ -7,6 +7,7 @@
 //   TMain_SaeGum_Print_Form::RzBitBtn1Click ("인쇄 저장")  -> checkBatchPrint,
 //       savePaperBatchRow (RzBitBtn5Click, RzBitBtn4_4Click), paperBatchPrintRow
 //   TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click ("전자계산발행") -> checkOwnAccount,
+//       checkBatchSend,
 //       agentSelfUpdate, sendBatchRow (RzBitBtn4_4Click inside its recording)
 #include <QDate>
 #include <QString>
@@ -70,6 +71,11 @@ struct BatchRefusal {
 std::optional<BatchRefusal> checkBatchPrint(bool listHasGroups, const QString& issueDateText,
                                             const std::vector<BatchRow>& rows);
 
+// The refusals of "전자계산발행" after the account checks, before the agent
+// is asked anything, in order: an empty list, no issue date, no row ticked.
+std::optional<BatchRefusal> checkBatchSend(const QString& issueDateText,
+                                           const std::vector<BatchRow>& rows);
+
 struct BatchSaved {
     QString refusal;  // not empty: nothing written (another invoice covers the group's slips)
     int key = 0;
@@ -77,12 +83,18 @@ struct BatchSaved {
     int marked = 0;
     bool reissued = false;  // an earlier invoice of this group was written over
 };
+// The row's supply, VAT and total (electronic: supply plus VAT, as the
+// invoice stores it) within the amount range; the refusal of the first that
+// is not, empty when all are. Both batch saves check it before their claim.
+std::optional<QString> batchRowOutOfRange(const BatchRow& row, bool electronic);
+
 // One ticked row in one transaction, the customer row held first: the
 // group's invoice of the issue date (the kind-16 row with the same three
 // amounts) written over, or, when the group's slips still sum as the list
 // summed them and no other invoice covers one of them, a new one; its slips
 // of the group's VAT mode marked, the receivable walked. claim: 0 "청구",
-// 1 "영수", 2 "*****" (stored "없음").
+// 1 "영수", 2 "*****" (stored "없음"). A row beyond the amount range is
+// refused before anything is written.
 BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& request,
                              const BatchRow& row, int claim);
 
@@ -102,20 +114,28 @@ struct BatchSend {
         Refused,      // message shown, the row stays (nothing claimed, or the claim undone)
         NotAccepted,  // its result block collected, the row stays
         Stopped,      // set-up or initialisation refused: the whole send ends
-        Unsettled,    // no answer: "전송확인 필요", the row is not sent again
+        Unsettled,    // no or an unclear answer: "전송확인 필요", the row is not sent again
+        AskFirst,     // slips of the row were issued before and taken back: nothing
+                      // claimed; ask (message, caption), then send again confirmed
     };
     Status status = Status::Refused;
     QString message, caption;
     QString serial;
     int key = 0;
     QStringList report;
+    // Unsettled because the database went after the claim: nothing more can
+    // be read or written; message tells what stands.
+    bool recordLost = false;
 };
 // One ticked row: claimed (the invoice written "SENDING" with the marks of the
 // head-office group's slips, refused when another invoice holds them or the
 // group moved), sent on the agent's thread within the ceiling, and the
-// answer recorded (issueclaim.h).
+// answer recorded (issueclaim.h). A row beyond the amount range is refused
+// before anything is claimed; one whose slips were issued electronically
+// before and taken back asks first, unless confirmedEarlier.
 BatchSend sendBatchRow(db::Connection& conn, const Account& account, const BatchRequest& request,
                        const BatchRow& row, bool receipt, const platform::AgentWaiter& wait,
-                       QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs));
+                       QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs),
+                       bool confirmedEarlier = false);
 
 }  // namespace vimbo::taxinvoice

@@ -1,10 +1,14 @@
 #include "taxinvoice/consolidation.h"
 
+#include <QHash>
 #include <QStringList>
+#include <algorithm>
+#include <cmath>
 
 #include "core/db/fbconnection.h"
 #include "core/money/rounding.h"
 #include "core/slips/slipplans.h"
+#include "taxinvoice/coveredslips.h"
 #include "taxinvoice/invoiceamounts.h"
 
 namespace vimbo::taxinvoice {
@@ -45,16 +49,25 @@ QString headOfficePlan(const QString& alias) {
     return slips::plan({slips::byIndex(alias, slips::kHeadOfficeDateIndex)});
 }
 
+double amount(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+SummedSlip summedOf(const QVariant& key, const QVariant& supply, const QVariant& vat,
+                    const QVariant& total, const QVariant& collected) {
+    return {key.toInt(), amount(supply), amount(vat), amount(total), amount(collected)};
+}
+
 void collections(db::Connection& conn, const ConsolidationRequest& q, ConsolidationResult& r) {
-    const db::QueryResult rows = conn.select(
-        QStringLiteral("SELECT PANMAE_TOP_COUNT, IBGUM_PAY1 FROM PANMAETOP "
-                       "WHERE (GOGAEKCOUNT = ?) AND ((PANMAEDATE > ?) AND (PANMAEDATE < ?)) "
-                       "AND (JUNPU_GUBUN = 3) AND (SAEGUM_PRINT = '0')") +
-            customerPlan() + QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"),
-        {q.customerKey, q.from.addDays(-1), q.to.addDays(1)});
+    const db::QueryResult rows =
+        conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT, IBGUM_PAY1, TOPGITAN2, TOPGITAN1, "
+                                   "TOP_PANMAE_PAY FROM PANMAETOP WHERE (GOGAEKCOUNT = ?) AND "
+                                   "((PANMAEDATE > ?) AND (PANMAEDATE < ?)) "
+                                   "AND (JUNPU_GUBUN = 3) AND (SAEGUM_PRINT = '0')") +
+                        customerPlan() + QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"),
+                    {q.customerKey, q.from.addDays(-1), q.to.addDays(1)});
     for (const db::Row& row : rows.rows) {
         r.keys.push_back(row[0].toInt());
         r.totalSum += row[1].toDouble();
+        r.summed.push_back(summedOf(row[0], row[2], row[3], row[4], row[1]));
     }
     if (r.keys.empty()) {
         resetForm(r, QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습습니다..."));
@@ -92,7 +105,7 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
     }
     const db::QueryResult rows = conn.select(
         QStringLiteral("SELECT T.PANMAE_TOP_COUNT, T.TOPGITAN2, T.TOPGITAN1, T.TOP_PANMAE_PAY, "
-                       "(SELECT COUNT(L.PANMAE_COUNT) FROM PANMAE L "
+                       "T.IBGUM_PAY1, (SELECT COUNT(L.PANMAE_COUNT) FROM PANMAE L "
                        "WHERE L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT) "
                        "FROM PANMAETOP T %1%2ORDER BY T.PANMAEDATE, T.PANMAE_TOP_COUNT")
             .arg(where, headOfficePlan(QStringLiteral("T"))),
@@ -100,7 +113,8 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
     double S = 0, V = 0, T = 0;
     for (const db::Row& row : rows.rows) {
         r.keys.push_back(row[0].toInt());
-        r.lines += row[4].toInt();
+        r.summed.push_back(summedOf(row[0], row[1], row[2], row[3], row[4]));
+        r.lines += row[5].toInt();
         const double supply = round2(row[1].toDouble());
         const double vat = round2(row[2].toDouble());
         S += supply;
@@ -234,6 +248,69 @@ SelectText consolidationSelect(const ConsolidationRequest& q) {
     t.sql += headOfficePlan(QStringLiteral("PANMAETOP")) +
              QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
     return t;
+}
+
+namespace {
+
+// The slips by key with their marks and amounts; inside tr (locked) or not.
+QHash<int, std::pair<SummedSlip, bool>> readSlips(db::Connection& conn, db::Transaction* tr,
+                                                  const std::vector<int>& keys, int ownInvoice) {
+    const QString sql = QStringLiteral(
+                            "SELECT PANMAE_TOP_COUNT, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
+                            "IBGUM_PAY1, SAEGUM_PRINT, SAEGUM_PRINT_INT FROM PANMAETOP WHERE "
+                            "PANMAE_TOP_COUNT IN (%1)%2")
+                            .arg(keyMarks(), tr ? QStringLiteral(" WITH LOCK") : QString());
+    QHash<int, std::pair<SummedSlip, bool>> out;  // key -> (amounts, still available)
+    for (size_t start = 0; start < keys.size(); start += kKeyChunk) {
+        db::Params p;
+        for (size_t i = start; i < start + kKeyChunk; ++i)
+            p << (i < keys.size() ? keys[i] : keys[start]);
+        for (const db::Row& r : conn.select(sql, p, tr).rows) {
+            const QString mark = r[5].isNull() ? QString() : r[5].toString().trimmed();
+            const int cover = r[6].isNull() ? 0 : r[6].toInt();
+            const bool available = (!r[5].isNull() && mark == QLatin1String("0")) ||
+                                   (r[5].isNull() && ownInvoice != 0 && cover == ownInvoice);
+            out.insert(r[0].toInt(), {summedOf(r[0], r[1], r[2], r[3], r[4]), available});
+        }
+    }
+    return out;
+}
+
+bool sameAmount(double a, double b) { return std::fabs(a - b) < 0.005; }
+
+}  // namespace
+
+std::vector<SummedSlip> summedSlips(db::Connection& conn, const std::vector<int>& keys) {
+    const QHash<int, std::pair<SummedSlip, bool>> now = readSlips(conn, nullptr, keys, 0);
+    std::vector<SummedSlip> out;
+    for (int key : keys)
+        if (now.contains(key)) out.push_back(now.value(key).first);
+    return out;
+}
+
+std::optional<QString> consolidationChanged(db::Connection& conn, db::Transaction& tr,
+                                            const std::vector<int>& covered,
+                                            const std::vector<SummedSlip>& summed, int ownInvoice) {
+    if (summed.empty()) return std::nullopt;
+    std::vector<int> coveredKeys = covered, summedKeys;
+    for (const SummedSlip& s : summed) summedKeys.push_back(s.key);
+    std::sort(coveredKeys.begin(), coveredKeys.end());
+    coveredKeys.erase(std::unique(coveredKeys.begin(), coveredKeys.end()), coveredKeys.end());
+    std::sort(summedKeys.begin(), summedKeys.end());
+    summedKeys.erase(std::unique(summedKeys.begin(), summedKeys.end()), summedKeys.end());
+    // The slips handed over to be marked are the ones summed.
+    if (coveredKeys != summedKeys) return kConsolidationChanged;
+    const QHash<int, std::pair<SummedSlip, bool>> now =
+        readSlips(conn, &tr, summedKeys, ownInvoice);
+    for (const SummedSlip& was : summed) {
+        const auto it = now.constFind(was.key);
+        if (it == now.constEnd() || !it->second) return kConsolidationChanged;
+        const SummedSlip& is = it->first;
+        if (!sameAmount(is.supply, was.supply) || !sameAmount(is.vat, was.vat) ||
+            !sameAmount(is.total, was.total) || !sameAmount(is.collected, was.collected))
+            return kConsolidationChanged;
+    }
+    return std::nullopt;
 }
 
 ConsolidationResult consolidate(db::Connection& conn, const ConsolidationRequest& request) {

@@ -6,9 +6,12 @@
 //
 //   TSaeGum_GibGae_Form::suiButton7Click ("세금계산서 적용") -> consolidate,
 //   then the result is written into the opening form (ConsolidationTarget)
+//   the saves and the issue of a consolidated invoice, under their claim
+//       -> consolidationChanged
 #include <QDate>
 #include <QString>
 #include <QVariant>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -16,7 +19,8 @@
 
 namespace vimbo::db {
 class Connection;
-}
+class Transaction;
+}  // namespace vimbo::db
 
 namespace vimbo::taxinvoice {
 
@@ -44,8 +48,17 @@ struct ConsolidationRequest {
     bool targetButtonShown = true;
 };
 
+// A slip as "일괄집계" summed it: the amounts it read, as stored.
+struct SummedSlip {
+    int key = 0;
+    double supply = 0, vat = 0, total = 0, collected = 0;  // TOPGITAN2, TOPGITAN1,
+                                                           // TOP_PANMAE_PAY, IBGUM_PAY1
+    bool operator==(const SummedSlip&) const = default;
+};
+
 struct ConsolidationResult {
     std::vector<int> keys;  // the selected slips, in the selection's order
+    std::vector<SummedSlip> summed;  // the same slips with what was read of them
     // The sums of step 3 (and after the card exclusion).
     double supplySum = 0, vatSum = 0, totalSum = 0, cards = 0;
     int lines = 0;
@@ -75,5 +88,22 @@ ConsolidationResult consolidate(db::Connection& conn, const ConsolidationRequest
 // The selection as a select of the shared datasets (":NAME" parameters), for
 // Temp_Query2, the hand-over the invoice form's save marks.
 SelectText consolidationSelect(const ConsolidationRequest& request);
+
+// Inside tr, after holdSlipsToCover (the customer row held, the slips locked):
+// the consolidation's own refusal when the slips to cover are not those
+// "일괄집계" summed, as it summed them: one gone, another one among them, an
+// amount changed, or one no longer available (marked other than "0", or
+// covered by an invoice other than ownInvoice). Nothing to compare (summed
+// empty) is no change: the caller did not sum.
+std::optional<QString> consolidationChanged(db::Connection& conn, db::Transaction& tr,
+                                            const std::vector<int>& covered,
+                                            const std::vector<SummedSlip>& summed,
+                                            int ownInvoice = 0);
+// The covered slips as they stand, read as "일괄집계" reads them.
+std::vector<SummedSlip> summedSlips(db::Connection& conn, const std::vector<int>& keys);
+inline const QString kConsolidationChanged = QStringLiteral(
+    "[ 집계 변경 ] '일괄집계' 뒤에 이 세금계산서에 들어갈 전표가 바뀌었거나 삭제되었습니다.\r"
+    "세금계산서는 저장하거나 발행하지 않았습니다. '일괄집계'를 다시 한 뒤 발행하시기 바랍니다.");
+inline const QString kConsolidationChangedCaption = QStringLiteral("집계변경");
 
 }  // namespace vimbo::taxinvoice

@@ -3,20 +3,24 @@
 #include <QLocale>
 #include <cmath>
 
+#include "core/businessnumber.h"
 #include "core/db/codec.h"
+#include "core/error.h"
 
 namespace vimbo::taxinvoice {
 
 QString Publicdate(const QString& d) { return d.mid(0, 4) + d.mid(5, 2) + d.mid(8, 2); }
 
-BuyerNumber R_compnum(const QString& n) {
-    // A business number in either form; anything else is a resident's number.
-    if (platform::isBusinessNumber(n) ||
-        (n.size() >= 7 && n.at(3) == QLatin1Char('-') && n.at(6) == QLatin1Char('-')))
-        return {platform::BizNo_Ten(n), QStringLiteral("01")};
-    QString plain = n;
-    plain.remove(QLatin1Char('-'));
-    return {plain, QStringLiteral("02")};
+QString ownNumberRefusal() {
+    return QStringLiteral("[귀사 사업자오류] 귀사의 사업자번호가 잘못뎃습니다..");
+}
+
+QString buyerNumberRefusal(const QString& buyerName, const QString& buyerNumber) {
+    const QString head =
+        QStringLiteral("[업체/거래처 사업자오류] 거래처의 사업자번호가 잘못뎃습니다..\r\r") +
+        QStringLiteral("거래처 '%1'의 사업자No").arg(buyerName);
+    if (buyerNumber.trimmed().isEmpty()) return head + QStringLiteral("가 비어 있습니다.");
+    return head + QStringLiteral(": ") + businessNumberRefusal(buyerNumber);
 }
 
 QString invoiceSerial(const QDateTime& t, int key) {
@@ -56,12 +60,28 @@ class Writer {
     QString text_;
 };
 
+// The numbers a document carries: refused here when they cannot be sent.
+QString ownAgentNumber(const QString& saupno) {
+    const BusinessNumber n(saupno);
+    if (!n.isBusiness()) throw Error("own business number not sendable", ownNumberRefusal());
+    return n.digits();
+}
+
+BusinessNumber buyerAgentNumber(const Buyer& b) {
+    const BusinessNumber n(b.number);
+    if (!n.isWellFormed())
+        throw Error("buyer business number not sendable", buyerNumberRefusal(b.name, b.number),
+                    QStringLiteral("사업자No"));
+    return n;
+}
+
 }  // namespace
 
 QByteArray taxInvoiceDocument(const InvoiceDocument& d) {
     const Supplier& s = d.supplier;
     const Buyer& b = d.buyer;
-    const BuyerNumber buyer = R_compnum(b.number);
+    const QString own = ownAgentNumber(s.saupno);
+    const BusinessNumber buyer = buyerAgentNumber(b);
     const QString date = Publicdate(d.writeDate);
     const QString vat = d.kind == 0 ? plainNumber(d.vat) : QStringLiteral("0");
     Writer w;
@@ -73,7 +93,7 @@ QByteArray taxInvoiceDocument(const InvoiceDocument& d) {
     w.add("Serialnum", d.serial);
     w.add("Publicdate", date, QStringLiteral("작성일자"));
     w.add("S_compname", s.sangho, QStringLiteral("귀사 상호"));
-    w.add("S_compnum", platform::BizNo_Ten(s.saupno), QStringLiteral("귀사 사업자번호"));
+    w.add("S_compnum", own, QStringLiteral("귀사 사업자번호"));
     w.add("S_code", s.branchCode, QStringLiteral("귀사 종사업장"));
     w.add("S_classification", s.jungmuk, QStringLiteral("귀사 종목"));
     w.add("S_type", s.uptae, QStringLiteral("귀사 업태"));
@@ -84,8 +104,8 @@ QByteArray taxInvoiceDocument(const InvoiceDocument& d) {
     w.add("S_a_email", s.email, QStringLiteral("귀사 E-Mail"));
     w.add("S_a_phone", s.tel, QStringLiteral("귀사 전화번호"));
     w.add("R_compname", b.name, QStringLiteral("상호"));
-    w.add("R_compnum", buyer.number, QStringLiteral("등록번호"));
-    w.add("BusinessTypeCode", buyer.typeCode);
+    w.add("R_compnum", buyer.digits(), QStringLiteral("등록번호"));
+    w.add("BusinessTypeCode", buyer.typeCode());
     w.add("R_code", b.branch, QStringLiteral("종사업장"));
     w.add("R_classification", b.jongmok, QStringLiteral("종목"));
     w.add("R_type", b.uptae, QStringLiteral("업태"));
@@ -130,14 +150,15 @@ QByteArray taxInvoiceDocument(const InvoiceDocument& d) {
     return codec::toCp949(w.text_);
 }
 
-QByteArray resendDocument(const QString& serial, const QString& ownNumber,
-                          const QString& buyerNumber, const QString& buyerEmail) {
+QByteArray resendDocument(const QString& serial, const QString& ownNumber, const Buyer& buyer) {
+    const QString own = ownAgentNumber(ownNumber);
+    const BusinessNumber number = buyerAgentNumber(buyer);
     Writer w;
     w.text_ = QStringLiteral("<TaxInvoice>");
     w.add("Serialnum", serial);
-    w.add("S_compnum", platform::BizNo_Ten(ownNumber), QStringLiteral("귀사 사업자번호"));
-    w.add("R_compnum", platform::BizNo_Ten(buyerNumber), QStringLiteral("등록번호"));
-    w.add("R_a_email", buyerEmail, QStringLiteral("보내는 E메일"));
+    w.add("S_compnum", own, QStringLiteral("귀사 사업자번호"));
+    w.add("R_compnum", number.digits(), QStringLiteral("등록번호"));
+    w.add("R_a_email", buyer.email, QStringLiteral("보내는 E메일"));
     w.text_ += QStringLiteral("</TaxInvoice>");
     return codec::toCp949(w.text_);
 }
@@ -150,7 +171,7 @@ StateAnswers queryStates(platform::TaxInvoiceAgent& agent, const QString& serial
     return a;
 }
 
-QStringList sendResultBlock(const QString& buyerName, const QString& buyerNumber10,
+QStringList sendResultBlock(const QString& buyerName, const QString& buyerNumber,
                             const QString& serial, const StateAnswers& states,
                             const QString& buyerEmail) {
     const QString line(40, QLatin1Char('-'));
@@ -159,7 +180,7 @@ QStringList sendResultBlock(const QString& buyerName, const QString& buyerNumber
         "국세청전송시간: ", "국세청결과시간: ", "휴폐업코드: ", "폐업일/과세유형전환일: ",
         "휴폐업기준일: ",   "거래처이메일: "};
     QStringList out{line, QStringLiteral("거래처/업체명: ") + buyerName,
-                    QStringLiteral("공급받는자: ") + buyerNumber10,
+                    QStringLiteral("공급받는자: ") + buyerNumber,
                     QStringLiteral("일련번호: ") + serial};
     for (int i = 0; i < platform::kTaxStateQueries; ++i) {
         QString value = states[size_t(i)];
@@ -183,9 +204,9 @@ AgentSequence::~AgentSequence() {
     }
 }
 
-bool AgentSequence::open(const QString& ownNumber10, const QString& id, const QString& password) {
+bool AgentSequence::open(const QString& ownNumber, const QString& id, const QString& password) {
     opened_ = true;
-    return agent_.SmSetUserInfo(kPartner, ownNumber10, id, password);
+    return agent_.SmSetUserInfo(kPartner, ownNumber, id, password);
 }
 
 }  // namespace vimbo::taxinvoice

@@ -21,14 +21,13 @@ inline const QString kPartner = QStringLiteral("517");
 
 // Publicdate: characters 1-4, 6-7 and 9-10 of "YYYY-MM-DD".
 QString Publicdate(const QString& writeDate);
-// R_compnum and BusinessTypeCode of a buyer number: "01" with BizNo_Ten for a
-// business number (ten digits with or without hyphens, or characters 4 and 7
-// both "-"), else "02" with every "-" removed.
-struct BuyerNumber {
-    QString number;
-    QString typeCode;
-};
-BuyerNumber R_compnum(const QString& buyerNumber);
+// The own number and the buyer's as the agent takes them (core/businessnumber.h):
+// the own number must be a business number; the buyer's a business number
+// (R_compnum its ten digits, BusinessTypeCode "01") or a resident number
+// (its thirteen digits, "02"). The refusals when they are not, the second
+// naming the buyer and the field with the number as stored.
+QString ownNumberRefusal();
+QString buyerNumberRefusal(const QString& buyerName, const QString& buyerNumber);
 // "V" + the server time "yymmddHHMMSS" + "_" + the key.
 QString invoiceSerial(const QDateTime& serverTime, int key);
 // An amount in plain decimal: no grouping, a point only for a fraction, up
@@ -62,19 +61,19 @@ struct InvoiceDocument {
 };
 
 // The document's cp949 bytes. A text without a cp949 form is refused
-// (codec::EncodingError naming the field) before anything is sent.
+// (codec::EncodingError naming the field) before anything is sent, and so is
+// an own or buyer number that cannot be sent (Error with the refusals above).
 QByteArray taxInvoiceDocument(const InvoiceDocument& d);
-QByteArray resendDocument(const QString& serial, const QString& ownNumber,
-                          const QString& buyerNumber, const QString& buyerEmail);
+QByteArray resendDocument(const QString& serial, const QString& ownNumber, const Buyer& buyer);
 
 // The answers of the ten state queries for one refused invoice.
 using StateAnswers = std::array<QString, platform::kTaxStateQueries>;
 StateAnswers queryStates(platform::TaxInvoiceAgent& agent, const QString& serial,
-                         const QString& ownNumber10, const QString& buyerNumber10);
+                         const QString& ownNumber, const QString& buyerNumber);
 // One block of the send result report: a separator, thirteen lines, a
 // separator. The "거래처이메일:" line names the buyer's address, then what the
 // agent said of the e-mail (SmTaxEmailError) when it said anything.
-QStringList sendResultBlock(const QString& buyerName, const QString& buyerNumber10,
+QStringList sendResultBlock(const QString& buyerName, const QString& buyerNumber,
                             const QString& serial, const StateAnswers& states,
                             const QString& buyerEmail = {});
 
@@ -87,7 +86,7 @@ class AgentSequence {
     AgentSequence(const AgentSequence&) = delete;
     AgentSequence& operator=(const AgentSequence&) = delete;
     // SmSetUserInfo with the partner code; false ends the sequence.
-    bool open(const QString& ownNumber10, const QString& id, const QString& password);
+    bool open(const QString& ownNumber, const QString& id, const QString& password);
     platform::TaxInvoiceAgent& agent() { return agent_; }
 
   private:

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 
+#include "core/businessnumber.h"
 #include "core/changes.h"
 #include "core/db/codec.h"
 #include "core/db/fbconnection.h"
@@ -60,9 +61,8 @@ QString checkElectronicForm(const ElectronicInvoice& in) {
 
 std::optional<Refusal> checkOwnAccount(const Account& a) {
     const QString setting = QStringLiteral("설정오류");
-    if (platform::BizNo_Ten(a.supplier.saupno).size() != 10)
-        return Refusal{QStringLiteral("[귀사 사업자오류] 귀사의 사업자번호가 잘못뎃습니다.."),
-                       setting, true};
+    if (!BusinessNumber(a.supplier.saupno).isBusiness())
+        return Refusal{ownNumberRefusal(), setting, true};
     if (a.supplier.email.trimmed().isEmpty())
         return Refusal{QStringLiteral("[귀사 E-Mail오류] 귀사의 E-Mail주소가 잘못뎃습니다.."),
                        setting, true};
@@ -78,10 +78,8 @@ std::optional<Refusal> checkOwnAccount(const Account& a) {
 std::optional<Refusal> checkAccount(const Account& a, const Buyer& buyer) {
     if (auto own = checkOwnAccount(a)) return own;
     const QString setting = QStringLiteral("설정오류");
-    if (platform::BizNo_Ten(buyer.number).size() != 10)
-        return Refusal{
-            QStringLiteral("[업체/거래처 사업자오류] 거래처의 사업자번호가 잘못뎃습니다.."),
-            setting, false};
+    if (!BusinessNumber(buyer.number).isWellFormed())
+        return Refusal{buyerNumberRefusal(buyer.name, buyer.number), setting, false};
     if (buyer.email.trimmed().isEmpty())
         return Refusal{
             QStringLiteral("[업체/거래처 E-Mail오류] 거래처의 E-Mail주소가 잘못뎃습니다.."),
@@ -130,14 +128,13 @@ SendResult resendInvoiceMail(const platform::AgentWaiter& wait, const Account& a
             QStringLiteral("[이메일 재전송 불거] 전자세금계산서를 먼저 발행하시기바랍니다..."),
             QStringLiteral("e메일 재전송 불가"));
     // Checked before the agent's thread sees it.
-    const QByteArray document =
-        resendDocument(serial, account.supplier.saupno, buyer.number, buyer.email);
+    const QByteArray document = resendDocument(serial, account.supplier.saupno, buyer);
     try {
         const std::optional<SendResult> r = platform::callAgent<SendResult>(
             wait, deadline, [account, document, serial](platform::TaxInvoiceAgent& agent) {
                 try {
                     AgentSequence sequence(agent);
-                    if (!sequence.open(platform::BizNo_Ten(account.supplier.saupno),
+                    if (!sequence.open(BusinessNumber(account.supplier.saupno).digits(),
                                        account.supplier.id, account.password))
                         return refused(QStringLiteral("발행자정보 설정오류"));
                     if (!agent.SmInitTax(2))
@@ -164,12 +161,16 @@ SendResult resendInvoiceMail(const platform::AgentWaiter& wait, const Account& a
 }
 
 QString agentSelfUpdateWithin(const platform::AgentWaiter& wait, const Account& a,
-                              QDeadlineTimer deadline) {
+                              QDeadlineTimer deadline, bool* agentDown) {
+    if (agentDown) *agentDown = true;
     try {
         const std::optional<QString> r = platform::callAgent<QString>(
             wait, deadline,
             [a](platform::TaxInvoiceAgent& agent) { return agentSelfUpdate(agent, a); });
-        if (r) return *r;
+        if (r) {
+            if (agentDown) *agentDown = false;
+            return *r;
+        }
     } catch (const std::exception& e) {
         return QStringLiteral("오류 : ") + ui::userText(e);
     }
@@ -179,8 +180,8 @@ QString agentSelfUpdateWithin(const platform::AgentWaiter& wait, const Account& 
 void openServicePage(const platform::AgentWaiter& wait, const Account& a, const QString& page,
                      QDeadlineTimer deadline) {
     platform::callAgent<bool>(wait, deadline, [a, page](platform::TaxInvoiceAgent& agent) {
-        return agent.SmEdiSiteOpen(kPartner, platform::BizNo_Ten(a.supplier.saupno), a.supplier.id,
-                                   a.password, page);
+        return agent.SmEdiSiteOpen(kPartner, BusinessNumber(a.supplier.saupno).digits(),
+                                   a.supplier.id, a.password, page);
     });
 }
 
@@ -277,9 +278,12 @@ Recorded saveElectronicManually(db::Connection& conn, const Account& account,
             r.key = in.slipKey;
         } else {
             money::holdCustomer(conn, tr, in.customerKey);
-            if (in.batch)
+            if (in.batch) {
                 if (auto conflict = holdSlipsToCover(conn, tr, in.coveredSlips, 0))
                     return refuse(coverConflictMessage(*conflict), kConflictCaption);
+                if (auto changed = consolidationChanged(conn, tr, in.coveredSlips, in.summed))
+                    return refuse(*changed, kConsolidationChangedCaption);
+            }
             if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
             values.emplace_back(QStringLiteral("SAEGUM_PRINT_INT"), newKey);
             insertElectronicInvoiceRow(conn, tr, newKey, in.customerKey, values);

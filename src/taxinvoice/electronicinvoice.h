@@ -17,6 +17,7 @@
 
 #include "core/newrowdefaults.h"
 #include "platform/agentthread.h"
+#include "taxinvoice/consolidation.h"
 #include "taxinvoice/einvoice.h"
 
 namespace vimbo::db {
@@ -33,10 +34,12 @@ struct ElectronicInvoice {
     int slipKey = 0;
     InvoiceDocument doc;
     double total = 0;
-    // A batch invoice: the panel's period and the slips it covers.
+    // A batch invoice: the panel's period and the slips it covers, and those
+    // slips as "일괄집계" summed them (checked again under the claim).
     bool batch = false;
     QString periodFrom, periodTo;
     std::vector<int> coveredSlips;
+    std::vector<SummedSlip> summed;
 };
 
 // The company's e-invoice account and data (SYSUSER), JJ_PASS included: it
@@ -118,9 +121,11 @@ SendResult resendInvoiceMail(const platform::AgentWaiter& wait, const Account& a
                              const QString& serial, const Buyer& buyer,
                              QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs));
 // The agent's own update on its thread, within the ceiling: "오류 : " + the
-// agent's message when it failed, else empty.
+// agent's message when it failed, else empty. agentDown (when given) is set
+// when the agent did not answer at all: the press that asked goes no further.
 QString agentSelfUpdateWithin(const platform::AgentWaiter& wait, const Account& a,
-                              QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs));
+                              QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs),
+                              bool* agentDown = nullptr);
 // SmEdiSiteOpen of a page of the service ("DTI_S_SEARCH", "DTI_LARGE_SEARCH")
 // on the agent's thread; what it answers is not looked at.
 void openServicePage(const platform::AgentWaiter& wait, const Account& a, const QString& page,

@@ -4,16 +4,18 @@
 #include <QLocale>
 #include <cmath>
 
+#include "core/businessnumber.h"
 #include "core/changes.h"
 #include "core/db/dataset.h"
 #include "core/db/keys.h"
 #include "core/db/txrunner.h"
 #include "core/dm1.h"
 #include "core/editrights.h"
+#include "core/money/balance.h"
 #include "core/money/rounding.h"
 #include "core/printtables.h"
+#include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
-#include "platform/taxagent.h"
 #include "taxinvoice/electronicinvoice.h"
 #include "taxinvoice/issueclaim.h"
 
@@ -269,24 +271,26 @@ QString takeBackRefusal(db::Connection& conn, int key) {
 }
 
 QString takeBackQuestion(db::Connection& conn, int key) {
+    QString note = slips::invoiceRemovalNote(conn, key);
     const db::QueryResult r = conn.select(
         QStringLiteral("SELECT SAEGUM_CODE_GUBUN, TOP_SG_SERIALNUM FROM PANMAETOP WHERE "
                        "PANMAE_TOP_COUNT = ?"),
         {key});
-    if (r.rows.empty() || r.rows[0][0].toInt() != 18) return kTakeBackQuestion;
-    const QString serial = r.rows[0][1].isNull() ? QString() : r.rows[0][1].toString().trimmed();
-    if (serial.isEmpty() || serial == kManualSerial) return kTakeBackQuestion;
-    return kTakeBackQuestion +
-           QStringLiteral(
-               "\r\r이 전자세금계산서(일련번호 %1)는 국세청(전자세금계산서 서비스)에 "
-               "그대로 남습니다.\r여기서는 관리 목록에서만 빠지며, 전표를 다시 "
-               "발행하면 새 계산서가 하나 더 발행됩니다.")
-               .arg(serial);
+    const QString serial =
+        r.rows.empty() || r.rows[0][1].isNull() ? QString() : r.rows[0][1].toString().trimmed();
+    if (!r.rows.empty() && r.rows[0][0].toInt() == 18 && !serial.isEmpty() &&
+        serial != kManualSerial)
+        note += QStringLiteral(
+            "\r여기서는 관리 목록에서만 빠지며, 다시 발행하면 새 계산서가 "
+            "하나 더 발행됩니다.");
+    return note.isEmpty() ? kTakeBackQuestion : kTakeBackQuestion + QStringLiteral("\r\r") + note;
 }
 
 TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton button) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         TakeBackResult out;
+        // The lock order: the customer row before the slip headers.
+        money::holdSlipCustomer(conn, tr, key);
         const db::QueryResult row = conn.select(
             QStringLiteral("SELECT JUNPU_GUBUN, SAEGUM_PRINT, SAEGUM_PRINT_INT, LOGIN_NAME, "
                            "PANMAEDATE, TOP_SG_SEND_STATE FROM PANMAETOP WHERE "
@@ -307,6 +311,10 @@ TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton but
             return out;
         }
         if (kind != 16 && kind != 17) {
+            // A consolidated electronic invoice frees the slips it covers, their
+            // history kept: issuing them again asks first.
+            if (kind == 18 && r[1].toString() == QLatin1String("1"))
+                out.freed = slips::releaseCoveredSlips(conn, tr, key, kind, true);
             // A slip or an electronic invoice row: only unmarked.
             const QString notIssued = button == TakeBackButton::PaperPage ? QStringLiteral("False")
                                                                           : QStringLiteral("0");
@@ -366,10 +374,7 @@ int cleanUpExemptVat(db::Connection& conn, const std::vector<int>& keys) {
 
 // ---- half-year summary ------------------------------------------------------------------
 
-bool businessNumber(const QString& saupno) {
-    // Ten digits count as a business number whether typed with hyphens or not.
-    return (saupno.size() > 3 && saupno[3] == u'-') || platform::isBusinessNumber(saupno);
-}
+bool businessNumber(const QString& saupno) { return BusinessNumber(saupno).isBusiness(); }
 
 std::optional<HalfYearSummary> halfYearSummary(db::Connection& conn, const QDate& from,
                                                const QDate& to, bool purchases, bool byNumber) {

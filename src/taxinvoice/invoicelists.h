@@ -146,7 +146,7 @@ std::optional<HalfYearSummary> halfYearSummary(db::Connection& conn, const QDate
                                                const QDate& to, bool purchases, bool byNumber);
 // SaeGum_kbmMemTable1 (the lines) and SaeGum_kbmMemTable2 (the title row).
 void fillSummaryTables(TDM1& dm, const HalfYearSummary& s);
-// "사업No" when the fourth character is "-" or the number is ten digits, else "주민No".
+// "사업No" for a well-formed business number (either written form), else "주민No".
 bool businessNumber(const QString& saupno);
 inline const QString kNothingToPrint =
     QStringLiteral("[ 자료없음 ] 출력하고자 하는 자료가 없습니다..");

@@ -51,8 +51,9 @@ void fillInvoicePrint(TDM1& dm, const QVariantMap& row) {
     for (auto it = row.cbegin(); it != row.cend(); ++it) {
         if (!t.hasField(it.key())) continue;
         QVariant v = it.value();
-        // The buyer's business number prints 3-2-5 however it is stored.
-        if (it.key() == QLatin1String("SAUPNO") && !v.isNull()) v = formatBizNo(v.toString());
+        // The buyer's number prints in its written form however it is stored.
+        if (it.key() == QLatin1String("SAUPNO") && !v.isNull())
+            v = BusinessNumber(v.toString()).printed();
         const int width = printTableTextSize(QStringLiteral("kbmMemTable3"), it.key());
         if (width > 0 && !v.isNull()) v = v.toString().left(width);
         t.setValue(it.key(), v);

@@ -30,7 +30,7 @@ QVariantMap invoicePrintCustomer(const QVariantMap& customer);
 
 // Empties kbmMemTable3 (giving it its columns on first use) and appends one
 // row; columns not given stay empty. Texts are cut to the table's widths on a
-// character boundary; SAUPNO prints 3-2-5 (formatBizNo).
+// character boundary; SAUPNO prints as BusinessNumber::printed.
 void fillInvoicePrint(TDM1& dm, const QVariantMap& row);
 
 // The report data of an invoice print: the standard datasets with the

@@ -1,10 +1,16 @@
 #include "taxinvoice/issueclaim.h"
 
 #include <QHash>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSysInfo>
 #include <QThread>
 #include <algorithm>
 #include <map>
 
+#include "core/businessnumber.h"
 #include "core/changes.h"
 #include "core/db/codec.h"
 #include "core/db/dberror.h"
@@ -41,15 +47,6 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 
 QDate dateOf(const QVariant& v) { return v.isNull() ? QDate() : v.toDateTime().date(); }
 
-// The latest serial drawn for a row (a taken-back invoice keeps none of its own).
-QString registeredSerial(db::Connection& conn, db::Transaction& tr, int rowKey) {
-    const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT FIRST 1 SG_SERIALNUM FROM TOP_SG_SERIAL WHERE SG_TOP_COUNT = ? "
-                       "ORDER BY SG_ACCEPTED DESC, SG_DATE DESC"),
-        {rowKey}, &tr);
-    return r.rows.empty() ? QString() : text(r.rows[0][0]);
-}
-
 }  // namespace
 
 QString sendStateText(const QVariant& state, const QVariant& serial, const QVariant& claimedAt,
@@ -65,69 +62,6 @@ QString sendStateText(const QVariant& state, const QVariant& serial, const QVari
     if (n == kManualSerial) return kManualSerial;
     if (s == SendState::Accepted || !n.isEmpty()) return QStringLiteral("발행완료");
     return {};
-}
-
-QString coverConflictMessage(const CoverConflict& c) {
-    const QString date =
-        c.date.isValid() ? c.date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-");
-    const QString which = c.serial.isEmpty()
-                              ? QStringLiteral("작성일자 %1, 종이 세금계산서").arg(date)
-                              : QStringLiteral("작성일자 %1, 일련번호 %2").arg(date, c.serial);
-    return QStringLiteral(
-               "[ 중복발행 불가 ] 전표 %1건이 이미 다른 세금계산서(%2)에 포함되어 있습니다.\r"
-               "한 전표는 한 세금계산서에만 들어갈 수 있습니다. 자료를 다시 확인하시기 바랍니다.")
-        .arg(c.slips)
-        .arg(which);
-}
-
-std::optional<CoverConflict> holdSlipsToCover(db::Connection& conn, db::Transaction& tr,
-                                              const std::vector<int>& slipKeys, int ownInvoice) {
-    std::vector<int> keys = slipKeys;
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    if (keys.empty()) return std::nullopt;
-    const QString sql = QStringLiteral(
-                            "SELECT PANMAE_TOP_COUNT, SAEGUM_PRINT, SAEGUM_PRINT_INT, "
-                            "TOP_SG_SERIALNUM, PANMAEDATE FROM PANMAETOP WHERE PANMAE_TOP_COUNT "
-                            "IN (%1) WITH LOCK")
-                            .arg(placeholders(kChunk));
-    // key -> the invoice that holds it (the slip's own key when it is one)
-    std::map<int, int> held;
-    QHash<int, std::pair<QDate, QString>> own;  // a slip that is an invoice itself
-    for (size_t start = 0; start < keys.size(); start += kChunk) {
-        db::Params p;
-        for (size_t i = start; i < start + kChunk; ++i)
-            p << (i < keys.size() ? keys[i] : keys[start]);
-        for (const db::Row& r : conn.select(sql, p, &tr).rows) {
-            const int key = r[0].toInt();
-            const int cover = r[2].isNull() ? 0 : r[2].toInt();
-            if (r[1].isNull()) {
-                if (cover != 0 && cover != ownInvoice) held[key] = cover;
-            } else if (text(r[1]) == QLatin1String("1") && key != ownInvoice) {
-                held[key] = key;
-                own.insert(key, {dateOf(r[4]), text(r[3])});
-            }
-        }
-    }
-    if (held.empty()) return std::nullopt;
-    CoverConflict c;
-    c.slips = int(held.size());
-    const auto& [slip, invoice] = *held.begin();
-    if (invoice == slip) {
-        c.date = own.value(slip).first;
-        c.serial = own.value(slip).second;
-    } else {
-        const db::QueryResult r = conn.select(
-            QStringLiteral(
-                "SELECT PANMAEDATE, TOP_SG_SERIALNUM FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-            {invoice}, &tr);
-        if (!r.rows.empty()) {
-            c.date = dateOf(r.rows[0][0]);
-            c.serial = text(r.rows[0][1]);
-        }
-    }
-    if (c.serial.isEmpty()) c.serial = registeredSerial(conn, tr, invoice);
-    return c;
 }
 
 std::optional<EarlierIssue> earlierTakenBack(db::Connection& conn, db::Transaction& tr,
@@ -179,19 +113,57 @@ QString earlierIssueQuestion(const EarlierIssue& e) {
                                         : QStringLiteral("-"));
 }
 
+namespace {
+
+// A text the agent gave, as the serial's row can keep it: characters without
+// a cp949 form become "?", and it is cut to the column's bytes.
+QString storable(const QString& t, int bytes) {
+    QString out;
+    try {
+        codec::toCp949(t);
+        out = t;
+    } catch (const std::exception&) {
+        for (qsizetype i = 0; i < t.size(); ++i) {
+            const qsizetype n = t.at(i).isHighSurrogate() && i + 1 < t.size() ? 2 : 1;
+            const QString one = t.mid(i, n);
+            try {
+                codec::toCp949(one);
+                out += one;
+            } catch (const std::exception&) {
+                out += QLatin1Char('?');
+            }
+            i += n - 1;
+        }
+    }
+    return codec::cutToBytes(out, bytes);
+}
+
+QVariant textOrNull(const QString& t, int bytes) {
+    return t.isEmpty() ? QVariant() : QVariant(storable(t, bytes));
+}
+
+}  // namespace
+
 QString drawSerial(db::Connection& conn, db::Transaction& tr,
                    const std::function<QString(const QDateTime&)>& form, int rowKey,
-                   const QDate& date) {
+                   const QDate& date, const SentNumbers& sent) {
+    const QString pc = storable(QSysInfo::machineHostName(), 50);
+    const qint64 ceilingMs = sent.ceilingMs >= 0 ? sent.ceilingMs : platform::kAgentCeilingMs;
     QString last;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        const QString serial = form(Server_Now(conn));
+        const QDateTime now = Server_Now(conn);
+        const QString serial = form(now);
         if (serial != last) {
             last = serial;
             try {
                 conn.execute(
                     QStringLiteral("INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, "
-                                   "SG_DATE, SG_ACCEPTED) VALUES (?, ?, ?, 0)"),
-                    {serial, rowKey, date}, &tr);
+                                   "SG_DATE, SG_ACCEPTED, SG_OWN_NO, SG_BUYER_NO, SG_PC, "
+                                   "SG_CLAIMED_AT, SG_CEILING, SG_STATE, SG_UNKNOWN_COUNT) VALUES "
+                                   "(?, ?, ?, 0, ?, ?, ?, ?, ?, ?, 0)"),
+                    {serial, rowKey, date, textOrNull(sent.own10, 20), textOrNull(sent.buyer, 20),
+                     textOrNull(pc, 50), now, now.addMSecs(ceilingMs), SendState::Sending},
+                    &tr);
                 return serial;
             } catch (const db::UniqueKeyError&) {
                 // Another send drew it this second.
@@ -204,6 +176,104 @@ QString drawSerial(db::Connection& conn, db::Transaction& tr,
                                "다시 발행하시기 바랍니다."));
 }
 
+namespace {
+
+constexpr int kPriorBytes = 2000;
+
+QJsonObject priorValue(const QString& column, const QVariant& v) {
+    QJsonObject o{{QStringLiteral("c"), column}};
+    if (v.isNull()) {
+        o.insert(QStringLiteral("t"), QStringLiteral("n"));
+        return o;
+    }
+    switch (v.typeId()) {
+        case QMetaType::Int:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UInt:
+            o.insert(QStringLiteral("t"), QStringLiteral("i"));
+            o.insert(QStringLiteral("v"), double(v.toLongLong()));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            o.insert(QStringLiteral("t"), QStringLiteral("d"));
+            o.insert(QStringLiteral("v"), v.toDouble());
+            break;
+        case QMetaType::QDate:
+        case QMetaType::QDateTime:
+            o.insert(QStringLiteral("t"), QStringLiteral("t"));
+            o.insert(QStringLiteral("v"), v.toDateTime().toString(Qt::ISODateWithMs));
+            break;
+        default:
+            o.insert(QStringLiteral("t"), QStringLiteral("s"));
+            o.insert(QStringLiteral("v"), v.toString());
+            break;
+    }
+    return o;
+}
+
+QVariant priorValue(const QJsonObject& o) {
+    const QString t = o.value(QStringLiteral("t")).toString();
+    const QJsonValue v = o.value(QStringLiteral("v"));
+    if (t == QLatin1String("i")) return qlonglong(v.toDouble());
+    if (t == QLatin1String("d")) return v.toDouble();
+    if (t == QLatin1String("t")) return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
+    if (t == QLatin1String("s")) return v.toString();
+    return {};
+}
+
+// Gives a slip back what a claim wrote over, as kept with its serial; false
+// when nothing was kept (a claim made before the kept values).
+bool restorePriorValues(db::Connection& conn, db::Transaction& tr, const QString& serial, int key) {
+    const QVariant kept = conn.scalar(
+        QStringLiteral("SELECT SG_PRIOR FROM TOP_SG_SERIAL WHERE SG_SERIALNUM = ?"), {serial}, &tr);
+    if (kept.isNull() || kept.toString().isEmpty()) return false;
+    const QJsonArray values = QJsonDocument::fromJson(kept.toString().toUtf8()).array();
+    if (values.isEmpty()) return false;
+    QStringList sets;
+    db::Params p;
+    for (const QJsonValue& v : values) {
+        const QJsonObject o = v.toObject();
+        const QString column = o.value(QStringLiteral("c")).toString();
+        // Our own column names only: anything else in the text is not used.
+        static const QRegularExpression name(QStringLiteral("^[A-Z][A-Z0-9_]{0,30}$"));
+        if (!name.match(column).hasMatch()) continue;
+        sets << column + QStringLiteral(" = ?");
+        p << priorValue(o);
+    }
+    if (sets.isEmpty()) return false;
+    p << key;
+    conn.execute(QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ?")
+                     .arg(sets.join(QStringLiteral(", "))),
+                 p, &tr);
+    return true;
+}
+
+}  // namespace
+
+void keepPriorValues(db::Connection& conn, db::Transaction& tr, const QString& serial, int key,
+                     const NewRowValues& values) {
+    QStringList columns;
+    for (const auto& [column, value] : values)
+        if (!columns.contains(column)) columns << column;
+    if (columns.isEmpty()) return;
+    const db::QueryResult r =
+        conn.select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
+                        .arg(columns.join(QStringLiteral(", "))),
+                    {key}, &tr);
+    if (r.rows.empty()) return;
+    QJsonArray prior;
+    for (int i = 0; i < columns.size(); ++i)
+        prior.append(priorValue(columns[i], r.rows[0][size_t(i)]));
+    const QString kept = QString::fromUtf8(QJsonDocument(prior).toJson(QJsonDocument::Compact));
+    if (codec::byteLength(kept) > kPriorBytes)
+        throw Error("claim: prior values too long",
+                    QStringLiteral("[ 발행불가 ] 전표의 세금계산서 내용(비고 등)이 너무 길어 "
+                                   "발행할 수 없습니다. 내용을 줄인 후 다시 발행하시기 바랍니다."));
+    conn.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_PRIOR = ? WHERE SG_SERIALNUM = ?"),
+                 {kept, serial}, &tr);
+}
+
 void appendClaimColumns(db::Connection& conn, db::Transaction& tr, NewRowValues& values,
                         const QString& serial) {
     Q_UNUSED(tr);
@@ -214,46 +284,88 @@ void appendClaimColumns(db::Connection& conn, db::Transaction& tr, NewRowValues&
 
 // ---- the send ----------------------------------------------------------------------------
 
+namespace {
+
+const QString kNotBegunMessage = QStringLiteral(
+    "[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 응답하지 않습니다.\r이 "
+    "계산서는 전송되지 않았습니다.");
+
+}  // namespace
+
 AgentAnswer sendOnAgent(platform::TaxInvoiceAgent& agent, const Account& account,
                         const QByteArray& document, const QString& serial,
-                        const ReportedBuyer& buyer) {
+                        const ReportedBuyer& buyer, platform::SendGate* gate) {
     AgentAnswer a;
     bool sendBegun = false;
-    const QString own10 = platform::BizNo_Ten(account.supplier.saupno);
+    const QString own10 = BusinessNumber(account.supplier.saupno).digits();
+    auto unclear = [&](const QString& said) {
+        a.kind = AgentAnswer::Kind::Unclear;
+        a.message = kUnclearMessage.arg(serial) + QStringLiteral("\r\r") + said;
+        a.caption = kUnsettledText;
+        a.agentText = said;
+        return a;
+    };
     try {
         AgentSequence sequence(agent);
         if (!sequence.open(own10, account.supplier.id, account.password)) {
             a.stop = true;
             a.message = QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류..");
             a.caption = QStringLiteral("설정오류");
+            a.agentText = QStringLiteral("SmSetUserInfo: 거부");
             return a;
         }
         if (!agent.SmInitTax(2)) {
             a.stop = true;
             a.message = QStringLiteral("초기화실패:") + agent.SmGetMessage();
+            a.agentText = a.message;
             return a;
         }
         agent.SmAddTax(document, QString(), QString(), QString());
-        sendBegun = true;
-        if (!agent.SmSendTax(QStringLiteral("N"), 0)) {
-            a.message = QStringLiteral("실패:") + agent.SmGetMessage();
+        // Past the caller's ceiling the send never begins: the caller has
+        // recorded it as not sent.
+        if (gate && !gate->begin()) {
+            a.message = kNotBegunMessage;
+            a.agentText = QStringLiteral("전송 전 시간초과");
             return a;
         }
+        sendBegun = true;
+        if (!agent.SmSendTax(QStringLiteral("N"), 0))
+            // The document went: the service may hold it whatever the agent says.
+            return unclear(QStringLiteral("실패:") + agent.SmGetMessage());
         const int ok = agent.SmGetOkCount();
         const int err = agent.SmGetErrCount();
         if (ok == 1 && err == 0) {
             a.kind = AgentAnswer::Kind::Accepted;
             a.message = QStringLiteral("전자세금계산서 전송완료 처리했습니다... ");
             a.caption = QStringLiteral("전송완료");
+            a.agentText = QStringLiteral("전송 1건, 오류 0건");
             return a;
         }
-        a.kind = ok == 0 ? AgentAnswer::Kind::Refused : AgentAnswer::Kind::Unclear;
-        a.report = sendResultBlock(buyer.name, buyer.number10, serial,
-                                   queryStates(agent, serial, own10, buyer.number10), buyer.email);
+        const QString counts = QStringLiteral("전송 %1건, 오류 %2건").arg(ok).arg(err);
+        if (ok != 0 || err != 1) return unclear(QStringLiteral("(%1)").arg(counts));
+        // The service refused this send. Its state is asked for the report;
+        // a state that says accepted after all keeps the claim.
+        StateAnswers states;
+        try {
+            states = queryStates(agent, serial, own10, buyer.number10);
+        } catch (const std::exception&) {
+            // The counts are the refusal; the report goes without the states.
+        }
+        const QString state = states[size_t(platform::TaxStateQuery::State)];
+        if (platform::classifyTaxState(state) == platform::TaxStateClass::Accepted)
+            return unclear(QStringLiteral("(%1, 상태코드 %2)").arg(counts, state));
+        a.kind = AgentAnswer::Kind::Refused;
+        a.report = sendResultBlock(buyer.name, buyer.number10, serial, states, buyer.email);
+        a.agentText = counts + QStringLiteral(", 상태코드 ") + state + QLatin1Char(' ') +
+                      states[size_t(platform::TaxStateQuery::StateMessage)];
         return a;
     } catch (const std::exception& e) {
         a.kind = sendBegun ? AgentAnswer::Kind::NoAnswer : AgentAnswer::Kind::NotSent;
+        // Not even the sequence could be had: the agent is not there for more.
+        a.stop = !sendBegun;
         a.message = QStringLiteral("전송 Exception:") + ui::userText(e);
+        if (!sendBegun) a.message += QStringLiteral("\r이 계산서는 전송되지 않았습니다.");
+        a.agentText = ui::userText(e);
         return a;
     }
 }
@@ -261,27 +373,35 @@ AgentAnswer sendOnAgent(platform::TaxInvoiceAgent& agent, const Account& account
 AgentAnswer sendWithin(const platform::AgentWaiter& wait, QDeadlineTimer deadline,
                        const Account& account, const QByteArray& document, const QString& serial,
                        const ReportedBuyer& buyer) {
+    auto gate = std::make_shared<platform::SendGate>();
     bool started = false;
     try {
         std::optional<AgentAnswer> a = platform::callAgent<AgentAnswer>(
             wait, deadline,
-            [account, document, serial, buyer](platform::TaxInvoiceAgent& agent) {
-                return sendOnAgent(agent, account, document, serial, buyer);
+            [account, document, serial, buyer, gate](platform::TaxInvoiceAgent& agent) {
+                return sendOnAgent(agent, account, document, serial, buyer, gate.get());
             },
             &started);
         if (a) return *a;
     } catch (const std::exception& e) {
         // The agent stayed busy until the ceiling: nothing of this one was sent.
         AgentAnswer n;
+        n.stop = true;
         n.message = ui::userText(e);
+        n.agentText = n.message;
         return n;
     }
     AgentAnswer n;
-    n.kind = started ? AgentAnswer::Kind::NoAnswer : AgentAnswer::Kind::NotSent;
-    if (!started)
-        n.message = QStringLiteral(
-            "[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 응답하지 않습니다.\r이 "
-            "계산서는 전송되지 않았습니다.");
+    if (!started || gate->shut()) {
+        // The ceiling came before the send began, and now it never will.
+        n.kind = AgentAnswer::Kind::NotSent;
+        n.stop = true;
+        n.message = kNotBegunMessage;
+        n.agentText = QStringLiteral("전송 전 시간초과");
+    } else {
+        n.kind = AgentAnswer::Kind::NoAnswer;
+        n.agentText = QStringLiteral("응답 없음");
+    }
     return n;
 }
 
@@ -314,7 +434,8 @@ void releaseClaim(db::Connection& conn, db::Transaction& tr, int key, const QStr
                      &tr);
         return;
     }
-    // A slip issued as its own invoice: its marks as they were.
+    // A slip issued as its own invoice: every column as it was.
+    if (restorePriorValues(conn, tr, serial, key)) return;
     const QStringList prior = text(row.rows[0][1]).split(QLatin1Char('|'));
     const QString print = prior.value(0).isEmpty() ? QStringLiteral("0") : prior.value(0);
     const QVariant code = prior.value(1).isEmpty() ? QVariant() : QVariant(prior.value(1).toInt());
@@ -325,43 +446,124 @@ void releaseClaim(db::Connection& conn, db::Transaction& tr, int key, const QStr
                  {print, code, key}, &tr);
 }
 
+Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const QString& serial,
+                      ClaimOutcome outcome, const QString& agentText, int unknownReleaseSeconds) {
+    const QDateTime now = Server_Now(conn);
+    const QVariant said = textOrNull(agentText, 400);
+    const db::QueryResult row =
+        conn.select(QStringLiteral("SELECT TOP_SG_SEND_STATE, TOP_SG_SEND_TIME FROM PANMAETOP "
+                                   "WHERE PANMAE_TOP_COUNT = ? AND TOP_SG_SERIALNUM = ? WITH LOCK"),
+                    {key, serial}, &tr);
+    const QString state = row.rows.empty() ? QString() : text(row.rows[0][0]);
+    const bool open = state == SendState::Sending || state == SendState::Unsettled;
+    auto serialState = [&](const QString& s) {
+        conn.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_STATE = ?, SG_ANSWERED_AT = ?, "
+                                    "SG_AGENT_TEXT = COALESCE(?, SG_AGENT_TEXT) WHERE "
+                                    "SG_SERIALNUM = ?"),
+                     {s, now, said, serial}, &tr);
+    };
+    if (outcome == ClaimOutcome::Accept) {
+        // The register knows an accepted serial even when its claim is gone,
+        // so that the slips are asked about before they go again.
+        conn.execute(
+            QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_ACCEPTED = 1 WHERE SG_SERIALNUM = ?"),
+            {serial}, &tr);
+        if (!open) return Settled::Gone;
+        serialState(SendState::Accepted);
+        conn.execute(QStringLiteral("UPDATE PANMAETOP SET TOP_SG_SEND_STATE = ?, SG_P_EDI_1 = 1 "
+                                    "WHERE PANMAE_TOP_COUNT = ? AND TOP_SG_SERIALNUM = ?"),
+                     {SendState::Accepted, key, serial}, &tr);
+        return Settled::Accepted;
+    }
+    if (!open) return Settled::Gone;
+    if (outcome == ClaimOutcome::Unknown) {
+        const db::QueryResult s = conn.select(
+            QStringLiteral("SELECT SG_UNKNOWN_COUNT, SG_CEILING FROM TOP_SG_SERIAL WHERE "
+                           "SG_SERIALNUM = ?"),
+            {serial}, &tr);
+        const int times = (s.rows.empty() ? 0 : s.rows[0][0].toInt()) + 1;
+        QDateTime ceiling = s.rows.empty() ? QDateTime() : s.rows[0][1].toDateTime();
+        if (!ceiling.isValid())
+            ceiling = row.rows[0][1].toDateTime().addMSecs(platform::kAgentCeilingMs);
+        conn.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_UNKNOWN_COUNT = ?, "
+                                    "SG_UNKNOWN_FIRST = COALESCE(SG_UNKNOWN_FIRST, ?), "
+                                    "SG_UNKNOWN_LAST = ? WHERE SG_SERIALNUM = ?"),
+                     {times, now, now, serial}, &tr);
+        // Long enough after the send could have arrived, and asked twice.
+        const bool longUnknown =
+            times >= 2 && ceiling.isValid() && ceiling.secsTo(now) >= unknownReleaseSeconds;
+        outcome = longUnknown ? ClaimOutcome::Release : ClaimOutcome::Keep;
+    }
+    if (outcome == ClaimOutcome::Release) {
+        releaseClaim(conn, tr, key, serial);
+        serialState(SendState::Released);
+        return Settled::Released;
+    }
+    conn.execute(QStringLiteral("UPDATE PANMAETOP SET TOP_SG_SEND_STATE = ? WHERE "
+                                "PANMAE_TOP_COUNT = ? AND TOP_SG_SERIALNUM = ?"),
+                 {SendState::Unsettled, key, serial}, &tr);
+    serialState(SendState::Unsettled);
+    return Settled::Open;
+}
+
 namespace {
 
-void recordInside(db::Connection& conn, db::Transaction& tr, int key, const QString& serial,
-                  AgentAnswer::Kind kind) {
+ClaimOutcome outcomeOf(AgentAnswer::Kind kind) {
     switch (kind) {
         case AgentAnswer::Kind::Accepted:
-            conn.execute(
-                QStringLiteral("UPDATE PANMAETOP SET TOP_SG_SEND_STATE = ?, SG_P_EDI_1 = 1 "
-                               "WHERE PANMAE_TOP_COUNT = ? AND TOP_SG_SERIALNUM = ?"),
-                {SendState::Accepted, key, serial}, &tr);
-            conn.execute(
-                QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_ACCEPTED = 1 WHERE SG_SERIALNUM = ?"),
-                {serial}, &tr);
-            break;
+            return ClaimOutcome::Accept;
         case AgentAnswer::Kind::Refused:
         case AgentAnswer::Kind::NotSent:
-            releaseClaim(conn, tr, key, serial);
-            break;
+            return ClaimOutcome::Release;
         case AgentAnswer::Kind::Unclear:
         case AgentAnswer::Kind::NoAnswer:
-            conn.execute(QStringLiteral("UPDATE PANMAETOP SET TOP_SG_SEND_STATE = ? WHERE "
-                                        "PANMAE_TOP_COUNT = ? AND TOP_SG_SERIALNUM = ? AND "
-                                        "TOP_SG_SEND_STATE = ?"),
-                         {SendState::Unsettled, key, serial, SendState::Sending}, &tr);
             break;
     }
+    return ClaimOutcome::Keep;
 }
 
 }  // namespace
 
-void recordAnswer(db::Connection& conn, int customerKey, int key, const QString& serial,
-                  AgentAnswer::Kind kind) {
-    db::runInTransaction(conn, [&](db::Transaction& tr) {
+Settled recordAnswer(db::Connection& conn, int customerKey, int key, const QString& serial,
+                     const AgentAnswer& answer) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
         money::holdCustomer(conn, tr, customerKey);
-        recordInside(conn, tr, key, serial, kind);
+        const Settled r = recordOutcome(conn, tr, key, serial, outcomeOf(answer.kind),
+                                        answer.agentText, kUnknownReleaseSeconds);
         afterCommit(tr, [] { emit changes().slipsChanged(-1); });
+        return r;
     });
+}
+
+SendOutcome sendClaimed(db::Connection& conn, const platform::AgentWaiter& wait,
+                        QDeadlineTimer deadline, const Account& account, const QByteArray& document,
+                        const ClaimedSend& claim, const ReportedBuyer& buyer) {
+    SendOutcome out;
+    out.answer = sendWithin(wait, deadline, account, document, claim.serial, buyer);
+    const AgentAnswer& a = out.answer;
+    try {
+        recordAnswer(conn, claim.customerKey, claim.key, claim.serial, a);
+        out.recorded = true;
+    } catch (const db::LostConnectionError&) {
+        // The claim stands "SENDING": a settle finds it once the server is back.
+        out.recordLost = true;
+        out.message = kRecordLostMessage.arg(claim.serial);
+        out.caption = kUnsettledText;
+        conn.setLostConnectionMessage(out.message);
+        return out;
+    } catch (const std::exception& e) {
+        out.message = kUnsettledMessage + QStringLiteral("\r\r") + ui::userText(e);
+        out.caption = kUnsettledText;
+        return out;
+    }
+    out.message = a.message;
+    out.caption = a.caption;
+    if (a.kind == AgentAnswer::Kind::NoAnswer) {
+        out.message = kUnsettledMessage +
+                      (a.message.isEmpty() ? QString() : QStringLiteral("\r\r") + a.message);
+        out.caption = kUnsettledText;
+    }
+    return out;
 }
 
 // ---- the issue ------------------------------------------------------------------------------
@@ -377,7 +579,16 @@ struct Claimed {
     int marked = 0;
 };
 
-QString slipAlreadySent(const QString& serial, const QString& state) {
+QString slipAlreadySent(db::Connection& conn, const QString& serial, const QString& state,
+                        const QVariant& claimedAt) {
+    // A send younger than the stale time is under way (here or on another
+    // PC): [전송확인] does not ask about it yet, and says the same.
+    if (state == SendState::Sending && claimedAt.toDateTime().isValid() &&
+        claimedAt.toDateTime().secsTo(Server_Now(conn)) < kStaleClaimSeconds)
+        return QStringLiteral(
+                   "[ 전송중 ] 이 전표의 전자세금계산서(일련번호 %1)는 지금 전송 중입니다.\r"
+                   "잠시 후(1분 뒤) 전자세금계산관리에서 [전송확인]을 하시기 바랍니다.")
+            .arg(serial);
     if (state == SendState::Sending || state == SendState::Unsettled)
         return QStringLiteral(
                    "[ 전송확인 필요 ] 이 전표의 전자세금계산서(일련번호 %1)는 전송 결과를 아직 "
@@ -407,7 +618,7 @@ Claimed askFirst(const EarlierIssue& earlier) {
 }
 
 Claimed claimElectronic(db::Connection& conn, const Account& account, const ElectronicInvoice& in,
-                        bool confirmedEarlier) {
+                        bool confirmedEarlier, const SentNumbers& sent) {
     const InvoiceDocument& d = in.doc;
     NewRowValues cols = electronicInvoiceColumns(account, in, false);
     const QDate writeDate = QDate::fromString(d.writeDate, QStringLiteral("yyyy-MM-dd"));
@@ -420,15 +631,17 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
                 customer
                     ? conn.select(
                           QStringLiteral("SELECT SAEGUM_PRINT, SAEGUM_PRINT_INT, TOP_SG_SERIALNUM, "
-                                         "TOP_SG_SEND_STATE, SAEGUM_CODE_GUBUN, PANMAEDATE FROM "
-                                         "PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+                                         "TOP_SG_SEND_STATE, SAEGUM_CODE_GUBUN, PANMAEDATE, "
+                                         "TOP_SG_SEND_TIME FROM PANMAETOP WHERE "
+                                         "PANMAE_TOP_COUNT = ? WITH LOCK"),
                           {in.slipKey}, &tr)
                     : db::QueryResult{};
             if (slip.rows.empty())
                 return refuse(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
             const db::Row& s = slip.rows[0];
             if (!text(s[2]).isEmpty())
-                return refuse(slipAlreadySent(text(s[2]), text(s[3])), kConflictCaption);
+                return refuse(slipAlreadySent(conn, text(s[2]), text(s[3]), s[6]),
+                              kConflictCaption);
             if (auto conflict = holdSlipsToCover(conn, tr, {in.slipKey}, 0))
                 return refuse(coverConflictMessage(*conflict), kConflictCaption);
             if (!confirmedEarlier)
@@ -438,18 +651,21 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
             c.key = in.slipKey;
             c.serial = drawSerial(
                 conn, tr, [&](const QDateTime& t) { return invoiceSerial(t, c.key); }, c.key,
-                writeDate.isValid() ? writeDate : dateOf(s[5]));
+                writeDate.isValid() ? writeDate : dateOf(s[5]), sent);
             NewRowValues values = cols;
             appendClaimColumns(conn, tr, values, c.serial);
             values.emplace_back(QStringLiteral("TOP_SG_SEND_PRIOR"),
                                 text(s[0]) + QLatin1Char('|') + text(s[4]));
             appendStamp(values, makeAuditStamp(conn, false));
+            keepPriorValues(conn, tr, c.serial, c.key, values);
             updateInvoiceRow(conn, tr, c.key, values);
         } else {
             money::holdCustomer(conn, tr, in.customerKey);
             if (in.batch) {
                 if (auto conflict = holdSlipsToCover(conn, tr, in.coveredSlips, 0))
                     return refuse(coverConflictMessage(*conflict), kConflictCaption);
+                if (auto changed = consolidationChanged(conn, tr, in.coveredSlips, in.summed))
+                    return refuse(*changed, kConsolidationChangedCaption);
                 if (!confirmedEarlier)
                     if (auto earlier = earlierTakenBack(conn, tr, in.coveredSlips))
                         return askFirst(*earlier);
@@ -460,7 +676,7 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
             c.key = newKey;
             c.serial = drawSerial(
                 conn, tr, [&](const QDateTime& t) { return invoiceSerial(t, c.key); }, c.key,
-                writeDate);
+                writeDate, sent);
             NewRowValues values = cols;
             appendClaimColumns(conn, tr, values, c.serial);
             appendStamp(values, makeAuditStamp(conn, true));
@@ -486,146 +702,47 @@ IssueResult issueElectronicInvoice(db::Connection& conn, const Account& account,
         trial.serial = invoiceSerial(QDateTime(QDate(2000, 1, 1), QTime(0, 0)), 0);
         taxInvoiceDocument(trial);
     }
-    const Claimed c = claimElectronic(conn, account, in, confirmedEarlier);
+    const SentNumbers numbers{BusinessNumber(account.supplier.saupno).digits(),
+                              BusinessNumber(in.doc.buyer.number).digits(), ceilingOf(deadline)};
+    const Claimed c = claimElectronic(conn, account, in, confirmedEarlier, numbers);
     if (!c.claimed) return c.refusal;
     in.doc.serial = c.serial;
     const QByteArray document = taxInvoiceDocument(in.doc);
 
-    const AgentAnswer a = sendWithin(
-        wait, deadline, account, document, c.serial,
-        {in.doc.buyer.name, platform::BizNo_Ten(in.doc.buyer.number), in.doc.buyer.email});
-    recordAnswer(conn, c.customerKey, c.key, c.serial, a.kind);
+    const SendOutcome sent = sendClaimed(
+        conn, wait, deadline, account, document, {c.customerKey, c.key, c.serial},
+        {in.doc.buyer.name, BusinessNumber(in.doc.buyer.number).digits(), in.doc.buyer.email});
+    const AgentAnswer& a = sent.answer;
 
     IssueResult r;
     r.serial = c.serial;
     r.key = c.key;
     r.marked = c.marked;
-    r.message = a.message;
-    r.caption = a.caption;
+    r.message = sent.message;
+    r.caption = sent.caption;
     r.report = a.report;
+    r.recordLost = sent.recordLost;
     switch (a.kind) {
         case AgentAnswer::Kind::Accepted:
             r.status = IssueResult::Status::Accepted;
             break;
         case AgentAnswer::Kind::Refused:
-        case AgentAnswer::Kind::Unclear:
             r.status = IssueResult::Status::NotAccepted;
             break;
         case AgentAnswer::Kind::NotSent:
             r.status = IssueResult::Status::NotSent;
             break;
+        case AgentAnswer::Kind::Unclear:
         case AgentAnswer::Kind::NoAnswer:
             r.status = IssueResult::Status::Unsettled;
-            r.message = kUnsettledMessage +
-                        (a.message.isEmpty() ? QString() : QStringLiteral("\r\r") + a.message);
-            r.caption = kUnsettledText;
             break;
     }
+    // Whatever the agent said, an answer not recorded leaves the claim to be settled.
+    if (!sent.recorded) {
+        r.status = IssueResult::Status::Unsettled;
+        r.report.clear();
+    }
     return r;
-}
-
-// ---- settling ------------------------------------------------------------------------------
-
-namespace {
-
-struct Open {
-    int key = 0;
-    int customerKey = 0;
-    QString serial;
-    QString buyer10;
-};
-
-std::vector<Open> unsettled(db::Connection& conn, int staleSeconds) {
-    const QDateTime before = Server_Now(conn).addSecs(-staleSeconds);
-    std::vector<Open> out;
-    for (const db::Row& r :
-         conn.select(QStringLiteral(
-                         "SELECT PT.PANMAE_TOP_COUNT, PT.GOGAEKCOUNT, PT.TOP_SG_SERIALNUM, "
-                         "GG.SAUPNO FROM PANMAETOP PT LEFT JOIN GOGAEK GG ON GG.GOGAEKCOUNT = "
-                         "PT.GOGAEKCOUNT WHERE (PT.TOP_SG_SEND_STATE = ?) OR "
-                         "(PT.TOP_SG_SEND_STATE = ? AND PT.TOP_SG_SEND_TIME <= ?) "
-                         "ORDER BY PT.PANMAE_TOP_COUNT"),
-                     {SendState::Unsettled, SendState::Sending, before})
-             .rows)
-        out.push_back({r[0].toInt(), r[1].isNull() ? -1 : r[1].toInt(), text(r[2]),
-                       R_compnum(text(r[3])).number});
-    return out;
-}
-
-}  // namespace
-
-int unsettledCount(db::Connection& conn, int staleSeconds) {
-    return int(unsettled(conn, staleSeconds).size());
-}
-
-SettleResult settleUnsettledInvoices(db::Connection& conn, const Account& account,
-                                     const platform::AgentWaiter& wait, int staleSeconds,
-                                     QDeadlineTimer deadline) {
-    SettleResult out;
-    const std::vector<Open> open = unsettled(conn, staleSeconds);
-    if (open.empty()) return out;
-    out.left = int(open.size());
-    if (const std::optional<Refusal> r = checkOwnAccount(account)) {
-        out.message = r->message;
-        return out;
-    }
-    if (!platform::taxInvoiceAgentInstalled()) {
-        out.message = platform::agentNotInstalledMessage();
-        return out;
-    }
-    const QString own10 = platform::BizNo_Ten(account.supplier.saupno);
-    std::optional<QStringList> states;
-    try {
-        states = platform::callAgent<QStringList>(
-            wait, deadline, [open, own10, account](platform::TaxInvoiceAgent& agent) {
-                AgentSequence sequence(agent);
-                if (!sequence.open(own10, account.supplier.id, account.password))
-                    throw Error("tax agent: user information refused",
-                                QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류.."));
-                QStringList answers;
-                for (const Open& o : open) answers << agent.SmTaxState(o.serial, own10, o.buyer10);
-                return answers;
-            });
-    } catch (const std::exception& e) {
-        out.message = ui::userText(e);
-        return out;
-    }
-    if (!states) {
-        out.message = QStringLiteral(
-            "[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 응답하지 않습니다.");
-        return out;
-    }
-    out.left = 0;
-    for (size_t i = 0; i < open.size(); ++i) {
-        switch (platform::classifyTaxState(states->value(int(i)))) {
-            case platform::TaxStateClass::Accepted:
-                recordAnswer(conn, open[i].customerKey, open[i].key, open[i].serial,
-                             AgentAnswer::Kind::Accepted);
-                ++out.accepted;
-                break;
-            case platform::TaxStateClass::NotIssued:
-                recordAnswer(conn, open[i].customerKey, open[i].key, open[i].serial,
-                             AgentAnswer::Kind::Refused);
-                ++out.released;
-                break;
-            case platform::TaxStateClass::Undetermined:
-                recordAnswer(conn, open[i].customerKey, open[i].key, open[i].serial,
-                             AgentAnswer::Kind::NoAnswer);
-                ++out.left;
-                break;
-        }
-    }
-    return out;
-}
-
-QString settleMessage(const SettleResult& r) {
-    QString m = QStringLiteral("[ 전송확인 ] 발행 확인 %1건, 발행 안 됨(취소) %2건")
-                    .arg(r.accepted)
-                    .arg(r.released);
-    if (r.left > 0) m += QStringLiteral(", 아직 확인 못함 %1건").arg(r.left);
-    m += QStringLiteral(".");
-    if (!r.message.isEmpty()) m += QStringLiteral("\r\r") + r.message;
-    return m;
 }
 
 }  // namespace vimbo::taxinvoice

@@ -6,27 +6,39 @@
 //      the slip headers by key): the slips it covers are read again and
 //      refused when another invoice covers them; the invoice row is written
 //      with a serial no other send has drawn, "SENDING", and its slips marked.
-//   2. The send, on the agent's own thread, within one ceiling.
-//   3. The answer, a second transaction: accepted ("ACCEPTED"); refused or
-//      never sent (the claim undone: marks, history and the invoice row, or
-//      the slip's own marks); no answer ("CHECK", shown as "전송확인 필요",
-//      settled later by asking the agent for the serial's state).
+//      The serial's row (TOP_SG_SERIAL) keeps the send: the numbers the
+//      document carries, the PC, the time and the caller's ceiling, and what
+//      the claim wrote over on a slip.
+//   2. The send, on the agent's own thread, within one ceiling; no agent call
+//      begins after it.
+//   3. The answer, a second transaction. Only proof that the service holds
+//      nothing releases the claim (marks, history and the invoice row, or the
+//      slip's own columns as they were): the user information or the
+//      initialisation refused, the send never begun, the service refusing
+//      this very send (no invoice accepted, one refused), or its state
+//      "refused". Accepted: "ACCEPTED". Anything else (the send answering no
+//      after its documents went, other counts, no answer, a broken link)
+//      keeps it: "CHECK", shown as "전송확인 필요", settled later by asking
+//      the service for the serial's state (claimsettle.h).
 //
 //   TPanMae_Out_SaeGum_JJ_Form::RzBitBtn10Click ("전자계산발행") -> issueElectronicInvoice
 //   TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click -> sendBatchRow (batchissue.h), built on
 //       the claim's parts below
-//   TMain_SaeGum_JJ_Form (its opening, "전송확인") -> unsettledCount, settleUnsettledInvoices
+//   TMain_SaeGum_JJ_Form (its opening, "전송확인", "자료삭제" of an unsettled row)
+//       -> claimsettle.h
 //   the paper saves (papersalesinvoice.h, batchissue.h, slipinvoice.h) -> holdSlipsToCover
 #include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <vector>
 
 #include "core/slips/invoicemarks.h"
 #include "platform/agentthread.h"
+#include "taxinvoice/coveredslips.h"
 #include "taxinvoice/electronicinvoice.h"
 
 namespace vimbo::db {
@@ -39,29 +51,15 @@ namespace vimbo::taxinvoice {
 // A claim still "SENDING" this long after it was made has lost its sender:
 // every send gives up at the 30-second ceiling and records what it knows.
 inline constexpr int kStaleClaimSeconds = 60;
+// A serial the service does not know may be released once it stayed unknown
+// in two state queries, the last this long after the claim's ceiling.
+inline constexpr int kUnknownReleaseSeconds = 600;
 
 inline const QString kUnsettledText = QStringLiteral("전송확인 필요");
 // The state column of the management window: "전송중", "전송확인 필요",
 // "발행완료", "수동저장"; empty for a row that was never sent.
 QString sendStateText(const QVariant& state, const QVariant& serial, const QVariant& claimedAt,
                       const QDateTime& serverNow);
-
-// Slips an invoice would cover that another invoice covers already: how many,
-// and that invoice's date and serial (the first one met, by slip key).
-struct CoverConflict {
-    int slips = 0;
-    QDate date;
-    QString serial;  // empty for a paper invoice
-};
-QString coverConflictMessage(const CoverConflict& c);
-inline const QString kConflictCaption = QStringLiteral("중복발행불가");
-
-// Inside tr, after the customer row is held: the slips locked by key; a
-// conflict when any is covered by an invoice other than ownInvoice (marked
-// NULL with that invoice's key) or is an invoice of its own (marked "1").
-// Slips gone are passed over.
-std::optional<CoverConflict> holdSlipsToCover(db::Connection& conn, db::Transaction& tr,
-                                              const std::vector<int>& slipKeys, int ownInvoice);
 
 // An accepted electronic invoice that was the slip's own, or covered it, and
 // has been taken back since: the service still holds it.
@@ -74,12 +72,31 @@ std::optional<EarlierIssue> earlierTakenBack(db::Connection& conn, db::Transacti
 QString earlierIssueQuestion(const EarlierIssue& e);
 inline const QString kEarlierCaption = QStringLiteral("재발행확인");
 
+// What a send carries beside its serial, kept with it: the numbers its
+// document names, as sent (S_compnum and R_compnum; the state queries use
+// them), and the caller's ceiling.
+struct SentNumbers {
+    QString own10;
+    QString buyer;
+    qint64 ceilingMs = platform::kAgentCeilingMs;
+};
+// What is left of a caller's ceiling, as a claim keeps it.
+inline qint64 ceilingOf(QDeadlineTimer deadline) {
+    return deadline.isForever() ? platform::kAgentCeilingMs
+                                : std::max<qint64>(0, deadline.remainingTime());
+}
 // A serial no send has drawn: form(server time), registered in TOP_SG_SERIAL
-// for row rowKey inside tr. When another send (on any PC) holds it, the
+// for row rowKey inside tr with the send's numbers, this PC, the claim time
+// and ceiling, "SENDING". When another send (on any PC) holds it, the
 // server's next second is taken.
 QString drawSerial(db::Connection& conn, db::Transaction& tr,
                    const std::function<QString(const QDateTime&)>& form, int rowKey,
-                   const QDate& date);
+                   const QDate& date, const SentNumbers& sent = {});
+// Inside tr, before a claim writes values over the row key (a slip issued as
+// its own invoice): the row's values of those columns, kept with the serial
+// so that a release gives every one of them back.
+void keepPriorValues(db::Connection& conn, db::Transaction& tr, const QString& serial, int key,
+                     const NewRowValues& values);
 
 // The claim columns every claimed electronic invoice row carries.
 void appendClaimColumns(db::Connection& conn, db::Transaction& tr, NewRowValues& values,
@@ -89,47 +106,85 @@ void appendClaimColumns(db::Connection& conn, db::Transaction& tr, NewRowValues&
 struct AgentAnswer {
     enum class Kind {
         Accepted,  // one accepted, none refused
-        Refused,   // none accepted: the service holds nothing
-        Unclear,   // other counts: the service may hold it
-        NotSent,   // the sequence or the send refused, or never started
+        Refused,   // none accepted, one refused: the service refused this send
+        Unclear,   // the send answered no after its document went, or other counts
+        NotSent,   // the sequence refused, or the send never began
         NoAnswer,  // the agent stopped answering once the send was under way
     };
     Kind kind = Kind::NotSent;
-    bool stop = false;  // the sequence itself was refused (user information, initialisation)
+    bool stop = false;  // the sequence itself was refused, or the agent is not there
     QString message, caption;
-    QStringList report;  // the result block (Refused, Unclear)
+    QStringList report;  // the result block (Refused)
+    QString agentText;   // what the agent said, as kept with the serial
 };
-// One agent sequence for one document; on the agent's thread.
+// One agent sequence for one document; on the agent's thread. The send
+// begins only through gate (when given): shut by the caller at its ceiling,
+// it is never begun.
 // The buyer as the send result report names it.
 struct ReportedBuyer {
     QString name, number10, email;
 };
 AgentAnswer sendOnAgent(platform::TaxInvoiceAgent& agent, const Account& account,
                         const QByteArray& document, const QString& serial,
-                        const ReportedBuyer& buyer);
-// sendOnAgent on the agent's thread, waited for until the deadline.
+                        const ReportedBuyer& buyer, platform::SendGate* gate = nullptr);
+// sendOnAgent on the agent's thread, waited for until the deadline: a send
+// that had not begun by then never begins ("NotSent"); one under way is
+// "NoAnswer".
 AgentAnswer sendWithin(const platform::AgentWaiter& wait, QDeadlineTimer deadline,
                        const Account& account, const QByteArray& document, const QString& serial,
                        const ReportedBuyer& buyer);
 
+// What a recording did: its own write, or nothing because the claim was
+// settled already (another PC, or an earlier answer).
+enum class Settled { Accepted, Released, Open, Gone };
 // The answer recorded in one transaction (the customer row held first) on the
-// row that carries the claim's serial; a row that no longer carries it is left
-// alone, and an accepted invoice is never undone.
-void recordAnswer(db::Connection& conn, int customerKey, int key, const QString& serial,
-                  AgentAnswer::Kind kind);
-// Undoes a claim inside tr: a slip gets its own marks back; a new invoice row
-// goes, with the marks and history rows of the slips it covered.
+// row that carries the claim's serial and on the serial's own row; a claim no
+// longer open is left alone (Gone), and an accepted invoice is never undone.
+Settled recordAnswer(db::Connection& conn, int customerKey, int key, const QString& serial,
+                     const AgentAnswer& answer);
+// What an answer proves of a claim: accepted; nothing held (release);
+// nothing either way (keep, "CHECK"); the service does not know the serial
+// (kept, counted; released once unknown twice, the last time
+// unknownReleaseSeconds after the claim's ceiling).
+enum class ClaimOutcome { Accept, Release, Keep, Unknown };
+// Inside tr, the customer row held: the outcome written on the claim's row
+// and on its serial's row, with the agent's text.
+Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const QString& serial,
+                      ClaimOutcome outcome, const QString& agentText,
+                      int unknownReleaseSeconds = kUnknownReleaseSeconds);
+// Undoes a claim inside tr: a slip gets back every column the claim wrote; a
+// new invoice row goes, with the marks and history rows of the slips it covered.
 void releaseClaim(db::Connection& conn, db::Transaction& tr, int key, const QString& serial);
+
+// A claimed send: the document sent within the deadline and the answer
+// recorded. The messages of both issue paths.
+struct ClaimedSend {
+    int customerKey = 0;
+    int key = 0;
+    QString serial;
+};
+struct SendOutcome {
+    AgentAnswer answer;
+    // The answer was recorded. When not, the claim stands "SENDING", to be
+    // settled, and message says so.
+    bool recorded = false;
+    // Not recorded because the database went: nothing more can be read or
+    // written (the connection's lost-link message is this message too).
+    bool recordLost = false;
+    QString message, caption;
+};
+SendOutcome sendClaimed(db::Connection& conn, const platform::AgentWaiter& wait,
+                        QDeadlineTimer deadline, const Account& account, const QByteArray& document,
+                        const ClaimedSend& claim, const ReportedBuyer& buyer);
 
 struct IssueResult {
     enum class Status {
         Refused,      // nothing claimed or sent: message
         AskFirst,     // the slip was issued before and taken back: ask, then again confirmed
         Accepted,     // recorded
-        NotAccepted,  // the service did not accept it: report (claim undone, or "CHECK" when
-                      // unclear)
+        NotAccepted,  // the service refused this send: report, claim undone
         NotSent,      // the agent refused or never began: message, claim undone
-        Unsettled,    // no answer within the ceiling: "전송확인 필요", message
+        Unsettled,    // no answer or an unclear one: "전송확인 필요", message
     };
     Status status = Status::Refused;
     QString message, caption;
@@ -137,6 +192,9 @@ struct IssueResult {
     int key = 0;
     int marked = 0;
     QStringList report;
+    // The answer could not be recorded because the database went: nothing
+    // more can be read or written; message tells what stands.
+    bool recordLost = false;
 };
 // The issue of TPanMae_Out_SaeGum_JJ_Form after its checks: claim, send, record.
 IssueResult issueElectronicInvoice(
@@ -147,22 +205,17 @@ inline const QString kUnsettledMessage = QStringLiteral(
     "[ 전송확인 필요 ] 전자세금계산서 연동 프로그램의 응답을 받지 못했습니다.\r이 계산서는 "
     "'전송확인 필요'로 남았으며 다시 발행되지 않습니다.\r전자세금계산관리에서 [전송확인]을 "
     "하시기 바랍니다.");
-
-// Claims whose send is not settled: "CHECK", or "SENDING" claimed at least
-// staleSeconds ago by the server's clock.
-int unsettledCount(db::Connection& conn, int staleSeconds = kStaleClaimSeconds);
-struct SettleResult {
-    int accepted = 0;  // the service holds it: recorded as issued
-    int released = 0;  // the service does not: the claim undone
-    int left = 0;      // still "전송확인 필요"
-    QString message;   // why none could be asked (the account, the agent)
-};
-// Asks the agent for each unsettled claim's state within one ceiling and
-// records what it says.
-SettleResult settleUnsettledInvoices(
-    db::Connection& conn, const Account& account, const platform::AgentWaiter& wait,
-    int staleSeconds = kStaleClaimSeconds,
-    QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs));
-QString settleMessage(const SettleResult& r);
+// An answer that neither accepts nor refuses: %1 the serial.
+inline const QString kUnclearMessage = QStringLiteral(
+    "[ 전송확인 필요 ] 전자세금계산서 연동 프로그램의 답으로는 이 계산서(일련번호 %1)가 "
+    "접수되었는지 알 수 없습니다.\r이 계산서는 '전송확인 필요'로 남았으며 다시 발행되지 "
+    "않습니다.\r잠시 후 전자세금계산관리에서 [전송확인]을 하시기 바랍니다. (Web전송조회에서도 "
+    "확인할 수 있습니다.)");
+// The database went after the claim: %1 the serial.
+inline const QString kRecordLostMessage = QStringLiteral(
+    "[ 전송확인 필요 ] 자료(Data)서버와의 연결이 끊어져 전자세금계산서(일련번호 %1)의 전송 "
+    "결과를 저장하지 못했습니다.\r이 계산서는 발행 요청이 저장되어 있어 다시 발행되지 "
+    "않으며, '전송확인 필요'로 남습니다.\r서버를 확인하신 후 프로그램을 다시 시작하여 "
+    "전자세금계산관리에서 [전송확인]을 하시기 바랍니다.");
 
 }  // namespace vimbo::taxinvoice

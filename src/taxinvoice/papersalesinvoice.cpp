@@ -182,13 +182,20 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
                 inserting = true;
             }
         }
-        if (in.consolidated)
+        if (in.consolidated) {
             if (auto conflict = holdSlipsToCover(conn, tr, in.coveredSlips, key)) {
                 r.status = SavedInvoice::Status::Refused;
                 r.message = coverConflictMessage(*conflict);
                 r.caption = kConflictCaption;
                 return r;
             }
+            if (auto changed = consolidationChanged(conn, tr, in.coveredSlips, in.summed, key)) {
+                r.status = SavedInvoice::Status::Refused;
+                r.message = *changed;
+                r.caption = kConsolidationChangedCaption;
+                return r;
+            }
+        }
         NewRowValues values = cols;
         values.emplace_back(QStringLiteral("MISUPAY"), vat - received);
         appendStamp(values, makeAuditStamp(conn, inserting));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/newrowdefaults.h"
+#include "taxinvoice/consolidation.h"
 #include "taxinvoice/invoiceamounts.h"
 
 namespace vimbo {
@@ -44,10 +45,12 @@ struct PaperSalesInvoice {
     double supply = 0, vat = 0, total = 0;
     QString remark1, remark2;
     int claim = 0;  // 0 "청구", 1 "영수", 2 "****"
-    // A consolidated invoice: the period of its panel and the slips it covers.
+    // A consolidated invoice: the period of its panel and the slips it covers,
+    // and those slips as "일괄집계" summed them (checked again under the save).
     bool consolidated = false;
     QString periodFrom, periodTo;
     std::vector<int> coveredSlips;
+    std::vector<SummedSlip> summed;
 };
 
 // The first failed check's message (title kInputTitle), empty when none:
@@ -70,7 +73,8 @@ struct SavedInvoice {
 // commit. An opened invoice that another PC deleted writes nothing (SlipGone).
 // A duplicate found by the item's first 40 characters, the amounts, the date
 // and the customer is written over by its own key. A consolidated invoice
-// whose slips another invoice covers meanwhile is refused, nothing written.
+// whose slips another invoice covers meanwhile, or whose slips changed or
+// went since "일괄집계", is refused, nothing written.
 SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice& in);
 
 // The print row of the form as filled: the customer's columns, the slip the

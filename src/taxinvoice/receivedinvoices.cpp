@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "core/businessnumber.h"
 #include "core/changes.h"
 #include "core/db/codec.h"
 #include "core/excel/sheetchecks.h"
@@ -178,7 +179,7 @@ const char* const kTitles[] = {"사업자번호", "거래처명",  "종사업장
 
 struct EdiImport::Values {
     int excelRow = 0;
-    QString number;  // NNN-NN-NNNNN
+    QString number;  // as printed: NNN-NN-NNNNN or NNNNNN-NNNNNNN
     QDate date;
     QString item, serial, title, claim, remark;
     double supply = 0, vat = 0;
@@ -221,8 +222,9 @@ EdiImport::Values EdiImport::read(int row) const {
     if (typed.isEmpty()) return v;
     // The export writes ten digits; hyphens typed into it are taken as well.
     excel::checkBusinessNumber(typed, place("사업자번호"));
-    v.number = businessNumberForm(*businessNumberDigits(typed));
-    excel::checkText(v.number, customerWidths_.value(QStringLiteral("SAUPNO")), place("사업자번호"));
+    v.number = BusinessNumber(typed).printed();
+    excel::checkText(v.number, customerWidths_.value(QStringLiteral("SAUPNO")),
+                     place("사업자번호"));
     const excel::Cell& d = cell("작성일자");
     if (d.kind == excel::Cell::Kind::Date) {
         v.date = d.date.date();
@@ -297,9 +299,12 @@ EdiImport::Outcome EdiImport::importRow(int row) {
     const Values v = read(row);
     if (v.number.isEmpty()) return Outcome::Skipped;
     const int excelRow = v.excelRow;
-    const db::QueryResult found = conn_.select(
-        QStringLiteral("SELECT FIRST 1 GOGAEKCOUNT FROM GOGAEK WHERE SAUPNO = ? ORDER BY GOGAEKNAME"),
-        {v.number});
+    // Found by its digits: a customer may keep the number with hyphens or without.
+    const QStringList forms = BusinessNumber(v.number).storedForms();
+    const db::QueryResult found =
+        conn_.select(QStringLiteral("SELECT FIRST 1 GOGAEKCOUNT FROM GOGAEK WHERE SAUPNO = ? OR "
+                                    "SAUPNO = ? ORDER BY GOGAEKNAME"),
+                     {forms.value(0), forms.value(1)});
     int customerKey = found.rows.empty() ? 0 : found.rows[0][0].toInt();
     if (customerKey != 0) {
         const db::QueryResult match = conn_.select(

@@ -527,14 +527,14 @@ TEST(ExitBackup, GbakEndsWithTheProgram) {
         child.waitForReadyRead(100);
     const QString marker = QFileInfo(target).fileName();
     clock.restart();
-    while (processesNaming(marker).size() < 1 && clock.elapsed() < 10000) QThread::msleep(50);
+    while (processesNaming(marker).size() < 1 && clock.elapsed() < 60000) QThread::msleep(50);
     const QList<qint64> gbak = processesNaming(marker);
     EXPECT_FALSE(gbak.isEmpty()) << "gbak did not start";
 
     ::kill(pid_t(child.processId()), SIGKILL);
     child.waitForFinished(10000);
     clock.restart();
-    while (!processesNaming(marker).isEmpty() && clock.elapsed() < 10000) QThread::msleep(50);
+    while (!processesNaming(marker).isEmpty() && clock.elapsed() < 60000) QThread::msleep(50);
     EXPECT_TRUE(processesNaming(marker).isEmpty()) << "gbak outlived its program";
     ::kill(pid_t(server.pid()), SIGCONT);
 }

@@ -255,6 +255,10 @@ TEST(Keys, WaitsForACounterRowHeldByAnotherConnection) {
             QStringLiteral(
                 "UPDATE MAX_TABLE_DB SET MAX_COUNT = MAX_COUNT + 1 WHERE TABLE_NAME = ?"),
             {QStringLiteral("GOGAEK")}, held.get());
+        // Started before the other PC's release is: the key waits at least
+        // as long as that PC holds the counter.
+        QElapsedTimer timer;
+        timer.start();
         std::thread release([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(1500));
             if (otherCommits)
@@ -262,8 +266,6 @@ TEST(Keys, WaitsForACounterRowHeldByAnotherConnection) {
             else
                 held->rollback();
         });
-        QElapsedTimer timer;
-        timer.start();
         int key = 0;
         EXPECT_NO_THROW(key = New_Table_Key(t.conn(), QStringLiteral("GOGAEK")));
         const qint64 waited = timer.elapsed();

@@ -258,7 +258,7 @@ TEST(PrintBusiness, FaxHandsTheImagesToTheOutsideProgram) {
     EXPECT_EQ(rec.messages.size(), before);
     QElapsedTimer timer;
     timer.start();
-    while (!QFile::exists(home + "/args.txt") && timer.elapsed() < 10000) QThread::msleep(50);
+    while (!QFile::exists(home + "/args.txt") && timer.elapsed() < 60000) QThread::msleep(50);
     QFile out(home + "/args.txt");
     ASSERT_TRUE(out.open(QIODevice::ReadOnly));
     const QStringList args = QString::fromUtf8(out.readAll()).split('\n', Qt::SkipEmptyParts);

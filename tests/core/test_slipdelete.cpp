@@ -231,10 +231,11 @@ TEST_F(SlipDelete, SalePurchaseAndProcessingSlipGiveEverythingBack) {
 }
 
 // An electronic sales invoice covering 120 slips: every one of them is
-// released by key, the history goes with the invoice.
+// released by key; their history stays, so issuing them again asks first.
 TEST_F(SlipDelete, ElectronicInvoiceReleasesEveryCoveredSlip) {
     constexpr int kInvoice = 5000;
-    header(c(), kInvoice, 18, QStringLiteral("매출전자"), 0, {{"TOP_SG_HISTORY_S", "1"}});
+    header(c(), kInvoice, 18, QStringLiteral("매출전자"), 0,
+           {{"TOP_SG_HISTORY_S", "1"}, {"SAEGUM_PRINT", "1"}});
     auto tr = c().begin();
     for (int n = 1; n <= 120; ++n) {
         c().execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
@@ -267,7 +268,7 @@ TEST_F(SlipDelete, ElectronicInvoiceReleasesEveryCoveredSlip) {
                     "SAEGUM_PRINT = '0' AND TOP_SG_SERIALNUM = '' AND SG_P_EDI_1 = 0 AND "
                     "SG_P_PRT_2 = 0 AND LOGIN_NAME = '관리자' AND DATA_EDIT_GUBUN = '수정'"),
               120);
-    EXPECT_EQ(count(c(), "SELECT COUNT(*) FROM TOP_SG_HISTORY"), 1);
+    EXPECT_EQ(count(c(), "SELECT COUNT(*) FROM TOP_SG_HISTORY"), 121);
     EXPECT_EQ(c().scalar("SELECT TOP_SG_SERIALNUM FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 121")
                   .toString(),
               QStringLiteral("OTHER"));

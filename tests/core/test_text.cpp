@@ -12,6 +12,7 @@
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
 #include "core/displayformat.h"
+#include "core/error.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
 
@@ -195,28 +196,63 @@ TEST(DisplayFormat, NumbersAndDatesAsTheWindowsShowThem) {
     EXPECT_EQ(fmt::formatDateTime(dt, QString::fromUtf8(fmt::kDefaultDateTimeFormat)), QStringLiteral("2026년 12월 12일 토요일"));
 }
 
-TEST(BusinessNumber, EitherStoredFormPrintsAsThreeTwoFiveAndComparesByDigits) {
+// Each written form read once: its kind, how it prints, what the agent and the
+// e-invoice document take, and the stored texts that find it by its digits.
+TEST(BusinessNumber, EveryFormReadOnce) {
+    using Kind = BusinessNumber::Kind;
     const struct {
         const char* stored;
+        Kind kind;
         const char* printed;
-        const char* digits;
+        const char* digits;  // the agent's form
+        const char* typeCode;
     } cases[] = {
-        {"1058112345", "105-81-12345", "1058112345"},
-        {"105-81-12345", "105-81-12345", "1058112345"},
-        {" 105 81 12345 ", "105-81-12345", "1058112345"},
-        {"10581-12345", "105-81-12345", "1058112345"},
-        // Not a business number of ten digits: printed as stored.
-        {"9001011234567", "9001011234567", "9001011234567"},
-        {"900101-1234567", "900101-1234567", "9001011234567"},
-        {"105-81-1234", "105-81-1234", "105811234"},
-        {"105-81-123456", "105-81-123456", "10581123456"},
-        {"사업자 105-81-12345", "사업자 105-81-12345", "1058112345"},
-        {"", "", ""},
+        {"105-81-12345", Kind::Business, "105-81-12345", "1058112345", "01"},
+        {"1058112345", Kind::Business, "105-81-12345", "1058112345", "01"},
+        {" 105-81-12345 ", Kind::Business, "105-81-12345", "1058112345", "01"},
+        {"800101-1234567", Kind::Resident, "800101-1234567", "8001011234567", "02"},
+        {"8001011234567", Kind::Resident, "800101-1234567", "8001011234567", "02"},
+        {"", Kind::Empty, "", "", ""},
+        {"   ", Kind::Empty, "   ", "", ""},
+        // Malformed: printed exactly as stored, nothing to send.
+        {"105 81 12345", Kind::Malformed, "105 81 12345", "", ""},
+        {" 105 81 12345 ", Kind::Malformed, " 105 81 12345 ", "", ""},
+        {"10581-12345", Kind::Malformed, "10581-12345", "", ""},
+        {"105-8112345", Kind::Malformed, "105-8112345", "", ""},
+        {"105-81-12345-", Kind::Malformed, "105-81-12345-", "", ""},
+        {"105.81.12345", Kind::Malformed, "105.81.12345", "", ""},
+        {"105--81-1234", Kind::Malformed, "105--81-1234", "", ""},
+        {"8001011-234567", Kind::Malformed, "8001011-234567", "", ""},
+        {"800101 1234567", Kind::Malformed, "800101 1234567", "", ""},
+        {"105-81-1234", Kind::Malformed, "105-81-1234", "", ""},
+        {"105811234", Kind::Malformed, "105811234", "", ""},
+        {"10581123456", Kind::Malformed, "10581123456", "", ""},
+        {"12345678901234", Kind::Malformed, "12345678901234", "", ""},
+        {"105-8l-12345", Kind::Malformed, "105-8l-12345", "", ""},
+        {"사업자 105-81-12345", Kind::Malformed, "사업자 105-81-12345", "", ""},
+        {"１０５８１１２３４５", Kind::Malformed, "１０５８１１２３４５", "", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
-        EXPECT_EQ(formatBizNo(QString::fromUtf8(c.stored)), QString::fromUtf8(c.printed));
-        EXPECT_EQ(bizNoDigits(QString::fromUtf8(c.stored)), QString::fromUtf8(c.digits));
+        const BusinessNumber n(QString::fromUtf8(c.stored));
+        EXPECT_EQ(n.kind(), c.kind);
+        EXPECT_EQ(n.stored(), QString::fromUtf8(c.stored));
+        EXPECT_EQ(n.printed(), QString::fromUtf8(c.printed));
+        EXPECT_EQ(n.digits(), QString::fromUtf8(c.digits));
+        EXPECT_EQ(n.typeCode(), QString::fromUtf8(c.typeCode));
+        EXPECT_EQ(n.isWellFormed(), c.kind == Kind::Business || c.kind == Kind::Resident);
+        const QStringList forms =
+            n.isWellFormed() ? QStringList{n.printed(), n.digits()} : QStringList();
+        EXPECT_EQ(n.storedForms(), forms);
+        // A typed or imported number is refused only when malformed, naming the field.
+        try {
+            requireBusinessNumber(n.stored(), QStringLiteral("사업자No"));
+            EXPECT_NE(c.kind, Kind::Malformed);
+        } catch (const Error& e) {
+            EXPECT_EQ(c.kind, Kind::Malformed);
+            EXPECT_EQ(e.field(), QStringLiteral("사업자No"));
+            EXPECT_TRUE(e.userMessage().contains(QString::fromUtf8(c.stored)));
+        }
     }
 }
 

@@ -243,6 +243,38 @@ TEST(SignInRepairs, OwnStepLeavesAKeyColumnOfAnOlderTypeAsItIs) {
               up::detail::kOwnStepVersion);
 }
 
+// A database of version 10 gets what is kept beside each drawn serial; the
+// serials it has keep theirs.
+TEST(SignInRepairs, OwnStepOfVersionTenKeepsTheSendBesideEachSerial) {
+    test::TestDb t;
+    QTemporaryDir dir;
+    createOldDatabase(dir.path() + "/OLD.FDB");
+    auto c = attachTo(dir.path() + "/OLD.FDB");
+    CaptionedMessages messages;
+    up::setUnfinishedSlipCleanup([](db::Connection&) {});
+    EXPECT_EQ(up::runSignInRepairStepA(*c), up::UpgradeResult::Continue);
+    for (int i = 0; i < 3 && up::runSignInUpgrade(*c) != up::UpgradeResult::Continue; ++i) {
+    }
+    const QStringList added{"SG_OWN_NO",   "SG_BUYER_NO",     "SG_PC",           "SG_CLAIMED_AT",
+                            "SG_CEILING",  "SG_STATE",        "SG_ANSWERED_AT",  "SG_AGENT_TEXT",
+                            "SG_UNKNOWN_COUNT", "SG_UNKNOWN_FIRST", "SG_UNKNOWN_LAST", "SG_PRIOR"};
+    for (const QString& col : added)
+        c->executeDdl(QStringLiteral("ALTER TABLE TOP_SG_SERIAL DROP ") + col);
+    c->clearStatementCache();
+    c->execute("INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED) "
+               "VALUES ('V240531120000_7', 7, '2024-05-31', 1)");
+    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 10 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+    up::setUnfinishedSlipCleanup({});
+    c->clearStatementCache();
+    const QStringList columns = c->columnNames(QStringLiteral("TOP_SG_SERIAL"));
+    for (const QString& col : added) EXPECT_TRUE(columns.contains(col)) << col.toStdString();
+    EXPECT_EQ(c->scalar("SELECT SG_ACCEPTED FROM TOP_SG_SERIAL WHERE SG_TOP_COUNT = 7").toInt(), 1);
+    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
+                  .toInt(),
+              up::detail::kOwnStepVersion);
+}
+
 // A database our first own step already brought up gets the slip-number index
 // at its next sign-in.
 TEST(SignInRepairs, OwnStepOfAnEarlierVersionAddsTheSlipNumberIndex) {

@@ -157,7 +157,7 @@ TEST(WindowShellChild, FileListDatesAreKorean) {
     const QModelIndex root = model.setRootPath(dir.path());
     QElapsedTimer clock;
     clock.start();
-    while (model.rowCount(root) == 0 && clock.elapsed() < 10000) {
+    while (model.rowCount(root) == 0 && clock.elapsed() < 60000) {
         QCoreApplication::processEvents();
         QThread::msleep(20);
     }

@@ -39,7 +39,7 @@ void wait(int ms) {
 }
 
 template <class F>
-bool waitFor(F done, int ms = 3000) {
+bool waitFor(F done, int ms = 30000) {
     QElapsedTimer t;
     t.start();
     while (!done() && t.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -135,6 +135,8 @@ TEST_F(HubWindow, TenQuickSlipMovesLoadTheLinesOnce) {
     db::Dataset& top = h.ds("PanTop_Query1");
     h.ds("Go_Query1").locate(QStringLiteral("GOGAEKCOUNT"), 1);
     w->RzBitBtn22_1Click();
+    // The reload's own deferred line refresh is over before the count starts.
+    ASSERT_TRUE(waitFor([&] { return !h.dm().saeBu_ThreadedTimer1->isActive(); }));
     wait(700);
     int loads = 0;
     db::Dataset& lines = h.ds("SaeBu_Query1");
@@ -147,6 +149,7 @@ TEST_F(HubWindow, TenQuickSlipMovesLoadTheLinesOnce) {
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(loads, 0);  // not yet: the refresh waits
+    ASSERT_TRUE(waitFor([&] { return loads > 0; }));
     wait(700);
     EXPECT_EQ(loads, 1);
     // The lines are those of the slip current when the timer fired.

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
+#include "core/businessnumber.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/excel/excelreader.h"
@@ -282,22 +283,24 @@ TEST_F(Ranges, ALineOrSlipTotalBeyondTheRangeIsNotStored) {
               600'000'000'000.0);
 }
 
-// A business number is ten digits, hyphens or none, or a resident number of
-// thirteen; typed or imported, anything else is refused naming the row.
+// A business number is ten digits, written 3-2-5 or alone, or a resident number of
+// thirteen (6-7 or alone); typed or imported, anything else is refused naming the row.
 TEST_F(Ranges, BusinessNumbersTypedOrImported) {
     const struct {
         const char* text;
         bool valid;
     } numbers[] = {
-        {"220-81-12345", true},  {"2208112345", true},     {"800101-1234567", true},
-        {"8001011234567", true}, {" 220-81-12345 ", true}, {"", true},
-        {"220-81-1234", false},  {"12345678901234567890", false},
-        {"220-8l-12345", false}, {"220 81 12345", false},  {"２２０８１１２３４５", false},
+        {"220-81-12345", true},          {"2208112345", true},
+        {"800101-1234567", true},        {"8001011234567", true},
+        {" 220-81-12345 ", true},        {"", true},
+        {"220-81-1234", false},          {"12345678901234567890", false},
+        {"220-8l-12345", false},         {"220 81 12345", false},
+        {"２２０８１１２３４５", false}, {"22081-12345", false},
     };
     for (const auto& n : numbers) {
         SCOPED_TRACE(n.text);
         const QString text = u(n.text);
-        EXPECT_EQ(businessNumberDigits(text).has_value(), n.valid && !text.trimmed().isEmpty());
+        EXPECT_EQ(BusinessNumber(text).isMalformed(), !n.valid);
         const QString before = test::dumpAll(c());
         auto refused = [&](const std::function<void()>& write) {
             try {

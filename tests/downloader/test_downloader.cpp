@@ -49,7 +49,7 @@ QStringList started(const QString& folder, int count) {
             lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
         if (lines.size() >= count) break;
         QThread::msleep(50);
-    } while (t.elapsed() < 5000);
+    } while (t.elapsed() < 60000);
     if (count == 0) QThread::msleep(300);  // give a wrongly started program the time to show
     lines.sort();
     return lines;

@@ -9,6 +9,8 @@
 #include <QProcess>
 #include <QThread>
 #include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
 
 #include "core/appenv.h"
 #include "core/dm1.h"
@@ -20,14 +22,17 @@
 #include "support/childpc.h"
 #include "support/fbserver.h"
 #include "support/testdb.h"
+#include "support/timing.h"
 
 using namespace vimbo;
 
 namespace {
 
 constexpr int kPerPc = 10;
-// A save takes milliseconds; one that deadlocks on the other PC's slips waits
-// for the server's deadlock scan, ten seconds, before one of the two runs again.
+// A save takes milliseconds (checked on a quiet machine, VIMBO_TIMING_CHECKS);
+// one that deadlocks on the other PC's slips waits for the engine's lock
+// time-out, ten seconds, and meets the other again when both run again: past
+// test::kDeadlockLimitMs on any machine.
 constexpr qint64 kSaveLimitMs = 5000;
 constexpr int kChildrenLimitMs = 300000;
 constexpr int kCustomer = 1;
@@ -49,6 +54,7 @@ TEST(CollectionChild, CollectInARow) {
     // ready and waits for the other's.
     const QDir step(child.value("STEPS"));
     auto mark = [&](int who, int n) { return step.filePath(QStringLiteral("%1-%2").arg(who).arg(n)); };
+    qint64 slowest = 0;
     for (int n = 0; n < kPerPc; ++n) {
         const int key = New_Table_Key(c, QStringLiteral("PANMAETOP"));
         c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
@@ -74,8 +80,15 @@ TEST(CollectionChild, CollectInARow) {
         } catch (const std::exception& e) {
             FAIL() << "collection " << n << ": " << e.what();
         }
-        EXPECT_LT(took.elapsed(), kSaveLimitMs) << "collection " << n;
+        const qint64 ms = took.elapsed();
+        slowest = std::max(slowest, ms);
+        EXPECT_LT(ms, test::kDeadlockLimitMs) << "collection " << n;
+        if (test::timingChecks()) {
+            EXPECT_LT(ms, kSaveLimitMs) << "collection " << n;
+        }
     }
+    std::printf("PC %d: the slowest collection took %lld ms\n", pc,
+                static_cast<long long>(slowest));
     EXPECT_TRUE(child.messages.messages.isEmpty())
         << child.messages.messages.join('\n').toStdString();
 }

@@ -33,6 +33,7 @@
 #include "products/windows/productwindow.h"
 #include "products/windows/registerproducts.h"
 #include "support/testdb.h"
+#include "support/timing.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 
@@ -313,7 +314,9 @@ TEST_F(ProductWindow, QuickSearch) {
     pause(80);
     EXPECT_EQ(jae().rowCount(), all);
     type(w->JaePum_RzEdit1, u("나다"));
-    pause(80);
+    auto* pending = w->findChild<QTimer*>(QStringLiteral("JP_Time"));
+    ASSERT_TRUE(pending);
+    ASSERT_TRUE(test::pumpUntil([&] { return !pending->isActive(); }));
     EXPECT_EQ(jae().rowCount(), 25);
     EXPECT_EQ(w->JaePum_RzEdit1->text(), u("가나다"));
     EXPECT_EQ(w->L_Count->text(), u(" 25 건"));

@@ -567,9 +567,8 @@ TEST_F(PurchaseEditor, ANegativeQuantityAsTypedAndTheSuppliersBalanceAsItGoes) {
     // Returned goods lower what the supplier is owed.
     EXPECT_EQ(e->ui->RzDBEdit10->text(), QStringLiteral("-2,000"));
 
-    // The kind stays "반출" after the save; the next line is a purchase again.
-    EXPECT_EQ(e->ui->SaeBu_GuBun_RzComboBox1->currentText(), QStringLiteral("반출"));
-    e->ui->SaeBu_GuBun_RzComboBox1->setCurrentIndex(0);
+    // The kind was switched for that line alone: the next line is a purchase again.
+    EXPECT_EQ(e->ui->SaeBu_GuBun_RzComboBox1->currentText(), QStringLiteral("매입"));
     typeLine(QStringLiteral("너트"), QStringLiteral("4"), QStringLiteral("1000"));
     e->ui->RzBitBtn1->click();
     EXPECT_EQ(header(701, "PANMAEPAY").at(0).toDouble(), 1000);
@@ -589,6 +588,107 @@ TEST_F(PurchaseEditor, ANegativeQuantityAsTypedAndTheSuppliersBalanceAsItGoes) {
                   .toDouble(),
               -5000);
     unregisterWindow(newslip::kCollectionWindow);
+}
+
+// A negative quantity turns the row to the return kind for its line alone;
+// the user's own choice of it stays. The return kind is marked while the row
+// stands on it. Alike in the purchase and the sales editor.
+TEST_F(PurchaseEditor, AKindSwitchedForOneLineIsSwitchedBack) {
+    const struct {
+        QString form, plain, back;
+        double stockOut;  // what one item of the plain kind does to the stock
+    } cases[] = {{newslip::kPurchaseEditor, QStringLiteral("매입"), QStringLiteral("반출"), 1},
+                 {newslip::kSaleEditor, QStringLiteral("매출"), QStringLiteral("반입"), -1}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.form.toStdString());
+        MessageRecorder rec;
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
+        h.conn().execute(QStringLiteral("DELETE FROM JAEPUM"));
+        h.conn().execute(QStringLiteral(
+            "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, DANWI, MAECHULDANGA, "
+            "MAEIBDANGA, SIL_HEUNJAEGO, HEUNJAEGO, JAE_STOP) VALUES (1, '볼트', '.', 'EA', 2000, "
+            "1000, 80, 80, '사용')"));
+        const bool purchase = k.form == newslip::kPurchaseEditor;
+        h.addSlip(800, 1, purchase ? 6 : 5,
+                  purchase ? QStringLiteral("구 매") : QStringLiteral("판 매"), QDate(2024, 5, 10));
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 800"));
+        h.chooseCustomer(1);
+        ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 800));
+        customers::hub::reloadLines(h.dm());
+        std::unique_ptr<sales::SlipEditorBase> e(
+            qobject_cast<sales::SlipEditorBase*>(openWindow(k.form)));
+        ASSERT_TRUE(e);
+        e->show();
+        const sales::SlipEditorWidgets& w = e->editorWidgets();
+        auto typeLine = [&](const QString& quantity) {
+            w.RzEdit2->setText(QStringLiteral("볼트"));
+            focusIn(w.CurrencyEdit3);
+            test::typeKeys(w.CurrencyEdit3, quantity);
+            focusOut(w.CurrencyEdit3);
+            focusIn(w.CurrencyEdit2);
+            test::typeKeys(w.CurrencyEdit2, QStringLiteral("1000"));
+            focusOut(w.CurrencyEdit2);
+            w.RzBitBtn1->click();
+        };
+        auto stock = [&] {
+            return h.conn()
+                .scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE JAEPUMCOUNT = 1"))
+                .toDouble();
+        };
+        auto lines = [&] {
+            QStringList out;
+            for (const db::Row& r :
+                 h.conn()
+                     .select(QStringLiteral("SELECT SAEBU_GIBUN_NAME, SURANG FROM PANMAE WHERE "
+                                            "PANMAE_TOP_COUNT = 800 ORDER BY PANMAE_NO"))
+                     .rows)
+                out << r[0].toString() + QLatin1Char(' ') + QString::number(r[1].toDouble());
+            return out.join(QStringLiteral(", "));
+        };
+        // Red on the kind box: the row stands on a return.
+        auto marked = [&] {
+            const QImage shot = w.SaeBu_GuBun_RzComboBox1->grab().toImage();
+            const QColor c = shot.pixelColor(4, shot.height() / 2);
+            return c.red() > 150 && c.green() < 80 && c.blue() < 80;
+        };
+        QComboBox* kind = w.SaeBu_GuBun_RzComboBox1;
+        EXPECT_FALSE(marked());
+
+        typeLine(QStringLiteral("-3"));  // the switch, with its word
+        ASSERT_EQ(rec.messages.size(), 1);
+        EXPECT_TRUE(rec.messages[0].contains(k.back)) << rec.messages[0].toStdString();
+        EXPECT_EQ(kind->currentText(), k.plain);
+        EXPECT_FALSE(marked());
+        typeLine(QStringLiteral("3"));  // a plain 3 is the plain kind
+        EXPECT_EQ(rec.messages.size(), 1);
+        EXPECT_EQ(lines().toStdString(),
+                  QStringLiteral("%1 -3, %2 3").arg(k.back, k.plain).toStdString());
+        EXPECT_EQ(stock(), 80);  // one took back what the other did
+        EXPECT_EQ(h.conn()
+                      .scalar(QStringLiteral(
+                          "SELECT PANMAEPAY FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 800"))
+                      .toDouble(),
+                  0);
+
+        // Chosen by the user, the return kind stays for the lines after.
+        test::key(kind, Qt::Key_Down);
+        EXPECT_EQ(kind->currentText(), k.back);
+        EXPECT_TRUE(marked());
+        typeLine(QStringLiteral("2"));
+        typeLine(QStringLiteral("1"));
+        EXPECT_EQ(kind->currentText(), k.back);
+        EXPECT_TRUE(marked());
+        EXPECT_EQ(stock(), 80 - 3 * k.stockOut);
+        // A negative quantity while it stands there is a plain line; the return kind comes back.
+        typeLine(QStringLiteral("-4"));
+        EXPECT_EQ(kind->currentText(), k.back);
+        EXPECT_EQ(stock(), 80 - 3 * k.stockOut + 4 * k.stockOut);
+        test::key(kind, Qt::Key_Up);
+        EXPECT_EQ(kind->currentText(), k.plain);
+        EXPECT_FALSE(marked());
+        e->close();
+    }
 }
 
 TEST_F(PurchaseEditor, TheWideLayoutShowsThePanelAndThePalletCounts) {

@@ -38,6 +38,7 @@
 #include "support/shippedtemplates.h"
 #include "reports/totals_fixture.h"
 #include "support/testdb.h"
+#include "support/timing.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 
@@ -189,7 +190,9 @@ TEST_F(GroupWindows, SlipsFollowTheRowsAndEveryPrintReadsBack) {
             const bool atOnce =
                 QString::fromLatin1(m.form) == QLatin1String("Main_JibGae_ChangGo_New_Form");
             EXPECT_EQ(slips->integer(QStringLiteral("PANMAE_TOP_COUNT")) != before, atOnce);
-            if (!atOnce) QTest::qWait(1300);
+            if (!atOnce) {
+                ASSERT_TRUE(test::pumpUntil([&] { return !group->Timer1->isActive(); }));
+            }
             EXPECT_NE(slips->integer(QStringLiteral("PANMAE_TOP_COUNT")), before);
         }
         // Every print, with the shipped templates; 7001 shows the slips with their lines.

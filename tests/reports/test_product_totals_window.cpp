@@ -31,6 +31,7 @@
 #include "reports/windows/jibgaejaepumnewform.h"
 #include "reports/windows/registerreports.h"
 #include "support/shippedtemplates.h"
+#include "support/timing.h"
 #include "support/whenmodal.h"
 
 namespace vimbo::test {
@@ -193,6 +194,8 @@ TEST_F(ProductTotalsWindow, TheRunTheListsOfAProductAndTheSearch) {
     QObject::connect(w->JibGae_Query1_3, &db::Dataset::rowsReset, [&] { ++refreshes; });
     for (int i = 0; i < 10; ++i) w->Gib_kbmMemTable1->moveTo(i % w->Gib_kbmMemTable1->rowCount());
     EXPECT_TRUE(w->Timer1->isActive());
+    // Fired (however late a loaded machine lets it), then nothing more.
+    ASSERT_TRUE(pumpUntil([&] { return !w->Timer1->isActive(); }));
     QTest::qWait(1400);
     EXPECT_EQ(refreshes, 1);
 

@@ -37,6 +37,7 @@
 #include "support/shippedtemplates.h"
 #include "reports/totals_fixture.h"
 #include "support/testdb.h"
+#include "support/timing.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 
@@ -134,7 +135,7 @@ TEST_F(SalespersonWindow, OpensFromItsMenuAndFollowsTheGroups) {
     win->groups->first();
     EXPECT_EQ(win->bound[QStringLiteral("RzDBLabel2")]->text(), u("12,000"));
     EXPECT_EQ(win->slips->value(QStringLiteral("TOP_GOGAEKNAME")).toString(), u("다라상회"));
-    QTest::qWait(1300);
+    ASSERT_TRUE(test::pumpUntil([&] { return !win->Timer1->isActive(); }));
     EXPECT_EQ(win->slips->rowCount(), 2);
     EXPECT_EQ(win->slips->value(QStringLiteral("TOP_GOGAEKNAME")).toString(), u("가나상사"));
     EXPECT_EQ(win->lines->value(QStringLiteral("S_JAEPUM_NAME")).toString(), u("사과"));
@@ -177,7 +178,7 @@ TEST_F(SalespersonWindow, OpensFromItsMenuAndFollowsTheGroups) {
 TEST_F(SalespersonWindow, LedgerAndCarryOverPrintsExcelAndProfit) {
     auto w = openWeek();
     w->groups->first();  // 김영업: 8,000 before the period
-    QTest::qWait(1300);
+    ASSERT_TRUE(test::pumpUntil([&] { return !w->Timer1->isActive(); }));
     QTemporaryDir out;
     QString pdf;
     preview::TMain_Print_Form::printFunction() = [&](const report::PreparedReport& r, bool,

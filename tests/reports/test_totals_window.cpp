@@ -44,6 +44,7 @@
 #include "reports/windows/totalswindow.h"
 #include "reports/totals_fixture.h"
 #include "support/testdb.h"
+#include "support/timing.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 
@@ -330,6 +331,8 @@ TEST_F(TotalsWindowTest, RowMovesRefreshOnceAFailedRunLeavesTheWindowUsable) {
     const int details = w->details;
     for (int i = 0; i < 10; ++i) w->JibGae_Query1_1->moveTo(i % 3);
     EXPECT_TRUE(w->Timer1->isActive());
+    // Fired (however late a loaded machine lets it), then nothing more.
+    ASSERT_TRUE(test::pumpUntil([&] { return !w->Timer1->isActive(); }));
     QTest::qWait(1400);
     EXPECT_EQ(w->details, details + 1);
     EXPECT_FALSE(w->Timer1->isActive());

@@ -1,8 +1,8 @@
 // One customer on two PCs through a server: PC 1 deletes earlier slips (each
 // delete walks the balance and rewrites the later headers) while PC 2 saves
 // lines back to back on a later slip of the same product. Both take their
-// locks in one order, so neither waits for the server's deadlock scan; the
-// deletes' stock and balance effects come out exact.
+// locks in one order, so neither meets the other in a deadlock; the deletes'
+// stock and balance effects come out exact.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -11,6 +11,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <algorithm>
+#include <cstdio>
+#include <string>
 
 #include "core/appenv.h"
 #include "core/dm1.h"
@@ -25,6 +28,7 @@
 #include "sales/slipclose.h"
 #include "support/childpc.h"
 #include "support/fbserver.h"
+#include "support/timing.h"
 
 using namespace vimbo;
 using namespace vimbo::sales;
@@ -41,6 +45,9 @@ constexpr int kBetween = 300;
 constexpr int kSaved = 200;         // the later slip PC 2 fills
 constexpr int kLastSlip = 201;      // a slip after both
 constexpr int kLines = 100;
+// What a step takes at most on a quiet machine (checked with
+// VIMBO_TIMING_CHECKS); a deadlock shows as a step past test::kDeadlockLimitMs
+// on any machine.
 constexpr qint64 kWaitLimitMs = 2000;
 
 void addSlip(db::Connection& c, int key, const QDateTime& date, double pay = 0) {
@@ -81,13 +88,22 @@ TEST(DeleteWhileSavingChild, Work) {
     session().workingDate = QStringLiteral("2024-06-20");
     const QString steps = child.value("STEPS");
     QElapsedTimer took;
+    qint64 slowest = 0;
+    auto checkTook = [&](const std::string& what) {
+        const qint64 ms = took.elapsed();
+        slowest = std::max(slowest, ms);
+        EXPECT_LT(ms, test::kDeadlockLimitMs) << what;
+        if (test::timingChecks()) {
+            EXPECT_LT(ms, kWaitLimitMs) << what;
+        }
+    };
     if (child.value("ROLE") == QLatin1String("save")) {
         session().userName = QStringLiteral("PC2");
         for (int n = 0; n < kLines; ++n) {
             if (n == 3) QFile(marker(steps)).open(QIODevice::WriteOnly);
             took.start();
             ASSERT_EQ(appendLine(c, kSaved, 1).status, LineSaveResult::Status::Saved) << n;
-            EXPECT_LT(took.elapsed(), kWaitLimitMs) << "line " << n;
+            checkTook("line " + std::to_string(n));
         }
         // The editor's close, which walks the balance once the lines are in.
         SlipClose close;
@@ -96,7 +112,8 @@ TEST(DeleteWhileSavingChild, Work) {
         close.header = money::HeaderValues::load(c, kSaved);
         took.start();
         EXPECT_EQ(closeSaleSlip(c, close).lines, kLines);
-        EXPECT_LT(took.elapsed(), kWaitLimitMs) << "close";
+        checkTook("close");
+        std::printf("saves: the slowest step took %lld ms\n", static_cast<long long>(slowest));
         return;
     }
     session().userName = QStringLiteral("PC1");
@@ -110,8 +127,9 @@ TEST(DeleteWhileSavingChild, Work) {
         const slips::DeletedSlip d = slips::deleteSlip(c, kFirstDeleted + k);
         EXPECT_TRUE(d.deleted) << k;
         EXPECT_EQ(d.lines, 2) << k;
-        EXPECT_LT(took.elapsed(), kWaitLimitMs) << "delete " << k;
+        checkTook("delete " + std::to_string(k));
     }
+    std::printf("deletes: the slowest took %lld ms\n", static_cast<long long>(slowest));
 }
 
 TEST(DeleteWhileSaving, NoDeadlockAndExactEffects) {

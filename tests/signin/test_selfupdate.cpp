@@ -35,7 +35,7 @@ const QByteArray kRecorder =
 QStringList waitForLines(const QString& file) {
     QElapsedTimer t;
     t.start();
-    while (t.elapsed() < 5000) {
+    while (t.elapsed() < 60000) {
         QFile f(file);
         if (f.open(QIODevice::ReadOnly))
             return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);

@@ -6,7 +6,6 @@
 #include "core/settings.h"
 #include "core/test_money_rows.h"
 #include "core/test_stock_rows.h"
-#include "platform/taxagent.h"
 #include "signin/settingstools.h"
 #include "support/testdb.h"
 
@@ -182,17 +181,4 @@ TEST(PriceRecalculation, PricesFromThePercentagesAndZeroRulesCleared) {
         EXPECT_NEAR(num(2, "MAECHULDANGA"), cs.want, 1e-9);
         EXPECT_NEAR(num(2, "PANMAEPAY3"), cs.want, 1e-9);
     }
-}
-
-TEST(AgentNumber, TakesTheDigitsOfTheStoredForm) {
-    // Ten digits with or without hyphens; any other text by its positions.
-    const std::pair<const char*, const char*> cases[] = {
-        {"123-45-67890", "1234567890"}, {"1234567890", "1234567890"},
-        {" 12345-67890 ", "1234567890"}, {"123-45-6789", "123456789"},
-        {"800101-1234567", "8000112345"}, {"123.45.67890", "1234567890"},
-        {"", ""},
-    };
-    for (const auto& [typed, ten] : cases) EXPECT_EQ(platform::BizNo_Ten(typed), ten) << typed;
-    EXPECT_TRUE(platform::isBusinessNumber("1234567890"));
-    EXPECT_FALSE(platform::isBusinessNumber("800101-1234567"));
 }

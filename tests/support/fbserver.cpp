@@ -72,7 +72,8 @@ PrivateServer::PrivateServer() {
         return;
     }
     pid_ = pid;
-    for (int i = 0; i < 100; ++i) {
+    // It listens within a second; a loaded machine may take far longer.
+    for (int i = 0; i < 400; ++i) {
         QTcpSocket s;
         s.connectToHost(QHostAddress::LocalHost, quint16(port_));
         if (s.waitForConnected(100)) return;

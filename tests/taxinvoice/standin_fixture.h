@@ -89,6 +89,14 @@ class EdiStandIn {
         for (const QJsonObject& o : journal()) out << o.value(QStringLiteral("op")).toString();
         return out;
     }
+    // The buyer number each state query (SmTaxState, SmTaxStateDate, ...) named, in order.
+    QStringList stateQueryBuyers() const {
+        QStringList out;
+        for (const QJsonObject& o : journal())
+            if (o.value(QStringLiteral("op")).toString().startsWith(QStringLiteral("SmTax")))
+                out << o.value(QStringLiteral("args")).toArray().at(2).toString();
+        return out;
+    }
     // Every SmSetUserInfo is followed, before the next one, by an SmCloseTax.
     bool sequencesClosed() const {
         bool open = false;

@@ -474,4 +474,42 @@ TEST_F(BatchSendTest, RefusalsStopsAndAnUnhyphenatedNumber) {
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 18")), 0);
 }
 
+// The head office's number as stored: with blanks it is refused before the
+// claim, naming the customer; a resident number kept without its hyphen goes
+// whole to the document, the state queries and the report.
+TEST_F(BatchSendTest, TheBuyerNumberAsStored) {
+    sale(11, kHead, QDate(2024, 3, 2), 10000, 1000, "세별도", "0", 1);
+    const BatchRequest q = request(0, true);
+    test::EdiStandIn standin({{QStringLiteral("refusedBuyers"), QJsonArray{"8001011234567"}}});
+    ASSERT_TRUE(standin.started());
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET SAUPNO = '123 45 67890' WHERE GOGAEKCOUNT = 1"));
+    BatchList l = buildBatchList(h.conn(), q);
+    ASSERT_EQ(l.rows.size(), 1u);
+    try {
+        sendBatchRow(h.conn(), account, q, l.rows[0], false, platform::quietWait);
+        ADD_FAILURE() << "sent";
+    } catch (const Error& e) {
+        for (const char* part : {"'본사상사'", "사업자No", "(123 45 67890)"})
+            EXPECT_TRUE(e.userMessage().contains(QString::fromUtf8(part)))
+                << e.userMessage().toStdString();
+    }
+    EXPECT_TRUE(standin.journal().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 18")), 0);
+    EXPECT_EQ(mark(11), QStringLiteral("0"));
+
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET SAUPNO = '8001011234567' WHERE GOGAEKCOUNT = 1"));
+    l = buildBatchList(h.conn(), q);
+    ASSERT_EQ(l.rows.size(), 1u);
+    const BatchSend s = sendBatchRow(h.conn(), account, q, l.rows[0], false, platform::quietWait);
+    EXPECT_EQ(s.status, BatchSend::Status::NotAccepted);
+    EXPECT_TRUE(s.report.contains(QStringLiteral("공급받는자: 8001011234567")));
+    EXPECT_TRUE(document(standin).contains(
+        QStringLiteral("<TaxInvoice.R_compnum>8001011234567</"
+                       "TaxInvoice.R_compnum><TaxInvoice.BusinessTypeCode>02<")));
+    EXPECT_EQ(standin.stateQueryBuyers(),
+              QStringList(platform::kTaxStateQueries, QStringLiteral("8001011234567")));
+}
+
 }  // namespace

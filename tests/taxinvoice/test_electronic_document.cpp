@@ -4,6 +4,7 @@
 #include <QFile>
 
 #include "core/db/codec.h"
+#include "core/error.h"
 #include "taxinvoice/einvoice.h"
 
 using namespace vimbo;
@@ -101,6 +102,9 @@ TEST(ElectronicDocument, ElementsByCase) {
         {"resident number",
          [](InvoiceDocument& d) { d.buyer.number = "800101-1234567"; },
          {{"R_compnum", "8001011234567"}, {"BusinessTypeCode", "02"}}},
+        {"resident number without its hyphen",
+         [](InvoiceDocument& d) { d.buyer.number = "8001011234567"; },
+         {{"R_compnum", "8001011234567"}, {"BusinessTypeCode", "02"}}},
         {"business numbers typed as ten digits",
          [](InvoiceDocument& d) {
              d.buyer.number = "1234567890";
@@ -126,6 +130,38 @@ TEST(ElectronicDocument, ElementsByCase) {
         const QByteArray doc = taxInvoiceDocument(d);
         for (const auto& [name, value] : c.expected) EXPECT_EQ(element(doc, name), value) << name;
     }
+    // A number that cannot be sent builds no document: the buyer's refusal
+    // names the customer and the field and quotes the number as stored.
+    const struct {
+        const char* own;
+        const char* buyer;
+        const char* says;
+    } unsendable[] = {
+        {"214-86-12345", "105 81 12345", "거래처 '가나상사'의 사업자No: 사업자번호는"},
+        {"214-86-12345", "10581-12345", "(10581-12345)"},
+        {"214-86-12345", "12345", "(12345)"},
+        {"214-86-12345", "", "거래처 '가나상사'의 사업자No가 비어 있습니다."},
+        {"800101-1234567", "123-45-67890", "[귀사 사업자오류]"},
+        {"214 86 12345", "123-45-67890", "[귀사 사업자오류]"},
+    };
+    for (const auto& u : unsendable) {
+        SCOPED_TRACE(u.buyer);
+        InvoiceDocument d = document();
+        d.supplier.saupno = QString::fromUtf8(u.own);
+        d.buyer.number = QString::fromUtf8(u.buyer);
+        for (int resend = 0; resend < 2; ++resend) {
+            try {
+                if (resend)
+                    resendDocument(d.serial, d.supplier.saupno, d.buyer);
+                else
+                    taxInvoiceDocument(d);
+                ADD_FAILURE() << "built";
+            } catch (const Error& e) {
+                EXPECT_TRUE(e.userMessage().contains(QString::fromUtf8(u.says)))
+                    << e.userMessage().toStdString();
+            }
+        }
+    }
     // A character with no cp949 form is refused, naming its field.
     InvoiceDocument bad = document();
     bad.item = QStringLiteral("사과😀");
@@ -138,11 +174,13 @@ TEST(ElectronicDocument, ElementsByCase) {
 }
 
 TEST(ElectronicDocument, ResendSerialAndResultBlock) {
-    EXPECT_EQ(codec::fromCp949(
-                  resendDocument("V240315143055_1234", "214-86-12345", "800101-1234567", "a@b.kr")),
+    Buyer resident;
+    resident.number = QStringLiteral("800101-1234567");
+    resident.email = QStringLiteral("a@b.kr");
+    EXPECT_EQ(codec::fromCp949(resendDocument("V240315143055_1234", "214-86-12345", resident)),
               QStringLiteral("<TaxInvoice><TaxInvoice.Serialnum>V240315143055_1234</"
                              "TaxInvoice.Serialnum><TaxInvoice.S_compnum>2148612345</"
-                             "TaxInvoice.S_compnum><TaxInvoice.R_compnum>8000112345</"
+                             "TaxInvoice.S_compnum><TaxInvoice.R_compnum>8001011234567</"
                              "TaxInvoice.R_compnum><TaxInvoice.R_a_email>a@b.kr</"
                              "TaxInvoice.R_a_email></TaxInvoice>"));
     EXPECT_EQ(invoiceSerial(QDateTime(QDate(2024, 3, 15), QTime(14, 30, 55)), 1234),

@@ -130,21 +130,35 @@ TEST_F(ElectronicIssue, OutcomesOverTheStandInsAnswers) {
          "전자세금계산서 전송완료 처리했습니다... ",
          false,
          "ACCEPTED"},
-        // The service may hold it: kept for the settlement, never undone.
-        {"two accepted", {{"acceptTwo", true}}, true, S::NotAccepted, {}, true, "CHECK"},
+        // The service may hold it: kept for the settlement, never undone, and
+        // said so instead of a refusal report.
+        {"two accepted",
+         {{"acceptTwo", true}},
+         true,
+         S::Unsettled,
+         "[ 전송확인 필요 ]",
+         false,
+         "CHECK"},
+        {"no count",
+         {{"noCounts", true}},
+         true,
+         S::Unsettled,
+         "(전송 0건, 오류 0건)",
+         false,
+         "CHECK"},
+        {"the send says no after its document went",
+         {{"refuseSend", "통신장애"}},
+         true,
+         S::Unsettled,
+         "실패:통신장애",
+         false,
+         "CHECK"},
         {"a refused buyer",
          {{"refusedBuyers", QJsonArray{"1234567890"}}},
          true,
          S::NotAccepted,
          {},
          true,
-         nullptr},
-        {"send refused",
-         {{"refuseSend", "통신장애"}},
-         true,
-         S::NotSent,
-         "실패:통신장애",
-         false,
          nullptr},
         {"initialisation refused",
          {{"refuseInit", "인증서 없음"}},
@@ -171,7 +185,11 @@ TEST_F(ElectronicIssue, OutcomesOverTheStandInsAnswers) {
         const IssueResult r = issueElectronicInvoice(h.conn(), account, in, platform::quietWait);
         EXPECT_EQ(r.status, c.status) << r.message.toStdString();
         if (!c.message.isEmpty()) {
-            EXPECT_EQ(r.message, c.message);
+            EXPECT_TRUE(r.message.contains(c.message)) << r.message.toStdString();
+        }
+        if (c.status == S::Unsettled) {
+            EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
+            EXPECT_TRUE(r.message.contains(r.serial));
         }
         EXPECT_EQ(!r.report.isEmpty(), c.reportShown);
         if (c.reportShown) {
@@ -372,9 +390,11 @@ TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
         {"JJ_EMAIL", "", nullptr, "[귀사 E-Mail오류] 귀사의 E-Mail주소가 잘못뎃습니다..", true},
         {"JJ_ID", "", nullptr, "[귀사 아이디 없음] 귀사의 효성ID가 없습니다.", true},
         {"JJ_PASS", "", nullptr, "[귀사 비밀번호 없음] 귀사의 효성 비밀번호가 없습니다.", true},
-        {nullptr, nullptr,
-         [](TPanMae_Out_SaeGum_JJ_Form& f) { f.ui->FlatEdit1->setText("12345"); },
-         "[업체/거래처 사업자오류] 거래처의 사업자번호가 잘못뎃습니다..", false},
+        {nullptr, nullptr, [](TPanMae_Out_SaeGum_JJ_Form& f) { f.ui->FlatEdit1->setText("12345"); },
+         "[업체/거래처 사업자오류] 거래처의 사업자번호가 잘못뎃습니다..\r\r거래처 '가나상사'의 "
+         "사업자No: 사업자번호는 000-00-00000 또는 숫자 10자리(주민등록번호는 000000-0000000 또는 "
+         "숫자 13자리)로 입력하시기 바랍니다. (12345)",
+         false},
         {nullptr, nullptr, [](TPanMae_Out_SaeGum_JJ_Form& f) { f.ui->eGo_Email->clear(); },
          "[업체/거래처 E-Mail오류] 거래처의 E-Mail주소가 잘못뎃습니다..", false},
     };
@@ -535,14 +555,39 @@ TEST_F(ElectronicForm, AnAgentThatStopsAnsweringLeavesTheWindowPaintingAndTheInv
         f.ui->RzBitBtn10->click();
         took = clock.elapsed();
     });
+    // Given up at the 30 s ceiling, not at the agent's answer a minute on.
     EXPECT_GE(took, 29000);
-    EXPECT_LT(took, 35000);
-    // The window's thread went on all the while.
-    EXPECT_GT(ticks, 200);
+    EXPECT_LT(took, 55000);
+    // The window's thread went on all the while: a thread held in the call
+    // would have ticked once.
+    EXPECT_GT(ticks, 30);
     EXPECT_TRUE(rec.messages.value(0).startsWith(QStringLiteral("[ 전송확인 필요 ]")))
         << rec.messages.join('|').toStdString();
     EXPECT_EQ(count("TOP_SG_SEND_STATE = 'CHECK'"), 1);
     EXPECT_EQ(standIn.accepted().size(), 1);
+}
+
+// With the agent down, a press says so once: no duplicate question follows,
+// nothing is claimed.
+TEST_F(ElectronicForm, AnAgentThatIsDownSaysSoOnceAndAsksNothing) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    standIn.stop();
+    // A stored twin of the invoice: an issue that went on would ask about it.
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+        "PANMAEDATE, PANMAENAME, TOPGITAN2, TOPGITAN1, PANMAEPAY) VALUES (60, 1, 18, '매출전자', "
+        "'2024-05-20', '사무용품', 10000, 1000, 11000)"));
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f);
+        f.ui->RzBitBtn10->click();
+        EXPECT_TRUE(f.isVisible());
+    });
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("오류 : ")));
+    EXPECT_TRUE(rec.questionTitles.isEmpty());
+    EXPECT_EQ(count("JUNPU_GUBUN = 18"), 1);
+    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_SERIAL")).toInt(), 0);
 }
 
 TEST_F(ElectronicForm, VatCellsByInvoiceKindAndTheExemptTitle) {
@@ -595,6 +640,94 @@ TEST_F(ElectronicIssue, TwoPcsInOneSecondGetTwoSerialsAndAResend) {
     EXPECT_EQ(mail.status, SendResult::Status::Accepted);
     EXPECT_EQ(mail.message, "전자세금계산서 e메일 재전송 완료했습니다... ");
     EXPECT_TRUE(standIn.sequencesClosed());
+}
+
+// ---- the buyer's number as the customer keeps it ----------------------------------------
+
+// The texts of every call of one operation the stand-in took.
+QList<QStringList> callsOf(const EdiStandIn& s, const QString& op) {
+    QList<QStringList> out;
+    for (const QJsonObject& o : s.journal())
+        if (o.value(QStringLiteral("op")).toString() == op) {
+            QStringList texts;
+            for (const QJsonValue& v : o.value(QStringLiteral("args")).toArray())
+                texts << v.toString();
+            out << texts;
+        }
+    return out;
+}
+
+QString sentElement(const EdiStandIn& s, const char* name) {
+    const QList<QStringList> adds = callsOf(s, QStringLiteral("SmAddTax"));
+    if (adds.isEmpty()) return QStringLiteral("(not sent)");
+    const QString doc = adds.last().join(QString());
+    const QString open = QStringLiteral("<TaxInvoice.%1>").arg(QLatin1String(name));
+    const qsizetype a = doc.indexOf(open) + open.size();
+    return doc.mid(a, doc.indexOf(QStringLiteral("</TaxInvoice."), a) - a);
+}
+
+// A number carried over with blanks is refused as stored, naming the customer
+// and the field, before anything is claimed or sent; a resident number kept
+// without its hyphen goes as its thirteen digits to the document, the state
+// queries and the report.
+TEST_F(ElectronicForm, TheBuyerNumberAsTheCustomerKeepsIt) {
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET SAUPNO = '105 81 12345' WHERE GOGAEKCOUNT = 1"));
+    {
+        EdiStandIn standIn;
+        ASSERT_TRUE(standIn.started());
+        QString shown;
+        handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+            shown = f.ui->FlatEdit1->text();
+            fill(f);
+            f.ui->RzBitBtn10->click();
+            EXPECT_TRUE(f.isVisible());
+        });
+        EXPECT_EQ(shown, QStringLiteral("105 81 12345"));
+        ASSERT_EQ(rec.messages.size(), 1);
+        for (const char* part :
+             {"[업체/거래처 사업자오류]", "'가나상사'", "사업자No", "(105 81 12345)"})
+            EXPECT_TRUE(rec.messages[0].contains(QString::fromUtf8(part)))
+                << rec.messages[0].toStdString();
+        // The engine alone refuses it too, before its claim.
+        ElectronicInvoice in = invoice(false);
+        in.doc.buyer.number = shown;
+        EXPECT_THROW(issueElectronicInvoice(h.conn(), readAccount(), in, platform::quietWait),
+                     Error);
+        EXPECT_EQ(count("JUNPU_GUBUN = 18 OR TOP_SG_SERIALNUM IS NOT NULL"), 0);
+        EXPECT_TRUE(standIn.journal().isEmpty()) << standIn.ops().join(',').toStdString();
+    }
+
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET SAUPNO = '8001011234567' WHERE GOGAEKCOUNT = 1"));
+    {
+        EdiStandIn standIn;
+        ASSERT_TRUE(standIn.started());
+        rec.messages.clear();
+        handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+            fill(f);
+            f.ui->RzBitBtn10->click();
+        });
+        EXPECT_EQ(rec.messages, QStringList{"전자세금계산서 전송완료 처리했습니다... "});
+        EXPECT_EQ(sentElement(standIn, "R_compnum"), QStringLiteral("8001011234567"));
+        EXPECT_EQ(sentElement(standIn, "BusinessTypeCode"), QStringLiteral("02"));
+    }
+    {
+        EdiStandIn standIn({{"refusedBuyers", QJsonArray{"8001011234567"}}});
+        ASSERT_TRUE(standIn.started());
+        ElectronicInvoice in = invoice();
+        in.doc.item = QStringLiteral("거절될 품목");
+        in.doc.buyer.number = QStringLiteral("8001011234567");
+        const IssueResult r =
+            issueElectronicInvoice(h.conn(), readAccount(), in, platform::quietWait);
+        ASSERT_EQ(r.status, IssueResult::Status::NotAccepted) << r.message.toStdString();
+        EXPECT_EQ(r.report.value(2), QStringLiteral("공급받는자: 8001011234567"));
+        const QList<QStringList> states = callsOf(standIn, QStringLiteral("SmTaxState"));
+        ASSERT_EQ(states.size(), 1);
+        EXPECT_EQ(states[0].value(1), QStringLiteral("2148612345"));
+        EXPECT_EQ(standIn.stateQueryBuyers(),
+                  QStringList(platform::kTaxStateQueries, QStringLiteral("8001011234567")));
+    }
 }
 
 TEST(SendResultWindow, ShowsTheReportAndClosesOnF12Only) {

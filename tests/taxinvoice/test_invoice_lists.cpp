@@ -313,10 +313,12 @@ TEST_F(InvoiceLists, HalfYearSummaryLinesCardsAndLabels) {
     EXPECT_EQ(s->title.businessSupply, 800000);
     EXPECT_EQ(s->title.businessCount, 8);
     EXPECT_EQ(s->title.period, QStringLiteral("( 2024  년  1  기  )"));
-    // A business number stored as ten digits counts as a business.
+    // A business number stored as ten digits counts as a business; a
+    // malformed one does not, whatever its fourth character.
     for (const auto& [number, business] :
          {std::pair{"123-45-67890", true}, std::pair{"1234567890", true},
-          std::pair{"800101-1234567", false}, std::pair{"", false}})
+          std::pair{"800101-1234567", false}, std::pair{"", false}, std::pair{"123-45-6789", false},
+          std::pair{"123 45 67890", false}})
         EXPECT_EQ(businessNumber(QString::fromLatin1(number)), business) << number;
 
     // Seven customers: ten lines, three blank.

@@ -248,6 +248,36 @@ TEST_F(InvoicePrint, TheItemRowsDateTheClaimsOwedAndNumbersThreeTwoFive) {
     }
 }
 
+// A number carried over with blanks prints as it is stored, never as a valid
+// 3-2-5 one; a resident number kept without its hyphen prints 6-7.
+TEST_F(InvoicePrint, NumbersPrintAsStoredUnlessWellFormed) {
+    // Kept by an earlier edition: the settings window refuses such a number now.
+    h.conn().execute(QStringLiteral("UPDATE SYSUSER SET SAUPNO = '214 86 12345'"));
+    settings::reload();
+    const struct {
+        const char* stored;
+        const char* printed;  // blanks taken out, as the text is read
+        const char* never;
+    } cases[] = {
+        {"105 81 12345", "1058112345", "105-81-12345"},
+        {"8001011234567", "800101-1234567", "8001011234567"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        h.conn().execute(QStringLiteral("UPDATE GOGAEK SET SAUPNO = ? WHERE GOGAEKCOUNT = 1"),
+                         {QString::fromLatin1(c.stored)});
+        auto f = form();
+        f->ui->RadioGroup1_7->setItemIndex(1);
+        const QString text = printOf([&] { f->ui->RzBitBtn3->click(); });
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_EQ(text.count(QString::fromLatin1(c.printed)), 2) << text.toStdString();
+        EXPECT_FALSE(text.contains(QString::fromLatin1(c.never))) << text.toStdString();
+        // The own number likewise.
+        EXPECT_EQ(text.count(QStringLiteral("2148612345")), 2) << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("214-86-12345")));
+    }
+}
+
 TEST_F(InvoicePrint, ChecksCutsAndTheSaveBeforeThePrint) {
     // The print asks for the item before the date.
     {

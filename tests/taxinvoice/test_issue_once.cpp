@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <csignal>
 
+#include "claim_fixture.h"
 #include "core/dm1.h"
 #include "core/session.h"
 #include "core/slips/slipdelete.h"
@@ -28,6 +29,7 @@
 #include "standin_fixture.h"
 #include "support/childpc.h"
 #include "taxinvoice/batchissue.h"
+#include "taxinvoice/claimsettle.h"
 #include "taxinvoice/coveredslips.h"
 #include "taxinvoice/invoicelists.h"
 #include "taxinvoice/issueclaim.h"
@@ -38,125 +40,9 @@
 using namespace vimbo;
 using namespace vimbo::taxinvoice;
 using vimbo::test::EdiStandIn;
+using namespace vimbo::test::claims;
 
 namespace {
-
-const QDate kFrom(2024, 5, 1), kTo(2024, 5, 31), kIssue(2024, 5, 31);
-
-Account shopAccount() {
-    Account a;
-    a.supplier.saupno = QStringLiteral("214-86-12345");
-    a.supplier.sangho = QStringLiteral("(주)한빛상사");
-    a.supplier.id = EdiStandIn::kId;
-    a.supplier.email = QStringLiteral("tax@hanbit.kr");
-    a.password = EdiStandIn::kPassword;
-    a.companyKey = 7;
-    return a;
-}
-
-// A customer that is its own head office, with two available sales of May.
-void addGroup(db::Connection& c, int customer, int firstSlip) {
-    test::insertCustomer(c, customer, QStringLiteral("거래처%1").arg(customer),
-                         {{"GG_SG_GG_N", 1},
-                          {"GG_SG_M_GOGAEKCOUNT", customer},
-                          {"SAUPNO", QStringLiteral("123-45-67890")},
-                          {"NAME2", QStringLiteral("buyer@example.com")}});
-    for (int n = 0; n < 2; ++n) {
-        const int key = firstSlip + n;
-        c.execute(
-            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                           "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
-                           "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
-                           "SAEGUM_PRINT, NCACHE, PANMAENAME) VALUES (?, ?, ?, 5, '판 매', ?, "
-                           "10000, 1000, 11000, 11000, '세별도', '0', 0, '사과')"),
-            {key, customer, customer, QDate(2024, 5, 2 + n)});
-        c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
-                                 "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) "
-                                 "VALUES (?, ?, 1, '사과', ?, ?, ?)"),
-                  {key * 10, key, QDate(2024, 5, 2 + n), customer, customer});
-    }
-}
-
-ElectronicInvoice electronic(int customer, bool standalone, int slip = 0) {
-    ElectronicInvoice in;
-    in.standalone = standalone;
-    in.customerKey = customer;
-    in.slipKey = slip;
-    in.doc.writeDate = QStringLiteral("2024-05-31");
-    in.doc.buyer.number = QStringLiteral("123-45-67890");
-    in.doc.buyer.name = QStringLiteral("거래처%1").arg(customer);
-    in.doc.buyer.email = QStringLiteral("buyer@example.com");
-    in.doc.item = QStringLiteral("사과 외 1건");
-    in.doc.supply = 20000;
-    in.doc.vat = 2000;
-    in.total = 22000;
-    return in;
-}
-
-ElectronicInvoice electronicConsolidation(int customer, std::vector<int> slips) {
-    ElectronicInvoice in = electronic(customer, true);
-    in.batch = true;
-    in.periodFrom = kFrom.toString(Qt::ISODate);
-    in.periodTo = kTo.toString(Qt::ISODate);
-    in.coveredSlips = std::move(slips);
-    return in;
-}
-
-PaperSalesInvoice paperConsolidation(int customer, std::vector<int> slips, const QString& item) {
-    PaperSalesInvoice in;
-    in.customerKey = customer;
-    in.date = kIssue;
-    in.item = item;
-    in.supply = 20000;
-    in.vat = 2000;
-    in.total = 22000;
-    in.consolidated = true;
-    in.periodFrom = kFrom.toString(Qt::ISODate);
-    in.periodTo = kTo.toString(Qt::ISODate);
-    in.coveredSlips = std::move(slips);
-    return in;
-}
-
-BatchRequest batchRequest(bool electronicBatch) {
-    BatchRequest q;
-    q.from = kFrom;
-    q.to = kTo;
-    q.issueDate = kIssue;
-    q.electronic = electronicBatch;
-    return q;
-}
-
-std::optional<BatchRow> batchRowOf(db::Connection& c, bool electronicBatch, int customer) {
-    for (const BatchRow& r : buildBatchList(c, batchRequest(electronicBatch)).rows)
-        if (r.customerKey == customer) return r;
-    return std::nullopt;
-}
-
-int scalarInt(db::Connection& c, const QString& sql, const db::Params& p = {}) {
-    return c.scalar(sql, p).toInt();
-}
-
-int historyRows(db::Connection& c, int slip) {
-    return scalarInt(c,
-                     QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY WHERE "
-                                    "TOP_SG_PANMAE_TOP_COUNT = ?"),
-                     {slip});
-}
-
-QVariant column(db::Connection& c, int key, const char* name) {
-    return c.scalar(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?").arg(name),
-                    {key});
-}
-
-// The invoices standing for a customer's slips: its own invoice rows and the
-// slips issued as their own electronic invoice.
-int issuedDocuments(db::Connection& c, int customer, int firstSlip) {
-    return scalarInt(c,
-                     QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
-                                    "SAEGUM_PRINT = '1' AND (JUNPU_GUBUN IN (16, 18) OR "
-                                    "(PANMAE_TOP_COUNT IN (?, ?) AND SAEGUM_CODE_GUBUN = 18))"),
-                     {customer, firstSlip, firstSlip + 1});
-}
 
 class IssueOnce : public ::testing::Test {
   protected:
@@ -328,18 +214,17 @@ TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
         EXPECT_EQ(dying.accepted(), QStringList{r.serial});
     }
     {
-        // An agent that answers nothing within the ceiling: the claim stays.
-        EdiStandIn silent({{"delayMs", 4000}}, journal);
+        // An agent that holds the send past the ceiling: the claim stays. The
+        // service ends before it takes the invoice.
+        EdiStandIn silent({{"acceptLateMs", 60000}}, journal);
         ASSERT_TRUE(silent.started());
         ElectronicInvoice in = electronicConsolidation(2, {21, 22});
-        QElapsedTimer clock;
-        clock.start();
         const IssueResult r = issueElectronicInvoice(c(), account, in, platform::quietWait, false,
                                                      QDeadlineTimer(1000));
-        EXPECT_LT(clock.elapsed(), 6000);
         EXPECT_EQ(r.status, IssueResult::Status::Unsettled);
         released = r.key;
         EXPECT_EQ(column(c(), 21, "SAEGUM_PRINT_INT").toInt(), released);
+        EXPECT_TRUE(silent.ops().isEmpty() || !silent.accepted().contains(r.serial));
     }
     // Both stand as "전송확인 필요": in the list, against a second issue and a take-back.
     ListFilter f;
@@ -370,15 +255,28 @@ TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
     SettleResult none = settleUnsettledInvoices(c(), account, platform::quietWait);
     EXPECT_EQ(none.left, 2);
     EXPECT_FALSE(none.message.isEmpty());
-    // The service started again knows what it accepted, and not the other.
+    // The service started again knows what it accepted, and not the other:
+    // a serial it does not know may still be on its way, and stays.
     EdiStandIn again({}, journal);
     ASSERT_TRUE(again.started());
-    const SettleResult s = settleUnsettledInvoices(c(), account, platform::quietWait);
-    EXPECT_EQ(s.accepted, 1);
-    EXPECT_EQ(s.released, 1);
-    EXPECT_EQ(s.left, 0);
+    for (int round = 0; round < 2; ++round) {
+        const SettleResult s = settleUnsettledInvoices(c(), account, platform::quietWait);
+        EXPECT_EQ(s.accepted, round == 0 ? 1 : 0);
+        EXPECT_EQ(s.released, 0);
+        EXPECT_EQ(s.left, 1);
+        EXPECT_EQ(s.unanswered, 0);
+        EXPECT_FALSE(settleMessage(s).contains(QStringLiteral("응답을 받지 못했습니다")));
+    }
     EXPECT_EQ(column(c(), accepted, "TOP_SG_SEND_STATE").toString(), SendState::Accepted);
     EXPECT_EQ(column(c(), accepted, "SG_P_EDI_1").toInt(), 1);
+    EXPECT_EQ(column(c(), released, "TOP_SG_SEND_STATE").toString(), SendState::Unsettled);
+    // Unknown twice, the last ten minutes after the claim's ceiling: released.
+    c().execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_CEILING = SG_CEILING - 0.0077 WHERE "
+                               "SG_TOP_COUNT = ?"),
+                {released});
+    const SettleResult s = settleUnsettledInvoices(c(), account, platform::quietWait);
+    EXPECT_EQ(s.released, 1);
+    EXPECT_EQ(s.left, 0);
     EXPECT_TRUE(column(c(), released, "PANMAE_TOP_COUNT").isNull());
     for (int slip : {21, 22}) {
         EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");

@@ -15,6 +15,7 @@
 #include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
+#include "core/schema/statistics.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
@@ -381,8 +382,7 @@ TEST_F(Received, TheExportImportsMarksAddsAndNeverDoubles) {
     EXPECT_EQ(added.rows[0][11].toString(), QStringLiteral("매출전자"));
     EXPECT_EQ(added.rows[1][2].toString(), QStringLiteral("세 금 계 산 서"));  // unknown kind
     EXPECT_EQ(added.rows[2][2].toString(), QStringLiteral("(영세)계 산 서"));
-    // The new buyer with hyphens and the fixed values; a number stored
-    // without hyphens is not found: a second customer.
+    // The new buyer with hyphens and the fixed values.
     const db::Row buyer =
         h.conn()
             .select(QStringLiteral("SELECT GOGAEKNAME, DATE_PRINT, JAMGO_1, DANGACHACK_NAME, "
@@ -397,8 +397,20 @@ TEST_F(Received, TheExportImportsMarksAddsAndNeverDoubles) {
     EXPECT_EQ(buyer[5].toString(), QStringLiteral("서울시"));
     EXPECT_EQ(buyer[6].toString(), QStringLiteral("서울시"));
     EXPECT_EQ(buyer[8].toString(), QStringLiteral("관리자"));
+    // A number stored without hyphens is the same customer, found by the index.
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM GOGAEK WHERE GOGAEKNAME = '하이픈없음'")),
-              2);
+              1);
+    EXPECT_EQ(added.rows[2][0].toInt(), 2);
+    QString lookUp;
+    for (const QString& sql : h.conn().preparedStatements())
+        if (sql.contains(QStringLiteral("FROM GOGAEK WHERE SAUPNO"))) lookUp = sql;
+    ASSERT_FALSE(lookUp.isEmpty());
+    for (bool computed : {false, true}) {
+        if (computed) schema::computeIndexStatistics(h.conn());
+        const QString plan = h.conn().plan(lookUp);
+        EXPECT_TRUE(plan.contains(QStringLiteral("IDX_GOGAEK_SAUPNO"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL"))) << plan.toStdString();
+    }
     const int customers = count(QStringLiteral("SELECT COUNT(*) FROM GOGAEK"));
     // The same workbook again: nothing added, the counter counts again.
     run();

@@ -756,6 +756,7 @@ void Connection::open(const ConnectOptions& options, int pageSize) {
     detach();
     options_ = options;
     lostReported_ = false;
+    lostMessage_.clear();
     const QByteArray path = codec::toCp949(options.database);
     att_ = fbCall(*this, [&] {
         Status st;

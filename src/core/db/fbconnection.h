@@ -244,6 +244,11 @@ public:
 
     // Called once when the engine reports that the link to the database broke.
     std::function<void(Connection&)> onConnectionLost;
+    // What the user is told of the lost link, when the work it cut knows
+    // better than "the last work was not saved" (a tax invoice claimed before
+    // its send, say); empty: the usual message. Cleared by a new attach.
+    void setLostConnectionMessage(const QString& m) { lostMessage_ = m; }
+    const QString& lostConnectionMessage() const { return lostMessage_; }
 
     // Raises the program's typed exception for an engine exception (internal).
     [[noreturn]] void rethrow(const Firebird::FbException& e);
@@ -275,6 +280,7 @@ private:
     std::set<Transaction*> transactions_;
     std::set<Cursor*> cursors_;
     bool lostReported_ = false;
+    QString lostMessage_;
 };
 
 // Wraps a string for use as an SQL identifier owned by the program ("TABLE").

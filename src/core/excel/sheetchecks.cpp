@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "core/businessnumber.h"
 #include "core/db/codec.h"
 #include "core/excel/excelreader.h"
 #include "core/db/fbconnection.h"
@@ -71,8 +72,8 @@ double cellNumber(const Cell& c, Measure measure, const QString& place) {
 }
 
 void checkBusinessNumber(const QString& text, const QString& place) {
-    if (!text.trimmed().isEmpty() && !businessNumberDigits(text))
-        throw ImportCheckError(place + businessNumberText(text.trimmed()));
+    if (BusinessNumber(text).isMalformed())
+        throw ImportCheckError(place + businessNumberRefusal(text.trimmed()));
 }
 
 }  // namespace vimbo::excel

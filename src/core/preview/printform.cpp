@@ -251,6 +251,7 @@ void TMain_Print_Form::RzBitBtn1Click() {
     try {
         if (cap == caption(kDefaultCaption)) {
             if (!printFunction()(shownReport(), true, this)) return;
+            emit reportPrinted();
             if (top) markQuotationPrinted(*top);
             return;
         }
@@ -275,6 +276,7 @@ void TMain_Print_Form::RzBitBtn1Click() {
             ok = printFunction()(shownReport(), true, this);
         }
         // Only a print that went out counts the statement as printed.
+        if (ok) emit reportPrinted();
         if (ok && top) markStatementPrinted(*top);
     } catch (const std::exception& e) {
         showError(e);

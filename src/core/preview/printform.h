@@ -80,6 +80,10 @@ class TMain_Print_Form : public QDialog {
     // The preview's own report, loaded by the print button for the preprinted forms.
     std::optional<report::Report> frxReport_PR1;
 
+  signals:
+    // A print of the shown report went out (not cancelled, not refused).
+    void reportPrinted();
+
   public slots:
     void RzBitBtn1Click();   // print
     void RzBitBtn5Click();   // close

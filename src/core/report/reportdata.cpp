@@ -85,9 +85,10 @@ bool answerReportVariable(const QString& name, QVariant& value, VariableScope sc
         {QStringLiteral("자사우편"), "POSTNO"},
     };
     if (auto it = kCompany.constFind(name); it != kCompany.constEnd()) {
-        // The business number prints 3-2-5, however the settings keep it.
-        value = name == QStringLiteral("자사사업자No") ? formatBizNo(company(it.value()))
-                                                      : company(it.value());
+        // The business number prints in its written form, however the settings keep it.
+        value = name == QStringLiteral("자사사업자No")
+                    ? BusinessNumber(company(it.value())).printed()
+                    : company(it.value());
         return true;
     }
     if (name == QStringLiteral("자사전화") || name == QStringLiteral("자사팩스")) {

@@ -298,7 +298,12 @@ std::vector<Table> buildTables() {
 
     // Every serial drawn for an electronic invoice: no two sends ever share
     // one, on any PC. The row (slip or invoice) it was drawn for, its date,
-    // and 1 once the service accepted it.
+    // and 1 once the service accepted it; then the send under it: the
+    // numbers the document carried (its state is asked by them), the PC, when
+    // it was claimed and the caller's ceiling, its state ("SENDING", "CHECK",
+    // "ACCEPTED", "RELEASED"), when an answer last came and what the agent
+    // said, how often and when the service did not know the serial, and what
+    // the claim wrote over on a slip (given back on a release).
     t.push_back({"TOP_SG_SERIAL",
                  "SG_SERIALNUM",
                  {
@@ -306,6 +311,18 @@ std::vector<Table> buildTables() {
                      {"SG_TOP_COUNT", kInt},
                      {"SG_DATE", kDate},
                      {"SG_ACCEPTED", "INTEGER DEFAULT 0"},
+                     {"SG_OWN_NO", kText20},
+                     {"SG_BUYER_NO", kText20},
+                     {"SG_PC", kText50},
+                     {"SG_CLAIMED_AT", kDate},
+                     {"SG_CEILING", kDate},
+                     {"SG_STATE", kText10},
+                     {"SG_ANSWERED_AT", kDate},
+                     {"SG_AGENT_TEXT", "VARCHAR(400) CHARACTER SET NONE"},
+                     {"SG_UNKNOWN_COUNT", "INTEGER DEFAULT 0"},
+                     {"SG_UNKNOWN_FIRST", kDate},
+                     {"SG_UNKNOWN_LAST", kDate},
+                     {"SG_PRIOR", "VARCHAR(2000) CHARACTER SET NONE"},
                  }});
 
     // Slip categories chosen by the business, and the older list of slip kinds.

@@ -1,5 +1,8 @@
 #include "core/slips/slipdelete.h"
 
+#include <QStringList>
+#include <algorithm>
+
 #include "core/db/dberror.h"
 #include "core/editrights.h"
 #include "core/slips/invoicemarks.h"
@@ -105,44 +108,114 @@ void removeLines(db::Connection& conn, db::Transaction& tr, const SlipHeader& h,
     out.lines = int(lines.rows.size());
 }
 
-// An electronic sales invoice: every slip it covered goes back to "no
-// invoice", reached by key (the window's list may not hold them all), stamped
-// as a post of the slip list stamps it; then its history rows go.
-void releaseInvoiceSlips(db::Connection& conn, db::Transaction& tr, const SlipHeader& h,
-                         DeletedSlip& out) {
-    if (h.kind != JunPu_GuBun_Code::SalesElectronicInvoice ||
-        h.kindText != JunPu_GuBun_Code::text(JunPu_GuBun_Code::SalesElectronicInvoice) ||
-        h.historyMark.trimmed().isEmpty())
-        return;
-    const db::QueryResult covered = conn.select(
-        QStringLiteral("SELECT DISTINCT TOP_SG_PANMAE_TOP_COUNT FROM TOP_SG_HISTORY "
-                       "WHERE TOP_SG_SAEGUM_PRINT_INT = ? ORDER BY TOP_SG_PANMAE_TOP_COUNT"),
-        {h.key}, &tr);
+QString placeholders() {
+    QString marks;
+    for (int i = 0; i < kChunk; ++i) marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
+    return marks;
+}
+
+// The slips released, read by key in chunks.
+std::vector<int> releasable(db::Connection& conn, db::Transaction* tr, int invoiceKey, int kind,
+                            bool invoiceIssued) {
     std::vector<int> keys;
-    for (const db::Row& r : covered.rows)
-        if (r[0].toInt() != h.key) keys.push_back(r[0].toInt());
-    if (!keys.empty()) {
-        const AuditStamp stamp = makeAuditStamp(conn, false);
-        QString marks;
-        for (int i = 0; i < kChunk; ++i) marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
-        const QString sql =
-            QStringLiteral(
-                "UPDATE PANMAETOP SET SAEGUM_PRINT = '0', TOP_SG_SERIALNUM = '', SG_P_EDI_1 = 0, "
-                "SG_P_PRT_2 = 0, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, "
-                "DATA_EDIT_TIME = ? WHERE PANMAE_TOP_COUNT IN (%1)")
-                .arg(marks);
-        for (size_t start = 0; start < keys.size(); start += kChunk) {
-            db::Params p{stamp.loginName, stamp.gubun, stamp.date, stamp.time};
-            for (size_t i = start; i < start + kChunk; ++i)
-                p << (i < keys.size() ? keys[i] : keys[start]);  // one statement text for all
-            out.invoiceSlips += conn.execute(sql, p, &tr);
-        }
+    if (kind != JunPu_GuBun_Code::SalesElectronicInvoice &&
+        kind != JunPu_GuBun_Code::SalesTaxInvoice)
+        return keys;
+    // A slip another invoice covers, or one sent as an invoice of its own, is
+    // not this invoice's to release.
+    const QString ownCover = QStringLiteral("(SAEGUM_PRINT IS NULL AND SAEGUM_PRINT_INT = ?)");
+    QString condition = ownCover;
+    if (kind == JunPu_GuBun_Code::SalesElectronicInvoice && invoiceIssued)
+        // Older books mark the slips of an electronic invoice "1" as well.
+        condition = QStringLiteral(
+                        "(%1 OR (TOP_SG_SEND_STATE IS NULL AND SAEGUM_PRINT IS NOT NULL AND "
+                        "SAEGUM_PRINT <> '0'))")
+                        .arg(ownCover);
+    // The marking leaves a history row per slip it covers: the slips are found
+    // by the invoice's key there.
+    std::vector<int> candidates;
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT DISTINCT TOP_SG_PANMAE_TOP_COUNT FROM TOP_SG_HISTORY "
+                                    "WHERE TOP_SG_SAEGUM_PRINT_INT = ? ORDER BY "
+                                    "TOP_SG_PANMAE_TOP_COUNT"),
+                     {invoiceKey}, tr)
+             .rows)
+        if (r[0].toInt() != invoiceKey) candidates.push_back(r[0].toInt());
+    const QString sql = QStringLiteral(
+                            "SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
+                            "PANMAE_TOP_COUNT IN (%1) AND %2")
+                            .arg(placeholders(), condition);
+    for (size_t start = 0; start < candidates.size(); start += kChunk) {
+        db::Params p;
+        for (size_t i = start; i < start + kChunk; ++i)
+            p << (i < candidates.size() ? candidates[i] : candidates[start]);
+        p << invoiceKey;
+        for (const db::Row& r : conn.select(sql, p, tr).rows) keys.push_back(r[0].toInt());
     }
-    conn.execute(QStringLiteral("DELETE FROM TOP_SG_HISTORY WHERE TOP_SG_SAEGUM_PRINT_INT = ?"),
-                 {h.key}, &tr);
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
 }  // namespace
+
+int releaseCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKey, int kind,
+                        bool invoiceIssued) {
+    const std::vector<int> keys = releasable(conn, &tr, invoiceKey, kind, invoiceIssued);
+    if (keys.empty()) return 0;
+    const AuditStamp stamp = makeAuditStamp(conn, false);
+    const QString sql =
+        QStringLiteral(
+            "UPDATE PANMAETOP SET SAEGUM_PRINT = '0', SAEGUM_PRINT_INT = 0, "
+            "TOP_SG_SERIALNUM = '', SG_P_EDI_1 = 0, SG_P_PRT_2 = 0, LOGIN_NAME = ?, "
+            "DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE "
+            "PANMAE_TOP_COUNT IN (%1)")
+            .arg(placeholders());
+    int released = 0;
+    for (size_t start = 0; start < keys.size(); start += kChunk) {
+        db::Params p{stamp.loginName, stamp.gubun, stamp.date, stamp.time};
+        for (size_t i = start; i < start + kChunk; ++i)
+            p << (i < keys.size() ? keys[i] : keys[start]);  // one statement text for all
+        released += conn.execute(sql, p, &tr);
+    }
+    return released;
+}
+
+int releasableSlipCount(db::Connection& conn, int invoiceKey, int kind, bool invoiceIssued) {
+    return int(releasable(conn, nullptr, invoiceKey, kind, invoiceIssued).size());
+}
+
+QString invoiceRemovalNote(db::Connection& conn, int key) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT JUNPU_GUBUN, SAEGUM_CODE_GUBUN, SAEGUM_PRINT, TOP_SG_SERIALNUM "
+                       "FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+        {key});
+    if (r.rows.empty()) return {};
+    const int kind = r.rows[0][0].toInt();
+    const bool issued = text(r.rows[0][2]).trimmed() == QLatin1String("1");
+    const QString serial = text(r.rows[0][3]).trimmed();
+    QStringList notes;
+    const bool electronic = kind == JunPu_GuBun_Code::SalesElectronicInvoice ||
+                            r.rows[0][1].toInt() == JunPu_GuBun_Code::SalesElectronicInvoice;
+    if (electronic && !serial.isEmpty() && serial != QStringLiteral("수동저장"))
+        notes << QStringLiteral(
+                     "이 전자세금계산서(일련번호 %1)는 국세청(전자세금계산서 "
+                     "서비스)에 그대로 남습니다.")
+                     .arg(serial);
+    const int freed = releasableSlipCount(conn, key, kind, issued);
+    if (freed > 0) {
+        QString n = QStringLiteral(
+                        "이 세금계산서에 포함된 전표 %1건은 다시 발행할 수 있는 "
+                        "상태로 돌아갑니다(발행 이력은 남습니다).")
+                        .arg(freed);
+        if (electronic)
+            n += QStringLiteral(
+                "\r그 전표를 다시 전자세금계산서로 발행할 때는 먼저 "
+                "재발행 여부를 묻습니다.");
+        notes << n;
+    }
+    return notes.join(QStringLiteral("\r"));
+}
 
 bool SlipHeader::coveredByBatchInvoice() const {
     return InvoiceMarks{invoiceMark, invoiceKey, serialNumber}.coveredByOtherInvoice(key);
@@ -183,7 +256,15 @@ DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey,
     refuseUnsettledSend(h->sendState);
     out.customerKey = h->customerKey;
     removeLines(conn, tr, *h, out);
-    releaseInvoiceSlips(conn, tr, *h, out);
+    // An invoice row of its own, consolidated: its slips are free again.
+    const bool ownInvoice =
+        (h->kind == JunPu_GuBun_Code::SalesElectronicInvoice &&
+         h->kindText == JunPu_GuBun_Code::text(JunPu_GuBun_Code::SalesElectronicInvoice) &&
+         !h->historyMark.trimmed().isEmpty()) ||
+        h->kind == JunPu_GuBun_Code::SalesTaxInvoice;
+    if (ownInvoice)
+        out.invoiceSlips = releaseCoveredSlips(
+            conn, tr, slipKey, h->kind, text(h->invoiceMark).trimmed() == QLatin1String("1"));
     conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slipKey},
                  &tr);
     if (walkBalance && h->customerKey >= 0)

@@ -1,6 +1,6 @@
 #pragma once
 // Deleting a slip whole: its lines' stock and first-in-first-out links given
-// back, the slips an electronic sales invoice covered released, the header
+// back, the slips a consolidated invoice covered released, the header
 // gone and the customer's running receivable walked again, all in one
 // transaction. The customer window's delete, the clean-up of unfinished slips
 // and the bulk deletes of the slip lists share it.
@@ -52,14 +52,14 @@ struct DeletedSlip {
     int customerKey = -1;
     int lines = 0;         // lines deleted
     int reversed = 0;      // lines whose stock was given back
-    int invoiceSlips = 0;  // slips an electronic invoice covered, released
+    int invoiceSlips = 0;  // slips a consolidated invoice covered, released
 };
 
 // Inside the caller's transaction (no commit, no retry): locks the header,
 // gives back the stock of each line whose product exists (a sale or a
 // processing slip as a sale, with its first-in-first-out links; a purchase),
-// deletes the lines; for an electronic sales invoice releases every slip it
-// covered and deletes its history rows; deletes the header and walks the
+// deletes the lines; for a consolidated invoice releases the slips it covers
+// (releaseCoveredSlips), their history kept; deletes the header and walks the
 // customer's running receivable. Refusals (rights, closing date, invoices)
 // are the caller's. A caller deleting many slips of one customer passes
 // walkBalance false and walks once at the end.
@@ -67,6 +67,23 @@ DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey,
                        bool walkBalance = true);
 // The same in one transaction of its own under the transaction runner.
 DeletedSlip deleteSlip(db::Connection& conn, int slipKey);
+
+// The slips consolidated invoice invoiceKey covers, released inside tr: back
+// to "0" with no covering key and no serial, by key, stamped as a post of the
+// slip list stamps it. The slips are those of its TOP_SG_HISTORY rows, which
+// stay, so that issuing them again electronically asks first. A slip is
+// released while the invoice still covers it; an electronic sales invoice
+// (kind 18) still issued also releases the slips older books marked "1" for
+// it, never one another invoice covers or one with a send of its own. Kinds
+// other than 16 and 18 release nothing. Returns how many.
+int releaseCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKey, int kind,
+                        bool invoiceIssued);
+// How many slips releaseCoveredSlips would release now.
+int releasableSlipCount(db::Connection& conn, int invoiceKey, int kind, bool invoiceIssued);
+// For the confirmation of deleting or taking back invoice row key: what
+// happens beyond the row (an electronic invoice stays with the service, the
+// slips it covers become free, their history kept); empty for other rows.
+QString invoiceRemovalNote(db::Connection& conn, int key);
 
 // Why the customer window refuses to delete the slip, empty when it may: the
 // closing date, the edit rights, the stock-keeping customers for anyone but

@@ -32,6 +32,8 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 9: an electronic invoice's send state on PANMAETOP and the table of drawn serials.
 // 10: the month sums of the period totals, their routines, filled from the slips
 //     and lines; the index statistics computed.
+// 11: the send under each drawn serial on TOP_SG_SERIAL (the numbers sent, the
+//     PC, claim time and ceiling, state, answers, what the claim wrote over).
 // 12: the month sums exact and kept only for customers and products, their
 //     routines and fill in one transaction with their mark.
 constexpr int kOwnStepVersion = 12;

@@ -748,6 +748,14 @@ void runOwnFinalStep(Runner& r) {
         if (!hasColumn(c, QStringLiteral("PANMAETOP"), QLatin1String(column)))
             r.ddl(QStringLiteral("ALTER TABLE PANMAETOP ADD %1 %2")
                       .arg(QLatin1String(column), QLatin1String(type)));
+    // The send under each drawn serial, kept beside it.
+    if (hasTable(c, QStringLiteral("TOP_SG_SERIAL")))
+        for (const schema::Table& t : schema::allTables())
+            if (QLatin1String(t.name) == QLatin1String("TOP_SG_SERIAL"))
+                for (const schema::Column& col : t.columns)
+                    if (!hasColumn(c, QStringLiteral("TOP_SG_SERIAL"), QLatin1String(col.name)))
+                        r.ddl(QStringLiteral("ALTER TABLE TOP_SG_SERIAL ADD %1 %2")
+                                  .arg(QLatin1String(col.name), QLatin1String(col.type)));
 
     // Tables a fresh database has and this one lacks, and the sign-in's own.
     for (const schema::Table& t : schema::allTables())

@@ -263,6 +263,8 @@ inline const QString kPaperSlipInvoiceTitle = QStringLiteral("출력부분");
 // Paper: the output kind RzRadioGroup1 (0 "청구", 1 "영수", 2 "****") from
 // HAISA_SANGHO_NAME; disabled when the slip is under a consolidated invoice:
 inline const QString kPaperSlipInvoiceKind = QStringLiteral("RzRadioGroup1");
+// The label that names the covering invoice, shown only under one.
+inline const QString kPaperSlipInvoiceCovered = QStringLiteral("lb_Covered");
 inline const QStringList kPaperSlipInvoiceLocked = {
     QStringLiteral("RzPanel4"),      QStringLiteral("RzBitBtn1"),     QStringLiteral("RzBitBtn4"),
     QStringLiteral("RadioGroup1_7"), QStringLiteral("RzDBCheckBox2"), QStringLiteral("Print_RzCheckBox1")};
@@ -446,7 +448,16 @@ struct InvoiceWindowPreset {
     bool issued = false;           // kElectronicSalesDisabled off, kElectronicResendButton on
     int receiptItem = -1;          // kInvoiceRadioGroup
     int kindItem = -1;             // kInvoiceKindCombo
+    QString serial;                // eSN: the serial the invoice was sent under
+    QString notice;                // RzPanel4, when not empty
+    bool resendBlocked = false;    // kElectronicResendButton off (the send is not settled)
 };
+// The status line of an electronic invoice whose send is not settled
+// ("전송확인 필요"): the e-mail cannot be sent again until it is.
+QString unsettledInvoiceNotice(const QString& serial);
+// The notice of a slip covered by a consolidated invoice: that invoice by
+// its date, and its serial or its kind (JUNPU_GUBUN 16 paper, 18 electronic).
+QString coveredSlipNotice(const QDate& date, const QString& serial, int kind);
 // What the window runs of its own while it shows the preset.
 enum class InvoiceStep { DrawCells, TaxTitle, ExemptTitle };  // Button1Click, RzBitBtn9Click, RzBitBtn8Click
 void showInvoiceWindowPreset(QWidget* window, const QString& form, const InvoiceWindowPreset& preset,

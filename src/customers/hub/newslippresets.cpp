@@ -237,6 +237,31 @@ void showInvoiceWindowPreset(QWidget* w, const QString& form, const InvoiceWindo
     }
     setItem(w, kInvoiceKindCombo, p.kindItem);
     setItem(w, kInvoiceRadioGroup, p.receiptItem);
+    if (!p.serial.isEmpty()) setField(w, QStringLiteral("eSN"), p.serial);
+    if (!p.notice.isEmpty()) setField(w, QStringLiteral("RzPanel4"), p.notice);
+    if (p.resendBlocked) setEnabled(w, {kElectronicResendButton}, false);
+}
+
+QString unsettledInvoiceNotice(const QString& serial) {
+    return QStringLiteral(
+               "[ 전송확인 필요 ] 이 전자세금계산서(일련번호 %1)는 전송 결과를 아직 "
+               "확인하지 못했습니다. 전자세금계산관리에서 [전송확인]을 하시기 "
+               "바랍니다.")
+        .arg(serial);
+}
+
+QString coveredSlipNotice(const QDate& date, const QString& serial, int kind) {
+    const QString day =
+        date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-");
+    const QString which = !serial.isEmpty() && serial != QStringLiteral("수동저장")
+                              ? QStringLiteral("일련번호 ") + serial
+                          : kind == 16 ? QStringLiteral("종이 세금계산서")
+                          : kind == 18 ? QStringLiteral("전자세금계산서")
+                                       : QStringLiteral("세금계산서");
+    return QStringLiteral(
+               "[ 일괄 세금계산서 ] 이 전표는 일괄 세금계산서(작성일자 %1, %2)에 "
+               "포함되어 있어 수정하거나 따로 발행할 수 없습니다.")
+        .arg(day, which);
 }
 
 void showBatchStatementPreset(QWidget* w, const BatchStatementPreset& p) {

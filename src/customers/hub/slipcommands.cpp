@@ -283,6 +283,11 @@ void openElectronicSalesInvoice(TMain_GoGaek_Form& hub, const Slip& s) {
     p.issued = true;
     p.kindItem = electronicKindItem(s.text("SS_GUBUN_S"));
     p.receiptItem = receiptItem(s.text("HAISA_SANGHO_NAME"));
+    p.serial = s.text("TOP_SG_SERIALNUM").trimmed();
+    if (sendUnsettled(s.value("TOP_SG_SEND_STATE"))) {
+        p.notice = newslip::unsettledInvoiceNotice(p.serial);
+        p.resendBlocked = true;
+    }
     std::unique_ptr<QWidget> w(openOwned(newslip::kElectronicSalesInvoice, &hub, s.key, p));
     if (!w) return;
     execWindow(w.get());
@@ -431,6 +436,20 @@ void TMain_GoGaek_Form::RzBitBtn34Click() {
     }
 }
 
+namespace {
+
+// The delete's question; for an invoice row also what becomes of the slips it
+// covers and of the invoice the service holds.
+QString deleteQuestion(db::Connection& conn, int key) {
+    const QString question = QStringLiteral(
+        "[삭제] 전표목록를 삭제하시겠습니까?\r\r주의! 목록을 삭제시 세부내역도 같이 "
+        "삭제됩니다.");
+    const QString note = slips::invoiceRemovalNote(conn, key);
+    return note.isEmpty() ? question : question + QStringLiteral("\r\r") + note;
+}
+
+}  // namespace
+
 void TMain_GoGaek_Form::RzBitBtn35Click() {
     if (Search_Pending == 1) return;
     focusButton(*this, "RzBitBtn35");
@@ -468,10 +487,8 @@ void TMain_GoGaek_Form::RzBitBtn35Click() {
                        slips::deleteRefusal(conn, nullptr, *cached, firstAdministrator);
                    r.refused()) {
             refuse(r);
-        } else if (asked = true; ui::askYesNo(
-                       QStringLiteral("[삭제] 전표목록를 삭제하시겠습니까?\r\r주의! 목록을 "
-                                      "삭제시 세부내역도 같이 삭제됩니다."),
-                       QStringLiteral("삭제확인"), ui::Icon::Warning)) {
+        } else if (asked = true; ui::askYesNo(deleteQuestion(conn, key), QStringLiteral("삭제확인"),
+                                              ui::Icon::Warning)) {
             // The refusals again on the locked row: another PC may have
             // changed it while the question was open.
             enum class Outcome { Deleted, Gone, Refused };

@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "core/slips/invoicemarks.h"
 #include "customers/hub/newslipcontract.h"
 
 namespace vimbo::sales {
@@ -32,10 +33,18 @@ void chooseItem(QWidget* w, const QString& name, int item) {
 
 void showInvoicePreset(QWidget* invoice, const InvoicePreset& p,
                        const std::function<void()>& drawCells) {
+    // A covered slip's form names the invoice that covers it.
+    const QString covered = p.consolidated ? newslip::coveredSlipNotice(
+                                                 p.coveringDate, p.coveringSerial, p.coveringKind)
+                                           : QString();
     if (!p.electronic) {
         invoice->setWindowTitle(newslip::kPaperSlipInvoiceTitle);
         chooseItem(invoice, newslip::kPaperSlipInvoiceKind, p.receiptItem);
-        if (p.consolidated) enable(invoice, newslip::kPaperSlipInvoiceLocked, false);
+        if (p.consolidated) {
+            enable(invoice, newslip::kPaperSlipInvoiceLocked, false);
+            fill(invoice, newslip::kPaperSlipInvoiceCovered, covered);
+            show(invoice, {newslip::kPaperSlipInvoiceCovered}, true);
+        }
         return;
     }
     invoice->setWindowTitle(newslip::kElectronicSlipInvoiceTitle);
@@ -68,9 +77,15 @@ void showInvoicePreset(QWidget* invoice, const InvoicePreset& p,
         fill(invoice, QStringLiteral("eSN"), p.serial);
         chooseItem(invoice, newslip::kInvoiceRadioGroup, p.receiptItem);
         show(invoice, {QStringLiteral("RzBitBtn5")}, false);
-        fill(invoice, QStringLiteral("RzPanel4"),
-             QStringLiteral("발행된 전표의 전자세금계산서는 e메일 재발송만 "
-                            "가능합니다...(전송한 전자세금계산서는 수정불가)"));
+        if (sendUnsettled(p.sendState)) {
+            // The service may not hold it yet: no resend until it is settled.
+            enable(invoice, {newslip::kElectronicResendButton}, false);
+            fill(invoice, QStringLiteral("RzPanel4"), newslip::unsettledInvoiceNotice(p.serial));
+        } else {
+            fill(invoice, QStringLiteral("RzPanel4"),
+                 QStringLiteral("발행된 전표의 전자세금계산서는 e메일 재발송만 "
+                                "가능합니다...(전송한 전자세금계산서는 수정불가)"));
+        }
     } else {
         enable(invoice, {newslip::kElectronicResendButton}, false);
         enable(invoice, {QStringLiteral("RzBitBtn10")}, true);
@@ -87,7 +102,10 @@ void showInvoicePreset(QWidget* invoice, const InvoicePreset& p,
          taxed ? QStringLiteral("세    액") : QStringLiteral("비           고"));
     show(invoice, newslip::kElectronicSlipInvoiceTaxOnly, taxed);
     if (!taxed) fill(invoice, QStringLiteral("RxCalcEdit1"), p.supply);
-    if (p.consolidated) enable(invoice, newslip::kElectronicSalesDisabled, false);
+    if (p.consolidated) {
+        enable(invoice, newslip::kElectronicSalesDisabled, false);
+        fill(invoice, QStringLiteral("RzPanel4"), covered);
+    }
 }
 
 }  // namespace vimbo::sales

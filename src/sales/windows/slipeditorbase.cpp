@@ -226,13 +226,28 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
         topBinder_->bindText(w_.RzDBEdit4, QStringLiteral("PANMAE_TOP_JUNPU_NAME"));
     goBinder_ = new ui::FieldBinder(go_, this);
     goBinder_->bindMemo(w_.RzDBMemo3, QStringLiteral("MEMOTOP"));
+    // A header posted before the close (a button posts it first) may have
+    // moved the slip: the close walks from the first place it had.
+    noteSlipPlace();
+    connect(top_, &db::Dataset::rowUpdated, this, [this](int row) {
+        if (row == top_->recNo()) noteSlipPlace();
+    });
     connect(go_, &db::Dataset::currentChanged, this, &SlipEditorBase::showCustomer);
 
     // Input row: kinds, limits cut to the line columns' cp949 widths.
-    if (w_.SaeBu_GuBun_RzComboBox1) {
-        w_.SaeBu_GuBun_RzComboBox1->addItems(traits_.kinds);
-        w_.SaeBu_GuBun_RzComboBox1->setCurrentIndex(0);
-        w_.SaeBu_GuBun_RzComboBox1->setFocusPolicy(Qt::ClickFocus);
+    if (QComboBox* kind = w_.SaeBu_GuBun_RzComboBox1) {
+        kind->addItems(traits_.kinds);
+        kind->setCurrentIndex(0);
+        kind->setFocusPolicy(Qt::ClickFocus);
+        // A return ("반입", "반출") is marked while the row stands on it.
+        connect(kind, &QComboBox::currentIndexChanged, this, [kind](int i) {
+            kind->setStyleSheet(i == 1 ? QStringLiteral("QComboBox:enabled { color: white; "
+                                                        "background-color: #c00000; "
+                                                        "font-weight: bold; }")
+                                       : QString());
+        });
+        // The user's own choice stays; a switch made for one line is forgotten.
+        connect(kind, &QComboBox::activated, this, [this] { kindSwitchedFrom_.reset(); });
     }
     const struct {
         QLineEdit* edit;
@@ -437,6 +452,7 @@ void SlipEditorBase::FormShow() {
 
 void SlipEditorBase::showEvent(QShowEvent* event) {
     checked_ = false;
+    noteSlipPlace();
     FormShow();
     QDialog::showEvent(event);
 }
@@ -486,6 +502,26 @@ void SlipEditorBase::loadCategories() {
 
 // ---- slip, balance and list ---------------------------------------------------------
 
+void SlipEditorBase::noteSlipPlace() {
+    const int key = slipKey();
+    if (key == 0) return;
+    if (key != placedSlip_) {
+        placedSlip_ = key;
+        datesHad_.clear();
+        customersHad_.clear();
+    }
+    auto note = [](auto& list, const auto& value) {
+        if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+    };
+    const QString date = QStringLiteral("PANMAEDATE");
+    note(datesHad_, top_->value(date).toDateTime());
+    // Stored before the edit under way, if any.
+    if (top_->state() == db::Dataset::State::Edit)
+        note(datesHad_, top_->oldValue(date).toDateTime());
+    const QVariant customer = top_->value(QStringLiteral("GOGAEKCOUNT"));
+    if (!customer.isNull()) note(customersHad_, customer.toInt());
+}
+
 int SlipEditorBase::slipKey() const {
     return top_->isOpen() && !top_->isEmpty() ? top_->integer(kKey) : 0;
 }
@@ -498,6 +534,10 @@ bool SlipEditorBase::hasLines() const {
 void SlipEditorBase::RzBitBtn5Click() {
     settingRow_ = true;
     clearRow();
+    // The kind a negative quantity switched served that line alone.
+    if (kindSwitchedFrom_ && w_.SaeBu_GuBun_RzComboBox1)
+        w_.SaeBu_GuBun_RzComboBox1->setCurrentText(*kindSwitchedFrom_);
+    kindSwitchedFrom_.reset();
     settingRow_ = false;
     w_.Label19->setProperty("text", QStringLiteral("단 가"));
     w_.Label19->setPalette(QPalette());
@@ -594,7 +634,12 @@ bool SlipEditorBase::untouchedSlip() {
     return true;
 }
 
-void SlipEditorBase::commitClose(const SlipClose& close, bool sayGone) {
+void SlipEditorBase::commitClose(const SlipClose& slipClose, bool sayGone) {
+    SlipClose close = slipClose;
+    if (placedSlip_ == close.headerKey) {
+        close.earlierDates = datesHad_;
+        close.earlierCustomers = customersHad_;
+    }
     // The slip list is read once below, not also on the close's change notice.
     const db::Dataset::Hold hold(*top_);
     const SlipCloseResult r = closeSaleSlip(*DM1->pFIBDatabase1, close);
@@ -865,6 +910,8 @@ bool SlipEditorBase::saveLine(LineAction action) {
             if (chk.kindSwitched) {
                 QApplication::beep();
                 ui::showMessage(chk.message, chk.title);
+                if (!kindSwitchedFrom_)
+                    kindSwitchedFrom_ = w_.SaeBu_GuBun_RzComboBox1->currentText();
                 w_.SaeBu_GuBun_RzComboBox1->setCurrentText(chk.line.kind);
                 setNumber(w_.CurrencyEdit3, chk.line.quantity);
             }

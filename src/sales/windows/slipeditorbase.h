@@ -8,6 +8,7 @@
 // virtual or a field of SlipEditorTraits says how.
 #include <QDate>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDialog>
 #include <QLineEdit>
 #include <QList>
@@ -444,6 +445,17 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // Working date of the main window (the session's without one).
     static QString workingDate();
     static bool isAdministrator();
+
+    // The dates and customers the slip had since this editor took it (as it
+    // was loaded, and whenever the header was posted or reread): the close
+    // walks the balances from the earliest of them.
+    void noteSlipPlace();
+    int placedSlip_ = 0;
+    // The row's kind before a negative quantity switched it for one line:
+    // clearing the row (after the line's save) puts it back.
+    std::optional<QString> kindSwitchedFrom_;
+    std::vector<QDateTime> datesHad_;
+    std::vector<int> customersHad_;
 
     SlipEditorWidgets w_;
     SlipEditorTraits traits_;

@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTime>
 
+#include "core/businessnumber.h"
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
 #include "core/db/dberror.h"
@@ -657,7 +658,7 @@ void TConfig_Form::RzBitBtn15Click() { agentUpdate(); }
 
 void TConfig_Form::openAgentPage(const QString& page) {
     agentUpdate();
-    const QString number = platform::BizNo_Ten(settings::sysUser(QStringLiteral("SAUPNO")));
+    const QString number = BusinessNumber(settings::sysUser(QStringLiteral("SAUPNO"))).digits();
     onAgent([number, page](platform::TaxInvoiceAgent& agent) {
         return AgentReply{agent.SmEdiSiteOpen(kPartner, number, QString(), QString(), page), {}};
     });
@@ -669,7 +670,7 @@ void TConfig_Form::RzBitBtn13Click() { openAgentPage(QStringLiteral("DTI_CERT"))
 
 void TConfig_Form::RzBitBtn14Click() {
     agentUpdate();
-    const QString number = platform::BizNo_Ten(settings::sysUser(QStringLiteral("SAUPNO")));
+    const QString number = BusinessNumber(settings::sysUser(QStringLiteral("SAUPNO"))).digits();
     try {
         const std::optional<AgentReply> r = onAgent([number](platform::TaxInvoiceAgent& agent) {
             if (agent.SmViewCert(number)) return AgentReply{true, {}};
@@ -896,7 +897,7 @@ void TConfig_Form::lockBusinessNumber() {
     unlock->setEnabled(administrator);
     const QString how = QStringLiteral(
         "사업자No는 처음 저장한 뒤 잠깁니다. 잘못 입력한 번호는 관리자가 옆의 [고치기]를 누르면 "
-        "고칠 수 있습니다 (숫자 10자리, '-'는 있어도 없어도 됩니다).");
+        "고칠 수 있습니다 (000-00-00000 또는 숫자 10자리).");
     number->setToolTip(how);
     unlock->setToolTip(administrator ? how
                                      : how + QStringLiteral("\n관리자로 로그인하여 고치시기 바랍니다."));

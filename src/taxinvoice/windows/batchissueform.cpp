@@ -94,10 +94,10 @@ void BatchIssueForm::start(const QDate& workingDate, QPushButton* confirm, QPush
     RzComboBox2->setCurrentIndex(0);
     P_CB->setChecked(true);
 
-    QStringList fields{QStringLiteral("SEL_PRINT7"),     QStringLiteral("TOPGITAS3"),
-                       QStringLiteral("GOGAEKNAME"),     QStringLiteral("TOP_TOPGITAN2"),
-                       QStringLiteral("TOP_TOPGITAN1"),  QStringLiteral("TOP_PANMAE_PAY"),
-                       QStringLiteral("SAUPNO"),         QStringLiteral("SAUPNAME")};
+    QStringList fields{QStringLiteral("SEL_PRINT7"),    QStringLiteral("TOPGITAS3"),
+                       QStringLiteral("GOGAEKNAME"),    QStringLiteral("TOP_TOPGITAN2"),
+                       QStringLiteral("TOP_TOPGITAN1"), QStringLiteral("TOP_PANMAE_PAY"),
+                       QStringLiteral("SAUPNO"),        QStringLiteral("SAUPNAME")};
     QStringList titles{QStringLiteral("인쇄여부"), QStringLiteral("과세구분"),
                        QStringLiteral("거래처명"), QStringLiteral("공급가"),
                        QStringLiteral("세액"),     QStringLiteral("합계금액"),
@@ -163,7 +163,8 @@ bool BatchIssueForm::eventFilter(QObject* watched, QEvent* event) {
         if (watched == SaeGum_RzDateTimeEdit1 || watched == issueDate) {
             auto* d = static_cast<QDateEdit*>(watched);
             if (d->date() == kEmptyDate) d->setDate(firstOfMonth(workingDate_));
-        } else if (watched == SaeGum_RzDateTimeEdit2 && SaeGum_RzDateTimeEdit2->date() == kEmptyDate) {
+        } else if (watched == SaeGum_RzDateTimeEdit2 &&
+                   SaeGum_RzDateTimeEdit2->date() == kEmptyDate) {
             SaeGum_RzDateTimeEdit2->setDate(workingDate_);
         }
     }
@@ -180,8 +181,8 @@ BatchRequest BatchIssueForm::request() const {
     q.mode = ComboBox1->itemIndex() < 0 ? 0 : ComboBox1->itemIndex();
     q.excludeIssued = P_CB->isChecked();
     q.name = Go_RzEdit1->text();
-    q.category = Go_GuBun_RzComboBox1->currentIndex() > 0 ? Go_GuBun_RzComboBox1->currentText()
-                                                            : QString();
+    q.category =
+        Go_GuBun_RzComboBox1->currentIndex() > 0 ? Go_GuBun_RzComboBox1->currentText() : QString();
     q.electronic = electronic_;
     return q;
 }
@@ -224,10 +225,31 @@ void BatchIssueForm::showList(const BatchList& l) {
     }
     list()->setRows(std::move(columns), std::move(data));
     list()->first();
+    groups_ = l.groups;
     L_Count->setText(QString::number(l.groups) + QStringLiteral(" 건"));
     L_Supply->setText(moneyText(l.supply));
     L_Vat->setText(moneyText(l.vat));
     L_Total->setText(moneyText(l.total));
+}
+
+void BatchIssueForm::removeSentRow(int row) {
+    db::Dataset* l = list();
+    l->moveTo(row);
+    l->remove();
+    groups_ = std::max(0, groups_ - 1);
+}
+
+void BatchIssueForm::showSums() {
+    double supply = 0, vat = 0, total = 0;
+    for (const BatchRow& r : rows()) {
+        supply += r.supply;
+        vat += r.vat;
+        total += r.total;
+    }
+    L_Count->setText(QString::number(groups_) + QStringLiteral(" 건"));
+    L_Supply->setText(moneyText(supply));
+    L_Vat->setText(moneyText(vat));
+    L_Total->setText(moneyText(total));
 }
 
 void BatchIssueForm::RzBitBtn64Click() {
@@ -346,8 +368,8 @@ TMain_SaeGum_Print_Form::~TMain_SaeGum_Print_Form() = default;
 
 namespace {
 QString paperTemplate(int paper) {
-    return invoiceTemplate(paper != 1,
-                           settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) != QLatin1String("1"));
+    return invoiceTemplate(
+        paper != 1, settings::option(QStringLiteral("P_SAUPJA_GUBUN12")) != QLatin1String("1"));
 }
 }  // namespace
 
@@ -435,8 +457,10 @@ TMain_SaeGum_Print_JJ_Form::TMain_SaeGum_Print_JJ_Form(QWidget* parent, const QV
             &TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click);
     connect(ui->RzBitBtn15, &QPushButton::clicked, this,
             &TMain_SaeGum_Print_JJ_Form::RzBitBtn15Click);
-    connect(ui->RzBitBtn5, &QPushButton::clicked, this, &TMain_SaeGum_Print_JJ_Form::RzBitBtn5Click);
-    connect(ui->RzBitBtn6, &QPushButton::clicked, this, &TMain_SaeGum_Print_JJ_Form::RzBitBtn6Click);
+    connect(ui->RzBitBtn5, &QPushButton::clicked, this,
+            &TMain_SaeGum_Print_JJ_Form::RzBitBtn5Click);
+    connect(ui->RzBitBtn6, &QPushButton::clicked, this,
+            &TMain_SaeGum_Print_JJ_Form::RzBitBtn6Click);
     startWith(*ui, args);
 }
 
@@ -470,7 +494,24 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
             });
             return;
         }
-        RzBitBtn15Click();
+        // Nothing to send: say how to choose, before the agent is asked anything.
+        if (auto r = checkBatchSend(issueDate->text(), rows())) {
+            ui::showMessage(r->message, r->caption, ui::Icon::Information);
+            return;
+        }
+        // However the send ends, the footer follows the list.
+        struct FollowList {
+            TMain_SaeGum_Print_JJ_Form* form;
+            ~FollowList() { form->showSums(); }
+        } follow{this};
+        // The agent's update first; an agent that does not answer at all ends
+        // the press with its one message.
+        bool down = false;
+        const QString updateFailed =
+            agentSelfUpdateWithin(ui::windowWaiter(this, ui::kAgentWaitText), account,
+                                  QDeadlineTimer(platform::kAgentCeilingMs), &down);
+        if (!updateFailed.isEmpty()) ui::showMessage(updateFailed, ui::Icon::Warning);
+        if (down) return;
         TSaeGumMi_Error report(this);
         // Each ticked row has its own ceiling.
         QStringList blocks;
@@ -484,8 +525,19 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                 ++i;
                 continue;
             }
-            const BatchSend s = sendBatchRow(*DM1->pFIBDatabase1, account, q, row, receipt,
-                                             ui::windowWaiter(this, ui::kAgentWaitText));
+            BatchSend s = sendBatchRow(*DM1->pFIBDatabase1, account, q, row, receipt,
+                                       ui::windowWaiter(this, ui::kAgentWaitText));
+            const QString customer = QStringLiteral("[ 거래처 ] %1\r\r").arg(row.name);
+            if (s.status == BatchSend::Status::AskFirst) {
+                // Its slips were issued before and taken back: only a yes sends it.
+                if (!ui::askYesNo(customer + s.message, s.caption, ui::Icon::Warning)) {
+                    ++i;
+                    continue;
+                }
+                s = sendBatchRow(*DM1->pFIBDatabase1, account, q, row, receipt,
+                                 ui::windowWaiter(this, ui::kAgentWaitText),
+                                 QDeadlineTimer(platform::kAgentCeilingMs), true);
+            }
             switch (s.status) {
                 case BatchSend::Status::Stopped:
                     if (s.caption.isEmpty())
@@ -493,18 +545,21 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                     else
                         ui::showMessage(s.message, s.caption, ui::Icon::Information);
                     return;
+                case BatchSend::Status::AskFirst:
                 case BatchSend::Status::Refused:
                     if (s.caption.isEmpty())
-                        ui::showMessage(s.message, ui::Icon::Warning);
+                        ui::showMessage(customer + s.message, ui::Icon::Warning);
                     else
-                        ui::showMessage(s.message, s.caption, ui::Icon::Warning);
+                        ui::showMessage(customer + s.message, s.caption, ui::Icon::Warning);
                     ++i;
                     break;
                 case BatchSend::Status::Unsettled:
+                    // The server went after the claim: the program says what
+                    // stands as it ends, and nothing more is read here.
+                    if (s.recordLost) return;
                     // Claimed and perhaps issued: it leaves the list, and the
                     // agent that stopped answering is not asked for more.
-                    l->moveTo(i);
-                    l->remove();
+                    removeSentRow(i);
                     relocate(row.customerKey, s.key, false);
                     if (failed) {
                         report.showReport(blocks);
@@ -518,8 +573,7 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                     ++i;
                     break;
                 case BatchSend::Status::Accepted:
-                    l->moveTo(i);
-                    l->remove();
+                    removeSentRow(i);
                     relocate(row.customerKey, s.key, false);
                     break;
             }

@@ -100,8 +100,13 @@ class BatchIssueForm : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void writeRow(int row, const BatchRow& values);
     int claim() const;
+    // A row sent leaves the list: the footer follows, counting one group less.
+    void removeSentRow(int row);
+    // The footer from the list as it stands.
+    void showSums();
     QDate workingDate_;
     bool listHasGroups_ = false;
+    int groups_ = 0;  // "검색수": the groups of the last list, less the rows sent since
     const bool electronic_;
 
   private:

@@ -3,6 +3,9 @@
 // form that opened it: the paper form and the electronic form implement it.
 #include <QDate>
 #include <QString>
+#include <vector>
+
+#include "taxinvoice/consolidation.h"
 
 namespace vimbo::taxinvoice {
 
@@ -24,6 +27,8 @@ class ConsolidationTarget {
     virtual void drawCells() = 0;    // Button1Click
     virtual void showConsolidationPanel(bool shown, const QDate& from, const QDate& to) = 0;
     virtual void setInvoiceDate(const QDate& date) = 0;
+    // The slips as "일괄집계" summed them: the save checks them again.
+    virtual void setSummedSlips(std::vector<SummedSlip> summed) = 0;
 };
 
 }  // namespace vimbo::taxinvoice

@@ -8,12 +8,15 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include "core/builtinsettings.h"
+#include "core/changes.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/editrights.h"
@@ -510,16 +513,20 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
     ui->RadioGroup1->setItemIndex(0);
     ui->rgSelect->setItemIndex(0);
 
-    QStringList eFields = kDetailFields, eTitles = kDetailTitles;
-    eFields << QStringLiteral("TOP_SG_SERIALNUM") << kSendStateColumn
-            << QStringLiteral("TOP_SG_BIGO_1") << QStringLiteral("TOP_SG_BIGO_2");
-    eTitles << QStringLiteral("전자세금SN") << QStringLiteral("전송상태")
-            << QStringLiteral("세금-비고1") << QStringLiteral("세금-비고2");
+    // Where each send stands shows beside the kind and the date, in sight
+    // without scrolling.
+    QStringList sFields = kDetailFields, sTitles = kDetailTitles;
+    sFields.insert(2, kSendStateColumn);
+    sTitles.insert(2, QStringLiteral("전송상태"));
+    QStringList eFields = sFields, eTitles = sTitles;
+    eFields << QStringLiteral("TOP_SG_SERIALNUM") << QStringLiteral("TOP_SG_BIGO_1")
+            << QStringLiteral("TOP_SG_BIGO_2");
+    eTitles << QStringLiteral("전자세금SN") << QStringLiteral("세금-비고1")
+            << QStringLiteral("세금-비고2");
     ui->DBGridEh1->setDataSource(Top_SaeGum_Q1);
     ui->DBGridEh1->setColumns(eFields, eTitles);
     ui->DBGridEh3->setDataSource(Top_SaeGum_Q12);
-    ui->DBGridEh3->setColumns(kDetailFields + QStringList{kSendStateColumn},
-                              kDetailTitles + QStringList{QStringLiteral("전송상태")});
+    ui->DBGridEh3->setColumns(sFields, sTitles);
     ui->DBGridEh2->setDataSource(Top_SaeGum_Q1_1);
     ui->DBGridEh2->setColumns(kDetailFields, kDetailTitles);
     ui->DBGridEh4->setDataSource(Top_GR_Q2);
@@ -544,7 +551,7 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
             connect(b, &QRadioButton::clicked, this, &TMain_SaeGum_JJ_Form::SpeedButton1Click);
     connect(ui->suiButton7, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::suiButton7Click);
     connect(ui->btDelete, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::btDeleteClick);
-    connect(ui->btSendCheck, &QPushButton::clicked, this, [this] { settleSends(true); });
+    connect(ui->btSendCheck, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::settleSends);
     connect(ui->RzBitBtn3, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::RzBitBtn3Click);
     connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::RzBitBtn9Click);
     connect(ui->bt_VAT_JungLi, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::bt_VAT_JungLiClick);
@@ -564,33 +571,178 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
     ui::Form_Theme_Set(this);
     building_ = false;
     SpeedButton1Click();
+    // What the engine changes (a settle's answers, another window's issue) is
+    // shown once a burst of changes has passed.
+    reloadTimer_ = new QTimer(this);
+    reloadTimer_->setSingleShot(true);
+    reloadTimer_->setInterval(150);
+    connect(reloadTimer_, &QTimer::timeout, this, &TMain_SaeGum_JJ_Form::reloadKeepingRows);
+    connect(&changes(), &ChangeNotifier::slipsChanged, this, [this] { reloadTimer_->start(); });
+    settleTimer_ = new QTimer(this);
+    settleTimer_->setInterval(50);
+    connect(settleTimer_, &QTimer::timeout, this, &TMain_SaeGum_JJ_Form::pumpSettle);
     // Sends left unsettled (a program, agent or server that ended between the
-    // send and its record) are settled once the window shows.
-    QTimer::singleShot(0, this, [this] { settleSends(false); });
+    // send and its record) are settled in the background once the window shows.
+    QTimer::singleShot(0, this, &TMain_SaeGum_JJ_Form::startSettle);
 }
 
 TMain_SaeGum_JJ_Form::~TMain_SaeGum_JJ_Form() { ui::Grid_Layout_Save(this); }
 
-void TMain_SaeGum_JJ_Form::settleSends(bool asked) {
+namespace {
+
+// A whole round may take its time: the user closes the progress window, or
+// the window's closing stops it.
+constexpr int kSettleRoundMs = 10 * 60 * 1000;
+
+// The progress of "전송확인": closed by the user (Esc, the close box,
+// "닫기") the round stops; it closes itself when the round has ended.
+class SettleProgress : public QDialog {
+  public:
+    SettleProgress(QWidget* parent, std::function<std::pair<int, int>()> progress,
+                   std::function<bool()> done)
+        : QDialog(parent), progress_(std::move(progress)), done_(std::move(done)) {
+        setObjectName(QStringLiteral("SettleProgress"));
+        setWindowTitle(QStringLiteral("전송확인"));
+        setWindowModality(Qt::ApplicationModal);
+        auto* layout = new QVBoxLayout(this);
+        label_ = new QLabel(this);
+        label_->setObjectName(QStringLiteral("SettleProgressText"));
+        label_->setWordWrap(true);
+        layout->addWidget(label_);
+        bar_ = new QProgressBar(this);
+        layout->addWidget(bar_);
+        auto* close = new QPushButton(QStringLiteral("닫기"), this);
+        close->setObjectName(QStringLiteral("SettleProgressClose"));
+        connect(close, &QPushButton::clicked, this, &QDialog::reject);
+        layout->addWidget(close, 0, Qt::AlignRight);
+        resize(420, sizeHint().height());
+        poll_.setInterval(50);
+        connect(&poll_, &QTimer::timeout, this, [this] { follow(); });
+        follow();
+        poll_.start();
+    }
+
+  private:
+    void follow() {
+        if (done_()) {
+            poll_.stop();
+            accept();
+            return;
+        }
+        const auto [recorded, total] = progress_();
+        bar_->setRange(0, std::max(1, total));
+        bar_->setValue(recorded);
+        label_->setText(QStringLiteral("전자세금계산서의 전송 결과를 확인하고 있습니다... "
+                                       "(%1 / %2건)\n닫으면 확인을 멈춥니다.")
+                            .arg(recorded)
+                            .arg(total));
+    }
+    std::function<std::pair<int, int>()> progress_;
+    std::function<bool()> done_;
+    QLabel* label_;
+    QProgressBar* bar_;
+    QTimer poll_;
+};
+
+}  // namespace
+
+void TMain_SaeGum_JJ_Form::startSettle() {
+    if (settle_) return;
+    guard([&] {
+        if (!platform::taxInvoiceAgentInstalled()) return;
+        auto run = std::make_unique<SettleRun>(*DM1->pFIBDatabase1, readAccount());
+        if (!run->start(QDeadlineTimer(kSettleRoundMs))) return;
+        settle_ = std::move(run);
+        settleTimer_->start();
+    });
+}
+
+void TMain_SaeGum_JJ_Form::pumpSettle() {
+    if (!settle_) {
+        settleTimer_->stop();
+        return;
+    }
+    bool failed = true;
+    guard([&] {
+        settle_->record();
+        failed = false;
+    });
+    if (failed || settle_->finished()) {
+        settleTimer_->stop();
+        lastSettle_ = settle_->result();
+        settle_.reset();
+    }
+}
+
+void TMain_SaeGum_JJ_Form::settleSends() {
     guard([&] {
         db::Connection& c = *DM1->pFIBDatabase1;
-        if (unsettledCount(c) == 0) {
-            if (asked)
-                ui::showMessage(QStringLiteral("[ 전송확인 ] 전송 결과를 확인할 전자세금계산서가 "
-                                               "없습니다."),
-                                QStringLiteral("전송확인"), ui::Icon::Information);
-            return;
+        if (!settle_) {
+            if (!platform::taxInvoiceAgentInstalled()) {
+                ui::showMessage(platform::agentNotInstalledMessage(), ui::Icon::Warning);
+                return;
+            }
+            auto run = std::make_unique<SettleRun>(c, readAccount());
+            if (run->total() == 0) {
+                ui::showMessage(nothingToSettleMessage(sendingCount(c)), QStringLiteral("전송확인"),
+                                ui::Icon::Information);
+                return;
+            }
+            if (!run->start(QDeadlineTimer(kSettleRoundMs))) {
+                ui::showMessage(run->result().message, QStringLiteral("전송확인"),
+                                ui::Icon::Warning);
+                return;
+            }
+            settle_ = std::move(run);
+            settleTimer_->start();
         }
-        if (!platform::taxInvoiceAgentInstalled()) {
-            if (asked) ui::showMessage(platform::agentNotInstalledMessage(), ui::Icon::Warning);
-            return;
-        }
-        const SettleResult r =
-            settleUnsettledInvoices(c, readAccount(), ui::windowWaiter(this, ui::kAgentWaitText));
-        SpeedButton1Click();
+        SettleProgress progress(
+            this,
+            [this] {
+                return settle_ ? std::pair{settle_->recorded(), settle_->total()} : std::pair{0, 0};
+            },
+            [this] { return !settle_; });
+        const bool closed = progress.exec() != QDialog::Accepted;
+        // Closed by the user: no further question begins; what is under way
+        // is still recorded when it comes.
+        if (closed && settle_) settle_->stop();
+        const SettleResult r = settle_ ? settle_->result() : lastSettle_;
+        reloadKeepingRows();
         ui::showMessage(settleMessage(r), QStringLiteral("전송확인"),
                         r.left > 0 ? ui::Icon::Warning : ui::Icon::Information);
     });
+}
+
+void TMain_SaeGum_JJ_Form::reloadKeepingRows() {
+    if (building_) return;
+    std::vector<std::pair<db::Dataset*, QVariant>> kept;
+    for (db::Dataset* d : {Top_SaeGum_Q1, Top_SaeGum_Q12, Top_SaeGum_Q1_1})
+        kept.emplace_back(d, d->isOpen() && !d->isEmpty()
+                                 ? d->value(QStringLiteral("PANMAE_TOP_COUNT"))
+                                 : QVariant());
+    SpeedButton1Click();
+    for (const auto& [d, key] : kept)
+        if (!key.isNull() && d->isOpen()) d->locate(QStringLiteral("PANMAE_TOP_COUNT"), key);
+}
+
+bool TMain_SaeGum_JJ_Form::releaseUnsettled(db::Dataset* list) {
+    if (!session().administrator || !list->isOpen() || list->isEmpty()) return false;
+    db::Connection& c = *DM1->pFIBDatabase1;
+    const int key = list->value(QStringLiteral("PANMAE_TOP_COUNT")).toInt();
+    const std::optional<ReleaseAsk> ask = releaseQuestion(c, key);
+    if (!ask) return false;
+    if (ui::askYesNo(ask->question, kReleaseCaption, ui::Icon::Warning)) {
+        const AdministratorRelease r = releaseByAdministrator(c, key, ask->serial);
+        if (r.released)
+            ui::showMessage(QStringLiteral("[ 전송취소 ] 일련번호 %1의 발행 요청을 취소했습니다. "
+                                           "전표는 다시 발행할 수 있습니다.")
+                                .arg(ask->serial),
+                            kReleaseCaption, ui::Icon::Information);
+        else
+            ui::showMessage(r.refusal, kReleaseCaption, ui::Icon::Information);
+    }
+    reloadKeepingRows();
+    return true;
 }
 
 ListFilter TMain_SaeGum_JJ_Form::filter() const {
@@ -685,6 +837,9 @@ void TMain_SaeGum_JJ_Form::suiButton7Click() {
 
 void TMain_SaeGum_JJ_Form::takeBack(db::Dataset* list, TakeBackButton button) {
     guard([&] {
+        // A claim whose answer never came is not taken back; the administrator
+        // may release it once the service is known not to hold it.
+        if (button != TakeBackButton::PaperPage && releaseUnsettled(list)) return;
         const int key = askTakeBack(list);
         if (key == 0) return;
         const TakeBackResult r = takeBackInvoice(*DM1->pFIBDatabase1, key, button);

@@ -9,9 +9,11 @@
 #include <QVariantMap>
 #include <memory>
 
+#include "taxinvoice/claimsettle.h"
 #include "taxinvoice/invoicelists.h"
 
 class QMenu;
+class QTimer;
 
 namespace Ui {
 class TMain_SaeGum_Form;
@@ -85,6 +87,8 @@ class TMain_SaeGum_JJ_Form : public QDialog {
     ~TMain_SaeGum_JJ_Form() override;
     std::unique_ptr<Ui::TMain_SaeGum_JJ_Form> ui;
     db::Dataset *Top_SaeGum_Q1, *Top_SaeGum_Q12, *Top_SaeGum_Q1_1, *Top_GR_Q2;
+    // A round of questions about unsettled sends is running.
+    bool settling() const { return settle_ != nullptr; }
 
   public slots:
     void SpeedButton1Click();  // 확인
@@ -108,12 +112,26 @@ class TMain_SaeGum_JJ_Form : public QDialog {
     void takeBack(db::Dataset* list, TakeBackButton button);
     void webPage(const QString& page);
     void homePage(const char* setting);
-    // Asks the agent about the sends left unsettled ("전송확인"); asked: the
-    // user pressed for it, so "none" is said too.
-    void settleSends(bool asked);
+    // "전송확인": the unsettled sends asked about with a progress window that
+    // can be closed (the round then stops), and the counts said.
+    void settleSends();
+    // The round the window's opening starts: in the background, silent; the
+    // state column follows through vimbo::changes().
+    void startSettle();
+    // Records what the round's answers have brought so far.
+    void pumpSettle();
+    // The lists built again on the current filter, each on the row it stood on.
+    void reloadKeepingRows();
+    // The administrator's release of the current row's unsettled claim:
+    // false when the row carries none that may be released.
+    bool releaseUnsettled(db::Dataset* list);
     void excel(db::Dataset* list, ui::TkccxGrid* grid);
     QDate workingDate_;
     bool building_ = false;
+    std::unique_ptr<SettleRun> settle_;
+    SettleResult lastSettle_;
+    QTimer* settleTimer_ = nullptr;
+    QTimer* reloadTimer_ = nullptr;
 };
 
 }  // namespace vimbo::taxinvoice

@@ -80,6 +80,13 @@ TPanMae_Out_SaeGum_Form::TPanMae_Out_SaeGum_Form(QWidget* parent, const QVariant
     big.setPointSizeF(big.pointSizeF() * 1.3);
     lb_Banner->setFont(big);
     top->addWidget(lb_Banner);
+    // Names the consolidated invoice that covers the slip, when one does.
+    auto* covered = new QLabel(this);
+    covered->setObjectName(customers::newslip::kPaperSlipInvoiceCovered);
+    covered->setWordWrap(true);
+    covered->setFrameShape(QFrame::Panel);
+    covered->hide();
+    top->addWidget(covered);
 
     auto* group = new QGroupBox(QStringLiteral("[ 매출 세금계산서 출력 내역]"), this);
     group->setObjectName(QStringLiteral("RzGroupBox1"));

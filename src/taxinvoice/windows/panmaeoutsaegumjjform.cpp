@@ -11,6 +11,7 @@
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
+#include "core/preview/printform.h"
 #include "core/preview/showreport.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -47,6 +48,8 @@ namespace {
 
 const QDate kNoDate(1900, 1, 1);
 const QString kSaved = QStringLiteral("저장완료");
+const QString kNotPrintedMessage =
+    QStringLiteral("[ 인쇄 안 됨 ] 세금계산서가 인쇄되지 않아 수동저장 하지 않았습니다.");
 
 db::Dataset* dataset(const char* name) {
     return DM1 ? DM1->dataset(QString::fromLatin1(name)) : nullptr;
@@ -232,6 +235,7 @@ ElectronicInvoice TPanMae_Out_SaeGum_JJ_Form::filled() {
         in.periodFrom = ui->eDate_11->text();
         in.periodTo = ui->eDate_22->text();
         in.coveredSlips = coveredSlipKeys();
+        in.summed = summed_;
     }
     return in;
 }
@@ -273,12 +277,16 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn15Click() {
     selfUpdate(QDeadlineTimer(platform::kAgentCeilingMs));
 }
 
-void TPanMae_Out_SaeGum_JJ_Form::selfUpdate(QDeadlineTimer deadline) {
+bool TPanMae_Out_SaeGum_JJ_Form::selfUpdate(QDeadlineTimer deadline) {
+    bool answered = false;
     guard([&] {
         if (!agentInstalled()) return;
-        const QString failed = agentSelfUpdateWithin(agentWait(), readAccount(), deadline);
+        bool down = false;
+        const QString failed = agentSelfUpdateWithin(agentWait(), readAccount(), deadline, &down);
         if (!failed.isEmpty()) ui::showMessage(failed, ui::Icon::Warning);
+        answered = !down;
     });
+    return answered;
 }
 
 platform::AgentWaiter TPanMae_Out_SaeGum_JJ_Form::agentWait() {
@@ -293,7 +301,7 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn10Click() {
         if (!checksPass(in, account, true)) return;
         // One ceiling for the whole issue, the agent's update included.
         QDeadlineTimer deadline(platform::kAgentCeilingMs);
-        selfUpdate(deadline);
+        if (!selfUpdate(deadline)) return;
         if (electronicDuplicateExists(*DM1->pFIBDatabase1, in) &&
             ui::askYesNo(kDuplicateQuestion, QStringLiteral("중복발행확인"), ui::Icon::Warning))
             return;
@@ -322,6 +330,9 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn10Click() {
                 return;
             }
             case IssueResult::Status::Unsettled:
+                // The server went after the claim: the program says what
+                // stands as it ends, and nothing more is read here.
+                if (r.recordLost) return;
                 ui->eSN->setText(r.serial);
                 ui::showMessage(r.message, r.caption, ui::Icon::Warning);
                 afterRecord(r.key);
@@ -347,7 +358,7 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn11Click() {
         const Account account = readAccount();
         if (!checksPass(in, account, false)) return;
         QDeadlineTimer deadline(platform::kAgentCeilingMs);
-        selfUpdate(deadline);
+        if (!selfUpdate(deadline)) return;
         const SendResult r =
             resendInvoiceMail(agentWait(), account, slipSerial(*DM1->pFIBDatabase1, slipKey()),
                               in.doc.buyer, deadline);
@@ -438,13 +449,23 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn4Click() {
             preview::showTemplate(file, data, o);
             return;
         }
+        // Only what went to the printer is saved.
+        bool printed = false;
         if (form) {
-            preview::printTemplateDirect(file, data, this);
+            printed = preview::printTemplateDirect(file, data, this);
         } else {
             preview::ShowOptions o;
             o.dimmed = Main_Form;
             o.parent = this;
+            o.setup = [&printed](preview::TMain_Print_Form& preview) {
+                QObject::connect(&preview, &preview::TMain_Print_Form::reportPrinted,
+                                 [&printed] { printed = true; });
+            };
             preview::showTemplate(file, data, o);
+        }
+        if (!printed) {
+            ui::showMessage(kNotPrintedMessage, QStringLiteral("인쇄만함"), ui::Icon::Information);
+            return;
         }
         ui->RzBitBtn4->setText(QStringLiteral("인쇄만함."));
         manualSave();

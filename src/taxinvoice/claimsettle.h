@@ -1,0 +1,128 @@
+#pragma once
+// Settling the sends whose answer never came or was unclear ("전송확인
+// 필요"): the service is asked for each serial's state by the numbers its
+// document carried, and each answer is recorded as it arrives, in a
+// transaction of its own, so a backlog shrinks whatever cuts a round short.
+// The questions run on the agent's thread; the recording on the caller's.
+//
+//   TMain_SaeGum_JJ_Form (its opening, in the background; "전송확인" with a
+//       progress window) -> SettleRun, settleMessage, nothingToSettleMessage
+//   TMain_SaeGum_JJ_Form "자료삭제" of an unsettled row by the administrator
+//       -> releaseQuestion, releaseByAdministrator
+#include <QDeadlineTimer>
+#include <QString>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "platform/agentthread.h"
+#include "taxinvoice/issueclaim.h"
+
+namespace vimbo::db {
+class Connection;
+}
+
+namespace vimbo::taxinvoice {
+
+// An unsettled claim and what its state query needs.
+struct OpenClaim {
+    int key = 0;
+    int customerKey = -1;
+    QString serial;
+    QString own10, buyer;  // as the document carried them (the company's and
+                           // customer's numbers for a claim that kept none)
+};
+// "CHECK", and "SENDING" claimed at least staleSeconds ago by the server's
+// clock; in key order. ownFallback: the company's number for a claim that
+// kept none.
+std::vector<OpenClaim> openClaims(db::Connection& conn, int staleSeconds,
+                                  const QString& ownFallback = {});
+int unsettledCount(db::Connection& conn, int staleSeconds = kStaleClaimSeconds);
+// Claims "SENDING" younger than staleSeconds: sends under way, not asked about yet.
+int sendingCount(db::Connection& conn, int staleSeconds = kStaleClaimSeconds);
+
+// One state answer (SmTaxState) recorded in its own transaction: "0000"
+// accepted, "E001" released, "E404" unknown (released only when unknown
+// twice, the last unknownReleaseSeconds after the claim's ceiling), anything
+// else kept. Gone: the claim was settled already (another PC).
+Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString& state,
+                    int unknownReleaseSeconds = kUnknownReleaseSeconds);
+
+struct SettleResult {
+    int accepted = 0;      // the service holds it: recorded as issued
+    int released = 0;      // the service does not: the claim undone
+    int left = 0;          // still "전송확인 필요" (unanswered included)
+    int unanswered = 0;    // of those, asked for and no answer came
+    bool stopped = false;  // the user stopped the round
+    QString message;       // why the round ended early (the account, the agent)
+};
+QString settleMessage(const SettleResult& r);
+// [전송확인] with nothing to ask: none at all, or only sends under way.
+QString nothingToSettleMessage(int sending);
+
+// One round of state queries over the open claims. start() posts them to the
+// agent's thread; record() writes the answers come so far, on the caller's
+// thread (the connection's), and is called until finished(). The round ends
+// at its deadline or on stop(): no further query begins, an answer already on
+// its way is recorded if it comes while record() is still called.
+class SettleRun {
+  public:
+    SettleRun(db::Connection& conn, const Account& account, int staleSeconds = kStaleClaimSeconds,
+              int unknownReleaseSeconds = kUnknownReleaseSeconds);
+    ~SettleRun();
+    SettleRun(const SettleRun&) = delete;
+    SettleRun& operator=(const SettleRun&) = delete;
+
+    // False when nothing is asked: no open claim, or the account or the agent
+    // cannot be used (result().message says why).
+    bool start(QDeadlineTimer deadline);
+    // Records what has come; the number recorded.
+    int record();
+    // Answers are waiting to be recorded, or the agent's work has ended.
+    bool ready() const;
+    // The agent's work has ended and all it gave is recorded.
+    bool finished() const;
+    void stop();
+    int total() const { return int(claims_.size()); }
+    int recorded() const { return recorded_; }
+    SettleResult result() const;
+
+  private:
+    struct Shared;
+    db::Connection& conn_;
+    Account account_;
+    int unknownReleaseSeconds_;
+    std::vector<OpenClaim> claims_;
+    std::shared_ptr<Shared> shared_;
+    std::shared_ptr<platform::AgentTicket> ticket_;
+    int recorded_ = 0;
+    int gone_ = 0;
+    bool stoppedByOwner_ = false;
+    SettleResult counts_;
+};
+
+// Asks about every unsettled claim within the deadline and records each
+// answer as it comes (a SettleRun waited for).
+SettleResult settleUnsettledInvoices(
+    db::Connection& conn, const Account& account, const platform::AgentWaiter& wait,
+    int staleSeconds = kStaleClaimSeconds,
+    QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs));
+
+// The administrator's release of an unsettled claim, for an invoice the
+// service is known not to hold: the question naming its serial and dates;
+// none when the row carries no claim of a send that has stopped.
+struct ReleaseAsk {
+    QString serial;
+    QString question;
+};
+std::optional<ReleaseAsk> releaseQuestion(db::Connection& conn, int key);
+inline const QString kReleaseCaption = QStringLiteral("전송취소 확인");
+struct AdministratorRelease {
+    bool released = false;
+    QString refusal;
+};
+// Refused for anyone but the administrator, and when the claim under serial
+// is no longer open or its send may still be under way.
+AdministratorRelease releaseByAdministrator(db::Connection& conn, int key, const QString& serial);
+
+}  // namespace vimbo::taxinvoice

@@ -1,0 +1,140 @@
+#pragma once
+// The world of the claim tests: customers that are their own head office,
+// each with two available sales of May 2024, the shop's account as the
+// stand-in knows it, and the issue paths over them (slip-bound, electronic
+// and paper consolidation, electronic and paper batch).
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <optional>
+#include <vector>
+
+#include "customers/customer_fixture.h"
+#include "standin_fixture.h"
+#include "taxinvoice/batchissue.h"
+#include "taxinvoice/electronicinvoice.h"
+#include "taxinvoice/papersalesinvoice.h"
+
+namespace vimbo::test::claims {
+
+using namespace vimbo::taxinvoice;
+
+inline const QDate kFrom(2024, 5, 1), kTo(2024, 5, 31), kIssue(2024, 5, 31);
+
+inline Account shopAccount() {
+    Account a;
+    a.supplier.saupno = QStringLiteral("214-86-12345");
+    a.supplier.sangho = QStringLiteral("(주)한빛상사");
+    a.supplier.id = EdiStandIn::kId;
+    a.supplier.email = QStringLiteral("tax@hanbit.kr");
+    a.password = EdiStandIn::kPassword;
+    a.companyKey = 7;
+    return a;
+}
+
+// A customer that is its own head office, with two available sales of May.
+inline void addGroup(db::Connection& c, int customer, int firstSlip) {
+    test::insertCustomer(c, customer, QStringLiteral("거래처%1").arg(customer),
+                         {{"GG_SG_GG_N", 1},
+                          {"GG_SG_M_GOGAEKCOUNT", customer},
+                          {"SAUPNO", QStringLiteral("123-45-67890")},
+                          {"NAME2", QStringLiteral("buyer@example.com")}});
+    for (int n = 0; n < 2; ++n) {
+        const int key = firstSlip + n;
+        c.execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                           "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
+                           "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
+                           "SAEGUM_PRINT, NCACHE, PANMAENAME) VALUES (?, ?, ?, 5, '판 매', ?, "
+                           "10000, 1000, 11000, 11000, '세별도', '0', 0, '사과')"),
+            {key, customer, customer, QDate(2024, 5, 2 + n)});
+        c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                                 "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) "
+                                 "VALUES (?, ?, 1, '사과', ?, ?, ?)"),
+                  {key * 10, key, QDate(2024, 5, 2 + n), customer, customer});
+    }
+}
+
+inline ElectronicInvoice electronic(int customer, bool standalone, int slip = 0) {
+    ElectronicInvoice in;
+    in.standalone = standalone;
+    in.customerKey = customer;
+    in.slipKey = slip;
+    in.doc.writeDate = QStringLiteral("2024-05-31");
+    in.doc.buyer.number = QStringLiteral("123-45-67890");
+    in.doc.buyer.name = QStringLiteral("거래처%1").arg(customer);
+    in.doc.buyer.email = QStringLiteral("buyer@example.com");
+    in.doc.item = QStringLiteral("사과 외 1건");
+    in.doc.supply = 20000;
+    in.doc.vat = 2000;
+    in.total = 22000;
+    return in;
+}
+
+inline ElectronicInvoice electronicConsolidation(int customer, std::vector<int> slips) {
+    ElectronicInvoice in = electronic(customer, true);
+    in.batch = true;
+    in.periodFrom = kFrom.toString(Qt::ISODate);
+    in.periodTo = kTo.toString(Qt::ISODate);
+    in.coveredSlips = std::move(slips);
+    return in;
+}
+
+inline PaperSalesInvoice paperConsolidation(int customer, std::vector<int> slips,
+                                            const QString& item) {
+    PaperSalesInvoice in;
+    in.customerKey = customer;
+    in.date = kIssue;
+    in.item = item;
+    in.supply = 20000;
+    in.vat = 2000;
+    in.total = 22000;
+    in.consolidated = true;
+    in.periodFrom = kFrom.toString(Qt::ISODate);
+    in.periodTo = kTo.toString(Qt::ISODate);
+    in.coveredSlips = std::move(slips);
+    return in;
+}
+
+inline BatchRequest batchRequest(bool electronicBatch) {
+    BatchRequest q;
+    q.from = kFrom;
+    q.to = kTo;
+    q.issueDate = kIssue;
+    q.electronic = electronicBatch;
+    return q;
+}
+
+inline std::optional<BatchRow> batchRowOf(db::Connection& c, bool electronicBatch, int customer) {
+    for (const BatchRow& r : buildBatchList(c, batchRequest(electronicBatch)).rows)
+        if (r.customerKey == customer) return r;
+    return std::nullopt;
+}
+
+inline int scalarInt(db::Connection& c, const QString& sql, const db::Params& p = {}) {
+    return c.scalar(sql, p).toInt();
+}
+
+inline int historyRows(db::Connection& c, int slip) {
+    return scalarInt(c,
+                     QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY WHERE "
+                                    "TOP_SG_PANMAE_TOP_COUNT = ?"),
+                     {slip});
+}
+
+inline QVariant column(db::Connection& c, int key, const char* name) {
+    return c.scalar(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?").arg(name),
+                    {key});
+}
+
+// The invoices standing for a customer's slips: its own invoice rows and the
+// slips issued as their own electronic invoice.
+inline int issuedDocuments(db::Connection& c, int customer, int firstSlip) {
+    return scalarInt(c,
+                     QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
+                                    "SAEGUM_PRINT = '1' AND (JUNPU_GUBUN IN (16, 18) OR "
+                                    "(PANMAE_TOP_COUNT IN (?, ?) AND SAEGUM_CODE_GUBUN = 18))"),
+                     {customer, firstSlip, firstSlip + 1});
+}
+
+}  // namespace vimbo::test::claims

@@ -1,0 +1,667 @@
+// What releases a claimed electronic invoice and what keeps it, told by a
+// stand-in that misbehaves on purpose: a send never begun after the caller's
+// ceiling, a late acceptance, an unclear answer, a serial the service does
+// not know (yet), a settle that keeps each answer, two PCs settling, a server
+// lost after the claim, the management window settling in the background,
+// and two PCs issuing the same slips through an agent that answers late or
+// unclearly.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "claim_fixture.h"
+#include "core/appenv.h"
+#include "core/db/dberror.h"
+#include "core/dm1.h"
+#include "core/programfolder.h"
+#include "core/schema/freshdb.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "customers/test_hub_fixture.h"
+#include "platform/loopbackagent.h"
+#include "standin_fixture.h"
+#include "support/childpc.h"
+#include "support/fbserver.h"
+#include "support/whenmodal.h"
+#include "taxinvoice/claimsettle.h"
+#include "taxinvoice/invoicelists.h"
+#include "taxinvoice/issueclaim.h"
+#include "taxinvoice/windows/managementforms.h"
+
+using namespace vimbo;
+using namespace vimbo::taxinvoice;
+using namespace vimbo::test::claims;
+using vimbo::test::EdiStandIn;
+
+namespace {
+
+using S = IssueResult::Status;
+
+class ClaimRules : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        c().execute(QStringLiteral(
+            "UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN ('PANMAETOP', "
+            "'TOP_SG_HISTORY')"));
+        for (int g = 1; g <= 30; ++g) addGroup(c(), g, 10 * g);
+    }
+    db::Connection& c() { return h.conn(); }
+    // An electronic consolidation of group g left "CHECK": the service took
+    // it (in journal) but the agent answered no.
+    IssueResult unclearClaim(int g, const QString& journal) {
+        EdiStandIn unclear({{"falseAfterAccept", true}}, journal);
+        EXPECT_TRUE(unclear.started());
+        ElectronicInvoice in = electronicConsolidation(g, {10 * g, 10 * g + 1});
+        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        EXPECT_EQ(r.status, S::Unsettled) << r.message.toStdString();
+        return r;
+    }
+    QString state(int key) { return column(c(), key, "TOP_SG_SEND_STATE").toString(); }
+    int unknownCount(const QString& serial) {
+        return c()
+            .scalar(QStringLiteral("SELECT SG_UNKNOWN_COUNT FROM TOP_SG_SERIAL WHERE "
+                                   "SG_SERIALNUM = ?"),
+                    {serial})
+            .toInt();
+    }
+    // As if the claim's ceiling were eleven minutes ago.
+    void ageClaim(const QString& serial) {
+        c().execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_CEILING = SG_CEILING - 0.0077 "
+                                   "WHERE SG_SERIALNUM = ?"),
+                    {serial});
+    }
+    static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
+        QDeadlineTimer d(ms);
+        while (!done() && !d.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return done();
+    }
+
+    test::HubDb h;
+    test::MessageRecorder rec;
+    QTemporaryDir dir;
+};
+
+// Every column a slip-bound claim wrote comes back when the claim is
+// released: the titles, the claim mark, the notes, the stamps.
+TEST_F(ClaimRules, AReleaseGivesTheSlipBackEveryColumnItWrote) {
+    c().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET SS_GUBUN_S = '(면세)계 산 서', HAISA_SANGHO_NAME = '영수', "
+        "TOP_SG_BIGO_1 = '전표 메모', TOP_SG_BIGO_2 = NULL, LOGIN_NAME = '김점원', "
+        "DATA_EDIT_GUBUN = '입력', DATA_EDIT_TIME = '09:10:11' WHERE PANMAE_TOP_COUNT = 10"));
+    auto row = [&] {
+        return c()
+            .select(QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 10"))
+            .rows.at(0);
+    };
+    const db::Row before = row();
+    session().userName = QStringLiteral("관리자");
+    const struct {
+        const char* name;
+        QJsonObject config;
+        S status;
+    } cases[] = {
+        {"the service refused this send",
+         {{"refusedBuyers", QJsonArray{"1234567890"}}},
+         S::NotAccepted},
+        {"the initialisation refused", {{"refuseInit", "인증서 없음"}}, S::NotSent},
+        {"the user information refused", {{"refuseUserInfo", "잠김"}}, S::NotSent},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        EdiStandIn standIn(k.config);
+        ASSERT_TRUE(standIn.started());
+        ElectronicInvoice in = electronic(1, false, 10);
+        in.doc.kind = 0;
+        in.doc.receipt = false;
+        in.doc.remark1 = QStringLiteral("계산서 비고");
+        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        EXPECT_EQ(r.status, k.status) << r.message.toStdString();
+        const db::Row after = row();
+        ASSERT_EQ(after.size(), before.size());
+        for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << i;
+        // The serial stays drawn, its send released.
+        EXPECT_EQ(c().scalar(QStringLiteral("SELECT SG_STATE FROM TOP_SG_SERIAL WHERE "
+                                            "SG_SERIALNUM = ?"),
+                             {r.serial})
+                      .toString(),
+                  SendState::Released);
+    }
+}
+
+// After the caller's ceiling no agent call begins: a send that had not begun
+// is not sent and its claim released; one under way is kept, and the late
+// acceptance settles it. A service that does not know the serial yet, or
+// for a while after taking it, keeps the claim.
+TEST_F(ClaimRules, TheCeilingLateAcceptanceAndAnUnknownSerial) {
+    const QString journal = dir.path() + QStringLiteral("/service.jsonl");
+    {
+        // Each call takes 300 ms: the ceiling comes before the send.
+        EdiStandIn slow({{"delayMs", 300}}, journal);
+        ASSERT_TRUE(slow.started());
+        ElectronicInvoice in = electronic(1, false, 10);
+        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait,
+                                                     false, QDeadlineTimer(700));
+        EXPECT_EQ(r.status, S::NotSent) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QStringLiteral("전송되지 않았습니다")));
+        EXPECT_EQ(column(c(), 10, "SAEGUM_PRINT").toString(), "0");
+        EXPECT_TRUE(column(c(), 10, "TOP_SG_SERIALNUM").toString().isEmpty());
+        // Whatever the agent's thread still had in hand, the send never went.
+        QThread::msleep(1200);
+        EXPECT_FALSE(slow.ops().contains(QStringLiteral("SmSendTax")))
+            << slow.ops().join(',').toStdString();
+    }
+    {
+        // The send is held past the ceiling and taken later.
+        EdiStandIn late({{"acceptLateMs", 1500}}, journal);
+        ASSERT_TRUE(late.started());
+        ElectronicInvoice in = electronicConsolidation(2, {20, 21});
+        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait,
+                                                     false, QDeadlineTimer(600));
+        ASSERT_EQ(r.status, S::Unsettled) << r.message.toStdString();
+        EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
+        // Asked while the send is in hand: unknown, kept, counted.
+        const SettleResult early =
+            settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+        EXPECT_EQ(early.released, 0);
+        EXPECT_EQ(early.left, 1);
+        EXPECT_EQ(state(r.key), SendState::Unsettled);
+        EXPECT_EQ(unknownCount(r.serial), 1);
+        ASSERT_TRUE(waitFor([&] { return late.accepted().contains(r.serial); }));
+        const SettleResult s = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+        EXPECT_EQ(s.accepted, 1);
+        EXPECT_EQ(state(r.key), SendState::Accepted);
+        for (int slip : {20, 21}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), r.key);
+    }
+    {
+        // Taken, then unknown to the state queries a while; the agent said no.
+        EdiStandIn lagging({{"falseAfterAccept", true}, {"unknownForMs", 60000}}, journal);
+        ASSERT_TRUE(lagging.started());
+        ElectronicInvoice in = electronic(3, false, 30);
+        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        ASSERT_EQ(r.status, S::Unsettled);
+        EXPECT_TRUE(r.message.contains(QStringLiteral("실패:")));
+        EXPECT_EQ(column(c(), 30, "SAEGUM_PRINT").toString(), "1");
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0).left, 1);
+        EXPECT_EQ(unknownCount(r.serial), 2);
+        // Two unknowns are not enough while the ceiling is not ten minutes gone;
+        // then the next is. (The service does hold it here: the rule's risk.)
+        ageClaim(r.serial);
+        EXPECT_EQ(settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0).released, 1);
+        EXPECT_EQ(column(c(), 30, "SAEGUM_PRINT").toString(), "0");
+        // The register still knows the serial was drawn for the slip.
+        EXPECT_EQ(c().scalar(QStringLiteral("SELECT SG_STATE FROM TOP_SG_SERIAL WHERE "
+                                            "SG_SERIALNUM = ?"),
+                             {r.serial})
+                      .toString(),
+                  SendState::Released);
+    }
+}
+
+// What each state answer proves of a claim, and that the query names the
+// numbers the document carried, not the customer's numbers of today.
+TEST_F(ClaimRules, StateAnswersAndTheNumbersTheyAreAskedBy) {
+    const QString journal = dir.path() + QStringLiteral("/service.jsonl");
+    const struct {
+        const char* answer;
+        Settled settled;
+        int unknowns;
+    } cases[] = {
+        {"0000", Settled::Accepted, 0}, {"E001", Settled::Released, 0}, {"E404", Settled::Open, 1},
+        {"E500", Settled::Open, 0},     {"", Settled::Open, 0},
+    };
+    int g = 1;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.answer);
+        const IssueResult r = unclearClaim(g, journal);
+        // The buyer's number changes after the send.
+        c().execute(QStringLiteral("UPDATE GOGAEK SET SAUPNO = '999-99-99999' WHERE "
+                                   "GOGAEKCOUNT = ?"),
+                    {g});
+        EdiStandIn asked({{"stateAnswer", QString::fromLatin1(k.answer)}}, journal);
+        ASSERT_TRUE(asked.started());
+        const std::vector<OpenClaim> open = openClaims(c(), 0);
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open[0].buyer, "1234567890");
+        EXPECT_EQ(open[0].own10, "2148612345");
+        const SettleResult s = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+        EXPECT_EQ(s.accepted, k.settled == Settled::Accepted ? 1 : 0);
+        EXPECT_EQ(s.released, k.settled == Settled::Released ? 1 : 0);
+        EXPECT_EQ(unknownCount(r.serial), k.unknowns);
+        bool queried = false;
+        for (const QJsonObject& o : asked.journal())
+            if (o.value("op").toString() == QLatin1String("SmTaxState") &&
+                o.value("args").toArray().at(0).toString() == r.serial) {
+                const QJsonArray a = o.value("args").toArray();
+                EXPECT_EQ(a.at(1).toString(), "2148612345");
+                EXPECT_EQ(a.at(2).toString(), "1234567890");
+                queried = true;
+            }
+        EXPECT_TRUE(queried);
+        // Settled or not, nothing is left for the next case.
+        if (k.settled == Settled::Open) {
+            EXPECT_TRUE(releaseByAdministrator(c(), r.key, r.serial).released);
+        }
+        ++g;
+    }
+}
+
+// 12 claims, one answer every 150 ms, rounds of 800 ms: every round keeps
+// what it learned, the message counts it and blames the agent only for
+// what did not come.
+TEST_F(ClaimRules, ABacklogShrinksEveryRound) {
+    const QString journal = dir.path() + QStringLiteral("/service.jsonl");
+    constexpr int kClaims = 12;
+    for (int g = 1; g <= kClaims; ++g) unclearClaim(g, journal);
+    ASSERT_EQ(unsettledCount(c(), 0), kClaims);
+    EdiStandIn slow({{"delayMs", 150}}, journal);
+    ASSERT_TRUE(slow.started());
+    int left = kClaims, rounds = 0;
+    while (left > 0 && rounds < 12) {
+        ++rounds;
+        const SettleResult s = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0,
+                                                       QDeadlineTimer(800));
+        EXPECT_GT(s.accepted, 0) << "round " << rounds;
+        EXPECT_EQ(s.released, 0);
+        EXPECT_EQ(s.left, left - s.accepted);
+        EXPECT_EQ(s.unanswered, s.left);
+        EXPECT_EQ(settleMessage(s).contains(QStringLiteral("응답을 받지 못했습니다")), s.left > 0);
+        left = unsettledCount(c(), 0);
+        EXPECT_EQ(left, s.left);
+    }
+    EXPECT_EQ(left, 0);
+    EXPECT_GT(rounds, 1);
+}
+
+// Two PCs settling the same claims: each counts only what it wrote.
+TEST_F(ClaimRules, TwoPcsSettlingTheSameClaimsCountWhatEachWrote) {
+    const QString journal = dir.path() + QStringLiteral("/service.jsonl");
+    for (int g = 1; g <= 4; ++g) unclearClaim(g, journal);
+    EdiStandIn standIn({}, journal);
+    ASSERT_TRUE(standIn.started());
+    auto other = h.t.secondConnection();
+    SettleRun a(c(), shopAccount(), 0), b(*other, shopAccount(), 0);
+    ASSERT_TRUE(a.start(QDeadlineTimer(10000)));
+    ASSERT_TRUE(b.start(QDeadlineTimer(10000)));
+    // The other PC records two answers first, then each records what it has.
+    ASSERT_TRUE(waitFor([&] { return b.finished() || b.ready(); }));
+    while (b.recorded() < 2 && !b.finished()) {
+        b.record();
+        QThread::msleep(5);
+    }
+    ASSERT_TRUE(waitFor([&] {
+        a.record();
+        b.record();
+        return a.finished() && b.finished();
+    }));
+    const SettleResult ra = a.result(), rb = b.result();
+    EXPECT_EQ(ra.accepted + rb.accepted, 4);
+    EXPECT_EQ(ra.left, 0);
+    EXPECT_EQ(rb.left, 0);
+    EXPECT_EQ(unsettledCount(c(), 0), 0);
+}
+
+// A send under way (younger than the stale time): the slip and [전송확인] say
+// the same; a stopped one the administrator may release, naming its serial.
+TEST_F(ClaimRules, ASendUnderWayAndTheAdministratorsRelease) {
+    EdiStandIn late({{"acceptLateMs", 60000}});
+    ASSERT_TRUE(late.started());
+    QString slipSays, settleSays;
+    int young = -1, open = -1;
+    bool looked = false;
+    // Looks once the send is in the service's hands, as another press would.
+    platform::AgentWaiter peek = [&](const std::function<bool()>& done, QDeadlineTimer d) {
+        while (!done() && !d.hasExpired()) {
+            if (!looked && late.ops().contains(QStringLiteral("SmAddTax"))) {
+                looked = true;
+                ElectronicInvoice again = electronic(1, false, 10);
+                slipSays =
+                    issueElectronicInvoice(c(), shopAccount(), again, platform::quietWait).message;
+                young = sendingCount(c());
+                open = unsettledCount(c());
+                settleSays = nothingToSettleMessage(young);
+            }
+            QThread::msleep(10);
+        }
+    };
+    ElectronicInvoice in = electronic(1, false, 10);
+    const IssueResult r =
+        issueElectronicInvoice(c(), shopAccount(), in, peek, false, QDeadlineTimer(1500));
+    ASSERT_TRUE(looked);
+    EXPECT_TRUE(slipSays.startsWith(QStringLiteral("[ 전송중 ]"))) << slipSays.toStdString();
+    EXPECT_TRUE(slipSays.contains(r.serial));
+    EXPECT_EQ(young, 1);
+    EXPECT_EQ(open, 0);
+    EXPECT_TRUE(settleSays.contains(QStringLiteral("지금 전송 중인 전자세금계산서가 1건")));
+    ASSERT_EQ(r.status, S::Unsettled);
+
+    // The administrator's release: asked with the serial and the dates.
+    const std::optional<ReleaseAsk> ask = releaseQuestion(c(), 10);
+    ASSERT_TRUE(ask);
+    EXPECT_EQ(ask->serial, r.serial);
+    EXPECT_TRUE(ask->question.contains(r.serial));
+    EXPECT_TRUE(ask->question.contains(QStringLiteral("2024-05-31")));
+    session().administrator = false;
+    EXPECT_FALSE(releaseByAdministrator(c(), 10, r.serial).released);
+    session().administrator = true;
+    EXPECT_TRUE(releaseByAdministrator(c(), 10, r.serial).released);
+    EXPECT_EQ(column(c(), 10, "SAEGUM_PRINT").toString(), "0");
+    EXPECT_FALSE(releaseQuestion(c(), 10));
+    EXPECT_FALSE(releaseByAdministrator(c(), 10, r.serial).released);
+}
+
+// The server goes after the claim: the answer cannot be recorded, and what
+// the user is told is that the invoice is claimed and will be settled.
+TEST(ClaimServerLost, TheMessageSaysTheInvoiceIsClaimed) {
+    test::hubApp();
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    prepareFirebirdEnvironment();
+    QTemporaryDir home;
+    ProgramFolder::setPath(home.path());
+    db::Connection c(QStringLiteral("lost"), 1);
+    c.create(test::serverOptions(server.address("LOST.FDB"), server.password()), 8192);
+    ensureSchema(c);
+    addGroup(c, 1, 10);
+    session().workingDate = QStringLiteral("2024-05-31");
+    EdiStandIn late({{"acceptLateMs", 800}});
+    ASSERT_TRUE(late.started());
+    bool stopped = false;
+    platform::AgentWaiter stopServer = [&](const std::function<bool()>& done, QDeadlineTimer d) {
+        if (!stopped) {
+            stopped = true;
+            server.stop();
+        }
+        platform::quietWait(done, d);
+    };
+    ElectronicInvoice in = electronic(1, false, 10);
+    const IssueResult r = issueElectronicInvoice(c, shopAccount(), in, stopServer);
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(r.status, S::Unsettled);
+    EXPECT_TRUE(r.recordLost);
+    EXPECT_EQ(r.message, kRecordLostMessage.arg(r.serial));
+    EXPECT_EQ(c.lostConnectionMessage(), r.message);
+    EXPECT_FALSE(r.message.contains(QStringLiteral("저장되지 않았습니다")));
+    EXPECT_TRUE(late.accepted().contains(r.serial));
+}
+
+// ---- the management window --------------------------------------------------------------
+
+class ClaimWindow : public ClaimRules {
+  protected:
+    void SetUp() override {
+        ClaimRules::SetUp();
+        // The company's account as the window reads it.
+        const Account a = shopAccount();
+        settings::setSysUser(QStringLiteral("SAUPNO"), a.supplier.saupno);
+        settings::setSysUser(QStringLiteral("JJ_ID"), a.supplier.id);
+        settings::setSysUser(QStringLiteral("JJ_PASS"), a.password);
+        settings::setSysUser(QStringLiteral("JJ_EMAIL"), a.supplier.email);
+    }
+    std::unique_ptr<TMain_SaeGum_JJ_Form> open() {
+        auto w = std::make_unique<TMain_SaeGum_JJ_Form>(
+            nullptr, QVariantMap{{QStringLiteral("workingDate"), QDate(2024, 5, 31)}});
+        w->show();
+        return w;
+    }
+    static void press(TMain_SaeGum_JJ_Form& w, const char* button) {
+        auto* b = w.findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_TRUE(b) << button;
+        b->click();
+    }
+    static int unsettledRows(TMain_SaeGum_JJ_Form& w) {
+        int n = 0;
+        db::Dataset* d = w.Top_SaeGum_Q1;
+        for (int i = 0; i < d->rowCount(); ++i) {
+            d->moveTo(i);
+            if (d->value(kSendStateColumn).toString() == kUnsettledText) ++n;
+        }
+        return n;
+    }
+};
+
+// Opening never waits: the settle runs in the background and the state
+// column follows answer by answer. [전송확인] shows a progress window that
+// can be closed; with the agent down it says so once.
+TEST_F(ClaimWindow, SettlesInTheBackgroundAndOnTheButtonWithProgress) {
+    const QString journal = dir.path() + QStringLiteral("/service.jsonl");
+    for (int g = 1; g <= 3; ++g) unclearClaim(g, journal);
+    {
+        EdiStandIn slow({{"delayMs", 300}}, journal);
+        ASSERT_TRUE(slow.started());
+        auto w = open();
+        // Nothing is recorded before the window's own loop runs.
+        EXPECT_EQ(unsettledRows(*w), 3);
+        std::set<int> seen;
+        ASSERT_TRUE(waitFor([&] {
+            seen.insert(unsettledRows(*w));
+            return unsettledRows(*w) == 0;
+        }));
+        // It went down answer by answer, not all at once.
+        EXPECT_GE(seen.size(), 3u);
+        EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
+        ASSERT_TRUE(waitFor([&] { return !w->settling(); }));
+        press(*w, "btSendCheck");
+        EXPECT_EQ(rec.messages.value(0), nothingToSettleMessage(0));
+    }
+    for (int g = 4; g <= 6; ++g) unclearClaim(g, journal);
+    {
+        // Closed while it runs: the round stops and says what it did.
+        EdiStandIn slower({{"delayMs", 500}}, journal);
+        ASSERT_TRUE(slower.started());
+        auto w = open();
+        rec.messages.clear();
+        QString progressText;
+        test::WhenModal drive([&](QWidget* m) {
+            EXPECT_EQ(m->objectName(), QStringLiteral("SettleProgress"));
+            if (auto* l = m->findChild<QLabel*>(QStringLiteral("SettleProgressText")))
+                progressText = l->text();
+            EXPECT_LE(m->width(), 1024);
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(m, &esc);
+        });
+        press(*w, "btSendCheck");
+        EXPECT_TRUE(drive.fired);
+        EXPECT_TRUE(progressText.contains(QStringLiteral("/ 3건"))) << progressText.toStdString();
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+        EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[ 전송확인 ]")));
+        EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("중단")) ||
+                    !rec.messages[0].contains(QStringLiteral("아직 확인 못함")))
+            << rec.messages[0].toStdString();
+        EXPECT_FALSE(rec.messages[0].contains(QStringLiteral("응답을 받지 못했습니다")));
+        // Closed with its round still running: nothing is left to answer into.
+        w.reset();
+        QCoreApplication::processEvents();
+    }
+    {
+        // The agent down: one message for the press.
+        EdiStandIn gone({}, journal);
+        ASSERT_TRUE(gone.started());
+        gone.stop();
+        auto w = open();
+        rec.messages.clear();
+        rec.questionTitles.clear();
+        press(*w, "btSendCheck");
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+        EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("응답을 받지 못했습니다")));
+        EXPECT_TRUE(rec.questionTitles.isEmpty());
+    }
+}
+
+// The administrator releases an unsettled row from the list through
+// "자료삭제", after a question naming its serial and date.
+TEST_F(ClaimWindow, TheAdministratorReleasesAStoppedSendFromTheList) {
+    const QString journal = dir.path() + QStringLiteral("/service.jsonl");
+    const IssueResult r = unclearClaim(1, journal);
+    auto w = open();
+    ASSERT_EQ(unsettledRows(*w), 1);
+    ASSERT_TRUE(w->Top_SaeGum_Q1->locate(QStringLiteral("PANMAE_TOP_COUNT"), r.key));
+    rec.answer = true;
+    press(*w, "btDelete");
+    ASSERT_EQ(rec.questionTitles, QStringList{kReleaseCaption});
+    EXPECT_TRUE(rec.messages.value(0).contains(r.serial));
+    EXPECT_TRUE(rec.messages.value(0).contains(QStringLiteral("2024-05-31")));
+    EXPECT_TRUE(rec.messages.value(1).startsWith(QStringLiteral("[ 전송취소 ]")));
+    EXPECT_TRUE(column(c(), r.key, "PANMAE_TOP_COUNT").isNull());
+    for (int slip : {10, 11}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
+    EXPECT_EQ(unsettledRows(*w), 0);
+}
+
+// ---- two PCs ----------------------------------------------------------------------------
+
+// Runs alternate between an agent that takes the send after the caller's
+// ceiling and one that answers no after taking it (and does not know it for
+// a while); the paths go round slip-bound, consolidation, batch.
+enum class Path { SlipBound, Consolidation, Batch };
+constexpr int kTwoPcRuns = 6;
+constexpr int kOffsetsMs[kTwoPcRuns] = {0, 40, 250, 0, 120, 10};
+constexpr int kSlotMs = 1600;
+constexpr int kChildCeilingMs = 500;
+Path pathOf(int run) { return Path(run % 3); }
+int twoPcCustomer(int run) { return 200 + run; }
+int twoPcSlip(int run) { return 2000 + 10 * run; }
+
+bool issueTwoPcRun(db::Connection& c, int run, QDeadlineTimer ceiling) {
+    const int customer = twoPcCustomer(run), slip = twoPcSlip(run);
+    switch (pathOf(run)) {
+        case Path::SlipBound: {
+            ElectronicInvoice in = electronic(customer, false, slip);
+            return issueElectronicInvoice(c, shopAccount(), in, platform::quietWait, false, ceiling)
+                       .status == S::Accepted;
+        }
+        case Path::Consolidation: {
+            ElectronicInvoice in = electronicConsolidation(customer, {slip, slip + 1});
+            return issueElectronicInvoice(c, shopAccount(), in, platform::quietWait, false, ceiling)
+                       .status == S::Accepted;
+        }
+        case Path::Batch: {
+            const std::optional<BatchRow> row = batchRowOf(c, true, customer);
+            return row && sendBatchRow(c, shopAccount(), batchRequest(true), *row, false,
+                                       platform::quietWait, ceiling)
+                                  .status == BatchSend::Status::Accepted;
+        }
+    }
+    return false;
+}
+
+TEST(ClaimChild, IssueAndSettle) {
+    test::hubApp();
+    test::ChildPc child("VIMBO_CLAIM_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by ClaimsOnTwoPcs";
+    const int pc = child.value("PC").toInt();
+    session().userName = QStringLiteral("PC%1").arg(pc);
+    session().workingDate = QStringLiteral("2024-05-31");
+    const quint16 ports[2] = {quint16(child.value("PORT0").toUInt()),
+                              quint16(child.value("PORT1").toUInt())};
+    const qint64 start = child.value("AT").toLongLong();
+    for (int run = 0; run < kTwoPcRuns; ++run) {
+        const qint64 at = start + qint64(run) * kSlotMs + (pc == 2 ? kOffsetsMs[run] : 0);
+        while (QDateTime::currentMSecsSinceEpoch() < at) QThread::msleep(1);
+        platform::setTaxInvoiceAgent(std::make_unique<platform::LoopbackTaxAgent>(ports[run % 2]));
+        try {
+            const bool issued = issueTwoPcRun(child.conn(), run, QDeadlineTimer(kChildCeilingMs));
+            // Each PC settles at once, while the other may be sending.
+            const SettleResult s = settleUnsettledInvoices(
+                child.conn(), shopAccount(), platform::quietWait, 0, QDeadlineTimer(600));
+            printf("RUN %d PC %d %s, settled %d, released %d\n", run, pc,
+                   issued ? "issued" : "not issued", s.accepted, s.released);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "run " << run << ": " << e.what();
+        }
+    }
+    platform::setTaxInvoiceAgent(nullptr);
+}
+
+TEST(ClaimsOnTwoPcs, LateOrUnclearAnswersNeverCoverASlipTwice) {
+    test::hubApp();
+    test::ParentPc pc1(QStringLiteral("CLAIMS.FDB"));
+    ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
+    db::Connection& c = pc1.conn();
+    c.execute(
+        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN "
+                       "('PANMAETOP', 'TOP_SG_HISTORY')"));
+    for (int run = 0; run < kTwoPcRuns; ++run) addGroup(c, twoPcCustomer(run), twoPcSlip(run));
+    session().workingDate = QStringLiteral("2024-05-31");
+    EdiStandIn late({{"acceptLateMs", 900}}, {}, false);
+    EdiStandIn unclear({{"falseAfterAccept", true}, {"unknownForMs", 900}}, {}, false);
+    ASSERT_TRUE(late.started() && unclear.started());
+    const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 4000);
+    std::vector<std::unique_ptr<QProcess>> pcs;
+    for (int pc = 1; pc <= 2; ++pc) {
+        pcs.push_back(test::startChildPc(QStringLiteral("ClaimChild.IssueAndSettle"),
+                                         "VIMBO_CLAIM_CHILD", pc1.database(), pc1.password(),
+                                         {{"PC", QString::number(pc)},
+                                          {"PORT0", QString::number(late.port())},
+                                          {"PORT1", QString::number(unclear.port())},
+                                          {"AT", at}}));
+        ASSERT_TRUE(pcs.back());
+    }
+    test::expectChildPcsSucceed(pcs);
+
+    // The late ones are taken by now or soon; every claim settles to the truth.
+    const EdiStandIn* services[2] = {&late, &unclear};
+    QDeadlineTimer until(30000);
+    while (unsettledCount(c, 0) > 0 && !until.hasExpired())
+        for (const EdiStandIn* s : services) {
+            platform::setTaxInvoiceAgent(std::make_unique<platform::LoopbackTaxAgent>(s->port()));
+            settleUnsettledInvoices(c, shopAccount(), platform::quietWait, 0, QDeadlineTimer(3000));
+        }
+    platform::setTaxInvoiceAgent(nullptr);
+    EXPECT_EQ(unsettledCount(c, 0), 0);
+
+    // Every serial a service took is recorded, as issued, on its row; the
+    // register knows it too.
+    QStringList accepted = late.accepted() + unclear.accepted();
+    for (const QString& serial : accepted) {
+        EXPECT_EQ(scalarInt(c,
+                            QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                           "TOP_SG_SERIALNUM = ? AND TOP_SG_SEND_STATE = ?"),
+                            {serial, SendState::Accepted}),
+                  1)
+            << serial.toStdString();
+    }
+    EXPECT_EQ(scalarInt(c, QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                          "TOP_SG_SEND_STATE = 'ACCEPTED'")),
+              accepted.size());
+    // No slip is covered by two accepted invoices, and every slip of an
+    // accepted consolidation or batch names it.
+    for (int run = 0; run < kTwoPcRuns; ++run) {
+        SCOPED_TRACE(
+            QStringLiteral("run %1, offset %2 ms").arg(run).arg(kOffsetsMs[run]).toStdString());
+        const int customer = twoPcCustomer(run), slip = twoPcSlip(run);
+        EXPECT_LE(issuedDocuments(c, customer, slip), 1);
+        const int invoices =
+            scalarInt(c,
+                      QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
+                                     "JUNPU_GUBUN = 18 AND TOP_SG_SEND_STATE = 'ACCEPTED'"),
+                      {customer});
+        EXPECT_LE(invoices, 1);
+        for (int s : {slip, slip + 1}) {
+            EXPECT_LE(historyRows(c, s), 1);
+            if (invoices == 1 && pathOf(run) != Path::SlipBound) {
+                const int key =
+                    scalarInt(c,
+                              QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP "
+                                             "WHERE GOGAEKCOUNT = ? AND JUNPU_GUBUN = 18"),
+                              {customer});
+                EXPECT_EQ(column(c, s, "SAEGUM_PRINT_INT").toInt(), key);
+            }
+        }
+    }
+    // Both kinds of answer were met.
+    EXPECT_FALSE(late.accepted().isEmpty());
+    EXPECT_FALSE(unclear.accepted().isEmpty());
+}
+
+}  // namespace

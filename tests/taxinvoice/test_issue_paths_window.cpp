@@ -1,0 +1,547 @@
+// The invoice windows tell where an issue stands and never look dead: the
+// slip's e-invoice form says when its send is still to be settled, a covered
+// slip's form names the invoice that covers it, the consolidated invoice's
+// own row shows its serial, the management lists show the send state in
+// sight; "인쇄만함" saves only what went to the printer; the consolidation
+// form refuses what changed since "일괄집계"; the batch send says what to do,
+// asks before re-issuing, names the customer of a refusal, and its footer
+// follows the list. Driven headless as a clerk uses them.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+#include "core/configkeys.h"
+#include "core/inifile.h"
+#include "core/mainform/mainform.h"
+#include "core/messages.h"
+#include "core/preview/printform.h"
+#include "core/programfolder.h"
+#include "core/ui/kccxgrid.h"
+#include "core/ui/radiogroup.h"
+#include "core/ui/windowregistry.h"
+#include "customers/hub/mainhubform.h"
+#include "customers/hub/newslipcontract.h"
+#include "customers/hub/registerhub.h"
+#include "customers/test_hub_fixture.h"
+#include "invoice_forms.h"
+#include "sales/invoicepreset.h"
+#include "sales/sale_fixture.h"
+#include "standin_fixture.h"
+#include "support/shippedtemplates.h"
+#include "support/whenmodal.h"
+#include "support/widgetdrive.h"
+#include "taxinvoice/consolidation.h"
+#include "taxinvoice/invoicelists.h"
+#include "taxinvoice/issueclaim.h"
+#include "taxinvoice/windows/batchissueform.h"
+#include "taxinvoice/windows/managementforms.h"
+#include "taxinvoice/windows/panmaeoutsaegumjjform.h"
+#include "taxinvoice/windows/registertaxinvoice.h"
+#include "taxinvoice/windows/saegumgibgaeform.h"
+#include "taxinvoice/windows/saegummiforma.h"
+
+using namespace vimbo;
+using namespace vimbo::taxinvoice;
+using vimbo::test::EachModal;
+using vimbo::test::EdiStandIn;
+namespace newslip = vimbo::customers::newslip;
+
+namespace {
+
+class PathsWindows : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        registerTaxInvoiceWindows();
+        test::installShippedTemplates();
+        for (const auto& [column, value] :
+             {std::pair{"USERSANGHO", "(주)한빛상사"}, std::pair{"SAUPNO", "214-86-12345"},
+              std::pair{"JJ_EMAIL", "tax@hanbit.kr"}, std::pair{"JJ_YESNO", "1"}})
+            settings::setSysUser(QString::fromLatin1(column), QString::fromUtf8(value));
+        settings::setSysUser(QStringLiteral("JJ_ID"), EdiStandIn::kId);
+        settings::setSysUser(QStringLiteral("JJ_PASS"), EdiStandIn::kPassword);
+        settings::setLanCon1(QStringLiteral("P_SAUPJA_GUBUN12"), QStringLiteral("1"));
+        c().execute(QStringLiteral(
+            "UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME IN ('PANMAETOP', "
+            "'TOP_SG_HISTORY')"));
+        preview::TMain_Print_Form::printFunction() = [this](const report::PreparedReport&, bool,
+                                                            QWidget*) {
+            ++printed;
+            return printerWorks;
+        };
+        ui::setCaptionedMessageHandler([this](const QString& t, const QString& caption, ui::Icon) {
+            rec.messages << t;
+            titles << caption;
+        });
+    }
+    void TearDown() override {
+        ui::setCaptionedMessageHandler({});
+        preview::TMain_Print_Form::printFunction() = nullptr;
+        Sub_Screen_Name.clear();
+    }
+    db::Connection& c() { return h.conn(); }
+
+    // A customer that is its own head office, with two sales of May.
+    void addGroup(int customer, int firstSlip, double supply = 10000, double vat = 1000) {
+        h.addCustomer(customer, QStringLiteral("거래처%1").arg(customer),
+                      {{"GG_SG_GG_N", 1},
+                       {"GG_SG_M_GOGAEKCOUNT", customer},
+                       {"SAUPNO", "123-45-67890"},
+                       {"NAME2", "buyer@example.com"}});
+        for (int n = 0; n < 2; ++n)
+            c().execute(
+                QStringLiteral(
+                    "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                    "TOP_GG_SG_M_GOGAEKCOUNT, "
+                    "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
+                    "PANMAEPAY, TOPGITAS3, SAEGUM_PRINT, NCACHE, PANMAENAME, LOGIN_NAME) VALUES "
+                    "(?, ?, ?, 5, '판 매', ?, ?, ?, ?, ?, '세별도', '0', 0, '사과', '관리자')"),
+                {firstSlip + n, customer, customer, QDate(2024, 5, 3 + 6 * n), supply, vat,
+                 supply + vat, supply + vat});
+    }
+    void row(int key, const QVariantMap& columns) {
+        QStringList names, marks;
+        db::Params values;
+        for (auto it = columns.begin(); it != columns.end(); ++it) {
+            names << it.key();
+            marks << QStringLiteral("?");
+            values << it.value();
+        }
+        c().execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, %1) VALUES (?, %2)")
+                        .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
+                    db::Params{key} + values);
+    }
+    int count(const QString& sql) { return c().scalar(sql).toInt(); }
+
+    std::unique_ptr<TMain_Form> mainWindow() {
+        auto mf = std::make_unique<TMain_Form>();
+        mf->setWorkingDate(QStringLiteral("2024-05-20"));
+        mf->setUserName(QStringLiteral("관리자"));
+        mf->setAdministrator(true);
+        for (int n = 1; n <= 9; ++n) mf->setRight(n, QStringLiteral("Yes"));
+        mf->finishSignIn();
+        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
+            .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"),
+                         QStringLiteral("2"));
+        mf->Form_StartForm_Timer1Timer();
+        return mf;
+    }
+
+    test::HubDb h;
+    test::MessageRecorder rec;
+    QStringList titles;
+    bool printerWorks = true;
+    int printed = 0;
+};
+
+const QString kCovering = QStringLiteral("V_D240531101010_1");
+
+// The forms the sales editor opens on its slip, with the preset it hands over.
+TEST_F(PathsWindows, ASlipsInvoiceFormSaysWhereItsInvoiceStands) {
+    addGroup(1, 11);
+    row(500, {{"GOGAEKCOUNT", 1},
+              {"JUNPU_GUBUN", 18},
+              {"JUNPU_GUBUN_S", "매출전자"},
+              {"PANMAEDATE", QDate(2024, 5, 31)},
+              {"TOP_SG_SERIALNUM", kCovering},
+              {"SAEGUM_PRINT", "1"},
+              {"TOP_SG_SEND_STATE", SendState::Accepted}});
+    row(600, {{"GOGAEKCOUNT", 1},
+              {"JUNPU_GUBUN", 16},
+              {"JUNPU_GUBUN_S", "매출세금"},
+              {"PANMAEDATE", QDate(2024, 5, 30)},
+              {"SAEGUM_PRINT", "1"},
+              {"SAEGUM_PRINT_INT", 600}});
+    c().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET SAEGUM_PRINT = '1', SAEGUM_CODE_GUBUN = 18, TOP_SG_SERIALNUM = "
+        "'V240520_11', TOP_SG_SEND_STATE = 'CHECK' WHERE PANMAE_TOP_COUNT = 11"));
+    c().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET SAEGUM_PRINT = '1', SAEGUM_CODE_GUBUN = 18, TOP_SG_SERIALNUM = "
+        "'V240520_12', TOP_SG_SEND_STATE = 'ACCEPTED' WHERE PANMAE_TOP_COUNT = 12"));
+    addGroup(2, 21);
+    c().execute(
+        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = 500 "
+                       "WHERE PANMAE_TOP_COUNT = 21"));
+    c().execute(
+        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = 600 "
+                       "WHERE PANMAE_TOP_COUNT = 22"));
+    const struct {
+        const char* what;
+        int slip;
+        bool consolidated;  // the editor shows its consolidated panel
+        QString says;
+        bool resend;
+    } cases[] = {
+        {"sent, the answer still to be settled", 11, false,
+         newslip::unsettledInvoiceNotice(QStringLiteral("V240520_11")), false},
+        {"sent and accepted", 12, false,
+         QStringLiteral("발행된 전표의 전자세금계산서는 e메일 재발송만 가능합니다...(전송한 "
+                        "전자세금계산서는 수정불가)"),
+         true},
+        {"covered by a consolidated electronic invoice", 21, true,
+         QStringLiteral("[ 일괄 세금계산서 ] 이 전표는 일괄 세금계산서(작성일자 2024-05-31, "
+                        "일련번호 %1)에 포함되어 있어 수정하거나 따로 발행할 수 없습니다.")
+             .arg(kCovering),
+         false},
+        {"covered by a consolidated paper invoice", 22, true,
+         QStringLiteral("[ 일괄 세금계산서 ] 이 전표는 일괄 세금계산서(작성일자 2024-05-30, 종이 "
+                        "세금계산서)에 포함되어 있어 수정하거나 따로 발행할 수 없습니다."),
+         false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const std::optional<sales::InvoicePreset> p =
+            sales::invoicePreset(c(), k.slip, k.consolidated);
+        ASSERT_TRUE(p);
+        std::unique_ptr<QWidget> w(openWindow(newslip::kElectronicSalesInvoice, nullptr,
+                                              {{newslip::kArgSlipKey, k.slip}}, *p));
+        ASSERT_TRUE(w);
+        w->show();
+        EXPECT_EQ(w->findChild<QLabel*>(QStringLiteral("RzPanel4"))->text(), k.says);
+        EXPECT_EQ(w->findChild<QPushButton*>(QStringLiteral("RzBitBtn11"))->isEnabled(), k.resend);
+        EXPECT_FALSE(w->findChild<QPushButton*>(QStringLiteral("RzBitBtn10"))->isEnabled() &&
+                     (k.consolidated || !p->serial.isEmpty()));
+        test::key(w.get(), Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+    }
+
+    // The paper form of a covered slip names the invoice above its greyed choices.
+    settings::setSysUser(QStringLiteral("JJ_YESNO"), QStringLiteral("0"));
+    for (const auto& [slip, consolidated] : {std::pair{22, true}, std::pair{12, false}}) {
+        SCOPED_TRACE(slip);
+        std::unique_ptr<QWidget> w(openWindow(newslip::kPaperSlipInvoice, nullptr,
+                                              {{newslip::kArgSlipKey, slip}},
+                                              *sales::invoicePreset(c(), slip, consolidated)));
+        ASSERT_TRUE(w);
+        w->resize(1024, 768);
+        w->show();
+        auto* named = w->findChild<QLabel*>(newslip::kPaperSlipInvoiceCovered);
+        ASSERT_TRUE(named);
+        EXPECT_EQ(named->isVisible(), consolidated);
+        if (consolidated) {
+            EXPECT_TRUE(
+                named->text().contains(QStringLiteral("작성일자 2024-05-30, 종이 세금계산서")));
+        }
+        EXPECT_LE(w->minimumSizeHint().width(), 1024);
+        test::key(w.get(), Qt::Key_Escape);
+        EXPECT_FALSE(w->isVisible());
+    }
+}
+
+// The customer window opens an electronic invoice row on its serial; one
+// whose send is not settled says so and offers no resend.
+TEST_F(PathsWindows, TheCustomerWindowOpensAnInvoiceRowWithItsSerialAndState) {
+    customers::registerHubWindows();
+    registerTaxInvoiceWindows();
+    addGroup(1, 11);
+    row(500, {{"GOGAEKCOUNT", 1},
+              {"JUNPU_GUBUN", 18},
+              {"JUNPU_GUBUN_S", "매출전자"},
+              {"SAEGUM_CODE_GUBUN", 18},
+              {"PANMAEDATE", QDate(2024, 5, 31)},
+              {"PANMAENAME", "사과 외 1건"},
+              {"TOPGITAN2", 20000},
+              {"TOPGITAN1", 2000},
+              {"PANMAEPAY", 22000},
+              {"TOP_SG_SERIALNUM", kCovering},
+              {"SAEGUM_PRINT", "1"},
+              {"TOP_SG_HISTORY_S", "일괄처리 2024-05-01~2024-05-31"},
+              {"TOP_SG_SEND_STATE", SendState::Accepted},
+              {"LOGIN_NAME", "관리자"}});
+    row(501, {{"GOGAEKCOUNT", 1},
+              {"JUNPU_GUBUN", 18},
+              {"JUNPU_GUBUN_S", "매출전자"},
+              {"SAEGUM_CODE_GUBUN", 18},
+              {"PANMAEDATE", QDate(2024, 5, 31)},
+              {"PANMAENAME", "배"},
+              {"TOPGITAN2", 5000},
+              {"TOPGITAN1", 500},
+              {"PANMAEPAY", 5500},
+              {"TOP_SG_SERIALNUM", "V240531_501"},
+              {"SAEGUM_PRINT", "1"},
+              {"TOP_SG_SEND_STATE", SendState::Unsettled},
+              {"LOGIN_NAME", "관리자"}});
+    auto* hub = qobject_cast<customers::TMain_GoGaek_Form*>(
+        openWindow(QStringLiteral("Main_GoGaek_Form"), nullptr,
+                   {{QStringLiteral("mode"), QStringLiteral("Main_JunPu_Form")}}));
+    ASSERT_TRUE(hub);
+    ASSERT_TRUE(h.ds("Go_Query1").locate(QStringLiteral("GOGAEKCOUNT"), 1));
+    hub->RzBitBtn22_1_JCHEClick();
+    const struct {
+        int key;
+        QString serial;
+        QString notice;
+        bool resend;
+    } cases[] = {{500, kCovering, QString(), true},
+                 {501, QStringLiteral("V240531_501"),
+                  newslip::unsettledInvoiceNotice(QStringLiteral("V240531_501")), false}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.key);
+        ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), k.key));
+        hub->btSaeBeClick();
+        bool seen = false;
+        test::WhenModal look([&](QWidget* m) {
+            auto* f = qobject_cast<TPanMae_Out_SaeGum_JJ_Form*>(m);
+            ASSERT_TRUE(f);
+            seen = true;
+            EXPECT_EQ(f->ui->eSN->text(), k.serial);
+            EXPECT_EQ(f->ui->RzPanel4->text(), k.notice);
+            EXPECT_EQ(f->ui->RzBitBtn11->isEnabled(), k.resend);
+            EXPECT_FALSE(f->ui->RzBitBtn10->isEnabled());
+            f->ui->RzBitBtn7->click();  // 닫기[F12]
+        });
+        hub->RzBitBtn34Click();
+        EXPECT_TRUE(seen);
+    }
+    delete customers::Main_GoGaek_Form;
+}
+
+// "전송상태" stands among the first columns, in sight on a 1024-pixel screen.
+TEST_F(PathsWindows, TheManagementListsShowTheSendStateInSight) {
+    addGroup(1, 11);
+    row(21, {{"GOGAEKCOUNT", 1},
+             {"JUNPU_GUBUN", 18},
+             {"JUNPU_GUBUN_S", "매출전자"},
+             {"SAEGUM_CODE_GUBUN", 18},
+             {"SAEGUM_PRINT", "1"},
+             {"PANMAEDATE", QDate(2024, 5, 5)},
+             {"PANMAENAME", "품목"},
+             {"NCACHE", 0},
+             {"TOP_SG_SERIALNUM", "V240505_21"},
+             {"TOP_SG_SEND_STATE", SendState::Unsettled}});
+    row(22, {{"GOGAEKCOUNT", 1},
+             {"JUNPU_GUBUN", 18},
+             {"JUNPU_GUBUN_S", "매출전자"},
+             {"SAEGUM_CODE_GUBUN", 18},
+             {"SAEGUM_PRINT", "1"},
+             {"PANMAEDATE", QDate(2024, 5, 6)},
+             {"PANMAENAME", "품목"},
+             {"NCACHE", 5500},
+             {"TOP_SG_SERIALNUM", "V240506_22"},
+             {"TOP_SG_SEND_STATE", SendState::Accepted}});
+    platform::setTaxInvoiceAgent(nullptr);
+    auto mf = mainWindow();
+    bool checked = false;
+    test::WhenModal drive([&](QWidget* m) {
+        auto* w = qobject_cast<TMain_SaeGum_JJ_Form*>(m);
+        ASSERT_TRUE(w);
+        w->resize(1024, 700);
+        QCoreApplication::processEvents();
+        const struct {
+            int page;
+            ui::TkccxGrid* grid;
+            QString state;
+        } grids[] = {{0, w->ui->DBGridEh1, kUnsettledText},
+                     {1, w->ui->DBGridEh3, QStringLiteral("발행완료")}};
+        for (const auto& [page, grid, state] : grids) {
+            SCOPED_TRACE(grid->objectName().toStdString());
+            w->ui->JJ_PC->setCurrentIndex(page);
+            QCoreApplication::processEvents();
+            const int column = grid->columnOf(kSendStateColumn);
+            EXPECT_GE(column, 0);
+            EXPECT_LE(column, 2);
+            QTableView* view = grid->view();
+            EXPECT_LE(view->columnViewportPosition(column) + view->columnWidth(column),
+                      view->viewport()->width());
+            ASSERT_EQ(grid->DataSource()->rowCount(), 1);
+            EXPECT_EQ(grid->DataSource()->value(kSendStateColumn).toString(), state);
+        }
+        checked = true;
+        w->ui->RzBitBtn54->click();
+    });
+    mf->N62Click();
+    EXPECT_TRUE(checked);
+}
+
+// "인쇄만함" of the electronic form: saved as "수동저장" only after a print
+// went out; a printer that refuses, a print dialog cancelled and a preview
+// closed unprinted save nothing, and say so.
+TEST_F(PathsWindows, PrintOnlySavesOnlyWhatWentToThePrinter) {
+    addGroup(1, 11);
+    enum class Preview { None, Close, PrintThenClose };
+    const struct {
+        const char* what;
+        bool formPaper, printer;
+        Preview preview;
+        bool saved;
+    } cases[] = {
+        {"form paper, no printer", true, false, Preview::None, false},
+        {"plain paper, the preview closed unprinted", false, true, Preview::Close, false},
+        {"plain paper, the print dialog cancelled", false, false, Preview::PrintThenClose, false},
+        {"plain paper, printed from the preview", false, true, Preview::PrintThenClose, true},
+        {"form paper, printed", true, true, Preview::None, true},
+    };
+    int n = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        h.chooseCustomer(1);
+        printerWorks = k.printer;
+        rec.messages.clear();
+        const int before =
+            count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                 "JUNPU_GUBUN = 18"));
+        const QString item = QStringLiteral("품목%1").arg(++n);
+        TPanMae_Out_SaeGum_JJ_Form f(nullptr,
+                                     {{QStringLiteral("DateEdit1"), QStringLiteral("2024-05-20")},
+                                      {QStringLiteral("Edit1"), item},
+                                      {QStringLiteral("CurrencyEdit1"), QStringLiteral("10000")},
+                                      {QStringLiteral("CurrencyEdit2"), QStringLiteral("1000")},
+                                      {QStringLiteral("RxCalcEdit1"), QStringLiteral("11000")}});
+        f.setWindowTitle(TPanMae_Out_SaeGum_JJ_Form::kStandaloneCaption);
+        f.ui->RadioGroup1_7->setItemIndex(k.formPaper ? 0 : 1);
+        f.show();
+        EachModal preview([&](QWidget* m) {
+            auto* p = qobject_cast<preview::TMain_Print_Form*>(m);
+            if (p && k.preview == Preview::PrintThenClose) p->RzBitBtn1->click();
+            m->close();
+        });
+        f.ui->RzBitBtn4->click();
+        const int after =
+            count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 18"));
+        if (k.saved) {
+            EXPECT_EQ(after, before + 1);
+            EXPECT_EQ(rec.messages.last(),
+                      QStringLiteral("본 세금계산서 내용을 수동저장 했습니다.."));
+            EXPECT_FALSE(f.isVisible());
+            EXPECT_EQ(c().scalar(QStringLiteral("SELECT TOP_SG_SERIALNUM FROM PANMAETOP WHERE "
+                                                "PANMAENAME = ?"),
+                                 {item})
+                          .toString(),
+                      kManualSerial);
+        } else {
+            EXPECT_EQ(after, before);
+            ASSERT_FALSE(rec.messages.isEmpty());
+            EXPECT_EQ(rec.messages.last(),
+                      QStringLiteral("[ 인쇄 안 됨 ] 세금계산서가 인쇄되지 않아 수동저장 하지 "
+                                     "않았습니다."));
+            EXPECT_TRUE(f.isVisible());  // left as it was, to print again
+            EXPECT_EQ(f.ui->RzBitBtn4->text(), QStringLiteral("인쇄만함"));
+        }
+    }
+}
+
+// The paper form's save of a consolidated invoice checks the slips as
+// "일괄집계" summed them.
+TEST_F(PathsWindows, TheConsolidatedFormRefusesWhatChangedSinceItsConsolidation) {
+    settings::setSysUser(QStringLiteral("JJ_YESNO"), QStringLiteral("0"));
+    addGroup(1, 11);
+    h.chooseCustomer(1);
+    TSaeGumMiFormA f(nullptr, {{QStringLiteral("DateEdit1"), QStringLiteral("2024-05-20")}});
+    f.show();
+    {
+        EachModal apply([](QWidget* m) {
+            if (auto* d = qobject_cast<TSaeGum_GibGae_Form*>(m)) d->suiButton7->click();
+            if (m->isVisible()) m->close();
+        });
+        f.ui->RzBitBtn5->click();  // 일괄집계
+    }
+    ASSERT_FALSE(f.ui->pn_ILForm->isHidden());
+    ASSERT_EQ(f.ui->RxCalcEdit1->value(), 22000);
+    // Another PC changes one of the slips before this one saves.
+    h.t.secondConnection()->execute(QStringLiteral(
+        "UPDATE PANMAETOP SET TOPGITAN2 = 15000, TOP_PANMAE_PAY = 16000 WHERE PANMAE_TOP_COUNT = "
+        "12"));
+    rec.messages.clear();
+    f.ui->RzBitBtn4->click();  // 저장만함
+    EXPECT_EQ(rec.messages.value(0), kConsolidationChanged);
+    EXPECT_EQ(titles.last(), kConsolidationChangedCaption);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 16")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY")), 0);
+    EXPECT_TRUE(f.isVisible());
+}
+
+// "전자계산발행" with nothing ticked says how to tick; a send asks before
+// re-issuing taken-back slips, names the customer of a refused row, keeps
+// quiet about what went well, and the footer follows the list.
+TEST_F(PathsWindows, TheBatchSendSaysWhatToDoAndItsFooterFollowsTheList) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    addGroup(1, 11);
+    addGroup(2, 21);
+    addGroup(3, 31, 600'000'000'000.0, 60'000'000'000.0);  // sums beyond the range
+    addGroup(4, 41);
+    // Group 4 was issued and taken back.
+    ConsolidationRequest q;
+    q.customerKey = 4;
+    q.from = QDate(2024, 5, 1);
+    q.to = QDate(2024, 5, 31);
+    q.invoiceKind = QStringLiteral("1");
+    q.electronic = true;
+    const ConsolidationResult r = consolidate(c(), q);
+    ElectronicInvoice earlier;
+    earlier.customerKey = 4;
+    earlier.doc.writeDate = QStringLiteral("2024-05-10");
+    earlier.doc.buyer.number = QStringLiteral("123-45-67890");
+    earlier.doc.buyer.email = QStringLiteral("buyer@example.com");
+    earlier.doc.item = r.item;
+    earlier.doc.supply = r.supply;
+    earlier.doc.vat = r.vat;
+    earlier.total = r.total;
+    earlier.batch = true;
+    earlier.coveredSlips = r.keys;
+    earlier.summed = r.summed;
+    const IssueResult issued =
+        issueElectronicInvoice(c(), readAccount(), earlier, platform::quietWait);
+    ASSERT_EQ(issued.status, IssueResult::Status::Accepted) << issued.message.toStdString();
+    ASSERT_TRUE(takeBackInvoice(c(), issued.key, TakeBackButton::ElectronicPage).done);
+
+    auto mf = mainWindow();
+    mf->N27Click();
+    auto* w = qobject_cast<TMain_SaeGum_Print_JJ_Form*>(mf->subScreen());
+    ASSERT_TRUE(w) << rec.messages.join('|').toStdString();
+    w->ui->RzBitBtn96->click();  // 당월
+    ASSERT_EQ(w->list()->rowCount(), 4);
+    EXPECT_EQ(w->L_Count->text(), QStringLiteral("4 건"));
+    const int sent = int(standIn.ops().count(QStringLiteral("SmSendTax")));
+
+    // Nothing ticked: how to tick, nothing sent.
+    rec.messages.clear();
+    w->ui->RzBitBtn10->click();
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("'모두선택'")));
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("더블클릭")));
+    EXPECT_EQ(titles.last(), QStringLiteral("자료선택요망"));
+    EXPECT_EQ(standIn.ops().count(QStringLiteral("SmSendTax")), sent);
+
+    // All ticked, the question answered no.
+    rec.messages.clear();
+    rec.answer = false;
+    w->ui->RzBitBtn2->click();  // 모두선택
+    w->ui->RzBitBtn10->click();
+    ASSERT_EQ(rec.messages.size(), 2) << rec.messages.join('\n').toStdString();
+    EXPECT_TRUE(
+        rec.messages[0].startsWith(QStringLiteral("[ 거래처 ] 거래처3\r\r[ 금액 범위 초과 ]")))
+        << rec.messages[0].toStdString();
+    EXPECT_TRUE(rec.messages[1].startsWith(QStringLiteral("[ 거래처 ] 거래처4\r\r[재발행 확인]")));
+    EXPECT_TRUE(rec.messages[1].contains(issued.serial));
+    EXPECT_EQ(rec.questionTitles.value(0), kEarlierCaption);
+    QStringList left;
+    for (const BatchRow& b : w->rows()) left << b.name;
+    EXPECT_EQ(left, (QStringList{QStringLiteral("거래처3"), QStringLiteral("거래처4")}));
+    EXPECT_EQ(w->L_Count->text(), QStringLiteral("2 건"));
+    EXPECT_EQ(w->L_Supply->text(), QStringLiteral("1,200,000,020,000 "));
+    EXPECT_EQ(w->L_Total->text(), QStringLiteral("1,320,000,022,000 "));
+    EXPECT_EQ(standIn.ops().count(QStringLiteral("SmSendTax")), sent + 2);
+
+    // Answered yes: sent, and nothing but the question shows.
+    rec.messages.clear();
+    rec.answer = true;
+    w->ui->RzBitBtn3->click();  // 모두해제
+    ASSERT_TRUE(w->list()->locate(QStringLiteral("GOGAEKCOUNT"), 4));
+    w->DBGridEh2DblClick();
+    w->ui->RzBitBtn10->click();
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('\n').toStdString();
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("[재발행 확인]")));
+    EXPECT_EQ(w->rows().size(), 1u);
+    EXPECT_EQ(w->L_Count->text(), QStringLiteral("1 건"));
+    EXPECT_EQ(w->L_Total->text(), QStringLiteral("1,320,000,000,000 "));
+    EXPECT_EQ(c().scalar(QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE "
+                                        "PANMAE_TOP_COUNT = 41"))
+                  .isNull(),
+              true);
+}
+
+}  // namespace
