@@ -6,6 +6,7 @@
 #include <QHash>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <set>
@@ -74,7 +75,8 @@ db::Row productRow(const QVariant& key, const QVariant& name, const QVariant& sp
 // Products without a line in the period (the slips' dates decide), as
 // NOT EXISTS: a NOT IN would list nothing once a line's key is NULL.
 void addProductsWithoutLines(db::Connection& conn, const QDate& from, const QDate& to,
-                             const Movements& moved, db::QueryResult& out, db::Transaction* tr) {
+                             const std::function<double(const QVariant& key)>& movedOf,
+                             db::QueryResult& out, db::Transaction* tr) {
     const db::QueryResult r = conn.select(
         QStringLiteral(
             "SELECT JP.JAEPUMCOUNT, JP.JAEPUMNAME, JP.GUGAEK, JP.COLOR, JP.DANWI, JP.HEUNJAEGO "
@@ -83,12 +85,9 @@ void addProductsWithoutLines(db::Connection& conn, const QDate& from, const QDat
             "WHERE PS_1.JAEPUMCOUNT = JP.JAEPUMCOUNT AND PT.PANMAEDATE >= ? AND "
             "PT.PANMAEDATE < ?)"),
         {dayStart(from), dayStart(to.addDays(1))}, tr);
-    for (const db::Row& p : r.rows) {
-        const double stock = p[5].toDouble();
-        const auto m = moved.constFind(keyOf(p[0]));
+    for (const db::Row& p : r.rows)
         out.rows.push_back(
-            productRow(p[0], p[1], p[2], p[3], p[4], m == moved.constEnd() ? stock : stock - *m));
-    }
+            productRow(p[0], p[1], p[2], p[3], p[4], p[5].toDouble() - movedOf(p[0])));
 }
 
 void sortByNameAndSpec(db::QueryResult& rows) {
@@ -398,11 +397,11 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
     grouped.add(QStringLiteral("GROUP BY ") + groupKey(fewKeys));
     constexpr size_t kSumsAt = 2 + 3 * 4, kMovedAt = kSumsAt + std::size(kSums);
     if (since) {
-        grouped.sql = QStringLiteral("SELECT G.*, %1 FROM (%2) G LEFT JOIN JAEPUM_MONTH_SUM A ON "
-                                     "A.JAEPUMCOUNT = COALESCE(G.JAEPUMCOUNT, :NO_KEY) AND "
-                                     "A.SUM_MONTH = :ALL")
+        grouped.sql = QStringLiteral(
+                          "SELECT G.*, %1 FROM (%2) G LEFT JOIN JAEPUM_MONTH_SUM A ON "
+                          "A.JAEPUMCOUNT = G.JAEPUMCOUNT AND A.SUM_MONTH = :ALL")
                           .arg(movedSinceMonthSql(since->hideStockKeeper), grouped.sql);
-        bindMonth(grouped, since->from).bind(QStringLiteral("NO_KEY"), schema::kNoKey);
+        bindMonth(grouped, since->from);
     }
 
     std::vector<LineGroup> groups;
@@ -450,29 +449,45 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
     return groups;
 }
 
+// The movement of the lines dated from `from` on, and before `before` when
+// valid (the stock keeper's left out when hidden), by key; all keys, or
+// those of keys.
+Movements linesMoved(db::Connection& conn, db::Transaction& tr, const QDate& from,
+                     const QDate& before, bool hideStockKeeper,
+                     const std::optional<QVariantList>& keys) {
+    Select lines;
+    lines.add(QStringLiteral("SELECT %1, SUM((COALESCE(MAEIB_GIBUN_SURANG, 0) - "
+                             "COALESCE(MAEIB_BANCHUL_SURANG, 0)) - (COALESCE(MAECHUL_GIBUN_SURANG, "
+                             "0) - COALESCE(MAECHUL_BANIB_SURANG, 0))) FROM PANMAE")
+                  .arg(groupKey(keys.has_value())));
+    // With keys those lead, not the date.
+    const QString date = keys ? QStringLiteral("PANMAEDATE + 0") : QStringLiteral("PANMAEDATE");
+    lines.where(QStringLiteral("(%1 >= :FROM_DAY)").arg(date))
+        .bind(QStringLiteral("FROM_DAY"), dayStart(from));
+    if (before.isValid())
+        lines.where(QStringLiteral("(%1 < :BEFORE_DAY)").arg(date))
+            .bind(QStringLiteral("BEFORE_DAY"), dayStart(before));
+    if (hideStockKeeper) stockKeeperLinesOut(lines);
+    if (keys) whereAnyKey(lines, *keys, QStringLiteral("P"));
+    lines.add(QStringLiteral("GROUP BY ") + groupKey(keys.has_value()));
+    Movements out;
+    for (const db::Row& r : run(conn, lines, &tr).rows) out[keyOf(r[0])] = r[1].toDouble();
+    return out;
+}
+
 // Takes from moved the lines of from's month that lie before from, by key;
 // all keys, or those of keys.
 void lessLinesBefore(db::Connection& conn, db::Transaction& tr, const QDate& from,
                      bool hideStockKeeper, const std::optional<QVariantList>& keys, Movements& moved) {
-    Select before;
-    before.add(QStringLiteral("SELECT %1, SUM((COALESCE(MAEIB_GIBUN_SURANG, 0) - "
-                              "COALESCE(MAEIB_BANCHUL_SURANG, 0)) - (COALESCE(MAECHUL_GIBUN_SURANG, "
-                              "0) - COALESCE(MAECHUL_BANIB_SURANG, 0))) FROM PANMAE")
-                   .arg(groupKey(keys.has_value())));
-    // With keys those lead, not the date.
-    before.where(keys ? QStringLiteral("(PANMAEDATE + 0 >= :FROM_MONTH AND PANMAEDATE + 0 < :FROM_DAY)")
-                      : QStringLiteral("(PANMAEDATE >= :FROM_MONTH AND PANMAEDATE < :FROM_DAY)"))
-        .bind(QStringLiteral("FROM_MONTH"), dayStart(QDate(from.year(), from.month(), 1)))
-        .bind(QStringLiteral("FROM_DAY"), dayStart(from));
-    if (hideStockKeeper) stockKeeperLinesOut(before);
-    if (keys) whereAnyKey(before, *keys, QStringLiteral("P"));
-    before.add(QStringLiteral("GROUP BY ") + groupKey(keys.has_value()));
-    for (const db::Row& r : run(conn, before, &tr).rows) moved[keyOf(r[0])] -= r[1].toDouble();
+    const Movements before =
+        linesMoved(conn, tr, QDate(from.year(), from.month(), 1), from, hideStockKeeper, keys);
+    for (auto it = before.constBegin(); it != before.constEnd(); ++it)
+        moved[it.key()] -= it.value();
 }
 
 // The movement of every product's lines dated from `from` on (the stock
 // keeper's left out when hidden), by key. From the month sums and the lines
-// of from's month that lie before it.
+// of from's month that lie before it; keys without sums have none here.
 Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate& from,
                          bool hideStockKeeper) {
     Select sums;
@@ -481,10 +496,7 @@ Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate&
     sums.where(QStringLiteral("(A.SUM_MONTH = :ALL)"));
     bindMonth(sums, from);
     Movements out;
-    for (const db::Row& r : run(conn, sums, &tr).rows) {
-        const qint64 key = r[0].toLongLong();
-        out[key == schema::kNoKey ? keyOf(QVariant()) : key] = r[1].toDouble();
-    }
+    for (const db::Row& r : run(conn, sums, &tr).rows) out[r[0].toLongLong()] = r[1].toDouble();
     lessLinesBefore(conn, tr, from, hideStockKeeper, std::nullopt, out);
     return out;
 }
@@ -650,14 +662,32 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         // product with all products, or when the period passes a month's end
         // (its lines then name most products, and one read of all products'
         // month sums costs less than looking up each); else of those in the
-        // period's lines, looked up with their sums.
+        // period's lines, looked up with their sums. Until the sums are made,
+        // from the lines since the start.
+        const bool sumsReady = schema::monthSumsReady(conn, &tr);
         const bool everyProduct = !keys && (rq.allProducts || !oneMonth);
         Movements moved;
         const MovedSince since{rq.from, rq.hideStockKeeper};
-        if (everyProduct) moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper);
-        const std::vector<LineGroup> groups =
-            groupLinesByKey(conn, pass, tr, keys.has_value(), everyProduct ? nullptr : &since, &moved);
-        if (!everyProduct) lessLinesBefore(conn, tr, rq.from, rq.hideStockKeeper, keys, moved);
+        const bool withGroups = sumsReady && !everyProduct;
+        if (!sumsReady)
+            moved = linesMoved(conn, tr, rq.from, {}, rq.hideStockKeeper, keys);
+        else if (everyProduct)
+            moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper);
+        const std::vector<LineGroup> groups = groupLinesByKey(
+            conn, pass, tr, keys.has_value(), withGroups ? &since : nullptr, &moved);
+        if (withGroups) lessLinesBefore(conn, tr, rq.from, rq.hideStockKeeper, keys, moved);
+        // Keys without month sums (free-text lines, lines without a product)
+        // are read from their own lines, once, for a row that shows them.
+        Movements withoutSums;
+        const auto movedOf = [&](const QVariant& key) {
+            const qint64 k = keyOf(key);
+            if (!sumsReady || schema::productHasSums(key)) return moved.value(k);
+            const auto known = withoutSums.constFind(k);
+            if (known != withoutSums.constEnd()) return *known;
+            return withoutSums[k] =
+                       linesMoved(conn, tr, rq.from, {}, rq.hideStockKeeper, QVariantList{key})
+                           .value(k);
+        };
         if (namesAfter) products = productsNamedIn(conn, tr, groups);
         const ByName byName = productsByName(products);
 
@@ -682,11 +712,11 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
             if (!match) continue;
             const QVariant key = g.keyValue();
             db::Row r = productRow(key, g.text(0), g.text(1), g.text(2), g.text(3),
-                                   products[*match].stock - moved.value(keyOf(key)));
+                                   products[*match].stock - movedOf(key));
             for (size_t s = 0; s < std::size(kSums); ++s) r[6 + s] = g.sums[s];
             out.rows.push_back(std::move(r));
         }
-        if (rq.allProducts) addProductsWithoutLines(conn, rq.from, rq.to, moved, out, &tr);
+        if (rq.allProducts) addProductsWithoutLines(conn, rq.from, rq.to, movedOf, out, &tr);
         sortByNameAndSpec(out);
         return out;
     });
@@ -946,7 +976,10 @@ db::QueryResult conditionRows(db::Connection& conn, const ProductConditions& c,
             out.rows.push_back(std::move(r));
         }
         if (periodRows) *periodRows = int(out.rows.size());
-        if (c.allProducts) addProductsWithoutLines(conn, c.from, c.to, moved, out, &tr);
+        if (c.allProducts)
+            addProductsWithoutLines(
+                conn, c.from, c.to, [&](const QVariant& key) { return moved.value(keyOf(key)); },
+                out, &tr);
         sortByNameAndSpec(out);
         return out;
     });

@@ -339,31 +339,49 @@ QStringList warehouseEntries(db::Connection& conn) {
 
 CarriedOver carriedOver(db::Connection& conn, const QDate& start, db::Transaction* tr) {
     CarriedOver c;
-    // Every customer's sums up to the end of the month before the start's,
-    // from its latest month before it; then the slips of the start's month
-    // that lie before the start. Neither reads the history before that month.
-    Select months;
-    months.add(QStringLiteral("SELECT SUM(") +
-               schema::sumsBeforeMonthSql(QStringLiteral("GOGAEK_MONTH_SUM"),
-                                          QStringLiteral("GOGAEKCOUNT"),
-                                          QStringLiteral("%1.TOP_PANMAE_MISU_PAY - "
-                                                         "%1.TOP_MAEIB_MISU_PAY")) +
-               QStringLiteral(") FROM GOGAEK_MONTH_SUM A"));
-    months.where(QStringLiteral("(A.SUM_MONTH = :ALL)"))
-        .add(QStringLiteral("PLAN (A INDEX (IDX_GOGAEK_MONTH_SUM_MONTH))"))
-        .bind(QStringLiteral("ALL"), schema::kAllMonths)
-        .bind(QStringLiteral("M"), schema::monthOf(start));
-    const db::QueryResult sums = run(conn, months, tr);
-    const double monthSums = sums.rows.empty() ? 0.0 : sums.rows[0][0].toDouble();
-    const QDate monthStart(start.year(), start.month(), 1);
-    const double days =
-        conn.scalar(QStringLiteral("SELECT COALESCE(SUM(PT.TOP_PANMAE_MISU_PAY), 0) - "
-                                   "COALESCE(SUM(PT.TOP_MAEIB_MISU_PAY), 0) FROM PANMAETOP PT "
-                                   "WHERE PT.PANMAEDATE >= ? AND PT.PANMAEDATE < ? AND ") +
-                        baseKindsCondition(),
-                    {dayStart(monthStart), dayStart(start)}, tr)
-            .toDouble();
-    c.slips = monthSums + days;
+    const QString slipSums = QStringLiteral(
+        "SELECT COALESCE(SUM(PT.TOP_PANMAE_MISU_PAY), 0) - COALESCE(SUM(PT.TOP_MAEIB_MISU_PAY), 0) "
+        "FROM PANMAETOP PT WHERE ");
+    if (!schema::monthSumsReady(conn, tr)) {
+        // The sums are still being made: every slip before the start.
+        c.slips =
+            conn.scalar(slipSums + QStringLiteral("PT.PANMAEDATE < ? AND ") + baseKindsCondition(),
+                        {dayStart(start)}, tr)
+                .toDouble();
+    } else {
+        // Every customer's sums up to the end of the month before the start's,
+        // from its latest month before it; the slips without a customer's
+        // sums before that month; then the slips of the start's month that
+        // lie before the start. None reads the customers' history before
+        // that month.
+        Select months;
+        months.add(QStringLiteral("SELECT ROUND(SUM(") +
+                   schema::sumsBeforeMonthSql(QStringLiteral("GOGAEK_MONTH_SUM"),
+                                              QStringLiteral("GOGAEKCOUNT"),
+                                              QStringLiteral("%1.TOP_PANMAE_MISU_PAY - "
+                                                             "%1.TOP_MAEIB_MISU_PAY")) +
+                   QStringLiteral("), %1) FROM GOGAEK_MONTH_SUM A").arg(schema::kAmountPlaces));
+        months.where(QStringLiteral("(A.SUM_MONTH = :ALL)"))
+            .add(QStringLiteral("PLAN (A INDEX (IDX_GOGAEK_MONTH_SUM_MONTH))"))
+            .bind(QStringLiteral("ALL"), schema::kAllMonths)
+            .bind(QStringLiteral("M"), schema::monthOf(start));
+        const db::QueryResult sums = run(conn, months, tr);
+        const double monthSums = sums.rows.empty() ? 0.0 : sums.rows[0][0].toDouble();
+        const QDate monthStart(start.year(), start.month(), 1);
+        // By the customer's index, for the few slips without a customer.
+        const double withoutSums =
+            conn.scalar(slipSums + schema::customerLacksSums(QStringLiteral("PT.GOGAEKCOUNT")) +
+                            QStringLiteral(" AND PT.PANMAEDATE + 0 < ? AND ") +
+                            baseKindsCondition(),
+                        {dayStart(monthStart)}, tr)
+                .toDouble();
+        const double days =
+            conn.scalar(slipSums + QStringLiteral("PT.PANMAEDATE >= ? AND PT.PANMAEDATE < ? AND ") +
+                            baseKindsCondition(),
+                        {dayStart(monthStart), dayStart(start)}, tr)
+                .toDouble();
+        c.slips = monthSums + withoutSums + days;
+    }
     c.opening =
         conn.scalar(QStringLiteral("SELECT COALESCE(SUM(GG.GICHO_TOP_PAY), 0) FROM GOGAEK GG"), {},
                     tr)

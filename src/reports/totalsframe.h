@@ -169,8 +169,9 @@ QStringList warehouseEntries(db::Connection& conn);
 // before the start, and every customer's opening receivable. No filter
 // applies. Members that take whole won round each part themselves. The
 // slips' part comes from the customers' month sums up to the month before the
-// start's and the slips of that month before the start: the history before
-// is not read.
+// start's, the slips without a customer's sums before that month, and the
+// slips of that month before the start: no customer's history before is
+// read. Until the sums are made (monthsums.h), every slip before the start.
 struct CarriedOver {
     double slips = 0;
     double opening = 0;

@@ -4,12 +4,15 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QKeyEvent>
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QPushButton>
 #include <QTabBar>
@@ -276,6 +279,16 @@ TEST(ExitBackup, DatabasesOnThisPc) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(backup::databaseOnThisPc(c.database), c.onThisPc) << c.database;
+
+    // The server PC's settings may name it by its own name or address.
+    QStringList own{QHostInfo::localHostName() + QStringLiteral(":/srv/V_22_DATA.FDB")};
+    for (const QHostAddress& a : QNetworkInterface::allAddresses()) {
+        if (!a.scopeId().isEmpty()) continue;
+        own << (a.protocol() == QAbstractSocket::IPv6Protocol
+                    ? QStringLiteral("[%1]/3050:/srv/V_22_DATA.FDB").arg(a.toString())
+                    : a.toString() + QStringLiteral("/3050:/srv/V_22_DATA.FDB"));
+    }
+    for (const QString& d : own) EXPECT_TRUE(backup::databaseOnThisPc(d)) << d.toStdString();
 }
 
 TEST(ExitBackup, BackupFromAServerWhileAnotherPcWrites) {

@@ -119,35 +119,28 @@ TEST(SchemaUpgrade, OldDatabaseEndsEqualToAFreshOneAndASecondSignInChangesNothin
               up::UpgradeResult::EndProgram);
     EXPECT_EQ(messages.list(), QStringList({kCleanUpMessage, kFieldsMessage}));
     const QString dots = QStringLiteral("잠시만 기다려주세요........)");
-    const QStringList expectedWindows = {
-        "wait " + dots,
-        "wait closed",
-        "wait " + dots,
-        "wait closed",
-        QStringLiteral("bar 1/14 기존의 자료를 Vimbo11 자료로 변환중...   잠시만 기다려주십시요."),
-        "meter 2",
-        "meter 3",
-        "meter 4",
-        "meter 5",
-        "meter 6",
-        "meter 7",
-        "meter 8",
-        "meter 9",
-        "meter 10",
-        "meter 11",
-        "meter 12",
-        "meter 13",
-        "meter 14",
-        "bar closed",
-        QStringLiteral("wait 잠시만 기다려주세요."),
-        "wait closed",  // 230715 -> 230824
-        "wait " + dots,
-        "wait closed",  // 241028 -> 241102
-        QStringLiteral("bar 1/4  자료집계 기능부분을 추가하기위한 자료 재정리"),
-        "meter 4",
-        "bar closed",
-        QStringLiteral("wait 잠시만 기다려주세요."),
-        "wait closed"};  // our own step
+    auto meters = [](int from, int to) {
+        QStringList m;
+        for (int i = from; i <= to; ++i) m << QStringLiteral("meter %1").arg(i);
+        return m;
+    };
+    const QStringList expectedWindows =
+        QStringList{"wait " + dots, "wait closed", "wait " + dots, "wait closed",
+                    QStringLiteral("bar 1/14 기존의 자료를 Vimbo11 자료로 변환중...   잠시만 "
+                                   "기다려주십시요.")} +
+        meters(2, 14) +
+        QStringList{"bar closed",
+                    QStringLiteral("wait 잠시만 기다려주세요."),
+                    "wait closed",  // 230715 -> 230824
+                    "wait " + dots,
+                    "wait closed",  // 241028 -> 241102
+                    QStringLiteral("bar 1/4  자료집계 기능부분을 추가하기위한 자료 재정리"),
+                    "meter 4",
+                    "bar closed",
+                    QStringLiteral("wait 잠시만 기다려주세요."),        // our own step
+                    QStringLiteral("bar 0/12 잠시만 기다려주세요.")} +  // its month sums
+        meters(1, 12) +
+        QStringList{"wait closed"};
     EXPECT_EQ(windows, expectedWindows);
     EXPECT_EQ(cleanUp.calls, 1);
     const QStringList expectedSteps = {

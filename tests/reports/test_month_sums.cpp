@@ -1,15 +1,35 @@
 // The month sums the totals read for what lies before their period: every
-// write of a slip header or line keeps them, whatever month it touches, and
-// the carry-over and the opening stock read from them equal the sums over
-// every slip and line before.
+// write of a slip header or line keeps them, whatever month it touches, to
+// the last stored digit; the carry-over and the opening stock read from them
+// equal the sums over every slip and line before; keys no save holds make no
+// rows; a key's first movement made by two transactions at once fails
+// neither; and until the sums are made whole the totals read the slips.
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+#include <atomic>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
 #include <map>
+#include <thread>
 
+#include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "core/schema/monthsums.h"
+#include "core/session.h"
+#include "core/slips/slipdelete.h"
+#include "core/upgrade/schemaupgrade.h"
+#include "ledgers/collection.h"
 #include "reports/producttotals.h"
 #include "reports/totalsframe.h"
+#include "sales/linesave.h"
+#include "sales/slipclose.h"
+#include "support/childpc.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -18,42 +38,48 @@ namespace {
 
 QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
 
+// An amount in the table's units (hundredths or ten-thousandths), rounded
+// half away from zero as the sums count it.
+qint64 units(double v, int places) { return std::llround(v * std::pow(10.0, places)); }
+
 // A month-sum table against the sums over the rows it stands for, computed
-// here: for every key and every month from before the first to after the
-// last, the key's sums before that month as the totals read them, and its
-// row of all months.
+// here in whole units: for every key and every month from before the first to
+// after the last, each of the key's two sums before that month as the totals
+// read them, and its row of all months, to the last stored digit.
 void expectSumsMatch(db::Connection& c, const char* table, const char* key, const char* col0,
-                     const char* col1, const QString& source) {
+                     const char* col1, int places, const QString& source) {
     // key -> month -> the two amounts, of every counted row of the source.
-    std::map<int, std::map<int, std::pair<double, double>>> moves;
+    std::map<int, std::map<int, std::pair<qint64, qint64>>> moves;
     int first = 999912, last = 100001;
     for (const db::Row& r : c.select(source).rows) {
         const int m = r[1].toInt();
         auto& v = moves[r[0].toInt()][m];
-        v.first += r[2].toDouble();
-        v.second += r[3].toDouble();
+        v.first += units(r[2].toDouble(), places);
+        v.second += units(r[3].toDouble(), places);
         first = std::min(first, m);
         last = std::max(last, m);
     }
     auto next = [](int m) { return m % 100 == 12 ? (m / 100 + 1) * 100 + 1 : m + 1; };
-    const QString sum = QStringLiteral("%1.") + QLatin1String(col0) +
-                        QStringLiteral(" * 1000000 + %1.") + QLatin1String(col1);
-    const QString sql = QStringLiteral("SELECT A.%1, A.%2, A.%3, %4 FROM %5 A WHERE A.SUM_MONTH = ?")
+    const auto before = [&](const char* col) {
+        return schema::sumsBeforeMonthSql(QLatin1String(table), QLatin1String(key),
+                                          QStringLiteral("%1.") + QLatin1String(col))
+            .replace(QStringLiteral(":M"), QStringLiteral("?"));
+    };
+    const QString sql = QStringLiteral(
+                            "SELECT A.%1, A.%2, A.%3, %4, %5 FROM %6 A WHERE "
+                            "A.SUM_MONTH = ?")
                             .arg(QLatin1String(key), QLatin1String(col0), QLatin1String(col1),
-                                 schema::sumsBeforeMonthSql(QLatin1String(table),
-                                                            QLatin1String(key), sum)
-                                     .replace(QStringLiteral(":M"), QStringLiteral("?")),
-                                 QLatin1String(table));
+                                 before(col0), before(col1), QLatin1String(table));
+    const double scale = std::pow(10.0, places);
+    // Stored exactly: the nearest double of the decimal sum.
+    auto exact = [&](double stored, qint64 expected) { return stored == double(expected) / scale; };
     for (int m = first; m <= next(next(last)); m = next(m)) {
-        // The engine's sums before m, as one figure of the two amounts.
-        std::map<int, double> stored;
-        std::map<int, std::pair<double, double>> totals;
-        for (const db::Row& r : c.select(sql, {m, m, schema::kAllMonths}).rows) {
-            stored[r[0].toInt()] = r[3].toDouble();
-            totals[r[0].toInt()] = {r[1].toDouble(), r[2].toDouble()};
-        }
+        std::map<int, std::array<double, 4>> stored;  // sums before m, sums of all months
+        for (const db::Row& r : c.select(sql, {m, m, m, m, schema::kAllMonths}).rows)
+            stored[r[0].toInt()] = {r[3].toDouble(), r[4].toDouble(), r[1].toDouble(),
+                                    r[2].toDouble()};
         for (const auto& [k, months] : moves) {
-            double a = 0, b = 0, ta = 0, tb = 0;
+            qint64 a = 0, b = 0, ta = 0, tb = 0;
             for (const auto& [month, v] : months) {
                 if (month < m) a += v.first, b += v.second;
                 ta += v.first, tb += v.second;
@@ -62,40 +88,53 @@ void expectSumsMatch(db::Connection& c, const char* table, const char* key, cons
                 EXPECT_TRUE(ta == 0 && tb == 0) << table << " " << k;
                 continue;
             }
-            EXPECT_DOUBLE_EQ(stored[k], a * 1000000 + b) << table << " " << k << " before " << m;
-            EXPECT_DOUBLE_EQ(totals[k].first, ta) << table << " " << k;
-            EXPECT_DOUBLE_EQ(totals[k].second, tb) << table << " " << k;
+            const auto& s = stored[k];
+            EXPECT_TRUE(exact(s[0], a)) << table << " " << k << " before " << m << ": " << s[0];
+            EXPECT_TRUE(exact(s[1], b)) << table << " " << k << " before " << m << ": " << s[1];
+            EXPECT_TRUE(exact(s[2], ta)) << table << " " << k << ": " << s[2];
+            EXPECT_TRUE(exact(s[3], tb)) << table << " " << k << ": " << s[3];
         }
         // Keys whose rows all went elsewhere hold nothing.
         for (const auto& [k, v] : stored)
             if (!moves.count(k)) {
-                EXPECT_EQ(v, 0) << table << " " << k;
+                EXPECT_EQ(v[0], 0) << table << " " << k;
+                EXPECT_EQ(v[1], 0) << table << " " << k;
             }
     }
 }
 
 void expectCustomerSums(db::Connection& c) {
     expectSumsMatch(c, "GOGAEK_MONTH_SUM", "GOGAEKCOUNT", "TOP_PANMAE_MISU_PAY",
-                    "TOP_MAEIB_MISU_PAY",
-                    QStringLiteral("SELECT COALESCE(GOGAEKCOUNT, %1), EXTRACT(YEAR FROM PANMAEDATE) "
-                                   "* 100 + EXTRACT(MONTH FROM PANMAEDATE), "
-                                   "COALESCE(TOP_PANMAE_MISU_PAY, 0), COALESCE(TOP_MAEIB_MISU_PAY, "
-                                   "0) FROM PANMAETOP WHERE PANMAEDATE IS NOT NULL AND JUNPU_GUBUN "
-                                   "> 2 AND JUNPU_GUBUN < 7")
-                        .arg(schema::kNoKey));
+                    "TOP_MAEIB_MISU_PAY", schema::kAmountPlaces,
+                    QStringLiteral("SELECT GOGAEKCOUNT, EXTRACT(YEAR FROM PANMAEDATE) * 100 + "
+                                   "EXTRACT(MONTH FROM PANMAEDATE), COALESCE(TOP_PANMAE_MISU_PAY, "
+                                   "0), COALESCE(TOP_MAEIB_MISU_PAY, 0) FROM PANMAETOP WHERE "
+                                   "PANMAEDATE IS NOT NULL AND JUNPU_GUBUN > 2 AND JUNPU_GUBUN < 7 "
+                                   "AND GOGAEKCOUNT >= 0"));
+    // Slips without a customer make no row.
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM GOGAEK_MONTH_SUM WHERE GOGAEKCOUNT < "
+                                      "0"))
+                  .toInt(),
+              0);
 }
 
+const QString kMoved = QStringLiteral(
+    "((COALESCE(MAEIB_GIBUN_SURANG, 0) - COALESCE(MAEIB_BANCHUL_SURANG, 0)) - "
+    "(COALESCE(MAECHUL_GIBUN_SURANG, 0) - COALESCE(MAECHUL_BANIB_SURANG, 0)))");
+
 void expectProductSums(db::Connection& c) {
-    const QString moved = QStringLiteral(
-        "((COALESCE(MAEIB_GIBUN_SURANG, 0) - COALESCE(MAEIB_BANCHUL_SURANG, 0)) - "
-        "(COALESCE(MAECHUL_GIBUN_SURANG, 0) - COALESCE(MAECHUL_BANIB_SURANG, 0)))");
     expectSumsMatch(c, "JAEPUM_MONTH_SUM", "JAEPUMCOUNT", "MOVED", "KEEPER_MOVED",
-                    QStringLiteral("SELECT COALESCE(JAEPUMCOUNT, %1), EXTRACT(YEAR FROM PANMAEDATE) "
-                                   "* 100 + EXTRACT(MONTH FROM PANMAEDATE), %2, CASE WHEN "
-                                   "S_TOP_GOGAEKNAME = '<<재고관리>>' THEN %2 ELSE 0 END FROM "
-                                   "PANMAE WHERE PANMAEDATE IS NOT NULL")
-                        .arg(schema::kNoKey)
-                        .arg(moved));
+                    schema::kQuantityPlaces,
+                    QStringLiteral("SELECT JAEPUMCOUNT, EXTRACT(YEAR FROM PANMAEDATE) * 100 + "
+                                   "EXTRACT(MONTH FROM PANMAEDATE), %1, CASE WHEN "
+                                   "S_TOP_GOGAEKNAME = '<<재고관리>>' THEN %1 ELSE 0 END FROM "
+                                   "PANMAE WHERE PANMAEDATE IS NOT NULL AND JAEPUMCOUNT > 0")
+                        .arg(kMoved));
+    // Free-text lines and lines without a product make no row.
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM JAEPUM_MONTH_SUM WHERE JAEPUMCOUNT <= 0"))
+            .toInt(),
+        0);
 }
 
 // The carry-over as all the slips before the start add it up.
@@ -108,12 +147,36 @@ double carriedDirectly(db::Connection& c, const QDate& start) {
         .toDouble();
 }
 
+// The movement of the lines of a key from the start on, as the opening stock
+// takes it.
+double movedFrom(db::Connection& c, const QString& keyCondition, const QDate& from,
+                 bool hideKeeper) {
+    return c
+        .scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM PANMAE WHERE %2 AND PANMAEDATE "
+                               ">= ? AND (? = 0 OR S_TOP_GOGAEKNAME <> '<<재고관리>>')")
+                    .arg(kMoved, keyCondition),
+                {QDateTime(from, QTime(0, 0)), hideKeeper ? 1 : 0})
+        .toDouble();
+}
+
 void header(db::Connection& c, int key, const QVariant& customer, int kind, const QVariant& date,
             double receivable, double payable) {
     c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
                              "PANMAEDATE, TOP_PANMAE_MISU_PAY, TOP_MAEIB_MISU_PAY) VALUES (?, ?, "
                              "?, ?, ?, ?)"),
               {key, customer, kind, date, receivable, payable});
+}
+
+void line(db::Connection& c, int key, int slip, const QVariant& product, const QVariant& date,
+          double sold, double bought, const QString& customer = QStringLiteral("상사"),
+          const QString& name = QStringLiteral("사과"), db::Transaction* tr = nullptr) {
+    c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, JAEPUMCOUNT, "
+                             "PANMAEDATE, MAECHUL_GIBUN_SURANG, MAEIB_GIBUN_SURANG, "
+                             "S_TOP_GOGAEKNAME, S_JAEPUM_NAME, SAEBU_GIBUN_NAME) VALUES (?, ?, ?, "
+                             "?, ?, ?, ?, ?, ?)"),
+              {key, slip, product, date, sold, bought, customer, name,
+               sold != 0 ? QStringLiteral("매출") : QStringLiteral("매입")},
+              tr);
 }
 
 // Slips over three years of three customers and none, then changes of every
@@ -126,11 +189,13 @@ TEST(MonthSums, CustomersFollowEveryWriteAndGiveTheCarryOver) {
     int key = 1;
     for (int m = 0; m < 36; m += 2)
         for (int customer : {1, 2, 3}) {
-            header(c, key, customer, 3 + key % 4, day(2022, 1, 5).addMonths(m).addDays(customer * 3),
-                   100.0 * key, key % 3 == 0 ? 40.0 * key : 0.0);
+            header(c, key, customer, 3 + key % 4,
+                   day(2022, 1, 5).addMonths(m).addDays(customer * 3), 100.25 * key,
+                   key % 3 == 0 ? 40.1 * key : 0.0);
             ++key;
         }
     header(c, key++, none, 5, day(2023, 3, 1), 70, 0);           // without a customer
+    header(c, key++, -5, 6, day(2022, 9, 1), 0, 30.5);           // nor this one
     header(c, key++, 1, 9, day(2023, 3, 1), 1e6, 0);              // a quotation: counts nowhere
     header(c, key++, 2, 5, none, 5e5, 0);                         // without a date
     const int last = key - 1;
@@ -141,27 +206,43 @@ TEST(MonthSums, CustomersFollowEveryWriteAndGiveTheCarryOver) {
         db::Params params;
     } changes[] = {
         {"nothing yet", nullptr, {}},
-        {"a past month's amount", "UPDATE PANMAETOP SET TOP_PANMAE_MISU_PAY = 1 WHERE "
-                                  "PANMAE_TOP_COUNT = ?", {10}},
-        {"moved to a later month", "UPDATE PANMAETOP SET PANMAEDATE = ? WHERE PANMAE_TOP_COUNT = ?",
+        {"a past month's amount",
+         "UPDATE PANMAETOP SET TOP_PANMAE_MISU_PAY = 1.07 WHERE "
+         "PANMAE_TOP_COUNT = ?",
+         {10}},
+        {"moved to a later month",
+         "UPDATE PANMAETOP SET PANMAEDATE = ? WHERE PANMAE_TOP_COUNT = ?",
          {day(2024, 11, 30), 11}},
-        {"moved to an earlier month than any", "UPDATE PANMAETOP SET PANMAEDATE = ? WHERE "
-                                               "PANMAE_TOP_COUNT = ?", {day(2021, 6, 1), 40}},
-        {"to another customer", "UPDATE PANMAETOP SET GOGAEKCOUNT = 3 WHERE PANMAE_TOP_COUNT = ?",
+        {"moved to an earlier month than any",
+         "UPDATE PANMAETOP SET PANMAEDATE = ? WHERE "
+         "PANMAE_TOP_COUNT = ?",
+         {day(2021, 6, 1), 40}},
+        {"to another customer",
+         "UPDATE PANMAETOP SET GOGAEKCOUNT = 3 WHERE PANMAE_TOP_COUNT = ?",
          {13}},
-        {"out of the kinds", "UPDATE PANMAETOP SET JUNPU_GUBUN = 16 WHERE PANMAE_TOP_COUNT = ?",
+        {"out of the kinds",
+         "UPDATE PANMAETOP SET JUNPU_GUBUN = 16 WHERE PANMAE_TOP_COUNT = ?",
          {14}},
-        {"into the kinds", "UPDATE PANMAETOP SET JUNPU_GUBUN = 4 WHERE PANMAE_TOP_COUNT = ?",
+        {"into the kinds",
+         "UPDATE PANMAETOP SET JUNPU_GUBUN = 4 WHERE PANMAE_TOP_COUNT = ?",
          {last - 1}},
-        {"its date taken", "UPDATE PANMAETOP SET PANMAEDATE = NULL WHERE PANMAE_TOP_COUNT = ?",
+        {"its date taken",
+         "UPDATE PANMAETOP SET PANMAEDATE = NULL WHERE PANMAE_TOP_COUNT = ?",
          {20}},
-        {"a date given", "UPDATE PANMAETOP SET PANMAEDATE = ? WHERE PANMAE_TOP_COUNT = ?",
+        {"a date given",
+         "UPDATE PANMAETOP SET PANMAEDATE = ? WHERE PANMAE_TOP_COUNT = ?",
          {day(2023, 7, 15), last}},
-        {"its customer taken", "UPDATE PANMAETOP SET GOGAEKCOUNT = NULL WHERE PANMAE_TOP_COUNT = ?",
+        {"its customer taken",
+         "UPDATE PANMAETOP SET GOGAEKCOUNT = NULL WHERE PANMAE_TOP_COUNT = ?",
          {21}},
+        {"a customer given",
+         "UPDATE PANMAETOP SET GOGAEKCOUNT = 2 WHERE PANMAE_TOP_COUNT = ?",
+         {last - 3}},
         {"deleted", "DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?", {22}},
-        {"many at once", "UPDATE PANMAETOP SET TOP_MAEIB_MISU_PAY = TOP_MAEIB_MISU_PAY + 3 WHERE "
-                         "GOGAEKCOUNT = ?", {2}},
+        {"many at once",
+         "UPDATE PANMAETOP SET TOP_MAEIB_MISU_PAY = TOP_MAEIB_MISU_PAY + 3.3 WHERE "
+         "GOGAEKCOUNT = ?",
+         {2}},
         {"a stamp only", "UPDATE PANMAETOP SET LOGIN_NAME = 'x' WHERE PANMAE_TOP_COUNT = ?", {30}},
     };
     const QDate starts[] = {QDate(2000, 1, 1), QDate(2022, 1, 1), QDate(2022, 1, 6),
@@ -172,45 +253,50 @@ TEST(MonthSums, CustomersFollowEveryWriteAndGiveTheCarryOver) {
         if (change.sql) c.execute(QString::fromLatin1(change.sql), change.params);
         expectCustomerSums(c);
         for (const QDate& start : starts)
-            EXPECT_DOUBLE_EQ(reports::carriedOver(c, start).slips, carriedDirectly(c, start))
+            EXPECT_NEAR(reports::carriedOver(c, start).slips, carriedDirectly(c, start), 1e-6)
                 << qPrintable(start.toString(Qt::ISODate));
     }
 }
 
-// Lines of products, of the stock keeper and without a product, over months;
-// the sums follow their changes.
+// Lines of products, of the stock keeper, free-text lines and lines without a
+// product, over months; the sums follow their changes.
 TEST(MonthSums, ProductsFollowEveryWriteOfALine) {
     test::TestDb t;
     db::Connection& c = t.conn();
     c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN) "
                              "VALUES (1, 1, 5)"));
     const QVariant none;
-    auto line = [&](int key, const QVariant& product, const QVariant& date, double sold,
-                    double bought, const QVariant& customer) {
-        c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
-                                 "JAEPUMCOUNT, PANMAEDATE, MAECHUL_GIBUN_SURANG, "
-                                 "MAEIB_GIBUN_SURANG, MAECHUL_BANIB_SURANG, S_TOP_GOGAEKNAME) "
-                                 "VALUES (?, 1, ?, ?, ?, ?, ?, ?)"),
-                  {key, product, date, sold, bought, key % 5 == 0 ? 1.0 : 0.0, customer});
-    };
-    for (int k = 1; k <= 60; ++k)
-        line(k, k % 4 == 0 ? none : QVariant(1 + k % 3), day(2023, 1, 1).addDays(k * 11),
-             k % 2 ? 2.5 : 0.0, k % 2 ? 0.0 : 7.0,
-             k % 7 == 0 ? QVariant(QStringLiteral("<<재고관리>>")) : QVariant(QStringLiteral("상사")));
+    for (int k = 1; k <= 60; ++k) {
+        const QVariant product = k % 4 == 0   ? none
+                                 : k % 9 == 0 ? QVariant(-1)
+                                              : QVariant(1 + k % 3);
+        line(c, k, 1, product, day(2023, 1, 1).addDays(k * 11), k % 2 ? 2.5 : 0.0,
+             k % 2 ? 0.0 : 7.125,
+             k % 7 == 0 ? QStringLiteral("<<재고관리>>") : QStringLiteral("상사"));
+        if (k % 5 == 0)
+            c.execute(QStringLiteral("UPDATE PANMAE SET MAECHUL_BANIB_SURANG = 1.0001 WHERE "
+                                     "PANMAE_COUNT = ?"),
+                      {k});
+    }
     const struct {
         const char* what;
         const char* sql;
         db::Params params;
     } changes[] = {
         {"nothing yet", nullptr, {}},
-        {"a quantity", "UPDATE PANMAE SET MAECHUL_GIBUN_SURANG = 9 WHERE PANMAE_COUNT = ?", {3}},
-        {"moved back a year", "UPDATE PANMAE SET PANMAEDATE = ? WHERE PANMAE_COUNT = ?",
+        {"a quantity", "UPDATE PANMAE SET MAECHUL_GIBUN_SURANG = 9.3 WHERE PANMAE_COUNT = ?", {3}},
+        {"moved back a year",
+         "UPDATE PANMAE SET PANMAEDATE = ? WHERE PANMAE_COUNT = ?",
          {day(2022, 2, 2), 30}},
         {"another product", "UPDATE PANMAE SET JAEPUMCOUNT = 7 WHERE PANMAE_COUNT = ?", {31}},
-        {"the stock keeper's now", "UPDATE PANMAE SET S_TOP_GOGAEKNAME = '<<재고관리>>' WHERE "
-                                   "PANMAE_COUNT = ?", {32}},
+        {"the stock keeper's now",
+         "UPDATE PANMAE SET S_TOP_GOGAEKNAME = '<<재고관리>>' WHERE "
+         "PANMAE_COUNT = ?",
+         {32}},
         {"its product taken", "UPDATE PANMAE SET JAEPUMCOUNT = NULL WHERE PANMAE_COUNT = ?", {33}},
-        {"deleted", "DELETE FROM PANMAE WHERE PANMAE_COUNT = ?", {34}},
+        {"free text now", "UPDATE PANMAE SET JAEPUMCOUNT = -1 WHERE PANMAE_COUNT = ?", {34}},
+        {"a product given", "UPDATE PANMAE SET JAEPUMCOUNT = 2 WHERE PANMAE_COUNT = ?", {36}},
+        {"deleted", "DELETE FROM PANMAE WHERE PANMAE_COUNT = ?", {35}},
         {"a slip's lines deleted", "DELETE FROM PANMAE WHERE PANMAE_COUNT BETWEEN 40 AND 45", {}},
     };
     for (const auto& change : changes) {
@@ -218,6 +304,181 @@ TEST(MonthSums, ProductsFollowEveryWriteOfALine) {
         if (change.sql) c.execute(QString::fromUtf8(change.sql), change.params);
         expectProductSums(c);
     }
+}
+
+// A sale of 1,001, a collection of 0.3, a slip of 999 × 99,999,999 saved and
+// deleted in an earlier month, a collection of 0.2, through the program's
+// own routines: the sums hold 1,000.5 to the last digit, as the slips do,
+// and the totals show 1,001.
+TEST(MonthSums, ExactAfterAHugeSlipCameAndWent) {
+    test::TestDb t;
+    db::Connection& c = t.conn();
+    session().userName = QStringLiteral("관리자");
+    session().mode = QStringLiteral("단일 제품");
+    c.execute(
+        QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (7, '가나상사')"));
+    c.execute(
+        QStringLiteral("INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1, "
+                       "BANK_NO, H_COUNT) VALUES (1, '*금고(현금)', '*사무실내 현금', 1, 1)"));
+    auto sale = [&](int key, const QDate& date, double quantity, double price) {
+        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                 "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, "
+                                 "JAEPUM_SAEBU_CHANGGO_INT, TOPGITAS3) VALUES (?, 7, 5, '판 매', "
+                                 "'전표작성중..', ?, 1, '면세')"),
+                  {key, QDateTime(date, QTime(0, 0))});
+        sales::LineInput in;
+        in.name = QStringLiteral("자유입력");
+        in.quantity = quantity;
+        in.price = price;
+        in.kind = sales::kSaleKind;
+        sales::LineSave s;
+        s.line = sales::checkLineInput(in, QString()).line;
+        s.headerKey = key;
+        s.header = money::HeaderValues::load(c, key);
+        ASSERT_EQ(sales::saveSaleLine(c, s).status, sales::LineSaveResult::Status::Saved);
+        sales::SlipClose close;
+        close.headerKey = key;
+        close.customerKey = 7;
+        close.header = money::HeaderValues::load(c, key);
+        sales::closeSaleSlip(c, close);
+    };
+    auto collection = [&](int key, const QDate& date, double amount) {
+        c.execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                           "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE) VALUES (?, 7, "
+                           "3, '수 금', '전표작성중..', ?)"),
+            {key, QDateTime(date, QTime(0, 0))});
+        ledgers::collection::CloseInput in;
+        in.headerKey = key;
+        in.amounts.c = {amount, 0, 0, 0};
+        in.account = QStringLiteral("*금고(현금)");
+        in.accountNumber = QStringLiteral("*사무실내 현금");
+        ASSERT_EQ(ledgers::collection::close(c, in).outcome, ledgers::collection::Outcome::Saved);
+    };
+    sale(101, QDate(2024, 2, 5), 1, 1001);
+    collection(102, QDate(2024, 3, 10), 0.3);
+    sale(103, QDate(2024, 2, 20), 999, 99'999'999);  // before the latest month
+    ASSERT_EQ(c.scalar(QStringLiteral("SELECT TOP_PANMAE_MISU_PAY FROM PANMAETOP WHERE "
+                                      "PANMAE_TOP_COUNT = 103"))
+                  .toDouble(),
+              99'899'999'001.0);
+    slips::deleteSlip(c, 103);
+    collection(104, QDate(2024, 3, 20), 0.2);
+
+    expectCustomerSums(c);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT TOP_PANMAE_MISU_PAY - TOP_MAEIB_MISU_PAY FROM "
+                                      "GOGAEK_MONTH_SUM WHERE GOGAEKCOUNT = 7 AND SUM_MONTH = ?"),
+                       {schema::kAllMonths})
+                  .toDouble(),
+              1000.5);
+    const reports::CarriedOver carried = reports::carriedOver(c, QDate(2024, 5, 1));
+    EXPECT_EQ(carried.slips, 1000.5);
+    EXPECT_EQ(reports::carriedOver(c, QDate(2024, 3, 1)).slips, 1001.0);
+    reports::Summary s;
+    s.carried = carried.total();
+    EXPECT_EQ(reports::panelTexts(s).at(1).trimmed(), QStringLiteral("1,001"));
+}
+
+// Keys no save holds make no row, and the totals read their lines: a product
+// row of free-text lines and one of lines without a product, named like a
+// product in use, start from that product's stock less their own movement.
+TEST(MonthSums, KeysWithoutSumsAreReadFromTheirLines) {
+    test::TestDb t;
+    db::Connection& c = t.conn();
+    c.execute(
+        QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP, "
+                       "HEUNJAEGO) VALUES (5, '사과', '', '사용', 100)"));
+    c.execute(
+        QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN) "
+                       "VALUES (1, 1, 5)"));
+    const QVariant none;
+    int key = 1;
+    // Before, in and after June, and before June 10 in June.
+    for (const QDateTime& d : {day(2024, 4, 3), day(2024, 6, 2), day(2024, 6, 12), day(2024, 8, 1)})
+        for (const QVariant& product : {QVariant(-1), none, QVariant(5)}) {
+            line(c, key++, 1, product, d, 2.5, 0);
+            line(c, key++, 1, product, d, 0, 10, QStringLiteral("<<재고관리>>"));
+        }
+    expectProductSums(c);
+    for (const bool hide : {true, false})
+        for (const QDate& from : {QDate(2024, 6, 1), QDate(2024, 6, 10)})
+            for (const QDate& to : {QDate(2024, 6, 30), QDate(2024, 7, 31)}) {
+                SCOPED_TRACE(qPrintable(QStringLiteral("%1 %2 %3")
+                                            .arg(from.toString(Qt::ISODate),
+                                                 to.toString(Qt::ISODate), hide ? "hidden" : "")));
+                reports::ProductRun run;
+                run.from = from;
+                run.to = to;
+                run.hideStockKeeper = hide;
+                const db::QueryResult rows = reports::productRows(c, run);
+                ASSERT_EQ(rows.rows.size(), 3u);
+                for (size_t r = 0; r < rows.rows.size(); ++r) {
+                    const QVariant k = rows.value(r, QStringLiteral("JAEPUMCOUNT"));
+                    const QString condition =
+                        k.isNull() ? QStringLiteral("JAEPUMCOUNT IS NULL")
+                                   : QStringLiteral("JAEPUMCOUNT = %1").arg(k.toInt());
+                    EXPECT_DOUBLE_EQ(rows.value(r, QStringLiteral("EJUN_JAEGO")).toDouble(),
+                                     100 - movedFrom(c, condition, from, hide))
+                        << qPrintable(condition);
+                }
+            }
+}
+
+// Two transactions make one key's first movement at once: the second insert
+// waits for the first, fails once it committed, and updates the row made;
+// a snapshot that cannot see that row runs again. Neither save fails.
+TEST(MonthSums, TwoFirstMovementsOfAKeyAtOnceBothCount) {
+    test::TestDb t;
+    db::Connection& c = t.conn();
+    std::unique_ptr<db::Connection> other = t.secondConnection();
+    header(c, 1, 1, 5, day(2024, 6, 1), 0, 0);
+    header(c, 2, 2, 5, day(2024, 6, 1), 0, 0);
+
+    // A snapshot begun before the other's first movement committed.
+    int runs = 0;
+    db::TxOptions snapshot;
+    snapshot.snapshot = true;
+    db::runInTransaction(
+        *other,
+        [&](db::Transaction& tr) {
+            if (++runs == 1) {
+                line(c, 10, 1, 5, day(2024, 6, 1), 0, 3);
+                header(c, 20, 9, 5, day(2024, 6, 1), 100, 0);
+            }
+            line(*other, 11, 2, 5, day(2024, 6, 1), 0, 4, QStringLiteral("상사"),
+                 QStringLiteral("사과"), &tr);
+            other->execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                          "JUNPU_GUBUN, PANMAEDATE, TOP_PANMAE_MISU_PAY) VALUES "
+                                          "(21, 9, 5, ?, 50)"),
+                           {day(2024, 6, 1)}, &tr);
+        },
+        snapshot);
+    EXPECT_EQ(runs, 2);
+
+    // Read committed: the second waits for the first's uncommitted row.
+    auto first = c.begin();
+    line(c, 12, 1, 6, day(2024, 6, 1), 0, 1, QStringLiteral("상사"), QStringLiteral("사과"),
+         first.get());
+    std::atomic<bool> done = false;
+    std::thread second([&] {
+        db::runInTransaction(*other, [&](db::Transaction& tr) {
+            line(*other, 13, 2, 6, day(2024, 6, 1), 0, 2, QStringLiteral("상사"),
+                 QStringLiteral("사과"), &tr);
+        });
+        done = true;
+    });
+    QThread::msleep(300);
+    EXPECT_FALSE(done);
+    first->commit();
+    second.join();
+
+    expectProductSums(c);
+    expectCustomerSums(c);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT MOVED FROM JAEPUM_MONTH_SUM WHERE JAEPUMCOUNT = 6 "
+                                      "AND SUM_MONTH = ?"),
+                       {schema::kAllMonths})
+                  .toDouble(),
+              3.0);
 }
 
 // A bulk write suspends them in its transaction and has them made anew at
@@ -233,13 +494,13 @@ TEST(MonthSums, ABulkWriteHasThemMadeAnewAtItsEnd) {
         c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
                                  "JUNPU_GUBUN, PANMAEDATE, TOP_PANMAE_MISU_PAY, "
                                  "TOP_MAEIB_MISU_PAY) VALUES (?, ?, ?, ?, ?, ?)"),
-                  {k, k % 5, 3 + k % 5, day(2024, 5, 1).addDays(-k * 17), 10.0 * k,
-                   k % 2 ? 3.0 : 0.0},
+                  {k, k % 7 == 0 ? QVariant() : QVariant(k % 5), 3 + k % 5,
+                   day(2024, 5, 1).addDays(-k * 17), 10.1 * k, k % 2 ? 3.03 : 0.0},
                   tr.get());
     c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, JAEPUMCOUNT, "
                              "PANMAEDATE, MAEIB_GIBUN_SURANG) SELECT PANMAE_TOP_COUNT, "
-                             "PANMAE_TOP_COUNT, MOD(PANMAE_TOP_COUNT, 3), PANMAEDATE, 2 FROM "
-                             "PANMAETOP"),
+                             "PANMAE_TOP_COUNT, MOD(PANMAE_TOP_COUNT, 3) - 1, PANMAEDATE, 2.0625 "
+                             "FROM PANMAETOP"),
               {}, tr.get());
     c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 1"), {}, tr.get());
     // Another PC's slip meanwhile keeps its sums.
@@ -249,6 +510,174 @@ TEST(MonthSums, ABulkWriteHasThemMadeAnewAtItsEnd) {
                              "PANMAE_TOP_COUNT = 20"),
               {}, tr.get());
     tr->commit();
+    expectCustomerSums(c);
+    expectProductSums(c);
+}
+
+// ---- two PCs on one server ---------------------------------------------------------------
+
+constexpr int kRacedKeys = 150;
+
+// One PC writes the first movement of customers and products 1 to
+// kRacedKeys, each in a transaction of its own, as any writer may, with no
+// row lock before: the other PC writes the same keys at the same time.
+TEST(MonthSumsChild, FirstMovements) {
+    test::ChildPc child("VIMBO_SUMS_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by MonthSumsOnTwoPcs";
+    db::Connection& c = child.conn();
+    const int pc = child.value("PC").toInt();
+    for (int k = 1; k <= kRacedKeys; ++k) {
+        const int key = pc * 100000 + k;
+        db::runInTransaction(c, [&](db::Transaction& tr) {
+            c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                     "JUNPU_GUBUN, PANMAEDATE, TOP_PANMAE_MISU_PAY, "
+                                     "TOP_MAEIB_MISU_PAY) VALUES (?, ?, ?, ?, ?, 0)"),
+                      {key, k, 5, day(2024, 1 + k % 6, 10), 1000.1 * pc + k}, &tr);
+            line(c, key, key, k, day(2024, 1 + k % 6, 10), pc, 0.25 * k, QStringLiteral("상사"),
+                 QStringLiteral("사과"), &tr);
+        });
+    }
+}
+
+std::unique_ptr<QProcess> startPc(const QString& childTest, const char* prefix,
+                                  const test::ParentPc& server, int pc) {
+    return test::startChildPc(childTest, prefix, server.database(), server.password(),
+                              {{"PC", QString::number(pc)}});
+}
+
+// Two PCs write every key's first movement at once, many times over: no save
+// fails, and the sums are the slips' and lines' own.
+TEST(MonthSumsOnTwoPcs, FirstMovementsOfTheSameKeysAtOnce) {
+    test::ParentPc server(QStringLiteral("SUMS.FDB"));
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    std::vector<std::unique_ptr<QProcess>> pcs;
+    for (int pc = 1; pc <= 2; ++pc) {
+        pcs.push_back(startPc(QStringLiteral("MonthSumsChild.FirstMovements"), "VIMBO_SUMS_CHILD",
+                              server, pc));
+        ASSERT_TRUE(pcs.back());
+    }
+    test::expectChildPcsSucceed(pcs);
+    db::Connection& c = server.conn();
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE")).toInt(), 2 * kRacedKeys);
+    expectCustomerSums(c);
+    expectProductSums(c);
+}
+
+// The sign-in's upgrade on a database of the release before the month sums,
+// stopped for good inside the transaction that makes them.
+TEST(MonthSumsChild, UpgradeStoppedInTheSums) {
+    test::ChildPc child("VIMBO_SUMS_UPGRADE_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by MonthSumsStep";
+    upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+    bool inSums = false;
+    upgrade::runSignInUpgrade(child.conn(), [&](const upgrade::ProgressEvent& e) {
+        using K = upgrade::ProgressEvent::Kind;
+        if (e.kind == K::BarShow) inSums = e.value == 0;
+        // Past the routines, the tables half filled.
+        if (inSums && e.kind == K::BarStep && e.value == 8) {
+            std::printf("IN THE MONTH SUMS\n");
+            std::fflush(stdout);
+            QThread::sleep(300);
+        }
+    });
+    ADD_FAILURE() << "not stopped";
+}
+
+// The carry-over and the opening stock as the slips and lines give them.
+void expectTotalsAsTheSlipsGiveThem(db::Connection& c) {
+    for (const QDate& start : {QDate(2023, 1, 1), QDate(2023, 8, 1), QDate(2023, 8, 17),
+                               QDate(2024, 3, 1), QDate(2025, 1, 1)})
+        EXPECT_NEAR(reports::carriedOver(c, start).slips, carriedDirectly(c, start), 1e-6)
+            << qPrintable(start.toString(Qt::ISODate));
+    for (const bool allProducts : {false, true})
+        for (const auto& [from, to] : {std::pair{QDate(2023, 8, 1), QDate(2023, 8, 31)},
+                                       std::pair{QDate(2023, 8, 17), QDate(2023, 10, 31)}}) {
+            reports::ProductRun run;
+            run.from = from;
+            run.to = to;
+            run.allProducts = allProducts;
+            const db::QueryResult rows = reports::productRows(c, run);
+            ASSERT_FALSE(rows.rows.empty());
+            for (size_t r = 0; r < rows.rows.size(); ++r) {
+                const int k = rows.value(r, QStringLiteral("JAEPUMCOUNT")).toInt();
+                EXPECT_DOUBLE_EQ(
+                    rows.value(r, QStringLiteral("EJUN_JAEGO")).toDouble(),
+                    100 - movedFrom(c, QStringLiteral("JAEPUMCOUNT = %1").arg(k), from, true))
+                    << k << " from " << qPrintable(from.toString(Qt::ISODate));
+            }
+        }
+}
+
+// Killed inside the step that makes the sums (the tables made, the routines
+// and the fill not committed), the database reads right without them until
+// the next sign-in makes them whole.
+TEST(MonthSumsStep, KilledInsideItTheTotalsStayRight) {
+    test::ParentPc server(QStringLiteral("SUMSSTEP.FDB"));
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    db::Connection& c = server.conn();
+    // A database of the release before the sums, with slips and lines.
+    c.clearStatementCache();
+    for (const char* drop :
+         {"DROP TRIGGER PANMAETOP_MONTH_SUM", "DROP TRIGGER PANMAE_MONTH_SUM",
+          "DROP PROCEDURE GOGAEK_MONTH_SUM_ADD", "DROP PROCEDURE JAEPUM_MONTH_SUM_ADD",
+          "DROP TABLE GOGAEK_MONTH_SUM", "DROP TABLE JAEPUM_MONTH_SUM"})
+        c.executeDdl(QLatin1String(drop));
+    c.execute(
+        QStringLiteral("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME IN ('MONTH_SUMS', "
+                       "'UPGRADE_OWN_STEP')"));
+    for (int p = 1; p <= 5; ++p)
+        c.execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP, "
+                                 "HEUNJAEGO) VALUES (?, ?, '', '사용', 100)"),
+                  {p, QStringLiteral("상품%1").arg(p)});
+    auto slips = [&](int first, int n) {
+        for (int k = first; k < first + n; ++k) {
+            const QDateTime date = day(2023, 1, 1).addDays(k * 7 % 700);
+            header(c, k, k % 4, 3 + k % 4, date, 100.1 * k, k % 3 ? 0.0 : 33.3);
+            line(c, k, k, 1 + k % 5, date, k % 2 ? 1.5 : 0, k % 2 ? 0 : 4, QStringLiteral("상사"),
+                 QStringLiteral("상품%1").arg(1 + k % 5));
+        }
+    };
+    slips(1, 120);
+
+    auto pc = test::startChildPc(QStringLiteral("MonthSumsChild.UpgradeStoppedInTheSums"),
+                                 "VIMBO_SUMS_UPGRADE_CHILD", server.database(), server.password());
+    ASSERT_TRUE(pc);
+    QByteArray output;
+    QElapsedTimer wait;
+    wait.start();
+    while (!output.contains("IN THE MONTH SUMS") && wait.elapsed() < 60000 &&
+           pc->state() == QProcess::Running) {
+        pc->waitForReadyRead(200);
+        output += pc->readAll();
+    }
+    ASSERT_TRUE(output.contains("IN THE MONTH SUMS")) << output.toStdString();
+    const qint64 pid = pc->processId();
+    ::kill(pid_t(pid), SIGKILL);
+    pc->waitForFinished(30000);
+    test::waitForServerToDrop(c, pid);
+    c.clearStatementCache();
+
+    // The tables are there, empty, without their routines or their mark.
+    EXPECT_TRUE(c.tableExists(QStringLiteral("GOGAEK_MONTH_SUM")));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM GOGAEK_MONTH_SUM")).toInt(), 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME "
+                                      "= 'PANMAE_MONTH_SUM'"))
+                  .toInt(),
+              0);
+    EXPECT_FALSE(schema::monthSumsReady(c));
+    expectTotalsAsTheSlipsGiveThem(c);
+    // Another PC's slips meanwhile.
+    slips(500, 10);
+    expectTotalsAsTheSlipsGiveThem(c);
+
+    // The next sign-in makes them whole.
+    upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+    ASSERT_EQ(upgrade::runSignInUpgrade(c), upgrade::UpgradeResult::Continue);
+    EXPECT_TRUE(schema::monthSumsReady(c));
+    expectCustomerSums(c);
+    expectProductSums(c);
+    expectTotalsAsTheSlipsGiveThem(c);
+    slips(600, 10);
     expectCustomerSums(c);
     expectProductSums(c);
 }

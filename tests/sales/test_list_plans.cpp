@@ -3,12 +3,18 @@
 // engine's plan of the statements the windows send.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
+#include <algorithm>
 #include <functional>
 
+#include "../customers/test_hub_fixture.h"
 #include "core/money/balance.h"
+#include "core/schema/schema.h"
 #include "core/schema/statistics.h"
 #include "core/slips/slipplans.h"
+#include "core/upgrade/schemaupgrade.h"
 #include "customers/customersearch.h"
 #include "customers/hubqueries.h"
 #include "ledgers/balancelist.h"
@@ -20,9 +26,9 @@
 #include "reports/customertotals.h"
 #include "reports/producttotals.h"
 #include "sales/pricechoice.h"
+#include "support/childpc.h"
 #include "taxinvoice/batchissue.h"
 #include "taxinvoice/consolidation.h"
-#include "../customers/test_hub_fixture.h"
 
 using namespace vimbo;
 using vimbo::test::HubDb;
@@ -153,11 +159,11 @@ TEST(ListPlans, ProductListsWalkTheirOrdersIndex) {
 // Customer 1 and its head office group of three, slips of every money kind
 // (two lines on sales and purchases) over two years among other customers'
 // many more.
-void addCustomerPeriodSlips(HubDb& h) {
+void addCustomerPeriodSlips(db::Connection& c) {
     for (int k = 1; k <= 40; ++k)
-        h.addCustomer(k, QStringLiteral("거래처%1").arg(k),
-                      {{QStringLiteral("GG_SG_M_GOGAEKCOUNT"), k <= 3 ? 1 : k}});
-    h.conn().execute(QStringLiteral(
+        test::insertCustomer(c, k, QStringLiteral("거래처%1").arg(k),
+                             {{QStringLiteral("GG_SG_M_GOGAEKCOUNT"), k <= 3 ? 1 : k}});
+    c.execute(QStringLiteral(
         "EXECUTE BLOCK AS DECLARE I INTEGER = 0; DECLARE C INTEGER; DECLARE K INTEGER; "
         "BEGIN WHILE (I < 3000) DO BEGIN C = MOD(I * 7, 40) + 1; K = 3 + MOD(I, 4); "
         "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
@@ -172,7 +178,34 @@ void addCustomerPeriodSlips(HubDb& h) {
         "PANMAE_TOP_COUNT, PANMAE_NO, S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, SAE_GO_COUNT) "
         "VALUES ((100 + :I) * 10 + 2, 100 + :I, 2, '상품', 1, 600, 600, :C); END "
         "I = I + 1; END END"));
-    money::recomputeAllCustomerBalances(h.conn(), money::allCustomerKeys(h.conn()));
+    money::recomputeAllCustomerBalances(c, money::allCustomerKeys(c));
+}
+
+// Every index the plans of the statements sent name is one the sign-in keeps
+// in place.
+void expectPlannedIndexesListed(db::Connection& c, const char* what) {
+    static const QRegularExpression index(
+        QStringLiteral("(?:INDEX \\(([A-Z0-9_$]+)\\)|ORDER ([A-Z0-9_$]+))"));
+    const auto& planned = schema::plannedIndexes();
+    for (const QString& sql : c.preparedStatements()) {
+        // Each PLAN clause, to its closing parenthesis.
+        for (qsizetype at = sql.indexOf(QStringLiteral("PLAN ")); at >= 0;
+             at = sql.indexOf(QStringLiteral("PLAN "), at + 1)) {
+            qsizetype end = sql.indexOf(QLatin1Char('('), at), depth = 0;
+            for (; end >= 0 && end < sql.size(); ++end) {
+                if (sql[end] == QLatin1Char('(')) ++depth;
+                if (sql[end] == QLatin1Char(')') && --depth == 0) break;
+            }
+            for (auto m = index.globalMatch(sql.mid(at, end - at)); m.hasNext();) {
+                const auto found = m.next();
+                const QString name =
+                    found.captured(1).isEmpty() ? found.captured(2) : found.captured(1);
+                EXPECT_TRUE(std::any_of(planned.begin(), planned.end(),
+                                        [&](const char* p) { return name == QLatin1String(p); }))
+                    << what << ": " << qPrintable(name) << " in " << qPrintable(sql);
+            }
+        }
+    }
 }
 
 // The statements a routine sent that read slip headers by their dates, with
@@ -182,6 +215,7 @@ void expectCustomerIndex(db::Connection& c, const char* what,
                          const std::function<void()>& routine) {
     c.clearStatementCache();
     routine();
+    expectPlannedIndexesListed(c, what);
     int byCustomer = 0;
     // A customer's (or head office's) slips by their dates; the batch list
     // and the like read every customer's slips of the period.
@@ -201,10 +235,12 @@ void expectCustomerIndex(db::Connection& c, const char* what,
     EXPECT_GT(byCustomer, 0) << what;
 }
 
-void expectEveryCustomerPeriodStatement(HubDb& h) {
-    db::Connection& c = h.conn();
+// The ledgers and totals that read one customer's slips of a period, by name.
+std::vector<std::pair<const char*, std::function<void()>>> customerPeriodRoutines(
+    db::Connection& c) {
     const QDate from(2024, 1, 1), to(2024, 3, 31);
-    expectCustomerIndex(c, "batch issue", [&] {
+    std::vector<std::pair<const char*, std::function<void()>>> out;
+    out.emplace_back("batch issue", [&c, from, to] {
         taxinvoice::BatchRequest q;
         q.from = from;
         q.to = to;
@@ -215,7 +251,7 @@ void expectEveryCustomerPeriodStatement(HubDb& h) {
     });
     for (const auto mode :
          {taxinvoice::ConsolidationMode::Sales, taxinvoice::ConsolidationMode::Collections})
-        expectCustomerIndex(c, "consolidation", [&] {
+        out.emplace_back("consolidation", [&c, from, to, mode] {
             taxinvoice::ConsolidationRequest q;
             q.customerKey = 1;
             q.from = from;
@@ -231,7 +267,7 @@ void expectEveryCustomerPeriodStatement(HubDb& h) {
             ds.open();
         });
     for (int layout : {ledgers::ledger::SaeRo, ledgers::ledger::BiGo1})
-        expectCustomerIndex(c, "customer ledger", [&] {
+        out.emplace_back("customer ledger", [&c, from, to, layout] {
             ledgers::ledger::LedgerRequest rq;
             rq.customerKey = 1;
             rq.from = from;
@@ -239,14 +275,15 @@ void expectEveryCustomerPeriodStatement(HubDb& h) {
             rq.layout = layout;
             ledgers::ledger::buildLedger(c, rq);
         });
-    expectCustomerIndex(c, "customer documents", [&] {
+    out.emplace_back("customer documents", [&c, from, to] {
         ledgers::customerdocs::exportRows(c, 1, from, to);
         ledgers::customerdocs::letterNumber(c, 1, to);
     });
     for (const auto side : {ledgers::balancelist::Side::Sales, ledgers::balancelist::Side::Purchases})
-        expectCustomerIndex(c, "balance list",
-                            [&] { ledgers::balancelist::walk(c, 1, side, from, to); });
-    expectCustomerIndex(c, "period statements", [&] {
+        out.emplace_back("balance list", [&c, from, to, side] {
+            ledgers::balancelist::walk(c, 1, side, from, to);
+        });
+    out.emplace_back("period statements", [&c, from, to] {
         namespace st = ledgers::statements;
         st::CombinedRequest rq;
         rq.period = {1, from, to};
@@ -254,11 +291,17 @@ void expectEveryCustomerPeriodStatement(HubDb& h) {
         st::buildSlipList(c, rq.period);
         st::buildMoneyView(c, rq.period);
     });
-    expectCustomerIndex(c, "customer totals' slip list", [&] {
+    out.emplace_back("customer totals' slip list", [&c, from, to] {
         const reports::TotalsFilter f{from, to, 0, {}, {}};
         reports::customerSlips(c, f, {}, 1);
         reports::customerLedger(c, f, {}, 1, ledgers::ledger::SaeRo);
     });
+    return out;
+}
+
+void expectEveryCustomerPeriodStatement(db::Connection& c) {
+    for (const auto& [what, routine] : customerPeriodRoutines(c))
+        expectCustomerIndex(c, what, routine);
 }
 
 // With the statistics of the empty tables the program makes, the engine
@@ -266,7 +309,7 @@ void expectEveryCustomerPeriodStatement(HubDb& h) {
 // Either way these read by the customer.
 TEST(ListPlans, OneCustomersSlipsOfAPeriodReadByItsIndexWithAndWithoutStatistics) {
     HubDb h;
-    addCustomerPeriodSlips(h);
+    addCustomerPeriodSlips(h.conn());
     ASSERT_EQ(h.conn()
                   .scalar(QStringLiteral("SELECT RDB$STATISTICS FROM RDB$INDICES WHERE "
                                          "RDB$INDEX_NAME = 'IDX_PANMAETOP_GOGAEK'"))
@@ -274,12 +317,12 @@ TEST(ListPlans, OneCustomersSlipsOfAPeriodReadByItsIndexWithAndWithoutStatistics
               0.0);
     {
         SCOPED_TRACE("no statistics");
-        expectEveryCustomerPeriodStatement(h);
+        expectEveryCustomerPeriodStatement(h.conn());
     }
     schema::computeIndexStatistics(h.conn());
     {
         SCOPED_TRACE("computed statistics");
-        expectEveryCustomerPeriodStatement(h);
+        expectEveryCustomerPeriodStatement(h.conn());
     }
 }
 
@@ -309,6 +352,7 @@ void addProductPeriodLines(HubDb& h) {
 void expectProductIndex(db::Connection& c, const char* what, const std::function<void()>& routine) {
     c.clearStatementCache();
     routine();
+    expectPlannedIndexesListed(c, what);
     int seen = 0;
     static const QRegularExpression product(QStringLiteral("JAEPUMCOUNT\\s*=\\s*\\?"));
     for (const QString& sql : c.preparedStatements()) {
@@ -351,6 +395,7 @@ void expectEveryProductPeriodStatement(HubDb& h) {
     month.from = QDate(2024, 3, 1);
     month.to = QDate(2024, 3, 31);
     ASSERT_FALSE(reports::productRows(c, month).rows.empty());
+    expectPlannedIndexesListed(c, "a month of every product");
     int lookups = 0;
     for (const QString& sql : c.preparedStatements()) {
         if (!sql.contains(QStringLiteral("FROM JAEPUM WHERE"))) continue;
@@ -375,6 +420,162 @@ TEST(ListPlans, OneProductsLinesOfAPeriodReadByItsIndexWithAndWithoutStatistics)
         SCOPED_TRACE("computed statistics");
         expectEveryProductPeriodStatement(h);
     }
+}
+
+// ---- what the totals read besides the month sums ---------------------------------------
+
+// The carry-over reads the slips without a customer's sums by the customer's
+// index and the start's month by the date; the opening stock of a row of
+// free-text lines or lines without a product reads those keys' lines by the
+// product's index. None reads a table whole.
+TEST(ListPlans, WhatTheTotalsReadBesideTheMonthSumsReadsByAnIndex) {
+    HubDb h;
+    db::Connection& c = h.conn();
+    addCustomerPeriodSlips(c);
+    c.execute(
+        QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP) "
+                       "VALUES (5, '상품', '', '사용')"));
+    c.execute(
+        QStringLiteral("UPDATE PANMAE SET JAEPUMCOUNT = CASE WHEN MOD(PANMAE_COUNT, 2) = 0 "
+                       "THEN -1 END, PANMAEDATE = (SELECT PANMAEDATE FROM PANMAETOP T "
+                       "WHERE T.PANMAE_TOP_COUNT = PANMAE.PANMAE_TOP_COUNT), "
+                       "SAEBU_GIBUN_NAME = '매출', MAECHUL_GIBUN_SURANG = 1"));
+    for (const bool computed : {false, true}) {
+        SCOPED_TRACE(computed ? "computed statistics" : "no statistics");
+        if (computed) schema::computeIndexStatistics(c);
+        c.clearStatementCache();
+        reports::carriedOver(c, QDate(2024, 2, 10));
+        reports::ProductRun run;
+        run.from = QDate(2024, 3, 10);
+        run.to = QDate(2024, 3, 31);
+        ASSERT_EQ(reports::productRows(c, run).rows.size(), 2u);  // free text and none
+        int withoutSums = 0;
+        for (const QString& sql : c.preparedStatements()) {
+            if (!sql.contains(QStringLiteral("PANMAE"))) continue;
+            const QString plan = c.plan(sql);
+            SCOPED_TRACE(qPrintable(sql + QLatin1Char('\n') + plan));
+            EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL")));
+            if (sql.contains(QStringLiteral("GOGAEKCOUNT IS NULL"))) {
+                ++withoutSums;
+                EXPECT_FALSE(plan.contains(QStringLiteral("IDX_PANMAETOP_DATE")));
+            }
+            if (sql.contains(QStringLiteral("JAEPUMCOUNT IS NULL")) ||
+                sql.contains(QStringLiteral("JAEPUMCOUNT = ?"))) {
+                ++withoutSums;
+                EXPECT_TRUE(plan.contains(QStringLiteral("IDX_PANMAE_JAEPUM")));
+            }
+        }
+        EXPECT_EQ(withoutSums, 3);
+    }
+}
+
+// ---- the indexes the plans name ----------------------------------------------------------
+
+// The totals that read the month sums: the carry-over, a month of every
+// product, and two months of all products.
+void openTotals(db::Connection& c) {
+    reports::carriedOver(c, QDate(2024, 2, 10));
+    reports::ProductRun run;
+    run.from = QDate(2024, 3, 1);
+    run.to = QDate(2024, 3, 31);
+    reports::productRows(c, run);
+    run.to = QDate(2024, 4, 30);
+    run.allProducts = true;
+    reports::productRows(c, run);
+}
+
+// Each planned index there and active; a table's key as its constraint.
+void expectPlannedIndexesInPlace(db::Connection& c) {
+    for (const char* name : schema::plannedIndexes()) {
+        SCOPED_TRACE(name);
+        const db::QueryResult r =
+            c.select(QStringLiteral("SELECT COALESCE(I.RDB$INDEX_INACTIVE, 0), "
+                                    "TRIM(K.RDB$CONSTRAINT_TYPE) FROM RDB$INDICES I LEFT JOIN "
+                                    "RDB$RELATION_CONSTRAINTS K ON K.RDB$INDEX_NAME = "
+                                    "I.RDB$INDEX_NAME WHERE I.RDB$INDEX_NAME = ?"),
+                     {QLatin1String(name)});
+        ASSERT_EQ(r.rows.size(), 1u);
+        EXPECT_EQ(r.rows[0][0].toInt(), 0);
+        if (QLatin1String(name).startsWith(QLatin1String("PK_"))) {
+            EXPECT_EQ(r.rows[0][1].toString(), QStringLiteral("PRIMARY KEY"));
+        }
+    }
+}
+
+void signIn(db::Connection& c) {
+    upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+    ASSERT_EQ(upgrade::runSignInUpgrade(c), upgrade::UpgradeResult::Continue);
+}
+
+// Indexes made inactive, one dropped, two tables' keys dropped: the engine
+// refuses the statements that name them until the sign-in makes each again;
+// then every ledger and total reads by them as before.
+TEST(ListPlans, TheSignInPutsBackEveryIndexAPlanNames) {
+    HubDb h;
+    db::Connection& c = h.conn();
+    addCustomerPeriodSlips(c);
+    signIn(c);
+    c.clearStatementCache();
+    for (const char* name : schema::plannedIndexes())
+        if (QLatin1String(name).startsWith(QLatin1String("IDX_")))
+            c.executeDdl(QStringLiteral("ALTER INDEX %1 INACTIVE").arg(QLatin1String(name)));
+    c.executeDdl(QStringLiteral("DROP INDEX %1").arg(slips::kHeadOfficeDateIndex));
+    c.executeDdl(QStringLiteral("ALTER TABLE JAE_CHANG_NAME DROP CONSTRAINT PK_JAE_CHANG_NAME"));
+    c.executeDdl(QStringLiteral("ALTER TABLE GOGAEK DROP CONSTRAINT PK_GOGAEK"));
+    EXPECT_THROW(customerPeriodRoutines(c).front().second(), db::DbError);
+    EXPECT_THROW(openTotals(c), db::DbError);
+
+    signIn(c);
+    expectPlannedIndexesInPlace(c);
+    expectEveryCustomerPeriodStatement(c);
+    openTotals(c);
+}
+
+// A database restored with every index inactive (as a restore that could not
+// build them leaves them) opens every ledger and total after the sign-in.
+TEST(ListPlans, ADatabaseRestoredWithItsIndexesInactiveOpensEveryLedgerAndTotal) {
+    test::hubApp();
+    session().workingDate = QStringLiteral("2024-05-20");
+    session().administrator = true;
+    session().userName = QStringLiteral("관리자");
+    test::ParentPc server(QStringLiteral("PLANS.FDB"));
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    addCustomerPeriodSlips(server.conn());
+
+    // "127.0.0.1/port:/folder/PLANS.FDB": a backup, and its restore beside it.
+    const QString address = server.database();
+    const qsizetype colon = address.indexOf(QLatin1Char(':'));
+    const QString folder = QFileInfo(address.mid(colon + 1)).absolutePath();
+    const QString restored = address.left(colon + 1) + folder + QStringLiteral("/RESTORED.FDB");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    env.insert(QStringLiteral("ISC_PASSWORD"), server.password());
+    for (const QStringList& args :
+         {QStringList{QStringLiteral("-b"), address, folder + QStringLiteral("/PLANS.FBK")},
+          QStringList{QStringLiteral("-c"), QStringLiteral("-i"),
+                      folder + QStringLiteral("/PLANS.FBK"), restored}}) {
+        QProcess gbak;
+        gbak.setProcessEnvironment(env);
+        gbak.setProcessChannelMode(QProcess::MergedChannels);
+        gbak.start(QStringLiteral("gbak"), args);
+        ASSERT_TRUE(gbak.waitForFinished(120000));
+        ASSERT_EQ(gbak.exitCode(), 0) << gbak.readAll().toStdString();
+    }
+    db::Connection c(QStringLiteral("restored"), 1);
+    c.attach(test::serverOptions(restored, server.password()));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT RDB$INDEX_INACTIVE FROM RDB$INDICES WHERE "
+                                      "RDB$INDEX_NAME = 'PK_GOGAEK'"))
+                  .toInt(),
+              1);
+    EXPECT_THROW(customerPeriodRoutines(c).front().second(), db::DbError);
+
+    signIn(c);
+    expectPlannedIndexesInPlace(c);
+    for (const auto& [what, routine] : customerPeriodRoutines(c)) {
+        SCOPED_TRACE(what);
+        routine();
+    }
+    openTotals(c);
 }
 
 }  // namespace

@@ -5,6 +5,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QNetworkInterface>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -90,12 +93,28 @@ bool databaseOnThisPc(const QString& database) {
     const int colon = d.indexOf(QLatin1Char(':'));
     if (colon < 0) return true;                         // a file path
     if (colon == 1 && d.at(0).isLetter()) return true;  // a drive letter: a file on this PC
-    QString host = d.left(colon);
+    QString host = d;
     if (host.startsWith(QStringLiteral("inet://"), Qt::CaseInsensitive)) host = host.mid(7);
-    const int slash = host.indexOf(QLatin1Char('/'));
-    if (slash >= 0) host = host.left(slash);
-    return host == QStringLiteral("127.0.0.1") ||
-           host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0;
+    if (host.startsWith(QLatin1Char('['))) {
+        // An IPv6 address: "[::1]/3050:path".
+        const int close = host.indexOf(QLatin1Char(']'));
+        if (close < 0) return false;
+        host = host.mid(1, close - 1);
+    } else {
+        host = host.left(host.indexOf(QLatin1Char(':')));
+        const int slash = host.indexOf(QLatin1Char('/'));
+        if (slash >= 0) host = host.left(slash);
+    }
+    if (host.isEmpty()) return false;
+    if (host.compare(QStringLiteral("localhost"), Qt::CaseInsensitive) == 0 ||
+        host.compare(QHostInfo::localHostName(), Qt::CaseInsensitive) == 0)
+        return true;
+    // The server PC's settings may name it by one of its own addresses.
+    const QHostAddress address(host);
+    if (address.isNull()) return false;
+    for (const QHostAddress& own : QNetworkInterface::allAddresses())
+        if (own.isEqual(address, QHostAddress::TolerantConversion)) return true;
+    return false;
 }
 
 namespace {

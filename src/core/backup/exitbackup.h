@@ -11,7 +11,8 @@
 namespace vimbo::backup {
 
 // Whether a connection string names a database this PC holds: a file path, or
-// a server at 127.0.0.1 or localhost ("host[/port]:path").
+// a server ("host[/port]:path") at localhost, this PC's own name or one of its
+// own addresses (127.0.0.1 among them).
 bool databaseOnThisPc(const QString& database);
 
 // The volumes a backup may go to: the mounted writable ones, the program

@@ -22,6 +22,12 @@ extern const QString kServerStoppedMessage;
 // What the user reads when another PC held the rows for longer than the retries.
 extern const QString kBusyElsewhereMessage;
 
+// The exception our own routines raise when another transaction got ahead of
+// them in a way only a fresh start sees (a row a snapshot cannot see, made
+// since it began): classified as an update conflict, so the transaction
+// runner runs the work again.
+inline constexpr char kRetryException[] = "RETRY_TRANSACTION";
+
 class DbError : public Error {
 public:
     // engineText is the engine's own message (English): it goes to what() and

@@ -174,6 +174,11 @@ void throwClassified(int sqlcode, long gdscode, const QString& message, const lo
     for (int i = 0; i < count; ++i)
         if (kConflictCodes.count(codes[i]))
             raise<UpdateConflictError>(sqlcode, gdscode, message, codes, count);
+    // The engine names a raised exception on a line of its own.
+    if (hasCode(codes, count, {isc_except}) &&
+        message.split(QLatin1Char('\n'))
+            .contains(QLatin1Char('-') + QLatin1String(kRetryException)))
+        raise<UpdateConflictError>(sqlcode, gdscode, message, codes, count);
     switch (sqlcode) {
         case -836: raise<UserExceptionError>(sqlcode, gdscode, message, codes, count);
         case -803: raise<UniqueKeyError>(sqlcode, gdscode, message, codes, count);
@@ -998,15 +1003,17 @@ void Connection::executeDdl(const QString& sql) { executeDdl(QStringList{sql}); 
 
 void Connection::executeDdl(const QStringList& statements) {
     Transaction own(*this, TxOptions{});
-    for (const QString& sql : statements) {
-        const QByteArray text = codec::toCp949(sql);
-        fbCall(*this, [&] {
-            Status st;
-            att_->execute(&st, own.handle(), 0, text.constData(), unsigned(dialect_), nullptr,
-                          nullptr, nullptr, nullptr);
-        });
-    }
+    for (const QString& sql : statements) executeDdl(sql, own);
     own.commit();
+}
+
+void Connection::executeDdl(const QString& sql, Transaction& tr) {
+    const QByteArray text = codec::toCp949(sql);
+    fbCall(*this, [&] {
+        Status st;
+        att_->execute(&st, tr.handle(), 0, text.constData(), unsigned(dialect_), nullptr, nullptr,
+                      nullptr, nullptr);
+    });
 }
 
 QStringList Connection::preparedStatements() const {

@@ -221,6 +221,10 @@ public:
     // Several DDL statements in one transaction, committed once: with forced
     // writes each commit waits for the disk.
     void executeDdl(const QStringList& statements);
+    // DDL in the caller's transaction: it takes effect at tr's commit, with
+    // whatever else tr wrote, or not at all. A table made this way is not
+    // usable in tr itself.
+    void executeDdl(const QString& sql, Transaction& tr);
     // Forgets the prepared statements. A statement keeps the column list of its
     // preparation, so after the schema changed a "SELECT *" is prepared again.
     void clearStatementCache() noexcept { dropStatements(); }

@@ -68,8 +68,11 @@ void ensureSchema(db::Connection& conn) {
             conn.executeDdl(QString::fromStdString(schema::createIndexSql(i)));
     for (const schema::Trigger& t : schema::triggers())
         conn.executeDdl(QString::fromStdString(t.sql));
-    for (const schema::Trigger& t : schema::monthSumRoutines())
-        conn.executeDdl(QString::fromStdString(t.sql));
+    if (!schema::monthSumsReady(conn)) {
+        auto tr = conn.begin();
+        schema::makeMonthSums(conn, *tr);
+        tr->commit();
+    }
     if (!searchWasThere) {
         auto tr = conn.begin();
         for (const std::string& sql : schema::refillCustomerSearchSql())

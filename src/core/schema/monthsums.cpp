@@ -1,9 +1,9 @@
 #include "core/schema/monthsums.h"
 
-#include <functional>
-
-#include "core/db/fbconnection.h"
 #include <tuple>
+
+#include "core/db/dberror.h"
+#include "core/db/fbconnection.h"
 
 namespace vimbo::schema {
 
@@ -14,16 +14,26 @@ struct SumTable {
     const char* key;
     const char* procedure;
     const char* columns[2];
+    int places;
 };
 
 const SumTable kCustomers{"GOGAEK_MONTH_SUM",
                           "GOGAEKCOUNT",
                           "GOGAEK_MONTH_SUM_ADD",
-                          {"TOP_PANMAE_MISU_PAY", "TOP_MAEIB_MISU_PAY"}};
-const SumTable kProducts{
-    "JAEPUM_MONTH_SUM", "JAEPUMCOUNT", "JAEPUM_MONTH_SUM_ADD", {"MOVED", "KEEPER_MOVED"}};
+                          {"TOP_PANMAE_MISU_PAY", "TOP_MAEIB_MISU_PAY"},
+                          kAmountPlaces};
+const SumTable kProducts{"JAEPUM_MONTH_SUM",
+                         "JAEPUMCOUNT",
+                         "JAEPUM_MONTH_SUM_ADD",
+                         {"MOVED", "KEEPER_MOVED"},
+                         kQuantityPlaces};
 
 std::string str(int n) { return std::to_string(n); }
+
+// x rounded to the table's decimals.
+std::string rounded(const SumTable& t, const std::string& x) {
+    return "ROUND(" + x + ", " + str(t.places) + ")";
+}
 
 // The transaction's context variable that suspends the triggers.
 const char* const kSuspended = "MONTH_SUMS_SUSPENDED";
@@ -35,10 +45,22 @@ const char* const kSuspended = "MONTH_SUMS_SUSPENDED";
 // closing row when the month moves on. A change in an earlier month corrects
 // the closing rows from M up to the latest month, making M's from the month
 // before it when missing.
+//
+// The key's first change makes its row of all months. Another transaction
+// may make it at the same moment: the second insert waits for the first and
+// fails once it committed; read committed, the row is then there to update;
+// a snapshot older than that row cannot see it and runs again from the start.
 std::string addProcedure(const SumTable& t) {
     const std::string T = t.table, K = t.key, C0 = t.columns[0], C1 = t.columns[1];
-    const std::string add = C0 + " = " + C0 + " + :D0, " + C1 + " = " + C1 + " + :D1";
+    const std::string add =
+        C0 + " = " + rounded(t, C0 + " + :D0") + ", " + C1 + " = " + rounded(t, C1 + " + :D1");
     const std::string all = str(kAllMonths);
+    const std::string updateAll =
+        "UPDATE " + T + " SET " + add + ", LAST_MONTH = MAXVALUE(LAST_MONTH, :M) WHERE " + K +
+        " = :K AND SUM_MONTH = " + all + " RETURNING OLD.LAST_MONTH, OLD." + C0 + ", OLD." + C1 +
+        " INTO :L, :T0, :T1;\n";
+    // The statement laid out as it reads.
+    // clang-format off
     return "CREATE OR ALTER PROCEDURE " + std::string(t.procedure) +
            " (K INTEGER, M INTEGER, D0 DOUBLE PRECISION, D1 DOUBLE PRECISION)\n"
            "AS\n"
@@ -47,16 +69,22 @@ std::string addProcedure(const SumTable& t) {
            "DECLARE T1 DOUBLE PRECISION;\n"
            "DECLARE P0 DOUBLE PRECISION = 0;\n"
            "DECLARE P1 DOUBLE PRECISION = 0;\n"
+           "DECLARE MADE INTEGER = 0;\n"
            "BEGIN\n"
            "  IF (D0 = 0 AND D1 = 0) THEN EXIT;\n"
-           "  UPDATE " + T + " SET " + add + ", LAST_MONTH = MAXVALUE(LAST_MONTH, :M) WHERE " + K +
-           " = :K AND SUM_MONTH = " + all + " RETURNING OLD.LAST_MONTH, OLD." + C0 + ", OLD." +
-           C1 + " INTO :L, :T0, :T1;\n"
+           "  " + updateAll +
            "  IF (ROW_COUNT = 0) THEN\n"
            "  BEGIN\n"
-           "    INSERT INTO " + T + " (" + K + ", SUM_MONTH, " + C0 + ", " + C1 +
-           ", LAST_MONTH) VALUES (:K, " + all + ", :D0, :D1, :M);\n"
-           "    EXIT;\n"
+           "    BEGIN\n"
+           "      INSERT INTO " + T + " (" + K + ", SUM_MONTH, " + C0 + ", " + C1 +
+           ", LAST_MONTH) VALUES (:K, " + all + ", " + rounded(t, ":D0") + ", " +
+           rounded(t, ":D1") + ", :M);\n"
+           "      MADE = 1;\n"
+           "      WHEN GDSCODE unique_key_violation DO MADE = 0;\n"
+           "    END\n"
+           "    IF (MADE = 1) THEN EXIT;\n"
+           "    " + updateAll +
+           "    IF (ROW_COUNT = 0) THEN EXCEPTION " + db::kRetryException + ";\n"
            "  END\n"
            "  IF (M > L) THEN\n"
            "    UPDATE OR INSERT INTO " + T + " (" + K + ", SUM_MONTH, " + C0 + ", " + C1 +
@@ -75,19 +103,22 @@ std::string addProcedure(const SumTable& t) {
            "SUM_MONTH < :L;\n"
            "  END\n"
            "END";
+    // clang-format on
 }
 
-// A trigger after every write of the table: the row's part before and after
-// (key, month and two amounts, present when the row counts), and the
-// difference added.
+// The part of a row the sums count, over the row as PREFIX: whether it
+// counts, its key, and its two amounts.
 struct RowPart {
-    std::string counts;  // over the row, as PREFIX.COLUMN
+    std::string counts;
     std::string key, amount0, amount1;
 };
 
+// A trigger after every write of the table: the row's part before and after,
+// each amount rounded as the sums count it, and the difference added.
 std::string sumTrigger(const char* name, const char* table, const SumTable& t,
-                       const std::string& dateColumn,
-                       const std::function<RowPart(const std::string& prefix)>& part) {
+                       const std::string& dateColumn, RowPart (*part)(const std::string& prefix)) {
+    // The statement laid out as it reads.
+    // clang-format off
     std::string sql = std::string("CREATE OR ALTER TRIGGER ") + name + " FOR " + table +
                       " ACTIVE AFTER INSERT OR UPDATE OR DELETE POSITION 10 AS\n"
                       "DECLARE OK INTEGER;\nDECLARE OM INTEGER;\n"
@@ -107,8 +138,8 @@ std::string sumTrigger(const char* name, const char* table, const SumTable& t,
                "      " + s + "K = " + p.key + ";\n"
                "      " + s + "M = EXTRACT(YEAR FROM " + date + ") * 100 + EXTRACT(MONTH FROM " +
                date + ");\n"
-               "      " + s + "A = " + p.amount0 + ";\n"
-               "      " + s + "B = " + p.amount1 + ";\n"
+               "      " + s + "A = " + rounded(t, p.amount0) + ";\n"
+               "      " + s + "B = " + rounded(t, p.amount1) + ";\n"
                "    END\n";
     }
     const std::string proc = std::string("    EXECUTE PROCEDURE ") + t.procedure;
@@ -125,19 +156,19 @@ std::string sumTrigger(const char* name, const char* table, const SumTable& t,
            proc + " (NK, NM, NA, NB);\n"
            "  END\n"
            "END";
+    // clang-format on
     return sql;
 }
-
-const std::string kNoKeyText = std::to_string(kNoKey);
 
 // The stock keeper's name on its lines; the product totals leave its lines out.
 const char* const kStockKeeperName = "<<재고관리>>";
 
 RowPart headerPart(const std::string& p) {
+    const std::string key = p + ".GOGAEKCOUNT";
     return {p + ".PANMAEDATE IS NOT NULL AND " + p + ".JUNPU_GUBUN > 2 AND " + p +
-                ".JUNPU_GUBUN < 7",
-            "COALESCE(" + p + ".GOGAEKCOUNT, " + kNoKeyText + ")",
-            "COALESCE(" + p + ".TOP_PANMAE_MISU_PAY, 0)",
+                ".JUNPU_GUBUN < 7 AND " +
+                customerHasSums(QString::fromStdString(key)).toStdString(),
+            key, "COALESCE(" + p + ".TOP_PANMAE_MISU_PAY, 0)",
             "COALESCE(" + p + ".TOP_MAEIB_MISU_PAY, 0)"};
 }
 
@@ -152,8 +183,10 @@ std::string keeper(const std::string& p) {
 }
 
 RowPart linePart(const std::string& p) {
-    return {p + ".PANMAEDATE IS NOT NULL", "COALESCE(" + p + ".JAEPUMCOUNT, " + kNoKeyText + ")",
-            movement(p), "CASE WHEN " + keeper(p) + " THEN " + movement(p) + " ELSE 0 END"};
+    const std::string key = p + ".JAEPUMCOUNT";
+    return {p + ".PANMAEDATE IS NOT NULL AND " +
+                productHasSums(QString::fromStdString(key)).toStdString(),
+            key, movement(p), "CASE WHEN " + keeper(p) + " THEN " + movement(p) + " ELSE 0 END"};
 }
 
 // The refill of one table: every key's running sums by month and its row of
@@ -162,35 +195,55 @@ std::vector<std::string> refill(const SumTable& t, const std::string& grouped) {
     const std::string T = t.table, K = t.key, C0 = t.columns[0], C1 = t.columns[1];
     return {
         "DELETE FROM " + T,
+        "INSERT INTO " + T + " (" + K + ", SUM_MONTH, " + C0 + ", " + C1 + ") SELECT K, M, " +
+            rounded(t, "SUM(A) OVER (PARTITION BY K ORDER BY M)") + ", " +
+            rounded(t, "SUM(B) OVER (PARTITION BY K ORDER BY M)") + " FROM (" + grouped + ") G",
         "INSERT INTO " + T + " (" + K + ", SUM_MONTH, " + C0 + ", " + C1 +
-            ") SELECT K, M, SUM(A) OVER (PARTITION BY K ORDER BY M), SUM(B) OVER (PARTITION BY "
-            "K ORDER BY M) FROM (" + grouped + ") G",
-        "INSERT INTO " + T + " (" + K + ", SUM_MONTH, " + C0 + ", " + C1 +
-            ", LAST_MONTH) SELECT K, " + str(kAllMonths) + ", SUM(A), SUM(B), MAX(M) FROM (" +
-            grouped + ") G GROUP BY K",
+            ", LAST_MONTH) SELECT K, " + str(kAllMonths) + ", " + rounded(t, "SUM(A)") + ", " +
+            rounded(t, "SUM(B)") + ", MAX(M) FROM (" + grouped + ") G GROUP BY K",
     };
 }
 
-std::string grouped(const char* table, const RowPart& p, const std::string& dateColumn) {
+std::string grouped(const char* table, const SumTable& t, const RowPart& p,
+                    const std::string& dateColumn) {
     const std::string date = std::string("R.") + dateColumn;
     return "SELECT " + p.key + " K, EXTRACT(YEAR FROM " + date + ") * 100 + EXTRACT(MONTH FROM " +
-           date + ") M, SUM(" + p.amount0 + ") A, SUM(" + p.amount1 + ") B FROM " + table +
-           " R WHERE " + p.counts + " GROUP BY 1, 2";
+           date + ") M, SUM(" + rounded(t, p.amount0) + ") A, SUM(" + rounded(t, p.amount1) +
+           ") B FROM " + table + " R WHERE " + p.counts + " GROUP BY 1, 2";
+}
+
+std::vector<std::string> refillSql() {
+    std::vector<std::string> out =
+        refill(kCustomers, grouped("PANMAETOP", kCustomers, headerPart("R"), "PANMAEDATE"));
+    for (std::string& s :
+         refill(kProducts, grouped("PANMAE", kProducts, linePart("R"), "PANMAEDATE")))
+        out.push_back(std::move(s));
+    return out;
+}
+
+// The routines, in the order they name each other.
+std::vector<std::string> routineSql() {
+    return {
+        std::string("CREATE OR ALTER EXCEPTION ") + db::kRetryException +
+            " 'Another transaction made the row first: run again.'",
+        addProcedure(kCustomers),
+        addProcedure(kProducts),
+        sumTrigger("PANMAETOP_MONTH_SUM", "PANMAETOP", kCustomers, "PANMAEDATE", headerPart),
+        sumTrigger("PANMAE_MONTH_SUM", "PANMAE", kProducts, "PANMAEDATE", linePart),
+    };
 }
 
 }  // namespace
 
-const std::vector<Trigger>& monthSumRoutines() {
-    static const std::vector<Trigger> list = {
-        {kCustomers.procedure, addProcedure(kCustomers)},
-        {kProducts.procedure, addProcedure(kProducts)},
-        {"PANMAETOP_MONTH_SUM",
-         sumTrigger("PANMAETOP_MONTH_SUM", "PANMAETOP", kCustomers, "PANMAEDATE", headerPart)},
-        {"PANMAE_MONTH_SUM",
-         sumTrigger("PANMAE_MONTH_SUM", "PANMAE", kProducts, "PANMAEDATE", linePart)},
-    };
-    return list;
+QString customerHasSums(const QString& key) { return key + QStringLiteral(" >= 0"); }
+QString customerLacksSums(const QString& key) {
+    return QStringLiteral("(%1 IS NULL OR %1 < 0)").arg(key);
 }
+QString productHasSums(const QString& key) { return key + QStringLiteral(" > 0"); }
+QString productLacksSums(const QString& key) {
+    return QStringLiteral("(%1 IS NULL OR %1 <= 0)").arg(key);
+}
+bool productHasSums(const QVariant& key) { return !key.isNull() && key.toLongLong() > 0; }
 
 QString sumsBeforeMonthSql(const QString& table, const QString& key, const QString& sum) {
     // Walked down the key's months from :M by the descending index.
@@ -200,6 +253,37 @@ QString sumsBeforeMonthSql(const QString& table, const QString& key, const QStri
         .arg(sum.arg(QStringLiteral("A")), sum.arg(QStringLiteral("S")), table, key);
 }
 
+bool monthSumsReady(db::Connection& conn, db::Transaction* tr) {
+    return conn.scalar(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
+                       {QLatin1String(kMonthSumsMark)}, tr)
+               .toInt() == kMonthSumsVersion;
+}
+
+void makeMonthSums(db::Connection& conn, db::Transaction& tr,
+                   const std::function<void(int, int)>& step) {
+    const std::vector<std::string> routines = routineSql(), fill = refillSql();
+    const int of = int(routines.size() + fill.size()) + 1;
+    int done = 0;
+    auto stepped = [&] {
+        if (step) step(++done, of);
+    };
+    if (step) step(0, of);
+    // The new routines fire once tr commits, when the rows filled here are
+    // there to be kept.
+    for (const std::string& sql : routines) {
+        conn.executeDdl(QString::fromStdString(sql), tr);
+        stepped();
+    }
+    for (const std::string& sql : fill) {
+        conn.execute(QString::fromStdString(sql), {}, &tr);
+        stepped();
+    }
+    conn.execute(QStringLiteral("UPDATE OR INSERT INTO MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, "
+                                "YEAR_DATE) VALUES (?, ?, '0') MATCHING (TABLE_NAME)"),
+                 {QLatin1String(kMonthSumsMark), kMonthSumsVersion}, &tr);
+    stepped();
+}
+
 void suspendMonthSums(db::Connection& conn, db::Transaction& tr) {
     conn.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', ?, '1') FROM "
                                "RDB$DATABASE"),
@@ -207,18 +291,10 @@ void suspendMonthSums(db::Connection& conn, db::Transaction& tr) {
 }
 
 void refillMonthSums(db::Connection& conn, db::Transaction& tr) {
-    for (const std::string& sql : refillMonthSumsSql())
-        conn.execute(QString::fromStdString(sql), {}, &tr);
+    for (const std::string& sql : refillSql()) conn.execute(QString::fromStdString(sql), {}, &tr);
     conn.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', ?, NULL) FROM "
                                "RDB$DATABASE"),
                 {QLatin1String(kSuspended)}, &tr);
-}
-
-std::vector<std::string> refillMonthSumsSql() {
-    std::vector<std::string> out = refill(kCustomers, grouped("PANMAETOP", headerPart("R"), "PANMAEDATE"));
-    for (std::string& s : refill(kProducts, grouped("PANMAE", linePart("R"), "PANMAEDATE")))
-        out.push_back(std::move(s));
-    return out;
 }
 
 }  // namespace vimbo::schema

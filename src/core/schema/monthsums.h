@@ -18,11 +18,29 @@
 // latest month (the usual one) writes the row of all months alone; every
 // change of a key updates it first, so two transactions changing one key take
 // turns. A key's sums up to the end of month m: its row of all months when
-// LAST_MONTH <= m, else its latest row before m + 1 (none: 0). Slips and
-// lines without a customer or product count under kNoKey; those without a
-// date count nowhere, as no total reads them either.
+// LAST_MONTH <= m, else its latest row before m + 1 (none: 0).
+//
+// Only keys whose rows a save already holds have sums: customers (0 and up,
+// the rows money::holdCustomer locks) and products (1 and up, the rows
+// stock::lockProducts locks). Slips without a customer, free-text lines (-1)
+// and lines without a product would otherwise meet every PC's save on one
+// row; the totals read those from the slips and lines themselves. Rows
+// without a date count nowhere, as no total reads them either.
+//
+// The sums are exact: each amount counts rounded to a hundredth of a won and
+// each quantity to a ten-thousandth, and every sum is rounded again as it is
+// written, so a DOUBLE PRECISION sum (the business database's dialect has no
+// wider exact type) holds the decimal sum exactly, and a slip added and taken
+// away leaves nothing behind.
+//
+// The sums are complete once the mark row kMonthSumsMark holds
+// kMonthSumsVersion: makeMonthSums writes it in the transaction that makes
+// the routines and fills the tables. Until then the totals work their
+// figures out from the slips and lines.
 #include <QDate>
 #include <QString>
+#include <QVariant>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -36,21 +54,41 @@ class Transaction;
 namespace vimbo::schema {
 
 constexpr int kAllMonths = 999999;
-constexpr int kNoKey = -2147483647;
+
+// The mark row of MAX_TABLE_DB and the sums' present form.
+inline constexpr char kMonthSumsMark[] = "MONTH_SUMS";
+constexpr int kMonthSumsVersion = 2;
+
+// Decimals an amount (customers' sums) and a quantity (products') count with.
+constexpr int kAmountPlaces = 2;
+constexpr int kQuantityPlaces = 4;
 
 // yyyymm of a date.
 inline int monthOf(const QDate& d) { return d.year() * 100 + d.month(); }
 
-// The procedures that add to a key's months, then the triggers that call them.
-const std::vector<Trigger>& monthSumRoutines();
+// Whether a key has sums, and whether it has none: SQL over the key's column
+// (an index on it serves both), and a product key's value.
+QString customerHasSums(const QString& key);
+QString customerLacksSums(const QString& key);
+QString productHasSums(const QString& key);
+QString productLacksSums(const QString& key);
+bool productHasSums(const QVariant& key);
 
 // A key's sums up to the end of the month before :M, as an expression over
 // its row of all months as A; sum is a sum column, or an expression of them
 // with %1 for the table's alias.
 QString sumsBeforeMonthSql(const QString& table, const QString& key, const QString& sum);
 
-// Fills both tables anew from the slips and lines (a database that had none).
-std::vector<std::string> refillMonthSumsSql();
+// Whether the totals may read the sums, as tr (or a transaction of its own)
+// sees the database.
+bool monthSumsReady(db::Connection& conn, db::Transaction* tr = nullptr);
+
+// Makes the sums whole in tr: the routines created or altered, both tables
+// filled anew from the slips and lines, and the mark. All of it counts from
+// tr's commit or not at all; the tables must exist before tr. step(0, of)
+// first, then step(done, of) after each statement.
+void makeMonthSums(db::Connection& conn, db::Transaction& tr,
+                   const std::function<void(int done, int of)>& step = {});
 
 // For a bulk write in one transaction (a data reset, a database import):
 // the triggers leave the sums alone in tr, whose rows come out of date order

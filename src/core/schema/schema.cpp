@@ -113,6 +113,24 @@ const std::vector<Index>& indexes() {
     return list;
 }
 
+const std::vector<const char*>& plannedIndexes() {
+    static const std::vector<const char*> list = {
+        // A customer's and a head office's slips of a period, and their lines
+        // (core/slips/slipplans.h).
+        "IDX_PANMAETOP_GOGAEK_NEW",
+        "IDX_PANMAETOP_HEAD_DATE",
+        "IDX_PANMAE_TOP",
+        // The customers and warehouses the customer ledger and totals join.
+        "PK_GOGAEK",
+        "PK_JAE_CHANG_NAME",
+        // The month sums' rows of all months, and a key's months walked down.
+        "IDX_GOGAEK_MONTH_SUM_MONTH",
+        "IDX_GOGAEK_MONTH_SUM_DESC",
+        "IDX_JAEPUM_MONTH_SUM_DESC",
+    };
+    return list;
+}
+
 std::string createIndexSql(const Index& i) {
     std::string sql = std::string(i.descending ? "CREATE DESCENDING INDEX " : "CREATE INDEX ") +
                       i.name + " ON " + i.table;

@@ -54,6 +54,13 @@ const std::vector<Index>& indexes();
 // The CREATE INDEX statement of one index.
 std::string createIndexSql(const Index& index);
 
+// The indexes statements name in their plans (PLAN ... INDEX or ORDER). The
+// engine refuses such a statement outright when one is missing or inactive
+// (a restore that could not build an index leaves it inactive), so the
+// sign-in makes sure of each. Each is one of indexes() or a table's primary
+// key, PK_<table>.
+const std::vector<const char*>& plannedIndexes();
+
 // "VARCHAR(n) ..." → n; 0 for other types.
 int varcharWidth(const char* type);
 

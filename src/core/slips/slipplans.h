@@ -5,7 +5,8 @@
 // its first months) a range of dates looks narrower to it than a customer
 // and a range of dates, and it reads every customer's slips of the period.
 // These statements name their plan, so they read by the customer's index
-// whatever the statistics say.
+// whatever the statistics say. An index a plan names is one of
+// schema::plannedIndexes(), which the sign-in keeps in place.
 #include <QString>
 #include <QStringList>
 

@@ -377,6 +377,7 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
         repairP(r);
         if (r.versionValue().toInt() == schema::kNewestVersion) {
             runOwnFinalStep(r);
+            ensurePlannedIndexes(r);
             refreshStatistics(r);
         }
     } catch (const StepFailed& f) {

@@ -34,8 +34,14 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     and lines; the index statistics computed.
 // 11: the send under each drawn serial on TOP_SG_SERIAL (the numbers sent, the
 //     PC, claim time and ceiling, state, answers, what the claim wrote over).
-constexpr int kOwnStepVersion = 11;
+// 12: the month sums exact and kept only for customers and products, their
+//     routines and fill in one transaction with their mark.
+constexpr int kOwnStepVersion = 12;
 void runOwnFinalStep(Runner& r);
+
+// Every index a statement's plan names exists under its name and is active:
+// made as a fresh database has it, or made active again. At every sign-in.
+void ensurePlannedIndexes(Runner& r);
 
 // Tables and columns the sign-in adds to a fresh database that old databases
 // get from our own step; extend this list (and kOwnStepVersion) with any new one.

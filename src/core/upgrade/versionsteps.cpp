@@ -708,9 +708,34 @@ QStringList signInSchemaAdditions() {
     };
 }
 
+namespace {
+
+// The month sums' routines, their tables filled and their mark, in one
+// transaction after the tables were made: until it commits the totals read
+// the slips themselves, so a step cut off anywhere leaves nothing half made.
+void makeMonthSums(Runner& r) {
+    db::Connection& c = r.conn();
+    if (schema::monthSumsReady(c)) return;
+    auto tr = c.begin();
+    try {
+        schema::makeMonthSums(c, *tr, [&](int done, int of) {
+            if (done == 0)
+                r.progress(Kind::BarShow, QStringLiteral("잠시만 기다려주세요."), 0, of);
+            else
+                r.progress(Kind::BarStep, {}, done);
+        });
+        tr->commit();
+    } catch (const db::DbError& e) {
+        if (tr->active()) tr->rollback();
+        throw StepFailed{QStringLiteral("월별 집계 자료 만들기"), e.message()};
+    }
+}
+
+}  // namespace
+
 void runOwnFinalStep(Runner& r) {
     db::Connection& c = r.conn();
-    if (r.mark(marks::kOwnStep) >= kOwnStepVersion) return;
+    if (r.mark(marks::kOwnStep) >= kOwnStepVersion && schema::monthSumsReady(c)) return;
     r.progress(Kind::WaitShow, QStringLiteral("잠시만 기다려주세요."));
 
     // The widening's own column, which no step at sign-in ever added.
@@ -769,11 +794,6 @@ void runOwnFinalStep(Runner& r) {
     r.ddl(searchTableWidening(c));
     // The customer search's table kept by triggers, filled below.
     for (const schema::Trigger& t : schema::triggers()) r.ddl(QString::fromStdString(t.sql));
-    // The month sums' procedures and triggers: from here on every write keeps
-    // them, and the data part below fills them from what is there.
-    for (const schema::Trigger& t : schema::monthSumRoutines())
-        r.ddl(QString::fromStdString(t.sql));
-
     // Indexes of a fresh database.
     for (const schema::Index& i : schema::indexes()) {
         const QString table = QLatin1String(i.table);
@@ -819,9 +839,8 @@ void runOwnFinalStep(Runner& r) {
     // After the trims, so it copies the trimmed texts.
     for (const std::string& sql : schema::refillCustomerSearchSql())
         data.push_back({QString::fromStdString(sql)});
-    for (const std::string& sql : schema::refillMonthSumsSql())
-        data.push_back({QString::fromStdString(sql)});
     r.data(data);
+    makeMonthSums(r);
     // Rows of our own that older databases lack.
     ensureMoneyBookRows(c);
     // The new indexes start with the figures of the rows they were built on;
