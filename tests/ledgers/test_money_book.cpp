@@ -454,7 +454,9 @@ TEST_F(MoneyBook, DeleteEntryRefusesCustomerRowsAndOthersRowsAndDeletesTheRest) 
         const mb::EntryDelete done = mb::deleteEntry(h.conn(), key, k.admin);
         EXPECT_EQ(done.outcome, k.outcome);
         EXPECT_EQ(done.message, k.message);
-        if (k.outcome == O::InItsSlip) EXPECT_EQ(done.customerKey, 7);
+        if (k.outcome == O::InItsSlip) {
+            EXPECT_EQ(done.customerKey, 7);
+        }
         EXPECT_EQ(h.conn()
                       .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
                               {key})

@@ -304,7 +304,9 @@ TEST_F(BulkTools, CategoryPriceChange) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.category);
         EXPECT_EQ(bulk::setCategoryPrice(c(), u(k.category), u(k.item), k.amount), k.changed);
-        if (k.changed) EXPECT_EQ(productValue(k.key, k.column).toDouble(), k.amount);
+        if (k.changed) {
+            EXPECT_EQ(productValue(k.key, k.column).toDouble(), k.amount);
+        }
     }
     EXPECT_EQ(productValue(1, "MAECHULDANGA").toDouble(), 800.0);
     EXPECT_EQ(productValue(3, "SOBIJAGA").toDouble(), 10.0);

@@ -53,7 +53,7 @@ class SlipCategories : public test::SalesDb {
         return std::unique_ptr<TPanMae_Top_GuBun_Form>(qobject_cast<TPanMae_Top_GuBun_Form*>(
             openWindow(QStringLiteral("TPanMae_Top_GuBun_Form"))));
     }
-    bool onKey(TPanMae_Top_GuBun_Form& w, int key) {
+    bool onKey(TPanMae_Top_GuBun_Form&, int key) {
         return h.ds("PanTop_BuLu_Query1").locate(QStringLiteral("GUBUN_COUNT2"), key);
     }
 };
