@@ -44,11 +44,22 @@ std::timed_mutex& agentLock() {
     return m;
 }
 
+namespace {
+std::atomic<int>& waitingWork() {
+    static std::atomic<int> n{0};
+    return n;
+}
+}  // namespace
+
+bool agentWorkWaiting() { return waitingWork().load() > 0; }
+
 std::shared_ptr<AgentTicket> runOnAgentThread(std::function<void()> work) {
     auto ticket = std::make_shared<AgentTicket>();
+    ++waitingWork();
     QMetaObject::invokeMethod(
         agentThread().worker,
         [ticket, work = std::move(work)] {
+            --waitingWork();
             int expected = AgentTicket::Queued;
             if (!ticket->state_.compare_exchange_strong(expected, AgentTicket::Started)) return;
             try {

@@ -36,6 +36,9 @@ class AgentTicket {
 
 // Posts work to the agent's thread (started on first use).
 std::shared_ptr<AgentTicket> runOnAgentThread(std::function<void()> work);
+// Work is posted and has not begun: a long piece of work (a settle round)
+// gives way to it between two calls.
+bool agentWorkWaiting();
 
 // How a caller waits: returns when done() is true or the deadline has passed.
 // The windows show a wait window and keep painting; quietWait only sleeps.

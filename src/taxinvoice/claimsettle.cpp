@@ -128,6 +128,9 @@ QString nothingToSettleMessage(int sending) {
 // ---- a round -------------------------------------------------------------------------------
 
 struct SettleRun::Shared {
+    std::vector<OpenClaim> claims;
+    Account account;
+    QDeadlineTimer deadline;
     std::mutex m;
     std::vector<std::pair<size_t, QString>> answers;  // claim index, SmTaxState
     QString error;                                    // why the agent's work ended early
@@ -162,32 +165,53 @@ bool SettleRun::start(QDeadlineTimer deadline) {
         counts_.message = platform::agentNotInstalledMessage();
         return false;
     }
-    auto shared = shared_;
-    ticket_ = platform::runOnAgentThread([shared, claims = claims_, account = account_, deadline] {
-        try {
-            platform::runAgentWork(deadline, [&](platform::TaxInvoiceAgent& agent) {
-                AgentSequence sequence(agent);
-                if (!sequence.open(BusinessNumber(account.supplier.saupno).digits(),
-                                   account.supplier.id, account.password)) {
-                    std::lock_guard lock(shared->m);
-                    shared->error = QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류..");
-                    return;
-                }
-                for (size_t i = 0; i < claims.size() && !shared->stop; ++i) {
-                    const QString state =
-                        agent.SmTaxState(claims[i].serial, claims[i].own10, claims[i].buyer);
+    shared_->claims = claims_;
+    shared_->account = account_;
+    shared_->deadline = deadline;
+    ticket_ = platform::runOnAgentThread([shared = shared_] { ask(shared, 0); });
+    return true;
+}
+
+void SettleRun::ask(const std::shared_ptr<Shared>& shared, size_t from) {
+    const Account& account = shared->account;
+    const std::vector<OpenClaim>& claims = shared->claims;
+    bool more = false;
+    try {
+        platform::runAgentWork(shared->deadline, [&](platform::TaxInvoiceAgent& agent) {
+            if (shared->stop) return;
+            AgentSequence sequence(agent);
+            if (!sequence.open(BusinessNumber(account.supplier.saupno).digits(),
+                               account.supplier.id, account.password)) {
+                std::lock_guard lock(shared->m);
+                shared->error = QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류..");
+                return;
+            }
+            for (size_t i = from; i < claims.size() && !shared->stop; ++i) {
+                const QString state =
+                    agent.SmTaxState(claims[i].serial, claims[i].own10, claims[i].buyer);
+                {
                     std::lock_guard lock(shared->m);
                     shared->answers.emplace_back(i, state);
                 }
-            });
-        } catch (const std::exception& e) {
-            std::lock_guard lock(shared->m);
-            shared->error = ui::userText(e);
-            shared->agentSilent = true;
-        }
-        shared->ended = true;
-    });
-    return true;
+                // An issue waiting for the agent goes first; the round goes on after it.
+                if (i + 1 < claims.size() && platform::agentWorkWaiting()) {
+                    from = i + 1;
+                    more = true;
+                    return;
+                }
+            }
+        });
+    } catch (const std::exception& e) {
+        std::lock_guard lock(shared->m);
+        shared->error = ui::userText(e);
+        shared->agentSilent = true;
+        more = false;
+    }
+    if (more && !shared->stop) {
+        platform::runOnAgentThread([shared, from] { ask(shared, from); });
+        return;
+    }
+    shared->ended = true;
 }
 
 int SettleRun::record() {

@@ -64,7 +64,8 @@ QString nothingToSettleMessage(int sending);
 // agent's thread; record() writes the answers come so far, on the caller's
 // thread (the connection's), and is called until finished(). The round ends
 // at its deadline or on stop(): no further query begins, an answer already on
-// its way is recorded if it comes while record() is still called.
+// its way is recorded if it comes while record() is still called. Other work
+// posted to the agent (an issue) goes before the round's next query.
 class SettleRun {
   public:
     SettleRun(db::Connection& conn, const Account& account, int staleSeconds = kStaleClaimSeconds,
@@ -89,6 +90,9 @@ class SettleRun {
 
   private:
     struct Shared;
+    // On the agent's thread: the queries from claim `from` on, until other
+    // work waits; then the rest is posted behind it.
+    static void ask(const std::shared_ptr<Shared>& shared, size_t from);
     db::Connection& conn_;
     Account account_;
     int unknownReleaseSeconds_;

@@ -284,6 +284,45 @@ TEST_F(ClaimRules, ABacklogShrinksEveryRound) {
     EXPECT_GT(rounds, 1);
 }
 
+// A round under way (the management window's, in the background) lets an
+// issue posted meanwhile go before its next question, and then goes on.
+TEST_F(ClaimRules, ASettleRoundGivesWayToAnIssue) {
+    const QString journal = dir.path() + QStringLiteral("/service.jsonl");
+    constexpr int kClaims = 25;
+    {
+        EdiStandIn unclear({{"falseAfterAccept", true}}, journal);
+        ASSERT_TRUE(unclear.started());
+        for (int g = 1; g <= kClaims; ++g) {
+            ElectronicInvoice in = electronicConsolidation(g, {10 * g, 10 * g + 1});
+            ASSERT_EQ(issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait).status,
+                      S::Unsettled);
+        }
+    }
+    EdiStandIn slow({{"delayMs", 100}}, journal);
+    ASSERT_TRUE(slow.started());
+    const qsizetype earlier = slow.ops().size();
+    SettleRun round(c(), shopAccount(), 0);
+    ASSERT_TRUE(round.start(QDeadlineTimer(120000)));
+    ASSERT_TRUE(waitFor([&] { return round.ready(); }));
+    ElectronicInvoice in = electronic(30, false, 300);
+    const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait,
+                                                 false, QDeadlineTimer(60000));
+    EXPECT_EQ(r.status, S::Accepted) << r.message.toStdString();
+    ASSERT_TRUE(waitFor(
+        [&] {
+            round.record();
+            return round.finished();
+        },
+        60000));
+    // The send went out while the round still had questions to ask.
+    const QStringList ops = slow.ops().mid(earlier);
+    EXPECT_LT(ops.indexOf(QStringLiteral("SmSendTax")), ops.lastIndexOf(QStringLiteral("SmTaxState")))
+        << ops.join(',').toStdString();
+    EXPECT_EQ(round.result().accepted, kClaims);
+    EXPECT_EQ(unsettledCount(c(), 0), 0);
+    EXPECT_TRUE(slow.sequencesClosed());
+}
+
 // Two PCs settling the same claims: each counts only what it wrote.
 TEST_F(ClaimRules, TwoPcsSettlingTheSameClaimsCountWhatEachWrote) {
     const QString journal = dir.path() + QStringLiteral("/service.jsonl");
