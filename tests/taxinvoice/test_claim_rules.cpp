@@ -305,8 +305,8 @@ TEST_F(ClaimRules, ASettleRoundGivesWayToAnIssue) {
     ASSERT_TRUE(round.start(QDeadlineTimer(120000)));
     ASSERT_TRUE(waitFor([&] { return round.ready(); }));
     ElectronicInvoice in = electronic(30, false, 300);
-    const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait,
-                                                 false, QDeadlineTimer(60000));
+    const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait, false,
+                                                 QDeadlineTimer(60000));
     EXPECT_EQ(r.status, S::Accepted) << r.message.toStdString();
     ASSERT_TRUE(waitFor(
         [&] {
@@ -316,7 +316,8 @@ TEST_F(ClaimRules, ASettleRoundGivesWayToAnIssue) {
         60000));
     // The send went out while the round still had questions to ask.
     const QStringList ops = slow.ops().mid(earlier);
-    EXPECT_LT(ops.indexOf(QStringLiteral("SmSendTax")), ops.lastIndexOf(QStringLiteral("SmTaxState")))
+    EXPECT_LT(ops.indexOf(QStringLiteral("SmSendTax")),
+              ops.lastIndexOf(QStringLiteral("SmTaxState")))
         << ops.join(',').toStdString();
     EXPECT_EQ(round.result().accepted, kClaims);
     EXPECT_EQ(unsettledCount(c(), 0), 0);
