@@ -1,7 +1,9 @@
 #include "sales/invoicepreset.h"
 
 #include "core/db/fbconnection.h"
+#include "core/db/keys.h"
 #include "core/settings.h"
+#include "core/slips/invoicemarks.h"
 
 namespace vimbo::sales {
 
@@ -14,8 +16,9 @@ std::optional<InvoicePreset> invoicePreset(db::Connection& conn, int slipKey,
                        "PT.TOP_SG_SERIALNUM, GG.SAUPNO, GG.SAEGUM_BU_NO, GG.GOGAEKNAME, "
                        "GG.SAUPNAME, GG.UPTAE, GG.JONGMUK, GG.ADDR1, GG.ADDR2, GG.NAME2, GG.TEL1, "
                        "GG.DAMDANGNAME_S, PT.TOP_SG_SEND_STATE, PT.SAEGUM_PRINT, "
-                       "PT.SAEGUM_PRINT_INT FROM PANMAETOP PT LEFT JOIN GOGAEK GG ON "
-                       "GG.GOGAEKCOUNT = PT.GOGAEKCOUNT WHERE PT.PANMAE_TOP_COUNT = ?"),
+                       "PT.SAEGUM_PRINT_INT, PT.TOP_SG_SEND_TIME FROM PANMAETOP PT LEFT JOIN "
+                       "GOGAEK GG ON GG.GOGAEKCOUNT = PT.GOGAEKCOUNT WHERE "
+                       "PT.PANMAE_TOP_COUNT = ?"),
         {slipKey});
     if (r.rows.empty()) return std::nullopt;
     const db::Row& v = r.rows[0];
@@ -57,6 +60,7 @@ std::optional<InvoicePreset> invoicePreset(db::Connection& conn, int slipKey,
     p.tel = text(22);
     p.contact = text(23);
     p.sendState = text(24).trimmed();
+    p.sendUnderWay = sendUnsettled(v[24]) && sendUnderWay(v[24], v[27], Server_Now(conn));
     // Covered by a consolidated invoice: an empty mark naming another row.
     const int cover = v[26].isNull() ? 0 : v[26].toInt();
     if (v[25].isNull() && cover != 0 && cover != slipKey) {

@@ -34,6 +34,7 @@ struct InvoicePreset {
     int vatKind = 0;      // the title: 0 tax, 1 "면세", 2 "영세" (TOPGITAS3)
     QString serial;       // TOP_SG_SERIALNUM: set, the invoice was sent; only a resend is left
     QString sendState;    // TOP_SG_SEND_STATE: "SENDING" or "CHECK", the send is not settled
+    bool sendUnderWay = false;  // "SENDING" and claimed within the stale time (sendUnderWay)
     // The consolidated invoice that covers the slip: its date, serial and kind
     // (JUNPU_GUBUN); coveringKey 0 when none does.
     int coveringKey = 0;

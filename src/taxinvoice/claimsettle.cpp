@@ -24,12 +24,6 @@ QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().t
 const QString kNoAnswer =
     QStringLiteral("[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 응답하지 않습니다.");
 
-// Whether a claimed send may still be under way: "SENDING", younger than the stale time.
-bool underWay(const QString& state, const QVariant& claimedAt, const QDateTime& now) {
-    const QDateTime at = claimedAt.toDateTime();
-    return state == SendState::Sending && at.isValid() && at.secsTo(now) < kStaleClaimSeconds;
-}
-
 }  // namespace
 
 std::vector<OpenClaim> openClaims(db::Connection& conn, int staleSeconds,
@@ -300,7 +294,7 @@ std::optional<ReleaseAsk> releaseQuestion(db::Connection& conn, int key) {
     if (r.rows.empty()) return std::nullopt;
     const db::Row& row = r.rows[0];
     const QString state = text(row[1]);
-    if (!sendUnsettled(state) || underWay(state, row[2], Server_Now(conn))) return std::nullopt;
+    if (!sendUnsettled(state) || sendUnderWay(state, row[2], Server_Now(conn))) return std::nullopt;
     ReleaseAsk ask;
     ask.serial = text(row[0]);
     const QDate date = row[3].toDateTime().date();
@@ -340,7 +334,7 @@ AdministratorRelease releaseByAdministrator(db::Connection& conn, int key, const
                            "PANMAE_TOP_COUNT = ? AND TOP_SG_SERIALNUM = ? WITH LOCK"),
             {key, serial}, &tr);
         if (row.rows.empty() || !sendUnsettled(row.rows[0][0]) ||
-            underWay(text(row.rows[0][0]), row.rows[0][1], Server_Now(conn))) {
+            sendUnderWay(row.rows[0][0], row.rows[0][1], Server_Now(conn))) {
             r.refusal = gone;
             return r;
         }

@@ -259,8 +259,10 @@ Recorded saveElectronicManually(db::Connection& conn, const Account& account,
         if (!in.standalone) {
             const std::optional<int> customer = money::holdSlipCustomer(conn, tr, in.slipKey);
             const db::QueryResult slip =
-                customer ? conn.select(QStringLiteral("SELECT TOP_SG_SERIALNUM FROM PANMAETOP "
-                                                      "WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+                customer ? conn.select(QStringLiteral("SELECT TOP_SG_SERIALNUM, "
+                                                      "TOP_SG_SEND_STATE, TOP_SG_SEND_TIME FROM "
+                                                      "PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH "
+                                                      "LOCK"),
                                        {in.slipKey}, &tr)
                          : db::QueryResult{};
             if (slip.rows.empty())
@@ -268,10 +270,9 @@ Recorded saveElectronicManually(db::Connection& conn, const Account& account,
             const QString serial =
                 slip.rows[0][0].isNull() ? QString() : slip.rows[0][0].toString().trimmed();
             if (!serial.isEmpty())
-                return refuse(QStringLiteral("[ 발행불가 ] 이 전표는 이미 전자세금계산서(일련번호 "
-                                             "%1)로 발행되었습니다.")
-                                  .arg(serial),
-                              kConflictCaption);
+                return refuse(
+                    electronicSerialRefusal(conn, serial, slip.rows[0][1], slip.rows[0][2]),
+                    kConflictCaption);
             if (auto conflict = holdSlipsToCover(conn, tr, {in.slipKey}, 0))
                 return refuse(coverConflictMessage(*conflict), kConflictCaption);
             updateInvoiceRow(conn, tr, in.slipKey, values);

@@ -261,12 +261,14 @@ SelectText customerSearchSelect(const QString& typed) {
 
 QString takeBackRefusal(db::Connection& conn, int key) {
     const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT LOGIN_NAME, PANMAEDATE, TOP_SG_SEND_STATE FROM PANMAETOP WHERE "
-                       "PANMAE_TOP_COUNT = ?"),
+        QStringLiteral("SELECT LOGIN_NAME, PANMAEDATE, TOP_SG_SEND_STATE, TOP_SG_SEND_TIME FROM "
+                       "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
         {key});
     if (r.rows.empty()) return kNoRowsMessage;
     if (!rights::mayEdit(r.rows[0][0].toString(), r.rows[0][1])) return rights::kNoRights;
-    if (sendUnsettled(r.rows[0][2])) return kUnsettledTakeBack;
+    if (sendUnsettled(r.rows[0][2]))
+        return sendUnderWay(r.rows[0][2], r.rows[0][3], Server_Now(conn)) ? kSendingTakeBack
+                                                                          : kUnsettledTakeBack;
     return {};
 }
 

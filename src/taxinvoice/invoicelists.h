@@ -90,8 +90,8 @@ enum class TakeBackButton {
     PaperPage,        // RzBitBtn9: "False", as btDelete
 };
 // The right to take the row back (the row as stored); empty when allowed.
-// kNoRows when the row is gone; kUnsettledTakeBack for an electronic invoice
-// whose send is not settled.
+// kNoRows when the row is gone; kUnsettledTakeBack (kSendingTakeBack while
+// under way) for an electronic invoice whose send is not settled.
 QString takeBackRefusal(db::Connection& conn, int key);
 // The confirmation: kTakeBackQuestion, and for an electronic invoice sent
 // under a serial, that the service keeps it.
@@ -114,6 +114,10 @@ inline const QString kTakeBackTitle = QStringLiteral("삭제확인");
 inline const QString kUnsettledTakeBack = QStringLiteral(
     "[ 삭제불가 ] 전송 결과를 확인하지 못한 전자세금계산서(전송확인 필요)는 삭제할 수 "
     "없습니다.\r먼저 [전송확인]을 하시기 바랍니다.");
+// The same for a send still under way ("전송중").
+inline const QString kSendingTakeBack = QStringLiteral(
+    "[ 삭제불가 ] 지금 전송 중인 전자세금계산서는 삭제할 수 없습니다.\r잠시 후(1분 뒤) "
+    "[전송확인]을 하시기 바랍니다.");
 
 // The VAT clean-up: of the given rows, those whose supply and total are the
 // same whole number and whose VAT is not 0 get VAT 0, in one transaction.

@@ -53,11 +53,9 @@ QString sendStateText(const QVariant& state, const QVariant& serial, const QVari
                       const QDateTime& serverNow) {
     const QString s = text(state);
     if (s == SendState::Unsettled) return kUnsettledText;
-    if (s == SendState::Sending) {
-        const QDateTime at = claimedAt.toDateTime();
-        const bool stale = !at.isValid() || at.secsTo(serverNow) >= kStaleClaimSeconds;
-        return stale ? kUnsettledText : QStringLiteral("전송중");
-    }
+    if (s == SendState::Sending)
+        return sendUnderWay(state, claimedAt, serverNow) ? QStringLiteral("전송중")
+                                                         : kUnsettledText;
     const QString n = text(serial);
     if (n == kManualSerial) return kManualSerial;
     if (s == SendState::Accepted || !n.isEmpty()) return QStringLiteral("발행완료");
@@ -568,6 +566,18 @@ SendOutcome sendClaimed(db::Connection& conn, const platform::AgentWaiter& wait,
 
 // ---- the issue ------------------------------------------------------------------------------
 
+QString electronicSerialRefusal(db::Connection& conn, const QString& serial, const QVariant& state,
+                                const QVariant& claimedAt) {
+    // A send younger than the stale time is under way (here or on another
+    // PC): [전송확인] does not ask about it yet, and says the same.
+    if (sendUnsettled(state))
+        return unsettledSendMessage(serial, sendUnderWay(state, claimedAt, Server_Now(conn)));
+    return QStringLiteral(
+               "[ 발행불가 ] 이 전표는 이미 전자세금계산서(일련번호 %1)로 발행되었습니다.\r"
+               "e메일 재발송만 가능합니다.")
+        .arg(serial);
+}
+
 namespace {
 
 struct Claimed {
@@ -578,27 +588,6 @@ struct Claimed {
     QString serial;
     int marked = 0;
 };
-
-QString slipAlreadySent(db::Connection& conn, const QString& serial, const QString& state,
-                        const QVariant& claimedAt) {
-    // A send younger than the stale time is under way (here or on another
-    // PC): [전송확인] does not ask about it yet, and says the same.
-    if (state == SendState::Sending && claimedAt.toDateTime().isValid() &&
-        claimedAt.toDateTime().secsTo(Server_Now(conn)) < kStaleClaimSeconds)
-        return QStringLiteral(
-                   "[ 전송중 ] 이 전표의 전자세금계산서(일련번호 %1)는 지금 전송 중입니다.\r"
-                   "잠시 후(1분 뒤) 전자세금계산관리에서 [전송확인]을 하시기 바랍니다.")
-            .arg(serial);
-    if (state == SendState::Sending || state == SendState::Unsettled)
-        return QStringLiteral(
-                   "[ 전송확인 필요 ] 이 전표의 전자세금계산서(일련번호 %1)는 전송 결과를 아직 "
-                   "확인하지 못했습니다.\r전자세금계산관리에서 [전송확인]을 하시기 바랍니다.")
-            .arg(serial);
-    return QStringLiteral(
-               "[ 발행불가 ] 이 전표는 이미 전자세금계산서(일련번호 %1)로 발행되었습니다.\r"
-               "e메일 재발송만 가능합니다.")
-        .arg(serial);
-}
 
 Claimed refuse(const QString& message, const QString& caption) {
     Claimed c;
@@ -640,7 +629,7 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
                 return refuse(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
             const db::Row& s = slip.rows[0];
             if (!text(s[2]).isEmpty())
-                return refuse(slipAlreadySent(conn, text(s[2]), text(s[3]), s[6]),
+                return refuse(electronicSerialRefusal(conn, text(s[2]), s[3], s[6]),
                               kConflictCaption);
             if (auto conflict = holdSlipsToCover(conn, tr, {in.slipKey}, 0))
                 return refuse(coverConflictMessage(*conflict), kConflictCaption);

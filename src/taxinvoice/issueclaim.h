@@ -48,9 +48,6 @@ class Transaction;
 
 namespace vimbo::taxinvoice {
 
-// A claim still "SENDING" this long after it was made has lost its sender:
-// every send gives up at the 30-second ceiling and records what it knows.
-inline constexpr int kStaleClaimSeconds = 60;
 // A serial the service does not know may be released once it stayed unknown
 // in two state queries, the last this long after the claim's ceiling.
 inline constexpr int kUnknownReleaseSeconds = 600;
@@ -176,6 +173,11 @@ struct SendOutcome {
 SendOutcome sendClaimed(db::Connection& conn, const platform::AgentWaiter& wait,
                         QDeadlineTimer deadline, const Account& account, const QByteArray& document,
                         const ClaimedSend& claim, const ReportedBuyer& buyer);
+
+// The refusal of an issue or save of a slip that carries an electronic
+// invoice's serial: its send under way, "전송확인 필요", or issued.
+QString electronicSerialRefusal(db::Connection& conn, const QString& serial, const QVariant& state,
+                                const QVariant& claimedAt);
 
 struct IssueResult {
     enum class Status {

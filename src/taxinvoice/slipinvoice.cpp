@@ -20,7 +20,8 @@ SlipMark markSlipAsPaperInvoice(db::Connection& conn, int slipKey, int claim) {
         const std::optional<int> customer = money::holdSlipCustomer(conn, tr, slipKey);
         const db::QueryResult slip =
             customer ? conn.select(QStringLiteral("SELECT SAEGUM_PRINT, SAEGUM_CODE_GUBUN, "
-                                                  "TOP_SG_SERIALNUM FROM PANMAETOP WHERE "
+                                                  "TOP_SG_SERIALNUM, TOP_SG_SEND_STATE, "
+                                                  "TOP_SG_SEND_TIME FROM PANMAETOP WHERE "
                                                   "PANMAE_TOP_COUNT = ? WITH LOCK"),
                                    {slipKey}, &tr)
                      : db::QueryResult{};
@@ -32,10 +33,7 @@ SlipMark markSlipAsPaperInvoice(db::Connection& conn, int slipKey, int claim) {
         const db::Row& s = slip.rows[0];
         const QString serial = s[2].isNull() ? QString() : s[2].toString().trimmed();
         if (!serial.isEmpty()) {
-            out.refusal = QStringLiteral(
-                              "[ 발행불가 ] 이 전표는 이미 전자세금계산서(일련번호 %1)로 "
-                              "발행되었습니다.")
-                              .arg(serial);
+            out.refusal = electronicSerialRefusal(conn, serial, s[3], s[4]);
             out.caption = kConflictCaption;
             return out;
         }

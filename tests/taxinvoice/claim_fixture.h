@@ -1,8 +1,8 @@
 #pragma once
-// The world of the claim tests: customers that are their own head office,
-// each with two available sales of May 2024, the shop's account as the
-// stand-in knows it, and the issue paths over them (slip-bound, electronic
-// and paper consolidation, electronic and paper batch).
+// The world of the claim and issue-path tests: customers that are their own
+// head office, each with two available sales of May 2024, the shop's account
+// as the stand-in knows it, and the issue paths over them (slip-bound,
+// electronic and paper consolidation, electronic and paper batch).
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -12,6 +12,7 @@
 #include "customers/customer_fixture.h"
 #include "standin_fixture.h"
 #include "taxinvoice/batchissue.h"
+#include "taxinvoice/consolidation.h"
 #include "taxinvoice/electronicinvoice.h"
 #include "taxinvoice/papersalesinvoice.h"
 
@@ -32,8 +33,10 @@ inline Account shopAccount() {
     return a;
 }
 
-// A customer that is its own head office, with two available sales of May.
-inline void addGroup(db::Connection& c, int customer, int firstSlip) {
+// A customer that is its own head office, with two available sales of May
+// (the 2nd and the 3rd), each of the given supply and VAT with one line.
+inline void addGroup(db::Connection& c, int customer, int firstSlip, double supply = 10000,
+                     double vat = 1000) {
     test::insertCustomer(c, customer, QStringLiteral("거래처%1").arg(customer),
                          {{"GG_SG_GG_N", 1},
                           {"GG_SG_M_GOGAEKCOUNT", customer},
@@ -45,9 +48,10 @@ inline void addGroup(db::Connection& c, int customer, int firstSlip) {
             QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
                            "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
                            "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
-                           "SAEGUM_PRINT, NCACHE, PANMAENAME) VALUES (?, ?, ?, 5, '판 매', ?, "
-                           "10000, 1000, 11000, 11000, '세별도', '0', 0, '사과')"),
-            {key, customer, customer, QDate(2024, 5, 2 + n)});
+                           "SAEGUM_PRINT, NCACHE, PANMAENAME, LOGIN_NAME) VALUES (?, ?, ?, 5, "
+                           "'판 매', ?, ?, ?, ?, ?, '세별도', '0', 0, '사과', '관리자')"),
+            {key, customer, customer, QDate(2024, 5, 2 + n), supply, vat, supply + vat,
+             supply + vat});
         c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
                                  "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) "
                                  "VALUES (?, ?, 1, '사과', ?, ?, ?)"),
@@ -93,6 +97,38 @@ inline PaperSalesInvoice paperConsolidation(int customer, std::vector<int> slips
     in.periodFrom = kFrom.toString(Qt::ISODate);
     in.periodTo = kTo.toString(Qt::ISODate);
     in.coveredSlips = std::move(slips);
+    return in;
+}
+
+// "일괄집계" of the customer's May, for the electronic or the paper form.
+inline ConsolidationResult consolidated(db::Connection& c, int customer, bool electronicForm) {
+    ConsolidationRequest q;
+    q.customerKey = customer;
+    q.from = kFrom;
+    q.to = kTo;
+    q.invoiceKind = QStringLiteral("1");
+    q.electronic = electronicForm;
+    return consolidate(c, q);
+}
+
+// The electronic form as "일괄집계" filled it.
+inline ElectronicInvoice electronicFrom(const ConsolidationResult& r, int customer) {
+    ElectronicInvoice in = electronicConsolidation(customer, r.keys);
+    in.doc.item = r.item;
+    in.doc.supply = r.supply;
+    in.doc.vat = r.vat;
+    in.total = r.total;
+    in.summed = r.summed;
+    return in;
+}
+
+// The paper form as "일괄집계" filled it.
+inline PaperSalesInvoice paperFrom(const ConsolidationResult& r, int customer) {
+    PaperSalesInvoice in = paperConsolidation(customer, r.keys, r.item);
+    in.supply = r.supply;
+    in.vat = r.vat;
+    in.total = r.total;
+    in.summed = r.summed;
     return in;
 }
 

@@ -9,6 +9,7 @@
 
 #include <QProcess>
 
+#include "claim_fixture.h"
 #include "core/slips/slipdelete.h"
 #include "customers/test_hub_fixture.h"
 #include "platform/loopbackagent.h"
@@ -23,117 +24,12 @@
 using namespace vimbo;
 using namespace vimbo::taxinvoice;
 using vimbo::test::EdiStandIn;
+using namespace vimbo::test::claims;
 
 namespace {
 
-const QDate kFrom(2024, 5, 1), kTo(2024, 5, 31);
-
-Account shopAccount() {
-    Account a;
-    a.supplier.saupno = QStringLiteral("214-86-12345");
-    a.supplier.sangho = QStringLiteral("(주)한빛상사");
-    a.supplier.id = EdiStandIn::kId;
-    a.supplier.email = QStringLiteral("tax@hanbit.kr");
-    a.password = EdiStandIn::kPassword;
-    a.companyKey = 7;
-    return a;
-}
-
-// A customer that is its own head office, with two available sales of May.
-void addGroup(db::Connection& c, int customer, int firstSlip, double supply = 10000,
-              double vat = 1000) {
-    test::insertCustomer(c, customer, QStringLiteral("거래처%1").arg(customer),
-                         {{"GG_SG_GG_N", 1},
-                          {"GG_SG_M_GOGAEKCOUNT", customer},
-                          {"SAUPNO", QStringLiteral("123-45-67890")},
-                          {"NAME2", QStringLiteral("buyer@example.com")}});
-    for (int n = 0; n < 2; ++n) {
-        const int key = firstSlip + n;
-        c.execute(
-            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                           "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
-                           "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
-                           "SAEGUM_PRINT, NCACHE, PANMAENAME, LOGIN_NAME) VALUES (?, ?, ?, 5, "
-                           "'판 매', ?, ?, ?, ?, ?, '세별도', '0', 0, '사과', '관리자')"),
-            {key, customer, customer, QDate(2024, 5, 2 + n), supply, vat, supply + vat,
-             supply + vat});
-    }
-}
-
-ConsolidationResult consolidated(db::Connection& c, int customer, bool electronic) {
-    ConsolidationRequest q;
-    q.customerKey = customer;
-    q.from = kFrom;
-    q.to = kTo;
-    q.invoiceKind = QStringLiteral("1");
-    q.electronic = electronic;
-    return consolidate(c, q);
-}
-
-// The electronic form as "일괄집계" filled it.
-ElectronicInvoice electronicFrom(const ConsolidationResult& r, int customer) {
-    ElectronicInvoice in;
-    in.standalone = true;
-    in.customerKey = customer;
-    in.doc.writeDate = kTo.toString(Qt::ISODate);
-    in.doc.buyer.number = QStringLiteral("123-45-67890");
-    in.doc.buyer.name = QStringLiteral("거래처%1").arg(customer);
-    in.doc.buyer.email = QStringLiteral("buyer@example.com");
-    in.doc.item = r.item;
-    in.doc.supply = r.supply;
-    in.doc.vat = r.vat;
-    in.total = r.total;
-    in.batch = true;
-    in.periodFrom = kFrom.toString(Qt::ISODate);
-    in.periodTo = kTo.toString(Qt::ISODate);
-    in.coveredSlips = r.keys;
-    in.summed = r.summed;
-    return in;
-}
-
-PaperSalesInvoice paperFrom(const ConsolidationResult& r, int customer) {
-    PaperSalesInvoice in;
-    in.customerKey = customer;
-    in.date = kTo;
-    in.item = r.item;
-    in.supply = r.supply;
-    in.vat = r.vat;
-    in.total = r.total;
-    in.consolidated = true;
-    in.periodFrom = kFrom.toString(Qt::ISODate);
-    in.periodTo = kTo.toString(Qt::ISODate);
-    in.coveredSlips = r.keys;
-    in.summed = r.summed;
-    return in;
-}
-
-BatchRequest batchRequest(bool electronic) {
-    BatchRequest q;
-    q.from = kFrom;
-    q.to = kTo;
-    q.issueDate = kTo;
-    q.electronic = electronic;
-    return q;
-}
-
-std::optional<BatchRow> batchRowOf(db::Connection& c, bool electronic, int customer) {
-    for (const BatchRow& r : buildBatchList(c, batchRequest(electronic)).rows)
-        if (r.customerKey == customer) return r;
-    return std::nullopt;
-}
-
-int count(db::Connection& c, const QString& sql, const db::Params& p = {}) {
-    return c.scalar(sql, p).toInt();
-}
-int rows(db::Connection& c) { return count(c, QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")); }
-int history(db::Connection& c, int slip) {
-    return count(
-        c, QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY WHERE TOP_SG_PANMAE_TOP_COUNT = ?"),
-        {slip});
-}
-QVariant column(db::Connection& c, int key, const char* name) {
-    return c.scalar(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?").arg(name),
-                    {key});
+int rows(db::Connection& c) {
+    return scalarInt(c, QStringLiteral("SELECT COUNT(*) FROM PANMAETOP"));
 }
 int sends(const EdiStandIn& s) { return int(s.ops().count(QStringLiteral("SmSendTax"))); }
 
@@ -207,9 +103,9 @@ TEST_F(IssuePaths, AConsolidationRefusesSlipsThatChangedSinceItSummedThem) {
         EXPECT_EQ(rows(c()), before);
         EXPECT_EQ(sends(standIn), sent);
         EXPECT_EQ(column(c(), first, "SAEGUM_PRINT").toString(), "0");
-        EXPECT_EQ(history(c(), first), 0);
+        EXPECT_EQ(historyRows(c(), first), 0);
     }
-    EXPECT_EQ(count(c(), QStringLiteral("SELECT COUNT(*) FROM TOP_SG_SERIAL")), 0);
+    EXPECT_EQ(scalarInt(c(), QStringLiteral("SELECT COUNT(*) FROM TOP_SG_SERIAL")), 0);
 
     // Unchanged, the same sums go out and both slips are covered.
     addGroup(c(), 1, 11);
@@ -254,7 +150,7 @@ TEST_F(IssuePaths, ATakeBackFreesTheSlipsItTookAndTheirNextIssueAsksFirst) {
         for (int slip : {first, first + 1}) {
             EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
             EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), 0);
-            EXPECT_EQ(history(c(), slip), 1);
+            EXPECT_EQ(historyRows(c(), slip), 1);
         }
 
         // Found again by the next consolidation, which asks before it sends.
@@ -290,7 +186,7 @@ TEST_F(IssuePaths, ATakeBackFreesTheSlipsItTookAndTheirNextIssueAsksFirst) {
     ASSERT_EQ(paper.status, SavedInvoice::Status::Saved) << paper.message.toStdString();
     EXPECT_TRUE(slips::invoiceRemovalNote(c(), paper.key).contains(QStringLiteral("전표 2건")));
     EXPECT_EQ(slips::deleteSlip(c(), paper.key).invoiceSlips, 2);
-    EXPECT_EQ(history(c(), 31), 1);
+    EXPECT_EQ(historyRows(c(), 31), 1);
     ElectronicInvoice after = electronicFrom(consolidated(c(), 3, true), 3);
     EXPECT_EQ(issueElectronicInvoice(c(), shopAccount(), after, platform::quietWait).status,
               IssueResult::Status::Accepted);
@@ -507,7 +403,7 @@ TEST(IssuePathsOnTwoPcs, WhatTheOtherPcChangedOrTookBackIsCheckedUnderTheClaim) 
     EXPECT_TRUE(ask.message.contains(serials[2])) << ask.message.toStdString();
     EXPECT_EQ(rows(c), before);
     EXPECT_EQ(sends(standIn), sent);
-    for (int slip : {11, 12, 21, 22}) EXPECT_EQ(history(c, slip), 1);
+    for (int slip : {11, 12, 21, 22}) EXPECT_EQ(historyRows(c, slip), 1);
 }
 
 }  // namespace

@@ -14,7 +14,9 @@
 #include <QPushButton>
 #include <QTableView>
 
+#include "claim_fixture.h"
 #include "core/configkeys.h"
+#include "core/db/keys.h"
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
@@ -34,9 +36,11 @@
 #include "support/shippedtemplates.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
+#include "taxinvoice/claimsettle.h"
 #include "taxinvoice/consolidation.h"
 #include "taxinvoice/invoicelists.h"
 #include "taxinvoice/issueclaim.h"
+#include "taxinvoice/slipinvoice.h"
 #include "taxinvoice/windows/batchissueform.h"
 #include "taxinvoice/windows/managementforms.h"
 #include "taxinvoice/windows/panmaeoutsaegumjjform.h"
@@ -84,23 +88,8 @@ class PathsWindows : public ::testing::Test {
     }
     db::Connection& c() { return h.conn(); }
 
-    // A customer that is its own head office, with two sales of May.
     void addGroup(int customer, int firstSlip, double supply = 10000, double vat = 1000) {
-        h.addCustomer(customer, QStringLiteral("거래처%1").arg(customer),
-                      {{"GG_SG_GG_N", 1},
-                       {"GG_SG_M_GOGAEKCOUNT", customer},
-                       {"SAUPNO", "123-45-67890"},
-                       {"NAME2", "buyer@example.com"}});
-        for (int n = 0; n < 2; ++n)
-            c().execute(
-                QStringLiteral(
-                    "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                    "TOP_GG_SG_M_GOGAEKCOUNT, "
-                    "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
-                    "PANMAEPAY, TOPGITAS3, SAEGUM_PRINT, NCACHE, PANMAENAME, LOGIN_NAME) VALUES "
-                    "(?, ?, ?, 5, '판 매', ?, ?, ?, ?, ?, '세별도', '0', 0, '사과', '관리자')"),
-                {firstSlip + n, customer, customer, QDate(2024, 5, 3 + 6 * n), supply, vat,
-                 supply + vat, supply + vat});
+        test::claims::addGroup(c(), customer, firstSlip, supply, vat);
     }
     void row(int key, const QVariantMap& columns) {
         QStringList names, marks;
@@ -176,7 +165,7 @@ TEST_F(PathsWindows, ASlipsInvoiceFormSaysWhereItsInvoiceStands) {
         bool resend;
     } cases[] = {
         {"sent, the answer still to be settled", 11, false,
-         newslip::unsettledInvoiceNotice(QStringLiteral("V240520_11")), false},
+         newslip::unsettledInvoiceNotice(QStringLiteral("V240520_11"), false), false},
         {"sent and accepted", 12, false,
          QStringLiteral("발행된 전표의 전자세금계산서는 e메일 재발송만 가능합니다...(전송한 "
                         "전자세금계산서는 수정불가)"),
@@ -231,6 +220,92 @@ TEST_F(PathsWindows, ASlipsInvoiceFormSaysWhereItsInvoiceStands) {
     }
 }
 
+// Where a slip's electronic invoice stands reads alike in the management
+// list's "전송상태", the slip's e-invoice form, the refusal of every path that
+// would issue the slip again, and [전송확인]: a send under way (another PC's,
+// younger than the stale time), one whose sender is gone, one unsettled, one
+// accepted.
+TEST_F(PathsWindows, TheListTheFormTheIssuesAndTheSettleTellAStateAlike) {
+    addGroup(1, 11);
+    addGroup(2, 21);
+    const QDateTime now = Server_Now(c());
+    const struct {
+        const char* what;
+        int slip;
+        QString state;
+        QDateTime claimed;
+        QString column;
+        bool underWay;  // the form and the refusals say "전송중"
+        QString refusal;
+        bool settled;  // [전송확인] asks about it
+    } cases[] = {
+        {"under way", 11, SendState::Sending, now.addSecs(-5), QStringLiteral("전송중"), true,
+         QStringLiteral("[ 전송중 ]"), false},
+        {"its sender gone", 12, SendState::Sending, now.addSecs(-3600), kUnsettledText, false,
+         QStringLiteral("[ 전송확인 필요 ]"), true},
+        {"unsettled", 21, SendState::Unsettled, now.addSecs(-5), kUnsettledText, false,
+         QStringLiteral("[ 전송확인 필요 ]"), true},
+        {"accepted", 22, SendState::Accepted, now.addSecs(-3600), QStringLiteral("발행완료"), false,
+         QStringLiteral("[ 발행불가 ]"), false},
+    };
+    ListFilter f;
+    f.from = QDate(2024, 5, 1);
+    f.to = QDate(2024, 5, 31);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        const QString serial = QStringLiteral("V240520_%1").arg(k.slip);
+        c().execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '1', SAEGUM_CODE_GUBUN = "
+                                   "18, TOP_SG_SERIALNUM = ?, TOP_SG_SEND_STATE = ?, "
+                                   "TOP_SG_SEND_TIME = ? WHERE PANMAE_TOP_COUNT = ?"),
+                    {serial, k.state, k.claimed, k.slip});
+
+        const db::QueryResult list = detailList(c(), f, DetailPage::Electronic);
+        const int key = list.indexOf(QStringLiteral("PANMAE_TOP_COUNT"));
+        const int state = list.indexOf(kSendStateColumn);
+        QString column;
+        for (const db::Row& r : list.rows)
+            if (r[size_t(key)].toInt() == k.slip) column = r[size_t(state)].toString();
+        EXPECT_EQ(column, k.column);
+
+        std::unique_ptr<QWidget> w(openWindow(newslip::kElectronicSalesInvoice, nullptr,
+                                              {{newslip::kArgSlipKey, k.slip}},
+                                              *sales::invoicePreset(c(), k.slip, false)));
+        ASSERT_TRUE(w);
+        const QString notice = w->findChild<QLabel*>(QStringLiteral("RzPanel4"))->text();
+        if (k.state == SendState::Accepted)
+            EXPECT_TRUE(notice.contains(QStringLiteral("e메일 재발송만"))) << notice.toStdString();
+        else
+            EXPECT_EQ(notice, newslip::unsettledInvoiceNotice(serial, k.underWay));
+        EXPECT_EQ(notice.startsWith(QStringLiteral("[ 전송중 ]")), k.underWay);
+
+        // The slip-bound issue, the paper mark and the manual save refuse alike.
+        ElectronicInvoice again = test::claims::electronic(1, false, k.slip);
+        const QString issue =
+            issueElectronicInvoice(c(), readAccount(), again, platform::quietWait).message;
+        EXPECT_TRUE(issue.startsWith(k.refusal)) << issue.toStdString();
+        EXPECT_TRUE(issue.contains(serial));
+        EXPECT_EQ(markSlipAsPaperInvoice(c(), k.slip, 0).refusal, issue);
+        EXPECT_EQ(
+            saveElectronicManually(c(), readAccount(), test::claims::electronic(1, false, k.slip))
+                .refusal,
+            issue);
+
+        bool asked = false;
+        for (const OpenClaim& o : openClaims(c(), kStaleClaimSeconds))
+            asked = asked || o.key == k.slip;
+        EXPECT_EQ(asked, k.settled);
+        if (k.underWay) {
+            EXPECT_TRUE(nothingToSettleMessage(sendingCount(c()))
+                            .contains(QStringLiteral("지금 전송 중인 전자세금계산서가 1건")));
+        }
+        // Taken back: refused while not settled, in the words of its state.
+        if (k.state != SendState::Accepted) {
+            EXPECT_EQ(takeBackRefusal(c(), k.slip),
+                      k.underWay ? kSendingTakeBack : kUnsettledTakeBack);
+        }
+    }
+}
+
 // The customer window opens an electronic invoice row on its serial; one
 // whose send is not settled says so and offers no resend.
 TEST_F(PathsWindows, TheCustomerWindowOpensAnInvoiceRowWithItsSerialAndState) {
@@ -264,6 +339,21 @@ TEST_F(PathsWindows, TheCustomerWindowOpensAnInvoiceRowWithItsSerialAndState) {
               {"SAEGUM_PRINT", "1"},
               {"TOP_SG_SEND_STATE", SendState::Unsettled},
               {"LOGIN_NAME", "관리자"}});
+    // Another PC's send, still under way.
+    row(502, {{"GOGAEKCOUNT", 1},
+              {"JUNPU_GUBUN", 18},
+              {"JUNPU_GUBUN_S", "매출전자"},
+              {"SAEGUM_CODE_GUBUN", 18},
+              {"PANMAEDATE", QDate(2024, 5, 31)},
+              {"PANMAENAME", "감"},
+              {"TOPGITAN2", 3000},
+              {"TOPGITAN1", 300},
+              {"PANMAEPAY", 3300},
+              {"TOP_SG_SERIALNUM", "V240531_502"},
+              {"SAEGUM_PRINT", "1"},
+              {"TOP_SG_SEND_STATE", SendState::Sending},
+              {"TOP_SG_SEND_TIME", Server_Now(c())},
+              {"LOGIN_NAME", "관리자"}});
     auto* hub = qobject_cast<customers::TMain_GoGaek_Form*>(
         openWindow(QStringLiteral("Main_GoGaek_Form"), nullptr,
                    {{QStringLiteral("mode"), QStringLiteral("Main_JunPu_Form")}}));
@@ -277,7 +367,9 @@ TEST_F(PathsWindows, TheCustomerWindowOpensAnInvoiceRowWithItsSerialAndState) {
         bool resend;
     } cases[] = {{500, kCovering, QString(), true},
                  {501, QStringLiteral("V240531_501"),
-                  newslip::unsettledInvoiceNotice(QStringLiteral("V240531_501")), false}};
+                  newslip::unsettledInvoiceNotice(QStringLiteral("V240531_501"), false), false},
+                 {502, QStringLiteral("V240531_502"),
+                  newslip::unsettledInvoiceNotice(QStringLiteral("V240531_502"), true), false}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.key);
         ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), k.key));
@@ -464,25 +556,8 @@ TEST_F(PathsWindows, TheBatchSendSaysWhatToDoAndItsFooterFollowsTheList) {
     addGroup(3, 31, 600'000'000'000.0, 60'000'000'000.0);  // sums beyond the range
     addGroup(4, 41);
     // Group 4 was issued and taken back.
-    ConsolidationRequest q;
-    q.customerKey = 4;
-    q.from = QDate(2024, 5, 1);
-    q.to = QDate(2024, 5, 31);
-    q.invoiceKind = QStringLiteral("1");
-    q.electronic = true;
-    const ConsolidationResult r = consolidate(c(), q);
-    ElectronicInvoice earlier;
-    earlier.customerKey = 4;
-    earlier.doc.writeDate = QStringLiteral("2024-05-10");
-    earlier.doc.buyer.number = QStringLiteral("123-45-67890");
-    earlier.doc.buyer.email = QStringLiteral("buyer@example.com");
-    earlier.doc.item = r.item;
-    earlier.doc.supply = r.supply;
-    earlier.doc.vat = r.vat;
-    earlier.total = r.total;
-    earlier.batch = true;
-    earlier.coveredSlips = r.keys;
-    earlier.summed = r.summed;
+    ElectronicInvoice earlier =
+        test::claims::electronicFrom(test::claims::consolidated(c(), 4, true), 4);
     const IssueResult issued =
         issueElectronicInvoice(c(), readAccount(), earlier, platform::quietWait);
     ASSERT_EQ(issued.status, IssueResult::Status::Accepted) << issued.message.toStdString();

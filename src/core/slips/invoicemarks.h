@@ -8,6 +8,7 @@
 // flagged as invoiced, "False" taken back by the sales editor (editable, yet
 // not available to a consolidation). SAEGUM_PRINT_INT holds the covering
 // invoice's key (0 none); an invoice row holds its own key.
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
@@ -52,6 +53,16 @@ inline const QString Released = QStringLiteral("RELEASED");
 // "SENDING" or "CHECK": the service may hold the invoice, so its slip keeps
 // every mark until the send is settled.
 bool sendUnsettled(const QVariant& state);
+// A claim still "SENDING" this long after it was made has lost its sender:
+// every send gives up at its 30-second ceiling and records what it knows.
+inline constexpr int kStaleClaimSeconds = 60;
+// "SENDING", claimed (TOP_SG_SEND_TIME) less than kStaleClaimSeconds before
+// serverNow: the send may be under way here or on another PC, and nothing
+// asks the service about it yet.
+bool sendUnderWay(const QVariant& state, const QVariant& claimedAt, const QDateTime& serverNow);
+// What the issues and saves of a slip say when its electronic invoice
+// (serial) is claimed and not settled: under way, or "전송확인 필요".
+QString unsettledSendMessage(const QString& serial, bool underWay);
 // Throws the Korean refusal of a take-back or cancel of such a slip.
 void refuseUnsettledSend(const QVariant& state);
 inline const QString kUnsettledSendRefusal = QStringLiteral(

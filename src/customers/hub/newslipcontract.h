@@ -453,8 +453,9 @@ struct InvoiceWindowPreset {
     bool resendBlocked = false;    // kElectronicResendButton off (the send is not settled)
 };
 // The status line of an electronic invoice whose send is not settled
-// ("전송확인 필요"): the e-mail cannot be sent again until it is.
-QString unsettledInvoiceNotice(const QString& serial);
+// ("전송확인 필요", or still under way: sendUnderWay): the e-mail cannot be
+// sent again until it is.
+QString unsettledInvoiceNotice(const QString& serial, bool underWay);
 // The notice of a slip covered by a consolidated invoice: that invoice by
 // its date, and its serial or its kind (JUNPU_GUBUN 16 paper, 18 electronic).
 QString coveredSlipNotice(const QDate& date, const QString& serial, int kind);

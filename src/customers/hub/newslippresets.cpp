@@ -242,7 +242,12 @@ void showInvoiceWindowPreset(QWidget* w, const QString& form, const InvoiceWindo
     if (p.resendBlocked) setEnabled(w, {kElectronicResendButton}, false);
 }
 
-QString unsettledInvoiceNotice(const QString& serial) {
+QString unsettledInvoiceNotice(const QString& serial, bool underWay) {
+    if (underWay)
+        return QStringLiteral(
+                   "[ 전송중 ] 이 전자세금계산서(일련번호 %1)는 지금 전송 중입니다. 잠시 "
+                   "후(1분 뒤) 전자세금계산관리에서 [전송확인]을 하시기 바랍니다.")
+            .arg(serial);
     return QStringLiteral(
                "[ 전송확인 필요 ] 이 전자세금계산서(일련번호 %1)는 전송 결과를 아직 "
                "확인하지 못했습니다. 전자세금계산관리에서 [전송확인]을 하시기 "

@@ -12,24 +12,25 @@
 #include <QPushButton>
 #include <functional>
 
+#include "core/db/keys.h"
+#include "core/db/txrunner.h"
 #include "core/dm1.h"
 #include "core/editrights.h"
 #include "core/error.h"
-#include "core/slips/invoicemarks.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
-#include "core/db/txrunner.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hubqueries.h"
-#include "customers/slipconflict.h"
 #include "customers/newslips.h"
+#include "customers/slipconflict.h"
 
 namespace vimbo::customers {
 
@@ -279,7 +280,9 @@ void openElectronicSalesInvoice(TMain_GoGaek_Form& hub, const Slip& s) {
     p.receiptItem = receiptItem(s.text("HAISA_SANGHO_NAME"));
     p.serial = s.text("TOP_SG_SERIALNUM").trimmed();
     if (sendUnsettled(s.value("TOP_SG_SEND_STATE"))) {
-        p.notice = newslip::unsettledInvoiceNotice(p.serial);
+        p.notice = newslip::unsettledInvoiceNotice(
+            p.serial, sendUnderWay(s.value("TOP_SG_SEND_STATE"), s.value("TOP_SG_SEND_TIME"),
+                                   Server_Now(*DM1->pFIBDatabase1)));
         p.resendBlocked = true;
     }
     std::unique_ptr<QWidget> w(openOwned(newslip::kElectronicSalesInvoice, &hub, s.key, p));

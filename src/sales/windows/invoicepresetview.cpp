@@ -80,7 +80,8 @@ void showInvoicePreset(QWidget* invoice, const InvoicePreset& p,
         if (sendUnsettled(p.sendState)) {
             // The service may not hold it yet: no resend until it is settled.
             enable(invoice, {newslip::kElectronicResendButton}, false);
-            fill(invoice, QStringLiteral("RzPanel4"), newslip::unsettledInvoiceNotice(p.serial));
+            fill(invoice, QStringLiteral("RzPanel4"),
+                 newslip::unsettledInvoiceNotice(p.serial, p.sendUnderWay));
         } else {
             fill(invoice, QStringLiteral("RzPanel4"),
                  QStringLiteral("발행된 전표의 전자세금계산서는 e메일 재발송만 "

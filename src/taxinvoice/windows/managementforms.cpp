@@ -158,9 +158,10 @@ int askTakeBack(const db::Dataset* list) {
     const int key = list->value(QStringLiteral("PANMAE_TOP_COUNT")).toInt();
     const QString refusal = takeBackRefusal(*DM1->pFIBDatabase1, key);
     if (!refusal.isEmpty()) {
-        const QString title = refusal == kNoRowsMessage       ? kNoRowsTitle
-                              : refusal == kUnsettledTakeBack ? QStringLiteral("삭제불가")
-                                                              : rights::kNoRightsTitle;
+        const QString title = refusal == kNoRowsMessage ? kNoRowsTitle
+                              : refusal == kUnsettledTakeBack || refusal == kSendingTakeBack
+                                  ? QStringLiteral("삭제불가")
+                                  : rights::kNoRightsTitle;
         ui::showMessage(refusal, title, ui::Icon::Information);
         return 0;
     }
