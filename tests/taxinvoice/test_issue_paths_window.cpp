@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
+#include <QJsonArray>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
 
@@ -30,6 +32,7 @@
 #include "customers/hub/registerhub.h"
 #include "customers/test_hub_fixture.h"
 #include "invoice_forms.h"
+#include "platform/loopbackagent.h"
 #include "sales/invoicepreset.h"
 #include "sales/sale_fixture.h"
 #include "standin_fixture.h"
@@ -46,6 +49,7 @@
 #include "taxinvoice/windows/panmaeoutsaegumjjform.h"
 #include "taxinvoice/windows/registertaxinvoice.h"
 #include "taxinvoice/windows/saegumgibgaeform.h"
+#include "taxinvoice/windows/saegummierror.h"
 #include "taxinvoice/windows/saegummiforma.h"
 
 using namespace vimbo;
@@ -617,6 +621,54 @@ TEST_F(PathsWindows, TheBatchSendSaysWhatToDoAndItsFooterFollowsTheList) {
                                         "PANMAE_TOP_COUNT = 41"))
                   .isNull(),
               true);
+}
+
+// An agent that stops taking the account after its first send.
+class StopsAfterASend : public platform::LoopbackTaxAgent {
+  public:
+    using LoopbackTaxAgent::LoopbackTaxAgent;
+    bool SmSetUserInfo(const QString& p, const QString& n, const QString& id,
+                       const QString& pw) override {
+        return !sent_ && LoopbackTaxAgent::SmSetUserInfo(p, n, id, pw);
+    }
+    bool SmSendTax(const QString& flag, int option) override {
+        sent_ = true;
+        return LoopbackTaxAgent::SmSendTax(flag, option);
+    }
+
+  private:
+    std::atomic<bool> sent_{false};
+};
+
+// A send that stops part-way still shows the rows the service refused
+// before the message that stopped it.
+TEST_F(PathsWindows, TheBatchSendShowsWhatWasRefusedWhenTheAgentStops) {
+    EdiStandIn standIn({{"refusedBuyers", QJsonArray{"1234567890"}}});
+    ASSERT_TRUE(standIn.started());
+    platform::setTaxInvoiceAgent(std::make_unique<StopsAfterASend>(standIn.port()));
+    addGroup(1, 11);
+    addGroup(2, 21);
+    c().execute(QStringLiteral("UPDATE GOGAEK SET SAUPNO = '220-81-62517' WHERE GOGAEKCOUNT = 2"));
+    auto mf = mainWindow();
+    mf->N27Click();
+    auto* w = qobject_cast<TMain_SaeGum_Print_JJ_Form*>(mf->subScreen());
+    ASSERT_TRUE(w);
+    w->ui->RzBitBtn96->click();  // 당월
+    ASSERT_EQ(w->list()->rowCount(), 2);
+    w->ui->RzBitBtn2->click();  // 모두선택
+    rec.messages.clear();
+    QString report;
+    test::WhenModal look([&](QWidget* m) {
+        if (auto* e = qobject_cast<TSaeGumMi_Error*>(m)) report = e->MemoLog->toPlainText();
+        m->close();
+    });
+    w->ui->RzBitBtn10->click();
+    EXPECT_TRUE(report.contains(QStringLiteral("거래처/업체명: 거래처1"))) << report.toStdString();
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[귀사 사업자오류]")));
+    // Neither row was issued; both stay to be sent again.
+    EXPECT_EQ(w->rows().size(), 2u);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 18")), 0);
 }
 
 }  // namespace

@@ -515,7 +515,13 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
         TSaeGumMi_Error report(this);
         // Each ticked row has its own ceiling.
         QStringList blocks;
-        bool failed = false;
+        // The refused rows' result blocks, shown however the press ends.
+        auto showRefused = [&] {
+            if (blocks.isEmpty()) return;
+            report.showReport(blocks);
+            report.exec();
+            blocks.clear();
+        };
         const BatchRequest q = request();
         const bool receipt = claim() == 1;
         db::Dataset* l = list();
@@ -540,6 +546,7 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
             }
             switch (s.status) {
                 case BatchSend::Status::Stopped:
+                    showRefused();
                     if (s.caption.isEmpty())
                         ui::showMessage(s.message, ui::Icon::Warning);
                     else
@@ -561,14 +568,10 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                     // agent that stopped answering is not asked for more.
                     removeSentRow(i);
                     relocate(row.customerKey, s.key, false);
-                    if (failed) {
-                        report.showReport(blocks);
-                        report.exec();
-                    }
+                    showRefused();
                     ui::showMessage(s.message, s.caption, ui::Icon::Warning);
                     return;
                 case BatchSend::Status::NotAccepted:
-                    failed = true;
                     blocks << s.report;
                     ++i;
                     break;
@@ -578,10 +581,7 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                     break;
             }
         }
-        if (failed) {
-            report.showReport(blocks);
-            report.exec();
-        }
+        showRefused();
     });
 }
 
