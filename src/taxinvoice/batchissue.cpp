@@ -575,7 +575,17 @@ BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const 
                 QStringLiteral("ORDER BY PANMAE_TOP_COUNT"),
             {row.customerKey, q.issueDate, a.total, a.vat, a.supply}, &tr);
         out.reissued = !earlier.rows.empty();
-        if (!out.reissued)
+        // Written over, the group's invoice keeps the slips it covers: a slip
+        // made since is not in its amounts and stays for the next invoice.
+        const bool keepsItsSlips =
+            out.reissued &&
+            conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY H JOIN PANMAETOP P ON "
+                                       "P.PANMAE_TOP_COUNT = H.TOP_SG_PANMAE_TOP_COUNT WHERE "
+                                       "H.TOP_SG_SAEGUM_PRINT_INT = ? AND P.SAEGUM_PRINT IS NULL "
+                                       "AND P.SAEGUM_PRINT_INT = H.TOP_SG_SAEGUM_PRINT_INT"),
+                        {earlier.rows[0][0]}, &tr)
+                    .toInt() > 0;
+        if (!keepsItsSlips)
             if (std::optional<QString> changed = groupChanged(conn, tr, q, row)) {
                 out.refusal = *changed;
                 return out;
@@ -611,7 +621,8 @@ BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const 
             out.key = newKey;
             insertInvoice(conn, tr, out.key, row.customerKey, values);
         }
-        out.marked = markCoveredSlips(conn, tr, out.key, groupSlips(conn, tr, q, row));
+        if (!keepsItsSlips)
+            out.marked = markCoveredSlips(conn, tr, out.key, groupSlips(conn, tr, q, row));
         money::recomputeCustomerBalance(conn, tr, row.customerKey);
         out.slipNumber =
             conn.scalar(

@@ -238,16 +238,19 @@ TEST_F(BatchIssue, PaperSaveMarksOnlyItsVatModeAndASecondPressWritesNothingNew) 
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY")), 2);
 
     // Rebuilt, the list keeps only the "False" slip, summed but never marked;
-    // the same rows saved again write over their invoices and mark nothing.
+    // the same rows saved again write over their invoices and mark nothing,
+    // not even a sale another PC made since: its amount is in neither.
     const BatchList after = buildBatchList(h.conn(), q);
     ASSERT_EQ(after.rows.size(), 1u);
     EXPECT_EQ(after.rows[0].total, 2200);
+    sale(14, kHead, QDate(2024, 3, 5), 50000, 5000, "세별도", "0", 1);
     for (const BatchRow& row : l.rows) {
         const BatchSaved s = savePaperBatchRow(h.conn(), q, row, 0);
         EXPECT_TRUE(s.reissued);
         EXPECT_EQ(s.key, keys[row.vatMode]);
         EXPECT_EQ(s.marked, 0);
     }
+    EXPECT_EQ(mark(14), QStringLiteral("0"));
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 16")), 2);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY")), 2);
 }
