@@ -313,6 +313,17 @@ std::optional<QString> consolidationChanged(db::Connection& conn, db::Transactio
     return std::nullopt;
 }
 
+std::optional<ConsolidationRefusal> holdConsolidatedSlips(db::Connection& conn, db::Transaction& tr,
+                                                          const std::vector<int>& covered,
+                                                          const std::vector<SummedSlip>& summed,
+                                                          int ownInvoice) {
+    if (auto conflict = holdSlipsToCover(conn, tr, covered, ownInvoice))
+        return ConsolidationRefusal{coverConflictMessage(*conflict), kConflictCaption};
+    if (auto changed = consolidationChanged(conn, tr, covered, summed, ownInvoice))
+        return ConsolidationRefusal{*changed, kConsolidationChangedCaption};
+    return std::nullopt;
+}
+
 ConsolidationResult consolidate(db::Connection& conn, const ConsolidationRequest& request) {
     ConsolidationResult r;
     if (request.mode == ConsolidationMode::Collections)

@@ -99,6 +99,17 @@ std::optional<QString> consolidationChanged(db::Connection& conn, db::Transactio
                                             const std::vector<int>& covered,
                                             const std::vector<SummedSlip>& summed,
                                             int ownInvoice = 0);
+// Inside tr, the customer row held, for a consolidated invoice's save or
+// claim: its slips held (holdSlipsToCover) and compared with what "일괄집계"
+// summed (consolidationChanged); the refusal, with its caption, when another
+// invoice holds one or one changed.
+struct ConsolidationRefusal {
+    QString message, caption;
+};
+std::optional<ConsolidationRefusal> holdConsolidatedSlips(db::Connection& conn, db::Transaction& tr,
+                                                          const std::vector<int>& covered,
+                                                          const std::vector<SummedSlip>& summed,
+                                                          int ownInvoice = 0);
 // The covered slips as they stand, read as "일괄집계" reads them.
 std::vector<SummedSlip> summedSlips(db::Connection& conn, const std::vector<int>& keys);
 inline const QString kConsolidationChanged = QStringLiteral(

@@ -257,34 +257,15 @@ Recorded saveElectronicManually(db::Connection& conn, const Account& account,
         NewRowValues values = cols;
         appendStamp(values, makeAuditStamp(conn, in.standalone));
         if (!in.standalone) {
-            const std::optional<int> customer = money::holdSlipCustomer(conn, tr, in.slipKey);
-            const db::QueryResult slip =
-                customer ? conn.select(QStringLiteral("SELECT TOP_SG_SERIALNUM, "
-                                                      "TOP_SG_SEND_STATE, TOP_SG_SEND_TIME FROM "
-                                                      "PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH "
-                                                      "LOCK"),
-                                       {in.slipKey}, &tr)
-                         : db::QueryResult{};
-            if (slip.rows.empty())
-                return refuse(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
-            const QString serial =
-                slip.rows[0][0].isNull() ? QString() : slip.rows[0][0].toString().trimmed();
-            if (!serial.isEmpty())
-                return refuse(
-                    electronicSerialRefusal(conn, serial, slip.rows[0][1], slip.rows[0][2]),
-                    kConflictCaption);
-            if (auto conflict = holdSlipsToCover(conn, tr, {in.slipKey}, 0))
-                return refuse(coverConflictMessage(*conflict), kConflictCaption);
+            const SlipToIssue slip = holdSlipToIssue(conn, tr, in.slipKey);
+            if (slip.refusal) return refuse(slip.refusal->message, slip.refusal->caption);
             updateInvoiceRow(conn, tr, in.slipKey, values);
             r.key = in.slipKey;
         } else {
             money::holdCustomer(conn, tr, in.customerKey);
-            if (in.batch) {
-                if (auto conflict = holdSlipsToCover(conn, tr, in.coveredSlips, 0))
-                    return refuse(coverConflictMessage(*conflict), kConflictCaption);
-                if (auto changed = consolidationChanged(conn, tr, in.coveredSlips, in.summed))
-                    return refuse(*changed, kConsolidationChangedCaption);
-            }
+            if (in.batch)
+                if (auto refused = holdConsolidatedSlips(conn, tr, in.coveredSlips, in.summed))
+                    return refuse(refused->message, refused->caption);
             if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
             values.emplace_back(QStringLiteral("SAEGUM_PRINT_INT"), newKey);
             insertElectronicInvoiceRow(conn, tr, newKey, in.customerKey, values);

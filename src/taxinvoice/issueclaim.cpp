@@ -589,6 +589,38 @@ struct Claimed {
     int marked = 0;
 };
 
+}  // namespace
+
+SlipToIssue holdSlipToIssue(db::Connection& conn, db::Transaction& tr, int slipKey,
+                            const QStringList& columns) {
+    SlipToIssue out;
+    const std::optional<int> customer = money::holdSlipCustomer(conn, tr, slipKey);
+    QStringList read{QStringLiteral("TOP_SG_SERIALNUM"), QStringLiteral("TOP_SG_SEND_STATE"),
+                     QStringLiteral("TOP_SG_SEND_TIME")};
+    read << columns;
+    const db::QueryResult slip =
+        customer ? conn.select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? "
+                                              "WITH LOCK")
+                                   .arg(read.join(QStringLiteral(", "))),
+                               {slipKey}, &tr)
+                 : db::QueryResult{};
+    if (slip.rows.empty()) {
+        out.refusal = Refusal{customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle};
+        return out;
+    }
+    out.customerKey = *customer;
+    out.row = slip.rows[0];
+    const QString serial = text(out.row[0]);
+    if (!serial.isEmpty())
+        out.refusal = Refusal{electronicSerialRefusal(conn, serial, out.row[1], out.row[2]),
+                              kConflictCaption};
+    else if (auto conflict = holdSlipsToCover(conn, tr, {slipKey}, 0))
+        out.refusal = Refusal{coverConflictMessage(*conflict), kConflictCaption};
+    return out;
+}
+
+namespace {
+
 Claimed refuse(const QString& message, const QString& caption) {
     Claimed c;
     c.refusal.status = IssueResult::Status::Refused;
@@ -615,28 +647,17 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         Claimed c;
         if (!in.standalone) {
-            const std::optional<int> customer = money::holdSlipCustomer(conn, tr, in.slipKey);
-            const db::QueryResult slip =
-                customer
-                    ? conn.select(
-                          QStringLiteral("SELECT SAEGUM_PRINT, SAEGUM_PRINT_INT, TOP_SG_SERIALNUM, "
-                                         "TOP_SG_SEND_STATE, SAEGUM_CODE_GUBUN, PANMAEDATE, "
-                                         "TOP_SG_SEND_TIME FROM PANMAETOP WHERE "
-                                         "PANMAE_TOP_COUNT = ? WITH LOCK"),
-                          {in.slipKey}, &tr)
-                    : db::QueryResult{};
-            if (slip.rows.empty())
-                return refuse(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
-            const db::Row& s = slip.rows[0];
-            if (!text(s[2]).isEmpty())
-                return refuse(electronicSerialRefusal(conn, text(s[2]), s[3], s[6]),
-                              kConflictCaption);
-            if (auto conflict = holdSlipsToCover(conn, tr, {in.slipKey}, 0))
-                return refuse(coverConflictMessage(*conflict), kConflictCaption);
+            // After the three send columns: the mark, the invoice kind, the date.
+            const SlipToIssue slip = holdSlipToIssue(
+                conn, tr, in.slipKey,
+                {QStringLiteral("SAEGUM_PRINT"), QStringLiteral("SAEGUM_CODE_GUBUN"),
+                 QStringLiteral("PANMAEDATE")});
+            if (slip.refusal) return refuse(slip.refusal->message, slip.refusal->caption);
+            const db::Row& s = slip.row;
             if (!confirmedEarlier)
                 if (auto earlier = earlierTakenBack(conn, tr, {in.slipKey}))
                     return askFirst(*earlier);
-            c.customerKey = *customer;
+            c.customerKey = slip.customerKey;
             c.key = in.slipKey;
             c.serial = drawSerial(
                 conn, tr, [&](const QDateTime& t) { return invoiceSerial(t, c.key); }, c.key,
@@ -644,17 +665,15 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
             NewRowValues values = cols;
             appendClaimColumns(conn, tr, values, c.serial);
             values.emplace_back(QStringLiteral("TOP_SG_SEND_PRIOR"),
-                                text(s[0]) + QLatin1Char('|') + text(s[4]));
+                                text(s[3]) + QLatin1Char('|') + text(s[4]));
             appendStamp(values, makeAuditStamp(conn, false));
             keepPriorValues(conn, tr, c.serial, c.key, values);
             updateInvoiceRow(conn, tr, c.key, values);
         } else {
             money::holdCustomer(conn, tr, in.customerKey);
             if (in.batch) {
-                if (auto conflict = holdSlipsToCover(conn, tr, in.coveredSlips, 0))
-                    return refuse(coverConflictMessage(*conflict), kConflictCaption);
-                if (auto changed = consolidationChanged(conn, tr, in.coveredSlips, in.summed))
-                    return refuse(*changed, kConsolidationChangedCaption);
+                if (auto refused = holdConsolidatedSlips(conn, tr, in.coveredSlips, in.summed))
+                    return refuse(refused->message, refused->caption);
                 if (!confirmedEarlier)
                     if (auto earlier = earlierTakenBack(conn, tr, in.coveredSlips))
                         return askFirst(*earlier);

@@ -179,6 +179,19 @@ SendOutcome sendClaimed(db::Connection& conn, const platform::AgentWaiter& wait,
 QString electronicSerialRefusal(db::Connection& conn, const QString& serial, const QVariant& state,
                                 const QVariant& claimedAt);
 
+// Inside tr, for an electronic invoice of the slip itself (its issue or its
+// manual save): the slip's customer row held, then the slip locked and read
+// (TOP_SG_SERIALNUM, TOP_SG_SEND_STATE, TOP_SG_SEND_TIME, then the columns
+// asked for). The refusal when it is gone, carries a serial or another
+// invoice holds it.
+struct SlipToIssue {
+    std::optional<Refusal> refusal;
+    int customerKey = 0;
+    std::vector<QVariant> row;
+};
+SlipToIssue holdSlipToIssue(db::Connection& conn, db::Transaction& tr, int slipKey,
+                            const QStringList& columns = {});
+
 struct IssueResult {
     enum class Status {
         Refused,      // nothing claimed or sent: message

@@ -182,20 +182,13 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
                 inserting = true;
             }
         }
-        if (in.consolidated) {
-            if (auto conflict = holdSlipsToCover(conn, tr, in.coveredSlips, key)) {
+        if (in.consolidated)
+            if (auto refused = holdConsolidatedSlips(conn, tr, in.coveredSlips, in.summed, key)) {
                 r.status = SavedInvoice::Status::Refused;
-                r.message = coverConflictMessage(*conflict);
-                r.caption = kConflictCaption;
+                r.message = refused->message;
+                r.caption = refused->caption;
                 return r;
             }
-            if (auto changed = consolidationChanged(conn, tr, in.coveredSlips, in.summed, key)) {
-                r.status = SavedInvoice::Status::Refused;
-                r.message = *changed;
-                r.caption = kConsolidationChangedCaption;
-                return r;
-            }
-        }
         NewRowValues values = cols;
         values.emplace_back(QStringLiteral("MISUPAY"), vat - received);
         appendStamp(values, makeAuditStamp(conn, inserting));
