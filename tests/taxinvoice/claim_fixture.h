@@ -22,6 +22,14 @@ using namespace vimbo::taxinvoice;
 
 inline const QDate kFrom(2024, 5, 1), kTo(2024, 5, 31), kIssue(2024, 5, 31);
 
+// Invoice rows and history rows the program adds take keys from `first` on,
+// above the slips the tests write by key.
+inline void keysFrom(db::Connection& c, int first = 5000) {
+    c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME IN "
+                             "('PANMAETOP', 'TOP_SG_HISTORY')"),
+              {first});
+}
+
 inline Account shopAccount() {
     Account a;
     a.supplier.saupno = QStringLiteral("214-86-12345");

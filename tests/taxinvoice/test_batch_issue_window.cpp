@@ -71,16 +71,7 @@ class BatchWindow : public ::testing::Test {
             ++printed_;
             return report::exportPdf(r, pdf_);
         };
-        mf = std::make_unique<TMain_Form>();
-        mf->setWorkingDate(QStringLiteral("2024-05-20"));
-        mf->setUserName(QStringLiteral("관리자"));
-        mf->setAdministrator(true);
-        for (int n = 1; n <= 9; ++n) mf->setRight(n, QStringLiteral("Yes"));
-        mf->finishSignIn();
-        // The start-up step: no start screen.
-        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
-            .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"), QStringLiteral("2"));
-        mf->Form_StartForm_Timer1Timer();
+        mf = test::signedInMainWindow();
         ui::setCaptionedMessageHandler([this](const QString& t, const QString& caption, ui::Icon) {
             rec.messages << t;
             titles << caption;

@@ -48,9 +48,7 @@ using S = IssueResult::Status;
 class ClaimRules : public ::testing::Test {
   protected:
     void SetUp() override {
-        c().execute(QStringLiteral(
-            "UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN ('PANMAETOP', "
-            "'TOP_SG_HISTORY')"));
+        keysFrom(c());
         for (int g = 1; g <= 30; ++g) addGroup(c(), g, 10 * g);
     }
     db::Connection& c() { return h.conn(); }
@@ -628,9 +626,7 @@ TEST(ClaimsOnTwoPcs, LateOrUnclearAnswersNeverCoverASlipTwice) {
     test::ParentPc pc1(QStringLiteral("CLAIMS.FDB"));
     ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
     db::Connection& c = pc1.conn();
-    c.execute(
-        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN "
-                       "('PANMAETOP', 'TOP_SG_HISTORY')"));
+    keysFrom(c);
     for (int run = 0; run < kTwoPcRuns; ++run) addGroup(c, twoPcCustomer(run), twoPcSlip(run));
     session().workingDate = QStringLiteral("2024-05-31");
     EdiStandIn late({{"acceptLateMs", 900}}, {}, false);

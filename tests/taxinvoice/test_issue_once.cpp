@@ -47,9 +47,7 @@ namespace {
 class IssueOnce : public ::testing::Test {
   protected:
     void SetUp() override {
-        h.conn().execute(QStringLiteral(
-            "UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN ('PANMAETOP', "
-            "'TOP_SG_HISTORY')"));
+        keysFrom(h.conn());
         addGroup(h.conn(), 1, 11);
         addGroup(h.conn(), 2, 21);
     }
@@ -377,9 +375,7 @@ TEST(IssueOnTwoPcs, TheSameSlipsAtAnyOffsetEndWithOneInvoice) {
     test::ParentPc pc1(QStringLiteral("ISSUE.FDB"));
     ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
     db::Connection& c = pc1.conn();
-    c.execute(
-        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN "
-                       "('PANMAETOP', 'TOP_SG_HISTORY')"));
+    keysFrom(c);
     for (int run = 0; run < kRuns; ++run) addGroup(c, runCustomer(run), runSlip(run));
     EdiStandIn standIn({}, {}, false);
     ASSERT_TRUE(standIn.started());
@@ -443,9 +439,7 @@ TEST(IssueAfterACrash, TheSendIsSettledToItsSerialAndNotSentAgain) {
     test::ParentPc pc1(QStringLiteral("CRASH.FDB"));
     ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
     db::Connection& c = pc1.conn();
-    c.execute(
-        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN "
-                       "('PANMAETOP', 'TOP_SG_HISTORY')"));
+    keysFrom(c);
     addGroup(c, 1, 11);
     QTemporaryDir dir;
     const QString journal = dir.path() + QStringLiteral("/service.jsonl");

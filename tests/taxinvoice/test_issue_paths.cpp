@@ -35,11 +35,7 @@ int sends(const EdiStandIn& s) { return int(s.ops().count(QStringLiteral("SmSend
 
 class IssuePaths : public ::testing::Test {
   protected:
-    void SetUp() override {
-        c().execute(QStringLiteral(
-            "UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN ('PANMAETOP', "
-            "'TOP_SG_HISTORY')"));
-    }
+    void SetUp() override { keysFrom(c()); }
     db::Connection& c() { return h.conn(); }
 
     test::HubDb h;
@@ -353,9 +349,7 @@ TEST(IssuePathsOnTwoPcs, WhatTheOtherPcChangedOrTookBackIsCheckedUnderTheClaim) 
     session().userName = QStringLiteral("관리자");
     session().administrator = true;
     session().workingDate = QStringLiteral("2024-05-31");
-    c.execute(
-        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME IN "
-                       "('PANMAETOP', 'TOP_SG_HISTORY')"));
+    keysFrom(c);
     for (int customer = 1; customer <= 4; ++customer) addGroup(c, customer, 10 * customer + 1);
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());

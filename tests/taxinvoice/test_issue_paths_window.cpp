@@ -72,9 +72,7 @@ class PathsWindows : public ::testing::Test {
         settings::setSysUser(QStringLiteral("JJ_ID"), EdiStandIn::kId);
         settings::setSysUser(QStringLiteral("JJ_PASS"), EdiStandIn::kPassword);
         settings::setLanCon1(QStringLiteral("P_SAUPJA_GUBUN12"), QStringLiteral("1"));
-        c().execute(QStringLiteral(
-            "UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME IN ('PANMAETOP', "
-            "'TOP_SG_HISTORY')"));
+        test::claims::keysFrom(c(), 1000);
         preview::TMain_Print_Form::printFunction() = [this](const report::PreparedReport&, bool,
                                                             QWidget*) {
             ++printed;
@@ -109,19 +107,7 @@ class PathsWindows : public ::testing::Test {
     }
     int count(const QString& sql) { return c().scalar(sql).toInt(); }
 
-    std::unique_ptr<TMain_Form> mainWindow() {
-        auto mf = std::make_unique<TMain_Form>();
-        mf->setWorkingDate(QStringLiteral("2024-05-20"));
-        mf->setUserName(QStringLiteral("관리자"));
-        mf->setAdministrator(true);
-        for (int n = 1; n <= 9; ++n) mf->setRight(n, QStringLiteral("Yes"));
-        mf->finishSignIn();
-        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
-            .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"),
-                         QStringLiteral("2"));
-        mf->Form_StartForm_Timer1Timer();
-        return mf;
-    }
+    std::unique_ptr<TMain_Form> mainWindow() { return test::signedInMainWindow(); }
 
     test::HubDb h;
     test::MessageRecorder rec;

@@ -67,17 +67,7 @@ class ManagementWindows : public ::testing::Test {
     std::unique_ptr<TMain_Form> mainWindow(bool electronic, const char* day = "2024-05-20") {
         settings::setSysUser(QStringLiteral("JJ_YESNO"),
                              electronic ? QStringLiteral("1") : QStringLiteral("0"));
-        auto mf = std::make_unique<TMain_Form>();
-        mf->setWorkingDate(QString::fromLatin1(day));
-        mf->setUserName(QStringLiteral("관리자"));
-        mf->setAdministrator(true);
-        for (int n = 1; n <= 9; ++n) mf->setRight(n, QStringLiteral("Yes"));
-        mf->finishSignIn();
-        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
-            .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"),
-                         QStringLiteral("2"));
-        mf->Form_StartForm_Timer1Timer();
-        return mf;
+        return test::signedInMainWindow(QString::fromLatin1(day));
     }
     QString text(QWidget* w, const char* name) {
         auto* l = w->findChild<QLabel*>(QString::fromLatin1(name));

@@ -439,15 +439,8 @@ TEST_F(Received, AnXlsExportFromTheMenu) {
 }
 
 TEST_F(Received, FromTheMainMenu) {
-    TMain_Form mf;
-    mf.setWorkingDate(QStringLiteral("2024-05-20"));
-    mf.setUserName(QStringLiteral("관리자"));
-    mf.setAdministrator(true);
-    for (int n = 1; n <= 9; ++n) mf.setRight(n, QStringLiteral("Yes"));
-    mf.finishSignIn();
-    IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
-        .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"), QStringLiteral("2"));
-    mf.Form_StartForm_Timer1Timer();
+    const std::unique_ptr<TMain_Form> main = test::signedInMainWindow();
+    TMain_Form& mf = *main;
     bool closed = false;
     test::WhenModal drive([&](QWidget* m) {
         auto* f = qobject_cast<TSaeGum_EDI_Form*>(m);
