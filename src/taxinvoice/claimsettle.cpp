@@ -84,7 +84,9 @@ Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString&
         money::holdCustomer(conn, tr, claim.customerKey);
         const Settled r =
             recordOutcome(conn, tr, claim.key, claim.serial, outcome, said, unknownReleaseSeconds);
-        afterCommit(tr, [] { emit changes().slipsChanged(-1); });
+        // A claim still open reads as before: lists reload only for what changed.
+        if (r == Settled::Accepted || r == Settled::Released)
+            afterCommit(tr, [] { emit changes().slipsChanged(-1); });
         return r;
     });
 }

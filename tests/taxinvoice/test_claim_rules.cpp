@@ -19,6 +19,7 @@
 
 #include "claim_fixture.h"
 #include "core/appenv.h"
+#include "core/changes.h"
 #include "core/db/dberror.h"
 #include "core/dm1.h"
 #include "core/programfolder.h"
@@ -233,7 +234,13 @@ TEST_F(ClaimRules, StateAnswersAndTheNumbersTheyAreAskedBy) {
         ASSERT_EQ(open.size(), 1u);
         EXPECT_EQ(open[0].buyer, "1234567890");
         EXPECT_EQ(open[0].own10, "2148612345");
+        int reloads = 0;
+        const QMetaObject::Connection counted =
+            QObject::connect(&changes(), &ChangeNotifier::slipsChanged, [&reloads] { ++reloads; });
         const SettleResult s = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+        QObject::disconnect(counted);
+        // Lists reload for what an answer changed, not for a claim still open.
+        EXPECT_EQ(reloads, k.settled == Settled::Open ? 0 : 1);
         EXPECT_EQ(s.accepted, k.settled == Settled::Accepted ? 1 : 0);
         EXPECT_EQ(s.released, k.settled == Settled::Released ? 1 : 0);
         EXPECT_EQ(unknownCount(r.serial), k.unknowns);
@@ -479,6 +486,8 @@ TEST_F(ClaimWindow, SettlesInTheBackgroundAndOnTheButtonWithProgress) {
         EdiStandIn slow({{"delayMs", 300}}, journal);
         ASSERT_TRUE(slow.started());
         auto w = open();
+        // Its ten sums fit a 1024-pixel screen.
+        EXPECT_LE(w->minimumSizeHint().width(), 1024);
         // Nothing is recorded before the window's own loop runs.
         EXPECT_EQ(unsettledRows(*w), 3);
         std::set<int> seen;

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -539,6 +540,18 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
          QStringLiteral("합계금액")});
     for (ui::TkccxGrid* g : {ui->DBGridEh1, ui->DBGridEh3, ui->DBGridEh2, ui->DBGridEh4})
         sortOnTitles(g, this);
+    // A whole serial in sight; a layout the user saved still wins.
+    ui->DBGridEh1->view()->setColumnWidth(
+        ui->DBGridEh1->columnOf(QStringLiteral("TOP_SG_SERIALNUM")),
+        ui->DBGridEh1->fontMetrics().horizontalAdvance(QStringLiteral("V_D20240531235959_000000")) +
+            16);
+    // The ten sums of the combined strips fit a 1024-pixel screen.
+    for (QFrame* strip : {ui->pn_Combined, ui->pn_Strip4}) {
+        strip->layout()->setSpacing(2);
+        strip->layout()->setContentsMargins(4, 2, 4, 2);
+        for (QFrame* pane : strip->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+            if (pane->layout()) pane->layout()->setContentsMargins(4, 2, 4, 2);
+    }
 
     connect(ui->SpeedButton1, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::SpeedButton1Click);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::BitBtn1Click);
