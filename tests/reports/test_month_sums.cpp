@@ -16,20 +16,26 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <thread>
 
 #include "core/db/txrunner.h"
 #include "core/money/balance.h"
+#include "core/messages.h"
+#include "core/numbers.h"
 #include "core/schema/monthsums.h"
 #include "core/session.h"
 #include "core/slips/slipdelete.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "ledgers/collection.h"
+#include "products/production.h"
 #include "reports/producttotals.h"
 #include "reports/totalsframe.h"
+#include "sales/bulkdelete.h"
 #include "sales/linesave.h"
 #include "sales/slipclose.h"
 #include "support/childpc.h"
+#include "signin/datareset.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -377,6 +383,206 @@ TEST(MonthSums, ExactAfterAHugeSlipCameAndWent) {
     reports::Summary s;
     s.carried = carried.total();
     EXPECT_EQ(reports::panelTexts(s).at(1).trimmed(), QStringLiteral("1,001"));
+}
+
+// The engine's own paths in a random order over a small world: sales and
+// purchases with returns, their lines changed, slips moved to another date by
+// a post before their close, collections, deletes, a bulk delete, a
+// production and a reset of the transactions, with amounts in fractions of a
+// won and near the ceiling. After each the sums equal the slips' and lines'
+// own, and a whole walk of every customer finds nothing to write.
+TEST(MonthSums, EngineActionsInARandomOrderKeepThemAndTheBalances) {
+    test::TestDb t;
+    db::Connection& c = t.conn();
+    session().userName = QStringLiteral("관리자");
+    session().mode = QStringLiteral("단일 제품");
+    session().workingDate = QStringLiteral("2024-12-31");
+    for (int k = 1; k <= 3; ++k)
+        c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, ?)"),
+                  {k, QStringLiteral("거래처%1").arg(k)});
+    for (int k = 1; k <= 3; ++k)
+        c.execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, DANWI, "
+                                 "MAECHULDANGA, MAEIBDANGA, SIL_HEUNJAEGO, HEUNJAEGO, JAE_STOP, "
+                                 "JAEGUBUNK1_S) VALUES (?, ?, '', 'EA', 1000, 700, 0, 0, '사용', "
+                                 "'기본')"),
+                  {k, QStringLiteral("상품%1").arg(k)});
+    c.execute(
+        QStringLiteral("INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1, "
+                       "BANK_NO, H_COUNT) VALUES (1, '*금고(현금)', '*사무실내 현금', 1, 1)"));
+    c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME = "
+                             "'PANMAETOP'"));
+    std::mt19937 random(qEnvironmentVariableIntValue("VIMBO_SEED") ? qEnvironmentVariableIntValue("VIMBO_SEED") : 86);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto someDay = [&] { return QDate(2023, 1, 1).addDays(pick(730)); };
+    // Amounts of every size: whole won, hundredths, and one near the ceiling.
+    auto somePrice = [&] {
+        switch (pick(4)) {
+            case 0: return 1000.0 + pick(9000);
+            case 1: return (pick(100000) + 1) / 100.0;
+            case 2: return 99'999'999'999.99 - pick(5);
+            default: return 0.37 * (pick(50) + 1);
+        }
+    };
+    int nextSlip = 2000;
+    auto newHeader = [&](int kind, int customer, const QDate& date) {
+        const int key = ++nextSlip;
+        const QString kindText = kind == 5   ? QStringLiteral("판 매")
+                                 : kind == 6 ? QStringLiteral("구 매")
+                                             : QStringLiteral("수 금");
+        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                 "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, "
+                                 "JAEPUM_SAEBU_CHANGGO_INT, TOPGITAS3) VALUES (?, ?, ?, ?, "
+                                 "'전표작성중..', ?, 1, '세별도')"),
+                  {key, customer, kind, kindText, QDateTime(date, QTime(0, 0))});
+        return key;
+    };
+    auto headerOf = [&](int key) {
+        return c.select(QStringLiteral("SELECT JUNPU_GUBUN, GOGAEKCOUNT, PANMAEDATE FROM "
+                                       "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                        {key});
+    };
+    auto close = [&](int key, std::vector<QDateTime> earlier = {}) {
+        const db::QueryResult h = headerOf(key);
+        if (h.rows.empty()) return;
+        sales::SlipClose close;
+        close.headerKey = key;
+        close.customerKey = h.rows[0][1].toInt();
+        close.family = h.rows[0][0].toInt() == 6 ? sales::SlipFamily::Purchase
+                                                 : sales::SlipFamily::Sale;
+        close.header = money::HeaderValues::load(c, key);
+        close.earlierDates = std::move(earlier);
+        sales::closeSaleSlip(c, close);
+    };
+    int refused = 0;
+    auto saveLine = [&](int key, sales::LineAction action, int lineKey) {
+        const db::QueryResult h = headerOf(key);
+        const bool purchase = h.rows[0][0].toInt() == 6;
+        sales::LineInput in;
+        in.name = pick(5) == 0 ? QStringLiteral("자유입력") : QStringLiteral("상품%1").arg(pick(3) + 1);
+        in.price = somePrice();
+        in.quantity = (pick(2) ? 1 : pick(20) + 1) * (pick(4) == 0 ? -1.0 : 1.0) /
+                      (pick(3) == 0 ? 4 : 1);
+        if (std::abs(in.price * in.quantity) > 999'999'999'999.0) in.quantity = 1;
+        in.amount = in.price * in.quantity;
+        in.kind = purchase ? sales::kPurchaseKind : sales::kSaleKind;
+        const sales::SlipFamily family =
+            purchase ? sales::SlipFamily::Purchase : sales::SlipFamily::Sale;
+        sales::LineSave s;
+        s.family = family;
+        s.action = action;
+        s.lineKey = lineKey;
+        s.line = sales::checkLineInput(in, QString(), family).line;
+        s.headerKey = key;
+        s.header = money::HeaderValues::load(c, key);
+        // A line that takes its slip past the ceiling is refused as the
+        // editor shows it, and nothing of it stays.
+        try {
+            sales::saveSaleLine(c, s);
+        } catch (const OutOfRangeError&) {
+            ++refused;
+        }
+    };
+    auto anySlip = [&](const char* kinds) {
+        const db::QueryResult r = c.select(
+            QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE JUNPU_GUBUN IN (%1) "
+                           "ORDER BY PANMAE_TOP_COUNT")
+                .arg(QLatin1String(kinds)));
+        return r.rows.empty() ? 0 : r.rows[size_t(pick(int(r.rows.size())))][0].toInt();
+    };
+    auto anyLine = [&](int key) {
+        const db::QueryResult r =
+            c.select(QStringLiteral("SELECT PANMAE_COUNT FROM PANMAE WHERE PANMAE_TOP_COUNT = ? "
+                                    "ORDER BY PANMAE_COUNT"),
+                     {key});
+        return r.rows.empty() ? 0 : r.rows[size_t(pick(int(r.rows.size())))][0].toInt();
+    };
+    bool resetDone = false;
+    for (int step = 0; step < (qEnvironmentVariableIntValue("VIMBO_STEPS") ? qEnvironmentVariableIntValue("VIMBO_STEPS") : 160); ++step) {
+        const int action = pick(100);
+        QString what;
+        try {
+        if (action < 30) {
+            what = QStringLiteral("a new sale or purchase");
+            const int key = newHeader(pick(3) ? 5 : 6, pick(3) + 1, someDay());
+            for (int n = pick(3) + 1; n > 0; --n) saveLine(key, sales::LineAction::Append, 0);
+            close(key);
+        } else if (action < 45) {
+            what = QStringLiteral("a line changed or deleted");
+            if (const int key = anySlip("5, 6"))
+                if (const int line = anyLine(key)) {
+                    saveLine(key,
+                             pick(3) ? sales::LineAction::Modify : sales::LineAction::Delete,
+                             line);
+                    close(key);
+                }
+        } else if (action < 65) {
+            what = QStringLiteral("a slip moved by a post before its close");
+            if (const int key = anySlip("5, 6")) {
+                const QDateTime was = headerOf(key).rows[0][2].toDateTime();
+                std::vector<QDateTime> had{was};
+                for (int posts = pick(2) + 1; posts > 0; --posts) {
+                    const QDateTime to(someDay(), QTime(0, 0));
+                    c.execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = ? WHERE "
+                                             "PANMAE_TOP_COUNT = ?"),
+                              {to, key});
+                    had.push_back(to);
+                }
+                if (pick(2)) saveLine(key, sales::LineAction::Append, 0);
+                close(key, had);
+            }
+        } else if (action < 78) {
+            what = QStringLiteral("a collection");
+            const int key = newHeader(3, pick(3) + 1, someDay());
+            ledgers::collection::CloseInput in;
+            in.headerKey = key;
+            in.amounts.c = {pick(2) ? (pick(100000) + 1) / 100.0 : 1000.0 * (pick(50) + 1), 0, 0,
+                            0};
+            in.account = QStringLiteral("*금고(현금)");
+            in.accountNumber = QStringLiteral("*사무실내 현금");
+            ledgers::collection::close(c, in);
+        } else if (action < 90) {
+            what = QStringLiteral("a slip deleted");
+            if (const int key = anySlip("3, 5, 6")) slips::deleteSlip(c, key);
+        } else if (action < 94) {
+            what = QStringLiteral("a bulk delete");
+            // A receivable past the ceiling is not carried: refused, nothing deleted.
+            try {
+                sales::deleteSlipsThrough(c, pick(3) + 1, someDay());
+            } catch (const OutOfRangeError&) {
+                ++refused;
+            }
+        } else if (action < 98) {
+            what = QStringLiteral("a production");
+            std::vector<products::ProductionRow> rows =
+                products::productionProducts(c, products::kAllCategories);
+            for (auto& r : rows) r.produced = pick(3) * 1.5;
+            if (!rows.empty()) rows[0].produced = 2.25;
+            products::saveProduction(c, t.dm(), someDay(), rows);
+        } else if (!resetDone) {
+            what = QStringLiteral("a reset of the transactions");
+            resetDone = true;
+            signin::resetData(c, signin::ResetItem::Transactions, QDate(2023, 6, 30), true);
+        } else {
+            continue;
+        }
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "step " << step << " " << what.toStdString() << ": " << e.what() << " " << ui::userText(e).toStdString();
+            return;
+        }
+        SCOPED_TRACE(testing::Message() << "step " << step << ": " << what.toStdString());
+        expectCustomerSums(c);
+        expectProductSums(c);
+        for (int customer = 1; customer <= 3; ++customer) {
+            const money::BalanceResult whole = money::walkCustomerBalance(c, customer);
+            if (what.contains(QStringLiteral("reset"))) continue;
+            ASSERT_EQ(whole.slipsWritten, 0) << "customer " << customer;
+        }
+        if (HasFatalFailure() || HasNonfatalFailure()) return;
+    }
+    // Every kind of key made rows, and some lines met the ceiling.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM GOGAEK_MONTH_SUM")).toInt(), 3);
+    EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM JAEPUM_MONTH_SUM")).toInt(), 3);
 }
 
 // Keys no save holds make no row, and the totals read their lines: a product
