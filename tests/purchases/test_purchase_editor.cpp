@@ -7,20 +7,20 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QHBoxLayout>
 
 #include "core/inifile.h"
 #include "core/programfolder.h"
+#include "core/ui/radiogroup.h"
 #include "customers/standins.h"
 #include "purchase_fixture.h"
 #include "purchases/windows/slipcopytarget.h"
 #include "sales/windows/panmaeinform.h"
 #include "support/figurecases.h"
-#include "core/ui/radiogroup.h"
 
 using namespace vimbo;
 using namespace vimbo::purchases;
@@ -596,7 +596,9 @@ TEST_F(PurchaseEditor, ANegativeQuantityAsTypedAndTheSuppliersBalanceAsItGoes) {
 // A negative quantity turns the row to the return kind for its line alone;
 // the user's own choice of it stays. The return kind is marked while the row
 // stands on it. Alike in the purchase and the sales editor.
-db::Dataset& lines_of(sales::SlipEditorBase*) { return *DM1->dataset(QStringLiteral("SaeBu_Query1")); }
+db::Dataset& lines_of(sales::SlipEditorBase*) {
+    return *DM1->dataset(QStringLiteral("SaeBu_Query1"));
+}
 
 TEST_F(PurchaseEditor, AKindSwitchedForOneLineIsSwitchedBack) {
     const struct {

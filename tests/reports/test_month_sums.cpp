@@ -20,8 +20,8 @@
 #include <thread>
 
 #include "core/db/txrunner.h"
-#include "core/money/balance.h"
 #include "core/messages.h"
+#include "core/money/balance.h"
 #include "core/numbers.h"
 #include "core/schema/monthsums.h"
 #include "core/session.h"
@@ -34,8 +34,8 @@
 #include "sales/bulkdelete.h"
 #include "sales/linesave.h"
 #include "sales/slipclose.h"
-#include "support/childpc.h"
 #include "signin/datareset.h"
+#include "support/childpc.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -409,18 +409,23 @@ TEST(MonthSums, EngineActionsInARandomOrderKeepThemAndTheBalances) {
     c.execute(
         QStringLiteral("INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1, "
                        "BANK_NO, H_COUNT) VALUES (1, '*금고(현금)', '*사무실내 현금', 1, 1)"));
-    c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME = "
-                             "'PANMAETOP'"));
-    std::mt19937 random(qEnvironmentVariableIntValue("VIMBO_SEED") ? qEnvironmentVariableIntValue("VIMBO_SEED") : 86);
+    c.execute(
+        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME = "
+                       "'PANMAETOP'"));
+    std::mt19937 random(86);
     auto pick = [&](int n) { return int(random() % unsigned(n)); };
     auto someDay = [&] { return QDate(2023, 1, 1).addDays(pick(730)); };
     // Amounts of every size: whole won, hundredths, and one near the ceiling.
     auto somePrice = [&] {
         switch (pick(4)) {
-            case 0: return 1000.0 + pick(9000);
-            case 1: return (pick(100000) + 1) / 100.0;
-            case 2: return 99'999'999'999.99 - pick(5);
-            default: return 0.37 * (pick(50) + 1);
+            case 0:
+                return 1000.0 + pick(9000);
+            case 1:
+                return (pick(100000) + 1) / 100.0;
+            case 2:
+                return 99'999'999'999.99 - pick(5);
+            default:
+                return 0.37 * (pick(50) + 1);
         }
     };
     int nextSlip = 2000;
@@ -447,8 +452,8 @@ TEST(MonthSums, EngineActionsInARandomOrderKeepThemAndTheBalances) {
         sales::SlipClose close;
         close.headerKey = key;
         close.customerKey = h.rows[0][1].toInt();
-        close.family = h.rows[0][0].toInt() == 6 ? sales::SlipFamily::Purchase
-                                                 : sales::SlipFamily::Sale;
+        close.family =
+            h.rows[0][0].toInt() == 6 ? sales::SlipFamily::Purchase : sales::SlipFamily::Sale;
         close.header = money::HeaderValues::load(c, key);
         close.earlierDates = std::move(earlier);
         sales::closeSaleSlip(c, close);
@@ -458,10 +463,11 @@ TEST(MonthSums, EngineActionsInARandomOrderKeepThemAndTheBalances) {
         const db::QueryResult h = headerOf(key);
         const bool purchase = h.rows[0][0].toInt() == 6;
         sales::LineInput in;
-        in.name = pick(5) == 0 ? QStringLiteral("자유입력") : QStringLiteral("상품%1").arg(pick(3) + 1);
+        in.name =
+            pick(5) == 0 ? QStringLiteral("자유입력") : QStringLiteral("상품%1").arg(pick(3) + 1);
         in.price = somePrice();
-        in.quantity = (pick(2) ? 1 : pick(20) + 1) * (pick(4) == 0 ? -1.0 : 1.0) /
-                      (pick(3) == 0 ? 4 : 1);
+        in.quantity =
+            (pick(2) ? 1 : pick(20) + 1) * (pick(4) == 0 ? -1.0 : 1.0) / (pick(3) == 0 ? 4 : 1);
         if (std::abs(in.price * in.quantity) > 999'999'999'999.0) in.quantity = 1;
         in.amount = in.price * in.quantity;
         in.kind = purchase ? sales::kPurchaseKind : sales::kSaleKind;
@@ -497,87 +503,91 @@ TEST(MonthSums, EngineActionsInARandomOrderKeepThemAndTheBalances) {
         return r.rows.empty() ? 0 : r.rows[size_t(pick(int(r.rows.size())))][0].toInt();
     };
     bool resetDone = false;
-    for (int step = 0; step < (qEnvironmentVariableIntValue("VIMBO_STEPS") ? qEnvironmentVariableIntValue("VIMBO_STEPS") : 160); ++step) {
+    for (int step = 0; step < 160; ++step) {
         const int action = pick(100);
         QString what;
         try {
-        if (action < 30) {
-            what = QStringLiteral("a new sale or purchase");
-            const int key = newHeader(pick(3) ? 5 : 6, pick(3) + 1, someDay());
-            for (int n = pick(3) + 1; n > 0; --n) saveLine(key, sales::LineAction::Append, 0);
-            close(key);
-        } else if (action < 45) {
-            what = QStringLiteral("a line changed or deleted");
-            if (const int key = anySlip("5, 6"))
-                if (const int line = anyLine(key)) {
-                    saveLine(key,
-                             pick(3) ? sales::LineAction::Modify : sales::LineAction::Delete,
-                             line);
-                    close(key);
+            if (action < 30) {
+                what = QStringLiteral("a new sale or purchase");
+                const int key = newHeader(pick(3) ? 5 : 6, pick(3) + 1, someDay());
+                for (int n = pick(3) + 1; n > 0; --n) saveLine(key, sales::LineAction::Append, 0);
+                close(key);
+            } else if (action < 45) {
+                what = QStringLiteral("a line changed or deleted");
+                if (const int key = anySlip("5, 6"))
+                    if (const int line = anyLine(key)) {
+                        saveLine(key,
+                                 pick(3) ? sales::LineAction::Modify : sales::LineAction::Delete,
+                                 line);
+                        close(key);
+                    }
+            } else if (action < 65) {
+                what = QStringLiteral("a slip moved by a post before its close");
+                if (const int key = anySlip("5, 6")) {
+                    const QDateTime was = headerOf(key).rows[0][2].toDateTime();
+                    std::vector<QDateTime> had{was};
+                    for (int posts = pick(2) + 1; posts > 0; --posts) {
+                        const QDateTime to(someDay(), QTime(0, 0));
+                        c.execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = ? WHERE "
+                                                 "PANMAE_TOP_COUNT = ?"),
+                                  {to, key});
+                        had.push_back(to);
+                    }
+                    if (pick(2)) saveLine(key, sales::LineAction::Append, 0);
+                    close(key, had);
                 }
-        } else if (action < 65) {
-            what = QStringLiteral("a slip moved by a post before its close");
-            if (const int key = anySlip("5, 6")) {
-                const QDateTime was = headerOf(key).rows[0][2].toDateTime();
-                std::vector<QDateTime> had{was};
-                for (int posts = pick(2) + 1; posts > 0; --posts) {
-                    const QDateTime to(someDay(), QTime(0, 0));
-                    c.execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = ? WHERE "
-                                             "PANMAE_TOP_COUNT = ?"),
-                              {to, key});
-                    had.push_back(to);
+            } else if (action < 78) {
+                what = QStringLiteral("a collection");
+                const int key = newHeader(3, pick(3) + 1, someDay());
+                ledgers::collection::CloseInput in;
+                in.headerKey = key;
+                in.amounts.c = {pick(2) ? (pick(100000) + 1) / 100.0 : 1000.0 * (pick(50) + 1), 0,
+                                0, 0};
+                in.account = QStringLiteral("*금고(현금)");
+                in.accountNumber = QStringLiteral("*사무실내 현금");
+                ledgers::collection::close(c, in);
+            } else if (action < 90) {
+                what = QStringLiteral("a slip deleted");
+                if (const int key = anySlip("3, 5, 6")) slips::deleteSlip(c, key);
+            } else if (action < 94) {
+                what = QStringLiteral("a bulk delete");
+                // A receivable past the ceiling is not carried: refused, nothing deleted.
+                try {
+                    sales::deleteSlipsThrough(c, pick(3) + 1, someDay());
+                } catch (const OutOfRangeError&) {
+                    ++refused;
                 }
-                if (pick(2)) saveLine(key, sales::LineAction::Append, 0);
-                close(key, had);
+            } else if (action < 98) {
+                what = QStringLiteral("a production");
+                std::vector<products::ProductionRow> rows =
+                    products::productionProducts(c, products::kAllCategories);
+                for (auto& r : rows) r.produced = pick(3) * 1.5;
+                if (!rows.empty()) rows[0].produced = 2.25;
+                products::saveProduction(c, t.dm(), someDay(), rows);
+            } else if (!resetDone) {
+                what = QStringLiteral("a reset of the transactions");
+                resetDone = true;
+                signin::resetData(c, signin::ResetItem::Transactions, QDate(2023, 6, 30), true);
+            } else {
+                continue;
             }
-        } else if (action < 78) {
-            what = QStringLiteral("a collection");
-            const int key = newHeader(3, pick(3) + 1, someDay());
-            ledgers::collection::CloseInput in;
-            in.headerKey = key;
-            in.amounts.c = {pick(2) ? (pick(100000) + 1) / 100.0 : 1000.0 * (pick(50) + 1), 0, 0,
-                            0};
-            in.account = QStringLiteral("*금고(현금)");
-            in.accountNumber = QStringLiteral("*사무실내 현금");
-            ledgers::collection::close(c, in);
-        } else if (action < 90) {
-            what = QStringLiteral("a slip deleted");
-            if (const int key = anySlip("3, 5, 6")) slips::deleteSlip(c, key);
-        } else if (action < 94) {
-            what = QStringLiteral("a bulk delete");
-            // A receivable past the ceiling is not carried: refused, nothing deleted.
-            try {
-                sales::deleteSlipsThrough(c, pick(3) + 1, someDay());
-            } catch (const OutOfRangeError&) {
-                ++refused;
-            }
-        } else if (action < 98) {
-            what = QStringLiteral("a production");
-            std::vector<products::ProductionRow> rows =
-                products::productionProducts(c, products::kAllCategories);
-            for (auto& r : rows) r.produced = pick(3) * 1.5;
-            if (!rows.empty()) rows[0].produced = 2.25;
-            products::saveProduction(c, t.dm(), someDay(), rows);
-        } else if (!resetDone) {
-            what = QStringLiteral("a reset of the transactions");
-            resetDone = true;
-            signin::resetData(c, signin::ResetItem::Transactions, QDate(2023, 6, 30), true);
-        } else {
-            continue;
-        }
         } catch (const std::exception& e) {
-            ADD_FAILURE() << "step " << step << " " << what.toStdString() << ": " << e.what() << " " << ui::userText(e).toStdString();
-            return;
+            FAIL() << "step " << step << ", " << what.toStdString() << ": "
+                   << ui::userText(e).toStdString();
         }
         SCOPED_TRACE(testing::Message() << "step " << step << ": " << what.toStdString());
         expectCustomerSums(c);
         expectProductSums(c);
+        // The reset leaves the running balances to the slips that carry the
+        // receivables, unwalked: its walk here is the user's "금액재계산".
+        const bool reset = what.contains(QStringLiteral("reset"));
         for (int customer = 1; customer <= 3; ++customer) {
             const money::BalanceResult whole = money::walkCustomerBalance(c, customer);
-            if (what.contains(QStringLiteral("reset"))) continue;
-            ASSERT_EQ(whole.slipsWritten, 0) << "customer " << customer;
+            if (!reset) {
+                ASSERT_EQ(whole.slipsWritten, 0) << "customer " << customer;
+            }
         }
-        if (HasFatalFailure() || HasNonfatalFailure()) return;
+        if (HasFailure()) return;
     }
     // Every kind of key made rows, and some lines met the ceiling.
     EXPECT_GT(refused, 0);
