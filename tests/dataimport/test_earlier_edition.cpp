@@ -23,6 +23,7 @@
 #include "earlierfixture.h"
 #include "signin/datareset.h"
 #include "signin/password.h"
+#include "support/monthsumcheck.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
@@ -527,6 +528,10 @@ TEST(EarlierEdition, SlipsArriveWithTheirTexts) {
                           "BETWEEN 0 AND 2 AND H.PAY_SELECT IS NULL")),
                       0);
         }
+        // The totals' month sums are the imported slips' and lines' own.
+        test::expectCustomerSums(w.c());
+        test::expectProductSums(w.c());
+        EXPECT_GT(w.count(QStringLiteral("SELECT COUNT(*) FROM GOGAEK_MONTH_SUM")), 0);
     }
 }
 

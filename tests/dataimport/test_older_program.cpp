@@ -20,6 +20,7 @@
 #include "dumpall.h"
 #include "olderfixture.h"
 #include "signin/datareset.h"
+#include "support/monthsumcheck.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
@@ -81,6 +82,9 @@ TEST(OlderProgram, BothSourcesArriveTranslated) {
         EXPECT_EQ(r.noteCount(u("전표: 거래처 없는 전표 제외")), 1);
         EXPECT_EQ(r.noteCount(u("전표내역: 전표(거래처) 없는 내역 (빈 전표 정보로 불러옴)")), 1);
         EXPECT_EQ(w.count(u("SELECT COUNT(*) FROM GOGAEK")), 5);
+        // The totals' month sums are the imported slips' and lines' own.
+        test::expectCustomerSums(w.c());
+        test::expectProductSums(w.c());
 
         // Company: the passwords stay behind; the e-tax account comes from ParvelUlm.
         EXPECT_EQ(w.cell("SYSUSER", "1 = 1", {}, "USERSANGHO"), u("옛파벨상회"));

@@ -7,18 +7,20 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QHBoxLayout>
 
 #include "core/inifile.h"
 #include "core/programfolder.h"
+#include "core/ui/radiogroup.h"
 #include "customers/standins.h"
 #include "purchase_fixture.h"
+#include "purchases/windows/slipcopytarget.h"
+#include "sales/windows/panmaeinform.h"
 #include "support/figurecases.h"
-#include "core/ui/radiogroup.h"
 
 using namespace vimbo;
 using namespace vimbo::purchases;
@@ -594,6 +596,10 @@ TEST_F(PurchaseEditor, ANegativeQuantityAsTypedAndTheSuppliersBalanceAsItGoes) {
 // A negative quantity turns the row to the return kind for its line alone;
 // the user's own choice of it stays. The return kind is marked while the row
 // stands on it. Alike in the purchase and the sales editor.
+db::Dataset& lines_of(sales::SlipEditorBase*) {
+    return *DM1->dataset(QStringLiteral("SaeBu_Query1"));
+}
+
 TEST_F(PurchaseEditor, AKindSwitchedForOneLineIsSwitchedBack) {
     const struct {
         QString form, plain, back;
@@ -688,6 +694,39 @@ TEST_F(PurchaseEditor, AKindSwitchedForOneLineIsSwitchedBack) {
         test::key(kind, Qt::Key_Up);
         EXPECT_EQ(kind->currentText(), k.plain);
         EXPECT_FALSE(marked());
+
+        // A return line brought into the row and saved again, and a return
+        // the copy of an earlier slip types: the kind served that line alone.
+        lines_of(e.get()).first();
+        ASSERT_EQ(lines_of(e.get()).text(QStringLiteral("SAEBU_GIBUN_NAME")), k.back);
+        if (purchase)
+            static_cast<TMaeIB_IN_Form*>(e.get())->SB_dbgdDblClick();
+        else
+            static_cast<sales::TPanMae_IN_Form*>(e.get())->SB_dbgdDblClick();
+        EXPECT_EQ(kind->currentText(), k.back);
+        EXPECT_TRUE(marked());
+        w.RzBitBtn2->click();
+        EXPECT_EQ(kind->currentText(), k.plain);
+        EXPECT_FALSE(marked());
+        const std::unique_ptr<SlipCopyTarget> copy =
+            openTarget(purchase ? slipcopy::Mode::Purchase : slipcopy::Mode::Sale);
+        ASSERT_TRUE(copy);
+        copy->reset();
+        slipcopy::TypedRow returned;
+        returned.kindItem = 1;
+        returned.name = QStringLiteral("볼트");
+        returned.quantity = 1;
+        returned.price = 1000;
+        returned.amount = 1000;
+        copy->fillRow(returned);
+        copy->add();
+        EXPECT_EQ(kind->currentText(), k.plain);
+        EXPECT_FALSE(marked());
+        const double before = stock();
+        const qsizetype said = rec.messages.size();
+        typeLine(QStringLiteral("5"));  // a plain line again, with no word
+        EXPECT_EQ(stock(), before + 5 * k.stockOut);
+        EXPECT_EQ(rec.messages.size(), said) << rec.messages.join('|').toStdString();
         e->close();
     }
 }

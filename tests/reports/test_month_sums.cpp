@@ -16,20 +16,27 @@
 #include <csignal>
 #include <cstdio>
 #include <map>
+#include <random>
 #include <thread>
 
 #include "core/db/txrunner.h"
+#include "core/messages.h"
 #include "core/money/balance.h"
+#include "core/numbers.h"
 #include "core/schema/monthsums.h"
 #include "core/session.h"
 #include "core/slips/slipdelete.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "ledgers/collection.h"
+#include "products/production.h"
 #include "reports/producttotals.h"
 #include "reports/totalsframe.h"
+#include "sales/bulkdelete.h"
 #include "sales/linesave.h"
 #include "sales/slipclose.h"
+#include "signin/datareset.h"
 #include "support/childpc.h"
+#include "support/monthsumcheck.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -38,104 +45,9 @@ namespace {
 
 QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
 
-// An amount in the table's units (hundredths or ten-thousandths), rounded
-// half away from zero as the sums count it.
-qint64 units(double v, int places) { return std::llround(v * std::pow(10.0, places)); }
-
-// A month-sum table against the sums over the rows it stands for, computed
-// here in whole units: for every key and every month from before the first to
-// after the last, each of the key's two sums before that month as the totals
-// read them, and its row of all months, to the last stored digit.
-void expectSumsMatch(db::Connection& c, const char* table, const char* key, const char* col0,
-                     const char* col1, int places, const QString& source) {
-    // key -> month -> the two amounts, of every counted row of the source.
-    std::map<int, std::map<int, std::pair<qint64, qint64>>> moves;
-    int first = 999912, last = 100001;
-    for (const db::Row& r : c.select(source).rows) {
-        const int m = r[1].toInt();
-        auto& v = moves[r[0].toInt()][m];
-        v.first += units(r[2].toDouble(), places);
-        v.second += units(r[3].toDouble(), places);
-        first = std::min(first, m);
-        last = std::max(last, m);
-    }
-    auto next = [](int m) { return m % 100 == 12 ? (m / 100 + 1) * 100 + 1 : m + 1; };
-    const auto before = [&](const char* col) {
-        return schema::sumsBeforeMonthSql(QLatin1String(table), QLatin1String(key),
-                                          QStringLiteral("%1.") + QLatin1String(col))
-            .replace(QStringLiteral(":M"), QStringLiteral("?"));
-    };
-    const QString sql = QStringLiteral(
-                            "SELECT A.%1, A.%2, A.%3, %4, %5 FROM %6 A WHERE "
-                            "A.SUM_MONTH = ?")
-                            .arg(QLatin1String(key), QLatin1String(col0), QLatin1String(col1),
-                                 before(col0), before(col1), QLatin1String(table));
-    const double scale = std::pow(10.0, places);
-    // Stored exactly: the nearest double of the decimal sum.
-    auto exact = [&](double stored, qint64 expected) { return stored == double(expected) / scale; };
-    for (int m = first; m <= next(next(last)); m = next(m)) {
-        std::map<int, std::array<double, 4>> stored;  // sums before m, sums of all months
-        for (const db::Row& r : c.select(sql, {m, m, m, m, schema::kAllMonths}).rows)
-            stored[r[0].toInt()] = {r[3].toDouble(), r[4].toDouble(), r[1].toDouble(),
-                                    r[2].toDouble()};
-        for (const auto& [k, months] : moves) {
-            qint64 a = 0, b = 0, ta = 0, tb = 0;
-            for (const auto& [month, v] : months) {
-                if (month < m) a += v.first, b += v.second;
-                ta += v.first, tb += v.second;
-            }
-            if (!stored.count(k)) {
-                EXPECT_TRUE(ta == 0 && tb == 0) << table << " " << k;
-                continue;
-            }
-            const auto& s = stored[k];
-            EXPECT_TRUE(exact(s[0], a)) << table << " " << k << " before " << m << ": " << s[0];
-            EXPECT_TRUE(exact(s[1], b)) << table << " " << k << " before " << m << ": " << s[1];
-            EXPECT_TRUE(exact(s[2], ta)) << table << " " << k << ": " << s[2];
-            EXPECT_TRUE(exact(s[3], tb)) << table << " " << k << ": " << s[3];
-        }
-        // Keys whose rows all went elsewhere hold nothing.
-        for (const auto& [k, v] : stored)
-            if (!moves.count(k)) {
-                EXPECT_EQ(v[0], 0) << table << " " << k;
-                EXPECT_EQ(v[1], 0) << table << " " << k;
-            }
-    }
-}
-
-void expectCustomerSums(db::Connection& c) {
-    expectSumsMatch(c, "GOGAEK_MONTH_SUM", "GOGAEKCOUNT", "TOP_PANMAE_MISU_PAY",
-                    "TOP_MAEIB_MISU_PAY", schema::kAmountPlaces,
-                    QStringLiteral("SELECT GOGAEKCOUNT, EXTRACT(YEAR FROM PANMAEDATE) * 100 + "
-                                   "EXTRACT(MONTH FROM PANMAEDATE), COALESCE(TOP_PANMAE_MISU_PAY, "
-                                   "0), COALESCE(TOP_MAEIB_MISU_PAY, 0) FROM PANMAETOP WHERE "
-                                   "PANMAEDATE IS NOT NULL AND JUNPU_GUBUN > 2 AND JUNPU_GUBUN < 7 "
-                                   "AND GOGAEKCOUNT >= 0"));
-    // Slips without a customer make no row.
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM GOGAEK_MONTH_SUM WHERE GOGAEKCOUNT < "
-                                      "0"))
-                  .toInt(),
-              0);
-}
-
-const QString kMoved = QStringLiteral(
-    "((COALESCE(MAEIB_GIBUN_SURANG, 0) - COALESCE(MAEIB_BANCHUL_SURANG, 0)) - "
-    "(COALESCE(MAECHUL_GIBUN_SURANG, 0) - COALESCE(MAECHUL_BANIB_SURANG, 0)))");
-
-void expectProductSums(db::Connection& c) {
-    expectSumsMatch(c, "JAEPUM_MONTH_SUM", "JAEPUMCOUNT", "MOVED", "KEEPER_MOVED",
-                    schema::kQuantityPlaces,
-                    QStringLiteral("SELECT JAEPUMCOUNT, EXTRACT(YEAR FROM PANMAEDATE) * 100 + "
-                                   "EXTRACT(MONTH FROM PANMAEDATE), %1, CASE WHEN "
-                                   "S_TOP_GOGAEKNAME = '<<재고관리>>' THEN %1 ELSE 0 END FROM "
-                                   "PANMAE WHERE PANMAEDATE IS NOT NULL AND JAEPUMCOUNT > 0")
-                        .arg(kMoved));
-    // Free-text lines and lines without a product make no row.
-    EXPECT_EQ(
-        c.scalar(QStringLiteral("SELECT COUNT(*) FROM JAEPUM_MONTH_SUM WHERE JAEPUMCOUNT <= 0"))
-            .toInt(),
-        0);
-}
+using test::expectCustomerSums;
+using test::expectProductSums;
+using test::kMovedSql;
 
 // The carry-over as all the slips before the start add it up.
 double carriedDirectly(db::Connection& c, const QDate& start) {
@@ -154,7 +66,7 @@ double movedFrom(db::Connection& c, const QString& keyCondition, const QDate& fr
     return c
         .scalar(QStringLiteral("SELECT COALESCE(SUM(%1), 0) FROM PANMAE WHERE %2 AND PANMAEDATE "
                                ">= ? AND (? = 0 OR S_TOP_GOGAEKNAME <> '<<재고관리>>')")
-                    .arg(kMoved, keyCondition),
+                    .arg(kMovedSql, keyCondition),
                 {QDateTime(from, QTime(0, 0)), hideKeeper ? 1 : 0})
         .toDouble();
 }
@@ -377,6 +289,216 @@ TEST(MonthSums, ExactAfterAHugeSlipCameAndWent) {
     reports::Summary s;
     s.carried = carried.total();
     EXPECT_EQ(reports::panelTexts(s).at(1).trimmed(), QStringLiteral("1,001"));
+}
+
+// The engine's own paths in a random order over a small world: sales and
+// purchases with returns, their lines changed, slips moved to another date by
+// a post before their close, collections, deletes, a bulk delete, a
+// production and a reset of the transactions, with amounts in fractions of a
+// won and near the ceiling. After each the sums equal the slips' and lines'
+// own, and a whole walk of every customer finds nothing to write.
+TEST(MonthSums, EngineActionsInARandomOrderKeepThemAndTheBalances) {
+    test::TestDb t;
+    db::Connection& c = t.conn();
+    session().userName = QStringLiteral("관리자");
+    session().mode = QStringLiteral("단일 제품");
+    session().workingDate = QStringLiteral("2024-12-31");
+    for (int k = 1; k <= 3; ++k)
+        c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, ?)"),
+                  {k, QStringLiteral("거래처%1").arg(k)});
+    for (int k = 1; k <= 3; ++k)
+        c.execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, DANWI, "
+                                 "MAECHULDANGA, MAEIBDANGA, SIL_HEUNJAEGO, HEUNJAEGO, JAE_STOP, "
+                                 "JAEGUBUNK1_S) VALUES (?, ?, '', 'EA', 1000, 700, 0, 0, '사용', "
+                                 "'기본')"),
+                  {k, QStringLiteral("상품%1").arg(k)});
+    c.execute(
+        QStringLiteral("INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1, "
+                       "BANK_NO, H_COUNT) VALUES (1, '*금고(현금)', '*사무실내 현금', 1, 1)"));
+    c.execute(
+        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME = "
+                       "'PANMAETOP'"));
+    std::mt19937 random(86);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    auto someDay = [&] { return QDate(2023, 1, 1).addDays(pick(730)); };
+    // Amounts of every size: whole won, hundredths, and one near the ceiling.
+    auto somePrice = [&] {
+        switch (pick(4)) {
+            case 0:
+                return 1000.0 + pick(9000);
+            case 1:
+                return (pick(100000) + 1) / 100.0;
+            case 2:
+                return 99'999'999'999.99 - pick(5);
+            default:
+                return 0.37 * (pick(50) + 1);
+        }
+    };
+    int nextSlip = 2000;
+    auto newHeader = [&](int kind, int customer, const QDate& date) {
+        const int key = ++nextSlip;
+        const QString kindText = kind == 5   ? QStringLiteral("판 매")
+                                 : kind == 6 ? QStringLiteral("구 매")
+                                             : QStringLiteral("수 금");
+        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                 "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, "
+                                 "JAEPUM_SAEBU_CHANGGO_INT, TOPGITAS3) VALUES (?, ?, ?, ?, "
+                                 "'전표작성중..', ?, 1, '세별도')"),
+                  {key, customer, kind, kindText, QDateTime(date, QTime(0, 0))});
+        return key;
+    };
+    auto headerOf = [&](int key) {
+        return c.select(QStringLiteral("SELECT JUNPU_GUBUN, GOGAEKCOUNT, PANMAEDATE FROM "
+                                       "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                        {key});
+    };
+    auto close = [&](int key, std::vector<QDateTime> earlier = {}) {
+        const db::QueryResult h = headerOf(key);
+        if (h.rows.empty()) return;
+        sales::SlipClose close;
+        close.headerKey = key;
+        close.customerKey = h.rows[0][1].toInt();
+        close.family =
+            h.rows[0][0].toInt() == 6 ? sales::SlipFamily::Purchase : sales::SlipFamily::Sale;
+        close.header = money::HeaderValues::load(c, key);
+        close.earlierDates = std::move(earlier);
+        sales::closeSaleSlip(c, close);
+    };
+    int refused = 0;
+    auto saveLine = [&](int key, sales::LineAction action, int lineKey) {
+        const db::QueryResult h = headerOf(key);
+        const bool purchase = h.rows[0][0].toInt() == 6;
+        sales::LineInput in;
+        in.name =
+            pick(5) == 0 ? QStringLiteral("자유입력") : QStringLiteral("상품%1").arg(pick(3) + 1);
+        in.price = somePrice();
+        in.quantity =
+            (pick(2) ? 1 : pick(20) + 1) * (pick(4) == 0 ? -1.0 : 1.0) / (pick(3) == 0 ? 4 : 1);
+        if (std::abs(in.price * in.quantity) > 999'999'999'999.0) in.quantity = 1;
+        in.amount = in.price * in.quantity;
+        in.kind = purchase ? sales::kPurchaseKind : sales::kSaleKind;
+        const sales::SlipFamily family =
+            purchase ? sales::SlipFamily::Purchase : sales::SlipFamily::Sale;
+        sales::LineSave s;
+        s.family = family;
+        s.action = action;
+        s.lineKey = lineKey;
+        s.line = sales::checkLineInput(in, QString(), family).line;
+        s.headerKey = key;
+        s.header = money::HeaderValues::load(c, key);
+        // A line that takes its slip past the ceiling is refused as the
+        // editor shows it, and nothing of it stays.
+        try {
+            sales::saveSaleLine(c, s);
+        } catch (const OutOfRangeError&) {
+            ++refused;
+        }
+    };
+    auto anySlip = [&](const char* kinds) {
+        const db::QueryResult r = c.select(
+            QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE JUNPU_GUBUN IN (%1) "
+                           "ORDER BY PANMAE_TOP_COUNT")
+                .arg(QLatin1String(kinds)));
+        return r.rows.empty() ? 0 : r.rows[size_t(pick(int(r.rows.size())))][0].toInt();
+    };
+    auto anyLine = [&](int key) {
+        const db::QueryResult r =
+            c.select(QStringLiteral("SELECT PANMAE_COUNT FROM PANMAE WHERE PANMAE_TOP_COUNT = ? "
+                                    "ORDER BY PANMAE_COUNT"),
+                     {key});
+        return r.rows.empty() ? 0 : r.rows[size_t(pick(int(r.rows.size())))][0].toInt();
+    };
+    bool resetDone = false;
+    for (int step = 0; step < 160; ++step) {
+        const int action = pick(100);
+        QString what;
+        try {
+            if (action < 30) {
+                what = QStringLiteral("a new sale or purchase");
+                const int key = newHeader(pick(3) ? 5 : 6, pick(3) + 1, someDay());
+                for (int n = pick(3) + 1; n > 0; --n) saveLine(key, sales::LineAction::Append, 0);
+                close(key);
+            } else if (action < 45) {
+                what = QStringLiteral("a line changed or deleted");
+                if (const int key = anySlip("5, 6"))
+                    if (const int line = anyLine(key)) {
+                        saveLine(key,
+                                 pick(3) ? sales::LineAction::Modify : sales::LineAction::Delete,
+                                 line);
+                        close(key);
+                    }
+            } else if (action < 65) {
+                what = QStringLiteral("a slip moved by a post before its close");
+                if (const int key = anySlip("5, 6")) {
+                    const QDateTime was = headerOf(key).rows[0][2].toDateTime();
+                    std::vector<QDateTime> had{was};
+                    for (int posts = pick(2) + 1; posts > 0; --posts) {
+                        const QDateTime to(someDay(), QTime(0, 0));
+                        c.execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = ? WHERE "
+                                                 "PANMAE_TOP_COUNT = ?"),
+                                  {to, key});
+                        had.push_back(to);
+                    }
+                    if (pick(2)) saveLine(key, sales::LineAction::Append, 0);
+                    close(key, had);
+                }
+            } else if (action < 78) {
+                what = QStringLiteral("a collection");
+                const int key = newHeader(3, pick(3) + 1, someDay());
+                ledgers::collection::CloseInput in;
+                in.headerKey = key;
+                in.amounts.c = {pick(2) ? (pick(100000) + 1) / 100.0 : 1000.0 * (pick(50) + 1), 0,
+                                0, 0};
+                in.account = QStringLiteral("*금고(현금)");
+                in.accountNumber = QStringLiteral("*사무실내 현금");
+                ledgers::collection::close(c, in);
+            } else if (action < 90) {
+                what = QStringLiteral("a slip deleted");
+                if (const int key = anySlip("3, 5, 6")) slips::deleteSlip(c, key);
+            } else if (action < 94) {
+                what = QStringLiteral("a bulk delete");
+                // A receivable past the ceiling is not carried: refused, nothing deleted.
+                try {
+                    sales::deleteSlipsThrough(c, pick(3) + 1, someDay());
+                } catch (const OutOfRangeError&) {
+                    ++refused;
+                }
+            } else if (action < 98) {
+                what = QStringLiteral("a production");
+                std::vector<products::ProductionRow> rows =
+                    products::productionProducts(c, products::kAllCategories);
+                for (auto& r : rows) r.produced = pick(3) * 1.5;
+                if (!rows.empty()) rows[0].produced = 2.25;
+                products::saveProduction(c, t.dm(), someDay(), rows);
+            } else if (!resetDone) {
+                what = QStringLiteral("a reset of the transactions");
+                resetDone = true;
+                signin::resetData(c, signin::ResetItem::Transactions, QDate(2023, 6, 30), true);
+            } else {
+                continue;
+            }
+        } catch (const std::exception& e) {
+            FAIL() << "step " << step << ", " << what.toStdString() << ": "
+                   << ui::userText(e).toStdString();
+        }
+        SCOPED_TRACE(testing::Message() << "step " << step << ": " << what.toStdString());
+        expectCustomerSums(c);
+        expectProductSums(c);
+        // The reset leaves the running balances to the slips that carry the
+        // receivables, unwalked: its walk here is the user's "금액재계산".
+        const bool reset = what.contains(QStringLiteral("reset"));
+        for (int customer = 1; customer <= 3; ++customer) {
+            const money::BalanceResult whole = money::walkCustomerBalance(c, customer);
+            if (!reset) {
+                ASSERT_EQ(whole.slipsWritten, 0) << "customer " << customer;
+            }
+        }
+        if (HasFailure()) return;
+    }
+    // Every kind of key made rows, and some lines met the ceiling.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM GOGAEK_MONTH_SUM")).toInt(), 3);
+    EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM JAEPUM_MONTH_SUM")).toInt(), 3);
 }
 
 // Keys no save holds make no row, and the totals read their lines: a product

@@ -468,7 +468,8 @@ TEST_F(SaleEditor, PrintKindIsRememberedAndADriverUsesAHiddenEditor) {
         EXPECT_TRUE(f->text().isEmpty());
     for (QLineEdit* f : {d->ui->CurrencyEdit3, d->ui->CurrencyEdit2, d->ui->CurrencyEdit4})
         EXPECT_EQ(numberOf(f), 0);
-    EXPECT_EQ(d->ui->SaeBu_GuBun_RzComboBox1->currentIndex(), 1);  // the kind stays
+    // The kind the driver set served its line alone; the row is back on the user's.
+    EXPECT_EQ(d->ui->SaeBu_GuBun_RzComboBox1->currentIndex(), 0);
 }
 
 // Stand-ins for the payment and settings windows.

@@ -51,6 +51,18 @@ void addSlip(db::Connection& c, int key, int kind, const QDate& date, double pay
                    kind == 5 ? QStringLiteral("매출") : QStringLiteral("매입")});
 }
 
+// A whole walk of the customer finds nothing to write, and the customer's
+// total is the one it works out.
+void expectNothingLeftToWalk(db::Connection& c, int customer) {
+    SCOPED_TRACE(customer);
+    const money::BalanceResult whole = money::walkCustomerBalance(c, customer);
+    EXPECT_EQ(whole.slipsWritten, 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                       {customer})
+                  .toDouble(),
+              whole.total);
+}
+
 TEST(SlipCloseWalk, AWholeWalkAfterTheCloseFindsNothingToWrite) {
     const struct {
         const char* what;
@@ -121,16 +133,7 @@ TEST(SlipCloseWalk, AWholeWalkAfterTheCloseFindsNothingToWrite) {
         EXPECT_FALSE(sent.contains(QStringLiteral("WHERE GOGAEKCOUNT IN ("))) << qPrintable(sent);
 
         // A whole walk's verdict, for both customers.
-        for (int customer : {kCustomer, kOther}) {
-            SCOPED_TRACE(customer);
-            const money::BalanceResult whole = money::walkCustomerBalance(c, customer);
-            EXPECT_EQ(whole.slipsWritten, 0);
-            EXPECT_EQ(c.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE "
-                                              "GOGAEKCOUNT = ?"),
-                               {customer})
-                          .toDouble(),
-                      whole.total);
-        }
+        for (int customer : {kCustomer, kOther}) expectNothingLeftToWalk(c, customer);
     }
 }
 
@@ -166,10 +169,20 @@ TEST_F(SlipCloseWalkEditor, DateMovedLaterPostedByAButtonThenClosed) {
     const struct {
         int kind;  // 5 in the sales editor, 6 in the purchase editor
         const char* button;
-    } cases[] = {{5, "RzBitBtn10"}, {5, "bt_Excel"},  {5, "bt_JaePum"}, {5, "RzBitBtn12"},
-                 {6, "bt_Excel"},   {6, "bt_JaePum"}, {6, "RzBitBtn10"}};
+        // A button that posted the slip earlier still, before `button` posts it later.
+        const char* earlierFirst = nullptr;
+    } cases[] = {{5, "RzBitBtn10"},
+                 {5, "bt_Excel"},
+                 {5, "bt_JaePum"},
+                 {5, "RzBitBtn12"},
+                 {6, "bt_Excel"},
+                 {6, "bt_JaePum"},
+                 {6, "RzBitBtn10"},
+                 {5, "bt_Excel", "bt_JaePum"},
+                 {6, "bt_JaePum", "bt_Excel"}};
     for (const auto& k : cases) {
-        SCOPED_TRACE(testing::Message() << k.kind << " " << k.button);
+        SCOPED_TRACE(testing::Message()
+                     << k.kind << " " << k.button << " " << (k.earlierFirst ? k.earlierFirst : ""));
         test::MessageRecorder rec;
         db::Connection& c = h.conn();
         c.execute(QStringLiteral("DELETE FROM PANMAE"));
@@ -191,6 +204,10 @@ TEST_F(SlipCloseWalkEditor, DateMovedLaterPostedByAButtonThenClosed) {
                 return;
             }
             driven = true;
+            if (k.earlierFirst) {
+                e->editorWidgets().RzDBDateTimeEdit1->setDate(QDate(2024, 1, 2));
+                e->findChild<QPushButton*>(QLatin1String(k.earlierFirst))->click();
+            }
             e->editorWidgets().RzDBDateTimeEdit1->setDate(QDate(2024, 3, 20));
             auto* b = e->findChild<QPushButton*>(QLatin1String(k.button));
             EXPECT_TRUE(b && b->isEnabled());
@@ -209,12 +226,7 @@ TEST_F(SlipCloseWalkEditor, DateMovedLaterPostedByAButtonThenClosed) {
         rec.messages.removeAll(
             QStringLiteral("[전표전환] 면세에서 부가세 있음으로 전표전환하시겠습니다?"));
         EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
-        const money::BalanceResult whole = money::walkCustomerBalance(c, kCustomer);
-        EXPECT_EQ(whole.slipsWritten, 0);
-        EXPECT_EQ(c.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-                           {kCustomer})
-                      .toDouble(),
-                  whole.total);
+        expectNothingLeftToWalk(c, kCustomer);
     }
 }
 
@@ -300,12 +312,7 @@ TEST(SlipCloseWalkTwoPcs, AnotherPcsSlipBetweenThePostAndTheClose) {
                        {kCustomer})
                   .toInt(),
               32);
-    const money::BalanceResult whole = money::walkCustomerBalance(c, kCustomer);
-    EXPECT_EQ(whole.slipsWritten, 0);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-                       {kCustomer})
-                  .toDouble(),
-              whole.total);
+    expectNothingLeftToWalk(c, kCustomer);
 }
 
 }  // namespace

@@ -246,8 +246,10 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
                                                         "font-weight: bold; }")
                                        : QString());
         });
-        // The user's own choice stays; a switch made for one line is forgotten.
-        connect(kind, &QComboBox::activated, this, [this] { kindSwitchedFrom_.reset(); });
+        // The user's own choice stays for the lines after.
+        userKind_ = kind->currentText();
+        connect(kind, &QComboBox::activated, this,
+                [this, kind] { userKind_ = kind->currentText(); });
     }
     const struct {
         QLineEdit* edit;
@@ -535,10 +537,6 @@ bool SlipEditorBase::hasLines() const {
 void SlipEditorBase::RzBitBtn5Click() {
     settingRow_ = true;
     clearRow();
-    // The kind a negative quantity switched served that line alone.
-    if (kindSwitchedFrom_ && w_.SaeBu_GuBun_RzComboBox1)
-        w_.SaeBu_GuBun_RzComboBox1->setCurrentText(*kindSwitchedFrom_);
-    kindSwitchedFrom_.reset();
     settingRow_ = false;
     w_.Label19->setProperty("text", QStringLiteral("단 가"));
     w_.Label19->setPalette(QPalette());
@@ -911,8 +909,6 @@ bool SlipEditorBase::saveLine(LineAction action) {
             if (chk.kindSwitched) {
                 QApplication::beep();
                 ui::showMessage(chk.message, chk.title);
-                if (!kindSwitchedFrom_)
-                    kindSwitchedFrom_ = w_.SaeBu_GuBun_RzComboBox1->currentText();
                 w_.SaeBu_GuBun_RzComboBox1->setCurrentText(chk.line.kind);
                 setNumber(w_.CurrencyEdit3, chk.line.quantity);
             }
@@ -972,6 +968,9 @@ bool SlipEditorBase::saveLine(LineAction action) {
             lines_->moveTo(std::min(row, lines_->rowCount() - 1));
         if (action != LineAction::Delete) reopenProduct(r.productKey);
         RzBitBtn5Click();
+        // A kind set for that line alone (a negative quantity's switch, a line
+        // brought into the row, a copied line) gives way to the user's own.
+        if (w_.SaeBu_GuBun_RzComboBox1) w_.SaeBu_GuBun_RzComboBox1->setCurrentText(userKind_);
         showProductFigures();
         if (action != LineAction::Delete && w_.RzBitBtn1->isEnabled()) w_.RzEdit2->setFocus();
         return true;

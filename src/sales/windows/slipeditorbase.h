@@ -451,9 +451,9 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // walks the balances from the earliest of them.
     void noteSlipPlace();
     int placedSlip_ = 0;
-    // The row's kind before a negative quantity switched it for one line:
-    // clearing the row (after the line's save) puts it back.
-    std::optional<QString> kindSwitchedFrom_;
+    // The row's kind as the user chose it (the first kind until then): a
+    // line's save puts it back.
+    QString userKind_;
     std::vector<QDateTime> datesHad_;
     std::vector<int> customersHad_;
 
