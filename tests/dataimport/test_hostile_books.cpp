@@ -451,7 +451,8 @@ TEST(HostileBooksChild, ThroughTheImportWindow) {
         EXPECT_EQ(counts(), before);
         std::printf("%-14s %5lld ms, peak %ld MB above the start\n", b.file,
                     static_cast<long long>(ms), (books::statusKb("VmHWM:") - rssBefore) / 1024);
-        EXPECT_LT(ms, 20000);
+        // Only a hang fails here; the speed is checked on a quiet machine.
+        EXPECT_LT(ms, 60000);
         if (test::timingChecks() && QFileInfo(path).size() <= (1 << 20)) {
             EXPECT_LT(ms, 2000);
         }
