@@ -13,13 +13,12 @@
 #include "core/session.h"
 #include "core/slips/invoicemarks.h"
 #include "platform/taxagent.h"
+#include "taxinvoice/columntext.h"
 #include "taxinvoice/einvoice.h"
 
 namespace vimbo::taxinvoice {
 
 namespace {
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 const QString kNoAnswer =
     QStringLiteral("[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 응답하지 않습니다.");

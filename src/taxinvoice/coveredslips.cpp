@@ -10,15 +10,12 @@
 #include "core/db/keys.h"
 #include "core/db/txrunner.h"
 #include "core/slips/slips.h"
+#include "taxinvoice/columntext.h"
 #include "taxinvoice/electronicinvoice.h"
 
 namespace vimbo::taxinvoice {
 
 namespace {
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
-
-QDate dateOf(const QVariant& v) { return v.isNull() ? QDate() : v.toDateTime().date(); }
 
 // The latest serial drawn for a row (a taken-back invoice keeps none of its own).
 QString registeredSerial(db::Connection& conn, db::Transaction& tr, int rowKey) {

@@ -26,6 +26,7 @@
 #include "core/stamps.h"
 #include "customers/slipconflict.h"
 #include "products/stockslips.h"
+#include "taxinvoice/columntext.h"
 #include "taxinvoice/coveredslips.h"
 #include "taxinvoice/papersalesinvoice.h"
 
@@ -42,10 +43,6 @@ QString placeholders(int n) {
     for (int i = 0; i < n; ++i) marks << QStringLiteral("?");
     return marks.join(QStringLiteral(", "));
 }
-
-QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
-
-QDate dateOf(const QVariant& v) { return v.isNull() ? QDate() : v.toDateTime().date(); }
 
 }  // namespace
 

@@ -42,6 +42,34 @@ QString type(db::Connection& c, const char* table, const char* column) {
 
 QString support() { return QStringLiteral("고객지원센터(1588-0000)로 연락해 주세요."); }
 
+// An old database brought up to date by its sign-ins, to set back to an
+// earlier own step and run that step again.
+struct UpgradedOldDb {
+    test::TestDb t;
+    QTemporaryDir dir;
+    std::unique_ptr<db::Connection> c;
+    CaptionedMessages messages;
+    UpgradedOldDb() {
+        createOldDatabase(dir.path() + "/OLD.FDB");
+        c = attachTo(dir.path() + "/OLD.FDB");
+        up::setUnfinishedSlipCleanup([](db::Connection&) {});
+        EXPECT_EQ(up::runSignInRepairStepA(*c), up::UpgradeResult::Continue);
+        for (int i = 0; i < 3 && up::runSignInUpgrade(*c) != up::UpgradeResult::Continue; ++i) {
+        }
+    }
+    ~UpgradedOldDb() { up::setUnfinishedSlipCleanup({}); }
+    // The next sign-in after the own step's mark was set back to version.
+    void signInFromOwnStep(int version) {
+        c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'",
+                   {version});
+        EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+    }
+    int ownStepMark() {
+        return c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
+            .toInt();
+    }
+};
+
 }  // namespace
 
 TEST(SignInRepairs, StepAAddsTheOptionColumnsOrStopsAtABrokenCategoryTable) {
@@ -246,15 +274,8 @@ TEST(SignInRepairs, OwnStepLeavesAKeyColumnOfAnOlderTypeAsItIs) {
 // A database of version 10 gets what is kept beside each drawn serial; the
 // serials it has keep theirs.
 TEST(SignInRepairs, OwnStepOfVersionTenKeepsTheSendBesideEachSerial) {
-    test::TestDb t;
-    QTemporaryDir dir;
-    createOldDatabase(dir.path() + "/OLD.FDB");
-    auto c = attachTo(dir.path() + "/OLD.FDB");
-    CaptionedMessages messages;
-    up::setUnfinishedSlipCleanup([](db::Connection&) {});
-    EXPECT_EQ(up::runSignInRepairStepA(*c), up::UpgradeResult::Continue);
-    for (int i = 0; i < 3 && up::runSignInUpgrade(*c) != up::UpgradeResult::Continue; ++i) {
-    }
+    UpgradedOldDb u;
+    auto& c = u.c;
     const QStringList added{"SG_OWN_NO",   "SG_BUYER_NO",     "SG_PC",           "SG_CLAIMED_AT",
                             "SG_CEILING",  "SG_STATE",        "SG_ANSWERED_AT",  "SG_AGENT_TEXT",
                             "SG_UNKNOWN_COUNT", "SG_UNKNOWN_FIRST", "SG_UNKNOWN_LAST", "SG_PRIOR"};
@@ -263,81 +284,48 @@ TEST(SignInRepairs, OwnStepOfVersionTenKeepsTheSendBesideEachSerial) {
     c->clearStatementCache();
     c->execute("INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED) "
                "VALUES ('V240531120000_7', 7, '2024-05-31', 1)");
-    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 10 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
-    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
-    up::setUnfinishedSlipCleanup({});
+    u.signInFromOwnStep(10);
     c->clearStatementCache();
     const QStringList columns = c->columnNames(QStringLiteral("TOP_SG_SERIAL"));
     for (const QString& col : added) EXPECT_TRUE(columns.contains(col)) << col.toStdString();
     EXPECT_EQ(c->scalar("SELECT SG_ACCEPTED FROM TOP_SG_SERIAL WHERE SG_TOP_COUNT = 7").toInt(), 1);
-    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
-                  .toInt(),
-              up::detail::kOwnStepVersion);
+    EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
 }
 
 // A database our first own step already brought up gets the slip-number index
 // at its next sign-in.
 TEST(SignInRepairs, OwnStepOfAnEarlierVersionAddsTheSlipNumberIndex) {
-    test::TestDb t;
-    QTemporaryDir dir;
-    createOldDatabase(dir.path() + "/OLD.FDB");
-    auto c = attachTo(dir.path() + "/OLD.FDB");
-    CaptionedMessages messages;
-    up::setUnfinishedSlipCleanup([](db::Connection&) {});
-    EXPECT_EQ(up::runSignInRepairStepA(*c), up::UpgradeResult::Continue);
-    for (int i = 0; i < 3 && up::runSignInUpgrade(*c) != up::UpgradeResult::Continue; ++i) {
-    }
+    UpgradedOldDb u;
+    auto& c = u.c;
     const char* const hasIndex =
         "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_PANMAETOP_JUNPU_NAME'";
     ASSERT_EQ(c->scalar(hasIndex).toInt(), 1);
     c->executeDdl("DROP INDEX IDX_PANMAETOP_JUNPU_NAME");
-    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 1 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
-    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
-    up::setUnfinishedSlipCleanup({});
+    u.signInFromOwnStep(1);
     EXPECT_EQ(c->scalar(hasIndex).toInt(), 1);
-    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
-                  .toInt(),
-              up::detail::kOwnStepVersion);
+    EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
 }
 
 // A database at our fourth own step gets the index on the products'
 // upper-cased name at its next sign-in, as an expression index.
 TEST(SignInRepairs, OwnStepOfVersionFourAddsTheUpperCaseNameIndex) {
-    test::TestDb t;
-    QTemporaryDir dir;
-    createOldDatabase(dir.path() + "/OLD.FDB");
-    auto c = attachTo(dir.path() + "/OLD.FDB");
-    CaptionedMessages messages;
-    up::setUnfinishedSlipCleanup([](db::Connection&) {});
-    EXPECT_EQ(up::runSignInRepairStepA(*c), up::UpgradeResult::Continue);
-    for (int i = 0; i < 3 && up::runSignInUpgrade(*c) != up::UpgradeResult::Continue; ++i) {
-    }
+    UpgradedOldDb u;
+    auto& c = u.c;
     const char* const expression =
         "SELECT TRIM(RDB$EXPRESSION_SOURCE) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
         "'IDX_JAEPUM_UNAME'";
     ASSERT_EQ(c->scalar(expression).toString(), "(UPPER(JAEPUMNAME))");
     c->executeDdl("DROP INDEX IDX_JAEPUM_UNAME");
-    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 4 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
-    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
-    up::setUnfinishedSlipCleanup({});
+    u.signInFromOwnStep(4);
     EXPECT_EQ(c->scalar(expression).toString(), "(UPPER(JAEPUMNAME))");
-    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
-                  .toInt(),
-              up::detail::kOwnStepVersion);
+    EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
 }
 
 // A database at our fifth own step gets the indexes the lists walk in their
 // order at its next sign-in, the newest-first ones descending.
 TEST(SignInRepairs, OwnStepOfVersionFiveAddsTheListOrderIndexes) {
-    test::TestDb t;
-    QTemporaryDir dir;
-    createOldDatabase(dir.path() + "/OLD.FDB");
-    auto c = attachTo(dir.path() + "/OLD.FDB");
-    CaptionedMessages messages;
-    up::setUnfinishedSlipCleanup([](db::Connection&) {});
-    EXPECT_EQ(up::runSignInRepairStepA(*c), up::UpgradeResult::Continue);
-    for (int i = 0; i < 3 && up::runSignInUpgrade(*c) != up::UpgradeResult::Continue; ++i) {
-    }
+    UpgradedOldDb u;
+    auto& c = u.c;
     const struct {
         const char* name;
         int descending;
@@ -350,9 +338,7 @@ TEST(SignInRepairs, OwnStepOfVersionFiveAddsTheListOrderIndexes) {
                          {QString::fromLatin1(name)});
     };
     for (const auto& w : wanted) c->executeDdl(QStringLiteral("DROP INDEX %1").arg(w.name));
-    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 5 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
-    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
-    up::setUnfinishedSlipCleanup({});
+    u.signInFromOwnStep(5);
     for (const auto& w : wanted) {
         const QVariant type = descending(w.name);
         ASSERT_FALSE(type.isNull()) << w.name;
@@ -364,15 +350,8 @@ TEST(SignInRepairs, OwnStepOfVersionFiveAddsTheListOrderIndexes) {
 // stock-keeping customer's adjustment and production slips already there, and
 // no other slip.
 TEST(SignInRepairs, OwnStepMarksTheExistingSlipsThatPostedNoStock) {
-    test::TestDb t;
-    QTemporaryDir dir;
-    createOldDatabase(dir.path() + "/OLD.FDB");
-    auto c = attachTo(dir.path() + "/OLD.FDB");
-    CaptionedMessages messages;
-    up::setUnfinishedSlipCleanup([](db::Connection&) {});
-    EXPECT_EQ(up::runSignInRepairStepA(*c), up::UpgradeResult::Continue);
-    for (int i = 0; i < 3 && up::runSignInUpgrade(*c) != up::UpgradeResult::Continue; ++i) {
-    }
+    UpgradedOldDb u;
+    auto& c = u.c;
     const QString stock = QStringLiteral("<<재고관리>>");
     // key, customer, kind, name, remark of its line
     const struct {
@@ -394,9 +373,7 @@ TEST(SignInRepairs, OwnStepMarksTheExistingSlipsThatPostedNoStock) {
                    {s.key, s.key, s.remark});
     }
     c->execute("UPDATE PANMAETOP SET TOP_NO_STOCK = NULL");
-    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 2 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
-    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
-    up::setUnfinishedSlipCleanup({});
+    u.signInFromOwnStep(2);
     for (const auto& s : slips)
         EXPECT_EQ(c->scalar("SELECT TOP_NO_STOCK FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?",
                             {s.key})

@@ -2,8 +2,11 @@
 // What "nothing written" compares in the import tests.
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 #include "core/db/fbconnection.h"
 #include "core/schema/schema.h"
+#include "dataimport/dbimport.h"
 
 namespace vimbo::test {
 
@@ -24,6 +27,20 @@ inline QString dumpAll(db::Connection& c) {
         out += name + QLatin1Char('\n') + rows.join(QLatin1Char('\n')) + QLatin1Char('\n');
     }
     return out;
+}
+
+// An import stopped by a refusal whose message holds named: nothing written.
+template <class Run>
+void expectRefusedWritingNothing(db::Connection& c, Run run, const QString& named) {
+    const QString before = dumpAll(c);
+    try {
+        run();
+        ADD_FAILURE() << "the import went through";
+    } catch (const dataimport::ImportMessage& m) {
+        EXPECT_EQ(m.caption(), dataimport::kFailedCaption);
+        EXPECT_TRUE(m.userMessage().contains(named)) << m.userMessage().toStdString();
+    }
+    EXPECT_EQ(dumpAll(c), before);
 }
 
 }  // namespace vimbo::test

@@ -787,15 +787,6 @@ TEST(EarlierEdition, AFigureBeyondItsRangeStopsTheRunAtItsRow) {
         SCOPED_TRACE(c.update);
         World w(false, true);
         test::changeSource(w.sourcePath, QString::fromLatin1(c.update), {c.value});
-        const QString before = test::dumpAll(w.c());
-        try {
-            w.run();
-            ADD_FAILURE() << "the import went through";
-        } catch (const ImportMessage& m) {
-            EXPECT_EQ(m.caption(), kFailedCaption);
-            EXPECT_TRUE(m.userMessage().contains(u(c.row) + u(c.named)))
-                << m.userMessage().toStdString();
-        }
-        EXPECT_EQ(test::dumpAll(w.c()), before);
+        test::expectRefusedWritingNothing(w.c(), [&w] { w.run(); }, u(c.row) + u(c.named));
     }
 }

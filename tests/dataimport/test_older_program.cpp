@@ -322,17 +322,9 @@ TEST(OlderProgram, AFigureBeyondItsRangeNamesTheRowAndTheTitle) {
     test::changeSource(w.sourcePath,
                        u("UPDATE PANMAETOP SET PANMAEPAY = ? WHERE JAEPUMPANMAETOPCOUNT = 6"),
                        {1e13});
-    const QString before = test::dumpAll(w.c());
-    try {
-        w.run();
-        ADD_FAILURE() << "the import went through";
-    } catch (const ImportMessage& m) {
-        EXPECT_EQ(m.caption(), kFailedCaption);
-        EXPECT_TRUE(m.userMessage().contains(
-            u("(JAEPUMPANMAETOPCOUNT 6)\r'합계금액': 999,999,999,999원을 넘는 금액은")))
-            << m.userMessage().toStdString();
-    }
-    EXPECT_EQ(test::dumpAll(w.c()), before);
+    test::expectRefusedWritingNothing(
+        w.c(), [&w] { w.run(); },
+        u("(JAEPUMPANMAETOPCOUNT 6)\r'합계금액': 999,999,999,999원을 넘는 금액은"));
 }
 
 TEST(OlderProgramWindow, OpensForTheAdministratorAndEndsTheProgram) {

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QStringList>
 #include <optional>
 #include <vector>
 
+#include "core/slips/invoicemarks.h"
 #include "customers/customer_fixture.h"
 #include "standin_fixture.h"
 #include "taxinvoice/batchissue.h"
@@ -179,6 +181,18 @@ inline int issuedDocuments(db::Connection& c, int customer, int firstSlip) {
                                     "SAEGUM_PRINT = '1' AND (JUNPU_GUBUN IN (16, 18) OR "
                                     "(PANMAE_TOP_COUNT IN (?, ?) AND SAEGUM_CODE_GUBUN = 18))"),
                      {customer, firstSlip, firstSlip + 1});
+}
+
+// Every serial the service took is in the books once, as issued.
+inline void expectEachRecordedAccepted(db::Connection& c, const QStringList& serials) {
+    for (const QString& serial : serials) {
+        EXPECT_EQ(scalarInt(c,
+                            QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                           "TOP_SG_SERIALNUM = ? AND TOP_SG_SEND_STATE = ?"),
+                            {serial, SendState::Accepted}),
+                  1)
+            << serial.toStdString();
+    }
 }
 
 }  // namespace vimbo::test::claims

@@ -668,14 +668,7 @@ TEST(ClaimsOnTwoPcs, LateOrUnclearAnswersNeverCoverASlipTwice) {
     // Every serial a service took is recorded, as issued, on its row; the
     // register knows it too.
     QStringList accepted = late.accepted() + unclear.accepted();
-    for (const QString& serial : accepted) {
-        EXPECT_EQ(scalarInt(c,
-                            QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
-                                           "TOP_SG_SERIALNUM = ? AND TOP_SG_SEND_STATE = ?"),
-                            {serial, SendState::Accepted}),
-                  1)
-            << serial.toStdString();
-    }
+    expectEachRecordedAccepted(c, accepted);
     EXPECT_EQ(scalarInt(c, QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
                                           "TOP_SG_SEND_STATE = 'ACCEPTED'")),
               accepted.size());

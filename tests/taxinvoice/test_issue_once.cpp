@@ -408,14 +408,7 @@ TEST(IssueOnTwoPcs, TheSameSlipsAtAnyOffsetEndWithOneInvoice) {
     // Every invoice the service accepted is in the books, as issued; none twice.
     const QStringList accepted = standIn.accepted();
     EXPECT_EQ(accepted.size(), electronicRuns);
-    for (const QString& serial : accepted) {
-        EXPECT_EQ(scalarInt(c,
-                            QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
-                                           "TOP_SG_SERIALNUM = ? AND TOP_SG_SEND_STATE = ?"),
-                            {serial, SendState::Accepted}),
-                  1)
-            << serial.toStdString();
-    }
+    expectEachRecordedAccepted(c, accepted);
     EXPECT_EQ(unsettledCount(c, 0), 0);
 }
 
