@@ -185,6 +185,18 @@ void sortOnTitles(ui::TkccxGrid* grid, QObject* owner) {
 
 // ---- paper window -------------------------------------------------------------------------
 
+namespace {
+
+// A strip of ten sums fits a 1024-pixel screen with its panes set close.
+void fitSumStrip(QFrame* strip) {
+    strip->layout()->setSpacing(2);
+    strip->layout()->setContentsMargins(4, 2, 4, 2);
+    for (QFrame* pane : strip->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
+        if (pane->layout()) pane->layout()->setContentsMargins(4, 2, 4, 2);
+}
+
+}  // namespace
+
 TMain_SaeGum_Form::TMain_SaeGum_Form(QWidget* parent, const QVariantMap& args)
     : QDialog(parent), ui(std::make_unique<Ui::TMain_SaeGum_Form>()) {
     ui->setupUi(this);
@@ -204,6 +216,7 @@ TMain_SaeGum_Form::TMain_SaeGum_Form(QWidget* parent, const QVariantMap& args)
     ui->DBGridEh2->setDataSource(list());
     ui->DBGridEh2->setColumns(fields, titles);
     sortOnTitles(ui->DBGridEh2, this);
+    fitSumStrip(ui->pn_Totals);
 
     PopupMenu4 = new QMenu(ui->RzMenuButton4);
     PopupMenu4->setObjectName(QStringLiteral("PopupMenu4"));
@@ -545,13 +558,7 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
         ui->DBGridEh1->columnOf(QStringLiteral("TOP_SG_SERIALNUM")),
         ui->DBGridEh1->fontMetrics().horizontalAdvance(QStringLiteral("V_D20240531235959_000000")) +
             16);
-    // The ten sums of the combined strips fit a 1024-pixel screen.
-    for (QFrame* strip : {ui->pn_Combined, ui->pn_Strip4}) {
-        strip->layout()->setSpacing(2);
-        strip->layout()->setContentsMargins(4, 2, 4, 2);
-        for (QFrame* pane : strip->findChildren<QFrame*>(Qt::FindDirectChildrenOnly))
-            if (pane->layout()) pane->layout()->setContentsMargins(4, 2, 4, 2);
-    }
+    for (QFrame* strip : {ui->pn_Combined, ui->pn_Strip4}) fitSumStrip(strip);
 
     connect(ui->SpeedButton1, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::SpeedButton1Click);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::BitBtn1Click);
