@@ -349,9 +349,10 @@ void BM_CustomerTabZero(benchmark::State& state) {
     size_t customers = 0, slips = 0;
     for (auto _ : state) {
         inSnapshot(c, [&](db::Transaction& tr) {
-            const db::QueryResult rows = customerRows(c, year(), {}, &tr);
+            CarriedOver carried;
+            const db::QueryResult rows = customerRows(c, year(), {}, &tr, &carried);
             Summary s = summarize(rows);
-            s.carried = carriedOverWholeWon(carriedOver(c, kYearFrom, &tr));
+            s.carried = carriedOverWholeWon(carried);
             benchmark::DoNotOptimize(panelTexts(s));
             customers = rows.rows.size();
             const int first = rows.value(0, QStringLiteral("GOGAEKCOUNT")).toInt();

@@ -100,7 +100,7 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
         QStringLiteral(
             "EXECUTE BLOCK (N INTEGER = ?, BIG INTEGER = ?, PER INTEGER = ?, L INTEGER = ?, P "
             "INTEGER = ?, "
-            "C INTEGER = ?) AS "
+            "C INTEGER = ?, DA INTEGER = ?, SPREAD INTEGER = ?) AS "
             "DECLARE I INTEGER = 1; DECLARE J INTEGER; DECLARE K INTEGER; DECLARE G INTEGER; "
             "DECLARE R INTEGER; DECLARE D DATE; DECLARE KS VARCHAR(20); DECLARE LN VARCHAR(20); "
             "DECLARE A DOUBLE PRECISION; DECLARE S DOUBLE PRECISION; DECLARE T DOUBLE PRECISION; "
@@ -117,7 +117,7 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
             "ELSE BEGIN K = 9; KS = '견적서'; LN = '견적'; END "
             "IF (I <= BIG) THEN BEGIN G = 1; D = CAST('2010-01-01' AS DATE) + MOD(I, 4000); END "
             "ELSE BEGIN G = 2 + FLOOR((I - BIG - 1) / PER); "
-            "D = CAST('2023-01-01' AS DATE) + MOD(I - BIG - 1, PER) * 7; END "
+            "D = CAST('2023-01-01' AS DATE) + MOD(I - BIG - 1, PER) * DA + MOD(G, SPREAD); END "
             "IF (G > C) THEN G = C; "
             "A = 2 * (1000 + MOD(I, 7) * 100); "
             "S = A * L; T = S * 11 / 10; "
@@ -160,7 +160,8 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
             "CASE WHEN :K = 6 THEN 2 ELSE 0 END); "
             "J = J + 1; END END "
             "I = I + 1; END END"),
-        {o.slips, o.bigCustomerSlips, o.customerSlips, o.linesPerSlip, o.products, o.customers},
+        {o.slips, o.bigCustomerSlips, o.customerSlips, o.linesPerSlip, o.products, o.customers,
+         o.daysApart, o.firstDaySpread},
         tr.get());
     for (const auto& [counter, sql] :
          {std::pair{"PANMAETOP", "SELECT MAX(PANMAE_TOP_COUNT) FROM PANMAETOP"},

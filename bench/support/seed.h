@@ -18,6 +18,10 @@ struct SeedOptions {
     int linesPerSlip = 3;         // on sales, purchases and quotations
     int bigCustomerSlips = 5000;  // slips of customer 1
     int customerSlips = 50;       // slips of customers 2, 3, ... until the slips run out
+    // A customer's slips lie daysApart days apart from 2023-01-01 on, the
+    // first of customer G MOD(G, firstDaySpread) days after it.
+    int daysApart = 7;
+    int firstDaySpread = 1;
 };
 
 struct SeedInfo {
@@ -29,7 +33,7 @@ struct SeedInfo {
 };
 
 // Slip I (1-based) of the seed: customer 1 takes the first bigCustomerSlips,
-// then each further customer customerSlips in turn. Kinds repeat every 20
+// then each further customer customerSlips in turn (daysApart days apart). Kinds repeat every 20
 // slips: 15 sales, 2 purchases, a collection, a payment and a quotation;
 // sales, purchases and quotations carry linesPerSlip lines (keys
 // (I - 1) * linesPerSlip + 1 ...), VAT added. Balances are left at 0: the
