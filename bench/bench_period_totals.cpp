@@ -37,17 +37,9 @@ struct World : bench::World {
         c.execute(QStringLiteral(
             "UPDATE PANMAE PS SET S_GUGAEK = '.', S_JAEPUM_NAME = (SELECT JP.JAEPUMNAME FROM "
             "JAEPUM JP WHERE JP.JAEPUMCOUNT = PS.JAEPUMCOUNT)"));
-        sweep();
-    }
-
-    // The old versions the set-up left (the lines and the month sums their
-    // triggers rewrote) cleaned out before any timing: else the first run that
-    // reads them pays for it.
-    void sweep() {
-        db::Connection& c = db.conn();
-        for (const char* table :
-             {"PANMAETOP", "PANMAE", "GOGAEK_MONTH_SUM", "JAEPUM_MONTH_SUM"})
-            c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        // The old versions the set-up left (the lines and the month sums
+        // their triggers rewrote).
+        bench::sweepOldVersions(c);
     }
 
     // Two earlier and two later years, each the odd-keyed half of 2023's
@@ -100,7 +92,7 @@ struct World : bench::World {
             schema::refillMonthSums(c, *tr);
             tr->commit();
         }
-        sweep();
+        bench::sweepOldVersions(c);
     }
     bool history = false;
 };

@@ -188,8 +188,15 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
             info.typicalSaleSlip = i;
             break;
         }
+    sweepOldVersions(conn);
     info.seconds = double(timer.elapsed()) / 1000.0;
     return info;
+}
+
+void sweepOldVersions(db::Connection& conn) {
+    for (const char* table : {"PANMAETOP", "PANMAE", "GOGAEK", "JAEPUM", "GOGAEK_MONTH_SUM",
+                              "JAEPUM_MONTH_SUM"})
+        conn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
 }
 
 }  // namespace vimbo::bench

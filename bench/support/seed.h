@@ -39,7 +39,14 @@ struct SeedInfo {
 // (I - 1) * linesPerSlip + 1 ...), VAT added. Balances are left at 0: the
 // first balance run makes them consistent. Key counters are moved past the
 // seeded keys.
+// Sweeps the seed's old versions on the way out (sweepOldVersions).
 SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& options = {});
+
+// Reads the seeded tables whole once, so that the engine cleans out the old
+// record versions a set-up's updates left there before anything is timed:
+// else the first timed run that meets them pays for it. A benchmark that
+// updates the seed further calls it again after.
+void sweepOldVersions(db::Connection& conn);
 
 // A program folder in a temporary folder with a fresh database and DM1
 // attached; a signed-in user and working date in the session. With the
