@@ -140,7 +140,8 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
             "TOP_CHAMGO_GUBUN_S, "
             "LOGIN_NAME, TOP_GOGAEKNAME) VALUES (:I, :G, :D, :K, :KS, '품목 외 2건', '세별도', :T, "
             ":M, :IB, :IB1, :MMP, "
-            "0, 0, 0, :IB, 0, 0, :T - :S, :S, 0, 0, 0, 0, :TP, :TPM, :TM, :TMM, 0, 0, 0, 0, 1, '본창고', "
+            "0, 0, 0, :IB, 0, 0, :T - :S, :S, 0, 0, 0, 0, :TP, :TPM, :TM, :TMM, 0, 0, 0, 0, 1, "
+            "'본창고', "
             "'일반', '벤치', "
             "'거래처' || :G); "
             "IF (K IN (5, 6, 9)) THEN BEGIN J = 1; WHILE (J <= L) DO BEGIN "
@@ -194,8 +195,8 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
 }
 
 void sweepOldVersions(db::Connection& conn) {
-    for (const char* table : {"PANMAETOP", "PANMAE", "GOGAEK", "JAEPUM", "GOGAEK_MONTH_SUM",
-                              "JAEPUM_MONTH_SUM"})
+    for (const char* table :
+         {"PANMAETOP", "PANMAE", "GOGAEK", "JAEPUM", "GOGAEK_MONTH_SUM", "JAEPUM_MONTH_SUM"})
         conn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
 }
 

@@ -49,8 +49,8 @@ Grouping customerGrouping() {
     return g;
 }
 
-db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter,
-                             const QString& name, db::Transaction* tr, CarriedOver* carried) {
+db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter, const QString& name,
+                             db::Transaction* tr, CarriedOver* carried) {
     // The base sums by the customer key alone, then each customer's row by its
     // key with the sums worked out from them: grouped by the joined texts the
     // engine sorts every header with them. The warehouses are named by their

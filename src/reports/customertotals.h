@@ -37,9 +37,8 @@ namespace vimbo::reports {
 Grouping customerGrouping();
 // With carried, also the carry-over to the period's start in the same
 // transaction (the window's panel).
-db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter,
-                             const QString& name, db::Transaction* tr = nullptr,
-                             CarriedOver* carried = nullptr);
+db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter, const QString& name,
+                             db::Transaction* tr = nullptr, CarriedOver* carried = nullptr);
 
 // "이전미수집계" of this window: the slips' part to the nearest whole won,
 // halves to even, then the opening receivables.

@@ -355,7 +355,6 @@ class MovedSinceMonth {
     QHash<qint64, double> totals_;
 };
 
-
 // Narrows s to the lines of keys (a NULL key: lines without one), each under
 // a parameter named prefix and its position. A branch that no index serves
 // ("1 = 0") would have the engine read the whole table, so it stands only
@@ -421,11 +420,11 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
     grouped.add(QStringLiteral("GROUP BY ") + groupKey(fewKeys));
     constexpr size_t kSumsAt = 2 + 3 * 4, kLastAt = kSumsAt + std::size(kSums);
     if (since) {
-        grouped.sql = QStringLiteral(
-                          "SELECT G.*, A.LAST_MONTH, %1 FROM (%2) G LEFT JOIN JAEPUM_MONTH_SUM A "
-                          "ON A.JAEPUMCOUNT = G.JAEPUMCOUNT AND A.SUM_MONTH = :ALL")
-                          .arg(movedSql(since->hideStockKeeper).arg(QStringLiteral("A")),
-                               grouped.sql);
+        grouped.sql =
+            QStringLiteral(
+                "SELECT G.*, A.LAST_MONTH, %1 FROM (%2) G LEFT JOIN JAEPUM_MONTH_SUM A "
+                "ON A.JAEPUMCOUNT = G.JAEPUMCOUNT AND A.SUM_MONTH = :ALL")
+                .arg(movedSql(since->hideStockKeeper).arg(QStringLiteral("A")), grouped.sql);
         grouped.bind(QStringLiteral("ALL"), schema::kAllMonths);
     }
     std::optional<MovedSinceMonth> sinceMonth;

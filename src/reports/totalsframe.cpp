@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "core/db/dataset.h"
-#include "core/displayformat.h"
 #include "core/db/rowsort.h"
+#include "core/displayformat.h"
 #include "core/schema/monthsums.h"
 #include "ledgers/linelists.h"
 
@@ -349,8 +349,7 @@ double roundedTo(double x, int places) {
 // Every customer's receivable less payable up to the end of the month before
 // start's, from the month sums, to the hundredth as the sums count.
 double monthSumsBefore(db::Connection& conn, const QDate& start, db::Transaction& tr) {
-    const QString balance =
-        QStringLiteral("%1.TOP_PANMAE_MISU_PAY - %1.TOP_MAEIB_MISU_PAY");
+    const QString balance = QStringLiteral("%1.TOP_PANMAE_MISU_PAY - %1.TOP_MAEIB_MISU_PAY");
     const int month = schema::monthOf(start);
     double total = 0;
     QList<qint64> later;

@@ -183,8 +183,8 @@ TEST(MonthSums, TheCarryOverOfMonthlyAndRareCustomersIsTheSlipsOwn) {
     for (int m = 0; m < 24; ++m) {
         const QDateTime first = day(2022, 1, 3).addMonths(m);
         for (int customer = 1; customer <= 12; ++customer)
-            header(c, key++, customer, 3 + key % 4, first.addDays(customer),
-                   0.1 * key + 0.005, key % 3 == 0 ? 0.2 * key + 0.015 : 0.0);
+            header(c, key++, customer, 3 + key % 4, first.addDays(customer), 0.1 * key + 0.005,
+                   key % 3 == 0 ? 0.2 * key + 0.015 : 0.0);
         if (m % 5 == 0)
             for (int customer = 13; customer <= 15; ++customer)
                 header(c, key++, customer, 5, first, 1000.07 * customer, 0);
@@ -203,12 +203,14 @@ TEST(MonthSums, TheCarryOverOfMonthlyAndRareCustomersIsTheSlipsOwn) {
             "PANMAEDATE < ?");
         const double direct =
             c.scalar(QStringLiteral("SELECT ROUND(SUM(ROUND(TOP_PANMAE_MISU_PAY, 2) - "
-                                    "ROUND(TOP_MAEIB_MISU_PAY, 2)), 2) ") + sum,
+                                    "ROUND(TOP_MAEIB_MISU_PAY, 2)), 2) ") +
+                         sum,
                      {day(2000, 1, 1), monthStart})
                 .toDouble();
         const double days =
             c.scalar(QStringLiteral("SELECT COALESCE(SUM(TOP_PANMAE_MISU_PAY), 0) - "
-                                    "COALESCE(SUM(TOP_MAEIB_MISU_PAY), 0) ") + sum,
+                                    "COALESCE(SUM(TOP_MAEIB_MISU_PAY), 0) ") +
+                         sum,
                      {monthStart, QDateTime(start, QTime(0, 0))})
                 .toDouble();
         EXPECT_EQ(reports::carriedOver(c, start).slips, (direct == 0 ? 0.0 : direct) + days);

@@ -258,19 +258,19 @@ QString sumsBeforeMonthSql(const QString& table, const QString& key, const QStri
 }
 
 QHash<qint64, double> sumsBeforeMonth(db::Connection& conn, db::Transaction& tr,
-                                      const QString& table, const QString& key,
-                                      const QString& sum, int month, const QList<qint64>& keys,
-                                      qsizetype monthRows) {
+                                      const QString& table, const QString& key, const QString& sum,
+                                      int month, const QList<qint64>& keys, qsizetype monthRows) {
     // Pages a key's look-up reads (its row of all months, the walk down its
     // months and the row found) against about one a row of a month read.
     constexpr qsizetype kLookupPages = 6;
     QHash<qint64, double> out;
     QSet<qint64> open(keys.begin(), keys.end());
     if (open.isEmpty()) return out;
-    const QVariant first = conn.scalar(
-        QStringLiteral("SELECT MIN(SUM_MONTH) FROM %1").arg(table), {}, &tr);
+    const QVariant first =
+        conn.scalar(QStringLiteral("SELECT MIN(SUM_MONTH) FROM %1").arg(table), {}, &tr);
     const QString monthSql =
-        QStringLiteral("SELECT S.%1, %2 FROM %3 S WHERE S.SUM_MONTH = ? PLAN (S INDEX (IDX_%3_MONTH))")
+        QStringLiteral(
+            "SELECT S.%1, %2 FROM %3 S WHERE S.SUM_MONTH = ? PLAN (S INDEX (IDX_%3_MONTH))")
             .arg(key, sum.arg(QStringLiteral("S")), table);
     qsizetype expected = std::max<qsizetype>(monthRows, 1);
     for (int m = monthBefore(month); !first.isNull() && m >= first.toInt() && !open.isEmpty();

@@ -91,12 +91,11 @@ inline int monthBefore(int m) { return m % 100 == 1 ? m - 89 : m - 1; }
 // down by their index (a key's latest of them holds its sums) while reading a
 // month costs fewer pages than looking each key still open up in its own
 // months, until a month without rows; the rest are looked up, a bounded
-// number a statement. A key without
-// a month before `month` has 0. monthRows: about how many rows a month holds.
+// number a statement. A key without a month before `month` has 0.
+// monthRows: about how many rows a month holds.
 QHash<qint64, double> sumsBeforeMonth(db::Connection& conn, db::Transaction& tr,
-                                      const QString& table, const QString& key,
-                                      const QString& sum, int month, const QList<qint64>& keys,
-                                      qsizetype monthRows);
+                                      const QString& table, const QString& key, const QString& sum,
+                                      int month, const QList<qint64>& keys, qsizetype monthRows);
 
 // Whether the totals may read the sums, as tr (or a transaction of its own)
 // sees the database.
