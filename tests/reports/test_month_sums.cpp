@@ -182,8 +182,8 @@ TEST(MonthSums, TheCarryOverOfMonthlyAndRareCustomersIsTheSlipsOwn) {
     int key = 1;
     for (int m = 0; m < 24; ++m) {
         const QDateTime first = day(2022, 1, 3).addMonths(m);
-        for (int customer = 1; customer <= 12; ++customer)
-            header(c, key++, customer, 3 + key % 4, first.addDays(customer), 0.1 * key + 0.005,
+        for (int customer = 1; customer <= 12; ++customer, ++key)
+            header(c, key, customer, 3 + key % 4, first.addDays(customer), 0.1 * key + 0.005,
                    key % 3 == 0 ? 0.2 * key + 0.015 : 0.0);
         if (m % 5 == 0)
             for (int customer = 13; customer <= 15; ++customer)
