@@ -44,6 +44,7 @@ struct World : bench::World {
         c.execute(
             QStringLiteral("UPDATE PANMAETOP SET JUNPU_GUBUN_S = '매출세금' WHERE "
                            "MOD(PANMAE_TOP_COUNT, 97) = 0"));
+        bench::sweepOldVersions(c);
     }
 };
 

@@ -288,6 +288,7 @@ void BM_HubFindSlipByNumber(benchmark::State& state) {
     wd.db.conn().execute(QStringLiteral(
         "UPDATE PANMAETOP SET PANMAE_TOP_JUNPU_NAME = '240101-' || PANMAE_TOP_COUNT "
         "WHERE PANMAE_TOP_JUNPU_NAME IS NULL"));
+    bench::sweepOldVersions(wd.db.conn());
     const int key = wd.db.conn()
                         .scalar(QStringLiteral("SELECT MAX(PANMAE_TOP_COUNT) FROM PANMAETOP"))
                         .toInt();

@@ -190,6 +190,7 @@ void BM_ExportImport(benchmark::State& state) {
                   {}, tr.get());
         tr->commit();
     }
+    bench::sweepOldVersions(c);
     c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 60000000 WHERE TABLE_NAME = "
                              "'GOGAEK'"));
     qint64 writes = 0;

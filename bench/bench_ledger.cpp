@@ -40,6 +40,7 @@ struct World : bench::World {
         go.setSelectSql(QStringLiteral("Select * From GoGaek Where GOGAEKCOUNT = :K"));
         go.setParam(QStringLiteral("K"), info.bigCustomer);
         go.open();
+        bench::sweepOldVersions(db.conn());
         ledgers::registerLedgerWindows();
         // The shipped templates, from the source tree beside this file.
         const QDir shipped(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../Report_V")));
@@ -68,6 +69,9 @@ void BM_LedgerFilled(benchmark::State& state) {
     World& w = world();
     const int layout = int(state.range(0));
     int rows = 0;
+    // One untimed fill: the first one loads the program's and the engine's
+    // caches, which no later fill meets again.
+    openLedger(layout)->fillLedger();
     for (auto _ : state) {
         auto f = openLedger(layout);
         f->fillLedger();

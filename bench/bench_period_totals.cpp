@@ -27,7 +27,7 @@ using namespace vimbo::reports;
 namespace {
 
 struct World : bench::World {
-    World() : bench::World({.customers = 2000, .products = 10000, .slips = 100000}) {
+    explicit World(const bench::SeedOptions& options) : bench::World(options) {
         money::recomputeAllCustomerBalances(db.conn(), money::allCustomerKeys(db.conn()));
         session().administrator = true;
         db::Connection& c = db.conn();
@@ -37,17 +37,9 @@ struct World : bench::World {
         c.execute(QStringLiteral(
             "UPDATE PANMAE PS SET S_GUGAEK = '.', S_JAEPUM_NAME = (SELECT JP.JAEPUMNAME FROM "
             "JAEPUM JP WHERE JP.JAEPUMCOUNT = PS.JAEPUMCOUNT)"));
-        sweep();
-    }
-
-    // The old versions the set-up left (the lines and the month sums their
-    // triggers rewrote) cleaned out before any timing: else the first run that
-    // reads them pays for it.
-    void sweep() {
-        db::Connection& c = db.conn();
-        for (const char* table :
-             {"PANMAETOP", "PANMAE", "GOGAEK_MONTH_SUM", "JAEPUM_MONTH_SUM"})
-            c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        // The old versions the set-up left (the lines and the month sums
+        // their triggers rewrote).
+        bench::sweepOldVersions(c);
     }
 
     // Two earlier and two later years, each the odd-keyed half of 2023's
@@ -100,14 +92,28 @@ struct World : bench::World {
             schema::refillMonthSums(c, *tr);
             tr->commit();
         }
-        sweep();
+        bench::sweepOldVersions(c);
     }
     bool history = false;
 };
 
-World& world() {
+// The seeded shop, or a small shop: 2,000 customers with 20 slips each
+// through 2023 (about 3,300 headers and 11,000 lines a month), 5,000
+// products. Each made once and never destroyed.
+World& world(bool small) {
     bench::app();
-    static World* w = new World;
+    if (small) {
+        static World* w = new World({.customers = 2000,
+                                     .products = 5000,
+                                     .slips = 40000,
+                                     .linesPerSlip = 4,
+                                     .bigCustomerSlips = 20,
+                                     .customerSlips = 20,
+                                     .daysApart = 18,
+                                     .firstDaySpread = 18});
+        return *w;
+    }
+    static World* w = new World({.customers = 2000, .products = 10000, .slips = 100000});
     return *w;
 }
 
@@ -159,9 +165,10 @@ size_t ours(db::Connection& c, What what) {
         case CustomersYear: {
             const TotalsFilter f = what == CustomersMonth ? june() : year();
             return inSnapshot(c, [&](db::Transaction& tr) {
-                const db::QueryResult rows = customerRows(c, f, {}, &tr);
+                CarriedOver carried;
+                const db::QueryResult rows = customerRows(c, f, {}, &tr, &carried);
                 Summary s = summarize(rows);
-                s.carried = carriedOverWholeWon(carriedOver(c, f.from, &tr));
+                s.carried = carriedOverWholeWon(carried);
                 benchmark::DoNotOptimize(panelTexts(s));
                 return rows.rows.size();
             });
@@ -181,7 +188,7 @@ size_t ours(db::Connection& c, What what) {
 }
 
 void BM_PeriodTotals(benchmark::State& state) {
-    World& w = world();
+    World& w = world(state.range(2) == 1);
     if (state.range(1) == 1) w.addHistory();
     db::Connection& c = w.db.conn();
     const What what = What(state.range(0));
@@ -235,11 +242,14 @@ void BM_PeriodTotals(benchmark::State& state) {
     state.counters["equal_to_the_slips_sum"] = carriedOver(c, june().from).slips == direct;
 }
 // what: 0 carry-over, 1 customers June, 2 customers 2023, 3 products June,
-// 4 products 2023; history 0, then 1 with four more years.
+// 4 products 2023; history 0, then 1 with four more years; small 0 the
+// seeded shop, 1 the small shop.
 BENCHMARK(BM_PeriodTotals)
-    ->ArgNames({"what", "history"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0}})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1}})
+    ->ArgNames({"what", "history", "small"})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0}, {1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1}, {1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1}, {0}})
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -33,6 +33,7 @@ struct World : bench::World {
     World() : bench::World({.customers = 2000, .products = 10000, .slips = 100000}) {
         // One balance run: the seed leaves the running balances at 0.
         money::recomputeAllCustomerBalances(db.conn(), money::allCustomerKeys(db.conn()));
+        bench::sweepOldVersions(db.conn());
         session().administrator = true;
     }
 };
@@ -173,6 +174,7 @@ void spread(World& w) {
         "MOD(PANMAE_TOP_COUNT, 5), JAEPUM_SAEBU_CHANGGO_INT = 1 + MOD(PANMAE_TOP_COUNT, 10)"));
     c.execute(QStringLiteral("UPDATE GOGAEK SET DAMDANGNAME_S = '영업' || MOD(GOGAEKCOUNT, 20), "
                              "GO_JIYEG_S = '지역' || MOD(GOGAEKCOUNT, 17)"));
+    bench::sweepOldVersions(c);
 }
 
 // The largest group row by sales.
@@ -349,9 +351,10 @@ void BM_CustomerTabZero(benchmark::State& state) {
     size_t customers = 0, slips = 0;
     for (auto _ : state) {
         inSnapshot(c, [&](db::Transaction& tr) {
-            const db::QueryResult rows = customerRows(c, year(), {}, &tr);
+            CarriedOver carried;
+            const db::QueryResult rows = customerRows(c, year(), {}, &tr, &carried);
             Summary s = summarize(rows);
-            s.carried = carriedOverWholeWon(carriedOver(c, kYearFrom, &tr));
+            s.carried = carriedOverWholeWon(carried);
             benchmark::DoNotOptimize(panelTexts(s));
             customers = rows.rows.size();
             const int first = rows.value(0, QStringLiteral("GOGAEKCOUNT")).toInt();
@@ -455,6 +458,7 @@ World& productWorld() {
         w.db.conn().execute(QStringLiteral(
             "UPDATE PANMAE PS SET S_GUGAEK = '.', S_JAEPUM_NAME = (SELECT JP.JAEPUMNAME FROM "
             "JAEPUM JP WHERE JP.JAEPUMCOUNT = PS.JAEPUMCOUNT)"));
+        bench::sweepOldVersions(w.db.conn());
         return true;
     }();
     (void)ready;

@@ -100,7 +100,7 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
         QStringLiteral(
             "EXECUTE BLOCK (N INTEGER = ?, BIG INTEGER = ?, PER INTEGER = ?, L INTEGER = ?, P "
             "INTEGER = ?, "
-            "C INTEGER = ?) AS "
+            "C INTEGER = ?, DA INTEGER = ?, SPREAD INTEGER = ?) AS "
             "DECLARE I INTEGER = 1; DECLARE J INTEGER; DECLARE K INTEGER; DECLARE G INTEGER; "
             "DECLARE R INTEGER; DECLARE D DATE; DECLARE KS VARCHAR(20); DECLARE LN VARCHAR(20); "
             "DECLARE A DOUBLE PRECISION; DECLARE S DOUBLE PRECISION; DECLARE T DOUBLE PRECISION; "
@@ -117,7 +117,7 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
             "ELSE BEGIN K = 9; KS = '견적서'; LN = '견적'; END "
             "IF (I <= BIG) THEN BEGIN G = 1; D = CAST('2010-01-01' AS DATE) + MOD(I, 4000); END "
             "ELSE BEGIN G = 2 + FLOOR((I - BIG - 1) / PER); "
-            "D = CAST('2023-01-01' AS DATE) + MOD(I - BIG - 1, PER) * 7; END "
+            "D = CAST('2023-01-01' AS DATE) + MOD(I - BIG - 1, PER) * DA + MOD(G, SPREAD); END "
             "IF (G > C) THEN G = C; "
             "A = 2 * (1000 + MOD(I, 7) * 100); "
             "S = A * L; T = S * 11 / 10; "
@@ -140,7 +140,8 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
             "TOP_CHAMGO_GUBUN_S, "
             "LOGIN_NAME, TOP_GOGAEKNAME) VALUES (:I, :G, :D, :K, :KS, '품목 외 2건', '세별도', :T, "
             ":M, :IB, :IB1, :MMP, "
-            "0, 0, 0, :IB, 0, 0, :T - :S, :S, 0, 0, 0, 0, :TP, :TPM, :TM, :TMM, 0, 0, 0, 0, 1, '본창고', "
+            "0, 0, 0, :IB, 0, 0, :T - :S, :S, 0, 0, 0, 0, :TP, :TPM, :TM, :TMM, 0, 0, 0, 0, 1, "
+            "'본창고', "
             "'일반', '벤치', "
             "'거래처' || :G); "
             "IF (K IN (5, 6, 9)) THEN BEGIN J = 1; WHILE (J <= L) DO BEGIN "
@@ -160,7 +161,8 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
             "CASE WHEN :K = 6 THEN 2 ELSE 0 END); "
             "J = J + 1; END END "
             "I = I + 1; END END"),
-        {o.slips, o.bigCustomerSlips, o.customerSlips, o.linesPerSlip, o.products, o.customers},
+        {o.slips, o.bigCustomerSlips, o.customerSlips, o.linesPerSlip, o.products, o.customers,
+         o.daysApart, o.firstDaySpread},
         tr.get());
     for (const auto& [counter, sql] :
          {std::pair{"PANMAETOP", "SELECT MAX(PANMAE_TOP_COUNT) FROM PANMAETOP"},
@@ -187,8 +189,15 @@ SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& o) {
             info.typicalSaleSlip = i;
             break;
         }
+    sweepOldVersions(conn);
     info.seconds = double(timer.elapsed()) / 1000.0;
     return info;
+}
+
+void sweepOldVersions(db::Connection& conn) {
+    for (const char* table :
+         {"PANMAETOP", "PANMAE", "GOGAEK", "JAEPUM", "GOGAEK_MONTH_SUM", "JAEPUM_MONTH_SUM"})
+        conn.scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
 }
 
 }  // namespace vimbo::bench

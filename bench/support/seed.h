@@ -18,6 +18,10 @@ struct SeedOptions {
     int linesPerSlip = 3;         // on sales, purchases and quotations
     int bigCustomerSlips = 5000;  // slips of customer 1
     int customerSlips = 50;       // slips of customers 2, 3, ... until the slips run out
+    // A customer's slips lie daysApart days apart from 2023-01-01 on, the
+    // first of customer G MOD(G, firstDaySpread) days after it.
+    int daysApart = 7;
+    int firstDaySpread = 1;
 };
 
 struct SeedInfo {
@@ -29,13 +33,20 @@ struct SeedInfo {
 };
 
 // Slip I (1-based) of the seed: customer 1 takes the first bigCustomerSlips,
-// then each further customer customerSlips in turn. Kinds repeat every 20
+// then each further customer customerSlips in turn (daysApart days apart). Kinds repeat every 20
 // slips: 15 sales, 2 purchases, a collection, a payment and a quotation;
 // sales, purchases and quotations carry linesPerSlip lines (keys
 // (I - 1) * linesPerSlip + 1 ...), VAT added. Balances are left at 0: the
 // first balance run makes them consistent. Key counters are moved past the
 // seeded keys.
+// Sweeps the seed's old versions on the way out (sweepOldVersions).
 SeedInfo seedDatabase(db::Connection& conn, const SeedOptions& options = {});
+
+// Reads the seeded tables whole once, so that the engine cleans out the old
+// record versions a set-up's updates left there before anything is timed:
+// else the first timed run that meets them pays for it. A benchmark that
+// updates the seed further calls it again after.
+void sweepOldVersions(db::Connection& conn);
 
 // A program folder in a temporary folder with a fresh database and DM1
 // attached; a signed-in user and working date in the session. With the

@@ -49,8 +49,8 @@ Grouping customerGrouping() {
     return g;
 }
 
-db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter,
-                             const QString& name, db::Transaction* tr) {
+db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter, const QString& name,
+                             db::Transaction* tr, CarriedOver* carried) {
     // The base sums by the customer key alone, then each customer's row by its
     // key with the sums worked out from them: grouped by the joined texts the
     // engine sorts every header with them. The warehouses are named by their
@@ -95,14 +95,43 @@ db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter,
         const QString column = extra.section(QLatin1Char(' '), -1);
         columns << (extraColumns.contains(column) ? QStringLiteral("S.") + column : extra);
     }
+    const QString order = QStringLiteral("ORDER BY ") +
+                          QString(full.order).replace(QStringLiteral("PT."), QStringLiteral("S."));
     Select s;
-    s.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-          QStringLiteral(" FROM (") + sums.sql +
-          QStringLiteral(") S JOIN GOGAEK GG ON GG.GOGAEKCOUNT = S.GOGAEKCOUNT"));
     s.params = sums.params;
-    if (filled(name)) s.where(kNameCondition).bind(kNameParam, name.trimmed());
-    s.add(QStringLiteral("ORDER BY ") + QString(full.order).replace(QStringLiteral("PT."), QStringLiteral("S.")));
-    return run(conn, s, tr);
+    if (filled(name) || !carried) {
+        s.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+              QStringLiteral(" FROM (") + sums.sql +
+              QStringLiteral(") S JOIN GOGAEK GG ON GG.GOGAEKCOUNT = S.GOGAEKCOUNT"));
+        if (filled(name)) s.where(kNameCondition).bind(kNameParam, name.trimmed());
+        s.add(order);
+        db::QueryResult rows = run(conn, s, tr);
+        if (carried) *carried = carriedOver(conn, filter.from, tr);
+        return rows;
+    }
+    // Every customer: the carry-over reads each one's opening receivable, so
+    // the texts come with that one read of the customers, matched to the sums
+    // in memory, instead of a look-up of each customer by its key. The sums
+    // read the period by its dates and sort their groups, rather than walk
+    // every slip's customer key in order.
+    s.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+          QStringLiteral(", GG.OPENING FROM (") + sums.sql +
+          QStringLiteral(") S JOIN (SELECT C.GOGAEKCOUNT, C.GOGAEKNAME, C.TEL1, C.FAX, "
+                         "C.TOTALMISUPAY, SUM(C.GICHO_TOP_PAY) OVER () OPENING FROM GOGAEK C) GG "
+                         "ON GG.GOGAEKCOUNT = S.GOGAEKCOUNT PLAN HASH (GG C NATURAL, SORT (S PT "
+                         "INDEX (IDX_PANMAETOP_DATE)))"));
+    s.add(order);
+    db::QueryResult rows = run(conn, s, tr);
+    carried->slips = carriedOverSlips(conn, filter.from, tr);
+    if (rows.rows.empty()) {
+        carried->opening = carriedOver(conn, filter.from, tr).opening;
+    } else {
+        const QVariant opening = rows.rows.front().back();
+        carried->opening = opening.isNull() ? 0.0 : opening.toDouble();
+    }
+    rows.columns.pop_back();
+    for (db::Row& r : rows.rows) r.pop_back();
+    return rows;
 }
 
 double carriedOverWholeWon(const CarriedOver& c) { return roundHalfEven(c.slips) + c.opening; }

@@ -35,8 +35,10 @@ namespace vimbo::reports {
 // PM_VAT, MI_GONG, MI_VAT, TOPGITAN2, TOPGITAN1; by name, then key. The
 // box is the customer field (GG.GOGAEKNAME).
 Grouping customerGrouping();
-db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter,
-                             const QString& name, db::Transaction* tr = nullptr);
+// With carried, also the carry-over to the period's start in the same
+// transaction (the window's panel).
+db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter, const QString& name,
+                             db::Transaction* tr = nullptr, CarriedOver* carried = nullptr);
 
 // "이전미수집계" of this window: the slips' part to the nearest whole won,
 // halves to even, then the opening receivables.

@@ -314,23 +314,46 @@ std::vector<LineGroup> groupLines(db::Connection& conn, const Select& select, db
     return groups;
 }
 
-// The movement of a product's lines dated from the start of month :M on (the
-// stock keeper's left out when hidden), as an expression over its row of all
-// months as A (:ALL): the sums over all months less those up to the end of
-// the month before.
-QString movedSinceMonthSql(bool hideStockKeeper) {
-    const QString moved =
-        hideStockKeeper ? QStringLiteral("(%1.MOVED - %1.KEEPER_MOVED)") : QStringLiteral("%1.MOVED");
-    return QStringLiteral("%1 - %2").arg(
-        moved.arg(QStringLiteral("A")),
-        schema::sumsBeforeMonthSql(QStringLiteral("JAEPUM_MONTH_SUM"), QStringLiteral("JAEPUMCOUNT"),
-                                   moved));
+// A product's month-sum movement (the stock keeper's left out when hidden),
+// an expression over its row of the sums with %1 for the table's alias.
+QString movedSql(bool hideStockKeeper) {
+    return hideStockKeeper ? QStringLiteral("(%1.MOVED - %1.KEEPER_MOVED)")
+                           : QStringLiteral("%1.MOVED");
 }
 
-Select& bindMonth(Select& s, const QDate& from) {
-    return s.bind(QStringLiteral("M"), schema::monthOf(from))
-        .bind(QStringLiteral("ALL"), schema::kAllMonths);
-}
+// Each product's movement from the start of a month on, from its row of all
+// months (its latest month and its movement over all months): all of it
+// lies before that month when its latest month does, else its movement
+// less its sums up to the end of the month before, read for those keys
+// together once their rows are all in.
+class MovedSinceMonth {
+  public:
+    MovedSinceMonth(const QDate& from, bool hideStockKeeper)
+        : month_(schema::monthOf(from)), hide_(hideStockKeeper) {}
+
+    void add(qint64 key, qint64 lastMonth, double total, Movements& moved) {
+        if (lastMonth < month_) {
+            moved[key] = total - total;
+            return;
+        }
+        later_ << key;
+        totals_.insert(key, total);
+    }
+
+    // keys: about how many keys have sums.
+    void finish(db::Connection& conn, db::Transaction& tr, qsizetype keys, Movements& moved) {
+        const QHash<qint64, double> before = schema::sumsBeforeMonth(
+            conn, tr, QStringLiteral("JAEPUM_MONTH_SUM"), QStringLiteral("JAEPUMCOUNT"),
+            movedSql(hide_), month_, later_, keys);
+        for (qint64 k : later_) moved[k] = totals_.value(k) - before.value(k);
+    }
+
+  private:
+    int month_;
+    bool hide_;
+    QList<qint64> later_;
+    QHash<qint64, double> totals_;
+};
 
 // Narrows s to the lines of keys (a NULL key: lines without one), each under
 // a parameter named prefix and its position. A branch that no index serves
@@ -395,14 +418,17 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
     columns << sumsOver(nullptr, kSums, std::size(kSums));
     Select grouped = withColumns(columns.join(QStringLiteral(", ")));
     grouped.add(QStringLiteral("GROUP BY ") + groupKey(fewKeys));
-    constexpr size_t kSumsAt = 2 + 3 * 4, kMovedAt = kSumsAt + std::size(kSums);
+    constexpr size_t kSumsAt = 2 + 3 * 4, kLastAt = kSumsAt + std::size(kSums);
     if (since) {
-        grouped.sql = QStringLiteral(
-                          "SELECT G.*, %1 FROM (%2) G LEFT JOIN JAEPUM_MONTH_SUM A ON "
-                          "A.JAEPUMCOUNT = G.JAEPUMCOUNT AND A.SUM_MONTH = :ALL")
-                          .arg(movedSinceMonthSql(since->hideStockKeeper), grouped.sql);
-        bindMonth(grouped, since->from);
+        grouped.sql =
+            QStringLiteral(
+                "SELECT G.*, A.LAST_MONTH, %1 FROM (%2) G LEFT JOIN JAEPUM_MONTH_SUM A "
+                "ON A.JAEPUMCOUNT = G.JAEPUMCOUNT AND A.SUM_MONTH = :ALL")
+                .arg(movedSql(since->hideStockKeeper).arg(QStringLiteral("A")), grouped.sql);
+        grouped.bind(QStringLiteral("ALL"), schema::kAllMonths);
     }
+    std::optional<MovedSinceMonth> sinceMonth;
+    if (since) sinceMonth.emplace(since->from, since->hideStockKeeper);
 
     std::vector<LineGroup> groups;
     QVariantList mixed;
@@ -411,8 +437,8 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
         [&](const db::RawRow& r) {
             LineGroup g;
             if (!r.isNull(0)) g.key = r.integer(0);
-            if (since && !r.isNull(kMovedAt))
-                (*moved)[g.key ? *g.key : keyOf(QVariant())] = r.number(kMovedAt);
+            if (since && !r.isNull(kLastAt))
+                sinceMonth->add(r.integer(0), r.integer(kLastAt), r.number(kLastAt + 1), *moved);
             const qint64 lineCount = r.integer(1);
             for (size_t t = 0; t < g.texts.size(); ++t) {
                 const size_t at = 2 + 3 * t;
@@ -431,6 +457,7 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
             for (size_t i = 0; i < g.sums.size(); ++i) g.sums[i] = r.number(kSumsAt + i);
             groups.push_back(std::move(g));
         });
+    if (sinceMonth) sinceMonth->finish(conn, tr, qsizetype(groups.size()) + mixed.size(), *moved);
     if (mixed.isEmpty()) {
         std::sort(groups.begin(), groups.end(), engineOrder);
         return groups;
@@ -490,13 +517,18 @@ void lessLinesBefore(db::Connection& conn, db::Transaction& tr, const QDate& fro
 // of from's month that lie before it; keys without sums have none here.
 Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate& from,
                          bool hideStockKeeper) {
-    Select sums;
-    sums.add(QStringLiteral("SELECT A.JAEPUMCOUNT, %1 FROM JAEPUM_MONTH_SUM A")
-                 .arg(movedSinceMonthSql(hideStockKeeper)));
-    sums.where(QStringLiteral("(A.SUM_MONTH = :ALL)"));
-    bindMonth(sums, from);
     Movements out;
-    for (const db::Row& r : run(conn, sums, &tr).rows) out[r[0].toLongLong()] = r[1].toDouble();
+    MovedSinceMonth since(from, hideStockKeeper);
+    qsizetype keys = 0;
+    conn.forEachRaw(QStringLiteral("SELECT A.JAEPUMCOUNT, A.LAST_MONTH, %1 FROM JAEPUM_MONTH_SUM A "
+                                   "WHERE A.SUM_MONTH = ? PLAN (A INDEX "
+                                   "(IDX_JAEPUM_MONTH_SUM_MONTH))")
+                        .arg(movedSql(hideStockKeeper).arg(QStringLiteral("A"))),
+                    {schema::kAllMonths}, tr, [&](const db::RawRow& r) {
+                        ++keys;
+                        since.add(r.integer(0), r.integer(1), r.number(2), out);
+                    });
+    since.finish(conn, tr, keys, out);
     lessLinesBefore(conn, tr, from, hideStockKeeper, std::nullopt, out);
     return out;
 }
@@ -526,10 +558,12 @@ void addListed(std::vector<ListedProduct>& products, const db::RawRow& r) {
 }
 
 // The products in use whose names the groups carry (a NULL name or an empty
-// one: those without a name). A month's lines name a fraction of the
-// products, and looking those names up by the name index costs less than
-// handing over every product. The engine compares the names padded with
-// blanks, so every product whose bytes equal a group's name is among them.
+// one: those without a name), among others that match none. A month's lines
+// name a fraction of the products: few names are looked up by the name
+// index, a bounded number a statement (each name costs about ten pages
+// there), many by reading the products in use once (under two pages a
+// product). The engine compares the names padded with blanks, so every
+// product whose bytes equal a group's name is among them.
 std::vector<ListedProduct> productsNamedIn(db::Connection& conn, db::Transaction& tr,
                                            const std::vector<LineGroup>& groups) {
     std::set<std::string_view> names;
@@ -545,14 +579,24 @@ std::vector<ListedProduct> productsNamedIn(db::Connection& conn, db::Transaction
     const QString inUse = QStringLiteral("사용");
     std::vector<ListedProduct> products;
     auto add = [&](const db::RawRow& r) { addListed(products, r); };
+    // The products' last key, about how many there are.
+    const qint64 productCount =
+        conn.scalar(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
+                    {QStringLiteral("JAEPUM")}, &tr)
+            .toLongLong();
+    if (qint64(names.size()) * 6 >= productCount) {
+        conn.forEachRaw(QStringLiteral("%1 WHERE JAE_STOP = ?").arg(QLatin1String(kListedSelect)),
+                        {inUse}, tr, add);
+        return products;
+    }
     if (unnamed)
         conn.forEachRaw(QStringLiteral("%1 WHERE JAE_STOP = ? AND (JAEPUMNAME IS NULL OR "
                                        "JAEPUMNAME = '')")
                             .arg(QLatin1String(kListedSelect)),
                         {inUse}, tr, add);
-    // A few names a statement, the last repeated to fill it: one prepared
-    // statement serves them all, and a short IN list keeps each cheap.
-    constexpr int kPerStatement = 8;
+    // The names in statements of one size, the last repeated to fill it: one
+    // prepared statement serves them all.
+    constexpr int kPerStatement = 128;
     const QStringList marks(kPerStatement, QStringLiteral("?"));
     const QString sql = QStringLiteral("%1 WHERE JAE_STOP = ? AND JAEPUMNAME IN (%2)")
                             .arg(QLatin1String(kListedSelect), marks.join(QStringLiteral(", ")));

@@ -2,11 +2,12 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "core/db/dataset.h"
-#include "core/displayformat.h"
 #include "core/db/rowsort.h"
+#include "core/displayformat.h"
 #include "core/schema/monthsums.h"
 #include "ledgers/linelists.h"
 
@@ -337,7 +338,58 @@ QStringList warehouseEntries(db::Connection& conn) {
                                         "WHERE JAE_N_COUNT < 7 ORDER BY JAE_N_COUNT"));
 }
 
+namespace {
+
+// x to `places` decimals, halves away from zero, as the engine's ROUND.
+double roundedTo(double x, int places) {
+    const double unit = std::pow(10.0, places);
+    return std::round(x * unit) / unit;
+}
+
+// Every customer's receivable less payable up to the end of the month before
+// start's, from the month sums, to the hundredth as the sums count.
+double monthSumsBefore(db::Connection& conn, const QDate& start, db::Transaction& tr) {
+    const QString balance = QStringLiteral("%1.TOP_PANMAE_MISU_PAY - %1.TOP_MAEIB_MISU_PAY");
+    const int month = schema::monthOf(start);
+    double total = 0;
+    QList<qint64> later;
+    qsizetype keys = 0;
+    conn.forEachRaw(
+        QStringLiteral("SELECT A.GOGAEKCOUNT, A.LAST_MONTH, %1 FROM GOGAEK_MONTH_SUM A WHERE "
+                       "A.SUM_MONTH = ? PLAN (A INDEX (IDX_GOGAEK_MONTH_SUM_MONTH))")
+            .arg(balance.arg(QStringLiteral("A"))),
+        {schema::kAllMonths}, tr, [&](const db::RawRow& r) {
+            ++keys;
+            if (r.integer(1) < month)
+                total += r.number(2);
+            else
+                later << r.integer(0);
+        });
+    const QHash<qint64, double> before =
+        schema::sumsBeforeMonth(conn, tr, QStringLiteral("GOGAEK_MONTH_SUM"),
+                                QStringLiteral("GOGAEKCOUNT"), balance, month, later, keys);
+    for (double v : before) total += v;
+    return roundedTo(total, schema::kAmountPlaces);
+}
+
+}  // namespace
+
 CarriedOver carriedOver(db::Connection& conn, const QDate& start, db::Transaction* tr) {
+    if (!tr)
+        return inSnapshot(conn, [&](db::Transaction& t) { return carriedOver(conn, start, &t); });
+    CarriedOver c;
+    c.slips = carriedOverSlips(conn, start, tr);
+    c.opening =
+        conn.scalar(QStringLiteral("SELECT COALESCE(SUM(GG.GICHO_TOP_PAY), 0) FROM GOGAEK GG"), {},
+                    tr)
+            .toDouble();
+    return c;
+}
+
+double carriedOverSlips(db::Connection& conn, const QDate& start, db::Transaction* tr) {
+    if (!tr)
+        return inSnapshot(conn,
+                          [&](db::Transaction& t) { return carriedOverSlips(conn, start, &t); });
     CarriedOver c;
     const QString slipSums = QStringLiteral(
         "SELECT COALESCE(SUM(PT.TOP_PANMAE_MISU_PAY), 0) - COALESCE(SUM(PT.TOP_MAEIB_MISU_PAY), 0) "
@@ -349,24 +401,13 @@ CarriedOver carriedOver(db::Connection& conn, const QDate& start, db::Transactio
                         {dayStart(start)}, tr)
                 .toDouble();
     } else {
-        // Every customer's sums up to the end of the month before the start's,
-        // from its latest month before it; the slips without a customer's
-        // sums before that month; then the slips of the start's month that
-        // lie before the start. None reads the customers' history before
-        // that month.
-        Select months;
-        months.add(QStringLiteral("SELECT ROUND(SUM(") +
-                   schema::sumsBeforeMonthSql(QStringLiteral("GOGAEK_MONTH_SUM"),
-                                              QStringLiteral("GOGAEKCOUNT"),
-                                              QStringLiteral("%1.TOP_PANMAE_MISU_PAY - "
-                                                             "%1.TOP_MAEIB_MISU_PAY")) +
-                   QStringLiteral("), %1) FROM GOGAEK_MONTH_SUM A").arg(schema::kAmountPlaces));
-        months.where(QStringLiteral("(A.SUM_MONTH = :ALL)"))
-            .add(QStringLiteral("PLAN (A INDEX (IDX_GOGAEK_MONTH_SUM_MONTH))"))
-            .bind(QStringLiteral("ALL"), schema::kAllMonths)
-            .bind(QStringLiteral("M"), schema::monthOf(start));
-        const db::QueryResult sums = run(conn, months, tr);
-        const double monthSums = sums.rows.empty() ? 0.0 : sums.rows[0][0].toDouble();
+        // Every customer's sums up to the end of the month before the start's:
+        // its row of all months, or for a customer whose latest month is not
+        // before the start's its latest month before that (monthsums.h); the
+        // slips without a customer's sums before that month; then the slips
+        // of the start's month that lie before the start. None reads the
+        // customers' history before that month.
+        c.slips = monthSumsBefore(conn, start, *tr);
         const QDate monthStart(start.year(), start.month(), 1);
         // By the customer's index, for the few slips without a customer.
         const double withoutSums =
@@ -380,13 +421,9 @@ CarriedOver carriedOver(db::Connection& conn, const QDate& start, db::Transactio
                             baseKindsCondition(),
                         {dayStart(monthStart), dayStart(start)}, tr)
                 .toDouble();
-        c.slips = monthSums + withoutSums + days;
+        c.slips += withoutSums + days;
     }
-    c.opening =
-        conn.scalar(QStringLiteral("SELECT COALESCE(SUM(GG.GICHO_TOP_PAY), 0) FROM GOGAEK GG"), {},
-                    tr)
-            .toDouble();
-    return c;
+    return c.slips;
 }
 
 Summary summarize(const db::QueryResult& rows) {

@@ -178,6 +178,9 @@ struct CarriedOver {
     double total() const { return slips + opening; }
 };
 CarriedOver carriedOver(db::Connection& conn, const QDate& start, db::Transaction* tr = nullptr);
+// Its slips' part alone, for a member that sums the opening receivables as it
+// reads the customers for its rows.
+double carriedOverSlips(db::Connection& conn, const QDate& start, db::Transaction* tr = nullptr);
 
 // The summary panel (RzPanel1_Top_0 .. 11) over a run's group rows.
 struct Summary {

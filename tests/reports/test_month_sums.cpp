@@ -170,6 +170,53 @@ TEST(MonthSums, CustomersFollowEveryWriteAndGiveTheCarryOver) {
     }
 }
 
+// The carry-over reads the months before the start one at a time while
+// many customers are still open and looks the rest up: twelve customers with
+// slips every month, three every fifth month, one whose latest month is the
+// start's, one whose first slip comes after it, amounts of odd cents (each
+// counts to the hundredth, the whole too). Each start gives what the slips
+// before it give, to the last stored digit.
+TEST(MonthSums, TheCarryOverOfMonthlyAndRareCustomersIsTheSlipsOwn) {
+    test::TestDb t;
+    db::Connection& c = t.conn();
+    int key = 1;
+    for (int m = 0; m < 24; ++m) {
+        const QDateTime first = day(2022, 1, 3).addMonths(m);
+        for (int customer = 1; customer <= 12; ++customer, ++key)
+            header(c, key, customer, 3 + key % 4, first.addDays(customer), 0.1 * key + 0.005,
+                   key % 3 == 0 ? 0.2 * key + 0.015 : 0.0);
+        if (m % 5 == 0)
+            for (int customer = 13; customer <= 15; ++customer)
+                header(c, key++, customer, 5, first, 1000.07 * customer, 0);
+    }
+    header(c, key++, 16, 5, day(2023, 6, 10), 300.33, 0);  // last month: the start's
+    header(c, key++, 16, 5, day(2022, 2, 10), 10.01, 0);
+    header(c, key++, 17, 6, day(2023, 9, 1), 0, 77.77);  // first slip after the start
+    for (const QDate& start : {QDate(2023, 6, 1), QDate(2023, 6, 11), QDate(2022, 12, 1),
+                               QDate(2023, 12, 15), QDate(2022, 1, 1)}) {
+        SCOPED_TRACE(qPrintable(start.toString(Qt::ISODate)));
+        // Before the start's month each amount to the hundredth, as the sums
+        // count; the days of that month before the start as they are.
+        const QDateTime monthStart(QDate(start.year(), start.month(), 1), QTime(0, 0));
+        const QString sum = QStringLiteral(
+            "FROM PANMAETOP WHERE JUNPU_GUBUN > 2 AND JUNPU_GUBUN < 7 AND PANMAEDATE >= ? AND "
+            "PANMAEDATE < ?");
+        const double direct =
+            c.scalar(QStringLiteral("SELECT ROUND(SUM(ROUND(TOP_PANMAE_MISU_PAY, 2) - "
+                                    "ROUND(TOP_MAEIB_MISU_PAY, 2)), 2) ") +
+                         sum,
+                     {day(2000, 1, 1), monthStart})
+                .toDouble();
+        const double days =
+            c.scalar(QStringLiteral("SELECT COALESCE(SUM(TOP_PANMAE_MISU_PAY), 0) - "
+                                    "COALESCE(SUM(TOP_MAEIB_MISU_PAY), 0) ") +
+                         sum,
+                     {monthStart, QDateTime(start, QTime(0, 0))})
+                .toDouble();
+        EXPECT_EQ(reports::carriedOver(c, start).slips, (direct == 0 ? 0.0 : direct) + days);
+    }
+}
+
 // Lines of products, of the stock keeper, free-text lines and lines without a
 // product, over months; the sums follow their changes.
 TEST(MonthSums, ProductsFollowEveryWriteOfALine) {

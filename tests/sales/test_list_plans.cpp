@@ -388,24 +388,31 @@ void expectEveryProductPeriodStatement(HubDb& h) {
         ASSERT_EQ(reports::productRows(c, r).rows.size(), 1u);
     });
 
-    // A month of every product looks its lines' names up among the products
-    // by the name index, not by reading them all.
-    c.clearStatementCache();
-    reports::ProductRun month;
-    month.from = QDate(2024, 3, 1);
-    month.to = QDate(2024, 3, 31);
-    ASSERT_FALSE(reports::productRows(c, month).rows.empty());
-    expectPlannedIndexesListed(c, "a month of every product");
-    int lookups = 0;
-    for (const QString& sql : c.preparedStatements()) {
-        if (!sql.contains(QStringLiteral("FROM JAEPUM WHERE"))) continue;
-        ++lookups;
-        const QString plan = c.plan(sql);
-        SCOPED_TRACE(qPrintable(sql + QLatin1Char('\n') + plan));
-        EXPECT_TRUE(plan.contains(QStringLiteral("INDEX (IDX_JAEPUM_NAME")));
-        EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL")));
+    // A month of every product, its lines naming a few of a thousand
+    // products, looks their names up by the name index in one statement; when
+    // they name most of the products it reads those in use once instead.
+    for (const int products : {1000, 40}) {
+        SCOPED_TRACE(products);
+        c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = "
+                                 "'JAEPUM'"),
+                  {products});
+        c.clearStatementCache();
+        reports::ProductRun month;
+        month.from = QDate(2024, 3, 1);
+        month.to = QDate(2024, 3, 31);
+        ASSERT_FALSE(reports::productRows(c, month).rows.empty());
+        expectPlannedIndexesListed(c, "a month of every product");
+        int lookups = 0;
+        for (const QString& sql : c.preparedStatements()) {
+            if (!sql.contains(QStringLiteral("FROM JAEPUM WHERE"))) continue;
+            ++lookups;
+            const QString plan = c.plan(sql);
+            SCOPED_TRACE(qPrintable(sql + QLatin1Char('\n') + plan));
+            EXPECT_EQ(plan.contains(QStringLiteral("INDEX (IDX_JAEPUM_NAME")), products == 1000);
+            EXPECT_EQ(plan.contains(QStringLiteral("NATURAL")), products == 40);
+        }
+        EXPECT_EQ(lookups, 1);
     }
-    EXPECT_EQ(lookups, 1);
 }
 
 TEST(ListPlans, OneProductsLinesOfAPeriodReadByItsIndexWithAndWithoutStatistics) {

@@ -1,7 +1,11 @@
 #include "core/schema/monthsums.h"
 
+#include <QSet>
+#include <QStringList>
+#include <algorithm>
 #include <tuple>
 
+#include "core/db/dataset.h"
 #include "core/db/dberror.h"
 #include "core/db/fbconnection.h"
 
@@ -251,6 +255,68 @@ QString sumsBeforeMonthSql(const QString& table, const QString& key, const QStri
                           "FROM %3 S WHERE S.%4 = A.%4 AND S.SUM_MONTH < :M PLAN (S ORDER "
                           "IDX_%3_DESC) ORDER BY S.%4 DESC, S.SUM_MONTH DESC), 0) END")
         .arg(sum.arg(QStringLiteral("A")), sum.arg(QStringLiteral("S")), table, key);
+}
+
+QHash<qint64, double> sumsBeforeMonth(db::Connection& conn, db::Transaction& tr,
+                                      const QString& table, const QString& key, const QString& sum,
+                                      int month, const QList<qint64>& keys, qsizetype monthRows) {
+    // Pages a key's look-up reads (its row of all months, the walk down its
+    // months and the row found) against about one a row of a month read.
+    constexpr qsizetype kLookupPages = 6;
+    QHash<qint64, double> out;
+    QSet<qint64> open(keys.begin(), keys.end());
+    if (open.isEmpty()) return out;
+    const QVariant first =
+        conn.scalar(QStringLiteral("SELECT MIN(SUM_MONTH) FROM %1").arg(table), {}, &tr);
+    const QString monthSql =
+        QStringLiteral(
+            "SELECT S.%1, %2 FROM %3 S WHERE S.SUM_MONTH = ? PLAN (S INDEX (IDX_%3_MONTH))")
+            .arg(key, sum.arg(QStringLiteral("S")), table);
+    qsizetype expected = std::max<qsizetype>(monthRows, 1);
+    for (int m = monthBefore(month); !first.isNull() && m >= first.toInt() && !open.isEmpty();
+         m = monthBefore(m)) {
+        if (open.size() * kLookupPages < expected) break;
+        qsizetype rows = 0;
+        conn.forEachRaw(monthSql, {m}, tr, [&](const db::RawRow& r) {
+            ++rows;
+            const qint64 k = r.integer(0);
+            if (open.remove(k)) out.insert(k, r.number(1));
+        });
+        // A month without rows: the keys still open go further back than
+        // the months read tell; look them up.
+        if (rows == 0) break;
+        expected = rows;
+    }
+    if (first.isNull()) {
+        for (qint64 k : open) out.insert(k, 0.0);
+        return out;
+    }
+    // The rest by key, in statements of one size (the last key repeated).
+    constexpr int kPerStatement = 64;
+    QStringList marks;
+    for (int i = 0; i < kPerStatement; ++i) marks << QStringLiteral(":K%1").arg(i);
+    const db::NamedSql lookUp = db::parseNamedParams(
+        QStringLiteral("SELECT A.%1, %2 FROM %3 A WHERE A.SUM_MONTH = :ALL AND A.%1 IN (%4) "
+                       "PLAN (A INDEX (PK_%3))")
+            .arg(key, sumsBeforeMonthSql(table, key, sum), table,
+                 marks.join(QStringLiteral(", "))));
+    const QList<qint64> rest(open.begin(), open.end());
+    for (qsizetype at = 0; at < rest.size(); at += kPerStatement) {
+        db::Params params;
+        for (const QString& name : lookUp.names) {
+            if (name == QStringLiteral("ALL"))
+                params << kAllMonths;
+            else if (name == QStringLiteral("M"))
+                params << month;
+            else
+                params << rest[std::min(at + name.mid(1).toInt(), rest.size() - 1)];
+        }
+        conn.forEachRaw(lookUp.sql, params, tr,
+                        [&](const db::RawRow& r) { out.insert(r.integer(0), r.number(1)); });
+    }
+    for (qint64 k : rest)
+        if (!out.contains(k)) out.insert(k, 0.0);
+    return out;
 }
 
 bool monthSumsReady(db::Connection& conn, db::Transaction* tr) {

@@ -38,6 +38,8 @@
 // the routines and fills the tables. Until then the totals work their
 // figures out from the slips and lines.
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -78,6 +80,22 @@ bool productHasSums(const QVariant& key);
 // its row of all months as A; sum is a sum column, or an expression of them
 // with %1 for the table's alias.
 QString sumsBeforeMonthSql(const QString& table, const QString& key, const QString& sum);
+
+// The month before m (yyyymm).
+inline int monthBefore(int m) { return m % 100 == 1 ? m - 89 : m - 1; }
+
+// Each of keys' sums up to the end of the month before `month`, as the value
+// of sum (an expression of the sum columns with %1 for the table's alias),
+// for keys whose latest month is `month` or later: for the others their row
+// of all months holds it. The months before `month` are read one at a time
+// down by their index (a key's latest of them holds its sums) while reading a
+// month costs fewer pages than looking each key still open up in its own
+// months, until a month without rows; the rest are looked up, a bounded
+// number a statement. A key without a month before `month` has 0.
+// monthRows: about how many rows a month holds.
+QHash<qint64, double> sumsBeforeMonth(db::Connection& conn, db::Transaction& tr,
+                                      const QString& table, const QString& key, const QString& sum,
+                                      int month, const QList<qint64>& keys, qsizetype monthRows);
 
 // Whether the totals may read the sums, as tr (or a transaction of its own)
 // sees the database.

@@ -120,13 +120,19 @@ const std::vector<const char*>& plannedIndexes() {
         "IDX_PANMAETOP_GOGAEK_NEW",
         "IDX_PANMAETOP_HEAD_DATE",
         "IDX_PANMAE_TOP",
+        // The period's slips of every customer, by their dates.
+        "IDX_PANMAETOP_DATE",
         // The customers and warehouses the customer ledger and totals join.
         "PK_GOGAEK",
         "PK_JAE_CHANG_NAME",
-        // The month sums' rows of all months, and a key's months walked down.
+        // The month sums' rows of one month (all months too), a key's months
+        // walked down, and a key's rows by its key.
         "IDX_GOGAEK_MONTH_SUM_MONTH",
         "IDX_GOGAEK_MONTH_SUM_DESC",
+        "IDX_JAEPUM_MONTH_SUM_MONTH",
         "IDX_JAEPUM_MONTH_SUM_DESC",
+        "PK_GOGAEK_MONTH_SUM",
+        "PK_JAEPUM_MONTH_SUM",
     };
     return list;
 }

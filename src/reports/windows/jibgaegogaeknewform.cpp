@@ -426,9 +426,10 @@ void TMain_JibGae_GoGaek_New_Form::runGroups(int tab) {
     for (db::Dataset* d : {JibGae_Query1_3, JibGae_Query1_33, JibGae_Query1_31}) d->close();
     Summary s;
     inSnapshot(conn, [&](db::Transaction& tr) {
-        db::QueryResult rows = customerRows(conn, f, name, &tr);
+        CarriedOver carried;
+        db::QueryResult rows = customerRows(conn, f, name, &tr, &carried);
         s = summarize(rows);
-        s.carried = carriedOverWholeWon(carriedOver(conn, f.from, &tr));
+        s.carried = carriedOverWholeWon(carried);
         loadRows(*JibGae_Query1_1, std::move(rows), groupFormats());
     });
     showSummary(s);
