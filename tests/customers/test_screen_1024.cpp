@@ -422,9 +422,11 @@ TEST(Screen1024, TheInvoiceManagementWindowsShowWhole) {
                            "JUNPU_GUBUN_S, SAEGUM_CODE_GUBUN, SAEGUM_PRINT, SAEGUM_PRINT_INT, "
                            "PANMAEDATE, PANMAENAME, TOPGITAN2, TOPGITAN1, PANMAEPAY, NCACHE, "
                            "LOGIN_NAME, TOP_SG_SERIALNUM) VALUES (?, 1, ?, ?, ?, '1', ?, ?, ?, "
-                           "12345678, 1234567, 13580245, ?, '관리자', 'V_D20240520101010_1')"),
+                           "12345678, 1234567, 13580245, ?, '관리자', ?)"),
             {100 + k, kind, QString::number(kind), kind, 100 + k, QDate(2024, 5, 2 + k),
-             QStringLiteral("사무용품 외 여러 가지 품목 묶음"), k % 2 ? 0 : 13580245});
+             QStringLiteral("사무용품 외 여러 가지 품목 묶음"), k % 2 ? 0 : 13580245,
+             // Paper invoices have no serial.
+             kind >= 18 ? QVariant(QStringLiteral("V_D20240520101010_%1").arg(k)) : QVariant()});
     }
     for (const bool electronic : {true, false}) {
         SCOPED_TRACE(electronic ? "electronic" : "paper");
@@ -448,8 +450,8 @@ TEST(Screen1024, TheInvoiceManagementWindowsShowWhole) {
                     }
                     settle();
                     expectWholeOnScreen(w);
+                    shoot(w, QStringLiteral("1024_Main_SaeGum_JJ_Form_%1").arg(page));
                 }
-                shoot(w, QStringLiteral("1024_Main_SaeGum_JJ_Form"));
             } else {
                 expectWholeOnScreen(m);
                 shoot(m, QStringLiteral("1024_Main_SaeGum_Form"));

@@ -1,6 +1,7 @@
 // The invoice forms on a screen of 1400x950: a consolidation's period panel
 // leaves the electronic and the paper invoice form at their size, bottom and
-// status line on the screen.
+// status line on the screen. With VIMBO_SCREENSHOTS set to a folder the test
+// leaves screenshots there.
 #include <gtest/gtest.h>
 
 #include <QLabel>
@@ -23,7 +24,7 @@ const struct Screen1400 {
 } screen1400;
 
 template <class Form>
-void expectSizeKeptAndOnScreen(Form& f) {
+void expectSizeKeptAndOnScreen(Form& f, const char* shot) {
     const QSize before = f.size();
     test::consolidateOn(f);
     ASSERT_TRUE(f.ui->pn_ILForm->isVisible());
@@ -33,6 +34,8 @@ void expectSizeKeptAndOnScreen(Form& f) {
     EXPECT_TRUE(free.contains(f.geometry().marginsAdded(ui::frameAllowance(&f))));
     QWidget* bottom = f.ui->RzBitBtn7;  // 닫기[F12], on the last row of commands
     EXPECT_TRUE(free.contains(QRect(bottom->mapToGlobal(QPoint()), bottom->size())));
+    if (const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS"); !shots.isEmpty())
+        f.grab().save(shots + QStringLiteral("/1400_%1.png").arg(QString::fromLatin1(shot)));
 }
 
 }  // namespace
@@ -47,7 +50,7 @@ TEST(Screen1400, AConsolidationKeepsTheInvoiceFormsSize) {
         SCOPED_TRACE("electronic");
         auto f = test::shownElectronicInvoice();
         ASSERT_TRUE(f);
-        expectSizeKeptAndOnScreen(*f);
+        expectSizeKeptAndOnScreen(*f, "PanMae_Out_SaeGum_JJ_Form_consolidated");
         auto* status = f->findChild<QLabel*>(QStringLiteral("RzPanel4"));
         ASSERT_TRUE(status);
         EXPECT_TRUE(f->screen()->availableGeometry().contains(
@@ -57,6 +60,6 @@ TEST(Screen1400, AConsolidationKeepsTheInvoiceFormsSize) {
         SCOPED_TRACE("paper");
         taxinvoice::TSaeGumMiFormA f(nullptr, {});
         f.show();
-        expectSizeKeptAndOnScreen(f);
+        expectSizeKeptAndOnScreen(f, "SaeGumMiFormA_consolidated");
     }
 }
