@@ -14,6 +14,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -27,6 +28,7 @@
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
+#include "core/settings.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/screenfit.h"
 #include "core/ui/windowregistry.h"
@@ -490,8 +492,9 @@ TEST(Screen1024, TheConsolidatedElectronicInvoiceKeepsItsSize) {
 }
 
 // The purchase and sales editors' input row: a size caption that carries an
-// earlier price's date is cut to its column (whole in its tooltip); the fields
-// after it stay where they were.
+// earlier price's date (the purchase editor's lookup of a product bought
+// before from this supplier writes one) is cut to its column, whole in its
+// tooltip; the fields after it stay where they were.
 TEST(Screen1024, TheSizeCaptionKeepsTheInputRowInPlace) {
     test::HubDb h;
     customers::registerHubWindows();
@@ -500,6 +503,17 @@ TEST(Screen1024, TheSizeCaptionKeepsTheInputRowInPlace) {
     h.addCustomer(1, QStringLiteral("가나상사"));
     h.addSlip(31, 1, 6, QStringLiteral("구 매"), QDate(2024, 5, 10));
     h.addSlip(30, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+    // The supplier's earlier purchase of the bolt, and its price level.
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, DANWI, MAEIBDANGA, MAECHULDANGA, "
+        "HEUNJAEGO, JAE_STOP) VALUES (12, '볼트 M10', 'S', 'EA', 150, 999, 50, '사용')"));
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, SAE_GO_COUNT, JAEPUMCOUNT, SAE_GUBUN, "
+        "DANGA, PANMAEDATE, S_JAEPUM_NAME, SAEBU_GIBUN_NAME) VALUES (5001, 999, 1, 12, 6, 133, "
+        "'2024-05-02', '볼트 M10', '매입')"));
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET DANGACHACK_NAME = '이전 단가' WHERE GOGAEKCOUNT = 1"));
+    settings::setLanCon1(QStringLiteral("P_GUGAEK5"), QStringLiteral("1"));
     h.chooseCustomer(1);
     const QString dated = QStringLiteral("규   격(2024-05-02 이전단가)");
     for (const auto& [form, slip] : {std::pair{customers::newslip::kPurchaseEditor, 31},
@@ -519,8 +533,17 @@ TEST(Screen1024, TheSizeCaptionKeepsTheInputRowInPlace) {
         const QRect quantity = at("CurrencyEdit3"), price = at("CurrencyEdit2"),
                     size = at("RzEdit3"), name = at("RzEdit2");
         const QSize window = e->size();
+        if (form == customers::newslip::kPurchaseEditor) {
+            e->findChild<QLineEdit*>(QStringLiteral("RzEdit2"))->setText(QStringLiteral("M10"));
+            QAction* find = e->findChild<QAction*>(QStringLiteral("RzEdit2Find"));
+            ASSERT_TRUE(find);
+            find->trigger();
+            settle();
+            EXPECT_EQ(caption->text(), dated);
+        }
         for (const QString& text : {dated, QStringLiteral("규   격")}) {
-            caption->setText(text);
+            if (form != customers::newslip::kPurchaseEditor || text != dated)
+                caption->setText(text);
             settle();
             EXPECT_EQ(at("CurrencyEdit3"), quantity);
             EXPECT_EQ(at("CurrencyEdit2"), price);
