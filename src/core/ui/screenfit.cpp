@@ -72,7 +72,9 @@ class ShowWatcher : public QObject {
                 fit(w, true);
                 // Once shown, the platform may know the real frame: a larger
                 // one than reckoned moves the window again.
-                QTimer::singleShot(0, w, [w] { keepInside(w, false); });
+                QTimer::singleShot(0, w, [w, reckoned = frameAllowance(w)] {
+                    if (frameAllowance(w) != reckoned) keepInside(w, false);
+                });
             }
         }
         return false;
