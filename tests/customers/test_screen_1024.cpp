@@ -6,8 +6,6 @@
 // test leaves screenshots there.
 #include <gtest/gtest.h>
 
-#include <initializer_list>
-
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -16,6 +14,7 @@
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -23,23 +22,31 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <initializer_list>
 
 #include "core/configkeys.h"
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
+#include "core/settings.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/screenfit.h"
 #include "core/ui/windowregistry.h"
 #include "core/ui/windowshell.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
 #include "customers/windows/gogaekform2.h"
 #include "customers/windows/registercustomers.h"
-#include "reports/windows/registerreports.h"
 #include "purchases/windows/registerpurchases.h"
+#include "reports/windows/registerreports.h"
 #include "sales/windows/panmaeinform.h"
 #include "sales/windows/registersales.h"
+#include "support/whenmodal.h"
 #include "support/widgetdrive.h"
+#include "taxinvoice/claim_fixture.h"
+#include "taxinvoice/invoice_forms.h"
+#include "taxinvoice/windows/managementforms.h"
+#include "taxinvoice/windows/registertaxinvoice.h"
 #include "test_hub_fixture.h"
 
 using namespace vimbo;
@@ -101,6 +108,32 @@ void expectCommandsOnScreen(QWidget* window) {
             << r.width() << "x" << r.height();
         EXPECT_GT(r.width(), 10) << b->objectName().toStdString();
         ++seen;
+    }
+    EXPECT_GT(seen, 0);
+}
+
+// The whole window lies on the screen's free area with the frame a desktop
+// draws around it (title bar to bottom edge); nothing of it scrolls sideways;
+// every shown button shows its whole text and lies in sight, not under the
+// edge of a scrolled area.
+void expectWholeOnScreen(QWidget* w) {
+    const QRect free = w->screen()->availableGeometry();
+    const QRect framed = w->geometry().marginsAdded(ui::frameAllowance(w));
+    EXPECT_TRUE(free.contains(framed)) << "framed " << framed.x() << "," << framed.y() << " "
+                                       << framed.width() << "x" << framed.height();
+    EXPECT_TRUE(free.contains(w->frameGeometry()));
+    for (QScrollArea* area : w->findChildren<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea")))
+        EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << "the window scrolls sideways";
+    int seen = 0;
+    for (QPushButton* b : w->findChildren<QPushButton*>()) {
+        if (!b->isVisible() || b->text().isEmpty()) continue;
+        ++seen;
+        const std::string name = b->objectName().toStdString() + " " + b->text().toStdString();
+        EXPECT_GE(b->width(), b->sizeHint().width()) << name << " cut";
+        for (QWidget* in = b->parentWidget(); in && in != w->parentWidget();
+             in = in->parentWidget())
+            EXPECT_TRUE(in->rect().contains(QRect(b->mapTo(in, QPoint()), b->size())))
+                << name << " out of sight in " << in->objectName().toStdString();
     }
     EXPECT_GT(seen, 0);
 }
@@ -225,6 +258,7 @@ TEST(Screen1024, SalesEditorShowsItsCommands) {
     e->show();
     settle();
     expectCommandsOnScreen(e.get());
+    expectWholeOnScreen(e.get());
     expectNamedInside(e.get(), {"RzBitBtn6", "RzBitBtn4", "RzRadioGroup1", "RzBitBtn3", "bt_Insert",
                                 "bt_JaePum"});
     expectCustomerValuesReadable(e.get());
@@ -246,6 +280,7 @@ TEST(Screen1024, PurchaseEditorShowsItsCommands) {
     e->show();
     settle();
     expectCommandsOnScreen(e.get());
+    expectWholeOnScreen(e.get());
     expectNamedInside(e.get(), {"RzBitBtn6", "RzBitBtn4", "RzBitBtn3", "bt_Insert", "bt_JaePum"});
     expectCustomerValuesReadable(e.get());
     shoot(e.get(), QStringLiteral("1024_MaeIB_IN_Form"));
@@ -270,6 +305,7 @@ TEST(Screen1024, QuotationAndInteriorEditorsShowTheirCommands) {
         e->show();
         settle();
         expectCommandsOnScreen(e.get());
+        expectWholeOnScreen(e.get());
         expectNamedInside(e.get(),
                           {"RzBitBtn10", "RzBitBtn4", "RzBitBtn1", "RzBitBtn2", "RzBitBtn3", "RzEdit2",
                            "RzEdit3", "CurrencyEdit3", "eDanWi", "CurrencyEdit2", "CurrencyEdit4",
@@ -374,4 +410,156 @@ TEST(Screen1024, TheTotalsWindowsShowTheirFiguresWhole) {
     }
 }
 
+// The invoice management windows as the main window opens them on this screen
+// (maximised, as the program shows it here), with invoices listed: each of
+// their pages shows whole, without sideways scrolling, every button whole.
+TEST(Screen1024, TheInvoiceManagementWindowsShowWhole) {
+    test::HubDb h;
+    taxinvoice::registerTaxInvoiceWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"), {{"SAUPNO", "123-45-67890"}});
+    for (int k = 0; k < 8; ++k) {
+        const int kind = 16 + k % 4;
+        h.conn().execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                           "JUNPU_GUBUN_S, SAEGUM_CODE_GUBUN, SAEGUM_PRINT, SAEGUM_PRINT_INT, "
+                           "PANMAEDATE, PANMAENAME, TOPGITAN2, TOPGITAN1, PANMAEPAY, NCACHE, "
+                           "LOGIN_NAME, TOP_SG_SERIALNUM) VALUES (?, 1, ?, ?, ?, '1', ?, ?, ?, "
+                           "12345678, 1234567, 13580245, ?, '관리자', ?)"),
+            {100 + k, kind, QString::number(kind), kind, 100 + k, QDate(2024, 5, 2 + k),
+             QStringLiteral("사무용품 외 여러 가지 품목 묶음"), k % 2 ? 0 : 13580245,
+             // Paper invoices have no serial.
+             kind >= 18 ? QVariant(QStringLiteral("V_D20240520101010_%1").arg(k)) : QVariant()});
+    }
+    for (const bool electronic : {true, false}) {
+        SCOPED_TRACE(electronic ? "electronic" : "paper");
+        settings::setSysUser(QStringLiteral("JJ_YESNO"),
+                             electronic ? QStringLiteral("1") : QStringLiteral("0"));
+        auto mf = test::signedInMainWindow();
+        mf->setWindowState(Qt::WindowMaximized);
+        mf->show();
+        settle();
+        bool checked = false;
+        test::WhenModal drive([&](QWidget* m) {
+            settle();
+            if (auto* w = qobject_cast<taxinvoice::TMain_SaeGum_JJ_Form*>(m)) {
+                for (int page = 0; page < 4; ++page) {
+                    SCOPED_TRACE(page);
+                    if (page < 3) {
+                        w->ui->pc->setCurrentIndex(0);
+                        w->ui->JJ_PC->setCurrentIndex(page);
+                    } else {
+                        w->ui->pc->setCurrentIndex(1);
+                    }
+                    settle();
+                    expectWholeOnScreen(w);
+                    shoot(w, QStringLiteral("1024_Main_SaeGum_JJ_Form_%1").arg(page));
+                }
+            } else {
+                expectWholeOnScreen(m);
+                shoot(m, QStringLiteral("1024_Main_SaeGum_Form"));
+            }
+            checked = true;
+            m->close();
+        });
+        mf->RzBitBtn31Click();
+        EXPECT_TRUE(checked);
+        Sub_Screen_Name.clear();
+    }
+}
 
+// An electronic invoice over a period: "세금계산서 적용" shows the period's
+// panel and the window keeps its size, its status line on the screen.
+TEST(Screen1024, TheConsolidatedElectronicInvoiceKeepsItsSize) {
+    test::HubDb h;
+    taxinvoice::registerTaxInvoiceWindows();
+    test::claims::addGroup(h.conn(), 1, 11);
+    h.chooseCustomer(1);
+    auto f = test::shownElectronicInvoice();
+    ASSERT_TRUE(f);
+    const QSize before = f->size();
+    expectWholeOnScreen(f.get());
+    test::consolidateOn(*f);
+    ASSERT_TRUE(f->ui->pn_ILForm->isVisible());
+    EXPECT_EQ(f->ui->RxCalcEdit1->value(), 22000);
+    EXPECT_EQ(f->size(), before);
+    expectWholeOnScreen(f.get());
+    expectNamedInside(f.get(), {"pn_ILForm", "bt_ILClose", "RzBitBtn7", "RzPanel4"});
+    shoot(f.get(), QStringLiteral("1024_PanMae_Out_SaeGum_JJ_Form_consolidated"));
+    // Its "닫기" hides the panel; the window stays as it is.
+    f->ui->bt_ILClose->click();
+    settle();
+    EXPECT_EQ(f->size(), before);
+}
+
+// The purchase and sales editors' input row: a size caption that carries an
+// earlier price's date (the purchase editor's lookup of a product bought
+// before from this supplier writes one) is cut to its column, whole in its
+// tooltip; the fields after it stay where they were.
+TEST(Screen1024, TheSizeCaptionKeepsTheInputRowInPlace) {
+    test::HubDb h;
+    customers::registerHubWindows();
+    sales::registerSalesWindows();
+    purchases::registerPurchaseWindows();
+    h.addCustomer(1, QStringLiteral("가나상사"));
+    h.addSlip(31, 1, 6, QStringLiteral("구 매"), QDate(2024, 5, 10));
+    h.addSlip(30, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+    // The supplier's earlier purchase of the bolt, and its price level.
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, DANWI, MAEIBDANGA, MAECHULDANGA, "
+        "HEUNJAEGO, JAE_STOP) VALUES (12, '볼트 M10', 'S', 'EA', 150, 999, 50, '사용')"));
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, SAE_GO_COUNT, JAEPUMCOUNT, SAE_GUBUN, "
+        "DANGA, PANMAEDATE, S_JAEPUM_NAME, SAEBU_GIBUN_NAME) VALUES (5001, 999, 1, 12, 6, 133, "
+        "'2024-05-02', '볼트 M10', '매입')"));
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET DANGACHACK_NAME = '이전 단가' WHERE GOGAEKCOUNT = 1"));
+    settings::setLanCon1(QStringLiteral("P_GUGAEK5"), QStringLiteral("1"));
+    h.chooseCustomer(1);
+    const QString dated = QStringLiteral("규   격(2024-05-02 이전단가)");
+    for (const auto& [form, slip] : {std::pair{customers::newslip::kPurchaseEditor, 31},
+                                     std::pair{customers::newslip::kSaleEditor, 30}}) {
+        SCOPED_TRACE(form.toStdString());
+        ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), slip));
+        std::unique_ptr<QWidget> e(openWindow(form));
+        ASSERT_TRUE(e);
+        e->show();
+        settle();
+        auto* caption = e->findChild<QLabel*>(QStringLiteral("Label17"));
+        ASSERT_TRUE(caption);
+        auto at = [&](const char* name) {
+            QWidget* c = e->findChild<QWidget*>(QString::fromLatin1(name));
+            return c ? QRect(c->mapTo(e.get(), QPoint()), c->size()) : QRect();
+        };
+        const QRect quantity = at("CurrencyEdit3"), price = at("CurrencyEdit2"),
+                    size = at("RzEdit3"), name = at("RzEdit2");
+        const QSize window = e->size();
+        if (form == customers::newslip::kPurchaseEditor) {
+            e->findChild<QLineEdit*>(QStringLiteral("RzEdit2"))->setText(QStringLiteral("M10"));
+            QAction* find = e->findChild<QAction*>(QStringLiteral("RzEdit2Find"));
+            ASSERT_TRUE(find);
+            find->trigger();
+            settle();
+            EXPECT_EQ(caption->text(), dated);
+        }
+        for (const QString& text : {dated, QStringLiteral("규   격")}) {
+            if (form != customers::newslip::kPurchaseEditor || text != dated)
+                caption->setText(text);
+            settle();
+            EXPECT_EQ(at("CurrencyEdit3"), quantity);
+            EXPECT_EQ(at("CurrencyEdit2"), price);
+            EXPECT_EQ(at("RzEdit3"), size);
+            EXPECT_EQ(at("RzEdit2"), name);
+            EXPECT_EQ(e->size(), window);
+            // The caption keeps to its field's column.
+            EXPECT_LE(caption->width(), size.width() + 8);
+            caption->grab();  // drawn: a cut caption has its whole text in the tooltip
+            const bool cut =
+                caption->fontMetrics().horizontalAdvance(text) > caption->contentsRect().width();
+            EXPECT_EQ(caption->toolTip(), cut ? text : QString()) << text.toStdString();
+        }
+        caption->setText(dated);
+        settle();
+        shoot(e.get(), QStringLiteral("1024_%1_dated_size_caption").arg(form));
+        e->close();
+    }
+}

@@ -8,6 +8,11 @@
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
+#include "core/ui/windowregistry.h"
+#include "customers/hub/newslipcontract.h"
+#include "sales/sale_fixture.h"
+#include "taxinvoice/windows/panmaeoutsaegumjjform.h"
+#include "taxinvoice/windows/saegumgibgaeform.h"
 #include "ui_mainsaegumform.h"
 #include "ui_mainsaegumjjform.h"
 #include "ui_mainsaegumprintform.h"
@@ -32,6 +37,31 @@ inline std::unique_ptr<TMain_Form> signedInMainWindow(
         .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"), QStringLiteral("2"));
     mf->Form_StartForm_Timer1Timer();
     return mf;
+}
+
+// A standalone electronic invoice of the current customer (Go_Query1), shown;
+// the caller frees it.
+inline std::unique_ptr<taxinvoice::TPanMae_Out_SaeGum_JJ_Form> shownElectronicInvoice(
+    QWidget* parent = nullptr) {
+    std::unique_ptr<taxinvoice::TPanMae_Out_SaeGum_JJ_Form> f(
+        qobject_cast<taxinvoice::TPanMae_Out_SaeGum_JJ_Form*>(
+            openWindow(customers::newslip::kElectronicSalesInvoice, parent)));
+    if (!f) return f;
+    f->setWindowTitle(taxinvoice::TPanMae_Out_SaeGum_JJ_Form::kStandaloneCaption);
+    f->show();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+    return f;
+}
+
+// "일괄집계" on an invoice form, its dialog applied ("세금계산서 적용") at once.
+template <class Form>
+void consolidateOn(Form& f) {
+    EachModal apply([](QWidget* m) {
+        if (auto* d = qobject_cast<taxinvoice::TSaeGum_GibGae_Form*>(m)) d->suiButton7->click();
+        if (m->isVisible()) m->close();
+    });
+    f.ui->RzBitBtn5->click();
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
 }  // namespace vimbo::test

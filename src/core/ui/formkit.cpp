@@ -492,6 +492,14 @@ class ElidingPainter : public QObject {
 
 void elideWhenCut(QLabel* label) { label->installEventFilter(new ElidingPainter(label)); }
 
+void keepToColumn(QLabel* label) {
+    QSizePolicy policy = label->sizePolicy();
+    policy.setHorizontalPolicy(QSizePolicy::Ignored);
+    label->setSizePolicy(policy);
+    label->setMinimumWidth(0);
+    elideWhenCut(label);
+}
+
 namespace {
 
 class ShrinkingPainter : public QObject {

@@ -100,6 +100,11 @@ class FieldBinder : public QObject {
 // tooltip.
 void elideWhenCut(QLabel* label);
 
+// A caption over a field of an input row: whatever its text, it keeps to its
+// column and never widens it, so the fields after it stay in place; what does
+// not fit is cut as elideWhenCut does. A minimum width set later still holds.
+void keepToColumn(QLabel* label);
+
 // A label of a figure that must show whole (an amount to the won): where its
 // box is narrower than the text, the text is drawn in a smaller size that
 // fits (not below 6 points) instead of being cut. The label's property

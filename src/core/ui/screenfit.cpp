@@ -1,5 +1,6 @@
 #include "core/ui/screenfit.h"
 
+#include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -7,8 +8,11 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QStyle>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 
 namespace vimbo::ui {
 
@@ -16,9 +20,47 @@ namespace {
 
 const char* const kAreaName = "ScreenFit_ScrollArea";
 
-// What a window manager's frame and title bar usually take.
-constexpr int kFrameWidth = 16;
-constexpr int kFrameHeight = 40;
+// What a window manager's title bar and border usually take, where the
+// platform has not told the real frame yet (a window not yet shown, or a
+// platform without frames).
+const QMargins kUsualFrame(8, 32, 8, 8);
+
+QMargins largest(const QMargins& a, const QMargins& b) {
+    return {std::max(a.left(), b.left()), std::max(a.top(), b.top()),
+            std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())};
+}
+
+const QScreen* screenOf(const QWidget* window) {
+    return window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+// Moves a window whose frame would reach beyond the screen's free area inside
+// it. A dialog about to show for the first time is seen where Qt will centre
+// it (over its opener's window, else on the screen) and placed only when that
+// place does not fit. Windows the window manager places itself (not dialogs,
+// never moved by the program) and maximised ones are left where they are.
+void keepInside(QWidget* window, bool showing) {
+    if (!window || !window->isWindow() || window->isMaximized() || window->isFullScreen()) return;
+    const bool dialog = qobject_cast<QDialog*>(window) != nullptr;
+    const bool moved = window->testAttribute(Qt::WA_Moved);
+    if (!dialog && !moved) return;
+    const QScreen* s = screenOf(window);
+    if (!s) return;
+    const QRect inner = s->availableGeometry().marginsRemoved(frameAllowance(window));
+    QRect g = window->geometry();
+    if (showing && dialog && !moved) {
+        const QWidget* over = window->parentWidget() ? window->parentWidget()->window() : nullptr;
+        g.moveCenter(over && over->isVisible() ? over->geometry().center()
+                                               : s->availableGeometry().center());
+    }
+    if (inner.contains(g)) return;
+    const QPoint p(
+        std::clamp(g.x(), inner.left(), std::max(inner.left(), inner.right() + 1 - g.width())),
+        std::clamp(g.y(), inner.top(), std::max(inner.top(), inner.bottom() + 1 - g.height())));
+    window->setGeometry(QRect(p, g.size()));
+}
+
+bool fit(QWidget* window, bool showing);
 
 class ShowWatcher : public QObject {
   public:
@@ -26,7 +68,14 @@ class ShowWatcher : public QObject {
     bool eventFilter(QObject* o, QEvent* e) override {
         if (e->type() == QEvent::Show) {
             auto* w = static_cast<QWidget*>(o);
-            if (w->isWindow()) fitToScreen(w);
+            if (w->isWindow()) {
+                fit(w, true);
+                // Once shown, the platform may know the real frame: a larger
+                // one than reckoned moves the window again.
+                QTimer::singleShot(0, w, [w, reckoned = frameAllowance(w)] {
+                    if (frameAllowance(w) != reckoned) keepInside(w, false);
+                });
+            }
         }
         return false;
     }
@@ -34,19 +83,37 @@ class ShowWatcher : public QObject {
 
 }  // namespace
 
+QMargins frameAllowance(const QWidget* window) {
+    QMargins known;
+    auto take = [&known](const QWindow* w) {
+        if (w && w->isVisible() && !(w->flags() & Qt::FramelessWindowHint))
+            known = largest(known, w->frameMargins());
+    };
+    const QWindow* own = window ? window->windowHandle() : nullptr;
+    if (own && own->isVisible() && !own->frameMargins().isNull()) {
+        take(own);
+    } else {
+        for (const QWindow* w : QGuiApplication::topLevelWindows())
+            if (w->type() == Qt::Window || w->type() == Qt::Dialog) take(w);
+    }
+    return largest(known, kUsualFrame);
+}
+
 QSize screenRoom(const QWidget* window) {
-    const QScreen* s =
-        window && window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QScreen* s = screenOf(window);
     if (!s) return {};
-    return s->availableGeometry().size() - QSize(kFrameWidth, kFrameHeight);
+    const QMargins frame = frameAllowance(window);
+    return s->availableGeometry().size() -
+           QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
 }
 
 void fitToScreenWhenShown(QWidget* window) {
     if (window) window->installEventFilter(new ShowWatcher(window));
 }
 
-bool fitToScreen(QWidget* window) {
-    if (!window || qobject_cast<QMainWindow*>(window)) return false;
+namespace {
+
+bool fitSize(QWidget* window) {
     if (window->findChild<QScrollArea*>(QLatin1String(kAreaName), Qt::FindDirectChildrenOnly))
         return true;
     QLayout* layout = window->layout();
@@ -84,5 +151,16 @@ bool fitToScreen(QWidget* window) {
     window->resize(window->size().expandedTo(whole).boundedTo(room));
     return true;
 }
+
+bool fit(QWidget* window, bool showing) {
+    if (!window || qobject_cast<QMainWindow*>(window)) return false;
+    const bool scrolls = fitSize(window);
+    keepInside(window, showing);
+    return scrolls;
+}
+
+}  // namespace
+
+bool fitToScreen(QWidget* window) { return fit(window, window && !window->isVisible()); }
 
 }  // namespace vimbo::ui

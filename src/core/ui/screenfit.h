@@ -2,13 +2,21 @@
 // Windows on screens smaller than their content: the content moves into a
 // scroll area, so that every control can still be reached and nothing lies
 // beyond the screen's edge.
+#include <QMargins>
+
 class QSize;
 class QWidget;
 
 namespace vimbo::ui {
 
+// What a window manager's frame and title bar take around a window: the frame
+// a shown window has where the platform knows it (this window's, else the
+// largest of the other shown windows'), never less than a usual title bar
+// and border.
+QMargins frameAllowance(const QWidget* window);
+
 // The room a window has on its screen (the primary one before it is shown):
-// the free area less what a window manager's frame and title bar take.
+// the free area less the window's frame allowance.
 QSize screenRoom(const QWidget* window);
 
 // From its first showing on, the window is checked against the screen it is
@@ -17,9 +25,10 @@ void fitToScreenWhenShown(QWidget* window);
 
 // Checks now: the window is made no larger than the screen's free area; when
 // its layout needs more room than that, its layout and widgets first move
-// into a scroll area that becomes the window's content.
+// into a scroll area that becomes the window's content. A window whose frame
+// would reach beyond the free area is moved inside it.
 // A main window, a window without a layout and one already fitted are left
-// as they are. Returns whether the window scrolls.
+// as they are (only moved). Returns whether the window scrolls.
 bool fitToScreen(QWidget* window);
 
 }  // namespace vimbo::ui

@@ -3,15 +3,14 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QComboBox>
-#include <QHeaderView>
-#include <QTableView>
 #include <QDateEdit>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
+#include <QTableView>
 #include <algorithm>
 
 #include "core/db/dataset.h"
@@ -19,27 +18,28 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/money/purchasetotals.h"
-#include "core/session.h"
-#include "core/settings.h"
-#include "core/ui/availability.h"
-#include "core/ui/kccxgrid.h"
-#include "core/ui/formkit.h"
-#include "customers/hubqueries.h"
-#include "customers/hub/newslipcontract.h"
-#include "customers/slipconflict.h"
 #include "core/payment/printmemory.h"
 #include "core/preview/showreport.h"
 #include "core/report/reportdata.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/ui/availability.h"
+#include "core/ui/formkit.h"
+#include "core/ui/kccxgrid.h"
+#include "core/ui/radiogroup.h"
+#include "core/ui/screenfit.h"
+#include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
+#include "customers/slipconflict.h"
 #include "products/productpicks.h"
-#include "products/windows/productdialogs.h"
 #include "products/windows/jaepumform.h"
+#include "products/windows/productdialogs.h"
 #include "products/windows/productpickers.h"
 #include "purchases/quotationkinds.h"
 #include "purchases/quotationprint.h"
 #include "sales/pricechoice.h"
 #include "sales/slipclose.h"
 #include "sales/slipfamily.h"
-#include "core/ui/radiogroup.h"
 #include "ui_geuninform.h"
 
 namespace vimbo::purchases {
@@ -67,9 +67,7 @@ constexpr int kNameMinWidth = 150;
 void fitName(QWidget* window, QLineEdit* name, int titleItem, int windowWidth) {
     const bool letter = titleItem == sales::kOfficialLetterItem;
     const int full = letter ? kLetterNameWidth : kNameWidth;
-    const QScreen* s = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-    // What a window manager's frame leaves, as every window reckons it.
-    int room = s ? s->availableGeometry().width() - 16 : 0;
+    int room = std::max(0, ui::screenRoom(window).width());
     if (!letter) room = std::min(room, windowWidth);
     name->setMaximumWidth(full);
     name->setMinimumWidth(kNameMinWidth);
@@ -179,7 +177,6 @@ void TGeun_IN_Form::FormCreate() {
     createCommon(nullptr);
     ui->SB_dbgd->view()->horizontalHeader()->setFixedHeight(14);
     finishCreate();
-    ui::elideWhenCut(ui->Label17);
     const int width = ownWidth();
     fitName(this, ui->RzEdit2, titleItem(), width);
     fittedName_ = ui->RzEdit2->minimumWidth();
@@ -238,24 +235,22 @@ void TGeun_IN_Form::clearRow() {
 }
 
 // A longer size caption takes its room from the name field, not from the
-// window: the input row keeps the window's width, and what still does not fit
-// of the caption is cut (whole in its tooltip).
+// window or the fields after it: the input row keeps the window's width, and
+// what still does not fit of the caption is cut (whole in its tooltip).
 void TGeun_IN_Form::sizeCaptionChanged() {
     QLabel* caption = ui->Label17;
     QLineEdit* name = ui->RzEdit2;
-    QWidget* row = caption->parentWidget();
-    if (!row || !row->layout()) return;
-    caption->setMaximumWidth(QWIDGETSIZE_MAX);
+    caption->setMinimumWidth(0);
     if (fittedName_ > 0) name->setMinimumWidth(fittedName_);
-    row->layout()->invalidate();
-    int over = row->layout()->totalMinimumSize().width() - row->width();
-    if (over <= 0 || !row->isVisible()) return;
-    const int give = std::min(over, name->minimumWidth() - kNameMinWidth);
-    if (give > 0) {
-        name->setMinimumWidth(name->minimumWidth() - give);
-        over -= give;
-    }
-    if (over > 0) caption->setMaximumWidth(std::max(0, caption->sizeHint().width() - over));
+    if (!caption->isVisible() || !caption->parentWidget()->layout()) return;
+    // The row as it stands without the longer caption.
+    caption->parentWidget()->layout()->activate();
+    const int want = caption->fontMetrics().horizontalAdvance(caption->text()) +
+                     2 * caption->margin() + 2 * caption->frameWidth() - ui->RzEdit3->width();
+    const int give = std::min(want, name->minimumWidth() - kNameMinWidth);
+    if (give <= 0) return;
+    name->setMinimumWidth(name->minimumWidth() - give);
+    caption->setMinimumWidth(ui->RzEdit3->width() + give);
 }
 
 int TGeun_IN_Form::ownWidth() const { return variantLayout() && !pn_JP->isHidden() ? 1516 : 1034; }

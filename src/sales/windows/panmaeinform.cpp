@@ -12,27 +12,25 @@
 #include <QFile>
 #include <QFormLayout>
 #include <QGroupBox>
-#include <QGuiApplication>
-#include <QLabel>
-#include <QScreen>
-#include <QStyle>
-#include <QTimer>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTableView>
+#include <QTimer>
 #include <algorithm>
 
+#include "core/builtinsettings.h"
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/inifile.h"
-#include "core/builtinsettings.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/money/balance.h"
@@ -45,15 +43,17 @@
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/radiogroup.h"
+#include "core/ui/screenfit.h"
 #include "core/ui/settingshandover.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
-#include "customers/customerhub.h"
-#include "platform/platform.h"
 #include "core/ui/windowshell.h"
-#include "customers/hubqueries.h"
+#include "customers/customerhub.h"
 #include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
 #include "customers/slipconflict.h"
+#include "platform/platform.h"
 #include "products/productpicks.h"
 #include "products/windows/jaepumform.h"
 #include "products/windows/productdialogs.h"
@@ -61,12 +61,11 @@
 #include "sales/editorlines.h"
 #include "sales/invoicepreset.h"
 #include "sales/linesave.h"
-#include "sales/stockrecheck.h"
 #include "sales/pricechoice.h"
-#include "sales/slipclose.h"
-#include "sales/windows/panmaeindangaform.h"
 #include "sales/salerules.h"
-#include "core/ui/radiogroup.h"
+#include "sales/slipclose.h"
+#include "sales/stockrecheck.h"
+#include "sales/windows/panmaeindangaform.h"
 #include "ui_panmaeinform.h"
 
 namespace vimbo::sales {
@@ -207,9 +206,7 @@ void TPanMae_IN_Form::fitSmallScreens() {
     // The customer memo takes what is left beside the slip header, not more.
     ui->RzDBMemo3->setMaximumHeight(3 * ui->RzDBMemo3->fontMetrics().lineSpacing() + 12);
     if (variantLayout() && !pn_JP->isHidden()) {
-        const QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
-        // What a window manager's frame leaves, as every window reckons it.
-        if (s && s->availableGeometry().width() - 16 < 1505) {
+        if (ui::screenRoom(this).width() < 1505) {
             pn_JP->hide();
             resize(1059, height());
         }

@@ -424,6 +424,8 @@ void SlipEditorBase::createCommon(QPushButton* invoiceButton) {
 }
 
 void SlipEditorBase::finishCreate() {
+    // The size caption takes an earlier price's date ("규   격(… 이전단가)").
+    ui::keepToColumn(w_.Label17);
     resize(1024, 769);
     if (variant_) {
         // A hidden panel chosen on this PC stays hidden.

@@ -1,5 +1,6 @@
 #include "taxinvoice/windows/salesinvoiceform.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
@@ -39,6 +40,25 @@ void SalesInvoiceForm::cbChange(int index) {
         amounts_->run(AmountBox::Supply);
         boxes_.CurrencyEdit1->setEnabled(enabled);
     });
+}
+
+void SalesInvoiceForm::placeConsolidationPanel(QWidget* after) {
+    QGroupBox* panel = boxes_.pn_ILForm;
+    for (QBoxLayout* row : findChildren<QBoxLayout*>()) {
+        const int at = row->indexOf(after);
+        if (at < 0) continue;
+        if (QLayout* was = panel->parentWidget() ? panel->parentWidget()->layout() : nullptr)
+            was->removeWidget(panel);
+        row->insertWidget(at + 1, panel, 0, Qt::AlignTop);
+        break;
+    }
+    QSizePolicy policy = panel->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    panel->setSizePolicy(policy);
+    // The period's two dates, no wider than a date.
+    const int date =
+        boxes_.eDate_11->fontMetrics().horizontalAdvance(QStringLiteral("0000-00-00 "));
+    for (QLineEdit* e : {boxes_.eDate_11, boxes_.eDate_22}) e->setFixedWidth(date + 12);
 }
 
 void SalesInvoiceForm::boldHeading() {

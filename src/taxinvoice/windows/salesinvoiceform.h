@@ -77,7 +77,12 @@ class SalesInvoiceForm : public QDialog,
                   ui->CurrencyEdit3, ui->CurrencyEdit4, ui->CurrencyEdit1, ui->CurrencyEdit2,
                   ui->RxCalcEdit1, ui->pn_ILForm,     ui->eDate_11,      ui->eDate_22,
                   ui->RzBitBtn5,   ui->eBigo1,        ui->eBigo2,        ui->lb_Heading};
+        placeConsolidationPanel(ui->Print_RzCheckBox1);
     }
+    // The consolidation panel stands after the given control of the form
+    // options' row and keeps its room there while hidden: the window's size
+    // stays the same when a consolidation shows it.
+    void placeConsolidationPanel(QWidget* after);
     // Set-up steps both forms take: the heading in bold; the company's
     // remarks, the boxes' lengths and the empty date; Enter and the arrows
     // walking the fields.
