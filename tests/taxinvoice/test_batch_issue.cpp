@@ -8,11 +8,11 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "core/dm1.h"
-#include "core/db/fbconnection.h"
 #include "core/appenv.h"
-#include "core/schema/freshdb.h"
+#include "core/db/fbconnection.h"
+#include "core/dm1.h"
 #include "core/programfolder.h"
+#include "core/schema/freshdb.h"
 #include "customers/test_hub_fixture.h"
 #include "standin_fixture.h"
 #include "support/childpc.h"
@@ -27,9 +27,9 @@ namespace {
 constexpr int kHead = 1, kBranch = 2, kOther = 3, kBranch2 = 4;
 const QDate kFrom(2024, 3, 1), kTo(2024, 3, 31), kIssue(2024, 3, 31);
 
-void addSale(db::Connection& c, int key, int customer, int head, const QDate& date,
-             double supply, double vat, const QString& vatMode, const QVariant& mark,
-             int lines = 1, const QString& product = QString()) {
+void addSale(db::Connection& c, int key, int customer, int head, const QDate& date, double supply,
+             double vat, const QString& vatMode, const QVariant& mark, int lines = 1,
+             const QString& product = QString()) {
     c.execute(QStringLiteral(
                   "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
                   "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
@@ -57,12 +57,13 @@ class BatchIssue : public ::testing::Test {
             "'TOP_SG_HISTORY')"));
     }
     void customer(int key, const char* name, int level, int head, const char* saupno) {
-        h.addCustomer(key, QString::fromUtf8(name),
-                      {{"GG_SG_GG_N", level},
-                       {"GG_SG_M_GOGAEKCOUNT", head},
-                       {"SAUPNO", QString::fromLatin1(saupno)},
-                       {"GOGUBUN_S", key == kOther ? QStringLiteral("도매") : QStringLiteral("소매")},
-                       {"NAME2", QStringLiteral("buyer%1@example.com").arg(key)}});
+        h.addCustomer(
+            key, QString::fromUtf8(name),
+            {{"GG_SG_GG_N", level},
+             {"GG_SG_M_GOGAEKCOUNT", head},
+             {"SAUPNO", QString::fromLatin1(saupno)},
+             {"GOGUBUN_S", key == kOther ? QStringLiteral("도매") : QStringLiteral("소매")},
+             {"NAME2", QStringLiteral("buyer%1@example.com").arg(key)}});
     }
     void sale(int key, int customer, const QDate& date, double supply, double vat,
               const QString& vatMode = QStringLiteral("세별도"), const QVariant& mark = "0",
@@ -91,14 +92,15 @@ class BatchIssue : public ::testing::Test {
     }
     QString mark(int slip) {
         const QVariant v = h.conn().scalar(
-            QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slip});
+            QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+            {slip});
         return v.isNull() ? QStringLiteral("NULL") : v.toString();
     }
     int coveredBy(int slip) {
         return h.conn()
-            .scalar(QStringLiteral(
-                        "SELECT SAEGUM_PRINT_INT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                    {slip})
+            .scalar(
+                QStringLiteral("SELECT SAEGUM_PRINT_INT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                {slip})
             .toInt();
     }
 
@@ -114,9 +116,9 @@ const BatchRow* rowOf(const BatchList& l, int customer, const QString& vatMode =
 TEST_F(BatchIssue, TheListByModeMarkNameAndCategory) {
     sale(11, kHead, QDate(2024, 3, 1), 10000, 1000, "세별도", "0", 2);
     sale(12, kHead, QDate(2024, 3, 31), 20000, 2000, "세별도", "False", 3);
-    sale(13, kHead, QDate(2024, 4, 1), 90000, 9000);           // the day after
+    sale(13, kHead, QDate(2024, 4, 1), 90000, 9000);                         // the day after
     sale(14, kHead, QDate(2024, 3, 10), 70000, 7000, "세별도", QVariant());  // covered
-    sale(15, kHead, QDate(2024, 3, 11), 80000, 8000, "세별도", "1");        // issued
+    sale(15, kHead, QDate(2024, 3, 11), 80000, 8000, "세별도", "1");         // issued
     sale(16, kHead, QDate(2024, 3, 12), 5000, 0, "면세", "0", 0);
     sale(17, kBranch, QDate(2024, 3, 5), 3000, 300, "세별도", "0", 1);
     sale(18, kOther, QDate(2024, 3, 6), 4000, 0, "영세", "0", 1);
@@ -135,27 +137,74 @@ TEST_F(BatchIssue, TheListByModeMarkNameAndCategory) {
         std::vector<std::tuple<int, const char*, double, double, double, const char*>> rows;
     } cases[] = {
         {"mode 0 ticked: both ends, False summed, NULL and 1 not, two VAT modes",
-         0, true, false, "", "", 4,
+         0,
+         true,
+         false,
+         "",
+         "",
+         4,
          {{kHead, "세별도", 30000, 3000, 33000, "상품11-1 외 5건"},
           {kHead, "면세", 5000, 0, 5000, "상품11-1 외 5건"},
           {kBranch, "세별도", 3000, 300, 3300, "상품17-1"},
           {kOther, "영세", 4000, 0, 4000, "상품18-1"}}},
-        {"mode 0 unticked: every mark summed", 0, false, false, "", "", 4,
+        {"mode 0 unticked: every mark summed",
+         0,
+         false,
+         false,
+         "",
+         "",
+         4,
          {{kHead, "세별도", 180000, 18000, 198000, "상품11-1 외 5건"}}},
-        {"mode 1 truncates the VAT", 1, true, false, "남남상사", "", 1,
+        {"mode 1 truncates the VAT",
+         1,
+         true,
+         false,
+         "남남상사",
+         "",
+         1,
          {{kOther, "", 90914, 9091, 100005, "물품 일괄 외."}}},
-        {"mode 1 electronic rounds it", 1, true, true, "본사상사", "", 1,
+        {"mode 1 electronic rounds it",
+         1,
+         true,
+         true,
+         "본사상사",
+         "",
+         1,
          {{kHead, "", 90918, 9092, 100010, "물품 일괄 외."}}},
-        {"mode 2 taxed only", 2, true, false, "", "", 2,
+        {"mode 2 taxed only",
+         2,
+         true,
+         false,
+         "",
+         "",
+         2,
          {{kHead, "세별도", 30000, 3000, 33000, "상품11-1 외 5건"}}},
-        {"mode 3 exempt only", 3, true, false, "", "", 1,
+        {"mode 3 exempt only",
+         3,
+         true,
+         false,
+         "",
+         "",
+         1,
          {{kHead, "면세", 5000, 0, 5000, "물품 일괄 외."}}},
-        {"mode 4 zero-rated only", 4, true, false, "", "", 1,
+        {"mode 4 zero-rated only",
+         4,
+         true,
+         false,
+         "",
+         "",
+         1,
          {{kOther, "영세", 4000, 0, 4000, "상품18-1"}}},
         {"a category", 0, true, false, "", "도매", 1, {{kOther, "영세", 4000, 0, 4000, ""}}},
         {"an unknown name", 0, true, false, "없는상사", "", 0, {}},
         // Every customer of a head-office group is joined with the group's slips.
-        {"electronic: the head office sums its branch", 0, true, true, "", "", 7,
+        {"electronic: the head office sums its branch",
+         0,
+         true,
+         true,
+         "",
+         "",
+         7,
          {{kHead, "세별도", 33000, 3300, 36300, "상품11-1 외 6건"}}},
         {"electronic: a branch's exact name lists nothing", 0, true, true, "지사상사", "", 2, {}},
     };
@@ -185,6 +234,286 @@ TEST_F(BatchIssue, TheListByModeMarkNameAndCategory) {
     // The electronic list has no branch rows.
     const BatchList e = buildBatchList(h.conn(), request(0, true));
     EXPECT_EQ(rowOf(e, kBranch), nullptr);
+}
+
+// The whole list, every column in its order, on slips that tell apart a
+// grouping by customer from one by the customers' texts, the period's ends,
+// the marks and the item text's first slip and line count.
+class BatchWholeList : public BatchIssue {
+  protected:
+    void SetUp() override {
+        BatchIssue::SetUp();
+        // Three customers of one name, two of them of one category too.
+        fullCustomer(31, "같은상사", "소매");
+        fullCustomer(32, "같은상사", "소매");
+        fullCustomer(33, "같은상사", "도매");
+        fullCustomer(34, "가나상사", "소매");
+        // 31: a covered slip first in the period (the item text counts it,
+        // the list does not), two slips of one day, every kind of VAT mode,
+        // an issued slip, the days either side, a purchase.
+        own(106, 31, QDate(2024, 3, 1), 6000, 600, "세별도", QVariant(), 2);
+        own(100, 31, QDate(2024, 3, 5), 4000, 400, "세별도", "0", 4);
+        own(101, 31, QDate(2024, 3, 5), 1000, 100, "세별도", "0", 1, "자유입력 메모");
+        own(102, 31, QDate(2024, 3, 9), 2000, 0, "면세", "0", 0);
+        own(103, 31, QDate(2024, 3, 10), 3000, 300, QVariant(), "0", 1);
+        own(104, 31, QDate(2024, 3, 11), 5000, 500, "", "0", 2);
+        own(105, 31, QDate(2024, 3, 2), 7000, 700, "세별도", "1", 3);
+        own(107, 31, QDate(2024, 2, 29), 8000, 800, "세별도", "0", 5);
+        own(108, 31, QDate(2024, 4, 1), 9000, 900, "세별도", "0", 1);
+        h.conn().execute(QStringLiteral(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+            "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
+            "TOPGITAS3, SAEGUM_PRINT) VALUES (109, 31, 31, 6, '구 매', '2024-03-03', 100, 10, "
+            "110, '세별도', '0')"));
+        h.conn().execute(
+            QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT_INT = 900 WHERE "
+                           "PANMAE_TOP_COUNT = 106"));
+        // 32: the first slip's first line belongs to another customer: it
+        // names the item but is not counted.
+        own(111, 32, QDate(2024, 3, 31), 1500, 150, "세별도", "0", 1);
+        own(112, 32, QDate(2024, 3, 31), 2500, 0, "영세", "0", 3);
+        h.conn().execute(QStringLiteral(
+            "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, S_JAEPUM_NAME, "
+            "PANMAEDATE, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) VALUES (1110, 111, 0, '남의줄', "
+            "'2024-03-31', 33, 33)"));
+        // 33: many lines, marked "False".
+        own(121, 33, QDate(2024, 3, 15), 12000, 1200, "세별도", "False", 12);
+        // 34: a line without a name; the customer's texts change after its slips.
+        own(131, 34, QDate(2024, 3, 20), 3500, 350, "세별도", "0", 2);
+        h.conn().execute(
+            QStringLiteral("UPDATE PANMAE SET S_JAEPUM_NAME = NULL WHERE PANMAE_COUNT = 1311"));
+        h.conn().execute(QStringLiteral(
+            "UPDATE GOGAEK SET GOGAEKNAME = '하하상사', TEL1 = '031-000-0000', GOGUBUN_S = "
+            "'도매' WHERE GOGAEKCOUNT = 34"));
+        // The other customer's group has its invoice of the issue date.
+        sale(141, kOther, QDate(2024, 3, 6), 4000, 0, "영세", "0", 1);
+        h.conn().execute(QStringLiteral(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, "
+            "PANMAEPAY, TOPGITAN2, SAEGUM_PRINT) VALUES (142, 3, 16, '2024-03-31', 4000, 4000, "
+            "'1')"));
+        // A slip of no customer.
+        addSale(h.conn(), 151, 99, 99, QDate(2024, 3, 7), 100, 10, QStringLiteral("세별도"),
+                QStringLiteral("0"), 1);
+        // A head office and its branch.
+        sale(161, kHead, QDate(2024, 3, 4), 10000, 1000, "세별도", "0", 2);
+        sale(162, kBranch, QDate(2024, 3, 8), 20000, 2000, "세별도", "0", 3);
+        collection(171, kBranch, QDate(2024, 3, 9), 110000);
+        collection(172, kOther, QDate(2024, 3, 1), 55000);
+    }
+    void fullCustomer(int key, const char* name, const char* category) {
+        QVariantMap c{{"GG_SG_GG_N", 1},
+                      {"GG_SG_M_GOGAEKCOUNT", key},
+                      {"GOGUBUN_S", QString::fromUtf8(category)},
+                      {"TOTALMISUPAY", key * 1000 + 0.5}};
+        for (const char* column :
+             {"TEL1", "TEL2_NO", "SAUPNO", "SAUPNAME", "UPTAE", "JONGMUK", "GITA1", "GO_JUMIN_NO",
+              "ADDR1", "ADDR2", "NAME2", "DAMDANGNAME_S"})
+            c.insert(QString::fromLatin1(column),
+                     QStringLiteral("%1-%2").arg(QLatin1String(column)).arg(key));
+        h.addCustomer(key, QString::fromUtf8(name), c);
+    }
+    void own(int key, int customer, const QDate& date, double supply, double vat,
+             const QVariant& vatMode, const QVariant& mark, int lines, const char* product = "") {
+        h.conn().execute(
+            QStringLiteral(
+                "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+                "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
+                "PANMAEPAY, TOPGITAS3, SAEGUM_PRINT) VALUES (?, ?, ?, 5, '판 매', ?, ?, ?, ?, "
+                "?, ?, ?)"),
+            {key, customer, customer, date, supply, vat, supply + vat, supply + vat, vatMode,
+             mark});
+        for (int n = 1; n <= lines; ++n)
+            h.conn().execute(
+                QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                               "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, "
+                               "SB_GG_SG_M_GOGAEKCOUNT) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {key * 10 + n, key, n,
+                 *product ? QString::fromUtf8(product)
+                          : QStringLiteral("상품%1-%2").arg(key).arg(n),
+                 date, customer, customer});
+    }
+    // A row as "VAT mode|customer|supply|VAT|total|item"; its customer's
+    // columns checked against the customer's row as it is now.
+    QString rowText(const BatchRow& r) {
+        const db::QueryResult g = h.conn().select(
+            QStringLiteral("SELECT GOGAEKNAME, GOGUBUN_S, TEL1, TEL2_NO, TOTALMISUPAY, SAUPNO, "
+                           "SAUPNAME, UPTAE, JONGMUK, GITA1, GO_JUMIN_NO, ADDR1, ADDR2, NAME2, "
+                           "DAMDANGNAME_S FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+            {r.customerKey});
+        EXPECT_EQ(g.rows.size(), 1u) << r.customerKey;
+        if (g.rows.size() == 1) {
+            const db::Row& c = g.rows[0];
+            const QVariantMap v = batchRowValues(r);
+            const char* columns[] = {"GOGAEKNAME",  "GOGUBUN_S", "TEL1",  "TEL2_NO", "TOTALMISUPAY",
+                                     "SAUPNO",      "SAUPNAME",  "UPTAE", "JONGMUK", "GITA1",
+                                     "GO_JUMIN_NO", "ADDR1",     "ADDR2", "NAME2",   "DAMDANGNAME"};
+            for (size_t i = 0; i < std::size(columns); ++i) {
+                const QVariant shown = v.value(QString::fromLatin1(columns[i]));
+                if (i == 4)  // the receivable, NULL shown as 0
+                    EXPECT_EQ(shown.toDouble(), c[int(i)].toDouble()) << r.customerKey;
+                else
+                    EXPECT_EQ(shown.toString(), c[int(i)].toString())
+                        << r.customerKey << " " << columns[i];
+            }
+        }
+        EXPECT_FALSE(r.ticked);
+        EXPECT_TRUE(r.slipNumber.isEmpty());
+        return QStringLiteral("%1|%2|%3|%4|%5|%6%7")
+            .arg(r.vatMode.isNull() ? QStringLiteral("NULL") : r.vatMode)
+            .arg(r.customerKey)
+            .arg(r.supply)
+            .arg(r.vatEmpty ? QStringLiteral("NULL") : QString::number(r.vat))
+            .arg(r.total)
+            .arg(r.item)
+            .arg(r.branchNo.isEmpty() ? QString() : QLatin1Char('|') + r.branchNo);
+    }
+};
+
+TEST_F(BatchWholeList, EveryColumnInTheListsOrder) {
+    struct Case {
+        const char* what;
+        int mode;
+        bool exclude, electronic;
+        const char* name;
+        const char* category;
+        int groups;
+        double supply, vat, total;
+        std::vector<const char*> rows;
+    } cases[] = {
+        // NULL before "", equal names by category, then as the customers
+        // were made; 34 under the name it has now; 3's group has its invoice.
+        {"mode 0",
+         0,
+         true,
+         false,
+         "",
+         "",
+         11,
+         64500,
+         6000,
+         70500,
+         {"NULL|31|3000|300|3300|상품106-1 외 9건", "|31|5000|500|5500|상품106-1 외 9건",
+          "면세|31|2000|0|2000|상품106-1 외 9건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|5000|500|5500|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
+          "세별도|1|10000|1000|11000|상품161-1 외 1건",
+          "세별도|2|20000|2000|22000|상품162-1 외 2건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건", "영세|32|2500|0|2500|남의줄 외 3건"}},
+        {"mode 0, issued ones too",
+         0,
+         false,
+         false,
+         "",
+         "",
+         11,
+         81500,
+         7300,
+         88800,
+         {"NULL|31|3000|300|3300|상품106-1 외 9건", "|31|5000|500|5500|상품106-1 외 9건",
+          "면세|31|2000|0|2000|상품106-1 외 9건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|18000|1800|19800|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
+          "세별도|1|10000|1000|11000|상품161-1 외 1건",
+          "세별도|2|20000|2000|22000|상품162-1 외 2건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건", "영세|32|2500|0|2500|남의줄 외 3건",
+          "영세|3|4000|0|4000|상품141-1"}},
+        {"mode 2",
+         2,
+         true,
+         false,
+         "",
+         "",
+         7,
+         57000,
+         5700,
+         62700,
+         {"|31|5000|500|5500|상품106-1 외 8건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|5000|500|5500|상품106-1 외 8건", "세별도|32|1500|150|1650|남의줄",
+          "세별도|1|10000|1000|11000|상품161-1 외 1건",
+          "세별도|2|20000|2000|22000|상품162-1 외 2건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건"}},
+        {"mode 4",
+         4,
+         true,
+         false,
+         "",
+         "",
+         2,
+         2500,
+         0,
+         2500,
+         {"영세|32|2500|0|2500|상품112-1 외 2건"}},
+        {"one name of three customers",
+         0,
+         true,
+         false,
+         "같은상사",
+         "",
+         7,
+         31000,
+         2650,
+         33650,
+         {"NULL|31|3000|300|3300|상품106-1 외 9건", "|31|5000|500|5500|상품106-1 외 9건",
+          "면세|31|2000|0|2000|상품106-1 외 9건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|5000|500|5500|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
+          "영세|32|2500|0|2500|남의줄 외 3건"}},
+        {"a category",
+         0,
+         true,
+         false,
+         "",
+         "도매",
+         3,
+         15500,
+         1550,
+         17050,
+         {"세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건"}},
+        // The head office sums its branch's slips; the branches' rows count
+        // as groups but are not listed.
+        {"electronic",
+         0,
+         true,
+         true,
+         "",
+         "",
+         12,
+         68500,
+         6000,
+         74500,
+         {"NULL|31|3000|300|3300|상품106-1 외 9건", "|31|5000|500|5500|상품106-1 외 9건",
+          "면세|31|2000|0|2000|상품106-1 외 9건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|5000|500|5500|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
+          "세별도|1|30000|3000|33000|상품161-1 외 4건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건", "영세|32|2500|0|2500|남의줄 외 3건",
+          "영세|3|4000|0|4000|상품141-1"}},
+        {"electronic, mode 1",
+         1,
+         false,
+         true,
+         "",
+         "",
+         4,
+         150000,
+         15000,
+         165000,
+         {"NULL|3|50000|5000|55000|물품 일괄 외.", "NULL|1|100000|10000|110000|물품 일괄 외."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchRequest q = request(c.mode, c.electronic);
+        q.excludeIssued = c.exclude;
+        q.name = QString::fromUtf8(c.name);
+        q.category = QString::fromUtf8(c.category);
+        const BatchList l = buildBatchList(h.conn(), q);
+        QStringList got, want;
+        for (const BatchRow& r : l.rows) got << rowText(r);
+        for (const char* r : c.rows) want << QString::fromUtf8(r);
+        EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(),
+                  want.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(l.groups, c.groups);
+        EXPECT_EQ(l.supply, c.supply);
+        EXPECT_EQ(l.vat, c.vat);
+        EXPECT_EQ(l.total, c.total);
+    }
 }
 
 TEST_F(BatchIssue, PaperSaveMarksOnlyItsVatModeAndASecondPressWritesNothingNew) {
@@ -291,7 +620,8 @@ TEST(BatchChecks, RefusalsInOrder) {
     ticked.ticked = true;
     const std::vector<BatchRow> none(2), one{BatchRow(), ticked};
     EXPECT_EQ(checkBatchPrint(false, QString(), none)->caption, QStringLiteral("자료집계요망"));
-    EXPECT_EQ(checkBatchPrint(true, QString(), one)->message, QStringLiteral("작성일자를 입력하세요.."));
+    EXPECT_EQ(checkBatchPrint(true, QString(), one)->message,
+              QStringLiteral("작성일자를 입력하세요.."));
     EXPECT_EQ(checkBatchPrint(true, QStringLiteral("2024-03-31"), none)->caption,
               QStringLiteral("자료선택요망"));
     EXPECT_FALSE(checkBatchPrint(true, QStringLiteral("2024-03-31"), one));
@@ -340,9 +670,9 @@ TEST(BatchOnTwoPcs, OneInvoiceAndOneHistoryRowPerSlip) {
         ASSERT_TRUE(pcs.back());
     }
     test::expectChildPcsSucceed(pcs);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 16"))
-                  .toInt(),
-              1);
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 16")).toInt(),
+        1);
     for (int k : {11, 12, 13})
         EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY WHERE "
                                           "TOP_SG_PANMAE_TOP_COUNT = ?"),
@@ -406,14 +736,14 @@ TEST_F(BatchSendTest, AHeadOfficeGroupIsSentRecordedAndCovered) {
     EXPECT_TRUE(taxed.serial.endsWith(QStringLiteral("_1")));
     for (int slip : {11, 12, 13}) EXPECT_EQ(coveredBy(slip), taxed.key);
     EXPECT_EQ(coveredBy(14), exempt.key);
-    const db::Row r = h.conn()
-                          .select(QStringLiteral(
-                                      "SELECT JUNPU_GUBUN, SAEGUM_CODE_GUBUN, JUNPU_GUBUN_S, "
-                                      "TOPGITAS3, SS_GUBUN_S, HAISA_SANGHO_NAME, TOP_SG_SERIALNUM, "
-                                      "PANMAEPAY, HAISA, SAEGUM_PRINT_INT, TOP_SG_HISTORY_S FROM "
-                                      "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                                  {taxed.key})
-                          .rows.at(0);
+    const db::Row r =
+        h.conn()
+            .select(QStringLiteral("SELECT JUNPU_GUBUN, SAEGUM_CODE_GUBUN, JUNPU_GUBUN_S, "
+                                   "TOPGITAS3, SS_GUBUN_S, HAISA_SANGHO_NAME, TOP_SG_SERIALNUM, "
+                                   "PANMAEPAY, HAISA, SAEGUM_PRINT_INT, TOP_SG_HISTORY_S FROM "
+                                   "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                    {taxed.key})
+            .rows.at(0);
     EXPECT_EQ(r[0].toInt(), 18);
     EXPECT_EQ(r[1].toInt(), 18);
     EXPECT_EQ(r[2].toString(), QStringLiteral("매출전자"));
@@ -432,8 +762,9 @@ TEST_F(BatchSendTest, AHeadOfficeGroupIsSentRecordedAndCovered) {
     EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Doctype>0101<")));
     EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Doctype>0301<")));
     EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Doctype>0102<")));
-    EXPECT_TRUE(all.contains(QStringLiteral(
-        "<TaxInvoice.R_compnum>1234567890</TaxInvoice.R_compnum><TaxInvoice.BusinessTypeCode>01<")));
+    EXPECT_TRUE(
+        all.contains(QStringLiteral("<TaxInvoice.R_compnum>1234567890</"
+                                    "TaxInvoice.R_compnum><TaxInvoice.BusinessTypeCode>01<")));
     EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Businesstype>01<")));
     EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Itemname1>물품 일괄 외.<")));
     EXPECT_TRUE(all.contains(QStringLiteral("<TaxInvoice.Itemqnt1></TaxInvoice.Itemqnt1>")));
@@ -446,7 +777,8 @@ TEST_F(BatchSendTest, AHeadOfficeGroupIsSentRecordedAndCovered) {
 
 TEST_F(BatchSendTest, RefusalsStopsAndAnUnhyphenatedNumber) {
     sale(11, kHead, QDate(2024, 3, 2), 10000, 1000, "세별도", "0", 1);
-    h.conn().execute(QStringLiteral("UPDATE GOGAEK SET SAUPNO = '1234567890' WHERE GOGAEKCOUNT = 1"));
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET SAUPNO = '1234567890' WHERE GOGAEKCOUNT = 1"));
     const BatchRequest q = request(0, true);
     const BatchList l = buildBatchList(h.conn(), q);
     ASSERT_EQ(l.rows.size(), 1u);
@@ -458,8 +790,9 @@ TEST_F(BatchSendTest, RefusalsStopsAndAnUnhyphenatedNumber) {
         EXPECT_EQ(s.status, BatchSend::Status::NotAccepted);
         EXPECT_EQ(s.report.size(), 17);
         EXPECT_TRUE(s.report.contains(QStringLiteral("공급받는자: 1234567890")));
-        EXPECT_TRUE(document(standin).contains(QStringLiteral(
-            "<TaxInvoice.R_compnum>1234567890</TaxInvoice.R_compnum><TaxInvoice.BusinessTypeCode>01<")));
+        EXPECT_TRUE(document(standin).contains(
+            QStringLiteral("<TaxInvoice.R_compnum>1234567890</"
+                           "TaxInvoice.R_compnum><TaxInvoice.BusinessTypeCode>01<")));
         EXPECT_TRUE(document(standin).contains(QStringLiteral("<TaxInvoice.Businesstype>02<")));
         EXPECT_EQ(mark(11), QStringLiteral("0"));
         EXPECT_TRUE(standin.sequencesClosed());
