@@ -12,6 +12,7 @@
 #include "core/db/fbconnection.h"
 #include "core/appenv.h"
 #include "core/schema/freshdb.h"
+#include "core/schema/statistics.h"
 #include "core/programfolder.h"
 #include "customers/test_hub_fixture.h"
 #include "standin_fixture.h"
@@ -464,6 +465,51 @@ TEST_F(BatchWholeList, EveryColumnInTheListsOrder) {
         EXPECT_EQ(l.supply, c.supply);
         EXPECT_EQ(l.vat, c.vat);
         EXPECT_EQ(l.total, c.total);
+    }
+}
+
+// The list's reads with a year of other slips around the period, with the
+// statistics of the empty tables the program makes and with computed ones:
+// the period's slips by their dates, the lines by their slips' keys, the
+// customers by their keys; none reads a table whole but the electronic
+// list's customers (head offices have no index).
+TEST_F(BatchWholeList, TheListsReadsTakeTheirIndexesWithAndWithoutStatistics) {
+    h.addCustomer(500, QStringLiteral("이력상사"),
+                  {{"GG_SG_GG_N", 1}, {"GG_SG_M_GOGAEKCOUNT", 500}});
+    h.conn().execute(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 400) DO BEGIN "
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+        "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, TOP_PANMAE_PAY, TOPGITAS3, SAEGUM_PRINT) VALUES "
+        "(1000 + :I, 500, 500, 5, '판 매', CAST('2023-01-01' AS DATE) + MOD(:I, 420), 100, "
+        "'세별도', '0'); INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+        "S_JAEPUM_NAME, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) VALUES ((1000 + :I) * 10 + 1, "
+        "1000 + :I, 1, '이력', 500, 500); I = I + 1; END END"));
+    for (const bool computed : {false, true}) {
+        SCOPED_TRACE(computed ? "computed statistics" : "no statistics");
+        if (computed) schema::computeIndexStatistics(h.conn());
+        for (const bool electronic : {false, true}) {
+            SCOPED_TRACE(electronic ? "electronic" : "paper");
+            h.conn().clearStatementCache();
+            ASSERT_FALSE(buildBatchList(h.conn(), request(0, electronic)).rows.empty());
+            int reads = 0;
+            for (const QString& sql : h.conn().preparedStatements()) {
+                const QString plan = h.conn().plan(sql);
+                SCOPED_TRACE(qPrintable(sql + QLatin1Char('\n') + plan));
+                if (sql.contains(QStringLiteral("FROM PANMAETOP PT WHERE"))) {
+                    ++reads;
+                    EXPECT_TRUE(plan.contains(QStringLiteral("IDX_PANMAETOP_DATE")));
+                } else if (sql.contains(QStringLiteral("FROM PANMAE PS WHERE"))) {
+                    ++reads;
+                    EXPECT_TRUE(plan.contains(QStringLiteral("IDX_PANMAE_TOP")));
+                } else if (sql.contains(QStringLiteral("FROM GOGAEK GG WHERE"))) {
+                    ++reads;
+                    if (electronic) continue;
+                    EXPECT_TRUE(plan.contains(QStringLiteral("PK_GOGAEK")));
+                }
+                EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL")));
+            }
+            EXPECT_EQ(reads, 3);
+        }
     }
 }
 
