@@ -78,6 +78,8 @@ Seeded& seeded() {
     return s;
 }
 
+qint64 lineFetches = 0;  // of the last engineLineCount
+
 BatchRequest request(bool electronic) {
     BatchRequest q;
     q.from = kFrom;
@@ -87,18 +89,35 @@ BatchRequest request(bool electronic) {
     return q;
 }
 
-// The engine's own GROUP BY of the slips the list sums (mode 0, issued
-// ones left out), by the group's key alone.
-void engineGroupBy(db::Connection& c, bool electronic) {
+// The engine's own GROUP BY of the slips the list sums (mode 0, issued ones
+// left out unless all are summed), by the group's key alone.
+void engineGroupBy(db::Connection& c, const BatchRequest& q) {
     const db::QueryResult r = c.select(
         QStringLiteral("SELECT PT.TOPGITAS3, %1, SUM(PT.TOP_PANMAE_PAY), SUM(PT.TOPGITAN2), "
                        "SUM(PT.TOPGITAN1), SUM(PT.IBGUM_PAY1), SUM(PT.DCPAY_1) FROM PANMAETOP PT "
-                       "WHERE PT.PANMAEDATE > ? AND PT.PANMAEDATE < ? AND PT.JUNPU_GUBUN = 5 AND "
-                       "(PT.SAEGUM_PRINT <> '1' OR PT.SAEGUM_PRINT = '0') GROUP BY 1, 2")
-            .arg(electronic ? QStringLiteral("PT.TOP_GG_SG_M_GOGAEKCOUNT")
-                            : QStringLiteral("PT.GOGAEKCOUNT")),
-        {kFrom.addDays(-1), kTo.addDays(1)});
+                       "WHERE PT.PANMAEDATE > ? AND PT.PANMAEDATE < ? AND PT.JUNPU_GUBUN = 5%2 "
+                       "GROUP BY 1, 2")
+            .arg(q.electronic ? QStringLiteral("PT.TOP_GG_SG_M_GOGAEKCOUNT")
+                              : QStringLiteral("PT.GOGAEKCOUNT"),
+                 q.excludeIssued
+                     ? QStringLiteral(" AND (PT.SAEGUM_PRINT <> '1' OR PT.SAEGUM_PRINT = '0')")
+                     : QString()),
+        {q.from.addDays(-1), q.to.addDays(1)});
     benchmark::DoNotOptimize(r.rows.size());
+}
+
+// The lines the item texts count cannot be read in fewer pages than the
+// engine's own count of the lines of the period's sale slips' keys.
+void engineLineCount(db::Connection& c, const BatchRequest& q) {
+    const db::QueryResult keys = c.select(
+        QStringLiteral("SELECT MIN(PANMAE_TOP_COUNT), MAX(PANMAE_TOP_COUNT) FROM PANMAETOP WHERE "
+                       "PANMAEDATE > ? AND PANMAEDATE < ? AND JUNPU_GUBUN = 5"),
+        {q.from.addDays(-1), q.to.addDays(1)});
+    const qint64 f0 = bench::attachmentPageFetches(c);
+    benchmark::DoNotOptimize(c.scalar(
+        QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT BETWEEN ? AND ?"),
+        {keys.rows.at(0)[0], keys.rows.at(0)[1]}));
+    lineFetches = bench::attachmentPageFetches(c) - f0;
 }
 
 double processCpuMs() {
@@ -107,36 +126,70 @@ double processCpuMs() {
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-void BM_List(benchmark::State& state) {
-    Seeded& s = seeded();
-    db::Connection& c = s.db.conn();
-    const bool electronic = state.range(0) == 1;
-    buildBatchList(c, request(electronic));  // untimed
+// Times the list after one untimed build; then, each alone, one list and the
+// engine's GROUP BY: pages fetched and process CPU.
+void measureList(benchmark::State& state, db::Connection& c, const BatchRequest& q,
+                 size_t leastRows) {
+    buildBatchList(c, q);
     for (auto _ : state) {
-        const BatchList l = buildBatchList(c, request(electronic));
-        if (l.rows.size() < size_t(kCustomers)) state.SkipWithError("groups missing");
+        const BatchList l = buildBatchList(c, q);
+        if (l.rows.size() < leastRows) state.SkipWithError("groups missing");
     }
-    // One list and the engine's GROUP BY, each measured alone: pages fetched
-    // and process CPU.
     qint64 f0 = bench::attachmentPageFetches(c);
     double t0 = processCpuMs();
-    engineGroupBy(c, electronic);
+    engineGroupBy(c, q);
     const double engineCpu = processCpuMs() - t0;
     const qint64 engineFetches = bench::attachmentPageFetches(c) - f0;
     f0 = bench::attachmentPageFetches(c);
     t0 = processCpuMs();
-    buildBatchList(c, request(electronic));
+    buildBatchList(c, q);
     const double cpu = processCpuMs() - t0;
     const qint64 fetches = bench::attachmentPageFetches(c) - f0;
+    engineLineCount(c, q);
     state.counters["fetches"] = double(fetches);
     state.counters["engine_fetches"] = double(engineFetches);
     state.counters["fetch_ratio"] = engineFetches ? double(fetches) / double(engineFetches) : 0;
+    state.counters["engine_line_fetches"] = double(lineFetches);
     state.counters["cpu_ms"] = cpu;
     state.counters["engine_cpu_ms"] = engineCpu;
+}
+
+void BM_List(benchmark::State& state) {
+    measureList(state, seeded().db.conn(), request(state.range(0) == 1), size_t(kCustomers));
 }
 BENCHMARK(BM_List)
     ->Arg(0)
     ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->UseRealTime();
+
+// A month among others: the seed's 2,000 customers with 20 weekly slips each
+// (January to May 2023, four lines on a sale), March's paper list of every
+// sale (the seed marks none issued).
+void BM_ListMonthOfFive(benchmark::State& state) {
+    bench::app();
+    static bench::World* w = [] {
+        auto* world = new bench::World({.customers = 2000,
+                                        .products = 5000,
+                                        .slips = 40000,
+                                        .linesPerSlip = 4,
+                                        .bigCustomerSlips = 0,
+                                        .customerSlips = 20});
+        for (const char* table : {"PANMAETOP", "PANMAE", "GOGAEK"})
+            world->db.conn().scalar(
+                QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table)));
+        return world;
+    }();
+    BatchRequest q;
+    q.from = QDate(2023, 3, 1);
+    q.to = QDate(2023, 3, 31);
+    q.issueDate = q.to;
+    q.excludeIssued = false;
+    measureList(state, w->db.conn(), q, 1000);
+}
+BENCHMARK(BM_ListMonthOfFive)
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
