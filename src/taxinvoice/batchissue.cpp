@@ -365,27 +365,68 @@ BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
     // The period's slips of the mode, read once: the list sums those its
     // mark rule keeps by VAT mode and group; the item text takes, of those
     // its own rule keeps, each group's first slip and all of them (every VAT
-    // mode). The list's rule keeps no slip the item's leaves out.
+    // mode). The list's rule keeps no slip the item's leaves out. When the
+    // issue date lies in the period, its rows that tell a group issued come
+    // with them.
     const MarkRule listRule = q.excludeIssued ? MarkRule::NotIssued : MarkRule::Any;
+    const bool issueDayRead = q.excludeIssued && q.issueDate >= q.from && q.issueDate <= q.to;
+    const QString issueDay =
+        q.electronic ? QStringLiteral("(PT.PANMAEDATE = ?)")
+                     : QStringLiteral("((PT.PANMAEDATE = ?) AND (PT.JUNPU_GUBUN = 16))");
+    auto inMode = [&](db::Params& p) {
+        QString c = QStringLiteral("((1 = 1)") + modeCondition(mode, MarkRule::Any, p);
+        if (q.excludeIssued)
+            c += QStringLiteral(" AND ") + markCondition(MarkRule::NotIssuedOrNull, p);
+        return c + QLatin1Char(')');
+    };
     db::Params params;
     QString sql = QStringLiteral(
                       "SELECT PT.PANMAE_TOP_COUNT, %1, PT.PANMAEDATE - CAST('2000-01-01' AS DATE), "
                       "PT.TOPGITAS3, CASE WHEN ")
                       .arg(groupColumn(q.electronic));
-    sql += markCondition(listRule, params) + QStringLiteral(" THEN 1 ELSE 0 END, CASE WHEN ");
-    sql += markCondition(MarkRule::NotIssuedOrNull, params) +
-           QStringLiteral(
-               " THEN 1 ELSE 0 END, PT.TOP_PANMAE_PAY, PT.TOPGITAN2, PT.TOPGITAN1, PT.IBGUM_PAY1 "
-               "FROM PANMAETOP PT WHERE ");
+    sql += markCondition(listRule, params);
+    sql += QStringLiteral(" THEN 1 ELSE 0 END, CASE WHEN ");
+    sql += markCondition(MarkRule::NotIssuedOrNull, params);
+    sql += QStringLiteral(
+        " THEN 1 ELSE 0 END, PT.TOP_PANMAE_PAY, PT.TOPGITAN2, PT.TOPGITAN1, PT.IBGUM_PAY1, CASE "
+        "WHEN ");
+    sql += inMode(params);
+    sql +=
+        QStringLiteral(" THEN 1 ELSE 0 END, CASE WHEN ") + issueDay +
+        QStringLiteral(" THEN 1 ELSE 0 END, PT.JUNPU_GUBUN, PT.PANMAEPAY FROM PANMAETOP PT WHERE ");
+    params << q.issueDate;
     sql += periodCondition(q, params);
-    sql += modeCondition(mode, MarkRule::Any, params);
-    if (q.excludeIssued)
-        sql += QStringLiteral(" AND ") + markCondition(MarkRule::NotIssuedOrNull, params);
+    sql += QStringLiteral(" AND (");
+    sql += inMode(params);
+    if (issueDayRead) {
+        sql += QStringLiteral(" OR ") + issueDay;
+        params << q.issueDate;
+    }
+    sql += QLatin1Char(')');
+
+    // Already issued on the issue date: the paper invoices' customers and
+    // amounts; for the electronic list, the kind of the first row of each
+    // head office and total.
+    std::set<std::pair<int, Amounts>> paperIssued;
+    std::map<std::pair<int, double>, std::pair<qint64, int>> firstOfDay;
+    auto issuedRow = [&](qint64 key, int group, int kind, double total, const Amounts& a) {
+        if (!q.electronic) {
+            paperIssued.emplace(group, a);
+            return;
+        }
+        auto [it, fresh] = firstOfDay.try_emplace({group, total}, key, kind);
+        if (!fresh && key < it->second.first) it->second = {key, kind};
+    };
+
     std::map<GroupId, GroupSums> groups;
     std::unordered_map<qint64, NamedSlips> named;  // by group
     conn.forEachRaw(sql, params, *tr, [&](const db::RawRow& r) {
-        if (r.isNull(1)) return;  // no group: no customer joins it
         const qint64 key = r.integer(0), group = r.integer(1);
+        if (issueDayRead && r.integer(11) != 0)
+            issuedRow(key, int(group), int(r.integer(12)), r.number(6),
+                      Amounts{r.number(13), r.number(8), r.number(7)});
+        if (r.integer(10) == 0) return;  // an issue-day row only
+        if (r.isNull(1)) return;         // no group: no customer joins it
         if (r.integer(5) != 0) {
             NamedSlips& n = named[group];
             const double day = r.number(2);
@@ -408,6 +449,19 @@ BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
         s.vat.add(r, 8);
         s.collected.add(r, 9);
     });
+    if (q.excludeIssued && !issueDayRead) {
+        db::Params p{q.issueDate};
+        conn.forEachRaw(
+            QStringLiteral("SELECT PT.PANMAE_TOP_COUNT, %1, PT.JUNPU_GUBUN, "
+                           "PT.TOP_PANMAE_PAY, PT.PANMAEPAY, PT.TOPGITAN1, PT.TOPGITAN2 "
+                           "FROM PANMAETOP PT WHERE ")
+                    .arg(groupColumn(q.electronic)) +
+                issueDay,
+            p, *tr, [&](const db::RawRow& r) {
+                issuedRow(r.integer(0), int(r.integer(1)), int(r.integer(2)), r.number(3),
+                          Amounts{r.number(4), r.number(5), r.number(6)});
+            });
+    }
 
     // The groups' customers, then one row per group and customer in the
     // list's order: VAT mode, name, category, as the engine compares them.
@@ -442,29 +496,6 @@ BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
         return out;
     }
 
-    // Already issued on the issue date.
-    std::set<std::pair<int, Amounts>> paperIssued;
-    std::map<std::pair<int, double>, int> firstOfDay;  // electronic: (head office, total) -> kind
-    if (q.excludeIssued) {
-        if (q.electronic) {
-            for (const auto& r :
-                 conn.select(QStringLiteral("SELECT TOP_GG_SG_M_GOGAEKCOUNT, TOP_PANMAE_PAY, "
-                                            "JUNPU_GUBUN FROM PANMAETOP WHERE PANMAEDATE = ? "
-                                            "ORDER BY PANMAE_TOP_COUNT"),
-                             {q.issueDate}, tr.get())
-                     .rows)
-                firstOfDay.emplace(std::make_pair(r[0].toInt(), num(r[1])), r[2].toInt());
-        } else {
-            for (const auto& r :
-                 conn.select(QStringLiteral("SELECT GOGAEKCOUNT, PANMAEPAY, TOPGITAN1, TOPGITAN2 "
-                                            "FROM PANMAETOP WHERE (JUNPU_GUBUN = 16) AND "
-                                            "(PANMAEDATE = ?)"),
-                             {q.issueDate}, tr.get())
-                     .rows)
-                paperIssued.emplace(r[0].toInt(), Amounts{num(r[1]), num(r[2]), num(r[3])});
-        }
-    }
-
     for (const Candidate& c : candidates) {
         BatchRow row = c.customer->row;
         row.vatMode = decoded(c.sums->vatMode);
@@ -474,7 +505,7 @@ BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
         if (q.excludeIssued) {
             if (q.electronic) {
                 const auto it = firstOfDay.find({row.customerKey, num(total)});
-                if (it != firstOfDay.end() && it->second == K::SalesTaxInvoice) continue;
+                if (it != firstOfDay.end() && it->second.second == K::SalesTaxInvoice) continue;
             } else if (paperIssued.count({row.customerKey, invoiceAmounts(row)})) {
                 continue;
             }

@@ -240,9 +240,19 @@ class BatchWholeList : public BatchIssue {
         // The other customer's group has its invoice of the issue date.
         sale(141, kOther, QDate(2024, 3, 6), 4000, 0, "영세", "0", 1);
         h.conn().execute(QStringLiteral(
-            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, "
-            "PANMAEPAY, TOPGITAN2, SAEGUM_PRINT) VALUES (142, 3, 16, '2024-03-31', 4000, 4000, "
-            "'1')"));
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+            "JUNPU_GUBUN, PANMAEDATE, PANMAEPAY, TOPGITAN2, TOP_PANMAE_PAY, SAEGUM_PRINT) VALUES "
+            "(142, 3, 3, 16, '2024-03-31', 4000, 4000, 4000, '1')"));
+        // Invoices of a later issue date: 32's zero-rated group on paper, 31's
+        // group without a VAT mode as the first row of its head office and total.
+        h.conn().execute(QStringLiteral(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+            "JUNPU_GUBUN, PANMAEDATE, PANMAEPAY, TOPGITAN1, TOPGITAN2, TOP_PANMAE_PAY, "
+            "SAEGUM_PRINT) VALUES (144, 32, 32, 16, '2024-04-05', 2500, 0, 2500, 0, '1')"));
+        h.conn().execute(QStringLiteral(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+            "JUNPU_GUBUN, PANMAEDATE, TOP_PANMAE_PAY, SAEGUM_PRINT) VALUES (143, 31, 31, 16, "
+            "'2024-04-05', 3300, '1')"));
         // A slip of no customer.
         addSale(h.conn(), 151, 99, 99, QDate(2024, 3, 7), 100, 10, QStringLiteral("세별도"),
                 QStringLiteral("0"), 1);
@@ -331,6 +341,7 @@ TEST_F(BatchWholeList, EveryColumnInTheListsOrder) {
         int groups;
         double supply, vat, total;
         std::vector<const char*> rows;
+        bool laterIssue = false;  // issued on 2024-04-05, after the period
     } cases[] = {
         // NULL before "", equal names by category, then as the customers
         // were made; 34 under the name it has now; 3's group has its invoice.
@@ -428,15 +439,14 @@ TEST_F(BatchWholeList, EveryColumnInTheListsOrder) {
          "",
          "",
          12,
-         68500,
+         64500,
          6000,
-         74500,
+         70500,
          {"NULL|31|3000|300|3300|상품106-1 외 9건", "|31|5000|500|5500|상품106-1 외 9건",
           "면세|31|2000|0|2000|상품106-1 외 9건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
           "세별도|31|5000|500|5500|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
           "세별도|1|30000|3000|33000|상품161-1 외 4건",
-          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건", "영세|32|2500|0|2500|남의줄 외 3건",
-          "영세|3|4000|0|4000|상품141-1"}},
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건", "영세|32|2500|0|2500|남의줄 외 3건"}},
         {"electronic, mode 1",
          1,
          false,
@@ -448,6 +458,23 @@ TEST_F(BatchWholeList, EveryColumnInTheListsOrder) {
          15000,
          165000,
          {"NULL|3|50000|5000|55000|물품 일괄 외.", "NULL|1|100000|10000|110000|물품 일괄 외."}},
+        // The invoices of an issue date outside the period.
+        {"paper, issued on a later day", 0, true, false, "", "", 11, 66000, 6000, 72000,
+         {"NULL|31|3000|300|3300|상품106-1 외 9건", "|31|5000|500|5500|상품106-1 외 9건",
+          "면세|31|2000|0|2000|상품106-1 외 9건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|5000|500|5500|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
+          "세별도|1|10000|1000|11000|상품161-1 외 1건",
+          "세별도|2|20000|2000|22000|상품162-1 외 2건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건", "영세|3|4000|0|4000|상품141-1"},
+         true},
+        {"electronic, issued on a later day", 0, true, true, "", "", 12, 65500, 5700, 71200,
+         {"|31|5000|500|5500|상품106-1 외 9건", "면세|31|2000|0|2000|상품106-1 외 9건",
+          "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|5000|500|5500|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
+          "세별도|1|30000|3000|33000|상품161-1 외 4건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건", "영세|32|2500|0|2500|남의줄 외 3건",
+          "영세|3|4000|0|4000|상품141-1"},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -455,6 +482,7 @@ TEST_F(BatchWholeList, EveryColumnInTheListsOrder) {
         q.excludeIssued = c.exclude;
         q.name = QString::fromUtf8(c.name);
         q.category = QString::fromUtf8(c.category);
+        if (c.laterIssue) q.issueDate = QDate(2024, 4, 5);
         const BatchList l = buildBatchList(h.conn(), q);
         QStringList got, want;
         for (const BatchRow& r : l.rows) got << rowText(r);
