@@ -239,20 +239,11 @@ class BatchWholeList : public BatchIssue {
             "'도매' WHERE GOGAEKCOUNT = 34"));
         // The other customer's group has its invoice of the issue date.
         sale(141, kOther, QDate(2024, 3, 6), 4000, 0, "영세", "0", 1);
-        h.conn().execute(QStringLiteral(
-            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
-            "JUNPU_GUBUN, PANMAEDATE, PANMAEPAY, TOPGITAN2, TOP_PANMAE_PAY, SAEGUM_PRINT) VALUES "
-            "(142, 3, 3, 16, '2024-03-31', 4000, 4000, 4000, '1')"));
+        invoice(142, 3, QDate(2024, 3, 31), 4000, QVariant(), 4000, 4000);
         // Invoices of a later issue date: 32's zero-rated group on paper, 31's
         // group without a VAT mode as the first row of its head office and total.
-        h.conn().execute(QStringLiteral(
-            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
-            "JUNPU_GUBUN, PANMAEDATE, PANMAEPAY, TOPGITAN1, TOPGITAN2, TOP_PANMAE_PAY, "
-            "SAEGUM_PRINT) VALUES (144, 32, 32, 16, '2024-04-05', 2500, 0, 2500, 0, '1')"));
-        h.conn().execute(QStringLiteral(
-            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
-            "JUNPU_GUBUN, PANMAEDATE, TOP_PANMAE_PAY, SAEGUM_PRINT) VALUES (143, 31, 31, 16, "
-            "'2024-04-05', 3300, '1')"));
+        invoice(144, 32, QDate(2024, 4, 5), 2500, 0, 2500, 0);
+        invoice(143, 31, QDate(2024, 4, 5), QVariant(), QVariant(), QVariant(), 3300);
         // A slip of no customer.
         addSale(h.conn(), 151, 99, 99, QDate(2024, 3, 7), 100, 10, QStringLiteral("세별도"),
                 QStringLiteral("0"), 1);
@@ -261,6 +252,16 @@ class BatchWholeList : public BatchIssue {
         sale(162, kBranch, QDate(2024, 3, 8), 20000, 2000, "세별도", "0", 3);
         collection(171, kBranch, QDate(2024, 3, 9), 110000);
         collection(172, kOther, QDate(2024, 3, 1), 55000);
+    }
+    // A paper invoice (kind 16) of the customer, its own head office.
+    void invoice(int key, int customer, const QDate& date, const QVariant& pay,
+                 const QVariant& vat, const QVariant& supply, const QVariant& total) {
+        h.conn().execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                           "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, PANMAEPAY, "
+                           "TOPGITAN1, TOPGITAN2, TOP_PANMAE_PAY, SAEGUM_PRINT) VALUES (?, ?, ?, "
+                           "16, ?, ?, ?, ?, ?, '1')"),
+            {key, customer, customer, date, pay, vat, supply, total});
     }
     void fullCustomer(int key, const char* name, const char* category) {
         QVariantMap c{{"GG_SG_GG_N", 1},
