@@ -8,12 +8,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "core/dm1.h"
-#include "core/db/fbconnection.h"
 #include "core/appenv.h"
+#include "core/db/fbconnection.h"
+#include "core/dm1.h"
+#include "core/programfolder.h"
 #include "core/schema/freshdb.h"
 #include "core/schema/statistics.h"
-#include "core/programfolder.h"
 #include "customers/test_hub_fixture.h"
 #include "standin_fixture.h"
 #include "support/childpc.h"
@@ -254,8 +254,8 @@ class BatchWholeList : public BatchIssue {
         collection(172, kOther, QDate(2024, 3, 1), 55000);
     }
     // A paper invoice (kind 16) of the customer, its own head office.
-    void invoice(int key, int customer, const QDate& date, const QVariant& pay,
-                 const QVariant& vat, const QVariant& supply, const QVariant& total) {
+    void invoice(int key, int customer, const QDate& date, const QVariant& pay, const QVariant& vat,
+                 const QVariant& supply, const QVariant& total) {
         h.conn().execute(
             QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
                            "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, PANMAEPAY, "
@@ -460,7 +460,16 @@ TEST_F(BatchWholeList, EveryColumnInTheListsOrder) {
          165000,
          {"NULL|3|50000|5000|55000|물품 일괄 외.", "NULL|1|100000|10000|110000|물품 일괄 외."}},
         // The invoices of an issue date outside the period.
-        {"paper, issued on a later day", 0, true, false, "", "", 11, 66000, 6000, 72000,
+        {"paper, issued on a later day",
+         0,
+         true,
+         false,
+         "",
+         "",
+         11,
+         66000,
+         6000,
+         72000,
          {"NULL|31|3000|300|3300|상품106-1 외 9건", "|31|5000|500|5500|상품106-1 외 9건",
           "면세|31|2000|0|2000|상품106-1 외 9건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
           "세별도|31|5000|500|5500|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
@@ -468,7 +477,16 @@ TEST_F(BatchWholeList, EveryColumnInTheListsOrder) {
           "세별도|2|20000|2000|22000|상품162-1 외 2건",
           "세별도|34|3500|350|3850|물품 일괄 외. 외 1건", "영세|3|4000|0|4000|상품141-1"},
          true},
-        {"electronic, issued on a later day", 0, true, true, "", "", 12, 65500, 5700, 71200,
+        {"electronic, issued on a later day",
+         0,
+         true,
+         true,
+         "",
+         "",
+         12,
+         65500,
+         5700,
+         71200,
          {"|31|5000|500|5500|상품106-1 외 9건", "면세|31|2000|0|2000|상품106-1 외 9건",
           "세별도|33|12000|1200|13200|상품121-1 외 11건",
           "세별도|31|5000|500|5500|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
