@@ -3,7 +3,11 @@
 //   - the list in mode 0, paper and electronic (aim: under 2 s of CPU, the
 //     process's own: the embedded engine's work is in it), beside the pages
 //     one list fetches and those the engine's own GROUP BY of the same slips
-//     fetches (aim: within 3x);
+//     fetches (aim: within 3x), and those of the engine's own count of the
+//     slips' lines (engine_line_fetches): the item texts' "외 N건" counts
+//     every line, so the list cannot read fewer pages than the slips and
+//     their lines (with two lines a slip, the 3x itself);
+//   - the same on a month among five, four lines a sale;
 //   - the paper save of 500 ticked rows, each invoice with its slips marked
 //     and the receivable walked (aim: under 30 s with VIMBO_BENCH_ASYNC_WRITES=1).
 // Beside the save, the synchronous page writes (MON$IO_STATS of MON$DATABASE).
@@ -106,17 +110,15 @@ void engineGroupBy(db::Connection& c, const BatchRequest& q) {
     benchmark::DoNotOptimize(r.rows.size());
 }
 
-// The lines the item texts count cannot be read in fewer pages than the
-// engine's own count of the lines of the period's sale slips' keys.
+// What the item texts' count of lines costs the engine itself: its own count
+// of the period's sale slips' lines, joined by the slip key.
 void engineLineCount(db::Connection& c, const BatchRequest& q) {
-    const db::QueryResult keys = c.select(
-        QStringLiteral("SELECT MIN(PANMAE_TOP_COUNT), MAX(PANMAE_TOP_COUNT) FROM PANMAETOP WHERE "
-                       "PANMAEDATE > ? AND PANMAEDATE < ? AND JUNPU_GUBUN = 5"),
-        {q.from.addDays(-1), q.to.addDays(1)});
     const qint64 f0 = bench::attachmentPageFetches(c);
-    benchmark::DoNotOptimize(c.scalar(
-        QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT BETWEEN ? AND ?"),
-        {keys.rows.at(0)[0], keys.rows.at(0)[1]}));
+    benchmark::DoNotOptimize(
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP PT JOIN PANMAE PS ON "
+                                "PS.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT WHERE PT.PANMAEDATE > ? "
+                                "AND PT.PANMAEDATE < ? AND PT.JUNPU_GUBUN = 5"),
+                 {q.from.addDays(-1), q.to.addDays(1)}));
     lineFetches = bench::attachmentPageFetches(c) - f0;
 }
 
