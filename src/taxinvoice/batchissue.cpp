@@ -2,16 +2,22 @@
 
 #include <QHash>
 #include <QThread>
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
+#include <unordered_map>
 
 #include "core/businessnumber.h"
 #include "core/changes.h"
 #include "core/db/codec.h"
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
+#include "core/db/rowsort.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
 #include "core/messages.h"
@@ -54,6 +60,24 @@ enum class MarkRule {
     Available,        // the marking: exactly "0"
 };
 
+// The mark rule's condition on PT.SAEGUM_PRINT (Any: always true).
+QString markCondition(MarkRule rule, db::Params& params) {
+    switch (rule) {
+        case MarkRule::Any:
+            return QStringLiteral("(1 = 1)");
+        case MarkRule::NotIssued:
+            params << QStringLiteral("1") << QStringLiteral("0");
+            return QStringLiteral("((PT.SAEGUM_PRINT <> ?) OR (PT.SAEGUM_PRINT = ?))");
+        case MarkRule::NotIssuedOrNull:
+            params << QStringLiteral("1");
+            return QStringLiteral("((PT.SAEGUM_PRINT <> ?) OR (PT.SAEGUM_PRINT IS NULL))");
+        case MarkRule::Available:
+            params << QStringLiteral("0");
+            return QStringLiteral("(PT.SAEGUM_PRINT = ?)");
+    }
+    return QStringLiteral("(1 = 1)");
+}
+
 // The mode's kind and VAT-mode condition and the mark rule, on the alias PT.
 QString modeCondition(int mode, MarkRule rule, db::Params& params) {
     QString sql;
@@ -75,22 +99,7 @@ QString modeCondition(int mode, MarkRule rule, db::Params& params) {
             sql = QStringLiteral(" AND (PT.JUNPU_GUBUN = 5)");
             break;
     }
-    switch (rule) {
-        case MarkRule::Any:
-            break;
-        case MarkRule::NotIssued:
-            sql += QStringLiteral(" AND ((PT.SAEGUM_PRINT <> ?) OR (PT.SAEGUM_PRINT = ?))");
-            params << QStringLiteral("1") << QStringLiteral("0");
-            break;
-        case MarkRule::NotIssuedOrNull:
-            sql += QStringLiteral(" AND ((PT.SAEGUM_PRINT <> ?) OR (PT.SAEGUM_PRINT IS NULL))");
-            params << QStringLiteral("1");
-            break;
-        case MarkRule::Available:
-            sql += QStringLiteral(" AND (PT.SAEGUM_PRINT = ?)");
-            params << QStringLiteral("0");
-            break;
-    }
+    if (rule != MarkRule::Any) sql += QStringLiteral(" AND ") + markCondition(rule, params);
     return sql;
 }
 
@@ -108,74 +117,207 @@ QString groupColumn(bool electronic) {
                       : QStringLiteral("PT.GOGAEKCOUNT");
 }
 
-QString placeholders(int n) {
-    QStringList marks;
-    for (int i = 0; i < n; ++i) marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
+// Calls each with every row of select whose column lies in one of the runs
+// of keys: rows of consecutive keys are one walk of the column's index
+// (fewer pages than a descent per key), a missing key or two inside a run
+// is cheaper read than skipped, and one statement takes a fixed number of
+// runs (the last one repeated), so that it is prepared once.
+void forEachInKeyRuns(db::Connection& conn, db::Transaction& tr, const QString& select,
+                      const QString& column, std::vector<qint64> keys, const QString& after,
+                      const db::Params& afterParams,
+                      const std::function<void(const db::RawRow&)>& each) {
+    constexpr qint64 kGap = 3;
+    constexpr size_t kRunsPerStatement = 32;
+    std::sort(keys.begin(), keys.end());
+    std::vector<std::pair<qint64, qint64>> runs;
+    for (qint64 k : keys) {
+        if (!runs.empty() && k - runs.back().second <= kGap)
+            runs.back().second = k;
+        else
+            runs.emplace_back(k, k);
+    }
+    if (runs.empty()) return;
+    QStringList ranges;
+    for (size_t i = 0; i < std::min(runs.size(), kRunsPerStatement); ++i)
+        ranges << QStringLiteral("(%1 BETWEEN ? AND ?)").arg(column);
+    const QString sql =
+        select + QLatin1Char('(') + ranges.join(QStringLiteral(" OR ")) + QLatin1Char(')') + after;
+    for (size_t at = 0; at < runs.size(); at += kRunsPerStatement) {
+        db::Params p;
+        for (qsizetype i = 0; i < ranges.size(); ++i) {
+            const auto& [first, last] = runs[std::min(at + size_t(i), runs.size() - 1)];
+            p << first << last;
+        }
+        p += afterParams;
+        conn.forEachRaw(sql, p, tr, each);
+    }
 }
 
-// Summary item names of every group of the period (three set-based reads in
-// place of three queries per group).
-QHash<int, QString> summaryNames(db::Connection& conn, const BatchRequest& q) {
-    const int mode = effectiveMode(q.mode);
-    const QString group = groupColumn(q.electronic);
-
-    db::Params p1;
-    QString first =
-        QStringLiteral("SELECT %1, PT.PANMAE_TOP_COUNT FROM PANMAETOP PT WHERE ").arg(group) +
-        periodCondition(q, p1);
-    first += modeCondition(mode, MarkRule::NotIssuedOrNull, p1);
-    first += QStringLiteral(" ORDER BY 1, PT.PANMAEDATE, PT.PANMAE_TOP_COUNT");
-    QHash<int, int> firstSlip;
-    for (const auto& r : conn.select(first, p1).rows) {
-        const int g = r[0].toInt();
-        if (!firstSlip.contains(g)) firstSlip.insert(g, r[1].toInt());
+// A SUM as the engine's: NULL until a value is met.
+struct Sum {
+    double value = 0;
+    bool any = false;
+    void add(const db::RawRow& r, size_t column) {
+        if (r.isNull(column)) return;
+        value += r.number(column);
+        any = true;
     }
+    QVariant result() const { return any ? QVariant(value) : QVariant(); }
+};
 
-    QHash<int, QString> firstLine;  // by slip
-    std::vector<int> slips;
-    for (int s : firstSlip) slips.push_back(s);
-    constexpr int kChunk = 100;
-    for (size_t i = 0; i < slips.size(); i += kChunk) {
-        const size_t n = std::min<size_t>(kChunk, slips.size() - i);
-        db::Params p;
-        for (size_t k = 0; k < n; ++k) p << slips[i + k];
-        const QString sql =
-            QStringLiteral(
-                "SELECT PANMAE_TOP_COUNT, S_JAEPUM_NAME FROM PANMAE WHERE PANMAE_TOP_COUNT IN "
-                "(%1) ORDER BY PANMAE_TOP_COUNT, PANMAE_COUNT, PANMAE_NO")
-                .arg(placeholders(int(n)));
-        for (const auto& r : conn.select(sql, p).rows) {
-            const int s = r[0].toInt();
-            if (!firstLine.contains(s)) firstLine.insert(s, r[1].toString());
+// A text as read: NULL, or its cp949 bytes.
+using Text = std::optional<std::string>;
+
+Text textOf(const db::RawRow& r, size_t column) {
+    if (r.isNull(column)) return std::nullopt;
+    return std::string(r.bytes(column));
+}
+
+QString decoded(const Text& t) {
+    if (!t) return QString();
+    if (t->empty()) return QStringLiteral("");
+    return codec::fromCp949(t->data(), int(t->size()));
+}
+
+// The engine's order of two CHARACTER SET NONE texts: NULL first, then the
+// bytes padded with blanks (texts that differ only in trailing blanks are equal).
+int compareText(const Text& a, const Text& b) {
+    if (a.has_value() != b.has_value()) return a ? 1 : -1;
+    return a ? db::compareBlankPadded(*a, *b) : 0;
+}
+
+// A group's id: the VAT mode as the engine's GROUP BY tells texts apart
+// (trailing blanks dropped), and the group's key.
+struct GroupId {
+    Text vatMode;
+    qint64 group = 0;
+    bool operator<(const GroupId& o) const {
+        return std::tie(vatMode, group) < std::tie(o.vatMode, o.group);
+    }
+};
+
+// The sums of one (VAT mode, group) over the slips the list's rule keeps.
+struct GroupSums {
+    Text vatMode;  // as read: of its slips the one with the fewest trailing blanks
+    Sum total, supply, vat, collected;
+};
+
+// A group's slips the item text reads: the first by date and key, and all.
+struct NamedSlips {
+    double day = 0;  // days since 2000 (the time of day in the fraction)
+    qint64 first = 0;
+    std::vector<qint64> slips;
+};
+
+// A customer row of the list, with its name and category as the engine sorts them.
+struct ListCustomer {
+    BatchRow row;      // the customer's columns
+    qint64 group = 0;  // the customer, or its head office (electronic)
+    Text name, category;
+    int level = 0;  // GG_SG_GG_N: 2 and above a branch
+};
+
+// The customers of the groups, read after grouping: by key runs for the
+// paper list, every head office's customers (one read) for the electronic.
+// Both with the name and category the request asks for.
+std::vector<ListCustomer> listCustomers(db::Connection& conn, db::Transaction& tr,
+                                        const BatchRequest& q, std::vector<qint64> keys) {
+    QString filter;
+    db::Params filterParams;
+    if (!q.name.isEmpty()) {
+        filter += QStringLiteral(" AND (GG.GOGAEKNAME = ?)");
+        filterParams << q.name;
+    }
+    if (!q.category.isEmpty() && q.category != QStringLiteral("전체자료")) {
+        filter += QStringLiteral(" AND (GG.GOGUBUN_S = ?)");
+        filterParams << q.category;
+    }
+    const QString select = QStringLiteral(
+        "SELECT GG.GOGAEKCOUNT, GG.GOGAEKNAME, GG.GOGUBUN_S, GG.TEL1, GG.TOTALMISUPAY, "
+        "GG.TEL2_NO, GG.SAUPNO, GG.SAUPNAME, GG.UPTAE, GG.JONGMUK, GG.ADDR1, GG.ADDR2, GG.GITA1, "
+        "GG.GO_JUMIN_NO, GG.NAME2, GG.DAMDANGNAME_S, GG.GG_SG_M_GOGAEKCOUNT, GG.GG_SG_GG_N, "
+        "GG.SAEGUM_BU_NO FROM GOGAEK GG WHERE ");
+    std::vector<ListCustomer> out;
+    auto add = [&](const db::RawRow& r) {
+        ListCustomer c;
+        c.name = textOf(r, 1);
+        c.category = textOf(r, 2);
+        BatchRow& b = c.row;
+        b.customerKey = int(r.integer(0));
+        c.group = r.integer(q.electronic ? 16 : 0);
+        QString* texts[] = {&b.tel1,  &b.tel2,  &b.saupno, &b.saupname, &b.uptae, &b.jongmuk,
+                            &b.addr1, &b.addr2, &b.gita1,  &b.jumin,    &b.email, &b.salesperson};
+        const size_t columns[] = {3, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        for (size_t i = 0; i < std::size(columns); ++i) *texts[i] = decoded(textOf(r, columns[i]));
+        b.name = decoded(c.name);
+        b.category = decoded(c.category);
+        b.receivable = r.number(4);
+        b.branchNo = decoded(textOf(r, 18));
+        c.level = int(r.integer(17));
+        out.push_back(std::move(c));
+    };
+    if (q.electronic) {
+        db::Params p = filterParams;
+        conn.forEachRaw(select + QStringLiteral("(GG.GG_SG_M_GOGAEKCOUNT IS NOT NULL)") + filter, p,
+                        tr, add);
+        return out;
+    }
+    forEachInKeyRuns(conn, tr, select, QStringLiteral("GG.GOGAEKCOUNT"), std::move(keys), filter,
+                     filterParams, add);
+    return out;
+}
+
+// The item text of each key: the first line of the key's first slip, and
+// " 외 N건" after it when the key's slips have more than one line of the key.
+QHash<qint64, QString> itemTexts(db::Connection& conn, db::Transaction& tr, bool electronic,
+                                 const std::unordered_map<qint64, NamedSlips>& named,
+                                 const std::vector<qint64>& keys) {
+    std::unordered_map<qint64, qint64> owner;  // slip -> key
+    std::vector<qint64> slips;
+    for (qint64 k : keys) {
+        const auto it = named.find(k);
+        if (it == named.end()) continue;
+        for (qint64 s : it->second.slips) {
+            owner.emplace(s, k);
+            slips.push_back(s);
         }
     }
-
-    db::Params p3;
-    QString count =
-        QStringLiteral("SELECT %1, COUNT(PS_1.PANMAE_COUNT) FROM PANMAETOP PT, PANMAE PS_1 WHERE ")
-            .arg(group) +
-        periodCondition(q, p3);
-    count += q.electronic
-                 ? QStringLiteral(" AND (PS_1.SB_GG_SG_M_GOGAEKCOUNT = PT.TOP_GG_SG_M_GOGAEKCOUNT)")
-                 : QStringLiteral(" AND (PS_1.SAE_GO_COUNT = PT.GOGAEKCOUNT)");
-    count += QStringLiteral(" AND (PT.PANMAE_TOP_COUNT = PS_1.PANMAE_TOP_COUNT)");
-    count += modeCondition(mode, MarkRule::NotIssuedOrNull, p3);
-    count += QStringLiteral(" GROUP BY 1");
-    QHash<int, int> lines;
-    for (const auto& r : conn.select(count, p3).rows) lines.insert(r[0].toInt(), r[1].toInt());
-
-    QHash<int, QString> names;
-    QList<int> groups = firstSlip.keys();
-    for (int g : lines.keys())
-        if (!firstSlip.contains(g)) groups << g;
-    for (int g : groups) {
-        QString n = firstSlip.contains(g) ? firstLine.value(firstSlip.value(g)) : QString();
+    struct Lines {
+        int count = 0;
+        qint64 firstLine = 0;
+        bool seen = false;
+        Text name;
+    };
+    std::unordered_map<qint64, Lines> lines;  // by key
+    const QString select =
+        QStringLiteral(
+            "SELECT PS.PANMAE_TOP_COUNT, PS.PANMAE_COUNT, PS.%1, PS.S_JAEPUM_NAME "
+            "FROM PANMAE PS WHERE ")
+            .arg(electronic ? QStringLiteral("SB_GG_SG_M_GOGAEKCOUNT")
+                            : QStringLiteral("SAE_GO_COUNT"));
+    forEachInKeyRuns(
+        conn, tr, select, QStringLiteral("PS.PANMAE_TOP_COUNT"), std::move(slips), {}, {},
+        [&](const db::RawRow& r) {
+            const qint64 slip = r.integer(0);
+            const auto it = owner.find(slip);
+            if (it == owner.end()) return;
+            Lines& l = lines[it->second];
+            // Counted: the lines of the key's own customer (head office).
+            if (!r.isNull(2) && r.integer(2) == it->second) ++l.count;
+            if (slip == named.at(it->second).first && (!l.seen || r.integer(1) < l.firstLine)) {
+                l.seen = true;
+                l.firstLine = r.integer(1);
+                l.name = textOf(r, 3);
+            }
+        });
+    QHash<qint64, QString> out;
+    for (qint64 k : keys) {
+        const Lines& l = lines[k];
+        QString n = decoded(l.name);
         if (n.isEmpty()) n = kBatchItem;
-        const int c = lines.value(g);
-        names.insert(g, c < 2 ? n : n + QStringLiteral(" 외 %1건").arg(c - 1));
+        out.insert(k, l.count < 2 ? n : n + QStringLiteral(" 외 %1건").arg(l.count - 1));
     }
-    return names;
+    return out;
 }
 
 double num(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
@@ -215,101 +357,178 @@ void setRowAmounts(BatchRow& row, const BatchRequest& q, const QVariant& total,
 
 BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
     const int mode = effectiveMode(q.mode);
+    db::TxOptions options;
+    options.readOnly = true;
+    options.snapshot = true;
+    auto tr = conn.begin(options);
+
+    // The period's slips of the mode, read once: the list sums those its
+    // mark rule keeps by VAT mode and group; the item text takes, of those
+    // its own rule keeps, each group's first slip and all of them (every VAT
+    // mode). The list's rule keeps no slip the item's leaves out. When the
+    // issue date lies in the period, its rows that tell a group issued come
+    // with them.
+    const MarkRule listRule = q.excludeIssued ? MarkRule::NotIssued : MarkRule::Any;
+    const bool issueDayRead = q.excludeIssued && q.issueDate >= q.from && q.issueDate <= q.to;
+    const QString issueDay =
+        q.electronic ? QStringLiteral("(PT.PANMAEDATE = ?)")
+                     : QStringLiteral("((PT.PANMAEDATE = ?) AND (PT.JUNPU_GUBUN = 16))");
+    auto inMode = [&](db::Params& p) {
+        QString c = QStringLiteral("((1 = 1)") + modeCondition(mode, MarkRule::Any, p);
+        if (q.excludeIssued)
+            c += QStringLiteral(" AND ") + markCondition(MarkRule::NotIssuedOrNull, p);
+        return c + QLatin1Char(')');
+    };
     db::Params params;
-    QString columns = QStringLiteral(
-        "PT.TOPGITAS3, GG.GOGAEKNAME, GG.GOGUBUN_S, GG.TEL1, GG.TOTALMISUPAY, GG.TEL2_NO, "
-        "GG.GOGAEKCOUNT, GG.SAUPNO, GG.SAUPNAME, GG.UPTAE, GG.JONGMUK, GG.ADDR1, GG.ADDR2, "
-        "GG.GITA1, GG.GO_JUMIN_NO, GG.NAME2, GG.DAMDANGNAME_S");
-    if (q.electronic) columns += QStringLiteral(", GG.GG_SG_GG_N, GG.SAEGUM_BU_NO");
-    QString sql = QStringLiteral("SELECT ") + columns +
-                  QStringLiteral(
-                      ", SUM(PT.TOP_PANMAE_PAY), SUM(PT.TOPGITAN2), SUM(PT.TOPGITAN1), "
-                      "SUM(PT.IBGUM_PAY1), SUM(PT.DCPAY_1) FROM GOGAEK GG, PANMAETOP PT WHERE ") +
-                  periodCondition(q, params);
-    sql += q.electronic
-               ? QStringLiteral(" AND (PT.TOP_GG_SG_M_GOGAEKCOUNT = GG.GG_SG_M_GOGAEKCOUNT)")
-               : QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT)");
-    if (!q.name.isEmpty()) {
-        sql += QStringLiteral(" AND (GG.GOGAEKNAME = ?)");
-        params << q.name;
+    QString sql = QStringLiteral(
+                      "SELECT PT.PANMAE_TOP_COUNT, %1, PT.PANMAEDATE - CAST('2000-01-01' AS DATE), "
+                      "PT.TOPGITAS3, CASE WHEN ")
+                      .arg(groupColumn(q.electronic));
+    sql += markCondition(listRule, params);
+    sql += QStringLiteral(" THEN 1 ELSE 0 END, CASE WHEN ");
+    sql += markCondition(MarkRule::NotIssuedOrNull, params);
+    sql += QStringLiteral(
+        " THEN 1 ELSE 0 END, PT.TOP_PANMAE_PAY, PT.TOPGITAN2, PT.TOPGITAN1, PT.IBGUM_PAY1, CASE "
+        "WHEN ");
+    sql += inMode(params);
+    sql +=
+        QStringLiteral(" THEN 1 ELSE 0 END, CASE WHEN ") + issueDay +
+        QStringLiteral(" THEN 1 ELSE 0 END, PT.JUNPU_GUBUN, PT.PANMAEPAY FROM PANMAETOP PT WHERE ");
+    params << q.issueDate;
+    sql += periodCondition(q, params);
+    sql += QStringLiteral(" AND (");
+    sql += inMode(params);
+    if (issueDayRead) {
+        sql += QStringLiteral(" OR ") + issueDay;
+        params << q.issueDate;
     }
-    if (!q.category.isEmpty() && q.category != QStringLiteral("전체자료")) {
-        sql += QStringLiteral(" AND (GG.GOGUBUN_S = ?)");
-        params << q.category;
+    sql += QLatin1Char(')');
+
+    // Already issued on the issue date: the paper invoices' customers and
+    // amounts; for the electronic list, the kind of the first row of each
+    // head office and total.
+    std::set<std::pair<int, Amounts>> paperIssued;
+    std::map<std::pair<int, double>, std::pair<qint64, int>> firstOfDay;
+    auto issuedRow = [&](qint64 key, int group, int kind, double total, const Amounts& a) {
+        if (!q.electronic) {
+            paperIssued.emplace(group, a);
+            return;
+        }
+        auto [it, fresh] = firstOfDay.try_emplace({group, total}, key, kind);
+        if (!fresh && key < it->second.first) it->second = {key, kind};
+    };
+
+    std::map<GroupId, GroupSums> groups;
+    std::unordered_map<qint64, NamedSlips> named;  // by group
+    conn.forEachRaw(sql, params, *tr, [&](const db::RawRow& r) {
+        const qint64 key = r.integer(0), group = r.integer(1);
+        if (issueDayRead && r.integer(11) != 0)
+            issuedRow(key, int(group), int(r.integer(12)), r.number(6),
+                      Amounts{r.number(13), r.number(8), r.number(7)});
+        if (r.integer(10) == 0) return;  // an issue-day row only
+        if (r.isNull(1)) return;         // no group: no customer joins it
+        if (r.integer(5) != 0) {
+            NamedSlips& n = named[group];
+            const double day = r.number(2);
+            if (n.slips.empty() || std::tie(day, key) < std::tie(n.day, n.first)) {
+                n.day = day;
+                n.first = key;
+            }
+            n.slips.push_back(key);
+        }
+        if (r.integer(4) == 0) return;
+        const Text vatMode = textOf(r, 3);
+        Text id = vatMode;
+        if (id)
+            while (!id->empty() && id->back() == ' ') id->pop_back();
+        auto [it, fresh] = groups.try_emplace(GroupId{std::move(id), group});
+        GroupSums& s = it->second;
+        if (fresh || (vatMode && vatMode->size() < s.vatMode->size())) s.vatMode = vatMode;
+        s.total.add(r, 6);
+        s.supply.add(r, 7);
+        s.vat.add(r, 8);
+        s.collected.add(r, 9);
+    });
+    if (q.excludeIssued && !issueDayRead) {
+        db::Params p{q.issueDate};
+        conn.forEachRaw(
+            QStringLiteral("SELECT PT.PANMAE_TOP_COUNT, %1, PT.JUNPU_GUBUN, "
+                           "PT.TOP_PANMAE_PAY, PT.PANMAEPAY, PT.TOPGITAN1, PT.TOPGITAN2 "
+                           "FROM PANMAETOP PT WHERE ")
+                    .arg(groupColumn(q.electronic)) +
+                issueDay,
+            p, *tr, [&](const db::RawRow& r) {
+                issuedRow(r.integer(0), int(r.integer(1)), int(r.integer(2)), r.number(3),
+                          Amounts{r.number(4), r.number(5), r.number(6)});
+            });
     }
-    sql += modeCondition(mode, q.excludeIssued ? MarkRule::NotIssued : MarkRule::Any, params);
-    sql += QStringLiteral(" GROUP BY ") + columns +
-           QStringLiteral(" ORDER BY PT.TOPGITAS3, GG.GOGAEKNAME, GG.GOGUBUN_S");
-    const db::QueryResult groups = conn.select(sql, params);
+
+    // The groups' customers, then one row per group and customer in the
+    // list's order: VAT mode, name, category, as the engine compares them.
+    std::vector<qint64> groupKeys;
+    for (const auto& [id, sums] : groups) groupKeys.push_back(id.group);
+    std::sort(groupKeys.begin(), groupKeys.end());
+    groupKeys.erase(std::unique(groupKeys.begin(), groupKeys.end()), groupKeys.end());
+    const std::vector<ListCustomer> customers = listCustomers(conn, *tr, q, groupKeys);
+    std::unordered_map<qint64, std::vector<const ListCustomer*>> byGroup;
+    for (const ListCustomer& c : customers) byGroup[c.group].push_back(&c);
+    struct Candidate {
+        const GroupSums* sums;
+        const ListCustomer* customer;
+    };
+    std::vector<Candidate> candidates;
+    for (const auto& [id, sums] : groups) {
+        const auto it = byGroup.find(id.group);
+        if (it == byGroup.end()) continue;
+        for (const ListCustomer* c : it->second) candidates.push_back({&sums, c});
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& a, const Candidate& b) {
+        if (int d = compareText(a.sums->vatMode, b.sums->vatMode)) return d < 0;
+        if (int d = compareText(a.customer->name, b.customer->name)) return d < 0;
+        if (int d = compareText(a.customer->category, b.customer->category)) return d < 0;
+        return a.customer->row.customerKey < b.customer->row.customerKey;
+    });
 
     BatchList out;
-    out.groups = int(groups.rows.size());
-    if (groups.rows.empty()) return out;
-
-    // Already issued on the issue date.
-    std::set<std::pair<int, Amounts>> paperIssued;
-    std::map<std::pair<int, double>, int> firstOfDay;  // electronic: (head office, total) -> kind
-    if (q.excludeIssued) {
-        if (q.electronic) {
-            for (const auto& r :
-                 conn.select(QStringLiteral("SELECT TOP_GG_SG_M_GOGAEKCOUNT, TOP_PANMAE_PAY, "
-                                            "JUNPU_GUBUN FROM PANMAETOP WHERE PANMAEDATE = ? "
-                                            "ORDER BY PANMAE_TOP_COUNT"),
-                             {q.issueDate})
-                     .rows)
-                firstOfDay.emplace(std::make_pair(r[0].toInt(), num(r[1])), r[2].toInt());
-        } else {
-            for (const auto& r :
-                 conn.select(QStringLiteral("SELECT GOGAEKCOUNT, PANMAEPAY, TOPGITAN1, TOPGITAN2 "
-                                            "FROM PANMAETOP WHERE (JUNPU_GUBUN = 16) AND "
-                                            "(PANMAEDATE = ?)"),
-                             {q.issueDate})
-                     .rows)
-                paperIssued.emplace(r[0].toInt(), Amounts{num(r[1]), num(r[2]), num(r[3])});
-        }
+    out.groups = int(candidates.size());
+    if (candidates.empty()) {
+        tr->commit();
+        return out;
     }
 
-    const QHash<int, QString> names = summaryNames(conn, q);
-    const int sums = q.electronic ? 19 : 17;
-    for (const auto& r : groups.rows) {
-        BatchRow row;
-        row.vatMode = r[0].toString();
-        row.name = r[1].toString();
-        row.category = r[2].toString();
-        row.tel1 = r[3].toString();
-        row.receivable = num(r[4]);
-        row.tel2 = r[5].toString();
-        row.customerKey = r[6].toInt();
-        row.saupno = r[7].toString();
-        row.saupname = r[8].toString();
-        row.uptae = r[9].toString();
-        row.jongmuk = r[10].toString();
-        row.addr1 = r[11].toString();
-        row.addr2 = r[12].toString();
-        row.gita1 = r[13].toString();
-        row.jumin = r[14].toString();
-        row.email = r[15].toString();
-        row.salesperson = r[16].toString();
-        const double summedTotal = num(r[sums]);
-        setRowAmounts(row, q, r[sums], r[sums + 1], r[sums + 2], r[sums + 3]);
+    for (const Candidate& c : candidates) {
+        BatchRow row = c.customer->row;
+        row.vatMode = decoded(c.sums->vatMode);
+        const QVariant total = c.sums->total.result();
+        setRowAmounts(row, q, total, c.sums->supply.result(), c.sums->vat.result(),
+                      c.sums->collected.result());
         if (q.excludeIssued) {
             if (q.electronic) {
-                const auto it = firstOfDay.find({row.customerKey, summedTotal});
-                if (it != firstOfDay.end() && it->second == K::SalesTaxInvoice) continue;
+                const auto it = firstOfDay.find({row.customerKey, num(total)});
+                if (it != firstOfDay.end() && it->second.second == K::SalesTaxInvoice) continue;
             } else if (paperIssued.count({row.customerKey, invoiceAmounts(row)})) {
                 continue;
             }
         }
         if (q.electronic) {
-            if (r[17].toInt() >= 2) continue;  // a branch: its head office's row sums it
-            row.branchNo = r[18].toString();
+            if (c.customer->level >= 2) continue;  // a branch: its head office's row sums it
+        } else {
+            row.branchNo.clear();
         }
-        row.item = names.value(row.customerKey, kBatchItem);
         out.supply += row.supply;
         out.vat += row.vat;
         out.total += row.total;
         out.rows.push_back(std::move(row));
     }
+
+    // The item texts of the rows listed, by the customer's key.
+    std::vector<qint64> listed;
+    for (const BatchRow& r : out.rows) listed.push_back(r.customerKey);
+    std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    const QHash<qint64, QString> items = itemTexts(conn, *tr, q.electronic, named, listed);
+    for (BatchRow& r : out.rows) r.item = items.value(r.customerKey, kBatchItem);
+    tr->commit();
     return out;
 }
 

@@ -8,11 +8,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
-#include "core/dm1.h"
-#include "core/db/fbconnection.h"
 #include "core/appenv.h"
-#include "core/schema/freshdb.h"
+#include "core/db/fbconnection.h"
+#include "core/dm1.h"
 #include "core/programfolder.h"
+#include "core/schema/freshdb.h"
+#include "core/schema/statistics.h"
 #include "customers/test_hub_fixture.h"
 #include "standin_fixture.h"
 #include "support/childpc.h"
@@ -185,6 +186,378 @@ TEST_F(BatchIssue, TheListByModeMarkNameAndCategory) {
     // The electronic list has no branch rows.
     const BatchList e = buildBatchList(h.conn(), request(0, true));
     EXPECT_EQ(rowOf(e, kBranch), nullptr);
+}
+
+// The whole list, every column in its order, on slips that tell apart a
+// grouping by customer from one by the customers' texts, the period's ends,
+// the marks and the item text's first slip and line count.
+class BatchWholeList : public BatchIssue {
+  protected:
+    void SetUp() override {
+        BatchIssue::SetUp();
+        // Three customers of one name, two of them of one category too.
+        fullCustomer(31, "같은상사", "소매");
+        fullCustomer(32, "같은상사", "소매");
+        fullCustomer(33, "같은상사", "도매");
+        fullCustomer(34, "가나상사", "소매");
+        // 31: a covered slip first in the period (the item text counts it,
+        // the list does not), two slips of one day, every kind of VAT mode,
+        // an issued slip, the days either side, a purchase.
+        own(106, 31, QDate(2024, 3, 1), 6000, 600, "세별도", QVariant(), 2);
+        own(100, 31, QDate(2024, 3, 5), 4000, 400, "세별도", "0", 4);
+        own(101, 31, QDate(2024, 3, 5), 1000, 100, "세별도", "0", 1, "자유입력 메모");
+        own(102, 31, QDate(2024, 3, 9), 2000, 0, "면세", "0", 0);
+        own(103, 31, QDate(2024, 3, 10), 3000, 300, QVariant(), "0", 1);
+        own(104, 31, QDate(2024, 3, 11), 5000, 500, "", "0", 2);
+        own(105, 31, QDate(2024, 3, 2), 7000, 700, "세별도", "1", 3);
+        own(107, 31, QDate(2024, 2, 29), 8000, 800, "세별도", "0", 5);
+        own(108, 31, QDate(2024, 4, 1), 9000, 900, "세별도", "0", 1);
+        h.conn().execute(QStringLiteral(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+            "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
+            "TOPGITAS3, SAEGUM_PRINT) VALUES (109, 31, 31, 6, '구 매', '2024-03-03', 100, 10, "
+            "110, '세별도', '0')"));
+        h.conn().execute(
+            QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT_INT = 900 WHERE "
+                           "PANMAE_TOP_COUNT = 106"));
+        // 32: the first slip's first line belongs to another customer: it
+        // names the item but is not counted.
+        own(111, 32, QDate(2024, 3, 31), 1500, 150, "세별도", "0", 1);
+        own(112, 32, QDate(2024, 3, 31), 2500, 0, "영세", "0", 3);
+        h.conn().execute(QStringLiteral(
+            "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, S_JAEPUM_NAME, "
+            "PANMAEDATE, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) VALUES (1110, 111, 0, '남의줄', "
+            "'2024-03-31', 33, 33)"));
+        // 33: many lines, marked "False".
+        own(121, 33, QDate(2024, 3, 15), 12000, 1200, "세별도", "False", 12);
+        // 34: a line without a name; the customer's texts change after its slips.
+        own(131, 34, QDate(2024, 3, 20), 3500, 350, "세별도", "0", 2);
+        h.conn().execute(
+            QStringLiteral("UPDATE PANMAE SET S_JAEPUM_NAME = NULL WHERE PANMAE_COUNT = 1311"));
+        h.conn().execute(QStringLiteral(
+            "UPDATE GOGAEK SET GOGAEKNAME = '하하상사', TEL1 = '031-000-0000', GOGUBUN_S = "
+            "'도매' WHERE GOGAEKCOUNT = 34"));
+        // The other customer's group has its invoice of the issue date.
+        sale(141, kOther, QDate(2024, 3, 6), 4000, 0, "영세", "0", 1);
+        invoice(142, 3, QDate(2024, 3, 31), 4000, QVariant(), 4000, 4000);
+        // Invoices of a later issue date: 32's zero-rated group on paper, 31's
+        // group without a VAT mode as the first row of its head office and total.
+        invoice(144, 32, QDate(2024, 4, 5), 2500, 0, 2500, 0);
+        invoice(143, 31, QDate(2024, 4, 5), QVariant(), QVariant(), QVariant(), 3300);
+        // A slip of no customer.
+        addSale(h.conn(), 151, 99, 99, QDate(2024, 3, 7), 100, 10, QStringLiteral("세별도"),
+                QStringLiteral("0"), 1);
+        // A head office and its branch.
+        sale(161, kHead, QDate(2024, 3, 4), 10000, 1000, "세별도", "0", 2);
+        sale(162, kBranch, QDate(2024, 3, 8), 20000, 2000, "세별도", "0", 3);
+        collection(171, kBranch, QDate(2024, 3, 9), 110000);
+        collection(172, kOther, QDate(2024, 3, 1), 55000);
+    }
+    // A paper invoice (kind 16) of the customer, its own head office.
+    void invoice(int key, int customer, const QDate& date, const QVariant& pay, const QVariant& vat,
+                 const QVariant& supply, const QVariant& total) {
+        h.conn().execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                           "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, PANMAEPAY, "
+                           "TOPGITAN1, TOPGITAN2, TOP_PANMAE_PAY, SAEGUM_PRINT) VALUES (?, ?, ?, "
+                           "16, ?, ?, ?, ?, ?, '1')"),
+            {key, customer, customer, date, pay, vat, supply, total});
+    }
+    void fullCustomer(int key, const char* name, const char* category) {
+        QVariantMap c{{"GG_SG_GG_N", 1},
+                      {"GG_SG_M_GOGAEKCOUNT", key},
+                      {"GOGUBUN_S", QString::fromUtf8(category)},
+                      {"TOTALMISUPAY", key * 1000 + 0.5}};
+        for (const char* column :
+             {"TEL1", "TEL2_NO", "SAUPNO", "SAUPNAME", "UPTAE", "JONGMUK", "GITA1", "GO_JUMIN_NO",
+              "ADDR1", "ADDR2", "NAME2", "DAMDANGNAME_S"})
+            c.insert(QString::fromLatin1(column),
+                     QStringLiteral("%1-%2").arg(QLatin1String(column)).arg(key));
+        h.addCustomer(key, QString::fromUtf8(name), c);
+    }
+    void own(int key, int customer, const QDate& date, double supply, double vat,
+             const QVariant& vatMode, const QVariant& mark, int lines, const char* product = "") {
+        h.conn().execute(
+            QStringLiteral(
+                "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+                "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
+                "PANMAEPAY, TOPGITAS3, SAEGUM_PRINT) VALUES (?, ?, ?, 5, '판 매', ?, ?, ?, ?, "
+                "?, ?, ?)"),
+            {key, customer, customer, date, supply, vat, supply + vat, supply + vat, vatMode,
+             mark});
+        for (int n = 1; n <= lines; ++n)
+            h.conn().execute(
+                QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                               "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, "
+                               "SB_GG_SG_M_GOGAEKCOUNT) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                {key * 10 + n, key, n,
+                 *product ? QString::fromUtf8(product)
+                          : QStringLiteral("상품%1-%2").arg(key).arg(n),
+                 date, customer, customer});
+    }
+    // A row as "VAT mode|customer|supply|VAT|total|item"; its customer's
+    // columns checked against the customer's row as it is now.
+    QString rowText(const BatchRow& r) {
+        const db::QueryResult g = h.conn().select(
+            QStringLiteral("SELECT GOGAEKNAME, GOGUBUN_S, TEL1, TEL2_NO, TOTALMISUPAY, SAUPNO, "
+                           "SAUPNAME, UPTAE, JONGMUK, GITA1, GO_JUMIN_NO, ADDR1, ADDR2, NAME2, "
+                           "DAMDANGNAME_S FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+            {r.customerKey});
+        EXPECT_EQ(g.rows.size(), 1u) << r.customerKey;
+        if (g.rows.size() == 1) {
+            const db::Row& c = g.rows[0];
+            const QVariantMap v = batchRowValues(r);
+            const char* columns[] = {"GOGAEKNAME",  "GOGUBUN_S", "TEL1",  "TEL2_NO", "TOTALMISUPAY",
+                                     "SAUPNO",      "SAUPNAME",  "UPTAE", "JONGMUK", "GITA1",
+                                     "GO_JUMIN_NO", "ADDR1",     "ADDR2", "NAME2",   "DAMDANGNAME"};
+            for (size_t i = 0; i < std::size(columns); ++i) {
+                const QVariant shown = v.value(QString::fromLatin1(columns[i]));
+                if (i == 4)  // the receivable, NULL shown as 0
+                    EXPECT_EQ(shown.toDouble(), c[int(i)].toDouble()) << r.customerKey;
+                else
+                    EXPECT_EQ(shown.toString(), c[int(i)].toString())
+                        << r.customerKey << " " << columns[i];
+            }
+        }
+        EXPECT_FALSE(r.ticked);
+        EXPECT_TRUE(r.slipNumber.isEmpty());
+        return QStringLiteral("%1|%2|%3|%4|%5|%6%7")
+            .arg(r.vatMode.isNull() ? QStringLiteral("NULL") : r.vatMode)
+            .arg(r.customerKey)
+            .arg(r.supply)
+            .arg(r.vatEmpty ? QStringLiteral("NULL") : QString::number(r.vat))
+            .arg(r.total)
+            .arg(r.item)
+            .arg(r.branchNo.isEmpty() ? QString() : QLatin1Char('|') + r.branchNo);
+    }
+};
+
+TEST_F(BatchWholeList, EveryColumnInTheListsOrder) {
+    struct Case {
+        const char* what;
+        int mode;
+        bool exclude, electronic;
+        const char* name;
+        const char* category;
+        int groups;
+        double supply, vat, total;
+        std::vector<const char*> rows;
+        bool laterIssue = false;  // issued on 2024-04-05, after the period
+    } cases[] = {
+        // NULL before "", equal names by category, then as the customers
+        // were made; 34 under the name it has now; 3's group has its invoice.
+        {"mode 0",
+         0,
+         true,
+         false,
+         "",
+         "",
+         11,
+         64500,
+         6000,
+         70500,
+         {"NULL|31|3000|300|3300|상품106-1 외 9건", "|31|5000|500|5500|상품106-1 외 9건",
+          "면세|31|2000|0|2000|상품106-1 외 9건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|5000|500|5500|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
+          "세별도|1|10000|1000|11000|상품161-1 외 1건",
+          "세별도|2|20000|2000|22000|상품162-1 외 2건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건", "영세|32|2500|0|2500|남의줄 외 3건"}},
+        {"mode 0, issued ones too",
+         0,
+         false,
+         false,
+         "",
+         "",
+         11,
+         81500,
+         7300,
+         88800,
+         {"NULL|31|3000|300|3300|상품106-1 외 9건", "|31|5000|500|5500|상품106-1 외 9건",
+          "면세|31|2000|0|2000|상품106-1 외 9건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|18000|1800|19800|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
+          "세별도|1|10000|1000|11000|상품161-1 외 1건",
+          "세별도|2|20000|2000|22000|상품162-1 외 2건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건", "영세|32|2500|0|2500|남의줄 외 3건",
+          "영세|3|4000|0|4000|상품141-1"}},
+        {"mode 2",
+         2,
+         true,
+         false,
+         "",
+         "",
+         7,
+         57000,
+         5700,
+         62700,
+         {"|31|5000|500|5500|상품106-1 외 8건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|5000|500|5500|상품106-1 외 8건", "세별도|32|1500|150|1650|남의줄",
+          "세별도|1|10000|1000|11000|상품161-1 외 1건",
+          "세별도|2|20000|2000|22000|상품162-1 외 2건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건"}},
+        {"mode 4",
+         4,
+         true,
+         false,
+         "",
+         "",
+         2,
+         2500,
+         0,
+         2500,
+         {"영세|32|2500|0|2500|상품112-1 외 2건"}},
+        {"one name of three customers",
+         0,
+         true,
+         false,
+         "같은상사",
+         "",
+         7,
+         31000,
+         2650,
+         33650,
+         {"NULL|31|3000|300|3300|상품106-1 외 9건", "|31|5000|500|5500|상품106-1 외 9건",
+          "면세|31|2000|0|2000|상품106-1 외 9건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|5000|500|5500|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
+          "영세|32|2500|0|2500|남의줄 외 3건"}},
+        {"a category",
+         0,
+         true,
+         false,
+         "",
+         "도매",
+         3,
+         15500,
+         1550,
+         17050,
+         {"세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건"}},
+        // The head office sums its branch's slips; the branches' rows count
+        // as groups but are not listed.
+        {"electronic",
+         0,
+         true,
+         true,
+         "",
+         "",
+         12,
+         64500,
+         6000,
+         70500,
+         {"NULL|31|3000|300|3300|상품106-1 외 9건", "|31|5000|500|5500|상품106-1 외 9건",
+          "면세|31|2000|0|2000|상품106-1 외 9건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|5000|500|5500|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
+          "세별도|1|30000|3000|33000|상품161-1 외 4건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건", "영세|32|2500|0|2500|남의줄 외 3건"}},
+        {"electronic, mode 1",
+         1,
+         false,
+         true,
+         "",
+         "",
+         4,
+         150000,
+         15000,
+         165000,
+         {"NULL|3|50000|5000|55000|물품 일괄 외.", "NULL|1|100000|10000|110000|물품 일괄 외."}},
+        // The invoices of an issue date outside the period.
+        {"paper, issued on a later day",
+         0,
+         true,
+         false,
+         "",
+         "",
+         11,
+         66000,
+         6000,
+         72000,
+         {"NULL|31|3000|300|3300|상품106-1 외 9건", "|31|5000|500|5500|상품106-1 외 9건",
+          "면세|31|2000|0|2000|상품106-1 외 9건", "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|5000|500|5500|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
+          "세별도|1|10000|1000|11000|상품161-1 외 1건",
+          "세별도|2|20000|2000|22000|상품162-1 외 2건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건", "영세|3|4000|0|4000|상품141-1"},
+         true},
+        {"electronic, issued on a later day",
+         0,
+         true,
+         true,
+         "",
+         "",
+         12,
+         65500,
+         5700,
+         71200,
+         {"|31|5000|500|5500|상품106-1 외 9건", "면세|31|2000|0|2000|상품106-1 외 9건",
+          "세별도|33|12000|1200|13200|상품121-1 외 11건",
+          "세별도|31|5000|500|5500|상품106-1 외 9건", "세별도|32|1500|150|1650|남의줄 외 3건",
+          "세별도|1|30000|3000|33000|상품161-1 외 4건",
+          "세별도|34|3500|350|3850|물품 일괄 외. 외 1건", "영세|32|2500|0|2500|남의줄 외 3건",
+          "영세|3|4000|0|4000|상품141-1"},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        BatchRequest q = request(c.mode, c.electronic);
+        q.excludeIssued = c.exclude;
+        q.name = QString::fromUtf8(c.name);
+        q.category = QString::fromUtf8(c.category);
+        if (c.laterIssue) q.issueDate = QDate(2024, 4, 5);
+        const BatchList l = buildBatchList(h.conn(), q);
+        QStringList got, want;
+        for (const BatchRow& r : l.rows) got << rowText(r);
+        for (const char* r : c.rows) want << QString::fromUtf8(r);
+        EXPECT_EQ(got.join(QLatin1Char('\n')).toStdString(),
+                  want.join(QLatin1Char('\n')).toStdString());
+        EXPECT_EQ(l.groups, c.groups);
+        EXPECT_EQ(l.supply, c.supply);
+        EXPECT_EQ(l.vat, c.vat);
+        EXPECT_EQ(l.total, c.total);
+    }
+}
+
+// The list's reads with a year of other slips around the period, with the
+// statistics of the empty tables the program makes and with computed ones:
+// the period's slips by their dates, the lines by their slips' keys, the
+// customers by their keys; none reads a table whole but the electronic
+// list's customers (head offices have no index).
+TEST_F(BatchWholeList, TheListsReadsTakeTheirIndexesWithAndWithoutStatistics) {
+    h.addCustomer(500, QStringLiteral("이력상사"),
+                  {{"GG_SG_GG_N", 1}, {"GG_SG_M_GOGAEKCOUNT", 500}});
+    h.conn().execute(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE I INTEGER = 0; BEGIN WHILE (I < 400) DO BEGIN "
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+        "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, TOP_PANMAE_PAY, TOPGITAS3, SAEGUM_PRINT) VALUES "
+        "(1000 + :I, 500, 500, 5, '판 매', CAST('2023-01-01' AS DATE) + MOD(:I, 420), 100, "
+        "'세별도', '0'); INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+        "S_JAEPUM_NAME, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) VALUES ((1000 + :I) * 10 + 1, "
+        "1000 + :I, 1, '이력', 500, 500); I = I + 1; END END"));
+    for (const bool computed : {false, true}) {
+        SCOPED_TRACE(computed ? "computed statistics" : "no statistics");
+        if (computed) schema::computeIndexStatistics(h.conn());
+        for (const bool electronic : {false, true}) {
+            SCOPED_TRACE(electronic ? "electronic" : "paper");
+            h.conn().clearStatementCache();
+            ASSERT_FALSE(buildBatchList(h.conn(), request(0, electronic)).rows.empty());
+            int reads = 0;
+            for (const QString& sql : h.conn().preparedStatements()) {
+                const QString plan = h.conn().plan(sql);
+                SCOPED_TRACE(qPrintable(sql + QLatin1Char('\n') + plan));
+                if (sql.contains(QStringLiteral("FROM PANMAETOP PT WHERE"))) {
+                    ++reads;
+                    EXPECT_TRUE(plan.contains(QStringLiteral("IDX_PANMAETOP_DATE")));
+                } else if (sql.contains(QStringLiteral("FROM PANMAE PS WHERE"))) {
+                    ++reads;
+                    EXPECT_TRUE(plan.contains(QStringLiteral("IDX_PANMAE_TOP")));
+                } else if (sql.contains(QStringLiteral("FROM GOGAEK GG WHERE"))) {
+                    ++reads;
+                    if (electronic) continue;
+                    EXPECT_TRUE(plan.contains(QStringLiteral("PK_GOGAEK")));
+                }
+                EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL")));
+            }
+            EXPECT_EQ(reads, 3);
+        }
+    }
 }
 
 TEST_F(BatchIssue, PaperSaveMarksOnlyItsVatModeAndASecondPressWritesNothingNew) {
