@@ -62,6 +62,8 @@ void keepInside(QWidget* window, bool showing) {
 
 bool fit(QWidget* window, bool showing);
 
+void growToHint(QWidget* window);
+
 class ShowWatcher : public QObject {
   public:
     explicit ShowWatcher(QWidget* window) : QObject(window) {}
@@ -69,6 +71,11 @@ class ShowWatcher : public QObject {
         if (e->type() == QEvent::Show) {
             auto* w = static_cast<QWidget*>(o);
             if (w->isWindow()) {
+                // A window that set no size of its own got Qt's, which stops
+                // at two thirds of the screen: it opens as its layout asks,
+                // as far as the screen allows.
+                if (first_ && !w->testAttribute(Qt::WA_Resized)) growToHint(w);
+                first_ = false;
                 fit(w, true);
                 // Once shown, the platform may know the real frame: a larger
                 // one than reckoned moves the window again.
@@ -79,6 +86,9 @@ class ShowWatcher : public QObject {
         }
         return false;
     }
+
+  private:
+    bool first_ = true;
 };
 
 }  // namespace
@@ -150,6 +160,17 @@ bool fitSize(QWidget* window) {
                                      need.width() > room.width() ? bar : 0);
     window->resize(window->size().expandedTo(whole).boundedTo(room));
     return true;
+}
+
+void growToHint(QWidget* window) {
+    QLayout* layout = window->layout();
+    if (!layout || window->isMaximized() || window->isFullScreen() ||
+        qobject_cast<QMainWindow*>(window))
+        return;
+    const QSize room = screenRoom(window);
+    if (room.isEmpty()) return;
+    const QSize hint = layout->totalSizeHint().boundedTo(room);
+    window->resize(window->size().expandedTo(hint));
 }
 
 bool fit(QWidget* window, bool showing) {
