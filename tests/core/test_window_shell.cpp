@@ -9,27 +9,28 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
 
-#include "core/inifile.h"
 #include "core/configkeys.h"
+#include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/messageform.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/ui/theme.h"
-#include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
 #include "customers/windows/registercustomers.h"
@@ -212,7 +213,8 @@ TEST(WindowShell, QuestionsShowTheirTitleAndIcon) {
         icon = i;
         return true;
     });
-    EXPECT_TRUE(ui::askYesNo(QStringLiteral("저장?"), QStringLiteral("저장확인"), ui::Icon::Warning));
+    EXPECT_TRUE(
+        ui::askYesNo(QStringLiteral("저장?"), QStringLiteral("저장확인"), ui::Icon::Warning));
     EXPECT_EQ(title, QStringLiteral("저장확인"));
     EXPECT_EQ(icon, ui::Icon::Warning);
     ui::askYesNo(QStringLiteral("그냥?"));
@@ -253,9 +255,9 @@ TEST(WindowShell, ModalWindowsOfTheMainMenuCloseEveryWayWithoutCrash) {
     mf.show();
     // Menu item → the form it opens.
     const std::pair<const char*, const char*> items[] = {
-        {"N86", "TPass_Form"},          {"N67", "TPass_ToTal_2_Form"},
-        {"N18", "TGoGuBun_Form"},       {"N54", "TGO_JIYEG_GUBUN_Form"},
-        {"N53", "TJikWon_Form"},        {"N37", "TGoGaek_ADD_JR_Form"},
+        {"N86", "TPass_Form"},    {"N67", "TPass_ToTal_2_Form"},
+        {"N18", "TGoGuBun_Form"}, {"N54", "TGO_JIYEG_GUBUN_Form"},
+        {"N53", "TJikWon_Form"},  {"N37", "TGoGaek_ADD_JR_Form"},
     };
     for (const auto& [item, form] : items) {
         QAction* action = mf.actionNamed(QString::fromLatin1(item));
@@ -274,6 +276,30 @@ TEST(WindowShell, ModalWindowsOfTheMainMenuCloseEveryWayWithoutCrash) {
         }
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The message list opens empty with its "[ 자료없음 ]" box over it: the first
+// Esc closes the box, the next the list, each key going where a user's goes
+// (the focus of the active window).
+TEST(WindowShell, OneEscClosesTheBoxOnTopAndTheNextTheList) {
+    app();
+    registerAll();
+    test::TestDb t;
+    TMain_Form mf;
+    signInAdministrator(t, mf);
+    mf.show();
+    ui::installMessageBoxes();
+    const auto restore = qScopeGuard([] {
+        ui::setMessageHandler({});
+        ui::setQuestionHandler({});
+        ui::setCaptionedMessageHandler({});
+    });
+    test::EscPresser esc;
+    ui::execModal(openWindow(QStringLiteral("TMessage_Form"), &mf));
+    ASSERT_EQ(esc.pressed.size(), 2) << esc.pressed.join(u' ').toStdString();
+    EXPECT_EQ(esc.pressed.at(1), QStringLiteral("Message_Form"));
+    EXPECT_TRUE(esc.stuck.isEmpty()) << esc.stuck.join(u' ').toStdString();
+    EXPECT_EQ(alive(QStringLiteral("Message_Form")), 0);
 }
 
 TEST(WindowShell, CustomerWindowClosesEveryWayOnce) {

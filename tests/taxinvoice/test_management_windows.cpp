@@ -9,20 +9,20 @@
 #include <QPushButton>
 #include <QTabWidget>
 
-#include "core/inifile.h"
 #include "core/configkeys.h"
+#include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
-#include "platform/taxagent.h"
 #include "core/programfolder.h"
-#include "customers/test_hub_fixture.h"
 #include "core/ui/radiogroup.h"
+#include "customers/test_hub_fixture.h"
+#include "invoice_forms.h"
+#include "platform/taxagent.h"
+#include "sales/sale_fixture.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 #include "taxinvoice/windows/managementforms.h"
 #include "taxinvoice/windows/registertaxinvoice.h"
-#include "invoice_forms.h"
-#include "sales/sale_fixture.h"
 
 using namespace vimbo;
 using namespace vimbo::taxinvoice;
@@ -132,8 +132,10 @@ TEST_F(ManagementWindows, PaperWindowListsSearchesTakesBackAndCloses) {
     mf->RzBitBtn31Click();
     EXPECT_TRUE(checked);
     EXPECT_TRUE(Sub_Screen_Name.isEmpty());
-    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
-                                             "PANMAE_TOP_COUNT = 11")).toInt(),
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                         "PANMAE_TOP_COUNT = 11"))
+                  .toInt(),
               0);
 }
 
@@ -148,6 +150,24 @@ TEST_F(ManagementWindows, TheSearchMenuOpensTheDialogOverTheWindow) {
     EXPECT_EQ(seen, (QStringList{QStringLiteral("SaeGum_Search_Form"),
                                  QStringLiteral("Main_SaeGum_Form")}));
     EXPECT_TRUE(Sub_Screen_Name.isEmpty());
+}
+
+// The paper window opens with its search dialog over it: one Esc closes the
+// dialog and the next the window, each key going where the user's would; the
+// electronic window, opened alone, closes with one.
+TEST_F(ManagementWindows, OneEscPerWindowFromTheSearchMenu) {
+    for (const bool electronic : {false, true}) {
+        SCOPED_TRACE(electronic ? "electronic" : "paper");
+        auto mf = mainWindow(electronic);
+        mf->show();
+        test::EscPresser esc;
+        mf->N24Click();
+        EXPECT_EQ(esc.pressed.join(u' '),
+                  electronic ? QStringLiteral("Main_SaeGum_JJ_Form")
+                             : QStringLiteral("SaeGum_Search_Form Main_SaeGum_Form"));
+        EXPECT_TRUE(esc.stuck.isEmpty()) << esc.stuck.join(u' ').toStdString();
+        EXPECT_TRUE(Sub_Screen_Name.isEmpty());
+    }
 }
 
 TEST_F(ManagementWindows, ElectronicWindowPagesTakeBackAndServiceButtons) {
@@ -199,8 +219,10 @@ TEST_F(ManagementWindows, ElectronicWindowPagesTakeBackAndServiceButtons) {
     mf->N62Click();
     EXPECT_TRUE(checked);
     EXPECT_TRUE(Sub_Screen_Name.isEmpty());
-    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE "
-                                             "PANMAE_TOP_COUNT = 21")).toString(),
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE "
+                                         "PANMAE_TOP_COUNT = 21"))
+                  .toString(),
               QStringLiteral("0"));
 }
 
