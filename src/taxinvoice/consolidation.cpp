@@ -271,11 +271,11 @@ SelectText consolidationSelect(const ConsolidationRequest& q) {
                 {QStringLiteral("GDate2"), q.to.addDays(1)}};
     if (q.mode == ConsolidationMode::Collections) {
         t.sql = QStringLiteral(
-                    "SELECT PANMAE_TOP_COUNT, IBGUM_PAY1 FROM PANMAETOP WHERE (GOGAEKCOUNT = "
-                    ":A_GoGaekCount) "
-                    "AND ((PANMAEDATE > :GDate1) AND (PANMAEDATE < :GDate2)) AND (JUNPU_GUBUN = 3) "
-                    "AND (SAEGUM_PRINT = '0')") +
-                customerPlan() + QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
+            "SELECT PANMAE_TOP_COUNT, IBGUM_PAY1 FROM PANMAETOP WHERE (GOGAEKCOUNT = "
+            ":A_GoGaekCount) "
+            "AND ((PANMAEDATE > :GDate1) AND (PANMAEDATE < :GDate2)) AND (JUNPU_GUBUN = 3) "
+            "AND (SAEGUM_PRINT = '0')") +
+            customerPlan() + QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
         return t;
     }
     t.sql = QStringLiteral(

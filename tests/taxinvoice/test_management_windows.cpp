@@ -10,21 +10,21 @@
 #include <QTabWidget>
 #include <QTableView>
 
-#include "core/configkeys.h"
 #include "core/inifile.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
+#include "platform/taxagent.h"
 #include "core/programfolder.h"
+#include "customers/test_hub_fixture.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/radiogroup.h"
-#include "customers/test_hub_fixture.h"
-#include "invoice_forms.h"
-#include "platform/taxagent.h"
-#include "sales/sale_fixture.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 #include "taxinvoice/windows/managementforms.h"
 #include "taxinvoice/windows/registertaxinvoice.h"
+#include "invoice_forms.h"
+#include "sales/sale_fixture.h"
 
 using namespace vimbo;
 using namespace vimbo::taxinvoice;
@@ -134,10 +134,8 @@ TEST_F(ManagementWindows, PaperWindowListsSearchesTakesBackAndCloses) {
     mf->RzBitBtn31Click();
     EXPECT_TRUE(checked);
     EXPECT_TRUE(Sub_Screen_Name.isEmpty());
-    EXPECT_EQ(h.conn()
-                  .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
-                                         "PANMAE_TOP_COUNT = 11"))
-                  .toInt(),
+    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                             "PANMAE_TOP_COUNT = 11")).toInt(),
               0);
 }
 
@@ -267,10 +265,8 @@ TEST_F(ManagementWindows, ElectronicWindowPagesTakeBackAndServiceButtons) {
     mf->N62Click();
     EXPECT_TRUE(checked);
     EXPECT_TRUE(Sub_Screen_Name.isEmpty());
-    EXPECT_EQ(h.conn()
-                  .scalar(QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE "
-                                         "PANMAE_TOP_COUNT = 21"))
-                  .toString(),
+    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE "
+                                             "PANMAE_TOP_COUNT = 21")).toString(),
               QStringLiteral("0"));
 }
 
