@@ -70,14 +70,6 @@ void openMainWindow(TMain_Form& mf) {
     settle();
 }
 
-// Whether a line edit shows its whole text, within its frame and margins.
-bool showsWhole(const QLineEdit* e) {
-    const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
-    const QMargins m = e->textMargins();
-    return e->fontMetrics().horizontalAdvance(e->text()) <=
-           e->width() - 2 * frame - m.left() - m.right() - 4;
-}
-
 template <class T>
 T* named(QWidget* w, const char* name) {
     return w->findChild<T*>(QString::fromLatin1(name));
@@ -129,7 +121,7 @@ TEST_F(Screen1024Texts, SettingsWindowShowsTheLockedNumberWholeAndShownBoxesRead
         auto* unlock = named<QPushButton>(w, "btBizNoUnlock");
         ASSERT_TRUE(number && unlock);
         EXPECT_EQ(number->text(), QStringLiteral("105-81-12343"));
-        EXPECT_TRUE(showsWhole(number)) << number->width();
+        EXPECT_TRUE(test::showsWholeText(number)) << number->width();
         EXPECT_TRUE(unlock->isVisible());
         EXPECT_GE(unlock->geometry().left(), number->geometry().right());
         const QColor white = named<QLineEdit>(w, "RzDBEdit1")->palette().color(QPalette::Base);

@@ -339,15 +339,6 @@ TEST(SettingsWindow, EditorsReadTheirChoicesBackAfterItCloses) {
     EXPECT_EQ(IniFile(conIni()).readString("Hanguel", "Mode"), s->ui->cbHG->isChecked() ? "한글" : "");
 }
 
-// Whether a line edit shows its whole text: the text within the box less its
-// frame and the edit's own margins.
-bool showsWhole(const QLineEdit* e) {
-    const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
-    const QMargins m = e->textMargins();
-    const int room = e->width() - 2 * frame - m.left() - m.right() - 4;
-    return e->fontMetrics().horizontalAdvance(e->text()) <= room;
-}
-
 TEST(SettingsWindow, BusinessNumberLockedOnceFilled) {
     configApp();
     test::PrivateConfigHome home;
@@ -374,7 +365,7 @@ TEST(SettingsWindow, BusinessNumberLockedOnceFilled) {
             QLineEdit* number = w->ui->RzDBEdit7;
             enabled = number->isEnabled();
             shown = number->text();
-            whole = showsWhole(number);
+            whole = test::showsWholeText(number);
             auto* unlock = w->findChild<QPushButton*>(QStringLiteral("btBizNoUnlock"));
             beside = unlock && unlock->isVisible() &&
                      unlock->geometry().left() >= number->geometry().right() &&
