@@ -75,6 +75,11 @@ QStringList BusinessNumber::storedForms() const {
     return {printed(), digits_};
 }
 
+bool isBusinessNumberColumn(const QString& column) {
+    return column.compare(QLatin1String("SAUPNO"), Qt::CaseInsensitive) == 0 ||
+           column.compare(QLatin1String("GG_SG_M_SAUPNO"), Qt::CaseInsensitive) == 0;
+}
+
 QString businessNumberRefusal(const QString& text) {
     return QStringLiteral(
                "사업자번호는 000-00-00000 또는 숫자 10자리(주민등록번호는 "

@@ -46,6 +46,10 @@ class BusinessNumber {
     Kind kind_ = Kind::Empty;
 };
 
+// Columns that hold a business (or resident) number: lists and data-bound
+// labels show them printed(), whatever form they are stored in.
+bool isBusinessNumberColumn(const QString& column);
+
 // What follows the place or field in a refusal, quoting the text.
 QString businessNumberRefusal(const QString& text);
 // Throws Error naming the field unless the text is empty or well formed.

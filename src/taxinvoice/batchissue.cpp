@@ -950,7 +950,9 @@ BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const Bat
     set("GOGAEKCOUNT", row.customerKey);
     set("SAEGUM_PRINT", QStringLiteral("1"));
     set("PANMAEDATE", q.issueDate);
-    set("PANMAENAME", cut(row.item, 100, "품목"));
+    // The item the document is sent with (batchDocument), not the group's
+    // summary name: the invoice lists show what was sent.
+    set("PANMAENAME", kBatchItem);
     set("TOPGITAN2", row.supply);
     set("TOPGITAN1", row.vat);
     set("PANMAEPAY", row.supply + row.vat);

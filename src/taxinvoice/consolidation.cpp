@@ -25,21 +25,45 @@ namespace {
 
 const QString kDoneMessage = QStringLiteral("[ 집계완료 ] 기간내의 자료를 집계완료 했습니다..");
 const QString kDoneTitle = QStringLiteral("집계완료");
+const QString kNothingTitle = QStringLiteral("집계금액 없음");
+const QString kNothing = QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습니다...");
+const QString kCoveredTitle = QStringLiteral("이미 발행됨");
 const QString kExempt = QStringLiteral("면세");
+// Slips an invoice holds already: covered by one (NULL) or one themselves ("1").
+QString heldByAnInvoice(const QString& prefix = QString()) {
+    return QStringLiteral("(%1SAEGUM_PRINT IS NULL OR %1SAEGUM_PRINT = '1')").arg(prefix);
+}
 
 double round2(double x) { return double(Round_By_Unit(kRoundHalfAway, 1, x)); }
 
 bool endsInZero(double total) { return plainAmountText(total).endsWith(QLatin1Char('0')); }
 
-void resetForm(ConsolidationResult& r, const QString& message) {
+void resetForm(ConsolidationResult& r, const QString& message,
+               const QString& caption = kNothingTitle) {
     r.reset = true;
     r.item.clear();
     r.supply = r.vat = r.total = 0;
     r.title = ConsolidationResult::Title::Tax;
     r.showPanel = false;
     r.message = message;
-    r.messageTitle = kDoneTitle;
+    r.messageTitle = caption;
     r.closes = false;
+}
+
+// Nothing left to sum: when the period's slips of the kind are all in
+// invoices already, the message says so; otherwise there were none.
+void resetForNothing(ConsolidationResult& r, int covered, const QString& kind,
+                     const QString& nothing) {
+    if (covered == 0) {
+        resetForm(r, nothing);
+        return;
+    }
+    resetForm(r,
+              QStringLiteral("[ 집계할 전표 없음 ] 기간내의 %1 %2건은 모두 이미 세금계산서가 "
+                             "발행된 전표입니다..")
+                  .arg(kind)
+                  .arg(covered),
+              kCoveredTitle);
 }
 
 // The customer's (or head office's) slips of the period by its own index,
@@ -57,20 +81,28 @@ SummedSlip summedOf(const QVariant& key, const QVariant& supply, const QVariant&
 }
 
 void collections(db::Connection& conn, const ConsolidationRequest& q, ConsolidationResult& r) {
+    const QString where = QStringLiteral(
+        "FROM PANMAETOP WHERE (GOGAEKCOUNT = ?) AND ((PANMAEDATE > ?) AND (PANMAEDATE < ?)) "
+        "AND (JUNPU_GUBUN = 3) AND ");
+    const db::Params params{q.customerKey, q.from.addDays(-1), q.to.addDays(1)};
     const db::QueryResult rows =
         conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT, IBGUM_PAY1, TOPGITAN2, TOPGITAN1, "
-                                   "TOP_PANMAE_PAY FROM PANMAETOP WHERE (GOGAEKCOUNT = ?) AND "
-                                   "((PANMAEDATE > ?) AND (PANMAEDATE < ?)) "
-                                   "AND (JUNPU_GUBUN = 3) AND (SAEGUM_PRINT = '0')") +
-                        customerPlan() + QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"),
-                    {q.customerKey, q.from.addDays(-1), q.to.addDays(1)});
+                                   "TOP_PANMAE_PAY ") +
+                        where + QStringLiteral("(SAEGUM_PRINT = '0')") + customerPlan() +
+                        QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"),
+                    params);
     for (const db::Row& row : rows.rows) {
         r.keys.push_back(row[0].toInt());
         r.totalSum += row[1].toDouble();
         r.summed.push_back(summedOf(row[0], row[2], row[3], row[4], row[1]));
     }
     if (r.keys.empty()) {
-        resetForm(r, QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습습니다..."));
+        const int covered = conn.scalar(QStringLiteral("SELECT COUNT(*) ") + where +
+                                            heldByAnInvoice() + customerPlan(),
+                                        params)
+                                .toInt();
+        resetForNothing(r, covered, QStringLiteral("수금전표"),
+                        QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습습니다..."));
         r.invoiceDateSet = true;
         return;
     }
@@ -93,7 +125,7 @@ void collections(db::Connection& conn, const ConsolidationRequest& q, Consolidat
 void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationResult& r) {
     QString where = QStringLiteral(
         "WHERE (T.TOP_GG_SG_M_GOGAEKCOUNT = ?) AND ((T.PANMAEDATE > ?) AND (T.PANMAEDATE < ?)) "
-        "AND (T.JUNPU_GUBUN = 5) AND (T.SAEGUM_PRINT = '0') ");
+        "AND (T.JUNPU_GUBUN = 5) ");
     db::Params params{q.customerKey, q.from.addDays(-1), q.to.addDays(1)};
     if (q.mode == ConsolidationMode::TaxedSales) {
         where += QStringLiteral("AND (T.TOPGITAS3 <> ?) ");
@@ -107,7 +139,8 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
         QStringLiteral("SELECT T.PANMAE_TOP_COUNT, T.TOPGITAN2, T.TOPGITAN1, T.TOP_PANMAE_PAY, "
                        "T.IBGUM_PAY1, (SELECT COUNT(L.PANMAE_COUNT) FROM PANMAE L "
                        "WHERE L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT) "
-                       "FROM PANMAETOP T %1%2ORDER BY T.PANMAEDATE, T.PANMAE_TOP_COUNT")
+                       "FROM PANMAETOP T %1AND (T.SAEGUM_PRINT = '0') %2ORDER BY T.PANMAEDATE, "
+                       "T.PANMAE_TOP_COUNT")
             .arg(where, headOfficePlan(QStringLiteral("T"))),
         params);
     double S = 0, V = 0, T = 0;
@@ -123,8 +156,18 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
     }
     // Nothing available to sum, or slips that sum to nothing: no invoice,
     // whatever the period's card payments.
-    if (r.keys.empty() || (S == 0 && T == 0)) {
-        resetForm(r, QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습니다..."));
+    if (r.keys.empty()) {
+        const int covered =
+            conn.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP T %1AND %2%3")
+                            .arg(where, heldByAnInvoice(QStringLiteral("T.")),
+                                 headOfficePlan(QStringLiteral("T"))),
+                        params)
+                .toInt();
+        resetForNothing(r, covered, QStringLiteral("판매전표"), kNothing);
+        return;
+    }
+    if (S == 0 && T == 0) {
+        resetForm(r, kNothing);
         return;
     }
     QString name;
@@ -203,7 +246,7 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
     }
 
     if (r.total == 0) {
-        resetForm(r, QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습니다..."));
+        resetForm(r, kNothing);
         return;
     }
     if (!q.electronic && !endsInZero(r.total)) {

@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScopeGuard>
 
 #include "core/inifile.h"
 #include "core/configkeys.h"
@@ -274,6 +275,30 @@ TEST(WindowShell, ModalWindowsOfTheMainMenuCloseEveryWayWithoutCrash) {
         }
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// The message list opens empty with its "[ 자료없음 ]" box over it: the first
+// Esc closes the box, the next the list, each key going where a user's goes
+// (the focus of the active window).
+TEST(WindowShell, OneEscClosesTheBoxOnTopAndTheNextTheList) {
+    app();
+    registerAll();
+    test::TestDb t;
+    TMain_Form mf;
+    signInAdministrator(t, mf);
+    mf.show();
+    ui::installMessageBoxes();
+    const auto restore = qScopeGuard([] {
+        ui::setMessageHandler({});
+        ui::setQuestionHandler({});
+        ui::setCaptionedMessageHandler({});
+    });
+    test::EscPresser esc;
+    ui::execModal(openWindow(QStringLiteral("TMessage_Form"), &mf));
+    ASSERT_EQ(esc.pressed.size(), 2) << esc.pressed.join(u' ').toStdString();
+    EXPECT_EQ(esc.pressed.at(1), QStringLiteral("Message_Form"));
+    EXPECT_TRUE(esc.stuck.isEmpty()) << esc.stuck.join(u' ').toStdString();
+    EXPECT_EQ(alive(QStringLiteral("Message_Form")), 0);
 }
 
 TEST(WindowShell, CustomerWindowClosesEveryWayOnce) {

@@ -11,35 +11,38 @@
 #include <QDateEdit>
 #include <QDialog>
 #include <QDir>
-#include <QScopeGuard>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 
+#include "configformui.h"
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/radiogroup.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
 #include "loginhelpers.h"
 #include "platform/platform.h"
 #include "platform/taxagent.h"
+#include "signin/password.h"
 #include "signin/windows/configform.h"
 #include "signin/windows/dataresetform.h"
-#include "signin/password.h"
-#include "core/ui/radiogroup.h"
 #include "support/testdb.h"
-#include "configformui.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::signin;
@@ -344,17 +347,85 @@ TEST(SettingsWindow, BusinessNumberLockedOnceFilled) {
     TMain_Form mf;
     mf.setModeCaption("단일 제품");
     mf.setAdministrator(true);
-    for (const char* number : {"", "123-45-67890"}) {
-        t.conn().execute("UPDATE SYSUSER SET SAUPNO = ?", {QString::fromLatin1(number)});
+    // Stored as typed; shown whole in the written form beside "고치기" once locked.
+    const struct {
+        const char* stored;
+        const char* shown;
+    } cases[] = {{"", ""},
+                 {"123-45-67890", "123-45-67890"},
+                 {"1058112343", "105-81-12343"},
+                 {"8001011234567", "800101-1234567"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        t.conn().execute("UPDATE SYSUSER SET SAUPNO = ?", {QString::fromLatin1(c.stored)});
         settings::reload();
-        bool enabled = false;
+        bool enabled = false, whole = false, beside = false;
+        QString shown;
         test::whenModal<TConfig_Form>([&](TConfig_Form* w) {
-            enabled = w->ui->RzDBEdit7->isEnabled();
+            QLineEdit* number = w->ui->RzDBEdit7;
+            enabled = number->isEnabled();
+            shown = number->text();
+            whole = test::showsWholeText(number);
+            auto* unlock = w->findChild<QPushButton*>(QStringLiteral("btBizNoUnlock"));
+            beside = unlock && unlock->isVisible() &&
+                     unlock->geometry().left() >= number->geometry().right() &&
+                     unlock->parentWidget() == number->parentWidget();
             w->close();
         });
         mf.N34Click();
-        EXPECT_EQ(enabled, QString::fromLatin1(number).isEmpty()) << number;
+        const bool locked = *c.stored != 0;
+        EXPECT_EQ(enabled, !locked);
+        EXPECT_EQ(shown, QString::fromLatin1(c.shown));
+        EXPECT_TRUE(whole);
+        EXPECT_EQ(beside, locked);
+        // Closing wrote nothing over the stored form.
+        EXPECT_EQ(t.conn().scalar("SELECT SAUPNO FROM SYSUSER").toString(),
+                  QString::fromLatin1(c.stored));
     }
+}
+
+// The web page and e-mail boxes are only shown: they look read only, take no
+// focus (neither a click nor Tab reaches them) and no typing.
+TEST(SettingsWindow, ShownOnlyBoxesLookReadOnlyAndTakeNoFocus) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    signInAdmin();
+    t.conn().execute("UPDATE SYSUSER SET E_MAIL = 'shop@example.com', HOME_PAGE = 'shop.kr'");
+    settings::reload();
+    auto w = openSettings();
+    w->show();
+    w->activateWindow();
+    for (int i = 0; i < 5 && QApplication::activeWindow() != w.get(); ++i)
+        QCoreApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), w.get());
+    const QColor editWhite = w->ui->RzDBEdit1->palette().color(QPalette::Base);
+    for (QLineEdit* e : {w->ui->RzDBEdit11, w->ui->RzDBEdit12}) {
+        SCOPED_TRACE(e->objectName().toStdString());
+        EXPECT_TRUE(e->isReadOnly());
+        EXPECT_EQ(e->focusPolicy(), Qt::NoFocus);
+        EXPECT_NE(e->palette().color(QPalette::Base), editWhite);
+        EXPECT_EQ(e->palette().color(QPalette::Base), e->palette().color(QPalette::Window));
+        const QString before = e->text();
+        w->ui->RzDBEdit1->setFocus();
+        const QPoint at = e->rect().center();
+        QMouseEvent click(QEvent::MouseButtonPress, at, e->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(e, &click);
+        EXPECT_EQ(QApplication::focusWidget(), w->ui->RzDBEdit1);
+        test::typeKeys(e, QStringLiteral("x"));
+        EXPECT_EQ(e->text(), before);
+    }
+    // Tab from the address walks past both.
+    w->ui->RzDBEdit10->setFocus();
+    QStringList walked;
+    for (int i = 0; i < 6 && QApplication::focusWidget(); ++i) {
+        test::key(QApplication::focusWidget(), Qt::Key_Tab);
+        walked << QApplication::focusWidget()->objectName();
+    }
+    EXPECT_FALSE(walked.contains(QStringLiteral("RzDBEdit11"))) << walked.join(' ').toStdString();
+    EXPECT_FALSE(walked.contains(QStringLiteral("RzDBEdit12"))) << walked.join(' ').toStdString();
+    EXPECT_GE(walked.size(), 2);
 }
 
 TEST(SettingsWindow, TheSameBitmapTwiceStoresNothingTheSecondTime) {

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSaveFile>
 #include <QString>
+#include <QStyle>
 #include <QWidget>
 
 namespace vimbo::test {
@@ -75,6 +77,15 @@ inline void focusIn(QWidget* w) {
 inline void focusOut(QWidget* w) {
     QFocusEvent e(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(w, &e);
+}
+
+// Whether a line edit shows its whole text: the text within the box less its
+// frame and the edit's own margins.
+inline bool showsWholeText(const QLineEdit* e) {
+    const int frame = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, e);
+    const QMargins m = e->textMargins();
+    return e->fontMetrics().horizontalAdvance(e->text()) <=
+           e->width() - 2 * frame - m.left() - m.right() - 4;
 }
 
 }  // namespace vimbo::test

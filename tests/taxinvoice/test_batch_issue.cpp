@@ -779,14 +779,14 @@ TEST_F(BatchSendTest, AHeadOfficeGroupIsSentRecordedAndCovered) {
     EXPECT_TRUE(taxed.serial.endsWith(QStringLiteral("_1")));
     for (int slip : {11, 12, 13}) EXPECT_EQ(coveredBy(slip), taxed.key);
     EXPECT_EQ(coveredBy(14), exempt.key);
-    const db::Row r = h.conn()
-                          .select(QStringLiteral(
-                                      "SELECT JUNPU_GUBUN, SAEGUM_CODE_GUBUN, JUNPU_GUBUN_S, "
-                                      "TOPGITAS3, SS_GUBUN_S, HAISA_SANGHO_NAME, TOP_SG_SERIALNUM, "
-                                      "PANMAEPAY, HAISA, SAEGUM_PRINT_INT, TOP_SG_HISTORY_S FROM "
-                                      "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                                  {taxed.key})
-                          .rows.at(0);
+    const db::Row r =
+        h.conn()
+            .select(QStringLiteral("SELECT JUNPU_GUBUN, SAEGUM_CODE_GUBUN, JUNPU_GUBUN_S, "
+                                   "TOPGITAS3, SS_GUBUN_S, HAISA_SANGHO_NAME, TOP_SG_SERIALNUM, "
+                                   "PANMAEPAY, HAISA, SAEGUM_PRINT_INT, TOP_SG_HISTORY_S, "
+                                   "PANMAENAME FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                    {taxed.key})
+            .rows.at(0);
     EXPECT_EQ(r[0].toInt(), 18);
     EXPECT_EQ(r[1].toInt(), 18);
     EXPECT_EQ(r[2].toString(), QStringLiteral("매출전자"));
@@ -798,6 +798,13 @@ TEST_F(BatchSendTest, AHeadOfficeGroupIsSentRecordedAndCovered) {
     EXPECT_EQ(r[8].toInt(), 7);
     EXPECT_EQ(r[9].toInt(), taxed.key);
     EXPECT_EQ(r[10].toString(), QStringLiteral("일괄처리 2024-03-01~2024-03-31"));
+    // The item it was sent with, which the invoice lists show, not the list's summary name.
+    EXPECT_EQ(r[11].toString(), kBatchItem);
+    for (const BatchRow& b : l.rows) {
+        if (b.customerKey == kHead && b.vatMode == QStringLiteral("세별도")) {
+            EXPECT_NE(b.item, kBatchItem) << "the list's summary name is the sent item already";
+        }
+    }
     // The documents: kinds by VAT, buyer numbers with and without hyphens, receipt.
     QStringList docs;
     for (int n = 0; n < 3; ++n) docs << document(standin, n);

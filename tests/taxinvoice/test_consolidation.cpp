@@ -250,36 +250,52 @@ TEST_F(Consolidation, SalesModesTable) {
 
 TEST_F(Consolidation, NothingToSumKeepsTheDialogOpen) {
     // A card payment of the period is no invoice of its own: with nothing to
-    // sum, paper or electronic, the dialog stays open.
+    // sum, paper or electronic, the dialog stays open. Slips that invoices
+    // hold already (covered, or an invoice of their own) are said to be so.
     collection(90, kHead, QDate(2024, 5, 9), 30000, 30000);
     h.conn().execute(
         QStringLiteral("UPDATE PANMAETOP SET NCACHE = 30000 WHERE PANMAE_TOP_COUNT = 90"));
+    const QString nothing = QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습니다...");
+    const QString nothingTitle = QStringLiteral("집계금액 없음");
+    const QString covered = QStringLiteral(
+        "[ 집계할 전표 없음 ] 기간내의 판매전표 %1건은 모두 이미 세금계산서가 "
+        "발행된 전표입니다..");
+    const QString coveredTitle = QStringLiteral("이미 발행됨");
     struct Case {
         const char* name;
         bool electronic;
         bool cards;
-        bool coveredSlip;  // the period's one sale is covered already
+        std::vector<QVariant> marks;  // the period's sales of 10,000 + 1,000, by mark
+        bool zeroSale;                // and an available sale of nothing
+        int covered;                  // 0: "집계금액 없음"
     };
     const Case cases[] = {
-        {"an empty period", false, false, false},
-        {"an empty period with card payments", false, true, false},
-        {"everything covered, with card payments", false, true, true},
-        {"everything covered, electronic", true, true, true},
+        {"an empty period", false, false, {}, false, 0},
+        {"an empty period with card payments", false, true, {}, false, 0},
+        {"everything covered, with card payments", false, true, {QVariant()}, false, 1},
+        {"everything covered, electronic", true, true, {QVariant()}, false, 1},
+        {"covered and an invoice of its own", false, false, {QVariant(), "1"}, false, 2},
+        {"covered, and an available slip of nothing", false, false, {QVariant()}, true, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.coveredSlip) sale(91, kHead, QDate(2024, 5, 3), 10000, 1000, "세별도", QVariant());
+        int key = 91;
+        for (const QVariant& mark : c.marks)
+            sale(key++, kHead, QDate(2024, 5, 3), 10000, 1000, "세별도", mark);
+        if (c.zeroSale) sale(key++, kBranch, QDate(2024, 5, 4), 0, 0);
+        // Another customer's covered slip counts for nothing here.
+        sale(key++, kOther, QDate(2024, 5, 5), 10000, 1000, "세별도", QVariant());
         const ConsolidationResult r = run(Mode::Sales, c.electronic, "1", c.cards);
         EXPECT_TRUE(r.reset);
         EXPECT_FALSE(r.closes);
         EXPECT_FALSE(r.showPanel);
         EXPECT_FALSE(r.reverseQuestion);
         EXPECT_EQ(r.total, 0);
-        EXPECT_EQ(r.message, QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습니다..."));
-        if (c.coveredSlip)
-            for (const char* table : {"PANMAE", "PANMAETOP"})
-                h.conn().execute(
-                    QStringLiteral("DELETE FROM %1 WHERE PANMAE_TOP_COUNT = 91").arg(table));
+        EXPECT_EQ(r.message, c.covered ? covered.arg(c.covered) : nothing);
+        EXPECT_EQ(r.messageTitle, c.covered ? coveredTitle : nothingTitle);
+        for (const char* table : {"PANMAE", "PANMAETOP"})
+            h.conn().execute(
+                QStringLiteral("DELETE FROM %1 WHERE PANMAE_TOP_COUNT > 90").arg(table));
     }
 }
 
@@ -289,6 +305,17 @@ TEST_F(Consolidation, Collections) {
     EXPECT_TRUE(r.reset);
     EXPECT_TRUE(r.invoiceDateSet);
     EXPECT_EQ(r.message, QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습습니다..."));
+    EXPECT_EQ(r.messageTitle, QStringLiteral("집계금액 없음"));
+    // Only a collection an invoice covers already: said so.
+    collection(30, kHead, QDate(2024, 5, 2), 11000);
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL WHERE PANMAE_TOP_COUNT = 30"));
+    r = run(Mode::Collections);
+    EXPECT_TRUE(r.reset);
+    EXPECT_TRUE(r.invoiceDateSet);
+    EXPECT_EQ(r.message, QStringLiteral("[ 집계할 전표 없음 ] 기간내의 수금전표 1건은 모두 이미 "
+                                        "세금계산서가 발행된 전표입니다.."));
+    EXPECT_EQ(r.messageTitle, QStringLiteral("이미 발행됨"));
 
     collection(31, kHead, QDate(2024, 5, 2), 11000);
     r = run(Mode::Collections);

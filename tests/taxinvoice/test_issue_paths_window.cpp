@@ -535,6 +535,56 @@ TEST_F(PathsWindows, TheConsolidatedFormRefusesWhatChangedSinceItsConsolidation)
     EXPECT_TRUE(f.isVisible());
 }
 
+// "일괄집계" over a period whose slips are in invoices already says so under
+// its own caption and leaves the dialog open; with no slips at all, the
+// empty period's words under theirs.
+TEST_F(PathsWindows, TheConsolidationSaysWhenItsSlipsAreInvoicedAlready) {
+    settings::setSysUser(QStringLiteral("JJ_YESNO"), QStringLiteral("0"));
+    addGroup(1, 11);
+    c().execute(
+        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL WHERE PANMAE_TOP_COUNT = 11"));
+    c().execute(
+        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '1' WHERE PANMAE_TOP_COUNT = 12"));
+    h.chooseCustomer(1);
+    const struct {
+        const char* name;
+        const char* until;
+        const char* message;
+        const char* caption;
+    } cases[] = {
+        {"both slips invoiced", "2024-05-20",
+         "[ 집계할 전표 없음 ] 기간내의 판매전표 2건은 모두 이미 세금계산서가 발행된 전표입니다..",
+         "이미 발행됨"},
+        {"no slip in the period", "2024-05-01", "[ 집계금액 없음 ] 기간내의 자료금액이 없습니다...",
+         "집계금액 없음"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        TSaeGumMiFormA f(nullptr, {{QStringLiteral("DateEdit1"), QString::fromLatin1(k.until)}});
+        f.show();
+        rec.messages.clear();
+        titles.clear();
+        bool stayedOpen = false;
+        {
+            EachModal apply([&](QWidget* m) {
+                if (auto* d = qobject_cast<TSaeGum_GibGae_Form*>(m)) {
+                    d->DateEdit19->setDate(QDate(2024, 5, 1));
+                    d->DateEdit29->setDate(
+                        QDate::fromString(QString::fromLatin1(k.until), Qt::ISODate));
+                    d->suiButton7->click();
+                    stayedOpen = d->isVisible();
+                }
+                if (m->isVisible()) m->close();
+            });
+            f.ui->RzBitBtn5->click();  // 일괄집계
+        }
+        EXPECT_EQ(rec.messages.join(u'|'), QString::fromUtf8(k.message));
+        EXPECT_EQ(titles.join(u'|'), QString::fromUtf8(k.caption));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_TRUE(f.ui->pn_ILForm->isHidden());
+    }
+}
+
 // "전자계산발행" with nothing ticked says how to tick; a send asks before
 // re-issuing taken-back slips, names the customer of a refused row, keeps
 // quiet about what went well, and the footer follows the list.

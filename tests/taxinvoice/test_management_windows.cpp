@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 
 #include "core/inifile.h"
 #include "core/configkeys.h"
@@ -16,6 +17,7 @@
 #include "platform/taxagent.h"
 #include "core/programfolder.h"
 #include "customers/test_hub_fixture.h"
+#include "core/ui/kccxgrid.h"
 #include "core/ui/radiogroup.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
@@ -148,6 +150,70 @@ TEST_F(ManagementWindows, TheSearchMenuOpensTheDialogOverTheWindow) {
     EXPECT_EQ(seen, (QStringList{QStringLiteral("SaeGum_Search_Form"),
                                  QStringLiteral("Main_SaeGum_Form")}));
     EXPECT_TRUE(Sub_Screen_Name.isEmpty());
+}
+
+// The paper window opens with its search dialog over it: one Esc closes the
+// dialog and the next the window, each key going where the user's would; the
+// electronic window, opened alone, closes with one.
+TEST_F(ManagementWindows, OneEscPerWindowFromTheSearchMenu) {
+    for (const bool electronic : {false, true}) {
+        SCOPED_TRACE(electronic ? "electronic" : "paper");
+        auto mf = mainWindow(electronic);
+        mf->show();
+        test::EscPresser esc;
+        mf->N24Click();
+        EXPECT_EQ(esc.pressed.join(u' '),
+                  electronic ? QStringLiteral("Main_SaeGum_JJ_Form")
+                             : QStringLiteral("SaeGum_Search_Form Main_SaeGum_Form"));
+        EXPECT_TRUE(esc.stuck.isEmpty()) << esc.stuck.join(u' ').toStdString();
+        EXPECT_TRUE(Sub_Screen_Name.isEmpty());
+    }
+}
+
+// A business number stored as ten digits (or a resident number as thirteen)
+// is listed 3-2-5 (6-7) on every list, as the prints write it; what is
+// stored stays.
+TEST_F(ManagementWindows, ListsShowBusinessNumbersAsThePrintsDo) {
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET SAUPNO = '1138612349' WHERE GOGAEKCOUNT = 2"));
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET SAUPNO = '8001011234567' WHERE GOGAEKCOUNT = 1"));
+    auto numbersOf = [](ui::TkccxGrid* g) {
+        QStringList out;
+        const QAbstractItemModel* m = g->view()->model();
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->headerData(c, Qt::Horizontal).toString().contains(QStringLiteral("사업자No")))
+                for (int r = 0; r < m->rowCount(); ++r) out << m->index(r, c).data().toString();
+        out.removeDuplicates();
+        out.sort();
+        return out;
+    };
+    const QStringList printed{QStringLiteral("113-86-12349"), QStringLiteral("800101-1234567")};
+    for (const bool electronic : {false, true}) {
+        SCOPED_TRACE(electronic ? "electronic" : "paper");
+        auto mf = mainWindow(electronic);
+        bool checked = false;
+        test::WhenModal drive([&](QWidget* m) {
+            if (auto* w = qobject_cast<TMain_SaeGum_Form*>(m)) {
+                EXPECT_EQ(numbersOf(w->ui->DBGridEh2), printed);
+            } else if (auto* e = qobject_cast<TMain_SaeGum_JJ_Form*>(m)) {
+                e->ui->DateEdit1->setDate(QDate(2024, 5, 1));
+                e->ui->SpeedButton1->click();
+                EXPECT_EQ(numbersOf(e->ui->DBGridEh1), printed);
+                EXPECT_EQ(numbersOf(e->ui->DBGridEh2), printed);
+                e->ui->pc->setCurrentIndex(1);
+                EXPECT_EQ(numbersOf(e->ui->DBGridEh4), printed);
+            }
+            checked = true;
+            m->close();
+        });
+        mf->RzBitBtn31Click();
+        EXPECT_TRUE(checked);
+    }
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT SAUPNO FROM GOGAEK WHERE GOGAEKCOUNT = 2"))
+                  .toString(),
+              QStringLiteral("1138612349"));
 }
 
 TEST_F(ManagementWindows, ElectronicWindowPagesTakeBackAndServiceButtons) {

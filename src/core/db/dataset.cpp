@@ -7,6 +7,7 @@
 
 #include <stdexcept>
 
+#include "core/businessnumber.h"
 #include "core/db/codec.h"
 #include "core/displayformat.h"
 
@@ -385,12 +386,24 @@ QString Dataset::displayFormat(const QString& field) const { return formats_.val
 void Dataset::setDisplayLabel(const QString& field, const QString& label) { labels_[field.toUpper()] = label; }
 QString Dataset::displayLabel(const QString& field) const { return labels_.value(field.toUpper()); }
 
+namespace {
+
+// A business number without a format of its own shows as the prints write it.
+QString shownText(const QVariant& value, const QString& field, const QString& format) {
+    if (format.isEmpty() && isBusinessNumberColumn(field) && value.isValid() && !value.isNull())
+        return BusinessNumber(value.toString()).printed();
+    return fmt::formatValue(value, format);
+}
+
+}  // namespace
+
 QString Dataset::displayText(const QString& field) const {
-    return fmt::formatValue(value(field), displayFormat(field));
+    return shownText(value(field), field, displayFormat(field));
 }
 
 QString Dataset::displayTextAt(int row, int column) const {
-    return fmt::formatValue(valueAt(row, column), displayFormat(columns_[size_t(column)].name));
+    const QString& field = columns_[size_t(column)].name;
+    return shownText(valueAt(row, column), field, displayFormat(field));
 }
 
 void Dataset::insert() {

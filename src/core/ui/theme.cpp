@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -106,6 +107,16 @@ void paint(QWidget* w, const QColor& c, bool buttonRole) {
 }  // namespace
 
 QColor themeWindowColour(int scheme) { return colours(scheme).window; }
+
+void showReadOnly(QLineEdit* box) {
+    if (!box) return;
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    QPalette p = box->palette();
+    for (const QPalette::ColorGroup g : {QPalette::Active, QPalette::Inactive})
+        p.setColor(g, QPalette::Base, p.color(g, QPalette::Window));
+    box->setPalette(p);
+}
 
 void Form_Theme_Set(QWidget* window, int scheme) {
     if (!window) return;

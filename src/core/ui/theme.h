@@ -3,6 +3,7 @@
 // given to a window and its components when it is created.
 #include <QColor>
 
+class QLineEdit;
 class QWidget;
 
 namespace vimbo::ui {
@@ -15,6 +16,10 @@ namespace vimbo::ui {
 void Form_Theme_Set(QWidget* window, int scheme);
 // The same with the main window's scheme (0 while there is no main window).
 void Form_Theme_Set(QWidget* window);
+
+// A box the user reads but does not change: read only, drawn on the window's
+// colour instead of an edit's white, and out of the focus and Tab chain.
+void showReadOnly(QLineEdit* box);
 
 // The window colour of a scheme.
 QColor themeWindowColour(int scheme);

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTranslator>
 #include <QVBoxLayout>
+#include <QVector>
 #include <clocale>
 #include <memory>
 
@@ -43,6 +44,72 @@ class HoverFilter : public QObject {
     QAbstractButton* button_;
     bool blue_;
 };
+
+// When the window on top closes, the window below becomes the active one
+// again. A window manager usually does it; without one (or with one that
+// leaves it to the program) nothing is active afterwards and the next key,
+// Esc among them, reaches no window. The window below is the modal window
+// still open, else the one that was active when the closed one showed,
+// else its parent's window.
+class ActivationReturn : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        const QEvent::Type type = e->type();
+        if (type != QEvent::Show && type != QEvent::WindowDeactivate) return false;
+        if (!o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (!w->isWindow()) return false;
+        switch (w->windowType()) {
+            case Qt::Popup:
+            case Qt::ToolTip:
+            case Qt::SplashScreen:
+            case Qt::Desktop:
+                return false;
+            default:
+                break;
+        }
+        below_.removeIf([](const Below& b) { return !b.window; });
+        if (type == QEvent::Show) {
+            QWidget* active = QApplication::activeWindow();
+            if (active != w) below_.append(Below{w, active});
+            return false;
+        }
+        // Deactivated because it closes, not because the user went elsewhere.
+        if (!w->isHidden()) return false;
+        QPointer<QWidget> before;
+        for (qsizetype i = 0; i < below_.size(); ++i)
+            if (below_[i].window == w) before = below_.takeAt(i).before;
+        QPointer<QWidget> parent = w->parentWidget() ? w->parentWidget()->window() : nullptr;
+        // After the platform has done with the closed window's activation.
+        QMetaObject::invokeMethod(
+            this,
+            [before, parent] {
+                if (QApplication::activeWindow()) return;  // the window manager chose
+                QWidget* next = QApplication::activeModalWidget();
+                if (!next || !next->isVisible())
+                    next = before && before->isVisible() ? before : parent;
+                if (next && next->isVisible()) next->activateWindow();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+  private:
+    struct Below {
+        QPointer<QWidget> window, before;
+    };
+    QVector<Below> below_;
+};
+
+void installActivationReturn() {
+    QCoreApplication* app = QCoreApplication::instance();
+    const QString name = QStringLiteral("ActivationReturn");
+    if (!app || app->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
+    auto* filter = new ActivationReturn(app);
+    filter->setObjectName(name);
+    app->installEventFilter(filter);
+}
 
 }  // namespace
 
@@ -93,6 +160,7 @@ int execModal(QWidget* window) {
 
 void prepareWindow(QWidget* window) {
     if (!window) return;
+    installActivationReturn();
     Form_Theme_Set(window);
     fitToScreenWhenShown(window);
 }
@@ -125,6 +193,7 @@ QMessageBox* makeQuestionBox(const QString& text, const QString& title, int icon
 }
 
 void installMessageBoxes() {
+    installActivationReturn();
     setMessageHandler({[](const QString& text, Icon icon) {
                            QMessageBox box(boxIcon(icon), QStringLiteral("확인"), displayText(text),
                                            QMessageBox::Ok);
@@ -143,7 +212,9 @@ void installMessageBoxes() {
     });
 }
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+    installActivationReturn();
+}
 
 bool Application::notify(QObject* receiver, QEvent* event) {
     try {

@@ -21,7 +21,10 @@ int execModal(QWidget* window);
 // The common look of a window at its creation, and a scroll area when it is
 // shown on a screen too small for it. The window registry's opener runs it
 // for every window it creates; windows made without the registry (the main
-// window) call it themselves.
+// window) call it themselves. The first call also makes a window that closes
+// hand the activation back to the window below it (the modal window still
+// open, else the one active before it showed, else its parent), so that the
+// next key, Esc among them, reaches that window.
 void prepareWindow(QWidget* window);
 
 // Bold (and blue) caption while the pointer is over the button; the window's

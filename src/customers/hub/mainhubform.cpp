@@ -70,7 +70,6 @@ const QString kSlipTitle = QStringLiteral("전표작성 - 판매,구매,견적,�
 const QString kProgramSection = QStringLiteral("프로그램정보");
 const QString kOrderKey = QStringLiteral("고객자료정렬");
 constexpr int kDetailWidth = 476;
-constexpr int kListWidthSlip = 159;
 constexpr int kOpenerListWidth = 255;
 constexpr int kMemoWidth = 448;
 
@@ -886,8 +885,14 @@ void TMain_GoGaek_Form::RzBitBtn44Click() {
         configIni().writeString(kProgramSection, QStringLiteral("고객상세정보"),
                                 collapsed ? QStringLiteral("0") : QStringLiteral("1"));
     } else {
-        const bool collapsed = RzSizePanel3->property("panelWidth").toInt() == kCollapsed;
-        setPanelWidth(RzSizePanel3, collapsed ? kListWidthSlip : kCollapsed);
+        const int width = RzSizePanel3->property("panelWidth").toInt();
+        const bool collapsed = width == kCollapsed;
+        // The list comes back as wide as it was, its filters whole.
+        if (!collapsed) RzSizePanel3->setProperty("openWidth", width);
+        const int open = RzSizePanel3->property("openWidth").toInt();
+        setPanelWidth(RzSizePanel3, !collapsed          ? kCollapsed
+                                    : open > kCollapsed ? open
+                                                        : kOpenerListWidth);
         configIni().writeString(kProgramSection, QStringLiteral("전표작성정보"),
                                 collapsed ? QStringLiteral("0") : QStringLiteral("1"));
     }

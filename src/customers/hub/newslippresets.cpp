@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "core/businessnumber.h"
 #include "customers/hub/newslipcontract.h"
 
 namespace vimbo::customers::newslip {
@@ -191,8 +192,10 @@ void showInvoiceWindowPreset(QWidget* w, const QString& form, const InvoiceWindo
     if (!p.titleAfterCells && !p.title.isEmpty()) w->setWindowTitle(p.title);
     if (p.buyer) {
         const InvoiceWindowPreset::Buyer& b = *p.buyer;
+        // Shown as the prints write it; the form hands on its digits.
+        const QString number = BusinessNumber(b.saupno).printed();
         const std::pair<const char*, QString> fields[] = {
-            {"FlatEdit1", b.saupno},   {"FlatEdit2", b.name},    {"FlatEdit3", b.ceo},
+            {"FlatEdit1", number},     {"FlatEdit2", b.name},    {"FlatEdit3", b.ceo},
             {"FlatEdit5", b.uptae},    {"FlatEdit6", b.jongmuk}, {"FlatEdit4", b.addr1},
             {"FlatEdit7", b.addr2},    {"eGo_Email", b.email},   {"eGo_Tel", b.tel},
             {"eGo_DamDang", b.contact}};

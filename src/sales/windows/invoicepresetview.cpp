@@ -2,6 +2,7 @@
 
 #include <QComboBox>
 
+#include "core/businessnumber.h"
 #include "core/slips/invoicemarks.h"
 #include "customers/hub/newslipcontract.h"
 
@@ -50,11 +51,13 @@ void showInvoicePreset(QWidget* invoice, const InvoicePreset& p,
     invoice->setWindowTitle(newslip::kElectronicSlipInvoiceTitle);
     enable(invoice, newslip::kElectronicSlipInvoiceFixed, false);
     show(invoice, {QStringLiteral("RzBitBtn5")}, false);
+    // Shown as the prints write it; the form hands on its digits.
+    const QString number = BusinessNumber(p.saupno).printed();
     const std::pair<const char*, QString> buyer[] = {
-        {"FlatEdit1", p.saupno}, {"FlatEdit2", p.name},       {"FlatEdit3", p.ceo},
-        {"FlatEdit5", p.uptae},  {"FlatEdit6", p.jongmuk},    {"FlatEdit4", p.addr1},
-        {"FlatEdit7", p.addr2},  {"FlatEdit1_7", p.branchNo}, {"eGo_Email", p.email},
-        {"eGo_Tel", p.tel},      {"eGo_DamDang", p.contact}};
+        {"FlatEdit1", number},  {"FlatEdit2", p.name},       {"FlatEdit3", p.ceo},
+        {"FlatEdit5", p.uptae}, {"FlatEdit6", p.jongmuk},    {"FlatEdit4", p.addr1},
+        {"FlatEdit7", p.addr2}, {"FlatEdit1_7", p.branchNo}, {"eGo_Email", p.email},
+        {"eGo_Tel", p.tel},     {"eGo_DamDang", p.contact}};
     for (const auto& [edit, value] : buyer) fill(invoice, QString::fromLatin1(edit), value);
     const std::pair<const char*, QVariant> amounts[] = {{"DateEdit1", p.date},
                                                         {"Edit1", p.item},

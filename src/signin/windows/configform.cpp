@@ -117,6 +117,9 @@ QString trimmedRight(QString s) {
     return s;
 }
 
+// What a line edit takes beside its text: frame, margins and cursor.
+constexpr int kEditChrome = 16;
+
 // The closing-date control shows nothing for its minimum (no date set).
 const QDate kNoDate(1900, 1, 1);
 
@@ -149,6 +152,8 @@ TConfig_Form::TConfig_Form(QWidget* parent) : QDialog(parent), ui(new Ui::TConfi
              ui->RzBitBtn15, ui->PathRow})
         w->hide();
     ui->cbS_1->setEnabled(false);
+    // Web page and e-mail are shown, not edited here.
+    for (QLineEdit* shown : {ui->RzDBEdit11, ui->RzDBEdit12}) ui::showReadOnly(shown);
     ui->RzDBEdit18->setPlaceholderText(QStringLiteral("입력하면 새 비밀번호로 바뀝니다"));
 
     connect(ui->RzBitBtn1, &QPushButton::clicked, this, [this] { close(); });
@@ -889,6 +894,11 @@ void TPass_ADM_Fm::keyPressEvent(QKeyEvent* event) {
 void TConfig_Form::lockBusinessNumber() {
     QLineEdit* number = ui->RzDBEdit7;
     number->setEnabled(false);
+    // Shown whole in its written form (the stored text stays until it is typed
+    // over), with room for the longer resident number.
+    number->setText(BusinessNumber(number->text()).printed());
+    number->setMinimumWidth(
+        number->fontMetrics().horizontalAdvance(QStringLiteral("000000-0000000")) + kEditChrome);
     // A number typed wrong stays correctable, by the administrator only.
     auto* unlock = new QPushButton(QStringLiteral("고치기"), number->parentWidget());
     unlock->setObjectName(QStringLiteral("btBizNoUnlock"));

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "core/businessnumber.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
@@ -130,14 +131,17 @@ void clearVatCells(QWidget* form) {
 void fillPartyLabels(QWidget* form) {
     for (const char* c : {"SaUpNo", "UserSangHo", "UserName", "SaupJangAddre", "SaupJangAddre2",
                           "UpTae", "JungMuk"})
-        if (auto* l = child<QLabel>(form, QStringLiteral("DBText_") + QLatin1String(c)))
-            l->setText(settings::company(QString::fromLatin1(c).toUpper()));
+        if (auto* l = child<QLabel>(form, QStringLiteral("DBText_") + QLatin1String(c))) {
+            const QString column = QString::fromLatin1(c).toUpper();
+            const QString value = settings::company(column);
+            l->setText(isBusinessNumberColumn(column) ? BusinessNumber(value).printed() : value);
+        }
     const db::Dataset* go = dataset("Go_Query1");
     for (const char* c : {"SAUPNO", "GOGAEKNAME", "SAUPNAME", "ADDR1", "ADDR2", "UPTAE", "JONGMUK",
                           "SAEGUM_BU_NO"}) {
         const QString column = QString::fromLatin1(c);
         if (auto* l = child<QLabel>(form, QStringLiteral("DBText_Go_") + column))
-            l->setText(hasRow(go) && go->hasField(column) ? go->text(column) : QString());
+            l->setText(hasRow(go) && go->hasField(column) ? go->displayText(column) : QString());
     }
 }
 

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
@@ -390,10 +389,10 @@ bool TMain_SaeGum_Form::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TMain_SaeGum_Form::closeEvent(QCloseEvent* event) {
+void TMain_SaeGum_Form::done(int result) {
     ui::releaseSubScreen(this);
     Sub_Screen_Name.clear();
-    event->accept();
+    QDialog::done(result);
 }
 
 // ---- search dialog ------------------------------------------------------------------------
@@ -951,10 +950,10 @@ bool TMain_SaeGum_JJ_Form::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-void TMain_SaeGum_JJ_Form::closeEvent(QCloseEvent* event) {
+void TMain_SaeGum_JJ_Form::done(int result) {
     ui::releaseSubScreen(this);
     Sub_Screen_Name.clear();
-    event->accept();
+    QDialog::done(result);
 }
 
 }  // namespace vimbo::taxinvoice

@@ -52,7 +52,8 @@ class TMain_SaeGum_Form : public QDialog {
     void SaeGum_PrintClick(int tag);
 
   protected:
-    void closeEvent(QCloseEvent* event) override;
+    // Every way of closing (F12, Esc, the close box) ends here.
+    void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
@@ -104,7 +105,8 @@ class TMain_SaeGum_JJ_Form : public QDialog {
     void Button1Click();
 
   protected:
-    void closeEvent(QCloseEvent* event) override;
+    // Every way of closing (F12, Esc, the close box) ends here.
+    void done(int result) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:

@@ -57,7 +57,6 @@ db::Dataset* dataset(const char* name) {
 
 bool hasRow(const db::Dataset* ds) { return ds && ds->isOpen() && !ds->isEmpty(); }
 
-
 // After a refusal of the company's own data: on one PC the company's
 // settings window, where its 사업자No, e-mail and account are kept; with a
 // server, the server administrator's window.
@@ -152,7 +151,7 @@ TPanMae_Out_SaeGum_JJ_Form::TPanMae_Out_SaeGum_JJ_Form(QWidget* parent, const QV
             {"eGo_Tel", "TEL1"},       {"eGo_DamDang", "DAMDANGNAME_S"}};
         for (const auto& [edit, column] : buyer)
             if (auto* e = findChild<QLineEdit*>(QString::fromLatin1(edit)))
-                e->setText(hasRow(go) ? go->text(QString::fromLatin1(column)) : QString());
+                e->setText(hasRow(go) ? go->displayText(QString::fromLatin1(column)) : QString());
         ui->RzBitBtn10->setEnabled(true);
         ui->RzBitBtn11->setEnabled(false);
         ui->pn_ILForm->show();
