@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
@@ -133,6 +135,10 @@ TEST_F(Screen1024Texts, SettingsWindowShowsTheLockedNumberWholeAndShownBoxesRead
             EXPECT_NE(e->palette().color(QPalette::Base), white) << shownOnly;
         }
         EXPECT_LE(w->frameGeometry().height(), 768);
+        // Taller than the screen, narrower than it: it scrolls down only.
+        for (QScrollArea* area :
+             w->findChildren<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea")))
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << "the window scrolls sideways";
         shoot(w, QStringLiteral("settings_1024"));
         checked = true;
     });
@@ -194,6 +200,17 @@ TEST_F(Screen1024Texts, ElectronicInvoiceFormWritesBothNumbers325) {
         EXPECT_EQ(own->text(), QStringLiteral("105-81-12343"));
         EXPECT_EQ(buyer->text(), QStringLiteral("220-85-12349"));
         EXPECT_LE(w->frameGeometry().height(), 768);
+        // Every box of the supplier's block, filled or empty, has room to be
+        // read, and the buyer's name still shows whole.
+        EXPECT_TRUE(test::showsWholeText(named<QLineEdit>(w, "FlatEdit2")));
+        const int number = own->fontMetrics().horizontalAdvance(own->text());
+        EXPECT_GE(own->contentsRect().width(), number) << own->width();
+        for (const char* box :
+             {"DBText_UserSangHo", "DBText_UserName", "DBText_UpTae", "DBText_JungMuk"}) {
+            auto* l = named<QLabel>(w, box);
+            ASSERT_TRUE(l) << box;
+            EXPECT_GE(l->width(), number / 2) << box;
+        }
         shoot(w, QStringLiteral("einvoice_form_1024"));
         checked = true;
     });

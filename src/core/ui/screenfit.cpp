@@ -159,6 +159,16 @@ bool fitSize(QWidget* window) {
     const QSize whole = need + QSize(need.height() > room.height() ? bar : 0,
                                      need.width() > room.width() ? bar : 0);
     window->resize(window->size().expandedTo(whole).boundedTo(room));
+    // A direction the screen holds whole never scrolls: the scroll area
+    // would otherwise show a bar for the pixel or two its own bar takes.
+    if (need.width() <= room.width()) {
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        window->setMinimumWidth(whole.width());
+    }
+    if (need.height() <= room.height()) {
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        window->setMinimumHeight(whole.height());
+    }
     return true;
 }
 

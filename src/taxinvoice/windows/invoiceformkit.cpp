@@ -1,7 +1,9 @@
 #include "taxinvoice/windows/invoiceformkit.h"
 
 #include <QApplication>
+#include <QBoxLayout>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -9,9 +11,9 @@
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
-#include "core/slips/invoicemarks.h"
 #include "core/messages.h"
 #include "core/settings.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 #include "taxinvoice/windows/amountedit.h"
 
@@ -128,14 +130,45 @@ void clearVatCells(QWidget* form) {
         if (auto* l = numbered(form, 98 + i)) l->clear();
 }
 
+namespace {
+
+// The supplier's and the buyer's blocks share the row (the buyer's, with its
+// branch number, a little more), and the own
+// company's labels take the room their block gives them (a long name is cut
+// at the block's edge, whole in its tooltip) instead of the room their text
+// asks for, which left an empty label a sliver.
+void shareThePartiesRow(QWidget* form, const QList<QLabel*>& own) {
+    if (auto* row = form->findChild<QBoxLayout*>(QStringLiteral("h_parties")))
+        for (int i = 0; i < row->count(); ++i)
+            row->setStretch(i, row->itemAt(i)->widget() && row->itemAt(i)->widget()->objectName() ==
+                                                               QLatin1String("RzGroupBox2")
+                                   ? 3
+                                   : 2);
+    if (auto* grid = form->findChild<QGridLayout*>(QStringLiteral("g_RzGroupBox1"))) {
+        grid->setColumnStretch(1, 1);
+        grid->setColumnStretch(3, 1);
+    }
+    const int least = form->fontMetrics().horizontalAdvance(QStringLiteral("000000-0000000"));
+    for (QLabel* l : own) {
+        l->setSizePolicy(QSizePolicy::Ignored, l->sizePolicy().verticalPolicy());
+        l->setMinimumWidth(l->objectName() == QLatin1String("DBText_SaUpNo") ? least : least / 3);
+        l->setToolTip(l->text());
+    }
+}
+
+}  // namespace
+
 void fillPartyLabels(QWidget* form) {
+    QList<QLabel*> own;
     for (const char* c : {"SaUpNo", "UserSangHo", "UserName", "SaupJangAddre", "SaupJangAddre2",
                           "UpTae", "JungMuk"})
         if (auto* l = child<QLabel>(form, QStringLiteral("DBText_") + QLatin1String(c))) {
             const QString column = QString::fromLatin1(c).toUpper();
             const QString value = settings::company(column);
             l->setText(isBusinessNumberColumn(column) ? BusinessNumber(value).printed() : value);
+            own << l;
         }
+    shareThePartiesRow(form, own);
     const db::Dataset* go = dataset("Go_Query1");
     for (const char* c : {"SAUPNO", "GOGAEKNAME", "SAUPNAME", "ADDR1", "ADDR2", "UPTAE", "JONGMUK",
                           "SAEGUM_BU_NO"}) {
@@ -171,8 +204,9 @@ bool automaticExemptTitle() {
     const QString slipTitle = hasRow(top) && top->hasField(QStringLiteral("SS_GUBUN_S"))
                                   ? top->text(QStringLiteral("SS_GUBUN_S"))
                                   : QString();
-    return hasRow(go) && opensExempt(slipTitle, settings::option(QStringLiteral("P_SAUPJA_GUBUN12")),
-                                     go->text(QStringLiteral("JAMGO_1")));
+    return hasRow(go) &&
+           opensExempt(slipTitle, settings::option(QStringLiteral("P_SAUPJA_GUBUN12")),
+                       go->text(QStringLiteral("JAMGO_1")));
 }
 
 void guard(const std::function<void()>& f) {
