@@ -75,6 +75,9 @@ MessageRecorder::MessageRecorder() {
 MessageRecorder::~MessageRecorder() {
     ui::setMessageHandler({});
     ui::setQuestionHandler({});
+    // A close by signal routes captioned messages to the log for the rest of
+    // the process; the next test's recorder must see them again.
+    ui::setCaptionedMessageHandler({});
 }
 
 }  // namespace vimbo::test
