@@ -59,10 +59,6 @@ const struct Screen1024 {
     Screen1024() { test::useOffscreenScreen(1024, 768); }
 } screen1024;
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
 void signIn(TMain_Form& mf) {
     mf.setWorkingDate(QStringLiteral("2024-05-20"));
     mf.setUserName(QStringLiteral("관리자"));
@@ -103,9 +99,8 @@ void expectCommandsOnScreen(QWidget* window) {
         if (b->objectName().startsWith(QLatin1String("qt_"))) continue;  // scroll bar parts
         if (!qobject_cast<QPushButton*>(b) && !b->inherits("QToolButton")) continue;
         const QRect r(b->mapTo(window, QPoint(0, 0)) + window->geometry().topLeft(), b->size());
-        EXPECT_TRUE(screen.contains(r))
-            << b->objectName().toStdString() << " at " << r.x() << "," << r.y() << " "
-            << r.width() << "x" << r.height();
+        EXPECT_TRUE(screen.contains(r)) << b->objectName().toStdString() << " at " << r.x() << ","
+                                        << r.y() << " " << r.width() << "x" << r.height();
         EXPECT_GT(r.width(), 10) << b->objectName().toStdString();
         ++seen;
     }
@@ -138,11 +133,6 @@ void expectWholeOnScreen(QWidget* w) {
     EXPECT_GT(seen, 0);
 }
 
-void shoot(QWidget* w, const QString& name) {
-    const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS");
-    if (!shots.isEmpty()) w->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
-}
-
 // Texts of customer 1 as long as a shop's: the editors' customer panel clips
 // them instead of widening the window.
 void giveLongTexts(test::HubDb& h) {
@@ -170,7 +160,8 @@ void expectCustomerValuesReadable(QWidget* editor) {
         EXPECT_TRUE(value->isVisible()) << name.toStdString();
         EXPECT_GE(room, value->fontMetrics().horizontalAdvance(mobile)) << name.toStdString();
         // Cut texts end in an ellipsis and are whole in the tooltip.
-        EXPECT_LE(value->fontMetrics().horizontalAdvance(value->text()), room) << name.toStdString();
+        EXPECT_LE(value->fontMetrics().horizontalAdvance(value->text()), room)
+            << name.toStdString();
         if (value->text() != value->toolTip()) {
             EXPECT_TRUE(value->text().endsWith(QChar(0x2026))) << name.toStdString();
             EXPECT_TRUE(value->toolTip().startsWith(value->text().chopped(1)))
@@ -207,12 +198,12 @@ TEST(Screen1024, CustomerWindowShowsItsCommandsAndSixRowsPerGrid) {
     // What a window manager's frame and a task bar leave of the screen.
     mf.resize(1008, 728);
     mf.show();
-    settle();
+    test::settle();
     ASSERT_EQ(mf.size(), QSize(1008, 728));
     for (const char* opener : {"RzBitBtn19", "A_RzBitBtn23"}) {  // slip mode, customer mode
         SCOPED_TRACE(opener);
         mf.buttonNamed(QString::fromLatin1(opener))->click();
-        settle();
+        test::settle();
         expectCommandsOnScreen(&mf);
         if (QString::fromLatin1(opener) == QLatin1String("RzBitBtn19")) {
             for (const char* grid : {"TOP_dbgd_1", "SB_dbgd"}) {
@@ -222,7 +213,7 @@ TEST(Screen1024, CustomerWindowShowsItsCommandsAndSixRowsPerGrid) {
                 EXPECT_GE(rowsShown(g), 6) << grid;
             }
         }
-        shoot(&mf, QStringLiteral("1024_%1").arg(QString::fromLatin1(opener)));
+        test::saveShot(&mf, QStringLiteral("1024_%1").arg(QString::fromLatin1(opener)));
     }
     mf.SubForm_Close_Button1Click();
 }
@@ -238,9 +229,9 @@ TEST(Screen1024, CustomerEditWindowShowsItsCommands) {
     go.edit();
     w.loadColours();
     w.show();
-    settle();
+    test::settle();
     expectCommandsOnScreen(&w);
-    shoot(&w, QStringLiteral("1024_GoGaek_Form_2"));
+    test::saveShot(&w, QStringLiteral("1024_GoGaek_Form_2"));
     go.cancel();
 }
 
@@ -256,13 +247,13 @@ TEST(Screen1024, SalesEditorShowsItsCommands) {
     std::unique_ptr<QWidget> e(openWindow(customers::newslip::kSaleEditor));
     ASSERT_TRUE(e);
     e->show();
-    settle();
+    test::settle();
     expectCommandsOnScreen(e.get());
     expectWholeOnScreen(e.get());
     expectNamedInside(e.get(), {"RzBitBtn6", "RzBitBtn4", "RzRadioGroup1", "RzBitBtn3", "bt_Insert",
                                 "bt_JaePum"});
     expectCustomerValuesReadable(e.get());
-    shoot(e.get(), QStringLiteral("1024_PanMae_IN_Form"));
+    test::saveShot(e.get(), QStringLiteral("1024_PanMae_IN_Form"));
     e->close();
 }
 
@@ -278,12 +269,12 @@ TEST(Screen1024, PurchaseEditorShowsItsCommands) {
     std::unique_ptr<QWidget> e(openWindow(customers::newslip::kPurchaseEditor));
     ASSERT_TRUE(e);
     e->show();
-    settle();
+    test::settle();
     expectCommandsOnScreen(e.get());
     expectWholeOnScreen(e.get());
     expectNamedInside(e.get(), {"RzBitBtn6", "RzBitBtn4", "RzBitBtn3", "bt_Insert", "bt_JaePum"});
     expectCustomerValuesReadable(e.get());
-    shoot(e.get(), QStringLiteral("1024_MaeIB_IN_Form"));
+    test::saveShot(e.get(), QStringLiteral("1024_MaeIB_IN_Form"));
     e->close();
 }
 
@@ -297,25 +288,25 @@ TEST(Screen1024, QuotationAndInteriorEditorsShowTheirCommands) {
     h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
     giveLongTexts(h);
     h.chooseCustomer(1);
-    for (const QString& form : {customers::newslip::kQuotationEditor,
-                                customers::newslip::kInteriorEditor}) {
+    for (const QString& form :
+         {customers::newslip::kQuotationEditor, customers::newslip::kInteriorEditor}) {
         SCOPED_TRACE(form.toStdString());
         std::unique_ptr<QWidget> e(openWindow(form));
         ASSERT_TRUE(e);
         e->show();
-        settle();
+        test::settle();
         expectCommandsOnScreen(e.get());
         expectWholeOnScreen(e.get());
-        expectNamedInside(e.get(),
-                          {"RzBitBtn10", "RzBitBtn4", "RzBitBtn1", "RzBitBtn2", "RzBitBtn3", "RzEdit2",
-                           "RzEdit3", "CurrencyEdit3", "eDanWi", "CurrencyEdit2", "CurrencyEdit4",
-                           "eBigo"},
-                          40);
+        expectNamedInside(
+            e.get(),
+            {"RzBitBtn10", "RzBitBtn4", "RzBitBtn1", "RzBitBtn2", "RzBitBtn3", "RzEdit2", "RzEdit3",
+             "CurrencyEdit3", "eDanWi", "CurrencyEdit2", "CurrencyEdit4", "eBigo"},
+            40);
         expectCustomerValuesReadable(e.get());
-        shoot(e.get(), QStringLiteral("1024_") + form);
+        test::saveShot(e.get(), QStringLiteral("1024_") + form);
         // Maximised it takes the whole screen, its commands still on it.
         e->showMaximized();
-        settle();
+        test::settle();
         expectCommandsOnScreen(e.get());
         e->close();
     }
@@ -335,25 +326,25 @@ TEST(Screen1024, TheTotalsWindowsShowTheirFiguresWhole) {
                    {"GO_JIYEG_S", QStringLiteral("경기")},
                    {"GOGUBUN_S", QStringLiteral("도매")}});
     h.addSlip(10, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
-    h.conn().execute(QStringLiteral(
-        "UPDATE PANMAETOP SET PANMAEPAY = 12345678, TOP_PANMAE_PAY = 12345678, "
-        "TOP_PANMAE_MISU_PAY = 12345678, TOPGITAN2 = 11223344, TOPGITAN1 = 1122334, "
-        "T28N1 = 50000000, TOP_DAMDANGNAME_S = '김영업', TOP_GO_JIYEG_S = '경기', "
-        "TOP_GOGUBUN_S = '도매', TOP_GOGAEKNAME = '가나다라마바사상사 주식회사', "
-        "JAEPUM_SAEBU_CHANGGO_INT = 1, TOP_CHAMGO_GUBUN_S = '일반' "
-        "WHERE PANMAE_TOP_COUNT = 10"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = 12345678, TOP_PANMAE_PAY = 12345678, "
+                       "TOP_PANMAE_MISU_PAY = 12345678, TOPGITAN2 = 11223344, TOPGITAN1 = 1122334, "
+                       "T28N1 = 50000000, TOP_DAMDANGNAME_S = '김영업', TOP_GO_JIYEG_S = '경기', "
+                       "TOP_GOGUBUN_S = '도매', TOP_GOGAEKNAME = '가나다라마바사상사 주식회사', "
+                       "JAEPUM_SAEBU_CHANGGO_INT = 1, TOP_CHAMGO_GUBUN_S = '일반' "
+                       "WHERE PANMAE_TOP_COUNT = 10"));
     TMain_Form mf;
     signIn(mf);
     mf.resize(1008, 728);
     mf.show();
-    settle();
+    test::settle();
     for (const char* item :
          {"MenuItem3", "MenuItem5", "N8", "MenuItem6", "N299", "N14", "N3", "MenuItem9"}) {
         SCOPED_TRACE(item);
         QAction* a = mf.actionNamed(QString::fromLatin1(item));
         ASSERT_TRUE(a);
         a->trigger();
-        settle();
+        test::settle();
         ASSERT_TRUE(mf.subScreen());
         // The window's content is docked in the main window.
         auto shown = [&](auto* type, const char* name) {
@@ -367,7 +358,7 @@ TEST(Screen1024, TheTotalsWindowsShowTheirFiguresWhole) {
         ASSERT_TRUE(from && run);
         from->setDate(QDate(2024, 5, 1));
         run->click();
-        settle();
+        test::settle();
         EXPECT_EQ(mf.size(), QSize(1008, 728));
         // Nothing of the docked window is cut off at the right: its close
         // button lies whole inside the main window.
@@ -403,9 +394,9 @@ TEST(Screen1024, TheTotalsWindowsShowTheirFiguresWhole) {
         if (std::string(item) == "MenuItem3") {
             EXPECT_GT(smaller, 0);  // 12,345,678 in a short box
         }
-        shoot(&mf, QStringLiteral("1024_totals_%1").arg(QString::fromLatin1(item)));
+        test::saveShot(&mf, QStringLiteral("1024_totals_%1").arg(QString::fromLatin1(item)));
         mf.SubForm_Close_Button1Click();
-        settle();
+        test::settle();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
@@ -437,10 +428,10 @@ TEST(Screen1024, TheInvoiceManagementWindowsShowWhole) {
         auto mf = test::signedInMainWindow();
         mf->setWindowState(Qt::WindowMaximized);
         mf->show();
-        settle();
+        test::settle();
         bool checked = false;
         test::WhenModal drive([&](QWidget* m) {
-            settle();
+            test::settle();
             if (auto* w = qobject_cast<taxinvoice::TMain_SaeGum_JJ_Form*>(m)) {
                 for (int page = 0; page < 4; ++page) {
                     SCOPED_TRACE(page);
@@ -450,13 +441,13 @@ TEST(Screen1024, TheInvoiceManagementWindowsShowWhole) {
                     } else {
                         w->ui->pc->setCurrentIndex(1);
                     }
-                    settle();
+                    test::settle();
                     expectWholeOnScreen(w);
-                    shoot(w, QStringLiteral("1024_Main_SaeGum_JJ_Form_%1").arg(page));
+                    test::saveShot(w, QStringLiteral("1024_Main_SaeGum_JJ_Form_%1").arg(page));
                 }
             } else {
                 expectWholeOnScreen(m);
-                shoot(m, QStringLiteral("1024_Main_SaeGum_Form"));
+                test::saveShot(m, QStringLiteral("1024_Main_SaeGum_Form"));
             }
             checked = true;
             m->close();
@@ -484,10 +475,10 @@ TEST(Screen1024, TheConsolidatedElectronicInvoiceKeepsItsSize) {
     EXPECT_EQ(f->size(), before);
     expectWholeOnScreen(f.get());
     expectNamedInside(f.get(), {"pn_ILForm", "bt_ILClose", "RzBitBtn7", "RzPanel4"});
-    shoot(f.get(), QStringLiteral("1024_PanMae_Out_SaeGum_JJ_Form_consolidated"));
+    test::saveShot(f.get(), QStringLiteral("1024_PanMae_Out_SaeGum_JJ_Form_consolidated"));
     // Its "닫기" hides the panel; the window stays as it is.
     f->ui->bt_ILClose->click();
-    settle();
+    test::settle();
     EXPECT_EQ(f->size(), before);
 }
 
@@ -523,7 +514,7 @@ TEST(Screen1024, TheSizeCaptionKeepsTheInputRowInPlace) {
         std::unique_ptr<QWidget> e(openWindow(form));
         ASSERT_TRUE(e);
         e->show();
-        settle();
+        test::settle();
         auto* caption = e->findChild<QLabel*>(QStringLiteral("Label17"));
         ASSERT_TRUE(caption);
         auto at = [&](const char* name) {
@@ -538,13 +529,13 @@ TEST(Screen1024, TheSizeCaptionKeepsTheInputRowInPlace) {
             QAction* find = e->findChild<QAction*>(QStringLiteral("RzEdit2Find"));
             ASSERT_TRUE(find);
             find->trigger();
-            settle();
+            test::settle();
             EXPECT_EQ(caption->text(), dated);
         }
         for (const QString& text : {dated, QStringLiteral("규   격")}) {
             if (form != customers::newslip::kPurchaseEditor || text != dated)
                 caption->setText(text);
-            settle();
+            test::settle();
             EXPECT_EQ(at("CurrencyEdit3"), quantity);
             EXPECT_EQ(at("CurrencyEdit2"), price);
             EXPECT_EQ(at("RzEdit3"), size);
@@ -558,8 +549,8 @@ TEST(Screen1024, TheSizeCaptionKeepsTheInputRowInPlace) {
             EXPECT_EQ(caption->toolTip(), cut ? text : QString()) << text.toStdString();
         }
         caption->setText(dated);
-        settle();
-        shoot(e.get(), QStringLiteral("1024_%1_dated_size_caption").arg(form));
+        test::settle();
+        test::saveShot(e.get(), QStringLiteral("1024_%1_dated_size_caption").arg(form));
         e->close();
     }
 }

@@ -46,15 +46,6 @@ const struct Screen1024 {
     Screen1024() { test::useOffscreenScreen(1024, 768); }
 } screen1024;
 
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
-
-void shoot(QWidget* w, const QString& name) {
-    const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS");
-    if (!shots.isEmpty()) w->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
-}
-
 // The main window as the sign-in leaves it, at what a window manager's frame
 // and a task bar leave of the screen.
 void openMainWindow(TMain_Form& mf) {
@@ -69,7 +60,7 @@ void openMainWindow(TMain_Form& mf) {
     mf.Form_StartForm_Timer1Timer();
     mf.resize(1008, 728);
     mf.show();
-    settle();
+    test::settle();
 }
 
 template <class T>
@@ -139,7 +130,7 @@ TEST_F(Screen1024Texts, SettingsWindowShowsTheLockedNumberWholeAndShownBoxesRead
         for (QScrollArea* area :
              w->findChildren<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea")))
             EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << "the window scrolls sideways";
-        shoot(w, QStringLiteral("settings_1024"));
+        test::saveShot(w, QStringLiteral("settings_1024"));
         checked = true;
     });
     mf.N34Click();
@@ -150,7 +141,7 @@ TEST_F(Screen1024Texts, CustomerListComesBackFromItsButtonAsItWas) {
     TMain_Form mf;
     openMainWindow(mf);
     mf.buttonNamed(QStringLiteral("RzBitBtn19"))->click();  // the slip screen
-    settle();
+    test::settle();
     auto* list = named<QFrame>(&mf, "RzSizePanel3");
     auto* toggle = named<QPushButton>(&mf, "RzBitBtn44");
     ASSERT_TRUE(list && toggle);
@@ -175,20 +166,20 @@ TEST_F(Screen1024Texts, CustomerListComesBackFromItsButtonAsItWas) {
     const QList<int> filters = filterWidths();
     ASSERT_EQ(filters.size(), 3);
     toggle->click();
-    settle();
+    test::settle();
     EXPECT_EQ(list->width(), customers::TMain_GoGaek_Form::kCollapsed);
     toggle->click();
-    settle();
+    test::settle();
     EXPECT_EQ(list->width(), width);
     EXPECT_EQ(filterWidths(), filters);
-    shoot(&mf, QStringLiteral("main_after_list_button_twice_1024"));
+    test::saveShot(&mf, QStringLiteral("main_after_list_button_twice_1024"));
 }
 
 TEST_F(Screen1024Texts, ElectronicInvoiceFormWritesBothNumbers325) {
     TMain_Form mf;
     openMainWindow(mf);
     mf.buttonNamed(QStringLiteral("RzBitBtn19"))->click();
-    settle();
+    test::settle();
     ASSERT_TRUE(customers::Main_GoGaek_Form);
     ASSERT_TRUE(h.ds("Go_Query1").locate(QStringLiteral("GOGAEKCOUNT"), 1));
     bool checked = false;
@@ -211,7 +202,7 @@ TEST_F(Screen1024Texts, ElectronicInvoiceFormWritesBothNumbers325) {
             ASSERT_TRUE(l) << box;
             EXPECT_GE(l->width(), number / 2) << box;
         }
-        shoot(w, QStringLiteral("einvoice_form_1024"));
+        test::saveShot(w, QStringLiteral("einvoice_form_1024"));
         checked = true;
     });
     customers::Main_GoGaek_Form->RzBitBtn43Click();  // 수동매출계산발행

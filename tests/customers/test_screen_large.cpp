@@ -7,8 +7,8 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPushButton>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 
@@ -28,10 +28,6 @@ namespace {
 const struct LargeScreen {
     LargeScreen() { test::useOffscreenScreen(1920, 1080); }
 } largeScreen;
-
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
-}
 
 }  // namespace
 
@@ -54,7 +50,7 @@ TEST(LargeScreen, TheSlipEditorsOpenAtTheirOwnSizes) {
         std::unique_ptr<QWidget> e(openWindow(ed.form));
         ASSERT_TRUE(e);
         e->show();
-        settle();
+        test::settle();
         EXPECT_FALSE(e->findChild<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea")));
         EXPECT_EQ(e->size(), ed.size);
         e->close();
@@ -82,7 +78,7 @@ TEST(LargeScreen, TheQuotationEditorKeepsItsSizeWithADatedSizeCaption) {
     std::unique_ptr<QWidget> e(openWindow(newslip::kQuotationEditor));
     ASSERT_TRUE(e);
     e->show();
-    settle();
+    test::settle();
     ASSERT_EQ(e->size(), QSize(1034, 831));
     auto* name = e->findChild<QLineEdit*>(QStringLiteral("RzEdit2"));
     auto* caption = e->findChild<QLabel*>(QStringLiteral("Label17"));
@@ -90,7 +86,7 @@ TEST(LargeScreen, TheQuotationEditorKeepsItsSizeWithADatedSizeCaption) {
     name->setText(QStringLiteral("사과"));
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QApplication::sendEvent(name, &enter);
-    settle();
+    test::settle();
     EXPECT_EQ(caption->text(), QStringLiteral("규   격(2024-05-02 이전단가)"));
     EXPECT_EQ(e->size(), QSize(1034, 831));
     // The name gave the caption what it could; the date shows.
@@ -101,7 +97,7 @@ TEST(LargeScreen, TheQuotationEditorKeepsItsSizeWithADatedSizeCaption) {
     if (const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS"); !shots.isEmpty())
         e->grab().save(shots + QStringLiteral("/quotation_editor_dated_caption.png"));
     e->findChild<QPushButton*>(QStringLiteral("RzBitBtn1"))->click();
-    settle();
+    test::settle();
     EXPECT_EQ(caption->text(), QStringLiteral("규   격"));
     EXPECT_EQ(e->size(), QSize(1034, 831));
     EXPECT_EQ(name->width(), nameWidth);
@@ -119,7 +115,7 @@ TEST(LargeScreen, TheOfficialLetterTakesItsFullWidth) {
     std::unique_ptr<QWidget> e(openWindow(newslip::kQuotationEditor));
     ASSERT_TRUE(e);
     e->show();
-    settle();
+    test::settle();
     auto* titles = e->findChild<QComboBox*>(newslip::kQuotationTitleCombo);
     auto* name = e->findChild<QLineEdit*>(QStringLiteral("RzEdit2"));
     ASSERT_TRUE(titles && name);
@@ -128,12 +124,12 @@ TEST(LargeScreen, TheOfficialLetterTakesItsFullWidth) {
     EXPECT_LE(plain, 243);
     titles->setCurrentIndex(titles->count() - 1);
     emit titles->activated(titles->count() - 1);
-    settle();
+    test::settle();
     EXPECT_EQ(name->width(), 709);
     // Back to a quotation: no wider than the name's own width again.
     titles->setCurrentIndex(0);
     emit titles->activated(0);
-    settle();
+    test::settle();
     EXPECT_LE(name->width(), 243);
     e->close();
     TDM1::ExeIni_Write(section, QStringLiteral("공문서"), QString());

@@ -21,8 +21,8 @@
 #include <functional>
 
 #include "app/windows/registerall.h"
-#include "core/inifile.h"
 #include "core/configkeys.h"
+#include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/messageform.h"
 #include "core/preview/printform.h"
@@ -33,6 +33,7 @@
 #include "core/ui/windowregistry.h"
 #include "customers/hub/registerhub.h"
 #include "customers/windows/registercustomers.h"
+#include "support/widgetdrive.h"
 #include "test_hub_fixture.h"
 
 using namespace vimbo;
@@ -64,9 +65,8 @@ void expectApartAndInside(const QWidget& window, const QStringList& names) {
         for (QWidget* w : found) {
             if (!w->isVisible()) continue;
             const QRect r = inWindow(w, &window);
-            EXPECT_TRUE(window.rect().contains(r))
-                << n.toStdString() << " leaves the window at " << window.width() << "x"
-                << window.height();
+            EXPECT_TRUE(window.rect().contains(r)) << n.toStdString() << " leaves the window at "
+                                                   << window.width() << "x" << window.height();
             EXPECT_GT(r.width(), 0) << n.toStdString();
             rects << qMakePair(n, r);
         }
@@ -76,10 +76,6 @@ void expectApartAndInside(const QWidget& window, const QStringList& names) {
             EXPECT_FALSE(rects[i].second.intersects(rects[j].second))
                 << rects[i].first.toStdString() << " overlaps " << rects[j].first.toStdString()
                 << " at " << window.width() << "x" << window.height();
-}
-
-void settle() {
-    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
 }
 
 // Opens every registered window over the main window as its opener would,
@@ -92,10 +88,10 @@ void forEachShownWindow(TMain_Form& mf,
         if (!w) continue;
         w->setWindowModality(Qt::NonModal);
         w->show();
-        settle();
+        test::settle();
         if (w && w->isVisible()) f(name, w);
         delete w.data();
-        settle();
+        test::settle();
     }
 }
 
@@ -149,8 +145,10 @@ TEST(SmallScreens, MainWindowAndCustomerWindowFitFrom1024x768Up) {
                 }
             }
             if (!shots.isEmpty())
-                mf.grab().save(QDir(shots).filePath(
-                    QStringLiteral("%1_%2x%3.png").arg(opener).arg(size.width()).arg(size.height())));
+                mf.grab().save(QDir(shots).filePath(QStringLiteral("%1_%2x%3.png")
+                                                        .arg(opener)
+                                                        .arg(size.width())
+                                                        .arg(size.height())));
         }
     }
     mf.SubForm_Close_Button1Click();
@@ -203,7 +201,7 @@ TEST(SmallScreens, EscClosesEveryRegisteredDialog) {
         messages.messages.clear();
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QApplication::sendEvent(target, &esc);
-        settle();
+        test::settle();
         if (!dialog) return;
         ++dialogs;
         if (w && w->isVisible()) stayed << name;
@@ -235,7 +233,7 @@ TEST(SmallScreens, ALargeWindowScrollsAndKeepsItsControls) {
         box->addWidget(ok);
         ui::fitToScreenWhenShown(&d);
         d.show();
-        settle();
+        test::settle();
         EXPECT_EQ(ui::fitToScreen(&d), large);  // a second look: already fitted
         EXPECT_EQ(d.findChildren<QScrollArea*>().size(), large ? 1 : 0);
         EXPECT_LE(d.width(), std::max(room.width(), 200 + 40));
@@ -261,7 +259,7 @@ TEST(SmallScreens, PrintPreviewCommandsWrapInsideTheWindow) {
     for (const int width : {1400, 1000, 700, 420}) {
         SCOPED_TRACE(width);
         p.resize(width, 600);
-        settle();
+        test::settle();
         ASSERT_EQ(p.width(), width) << "the commands hold the window wider";
         expectApartAndInside(p, commands + QStringList{QStringLiteral("frxPreview1")});
         QWidget* close = p.findChild<QWidget*>(QStringLiteral("RzBitBtn5"));
@@ -288,11 +286,11 @@ TEST(SmallScreens, FlowRowKeepsItsControlsRightAndWraps) {
     EXPECT_GT(row->heightForWidth(250), 2 * oneRow);  // three rows of two
     host.resize(1000, oneRow);
     host.show();
-    settle();
+    test::settle();
     EXPECT_EQ(buttons.last()->geometry().right(), 999);
     EXPECT_EQ(buttons.first()->y(), buttons.last()->y());
     host.resize(250, row->heightForWidth(250));
-    settle();
+    test::settle();
     for (QPushButton* b : buttons) {
         EXPECT_TRUE(host.rect().contains(b->geometry())) << b->text().toStdString();
     }

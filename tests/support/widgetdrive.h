@@ -38,8 +38,9 @@ inline void useOffscreenScreen(int width, int height) {
     const QString file =
         QDir::tempPath() + QStringLiteral("/vimbo_screen_%1x%2.json").arg(width).arg(height);
     const QByteArray json =
-        QStringLiteral("{\"screens\":[{\"name\":\"s%1\",\"x\":0,\"y\":0,\"width\":%1,"
-                       "\"height\":%2,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
+        QStringLiteral(
+            "{\"screens\":[{\"name\":\"s%1\",\"x\":0,\"y\":0,\"width\":%1,"
+            "\"height\":%2,\"logicalDpi\":96,\"logicalBaseDpi\":96,\"dpr\":1}]}")
             .arg(width)
             .arg(height)
             .toUtf8();
@@ -55,6 +56,18 @@ inline void useOffscreenScreen(int width, int height) {
         }
     }
     qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + file).toUtf8());
+}
+
+// Lets queued work (layouts, posted events, deferred slots) run a few rounds.
+inline void settle() {
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+// Saves the window as name.png in the folder VIMBO_SCREENSHOTS names, if any,
+// for a person to look at.
+inline void saveShot(QWidget* w, const QString& name) {
+    const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS");
+    if (!shots.isEmpty()) w->grab().save(QDir(shots).filePath(name + QStringLiteral(".png")));
 }
 
 inline void key(QWidget* w, Qt::Key k, const QString& text = QString()) {

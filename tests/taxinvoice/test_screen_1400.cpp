@@ -34,8 +34,7 @@ void expectSizeKeptAndOnScreen(Form& f, const char* shot) {
     EXPECT_TRUE(free.contains(f.geometry().marginsAdded(ui::frameAllowance(&f))));
     QWidget* bottom = f.ui->RzBitBtn7;  // 닫기[F12], on the last row of commands
     EXPECT_TRUE(free.contains(QRect(bottom->mapToGlobal(QPoint()), bottom->size())));
-    if (const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS"); !shots.isEmpty())
-        f.grab().save(shots + QStringLiteral("/1400_%1.png").arg(QString::fromLatin1(shot)));
+    test::saveShot(&f, QStringLiteral("1400_%1").arg(QString::fromLatin1(shot)));
 }
 
 }  // namespace
