@@ -420,34 +420,51 @@ BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
 
     std::map<GroupId, GroupSums> groups;
     std::unordered_map<qint64, NamedSlips> named;  // by group
+    // The columns of that read, in its order.
+    enum Col : size_t {
+        Key,
+        Group,
+        Day,
+        VatMode,
+        Listed,
+        Named,
+        Total,
+        Supply,
+        Vat,
+        Collected,
+        InMode,
+        IssueDay,
+        Kind,
+        Paid
+    };
     conn.forEachRaw(sql, params, *tr, [&](const db::RawRow& r) {
-        const qint64 key = r.integer(0), group = r.integer(1);
-        if (issueDayRead && r.integer(11) != 0)
-            issuedRow(key, int(group), int(r.integer(12)), r.number(6),
-                      Amounts{r.number(13), r.number(8), r.number(7)});
-        if (r.integer(10) == 0) return;  // an issue-day row only
-        if (r.isNull(1)) return;         // no group: no customer joins it
-        if (r.integer(5) != 0) {
+        const qint64 key = r.integer(Key), group = r.integer(Group);
+        if (issueDayRead && r.integer(IssueDay) != 0)
+            issuedRow(key, int(group), int(r.integer(Kind)), r.number(Total),
+                      Amounts{r.number(Paid), r.number(Vat), r.number(Supply)});
+        if (r.integer(InMode) == 0) return;  // an issue-day row only
+        if (r.isNull(Group)) return;         // no group: no customer joins it
+        if (r.integer(Named) != 0) {
             NamedSlips& n = named[group];
-            const double day = r.number(2);
+            const double day = r.number(Day);
             if (n.slips.empty() || std::tie(day, key) < std::tie(n.day, n.first)) {
                 n.day = day;
                 n.first = key;
             }
             n.slips.push_back(key);
         }
-        if (r.integer(4) == 0) return;
-        const Text vatMode = textOf(r, 3);
+        if (r.integer(Listed) == 0) return;
+        const Text vatMode = textOf(r, VatMode);
         Text id = vatMode;
         if (id)
             while (!id->empty() && id->back() == ' ') id->pop_back();
         auto [it, fresh] = groups.try_emplace(GroupId{std::move(id), group});
         GroupSums& s = it->second;
         if (fresh || (vatMode && vatMode->size() < s.vatMode->size())) s.vatMode = vatMode;
-        s.total.add(r, 6);
-        s.supply.add(r, 7);
-        s.vat.add(r, 8);
-        s.collected.add(r, 9);
+        s.total.add(r, Total);
+        s.supply.add(r, Supply);
+        s.vat.add(r, Vat);
+        s.collected.add(r, Collected);
     });
     if (q.excludeIssued && !issueDayRead) {
         db::Params p{q.issueDate};
