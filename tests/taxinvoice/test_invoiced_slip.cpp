@@ -8,6 +8,9 @@
 // the newest invoice the service accepted.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "claim_fixture.h"
 #include "core/db/dataset.h"
 #include "core/error.h"
@@ -335,6 +338,61 @@ TEST_F(InvoicedSlip, AReissueAsksNamingTheNewestAcceptedInvoice) {
     EXPECT_TRUE(ask.message.contains(newer.serial)) << ask.message.toStdString();
     EXPECT_FALSE(ask.message.contains(older.serial)) << ask.message.toStdString();
     EXPECT_EQ(int(standIn.ops().count(QStringLiteral("SmSendTax"))), sent);
+}
+
+// Two PCs at once: a slip moved by another PC whose save is still open when
+// the claim comes is waited for, then found moved, and nothing is issued; a
+// line save waiting on another PC's claim finds the slip covered and writes
+// nothing.
+TEST_F(InvoicedSlip, WhatAnotherPcHasInFlightIsWaitedForAndThenChecked) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    addGroup(c(), 1, 11);
+    addGroup(c(), 2, 21);
+    addGroup(c(), 99, 991);
+    auto other = h.t.secondConnection();
+    {
+        const ConsolidationResult r = consolidated(c(), 1, true);
+        auto held = other->begin();
+        other->execute(QStringLiteral("UPDATE PANMAETOP SET GOGAEKCOUNT = 99, "
+                                      "TOP_GG_SG_M_GOGAEKCOUNT = 99 WHERE PANMAE_TOP_COUNT = 12"),
+                       {}, held.get());
+        std::thread commitLater([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            held->commit();
+        });
+        ElectronicInvoice in = electronicFrom(r, 1);
+        const IssueResult issued =
+            issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        commitLater.join();
+        EXPECT_EQ(issued.status, IssueResult::Status::Refused);
+        EXPECT_EQ(issued.message, kConsolidationChanged);
+        EXPECT_EQ(column(c(), 12, "SAEGUM_PRINT").toString(), "0");
+        EXPECT_EQ(historyRows(c(), 12), 0);
+    }
+    {
+        // The other PC's claim covers slip 21 and has not committed yet.
+        auto held = other->begin();
+        other->execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                      "JUNPU_GUBUN, JUNPU_GUBUN_S, SAEGUM_CODE_GUBUN, PANMAEDATE, "
+                                      "SAEGUM_PRINT, SAEGUM_PRINT_INT) VALUES (9001, 2, 16, "
+                                      "'매출세금', 16, '2024-05-31', '1', 9001)"),
+                       {}, held.get());
+        other->execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT "
+                                      "= 9001 WHERE PANMAE_TOP_COUNT IN (21, 22)"),
+                       {}, held.get());
+        std::thread commitLater([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            held->commit();
+        });
+        const QString refusal =
+            refusalOf([&] { sales::saveSaleLine(c(), lineSave(21, sales::LineAction::Modify)); });
+        commitLater.join();
+        EXPECT_TRUE(refusal.startsWith(QStringLiteral("[ 세금계산서 발행전표 ]")))
+            << refusal.toStdString();
+        EXPECT_EQ(column(c(), 21, "SAEGUM_PRINT_INT").toInt(), 9001);
+        EXPECT_EQ(column(c(), 21, "TOPGITAN2").toDouble(), 10000);
+    }
 }
 
 }  // namespace

@@ -475,6 +475,15 @@ TEST(IssuePathsChild, Act) {
                                      "TOP_PANMAE_PAY = TOP_PANMAE_PAY + 1000 WHERE "
                                      "PANMAE_TOP_COUNT = ?"),
                       {key});
+        else if (what == QLatin1String("customer"))
+            c.execute(QStringLiteral("UPDATE PANMAETOP SET GOGAEKCOUNT = 9, "
+                                     "TOP_GG_SG_M_GOGAEKCOUNT = 9 WHERE PANMAE_TOP_COUNT = ?"),
+                      {key});
+        else if (what == QLatin1String("date"))
+            c.execute(
+                QStringLiteral(
+                    "UPDATE PANMAETOP SET PANMAEDATE = '2024-06-03' WHERE PANMAE_TOP_COUNT = ?"),
+                {key});
     }
 }
 
@@ -487,7 +496,8 @@ TEST(IssuePathsOnTwoPcs, WhatTheOtherPcChangedOrTookBackIsCheckedUnderTheClaim) 
     session().administrator = true;
     session().workingDate = QStringLiteral("2024-05-31");
     keysFrom(c);
-    for (int customer = 1; customer <= 4; ++customer) addGroup(c, customer, 10 * customer + 1);
+    for (int customer = 1; customer <= 6; ++customer) addGroup(c, customer, 10 * customer + 1);
+    addGroup(c, 9, 91);
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());
     // This PC issued groups 1 and 2, and summed groups 3 and 4 for invoices
@@ -503,13 +513,15 @@ TEST(IssuePathsOnTwoPcs, WhatTheOtherPcChangedOrTookBackIsCheckedUnderTheClaim) 
     }
     const ConsolidationResult third = consolidated(c, 3, true);
     const ConsolidationResult fourth = consolidated(c, 4, false);
+    const ConsolidationResult fifth = consolidated(c, 5, true);
+    const ConsolidationResult sixth = consolidated(c, 6, false);
 
     // The other PC takes back the first invoice, deletes the second from its
     // customer window, deletes a slip of group 3 and changes one of group 4.
     std::vector<std::unique_ptr<QProcess>> other;
     other.push_back(test::startChildPc(
         QStringLiteral("IssuePathsChild.Act"), "VIMBO_PATHS_CHILD", pc1.database(), pc1.password(),
-        {{"STEPS", QStringLiteral("takeback:%1,delete:%2,delete:32,amount:42")
+        {{"STEPS", QStringLiteral("takeback:%1,delete:%2,delete:32,amount:42,customer:52,date:62")
                        .arg(issued[1])
                        .arg(issued[2])}}));
     ASSERT_TRUE(other.back());
@@ -520,6 +532,13 @@ TEST(IssuePathsOnTwoPcs, WhatTheOtherPcChangedOrTookBackIsCheckedUnderTheClaim) 
     EXPECT_EQ(issueElectronicInvoice(c, shopAccount(), e3, platform::quietWait).message,
               kConsolidationChanged);
     EXPECT_EQ(savePaperSalesInvoice(c, paperFrom(fourth, 4)).message, kConsolidationChanged);
+    // A slip moved to another customer or out of the period on the other PC.
+    ElectronicInvoice e5 = electronicFrom(fifth, 5);
+    EXPECT_EQ(issueElectronicInvoice(c, shopAccount(), e5, platform::quietWait).message,
+              kConsolidationChanged);
+    EXPECT_EQ(savePaperSalesInvoice(c, paperFrom(fifth, 5)).message, kConsolidationChanged);
+    EXPECT_EQ(savePaperSalesInvoice(c, paperFrom(sixth, 6)).message, kConsolidationChanged);
+    for (int slip : {52, 62}) EXPECT_EQ(column(c, slip, "SAEGUM_PRINT").toString(), "0");
     // Both freed groups ask here before anything is sent: the batch and the
     // consolidation alike.
     const std::optional<BatchRow> row = batchRowOf(c, true, 1);

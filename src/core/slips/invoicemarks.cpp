@@ -85,8 +85,10 @@ std::optional<StoredMarks> readMarks(db::Connection& conn, db::Transaction& tr, 
                        s[5].toDateTime().date(), text(s[6]).trimmed()};
 }
 
-// The slip's own invoice, or the one that covers it (an empty mark).
-InvoiceHold holdOf(db::Connection& conn, db::Transaction& tr, int slipKey, const StoredMarks& m) {
+// The slip's own invoice, or the one that covers it (an empty mark); none
+// when the invoice an empty mark names is not there to be taken back.
+std::optional<InvoiceHold> holdOf(db::Connection& conn, db::Transaction& tr, int slipKey,
+                                  const StoredMarks& m) {
     namespace K = JunPu_GuBun_Code;
     InvoiceHold hold;
     if (!m.marks.markEmpty()) {
@@ -104,13 +106,12 @@ InvoiceHold holdOf(db::Connection& conn, db::Transaction& tr, int slipKey, const
         QStringLiteral("SELECT JUNPU_GUBUN, PANMAEDATE, TOP_SG_SERIALNUM, TOP_SG_SEND_STATE FROM "
                        "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
         {hold.invoiceKey}, &tr);
-    if (!invoice.rows.empty()) {
-        const db::Row& i = invoice.rows[0];
-        hold.serial = text(i[2]).trimmed();
-        hold.electronic = i[0].toInt() == K::SalesElectronicInvoice || !hold.serial.isEmpty();
-        hold.date = i[1].toDateTime().date();
-        hold.sendState = text(i[3]).trimmed();
-    }
+    if (hold.invoiceKey == 0 || invoice.rows.empty()) return std::nullopt;
+    const db::Row& i = invoice.rows[0];
+    hold.serial = text(i[2]).trimmed();
+    hold.electronic = i[0].toInt() == K::SalesElectronicInvoice || !hold.serial.isEmpty();
+    hold.date = i[1].toDateTime().date();
+    hold.sendState = text(i[3]).trimmed();
     return hold;
 }
 
@@ -133,8 +134,8 @@ std::optional<InvoiceHold> electronicHoldOf(db::Connection& conn, db::Transactio
         !(m->kind == JunPu_GuBun_Code::Sale && m->marks.listed() &&
           m->code == JunPu_GuBun_Code::SalesElectronicInvoice))
         return std::nullopt;
-    const InvoiceHold hold = holdOf(conn, tr, slipKey, *m);
-    if (!hold.electronic) return std::nullopt;
+    const std::optional<InvoiceHold> hold = holdOf(conn, tr, slipKey, *m);
+    if (!hold || !hold->electronic) return std::nullopt;
     return hold;
 }
 

@@ -90,8 +90,8 @@ struct InvoiceHold {
     QString sendState;        // its TOP_SG_SEND_STATE
 };
 // Inside tr, on the slip as stored (the caller holds its row): the invoice
-// that holds it, by the editor's lock rule for its kind; nullopt when free
-// or gone.
+// that holds it, by the editor's lock rule for its kind; nullopt when free,
+// gone, or covered by an invoice that is not there (nothing to take back).
 std::optional<InvoiceHold> invoiceHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey);
 // Inside tr, for any header: the electronic invoice it is (a serial of its
 // own, a "매출전자" row) or that covers it; nullopt when none.
