@@ -10,6 +10,7 @@
 #include "core/productsave.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slips/headersave.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "core/storedfigures.h"
@@ -457,6 +458,9 @@ void installRowHooks(TDM1& dm) {
     });
     each({"PanTop_Query1", "Pay_Query1", "Geun_PanTop_Query2", "PanTop_JunPu_Query1"},
          [](Dataset& ds) { ds.setBeforePost(headerBeforePost); });
+    // The customer window's and the editors' slip: written as edited, under its
+    // lock, and never around the invoice that holds it.
+    each({"PanTop_Query1"}, [](Dataset& ds) { ds.setWriteUpdate(slips::writeSlipHeaderChanges); });
     each({"SaeBu_Query1", "SaeBu_Save_Query1", "SaeBu_Save_Query11", "EJun_Sae_Query1",
           "SaeBu_Sum_Query1", "Geun_SaeBu_Query2"},
          [&](Dataset& ds) {

@@ -76,23 +76,10 @@ QString firstOfMonth(const QString& workingDate) {
     return workingDate.left(8) + QStringLiteral("01");
 }
 
-void cancelBatchInvoiceMarks(db::Dataset& top) {
-    // The stored state, not the list's copy: a send may be under way elsewhere.
-    top.refreshRow();
-    refuseUnsettledSend(top.value(QStringLiteral("TOP_SG_SEND_STATE")));
-    top.edit();
-    top.setValue(QStringLiteral("SAEGUM_PRINT"), QStringLiteral("0"));
-    top.setValue(QStringLiteral("TOP_SG_SERIALNUM"), QVariant());
-    top.setValue(QStringLiteral("SG_P_EDI_1"), 0);
-    top.setValue(QStringLiteral("SG_P_PRT_2"), 0);
-    for (const char* c : {"TOP_SG_SEND_STATE", "TOP_SG_SEND_TIME", "TOP_SG_SEND_PRIOR"})
-        if (top.hasField(QString::fromLatin1(c))) top.setValue(QString::fromLatin1(c), QVariant());
-    try {
-        top.post();
-    } catch (...) {
-        top.cancel();
-        throw;
-    }
+bool cancelBatchInvoiceMarks(db::Connection& conn, int slipKey) {
+    return releasePaperInvoiceMark(
+        conn, slipKey, InvoiceMark::Available,
+        {{QStringLiteral("SG_P_EDI_1"), 0}, {QStringLiteral("SG_P_PRT_2"), 0}});
 }
 
 }  // namespace vimbo::customers::hub

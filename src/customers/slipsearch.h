@@ -29,7 +29,9 @@ int vatItemForStockMode(const QString& jamGo);
 // "YYYY-MM-01" of a working date "YYYY-MM-DD".
 QString firstOfMonth(const QString& workingDate);
 
-// Clears the batch-invoice marks of the current slip of top and posts it.
-void cancelBatchInvoiceMarks(db::Dataset& top);
+// Clears the paper batch-invoice marks of a slip (SAEGUM_PRINT "0", no
+// serial, SG_P_EDI_1 and SG_P_PRT_2 0) under its lock; refused for a slip an
+// electronic invoice holds. False when the slip is gone.
+bool cancelBatchInvoiceMarks(db::Connection& conn, int slipKey);
 
 }  // namespace vimbo::customers::hub

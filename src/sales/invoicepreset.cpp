@@ -16,7 +16,9 @@ std::optional<InvoicePreset> invoicePreset(db::Connection& conn, int slipKey,
                        "PT.TOP_SG_SERIALNUM, GG.SAUPNO, GG.SAEGUM_BU_NO, GG.GOGAEKNAME, "
                        "GG.SAUPNAME, GG.UPTAE, GG.JONGMUK, GG.ADDR1, GG.ADDR2, GG.NAME2, GG.TEL1, "
                        "GG.DAMDANGNAME_S, PT.TOP_SG_SEND_STATE, PT.SAEGUM_PRINT, "
-                       "PT.SAEGUM_PRINT_INT, PT.TOP_SG_SEND_TIME FROM PANMAETOP PT LEFT JOIN "
+                       "PT.SAEGUM_PRINT_INT, PT.TOP_SG_SEND_TIME, PT.GOGAEKCOUNT, "
+                       "PT.TOP_GG_SG_M_GOGAEKCOUNT, PT.JUNPU_GUBUN, PT.TOP_PANMAE_PAY "
+                       "FROM PANMAETOP PT LEFT JOIN "
                        "GOGAEK GG ON GG.GOGAEKCOUNT = PT.GOGAEKCOUNT WHERE "
                        "PT.PANMAE_TOP_COUNT = ?"),
         {slipKey});
@@ -35,6 +37,10 @@ std::optional<InvoicePreset> invoicePreset(db::Connection& conn, int slipKey,
     p.supply = v[5].toDouble();
     p.vat = v[6].toDouble();
     p.total = v[7].toDouble();
+    // Read with the rest: who, when and what the form is filled from.
+    p.identity =
+        SlipIdentity{v[28].toInt(), v[29].toInt(), v[30].toInt(),   v[0].toDateTime().date(),
+                     p.supply,      p.vat,         v[31].toDouble()};
     // A slip with its own first remark keeps both of its own.
     const bool own = !text(8).isEmpty();
     p.remark1 = own ? text(8) : settings::company(QStringLiteral("SYS_GITA_1"));

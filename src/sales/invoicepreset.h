@@ -10,6 +10,8 @@
 #include <QVariant>
 #include <optional>
 
+#include "core/slips/invoicemarks.h"
+
 namespace vimbo::db {
 class Connection;
 }
@@ -41,6 +43,8 @@ struct InvoicePreset {
     QDate coveringDate;
     QString coveringSerial;
     int coveringKind = 0;
+    // The slip as the preset was read: the issue checks it again.
+    SlipIdentity identity;
 };
 
 // The preset of slip `slipKey`; nothing when the slip is gone.

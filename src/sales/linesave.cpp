@@ -15,6 +15,7 @@
 #include "core/productsave.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "core/stock/fifocost.h"
@@ -280,6 +281,8 @@ Held holdForSave(db::Connection& conn, db::Transaction& tr, const LineSave& save
         h.status = LineSaveResult::Status::SlipGone;
         return h;
     }
+    // An editor opened before its invoice was issued changes nothing.
+    if (save.family == SlipFamily::Sale) refuseInvoicedSlip(conn, tr, save.headerKey);
     if (save.action == LineAction::Modify || save.action == LineAction::Delete) {
         h.old = lockLine(conn, tr, save.lineKey, save.headerKey);
         if (!h.old) h.status = LineSaveResult::Status::LineGone;

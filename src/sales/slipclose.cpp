@@ -2,14 +2,15 @@
 
 #include <algorithm>
 
-#include "core/slips/invoicemarks.h"
-
 #include "core/changes.h"
-#include "core/money/balance.h"
-#include "core/money/purchasetotals.h"
-#include "core/stamps.h"
 #include "core/db/txrunner.h"
+#include "core/error.h"
+#include "core/money/balance.h"
+#include "core/money/detail.h"
+#include "core/money/purchasetotals.h"
 #include "core/settings.h"
+#include "core/slips/invoicemarks.h"
+#include "core/stamps.h"
 #include "sales/salerules.h"
 
 namespace vimbo::sales {
@@ -47,6 +48,57 @@ money::TotalsResult familyTotals(db::Connection& conn, db::Transaction& tr, Slip
             break;
     }
     return money::computeSaleTotals(conn, tr, headerKey, header);
+}
+
+// The first line's product and the number of lines; nullopt when there are none.
+std::optional<std::pair<int, int>> firstLine(db::Connection& conn, db::Transaction& tr,
+                                             int headerKey) {
+    const db::QueryResult first = conn.select(
+        QStringLiteral("SELECT FIRST 1 JAEPUMCOUNT, (SELECT COUNT(*) FROM PANMAE L WHERE "
+                       "L.PANMAE_TOP_COUNT = P.PANMAE_TOP_COUNT) FROM PANMAE P "
+                       "WHERE P.PANMAE_TOP_COUNT = ? ORDER BY P.PANMAE_NO, P.PANMAE_COUNT"),
+        {headerKey}, &tr);
+    if (first.rows.empty()) return std::nullopt;
+    return std::pair{first.rows[0][0].toInt(), first.rows[0][1].toInt()};
+}
+
+// A slip an invoice holds (issued after its editor opened, on this PC or
+// another): the close changes nothing of it. Edits that would change it, or
+// its removal for want of lines, are refused; otherwise its stored figures
+// stand and only the customer's own columns are written.
+SlipCloseResult closeHeldSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close,
+                              const InvoiceHold& hold) {
+    SlipCloseResult result;
+    const std::optional<std::pair<int, int>> first = firstLine(conn, tr, close.headerKey);
+    bool changes = !first;
+    ColumnValues memo;  // an invoiced slip's memo may change
+    if (!changes && close.headerEdits && !close.headerEdits->empty()) {
+        QStringList columns;
+        for (const auto& [column, value] : *close.headerEdits) columns << column;
+        const db::QueryResult stored =
+            conn.select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
+                            .arg(columns.join(QStringLiteral(", "))),
+                        {close.headerKey}, &tr);
+        for (size_t i = 0; i < close.headerEdits->size() && !stored.rows.empty(); ++i) {
+            const auto& [column, value] = (*close.headerEdits)[i];
+            if (money::detail::sameValue(stored.rows[0][i], value)) continue;
+            if (column == QLatin1String("GITANAME2"))
+                memo.emplace_back(column, value);
+            else
+                changes = true;
+        }
+    }
+    if (changes) throw Error("close of a slip held by an invoice", invoiceHoldMessage(hold));
+    const AuditStamp stamp = makeAuditStamp(conn, false);
+    if (close.customerEdits && !close.customerEdits->empty())
+        update(conn, tr, "GOGAEK", "GOGAEKCOUNT", close.customerKey, *close.customerEdits, stamp);
+    if (!memo.empty()) {
+        update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", close.headerKey, memo, stamp);
+        announceAfterCommit(tr, Change::Slips, close.customerKey);
+    }
+    result.firstProduct = first->first;
+    result.lines = first->second;
+    return result;
 }
 
 }  // namespace
@@ -89,6 +141,9 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const S
         result.slipGone = true;
         return result;
     }
+    if (close.family == SlipFamily::Sale)
+        if (const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, close.headerKey))
+            return closeHeldSlip(conn, tr, close, *hold);
     const bool edits = (close.customerEdits && !close.customerEdits->empty()) ||
                        (close.headerEdits && !close.headerEdits->empty());
     if (edits) {
@@ -100,18 +155,14 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const S
             update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", close.headerKey, *close.headerEdits,
                    stamp);
     }
-    const db::QueryResult first = conn.select(
-        QStringLiteral("SELECT FIRST 1 JAEPUMCOUNT, (SELECT COUNT(*) FROM PANMAE L WHERE "
-                       "L.PANMAE_TOP_COUNT = P.PANMAE_TOP_COUNT) FROM PANMAE P "
-                       "WHERE P.PANMAE_TOP_COUNT = ? ORDER BY P.PANMAE_NO, P.PANMAE_COUNT"),
-        {close.headerKey}, &tr);
-    if (first.rows.empty()) {
+    const std::optional<std::pair<int, int>> first = firstLine(conn, tr, close.headerKey);
+    if (!first) {
         conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
                      {close.headerKey}, &tr);
         result.deleted = true;
     } else {
-        result.firstProduct = first.rows[0][0].toInt();
-        result.lines = first.rows[0][1].toInt();
+        result.firstProduct = first->first;
+        result.lines = first->second;
         familyTotals(conn, tr, close.family, close.headerKey, close.header);
     }
     // Only this slip changed: the customer's slips before the first place it
@@ -208,23 +259,7 @@ VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily fami
 }
 
 bool releaseInvoiceMark(db::Connection& conn, int headerKey) {
-    return db::runInTransaction(conn, [&](db::Transaction& tr) {
-        const db::QueryResult r = conn.select(
-            QStringLiteral("SELECT GOGAEKCOUNT, TOP_SG_SEND_STATE FROM PANMAETOP WHERE "
-                           "PANMAE_TOP_COUNT = ? WITH LOCK"),
-            {headerKey}, &tr);
-        if (r.rows.empty()) return false;
-        refuseUnsettledSend(r.rows[0][1]);
-        update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", headerKey,
-               {{QStringLiteral("SAEGUM_PRINT"), kReleasedMark},
-                {QStringLiteral("TOP_SG_SERIALNUM"), QString()},
-                {QStringLiteral("TOP_SG_SEND_STATE"), QVariant()},
-                {QStringLiteral("TOP_SG_SEND_TIME"), QVariant()},
-                {QStringLiteral("TOP_SG_SEND_PRIOR"), QVariant()}},
-               makeAuditStamp(conn, false));
-        announceAfterCommit(tr, Change::Slips, r.rows[0][0].isNull() ? -1 : r.rows[0][0].toInt());
-        return true;
-    });
+    return releasePaperInvoiceMark(conn, headerKey, kReleasedMark);
 }
 
 }  // namespace vimbo::sales

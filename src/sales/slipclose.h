@@ -84,10 +84,11 @@ struct VatModeChange {
 VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily family,
                             const money::HeaderValues& header);
 
-// Releases an invoiced slip ("발행취소"): SAEGUM_PRINT "False" and no serial
-// number, stamped as a change. The invoice row and its history stay; the slip
-// is free to change and out of later consolidated invoices. False when the
-// slip is gone.
+// Releases a slip from its paper invoice ("발행취소"): SAEGUM_PRINT "False"
+// and no serial number, stamped as a change. The invoice row and its history
+// stay; the slip is free to change and out of later consolidated invoices.
+// A slip an electronic invoice holds is refused (an Error pointing to the
+// management window's take-back). False when the slip is gone.
 inline const QString kReleasedMark = QStringLiteral("False");
 bool releaseInvoiceMark(db::Connection& conn, int headerKey);
 

@@ -200,6 +200,7 @@ struct GroupId {
 struct GroupSums {
     Text vatMode;  // as read: of its slips the one with the fewest trailing blanks
     Sum total, supply, vat, collected;
+    std::vector<SummedSlip> slips;  // each slip summed, as read
 };
 
 // A group's slips the item text reads: the first by date and key, and all.
@@ -465,6 +466,9 @@ BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
         s.supply.add(r, Supply);
         s.vat.add(r, Vat);
         s.collected.add(r, Collected);
+        auto amount = [&r](size_t column) { return r.isNull(column) ? 0.0 : r.number(column); };
+        s.slips.push_back(
+            {int(key), amount(Supply), amount(Vat), amount(Total), amount(Collected)});
     });
     if (q.excludeIssued && !issueDayRead) {
         db::Params p{q.issueDate};
@@ -516,6 +520,7 @@ BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
     for (const Candidate& c : candidates) {
         BatchRow row = c.customer->row;
         row.vatMode = decoded(c.sums->vatMode);
+        row.slips = c.sums->slips;
         const QVariant total = c.sums->total.result();
         setRowAmounts(row, q, total, c.sums->supply.result(), c.sums->vat.result(),
                       c.sums->collected.result());
@@ -732,6 +737,7 @@ std::optional<QString> groupChanged(db::Connection& conn, db::Transaction& tr,
     };
     std::vector<int> doubled;     // summed although another invoice holds them
     std::map<int, int> covering;  // invoice -> slips of the group it covers
+    std::vector<SummedSlip> summedNow;
     for (const db::Row& r : slips.rows) {
         const bool covered = r[1].isNull();
         const int invoice = r[2].isNull() ? 0 : r[2].toInt();
@@ -744,12 +750,25 @@ std::optional<QString> groupChanged(db::Connection& conn, db::Transaction& tr,
         add(supply, r[4]);
         add(vat, r[5]);
         add(collected, r[6]);
+        summedNow.push_back({r[0].toInt(), num(r[4]), num(r[5]), num(r[3]), num(r[6])});
     }
     BatchRow now = row;
     setRowAmounts(now, q, total, supply, vat, collected);
     const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
-    const bool moved =
-        !same(now.total, row.total) || !same(now.supply, row.supply) || !same(now.vat, row.vat);
+    // The very slips the list summed, each as it read it: none moved to
+    // another customer or period, none came in, no amount changed.
+    std::vector<SummedSlip> listed = row.slips;
+    const auto byKey = [](const SummedSlip& a, const SummedSlip& b) { return a.key < b.key; };
+    std::sort(listed.begin(), listed.end(), byKey);
+    std::sort(summedNow.begin(), summedNow.end(), byKey);
+    bool sameSlips = !listed.empty() && listed.size() == summedNow.size();
+    for (size_t i = 0; sameSlips && i < listed.size(); ++i) {
+        const SummedSlip &a = listed[i], &b = summedNow[i];
+        sameSlips = a.key == b.key && same(a.supply, b.supply) && same(a.vat, b.vat) &&
+                    same(a.total, b.total) && same(a.collected, b.collected);
+    }
+    const bool moved = !sameSlips || !same(now.total, row.total) || !same(now.supply, row.supply) ||
+                       !same(now.vat, row.vat);
     if (doubled.empty() && !moved) return std::nullopt;
     if (!doubled.empty()) {
         // Summed slips that are invoices themselves or covered by one.
@@ -985,7 +1004,7 @@ BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const Bat
         }
         const std::vector<int> slips = groupSlips(conn, tr, q, row);
         if (!confirmedEarlier)
-            if ((c.earlier = earlierTakenBack(conn, tr, slips))) return c;
+            if ((c.earlier = earlierAccepted(conn, tr, slips))) return c;
         if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
         c.key = newKey;
         // The serial names the head office; another row of it in the same

@@ -51,6 +51,10 @@ struct BatchRow {
     QString item;           // TOP_NAME
     QString branchNo;       // SAEGUM_BU_NO (electronic)
     QString slipNumber;     // PANMAE_TOP_JUNPU_NAME of the invoice, after the save
+    // The group's slips the list summed, with what it read of them: the save
+    // and the send select them again by the list's conditions and compare.
+    // Not a column of the list table.
+    std::vector<SummedSlip> slips;
 };
 
 struct BatchList {

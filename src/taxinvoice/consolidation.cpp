@@ -80,16 +80,55 @@ SummedSlip summedOf(const QVariant& key, const QVariant& supply, const QVariant&
     return {key.toInt(), amount(supply), amount(vat), amount(total), amount(collected)};
 }
 
+// The request's slips on alias T before their mark: the customer's own
+// collections, or the sales of the customer as a head office (its branches'
+// with its own) of the mode's VAT modes; both ends of the period included.
+QString conditions(const ConsolidationRequest& q, db::Params& params) {
+    params << q.customerKey << q.from.addDays(-1) << q.to.addDays(1);
+    if (q.mode == ConsolidationMode::Collections)
+        return QStringLiteral(
+            "WHERE (T.GOGAEKCOUNT = ?) AND ((T.PANMAEDATE > ?) AND (T.PANMAEDATE < ?)) AND "
+            "(T.JUNPU_GUBUN = 3) ");
+    QString where = QStringLiteral(
+        "WHERE (T.TOP_GG_SG_M_GOGAEKCOUNT = ?) AND ((T.PANMAEDATE > ?) AND (T.PANMAEDATE < ?)) "
+        "AND (T.JUNPU_GUBUN = 5) ");
+    if (q.mode == ConsolidationMode::TaxedSales) {
+        where += QStringLiteral("AND (T.TOPGITAS3 <> ?) ");
+        params << kExempt;
+    } else if (q.mode == ConsolidationMode::ExemptSales ||
+               q.mode == ConsolidationMode::ExemptSalesExemptTitle) {
+        where += QStringLiteral("AND (T.TOPGITAS3 = ?) ");
+        params << kExempt;
+    }
+    return where;
+}
+
+// The index the request's slips are read by, whatever the statistics say.
+QString conditionsPlan(const ConsolidationRequest& q) {
+    return q.mode == ConsolidationMode::Collections ? slips::customerPeriodPlan(QStringLiteral("T"))
+                                                    : headOfficePlan(QStringLiteral("T"));
+}
+
+// The card payments the sums take off: every slip of the customer's own in
+// the period.
+double cardSum(db::Connection& conn, db::Transaction* tr, const ConsolidationRequest& q) {
+    return conn
+        .scalar(QStringLiteral("SELECT SUM(NCACHE) FROM PANMAETOP WHERE (PANMAEDATE >= ?) "
+                               "AND (PANMAEDATE <= ?) AND (GOGAEKCOUNT = ?)") +
+                    customerPlan(),
+                {q.from, q.to, q.customerKey}, tr)
+        .toDouble();
+}
+
 void collections(db::Connection& conn, const ConsolidationRequest& q, ConsolidationResult& r) {
-    const QString where = QStringLiteral(
-        "FROM PANMAETOP WHERE (GOGAEKCOUNT = ?) AND ((PANMAEDATE > ?) AND (PANMAEDATE < ?)) "
-        "AND (JUNPU_GUBUN = 3) AND ");
-    const db::Params params{q.customerKey, q.from.addDays(-1), q.to.addDays(1)};
+    db::Params params;
+    const QString where =
+        QStringLiteral("FROM PANMAETOP T ") + conditions(q, params) + QStringLiteral("AND ");
     const db::QueryResult rows =
-        conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT, IBGUM_PAY1, TOPGITAN2, TOPGITAN1, "
-                                   "TOP_PANMAE_PAY ") +
-                        where + QStringLiteral("(SAEGUM_PRINT = '0')") + customerPlan() +
-                        QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"),
+        conn.select(QStringLiteral("SELECT T.PANMAE_TOP_COUNT, T.IBGUM_PAY1, T.TOPGITAN2, "
+                                   "T.TOPGITAN1, T.TOP_PANMAE_PAY ") +
+                        where + QStringLiteral("(T.SAEGUM_PRINT = '0')") + conditionsPlan(q) +
+                        QStringLiteral("ORDER BY T.PANMAEDATE, T.PANMAE_TOP_COUNT"),
                     params);
     for (const db::Row& row : rows.rows) {
         r.keys.push_back(row[0].toInt());
@@ -97,10 +136,11 @@ void collections(db::Connection& conn, const ConsolidationRequest& q, Consolidat
         r.summed.push_back(summedOf(row[0], row[2], row[3], row[4], row[1]));
     }
     if (r.keys.empty()) {
-        const int covered = conn.scalar(QStringLiteral("SELECT COUNT(*) ") + where +
-                                            heldByAnInvoice() + customerPlan(),
-                                        params)
-                                .toInt();
+        const int covered =
+            conn.scalar(QStringLiteral("SELECT COUNT(*) ") + where +
+                            heldByAnInvoice(QStringLiteral("T.")) + conditionsPlan(q),
+                        params)
+                .toInt();
         resetForNothing(r, covered, QStringLiteral("수금전표"),
                         QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습습니다..."));
         r.invoiceDateSet = true;
@@ -123,18 +163,8 @@ void collections(db::Connection& conn, const ConsolidationRequest& q, Consolidat
 }
 
 void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationResult& r) {
-    QString where = QStringLiteral(
-        "WHERE (T.TOP_GG_SG_M_GOGAEKCOUNT = ?) AND ((T.PANMAEDATE > ?) AND (T.PANMAEDATE < ?)) "
-        "AND (T.JUNPU_GUBUN = 5) ");
-    db::Params params{q.customerKey, q.from.addDays(-1), q.to.addDays(1)};
-    if (q.mode == ConsolidationMode::TaxedSales) {
-        where += QStringLiteral("AND (T.TOPGITAS3 <> ?) ");
-        params << kExempt;
-    } else if (q.mode == ConsolidationMode::ExemptSales ||
-               q.mode == ConsolidationMode::ExemptSalesExemptTitle) {
-        where += QStringLiteral("AND (T.TOPGITAS3 = ?) ");
-        params << kExempt;
-    }
+    db::Params params;
+    const QString where = conditions(q, params);
     const db::QueryResult rows = conn.select(
         QStringLiteral("SELECT T.PANMAE_TOP_COUNT, T.TOPGITAN2, T.TOPGITAN1, T.TOP_PANMAE_PAY, "
                        "T.IBGUM_PAY1, (SELECT COUNT(L.PANMAE_COUNT) FROM PANMAE L "
@@ -183,18 +213,11 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
     r.item = r.lines > 1 ? name + QStringLiteral(" 외 %1건").arg(r.lines - 1) : name;
 
     const bool cardsApply = q.excludeCards;
-    auto cardSum = [&] {
-        return conn
-            .scalar(QStringLiteral("SELECT SUM(NCACHE) FROM PANMAETOP WHERE (PANMAEDATE >= ?) "
-                                   "AND (PANMAEDATE <= ?) AND (GOGAEKCOUNT = ?)") +
-                        customerPlan(),
-                    {q.from, q.to, q.customerKey})
-            .toDouble();
-    };
     bool zeroed = false;
     if (q.invoiceKind != QLatin1String("2")) {
         if (cardsApply && q.mode == ConsolidationMode::Sales) {
-            r.cards = cardSum();
+            r.cards = cardSum(conn, nullptr, q);
+            r.basis.cards = r.cards;
             T -= r.cards;
             V = round2(T / 11.0);
             S = T - V;
@@ -222,7 +245,8 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
         }
     } else {
         if (cardsApply) {
-            r.cards = cardSum();
+            r.cards = cardSum(conn, nullptr, q);
+            r.basis.cards = r.cards;
             S -= r.cards;
             V = 0;
             T = S;
@@ -295,27 +319,26 @@ SelectText consolidationSelect(const ConsolidationRequest& q) {
 
 namespace {
 
-// The slips by key with their marks and amounts; inside tr (locked) or not.
-QHash<int, std::pair<SummedSlip, bool>> readSlips(db::Connection& conn, db::Transaction* tr,
-                                                  const std::vector<int>& keys, int ownInvoice) {
-    const QString sql = QStringLiteral(
-                            "SELECT PANMAE_TOP_COUNT, TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, "
-                            "IBGUM_PAY1, SAEGUM_PRINT, SAEGUM_PRINT_INT FROM PANMAETOP WHERE "
-                            "PANMAE_TOP_COUNT IN (%1)%2")
-                            .arg(keyMarks(), tr ? QStringLiteral(" WITH LOCK") : QString());
-    QHash<int, std::pair<SummedSlip, bool>> out;  // key -> (amounts, still available)
-    for (size_t start = 0; start < keys.size(); start += kKeyChunk) {
-        db::Params p;
-        for (size_t i = start; i < start + kKeyChunk; ++i)
-            p << (i < keys.size() ? keys[i] : keys[start]);
-        for (const db::Row& r : conn.select(sql, p, tr).rows) {
-            const QString mark = r[5].isNull() ? QString() : r[5].toString().trimmed();
-            const int cover = r[6].isNull() ? 0 : r[6].toInt();
-            const bool available = (!r[5].isNull() && mark == QLatin1String("0")) ||
-                                   (r[5].isNull() && ownInvoice != 0 && cover == ownInvoice);
-            out.insert(r[0].toInt(), {summedOf(r[0], r[1], r[2], r[3], r[4]), available});
-        }
+// Inside tr: the slips the request's conditions choose, locked: available
+// ("0"), or covered by ownInvoice when it is one.
+std::vector<SummedSlip> summableSlips(db::Connection& conn, db::Transaction& tr,
+                                      const ConsolidationRequest& q, int ownInvoice) {
+    db::Params params;
+    QString sql = QStringLiteral(
+                      "SELECT T.PANMAE_TOP_COUNT, T.TOPGITAN2, T.TOPGITAN1, T.TOP_PANMAE_PAY, "
+                      "T.IBGUM_PAY1 FROM PANMAETOP T ") +
+                  conditions(q, params);
+    if (ownInvoice != 0) {
+        sql += QStringLiteral(
+            "AND ((T.SAEGUM_PRINT = '0') OR (T.SAEGUM_PRINT IS NULL AND T.SAEGUM_PRINT_INT = ?))");
+        params << ownInvoice;
+    } else {
+        sql += QStringLiteral("AND (T.SAEGUM_PRINT = '0')");
     }
+    std::vector<SummedSlip> out;
+    for (const db::Row& r :
+         conn.select(sql + conditionsPlan(q) + QStringLiteral(" WITH LOCK"), params, &tr).rows)
+        out.push_back(summedOf(r[0], r[1], r[2], r[3], r[4]));
     return out;
 }
 
@@ -323,46 +346,46 @@ bool sameAmount(double a, double b) { return std::fabs(a - b) < 0.005; }
 
 }  // namespace
 
-std::vector<SummedSlip> summedSlips(db::Connection& conn, const std::vector<int>& keys) {
-    const QHash<int, std::pair<SummedSlip, bool>> now = readSlips(conn, nullptr, keys, 0);
-    std::vector<SummedSlip> out;
-    for (int key : keys)
-        if (now.contains(key)) out.push_back(now.value(key).first);
-    return out;
-}
-
 std::optional<QString> consolidationChanged(db::Connection& conn, db::Transaction& tr,
-                                            const std::vector<int>& covered,
-                                            const std::vector<SummedSlip>& summed, int ownInvoice) {
-    if (summed.empty()) return std::nullopt;
+                                            int customerKey, const std::vector<int>& covered,
+                                            const ConsolidationBasis& basis, int ownInvoice) {
+    if (basis.empty()) return kConsolidationMissing;
+    // The invoice is the consolidated customer's.
+    if (basis.request.customerKey != customerKey) return kConsolidationChanged;
     std::vector<int> coveredKeys = covered, summedKeys;
-    for (const SummedSlip& s : summed) summedKeys.push_back(s.key);
+    for (const SummedSlip& s : basis.summed) summedKeys.push_back(s.key);
     std::sort(coveredKeys.begin(), coveredKeys.end());
     coveredKeys.erase(std::unique(coveredKeys.begin(), coveredKeys.end()), coveredKeys.end());
     std::sort(summedKeys.begin(), summedKeys.end());
     summedKeys.erase(std::unique(summedKeys.begin(), summedKeys.end()), summedKeys.end());
     // The slips handed over to be marked are the ones summed.
     if (coveredKeys != summedKeys) return kConsolidationChanged;
-    const QHash<int, std::pair<SummedSlip, bool>> now =
-        readSlips(conn, &tr, summedKeys, ownInvoice);
-    for (const SummedSlip& was : summed) {
-        const auto it = now.constFind(was.key);
-        if (it == now.constEnd() || !it->second) return kConsolidationChanged;
-        const SummedSlip& is = it->first;
-        if (!sameAmount(is.supply, was.supply) || !sameAmount(is.vat, was.vat) ||
-            !sameAmount(is.total, was.total) || !sameAmount(is.collected, was.collected))
+    // The slips the conditions choose now, locked: the same set with the same amounts.
+    std::vector<SummedSlip> now = summableSlips(conn, tr, basis.request, ownInvoice);
+    std::vector<SummedSlip> was = basis.summed;
+    const auto byKey = [](const SummedSlip& a, const SummedSlip& b) { return a.key < b.key; };
+    std::sort(now.begin(), now.end(), byKey);
+    std::sort(was.begin(), was.end(), byKey);
+    if (now.size() != was.size()) return kConsolidationChanged;
+    for (size_t i = 0; i < now.size(); ++i) {
+        const SummedSlip &is = now[i], &w = was[i];
+        if (is.key != w.key || !sameAmount(is.supply, w.supply) || !sameAmount(is.vat, w.vat) ||
+            !sameAmount(is.total, w.total) || !sameAmount(is.collected, w.collected))
             return kConsolidationChanged;
     }
+    if (basis.cards && !sameAmount(cardSum(conn, &tr, basis.request), *basis.cards))
+        return kConsolidationChanged;
     return std::nullopt;
 }
 
 std::optional<ConsolidationRefusal> holdConsolidatedSlips(db::Connection& conn, db::Transaction& tr,
+                                                          int customerKey,
                                                           const std::vector<int>& covered,
-                                                          const std::vector<SummedSlip>& summed,
+                                                          const ConsolidationBasis& basis,
                                                           int ownInvoice) {
     if (auto conflict = holdSlipsToCover(conn, tr, covered, ownInvoice))
         return ConsolidationRefusal{coverConflictMessage(*conflict), kConflictCaption};
-    if (auto changed = consolidationChanged(conn, tr, covered, summed, ownInvoice))
+    if (auto changed = consolidationChanged(conn, tr, customerKey, covered, basis, ownInvoice))
         return ConsolidationRefusal{*changed, kConsolidationChangedCaption};
     return std::nullopt;
 }
@@ -373,6 +396,8 @@ ConsolidationResult consolidate(db::Connection& conn, const ConsolidationRequest
         collections(conn, request, r);
     else
         sales(conn, request, r);
+    r.basis.request = request;
+    r.basis.summed = r.summed;
     return r;
 }
 

@@ -56,9 +56,21 @@ struct SummedSlip {
     bool operator==(const SummedSlip&) const = default;
 };
 
+// What "일괄집계" read, handed to the save or the issue of its invoice: the
+// conditions that chose the slips (whose, which period, which mode), the
+// slips with their amounts, and the card payments it took off. Under the
+// claim the slips are chosen again by the same conditions and compared.
+struct ConsolidationBasis {
+    ConsolidationRequest request;
+    std::vector<SummedSlip> summed;
+    std::optional<double> cards;  // set when the sums took card payments off
+    bool empty() const { return summed.empty(); }
+};
+
 struct ConsolidationResult {
     std::vector<int> keys;  // the selected slips, in the selection's order
     std::vector<SummedSlip> summed;  // the same slips with what was read of them
+    ConsolidationBasis basis;        // the request, the slips summed and the cards
     // The sums of step 3 (and after the card exclusion).
     double supplySum = 0, vatSum = 0, totalSum = 0, cards = 0;
     int lines = 0;
@@ -91,14 +103,15 @@ SelectText consolidationSelect(const ConsolidationRequest& request);
 
 // Inside tr, after holdSlipsToCover (the customer row held, the slips locked):
 // the consolidation's own refusal when the slips to cover are not those
-// "일괄집계" summed, as it summed them: one gone, another one among them, an
-// amount changed, or one no longer available (marked other than "0", or
-// covered by an invoice other than ownInvoice). Nothing to compare (summed
-// empty) is no change: the caller did not sum.
+// "일괄집계" summed, as it summed them. The slips are chosen again, locked, by
+// the very conditions of the basis (the customer or head office, the period,
+// the kind and VAT mode of the mode, the mark "0" or, for ownInvoice, covered
+// by it), and the set of keys and every amount compared, the card payments
+// taken off too; the invoice must be the consolidated customer's. Nothing to
+// compare (no basis) is refused as well: no consolidated invoice goes unchecked.
 std::optional<QString> consolidationChanged(db::Connection& conn, db::Transaction& tr,
-                                            const std::vector<int>& covered,
-                                            const std::vector<SummedSlip>& summed,
-                                            int ownInvoice = 0);
+                                            int customerKey, const std::vector<int>& covered,
+                                            const ConsolidationBasis& basis, int ownInvoice = 0);
 // Inside tr, the customer row held, for a consolidated invoice's save or
 // claim: its slips held (holdSlipsToCover) and compared with what "일괄집계"
 // summed (consolidationChanged); the refusal, with its caption, when another
@@ -107,14 +120,16 @@ struct ConsolidationRefusal {
     QString message, caption;
 };
 std::optional<ConsolidationRefusal> holdConsolidatedSlips(db::Connection& conn, db::Transaction& tr,
+                                                          int customerKey,
                                                           const std::vector<int>& covered,
-                                                          const std::vector<SummedSlip>& summed,
+                                                          const ConsolidationBasis& basis,
                                                           int ownInvoice = 0);
-// The covered slips as they stand, read as "일괄집계" reads them.
-std::vector<SummedSlip> summedSlips(db::Connection& conn, const std::vector<int>& keys);
 inline const QString kConsolidationChanged = QStringLiteral(
     "[ 집계 변경 ] '일괄집계' 뒤에 이 세금계산서에 들어갈 전표가 바뀌었거나 삭제되었습니다.\r"
     "세금계산서는 저장하거나 발행하지 않았습니다. '일괄집계'를 다시 한 뒤 발행하시기 바랍니다.");
 inline const QString kConsolidationChangedCaption = QStringLiteral("집계변경");
+inline const QString kConsolidationMissing = QStringLiteral(
+    "[ 집계 변경 ] 이 세금계산서에 들어갈 전표를 '일괄집계'로 집계한 내용이 없습니다.\r"
+    "세금계산서는 저장하거나 발행하지 않았습니다. '일괄집계'를 다시 한 뒤 발행하시기 바랍니다.");
 
 }  // namespace vimbo::taxinvoice

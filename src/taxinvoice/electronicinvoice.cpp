@@ -96,10 +96,11 @@ bool electronicDuplicateExists(db::Connection& conn, const ElectronicInvoice& in
     return conn.scalar(QStringLiteral(
                            "SELECT COUNT(*) FROM PANMAETOP WHERE (PANMAEDATE = ?) AND "
                            "(GOGAEKCOUNT = ?) AND (PANMAENAME = ?) AND (JUNPU_GUBUN_S = ?) AND "
-                           "(TOPGITAN2 = ?) AND (TOPGITAN1 = ?) AND (PANMAEPAY = ?)"),
+                           "(TOPGITAN2 = ?) AND (TOPGITAN1 = ?) AND (PANMAEPAY = ?) AND "
+                           "((SAEGUM_PRINT IS NULL) OR (SAEGUM_PRINT <> ?))"),
                        {QDate::fromString(in.doc.writeDate, QStringLiteral("yyyy-MM-dd")),
                         in.customerKey, in.doc.item.left(40), K::text(K::SalesElectronicInvoice),
-                        in.doc.supply, in.doc.vat, in.total})
+                        in.doc.supply, in.doc.vat, in.total, InvoiceMark::Available})
                .toInt() > 0;
 }
 
@@ -113,6 +114,13 @@ SendResult refused(const QString& message, const QString& caption = {}) {
 }
 
 }  // namespace
+
+std::optional<Refusal> slipChangedSinceFilled(db::Connection& conn, db::Transaction& tr,
+                                              const ElectronicInvoice& in) {
+    const std::optional<SlipIdentity> now = readSlipIdentity(conn, in.slipKey, &tr);
+    if (in.slipAsFilled && now && sameSlipIdentity(*in.slipAsFilled, *now)) return std::nullopt;
+    return Refusal{kSlipChangedMessage, QStringLiteral("전표변경")};
+}
 
 QString slipSerial(db::Connection& conn, int slipKey) {
     const QVariant v = conn.scalar(
@@ -259,12 +267,15 @@ Recorded saveElectronicManually(db::Connection& conn, const Account& account,
         if (!in.standalone) {
             const SlipToIssue slip = holdSlipToIssue(conn, tr, in.slipKey);
             if (slip.refusal) return refuse(slip.refusal->message, slip.refusal->caption);
+            if (auto changed = slipChangedSinceFilled(conn, tr, in))
+                return refuse(changed->message, changed->caption);
             updateInvoiceRow(conn, tr, in.slipKey, values);
             r.key = in.slipKey;
         } else {
             money::holdCustomer(conn, tr, in.customerKey);
             if (in.batch)
-                if (auto refused = holdConsolidatedSlips(conn, tr, in.coveredSlips, in.summed))
+                if (auto refused =
+                        holdConsolidatedSlips(conn, tr, in.customerKey, in.coveredSlips, in.basis))
                     return refuse(refused->message, refused->caption);
             if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
             values.emplace_back(QStringLiteral("SAEGUM_PRINT_INT"), newKey);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/newrowdefaults.h"
+#include "core/slips/invoicemarks.h"
 #include "platform/agentthread.h"
 #include "taxinvoice/consolidation.h"
 #include "taxinvoice/einvoice.h"
@@ -32,14 +33,17 @@ struct ElectronicInvoice {
     bool standalone = true;  // caption "전자세금계산서 매출." (else the slip of slipKey)
     int customerKey = 0;
     int slipKey = 0;
+    // The slip as the form was filled from it (the sales editor's preset):
+    // a slip-bound issue or save checks it again under its claim.
+    std::optional<SlipIdentity> slipAsFilled;
     InvoiceDocument doc;
     double total = 0;
-    // A batch invoice: the panel's period and the slips it covers, and those
-    // slips as "일괄집계" summed them (checked again under the claim).
+    // A batch invoice: the panel's period and the slips it covers, and what
+    // "일괄집계" read to choose them (checked again under the claim).
     bool batch = false;
     QString periodFrom, periodTo;
     std::vector<int> coveredSlips;
-    std::vector<SummedSlip> summed;
+    ConsolidationBasis basis;
 };
 
 // The company's e-invoice account and data (SYSUSER), JJ_PASS included: it
@@ -66,8 +70,8 @@ std::optional<Refusal> checkAccount(const Account& a, const Buyer& buyer);
 // "오류 : " + the agent's message when its update failed, else empty.
 QString agentSelfUpdate(platform::TaxInvoiceAgent& agent, const Account& a);
 
-// A stored "매출전자" row of the customer with the same date, item (its first 40
-// characters) and amounts.
+// A stored "매출전자" row of the customer, not taken back (mark "0"), with the same date, item (its
+// first 40 characters) and amounts.
 bool electronicDuplicateExists(db::Connection& conn, const ElectronicInvoice& in);
 
 struct SendResult {
@@ -110,6 +114,12 @@ inline const QString kDuplicateQuestion = QStringLiteral(
 inline const QString kDuplicateRefusal = QStringLiteral(
     "[전자세금계산 중복발행불가]\r\r이미 발행됀 전자세금계산서가 있습니다. 자료를 "
     "확인해보시기바랍니다.");
+
+// Inside tr, the slip held (holdSlipToIssue): the refusal when the slip is no
+// longer who, when and what the form was filled from, or the form brought
+// nothing to compare.
+std::optional<Refusal> slipChangedSinceFilled(db::Connection& conn, db::Transaction& tr,
+                                              const ElectronicInvoice& in);
 
 // The serial a slip's electronic invoice was sent under (TOP_SG_SERIALNUM;
 // empty when none was sent or the slip is gone).

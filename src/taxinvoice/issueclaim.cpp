@@ -9,6 +9,7 @@
 #include <QThread>
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "core/businessnumber.h"
 #include "core/changes.h"
@@ -59,8 +60,8 @@ QString sendStateText(const QVariant& state, const QVariant& serial, const QVari
     return {};
 }
 
-std::optional<EarlierIssue> earlierTakenBack(db::Connection& conn, db::Transaction& tr,
-                                             const std::vector<int>& slipKeys) {
+std::optional<EarlierIssue> earlierAccepted(db::Connection& conn, db::Transaction& tr,
+                                            const std::vector<int>& slipKeys) {
     if (slipKeys.empty()) return std::nullopt;
     // The rows whose serial may name these slips: the slips themselves and the
     // invoices that ever covered them.
@@ -78,15 +79,15 @@ std::optional<EarlierIssue> earlierTakenBack(db::Connection& conn, db::Transacti
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    // An accepted serial its row no longer carries as an issued invoice.
-    const QString sql =
-        QStringLiteral(
-            "SELECT S.SG_SERIALNUM, S.SG_DATE FROM TOP_SG_SERIAL S WHERE S.SG_ACCEPTED = 1 AND "
-            "S.SG_TOP_COUNT IN (%1) AND NOT EXISTS (SELECT 1 FROM PANMAETOP P WHERE "
-            "P.PANMAE_TOP_COUNT = S.SG_TOP_COUNT AND P.TOP_SG_SERIALNUM = S.SG_SERIALNUM AND "
-            "P.SAEGUM_PRINT = '1') ORDER BY S.SG_DATE DESC")
-            .arg(placeholders(kChunk));
+    // Every serial the service accepted for them, whether its row was taken
+    // back, released or still stands: the newest is named.
+    const QString sql = QStringLiteral(
+                            "SELECT S.SG_SERIALNUM, S.SG_DATE, S.SG_CLAIMED_AT FROM TOP_SG_SERIAL "
+                            "S WHERE S.SG_ACCEPTED = 1 AND S.SG_TOP_COUNT IN (%1) ORDER BY "
+                            "S.SG_DATE DESC, S.SG_CLAIMED_AT DESC")
+                            .arg(placeholders(kChunk));
     std::optional<EarlierIssue> latest;
+    QDateTime latestClaim;
     for (size_t start = 0; start < rows.size(); start += kChunk) {
         db::Params p;
         for (size_t i = start; i < start + kChunk; ++i)
@@ -94,7 +95,11 @@ std::optional<EarlierIssue> earlierTakenBack(db::Connection& conn, db::Transacti
         const db::QueryResult r = conn.select(sql, p, &tr);
         if (r.rows.empty()) continue;
         const EarlierIssue e{text(r.rows[0][0]), dateOf(r.rows[0][1])};
-        if (!latest || e.date > latest->date) latest = e;
+        const QDateTime claimed = r.rows[0][2].toDateTime();
+        if (!latest || std::tie(e.date, claimed) > std::tie(latest->date, latestClaim)) {
+            latest = e;
+            latestClaim = claimed;
+        }
     }
     return latest;
 }
@@ -102,8 +107,8 @@ std::optional<EarlierIssue> earlierTakenBack(db::Connection& conn, db::Transacti
 QString earlierIssueQuestion(const EarlierIssue& e) {
     return QStringLiteral(
                "[재발행 확인] 이 전표는 이미 전자세금계산서(일련번호 %1, 작성일자 %2)로 "
-               "발행되었다가 자료삭제 되었습니다.\r그 계산서는 국세청(전자세금계산서 서비스)에 "
-               "그대로 남아 있습니다.\r\r그래도 새 전자세금계산서를 발행하시겠습니까?")
+               "발행된 적이 있습니다.\r그 계산서는 국세청(전자세금계산서 서비스)에 그대로 "
+               "남아 있습니다.\r\r그래도 새 전자세금계산서를 발행하시겠습니까?")
         .arg(e.serial, e.date.isValid() ? e.date.toString(QStringLiteral("yyyy-MM-dd"))
                                         : QStringLiteral("-"));
 }
@@ -650,9 +655,12 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
                 {QStringLiteral("SAEGUM_PRINT"), QStringLiteral("SAEGUM_CODE_GUBUN"),
                  QStringLiteral("PANMAEDATE")});
             if (slip.refusal) return refuse(slip.refusal->message, slip.refusal->caption);
+            // The buyer the document names is the slip's customer as filled.
+            if (auto changed = slipChangedSinceFilled(conn, tr, in))
+                return refuse(changed->message, changed->caption);
             const db::Row& s = slip.row;
             if (!confirmedEarlier)
-                if (auto earlier = earlierTakenBack(conn, tr, {in.slipKey}))
+                if (auto earlier = earlierAccepted(conn, tr, {in.slipKey}))
                     return askFirst(*earlier);
             c.customerKey = slip.customerKey;
             c.key = in.slipKey;
@@ -669,10 +677,11 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
         } else {
             money::holdCustomer(conn, tr, in.customerKey);
             if (in.batch) {
-                if (auto refused = holdConsolidatedSlips(conn, tr, in.coveredSlips, in.summed))
+                if (auto refused =
+                        holdConsolidatedSlips(conn, tr, in.customerKey, in.coveredSlips, in.basis))
                     return refuse(refused->message, refused->caption);
                 if (!confirmedEarlier)
-                    if (auto earlier = earlierTakenBack(conn, tr, in.coveredSlips))
+                    if (auto earlier = earlierAccepted(conn, tr, in.coveredSlips))
                         return askFirst(*earlier);
             }
             // The key is taken apart and kept when the work runs again.

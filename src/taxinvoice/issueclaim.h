@@ -58,14 +58,15 @@ inline const QString kUnsettledText = QStringLiteral("전송확인 필요");
 QString sendStateText(const QVariant& state, const QVariant& serial, const QVariant& claimedAt,
                       const QDateTime& serverNow);
 
-// An accepted electronic invoice that was the slip's own, or covered it, and
-// has been taken back since: the service still holds it.
+// An electronic invoice the service accepted that was the slip's own, or
+// covered it (its history), whatever became of its row since: the service
+// still holds it. The newest by date, then by claim.
 struct EarlierIssue {
     QString serial;
     QDate date;
 };
-std::optional<EarlierIssue> earlierTakenBack(db::Connection& conn, db::Transaction& tr,
-                                             const std::vector<int>& slipKeys);
+std::optional<EarlierIssue> earlierAccepted(db::Connection& conn, db::Transaction& tr,
+                                            const std::vector<int>& slipKeys);
 QString earlierIssueQuestion(const EarlierIssue& e);
 inline const QString kEarlierCaption = QStringLiteral("재발행확인");
 

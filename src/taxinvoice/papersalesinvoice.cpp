@@ -183,7 +183,8 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
             }
         }
         if (in.consolidated)
-            if (auto refused = holdConsolidatedSlips(conn, tr, in.coveredSlips, in.summed, key)) {
+            if (auto refused = holdConsolidatedSlips(conn, tr, in.customerKey, in.coveredSlips,
+                                                     in.basis, key)) {
                 r.status = SavedInvoice::Status::Refused;
                 r.message = refused->message;
                 r.caption = refused->caption;

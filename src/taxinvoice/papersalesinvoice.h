@@ -46,11 +46,11 @@ struct PaperSalesInvoice {
     QString remark1, remark2;
     int claim = 0;  // 0 "청구", 1 "영수", 2 "****"
     // A consolidated invoice: the period of its panel and the slips it covers,
-    // and those slips as "일괄집계" summed them (checked again under the save).
+    // and what "일괄집계" read to choose them (checked again under the save).
     bool consolidated = false;
     QString periodFrom, periodTo;
     std::vector<int> coveredSlips;
-    std::vector<SummedSlip> summed;
+    ConsolidationBasis basis;
 };
 
 // The first failed check's message (title kInputTitle), empty when none:

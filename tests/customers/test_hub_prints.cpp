@@ -489,9 +489,14 @@ TEST_F(HubCommands, BatchStatementPresets) {
 TEST_F(HubCommands, CancelBatchInvoiceMarks) {
     h.addCustomer(1, QStringLiteral("가나상사"));
     h.addSlip(10, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 20));
+    h.addSlip(11, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 21));
+    // 10 printed as its own paper invoice; 11 sent as an electronic one.
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET SAEGUM_PRINT = '1', SAEGUM_CODE_GUBUN = 16, SG_P_PRT_2 = 1 "
+        "WHERE PANMAE_TOP_COUNT = 10"));
     h.conn().execute(
         QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '1', TOP_SG_SERIALNUM = "
-                       "'SN-1', SG_P_EDI_1 = 1, SG_P_PRT_2 = 1 WHERE PANMAE_TOP_COUNT = 10"));
+                       "'SN-1', SG_P_EDI_1 = 1, SG_P_PRT_2 = 1 WHERE PANMAE_TOP_COUNT = 11"));
     TMain_GoGaek_Form* w = openHub(true);
     ASSERT_TRUE(h.ds("Go_Query1").locate("GOGAEKCOUNT", 1));
     w->RzBitBtn22_1Click();
@@ -515,6 +520,17 @@ TEST_F(HubCommands, CancelBatchInvoiceMarks) {
     EXPECT_TRUE(r[1].isNull() || r[1].toString().isEmpty());
     EXPECT_EQ(r[2].toInt(), 0);
     EXPECT_EQ(r[3].toInt(), 0);
+
+    // An electronic invoice is taken back in its management window only.
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate("PANMAE_TOP_COUNT", 11));
+    const QStringList sent = h.dump("PANMAETOP", "PANMAE_TOP_COUNT");
+    rec.messages.clear();
+    n1->trigger();
+    ASSERT_FALSE(rec.messages.isEmpty());
+    EXPECT_TRUE(rec.messages.last().startsWith(QStringLiteral("[ 발행취소 불가 ]")))
+        << rec.messages.last().toStdString();
+    EXPECT_TRUE(rec.messages.last().contains(QStringLiteral("SN-1")));
+    EXPECT_EQ(h.dump("PANMAETOP", "PANMAE_TOP_COUNT"), sent);
 }
 
 TEST_F(HubCommands, ToolWindowsAndTheirRefusals) {

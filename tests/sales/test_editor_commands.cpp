@@ -243,7 +243,27 @@ TEST_F(EditorCommands, ReleaseUnlocksTheSlipAndKeepsTheInvoiceRecords) {
     EXPECT_EQ(rec.questionTitles, QStringList{QStringLiteral("삭제확인")});
     EXPECT_FALSE(e->ui->RzPanel11->isEnabled());
 
+    // An electronic invoice is not cancelled here: the editor stays locked.
     rec.answer = true;
+    rec.messages.clear();
+    e->ui->RzBitBtn13->click();
+    ASSERT_FALSE(rec.messages.isEmpty());
+    EXPECT_TRUE(rec.messages.last().startsWith(QStringLiteral("[ 발행취소 불가 ]")))
+        << rec.messages.last().toStdString();
+    EXPECT_FALSE(e->ui->RzPanel11->isEnabled());
+    EXPECT_FALSE(e->ui->pn_ILForm->isHidden());
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral(
+                              "SELECT TOP_SG_SERIALNUM FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                          {kSlip})
+                  .toString(),
+              QStringLiteral("SN-1"));
+
+    // A paper invoice of the slip is.
+    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOP_SG_SERIALNUM = NULL, "
+                                    "SAEGUM_CODE_GUBUN = 16 WHERE PANMAE_TOP_COUNT = ?"),
+                     {kSlip});
+    top().refreshRow();
     e->ui->RzBitBtn13->click();
     const db::Row r = h.conn()
                           .select(QStringLiteral("SELECT SAEGUM_PRINT, TOP_SG_SERIALNUM, "

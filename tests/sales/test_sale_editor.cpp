@@ -383,6 +383,42 @@ TEST_F(SaleEditor, TheClosingDateLimitsTheCalendarButNotTheStoredDate) {
     EXPECT_FALSE(h.ds("PanTop_Query1").editing());
 }
 
+// An editor opened before another PC covered its slip by an invoice: its
+// date change is refused on close, naming the invoice, and the slip stays as
+// the invoice holds it; the window closes all the same.
+TEST_F(SaleEditor, AnEditorOpenedBeforeTheInvoiceChangesNothingOfItsSlip) {
+    MessageRecorder rec;
+    TPanMae_IN_Form* e = editorOnSlip(701);
+    QPointer<TPanMae_IN_Form> alive(e);
+    e->FormShow();
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+        "SAEGUM_CODE_GUBUN, PANMAEDATE, SAEGUM_PRINT, SAEGUM_PRINT_INT) VALUES (9001, 1, 16, "
+        "'매출세금', 16, '2024-05-31', '1', 9001)"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = "
+                       "9001 WHERE PANMAE_TOP_COUNT = 701"));
+    db::Dataset& top = h.ds("PanTop_Query1");
+    top.edit();
+    top.setValue(QStringLiteral("PANMAEDATE"), QDateTime(QDate(2024, 6, 3), QTime()));
+    e->ui->lb_1->setText(TPanMae_IN_Form::kEdited);
+    e->close();
+    QApplication::processEvents();
+    ASSERT_FALSE(rec.messages.isEmpty());
+    EXPECT_TRUE(rec.messages.last().startsWith(QStringLiteral("[ 세금계산서 발행전표 ]")))
+        << rec.messages.last().toStdString();
+    EXPECT_TRUE(rec.messages.last().contains(QStringLiteral("2024-05-31")));
+    const db::Row r =
+        h.conn()
+            .select(QStringLiteral("SELECT PANMAEDATE, SAEGUM_PRINT, SAEGUM_PRINT_INT "
+                                   "FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 701"))
+            .rows.at(0);
+    EXPECT_EQ(r.at(0).toDate(), QDate(2024, 5, 10));
+    EXPECT_TRUE(r.at(1).isNull());
+    EXPECT_EQ(r.at(2).toInt(), 9001);
+    delete alive.data();
+}
+
 TEST_F(SaleEditor, AnotherVatKindRecomputesAndRelocatesTheSameWritesNothing) {
     auto* hub = openHub(1);
     h.addSlip(601, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));

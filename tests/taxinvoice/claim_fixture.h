@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+#include "consolidation_basis.h"
 #include "core/slips/invoicemarks.h"
 #include "customers/customer_fixture.h"
 #include "standin_fixture.h"
@@ -85,7 +86,14 @@ inline ElectronicInvoice electronic(int customer, bool standalone, int slip = 0)
     return in;
 }
 
-inline ElectronicInvoice electronicConsolidation(int customer, std::vector<int> slips) {
+// A slip-bound invoice as its form was filled from the slip as it stands.
+inline ElectronicInvoice filledFrom(db::Connection& c, ElectronicInvoice in) {
+    in.slipAsFilled = readSlipIdentity(c, in.slipKey);
+    return in;
+}
+
+// The consolidated forms with the slips they cover and nothing summed.
+inline ElectronicInvoice electronicCovering(int customer, std::vector<int> slips) {
     ElectronicInvoice in = electronic(customer, true);
     in.batch = true;
     in.periodFrom = kFrom.toString(Qt::ISODate);
@@ -93,9 +101,7 @@ inline ElectronicInvoice electronicConsolidation(int customer, std::vector<int> 
     in.coveredSlips = std::move(slips);
     return in;
 }
-
-inline PaperSalesInvoice paperConsolidation(int customer, std::vector<int> slips,
-                                            const QString& item) {
+inline PaperSalesInvoice paperCovering(int customer, std::vector<int> slips, const QString& item) {
     PaperSalesInvoice in;
     in.customerKey = customer;
     in.date = kIssue;
@@ -107,6 +113,20 @@ inline PaperSalesInvoice paperConsolidation(int customer, std::vector<int> slips
     in.periodFrom = kFrom.toString(Qt::ISODate);
     in.periodTo = kTo.toString(Qt::ISODate);
     in.coveredSlips = std::move(slips);
+    return in;
+}
+
+// The consolidated forms of the given slips as "일괄집계" read them.
+inline ElectronicInvoice electronicConsolidation(db::Connection& c, int customer,
+                                                 std::vector<int> slips) {
+    ElectronicInvoice in = electronicCovering(customer, slips);
+    in.basis = test::basisOf(c, customer, slips);
+    return in;
+}
+inline PaperSalesInvoice paperConsolidation(db::Connection& c, int customer, std::vector<int> slips,
+                                            const QString& item) {
+    PaperSalesInvoice in = paperCovering(customer, slips, item);
+    in.basis = test::basisOf(c, customer, slips);
     return in;
 }
 
@@ -123,22 +143,22 @@ inline ConsolidationResult consolidated(db::Connection& c, int customer, bool el
 
 // The electronic form as "일괄집계" filled it.
 inline ElectronicInvoice electronicFrom(const ConsolidationResult& r, int customer) {
-    ElectronicInvoice in = electronicConsolidation(customer, r.keys);
+    ElectronicInvoice in = electronicCovering(customer, r.keys);
     in.doc.item = r.item;
     in.doc.supply = r.supply;
     in.doc.vat = r.vat;
     in.total = r.total;
-    in.summed = r.summed;
+    in.basis = r.basis;
     return in;
 }
 
 // The paper form as "일괄집계" filled it.
 inline PaperSalesInvoice paperFrom(const ConsolidationResult& r, int customer) {
-    PaperSalesInvoice in = paperConsolidation(customer, r.keys, r.item);
+    PaperSalesInvoice in = paperCovering(customer, r.keys, r.item);
     in.supply = r.supply;
     in.vat = r.vat;
     in.total = r.total;
-    in.summed = r.summed;
+    in.basis = r.basis;
     return in;
 }
 

@@ -58,7 +58,7 @@ class ClaimRules : public ::testing::Test {
     IssueResult unclearClaim(int g, const QString& journal) {
         EdiStandIn unclear({{"falseAfterAccept", true}}, journal);
         EXPECT_TRUE(unclear.started());
-        ElectronicInvoice in = electronicConsolidation(g, {10 * g, 10 * g + 1});
+        ElectronicInvoice in = electronicConsolidation(c(), g, {10 * g, 10 * g + 1});
         const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
         EXPECT_EQ(r.status, S::Unsettled) << r.message.toStdString();
         return r;
@@ -120,7 +120,7 @@ TEST_F(ClaimRules, AReleaseGivesTheSlipBackEveryColumnItWrote) {
         SCOPED_TRACE(k.name);
         EdiStandIn standIn(k.config);
         ASSERT_TRUE(standIn.started());
-        ElectronicInvoice in = electronic(1, false, 10);
+        ElectronicInvoice in = filledFrom(c(), electronic(1, false, 10));
         in.doc.kind = 0;
         in.doc.receipt = false;
         in.doc.remark1 = QStringLiteral("계산서 비고");
@@ -148,7 +148,7 @@ TEST_F(ClaimRules, TheCeilingLateAcceptanceAndAnUnknownSerial) {
         // Each call takes 300 ms: the ceiling comes before the send.
         EdiStandIn slow({{"delayMs", 300}}, journal);
         ASSERT_TRUE(slow.started());
-        ElectronicInvoice in = electronic(1, false, 10);
+        ElectronicInvoice in = filledFrom(c(), electronic(1, false, 10));
         const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait,
                                                      false, QDeadlineTimer(700));
         EXPECT_EQ(r.status, S::NotSent) << r.message.toStdString();
@@ -164,7 +164,7 @@ TEST_F(ClaimRules, TheCeilingLateAcceptanceAndAnUnknownSerial) {
         // The send is held past the ceiling and taken later.
         EdiStandIn late({{"acceptLateMs", 1500}}, journal);
         ASSERT_TRUE(late.started());
-        ElectronicInvoice in = electronicConsolidation(2, {20, 21});
+        ElectronicInvoice in = electronicConsolidation(c(), 2, {20, 21});
         const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait,
                                                      false, QDeadlineTimer(600));
         ASSERT_EQ(r.status, S::Unsettled) << r.message.toStdString();
@@ -186,7 +186,7 @@ TEST_F(ClaimRules, TheCeilingLateAcceptanceAndAnUnknownSerial) {
         // Taken, then unknown to the state queries a while; the agent said no.
         EdiStandIn lagging({{"falseAfterAccept", true}, {"unknownForMs", 60000}}, journal);
         ASSERT_TRUE(lagging.started());
-        ElectronicInvoice in = electronic(3, false, 30);
+        ElectronicInvoice in = filledFrom(c(), electronic(3, false, 30));
         const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
         ASSERT_EQ(r.status, S::Unsettled);
         EXPECT_TRUE(r.message.contains(QStringLiteral("실패:")));
@@ -298,7 +298,7 @@ TEST_F(ClaimRules, ASettleRoundGivesWayToAnIssue) {
         EdiStandIn unclear({{"falseAfterAccept", true}}, journal);
         ASSERT_TRUE(unclear.started());
         for (int g = 1; g <= kClaims; ++g) {
-            ElectronicInvoice in = electronicConsolidation(g, {10 * g, 10 * g + 1});
+            ElectronicInvoice in = electronicConsolidation(c(), g, {10 * g, 10 * g + 1});
             ASSERT_EQ(issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait).status,
                       S::Unsettled);
         }
@@ -309,7 +309,7 @@ TEST_F(ClaimRules, ASettleRoundGivesWayToAnIssue) {
     SettleRun round(c(), shopAccount(), 0);
     ASSERT_TRUE(round.start(QDeadlineTimer(120000)));
     ASSERT_TRUE(waitFor([&] { return round.ready(); }));
-    ElectronicInvoice in = electronic(30, false, 300);
+    ElectronicInvoice in = filledFrom(c(), electronic(30, false, 300));
     const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait, false,
                                                  QDeadlineTimer(60000));
     EXPECT_EQ(r.status, S::Accepted) << r.message.toStdString();
@@ -370,7 +370,7 @@ TEST_F(ClaimRules, ASendUnderWayAndTheAdministratorsRelease) {
         while (!done() && !d.hasExpired()) {
             if (!looked && late.ops().contains(QStringLiteral("SmAddTax"))) {
                 looked = true;
-                ElectronicInvoice again = electronic(1, false, 10);
+                ElectronicInvoice again = filledFrom(c(), electronic(1, false, 10));
                 slipSays =
                     issueElectronicInvoice(c(), shopAccount(), again, platform::quietWait).message;
                 young = sendingCount(c());
@@ -380,7 +380,7 @@ TEST_F(ClaimRules, ASendUnderWayAndTheAdministratorsRelease) {
             QThread::msleep(10);
         }
     };
-    ElectronicInvoice in = electronic(1, false, 10);
+    ElectronicInvoice in = filledFrom(c(), electronic(1, false, 10));
     const IssueResult r =
         issueElectronicInvoice(c(), shopAccount(), in, peek, false, QDeadlineTimer(1500));
     ASSERT_TRUE(looked);
@@ -430,7 +430,7 @@ TEST(ClaimServerLost, TheMessageSaysTheInvoiceIsClaimed) {
         }
         platform::quietWait(done, d);
     };
-    ElectronicInvoice in = electronic(1, false, 10);
+    ElectronicInvoice in = filledFrom(c, electronic(1, false, 10));
     const IssueResult r = issueElectronicInvoice(c, shopAccount(), in, stopServer);
     ASSERT_TRUE(stopped);
     EXPECT_EQ(r.status, S::Unsettled);
@@ -583,12 +583,12 @@ bool issueTwoPcRun(db::Connection& c, int run, QDeadlineTimer ceiling) {
     const int customer = twoPcCustomer(run), slip = twoPcSlip(run);
     switch (pathOf(run)) {
         case Path::SlipBound: {
-            ElectronicInvoice in = electronic(customer, false, slip);
+            ElectronicInvoice in = filledFrom(c, electronic(customer, false, slip));
             return issueElectronicInvoice(c, shopAccount(), in, platform::quietWait, false, ceiling)
                        .status == S::Accepted;
         }
         case Path::Consolidation: {
-            ElectronicInvoice in = electronicConsolidation(customer, {slip, slip + 1});
+            ElectronicInvoice in = electronicConsolidation(c, customer, {slip, slip + 1});
             return issueElectronicInvoice(c, shopAccount(), in, platform::quietWait, false, ceiling)
                        .status == S::Accepted;
         }

@@ -16,6 +16,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "consolidation_basis.h"
 #include "core/ui/radiogroup.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
@@ -88,6 +89,8 @@ class ElectronicIssue : public ::testing::Test {
         in.doc.supply = 10000;
         in.doc.vat = 1000;
         in.total = 11000;
+        // A slip-bound form is filled from the slip as it stands.
+        if (!standalone) in.slipAsFilled = readSlipIdentity(h.conn(), kSlip);
         return in;
     }
     QVariant column(int key, const char* c) {
@@ -235,14 +238,15 @@ TEST_F(ElectronicIssue, ABatchInvoiceAndItsMarksCommitTogether) {
     ASSERT_TRUE(standIn.started());
     for (int k : {51, 52})
         h.conn().execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                                        "JUNPU_GUBUN, PANMAEDATE, SAEGUM_PRINT) VALUES "
-                                        "(?, 1, 5, '2024-05-03', '0')"),
+                                        "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, "
+                                        "SAEGUM_PRINT) VALUES (?, 1, 1, 5, '2024-05-03', '0')"),
                          {k});
     ElectronicInvoice in = invoice();
     in.batch = true;
     in.periodFrom = QStringLiteral("2024-05-01");
     in.periodTo = QStringLiteral("2024-05-20");
     in.coveredSlips = {51, 52};
+    in.basis = test::basisOf(h.conn(), 1, in.coveredSlips);
     const Account account = readAccount();
     IssueResult r = issueElectronicInvoice(h.conn(), account, in, platform::quietWait);
     ASSERT_EQ(r.status, IssueResult::Status::Accepted);
@@ -258,12 +262,13 @@ TEST_F(ElectronicIssue, ABatchInvoiceAndItsMarksCommitTogether) {
     h.conn().clearStatementCache();
     h.conn().execute(
         QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                       "JUNPU_GUBUN, PANMAEDATE, SAEGUM_PRINT) VALUES "
-                       "(53, 1, 5, '2024-05-04', '0')"));
+                       "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, SAEGUM_PRINT) VALUES "
+                       "(53, 1, 1, 5, '2024-05-04', '0')"));
     ElectronicInvoice again = invoice();
     again.doc.item = QStringLiteral("다른 품목");
     again.batch = true;
     again.coveredSlips = {53};
+    again.basis = test::basisOf(h.conn(), 1, again.coveredSlips);
     const int invoices = count("JUNPU_GUBUN = 18");
     const int sends = int(standIn.ops().count(QStringLiteral("SmSendTax")));
     EXPECT_ANY_THROW(issueElectronicInvoice(h.conn(), account, again, platform::quietWait));
@@ -494,6 +499,11 @@ TEST_F(ElectronicForm, TheEditorsSlipAndThePreviewsBatch) {
     ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), kSlip));
     {
         TPanMae_Out_SaeGum_JJ_Form f(nullptr, {{newslip::kArgSlipKey, kSlip}});
+        // The sales editor hands over its slip.
+        const std::optional<sales::InvoicePreset> preset =
+            sales::invoicePreset(h.conn(), kSlip, false);
+        ASSERT_TRUE(preset);
+        f.takePreset(*preset);
         f.setWindowTitle(newslip::kElectronicSlipInvoiceTitle);
         f.ui->FlatEdit1->setText(QStringLiteral("123-45-67890"));
         f.ui->eGo_Email->setText(QStringLiteral("a@b.kr"));

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "consolidation_basis.h"
 #include "core/appenv.h"
 #include "core/schema/freshdb.h"
 #include "core/slips/invoicemarks.h"
@@ -501,19 +502,19 @@ TEST_F(PaperInvoice, SavesChecksDuplicatesAndChanges) {
 
 TEST_F(PaperInvoice, AConsolidatedInvoiceMarksItsSlipsTogether) {
     h.addSlip(11, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 2));
-    h.addSlip(12, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 3));
-    h.addSlip(13, 2, 5, QStringLiteral("판 매"), QDate(2024, 5, 9));
-    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '0'"));
-    // The second slip is deleted between the consolidation and the save.
-    h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 12"));
+    h.addSlip(13, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 9));
+    h.addSlip(12, 2, 5, QStringLiteral("판 매"), QDate(2024, 5, 3));
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET SAEGUM_PRINT = '0', TOP_GG_SG_M_GOGAEKCOUNT = GOGAEKCOUNT"));
 
     PaperSalesInvoice in = invoice();
     in.consolidated = true;
     in.periodFrom = QStringLiteral("2024-05-01");
     in.periodTo = QStringLiteral("2024-05-20");
-    in.coveredSlips = {11, 12, 13};
+    in.coveredSlips = {11, 13};
+    in.basis = test::basisOf(h.conn(), 1, in.coveredSlips);
     const SavedInvoice r = savePaperSalesInvoice(h.conn(), in);
-    ASSERT_EQ(r.status, SavedInvoice::Status::Saved);
+    ASSERT_EQ(r.status, SavedInvoice::Status::Saved) << r.message.toStdString();
     EXPECT_EQ(r.marked, 2);
     EXPECT_EQ(column(r.key, "TOP_SG_HISTORY_S").toString(),
               QStringLiteral("일괄처리 2024-05-01~2024-05-20"));
@@ -536,17 +537,20 @@ TEST_F(PaperInvoice, AConsolidatedInvoiceMarksItsSlipsTogether) {
     ASSERT_TRUE(header);
     EXPECT_TRUE(header->coveredByBatchInvoice());
 
-    // An empty hand-over marks nothing.
+    // A consolidated invoice with nothing summed is not saved.
     PaperSalesInvoice empty = invoice();
     empty.item = QStringLiteral("빈 일괄");
     empty.consolidated = true;
-    EXPECT_EQ(savePaperSalesInvoice(h.conn(), empty).marked, 0);
+    const SavedInvoice none = savePaperSalesInvoice(h.conn(), empty);
+    EXPECT_EQ(none.status, SavedInvoice::Status::Refused);
+    EXPECT_EQ(none.message, kConsolidationMissing);
     EXPECT_EQ(history(), 2);
 }
 
 TEST_F(PaperInvoice, AFailedMarkingLeavesNoInvoiceMarkOrHistory) {
     for (int k : {21, 22, 23}) h.addSlip(k, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 2));
-    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '0'"));
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET SAEGUM_PRINT = '0', TOP_GG_SG_M_GOGAEKCOUNT = GOGAEKCOUNT"));
     h.conn().executeDdl(QStringLiteral("CREATE EXCEPTION E_TEST_MARK 'refused'"));
     h.conn().executeDdl(
         QStringLiteral("CREATE TRIGGER T_TEST_MARK FOR PANMAETOP BEFORE UPDATE AS BEGIN "
@@ -555,6 +559,7 @@ TEST_F(PaperInvoice, AFailedMarkingLeavesNoInvoiceMarkOrHistory) {
     PaperSalesInvoice in = invoice();
     in.consolidated = true;
     in.coveredSlips = {21, 22, 23};
+    in.basis = test::basisOf(h.conn(), 1, in.coveredSlips);
     EXPECT_ANY_THROW(savePaperSalesInvoice(h.conn(), in));
     EXPECT_EQ(invoices(), 0);
     EXPECT_EQ(history(), 0);
@@ -579,6 +584,7 @@ TEST(InvoiceChild, MarkOneSlip) {
     in.total = 11000;
     in.consolidated = true;
     in.coveredSlips = {kSharedSlip};
+    in.basis = test::basisOf(child.conn(), 1, in.coveredSlips);
     // Both start together, as near at once as two PCs can.
     while (QDateTime::currentMSecsSinceEpoch() < child.value("AT").toLongLong()) QThread::msleep(1);
     const SavedInvoice r = savePaperSalesInvoice(child.conn(), in);
@@ -595,9 +601,9 @@ TEST(InvoicesOnTwoPcs, OneInvoiceCoversTheSlipOnce) {
     ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
     db::Connection& c = pc1.conn();
     test::insertCustomer(c, 1, QStringLiteral("가나상사"));
-    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
-                             "JUNPU_GUBUN_S, PANMAEDATE, SAEGUM_PRINT) VALUES "
-                             "(?, 1, 5, '판 매', '2024-05-02', '0')"),
+    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                             "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
+                             "SAEGUM_PRINT) VALUES (?, 1, 1, 5, '판 매', '2024-05-02', '0')"),
               {kSharedSlip});
     const QString at = QString::number(QDateTime::currentMSecsSinceEpoch() + 3000);
     std::vector<std::unique_ptr<QProcess>> pcs;

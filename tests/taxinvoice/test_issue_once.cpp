@@ -62,10 +62,10 @@ TEST_F(IssueOnce, ACoveredSlipIsNeverCoveredTwice) {
     ASSERT_TRUE(standIn.started());
     const Account account = shopAccount();
     // Slip 11 issued on its own; slip 21 covered by a paper consolidation.
-    ElectronicInvoice own = electronic(1, false, 11);
+    ElectronicInvoice own = filledFrom(c(), electronic(1, false, 11));
     const IssueResult first = issueElectronicInvoice(c(), account, own, platform::quietWait);
     ASSERT_EQ(first.status, IssueResult::Status::Accepted) << first.message.toStdString();
-    const SavedInvoice paper = savePaperSalesInvoice(c(), paperConsolidation(2, {21}, "종이"));
+    const SavedInvoice paper = savePaperSalesInvoice(c(), paperConsolidation(c(), 2, {21}, "종이"));
     ASSERT_EQ(paper.status, SavedInvoice::Status::Saved);
 
     const QString byElectronic =
@@ -82,18 +82,19 @@ TEST_F(IssueOnce, ACoveredSlipIsNeverCoveredTwice) {
     const Case cases[] = {
         {"paper consolidation over an electronic slip",
          [&] {
-             return savePaperSalesInvoice(c(), paperConsolidation(1, {11, 12}, "둘째")).message;
+             return savePaperSalesInvoice(c(), paperConsolidation(c(), 1, {11, 12}, "둘째"))
+                 .message;
          },
          byElectronic},
         {"electronic consolidation over a paper-covered slip",
          [&] {
-             ElectronicInvoice in = electronicConsolidation(2, {21, 22});
+             ElectronicInvoice in = electronicConsolidation(c(), 2, {21, 22});
              return issueElectronicInvoice(c(), account, in, platform::quietWait).message;
          },
          byPaper},
         {"the slip issued again on its own",
          [&] {
-             ElectronicInvoice in = electronic(1, false, 11);
+             ElectronicInvoice in = filledFrom(c(), electronic(1, false, 11));
              return issueElectronicInvoice(c(), account, in, platform::quietWait).message;
          },
          QStringLiteral("[ 발행불가 ] 이 전표는 이미 전자세금계산서(일련번호 %1)로 발행되었습니다.")
@@ -102,7 +103,7 @@ TEST_F(IssueOnce, ACoveredSlipIsNeverCoveredTwice) {
          [&] { return markSlipAsPaperInvoice(c(), 21, 0).refusal; }, byPaper},
         {"a manual save over a covered slip",
          [&] {
-             ElectronicInvoice in = electronic(2, false, 21);
+             ElectronicInvoice in = filledFrom(c(), electronic(2, false, 21));
              return saveElectronicManually(c(), account, in).refusal;
          },
          byPaper},
@@ -133,7 +134,7 @@ TEST_F(IssueOnce, ACoveredSlipIsNeverCoveredTwice) {
     addGroup(c(), 3, 31);
     const std::optional<BatchRow> row = batchRowOf(c(), true, 3);
     ASSERT_TRUE(row);
-    ElectronicInvoice taken = electronicConsolidation(3, {31});
+    ElectronicInvoice taken = electronicConsolidation(c(), 3, {31});
     ASSERT_EQ(issueElectronicInvoice(c(), account, taken, platform::quietWait).status,
               IssueResult::Status::Accepted);
     const BatchSend late =
@@ -173,7 +174,7 @@ TEST_F(IssueOnce, ATakenBackInvoiceIsAskedAboutBeforeItsSlipGoesAgain) {
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());
     const Account account = shopAccount();
-    ElectronicInvoice in = electronic(1, false, 11);
+    ElectronicInvoice in = filledFrom(c(), electronic(1, false, 11));
     const IssueResult first = issueElectronicInvoice(c(), account, in, platform::quietWait);
     ASSERT_EQ(first.status, IssueResult::Status::Accepted);
     // The confirmation says the service keeps it.
@@ -182,12 +183,12 @@ TEST_F(IssueOnce, ATakenBackInvoiceIsAskedAboutBeforeItsSlipGoesAgain) {
     ASSERT_TRUE(takeBackInvoice(c(), 11, TakeBackButton::ElectronicPage).done);
     EXPECT_EQ(column(c(), 11, "SAEGUM_PRINT").toString(), "0");
 
-    in = electronic(1, false, 11);
+    in = filledFrom(c(), electronic(1, false, 11));
     const IssueResult ask = issueElectronicInvoice(c(), account, in, platform::quietWait);
     EXPECT_EQ(ask.status, IssueResult::Status::AskFirst);
     EXPECT_TRUE(ask.message.contains(first.serial)) << ask.message.toStdString();
     EXPECT_TRUE(ask.message.contains(QStringLiteral("2024-05-31")));
-    in = electronic(1, false, 11);
+    in = filledFrom(c(), electronic(1, false, 11));
     const IssueResult again = issueElectronicInvoice(c(), account, in, platform::quietWait, true);
     ASSERT_EQ(again.status, IssueResult::Status::Accepted);
     EXPECT_NE(again.serial, first.serial);
@@ -203,7 +204,7 @@ TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
         // The agent ends after the service accepted, before it answers.
         EdiStandIn dying({{"dieAfterSend", true}}, journal);
         ASSERT_TRUE(dying.started());
-        ElectronicInvoice in = electronic(1, false, 11);
+        ElectronicInvoice in = filledFrom(c(), electronic(1, false, 11));
         const IssueResult r = issueElectronicInvoice(c(), account, in, platform::quietWait);
         EXPECT_EQ(r.status, IssueResult::Status::Unsettled);
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
@@ -216,7 +217,7 @@ TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
         // service ends before it takes the invoice.
         EdiStandIn silent({{"acceptLateMs", 60000}}, journal);
         ASSERT_TRUE(silent.started());
-        ElectronicInvoice in = electronicConsolidation(2, {21, 22});
+        ElectronicInvoice in = electronicConsolidation(c(), 2, {21, 22});
         const IssueResult r = issueElectronicInvoice(c(), account, in, platform::quietWait, false,
                                                      QDeadlineTimer(1000));
         EXPECT_EQ(r.status, IssueResult::Status::Unsettled);
@@ -233,7 +234,7 @@ TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
     for (size_t i = 0; i < list.rows.size(); ++i)
         if (list.value(i, kSendStateColumn).toString() == kUnsettledText) ++unsettled;
     EXPECT_EQ(unsettled, 2);
-    ElectronicInvoice twice = electronic(1, false, 11);
+    ElectronicInvoice twice = filledFrom(c(), electronic(1, false, 11));
     EXPECT_TRUE(issueElectronicInvoice(c(), account, twice, platform::quietWait)
                     .message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
     EXPECT_EQ(takeBackRefusal(c(), released), kUnsettledTakeBack);
@@ -311,23 +312,23 @@ bool issueRun(db::Connection& c, Path path, int pc, int run) {
     const Account account = shopAccount();
     switch (path) {
         case Path::PaperConsolidation:
-            return savePaperSalesInvoice(c, paperConsolidation(customer, {slip, slip + 1},
+            return savePaperSalesInvoice(c, paperConsolidation(c, customer, {slip, slip + 1},
                                                                QStringLiteral("일괄 PC%1").arg(pc)))
                        .status == SavedInvoice::Status::Saved;
         case Path::ConsolidationAgainstSlipBound:
             if (pc == 2) {
-                ElectronicInvoice in = electronic(customer, false, slip + 1);
+                ElectronicInvoice in = filledFrom(c, electronic(customer, false, slip + 1));
                 return issueElectronicInvoice(c, account, in, platform::quietWait).status ==
                        IssueResult::Status::Accepted;
             }
             [[fallthrough]];
         case Path::ElectronicConsolidation: {
-            ElectronicInvoice in = electronicConsolidation(customer, {slip, slip + 1});
+            ElectronicInvoice in = electronicConsolidation(c, customer, {slip, slip + 1});
             return issueElectronicInvoice(c, account, in, platform::quietWait).status ==
                    IssueResult::Status::Accepted;
         }
         case Path::SlipBound: {
-            ElectronicInvoice in = electronic(customer, false, slip);
+            ElectronicInvoice in = filledFrom(c, electronic(customer, false, slip));
             return issueElectronicInvoice(c, account, in, platform::quietWait).status ==
                    IssueResult::Status::Accepted;
         }
@@ -421,7 +422,7 @@ TEST(IssueChild, SendAndWait) {
     session().workingDate = QStringLiteral("2024-05-31");
     platform::setTaxInvoiceAgent(
         std::make_unique<platform::LoopbackTaxAgent>(quint16(child.value("PORT").toUInt())));
-    ElectronicInvoice in = electronicConsolidation(1, {11, 12});
+    ElectronicInvoice in = electronicConsolidation(child.conn(), 1, {11, 12});
     // The agent holds its answer: the parent ends this program meanwhile.
     issueElectronicInvoice(child.conn(), shopAccount(), in, platform::quietWait);
     ADD_FAILURE() << "the program should have been ended during the send";
@@ -462,7 +463,7 @@ TEST(IssueAfterACrash, TheSendIsSettledToItsSerialAndNotSentAgain) {
     standIn.reset();
     EdiStandIn again({}, journal);
     ASSERT_TRUE(again.started());
-    ElectronicInvoice second = electronicConsolidation(1, {11, 12});
+    ElectronicInvoice second = electronicConsolidation(c, 1, {11, 12});
     const IssueResult refused =
         issueElectronicInvoice(c, shopAccount(), second, platform::quietWait);
     EXPECT_EQ(refused.status, IssueResult::Status::Refused);
@@ -490,13 +491,13 @@ TEST_F(IssueOnce, Screenshots) {
     {
         EdiStandIn standIn;
         ASSERT_TRUE(standIn.started());
-        ElectronicInvoice own = electronic(1, false, 11);
+        ElectronicInvoice own = filledFrom(c(), electronic(1, false, 11));
         issueElectronicInvoice(c(), account, own, platform::quietWait);
     }
     {
         EdiStandIn dying({{"dieAfterSend", true}});
         ASSERT_TRUE(dying.started());
-        ElectronicInvoice in = electronicConsolidation(2, {21, 22});
+        ElectronicInvoice in = electronicConsolidation(c(), 2, {21, 22});
         issueElectronicInvoice(c(), account, in, platform::quietWait);
     }
     TMain_SaeGum_JJ_Form w(nullptr, {{QStringLiteral("workingDate"), QDate(2024, 5, 31)}});

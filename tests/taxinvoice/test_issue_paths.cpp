@@ -69,6 +69,42 @@ TEST_F(IssuePaths, AConsolidationRefusesSlipsThatChangedSinceItSummedThem) {
          }},
         {"a slip handed over that was not summed",
          [](db::Connection&, int s, ConsolidationResult& r) { r.keys.push_back(s + 2); }},
+        // Who and when: a slip moved to another customer, or out of the
+        // period, as another PC's header post does; a new one in the period.
+        {"a slip moved to another customer",
+         [](db::Connection& c, int s, ConsolidationResult&) {
+             c.execute(QStringLiteral("UPDATE PANMAETOP SET GOGAEKCOUNT = 99, "
+                                      "TOP_GG_SG_M_GOGAEKCOUNT = 99 WHERE PANMAE_TOP_COUNT = ?"),
+                       {s + 1});
+         }},
+        {"a slip moved out of the period",
+         [](db::Connection& c, int s, ConsolidationResult&) {
+             c.execute(
+                 QStringLiteral(
+                     "UPDATE PANMAETOP SET PANMAEDATE = '2024-06-03' WHERE PANMAE_TOP_COUNT = ?"),
+                 {s + 1});
+         }},
+        {"a slip moved out and another of the same amounts moved in",
+         [](db::Connection& c, int s, ConsolidationResult&) {
+             const int customer = s / 10;
+             addGroup(c, 90 + customer, 900 + customer * 10);
+             c.execute(QStringLiteral("UPDATE PANMAETOP SET GOGAEKCOUNT = ?, "
+                                      "TOP_GG_SG_M_GOGAEKCOUNT = ? WHERE PANMAE_TOP_COUNT = ?"),
+                       {90 + customer, 90 + customer, s + 1});
+             c.execute(QStringLiteral("UPDATE PANMAETOP SET GOGAEKCOUNT = ?, "
+                                      "TOP_GG_SG_M_GOGAEKCOUNT = ? WHERE PANMAE_TOP_COUNT = ?"),
+                       {customer, customer, 900 + customer * 10});
+         }},
+        {"a card payment of the period taken off since",
+         [](db::Connection& c, int s, ConsolidationResult&) {
+             c.execute(QStringLiteral(
+                           "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                           "JUNPU_GUBUN_S, PANMAEDATE, IBGUM_PAY1, NCACHE, SAEGUM_PRINT) VALUES "
+                           "(?, ?, 3, '수 금', '2024-05-10', 1100, 1100, '0')"),
+                       {s + 5, s / 10});
+         }},
+        {"nothing summed handed over",
+         [](db::Connection&, int, ConsolidationResult& r) { r.basis = {}; }},
     };
     int customer = 10;
     for (const auto& k : cases) {
@@ -84,16 +120,17 @@ TEST_F(IssuePaths, AConsolidationRefusesSlipsThatChangedSinceItSummedThem) {
         ElectronicInvoice e = electronicFrom(r, customer);
         const IssueResult issued =
             issueElectronicInvoice(c(), shopAccount(), e, platform::quietWait);
+        const QString expected = r.basis.empty() ? kConsolidationMissing : kConsolidationChanged;
         EXPECT_EQ(issued.status, IssueResult::Status::Refused);
-        EXPECT_EQ(issued.message, kConsolidationChanged);
+        EXPECT_EQ(issued.message, expected);
         EXPECT_EQ(issued.caption, kConsolidationChangedCaption);
         const Recorded manual =
             saveElectronicManually(c(), shopAccount(), electronicFrom(r, customer));
         EXPECT_FALSE(manual.recorded);
-        EXPECT_EQ(manual.refusal, kConsolidationChanged);
+        EXPECT_EQ(manual.refusal, expected);
         const SavedInvoice paper = savePaperSalesInvoice(c(), paperFrom(r, customer));
         EXPECT_EQ(paper.status, SavedInvoice::Status::Refused);
-        EXPECT_EQ(paper.message, kConsolidationChanged);
+        EXPECT_EQ(paper.message, expected);
 
         // Nothing claimed, written, marked or sent.
         EXPECT_EQ(rows(c()), before);
@@ -110,6 +147,104 @@ TEST_F(IssuePaths, AConsolidationRefusesSlipsThatChangedSinceItSummedThem) {
     ASSERT_EQ(ok.status, IssueResult::Status::Accepted) << ok.message.toStdString();
     EXPECT_EQ(ok.marked, 2);
     EXPECT_EQ(column(c(), ok.key, "PANMAEPAY").toDouble(), 22000);
+}
+
+// A slip-bound invoice is issued for the slip as its form was filled: a slip
+// moved to another customer or date, or with other amounts, since is
+// refused for the issue and the manual save, nothing claimed or sent.
+TEST_F(IssuePaths, ASlipBoundInvoiceChecksItsSlipAsTheFormWasFilled) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    addGroup(c(), 99, 991);
+    const struct {
+        const char* what;
+        const char* change;  // on slip ?; empty: the form brought nothing
+    } cases[] = {
+        {"moved to another customer",
+         "UPDATE PANMAETOP SET GOGAEKCOUNT = 99, TOP_GG_SG_M_GOGAEKCOUNT = 99 WHERE "
+         "PANMAE_TOP_COUNT = ?"},
+        {"moved to another date",
+         "UPDATE PANMAETOP SET PANMAEDATE = '2024-06-03' WHERE "
+         "PANMAE_TOP_COUNT = ?"},
+        {"amounts changed",
+         "UPDATE PANMAETOP SET TOPGITAN2 = 20000, TOP_PANMAE_PAY = 21000 "
+         "WHERE PANMAE_TOP_COUNT = ?"},
+        {"no slip read for the form", ""},
+    };
+    int customer = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ++customer;
+        const int slip = customer * 10 + 1;
+        addGroup(c(), customer, slip);
+        ElectronicInvoice in = filledFrom(c(), electronic(customer, false, slip));
+        if (*k.change)
+            c().execute(QString::fromUtf8(k.change), {slip});
+        else
+            in.slipAsFilled.reset();
+        const int before = rows(c()), sent = sends(standIn);
+        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        EXPECT_EQ(r.status, IssueResult::Status::Refused);
+        EXPECT_EQ(r.message, kSlipChangedMessage);
+        const Recorded manual = saveElectronicManually(c(), shopAccount(), in);
+        EXPECT_FALSE(manual.recorded);
+        EXPECT_EQ(manual.refusal, kSlipChangedMessage);
+        EXPECT_EQ(rows(c()), before);
+        EXPECT_EQ(sends(standIn), sent);
+        EXPECT_TRUE(column(c(), slip, "TOP_SG_SERIALNUM").toString().isEmpty());
+        EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
+    }
+}
+
+// The batch claims the very slips its list summed: one moved to another
+// customer and one of the same amounts moved in leave the sums as they were,
+// and still refuse the paper save and the electronic send.
+TEST_F(IssuePaths, TheBatchComparesTheSlipsItListedNotOnlyTheirSums) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    addGroup(c(), 1, 11);
+    addGroup(c(), 2, 21);
+    addGroup(c(), 3, 31);
+    for (const bool electronicBatch : {false, true}) {
+        SCOPED_TRACE(electronicBatch ? "electronic" : "paper");
+        const int customer = electronicBatch ? 2 : 1;
+        const std::optional<BatchRow> row = batchRowOf(c(), electronicBatch, customer);
+        ASSERT_TRUE(row);
+        // Slip x2 leaves for customer 3; customer 3's slip of the same amounts comes.
+        const int leaving = customer * 10 + 2, coming = electronicBatch ? 32 : 31;
+        for (const auto& [slip, to] : {std::pair{leaving, 3}, std::pair{coming, customer}})
+            c().execute(QStringLiteral("UPDATE PANMAETOP SET GOGAEKCOUNT = ?, "
+                                       "TOP_GG_SG_M_GOGAEKCOUNT = ? WHERE PANMAE_TOP_COUNT = ?"),
+                        {to, to, slip});
+        const std::optional<BatchRow> now = batchRowOf(c(), electronicBatch, customer);
+        ASSERT_TRUE(now);
+        ASSERT_EQ(now->total, row->total);
+        const int before = rows(c()), sent = sends(standIn);
+        if (electronicBatch) {
+            const BatchSend r = sendBatchRow(c(), shopAccount(), batchRequest(true), *row, false,
+                                             platform::quietWait);
+            EXPECT_EQ(r.status, BatchSend::Status::Refused);
+            EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 집계 변경 ]")))
+                << r.message.toStdString();
+        } else {
+            const BatchSaved r = savePaperBatchRow(c(), batchRequest(false), *row, 0);
+            EXPECT_TRUE(r.refusal.startsWith(QStringLiteral("[ 집계 변경 ]")))
+                << r.refusal.toStdString();
+        }
+        EXPECT_EQ(rows(c()), before);
+        EXPECT_EQ(sends(standIn), sent);
+        // A row brought without its slips claims nothing either.
+        BatchRow bare = *now;
+        bare.slips.clear();
+        if (electronicBatch)
+            EXPECT_EQ(sendBatchRow(c(), shopAccount(), batchRequest(true), bare, false,
+                                   platform::quietWait)
+                          .status,
+                      BatchSend::Status::Refused);
+        else
+            EXPECT_FALSE(savePaperBatchRow(c(), batchRequest(false), bare, 0).refusal.isEmpty());
+        EXPECT_EQ(rows(c()), before);
+    }
 }
 
 // "자료삭제" in the management window and the delete in the customer window
@@ -275,6 +410,7 @@ TEST_F(IssuePaths, ARefusalNamesEachInvoiceThatHoldsTheSlipsByItsKind) {
     paper.total = 11000;
     paper.consolidated = true;
     paper.coveredSlips = {51};
+    paper.basis = test::basisOf(c(), 5, paper.coveredSlips);
     ASSERT_EQ(savePaperSalesInvoice(c(), paper).status, SavedInvoice::Status::Saved);
     ElectronicInvoice own;
     own.standalone = false;
@@ -287,6 +423,7 @@ TEST_F(IssuePaths, ARefusalNamesEachInvoiceThatHoldsTheSlipsByItsKind) {
     own.doc.supply = 10000;
     own.doc.vat = 1000;
     own.total = 11000;
+    own.slipAsFilled = readSlipIdentity(c(), own.slipKey);
     const IssueResult bound = issueElectronicInvoice(c(), shopAccount(), own, platform::quietWait);
     ASSERT_EQ(bound.status, IssueResult::Status::Accepted) << bound.message.toStdString();
     c().execute(QStringLiteral(
@@ -338,6 +475,15 @@ TEST(IssuePathsChild, Act) {
                                      "TOP_PANMAE_PAY = TOP_PANMAE_PAY + 1000 WHERE "
                                      "PANMAE_TOP_COUNT = ?"),
                       {key});
+        else if (what == QLatin1String("customer"))
+            c.execute(QStringLiteral("UPDATE PANMAETOP SET GOGAEKCOUNT = 9, "
+                                     "TOP_GG_SG_M_GOGAEKCOUNT = 9 WHERE PANMAE_TOP_COUNT = ?"),
+                      {key});
+        else if (what == QLatin1String("date"))
+            c.execute(
+                QStringLiteral(
+                    "UPDATE PANMAETOP SET PANMAEDATE = '2024-06-03' WHERE PANMAE_TOP_COUNT = ?"),
+                {key});
     }
 }
 
@@ -350,7 +496,8 @@ TEST(IssuePathsOnTwoPcs, WhatTheOtherPcChangedOrTookBackIsCheckedUnderTheClaim) 
     session().administrator = true;
     session().workingDate = QStringLiteral("2024-05-31");
     keysFrom(c);
-    for (int customer = 1; customer <= 4; ++customer) addGroup(c, customer, 10 * customer + 1);
+    for (int customer = 1; customer <= 6; ++customer) addGroup(c, customer, 10 * customer + 1);
+    addGroup(c, 9, 91);
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());
     // This PC issued groups 1 and 2, and summed groups 3 and 4 for invoices
@@ -366,13 +513,15 @@ TEST(IssuePathsOnTwoPcs, WhatTheOtherPcChangedOrTookBackIsCheckedUnderTheClaim) 
     }
     const ConsolidationResult third = consolidated(c, 3, true);
     const ConsolidationResult fourth = consolidated(c, 4, false);
+    const ConsolidationResult fifth = consolidated(c, 5, true);
+    const ConsolidationResult sixth = consolidated(c, 6, false);
 
     // The other PC takes back the first invoice, deletes the second from its
     // customer window, deletes a slip of group 3 and changes one of group 4.
     std::vector<std::unique_ptr<QProcess>> other;
     other.push_back(test::startChildPc(
         QStringLiteral("IssuePathsChild.Act"), "VIMBO_PATHS_CHILD", pc1.database(), pc1.password(),
-        {{"STEPS", QStringLiteral("takeback:%1,delete:%2,delete:32,amount:42")
+        {{"STEPS", QStringLiteral("takeback:%1,delete:%2,delete:32,amount:42,customer:52,date:62")
                        .arg(issued[1])
                        .arg(issued[2])}}));
     ASSERT_TRUE(other.back());
@@ -383,6 +532,13 @@ TEST(IssuePathsOnTwoPcs, WhatTheOtherPcChangedOrTookBackIsCheckedUnderTheClaim) 
     EXPECT_EQ(issueElectronicInvoice(c, shopAccount(), e3, platform::quietWait).message,
               kConsolidationChanged);
     EXPECT_EQ(savePaperSalesInvoice(c, paperFrom(fourth, 4)).message, kConsolidationChanged);
+    // A slip moved to another customer or out of the period on the other PC.
+    ElectronicInvoice e5 = electronicFrom(fifth, 5);
+    EXPECT_EQ(issueElectronicInvoice(c, shopAccount(), e5, platform::quietWait).message,
+              kConsolidationChanged);
+    EXPECT_EQ(savePaperSalesInvoice(c, paperFrom(fifth, 5)).message, kConsolidationChanged);
+    EXPECT_EQ(savePaperSalesInvoice(c, paperFrom(sixth, 6)).message, kConsolidationChanged);
+    for (int slip : {52, 62}) EXPECT_EQ(column(c, slip, "SAEGUM_PRINT").toString(), "0");
     // Both freed groups ask here before anything is sent: the batch and the
     // consolidation alike.
     const std::optional<BatchRow> row = batchRowOf(c, true, 1);

@@ -269,16 +269,18 @@ TEST_F(PathsWindows, TheListTheFormTheIssuesAndTheSettleTellAStateAlike) {
         EXPECT_EQ(notice.startsWith(QStringLiteral("[ 전송중 ]")), k.underWay);
 
         // The slip-bound issue, the paper mark and the manual save refuse alike.
-        ElectronicInvoice again = test::claims::electronic(1, false, k.slip);
+        ElectronicInvoice again =
+            test::claims::filledFrom(c(), test::claims::electronic(1, false, k.slip));
         const QString issue =
             issueElectronicInvoice(c(), readAccount(), again, platform::quietWait).message;
         EXPECT_TRUE(issue.startsWith(k.refusal)) << issue.toStdString();
         EXPECT_TRUE(issue.contains(serial));
         EXPECT_EQ(markSlipAsPaperInvoice(c(), k.slip, 0).refusal, issue);
-        EXPECT_EQ(
-            saveElectronicManually(c(), readAccount(), test::claims::electronic(1, false, k.slip))
-                .refusal,
-            issue);
+        EXPECT_EQ(saveElectronicManually(
+                      c(), readAccount(),
+                      test::claims::filledFrom(c(), test::claims::electronic(1, false, k.slip)))
+                      .refusal,
+                  issue);
 
         bool asked = false;
         for (const OpenClaim& o : openClaims(c(), kStaleClaimSeconds))

@@ -1,8 +1,15 @@
 #include "core/slips/invoicemarks.h"
 
+#include <QStringList>
+#include <cmath>
+
+#include "core/changes.h"
+#include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
 #include "core/error.h"
 
 #include "core/slips/slips.h"
+#include "core/stamps.h"
 
 namespace vimbo {
 
@@ -54,6 +61,191 @@ QString unsettledSendMessage(const QString& serial, bool underWay) {
 
 void refuseUnsettledSend(const QVariant& state) {
     if (sendUnsettled(state)) throw Error("send unsettled", kUnsettledSendRefusal);
+}
+
+namespace {
+
+struct StoredMarks {
+    int kind = 0;
+    InvoiceMarks marks;
+    int code = 0;  // SAEGUM_CODE_GUBUN
+    QDate date;
+    QString sendState;
+};
+
+std::optional<StoredMarks> readMarks(db::Connection& conn, db::Transaction& tr, int slipKey) {
+    const db::QueryResult slip = conn.select(
+        QStringLiteral("SELECT JUNPU_GUBUN, SAEGUM_PRINT, SAEGUM_PRINT_INT, TOP_SG_SERIALNUM, "
+                       "SAEGUM_CODE_GUBUN, PANMAEDATE, TOP_SG_SEND_STATE FROM PANMAETOP WHERE "
+                       "PANMAE_TOP_COUNT = ?"),
+        {slipKey}, &tr);
+    if (slip.rows.empty()) return std::nullopt;
+    const db::Row& s = slip.rows[0];
+    return StoredMarks{s[0].toInt(), InvoiceMarks{s[1], s[2], text(s[3])}, s[4].toInt(),
+                       s[5].toDateTime().date(), text(s[6]).trimmed()};
+}
+
+// The slip's own invoice, or the one that covers it (an empty mark); none
+// when the invoice an empty mark names is not there to be taken back.
+std::optional<InvoiceHold> holdOf(db::Connection& conn, db::Transaction& tr, int slipKey,
+                                  const StoredMarks& m) {
+    namespace K = JunPu_GuBun_Code;
+    InvoiceHold hold;
+    if (!m.marks.markEmpty()) {
+        hold.own = true;
+        hold.invoiceKey = slipKey;
+        hold.serial = m.marks.serial.trimmed();
+        hold.electronic = !hold.serial.isEmpty() || m.kind == K::SalesElectronicInvoice ||
+                          (m.kind == K::Sale && m.code == K::SalesElectronicInvoice);
+        hold.date = m.date;
+        hold.sendState = m.sendState;
+        return hold;
+    }
+    hold.invoiceKey = m.marks.coveringKey.isNull() ? 0 : m.marks.coveringKey.toInt();
+    const db::QueryResult invoice = conn.select(
+        QStringLiteral("SELECT JUNPU_GUBUN, PANMAEDATE, TOP_SG_SERIALNUM, TOP_SG_SEND_STATE FROM "
+                       "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+        {hold.invoiceKey}, &tr);
+    if (hold.invoiceKey == 0 || invoice.rows.empty()) return std::nullopt;
+    const db::Row& i = invoice.rows[0];
+    hold.serial = text(i[2]).trimmed();
+    hold.electronic = i[0].toInt() == K::SalesElectronicInvoice || !hold.serial.isEmpty();
+    hold.date = i[1].toDateTime().date();
+    hold.sendState = text(i[3]).trimmed();
+    return hold;
+}
+
+}  // namespace
+
+std::optional<InvoiceHold> invoiceHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey) {
+    const std::optional<StoredMarks> m = readMarks(conn, tr, slipKey);
+    if (!m || !m->marks.lockedInEditor(m->kind)) return std::nullopt;
+    return holdOf(conn, tr, slipKey, *m);
+}
+
+std::optional<InvoiceHold> electronicHoldOf(db::Connection& conn, db::Transaction& tr,
+                                            int slipKey) {
+    const std::optional<StoredMarks> m = readMarks(conn, tr, slipKey);
+    if (!m) return std::nullopt;
+    // A mark "1" without a serial on another kind is a paper invoice or a
+    // card payment's mark.
+    if (!m->marks.markEmpty() && !m->marks.hasSerial() &&
+        m->kind != JunPu_GuBun_Code::SalesElectronicInvoice &&
+        !(m->kind == JunPu_GuBun_Code::Sale && m->marks.listed() &&
+          m->code == JunPu_GuBun_Code::SalesElectronicInvoice))
+        return std::nullopt;
+    const std::optional<InvoiceHold> hold = holdOf(conn, tr, slipKey, *m);
+    if (!hold || !hold->electronic) return std::nullopt;
+    return hold;
+}
+
+QString invoiceHoldMessage(const InvoiceHold& hold) {
+    QStringList names;
+    if (hold.date.isValid())
+        names
+            << QStringLiteral("작성일자 %1").arg(hold.date.toString(QStringLiteral("yyyy-MM-dd")));
+    if (!hold.serial.isEmpty()) names << QStringLiteral("일련번호 %1").arg(hold.serial);
+    if (sendUnsettled(hold.sendState)) names << QStringLiteral("전송확인 필요");
+    QString invoice = hold.electronic ? QStringLiteral("전자세금계산서")
+                      : hold.own      ? QStringLiteral("세금계산서")
+                                      : QStringLiteral("일괄 세금계산서");
+    if (!names.isEmpty()) invoice += QStringLiteral("(%1)").arg(names.join(QStringLiteral(", ")));
+    const QString what = hold.own ? QStringLiteral("이 전표는 %1로 발행된 전표입니다.")
+                                  : QStringLiteral("이 전표는 %1에 포함된 전표입니다.");
+    const QString where =
+        hold.electronic ? QStringLiteral(
+                              "고치거나 삭제하려면 먼저 전자세금계산관리에서 그 계산서를 "
+                              "자료삭제 하시기 바랍니다. (국세청에 보낸 계산서는 그대로 "
+                              "남습니다.)")
+                        : QStringLiteral(
+                              "고치거나 삭제하려면 먼저 판매 전표의 '발행취소'나 세금계산관리의 "
+                              "삭제로 그 계산서를 취소하시기 바랍니다.");
+    return QStringLiteral("[ 세금계산서 발행전표 ] ") + what.arg(invoice) +
+           QStringLiteral("\r전표의 내용은 바꾸지 않았습니다. ") + where;
+}
+
+void refuseInvoicedSlip(db::Connection& conn, db::Transaction& tr, int slipKey) {
+    if (const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, slipKey))
+        throw Error("slip held by an invoice", invoiceHoldMessage(*hold));
+}
+
+std::optional<SlipIdentity> readSlipIdentity(db::Connection& conn, int slipKey,
+                                             db::Transaction* tr) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, "
+                       "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY FROM PANMAETOP WHERE "
+                       "PANMAE_TOP_COUNT = ?"),
+        {slipKey}, tr);
+    if (r.rows.empty()) return std::nullopt;
+    const db::Row& s = r.rows[0];
+    auto number = [](const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); };
+    return SlipIdentity{s[0].toInt(), s[1].toInt(), s[2].toInt(), s[3].toDateTime().date(),
+                        number(s[4]), number(s[5]), number(s[6])};
+}
+
+bool sameSlipIdentity(const SlipIdentity& a, const SlipIdentity& b) {
+    const auto same = [](double x, double y) { return std::fabs(x - y) < 0.005; };
+    return a.customerKey == b.customerKey && a.headOfficeKey == b.headOfficeKey &&
+           a.kind == b.kind && a.date == b.date && same(a.supply, b.supply) && same(a.vat, b.vat) &&
+           same(a.total, b.total);
+}
+
+QString electronicReleaseRefusal(const InvoiceHold& hold) {
+    QStringList names;
+    if (hold.date.isValid())
+        names
+            << QStringLiteral("작성일자 %1").arg(hold.date.toString(QStringLiteral("yyyy-MM-dd")));
+    if (!hold.serial.isEmpty()) names << QStringLiteral("일련번호 %1").arg(hold.serial);
+    const QString invoice =
+        QStringLiteral("전자세금계산서") +
+        (names.isEmpty() ? QString()
+                         : QStringLiteral("(%1)").arg(names.join(QStringLiteral(", "))));
+    return QStringLiteral("[ 발행취소 불가 ] ") +
+           (hold.own ? QStringLiteral("이 전표는 %1로 발행된 전표입니다.")
+                     : QStringLiteral("이 전표는 %1에 포함된 전표입니다."))
+               .arg(invoice) +
+           QStringLiteral(
+               "\r전자세금계산서는 여기서 취소하지 않습니다. 전자세금계산관리에서 그 계산서를 "
+               "자료삭제 하시기 바랍니다.\r(국세청에 보낸 계산서는 그대로 남으며, 전표를 다시 "
+               "발행할 때는 재발행 여부를 먼저 묻습니다.)");
+}
+
+bool releasePaperInvoiceMark(db::Connection& conn, int slipKey, const QString& mark,
+                             const std::vector<std::pair<QString, QVariant>>& also) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        const db::QueryResult r =
+            conn.select(QStringLiteral("SELECT GOGAEKCOUNT, TOP_SG_SEND_STATE FROM PANMAETOP WHERE "
+                                       "PANMAE_TOP_COUNT = ? WITH LOCK"),
+                        {slipKey}, &tr);
+        if (r.rows.empty()) return false;
+        refuseUnsettledSend(r.rows[0][1]);
+        if (const std::optional<InvoiceHold> e = electronicHoldOf(conn, tr, slipKey))
+            throw Error("release of an electronic invoice's slip", electronicReleaseRefusal(*e));
+        const AuditStamp stamp = makeAuditStamp(conn, false);
+        std::vector<std::pair<QString, QVariant>> cols{
+            {QStringLiteral("SAEGUM_PRINT"), mark},
+            {QStringLiteral("TOP_SG_SERIALNUM"), QString()},
+            {QStringLiteral("TOP_SG_SEND_STATE"), QVariant()},
+            {QStringLiteral("TOP_SG_SEND_TIME"), QVariant()},
+            {QStringLiteral("TOP_SG_SEND_PRIOR"), QVariant()},
+            {QStringLiteral("LOGIN_NAME"), stamp.loginName},
+            {QStringLiteral("DATA_EDIT_GUBUN"), stamp.gubun},
+            {QStringLiteral("DATA_EDIT_DATE"), stamp.date},
+            {QStringLiteral("DATA_EDIT_TIME"), stamp.time}};
+        cols.insert(cols.end(), also.begin(), also.end());
+        QStringList sets;
+        db::Params params;
+        for (const auto& [column, value] : cols) {
+            sets << column + QStringLiteral(" = ?");
+            params << value;
+        }
+        params << slipKey;
+        conn.execute(QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ?")
+                         .arg(sets.join(QStringLiteral(", "))),
+                     params, &tr);
+        announceAfterCommit(tr, Change::Slips, r.rows[0][0].isNull() ? -1 : r.rows[0][0].toInt());
+        return true;
+    });
 }
 
 }  // namespace vimbo

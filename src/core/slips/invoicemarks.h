@@ -8,9 +8,18 @@
 // flagged as invoiced, "False" taken back by the sales editor (editable, yet
 // not available to a consolidation). SAEGUM_PRINT_INT holds the covering
 // invoice's key (0 none); an invoice row holds its own key.
+#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QVariant>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace vimbo::db {
+class Connection;
+class Transaction;
+}  // namespace vimbo::db
 
 namespace vimbo {
 
@@ -68,6 +77,60 @@ void refuseUnsettledSend(const QVariant& state);
 inline const QString kUnsettledSendRefusal = QStringLiteral(
     "[ 취소불가 ] 전송 결과를 확인하지 못한 전자세금계산서(전송확인 필요)입니다.\r"
     "전자세금계산관리에서 먼저 [전송확인]을 하시기 바랍니다.");
+
+// The invoice that holds a slip: the slip issued as an invoice of its own
+// (its mark "1" or a serial) or covered by a consolidated invoice. Such a
+// slip is changed, deleted or freed only through that invoice's take-back.
+struct InvoiceHold {
+    bool own = false;         // the slip is itself the invoice
+    bool electronic = false;  // an electronic invoice, in any send state
+    int invoiceKey = 0;       // the invoice's row (the slip's own key when own)
+    QDate date;               // the invoice's date (작성일자); invalid when its row is gone
+    QString serial;           // the electronic invoice's serial
+    QString sendState;        // its TOP_SG_SEND_STATE
+};
+// Inside tr, on the slip as stored (the caller holds its row): the invoice
+// that holds it, by the editor's lock rule for its kind; nullopt when free,
+// gone, or covered by an invoice that is not there (nothing to take back).
+std::optional<InvoiceHold> invoiceHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey);
+// Inside tr, for any header: the electronic invoice it is (a serial of its
+// own, a "매출전자" row) or that covers it; nullopt when none.
+std::optional<InvoiceHold> electronicHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey);
+// The refusal of a cancel that would free a slip from an electronic invoice:
+// only that invoice's take-back in the management window frees it.
+QString electronicReleaseRefusal(const InvoiceHold& hold);
+// A slip freed from a paper invoice by a cancel (the sales editor's
+// "발행취소", the customer window's "세금일괄발행 취소"), in one transaction
+// under its lock: SAEGUM_PRINT set to mark, the serial and send emptied, the
+// further columns written, stamped as a change. Refused (an Error) for a
+// send not settled and for a slip an electronic invoice holds. False when
+// the slip is gone.
+bool releasePaperInvoiceMark(db::Connection& conn, int slipKey, const QString& mark,
+                             const std::vector<std::pair<QString, QVariant>>& also = {});
+// The refusal of a change: which invoice holds the slip and where to take
+// it back.
+QString invoiceHoldMessage(const InvoiceHold& hold);
+// Throws the refusal (an Error with invoiceHoldMessage) when an invoice
+// holds the slip.
+void refuseInvoicedSlip(db::Connection& conn, db::Transaction& tr, int slipKey);
+
+// Who, when and what a slip is, as an invoice form was filled from it: the
+// slip-bound issue checks the slip against it under its claim.
+struct SlipIdentity {
+    int customerKey = 0;                    // GOGAEKCOUNT
+    int headOfficeKey = 0;                  // TOP_GG_SG_M_GOGAEKCOUNT
+    int kind = 0;                           // JUNPU_GUBUN
+    QDate date;                             // PANMAEDATE
+    double supply = 0, vat = 0, total = 0;  // TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY
+};
+// The slip as stored (inside tr when given); nullopt when it is gone.
+std::optional<SlipIdentity> readSlipIdentity(db::Connection& conn, int slipKey,
+                                             db::Transaction* tr = nullptr);
+bool sameSlipIdentity(const SlipIdentity& a, const SlipIdentity& b);
+inline const QString kSlipChangedMessage = QStringLiteral(
+    "[ 전표 변경 ] 이 세금계산서 화면을 연 뒤에 전표의 거래처, 날짜나 금액이 바뀌었습니다.\r"
+    "세금계산서는 발행하거나 저장하지 않았습니다. 판매 전표에서 세금계산서 화면을 다시 열어 "
+    "발행하시기 바랍니다.");
 
 // Invoice titles (SS_GUBUN_S) in the order of every invoice form's list.
 namespace InvoiceTitleText {

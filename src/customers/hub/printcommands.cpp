@@ -22,13 +22,14 @@
 #include "core/settings.h"
 #include "core/ui/availability.h"
 #include "core/ui/kccxgrid.h"
-#include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 #include "customers/customerprints.h"
 #include "customers/customerrecord.h"
-#include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
+#include "customers/slipconflict.h"
 #include "customers/slipsearch.h"
 
 namespace vimbo::customers {
@@ -262,7 +263,12 @@ void TMain_GoGaek_Form::N1Click() {
         if (!ui::askYesNo(QStringLiteral("[수정확인] 세금일괄발행 취소를 하시겠습니까? "),
                           QStringLiteral("수정확인"), ui::Icon::Warning))
             return;
-        hub::cancelBatchInvoiceMarks(*top_);
+        if (!hub::cancelBatchInvoiceMarks(*DM1->pFIBDatabase1,
+                                          top_->integer(QStringLiteral("PANMAE_TOP_COUNT")))) {
+            ui::showMessage(hub::kSlipGoneMessage, hub::kConflictTitle);
+            return;
+        }
+        top_->refreshRow();
     } catch (const std::exception& e) {
         ui::showMessage(ui::userText(e), ui::Icon::Error);
     }

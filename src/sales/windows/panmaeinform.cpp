@@ -513,6 +513,12 @@ void TPanMae_IN_Form::RzBitBtn13Click() {
         if (!ui::askYesNo(QStringLiteral("[발행취소] 계산서 전표를 취소하시겠습니까?"),
                           QStringLiteral("삭제확인"), ui::Icon::Warning))
             return;
+        if (!top_->isOpen() || top_->isEmpty()) return;
+        // Refused for an electronic invoice: the editor stays locked.
+        if (!releaseInvoiceMark(*DM1->pFIBDatabase1, slipKey())) {
+            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+            return;
+        }
         for (QWidget* w : {static_cast<QWidget*>(ui->RzPanel11),
                            static_cast<QWidget*>(ui->RzDBDateTimeEdit1),
                            static_cast<QWidget*>(ui->RzComboBox1),
@@ -521,11 +527,6 @@ void TPanMae_IN_Form::RzBitBtn13Click() {
             w->setEnabled(true);
         ui->RzBitBtn7->setEnabled(windowRegistered(newslip::kSlipCopyDialog));
         ui->pn_ILForm->hide();
-        if (!top_->isOpen() || top_->isEmpty()) return;
-        if (!releaseInvoiceMark(*DM1->pFIBDatabase1, slipKey())) {
-            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
-            return;
-        }
         if (top_->editing()) {
             // Unposted header edits stay; a later post writes the release again.
             top_->setValue(QStringLiteral("SAEGUM_PRINT"), kReleasedMark);
@@ -638,8 +639,10 @@ void TPanMae_IN_Form::FormCloseQuery() {
         SlipClose close;
         close.headerKey = slipKey();
         close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
+        // What was edited since the editor read the slip: a stale column is
+        // never written back over another PC's save.
         if (top_->editing())
-            close.headerEdits = columnValues(
+            close.headerEdits = changedValues(
                 *top_, {"PANMAEDATE", "TOP_CHAMGO_GUBUN_S", "GITANAME2", "PANMAE_TOP_JUNPU_NAME",
                         "TOP_SG_SERIALNUM", "TOPGITAS3", "BANK_NAME_S1", "BANK_NAME_S2"});
         if (go_->isOpen() && !go_->isEmpty() && go_->editing()) {

@@ -33,6 +33,7 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/money/balance.h"
+#include "core/money/detail.h"
 #include "core/payment/paymentsplit.h"
 #include "core/programfolder.h"
 #include "core/session.h"
@@ -672,6 +673,17 @@ ColumnValues SlipEditorBase::columnValues(const db::Dataset& d,
     QStringList names;
     for (const char* f : fields) names << QString::fromLatin1(f);
     return columnValues(d, names);
+}
+
+ColumnValues SlipEditorBase::changedValues(const db::Dataset& d,
+                                           std::initializer_list<const char*> fields) {
+    ColumnValues out;
+    for (const char* f : fields) {
+        const QString field = QString::fromLatin1(f);
+        if (d.hasField(field) && !money::detail::sameValue(d.value(field), d.oldValue(field)))
+            out.emplace_back(field, d.value(field));
+    }
+    return out;
 }
 
 void SlipEditorBase::recomputeBalance() { customers::hub::recomputeCurrentBalance(*DM1); }

@@ -440,6 +440,9 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     void commitClose(const SlipClose& close, bool sayGone = false);
     // The given fields a dataset has, with their values.
     static ColumnValues columnValues(const db::Dataset& d, const QStringList& fields);
+    // The fields edited since the row was read (unposted edits only).
+    static ColumnValues changedValues(const db::Dataset& d,
+                                      std::initializer_list<const char*> fields);
     static ColumnValues columnValues(const db::Dataset& d,
                                      std::initializer_list<const char*> fields);
     // Working date of the main window (the session's without one).

@@ -187,6 +187,12 @@ BatchRequest BatchIssueForm::request() const {
     return q;
 }
 
+BatchRequest BatchIssueForm::listedRequest() const {
+    BatchRequest q = listRequest_.value_or(request());
+    q.issueDate = request().issueDate;
+    return q;
+}
+
 std::vector<BatchRow> BatchIssueForm::rows() const {
     std::vector<BatchRow> out;
     const db::Dataset* l = list();
@@ -196,6 +202,8 @@ std::vector<BatchRow> BatchIssueForm::rows() const {
         QVariantMap v;
         for (int c = 0; c < names.size(); ++c) v.insert(names[c].toUpper(), l->valueAt(r, c));
         out.push_back(batchRowFrom(v));
+        const auto it = listedSlips_.find({out.back().customerKey, out.back().vatMode});
+        if (it != listedSlips_.end()) out.back().slips = it->second;
     }
     return out;
 }
@@ -225,6 +233,8 @@ void BatchIssueForm::showList(const BatchList& l) {
     }
     list()->setRows(std::move(columns), std::move(data));
     list()->first();
+    listedSlips_.clear();
+    for (const BatchRow& r : l.rows) listedSlips_[{r.customerKey, r.vatMode}] = r.slips;
     groups_ = l.groups;
     L_Count->setText(QString::number(l.groups) + QStringLiteral(" 건"));
     L_Supply->setText(moneyText(l.supply));
@@ -258,7 +268,9 @@ void BatchIssueForm::RzBitBtn64Click() {
         struct Restore {
             ~Restore() { QApplication::restoreOverrideCursor(); }
         } restore;
-        const BatchList l = buildBatchList(*DM1->pFIBDatabase1, request());
+        const BatchRequest q = request();
+        const BatchList l = buildBatchList(*DM1->pFIBDatabase1, q);
+        listRequest_ = q;
         listHasGroups_ = l.groups > 0;
         showList(l);
     });
@@ -396,7 +408,7 @@ void TMain_SaeGum_Print_Form::RzBitBtn5Click() {
 }
 
 bool TMain_SaeGum_Print_Form::saveTicked() {
-    const BatchRequest q = request();
+    const BatchRequest q = listedRequest();
     const std::vector<BatchRow> all = rows();
     int lastCustomer = 0, lastInvoice = 0;
     QStringList refusals;
@@ -522,7 +534,7 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
             report.exec();
             blocks.clear();
         };
-        const BatchRequest q = request();
+        const BatchRequest q = listedRequest();
         const bool receipt = claim() == 1;
         db::Dataset* l = list();
         for (int i = 0; l->isOpen() && i < l->rowCount();) {

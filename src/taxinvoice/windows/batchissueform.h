@@ -7,7 +7,9 @@
 #include <QDate>
 #include <QVariantMap>
 #include <QWidget>
+#include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "taxinvoice/batchissue.h"
@@ -56,6 +58,9 @@ class BatchIssueForm : public QWidget {
     // The list's rows as they stand, and the request the list was built with.
     std::vector<BatchRow> rows() const;
     BatchRequest request() const;
+    // The conditions the list was built by, with the issue date as it stands:
+    // what a save or a send selects again.
+    BatchRequest listedRequest() const;
 
   public slots:
     void RzBitBtn64Click();  // 확인
@@ -106,6 +111,9 @@ class BatchIssueForm : public QWidget {
     void showSums();
     QDate workingDate_;
     bool listHasGroups_ = false;
+    std::optional<BatchRequest> listRequest_;
+    // Each listed row's slips as the list summed them, by customer and VAT mode.
+    std::map<std::pair<int, QString>, std::vector<SummedSlip>> listedSlips_;
     int groups_ = 0;  // "검색수": the groups of the last list, less the rows sent since
     const bool electronic_;
 

@@ -27,8 +27,8 @@ class ConsolidationTarget {
     virtual void drawCells() = 0;    // Button1Click
     virtual void showConsolidationPanel(bool shown, const QDate& from, const QDate& to) = 0;
     virtual void setInvoiceDate(const QDate& date) = 0;
-    // The slips as "일괄집계" summed them: the save checks them again.
-    virtual void setSummedSlips(std::vector<SummedSlip> summed) = 0;
+    // What "일괄집계" read: the save and the issue check it again.
+    virtual void setConsolidationBasis(ConsolidationBasis basis) = 0;
 };
 
 }  // namespace vimbo::taxinvoice

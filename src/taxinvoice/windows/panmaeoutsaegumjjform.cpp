@@ -210,6 +210,7 @@ ElectronicInvoice TPanMae_Out_SaeGum_JJ_Form::filled() {
     const db::Dataset* go = dataset("Go_Query1");
     in.customerKey = hasRow(go) ? go->integer(QStringLiteral("GOGAEKCOUNT")) : 0;
     in.slipKey = in.standalone ? 0 : slipKey();
+    if (!in.standalone) in.slipAsFilled = slipIdentity_;
     InvoiceDocument& d = in.doc;
     d.kind = std::max(0, ui->cb->currentIndex());
     if (ui->DateEdit1->date() != kNoDate)
@@ -234,7 +235,7 @@ ElectronicInvoice TPanMae_Out_SaeGum_JJ_Form::filled() {
         in.periodFrom = ui->eDate_11->text();
         in.periodTo = ui->eDate_22->text();
         in.coveredSlips = coveredSlipKeys();
-        in.summed = summed_;
+        in.basis = basis_;
     }
     return in;
 }
@@ -298,14 +299,14 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn10Click() {
         ElectronicInvoice in = filled();
         const Account account = readAccount();
         if (!checksPass(in, account, true)) return;
-        // One ceiling for the whole issue, the agent's update included.
-        QDeadlineTimer deadline(platform::kAgentCeilingMs);
-        if (!selfUpdate(deadline)) return;
+        if (!selfUpdate(QDeadlineTimer(platform::kAgentCeilingMs))) return;
         if (electronicDuplicateExists(*DM1->pFIBDatabase1, in) &&
             ui::askYesNo(kDuplicateQuestion, QStringLiteral("중복발행확인"), ui::Icon::Warning))
             return;
-        IssueResult r =
-            issueElectronicInvoice(*DM1->pFIBDatabase1, account, in, agentWait(), false, deadline);
+        // The send's ceiling starts once the user has answered, never while a
+        // box waits for them.
+        IssueResult r = issueElectronicInvoice(*DM1->pFIBDatabase1, account, in, agentWait(), false,
+                                               QDeadlineTimer(platform::kAgentCeilingMs));
         if (r.status == IssueResult::Status::AskFirst) {
             if (!ui::askYesNo(r.message, r.caption, ui::Icon::Warning)) return;
             in = filled();
@@ -356,11 +357,10 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn11Click() {
         ElectronicInvoice in = filled();
         const Account account = readAccount();
         if (!checksPass(in, account, false)) return;
-        QDeadlineTimer deadline(platform::kAgentCeilingMs);
-        if (!selfUpdate(deadline)) return;
+        if (!selfUpdate(QDeadlineTimer(platform::kAgentCeilingMs))) return;
         const SendResult r =
             resendInvoiceMail(agentWait(), account, slipSerial(*DM1->pFIBDatabase1, slipKey()),
-                              in.doc.buyer, deadline);
+                              in.doc.buyer, QDeadlineTimer(platform::kAgentCeilingMs));
         if (r.caption.isEmpty())
             ui::showMessage(r.message, ui::Icon::Warning);
         else
@@ -537,6 +537,7 @@ void TPanMae_Out_SaeGum_JJ_Form::showEvent(QShowEvent* event) {
 }
 
 void TPanMae_Out_SaeGum_JJ_Form::takePreset(const sales::InvoicePreset& preset) {
+    slipIdentity_ = preset.identity;
     sales::showInvoicePreset(this, preset, [this] { Button1Click(); });
 }
 

@@ -77,6 +77,8 @@ class TPanMae_Out_SaeGum_JJ_Form : public SalesInvoiceForm,
     QString buyerNumber() const;
 
     int slipKey_ = 0;
+    // The slip as the sales editor's preset filled the form.
+    std::optional<SlipIdentity> slipIdentity_;
     bool activated_ = false;
     bool ranBatch_ = false;
 };

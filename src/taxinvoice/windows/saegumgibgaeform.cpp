@@ -172,7 +172,7 @@ void TSaeGum_GibGae_Form::suiButton7Click() {
         hand->setSelectSql(select.sql);
         for (const auto& [name, value] : select.params) hand->setParam(name, value);
         hand->open();
-        target_->setSummedSlips(r.summed);
+        target_->setConsolidationBasis(r.basis);
 
         if (r.reverseQuestion && !ui::askYesNo(kReverseQuestion, kReverseTitle)) {
             target_->setInvoiceAmounts(0, 0, 0);

@@ -173,7 +173,7 @@ PaperSalesInvoice TSaeGumMiFormA::filled() const {
         in.periodFrom = ui->eDate_11->text();
         in.periodTo = ui->eDate_22->text();
         in.coveredSlips = coveredSlipKeys();
-        in.summed = summed_;
+        in.basis = basis_;
     }
     return in;
 }

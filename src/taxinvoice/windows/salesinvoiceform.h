@@ -52,7 +52,7 @@ class SalesInvoiceForm : public QDialog,
     void drawCells() override { Button1Click(); }
     void showConsolidationPanel(bool shown, const QDate& from, const QDate& to) override;
     void setInvoiceDate(const QDate& date) override;
-    void setSummedSlips(std::vector<SummedSlip> summed) override { summed_ = std::move(summed); }
+    void setConsolidationBasis(ConsolidationBasis basis) override { basis_ = std::move(basis); }
 
   protected:
     // form: the customer window's name of the window (newslip::kPaperSalesInvoice, ...).
@@ -98,7 +98,7 @@ class SalesInvoiceForm : public QDialog,
 
     Boxes boxes_;
     AmountBoxes* amounts_ = nullptr;
-    std::vector<SummedSlip> summed_;  // what the last "일괄집계" summed
+    ConsolidationBasis basis_;  // what the last "일괄집계" read
 
   private:
     QString form_;

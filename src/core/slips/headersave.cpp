@@ -1,0 +1,117 @@
+#include "core/slips/headersave.h"
+
+#include <QRegularExpression>
+#include <QSet>
+#include <QStringList>
+
+#include "core/changes.h"
+#include "core/db/dataset.h"
+#include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
+#include "core/error.h"
+#include "core/money/detail.h"
+#include "core/slips/invoicemarks.h"
+
+namespace vimbo::slips {
+
+namespace {
+
+const QString kKey = QStringLiteral("PANMAE_TOP_COUNT");
+
+void checkColumnName(const QString& column) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    if (!identifier.match(column).hasMatch())
+        throw std::invalid_argument("not a slip header column: " + column.toStdString());
+}
+
+}  // namespace
+
+bool invoiceBoundColumn(const QString& column) {
+    // Whose and when (the consolidation's conditions), the amounts it sums,
+    // and the marks and send of the invoice itself.
+    static const QSet<QString> bound{QStringLiteral("PANMAE_TOP_COUNT"),
+                                     QStringLiteral("GOGAEKCOUNT"),
+                                     QStringLiteral("TOP_GG_SG_M_GOGAEKCOUNT"),
+                                     QStringLiteral("PANMAEDATE"),
+                                     QStringLiteral("JUNPU_GUBUN"),
+                                     QStringLiteral("JUNPU_GUBUN_S"),
+                                     QStringLiteral("TOPGITAS3"),
+                                     QStringLiteral("TOPGITAN1"),
+                                     QStringLiteral("TOPGITAN2"),
+                                     QStringLiteral("TOP_PANMAE_PAY"),
+                                     QStringLiteral("PANMAEPAY"),
+                                     QStringLiteral("IBGUM_PAY1"),
+                                     QStringLiteral("NCACHE"),
+                                     QStringLiteral("SAEGUM_PRINT"),
+                                     QStringLiteral("SAEGUM_PRINT_INT"),
+                                     QStringLiteral("SAEGUM_CODE_GUBUN"),
+                                     QStringLiteral("TOP_SG_SERIALNUM"),
+                                     QStringLiteral("TOP_SG_SEND_STATE"),
+                                     QStringLiteral("TOP_SG_SEND_TIME"),
+                                     QStringLiteral("TOP_SG_SEND_PRIOR"),
+                                     QStringLiteral("SG_P_EDI_1"),
+                                     QStringLiteral("SG_P_PRT_2")};
+    return bound.contains(column);
+}
+
+bool saveSlipHeaderChanges(db::Connection& conn, db::Transaction& tr, int key,
+                           const HeaderChanges& changes, int newKey) {
+    QStringList columns;
+    for (const auto& [column, value] : changes) {
+        checkColumnName(column);
+        columns << column;
+    }
+    const bool renumbered = newKey != key;
+    if (renumbered) columns << kKey;
+    if (conn.select(QStringLiteral("SELECT 1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+                    {key}, &tr)
+            .rows.empty())
+        return false;
+    if (columns.isEmpty()) return true;
+    if (std::any_of(columns.begin(), columns.end(), invoiceBoundColumn))
+        refuseInvoicedSlip(conn, tr, key);
+    QStringList sets;
+    db::Params params;
+    for (const auto& [column, value] : changes) {
+        sets << column + QStringLiteral(" = ?");
+        params << value;
+    }
+    if (renumbered) {
+        sets << kKey + QStringLiteral(" = ?");
+        params << newKey;
+    }
+    params << key;
+    conn.execute(QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ?")
+                     .arg(sets.join(QStringLiteral(", "))),
+                 params, &tr);
+    return true;
+}
+
+bool saveSlipHeaderChanges(db::Connection& conn, int key, const HeaderChanges& changes,
+                           int newKey) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        return saveSlipHeaderChanges(conn, tr, key, changes, newKey);
+    });
+}
+
+void writeSlipHeaderChanges(db::Dataset& ds) {
+    HeaderChanges changes;
+    const QStringList tableColumns = ds.tableColumns();
+    for (const db::ColumnInfo& c : ds.columns()) {
+        if (c.name == kKey || !tableColumns.contains(c.name)) continue;
+        const QVariant now = ds.value(c.name);
+        if (!money::detail::sameValue(now, ds.oldValue(c.name))) changes.emplace_back(c.name, now);
+    }
+    db::Connection& conn = *ds.connection();
+    const int key = ds.oldValue(kKey).toInt();
+    const int newKey = ds.value(kKey).toInt();
+    const bool found = ds.transaction()
+                           ? saveSlipHeaderChanges(conn, *ds.transaction(), key, changes, newKey)
+                           : saveSlipHeaderChanges(conn, key, changes, newKey);
+    if (!found)
+        throw Error("slip header deleted before its save",
+                    QStringLiteral("[ 자료없음 ] 다른 곳에서 삭제된 전표입니다. 목록을 다시 "
+                                   "불러오시기 바랍니다."));
+}
+
+}  // namespace vimbo::slips

@@ -1,0 +1,40 @@
+#pragma once
+// A slip header edited in a shared dataset (the customer window's and the
+// editors' PanTop_Query1) is written column by column as edited, under the
+// header's lock: a column the editor only read is never written back over
+// another PC's save, and a slip an invoice holds keeps who, when and what it
+// is, its amounts and its invoice marks.
+//
+//   TDM1 PanTop_Query1, on post -> writeSlipHeaderChanges -> saveSlipHeaderChanges
+#include <QString>
+#include <QVariant>
+#include <utility>
+#include <vector>
+
+namespace vimbo::db {
+class Connection;
+class Dataset;
+class Transaction;
+}  // namespace vimbo::db
+
+namespace vimbo::slips {
+
+using HeaderChanges = std::vector<std::pair<QString, QVariant>>;
+
+// The columns an invoice reads of a slip it holds: none changes while it does.
+bool invoiceBoundColumn(const QString& column);
+
+// Inside tr: the header locked, refused (an Error naming the invoice) when an
+// invoice holds it and a change touches an invoice-bound column, then the
+// changed columns written. newKey renumbers the header when it differs from
+// key. False when the header is gone (nothing written).
+bool saveSlipHeaderChanges(db::Connection& conn, db::Transaction& tr, int key,
+                           const HeaderChanges& changes, int newKey);
+// The same in one transaction of its own.
+bool saveSlipHeaderChanges(db::Connection& conn, int key, const HeaderChanges& changes, int newKey);
+
+// The dataset's write of a changed row (Dataset::setWriteUpdate): the columns
+// that differ from the row as read.
+void writeSlipHeaderChanges(db::Dataset& ds);
+
+}  // namespace vimbo::slips
