@@ -586,7 +586,7 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                     removeSentRow(i);
                     relocate(row.customerKey, s.key, false);
                     showRefused();
-                    ui::showMessage(s.message, s.caption, ui::Icon::Warning);
+                    ui::showMessage(customer + s.message, s.caption, ui::Icon::Warning);
                     return;
                 case BatchSend::Status::NotAccepted:
                     blocks << s.report;
