@@ -716,6 +716,13 @@ TEST_F(PathsWindows, TheBatchNamesTheCustomerWhoseInvoiceIsLeftUnsettled) {
     ASSERT_EQ(w->rows().size(), 1u);
     EXPECT_EQ(w->rows().at(0).name, QStringLiteral("거래처2"));
     EXPECT_EQ(standIn.ops().count(QStringLiteral("SmSendTax")), 1);
+    // The agent gone: the one box of the README, nothing sent.
+    standIn.stop();
+    rec.messages.clear();
+    w->ui->RzBitBtn10->click();
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("[전자세금계산서 연동 오류] 전자세금계산서 "
+                                                       "연동 프로그램이 응답하지 않습니다.")});
+    EXPECT_EQ(w->rows().size(), 1u);
 }
 
 // An agent that stops taking the account after its first send.
