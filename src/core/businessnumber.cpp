@@ -80,6 +80,26 @@ bool isBusinessNumberColumn(const QString& column) {
            column.compare(QLatin1String("GG_SG_M_SAUPNO"), Qt::CaseInsensitive) == 0;
 }
 
+QString businessNumberCondition(const QString& column, const QString& text, QVariantList& params) {
+    const QStringList forms = BusinessNumber(text).storedForms();
+    if (forms.isEmpty()) {
+        params << text.trimmed();
+        return QStringLiteral("(%1 = ?)").arg(column);
+    }
+    QStringList terms;
+    for (const QString& f : forms) {
+        params << f;
+        terms << QStringLiteral("%1 = ?").arg(column);
+    }
+    return QLatin1Char('(') + terms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
+bool sameBusinessNumber(const QString& a, const QString& b) {
+    const BusinessNumber x(a), y(b);
+    if (x.isWellFormed() && y.isWellFormed()) return x.digits() == y.digits();
+    return a.trimmed() == b.trimmed();
+}
+
 QString businessNumberRefusal(const QString& text) {
     return QStringLiteral(
                "사업자번호는 000-00-00000 또는 숫자 10자리(주민등록번호는 "

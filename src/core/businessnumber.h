@@ -8,6 +8,7 @@
 // printed as it stands, never sent. Stored values are never rewritten.
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 namespace vimbo {
 
@@ -49,6 +50,16 @@ class BusinessNumber {
 // Columns that hold a business (or resident) number: lists and data-bound
 // labels show them printed(), whatever form they are stored in.
 bool isBusinessNumberColumn(const QString& column);
+
+// A condition that finds a typed number in column whichever way it was
+// stored: "(column = ? OR column = ?)" over storedForms() of a well-formed
+// number, "(column = ?)" over the trimmed text of any other; the values are
+// appended to params. Plain equalities, so an index on the column serves.
+QString businessNumberCondition(const QString& column, const QString& text, QVariantList& params);
+
+// Whether two texts are the same number: the same digits when both are well
+// formed, else the same text (blanks around it aside).
+bool sameBusinessNumber(const QString& a, const QString& b);
 
 // What follows the place or field in a refusal, quoting the text.
 QString businessNumberRefusal(const QString& text);

@@ -1,5 +1,6 @@
 #include "customers/customerrecord.h"
 
+#include "core/businessnumber.h"
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
@@ -139,10 +140,11 @@ QString memoSearchCopy(const QString& memo, const QString& representative) {
 }
 
 std::optional<int> findPartnerByBusinessNo(db::Connection& conn, const QString& businessNo) {
-    QVariant key = conn.scalar(
-        QStringLiteral(
-            "SELECT FIRST 1 GOGAEKCOUNT FROM GOGAEK WHERE SAUPNO = ? ORDER BY GOGAEKCOUNT"),
-        {businessNo});
+    // Typed either way, stored either way: the lowest key among both forms.
+    db::Params p;
+    const QString where = businessNumberCondition(QStringLiteral("SAUPNO"), businessNo, p);
+    QVariant key =
+        conn.scalar(QStringLiteral("SELECT MIN(GOGAEKCOUNT) FROM GOGAEK WHERE ") + where, p);
     if (key.isNull() || !key.isValid()) return std::nullopt;
     return key.toInt();
 }

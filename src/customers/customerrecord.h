@@ -91,7 +91,7 @@ bool duplicateExists(db::Connection& conn, DuplicateField field, const QString& 
 QString memoSearchCopy(const QString& memo, const QString& representative);
 
 // Head-office link. The branch is the partner with the lowest key whose
-// business number is the given one.
+// business number is the given one, typed and stored with hyphens or without.
 std::optional<int> findPartnerByBusinessNo(db::Connection& conn, const QString& businessNo);
 // Marks the branch and rewrites its slips' link copies (one transaction).
 void linkBranch(db::Connection& conn, int headKey, const QString& headBusinessNo, int branchKey);

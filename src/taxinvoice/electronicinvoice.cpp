@@ -113,6 +113,9 @@ SendResult refused(const QString& message, const QString& caption = {}) {
     return r;
 }
 
+// The title of the boxes of an agent that cannot be reached.
+const QString kAgentErrorTitle = QStringLiteral("[전자세금계산서 연동 오류] ");
+
 }  // namespace
 
 std::optional<Refusal> slipChangedSinceFilled(db::Connection& conn, db::Transaction& tr,
@@ -180,9 +183,11 @@ QString agentSelfUpdateWithin(const platform::AgentWaiter& wait, const Account& 
             return *r;
         }
     } catch (const std::exception& e) {
-        return QStringLiteral("오류 : ") + ui::userText(e);
+        // The program's own message carries its title; "오류 : " leads only the agent's.
+        const QString text = ui::userText(e);
+        return text.startsWith(QLatin1Char('[')) ? text : kAgentErrorTitle + text;
     }
-    return QStringLiteral("오류 : 전자세금계산서 연동 프로그램이 응답하지 않습니다.");
+    return kAgentErrorTitle + QStringLiteral("전자세금계산서 연동 프로그램이 응답하지 않습니다.");
 }
 
 void openServicePage(const platform::AgentWaiter& wait, const Account& a, const QString& page,

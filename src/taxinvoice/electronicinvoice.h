@@ -131,8 +131,9 @@ SendResult resendInvoiceMail(const platform::AgentWaiter& wait, const Account& a
                              const QString& serial, const Buyer& buyer,
                              QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs));
 // The agent's own update on its thread, within the ceiling: "오류 : " + the
-// agent's message when it failed, else empty. agentDown (when given) is set
-// when the agent did not answer at all: the press that asked goes no further.
+// agent's message when it failed, else empty. An agent that did not answer at
+// all gives "[전자세금계산서 연동 오류] …" and sets agentDown (when given):
+// the press that asked goes no further.
 QString agentSelfUpdateWithin(const platform::AgentWaiter& wait, const Account& a,
                               QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs),
                               bool* agentDown = nullptr);

@@ -141,10 +141,10 @@ db::QueryResult searchPaperInvoices(db::Connection& conn, const InvoiceSearch& s
         sql += QStringLiteral(" AND (GG.GOGAEKNAME = ?)");
         p << name;
     }
-    if (!number.isEmpty()) {
-        sql += QStringLiteral(" AND (GG.SAUPNO = ?)");
-        p << number;
-    }
+    // Found as typed, with hyphens or without, however the customer keeps it.
+    if (!number.isEmpty())
+        sql += QStringLiteral(" AND ") +
+               businessNumberCondition(QStringLiteral("GG.SAUPNO"), number, p);
     return conn.select(sql, p);
 }
 

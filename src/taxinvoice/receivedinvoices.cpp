@@ -300,11 +300,12 @@ EdiImport::Outcome EdiImport::importRow(int row) {
     if (v.number.isEmpty()) return Outcome::Skipped;
     const int excelRow = v.excelRow;
     // Found by its digits: a customer may keep the number with hyphens or without.
-    const QStringList forms = BusinessNumber(v.number).storedForms();
-    const db::QueryResult found =
-        conn_.select(QStringLiteral("SELECT FIRST 1 GOGAEKCOUNT FROM GOGAEK WHERE SAUPNO = ? OR "
-                                    "SAUPNO = ? ORDER BY GOGAEKNAME"),
-                     {forms.value(0), forms.value(1)});
+    db::Params forms;
+    const QString where = businessNumberCondition(QStringLiteral("SAUPNO"), v.number, forms);
+    const db::QueryResult found = conn_.select(
+        QStringLiteral("SELECT FIRST 1 GOGAEKCOUNT FROM GOGAEK WHERE %1 ORDER BY GOGAEKNAME")
+            .arg(where),
+        forms);
     int customerKey = found.rows.empty() ? 0 : found.rows[0][0].toInt();
     if (customerKey != 0) {
         const db::QueryResult match = conn_.select(

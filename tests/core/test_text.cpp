@@ -256,6 +256,43 @@ TEST(BusinessNumber, EveryFormReadOnce) {
     }
 }
 
+// A typed number is looked up by the forms it may be stored in, bound; the
+// same number typed two ways is the same.
+TEST(BusinessNumber, LookedUpAndComparedAsTheSameNumberWhicheverWayTyped) {
+    const struct {
+        const char* typed;
+        const char* condition;
+        QStringList values;
+    } lookups[] = {
+        {"220-85-12349", "(SAUPNO = ? OR SAUPNO = ?)", {"220-85-12349", "2208512349"}},
+        {" 2208512349 ", "(SAUPNO = ? OR SAUPNO = ?)", {"220-85-12349", "2208512349"}},
+        {"8001011234567", "(SAUPNO = ? OR SAUPNO = ?)", {"800101-1234567", "8001011234567"}},
+        {" 220 85 12349 ", "(SAUPNO = ?)", {"220 85 12349"}},
+        {"' OR 1=1 --", "(SAUPNO = ?)", {"' OR 1=1 --"}},
+    };
+    for (const auto& l : lookups) {
+        SCOPED_TRACE(l.typed);
+        QVariantList p{QStringLiteral("before")};
+        EXPECT_EQ(businessNumberCondition(QStringLiteral("SAUPNO"), QString::fromUtf8(l.typed), p),
+                  QString::fromLatin1(l.condition));
+        QVariantList want{QStringLiteral("before")};
+        for (const QString& v : l.values) want << v;
+        EXPECT_EQ(p, want);
+    }
+    const struct {
+        const char *a, *b;
+        bool same;
+    } pairs[] = {
+        {"2208512349", "220-85-12349", true},      {" 220-85-12349", "2208512349 ", true},
+        {"800101-1234567", "8001011234567", true}, {"2208512349", "2208512340", false},
+        {"220 85 12349", " 220 85 12349 ", true},  // malformed: the text itself
+        {"220 85 12349", "2208512349", false},     {"", " ", true},
+    };
+    for (const auto& c : pairs)
+        EXPECT_EQ(sameBusinessNumber(QString::fromUtf8(c.a), QString::fromUtf8(c.b)), c.same)
+            << c.a << " / " << c.b;
+}
+
 TEST(ProgramFolder, WindowsPathsMapCaseInsensitively) {
     QTemporaryDir dir;
     QDir(dir.path()).mkpath("DATA");

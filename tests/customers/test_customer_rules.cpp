@@ -5,6 +5,7 @@
 
 #include "core/db/codec.h"
 #include "core/messages.h"
+#include "core/schema/statistics.h"
 #include "customer_fixture.h"
 #include "customers/bulkedit.h"
 #include "customers/codetables.h"
@@ -111,6 +112,38 @@ TEST(CustomerRecord, DuplicateChecksCompareWholeValues) {
         EXPECT_EQ(duplicateExists(db.conn(), c.field, u(c.value)), c.found) << c.value;
 }
 
+// A number is found as lists show it or as it was typed, whichever way the
+// partner keeps it; the lowest key among both forms; by the index.
+TEST(CustomerRecord, TheBranchIsFoundByItsNumberTypedEitherWay) {
+    test::CustomerDb db;
+    db.addCustomer(1007, u("하이픈"), {{"SAUPNO", "220-85-12349"}});
+    db.addCustomer(1003, u("숫자만"), {{"SAUPNO", "2208512349"}});
+    db.addCustomer(1004, u("주민"), {{"SAUPNO", "8001011234567"}});
+    db.addCustomer(1002, u("띄어씀"), {{"SAUPNO", "220 85 12340"}});
+    const struct {
+        const char* typed;
+        std::optional<int> found;
+    } cases[] = {
+        {"220-85-12349", 1003},        {"2208512349", 1003},   {" 220-85-12349 ", 1003},
+        {"800101-1234567", 1004},      {"220 85 12340", 1002}, {"2208512340", std::nullopt},
+        {"220-85-1234", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(findPartnerByBusinessNo(db.conn(), u(c.typed)), c.found) << c.typed;
+    db.conn().execute(QStringLiteral("DELETE FROM GOGAEK WHERE GOGAEKCOUNT = 1003"));
+    EXPECT_EQ(findPartnerByBusinessNo(db.conn(), u("2208512349")), 1007);
+    QString lookUp;
+    for (const QString& sql : db.conn().preparedStatements())
+        if (sql.contains(QStringLiteral("FROM GOGAEK WHERE (SAUPNO = ? OR"))) lookUp = sql;
+    ASSERT_FALSE(lookUp.isEmpty());
+    for (bool computed : {false, true}) {
+        if (computed) schema::computeIndexStatistics(db.conn());
+        const QString plan = db.conn().plan(lookUp);
+        EXPECT_TRUE(plan.contains(QStringLiteral("IDX_GOGAEK_SAUPNO"))) << plan.toStdString();
+        EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL"))) << plan.toStdString();
+    }
+}
+
 TEST(CustomerRecord, BranchLinkTakesTheLowestKeyAndUnlinkRestoresEverything) {
     test::CustomerDb db;
     db.addCustomer(1001, u("본사"), {{"SAUPNO", "111"}});
@@ -119,6 +152,7 @@ TEST(CustomerRecord, BranchLinkTakesTheLowestKeyAndUnlinkRestoresEverything) {
     db.addSlip(601, 1005);
     ASSERT_EQ(findPartnerByBusinessNo(db.conn(), "222"), 1005);
     EXPECT_FALSE(findPartnerByBusinessNo(db.conn(), "' OR 1=1 --").has_value());
+    EXPECT_FALSE(findPartnerByBusinessNo(db.conn(), "22").has_value());
 
     linkBranch(db.conn(), 1001, "111", 1005);
     EXPECT_EQ(db.customerValue(1005, "GG_SG_GG_N").toInt(), 2);

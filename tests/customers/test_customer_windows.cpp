@@ -480,8 +480,9 @@ TEST_F(Windows, BulkEditWindowChangesEveryCustomerAndCloses) {
 TEST_F(Windows, BranchLinkAndUnlinkThroughTheEditWindow) {
     db.conn().execute("UPDATE LAN_CON1 SET P_GITA_15 = '2'");
     settings::reload();
-    db.addCustomer(1001, u("본사상사"), {{"SAUPNO", "111-11-11111"}});
-    db.addCustomer(1002, u("지사상사"), {{"SAUPNO", "222-22-22222"}});
+    // Kept as typed long ago, found and compared as the lists show them.
+    db.addCustomer(1001, u("본사상사"), {{"SAUPNO", "1111111111"}});
+    db.addCustomer(1002, u("지사상사"), {{"SAUPNO", "2222222222"}});
     db.addSlip(801, 1002);
     locate(1001);
     rec.answer = true;
@@ -501,7 +502,7 @@ TEST_F(Windows, BranchLinkAndUnlinkThroughTheEditWindow) {
         EXPECT_EQ(child<QTableView>(w, "sub_Go_dbgd")->model()->rowCount(), 1);
         EXPECT_TRUE(number->text().isEmpty());
         EXPECT_EQ(db.customerValue(1001, "GG_SG_GG_N").toInt(), 1);
-        EXPECT_EQ(db.customerValue(1001, "GG_SG_M_SAUPNO").toString(), "111-11-11111");
+        EXPECT_EQ(db.customerValue(1001, "GG_SG_M_SAUPNO").toString(), "1111111111");
         EXPECT_EQ(db.customerValue(1002, "GG_SG_GG_N").toInt(), 2);
         EXPECT_EQ(
             db.conn()

@@ -66,6 +66,8 @@ class BatchWindow : public ::testing::Test {
                 ++key;
             }
         pdf_ = h.t.folder() + QStringLiteral("/batch.pdf");
+        // A printer set up: the print function below stands in for it.
+        report::defaultPrinterCheck() = [] { return true; };
         preview::TMain_Print_Form::printFunction() = [this](const report::PreparedReport& r, bool,
                                                             QWidget*) {
             ++printed_;
@@ -81,6 +83,7 @@ class BatchWindow : public ::testing::Test {
         mf.reset();
         ui::setCaptionedMessageHandler({});
         preview::TMain_Print_Form::printFunction() = nullptr;
+        report::defaultPrinterCheck() = printerCheck_;
     }
     int invoices(int kind) {
         return h.conn()
@@ -94,6 +97,7 @@ class BatchWindow : public ::testing::Test {
     std::unique_ptr<TMain_Form> mf;
     QString pdf_;
     int printed_ = 0;
+    const std::function<bool()> printerCheck_ = report::defaultPrinterCheck();
 };
 
 TEST_F(BatchWindow, PaperInvoicesAreSavedPrintedAndASecondPressWritesNothingNew) {
@@ -162,6 +166,50 @@ TEST_F(BatchWindow, PaperInvoicesAreSavedPrintedAndASecondPressWritesNothingNew)
     QCoreApplication::processEvents();
     EXPECT_EQ(mf->subScreen(), nullptr);
     EXPECT_TRUE(Sub_Screen_Name.isEmpty());
+}
+
+// "인쇄 저장" prints every invoice straight to the printer: without one
+// nothing is written; a printer that fails part-way says in one box that
+// every invoice stays saved and how many went out.
+TEST_F(BatchWindow, PaperWithoutAPrinterWritesNothingAndAFailedPrintSaysWhatWasSaved) {
+    settings::setSysUser(QStringLiteral("JJ_YESNO"), QStringLiteral("0"));
+    mf->N27Click();
+    auto* w = qobject_cast<TMain_SaeGum_Print_Form*>(mf->subScreen());
+    ASSERT_TRUE(w) << rec.messages.join('|').toStdString();
+    w->ui->RzBitBtn96->click();  // 당월
+    ASSERT_EQ(w->list()->rowCount(), 2);
+    for (int row : {0, 1}) {
+        w->list()->moveTo(row);
+        w->DBGridEh2DblClick();
+    }
+
+    report::defaultPrinterCheck() = [] { return false; };
+    preview::TMain_Print_Form::printFunction() = report::printReport;
+    rec.messages.clear();
+    w->ui->RzBitBtn1->click();
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral(
+                                "[ 프린터 없음 ] 기본 프린터가 설정되어 있지 않아 인쇄할 수 "
+                                "없습니다.\r\r세금계산서를 저장하지 않았습니다.")});
+    EXPECT_EQ(invoices(16), 0);
+
+    // A printer that takes the first invoice and refuses the second.
+    report::defaultPrinterCheck() = [] { return true; };
+    preview::TMain_Print_Form::printFunction() = [this](const report::PreparedReport&, bool,
+                                                        QWidget*) {
+        if (++printed_ == 1) return true;
+        report::PrintFailureNote::showFailure(
+            QStringLiteral("[ 인쇄 실패 ] 프린터로 보내지 못했습니다."), true);
+        return false;
+    };
+    rec.messages.clear();
+    w->ui->RzBitBtn1->click();
+    EXPECT_EQ(printed_, 2);
+    EXPECT_EQ(invoices(16), 2);
+    EXPECT_EQ(rec.messages,
+              QStringList{QStringLiteral("[ 인쇄 실패 ] 프린터로 보내지 못했습니다.\r\r선택한 "
+                                         "세금계산서는 모두 저장했고, 그중 1건은 인쇄했습니다. "
+                                         "\"인쇄만함\"은 선택한 세금계산서를 모두 다시 "
+                                         "인쇄합니다.")});
 }
 
 TEST_F(BatchWindow, ElectronicSendAndAMissingIdOpensTheSettingsAfterTheHandler) {

@@ -594,7 +594,10 @@ TEST_F(ElectronicForm, AnAgentThatIsDownSaysSoOnceAndAsksNothing) {
         EXPECT_TRUE(f.isVisible());
     });
     ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
-    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("오류 : ")));
+    // As the README shows it: the program's own title, no "오류 : " before it.
+    EXPECT_EQ(rec.messages[0],
+              QStringLiteral("[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 응답하지 "
+                             "않습니다."));
     EXPECT_TRUE(rec.questionTitles.isEmpty());
     EXPECT_EQ(count("JUNPU_GUBUN = 18"), 1);
     EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_SERIAL")).toInt(), 0);

@@ -182,6 +182,11 @@ TEST_F(InvoiceLists, SearchByItemNameAndNumber) {
         {0, " 가나상사 ", "", true, {11, 13, 18}},
         {0, "가나상사", "123-45-67890", true, {11, 13, 18}},
         {0, "가나상사", "9001011234567", true, {}},
+        // The number as typed, with hyphens or without, however it is stored.
+        {0, "", "1234567890", true, {11, 13, 18}},
+        {1, "", " 900101-1234567 ", true, {12}},
+        {0, "", "123-45-6789", true, {}},
+        {0, "", "' OR ''='", true, {}},
         {1, "", "", false, {11, 12, 14, 18}},  // no criterion: any date
     };
     for (const Case& c : cases) {

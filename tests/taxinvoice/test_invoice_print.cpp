@@ -64,6 +64,8 @@ class InvoicePrint : public test::SalesDb {
             "UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME IN ('PANMAETOP', "
             "'TOP_SG_HISTORY')"));
         pdf_ = h.t.folder() + QStringLiteral("/print.pdf");
+        // A printer set up: the print function below stands in for it.
+        report::defaultPrinterCheck() = [] { return true; };
         preview::TMain_Print_Form::printFunction() = [this](const report::PreparedReport& r, bool,
                                                             QWidget*) {
             ++printed_;
@@ -72,6 +74,7 @@ class InvoicePrint : public test::SalesDb {
         };
     }
     void TearDown() override {
+        report::defaultPrinterCheck() = printerCheck_;
         preview::TMain_Print_Form::printFunction() = nullptr;
         IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
             .writeString(QStringLiteral("DATABASE"),
@@ -124,6 +127,7 @@ class InvoicePrint : public test::SalesDb {
     QString pdf_;
     int printed_ = 0;
     report::PreparedReport shown_;  // the pages of the last print
+    const std::function<bool()> printerCheck_ = report::defaultPrinterCheck();
 };
 
 TEST_F(InvoicePrint, TheFormPrintsOnItsPaperAndTitle) {
@@ -343,6 +347,71 @@ TEST_F(InvoicePrint, ChecksCutsAndTheSaveBeforeThePrint) {
         << rec.messages.join('\n').toStdString();
 }
 
+// A printer that cannot be had: none set up, or one that refuses the pages.
+void printerFails(bool present) {
+    report::defaultPrinterCheck() = [present] { return present; };
+    preview::TMain_Print_Form::printFunction() = [](const report::PreparedReport& r, bool dialog,
+                                                    QWidget* parent) {
+        if (!dialog && !report::defaultPrinterCheck()())
+            return report::printReport(r, false, parent);
+        report::PrintFailureNote::showFailure(
+            QStringLiteral("[ 인쇄 실패 ] 프린터로 보내지 못했습니다."), true);
+        return false;
+    };
+}
+
+const QString kNoPrinter =
+    QStringLiteral("[ 프린터 없음 ] 기본 프린터가 설정되어 있지 않아 인쇄할 수 없습니다.\r\r");
+const QString kPrintFailed = QStringLiteral("[ 인쇄 실패 ] 프린터로 보내지 못했습니다.\r\r");
+const QString kNothingSaved = QStringLiteral("세금계산서를 저장하지 않았습니다.");
+const QString kSavedOnly = QStringLiteral(
+    "세금계산서는 저장했습니다. 다시 인쇄하시려면 \"인쇄만함\"을 이용하시기 바랍니다.");
+
+// "인쇄 저장" on form paper: with no printer nothing is saved and one box says
+// so; a printer that fails after the save says in its one box that the
+// invoice stays saved, and the window closes so that no press saves it twice.
+// "인쇄만함" shows the one box of the printer and saves nothing.
+TEST_F(InvoicePrint, OnePressWithoutAPrinterShowsOneBoxThatSaysWhatWasSaved) {
+    const struct {
+        const char* what;
+        bool present;
+        int saved;
+        QString box;
+    } cases[] = {
+        {"no printer", false, 0, kNoPrinter + kNothingSaved},
+        {"the printer refuses", true, 1, kPrintFailed + kSavedOnly},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        printerFails(c.present);
+        const int before = invoices();
+        auto f = form(QString::fromUtf8(c.what));
+        f->show();
+        rec.messages.clear();
+        f->ui->RzBitBtn3->click();  // 인쇄만함
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+        EXPECT_EQ(rec.messages[0], c.present ? kPrintFailed.chopped(2) : kNoPrinter.chopped(2));
+        EXPECT_EQ(invoices(), before);
+        rec.messages.clear();
+        f->ui->RzBitBtn1->click();  // 인쇄 저장
+        EXPECT_EQ(rec.messages, QStringList{c.box});
+        EXPECT_EQ(invoices(), before + c.saved);
+        EXPECT_EQ(f->isVisible(), c.saved == 0);
+        EXPECT_EQ(f->ui->RzBitBtn4->text(), "저장만함");
+    }
+    // Plain paper goes to the preview, printer or not: saved, no box.
+    printerFails(false);
+    auto f = form(QStringLiteral("순백지"));
+    f->ui->RadioGroup1_7->setItemIndex(1);
+    f->show();
+    rec.messages.clear();
+    const int before = invoices();
+    printOf([&] { f->ui->RzBitBtn1->click(); });
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
+    EXPECT_EQ(invoices(), before + 1);
+    EXPECT_FALSE(f->isVisible());
+}
+
 // ---- the sales editor's own invoice ---------------------------------------------------
 
 class SlipInvoice : public InvoicePrint {
@@ -482,6 +551,30 @@ TEST_F(SlipInvoice, ASlipDeletedByAnotherPcIsNotMarked) {
         rec.messages.contains(QStringLiteral("[ 자료없음 ] 다른 PC에서 삭제한 전표입니다.")));
     EXPECT_EQ(printed_, 0);
     EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")).toInt(), 0);
+}
+
+// The slip's "인쇄 저장" on form paper: no printer marks nothing; a printer
+// that fails after the marking says the slip stays marked; one box each.
+TEST_F(SlipInvoice, WithoutAPrinterOneBoxSaysWhetherTheSlipWasMarked) {
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present);
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
+        printerFails(present);
+        auto e = editorOn();
+        rec.messages.clear();
+        bool open = false;
+        pressInvoice(*e, [&](TPanMae_Out_SaeGum_Form& d) {
+            d.RadioGroup1_7->setItemIndex(0);
+            d.RzBitBtn1->click();
+            open = d.isVisible();
+        });
+        EXPECT_EQ(rec.messages,
+                  QStringList{present ? kPrintFailed + kSavedOnly : kNoPrinter + kNothingSaved});
+        EXPECT_EQ(slip("SAEGUM_PRINT").toString(), present ? "1" : "0");
+        EXPECT_EQ(open, !present);
+        e->close();
+    }
 }
 
 // ---- consolidation through the form ------------------------------------------------------

@@ -22,6 +22,7 @@
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
+#include "core/preview/output.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
 #include "core/ui/kccxgrid.h"
@@ -108,6 +109,18 @@ class PathsWindows : public ::testing::Test {
     int count(const QString& sql) { return c().scalar(sql).toInt(); }
 
     std::unique_ptr<TMain_Form> mainWindow() { return test::signedInMainWindow(); }
+    // The electronic batch window on this month, every row ticked.
+    TMain_SaeGum_Print_JJ_Form* batchAllTicked(TMain_Form& mf, int rows) {
+        mf.N27Click();
+        auto* w = qobject_cast<TMain_SaeGum_Print_JJ_Form*>(mf.subScreen());
+        EXPECT_TRUE(w) << rec.messages.join('|').toStdString();
+        if (!w) return nullptr;
+        w->ui->RzBitBtn96->click();  // 당월
+        EXPECT_EQ(w->list()->rowCount(), rows);
+        w->ui->RzBitBtn2->click();  // 모두선택
+        rec.messages.clear();
+        return w;
+    }
 
     test::HubDb h;
     test::MessageRecorder rec;
@@ -505,6 +518,31 @@ TEST_F(PathsWindows, PrintOnlySavesOnlyWhatWentToThePrinter) {
             EXPECT_EQ(f.ui->RzBitBtn4->text(), QStringLiteral("인쇄만함"));
         }
     }
+    // No printer at all: the printer's one box says that nothing was saved.
+    const std::function<bool()> check = report::defaultPrinterCheck();
+    report::defaultPrinterCheck() = [] { return false; };
+    preview::TMain_Print_Form::printFunction() = report::printReport;
+    rec.messages.clear();
+    const int before =
+        count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 18"));
+    TPanMae_Out_SaeGum_JJ_Form f(nullptr,
+                                 {{QStringLiteral("DateEdit1"), QStringLiteral("2024-05-20")},
+                                  {QStringLiteral("Edit1"), QStringLiteral("프린터없음")},
+                                  {QStringLiteral("CurrencyEdit1"), QStringLiteral("10000")},
+                                  {QStringLiteral("CurrencyEdit2"), QStringLiteral("1000")},
+                                  {QStringLiteral("RxCalcEdit1"), QStringLiteral("11000")}});
+    f.setWindowTitle(TPanMae_Out_SaeGum_JJ_Form::kStandaloneCaption);
+    f.ui->RadioGroup1_7->setItemIndex(0);
+    f.show();
+    f.ui->RzBitBtn4->click();
+    report::defaultPrinterCheck() = check;
+    EXPECT_EQ(rec.messages,
+              QStringList{QStringLiteral("[ 프린터 없음 ] 기본 프린터가 설정되어 있지 않아 인쇄할 "
+                                         "수 없습니다.\r\r세금계산서가 인쇄되지 않아 수동저장 "
+                                         "하지 않았습니다.")});
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 18")),
+              before);
+    EXPECT_TRUE(f.isVisible());
 }
 
 // The paper form's save of a consolidated invoice checks the slips as
@@ -661,6 +699,34 @@ TEST_F(PathsWindows, TheBatchSendSaysWhatToDoAndItsFooterFollowsTheList) {
               true);
 }
 
+// An answer that leaves the first ticked row unsettled ends the send with a
+// box that names its customer.
+TEST_F(PathsWindows, TheBatchNamesTheCustomerWhoseInvoiceIsLeftUnsettled) {
+    EdiStandIn standIn({{"falseAfterAccept", true}});
+    ASSERT_TRUE(standIn.started());
+    addGroup(1, 11);
+    addGroup(2, 21);
+    auto mf = mainWindow();
+    auto* w = batchAllTicked(*mf, 2);
+    ASSERT_TRUE(w);
+    w->ui->RzBitBtn10->click();
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+    EXPECT_TRUE(
+        rec.messages[0].startsWith(QStringLiteral("[ 거래처 ] 거래처1\r\r[ 전송확인 필요 ]")))
+        << rec.messages[0].toStdString();
+    // Its row left the list; the other was not sent.
+    ASSERT_EQ(w->rows().size(), 1u);
+    EXPECT_EQ(w->rows().at(0).name, QStringLiteral("거래처2"));
+    EXPECT_EQ(standIn.ops().count(QStringLiteral("SmSendTax")), 1);
+    // The agent gone: the one box of the README, nothing sent.
+    standIn.stop();
+    rec.messages.clear();
+    w->ui->RzBitBtn10->click();
+    EXPECT_EQ(rec.messages, QStringList{QStringLiteral("[전자세금계산서 연동 오류] 전자세금계산서 "
+                                                       "연동 프로그램이 응답하지 않습니다.")});
+    EXPECT_EQ(w->rows().size(), 1u);
+}
+
 // An agent that stops taking the account after its first send.
 class StopsAfterASend : public platform::LoopbackTaxAgent {
   public:
@@ -688,13 +754,8 @@ TEST_F(PathsWindows, TheBatchSendShowsWhatWasRefusedWhenTheAgentStops) {
     addGroup(2, 21);
     c().execute(QStringLiteral("UPDATE GOGAEK SET SAUPNO = '220-81-62517' WHERE GOGAEKCOUNT = 2"));
     auto mf = mainWindow();
-    mf->N27Click();
-    auto* w = qobject_cast<TMain_SaeGum_Print_JJ_Form*>(mf->subScreen());
+    auto* w = batchAllTicked(*mf, 2);
     ASSERT_TRUE(w);
-    w->ui->RzBitBtn96->click();  // 당월
-    ASSERT_EQ(w->list()->rowCount(), 2);
-    w->ui->RzBitBtn2->click();  // 모두선택
-    rec.messages.clear();
     QString report;
     test::WhenModal look([&](QWidget* m) {
         if (auto* e = qobject_cast<TSaeGumMi_Error*>(m)) report = e->MemoLog->toPlainText();

@@ -403,7 +403,7 @@ TEST_F(Received, TheExportImportsMarksAddsAndNeverDoubles) {
     EXPECT_EQ(added.rows[2][0].toInt(), 2);
     QString lookUp;
     for (const QString& sql : h.conn().preparedStatements())
-        if (sql.contains(QStringLiteral("FROM GOGAEK WHERE SAUPNO"))) lookUp = sql;
+        if (sql.contains(QStringLiteral("FROM GOGAEK WHERE (SAUPNO"))) lookUp = sql;
     ASSERT_FALSE(lookUp.isEmpty());
     for (bool computed : {false, true}) {
         if (computed) schema::computeIndexStatistics(h.conn());

@@ -91,17 +91,47 @@ bool printReport(const PreparedReport& report, bool showDialog, QWidget* parent)
         dlg.setMinMax(1, int(report.pages.size()));
         if (dlg.exec() != QDialog::Accepted) return false;
         if (dlg.printRange() != QAbstractPrintDialog::PageRange) printer.setFromTo(0, 0);
-    } else if (QPrinterInfo::defaultPrinter().isNull()) {
-        ui::showMessage(
-            QStringLiteral("[ 프린터 없음 ] 기본 프린터가 설정되어 있지 않아 인쇄할 수 없습니다."));
+    } else if (!printerReady()) {
         return false;
     }
     if (!printOn(report, printer)) {
-        ui::showMessage(QStringLiteral("[ 인쇄 실패 ] 프린터로 보내지 못했습니다."),
-                        ui::Icon::Warning);
+        PrintFailureNote::showFailure(QStringLiteral("[ 인쇄 실패 ] 프린터로 보내지 못했습니다."),
+                                      true);
         return false;
     }
     return true;
+}
+
+namespace {
+PrintFailureNote* currentNote = nullptr;
+}  // namespace
+
+PrintFailureNote::PrintFailureNote(QString text) : text_(std::move(text)), outer_(currentNote) {
+    currentNote = this;
+}
+
+PrintFailureNote::~PrintFailureNote() { currentNote = outer_; }
+
+void PrintFailureNote::showFailure(const QString& text, bool warning) {
+    QString shown = text;
+    if (currentNote) {
+        shown += QStringLiteral("\r\r") + currentNote->text_;
+        currentNote->shown_ = true;
+    }
+    ui::showMessage(shown, warning ? ui::Icon::Warning : ui::Icon::Information);
+}
+
+std::function<bool()>& defaultPrinterCheck() {
+    static std::function<bool()> check = [] { return !QPrinterInfo::defaultPrinter().isNull(); };
+    return check;
+}
+
+bool printerReady() {
+    if (defaultPrinterCheck()()) return true;
+    PrintFailureNote::showFailure(
+        QStringLiteral("[ 프린터 없음 ] 기본 프린터가 설정되어 있지 않아 인쇄할 수 없습니다."),
+        false);
+    return false;
 }
 
 bool exportXlsx(const PreparedReport& report, const QString& path) {

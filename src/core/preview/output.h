@@ -2,6 +2,7 @@
 // The same prepared pages to PDF, JPEG, a printer and an Excel workbook.
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 #include "core/preview/renderer.h"
 
@@ -24,6 +25,33 @@ bool printOn(const PreparedReport& report, QPrinter& printer);
 // Prints with the printer set-up dialog (showDialog) or straight to the default
 // printer. False when cancelled, when there is no printer or when printing failed.
 bool printReport(const PreparedReport& report, bool showDialog, QWidget* parent);
+
+// Whether a default printer is set up, as a print without the dialog needs;
+// tests put their own here.
+std::function<bool()>& defaultPrinterCheck();
+// True when a default printer is set up; otherwise shows the one box that
+// says so and gives false.
+bool printerReady();
+
+// While one lives, the box of a print that failed (no default printer, the
+// printer refused the pages) ends with its text: one box tells the failure
+// and what the caller did or left undone because of it.
+class PrintFailureNote {
+  public:
+    explicit PrintFailureNote(QString text);
+    ~PrintFailureNote();
+    PrintFailureNote(const PrintFailureNote&) = delete;
+    PrintFailureNote& operator=(const PrintFailureNote&) = delete;
+    // Whether a box has carried the text.
+    bool shown() const { return shown_; }
+    // The box of a failed print, with the text of the note that lives, if any.
+    static void showFailure(const QString& text, bool warning);
+
+  private:
+    QString text_;
+    bool shown_ = false;
+    PrintFailureNote* outer_ = nullptr;
+};
 
 // The text items as an Excel workbook: one sheet, the pages below one another,
 // one row per line of text and one column per text position; amounts as numbers.

@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QUrl>
 
+#include "core/businessnumber.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
@@ -16,13 +17,13 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/availability.h"
-#include "core/ui/windowshell.h"
+#include "core/ui/captions.h"
+#include "core/ui/formkit.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 #include "customers/codetables.h"
 #include "customers/customerhub.h"
 #include "customers/customerrecord.h"
-#include "core/ui/captions.h"
-#include "core/ui/formkit.h"
 #include "customers/hub/newslipcontract.h"
 #include "ui_gogaekform2.h"
 
@@ -561,7 +562,7 @@ void TGoGaek_Form_2::bt_ADDClick() {
         ui->RzDBEdit13->setFocus();
         return;
     }
-    if (own == typed) {
+    if (sameBusinessNumber(own, typed)) {
         ui::showMessage(
             QStringLiteral("[#003] 본사와 지사의 사업자번호가 같으면 안됍니다.\r지사 사업자No를 "
                            "정확히 입력하세요"));

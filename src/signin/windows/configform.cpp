@@ -654,7 +654,8 @@ bool TConfig_Form::agentUpdate() {
         return AgentReply{false, agent.SmGetMessage()};
     });
     if (r && r->ok) return true;
-    say(QStringLiteral("오류 : ") + (r ? r->message : platform::agentBusyMessage()),
+    // "오류 : " leads the agent's own message; the program's carries its title.
+    say(r ? QStringLiteral("오류 : ") + r->message : platform::agentBusyMessage(),
         QStringLiteral("전자세금계산서"), ui::Icon::Warning);
     return false;
 }

@@ -11,12 +11,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <optional>
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/payment/printmemory.h"
+#include "core/preview/output.h"
 #include "core/preview/showreport.h"
 #include "core/printtables.h"
 #include "core/report/templates.h"
@@ -398,8 +400,10 @@ void TMain_SaeGum_Print_Form::RzBitBtn1Click() {
             preview::printTemplateDirect(file, invoiceReportData(*DM1), this);
             return;
         }
+        // Every invoice goes straight to the printer: none is written without one.
+        if (!printerReadyBeforeSave(true)) return;
         if (!saveTicked()) return;
-        RzBitBtn4Click();
+        printTicked(true);
     });
 }
 
@@ -444,17 +448,30 @@ bool TMain_SaeGum_Print_Form::saveTicked() {
 }
 
 void TMain_SaeGum_Print_Form::RzBitBtn4Click() {
-    guard([&] {
-        const BatchRequest q = request();
-        const QString kind = settings::option(QStringLiteral("P_SAUPJA_GUBUN12"));
-        const QString file = paperTemplate(ui->RadioGroup1_7->itemIndex());
-        for (const BatchRow& row : rows()) {
-            if (!row.ticked) continue;
-            fillInvoicePrint(*DM1, paperBatchPrintRow(q, row, claim(), kind));
-            if (!preview::printTemplateDirect(file, invoiceReportData(*DM1), this, false)) return;
-        }
-        ui::showMessage(kSavedMessage, kSavedTitle, ui::Icon::Information);
-    });
+    guard([&] { printTicked(false); });
+}
+
+void TMain_SaeGum_Print_Form::printTicked(bool justSaved) {
+    const BatchRequest q = request();
+    const QString kind = settings::option(QStringLiteral("P_SAUPJA_GUBUN12"));
+    const QString file = paperTemplate(ui->RadioGroup1_7->itemIndex());
+    int printed = 0;
+    for (const BatchRow& row : rows()) {
+        if (!row.ticked) continue;
+        // After the save a print that fails says what stays saved and what went out.
+        std::optional<report::PrintFailureNote> note;
+        if (justSaved)
+            note.emplace(printed == 0 ? kSavedNotPrintedNote
+                                      : QStringLiteral("선택한 세금계산서는 모두 저장했고, 그중 "
+                                                       "%1건은 인쇄했습니다. \"인쇄만함\"은 "
+                                                       "선택한 세금계산서를 모두 다시 "
+                                                       "인쇄합니다.")
+                                            .arg(printed));
+        fillInvoicePrint(*DM1, paperBatchPrintRow(q, row, claim(), kind));
+        if (!preview::printTemplateDirect(file, invoiceReportData(*DM1), this, false)) return;
+        ++printed;
+    }
+    ui::showMessage(kSavedMessage, kSavedTitle, ui::Icon::Information);
 }
 
 // ---- electronic ---------------------------------------------------------------------------
@@ -581,7 +598,7 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                     removeSentRow(i);
                     relocate(row.customerKey, s.key, false);
                     showRefused();
-                    ui::showMessage(s.message, s.caption, ui::Icon::Warning);
+                    ui::showMessage(customer + s.message, s.caption, ui::Icon::Warning);
                     return;
                 case BatchSend::Status::NotAccepted:
                     blocks << s.report;

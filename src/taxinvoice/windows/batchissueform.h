@@ -137,6 +137,8 @@ class TMain_SaeGum_Print_Form : public BatchIssueForm {
 
   private:
     bool saveTicked();
+    // Every ticked row straight to the printer; justSaved: "인쇄 저장" wrote them.
+    void printTicked(bool justSaved);
 };
 
 class TMain_SaeGum_Print_JJ_Form : public BatchIssueForm {

@@ -12,6 +12,7 @@
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/messages.h"
+#include "core/preview/output.h"
 #include "core/settings.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
@@ -207,6 +208,12 @@ bool automaticExemptTitle() {
     return hasRow(go) &&
            opensExempt(slipTitle, settings::option(QStringLiteral("P_SAUPJA_GUBUN12")),
                        go->text(QStringLiteral("JAMGO_1")));
+}
+
+bool printerReadyBeforeSave(bool direct) {
+    if (!direct) return true;
+    report::PrintFailureNote note(QStringLiteral("세금계산서를 저장하지 않았습니다."));
+    return report::printerReady();
 }
 
 void guard(const std::function<void()>& f) {

@@ -64,6 +64,14 @@ void applyArgs(QWidget* form, const QVariantMap& args);
 // title, P_SaUpJa_GuBun12 is not "1" and the customer's JAMGO_1 is "면세".
 bool automaticExemptTitle();
 
+// "인쇄 저장" of the paper invoices saves, then prints. A print straight to
+// the printer (form paper, no print edit) with no printer set up is refused
+// before anything is saved, in one box that says so: false then.
+bool printerReadyBeforeSave(bool direct);
+// What the box of a print that failed after the save adds.
+inline const QString kSavedNotPrintedNote = QStringLiteral(
+    "세금계산서는 저장했습니다. 다시 인쇄하시려면 \"인쇄만함\"을 이용하시기 바랍니다.");
+
 // The window's edge: every error shown in Korean, the window left usable.
 void guard(const std::function<void()>& f);
 

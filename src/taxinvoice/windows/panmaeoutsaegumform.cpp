@@ -12,22 +12,24 @@
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
-#include "core/slips/invoicemarks.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
+#include "core/preview/output.h"
 #include "core/preview/showreport.h"
 #include "core/report/reportdata.h"
 #include "core/settings.h"
-#include "core/ui/windowshell.h"
+#include "core/slips/invoicemarks.h"
 #include "core/ui/formkit.h"
+#include "core/ui/radiogroup.h"
+#include "core/ui/windowshell.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/slipconflict.h"
-#include "core/ui/radiogroup.h"
 #include "sales/windows/invoicepresetview.h"
 #include "taxinvoice/invoiceprint.h"
 #include "taxinvoice/papersalesinvoice.h"
 #include "taxinvoice/slipinvoice.h"
 #include "taxinvoice/windows/formkeys.h"
+#include "taxinvoice/windows/invoiceformkit.h"
 
 namespace vimbo::taxinvoice {
 
@@ -191,8 +193,13 @@ void TPanMae_Out_SaeGum_Form::print() {
 void TPanMae_Out_SaeGum_Form::RzBitBtn1Click() {
     if (!RzBitBtn1->isEnabled()) return;
     guard([&] {
+        const bool direct = RadioGroup1_7->itemIndex() == 0 && !Print_RzCheckBox1->isChecked();
+        if (!printerReadyBeforeSave(direct)) return;
         if (!mark()) return;
-        print();
+        {
+            report::PrintFailureNote note(kSavedNotPrintedNote);
+            print();
+        }
         close();
     });
 }

@@ -11,6 +11,7 @@
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
+#include "core/preview/output.h"
 #include "core/preview/printform.h"
 #include "core/preview/showreport.h"
 #include "core/session.h"
@@ -48,8 +49,9 @@ namespace {
 
 const QDate kNoDate(1900, 1, 1);
 const QString kSaved = QStringLiteral("저장완료");
-const QString kNotPrintedMessage =
-    QStringLiteral("[ 인쇄 안 됨 ] 세금계산서가 인쇄되지 않아 수동저장 하지 않았습니다.");
+const QString kNotSavedNote =
+    QStringLiteral("세금계산서가 인쇄되지 않아 수동저장 하지 않았습니다.");
+const QString kNotPrintedMessage = QStringLiteral("[ 인쇄 안 됨 ] ") + kNotSavedNote;
 
 db::Dataset* dataset(const char* name) {
     return DM1 ? DM1->dataset(QString::fromLatin1(name)) : nullptr;
@@ -448,10 +450,12 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn4Click() {
             preview::showTemplate(file, data, o);
             return;
         }
-        // Only what went to the printer is saved.
-        bool printed = false;
+        // Only what went to the printer is saved; one box says why not.
+        bool printed = false, told = false;
         if (form) {
+            report::PrintFailureNote note(kNotSavedNote);
             printed = preview::printTemplateDirect(file, data, this);
+            told = note.shown();
         } else {
             preview::ShowOptions o;
             o.dimmed = Main_Form;
@@ -463,7 +467,9 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn4Click() {
             preview::showTemplate(file, data, o);
         }
         if (!printed) {
-            ui::showMessage(kNotPrintedMessage, QStringLiteral("인쇄만함"), ui::Icon::Information);
+            if (!told)
+                ui::showMessage(kNotPrintedMessage, QStringLiteral("인쇄만함"),
+                                ui::Icon::Information);
             return;
         }
         ui->RzBitBtn4->setText(QStringLiteral("인쇄만함."));

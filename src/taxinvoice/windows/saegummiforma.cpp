@@ -14,16 +14,17 @@
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
-#include "core/slips/invoicemarks.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
+#include "core/preview/output.h"
 #include "core/preview/showreport.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 #include "core/ui/availability.h"
-#include "core/ui/windowshell.h"
 #include "core/ui/formkit.h"
+#include "core/ui/windowshell.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hubqueries.h"
@@ -232,7 +233,7 @@ void TSaeGumMiFormA::print() {
     const QString file = invoiceTemplate(form, exemptLike(in.title));
     fillInvoicePrint(*DM1, row);
     const report::ReportData data = invoiceReportData(*DM1);
-    if (ui->Print_RzCheckBox1->isChecked() || !form) {
+    if (!printsDirect()) {
         preview::ShowOptions o;
         o.design = ui->Print_RzCheckBox1->isChecked();
         o.dimmed = Main_Form;
@@ -241,6 +242,10 @@ void TSaeGumMiFormA::print() {
         return;
     }
     preview::printTemplateDirect(file, data, this);
+}
+
+bool TSaeGumMiFormA::printsDirect() const {
+    return ui->RadioGroup1_7->itemIndex() == 0 && !ui->Print_RzCheckBox1->isChecked();
 }
 
 void TSaeGumMiFormA::RzBitBtn3Click() {
@@ -261,12 +266,18 @@ void TSaeGumMiFormA::RzBitBtn1Click() {
             ui::showMessage(refusal, kInputTitle);
             return;
         }
+        if (!printerReadyBeforeSave(printsDirect())) return;
         // The save neither tells nor closes while its caption carries the dot.
         ui->RzBitBtn4->setText(kSaveCaption + QLatin1Char('.'));
         const bool saved = save();
         ui->RzBitBtn4->setText(kSaveCaption);
         if (!saved) return;
-        print();
+        {
+            // Saved: a print that fails says so in its box; the window closes
+            // all the same, so that a second press cannot save it twice.
+            report::PrintFailureNote note(kSavedNotPrintedNote);
+            print();
+        }
         close();
     });
 }

@@ -57,6 +57,8 @@ class TSaeGumMiFormA : public SalesInvoiceForm {
     // False when nothing was saved (a refusal, an error, a deleted invoice).
     bool save();
     void print();
+    // Form paper without the print edit: straight to the printer.
+    bool printsDirect() const;
 
     int slipKey_ = 0;
     bool activated_ = false;
