@@ -15,6 +15,7 @@
 #include "core/numbers.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "customers/slipconflict.h"
@@ -96,10 +97,11 @@ bool electronicDuplicateExists(db::Connection& conn, const ElectronicInvoice& in
     return conn.scalar(QStringLiteral(
                            "SELECT COUNT(*) FROM PANMAETOP WHERE (PANMAEDATE = ?) AND "
                            "(GOGAEKCOUNT = ?) AND (PANMAENAME = ?) AND (JUNPU_GUBUN_S = ?) AND "
-                           "(TOPGITAN2 = ?) AND (TOPGITAN1 = ?) AND (PANMAEPAY = ?)"),
+                           "(TOPGITAN2 = ?) AND (TOPGITAN1 = ?) AND (PANMAEPAY = ?) AND "
+                           "(TOP_SG_SEND_STATE IS DISTINCT FROM ?)"),
                        {QDate::fromString(in.doc.writeDate, QStringLiteral("yyyy-MM-dd")),
                         in.customerKey, in.doc.item.left(40), K::text(K::SalesElectronicInvoice),
-                        in.doc.supply, in.doc.vat, in.total})
+                        in.doc.supply, in.doc.vat, in.total, SendState::Released})
                .toInt() > 0;
 }
 

@@ -67,7 +67,7 @@ std::optional<Refusal> checkAccount(const Account& a, const Buyer& buyer);
 QString agentSelfUpdate(platform::TaxInvoiceAgent& agent, const Account& a);
 
 // A stored "매출전자" row of the customer with the same date, item (its first 40
-// characters) and amounts.
+// characters) and amounts; an invoice whose claim was released is none.
 bool electronicDuplicateExists(db::Connection& conn, const ElectronicInvoice& in);
 
 struct SendResult {
