@@ -1,5 +1,7 @@
 #include "taxinvoice/claimsettle.h"
 
+#include <QStringList>
+#include <algorithm>
 #include <mutex>
 
 #include "core/businessnumber.h"
@@ -7,6 +9,7 @@
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
 #include "core/db/txrunner.h"
+#include "core/displayformat.h"
 #include "core/error.h"
 #include "core/messages.h"
 #include "core/money/balance.h"
@@ -14,6 +17,7 @@
 #include "core/slips/invoicemarks.h"
 #include "platform/taxagent.h"
 #include "taxinvoice/columntext.h"
+#include "taxinvoice/coveredslips.h"
 #include "taxinvoice/einvoice.h"
 
 namespace vimbo::taxinvoice {
@@ -25,19 +29,21 @@ const QString kNoAnswer =
 
 }  // namespace
 
-std::vector<OpenClaim> openClaims(db::Connection& conn, int staleSeconds,
-                                  const QString& ownFallback) {
-    const QDateTime before = Server_Now(conn).addSecs(-staleSeconds);
+namespace {
+
+// The claims a condition on PANMAETOP PT names, in key order.
+std::vector<OpenClaim> readClaims(db::Connection& conn, const QString& condition,
+                                  const db::Params& params, const QString& ownFallback) {
     std::vector<OpenClaim> out;
     for (const db::Row& r :
          conn.select(QStringLiteral(
                          "SELECT PT.PANMAE_TOP_COUNT, PT.GOGAEKCOUNT, PT.TOP_SG_SERIALNUM, "
                          "GG.SAUPNO, S.SG_OWN_NO, S.SG_BUYER_NO FROM PANMAETOP PT LEFT JOIN "
                          "GOGAEK GG ON GG.GOGAEKCOUNT = PT.GOGAEKCOUNT LEFT JOIN TOP_SG_SERIAL S "
-                         "ON S.SG_SERIALNUM = PT.TOP_SG_SERIALNUM WHERE (PT.TOP_SG_SEND_STATE = "
-                         "?) OR (PT.TOP_SG_SEND_STATE = ? AND PT.TOP_SG_SEND_TIME <= ?) "
-                         "ORDER BY PT.PANMAE_TOP_COUNT"),
-                     {SendState::Unsettled, SendState::Sending, before})
+                         "ON S.SG_SERIALNUM = PT.TOP_SG_SERIALNUM WHERE %1 "
+                         "ORDER BY PT.PANMAE_TOP_COUNT")
+                         .arg(condition),
+                     params)
              .rows) {
         OpenClaim c;
         c.key = r[0].toInt();
@@ -48,6 +54,17 @@ std::vector<OpenClaim> openClaims(db::Connection& conn, int staleSeconds,
         out.push_back(c);
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<OpenClaim> openClaims(db::Connection& conn, int staleSeconds,
+                                  const QString& ownFallback) {
+    const QDateTime before = Server_Now(conn).addSecs(-staleSeconds);
+    return readClaims(conn,
+                      QStringLiteral("(PT.TOP_SG_SEND_STATE = ?) OR (PT.TOP_SG_SEND_STATE = ? AND "
+                                     "PT.TOP_SG_SEND_TIME <= ?)"),
+                      {SendState::Unsettled, SendState::Sending, before}, ownFallback);
 }
 
 int unsettledCount(db::Connection& conn, int staleSeconds) {
@@ -62,8 +79,10 @@ int sendingCount(db::Connection& conn, int staleSeconds) {
         .toInt();
 }
 
-Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString& state,
-                    int unknownReleaseSeconds) {
+namespace {
+
+Settled recordStateFreeing(db::Connection& conn, const OpenClaim& claim, const QString& state,
+                           int unknownReleaseSeconds, std::vector<int>* freed) {
     ClaimOutcome outcome = ClaimOutcome::Keep;
     switch (platform::classifyTaxState(state)) {
         case platform::TaxStateClass::Accepted:
@@ -81,13 +100,20 @@ Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString&
     const QString said = QStringLiteral("상태코드 ") + state.trimmed();
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         money::holdCustomer(conn, tr, claim.customerKey);
-        const Settled r =
-            recordOutcome(conn, tr, claim.key, claim.serial, outcome, said, unknownReleaseSeconds);
+        const Settled r = recordOutcome(conn, tr, claim.key, claim.serial, outcome, said,
+                                        unknownReleaseSeconds, freed);
         // A claim still open reads as before: lists reload only for what changed.
         if (r == Settled::Accepted || r == Settled::Released)
             afterCommit(tr, [] { emit changes().slipsChanged(-1); });
         return r;
     });
+}
+
+}  // namespace
+
+Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString& state,
+                    int unknownReleaseSeconds) {
+    return recordStateFreeing(conn, claim, state, unknownReleaseSeconds, nullptr);
 }
 
 QString settleMessage(const SettleResult& r) {
@@ -284,65 +310,253 @@ SettleResult settleUnsettledInvoices(db::Connection& conn, const Account& accoun
 
 // ---- the administrator's release ------------------------------------------------------------
 
-std::optional<ReleaseAsk> releaseQuestion(db::Connection& conn, int key) {
-    // The date the document carried, as its serial's row keeps it.
-    const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT PT.TOP_SG_SERIALNUM, PT.TOP_SG_SEND_STATE, PT.TOP_SG_SEND_TIME, "
-                       "COALESCE(S.SG_DATE, PT.PANMAEDATE) FROM PANMAETOP PT LEFT JOIN "
-                       "TOP_SG_SERIAL S ON S.SG_SERIALNUM = PT.TOP_SG_SERIALNUM WHERE "
-                       "PT.PANMAE_TOP_COUNT = ?"),
-        {key});
-    if (r.rows.empty()) return std::nullopt;
-    const db::Row& row = r.rows[0];
-    const QString state = text(row[1]);
-    if (!sendUnsettled(state) || sendUnderWay(state, row[2], Server_Now(conn))) return std::nullopt;
-    ReleaseAsk ask;
-    ask.serial = text(row[0]);
-    const QDate date = row[3].toDateTime().date();
-    const QDateTime sent = row[2].toDateTime();
-    ask.question =
-        QStringLiteral(
-            "[ 전송취소 확인 ] 일련번호 %1 (작성일자 %2, %3 전송)의 전자세금계산서는 전송 "
-            "결과를 확인하지 못했습니다.\r\r전자세금계산서 서비스(Web전송조회)에서 이 계산서가 "
-            "접수되지 않은 것을 확인하셨습니까?\r'예'를 누르면 이 발행을 취소하고, 전표는 다시 "
-            "발행할 수 있게 됩니다.\r(서비스에 접수된 계산서였다면 같은 전표가 두 번 발행될 수 "
-            "있습니다.)")
-            .arg(ask.serial,
-                 date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-"),
-                 sent.isValid() ? sent.toString(QStringLiteral("yyyy-MM-dd HH:mm"))
-                                : QStringLiteral("-"));
-    return ask;
+namespace {
+
+const QString kReleaseGone = QStringLiteral(
+    "[ 취소불가 ] 이 전자세금계산서는 이미 전송 결과가 확인되었거나 지금 전송 중입니다.\r"
+    "목록을 다시 확인하시기 바랍니다.");
+const QString kAdministratorOnly = QStringLiteral(
+    "[ 권한없음 ] '전송확인 필요' 전자세금계산서의 발행 취소는 관리자만 할 수 있습니다.");
+
+QString dateText(const QDateTime& t, const char* format) {
+    return t.isValid() ? t.toString(QString::fromLatin1(format)) : QStringLiteral("-");
 }
 
-AdministratorRelease releaseByAdministrator(db::Connection& conn, int key, const QString& serial) {
-    AdministratorRelease out;
+// The claim's row as the release reads it: serial, state, claim time, the
+// document's date and the ceiling.
+struct ClaimRow {
+    QString serial;
+    QVariant state;
+    QDateTime sent, ceiling;
+    QDate date;
+};
+std::optional<ClaimRow> readClaimRow(db::Connection& conn, db::Transaction* tr, int key,
+                                     bool lock = false) {
+    if (lock)
+        conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
+                                   "PANMAE_TOP_COUNT = ? WITH LOCK"),
+                    {key}, tr);
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT PT.TOP_SG_SERIALNUM, PT.TOP_SG_SEND_STATE, PT.TOP_SG_SEND_TIME, "
+                       "COALESCE(S.SG_DATE, PT.PANMAEDATE), S.SG_CEILING FROM PANMAETOP PT LEFT "
+                       "JOIN TOP_SG_SERIAL S ON S.SG_SERIALNUM = PT.TOP_SG_SERIALNUM WHERE "
+                       "PT.PANMAE_TOP_COUNT = ?"),
+        {key}, tr);
+    if (r.rows.empty()) return std::nullopt;
+    const db::Row& row = r.rows[0];
+    ClaimRow c;
+    c.serial = text(row[0]);
+    c.state = row[1];
+    c.sent = row[2].toDateTime();
+    c.date = row[3].toDateTime().date();
+    c.ceiling = row[4].toDateTime();
+    // A claim made before its ceiling was kept: the agent's own ceiling.
+    if (!c.ceiling.isValid() && c.sent.isValid())
+        c.ceiling = c.sent.addMSecs(platform::kAgentCeilingMs);
+    return c;
+}
+
+// When the release is offered: this long after the ceiling, by the server's
+// clock; invalid when the claim knows neither.
+QDateTime offeredFrom(const ClaimRow& c, int offerSeconds) {
+    return c.ceiling.isValid() ? c.ceiling.addSecs(offerSeconds) : QDateTime();
+}
+
+QString tooEarlyMessage(const ClaimRow& c, const QDateTime& from) {
+    return QStringLiteral(
+               "[ 취소불가 ] 일련번호 %1의 전자세금계산서는 %2에 전송한 뒤 아직 전송 결과를 "
+               "확인하지 못했습니다.\r서비스에 늦게 접수될 수 있으므로, 발행 요청의 취소는 %3 "
+               "이후에 할 수 있습니다.\r그 전에는 [전송확인]을 하시기 바랍니다.")
+        .arg(c.serial, dateText(c.sent, "yyyy-MM-dd HH:mm:ss"),
+             dateText(from, "yyyy-MM-dd HH:mm:ss"));
+}
+
+QString stateText(const QString& state) {
+    const QString s = state.trimmed();
+    if (platform::classifyTaxState(s) == platform::TaxStateClass::Unknown)
+        return QStringLiteral("상태코드 %1 (서비스에 등록되지 않은 일련번호)").arg(s);
+    return QStringLiteral("상태코드 %1").arg(s);
+}
+
+// The slips a release freed, one line each (at most ten, then how many more),
+// under their customer's name.
+QString freedSlipsText(db::Connection& conn, db::Transaction* tr, std::vector<int> keys) {
+    if (keys.empty()) return {};
+    std::sort(keys.begin(), keys.end());
+    constexpr size_t kShown = 10;
+    const size_t shown = std::min(keys.size(), kShown);
+    db::Params p;
+    for (size_t i = 0; i < size_t(kKeyChunk); ++i) p << keys[i < shown ? i : 0];
+    QString customer;
+    QStringList lines;
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT PT.PANMAEDATE, PT.JUNPU_GUBUN_S, PT.PANMAENAME, "
+                                    "PT.PANMAEPAY, GG.GOGAEKNAME FROM PANMAETOP PT LEFT JOIN "
+                                    "GOGAEK GG ON GG.GOGAEKCOUNT = PT.GOGAEKCOUNT WHERE "
+                                    "PT.PANMAE_TOP_COUNT IN (%1) ORDER BY PT.PANMAEDATE, "
+                                    "PT.PANMAE_TOP_COUNT")
+                         .arg(keyMarks()),
+                     p, tr)
+             .rows) {
+        if (customer.isEmpty()) customer = text(r[4]).trimmed();
+        lines << QStringLiteral("  %1  %2  %3  %4원")
+                     .arg(dateText(r[0].toDateTime(), "yyyy-MM-dd"), text(r[1]).trimmed(),
+                          text(r[2]).trimmed(),
+                          fmt::formatFloat(r[3].toDouble(), QStringLiteral("#,##0")));
+    }
+    if (keys.size() > shown) lines << QStringLiteral("  외 %1건").arg(keys.size() - shown);
+    QString head = QStringLiteral("다시 발행할 수 있게 된 전표");
+    if (!customer.isEmpty()) head += QStringLiteral(" (%1)").arg(customer);
+    return head + QStringLiteral(":\r") + lines.join(QStringLiteral("\r"));
+}
+
+QString releasedMessage(const QString& serial, const QString& why, const QString& slips) {
+    QString m = QStringLiteral("[ 전송취소 ] 일련번호 %1의 발행 요청을 취소했습니다.").arg(serial);
+    if (!why.isEmpty()) m += QStringLiteral("\r") + why;
+    if (!slips.isEmpty()) m += QStringLiteral("\r\r") + slips;
+    return m;
+}
+
+// What the agent said of the serial's state: the state, or why nothing came.
+struct StateAnswer {
+    QString state;
+    QString failure;
+};
+
+StateAnswer askState(const Account& account, const OpenClaim& claim,
+                     const platform::AgentWaiter& wait, QDeadlineTimer deadline) {
+    StateAnswer a;
+    try {
+        const std::optional<StateAnswer> r = platform::callAgent<StateAnswer>(
+            wait, deadline, [account, claim](platform::TaxInvoiceAgent& agent) {
+                StateAnswer s;
+                AgentSequence sequence(agent);
+                if (!sequence.open(BusinessNumber(account.supplier.saupno).digits(),
+                                   account.supplier.id, account.password))
+                    s.failure = QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류..");
+                else
+                    s.state = agent.SmTaxState(claim.serial, claim.own10, claim.buyer).trimmed();
+                return s;
+            });
+        if (r)
+            a = *r;
+        else
+            a.failure = kNoAnswer;
+    } catch (const std::exception& e) {
+        a.failure = ui::userText(e);
+    }
+    if (a.failure.isEmpty() && a.state.isEmpty()) a.failure = kNoAnswer;
+    return a;
+}
+
+}  // namespace
+
+ReleaseCheck checkRelease(db::Connection& conn, const Account& account, int key,
+                          const platform::AgentWaiter& wait, QDeadlineTimer deadline,
+                          int offerSeconds) {
+    ReleaseCheck out;
+    const std::optional<ClaimRow> row = readClaimRow(conn, nullptr, key);
+    if (!row || !sendUnsettled(row->state)) return out;
+    out.serial = row->serial;
+    out.status = ReleaseCheck::Status::Refused;
     if (!session().administrator) {
-        out.refusal = QStringLiteral(
-            "[ 권한없음 ] '전송확인 필요' 전자세금계산서의 발행 취소는 관리자만 할 수 있습니다.");
+        out.message = kAdministratorOnly;
         return out;
     }
-    const QString gone = QStringLiteral(
-        "[ 취소불가 ] 이 전자세금계산서는 이미 전송 결과가 확인되었거나 지금 전송 중입니다.\r"
-        "목록을 다시 확인하시기 바랍니다.");
+    const QDateTime from = offeredFrom(*row, offerSeconds);
+    if (!from.isValid() || Server_Now(conn) < from) {
+        out.message = tooEarlyMessage(*row, from);
+        return out;
+    }
+    const QString cannotAsk = QStringLiteral(
+        "[ 취소불가 ] 전자세금계산서 서비스에 이 계산서(일련번호 %1)의 상태를 조회하지 "
+        "못했습니다.\r%2\r\r서비스에 접수되었는지 알 수 없으므로 발행 요청을 취소하지 "
+        "않았습니다. 잠시 후 다시 하시기 바랍니다.");
+    if (const std::optional<Refusal> r = checkOwnAccount(account)) {
+        out.message = cannotAsk.arg(out.serial, r->message);
+        return out;
+    }
+    if (!platform::taxInvoiceAgentInstalled()) {
+        out.message = cannotAsk.arg(out.serial, platform::agentNotInstalledMessage());
+        return out;
+    }
+    const std::vector<OpenClaim> claims =
+        readClaims(conn, QStringLiteral("PT.PANMAE_TOP_COUNT = ? AND PT.TOP_SG_SERIALNUM = ?"),
+                   {key, out.serial}, BusinessNumber(account.supplier.saupno).digits());
+    if (claims.empty()) {
+        out.message = kReleaseGone;
+        return out;
+    }
+    const StateAnswer asked = askState(account, claims[0], wait, deadline);
+    if (!asked.failure.isEmpty()) {
+        out.message = cannotAsk.arg(out.serial, asked.failure);
+        return out;
+    }
+    std::vector<int> freed;
+    switch (recordStateFreeing(conn, claims[0], asked.state, kUnknownReleaseSeconds, &freed)) {
+        case Settled::Accepted:
+            out.message =
+                QStringLiteral(
+                    "[ 취소불가 ] 일련번호 %1의 전자세금계산서는 서비스에 접수되어 있습니다(%2)."
+                    "\r발행완료로 기록했으며, 발행 요청은 취소하지 않았습니다.")
+                    .arg(out.serial, stateText(asked.state));
+            return out;
+        case Settled::Released:
+            out.status = ReleaseCheck::Status::Released;
+            out.message = releasedMessage(
+                out.serial,
+                QStringLiteral("서비스 조회 결과(%1) 이 계산서는 접수되지 않았습니다.")
+                    .arg(stateText(asked.state)),
+                freedSlipsText(conn, nullptr, freed));
+            return out;
+        case Settled::Gone:
+            out.message = kReleaseGone;
+            return out;
+        case Settled::Open:
+            break;
+    }
+    out.status = ReleaseCheck::Status::Ask;
+    out.message =
+        QStringLiteral(
+            "[ 전송취소 확인 ] 일련번호 %1 (작성일자 %2, %3 전송)의 전자세금계산서는 전송 "
+            "결과를 확인하지 못했습니다.\r방금 서비스에 조회한 결과: %4\r\r전자세금계산서 "
+            "서비스(Web전송조회)에서 이 계산서가 접수되지 않은 것을 확인하셨습니까?\r'예'를 "
+            "누르면 이 발행을 취소하고, 전표는 다시 발행할 수 있게 됩니다.\r(서비스에 접수된 "
+            "계산서였다면 같은 전표가 두 번 발행될 수 있습니다.)")
+            .arg(out.serial,
+                 row->date.isValid() ? row->date.toString(QStringLiteral("yyyy-MM-dd"))
+                                     : QStringLiteral("-"),
+                 dateText(row->sent, "yyyy-MM-dd HH:mm"), stateText(asked.state));
+    return out;
+}
+
+AdministratorRelease releaseByAdministrator(db::Connection& conn, int key, const QString& serial,
+                                            int offerSeconds) {
+    AdministratorRelease out;
+    if (!session().administrator) {
+        out.refusal = kAdministratorOnly;
+        return out;
+    }
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         AdministratorRelease r;
-        if (!money::holdSlipCustomer(conn, tr, key)) {
-            r.refusal = gone;
+        r.refusal = kReleaseGone;
+        if (!money::holdSlipCustomer(conn, tr, key)) return r;
+        // Still the same claim, still open, and offered by the server's clock now.
+        const std::optional<ClaimRow> row = readClaimRow(conn, &tr, key, true);
+        if (!row || row->serial != serial || !sendUnsettled(row->state)) return r;
+        const QDateTime from = offeredFrom(*row, offerSeconds);
+        if (!from.isValid() || Server_Now(conn) < from) {
+            r.refusal = tooEarlyMessage(*row, from);
             return r;
         }
-        const db::QueryResult row = conn.select(
-            QStringLiteral("SELECT TOP_SG_SEND_STATE, TOP_SG_SEND_TIME FROM PANMAETOP WHERE "
-                           "PANMAE_TOP_COUNT = ? AND TOP_SG_SERIALNUM = ? WITH LOCK"),
-            {key, serial}, &tr);
-        if (row.rows.empty() || !sendUnsettled(row.rows[0][0]) ||
-            sendUnderWay(row.rows[0][0], row.rows[0][1], Server_Now(conn))) {
-            r.refusal = gone;
+        std::vector<int> freed;
+        if (recordOutcome(conn, tr, key, serial, ClaimOutcome::Release,
+                          QStringLiteral("관리자 확인 취소 (%1)").arg(session().userName),
+                          kUnknownReleaseSeconds, &freed) != Settled::Released)
             return r;
-        }
-        r.released = recordOutcome(conn, tr, key, serial, ClaimOutcome::Release,
-                                   QStringLiteral("관리자 확인 취소 (%1)").arg(session().userName),
-                                   kUnknownReleaseSeconds) == Settled::Released;
-        if (!r.released) r.refusal = gone;
+        r.released = true;
+        r.refusal.clear();
+        r.message = releasedMessage(serial, {}, freedSlipsText(conn, &tr, freed));
         afterCommit(tr, [] { emit changes().slipsChanged(-1); });
         return r;
     });

@@ -8,7 +8,7 @@
 //   TMain_SaeGum_JJ_Form (its opening, in the background; "전송확인" with a
 //       progress window) -> SettleRun, settleMessage, nothingToSettleMessage
 //   TMain_SaeGum_JJ_Form "자료삭제" of an unsettled row by the administrator
-//       -> releaseQuestion, releaseByAdministrator
+//       -> checkRelease, releaseByAdministrator
 #include <QDeadlineTimer>
 #include <QString>
 #include <memory>
@@ -42,9 +42,9 @@ int unsettledCount(db::Connection& conn, int staleSeconds = kStaleClaimSeconds);
 int sendingCount(db::Connection& conn, int staleSeconds = kStaleClaimSeconds);
 
 // One state answer (SmTaxState) recorded in its own transaction: "0000"
-// accepted, "E001" released, "E404" unknown (released only when unknown
-// twice, the last unknownReleaseSeconds after the claim's ceiling), anything
-// else kept. Gone: the claim was settled already (another PC).
+// accepted, "E001" released, "E404" unknown (counted only after the claim's
+// ceiling, released once the answers counted span unknownReleaseSeconds),
+// anything else kept. Gone: the claim was settled already (another PC).
 Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString& state,
                     int unknownReleaseSeconds = kUnknownReleaseSeconds);
 
@@ -112,21 +112,37 @@ SettleResult settleUnsettledInvoices(
     int staleSeconds = kStaleClaimSeconds,
     QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs));
 
-// The administrator's release of an unsettled claim, for an invoice the
-// service is known not to hold: the question naming its serial and dates;
-// none when the row carries no claim of a send that has stopped.
-struct ReleaseAsk {
+// The administrator's release of an unsettled claim ("자료삭제" of its row),
+// offered offerSeconds after the claim's ceiling by the server's clock. The
+// service is asked for the serial's state first, on the agent's thread within
+// the deadline, and its answer recorded: "0000" records the invoice as issued
+// and refuses; "E001", or a serial unknown long enough, releases it; no
+// answer or a broken link refuses with the reason; anything else asks.
+struct ReleaseCheck {
+    enum class Status {
+        NotUnsettled,  // the row carries no unsettled claim: the take-back's own rules
+        Refused,       // nothing released: message says why
+        Released,      // the service's answer released it: message names the slips freed
+        Ask,           // message is the question; yes: releaseByAdministrator
+    };
+    Status status = Status::NotUnsettled;
     QString serial;
-    QString question;
+    QString message;
 };
-std::optional<ReleaseAsk> releaseQuestion(db::Connection& conn, int key);
+ReleaseCheck checkRelease(db::Connection& conn, const Account& account, int key,
+                          const platform::AgentWaiter& wait,
+                          QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs),
+                          int offerSeconds = kUnknownReleaseSeconds);
 inline const QString kReleaseCaption = QStringLiteral("전송취소 확인");
 struct AdministratorRelease {
     bool released = false;
     QString refusal;
+    QString message;  // released: the serial and the slips freed
 };
-// Refused for anyone but the administrator, and when the claim under serial
-// is no longer open or its send may still be under way.
-AdministratorRelease releaseByAdministrator(db::Connection& conn, int key, const QString& serial);
+// After the question: under the customer row's hold, the claim read again,
+// still open under serial and offered by the server's clock now; released.
+// Refused for anyone but the administrator.
+AdministratorRelease releaseByAdministrator(db::Connection& conn, int key, const QString& serial,
+                                            int offerSeconds = kUnknownReleaseSeconds);
 
 }  // namespace vimbo::taxinvoice

@@ -15,6 +15,7 @@
 #include "core/numbers.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "customers/slipconflict.h"

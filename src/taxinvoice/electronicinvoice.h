@@ -70,8 +70,8 @@ std::optional<Refusal> checkAccount(const Account& a, const Buyer& buyer);
 // "오류 : " + the agent's message when its update failed, else empty.
 QString agentSelfUpdate(platform::TaxInvoiceAgent& agent, const Account& a);
 
-// A stored "매출전자" row of the customer, not taken back (mark "0"), with the same date, item (its
-// first 40 characters) and amounts.
+// A stored "매출전자" row of the customer with the same date, item (its first 40
+// characters) and amounts, not taken back or released (mark "0").
 bool electronicDuplicateExists(db::Connection& conn, const ElectronicInvoice& in);
 
 struct SendResult {

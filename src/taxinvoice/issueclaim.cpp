@@ -23,6 +23,7 @@
 #include "core/money/balance.h"
 #include "core/newrowdefaults.h"
 #include "core/session.h"
+#include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "customers/slipconflict.h"
@@ -159,10 +160,11 @@ QString drawSerial(db::Connection& conn, db::Transaction& tr,
                 conn.execute(
                     QStringLiteral("INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, "
                                    "SG_DATE, SG_ACCEPTED, SG_OWN_NO, SG_BUYER_NO, SG_PC, "
-                                   "SG_CLAIMED_AT, SG_CEILING, SG_STATE, SG_UNKNOWN_COUNT) VALUES "
-                                   "(?, ?, ?, 0, ?, ?, ?, ?, ?, ?, 0)"),
+                                   "SG_CLAIMED_BY, SG_CLAIMED_AT, SG_CEILING, SG_STATE, "
+                                   "SG_UNKNOWN_COUNT) VALUES (?, ?, ?, 0, ?, ?, ?, ?, ?, ?, ?, 0)"),
                     {serial, rowKey, date, textOrNull(sent.own10, 20), textOrNull(sent.buyer, 20),
-                     textOrNull(pc, 50), now, now.addMSecs(ceilingMs), SendState::Sending},
+                     textOrNull(pc, 50), textOrNull(session().userName, 120), now,
+                     now.addMSecs(ceilingMs), SendState::Sending},
                     &tr);
                 return serial;
             } catch (const db::UniqueKeyError&) {
@@ -222,8 +224,16 @@ QVariant priorValue(const QJsonObject& o) {
     return {};
 }
 
-// Gives a slip back what a claim wrote over, as kept with its serial; false
-// when nothing was kept (a claim made before the kept values).
+bool auditColumn(const QString& column) {
+    static const QStringList stamps{QStringLiteral("LOGIN_NAME"), QStringLiteral("DATA_EDIT_GUBUN"),
+                                    QStringLiteral("DATA_EDIT_DATE"),
+                                    QStringLiteral("DATA_EDIT_TIME")};
+    return stamps.contains(column);
+}
+
+// Gives a slip back what a claim wrote over, as kept with its serial, but its
+// audit stamps: the release stamps its own, the register keeps the claim's.
+// False when nothing was kept (a claim made before the kept values).
 bool restorePriorValues(db::Connection& conn, db::Transaction& tr, const QString& serial, int key) {
     const QVariant kept = conn.scalar(
         QStringLiteral("SELECT SG_PRIOR FROM TOP_SG_SERIAL WHERE SG_SERIALNUM = ?"), {serial}, &tr);
@@ -237,7 +247,7 @@ bool restorePriorValues(db::Connection& conn, db::Transaction& tr, const QString
         const QString column = o.value(QStringLiteral("c")).toString();
         // Our own column names only: anything else in the text is not used.
         static const QRegularExpression name(QStringLiteral("^[A-Z][A-Z0-9_]{0,30}$"));
-        if (!name.match(column).hasMatch()) continue;
+        if (!name.match(column).hasMatch() || auditColumn(column)) continue;
         sets << column + QStringLiteral(" = ?");
         p << priorValue(o);
     }
@@ -407,47 +417,47 @@ AgentAnswer sendWithin(const platform::AgentWaiter& wait, QDeadlineTimer deadlin
 
 // ---- the answer ----------------------------------------------------------------------------
 
-void releaseClaim(db::Connection& conn, db::Transaction& tr, int key, const QString& serial) {
+std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key,
+                              const QString& serial) {
     const db::QueryResult row = conn.select(
         QStringLiteral("SELECT JUNPU_GUBUN, TOP_SG_SEND_PRIOR, TOP_SG_SEND_STATE FROM PANMAETOP "
                        "WHERE PANMAE_TOP_COUNT = ? AND TOP_SG_SERIALNUM = ? WITH LOCK"),
         {key, serial}, &tr);
-    if (row.rows.empty() || text(row.rows[0][2]) == SendState::Accepted) return;
+    if (row.rows.empty() || text(row.rows[0][2]) == SendState::Accepted) return {};
+    const AuditStamp stamp = makeAuditStamp(conn, false);
+    std::vector<int> freed{key};
     if (row.rows[0][0].toInt() == K::SalesElectronicInvoice) {
-        // A row of its own: the slips it covered are free again, its history goes with it.
-        std::vector<int> slips;
-        for (const db::Row& r :
-             conn.select(QStringLiteral("SELECT TOP_SG_PANMAE_TOP_COUNT FROM TOP_SG_HISTORY "
-                                        "WHERE TOP_SG_SAEGUM_PRINT_INT = ?"),
-                         {key}, &tr)
-                 .rows)
-            slips.push_back(r[0].toInt());
-        std::sort(slips.begin(), slips.end());
-        for (int slip : slips)
-            conn.execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '0', SAEGUM_PRINT_INT "
-                                        "= 0 WHERE PANMAE_TOP_COUNT = ? AND SAEGUM_PRINT IS NULL "
-                                        "AND SAEGUM_PRINT_INT = ?"),
-                         {slip, key}, &tr);
-        conn.execute(QStringLiteral("DELETE FROM TOP_SG_HISTORY WHERE TOP_SG_SAEGUM_PRINT_INT = ?"),
-                     {key}, &tr);
-        conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key},
-                     &tr);
-        return;
+        // An invoice row of its own: the slips it covered are free again. The
+        // row and their history stay, no invoice any more, so that a late
+        // acceptance of the serial is still known for those slips.
+        slips::releaseCoveredSlips(conn, tr, key, K::SalesElectronicInvoice, false, &freed);
+        conn.execute(
+            QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '0', SAEGUM_PRINT_INT = 0, "
+                           "TOP_SG_SERIALNUM = NULL, TOP_SG_SEND_STATE = ? WHERE "
+                           "PANMAE_TOP_COUNT = ?"),
+            {SendState::Released, key}, &tr);
+    } else if (!restorePriorValues(conn, tr, serial, key)) {
+        // A slip issued as its own invoice, claimed before its columns were kept.
+        const QStringList prior = text(row.rows[0][1]).split(QLatin1Char('|'));
+        const QString print = prior.value(0).isEmpty() ? QStringLiteral("0") : prior.value(0);
+        const QVariant code =
+            prior.value(1).isEmpty() ? QVariant() : QVariant(prior.value(1).toInt());
+        conn.execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = ?, SAEGUM_CODE_GUBUN = ?, "
+                                    "TOP_SG_SERIALNUM = NULL, TOP_SG_SEND_STATE = NULL, "
+                                    "TOP_SG_SEND_TIME = NULL, TOP_SG_SEND_PRIOR = NULL WHERE "
+                                    "PANMAE_TOP_COUNT = ?"),
+                     {print, code, key}, &tr);
     }
-    // A slip issued as its own invoice: every column as it was.
-    if (restorePriorValues(conn, tr, serial, key)) return;
-    const QStringList prior = text(row.rows[0][1]).split(QLatin1Char('|'));
-    const QString print = prior.value(0).isEmpty() ? QStringLiteral("0") : prior.value(0);
-    const QVariant code = prior.value(1).isEmpty() ? QVariant() : QVariant(prior.value(1).toInt());
-    conn.execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = ?, SAEGUM_CODE_GUBUN = ?, "
-                                "TOP_SG_SERIALNUM = NULL, TOP_SG_SEND_STATE = NULL, "
-                                "TOP_SG_SEND_TIME = NULL, TOP_SG_SEND_PRIOR = NULL WHERE "
-                                "PANMAE_TOP_COUNT = ?"),
-                 {print, code, key}, &tr);
+    conn.execute(
+        QStringLiteral("UPDATE PANMAETOP SET LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
+                       "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE PANMAE_TOP_COUNT = ?"),
+        {stamp.loginName, stamp.gubun, stamp.date, stamp.time, key}, &tr);
+    return freed;
 }
 
 Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const QString& serial,
-                      ClaimOutcome outcome, const QString& agentText, int unknownReleaseSeconds) {
+                      ClaimOutcome outcome, const QString& agentText, int unknownReleaseSeconds,
+                      std::vector<int>* freed) {
     const QDateTime now = Server_Now(conn);
     const QVariant said = textOrNull(agentText, 400);
     const db::QueryResult row =
@@ -477,25 +487,37 @@ Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const 
     }
     if (!open) return Settled::Gone;
     if (outcome == ClaimOutcome::Unknown) {
-        const db::QueryResult s = conn.select(
-            QStringLiteral("SELECT SG_UNKNOWN_COUNT, SG_CEILING FROM TOP_SG_SERIAL WHERE "
-                           "SG_SERIALNUM = ?"),
-            {serial}, &tr);
-        const int times = (s.rows.empty() ? 0 : s.rows[0][0].toInt()) + 1;
+        const db::QueryResult s =
+            conn.select(QStringLiteral("SELECT SG_UNKNOWN_COUNT, SG_CEILING, SG_UNKNOWN_FIRST FROM "
+                                       "TOP_SG_SERIAL WHERE SG_SERIALNUM = ?"),
+                        {serial}, &tr);
         QDateTime ceiling = s.rows.empty() ? QDateTime() : s.rows[0][1].toDateTime();
         if (!ceiling.isValid())
             ceiling = row.rows[0][1].toDateTime().addMSecs(platform::kAgentCeilingMs);
-        conn.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_UNKNOWN_COUNT = ?, "
-                                    "SG_UNKNOWN_FIRST = COALESCE(SG_UNKNOWN_FIRST, ?), "
-                                    "SG_UNKNOWN_LAST = ? WHERE SG_SERIALNUM = ?"),
-                     {times, now, now, serial}, &tr);
-        // Long enough after the send could have arrived, and asked twice.
-        const bool longUnknown =
-            times >= 2 && ceiling.isValid() && ceiling.secsTo(now) >= unknownReleaseSeconds;
-        outcome = longUnknown ? ClaimOutcome::Release : ClaimOutcome::Keep;
+        outcome = ClaimOutcome::Keep;
+        // Until the ceiling the send may be on its way: not known yet tells nothing.
+        if (ceiling.isValid() && now > ceiling) {
+            QDateTime first = s.rows.empty() ? QDateTime() : s.rows[0][2].toDateTime();
+            int times = s.rows.empty() ? 0 : s.rows[0][0].toInt();
+            // The span begins at the first answer after the ceiling, and again
+            // when the server's clock went back before it.
+            if (!first.isValid() || first <= ceiling || now < first) {
+                first = now;
+                times = 0;
+            }
+            ++times;
+            conn.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_UNKNOWN_COUNT = ?, "
+                                        "SG_UNKNOWN_FIRST = ?, SG_UNKNOWN_LAST = ? WHERE "
+                                        "SG_SERIALNUM = ?"),
+                         {times, first, now, serial}, &tr);
+            // Unknown for a while, not twice in a moment.
+            if (times >= 2 && first.secsTo(now) >= unknownReleaseSeconds)
+                outcome = ClaimOutcome::Release;
+        }
     }
     if (outcome == ClaimOutcome::Release) {
-        releaseClaim(conn, tr, key, serial);
+        const std::vector<int> slipsFreed = releaseClaim(conn, tr, key, serial);
+        if (freed) *freed = slipsFreed;
         serialState(SendState::Released);
         return Settled::Released;
     }

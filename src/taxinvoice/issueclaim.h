@@ -7,16 +7,16 @@
 //      refused when another invoice covers them; the invoice row is written
 //      with a serial no other send has drawn, "SENDING", and its slips marked.
 //      The serial's row (TOP_SG_SERIAL) keeps the send: the numbers the
-//      document carries, the PC, the time and the caller's ceiling, and what
-//      the claim wrote over on a slip.
+//      document carries, the PC, the user, the time and the caller's
+//      ceiling, and what the claim wrote over on a slip.
 //   2. The send, on the agent's own thread, within one ceiling; no agent call
 //      begins after it.
 //   3. The answer, a second transaction. Only proof that the service holds
-//      nothing releases the claim (marks, history and the invoice row, or the
-//      slip's own columns as they were): the user information or the
-//      initialisation refused, the send never begun, the service refusing
-//      this very send (no invoice accepted, one refused), or its state
-//      "refused". Accepted: "ACCEPTED". Anything else (the send answering no
+//      nothing releases the claim (the slips' marks, the invoice row left as
+//      no invoice with its history, or the slip's own columns as they were):
+//      the user information or the initialisation refused, the send never
+//      begun, the service refusing this very send (no invoice accepted, one
+//      refused), or its state "refused". Accepted: "ACCEPTED". Anything else (the send answering no
 //      after its documents went, other counts, no answer, a broken link)
 //      keeps it: "CHECK", shown as "전송확인 필요", settled later by asking
 //      the service for the serial's state (claimsettle.h).
@@ -49,7 +49,9 @@ class Transaction;
 namespace vimbo::taxinvoice {
 
 // A serial the service does not know may be released once it stayed unknown
-// in two state queries, the last this long after the claim's ceiling.
+// this long: the state queries answered after the claim's ceiling, from the
+// first to the last, by the server's clock. The administrator's release is
+// offered this long after the ceiling.
 inline constexpr int kUnknownReleaseSeconds = 600;
 
 inline const QString kUnsettledText = QStringLiteral("전송확인 필요");
@@ -142,17 +144,24 @@ Settled recordAnswer(db::Connection& conn, int customerKey, int key, const QStri
                      const AgentAnswer& answer);
 // What an answer proves of a claim: accepted; nothing held (release);
 // nothing either way (keep, "CHECK"); the service does not know the serial
-// (kept, counted; released once unknown twice, the last time
-// unknownReleaseSeconds after the claim's ceiling).
+// (kept; counted only after the claim's ceiling, and released once the
+// answers counted span unknownReleaseSeconds).
 enum class ClaimOutcome { Accept, Release, Keep, Unknown };
 // Inside tr, the customer row held: the outcome written on the claim's row
-// and on its serial's row, with the agent's text.
+// and on its serial's row, with the agent's text; the slips a release freed
+// in freed. An acceptance is written on the serial's row even when its claim
+// was released: its slips are then asked about before they go again.
 Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const QString& serial,
                       ClaimOutcome outcome, const QString& agentText,
-                      int unknownReleaseSeconds = kUnknownReleaseSeconds);
-// Undoes a claim inside tr: a slip gets back every column the claim wrote; a
-// new invoice row goes, with the marks and history rows of the slips it covered.
-void releaseClaim(db::Connection& conn, db::Transaction& tr, int key, const QString& serial);
+                      int unknownReleaseSeconds = kUnknownReleaseSeconds,
+                      std::vector<int>* freed = nullptr);
+// Undoes a claim inside tr, stamped as a change by this PC's user (the
+// serial's row keeps who claimed it and when): a slip gets back every other
+// column the claim wrote; an invoice row of its own frees the slips it
+// covered, and stays with their history, marked "0" and "RELEASED" without a
+// serial. Returns the slips freed.
+std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key,
+                              const QString& serial);
 
 // A claimed send: the document sent within the deadline and the answer
 // recorded. The messages of both issue paths.

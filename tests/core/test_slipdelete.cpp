@@ -230,12 +230,15 @@ TEST_F(SlipDelete, SalePurchaseAndProcessingSlipGiveEverythingBack) {
     EXPECT_EQ(dumpAll(c()), before[0]);
 }
 
-// An electronic sales invoice covering 120 slips: every one of them is
-// released by key; their history stays, so issuing them again asks first.
+// An electronic sales invoice of older books covering 120 slips, marked "1"
+// with its serial: every one of them is released by key, and one the sales
+// editor took back ("False"); their history stays, so issuing them again asks
+// first. A slip of its history that lost the serial since and became an
+// invoice of its own (paper, or a manual electronic save) is left as it is.
 TEST_F(SlipDelete, ElectronicInvoiceReleasesEveryCoveredSlip) {
     constexpr int kInvoice = 5000;
     header(c(), kInvoice, 18, QStringLiteral("매출전자"), 0,
-           {{"TOP_SG_HISTORY_S", "1"}, {"SAEGUM_PRINT", "1"}});
+           {{"TOP_SG_HISTORY_S", "1"}, {"SAEGUM_PRINT", "1"}, {"TOP_SG_SERIALNUM", "2024-ABC"}});
     auto tr = c().begin();
     for (int n = 1; n <= 120; ++n) {
         c().execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
@@ -258,20 +261,63 @@ TEST_F(SlipDelete, ElectronicInvoiceReleasesEveryCoveredSlip) {
                                "TOP_SG_PANMAE_TOP_COUNT, TOP_SG_SAEGUM_PRINT_INT) "
                                "VALUES (121, 121, 6000)"),
                 {}, tr.get());
+    // Taken back in the sales editor: still this invoice's to free.
+    c().execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                               "PANMAEDATE, SAEGUM_PRINT, SAEGUM_PRINT_INT, TOP_SG_SERIALNUM) "
+                               "VALUES (124, ?, 5, ?, 'False', ?, '')"),
+                {kCustomer, day(2024, 4, 1), kInvoice}, tr.get());
+    c().execute(QStringLiteral("INSERT INTO TOP_SG_HISTORY (TOP_SG_HISTORY_COUNT, "
+                               "TOP_SG_PANMAE_TOP_COUNT, TOP_SG_SAEGUM_PRINT_INT) "
+                               "VALUES (124, 124, ?)"),
+                {kInvoice}, tr.get());
+    // Slips of this invoice's history that are no longer its.
+    const struct {
+        int key;
+        const char* print;
+        int code;
+        const char* serial;
+    } since[] = {
+        {122, "1", 16, ""},          // printed as its own paper invoice
+        {123, "1", 18, "수동저장"},  // saved as its own electronic invoice
+    };
+    for (const auto& k : since) {
+        c().execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                   "JUNPU_GUBUN, PANMAEDATE, SAEGUM_PRINT, SAEGUM_CODE_GUBUN, "
+                                   "SAEGUM_PRINT_INT, TOP_SG_SERIALNUM) VALUES (?, ?, 5, ?, ?, ?, "
+                                   "?, ?)"),
+                    {k.key, kCustomer, day(2024, 4, 1), QString::fromUtf8(k.print),
+                     k.code ? QVariant(k.code) : QVariant(), kInvoice, QString::fromUtf8(k.serial)},
+                    tr.get());
+        c().execute(QStringLiteral("INSERT INTO TOP_SG_HISTORY (TOP_SG_HISTORY_COUNT, "
+                                   "TOP_SG_PANMAE_TOP_COUNT, TOP_SG_SAEGUM_PRINT_INT) "
+                                   "VALUES (?, ?, ?)"),
+                    {k.key, k.key, kInvoice}, tr.get());
+    }
     tr->commit();
 
     const slips::DeletedSlip d = slips::deleteSlip(c(), kInvoice);
     EXPECT_TRUE(d.deleted);
-    EXPECT_EQ(d.invoiceSlips, 120);
+    EXPECT_EQ(d.invoiceSlips, 121);
+    EXPECT_EQ(
+        c().scalar("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 124").toString(),
+        QStringLiteral("0"));
     EXPECT_EQ(count(c(),
                     "SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT <= 120 AND "
                     "SAEGUM_PRINT = '0' AND TOP_SG_SERIALNUM = '' AND SG_P_EDI_1 = 0 AND "
                     "SG_P_PRT_2 = 0 AND LOGIN_NAME = '관리자' AND DATA_EDIT_GUBUN = '수정'"),
               120);
-    EXPECT_EQ(count(c(), "SELECT COUNT(*) FROM TOP_SG_HISTORY"), 121);
+    EXPECT_EQ(count(c(), "SELECT COUNT(*) FROM TOP_SG_HISTORY"), 124);
     EXPECT_EQ(c().scalar("SELECT TOP_SG_SERIALNUM FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 121")
                   .toString(),
               QStringLiteral("OTHER"));
+    for (const auto& k : since) {
+        const db::Row r = c().select(QStringLiteral("SELECT SAEGUM_PRINT, TOP_SG_SERIALNUM FROM "
+                                                    "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                                     {k.key})
+                              .rows.at(0);
+        EXPECT_EQ(r[0].toString(), QString::fromUtf8(k.print)) << k.key;
+        EXPECT_EQ(r[1].toString(), QString::fromUtf8(k.serial)) << k.key;
+    }
 }
 
 // The customer window's refusals: closing date, rights, the stock-keeping rows

@@ -276,9 +276,11 @@ TEST(SignInRepairs, OwnStepLeavesAKeyColumnOfAnOlderTypeAsItIs) {
 TEST(SignInRepairs, OwnStepOfVersionTenKeepsTheSendBesideEachSerial) {
     UpgradedOldDb u;
     auto& c = u.c;
-    const QStringList added{"SG_OWN_NO",   "SG_BUYER_NO",     "SG_PC",           "SG_CLAIMED_AT",
-                            "SG_CEILING",  "SG_STATE",        "SG_ANSWERED_AT",  "SG_AGENT_TEXT",
-                            "SG_UNKNOWN_COUNT", "SG_UNKNOWN_FIRST", "SG_UNKNOWN_LAST", "SG_PRIOR"};
+    const QStringList added{"SG_OWN_NO",        "SG_BUYER_NO",      "SG_PC",
+                            "SG_CLAIMED_BY",    "SG_CLAIMED_AT",    "SG_CEILING",
+                            "SG_STATE",         "SG_ANSWERED_AT",   "SG_AGENT_TEXT",
+                            "SG_UNKNOWN_COUNT", "SG_UNKNOWN_FIRST", "SG_UNKNOWN_LAST",
+                            "SG_PRIOR"};
     for (const QString& col : added)
         c->executeDdl(QStringLiteral("ALTER TABLE TOP_SG_SERIAL DROP ") + col);
     c->clearStatementCache();

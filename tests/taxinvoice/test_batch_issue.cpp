@@ -854,7 +854,10 @@ TEST_F(BatchSendTest, RefusalsStopsAndAnUnhyphenatedNumber) {
         EXPECT_FALSE(standin.ops().contains(QStringLiteral("SmAddTax")));
         EXPECT_TRUE(standin.sequencesClosed());
     }
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 18")), 0);
+    // No invoice stands: a claim released leaves its row as no invoice.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 18 AND "
+                                   "SAEGUM_PRINT = '1'")),
+              0);
 }
 
 // The head office's number as stored: with blanks it is refused before the

@@ -71,11 +71,24 @@ class ClaimRules : public ::testing::Test {
                     {serial})
             .toInt();
     }
-    // As if the claim's ceiling were eleven minutes ago.
+    // As if the claim's ceiling were eleven minutes ago: the server's clock
+    // stepped forward, or the time gone by.
     void ageClaim(const QString& serial) {
         c().execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_CEILING = SG_CEILING - 0.0077 "
                                    "WHERE SG_SERIALNUM = ?"),
                     {serial});
+    }
+    // As if the first unknown answer after the ceiling came seconds earlier.
+    void unknownSince(const QString& serial, int seconds) {
+        c().execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_UNKNOWN_FIRST = SG_UNKNOWN_FIRST "
+                                   "- %1 WHERE SG_SERIALNUM = ?")
+                        .arg(seconds / 86400.0, 0, 'f', 8),
+                    {serial});
+    }
+    QVariant serialColumn(const QString& serial, const char* name) {
+        return c().scalar(
+            QStringLiteral("SELECT %1 FROM TOP_SG_SERIAL WHERE SG_SERIALNUM = ?").arg(name),
+            {serial});
     }
     static bool waitFor(const std::function<bool()>& done, int ms = 20000) {
         QDeadlineTimer d(ms);
@@ -92,7 +105,8 @@ class ClaimRules : public ::testing::Test {
 };
 
 // Every column a slip-bound claim wrote comes back when the claim is
-// released: the titles, the claim mark, the notes, the stamps.
+// released: the titles, the claim mark, the notes. The audit stamps tell the
+// release, and the serial's row who claimed it and when.
 TEST_F(ClaimRules, AReleaseGivesTheSlipBackEveryColumnItWrote) {
     c().execute(QStringLiteral(
         "UPDATE PANMAETOP SET SS_GUBUN_S = '(면세)계 산 서', HAISA_SANGHO_NAME = '영수', "
@@ -104,7 +118,12 @@ TEST_F(ClaimRules, AReleaseGivesTheSlipBackEveryColumnItWrote) {
             .rows.at(0);
     };
     const db::Row before = row();
-    session().userName = QStringLiteral("관리자");
+    QStringList columns;
+    for (const db::ColumnInfo& i :
+         c().select(QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 10")).columns)
+        columns << i.name;
+    const QStringList stamps{"LOGIN_NAME", "DATA_EDIT_GUBUN", "DATA_EDIT_DATE", "DATA_EDIT_TIME"};
+    session().userName = QStringLiteral("이발행");
     const struct {
         const char* name;
         QJsonObject config;
@@ -128,13 +147,22 @@ TEST_F(ClaimRules, AReleaseGivesTheSlipBackEveryColumnItWrote) {
         EXPECT_EQ(r.status, k.status) << r.message.toStdString();
         const db::Row after = row();
         ASSERT_EQ(after.size(), before.size());
-        for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(after[i], before[i]) << i;
-        // The serial stays drawn, its send released.
-        EXPECT_EQ(c().scalar(QStringLiteral("SELECT SG_STATE FROM TOP_SG_SERIAL WHERE "
-                                            "SG_SERIALNUM = ?"),
-                             {r.serial})
-                      .toString(),
-                  SendState::Released);
+        for (size_t i = 0; i < before.size(); ++i) {
+            if (stamps.contains(columns.value(int(i)))) continue;
+            EXPECT_EQ(after[i], before[i]) << columns.value(int(i)).toStdString();
+        }
+        EXPECT_EQ(column(c(), 10, "LOGIN_NAME").toString(), QStringLiteral("이발행"));
+        EXPECT_EQ(column(c(), 10, "DATA_EDIT_GUBUN").toString(), QStringLiteral("수정"));
+        EXPECT_NE(column(c(), 10, "DATA_EDIT_TIME").toString(), QStringLiteral("09:10:11"));
+        // The serial stays drawn, its send released; who claimed it and when stay with it.
+        const db::Row serial =
+            c().select(QStringLiteral("SELECT SG_STATE, SG_CLAIMED_BY, SG_CLAIMED_AT FROM "
+                                      "TOP_SG_SERIAL WHERE SG_SERIALNUM = ?"),
+                       {r.serial})
+                .rows.at(0);
+        EXPECT_EQ(serial[0].toString(), SendState::Released);
+        EXPECT_EQ(serial[1].toString(), QStringLiteral("이발행"));
+        EXPECT_TRUE(serial[2].toDateTime().isValid());
     }
 }
 
@@ -169,13 +197,12 @@ TEST_F(ClaimRules, TheCeilingLateAcceptanceAndAnUnknownSerial) {
                                                      false, QDeadlineTimer(600));
         ASSERT_EQ(r.status, S::Unsettled) << r.message.toStdString();
         EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
-        // Asked while the send is in hand: unknown, kept, counted.
+        // Asked while the send is in hand: unknown, kept.
         const SettleResult early =
             settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
         EXPECT_EQ(early.released, 0);
         EXPECT_EQ(early.left, 1);
         EXPECT_EQ(state(r.key), SendState::Unsettled);
-        EXPECT_EQ(unknownCount(r.serial), 1);
         ASSERT_TRUE(waitFor([&] { return late.accepted().contains(r.serial); }));
         const SettleResult s = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
         EXPECT_EQ(s.accepted, 1);
@@ -191,12 +218,17 @@ TEST_F(ClaimRules, TheCeilingLateAcceptanceAndAnUnknownSerial) {
         ASSERT_EQ(r.status, S::Unsettled);
         EXPECT_TRUE(r.message.contains(QStringLiteral("실패:")));
         EXPECT_EQ(column(c(), 30, "SAEGUM_PRINT").toString(), "1");
+        // Before the ceiling an unknown serial tells nothing: not counted.
+        for (int round = 0; round < 2; ++round)
+            EXPECT_EQ(settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0).left, 1);
+        EXPECT_EQ(unknownCount(r.serial), 0);
+        // After it, unknown answers a moment apart keep it; unknown for ten
+        // minutes releases it. (The service does hold it here: the rule's risk.)
+        ageClaim(r.serial);
         for (int round = 0; round < 2; ++round)
             EXPECT_EQ(settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0).left, 1);
         EXPECT_EQ(unknownCount(r.serial), 2);
-        // Two unknowns are not enough while the ceiling is not ten minutes gone;
-        // then the next is. (The service does hold it here: the rule's risk.)
-        ageClaim(r.serial);
+        unknownSince(r.serial, 600);
         EXPECT_EQ(settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0).released, 1);
         EXPECT_EQ(column(c(), 30, "SAEGUM_PRINT").toString(), "0");
         // The register still knows the serial was drawn for the slip.
@@ -230,6 +262,7 @@ TEST_F(ClaimRules, StateAnswersAndTheNumbersTheyAreAskedBy) {
                     {g});
         EdiStandIn asked({{"stateAnswer", QString::fromLatin1(k.answer)}}, journal);
         ASSERT_TRUE(asked.started());
+        ageClaim(r.serial);
         const std::vector<OpenClaim> open = openClaims(c(), 0);
         ASSERT_EQ(open.size(), 1u);
         EXPECT_EQ(open[0].buyer, "1234567890");
@@ -391,19 +424,166 @@ TEST_F(ClaimRules, ASendUnderWayAndTheAdministratorsRelease) {
     EXPECT_TRUE(settleSays.contains(QStringLiteral("지금 전송 중인 전자세금계산서가 1건")));
     ASSERT_EQ(r.status, S::Unsettled);
 
-    // The administrator's release: asked with the serial and the dates.
-    const std::optional<ReleaseAsk> ask = releaseQuestion(c(), 10);
-    ASSERT_TRUE(ask);
-    EXPECT_EQ(ask->serial, r.serial);
-    EXPECT_TRUE(ask->question.contains(r.serial));
-    EXPECT_TRUE(ask->question.contains(QStringLiteral("2024-05-31")));
+    // The administrator's release: not before ten minutes after the ceiling,
+    // by the server's clock; then the service is asked first.
+    using R = ReleaseCheck::Status;
+    ReleaseCheck check = checkRelease(c(), shopAccount(), 10, platform::quietWait);
+    EXPECT_EQ(check.status, R::Refused);
+    EXPECT_TRUE(check.message.contains(QStringLiteral("이후에 할 수 있습니다")))
+        << check.message.toStdString();
+    EXPECT_FALSE(releaseByAdministrator(c(), 10, r.serial).released);
+    EXPECT_EQ(column(c(), 10, "SAEGUM_PRINT").toString(), "1");
+    ageClaim(r.serial);
+    const qsizetype asked = late.ops().count(QStringLiteral("SmTaxState"));
+    check = checkRelease(c(), shopAccount(), 10, platform::quietWait);
+    ASSERT_EQ(check.status, R::Ask) << check.message.toStdString();
+    EXPECT_EQ(late.ops().count(QStringLiteral("SmTaxState")), asked + 1);
+    EXPECT_EQ(check.serial, r.serial);
+    for (const QString& part : {r.serial, QStringLiteral("2024-05-31"), QStringLiteral("E404")})
+        EXPECT_TRUE(check.message.contains(part)) << part.toStdString();
     session().administrator = false;
+    EXPECT_EQ(checkRelease(c(), shopAccount(), 10, platform::quietWait).status, R::Refused);
     EXPECT_FALSE(releaseByAdministrator(c(), 10, r.serial).released);
     session().administrator = true;
-    EXPECT_TRUE(releaseByAdministrator(c(), 10, r.serial).released);
+    const AdministratorRelease done = releaseByAdministrator(c(), 10, r.serial);
+    ASSERT_TRUE(done.released) << done.refusal.toStdString();
+    // The message names the slip that became free.
+    for (const QString& part : {r.serial, QStringLiteral("2024-05-02"), QStringLiteral("사과"),
+                                QStringLiteral("11,000원")})
+        EXPECT_TRUE(done.message.contains(part)) << done.message.toStdString();
     EXPECT_EQ(column(c(), 10, "SAEGUM_PRINT").toString(), "0");
-    EXPECT_FALSE(releaseQuestion(c(), 10));
+    EXPECT_EQ(checkRelease(c(), shopAccount(), 10, platform::quietWait).status, R::NotUnsettled);
     EXPECT_FALSE(releaseByAdministrator(c(), 10, r.serial).released);
+}
+
+// "Unknown" counts only after the claim's ceiling and releases only once the
+// unknown answers span ten minutes by the server's clock. With the server's
+// clock stepped eleven minutes forward while a send is on its way, two PCs
+// asking a moment apart keep it, and the send, landing later, is recorded
+// once. A clock set back starts the span again.
+TEST_F(ClaimRules, AnUnknownSerialIsReleasedOnlyWhenUnknownForAWhile) {
+    const QString journal = dir.path() + QStringLiteral("/service.jsonl");
+    auto other = h.t.secondConnection();
+    {
+        EdiStandIn late({{"acceptLateMs", 2500}}, journal);
+        ASSERT_TRUE(late.started());
+        ElectronicInvoice in = electronicFrom(consolidated(c(), 1, true), 1);
+        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait,
+                                                     false, QDeadlineTimer(600));
+        ASSERT_EQ(r.status, S::Unsettled) << r.message.toStdString();
+        ageClaim(r.serial);
+        for (db::Connection* pc : {&c(), other.get()})
+            EXPECT_EQ(settleUnsettledInvoices(*pc, shopAccount(), platform::quietWait, 0).released,
+                      0);
+        EXPECT_EQ(unknownCount(r.serial), 2);
+        EXPECT_EQ(state(r.key), SendState::Unsettled);
+        ASSERT_TRUE(waitFor([&] { return late.accepted().contains(r.serial); }));
+        EXPECT_EQ(settleUnsettledInvoices(*other, shopAccount(), platform::quietWait, 0).accepted,
+                  1);
+        expectEachRecordedAccepted(c(), late.accepted());
+        for (int slip : {10, 11}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), r.key);
+    }
+    const IssueResult r = unclearClaim(2, journal);
+    EdiStandIn unknown({{"stateAnswer", "E404"}}, journal);
+    ASSERT_TRUE(unknown.started());
+    auto settle = [&] {
+        return settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0).released;
+    };
+    EXPECT_EQ(settle(), 0);
+    EXPECT_EQ(unknownCount(r.serial), 0);
+    EXPECT_TRUE(serialColumn(r.serial, "SG_UNKNOWN_FIRST").isNull());
+    ageClaim(r.serial);
+    EXPECT_EQ(settle(), 0);
+    EXPECT_EQ(unknownCount(r.serial), 1);
+    unknownSince(r.serial, 300);
+    EXPECT_EQ(settle(), 0);
+    EXPECT_EQ(unknownCount(r.serial), 2);
+    // The server's clock went back before the first: the span begins again.
+    c().execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_UNKNOWN_FIRST = SG_UNKNOWN_FIRST + 1 "
+                               "WHERE SG_SERIALNUM = ?"),
+                {r.serial});
+    EXPECT_EQ(settle(), 0);
+    EXPECT_EQ(unknownCount(r.serial), 1);
+    unknownSince(r.serial, 600);
+    EXPECT_EQ(settle(), 1);
+    for (int slip : {20, 21}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
+    EXPECT_EQ(state(r.key), SendState::Released);
+}
+
+// The administrator's release and another PC's settle of one claim, in both
+// orders. A settle that records "0000" between the question and the yes
+// leaves nothing to release. A "0000" that comes after the release is kept
+// with the serial: the released invoice keeps its row and history as no
+// invoice anywhere, and its slips ask before they go again. The trail keeps
+// who claimed and who released.
+TEST_F(ClaimRules, AnAdministratorsReleaseRacingASettle) {
+    using R = ReleaseCheck::Status;
+    const QString journal = dir.path() + QStringLiteral("/service.jsonl");
+    auto other = h.t.secondConnection();
+    session().userName = QStringLiteral("이발행");
+    const IssueResult settledFirst = unclearClaim(1, journal),
+                      releasedFirst = unclearClaim(2, journal);
+    for (const IssueResult* r : {&settledFirst, &releasedFirst}) ageClaim(r->serial);
+    session().userName = QStringLiteral("관리자");
+    session().administrator = true;
+    std::vector<OpenClaim> readByOther;
+    {
+        // The service's books lag: it does not know either serial yet.
+        EdiStandIn lagging({{"stateAnswer", "E404"}}, journal);
+        ASSERT_TRUE(lagging.started());
+        for (const IssueResult* r : {&settledFirst, &releasedFirst})
+            ASSERT_EQ(checkRelease(c(), shopAccount(), r->key, platform::quietWait).status, R::Ask);
+        readByOther = openClaims(*other, 0);
+    }
+    ASSERT_EQ(readByOther.size(), 2u);
+    EdiStandIn service({}, journal);
+    ASSERT_TRUE(service.started());
+
+    // The other PC's settle lands between the question and the yes.
+    EXPECT_EQ(recordState(*other, readByOther[0], QStringLiteral("0000")), Settled::Accepted);
+    const AdministratorRelease late =
+        releaseByAdministrator(c(), settledFirst.key, settledFirst.serial);
+    EXPECT_FALSE(late.released);
+    EXPECT_TRUE(late.refusal.startsWith(QStringLiteral("[ 취소불가 ]")));
+    EXPECT_EQ(state(settledFirst.key), SendState::Accepted);
+    for (int slip : {10, 11})
+        EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), settledFirst.key);
+
+    // The release goes first; the settle that read the claim before it learns "0000" after.
+    const AdministratorRelease done =
+        releaseByAdministrator(c(), releasedFirst.key, releasedFirst.serial);
+    ASSERT_TRUE(done.released) << done.refusal.toStdString();
+    EXPECT_EQ(recordState(*other, readByOther[1], QStringLiteral("0000")), Settled::Gone);
+    EXPECT_EQ(serialColumn(releasedFirst.serial, "SG_ACCEPTED").toInt(), 1);
+    EXPECT_EQ(serialColumn(releasedFirst.serial, "SG_CLAIMED_BY").toString(),
+              QStringLiteral("이발행"));
+    EXPECT_EQ(column(c(), releasedFirst.key, "LOGIN_NAME").toString(), QStringLiteral("관리자"));
+    EXPECT_EQ(column(c(), releasedFirst.key, "DATA_EDIT_GUBUN").toString(), QStringLiteral("수정"));
+    EXPECT_EQ(state(releasedFirst.key), SendState::Released);
+    // No invoice in the lists; its slips are free and go again only after the question.
+    ListFilter f;
+    f.from = kFrom;
+    f.to = kTo;
+    f.name = QStringLiteral("거래처2");
+    EXPECT_TRUE(detailList(c(), f, DetailPage::Electronic).rows.empty());
+    EXPECT_TRUE(submissionList(c(), f).rows.empty());
+    EXPECT_EQ(issuedDocuments(c(), 2, 20), 0);
+    EXPECT_TRUE(electronicDuplicateExists(c(), electronicConsolidation(c(), 1, {10, 11})));
+    EXPECT_FALSE(electronicDuplicateExists(c(), electronicConsolidation(c(), 2, {20, 21})));
+    ElectronicInvoice again = electronicFrom(consolidated(c(), 2, true), 2);
+    std::vector<int> covered = again.coveredSlips;
+    std::sort(covered.begin(), covered.end());
+    ASSERT_EQ(covered, (std::vector<int>{20, 21}));
+    IssueResult r = issueElectronicInvoice(c(), shopAccount(), again, platform::quietWait);
+    ASSERT_EQ(r.status, S::AskFirst) << r.message.toStdString();
+    EXPECT_TRUE(r.message.contains(releasedFirst.serial)) << r.message.toStdString();
+    r = issueElectronicInvoice(c(), shopAccount(), again, platform::quietWait, true);
+    ASSERT_EQ(r.status, S::Accepted) << r.message.toStdString();
+    for (int slip : {20, 21}) {
+        EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), r.key);
+        EXPECT_EQ(historyRows(c(), slip), 2);
+    }
+    EXPECT_EQ(issuedDocuments(c(), 2, 20), 1);
 }
 
 // The server goes after the claim: the answer cannot be recorded, and what
@@ -546,23 +726,83 @@ TEST_F(ClaimWindow, SettlesInTheBackgroundAndOnTheButtonWithProgress) {
     }
 }
 
-// The administrator releases an unsettled row from the list through
-// "자료삭제", after a question naming its serial and date.
-TEST_F(ClaimWindow, TheAdministratorReleasesAStoppedSendFromTheList) {
+// "자료삭제" of an unsettled row by the administrator asks the service first,
+// with the wait window: a serial it holds is recorded as issued and nothing
+// released; no answer refuses with the reason; too early refuses naming when;
+// otherwise the question, and the release names the slips it freed. The
+// released invoice keeps its row and its history, and lists as no invoice.
+TEST_F(ClaimWindow, TheAdministratorsReleaseAsksTheServiceFirst) {
+    // The service of the first holds it; the others' service never saw theirs.
+    const QString holding = dir.path() + QStringLiteral("/holding.jsonl");
     const QString journal = dir.path() + QStringLiteral("/service.jsonl");
-    const IssueResult r = unclearClaim(1, journal);
-    auto w = open();
-    ASSERT_EQ(unsettledRows(*w), 1);
-    ASSERT_TRUE(w->Top_SaeGum_Q1->locate(QStringLiteral("PANMAE_TOP_COUNT"), r.key));
+    const IssueResult held = unclearClaim(1, holding), early = unclearClaim(2, journal),
+                      down = unclearClaim(3, journal), unsure = unclearClaim(4, journal);
+    for (const IssueResult* r : {&held, &down, &unsure}) ageClaim(r->serial);
     rec.answer = true;
-    press(*w, "btDelete");
-    ASSERT_EQ(rec.questionTitles, QStringList{kReleaseCaption});
-    EXPECT_TRUE(rec.messages.value(0).contains(r.serial));
-    EXPECT_TRUE(rec.messages.value(0).contains(QStringLiteral("2024-05-31")));
-    EXPECT_TRUE(rec.messages.value(1).startsWith(QStringLiteral("[ 전송취소 ]")));
-    EXPECT_TRUE(column(c(), r.key, "PANMAE_TOP_COUNT").isNull());
-    for (int slip : {10, 11}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
-    EXPECT_EQ(unsettledRows(*w), 0);
+    auto pressOn = [&](TMain_SaeGum_JJ_Form& w, const IssueResult& r) {
+        rec.messages.clear();
+        rec.questionTitles.clear();
+        ASSERT_TRUE(w.Top_SaeGum_Q1->locate(QStringLiteral("PANMAE_TOP_COUNT"), r.key));
+        press(w, "btDelete");
+    };
+    {
+        // Opened with the agent down: its background settle learns nothing.
+        EdiStandIn gone({}, journal);
+        ASSERT_TRUE(gone.started());
+        gone.stop();
+        auto w = open();
+        ASSERT_TRUE(waitFor([&] { return !w->settling(); }));
+        pressOn(*w, down);
+        EXPECT_TRUE(rec.questionTitles.isEmpty());
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+        EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("상태를 조회하지 못했습니다")));
+        EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("응답하지 않습니다")));
+        EXPECT_EQ(state(down.key), SendState::Unsettled);
+
+        pressOn(*w, early);
+        EXPECT_TRUE(rec.questionTitles.isEmpty());
+        EXPECT_TRUE(rec.messages.value(0).contains(QStringLiteral("이후에 할 수 있습니다")))
+            << rec.messages.join('|').toStdString();
+        EXPECT_EQ(state(early.key), SendState::Unsettled);
+
+        EdiStandIn service({}, holding);
+        ASSERT_TRUE(service.started());
+        pressOn(*w, held);
+        EXPECT_TRUE(rec.questionTitles.isEmpty());
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+        EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("접수되어 있습니다")))
+            << rec.messages[0].toStdString();
+        EXPECT_EQ(state(held.key), SendState::Accepted);
+        for (int slip : {10, 11})
+            EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), held.key);
+    }
+    {
+        EdiStandIn unknown({{"stateAnswer", "E404"}}, journal);
+        ASSERT_TRUE(unknown.started());
+        auto w = open();
+        ASSERT_TRUE(waitFor([&] { return !w->settling(); }));
+        const int listed = w->Top_SaeGum_Q1->rowCount();
+        pressOn(*w, unsure);
+        ASSERT_EQ(rec.questionTitles, QStringList{kReleaseCaption});
+        for (const QString& part :
+             {unsure.serial, QStringLiteral("2024-05-31"), QStringLiteral("E404")})
+            EXPECT_TRUE(rec.messages.value(0).contains(part)) << part.toStdString();
+        const QString said = rec.messages.value(1);
+        EXPECT_TRUE(said.startsWith(QStringLiteral("[ 전송취소 ]"))) << said.toStdString();
+        for (const QString& part : {QStringLiteral("거래처4"), QStringLiteral("2024-05-02"),
+                                    QStringLiteral("2024-05-03")})
+            EXPECT_TRUE(said.contains(part)) << said.toStdString();
+        // The row stays, no invoice, with the history of its slips.
+        EXPECT_EQ(column(c(), unsure.key, "SAEGUM_PRINT").toString(), "0");
+        EXPECT_EQ(state(unsure.key), SendState::Released);
+        EXPECT_TRUE(column(c(), unsure.key, "TOP_SG_SERIALNUM").isNull());
+        for (int slip : {40, 41}) {
+            EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
+            EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), 0);
+            EXPECT_EQ(historyRows(c(), slip), 1);
+        }
+        EXPECT_EQ(w->Top_SaeGum_Q1->rowCount(), listed - 1);
+    }
 }
 
 // ---- two PCs ----------------------------------------------------------------------------
@@ -686,12 +926,21 @@ TEST(ClaimsOnTwoPcs, LateOrUnclearAnswersNeverCoverASlipTwice) {
                       {customer});
         EXPECT_LE(invoices, 1);
         for (int s : {slip, slip + 1}) {
-            EXPECT_LE(historyRows(c, s), 1);
+            // A released claim's history stays; of invoices standing, one at most.
+            EXPECT_LE(scalarInt(c,
+                                QStringLiteral(
+                                    "SELECT COUNT(*) FROM TOP_SG_HISTORY H JOIN PANMAETOP P ON "
+                                    "P.PANMAE_TOP_COUNT = H.TOP_SG_SAEGUM_PRINT_INT WHERE "
+                                    "H.TOP_SG_PANMAE_TOP_COUNT = ? AND P.TOP_SG_SEND_STATE IS "
+                                    "DISTINCT FROM 'RELEASED'"),
+                                {s}),
+                      1);
             if (invoices == 1 && pathOf(run) != Path::SlipBound) {
                 const int key =
                     scalarInt(c,
                               QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP "
-                                             "WHERE GOGAEKCOUNT = ? AND JUNPU_GUBUN = 18"),
+                                             "WHERE GOGAEKCOUNT = ? AND JUNPU_GUBUN = 18 AND "
+                                             "TOP_SG_SEND_STATE = 'ACCEPTED'"),
                               {customer});
                 EXPECT_EQ(column(c, s, "SAEGUM_PRINT_INT").toInt(), key);
             }
@@ -700,6 +949,130 @@ TEST(ClaimsOnTwoPcs, LateOrUnclearAnswersNeverCoverASlipTwice) {
     // Both kinds of answer were met.
     EXPECT_FALSE(late.accepted().isEmpty());
     EXPECT_FALSE(unclear.accepted().isEmpty());
+}
+
+// The administrator's release on one PC racing another PC's settles of the
+// same claims, with the server's clock stepped forward (the claims' ceilings
+// eleven minutes back). The service holds every invoice and tells so only
+// after a lag; each release is tried about when its lag ends.
+constexpr int kRaceClaims = 6;
+constexpr int kRaceLagMs = 5000;
+constexpr int kRaceOffsetsMs[kRaceClaims] = {-400, -120, -40, 0, 40, 300};
+int raceCustomer(int n) { return 300 + n; }
+int raceSlip(int n) { return 3000 + 10 * n; }
+
+TEST(ReleaseRaceChild, Settle) {
+    test::hubApp();
+    test::ChildPc child("VIMBO_RELEASE_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by ReleasesOnTwoPcs";
+    session().userName = QStringLiteral("PC2");
+    session().workingDate = QStringLiteral("2024-05-31");
+    platform::setTaxInvoiceAgent(
+        std::make_unique<platform::LoopbackTaxAgent>(quint16(child.value("PORT").toUInt())));
+    const qint64 start = child.value("AT").toLongLong();
+    const qint64 until = child.value("UNTIL").toLongLong();
+    while (QDateTime::currentMSecsSinceEpoch() < start) QThread::msleep(1);
+    int rounds = 0, accepted = 0, released = 0;
+    try {
+        while (QDateTime::currentMSecsSinceEpoch() < until && unsettledCount(child.conn(), 0) > 0) {
+            const SettleResult s = settleUnsettledInvoices(
+                child.conn(), shopAccount(), platform::quietWait, 0, QDeadlineTimer(3000));
+            ++rounds;
+            accepted += s.accepted;
+            released += s.released;
+        }
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << e.what();
+    }
+    // Unknown answers a moment apart never release.
+    EXPECT_EQ(released, 0);
+    printf("SETTLE rounds %d, accepted %d\n", rounds, accepted);
+    platform::setTaxInvoiceAgent(nullptr);
+}
+
+TEST(ReleasesOnTwoPcs, AReleaseRacingASettleKeepsEveryAcceptedInvoiceKnown) {
+    test::hubApp();
+    test::ParentPc pc1(QStringLiteral("RELEASES.FDB"));
+    ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
+    db::Connection& c = pc1.conn();
+    keysFrom(c);
+    for (int n = 0; n < kRaceClaims; ++n) addGroup(c, raceCustomer(n), raceSlip(n));
+    session().workingDate = QStringLiteral("2024-05-31");
+    session().userName = QStringLiteral("관리자");
+    session().administrator = true;
+    EdiStandIn service({{"falseAfterAccept", true}, {"unknownForMs", kRaceLagMs}});
+    ASSERT_TRUE(service.started());
+    std::vector<IssueResult> claims;
+    std::vector<qint64> issuedAt;
+    for (int n = 0; n < kRaceClaims; ++n) {
+        ElectronicInvoice in =
+            electronicFrom(consolidated(c, raceCustomer(n), true), raceCustomer(n));
+        issuedAt.push_back(QDateTime::currentMSecsSinceEpoch());
+        claims.push_back(issueElectronicInvoice(c, shopAccount(), in, platform::quietWait));
+        ASSERT_EQ(claims.back().status, S::Unsettled) << claims.back().message.toStdString();
+    }
+    c.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_CEILING = SG_CEILING - 0.0077"));
+    // The other PC settles from before the first lag ends until after the last.
+    const qint64 at = issuedAt.front() + kRaceLagMs - 1000;
+    auto child =
+        test::startChildPc(QStringLiteral("ReleaseRaceChild.Settle"), "VIMBO_RELEASE_CHILD",
+                           pc1.database(), pc1.password(),
+                           {{"PORT", QString::number(service.port())},
+                            {"AT", QString::number(at)},
+                            {"UNTIL", QString::number(issuedAt.back() + kRaceLagMs + 3000)}});
+    ASSERT_TRUE(child);
+    int asked = 0, released = 0;
+    for (int n = 0; n < kRaceClaims; ++n) {
+        const IssueResult& r = claims[size_t(n)];
+        const qint64 when = issuedAt[size_t(n)] + kRaceLagMs + kRaceOffsetsMs[n];
+        while (QDateTime::currentMSecsSinceEpoch() < when) QThread::msleep(1);
+        const ReleaseCheck check = checkRelease(c, shopAccount(), r.key, platform::quietWait);
+        if (check.status == ReleaseCheck::Status::Ask) {
+            ++asked;
+            if (releaseByAdministrator(c, r.key, check.serial).released) ++released;
+        }
+        EXPECT_NE(check.status, ReleaseCheck::Status::Released) << check.message.toStdString();
+    }
+    std::vector<std::unique_ptr<QProcess>> children;
+    children.push_back(std::move(child));
+    test::expectChildPcsSucceed(children);
+    // What is still open learns the truth now.
+    settleUnsettledInvoices(c, shopAccount(), platform::quietWait, 0);
+    EXPECT_EQ(unsettledCount(c, 0), 0);
+
+    int releasedRows = 0, knownLate = 0;
+    for (int n = 0; n < kRaceClaims; ++n) {
+        const IssueResult& r = claims[size_t(n)];
+        SCOPED_TRACE(r.serial.toStdString());
+        const QString state = column(c, r.key, "TOP_SG_SEND_STATE").toString();
+        const bool accepted =
+            c.scalar(QStringLiteral("SELECT SG_ACCEPTED FROM TOP_SG_SERIAL WHERE SG_SERIALNUM = ?"),
+                     {r.serial})
+                .toInt() == 1;
+        const std::vector<int> slips{raceSlip(n), raceSlip(n) + 1};
+        for (int slip : slips) EXPECT_EQ(historyRows(c, slip), 1);
+        if (state == SendState::Accepted) {
+            EXPECT_TRUE(accepted);
+            for (int slip : slips) EXPECT_EQ(column(c, slip, "SAEGUM_PRINT_INT").toInt(), r.key);
+            continue;
+        }
+        // Released: the row stays as no invoice, its slips free.
+        ASSERT_EQ(state, SendState::Released);
+        ++releasedRows;
+        EXPECT_EQ(column(c, r.key, "SAEGUM_PRINT").toString(), "0");
+        for (int slip : slips) EXPECT_EQ(column(c, slip, "SAEGUM_PRINT").toString(), "0");
+        // Accepted after all: its slips ask before they go again.
+        if (accepted) {
+            ++knownLate;
+            auto tr = c.begin();
+            const std::optional<EarlierIssue> e = earlierAccepted(c, *tr, slips);
+            tr->rollback();
+            ASSERT_TRUE(e);
+            EXPECT_EQ(e->serial, r.serial);
+        }
+    }
+    EXPECT_EQ(releasedRows, released);
+    printf("asked %d, released %d, of them known accepted later %d\n", asked, released, knownLate);
 }
 
 }  // namespace

@@ -184,7 +184,8 @@ TEST_F(ElectronicIssue, OutcomesOverTheStandInsAnswers) {
         ASSERT_TRUE(standIn.started());
         ElectronicInvoice in = invoice(c.standalone);
         const Account account = readAccount();
-        const int invoicesBefore = count("JUNPU_GUBUN = 18");
+        // Invoices standing: a released claim leaves its row as no invoice.
+        const int invoicesBefore = count("JUNPU_GUBUN = 18 AND SAEGUM_PRINT = '1'");
         const IssueResult r = issueElectronicInvoice(h.conn(), account, in, platform::quietWait);
         EXPECT_EQ(r.status, c.status) << r.message.toStdString();
         if (!c.message.isEmpty()) {
@@ -205,7 +206,7 @@ TEST_F(ElectronicIssue, OutcomesOverTheStandInsAnswers) {
             EXPECT_EQ(column(key, "TOP_SG_SERIALNUM").toString(), r.serial);
             EXPECT_EQ(column(key, "SAEGUM_PRINT").toString(), "1");
         } else {
-            EXPECT_EQ(count("JUNPU_GUBUN = 18"), invoicesBefore);
+            EXPECT_EQ(count("JUNPU_GUBUN = 18 AND SAEGUM_PRINT = '1'"), invoicesBefore);
         }
         if (r.status == S::Accepted) {
             EXPECT_TRUE(QRegularExpression(QStringLiteral("^V\\d{12}_%1$").arg(key))

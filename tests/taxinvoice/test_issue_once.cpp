@@ -269,17 +269,23 @@ TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
     EXPECT_EQ(column(c(), accepted, "TOP_SG_SEND_STATE").toString(), SendState::Accepted);
     EXPECT_EQ(column(c(), accepted, "SG_P_EDI_1").toInt(), 1);
     EXPECT_EQ(column(c(), released, "TOP_SG_SEND_STATE").toString(), SendState::Unsettled);
-    // Unknown twice, the last ten minutes after the claim's ceiling: released.
+    // Unknown after the claim's ceiling, and still ten minutes later: released.
     c().execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_CEILING = SG_CEILING - 0.0077 WHERE "
                                "SG_TOP_COUNT = ?"),
+                {released});
+    EXPECT_EQ(settleUnsettledInvoices(c(), account, platform::quietWait).released, 0);
+    c().execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_UNKNOWN_FIRST = SG_UNKNOWN_FIRST - "
+                               "0.0070 WHERE SG_TOP_COUNT = ?"),
                 {released});
     const SettleResult s = settleUnsettledInvoices(c(), account, platform::quietWait);
     EXPECT_EQ(s.released, 1);
     EXPECT_EQ(s.left, 0);
-    EXPECT_TRUE(column(c(), released, "PANMAE_TOP_COUNT").isNull());
+    // The invoice row stays as no invoice, with its slips' history.
+    EXPECT_EQ(column(c(), released, "SAEGUM_PRINT").toString(), "0");
+    EXPECT_EQ(column(c(), released, "TOP_SG_SEND_STATE").toString(), SendState::Released);
     for (int slip : {21, 22}) {
         EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
-        EXPECT_EQ(historyRows(c(), slip), 0);
+        EXPECT_EQ(historyRows(c(), slip), 1);
     }
     EXPECT_EQ(unsettledCount(c(), 0), 0);
 }

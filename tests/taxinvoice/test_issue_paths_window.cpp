@@ -767,7 +767,9 @@ TEST_F(PathsWindows, TheBatchSendShowsWhatWasRefusedWhenTheAgentStops) {
     EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[귀사 사업자오류]")));
     // Neither row was issued; both stay to be sent again.
     EXPECT_EQ(w->rows().size(), 2u);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 18")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 18 AND "
+                                   "SAEGUM_PRINT = '1'")),
+              0);
 }
 
 }  // namespace

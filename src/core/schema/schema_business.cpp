@@ -299,11 +299,12 @@ std::vector<Table> buildTables() {
     // Every serial drawn for an electronic invoice: no two sends ever share
     // one, on any PC. The row (slip or invoice) it was drawn for, its date,
     // and 1 once the service accepted it; then the send under it: the
-    // numbers the document carried (its state is asked by them), the PC, when
-    // it was claimed and the caller's ceiling, its state ("SENDING", "CHECK",
-    // "ACCEPTED", "RELEASED"), when an answer last came and what the agent
-    // said, how often and when the service did not know the serial, and what
-    // the claim wrote over on a slip (given back on a release).
+    // numbers the document carried (its state is asked by them), the PC and
+    // the user that claimed it, when, and the caller's ceiling, its state
+    // ("SENDING", "CHECK", "ACCEPTED", "RELEASED"), when an answer last came
+    // and what the agent said, how often and when the service did not know
+    // the serial, and what the claim wrote over on a slip (given back on a
+    // release).
     t.push_back({"TOP_SG_SERIAL",
                  "SG_SERIALNUM",
                  {
@@ -314,6 +315,7 @@ std::vector<Table> buildTables() {
                      {"SG_OWN_NO", kText20},
                      {"SG_BUYER_NO", kText20},
                      {"SG_PC", kText50},
+                     {"SG_CLAIMED_BY", kText120},
                      {"SG_CLAIMED_AT", kDate},
                      {"SG_CEILING", kDate},
                      {"SG_STATE", kText10},

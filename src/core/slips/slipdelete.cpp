@@ -125,12 +125,31 @@ std::vector<int> releasable(db::Connection& conn, db::Transaction* tr, int invoi
     // not this invoice's to release.
     const QString ownCover = QStringLiteral("(SAEGUM_PRINT IS NULL AND SAEGUM_PRINT_INT = ?)");
     QString condition = ownCover;
-    if (kind == JunPu_GuBun_Code::SalesElectronicInvoice && invoiceIssued)
-        // Older books mark the slips of an electronic invoice "1" as well.
-        condition = QStringLiteral(
-                        "(%1 OR (TOP_SG_SEND_STATE IS NULL AND SAEGUM_PRINT IS NOT NULL AND "
-                        "SAEGUM_PRINT <> '0'))")
-                        .arg(ownCover);
+    db::Params older;
+    if (kind == JunPu_GuBun_Code::SalesElectronicInvoice && invoiceIssued) {
+        // Older books mark the slips of an electronic invoice "1" with its
+        // serial ("False" once the sales editor took one back). A slip marked
+        // "1" without that serial became an invoice of its own since (taken
+        // back, then printed or saved as its own): not this invoice's to free.
+        const QString serial =
+            text(conn.scalar(QStringLiteral("SELECT TOP_SG_SERIALNUM FROM PANMAETOP WHERE "
+                                            "PANMAE_TOP_COUNT = ?"),
+                             {invoiceKey}, tr))
+                .trimmed();
+        QString mark = QStringLiteral("SAEGUM_PRINT = 'False'");
+        if (!serial.isEmpty()) {
+            mark += QStringLiteral(" OR (SAEGUM_PRINT = '1' AND TOP_SG_SERIALNUM = ?");
+            older << serial;
+            // A manual save's serial names no send: the covering key must, too.
+            if (serial == QStringLiteral("수동저장")) {
+                mark += QStringLiteral(" AND SAEGUM_PRINT_INT = ?");
+                older << invoiceKey;
+            }
+            mark += QLatin1Char(')');
+        }
+        condition =
+            QStringLiteral("(%1 OR (TOP_SG_SEND_STATE IS NULL AND (%2)))").arg(ownCover, mark);
+    }
     // The marking leaves a history row per slip it covers: the slips are found
     // by the invoice's key there.
     std::vector<int> candidates;
@@ -150,6 +169,7 @@ std::vector<int> releasable(db::Connection& conn, db::Transaction* tr, int invoi
         for (size_t i = start; i < start + kChunk; ++i)
             p << (i < candidates.size() ? candidates[i] : candidates[start]);
         p << invoiceKey;
+        for (const QVariant& v : older) p << v;
         for (const db::Row& r : conn.select(sql, p, tr).rows) keys.push_back(r[0].toInt());
     }
     std::sort(keys.begin(), keys.end());
@@ -160,8 +180,9 @@ std::vector<int> releasable(db::Connection& conn, db::Transaction* tr, int invoi
 }  // namespace
 
 int releaseCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKey, int kind,
-                        bool invoiceIssued) {
+                        bool invoiceIssued, std::vector<int>* releasedKeys) {
     const std::vector<int> keys = releasable(conn, &tr, invoiceKey, kind, invoiceIssued);
+    if (releasedKeys) *releasedKeys = keys;
     if (keys.empty()) return 0;
     const AuditStamp stamp = makeAuditStamp(conn, false);
     const QString sql =

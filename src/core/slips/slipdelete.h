@@ -73,11 +73,13 @@ DeletedSlip deleteSlip(db::Connection& conn, int slipKey);
 // slip list stamps it. The slips are those of its TOP_SG_HISTORY rows, which
 // stay, so that issuing them again electronically asks first. A slip is
 // released while the invoice still covers it; an electronic sales invoice
-// (kind 18) still issued also releases the slips older books marked "1" for
-// it, never one another invoice covers or one with a send of its own. Kinds
-// other than 16 and 18 release nothing. Returns how many.
+// (kind 18) still issued also releases the slips older books marked "1" with
+// its serial (or "False", taken back in the sales editor), never one another
+// invoice covers, one with a send of its own or one marked "1" without that
+// serial (an invoice of its own since). Kinds other than 16 and 18 release
+// nothing. Returns how many; their keys in releasedKeys when given.
 int releaseCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKey, int kind,
-                        bool invoiceIssued);
+                        bool invoiceIssued, std::vector<int>* releasedKeys = nullptr);
 // How many slips releaseCoveredSlips would release now.
 int releasableSlipCount(db::Connection& conn, int invoiceKey, int kind, bool invoiceIssued);
 // For the confirmation of deleting or taking back invoice row key: what

@@ -36,7 +36,8 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     PC, claim time and ceiling, state, answers, what the claim wrote over).
 // 12: the month sums exact and kept only for customers and products, their
 //     routines and fill in one transaction with their mark.
-constexpr int kOwnStepVersion = 12;
+// 13: who claimed each drawn serial (TOP_SG_SERIAL.SG_CLAIMED_BY).
+constexpr int kOwnStepVersion = 13;
 void runOwnFinalStep(Runner& r);
 
 // Every index a statement's plan names exists under its name and is active:

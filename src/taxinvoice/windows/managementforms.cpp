@@ -749,17 +749,25 @@ bool TMain_SaeGum_JJ_Form::releaseUnsettled(db::Dataset* list) {
     if (!session().administrator || !list->isOpen() || list->isEmpty()) return false;
     db::Connection& c = *DM1->pFIBDatabase1;
     const int key = list->value(QStringLiteral("PANMAE_TOP_COUNT")).toInt();
-    const std::optional<ReleaseAsk> ask = releaseQuestion(c, key);
-    if (!ask) return false;
-    if (ui::askYesNo(ask->question, kReleaseCaption, ui::Icon::Warning)) {
-        const AdministratorRelease r = releaseByAdministrator(c, key, ask->serial);
-        if (r.released)
-            ui::showMessage(QStringLiteral("[ 전송취소 ] 일련번호 %1의 발행 요청을 취소했습니다. "
-                                           "전표는 다시 발행할 수 있습니다.")
-                                .arg(ask->serial),
-                            kReleaseCaption, ui::Icon::Information);
-        else
-            ui::showMessage(r.refusal, kReleaseCaption, ui::Icon::Information);
+    // The service is asked first, on the agent's thread, with the wait window.
+    const ReleaseCheck check =
+        checkRelease(c, readAccount(), key, ui::windowWaiter(this, ui::kAgentWaitText));
+    switch (check.status) {
+        case ReleaseCheck::Status::NotUnsettled:
+            return false;
+        case ReleaseCheck::Status::Refused:
+            ui::showMessage(check.message, kReleaseCaption, ui::Icon::Warning);
+            break;
+        case ReleaseCheck::Status::Released:
+            ui::showMessage(check.message, kReleaseCaption, ui::Icon::Information);
+            break;
+        case ReleaseCheck::Status::Ask:
+            if (ui::askYesNo(check.message, kReleaseCaption, ui::Icon::Warning)) {
+                const AdministratorRelease r = releaseByAdministrator(c, key, check.serial);
+                ui::showMessage(r.released ? r.message : r.refusal, kReleaseCaption,
+                                r.released ? ui::Icon::Information : ui::Icon::Warning);
+            }
+            break;
     }
     reloadKeepingRows();
     return true;
