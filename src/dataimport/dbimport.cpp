@@ -434,7 +434,10 @@ ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
         for (size_t i = 0; i < blocks.size(); ++i)
             keys[blocks[i].first] = KeyBlock(blocks[i].first, first[i], blocks[i].second);
 
-        db::runInTransaction(target, [&](db::Transaction& tr) {
+        // The month sums are made anew from the tables they count: those are
+        // held for the import, so another PC's save waits for it.
+        const db::TxOptions held = db::reserving(schema::monthSumsRebuildTables());
+        const auto run = [&](db::Transaction& tr) {
             // A rerun after a conflict starts from nothing.
             report = ImportReport{};
             for (auto& [counter, block] : keys) block.rewind();
@@ -454,7 +457,8 @@ ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
                 }
             }
             schema::refillMonthSums(target, tr);
-        });
+        };
+        db::runInTransaction(target, run, held);
     } catch (const DamagedSourceMessage&) {
         try {
             sourceTr->rollback();

@@ -127,7 +127,7 @@ db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter, c
         carried->opening = carriedOver(conn, filter.from, tr).opening;
     } else {
         const QVariant opening = rows.rows.front().back();
-        carried->opening = opening.isNull() ? 0.0 : opening.toDouble();
+        carried->opening = carriedPart(opening.isNull() ? 0.0 : opening.toDouble());
     }
     rows.columns.pop_back();
     for (db::Row& r : rows.rows) r.pop_back();

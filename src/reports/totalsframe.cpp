@@ -374,15 +374,22 @@ double monthSumsBefore(db::Connection& conn, const QDate& start, db::Transaction
 
 }  // namespace
 
+double carriedPart(double value) {
+    // + 0.0: a part of -0.001 shows as 0, not -0.
+    return roundedTo(value, schema::kAmountPlaces) + 0.0;
+}
+
+double CarriedOver::total() const { return carriedPart(slips + opening); }
+
 CarriedOver carriedOver(db::Connection& conn, const QDate& start, db::Transaction* tr) {
     if (!tr)
         return inSnapshot(conn, [&](db::Transaction& t) { return carriedOver(conn, start, &t); });
     CarriedOver c;
     c.slips = carriedOverSlips(conn, start, tr);
-    c.opening =
+    c.opening = carriedPart(
         conn.scalar(QStringLiteral("SELECT COALESCE(SUM(GG.GICHO_TOP_PAY), 0) FROM GOGAEK GG"), {},
                     tr)
-            .toDouble();
+            .toDouble());
     return c;
 }
 
@@ -391,15 +398,19 @@ double carriedOverSlips(db::Connection& conn, const QDate& start, db::Transactio
         return inSnapshot(conn,
                           [&](db::Transaction& t) { return carriedOverSlips(conn, start, &t); });
     CarriedOver c;
-    const QString slipSums = QStringLiteral(
-        "SELECT COALESCE(SUM(PT.TOP_PANMAE_MISU_PAY), 0) - COALESCE(SUM(PT.TOP_MAEIB_MISU_PAY), 0) "
-        "FROM PANMAETOP PT WHERE ");
+    // Each slip counts to the hundredth, as in the month sums; each part of
+    // the sum is taken to the hundredth before the parts are added.
+    const QString slipSums =
+        QStringLiteral(
+            "SELECT COALESCE(SUM(ROUND(PT.TOP_PANMAE_MISU_PAY, %1)), 0) - "
+            "COALESCE(SUM(ROUND(PT.TOP_MAEIB_MISU_PAY, %1)), 0) FROM PANMAETOP PT WHERE ")
+            .arg(schema::kAmountPlaces);
     if (!schema::monthSumsReady(conn, tr)) {
         // The sums are still being made: every slip before the start.
-        c.slips =
+        c.slips = carriedPart(
             conn.scalar(slipSums + QStringLiteral("PT.PANMAEDATE < ? AND ") + baseKindsCondition(),
                         {dayStart(start)}, tr)
-                .toDouble();
+                .toDouble());
     } else {
         // Every customer's sums up to the end of the month before the start's:
         // its row of all months, or for a customer whose latest month is not
@@ -410,18 +421,18 @@ double carriedOverSlips(db::Connection& conn, const QDate& start, db::Transactio
         c.slips = monthSumsBefore(conn, start, *tr);
         const QDate monthStart(start.year(), start.month(), 1);
         // By the customer's index, for the few slips without a customer.
-        const double withoutSums =
+        const double withoutSums = carriedPart(
             conn.scalar(slipSums + schema::customerLacksSums(QStringLiteral("PT.GOGAEKCOUNT")) +
                             QStringLiteral(" AND PT.PANMAEDATE + 0 < ? AND ") +
                             baseKindsCondition(),
                         {dayStart(monthStart)}, tr)
-                .toDouble();
-        const double days =
+                .toDouble());
+        const double days = carriedPart(
             conn.scalar(slipSums + QStringLiteral("PT.PANMAEDATE >= ? AND PT.PANMAEDATE < ? AND ") +
                             baseKindsCondition(),
                         {dayStart(monthStart), dayStart(start)}, tr)
-                .toDouble();
-        c.slips += withoutSums + days;
+                .toDouble());
+        c.slips = carriedPart(c.slips + withoutSums + days);
     }
     return c.slips;
 }

@@ -172,11 +172,16 @@ QStringList warehouseEntries(db::Connection& conn);
 // start's, the slips without a customer's sums before that month, and the
 // slips of that month before the start: no customer's history before is
 // read. Until the sums are made (monthsums.h), every slip before the start.
+// Each part is the exact decimal sum, to the hundredth as the month sums
+// count (every slip's amount to the hundredth), and so is the whole: a sum
+// of exactly x.5 won reaches a member's rounding as x.5, not a hair below.
 struct CarriedOver {
     double slips = 0;
     double opening = 0;
-    double total() const { return slips + opening; }
+    double total() const;
 };
+// A part of the carry-over, or its whole, to the hundredth.
+double carriedPart(double value);
 CarriedOver carriedOver(db::Connection& conn, const QDate& start, db::Transaction* tr = nullptr);
 // Its slips' part alone, for a member that sums the opening receivables as it
 // reads the customers for its rows.

@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "core/db/keys.h"
+#include "core/db/txrunner.h"
 #include "core/money/openingreceivable.h"
 #include "core/slips/slipdelete.h"
-#include "core/db/txrunner.h"
+#include "core/slips/slipplans.h"
+#include "core/stock/fifocost.h"
 
 namespace vimbo::sales {
 
@@ -17,10 +19,16 @@ BulkDeleteResult deleteSlipsThrough(db::Connection& conn, db::Transaction& tr, i
     money::holdCustomer(conn, tr, customerKey);
     // The day after the cut-off: the cut-off day itself is in the period.
     const QDateTime end(cutOff.addDays(1), QTime(0, 0));
+    // Every lock before the first delete, in the one order: the slips, then
+    // the products of their lines by key. Taken slip by slip, a later slip's
+    // product would be held while an earlier one's is waited for, and another
+    // PC deleting a slip of both would wait for this one as it waits for that.
     std::vector<int> keys;
     for (const db::Row& r :
-         conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE GOGAEKCOUNT = ? "
-                                    "AND PANMAEDATE < ? ORDER BY PANMAEDATE, PANMAE_TOP_COUNT"),
+         conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP T WHERE "
+                                    "T.GOGAEKCOUNT = ? AND T.PANMAEDATE < ?") +
+                         slips::customerPeriodPlan(QStringLiteral("T")) +
+                         QStringLiteral("ORDER BY T.PANMAEDATE, T.PANMAE_TOP_COUNT WITH LOCK"),
                      {customerKey, end}, &tr)
              .rows)
         keys.push_back(r[0].toInt());
@@ -28,6 +36,17 @@ BulkDeleteResult deleteSlipsThrough(db::Connection& conn, db::Transaction& tr, i
         out.nothing = true;
         return out;
     }
+    QList<int> products;
+    for (const db::Row& r :
+         conn.select(
+                 QStringLiteral("SELECT L.JAEPUMCOUNT FROM PANMAETOP T JOIN PANMAE L ON "
+                                "L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT WHERE "
+                                "T.GOGAEKCOUNT = ? AND T.PANMAEDATE < ? AND L.JAEPUMCOUNT > 0") +
+                     slips::customerPeriodLinesPlan(QStringLiteral("T"), QStringLiteral("L")),
+                 {customerKey, end}, &tr)
+             .rows)
+        products << r[0].toInt();
+    stock::lockProducts(conn, tr, products);
     // The stored balances are what the carried amount is read from: walked
     // first so a slip written without a walk cannot change the receivable.
     money::recomputeCustomerBalance(conn, tr, customerKey);

@@ -172,11 +172,14 @@ ResetRefusal checkAdministratorPassword(db::Connection& conn, int idCount, const
 
 ResetResult resetData(db::Connection& conn, ResetItem item, const QDate& cutOff,
                       bool keepReceivables) {
-    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+    // The oldest slips go first, each of which would correct every later
+    // month's sums: the totals' month sums are made again at the end, with
+    // the tables they are made from held, so another PC's save waits.
+    const bool slips = item == ResetItem::Everything || item == ResetItem::Transactions;
+    const db::TxOptions options =
+        slips ? db::reserving(schema::monthSumsRebuildTables()) : db::TxOptions{};
+    const auto run = [&](db::Transaction& tr) {
         ResetResult r;
-        // The oldest slips go first, each of which would correct every later
-        // month's sums: the totals' month sums are made again at the end.
-        const bool slips = item == ResetItem::Everything || item == ResetItem::Transactions;
         if (slips) schema::suspendMonthSums(conn, tr);
         switch (item) {
             case ResetItem::Everything:
@@ -198,7 +201,8 @@ ResetResult resetData(db::Connection& conn, ResetItem item, const QDate& cutOff,
         }
         if (slips) schema::refillMonthSums(conn, tr);
         return r;
-    });
+    };
+    return db::runInTransaction(conn, run, options);
 }
 
 }  // namespace vimbo::signin

@@ -7,19 +7,21 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <thread>
 
 #include "core/appenv.h"
 #include "core/dm1.h"
 #include "core/editrights.h"
-#include "core/schema/freshdb.h"
 #include "core/money/balance.h"
 #include "core/programfolder.h"
+#include "core/schema/freshdb.h"
 #include "core/session.h"
 #include "core/slips/slipdelete.h"
 #include "core/stock/fifocost.h"
 #include "core/stock/stockposting.h"
 #include "support/childpc.h"
 #include "support/fbserver.h"
+#include "support/lockwait.h"
 #include "support/testdb.h"
 #include "test_stock_rows.h"
 
@@ -375,6 +377,36 @@ TEST_F(SlipDelete, FailureMidwayLeavesEverythingAsBefore) {
     const QStringList before = dumpAll(c());
     EXPECT_THROW(slips::deleteSlip(c(), 10), vimbo::Error);
     EXPECT_EQ(dumpAll(c()), before);
+}
+
+// A slip whose lines name product 5 before product 3: the delete takes both
+// products by key before it gives back any stock. Another PC holding
+// product 3 makes it wait holding nothing, so that PC then gets product 5
+// at once instead of waiting for this delete as it waits for that PC.
+TEST_F(SlipDelete, TakesTheProductsOfItsLinesInKeyOrder) {
+    for (int p : {3, 5}) insertProduct(c(), p, {{"SIL_HEUNJAEGO", 50.0}, {"HEUNJAEGO", 50.0}});
+    header(c(), 10, 5, QStringLiteral("판 매"), 3000);
+    sell(c(), 101, 10, 5, 1, 1000);
+    sell(c(), 102, 10, 3, 2, 1000);
+    std::unique_ptr<db::Connection> other = t.secondConnection();
+    db::TxOptions nowait;
+    nowait.wait = false;
+    auto held = other->begin(nowait);
+    stock::lockProducts(*other, *held, {3});
+
+    const qint64 deleter = test::attachmentOf(c());
+    slips::DeletedSlip d;
+    std::thread run([&] { d = slips::deleteSlip(c(), 10); });
+    const bool waiting = test::waitUntilRunning(
+        *other, deleter, QStringLiteral("FROM JAEPUM WHERE JAEPUMCOUNT = ? WITH LOCK"));
+    EXPECT_NO_THROW(stock::lockProducts(*other, *held, {5}));
+    held->commit();
+    run.join();
+    ASSERT_TRUE(waiting);
+    EXPECT_TRUE(d.deleted);
+    EXPECT_EQ(d.reversed, 2);
+    EXPECT_DOUBLE_EQ(productNumber(c(), 3, "HEUNJAEGO"), 50);
+    EXPECT_DOUBLE_EQ(productNumber(c(), 5, "HEUNJAEGO"), 50);
 }
 
 // One PC of the test below: deletes the slip and reports whether it did.

@@ -11,6 +11,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <utility>
 
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
@@ -23,7 +24,10 @@
 #include "earlierfixture.h"
 #include "signin/datareset.h"
 #include "signin/password.h"
+#include "support/childpc.h"
+#include "support/lockwait.h"
 #include "support/monthsumcheck.h"
+#include "support/savingpc.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
@@ -789,4 +793,68 @@ TEST(EarlierEdition, AFigureBeyondItsRangeStopsTheRunAtItsRow) {
         test::changeSource(w.sourcePath, QString::fromLatin1(c.update), {c.value});
         test::expectRefusedWritingNothing(w.c(), [&w] { w.run(); }, u(c.row) + u(c.named));
     }
+}
+
+// ---- beside another PC ---------------------------------------------------------------------
+
+TEST(EarlierEditionChild, SavesFirstSlips) {
+    test::saveFirstSlipsUntilStopped("VIMBO_IMPORT_SAVER");
+}
+
+// The import on a shared database while another PC saves new customers'
+// first slips: the PC's first save, started inside the import, waits for it
+// at its first write (the import holds the tables it makes the month sums
+// from) and then succeeds; the import fails for none of it, and every slip
+// of both is in the sums.
+TEST(EarlierEditionTwoPcs, APcSavingMeanwhileWaitsForTheImport) {
+    app();
+    test::ParentPc server(QStringLiteral("IMPORTSHARED.FDB"));
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    db::Connection& c = server.conn();
+    session().userName = u("관리자");
+    signin::resetData(c, signin::ResetItem::Everything, QDate(2024, 1, 1), false);
+    c.execute(
+        QStringLiteral("INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME) VALUES (1, ?, ?, ?)"),
+        {u("7305"), signin::hashPassword(u("7305")), u("관리자")});
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("VOSK_VIMBO_DATA.FDB"));
+    {
+        test::SourceDb s(path);
+        test::fillEarlierMasters(s);
+        test::fillEarlierSlips(s);
+    }
+    constexpr int kSaverKeys = 900000;
+    test::SavingPc pc(QStringLiteral("EarlierEditionChild.SavesFirstSlips"), "VIMBO_IMPORT_SAVER",
+                      server.database(), server.password(), kSaverKeys,
+                      /*waitForGo*/ true);
+    ASSERT_TRUE(pc.ready());
+    db::Connection watcher(QStringLiteral("watcher"), 1);
+    watcher.attach(test::serverOptions(server.database(), server.password()));
+
+    bool started = false, waited = false;
+    ImportCallbacks cb;
+    cb.step = [&](const QString&) {
+        if (std::exchange(started, true)) return;
+        pc.go();
+        waited =
+            test::waitUntilRunning(watcher, pc.attachment(), QStringLiteral("INSERT INTO GOGAEK"));
+    };
+    db::Connection source(QStringLiteral("source"), 1);
+    EarlierEditionOptions o;
+    o.path = path;
+    EXPECT_NO_THROW(importEarlierEdition(c, source, o, cb));
+    EXPECT_TRUE(waited);
+    const int saved = pc.stop();
+    EXPECT_GT(saved, 0);
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT >= ?"),
+                       {kSaverKeys})
+                  .toInt(),
+              saved);
+    EXPECT_GT(c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT < ?"),
+                       {kSaverKeys})
+                  .toInt(),
+              0);
+    test::expectCustomerSums(c);
+    test::expectProductSums(c);
+    watcher.detach();
 }

@@ -5,24 +5,25 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QLayout>
-#include <QPushButton>
 #include <QDir>
+#include <QLayout>
 #include <QMenu>
 #include <QPointer>
 #include <QProcess>
+#include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
-#include "core/inifile.h"
 #include "core/configkeys.h"
+#include "core/inifile.h"
 #include "core/mainform/mainform.h"
+#include "core/preview/output.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
-#include "core/preview/output.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowregistry.h"
@@ -336,6 +337,39 @@ TEST_F(CustomerTotalsWindow, TheProductsOfTheCurrentCustomer) {
     EXPECT_TRUE(printed.contains(u8("다라상회"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(u8("배"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(u8("가나상사"))) << printed.toStdString();
+}
+
+// "이전미수집계" on all three copies of the panel: the slips before the
+// period summed exactly and rounded to whole won halves to even, then the
+// opening receivables. The history's carry-over is brought to 2 won, then
+// slips of 0.7, 0.6 and 0.2 in the carry-over's parts make it 3.5: 4 won.
+TEST_F(CustomerTotalsWindow, TheCarryOverIsTheSlipsExactSumHalvesToEven) {
+    db::Connection& c = h.conn();
+    // The history's own carry-over, summed here slip by slip in cents.
+    auto carriedCents = [&] {
+        qint64 cents = 0;
+        for (const db::Row& r :
+             c.select(QStringLiteral("SELECT TOP_PANMAE_MISU_PAY, TOP_MAEIB_MISU_PAY FROM "
+                                     "PANMAETOP WHERE PANMAEDATE < ? AND JUNPU_GUBUN > 2 AND "
+                                     "JUNPU_GUBUN < 7"),
+                      {QDateTime(kFrom, QTime(0, 0))})
+                 .rows)
+            cents += std::llround(r[0].toDouble() * 100) - std::llround(r[1].toDouble() * 100);
+        return cents;
+    };
+    hand(901001, 8, 3, QDateTime(QDate(2024, 3, 20), QTime(9, 0)),
+         {{"TOP_PANMAE_MISU_PAY", double(200 - carriedCents()) / 100}});
+    ASSERT_EQ(carriedCents(), 200);
+    hand(901002, 9, 5, QDateTime(QDate(2024, 1, 15), QTime(9, 0)), {{"TOP_PANMAE_MISU_PAY", 0.7}});
+    hand(901003, -1, 3, QDateTime(QDate(2024, 2, 20), QTime(9, 0)), {{"TOP_PANMAE_MISU_PAY", 0.6}});
+    hand(901004, 10, 5, QDateTime(QDate(2024, 3, 31), QTime(9, 0)), {{"TOP_PANMAE_MISU_PAY", 0.2}});
+    ASSERT_EQ(carriedCents(), 350);
+    const double opening =
+        c.scalar(QStringLiteral("SELECT COALESCE(SUM(GICHO_TOP_PAY), 0) FROM GOGAEK")).toDouble();
+    auto w = open();
+    const QString expected = reports::amountText(4 + opening);
+    for (const char* copy : {"RzPanel1_Top_1", "RzPanel1_Top_1_a", "RzPanel1_Top_1_b"})
+        EXPECT_EQ(text(w.get(), copy), expected) << copy;
 }
 
 TEST_F(CustomerTotalsWindow, TheReceivablesSummary) {

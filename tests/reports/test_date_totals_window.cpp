@@ -17,14 +17,15 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 
+#include "core/configkeys.h"
 #include "core/db/dataset.h"
 #include "core/inifile.h"
-#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
+#include "core/preview/output.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
-#include "core/preview/output.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/test_money_rows.h"
@@ -32,10 +33,10 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/listcombo.h"
 #include "core/ui/windowregistry.h"
+#include "reports/totals_fixture.h"
 #include "reports/windows/datetotalsform.h"
 #include "reports/windows/registerreports.h"
 #include "support/shippedtemplates.h"
-#include "reports/totals_fixture.h"
 #include "support/testdb.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
@@ -216,6 +217,41 @@ TEST_F(DateWindow, RowMovesTabsAndExcel) {
     for (const char* name : {"RzPanel1_Top_11", "RzDBLabel_D_Profit", "RzPanel_P_Profit",
                              "RzPanel_L_Profit"})
         EXPECT_TRUE(plain.findChild<QLabel*>(QString::fromLatin1(name))->isHidden()) << name;
+}
+
+// "이전미수집계" of slips of a few cents before the period, in each part of
+// the carry-over (a customer's months before, a slip without a customer's
+// sums, the period's month): tab 0 shows their exact sum as its panel
+// rounds, tab 2 each part cut to whole won, never a won below.
+TEST_F(DateWindow, TheCarryOverIsTheSlipsExactSumAsEachTabRoundsIt) {
+    test::MoneyRows rows(db);
+    const QDate start = kDay.addDays(-6);
+    auto write = [&](double a, double b, double c) {
+        db.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT > 40"));
+        rows.slip(41, 1, 5, u("판 매"), QDate(2024, 1, 15), {{"TOP_PANMAE_MISU_PAY", a}});
+        rows.slip(42, -1, 3, u("수 금"), QDate(2024, 2, 20), {{"TOP_PANMAE_MISU_PAY", b}});
+        rows.slip(43, 2, 5, u("판 매"), start.addDays(-2), {{"TOP_PANMAE_MISU_PAY", c}});
+    };
+    const struct {
+        double a, b, c;
+        const char *tab0, *tab2;
+    } cases[] = {{0.7, 0.6, 0.2, " 2 ", " 1 "}, {0.2, 0.7, 0.1, " 1 ", " 1 "}};
+    auto w = openWeek();
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.tab0);
+        write(k.a, k.b, k.c);
+        w->RzPageControl1->setCurrentIndex(0);
+        w->RzBitBtn89->click();
+        // Against the slips' own sum, counted here in cents.
+        const double exact =
+            double(std::llround(k.a * 100) + std::llround(k.b * 100) + std::llround(k.c * 100)) /
+            100;
+        EXPECT_EQ(w->RzPanel1_Top[0][1]->text(), amountText(exact));
+        EXPECT_EQ(w->RzPanel1_Top[0][1]->text(), u(k.tab0));
+        w->RzPageControl1->setCurrentIndex(2);
+        EXPECT_EQ(figure(w->periodPanel, "RzPanel_P_Carried"), amountText(std::trunc(exact)));
+        EXPECT_EQ(figure(w->periodPanel, "RzPanel_P_Carried"), u(k.tab2));
+    }
 }
 
 TEST_F(DateWindow, EveryPrintWithTheShippedTemplates) {

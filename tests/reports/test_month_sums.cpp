@@ -37,6 +37,7 @@
 #include "signin/datareset.h"
 #include "support/childpc.h"
 #include "support/monthsumcheck.h"
+#include "support/savingpc.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -48,6 +49,8 @@ QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0
 using test::expectCustomerSums;
 using test::expectProductSums;
 using test::kMovedSql;
+using test::makeReleaseBeforeTheSums;
+using test::triggerCount;
 
 // The carry-over as all the slips before the start add it up.
 double carriedDirectly(db::Connection& c, const QDate& start) {
@@ -785,15 +788,7 @@ TEST(MonthSumsStep, KilledInsideItTheTotalsStayRight) {
     ASSERT_TRUE(server.started()) << server.error().toStdString();
     db::Connection& c = server.conn();
     // A database of the release before the sums, with slips and lines.
-    c.clearStatementCache();
-    for (const char* drop :
-         {"DROP TRIGGER PANMAETOP_MONTH_SUM", "DROP TRIGGER PANMAE_MONTH_SUM",
-          "DROP PROCEDURE GOGAEK_MONTH_SUM_ADD", "DROP PROCEDURE JAEPUM_MONTH_SUM_ADD",
-          "DROP TABLE GOGAEK_MONTH_SUM", "DROP TABLE JAEPUM_MONTH_SUM"})
-        c.executeDdl(QLatin1String(drop));
-    c.execute(
-        QStringLiteral("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME IN ('MONTH_SUMS', "
-                       "'UPGRADE_OWN_STEP')"));
+    makeReleaseBeforeTheSums(c);
     for (int p = 1; p <= 5; ++p)
         c.execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP, "
                                  "HEUNJAEGO) VALUES (?, ?, '', '사용', 100)"),
@@ -808,6 +803,8 @@ TEST(MonthSumsStep, KilledInsideItTheTotalsStayRight) {
     };
     slips(1, 120);
 
+    // The step runs only while no other PC is attached.
+    c.detach();
     auto pc = test::startChildPc(QStringLiteral("MonthSumsChild.UpgradeStoppedInTheSums"),
                                  "VIMBO_SUMS_UPGRADE_CHILD", server.database(), server.password());
     ASSERT_TRUE(pc);
@@ -823,16 +820,14 @@ TEST(MonthSumsStep, KilledInsideItTheTotalsStayRight) {
     const qint64 pid = pc->processId();
     ::kill(pid_t(pid), SIGKILL);
     pc->waitForFinished(30000);
+    c.attach(test::serverOptions(server.database(), server.password()));
     test::waitForServerToDrop(c, pid);
     c.clearStatementCache();
 
     // The tables are there, empty, without their routines or their mark.
     EXPECT_TRUE(c.tableExists(QStringLiteral("GOGAEK_MONTH_SUM")));
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM GOGAEK_MONTH_SUM")).toInt(), 0);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME "
-                                      "= 'PANMAE_MONTH_SUM'"))
-                  .toInt(),
-              0);
+    EXPECT_EQ(triggerCount(c, "PANMAE_MONTH_SUM"), 0);
     EXPECT_FALSE(schema::monthSumsReady(c));
     expectTotalsAsTheSlipsGiveThem(c);
     // Another PC's slips meanwhile.
@@ -847,6 +842,138 @@ TEST(MonthSumsStep, KilledInsideItTheTotalsStayRight) {
     expectProductSums(c);
     expectTotalsAsTheSlipsGiveThem(c);
     slips(600, 10);
+    expectCustomerSums(c);
+    expectProductSums(c);
+}
+
+// ---- the database changed as a whole while another PC saves ----------------------------------
+
+TEST(MonthSumsChild, SavesFirstSlips) { test::saveFirstSlipsUntilStopped("VIMBO_SUMS_SAVER"); }
+
+constexpr int kSaverKeys = 100000;
+
+// Slips and lines of 2023 for customers 1 to 40 and products 1 to 10, in
+// one statement.
+void yearOfSlips(db::Connection& c, int n) {
+    c.execute(
+        QStringLiteral(
+            "EXECUTE BLOCK AS DECLARE I INTEGER = 1; DECLARE D DATE; BEGIN "
+            "WHILE (I <= 40) DO BEGIN INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (:I, "
+            "'상사' || :I); I = I + 1; END I = 1; "
+            "WHILE (I <= 10) DO BEGIN INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, "
+            "JAE_STOP, "
+            "HEUNJAEGO) VALUES (:I, '상품' || :I, '', '사용', 100); I = I + 1; END I = 1; "
+            "WHILE (I <= %1) DO BEGIN D = CAST('2023-01-01' AS DATE) + MOD(:I, 365); "
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, "
+            "TOP_PANMAE_MISU_PAY, TOP_MAEIB_MISU_PAY) VALUES (:I, 1 + MOD(:I, 40), 3 + MOD(:I, 4), "
+            ":D, 10.1 * :I, CASE WHEN MOD(:I, 3) = 0 THEN 3.35 ELSE 0 END); "
+            "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, JAEPUMCOUNT, PANMAEDATE, "
+            "MAECHUL_GIBUN_SURANG, MAEIB_GIBUN_SURANG, S_TOP_GOGAEKNAME, S_JAEPUM_NAME, "
+            "SAEBU_GIBUN_NAME) VALUES (:I, :I, 1 + MOD(:I, 10), :D, CASE WHEN MOD(:I, 2) = 1 THEN "
+            "1.5 ELSE 0 END, CASE WHEN MOD(:I, 2) = 1 THEN 0 ELSE 4 END, '상사', "
+            "'상품' || (1 + MOD(:I, 10)), '매출'); I = I + 1; END END")
+            .arg(n));
+}
+
+int slipsFrom(db::Connection& c, int key) {
+    return c
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT >= ?"), {key})
+        .toInt();
+}
+
+// Resets of the transactions while another PC saves new customers' first
+// slips as fast as it can: each reset holds the tables it makes the sums
+// from, the PC's saves wait for it and then succeed, and every one of them
+// is in the sums afterwards.
+TEST(MonthSumsOnTwoPcs, ResetsBesideAPcSavingFirstSlips) {
+    test::ParentPc server(QStringLiteral("SUMSRESET.FDB"));
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    db::Connection& c = server.conn();
+    session().userName = QStringLiteral("관리자");
+    yearOfSlips(c, 1500);
+    auto pc = std::make_unique<test::SavingPc>(QStringLiteral("MonthSumsChild.SavesFirstSlips"),
+                                               "VIMBO_SUMS_SAVER", server.database(),
+                                               server.password(), kSaverKeys);
+    ASSERT_TRUE(pc->ready());
+    // Saving already when the first reset starts.
+    QElapsedTimer wait;
+    wait.start();
+    while (slipsFrom(c, kSaverKeys) < 3 && wait.elapsed() < 60000) QThread::msleep(10);
+    for (const QDate& cutOff : {QDate(2023, 4, 30), QDate(2023, 8, 31), QDate(2023, 12, 31)})
+        EXPECT_NO_THROW(
+            signin::resetData(c, signin::ResetItem::Transactions, cutOff, /*keep*/ true))
+            << qPrintable(cutOff.toString(Qt::ISODate));
+    const int saved = pc->stop();
+    EXPECT_GT(saved, 0);
+    EXPECT_EQ(slipsFrom(c, kSaverKeys), saved);
+    expectCustomerSums(c);
+    expectProductSums(c);
+}
+
+// The first sign-in after the update that brings the sums, while a PC
+// signed in before it keeps saving: the sign-in changes nothing and names
+// that PC; the PC's saves go on. Once it has ended, the step runs, its slips
+// are in the sums, and a PC signing in after the step saves through them.
+TEST(MonthSumsOnTwoPcs, TheStepWaitsForThePcsSignedInBeforeIt) {
+    test::ParentPc server(QStringLiteral("SUMSALONE.FDB"));
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    db::Connection& c = server.conn();
+    upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+    makeReleaseBeforeTheSums(c);
+    yearOfSlips(c, 300);
+
+    auto before = std::make_unique<test::SavingPc>(QStringLiteral("MonthSumsChild.SavesFirstSlips"),
+                                                   "VIMBO_SUMS_SAVER", server.database(),
+                                                   server.password(), kSaverKeys);
+    ASSERT_TRUE(before->ready());
+    EXPECT_TRUE(upgrade::schemaChangesDue(c));
+    QStringList others;
+    EXPECT_EQ(upgrade::runSignInRepairStepA(c, {}, &others),
+              upgrade::UpgradeResult::OthersAttached);
+    upgrade::SignInUpgradeReport report;
+    EXPECT_EQ(upgrade::runSignInUpgrade(c, {}, &report), upgrade::UpgradeResult::OthersAttached);
+    EXPECT_EQ(report.othersAttached, others);
+    ASSERT_EQ(others.size(), 1) << others.join(u'|').toStdString();
+    EXPECT_TRUE(others[0].endsWith(QStringLiteral("(127.0.0.1)"))) << others[0].toStdString();
+    EXPECT_TRUE(upgrade::othersAttachedMessage(others).contains(others[0]));
+    EXPECT_TRUE(report.stepsRun.isEmpty());
+    // Nothing changed.
+    EXPECT_FALSE(schema::monthSumsReady(c));
+    EXPECT_FALSE(c.tableExists(QStringLiteral("GOGAEK_MONTH_SUM")));
+    EXPECT_EQ(triggerCount(c, "PANMAETOP_MONTH_SUM"), 0);
+    EXPECT_TRUE(upgrade::schemaChangesDue(c));
+
+    const int savedBefore = before->stop();
+    EXPECT_GT(savedBefore, 0);
+    before.reset();
+    // The server lets go of an ended PC's attachment a moment later.
+    QElapsedTimer wait;
+    wait.start();
+    while (!upgrade::otherAttachments(c).isEmpty() && wait.elapsed() < 60000) QThread::msleep(20);
+    ASSERT_TRUE(upgrade::otherAttachments(c).isEmpty());
+
+    ASSERT_EQ(upgrade::runSignInRepairStepA(c), upgrade::UpgradeResult::Continue);
+    ASSERT_EQ(upgrade::runSignInUpgrade(c), upgrade::UpgradeResult::Continue);
+    EXPECT_TRUE(schema::monthSumsReady(c));
+    EXPECT_FALSE(upgrade::schemaChangesDue(c));
+    EXPECT_EQ(slipsFrom(c, kSaverKeys), savedBefore);
+    expectCustomerSums(c);
+    expectProductSums(c);
+
+    // Signed in after the step; another sign-in beside it changes nothing
+    // and is not held up by it.
+    constexpr int kAfterKeys = 2 * kSaverKeys;
+    auto after = std::make_unique<test::SavingPc>(QStringLiteral("MonthSumsChild.SavesFirstSlips"),
+                                                  "VIMBO_SUMS_SAVER", server.database(),
+                                                  server.password(), kAfterKeys);
+    ASSERT_TRUE(after->ready());
+    EXPECT_EQ(upgrade::runSignInRepairStepA(c), upgrade::UpgradeResult::Continue);
+    EXPECT_EQ(upgrade::runSignInUpgrade(c), upgrade::UpgradeResult::Continue);
+    wait.restart();
+    while (slipsFrom(c, kAfterKeys) < 20 && wait.elapsed() < 60000) QThread::msleep(20);
+    const int savedAfter = after->stop();
+    EXPECT_GE(savedAfter, 20);
+    EXPECT_EQ(slipsFrom(c, kAfterKeys), savedAfter);
     expectCustomerSums(c);
     expectProductSums(c);
 }

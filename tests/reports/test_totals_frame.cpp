@@ -8,7 +8,9 @@
 #include <cmath>
 #include <set>
 
+#include "core/money/rounding.h"
 #include "core/test_money_rows.h"
+#include "reports/customertotals.h"
 #include "reports/totalsframe.h"
 #include "support/testdb.h"
 
@@ -323,6 +325,56 @@ TEST(TotalsFrameCarry, CarriedOverIsTheSlipsBeforeTheStartAndEveryOpeningReceiva
         inSnapshot(db.conn(),
                    [&](db::Transaction& tr) { return carriedOver(db.conn(), start, &tr).total(); }),
         c.total());
+}
+
+// A carry-over of a few cents in each of its parts (a customer's month
+// sums before the start's month, a slip without a customer's sums, a slip of
+// the start's month) and the opening receivables: with the month sums and
+// before they are made, each part and the whole are the exact decimal sum,
+// so 0.7 + 0.6 + 0.2 reaches the customer totals' halves-to-even rounding as
+// 1.5 and 0.2 + 0.7 + 0.1 reaches the date totals' cut as 1.
+TEST(TotalsFrameCarry, EachPartAndTheWholeAreTheSlipsExactSum) {
+    const struct {
+        double sums, withoutSums, inMonth, opening;
+        double wholeWon;  // the customer totals' figure
+        double cut;       // the date totals' period list: each part cut
+    } cases[] = {
+        {0.7, 0.6, 0.2, 0, 2, 1},
+        {0.2, 0.7, 0.1, 0, 1, 1},
+        {2.35, 0.1, 0.05, 0.3, 2.3, 2},
+        {-0.7, -0.6, -0.2, 0, -2, -1},
+        {1000000.01, 0.02, 0.03, 0.1, 1000000.1, 1000000},
+    };
+    const QDate start(2024, 3, 4);
+    for (const auto& k : cases)
+        for (const bool ready : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1 + %2 + %3, %4")
+                             .arg(k.sums)
+                             .arg(k.withoutSums)
+                             .arg(k.inMonth)
+                             .arg(ready ? u("합계표") : u("전표"))
+                             .toStdString());
+            test::TestDb db;
+            test::MoneyRows rows(db);
+            rows.customer(1, u("가나상사"), {{"GICHO_TOP_PAY", k.opening}});
+            rows.customer(2, u("다라상사"));
+            rows.slip(1, 1, 5, u("판 매"), QDate(2024, 1, 15), {{"TOP_PANMAE_MISU_PAY", k.sums}});
+            rows.slip(2, -1, 3, u("수 금"), QDate(2024, 2, 20),
+                      {{"TOP_PANMAE_MISU_PAY", k.withoutSums}});
+            rows.slip(3, 2, 6, u("구 매"), QDate(2024, 3, 2), {{"TOP_MAEIB_MISU_PAY", -k.inMonth}});
+            if (!ready)
+                db.conn().execute(
+                    QStringLiteral("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME = 'MONTH_SUMS'"));
+            const qint64 cents = std::llround(k.sums * 100) + std::llround(k.withoutSums * 100) +
+                                 std::llround(k.inMonth * 100);
+            const CarriedOver c = carriedOver(db.conn(), start);
+            EXPECT_EQ(c.slips, double(cents) / 100);
+            EXPECT_EQ(carriedOverSlips(db.conn(), start), c.slips);
+            EXPECT_EQ(c.opening, k.opening);
+            EXPECT_EQ(c.total(), double(cents + std::llround(k.opening * 100)) / 100);
+            EXPECT_DOUBLE_EQ(carriedOverWholeWon(c), k.wholeWon);
+            EXPECT_EQ(double(Round_By_Unit(3, 1, c.slips) + Round_By_Unit(3, 1, c.opening)), k.cut);
+        }
 }
 
 TEST(TotalsFrameTexts, EmptyPanelsPeriodButtonsAndAmounts) {

@@ -9,26 +9,33 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <thread>
 
 #include "core/appenv.h"
-#include "core/schema/freshdb.h"
 #include "core/inifile.h"
 #include "core/money/balance.h"
 #include "core/money/openingreceivable.h"
 #include "core/programfolder.h"
+#include "core/schema/freshdb.h"
+#include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
+#include "core/stock/fifocost.h"
 #include "core/test_stock_rows.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
 #include "customers/test_hub_fixture.h"
 #include "sales/bulkdelete.h"
+#include "sales/slipclose.h"
 #include "sales/windows/panmaedelform.h"
 #include "sales/windows/registersales.h"
 #include "signin/password.h"
 #include "support/childpc.h"
 #include "support/fbserver.h"
+#include "support/lockwait.h"
+#include "support/testdb.h"
 #include "support/whenmodal.h"
 
 using namespace vimbo;
@@ -459,4 +466,197 @@ TEST(BulkDeleteTwoPcs, BothAtOnceGiveStockBackOnceAndLeaveOneCarriedSlip) {
     EXPECT_EQ(slipKeys(c).size(), 2);
     EXPECT_DOUBLE_EQ(receivable(c), 45000);
     c.detach();
+}
+
+// ---- the lock order beside other PCs -------------------------------------------------------
+
+namespace {
+
+void adminSession() {
+    Session& s = session();
+    s.userName = QStringLiteral("관리자");
+    s.administrator = true;
+    s.workingDate = QStringLiteral("2024-12-20");
+    s.mode = QStringLiteral("단일 제품");
+}
+
+// A sale slip of customer on date whose lines name products in that order,
+// one each at 1,000 (the stock not posted: a delete gives one back per line).
+void saleSlip(db::Connection& c, int key, int customer, const QDateTime& date,
+              const QList<int>& products) {
+    insertRow(c, "PANMAETOP",
+              {{"PANMAE_TOP_COUNT", key},
+               {"GOGAEKCOUNT", customer},
+               {"JUNPU_GUBUN", 5},
+               {"JUNPU_GUBUN_S", JunPu_GuBun_Code::text(5)},
+               {"PANMAEDATE", date},
+               {"PANMAENAME", QStringLiteral("거래")},
+               {"MISUPAY", 1000.0 * products.size()},
+               {"TOP_PANMAE_MISU_PAY", 1000.0 * products.size()},
+               {"SAEGUM_PRINT", "0"},
+               {"JAEPUM_SAEBU_CHANGGO_INT", 1}});
+    for (int n = 0; n < products.size(); ++n) {
+        const int line = key * 10 + n;
+        insertLine(c, line, products[n], QStringLiteral("매출"), 1, 1000, date, 0, key);
+        c.execute(QStringLiteral("UPDATE PANMAE SET PANMAE_NO = ? WHERE PANMAE_COUNT = ?"),
+                  {n + 1, line});
+    }
+}
+
+}  // namespace
+
+// The earlier slip names product 5, the later one product 3: the bulk delete
+// takes both by key before it deletes the first. Another PC holding product
+// 3 makes it wait holding neither, so that PC then gets product 5 at once
+// instead of waiting for the bulk delete as it waits for that PC.
+TEST(BulkDeleteLocks, TakesEveryProductOfItsSlipsInKeyOrderFirst) {
+    test::TestDb t;
+    db::Connection& c = t.conn();
+    adminSession();
+    applySettings({{"P_NEW_6", "1"}});
+    insertRow(c, "GOGAEK", {{"GOGAEKCOUNT", 701}, {"GOGAEKNAME", "마바상사"}});
+    for (int p : {3, 5}) insertProduct(c, p, {{"SIL_HEUNJAEGO", 50.0}, {"HEUNJAEGO", 50.0}});
+    saleSlip(c, 1, 701, day(2024, 1, 10), {5});
+    saleSlip(c, 2, 701, day(2024, 1, 20), {3});
+    c.execute(
+        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME = 'PANMAETOP'"));
+    std::unique_ptr<db::Connection> other = t.secondConnection();
+    db::TxOptions nowait;
+    nowait.wait = false;
+    auto held = other->begin(nowait);
+    stock::lockProducts(*other, *held, {3});
+
+    const qint64 deleter = test::attachmentOf(c);
+    sales::BulkDeleteResult r;
+    std::thread run([&] { r = sales::deleteSlipsThrough(c, 701, QDate(2024, 1, 31)); });
+    const bool waiting = test::waitUntilRunning(
+        *other, deleter, QStringLiteral("FROM JAEPUM WHERE JAEPUMCOUNT = ? WITH LOCK"));
+    EXPECT_NO_THROW(stock::lockProducts(*other, *held, {5}));
+    held->commit();
+    run.join();
+    ASSERT_TRUE(waiting);
+    EXPECT_EQ(r.slips, 2);
+    EXPECT_EQ(r.reversed, 2);
+    EXPECT_DOUBLE_EQ(productNumber(c, 3, "HEUNJAEGO"), 51);
+    EXPECT_DOUBLE_EQ(productNumber(c, 5, "HEUNJAEGO"), 51);
+}
+
+namespace {
+
+constexpr int kLockCustomers = 4;
+constexpr int kLockProducts = 6;
+constexpr int kLockSlips = 8;  // per customer, one a month from January
+
+int lockSlipKey(int customer, int month) { return 1000 + customer * 100 + month; }
+
+// Customers 1..4 with a slip a month, each naming three of products 1..6 in
+// an order that runs against the key on every other customer.
+void buildLockWorld(db::Connection& c) {
+    for (int p = 1; p <= kLockProducts; ++p)
+        insertProduct(c, p, {{"SIL_HEUNJAEGO", 500.0}, {"HEUNJAEGO", 500.0}});
+    for (int g = 1; g <= kLockCustomers; ++g) {
+        insertRow(c, "GOGAEK",
+                  {{"GOGAEKCOUNT", g}, {"GOGAEKNAME", QStringLiteral("상사%1").arg(g)}});
+        for (int m = 1; m <= kLockSlips; ++m) {
+            QList<int> products;
+            for (int i = 0; i < 3; ++i) products << 1 + (m + g + 2 * i) % kLockProducts;
+            if (g % 2 == 0) std::reverse(products.begin(), products.end());
+            saleSlip(c, lockSlipKey(g, m), g, day(2024, m, 10), products);
+        }
+        money::recomputeCustomerBalance(c, g);
+    }
+    c.execute(
+        QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 5000 WHERE TABLE_NAME = 'PANMAETOP'"));
+}
+
+// Read committed and waiting without a limit, once: two PCs that wait for
+// each other meet the engine's deadlock error, and only that fails here.
+template <class Work>
+void once(db::Connection& c, Work&& work) {
+    db::TxOptions o;
+    o.lockTimeoutSeconds = 0;
+    auto tr = c.begin(o);
+    work(*tr);
+    tr->commit();
+}
+
+}  // namespace
+
+// One PC of the test below: closes and deletes slips of every customer, in
+// an order that meets the other PC's bulk deletes.
+TEST(BulkDeleteLocksChild, ClosesAndDeletes) {
+    test::ChildPc child("VIMBO_BULK_LOCK_CHILD");
+    if (!child.started()) GTEST_SKIP() << "started only by BulkDeleteLocksTwoPcs";
+    adminSession();
+    db::Connection& c = child.conn();
+    std::printf("READY\n");
+    std::fflush(stdout);
+    for (int m = 1; m <= kLockSlips; ++m)
+        for (int g = kLockCustomers; g >= 1; --g) {
+            sales::SlipClose close;
+            close.headerKey = lockSlipKey(g, m);
+            close.customerKey = g;
+            // What the editor holds, read before the close as the editor has
+            // it; a slip the other PC deleted first is not closed.
+            bool there = true;
+            try {
+                close.header = money::HeaderValues::load(c, close.headerKey);
+            } catch (const vimbo::Error&) {
+                there = c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                                "PANMAE_TOP_COUNT = ?"),
+                                 {close.headerKey})
+                            .toInt() > 0;
+                ASSERT_FALSE(there);
+            }
+            if (there) once(c, [&](db::Transaction& tr) { sales::closeSaleSlip(c, tr, close); });
+            // A slip of the next customer, later in the year.
+            const int other = g % kLockCustomers + 1;
+            once(c, [&](db::Transaction& tr) {
+                slips::deleteSlip(c, tr, lockSlipKey(other, kLockSlips + 1 - m));
+            });
+        }
+}
+
+// A bulk delete of each customer's first half year beside another PC's
+// closes and deletes of the same customers' slips, which name the same
+// products in other orders: neither PC meets a deadlock, and the stock
+// comes back once for every line deleted.
+TEST(BulkDeleteLocksTwoPcs, BesideClosesAndDeletesOfTheSameCustomers) {
+    test::ParentPc server(QStringLiteral("BULKLOCK.FDB"));
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    db::Connection& c = server.conn();
+    adminSession();
+    buildLockWorld(c);
+    const double stockBefore =
+        c.scalar(QStringLiteral("SELECT SUM(HEUNJAEGO) FROM JAEPUM")).toDouble();
+    const int linesBefore = c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE")).toInt();
+
+    auto pc = test::startChildPc(QStringLiteral("BulkDeleteLocksChild.ClosesAndDeletes"),
+                                 "VIMBO_BULK_LOCK_CHILD", server.database(), server.password());
+    ASSERT_TRUE(pc);
+    ASSERT_TRUE(test::waitForOutput(*pc, "READY"));
+    for (int round = 0; round < 2; ++round)
+        for (int g = 1; g <= kLockCustomers; ++g)
+            EXPECT_NO_THROW(once(c,
+                                 [&](db::Transaction& tr) {
+                                     sales::deleteSlipsThrough(c, tr, g,
+                                                               QDate(2024, 6, 30 - round));
+                                 }))
+                << "customer " << g;
+    std::vector<std::unique_ptr<QProcess>> pcs;
+    pcs.push_back(std::move(pc));
+    test::expectChildPcsSucceed(pcs);
+
+    const int linesDeleted =
+        linesBefore - c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE")).toInt();
+    EXPECT_GT(linesDeleted, 0);
+    EXPECT_DOUBLE_EQ(c.scalar(QStringLiteral("SELECT SUM(HEUNJAEGO) FROM JAEPUM")).toDouble(),
+                     stockBefore + linesDeleted);
+    for (int g = 1; g <= kLockCustomers; ++g)
+        EXPECT_EQ(c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = ? "
+                                          "AND PANMAEDATE < ? AND PANMAENAME <> ?"),
+                           {g, day(2024, 7, 1), money::kCarriedForwardName})
+                      .toInt(),
+                  0)
+            << g;
 }

@@ -3,18 +3,28 @@
 // maintenance code, an unreachable server, and the rights step of start-up.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <functional>
 
 #include "core/appenv.h"
 #include "core/dm1.h"
-#include "core/schema/freshdb.h"
 #include "core/inifile.h"
 #include "core/programfolder.h"
+#include "core/schema/freshdb.h"
 #include "core/session.h"
+#include "core/upgrade/schemaupgrade.h"
 #include "loginhelpers.h"
 #include "signin/password.h"
 #include "signin/savedlogin.h"
 #include "support/fbserver.h"
+#include "support/monthsumcheck.h"
+#include "support/savingpc.h"
 
 using namespace vimbo;
 using namespace vimbo::signin;
@@ -307,4 +317,112 @@ TEST(ServerLogin, StartUpHidesWhatTheUserHasNoRightTo) {
     EXPECT_TRUE(main.administrator());
     EXPECT_FALSE(main.groupAllowed(6));
     EXPECT_TRUE(main.S_Timer->isActive());
+}
+
+// The other PC of the test below: attached and saving from before the update.
+TEST(ServerLoginChild, SavesFirstSlips) { test::saveFirstSlipsUntilStopped("VIMBO_LOGIN_SAVER"); }
+
+namespace {
+
+// Answers every box that names the other PCs before a schema change, with
+// answer(box number, the box) giving the button's text to press.
+class OthersAttachedBoxes {
+  public:
+    explicit OthersAttachedBoxes(std::function<QString(int, QMessageBox*)> answer)
+        : answer_(std::move(answer)) {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || box == last_ ||
+                box->objectName() != QLatin1String("OthersAttachedBox"))
+                return;
+            last_ = box;
+            texts << box->text();
+            titles << box->windowTitle();
+            QStringList buttons;
+            for (QAbstractButton* b : box->buttons()) buttons << b->text();
+            buttons.sort();
+            this->buttons = buttons;
+            const QString press = answer_(int(texts.size()), box);
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == press) b->click();
+        });
+        timer_.start();
+    }
+    QStringList texts, titles, buttons;
+
+  private:
+    std::function<QString(int, QMessageBox*)> answer_;
+    QPointer<QMessageBox> last_;
+    QTimer timer_;
+};
+
+}  // namespace
+
+// The first sign-in after an update whose step changes the schema, while a
+// PC signed in before it keeps saving: the login names that PC and offers to
+// try again or to end. Ending changes nothing and ends the program; trying
+// again once that PC has ended signs in with the step made, and the slips it
+// saved are in the month sums.
+TEST(ServerLogin, AStepThatChangesTheSchemaWaitsForTheOtherPcs) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    ServedDatabase db(server);
+    test::Messages msgs;
+    test::makeReleaseBeforeTheSums(db.setup);
+    auto other = std::make_unique<test::SavingPc>(
+        "ServerLoginChild.SavesFirstSlips", "VIMBO_LOGIN_SAVER",
+        db.remote + ":" + ProgramFolder::path() + "Data/V_22_DATA.FDB", server.password(), 100000);
+    ASSERT_TRUE(other->ready());
+
+    auto attempt = [&](TMain_Form& main) {
+        main.RzBitBtn2Click();
+        auto login = test::openLogin(main, {{"mode", "인터넷"}, {"internetAddress", db.remote}});
+        login->ui->RzEdit8->setText("boss");
+        test::pressLogin(*login, "boss-pw");
+        return login->succeeded();
+    };
+    {
+        TMain_Form main;
+        OthersAttachedBoxes boxes([](int, QMessageBox*) { return QStringLiteral("종료"); });
+        EXPECT_FALSE(attempt(main));
+        ASSERT_EQ(boxes.texts.size(), 1);
+        EXPECT_EQ(boxes.titles[0], upgrade::kOthersAttachedCaption);
+        EXPECT_EQ(boxes.buttons, QStringList({"다시 시도", "종료"}));  // sorted
+        EXPECT_TRUE(boxes.texts[0].contains("(127.0.0.1)")) << boxes.texts[0].toStdString();
+        EXPECT_TRUE(boxes.texts[0].contains("아무것도 변경하지 않았습니다"));
+        EXPECT_TRUE(main.terminating());
+        EXPECT_EQ(main.workingDate(), "서버날짜");
+    }
+    EXPECT_FALSE(schema::monthSumsReady(db.setup));
+    EXPECT_EQ(test::triggerCount(db.setup, "PANMAETOP_MONTH_SUM"), 0);
+
+    int saved = 0;
+    {
+        TMain_Form main;
+        OthersAttachedBoxes boxes([&](int n, QMessageBox*) {
+            // The first "다시 시도" finds the PC still there; before the second it ends.
+            if (n == 2) {
+                saved = other->stop();
+                QElapsedTimer wait;
+                wait.start();
+                while (!upgrade::otherAttachments(db.setup).isEmpty() && wait.elapsed() < 60000)
+                    QThread::msleep(20);
+            }
+            return QStringLiteral("다시 시도");
+        });
+        ASSERT_TRUE(attempt(main)) << msgs.last().toStdString();
+        EXPECT_EQ(boxes.texts.size(), 2);
+        EXPECT_FALSE(main.terminating());
+    }
+    EXPECT_GT(saved, 0);
+    EXPECT_TRUE(schema::monthSumsReady(db.setup));
+    EXPECT_EQ(test::triggerCount(db.setup, "PANMAETOP_MONTH_SUM"), 1);
+    EXPECT_EQ(
+        db.setup.scalar("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT >= 100000").toInt(),
+        saved);
+    test::expectCustomerSums(db.setup);
+    test::expectProductSums(db.setup);
 }

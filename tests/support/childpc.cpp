@@ -96,6 +96,20 @@ void expectChildPcsSucceed(const std::vector<std::unique_ptr<QProcess>>& childre
     }
 }
 
+bool waitForOutput(QProcess& child, const QByteArray& marker) {
+    QByteArray seen;
+    QElapsedTimer wait;
+    wait.start();
+    while (!seen.contains(marker) && wait.elapsed() < 120000) {
+        if (child.state() != QProcess::Running && child.bytesAvailable() == 0) break;
+        child.waitForReadyRead(100);
+        seen += child.readAll();
+    }
+    if (seen.contains(marker)) return true;
+    ADD_FAILURE() << "the PC did not write " << marker.toStdString() << ":\n" << seen.toStdString();
+    return false;
+}
+
 void waitForServerToDrop(db::Connection& c, qint64 pid) {
     QElapsedTimer wait;
     wait.start();

@@ -86,6 +86,11 @@ std::unique_ptr<QProcess> startChildPc(const QString& childTest, const char* pre
 // Waits until the server has dropped the attachment of process pid.
 void waitForServerToDrop(db::Connection& conn, qint64 pid);
 
+// In the parent: waits until the child has written marker (a line it prints
+// once it has reached a point); false, with a failure that shows what it
+// wrote, when it ended first or took as long as only a hang takes.
+bool waitForOutput(QProcess& child, const QByteArray& marker);
+
 // In the parent: waits for each child; one that runs past the limit is killed.
 // A child that failed, or was killed, fails the calling test with its output.
 void expectChildPcsSucceed(const std::vector<std::unique_ptr<QProcess>>& children,

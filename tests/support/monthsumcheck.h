@@ -114,4 +114,25 @@ inline void expectProductSums(db::Connection& c) {
         0);
 }
 
+// A database of the release before the sums: their tables, routines and
+// marks gone, with our own step's mark, so the next sign-in makes them.
+inline void makeReleaseBeforeTheSums(db::Connection& c) {
+    c.clearStatementCache();
+    for (const char* drop :
+         {"DROP TRIGGER PANMAETOP_MONTH_SUM", "DROP TRIGGER PANMAE_MONTH_SUM",
+          "DROP PROCEDURE GOGAEK_MONTH_SUM_ADD", "DROP PROCEDURE JAEPUM_MONTH_SUM_ADD",
+          "DROP TABLE GOGAEK_MONTH_SUM", "DROP TABLE JAEPUM_MONTH_SUM"})
+        c.executeDdl(QLatin1String(drop));
+    c.execute(
+        QStringLiteral("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME IN ('MONTH_SUMS', "
+                       "'UPGRADE_OWN_STEP')"));
+}
+
+inline int triggerCount(db::Connection& c, const char* name) {
+    return c
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?"),
+                {QLatin1String(name)})
+        .toInt();
+}
+
 }  // namespace vimbo::test

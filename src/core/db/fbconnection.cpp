@@ -597,6 +597,13 @@ std::vector<unsigned char> makeTpb(const TxOptions& o) {
     } else {
         tpb.push_back(isc_tpb_nowait);
     }
+    for (const QString& table : o.reserve) {
+        const QByteArray name = table.toUpper().toLatin1();
+        tpb.push_back(isc_tpb_lock_write);
+        tpb.push_back(static_cast<unsigned char>(name.size()));
+        tpb.insert(tpb.end(), name.begin(), name.end());
+        tpb.push_back(isc_tpb_protected);
+    }
     return tpb;
 }
 

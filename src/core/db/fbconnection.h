@@ -4,12 +4,13 @@
 // here; NULL stays an invalid QVariant.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstring>
 #include <functional>
 #include <map>
-#include <set>
 #include <memory>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -60,6 +61,11 @@ struct TxOptions {
     bool wait = true;
     int lockTimeoutSeconds = 10;  // 0 waits without limit
     bool snapshot = false;        // read committed unless set
+    // Tables held for protected write from the start: other transactions
+    // read them but wait to write them until this one ends. The start waits
+    // for the transactions that are writing them (its wait and lock timeout);
+    // the engine takes the tables in its own order (db::reserving).
+    QStringList reserve;
 };
 
 class Connection;

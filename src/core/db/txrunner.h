@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
+#include <memory>
 #include <type_traits>
 #include <utility>
 
@@ -42,6 +43,21 @@ inline void rollbackQuietly(Transaction& tr) noexcept {
 }
 }  // namespace detail
 
+// A transaction that holds tables for protected write from its start
+// (TxOptions::reserve), for a rebuild that other PCs' saves must wait for.
+// The engine takes the tables in its own order (by their numbers), which may
+// cross the order a save takes them in: a start that holds one table while a
+// save holding another waits for it would wait for that save as the save
+// waits for it. So the start waits only briefly and then gives way, an update
+// conflict the runner meets by starting again, and the save goes on.
+inline constexpr int kReservingWaitSeconds = 2;
+inline TxOptions reserving(const QStringList& tables) {
+    TxOptions o;
+    o.reserve = tables;
+    o.lockTimeoutSeconds = kReservingWaitSeconds;
+    return o;
+}
+
 // Runs work(Transaction&) and returns what it returns. Work must not commit;
 // it may run more than once, so it keeps no state between runs that a rerun
 // would count twice.
@@ -51,8 +67,10 @@ auto runInTransaction(Connection& conn, Work&& work, const TxOptions& options = 
     QElapsedTimer clock;
     clock.start();
     for (int attempt = 1;; ++attempt) {
-        auto tr = conn.begin(options);
+        std::unique_ptr<Transaction> tr;
         try {
+            // A start that reserves tables waits for their writers and may time out.
+            tr = conn.begin(options);
             if constexpr (std::is_void_v<decltype(work(*tr))>) {
                 work(*tr);
                 tr->commit();
@@ -63,12 +81,12 @@ auto runInTransaction(Connection& conn, Work&& work, const TxOptions& options = 
                 return result;
             }
         } catch (const UpdateConflictError&) {
-            detail::rollbackQuietly(*tr);
+            if (tr) detail::rollbackQuietly(*tr);
             if (attempt >= kConflictAttempts || clock.elapsed() > kConflictGiveUpMs) throw;
             // A short random pause keeps two PCs from meeting again at once.
             QThread::usleep(QRandomGenerator::global()->bounded(200u, 2000u));
         } catch (...) {
-            detail::rollbackQuietly(*tr);
+            if (tr) detail::rollbackQuietly(*tr);
             throw;
         }
     }

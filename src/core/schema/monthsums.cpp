@@ -319,6 +319,12 @@ QHash<qint64, double> sumsBeforeMonth(db::Connection& conn, db::Transaction& tr,
     return out;
 }
 
+QStringList monthSumsRebuildTables() {
+    return {QStringLiteral("GOGAEK"),        QStringLiteral("PANMAETOP"),
+            QStringLiteral("PANMAE"),        QStringLiteral("JAEPUM"),
+            QLatin1String(kCustomers.table), QLatin1String(kProducts.table)};
+}
+
 bool monthSumsReady(db::Connection& conn, db::Transaction* tr) {
     return conn.scalar(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
                        {QLatin1String(kMonthSumsMark)}, tr)

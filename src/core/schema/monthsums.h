@@ -41,6 +41,7 @@
 #include <QHash>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <functional>
 #include <string>
@@ -101,18 +102,27 @@ QHash<qint64, double> sumsBeforeMonth(db::Connection& conn, db::Transaction& tr,
 // sees the database.
 bool monthSumsReady(db::Connection& conn, db::Transaction* tr = nullptr);
 
+// What a transaction that fills the sums anew holds from its start
+// (db::reserving): the sums and every table whose writers reach
+// them, in the writers' lock order. Another PC's save then waits for the fill
+// at its first write, and its own change lands on the filled sums after the
+// commit; no row it makes meanwhile can meet the fill's.
+QStringList monthSumsRebuildTables();
+
 // Makes the sums whole in tr: the routines created or altered, both tables
 // filled anew from the slips and lines, and the mark. All of it counts from
-// tr's commit or not at all; the tables must exist before tr. step(0, of)
-// first, then step(done, of) after each statement.
+// tr's commit or not at all; the tables must exist before tr, which holds
+// monthSumsRebuildTables() (db::reserving). step(0, of) first, then step(done, of) after each
+// statement.
 void makeMonthSums(db::Connection& conn, db::Transaction& tr,
                    const std::function<void(int done, int of)>& step = {});
 
 // For a bulk write in one transaction (a data reset, a database import):
 // the triggers leave the sums alone in tr, whose rows come out of date order
 // and would correct every later month each, until refillMonthSums rebuilds
-// them from what tr then sees and lets the triggers keep them again. Other
-// transactions keep theirs meanwhile.
+// them from what tr then sees and lets the triggers keep them again. tr
+// holds monthSumsRebuildTables() (db::reserving), so other PCs' saves wait
+// for it.
 void suspendMonthSums(db::Connection& conn, db::Transaction& tr);
 void refillMonthSums(db::Connection& conn, db::Transaction& tr);
 

@@ -193,6 +193,10 @@ const std::vector<Trigger>& triggers() {
     return list;
 }
 
+QStringList customerSearchRebuildTables() {
+    return {QStringLiteral("GOGAEK"), QStringLiteral("GOGAEK_SEARCH")};
+}
+
 std::vector<std::string> refillCustomerSearchSql() {
     return {"DELETE FROM GOGAEK_SEARCH", "INSERT INTO GOGAEK_SEARCH (" + searchColumnList("") +
                                              ") SELECT " + searchColumnList("") + " FROM GOGAEK"};

@@ -1,6 +1,7 @@
 #pragma once
 // The database schema as data: one place that creates a fresh database and that
 // later work extends with its own tables' columns.
+#include <QStringList>
 #include <string>
 #include <vector>
 
@@ -75,5 +76,9 @@ struct Trigger {
 const std::vector<Trigger>& triggers();
 // Refills GOGAEK_SEARCH from GOGAEK (two statements: the delete, the copy).
 std::vector<std::string> refillCustomerSearchSql();
+// What the refill's transaction holds (db::reserving): the
+// customers and their search rows, so another PC's customer save waits for
+// the refill instead of making a row the copy then meets.
+QStringList customerSearchRebuildTables();
 
 }  // namespace vimbo::schema

@@ -80,6 +80,14 @@ void removeLines(db::Connection& conn, db::Transaction& tr, const SlipHeader& h,
     // A slip that moved no stock gives none back.
     const bool sale = saleLike(h) && !h.postedNoStock;
     const bool purchase = h.kind == JunPu_GuBun_Code::Purchase && !h.postedNoStock;
+    // The products by key before any line gives stock back, whatever the
+    // lines' order: another PC deleting a slip of the same products in
+    // another order waits for this one instead of holding one of them.
+    QList<int> products;
+    if (sale || purchase)
+        for (const db::Row& r : lines.rows)
+            if (!r[1].isNull() && !r[6].isNull()) products << r[1].toInt();
+    stock::lockProducts(conn, tr, products);
     for (const db::Row& r : lines.rows) {
         if (!sale && !purchase) break;
         // No product key, or a product deleted since: the line goes as a row.

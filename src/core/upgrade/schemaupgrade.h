@@ -22,6 +22,25 @@
 // - A step's DDL is committed first, then its data statements and its marker
 //   in one transaction, so a step is either finished and marked or can be run
 //   again from the start.
+// - A change of the schema runs only while no other PC is attached to the
+//   database: a statement another PC prepared before a trigger or routine
+//   exists never fires it, and every PC keeps its statements for its whole
+//   session. Both entry points look at the other attachments first whenever
+//   schemaChangesDue, and change nothing while there are any (OthersAttached).
+//   A PC that attaches afterwards waits for the lock above before it prepares
+//   a statement that writes business rows.
+//
+// Which steps are which:
+// - They change the schema and run alone: step A's columns, the stages and
+//   version steps of the settings row (Config_Fiels_ADD_2/3/5/6), the repairs
+//   that add or alter columns (H, I, J, K, M's BANK_NO, N, P) and our own
+//   final step (tables, columns, widening, the search table's triggers, the
+//   month sums' routines and triggers). A database that needs any of them
+//   has our own step's mark below kOwnStepVersion or no complete month sums:
+//   that is what schemaChangesDue reads.
+// - They only change data or add indexes and may run beside other PCs, at
+//   every sign-in: repairs C to F, L, M's rows, O, the planned indexes and
+//   the index statistics.
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -33,11 +52,27 @@ class Connection;
 namespace vimbo::upgrade {
 
 enum class UpgradeResult {
-    Continue,     // go on with the sign-in
-    EndProgram,   // a message has been shown; the caller ends the program
-    StayInLogin,  // step A only: the "[코드2014]" message has been shown; leave the
-                  // login handler with the login window open and its caption unchanged
+    Continue,        // go on with the sign-in
+    EndProgram,      // a message has been shown; the caller ends the program
+    StayInLogin,     // step A only: the "[코드2014]" message has been shown; leave the
+                     // login handler with the login window open and its caption unchanged
+    OthersAttached,  // schema changes are due and other PCs are attached: nothing was
+                     // changed. The caller shows othersAttachedMessage with the PCs
+                     // named, and calls again to try again or ends the program; the
+                     // sign-in never goes on with the old schema.
 };
+
+// Whether this database has steps that change its schema (see above).
+bool schemaChangesDue(db::Connection& conn);
+
+// The other PCs attached to conn's database, each once as "host (address)":
+// every attachment but those of this program (this process) and the engine's
+// own. Empty in the single-PC mode, where no other program can attach.
+QStringList otherAttachments(db::Connection& conn);
+
+// What the sign-in says when others are attached, naming them.
+QString othersAttachedMessage(const QStringList& others);
+inline const QString kOthersAttachedCaption = QStringLiteral("자료구조 변경대기");
 
 struct ProgressEvent {
     enum class Kind {
@@ -60,8 +95,10 @@ using Progress = std::function<void(const ProgressEvent&)>;
 // Sign-in step A, inside the login handler after the working date was read and
 // before the login window's caption becomes "사용자 로그인.": a settings row of
 // exactly 38 columns gets its six option columns; otherwise a product-category
-// table of fewer than 5 columns stops the sign-in (StayInLogin).
-UpgradeResult runSignInRepairStepA(db::Connection& conn, const Progress& progress = {});
+// table of fewer than 5 columns stops the sign-in (StayInLogin). OthersAttached
+// fills othersAttached.
+UpgradeResult runSignInRepairStepA(db::Connection& conn, const Progress& progress = {},
+                                   QStringList* othersAttached = nullptr);
 
 struct SignInUpgradeReport {
     // The steps that ran, in order ("stage 1", "220415", "repair C", ...).
@@ -75,6 +112,8 @@ struct SignInUpgradeReport {
     QString sealImagePath;
     // The statement that failed when the result is EndProgram after a failure.
     QString failedStatement;
+    // The other PCs attached when the result is OthersAttached.
+    QStringList othersAttached;
 };
 
 // After the login window has closed and the password was saved: the schema
@@ -88,7 +127,7 @@ struct SignInUpgradeReport {
 // after a failure. Prepared statements of conn are dropped afterwards (their
 // column lists may be old) and, when conn is DM1's main connection, the settings
 // and code-table datasets are reopened. The caller applies the report's D and E
-// captions.
+// captions. OthersAttached, with report->othersAttached, before any of it.
 UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress = {},
                                SignInUpgradeReport* report = nullptr);
 

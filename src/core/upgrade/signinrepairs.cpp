@@ -2,9 +2,10 @@
 // and the two entry points of the sign-in.
 #include <QFileInfo>
 
-#include "core/changes.h"
 #include "core/builtinsettings.h"
+#include "core/changes.h"
 #include "core/messages.h"
+#include "core/schema/monthsums.h"
 #include "core/schema/schema.h"
 #include "core/schema/statistics.h"
 #include "core/settings.h"
@@ -306,15 +307,83 @@ UpgradeResult failed(db::Connection& conn, const StepFailed& f, SignInUpgradeRep
     return UpgradeResult::EndProgram;
 }
 
+// Other PCs attached while schema changes are due, under the lock: the
+// change waits for them.
+QStringList othersBlocking(db::Connection& conn) {
+    return schemaChangesDue(conn) ? otherAttachments(conn) : QStringList{};
+}
+
+// "192.168.0.12/50123" → "192.168.0.12".
+QString hostAddress(const QVariant& address) {
+    const QString a = address.toString().trimmed();
+    const qsizetype port = a.lastIndexOf(QLatin1Char('/'));
+    return port > 0 ? a.left(port) : a;
+}
+
 }  // namespace
+
+bool schemaChangesDue(db::Connection& conn) {
+    const Progress none;
+    Runner r(conn, none, nullptr);
+    return r.mark(marks::kOwnStep) < kOwnStepVersion || !schema::monthSumsReady(conn);
+}
+
+QStringList otherAttachments(db::Connection& conn) {
+    // The monitoring tables are a snapshot per transaction: a fresh one.
+    db::TxOptions o;
+    o.readOnly = true;
+    auto tr = conn.begin(o);
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT A.MON$ATTACHMENT_ID, A.MON$SERVER_PID, A.MON$REMOTE_PID, "
+                       "A.MON$REMOTE_HOST, A.MON$REMOTE_ADDRESS, A.MON$REMOTE_PROCESS, "
+                       "CURRENT_CONNECTION FROM MON$ATTACHMENTS A "
+                       "WHERE COALESCE(A.MON$SYSTEM_FLAG, 0) = 0"),
+        {}, tr.get());
+    tr->commit();
+    // This program's own attachments come from this process on this host:
+    // the same server process, client process and address.
+    auto process = [](const db::Row& a) {
+        return QStringList{a[1].toString(), a[2].toString(), a[3].toString().trimmed(),
+                           hostAddress(a[4])};
+    };
+    QStringList mine;
+    for (const db::Row& a : r.rows)
+        if (a[0] == a[6]) mine = process(a);
+    QStringList out;
+    for (const db::Row& a : r.rows) {
+        if (a[0] == a[6] || process(a) == mine) continue;
+        const QString host = a[3].toString().trimmed(), address = hostAddress(a[4]);
+        QString name = host.isEmpty() ? address : host;
+        if (!host.isEmpty() && !address.isEmpty()) name += QStringLiteral(" (%1)").arg(address);
+        if (name.isEmpty()) name = a[5].toString().trimmed();
+        if (!out.contains(name)) out << name;
+    }
+    return out;
+}
+
+QString othersAttachedMessage(const QStringList& others) {
+    QStringList lines;
+    for (const QString& pc : others) lines << QStringLiteral(" - ") + pc;
+    return QStringLiteral(
+               "[ 자료구조 변경대기 ]\r새 프로그램에 맞게 자료구조를 변경해야 하는데, 다른 PC가 "
+               "자료에 접속해 있어 변경할 수 없습니다.\r(아무것도 변경하지 않았습니다.)\r\r"
+               "접속중인 PC :\r%1\r\r위 PC에서 프로그램을 종료하신 후 [다시 시도]를 "
+               "누르십시요.\r[종료]를 누르면 이 프로그램을 종료합니다.")
+        .arg(lines.join(QStringLiteral("\r")));
+}
 
 void setUnfinishedSlipCleanup(std::function<void(db::Connection&)> cleanup) {
     slipCleanup() = std::move(cleanup);
 }
 
-UpgradeResult runSignInRepairStepA(db::Connection& conn, const Progress& progress) {
+UpgradeResult runSignInRepairStepA(db::Connection& conn, const Progress& progress,
+                                   QStringList* othersAttached) {
     try {
         UpgradeLock lock(conn, progress);
+        if (const QStringList others = othersBlocking(conn); !others.isEmpty()) {
+            if (othersAttached) *othersAttached = others;
+            return UpgradeResult::OthersAttached;
+        }
         Runner r(conn, progress, nullptr);
         if (r.beginMarkedStep(marks::kStepA, columnCount(conn, QStringLiteral("LAN_CON1")) == 38)) {
             r.ddl({QStringLiteral("ALTER TABLE LAN_CON1 ADD P_JUNPU_JP_AUTO CHAR(1)"),
@@ -350,6 +419,10 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
     bool endRequested = false;
     try {
         UpgradeLock lock(conn, progress);
+        if (const QStringList others = othersBlocking(conn); !others.isEmpty()) {
+            if (report) report->othersAttached = others;
+            return UpgradeResult::OthersAttached;
+        }
         Runner r(conn, progress, report ? &report->stepsRun : nullptr);
         // Step A's call of the settings-row steps, after the login window closed.
         if (columnCount(conn, QStringLiteral("LAN_CON1")) != 38 &&

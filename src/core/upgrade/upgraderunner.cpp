@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QThread>
 
+#include "core/db/txrunner.h"
 #include "core/messages.h"
 
 namespace vimbo::upgrade::detail {
@@ -270,8 +271,16 @@ void Runner::ddl(const QStringList& statements) {
     for (const QString& s : statements) ddl(s);
 }
 
-void Runner::data(const std::vector<Data>& statements, const std::vector<Data>& markers) {
-    auto tr = conn_.begin();
+void Runner::data(const std::vector<Data>& statements, const std::vector<Data>& markers,
+                  const QStringList& reserve) {
+    std::unique_ptr<db::Transaction> tr;
+    try {
+        tr = conn_.begin(reserve.isEmpty() ? db::TxOptions{} : db::reserving(reserve));
+    } catch (const db::DbError& e) {
+        throw StepFailed{
+            QStringLiteral("SET TRANSACTION RESERVING ") + reserve.join(QStringLiteral(", ")),
+            e.message()};
+    }
     auto run = [&](const Data& d) {
         try {
             if (!d.skipWhen.isEmpty() && !conn_.select(d.skipWhen, {}, tr.get()).rows.empty())

@@ -115,8 +115,10 @@ class Runner {
     void ddl(const QStringList& statements);
 
     // Runs the data statements and then the marker statements in one
-    // transaction; throws StepFailed (everything rolled back) on a failure.
-    void data(const std::vector<Data>& statements, const std::vector<Data>& markers = {});
+    // transaction, which reserves the tables named (db::TxOptions::reserve);
+    // throws StepFailed (everything rolled back) on a failure.
+    void data(const std::vector<Data>& statements, const std::vector<Data>& markers = {},
+              const QStringList& reserve = {});
 
     // A marker row of ours: its state, 0 when absent.
     int mark(const QString& name);

@@ -6,8 +6,9 @@
 #include <map>
 #include <set>
 
-#include "core/schema/freshdb.h"
+#include "core/db/txrunner.h"
 #include "core/messages.h"
+#include "core/schema/freshdb.h"
 #include "core/schema/monthsums.h"
 #include "core/schema/schema.h"
 #include "core/schema/statistics.h"
@@ -716,8 +717,9 @@ namespace {
 void makeMonthSums(Runner& r) {
     db::Connection& c = r.conn();
     if (schema::monthSumsReady(c)) return;
-    auto tr = c.begin();
+    std::unique_ptr<db::Transaction> tr;
     try {
+        tr = c.begin(db::reserving(schema::monthSumsRebuildTables()));
         schema::makeMonthSums(c, *tr, [&](int done, int of) {
             if (done == 0)
                 r.progress(Kind::BarShow, QStringLiteral("잠시만 기다려주세요."), 0, of);
@@ -726,7 +728,7 @@ void makeMonthSums(Runner& r) {
         });
         tr->commit();
     } catch (const db::DbError& e) {
-        if (tr->active()) tr->rollback();
+        if (tr && tr->active()) tr->rollback();
         throw StepFailed{QStringLiteral("월별 집계 자료 만들기"), e.message()};
     }
 }
@@ -839,7 +841,7 @@ void runOwnFinalStep(Runner& r) {
     // After the trims, so it copies the trimmed texts.
     for (const std::string& sql : schema::refillCustomerSearchSql())
         data.push_back({QString::fromStdString(sql)});
-    r.data(data);
+    r.data(data, {}, schema::customerSearchRebuildTables());
     makeMonthSums(r);
     // Rows of our own that older databases lack.
     ensureMoneyBookRows(c);

@@ -1,7 +1,9 @@
 #include "signin/windows/loginrepairs.h"
 
 #include <QApplication>
+#include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <memory>
 
 #include "core/dm1.h"
@@ -16,12 +18,20 @@ namespace {
 
 // Shows the upgrade's wait windows and meters while it runs on this thread.
 class UpgradeProgress {
-public:
+  public:
+    UpgradeProgress() = default;
+    UpgradeProgress(const UpgradeProgress&) = delete;
+    UpgradeProgress& operator=(const UpgradeProgress&) = delete;
+    ~UpgradeProgress() {
+        // Left open by a run that stopped early (a lock wait, others attached).
+        if (dialog_) QApplication::restoreOverrideCursor();
+    }
+
     upgrade::Progress callback() {
         return [this](const upgrade::ProgressEvent& e) { handle(e); };
     }
 
-private:
+  private:
     void handle(const upgrade::ProgressEvent& e) {
         using K = upgrade::ProgressEvent::Kind;
         switch (e.kind) {
@@ -37,8 +47,8 @@ private:
                 break;
             case K::WaitClose:
             case K::BarClose:
+                if (dialog_) QApplication::restoreOverrideCursor();
                 dialog_.reset();
-                QApplication::restoreOverrideCursor();
                 break;
         }
         QApplication::processEvents();
@@ -61,23 +71,62 @@ private:
     std::unique_ptr<QProgressDialog> dialog_;
 };
 
+// Other PCs are attached while the schema must change: true to try again,
+// false to end the program.
+bool askToTryAgain(const QStringList& others) {
+    QMessageBox box(QMessageBox::Warning, upgrade::kOthersAttachedCaption,
+                    ui::displayText(upgrade::othersAttachedMessage(others)), QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("OthersAttachedBox"));
+    QPushButton* again = box.addButton(QStringLiteral("다시 시도"), QMessageBox::AcceptRole);
+    QPushButton* end = box.addButton(QStringLiteral("종료"), QMessageBox::RejectRole);
+    box.setDefaultButton(again);
+    box.setEscapeButton(end);
+    box.exec();
+    return box.clickedButton() == again;
+}
+
 }  // namespace
 
 RepairOutcome runSettingsRowRepair(TDM1& dm) {
-    UpgradeProgress progress;
-    switch (upgrade::runSignInRepairStepA(*dm.pFIBDatabase1, progress.callback())) {
-        case upgrade::UpgradeResult::Continue: return RepairOutcome::Continue;
-        case upgrade::UpgradeResult::StayInLogin: return RepairOutcome::StayInLogin;
-        case upgrade::UpgradeResult::EndProgram: break;
+    for (;;) {
+        QStringList others;
+        upgrade::UpgradeResult r;
+        {
+            UpgradeProgress progress;
+            r = upgrade::runSignInRepairStepA(*dm.pFIBDatabase1, progress.callback(), &others);
+        }
+        switch (r) {
+            case upgrade::UpgradeResult::Continue:
+                return RepairOutcome::Continue;
+            case upgrade::UpgradeResult::StayInLogin:
+                return RepairOutcome::StayInLogin;
+            case upgrade::UpgradeResult::OthersAttached:
+                if (askToTryAgain(others)) continue;
+                return RepairOutcome::EndProgram;
+            case upgrade::UpgradeResult::EndProgram:
+                return RepairOutcome::EndProgram;
+        }
     }
-    return RepairOutcome::EndProgram;
 }
 
 RepairOutcome runLoginRepairs(TDM1& dm, TMain_Form& main) {
-    UpgradeProgress progress;
     upgrade::SignInUpgradeReport report;
-    upgrade::UpgradeResult r = upgrade::runSignInUpgrade(*dm.pFIBDatabase1, progress.callback(), &report);
-    if (!report.companyCaption.isEmpty()) main.setCompanyName(report.companyCaption, report.companyCaptionLeftAligned);
+    upgrade::UpgradeResult r;
+    for (;;) {
+        report = {};
+        {
+            UpgradeProgress progress;
+            r = upgrade::runSignInUpgrade(*dm.pFIBDatabase1, progress.callback(), &report);
+        }
+        if (r != upgrade::UpgradeResult::OthersAttached) break;
+        if (!askToTryAgain(report.othersAttached)) {
+            r = upgrade::UpgradeResult::EndProgram;
+            break;
+        }
+    }
+    if (!report.companyCaption.isEmpty())
+        main.setCompanyName(report.companyCaption, report.companyCaptionLeftAligned);
     main.setSealImagePath(report.sealImagePath);
     if (r == upgrade::UpgradeResult::EndProgram) {
         if (main.S_Timer) main.S_Timer->stop();
@@ -90,14 +139,18 @@ RepairOutcome runLoginRepairs(TDM1& dm, TMain_Form& main) {
 void runTextColumnWidening(TDM1& dm, TMain_Form& main) {
     UpgradeProgress progress;
     switch (upgrade::widenTextColumns(*dm.pFIBDatabase1, progress.callback())) {
-        case upgrade::WideningResult::NotNeeded: return;
+        case upgrade::WideningResult::NotNeeded:
+            return;
         case upgrade::WideningResult::Done:
             main.setWindowTitle(QStringLiteral("종료"));
             session().workingDate = QStringLiteral("서버날짜");
-            ui::showMessage(upgrade::wideningDoneMessage(), QStringLiteral("완료"), ui::Icon::Information);
+            ui::showMessage(upgrade::wideningDoneMessage(), QStringLiteral("완료"),
+                            ui::Icon::Information);
             main.close();
             return;
-        case upgrade::WideningResult::Failed: main.close(); return;
+        case upgrade::WideningResult::Failed:
+            main.close();
+            return;
     }
 }
 
