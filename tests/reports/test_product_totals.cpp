@@ -209,7 +209,8 @@ TEST_F(ProductTotals, TheCustomerRangeWithScatteredAndMissingCustomers) {
 // The stock at the start is today's stock less every line's movement since
 // (the stock keeper's too unless it is hidden), whatever day the period
 // starts on, with lines before, inside and after the period, also once a
-// line of a past month is added or one after the period deleted.
+// line of a past month is added or one after the period deleted; for every
+// product's run and for a month's run of the products with lines.
 TEST_F(ProductTotals, TheOpeningStockWalksBackEveryLineSinceAnyStart) {
     auto movedSince = [&](int key, const QDate& from, bool hideKeeper) {
         return h.conn()
@@ -249,6 +250,40 @@ TEST_F(ProductTotals, TheOpeningStockWalksBackEveryLineSinceAnyStart) {
                 }
                 EXPECT_GE(checked, 3);
             }
+        // A month's run of the products with lines: their sums looked up one
+        // by one among many products, or read with every product's.
+        for (const int products : {7, 100000}) {
+            h.conn().execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE "
+                                            "TABLE_NAME = 'JAEPUM'"),
+                             {products});
+            for (const QDate& start : {QDate(2024, 4, 1), QDate(2024, 4, 3), QDate(2024, 4, 11)})
+                for (bool hide : {true, false}) {
+                    SCOPED_TRACE(qPrintable(QStringLiteral("%1 products, %2%3")
+                                                .arg(products)
+                                                .arg(start.toString(Qt::ISODate))
+                                                .arg(hide ? " hidden" : "")));
+                    ProductRun r = runOf(hide);
+                    r.from = start;
+                    r.to = QDate(2024, 4, 30);
+                    const db::QueryResult rows = productRows(h.conn(), r);
+                    int checked = 0;
+                    for (size_t i = 0; i < rows.rows.size(); ++i) {
+                        const int key = rows.value(i, QStringLiteral("JAEPUMCOUNT")).toInt();
+                        if (key != 1 && key != 6) continue;
+                        const double stock =
+                            h.conn()
+                                .scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE "
+                                                       "JAEPUMCOUNT = ?"),
+                                        {key})
+                                .toDouble();
+                        EXPECT_DOUBLE_EQ(rows.value(i, QStringLiteral("EJUN_JAEGO")).toDouble(),
+                                         stock - movedSince(key, start, hide))
+                            << key;
+                        ++checked;
+                    }
+                    EXPECT_EQ(checked, 2);
+                }
+        }
     };
     check();
     line(1, kCustomer, 6, QDate(2024, 2, 10), u("매입"), 6, 0, 0, 0, 600);
