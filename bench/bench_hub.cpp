@@ -100,20 +100,31 @@ void BM_HubSearch(benchmark::State& state, const char* typed) {
     TMain_GoGaek_Form* w = TMain_GoGaek_Form::openHub(HubMode::Slip);
     w->SUB_RzPanel1->resize(1280, 720);
     int rows = 0;
+    // Where the time goes: the search with its lists, and the painting.
+    std::vector<double> searchMs, paintMs;
     for (auto _ : state) {
         {
             const QSignalBlocker block(w->Go_RzEdit1);
             w->Go_RzEdit1->setText(QString::fromUtf8(typed));
         }
+        QElapsedTimer t;
+        t.start();
         w->Go_RzEdit1ButtonClick();
+        searchMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
         w->SUB_RzPanel1->grab();
+        paintMs.push_back(double(t.nsecsElapsed()) / 1e6);
         rows = DM1->dataset(QStringLiteral("Go_Query1"))->rowCount();
     }
     state.counters["rows"] = rows;
+    state.counters["search_ms"] = bench::median(searchMs);
+    state.counters["paint_ms"] = bench::median(paintMs);
     delete w;
 }
 BENCHMARK_CAPTURE(BM_HubSearch, one_customer, "거래처12345")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HubSearch, many_customers, "거래처1")->Unit(benchmark::kMillisecond);
+// Type-ahead of a name no customer has: every customer's searched columns tested.
+BENCHMARK_CAPTURE(BM_HubSearch, no_match, "없는상호명")->Unit(benchmark::kMillisecond);
 
 // The slip list of the customer with 5,000 slips (newest 100, whole days).
 void BM_HubSlipListOfBigCustomer(benchmark::State& state) {
