@@ -139,19 +139,7 @@ Step closeAfterAll(World& w) {
         w.db.dm().dataset(QLatin1String(name))->close();
     const int header = 1999997001;
     Step step;
-    step.prepare = [&c, header] {
-        c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
-        c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {header});
-        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                                 "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, "
-                                 "JAEPUM_SAEBU_CHANGGO_INT, TOPGITAS3) VALUES (?, ?, 5, '판 매', "
-                                 "?, '2030-01-01', 1, '세별도')"),
-                  {header, kBusy, kUnfinished});
-        c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
-                                 "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, JAEPUMCOUNT) VALUES "
-                                 "(?, ?, 1, '상품', 1, 1000, 1000, 1)"),
-                  {header, header});
-    };
+    step.prepare = [&c, header] { bench::writeOneLineSale(c, header, kBusy); };
     step.ours = [&c, header] {
         sales::SlipClose close;
         close.headerKey = header;

@@ -161,17 +161,7 @@ void BM_HubCloseOfBigCustomer(benchmark::State& state, bool everyHeader) {
                      {{QStringLiteral("K"), wd.info.bigCustomer}});
     const int header = everyHeader ? 1999997000 : 1999997001;
     // The runner calls this more than once: each run starts from its own slip.
-    c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
-    c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {header});
-    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
-                             "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, JAEPUM_SAEBU_CHANGGO_INT, "
-                             "TOPGITAS3) VALUES (?, ?, 5, '판 매', '전표작성중..', '2030-01-01', 1, "
-                             "'세별도')"),
-              {header, wd.info.bigCustomer});
-    c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
-                             "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, JAEPUMCOUNT) VALUES "
-                             "(?, ?, 1, '상품', 1, 1000, 1000, 1)"),
-              {header, header});
+    bench::writeOneLineSale(c, header, wd.info.bigCustomer);
     const bool oldest = hub::oldestFirst();
     int rows = 0;
     for (auto _ : state) {

@@ -119,7 +119,8 @@ void engineGroupBy(db::Connection& c, What what) {
                      "SUM(PT.IBGUM_PAY1), SUM(PT.DCPAY_1), SUM(PT.TOP_MAEIB_PAY), "
                      "SUM(PT.MAEIB_MISU_PAY), SUM(PT.DCPAY_2), SUM(PT.GITAPAY4) FROM PANMAETOP PT "
                      "WHERE PT.PANMAEDATE >= ? AND PT.PANMAEDATE < ? AND PT.JUNPU_GUBUN > 2 AND "
-                     "PT.JUNPU_GUBUN < 7 GROUP BY PT.PANMAEDATE"),
+                     "PT.JUNPU_GUBUN < 7 GROUP BY PT.PANMAEDATE PLAN SORT (PT INDEX "
+                     "(IDX_PANMAETOP_DATE))"),
                  p);
         return;
     }

@@ -382,15 +382,18 @@ TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
          "PANMAE_TOP_COUNT IN (114, 121)",
          -1, true},
     };
+    auto keepPallets = [](bool on) {
+        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
+            .writeString(QStringLiteral("DATABASE"), QStringLiteral("INSTALL_PALLETS"),
+                         on ? QStringLiteral("1") : QStringLiteral("0"));
+    };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         test::TestDb t;
         test::MoneyRows db(t);
         session().mode =
             k.walk == BalanceWalk::Hosted ? QStringLiteral("서버 제품") : QStringLiteral("단일 제품");
-        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
-            .writeString(QStringLiteral("DATABASE"), QStringLiteral("INSTALL_PALLETS"),
-                         k.pallets ? QStringLiteral("1") : QStringLiteral("0"));
+        keepPallets(k.pallets);
         db.customer(1, QStringLiteral("가나상사"));
         db.beginBatch();
         for (int i = 0; i < 40; ++i) {
@@ -432,10 +435,8 @@ TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
         EXPECT_EQ(whole.slipsWritten, 0);
         EXPECT_EQ(whole.total, partial.total);
         EXPECT_EQ(db.go(1, QStringLiteral("TOTALMISUPAY")).toDouble(), whole.total);
+        keepPallets(false);
     }
-    IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
-        .writeString(QStringLiteral("DATABASE"), QStringLiteral("INSTALL_PALLETS"),
-                     QStringLiteral("0"));
 }
 
 // Without the index of the slips with a fraction (a database the sign-in

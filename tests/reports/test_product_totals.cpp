@@ -222,6 +222,26 @@ TEST_F(ProductTotals, TheOpeningStockWalksBackEveryLineSinceAnyStart) {
                     {key, QDateTime(from, QTime(0, 0)), hideKeeper ? 1 : 0, kStockKeeper})
             .toDouble();
     };
+    // Each row of keys: its stock at the start against the lines since. The
+    // rows checked.
+    auto checkRows = [&](const ProductRun& r, std::initializer_list<int> keys) {
+        const db::QueryResult rows = productRows(h.conn(), r);
+        int checked = 0;
+        for (size_t i = 0; i < rows.rows.size(); ++i) {
+            const int key = rows.value(i, QStringLiteral("JAEPUMCOUNT")).toInt();
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
+            const double stock =
+                h.conn()
+                    .scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE JAEPUMCOUNT = ?"),
+                            {key})
+                    .toDouble();
+            EXPECT_DOUBLE_EQ(rows.value(i, QStringLiteral("EJUN_JAEGO")).toDouble(),
+                             stock - movedSince(key, r.from, r.hideStockKeeper))
+                << key;
+            ++checked;
+        }
+        return checked;
+    };
     auto check = [&] {
         for (const QDate& start : {QDate(2024, 3, 1), QDate(2024, 3, 20), QDate(2024, 3, 21),
                                    QDate(2024, 4, 11), QDate(2024, 4, 30), QDate(2024, 5, 4),
@@ -232,23 +252,7 @@ TEST_F(ProductTotals, TheOpeningStockWalksBackEveryLineSinceAnyStart) {
                 r.from = start;
                 r.to = start.addDays(9);
                 r.allProducts = true;
-                const db::QueryResult rows = productRows(h.conn(), r);
-                int checked = 0;
-                for (size_t i = 0; i < rows.rows.size(); ++i) {
-                    const int key = rows.value(i, QStringLiteral("JAEPUMCOUNT")).toInt();
-                    if (key != 1 && key != 4 && key != 6 && key != 7) continue;
-                    const double stock =
-                        h.conn()
-                            .scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE "
-                                                   "JAEPUMCOUNT = ?"),
-                                    {key})
-                            .toDouble();
-                    EXPECT_DOUBLE_EQ(rows.value(i, QStringLiteral("EJUN_JAEGO")).toDouble(),
-                                     stock - movedSince(key, start, hide))
-                        << key;
-                    ++checked;
-                }
-                EXPECT_GE(checked, 3);
+                EXPECT_GE(checkRows(r, {1, 4, 6, 7}), 3);
             }
         // A month's run of the products with lines: their sums looked up one
         // by one among many products, or read with every product's.
@@ -265,23 +269,7 @@ TEST_F(ProductTotals, TheOpeningStockWalksBackEveryLineSinceAnyStart) {
                     ProductRun r = runOf(hide);
                     r.from = start;
                     r.to = QDate(2024, 4, 30);
-                    const db::QueryResult rows = productRows(h.conn(), r);
-                    int checked = 0;
-                    for (size_t i = 0; i < rows.rows.size(); ++i) {
-                        const int key = rows.value(i, QStringLiteral("JAEPUMCOUNT")).toInt();
-                        if (key != 1 && key != 6) continue;
-                        const double stock =
-                            h.conn()
-                                .scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE "
-                                                       "JAEPUMCOUNT = ?"),
-                                        {key})
-                                .toDouble();
-                        EXPECT_DOUBLE_EQ(rows.value(i, QStringLiteral("EJUN_JAEGO")).toDouble(),
-                                         stock - movedSince(key, start, hide))
-                            << key;
-                        ++checked;
-                    }
-                    EXPECT_EQ(checked, 2);
+                    EXPECT_EQ(checkRows(r, {1, 6}), 2);
                 }
         }
     };
