@@ -100,20 +100,31 @@ void BM_HubSearch(benchmark::State& state, const char* typed) {
     TMain_GoGaek_Form* w = TMain_GoGaek_Form::openHub(HubMode::Slip);
     w->SUB_RzPanel1->resize(1280, 720);
     int rows = 0;
+    // Where the time goes: the search with its lists, and the painting.
+    std::vector<double> searchMs, paintMs;
     for (auto _ : state) {
         {
             const QSignalBlocker block(w->Go_RzEdit1);
             w->Go_RzEdit1->setText(QString::fromUtf8(typed));
         }
+        QElapsedTimer t;
+        t.start();
         w->Go_RzEdit1ButtonClick();
+        searchMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
         w->SUB_RzPanel1->grab();
+        paintMs.push_back(double(t.nsecsElapsed()) / 1e6);
         rows = DM1->dataset(QStringLiteral("Go_Query1"))->rowCount();
     }
     state.counters["rows"] = rows;
+    state.counters["search_ms"] = bench::median(searchMs);
+    state.counters["paint_ms"] = bench::median(paintMs);
     delete w;
 }
 BENCHMARK_CAPTURE(BM_HubSearch, one_customer, "거래처12345")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_HubSearch, many_customers, "거래처1")->Unit(benchmark::kMillisecond);
+// Type-ahead of a name no customer has: every customer's searched columns tested.
+BENCHMARK_CAPTURE(BM_HubSearch, no_match, "없는상호명")->Unit(benchmark::kMillisecond);
 
 // The slip list of the customer with 5,000 slips (newest 100, whole days).
 void BM_HubSlipListOfBigCustomer(benchmark::State& state) {
@@ -150,17 +161,7 @@ void BM_HubCloseOfBigCustomer(benchmark::State& state, bool everyHeader) {
                      {{QStringLiteral("K"), wd.info.bigCustomer}});
     const int header = everyHeader ? 1999997000 : 1999997001;
     // The runner calls this more than once: each run starts from its own slip.
-    c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
-    c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {header});
-    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
-                             "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, JAEPUM_SAEBU_CHANGGO_INT, "
-                             "TOPGITAS3) VALUES (?, ?, 5, '판 매', '전표작성중..', '2030-01-01', 1, "
-                             "'세별도')"),
-              {header, wd.info.bigCustomer});
-    c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
-                             "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, JAEPUMCOUNT) VALUES "
-                             "(?, ?, 1, '상품', 1, 1000, 1000, 1)"),
-              {header, header});
+    bench::writeOneLineSale(c, header, wd.info.bigCustomer);
     const bool oldest = hub::oldestFirst();
     int rows = 0;
     for (auto _ : state) {

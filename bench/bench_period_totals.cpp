@@ -1,6 +1,6 @@
 // Totals that read their period: on the seeded database (100,000 slips, 10,000
 // products; 2023 holds 95,000 headers and 256,500 lines), June 2023 and the
-// year 2023 of the customer and product totals, and the carry-over every
+// year 2023 of the customer, product and date totals, and the carry-over every
 // totals window shows, each beside the engine's own GROUP BY of the same rows
 // timed in the same run (engine_ms, ratio; aims: a month 2x, a year 1.5x).
 // Arg history 1 runs the same after two earlier years (2021, 2022) and two
@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "core/money/balance.h"
-#include "core/schema/monthsums.h"
 #include "core/session.h"
 #include "reports/customertotals.h"
+#include "reports/datetotals.h"
 #include "reports/producttotals.h"
 #include "reports/totalsframe.h"
+#include "support/history.h"
 #include "support/world.h"
 
 using namespace vimbo;
@@ -47,52 +48,8 @@ struct World : bench::World {
     void addHistory() {
         if (history) return;
         history = true;
-        db::Connection& c = db.conn();
-        for (int years : {-2, -1, 1, 2}) {
-            const int offset = (years + 3) * 1000000;
-            auto tr = c.begin();
-            // Rows out of date order: the month sums are rebuilt once at the
-            // end instead of each row correcting every later month.
-            schema::suspendMonthSums(c, *tr);
-            c.execute(QStringLiteral(
-                          "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, "
-                          "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, TOPGITAS3, PANMAEPAY, MISUPAY, "
-                          "IBGUMPAY, IBGUM_PAY1, DCPAY, DCPAY_1, DCPAY_2, TOPGITAN1, TOPGITAN2, "
-                          "TOP_PANMAE_PAY, TOP_PANMAE_MISU_PAY, TOP_MAEIB_PAY, TOP_MAEIB_MISU_PAY, "
-                          "MAEIB_MISU_PAY, GITAPAY4, JAEPUM_SAEBU_CHANGGO_INT, "
-                          "JAEPUM_SAEBU_CHANGGO_INT_S, TOP_CHAMGO_GUBUN_S, TOP_GOGAEKNAME) "
-                          "SELECT PANMAE_TOP_COUNT + ?, GOGAEKCOUNT, DATEADD(? YEAR TO PANMAEDATE), "
-                          "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, TOPGITAS3, PANMAEPAY, MISUPAY, "
-                          "IBGUMPAY, IBGUM_PAY1, DCPAY, DCPAY_1, DCPAY_2, TOPGITAN1, TOPGITAN2, "
-                          "TOP_PANMAE_PAY, TOP_PANMAE_MISU_PAY, TOP_MAEIB_PAY, TOP_MAEIB_MISU_PAY, "
-                          "MAEIB_MISU_PAY, GITAPAY4, JAEPUM_SAEBU_CHANGGO_INT, "
-                          "JAEPUM_SAEBU_CHANGGO_INT_S, TOP_CHAMGO_GUBUN_S, TOP_GOGAEKNAME FROM "
-                          "PANMAETOP WHERE PANMAEDATE >= '2023-01-01' AND PANMAEDATE < "
-                          "'2024-01-01' AND MOD(PANMAE_TOP_COUNT, 2) = 1"),
-                      {offset, years}, tr.get());
-            c.execute(QStringLiteral(
-                          "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
-                          "JAEPUMCOUNT, SAE_GUBUN, SAEBU_GIBUN_NAME, SURANG, DANGA, PANMAEPAY, "
-                          "PANMAEDATE, S_JAEPUM_NAME, S_GUGAEK, S_JUNPU_GUBUN_S, "
-                          "S_TOP_CHAMGO_GUBUN_S, S_JAEPUM_SAEBU_CHANGGO_INT_S, J_MAEIB_DANGA_SUN, "
-                          "SB_VAT_GB_S, SB_GONG_PAY, SB_VAT__PAY, SB_HAP__PAY, JAE_JANGSO_NO, "
-                          "SAE_GO_COUNT, MAECHUL_GIBUN_SURANG, MAEIB_GIBUN_SURANG, "
-                          "MAECHUL_GIBUN_PAY, MAEIB_GIBUN_PAY) "
-                          "SELECT PS.PANMAE_COUNT + ? * 3, PS.PANMAE_TOP_COUNT + ?, PS.PANMAE_NO, "
-                          "PS.JAEPUMCOUNT, PS.SAE_GUBUN, PS.SAEBU_GIBUN_NAME, PS.SURANG, PS.DANGA, "
-                          "PS.PANMAEPAY, DATEADD(? YEAR TO PS.PANMAEDATE), PS.S_JAEPUM_NAME, "
-                          "PS.S_GUGAEK, PS.S_JUNPU_GUBUN_S, PS.S_TOP_CHAMGO_GUBUN_S, "
-                          "PS.S_JAEPUM_SAEBU_CHANGGO_INT_S, PS.J_MAEIB_DANGA_SUN, PS.SB_VAT_GB_S, "
-                          "PS.SB_GONG_PAY, PS.SB_VAT__PAY, PS.SB_HAP__PAY, PS.JAE_JANGSO_NO, "
-                          "PS.SAE_GO_COUNT, PS.MAECHUL_GIBUN_SURANG, PS.MAEIB_GIBUN_SURANG, "
-                          "PS.MAECHUL_GIBUN_PAY, PS.MAEIB_GIBUN_PAY FROM PANMAE PS WHERE "
-                          "PS.PANMAEDATE >= '2023-01-01' AND PS.PANMAEDATE < '2024-01-01' AND "
-                          "MOD(PS.PANMAE_TOP_COUNT, 2) = 1"),
-                      {offset, offset, years}, tr.get());
-            schema::refillMonthSums(c, *tr);
-            tr->commit();
-        }
-        bench::sweepOldVersions(c);
+        bench::addHistory(db.conn(), QDate(2023, 1, 1), QDate(2024, 1, 1), {-2, -1, 1, 2},
+                          QStringLiteral("MOD(PANMAE_TOP_COUNT, 2) = 1"));
     }
     bool history = false;
 };
@@ -117,7 +74,15 @@ World& world(bool small) {
     return *w;
 }
 
-enum What { CarryOver, CustomersMonth, CustomersYear, ProductsMonth, ProductsYear };
+enum What {
+    CarryOver,
+    CustomersMonth,
+    CustomersYear,
+    ProductsMonth,
+    ProductsYear,
+    DatesMonth,
+    DatesYear
+};
 
 TotalsFilter june() { return {QDate(2023, 6, 1), QDate(2023, 6, 30), 0, {}, {}}; }
 TotalsFilter year() { return {QDate(2023, 1, 1), QDate(2023, 12, 31), 0, {}, {}}; }
@@ -129,9 +94,13 @@ QVariantList period(const TotalsFilter& f) {
 // The engine's GROUP BY of the rows the run totals: the period's headers of
 // kinds 3 to 6 by customer key; the period's lines of the four kinds, the
 // stock keeper's left out, by product key.
+bool oneMonth(What what) {
+    return what == CustomersMonth || what == ProductsMonth || what == DatesMonth ||
+           what == CarryOver;
+}
+
 void engineGroupBy(db::Connection& c, What what) {
-    const bool month = what == CustomersMonth || what == ProductsMonth || what == CarryOver;
-    const QVariantList p = period(month ? june() : year());
+    const QVariantList p = period(oneMonth(what) ? june() : year());
     if (what == ProductsMonth || what == ProductsYear) {
         c.select(QStringLiteral(
                      "SELECT JAEPUMCOUNT, SUM(MAECHUL_GIBUN_SURANG), SUM(MAECHUL_BANIB_SURANG), "
@@ -142,6 +111,17 @@ void engineGroupBy(db::Connection& c, What what) {
                      "S_TOP_GOGAEKNAME IS NULL) GROUP BY JAEPUMCOUNT"),
                  {QStringLiteral("매출"), QStringLiteral("매입"), QStringLiteral("반입"),
                   QStringLiteral("반출"), p[0], p[1], kStockKeeper});
+        return;
+    }
+    if (what == DatesMonth || what == DatesYear) {
+        c.select(QStringLiteral(
+                     "SELECT PT.PANMAEDATE, SUM(PT.TOP_PANMAE_PAY), "
+                     "SUM(PT.IBGUM_PAY1), SUM(PT.DCPAY_1), SUM(PT.TOP_MAEIB_PAY), "
+                     "SUM(PT.MAEIB_MISU_PAY), SUM(PT.DCPAY_2), SUM(PT.GITAPAY4) FROM PANMAETOP PT "
+                     "WHERE PT.PANMAEDATE >= ? AND PT.PANMAEDATE < ? AND PT.JUNPU_GUBUN > 2 AND "
+                     "PT.JUNPU_GUBUN < 7 GROUP BY PT.PANMAEDATE PLAN SORT (PT INDEX "
+                     "(IDX_PANMAETOP_DATE))"),
+                 p);
         return;
     }
     c.select(QStringLiteral(
@@ -170,6 +150,17 @@ size_t ours(db::Connection& c, What what) {
                 Summary s = summarize(rows);
                 s.carried = carriedOverWholeWon(carried);
                 benchmark::DoNotOptimize(panelTexts(s));
+                return rows.rows.size();
+            });
+        }
+        case DatesMonth:
+        case DatesYear: {
+            // The date window's rows and its panel (its carry-over is the
+            // customer window's).
+            const TotalsFilter f = what == DatesMonth ? june() : year();
+            return inSnapshot(c, [&](db::Transaction& tr) {
+                const db::QueryResult rows = groupRows(c, dateGrouping(), f, {}, &tr);
+                benchmark::DoNotOptimize(panelTexts(summarize(rows)));
                 return rows.rows.size();
             });
         }
@@ -222,7 +213,7 @@ void BM_PeriodTotals(benchmark::State& state) {
     state.counters["engine_ms"] = engine;
     if (what != CarryOver) {
         state.counters["ratio"] = engine > 0 ? med / engine : 0;
-        state.counters["aim_ratio"] = what == CustomersMonth || what == ProductsMonth ? 2.0 : 1.5;
+        state.counters["aim_ratio"] = oneMonth(what) ? 2.0 : 1.5;
         return;
     }
     // What the old sum over every slip before the start read, and whether the
@@ -242,14 +233,14 @@ void BM_PeriodTotals(benchmark::State& state) {
     state.counters["equal_to_the_slips_sum"] = carriedOver(c, june().from).slips == direct;
 }
 // what: 0 carry-over, 1 customers June, 2 customers 2023, 3 products June,
-// 4 products 2023; history 0, then 1 with four more years; small 0 the
-// seeded shop, 1 the small shop.
+// 4 products 2023, 5 dates June, 6 dates 2023; history 0, then 1 with four
+// more years; small 0 the seeded shop, 1 the small shop.
 BENCHMARK(BM_PeriodTotals)
     ->ArgNames({"what", "history", "small"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0}, {1}})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1}, {1}})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0}, {0}})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0}, {1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1}, {1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1}, {0}})
     ->Iterations(7)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -68,6 +68,21 @@ IoCounters databaseCounters(db::Connection& conn) {
     return {r.rows.at(0)[0].toLongLong(), r.rows.at(0)[1].toLongLong()};
 }
 
+void writeOneLineSale(db::Connection& c, int header, int customer) {
+    c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
+    c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {header});
+    c.execute(
+        QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                       "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, JAEPUM_SAEBU_CHANGGO_INT, "
+                       "TOPGITAS3) VALUES (?, ?, 5, '판 매', '전표작성중..', '2030-01-01', 1, "
+                       "'세별도')"),
+        {header, customer});
+    c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                             "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, JAEPUMCOUNT) VALUES "
+                             "(?, ?, 1, '상품', 1, 1000, 1000, 1)"),
+              {header, header});
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0 : values[values.size() / 2];

@@ -42,4 +42,9 @@ IoCounters databaseCounters(db::Connection& conn);
 
 double median(std::vector<double> values);
 
+// A sale header of the customer dated 2030-01-01, still being written, with
+// one line of product 1 under key header (the line's key too), in place of
+// any slip of that key.
+void writeOneLineSale(db::Connection& conn, int header, int customer);
+
 }  // namespace vimbo::bench

@@ -1,9 +1,12 @@
 #include "customers/hubqueries.h"
 
+#include <array>
+
 #include "core/db/codec.h"
 #include "core/displayformat.h"
 #include "core/money/balance.h"
 #include "core/settings.h"
+#include "core/slips/slipplans.h"
 
 namespace vimbo::customers::hub {
 
@@ -17,17 +20,6 @@ const QString kListWhere = QStringLiteral(
     "(GoGaekCount = :GoGaekCount) And (PanMaeName <> :Top_PanMaeName or PanMaeName is Null) "
     "And (JUNPU_GUBUN > 2)");
 
-// The slips the newest-100 cut counts, newest first; a NULL name or kind text
-// is not counted.
-QString cutSlip(int rowNumber) {
-    return QStringLiteral(
-               "(Select PANMAEDATE From PanMaeTop Where (GoGaekCount = :GoGaekCount) And "
-               "(PanMaeName <> :Top_PanMaeName) And (JunPU_GuBun_S <> :Top_GuBun_1) And "
-               "(JunPU_GuBun_S <> :Top_GuBun_2) Order By PanMaeDate Desc,PANMAE_TOP_COUNT Desc "
-               "Rows %1 To %1)")
-        .arg(rowNumber);
-}
-
 void setSlipParams(db::Dataset& ds) {
     ds.setParam(QStringLiteral("Top_PanMaeName"), kSlipWritingMark);
     ds.setParam(QStringLiteral("Top_GuBun_1"), QStringLiteral("지 출"));
@@ -40,6 +32,82 @@ QString slipOrder(bool oldestFirst) {
 }
 
 db::Dataset& ds(TDM1& dm, const char* name) { return *dm.dataset(QString::fromLatin1(name)); }
+
+constexpr int kNewestSlips = 100;
+
+// Where the newest-100 list starts: no cut (fewer slips), after the cut's
+// day, or from it (the newest hundred all on that day).
+enum class Cut { None, After, From };
+
+// The list's conditions for a cut, whose date is :A_S_Top_A. Newest first,
+// the customer's index is walked from its newest slip down to the cut;
+// oldest first, the slips from the cut on are read by it and sorted.
+QString newestSlipsWhere(Cut cut, bool oldestFirst) {
+    QString where = kListWhere;
+    if (cut == Cut::After) where += QStringLiteral(" And (PANMAEDATE > :A_S_Top_A)");
+    if (cut == Cut::From) where += QStringLiteral(" And (PANMAEDATE >= :A_S_Top_A)");
+    const QString table = QStringLiteral("PanMaeTop");
+    return where +
+           slips::plan({oldestFirst ? slips::byIndex(table, slips::kCustomerDateIndex)
+                                    : slips::inIndexOrder(table, slips::kCustomerDateIndex)});
+}
+
+// The list's statement for a cut, as Open_Select composes it.
+const QString& newestSlipsSql(Cut cut, bool oldestFirst) {
+    static const auto all = [] {
+        std::array<QString, 6> out;
+        for (const bool oldest : {false, true})
+            for (const Cut c : {Cut::None, Cut::After, Cut::From})
+                out[size_t(oldest) * 3 + size_t(c)] = TDM1::composeSelect(
+                    QStringLiteral("PanMaeTop"), QStringLiteral("*"), newestSlipsWhere(c, oldest),
+                    {}, slipOrder(oldest), oldest ? 0 : kNewestSlips);
+        return out;
+    }();
+    return all[size_t(oldestFirst) * 3 + size_t(cut)];
+}
+
+// The 100th newest slip's date among those the cut counts (not being
+// written, not income or expense; a NULL name or kind text is not counted),
+// read once by the customer's index; and whether the newest shares it.
+struct NewestCut {
+    Cut cut = Cut::None;
+    QVariant date;
+};
+NewestCut newestCut(db::Connection& conn, db::Transaction* tr, const QVariant& customer) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("Select First %1 PANMAEDATE From PanMaeTop Where (GoGaekCount = ?) And "
+                       "(PanMaeName <> ?) And (JunPU_GuBun_S <> ?) And (JunPU_GuBun_S <> ?)")
+                .arg(kNewestSlips) +
+            slips::plan(
+                {slips::inIndexOrder(QStringLiteral("PanMaeTop"), slips::kCustomerDateIndex)}) +
+            QStringLiteral("Order By PanMaeDate Desc,PANMAE_TOP_COUNT Desc"),
+        {customer, kSlipWritingMark, QStringLiteral("지 출"), QStringLiteral("수 입")}, tr);
+    if (int(r.rows.size()) < kNewestSlips || r.rows.back()[0].isNull()) return {};
+    const QVariant& cut = r.rows.back()[0];
+    // When all of the newest 100 share the cut's date, that day is shown
+    // instead of none.
+    return {r.rows.front()[0] == cut ? Cut::From : Cut::After, cut};
+}
+
+// Before every open of the slip list in one of its newest-100 forms (a
+// master-detail reopen on another customer too): the cut of the customer it
+// opens on, read once and passed as a value.
+void followNewestCut(db::Dataset& top) {
+    for (const bool oldest : {false, true})
+        for (const Cut c : {Cut::None, Cut::After, Cut::From}) {
+            if (top.selectSql() != newestSlipsSql(c, oldest)) continue;
+            const db::Dataset* go = top.master();
+            const QVariant customer = go && go->isOpen() && !go->isEmpty()
+                                          ? go->value(QStringLiteral("GOGAEKCOUNT"))
+                                          : QVariant();
+            const NewestCut cut = customer.isNull()
+                                      ? NewestCut{}
+                                      : newestCut(*top.connection(), top.transaction(), customer);
+            top.setSelectSql(newestSlipsSql(cut.cut, oldest));
+            top.setParam(QStringLiteral("A_S_Top_A"), cut.date);
+            return;
+        }
+}
 
 }  // namespace
 
@@ -125,30 +193,14 @@ void reloadSlipList(TDM1& dm, bool oldestFirst) {
                        QStringLiteral("(GoGaekCount = -123)"), {}, {}, 0);
         return;
     }
-    // The cut is part of the statement, so that the master-detail reopen on
-    // another customer computes that customer's own cut.
-    const QString cut = cutSlip(100), newest = cutSlip(1);
-    const QString kept = QStringLiteral("(") + cut + QStringLiteral(" is Null or PANMAEDATE > ") +
-                         cut + QStringLiteral(" or (PANMAEDATE >= ") + cut +
-                         QStringLiteral(" and ") + newest + QStringLiteral(" = ") + cut +
-                         QStringLiteral("))");
-    const QString where = kListWhere + QStringLiteral(" And ") + kept;
-    QString order = slipOrder(oldestFirst);
-    if (!oldestFirst) {
-        // Newest first, the kept slips are the first rows of the index walk:
-        // stopping after as many rows as are kept (at most 100, counted once
-        // from the cut date on) spares the walk through every older slip of the
-        // customer. With nothing kept the walk reads on and finds nothing.
-        order += QStringLiteral("\nRows (Select Case When ") + cut +
-                 QStringLiteral(" Is Null Then 100 Else MaxValue(1, (Select Count(*) From "
-                                "(Select 1 As KEPT From PanMaeTop Where ") +
-                 where + QStringLiteral(" And PANMAEDATE >= ") + cut +
-                 QStringLiteral(" Order By ") + slipOrder(false) +
-                 QStringLiteral(" Rows 100))) End From RDB$DATABASE)");
-    }
     top.clearParams();
     setSlipParams(top);
-    dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"), where, {}, order, 0);
+    top.setBeforeOpen(followNewestCut);
+    // Opened in its form without a cut; the open reads the customer's cut
+    // and takes the form that cut asks for.
+    dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"),
+                   newestSlipsWhere(Cut::None, oldestFirst), {}, slipOrder(oldestFirst),
+                   oldestFirst ? 0 : kNewestSlips);
     if (oldestFirst && top.isOpen()) top.last();
 }
 

@@ -47,7 +47,9 @@ void openOpenerCustomers(TDM1& dm, int setting);
 // The slip list of the current customer of Go_Query1 (PanTop_Query1 follows
 // Go_Query1 as its detail). Newest 100 slips cut to whole days: every slip
 // dated after the 100th newest slip's date. When all of the newest 100 share
-// that date, the slips of that date are shown instead of none.
+// that date, the slips of that date are shown instead of none. Every open of
+// the list (also the master-detail reopen on another customer) reads that
+// customer's cut once and passes it to the list as a value.
 void reloadSlipList(TDM1& dm, bool oldestFirst);
 // Every slip of the customer.
 void reloadAllSlips(TDM1& dm, bool oldestFirst);

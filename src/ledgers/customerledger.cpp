@@ -4,15 +4,16 @@
 
 #include <QHash>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "core/db/codec.h"
+#include "core/db/rowsort.h"
 #include "core/messages.h"
 #include "core/money/rounding.h"
 #include "core/money/vatsplit.h"
-#include "core/db/rowsort.h"
-#include "core/slips/slipplans.h"
 #include "core/settings.h"
+#include "core/slips/slipplans.h"
 
 namespace vimbo::ledgers::ledger {
 
@@ -108,16 +109,192 @@ const char* const kLineFrom =
     " FROM PANMAETOP PT JOIN PANMAE PS ON PS.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT ";
 enum LineCol { LSlip, LKey, LNo, LName, LSpec, LRemark, LUnit, LQty, LPrice, LQty2, LColor, LPay };
 
-QString kindFilter(int layout) {
-    return salesOnly(layout)
-               ? QStringLiteral("AND ((PT.JUNPU_GUBUN = 3) OR (PT.JUNPU_GUBUN = 5)) ")
-               : QStringLiteral("AND (PT.JUNPU_GUBUN < 7) AND (PT.JUNPU_GUBUN > 2) ");
+// The kinds a layout lists.
+QString listedKinds(int layout) {
+    return salesOnly(layout) ? QStringLiteral("((PT.JUNPU_GUBUN = 3) OR (PT.JUNPU_GUBUN = 5))")
+                             : QStringLiteral("((PT.JUNPU_GUBUN < 7) AND (PT.JUNPU_GUBUN > 2))");
 }
 
-// The slips of the period: the customer's, finished, in the layout's kinds.
+// The slips of the period: the customer's, finished.
 const char* const kPeriodWhere =
     "WHERE (PT.GOGAEKCOUNT = ?) AND (COALESCE(PT.PANMAENAME, '') <> ?) "
     "AND (PT.PANMAEDATE >= ?) AND (PT.PANMAEDATE < ?) ";
+
+// The period totals of the hidden value holders from the sums of supply value,
+// VAT, total and quantity of the period's sales and of its purchases.
+using KindSums = std::array<double, 4>;
+LedgerTotals totalsOf(const KindSums& sale, const KindSums& purchase, int layout) {
+    LedgerTotals t;
+    t.quantity = sale[3] - purchase[3];
+    if (salesOnly(layout)) {
+        t.supply = sale[0];
+        t.vat = sale[1];
+        t.total = trunc(sale[2]);
+        t.settled = true;
+        t.settledTotal = sale[2];
+    } else {
+        t.supply = sale[0] - purchase[0];
+        t.vat = sale[1] - purchase[1];
+        t.total = trunc(sale[2] - purchase[2]);
+    }
+    return t;
+}
+
+// The period totals of the customer's sales and purchases, read on their own
+// (for slips another window chose).
+LedgerTotals periodTotals(db::Connection& conn, db::Transaction& tr, const LedgerRequest& rq,
+                          int layout, const QDate& end) {
+    auto sums = [&](const QString& kind) {
+        const db::QueryResult r = conn.select(
+            QStringLiteral("SELECT SUM(TOPGITAN2), SUM(TOPGITAN1), SUM(PANMAEPAY), SUM(DC_COUNT) "
+                           "FROM PANMAETOP WHERE (JUNPU_GUBUN_S = ?) AND (GOGAEKCOUNT = ?) AND "
+                           "(COALESCE(PANMAENAME, '') <> ?) AND (PANMAEDATE >= ?) AND "
+                           "(PANMAEDATE < ?)") +
+                slips::customerPeriodPlan(QStringLiteral("PANMAETOP")),
+            {kind, rq.customerKey, kUnfinishedName, rq.from, end}, &tr);
+        KindSums out{};
+        for (size_t c = 0; c < out.size() && !r.rows.empty(); ++c) out[c] = num(r.rows[0][c]);
+        return out;
+    };
+    return totalsOf(sums(kSale), sums(kPurchase), layout);
+}
+
+// The period's sums of the customer's listed slips (JibGae_Query1_1): one row
+// when there are any, with the customer's name, telephone, fax and total
+// receivable; each sum counts an empty amount as 0.
+class PeriodSums {
+  public:
+    // slips: the columns of the slips added.
+    explicit PeriodSums(const db::QueryResult& slips) {
+        for (size_t i = 0; i < std::size(kSummed); ++i)
+            columns_[i] = size_t(slips.indexOf(QLatin1String(kSummed[i])));
+    }
+    void add(const db::Row& slip) {
+        ++slips_;
+        for (size_t i = 0; i < std::size(kSummed); ++i) sums_[i] += num(slip[columns_[i]]);
+    }
+
+    db::QueryResult result(db::Connection& conn, db::Transaction& tr, int customerKey,
+                           const db::ColumnInfo& customerColumn) const {
+        db::QueryResult out = conn.select(
+            QStringLiteral("SELECT GG.GOGAEKNAME, GG.TEL1, GG.FAX, GG.TOTALMISUPAY FROM GOGAEK GG "
+                           "WHERE GG.GOGAEKCOUNT = ?"),
+            {customerKey}, &tr);
+        db::ColumnInfo total = out.columns.back();
+        out.columns.push_back(customerColumn);
+        auto sum = [&](const char* name) {
+            db::ColumnInfo c;
+            c.name = c.field = QLatin1String(name);
+            c.type = SQL_DOUBLE;
+            out.columns.push_back(c);
+        };
+        const double sales = at("TOP_PANMAE_PAY"), collected = at("IBGUM_PAY1"),
+                     dc1 = at("DCPAY_1"), purchases = at("TOP_MAEIB_PAY"), dc2 = at("DCPAY_2"),
+                     paid = at("MAEIB_MISU_PAY");
+        const double receivable = sales - (collected + dc1), payable = purchases - (paid + dc2);
+        const std::pair<const char*, double> columns[] = {
+            {"TOP_PANMAE_PAY", sales},
+            {"IBGUM_PAY1", collected},
+            {"DCPAY_1", dc1},
+            {"TOP_PANMAE_MISU_PAY", receivable},
+            {"TOP_MAEIB_PAY", purchases},
+            {"DCPAY_2", dc2},
+            {"TOP_MAEIB_MISU_PAY", payable},
+            {"MAEIB_MISU_PAY", paid},
+            {"GITAPAY4", at("GITAPAY4")},
+            {"JIB_TOP_P_M", sales - purchases},
+            {"JIB_TOP_S_J", collected - paid},
+            {"JIB_TOP_PAY_DC", dc1 - dc2},
+            {"JIB_TOP_GIGAN_MISU_JIB", receivable - payable},
+        };
+        for (const auto& [name, value] : columns) sum(name);
+        total.name = QStringLiteral("JIB_TOP_TOTAL_JIB");
+        out.columns.push_back(total);
+        sum("TOPGITAN2");
+        sum("TOPGITAN1");
+        if (slips_ == 0 || out.rows.empty()) {
+            out.rows.clear();
+            return out;
+        }
+        db::Row& r = out.rows.front();
+        const QVariant customerTotal = r[3];
+        r.push_back(customerKey);
+        for (const auto& [name, value] : columns) r.push_back(value);
+        r.push_back(customerTotal);
+        r.push_back(at("TOPGITAN2"));
+        r.push_back(at("TOPGITAN1"));
+        return out;
+    }
+
+  private:
+    static constexpr const char* kSummed[] = {"TOP_PANMAE_PAY", "IBGUM_PAY1", "DCPAY_1",
+                                              "TOP_MAEIB_PAY",  "DCPAY_2",    "MAEIB_MISU_PAY",
+                                              "GITAPAY4",       "TOPGITAN2",  "TOPGITAN1"};
+    double at(const char* name) const {
+        for (size_t i = 0; i < std::size(kSummed); ++i)
+            if (qstrcmp(kSummed[i], name) == 0) return sums_[i];
+        return 0;
+    }
+    std::array<size_t, std::size(kSummed)> columns_{};
+    std::array<double, std::size(kSummed)> sums_{};
+    int slips_ = 0;
+};
+
+// The period's slips of the customer with their lines, read once: the listed
+// slips (the layout's kinds) with their lines, their sums, and the totals of
+// the sales and purchases by their kind texts. Each slip's rows follow one
+// another; a slip counts in the sums once, as the engine's sums count it, in
+// the order the slips are read.
+void readPeriod(db::Connection& conn, db::Transaction& tr, const LedgerRequest& rq, int layout,
+                const QDate& end, LedgerRun& run) {
+    const QString listed = listedKinds(layout);
+    const db::QueryResult all = conn.select(
+        QStringLiteral("SELECT ") + QString::fromLatin1(kSlipColumns) +
+            QStringLiteral(", CASE WHEN %1 THEN 1 ELSE 0 END LISTED, CASE PT.JUNPU_GUBUN_S WHEN ? "
+                           "THEN 1 WHEN ? THEN 2 ELSE 0 END TOTALS_KIND, ")
+                .arg(listed) +
+            QString::fromLatin1(kLineColumns) +
+            QStringLiteral(" FROM PANMAETOP PT LEFT JOIN PANMAE PS ON PS.PANMAE_TOP_COUNT = "
+                           "PT.PANMAE_TOP_COUNT AND %1 ")
+                .arg(listed) +
+            QString::fromLatin1(kPeriodWhere) +
+            QStringLiteral("AND (%1 OR PT.JUNPU_GUBUN_S IN (?, ?))").arg(listed) +
+            slips::customerPeriodLinesPlan(QStringLiteral("PT"), QStringLiteral("PS")),
+        {kSale, kPurchase, rq.customerKey, kUnfinishedName, rq.from, end, kSale, kPurchase}, &tr);
+    const size_t listedAt = size_t(all.indexOf(QStringLiteral("LISTED"))), kindAt = listedAt + 1,
+                 lineAt = listedAt + 2;
+    run.slips.columns.assign(all.columns.begin(), all.columns.begin() + long(listedAt));
+    run.lines.columns.assign(all.columns.begin() + long(lineAt), all.columns.end());
+    const int key = run.slips.indexOf(QStringLiteral("PANMAE_TOP_COUNT"));
+    const int kindSums[] = {run.slips.indexOf(QStringLiteral("TOPGITAN2")),
+                            run.slips.indexOf(QStringLiteral("TOPGITAN1")),
+                            run.slips.indexOf(QStringLiteral("PANMAEPAY")),
+                            run.slips.indexOf(QStringLiteral("DC_COUNT"))};
+    PeriodSums sums(run.slips);
+    KindSums sale{}, purchase{};
+    QVariant previous;
+    for (const db::Row& row : all.rows) {
+        const bool isListed = row[listedAt].toInt() == 1;
+        if (row[size_t(key)] != previous) {
+            previous = row[size_t(key)];
+            const db::Row slip(row.begin(), row.begin() + long(listedAt));
+            if (const int kind = row[kindAt].toInt(); kind != 0) {
+                KindSums& to = kind == 1 ? sale : purchase;
+                for (size_t c = 0; c < to.size(); ++c) to[c] += num(slip[size_t(kindSums[c])]);
+            }
+            if (isListed) {
+                sums.add(slip);
+                run.slips.rows.push_back(slip);
+            }
+        }
+        if (isListed && !row[lineAt + LKey].isNull())
+            run.lines.rows.emplace_back(row.begin() + long(lineAt), row.end());
+    }
+    run.sums =
+        sums.result(conn, tr, rq.customerKey,
+                    run.slips.columns[size_t(run.slips.indexOf(QStringLiteral("GOGAEKCOUNT")))]);
+    run.totals = totalsOf(sale, purchase, layout);
+}
 
 }  // namespace
 
@@ -229,8 +406,6 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
     opt.snapshot = true;
     auto tr = conn.begin(opt);
     LedgerRun run;
-    const db::Params period{rq.customerKey, kUnfinishedName, rq.from, end};
-    const QString filter = kindFilter(layout);
     const bool totalsPrint = rq.style == Style::TotalsPrint;
 
     // The balance before the period, looked up first: when it fails the run stops.
@@ -249,58 +424,18 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
         throw LedgerError(kServerFault + QStringLiteral("\r\r") + ui::userText(e));
     }
 
-    // Period sums, one row per customer.
-    if (!rq.source) run.sums = conn.select(
-        QStringLiteral(
-            "SELECT GG.GOGAEKNAME, GG.TEL1, GG.FAX, GG.TOTALMISUPAY, PT.GOGAEKCOUNT, "
-            "SUM(COALESCE(PT.TOP_PANMAE_PAY, 0)) TOP_PANMAE_PAY, "
-            "SUM(COALESCE(PT.IBGUM_PAY1, 0)) IBGUM_PAY1, SUM(COALESCE(PT.DCPAY_1, 0)) DCPAY_1, "
-            "SUM(COALESCE(PT.TOP_PANMAE_PAY, 0)) - (SUM(COALESCE(PT.IBGUM_PAY1, 0)) + "
-            "SUM(COALESCE(PT.DCPAY_1, 0))) TOP_PANMAE_MISU_PAY, "
-            "SUM(COALESCE(PT.TOP_MAEIB_PAY, 0)) TOP_MAEIB_PAY, "
-            "SUM(COALESCE(PT.DCPAY_2, 0)) DCPAY_2, "
-            "SUM(COALESCE(PT.TOP_MAEIB_PAY, 0)) - (SUM(COALESCE(PT.MAEIB_MISU_PAY, 0)) + "
-            "SUM(COALESCE(PT.DCPAY_2, 0))) TOP_MAEIB_MISU_PAY, "
-            "SUM(COALESCE(PT.MAEIB_MISU_PAY, 0)) MAEIB_MISU_PAY, "
-            "SUM(COALESCE(PT.GITAPAY4, 0)) GITAPAY4, "
-            "SUM(COALESCE(PT.TOP_PANMAE_PAY, 0)) - SUM(COALESCE(PT.TOP_MAEIB_PAY, 0)) JIB_TOP_P_M, "
-            "SUM(COALESCE(PT.IBGUM_PAY1, 0)) - SUM(COALESCE(PT.MAEIB_MISU_PAY, 0)) JIB_TOP_S_J, "
-            "SUM(COALESCE(PT.DCPAY_1, 0)) - SUM(COALESCE(PT.DCPAY_2, 0)) JIB_TOP_PAY_DC, "
-            "(SUM(COALESCE(PT.TOP_PANMAE_PAY, 0)) - (SUM(COALESCE(PT.IBGUM_PAY1, 0)) + "
-            "SUM(COALESCE(PT.DCPAY_1, 0)))) - (SUM(COALESCE(PT.TOP_MAEIB_PAY, 0)) - "
-            "(SUM(COALESCE(PT.MAEIB_MISU_PAY, 0)) + SUM(COALESCE(PT.DCPAY_2, 0)))) "
-            "JIB_TOP_GIGAN_MISU_JIB, "
-            "GG.TOTALMISUPAY JIB_TOP_TOTAL_JIB, SUM(COALESCE(PT.TOPGITAN2, 0)) TOPGITAN2, "
-            "SUM(COALESCE(PT.TOPGITAN1, 0)) TOPGITAN1 "
-            "FROM PANMAETOP PT JOIN GOGAEK GG ON PT.GOGAEKCOUNT = GG.GOGAEKCOUNT ") +
-            QString::fromLatin1(kPeriodWhere) + filter +
-            QStringLiteral("GROUP BY PT.GOGAEKCOUNT, GG.GOGAEKNAME, GG.TEL1, GG.FAX, "
-                           "GG.TOTALMISUPAY") +
-            slips::plan({slips::byIndex(QStringLiteral("PT"), slips::kCustomerDateIndex),
-                         slips::byIndex(QStringLiteral("GG"), QStringLiteral("PK_GOGAEK"))}) +
-            QStringLiteral("ORDER BY GG.GOGAEKNAME, PT.GOGAEKCOUNT"),
-        period, tr.get());
-
-    // The slips, and all their lines with one statement.
+    if (rq.source) {
+        // Slips another window chose.
+        run.slips = conn.select(rq.source->slips, rq.source->slipParams, tr.get());
+        run.lines = conn.select(rq.source->lines, rq.source->lineParams, tr.get());
+        run.totals = periodTotals(conn, *tr, rq, layout, end);
+    } else {
+        readPeriod(conn, *tr, rq, layout, end, run);
+    }
     // Ordered here, not by the engine: it would sort the wide rows, which cost
     // more than reading them. Both orders end in a unique key.
-    run.slips = rq.source
-                    ? conn.select(rq.source->slips, rq.source->slipParams, tr.get())
-                    : conn.select(QStringLiteral("SELECT ") + QString::fromLatin1(kSlipColumns) +
-                                      QStringLiteral(" FROM PANMAETOP PT ") +
-                                      QString::fromLatin1(kPeriodWhere) + filter +
-                                      slips::customerPeriodPlan(QStringLiteral("PT")),
-                                  period, tr.get());
     db::orderRows(run.slips, {run.slips.indexOf(QStringLiteral("PANMAEDATE")),
                               run.slips.indexOf(QStringLiteral("PANMAE_TOP_COUNT"))});  // no text
-    run.lines = rq.source
-                    ? conn.select(rq.source->lines, rq.source->lineParams, tr.get())
-                    : conn.select(QStringLiteral("SELECT ") + QString::fromLatin1(kLineColumns) +
-                                      QString::fromLatin1(kLineFrom) +
-                                      QString::fromLatin1(kPeriodWhere) + filter +
-                                      slips::customerPeriodLinesPlan(QStringLiteral("PT"),
-                                                                     QStringLiteral("PS")),
-                                  period, tr.get());
     if (totalsPrint)
         db::orderRows(run.lines, {LSlip, LKey});
     else
@@ -536,32 +671,6 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
     });
     run.rows = std::move(rows);
 
-    // Period totals of sales and purchases.
-    auto sums = [&](const QString& kind) {
-        return conn.select(
-            QStringLiteral("SELECT SUM(TOPGITAN2), SUM(TOPGITAN1), SUM(PANMAEPAY), SUM(DC_COUNT) "
-                           "FROM PANMAETOP WHERE (JUNPU_GUBUN_S = ?) AND (GOGAEKCOUNT = ?) AND "
-                           "(COALESCE(PANMAENAME, '') <> ?) AND (PANMAEDATE >= ?) AND "
-                           "(PANMAEDATE < ?)") +
-                slips::customerPeriodPlan(QStringLiteral("PANMAETOP")),
-            {kind, rq.customerKey, kUnfinishedName, rq.from, end}, tr.get());
-    };
-    const db::QueryResult sale = sums(kSale), purchase = sums(kPurchase);
-    auto v = [](const db::QueryResult& q, int c) { return q.rows.empty() ? 0.0 : num(q.rows[0][size_t(c)]); };
-    LedgerTotals& t = run.totals;
-    if (salesOnly(layout)) {
-        t.quantity = v(sale, 3) - v(purchase, 3);
-        t.supply = v(sale, 0);
-        t.vat = v(sale, 1);
-        t.total = trunc(v(sale, 2));
-        t.settled = true;
-        t.settledTotal = v(sale, 2);
-    } else {
-        t.quantity = v(sale, 3) - v(purchase, 3);
-        t.supply = v(sale, 0) - v(purchase, 0);
-        t.vat = v(sale, 1) - v(purchase, 1);
-        t.total = trunc(v(sale, 2) - v(purchase, 2));
-    }
     tr->commit();
     return run;
 }

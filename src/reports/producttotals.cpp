@@ -382,27 +382,14 @@ QString groupKey(bool fewKeys) {
     return fewKeys ? QStringLiteral("JAEPUMCOUNT + 0") : QStringLiteral("JAEPUMCOUNT");
 }
 
-// A start and whether the stock keeper is hidden.
-struct MovedSince {
-    QDate from;
-    bool hideStockKeeper = true;
-};
-
 // The lines that select's WHERE (a select of no columns yet, "FROM PANMAE
 // WHERE ...") names, grouped as groupLines groups them. The engine sums them
 // by product key alone, with each text's least and greatest value and how
 // many lines have one: a key whose lines agree on all four texts (NULL apart,
 // none ending in blanks) is one group, so only the lines of keys whose lines
-// differ are read one by one.
-//
-// With since (a start and whether the stock keeper is hidden), each key's
-// month-sum movement from the start's month on comes with its sums, into
-// moved: only the keys of the period's lines are looked up. fewKeys: the
-// WHERE names the keys.
+// differ are read one by one. fewKeys: the WHERE names the keys.
 std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines,
-                                       db::Transaction& tr, bool fewKeys,
-                                       const MovedSince* since = nullptr,
-                                       Movements* moved = nullptr) {
+                                       db::Transaction& tr, bool fewKeys) {
     static const char* const texts[] = {"S_JAEPUM_NAME", "S_GUGAEK", "S_COLOR", "S_DANWI"};
     auto withColumns = [&](const QString& columns) {
         Select s = lines;
@@ -418,17 +405,7 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
     columns << sumsOver(nullptr, kSums, std::size(kSums));
     Select grouped = withColumns(columns.join(QStringLiteral(", ")));
     grouped.add(QStringLiteral("GROUP BY ") + groupKey(fewKeys));
-    constexpr size_t kSumsAt = 2 + 3 * 4, kLastAt = kSumsAt + std::size(kSums);
-    if (since) {
-        grouped.sql =
-            QStringLiteral(
-                "SELECT G.*, A.LAST_MONTH, %1 FROM (%2) G LEFT JOIN JAEPUM_MONTH_SUM A "
-                "ON A.JAEPUMCOUNT = G.JAEPUMCOUNT AND A.SUM_MONTH = :ALL")
-                .arg(movedSql(since->hideStockKeeper).arg(QStringLiteral("A")), grouped.sql);
-        grouped.bind(QStringLiteral("ALL"), schema::kAllMonths);
-    }
-    std::optional<MovedSinceMonth> sinceMonth;
-    if (since) sinceMonth.emplace(since->from, since->hideStockKeeper);
+    constexpr size_t kSumsAt = 2 + 3 * 4;
 
     std::vector<LineGroup> groups;
     QVariantList mixed;
@@ -437,8 +414,6 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
         [&](const db::RawRow& r) {
             LineGroup g;
             if (!r.isNull(0)) g.key = r.integer(0);
-            if (since && !r.isNull(kLastAt))
-                sinceMonth->add(r.integer(0), r.integer(kLastAt), r.number(kLastAt + 1), *moved);
             const qint64 lineCount = r.integer(1);
             for (size_t t = 0; t < g.texts.size(); ++t) {
                 const size_t at = 2 + 3 * t;
@@ -457,7 +432,6 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
             for (size_t i = 0; i < g.sums.size(); ++i) g.sums[i] = r.number(kSumsAt + i);
             groups.push_back(std::move(g));
         });
-    if (sinceMonth) sinceMonth->finish(conn, tr, qsizetype(groups.size()) + mixed.size(), *moved);
     if (mixed.isEmpty()) {
         std::sort(groups.begin(), groups.end(), engineOrder);
         return groups;
@@ -512,24 +486,66 @@ void lessLinesBefore(db::Connection& conn, db::Transaction& tr, const QDate& fro
         moved[it.key()] -= it.value();
 }
 
-// The movement of every product's lines dated from `from` on (the stock
-// keeper's left out when hidden), by key. From the month sums and the lines
-// of from's month that lie before it; keys without sums have none here.
+// The movement of the products' lines dated from `from` on (the stock
+// keeper's left out when hidden), by key: of every product, or of those of
+// `only`. From the month sums and the lines of from's month that lie before
+// it; keys without sums have none here. Each key's sums are read once: for a
+// few keys out of many products each key's row of all months with its sums
+// before from's month, looked up by its key (about eight pages a key); else
+// every product's row of all months by the month's index and the months
+// before read for the keys changed since (about a page a row).
+// lineKeys: the keys whose lines are taken off (all: none given).
 Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate& from,
-                         bool hideStockKeeper) {
+                         bool hideStockKeeper, const std::optional<QList<qint64>>& only = {},
+                         qint64 products = 0, const std::optional<QVariantList>& lineKeys = {}) {
+    constexpr qint64 kLookupPages = 8, kScanPagesPerProduct = 2;
     Movements out;
-    MovedSinceMonth since(from, hideStockKeeper);
-    qsizetype keys = 0;
-    conn.forEachRaw(QStringLiteral("SELECT A.JAEPUMCOUNT, A.LAST_MONTH, %1 FROM JAEPUM_MONTH_SUM A "
-                                   "WHERE A.SUM_MONTH = ? PLAN (A INDEX "
-                                   "(IDX_JAEPUM_MONTH_SUM_MONTH))")
-                        .arg(movedSql(hideStockKeeper).arg(QStringLiteral("A"))),
-                    {schema::kAllMonths}, tr, [&](const db::RawRow& r) {
-                        ++keys;
-                        since.add(r.integer(0), r.integer(1), r.number(2), out);
-                    });
-    since.finish(conn, tr, keys, out);
-    lessLinesBefore(conn, tr, from, hideStockKeeper, std::nullopt, out);
+    const QString moved = movedSql(hideStockKeeper);
+    if (only && qint64(only->size()) * kLookupPages < products * kScanPagesPerProduct) {
+        // In statements of one size, the last key repeated.
+        constexpr int kPerStatement = 64;
+        QStringList marks;
+        for (int i = 0; i < kPerStatement; ++i) marks << QStringLiteral(":K%1").arg(i);
+        const QString table = QStringLiteral("JAEPUM_MONTH_SUM"),
+                      key = QStringLiteral("JAEPUMCOUNT");
+        const db::NamedSql lookUp = db::parseNamedParams(
+            QStringLiteral("SELECT A.JAEPUMCOUNT, %1, %2 FROM JAEPUM_MONTH_SUM A WHERE A.SUM_MONTH "
+                           "= :ALL AND A.JAEPUMCOUNT IN (%3) PLAN (A INDEX "
+                           "(PK_JAEPUM_MONTH_SUM))")
+                .arg(moved.arg(QStringLiteral("A")), schema::sumsBeforeMonthSql(table, key, moved),
+                     marks.join(QStringLiteral(", "))));
+        const int month = schema::monthOf(from);
+        for (qsizetype at = 0; at < only->size(); at += kPerStatement) {
+            db::Params params;
+            for (const QString& name : lookUp.names) {
+                if (name == QStringLiteral("ALL"))
+                    params << schema::kAllMonths;
+                else if (name == QStringLiteral("M"))
+                    params << month;
+                else
+                    params << (*only)[std::min(at + name.mid(1).toInt(), only->size() - 1)];
+            }
+            conn.forEachRaw(lookUp.sql, params, tr, [&](const db::RawRow& r) {
+                out[r.integer(0)] = r.number(1) - r.number(2);
+            });
+        }
+    } else {
+        MovedSinceMonth since(from, hideStockKeeper);
+        qsizetype keys = 0;
+        const QSet<qint64> wanted =
+            only ? QSet<qint64>(only->begin(), only->end()) : QSet<qint64>();
+        conn.forEachRaw(QStringLiteral("SELECT A.JAEPUMCOUNT, A.LAST_MONTH, %1 FROM "
+                                       "JAEPUM_MONTH_SUM A WHERE A.SUM_MONTH = ? PLAN (A INDEX "
+                                       "(IDX_JAEPUM_MONTH_SUM_MONTH))")
+                            .arg(moved.arg(QStringLiteral("A"))),
+                        {schema::kAllMonths}, tr, [&](const db::RawRow& r) {
+                            ++keys;
+                            if (!only || wanted.contains(r.integer(0)))
+                                since.add(r.integer(0), r.integer(1), r.number(2), out);
+                        });
+        since.finish(conn, tr, keys, out);
+    }
+    lessLinesBefore(conn, tr, from, hideStockKeeper, lineKeys, out);
     return out;
 }
 
@@ -564,8 +580,10 @@ void addListed(std::vector<ListedProduct>& products, const db::RawRow& r) {
 // there), many by reading the products in use once (under two pages a
 // product). The engine compares the names padded with blanks, so every
 // product whose bytes equal a group's name is among them.
+// productCount: about how many products there are.
 std::vector<ListedProduct> productsNamedIn(db::Connection& conn, db::Transaction& tr,
-                                           const std::vector<LineGroup>& groups) {
+                                           const std::vector<LineGroup>& groups,
+                                           qint64 productCount) {
     std::set<std::string_view> names;
     bool unnamed = false;
     for (const LineGroup& g : groups) {
@@ -579,11 +597,6 @@ std::vector<ListedProduct> productsNamedIn(db::Connection& conn, db::Transaction
     const QString inUse = QStringLiteral("사용");
     std::vector<ListedProduct> products;
     auto add = [&](const db::RawRow& r) { addListed(products, r); };
-    // The products' last key, about how many there are.
-    const qint64 productCount =
-        conn.scalar(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
-                    {QStringLiteral("JAEPUM")}, &tr)
-            .toLongLong();
     if (qint64(names.size()) * 6 >= productCount) {
         conn.forEachRaw(QStringLiteral("%1 WHERE JAE_STOP = ?").arg(QLatin1String(kListedSelect)),
                         {inUse}, tr, add);
@@ -705,21 +718,50 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         // What moved from the start on, for the stock at the start: of every
         // product with all products, or when the period passes a month's end
         // (its lines then name most products, and one read of all products'
-        // month sums costs less than looking up each); else of those in the
-        // period's lines, looked up with their sums. Until the sums are made,
-        // from the lines since the start.
+        // month sums costs less than looking up each); else of the products
+        // the rows show, once they are known. Until the sums are made, from
+        // the lines since the start.
         const bool sumsReady = schema::monthSumsReady(conn, &tr);
         const bool everyProduct = !keys && (rq.allProducts || !oneMonth);
         Movements moved;
-        const MovedSince since{rq.from, rq.hideStockKeeper};
-        const bool withGroups = sumsReady && !everyProduct;
         if (!sumsReady)
             moved = linesMoved(conn, tr, rq.from, {}, rq.hideStockKeeper, keys);
         else if (everyProduct)
             moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper);
-        const std::vector<LineGroup> groups = groupLinesByKey(
-            conn, pass, tr, keys.has_value(), withGroups ? &since : nullptr, &moved);
-        if (withGroups) lessLinesBefore(conn, tr, rq.from, rq.hideStockKeeper, keys, moved);
+        const std::vector<LineGroup> groups = groupLinesByKey(conn, pass, tr, keys.has_value());
+        // The products' last key, about how many there are.
+        const qint64 productCount =
+            conn.scalar(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
+                        {QStringLiteral("JAEPUM")}, &tr)
+                .toLongLong();
+        if (namesAfter) products = productsNamedIn(conn, tr, groups, productCount);
+        const ByName byName = productsByName(products);
+
+        // A row stands when a listed product has exactly its name and size (and
+        // colour under "3"; an empty size and none are alike); the first such
+        // gives the stock.
+        const bool colour = rq.guGaek5 == QStringLiteral("3");
+        std::vector<std::pair<const LineGroup*, size_t>> shown;  // group, its product
+        for (const LineGroup& g : groups) {
+            const auto named = byName.find(g.texts[0].value_or(std::string()));
+            if (named == byName.end()) continue;
+            auto same = [&](const ListedProduct& p, size_t t) {
+                return p.texts[t] == g.texts[t].value_or(std::string());
+            };
+            for (size_t i : named->second) {
+                if (same(products[i], 1) && (!colour || same(products[i], 2))) {
+                    shown.emplace_back(&g, i);
+                    break;
+                }
+            }
+        }
+        if (sumsReady && !everyProduct) {
+            QList<qint64> shownKeys;
+            for (const auto& [g, product] : shown)
+                if (schema::productHasSums(g->keyValue())) shownKeys << *g->key;
+            moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper, shownKeys, productCount,
+                                   keys);
+        }
         // Keys without month sums (free-text lines, lines without a product)
         // are read from their own lines, once, for a row that shows them.
         Movements withoutSums;
@@ -732,31 +774,12 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
                        linesMoved(conn, tr, rq.from, {}, rq.hideStockKeeper, QVariantList{key})
                            .value(k);
         };
-        if (namesAfter) products = productsNamedIn(conn, tr, groups);
-        const ByName byName = productsByName(products);
-
-        // A row stands when a listed product has exactly its name and size (and
-        // colour under "3"; an empty size and none are alike); the first such
-        // gives the stock.
-        const bool colour = rq.guGaek5 == QStringLiteral("3");
         db::QueryResult out = emptyProductRows();
-        for (const LineGroup& g : groups) {
-            const auto named = byName.find(g.texts[0].value_or(std::string()));
-            if (named == byName.end()) continue;
-            auto same = [&](const ListedProduct& p, size_t t) {
-                return p.texts[t] == g.texts[t].value_or(std::string());
-            };
-            std::optional<size_t> match;
-            for (size_t i : named->second) {
-                if (same(products[i], 1) && (!colour || same(products[i], 2))) {
-                    match = i;
-                    break;
-                }
-            }
-            if (!match) continue;
+        for (const auto& [group, match] : shown) {
+            const LineGroup& g = *group;
             const QVariant key = g.keyValue();
             db::Row r = productRow(key, g.text(0), g.text(1), g.text(2), g.text(3),
-                                   products[*match].stock - movedOf(key));
+                                   products[match].stock - movedOf(key));
             for (size_t s = 0; s < std::size(kSums); ++s) r[6 + s] = g.sums[s];
             out.rows.push_back(std::move(r));
         }

@@ -192,25 +192,79 @@ void appendOwn(Select& s, const Grouping& g, const QString& box) {
 
 db::QueryResult groupRows(db::Connection& conn, const Grouping& g, const TotalsFilter& f,
                           const QString& box, db::Transaction* tr) {
-    return run(conn, groupRowsSelect(g, f, box), tr);
+    return run(conn, groupRowsSelect(conn, g, f, box, tr), tr);
 }
 
-Select groupRowsSelect(const Grouping& g, const TotalsFilter& f, const QString& box) {
-    QStringList keys, groupBy;
-    for (const GroupKey& k : g.keys) {
-        keys << k.expression + QLatin1Char(' ') + k.column;
-        groupBy << k.expression;
+namespace {
+
+bool namesWarehouse(const QString& sql) { return sql.contains(QStringLiteral("T_Chang.")); }
+
+// The column an expression of the select list is named by: its last word.
+QString columnOf(const QString& item) { return item.section(QLatin1Char(' '), -1); }
+
+}  // namespace
+
+Select groupRowsSelect(db::Connection& conn, const Grouping& g, const TotalsFilter& f,
+                       const QString& box, db::Transaction* tr) {
+    // The warehouses are named by their numbers, not joined to every header.
+    const unsigned clauses = g.clauses & ~(Unfinished | UnfinishedOrNull | Warehouse);
+    auto conditions = [&](Select& s) {
+        appendConditions(s, f, clauses);
+        if (g.clauses & Warehouse) appendWarehouseKeys(conn, s, f, tr);
+        appendOwn(s, g, box);
+    };
+    bool byWarehouse = false;
+    for (const GroupKey& k : g.keys) byWarehouse = byWarehouse || namesWarehouse(k.expression);
+    if (!byWarehouse) {
+        QStringList keys, groupBy;
+        for (const GroupKey& k : g.keys) {
+            keys << k.expression + QLatin1Char(' ') + k.column;
+            groupBy << k.expression;
+        }
+        QStringList columns = keys;
+        columns << sumsList();
+        columns << g.extraSums;
+        Select s;
+        s.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")));
+        s.add(QStringLiteral("FROM PANMAETOP PT") + g.tables);
+        conditions(s);
+        if (!groupBy.isEmpty())
+            s.add(QStringLiteral("GROUP BY ") + groupBy.join(QStringLiteral(", ")));
+        if (!g.order.isEmpty()) s.add(QStringLiteral("ORDER BY ") + g.order);
+        return s;
     }
-    QStringList columns = keys;
-    columns << sumsList();
-    columns << g.extraSums;
+    // Grouped by the warehouse's row: the headers' sums by the warehouse
+    // number (and the other keys) first, then each group with its
+    // warehouse's row by its key and the sums worked out from the base sums.
+    QStringList inner{QStringLiteral("PT.JAEPUM_SAEBU_CHANGGO_INT WAREHOUSE_NO")},
+        innerGroupBy{QStringLiteral("PT.JAEPUM_SAEBU_CHANGGO_INT")}, outer;
+    QString order = g.order;
+    for (const GroupKey& k : g.keys) {
+        if (namesWarehouse(k.expression)) {
+            outer << k.expression + QLatin1Char(' ') + k.column;
+            continue;
+        }
+        inner << k.expression + QLatin1Char(' ') + k.column;
+        innerGroupBy << k.expression;
+        outer << QStringLiteral("S.") + k.column + QLatin1Char(' ') + k.column;
+        order.replace(k.expression, QStringLiteral("S.") + k.column);
+    }
+    inner << groupBaseSums() << g.extraSums;
+    outer << groupSumsFrom(QStringLiteral("S"));
+    for (const QString& extra : g.extraSums)
+        outer << QStringLiteral("S.") + columnOf(extra) + QLatin1Char(' ') + columnOf(extra);
+    Select sums;
+    sums.add(QStringLiteral("SELECT ") + inner.join(QStringLiteral(", ")));
+    sums.add(QStringLiteral("FROM PANMAETOP PT") + g.tables);
+    conditions(sums);
+    sums.add(QStringLiteral("GROUP BY ") + innerGroupBy.join(QStringLiteral(", ")));
     Select s;
-    s.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")));
-    s.add(fromList(g));
-    appendConditions(s, f, g.clauses & ~(Unfinished | UnfinishedOrNull));
-    appendOwn(s, g, box);
-    if (!groupBy.isEmpty()) s.add(QStringLiteral("GROUP BY ") + groupBy.join(QStringLiteral(", ")));
-    if (!g.order.isEmpty()) s.add(QStringLiteral("ORDER BY ") + g.order);
+    s.params = sums.params;
+    s.add(
+        QStringLiteral("SELECT ") + outer.join(QStringLiteral(", ")) + QStringLiteral(" FROM (") +
+        sums.sql +
+        QStringLiteral(") S JOIN JAE_CHANG_NAME T_Chang ON T_Chang.JAE_N_COUNT = S.WAREHOUSE_NO"));
+    if (!order.isEmpty()) s.add(QStringLiteral("ORDER BY ") + order);
     return s;
 }
 

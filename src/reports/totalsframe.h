@@ -109,9 +109,11 @@ const QStringList& groupSumColumns();
 db::QueryResult groupRows(db::Connection& conn, const Grouping& grouping,
                           const TotalsFilter& filter, const QString& box = {},
                           db::Transaction* tr = nullptr);
-// The select groupRows runs.
-Select groupRowsSelect(const Grouping& grouping, const TotalsFilter& filter,
-                       const QString& box = {});
+// The select groupRows runs. The Warehouse clause names the warehouses by
+// their numbers (appendWarehouseKeys, read in tr): no header is joined to its
+// warehouse's row; a grouping by that row joins it to the groups.
+Select groupRowsSelect(db::Connection& conn, const Grouping& grouping, const TotalsFilter& filter,
+                       const QString& box = {}, db::Transaction* tr = nullptr);
 
 // The seven sums the fifteen are worked out from, "COALESCE(SUM(PT.X), 0) X",
 // and the fifteen columns worked out from them where a derived table (alias)

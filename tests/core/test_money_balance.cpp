@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/dm1.h"
+#include "core/inifile.h"
 #include "core/money/balance.h"
+#include "core/programfolder.h"
 #include "test_money_rows.h"
 
 using namespace vimbo;
@@ -327,14 +329,19 @@ TEST(MoneyBalance, AllCustomers) {
 // The walk from a changed slip on leaves every slip and the customer as the
 // whole walk would: after it, a whole walk finds nothing to write. Forty
 // slips of a customer over forty days, pallets on some; one slip changed.
+// The walk reads the slips from the changed one on and starts from what the
+// slip before it stores; a fraction of a won in the standard walk's running
+// sum makes it start at the first slip that brings one.
 TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
     struct Case {
         const char* what;
         BalanceWalk walk;
-        int slip;               // the slip changed
-        const char* set;        // its columns set (SQL), or "" when deleted
-        bool fraction = false;  // an earlier slip's amount has a fraction of a won
-        bool wholeWalk = false;  // expected to walk the customer whole
+        int slip;                 // the slip changed
+        const char* set;          // its columns set (SQL), or "" when deleted
+        const char* before = "";  // set (SQL, with its WHERE) before the first whole walk
+        int walkedBefore = -1;    // slips the walk leaves out before it (-1: some, or none
+                                  // for the first slip)
+        bool pallets = false;     // the installation keeps pallet counts
     };
     const Case cases[] = {
         {"amount of a middle slip", BalanceWalk::Standard, 120, "MISUPAY = 777"},
@@ -343,8 +350,42 @@ TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
         {"deleted", BalanceWalk::Standard, 125, ""},
         {"pallets", BalanceWalk::Standard, 121, "TOP_N_3 = 4"},
         {"the first slip", BalanceWalk::Standard, 100, "MISUPAY = -3"},
+        // The newest walked slip: nothing before it is read again (31 sales,
+        // purchases, collections and payments stand before it; memos are not
+        // walked).
+        {"the last slip", BalanceWalk::Standard, 138, "MISUPAY = 9", "", 31},
         {"hosted", BalanceWalk::Hosted, 120, "MISUPAY = 12.5"},
-        {"a fraction before", BalanceWalk::Standard, 135, "MISUPAY = 1", true, true},
+        {"hosted, a fraction before", BalanceWalk::Hosted, 135, "MISUPAY = 1",
+         "UPDATE PANMAETOP SET MISUPAY = 100.25 WHERE PANMAE_TOP_COUNT = 102", 35},
+        // From the first fraction on: slips 100 and 101 keep what they hold.
+        {"a fraction before", BalanceWalk::Standard, 135, "MISUPAY = 1",
+         "UPDATE PANMAETOP SET MISUPAY = 100.25 WHERE PANMAE_TOP_COUNT = 102", 2},
+        {"fractions before and after", BalanceWalk::Standard, 120, "MISUPAY = 7",
+         "UPDATE PANMAETOP SET MISUPAY = MISUPAY + 0.5 WHERE PANMAE_TOP_COUNT IN (111, 131)", 9},
+        {"a fraction after", BalanceWalk::Standard, 112, "MISUPAY = 8",
+         "UPDATE PANMAETOP SET MISUPAY = 0.75 WHERE PANMAE_TOP_COUNT = 130"},
+        {"the changed slip's own fraction", BalanceWalk::Standard, 120, "MISUPAY = 55.5"},
+        {"a negative fraction before", BalanceWalk::Standard, 130, "MISUPAY = 2",
+         "UPDATE PANMAETOP SET MISUPAY = -0.25 WHERE PANMAE_TOP_COUNT = 116", 13},
+        // A memo's fraction is no amount of the balance.
+        {"a memo's fraction", BalanceWalk::Standard, 130, "MISUPAY = 2",
+         "UPDATE PANMAETOP SET MISUPAY = 0.5 WHERE PANMAE_TOP_COUNT = 104", 24},
+        // The slip before the change carries no balance: the one before it does.
+        {"a sale text of another kind before", BalanceWalk::Standard, 121, "MISUPAY = 3",
+         "UPDATE PANMAETOP SET JUNPU_GUBUN = 7, JUNPU_GUBUN_S = '판 매' WHERE "
+         "PANMAE_TOP_COUNT = 120"},
+        // Slips without a date stand before every dated one.
+        {"undated slips first", BalanceWalk::Standard, 100, "MISUPAY = 4",
+         "UPDATE PANMAETOP SET PANMAEDATE = NULL WHERE PANMAE_TOP_COUNT IN (131, 133)", 2},
+        {"pallet slips kept", BalanceWalk::Standard, 122, "TOP_N_3 = -1",
+         "UPDATE PANMAETOP SET JUNPU_GUBUN = 21, JUNPU_GUBUN_S = '출고파렛', TOP_N_3 = 3 WHERE "
+         "PANMAE_TOP_COUNT IN (114, 121)",
+         -1, true},
+    };
+    auto keepPallets = [](bool on) {
+        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
+            .writeString(QStringLiteral("DATABASE"), QStringLiteral("INSTALL_PALLETS"),
+                         on ? QStringLiteral("1") : QStringLiteral("0"));
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
@@ -352,6 +393,7 @@ TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
         test::MoneyRows db(t);
         session().mode =
             k.walk == BalanceWalk::Hosted ? QStringLiteral("서버 제품") : QStringLiteral("단일 제품");
+        keepPallets(k.pallets);
         db.customer(1, QStringLiteral("가나상사"));
         db.beginBatch();
         for (int i = 0; i < 40; ++i) {
@@ -365,17 +407,14 @@ TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
                     {{"MISUPAY", (i % 3 ? 1000.0 : -300.0) + i}, {"TOP_N_3", i % 4 ? 0.0 : 2.0}});
         }
         db.commitBatch();
-        if (k.fraction)
-            db.conn().execute(QStringLiteral("UPDATE PANMAETOP SET MISUPAY = 100.25 WHERE "
-                                             "PANMAE_TOP_COUNT = 102"));
+        if (*k.before) db.conn().execute(QString::fromUtf8(k.before));
         walkCustomerBalance(db.conn(), 1, k.walk);
 
         const QDateTime before = db.top(k.slip, QStringLiteral("PANMAEDATE")).toDateTime();
         if (*k.set)
-            db.conn().execute(
-                QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ?")
-                    .arg(QLatin1String(k.set)),
-                {k.slip});
+            db.conn().execute(QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ?")
+                                  .arg(QString::fromUtf8(k.set)),
+                              {k.slip});
         else
             db.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
                               {k.slip});
@@ -388,10 +427,37 @@ TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
             tr->commit();
         }
         const BalanceResult whole = walkCustomerBalance(db.conn(), 1, k.walk);
-        EXPECT_EQ(partial.slips == whole.slips, k.wholeWalk || k.slip == 100)
-            << partial.slips << " of " << whole.slips;
+        if (k.walkedBefore >= 0)
+            EXPECT_EQ(whole.slips - partial.slips, k.walkedBefore);
+        else
+            EXPECT_EQ(partial.slips == whole.slips, k.slip == 100)
+                << partial.slips << " of " << whole.slips;
         EXPECT_EQ(whole.slipsWritten, 0);
         EXPECT_EQ(whole.total, partial.total);
         EXPECT_EQ(db.go(1, QStringLiteral("TOTALMISUPAY")).toDouble(), whole.total);
+        keepPallets(false);
     }
+}
+
+// Without the index of the slips with a fraction (a database the sign-in
+// could not give it yet) the walk from a slip walks the customer whole.
+TEST(MoneyBalance, WalkFromASlipWithoutTheFractionIndexWalksWhole) {
+    test::TestDb t;
+    test::MoneyRows db(t);
+    db.customer(1, QStringLiteral("가나상사"));
+    for (int i = 0; i < 6; ++i)
+        db.slip(100 + i, 1, 5, QStringLiteral("판 매"), QDate(2024, 1, 1).addDays(i),
+                {{"MISUPAY", i == 1 ? 10.5 : 1000.0}});
+    walkCustomerBalance(db.conn(), 1);
+    db.conn().executeDdl(QStringLiteral("ALTER INDEX IDX_PANMAETOP_FRACTION INACTIVE"));
+    db.conn().clearStatementCache();
+    db.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET MISUPAY = 3 WHERE PANMAE_TOP_COUNT = 105"));
+    auto tr = db.conn().begin();
+    const BalanceResult r = recomputeCustomerBalanceFrom(
+        db.conn(), *tr, 1, {QDateTime(QDate(2024, 1, 6), QTime()), 105});
+    tr->commit();
+    EXPECT_EQ(r.slips, 6);
+    EXPECT_EQ(r.total, 4013);
+    EXPECT_EQ(walkCustomerBalance(db.conn(), 1).slipsWritten, 0);
 }

@@ -205,6 +205,63 @@ TEST_F(HubSlips, NewestHundredCutKeepingNoneOrUndatedSlips) {
     EXPECT_EQ(keys, (QList<int>{key - 1, key - 2, key - 3, undated + 1, undated}));
 }
 
+// The cut read once and passed as a value lists exactly what the statement
+// with the cut worked out inside it listed (kept here as it was), for every
+// customer, in both orders, also when the list follows the customer list.
+TEST_F(HubSlips, NewestHundredAsTheStatementWithTheCutInsideGaveThem) {
+    h.addCustomer(4, QStringLiteral("다라상사"));
+    int key = 2000;
+    // Customer 4: 120 slips, the 100th newest one of three on its day, two
+    // undated, a nameless one and one being written among the newest.
+    for (int i = 0; i < 120; ++i)
+        h.addSlip(key++, 4, i % 3 ? 5 : 3,
+                  i % 3 ? QStringLiteral("판 매") : QStringLiteral("수 금"),
+                  QDate(2023, 1, 1).addDays(i - i % 3));
+    h.addSlip(key++, 4, 7, QStringLiteral("메 모"), QDate(2023, 6, 1), QVariant());
+    h.addSlip(key++, 4, 5, QStringLiteral("판 매"), QDate(2023, 6, 2), hub::kSlipWritingMark);
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = NULL WHERE PANMAE_TOP_COUNT "
+                       "IN (2003, 2050)"));
+    hub::openCustomerList(h.dm(), hub::FilterKind::Category, {}, 1);
+    auto cut = [](int row) {
+        return QStringLiteral(
+                   "(Select PANMAEDATE From PanMaeTop Where (GoGaekCount = ?) And (PanMaeName <> "
+                   "'전표작성중..') And (JunPU_GuBun_S <> '지 출') And (JunPU_GuBun_S <> '수 입') "
+                   "Order By PanMaeDate Desc,PANMAE_TOP_COUNT Desc Rows %1 To %1)")
+            .arg(row);
+    };
+    for (bool oldestFirst : {false, true}) {
+        for (int customer : {1, 2, 3, 4, 0}) {
+            SCOPED_TRACE(QStringLiteral("customer %1%2")
+                             .arg(customer)
+                             .arg(oldestFirst ? ", oldest first" : "")
+                             .toStdString());
+            const QString kept = QStringLiteral(
+                                     "(%1 is Null or PANMAEDATE > %1 or (PANMAEDATE >= "
+                                     "%1 and %2 = %1))")
+                                     .arg(cut(100), cut(1));
+            const db::QueryResult old = h.conn().select(
+                QStringLiteral("Select PANMAE_TOP_COUNT From PanMaeTop Where (GoGaekCount = ?) And "
+                               "(PanMaeName <> '전표작성중..' or PanMaeName is Null) And "
+                               "(JUNPU_GUBUN > 2) And ") +
+                    QString(kept).replace(QStringLiteral("?"), QString::number(customer)) +
+                    (oldestFirst ? QStringLiteral(" Order By PanMaeDate, PANMAE_TOP_COUNT")
+                                 : QStringLiteral(" Order By PanMaeDate Desc, PANMAE_TOP_COUNT "
+                                                  "Desc Rows 100")),
+                {customer});
+            QList<int> expected;
+            for (const db::Row& r : old.rows) expected << r[0].toInt();
+            ASSERT_TRUE(go().locate(QStringLiteral("GOGAEKCOUNT"), customer));
+            hub::reloadSlipList(h.dm(), oldestFirst);
+            EXPECT_EQ(HubDb::keys(top(), "PANMAE_TOP_COUNT"), expected);
+            // Followed from another customer's list.
+            go().locate(QStringLiteral("GOGAEKCOUNT"), customer == 1 ? 2 : 1);
+            go().locate(QStringLiteral("GOGAEKCOUNT"), customer);
+            EXPECT_EQ(HubDb::keys(top(), "PANMAE_TOP_COUNT"), expected);
+        }
+    }
+}
+
 TEST_F(HubSlips, LinesOfTheCurrentSlipInTheirOrder) {
     go().locate(QStringLiteral("GOGAEKCOUNT"), 2);
     hub::reloadSlipList(h.dm(), false);

@@ -1,9 +1,12 @@
 // The customer ledger and the period statements against a real database: the
 // balances they print agree with the stored running receivable, the rows of
 // each layout, and the statements' sums.
+#include <array>
+#include <cmath>
+
+#include "core/db/codec.h"
 #include "ledger_history.h"
 #include "ledgers/customerledger.h"
-#include "core/db/codec.h"
 #include "ledgers/periodstatements.h"
 
 namespace vimbo::test {
@@ -396,6 +399,180 @@ TEST_F(LedgerLayouts, FailedCarryOverLookUpStopsTheRun) {
         FAIL() << "no error";
     } catch (const lg::LedgerError& e) {
         EXPECT_TRUE(e.userMessage().startsWith(lg::kServerFault));
+    }
+}
+
+// The period's slips with their lines are read once; the rows, the sums, the
+// slip list, the lines and the totals are all what the four statements that
+// read them one by one gave: the period sums joined to the customer, the
+// slips, their lines, and the sums of the sales and of the purchases by
+// their kind texts (kept here as they were).
+TEST_F(LedgerLayouts, OneReadGivesWhatTheFourStatementsGave) {
+    h.addCustomer(kCustomer + 1, QStringLiteral("다른상회"));
+    auto money = [](double misu, double paid, double dc, double extra = 0) {
+        return Cols{{"TOP_PANMAE_PAY", misu},
+                    {"IBGUM_PAY1", paid},
+                    {"DCPAY_1", dc},
+                    {"TOP_MAEIB_PAY", extra},
+                    {"MAEIB_MISU_PAY", paid / 2},
+                    {"DCPAY_2", dc / 4},
+                    {"GITAPAY4", misu - 0.25},
+                    {"TOPGITAN2", misu / 2},
+                    {"TOPGITAN1", misu / 4},
+                    {"PANMAEPAY", misu + 0.5},
+                    {"DC_COUNT", 3.0},
+                    {"T28N1", misu * 3},
+                    {"TOPGITAS3", "세별도"},
+                    {"MISUPAY", misu}};
+    };
+    // Keys out of date order (slips written later for earlier days), amounts
+    // with fractions of a won, slips without lines, a sale text of another
+    // kind, a slip still being written, a slip without a name, another
+    // customer's slip and slips outside the period.
+    slip(40, 5, {2024, 5, 20}, money(1000.5, 250, 10));
+    line(401, 40, 2, "사과", "A급", 600.25);
+    line(402, 40, 1, "배", ".", 400.25);
+    slip(31, 3, {2024, 5, 3}, money(0, 333.75, 5));
+    slip(52, 6, {2024, 5, 3}, money(0, 120, 2, 880.5));
+    line(521, 52, 1, "상자", "대", 880.5);
+    slip(12, 5, {2024, 5, 31}, money(77, 0, 0));
+    line(121, 12, 1, "감", "", 77);
+    line(122, 12, 2, "귤", "소", 0.5);
+    line(123, 12, 3, "귤", "소", 1.5);
+    slip(13, 4, {2024, 5, 1}, money(0, 99, 0));
+    slip(14, 7, {2024, 5, 9}, money(555, 0, 0));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET JUNPU_GUBUN_S = '판 매' WHERE PANMAE_TOP_COUNT = 14"));
+    line(141, 14, 1, "메모", ".", 555);
+    slip(15, 5, {2024, 5, 9}, [&] {
+        Cols c = money(444, 0, 0);
+        c[QStringLiteral("PANMAENAME")] = lg::kUnfinishedName;
+        return c;
+    }());
+    line(151, 15, 1, "작성중", ".", 444);
+    slip(16, 5, {2024, 5, 10}, [&] {
+        Cols c = money(4.5, 1, 0);
+        c[QStringLiteral("PANMAENAME")] = QVariant();
+        return c;
+    }());
+    slip(17, 9, {2024, 5, 11}, money(999, 0, 0));
+    slip(18, 5, {2024, 4, 30}, money(10, 0, 0));
+    slip(19, 5, {2024, 6, 1}, money(20, 0, 0));
+    h.conn().execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                    "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, PANMAENAME, "
+                                    "TOP_PANMAE_PAY) VALUES (20, ?, 5, '판 매', '2024-05-15', "
+                                    "'거래', 123)"),
+                     {kCustomer + 1});
+
+    const QString slipWhere = QStringLiteral(
+        " FROM PANMAETOP PT WHERE (PT.GOGAEKCOUNT = ?) AND (COALESCE(PT.PANMAENAME, '') <> ?) AND "
+        "(PT.PANMAEDATE >= ?) AND (PT.PANMAEDATE < ?) ");
+    auto kinds = [](int layout) {
+        return lg::salesOnly(layout)
+                   ? QStringLiteral("AND ((PT.JUNPU_GUBUN = 3) OR (PT.JUNPU_GUBUN = 5)) ")
+                   : QStringLiteral("AND (PT.JUNPU_GUBUN < 7) AND (PT.JUNPU_GUBUN > 2) ");
+    };
+    auto sameResult = [](const db::QueryResult& ours, const db::QueryResult& theirs) {
+        ASSERT_EQ(ours.columns.size(), theirs.columns.size());
+        for (size_t c = 0; c < ours.columns.size(); ++c) {
+            EXPECT_EQ(ours.columns[c].name, theirs.columns[c].name) << c;
+            EXPECT_EQ(ours.columns[c].type, theirs.columns[c].type) << c;
+        }
+        ASSERT_EQ(ours.rows.size(), theirs.rows.size());
+        for (size_t r = 0; r < ours.rows.size(); ++r)
+            for (size_t c = 0; c < ours.columns.size(); ++c)
+                EXPECT_EQ(ours.rows[r][c], theirs.rows[r][c])
+                    << qPrintable(ours.columns[c].name) << " of row " << r;
+    };
+    const std::pair<QDate, QDate> periods[] = {
+        {{2024, 5, 1}, {2024, 5, 31}}, {{2024, 5, 3}, {2024, 5, 3}}, {{2024, 7, 1}, {2024, 7, 31}}};
+    for (const auto& [from, to] : periods) {
+        for (int layout = 0; layout < 5; ++layout) {
+            SCOPED_TRACE(
+                QStringLiteral("%1 %2").arg(from.toString(Qt::ISODate)).arg(layout).toStdString());
+            const lg::LedgerRun r = run(layout, from, to);
+            const db::Params period{kCustomer, lg::kUnfinishedName, from, to.addDays(1)};
+            db::QueryResult sums = h.conn().select(
+                QStringLiteral(
+                    "SELECT GG.GOGAEKNAME, GG.TEL1, GG.FAX, GG.TOTALMISUPAY, PT.GOGAEKCOUNT, "
+                    "SUM(COALESCE(PT.TOP_PANMAE_PAY, 0)) TOP_PANMAE_PAY, "
+                    "SUM(COALESCE(PT.IBGUM_PAY1, 0)) IBGUM_PAY1, SUM(COALESCE(PT.DCPAY_1, 0)) "
+                    "DCPAY_1, SUM(COALESCE(PT.TOP_PANMAE_PAY, 0)) - (SUM(COALESCE(PT.IBGUM_PAY1, "
+                    "0)) + SUM(COALESCE(PT.DCPAY_1, 0))) TOP_PANMAE_MISU_PAY, "
+                    "SUM(COALESCE(PT.TOP_MAEIB_PAY, 0)) TOP_MAEIB_PAY, SUM(COALESCE(PT.DCPAY_2, "
+                    "0)) DCPAY_2, SUM(COALESCE(PT.TOP_MAEIB_PAY, 0)) - "
+                    "(SUM(COALESCE(PT.MAEIB_MISU_PAY, 0)) + SUM(COALESCE(PT.DCPAY_2, 0))) "
+                    "TOP_MAEIB_MISU_PAY, SUM(COALESCE(PT.MAEIB_MISU_PAY, 0)) MAEIB_MISU_PAY, "
+                    "SUM(COALESCE(PT.GITAPAY4, 0)) GITAPAY4, SUM(COALESCE(PT.TOP_PANMAE_PAY, 0)) "
+                    "- SUM(COALESCE(PT.TOP_MAEIB_PAY, 0)) JIB_TOP_P_M, "
+                    "SUM(COALESCE(PT.IBGUM_PAY1, 0)) - SUM(COALESCE(PT.MAEIB_MISU_PAY, 0)) "
+                    "JIB_TOP_S_J, SUM(COALESCE(PT.DCPAY_1, 0)) - SUM(COALESCE(PT.DCPAY_2, 0)) "
+                    "JIB_TOP_PAY_DC, (SUM(COALESCE(PT.TOP_PANMAE_PAY, 0)) - "
+                    "(SUM(COALESCE(PT.IBGUM_PAY1, 0)) + SUM(COALESCE(PT.DCPAY_1, 0)))) - "
+                    "(SUM(COALESCE(PT.TOP_MAEIB_PAY, 0)) - (SUM(COALESCE(PT.MAEIB_MISU_PAY, 0)) "
+                    "+ SUM(COALESCE(PT.DCPAY_2, 0)))) JIB_TOP_GIGAN_MISU_JIB, GG.TOTALMISUPAY "
+                    "JIB_TOP_TOTAL_JIB, SUM(COALESCE(PT.TOPGITAN2, 0)) TOPGITAN2, "
+                    "SUM(COALESCE(PT.TOPGITAN1, 0)) TOPGITAN1 FROM PANMAETOP PT JOIN GOGAEK GG "
+                    "ON PT.GOGAEKCOUNT = GG.GOGAEKCOUNT WHERE (PT.GOGAEKCOUNT = ?) AND "
+                    "(COALESCE(PT.PANMAENAME, '') <> ?) AND (PT.PANMAEDATE >= ?) AND "
+                    "(PT.PANMAEDATE < ?) ") +
+                    kinds(layout) +
+                    QStringLiteral("GROUP BY PT.GOGAEKCOUNT, GG.GOGAEKNAME, GG.TEL1, GG.FAX, "
+                                   "GG.TOTALMISUPAY ORDER BY GG.GOGAEKNAME, PT.GOGAEKCOUNT"),
+                period);
+            {
+                SCOPED_TRACE("sums");
+                sameResult(r.sums, sums);
+            }
+            db::QueryResult slips = h.conn().select(
+                QStringLiteral("SELECT ") + lg::slipColumns() + slipWhere + kinds(layout) +
+                    QStringLiteral("ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
+                period);
+            {
+                SCOPED_TRACE("slips");
+                sameResult(r.slips, slips);
+            }
+            db::QueryResult lines = h.conn().select(
+                QStringLiteral("SELECT ") + lg::lineColumns() +
+                    QStringLiteral(" FROM PANMAETOP PT JOIN PANMAE PS ON PS.PANMAE_TOP_COUNT = "
+                                   "PT.PANMAE_TOP_COUNT WHERE (PT.GOGAEKCOUNT = ?) AND "
+                                   "(COALESCE(PT.PANMAENAME, '') <> ?) AND (PT.PANMAEDATE >= ?) "
+                                   "AND (PT.PANMAEDATE < ?) ") +
+                    kinds(layout) +
+                    QStringLiteral("ORDER BY PS.PANMAE_TOP_COUNT, PS.PANMAE_NO, PS.PANMAE_COUNT"),
+                period);
+            {
+                SCOPED_TRACE("lines");
+                sameResult(r.lines, lines);
+            }
+            auto kindSums = [&](const char* kind) {
+                const db::Row row =
+                    h.conn()
+                        .select(QStringLiteral("SELECT SUM(TOPGITAN2), SUM(TOPGITAN1), "
+                                               "SUM(PANMAEPAY), SUM(DC_COUNT) FROM PANMAETOP "
+                                               "WHERE (JUNPU_GUBUN_S = ?) AND (GOGAEKCOUNT = ?) "
+                                               "AND (COALESCE(PANMAENAME, '') <> ?) AND "
+                                               "(PANMAEDATE >= ?) AND (PANMAEDATE < ?)"),
+                                {QString::fromUtf8(kind), kCustomer, lg::kUnfinishedName, from,
+                                 to.addDays(1)})
+                        .rows.at(0);
+                std::array<double, 4> out{};
+                for (size_t i = 0; i < 4; ++i) out[i] = row[i].isNull() ? 0 : row[i].toDouble();
+                return out;
+            };
+            const auto sale = kindSums("판 매"), purchase = kindSums("구 매");
+            EXPECT_EQ(r.totals.quantity, sale[3] - purchase[3]);
+            if (lg::salesOnly(layout)) {
+                EXPECT_EQ(r.totals.supply, sale[0]);
+                EXPECT_EQ(r.totals.vat, sale[1]);
+                EXPECT_EQ(r.totals.total, std::trunc(sale[2]) + 0.0);
+                EXPECT_EQ(r.totals.settledTotal, sale[2]);
+            } else {
+                EXPECT_EQ(r.totals.supply, sale[0] - purchase[0]);
+                EXPECT_EQ(r.totals.vat, sale[1] - purchase[1]);
+                EXPECT_EQ(r.totals.total, std::trunc(sale[2] - purchase[2]) + 0.0);
+            }
+        }
     }
 }
 

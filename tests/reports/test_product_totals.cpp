@@ -209,7 +209,8 @@ TEST_F(ProductTotals, TheCustomerRangeWithScatteredAndMissingCustomers) {
 // The stock at the start is today's stock less every line's movement since
 // (the stock keeper's too unless it is hidden), whatever day the period
 // starts on, with lines before, inside and after the period, also once a
-// line of a past month is added or one after the period deleted.
+// line of a past month is added or one after the period deleted; for every
+// product's run and for a month's run of the products with lines.
 TEST_F(ProductTotals, TheOpeningStockWalksBackEveryLineSinceAnyStart) {
     auto movedSince = [&](int key, const QDate& from, bool hideKeeper) {
         return h.conn()
@@ -221,6 +222,26 @@ TEST_F(ProductTotals, TheOpeningStockWalksBackEveryLineSinceAnyStart) {
                     {key, QDateTime(from, QTime(0, 0)), hideKeeper ? 1 : 0, kStockKeeper})
             .toDouble();
     };
+    // Each row of keys: its stock at the start against the lines since. The
+    // rows checked.
+    auto checkRows = [&](const ProductRun& r, std::initializer_list<int> keys) {
+        const db::QueryResult rows = productRows(h.conn(), r);
+        int checked = 0;
+        for (size_t i = 0; i < rows.rows.size(); ++i) {
+            const int key = rows.value(i, QStringLiteral("JAEPUMCOUNT")).toInt();
+            if (std::find(keys.begin(), keys.end(), key) == keys.end()) continue;
+            const double stock =
+                h.conn()
+                    .scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE JAEPUMCOUNT = ?"),
+                            {key})
+                    .toDouble();
+            EXPECT_DOUBLE_EQ(rows.value(i, QStringLiteral("EJUN_JAEGO")).toDouble(),
+                             stock - movedSince(key, r.from, r.hideStockKeeper))
+                << key;
+            ++checked;
+        }
+        return checked;
+    };
     auto check = [&] {
         for (const QDate& start : {QDate(2024, 3, 1), QDate(2024, 3, 20), QDate(2024, 3, 21),
                                    QDate(2024, 4, 11), QDate(2024, 4, 30), QDate(2024, 5, 4),
@@ -231,24 +252,26 @@ TEST_F(ProductTotals, TheOpeningStockWalksBackEveryLineSinceAnyStart) {
                 r.from = start;
                 r.to = start.addDays(9);
                 r.allProducts = true;
-                const db::QueryResult rows = productRows(h.conn(), r);
-                int checked = 0;
-                for (size_t i = 0; i < rows.rows.size(); ++i) {
-                    const int key = rows.value(i, QStringLiteral("JAEPUMCOUNT")).toInt();
-                    if (key != 1 && key != 4 && key != 6 && key != 7) continue;
-                    const double stock =
-                        h.conn()
-                            .scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE "
-                                                   "JAEPUMCOUNT = ?"),
-                                    {key})
-                            .toDouble();
-                    EXPECT_DOUBLE_EQ(rows.value(i, QStringLiteral("EJUN_JAEGO")).toDouble(),
-                                     stock - movedSince(key, start, hide))
-                        << key;
-                    ++checked;
-                }
-                EXPECT_GE(checked, 3);
+                EXPECT_GE(checkRows(r, {1, 4, 6, 7}), 3);
             }
+        // A month's run of the products with lines: their sums looked up one
+        // by one among many products, or read with every product's.
+        for (const int products : {7, 100000}) {
+            h.conn().execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE "
+                                            "TABLE_NAME = 'JAEPUM'"),
+                             {products});
+            for (const QDate& start : {QDate(2024, 4, 1), QDate(2024, 4, 3), QDate(2024, 4, 11)})
+                for (bool hide : {true, false}) {
+                    SCOPED_TRACE(qPrintable(QStringLiteral("%1 products, %2%3")
+                                                .arg(products)
+                                                .arg(start.toString(Qt::ISODate))
+                                                .arg(hide ? " hidden" : "")));
+                    ProductRun r = runOf(hide);
+                    r.from = start;
+                    r.to = QDate(2024, 4, 30);
+                    EXPECT_EQ(checkRows(r, {1, 6}), 2);
+                }
+        }
     };
     check();
     line(1, kCustomer, 6, QDate(2024, 2, 10), u("매입"), 6, 0, 0, 0, 600);

@@ -11,6 +11,9 @@
 #include "core/money/rounding.h"
 #include "core/test_money_rows.h"
 #include "reports/customertotals.h"
+#include "reports/datetotals.h"
+#include "reports/grouptotals.h"
+#include "reports/salespersontotals.h"
 #include "reports/totalsframe.h"
 #include "support/testdb.h"
 
@@ -280,6 +283,100 @@ TEST_F(TotalsFrame, ACategoryGroupingSumsByHandAndItsNullRowFindsItsOwn) {
         groupRows(db.conn(), byCategory(), {kFrom.addDays(5), kFrom.addDays(5), 0, {}, {}});
     ASSERT_EQ(q.rows.size(), 2u);
     EXPECT_FALSE(q.value(0, QStringLiteral("JIB_TOP_GIGAN_MISU_JIB")).isNull());
+}
+
+// The group rows of every grouping with the warehouse clause name the
+// warehouses by their numbers instead of joining each header to its
+// warehouse's row: the rows are the joined statement's, column by column.
+TEST_F(TotalsFrame, GroupRowsWithoutTheWarehouseJoinAreTheJoinedOnes) {
+    auto joined = [&](const Grouping& g, const TotalsFilter& f) {
+        QStringList columns, groupBy;
+        for (const GroupKey& k : g.keys) {
+            columns << k.expression + QLatin1Char(' ') + k.column;
+            groupBy << k.expression;
+        }
+        auto sum = [](const char* c) {
+            return QStringLiteral("COALESCE(SUM(PT.%1), 0)").arg(QLatin1String(c));
+        };
+        const QString sales = sum("TOP_PANMAE_PAY"), collected = sum("IBGUM_PAY1"),
+                      dc1 = sum("DCPAY_1"), purchases = sum("TOP_MAEIB_PAY"),
+                      paid = sum("MAEIB_MISU_PAY"), dc2 = sum("DCPAY_2"), profit = sum("GITAPAY4");
+        const QString receivable = QStringLiteral("(%1 - (%2 + %3))").arg(sales, collected, dc1);
+        const QString payable = QStringLiteral("(%1 - (%2 + %3))").arg(purchases, paid, dc2);
+        columns << sales + u(" TOP_PANMAE_PAY") << collected + u(" IBGUM_PAY1")
+                << dc1 + u(" DCPAY_1") << receivable + u(" TOP_PANMAE_MISU_PAY")
+                << purchases + u(" TOP_MAEIB_PAY") << paid + u(" MAEIB_MISU_PAY")
+                << dc2 + u(" DCPAY_2") << payable + u(" TOP_MAEIB_MISU_PAY")
+                << profit + u(" GITAPAY4")
+                << QStringLiteral("(%1 - %2) JIB_TOP_P_M").arg(sales, purchases)
+                << QStringLiteral("(%1 - %2) JIB_TOP_S_J").arg(collected, paid)
+                << QStringLiteral("(%1 - %2) JIB_TOP_PAY_DC").arg(dc1, dc2)
+                << QStringLiteral("(%1 - %2) JIB_TOP_GIGAN_MISU_JIB").arg(receivable, payable)
+                << QStringLiteral("(%1 - (%2 - %3)) SIL_SUN").arg(profit, dc1, dc2) << g.extraSums;
+        Select q;
+        q.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")));
+        q.add(QStringLiteral("FROM PANMAETOP PT, JAE_CHANG_NAME T_Chang") + g.tables);
+        appendConditions(q, f, g.clauses & ~(Unfinished | UnfinishedOrNull));
+        for (const QString& c : g.conditions) q.where(c);
+        if (!groupBy.isEmpty())
+            q.add(QStringLiteral("GROUP BY ") + groupBy.join(QStringLiteral(", ")));
+        if (!g.order.isEmpty()) q.add(QStringLiteral("ORDER BY ") + g.order);
+        return run(db.conn(), q);
+    };
+    db.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET TOP_DAMDANGNAME_S = IIF(MOD(PANMAE_TOP_COUNT, "
+                       "3) = 0, '김영업', '이영업'), TOP_GO_JIYEG_S = IIF(MOD("
+                       "PANMAE_TOP_COUNT, 4) = 0, NULL, '서울')"));
+    // Two warehouses of one name: a header of either counts under it.
+    db.conn().execute(QStringLiteral("UPDATE JAE_CHANG_NAME SET JAEGO_JANGSO_NAME = ? WHERE "
+                                     "JAE_N_COUNT = 3"),
+                      {u("2번 창고")});
+    const std::pair<const char*, Grouping> groupings[] = {
+        {"kind", byKind()},
+        {"category", byCategory()},
+        {"date", dateGrouping()},
+        {"warehouse", warehouseGrouping()},
+        {"salesperson", salespersonGrouping()},
+        {"region", regionGrouping()},
+        {"slip category", slipCategoryGrouping()},
+    };
+    const TotalsFilter filters[] = {
+        {kFrom, kTo, 0, {}, {}},
+        {kFrom, kTo, 0, {}, u("2번 창고")},
+        {kFrom, kTo, 2, u("일반"), u("기본창고")},
+        {kFrom, kTo, 0, u("A'B"), u("3번 창고")},
+        {kFrom, kTo, 0, {}, u("없는 창고")},
+        {kFrom.addDays(-1), kTo.addDays(1), 7, {}, kAllEntries},
+    };
+    for (const auto& [what, g] : groupings) {
+        ASSERT_TRUE(g.clauses & Warehouse) << what;
+        for (const TotalsFilter& f : filters) {
+            SCOPED_TRACE(QStringLiteral("%1, %2 %3")
+                             .arg(QLatin1String(what), f.warehouse)
+                             .arg(f.kindItem)
+                             .toStdString());
+            db::QueryResult ours = groupRows(db.conn(), g, f), theirs = joined(g, f);
+            // Warehouses of one name tie in the order: compared as sets of rows.
+            auto text = [](const db::Row& r) {
+                QStringList t;
+                for (const QVariant& v : r) t << (v.isNull() ? u("<null>") : v.toString());
+                return t.join(QLatin1Char('|'));
+            };
+            for (db::QueryResult* q : {&ours, &theirs})
+                std::stable_sort(
+                    q->rows.begin(), q->rows.end(),
+                    [&](const db::Row& a, const db::Row& b) { return text(a) < text(b); });
+            ASSERT_EQ(ours.columns.size(), theirs.columns.size());
+            for (size_t c = 0; c < ours.columns.size(); ++c) {
+                EXPECT_EQ(ours.columns[c].name, theirs.columns[c].name);
+                EXPECT_EQ(ours.columns[c].type, theirs.columns[c].type)
+                    << qPrintable(ours.columns[c].name);
+            }
+            ASSERT_EQ(ours.rows.size(), theirs.rows.size());
+            for (size_t r = 0; r < ours.rows.size(); ++r)
+                EXPECT_EQ(ours.rows[r], theirs.rows[r]) << r;
+        }
+    }
 }
 
 TEST_F(TotalsFrame, TheListsAndTheKindItems) {

@@ -26,6 +26,7 @@
 #include "reports/customertotals.h"
 #include "reports/producttotals.h"
 #include "sales/pricechoice.h"
+#include "sales/slipclose.h"
 #include "support/childpc.h"
 #include "taxinvoice/batchissue.h"
 #include "taxinvoice/consolidation.h"
@@ -219,10 +220,12 @@ void expectCustomerIndex(db::Connection& c, const char* what,
     int byCustomer = 0;
     // A customer's (or head office's) slips by their dates; the batch list
     // and the like read every customer's slips of the period.
-    static const QRegularExpression customer(QStringLiteral("GOGAEKCOUNT\\s*=\\s*\\?"));
+    static const QRegularExpression customer(QStringLiteral("GOGAEKCOUNT\\s*=\\s*\\?"),
+                                             QRegularExpression::CaseInsensitiveOption);
     for (const QString& sql : c.preparedStatements()) {
-        if (!sql.contains(QStringLiteral("PANMAETOP")) ||
-            !sql.contains(QStringLiteral("PANMAEDATE")) || !customer.match(sql).hasMatch())
+        if (!sql.contains(QStringLiteral("PANMAETOP"), Qt::CaseInsensitive) ||
+            !sql.contains(QStringLiteral("PANMAEDATE"), Qt::CaseInsensitive) ||
+            !customer.match(sql).hasMatch())
             continue;
         const QString plan = c.plan(sql);
         SCOPED_TRACE(qPrintable(QStringLiteral("%1: %2\n%3").arg(QLatin1String(what), sql, plan)));
@@ -295,6 +298,34 @@ std::vector<std::pair<const char*, std::function<void()>>> customerPeriodRoutine
         const reports::TotalsFilter f{from, to, 0, {}, {}};
         reports::customerSlips(c, f, {}, 1);
         reports::customerLedger(c, f, {}, 1, ledgers::ledger::SaeRo);
+    });
+    // A new sale of the customer closed: its balance walked from its place.
+    out.emplace_back("sales slip close", [&c] {
+        static int key = 90000;
+        ++key;
+        c.execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                           "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, PANMAENAME, TOPGITAS3) "
+                           "VALUES (?, 1, 5, '판 매', '2024-02-10', '전표작성중..', '세별도')"),
+            {key});
+        c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                                 "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, SAE_GO_COUNT) VALUES "
+                                 "(?, ?, 1, '상품', 1, 500, 500, 1)"),
+                  {key * 10 + 1, key});
+        sales::SlipClose close;
+        close.headerKey = key;
+        close.customerKey = 1;
+        close.header = money::HeaderValues::load(c, key);
+        sales::closeSaleSlip(c, close);
+    });
+    out.emplace_back("customer window's slip list", [] {
+        db::Dataset& go = *DM1->dataset(QStringLiteral("Go_Query1"));
+        DM1->Open_Select(&go, QStringLiteral("GoGaek"), QStringLiteral("*"),
+                         QStringLiteral("GOGAEKCOUNT = :K"), {}, {}, 0, {{QStringLiteral("K"), 1}});
+        for (bool oldestFirst : {false, true}) {
+            customers::hub::reloadSlipList(*DM1, oldestFirst);
+            ASSERT_TRUE(DM1->dataset(QStringLiteral("PanTop_Query1"))->isOpen());
+        }
     });
     return out;
 }

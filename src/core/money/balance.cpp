@@ -6,14 +6,15 @@
 #include <optional>
 
 #include "core/changes.h"
+#include "core/db/txrunner.h"
 #include "core/dm1.h"
 #include "core/money/detail.h"
 #include "core/money/rounding.h"
 #include "core/money/walk.h"
-#include "core/slips/slipplans.h"
+#include "core/schema/schema.h"
 #include "core/session.h"
+#include "core/slips/slipplans.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
 
 namespace vimbo::money {
 
@@ -335,45 +336,110 @@ BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr
     return r;
 }
 
+namespace {
+
+// A dated place in balance order: date, then key. A slip without a date
+// stands before every dated one.
+struct Place {
+    QDateTime date;
+    int key = 0;
+};
+
+// Whether the expression index of the fraction look-up is there: a database
+// where the sign-in could not make it yet is walked whole.
+bool fractionIndexReady(db::Connection& conn, db::Transaction& tr) {
+    return !conn.select(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ? AND "
+                                       "COALESCE(RDB$INDEX_INACTIVE, 0) = 0"),
+                        {slips::kFractionIndex}, &tr)
+                .rows.empty();
+}
+
+// The first of the customer's walked slips whose amount holds a fraction of a
+// won, found among those slips alone by the index that names them.
+std::optional<Place> firstFraction(db::Connection& conn, db::Transaction& tr, int customerKey,
+                                   BalanceWalk walk) {
+    db::Params p{customerKey};
+    const QString sql =
+        QStringLiteral("SELECT FIRST 1 PANMAEDATE, PANMAE_TOP_COUNT FROM PANMAETOP WHERE (%1) = ?")
+            .arg(QLatin1String(schema::kFractionIndexExpression)) +
+        walkKinds(walk, p) +
+        slips::plan({slips::byIndex(QStringLiteral("PANMAETOP"), slips::kFractionIndex)}) +
+        QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
+    const db::QueryResult r = conn.select(sql, p, &tr);
+    if (r.rows.empty()) return std::nullopt;
+    return Place{r.rows[0][0].toDateTime(), r.rows[0][1].toInt()};
+}
+
+// A column of the customer's last walked slip before `at` (of kinds 3 to 6
+// alone with carrying): the newest first by the customer's index, read until
+// the first that qualifies; the slips without a date after the dated ones.
+// Nothing when no slip stands before.
+std::optional<QVariant> lastBefore(db::Connection& conn, db::Transaction& tr, int customerKey,
+                                   BalanceWalk walk, const Place& at, const QString& column,
+                                   bool carrying) {
+    const QString carried =
+        carrying ? QStringLiteral(" AND JUNPU_GUBUN BETWEEN 3 AND 6") : QString();
+    const QString newestFirst =
+        slips::plan({slips::inIndexOrder(QStringLiteral("PANMAETOP"), slips::kCustomerDateIndex)}) +
+        QStringLiteral("ORDER BY PANMAEDATE DESC, PANMAE_TOP_COUNT DESC");
+    auto first = [&](const QString& where, db::Params p, const QVariantList& bounds) {
+        QString sql =
+            QStringLiteral("SELECT FIRST 1 %1 FROM PANMAETOP WHERE GOGAEKCOUNT = ?").arg(column) +
+            walkKinds(walk, p) + carried + where + newestFirst;
+        for (const QVariant& b : bounds) p << b;
+        const db::QueryResult r = conn.select(sql, p, &tr);
+        return r.rows.empty() ? std::optional<QVariant>() : std::optional<QVariant>(r.rows[0][0]);
+    };
+    if (auto v = first(QStringLiteral(" AND PANMAEDATE <= ? AND (PANMAEDATE < ? OR "
+                                      "PANMAE_TOP_COUNT < ?)"),
+                       {customerKey}, {at.date, at.date, at.key}))
+        return v;
+    return first(QStringLiteral(" AND PANMAEDATE IS NULL"), {customerKey}, {});
+}
+
+}  // namespace
+
 BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction& tr,
                                            int customerKey, const BalanceStart& start) {
     const BalanceWalk walk = sessionBalanceWalk();
     if (!start.date.isValid() || customerKey < 0)
         return recomputeCustomerBalance(conn, tr, customerKey);
     holdCustomer(conn, tr, customerKey);
-    // The balance and pallet count the slips before the start leave: the sums
-    // of their amounts, exact when every amount is a whole number. A slip
-    // without a date stands before every dated one.
-    db::Params p{customerKey};
-    QString sql = QStringLiteral(
-                      "SELECT SUM(CASE WHEN JUNPU_GUBUN BETWEEN 3 AND 6 THEN COALESCE(MISUPAY, 0) "
-                      "ELSE 0 END), SUM(COALESCE(TOP_N_3, 0)), SUM(CASE WHEN (JUNPU_GUBUN "
-                      "BETWEEN 3 AND 6 AND COALESCE(MISUPAY, 0) <> FLOOR(COALESCE(MISUPAY, 0))) "
-                      "OR COALESCE(TOP_N_3, 0) <> FLOOR(COALESCE(TOP_N_3, 0)) THEN 1 ELSE 0 END) "
-                      "FROM PANMAETOP WHERE GOGAEKCOUNT = ?") +
-                  walkKinds(walk, p) +
-                  QStringLiteral(" AND (PANMAEDATE IS NULL OR PANMAEDATE < ? OR (PANMAEDATE = ? "
-                                 "AND PANMAE_TOP_COUNT < ?))") +
-                  slips::customerPeriodPlan(QStringLiteral("PANMAETOP"));
-    p << start.date << start.date << start.slipKey;
-    const db::Row before = conn.select(sql, p, &tr).rows.at(0);
-    // An amount with a fraction of a won: the walk's running sum is not the
-    // engine's, so the customer is walked whole.
-    if (num(before[2]) != 0) return recomputeCustomerBalance(conn, tr, customerKey);
+    Place from{start.date, start.slipKey};
+    if (walk == BalanceWalk::Standard) {
+        // The standard walk keeps the running sum's fraction of a won, which
+        // the slips store truncated: from before the customer's first amount
+        // with a fraction on, a slip's stored balance is not the running sum,
+        // so the walk starts at that slip when it comes earlier.
+        if (!fractionIndexReady(conn, tr)) return recomputeCustomerBalance(conn, tr, customerKey);
+        if (const std::optional<Place> f = firstFraction(conn, tr, customerKey, walk)) {
+            if (!f->date.isValid()) return recomputeCustomerBalance(conn, tr, customerKey);
+            if (f->date < from.date || (f->date == from.date && f->key < from.key)) from = *f;
+        }
+    }
+    // The balance and pallet count the slips before the start leave, as the
+    // last walk stored them on the last of them: its running balance after it
+    // (whole won, or as it stands in the hosted walk) and its pallet count.
+    const double before = num(
+        lastBefore(conn, tr, customerKey, walk, from, QStringLiteral("T28N1"), true).value_or(0.0));
+    const double pallets =
+        num(lastBefore(conn, tr, customerKey, walk, from, QStringLiteral("TOP_N_PALLET"), false)
+                .value_or(0.0));
 
     db::Params q{customerKey};
-    sql = QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT = ?").arg(walkColumns(walk)) +
-          walkKinds(walk, q) +
-          QStringLiteral(" AND PANMAEDATE >= ? AND (PANMAEDATE > ? OR PANMAE_TOP_COUNT >= ?)") +
-          slips::customerPeriodPlan(QStringLiteral("PANMAETOP")) +
-          QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
-    q << start.date << start.date << start.slipKey;
+    QString sql =
+        QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT = ?").arg(walkColumns(walk)) +
+        walkKinds(walk, q) +
+        QStringLiteral(" AND PANMAEDATE >= ? AND (PANMAEDATE > ? OR PANMAE_TOP_COUNT >= ?)") +
+        slips::customerPeriodPlan(QStringLiteral("PANMAETOP")) +
+        QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
+    q << from.date << from.date << from.key;
     std::vector<Slip> slips = readSlips(conn.select(sql, q, &tr), walk);
     std::vector<Slip*> list;
     for (Slip& s : slips) list.push_back(&s);
     BalanceResult r;
     r.slips = int(list.size());
-    r.total = walkBalances(list, walk == BalanceWalk::Hosted, num(before[0]), num(before[1]));
+    r.total = walkBalances(list, walk == BalanceWalk::Hosted, before, pallets);
     std::optional<AuditStamp> stamp;
     {
         BusyMark busy(conn);

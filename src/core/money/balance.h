@@ -65,10 +65,12 @@ struct BalanceStart {
     int slipKey = 0;
 };
 // recomputeCustomerBalance inside tr, walking and writing only the slips from
-// start on: the balance and pallet count before it are the sums of the
-// earlier slips' amounts, read by the engine. A customer with an amount of a
-// fraction of a won before start is walked whole (the walk's running sum of
-// such amounts is not the engine's).
+// start on: the balance and pallet count before it are those the last walk
+// stored on the slip just before it, each one read by the customer's index,
+// so a close reads what it rewrites and not the customer's history. The
+// standard walk's running sum keeps a fraction of a won that the slips store
+// truncated: from the customer's first amount with a fraction on (looked up
+// by the index of such slips), the walk starts there.
 BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction& tr,
                                            int customerKey, const BalanceStart& start);
 

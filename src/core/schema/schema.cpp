@@ -109,6 +109,10 @@ const std::vector<Index>& indexes() {
         {"IDX_GOGAEK_MONTH_SUM_MONTH", "GOGAEK_MONTH_SUM", "SUM_MONTH"},
         {"IDX_JAEPUM_MONTH_SUM_DESC", "JAEPUM_MONTH_SUM", "JAEPUMCOUNT, SUM_MONTH", nullptr, true},
         {"IDX_JAEPUM_MONTH_SUM_MONTH", "JAEPUM_MONTH_SUM", "SUM_MONTH"},
+        // A customer's slips whose amount holds a fraction of a won: the close
+        // looks them up instead of reading the customer's whole history.
+        {"IDX_PANMAETOP_FRACTION", "PANMAETOP", "GOGAEKCOUNT, JUNPU_GUBUN, MISUPAY",
+         kFractionIndexExpression},
     };
     return list;
 }
@@ -133,6 +137,8 @@ const std::vector<const char*>& plannedIndexes() {
         "IDX_JAEPUM_MONTH_SUM_DESC",
         "PK_GOGAEK_MONTH_SUM",
         "PK_JAEPUM_MONTH_SUM",
+        // A customer's slips with a fraction of a won.
+        "IDX_PANMAETOP_FRACTION",
     };
     return list;
 }

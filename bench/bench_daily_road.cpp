@@ -1,0 +1,242 @@
+// The daily road as the years pile up: a shop's two years (2023 and 2024:
+// 30,000 slips, 500 customers, one of them with 2,000 slips), then the same
+// with two years before and two after (3x history). For the busy customer:
+// the close of a slip dated after all others (beside the sum over the
+// customer's earlier slips it once read), choosing the customer (its newest
+// 100 slips), and its ledger of one month, each beside the engine's own
+// statement of the same rows in the same run (engine_fetches, engine_ms). What a run reads
+// (fetches, from the engine's counters) must not grow with the history: aims 10 % from history 0 to
+// 1; choosing a customer within 2x the engine's look-up of the cut and select of the newest 100,
+// the ledger within 1.5x the engine's join of the month's slips and lines. Run:
+// QT_QPA_PLATFORM=offscreen ./bench_daily_road
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+#include <functional>
+#include <vector>
+
+#include "core/db/dataset.h"
+#include "core/money/balance.h"
+#include "core/money/saletotals.h"
+#include "core/schema/monthsums.h"
+#include "core/slips/slipplans.h"
+#include "customers/hubqueries.h"
+#include "ledgers/customerledger.h"
+#include "sales/slipclose.h"
+#include "support/history.h"
+#include "support/world.h"
+
+using namespace vimbo;
+
+namespace {
+
+struct World : bench::World {
+    World()
+        : bench::World({.customers = 500,
+                        .products = 2000,
+                        .slips = 30000,
+                        .linesPerSlip = 3,
+                        .bigCustomerSlips = 2000,
+                        .customerSlips = 56,
+                        .daysApart = 13,
+                        .firstDaySpread = 13}) {
+        db::Connection& c = db.conn();
+        // The seed dates the busy customer's slips from 2010 on: into the
+        // same two years as everyone's, a few a day.
+        auto tr = c.begin();
+        schema::suspendMonthSums(c, *tr);
+        c.execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = CAST('2023-01-01' AS DATE) + "
+                                 "MOD(PANMAE_TOP_COUNT * 7, 731) WHERE GOGAEKCOUNT = 1"),
+                  {}, tr.get());
+        c.execute(QStringLiteral("UPDATE PANMAE PS SET PANMAEDATE = (SELECT PT.PANMAEDATE FROM "
+                                 "PANMAETOP PT WHERE PT.PANMAE_TOP_COUNT = PS.PANMAE_TOP_COUNT) "
+                                 "WHERE PS.SAE_GO_COUNT = 1"),
+                  {}, tr.get());
+        schema::refillMonthSums(c, *tr);
+        tr->commit();
+        money::recomputeAllCustomerBalances(c, money::allCustomerKeys(c));
+        bench::sweepOldVersions(c);
+    }
+
+    // Two years before and two after. Once.
+    void addHistory() {
+        if (history) return;
+        history = true;
+        db::Connection& c = db.conn();
+        bench::addHistory(c, QDate(2023, 1, 1), QDate(2025, 1, 1), {-2, 2});
+        money::recomputeAllCustomerBalances(c, money::allCustomerKeys(c));
+        bench::sweepOldVersions(c);
+    }
+    bool history = false;
+};
+
+World& world(bool history) {
+    bench::app();
+    static World* w = new World;
+    if (history) w->addHistory();
+    return *w;
+}
+
+const int kBusy = 1;
+const QDate kMonthFrom(2024, 6, 1), kMonthTo(2024, 6, 30);
+const QString kUnfinished = QStringLiteral("전표작성중..");
+
+// A measured step and the engine's own statement of the same rows.
+struct Step {
+    std::function<size_t()> ours;
+    std::function<void()> engine;
+    std::function<void()> prepare;  // before each run of ours, untimed
+};
+
+void measure(benchmark::State& state, db::Connection& c, const Step& step, double aimRatio) {
+    auto prepare = [&] {
+        if (step.prepare) step.prepare();
+    };
+    // One untimed run of each, then both in turns: both meet the same state
+    // of the machine and of the page cache.
+    step.engine();
+    prepare();
+    size_t rows = step.ours();
+    std::vector<double> ms, engineMs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        prepare();
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        step.engine();
+        engineMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
+        rows = step.ours();
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    qint64 fetched = bench::attachmentPageFetches(c);
+    step.engine();
+    const qint64 engineFetches = bench::attachmentPageFetches(c) - fetched;
+    prepare();
+    fetched = bench::attachmentPageFetches(c);
+    step.ours();
+    const qint64 fetches = bench::attachmentPageFetches(c) - fetched;
+    state.counters["rows"] = double(rows);
+    state.counters["fetches"] = double(fetches);
+    state.counters["engine_fetches"] = double(engineFetches);
+    state.counters["fetch_ratio"] = engineFetches > 0 ? double(fetches) / double(engineFetches) : 0;
+    if (aimRatio > 0) state.counters["aim_fetch_ratio"] = aimRatio;
+    state.counters["median_ms"] = bench::median(ms);
+    state.counters["engine_ms"] = bench::median(engineMs);
+    state.counters["busy_customer_slips"] =
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = ?"), {kBusy})
+            .toDouble();
+}
+
+// The close of a one-line sale of the busy customer dated after all its
+// slips; beside it the sum over every earlier slip that the close once read
+// for the balance before the slip.
+Step closeAfterAll(World& w) {
+    db::Connection& c = w.db.conn();
+    // The customer window's lists closed: they would reread after each commit.
+    for (const char* name : {"PanTop_Query1", "Go_Query1"})
+        w.db.dm().dataset(QLatin1String(name))->close();
+    const int header = 1999997001;
+    Step step;
+    step.prepare = [&c, header] { bench::writeOneLineSale(c, header, kBusy); };
+    step.ours = [&c, header] {
+        sales::SlipClose close;
+        close.headerKey = header;
+        close.customerKey = kBusy;
+        close.header = money::HeaderValues::load(c, header);
+        sales::closeSaleSlip(c, close);
+        return size_t(1);
+    };
+    step.engine = [&c] {
+        c.select(QStringLiteral("SELECT SUM(MISUPAY), SUM(TOP_N_3) FROM PANMAETOP WHERE "
+                                "GOGAEKCOUNT = ? AND JUNPU_GUBUN_S IN ('판 매', '구 매', '수 금', "
+                                "'지 불') AND PANMAEDATE < '2030-01-01'") +
+                     slips::customerPeriodPlan(QStringLiteral("PANMAETOP")),
+                 {kBusy});
+    };
+    return step;
+}
+
+// Choosing the busy customer: its newest 100 slips (whole days) in the
+// customer window's slip list, beside the engine's look-up of the cut and
+// select of the newest 100 by it.
+Step chooseCustomer(World& w) {
+    db::Connection& c = w.db.conn();
+    TDM1& dm = w.db.dm();
+    db::Dataset& go = *dm.dataset(QStringLiteral("Go_Query1"));
+    dm.Open_Select(&go, QStringLiteral("GoGaek"), QStringLiteral("*"),
+                   QStringLiteral("GOGAEKCOUNT = :K"), {}, {}, 0, {{QStringLiteral("K"), kBusy}});
+    Step step;
+    step.ours = [&dm] {
+        customers::hub::reloadSlipList(dm, false);
+        return size_t(dm.dataset(QStringLiteral("PanTop_Query1"))->rowCount());
+    };
+    step.engine = [&c] {
+        const QVariant cut = c.scalar(
+            QStringLiteral("SELECT PANMAEDATE FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND "
+                           "PANMAENAME <> ? AND JUNPU_GUBUN_S <> '지 출' AND JUNPU_GUBUN_S <> "
+                           "'수 입' ORDER BY GOGAEKCOUNT DESC, PANMAEDATE DESC, PANMAE_TOP_COUNT "
+                           "DESC ROWS 100 TO 100"),
+            {kBusy, kUnfinished});
+        c.select(QStringLiteral("SELECT * FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND PANMAEDATE > ? "
+                                "AND JUNPU_GUBUN > 2 ORDER BY GOGAEKCOUNT DESC, PANMAEDATE DESC, "
+                                "PANMAE_TOP_COUNT DESC ROWS 100"),
+                 {kBusy, cut});
+    };
+    return step;
+}
+
+// The busy customer's ledger of June 2024 ("세로"), beside the engine's join
+// of the month's slips and lines.
+Step ledgerMonth(World& w) {
+    db::Connection& c = w.db.conn();
+    Step step;
+    step.ours = [&c] {
+        ledgers::ledger::LedgerRequest rq;
+        rq.customerKey = kBusy;
+        rq.from = kMonthFrom;
+        rq.to = kMonthTo;
+        rq.gita13 = QStringLiteral("1");
+        return ledgers::ledger::buildLedger(c, rq).rows.size();
+    };
+    step.engine = [&c] {
+        c.select(QStringLiteral("SELECT ") + ledgers::ledger::slipColumns() + QStringLiteral(", ") +
+                     ledgers::ledger::lineColumns() +
+                     QStringLiteral(" FROM PANMAETOP PT LEFT JOIN PANMAE PS ON "
+                                    "PS.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT WHERE "
+                                    "PT.GOGAEKCOUNT = ? AND PT.PANMAEDATE >= ? AND "
+                                    "PT.PANMAEDATE < ?") +
+                     slips::customerPeriodLinesPlan(QStringLiteral("PT"), QStringLiteral("PS")),
+                 {kBusy, kMonthFrom, kMonthTo.addDays(1)});
+    };
+    return step;
+}
+
+void BM_DailyRoad(benchmark::State& state) {
+    World& w = world(state.range(1) == 1);
+    switch (state.range(0)) {
+        case 0:
+            measure(state, w.db.conn(), closeAfterAll(w), 0);
+            break;
+        case 1:
+            measure(state, w.db.conn(), chooseCustomer(w), 2.0);
+            break;
+        default:
+            measure(state, w.db.conn(), ledgerMonth(w), 1.5);
+            break;
+    }
+}
+// what: 0 the close, 1 choosing the customer, 2 the month's ledger; history
+// 0, then 1 with four more years (every run without it comes first).
+BENCHMARK(BM_DailyRoad)
+    ->ArgNames({"what", "history"})
+    ->ArgsProduct({{0, 1, 2}, {0}})
+    ->ArgsProduct({{0, 1, 2}, {1}})
+    ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
