@@ -1,36 +1,35 @@
 #include "core/mainform/mainform.h"
 
 #include <QApplication>
-#include <QThread>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDialog>
-#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QCloseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
+#include "core/builtinsettings.h"
+#include "core/configkeys.h"
 #include "core/dm1.h"
 #include "core/download/startupdownloads.h"
 #include "core/inifile.h"
-#include "core/builtinsettings.h"
-#include "core/configkeys.h"
 #include "core/mainform/endform.h"
 #include "core/messages.h"
-#include "core/programfolder.h"
 #include "core/productsave.h"
+#include "core/programfolder.h"
 #include "core/session.h"
-#include "core/ui/windowshell.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 #include "ui_mainform.h"
 
 namespace vimbo {
@@ -674,9 +673,9 @@ void TMain_Form::bt_SV_DownClick() {
 void TMain_Form::bt_SMS_DownClick(const QList<startup::InstallerRow>& installers,
                                   download::DownloadRun* run) {
     download::DownloadRun own;
-    const QStringList fetched =
-        startup::fetchFaxInstallers(ProgramFolder::path(), startup::Servers::fromSettings().installer,
-                                    installers, run ? *run : own);
+    const QStringList fetched = startup::fetchFaxInstallers(
+        ProgramFolder::path(), startup::Servers::fromSettings().installer, installers,
+        run ? *run : own);
     if (fetched.isEmpty()) return;
     ui::showMessage(
         QStringLiteral("기존 Parvel 프로그램를 종료하시고 프로그램을 재설치해주시기 바랍니다."));
@@ -686,8 +685,8 @@ void TMain_Form::bt_SMS_DownClick(const QList<startup::InstallerRow>& installers
 }
 
 // The program downloaded again: the update copy replaces this program and
-// starts it; this one ends without the exit window, after saying why when no
-// copy could be started.
+// starts it, and this one ends without the exit window. When no copy could be
+// started the program stays as it was, after saying why.
 void TMain_Form::UpDate1Click() {
     SubForm_Close_Button1Click();
     if (DM1) DM1->Close_Shared_Datasets();
@@ -700,15 +699,19 @@ void TMain_Form::UpDate1Click() {
     outcome.reason = QStringLiteral("업데이트 기능이 설치되어 있지 않습니다.");
     if (auto& check = mainFormServices().selfUpdateCheck)
         outcome = check(QStringLiteral("0"), QStringLiteral("/Down/V_22/"));
-    if (!outcome.endNow)
-        ui::showMessage(QStringLiteral("[ 다운로드 실패 ]\r프로그램을 다시 받지 못했습니다.\r\r"
-                                       "주소: %1\r사유: %2\r\r프로그램을 종료합니다.")
-                            .arg(outcome.tried.isEmpty() ? QStringLiteral("-") : outcome.tried,
-                                 outcome.reason),
-                        QStringLiteral("다운로드 실패"), ui::Icon::Warning);
-    skipExitWindow_ = true;
-    close();
-    QCoreApplication::quit();
+    if (outcome.endNow) {
+        skipExitWindow_ = true;
+        close();
+        QCoreApplication::quit();
+        return;
+    }
+    // The settings rows open again, as after closing the sub-screens.
+    File_Close_Button1Click();
+    ui::showMessage(
+        QStringLiteral("[ 다운로드 실패 ]\r프로그램을 다시 받지 못했습니다.\r\r"
+                       "주소: %1\r사유: %2")
+            .arg(outcome.tried.isEmpty() ? QStringLiteral("-") : outcome.tried, outcome.reason),
+        QStringLiteral("다운로드 실패"), ui::Icon::Warning);
 }
 
 // ---- closing ------------------------------------------------------------------

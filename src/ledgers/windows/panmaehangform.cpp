@@ -17,11 +17,11 @@
 #include "core/report/reportdata.h"
 #include "core/report/templates.h"
 #include "core/session.h"
-#include "core/ui/windowshell.h"
-#include "core/ui/windowregistry.h"
 #include "core/settings.h"
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
+#include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
 #include "customers/hubqueries.h"
 #include "customers/slipconflict.h"
@@ -189,16 +189,23 @@ void TPanMae_Hang_Form::loadHeader() {
         ui_->RzDBLabel1->setText(go_->text(QStringLiteral("GOGAEKNAME")));
         ui_->RzDBLabel2->setText(go_->text(QStringLiteral("TEL1")));
         ui_->RzDBLabel3->setText(go_->text(QStringLiteral("DAMDANGNAME_S")));
-        ui_->RzDBLabel4->setText(QLocale(QLocale::English).toString(
-            go_->number(QStringLiteral("TOTALMISUPAY")), 'f', 0));
-        ui_->RzDBLabel5->setText(QLocale(QLocale::English).toString(
-            go_->number(QStringLiteral("TOTAL_YEISIN_PAY")), 'f', 0));
+        ui_->RzDBLabel4->setText(
+            QLocale(QLocale::English)
+                .toString(go_->number(QStringLiteral("TOTALMISUPAY")), 'f', 0));
+        ui_->RzDBLabel5->setText(
+            QLocale(QLocale::English)
+                .toString(go_->number(QStringLiteral("TOTAL_YEISIN_PAY")), 'f', 0));
         ui_->RzDBLabel6->setText(go_->text(QStringLiteral("GOGUBUN_S")));
     }
 }
 
 void TPanMae_Hang_Form::showEvent(QShowEvent* event) {
     loadHeader();
+    if (!shown_) {
+        shown_ = true;
+        shownAmounts_ = amounts();
+        shownAccount_ = ui_->RzDBComboBox1->currentText();
+    }
     QDialog::showEvent(event);
     if (!ui_->RzGroupBox4->isEnabled()) {
         ui_->pn_ILForm->show();
@@ -253,9 +260,8 @@ void TPanMae_Hang_Form::quickFill(int field) {
     CurrencyEdit* all[] = {ui_->CurrencyEdit1, ui_->CurrencyEdit2, ui_->CurrencyEdit3,
                            ui_->CurrencyEdit4, ui_->CurrencyEdit5, ui_->CurrencyEdit6,
                            ui_->CurrencyEdit7, ui_->CurrencyEdit8};
-    const double total = top_->isOpen() && !top_->isEmpty()
-                             ? top_->number(QStringLiteral("PANMAEPAY"))
-                             : 0.0;
+    const double total =
+        top_->isOpen() && !top_->isEmpty() ? top_->number(QStringLiteral("PANMAEPAY")) : 0.0;
     filling_ = true;
     for (int i = 0; i < 8; ++i) all[i]->setValue(i == field ? total : 0.0);
     filling_ = false;
@@ -312,8 +318,12 @@ bool TPanMae_Hang_Form::save() {
     return true;
 }
 
-void TPanMae_Hang_Form::Button1Click() { ui::runGuarded([this] { save(); }); }
-void TPanMae_Hang_Form::Button2Click() { ui::runGuarded([this] { save(); }); }
+void TPanMae_Hang_Form::Button1Click() {
+    ui::runGuarded([this] { save(); });
+}
+void TPanMae_Hang_Form::Button2Click() {
+    ui::runGuarded([this] { save(); });
+}
 
 // An existing collection or payment as the customer window opened it: the
 // eight amounts, the date, the memo and the account as they were.
@@ -363,6 +373,37 @@ void TPanMae_Hang_Form::FormCloseQuery() {
     }
 }
 
+bool TPanMae_Hang_Form::enteredSinceShown() const {
+    const collection::CloseInput in = input(true);
+    return in.amounts.c != shownAmounts_.c || in.amounts.p != shownAmounts_.p ||
+           in.date.isValid() || in.settleDate.isValid() || in.memo.isValid() ||
+           in.account != shownAccount_;
+}
+
+void TPanMae_Hang_Form::escape() {
+    if (closed_) return;
+    const bool editable = ui_->RzGroupBox4->isEnabled();
+    if (editable && enteredSinceShown() &&
+        ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
+                     QStringLiteral("저장확인"), ui::Icon::Warning)) {
+        close();  // the save of F12 and the close button
+        return;
+    }
+    // Backed out: nothing of the dialog is saved.
+    closed_ = true;
+    const int key = headerKey();
+    if (editable && key) {
+        try {
+            const collection::CloseResult r =
+                collection::discard(*DM1->pFIBDatabase1, key, collection::modeOf(windowTitle()));
+            afterWrite(r, key);
+        } catch (const std::exception& e) {
+            ui::showMessage(ui::userText(e), ui::Icon::Error);
+        }
+    }
+    QDialog::done(QDialog::Rejected);
+}
+
 void TPanMae_Hang_Form::closeEvent(QCloseEvent* event) {
     FormCloseQuery();
     QDialog::closeEvent(event);
@@ -378,6 +419,11 @@ void TPanMae_Hang_Form::keyPressEvent(QKeyEvent* event) {
         !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     if (plain && event->key() == Qt::Key_F12) {
         close();
+        return;
+    }
+    // Esc backs out; it never saves unasked.
+    if (plain && event->key() == Qt::Key_Escape) {
+        escape();
         return;
     }
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
