@@ -1,21 +1,22 @@
 #include "ledgers/collection.h"
 
+#include <tuple>
+
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
-#include <tuple>
 
+#include "core/numbers.h"
 #include "core/changes.h"
-#include "core/db/txrunner.h"
 #include "core/dm1.h"
 #include "core/money/balance.h"
 #include "core/money/purchasetotals.h"
 #include "core/money/saletotals.h"
-#include "core/numbers.h"
 #include "core/printtables.h"
 #include "core/session.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo::ledgers::collection {
 
@@ -62,8 +63,8 @@ bool sameValue(const QVariant& stored, const QVariant& target) {
     return stored.toString() == target.toString();
 }
 
-const char* const kZeroWhenEmpty[] = {"IBGUMPAY",  "MISUPAY",    "DCPAY",         "NCACHE",
-                                      "BANGK",     "NMONEY",     "TOPGITAN1",     "TOPGITAN2",
+const char* const kZeroWhenEmpty[] = {"IBGUMPAY",  "MISUPAY",   "DCPAY",          "NCACHE",
+                                      "BANGK",     "NMONEY",    "TOPGITAN1",      "TOPGITAN2",
                                       "TOPGITAN3", "IBGUM_PAY1", "MAEIB_MISU_PAY"};
 
 void writeColumns(db::Connection& conn, db::Transaction& tr, int key, const Columns& cols) {
@@ -104,23 +105,20 @@ Columns saveColumns(Mode mode, const Amounts& a, const QString& currentName,
     if (!collecting && !a.payment()) return out;
     const bool own = mode == Mode::StandAlone;
     const std::array<double, 4>& s = collecting ? a.c : a.p;
-    auto put = [&](const char* c, const QVariant& v) {
-        out.emplace_back(QString::fromLatin1(c), v);
-    };
+    auto put = [&](const char* c, const QVariant& v) { out.emplace_back(QString::fromLatin1(c), v); };
     if (own) {
         put("JUNPU_GUBUN", collecting ? K::Collection : K::Payment);
         put("JUNPU_GUBUN_S", K::text(collecting ? K::Collection : K::Payment));
     }
     put("SUIB_JICHUL_GUBUN", collecting ? 1 : 2);
     put("SUIB_JICHUL_GUBUN_S", collecting ? QStringLiteral("수 입") : QStringLiteral("지 출"));
-    const QString account =
-        collecting ? QStringLiteral("*외상대 수금") : QStringLiteral("*외상대 지불");
+    const QString account = collecting ? QStringLiteral("*외상대 수금") : QStringLiteral("*외상대 지불");
     put("PAY_T_NAME_S", account);
     put("PAY_GRUB_NAME_S", account);
     put("PAY_GRUB_CODE_NAME_S", account);
     if (own && currentName != kCarriedForward)
-        put("PANMAENAME",
-            (collecting ? QStringLiteral("▒수금_") : QStringLiteral("◇지급_")) + methodText(s));
+        put("PANMAENAME", (collecting ? QStringLiteral("▒수금_") : QStringLiteral("◇지급_")) +
+                              methodText(s));
     put("NMONEY", s[0]);
     put("NCACHE", s[1]);
     put("BANGK", s[2]);
@@ -152,10 +150,10 @@ Columns saveColumns(Mode mode, const Amounts& a, const QString& currentName,
 
 bool asksToClear(db::Connection& conn, const CloseInput& in, double* stored) {
     if (in.mode != Mode::Settlement || in.amounts.any() || !in.closing) return false;
-    const db::QueryResult r =
-        conn.select(QStringLiteral("SELECT NMONEY, NCACHE, BANGK, DCPAY FROM PANMAETOP "
-                                   "WHERE PANMAE_TOP_COUNT = ?"),
-                    {in.headerKey});
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT NMONEY, NCACHE, BANGK, DCPAY FROM PANMAETOP "
+                       "WHERE PANMAE_TOP_COUNT = ?"),
+        {in.headerKey});
     if (r.rows.empty()) return false;
     bool held = false;
     double sum = 0;
@@ -168,17 +166,16 @@ bool asksToClear(db::Connection& conn, const CloseInput& in, double* stored) {
 }
 
 QString clearQuestion(double stored) {
-    return QStringLiteral(
-               "[수금/지불 삭제] 현재 수금/지불 %1원 금액이 있습니다.\r\r 정말 "
-               "수금지불 금액을 삭제하시겠습니까?")
+    return QStringLiteral("[수금/지불 삭제] 현재 수금/지불 %1원 금액이 있습니다.\r\r 정말 "
+                          "수금지불 금액을 삭제하시겠습니까?")
         .arg(QLocale(QLocale::English).toString(stored, 'f', 0).prepend(QLatin1Char(' ')));
 }
 
 void checkAmounts(const Amounts& a) {
     // The dialog's labels; the side's sum is stored as well.
     static const char* const labels[] = {"현금", "카드", "통장/어음"};
-    for (const auto& [side, dc, sum] : {std::tuple(&a.c, "D.C 해줌", "수금(입금)액"),
-                                        std::tuple(&a.p, "D.C 받음", "지급(출금)액")}) {
+    for (const auto& [side, dc, sum] :
+         {std::tuple(&a.c, "D.C 해줌", "수금(입금)액"), std::tuple(&a.p, "D.C 받음", "지급(출금)액")}) {
         for (size_t i = 0; i < 4; ++i)
             requireAmount((*side)[i], QString::fromUtf8(i < 3 ? labels[i] : dc));
         requireAmount((*side)[0] + (*side)[1] + (*side)[2] + (*side)[3], QString::fromUtf8(sum));
@@ -256,8 +253,7 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
             if (old(QString::fromLatin1(c)).toDouble() != 0) result.amountsKept = true;
 
     Columns wanted;
-    if (asDate(in.date).isValid())
-        wanted.emplace_back(QStringLiteral("PANMAEDATE"), asDate(in.date));
+    if (asDate(in.date).isValid()) wanted.emplace_back(QStringLiteral("PANMAEDATE"), asDate(in.date));
     if (asDate(in.settleDate).isValid())
         wanted.emplace_back(QStringLiteral("TOP_PANMAEDATE_2"), asDate(in.settleDate));
     if (in.memo.isValid()) wanted.emplace_back(QStringLiteral("GITANAME1"), in.memo.toString());
@@ -298,8 +294,7 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
             if (old(QString::fromLatin1(c)).isNull() && !written(QString::fromLatin1(c)))
                 write.emplace_back(QString::fromLatin1(c), 0.0);
     const AuditStamp stamp = makeAuditStamp(conn, false);
-    if (!written(QStringLiteral("LOGIN_NAME")))
-        write.emplace_back(QStringLiteral("LOGIN_NAME"), stamp.loginName);
+    if (!written(QStringLiteral("LOGIN_NAME"))) write.emplace_back(QStringLiteral("LOGIN_NAME"), stamp.loginName);
     write.emplace_back(QStringLiteral("DATA_EDIT_GUBUN"), stamp.gubun);
     write.emplace_back(QStringLiteral("DATA_EDIT_DATE"), stamp.date);
     write.emplace_back(QStringLiteral("DATA_EDIT_TIME"), stamp.time);
@@ -331,10 +326,8 @@ QString dateInKorean(const QString& d) {
 
 QString printTemplate(PrintKind kind, bool formPaper) {
     if (kind == PrintKind::DepositSlip)
-        return formPaper ? QStringLiteral("R_거래명세21_1.fr3")
-                         : QStringLiteral("Vimbo_명세21_2.fr3");
-    return formPaper ? QStringLiteral("R_거래영수21_1.fr3")
-                     : QStringLiteral("R_거래영수21_2_A4.fr3");
+        return formPaper ? QStringLiteral("R_거래명세21_1.fr3") : QStringLiteral("Vimbo_명세21_2.fr3");
+    return formPaper ? QStringLiteral("R_거래영수21_1.fr3") : QStringLiteral("R_거래영수21_2_A4.fr3");
 }
 
 void fillPrintTables(db::Connection& conn, TDM1& dm, int headerKey, PrintKind kind, double sc) {
@@ -350,19 +343,16 @@ void fillPrintTables(db::Connection& conn, TDM1& dm, int headerKey, PrintKind ki
     };
 
     // Text fields keep their declared sizes.
-    static const QHash<QString, int> kSizes = {{"GUBUN_NAME", 50},  {"PANMAE_TOP_JUNPU_NAME", 30},
-                                               {"PANMAENAME", 30},  {"GITANAME2", 150},
-                                               {"GITANAME1", 50},   {"LOGIN_NAME", 20},
-                                               {"SURANG_HAP", 20},  {"DATE_HANGUL", 100},
-                                               {"GOGAEKNAME", 150}, {"TEL1", 120},
-                                               {"SAUPNO", 30},      {"SAUPNAME", 30},
-                                               {"UPTAE", 30},       {"JONGMUK", 30},
-                                               {"GITA1", 30},       {"GO_JUMIN_NO", 30},
-                                               {"ADDR1", 100},      {"ADDR2", 100},
-                                               {"PC_ADDR1", 200},   {"PC_ADDR2", 200},
-                                               {"FAX", 120},        {"HANDPHON", 120},
-                                               {"JIKWONNAME", 150}, {"GO_JIYEG_NAME", 150},
-                                               {"JAEPUMNAME", 255}};
+    static const QHash<QString, int> kSizes = {
+        {"GUBUN_NAME", 50},  {"PANMAE_TOP_JUNPU_NAME", 30}, {"PANMAENAME", 30},
+        {"GITANAME2", 150},  {"GITANAME1", 50},             {"LOGIN_NAME", 20},
+        {"SURANG_HAP", 20},  {"DATE_HANGUL", 100},          {"GOGAEKNAME", 150},
+        {"TEL1", 120},       {"SAUPNO", 30},                {"SAUPNAME", 30},
+        {"UPTAE", 30},       {"JONGMUK", 30},               {"GITA1", 30},
+        {"GO_JUMIN_NO", 30}, {"ADDR1", 100},                {"ADDR2", 100},
+        {"PC_ADDR1", 200},   {"PC_ADDR2", 200},             {"FAX", 120},
+        {"HANDPHON", 120},   {"JIKWONNAME", 150},           {"GO_JIYEG_NAME", 150},
+        {"JAEPUMNAME", 255}};
     const std::vector<db::ColumnInfo> headCols = printTableColumns(QStringLiteral("kbmMemTable1"));
     const std::vector<db::ColumnInfo> lineCols = printTableColumns(QStringLiteral("kbmMemTable2"));
     auto makeRow = [](const std::vector<db::ColumnInfo>& cols, const QHash<QString, QVariant>& v) {
@@ -386,8 +376,8 @@ void fillPrintTables(db::Connection& conn, TDM1& dm, int headerKey, PrintKind ki
         const QVariant v = t(c);
         h[QString::fromLatin1(c)] = v.isNull() ? QVariant() : v;
     }
-    for (const char* c :
-         {"PANMAENAME", "PANMAE_TOP_JUNPU_NAME", "GITANAME2", "GITANAME1", "LOGIN_NAME"})
+    for (const char* c : {"PANMAENAME", "PANMAE_TOP_JUNPU_NAME", "GITANAME2", "GITANAME1",
+                          "LOGIN_NAME"})
         h[QString::fromLatin1(c)] = t(c).toString();
     h[QStringLiteral("PANMAEPAY")] = deposit ? t("PANMAEPAY").toDouble() : sc;
     h[QStringLiteral("TOPGITAN3")] = wholeNumber(t("TOPGITAN3").toDouble());
@@ -399,9 +389,9 @@ void fillPrintTables(db::Connection& conn, TDM1& dm, int headerKey, PrintKind ki
     // date is no receipt.
     h[QStringLiteral("DATE_HANGUL")] = dateInKorean(date);
     if (deposit) h[QStringLiteral("SURANG_HAP")] = QStringLiteral("0");
-    for (const char* c :
-         {"GOGAEKNAME", "TEL1", "SAUPNO", "SAUPNAME", "UPTAE", "JONGMUK", "GITA1", "GO_JUMIN_NO",
-          "ADDR1", "ADDR2", "PC_ADDR1", "PC_ADDR2", "FAX", "HANDPHON"})
+    for (const char* c : {"GOGAEKNAME", "TEL1", "SAUPNO", "SAUPNAME", "UPTAE", "JONGMUK", "GITA1",
+                          "GO_JUMIN_NO", "ADDR1", "ADDR2", "PC_ADDR1", "PC_ADDR2", "FAX",
+                          "HANDPHON"})
         h[QString::fromLatin1(c)] = g(c).toString();
     h[QStringLiteral("TOTALMISUPAY")] = g("TOTALMISUPAY").toDouble();
     h[QStringLiteral("JIKWONNAME")] = g("DAMDANGNAME_S").toString();

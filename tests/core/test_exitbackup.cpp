@@ -473,12 +473,11 @@ TEST(ExitBackup, LeftOversOfDeadBackupsGoAndTheCopiesArePrivate) {
         f.write("part of a backup");
     }
 
-    t.conn().detach();                       // the embedded engine lets one process hold the file
+    t.conn().detach();  // the embedded engine lets one process hold the file
     QMap<QString, QFile::Permissions> seen;  // the copies on the way, as the tools ran
     const backup::Outcome r =
         backup::backupDatabase(t.dataFile(), TDM1::databasePassword(), target, [&] {
-            const QString stem =
-                target + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid());
+            const QString stem = target + QStringLiteral(".tmp-%1").arg(QCoreApplication::applicationPid());
             for (const QString& f : {stem + ".fbk", stem + ".FDB"})
                 if (QFileInfo::exists(f)) seen[QFileInfo(f).suffix()] = QFileInfo(f).permissions();
         });

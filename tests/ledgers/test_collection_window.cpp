@@ -12,11 +12,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "core/preview/output.h"
 #include "core/preview/printform.h"
+#include "core/preview/output.h"
 #include "core/settings.h"
 #include "customers/hubqueries.h"
-#include "hang_ui.h"
 #include "ledger_fixture.h"
 #include "ledgers/collection.h"
 #include "ledgers/windows/currencyedit.h"
@@ -25,6 +24,7 @@
 #include "purchases/windows/registerpurchases.h"
 #include "sales/sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
+#include "hang_ui.h"
 #include "support/widgetdrive.h"
 
 namespace vimbo::test {
@@ -63,9 +63,9 @@ class CollectionWindow : public SalesDb {
         SalesDb::TearDown();
     }
     QVariant top(int key, const char* col) {
-        return h.conn().scalar(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
-                                   .arg(QLatin1String(col)),
-                               {key});
+        return h.conn().scalar(
+            QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?").arg(QLatin1String(col)),
+            {key});
     }
     static void type(QDoubleSpinBox* e, double v) {
         e->setFocus();
@@ -99,8 +99,7 @@ TEST_F(CollectionWindow, EveryNameTheOpenersPresetIsThere) {
         EXPECT_TRUE(w->findChild<QDoubleSpinBox*>(QStringLiteral("RzNumericEdit%1").arg(i)));
     }
     // The payment side emptied the collection side.
-    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("CurrencyEdit1"))->property("value").toDouble(),
-              0);
+    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("CurrencyEdit1"))->property("value").toDouble(), 0);
     EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("RzNumericEdit1A")));
     EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("RzNumericEdit2B")));
     EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("RzBitBtn3"))->isHidden());
@@ -148,10 +147,9 @@ TEST_F(CollectionWindow, HubF5CashAndDiscountThenF12) {
 
 TEST_F(CollectionWindow, AnotherUsersOldCollectionOpensViewOnly) {
     h.addSlip(300, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 1), QStringLiteral("▒수금_현금"));
-    h.conn().execute(
-        QStringLiteral("UPDATE PANMAETOP SET NMONEY = 700, LOGIN_NAME = '남', "
-                       "DATA_EDIT_DATE = '2024-05-01', SAEGUM_PRINT = '0' "
-                       "WHERE PANMAE_TOP_COUNT = 300"));
+    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET NMONEY = 700, LOGIN_NAME = '남', "
+                                    "DATA_EDIT_DATE = '2024-05-01', SAEGUM_PRINT = '0' "
+                                    "WHERE PANMAE_TOP_COUNT = 300"));
     session().administrator = false;
     auto* hub = openHub(1);
     ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 300));
@@ -180,12 +178,10 @@ TEST_F(CollectionWindow, ClearedAmountsOfAStoredCollectionAreKeptWithAWord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 310"));
-        h.addSlip(310, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 1),
-                  QStringLiteral("▒수금_현금"));
-        h.conn().execute(
-            QStringLiteral("UPDATE PANMAETOP SET NMONEY = 700, IBGUMPAY = 700, "
-                           "IBGUM_PAY1 = 700, LOGIN_NAME = '관리자', "
-                           "SAEGUM_PRINT = '0' WHERE PANMAE_TOP_COUNT = 310"));
+        h.addSlip(310, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 1), QStringLiteral("▒수금_현금"));
+        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET NMONEY = 700, IBGUMPAY = 700, "
+                                        "IBGUM_PAY1 = 700, LOGIN_NAME = '관리자', "
+                                        "SAEGUM_PRINT = '0' WHERE PANMAE_TOP_COUNT = 310"));
         auto* hub = openHub(1);
         ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 310));
         messages.messages.clear();
@@ -413,8 +409,7 @@ TEST_F(CollectionWindow, SalesEditorF5SettlesTheSale) {
 
 TEST_F(CollectionWindow, ANeverShownDialogSavesOnClose) {
     h.addSlip(500, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
-    h.conn().execute(
-        QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = 1500 WHERE PANMAE_TOP_COUNT = 500"));
+    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = 1500 WHERE PANMAE_TOP_COUNT = 500"));
     h.chooseCustomer(1);
     ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 500));
     std::unique_ptr<QWidget> w(openWindow(newslip::kCollectionWindow));
@@ -440,7 +435,7 @@ TEST_F(CollectionWindow, NoDateOnOrBeforeTheClosingDate) {
     EachModal drive([&](QWidget* m) {
         EXPECT_EQ(d->ui()->RzDBDateTimeEdit1->minimumDate(), QDate(2024, 5, 16));
         d->ui()->RzDBDateTimeEdit1->setDate(QDate(2024, 5, 1));  // refused: clamped
-        press(d->ui()->RzDBDateTimeEdit1, Qt::Key_1);            // typing refused
+        press(d->ui()->RzDBDateTimeEdit1, Qt::Key_1);           // typing refused
         type(d->ui()->CurrencyEdit1, 10);
         m->close();
     });
@@ -494,6 +489,7 @@ TEST_F(CollectionWindow, DepositSlipPrintsThroughThePreviewAndMarksOnlyAfterTheP
     d->close();
 }
 
+
 // An amount takes plain figures only, typed or pasted: the number parser
 // alone would let "nan", "inf" and exponents through to the save.
 TEST_F(CollectionWindow, AnAmountTakesPlainFiguresOnly) {
@@ -507,12 +503,8 @@ TEST_F(CollectionWindow, AnAmountTakesPlainFiguresOnly) {
         const char* typed;
         double value;
     } cases[] = {
-        {"nan", "", 0},
-        {"inf", "", 0},
-        {"1e5", "15", 15},
-        {"-250", "-250", -250},
-        {"1234.5", "1234.5", 1234.5},
-        {"12.345", "12.34", 12.34},
+        {"nan", "", 0},     {"inf", "", 0},          {"1e5", "15", 15},
+        {"-250", "-250", -250}, {"1234.5", "1234.5", 1234.5}, {"12.345", "12.34", 12.34},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,35 +1,36 @@
 #include "core/mainform/mainform.h"
 
 #include <QApplication>
-#include <QCloseEvent>
+#include <QThread>
 #include <QDateTime>
 #include <QDialog>
+#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QCloseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
-#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
-#include "core/builtinsettings.h"
-#include "core/configkeys.h"
 #include "core/dm1.h"
 #include "core/download/startupdownloads.h"
 #include "core/inifile.h"
+#include "core/builtinsettings.h"
+#include "core/configkeys.h"
 #include "core/mainform/endform.h"
 #include "core/messages.h"
-#include "core/productsave.h"
 #include "core/programfolder.h"
+#include "core/productsave.h"
 #include "core/session.h"
+#include "core/ui/windowshell.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/windowregistry.h"
-#include "core/ui/windowshell.h"
 #include "ui_mainform.h"
 
 namespace vimbo {
@@ -673,9 +674,9 @@ void TMain_Form::bt_SV_DownClick() {
 void TMain_Form::bt_SMS_DownClick(const QList<startup::InstallerRow>& installers,
                                   download::DownloadRun* run) {
     download::DownloadRun own;
-    const QStringList fetched = startup::fetchFaxInstallers(
-        ProgramFolder::path(), startup::Servers::fromSettings().installer, installers,
-        run ? *run : own);
+    const QStringList fetched =
+        startup::fetchFaxInstallers(ProgramFolder::path(), startup::Servers::fromSettings().installer,
+                                    installers, run ? *run : own);
     if (fetched.isEmpty()) return;
     ui::showMessage(
         QStringLiteral("기존 Parvel 프로그램를 종료하시고 프로그램을 재설치해주시기 바랍니다."));

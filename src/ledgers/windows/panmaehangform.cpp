@@ -17,11 +17,11 @@
 #include "core/report/reportdata.h"
 #include "core/report/templates.h"
 #include "core/session.h"
+#include "core/ui/windowshell.h"
+#include "core/ui/windowregistry.h"
 #include "core/settings.h"
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
-#include "core/ui/windowregistry.h"
-#include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
 #include "customers/hubqueries.h"
 #include "customers/slipconflict.h"
@@ -189,12 +189,10 @@ void TPanMae_Hang_Form::loadHeader() {
         ui_->RzDBLabel1->setText(go_->text(QStringLiteral("GOGAEKNAME")));
         ui_->RzDBLabel2->setText(go_->text(QStringLiteral("TEL1")));
         ui_->RzDBLabel3->setText(go_->text(QStringLiteral("DAMDANGNAME_S")));
-        ui_->RzDBLabel4->setText(
-            QLocale(QLocale::English)
-                .toString(go_->number(QStringLiteral("TOTALMISUPAY")), 'f', 0));
-        ui_->RzDBLabel5->setText(
-            QLocale(QLocale::English)
-                .toString(go_->number(QStringLiteral("TOTAL_YEISIN_PAY")), 'f', 0));
+        ui_->RzDBLabel4->setText(QLocale(QLocale::English).toString(
+            go_->number(QStringLiteral("TOTALMISUPAY")), 'f', 0));
+        ui_->RzDBLabel5->setText(QLocale(QLocale::English).toString(
+            go_->number(QStringLiteral("TOTAL_YEISIN_PAY")), 'f', 0));
         ui_->RzDBLabel6->setText(go_->text(QStringLiteral("GOGUBUN_S")));
     }
 }
@@ -260,8 +258,9 @@ void TPanMae_Hang_Form::quickFill(int field) {
     CurrencyEdit* all[] = {ui_->CurrencyEdit1, ui_->CurrencyEdit2, ui_->CurrencyEdit3,
                            ui_->CurrencyEdit4, ui_->CurrencyEdit5, ui_->CurrencyEdit6,
                            ui_->CurrencyEdit7, ui_->CurrencyEdit8};
-    const double total =
-        top_->isOpen() && !top_->isEmpty() ? top_->number(QStringLiteral("PANMAEPAY")) : 0.0;
+    const double total = top_->isOpen() && !top_->isEmpty()
+                             ? top_->number(QStringLiteral("PANMAEPAY"))
+                             : 0.0;
     filling_ = true;
     for (int i = 0; i < 8; ++i) all[i]->setValue(i == field ? total : 0.0);
     filling_ = false;
@@ -318,12 +317,8 @@ bool TPanMae_Hang_Form::save() {
     return true;
 }
 
-void TPanMae_Hang_Form::Button1Click() {
-    ui::runGuarded([this] { save(); });
-}
-void TPanMae_Hang_Form::Button2Click() {
-    ui::runGuarded([this] { save(); });
-}
+void TPanMae_Hang_Form::Button1Click() { ui::runGuarded([this] { save(); }); }
+void TPanMae_Hang_Form::Button2Click() { ui::runGuarded([this] { save(); }); }
 
 // An existing collection or payment as the customer window opened it: the
 // eight amounts, the date, the memo and the account as they were.
