@@ -167,7 +167,8 @@ namespace {
 const char* const kPolicyProperty = "screenFitPolicy";
 
 // A tab widget in a scrolling window asks for the room of the page it shows,
-// not of its largest page: a short page scrolls over no empty space.
+// not of its largest page: a short page scrolls over no empty space. Pages
+// added later follow at the next fit.
 void followCurrentPage(QTabWidget* tabs) {
     auto apply = [tabs] {
         for (int i = 0; i < tabs->count(); ++i) {
@@ -180,6 +181,8 @@ void followCurrentPage(QTabWidget* tabs) {
         }
     };
     apply();
+    if (tabs->property(kPolicyProperty).isValid()) return;
+    tabs->setProperty(kPolicyProperty, true);
     QObject::connect(tabs, &QTabWidget::currentChanged, tabs, apply);
 }
 
@@ -202,7 +205,6 @@ QScrollArea* wrapInScrollArea(QWidget* window, QLayout* layout) {
     auto* outer = new QVBoxLayout(window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(area);
-    for (QTabWidget* tabs : content->findChildren<QTabWidget*>()) followCurrentPage(tabs);
     if (ScreenFitter* fitter = ScreenFitter::of(window)) fitter->watch(content);
     if (focus) focus->setFocus();
     return area;
@@ -228,9 +230,10 @@ bool fitSize(QWidget* window) {
             return false;
         }
         area = wrapInScrollArea(window, layout);
-        layout->activate();
-        need = layout->totalMinimumSize();
     }
+    for (QTabWidget* tabs : area->widget()->findChildren<QTabWidget*>()) followCurrentPage(tabs);
+    layout->activate();
+    need = layout->totalMinimumSize();
     // A bar that shows takes its room from the other direction.
     const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
     bool across = need.width() > room.width(), down = need.height() > room.height();
