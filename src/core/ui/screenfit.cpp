@@ -87,6 +87,8 @@ class ScreenFitter : public QObject {
     void watch(QWidget* content) { content->installEventFilter(this); }
 
     bool eventFilter(QObject* o, QEvent* e) override {
+        // A window docked into another is fitted by that one.
+        if (!window_->isWindow()) return false;
         if (e->type() == QEvent::Show && o == window_) {
             // A window that set no size of its own got Qt's, which stops at
             // two thirds of the screen: it opens as its layout asks, as far
@@ -104,7 +106,8 @@ class ScreenFitter : public QObject {
             QTimer::singleShot(0, this, [w, reckoned = frameAllowance(window_)] {
                 if (w && frameAllowance(w) != reckoned) keepInside(w, false);
             });
-        } else if (e->type() == QEvent::LayoutRequest && window_->isVisible()) {
+        } else if (e->type() == QEvent::LayoutRequest && window_->isVisible() &&
+                   !qobject_cast<QMainWindow*>(window_)) {
             later();
         }
         return false;
@@ -118,7 +121,9 @@ class ScreenFitter : public QObject {
         pending_ = true;
         QTimer::singleShot(0, this, [this] {
             pending_ = false;
-            if (!window_->isVisible() || qobject_cast<QMainWindow*>(window_)) return;
+            if (!window_->isWindow() || !window_->isVisible() ||
+                qobject_cast<QMainWindow*>(window_))
+                return;
             const QSize before = window_->size();
             fitSize(window_);
             // A window the user placed stays there unless it grew.
