@@ -154,6 +154,7 @@ TEST_F(Screen1024Texts, SettingsWindowScrollsOnlyOnThePageThatNeedsIt) {
         ASSERT_TRUE(area && pages && close);
         ASSERT_EQ(close->text(), QStringLiteral("닫기[F12]"));
         QScrollBar* down = area->verticalScrollBar();
+        EXPECT_FALSE(down->isVisible()) << "a bar at opening";
         int scrolling = 0;
         for (const int page : {0, 1, 2, 3, 4, 0}) {
             SCOPED_TRACE(page);

@@ -184,6 +184,9 @@ void followCurrentPage(QTabWidget* tabs) {
                                     ? page->property(kPolicyProperty).value<QSizePolicy>()
                                     : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
         }
+        // The window's layout sees the new need at once, not after a round
+        // of events with a bar over nothing.
+        tabs->updateGeometry();
     };
     apply();
     if (tabs->property(kPolicyProperty).isValid()) return;
