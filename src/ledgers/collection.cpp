@@ -182,6 +182,44 @@ void checkAmounts(const Amounts& a) {
     }
 }
 
+namespace {
+
+void removeMadeHeader(db::Connection& conn, db::Transaction& tr, int headerKey,
+                      CloseResult& result) {
+    conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {headerKey},
+                 &tr);
+    result.outcome = Outcome::Deleted;
+    announceAfterCommit(tr, Change::Slips, result.customerKey);
+}
+
+}  // namespace
+
+CloseResult discard(db::Connection& conn, int headerKey, Mode mode) {
+    return db::runInTransaction(
+        conn, [&](db::Transaction& tr) { return discard(conn, tr, headerKey, mode); });
+}
+
+CloseResult discard(db::Connection& conn, db::Transaction& tr, int headerKey, Mode mode) {
+    CloseResult result;
+    // A sale or purchase being settled was never made for the dialog.
+    if (mode != Mode::StandAlone) return result;
+    if (!money::holdSlipCustomer(conn, tr, headerKey)) {
+        result.outcome = Outcome::SlipGone;
+        return result;
+    }
+    const db::QueryResult stored = conn.select(
+        QStringLiteral("SELECT GOGAEKCOUNT, PANMAENAME FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+        {headerKey}, &tr);
+    if (stored.rows.empty()) {
+        result.outcome = Outcome::SlipGone;
+        return result;
+    }
+    result.customerKey = stored.value(0, QStringLiteral("GOGAEKCOUNT")).toInt();
+    if (stored.value(0, QStringLiteral("PANMAENAME")).toString() == Slip_Writing_Mark)
+        removeMadeHeader(conn, tr, headerKey, result);
+    return result;
+}
+
 CloseResult close(db::Connection& conn, const CloseInput& in) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) { return close(conn, tr, in); });
 }
@@ -206,10 +244,7 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
 
     // A header made for this dialog and left without amounts goes away whole.
     if (in.closing && standAlone && !in.amounts.any() && name == Slip_Writing_Mark) {
-        conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                     {in.headerKey}, &tr);
-        result.outcome = Outcome::Deleted;
-        announceAfterCommit(tr, Change::Slips, result.customerKey);
+        removeMadeHeader(conn, tr, in.headerKey, result);
         return result;
     }
 

@@ -99,6 +99,13 @@ inline const QString kClearTitle = QStringLiteral("삭제확인");
 CloseResult close(db::Connection& conn, const CloseInput& in);
 CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& in);
 
+// Leaving the dialog without saving (Esc, answered "아니요"): the slip stays as
+// it was, and a header made for the dialog (stand-alone, still marked as being
+// written) goes away as a close without amounts removes it. Outcome Deleted,
+// NothingChanged or SlipGone.
+CloseResult discard(db::Connection& conn, int headerKey, Mode mode);
+CloseResult discard(db::Connection& conn, db::Transaction& tr, int headerKey, Mode mode);
+
 // ---- deposit slip and receipt -------------------------------------------------------
 
 enum class PrintKind { DepositSlip, Receipt };

@@ -350,10 +350,11 @@ TEST(ExitBackup, DriveChooserAndFolders) {
     }
 }
 
-TEST(ExitBackup, ReDownloadRunsTheUpdateAndEndsWithoutTheExitWindow) {
+// A started copy ends the program without the exit window; a re-download
+// that fetched nothing says why and leaves the program running, its exit
+// window and backup still to come.
+TEST(ExitBackup, ReDownloadEndsOnlyWhenACopyStarted) {
     app();
-    // Started, or not started with the address tried and the reason: either
-    // way the program ends without the exit window, after saying why.
     struct Case {
         UpdateOutcome outcome;
         QString shown;  // part of the message; empty: none
@@ -361,9 +362,10 @@ TEST(ExitBackup, ReDownloadRunsTheUpdateAndEndsWithoutTheExitWindow) {
         {{true, {}, {}}, {}},
         {{false, "https://example.invalid/Down/V_22/Vimbo_22.inf", "서버에 연결할 수 없습니다"},
          "https://example.invalid/Down/V_22/Vimbo_22.inf\r사유: 서버에 연결할 수 없습니다"},
+        {{false, {}, "업데이트 기능이 설치되어 있지 않습니다."}, "주소: -\r사유: 업데이트"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.outcome.endNow);
+        SCOPED_TRACE(c.shown.toStdString());
         test::TestDb t;
         test::MessageRecorder msgs;
         // The program folder's Temp/, not the executable's.
@@ -391,19 +393,34 @@ TEST(ExitBackup, ReDownloadRunsTheUpdateAndEndsWithoutTheExitWindow) {
         ASSERT_NE(item, nullptr);
         EXPECT_TRUE(item->isEnabled());
         EXPECT_EQ(item->text(), "프로그램 다시 다운받기 (UpDate)");
-        main.UpDate1Click();
+        item->trigger();
+        test::settle();
         EXPECT_EQ(asked, (QStringList{"0", "/Down/V_22/"}));
         EXPECT_TRUE(tempClearedFirst);
-        EXPECT_FALSE(main.isVisible());
         EXPECT_EQ(g_exitWindows, before);
-        if (c.shown.isEmpty()) {
-            EXPECT_TRUE(msgs.messages.isEmpty()) << msgs.messages.join('\n').toStdString();
-        } else {
-            ASSERT_EQ(msgs.messages.size(), 1);
-            EXPECT_TRUE(msgs.messages[0].contains(c.shown)) << msgs.messages[0].toStdString();
-            EXPECT_TRUE(msgs.messages[0].contains("프로그램을 종료합니다"));
-        }
         mainFormServices().selfUpdateCheck = saved;
+        if (c.shown.isEmpty()) {
+            EXPECT_FALSE(main.isVisible());
+            EXPECT_TRUE(msgs.messages.isEmpty()) << msgs.messages.join('\n').toStdString();
+            continue;
+        }
+        ASSERT_EQ(msgs.messages.size(), 1);
+        EXPECT_TRUE(msgs.messages[0].contains(c.shown)) << msgs.messages[0].toStdString();
+        EXPECT_FALSE(msgs.messages[0].contains("종료")) << msgs.messages[0].toStdString();
+        // Still running, the database attached and the settings rows open.
+        EXPECT_TRUE(main.isVisible());
+        EXPECT_TRUE(t.conn().connected());
+        ASSERT_TRUE(DM1);
+        for (const char* shared : {"CONFIG1_Query1", "CON_2_Q"})
+            EXPECT_TRUE(DM1->dataset(shared)->isOpen()) << shared;
+        // The exit later is the ordinary one, with its window and backup.
+        const QString backup = ProgramFolder::path() + "Backup/F_20241220_V11_DATA.FDB";
+        QFile::remove(backup);
+        whenExitWindow([](TEnd_Form* end) { end->ui->RzBitBtn6->click(); });
+        main.close();
+        EXPECT_FALSE(main.isVisible());
+        EXPECT_EQ(g_exitWindows, before + 1);
+        EXPECT_TRUE(QFileInfo::exists(backup));
     }
 }
 

@@ -1,8 +1,9 @@
 // The windows a new user meets first, on a screen of exactly 1024x768: the
 // customer window in the main window, the customer edit window and the slip
 // editors show every command button without scrolling, the customer window's
-// slip and line grids show at least six rows each, and the editors' customer
-// panels keep every value readable. With VIMBO_SCREENSHOTS set to a folder the
+// slip and line grids and the four editors' line grids show at least six rows
+// each, the covered slip's notice fits without scrolling, and the editors'
+// customer panels keep every value readable. With VIMBO_SCREENSHOTS set to a folder the
 // test leaves screenshots there.
 #include <gtest/gtest.h>
 
@@ -35,6 +36,7 @@
 #include "core/ui/windowshell.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
+#include "customers/hubqueries.h"
 #include "customers/windows/gogaekform2.h"
 #include "customers/windows/registercustomers.h"
 #include "purchases/windows/registerpurchases.h"
@@ -551,6 +553,105 @@ TEST(Screen1024, TheSizeCaptionKeepsTheInputRowInPlace) {
         caption->setText(dated);
         test::settle();
         test::saveShot(e.get(), QStringLiteral("1024_%1_dated_size_caption").arg(form));
+        e->close();
+    }
+}
+
+// The four editors on a slip of eight lines, as a line save leaves them (the
+// last line current): the line grid shows at least six lines, its column
+// titles whole and above the first row, and the first line still in sight
+// with the sixth current.
+TEST(Screen1024, TheEditorsShowSixLinesUnderWholeTitles) {
+    test::HubDb h;
+    customers::registerHubWindows();
+    sales::registerSalesWindows();
+    purchases::registerPurchaseWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    giveLongTexts(h);
+    const struct {
+        QString form;
+        int key, kind;
+        const char* kindText;
+    } editors[] = {
+        {customers::newslip::kSaleEditor, 30, 5, "판 매"},
+        {customers::newslip::kPurchaseEditor, 31, 6, "구 매"},
+        {customers::newslip::kQuotationEditor, 32, 9, "견적서"},
+        {customers::newslip::kInteriorEditor, 33, 9, "견적서"},
+    };
+    for (const auto& ed : editors) {
+        h.addSlip(ed.key, 1, ed.kind, QString::fromUtf8(ed.kindText), QDate(2024, 5, 10));
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {ed.key});
+        for (int n = 1; n <= 8; ++n)
+            h.conn().execute(
+                QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                               "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, SAE_GUBUN) VALUES (?, ?, "
+                               "?, ?, 1, 1000, 1000, ?)"),
+                {ed.key * 100 + n, ed.key, n, QStringLiteral("품목%1").arg(n), ed.kind});
+    }
+    h.chooseCustomer(1);
+    for (const auto& ed : editors) {
+        SCOPED_TRACE(ed.form.toStdString());
+        ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), ed.key));
+        customers::hub::reloadLines(h.dm());
+        std::unique_ptr<QWidget> e(openWindow(ed.form));
+        ASSERT_TRUE(e);
+        e->show();
+        test::settle();
+        auto* grid = e->findChild<ui::TkccxGrid*>(QStringLiteral("SB_dbgd"));
+        ASSERT_TRUE(grid);
+        QTableView* v = grid->view();
+        ASSERT_EQ(v->model()->rowCount(), 8);
+        expectCommandsOnScreen(e.get());
+        expectWholeOnScreen(e.get());
+        EXPECT_GE(rowsShown(grid), 6);
+        QHeaderView* titles = v->horizontalHeader();
+        EXPECT_GE(titles->height(), titles->sizeHint().height());
+        EXPECT_LE(titles->geometry().bottom(), v->viewport()->geometry().top());
+        v->selectRow(5);
+        v->scrollTo(v->model()->index(5, 1));
+        test::settle();
+        EXPECT_GE(v->visualRect(v->model()->index(0, 1)).top(), 0)
+            << "the first line scrolled away";
+        test::saveShot(e.get(), QStringLiteral("1024_lines_%1").arg(ed.form));
+        e->close();
+    }
+}
+
+// The sales editor of a slip covered by a consolidated invoice: its notice
+// panel with "발행취소" shows without the window scrolling, the product panel
+// whole, whether the opener shows it before the window shows or after.
+TEST(Screen1024, TheCoveredSlipsEditorShowsItsNoticeWithoutScrolling) {
+    test::HubDb h;
+    customers::registerHubWindows();
+    sales::registerSalesWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    giveLongTexts(h);
+    h.addSlip(30, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+    h.chooseCustomer(1);
+    customers::newslip::EditorPreset covered;
+    covered.invoiceLocked = covered.invoiceNotice = true;
+    for (const bool later : {false, true}) {
+        SCOPED_TRACE(later ? "shown later" : "shown at opening");
+        ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 30));
+        std::unique_ptr<QWidget> e(openWindow(customers::newslip::kSaleEditor));
+        ASSERT_TRUE(e);
+        const auto controls = customers::newslip::editorControls(customers::newslip::kSaleEditor);
+        if (!later) customers::newslip::showEditorPreset(e.get(), covered, controls);
+        e->show();
+        test::settle();
+        if (later) {
+            customers::newslip::showEditorPreset(e.get(), covered, controls);
+            test::settle();
+        }
+        auto* notice = e->findChild<QWidget*>(QStringLiteral("pn_ILForm"));
+        ASSERT_TRUE(notice && notice->isVisible());
+        expectCommandsOnScreen(e.get());
+        expectWholeOnScreen(e.get());
+        expectNamedInside(e.get(),
+                          {"pn_ILForm", "RzBitBtn13", "RzGroupBox3", "JP_DB_1", "SB_dbgd"});
+        auto* products = e->findChild<QWidget*>(QStringLiteral("RzGroupBox3"));
+        EXPECT_GE(products->height(), products->minimumSizeHint().height());
+        test::saveShot(e.get(), QStringLiteral("1024_PanMae_IN_Form_covered_%1").arg(later));
         e->close();
     }
 }

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -20,6 +21,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabWidget>
 
 #include "core/configkeys.h"
 #include "core/inifile.h"
@@ -131,6 +133,54 @@ TEST_F(Screen1024Texts, SettingsWindowShowsTheLockedNumberWholeAndShownBoxesRead
              w->findChildren<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea")))
             EXPECT_FALSE(area->horizontalScrollBar()->isVisible()) << "the window scrolls sideways";
         test::saveShot(w, QStringLiteral("settings_1024"));
+        checked = true;
+    });
+    mf.N34Click();
+    EXPECT_TRUE(checked);
+}
+
+// The settings window scrolls on the page that needs it and only there: the
+// first page shows whole with no bar and "닫기[F12]" in sight, the longest
+// page scrolls down (never sideways), and back on the first the bar is gone.
+TEST_F(Screen1024Texts, SettingsWindowScrollsOnlyOnThePageThatNeedsIt) {
+    TMain_Form mf;
+    openMainWindow(mf);
+    bool checked = false;
+    test::WhenModal drive([&](QWidget* w) {
+        const auto closing = qScopeGuard([w] { w->close(); });
+        auto* area = w->findChild<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea"));
+        auto* pages = named<QTabWidget>(w, "RzPageControl1");
+        auto* close = named<QPushButton>(w, "RzBitBtn1");
+        ASSERT_TRUE(area && pages && close);
+        ASSERT_EQ(close->text(), QStringLiteral("닫기[F12]"));
+        QScrollBar* down = area->verticalScrollBar();
+        EXPECT_FALSE(down->isVisible()) << "a bar at opening";
+        int scrolling = 0;
+        for (const int page : {0, 1, 2, 3, 4, 0}) {
+            SCOPED_TRACE(page);
+            pages->setCurrentIndex(page);
+            test::settle();
+            EXPECT_FALSE(area->horizontalScrollBar()->isVisible());
+            const int content = area->widget()->layout()->totalMinimumSize().height();
+            const bool needs = content > area->viewport()->height() + 1;
+            EXPECT_EQ(down->isVisible(), needs) << content << " in " << area->height();
+            if (page == 0) {
+                EXPECT_FALSE(needs) << "the first page is short";
+            }
+            // A bar never scrolls over empty space: its range is what the
+            // page needs beyond the window.
+            if (down->isVisible()) {
+                ++scrolling;
+                EXPECT_LE(down->maximum(), content - area->viewport()->height());
+                test::saveShot(w, QStringLiteral("settings_1024_page%1").arg(page));
+            } else {
+                EXPECT_EQ(area->widget()->height(), area->viewport()->height());
+                EXPECT_TRUE(w->rect().contains(QRect(close->mapTo(w, QPoint()), close->size())));
+            }
+            EXPECT_LE(w->frameGeometry().bottom(), 767);
+        }
+        EXPECT_FALSE(down->isVisible());  // the first page again
+        EXPECT_GE(scrolling, 1);          // the longest page needs more than the screen
         checked = true;
     });
     mf.N34Click();

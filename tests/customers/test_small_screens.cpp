@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <functional>
@@ -241,6 +243,66 @@ TEST(SmallScreens, ALargeWindowScrollsAndKeepsItsControls) {
         EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Field")), field);
         d.findChild<QPushButton*>(QStringLiteral("Ok"))->click();
         EXPECT_EQ(d.result(), QDialog::Accepted);
+    }
+}
+
+// A window scrolls at every moment only where its content needs it: a panel
+// shown later that does not fit brings a bar, hiding it takes the bar away;
+// a short tab of a long window shows whole with no bar over empty space, the
+// long tab scrolls down only.
+TEST(SmallScreens, AWindowScrollsOnlyWhileItsContentNeedsIt) {
+    test::hubApp();
+    const QSize room = screenRoom();
+    QDialog d;
+    d.setObjectName(QStringLiteral("Growing"));
+    auto* box = new QVBoxLayout(&d);
+    auto* ok = new QPushButton(QStringLiteral("닫기[F12]"), &d);
+    auto* panel = new QLineEdit(&d);
+    panel->setMinimumSize(200, room.height() + 100);
+    panel->hide();
+    auto* pages = new QTabWidget(&d);
+    // Pages as forms make them: what they need comes from their fields.
+    auto page = [](int height) {
+        auto* p = new QWidget;
+        auto* field = new QLineEdit(p);
+        field->setMinimumSize(300, height);
+        (new QVBoxLayout(p))->addWidget(field);
+        return p;
+    };
+    QWidget* shortPage = page(100);
+    QWidget* longPage = page(room.height() + 200);
+    pages->addTab(shortPage, QStringLiteral("짧은 쪽"));
+    box->addWidget(ok);
+    box->addWidget(panel);
+    box->addWidget(pages);
+    ui::fitToScreenWhenShown(&d);
+    d.show();
+    test::settle();
+    auto area = [&] { return d.findChild<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea")); };
+    ASSERT_FALSE(area());
+    // Shown later, too tall: a bar down, none sideways, the window on the screen.
+    panel->show();
+    test::settle();
+    ASSERT_TRUE(area());
+    EXPECT_TRUE(area()->verticalScrollBar()->isVisible());
+    EXPECT_FALSE(area()->horizontalScrollBar()->isVisible());
+    EXPECT_LE(d.height(), room.height());
+    EXPECT_TRUE(area()->widget()->isAncestorOf(panel));  // the controls came along
+    // Hidden again: no bar over the space it left.
+    panel->hide();
+    test::settle();
+    EXPECT_FALSE(area()->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(d.rect().contains(QRect(ok->mapTo(&d, QPoint()), ok->size())));
+    // Tabs: the short one whole with no bar, the long one scrolls, and back.
+    pages->addTab(longPage, QStringLiteral("긴 쪽"));
+    test::settle();
+    for (const int page : {0, 1, 0}) {
+        SCOPED_TRACE(page);
+        pages->setCurrentIndex(page);
+        test::settle();
+        EXPECT_EQ(area()->verticalScrollBar()->isVisible(), page == 1);
+        EXPECT_FALSE(area()->horizontalScrollBar()->isVisible());
+        EXPECT_LE(d.height(), room.height());
     }
 }
 

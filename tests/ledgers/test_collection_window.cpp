@@ -15,11 +15,13 @@
 #include "core/preview/printform.h"
 #include "core/preview/output.h"
 #include "core/settings.h"
+#include "customers/hubqueries.h"
 #include "ledger_fixture.h"
 #include "ledgers/collection.h"
 #include "ledgers/windows/currencyedit.h"
 #include "ledgers/windows/panmaehangform.h"
 #include "ledgers/windows/registerledgers.h"
+#include "purchases/windows/registerpurchases.h"
 #include "sales/sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
 #include "hang_ui.h"
@@ -34,6 +36,12 @@ using ledgers::TPanMae_Hang_Form;
 void press(QWidget* w, int key) {
     QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(w, &e);
+}
+
+// A key where the user's focus is, inside the dialog.
+void pressInside(QWidget* dialog, int key) {
+    QWidget* focus = QApplication::focusWidget();
+    press(focus && dialog->isAncestorOf(focus) ? focus : dialog, key);
 }
 
 class CollectionWindow : public SalesDb {
@@ -195,6 +203,184 @@ TEST_F(CollectionWindow, ClearedAmountsOfAStoredCollectionAreKeptWithAWord) {
         EXPECT_EQ(messages.messages.contains(ledgers::collection::kAmountsKeptMessage), c.told)
             << messages.messages.join('\n').toStdString();
     }
+}
+
+// Esc in the customer window's F5 never books money unasked: with nothing
+// entered it backs out, with an amount it asks; 아니요 leaves nothing of the
+// dialog (its new header goes), 예 saves as F12 does.
+TEST_F(CollectionWindow, EscOnANewCollectionSavesOnlyWhenAsked) {
+    struct Case {
+        const char* name;
+        double typed;
+        bool answer;
+        bool asked;
+        double saved;  // 0: no slip stays
+    } cases[] = {
+        {"Esc at once", 0, true, false, 0},
+        {"typed, 아니요", 10000, false, true, 0},
+        {"typed, 예", 10000, true, true, 10000},
+    };
+    auto* hub = openHub(1);
+    auto slips = [&] {
+        return h.conn()
+            .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = 1"))
+            .toInt();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE GOGAEKCOUNT = 1"));
+        messages.messages.clear();
+        messages.questionTitles.clear();
+        messages.answer = c.answer;
+        bool closedByEsc = false;
+        {
+            EachModal drive([&](QWidget* w) {
+                auto* d = qobject_cast<TPanMae_Hang_Form*>(w);
+                ASSERT_TRUE(d);
+                if (c.typed) type(d->ui()->CurrencyEdit1, c.typed);
+                pressInside(d, Qt::Key_Escape);
+                closedByEsc = !d->isVisible();
+                if (d->isVisible()) d->reject();
+            });
+            hub->RzBitBtn10Click();
+        }
+        EXPECT_TRUE(closedByEsc);
+        EXPECT_EQ(messages.questionTitles,
+                  c.asked ? QStringList{QStringLiteral("저장확인")} : QStringList{});
+        const QVariant balance = h.conn().scalar(
+            QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"));
+        if (!c.saved) {
+            EXPECT_EQ(slips(), 0);
+            EXPECT_EQ(balance.toDouble(), 0);
+            continue;
+        }
+        ASSERT_EQ(slips(), 1);
+        const int key =
+            h.conn()
+                .scalar(QStringLiteral(
+                    "SELECT MAX(PANMAE_TOP_COUNT) FROM PANMAETOP WHERE GOGAEKCOUNT = 1"))
+                .toInt();
+        EXPECT_EQ(top(key, "PANMAENAME").toString(), QStringLiteral("▒수금_현금"));
+        EXPECT_EQ(top(key, "NMONEY").toDouble(), c.saved);
+        EXPECT_EQ(top(key, "MISUPAY").toDouble(), -c.saved);
+        EXPECT_EQ(balance.toDouble(), -c.saved);
+    }
+}
+
+// Esc on a stored collection and on a purchase being paid (the supplier's
+// payment of the whole slip pressed over a typed amount): 아니요 leaves the
+// slip and the balance as they were, and the slip stays.
+TEST_F(CollectionWindow, EscAnsweredNoLeavesAStoredSlipAsItWas) {
+    purchases::registerPurchaseWindows();
+    h.addSlip(310, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 1), QStringLiteral("▒수금_현금"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET NMONEY = 700, IBGUMPAY = 700, "
+                       "IBGUM_PAY1 = 700, MISUPAY = -700, LOGIN_NAME = '관리자', "
+                       "SAEGUM_PRINT = '0' WHERE PANMAE_TOP_COUNT = 310"));
+    h.addSlip(320, 1, 6, QStringLiteral("구 매"), QDate(2024, 5, 2));
+    h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 320"));
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, S_JAEPUM_NAME, SURANG, "
+        "DANGA, PANMAEPAY, SAE_GUBUN, SAEBU_GIBUN_NAME) VALUES (3201, 320, 1, '원단', 2, 1111000, "
+        "2222000, 6, '매입')"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET TOPGITAS3 = '면세', PANMAEPAY = 2222000 "
+                       "WHERE PANMAE_TOP_COUNT = 320"));
+    // What the dialog writes; a purchase's MISUPAY follows from them through
+    // the editor's totals.
+    QStringList columns = {"PANMAENAME", "NMONEY",         "NCACHE",     "BANGK",
+                           "DCPAY",      "IBGUMPAY",       "IBGUM_PAY1", "MAEIB_MISU_PAY",
+                           "MISUPAY",    "DATA_EDIT_GUBUN"};
+    auto stored = [&](int key) {
+        const db::QueryResult r =
+            h.conn().select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
+                                .arg(columns.join(',')),
+                            {key});
+        QStringList values;
+        if (!r.rows.empty())
+            for (const QVariant& v : r.rows.front())  // an empty amount reads 0
+                values << (v.typeId() == QMetaType::QString ? v.toString()
+                                                            : QString::number(v.toDouble()));
+        return values;
+    };
+    auto balance = [&] {
+        return h.conn()
+            .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
+            .toDouble();
+    };
+    messages.answer = false;
+
+    // The stored collection, its amount changed.
+    auto* hub = openHub(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 310));
+    QStringList collection;
+    const double before = balance();
+    int asked = 0;
+    {
+        EachModal drive([&](QWidget* w) {
+            auto* d = qobject_cast<TPanMae_Hang_Form*>(w);
+            if (!d) {
+                w->close();
+                return;
+            }
+            collection = stored(310);
+            type(d->ui()->CurrencyEdit1, 900);
+            pressInside(d, Qt::Key_Escape);
+            asked = messages.questionTitles.count(QStringLiteral("저장확인"));
+        });
+        hub->RzBitBtn34Click();
+    }
+    EXPECT_EQ(asked, 1);
+    ASSERT_FALSE(collection.empty());
+    EXPECT_EQ(stored(310).join('|').toStdString(), collection.join('|').toStdString());
+    EXPECT_EQ(balance(), before);
+
+    // The purchase editor's 지급 결제[F5].
+    columns.removeAll(QStringLiteral("MISUPAY"));
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 320));
+    customers::hub::reloadLines(h.dm());
+    std::unique_ptr<QWidget> e(openWindow(newslip::kPurchaseEditor));
+    ASSERT_TRUE(e);
+    e->show();
+    QStringList purchase;  // as the editor handed it over
+    QString title;
+    double pressed = 0;
+    messages.questionTitles.clear();
+    {
+        EachModal drive([&](QWidget* w) {
+            auto* d = qobject_cast<TPanMae_Hang_Form*>(w);
+            ASSERT_TRUE(d);
+            title = d->windowTitle();
+            purchase = stored(320);
+            type(d->ui()->CurrencyEdit5, 1000000);
+            d->ui()->RzBitBtn11->click();  // 현금지급: the slip's total
+            pressed = d->ui()->CurrencyEdit5->value();
+            pressInside(d, Qt::Key_Escape);
+        });
+        e->findChild<QPushButton*>(QStringLiteral("RzBitBtn12"))->click();
+    }
+    EXPECT_EQ(title, QStringLiteral("구매/지불 부분"));
+    EXPECT_EQ(pressed, 2222000);
+    EXPECT_EQ(messages.questionTitles, QStringList{QStringLiteral("저장확인")});
+    ASSERT_FALSE(purchase.empty());
+    EXPECT_EQ(stored(320).join('|').toStdString(), purchase.join('|').toStdString());
+    // The editor's walk counts the purchase unpaid, beside the collection.
+    EXPECT_EQ(balance(), -700 - 2222000);
+
+    // F12 keeps its save.
+    {
+        EachModal drive([&](QWidget* w) {
+            auto* d = qobject_cast<TPanMae_Hang_Form*>(w);
+            ASSERT_TRUE(d);
+            type(d->ui()->CurrencyEdit5, 1000000);
+            pressInside(d, Qt::Key_F12);
+        });
+        e->findChild<QPushButton*>(QStringLiteral("RzBitBtn12"))->click();
+    }
+    EXPECT_EQ(top(320, "NMONEY").toDouble(), 1000000);
+    EXPECT_EQ(top(320, "MAEIB_MISU_PAY").toDouble(), 1000000);
+    EXPECT_EQ(balance(), -700 - 1222000);
+    e->close();
 }
 
 TEST_F(CollectionWindow, SalesEditorF5SettlesTheSale) {

@@ -686,8 +686,8 @@ void TMain_Form::bt_SMS_DownClick(const QList<startup::InstallerRow>& installers
 }
 
 // The program downloaded again: the update copy replaces this program and
-// starts it; this one ends without the exit window, after saying why when no
-// copy could be started.
+// starts it, and this one ends without the exit window. When no copy could be
+// started the program stays as it was, after saying why.
 void TMain_Form::UpDate1Click() {
     SubForm_Close_Button1Click();
     if (DM1) DM1->Close_Shared_Datasets();
@@ -700,15 +700,19 @@ void TMain_Form::UpDate1Click() {
     outcome.reason = QStringLiteral("업데이트 기능이 설치되어 있지 않습니다.");
     if (auto& check = mainFormServices().selfUpdateCheck)
         outcome = check(QStringLiteral("0"), QStringLiteral("/Down/V_22/"));
-    if (!outcome.endNow)
-        ui::showMessage(QStringLiteral("[ 다운로드 실패 ]\r프로그램을 다시 받지 못했습니다.\r\r"
-                                       "주소: %1\r사유: %2\r\r프로그램을 종료합니다.")
-                            .arg(outcome.tried.isEmpty() ? QStringLiteral("-") : outcome.tried,
-                                 outcome.reason),
-                        QStringLiteral("다운로드 실패"), ui::Icon::Warning);
-    skipExitWindow_ = true;
-    close();
-    QCoreApplication::quit();
+    if (outcome.endNow) {
+        skipExitWindow_ = true;
+        close();
+        QCoreApplication::quit();
+        return;
+    }
+    // The settings rows open again, as after closing the sub-screens.
+    File_Close_Button1Click();
+    ui::showMessage(
+        QStringLiteral("[ 다운로드 실패 ]\r프로그램을 다시 받지 못했습니다.\r\r"
+                       "주소: %1\r사유: %2")
+            .arg(outcome.tried.isEmpty() ? QStringLiteral("-") : outcome.tried, outcome.reason),
+        QStringLiteral("다운로드 실패"), ui::Icon::Warning);
 }
 
 // ---- closing ------------------------------------------------------------------

@@ -6,9 +6,11 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QSortFilterProxyModel>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "core/slips/slips.h"
 
@@ -134,6 +136,18 @@ TkccxGrid::TkccxGrid(QWidget* parent) : QFrame(parent), view_(new QTableView(thi
 }
 
 TkccxGrid::~TkccxGrid() = default;
+
+int TkccxGrid::heightForRows(int rows) const {
+    const QHeaderView* titles = view_->horizontalHeader();
+    const int titleHeight = titles->isHidden()
+                                ? 0
+                                : std::clamp(titles->sizeHint().height(), titles->minimumHeight(),
+                                             titles->maximumHeight());
+    const int bar = view_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, view_);
+    return 2 * frameWidth() + 2 * view_->frameWidth() + titleHeight +
+           rows * view_->verticalHeader()->defaultSectionSize() + bar +
+           (footer_->isHidden() ? 0 : footer_->height());
+}
 
 void tickPrintMarks(TkccxGrid* grid) {
     if (!grid) return;

@@ -55,6 +55,10 @@ class TkccxGrid : public QFrame {
     void setFooterText(int column, const QString& text);
     QWidget* footer() const { return footer_; }
 
+    // The height that shows this many whole rows under the whole titles, with
+    // room for a sideways scroll bar and the footer where it is shown.
+    int heightForRows(int rows) const;
+
     // Number of entries of the column chooser on the titles.
     static constexpr int kChooserEntries = 15;
 

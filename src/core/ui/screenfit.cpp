@@ -1,13 +1,17 @@
 #include "core/ui/screenfit.h"
 
+#include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QMainWindow>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSizePolicy>
 #include <QStyle>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -19,6 +23,7 @@ namespace vimbo::ui {
 namespace {
 
 const char* const kAreaName = "ScreenFit_ScrollArea";
+const char* const kFitterName = "ScreenFit_Fitter";
 
 // What a window manager's title bar and border usually take, where the
 // platform has not told the real frame yet (a window not yet shown, or a
@@ -61,34 +66,75 @@ void keepInside(QWidget* window, bool showing) {
 }
 
 bool fit(QWidget* window, bool showing);
-
+bool fitSize(QWidget* window);
 void growToHint(QWidget* window);
 
-class ShowWatcher : public QObject {
+// Watches a window from its first showing on: it opens as large as its
+// content asks, and it is fitted again whenever its content asks for another
+// size (a panel shown or hidden, another tab) or it moves to another screen.
+class ScreenFitter : public QObject {
   public:
-    explicit ShowWatcher(QWidget* window) : QObject(window) {}
+    explicit ScreenFitter(QWidget* window) : QObject(window), window_(window) {
+        setObjectName(QLatin1String(kFitterName));
+    }
+
+    static ScreenFitter* of(const QWidget* window) {
+        return dynamic_cast<ScreenFitter*>(
+            window->findChild<QObject*>(QLatin1String(kFitterName), Qt::FindDirectChildrenOnly));
+    }
+
+    // The content widget a scroll area took the window's layout into.
+    void watch(QWidget* content) { content->installEventFilter(this); }
+
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show) {
-            auto* w = static_cast<QWidget*>(o);
-            if (w->isWindow()) {
-                // A window that set no size of its own got Qt's, which stops
-                // at two thirds of the screen: it opens as its layout asks,
-                // as far as the screen allows.
-                if (first_ && !w->testAttribute(Qt::WA_Resized)) growToHint(w);
-                first_ = false;
-                fit(w, true);
-                // Once shown, the platform may know the real frame: a larger
-                // one than reckoned moves the window again.
-                QTimer::singleShot(0, w, [w, reckoned = frameAllowance(w)] {
-                    if (frameAllowance(w) != reckoned) keepInside(w, false);
-                });
+        // A window docked into another is fitted by that one.
+        if (!window_->isWindow()) return false;
+        if (e->type() == QEvent::Show && o == window_) {
+            // A window that set no size of its own got Qt's, which stops at
+            // two thirds of the screen: it opens as its layout asks, as far
+            // as the screen allows.
+            if (first_ && !window_->testAttribute(Qt::WA_Resized)) growToHint(window_);
+            first_ = false;
+            fit(window_, true);
+            if (QWindow* handle = window_->windowHandle(); handle && !screenWatched_) {
+                screenWatched_ = true;
+                connect(handle, &QWindow::screenChanged, this, &ScreenFitter::later);
             }
+            // Once shown, the platform may know the real frame: a larger one
+            // than reckoned moves the window again.
+            QPointer<QWidget> w = window_;
+            QTimer::singleShot(0, this, [w, reckoned = frameAllowance(window_)] {
+                if (w && frameAllowance(w) != reckoned) keepInside(w, false);
+            });
+        } else if (e->type() == QEvent::LayoutRequest && window_->isVisible() &&
+                   !qobject_cast<QMainWindow*>(window_)) {
+            later();
         }
         return false;
     }
 
   private:
+    // After the layout has taken the request in: one look for any number of
+    // requests.
+    void later() {
+        if (pending_) return;
+        pending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            pending_ = false;
+            if (!window_->isWindow() || !window_->isVisible() ||
+                qobject_cast<QMainWindow*>(window_))
+                return;
+            const QSize before = window_->size();
+            fitSize(window_);
+            // A window the user placed stays there unless it grew.
+            if (window_->size() != before) keepInside(window_, false);
+        });
+    }
+
+    QWidget* window_;
     bool first_ = true;
+    bool pending_ = false;
+    bool screenWatched_ = false;
 };
 
 }  // namespace
@@ -118,26 +164,42 @@ QSize screenRoom(const QWidget* window) {
 }
 
 void fitToScreenWhenShown(QWidget* window) {
-    if (window) window->installEventFilter(new ShowWatcher(window));
+    if (window && !ScreenFitter::of(window)) window->installEventFilter(new ScreenFitter(window));
 }
 
 namespace {
 
-bool fitSize(QWidget* window) {
-    if (window->findChild<QScrollArea*>(QLatin1String(kAreaName), Qt::FindDirectChildrenOnly))
-        return true;
-    QLayout* layout = window->layout();
-    const QSize room = screenRoom(window);
-    if (!layout || room.isEmpty()) return false;
-    layout->activate();
-    const QSize need = layout->totalMinimumSize();
-    if (need.width() <= room.width() && need.height() <= room.height()) {
-        // A size asked for beyond the screen is more than the layout needs.
-        if (!window->isMaximized() && !window->isFullScreen())
-            window->resize(window->size().boundedTo(room));
-        return false;
-    }
+const char* const kPolicyProperty = "screenFitPolicy";
 
+// A tab widget in a scrolling window asks for the room of the page it shows,
+// not of its largest page: a short page scrolls over no empty space. Pages
+// added later follow at the next fit.
+void followCurrentPage(QTabWidget* tabs) {
+    auto apply = [tabs] {
+        for (int i = 0; i < tabs->count(); ++i) {
+            QWidget* page = tabs->widget(i);
+            if (!page->property(kPolicyProperty).isValid())
+                page->setProperty(kPolicyProperty, QVariant::fromValue(page->sizePolicy()));
+            page->setSizePolicy(i == tabs->currentIndex()
+                                    ? page->property(kPolicyProperty).value<QSizePolicy>()
+                                    : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+        }
+        // The window's layout sees the new need at once, not after a round
+        // of events with a bar over nothing.
+        tabs->updateGeometry();
+    };
+    apply();
+    if (tabs->property(kPolicyProperty).isValid()) return;
+    tabs->setProperty(kPolicyProperty, true);
+    QObject::connect(tabs, &QTabWidget::currentChanged, tabs, apply);
+}
+
+// Moves the window's layout and its widgets into a scroll area that becomes
+// the window's content.
+QScrollArea* wrapInScrollArea(QWidget* window, QLayout* layout) {
+    // Focus does not survive the move to a new parent.
+    QPointer<QWidget> focus = QApplication::focusWidget();
+    if (focus && !window->isAncestorOf(focus)) focus = nullptr;
     // The layout takes its widgets along to the new content widget; widgets
     // outside it (hidden helpers) stay where they are.
     auto* content = new QWidget;
@@ -151,25 +213,52 @@ bool fitSize(QWidget* window) {
     auto* outer = new QVBoxLayout(window);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(area);
-    // The minimum the old layout set is the content's now.
-    window->setMinimumSize(0, 0);
-    outer->activate();
-    // Room for the scroll bars that will show, so that only one direction scrolls where it can.
+    if (ScreenFitter* fitter = ScreenFitter::of(window)) fitter->watch(content);
+    if (focus) focus->setFocus();
+    return area;
+}
+
+// Fits the window's size to what its content needs now: as large as that, as
+// far as the screen allows, scrolling in a direction that does not fit and
+// only in that one.
+bool fitSize(QWidget* window) {
+    auto* area =
+        window->findChild<QScrollArea*>(QLatin1String(kAreaName), Qt::FindDirectChildrenOnly);
+    QLayout* layout =
+        area ? (area->widget() ? area->widget()->layout() : nullptr) : window->layout();
+    const QSize room = screenRoom(window);
+    if (!layout || room.isEmpty()) return false;
+    const bool sized = !window->isMaximized() && !window->isFullScreen();
+    layout->activate();
+    QSize need = layout->totalMinimumSize();
+    if (!area) {
+        if (need.width() <= room.width() && need.height() <= room.height()) {
+            // A size asked for beyond the screen is more than the layout needs.
+            if (sized) window->resize(window->size().boundedTo(room));
+            return false;
+        }
+        area = wrapInScrollArea(window, layout);
+    }
+    for (QTabWidget* tabs : area->widget()->findChildren<QTabWidget*>()) followCurrentPage(tabs);
+    layout->activate();
+    need = layout->totalMinimumSize();
+    // A bar that shows takes its room from the other direction.
     const int bar = window->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, window);
-    const QSize whole = need + QSize(need.height() > room.height() ? bar : 0,
-                                     need.width() > room.width() ? bar : 0);
-    window->resize(window->size().expandedTo(whole).boundedTo(room));
+    bool across = need.width() > room.width(), down = need.height() > room.height();
+    if (down && !across && need.width() + bar > room.width()) across = true;
+    if (across && !down && need.height() + bar > room.height()) down = true;
+    const QSize whole = need + QSize(down ? bar : 0, across ? bar : 0);
     // A direction the screen holds whole never scrolls: the scroll area
-    // would otherwise show a bar for the pixel or two its own bar takes.
-    if (need.width() <= room.width()) {
-        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        window->setMinimumWidth(whole.width());
-    }
-    if (need.height() <= room.height()) {
-        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        window->setMinimumHeight(whole.height());
-    }
-    return true;
+    // would otherwise show a bar for the pixel or two its own bar takes. The
+    // window keeps the content's size there, so that nothing is cut.
+    const auto policy = [](bool scrolls) {
+        return scrolls ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff;
+    };
+    area->setHorizontalScrollBarPolicy(policy(across));
+    area->setVerticalScrollBarPolicy(policy(down));
+    window->setMinimumSize(across ? 0 : whole.width(), down ? 0 : whole.height());
+    if (sized) window->resize(window->size().expandedTo(whole).boundedTo(room));
+    return across || down;
 }
 
 void growToHint(QWidget* window) {

@@ -20,15 +20,18 @@ QMargins frameAllowance(const QWidget* window);
 QSize screenRoom(const QWidget* window);
 
 // From its first showing on, the window is checked against the screen it is
-// shown on (prepareWindow does this for every window).
+// shown on, and again whenever its content asks for another size or it moves
+// to another screen (prepareWindow does this for every window).
 void fitToScreenWhenShown(QWidget* window);
 
 // Checks now: the window is made no larger than the screen's free area; when
 // its layout needs more room than that, its layout and widgets first move
-// into a scroll area that becomes the window's content. A window whose frame
-// would reach beyond the free area is moved inside it.
-// A main window, a window without a layout and one already fitted are left
-// as they are (only moved). Returns whether the window scrolls.
+// into a scroll area that becomes the window's content (once), and a tab
+// widget in it asks for the room of the page it shows. The area scrolls only
+// in a direction the content does not fit, and only while it does not fit.
+// A window whose frame would reach beyond the free area is moved inside it.
+// A main window and a window without a layout are left as they are (only
+// moved). Returns whether the window scrolls.
 bool fitToScreen(QWidget* window);
 
 }  // namespace vimbo::ui

@@ -199,6 +199,11 @@ void TPanMae_Hang_Form::loadHeader() {
 
 void TPanMae_Hang_Form::showEvent(QShowEvent* event) {
     loadHeader();
+    if (!shown_) {
+        shown_ = true;
+        shownAmounts_ = amounts();
+        shownAccount_ = ui_->RzDBComboBox1->currentText();
+    }
     QDialog::showEvent(event);
     if (!ui_->RzGroupBox4->isEnabled()) {
         ui_->pn_ILForm->show();
@@ -363,6 +368,37 @@ void TPanMae_Hang_Form::FormCloseQuery() {
     }
 }
 
+bool TPanMae_Hang_Form::enteredSinceShown() const {
+    const collection::CloseInput in = input(true);
+    return in.amounts.c != shownAmounts_.c || in.amounts.p != shownAmounts_.p ||
+           in.date.isValid() || in.settleDate.isValid() || in.memo.isValid() ||
+           in.account != shownAccount_;
+}
+
+void TPanMae_Hang_Form::escape() {
+    if (closed_) return;
+    const bool editable = ui_->RzGroupBox4->isEnabled();
+    if (editable && enteredSinceShown() &&
+        ui::askYesNo(QStringLiteral("[자료 저장확인] 본 내용을 저장하시겠습니까?"),
+                     QStringLiteral("저장확인"), ui::Icon::Warning)) {
+        close();  // the save of F12 and the close button
+        return;
+    }
+    // Backed out: nothing of the dialog is saved.
+    closed_ = true;
+    const int key = headerKey();
+    if (editable && key) {
+        try {
+            const collection::CloseResult r =
+                collection::discard(*DM1->pFIBDatabase1, key, collection::modeOf(windowTitle()));
+            afterWrite(r, key);
+        } catch (const std::exception& e) {
+            ui::showMessage(ui::userText(e), ui::Icon::Error);
+        }
+    }
+    QDialog::done(QDialog::Rejected);
+}
+
 void TPanMae_Hang_Form::closeEvent(QCloseEvent* event) {
     FormCloseQuery();
     QDialog::closeEvent(event);
@@ -378,6 +414,11 @@ void TPanMae_Hang_Form::keyPressEvent(QKeyEvent* event) {
         !(event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier));
     if (plain && event->key() == Qt::Key_F12) {
         close();
+        return;
+    }
+    // Esc backs out; it never saves unasked.
+    if (plain && event->key() == Qt::Key_Escape) {
+        escape();
         return;
     }
     if (plain && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {

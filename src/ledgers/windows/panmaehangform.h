@@ -67,6 +67,10 @@ class TPanMae_Hang_Form : public QDialog, public customers::newslip::CollectionT
     void openAccounts();
     collection::CloseInput input(bool closing) const;
     bool unchangedSinceOpening(const collection::CloseInput& in) const;
+    // Esc: backs out when nothing was entered since the dialog showed, else
+    // asks whether to save as F12 does.
+    void escape();
+    bool enteredSinceShown() const;
     // Saves by mode without deleting or clearing; false when nothing may be saved.
     bool save();
     void afterWrite(const collection::CloseResult& r, int key);
@@ -81,6 +85,10 @@ class TPanMae_Hang_Form : public QDialog, public customers::newslip::CollectionT
     bool filling_ = false;
     QDate loadedDate_, loadedSettle_;
     QString loadedMemo_;
+    // What the dialog showed first, as its opener filled it.
+    bool shown_ = false;
+    collection::Amounts shownAmounts_;
+    QString shownAccount_;
 };
 
 }  // namespace vimbo::ledgers

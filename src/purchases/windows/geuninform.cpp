@@ -4,7 +4,6 @@
 #include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -175,7 +174,6 @@ TGeun_IN_Form::~TGeun_IN_Form() {
 
 void TGeun_IN_Form::FormCreate() {
     createCommon(nullptr);
-    ui->SB_dbgd->view()->horizontalHeader()->setFixedHeight(14);
     finishCreate();
     const int width = ownWidth();
     fitName(this, ui->RzEdit2, titleItem(), width);

@@ -164,13 +164,8 @@ void TMaeIB_IN_Form::FormCreate() {
     for (int column : {1, 3, 5}) ui->gl6->setColumnStretch(column, 1);
     ui->RzDBEdit4->setMinimumWidth(
         ui->RzDBEdit4->fontMetrics().horizontalAdvance(QStringLiteral("000000-0000000")) + 16);
-    // The window fits a 1024 x 768 screen: the print box under the header, a
-    // short memo, and the lines take what is left (more on a larger screen).
+    // The window fits a 1024 x 768 screen: the print box under the header.
     ui->vlm->addWidget(ui->RzPanel7);
-    ui->RzDBMemo3->setMaximumHeight(48);
-    ui->SB_dbgd->setMinimumHeight(130);
-    ui->verticalLayout->setStretchFactor(ui->SB_dbgd, 3);
-    ui->verticalLayout->setStretchFactor(ui->RzGroupBox3, 1);
     // The pallet counts belong to the wide layout only.
     for (QWidget* x : {static_cast<QWidget*>(ui->RzDBSpinEdit1), static_cast<QWidget*>(ui->RzDBSpinEdit2),
                        static_cast<QWidget*>(ui->RzLabel28), static_cast<QWidget*>(ui->RzLabel29)})

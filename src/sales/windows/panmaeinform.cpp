@@ -11,8 +11,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
@@ -20,8 +20,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QStyle>
-#include <QTableView>
 #include <QTimer>
 #include <algorithm>
 
@@ -186,25 +184,29 @@ void TPanMae_IN_Form::FormCreate() {
     fitSmallScreens();
 }
 
-// At 1024x768 the line grid gives up height first (down to a few rows), the
-// product block shows its one row, the print options sit under the header so
-// that the customer's texts get room beside it, and the variant's product
-// panel starts folded on a screen too narrow for it (the choice stored stays).
+// At 1024x768 the print options sit under the header so that the customer's
+// texts get room beside it, and the variant's product panel starts folded on
+// a screen too narrow for it (the choice stored stays).
 void TPanMae_IN_Form::fitSmallScreens() {
-    ui->verticalLayout->setStretchFactor(ui->SB_dbgd, 1);
-    QTableView* lines = ui->SB_dbgd->view();
-    ui->SB_dbgd->footer()->hide();  // no column is summed under the lines
-    ui->SB_dbgd->setMinimumHeight(3 * lines->verticalHeader()->defaultSectionSize() + 40);
-    QTableView* product = ui->JP_DB_1->view();
-    ui->JP_DB_1->footer()->hide();
-    ui->JP_DB_1->setFixedHeight(product->horizontalHeader()->height() +
-                                product->verticalHeader()->defaultSectionSize() +
-                                style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
-                                2 * product->frameWidth() + 2);
     // Width the header does not need goes to the customer's texts.
     ui->hlm->setStretchFactor(ui->RzGroupBox2, 1);
-    // The customer memo takes what is left beside the slip header, not more.
-    ui->RzDBMemo3->setMaximumHeight(3 * ui->RzDBMemo3->fontMetrics().lineSpacing() + 12);
+    // The notice of a slip under an invoice: its three lines close together,
+    // "발행취소" beside them, so that the editor fits the screen with it.
+    auto* notice = new QGridLayout;
+    notice->setContentsMargins(0, 0, 0, 0);
+    notice->setVerticalSpacing(0);
+    for (QWidget* w : {static_cast<QWidget*>(ui->RzLabel11), static_cast<QWidget*>(ui->RzLabel12),
+                       static_cast<QWidget*>(ui->RzLabel13), static_cast<QWidget*>(ui->RzBitBtn13)})
+        ui->vli->removeWidget(w);
+    notice->addWidget(ui->RzLabel11, 0, 0);
+    notice->addWidget(ui->RzLabel12, 1, 0);
+    notice->addWidget(ui->RzLabel13, 2, 0);
+    notice->addWidget(ui->RzBitBtn13, 0, 1, 3, 1, Qt::AlignRight | Qt::AlignVCenter);
+    notice->setColumnStretch(0, 1);
+    ui->vli->addLayout(notice);
+    ui->vli->setContentsMargins(4, 2, 4, 2);
+    const QMargins header = ui->gl6->contentsMargins();
+    ui->gl6->setContentsMargins(header.left(), 2, header.right(), 2);
     if (variantLayout() && !pn_JP->isHidden()) {
         if (ui::screenRoom(this).width() < 1505) {
             pn_JP->hide();

@@ -424,7 +424,27 @@ void SlipEditorBase::createCommon(QPushButton* invoiceButton) {
     }
 }
 
+void SlipEditorBase::linesBeforeProducts() {
+    constexpr int kLinesShown = 6;
+    // No column is summed under either grid.
+    w_.SB_dbgd->footer()->hide();
+    w_.JP_DB_1->footer()->hide();
+    w_.SB_dbgd->setMinimumHeight(w_.SB_dbgd->heightForRows(kLinesShown));
+    // The product panel shows its titles and one row.
+    w_.JP_DB_1->setFixedHeight(w_.JP_DB_1->heightForRows(1));
+    QWidget* products = w_.JP_DB_1->parentWidget();
+    if (auto* box = qobject_cast<QGroupBox*>(products); box && box->layout())
+        box->layout()->setContentsMargins(4, 0, 4, 2);
+    if (auto* column = qobject_cast<QBoxLayout*>(layout())) {
+        column->setStretchFactor(w_.SB_dbgd, 1);
+        column->setStretchFactor(products, 0);
+    }
+    // The customer memo takes what is left beside the slip header, not more.
+    w_.RzDBMemo3->setMaximumHeight(3 * w_.RzDBMemo3->fontMetrics().lineSpacing() + 12);
+}
+
 void SlipEditorBase::finishCreate() {
+    linesBeforeProducts();
     // The size caption takes an earlier price's date ("규   격(… 이전단가)").
     ui::keepToColumn(w_.Label17);
     resize(1024, 769);

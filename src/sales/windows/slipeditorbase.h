@@ -322,6 +322,9 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // stock-keeping customer; finishCreate sizes the window for its layout.
     void createCommon(QPushButton* invoiceButton);
     void finishCreate();
+    // Height on a small screen: the line grid keeps six lines under its
+    // titles and takes what is left; the product panel gives up height first.
+    void linesBeforeProducts();
     // The stock check of the current product: its stock against its lines.
     void recheckStock();
     // The payment of the slip in the collection and payment window.
