@@ -198,8 +198,9 @@ TEST(MonthSums, TheCarryOverOfMonthlyAndRareCustomersIsTheSlipsOwn) {
     for (const QDate& start : {QDate(2023, 6, 1), QDate(2023, 6, 11), QDate(2022, 12, 1),
                                QDate(2023, 12, 15), QDate(2022, 1, 1)}) {
         SCOPED_TRACE(qPrintable(start.toString(Qt::ISODate)));
-        // Before the start's month each amount to the hundredth, as the sums
-        // count; the days of that month before the start as they are.
+        // Each amount to the hundredth, as the sums count; the months before
+        // the start's and the days of that month before the start each summed
+        // to the hundredth, and the whole again.
         const QDateTime monthStart(QDate(start.year(), start.month(), 1), QTime(0, 0));
         const QString sum = QStringLiteral(
             "FROM PANMAETOP WHERE JUNPU_GUBUN > 2 AND JUNPU_GUBUN < 7 AND PANMAEDATE >= ? AND "
@@ -211,12 +212,13 @@ TEST(MonthSums, TheCarryOverOfMonthlyAndRareCustomersIsTheSlipsOwn) {
                      {day(2000, 1, 1), monthStart})
                 .toDouble();
         const double days =
-            c.scalar(QStringLiteral("SELECT COALESCE(SUM(TOP_PANMAE_MISU_PAY), 0) - "
-                                    "COALESCE(SUM(TOP_MAEIB_MISU_PAY), 0) ") +
+            c.scalar(QStringLiteral("SELECT COALESCE(SUM(ROUND(TOP_PANMAE_MISU_PAY, 2)), 0) - "
+                                    "COALESCE(SUM(ROUND(TOP_MAEIB_MISU_PAY, 2)), 0) ") +
                          sum,
                      {monthStart, QDateTime(start, QTime(0, 0))})
                 .toDouble();
-        EXPECT_EQ(reports::carriedOver(c, start).slips, (direct == 0 ? 0.0 : direct) + days);
+        EXPECT_DOUBLE_EQ(reports::carriedOver(c, start).slips,
+                         reports::carriedPart(direct + reports::carriedPart(days)));
     }
 }
 
