@@ -304,6 +304,18 @@ TEST(SmallScreens, AWindowScrollsOnlyWhileItsContentNeedsIt) {
         EXPECT_FALSE(area()->horizontalScrollBar()->isVisible());
         EXPECT_LE(d.height(), room.height());
     }
+    // Left alone, the window rests: a fit asks for no layout that brings
+    // another fit.
+    struct Count : QObject {
+        int requests = 0;
+        bool eventFilter(QObject*, QEvent* e) override {
+            if (e->type() == QEvent::LayoutRequest) ++requests;
+            return false;
+        }
+    } count;
+    area()->widget()->installEventFilter(&count);
+    for (int i = 0; i < 200; ++i) QCoreApplication::processEvents();
+    EXPECT_LE(count.requests, 2) << "layout requests while idle";
 }
 
 // The print preview's commands wrap onto more rows as the window narrows:

@@ -176,17 +176,22 @@ const char* const kPolicyProperty = "screenFitPolicy";
 // added later follow at the next fit.
 void followCurrentPage(QTabWidget* tabs) {
     auto apply = [tabs] {
+        bool changed = false;
         for (int i = 0; i < tabs->count(); ++i) {
             QWidget* page = tabs->widget(i);
             if (!page->property(kPolicyProperty).isValid())
                 page->setProperty(kPolicyProperty, QVariant::fromValue(page->sizePolicy()));
-            page->setSizePolicy(i == tabs->currentIndex()
-                                    ? page->property(kPolicyProperty).value<QSizePolicy>()
-                                    : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
+            const QSizePolicy wanted =
+                i == tabs->currentIndex() ? page->property(kPolicyProperty).value<QSizePolicy>()
+                                          : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+            if (page->sizePolicy() == wanted) continue;
+            page->setSizePolicy(wanted);
+            changed = true;
         }
         // The window's layout sees the new need at once, not after a round
-        // of events with a bar over nothing.
-        tabs->updateGeometry();
+        // of events with a bar over nothing. Only on a change: the request it
+        // sends brings the next fit, which would otherwise ask again for ever.
+        if (changed) tabs->updateGeometry();
     };
     apply();
     if (tabs->property(kPolicyProperty).isValid()) return;
