@@ -7,7 +7,7 @@
 #include "core/db/fbconnection.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
-
+#include "core/money/detail.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 
@@ -221,28 +221,15 @@ bool releasePaperInvoiceMark(db::Connection& conn, int slipKey, const QString& m
         refuseUnsettledSend(r.rows[0][1]);
         if (const std::optional<InvoiceHold> e = electronicHoldOf(conn, tr, slipKey))
             throw Error("release of an electronic invoice's slip", electronicReleaseRefusal(*e));
-        const AuditStamp stamp = makeAuditStamp(conn, false);
-        std::vector<std::pair<QString, QVariant>> cols{
-            {QStringLiteral("SAEGUM_PRINT"), mark},
-            {QStringLiteral("TOP_SG_SERIALNUM"), QString()},
-            {QStringLiteral("TOP_SG_SEND_STATE"), QVariant()},
-            {QStringLiteral("TOP_SG_SEND_TIME"), QVariant()},
-            {QStringLiteral("TOP_SG_SEND_PRIOR"), QVariant()},
-            {QStringLiteral("LOGIN_NAME"), stamp.loginName},
-            {QStringLiteral("DATA_EDIT_GUBUN"), stamp.gubun},
-            {QStringLiteral("DATA_EDIT_DATE"), stamp.date},
-            {QStringLiteral("DATA_EDIT_TIME"), stamp.time}};
+        money::detail::ColumnValues cols{{QStringLiteral("SAEGUM_PRINT"), mark},
+                                         {QStringLiteral("TOP_SG_SERIALNUM"), QString()},
+                                         {QStringLiteral("TOP_SG_SEND_STATE"), QVariant()},
+                                         {QStringLiteral("TOP_SG_SEND_TIME"), QVariant()},
+                                         {QStringLiteral("TOP_SG_SEND_PRIOR"), QVariant()}};
         cols.insert(cols.end(), also.begin(), also.end());
-        QStringList sets;
-        db::Params params;
-        for (const auto& [column, value] : cols) {
-            sets << column + QStringLiteral(" = ?");
-            params << value;
-        }
-        params << slipKey;
-        conn.execute(QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ?")
-                         .arg(sets.join(QStringLiteral(", "))),
-                     params, &tr);
+        money::detail::appendStamp(cols, makeAuditStamp(conn, false));
+        money::detail::updateRow(conn, tr, QStringLiteral("PANMAETOP"),
+                                 QStringLiteral("PANMAE_TOP_COUNT"), slipKey, cols);
         announceAfterCommit(tr, Change::Slips, r.rows[0][0].isNull() ? -1 : r.rows[0][0].toInt());
         return true;
     });
