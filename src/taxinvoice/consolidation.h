@@ -56,6 +56,10 @@ struct SummedSlip {
     bool operator==(const SummedSlip&) const = default;
 };
 
+// Two readings of the same slips agree: the same keys, in any order, each
+// with the same amounts to the hundredth.
+bool sameSummedSlips(std::vector<SummedSlip> a, std::vector<SummedSlip> b);
+
 // What "일괄집계" read, handed to the save or the issue of its invoice: the
 // conditions that chose the slips (whose, which period, which mode), the
 // slips with their amounts, and the card payments it took off. Under the
