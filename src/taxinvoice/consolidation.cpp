@@ -132,7 +132,7 @@ void collections(db::Connection& conn, const ConsolidationRequest& q, Consolidat
     for (const db::Row& row : rows.rows) {
         r.keys.push_back(row[0].toInt());
         r.totalSum += row[1].toDouble();
-        r.summed.push_back(summedOf(row[0], row[2], row[3], row[4], row[1]));
+        r.basis.summed.push_back(summedOf(row[0], row[2], row[3], row[4], row[1]));
     }
     if (r.keys.empty()) {
         const int covered =
@@ -175,7 +175,7 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
     double S = 0, V = 0, T = 0;
     for (const db::Row& row : rows.rows) {
         r.keys.push_back(row[0].toInt());
-        r.summed.push_back(summedOf(row[0], row[1], row[2], row[3], row[4]));
+        r.basis.summed.push_back(summedOf(row[0], row[1], row[2], row[3], row[4]));
         r.lines += row[5].toInt();
         const double supply = round2(row[1].toDouble());
         const double vat = round2(row[2].toDouble());
@@ -399,7 +399,6 @@ ConsolidationResult consolidate(db::Connection& conn, const ConsolidationRequest
     else
         sales(conn, request, r);
     r.basis.request = request;
-    r.basis.summed = r.summed;
     return r;
 }
 

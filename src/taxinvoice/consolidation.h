@@ -72,9 +72,8 @@ struct ConsolidationBasis {
 };
 
 struct ConsolidationResult {
-    std::vector<int> keys;  // the selected slips, in the selection's order
-    std::vector<SummedSlip> summed;  // the same slips with what was read of them
-    ConsolidationBasis basis;        // the request, the slips summed and the cards
+    std::vector<int> keys;     // the selected slips, in the selection's order
+    ConsolidationBasis basis;  // the request, the same slips as read, and the cards
     // The sums of step 3 (and after the card exclusion).
     double supplySum = 0, vatSum = 0, totalSum = 0, cards = 0;
     int lines = 0;
