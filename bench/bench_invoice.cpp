@@ -119,7 +119,7 @@ void BM_SaveAndMark(benchmark::State& state) {
         in.periodFrom = kFrom.toString(QStringLiteral("yyyy-MM-dd"));
         in.periodTo = kTo.toString(QStringLiteral("yyyy-MM-dd"));
         in.coveredSlips = r.keys;
-        in.summed = r.summed;
+        in.basis = r.basis;
         const qint64 w0 = bench::databasePageWrites(c);
         state.ResumeTiming();
         const SavedInvoice saved = savePaperSalesInvoice(c, in);

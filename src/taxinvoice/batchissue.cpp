@@ -757,16 +757,7 @@ std::optional<QString> groupChanged(db::Connection& conn, db::Transaction& tr,
     const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
     // The very slips the list summed, each as it read it: none moved to
     // another customer or period, none came in, no amount changed.
-    std::vector<SummedSlip> listed = row.slips;
-    const auto byKey = [](const SummedSlip& a, const SummedSlip& b) { return a.key < b.key; };
-    std::sort(listed.begin(), listed.end(), byKey);
-    std::sort(summedNow.begin(), summedNow.end(), byKey);
-    bool sameSlips = !listed.empty() && listed.size() == summedNow.size();
-    for (size_t i = 0; sameSlips && i < listed.size(); ++i) {
-        const SummedSlip &a = listed[i], &b = summedNow[i];
-        sameSlips = a.key == b.key && same(a.supply, b.supply) && same(a.vat, b.vat) &&
-                    same(a.total, b.total) && same(a.collected, b.collected);
-    }
+    const bool sameSlips = !row.slips.empty() && sameSummedSlips(row.slips, std::move(summedNow));
     const bool moved = !sameSlips || !same(now.total, row.total) || !same(now.supply, row.supply) ||
                        !same(now.vat, row.vat);
     if (doubled.empty() && !moved) return std::nullopt;

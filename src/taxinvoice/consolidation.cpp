@@ -1,6 +1,5 @@
 #include "taxinvoice/consolidation.h"
 
-#include <QHash>
 #include <QStringList>
 #include <algorithm>
 #include <cmath>
@@ -133,7 +132,7 @@ void collections(db::Connection& conn, const ConsolidationRequest& q, Consolidat
     for (const db::Row& row : rows.rows) {
         r.keys.push_back(row[0].toInt());
         r.totalSum += row[1].toDouble();
-        r.summed.push_back(summedOf(row[0], row[2], row[3], row[4], row[1]));
+        r.basis.summed.push_back(summedOf(row[0], row[2], row[3], row[4], row[1]));
     }
     if (r.keys.empty()) {
         const int covered =
@@ -176,7 +175,7 @@ void sales(db::Connection& conn, const ConsolidationRequest& q, ConsolidationRes
     double S = 0, V = 0, T = 0;
     for (const db::Row& row : rows.rows) {
         r.keys.push_back(row[0].toInt());
-        r.summed.push_back(summedOf(row[0], row[1], row[2], row[3], row[4]));
+        r.basis.summed.push_back(summedOf(row[0], row[1], row[2], row[3], row[4]));
         r.lines += row[5].toInt();
         const double supply = round2(row[1].toDouble());
         const double vat = round2(row[2].toDouble());
@@ -346,6 +345,19 @@ bool sameAmount(double a, double b) { return std::fabs(a - b) < 0.005; }
 
 }  // namespace
 
+bool sameSummedSlips(std::vector<SummedSlip> a, std::vector<SummedSlip> b) {
+    if (a.size() != b.size()) return false;
+    const auto byKey = [](const SummedSlip& x, const SummedSlip& y) { return x.key < y.key; };
+    std::sort(a.begin(), a.end(), byKey);
+    std::sort(b.begin(), b.end(), byKey);
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].key != b[i].key || !sameAmount(a[i].supply, b[i].supply) ||
+            !sameAmount(a[i].vat, b[i].vat) || !sameAmount(a[i].total, b[i].total) ||
+            !sameAmount(a[i].collected, b[i].collected))
+            return false;
+    return true;
+}
+
 std::optional<QString> consolidationChanged(db::Connection& conn, db::Transaction& tr,
                                             int customerKey, const std::vector<int>& covered,
                                             const ConsolidationBasis& basis, int ownInvoice) {
@@ -361,18 +373,8 @@ std::optional<QString> consolidationChanged(db::Connection& conn, db::Transactio
     // The slips handed over to be marked are the ones summed.
     if (coveredKeys != summedKeys) return kConsolidationChanged;
     // The slips the conditions choose now, locked: the same set with the same amounts.
-    std::vector<SummedSlip> now = summableSlips(conn, tr, basis.request, ownInvoice);
-    std::vector<SummedSlip> was = basis.summed;
-    const auto byKey = [](const SummedSlip& a, const SummedSlip& b) { return a.key < b.key; };
-    std::sort(now.begin(), now.end(), byKey);
-    std::sort(was.begin(), was.end(), byKey);
-    if (now.size() != was.size()) return kConsolidationChanged;
-    for (size_t i = 0; i < now.size(); ++i) {
-        const SummedSlip &is = now[i], &w = was[i];
-        if (is.key != w.key || !sameAmount(is.supply, w.supply) || !sameAmount(is.vat, w.vat) ||
-            !sameAmount(is.total, w.total) || !sameAmount(is.collected, w.collected))
-            return kConsolidationChanged;
-    }
+    if (!sameSummedSlips(summableSlips(conn, tr, basis.request, ownInvoice), basis.summed))
+        return kConsolidationChanged;
     if (basis.cards && !sameAmount(cardSum(conn, &tr, basis.request), *basis.cards))
         return kConsolidationChanged;
     return std::nullopt;
@@ -397,7 +399,6 @@ ConsolidationResult consolidate(db::Connection& conn, const ConsolidationRequest
     else
         sales(conn, request, r);
     r.basis.request = request;
-    r.basis.summed = r.summed;
     return r;
 }
 

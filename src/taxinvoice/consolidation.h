@@ -56,6 +56,10 @@ struct SummedSlip {
     bool operator==(const SummedSlip&) const = default;
 };
 
+// Two readings of the same slips agree: the same keys, in any order, each
+// with the same amounts to the hundredth.
+bool sameSummedSlips(std::vector<SummedSlip> a, std::vector<SummedSlip> b);
+
 // What "일괄집계" read, handed to the save or the issue of its invoice: the
 // conditions that chose the slips (whose, which period, which mode), the
 // slips with their amounts, and the card payments it took off. Under the
@@ -68,9 +72,8 @@ struct ConsolidationBasis {
 };
 
 struct ConsolidationResult {
-    std::vector<int> keys;  // the selected slips, in the selection's order
-    std::vector<SummedSlip> summed;  // the same slips with what was read of them
-    ConsolidationBasis basis;        // the request, the slips summed and the cards
+    std::vector<int> keys;     // the selected slips, in the selection's order
+    ConsolidationBasis basis;  // the request, the same slips as read, and the cards
     // The sums of step 3 (and after the card exclusion).
     double supplySum = 0, vatSum = 0, totalSum = 0, cards = 0;
     int lines = 0;

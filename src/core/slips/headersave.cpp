@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
+#include <algorithm>
 
 #include "core/changes.h"
 #include "core/db/dataset.h"
@@ -56,34 +57,17 @@ bool invoiceBoundColumn(const QString& column) {
 
 bool saveSlipHeaderChanges(db::Connection& conn, db::Transaction& tr, int key,
                            const HeaderChanges& changes, int newKey) {
-    QStringList columns;
-    for (const auto& [column, value] : changes) {
-        checkColumnName(column);
-        columns << column;
-    }
-    const bool renumbered = newKey != key;
-    if (renumbered) columns << kKey;
+    HeaderChanges columns = changes;
+    if (newKey != key) columns.emplace_back(kKey, newKey);
+    for (const auto& [column, value] : columns) checkColumnName(column);
     if (conn.select(QStringLiteral("SELECT 1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
                     {key}, &tr)
             .rows.empty())
         return false;
-    if (columns.isEmpty()) return true;
-    if (std::any_of(columns.begin(), columns.end(), invoiceBoundColumn))
+    if (std::any_of(columns.begin(), columns.end(),
+                    [](const auto& c) { return invoiceBoundColumn(c.first); }))
         refuseInvoicedSlip(conn, tr, key);
-    QStringList sets;
-    db::Params params;
-    for (const auto& [column, value] : changes) {
-        sets << column + QStringLiteral(" = ?");
-        params << value;
-    }
-    if (renumbered) {
-        sets << kKey + QStringLiteral(" = ?");
-        params << newKey;
-    }
-    params << key;
-    conn.execute(QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ?")
-                     .arg(sets.join(QStringLiteral(", "))),
-                 params, &tr);
+    money::detail::updateRow(conn, tr, QStringLiteral("PANMAETOP"), kKey, key, columns);
     return true;
 }
 

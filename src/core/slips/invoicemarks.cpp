@@ -7,7 +7,7 @@
 #include "core/db/fbconnection.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
-
+#include "core/money/detail.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 
@@ -102,11 +102,12 @@ std::optional<InvoiceHold> holdOf(db::Connection& conn, db::Transaction& tr, int
         return hold;
     }
     hold.invoiceKey = m.marks.coveringKey.isNull() ? 0 : m.marks.coveringKey.toInt();
+    if (hold.invoiceKey == 0) return std::nullopt;
     const db::QueryResult invoice = conn.select(
         QStringLiteral("SELECT JUNPU_GUBUN, PANMAEDATE, TOP_SG_SERIALNUM, TOP_SG_SEND_STATE FROM "
                        "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
         {hold.invoiceKey}, &tr);
-    if (hold.invoiceKey == 0 || invoice.rows.empty()) return std::nullopt;
+    if (invoice.rows.empty()) return std::nullopt;
     const db::Row& i = invoice.rows[0];
     hold.serial = text(i[2]).trimmed();
     hold.electronic = i[0].toInt() == K::SalesElectronicInvoice || !hold.serial.isEmpty();
@@ -139,19 +140,29 @@ std::optional<InvoiceHold> electronicHoldOf(db::Connection& conn, db::Transactio
     return hold;
 }
 
-QString invoiceHoldMessage(const InvoiceHold& hold) {
+namespace {
+
+// "이 전표는 <invoice>(작성일자 …, 일련번호 …)로 발행된 전표입니다." or, covered,
+// "…에 포함된 전표입니다."; an unsettled send named as well when asked.
+QString heldSlipText(const InvoiceHold& hold, QString invoice, bool withSendState) {
     QStringList names;
     if (hold.date.isValid())
         names
             << QStringLiteral("작성일자 %1").arg(hold.date.toString(QStringLiteral("yyyy-MM-dd")));
     if (!hold.serial.isEmpty()) names << QStringLiteral("일련번호 %1").arg(hold.serial);
-    if (sendUnsettled(hold.sendState)) names << QStringLiteral("전송확인 필요");
-    QString invoice = hold.electronic ? QStringLiteral("전자세금계산서")
-                      : hold.own      ? QStringLiteral("세금계산서")
-                                      : QStringLiteral("일괄 세금계산서");
+    if (withSendState && sendUnsettled(hold.sendState)) names << QStringLiteral("전송확인 필요");
     if (!names.isEmpty()) invoice += QStringLiteral("(%1)").arg(names.join(QStringLiteral(", ")));
-    const QString what = hold.own ? QStringLiteral("이 전표는 %1로 발행된 전표입니다.")
-                                  : QStringLiteral("이 전표는 %1에 포함된 전표입니다.");
+    return (hold.own ? QStringLiteral("이 전표는 %1로 발행된 전표입니다.")
+                     : QStringLiteral("이 전표는 %1에 포함된 전표입니다."))
+        .arg(invoice);
+}
+
+}  // namespace
+
+QString invoiceHoldMessage(const InvoiceHold& hold) {
+    const QString invoice = hold.electronic ? QStringLiteral("전자세금계산서")
+                            : hold.own      ? QStringLiteral("세금계산서")
+                                            : QStringLiteral("일괄 세금계산서");
     const QString where =
         hold.electronic ? QStringLiteral(
                               "고치거나 삭제하려면 먼저 전자세금계산관리에서 그 계산서를 "
@@ -160,7 +171,7 @@ QString invoiceHoldMessage(const InvoiceHold& hold) {
                         : QStringLiteral(
                               "고치거나 삭제하려면 먼저 판매 전표의 '발행취소'나 세금계산관리의 "
                               "삭제로 그 계산서를 취소하시기 바랍니다.");
-    return QStringLiteral("[ 세금계산서 발행전표 ] ") + what.arg(invoice) +
+    return QStringLiteral("[ 세금계산서 발행전표 ] ") + heldSlipText(hold, invoice, true) +
            QStringLiteral("\r전표의 내용은 바꾸지 않았습니다. ") + where;
 }
 
@@ -191,19 +202,8 @@ bool sameSlipIdentity(const SlipIdentity& a, const SlipIdentity& b) {
 }
 
 QString electronicReleaseRefusal(const InvoiceHold& hold) {
-    QStringList names;
-    if (hold.date.isValid())
-        names
-            << QStringLiteral("작성일자 %1").arg(hold.date.toString(QStringLiteral("yyyy-MM-dd")));
-    if (!hold.serial.isEmpty()) names << QStringLiteral("일련번호 %1").arg(hold.serial);
-    const QString invoice =
-        QStringLiteral("전자세금계산서") +
-        (names.isEmpty() ? QString()
-                         : QStringLiteral("(%1)").arg(names.join(QStringLiteral(", "))));
     return QStringLiteral("[ 발행취소 불가 ] ") +
-           (hold.own ? QStringLiteral("이 전표는 %1로 발행된 전표입니다.")
-                     : QStringLiteral("이 전표는 %1에 포함된 전표입니다."))
-               .arg(invoice) +
+           heldSlipText(hold, QStringLiteral("전자세금계산서"), false) +
            QStringLiteral(
                "\r전자세금계산서는 여기서 취소하지 않습니다. 전자세금계산관리에서 그 계산서를 "
                "자료삭제 하시기 바랍니다.\r(국세청에 보낸 계산서는 그대로 남으며, 전표를 다시 "
@@ -221,28 +221,15 @@ bool releasePaperInvoiceMark(db::Connection& conn, int slipKey, const QString& m
         refuseUnsettledSend(r.rows[0][1]);
         if (const std::optional<InvoiceHold> e = electronicHoldOf(conn, tr, slipKey))
             throw Error("release of an electronic invoice's slip", electronicReleaseRefusal(*e));
-        const AuditStamp stamp = makeAuditStamp(conn, false);
-        std::vector<std::pair<QString, QVariant>> cols{
-            {QStringLiteral("SAEGUM_PRINT"), mark},
-            {QStringLiteral("TOP_SG_SERIALNUM"), QString()},
-            {QStringLiteral("TOP_SG_SEND_STATE"), QVariant()},
-            {QStringLiteral("TOP_SG_SEND_TIME"), QVariant()},
-            {QStringLiteral("TOP_SG_SEND_PRIOR"), QVariant()},
-            {QStringLiteral("LOGIN_NAME"), stamp.loginName},
-            {QStringLiteral("DATA_EDIT_GUBUN"), stamp.gubun},
-            {QStringLiteral("DATA_EDIT_DATE"), stamp.date},
-            {QStringLiteral("DATA_EDIT_TIME"), stamp.time}};
+        money::detail::ColumnValues cols{{QStringLiteral("SAEGUM_PRINT"), mark},
+                                         {QStringLiteral("TOP_SG_SERIALNUM"), QString()},
+                                         {QStringLiteral("TOP_SG_SEND_STATE"), QVariant()},
+                                         {QStringLiteral("TOP_SG_SEND_TIME"), QVariant()},
+                                         {QStringLiteral("TOP_SG_SEND_PRIOR"), QVariant()}};
         cols.insert(cols.end(), also.begin(), also.end());
-        QStringList sets;
-        db::Params params;
-        for (const auto& [column, value] : cols) {
-            sets << column + QStringLiteral(" = ?");
-            params << value;
-        }
-        params << slipKey;
-        conn.execute(QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ?")
-                         .arg(sets.join(QStringLiteral(", "))),
-                     params, &tr);
+        money::detail::appendStamp(cols, makeAuditStamp(conn, false));
+        money::detail::updateRow(conn, tr, QStringLiteral("PANMAETOP"),
+                                 QStringLiteral("PANMAE_TOP_COUNT"), slipKey, cols);
         announceAfterCommit(tr, Change::Slips, r.rows[0][0].isNull() ? -1 : r.rows[0][0].toInt());
         return true;
     });
