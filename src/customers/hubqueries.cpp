@@ -22,8 +22,6 @@ const QString kListWhere = QStringLiteral(
 
 void setSlipParams(db::Dataset& ds) {
     ds.setParam(QStringLiteral("Top_PanMaeName"), kSlipWritingMark);
-    ds.setParam(QStringLiteral("Top_GuBun_1"), QStringLiteral("지 출"));
-    ds.setParam(QStringLiteral("Top_GuBun_2"), QStringLiteral("수 입"));
 }
 
 QString slipOrder(bool oldestFirst) {

@@ -105,8 +105,6 @@ const char* const kLineColumns =
     "PS.PANMAE_TOP_COUNT, PS.PANMAE_COUNT, PS.PANMAE_NO, PS.S_JAEPUM_NAME, PS.S_GUGAEK, "
     "PS.S_BIGO, PS.S_DANWI, PS.SURANG, PS.DANGA, PS.PANMAE_SURANG_2, PS.S_COLOR, PS.PANMAEPAY, "
     "PS.SAEBU_GIBUN_NAME, PS.S_JAEPUMCODE";
-const char* const kLineFrom =
-    " FROM PANMAETOP PT JOIN PANMAE PS ON PS.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT ";
 enum LineCol { LSlip, LKey, LNo, LName, LSpec, LRemark, LUnit, LQty, LPrice, LQty2, LColor, LPay };
 
 // The kinds a layout lists.

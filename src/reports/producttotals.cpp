@@ -502,33 +502,14 @@ Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate&
     Movements out;
     const QString moved = movedSql(hideStockKeeper);
     if (only && qint64(only->size()) * kLookupPages < products * kScanPagesPerProduct) {
-        // In statements of one size, the last key repeated.
-        constexpr int kPerStatement = 64;
-        QStringList marks;
-        for (int i = 0; i < kPerStatement; ++i) marks << QStringLiteral(":K%1").arg(i);
         const QString table = QStringLiteral("JAEPUM_MONTH_SUM"),
                       key = QStringLiteral("JAEPUMCOUNT");
-        const db::NamedSql lookUp = db::parseNamedParams(
-            QStringLiteral("SELECT A.JAEPUMCOUNT, %1, %2 FROM JAEPUM_MONTH_SUM A WHERE A.SUM_MONTH "
-                           "= :ALL AND A.JAEPUMCOUNT IN (%3) PLAN (A INDEX "
-                           "(PK_JAEPUM_MONTH_SUM))")
-                .arg(moved.arg(QStringLiteral("A")), schema::sumsBeforeMonthSql(table, key, moved),
-                     marks.join(QStringLiteral(", "))));
-        const int month = schema::monthOf(from);
-        for (qsizetype at = 0; at < only->size(); at += kPerStatement) {
-            db::Params params;
-            for (const QString& name : lookUp.names) {
-                if (name == QStringLiteral("ALL"))
-                    params << schema::kAllMonths;
-                else if (name == QStringLiteral("M"))
-                    params << month;
-                else
-                    params << (*only)[std::min(at + name.mid(1).toInt(), only->size() - 1)];
-            }
-            conn.forEachRaw(lookUp.sql, params, tr, [&](const db::RawRow& r) {
-                out[r.integer(0)] = r.number(1) - r.number(2);
-            });
-        }
+        schema::forEachAllMonthsRow(conn, tr, table, key,
+                                    moved.arg(QStringLiteral("A")) + QStringLiteral(", ") +
+                                        schema::sumsBeforeMonthSql(table, key, moved),
+                                    schema::monthOf(from), *only, [&](const db::RawRow& r) {
+                                        out[r.integer(0)] = r.number(1) - r.number(2);
+                                    });
     } else {
         MovedSinceMonth since(from, hideStockKeeper);
         qsizetype keys = 0;

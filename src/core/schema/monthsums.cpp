@@ -257,6 +257,32 @@ QString sumsBeforeMonthSql(const QString& table, const QString& key, const QStri
         .arg(sum.arg(QStringLiteral("A")), sum.arg(QStringLiteral("S")), table, key);
 }
 
+void forEachAllMonthsRow(db::Connection& conn, db::Transaction& tr, const QString& table,
+                         const QString& key, const QString& columns, int month,
+                         const QList<qint64>& keys,
+                         const std::function<void(const db::RawRow&)>& row) {
+    // In statements of one size, the last key repeated.
+    constexpr int kPerStatement = 64;
+    QStringList marks;
+    for (int i = 0; i < kPerStatement; ++i) marks << QStringLiteral(":K%1").arg(i);
+    const db::NamedSql lookUp = db::parseNamedParams(
+        QStringLiteral("SELECT A.%1, %2 FROM %3 A WHERE A.SUM_MONTH = :ALL AND A.%1 IN (%4) "
+                       "PLAN (A INDEX (PK_%3))")
+            .arg(key, columns, table, marks.join(QStringLiteral(", "))));
+    for (qsizetype at = 0; at < keys.size(); at += kPerStatement) {
+        db::Params params;
+        for (const QString& name : lookUp.names) {
+            if (name == QStringLiteral("ALL"))
+                params << kAllMonths;
+            else if (name == QStringLiteral("M"))
+                params << month;
+            else
+                params << keys[std::min(at + name.mid(1).toInt(), keys.size() - 1)];
+        }
+        conn.forEachRaw(lookUp.sql, params, tr, row);
+    }
+}
+
 QHash<qint64, double> sumsBeforeMonth(db::Connection& conn, db::Transaction& tr,
                                       const QString& table, const QString& key, const QString& sum,
                                       int month, const QList<qint64>& keys, qsizetype monthRows) {
@@ -291,29 +317,10 @@ QHash<qint64, double> sumsBeforeMonth(db::Connection& conn, db::Transaction& tr,
         for (qint64 k : open) out.insert(k, 0.0);
         return out;
     }
-    // The rest by key, in statements of one size (the last key repeated).
-    constexpr int kPerStatement = 64;
-    QStringList marks;
-    for (int i = 0; i < kPerStatement; ++i) marks << QStringLiteral(":K%1").arg(i);
-    const db::NamedSql lookUp = db::parseNamedParams(
-        QStringLiteral("SELECT A.%1, %2 FROM %3 A WHERE A.SUM_MONTH = :ALL AND A.%1 IN (%4) "
-                       "PLAN (A INDEX (PK_%3))")
-            .arg(key, sumsBeforeMonthSql(table, key, sum), table,
-                 marks.join(QStringLiteral(", "))));
+    // The rest by key.
     const QList<qint64> rest(open.begin(), open.end());
-    for (qsizetype at = 0; at < rest.size(); at += kPerStatement) {
-        db::Params params;
-        for (const QString& name : lookUp.names) {
-            if (name == QStringLiteral("ALL"))
-                params << kAllMonths;
-            else if (name == QStringLiteral("M"))
-                params << month;
-            else
-                params << rest[std::min(at + name.mid(1).toInt(), rest.size() - 1)];
-        }
-        conn.forEachRaw(lookUp.sql, params, tr,
+    forEachAllMonthsRow(conn, tr, table, key, sumsBeforeMonthSql(table, key, sum), month, rest,
                         [&](const db::RawRow& r) { out.insert(r.integer(0), r.number(1)); });
-    }
     for (qint64 k : rest)
         if (!out.contains(k)) out.insert(k, 0.0);
     return out;

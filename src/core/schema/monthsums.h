@@ -52,6 +52,7 @@
 namespace vimbo::db {
 class Connection;
 class Transaction;
+class RawRow;
 }  // namespace vimbo::db
 
 namespace vimbo::schema {
@@ -81,6 +82,14 @@ bool productHasSums(const QVariant& key);
 // its row of all months as A; sum is a sum column, or an expression of them
 // with %1 for the table's alias.
 QString sumsBeforeMonthSql(const QString& table, const QString& key, const QString& sum);
+
+// Each of keys' rows of all months in table, looked up by key a bounded
+// number a statement: row gets the key, then columns (a select list over the
+// row as A, which may name :M, here `month`, as sumsBeforeMonthSql does).
+void forEachAllMonthsRow(db::Connection& conn, db::Transaction& tr, const QString& table,
+                         const QString& key, const QString& columns, int month,
+                         const QList<qint64>& keys,
+                         const std::function<void(const db::RawRow&)>& row);
 
 // The month before m (yyyymm).
 inline int monthBefore(int m) { return m % 100 == 1 ? m - 89 : m - 1; }
