@@ -56,7 +56,8 @@ namespace SendState {
 inline const QString Sending = QStringLiteral("SENDING");
 inline const QString Unsettled = QStringLiteral("CHECK");
 inline const QString Accepted = QStringLiteral("ACCEPTED");
-// On the serial's own row (TOP_SG_SERIAL) only: the claim was released.
+// The claim was released: on the serial's own row (TOP_SG_SERIAL), and on a
+// consolidated invoice's row, which stays as no invoice.
 inline const QString Released = QStringLiteral("RELEASED");
 }  // namespace SendState
 // "SENDING" or "CHECK": the service may hold the invoice, so its slip keeps
