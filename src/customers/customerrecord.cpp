@@ -4,7 +4,9 @@
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
 #include "core/session.h"
+#include "core/slips/invoiceguard.h"
 
 namespace vimbo::customers {
 
@@ -149,39 +151,62 @@ std::optional<int> findPartnerByBusinessNo(db::Connection& conn, const QString& 
     return key.toInt();
 }
 
-void linkBranch(db::Connection& conn, int headKey, const QString& headBusinessNo, int branchKey) {
-    auto tr = conn.begin();
-    conn.execute(
-        QStringLiteral(
-            "UPDATE GOGAEK SET GG_SG_GG_N = ?, GG_SG_M_GOGAEKCOUNT = ?, GG_SG_M_SAUPNO = ? "
-            "WHERE GOGAEKCOUNT = ?"),
-        {2, headKey, headBusinessNo, branchKey}, tr.get());
-    conn.execute(
-        QStringLiteral("UPDATE PANMAETOP SET TOP_GG_SG_GG_N = ?, TOP_GG_SG_M_GOGAEKCOUNT = ? "
-                       "WHERE GOGAEKCOUNT = ?"),
-        {2, headKey, branchKey}, tr.get());
-    conn.execute(QStringLiteral("UPDATE PANMAE SET SB_GG_SG_GG_N = ?, SB_GG_SG_M_GOGAEKCOUNT = ? "
-                                "WHERE SAE_GO_COUNT = ?"),
-                 {2, headKey, branchKey}, tr.get());
-    tr->commit();
+namespace {
+
+// The branch's slips take the head office headKey (its own key when
+// unlinked) and the marker, but those an invoice holds: they keep the head
+// office they were invoiced under. Returns how many kept another one.
+int relinkBranchSlips(db::Connection& conn, db::Transaction& tr, int branchKey, int marker,
+                      int headKey) {
+    const QString held = slips::heldSlipSql(QStringLiteral("T"));
+    const int kept =
+        conn.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP T WHERE T.GOGAEKCOUNT = ? AND "
+                                   "T.TOP_GG_SG_M_GOGAEKCOUNT IS DISTINCT FROM ? AND %1")
+                        .arg(held),
+                    {branchKey, headKey}, &tr)
+            .toInt();
+    conn.execute(QStringLiteral("UPDATE PANMAETOP T SET T.TOP_GG_SG_GG_N = ?, "
+                                "T.TOP_GG_SG_M_GOGAEKCOUNT = ? WHERE T.GOGAEKCOUNT = ? AND NOT %1")
+                     .arg(held),
+                 {marker, headKey, branchKey}, &tr);
+    conn.execute(QStringLiteral("UPDATE PANMAE L SET L.SB_GG_SG_GG_N = ?, "
+                                "L.SB_GG_SG_M_GOGAEKCOUNT = ? WHERE L.SAE_GO_COUNT = ? AND NOT "
+                                "EXISTS (SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = "
+                                "L.PANMAE_TOP_COUNT AND %1)")
+                     .arg(held),
+                 {marker, headKey, branchKey}, &tr);
+    return kept;
 }
 
-void unlinkBranch(db::Connection& conn, int branchKey) {
-    auto tr = conn.begin();
-    conn.execute(
-        QStringLiteral(
-            "UPDATE PANMAETOP SET TOP_GG_SG_GG_N = ?, TOP_GG_SG_M_GOGAEKCOUNT = GOGAEKCOUNT "
-            "WHERE GOGAEKCOUNT = ?"),
-        {0, branchKey}, tr.get());
-    conn.execute(
-        QStringLiteral("UPDATE PANMAE SET SB_GG_SG_GG_N = ?, SB_GG_SG_M_GOGAEKCOUNT = SAE_GO_COUNT "
-                       "WHERE SAE_GO_COUNT = ?"),
-        {0, branchKey}, tr.get());
-    conn.execute(
-        QStringLiteral("UPDATE GOGAEK SET GG_SG_GG_N = ?, GG_SG_M_GOGAEKCOUNT = GOGAEKCOUNT, "
-                       "GG_SG_M_SAUPNO = ? WHERE GOGAEKCOUNT = ?"),
-        {0, QString(), branchKey}, tr.get());
-    tr->commit();
+}  // namespace
+
+int linkBranch(db::Connection& conn, int headKey, const QString& headBusinessNo, int branchKey) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        conn.execute(
+            QStringLiteral(
+                "UPDATE GOGAEK SET GG_SG_GG_N = ?, GG_SG_M_GOGAEKCOUNT = ?, GG_SG_M_SAUPNO = ? "
+                "WHERE GOGAEKCOUNT = ?"),
+            {2, headKey, headBusinessNo, branchKey}, &tr);
+        return relinkBranchSlips(conn, tr, branchKey, 2, headKey);
+    });
+}
+
+int unlinkBranch(db::Connection& conn, int branchKey) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        // The customer row first, then its slips: the lock order.
+        conn.execute(
+            QStringLiteral("UPDATE GOGAEK SET GG_SG_GG_N = ?, GG_SG_M_GOGAEKCOUNT = GOGAEKCOUNT, "
+                           "GG_SG_M_SAUPNO = ? WHERE GOGAEKCOUNT = ?"),
+            {0, QString(), branchKey}, &tr);
+        return relinkBranchSlips(conn, tr, branchKey, 0, branchKey);
+    });
+}
+
+QString keptHeadOfficeMessage(int kept) {
+    return QStringLiteral(
+               "[ 세금계산서 발행전표 ] 세금계산서가 발행된 전표 %1건은 발행할 때의 본사 연결을 "
+               "그대로 두었습니다.\r(발행한 세금계산서의 내용은 바뀌지 않습니다.)")
+        .arg(kept);
 }
 
 int branchCount(db::Connection& conn, int headKey) {

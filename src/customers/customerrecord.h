@@ -94,9 +94,13 @@ QString memoSearchCopy(const QString& memo, const QString& representative);
 // business number is the given one, typed and stored with hyphens or without.
 std::optional<int> findPartnerByBusinessNo(db::Connection& conn, const QString& businessNo);
 // Marks the branch and rewrites its slips' link copies (one transaction).
-void linkBranch(db::Connection& conn, int headKey, const QString& headBusinessNo, int branchKey);
-// Returns the branch to itself and rewrites its slips' link copies (one transaction).
-void unlinkBranch(db::Connection& conn, int branchKey);
+// A slip an invoice holds keeps the head office it was invoiced under: the
+// count of those that kept another one is returned (keptHeadOfficeMessage).
+int linkBranch(db::Connection& conn, int headKey, const QString& headBusinessNo, int branchKey);
+// Returns the branch to itself and rewrites its slips' link copies (one
+// transaction), held slips kept as above.
+int unlinkBranch(db::Connection& conn, int branchKey);
+QString keptHeadOfficeMessage(int kept);
 int branchCount(db::Connection& conn, int headKey);
 
 // What an address lookup hands back: its caption and the chosen row.

@@ -4,11 +4,12 @@
 #include <QSet>
 
 #include "core/changes.h"
+#include "core/db/txrunner.h"
 #include "core/money/purchasetotals.h"
 #include "core/money/saletotals.h"
 #include "core/settings.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
-#include "core/db/txrunner.h"
 
 namespace vimbo::customers::retidy {
 
@@ -44,6 +45,8 @@ bool convert(db::Connection& conn, const Candidate& c) {
     const bool sale = c.kind == JunPu_GuBun_Code::Collection;
     const int kind = sale ? JunPu_GuBun_Code::Sale : JunPu_GuBun_Code::Purchase;
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        // A collection an invoice holds stays as it was issued.
+        if (invoiceHoldOf(conn, tr, c.header)) return false;
         const int changed = conn.execute(
             QStringLiteral("UPDATE PANMAETOP SET JUNPU_GUBUN = ?, JUNPU_GUBUN_S = ?, "
                            "TOP_PANMAE_MISU_PAY = 0, TOP_MAEIB_MISU_PAY = 0, IBGUMPAY = 0, "

@@ -39,8 +39,8 @@ struct Result {
 
 // Tests and sets the marker, then converts each slip in a transaction of its
 // own (kind, kind text, the twelve money columns at 0, then the sale or
-// purchase totals), then walks the running balance of every converted
-// customer. An error ends the run: the slip at hand stays as it was, the
+// purchase totals; a collection an invoice holds is left as it is), then walks the running balance
+// of every converted customer. An error ends the run: the slip at hand stays as it was, the
 // customers converted so far are walked, the marker stays set, and the error
 // is passed on. progress(value, maximum) follows slips, then customers.
 Result retidyCollectionSlips(db::Connection& conn, const money::ProgressFn& progress = {});

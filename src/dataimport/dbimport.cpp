@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/numbers.h"
 #include "core/schema/monthsums.h"
+#include "core/slips/invoiceguard.h"
 #include "core/storedfigures.h"
 
 namespace vimbo::dataimport {
@@ -445,6 +446,8 @@ ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
             // The rows come in the source's order: the totals' month sums are
             // made once, from everything, at the end.
             schema::suspendMonthSums(target, tr);
+            // The slips come with their invoices as the source has them.
+            const slips::InvoicePath path(target, tr);
             for (const ImportStep& s : steps) {
                 step = s.name;
                 sourceKey.clear();

@@ -1,22 +1,24 @@
 #include "ledgers/collection.h"
 
-#include <tuple>
-
 #include <QDate>
 #include <QDateTime>
 #include <QHash>
+#include <algorithm>
+#include <tuple>
 
-#include "core/numbers.h"
 #include "core/changes.h"
+#include "core/db/txrunner.h"
 #include "core/dm1.h"
 #include "core/money/balance.h"
 #include "core/money/purchasetotals.h"
 #include "core/money/saletotals.h"
+#include "core/numbers.h"
 #include "core/printtables.h"
 #include "core/session.h"
+#include "core/slips/invoiceguard.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
 
 namespace vimbo::ledgers::collection {
 
@@ -283,6 +285,11 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
         if (!sameValue(old(c), v)) changes.emplace_back(c, v);
     }
     if (changes.empty()) return result;
+    // A slip an invoice holds keeps its date and payments; its memo and
+    // account texts may change.
+    if (std::any_of(changes.begin(), changes.end(),
+                    [](const auto& c) { return slips::invoiceBoundColumn(c.first); }))
+        refuseInvoicedSlip(conn, tr, in.headerKey);
     Columns write = wanted;
     auto written = [&](const QString& c) {
         for (const auto& w : write)

@@ -9,6 +9,7 @@
 #include "core/money/detail.h"
 #include "core/money/purchasetotals.h"
 #include "core/settings.h"
+#include "core/slips/invoiceguard.h"
 #include "core/slips/invoicemarks.h"
 #include "core/stamps.h"
 #include "sales/salerules.h"
@@ -63,15 +64,17 @@ std::optional<std::pair<int, int>> firstLine(db::Connection& conn, db::Transacti
 }
 
 // A slip an invoice holds (issued after its editor opened, on this PC or
-// another): the close changes nothing of it. Edits that would change it, or
-// its removal for want of lines, are refused; otherwise its stored figures
-// stand and only the customer's own columns are written.
+// another): the close changes nothing the invoice reads. Edits of a bound
+// column (the one list the customer window's header save keeps too), or its
+// removal for want of lines, are refused; otherwise its stored figures stand
+// and only the columns no invoice reads (the memo, print options) and the
+// customer's own are written.
 SlipCloseResult closeHeldSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close,
                               const InvoiceHold& hold) {
     SlipCloseResult result;
     const std::optional<std::pair<int, int>> first = firstLine(conn, tr, close.headerKey);
     bool changes = !first;
-    ColumnValues memo;  // an invoiced slip's memo may change
+    ColumnValues free;  // what no invoice reads may change
     if (!changes && close.headerEdits && !close.headerEdits->empty()) {
         QStringList columns;
         for (const auto& [column, value] : *close.headerEdits) columns << column;
@@ -82,18 +85,18 @@ SlipCloseResult closeHeldSlip(db::Connection& conn, db::Transaction& tr, const S
         for (size_t i = 0; i < close.headerEdits->size() && !stored.rows.empty(); ++i) {
             const auto& [column, value] = (*close.headerEdits)[i];
             if (money::detail::sameValue(stored.rows[0][i], value)) continue;
-            if (column == QLatin1String("GITANAME2"))
-                memo.emplace_back(column, value);
-            else
+            if (slips::invoiceBoundColumn(column))
                 changes = true;
+            else
+                free.emplace_back(column, value);
         }
     }
     if (changes) throw Error("close of a slip held by an invoice", invoiceHoldMessage(hold));
     const AuditStamp stamp = makeAuditStamp(conn, false);
     if (close.customerEdits && !close.customerEdits->empty())
         update(conn, tr, "GOGAEK", "GOGAEKCOUNT", close.customerKey, *close.customerEdits, stamp);
-    if (!memo.empty()) {
-        update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", close.headerKey, memo, stamp);
+    if (!free.empty()) {
+        update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", close.headerKey, free, stamp);
         announceAfterCommit(tr, Change::Slips, close.customerKey);
     }
     result.firstProduct = first->first;
@@ -223,7 +226,8 @@ bool vatSwitchDue(const db::Row& vat, SlipFamily family) {
 
 bool vatSwitchDue(db::Connection& conn, int headerKey, SlipFamily family) {
     const std::optional<db::Row> vat = vatColumns(conn, nullptr, headerKey, false);
-    return vat && vatSwitchDue(*vat, family);
+    // A slip an invoice holds keeps its mode: nothing is asked.
+    return vat && vatSwitchDue(*vat, family) && !invoiceHoldRefusal(conn, headerKey);
 }
 
 VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily family) {
@@ -231,7 +235,10 @@ VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily famil
         VatSwitch result;
         const std::optional<db::Row> vat = vatColumns(conn, &tr, headerKey, true);
         result.slipGone = !vat;
-        if (!vat || !vatSwitchDue(*vat, family)) return result;
+        if (!vat) return result;
+        // Issued since the question: the invoice keeps the slip as it was.
+        refuseInvoicedSlip(conn, tr, headerKey);
+        if (!vatSwitchDue(*vat, family)) return result;
         update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", headerKey,
                {{QStringLiteral("TOPGITAS3"), vatKindText(1)}}, makeAuditStamp(conn, false));
         result.totals = familyTotals(conn, tr, family, headerKey,
@@ -250,6 +257,8 @@ VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily fami
         result.slipGone = !vat;
         const QString mode = header.vatMode.toString();
         if (!vat || (*vat)[1].toString() == mode) return result;
+        // An editor opened before the slip was issued: the invoice keeps it.
+        refuseInvoicedSlip(conn, tr, headerKey);
         update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", headerKey,
                {{QStringLiteral("TOPGITAS3"), mode}}, makeAuditStamp(conn, false));
         result.totals = familyTotals(conn, tr, family, headerKey, header);

@@ -2,15 +2,17 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <optional>
 #include <vector>
 
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
+#include "core/db/txrunner.h"
 #include "core/money/openingreceivable.h"
 #include "core/schema/monthsums.h"
+#include "core/slips/invoiceguard.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
 #include "signin/password.h"
 
 namespace vimbo::signin {
@@ -181,6 +183,9 @@ ResetResult resetData(db::Connection& conn, ResetItem item, const QDate& cutOff,
     const auto run = [&](db::Transaction& tr) {
         ResetResult r;
         if (slips) schema::suspendMonthSums(conn, tr);
+        // The reset takes every invoice back with its slips.
+        std::optional<vimbo::slips::InvoicePath> path;
+        if (slips) path.emplace(conn, tr);
         switch (item) {
             case ResetItem::Everything:
                 deleteEverything(conn, tr, r);

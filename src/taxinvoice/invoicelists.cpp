@@ -14,6 +14,7 @@
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
 #include "core/printtables.h"
+#include "core/slips/invoiceguard.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
 #include "taxinvoice/electronicinvoice.h"
@@ -312,6 +313,8 @@ TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton but
             out.refusal = kUnsettledTakeBack;
             return out;
         }
+        // The invoice's take-back: the slips it held are free from here.
+        const slips::InvoicePath path(conn, tr);
         if (kind != 16 && kind != 17) {
             // A consolidated electronic invoice frees the slips it covers, their
             // history kept: issuing them again asks first.
@@ -353,6 +356,8 @@ TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton but
 int cleanUpExemptVat(db::Connection& conn, const std::vector<int>& keys) {
     if (keys.empty()) return 0;
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        // The management window corrects the invoices' own VAT.
+        const slips::InvoicePath path(conn, tr);
         int changed = 0;
         for (int key : keys) {
             const db::QueryResult r = conn.select(

@@ -23,6 +23,7 @@
 #include "core/money/balance.h"
 #include "core/newrowdefaults.h"
 #include "core/session.h"
+#include "core/slips/invoiceguard.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
@@ -419,6 +420,8 @@ AgentAnswer sendWithin(const platform::AgentWaiter& wait, QDeadlineTimer deadlin
 
 std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key,
                               const QString& serial) {
+    // The claim's own take-back: it gives the slips back what it wrote over.
+    const slips::InvoicePath path(conn, tr);
     const db::QueryResult row = conn.select(
         QStringLiteral("SELECT JUNPU_GUBUN, TOP_SG_SEND_PRIOR, TOP_SG_SEND_STATE FROM PANMAETOP "
                        "WHERE PANMAE_TOP_COUNT = ? AND TOP_SG_SERIALNUM = ? WITH LOCK"),
@@ -458,6 +461,9 @@ std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key
 Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const QString& serial,
                       ClaimOutcome outcome, const QString& agentText, int unknownReleaseSeconds,
                       std::vector<int>* freed) {
+    // The send's answer is written on the row that carries the claim, a slip
+    // of its own included.
+    const slips::InvoicePath path(conn, tr);
     const QDateTime now = Server_Now(conn);
     const QVariant said = textOrNull(agentText, 400);
     const db::QueryResult row =

@@ -5,10 +5,12 @@
 #include <mutex>
 
 #include "core/appenv.h"
-#include "core/schema/freshdb.h"
+#include "core/db/txrunner.h"
 #include "core/inifile.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
+#include "core/schema/freshdb.h"
+#include "core/slips/invoiceguard.h"
 
 namespace vimbo::test {
 
@@ -47,6 +49,13 @@ TestDb::TestDb() {
 TestDb::~TestDb() {
     if (DM1 == dm_.get()) DM1 = nullptr;
     dm_.reset();
+}
+
+void executeAsInvoicePath(db::Connection& conn, const QString& sql, const db::Params& params) {
+    db::runInTransaction(conn, [&](db::Transaction& tr) {
+        const slips::InvoicePath path(conn, tr);
+        conn.execute(sql, params, &tr);
+    });
 }
 
 std::unique_ptr<db::Connection> TestDb::secondConnection() {

@@ -29,6 +29,11 @@ private:
     std::unique_ptr<TDM1> dm_;
 };
 
+// Runs a statement as an invoice path does, in a transaction of its own:
+// for fixtures that give a slip an invoice's marks, or take them back, by
+// hand (the database refuses any other change of a slip an invoice holds).
+void executeAsInvoicePath(db::Connection& conn, const QString& sql, const db::Params& params = {});
+
 // Records the messages shown to the user while it lives.
 class MessageRecorder {
 public:

@@ -28,6 +28,13 @@ extern const QString kBusyElsewhereMessage;
 // runner runs the work again.
 inline constexpr char kRetryException[] = "RETRY_TRANSACTION";
 
+// The exception the database raises itself when a write would change a slip
+// that an invoice holds (core/slips/invoiceguard.h): its message carries the
+// slip's key, and it is raised as a HeldSlipError.
+inline constexpr char kHeldSlipException[] = "INVOICE_HELD_SLIP";
+// Its message; @1 is the slip's key.
+inline constexpr char kHeldSlipExceptionText[] = "Slip @1 is held by an invoice";
+
 class DbError : public Error {
 public:
     // engineText is the engine's own message (English): it goes to what() and
@@ -67,6 +74,30 @@ VIMBO_DB_ERROR(LostConnectionError, LostConnection)
 VIMBO_DB_ERROR(UpdateConflictError, UpdateConflict)
 VIMBO_DB_ERROR(OtherDbError, Other)
 #undef VIMBO_DB_ERROR
+
+// A write refused by the database because an invoice holds the slip. The
+// statement failed and its transaction is still usable: the connection asks
+// the describer (setHeldSlipDescriber) inside that transaction for the text
+// that names the invoice, before anyone rolls it back.
+class HeldSlipError : public UserExceptionError {
+  public:
+    HeldSlipError(int sqlcode, long gds, const QString& m, int slipKey)
+        : UserExceptionError(sqlcode, gds, m), slipKey_(slipKey) {}
+    int slipKey() const { return slipKey_; }
+
+  private:
+    int slipKey_;
+};
+// What the user reads when no describer named the invoice.
+QString heldSlipFallbackMessage(int slipKey);
+
+class Connection;
+class Transaction;
+// The text of a HeldSlipError for slip slipKey, read inside tr (which holds
+// the failed statement's transaction). Registered once by the slips module,
+// so that this layer knows nothing of invoices.
+using HeldSlipDescriber = QString (*)(Connection& conn, Transaction& tr, int slipKey);
+void setHeldSlipDescriber(HeldSlipDescriber describer);
 
 // Throws the typed exception for an engine status vector.
 [[noreturn]] void throwClassified(int sqlcode, long gdscode, const QString& message,

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
+#include <QRegularExpression>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -144,6 +145,19 @@ QString koreanDbMessage(ErrorKind kind, int sqlcode, const long* codes, int coun
         .arg(sqlcode);
 }
 
+QString heldSlipFallbackMessage(int slipKey) {
+    return QStringLiteral(
+               "[ 세금계산서 발행전표 ] 세금계산서가 발행된 전표(전표번호 %1)입니다.\r전표의 "
+               "내용은 바꾸지 않았습니다. 세금계산서를 먼저 취소(자료삭제)하시기 바랍니다.")
+        .arg(slipKey);
+}
+
+namespace {
+HeldSlipDescriber heldSlipDescriber = nullptr;
+}  // namespace
+
+void setHeldSlipDescriber(HeldSlipDescriber describer) { heldSlipDescriber = describer; }
+
 DbError::DbError(ErrorKind kind, int sqlcode, long gdscode, const QString& engineText)
     : Error(engineText.toStdString(), koreanDbMessage(kind, sqlcode, &gdscode, 1, engineText)),
       kind_(kind),
@@ -175,10 +189,26 @@ void throwClassified(int sqlcode, long gdscode, const QString& message, const lo
         if (kConflictCodes.count(codes[i]))
             raise<UpdateConflictError>(sqlcode, gdscode, message, codes, count);
     // The engine names a raised exception on a line of its own.
+    const QStringList lines = message.split(QLatin1Char('\n'));
     if (hasCode(codes, count, {isc_except}) &&
-        message.split(QLatin1Char('\n'))
-            .contains(QLatin1Char('-') + QLatin1String(kRetryException)))
+        lines.contains(QLatin1Char('-') + QLatin1String(kRetryException)))
         raise<UpdateConflictError>(sqlcode, gdscode, message, codes, count);
+    if (hasCode(codes, count, {isc_except}) &&
+        lines.contains(QLatin1Char('-') + QLatin1String(kHeldSlipException))) {
+        // The slip's key stands where the message has @1.
+        const QString text = QLatin1String(kHeldSlipExceptionText);
+        static const QRegularExpression keyed(
+            QRegularExpression::escape(text.section(QStringLiteral("@1"), 0, 0)) +
+            QStringLiteral("(-?\\d+)") +
+            QRegularExpression::escape(text.section(QStringLiteral("@1"), 1)));
+        int key = 0;
+        for (const QString& line : lines)
+            if (const QRegularExpressionMatch m = keyed.match(line); m.hasMatch())
+                key = m.captured(1).toInt();
+        HeldSlipError e(sqlcode, gdscode, message, key);
+        e.setUserMessage(heldSlipFallbackMessage(key));
+        throw e;
+    }
     switch (sqlcode) {
         case -836: raise<UserExceptionError>(sqlcode, gdscode, message, codes, count);
         case -803: raise<UniqueKeyError>(sqlcode, gdscode, message, codes, count);
@@ -878,6 +908,23 @@ Connection::Prepared& Connection::prepare(const QString& sql, Transaction& tr) {
 int Connection::run(const QString& sql, const Params& params, Transaction& tr, QueryResult* out) {
     if (!att_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("연결되어 있지 않습니다."));
     Prepared& p = prepare(sql, tr);
+    try {
+        return runPrepared(p, params, tr, out);
+    } catch (HeldSlipError& e) {
+        // The statement failed, its transaction stands: the invoice is named
+        // from inside it before anyone rolls it back.
+        if (heldSlipDescriber && tr.active()) {
+            try {
+                e.setUserMessage(heldSlipDescriber(*this, tr, e.slipKey()));
+            } catch (...) {
+                // The fallback text stays.
+            }
+        }
+        throw;
+    }
+}
+
+int Connection::runPrepared(Prepared& p, const Params& params, Transaction& tr, QueryResult* out) {
     return fbCall(*this, [&] {
         Status st;
         std::vector<unsigned char> inBuf;

@@ -273,6 +273,7 @@ private:
     Prepared& prepare(const QString& sql, Transaction& tr);
     Transaction& readTransaction();
     int run(const QString& sql, const Params& params, Transaction& tr, QueryResult* out);
+    int runPrepared(Prepared& p, const Params& params, Transaction& tr, QueryResult* out);
     void dropStatements() noexcept;
 
     QString name_;

@@ -5,11 +5,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/error.h"
 #include "core/db/fbconnection.h"
+#include "core/error.h"
 #include "core/schema/monthsums.h"
 #include "core/schema/schema.h"
 #include "core/schema/statistics.h"
+#include "core/slips/invoiceguard.h"
 
 namespace vimbo {
 
@@ -68,6 +69,8 @@ void ensureSchema(db::Connection& conn) {
             conn.executeDdl(QString::fromStdString(schema::createIndexSql(i)));
     for (const schema::Trigger& t : schema::triggers())
         conn.executeDdl(QString::fromStdString(t.sql));
+    // The exception before the triggers that raise it: one statement each.
+    for (const QString& sql : slips::invoiceGuardDdl(conn)) conn.executeDdl(sql);
     if (!schema::monthSumsReady(conn)) {
         auto tr = conn.begin();
         schema::makeMonthSums(conn, *tr);

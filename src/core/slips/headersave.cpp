@@ -11,6 +11,7 @@
 #include "core/db/txrunner.h"
 #include "core/error.h"
 #include "core/money/detail.h"
+#include "core/slips/invoiceguard.h"
 #include "core/slips/invoicemarks.h"
 
 namespace vimbo::slips {
@@ -26,34 +27,6 @@ void checkColumnName(const QString& column) {
 }
 
 }  // namespace
-
-bool invoiceBoundColumn(const QString& column) {
-    // Whose and when (the consolidation's conditions), the amounts it sums,
-    // and the marks and send of the invoice itself.
-    static const QSet<QString> bound{QStringLiteral("PANMAE_TOP_COUNT"),
-                                     QStringLiteral("GOGAEKCOUNT"),
-                                     QStringLiteral("TOP_GG_SG_M_GOGAEKCOUNT"),
-                                     QStringLiteral("PANMAEDATE"),
-                                     QStringLiteral("JUNPU_GUBUN"),
-                                     QStringLiteral("JUNPU_GUBUN_S"),
-                                     QStringLiteral("TOPGITAS3"),
-                                     QStringLiteral("TOPGITAN1"),
-                                     QStringLiteral("TOPGITAN2"),
-                                     QStringLiteral("TOP_PANMAE_PAY"),
-                                     QStringLiteral("PANMAEPAY"),
-                                     QStringLiteral("IBGUM_PAY1"),
-                                     QStringLiteral("NCACHE"),
-                                     QStringLiteral("SAEGUM_PRINT"),
-                                     QStringLiteral("SAEGUM_PRINT_INT"),
-                                     QStringLiteral("SAEGUM_CODE_GUBUN"),
-                                     QStringLiteral("TOP_SG_SERIALNUM"),
-                                     QStringLiteral("TOP_SG_SEND_STATE"),
-                                     QStringLiteral("TOP_SG_SEND_TIME"),
-                                     QStringLiteral("TOP_SG_SEND_PRIOR"),
-                                     QStringLiteral("SG_P_EDI_1"),
-                                     QStringLiteral("SG_P_PRT_2")};
-    return bound.contains(column);
-}
 
 bool saveSlipHeaderChanges(db::Connection& conn, db::Transaction& tr, int key,
                            const HeaderChanges& changes, int newKey) {

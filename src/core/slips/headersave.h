@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/slips/invoiceguard.h"
+
 namespace vimbo::db {
 class Connection;
 class Dataset;
@@ -20,9 +22,6 @@ class Transaction;
 namespace vimbo::slips {
 
 using HeaderChanges = std::vector<std::pair<QString, QVariant>>;
-
-// The columns an invoice reads of a slip it holds: none changes while it does.
-bool invoiceBoundColumn(const QString& column);
 
 // Inside tr: the header locked, refused (an Error naming the invoice) when an
 // invoice holds it and a change touches an invoice-bound column, then the

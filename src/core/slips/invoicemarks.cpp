@@ -8,6 +8,7 @@
 #include "core/db/txrunner.h"
 #include "core/error.h"
 #include "core/money/detail.h"
+#include "core/slips/invoiceguard.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 
@@ -71,18 +72,28 @@ struct StoredMarks {
     int code = 0;  // SAEGUM_CODE_GUBUN
     QDate date;
     QString sendState;
+    // By the guard's own rule (invoiceguard.h), as the database decides it.
+    bool heldAsOwn = false;
+    bool heldCovered = false;
 };
 
 std::optional<StoredMarks> readMarks(db::Connection& conn, db::Transaction& tr, int slipKey) {
-    const db::QueryResult slip = conn.select(
-        QStringLiteral("SELECT JUNPU_GUBUN, SAEGUM_PRINT, SAEGUM_PRINT_INT, TOP_SG_SERIALNUM, "
-                       "SAEGUM_CODE_GUBUN, PANMAEDATE, TOP_SG_SEND_STATE FROM PANMAETOP WHERE "
-                       "PANMAE_TOP_COUNT = ?"),
-        {slipKey}, &tr);
+    // One statement text, made once.
+    static const QString sql =
+        QStringLiteral(
+            "SELECT T.JUNPU_GUBUN, T.SAEGUM_PRINT, T.SAEGUM_PRINT_INT, "
+            "T.TOP_SG_SERIALNUM, T.SAEGUM_CODE_GUBUN, T.PANMAEDATE, "
+            "T.TOP_SG_SEND_STATE, CASE WHEN %1 THEN 1 ELSE 0 END, CASE WHEN %2 THEN 1 "
+            "ELSE 0 END FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ?")
+            .arg(slips::ownHoldSql(QStringLiteral("T")),
+                 slips::coveredHoldSql(QStringLiteral("T")));
+    const db::QueryResult slip = conn.select(sql, {slipKey}, &tr);
     if (slip.rows.empty()) return std::nullopt;
     const db::Row& s = slip.rows[0];
-    return StoredMarks{s[0].toInt(), InvoiceMarks{s[1], s[2], text(s[3])}, s[4].toInt(),
-                       s[5].toDateTime().date(), text(s[6]).trimmed()};
+    return StoredMarks{s[0].toInt(),         InvoiceMarks{s[1], s[2], text(s[3])},
+                       s[4].toInt(),         s[5].toDateTime().date(),
+                       text(s[6]).trimmed(), s[7].toInt() == 1,
+                       s[8].toInt() == 1};
 }
 
 // The slip's own invoice, or the one that covers it (an empty mark); none
@@ -91,7 +102,7 @@ std::optional<InvoiceHold> holdOf(db::Connection& conn, db::Transaction& tr, int
                                   const StoredMarks& m) {
     namespace K = JunPu_GuBun_Code;
     InvoiceHold hold;
-    if (!m.marks.markEmpty()) {
+    if (m.heldAsOwn || (!m.heldCovered && !m.marks.markEmpty())) {
         hold.own = true;
         hold.invoiceKey = slipKey;
         hold.serial = m.marks.serial.trimmed();
@@ -120,7 +131,7 @@ std::optional<InvoiceHold> holdOf(db::Connection& conn, db::Transaction& tr, int
 
 std::optional<InvoiceHold> invoiceHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey) {
     const std::optional<StoredMarks> m = readMarks(conn, tr, slipKey);
-    if (!m || !m->marks.lockedInEditor(m->kind)) return std::nullopt;
+    if (!m || !(m->heldAsOwn || m->heldCovered)) return std::nullopt;
     return holdOf(conn, tr, slipKey, *m);
 }
 
@@ -165,8 +176,8 @@ QString invoiceHoldMessage(const InvoiceHold& hold) {
                                             : QStringLiteral("일괄 세금계산서");
     const QString where =
         hold.electronic ? QStringLiteral(
-                              "고치거나 삭제하려면 먼저 전자세금계산관리에서 그 계산서를 "
-                              "자료삭제 하시기 바랍니다. (국세청에 보낸 계산서는 그대로 "
+                              "고치거나 삭제하려면 먼저 전자세금계산관리 → 자료삭제로 그 "
+                              "계산서를 정리하시기 바랍니다. (국세청에 보낸 계산서는 그대로 "
                               "남습니다.)")
                         : QStringLiteral(
                               "고치거나 삭제하려면 먼저 판매 전표의 '발행취소'나 세금계산관리의 "
@@ -175,9 +186,41 @@ QString invoiceHoldMessage(const InvoiceHold& hold) {
            QStringLiteral("\r전표의 내용은 바꾸지 않았습니다. ") + where;
 }
 
+namespace {
+
+// What a write the database refused says: the invoice that holds the slip.
+QString describeHeldSlip(db::Connection& conn, db::Transaction& tr, int slipKey) {
+    if (const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, slipKey))
+        return invoiceHoldMessage(*hold);
+    return db::heldSlipFallbackMessage(slipKey);
+}
+
+const bool describerSet = (db::setHeldSlipDescriber(describeHeldSlip), true);
+
+}  // namespace
+
+QString electronicDeleteRefusal(const InvoiceHold& hold) {
+    return QStringLiteral("[ 전자세금계산서 발행전표 ] ") +
+           heldSlipText(hold, QStringLiteral("전자세금계산서"), true) +
+           QStringLiteral(
+               "\r전표를 삭제하지 않았습니다. 먼저 전자세금계산관리 → 자료삭제로 그 계산서를 "
+               "정리하시면 전표를 삭제할 수 있습니다.\r(국세청에 보낸 계산서는 그대로 "
+               "남습니다.)");
+}
+
 void refuseInvoicedSlip(db::Connection& conn, db::Transaction& tr, int slipKey) {
     if (const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, slipKey))
         throw Error("slip held by an invoice", invoiceHoldMessage(*hold));
+}
+
+std::optional<QString> invoiceHoldRefusal(db::Connection& conn, int slipKey) {
+    db::TxOptions read;
+    read.readOnly = true;
+    const std::unique_ptr<db::Transaction> tr = conn.begin(read);
+    const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, *tr, slipKey);
+    tr->commit();
+    if (!hold) return std::nullopt;
+    return invoiceHoldMessage(*hold);
 }
 
 std::optional<SlipIdentity> readSlipIdentity(db::Connection& conn, int slipKey,
@@ -221,6 +264,8 @@ bool releasePaperInvoiceMark(db::Connection& conn, int slipKey, const QString& m
         refuseUnsettledSend(r.rows[0][1]);
         if (const std::optional<InvoiceHold> e = electronicHoldOf(conn, tr, slipKey))
             throw Error("release of an electronic invoice's slip", electronicReleaseRefusal(*e));
+        // The paper invoice's own cancel frees the slip.
+        const slips::InvoicePath path(conn, tr);
         money::detail::ColumnValues cols{{QStringLiteral("SAEGUM_PRINT"), mark},
                                          {QStringLiteral("TOP_SG_SERIALNUM"), QString()},
                                          {QStringLiteral("TOP_SG_SEND_STATE"), QVariant()},

@@ -81,7 +81,8 @@ inline const QString kUnsettledSendRefusal = QStringLiteral(
 
 // The invoice that holds a slip: the slip issued as an invoice of its own
 // (its mark "1" or a serial) or covered by a consolidated invoice. Such a
-// slip is changed, deleted or freed only through that invoice's take-back.
+// slip is changed, deleted or freed only through that invoice's take-back;
+// the database itself refuses every other write (invoiceguard.h).
 struct InvoiceHold {
     bool own = false;         // the slip is itself the invoice
     bool electronic = false;  // an electronic invoice, in any send state
@@ -91,8 +92,10 @@ struct InvoiceHold {
     QString sendState;        // its TOP_SG_SEND_STATE
 };
 // Inside tr, on the slip as stored (the caller holds its row): the invoice
-// that holds it, by the editor's lock rule for its kind; nullopt when free,
-// gone, or covered by an invoice that is not there (nothing to take back).
+// that holds it, by the guard's rule (slips::heldSlipSql: sales and
+// collections, a serial released or a covering invoice released holding
+// nothing); nullopt when free, gone, or covered by an invoice that is not
+// there (nothing to take back).
 std::optional<InvoiceHold> invoiceHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey);
 // Inside tr, for any header: the electronic invoice it is (a serial of its
 // own, a "매출전자" row) or that covers it; nullopt when none.
@@ -111,9 +114,16 @@ bool releasePaperInvoiceMark(db::Connection& conn, int slipKey, const QString& m
 // The refusal of a change: which invoice holds the slip and where to take
 // it back.
 QString invoiceHoldMessage(const InvoiceHold& hold);
+// The customer window's "전표삭제" of a slip an electronic invoice holds
+// (its own or one that covers it): only that invoice's take-back frees it.
+QString electronicDeleteRefusal(const InvoiceHold& hold);
 // Throws the refusal (an Error with invoiceHoldMessage) when an invoice
 // holds the slip.
 void refuseInvoicedSlip(db::Connection& conn, db::Transaction& tr, int slipKey);
+// The same read in a transaction of its own, for a window before it opens a
+// dialog or asks a question: invoiceHoldMessage, nullopt when no invoice
+// holds the slip (or it is gone).
+std::optional<QString> invoiceHoldRefusal(db::Connection& conn, int slipKey);
 
 // Who, when and what a slip is, as an invoice form was filled from it: the
 // slip-bound issue checks the slip against it under its claim.

@@ -4,17 +4,18 @@
 #include <algorithm>
 
 #include "core/db/dberror.h"
-#include "core/editrights.h"
-#include "core/slips/invoicemarks.h"
 #include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
+#include "core/editrights.h"
 #include "core/money/balance.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slips/invoiceguard.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "core/stock/fifocost.h"
 #include "core/stock/stockposting.h"
-#include "core/db/txrunner.h"
 
 namespace vimbo::slips {
 
@@ -63,6 +64,12 @@ bool headerExists(db::Connection& conn, db::Transaction& tr, int key) {
     return conn.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
                        {key}, &tr)
                .toInt() > 0;
+}
+
+// Held by a paper invoice that is the slip itself.
+bool ownPaperInvoice(db::Connection& conn, db::Transaction& tr, int slipKey) {
+    const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, slipKey);
+    return hold && hold->own && !hold->electronic;
 }
 
 bool saleLike(const SlipHeader& h) {
@@ -284,13 +291,18 @@ DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey,
     // The service may hold it: it stays until its send is settled.
     refuseUnsettledSend(h->sendState);
     out.customerKey = h->customerKey;
-    removeLines(conn, tr, *h, out);
     // An invoice row of its own, consolidated: its slips are free again.
     const bool ownInvoice =
         (h->kind == JunPu_GuBun_Code::SalesElectronicInvoice &&
          h->kindText == JunPu_GuBun_Code::text(JunPu_GuBun_Code::SalesElectronicInvoice) &&
          !h->historyMark.trimmed().isEmpty()) ||
         h->kind == JunPu_GuBun_Code::SalesTaxInvoice;
+    // Deleting an invoice row, or a slip that is its own paper invoice,
+    // deletes that invoice: its slips and the slip itself go free. Any other
+    // invoice refuses below every write (invoiceguard.h).
+    std::optional<InvoicePath> path;
+    if (ownInvoice || ownPaperInvoice(conn, tr, slipKey)) path.emplace(conn, tr);
+    removeLines(conn, tr, *h, out);
     if (ownInvoice)
         out.invoiceSlips = releaseCoveredSlips(
             conn, tr, slipKey, h->kind, text(h->invoiceMark).trimmed() == QLatin1String("1"));
@@ -319,6 +331,19 @@ Refusal deleteRefusal(db::Connection& conn, db::Transaction* tr, const SlipHeade
         return {QStringLiteral("[ 자료접근 권한없음 ] 본 자료는 삭제할수 없는 자료입니다."),
                 rights::kProtectedTitle};
     if (sendUnsettled(h.sendState)) return {kUnsettledSendRefusal, {}};
+    // An electronic invoice, the slip's own or one that covers it, stays with
+    // the service: only its take-back in the management window frees the slip.
+    std::optional<InvoiceHold> hold;
+    if (tr) {
+        hold = invoiceHoldOf(conn, *tr, h.key);
+    } else {
+        db::TxOptions read;
+        read.readOnly = true;
+        const std::unique_ptr<db::Transaction> own = conn.begin(read);
+        hold = invoiceHoldOf(conn, *own, h.key);
+        own->commit();
+    }
+    if (hold && hold->electronic) return {electronicDeleteRefusal(*hold), {}};
     if (h.coveredByBatchInvoice()) {
         QString date, kind, name;
         const db::QueryResult inv = conn.select(

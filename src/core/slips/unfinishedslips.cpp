@@ -1,9 +1,10 @@
 #include "core/slips/unfinishedslips.h"
 
 #include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
-#include "core/db/txrunner.h"
 
 namespace vimbo::mainform {
 
@@ -22,6 +23,8 @@ UnfinishedCleanup removeUnfinishedSlips(db::Connection& conn, const QDate& worki
             // and a slip finished meanwhile stays.
             const auto h = slips::lockSlipHeader(conn, tr, key);
             if (!h || h->name != Slip_Writing_Mark) return slips::DeletedSlip{};
+            // One an invoice holds was issued after all: it stays.
+            if (invoiceHoldOf(conn, tr, key)) return slips::DeletedSlip{};
             return slips::deleteSlip(conn, tr, key);
         });
         if (!d.deleted) continue;

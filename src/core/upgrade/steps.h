@@ -37,7 +37,9 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 12: the month sums exact and kept only for customers and products, their
 //     routines and fill in one transaction with their mark.
 // 13: who claimed each drawn serial (TOP_SG_SERIAL.SG_CLAIMED_BY).
-constexpr int kOwnStepVersion = 13;
+// 14: the invoice guard: its exception and the triggers on PANMAETOP and PANMAE
+//     that refuse a change of a slip an invoice holds (core/slips/invoiceguard.h).
+constexpr int kOwnStepVersion = 14;
 void runOwnFinalStep(Runner& r);
 
 // Every index a statement's plan names exists under its name and is active:

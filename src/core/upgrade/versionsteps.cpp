@@ -12,6 +12,7 @@
 #include "core/schema/monthsums.h"
 #include "core/schema/schema.h"
 #include "core/schema/statistics.h"
+#include "core/slips/invoiceguard.h"
 #include "core/upgrade/steps.h"
 #include "core/upgrade/widening.h"
 
@@ -842,6 +843,9 @@ void runOwnFinalStep(Runner& r) {
     for (const std::string& sql : schema::refillCustomerSearchSql())
         data.push_back({QString::fromStdString(sql)});
     r.data(data, {}, schema::customerSearchRebuildTables());
+    // After the data above, which rewrites texts of every slip; from here no
+    // writer changes a slip an invoice holds.
+    r.ddl(slips::invoiceGuardDdl(c));
     makeMonthSums(r);
     // Rows of our own that older databases lack.
     ensureMoneyBookRows(c);

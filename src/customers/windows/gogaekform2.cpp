@@ -32,6 +32,7 @@ namespace vimbo::customers {
 namespace {
 
 const QString kForm = QStringLiteral("GoGaek_Form_2");
+const QString kKeptCaption = QStringLiteral("본사-지사 연결");
 
 void say(const QString& text, const QString& caption, ui::Icon icon = ui::Icon::Information) {
     ui::showMessage(text, caption, icon);
@@ -586,7 +587,8 @@ void TGoGaek_Form_2::bt_ADDClick() {
             go_->setValue(QStringLiteral("GG_SG_M_SAUPNO"), own);
             go_->post();
         }
-        linkBranch(conn, headKey, own, *branch);
+        if (const int kept = linkBranch(conn, headKey, own, *branch); kept > 0)
+            say(keptHeadOfficeMessage(kept), kKeptCaption, ui::Icon::Information);
     } catch (const db::DbError& e) {
         say(e.message(), QStringLiteral("저장오류"), ui::Icon::Error);
         return;
@@ -605,7 +607,10 @@ void TGoGaek_Form_2::bt_DelClick() {
                       QStringLiteral("삭제확인"))) return;
     linkChanged_ = true;
     try {
-        unlinkBranch(*DM1->pFIBDatabase1, subGo_->integer(QStringLiteral("GOGAEKCOUNT")));
+        if (const int kept =
+                unlinkBranch(*DM1->pFIBDatabase1, subGo_->integer(QStringLiteral("GOGAEKCOUNT")));
+            kept > 0)
+            say(keptHeadOfficeMessage(kept), kKeptCaption, ui::Icon::Information);
         reopenBranches();
         if (!subGo_->isOpen()) return;
         if (!subGo_->isEmpty()) {

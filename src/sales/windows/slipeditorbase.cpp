@@ -5,8 +5,8 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDoubleSpinBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QEventLoop>
 #include <QFile>
 #include <QFormLayout>
@@ -38,31 +38,32 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slips/invoicemarks.h"
 #include "core/ui/captions.h"
+#include "core/ui/formkit.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
-#include "core/ui/settingshandover.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/radiogroup.h"
+#include "core/ui/settingshandover.h"
 #include "core/ui/theme.h"
 #include "core/ui/typedfigure.h"
 #include "core/ui/windowregistry.h"
-#include "core/ui/formkit.h"
 #include "core/ui/windowshell.h"
-#include "customers/hubqueries.h"
 #include "customers/customerhub.h"
 #include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
 #include "customers/slipconflict.h"
 #include "platform/platform.h"
 #include "products/windows/jaepumform.h"
 #include "products/windows/productdialogs.h"
 #include "products/windows/productpickers.h"
+#include "sales/editorlines.h"
 #include "sales/linesave.h"
 #include "sales/pricechoice.h"
-#include "sales/editorlines.h"
 #include "sales/salerules.h"
 #include "sales/slipclose.h"
 #include "sales/stockrecheck.h"
-#include "core/ui/radiogroup.h"
 
 namespace vimbo::sales {
 
@@ -1114,6 +1115,14 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         // Another PC may have deleted the slip: no payment lands on another one.
         if (const auto& check = customers::customerHub().slipStillThere; check && !check())
             return;
+        // Issued since the editor opened (here or on another PC): the invoice
+        // keeps the slip's date and payments, and the dialog does not open.
+        if (w_.pn_ILForm->isHidden())
+            if (const std::optional<QString> held =
+                    invoiceHoldRefusal(*DM1->pFIBDatabase1, slipKey())) {
+                ui::showMessage(*held);
+                return;
+            }
         dialog = openWindow(newslip::kCollectionWindow, this);
         if (!dialog) return;
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
@@ -1196,7 +1205,14 @@ void SlipEditorBase::RzComboBox1Click() {
         if (!top_->isOpen() || top_->isEmpty()) return;
         const QString chosen = vatKindText(w_.RzComboBox1->itemIndex());
         if (chosen == top_->text(QStringLiteral("TOPGITAS3"))) return;
-        if (!applyVatMode(chosen)) return;
+        try {
+            if (!applyVatMode(chosen)) return;
+        } catch (...) {
+            // Refused (an invoice holds the slip): the box shows the stored mode.
+            const QSignalBlocker quiet(w_.RzComboBox1);
+            w_.RzComboBox1->setItemIndex(vatKindIndex(top_->text(QStringLiteral("TOPGITAS3"))));
+            throw;
+        }
         if (top_->text(QStringLiteral("PANMAENAME")) == kWritingName) {
             // The list reload leaves out slips still being written: staying
             // on this header keeps the next line on it.

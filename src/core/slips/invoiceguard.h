@@ -1,0 +1,117 @@
+#pragma once
+// The guard under every write of an invoiced slip. A slip an invoice holds
+// (its own mark "1" or serial, or covered by a consolidated invoice that is
+// there) keeps who, when and what it is until that invoice's take-back frees
+// it. Every writer meets the rule in one place no writer can go round: the
+// database's own triggers refuse, with the exception kHeldSlipException
+// carrying the slip's key,
+//   - an update of a sales slip header (PANMAETOP) that changes a column of
+//     invoiceBoundHeaderColumns(), and the delete of one, while it is held;
+//   - an insert, an update changing a column of invoiceBoundLineColumns(), or
+//     a delete of a line (PANMAE) of a held header.
+// An update that changes no bound column passes without reading anything, so
+// the balance walk, the first-in-first-out cost pass and the copies of
+// customer and product names go over held slips as before. The refusal
+// reaches the user as invoiceHoldMessage (invoicemarks.h), named inside the
+// failed statement's transaction (db::setHeldSlipDescriber).
+//
+// Who holds a slip (heldSlipSql) is one rule for the triggers, invoiceHoldOf
+// and the set-based writers that leave held slips out: a sale whose mark is
+// "1" or that carries a serial whose send was not released, a collection
+// with such a serial, and either of them marked empty while the invoice row
+// its SAEGUM_PRINT_INT names is there and not released. Purchase slips are
+// not held: their mark records a supplier's invoice, which its flag may
+// overwrite and its VAT adjustment follow.
+//
+// The invoice paths take a slip back or record what the service holds; they
+// open an InvoicePath before they write, and nothing else does.
+//
+// The writers of PANMAETOP and PANMAE, and how they meet the guard:
+//  Invoice paths (InvoicePath):
+//   taxinvoice/issueclaim       recordOutcome, releaseClaim: the agent's answer,
+//                               the settle and the administrator's release
+//   taxinvoice/invoicelists     takeBackInvoice ("자료삭제", "삭제"), cleanUpExemptVat
+//   core/slips/invoicemarks     releasePaperInvoiceMark ("발행취소", "세금일괄발행 취소")
+//   core/slips/slipdelete       deleteSlip of an invoice row (the slips it covered
+//                               freed) or of a slip that is its own paper invoice
+//   sales/bulkdelete            the period's invoices deleted with their slips
+//   signin/datareset            the data reset
+//   dataimport/dbimport         the imports of earlier editions and older programs
+//  Refused on a held slip, with an earlier message where a window can give one:
+//   core/slips/headersave       the customer window's and editors' header posts
+//   sales/slipclose             the editor's close (bound columns), changeVatMode,
+//                               switchToVatAdded (vatSwitchDue asks nothing)
+//   sales/linesave, sales/editorlines (line moves change no bound column)
+//   ledgers/collection          "수금 결제[F5]" and "수금/지급 부분" (the editor
+//                               refuses F5 before the dialog opens)
+//   core/slips/slipdelete       "전표삭제" (deleteRefusal names the invoice)
+//   customers/customerrecord    linkBranch, unlinkBranch: held slips keep their
+//                               head office (heldSlipSql), the count is told
+//   customers/retidy            a held collection with lines stays as it is
+//   taxinvoice/receivedinvoices the service's export marking a slip another
+//                               invoice holds; purchaseslipinvoice (purchases only)
+//   taxinvoice/slipinvoice, papersalesinvoice, electronicinvoice, batchissue,
+//   coveredslips                issue marks free slips; an own paper invoice printed
+//                               again rewrites no bound column
+//   products/stockmoves, production, stockslips, stocktools, bulktools,
+//   productpicks                stock slips are neither sales nor collections; the
+//                               line relink and the name copies are unbound
+//   purchases/*, sales/pallets  other kinds, never held
+//   ledgers/moneybook, accounts, balancelist, sliplist, core/money/openingreceivable,
+//   signin/settingstools        income and expense rows, account names, marks,
+//                               stamps and derived columns: no bound column
+//   core/money/balance, totals, core/stock/fifocost
+//                               running balances, cost and profit columns unbound;
+//                               totals of a held slip come out as stored
+//   core/schema, core/upgrade   schema steps, before the triggers or unbound
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+namespace vimbo::db {
+class Connection;
+class Transaction;
+}  // namespace vimbo::db
+
+namespace vimbo::slips {
+
+// The columns an invoice reads of a slip it holds: who and when (the
+// consolidation's conditions), kind and VAT mode, the amounts and payments it
+// sums, and the marks and send of the invoice itself. The memo, names copied
+// from code tables, running balances and cost columns are not among them.
+const QStringList& invoiceBoundHeaderColumns();
+// Of a held slip's lines: the slip and customer they belong to, the kind, the
+// quantity, price, amount and VAT. The product key (relinked by name by the
+// stock tools), the names and the cost columns are not among them.
+const QStringList& invoiceBoundLineColumns();
+bool invoiceBoundColumn(const QString& headerColumn);
+
+// Whether the header row under alias (an alias or "OLD") is held, as an SQL
+// condition: heldSlipSql reads the covering invoice's row when the slip is
+// marked empty. ownHoldSql reads nothing.
+QString ownHoldSql(const QString& alias);
+QString coveredHoldSql(const QString& alias);
+QString heldSlipSql(const QString& alias);
+
+// The exception and the two triggers, for the columns the tables have (an
+// old database may lack some); run in this order.
+QStringList invoiceGuardDdl(db::Connection& conn);
+inline constexpr char kHeaderGuardTrigger[] = "PANMAETOP_INVOICE_GUARD";
+inline constexpr char kLineGuardTrigger[] = "PANMAE_INVOICE_GUARD";
+
+// An invoice path's writes inside tr pass the guard while it lives; what it
+// found open (an enclosing path) stays open after it.
+class InvoicePath {
+  public:
+    InvoicePath(db::Connection& conn, db::Transaction& tr);
+    ~InvoicePath();
+    InvoicePath(const InvoicePath&) = delete;
+    InvoicePath& operator=(const InvoicePath&) = delete;
+
+  private:
+    db::Connection& conn_;
+    db::Transaction& tr_;
+    bool enclosed_ = false;
+};
+
+}  // namespace vimbo::slips
