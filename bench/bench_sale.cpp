@@ -16,6 +16,7 @@
 #include "core/money/balance.h"
 #include "core/money/saletotals.h"
 #include "core/settings.h"
+#include "core/slips/invoiceguard.h"
 #include "core/db/dataset.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hubqueries.h"
@@ -127,7 +128,7 @@ void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, c
     db::Connection& c = s.db.conn();
     const double baseline = rawInsertMs(c, header);
     std::vector<double> ms;
-    qint64 writes = 0, transactions = 0;
+    qint64 writes = 0, transactions = 0, fetches = 0;
     int product = 0, inRun = 0;
     bench::IoCounters before;
     static int layerKey = 1999990000;
@@ -154,12 +155,14 @@ void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, c
         save.line.amount = 2000;
         save.line.kind = kind;
         save.header = money::HeaderValues::load(c, header);
+        const qint64 fetched = bench::attachmentPageFetches(c);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         benchmark::DoNotOptimize(sales::saveSaleLine(c, save));
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
+        fetches += bench::attachmentPageFetches(c) - fetched;
         if (++inRun == kRun || qint64(ms.size()) == qint64(state.max_iterations)) {
             const bench::IoCounters after = bench::databaseCounters(c);
             writes += after.pageWrites - before.pageWrites;
@@ -180,6 +183,8 @@ void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, c
     state.counters["ratio_to_raw"] = baseline > 0 ? med / baseline : 0;
     state.counters["page_writes_per_save"] = double(writes) / double(state.iterations());
     state.counters["transactions_per_save"] = double(transactions) / double(state.iterations());
+    // Pages read (cache or disk), the count's own read included.
+    state.counters["page_fetches_per_save"] = double(fetches) / double(state.iterations());
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
 }
 
@@ -199,6 +204,25 @@ void BM_SaleLineAppend(benchmark::State& state) {
     monthSums(c, true);
 }
 BENCHMARK(BM_SaleLineAppend)->ArgName("month_sums")->Arg(0)->Arg(1)->Iterations(200)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The invoice guard's triggers off (arg 0) and on (arg 1, as the program
+// runs): what the guard costs a line save on a slip no invoice holds.
+void invoiceGuard(db::Connection& c, bool on) {
+    for (const char* t : {slips::kHeaderGuardTrigger, slips::kLineGuardTrigger})
+        c.executeDdl(QStringLiteral("ALTER TRIGGER %1 %2")
+                         .arg(QLatin1String(t), on ? QStringLiteral("ACTIVE")
+                                                   : QStringLiteral("INACTIVE")));
+    c.clearStatementCache();
+}
+
+void BM_SaleLineAppendInvoiceGuard(benchmark::State& state) {
+    db::Connection& c = seeded().db.conn();
+    invoiceGuard(c, state.range(0) == 1);
+    lineAppend(state, sales::SlipFamily::Sale, seeded().header, sales::kSaleKind);
+    invoiceGuard(c, true);
+}
+BENCHMARK(BM_SaleLineAppendInvoiceGuard)->ArgName("guard")->Arg(0)->Arg(1)->Iterations(200)
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SaleLineAppendOneLayer(benchmark::State& state) {

@@ -7,6 +7,66 @@
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 
+// The writers of PANMAETOP and PANMAE, and how each meets the guard.
+//
+// Invoice paths, which open an InvoicePath before they write:
+//   taxinvoice/issueclaim      recordOutcome, releaseClaim: the agent's answer, the
+//                              settle and the administrator's release (claimsettle)
+//   taxinvoice/invoicelists    takeBackInvoice ("자료삭제", "삭제"), cleanUpExemptVat
+//   core/slips/invoicemarks    releasePaperInvoiceMark ("발행취소", "세금일괄발행 취소")
+//   core/slips/slipdelete      deleteSlip of an invoice row (its slips freed) or of a
+//                              slip that is its own paper invoice
+//   sales/bulkdelete           the period's slips with their invoices (refused when
+//                              an invoice outside the period holds one of them)
+//   signin/datareset           the data reset
+//   dataimport/dbimport        the imports of earlier editions and older programs
+//
+// Refused on a held slip (the trigger), with an earlier message of their own:
+//   core/slips/headersave      the customer window's and the editors' header posts
+//                              (the one list of bound columns; the memo may change)
+//   sales/slipclose            the editor's close (bound columns; unbound ones and the
+//                              memo are written), changeVatMode, switchToVatAdded
+//                              (vatSwitchDue asks nothing of a held slip)
+//   sales/linesave             every line save of a sale
+//   ledgers/collection         "수금 결제[F5]" and "수금/지급 부분" (the sales editor
+//                              refuses F5 before the dialog opens)
+//   core/slips/slipdelete      "전표삭제" (deleteRefusal names an electronic invoice)
+//   customers/retidy           a held collection with lines is left as it is
+//   core/slips/unfinishedslips a held slip still named as being written stays
+//   taxinvoice/receivedinvoices the service's export matched to a slip another
+//                              invoice holds
+//   customers/customerrecord   linkBranch, unlinkBranch leave held slips out
+//                              (heldSlipSql) and count them for the window
+//
+// Issues, which mark free slips (the trigger reads the row before the change):
+//   taxinvoice/coveredslips, issueclaim (a slip's own claim), slipinvoice,
+//   papersalesinvoice, electronicinvoice, batchissue; an own paper invoice
+//   printed again rewrites no bound column. Invoice rows (kinds 16 to 19) are
+//   never held themselves.
+//
+// Change no bound column of a held slip:
+//   core/money/balance         running balances, pallets; an empty card amount → 0
+//   core/money/totals          a held slip's totals come out as stored (reached only
+//                              by writers refused above, or as a no-op)
+//   core/money/openingreceivable  carried-forward slips (new); the repairs' discount
+//                              split, side copies and line kinds
+//   core/stock/fifocost, signin/settingstools  cost links and profit columns
+//   customers/customerrecord   copyCustomerTextsIntoSlips (names)
+//   products/bulktools, productpicks, stocktools  name copies, categories, the
+//                              product key relinked by name; new stock slips
+//   sales/editorlines          line order
+//   ledgers/accounts, balancelist, sliplist  account names, marks, print marks
+//   customers/hub, ledgers/windows, sales/windows  header posts go through
+//                              PanTop_Query1 (headersave); letters, memos and money
+//                              rows are inserts of other kinds
+// Kinds an invoice never holds (purchases, payments, quotations, pallets,
+// income and expense):
+//   purchases/interiorquote, quotationkinds, sales/pallets, ledgers/moneybook,
+//   taxinvoice/purchaseslipinvoice, core/slips/slips (purchase corrections)
+// New slips and lines only: dataimport/marketorders, products/production,
+//   stockmoves, stockslips; core/upgrade and core/schema run before the
+//   triggers exist or write no bound column.
+
 namespace vimbo::slips {
 
 namespace {

@@ -26,44 +26,8 @@
 // The invoice paths take a slip back or record what the service holds; they
 // open an InvoicePath before they write, and nothing else does.
 //
-// The writers of PANMAETOP and PANMAE, and how they meet the guard:
-//  Invoice paths (InvoicePath):
-//   taxinvoice/issueclaim       recordOutcome, releaseClaim: the agent's answer,
-//                               the settle and the administrator's release
-//   taxinvoice/invoicelists     takeBackInvoice ("자료삭제", "삭제"), cleanUpExemptVat
-//   core/slips/invoicemarks     releasePaperInvoiceMark ("발행취소", "세금일괄발행 취소")
-//   core/slips/slipdelete       deleteSlip of an invoice row (the slips it covered
-//                               freed) or of a slip that is its own paper invoice
-//   sales/bulkdelete            the period's invoices deleted with their slips
-//   signin/datareset            the data reset
-//   dataimport/dbimport         the imports of earlier editions and older programs
-//  Refused on a held slip, with an earlier message where a window can give one:
-//   core/slips/headersave       the customer window's and editors' header posts
-//   sales/slipclose             the editor's close (bound columns), changeVatMode,
-//                               switchToVatAdded (vatSwitchDue asks nothing)
-//   sales/linesave, sales/editorlines (line moves change no bound column)
-//   ledgers/collection          "수금 결제[F5]" and "수금/지급 부분" (the editor
-//                               refuses F5 before the dialog opens)
-//   core/slips/slipdelete       "전표삭제" (deleteRefusal names the invoice)
-//   customers/customerrecord    linkBranch, unlinkBranch: held slips keep their
-//                               head office (heldSlipSql), the count is told
-//   customers/retidy            a held collection with lines stays as it is
-//   taxinvoice/receivedinvoices the service's export marking a slip another
-//                               invoice holds; purchaseslipinvoice (purchases only)
-//   taxinvoice/slipinvoice, papersalesinvoice, electronicinvoice, batchissue,
-//   coveredslips                issue marks free slips; an own paper invoice printed
-//                               again rewrites no bound column
-//   products/stockmoves, production, stockslips, stocktools, bulktools,
-//   productpicks                stock slips are neither sales nor collections; the
-//                               line relink and the name copies are unbound
-//   purchases/*, sales/pallets  other kinds, never held
-//   ledgers/moneybook, accounts, balancelist, sliplist, core/money/openingreceivable,
-//   signin/settingstools        income and expense rows, account names, marks,
-//                               stamps and derived columns: no bound column
-//   core/money/balance, totals, core/stock/fifocost
-//                               running balances, cost and profit columns unbound;
-//                               totals of a held slip come out as stored
-//   core/schema, core/upgrade   schema steps, before the triggers or unbound
+// Every writer of PANMAETOP and PANMAE and how it meets the guard is listed
+// beside the triggers, in invoiceguard.cpp.
 #include <QString>
 #include <QStringList>
 #include <vector>
