@@ -976,7 +976,7 @@ void vatModeColumns(const QString& vatMode, NewRowValues& values) {
 // own, the group's available slips marked.
 struct BatchClaim {
     QString refusal;
-    std::optional<EarlierIssue> earlier;  // nothing claimed: ask first
+    std::vector<EarlierIssue> earlier;  // nothing claimed: ask first
     int key = 0;
     QString serial;
 };
@@ -1014,7 +1014,7 @@ BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const Bat
         }
         const std::vector<int>& slips = group.toMark;
         if (!confirmedEarlier)
-            if ((c.earlier = earlierAccepted(conn, tr, slips))) return c;
+            if (!(c.earlier = earlierAccepted(conn, tr, slips)).empty()) return c;
         if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
         c.key = newKey;
         // The serial names the head office; another row of it in the same
@@ -1052,9 +1052,9 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
     const BatchClaim c = claimBatchRow(
         conn, account, q, row, receipt, confirmedEarlier,
         {BusinessNumber(account.supplier.saupno).digits(), buyer10, ceilingOf(deadline)});
-    if (c.earlier) {
+    if (!c.earlier.empty()) {
         out.status = BatchSend::Status::AskFirst;
-        out.message = earlierIssueQuestion(*c.earlier);
+        out.message = earlierIssueQuestion(c.earlier);
         out.caption = kEarlierCaption;
         return out;
     }
