@@ -61,6 +61,9 @@ TEST_F(SaleOpening, LockNoticeAndViewOnlyAsTheCustomerWindowOpensTheSlip) {
         QStringLiteral("[일괄 세금계산서 전표]"),
         QStringLiteral("일괄 세금계산서 발행시, 관련전표는 수정할수 없습니다."),
         QStringLiteral("(전표를 수정하시경우, 일괄계산서를 삭제하시면 됍니다)")};
+    const QString electronicTakeBack = QStringLiteral(
+        "(전자세금계산관리 → 자료삭제로 그 계산서를 삭제한 뒤 수정하세요. 국세청에 보낸 "
+        "계산서는 그대로 남습니다.)");
     struct Case {
         const char* name;
         QVariantMap cols;
@@ -94,9 +97,7 @@ TEST_F(SaleOpening, LockNoticeAndViewOnlyAsTheCustomerWindowOpensTheSlip) {
          {QStringLiteral("[발행한 전자세금계산서 전표]"),
           QStringLiteral("전자세금계산서(작성일자 2024-05-10, 일련번호 V240510_7)로 발행한 전표는 "
                          "수정할 수 없습니다."),
-          QStringLiteral(
-              "(전자세금계산관리 → 자료삭제로 그 계산서를 삭제한 뒤 수정하세요. 국세청에 "
-              "보낸 계산서는 그대로 남습니다.)")},
+          electronicTakeBack},
          newslip::kSaleInvoiceLocked,
          {},
          true,
@@ -108,9 +109,7 @@ TEST_F(SaleOpening, LockNoticeAndViewOnlyAsTheCustomerWindowOpensTheSlip) {
          {QStringLiteral("[일괄 전자세금계산서 전표]"),
           QStringLiteral("일괄 전자세금계산서(작성일자 2024-05-31, 일련번호 V_D240531101010_1)에 "
                          "포함된 전표는 수정할 수 없습니다."),
-          QStringLiteral(
-              "(전자세금계산관리 → 자료삭제로 그 계산서를 삭제한 뒤 수정하세요. 국세청에 "
-              "보낸 계산서는 그대로 남습니다.)")},
+          electronicTakeBack},
          newslip::kSaleInvoiceLocked,
          {},
          true,
