@@ -1,6 +1,7 @@
 #include "ledgers/customerdocs.h"
 
 #include "core/money/detail.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 
@@ -76,9 +77,9 @@ db::QueryResult exportRows(db::Connection& conn, int customerKey, const QDate& f
                            const QDate& to) {
     return conn.select(
         QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAEDATE >= ? AND PANMAEDATE <= ? "
-                       "AND GOGAEKCOUNT = ? %2ORDER BY PANMAEDATE, PANMAE_TOP_COUNT")
+                       "AND GOGAEKCOUNT = ? AND %3 %2ORDER BY PANMAEDATE, PANMAE_TOP_COUNT")
             .arg(exportColumns().join(QStringLiteral(", ")),
-                 slips::customerPeriodPlan(QStringLiteral("PANMAETOP"))),
+                 slips::customerPeriodPlan(QStringLiteral("PANMAETOP")), notReleasedRow()),
         {from, to, customerKey});
 }
 

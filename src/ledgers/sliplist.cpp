@@ -1,8 +1,9 @@
 #include "ledgers/sliplist.h"
 
 #include "core/db/rowsort.h"
-#include "core/slips/slips.h"
 #include "core/searchtext.h"
+#include "core/slips/invoicemarks.h"
+#include "core/slips/slips.h"
 
 namespace vimbo::ledgers::sliplist {
 
@@ -75,8 +76,8 @@ db::QueryResult search(db::Connection& conn, const QDate& from, const QDate& to,
     QString sql = QStringLiteral(
                       "SELECT %1, PANMAE_TOP_COUNT, GOGAEKCOUNT FROM PANMAETOP "
                       "WHERE (PANMAEDATE >= ? AND PANMAEDATE <= ?) AND (PANMAENAME <> ?) "
-                      "AND (JUNPU_GUBUN > 2)")
-                      .arg(gridColumns().join(QStringLiteral(", ")));
+                      "AND (JUNPU_GUBUN > 2) AND %2")
+                      .arg(gridColumns().join(QStringLiteral(", ")), notReleasedRow());
     db::Params params{from, to, Slip_Writing_Mark};
     const QString m = memo.trimmed();
     if (!m.isEmpty()) {

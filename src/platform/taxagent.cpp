@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "core/error.h"
 #include "platform/agentthread.h"
 
 namespace vimbo::platform {
@@ -64,6 +65,15 @@ QString agentBusyMessage() {
     return QStringLiteral(
         "[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 다른 작업을 처리하고 있습니다. "
         "잠시 후 다시 하시기 바랍니다.");
+}
+
+QString agentFailureText(const std::exception& e) {
+    if (const auto* error = dynamic_cast<const Error*>(&e);
+        error && !error->userMessage().isEmpty())
+        return error->userMessage();
+    return QStringLiteral(
+        "[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램과 통신하는 중에 오류가 "
+        "났습니다.");
 }
 
 TaxStateClass classifyTaxState(const QString& state) {

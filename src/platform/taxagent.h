@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QString>
+#include <exception>
 #include <memory>
 
 namespace vimbo::platform {
@@ -110,6 +111,9 @@ bool taxInvoiceAgentInstalled();
 QString agentNotInstalledMessage();
 // Another operation held the agent until the ceiling.
 QString agentBusyMessage();
+// What a failed agent call tells the user: the program's own message, or,
+// for a failure that has none, that talking to the agent failed.
+QString agentFailureText(const std::exception& e);
 
 // What SmTaxState says of an invoice: "0000" accepted by the service;
 // "E001" the service refused that serial (it holds nothing under it);

@@ -17,9 +17,10 @@ std::optional<InvoicePreset> invoicePreset(db::Connection& conn, int slipKey,
                        "GG.SAUPNAME, GG.UPTAE, GG.JONGMUK, GG.ADDR1, GG.ADDR2, GG.NAME2, GG.TEL1, "
                        "GG.DAMDANGNAME_S, PT.TOP_SG_SEND_STATE, PT.SAEGUM_PRINT, "
                        "PT.SAEGUM_PRINT_INT, PT.TOP_SG_SEND_TIME, PT.GOGAEKCOUNT, "
-                       "PT.TOP_GG_SG_M_GOGAEKCOUNT, PT.JUNPU_GUBUN, PT.TOP_PANMAE_PAY "
-                       "FROM PANMAETOP PT LEFT JOIN "
-                       "GOGAEK GG ON GG.GOGAEKCOUNT = PT.GOGAEKCOUNT WHERE "
+                       "PT.TOP_GG_SG_M_GOGAEKCOUNT, PT.JUNPU_GUBUN, PT.TOP_PANMAE_PAY, "
+                       "S.SG_DATE FROM PANMAETOP PT LEFT JOIN "
+                       "GOGAEK GG ON GG.GOGAEKCOUNT = PT.GOGAEKCOUNT LEFT JOIN TOP_SG_SERIAL S "
+                       "ON S.SG_SERIALNUM = PT.TOP_SG_SERIALNUM WHERE "
                        "PT.PANMAE_TOP_COUNT = ?"),
         {slipKey});
     if (r.rows.empty()) return std::nullopt;
@@ -54,6 +55,8 @@ std::optional<InvoicePreset> invoicePreset(db::Connection& conn, int slipKey,
     const QString vat = text(11).trimmed();
     p.vatKind = vat == QStringLiteral("면세") ? 1 : vat == QStringLiteral("영세") ? 2 : 0;
     p.serial = text(12).trimmed();
+    p.serialDate = v[32].isNull() ? v[0].toDateTime().date() : v[32].toDateTime().date();
+    p.ownMark = text(25).trimmed() == QLatin1String("1");
     p.saupno = text(13);
     p.branchNo = text(14);
     p.name = text(15);

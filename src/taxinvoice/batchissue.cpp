@@ -696,26 +696,36 @@ QString groupSlipsSql(const BatchRequest& q, const BatchRow& row, const QVariant
                      q.electronic ? slips::kHeadOfficeDateIndex : slips::kCustomerDateIndex)});
 }
 
-// The group's available slips (marked exactly "0"). The group's own VAT mode
-// too, so one VAT mode's invoice never covers the slips another VAT mode's
-// invoice sums.
-std::vector<int> groupSlips(db::Connection& conn, db::Transaction& tr, const BatchRequest& q,
-                            const BatchRow& row) {
-    db::Params params;
-    const QString sql = groupSlipsSql(q, row, row.customerKey, MarkRule::Available,
-                                      QStringLiteral("PT.PANMAE_TOP_COUNT"), params) +
-                        QStringLiteral(" ORDER BY PT.PANMAE_TOP_COUNT");
-    std::vector<int> keys;
-    for (const auto& r : conn.select(sql, params, &tr).rows) keys.push_back(r[0].toInt());
-    return keys;
-}
-
-// The group's slips as the list summed them, read again and locked under the
-// customer's hold: a refusal when another invoice now covers one the list
-// summed, or the sums moved since the list was built (then the newest
-// invoice that covers slips of the group is named, when there is one).
-std::optional<QString> groupChanged(db::Connection& conn, db::Transaction& tr,
-                                    const BatchRequest& q, const BatchRow& row) {
+// The group's slips as the list summed them, held and compared under the
+// customer's hold, as the consolidation holds its slips: first the very slips
+// the row listed, locked by key in key order (a save in flight on another PC
+// is waited for, and what it committed is what is read), then the group
+// chosen again by its conditions, locked. A refusal when another invoice now
+// holds a listed slip, or when the group is not the slips the list summed
+// with their amounts (then the newest invoice that covers slips of the group
+// is named, when there is one). Otherwise the slips to mark: of the very set
+// compared, those marked exactly "0" (the group's own VAT mode, so one VAT
+// mode's invoice never covers the slips another VAT mode's invoice sums).
+struct HeldGroup {
+    std::optional<QString> refusal;
+    std::vector<int> toMark;
+};
+HeldGroup holdGroup(db::Connection& conn, db::Transaction& tr, const BatchRequest& q,
+                    const BatchRow& row) {
+    HeldGroup out;
+    const QString changed = QStringLiteral(
+        "[ 집계 변경 ] 목록을 만든 뒤에 이 거래처의 전표가 바뀌었습니다.\r'확인'으로 다시 "
+        "집계한 뒤 발행하시기 바랍니다.");
+    std::vector<int> listed;
+    for (const SummedSlip& s : row.slips) listed.push_back(s.key);
+    if (listed.empty()) {
+        out.refusal = changed;
+        return out;
+    }
+    if (auto held = holdSlipsToCover(conn, tr, listed, 0)) {
+        out.refusal = coverConflictMessage(*held);
+        return out;
+    }
     // The list joins every customer of a head office with the group's slips.
     QVariant group = row.customerKey;
     if (q.electronic)
@@ -751,30 +761,36 @@ std::optional<QString> groupChanged(db::Connection& conn, db::Transaction& tr,
         add(vat, r[5]);
         add(collected, r[6]);
         summedNow.push_back({r[0].toInt(), num(r[4]), num(r[5]), num(r[3]), num(r[6])});
+        if (!covered && r[1].toString().trimmed() == QLatin1String("0"))
+            out.toMark.push_back(r[0].toInt());
     }
     BatchRow now = row;
     setRowAmounts(now, q, total, supply, vat, collected);
     const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
     // The very slips the list summed, each as it read it: none moved to
     // another customer or period, none came in, no amount changed.
-    const bool sameSlips = !row.slips.empty() && sameSummedSlips(row.slips, std::move(summedNow));
+    const bool sameSlips = sameSummedSlips(row.slips, std::move(summedNow));
     const bool moved = !sameSlips || !same(now.total, row.total) || !same(now.supply, row.supply) ||
                        !same(now.vat, row.vat);
-    if (doubled.empty() && !moved) return std::nullopt;
+    if (doubled.empty() && !moved) return out;
+    out.toMark.clear();
     if (!doubled.empty()) {
         // Summed slips that are invoices themselves or covered by one.
-        if (auto c = holdSlipsToCover(conn, tr, doubled, 0)) return coverConflictMessage(*c);
+        if (auto c = holdSlipsToCover(conn, tr, doubled, 0)) {
+            out.refusal = coverConflictMessage(*c);
+            return out;
+        }
     }
     if (!covering.empty()) {
         // The newest invoice that covers slips of the group took them since.
-        const auto& [invoice, slips] = *covering.rbegin();
+        const auto& [invoice, slipCount] = *covering.rbegin();
         std::vector<std::pair<int, int>> heldBy;
-        for (int n = 0; n < slips; ++n) heldBy.emplace_back(0, invoice);
-        return coverConflictMessage(describeCovering(conn, tr, heldBy));
+        for (int n = 0; n < slipCount; ++n) heldBy.emplace_back(0, invoice);
+        out.refusal = coverConflictMessage(describeCovering(conn, tr, heldBy));
+        return out;
     }
-    return QStringLiteral(
-        "[ 집계 변경 ] 목록을 만든 뒤에 이 거래처의 전표가 바뀌었습니다.\r'확인'으로 다시 "
-        "집계한 뒤 발행하시기 바랍니다.");
+    out.refusal = changed;
+    return out;
 }
 
 QDate todayOf(db::Connection& conn) {
@@ -831,11 +847,14 @@ BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const 
                                        "AND P.SAEGUM_PRINT_INT = H.TOP_SG_SAEGUM_PRINT_INT"),
                         {earlier.rows[0][0]}, &tr)
                     .toInt() > 0;
-        if (!keepsItsSlips)
-            if (std::optional<QString> changed = groupChanged(conn, tr, q, row)) {
-                out.refusal = *changed;
+        HeldGroup group;
+        if (!keepsItsSlips) {
+            group = holdGroup(conn, tr, q, row);
+            if (group.refusal) {
+                out.refusal = *group.refusal;
                 return out;
             }
+        }
         const double received = out.reissued ? num(earlier.rows[0][1]) : 0.0;
         NewRowValues values;
         auto set = [&values](const char* column, const QVariant& value) {
@@ -867,8 +886,7 @@ BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const 
             out.key = newKey;
             insertInvoice(conn, tr, out.key, row.customerKey, values);
         }
-        if (!keepsItsSlips)
-            out.marked = markCoveredSlips(conn, tr, out.key, groupSlips(conn, tr, q, row));
+        if (!keepsItsSlips) out.marked = markCoveredSlips(conn, tr, out.key, group.toMark);
         money::recomputeCustomerBalance(conn, tr, row.customerKey);
         out.slipNumber =
             conn.scalar(
@@ -958,7 +976,7 @@ void vatModeColumns(const QString& vatMode, NewRowValues& values) {
 // own, the group's available slips marked.
 struct BatchClaim {
     QString refusal;
-    std::optional<EarlierIssue> earlier;  // nothing claimed: ask first
+    std::vector<EarlierIssue> earlier;  // nothing claimed: ask first
     int key = 0;
     QString serial;
 };
@@ -989,13 +1007,14 @@ BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const Bat
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         BatchClaim c;
         money::holdCustomer(conn, tr, row.customerKey);
-        if (std::optional<QString> changed = groupChanged(conn, tr, q, row)) {
-            c.refusal = *changed;
+        const HeldGroup group = holdGroup(conn, tr, q, row);
+        if (group.refusal) {
+            c.refusal = *group.refusal;
             return c;
         }
-        const std::vector<int> slips = groupSlips(conn, tr, q, row);
+        const std::vector<int>& slips = group.toMark;
         if (!confirmedEarlier)
-            if ((c.earlier = earlierAccepted(conn, tr, slips))) return c;
+            if (!(c.earlier = earlierAccepted(conn, tr, slips)).empty()) return c;
         if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
         c.key = newKey;
         // The serial names the head office; another row of it in the same
@@ -1033,9 +1052,9 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
     const BatchClaim c = claimBatchRow(
         conn, account, q, row, receipt, confirmedEarlier,
         {BusinessNumber(account.supplier.saupno).digits(), buyer10, ceilingOf(deadline)});
-    if (c.earlier) {
+    if (!c.earlier.empty()) {
         out.status = BatchSend::Status::AskFirst;
-        out.message = earlierIssueQuestion(*c.earlier);
+        out.message = earlierIssueQuestion(c.earlier);
         out.caption = kEarlierCaption;
         return out;
     }

@@ -94,9 +94,10 @@ std::optional<QString> batchRowOutOfRange(const BatchRow& row, bool electronic);
 
 // One ticked row in one transaction, the customer row held first: the
 // group's invoice of the issue date (the kind-16 row with the same three
-// amounts) written over, or, when the group's slips still sum as the list
-// summed them and no other invoice covers one of them, a new one; its slips
-// of the group's VAT mode marked, the receivable walked. claim: 0 "청구",
+// amounts) written over, or, when the slips the row listed (locked by key
+// first, so that another PC's save in flight is waited for) are still the
+// group's slips with the amounts the list read and no other invoice holds
+// one of them, a new one; exactly those slips marked, the receivable walked. claim: 0 "청구",
 // 1 "영수", 2 "*****" (stored "없음"). A row beyond the amount range is
 // refused before anything is written.
 BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& request,
@@ -131,12 +132,14 @@ struct BatchSend {
     // be read or written; message tells what stands.
     bool recordLost = false;
 };
-// One ticked row: claimed (the invoice written "SENDING" with the marks of the
-// head-office group's slips, refused when another invoice holds them or the
-// group moved), sent on the agent's thread within the ceiling, and the
-// answer recorded (issueclaim.h). A row beyond the amount range is refused
-// before anything is claimed; one whose slips were issued electronically
-// before and taken back asks first, unless confirmedEarlier.
+// One ticked row: claimed (the slips the row listed locked by key, the
+// head-office group read again and compared with them, refused when another
+// invoice holds one or the group moved; the invoice written "SENDING" with
+// the marks of exactly the compared slips), sent on the agent's thread within
+// the ceiling, and the answer recorded (issueclaim.h). A row beyond the
+// amount range is refused before anything is claimed; one whose slips were
+// issued electronically before and taken back asks first, unless
+// confirmedEarlier.
 BatchSend sendBatchRow(db::Connection& conn, const Account& account, const BatchRequest& request,
                        const BatchRow& row, bool receipt, const platform::AgentWaiter& wait,
                        QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs),

@@ -89,7 +89,7 @@ Settled recordStateFreeing(db::Connection& conn, const OpenClaim& claim, const Q
             outcome = ClaimOutcome::Accept;
             break;
         case platform::TaxStateClass::Refused:
-            outcome = ClaimOutcome::Release;
+            outcome = ClaimOutcome::Refused;
             break;
         case platform::TaxStateClass::Unknown:
             outcome = ClaimOutcome::Unknown;
@@ -103,7 +103,7 @@ Settled recordStateFreeing(db::Connection& conn, const OpenClaim& claim, const Q
         const Settled r = recordOutcome(conn, tr, claim.key, claim.serial, outcome, said,
                                         unknownReleaseSeconds, freed);
         // A claim still open reads as before: lists reload only for what changed.
-        if (r == Settled::Accepted || r == Settled::Released)
+        if (r == Settled::Accepted || r == Settled::Released || r == Settled::LateAccepted)
             afterCommit(tr, [] { emit changes().slipsChanged(-1); });
         return r;
     });
@@ -122,6 +122,13 @@ QString settleMessage(const SettleResult& r) {
                     .arg(r.released);
     if (r.left > 0) m += QStringLiteral(", 아직 확인 못함 %1건").arg(r.left);
     m += QStringLiteral(".");
+    if (!r.lateAccepted.isEmpty())
+        m += QStringLiteral(
+                 "\r\r발행 요청을 취소했던 전자세금계산서 %1건(일련번호 %2)이 서비스에 접수된 "
+                 "것으로 확인되어, 접수된 계산서로 기록했습니다.\r그 계산서에 들어 있던 전표를 "
+                 "다시 발행할 때는 재발행 여부를 먼저 묻습니다.")
+                 .arg(r.lateAccepted.size())
+                 .arg(r.lateAccepted.join(QStringLiteral(", ")));
     const int answeredOpen = r.left - r.unanswered;
     if (r.unanswered > 0)
         m += QStringLiteral("\r\r%1건은 전자세금계산서 연동 프로그램의 응답을 받지 못했습니다.")
@@ -224,7 +231,7 @@ void SettleRun::ask(const std::shared_ptr<Shared>& shared, size_t from) {
         });
     } catch (const std::exception& e) {
         std::lock_guard lock(shared->m);
-        shared->error = ui::userText(e);
+        shared->error = platform::agentFailureText(e);
         shared->agentSilent = true;
         more = false;
     }
@@ -253,6 +260,7 @@ int SettleRun::record() {
         if (r == Settled::Released) ++counts_.released;
         // Gone: another PC settled it first and counts it.
         if (r == Settled::Gone) ++gone_;
+        if (r == Settled::LateAccepted) counts_.lateAccepted << claims_[answer.first].serial;
     }
     return n;
 }
@@ -278,7 +286,7 @@ void SettleRun::stop() {
 
 SettleResult SettleRun::result() const {
     SettleResult r = counts_;
-    r.left = total() - r.accepted - r.released - gone_;
+    r.left = total() - r.accepted - r.released - gone_ - int(r.lateAccepted.size());
     const int notRecorded = total() - recorded_;
     if (!ticket_) return r;  // never started: counts_.message says why
     std::lock_guard lock(shared_->m);
@@ -443,7 +451,7 @@ StateAnswer askState(const Account& account, const OpenClaim& claim,
         else
             a.failure = kNoAnswer;
     } catch (const std::exception& e) {
-        a.failure = ui::userText(e);
+        a.failure = platform::agentFailureText(e);
     }
     if (a.failure.isEmpty() && a.state.isEmpty()) a.failure = kNoAnswer;
     return a;
@@ -508,6 +516,14 @@ ReleaseCheck checkRelease(db::Connection& conn, const Account& account, int key,
                 QStringLiteral("서비스 조회 결과(%1) 이 계산서는 접수되지 않았습니다.")
                     .arg(stateText(asked.state)),
                 freedSlipsText(conn, nullptr, freed));
+            return out;
+        case Settled::LateAccepted:
+            out.message =
+                QStringLiteral(
+                    "[ 취소불가 ] 일련번호 %1의 발행 요청은 이미 취소되었으나, 서비스에는 접수되어 "
+                    "있습니다(%2).\r접수된 계산서로 기록했으며, 그 전표를 다시 발행할 때는 "
+                    "재발행 여부를 먼저 묻습니다.")
+                    .arg(out.serial, stateText(asked.state));
             return out;
         case Settled::Gone:
             out.message = kReleaseGone;

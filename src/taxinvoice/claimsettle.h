@@ -11,6 +11,7 @@
 //       -> checkRelease, releaseByAdministrator
 #include <QDeadlineTimer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -49,8 +50,11 @@ Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString&
                     int unknownReleaseSeconds = kUnknownReleaseSeconds);
 
 struct SettleResult {
-    int accepted = 0;      // the service holds it: recorded as issued
-    int released = 0;      // the service does not: the claim undone
+    int accepted = 0;  // the service holds it: recorded as issued
+    int released = 0;  // the service does not: the claim undone
+    // Taken by the service after their claims were released (here or on
+    // another PC): recorded with their serials, newest last.
+    QStringList lateAccepted;
     int left = 0;          // still "전송확인 필요" (unanswered included)
     int unanswered = 0;    // of those, asked for and no answer came
     bool stopped = false;  // the user stopped the round

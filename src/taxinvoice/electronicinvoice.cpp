@@ -161,12 +161,12 @@ SendResult resendInvoiceMail(const platform::AgentWaiter& wait, const Account& a
                     ok.caption = QStringLiteral("e메일 재전송 완료");
                     return ok;
                 } catch (const std::exception& e) {
-                    return refused(QStringLiteral("조회 Exception:") + ui::userText(e));
+                    return refused(platform::agentFailureText(e));
                 }
             });
         if (r) return *r;
     } catch (const std::exception& e) {
-        return refused(ui::userText(e));
+        return refused(platform::agentFailureText(e));
     }
     return refused(QStringLiteral(
         "[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 응답하지 않습니다."));
@@ -185,7 +185,7 @@ QString agentSelfUpdateWithin(const platform::AgentWaiter& wait, const Account& 
         }
     } catch (const std::exception& e) {
         // The program's own message carries its title; "오류 : " leads only the agent's.
-        const QString text = ui::userText(e);
+        const QString text = platform::agentFailureText(e);
         return text.startsWith(QLatin1Char('[')) ? text : kAgentErrorTitle + text;
     }
     return kAgentErrorTitle + QStringLiteral("전자세금계산서 연동 프로그램이 응답하지 않습니다.");

@@ -62,9 +62,9 @@ QString sendStateText(const QVariant& state, const QVariant& serial, const QVari
     return {};
 }
 
-std::optional<EarlierIssue> earlierAccepted(db::Connection& conn, db::Transaction& tr,
-                                            const std::vector<int>& slipKeys) {
-    if (slipKeys.empty()) return std::nullopt;
+std::vector<EarlierIssue> earlierAccepted(db::Connection& conn, db::Transaction& tr,
+                                          const std::vector<int>& slipKeys) {
+    if (slipKeys.empty()) return {};
     // The rows whose serial may name these slips: the slips themselves and the
     // invoices that ever covered them.
     std::vector<int> rows = slipKeys;
@@ -82,37 +82,60 @@ std::optional<EarlierIssue> earlierAccepted(db::Connection& conn, db::Transactio
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     // Every serial the service accepted for them, whether its row was taken
-    // back, released or still stands: the newest is named.
+    // back, released or still stands.
     const QString sql = QStringLiteral(
                             "SELECT S.SG_SERIALNUM, S.SG_DATE, S.SG_CLAIMED_AT FROM TOP_SG_SERIAL "
-                            "S WHERE S.SG_ACCEPTED = 1 AND S.SG_TOP_COUNT IN (%1) ORDER BY "
-                            "S.SG_DATE DESC, S.SG_CLAIMED_AT DESC")
+                            "S WHERE S.SG_ACCEPTED = 1 AND S.SG_TOP_COUNT IN (%1)")
                             .arg(placeholders(kChunk));
-    std::optional<EarlierIssue> latest;
-    QDateTime latestClaim;
+    struct Found {
+        EarlierIssue issue;
+        QDateTime claimed;
+    };
+    std::map<QString, Found> found;  // by serial
     for (size_t start = 0; start < rows.size(); start += kChunk) {
         db::Params p;
         for (size_t i = start; i < start + kChunk; ++i)
             p << (i < rows.size() ? rows[i] : rows[start]);
-        const db::QueryResult r = conn.select(sql, p, &tr);
-        if (r.rows.empty()) continue;
-        const EarlierIssue e{text(r.rows[0][0]), dateOf(r.rows[0][1])};
-        const QDateTime claimed = r.rows[0][2].toDateTime();
-        if (!latest || std::tie(e.date, claimed) > std::tie(latest->date, latestClaim)) {
-            latest = e;
-            latestClaim = claimed;
-        }
+        for (const db::Row& r : conn.select(sql, p, &tr).rows)
+            found.emplace(text(r[0]), Found{{text(r[0]), dateOf(r[1])}, r[2].toDateTime()});
     }
-    return latest;
+    std::vector<Found> all;
+    for (auto& [serial, f] : found) all.push_back(std::move(f));
+    // The newest first, by date, then by claim.
+    std::sort(all.begin(), all.end(), [](const Found& a, const Found& b) {
+        return std::tie(a.issue.date, a.claimed, a.issue.serial) >
+               std::tie(b.issue.date, b.claimed, b.issue.serial);
+    });
+    std::vector<EarlierIssue> out;
+    for (const Found& f : all) out.push_back(f.issue);
+    return out;
 }
 
-QString earlierIssueQuestion(const EarlierIssue& e) {
-    return QStringLiteral(
-               "[재발행 확인] 이 전표는 이미 전자세금계산서(일련번호 %1, 작성일자 %2)로 "
-               "발행된 적이 있습니다.\r그 계산서는 국세청(전자세금계산서 서비스)에 그대로 "
-               "남아 있습니다.\r\r그래도 새 전자세금계산서를 발행하시겠습니까?")
-        .arg(e.serial, e.date.isValid() ? e.date.toString(QStringLiteral("yyyy-MM-dd"))
-                                        : QStringLiteral("-"));
+QString earlierIssueQuestion(const std::vector<EarlierIssue>& issues) {
+    constexpr size_t kNamed = 10;
+    const auto named = [](const EarlierIssue& e) {
+        return QStringLiteral("일련번호 %1, 작성일자 %2")
+            .arg(e.serial, e.date.isValid() ? e.date.toString(QStringLiteral("yyyy-MM-dd"))
+                                            : QStringLiteral("-"));
+    };
+    QString which;
+    if (issues.size() == 1) {
+        which = QStringLiteral("전자세금계산서(%1)로 발행된 적이 있습니다.\r그 계산서는")
+                    .arg(named(issues[0]));
+    } else {
+        QStringList lines;
+        for (size_t i = 0; i < issues.size() && i < kNamed; ++i)
+            lines << QStringLiteral("- ") + named(issues[i]);
+        if (issues.size() > kNamed)
+            lines << QStringLiteral("- 그 밖의 전자세금계산서 %1장").arg(issues.size() - kNamed);
+        which = QStringLiteral("전자세금계산서 %1장으로 발행된 적이 있습니다(최근 것부터).\r")
+                    .arg(issues.size()) +
+                lines.join(QStringLiteral("\r")) + QStringLiteral("\r그 계산서들은");
+    }
+    return QStringLiteral("[재발행 확인] 이 전표는 이미 ") + which +
+           QStringLiteral(
+               " 국세청(전자세금계산서 서비스)에 그대로 남아 있습니다.\r\r그래도 새 "
+               "전자세금계산서를 발행하시겠습니까?");
 }
 
 namespace {
@@ -297,9 +320,15 @@ void appendClaimColumns(db::Connection& conn, db::Transaction& tr, NewRowValues&
 
 namespace {
 
-const QString kNotBegunMessage = QStringLiteral(
-    "[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 응답하지 않습니다.\r이 "
-    "계산서는 전송되지 않았습니다.");
+const QString kNotBegunMessage =
+    QStringLiteral("[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 응답하지 않습니다.");
+// After a send that never began, its claim undone: what stands.
+const QString kNotBegunSlipsFree = QStringLiteral(
+    "\r이 계산서는 전송되지 않았습니다(서비스에 보낸 것이 없습니다).\r발행 요청을 취소했으므로 "
+    "전표는 발행하기 전 그대로이며, 다시 발행할 수 있습니다.");
+const QString kNotBegunNothingKept = QStringLiteral(
+    "\r이 계산서는 전송되지 않았습니다(서비스에 보낸 것이 없습니다).\r발행 요청을 취소했으므로 "
+    "저장된 것이 없으며, 다시 발행할 수 있습니다.");
 
 }  // namespace
 
@@ -335,6 +364,7 @@ AgentAnswer sendOnAgent(platform::TaxInvoiceAgent& agent, const Account& account
         // Past the caller's ceiling the send never begins: the caller has
         // recorded it as not sent.
         if (gate && !gate->begin()) {
+            a.notBegun = true;
             a.message = kNotBegunMessage;
             a.agentText = QStringLiteral("전송 전 시간초과");
             return a;
@@ -374,8 +404,8 @@ AgentAnswer sendOnAgent(platform::TaxInvoiceAgent& agent, const Account& account
         a.kind = sendBegun ? AgentAnswer::Kind::NoAnswer : AgentAnswer::Kind::NotSent;
         // Not even the sequence could be had: the agent is not there for more.
         a.stop = !sendBegun;
-        a.message = QStringLiteral("전송 Exception:") + ui::userText(e);
-        if (!sendBegun) a.message += QStringLiteral("\r이 계산서는 전송되지 않았습니다.");
+        a.notBegun = !sendBegun;
+        a.message = platform::agentFailureText(e);
         a.agentText = ui::userText(e);
         return a;
     }
@@ -398,8 +428,9 @@ AgentAnswer sendWithin(const platform::AgentWaiter& wait, QDeadlineTimer deadlin
         // The agent stayed busy until the ceiling: nothing of this one was sent.
         AgentAnswer n;
         n.stop = true;
-        n.message = ui::userText(e);
-        n.agentText = n.message;
+        n.notBegun = true;
+        n.message = platform::agentFailureText(e);
+        n.agentText = ui::userText(e);
         return n;
     }
     AgentAnswer n;
@@ -407,6 +438,7 @@ AgentAnswer sendWithin(const platform::AgentWaiter& wait, QDeadlineTimer deadlin
         // The ceiling came before the send began, and now it never will.
         n.kind = AgentAnswer::Kind::NotSent;
         n.stop = true;
+        n.notBegun = true;
         n.message = kNotBegunMessage;
         n.agentText = QStringLiteral("전송 전 시간초과");
     } else {
@@ -419,7 +451,7 @@ AgentAnswer sendWithin(const platform::AgentWaiter& wait, QDeadlineTimer deadlin
 // ---- the answer ----------------------------------------------------------------------------
 
 std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key,
-                              const QString& serial) {
+                              const QString& serial, bool keepRow) {
     // The claim's own take-back: it gives the slips back what it wrote over.
     const slips::InvoicePath path(conn, tr);
     const db::QueryResult row = conn.select(
@@ -430,10 +462,21 @@ std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key
     const AuditStamp stamp = makeAuditStamp(conn, false);
     std::vector<int> freed{key};
     if (row.rows[0][0].toInt() == K::SalesElectronicInvoice) {
-        // An invoice row of its own: the slips it covered are free again. The
-        // row and their history stay, no invoice any more, so that a late
-        // acceptance of the serial is still known for those slips.
+        // An invoice row of its own: the slips it covered are free again.
         slips::releaseCoveredSlips(conn, tr, key, K::SalesElectronicInvoice, false, &freed);
+        if (!keepRow) {
+            // The service refused it: it never was an invoice, and nothing of
+            // it stays but its serial's row.
+            conn.execute(
+                QStringLiteral("DELETE FROM TOP_SG_HISTORY WHERE TOP_SG_SAEGUM_PRINT_INT = ?"),
+                {key}, &tr);
+            conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key},
+                         &tr);
+            return freed;
+        }
+        // Nothing proves the service does not hold it: the row and the
+        // history of its slips stay, no invoice any more, so that a late
+        // acceptance of the serial is still known for those slips.
         conn.execute(
             QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '0', SAEGUM_PRINT_INT = 0, "
                            "TOP_SG_SERIALNUM = NULL, TOP_SG_SEND_STATE = ? WHERE "
@@ -481,9 +524,17 @@ Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const 
     if (outcome == ClaimOutcome::Accept) {
         // The register knows an accepted serial even when its claim is gone,
         // so that the slips are asked about before they go again.
-        conn.execute(
-            QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_ACCEPTED = 1 WHERE SG_SERIALNUM = ?"),
+        const db::QueryResult known = conn.select(
+            QStringLiteral("SELECT SG_STATE, SG_ACCEPTED FROM TOP_SG_SERIAL WHERE SG_SERIALNUM = ? "
+                           "WITH LOCK"),
             {serial}, &tr);
+        const bool lateForRelease = !open && !known.rows.empty() &&
+                                    text(known.rows[0][0]) == SendState::Released &&
+                                    known.rows[0][1].toInt() != 1;
+        conn.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_ACCEPTED = 1, SG_AGENT_TEXT = "
+                                    "COALESCE(?, SG_AGENT_TEXT) WHERE SG_SERIALNUM = ?"),
+                     {said, serial}, &tr);
+        if (lateForRelease) return Settled::LateAccepted;
         if (!open) return Settled::Gone;
         serialState(SendState::Accepted);
         conn.execute(QStringLiteral("UPDATE PANMAETOP SET TOP_SG_SEND_STATE = ?, SG_P_EDI_1 = 1 "
@@ -521,8 +572,9 @@ Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const 
                 outcome = ClaimOutcome::Release;
         }
     }
-    if (outcome == ClaimOutcome::Release) {
-        const std::vector<int> slipsFreed = releaseClaim(conn, tr, key, serial);
+    if (outcome == ClaimOutcome::Release || outcome == ClaimOutcome::Refused) {
+        const std::vector<int> slipsFreed =
+            releaseClaim(conn, tr, key, serial, outcome == ClaimOutcome::Release);
         if (freed) *freed = slipsFreed;
         serialState(SendState::Released);
         return Settled::Released;
@@ -542,7 +594,7 @@ ClaimOutcome outcomeOf(AgentAnswer::Kind kind) {
             return ClaimOutcome::Accept;
         case AgentAnswer::Kind::Refused:
         case AgentAnswer::Kind::NotSent:
-            return ClaimOutcome::Release;
+            return ClaimOutcome::Refused;
         case AgentAnswer::Kind::Unclear:
         case AgentAnswer::Kind::NoAnswer:
             break;
@@ -580,12 +632,18 @@ SendOutcome sendClaimed(db::Connection& conn, const platform::AgentWaiter& wait,
         conn.setLostConnectionMessage(out.message);
         return out;
     } catch (const std::exception& e) {
-        out.message = kUnsettledMessage + QStringLiteral("\r\r") + ui::userText(e);
+        // The program's own message, never a library's text in English.
+        const auto* own = dynamic_cast<const Error*>(&e);
+        out.message = kUnsettledMessage + QStringLiteral("\r\r") +
+                      (own && !own->userMessage().isEmpty()
+                           ? own->userMessage()
+                           : QStringLiteral("전송 결과를 저장하는 중에 오류가 났습니다."));
         out.caption = kUnsettledText;
         return out;
     }
     out.message = a.message;
     out.caption = a.caption;
+    if (a.notBegun) out.message += claim.slips ? kNotBegunSlipsFree : kNotBegunNothingKept;
     if (a.kind == AgentAnswer::Kind::NoAnswer) {
         out.message = kUnsettledMessage +
                       (a.message.isEmpty() ? QString() : QStringLiteral("\r\r") + a.message);
@@ -660,7 +718,7 @@ Claimed refuse(const QString& message, const QString& caption) {
 }
 
 // The slips were issued before and taken back: the user is asked first.
-Claimed askFirst(const EarlierIssue& earlier) {
+Claimed askFirst(const std::vector<EarlierIssue>& earlier) {
     Claimed ask;
     ask.refusal.status = IssueResult::Status::AskFirst;
     ask.refusal.message = earlierIssueQuestion(earlier);
@@ -688,8 +746,8 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
                 return refuse(changed->message, changed->caption);
             const db::Row& s = slip.row;
             if (!confirmedEarlier)
-                if (auto earlier = earlierAccepted(conn, tr, {in.slipKey}))
-                    return askFirst(*earlier);
+                if (const auto earlier = earlierAccepted(conn, tr, {in.slipKey}); !earlier.empty())
+                    return askFirst(earlier);
             c.customerKey = slip.customerKey;
             c.key = in.slipKey;
             c.serial = drawSerial(
@@ -709,8 +767,9 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
                         holdConsolidatedSlips(conn, tr, in.customerKey, in.coveredSlips, in.basis))
                     return refuse(refused->message, refused->caption);
                 if (!confirmedEarlier)
-                    if (auto earlier = earlierAccepted(conn, tr, in.coveredSlips))
-                        return askFirst(*earlier);
+                    if (const auto earlier = earlierAccepted(conn, tr, in.coveredSlips);
+                        !earlier.empty())
+                        return askFirst(earlier);
             }
             // The key is taken apart and kept when the work runs again.
             if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
@@ -752,7 +811,8 @@ IssueResult issueElectronicInvoice(db::Connection& conn, const Account& account,
     const QByteArray document = taxInvoiceDocument(in.doc);
 
     const SendOutcome sent = sendClaimed(
-        conn, wait, deadline, account, document, {c.customerKey, c.key, c.serial},
+        conn, wait, deadline, account, document,
+        {c.customerKey, c.key, c.serial, !in.standalone || in.batch},
         {in.doc.buyer.name, BusinessNumber(in.doc.buyer.number).digits(), in.doc.buyer.email});
     const AgentAnswer& a = sent.answer;
 

@@ -60,16 +60,17 @@ inline const QString kUnsettledText = QStringLiteral("전송확인 필요");
 QString sendStateText(const QVariant& state, const QVariant& serial, const QVariant& claimedAt,
                       const QDateTime& serverNow);
 
-// An electronic invoice the service accepted that was the slip's own, or
-// covered it (its history), whatever became of its row since: the service
-// still holds it. The newest by date, then by claim.
+// The electronic invoices the service accepted that were the slips' own, or
+// covered them (their history), whatever became of their rows since: the
+// service still holds them. Each once, the newest first (by date, then by
+// claim); the question names every one.
 struct EarlierIssue {
     QString serial;
     QDate date;
 };
-std::optional<EarlierIssue> earlierAccepted(db::Connection& conn, db::Transaction& tr,
-                                            const std::vector<int>& slipKeys);
-QString earlierIssueQuestion(const EarlierIssue& e);
+std::vector<EarlierIssue> earlierAccepted(db::Connection& conn, db::Transaction& tr,
+                                          const std::vector<int>& slipKeys);
+QString earlierIssueQuestion(const std::vector<EarlierIssue>& issues);
 inline const QString kEarlierCaption = QStringLiteral("재발행확인");
 
 // What a send carries beside its serial, kept with it: the numbers its
@@ -112,7 +113,8 @@ struct AgentAnswer {
         NoAnswer,  // the agent stopped answering once the send was under way
     };
     Kind kind = Kind::NotSent;
-    bool stop = false;  // the sequence itself was refused, or the agent is not there
+    bool stop = false;      // the sequence itself was refused, or the agent is not there
+    bool notBegun = false;  // the send never began (the ceiling, the agent failing before it)
     QString message, caption;
     QStringList report;  // the result block (Refused)
     QString agentText;   // what the agent said, as kept with the serial
@@ -135,18 +137,22 @@ AgentAnswer sendWithin(const platform::AgentWaiter& wait, QDeadlineTimer deadlin
                        const ReportedBuyer& buyer);
 
 // What a recording did: its own write, or nothing because the claim was
-// settled already (another PC, or an earlier answer).
-enum class Settled { Accepted, Released, Open, Gone };
+// settled already (another PC, or an earlier answer). LateAccepted: the
+// service took a serial whose claim had been released; recorded on the
+// serial's row only (its slips ask before they go again).
+enum class Settled { Accepted, Released, Open, Gone, LateAccepted };
 // The answer recorded in one transaction (the customer row held first) on the
 // row that carries the claim's serial and on the serial's own row; a claim no
 // longer open is left alone (Gone), and an accepted invoice is never undone.
 Settled recordAnswer(db::Connection& conn, int customerKey, int key, const QString& serial,
                      const AgentAnswer& answer);
-// What an answer proves of a claim: accepted; nothing held (release);
-// nothing either way (keep, "CHECK"); the service does not know the serial
-// (kept; counted only after the claim's ceiling, and released once the
-// answers counted span unknownReleaseSeconds).
-enum class ClaimOutcome { Accept, Release, Keep, Unknown };
+// What an answer proves of a claim: accepted; refused for certain (the
+// sequence refused, the send never begun, this very send refused, its state
+// "refused": the service holds nothing); released on no proof either way
+// (the administrator's release); nothing either way (keep, "CHECK"); the
+// service does not know the serial (kept; counted only after the claim's
+// ceiling, and released once the answers counted span unknownReleaseSeconds).
+enum class ClaimOutcome { Accept, Refused, Release, Keep, Unknown };
 // Inside tr, the customer row held: the outcome written on the claim's row
 // and on its serial's row, with the agent's text; the slips a release freed
 // in freed. An acceptance is written on the serial's row even when its claim
@@ -158,10 +164,12 @@ Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const 
 // Undoes a claim inside tr, stamped as a change by this PC's user (the
 // serial's row keeps who claimed it and when): a slip gets back every other
 // column the claim wrote; an invoice row of its own frees the slips it
-// covered, and stays with their history, marked "0" and "RELEASED" without a
-// serial. Returns the slips freed.
+// covered and, refused for certain (keepRow false), goes with the history its
+// claim wrote; otherwise it stays with their history, marked "0" and
+// "RELEASED" without a serial, so that a late acceptance is known for them.
+// Returns the slips freed.
 std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key,
-                              const QString& serial);
+                              const QString& serial, bool keepRow);
 
 // A claimed send: the document sent within the deadline and the answer
 // recorded. The messages of both issue paths.
@@ -169,6 +177,7 @@ struct ClaimedSend {
     int customerKey = 0;
     int key = 0;
     QString serial;
+    bool slips = true;  // the claim marked slips (a standalone invoice marks none)
 };
 struct SendOutcome {
     AgentAnswer answer;

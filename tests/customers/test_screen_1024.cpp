@@ -30,6 +30,7 @@
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
 #include "core/settings.h"
+#include "core/slips/invoicenotice.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/screenfit.h"
 #include "core/ui/windowregistry.h"
@@ -629,7 +630,14 @@ TEST(Screen1024, TheCoveredSlipsEditorShowsItsNoticeWithoutScrolling) {
     h.addSlip(30, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
     h.chooseCustomer(1);
     customers::newslip::EditorPreset covered;
-    covered.invoiceLocked = covered.invoiceNotice = true;
+    covered.invoiceLocked = true;
+    // The longest notice: a batch electronic invoice with its serial.
+    InvoiceHold hold;
+    hold.electronic = true;
+    hold.date = QDate(2024, 5, 31);
+    hold.serial = QStringLiteral("V_D240531101010_1234567");
+    hold.sendState = SendState::Unsettled;
+    covered.invoiceNotice = invoiceLockNoticeOf(hold, true);
     for (const bool later : {false, true}) {
         SCOPED_TRACE(later ? "shown later" : "shown at opening");
         ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 30));

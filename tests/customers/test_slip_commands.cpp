@@ -241,7 +241,10 @@ class SlipCommands : public ::testing::Test {
 
 TEST_F(SlipCommands, OpensEachKindUnderRightsAndInvoiceLock) {
     const QString viewOnly = newslip::kViewOnlyTexts.join('|');
-    const QString invoice = newslip::kInvoiceNoticeTexts.join('|');
+    // The own paper invoice named, and where it is taken back.
+    const QString invoice = QStringLiteral(
+        "[발행한 세금계산서 전표]|세금계산서(작성일자 2024-05-10)로 발행한 전표는 수정할 수 "
+        "없습니다.|('발행취소'나 세금계산관리의 삭제로 그 계산서를 취소한 뒤 수정하세요.)");
     const QString own = QStringLiteral("own RzLabel11|own RzLabel12|own RzLabel13");
     struct Case {
         const char* name;
@@ -302,7 +305,7 @@ TEST_F(SlipCommands, OpensEachKindUnderRightsAndInvoiceLock) {
          {{"RzComboBox1", 2}},
          newslip::kEditorShowing,
          invoice},
-        {"sale covered by a consolidated invoice keeps the panel's texts",
+        {"sale covered by an invoice no longer there keeps the panel's texts",
          5,
          "판 매",
          true,

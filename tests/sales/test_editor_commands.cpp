@@ -238,16 +238,13 @@ TEST_F(EditorCommands, ReleaseUnlocksTheSlipAndKeepsTheInvoiceRecords) {
         w->setEnabled(false);
     e->ui->pn_ILForm->show();
 
-    rec.answer = false;
-    e->ui->RzBitBtn13->click();
-    EXPECT_EQ(rec.questionTitles, QStringList{QStringLiteral("삭제확인")});
-    EXPECT_FALSE(e->ui->RzPanel11->isEnabled());
-
-    // An electronic invoice is not cancelled here: the editor stays locked.
+    // An electronic invoice is not cancelled here: refused before anything is
+    // asked, and the editor stays locked.
     rec.answer = true;
     rec.messages.clear();
     e->ui->RzBitBtn13->click();
-    ASSERT_FALSE(rec.messages.isEmpty());
+    EXPECT_TRUE(rec.questionTitles.isEmpty()) << rec.questionTitles.join('|').toStdString();
+    ASSERT_EQ(rec.messages.size(), 1);
     EXPECT_TRUE(rec.messages.last().startsWith(QStringLiteral("[ 발행취소 불가 ]")))
         << rec.messages.last().toStdString();
     EXPECT_FALSE(e->ui->RzPanel11->isEnabled());
@@ -259,11 +256,16 @@ TEST_F(EditorCommands, ReleaseUnlocksTheSlipAndKeepsTheInvoiceRecords) {
                   .toString(),
               QStringLiteral("SN-1"));
 
-    // A paper invoice of the slip is.
+    // A paper invoice of the slip is, once the question is answered yes.
     h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOP_SG_SERIALNUM = NULL, "
                                     "SAEGUM_CODE_GUBUN = 16 WHERE PANMAE_TOP_COUNT = ?"),
                      {kSlip});
     top().refreshRow();
+    rec.answer = false;
+    e->ui->RzBitBtn13->click();
+    EXPECT_EQ(rec.questionTitles, QStringList{QStringLiteral("삭제확인")});
+    EXPECT_FALSE(e->ui->RzPanel11->isEnabled());
+    rec.answer = true;
     e->ui->RzBitBtn13->click();
     const db::Row r = h.conn()
                           .select(QStringLiteral("SELECT SAEGUM_PRINT, TOP_SG_SERIALNUM, "

@@ -1,6 +1,7 @@
 // Existing sales opened from the customer window's "전표수정" in the real
-// editor: the invoice lock and its notice, a consolidated slip keeping the
-// panel's own texts, another user's old slip view only; and the payment's
+// editor: the invoice lock and its notice naming the invoice that holds the
+// slip and the window that takes it back (the panel's own texts when that
+// invoice is gone), another user's old slip view only; and the payment's
 // edit-conflict check against a second connection.
 #include <QDateEdit>
 #include <QLabel>
@@ -60,6 +61,9 @@ TEST_F(SaleOpening, LockNoticeAndViewOnlyAsTheCustomerWindowOpensTheSlip) {
         QStringLiteral("[일괄 세금계산서 전표]"),
         QStringLiteral("일괄 세금계산서 발행시, 관련전표는 수정할수 없습니다."),
         QStringLiteral("(전표를 수정하시경우, 일괄계산서를 삭제하시면 됍니다)")};
+    const QString electronicTakeBack = QStringLiteral(
+        "(전자세금계산관리 → 자료삭제로 그 계산서를 삭제한 뒤 수정하세요. 국세청에 보낸 "
+        "계산서는 그대로 남습니다.)");
     struct Case {
         const char* name;
         QVariantMap cols;
@@ -72,16 +76,57 @@ TEST_F(SaleOpening, LockNoticeAndViewOnlyAsTheCustomerWindowOpensTheSlip) {
         int vat;
     };
     const Case cases[] = {
-        {"own invoice issued: locked, with its notice",
+        {"own invoice issued: locked, its notice names it and its take-back",
          {{"SAEGUM_PRINT", "1"}, {"TOPGITAS3", "세포함"}},
          true,
          true,
-         newslip::kInvoiceNoticeTexts,
+         {QStringLiteral("[발행한 세금계산서 전표]"),
+          QStringLiteral("세금계산서(작성일자 2024-05-10)로 발행한 전표는 수정할 수 없습니다."),
+          QStringLiteral("('발행취소'나 세금계산관리의 삭제로 그 계산서를 취소한 뒤 수정하세요.)")},
          newslip::kSaleInvoiceLocked,
          {QStringLiteral("RzDBMemo3"), QStringLiteral("RzGroupBox2")},
          true,
          2},
-        {"consolidated invoice: locked, the panel keeps its own texts",
+        {"own electronic invoice: the notice points to the electronic management window",
+         {{"SAEGUM_PRINT", "1"},
+          {"SAEGUM_CODE_GUBUN", 18},
+          {"TOP_SG_SERIALNUM", "V240510_7"},
+          {"TOP_SG_SEND_STATE", "ACCEPTED"}},
+         true,
+         true,
+         {QStringLiteral("[발행한 전자세금계산서 전표]"),
+          QStringLiteral("전자세금계산서(작성일자 2024-05-10, 일련번호 V240510_7)로 발행한 전표는 "
+                         "수정할 수 없습니다."),
+          electronicTakeBack},
+         newslip::kSaleInvoiceLocked,
+         {},
+         true,
+         -1},
+        {"covered by a batch electronic invoice: the notice names it",
+         {{"SAEGUM_PRINT", QVariant()}, {"SAEGUM_PRINT_INT", 900}},
+         true,
+         true,
+         {QStringLiteral("[일괄 전자세금계산서 전표]"),
+          QStringLiteral("일괄 전자세금계산서(작성일자 2024-05-31, 일련번호 V_D240531101010_1)에 "
+                         "포함된 전표는 수정할 수 없습니다."),
+          electronicTakeBack},
+         newslip::kSaleInvoiceLocked,
+         {},
+         true,
+         -1},
+        {"covered by a batch paper invoice: the notice names it and the cancel",
+         {{"SAEGUM_PRINT", QVariant()}, {"SAEGUM_PRINT_INT", 901}},
+         true,
+         true,
+         {QStringLiteral("[일괄 세금계산서 전표]"),
+          QStringLiteral(
+              "일괄 세금계산서(작성일자 2024-05-30)에 포함된 전표는 수정할 수 없습니다."),
+          QStringLiteral("('발행취소'나 세금계산관리의 삭제로 그 계산서를 취소한 뒤 수정하세요.)")},
+         newslip::kSaleInvoiceLocked,
+         {},
+         true,
+         -1},
+        {"covered by an invoice no longer there: the panel keeps its own texts",
          {{"SAEGUM_PRINT", QVariant()}, {"SAEGUM_PRINT_INT", 999}},
          true,
          true,
@@ -100,8 +145,7 @@ TEST_F(SaleOpening, LockNoticeAndViewOnlyAsTheCustomerWindowOpensTheSlip) {
          false,
          1},
         {"the user's own slip of the working day: nothing locked",
-         {{"LOGIN_NAME", "김철수"},
-          {"DATA_EDIT_DATE", QDateTime(QDate(2024, 5, 20), QTime(9, 0))}},
+         {{"LOGIN_NAME", "김철수"}, {"DATA_EDIT_DATE", QDateTime(QDate(2024, 5, 20), QTime(9, 0))}},
          false,
          false,
          consolidated,
@@ -110,6 +154,16 @@ TEST_F(SaleOpening, LockNoticeAndViewOnlyAsTheCustomerWindowOpensTheSlip) {
          true,
          -1},
     };
+    // The batch invoices that cover slips: an electronic one and a paper one.
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+        "SAEGUM_CODE_GUBUN, PANMAEDATE, SAEGUM_PRINT, SAEGUM_PRINT_INT, TOP_SG_SERIALNUM, "
+        "TOP_SG_SEND_STATE) VALUES (900, 1, 18, '매출전자', 18, '2024-05-31', '1', 900, "
+        "'V_D240531101010_1', 'ACCEPTED')"));
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+        "SAEGUM_CODE_GUBUN, PANMAEDATE, SAEGUM_PRINT, SAEGUM_PRINT_INT) VALUES (901, 1, 16, "
+        "'매출세금', 16, '2024-05-30', '1', 901)"));
     int key = 100;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

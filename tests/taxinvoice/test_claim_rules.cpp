@@ -14,8 +14,10 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
+#include <stdexcept>
 
 #include "claim_fixture.h"
 #include "core/appenv.h"
@@ -27,6 +29,8 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "customers/test_hub_fixture.h"
+#include "ledgers/customerdocs.h"
+#include "ledgers/sliplist.h"
 #include "platform/loopbackagent.h"
 #include "standin_fixture.h"
 #include "support/childpc.h"
@@ -553,6 +557,7 @@ TEST_F(ClaimRules, AnAdministratorsReleaseRacingASettle) {
     const AdministratorRelease done =
         releaseByAdministrator(c(), releasedFirst.key, releasedFirst.serial);
     ASSERT_TRUE(done.released) << done.refusal.toStdString();
+    EXPECT_EQ(recordState(*other, readByOther[1], QStringLiteral("0000")), Settled::LateAccepted);
     EXPECT_EQ(recordState(*other, readByOther[1], QStringLiteral("0000")), Settled::Gone);
     EXPECT_EQ(serialColumn(releasedFirst.serial, "SG_ACCEPTED").toInt(), 1);
     EXPECT_EQ(serialColumn(releasedFirst.serial, "SG_CLAIMED_BY").toString(),
@@ -584,6 +589,180 @@ TEST_F(ClaimRules, AnAdministratorsReleaseRacingASettle) {
         EXPECT_EQ(historyRows(c(), slip), 2);
     }
     EXPECT_EQ(issuedDocuments(c(), 2, 20), 1);
+}
+
+// An agent whose call fails with a failure of its own kind, before the send
+// or while it is under way.
+class FailingAgent : public platform::LoopbackTaxAgent {
+  public:
+    FailingAgent(quint16 port, bool beforeSend) : LoopbackTaxAgent(port), beforeSend_(beforeSend) {}
+    void SmAddTax(const QByteArray& d, const QString& a, const QString& b,
+                  const QString& c) override {
+        if (beforeSend_) throw std::runtime_error("socket closed by peer");
+        LoopbackTaxAgent::SmAddTax(d, a, b, c);
+    }
+    bool SmSendTax(const QString& flag, int option) override {
+        LoopbackTaxAgent::SmSendTax(flag, option);
+        throw std::runtime_error("socket closed by peer");
+    }
+
+  private:
+    bool beforeSend_;
+};
+
+// What the user reads when the agent fails is the program's own Korean: no
+// English word, no "Exception". A send that never began says that nothing
+// was sent and the slip is free again; one that began is to be checked.
+TEST_F(ClaimRules, AnAgentsFailureIsToldInTheProgramsOwnWords) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    const QRegularExpression english(QStringLiteral("[A-Za-z]{2,}"));
+    for (const bool beforeSend : {true, false}) {
+        SCOPED_TRACE(beforeSend ? "before the send" : "under way");
+        platform::setTaxInvoiceAgent(std::make_unique<FailingAgent>(standIn.port(), beforeSend));
+        const int slip = beforeSend ? 10 : 20;
+        ElectronicInvoice in = filledFrom(c(), electronic(slip / 10, false, slip));
+        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        QString said = r.message;
+        said.remove(r.serial);
+        EXPECT_FALSE(said.contains(english)) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(
+            QStringLiteral("전자세금계산서 연동 프로그램과 통신하는 중에 오류가 났습니다")))
+            << r.message.toStdString();
+        if (beforeSend) {
+            EXPECT_EQ(r.status, S::NotSent);
+            EXPECT_TRUE(r.message.contains(QStringLiteral("이 계산서는 전송되지 않았습니다")));
+            EXPECT_TRUE(
+                r.message.contains(QStringLiteral("전표는 발행하기 전 그대로이며, 다시 "
+                                                  "발행할 수 있습니다")))
+                << r.message.toStdString();
+            EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
+            EXPECT_TRUE(column(c(), slip, "TOP_SG_SERIALNUM").toString().isEmpty());
+        } else {
+            EXPECT_EQ(r.status, S::Unsettled);
+            EXPECT_TRUE(r.message.startsWith(QStringLiteral("[ 전송확인 필요 ]")));
+            EXPECT_EQ(state(slip), SendState::Unsettled);
+        }
+    }
+    // A standalone invoice has no slip to free; what stands is said all the same.
+    platform::setTaxInvoiceAgent(std::make_unique<FailingAgent>(standIn.port(), true));
+    ElectronicInvoice alone = electronic(3, true);
+    const IssueResult r = issueElectronicInvoice(c(), shopAccount(), alone, platform::quietWait);
+    EXPECT_EQ(r.status, S::NotSent);
+    EXPECT_TRUE(r.message.contains(QStringLiteral("저장된 것이 없으며, 다시 발행할 수 있습니다")))
+        << r.message.toStdString();
+    EXPECT_FALSE(r.message.contains(QStringLiteral("전표는")));
+}
+
+// The settle that learns "0000" for a claim released meanwhile says so,
+// naming the serial, beside its counts.
+TEST(SettleMessage, NamesAnAcceptanceThatCameAfterTheRelease) {
+    SettleResult r;
+    r.lateAccepted << QStringLiteral("V_D240531101010_2");
+    const QString m = settleMessage(r);
+    EXPECT_TRUE(m.startsWith(QStringLiteral("[ 전송확인 ] 발행 확인 0건, 발행 안 됨(취소) 0건.")))
+        << m.toStdString();
+    EXPECT_TRUE(
+        m.contains(QStringLiteral("발행 요청을 취소했던 전자세금계산서 1건(일련번호 "
+                                  "V_D240531101010_2)이 서비스에 접수된 것으로 확인되어")))
+        << m.toStdString();
+    EXPECT_TRUE(m.contains(QStringLiteral("재발행 여부를 먼저 묻습니다")));
+    EXPECT_FALSE(settleMessage(SettleResult{}).contains(QStringLiteral("취소했던")));
+}
+
+// An invoice the service refused for certain leaves nothing behind but its
+// serial's row: no invoice row, no history, its slips free, whichever path
+// sent it and however often it was tried. A claim released without such
+// proof (here by the administrator) keeps its row for a late acceptance,
+// and that row shows in no list of slips or invoices.
+TEST_F(ClaimRules, ARefusedInvoiceLeavesNoRowAndAReleasedOneShowsInNoList) {
+    auto rows = [&](const char* table) {
+        return scalarInt(c(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
+    };
+    const struct {
+        const char* what;
+        QJsonObject refusal;
+        std::function<std::pair<bool, int>()> send;  // refused, the row it claimed
+    } paths[] = {
+        {"a standalone invoice, its buyer refused",
+         {{"refusedBuyers", QJsonArray{"1234567890"}}},
+         [&] {
+             ElectronicInvoice in = electronic(1, true);
+             const IssueResult r =
+                 issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+             return std::pair{r.status == S::NotAccepted, r.key};
+         }},
+        {"a consolidated invoice, the initialisation refused",
+         {{"refuseInit", QStringLiteral("초기화거부")}},
+         [&] {
+             ElectronicInvoice in = electronicFrom(consolidated(c(), 2, true), 2);
+             const IssueResult r =
+                 issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+             return std::pair{r.status == S::NotSent, r.key};
+         }},
+        {"a batch row, its buyer refused",
+         {{"refusedBuyers", QJsonArray{"1234567890"}}},
+         [&] {
+             const std::optional<BatchRow> row = batchRowOf(c(), true, 3);
+             if (!row) return std::pair{false, 0};
+             const BatchSend r = sendBatchRow(c(), shopAccount(), batchRequest(true), *row, false,
+                                              platform::quietWait);
+             return std::pair{r.status == BatchSend::Status::NotAccepted, r.key};
+         }},
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.what);
+        EdiStandIn refusing(p.refusal);
+        ASSERT_TRUE(refusing.started());
+        const int headers = rows("PANMAETOP"), history = rows("TOP_SG_HISTORY"),
+                  serials = rows("TOP_SG_SERIAL");
+        for (int attempt = 1; attempt <= 3; ++attempt) {
+            const auto [refused, key] = p.send();
+            EXPECT_TRUE(refused) << attempt;
+            EXPECT_TRUE(column(c(), key, "PANMAE_TOP_COUNT").isNull()) << key;
+        }
+        EXPECT_EQ(rows("PANMAETOP"), headers);
+        EXPECT_EQ(rows("TOP_SG_HISTORY"), history);
+        // Each try drew its own serial; the register keeps them, refused.
+        EXPECT_EQ(rows("TOP_SG_SERIAL"), serials + 3);
+    }
+    for (int slip : {20, 21, 30, 31}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
+
+    // Released by the administrator: kept, and listed nowhere.
+    const IssueResult kept = unclearClaim(4, dir.path() + QStringLiteral("/service.jsonl"));
+    ageClaim(kept.serial);
+    session().administrator = true;
+    {
+        EdiStandIn unknown({{"stateAnswer", "E404"}});
+        ASSERT_TRUE(unknown.started());
+        ASSERT_EQ(checkRelease(c(), shopAccount(), kept.key, platform::quietWait).status,
+                  ReleaseCheck::Status::Ask);
+    }
+    ASSERT_TRUE(releaseByAdministrator(c(), kept.key, kept.serial).released);
+    EXPECT_EQ(state(kept.key), SendState::Released);
+    for (int slip : {40, 41}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
+    // The customer window's slip list, the slip search and the customer's export.
+    h.chooseCustomer(4);
+    const QList<int> listed = test::HubDb::keys(h.ds("PanTop_Query1"), "PANMAE_TOP_COUNT");
+    EXPECT_FALSE(listed.contains(kept.key));
+    EXPECT_TRUE(listed.contains(40));
+    for (const db::QueryResult& r : {ledgers::sliplist::search(c(), kFrom, kTo, 0, QString()),
+                                     ledgers::customerdocs::exportRows(c(), 4, kFrom, kTo)}) {
+        const int kind = r.indexOf(QStringLiteral("JUNPU_GUBUN_S"));
+        ASSERT_GE(kind, 0);
+        int invoices = 0, sales = 0;
+        for (const db::Row& row : r.rows) {
+            const QString k = row[size_t(kind)].toString();
+            invoices += k == QStringLiteral("매출전자");
+            sales += k == QStringLiteral("판 매");
+        }
+        EXPECT_EQ(invoices, 0);
+        EXPECT_GE(sales, 2);
+    }
+    ListFilter f;
+    f.from = kFrom;
+    f.to = kTo;
+    EXPECT_EQ(detailList(c(), f, DetailPage::Electronic).rows.size(), 0u);
 }
 
 // The server goes after the claim: the answer cannot be recorded, and what
@@ -1065,10 +1244,10 @@ TEST(ReleasesOnTwoPcs, AReleaseRacingASettleKeepsEveryAcceptedInvoiceKnown) {
         if (accepted) {
             ++knownLate;
             auto tr = c.begin();
-            const std::optional<EarlierIssue> e = earlierAccepted(c, *tr, slips);
+            const std::vector<EarlierIssue> e = earlierAccepted(c, *tr, slips);
             tr->rollback();
-            ASSERT_TRUE(e);
-            EXPECT_EQ(e->serial, r.serial);
+            ASSERT_FALSE(e.empty());
+            EXPECT_EQ(e.front().serial, r.serial);
         }
     }
     EXPECT_EQ(releasedRows, released);

@@ -5,7 +5,7 @@
 // without lines refuse, name the invoice and write nothing. The cancels that
 // free a slip ("발행취소", "세금일괄발행 취소") free it from paper only; a
 // slip freed any way asks before it is issued electronically again, naming
-// the newest invoice the service accepted.
+// every invoice the service accepted for it, the newest first.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -302,9 +302,9 @@ TEST_F(InvoicedSlip, TheCancelsFreeASlipFromPaperOnly) {
 }
 
 // However a slip became free, its next electronic issue asks first and names
-// the newest invoice the service accepted for it, whether that invoice was
-// taken back or still stands; a taken-back row is no duplicate.
-TEST_F(InvoicedSlip, AReissueAsksNamingTheNewestAcceptedInvoice) {
+// every invoice the service accepted for it, the newest first, whether that
+// invoice was taken back or still stands; a taken-back row is no duplicate.
+TEST_F(InvoicedSlip, AReissueAsksNamingEveryAcceptedInvoiceNewestFirst) {
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());
     addGroup(c(), 1, 11);
@@ -325,8 +325,8 @@ TEST_F(InvoicedSlip, AReissueAsksNamingTheNewestAcceptedInvoice) {
     ASSERT_EQ(newer.status, IssueResult::Status::Accepted) << newer.message.toStdString();
 
     // Slip 11 freed while the newer invoice stands (a cancel of an earlier
-    // version wrote "False" on it): issued on its own, it asks, naming the
-    // newer invoice.
+    // version wrote "False" on it): issued on its own, it asks, naming both
+    // invoices, the newer first.
     c().execute(
         QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = 'False', SAEGUM_PRINT_INT = 0 "
                        "WHERE PANMAE_TOP_COUNT = 11"));
@@ -335,8 +335,14 @@ TEST_F(InvoicedSlip, AReissueAsksNamingTheNewestAcceptedInvoice) {
     const IssueResult ask = issueElectronicInvoice(c(), shopAccount(), own, platform::quietWait);
     EXPECT_EQ(ask.status, IssueResult::Status::AskFirst);
     EXPECT_TRUE(ask.message.startsWith(QStringLiteral("[재발행 확인]")));
-    EXPECT_TRUE(ask.message.contains(newer.serial)) << ask.message.toStdString();
-    EXPECT_FALSE(ask.message.contains(older.serial)) << ask.message.toStdString();
+    EXPECT_TRUE(ask.message.contains(QStringLiteral("전자세금계산서 2장으로 발행된 적이")))
+        << ask.message.toStdString();
+    const qsizetype newest = ask.message.indexOf(
+                        QStringLiteral("- 일련번호 %1, 작성일자 2024-06-01").arg(newer.serial)),
+                    oldest = ask.message.indexOf(
+                        QStringLiteral("- 일련번호 %1, 작성일자 2024-05-31").arg(older.serial));
+    EXPECT_GE(newest, 0) << ask.message.toStdString();
+    EXPECT_GT(oldest, newest) << ask.message.toStdString();
     EXPECT_EQ(int(standIn.ops().count(QStringLiteral("SmSendTax"))), sent);
 }
 

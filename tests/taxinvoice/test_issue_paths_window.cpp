@@ -36,6 +36,8 @@
 #include "platform/loopbackagent.h"
 #include "sales/invoicepreset.h"
 #include "sales/sale_fixture.h"
+#include "sales/windows/panmaeinform.h"
+#include "sales/windows/registersales.h"
 #include "standin_fixture.h"
 #include "support/shippedtemplates.h"
 #include "support/whenmodal.h"
@@ -170,9 +172,14 @@ TEST_F(PathsWindows, ASlipsInvoiceFormSaysWhereItsInvoiceStands) {
         {"sent, the answer still to be settled", 11, false,
          newslip::unsettledInvoiceNotice(QStringLiteral("V240520_11"), false), false},
         {"sent and accepted", 12, false,
-         QStringLiteral("발행된 전표의 전자세금계산서는 e메일 재발송만 가능합니다...(전송한 "
-                        "전자세금계산서는 수정불가)"),
+         QStringLiteral("발행된 전표의 전자세금계산서(작성일자 2024-05-03, 일련번호 V240520_12, "
+                        "발행완료)는 e메일 재발송만 가능합니다...(전송한 전자세금계산서는 "
+                        "수정불가)"),
          true},
+        // The editor of a slip with its own invoice shows its lock panel: the
+        // form names that invoice, never a batch invoice.
+        {"sent and accepted, from the locked editor", 12, true,
+         newslip::sentInvoiceNotice(QDate(2024, 5, 3), QStringLiteral("V240520_12")), true},
         {"covered by a consolidated electronic invoice", 21, true,
          QStringLiteral("[ 일괄 세금계산서 ] 이 전표는 일괄 세금계산서(작성일자 2024-05-31, "
                         "일련번호 %1)에 포함되어 있어 수정하거나 따로 발행할 수 없습니다.")
@@ -221,6 +228,86 @@ TEST_F(PathsWindows, ASlipsInvoiceFormSaysWhereItsInvoiceStands) {
         test::key(w.get(), Qt::Key_Escape);
         EXPECT_FALSE(w->isVisible());
     }
+}
+
+// The sales editor as the customer window opens it: "세금 계산 인쇄" issues the
+// slip's own electronic invoice, and the editor says at once which invoice
+// now holds the slip and where it is taken back; "발행취소" refuses before it
+// asks anything; the form opened again shows that invoice by its date,
+// serial and state.
+TEST_F(PathsWindows, TheSalesEditorSaysWhichElectronicInvoiceHoldsItsSlip) {
+    customers::registerHubWindows();
+    sales::registerSalesWindows();
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    addGroup(1, 11);
+    auto* hub = qobject_cast<customers::TMain_GoGaek_Form*>(
+        openWindow(QStringLiteral("Main_GoGaek_Form"), nullptr,
+                   {{QStringLiteral("mode"), QStringLiteral("Main_JunPu_Form")}}));
+    ASSERT_TRUE(hub);
+    std::unique_ptr<QWidget> owner(hub);
+    ASSERT_TRUE(h.ds("Go_Query1").locate(QStringLiteral("GOGAEKCOUNT"), 1));
+    hub->RzBitBtn22_1_JCHEClick();
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 11));
+    hub->btSaeBeClick();
+    auto serial = [&] { return test::claims::column(c(), 11, "TOP_SG_SERIALNUM").toString(); };
+    int editors = 0, forms = 0;
+    QStringList notice, refusals, questions;
+    QString reopened;
+    bool reissueOff = false, resendOn = false;
+    test::EachModal drive([&](QWidget* w) {
+        if (auto* e = qobject_cast<sales::TPanMae_IN_Form*>(w)) {
+            ++editors;
+            EXPECT_TRUE(e->ui->pn_ILForm->isHidden());
+            e->ui->RzBitBtn10->click();
+            notice = {e->ui->RzLabel11->text(), e->ui->RzLabel12->text(), e->ui->RzLabel13->text()};
+            EXPECT_TRUE(e->ui->pn_ILForm->isVisible());
+            rec.messages.clear();
+            rec.questionTitles.clear();
+            e->ui->RzBitBtn13->click();
+            refusals = rec.messages;
+            questions = rec.questionTitles;
+            e->ui->RzBitBtn10->click();
+            e->ui->RzBitBtn6->click();
+            return;
+        }
+        auto* f = qobject_cast<TPanMae_Out_SaeGum_JJ_Form*>(w);
+        if (!f) return;
+        if (++forms == 1) {
+            f->ui->RzBitBtn10->click();  // 전자계산발행: accepted, the form closes
+            return;
+        }
+        reopened = f->findChild<QLabel*>(QStringLiteral("RzPanel4"))->text();
+        reissueOff = !f->ui->RzBitBtn10->isEnabled();
+        resendOn = f->ui->RzBitBtn11->isEnabled();
+        f->ui->RzBitBtn7->click();
+    });
+    hub->RzBitBtn34Click();
+    ASSERT_EQ(editors, 1);
+    ASSERT_EQ(forms, 2);
+    ASSERT_FALSE(serial().isEmpty());
+    EXPECT_EQ(notice, (QStringList{
+                          QStringLiteral("[발행한 전자세금계산서 전표]"),
+                          QStringLiteral("전자세금계산서(작성일자 2024-05-02, 일련번호 %1)로 "
+                                         "발행한 전표는 수정할 수 없습니다.")
+                              .arg(serial()),
+                          QStringLiteral("(전자세금계산관리 → 자료삭제로 그 계산서를 삭제한 뒤 "
+                                         "수정하세요. 국세청에 보낸 계산서는 그대로 남습니다.)")}));
+    EXPECT_TRUE(questions.isEmpty()) << questions.join('|').toStdString();
+    ASSERT_EQ(refusals.size(), 1);
+    EXPECT_TRUE(refusals[0].startsWith(QStringLiteral("[ 발행취소 불가 ]")))
+        << refusals[0].toStdString();
+    EXPECT_TRUE(refusals[0].contains(serial())) << refusals[0].toStdString();
+    EXPECT_TRUE(refusals[0].contains(QStringLiteral("전자세금계산관리")))
+        << refusals[0].toStdString();
+    EXPECT_EQ(test::claims::column(c(), 11, "SAEGUM_PRINT").toString(), "1");
+    EXPECT_EQ(reopened, newslip::sentInvoiceNotice(QDate(2024, 5, 2), serial()));
+    EXPECT_TRUE(reopened.contains(
+        QStringLiteral("작성일자 2024-05-02, 일련번호 %1, 발행완료").arg(serial())))
+        << reopened.toStdString();
+    EXPECT_TRUE(reissueOff);
+    EXPECT_TRUE(resendOn);
+    EXPECT_EQ(standIn.ops().count(QStringLiteral("SmSendTax")), 1);
 }
 
 // Where a slip's electronic invoice stands reads alike in the management

@@ -60,6 +60,14 @@ inline const QString Accepted = QStringLiteral("ACCEPTED");
 // consolidated invoice's row, which stays as no invoice.
 inline const QString Released = QStringLiteral("RELEASED");
 }  // namespace SendState
+// A consolidated or batch invoice whose claim was released without proof
+// that the service holds nothing keeps its row, so that a late acceptance is
+// known for its slips; it is no slip and no invoice: every list of slips or
+// invoices leaves it out with this condition (prefix: the alias and a dot).
+inline QString notReleasedRow(const QString& prefix = {}) {
+    return QStringLiteral("(%1TOP_SG_SEND_STATE IS DISTINCT FROM '%2')")
+        .arg(prefix, SendState::Released);
+}
 // "SENDING" or "CHECK": the service may hold the invoice, so its slip keeps
 // every mark until the send is settled.
 bool sendUnsettled(const QVariant& state);

@@ -111,11 +111,6 @@ inline const QString kOpenedDate = QStringLiteral("JP_Date");
 inline const QString kNoticePanel = QStringLiteral("pn_ILForm");
 inline const QStringList kNoticeLabels = {QStringLiteral("RzLabel11"), QStringLiteral("RzLabel12"),
                                           QStringLiteral("RzLabel13")};
-// An own or electronic invoice (a consolidated one keeps the panel's own texts).
-inline const QStringList kInvoiceNoticeTexts = {
-    QStringLiteral("[발행한 세금계산서 전표]"),
-    QStringLiteral("발행한 세금계산서는 전표내용을 수정할수 없습니다."),
-    QStringLiteral("(세금계산관리에서 자료를 삭제후, 전표를 수정하세요.)")};
 inline const QStringList kViewOnlyTexts = {
     QStringLiteral("[ 세부내역 조회용 전표 ]"), QStringLiteral("본 화면은 조회만 가능합니다."),
     QStringLiteral("(전표수정을 원할시, 관리자로 로그인해주세요.)")};
@@ -342,17 +337,17 @@ void fillOwn(QWidget* self, const QString& name, const QVariant& value);
 // Sale, purchase, quotation and interior editors: before every pass of a new
 // slip and once for an existing slip ("전표수정").
 struct EditorPreset {
-    int vatItem = -1;                      // kVatGroup; -1 leaves it
-    std::optional<QString> warehouse;      // kWarehouseLabel: shown with it, hidden when empty
-    bool dateLocked = false;               // kDateEdit disabled (stock-keeping customers)
-    bool newSlipButtonHidden = false;      // an existing slip has no "새전표"
-    int titleItem = -1;                    // quotations: kQuotationTitleCombo
-    bool wideText = false;                 // quotations of kind 20000: kQuotationWideEdit widened
-    bool processing = false;               // a "가 공" slip in the sales editor
-    bool invoiceLocked = false;            // the editor's invoice-locked controls disabled
-    bool invoiceNotice = false;            // ... and kInvoiceNoticeTexts shown
-    std::optional<QString> openedDate;     // kEditMarker "수정", kOpenedDate this date
-    bool viewOnly = false;                 // without the edit rights
+    int vatItem = -1;                   // kVatGroup; -1 leaves it
+    std::optional<QString> warehouse;   // kWarehouseLabel: shown with it, hidden when empty
+    bool dateLocked = false;            // kDateEdit disabled (stock-keeping customers)
+    bool newSlipButtonHidden = false;   // an existing slip has no "새전표"
+    int titleItem = -1;                 // quotations: kQuotationTitleCombo
+    bool wideText = false;              // quotations of kind 20000: kQuotationWideEdit widened
+    bool processing = false;            // a "가 공" slip in the sales editor
+    bool invoiceLocked = false;         // the editor's invoice-locked controls disabled
+    QStringList invoiceNotice;          // ... and these labels (invoiceLockNotice) shown
+    std::optional<QString> openedDate;  // kEditMarker "수정", kOpenedDate this date
+    bool viewOnly = false;              // without the edit rights
 };
 // The named controls of one editor the preset reaches.
 struct EditorControls {
@@ -459,6 +454,12 @@ QString unsettledInvoiceNotice(const QString& serial, bool underWay);
 // The notice of a slip covered by a consolidated invoice: that invoice by
 // its date, and its serial or its kind (JUNPU_GUBUN 16 paper, 18 electronic).
 QString coveredSlipNotice(const QDate& date, const QString& serial, int kind);
+// The status line of a slip's own electronic invoice that was sent: the
+// invoice by its date, serial and state ("발행완료", "수동저장"); only the
+// e-mail can be sent again.
+QString sentInvoiceNotice(const QDate& date, const QString& serial);
+// The notice of a slip issued as its own paper invoice (its mark "1").
+QString ownPaperInvoiceNotice(const QDate& date);
 // What the window runs of its own while it shows the preset.
 enum class InvoiceStep { DrawCells, TaxTitle, ExemptTitle };  // Button1Click, RzBitBtn9Click, RzBitBtn8Click
 void showInvoiceWindowPreset(QWidget* window, const QString& form, const InvoiceWindowPreset& preset,

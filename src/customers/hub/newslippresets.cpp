@@ -101,7 +101,7 @@ void showEditorPreset(QWidget* editor, const EditorPreset& p, const EditorContro
     if (p.invoiceLocked) {
         setEnabled(editor, c.invoiceLocked, false);
         setShown(editor, kNoticePanel, true);
-        if (p.invoiceNotice) showNotice(editor, kInvoiceNoticeTexts);
+        if (!p.invoiceNotice.isEmpty()) showNotice(editor, p.invoiceNotice);
     }
     if (p.openedDate) {
         setField(editor, kEditMarker, kEditMarkerText);
@@ -270,6 +270,26 @@ QString coveredSlipNotice(const QDate& date, const QString& serial, int kind) {
                "[ 일괄 세금계산서 ] 이 전표는 일괄 세금계산서(작성일자 %1, %2)에 "
                "포함되어 있어 수정하거나 따로 발행할 수 없습니다.")
         .arg(day, which);
+}
+
+QString sentInvoiceNotice(const QDate& date, const QString& serial) {
+    const QString day =
+        date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-");
+    const bool manual = serial == QStringLiteral("수동저장");
+    return QStringLiteral(
+               "발행된 전표의 전자세금계산서(작성일자 %1, %2)는 e메일 재발송만 "
+               "가능합니다...(전송한 전자세금계산서는 수정불가)")
+        .arg(day, manual ? QStringLiteral("수동저장")
+                         : QStringLiteral("일련번호 %1, 발행완료").arg(serial));
+}
+
+QString ownPaperInvoiceNotice(const QDate& date) {
+    const QString day =
+        date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-");
+    return QStringLiteral(
+               "[ 발행한 세금계산서 ] 이 전표는 세금계산서(작성일자 %1)로 발행된 전표입니다. 다시 "
+               "발행하려면 먼저 판매 전표의 '발행취소'로 그 계산서를 취소하시기 바랍니다.")
+        .arg(day);
 }
 
 void showBatchStatementPreset(QWidget* w, const BatchStatementPreset& p) {

@@ -22,6 +22,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips/invoicemarks.h"
+#include "core/slips/invoicenotice.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
 #include "core/ui/subscreen.h"
@@ -106,14 +107,16 @@ QString warehouseShown(const Slip& s) {
     return newslips::warehouseName(n.isNull() ? 1 : n.toInt());
 }
 
-// Invoice lock, edit marker and view only of the sales and purchase editors.
-newslip::EditorPreset saleOrPurchasePreset(const Slip& s) {
+// Invoice lock, edit marker and view only of the sales and purchase editors;
+// the lock's notice names the invoice and where it is taken back.
+newslip::EditorPreset saleOrPurchasePreset(const Slip& s, bool saleEditor) {
     newslip::EditorPreset p;
     p.newSlipButtonHidden = true;
     p.vatItem = vatItem(s.text("TOPGITAS3"));
     p.warehouse = warehouseShown(s);
     p.invoiceLocked = s.invoiceLocked();
-    p.invoiceNotice = p.invoiceLocked && !s.invoiceMarkEmpty();
+    if (p.invoiceLocked)
+        p.invoiceNotice = invoiceLockNotice(*s.top.connection(), s.key, saleEditor);
     p.openedDate = rights::dateText(s.value("PANMAEDATE"));
     p.viewOnly = !s.mayEdit;
     return p;
@@ -132,7 +135,7 @@ void runEditor(TMain_GoGaek_Form& hub, QWidget* editor) {
 
 void openSale(TMain_GoGaek_Form& hub, const Slip& s) {
     hub.btSaeBeClick();
-    newslip::EditorPreset preset = saleOrPurchasePreset(s);
+    newslip::EditorPreset preset = saleOrPurchasePreset(s, true);
     preset.processing = s.kindText == K::ProcessingText;
     std::unique_ptr<QWidget> w(openOwned(newslip::kSaleEditor, &hub, s.key, preset));
     if (!w) return;
@@ -142,7 +145,7 @@ void openSale(TMain_GoGaek_Form& hub, const Slip& s) {
 
 void openPurchase(TMain_GoGaek_Form& hub, const Slip& s) {
     std::unique_ptr<QWidget> w(
-        openOwned(newslip::kPurchaseEditor, &hub, s.key, saleOrPurchasePreset(s)));
+        openOwned(newslip::kPurchaseEditor, &hub, s.key, saleOrPurchasePreset(s, false)));
     if (!w) return;
     w->setWindowTitle(newslip::kPurchaseCaption);
     hub.btSaeBeClick();

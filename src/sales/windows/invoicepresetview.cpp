@@ -34,17 +34,21 @@ void chooseItem(QWidget* w, const QString& name, int item) {
 
 void showInvoicePreset(QWidget* invoice, const InvoicePreset& p,
                        const std::function<void()>& drawCells) {
-    // A covered slip's form names the invoice that covers it.
-    const QString covered = p.consolidated ? newslip::coveredSlipNotice(
-                                                 p.coveringDate, p.coveringSerial, p.coveringKind)
-                                           : QString();
+    // A locked slip's form names the invoice that holds it: the one that
+    // covers it, or its own (an electronic one, sent, is named below).
+    const QString covered =
+        !p.consolidated ? QString()
+        : p.coveringKey != 0
+            ? newslip::coveredSlipNotice(p.coveringDate, p.coveringSerial, p.coveringKind)
+        : p.ownMark && p.serial.isEmpty() ? newslip::ownPaperInvoiceNotice(p.date)
+                                          : QString();
     if (!p.electronic) {
         invoice->setWindowTitle(newslip::kPaperSlipInvoiceTitle);
         chooseItem(invoice, newslip::kPaperSlipInvoiceKind, p.receiptItem);
         if (p.consolidated) {
             enable(invoice, newslip::kPaperSlipInvoiceLocked, false);
             fill(invoice, newslip::kPaperSlipInvoiceCovered, covered);
-            show(invoice, {newslip::kPaperSlipInvoiceCovered}, true);
+            show(invoice, {newslip::kPaperSlipInvoiceCovered}, !covered.isEmpty());
         }
         return;
     }
@@ -87,8 +91,7 @@ void showInvoicePreset(QWidget* invoice, const InvoicePreset& p,
                  newslip::unsettledInvoiceNotice(p.serial, p.sendUnderWay));
         } else {
             fill(invoice, QStringLiteral("RzPanel4"),
-                 QStringLiteral("발행된 전표의 전자세금계산서는 e메일 재발송만 "
-                                "가능합니다...(전송한 전자세금계산서는 수정불가)"));
+                 newslip::sentInvoiceNotice(p.serialDate, p.serial));
         }
     } else {
         enable(invoice, {newslip::kElectronicResendButton}, false);
@@ -106,9 +109,10 @@ void showInvoicePreset(QWidget* invoice, const InvoicePreset& p,
          taxed ? QStringLiteral("세    액") : QStringLiteral("비           고"));
     show(invoice, newslip::kElectronicSlipInvoiceTaxOnly, taxed);
     if (!taxed) fill(invoice, QStringLiteral("RxCalcEdit1"), p.supply);
-    if (p.consolidated) {
+    // The slip's own sent invoice is shown above; any other hold locks the form.
+    if (p.consolidated && p.serial.isEmpty()) {
         enable(invoice, newslip::kElectronicSalesDisabled, false);
-        fill(invoice, QStringLiteral("RzPanel4"), covered);
+        if (!covered.isEmpty()) fill(invoice, QStringLiteral("RzPanel4"), covered);
     }
 }
 

@@ -36,6 +36,7 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slips/invoicenotice.h"
 #include "core/ui/availability.h"
 #include "core/ui/captions.h"
 #include "core/ui/gridexcel.h"
@@ -198,6 +199,9 @@ void TPanMae_IN_Form::fitSmallScreens() {
     for (QWidget* w : {static_cast<QWidget*>(ui->RzLabel11), static_cast<QWidget*>(ui->RzLabel12),
                        static_cast<QWidget*>(ui->RzLabel13), static_cast<QWidget*>(ui->RzBitBtn13)})
         ui->vli->removeWidget(w);
+    // The lines name the invoice and the window that takes it back: they wrap.
+    ui->RzLabel12->setWordWrap(true);
+    ui->RzLabel13->setWordWrap(true);
     notice->addWidget(ui->RzLabel11, 0, 0);
     notice->addWidget(ui->RzLabel12, 1, 0);
     notice->addWidget(ui->RzLabel13, 2, 0);
@@ -508,10 +512,26 @@ void TPanMae_IN_Form::lockForIssuedInvoice() {
                        static_cast<QWidget*>(ui->RzBitBtn16), static_cast<QWidget*>(ui->RzBitBtn7),
                        static_cast<QWidget*>(ui->RzBitBtn4)})
         w->setEnabled(false);
+    // Says at once which invoice now holds the slip and where it is taken back.
+    guard([&] {
+        const QStringList notice = invoiceLockNotice(*DM1->pFIBDatabase1, slipKey(), true);
+        if (notice.size() != 3) return;
+        for (int i = 0; i < 3; ++i)
+            (i == 0 ? ui->RzLabel11 : i == 1 ? ui->RzLabel12 : ui->RzLabel13)->setText(notice[i]);
+        ui->pn_ILForm->show();
+    });
 }
 
 void TPanMae_IN_Form::RzBitBtn13Click() {
     guard([&] {
+        if (!top_->isOpen() || top_->isEmpty()) return;
+        // An electronic invoice is taken back only in its management window:
+        // said before anything is asked.
+        if (const std::optional<QString> refusal =
+                paperReleaseRefusal(*DM1->pFIBDatabase1, slipKey())) {
+            ui::showMessage(*refusal, QStringLiteral("발행취소불가"), ui::Icon::Warning);
+            return;
+        }
         if (!ui::askYesNo(QStringLiteral("[발행취소] 계산서 전표를 취소하시겠습니까?"),
                           QStringLiteral("삭제확인"), ui::Icon::Warning))
             return;

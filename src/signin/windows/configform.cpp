@@ -687,7 +687,7 @@ void TConfig_Form::RzBitBtn14Click() {
         else if (!r->ok)
             say(r->message, QStringLiteral("전자세금계산서"), ui::Icon::Warning);
     } catch (const std::exception& e) {
-        say(QStringLiteral("인증서관리 Exception:") + QString::fromUtf8(e.what()),
+        say(QStringLiteral("[인증서관리] ") + platform::agentFailureText(e),
             QStringLiteral("전자세금계산서"), ui::Icon::Error);
     }
 }
