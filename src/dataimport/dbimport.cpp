@@ -14,6 +14,7 @@
 #include "core/db/keys.h"
 #include "core/db/txrunner.h"
 #include "core/messages.h"
+#include "core/money/balance.h"
 #include "core/numbers.h"
 #include "core/schema/monthsums.h"
 #include "core/storedfigures.h"
@@ -407,6 +408,21 @@ void ImportContext::notice(const QString& text, const QString& caption) {
 
 // ---------------------------------------------------------------- run
 
+void walkImportedCustomers(db::Connection& conn, db::Transaction& tr,
+                           const ImportCallbacks& callbacks) {
+    // The database held no customer but the stock keeper before: every
+    // customer is one the import wrote, or the stock keeper its slips name.
+    std::vector<int> keys;
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK"), {}, &tr).rows)
+        keys.push_back(r[0].toInt());
+    money::recomputeCustomerBalances(conn, tr, keys, [&](int done, int total) {
+        if (callbacks.wait)
+            callbacks.wait(u("거래처 잔액 정리중... (%1 / %2)").arg(number(done), number(total)));
+    });
+    if (callbacks.wait) callbacks.wait(QString());
+}
+
 ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
                                const KeyPlanner& planKeys, const std::vector<ImportStep>& steps,
                                const ImportCallbacks& callbacks) {
@@ -456,6 +472,10 @@ ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
                     throw;
                 }
             }
+            step = kBalanceStep;
+            sourceKey.clear();
+            if (callbacks.step) callbacks.step(step);
+            walkImportedCustomers(target, tr, callbacks);
             schema::refillMonthSums(target, tr);
         };
         db::runInTransaction(target, run, held);

@@ -869,7 +869,8 @@ BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const 
         }
         if (!keepsItsSlips)
             out.marked = markCoveredSlips(conn, tr, out.key, groupSlips(conn, tr, q, row));
-        money::recomputeCustomerBalance(conn, tr, row.customerKey);
+        if (const auto place = money::slipPlace(conn, tr, out.key))
+            money::recomputeCustomerBalanceFrom(conn, tr, row.customerKey, *place);
         out.slipNumber =
             conn.scalar(
                     QStringLiteral(

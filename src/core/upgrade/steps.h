@@ -37,7 +37,10 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 12: the month sums exact and kept only for customers and products, their
 //     routines and fill in one transaction with their mark.
 // 13: who claimed each drawn serial (TOP_SG_SERIAL.SG_CLAIMED_BY).
-constexpr int kOwnStepVersion = 13;
+// 14: the running balance's walk on PANMAETOP (TOP_WALK_BAL, TOP_WALK_DUE, the
+//     trigger that marks slips due and their index), TOP_WALK_BAL filled by one
+//     walk of each customer; the index of slips with a fraction of a won dropped.
+constexpr int kOwnStepVersion = 14;
 void runOwnFinalStep(Runner& r);
 
 // Every index a statement's plan names exists under its name and is active:

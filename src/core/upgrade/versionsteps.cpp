@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "core/messages.h"
 #include "core/schema/freshdb.h"
 #include "core/schema/monthsums.h"
@@ -733,6 +734,28 @@ void makeMonthSums(Runner& r) {
     }
 }
 
+// The balance each slip's walk kept on, from one walk of each customer, in
+// one transaction: until then the walks start from each customer's first
+// slip, so a step cut off anywhere leaves nothing wrong.
+void fillWalkedBalances(Runner& r) {
+    db::Connection& c = r.conn();
+    std::unique_ptr<db::Transaction> tr;
+    try {
+        tr = c.begin();
+        money::fillWalkedBalances(c, *tr, [&](int done, int of) {
+            if (done == 0)
+                r.progress(Kind::BarShow, QStringLiteral("잠시만 기다려주세요."), 0, of);
+            else
+                r.progress(Kind::BarStep, {}, done);
+        });
+        tr->commit();
+        r.progress(Kind::BarClose);
+    } catch (const db::DbError& e) {
+        if (tr && tr->active()) tr->rollback();
+        throw StepFailed{QStringLiteral("거래처 잔액 자료 만들기"), e.message()};
+    }
+}
+
 }  // namespace
 
 void runOwnFinalStep(Runner& r) {
@@ -746,7 +769,8 @@ void runOwnFinalStep(Runner& r) {
     for (const auto& [column, type] :
          {std::pair{"TOP_SG_SEND_STATE", "VARCHAR(10) CHARACTER SET NONE"},
           std::pair{"TOP_SG_SEND_TIME", "DATE"},
-          std::pair{"TOP_SG_SEND_PRIOR", "VARCHAR(30) CHARACTER SET NONE"}})
+          std::pair{"TOP_SG_SEND_PRIOR", "VARCHAR(30) CHARACTER SET NONE"},
+          std::pair{"TOP_WALK_BAL", "DOUBLE PRECISION"}, std::pair{"TOP_WALK_DUE", "INTEGER"}})
         if (!hasColumn(c, QStringLiteral("PANMAETOP"), QLatin1String(column)))
             r.ddl(QStringLiteral("ALTER TABLE PANMAETOP ADD %1 %2")
                       .arg(QLatin1String(column), QLatin1String(type)));
@@ -796,6 +820,9 @@ void runOwnFinalStep(Runner& r) {
     r.ddl(searchTableWidening(c));
     // The customer search's table kept by triggers, filled below.
     for (const schema::Trigger& t : schema::triggers()) r.ddl(QString::fromStdString(t.sql));
+    // The walk starts from the balance it kept, whatever fractions lie before.
+    if (hasIndex(c, QStringLiteral("IDX_PANMAETOP_FRACTION")))
+        r.ddl(QStringLiteral("DROP INDEX IDX_PANMAETOP_FRACTION"));
     // Indexes of a fresh database.
     for (const schema::Index& i : schema::indexes()) {
         const QString table = QLatin1String(i.table);
@@ -843,6 +870,7 @@ void runOwnFinalStep(Runner& r) {
         data.push_back({QString::fromStdString(sql)});
     r.data(data, {}, schema::customerSearchRebuildTables());
     makeMonthSums(r);
+    fillWalkedBalances(r);
     // Rows of our own that older databases lack.
     ensureMoneyBookRows(c);
     // The new indexes start with the figures of the rows they were built on;

@@ -706,8 +706,6 @@ ColumnValues SlipEditorBase::changedValues(const db::Dataset& d,
     return out;
 }
 
-void SlipEditorBase::recomputeBalance() { customers::hub::recomputeCurrentBalance(*DM1); }
-
 bool SlipEditorBase::switchVatMode() {
     const int key = slipKey();
     const VatSwitch r = switchToVatAdded(*DM1->pFIBDatabase1, key, traits_.family);
@@ -1143,11 +1141,9 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         delete dialog;
         dialog = nullptr;
         RzBitBtn21Click();
-        if (texts.walkBalance) {
-            recomputeBalance();
-            // The walk may have rewritten this slip's balance columns.
-            rereadHeader();
-        }
+        // The dialog's save walked the balance, which may have rewritten
+        // this slip's balance columns.
+        if (texts.rereadBalance) rereadHeader();
     });
     delete dialog;
 }
