@@ -91,6 +91,12 @@ const int kBusy = 1;
 const QDate kMonthFrom(2024, 6, 1), kMonthTo(2024, 6, 30);
 const QString kUnfinished = QStringLiteral("전표작성중..");
 
+// The customer window's lists closed: they would reread after each commit.
+void closeCustomerLists(World& w) {
+    for (const char* name : {"PanTop_Query1", "Go_Query1"})
+        w.db.dm().dataset(QLatin1String(name))->close();
+}
+
 // A measured step and the engine's own statement of the same rows.
 struct Step {
     std::function<size_t()> ours;
@@ -144,9 +150,7 @@ void measure(benchmark::State& state, db::Connection& c, const Step& step, doubl
 // for the balance before the slip.
 Step closeAfterAll(World& w) {
     db::Connection& c = w.db.conn();
-    // The customer window's lists closed: they would reread after each commit.
-    for (const char* name : {"PanTop_Query1", "Go_Query1"})
-        w.db.dm().dataset(QLatin1String(name))->close();
+    closeCustomerLists(w);
     const int header = 1999997001;
     Step step;
     step.prepare = [&c, header] { bench::writeOneLineSale(c, header, kBusy); };
@@ -178,8 +182,7 @@ void readSlip(db::Connection& c, int header) {
 // before, untimed).
 Step deleteNewest(World& w) {
     db::Connection& c = w.db.conn();
-    for (const char* name : {"PanTop_Query1", "Go_Query1"})
-        w.db.dm().dataset(QLatin1String(name))->close();
+    closeCustomerLists(w);
     const int header = 1999997002;
     Step step;
     step.prepare = [&c, header] {
@@ -199,8 +202,7 @@ Step deleteNewest(World& w) {
 // customer window writes it (untimed), dated after all its slips.
 Step newCollection(World& w) {
     db::Connection& c = w.db.conn();
-    for (const char* name : {"PanTop_Query1", "Go_Query1"})
-        w.db.dm().dataset(QLatin1String(name))->close();
+    closeCustomerLists(w);
     const int header = 1999997003;
     Step step;
     step.prepare = [&c, header] {

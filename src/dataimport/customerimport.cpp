@@ -5,14 +5,14 @@
 
 #include "core/changes.h"
 #include "core/db/codec.h"
-#include "core/dm1.h"
 #include "core/db/keys.h"
+#include "core/db/txrunner.h"
+#include "core/dm1.h"
 #include "core/money/balance.h"
 #include "core/money/openingreceivable.h"
 #include "core/newrowdefaults.h"
 #include "core/session.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
 
 namespace vimbo::dataimport {
 

@@ -315,8 +315,7 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
     // their balances.
     std::vector<money::BalanceStart> places{
         {old(QStringLiteral("PANMAEDATE")).toDateTime(), in.headerKey}};
-    if (asDate(in.date).isValid())
-        places.push_back({asDate(in.date).startOfDay(), in.headerKey});
+    if (asDate(in.date).isValid()) places.push_back({asDate(in.date).startOfDay(), in.headerKey});
     money::recomputeCustomerBalanceFrom(conn, tr, result.customerKey, places);
     announceAfterCommit(tr, Change::Slips, result.customerKey);
     result.outcome = clearing ? Outcome::Cleared : Outcome::Saved;

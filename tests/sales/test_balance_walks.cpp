@@ -30,12 +30,18 @@ namespace col = ledgers::collection;
 
 QString kindText(int kind) {
     switch (kind) {
-        case 3: return QStringLiteral("수 금");
-        case 4: return QStringLiteral("지 불");
-        case 5: return QStringLiteral("판 매");
-        case 6: return QStringLiteral("구 매");
-        case 21: return QStringLiteral("출고파렛");
-        default: return QStringLiteral("메 모");
+        case 3:
+            return QStringLiteral("수 금");
+        case 4:
+            return QStringLiteral("지 불");
+        case 5:
+            return QStringLiteral("판 매");
+        case 6:
+            return QStringLiteral("구 매");
+        case 21:
+            return QStringLiteral("출고파렛");
+        default:
+            return QStringLiteral("메 모");
     }
 }
 
@@ -43,12 +49,11 @@ QString kindText(int kind) {
 // line of the amount, or a collection, payment or memo of MISUPAY misu.
 void addSlip(db::Connection& c, int key, int kind, const QDate& date, double misu,
              int customer = kCustomer, double pallets = 0) {
-    c.execute(
-        QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
-                       "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, TOPGITAS3, "
-                       "JAEPUM_SAEBU_CHANGGO_INT, MISUPAY, TOP_N_3, SAEGUM_PRINT, T32LOGI) "
-                       "VALUES (?, ?, ?, ?, '거래', ?, '면세', 1, ?, ?, '0', '0')"),
-        {key, customer, kind, kindText(kind), date, misu, pallets});
+    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                             "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, TOPGITAS3, "
+                             "JAEPUM_SAEBU_CHANGGO_INT, MISUPAY, TOP_N_3, SAEGUM_PRINT, T32LOGI) "
+                             "VALUES (?, ?, ?, ?, '거래', ?, '면세', 1, ?, ?, '0', '0')"),
+              {key, customer, kind, kindText(kind), date, misu, pallets});
     if (kind == 5 || kind == 6)
         c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
                                  "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, SAE_GUBUN, "
@@ -135,8 +140,9 @@ void expectAsTheWholeWalk(db::Connection& c, int customer) {
 
 // Whether a statement of the whole walk was sent since the cache was cleared.
 bool walkedWhole(db::Connection& c) {
-    return c.preparedStatements().join(QLatin1Char('\n')).contains(
-        QStringLiteral("FROM PANMAETOP WHERE GOGAEKCOUNT IN ("));
+    return c.preparedStatements()
+        .join(QLatin1Char('\n'))
+        .contains(QStringLiteral("FROM PANMAETOP WHERE GOGAEKCOUNT IN ("));
 }
 
 struct World {
@@ -150,8 +156,9 @@ struct World {
         for (int customer : {kCustomer, kOneSlip})
             c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (?, ?)"),
                       {customer, QStringLiteral("가나상사%1").arg(customer)});
-        c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME = "
-                                 "'PANMAETOP'"));
+        c.execute(
+            QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = 1000 WHERE TABLE_NAME = "
+                           "'PANMAETOP'"));
     }
     // Customer 1: a sale, a collection, a purchase, a payment and a memo, in
     // turn, two a day through January; customer 2: one sale.
@@ -222,8 +229,9 @@ TEST(BalanceWalks, EachSaveLeavesWhatTheWholeWalkLeaves) {
          }},
         {"an amount changed without a walk", "",
          [day](auto& c) {
-             c.execute(QStringLiteral("UPDATE PANMAETOP SET MISUPAY = 9.5 WHERE "
-                                      "PANMAE_TOP_COUNT = 104"));
+             c.execute(
+                 QStringLiteral("UPDATE PANMAETOP SET MISUPAY = 9.5 WHERE "
+                                "PANMAE_TOP_COUNT = 104"));
              newCollection(c, 300, day.addDays(30), 100);
          }},
         {"a slip moved and its amount changed without a walk", "",
@@ -236,16 +244,18 @@ TEST(BalanceWalks, EachSaveLeavesWhatTheWholeWalkLeaves) {
         // The slip before the change shows a balance no walk left.
         {"a stored balance written by hand before the change", "",
          [](auto& c) {
-             c.execute(QStringLiteral("UPDATE PANMAETOP SET T28N1 = 1 WHERE PANMAE_TOP_COUNT = "
-                                      "122"));
+             c.execute(
+                 QStringLiteral("UPDATE PANMAETOP SET T28N1 = 1 WHERE PANMAE_TOP_COUNT = "
+                                "122"));
              slips::deleteSlip(c, 123);
          },
          true},
         // As a database made before the kept balances has them.
         {"no kept balance", "",
          [](auto& c) {
-             c.execute(QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_BAL = NULL WHERE "
-                                      "GOGAEKCOUNT = 1"));
+             c.execute(
+                 QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_BAL = NULL WHERE "
+                                "GOGAEKCOUNT = 1"));
              slips::deleteSlip(c, 120);
          },
          true},
@@ -253,23 +263,26 @@ TEST(BalanceWalks, EachSaveLeavesWhatTheWholeWalkLeaves) {
          false, kOneSlip},
         {"the one slip of a customer changed", "",
          [](auto& c) {
-             c.execute(QStringLiteral("UPDATE PANMAE SET PANMAEPAY = 777.5, DANGA = 777.5 WHERE "
-                                      "PANMAE_TOP_COUNT = 200"));
+             c.execute(
+                 QStringLiteral("UPDATE PANMAE SET PANMAEPAY = 777.5, DANGA = 777.5 WHERE "
+                                "PANMAE_TOP_COUNT = 200"));
              closeSale(c, 200, kOneSlip);
          },
          false, kOneSlip},
         {"hosted, a fraction before",
          "UPDATE PANMAETOP SET MISUPAY = 100.25 WHERE PANMAE_TOP_COUNT = 102",
          [](auto& c) { slips::deleteSlip(c, 120); }, false, kCustomer, true},
-        {"a pallet slip back-dated", "UPDATE PANMAETOP SET JUNPU_GUBUN = 21, JUNPU_GUBUN_S = "
-                                     "'출고파렛', TOP_N_3 = 3 WHERE PANMAE_TOP_COUNT = 109",
+        {"a pallet slip back-dated",
+         "UPDATE PANMAETOP SET JUNPU_GUBUN = 21, JUNPU_GUBUN_S = "
+         "'출고파렛', TOP_N_3 = 3 WHERE PANMAE_TOP_COUNT = 109",
          [day](auto& c) {
              sales::pallets::saveNew(c, kCustomer, {day.addDays(3), 0, 4, QString()});
          },
          false, kCustomer, false, true},
-        {"a pallet slip moved later", "UPDATE PANMAETOP SET JUNPU_GUBUN = 23, JUNPU_GUBUN_S = "
-                                      "'입출파렛', TOP_N_1 = 1, TOP_N_2 = 3, TOP_N_3 = 2 WHERE "
-                                      "PANMAE_TOP_COUNT = 104",
+        {"a pallet slip moved later",
+         "UPDATE PANMAETOP SET JUNPU_GUBUN = 23, JUNPU_GUBUN_S = "
+         "'입출파렛', TOP_N_1 = 1, TOP_N_2 = 3, TOP_N_3 = 2 WHERE "
+         "PANMAE_TOP_COUNT = 104",
          [day](auto& c) {
              sales::pallets::saveEdit(c, 104, {day.addDays(20), 1, 5, QString()});
          },
@@ -337,8 +350,9 @@ TEST(BalanceWalks, ARandomRunAgreesWithTheWholeWalkAfterEverySave) {
                     break;
                 case 3:  // a collection changed, sometimes moved
                     if (const int key = anySlip(customer, "3");
-                        !key || saveCollection(w.c, key, amount(), rng.bounded(2) ? date : QDate()) ==
-                                    col::Outcome::NothingChanged)
+                        !key ||
+                        saveCollection(w.c, key, amount(), rng.bounded(2) ? date : QDate()) ==
+                            col::Outcome::NothingChanged)
                         continue;
                     break;
                 case 4:  // a sale's line changed, then closed

@@ -36,10 +36,17 @@ enum Col {
     cMisuPay,
     cCols
 };
-const char* const kColNames[cCols] = {
-    "TOPGITAN3", "T28N1",   "TOP_N_PALLET",      "NCACHE",
-    "TOP_WALK_BAL", "TOP_WALK_DUE", "DCPAY_1",   "DCPAY_2",
-    "SUIB_JICHUL_GUBUN", "TOP_MAEIB_MISU_PAY", "MISUPAY"};
+const char* const kColNames[cCols] = {"TOPGITAN3",
+                                      "T28N1",
+                                      "TOP_N_PALLET",
+                                      "NCACHE",
+                                      "TOP_WALK_BAL",
+                                      "TOP_WALK_DUE",
+                                      "DCPAY_1",
+                                      "DCPAY_2",
+                                      "SUIB_JICHUL_GUBUN",
+                                      "TOP_MAEIB_MISU_PAY",
+                                      "MISUPAY"};
 // The columns the standard and hosted walks write: cTopGitaN3 to cWalkDue.
 constexpr int kWalkCols = cWalkDue + 1;
 // Columns only read.
@@ -96,7 +103,8 @@ double walkBalances(std::vector<Slip*>& slips, bool hosted, double b = 0, double
         if (num(s->col[cTopNPallet]) != pallets) s->set(cTopNPallet, pallets);
         if (carriesBalance(s->kind())) {
             const double misu = num(s->col[cMisuPay]);
-            if (num(s->col[cTopGitaN3]) != b) s->set(cTopGitaN3, hosted ? b : shownBalance(b, false));
+            if (num(s->col[cTopGitaN3]) != b)
+                s->set(cTopGitaN3, hosted ? b : shownBalance(b, false));
             const long double after = static_cast<long double>(b) + misu;
             if (static_cast<long double>(num(s->col[cT28N1])) != after)
                 s->set(cT28N1, shownBalance(double(after), hosted));
@@ -214,7 +222,8 @@ QString walkKinds(BalanceWalk walk, db::Params& params) {
     // Pallet slips count towards the pallets held, never the balance.
     if (palletKeeping())
         params << K::text(K::OutPallet) << K::text(K::InPallet) << K::text(K::InOutPallet);
-    return QStringLiteral(" AND JUNPU_GUBUN_S IN (%1)").arg(placeholders(int(params.size() - before)));
+    return QStringLiteral(" AND JUNPU_GUBUN_S IN (%1)")
+        .arg(placeholders(int(params.size() - before)));
 }
 
 // Rows of slips sent kBlock to a statement: a walk that rewrites thousands of
@@ -246,9 +255,9 @@ void writeSlips(db::Connection& conn, db::Transaction& tr, const std::vector<Sli
                               .arg(sets.join(QStringLiteral(", ")))
                               .arg(r);
         }
-        const QString sql = QStringLiteral("EXECUTE BLOCK (%1) AS\nBEGIN\n%2\nEND")
-                                .arg(declared.join(QStringLiteral(", ")),
-                                     statements.join(QLatin1Char('\n')));
+        const QString sql =
+            QStringLiteral("EXECUTE BLOCK (%1) AS\nBEGIN\n%2\nEND")
+                .arg(declared.join(QStringLiteral(", ")), statements.join(QLatin1Char('\n')));
         for (; at + size_t(kBlock) <= slips.size(); at += size_t(kBlock)) {
             db::Params p;
             for (size_t r = at; r < at + size_t(kBlock); ++r) {
@@ -262,21 +271,35 @@ void writeSlips(db::Connection& conn, db::Transaction& tr, const std::vector<Sli
         const Slip* s = slips[at];
         ColumnValues values;
         for (Col c : cols)
-            if (s->dirty & (1u << c)) values.emplace_back(QString::fromLatin1(kColNames[c]), s->col[c]);
+            if (s->dirty & (1u << c))
+                values.emplace_back(QString::fromLatin1(kColNames[c]), s->col[c]);
         updateRow(conn, tr, QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"),
                   s->in[iKey], values);
     }
 }
 
+// Whether the index of the slips due for a walk is there: a database where
+// the sign-in could not make it yet is walked whole.
+bool dueIndexReady(db::Connection& conn, db::Transaction& tr) {
+    return !conn.select(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ? AND "
+                                       "COALESCE(RDB$INDEX_INACTIVE, 0) = 0"),
+                        {slips::kWalkDueIndex}, &tr)
+                .rows.empty();
+}
+
 // Every slip of the customers left marked for a walk (of kinds this walk does
-// not read, or marked again by the repair's own writes) is passed now.
+// not read, or marked again by the repair's own writes) is passed now. Without
+// the index the marks stay: a later walk only starts earlier for them.
 void clearDue(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys) {
+    if (!dueIndexReady(conn, tr)) return;
     db::Params p;
     for (int k : keys) p << k;
-    conn.execute(QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_DUE = NULL WHERE TOP_WALK_DUE IN "
-                                "(%1)")
-                     .arg(placeholders(int(keys.size()))),
-                 p, &tr);
+    conn.execute(
+        QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_DUE = NULL WHERE TOP_WALK_DUE IN "
+                       "(%1)")
+                .arg(placeholders(int(keys.size()))) +
+            slips::plan({slips::byIndex(QStringLiteral("PANMAETOP"), slips::kWalkDueIndex)}),
+        p, &tr);
 }
 
 // Writes the walked slips' changed columns; returns how many slips changed.
@@ -293,7 +316,8 @@ int writeChanged(db::Connection& conn, db::Transaction& tr, const std::vector<Sl
 
 // The customer's final balance as the walk stores it.
 void roundTotal(BalanceWalk walk, BalanceResult& r) {
-    if (walk == BalanceWalk::Standard) r.total = double(Round_By_Unit(kRoundTowardZero, 1, r.total));
+    if (walk == BalanceWalk::Standard)
+        r.total = double(Round_By_Unit(kRoundTowardZero, 1, r.total));
 }
 
 // Writes the customers' final balances (keys may repeat, with the same
@@ -324,8 +348,8 @@ void writeCustomers(db::Connection& conn, db::Transaction& tr, const std::vector
 // The slips of the customers of one chunk (keys padded to the chunk's
 // statement size) that a walk reads, in balance order, held first as every
 // save that walks holds them.
-std::vector<Slip> readChunk(db::Connection& conn, db::Transaction& tr,
-                            const std::vector<int>& keys, BalanceWalk walk) {
+std::vector<Slip> readChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
+                            BalanceWalk walk) {
     db::Params keyParams;
     for (int k : keys) keyParams << k;
     conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT IN (%1) WITH LOCK")
@@ -447,8 +471,7 @@ BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey) {
     return walkCustomerBalance(conn, customerKey, sessionBalanceWalk());
 }
 
-BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr,
-                                       int customerKey) {
+BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr, int customerKey) {
     BalanceResult r = walkInTransaction(conn, tr, customerKey, sessionBalanceWalk());
     announceAfterCommit(tr, Change::Customer, customerKey);
     return r;
@@ -460,15 +483,6 @@ bool earlier(const BalanceStart& a, const BalanceStart& b) {
     return a.date < b.date || (a.date == b.date && a.slipKey < b.slipKey);
 }
 
-// Whether the index of the slips due for a walk is there: a database where
-// the sign-in could not make it yet is walked whole.
-bool dueIndexReady(db::Connection& conn, db::Transaction& tr) {
-    return !conn.select(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ? AND "
-                                       "COALESCE(RDB$INDEX_INACTIVE, 0) = 0"),
-                        {slips::kWalkDueIndex}, &tr)
-                .rows.empty();
-}
-
 // The first of the customer's slips its walk has yet to pass (of the kinds
 // the walk reads), found among those slips alone by the index that names
 // them.
@@ -476,8 +490,9 @@ std::optional<BalanceStart> firstDue(db::Connection& conn, db::Transaction& tr, 
                                      BalanceWalk walk) {
     db::Params p{customerKey};
     const QString sql =
-        QStringLiteral("SELECT FIRST 1 PANMAEDATE, PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
-                       "TOP_WALK_DUE = ?") +
+        QStringLiteral(
+            "SELECT FIRST 1 PANMAEDATE, PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
+            "TOP_WALK_DUE = ?") +
         walkKinds(walk, p) +
         slips::plan({slips::byIndex(QStringLiteral("PANMAETOP"), slips::kWalkDueIndex)}) +
         QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
@@ -503,9 +518,10 @@ std::optional<WalkedSlip> lastWalkedBefore(db::Connection& conn, db::Transaction
         QStringLiteral("ORDER BY PANMAEDATE DESC, PANMAE_TOP_COUNT DESC");
     auto first = [&](const QString& where, const QVariantList& bounds) {
         db::Params p{customerKey};
-        QString sql = QStringLiteral("SELECT FIRST 1 TOP_WALK_BAL, TOP_WALK_DUE, T28N1, "
-                                     "TOP_N_PALLET, JUNPU_GUBUN FROM PANMAETOP WHERE "
-                                     "GOGAEKCOUNT = ?") +
+        QString sql = QStringLiteral(
+                          "SELECT FIRST 1 TOP_WALK_BAL, TOP_WALK_DUE, T28N1, "
+                          "TOP_N_PALLET, JUNPU_GUBUN FROM PANMAETOP WHERE "
+                          "GOGAEKCOUNT = ?") +
                       walkKinds(walk, p) + where + newestFirst;
         for (const QVariant& b : bounds) p << b;
         const db::QueryResult r = conn.select(sql, p, &tr);
@@ -532,9 +548,9 @@ bool trusted(const WalkedSlip& s, bool hosted) {
 }  // namespace
 
 std::optional<BalanceStart> slipPlace(db::Connection& conn, db::Transaction& tr, int slipKey) {
-    const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT PANMAEDATE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slipKey},
-        &tr);
+    const db::QueryResult r =
+        conn.select(QStringLiteral("SELECT PANMAEDATE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                    {slipKey}, &tr);
     if (r.rows.empty()) return std::nullopt;
     return BalanceStart{r.rows[0][0].toDateTime(), slipKey};
 }
@@ -579,7 +595,8 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
     if (from) {
         db::Params q{customerKey};
         const QString sql =
-            QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT = ?").arg(walkColumns(walk)) +
+            QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT = ?")
+                .arg(walkColumns(walk)) +
             walkKinds(walk, q) +
             QStringLiteral(" AND PANMAEDATE >= ? AND (PANMAEDATE > ? OR PANMAE_TOP_COUNT >= ?)") +
             slips::customerPeriodPlan(QStringLiteral("PANMAETOP")) +
@@ -596,9 +613,9 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
     if (!from) {
         // Nothing was due: the customer's total is all there is to write,
         // and only when it differs.
-        const QVariant stored = conn.scalar(
-            QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {customerKey},
-            &tr);
+        const QVariant stored =
+            conn.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                        {customerKey}, &tr);
         if (!isEmpty(stored) && num(stored) == r.total) return r;
     }
     r.slipsWritten = writeChanged(conn, tr, list, walk);

@@ -56,8 +56,7 @@ struct BalanceResult {
 // Go_Query1 when it stands on the customer.
 BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey);
 // The same walk inside the caller's transaction: no commit, no retry.
-BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr,
-                                       int customerKey);
+BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr, int customerKey);
 
 // A slip's place in balance order: its date, then its key. An invalid date
 // (a slip without one) stands before every dated slip.
