@@ -283,7 +283,7 @@ CustomerImportResult importCustomers(TDM1& dm, const excel::Sheet& sheet,
             if (progress) progress(int(i) + 1, int(plans.size()));
         }
         // Their receivables carried into their balances before the commit.
-        money::recomputeCustomerBalances(conn, tr, withSlips);
+        money::recomputeCustomerBalances(conn, tr, withSlips, {}, false);
     });
     return res;
 }

@@ -416,10 +416,15 @@ void walkImportedCustomers(db::Connection& conn, db::Transaction& tr,
     for (const db::Row& r :
          conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK"), {}, &tr).rows)
         keys.push_back(r[0].toInt());
-    money::recomputeCustomerBalances(conn, tr, keys, [&](int done, int total) {
-        if (callbacks.wait)
-            callbacks.wait(u("거래처 잔액 정리중... (%1 / %2)").arg(number(done), number(total)));
-    });
+    // The customers keep the import's stamps.
+    money::recomputeCustomerBalances(
+        conn, tr, keys,
+        [&](int done, int total) {
+            if (callbacks.wait)
+                callbacks.wait(
+                    u("거래처 잔액 정리중... (%1 / %2)").arg(number(done), number(total)));
+        },
+        false);
     if (callbacks.wait) callbacks.wait(QString());
 }
 

@@ -323,10 +323,10 @@ void roundTotal(BalanceWalk walk, BalanceResult& r) {
 // Writes the customers' final balances (keys may repeat, with the same
 // result), one statement for them all. The customer row is posted through
 // the stamped customer dataset in the old program: its stamps and its
-// own-head-office rule go with it.
+// own-head-office rule go with it, unless the rows are a writer's own new
+// rows (an import's), which keep the stamps it gave them.
 void writeCustomers(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
-                    const QHash<int, BalanceResult>& results) {
-    const AuditStamp stamp = makeAuditStamp(conn, false);
+                    const QHash<int, BalanceResult>& results, bool stamped = true) {
     QString totals = QStringLiteral("CASE GOGAEKCOUNT");
     db::Params p;
     for (int key : keys) {
@@ -334,15 +334,22 @@ void writeCustomers(db::Connection& conn, db::Transaction& tr, const std::vector
         p << key << results.value(key).total;
     }
     totals += QStringLiteral(" END");
-    p << stamp.loginName << stamp.gubun << stamp.date << stamp.time;
+    QString post;
+    if (stamped) {
+        const AuditStamp stamp = makeAuditStamp(conn, false);
+        post = QStringLiteral(
+            ", GG_SG_M_GOGAEKCOUNT = CASE WHEN COALESCE(GG_SG_M_GOGAEKCOUNT, 0) = 0 THEN "
+            "GOGAEKCOUNT ELSE GG_SG_M_GOGAEKCOUNT END, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
+            "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ?");
+        p << stamp.loginName << stamp.gubun << stamp.date << stamp.time;
+    }
     for (int key : keys) p << key;
-    conn.execute(
-        QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = %1, GG_SG_M_GOGAEKCOUNT = CASE WHEN "
-                       "COALESCE(GG_SG_M_GOGAEKCOUNT, 0) = 0 THEN GOGAEKCOUNT ELSE "
-                       "GG_SG_M_GOGAEKCOUNT END, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
-                       "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE GOGAEKCOUNT IN (%2)")
-            .arg(totals, placeholders(int(keys.size()))),
-        p, &tr);
+    const QString which = keys.size() == 1
+                              ? QStringLiteral("= ?")
+                              : QStringLiteral("IN (%1)").arg(placeholders(int(keys.size())));
+    conn.execute(QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = %1%2 WHERE GOGAEKCOUNT %3")
+                     .arg(totals, post, which),
+                 p, &tr);
 }
 
 // The slips of the customers of one chunk (keys padded to the chunk's
@@ -372,7 +379,7 @@ QHash<int, std::vector<Slip*>> byCustomer(std::vector<Slip>& slips) {
 // Walks the customers of one chunk (keys padded to the chunk's statement size)
 // inside tr and writes what changed.
 void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
-               BalanceWalk walk, QHash<int, BalanceResult>& results) {
+               BalanceWalk walk, QHash<int, BalanceResult>& results, bool stamped = true) {
     std::vector<Slip> slips = readChunk(conn, tr, keys, walk);
     QHash<int, std::vector<Slip*>> customers = byCustomer(slips);
 
@@ -407,7 +414,7 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
     writeChanged(conn, tr, walked, walk);
     {
         BusyMark busy(conn);
-        writeCustomers(conn, tr, keys, results);
+        writeCustomers(conn, tr, keys, results, stamped);
     }
     clearDue(conn, tr, keys);
 }
@@ -698,7 +705,8 @@ int recomputeAllCustomerBalances(db::Connection& conn, const std::vector<int>& c
 }
 
 int recomputeCustomerBalances(db::Connection& conn, db::Transaction& tr,
-                              const std::vector<int>& customerKeys, const ProgressFn& progress) {
+                              const std::vector<int>& customerKeys, const ProgressFn& progress,
+                              bool stampCustomers) {
     const std::vector<Chunk> chunks = chunksOf(customerKeys);
     const int total = keysIn(chunks);
     const BalanceWalk walk = sessionBalanceWalk();
@@ -706,7 +714,7 @@ int recomputeCustomerBalances(db::Connection& conn, db::Transaction& tr,
     if (progress) progress(0, total);
     for (const Chunk& chunk : chunks) {
         QHash<int, BalanceResult> results;
-        walkChunk(conn, tr, chunk.keys, walk, results);
+        walkChunk(conn, tr, chunk.keys, walk, results, stampCustomers);
         done += chunk.walked;
         if (progress) progress(done, total);
     }

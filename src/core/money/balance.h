@@ -118,10 +118,12 @@ BalanceResult repairCustomerBalance(db::Connection& conn, int customerKey);
 int recomputeAllCustomerBalances(db::Connection& conn, const std::vector<int>& customerKeys,
                                  const ProgressFn& progress = {});
 // The same inside the caller's transaction (an import walks every customer it
-// wrote before it commits): no commit, no retry, no announcement.
+// wrote before it commits): no commit, no retry, no announcement. Without
+// stampCustomers the customer rows keep their stamps (the import's own new
+// rows) and only their balance is written.
 int recomputeCustomerBalances(db::Connection& conn, db::Transaction& tr,
                               const std::vector<int>& customerKeys,
-                              const ProgressFn& progress = {});
+                              const ProgressFn& progress = {}, bool stampCustomers = true);
 
 // For a database whose slips carry no walked balance yet: TOP_WALK_BAL of
 // every customer's slips as a whole walk would leave it, on the slips from

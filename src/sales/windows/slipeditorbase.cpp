@@ -1141,9 +1141,13 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         delete dialog;
         dialog = nullptr;
         RzBitBtn21Click();
-        // The dialog's save walked the balance, which may have rewritten
-        // this slip's balance columns.
-        if (texts.rereadBalance) rereadHeader();
+        if (texts.settleBalance) {
+            // The dialog's save walked the balance; what the totals above
+            // changed without a save is walked here, and only that.
+            customers::hub::recomputeCurrentBalance(*DM1);
+            // The walks may have rewritten this slip's balance columns.
+            rereadHeader();
+        }
     });
     delete dialog;
 }

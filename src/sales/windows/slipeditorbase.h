@@ -333,8 +333,9 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
         QString caption;  // the window's caption
         // A locked slip also shows the view-only notice in the window.
         bool viewOnlyLabels = false;
-        // The slip's balance columns read again after the window closes.
-        bool rereadBalance = false;
+        // The customer's balance brought up to date after the window closes,
+        // and the slip's balance columns read again.
+        bool settleBalance = false;
     };
     void paymentClick(const PaymentTexts& texts);
     // All lines fetched and the line grid exported as it shows them.
