@@ -1,10 +1,12 @@
 // The daily road as the years pile up: a shop's two years (2023 and 2024:
-// 30,000 slips, 500 customers, one of them with 2,000 slips), then the same
-// with two years before and two after (3x history). For the busy customer:
-// the close of a slip dated after all others (beside the sum over the
-// customer's earlier slips it once read), choosing the customer (its newest
-// 100 slips), and its ledger of one month, each beside the engine's own
-// statement of the same rows in the same run (engine_fetches, engine_ms). What a run reads
+// 30,000 slips, 500 customers, one of them with 2,000 slips and a collection
+// of 10,000.5 won among its first), then the same with two years before and
+// two after (3x history). For the busy customer: the close of a slip dated
+// after all others (beside the sum over the customer's earlier slips it once
+// read), choosing the customer (its newest 100 slips), its ledger of one
+// month, the delete of its newest slip and the save of a new collection (each
+// beside the engine's read of the slip's rows), each beside the engine's own
+// statement in the same run (engine_fetches, engine_ms). What a run reads
 // (fetches, from the engine's counters) must not grow with the history: aims 10 % from history 0 to
 // 1; choosing a customer within 2x the engine's look-up of the cut and select of the newest 100,
 // the ledger within 1.5x the engine's join of the month's slips and lines. Run:
@@ -19,8 +21,10 @@
 #include "core/money/balance.h"
 #include "core/money/saletotals.h"
 #include "core/schema/monthsums.h"
+#include "core/slips/slipdelete.h"
 #include "core/slips/slipplans.h"
 #include "customers/hubqueries.h"
+#include "ledgers/collection.h"
 #include "ledgers/customerledger.h"
 #include "sales/slipclose.h"
 #include "support/history.h"
@@ -53,6 +57,12 @@ struct World : bench::World {
                                  "WHERE PS.SAE_GO_COUNT = 1"),
                   {}, tr.get());
         schema::refillMonthSums(c, *tr);
+        // A fraction of a won early in the busy customer's receivable.
+        c.execute(QStringLiteral("UPDATE PANMAETOP SET MISUPAY = -10000.5, JUNPU_GUBUN = 3, "
+                                 "JUNPU_GUBUN_S = '수 금' WHERE PANMAE_TOP_COUNT = (SELECT FIRST 1 "
+                                 "PANMAE_TOP_COUNT FROM PANMAETOP WHERE GOGAEKCOUNT = 1 ORDER BY "
+                                 "PANMAEDATE, PANMAE_TOP_COUNT)"),
+                  {}, tr.get());
         tr->commit();
         money::recomputeAllCustomerBalances(c, money::allCustomerKeys(c));
         bench::sweepOldVersions(c);
@@ -80,6 +90,12 @@ World& world(bool history) {
 const int kBusy = 1;
 const QDate kMonthFrom(2024, 6, 1), kMonthTo(2024, 6, 30);
 const QString kUnfinished = QStringLiteral("전표작성중..");
+
+// The customer window's lists closed: they would reread after each commit.
+void closeCustomerLists(World& w) {
+    for (const char* name : {"PanTop_Query1", "Go_Query1"})
+        w.db.dm().dataset(QLatin1String(name))->close();
+}
 
 // A measured step and the engine's own statement of the same rows.
 struct Step {
@@ -134,9 +150,7 @@ void measure(benchmark::State& state, db::Connection& c, const Step& step, doubl
 // for the balance before the slip.
 Step closeAfterAll(World& w) {
     db::Connection& c = w.db.conn();
-    // The customer window's lists closed: they would reread after each commit.
-    for (const char* name : {"PanTop_Query1", "Go_Query1"})
-        w.db.dm().dataset(QLatin1String(name))->close();
+    closeCustomerLists(w);
     const int header = 1999997001;
     Step step;
     step.prepare = [&c, header] { bench::writeOneLineSale(c, header, kBusy); };
@@ -155,6 +169,58 @@ Step closeAfterAll(World& w) {
                      slips::customerPeriodPlan(QStringLiteral("PANMAETOP")),
                  {kBusy});
     };
+    return step;
+}
+
+// The engine's read of one slip's header and lines by their keys.
+void readSlip(db::Connection& c, int header) {
+    c.select(QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {header});
+    c.select(QStringLiteral("SELECT * FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
+}
+
+// The delete of the busy customer's newest slip (a one-line sale closed
+// before, untimed).
+Step deleteNewest(World& w) {
+    db::Connection& c = w.db.conn();
+    closeCustomerLists(w);
+    const int header = 1999997002;
+    Step step;
+    step.prepare = [&c, header] {
+        bench::writeOneLineSale(c, header, kBusy);
+        sales::SlipClose close;
+        close.headerKey = header;
+        close.customerKey = kBusy;
+        close.header = money::HeaderValues::load(c, header);
+        sales::closeSaleSlip(c, close);
+    };
+    step.ours = [&c, header] { return size_t(slips::deleteSlip(c, header).deleted); };
+    step.engine = [&c, header] { readSlip(c, header); };
+    return step;
+}
+
+// A new collection of the busy customer saved, its header written as the
+// customer window writes it (untimed), dated after all its slips.
+Step newCollection(World& w) {
+    db::Connection& c = w.db.conn();
+    closeCustomerLists(w);
+    const int header = 1999997003;
+    Step step;
+    step.prepare = [&c, header] {
+        c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {header});
+        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                 "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE) VALUES (?, "
+                                 "?, 3, '수 금', '전표작성중..', '2030-01-02')"),
+                  {header, kBusy});
+    };
+    step.ours = [&c, header] {
+        ledgers::collection::CloseInput in;
+        in.headerKey = header;
+        in.amounts.c[0] = 5000;
+        in.account = QStringLiteral("*금고(현금)");
+        return size_t(ledgers::collection::close(c, in).outcome ==
+                      ledgers::collection::Outcome::Saved);
+    };
+    step.engine = [&c, header] { readSlip(c, header); };
     return step;
 }
 
@@ -222,17 +288,24 @@ void BM_DailyRoad(benchmark::State& state) {
         case 1:
             measure(state, w.db.conn(), chooseCustomer(w), 2.0);
             break;
-        default:
+        case 2:
             measure(state, w.db.conn(), ledgerMonth(w), 1.5);
+            break;
+        case 3:
+            measure(state, w.db.conn(), deleteNewest(w), 0);
+            break;
+        default:
+            measure(state, w.db.conn(), newCollection(w), 0);
             break;
     }
 }
-// what: 0 the close, 1 choosing the customer, 2 the month's ledger; history
-// 0, then 1 with four more years (every run without it comes first).
+// what: 0 the close, 1 choosing the customer, 2 the month's ledger, 3 the
+// delete, 4 the new collection; history 0, then 1 with four more years
+// (every run without it comes first).
 BENCHMARK(BM_DailyRoad)
     ->ArgNames({"what", "history"})
-    ->ArgsProduct({{0, 1, 2}, {0}})
-    ->ArgsProduct({{0, 1, 2}, {1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1}})
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -1,5 +1,6 @@
 // Totals that read their period: on the seeded database (100,000 slips, 10,000
-// products; 2023 holds 95,000 headers and 256,500 lines), June 2023 and the
+// products; 2023 holds 95,000 headers and 256,500 lines), and on a small shop
+// (among 5,000 products, and June's products among 10,000), June 2023 and the
 // year 2023 of the customer, product and date totals, and the carry-over every
 // totals window shows, each beside the engine's own GROUP BY of the same rows
 // timed in the same run (engine_ms, ratio; aims: a month 2x, a year 1.5x).
@@ -56,18 +57,22 @@ struct World : bench::World {
 
 // The seeded shop, or a small shop: 2,000 customers with 20 slips each
 // through 2023 (about 3,300 headers and 11,000 lines a month), 5,000
-// products. Each made once and never destroyed.
-World& world(bool small) {
+// products; or the same small shop among 10,000 products (a month's lines
+// name about a third of them). Each made once and never destroyed.
+World& world(int small) {
     bench::app();
     if (small) {
-        static World* w = new World({.customers = 2000,
-                                     .products = 5000,
-                                     .slips = 40000,
-                                     .linesPerSlip = 4,
-                                     .bigCustomerSlips = 20,
-                                     .customerSlips = 20,
-                                     .daysApart = 18,
-                                     .firstDaySpread = 18});
+        const bench::SeedOptions o{.customers = 2000,
+                                   .products = small == 2 ? 10000 : 5000,
+                                   .slips = 40000,
+                                   .linesPerSlip = 4,
+                                   .bigCustomerSlips = 20,
+                                   .customerSlips = 20,
+                                   .daysApart = 18,
+                                   .firstDaySpread = 18};
+        static World* shops[2] = {};
+        World*& w = shops[small - 1];
+        if (!w) w = new World(o);
         return *w;
     }
     static World* w = new World({.customers = 2000, .products = 10000, .slips = 100000});
@@ -179,7 +184,7 @@ size_t ours(db::Connection& c, What what) {
 }
 
 void BM_PeriodTotals(benchmark::State& state) {
-    World& w = world(state.range(2) == 1);
+    World& w = world(int(state.range(2)));
     if (state.range(1) == 1) w.addHistory();
     db::Connection& c = w.db.conn();
     const What what = What(state.range(0));
@@ -234,9 +239,11 @@ void BM_PeriodTotals(benchmark::State& state) {
 }
 // what: 0 carry-over, 1 customers June, 2 customers 2023, 3 products June,
 // 4 products 2023, 5 dates June, 6 dates 2023; history 0, then 1 with four
-// more years; small 0 the seeded shop, 1 the small shop.
+// more years; small 0 the seeded shop, 1 the small shop, 2 the small shop
+// among 10,000 products (its month's product totals).
 BENCHMARK(BM_PeriodTotals)
     ->ArgNames({"what", "history", "small"})
+    ->ArgsProduct({{3}, {0}, {2}})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0}, {1}})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1}, {1}})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0}, {0}})

@@ -267,7 +267,7 @@ bool showSlipInList(TDM1& dm, int key) {
 void recomputeCurrentBalance(TDM1& dm) {
     db::Dataset& go = ds(dm, "Go_Query1");
     if (go.isOpen() && !go.isEmpty())
-        money::recomputeCustomerBalance(*dm.pFIBDatabase1, go.integer(QStringLiteral("GOGAEKCOUNT")));
+        money::settleCustomerBalance(*dm.pFIBDatabase1, go.integer(QStringLiteral("GOGAEKCOUNT")));
 }
 
 bool relocateSlip(TDM1& dm, int key) {

@@ -67,8 +67,10 @@ bool locateSlip(TDM1& dm, int key);
 bool locateSlip(TDM1& dm, int key, bool oldestFirst);
 // locateSlip, then the lines of the slip it stands on.
 bool showSlipInList(TDM1& dm, int key);
-// The running receivable of Go_Query1's current customer walked again
-// (nothing without one); tells the windows after the commit.
+// The running receivable of Go_Query1's current customer brought up to date
+// (nothing without one): every save walks what it changed, so this walks only
+// what some write left for the next walk, and writes the customer's total;
+// tells the windows after the commit.
 void recomputeCurrentBalance(TDM1& dm);
 // After an entry window committed slip key: the running receivable walked
 // and the list standing on the slip.

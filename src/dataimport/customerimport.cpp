@@ -5,13 +5,14 @@
 
 #include "core/changes.h"
 #include "core/db/codec.h"
-#include "core/dm1.h"
 #include "core/db/keys.h"
+#include "core/db/txrunner.h"
+#include "core/dm1.h"
+#include "core/money/balance.h"
 #include "core/money/openingreceivable.h"
 #include "core/newrowdefaults.h"
 #include "core/session.h"
 #include "core/stamps.h"
-#include "core/db/txrunner.h"
 
 namespace vimbo::dataimport {
 
@@ -240,6 +241,7 @@ CustomerImportResult importCustomers(TDM1& dm, const excel::Sheet& sheet,
             emit changes().slipsChanged(-1);
         });
         int slipKey = firstSlip;
+        std::vector<int> withSlips;
         for (size_t i = 0; i < plans.size(); ++i) {
             const RowPlan& p = plans[i];
             const int key = firstCustomer + int(i);
@@ -276,9 +278,12 @@ CustomerImportResult importCustomers(TDM1& dm, const excel::Sheet& sheet,
                 slip.date = QDate(2000, 1, 1);
                 money::insertCarriedForwardSlip(conn, tr, slip);
                 ++res.slips;
+                withSlips.push_back(key);
             }
             if (progress) progress(int(i) + 1, int(plans.size()));
         }
+        // Their receivables carried into their balances before the commit.
+        money::recomputeCustomerBalances(conn, tr, withSlips, {}, false);
     });
     return res;
 }

@@ -14,6 +14,7 @@
 #include "core/db/keys.h"
 #include "core/db/txrunner.h"
 #include "core/messages.h"
+#include "core/money/balance.h"
 #include "core/numbers.h"
 #include "core/schema/monthsums.h"
 #include "core/slips/invoiceguard.h"
@@ -408,6 +409,26 @@ void ImportContext::notice(const QString& text, const QString& caption) {
 
 // ---------------------------------------------------------------- run
 
+void walkImportedCustomers(db::Connection& conn, db::Transaction& tr,
+                           const ImportCallbacks& callbacks) {
+    // The database held no customer but the stock keeper before: every
+    // customer is one the import wrote, or the stock keeper its slips name.
+    std::vector<int> keys;
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK"), {}, &tr).rows)
+        keys.push_back(r[0].toInt());
+    // The customers keep the import's stamps.
+    money::recomputeCustomerBalances(
+        conn, tr, keys,
+        [&](int done, int total) {
+            if (callbacks.wait)
+                callbacks.wait(
+                    u("거래처 잔액 정리중... (%1 / %2)").arg(number(done), number(total)));
+        },
+        false);
+    if (callbacks.wait) callbacks.wait(QString());
+}
+
 ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
                                const KeyPlanner& planKeys, const std::vector<ImportStep>& steps,
                                const ImportCallbacks& callbacks) {
@@ -459,6 +480,10 @@ ImportReport runDatabaseImport(db::Connection& target, db::Connection& source,
                     throw;
                 }
             }
+            step = kBalanceStep;
+            sourceKey.clear();
+            if (callbacks.step) callbacks.step(step);
+            walkImportedCustomers(target, tr, callbacks);
             schema::refillMonthSums(target, tr);
         };
         db::runInTransaction(target, run, held);

@@ -233,8 +233,15 @@ struct KeyPlan {
     std::vector<std::pair<QString, int>> reserve;  // counter, how many keys at most
 };
 
+// The step that walks the running balance of every customer the run wrote
+// (kBalanceStep), with a count on the wait window; inside tr.
+inline const QString kBalanceStep = QStringLiteral("거래처 잔액 정리");
+void walkImportedCustomers(db::Connection& conn, db::Transaction& tr,
+                           const ImportCallbacks& callbacks);
+
 // The run: reads the source in one read-only snapshot, plans and raises and
-// reserves the keys, then runs every step in one transaction of the target.
+// reserves the keys, then runs every step in one transaction of the target,
+// the last walking every customer's running balance (kBalanceStep).
 // Any error rolls everything back (only the counters stay moved) and is
 // thrown as an ImportMessage titled "자료 불러오기 실패" naming the step and
 // the source row; a read of the source that finds it damaged is thrown as

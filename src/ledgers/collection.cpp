@@ -318,7 +318,12 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
             money::computePurchaseTotals(conn, tr, in.headerKey,
                                          money::HeaderValues::load(conn, tr, in.headerKey));
     }
-    money::recomputeCustomerBalance(conn, tr, result.customerKey);
+    // The slips before where it stood, and before where it stands now, keep
+    // their balances.
+    std::vector<money::BalanceStart> places{
+        {old(QStringLiteral("PANMAEDATE")).toDateTime(), in.headerKey}};
+    if (asDate(in.date).isValid()) places.push_back({asDate(in.date).startOfDay(), in.headerKey});
+    money::recomputeCustomerBalanceFrom(conn, tr, result.customerKey, places);
     announceAfterCommit(tr, Change::Slips, result.customerKey);
     result.outcome = clearing ? Outcome::Cleared : Outcome::Saved;
     return result;

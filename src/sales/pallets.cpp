@@ -119,7 +119,8 @@ Result saveNew(db::Connection& conn, int customerKey, const Entry& e) {
         conn.execute(QStringLiteral("INSERT INTO PANMAETOP (%1) VALUES (%2)")
                          .arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", "))),
                      params, &tr);
-        money::recomputeCustomerBalance(conn, tr, customerKey);
+        money::recomputeCustomerBalanceFrom(conn, tr, customerKey,
+                                            money::BalanceStart{e.date.startOfDay(), key});
     });
     result.outcome = Outcome::Saved;
     result.slipKey = key;
@@ -171,7 +172,12 @@ Result saveEdit(db::Connection& conn, int slipKey, const Entry& e) {
         conn.execute(QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ?")
                          .arg(assignments.join(QStringLiteral(", "))),
                      params, &tr);
-        if (*customer >= 0) money::recomputeCustomerBalance(conn, tr, *customer);
+        // From where it stood or where it stands now, the earlier.
+        if (*customer >= 0)
+            money::recomputeCustomerBalanceFrom(
+                conn, tr, *customer,
+                {money::BalanceStart{row[0].toDateTime(), slipKey},
+                 money::BalanceStart{e.date.startOfDay(), slipKey}});
         r.outcome = Outcome::Saved;
         return r;
     });

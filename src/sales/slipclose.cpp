@@ -262,7 +262,9 @@ VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily fami
         update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", headerKey,
                {{QStringLiteral("TOPGITAS3"), mode}}, makeAuditStamp(conn, false));
         result.totals = familyTotals(conn, tr, family, headerKey, header);
-        if (*customer >= 0) money::recomputeCustomerBalance(conn, tr, *customer);
+        if (*customer >= 0)
+            if (const auto place = money::slipPlace(conn, tr, headerKey))
+                money::recomputeCustomerBalanceFrom(conn, tr, *customer, *place);
         return result;
     });
 }

@@ -887,7 +887,8 @@ BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const 
             insertInvoice(conn, tr, out.key, row.customerKey, values);
         }
         if (!keepsItsSlips) out.marked = markCoveredSlips(conn, tr, out.key, group.toMark);
-        money::recomputeCustomerBalance(conn, tr, row.customerKey);
+        if (const auto place = money::slipPlace(conn, tr, out.key))
+            money::recomputeCustomerBalanceFrom(conn, tr, row.customerKey, *place);
         out.slipNumber =
             conn.scalar(
                     QStringLiteral(

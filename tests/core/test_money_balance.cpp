@@ -329,9 +329,8 @@ TEST(MoneyBalance, AllCustomers) {
 // The walk from a changed slip on leaves every slip and the customer as the
 // whole walk would: after it, a whole walk finds nothing to write. Forty
 // slips of a customer over forty days, pallets on some; one slip changed.
-// The walk reads the slips from the changed one on and starts from what the
-// slip before it stores; a fraction of a won in the standard walk's running
-// sum makes it start at the first slip that brings one.
+// The walk reads the slips from the changed one on and starts from the
+// balance the last walk kept on the slip before it, fraction and all.
 TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
     struct Case {
         const char* what;
@@ -357,16 +356,17 @@ TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
         {"hosted", BalanceWalk::Hosted, 120, "MISUPAY = 12.5"},
         {"hosted, a fraction before", BalanceWalk::Hosted, 135, "MISUPAY = 1",
          "UPDATE PANMAETOP SET MISUPAY = 100.25 WHERE PANMAE_TOP_COUNT = 102", 35},
-        // From the first fraction on: slips 100 and 101 keep what they hold.
+        // From the changed slip on, whatever fractions lie before: the slip
+        // before it keeps the balance with its fraction.
         {"a fraction before", BalanceWalk::Standard, 135, "MISUPAY = 1",
-         "UPDATE PANMAETOP SET MISUPAY = 100.25 WHERE PANMAE_TOP_COUNT = 102", 2},
+         "UPDATE PANMAETOP SET MISUPAY = 100.25 WHERE PANMAE_TOP_COUNT = 102", 28},
         {"fractions before and after", BalanceWalk::Standard, 120, "MISUPAY = 7",
-         "UPDATE PANMAETOP SET MISUPAY = MISUPAY + 0.5 WHERE PANMAE_TOP_COUNT IN (111, 131)", 9},
+         "UPDATE PANMAETOP SET MISUPAY = MISUPAY + 0.5 WHERE PANMAE_TOP_COUNT IN (111, 131)", 16},
         {"a fraction after", BalanceWalk::Standard, 112, "MISUPAY = 8",
          "UPDATE PANMAETOP SET MISUPAY = 0.75 WHERE PANMAE_TOP_COUNT = 130"},
         {"the changed slip's own fraction", BalanceWalk::Standard, 120, "MISUPAY = 55.5"},
         {"a negative fraction before", BalanceWalk::Standard, 130, "MISUPAY = 2",
-         "UPDATE PANMAETOP SET MISUPAY = -0.25 WHERE PANMAE_TOP_COUNT = 116", 13},
+         "UPDATE PANMAETOP SET MISUPAY = -0.25 WHERE PANMAE_TOP_COUNT = 116", 24},
         // A memo's fraction is no amount of the balance.
         {"a memo's fraction", BalanceWalk::Standard, 130, "MISUPAY = 2",
          "UPDATE PANMAETOP SET MISUPAY = 0.5 WHERE PANMAE_TOP_COUNT = 104", 24},
@@ -439,9 +439,9 @@ TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
     }
 }
 
-// Without the index of the slips with a fraction (a database the sign-in
+// Without the index of the slips due for a walk (a database the sign-in
 // could not give it yet) the walk from a slip walks the customer whole.
-TEST(MoneyBalance, WalkFromASlipWithoutTheFractionIndexWalksWhole) {
+TEST(MoneyBalance, WalkFromASlipWithoutTheDueIndexWalksWhole) {
     test::TestDb t;
     test::MoneyRows db(t);
     db.customer(1, QStringLiteral("가나상사"));
@@ -449,7 +449,7 @@ TEST(MoneyBalance, WalkFromASlipWithoutTheFractionIndexWalksWhole) {
         db.slip(100 + i, 1, 5, QStringLiteral("판 매"), QDate(2024, 1, 1).addDays(i),
                 {{"MISUPAY", i == 1 ? 10.5 : 1000.0}});
     walkCustomerBalance(db.conn(), 1);
-    db.conn().executeDdl(QStringLiteral("ALTER INDEX IDX_PANMAETOP_FRACTION INACTIVE"));
+    db.conn().executeDdl(QStringLiteral("ALTER INDEX IDX_PANMAETOP_WALK_DUE INACTIVE"));
     db.conn().clearStatementCache();
     db.conn().execute(
         QStringLiteral("UPDATE PANMAETOP SET MISUPAY = 3 WHERE PANMAE_TOP_COUNT = 105"));

@@ -11,7 +11,6 @@
 #include "core/money/detail.h"
 #include "core/money/rounding.h"
 #include "core/money/walk.h"
-#include "core/schema/schema.h"
 #include "core/session.h"
 #include "core/slips/slipplans.h"
 #include "core/stamps.h"
@@ -28,6 +27,8 @@ enum Col {
     cT28N1,
     cTopNPallet,
     cNCache,
+    cWalkBal,
+    cWalkDue,
     cDcPay1,
     cDcPay2,
     cSuibJichul,
@@ -35,10 +36,19 @@ enum Col {
     cMisuPay,
     cCols
 };
-const char* const kColNames[cCols] = {
-    "TOPGITAN3", "T28N1",   "TOP_N_PALLET",      "NCACHE",
-    "DCPAY_1",   "DCPAY_2", "SUIB_JICHUL_GUBUN", "TOP_MAEIB_MISU_PAY",
-    "MISUPAY"};
+const char* const kColNames[cCols] = {"TOPGITAN3",
+                                      "T28N1",
+                                      "TOP_N_PALLET",
+                                      "NCACHE",
+                                      "TOP_WALK_BAL",
+                                      "TOP_WALK_DUE",
+                                      "DCPAY_1",
+                                      "DCPAY_2",
+                                      "SUIB_JICHUL_GUBUN",
+                                      "TOP_MAEIB_MISU_PAY",
+                                      "MISUPAY"};
+// The columns the standard and hosted walks write: cTopGitaN3 to cWalkDue.
+constexpr int kWalkCols = cWalkDue + 1;
 // Columns only read.
 enum In {
     iKey,
@@ -68,11 +78,22 @@ struct Slip {
         col[c] = v;
         dirty |= 1u << c;
     }
+    // Marks the slip as passed by a walk that stood at balance b after it.
+    void walked(const QVariant& b) {
+        set(cWalkBal, b);
+        set(cWalkDue, QVariant());
+    }
 };
 
 bool carriesBalance(int kind) { return kind >= 3 && kind <= 6; }
 
 const QVariant kEmpty;
+
+// T28N1 as the walk stores a running balance: truncated to won in the
+// standard walk, as it stands in the hosted one.
+double shownBalance(double b, bool hosted) {
+    return hosted ? b : double(Round_By_Unit(kRoundTowardZero, 1, b));
+}
 
 // The standard and the hosted walk over one customer's slips in balance order,
 // from the balance and pallet count of the slips before them.
@@ -83,11 +104,10 @@ double walkBalances(std::vector<Slip*>& slips, bool hosted, double b = 0, double
         if (carriesBalance(s->kind())) {
             const double misu = num(s->col[cMisuPay]);
             if (num(s->col[cTopGitaN3]) != b)
-                s->set(cTopGitaN3, hosted ? b : double(Round_By_Unit(kRoundTowardZero, 1, b)));
+                s->set(cTopGitaN3, hosted ? b : shownBalance(b, false));
             const long double after = static_cast<long double>(b) + misu;
             if (static_cast<long double>(num(s->col[cT28N1])) != after)
-                s->set(cT28N1, hosted ? double(after)
-                                      : double(Round_By_Unit(kRoundTowardZero, 1, double(after))));
+                s->set(cT28N1, shownBalance(double(after), hosted));
             b = double(after);
             if (isEmpty(s->col[cT28N1])) s->set(cT28N1, 0.0);
         } else if (!isEmpty(s->col[cT28N1]) || !isEmpty(s->col[cTopGitaN3])) {
@@ -95,12 +115,16 @@ double walkBalances(std::vector<Slip*>& slips, bool hosted, double b = 0, double
             s->set(cTopGitaN3, kEmpty);
         }
         if (isEmpty(s->col[cNCache])) s->set(cNCache, 0.0);
+        // The balance exactly as it goes on, fraction and all: a later walk
+        // starts from it.
+        s->walked(b);
     }
     return b;
 }
 
 // The repair walk: from the opening receivable, every slip, the discount split
-// and the purchase and payment slips' own columns rebuilt on the way.
+// and the purchase and payment slips' own columns rebuilt on the way. Its
+// balances are not the standard walk's: no later walk starts from them.
 double walkRepair(std::vector<Slip*>& slips, double opening) {
     double b = opening;  // a whole number throughout
     for (Slip* s : slips) {
@@ -138,6 +162,7 @@ double walkRepair(std::vector<Slip*>& slips, double opening) {
             s->set(cT28N1, kEmpty);
             s->set(cTopGitaN3, kEmpty);
         }
+        s->walked(kEmpty);
     }
     return b;
 }
@@ -161,20 +186,20 @@ struct BusyMark {
     bool on;
 };
 
+int readColumns(BalanceWalk walk) { return walk == BalanceWalk::Repair ? cCols : kWalkCols; }
+int readIns(BalanceWalk walk) { return walk == BalanceWalk::Repair ? iIns : iTopN3 + 1; }
+
 // The columns a walk reads, in the order readSlips takes them.
 QString walkColumns(BalanceWalk walk) {
     QStringList cols;
-    const int nIn = walk == BalanceWalk::Repair ? iIns : iTopN3 + 1;
-    for (int i = 0; i < nIn; ++i) cols << QString::fromLatin1(kInNames[i]);
-    const int nCol = walk == BalanceWalk::Repair ? cCols : cNCache + 1;
-    for (int c = 0; c < nCol; ++c) cols << QString::fromLatin1(kColNames[c]);
+    for (int i = 0; i < readIns(walk); ++i) cols << QString::fromLatin1(kInNames[i]);
+    for (int c = 0; c < readColumns(walk); ++c) cols << QString::fromLatin1(kColNames[c]);
     if (walk != BalanceWalk::Repair) cols << QString::fromLatin1(kColNames[cMisuPay]);
     return cols.join(QStringLiteral(", "));
 }
 
 std::vector<Slip> readSlips(const db::QueryResult& q, BalanceWalk walk) {
-    const int nIn = walk == BalanceWalk::Repair ? iIns : iTopN3 + 1;
-    const int nCol = walk == BalanceWalk::Repair ? cCols : cNCache + 1;
+    const int nIn = readIns(walk), nCol = readColumns(walk);
     std::vector<Slip> slips(q.rows.size());
     for (size_t r = 0; r < q.rows.size(); ++r) {
         const db::Row& row = q.rows[r];
@@ -197,41 +222,143 @@ QString walkKinds(BalanceWalk walk, db::Params& params) {
     // Pallet slips count towards the pallets held, never the balance.
     if (palletKeeping())
         params << K::text(K::OutPallet) << K::text(K::InPallet) << K::text(K::InOutPallet);
-    return QStringLiteral(" AND JUNPU_GUBUN_S IN (%1)").arg(placeholders(int(params.size() - before)));
+    return QStringLiteral(" AND JUNPU_GUBUN_S IN (%1)")
+        .arg(placeholders(int(params.size() - before)));
 }
 
-// Writes the walked slips' changed columns and the customer's final balance.
-void writeWalk(db::Connection& conn, db::Transaction& tr, int key, std::vector<Slip*>& list,
-               BalanceWalk walk, BalanceResult& r, std::optional<AuditStamp>& stamp) {
-    for (Slip* s : list) {
-        if (!s->dirty) continue;
+// Rows of slips sent kBlock to a statement: a walk that rewrites thousands of
+// slips (after an import, a repair, the first fill) makes a round trip per
+// block, not per slip.
+const int kBlock = 40;
+
+// The slips' columns `cols` as they now hold, written by blocks of kBlock;
+// the rest one by one with their changed columns alone.
+void writeSlips(db::Connection& conn, db::Transaction& tr, const std::vector<Slip*>& slips,
+                const std::vector<Col>& cols) {
+    size_t at = 0;
+    if (slips.size() >= size_t(kBlock)) {
+        QStringList declared, statements;
+        for (int r = 0; r < kBlock; ++r) {
+            declared << QStringLiteral("K%1 INTEGER = ?").arg(r);
+            QStringList sets;
+            for (size_t c = 0; c < cols.size(); ++c) {
+                const QString name = QString::fromLatin1(kColNames[cols[c]]);
+                declared << QStringLiteral("V%1_%2 %3 = ?")
+                                .arg(r)
+                                .arg(c)
+                                .arg(cols[c] == cWalkDue || cols[c] == cSuibJichul
+                                         ? QStringLiteral("INTEGER")
+                                         : QStringLiteral("DOUBLE PRECISION"));
+                sets << QStringLiteral("%1 = :V%2_%3").arg(name).arg(r).arg(c);
+            }
+            statements << QStringLiteral("  UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = :K%2;")
+                              .arg(sets.join(QStringLiteral(", ")))
+                              .arg(r);
+        }
+        const QString sql =
+            QStringLiteral("EXECUTE BLOCK (%1) AS\nBEGIN\n%2\nEND")
+                .arg(declared.join(QStringLiteral(", ")), statements.join(QLatin1Char('\n')));
+        for (; at + size_t(kBlock) <= slips.size(); at += size_t(kBlock)) {
+            db::Params p;
+            for (size_t r = at; r < at + size_t(kBlock); ++r) {
+                p << slips[r]->in[iKey];
+                for (Col c : cols) p << slips[r]->col[c];
+            }
+            conn.execute(sql, p, &tr);
+        }
+    }
+    for (; at < slips.size(); ++at) {
+        const Slip* s = slips[at];
         ColumnValues values;
-        for (int c = 0; c < cCols; ++c)
+        for (Col c : cols)
             if (s->dirty & (1u << c))
                 values.emplace_back(QString::fromLatin1(kColNames[c]), s->col[c]);
         updateRow(conn, tr, QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"),
                   s->in[iKey], values);
-        ++r.slipsWritten;
     }
-    if (walk == BalanceWalk::Standard) r.total = double(Round_By_Unit(kRoundTowardZero, 1, r.total));
-    // The customer row is posted through the stamped customer dataset in
-    // the old program: its stamps and its own-head-office rule go with it.
-    if (!stamp) stamp = makeAuditStamp(conn, false);
-    conn.execute(
-        QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = ?, GG_SG_M_GOGAEKCOUNT = CASE WHEN "
-                       "COALESCE(GG_SG_M_GOGAEKCOUNT, 0) = 0 THEN GOGAEKCOUNT ELSE "
-                       "GG_SG_M_GOGAEKCOUNT END, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
-                       "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE GOGAEKCOUNT = ?"),
-        {r.total, stamp->loginName, stamp->gubun, stamp->date, stamp->time, key}, &tr);
 }
 
-// Walks the customers of one chunk (keys padded to the chunk's statement size)
-// inside tr and writes what changed.
-void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
-               BalanceWalk walk, QHash<int, BalanceResult>& results) {
+// Whether the index of the slips due for a walk is there: a database where
+// the sign-in could not make it yet is walked whole.
+bool dueIndexReady(db::Connection& conn, db::Transaction& tr) {
+    return !conn.select(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ? AND "
+                                       "COALESCE(RDB$INDEX_INACTIVE, 0) = 0"),
+                        {slips::kWalkDueIndex}, &tr)
+                .rows.empty();
+}
+
+// Every slip of the customers left marked for a walk (of kinds this walk does
+// not read, or marked again by the repair's own writes) is passed now. Without
+// the index the marks stay: a later walk only starts earlier for them.
+void clearDue(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys) {
+    if (!dueIndexReady(conn, tr)) return;
+    db::Params p;
+    for (int k : keys) p << k;
+    conn.execute(
+        QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_DUE = NULL WHERE TOP_WALK_DUE IN "
+                       "(%1)")
+                .arg(placeholders(int(keys.size()))) +
+            slips::plan({slips::byIndex(QStringLiteral("PANMAETOP"), slips::kWalkDueIndex)}),
+        p, &tr);
+}
+
+// Writes the walked slips' changed columns; returns how many slips changed.
+int writeChanged(db::Connection& conn, db::Transaction& tr, const std::vector<Slip*>& list,
+                 BalanceWalk walk) {
+    std::vector<Slip*> changed;
+    for (Slip* s : list)
+        if (s->dirty) changed.push_back(s);
+    std::vector<Col> cols;
+    for (int c = 0; c < readColumns(walk); ++c) cols.push_back(Col(c));
+    writeSlips(conn, tr, changed, cols);
+    return int(changed.size());
+}
+
+// The customer's final balance as the walk stores it.
+void roundTotal(BalanceWalk walk, BalanceResult& r) {
+    if (walk == BalanceWalk::Standard)
+        r.total = double(Round_By_Unit(kRoundTowardZero, 1, r.total));
+}
+
+// Writes the customers' final balances (keys may repeat, with the same
+// result), one statement for them all. The customer row is posted through
+// the stamped customer dataset in the old program: its stamps and its
+// own-head-office rule go with it, unless the rows are a writer's own new
+// rows (an import's), which keep the stamps it gave them.
+void writeCustomers(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
+                    const QHash<int, BalanceResult>& results, bool stamped = true) {
+    QString totals = QStringLiteral("CASE GOGAEKCOUNT");
+    db::Params p;
+    for (int key : keys) {
+        totals += QStringLiteral(" WHEN ? THEN CAST(? AS DOUBLE PRECISION)");
+        p << key << results.value(key).total;
+    }
+    totals += QStringLiteral(" END");
+    QString post;
+    if (stamped) {
+        const AuditStamp stamp = makeAuditStamp(conn, false);
+        post = QStringLiteral(
+            ", GG_SG_M_GOGAEKCOUNT = CASE WHEN COALESCE(GG_SG_M_GOGAEKCOUNT, 0) = 0 THEN "
+            "GOGAEKCOUNT ELSE GG_SG_M_GOGAEKCOUNT END, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
+            "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ?");
+        p << stamp.loginName << stamp.gubun << stamp.date << stamp.time;
+    }
+    for (int key : keys) p << key;
+    const QString which = keys.size() == 1
+                              ? QStringLiteral("= ?")
+                              : QStringLiteral("IN (%1)").arg(placeholders(int(keys.size())));
+    conn.execute(QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = %1%2 WHERE GOGAEKCOUNT %3")
+                     .arg(totals, post, which),
+                 p, &tr);
+}
+
+// The slips of the customers of one chunk (keys padded to the chunk's
+// statement size) that a walk reads, in balance order, held first as every
+// save that walks holds them.
+std::vector<Slip> readChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
+                            BalanceWalk walk) {
     db::Params keyParams;
     for (int k : keys) keyParams << k;
-    // The customers first, as every save that walks takes them.
     conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT IN (%1) WITH LOCK")
                     .arg(placeholders(int(keys.size()))),
                 keyParams, &tr);
@@ -240,12 +367,26 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
                       .arg(walkColumns(walk), placeholders(int(keys.size())));
     sql += walkKinds(walk, params);
     sql += QStringLiteral(" ORDER BY GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT");
-    std::vector<Slip> slips = readSlips(conn.select(sql, params, &tr), walk);
-    QHash<int, std::vector<Slip*>> byCustomer;
-    for (Slip& s : slips) byCustomer[int(num(s.in[iCustomer]))].push_back(&s);
+    return readSlips(conn.select(sql, params, &tr), walk);
+}
+
+QHash<int, std::vector<Slip*>> byCustomer(std::vector<Slip>& slips) {
+    QHash<int, std::vector<Slip*>> out;
+    for (Slip& s : slips) out[int(num(s.in[iCustomer]))].push_back(&s);
+    return out;
+}
+
+// Walks the customers of one chunk (keys padded to the chunk's statement size)
+// inside tr and writes what changed.
+void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
+               BalanceWalk walk, QHash<int, BalanceResult>& results, bool stamped = true) {
+    std::vector<Slip> slips = readChunk(conn, tr, keys, walk);
+    QHash<int, std::vector<Slip*>> customers = byCustomer(slips);
 
     QHash<int, double> opening;
     if (walk == BalanceWalk::Repair) {
+        db::Params keyParams;
+        for (int k : keys) keyParams << k;
         db::QueryResult g = conn.select(
             QStringLiteral(
                 "SELECT GOGAEKCOUNT, GICHO_TOP_PAY FROM GOGAEK WHERE GOGAEKCOUNT IN (%1)")
@@ -254,20 +395,28 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
         for (const db::Row& row : g.rows) opening[int(num(row[0]))] = whole(row[1]);
     }
 
-    std::optional<AuditStamp> stamp;
-    BusyMark busy(conn);
+    std::vector<Slip*> walked;
     for (int key : keys) {
         if (results.contains(key)) continue;  // padding repeats the last key
-        std::vector<Slip*>& list = byCustomer[key];
+        std::vector<Slip*>& list = customers[key];
         BalanceResult r;
         r.slips = int(list.size());
         if (walk == BalanceWalk::Repair)
             r.total = walkRepair(list, opening.value(key, 0.0));
         else
             r.total = walkBalances(list, walk == BalanceWalk::Hosted);
-        writeWalk(conn, tr, key, list, walk, r, stamp);
+        for (Slip* s : list)
+            if (s->dirty) ++r.slipsWritten;
+        roundTotal(walk, r);
+        walked.insert(walked.end(), list.begin(), list.end());
         results.insert(key, r);
     }
+    writeChanged(conn, tr, walked, walk);
+    {
+        BusyMark busy(conn);
+        writeCustomers(conn, tr, keys, results, stamped);
+    }
+    clearDue(conn, tr, keys);
 }
 
 }  // namespace
@@ -329,8 +478,7 @@ BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey) {
     return walkCustomerBalance(conn, customerKey, sessionBalanceWalk());
 }
 
-BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr,
-                                       int customerKey) {
+BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr, int customerKey) {
     BalanceResult r = walkInTransaction(conn, tr, customerKey, sessionBalanceWalk());
     announceAfterCommit(tr, Change::Customer, customerKey);
     return r;
@@ -338,114 +486,161 @@ BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr
 
 namespace {
 
-// A dated place in balance order: date, then key. A slip without a date
-// stands before every dated one.
-struct Place {
-    QDateTime date;
-    int key = 0;
-};
-
-// Whether the expression index of the fraction look-up is there: a database
-// where the sign-in could not make it yet is walked whole.
-bool fractionIndexReady(db::Connection& conn, db::Transaction& tr) {
-    return !conn.select(QStringLiteral("SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = ? AND "
-                                       "COALESCE(RDB$INDEX_INACTIVE, 0) = 0"),
-                        {slips::kFractionIndex}, &tr)
-                .rows.empty();
+bool earlier(const BalanceStart& a, const BalanceStart& b) {
+    return a.date < b.date || (a.date == b.date && a.slipKey < b.slipKey);
 }
 
-// The first of the customer's walked slips whose amount holds a fraction of a
-// won, found among those slips alone by the index that names them.
-std::optional<Place> firstFraction(db::Connection& conn, db::Transaction& tr, int customerKey,
-                                   BalanceWalk walk) {
+// The first of the customer's slips its walk has yet to pass (of the kinds
+// the walk reads), found among those slips alone by the index that names
+// them.
+std::optional<BalanceStart> firstDue(db::Connection& conn, db::Transaction& tr, int customerKey,
+                                     BalanceWalk walk) {
     db::Params p{customerKey};
     const QString sql =
-        QStringLiteral("SELECT FIRST 1 PANMAEDATE, PANMAE_TOP_COUNT FROM PANMAETOP WHERE (%1) = ?")
-            .arg(QLatin1String(schema::kFractionIndexExpression)) +
+        QStringLiteral(
+            "SELECT FIRST 1 PANMAEDATE, PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
+            "TOP_WALK_DUE = ?") +
         walkKinds(walk, p) +
-        slips::plan({slips::byIndex(QStringLiteral("PANMAETOP"), slips::kFractionIndex)}) +
+        slips::plan({slips::byIndex(QStringLiteral("PANMAETOP"), slips::kWalkDueIndex)}) +
         QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
     const db::QueryResult r = conn.select(sql, p, &tr);
     if (r.rows.empty()) return std::nullopt;
-    return Place{r.rows[0][0].toDateTime(), r.rows[0][1].toInt()};
+    return BalanceStart{r.rows[0][0].toDateTime(), r.rows[0][1].toInt()};
 }
 
-// A column of the customer's last walked slip before `at` (of kinds 3 to 6
-// alone with carrying): the newest first by the customer's index, read until
-// the first that qualifies; the slips without a date after the dated ones.
-// Nothing when no slip stands before.
-std::optional<QVariant> lastBefore(db::Connection& conn, db::Transaction& tr, int customerKey,
-                                   BalanceWalk walk, const Place& at, const QString& column,
-                                   bool carrying) {
-    const QString carried =
-        carrying ? QStringLiteral(" AND JUNPU_GUBUN BETWEEN 3 AND 6") : QString();
+// What the last walk left on a walked slip.
+struct WalkedSlip {
+    QVariant balance, due, t28n1, pallets, kind;
+};
+
+// The customer's last slip a walk reads before the dated place `at` (the
+// last of all without it): the newest first by the customer's index, read
+// until the first of the walk's kinds; the slips without a date after the
+// dated ones. Nothing when no slip stands before.
+std::optional<WalkedSlip> lastWalkedBefore(db::Connection& conn, db::Transaction& tr,
+                                           int customerKey, BalanceWalk walk,
+                                           const std::optional<BalanceStart>& at) {
     const QString newestFirst =
         slips::plan({slips::inIndexOrder(QStringLiteral("PANMAETOP"), slips::kCustomerDateIndex)}) +
         QStringLiteral("ORDER BY PANMAEDATE DESC, PANMAE_TOP_COUNT DESC");
-    auto first = [&](const QString& where, db::Params p, const QVariantList& bounds) {
-        QString sql =
-            QStringLiteral("SELECT FIRST 1 %1 FROM PANMAETOP WHERE GOGAEKCOUNT = ?").arg(column) +
-            walkKinds(walk, p) + carried + where + newestFirst;
+    auto first = [&](const QString& where, const QVariantList& bounds) {
+        db::Params p{customerKey};
+        QString sql = QStringLiteral(
+                          "SELECT FIRST 1 TOP_WALK_BAL, TOP_WALK_DUE, T28N1, "
+                          "TOP_N_PALLET, JUNPU_GUBUN FROM PANMAETOP WHERE "
+                          "GOGAEKCOUNT = ?") +
+                      walkKinds(walk, p) + where + newestFirst;
         for (const QVariant& b : bounds) p << b;
         const db::QueryResult r = conn.select(sql, p, &tr);
-        return r.rows.empty() ? std::optional<QVariant>() : std::optional<QVariant>(r.rows[0][0]);
+        if (r.rows.empty()) return std::optional<WalkedSlip>();
+        const db::Row& row = r.rows[0];
+        return std::optional<WalkedSlip>(WalkedSlip{row[0], row[1], row[2], row[3], row[4]});
     };
-    if (auto v = first(QStringLiteral(" AND PANMAEDATE <= ? AND (PANMAEDATE < ? OR "
-                                      "PANMAE_TOP_COUNT < ?)"),
-                       {customerKey}, {at.date, at.date, at.key}))
-        return v;
-    return first(QStringLiteral(" AND PANMAEDATE IS NULL"), {customerKey}, {});
+    const std::optional<WalkedSlip> dated =
+        at ? first(QStringLiteral(" AND PANMAEDATE <= ? AND (PANMAEDATE < ? OR "
+                                  "PANMAE_TOP_COUNT < ?)"),
+                   {at->date, at->date, at->slipKey})
+           : first(QStringLiteral(" AND PANMAEDATE IS NOT NULL"), {});
+    return dated ? dated : first(QStringLiteral(" AND PANMAEDATE IS NULL"), {});
+}
+
+// A walk may go on from the slip: a walk passed it since it last changed,
+// and its stored balance is the one that walk kept on.
+bool trusted(const WalkedSlip& s, bool hosted) {
+    if (!isEmpty(s.due) || isEmpty(s.balance)) return false;
+    if (!carriesBalance(int(num(s.kind)))) return true;
+    return !isEmpty(s.t28n1) && num(s.t28n1) == shownBalance(num(s.balance), hosted);
 }
 
 }  // namespace
 
+std::optional<BalanceStart> slipPlace(db::Connection& conn, db::Transaction& tr, int slipKey) {
+    const db::QueryResult r =
+        conn.select(QStringLiteral("SELECT PANMAEDATE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                    {slipKey}, &tr);
+    if (r.rows.empty()) return std::nullopt;
+    return BalanceStart{r.rows[0][0].toDateTime(), slipKey};
+}
+
 BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction& tr,
                                            int customerKey, const BalanceStart& start) {
-    const BalanceWalk walk = sessionBalanceWalk();
-    if (!start.date.isValid() || customerKey < 0)
-        return recomputeCustomerBalance(conn, tr, customerKey);
-    holdCustomer(conn, tr, customerKey);
-    Place from{start.date, start.slipKey};
-    if (walk == BalanceWalk::Standard) {
-        // The standard walk keeps the running sum's fraction of a won, which
-        // the slips store truncated: from before the customer's first amount
-        // with a fraction on, a slip's stored balance is not the running sum,
-        // so the walk starts at that slip when it comes earlier.
-        if (!fractionIndexReady(conn, tr)) return recomputeCustomerBalance(conn, tr, customerKey);
-        if (const std::optional<Place> f = firstFraction(conn, tr, customerKey, walk)) {
-            if (!f->date.isValid()) return recomputeCustomerBalance(conn, tr, customerKey);
-            if (f->date < from.date || (f->date == from.date && f->key < from.key)) from = *f;
-        }
-    }
-    // The balance and pallet count the slips before the start leave, as the
-    // last walk stored them on the last of them: its running balance after it
-    // (whole won, or as it stands in the hosted walk) and its pallet count.
-    const double before = num(
-        lastBefore(conn, tr, customerKey, walk, from, QStringLiteral("T28N1"), true).value_or(0.0));
-    const double pallets =
-        num(lastBefore(conn, tr, customerKey, walk, from, QStringLiteral("TOP_N_PALLET"), false)
-                .value_or(0.0));
+    return recomputeCustomerBalanceFrom(conn, tr, customerKey, std::vector<BalanceStart>{start});
+}
 
-    db::Params q{customerKey};
-    QString sql =
-        QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT = ?").arg(walkColumns(walk)) +
-        walkKinds(walk, q) +
-        QStringLiteral(" AND PANMAEDATE >= ? AND (PANMAEDATE > ? OR PANMAE_TOP_COUNT >= ?)") +
-        slips::customerPeriodPlan(QStringLiteral("PANMAETOP")) +
-        QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
-    q << from.date << from.date << from.key;
-    std::vector<Slip> slips = readSlips(conn.select(sql, q, &tr), walk);
+BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction& tr,
+                                           int customerKey,
+                                           const std::vector<BalanceStart>& places) {
+    const BalanceWalk walk = sessionBalanceWalk();
+    const bool hosted = walk == BalanceWalk::Hosted;
+    auto wholeWalk = [&] { return recomputeCustomerBalance(conn, tr, customerKey); };
+    if (customerKey < 0) return wholeWalk();
+    holdCustomer(conn, tr, customerKey);
+    if (!dueIndexReady(conn, tr)) return wholeWalk();
+    // The earliest of the places and of the slips not walked since they
+    // changed; none: nothing to walk but the total.
+    std::optional<BalanceStart> from;
+    bool undated = false;
+    auto reach = [&](const BalanceStart& p) {
+        if (!p.date.isValid())
+            undated = true;
+        else if (!from || earlier(p, *from))
+            from = p;
+    };
+    for (const BalanceStart& p : places) reach(p);
+    if (const std::optional<BalanceStart> due = firstDue(conn, tr, customerKey, walk)) reach(*due);
+    // Slips without a date stand first.
+    if (undated) return wholeWalk();
+
+    // The balance and pallet count the slips before the start leave, as the
+    // last walk kept them on the last of them.
+    const std::optional<WalkedSlip> before = lastWalkedBefore(conn, tr, customerKey, walk, from);
+    if (before && !trusted(*before, hosted)) return wholeWalk();
+    const double b = before ? num(before->balance) : 0.0;
+    const double pallets = before ? num(before->pallets) : 0.0;
+
+    std::vector<Slip> slips;
+    if (from) {
+        db::Params q{customerKey};
+        const QString sql =
+            QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT = ?")
+                .arg(walkColumns(walk)) +
+            walkKinds(walk, q) +
+            QStringLiteral(" AND PANMAEDATE >= ? AND (PANMAEDATE > ? OR PANMAE_TOP_COUNT >= ?)") +
+            slips::customerPeriodPlan(QStringLiteral("PANMAETOP")) +
+            QStringLiteral("ORDER BY PANMAEDATE, PANMAE_TOP_COUNT");
+        q << from->date << from->date << from->slipKey;
+        slips = readSlips(conn.select(sql, q, &tr), walk);
+    }
     std::vector<Slip*> list;
     for (Slip& s : slips) list.push_back(&s);
     BalanceResult r;
     r.slips = int(list.size());
-    r.total = walkBalances(list, walk == BalanceWalk::Hosted, before, pallets);
-    std::optional<AuditStamp> stamp;
+    r.total = walkBalances(list, hosted, b, pallets);
+    roundTotal(walk, r);
+    if (!from) {
+        // Nothing was due: the customer's total is all there is to write,
+        // and only when it differs.
+        const QVariant stored =
+            conn.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                        {customerKey}, &tr);
+        if (!isEmpty(stored) && num(stored) == r.total) return r;
+    }
+    r.slipsWritten = writeChanged(conn, tr, list, walk);
     {
         BusyMark busy(conn);
-        writeWalk(conn, tr, customerKey, list, walk, r, stamp);
+        writeCustomers(conn, tr, {customerKey}, {{customerKey, r}});
     }
+    clearDue(conn, tr, {customerKey});
     announceAfterCommit(tr, Change::Customer, customerKey);
+    return r;
+}
+
+BalanceResult settleCustomerBalance(db::Connection& conn, int customerKey) {
+    BalanceResult r;
+    db::runInTransaction(conn, [&](db::Transaction& tr) {
+        r = recomputeCustomerBalanceFrom(conn, tr, customerKey, std::vector<BalanceStart>{});
+    });
+    announceCustomerChanges(customerKey, false);
     return r;
 }
 
@@ -453,35 +648,115 @@ BalanceResult repairCustomerBalance(db::Connection& conn, int customerKey) {
     return walkCustomerBalance(conn, customerKey, BalanceWalk::Repair);
 }
 
-int recomputeAllCustomerBalances(db::Connection& conn, const std::vector<int>& customerKeys,
-                                 const ProgressFn& progress) {
-    const int total = int(customerKeys.size());
-    if (progress) progress(1, total);
-    // Customers of one chunk share a statement, so the chunk is taken in key
-    // order; each customer's walk depends on its own slips alone.
+namespace {
+
+// The customer keys in key order, each once, in chunks of kChunk padded with
+// the chunk's last key: one statement text for every chunk.
+struct Chunk {
+    std::vector<int> keys;
+    int walked = 0;  // keys before the padding
+};
+std::vector<Chunk> chunksOf(const std::vector<int>& customerKeys) {
     std::vector<int> keys = customerKeys;
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::vector<Chunk> out;
+    for (size_t start = 0; start < keys.size(); start += kChunk) {
+        Chunk c;
+        c.keys.assign(keys.begin() + long(start),
+                      keys.begin() + long(std::min(keys.size(), start + kChunk)));
+        c.walked = int(c.keys.size());
+        while (c.keys.size() < size_t(kChunk)) c.keys.push_back(c.keys.back());
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+int keysIn(const std::vector<Chunk>& chunks) {
+    int n = 0;
+    for (const Chunk& c : chunks) n += c.walked;
+    return n;
+}
+
+}  // namespace
+
+int recomputeAllCustomerBalances(db::Connection& conn, const std::vector<int>& customerKeys,
+                                 const ProgressFn& progress) {
+    const std::vector<Chunk> chunks = chunksOf(customerKeys);
+    const int total = keysIn(chunks);
+    if (progress) progress(1, total);
+    // Customers of one chunk share a statement, so the chunk is taken in key
+    // order; each customer's walk depends on its own slips alone.
     const BalanceWalk walk = sessionBalanceWalk();
     int done = 0;
-    for (size_t start = 0; start < keys.size(); start += kChunk) {
-        std::vector<int> chunk(keys.begin() + long(start),
-                               keys.begin() + long(std::min(keys.size(), start + kChunk)));
-        const int walked = int(chunk.size());
-        while (chunk.size() < size_t(kChunk))
-            chunk.push_back(chunk.back());  // one statement text for every chunk
+    for (const Chunk& chunk : chunks) {
         QHash<int, BalanceResult> results;
         db::runInTransaction(conn, [&](db::Transaction& tr) {
             results.clear();
-            walkChunk(conn, tr, chunk, walk, results);
+            walkChunk(conn, tr, chunk.keys, walk, results);
         });
-        for (int i = 0; i < walked; ++i) {
+        for (int i = 0; i < chunk.walked; ++i) {
             ++done;
             if (progress) progress(std::min(done + 1, total), total);
         }
     }
     announceCustomerChanges(-1, false);
-    return int(keys.size());
+    return total;
+}
+
+int recomputeCustomerBalances(db::Connection& conn, db::Transaction& tr,
+                              const std::vector<int>& customerKeys, const ProgressFn& progress,
+                              bool stampCustomers) {
+    const std::vector<Chunk> chunks = chunksOf(customerKeys);
+    const int total = keysIn(chunks);
+    const BalanceWalk walk = sessionBalanceWalk();
+    int done = 0;
+    if (progress) progress(0, total);
+    for (const Chunk& chunk : chunks) {
+        QHash<int, BalanceResult> results;
+        walkChunk(conn, tr, chunk.keys, walk, results, stampCustomers);
+        done += chunk.walked;
+        if (progress) progress(done, total);
+    }
+    return total;
+}
+
+int fillWalkedBalances(db::Connection& conn, db::Transaction& tr, const ProgressFn& progress) {
+    const BalanceWalk walk = sessionBalanceWalk();
+    std::vector<int> keys;
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK"), {}, &tr).rows)
+        keys.push_back(int(num(r[0])));
+    const std::vector<Chunk> chunks = chunksOf(keys);
+    int written = 0, done = 0;
+    if (progress) progress(0, int(chunks.size()));
+    for (const Chunk& chunk : chunks) {
+        std::vector<Slip> slips = readChunk(conn, tr, chunk.keys, walk);
+        std::vector<QVariant> stored(slips.size());
+        for (size_t i = 0; i < slips.size(); ++i) stored[i] = slips[i].col[cWalkBal];
+        QHash<int, std::vector<Slip*>> customers = byCustomer(slips);
+        std::vector<Slip*> fill;
+        for (auto it = customers.begin(); it != customers.end(); ++it) {
+            walkBalances(*it, walk == BalanceWalk::Hosted);
+            // The balance is kept on a slip only while it and every slip
+            // before it hold what the walk stores; from the first that does
+            // not, on none. The walk's other values are left for the
+            // customer's next walk to write.
+            bool holds = true;
+            for (Slip* s : *it) {
+                holds = holds && (s->dirty & ~((1u << cWalkBal) | (1u << cWalkDue))) == 0;
+                const QVariant kept = holds ? s->col[cWalkBal] : QVariant();
+                if (sameValue(stored[size_t(s - slips.data())], kept)) continue;
+                s->col[cWalkBal] = kept;
+                s->dirty = 1u << cWalkBal;
+                fill.push_back(s);
+            }
+        }
+        writeSlips(conn, tr, fill, {cWalkBal});
+        written += int(fill.size());
+        if (progress) progress(++done, int(chunks.size()));
+    }
+    return written;
 }
 
 std::vector<int> allCustomerKeys(db::Connection& conn) {

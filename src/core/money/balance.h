@@ -1,8 +1,9 @@
 #pragma once
 // A customer's running receivable: every sale, purchase, collection and
 // payment slip carries the balance before it (TOPGITAN3) and after it (T28N1),
-// and the customer row the final balance (TOTALMISUPAY of GOGAEK). The walks
-// recompute them from the first slip on.
+// and the customer row the final balance (TOTALMISUPAY of GOGAEK). The whole
+// walks recompute them from the first slip on; a save walks from the slip it
+// changed on (recomputeCustomerBalanceFrom), to the same figures.
 //
 // Handlers of the main window that call these:
 //
@@ -55,24 +56,42 @@ struct BalanceResult {
 // Go_Query1 when it stands on the customer.
 BalanceResult recomputeCustomerBalance(db::Connection& conn, int customerKey);
 // The same walk inside the caller's transaction: no commit, no retry.
-BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr,
-                                       int customerKey);
+BalanceResult recomputeCustomerBalance(db::Connection& conn, db::Transaction& tr, int customerKey);
 
-// Where a change to a customer's slips starts in balance order (date, then
-// key): the slips before it keep their balances.
+// A slip's place in balance order: its date, then its key. An invalid date
+// (a slip without one) stands before every dated slip.
 struct BalanceStart {
-    QDateTime date;   // invalid (a slip without a date): the whole walk
+    QDateTime date;
     int slipKey = 0;
 };
-// recomputeCustomerBalance inside tr, walking and writing only the slips from
-// start on: the balance and pallet count before it are those the last walk
-// stored on the slip just before it, each one read by the customer's index,
-// so a close reads what it rewrites and not the customer's history. The
-// standard walk's running sum keeps a fraction of a won that the slips store
-// truncated: from the customer's first amount with a fraction on (looked up
-// by the index of such slips), the walk starts there.
+
+// recomputeCustomerBalance inside tr after a change of the customer's slips,
+// walking and writing only the slips from the earliest of places on (a
+// changed slip's place, the earlier of its old and new place when it moved,
+// a deleted slip's): what the whole walk would give, every balance and
+// pallet count to the won. It starts no later than any slip its walks have
+// yet to pass (a slip written or changed since, TOP_WALK_DUE, by whatever
+// wrote it), and from what the last walk left on the walked slip just before
+// the start: the balance with its fraction of a won (TOP_WALK_BAL) and the
+// pallets. That slip is trusted only when a walk passed it since it last
+// changed and its stored balance is the one kept; otherwise, and when a place
+// has no date, the customer is walked whole. Each slip is found by the
+// customer's index: a change reads what it rewrites, not the history.
+// Without places only what is due is walked, and the customer's total
+// written from the last walked slip.
+BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction& tr,
+                                           int customerKey,
+                                           const std::vector<BalanceStart>& places);
 BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction& tr,
                                            int customerKey, const BalanceStart& start);
+// The place of a stored slip (date and key); nothing when it is gone.
+std::optional<BalanceStart> slipPlace(db::Connection& conn, db::Transaction& tr, int slipKey);
+
+// The walk of what is due alone (recomputeCustomerBalanceFrom without
+// places), in one transaction of its own; afterwards the customer's change is
+// announced. The windows run it where they recompute the balance after work
+// whose save has walked already.
+BalanceResult settleCustomerBalance(db::Connection& conn, int customerKey);
 
 // Holds the customer's row until tr ends. A save that walks a customer's
 // balance takes it before it writes any slip: two PCs' saves on one customer
@@ -98,6 +117,21 @@ BalanceResult repairCustomerBalance(db::Connection& conn, int customerKey);
 // the number of customers walked.
 int recomputeAllCustomerBalances(db::Connection& conn, const std::vector<int>& customerKeys,
                                  const ProgressFn& progress = {});
+// The same inside the caller's transaction (an import walks every customer it
+// wrote before it commits): no commit, no retry, no announcement. Without
+// stampCustomers the customer rows keep their stamps (the import's own new
+// rows) and only their balance is written.
+int recomputeCustomerBalances(db::Connection& conn, db::Transaction& tr,
+                              const std::vector<int>& customerKeys,
+                              const ProgressFn& progress = {}, bool stampCustomers = true);
+
+// For a database whose slips carry no walked balance yet: TOP_WALK_BAL of
+// every customer's slips as a whole walk would leave it, on the slips from
+// the first on as long as each holds what that walk would store, and on none
+// after the first that does not (a later walk of that customer then starts
+// from its first slip). Nothing else is written. Inside tr. Returns the
+// slips written.
+int fillWalkedBalances(db::Connection& conn, db::Transaction& tr, const ProgressFn& progress = {});
 
 // Every customer key, in key order.
 std::vector<int> allCustomerKeys(db::Connection& conn);

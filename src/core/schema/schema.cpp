@@ -109,10 +109,9 @@ const std::vector<Index>& indexes() {
         {"IDX_GOGAEK_MONTH_SUM_MONTH", "GOGAEK_MONTH_SUM", "SUM_MONTH"},
         {"IDX_JAEPUM_MONTH_SUM_DESC", "JAEPUM_MONTH_SUM", "JAEPUMCOUNT, SUM_MONTH", nullptr, true},
         {"IDX_JAEPUM_MONTH_SUM_MONTH", "JAEPUM_MONTH_SUM", "SUM_MONTH"},
-        // A customer's slips whose amount holds a fraction of a won: the close
-        // looks them up instead of reading the customer's whole history.
-        {"IDX_PANMAETOP_FRACTION", "PANMAETOP", "GOGAEKCOUNT, JUNPU_GUBUN, MISUPAY",
-         kFractionIndexExpression},
+        // A customer's slips its walk has yet to pass: a walk looks them up
+        // instead of reading the customer's whole history.
+        {"IDX_PANMAETOP_WALK_DUE", "PANMAETOP", "TOP_WALK_DUE"},
     };
     return list;
 }
@@ -137,8 +136,8 @@ const std::vector<const char*>& plannedIndexes() {
         "IDX_JAEPUM_MONTH_SUM_DESC",
         "PK_GOGAEK_MONTH_SUM",
         "PK_JAEPUM_MONTH_SUM",
-        // A customer's slips with a fraction of a won.
-        "IDX_PANMAETOP_FRACTION",
+        // A customer's slips its walk has yet to pass.
+        "IDX_PANMAETOP_WALK_DUE",
     };
     return list;
 }
@@ -166,6 +165,24 @@ std::string searchColumnList(const char* prefix) {
     for (const char* c : searchedCustomerColumns()) out += std::string(", ") + prefix + c;
     return out;
 }
+// Marks a slip for its customer's next walk of the running balance: a new
+// slip, and one whose customer, date, kind, amount or pallets change, or
+// whose card amount is emptied (a walk writes 0 there). Whatever writes it,
+// a program's save, an import or a hand's SQL, the walk then starts no later
+// than this slip. The walk's own writes change none of these.
+Trigger walkDueTrigger() {
+    std::string changed;
+    for (const char* c :
+         {"GOGAEKCOUNT", "PANMAEDATE", "JUNPU_GUBUN", "JUNPU_GUBUN_S", "MISUPAY", "TOP_N_3"})
+        changed += std::string(" OR NEW.") + c + " IS DISTINCT FROM OLD." + c;
+    return {"PANMAETOP_WALK_DUE",
+            "CREATE OR ALTER TRIGGER PANMAETOP_WALK_DUE FOR PANMAETOP ACTIVE BEFORE INSERT OR "
+            "UPDATE POSITION 0 AS\nBEGIN\n  IF (INSERTING" +
+                changed +
+                " OR (NEW.NCACHE IS NULL AND OLD.NCACHE IS NOT NULL)) THEN\n"
+                "    NEW.TOP_WALK_DUE = NEW.GOGAEKCOUNT;\nEND"};
+}
+
 }  // namespace
 
 const std::vector<Trigger>& triggers() {
@@ -194,6 +211,7 @@ const std::vector<Trigger>& triggers() {
              "CREATE OR ALTER TRIGGER GOGAEK_SEARCH_AD FOR GOGAEK ACTIVE AFTER DELETE "
              "POSITION 0 AS\nBEGIN\n  DELETE FROM GOGAEK_SEARCH WHERE GOGAEKCOUNT = "
              "OLD.GOGAEKCOUNT;\nEND"},
+            walkDueTrigger(),
         };
     }();
     return list;

@@ -53,12 +53,6 @@ struct Index {
 };
 const std::vector<Index>& indexes();
 
-// The key of IDX_PANMAETOP_FRACTION: the customer of a sale, purchase,
-// collection or payment whose amount (MISUPAY) holds a fraction of a won,
-// NULL for every other slip. A statement that reads by it compares this very
-// expression.
-inline constexpr char kFractionIndexExpression[] =
-    "CASE WHEN JUNPU_GUBUN BETWEEN 3 AND 6 AND MISUPAY <> FLOOR(MISUPAY) THEN GOGAEKCOUNT END";
 // The CREATE INDEX statement of one index.
 std::string createIndexSql(const Index& index);
 

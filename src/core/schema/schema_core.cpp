@@ -160,6 +160,13 @@ Table panmaetop() {
                 {"TOP_SG_SEND_STATE", VC(10)},
                 {"TOP_SG_SEND_TIME", kDate},
                 {"TOP_SG_SEND_PRIOR", VC(30)},
+                // The running balance's walk: the balance after the slip as the
+                // walk carries it on (a fraction of a won kept), and the customer
+                // whose walk has yet to pass the slip since it was written or
+                // since what the walk reads of it changed (PANMAETOP_WALK_DUE
+                // sets it, every walk clears it).
+                {"TOP_WALK_BAL", kNum},
+                {"TOP_WALK_DUE", kInt},
             }};
 }
 

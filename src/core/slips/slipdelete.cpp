@@ -308,8 +308,10 @@ DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey,
             conn, tr, slipKey, h->kind, text(h->invoiceMark).trimmed() == QLatin1String("1"));
     conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slipKey},
                  &tr);
+    // Only the slips after it change.
     if (walkBalance && h->customerKey >= 0)
-        money::recomputeCustomerBalance(conn, tr, h->customerKey);
+        money::recomputeCustomerBalanceFrom(conn, tr, h->customerKey,
+                                            money::BalanceStart{h->date.toDateTime(), slipKey});
     out.deleted = true;
     return out;
 }

@@ -60,9 +60,9 @@ struct DeletedSlip {
 // processing slip as a sale, with its first-in-first-out links; a purchase),
 // deletes the lines; for a consolidated invoice releases the slips it covers
 // (releaseCoveredSlips), their history kept; deletes the header and walks the
-// customer's running receivable. Refusals (rights, closing date, invoices)
-// are the caller's. A caller deleting many slips of one customer passes
-// walkBalance false and walks once at the end.
+// customer's running receivable from where the slip stood. Refusals
+// (rights, closing date, invoices) are the caller's. A caller deleting many
+// slips of one customer passes walkBalance false and walks once at the end.
 DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey,
                        bool walkBalance = true);
 // The same in one transaction of its own under the transaction runner.

@@ -18,9 +18,9 @@ inline const QString kCustomerDateIndex = QStringLiteral("IDX_PANMAETOP_GOGAEK_N
 inline const QString kHeadOfficeDateIndex = QStringLiteral("IDX_PANMAETOP_HEAD_DATE");
 // A slip's lines.
 inline const QString kSlipLinesIndex = QStringLiteral("IDX_PANMAE_TOP");
-// A customer's sales, purchases, collections and payments whose amount holds
-// a fraction of a won (schema::kFractionIndexExpression).
-inline const QString kFractionIndex = QStringLiteral("IDX_PANMAETOP_FRACTION");
+// The slips a customer's walk of the running balance has yet to pass, by
+// TOP_WALK_DUE.
+inline const QString kWalkDueIndex = QStringLiteral("IDX_PANMAETOP_WALK_DUE");
 
 // "alias INDEX (index)": one stream read by an index's bounds.
 inline QString byIndex(const QString& alias, const QString& index) {

@@ -39,7 +39,10 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 13: who claimed each drawn serial (TOP_SG_SERIAL.SG_CLAIMED_BY).
 // 14: the invoice guard: its exception and the triggers on PANMAETOP and PANMAE
 //     that refuse a change of a slip an invoice holds (core/slips/invoiceguard.h).
-constexpr int kOwnStepVersion = 14;
+// 15: the running balance's walk on PANMAETOP (TOP_WALK_BAL, TOP_WALK_DUE, the
+//     trigger that marks slips due and their index), TOP_WALK_BAL filled by one
+//     walk of each customer; the index of slips with a fraction of a won dropped.
+constexpr int kOwnStepVersion = 15;
 void runOwnFinalStep(Runner& r);
 
 // Every index a statement's plan names exists under its name and is active:

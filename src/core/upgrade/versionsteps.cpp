@@ -3,11 +3,13 @@
 // own step after 241102. Statements are those of the releases that introduced
 // them, word for word; only their order within a step changes (DDL first, then
 // the data statements with the step's marker in one transaction).
+#include <functional>
 #include <map>
 #include <set>
 
 #include "core/db/txrunner.h"
 #include "core/messages.h"
+#include "core/money/balance.h"
 #include "core/schema/freshdb.h"
 #include "core/schema/monthsums.h"
 #include "core/schema/schema.h"
@@ -712,16 +714,16 @@ QStringList signInSchemaAdditions() {
 
 namespace {
 
-// The month sums' routines, their tables filled and their mark, in one
-// transaction after the tables were made: until it commits the totals read
-// the slips themselves, so a step cut off anywhere leaves nothing half made.
-void makeMonthSums(Runner& r) {
+// work(tr, meter) in one transaction of its own, the meter shown from its
+// first call; a failure rolls it back and fails the step naming what.
+void withMeter(
+    Runner& r, const QString& what, const db::TxOptions& options,
+    const std::function<void(db::Transaction&, const std::function<void(int, int)>&)>& work) {
     db::Connection& c = r.conn();
-    if (schema::monthSumsReady(c)) return;
     std::unique_ptr<db::Transaction> tr;
     try {
-        tr = c.begin(db::reserving(schema::monthSumsRebuildTables()));
-        schema::makeMonthSums(c, *tr, [&](int done, int of) {
+        tr = c.begin(options);
+        work(*tr, [&](int done, int of) {
             if (done == 0)
                 r.progress(Kind::BarShow, QStringLiteral("잠시만 기다려주세요."), 0, of);
             else
@@ -730,8 +732,31 @@ void makeMonthSums(Runner& r) {
         tr->commit();
     } catch (const db::DbError& e) {
         if (tr && tr->active()) tr->rollback();
-        throw StepFailed{QStringLiteral("월별 집계 자료 만들기"), e.message()};
+        throw StepFailed{what, e.message()};
     }
+}
+
+// The month sums' routines, their tables filled and their mark, in one
+// transaction after the tables were made: until it commits the totals read
+// the slips themselves, so a step cut off anywhere leaves nothing half made.
+void makeMonthSums(Runner& r) {
+    if (schema::monthSumsReady(r.conn())) return;
+    withMeter(r, QStringLiteral("월별 집계 자료 만들기"),
+              db::reserving(schema::monthSumsRebuildTables()),
+              [&](db::Transaction& tr, const std::function<void(int, int)>& meter) {
+                  schema::makeMonthSums(r.conn(), tr, meter);
+              });
+}
+
+// The balance each slip's walk kept on, from one walk of each customer, in
+// one transaction: until then the walks start from each customer's first
+// slip, so a step cut off anywhere leaves nothing wrong.
+void fillWalkedBalances(Runner& r) {
+    withMeter(r, QStringLiteral("거래처 잔액 자료 만들기"), {},
+              [&](db::Transaction& tr, const std::function<void(int, int)>& meter) {
+                  money::fillWalkedBalances(r.conn(), tr, meter);
+              });
+    r.progress(Kind::BarClose);
 }
 
 }  // namespace
@@ -747,7 +772,8 @@ void runOwnFinalStep(Runner& r) {
     for (const auto& [column, type] :
          {std::pair{"TOP_SG_SEND_STATE", "VARCHAR(10) CHARACTER SET NONE"},
           std::pair{"TOP_SG_SEND_TIME", "DATE"},
-          std::pair{"TOP_SG_SEND_PRIOR", "VARCHAR(30) CHARACTER SET NONE"}})
+          std::pair{"TOP_SG_SEND_PRIOR", "VARCHAR(30) CHARACTER SET NONE"},
+          std::pair{"TOP_WALK_BAL", "DOUBLE PRECISION"}, std::pair{"TOP_WALK_DUE", "INTEGER"}})
         if (!hasColumn(c, QStringLiteral("PANMAETOP"), QLatin1String(column)))
             r.ddl(QStringLiteral("ALTER TABLE PANMAETOP ADD %1 %2")
                       .arg(QLatin1String(column), QLatin1String(type)));
@@ -797,6 +823,9 @@ void runOwnFinalStep(Runner& r) {
     r.ddl(searchTableWidening(c));
     // The customer search's table kept by triggers, filled below.
     for (const schema::Trigger& t : schema::triggers()) r.ddl(QString::fromStdString(t.sql));
+    // The walk starts from the balance it kept, whatever fractions lie before.
+    if (hasIndex(c, QStringLiteral("IDX_PANMAETOP_FRACTION")))
+        r.ddl(QStringLiteral("DROP INDEX IDX_PANMAETOP_FRACTION"));
     // Indexes of a fresh database.
     for (const schema::Index& i : schema::indexes()) {
         const QString table = QLatin1String(i.table);
@@ -847,6 +876,7 @@ void runOwnFinalStep(Runner& r) {
     // writer changes a slip an invoice holds.
     r.ddl(slips::invoiceGuardDdl(c));
     makeMonthSums(r);
+    fillWalkedBalances(r);
     // Rows of our own that older databases lack.
     ensureMoneyBookRows(c);
     // The new indexes start with the figures of the rows they were built on;

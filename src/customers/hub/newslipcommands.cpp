@@ -223,8 +223,8 @@ void TMain_GoGaek_Form::RzBitBtn10Click() {
         ui::showMessage(ui::userText(e), ui::Icon::Error);
         return;
     }
+    // The dialog's save walked the balance, or it left nothing to walk.
     delete w;
-    recomputeBalance();
     focusSearch(*this);
 }
 

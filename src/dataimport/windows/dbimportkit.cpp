@@ -168,6 +168,12 @@ ImportWait::ImportWait() = default;
 ImportWait::~ImportWait() { close(); }
 
 void ImportWait::show(QWidget* over, const QString& text) {
+    // A new text on the window shown (a count that goes on) repaints it.
+    if (form_ && form_->parentWidget() == over) {
+        form_->RzLabel1->setText(text);
+        form_->keepPainting();
+        return;
+    }
     close();
     form_ = std::make_unique<TMain_Temp_Form>(over);
     form_->RzLabel1->setText(text);

@@ -388,7 +388,7 @@ void TMaeIB_IN_Form::RzBitBtn12Click() {
     t.noLines = QStringLiteral("자료가 없는 상태에서는 지급결제를 입력할수 없습니다.");
     t.caption = ledgers::collection::kPurchaseSettlementCaption;
     t.viewOnlyLabels = true;
-    t.walkBalance = true;
+    t.settleBalance = true;
     paymentClick(t);
 }
 

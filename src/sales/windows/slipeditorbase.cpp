@@ -707,8 +707,6 @@ ColumnValues SlipEditorBase::changedValues(const db::Dataset& d,
     return out;
 }
 
-void SlipEditorBase::recomputeBalance() { customers::hub::recomputeCurrentBalance(*DM1); }
-
 bool SlipEditorBase::switchVatMode() {
     const int key = slipKey();
     const VatSwitch r = switchToVatAdded(*DM1->pFIBDatabase1, key, traits_.family);
@@ -1152,9 +1150,11 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         delete dialog;
         dialog = nullptr;
         RzBitBtn21Click();
-        if (texts.walkBalance) {
-            recomputeBalance();
-            // The walk may have rewritten this slip's balance columns.
+        if (texts.settleBalance) {
+            // The dialog's save walked the balance; what the totals above
+            // changed without a save is walked here, and only that.
+            customers::hub::recomputeCurrentBalance(*DM1);
+            // The walks may have rewritten this slip's balance columns.
             rereadHeader();
         }
     });

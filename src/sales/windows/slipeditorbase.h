@@ -333,8 +333,9 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
         QString caption;  // the window's caption
         // A locked slip also shows the view-only notice in the window.
         bool viewOnlyLabels = false;
-        // The customer's balance walked after the window closes.
-        bool walkBalance = false;
+        // The customer's balance brought up to date after the window closes,
+        // and the slip's balance columns read again.
+        bool settleBalance = false;
     };
     void paymentClick(const PaymentTexts& texts);
     // All lines fetched and the line grid exported as it shows them.
@@ -389,7 +390,6 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     // The customer window's edit-conflict check; false when the slip or line is gone.
     bool slipStillThere();
     void reopenProduct(int productKey);
-    void recomputeBalance();
     // The customer window's list reloaded and the slip made current again;
     // false when it is gone.
     bool relocateSlip(int key);
