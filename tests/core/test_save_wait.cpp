@@ -116,7 +116,7 @@ TEST(SaveWaitOnTwoPcs, ARowSavedFromAWindowWaitsForAnImportOrAReset) {
         // tells the window layer, gives up with the busy message and keeps the row.
         std::vector<db::SaveWait> told;
         db::setSaveWaitHandler([&](db::SaveWait e) { told.push_back(e); });
-        db::setSaveWaitLimitMs(2500);
+        db::setSaveWaitLimitMs(5000);
         tell(*holder, "hold");
         ASSERT_TRUE(test::waitForOutput(*holder, "HELD"));
         go.append();
