@@ -21,6 +21,7 @@
 #include "core/mainform/splash.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
+#include "core/ui/waitwindow.h"
 #include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
 #include "signin/windows/loginrepairs.h"
@@ -110,6 +111,7 @@ int main(int argc, char* argv[]) {
     });
     ui::installQtKorean();
     ui::installMessageBoxes();
+    ui::installSaveWaitWindow();
     installShippedTemplates();
 
     auto* splash = new TMain_Splash_Form;

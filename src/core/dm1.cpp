@@ -316,6 +316,15 @@ void TDM1::connectBusiness(const QString& database) {
     pFIBDatabase1->attach(o);
 }
 
+void TDM1::leaveBusiness() { pFIBDatabase1->detach(); }
+
+void TDM1::returnToBusiness() { connectBusiness(pFIBDatabase1->databaseName()); }
+
+void TDM1::rereadBusinessDatasets() {
+    for (db::Dataset* ds : std::as_const(datasets_))
+        if (ds->connection() == pFIBDatabase1 && ds->isOpen() && !ds->editing()) ds->reopen();
+}
+
 void TDM1::handleLostConnection(db::Connection& conn) {
     saeBu_ThreadedTimer1->stop();
     // Called from inside the failing call, whose caller still holds its rows

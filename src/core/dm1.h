@@ -35,6 +35,15 @@ public:
 
     // Attaches pFIBDatabase1 to the business database.
     void connectBusiness(const QString& database);
+    // A sign-in that waits for its user holds no attachment meanwhile: a
+    // change of the schema waits for every PC attached. leaveBusiness
+    // detaches pFIBDatabase1, whose datasets keep the rows they hold;
+    // returnToBusiness attaches again to the same database; once the schema
+    // is settled, rereadBusinessDatasets reads the open ones again, each on
+    // its row (their prepared statements went with the attachment).
+    void leaveBusiness();
+    void returnToBusiness();
+    void rereadBusinessDatasets();
 
     // Rebuilds and opens a dataset's select. Values from a user go in params and
     // are referred to as :NAME in the clauses. On failure shows the server

@@ -130,6 +130,10 @@ LoginOutcome signIn(TDM1& dm, IniFile& config, const QString& programFolder,
         out.caption = caption;
         out.focusPassword = focusPassword;
         out.workingDate.clear();
+        // A PC left at the login window holds no attachment: a change of the
+        // schema waits only for the PCs attached.
+        dm.dataset(QStringLiteral("ID_Pass_Query1"))->close();
+        dm.leaveBusiness();
         return out;
     };
 

@@ -1,7 +1,8 @@
 #pragma once
 // The sign-in without its window: connects the business database of the
 // deployment mode, checks the user and returns what the main window shows.
-// It fails closed: any error after the connection refuses the sign-in.
+// It fails closed: any error after the connection refuses the sign-in, and a
+// refused sign-in leaves the database detached.
 #include <QString>
 
 namespace vimbo {

@@ -7,10 +7,15 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 #include <functional>
+#include <iostream>
+#include <string>
 
 #include "core/appenv.h"
 #include "core/dm1.h"
@@ -22,6 +27,7 @@
 #include "loginhelpers.h"
 #include "signin/password.h"
 #include "signin/savedlogin.h"
+#include "support/childpc.h"
 #include "support/fbserver.h"
 #include "support/monthsumcheck.h"
 #include "support/savingpc.h"
@@ -68,6 +74,7 @@ class ServedDatabase {
             "?, ?, ?)",
             v);
     }
+    QString database() const { return remote + ":" + ProgramFolder::path() + "Data/V_22_DATA.FDB"; }
     QString serverDate() {
         return setup.scalar("SELECT CAST('NOW' AS DATE) FROM RDB$DATABASE")
             .toDateTime()
@@ -357,6 +364,39 @@ class OthersAttachedBoxes {
     QTimer timer_;
 };
 
+// Stops the PC saving since before the update and waits until the server
+// has let it go; how many it saved.
+int stopSaving(test::SavingPc& pc, db::Connection& watcher) {
+    const int saved = pc.stop();
+    QElapsedTimer wait;
+    wait.start();
+    while (!upgrade::otherAttachments(watcher).isEmpty() && wait.elapsed() < 60000)
+        QThread::msleep(20);
+    return saved;
+}
+
+// The step made: the sums and their trigger, and every slip the PC saved
+// before and beside it in the sums.
+void expectTheStepWithTheSavesInTheSums(db::Connection& c, int saved) {
+    EXPECT_GT(saved, 0);
+    EXPECT_TRUE(schema::monthSumsReady(c));
+    EXPECT_EQ(test::triggerCount(c, "PANMAETOP_MONTH_SUM"), 1);
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT >= 100000").toInt(),
+              saved);
+    test::expectCustomerSums(c);
+    test::expectProductSums(c);
+}
+
+// The internet-mode login window of main, pressed once with the user's password.
+bool signInOnInternet(TMain_Form& main, const QString& remote, const QString& id = "boss",
+                      const QString& password = "boss-pw") {
+    main.RzBitBtn2Click();
+    auto login = test::openLogin(main, {{"mode", "인터넷"}, {"internetAddress", remote}});
+    login->ui->RzEdit8->setText(id);
+    test::pressLogin(*login, password);
+    return login->succeeded();
+}
+
 }  // namespace
 
 // The first sign-in after an update whose step changes the schema, while a
@@ -372,18 +412,12 @@ TEST(ServerLogin, AStepThatChangesTheSchemaWaitsForTheOtherPcs) {
     ServedDatabase db(server);
     test::Messages msgs;
     test::makeReleaseBeforeTheSums(db.setup);
-    auto other = std::make_unique<test::SavingPc>(
-        "ServerLoginChild.SavesFirstSlips", "VIMBO_LOGIN_SAVER",
-        db.remote + ":" + ProgramFolder::path() + "Data/V_22_DATA.FDB", server.password(), 100000);
+    auto other =
+        std::make_unique<test::SavingPc>("ServerLoginChild.SavesFirstSlips", "VIMBO_LOGIN_SAVER",
+                                         db.database(), server.password(), 100000);
     ASSERT_TRUE(other->ready());
 
-    auto attempt = [&](TMain_Form& main) {
-        main.RzBitBtn2Click();
-        auto login = test::openLogin(main, {{"mode", "인터넷"}, {"internetAddress", db.remote}});
-        login->ui->RzEdit8->setText("boss");
-        test::pressLogin(*login, "boss-pw");
-        return login->succeeded();
-    };
+    auto attempt = [&](TMain_Form& main) { return signInOnInternet(main, db.remote); };
     {
         TMain_Form main;
         OthersAttachedBoxes boxes([](int, QMessageBox*) { return QStringLiteral("종료"); });
@@ -404,25 +438,191 @@ TEST(ServerLogin, AStepThatChangesTheSchemaWaitsForTheOtherPcs) {
         TMain_Form main;
         OthersAttachedBoxes boxes([&](int n, QMessageBox*) {
             // The first "다시 시도" finds the PC still there; before the second it ends.
-            if (n == 2) {
-                saved = other->stop();
-                QElapsedTimer wait;
-                wait.start();
-                while (!upgrade::otherAttachments(db.setup).isEmpty() && wait.elapsed() < 60000)
-                    QThread::msleep(20);
-            }
+            if (n == 2) saved = stopSaving(*other, db.setup);
             return QStringLiteral("다시 시도");
         });
         ASSERT_TRUE(attempt(main)) << msgs.last().toStdString();
         EXPECT_EQ(boxes.texts.size(), 2);
         EXPECT_FALSE(main.terminating());
     }
-    EXPECT_GT(saved, 0);
+    expectTheStepWithTheSavesInTheSums(db.setup, saved);
+}
+
+// Another PC signing in through its own login window, in a process of its
+// own, answering as the parent tells it on its input. With MODE
+// "wrong-first" it is refused once and waits at the login window first.
+// It writes what it shows and whether it is attached meanwhile.
+TEST(ServerLoginChild, SignsInThroughTheLoginWindow) {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString remote = env.value("VIMBO_LOGIN_PC_REMOTE");
+    if (remote.isEmpty()) GTEST_SKIP() << "started only by a test of the shared database";
+    test::app();
+    test::PrivateConfigHome home;
+    prepareFirebirdEnvironment();
+    ProgramFolder::setPath(env.value("VIMBO_LOGIN_PC_FOLDER"));
+    TDM1 dm;
+    DM1 = &dm;
+    test::Messages msgs;
+    auto say = [](const QString& line) {
+        std::printf("%s\n", line.toUtf8().constData());
+        std::fflush(stdout);
+    };
+    auto told = [] {
+        std::string line;
+        std::getline(std::cin, line);
+        return QString::fromStdString(line);
+    };
+    {
+        TMain_Form main;
+        if (env.value("VIMBO_LOGIN_PC_MODE") == "wrong-first") {
+            EXPECT_FALSE(signInOnInternet(main, remote, "kim", "not-kims"));
+            say(QString("REFUSED ATTACHED=%1").arg(dm.pFIBDatabase1->connected()));
+            told();
+        }
+        OthersAttachedBoxes boxes([&](int n, QMessageBox*) {
+            say(QString("BOX %1 ATTACHED=%2").arg(n).arg(dm.pFIBDatabase1->connected()));
+            return told() == "retry" ? QStringLiteral("다시 시도") : QStringLiteral("종료");
+        });
+        const bool signedIn = signInOnInternet(main, remote, "kim", "pw1");
+        say(signedIn ? "SIGNEDIN" : "NOT SIGNED IN");
+        EXPECT_TRUE(signedIn) << msgs.last().toStdString();
+        // Works on, attached, until the parent is done.
+        if (signedIn) told();
+    }
+    DM1 = nullptr;
+}
+
+namespace {
+
+std::unique_ptr<QProcess> startLoginPc(test::PrivateServer& server, ServedDatabase& db,
+                                       const QString& mode) {
+    return test::startChildPc(
+        "ServerLoginChild.SignsInThroughTheLoginWindow", "VIMBO_LOGIN_PC", db.database(),
+        server.password(),
+        {{"REMOTE", db.remote}, {"FOLDER", ProgramFolder::path()}, {"MODE", mode}});
+}
+
+void tell(QProcess& pc, const char* word) {
+    pc.write(word);
+    pc.write("\n");
+    // Sent now: the caller may be inside a box's answer that runs no event loop.
+    pc.waitForBytesWritten(30000);
+}
+
+// The line the PC wrote that begins with start; empty, with a failure that
+// shows what it wrote, when it ended first or took as long as only a hang takes.
+QString lineFrom(QProcess& pc, const QByteArray& start) {
+    QByteArray seen;
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 120000) {
+        for (const QByteArray& line : seen.split('\n'))
+            if (line.startsWith(start) && seen.contains(line + '\n'))
+                return QString::fromUtf8(line);
+        if (pc.state() != QProcess::Running && pc.bytesAvailable() == 0) break;
+        pc.waitForReadyRead(100);
+        seen += pc.readAll();
+    }
+    ADD_FAILURE() << "the PC did not write " << start.toStdString() << ":\n" << seen.toStdString();
+    return {};
+}
+
+// Attachments of a process, as the server has them now.
+int attachmentsOf(db::Connection& c, qint64 pid) {
+    db::TxOptions o;
+    o.readOnly = true;
+    auto tr = c.begin(o);
+    const int n =
+        c.scalar("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = ?", {pid}, tr.get())
+            .toInt();
+    tr->commit();
+    return n;
+}
+
+}  // namespace
+
+// Two PCs started after an update whose step changes the schema, while a
+// third signed in before it still saves: both reach the box, and neither
+// holds the database while it shows. Once the third has ended, the PC that
+// answers "다시 시도" first makes the step and signs in; the other, still at
+// its box meanwhile, then signs in beside it.
+TEST(ServerLogin, TwoPcsAtTheUpdateBoxGoOnOneAfterTheOther) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    ServedDatabase db(server);
+    test::Messages msgs;
+    test::makeReleaseBeforeTheSums(db.setup);
+    auto third =
+        std::make_unique<test::SavingPc>("ServerLoginChild.SavesFirstSlips", "VIMBO_LOGIN_SAVER",
+                                         db.database(), server.password(), 100000);
+    ASSERT_TRUE(third->ready());
+
+    std::vector<std::unique_ptr<QProcess>> pcs;
+    pcs.push_back(startLoginPc(server, db, "box"));
+    ASSERT_TRUE(pcs[0]);
+    QProcess& other = *pcs[0];
+    EXPECT_EQ(lineFrom(other, "BOX 1").toStdString(), "BOX 1 ATTACHED=0");
+    EXPECT_EQ(attachmentsOf(db.setup, other.processId()), 0);
+
+    int saved = 0;
+    bool awayAtTheBox = false, otherSignedIn = false;
+    TMain_Form main;
+    OthersAttachedBoxes boxes([&](int n, QMessageBox*) {
+        if (n > 1) return QStringLiteral("종료");
+        awayAtTheBox = !DM1->pFIBDatabase1->connected();
+        saved = stopSaving(*third, db.setup);
+        // This test's own connection is another PC to the other one.
+        db.setup.detach();
+        tell(other, "retry");
+        otherSignedIn = !lineFrom(other, "SIGNEDIN").isEmpty();
+        return QStringLiteral("다시 시도");
+    });
+    EXPECT_TRUE(signInOnInternet(main, db.remote)) << msgs.last().toStdString();
+    EXPECT_EQ(boxes.texts.size(), 1);
+    EXPECT_TRUE(awayAtTheBox);
+    EXPECT_TRUE(otherSignedIn);
+    EXPECT_FALSE(main.terminating());
+    // The box says that the other PC may be waiting at it too, and who goes first.
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    EXPECT_TRUE(boxes.texts[0].contains("같은 메시지가 떠 있다면")) << boxes.texts[0].toStdString();
+    EXPECT_TRUE(boxes.texts[0].contains("먼저 [다시 시도]를 누르면 그 PC가 진행하고"));
+    EXPECT_TRUE(boxes.texts[0].contains("누르십시오."));
+
+    tell(other, "end");
+    test::expectChildPcsSucceed(pcs);
+    db.setup.attach(test::serverOptions(db.database(), server.password()));
+    expectTheStepWithTheSavesInTheSums(db.setup, saved);
+}
+
+// A PC whose password was refused waits at its login window attached to
+// nothing: another PC's first sign-in after the update makes its step
+// without a box, and the waiting PC then signs in.
+TEST(ServerLogin, APcLeftAtTheLoginWindowHoldsBackNoUpdate) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::PrivateServer server;
+    ASSERT_TRUE(server.started()) << server.error().toStdString();
+    ServedDatabase db(server);
+    test::Messages msgs;
+    test::makeReleaseBeforeTheSums(db.setup);
+
+    std::vector<std::unique_ptr<QProcess>> pcs;
+    pcs.push_back(startLoginPc(server, db, "wrong-first"));
+    ASSERT_TRUE(pcs[0]);
+    QProcess& other = *pcs[0];
+    EXPECT_EQ(lineFrom(other, "REFUSED").toStdString(), "REFUSED ATTACHED=0");
+    EXPECT_EQ(attachmentsOf(db.setup, other.processId()), 0);
+    {
+        TMain_Form main;
+        OthersAttachedBoxes boxes([](int, QMessageBox*) { return QStringLiteral("종료"); });
+        EXPECT_TRUE(signInOnInternet(main, db.remote)) << msgs.last().toStdString();
+        EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("\n").toStdString();
+    }
     EXPECT_TRUE(schema::monthSumsReady(db.setup));
-    EXPECT_EQ(test::triggerCount(db.setup, "PANMAETOP_MONTH_SUM"), 1);
-    EXPECT_EQ(
-        db.setup.scalar("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT >= 100000").toInt(),
-        saved);
-    test::expectCustomerSums(db.setup);
-    test::expectProductSums(db.setup);
+    tell(other, "go");
+    EXPECT_FALSE(lineFrom(other, "SIGNEDIN").isEmpty());
+    tell(other, "end");
+    test::expectChildPcsSucceed(pcs);
 }

@@ -9,6 +9,7 @@
 
 #include "core/businessnumber.h"
 #include "core/db/codec.h"
+#include "core/db/savewait.h"
 #include "core/displayformat.h"
 
 namespace vimbo::db {
@@ -524,7 +525,7 @@ void Dataset::post() {
         NamedSql ns = parseNamedParams(sql);
         // For an insert the "old" key is the new one (the refresh finds the row by it).
         Params p = bindNamed(ns, editRow_, inserting ? editRow_ : oldRow_);
-        conn_->execute(ns.sql, p, tra_);  // throws; the row stays in edit
+        write(ns.sql, p);  // throws; the row stays in edit
     }
     Row posted = editRow_;
     // Read back what the database holds (defaults, triggers).
@@ -541,6 +542,15 @@ void Dataset::post() {
             }
     }
     finishPost(posted, inserting);
+}
+
+void Dataset::write(const QString& sql, const Params& params) {
+    if (tra_) {
+        conn_->execute(sql, params, tra_);
+        return;
+    }
+    // Committed at once: beside an import or a reset it waits as the engine does.
+    saveWaitingForHeldTables(*conn_, [&](Transaction& tr) { conn_->execute(sql, params, &tr); });
 }
 
 void Dataset::finishPost(Row posted, bool inserting) {
@@ -577,7 +587,7 @@ void Dataset::remove() {
     if (conn_) {
         NamedSql ns = parseNamedParams(sql);
         const Row& row = rows_[size_t(cur_)];
-        conn_->execute(ns.sql, bindNamed(ns, row, row), tra_);
+        write(ns.sql, bindNamed(ns, row, row));
     }
     forgetCurrentRow();
 }

@@ -182,6 +182,9 @@ private:
     std::function<bool(Dataset&)> allowPost_;
     void checkBrowse(const char* what) const;
     void finishPost(Row posted, bool inserting);
+    // A post's or delete's statement: in the dataset's transaction, or in one of
+    // its own committed at once (see savewait.h).
+    void write(const QString& sql, const Params& params);
     void moveInternal(int row);
     Params bindNamed(const NamedSql& sql, const Row& row, const Row& old) const;
     QString generatedInsert() const;

@@ -1,5 +1,6 @@
 #include "core/ui/waitwindow.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -12,6 +13,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include "core/db/savewait.h"
 
 namespace vimbo::ui {
 
@@ -27,6 +30,23 @@ class WaitDialog : public QDialog {
     void keyPressEvent(QKeyEvent* e) override { e->accept(); }
 };
 
+// A small window saying what is waited for, with a busy bar.
+void dress(QDialog& window, const QString& name, const QString& text) {
+    window.setObjectName(name);
+    window.setWindowTitle(QStringLiteral("잠시만 기다려주세요"));
+    window.setWindowFlag(Qt::WindowCloseButtonHint, false);
+    window.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    window.setWindowModality(Qt::ApplicationModal);
+    auto* layout = new QVBoxLayout(&window);
+    auto* label = new QLabel(text, &window);
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    auto* bar = new QProgressBar(&window);
+    bar->setRange(0, 0);  // busy, no end known
+    layout->addWidget(bar);
+    window.resize(420, window.sizeHint().height());
+}
+
 }  // namespace
 
 void waitInWindow(QWidget* parent, const QString& text, const std::function<bool()>& done,
@@ -41,19 +61,7 @@ void waitInWindow(QWidget* parent, const QString& text, const std::function<bool
     if (done() || deadline.hasExpired()) return;
 
     WaitDialog window(parent);
-    window.setObjectName(QStringLiteral("WaitWindow"));
-    window.setWindowTitle(QStringLiteral("잠시만 기다려주세요"));
-    window.setWindowFlag(Qt::WindowCloseButtonHint, false);
-    window.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    window.setWindowModality(Qt::ApplicationModal);
-    auto* layout = new QVBoxLayout(&window);
-    auto* label = new QLabel(text, &window);
-    label->setWordWrap(true);
-    layout->addWidget(label);
-    auto* bar = new QProgressBar(&window);
-    bar->setRange(0, 0);  // busy, no end known
-    layout->addWidget(bar);
-    window.resize(420, window.sizeHint().height());
+    dress(window, QStringLiteral("WaitWindow"), text);
 
     QEventLoop loop;
     QTimer poll;
@@ -73,6 +81,30 @@ Waiter windowWaiter(QWidget* parent, const QString& text) {
     return [owner, text](const std::function<bool()>& done, QDeadlineTimer deadline) {
         waitInWindow(owner.data(), text, done, deadline);
     };
+}
+
+void installSaveWaitWindow() {
+    // One window for the whole wait of a save; the save runs on this thread and
+    // lets the windows paint between its steps.
+    static QPointer<WaitDialog> window;
+    db::setSaveWaitHandler([](db::SaveWait event) {
+        switch (event) {
+            case db::SaveWait::Begin:
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                delete window.data();
+                window = new WaitDialog(QApplication::activeWindow());
+                dress(*window, QStringLiteral("SaveWaitWindow"), kSaveWaitText);
+                window->show();
+                break;
+            case db::SaveWait::Step:
+                break;
+            case db::SaveWait::End:
+                delete window.data();
+                QApplication::restoreOverrideCursor();
+                return;
+        }
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    });
 }
 
 }  // namespace vimbo::ui

@@ -28,7 +28,9 @@
 //   session. Both entry points look at the other attachments first whenever
 //   schemaChangesDue, and change nothing while there are any (OthersAttached).
 //   A PC that attaches afterwards waits for the lock above before it prepares
-//   a statement that writes business rows.
+//   a statement that writes business rows. A PC that has not signed in holds
+//   no attachment while it waits for its user (the login window after a
+//   refusal, the box of OthersAttached), so it never holds up another's step.
 //
 // Which steps are which:
 // - They change the schema and run alone: step A's columns, the stages and
@@ -58,8 +60,10 @@ enum class UpgradeResult {
                      // login handler with the login window open and its caption unchanged
     OthersAttached,  // schema changes are due and other PCs are attached: nothing was
                      // changed. The caller shows othersAttachedMessage with the PCs
-                     // named, and calls again to try again or ends the program; the
-                     // sign-in never goes on with the old schema.
+                     // named, detached while it waits for its user (two PCs at the
+                     // box would otherwise wait for each other), and attaches and
+                     // calls again to try again or ends the program; the sign-in
+                     // never goes on with the old schema.
 };
 
 // Whether this database has steps that change its schema (see above).

@@ -86,9 +86,43 @@ bool askToTryAgain(const QStringList& others) {
     return box.clickedButton() == again;
 }
 
+// The box leaves the database while it waits for its user: PCs that all
+// reached it hold nothing, so the first to answer "다시 시도" finds no other
+// PC and goes on. True when attached again to try again; false to end (a
+// failed attach has been shown).
+bool waitForOthersAway(TDM1& dm, const QStringList& others) {
+    dm.leaveBusiness();
+    if (!askToTryAgain(others)) return false;
+    try {
+        dm.returnToBusiness();
+        return true;
+    } catch (const std::exception& e) {
+        ui::showMessage(QStringLiteral("[ 자료서버 접속 실패 ]\r자료서버에 다시 접속하지 "
+                                       "못했습니다.\r\r%1\r\r프로그램을 종료합니다. 잠시후 "
+                                       "다시 실행하시기 바랍니다.")
+                            .arg(ui::userText(e)),
+                        ui::Icon::Error);
+        return false;
+    }
+}
+
+// After a wait away from the database: what the sign-in had read is read
+// again, in the schema the other PC may have changed meanwhile. False when it
+// failed (shown).
+bool rereadAfterWait(TDM1& dm) {
+    try {
+        dm.rereadBusinessDatasets();
+        return true;
+    } catch (const std::exception& e) {
+        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        return false;
+    }
+}
+
 }  // namespace
 
 RepairOutcome runSettingsRowRepair(TDM1& dm) {
+    bool waited = false;
     for (;;) {
         QStringList others;
         upgrade::UpgradeResult r;
@@ -98,11 +132,13 @@ RepairOutcome runSettingsRowRepair(TDM1& dm) {
         }
         switch (r) {
             case upgrade::UpgradeResult::Continue:
+                if (waited && !rereadAfterWait(dm)) return RepairOutcome::EndProgram;
                 return RepairOutcome::Continue;
             case upgrade::UpgradeResult::StayInLogin:
                 return RepairOutcome::StayInLogin;
             case upgrade::UpgradeResult::OthersAttached:
-                if (askToTryAgain(others)) continue;
+                waited = true;
+                if (waitForOthersAway(dm, others)) continue;
                 return RepairOutcome::EndProgram;
             case upgrade::UpgradeResult::EndProgram:
                 return RepairOutcome::EndProgram;
@@ -113,6 +149,7 @@ RepairOutcome runSettingsRowRepair(TDM1& dm) {
 RepairOutcome runLoginRepairs(TDM1& dm, TMain_Form& main) {
     upgrade::SignInUpgradeReport report;
     upgrade::UpgradeResult r;
+    bool waited = false;
     for (;;) {
         report = {};
         {
@@ -120,11 +157,14 @@ RepairOutcome runLoginRepairs(TDM1& dm, TMain_Form& main) {
             r = upgrade::runSignInUpgrade(*dm.pFIBDatabase1, progress.callback(), &report);
         }
         if (r != upgrade::UpgradeResult::OthersAttached) break;
-        if (!askToTryAgain(report.othersAttached)) {
+        waited = true;
+        if (!waitForOthersAway(dm, report.othersAttached)) {
             r = upgrade::UpgradeResult::EndProgram;
             break;
         }
     }
+    if (r == upgrade::UpgradeResult::Continue && waited && !rereadAfterWait(dm))
+        r = upgrade::UpgradeResult::EndProgram;
     if (!report.companyCaption.isEmpty())
         main.setCompanyName(report.companyCaption, report.companyCaptionLeftAligned);
     main.setSealImagePath(report.sealImagePath);

@@ -279,6 +279,8 @@ void TMainTop_Pass_Form::applyOutcome(const LoginOutcome& out) {
         case RepairOutcome::Continue:
             break;
         case RepairOutcome::StayInLogin:
+            // The login window waits for its user again, attached to nothing.
+            DM1->leaveBusiness();
             return;
         case RepairOutcome::EndProgram:
             main_->setWorkingDate(TMain_Form::kIdleDate);
