@@ -2,6 +2,7 @@
 // customer window's F5 and existing slips, the sales editor's F5, a dialog
 // closed without being shown, the closing date, and the deposit slip printed
 // through the preview's print function.
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -405,6 +406,42 @@ TEST_F(CollectionWindow, SalesEditorF5SettlesTheSale) {
     EXPECT_EQ(top(400, "NMONEY").toDouble(), total);
     EXPECT_EQ(top(400, "MISUPAY").toDouble(), 0);
     EXPECT_EQ(top(400, "T28N1").toDouble(), 0);
+}
+
+// Both dates come from their calendars only: Alt+Down and F4 open the
+// calendar, and neither they nor the wheel or typed keys change what the
+// close stores.
+TEST_F(CollectionWindow, TheDatesChangeOnlyInTheirCalendars) {
+    h.addSlip(610, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 18), QStringLiteral("수금"));
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET TOP_PANMAEDATE_2 = '2024-05-19' WHERE PANMAE_TOP_COUNT = 610"));
+    h.chooseCustomer(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 610));
+    std::unique_ptr<QWidget> w(openWindow(newslip::kCollectionWindow));
+    auto* d = qobject_cast<TPanMae_Hang_Form*>(w.get());
+    ASSERT_TRUE(d);
+    int opened = 0;
+    EachModal drive([&](QWidget* m) {
+        for (QDateEdit* date : {d->ui()->RzDBDateTimeEdit1, d->ui()->RzDBDateTimeEdit2}) {
+            const QDate before = date->date();
+            date->setFocus();
+            for (const auto& [key, mods] : {std::pair{Qt::Key_Down, Qt::AltModifier},
+                                            std::pair{Qt::Key_F4, Qt::NoModifier}}) {
+                QKeyEvent k(QEvent::KeyPress, key, mods);
+                QApplication::sendEvent(date, &k);
+                if (date->calendarWidget()->isVisible()) ++opened;
+                press(calendarWeeks(date), Qt::Key_Escape);
+            }
+            wheelOver(date, -120);
+            for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_1}) press(date, key);
+            EXPECT_EQ(date->date(), before);
+        }
+        m->close();
+    });
+    d->exec();
+    EXPECT_EQ(opened, 4);
+    EXPECT_EQ(top(610, "PANMAEDATE").toDate(), QDate(2024, 5, 18));
+    EXPECT_EQ(top(610, "TOP_PANMAEDATE_2").toDate(), QDate(2024, 5, 19));
 }
 
 TEST_F(CollectionWindow, ANeverShownDialogSavesOnClose) {

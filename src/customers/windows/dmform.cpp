@@ -23,6 +23,7 @@
 #include "core/programfolder.h"
 #include "core/report/reportdata.h"
 #include "core/ui/connectguarded.h"
+#include "core/ui/datebox.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/waitcursor.h"
 #include "core/ui/namedwidgets.h"
@@ -53,7 +54,7 @@ class DropDownCombo : public QComboBox {
 using ui::button;
 
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
+    auto* d = new ui::DateBox(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);

@@ -39,6 +39,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/captions.h"
+#include "core/ui/datebox.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/settingshandover.h"
@@ -360,11 +361,9 @@ void SlipEditorBase::buildCalendar() {
     QTextCharFormat saturday = cal->weekdayTextFormat(Qt::Saturday);
     saturday.setForeground(QColor(Qt::blue));
     cal->setWeekdayTextFormat(Qt::Saturday, saturday);
-    todayButton = new QPushButton(QStringLiteral("오늘"), cal);
+    w_.RzDBDateTimeEdit1->setCalendarOnly(true);
+    todayButton = ui::addCalendarButton(w_.RzDBDateTimeEdit1, QStringLiteral("오늘"));
     todayButton->setObjectName(QStringLiteral("bt_Today"));
-    todayButton->setAutoDefault(false);
-    todayButton->setFocusPolicy(Qt::NoFocus);
-    if (auto* layout = qobject_cast<QBoxLayout*>(cal->layout())) layout->addWidget(todayButton);
     connect(todayButton, &QPushButton::clicked, this, &SlipEditorBase::todayClick);
 }
 
