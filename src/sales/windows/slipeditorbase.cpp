@@ -1117,6 +1117,10 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         if (!dialog) return;
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         RzBitBtn21Click();
+        // The dialog shows the customer's receivable with this slip in it: the
+        // walk that counts the slip otherwise runs only after a close.
+        recomputeBalance();
+        rereadHeader();
         dialog->setWindowTitle(texts.caption);
         newslip::CollectionPreset preset;
         preset.split = payment::splitPayment(*top_);
