@@ -368,7 +368,7 @@ QString othersAttachedMessage(const QStringList& others) {
                "[ 자료구조 변경대기 ]\r새 프로그램에 맞게 자료구조를 변경해야 하는데, 다른 PC가 "
                "자료에 접속해 있어 변경할 수 없습니다.\r(아무것도 변경하지 않았습니다.)\r\r"
                "접속중인 PC :\r%1\r\r위 PC에서 프로그램을 종료하신 후 [다시 시도]를 "
-               "누르십시요.\r[종료]를 누르면 이 프로그램을 종료합니다.")
+               "누르십시오.\r[종료]를 누르면 이 프로그램을 종료합니다.")
         .arg(lines.join(QStringLiteral("\r")));
 }
 
