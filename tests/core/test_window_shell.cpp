@@ -5,8 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QDateTime>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -21,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QVBoxLayout>
 
 #include "core/inifile.h"
 #include "core/configkeys.h"
@@ -315,6 +317,16 @@ TEST(WindowShell, WindowsAreWideEnoughForTheirTitleBar) {
     small.setWindowTitle(QString(400, QChar(u'가')));
     EXPECT_LE(small.width(), ui::screenRoom(&small).width());
     EXPECT_GT(small.width(), 600);
+
+    // Retitled before it shows: the showing still gives it its own height.
+    QDialog laidOut;
+    auto* column = new QVBoxLayout(&laidOut);
+    column->addWidget(new QLabel(QStringLiteral("안내"), &laidOut));
+    ui::prepareWindow(&laidOut);
+    laidOut.setWindowTitle(QString(40, QChar(u'가')));
+    laidOut.show();
+    EXPECT_EQ(laidOut.height(), laidOut.sizeHint().height());
+    EXPECT_GE(laidOut.width(), ui::titleBarWidth(&laidOut));
 }
 
 // The message list opens empty with its "[ 자료없음 ]" box over it: the first

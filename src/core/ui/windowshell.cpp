@@ -112,8 +112,10 @@ class TitleRoom : public QObject {
   public:
     using QObject::QObject;
     bool eventFilter(QObject* o, QEvent* e) override {
-        if (e->type() == QEvent::Show || e->type() == QEvent::WindowTitleChange)
-            widen(static_cast<QWidget*>(o));
+        // A window not yet shown keeps the size its showing gives it.
+        auto* w = static_cast<QWidget*>(o);
+        if (e->type() == QEvent::Show || (e->type() == QEvent::WindowTitleChange && w->isVisible()))
+            widen(w);
         return false;
     }
 
