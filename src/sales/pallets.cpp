@@ -67,8 +67,7 @@ void putCounts(Columns& cols, int kind, const char* name, qint32 in, qint32 out)
 }
 
 void checkDate(const Entry& e) {
-    if (!e.date.isValid())
-        throw Error(QStringLiteral("[날짜 오류] 처리 일자를 확인하십시요."));
+    if (!e.date.isValid()) throw Error(QStringLiteral("[날짜 오류] 처리 일자를 확인하십시오."));
     requireQuantity(e.in, QStringLiteral("입고 수량"));
     requireQuantity(e.out, QStringLiteral("출고 수량"));
 }

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
+#include <QDialog>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -20,6 +22,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QVBoxLayout>
 
 #include "core/inifile.h"
 #include "core/configkeys.h"
@@ -28,6 +31,7 @@
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "core/ui/screenfit.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
@@ -275,6 +279,54 @@ TEST(WindowShell, ModalWindowsOfTheMainMenuCloseEveryWayWithoutCrash) {
         }
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+// A window manager cuts a title its window is too narrow for ("비밀번호 변경...
+// imbo_22"): the windows of the main menu show theirs whole, a window retitled
+// while shown widens, and none grows past its screen.
+TEST(WindowShell, WindowsAreWideEnoughForTheirTitleBar) {
+    app();
+    registerAll();
+    test::TestDb t;
+    test::MessageRecorder messages;
+    TMain_Form mf;
+    signInAdministrator(t, mf);
+    mf.show();
+    for (const char* item : {"N86", "N18", "N54", "N53"}) {
+        QAction* action = mf.actionNamed(QString::fromLatin1(item));
+        ASSERT_NE(action, nullptr) << item;
+        int width = 0, needed = 0;
+        test::WhenModal closer([&](QWidget* w) {
+            width = w->width();
+            needed = ui::titleBarWidth(w);
+            w->close();
+        });
+        action->trigger();
+        ASSERT_TRUE(closer.fired) << item;
+        EXPECT_GE(width, needed) << item;
+    }
+
+    QDialog small;
+    ui::prepareWindow(&small);
+    small.setWindowTitle(QStringLiteral("비밀번호 변경"));
+    small.resize(120, 80);
+    small.show();
+    EXPECT_GE(small.width(), ui::titleBarWidth(&small));
+    small.setWindowTitle(QStringLiteral("비밀번호 변경 - 관리자 전용 (다른 PC에서 접속중)"));
+    EXPECT_GE(small.width(), ui::titleBarWidth(&small));
+    small.setWindowTitle(QString(400, QChar(u'가')));
+    EXPECT_LE(small.width(), ui::screenRoom(&small).width());
+    EXPECT_GT(small.width(), 600);
+
+    // Retitled before it shows: the showing still gives it its own height.
+    QDialog laidOut;
+    auto* column = new QVBoxLayout(&laidOut);
+    column->addWidget(new QLabel(QStringLiteral("안내"), &laidOut));
+    ui::prepareWindow(&laidOut);
+    laidOut.setWindowTitle(QString(40, QChar(u'가')));
+    laidOut.show();
+    EXPECT_EQ(laidOut.height(), laidOut.sizeHint().height());
+    EXPECT_GE(laidOut.width(), ui::titleBarWidth(&laidOut));
 }
 
 // The message list opens empty with its "[ 자료없음 ]" box over it: the first

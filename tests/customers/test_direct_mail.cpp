@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <map>
 #include <set>
@@ -26,6 +27,7 @@
 #include "core/report/reportdata.h"
 #include "core/report/reportxml.h"
 #include "core/report/templates.h"
+#include "core/ui/kccxgrid.h"
 #include "core/ui/windowregistry.h"
 #include "customers/customerprints.h"
 #include "customers/directmail.h"
@@ -255,6 +257,25 @@ TEST_F(DirectMail, FiftyPartnersOnTwentyOneLabelsAndOffsets) {
     // One label sheet and one envelope as pictures, kept for a look.
     report::renderPageImage(prepare(5).pages[0], 100).save("/tmp/i22_dm_labels21.png");
     report::renderPageImage(prepare(6).pages[0], 100).save("/tmp/i22_dm_envelope.png");
+}
+
+// The grid opens on the list the customer window left in the shared dataset:
+// the result pane counts those rows from the start.
+TEST_F(DirectMail, TheResultPaneCountsTheRowsTheWindowOpensOn) {
+    registerCustomerWindows();
+    many(4);
+    for (const int listed : {0, 4}) {
+        if (listed)
+            search({});
+        else
+            go().close();
+        std::unique_ptr<QWidget> w(openWindow("TGoGaek_DM_Form", nullptr, {}));
+        auto* f = qobject_cast<TGoGaek_DM_Form*>(w.get());
+        ASSERT_TRUE(f);
+        f->show();
+        EXPECT_EQ(f->GG_dbgd->view()->model()->rowCount(), listed);
+        EXPECT_EQ(f->RzPanel_Result->text(), u(" 검색결과: %1 건").arg(listed));
+    }
 }
 
 TEST_F(DirectMail, WindowSearchesPrintsAndKeepsTheOffsets) {

@@ -2,6 +2,7 @@
 // customer window's F5 and existing slips, the sales editor's F5, a dialog
 // closed without being shown, the closing date, and the deposit slip printed
 // through the preview's print function.
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -10,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 #include "core/preview/printform.h"
@@ -405,6 +407,96 @@ TEST_F(CollectionWindow, SalesEditorF5SettlesTheSale) {
     EXPECT_EQ(top(400, "NMONEY").toDouble(), total);
     EXPECT_EQ(top(400, "MISUPAY").toDouble(), 0);
     EXPECT_EQ(top(400, "T28N1").toDouble(), 0);
+}
+
+// The editors' F5: the dialog shows the customer's receivable with the slip
+// in it from the first opening on, and the same the second time. A purchase
+// of 1,181,400 left unpaid is what the shop owes its supplier.
+TEST_F(CollectionWindow, TheReceivableShownCountsTheSlipFromTheFirstOpening) {
+    purchases::registerPurchaseWindows();
+    h.addCustomer(3, QStringLiteral("공급상사"));
+    struct Case {
+        int key, customer, kind;
+        const char* kindText;
+        QString editor;
+        QString shown;
+    };
+    for (const Case& c : {Case{330, 3, 6, "구 매", newslip::kPurchaseEditor, "-1,181,400"},
+                          Case{340, 1, 5, "판 매", newslip::kSaleEditor, "1,181,400"}}) {
+        SCOPED_TRACE(c.key);
+        h.addSlip(c.key, c.customer, c.kind, QString::fromUtf8(c.kindText), QDate(2024, 5, 20));
+        h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {c.key});
+        h.conn().execute(
+            QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                           "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, SAE_GUBUN, SAEBU_GIBUN_NAME) "
+                           "VALUES (?, ?, 1, '원단', 6, 196900, 1181400, ?, ?)"),
+            {c.key * 10 + 1, c.key, c.kind,
+             c.kind == 6 ? QStringLiteral("매입") : QStringLiteral("매출")});
+        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOPGITAS3 = '면세', PANMAEPAY = "
+                                        "1181400 WHERE PANMAE_TOP_COUNT = ?"),
+                         {c.key});
+        h.chooseCustomer(c.customer);
+        ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), c.key));
+        customers::hub::reloadLines(h.dm());
+        std::unique_ptr<QWidget> e(openWindow(c.editor));
+        ASSERT_TRUE(e);
+        e->show();
+        QStringList shown;
+        {
+            EachModal drive([&](QWidget* w) {
+                auto* d = qobject_cast<TPanMae_Hang_Form*>(w);
+                ASSERT_TRUE(d);
+                shown << d->ui()->RzDBLabel4->text();
+                pressInside(d, Qt::Key_F12);
+            });
+            auto* input = e->findChild<QLineEdit*>(QStringLiteral("RzEdit2"));
+            for (int i = 0; i < 2; ++i) press(input, Qt::Key_F5);
+        }
+        EXPECT_EQ(shown, QStringList({c.shown, c.shown}));
+        const double stored =
+            h.conn()
+                .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                        {c.customer})
+                .toDouble();
+        EXPECT_EQ(QLocale(QLocale::English).toString(stored, 'f', 0), c.shown);
+        e->close();
+    }
+}
+
+// Both dates come from their calendars only: Alt+Down and F4 open the
+// calendar, and neither they nor the wheel or typed keys change what the
+// close stores.
+TEST_F(CollectionWindow, TheDatesChangeOnlyInTheirCalendars) {
+    h.addSlip(610, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 18), QStringLiteral("수금"));
+    h.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET TOP_PANMAEDATE_2 = '2024-05-19' WHERE PANMAE_TOP_COUNT = 610"));
+    h.chooseCustomer(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 610));
+    std::unique_ptr<QWidget> w(openWindow(newslip::kCollectionWindow));
+    auto* d = qobject_cast<TPanMae_Hang_Form*>(w.get());
+    ASSERT_TRUE(d);
+    int opened = 0;
+    EachModal drive([&](QWidget* m) {
+        for (QDateEdit* date : {d->ui()->RzDBDateTimeEdit1, d->ui()->RzDBDateTimeEdit2}) {
+            const QDate before = date->date();
+            date->setFocus();
+            for (const auto& [key, mods] : {std::pair{Qt::Key_Down, Qt::AltModifier},
+                                            std::pair{Qt::Key_F4, Qt::NoModifier}}) {
+                QKeyEvent k(QEvent::KeyPress, key, mods);
+                QApplication::sendEvent(date, &k);
+                if (date->calendarWidget()->isVisible()) ++opened;
+                press(calendarWeeks(date), Qt::Key_Escape);
+            }
+            wheelOver(date, -120);
+            for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_1}) press(date, key);
+            EXPECT_EQ(date->date(), before);
+        }
+        m->close();
+    });
+    d->exec();
+    EXPECT_EQ(opened, 4);
+    EXPECT_EQ(top(610, "PANMAEDATE").toDate(), QDate(2024, 5, 18));
+    EXPECT_EQ(top(610, "TOP_PANMAEDATE_2").toDate(), QDate(2024, 5, 19));
 }
 
 TEST_F(CollectionWindow, ANeverShownDialogSavesOnClose) {

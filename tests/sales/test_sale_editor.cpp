@@ -3,6 +3,7 @@
 // a real database: the contract names, the F6 loop and its refusal, the close
 // without lines, the Enter walk, the live amount, the date, the VAT kind,
 // payment and settings through stand-ins.
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -15,6 +16,7 @@
 
 #include "core/inifile.h"
 #include "core/programfolder.h"
+#include "core/ui/datebox.h"
 #include "customers/test_hub_fixture.h"
 #include "sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
@@ -372,6 +374,57 @@ TEST_F(SaleEditor, TypingInTheDateChangesNothingAndAnEmptiedDateBecomesTheWorkin
     top.setValue(QStringLiteral("PANMAEDATE"), QVariant());
     e->RzDBDateTimeEdit1Exit();
     EXPECT_EQ(top.value(QStringLiteral("PANMAEDATE")).toDate(), QDate(2024, 5, 20));
+}
+
+// Alt+Down and F4 open the calendar and change nothing, nor do the wheel and
+// typed keys: the close stores the date as it was. A click in the calendar's
+// last week is what changes it.
+TEST_F(SaleEditor, TheDateChangesOnlyByAClickInTheCalendar) {
+    auto stored = [&] {
+        return h.conn()
+            .scalar(QStringLiteral("SELECT PANMAEDATE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 505"))
+            .toDate();
+    };
+    MessageRecorder rec;
+    std::unique_ptr<TPanMae_IN_Form> e(editorOnSlip(505));
+    e->show();
+    ui::DateBox* date = e->ui->RzDBDateTimeEdit1;
+    QCalendarWidget* calendar = date->calendarWidget();
+    date->setFocus();
+    test::settle();
+    for (const auto& [key, mods] :
+         {std::pair{Qt::Key_Down, Qt::AltModifier}, std::pair{Qt::Key_F4, Qt::NoModifier}}) {
+        QKeyEvent k(QEvent::KeyPress, key, mods);
+        QApplication::sendEvent(date, &k);
+        EXPECT_TRUE(calendar->isVisible()) << key;
+        EXPECT_EQ(date->date(), QDate(2024, 5, 10));
+        press(test::calendarWeeks(date), Qt::Key_Escape);
+        EXPECT_FALSE(calendar->isVisible()) << key;
+    }
+    for (const int delta : {120, -120}) test::wheelOver(date, delta);
+    for (int key : {Qt::Key_Up, Qt::Key_Down, Qt::Key_PageDown, Qt::Key_Minus}) press(date, key);
+    EXPECT_EQ(date->date(), QDate(2024, 5, 10));
+    e->close();
+    EXPECT_EQ(stored(), QDate(2024, 5, 10));
+    e.reset();
+
+    // The last week of May 2024, above "오늘".
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 505));
+    e.reset(qobject_cast<TPanMae_IN_Form*>(openWindow(newslip::kSaleEditor)));
+    e->show();
+    date = e->ui->RzDBDateTimeEdit1;
+    ASSERT_TRUE(date->openCalendar());
+    test::settle();
+    QWidget* weeks = test::calendarWeeks(date)->viewport();
+    const QRect cell = test::calendarDayCell(date, 31);
+    EXPECT_TRUE(weeks->rect().contains(cell));
+    auto* today = date->calendarWidget()->findChild<QPushButton*>(QStringLiteral("bt_Today"));
+    ASSERT_TRUE(today);
+    EXPECT_LE(weeks->mapToGlobal(cell.bottomLeft()).y(), today->mapToGlobal(QPoint(0, 0)).y());
+    test::clickAt(weeks, cell.center());
+    EXPECT_EQ(date->date(), QDate(2024, 5, 31));
+    e->close();
+    EXPECT_EQ(stored(), QDate(2024, 5, 31));
 }
 
 TEST_F(SaleEditor, TheClosingDateLimitsTheCalendarButNotTheStoredDate) {

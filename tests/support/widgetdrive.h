@@ -2,15 +2,21 @@
 // Driving real widgets in window tests: one application per test program,
 // keys sent as a user's press and release.
 
+#include <QAbstractItemModel>
 #include <QApplication>
+#include <QCalendarWidget>
+#include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QSaveFile>
 #include <QString>
 #include <QStyle>
+#include <QTableView>
+#include <QWheelEvent>
 #include <QWidget>
 
 namespace vimbo::test {
@@ -99,6 +105,41 @@ inline bool showsWholeText(const QLineEdit* e) {
     const QMargins m = e->textMargins();
     return e->fontMetrics().horizontalAdvance(e->text()) <=
            e->width() - 2 * frame - m.left() - m.right() - 4;
+}
+
+// A click of the left button, pressed and released at a point of the widget.
+inline void clickAt(QWidget* w, QPoint at) {
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton,
+                        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+// A turn of the wheel over the middle of the widget.
+inline void wheelOver(QWidget* w, int delta) {
+    const QPointF at = QRectF(w->rect()).center();
+    QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton,
+                  Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w, &e);
+}
+
+// The weeks of a date box's calendar, where its focus is while it shows.
+inline QTableView* calendarWeeks(QDateEdit* box) {
+    return box->calendarWidget()->findChild<QTableView*>();
+}
+
+// The cell of a day in the weeks the calendar shows, in their viewport: the
+// last cell showing the day, which from the 15th on is the month's own.
+inline QRect calendarDayCell(QDateEdit* box, int day) {
+    QTableView* weeks = calendarWeeks(box);
+    const QAbstractItemModel* m = weeks->model();
+    QModelIndex found;
+    for (int r = 0; r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->index(r, c).data().toString() == QString::number(day)) found = m->index(r, c);
+    return found.isValid() ? weeks->visualRect(found) : QRect();
 }
 
 }  // namespace vimbo::test

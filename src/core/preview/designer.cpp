@@ -371,7 +371,7 @@ void TReportDesigner::applyProperties() {
 void TReportDesigner::addObject(ObjectKind kind) {
     Band* b = selectedBand();
     if (!b) {
-        ui::showMessage(QStringLiteral("개체를 넣을 밴드를 먼저 선택하십시요."));
+        ui::showMessage(QStringLiteral("개체를 넣을 밴드를 먼저 선택하십시오."));
         return;
     }
     ReportObject o;

@@ -26,6 +26,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/availability.h"
+#include "core/ui/datebox.h"
 #include "core/ui/flowlayout.h"
 #include "core/ui/screenfit.h"
 #include "core/ui/windowregistry.h"
@@ -144,10 +145,10 @@ TMain_Print_Form::TMain_Print_Form(QWidget* dimmed, QWidget* parent) : QDialog(p
     lp_Gong = hidden("lp_Gong");
     lp_Vat = hidden("lp_Vat");
     lp_Top_Name = hidden("lp_Top_Name");
-    RzDateTimeEdit1 = new QDateEdit(this);
+    RzDateTimeEdit1 = new ui::DateBox(this);
     RzDateTimeEdit1->setObjectName(QStringLiteral("RzDateTimeEdit1"));
     RzDateTimeEdit1->hide();
-    RzDateTimeEdit2 = new QDateEdit(this);
+    RzDateTimeEdit2 = new ui::DateBox(this);
     RzDateTimeEdit2->setObjectName(QStringLiteral("RzDateTimeEdit2"));
     RzDateTimeEdit2->hide();
     L_HS = new QLabel(QStringLiteral("Morvane "), this);

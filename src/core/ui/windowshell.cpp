@@ -3,6 +3,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -102,6 +104,29 @@ class ActivationReturn : public QObject {
     QVector<Below> below_;
 };
 
+// A window narrower than its title bar's text gets it cut by the window
+// manager ("비밀번호 변경... imbo_22"): on showing, and when its title changes,
+// the window widens to the title, the name Qt adds to it and the bar's icon
+// and buttons, as far as the screen allows.
+class TitleRoom : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        // A window not yet shown keeps the size its showing gives it.
+        auto* w = static_cast<QWidget*>(o);
+        if (e->type() == QEvent::Show || (e->type() == QEvent::WindowTitleChange && w->isVisible()))
+            widen(w);
+        return false;
+    }
+
+  private:
+    static void widen(QWidget* w) {
+        if (!w->isWindow() || w->isMaximized() || w->isFullScreen()) return;
+        const int need = qMin(titleBarWidth(w), screenRoom(w).width());
+        if (w->width() < need && w->maximumWidth() >= need) w->resize(need, w->height());
+    }
+};
+
 void installActivationReturn() {
     QCoreApplication* app = QCoreApplication::instance();
     const QString name = QStringLiteral("ActivationReturn");
@@ -158,9 +183,28 @@ int execModal(QWidget* window) {
     return result;
 }
 
+int titleBarWidth(const QWidget* window) {
+    QString title = window->windowTitle();
+    const QString program = QGuiApplication::applicationDisplayName();
+    if (!program.isEmpty() && !title.endsWith(program))
+        title += (title.isEmpty() ? QString() : QStringLiteral(" — ")) + program;
+    // Window managers draw the title in bold, between an icon and three buttons
+    // about as wide as the bar is high.
+    QFont bold = window->font();
+    bold.setBold(true);
+    const int bar = frameAllowance(window).top();
+    return QFontMetrics(bold).horizontalAdvance(title) + 5 * bar;
+}
+
 void prepareWindow(QWidget* window) {
     if (!window) return;
     installActivationReturn();
+    const QString titleRoom = QStringLiteral("TitleRoom");
+    if (!window->findChild<QObject*>(titleRoom, Qt::FindDirectChildrenOnly)) {
+        auto* room = new TitleRoom(window);
+        room->setObjectName(titleRoom);
+        window->installEventFilter(room);
+    }
     Form_Theme_Set(window);
     fitToScreenWhenShown(window);
 }

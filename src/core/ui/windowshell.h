@@ -27,6 +27,12 @@ int execModal(QWidget* window);
 // next key, Esc among them, reaches that window.
 void prepareWindow(QWidget* window);
 
+// The width a window's title bar needs to show its title whole, with the
+// program's name Qt adds to it, the window's icon and its buttons. A window
+// prepareWindow prepared widens to it when shown or retitled, as far as its
+// screen allows.
+int titleBarWidth(const QWidget* window);
+
 // Bold (and blue) caption while the pointer is over the button; the window's
 // text colour, not bold, when it leaves or a modal window blocks it.
 void installHoverEmphasis(QAbstractButton* button, bool blue);

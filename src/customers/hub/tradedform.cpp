@@ -10,6 +10,7 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/datebox.h"
 #include "core/ui/formkit.h"
 #include "customers/hubqueries.h"
 #include "customers/hub/mainhubform.h"
@@ -22,7 +23,7 @@ QDate workingDate() {
     return d.isValid() ? d : QDate::currentDate();
 }
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* e = new QDateEdit(parent);
+    auto* e = new ui::DateBox(parent);
     e->setObjectName(QString::fromLatin1(name));
     e->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     e->setCalendarPopup(true);

@@ -23,6 +23,7 @@
 #include "core/programfolder.h"
 #include "core/report/reportdata.h"
 #include "core/ui/connectguarded.h"
+#include "core/ui/datebox.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/waitcursor.h"
 #include "core/ui/namedwidgets.h"
@@ -53,7 +54,7 @@ class DropDownCombo : public QComboBox {
 using ui::button;
 
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
+    auto* d = new ui::DateBox(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);
@@ -105,7 +106,11 @@ TGoGaek_DM_Form::TGoGaek_DM_Form(QWidget* parent) : QDialog(parent) {
     RzComboBox2->setObjectName(QStringLiteral("RzComboBox2"));
     RzComboBox2->addItems({QStringLiteral("입력순"), QStringLiteral("이름순")});
     RzBitBtn3 = button(search, "RzBitBtn3", QStringLiteral("검색시작"));
-    RzPanel_Result = new QLabel(QStringLiteral(" 검색결과: 0 건"), search);
+    // The grid shows what the shared customer list holds already: counted too.
+    db::Dataset* listed = DM1 ? DM1->dataset(QStringLiteral("Go_Query1")) : nullptr;
+    RzPanel_Result = new QLabel(
+        QStringLiteral(" 검색결과: %1 건").arg(listed && listed->isOpen() ? listed->rowCount() : 0),
+        search);
     RzPanel_Result->setObjectName(QStringLiteral("RzPanel_Result"));
     int c = 0;
     auto add = [&](const QString& label, QWidget* w) {
@@ -131,7 +136,7 @@ TGoGaek_DM_Form::TGoGaek_DM_Form(QWidget* parent) : QDialog(parent) {
     QStringList fields, titles;
     pickerGridColumns(false, fields, titles);
     GG_dbgd->setColumns(fields, titles);
-    if (DM1) GG_dbgd->setDataSource(DM1->dataset(QStringLiteral("Go_Query1")));
+    if (listed) GG_dbgd->setDataSource(listed);
     middle->addWidget(GG_dbgd, 1);
     auto* output = new QGroupBox(QStringLiteral("[ 출력물 선택 ]"), this);
     auto* og = new QVBoxLayout(output);

@@ -507,7 +507,7 @@ void TGoGaek_Form_2::addressLookup(bool mailing) {
     }
     if (!customerHub().addressLookup) {
         say(QStringLiteral(
-                "[주소검색] 주소 검색 기능은 아직 사용할 수 없습니다.\r주소를 직접 입력하십시요."),
+                "[주소검색] 주소 검색 기능은 아직 사용할 수 없습니다.\r주소를 직접 입력하십시오."),
             QStringLiteral("주소검색"));
         return;
     }

@@ -18,6 +18,7 @@
 #include "core/report/reportdata.h"
 #include "core/session.h"
 #include "core/slips/slips.h"
+#include "core/ui/datebox.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
@@ -35,7 +36,7 @@ namespace {
 using ui::button;
 
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
+    auto* d = new ui::DateBox(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);

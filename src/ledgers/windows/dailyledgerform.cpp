@@ -20,6 +20,7 @@
 #include "core/preview/showreport.h"
 #include "core/report/reportdata.h"
 #include "core/session.h"
+#include "core/ui/datebox.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
@@ -177,7 +178,7 @@ void TMain_ILIL_Form::buildUi() {
     QFont tf = RzLabel1->font();
     tf.setBold(true);
     RzLabel1->setFont(tf);
-    DateEdit1 = new QDateEdit(p);
+    DateEdit1 = new ui::DateBox(p);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateEdit1->setCalendarPopup(true);

@@ -26,6 +26,7 @@
 #include "core/report/reportdata.h"
 #include "core/session.h"
 #include "core/ui/connectguarded.h"
+#include "core/ui/datebox.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
@@ -139,9 +140,9 @@ void TMain_Pay_Form::buildUi() {
     auto* bar = new QHBoxLayout;
     box->addLayout(bar);
     bar->addWidget(label(p, "RzLabel2", QStringLiteral("기간")));
-    DateEdit1 = new QDateEdit(p);
+    DateEdit1 = new ui::DateBox(p);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    DateEdit2 = new QDateEdit(p);
+    DateEdit2 = new ui::DateBox(p);
     DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
     for (QDateEdit* d : {DateEdit1, DateEdit2}) {
         d->setCalendarPopup(true);

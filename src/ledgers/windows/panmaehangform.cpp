@@ -54,7 +54,8 @@ TPanMae_Hang_Form::TPanMae_Hang_Form(QWidget* parent)
     go_ = DM1->dataset(QStringLiteral("Go_Query1"));
     ui_->RzBitBtn3->hide();
     // The calendar marks the week's end; the date is only picked there.
-    for (QDateEdit* d : {ui_->RzDBDateTimeEdit1, ui_->RzDBDateTimeEdit2}) {
+    for (ui::DateBox* d : {ui_->RzDBDateTimeEdit1, ui_->RzDBDateTimeEdit2}) {
+        d->setCalendarOnly(true);
         QTextCharFormat sunday, saturday;
         sunday.setForeground(Qt::red);
         saturday.setForeground(Qt::blue);

@@ -16,6 +16,7 @@
 #include "core/stamps.h"
 #include "core/ui/captions.h"
 #include "core/ui/connectguarded.h"
+#include "core/ui/datebox.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
 #include "ledgers/accounts.h"
@@ -80,9 +81,9 @@ void TPay_IN_Form::buildUi() {
         if (extra) grid->addWidget(extra, row, 3);
         ++row;
     };
-    RzDBDateTimeEdit1 = new QDateEdit(this);
+    RzDBDateTimeEdit1 = new ui::DateBox(this);
     RzDBDateTimeEdit1->setObjectName(QStringLiteral("RzDBDateTimeEdit1"));
-    RzDBDateTimeEdit2 = new QDateEdit(this);
+    RzDBDateTimeEdit2 = new ui::DateBox(this);
     RzDBDateTimeEdit2->setObjectName(QStringLiteral("RzDBDateTimeEdit2"));
     for (QDateEdit* d : {RzDBDateTimeEdit1, RzDBDateTimeEdit2}) {
         d->setCalendarPopup(true);
@@ -91,7 +92,7 @@ void TPay_IN_Form::buildUi() {
         d->setSpecialValueText(QStringLiteral(" "));
     }
     // The settlement date comes from its calendar only.
-    RzDBDateTimeEdit2->installEventFilter(this);
+    RzDBDateTimeEdit2->setCalendarOnly(true);
     line("RzLabel1", QStringLiteral("입출일자"), RzDBDateTimeEdit1);
     line("RzLabel2", QStringLiteral("실결제일"), RzDBDateTimeEdit2);
     RzComboBox1 = new ListCombo(this, "RzComboBox1", true);
@@ -453,14 +454,6 @@ void TPay_IN_Form::keyPressEvent(QKeyEvent* event) {
         }
     }
     QDialog::keyPressEvent(event);
-}
-
-bool TPay_IN_Form::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == RzDBDateTimeEdit2 && event->type() == QEvent::KeyPress) {
-        auto* k = static_cast<QKeyEvent*>(event);
-        if (k->key() != Qt::Key_Tab && k->key() != Qt::Key_Backtab) return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 }  // namespace vimbo::ledgers

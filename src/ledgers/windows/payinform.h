@@ -6,7 +6,6 @@
 #include <QDialog>
 
 class QCheckBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -16,6 +15,7 @@ class Dataset;
 }
 
 namespace vimbo::ui {
+class DateBox;
 class ListCombo;
 }
 
@@ -41,7 +41,7 @@ class TPay_IN_Form : public QDialog {
     void directionChanged();
 
   public:
-    QDateEdit *RzDBDateTimeEdit1, *RzDBDateTimeEdit2;
+    ui::DateBox *RzDBDateTimeEdit1, *RzDBDateTimeEdit2;
     ui::ListCombo *RzComboBox1, *RzDBComboBox2, *RzDBComboBox3, *RzDBComboBox4,
         *RzDBComboBox1, *RzDBComboBox6;
     QLineEdit* RzDBEdit1;
@@ -53,7 +53,6 @@ class TPay_IN_Form : public QDialog {
   protected:
     void keyPressEvent(QKeyEvent* event) override;
     void reject() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void buildUi();

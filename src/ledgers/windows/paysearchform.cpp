@@ -157,7 +157,7 @@ void TPay_Search_Form::RzBitBtn1Click() {
     c.from = parseDate(fromText);
     c.to = parseDate(toText);
     if ((!fromText.isEmpty() && !c.from.isValid()) || (!toText.isEmpty() && !c.to.isValid())) {
-        ui::showMessage(QStringLiteral("[ 날짜 확인 ] 날짜는 YYYY-MM-DD 형식으로 입력하십시요."),
+        ui::showMessage(QStringLiteral("[ 날짜 확인 ] 날짜는 YYYY-MM-DD 형식으로 입력하십시오."),
                         QStringLiteral("날짜 확인"));
         return;
     }

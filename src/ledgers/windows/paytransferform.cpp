@@ -10,6 +10,7 @@
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/messages.h"
+#include "core/ui/datebox.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
 #include "ledgers/accounts.h"
@@ -43,7 +44,7 @@ TMain_Pay_Bank_Form::TMain_Pay_Bank_Form(const QDate& workingDate, QWidget* pare
     }
     auto* g = new QGridLayout;
     box->addLayout(g);
-    DateEdit1 = new QDateEdit(workingDate, this);
+    DateEdit1 = new ui::DateBox(workingDate, this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setCalendarPopup(true);
     DateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -19,6 +19,7 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/datebox.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
@@ -89,8 +90,8 @@ SaeBuListBase::SaeBuListBase(LineList list, const QString& formName, const QStri
     auto* v = new QVBoxLayout(this);
     auto* top = new QHBoxLayout;
     RzLabel1 = named(new QLabel(administrator_ ? heading : kSalesOnlyHeading, this), "RzLabel1");
-    DateEdit1 = named(new QDateEdit(this), "DateEdit1");
-    DateEdit2 = named(new QDateEdit(this), "DateEdit2");
+    DateEdit1 = named(new ui::DateBox(this), "DateEdit1");
+    DateEdit2 = named(new ui::DateBox(this), "DateEdit2");
     for (QDateEdit* d : {DateEdit1, DateEdit2}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);

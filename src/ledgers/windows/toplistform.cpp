@@ -17,6 +17,7 @@
 #include "core/preview/renderer.h"
 #include "core/report/templates.h"
 #include "core/session.h"
+#include "core/ui/datebox.h"
 #include "core/ui/frozencolumns.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
@@ -71,9 +72,9 @@ TPanMae_TopList_Form::TPanMae_TopList_Form(QWidget* parent) : QDialog(parent) {
     eMemo = new QLineEdit(this);
     eMemo->setObjectName(QStringLiteral("eMemo"));
     eMemo->setMaxLength(30);
-    DateEdit1 = new QDateEdit(this);
+    DateEdit1 = new ui::DateBox(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    DateEdit2 = new QDateEdit(this);
+    DateEdit2 = new ui::DateBox(this);
     DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
     for (QDateEdit* d : {DateEdit1, DateEdit2}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

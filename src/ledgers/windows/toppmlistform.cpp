@@ -14,6 +14,7 @@
 #include "core/dm1.h"
 #include "core/session.h"
 #include "core/messages.h"
+#include "core/ui/datebox.h"
 #include "core/ui/frozencolumns.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
@@ -86,9 +87,9 @@ TTop_PM_List_fm::TTop_PM_List_fm(int customerKey, QWidget* parent)
     auto* grid = new QGridLayout(this);
     RzLabel1 = new QLabel(QStringLiteral("전표목록 리스트"), this);
     RzLabel1->setObjectName(QStringLiteral("RzLabel1"));
-    DateEdit1 = new QDateEdit(this);
+    DateEdit1 = new ui::DateBox(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    DateEdit2 = new QDateEdit(this);
+    DateEdit2 = new ui::DateBox(this);
     DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
     for (QDateEdit* d : {DateEdit1, DateEdit2}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -25,6 +25,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/connectguarded.h"
+#include "core/ui/datebox.h"
 #include "core/ui/formkit.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/texthelpers.h"
@@ -50,7 +51,7 @@ using ui::hoverButton;
 using ui::label;
 
 QDateEdit* dateEdit(QWidget* parent, const char* name, const QDate& date) {
-    auto* d = new QDateEdit(date, parent);
+    auto* d = new ui::DateBox(date, parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);

@@ -19,6 +19,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/connectguarded.h"
+#include "core/ui/datebox.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/subscreen.h"
 #include "core/ui/typedfigure.h"
@@ -135,7 +136,7 @@ TMain_JaePum_SS_Form::TMain_JaePum_SS_Form(QWidget* parent) : QWidget(parent) {
     auto* filter = new QFrame(SUB_RzPanel1);
     filter->setObjectName(QStringLiteral("RzPanel2"));
     auto* row = new QHBoxLayout(filter);
-    Date_Edit = new QDateEdit(filter);
+    Date_Edit = new ui::DateBox(filter);
     Date_Edit->setObjectName(QStringLiteral("Date_Edit"));
     Date_Edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Date_Edit->setCalendarPopup(true);
@@ -274,7 +275,7 @@ TMain_JaePum_SS_IN_Form::TMain_JaePum_SS_IN_Form(QWidget* parent) : QDialog(pare
     title->setFont(tf);
     box->addWidget(title);
     auto* row = new QHBoxLayout;
-    Date_Edit = new QDateEdit(this);
+    Date_Edit = new ui::DateBox(this);
     Date_Edit->setObjectName(QStringLiteral("Date_Edit"));
     Date_Edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Date_Edit->setCalendarPopup(true);

@@ -16,6 +16,7 @@
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/datebox.h"
 #include "core/ui/windowshell.h"
 #include "products/stockbatch.h"
 #include "products/windows/productwindow.h"
@@ -134,7 +135,7 @@ TJaePum_JungLi_Form::TJaePum_JungLi_Form(QWidget* parent) : QDialog(parent) {
                                              "(현재고 수량은 변동이 없음)\n\n") +
                                  kSlowNote));
     auto* row = new QHBoxLayout;
-    Date_Edit = new QDateEdit(this);
+    Date_Edit = new ui::DateBox(this);
     Date_Edit->setObjectName(QStringLiteral("Date_Edit"));
     Date_Edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Date_Edit->setCalendarPopup(true);

@@ -19,6 +19,7 @@
 #include "core/searchtext.h"
 #include "core/session.h"
 #include "core/ui/connectguarded.h"
+#include "core/ui/datebox.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/texthelpers.h"
 #include "core/ui/typedfigure.h"
@@ -170,7 +171,7 @@ TJaePum_Move_Form::TJaePum_Move_Form(QWidget* parent) : QDialog(parent) {
     box->addWidget(Move_Grid, 1);
 
     auto* bottom = new QHBoxLayout;
-    JunPu_Date = new QDateEdit(this);
+    JunPu_Date = new ui::DateBox(this);
     JunPu_Date->setObjectName(QStringLiteral("JunPu_Date"));
     JunPu_Date->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     JunPu_Date->setCalendarPopup(true);

@@ -25,6 +25,7 @@
 #include "core/settings.h"
 #include "core/slips/slips.h"
 #include "core/ui/connectguarded.h"
+#include "core/ui/datebox.h"
 #include "core/ui/frozencolumns.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
@@ -49,7 +50,7 @@ const QString kSaleBanner = QStringLiteral("전표내역을 판매전표로 자�
 const QDate kEmptyDate(1800, 1, 1);
 
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
+    auto* d = new ui::DateBox(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);

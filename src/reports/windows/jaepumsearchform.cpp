@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/captions.h"
+#include "core/ui/datebox.h"
 #include "core/ui/listcombo.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
@@ -94,7 +95,7 @@ TMain_JibGae_JaePum_Search_Form::TMain_JibGae_JaePum_Search_Form(
         }
     };
     auto date = [&](const char* name) {
-        auto* d = new QDateEdit(group);
+        auto* d = new ui::DateBox(group);
         d->setObjectName(QLatin1String(name));
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

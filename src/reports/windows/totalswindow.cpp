@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "core/ui/datebox.h"
 #include "core/ui/formkit.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
@@ -61,7 +62,7 @@ QLabel* caption(QWidget* parent, const QString& name, const QString& text) {
 }
 
 QDateEdit* dateField(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
+    auto* d = new ui::DateBox(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     d->setCalendarPopup(true);

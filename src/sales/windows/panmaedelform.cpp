@@ -17,6 +17,7 @@
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/datebox.h"
 #include "core/ui/theme.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hubqueries.h"
@@ -72,7 +73,7 @@ TPanMae_Del_Form::TPanMae_Del_Form(QWidget* parent, int customerKey)
 
     auto* period = new QHBoxLayout;
     period->addWidget(addLabel(this, "Label5", QStringLiteral("기간 :  처음 거래일 ~")));
-    DateEdit1 = new QDateEdit(this);
+    DateEdit1 = new ui::DateBox(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateEdit1->setCalendarPopup(true);

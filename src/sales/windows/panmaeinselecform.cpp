@@ -16,6 +16,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/captions.h"
+#include "core/ui/datebox.h"
 #include "core/ui/theme.h"
 #include "core/ui/formkit.h"
 #include "core/ui/windowshell.h"
@@ -44,7 +45,7 @@ TPanMae_In_Selec_Form::TPanMae_In_Selec_Form(QWidget* parent) : QDialog(parent) 
     RzLabel4 = label(this, "RzLabel4", QStringLiteral("전표일자"));
     RzLabel2 = label(this, "RzLabel2", QStringLiteral("창고선택"));
     RzLabel3 = label(this, "RzLabel3", QStringLiteral("거래처명"));
-    RzDBDateTimeEdit1 = new QDateEdit(this);
+    RzDBDateTimeEdit1 = new ui::DateBox(this);
     RzDBDateTimeEdit1->setObjectName(QStringLiteral("RzDBDateTimeEdit1"));
     RzDBDateTimeEdit1->setCalendarPopup(true);
     RzDBDateTimeEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

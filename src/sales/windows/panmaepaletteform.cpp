@@ -23,6 +23,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/captions.h"
+#include "core/ui/datebox.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hubqueries.h"
@@ -162,7 +163,7 @@ TPanMae_Palette_Form::TPanMae_Palette_Form(QWidget* parent, int slipKey)
     caption("RzLabel8", QStringLiteral("입고 수량"), 1);
     caption("RzLabel9", QStringLiteral("출고 수량"), 2);
     caption("RzLabel10", QStringLiteral("참고 사항"), 3);
-    DateEdit1 = new QDateEdit(RzGroupBox1);
+    DateEdit1 = new ui::DateBox(RzGroupBox1);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit1->setCalendarPopup(true);
     DateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -23,6 +23,7 @@
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "core/ui/datebox.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
@@ -170,9 +171,9 @@ TPanMae_Parcel::TPanMae_Parcel(QWidget* parent) : QDialog(parent) {
     top->addLayout(head);
 
     auto* bar = new QHBoxLayout;
-    DateEdit1 = new QDateEdit(this);
+    DateEdit1 = new ui::DateBox(this);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
-    DateEdit2 = new QDateEdit(this);
+    DateEdit2 = new ui::DateBox(this);
     DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
     for (QDateEdit* d : {DateEdit1, DateEdit2}) {
         d->setCalendarPopup(true);

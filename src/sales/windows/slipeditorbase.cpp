@@ -40,6 +40,7 @@
 #include "core/settings.h"
 #include "core/slips/invoicemarks.h"
 #include "core/ui/captions.h"
+#include "core/ui/datebox.h"
 #include "core/ui/formkit.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
@@ -361,11 +362,9 @@ void SlipEditorBase::buildCalendar() {
     QTextCharFormat saturday = cal->weekdayTextFormat(Qt::Saturday);
     saturday.setForeground(QColor(Qt::blue));
     cal->setWeekdayTextFormat(Qt::Saturday, saturday);
-    todayButton = new QPushButton(QStringLiteral("오늘"), cal);
+    w_.RzDBDateTimeEdit1->setCalendarOnly(true);
+    todayButton = ui::addCalendarButton(w_.RzDBDateTimeEdit1, QStringLiteral("오늘"));
     todayButton->setObjectName(QStringLiteral("bt_Today"));
-    todayButton->setAutoDefault(false);
-    todayButton->setFocusPolicy(Qt::NoFocus);
-    if (auto* layout = qobject_cast<QBoxLayout*>(cal->layout())) layout->addWidget(todayButton);
     connect(todayButton, &QPushButton::clicked, this, &SlipEditorBase::todayClick);
 }
 
@@ -1125,6 +1124,10 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         if (!dialog) return;
         dialog->setAttribute(Qt::WA_DeleteOnClose, false);
         RzBitBtn21Click();
+        // The dialog shows the customer's receivable with this slip in it: the
+        // walk that counts the slip otherwise runs only after a close.
+        recomputeBalance();
+        rereadHeader();
         dialog->setWindowTitle(texts.caption);
         newslip::CollectionPreset preset;
         preset.split = payment::splitPayment(*top_);

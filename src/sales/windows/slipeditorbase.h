@@ -33,6 +33,7 @@ class FieldBinder;
 class DropDownComboBox;
 }  // namespace vimbo::ui
 namespace vimbo::ui {
+class DateBox;
 class RadioGroup;
 }  // namespace vimbo::ui
 namespace vimbo::ui {
@@ -55,7 +56,7 @@ namespace vimbo::sales {
 // are nullptr where a form has none.
 struct SlipEditorWidgets {
     // Header.
-    QDateEdit* RzDBDateTimeEdit1 = nullptr;
+    ui::DateBox* RzDBDateTimeEdit1 = nullptr;  // chosen from its calendar only
     ui::DropDownComboBox* RzDBComboBox1 = nullptr;
     QLabel* Top_BuLu_1 = nullptr;
     QLineEdit* RzDBEdit3 = nullptr;   // slip memo

@@ -17,6 +17,7 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/datebox.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
 #include "signin/datareset.h"
@@ -52,7 +53,7 @@ TData_Cho_Form::TData_Cho_Form(QWidget* parent, const QString& workingDate) : QD
     }
     auto* period = new QHBoxLayout;
     period->addWidget(label("Label3", QStringLiteral("기간 : 거래일 처음부터")));
-    RzDateTimeEdit1 = new QDateEdit(RzRadioGroup1);
+    RzDateTimeEdit1 = new ui::DateBox(RzRadioGroup1);
     RzDateTimeEdit1->setObjectName(QStringLiteral("RzDateTimeEdit1"));
     RzDateTimeEdit1->setCalendarPopup(true);
     period->addWidget(RzDateTimeEdit1);

@@ -24,7 +24,7 @@ const QString kNoCompany = QStringLiteral("[회사상호 없음] 입력하신 �
 const QString kSameName = QStringLiteral(
     "[사용자명 동명불가] 사용자명이 중복으로 있습니다...중복있을시 자료입력자를 구분할수 "
     "없습니다.");
-const QString kNoTradeName = QStringLiteral("[회사상호명 입력요망] 회사상호명을 입력하십시요.");
+const QString kNoTradeName = QStringLiteral("[회사상호명 입력요망] 회사상호명을 입력하십시오.");
 
 bool lostLink(const std::exception& e) {
     const auto* d = dynamic_cast<const db::DbError*>(&e);

@@ -506,7 +506,7 @@ TMainTop_Pass_SV_Form::TMainTop_Pass_SV_Form(TMainTop_Pass_Form* login)
     heading->setStyleSheet(QStringLiteral("font-size: 14pt; font-weight: bold;"));
     grid->addWidget(heading, 0, 0, 1, 3);
     grid->addWidget(
-        new QLabel(QStringLiteral("개발사에 등록하신 회사상호를 입력하십시요.\n문의 : %1")
+        new QLabel(QStringLiteral("개발사에 등록하신 회사상호를 입력하십시오.\n문의 : %1")
                        .arg(builtinSetting(QStringLiteral("MAKER_SUPPORT_PHONE"))),
                    this),
         1, 0, 1, 3);

@@ -325,7 +325,7 @@ void TPass_ToTal_2_Form::RzBitBtn1Click() {
             (id != me.text(QStringLiteral("ID")).trimmed() ||
              name != me.text(QStringLiteral("ID_NAME")).trimmed())) {
             if (id.isEmpty()) {
-                ui::showMessage(QStringLiteral("관리자 아이디를 입력하십시요."),
+                ui::showMessage(QStringLiteral("관리자 아이디를 입력하십시오."),
                                 QStringLiteral("관리자 아이디 입력요망"));
                 adminId->setFocus();
                 return;

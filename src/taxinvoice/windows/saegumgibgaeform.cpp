@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/datebox.h"
 #include "core/ui/windowshell.h"
 #include "taxinvoice/windows/consolidationtarget.h"
 #include "taxinvoice/windows/formkeys.h"
@@ -45,7 +46,7 @@ QPushButton* button(const QString& text, QWidget* parent, const char* name) {
 }
 
 QDateEdit* dateEdit(QWidget* parent, const char* name) {
-    auto* d = new QDateEdit(parent);
+    auto* d = new ui::DateBox(parent);
     d->setObjectName(QString::fromLatin1(name));
     d->setCalendarPopup(true);
     d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
