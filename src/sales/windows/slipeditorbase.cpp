@@ -1126,7 +1126,7 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         RzBitBtn21Click();
         // The dialog shows the customer's receivable with this slip in it: the
         // walk that counts the slip otherwise runs only after a close.
-        recomputeBalance();
+        customers::hub::recomputeCurrentBalance(*DM1);
         rereadHeader();
         dialog->setWindowTitle(texts.caption);
         newslip::CollectionPreset preset;
