@@ -321,6 +321,8 @@ TEST_F(HubWindow, MessagingButtonStartsTheProgramWithAnArgumentList) {
 // What the two grids show of a slip: amounts "#,##0", the settlement date
 // "YY-MM-DD", the print marks as a tick whichever way they were written.
 TEST_F(HubWindow, SlipAndLineGridsShowTheirFormats) {
+    h.conn().execute(QStringLiteral("UPDATE PANMAE SET PANMAEPAY = 240000, SB_VAT__PAY = 24000 "
+                                    "WHERE PANMAE_TOP_COUNT = 106"));
     h.conn().execute(QStringLiteral(
         "UPDATE PANMAETOP SET PANMAEPAY = 240000, TOPGITAN1 = 24000, TOP_PANMAEDATE_2 = "
         "'2024-05-03', T32LOGI = 'Yes', SAEGUM_PRINT = '1' WHERE PANMAE_TOP_COUNT = 106"));
@@ -330,8 +332,6 @@ TEST_F(HubWindow, SlipAndLineGridsShowTheirFormats) {
             QStringLiteral("UPDATE PANMAETOP SET T32LOGI = ?, SAEGUM_PRINT = '0' "
                            "WHERE PANMAE_TOP_COUNT = ?"),
             {QString::fromLatin1(marks[i]), 105 - i});
-    h.conn().execute(QStringLiteral("UPDATE PANMAE SET PANMAEPAY = 240000, SB_VAT__PAY = 24000 "
-                                    "WHERE PANMAE_TOP_COUNT = 106"));
     TMain_GoGaek_Form* w = open(true);
     ASSERT_TRUE(w);
     h.ds("Go_Query1").locate(QStringLiteral("GOGAEKCOUNT"), 1);

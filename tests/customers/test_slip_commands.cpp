@@ -212,8 +212,10 @@ class SlipCommands : public ::testing::Test {
                         {"DATA_EDIT_TIME", "09:00:00"},
                         {"SAEGUM_PRINT", "0"}};
         for (auto it = cols.begin(); it != cols.end(); ++it) all[it.key()] = it.value();
+        // Set as an issue would leave it, marks and the columns beside them.
         for (auto it = all.begin(); it != all.end(); ++it)
-            h.conn().execute(
+            test::executeAsInvoicePath(
+                h.conn(),
                 QStringLiteral("UPDATE PANMAETOP SET %1 = ? WHERE PANMAE_TOP_COUNT = ?")
                     .arg(it.key()),
                 {it.value(), key});
@@ -422,8 +424,9 @@ TEST_F(SlipCommands, OpensEachKindUnderRightsAndInvoiceLock) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         signIn(QStringLiteral("관리자"), true);
-        h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
-        h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
+        // The case before's slip, cleared as its invoice's take-back would.
+        test::executeAsInvoicePath(h.conn(), QStringLiteral("DELETE FROM PANMAE"));
+        test::executeAsInvoicePath(h.conn(), QStringLiteral("DELETE FROM PANMAETOP"));
         slip(100, 1, c.kind, c.kindText, c.cols);
         TMain_GoGaek_Form* hub = openHub(1, 100);
         signIn(QStringLiteral("김철수"), c.admin);

@@ -257,9 +257,10 @@ TEST_F(EditorCommands, ReleaseUnlocksTheSlipAndKeepsTheInvoiceRecords) {
               QStringLiteral("SN-1"));
 
     // A paper invoice of the slip is, once the question is answered yes.
-    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOP_SG_SERIALNUM = NULL, "
-                                    "SAEGUM_CODE_GUBUN = 16 WHERE PANMAE_TOP_COUNT = ?"),
-                     {kSlip});
+    test::executeAsInvoicePath(h.conn(),
+                               QStringLiteral("UPDATE PANMAETOP SET TOP_SG_SERIALNUM = NULL, "
+                                              "SAEGUM_CODE_GUBUN = 16 WHERE PANMAE_TOP_COUNT = ?"),
+                               {kSlip});
     top().refreshRow();
     rec.answer = false;
     e->ui->RzBitBtn13->click();

@@ -37,8 +37,10 @@ class SaleOpening : public test::SalesDb {
                         {"DATA_EDIT_TIME", "09:00:00"},
                         {"SAEGUM_PRINT", "0"}};
         for (auto it = cols.begin(); it != cols.end(); ++it) all[it.key()] = it.value();
+        // Set as an issue would leave it, marks and the columns beside them.
         for (auto it = all.begin(); it != all.end(); ++it)
-            h.conn().execute(
+            test::executeAsInvoicePath(
+                h.conn(),
                 QStringLiteral("UPDATE PANMAETOP SET %1 = ? WHERE PANMAE_TOP_COUNT = ?").arg(it.key()),
                 {it.value(), key});
     }

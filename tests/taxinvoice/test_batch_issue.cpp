@@ -37,13 +37,16 @@ void addSale(db::Connection& c, int key, int customer, int head, const QDate& da
                   "PANMAEPAY, TOPGITAS3, SAEGUM_PRINT) VALUES (?, ?, ?, 5, '판 매', ?, ?, ?, ?, "
                   "?, ?, ?)"),
               {key, customer, head, date, supply, vat, supply + vat, supply + vat, vatMode, mark});
+    // The lines of a slip an invoice may already hold, as its issue found them.
     for (int n = 1; n <= lines; ++n)
-        c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
-                                 "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, "
-                                 "SB_GG_SG_M_GOGAEKCOUNT) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                  {key * 10 + n, key, n,
-                   product.isEmpty() ? QStringLiteral("상품%1-%2").arg(key).arg(n) : product, date,
-                   customer, head});
+        test::executeAsInvoicePath(
+            c,
+            QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                           "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, "
+                           "SB_GG_SG_M_GOGAEKCOUNT) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+            {key * 10 + n, key, n,
+             product.isEmpty() ? QStringLiteral("상품%1-%2").arg(key).arg(n) : product, date,
+             customer, head});
 }
 
 class BatchIssue : public ::testing::Test {
@@ -286,7 +289,8 @@ class BatchWholeList : public BatchIssue {
             {key, customer, customer, date, supply, vat, supply + vat, supply + vat, vatMode,
              mark});
         for (int n = 1; n <= lines; ++n)
-            h.conn().execute(
+            test::executeAsInvoicePath(
+                h.conn(),
                 QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
                                "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, "
                                "SB_GG_SG_M_GOGAEKCOUNT) VALUES (?, ?, ?, ?, ?, ?, ?)"),

@@ -38,8 +38,10 @@ class Consolidation : public ::testing::Test {
                 "SAEGUM_PRINT, NCACHE) VALUES (?, ?, ?, 5, '판 매', ?, ?, ?, ?, ?, ?, ?, 0)"),
             {key, customer, head, date, supply, vat, total < 0 ? supply + vat : total,
              total < 0 ? supply + vat : total, vatMode, mark});
+        // The lines of a slip an invoice may already hold, as its issue found them.
         for (int n = 1; n <= lines; ++n)
-            h.conn().execute(
+            test::executeAsInvoicePath(
+                h.conn(),
                 QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
                                "PANMAE_NO, S_JAEPUM_NAME, PANMAEDATE) VALUES "
                                "(?, ?, ?, ?, ?)"),
@@ -231,8 +233,9 @@ TEST_F(Consolidation, SalesModesTable) {
     int card = 900;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
-        h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
+        // The case before's slips, cleared as their invoices' take-back would.
+        test::executeAsInvoicePath(h.conn(), QStringLiteral("DELETE FROM PANMAE"));
+        test::executeAsInvoicePath(h.conn(), QStringLiteral("DELETE FROM PANMAETOP"));
         for (const Slip& s : c.slips)
             sale(s.key, s.customer, s.date, s.supply, s.vat, QString::fromUtf8(s.vatMode),
                  s.mark ? QVariant(QString::fromLatin1(s.mark)) : QVariant(), 1, s.total);
@@ -294,8 +297,8 @@ TEST_F(Consolidation, NothingToSumKeepsTheDialogOpen) {
         EXPECT_EQ(r.message, c.covered ? covered.arg(c.covered) : nothing);
         EXPECT_EQ(r.messageTitle, c.covered ? coveredTitle : nothingTitle);
         for (const char* table : {"PANMAE", "PANMAETOP"})
-            h.conn().execute(
-                QStringLiteral("DELETE FROM %1 WHERE PANMAE_TOP_COUNT > 90").arg(table));
+            test::executeAsInvoicePath(
+                h.conn(), QStringLiteral("DELETE FROM %1 WHERE PANMAE_TOP_COUNT > 90").arg(table));
     }
 }
 

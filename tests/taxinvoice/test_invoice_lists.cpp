@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "core/appenv.h"
+#include "core/db/dberror.h"
 #include "core/editrights.h"
 #include "core/schema/freshdb.h"
 #include "core/programfolder.h"
@@ -342,11 +343,16 @@ TEST_F(InvoiceLists, HalfYearSummaryLinesCardsAndLabels) {
 
 // ---- two PCs: a change made after the list was built survives a take-back ------------------
 
+// The other PC may change what the invoice does not hold (the slip's text),
+// not the card amount it summed.
 TEST(TakeBackChild, ChangeTheCardAmount) {
     test::ChildPc child("VIMBO_TAKEBACK_CHILD");
     if (!child.started()) GTEST_SKIP() << "started only by TakeBackOnTwoPcs";
-    child.conn().execute(
-        QStringLiteral("UPDATE PANMAETOP SET NCACHE = 7777 WHERE PANMAE_TOP_COUNT = 16"));
+    EXPECT_THROW(child.conn().execute(QStringLiteral(
+                     "UPDATE PANMAETOP SET NCACHE = 7777 WHERE PANMAE_TOP_COUNT = 16")),
+                 db::HeldSlipError);
+    child.conn().execute(QStringLiteral(
+        "UPDATE PANMAETOP SET PANMAENAME = '다른PC' WHERE PANMAE_TOP_COUNT = 16"));
 }
 
 TEST(TakeBackOnTwoPcs, AnotherPcsChangeSurvives) {
@@ -365,7 +371,8 @@ TEST(TakeBackOnTwoPcs, AnotherPcsChangeSurvives) {
     test::insertCustomer(c, 1, QStringLiteral("가나상사"));
     insert(c, {11, 1, 16, "2024-04-01", 10000, 1000, "1", nullptr, "0", 16});
     insert(c, {16, 1, 16, "2024-04-02", 1000, 100, "1", nullptr, "0", 5});
-    c.execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT_INT = 11 WHERE PANMAE_TOP_COUNT = 16"));
+    test::executeAsInvoicePath(
+        c, QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT_INT = 11 WHERE PANMAE_TOP_COUNT = 16"));
     const db::QueryResult list = paperInvoiceList(c, kFrom, kTo);  // built before the change
     ASSERT_EQ(list.rows.size(), 2u);
     std::vector<std::unique_ptr<QProcess>> pcs;
@@ -374,9 +381,13 @@ TEST(TakeBackOnTwoPcs, AnotherPcsChangeSurvives) {
     ASSERT_TRUE(pcs.back());
     test::expectChildPcsSucceed(pcs);
     takeBackInvoice(c, 11, TakeBackButton::PaperWindow);
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT NCACHE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 16"))
-                  .toDouble(),
-              7777);
+    EXPECT_EQ(c.scalar(QStringLiteral(
+                           "SELECT PANMAENAME FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 16"))
+                  .toString(),
+              QStringLiteral("다른PC"));
+    EXPECT_EQ(
+        c.scalar(QStringLiteral("SELECT NCACHE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 16")).toDouble(),
+        0);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE "
                                       "PANMAE_TOP_COUNT = 16")).toString(),
               QStringLiteral("0"));

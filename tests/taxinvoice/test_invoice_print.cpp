@@ -523,8 +523,9 @@ TEST_F(SlipInvoice, PlainPaperOverTheNewFormsAndAConsolidatedSlip) {
         EXPECT_TRUE(pdfText(pdf_).contains(QStringLiteral("없음")));
         e->close();
     }
-    h.conn().execute(QStringLiteral("DELETE FROM PANMAE"));
-    h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
+    // Cleared as the invoice's take-back would.
+    test::executeAsInvoicePath(h.conn(), QStringLiteral("DELETE FROM PANMAE"));
+    test::executeAsInvoicePath(h.conn(), QStringLiteral("DELETE FROM PANMAETOP"));
     // Under a consolidated invoice only "인쇄만함" is left.
     auto e = editorOn(QStringLiteral("세별도"), QVariant());
     // As the dispatcher opens a slip a consolidated invoice covers.

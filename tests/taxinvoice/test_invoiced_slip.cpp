@@ -196,8 +196,8 @@ TEST_F(InvoicedSlip, EveryEditOfASlipAnInvoiceHoldsIsRefusedNamingTheInvoice) {
         EXPECT_EQ(slipState(hold.slip), before);
     }
 
-    // A slip left without lines is not removed by the close.
-    c().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 22"));
+    // A slip left without lines (by a program before the guard) is not removed by the close.
+    test::executeAsInvoicePath(c(), QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 22"));
     const QString refusal = refusalOf([&] { sales::closeSaleSlip(c(), closeOf(22, 2, {})); });
     EXPECT_TRUE(refusal.contains(serials[2])) << refusal.toStdString();
     EXPECT_NE(slipState(22), QStringLiteral("gone"));
@@ -327,9 +327,9 @@ TEST_F(InvoicedSlip, AReissueAsksNamingEveryAcceptedInvoiceNewestFirst) {
     // Slip 11 freed while the newer invoice stands (a cancel of an earlier
     // version wrote "False" on it): issued on its own, it asks, naming both
     // invoices, the newer first.
-    c().execute(
-        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = 'False', SAEGUM_PRINT_INT = 0 "
-                       "WHERE PANMAE_TOP_COUNT = 11"));
+    test::executeAsInvoicePath(
+        c(), QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = 'False', SAEGUM_PRINT_INT = 0 "
+                            "WHERE PANMAE_TOP_COUNT = 11"));
     ElectronicInvoice own = slipBound(1, 11);
     const int sent = int(standIn.ops().count(QStringLiteral("SmSendTax")));
     const IssueResult ask = issueElectronicInvoice(c(), shopAccount(), own, platform::quietWait);

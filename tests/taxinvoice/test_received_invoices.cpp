@@ -470,7 +470,8 @@ TEST_F(Received, BadCellsStopAtTheirRowAndKeepTheRowsBefore) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
+        // The slip the case before matched to its invoice, cleared as its take-back would.
+        test::executeAsInvoicePath(h.conn(), QStringLiteral("DELETE FROM PANMAETOP"));
         test::SheetRows rows{{}};
         for (const QString& t : kTitles)
             if (!(c.dropRemark && t == QStringLiteral("비고"))) rows[0].push_back(t);
