@@ -243,7 +243,7 @@ void BM_PeriodTotals(benchmark::State& state) {
 // among 10,000 products (its month's product totals).
 BENCHMARK(BM_PeriodTotals)
     ->ArgNames({"what", "history", "small"})
-    ->ArgsProduct({{3}, {0}, {2}})
+    ->ArgsProduct({{3}, {0, 1}, {2}})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0}, {1}})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {1}, {1}})
     ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {0}, {0}})

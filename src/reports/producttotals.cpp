@@ -98,11 +98,17 @@ void sortByNameAndSpec(db::QueryResult& rows) {
     }
 }
 
-// The stock keeper's lines out; a line without the name copy stays.
-void stockKeeperLinesOut(Select& s) {
-    s.where(QStringLiteral("(S_TOP_GOGAEKNAME <> :A_S_TOP_GOGAEKNAME OR S_TOP_GOGAEKNAME IS NULL)"))
-        .bind(QStringLiteral("A_S_TOP_GOGAEKNAME"), kStockKeeper);
+// Whether a line is not the stock keeper's; a line without the name copy is
+// not. Its parameter is bound by bindStockKeeper.
+const char* const kNotStockKeepers =
+    "(S_TOP_GOGAEKNAME <> :A_S_TOP_GOGAEKNAME OR S_TOP_GOGAEKNAME IS NULL)";
+
+Select& bindStockKeeper(Select& s) {
+    return s.bind(QStringLiteral("A_S_TOP_GOGAEKNAME"), kStockKeeper);
 }
+
+// The stock keeper's lines out.
+void stockKeeperLinesOut(Select& s) { bindStockKeeper(s).where(QLatin1String(kNotStockKeepers)); }
 
 // The product keys of the lines of a name (and size, unless null), NULL
 // among them; none when they are too many to name one by one.
@@ -251,13 +257,46 @@ class GroupSums {
     size_t count_ = 0;
 };
 
+const char* const kLineTexts[] = {"S_JAEPUM_NAME", "S_GUGAEK", "S_COLOR", "S_DANWI"};
+
+// A line's stock movement: (bought − returned out) − (sold − returned in).
+const char* const kLineMovement =
+    "((COALESCE(MAEIB_GIBUN_SURANG, 0) - COALESCE(MAEIB_BANCHUL_SURANG, 0)) - "
+    "(COALESCE(MAECHUL_GIBUN_SURANG, 0) - COALESCE(MAECHUL_BANIB_SURANG, 0)))";
+
+// A pass that reads more lines than it groups: the groups are of the lines
+// of `counted` (SQL over a line) alone, and every line read adds its
+// `movement` (SQL over a line) to its key's in `moved`.
+struct WiderPass {
+    QString counted, movement;
+    Movements* moved = nullptr;
+};
+
+// The columns groupLines reads, before lines (a select of no columns yet,
+// "FROM PANMAE WHERE ..."), with wider's two after them.
+Select lineColumns(const Select& lines, const std::optional<WiderPass>& wider = {}) {
+    QStringList each{QStringLiteral("JAEPUMCOUNT")};
+    for (const char* t : kLineTexts) each << QLatin1String(t);
+    for (const char* c : kSums) each << QLatin1String(c);
+    if (wider)
+        each << QStringLiteral("CASE WHEN %1 THEN 1 ELSE 0 END").arg(wider->counted)
+             << wider->movement;
+    Select s = lines;
+    s.sql =
+        QStringLiteral("SELECT ") + each.join(QStringLiteral(", ")) + QLatin1Char(' ') + lines.sql;
+    return s;
+}
+
 // Runs select (key, four texts, the nine sums' columns, one row a line) and
 // groups its rows as GROUP BY 1..5 would: the texts are CHARACTER SET NONE,
 // which the engine compares as bytes padded with blanks, so lines differing
 // only in trailing blanks are one group; NULL and '' stay apart. Groups come
 // in the engine's order. Summed here rather than by the engine's GROUP BY:
-// that sorts every line with the texts at full width.
-std::vector<LineGroup> groupLines(db::Connection& conn, const Select& select, db::Transaction& tr) {
+// that sorts every line with the texts at full width. With wider, select
+// reads its two columns after the sums (lineColumns).
+std::vector<LineGroup> groupLines(db::Connection& conn, const Select& select, db::Transaction& tr,
+                                  const std::optional<WiderPass>& wider = {}) {
+    constexpr size_t kCountedAt = 5 + GroupSums::kValues, kMovedAt = kCountedAt + 1;
     // The id: has key, key, then per text has text, length, bytes without the
     // trailing blanks.
     GroupSums sums;
@@ -268,6 +307,10 @@ std::vector<LineGroup> groupLines(db::Connection& conn, const Select& select, db
             id.clear();
             const bool hasKey = !r.isNull(0);
             const qint64 key = r.integer(0);
+            if (wider) {
+                (*wider->moved)[hasKey ? key : keyOf({})] += r.number(kMovedAt);
+                if (r.integer(kCountedAt) == 0) return;
+            }
             id.push_back(hasKey ? '1' : '0');
             id.append(reinterpret_cast<const char*>(&key), sizeof key);
             GroupSums::Lengths lengths{};
@@ -328,8 +371,7 @@ QString movedSql(bool hideStockKeeper) {
 // together once their rows are all in.
 class MovedSinceMonth {
   public:
-    MovedSinceMonth(const QDate& from, bool hideStockKeeper)
-        : month_(schema::monthOf(from)), hide_(hideStockKeeper) {}
+    MovedSinceMonth(int month, bool hideStockKeeper) : month_(month), hide_(hideStockKeeper) {}
 
     void add(qint64 key, qint64 lastMonth, double total, Movements& moved) {
         if (lastMonth < month_) {
@@ -390,20 +432,16 @@ QString groupKey(bool fewKeys) {
 // differ are read one by one. fewKeys: the WHERE names the keys.
 std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines,
                                        db::Transaction& tr, bool fewKeys) {
-    static const char* const texts[] = {"S_JAEPUM_NAME", "S_GUGAEK", "S_COLOR", "S_DANWI"};
-    auto withColumns = [&](const QString& columns) {
-        Select s = lines;
-        s.sql = QStringLiteral("SELECT ") + columns + QLatin1Char(' ') + lines.sql;
-        return s;
-    };
     QStringList columns{groupKey(fewKeys) + QStringLiteral(" JAEPUMCOUNT")};
     columns << QStringLiteral("COUNT(*) LINES");
-    for (size_t t = 0; t < std::size(texts); ++t)
+    for (size_t t = 0; t < std::size(kLineTexts); ++t)
         columns << QStringLiteral("MIN(%1) LEAST%2, MAX(%1) GREATEST%2, COUNT(%1) FILLED%2")
-                       .arg(QLatin1String(texts[t]))
+                       .arg(QLatin1String(kLineTexts[t]))
                        .arg(t);
     columns << sumsOver(nullptr, kSums, std::size(kSums));
-    Select grouped = withColumns(columns.join(QStringLiteral(", ")));
+    Select grouped = lines;
+    grouped.sql = QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                  QLatin1Char(' ') + lines.sql;
     grouped.add(QStringLiteral("GROUP BY ") + groupKey(fewKeys));
     constexpr size_t kSumsAt = 2 + 3 * 4;
 
@@ -439,10 +477,7 @@ std::vector<LineGroup> groupLinesByKey(db::Connection& conn, const Select& lines
 
     // The lines of the keys whose texts differ; all lines when they are many.
     constexpr qsizetype kMostKeys = 100;
-    QStringList each{QStringLiteral("JAEPUMCOUNT")};
-    for (const char* t : texts) each << QLatin1String(t);
-    for (const char* c : kSums) each << QLatin1String(c);
-    Select one = withColumns(each.join(QStringLiteral(", ")));
+    Select one = lineColumns(lines);
     if (mixed.size() > kMostKeys) return groupLines(conn, one, tr);
     whereAnyKey(one, mixed, QStringLiteral("MX"));
     for (LineGroup& g : groupLines(conn, one, tr)) groups.push_back(std::move(g));
@@ -457,10 +492,8 @@ Movements linesMoved(db::Connection& conn, db::Transaction& tr, const QDate& fro
                      const QDate& before, bool hideStockKeeper,
                      const std::optional<QVariantList>& keys) {
     Select lines;
-    lines.add(QStringLiteral("SELECT %1, SUM((COALESCE(MAEIB_GIBUN_SURANG, 0) - "
-                             "COALESCE(MAEIB_BANCHUL_SURANG, 0)) - (COALESCE(MAECHUL_GIBUN_SURANG, "
-                             "0) - COALESCE(MAECHUL_BANIB_SURANG, 0))) FROM PANMAE")
-                  .arg(groupKey(keys.has_value())));
+    lines.add(QStringLiteral("SELECT %1, SUM(%2) FROM PANMAE")
+                  .arg(groupKey(keys.has_value()), QLatin1String(kLineMovement)));
     // With keys those lead, not the date.
     const QString date = keys ? QStringLiteral("PANMAEDATE + 0") : QStringLiteral("PANMAEDATE");
     lines.where(QStringLiteral("(%1 >= :FROM_DAY)").arg(date))
@@ -486,18 +519,17 @@ void lessLinesBefore(db::Connection& conn, db::Transaction& tr, const QDate& fro
         moved[it.key()] -= it.value();
 }
 
-// The movement of the products' lines dated from `from` on (the stock
-// keeper's left out when hidden), by key: of every product, or of those of
-// `only`. From the month sums and the lines of from's month that lie before
-// it; keys without sums have none here. Each key's sums are read once: for a
-// few keys out of many products each key's row of all months with its sums
-// before from's month, looked up by its key (about eight pages a key); else
-// every product's row of all months by the month's index and the months
-// before read for the keys changed since (about a page a row).
-// lineKeys: the keys whose lines are taken off (all: none given).
-Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate& from,
-                         bool hideStockKeeper, const std::optional<QList<qint64>>& only = {},
-                         qint64 products = 0, const std::optional<QVariantList>& lineKeys = {}) {
+// The movement of the products' lines dated from the start of `month` on
+// (the stock keeper's left out when hidden), by key, from the month sums: of
+// every product, or of those of `only`; keys without sums have none here.
+// Each key's sums are read once: for a few keys out of many products each
+// key's row of all months with its sums before the month, looked up by its
+// key (about eight pages a key); else every product's row of all months by
+// the month's index and the months before read for the keys changed since
+// (about a page a row).
+Movements movementsSinceMonth(db::Connection& conn, db::Transaction& tr, int month,
+                              bool hideStockKeeper, const std::optional<QList<qint64>>& only = {},
+                              qint64 products = 0) {
     constexpr qint64 kLookupPages = 8, kScanPagesPerProduct = 2;
     Movements out;
     const QString moved = movedSql(hideStockKeeper);
@@ -507,25 +539,34 @@ Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate&
         schema::forEachAllMonthsRow(conn, tr, table, key,
                                     moved.arg(QStringLiteral("A")) + QStringLiteral(", ") +
                                         schema::sumsBeforeMonthSql(table, key, moved),
-                                    schema::monthOf(from), *only, [&](const db::RawRow& r) {
+                                    month, *only, [&](const db::RawRow& r) {
                                         out[r.integer(0)] = r.number(1) - r.number(2);
                                     });
-    } else {
-        MovedSinceMonth since(from, hideStockKeeper);
-        qsizetype keys = 0;
-        const QSet<qint64> wanted =
-            only ? QSet<qint64>(only->begin(), only->end()) : QSet<qint64>();
-        conn.forEachRaw(QStringLiteral("SELECT A.JAEPUMCOUNT, A.LAST_MONTH, %1 FROM "
-                                       "JAEPUM_MONTH_SUM A WHERE A.SUM_MONTH = ? PLAN (A INDEX "
-                                       "(IDX_JAEPUM_MONTH_SUM_MONTH))")
-                            .arg(moved.arg(QStringLiteral("A"))),
-                        {schema::kAllMonths}, tr, [&](const db::RawRow& r) {
-                            ++keys;
-                            if (!only || wanted.contains(r.integer(0)))
-                                since.add(r.integer(0), r.integer(1), r.number(2), out);
-                        });
-        since.finish(conn, tr, keys, out);
+        return out;
     }
+    MovedSinceMonth since(month, hideStockKeeper);
+    qsizetype keys = 0;
+    const QSet<qint64> wanted = only ? QSet<qint64>(only->begin(), only->end()) : QSet<qint64>();
+    conn.forEachRaw(QStringLiteral("SELECT A.JAEPUMCOUNT, A.LAST_MONTH, %1 FROM "
+                                   "JAEPUM_MONTH_SUM A WHERE A.SUM_MONTH = ? PLAN (A INDEX "
+                                   "(IDX_JAEPUM_MONTH_SUM_MONTH))")
+                        .arg(moved.arg(QStringLiteral("A"))),
+                    {schema::kAllMonths}, tr, [&](const db::RawRow& r) {
+                        ++keys;
+                        if (!only || wanted.contains(r.integer(0)))
+                            since.add(r.integer(0), r.integer(1), r.number(2), out);
+                    });
+    since.finish(conn, tr, keys, out);
+    return out;
+}
+
+// The same from `from` on: from the sums from its month on, less the lines
+// of its month before it (those of lineKeys; all: none given).
+Movements movementsSince(db::Connection& conn, db::Transaction& tr, const QDate& from,
+                         bool hideStockKeeper, const std::optional<QList<qint64>>& only = {},
+                         qint64 products = 0, const std::optional<QVariantList>& lineKeys = {}) {
+    Movements out =
+        movementsSinceMonth(conn, tr, schema::monthOf(from), hideStockKeeper, only, products);
     lessLinesBefore(conn, tr, from, hideStockKeeper, lineKeys, out);
     return out;
 }
@@ -672,7 +713,29 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
             .bind(QStringLiteral("K2"), QStringLiteral("매입"))
             .bind(QStringLiteral("K3"), QStringLiteral("반입"))
             .bind(QStringLiteral("K4"), QStringLiteral("반출"));
-        pass.where(QStringLiteral("(SAEBU_GIBUN_NAME IN (:K1, :K2, :K3, :K4))"));
+        QString counted = QStringLiteral("(SAEBU_GIBUN_NAME IN (:K1, :K2, :K3, :K4))");
+        if (rq.hideStockKeeper) {
+            bindStockKeeper(pass);
+            counted += QStringLiteral(" AND ") + QLatin1String(kNotStockKeepers);
+        }
+        // A month's run of every product that ends at the month's end takes
+        // the stock at its start from the sums up to that end less what the
+        // period's lines moved: the pass reads every line of the period and
+        // sums their movement as it groups those it counts, and the months
+        // before need no read. Else the pass reads only the lines it counts.
+        const bool sumsReady = schema::monthSumsReady(conn, &tr);
+        const bool toMonthEnd = sumsReady && namesAfter && rq.to.day() == rq.to.daysInMonth();
+        Movements periodMoved;
+        std::optional<WiderPass> wider;
+        if (toMonthEnd)
+            wider = WiderPass{counted,
+                              rq.hideStockKeeper ? QStringLiteral("CASE WHEN %1 THEN %2 ELSE 0 END")
+                                                       .arg(QLatin1String(kNotStockKeepers),
+                                                            QLatin1String(kLineMovement))
+                                                 : QLatin1String(kLineMovement),
+                              &periodMoved};
+        else
+            pass.where(counted);
         // Only a list of one product narrows the period to its name (and size).
         if (products.size() == 1) {
             QString named = QStringLiteral("S_JAEPUM_NAME = :A_S_JAEPUM_NAME");
@@ -695,21 +758,24 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
         pass.where(keys ? QStringLiteral("(PANMAEDATE + 0 >= :GDate1 AND PANMAEDATE + 0 < :GDate2)")
                         : QStringLiteral("(PANMAEDATE >= :GDate1 AND PANMAEDATE < :GDate2)"))
             .bind(QStringLiteral("GDate1"), dayStart(rq.from));
-        if (rq.hideStockKeeper) stockKeeperLinesOut(pass);
         // What moved from the start on, for the stock at the start: of every
         // product with all products, or when the period passes a month's end
         // (its lines then name most products, and one read of all products'
         // month sums costs less than looking up each); else of the products
         // the rows show, once they are known. Until the sums are made, from
         // the lines since the start.
-        const bool sumsReady = schema::monthSumsReady(conn, &tr);
         const bool everyProduct = !keys && (rq.allProducts || !oneMonth);
         Movements moved;
         if (!sumsReady)
             moved = linesMoved(conn, tr, rq.from, {}, rq.hideStockKeeper, keys);
         else if (everyProduct)
             moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper);
-        const std::vector<LineGroup> groups = groupLinesByKey(conn, pass, tr, keys.has_value());
+        // A month's lines of every product are read as they are and summed
+        // here: the engine's GROUP BY walks the whole product key index for
+        // its order, which costs about as many pages as the lines.
+        const std::vector<LineGroup> groups =
+            namesAfter ? groupLines(conn, lineColumns(pass, wider), tr, wider)
+                       : groupLinesByKey(conn, pass, tr, keys.has_value());
         // The products' last key, about how many there are.
         const qint64 productCount =
             conn.scalar(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
@@ -740,8 +806,15 @@ db::QueryResult productRows(db::Connection& conn, const ProductRun& rq) {
             QList<qint64> shownKeys;
             for (const auto& [g, product] : shown)
                 if (schema::productHasSums(g->keyValue())) shownKeys << *g->key;
-            moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper, shownKeys, productCount,
-                                   keys);
+            if (toMonthEnd) {
+                moved = movementsSinceMonth(conn, tr, schema::monthOf(rq.to.addDays(1)),
+                                            rq.hideStockKeeper, shownKeys, productCount);
+                for (auto it = periodMoved.cbegin(); it != periodMoved.cend(); ++it)
+                    moved[it.key()] += it.value();
+            } else {
+                moved = movementsSince(conn, tr, rq.from, rq.hideStockKeeper, shownKeys,
+                                       productCount, keys);
+            }
         }
         // Keys without month sums (free-text lines, lines without a product)
         // are read from their own lines, once, for a row that shows them.

@@ -40,9 +40,10 @@ struct ProductRun {
 // name and size; with allProducts also every product without lines in the
 // period by the slips' dates. The stock at the start is today's stock less
 // what moved since, from the products' month sums and the lines of the
-// start's month before it: no line outside the period's months is read, but
-// for a row of free-text lines or lines without a product (no sums), whose
-// lines since the start are read.
+// start's month before it (or, for a month's run that ends at the month's
+// end, the sums after that end and the period's own lines): no line outside
+// the period's months is read, but for a row of free-text lines or lines
+// without a product (no sums), whose lines since the start are read.
 // Reads in one snapshot.
 db::QueryResult productRows(db::Connection& conn, const ProductRun& run);
 

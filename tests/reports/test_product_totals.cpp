@@ -255,24 +255,32 @@ TEST_F(ProductTotals, TheOpeningStockWalksBackEveryLineSinceAnyStart) {
                 EXPECT_GE(checkRows(r, {1, 4, 6, 7}), 3);
             }
         // A month's run of the products with lines: their sums looked up one
-        // by one among many products, or read with every product's.
+        // by one among many products, or read with every product's; up to
+        // the month's end (from the sums after it) or to a day before.
         for (const int products : {7, 100000}) {
             h.conn().execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE "
                                             "TABLE_NAME = 'JAEPUM'"),
                              {products});
             for (const QDate& start : {QDate(2024, 4, 1), QDate(2024, 4, 3), QDate(2024, 4, 11)})
-                for (bool hide : {true, false}) {
-                    SCOPED_TRACE(qPrintable(QStringLiteral("%1 products, %2%3")
-                                                .arg(products)
-                                                .arg(start.toString(Qt::ISODate))
-                                                .arg(hide ? " hidden" : "")));
-                    ProductRun r = runOf(hide);
-                    r.from = start;
-                    r.to = QDate(2024, 4, 30);
-                    EXPECT_EQ(checkRows(r, {1, 6}), 2);
-                }
+                for (const QDate& end : {QDate(2024, 4, 30), QDate(2024, 4, 25)})
+                    for (bool hide : {true, false}) {
+                        SCOPED_TRACE(qPrintable(
+                            QStringLiteral("%1 products, %2 to %3%4")
+                                .arg(products)
+                                .arg(start.toString(Qt::ISODate), end.toString(Qt::ISODate))
+                                .arg(hide ? " hidden" : "")));
+                        ProductRun r = runOf(hide);
+                        r.from = start;
+                        r.to = end;
+                        EXPECT_EQ(checkRows(r, {1, 6, 7}), start.day() < 10 ? 3 : 2);
+                    }
         }
     };
+    // Product 7 changed before and after April, and in April only by an
+    // amount: the sums have no April row of it to start from.
+    line(7, 9, 6, QDate(2024, 3, 5), u("매입"), 6, 0, 0, 0, 600);
+    line(7, 9, 5, QDate(2024, 4, 8), u("매출"), 0, 0, 0, 0, 100);
+    line(7, 9, 5, QDate(2024, 5, 9), u("매출"), 0, 2, 0, 0, 200);
     check();
     line(1, kCustomer, 6, QDate(2024, 2, 10), u("매입"), 6, 0, 0, 0, 600);
     line(6, 0, 6, QDate(2024, 3, 25), u("매입"), 3, 0, 0, 0, 0, kStockKeeper);

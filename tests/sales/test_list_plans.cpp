@@ -433,8 +433,19 @@ void expectEveryProductPeriodStatement(HubDb& h) {
         month.to = QDate(2024, 3, 31);
         ASSERT_FALSE(reports::productRows(c, month).rows.empty());
         expectPlannedIndexesListed(c, "a month of every product");
-        int lookups = 0;
+        int lookups = 0, passes = 0;
         for (const QString& sql : c.preparedStatements()) {
+            // The month's lines by the date index, not by a walk of the
+            // product key index in its order.
+            if (sql.contains(QStringLiteral("FROM PANMAE WHERE")) &&
+                sql.contains(QStringLiteral("S_JAEPUM_NAME"))) {
+                ++passes;
+                const QString plan = c.plan(sql);
+                SCOPED_TRACE(qPrintable(sql + QLatin1Char('\n') + plan));
+                EXPECT_TRUE(plan.contains(QStringLiteral("INDEX (IDX_PANMAE_DATE")));
+                EXPECT_FALSE(plan.contains(QStringLiteral("ORDER")));
+                EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL")));
+            }
             if (!sql.contains(QStringLiteral("FROM JAEPUM WHERE"))) continue;
             ++lookups;
             const QString plan = c.plan(sql);
@@ -443,6 +454,7 @@ void expectEveryProductPeriodStatement(HubDb& h) {
             EXPECT_EQ(plan.contains(QStringLiteral("NATURAL")), products == 40);
         }
         EXPECT_EQ(lookups, 1);
+        EXPECT_EQ(passes, 1);
     }
 }
 
