@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "core/db/dataset.h"
@@ -219,6 +220,41 @@ TEST_F(MoneyBookWindow, MenuItemsComeOnAndOpenTheBookTheTreeAndTheAccounts) {
     EXPECT_TRUE(Sub_Screen_Name.isEmpty());
     EXPECT_EQ(mf.subScreen(), nullptr);
 
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
+}
+
+// Docked in the main window, F4 in the book's own period opens that box's
+// calendar and leaves the book as it is; elsewhere in the book it is the main
+// window's new entry. Keys go through the shortcuts as a keyboard's do.
+TEST_F(MoneyBookWindow, F4InTheBooksPeriodOpensItsCalendarAndElsewhereANewEntry) {
+    signIn(true);
+    mf.resize(1024, 768);
+    mf.show();
+    TMain_Pay_Form* w = open();
+    ASSERT_NE(w, nullptr);
+    for (QDateEdit* box : {w->DateEdit1, w->DateEdit2}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const QDate before = box->date();
+        WhenModal entry([](QWidget* m) { m->close(); });
+        // The headless platform leaves a closed calendar the active window.
+        QApplication::setActiveWindow(&mf);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F4);
+        test::settle();
+        EXPECT_FALSE(entry.fired);
+        ASSERT_TRUE(box->calendarWidget()->isVisible());
+        QTest::keyClick(test::calendarWeeks(box), Qt::Key_Escape);
+        test::settle();
+        EXPECT_FALSE(box->calendarWidget()->isVisible());
+        EXPECT_EQ(box->date(), before);
+        EXPECT_EQ(mf.subScreen(), w);
+    }
+    WhenModal entry([](QWidget* m) { m->close(); });
+    QApplication::setActiveWindow(&mf);
+    w->TOP_dbgd->setFocus();
+    QTest::keyClick(w->TOP_dbgd, Qt::Key_F4);
+    EXPECT_TRUE(entry.fired);
+    EXPECT_EQ(count(), 0);
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
 }
 
