@@ -410,9 +410,19 @@ TEST_F(DateBoxTest, TypingIsShownDroppedByEscAndKeptWithinTheBoxsRange) {
     test::typeKeys(w.box, QStringLiteral("14"));
     press(w.box, Qt::Key_Return);
     EXPECT_EQ(w.box->date(), QDate(2026, 12, 14));
+    // Emptied at once; Esc gives the date back, digits fill from it.
+    press(w.box, Qt::Key_Backspace);
+    EXPECT_TRUE(w.box->isEmpty());
+    press(w.box, Qt::Key_Escape);
+    EXPECT_EQ(w.box->date(), QDate(2026, 12, 14));
+    press(w.box, Qt::Key_Delete);
+    test::typeKeys(w.box, QStringLiteral("3"));
+    press(w.box, Qt::Key_Return);
+    EXPECT_EQ(w.box->date(), QDate(2026, 12, 3));
     press(w.box, Qt::Key_Backspace);
     press(w.box, Qt::Key_Return);
     EXPECT_TRUE(w.box->isEmpty());
+    EXPECT_EQ(w.box->text(), QStringLiteral(" "));
     // The arrows still step the part under the cursor.
     w.box->setDate(QDate(2026, 3, 15));
     press(w.box, Qt::Key_End);

@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -31,6 +32,7 @@
 #include "core/preview/output.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/datebox.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowregistry.h"
@@ -668,6 +670,42 @@ TEST_F(MoneyBookWindow, EntryWindowRulesAndCopyingAdd) {
     EXPECT_DOUBLE_EQ(top(k, "IBGUM_PAY1").toDouble(), 0);
     EXPECT_EQ(top(k, "JUNPU_GUBUN").toInt(), 2);
     EXPECT_FALSE(pay().editing());
+}
+
+// A new entry's "실결제일" is empty: its calendar opens at the working month,
+// and the box stays empty until a day is chosen; typed into, it says that the
+// date comes from the calendar.
+TEST_F(MoneyBookWindow, TheEmptySettlementDateOpensItsCalendarAtTheWorkingMonth) {
+    signIn(true);
+    TMain_Pay_Form* w = open();
+    ASSERT_NE(w, nullptr);
+    WhenModal entry([&](QWidget* m) {
+        auto* in = qobject_cast<TPay_IN_Form*>(m);
+        ASSERT_NE(in, nullptr);
+        ui::DateBox* box = in->RzDBDateTimeEdit2;
+        EXPECT_EQ(box->text(), QStringLiteral(" "));
+        box->setFocus();
+        key(box, Qt::Key_1, QStringLiteral("1"));
+        EXPECT_TRUE(box->hintShown().contains(u("달력"))) << box->hintShown().toStdString();
+        EXPECT_TRUE(box->isEmpty());
+        key(box, Qt::Key_F4);
+        QCalendarWidget* calendar = box->calendarWidget();
+        ASSERT_TRUE(calendar->isVisible());
+        EXPECT_EQ(calendar->yearShown(), today.year());
+        EXPECT_EQ(calendar->monthShown(), today.month());
+        EXPECT_EQ(box->text(), QStringLiteral(" "));
+        key(test::calendarWeeks(box), Qt::Key_Escape);
+        test::settle();
+        EXPECT_TRUE(box->isEmpty());
+        EXPECT_EQ(box->text(), QStringLiteral(" "));
+        key(box, Qt::Key_F4);
+        key(test::calendarWeeks(box), Qt::Key_Return);
+        test::settle();
+        EXPECT_EQ(box->date(), today);
+        key(in, Qt::Key_F12);
+    });
+    w->RzBitBtn51Click();
+    ASSERT_TRUE(entry.fired);
 }
 
 TEST_F(MoneyBookWindow, TreeAddsChangesDeletesAndPicks) {

@@ -131,10 +131,12 @@ QDate readTypedDate(const QString& typed, const QDate& shown) {
 DateBox::DateBox(QWidget* parent) : QDateEdit(parent) {
     // The wheel never changes the date, so it need not take the focus either.
     setFocusPolicy(Qt::StrongFocus);
+    installEventFilter(this);
 }
 
 DateBox::DateBox(QDate date, QWidget* parent) : QDateEdit(date, parent) {
     setFocusPolicy(Qt::StrongFocus);
+    installEventFilter(this);
 }
 
 void DateBox::setCalendarOnly(bool on) {
@@ -182,7 +184,6 @@ bool DateBox::event(QEvent* event) {
 }
 
 void DateBox::keyPressEvent(QKeyEvent* event) {
-    if (hint_) hint_->hide();
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Down && mods == Qt::AltModifier) {
         openCalendar();
@@ -226,10 +227,55 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
 
 bool DateBox::takesTyping() const { return !calendarOnly_ && !isReadOnly() && isEnabled(); }
 
+bool DateBox::mayBeEmpty() const { return !specialValueText().isEmpty(); }
+
+void DateBox::startTyping() {
+    if (typing_) return;
+    typing_ = true;
+    typed_.clear();
+    before_ = date();
+    // Ahead of the window's own filters on the box (Enter to the next field
+    // or to a search, an emptied box filled when left), which then see the
+    // typed date taken, not the one before it: the last filter installed
+    // runs first.
+    installEventFilter(this);
+}
+
+bool DateBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != this || (event->type() != QEvent::KeyPress && event->type() != QEvent::FocusOut))
+        return QDateEdit::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        finishTyping();
+        return QDateEdit::eventFilter(watched, event);
+    }
+    // A new key takes the last word away.
+    if (hint_) hint_->hide();
+    leaveOnTab_ = false;
+    if (!typing_) return QDateEdit::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (plain && key->key() == Qt::Key_Escape) {
+        // Backs out of the typing, never out of the window.
+        dropTyping();
+        return true;
+    }
+    const QString text = key->text();
+    const bool typing =
+        plain &&
+        (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+         (text.size() == 1 && (isAsciiDigit(text.at(0)) || QStringLiteral("-./").contains(text))));
+    if (!typing) {
+        // Tab after a typed date leaves the box; Qt's box would walk its parts.
+        leaveOnTab_ = plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab);
+        finishTyping();
+    }
+    return QDateEdit::eventFilter(watched, event);
+}
+
 bool DateBox::typeKey(QKeyEvent* event) {
     if (event->matches(QKeySequence::Paste)) {
-        typing_ = true;
-        typed_ = QGuiApplication::clipboard()->text().trimmed();
+        startTyping();
+        typed_ = QGuiApplication::clipboard()->text().trimmed().left(20);
         finishTyping();
         return true;
     }
@@ -241,13 +287,15 @@ bool DateBox::typeKey(QKeyEvent* event) {
             dropTyping();
             return true;
         case Qt::Key_Backspace:
-            if (typing_) typed_.chop(1);
-            typing_ = true;
-            showTyped();
-            return true;
         case Qt::Key_Delete:
-            typing_ = true;
-            typed_.clear();
+            startTyping();
+            if (event->key() == Qt::Key_Backspace)
+                typed_.chop(1);
+            else
+                typed_.clear();
+            // Emptied, a box that may show no date shows none at once, as
+            // its window expects of a box left empty.
+            if (typed_.isEmpty() && mayBeEmpty()) setDate(minimumDate());
             showTyped();
             return true;
         default:
@@ -257,7 +305,7 @@ bool DateBox::typeKey(QKeyEvent* event) {
     if (text.size() != 1) return false;
     const QChar c = text.at(0);
     if (isAsciiDigit(c)) {
-        typing_ = true;
+        startTyping();
         typed_ += c;
         showTyped();
         if (typed_.size() == 8 && allDigits(typed_)) finishTyping();
@@ -293,11 +341,11 @@ void DateBox::finishTyping() {
     const QString typed = typed_.trimmed();
     typed_.clear();
     if (typed.isEmpty()) {
-        // Emptied: a box that may show no date shows none.
-        setDate(specialValueText().isEmpty() ? date() : minimumDate());
+        setDate(date());  // shows the date as it stands
         return;
     }
-    const QDate shown = isEmpty() ? workingDay() : date();
+    // The rest of the date comes from what the box showed when typing began.
+    const QDate shown = mayBeEmpty() && before_ == minimumDate() ? workingDay() : before_;
     const QDate read = readTypedDate(typed, shown);
     if (!read.isValid() || read < minimumDate() || read > maximumDate()) {
         setDate(date());  // shows the date kept
@@ -318,7 +366,7 @@ void DateBox::finishTyping() {
 void DateBox::dropTyping() {
     typing_ = false;
     typed_.clear();
-    setDate(date());
+    setDate(before_);
 }
 
 void DateBox::showHint(const QString& text) {
@@ -373,8 +421,8 @@ void DateBox::hideEvent(QHideEvent* event) {
 }
 
 bool DateBox::focusNextPrevChild(bool next) {
-    // Tab after a typed date leaves the box; Qt's box would walk its parts.
-    if (typing_) {
+    if (typing_ || leaveOnTab_) {
+        leaveOnTab_ = false;
         finishTyping();
         return QWidget::focusNextPrevChild(next);
     }

@@ -18,9 +18,9 @@
 // 14th of the shown year, "260514" and "20260514" that very date; "5-14" and
 // "2026-5-14" are read by their parts. Anything that is not a date within the
 // box's range is refused with a word under the box and the box keeps its
-// date; Esc drops what was typed. Backspace or Delete start an empty entry,
-// which empties a box that may show no date. A calendar-only box says so when
-// typed into.
+// date; Esc gives back the date the box had. Backspace or Delete start an
+// empty entry, which empties at once a box that may show no date. A
+// calendar-only box says so when typed into.
 #include <QDateEdit>
 
 class QLabel;
@@ -56,6 +56,7 @@ class DateBox : public QDateEdit {
 
   protected:
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
@@ -73,6 +74,8 @@ class DateBox : public QDateEdit {
     void showTodayIfEmpty();
 
     bool takesTyping() const;
+    bool mayBeEmpty() const;
+    void startTyping();
     // Returns true when the key belonged to the typed entry.
     bool typeKey(QKeyEvent* event);
     void showTyped();
@@ -84,6 +87,8 @@ class DateBox : public QDateEdit {
     bool calendarOnly_ = false;
     bool typing_ = false;
     QString typed_;
+    QDate before_;  // the date when typing began
+    bool leaveOnTab_ = false;
     QLabel* hint_ = nullptr;
     QTimer* hintTimer_ = nullptr;
 };
