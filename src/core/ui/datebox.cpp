@@ -350,10 +350,12 @@ void DateBox::finishTyping() {
     if (!read.isValid() || read < minimumDate() || read > maximumDate()) {
         setDate(date());  // shows the date kept
         QString word = QStringLiteral("날짜가 올바르지 않습니다: ") + typed;
-        if (read.isValid())
-            word +=
-                QStringLiteral("\n%1 ~ %2 사이의 날짜만 됩니다.")
-                    .arg(minimumDate().toString(Qt::ISODate), maximumDate().toString(Qt::ISODate));
+        if (read.isValid() && read < minimumDate())
+            word += QStringLiteral("\n%1부터 입력할 수 있습니다.")
+                        .arg(minimumDate().toString(Qt::ISODate));
+        else if (read.isValid())
+            word += QStringLiteral("\n%1까지 입력할 수 있습니다.")
+                        .arg(maximumDate().toString(Qt::ISODate));
         else
             word += QLatin1Char('\n') + kHowToType;
         showHint(word);
