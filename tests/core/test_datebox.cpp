@@ -1,24 +1,30 @@
 // The program's date box on a 1024 x 768 screen: the keys that open the
 // calendar open it and change nothing, nor does browsing the calendar until a
-// day is chosen; the wheel changes nothing, a box whose
-// date comes from the calendar only takes no typed key, arrow or step, a
-// window's own F4 stays the window's, and the calendar shows a six-week
-// month's last week whole above its buttons and takes a click there.
+// day is chosen, and no shortcut of the window around it takes them; the
+// wheel changes nothing, a box whose date comes from the calendar only takes
+// no typed key, arrow or step and says so, a window's own F4 stays the
+// window's, an empty box's calendar opens at the working month, typed digits
+// are a date wherever the cursor stood or a refusal, and the calendar shows a
+// six-week month's last week whole above its buttons and takes a click there.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QDialog>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
 #include <QTableView>
+#include <QTest>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "core/session.h"
 #include "core/ui/datebox.h"
 #include "support/widgetdrive.h"
 
@@ -143,6 +149,10 @@ TEST_F(DateBoxTest, TheWheelChangesNoDateAndACalendarOnlyBoxTakesNoKeyOrStep) {
         EXPECT_EQ(w.box->date(), kStored) << k.key;
         EXPECT_EQ(w.box->text(), QStringLiteral("2024-05-14")) << k.key;
     }
+    // A typed key is told where the date comes from.
+    press(w.box, Qt::Key_1, {}, QStringLiteral("1"));
+    EXPECT_TRUE(w.box->hintShown().contains(QStringLiteral("달력")))
+        << w.box->hintShown().toStdString();
     // The edit menu's steps.
     w.box->stepUp();
     w.box->stepDown();
@@ -206,6 +216,219 @@ TEST_F(DateBoxTest, ASixWeekMonthsLastWeekShowsAboveTheButtonsAndTakesAClick) {
         EXPECT_EQ(w.box->date(), QDate(2025, 3, 31));
         EXPECT_FALSE(calendarShown(w.box));
     }
+}
+
+// A main window's F4 and Alt+Down items, as the program's main window has:
+// in a date box the keys are the box's, elsewhere the window's.
+TEST_F(DateBoxTest, NoShortcutOfTheWindowAroundTakesTheCalendarKeys) {
+    QMainWindow host;
+    auto* central = new QWidget(&host);
+    auto* column = new QVBoxLayout(central);
+    auto* box = new ui::DateBox(kStored, central);
+    box->setCalendarPopup(true);
+    auto* other = new QLineEdit(central);
+    column->addWidget(box);
+    column->addWidget(other);
+    host.setCentralWidget(central);
+    int ran = 0;
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::Key_F4), QKeySequence(Qt::ALT | Qt::Key_Down)}) {
+        auto* item = new QAction(&host);
+        item->setShortcut(keys);
+        host.addAction(item);
+        QObject::connect(item, &QAction::triggered, [&ran] { ++ran; });
+    }
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&host));
+    for (const auto& [key, mods] :
+         {std::pair{Qt::Key_F4, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::AltModifier}}) {
+        // The headless platform leaves a closed calendar the active window.
+        QApplication::setActiveWindow(&host);
+        box->setFocus();
+        QTest::keyClick(box, key, mods);
+        EXPECT_TRUE(calendarShown(box)) << key;
+        EXPECT_EQ(ran, 0) << key;
+        escapeCalendar(box);
+        EXPECT_EQ(box->date(), kStored);
+    }
+    QApplication::setActiveWindow(&host);
+    other->setFocus();
+    QTest::keyClick(other, Qt::Key_F4);
+    EXPECT_EQ(ran, 1);
+}
+
+// The calendar of a box that shows no date opens at the working date's month,
+// and the box shows no date until a day is chosen.
+TEST_F(DateBoxTest, AnEmptyBoxsCalendarOpensAtTheWorkingMonthAndStaysEmpty) {
+    const QString kept = session().workingDate;
+    session().workingDate = QStringLiteral("2026-12-20");
+    for (const bool calendarOnly : {true, false}) {
+        SCOPED_TRACE(calendarOnly);
+        Window w;
+        w.box->setCalendarOnly(calendarOnly);
+        w.box->setMinimumDate(QDate(1900, 1, 1));
+        w.box->setSpecialValueText(QStringLiteral(" "));
+        w.box->setDate(QDate(1900, 1, 1));
+        show(w);
+        ASSERT_TRUE(w.box->isEmpty());
+        press(w.box, Qt::Key_F4);
+        ASSERT_TRUE(calendarShown(w.box));
+        const QCalendarWidget* calendar = w.box->calendarWidget();
+        EXPECT_EQ(calendar->yearShown(), 2026);
+        EXPECT_EQ(calendar->monthShown(), 12);
+        EXPECT_TRUE(w.box->isEmpty());
+        EXPECT_EQ(w.box->text(), QStringLiteral(" "));
+        escapeCalendar(w.box);
+        EXPECT_TRUE(w.box->isEmpty());
+        // Opened by a click on its arrow, and a day chosen.
+        ASSERT_TRUE(w.box->openCalendar());
+        EXPECT_EQ(calendar->monthShown(), 12);
+        press(test::calendarWeeks(w.box), Qt::Key_Return);
+        test::settle();
+        EXPECT_EQ(w.box->date(), QDate(2026, 12, 20));
+    }
+    session().workingDate = kept;
+}
+
+// Digits typed wherever a click or a key put the cursor: the date they mean,
+// taken on Enter, Tab, leaving the box or the eighth digit, or a refusal that
+// keeps the date.
+TEST_F(DateBoxTest, ATypedDateIsTheDateTypedOrARefusal) {
+    const QDate shown(2026, 3, 15);
+    enum Where { Home, AtMonth, AtDay, End };
+    enum Finish { Enter, Tab, Leave, Nothing };
+    struct Case {
+        const char* typed;
+        Where where;
+        Finish finish;
+        QDate want;  // invalid: refused
+    };
+    const Case cases[] = {
+        {"14", AtMonth, Enter, QDate(2026, 3, 14)},
+        {"7", Home, Tab, QDate(2026, 3, 7)},
+        {"514", AtDay, Enter, QDate(2026, 5, 14)},
+        {"0514", AtMonth, Leave, QDate(2026, 5, 14)},
+        {"1214", End, Enter, QDate(2026, 12, 14)},
+        {"261214", AtMonth, Tab, QDate(2026, 12, 14)},
+        {"20271214", Home, Nothing, QDate(2027, 12, 14)},
+        {"2027-1-5", AtMonth, Enter, QDate(2027, 1, 5)},
+        {"12.4", AtDay, Leave, QDate(2026, 12, 4)},
+        {"240229", End, Enter, QDate(2024, 2, 29)},
+        {"0230", AtMonth, Enter, {}},
+        {"230229", Home, Enter, {}},
+        {"1332", Home, Tab, {}},
+        {"32", AtMonth, Leave, {}},
+        {"0", End, Enter, {}},
+        {"12345", Home, Enter, {}},
+        {"1234567", AtDay, Enter, {}},
+        {"20261399", AtMonth, Nothing, {}},
+        {"2026-12-14-1", Home, Enter, {}},
+        {"2026-123-1", Home, Enter, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Window w;
+        w.box->setDate(shown);
+        show(w);
+        QLineEdit* text = w.box->findChild<QLineEdit*>();
+        switch (c.where) {
+            case Home:
+                press(w.box, Qt::Key_Home);
+                break;
+            case End:
+                press(w.box, Qt::Key_End);
+                break;
+            case AtMonth:
+            case AtDay: {
+                // A click on the text at the month's (or the day's) second digit.
+                const int at = c.where == AtMonth ? 6 : 9;
+                text->setCursorPosition(at);
+                const QPoint point =
+                    text->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+                text->setCursorPosition(0);
+                test::clickAt(text, point);
+                ASSERT_EQ(text->cursorPosition(), at);
+                break;
+            }
+        }
+        test::typeKeys(w.box, QString::fromLatin1(c.typed));
+        switch (c.finish) {
+            case Enter:
+                press(w.box, Qt::Key_Return);
+                break;
+            case Tab:
+                press(w.box, Qt::Key_Tab);
+                EXPECT_FALSE(w.box->hasFocus());
+                break;
+            case Leave:
+                w.findChild<QLineEdit*>(QString(), Qt::FindDirectChildrenOnly)->setFocus();
+                test::settle();
+                break;
+            case Nothing:
+                break;
+        }
+        EXPECT_TRUE(w.isVisible());
+        const QDate want = c.want.isValid() ? c.want : shown;
+        EXPECT_EQ(w.box->date(), want);
+        EXPECT_EQ(w.box->text(), want.toString(Qt::ISODate));
+        if (c.want.isValid())
+            EXPECT_EQ(w.box->hintShown(), QString());
+        else
+            EXPECT_TRUE(w.box->hintShown().startsWith(QStringLiteral("날짜가 올바르지 않습니다")))
+                << w.box->hintShown().toStdString();
+    }
+}
+
+TEST_F(DateBoxTest, TypingIsShownDroppedByEscAndKeptWithinTheBoxsRange) {
+    const QString kept = session().workingDate;
+    session().workingDate = QStringLiteral("2026-12-20");
+    Window w;
+    w.box->setDate(QDate(2026, 3, 15));
+    show(w);
+    // What is typed shows as typed; Esc drops it and leaves the window open.
+    test::typeKeys(w.box, QStringLiteral("12"));
+    EXPECT_EQ(w.box->text(), QStringLiteral("12"));
+    press(w.box, Qt::Key_Backspace);
+    EXPECT_EQ(w.box->text(), QStringLiteral("1"));
+    press(w.box, Qt::Key_Escape);
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.box->text(), QStringLiteral("2026-03-15"));
+    // A letter is no date.
+    press(w.box, Qt::Key_A, {}, QStringLiteral("a"));
+    EXPECT_TRUE(w.box->hintShown().contains(QStringLiteral("숫자")));
+    EXPECT_EQ(w.box->date(), QDate(2026, 3, 15));
+    // A real day outside what the box takes.
+    w.box->setMinimumDate(QDate(2026, 3, 10));
+    test::typeKeys(w.box, QStringLiteral("5"));
+    press(w.box, Qt::Key_Return);
+    EXPECT_EQ(w.box->date(), QDate(2026, 3, 15));
+    EXPECT_TRUE(w.box->hintShown().contains(QStringLiteral("2026-03-10")));
+    // An empty box fills from the working date; emptied, it shows no date again.
+    w.box->setMinimumDate(QDate(1900, 1, 1));
+    w.box->setSpecialValueText(QStringLiteral(" "));
+    w.box->setDate(QDate(1900, 1, 1));
+    test::typeKeys(w.box, QStringLiteral("14"));
+    press(w.box, Qt::Key_Return);
+    EXPECT_EQ(w.box->date(), QDate(2026, 12, 14));
+    // Emptied at once; Esc gives the date back, digits fill from it.
+    press(w.box, Qt::Key_Backspace);
+    EXPECT_TRUE(w.box->isEmpty());
+    press(w.box, Qt::Key_Escape);
+    EXPECT_EQ(w.box->date(), QDate(2026, 12, 14));
+    press(w.box, Qt::Key_Delete);
+    test::typeKeys(w.box, QStringLiteral("3"));
+    press(w.box, Qt::Key_Return);
+    EXPECT_EQ(w.box->date(), QDate(2026, 12, 3));
+    press(w.box, Qt::Key_Backspace);
+    press(w.box, Qt::Key_Return);
+    EXPECT_TRUE(w.box->isEmpty());
+    EXPECT_EQ(w.box->text(), QStringLiteral(" "));
+    // The arrows still step the part under the cursor.
+    w.box->setDate(QDate(2026, 3, 15));
+    press(w.box, Qt::Key_End);
+    press(w.box, Qt::Key_Up);
+    EXPECT_EQ(w.box->date(), QDate(2026, 3, 16));
+    session().workingDate = kept;
 }
 
 }  // namespace

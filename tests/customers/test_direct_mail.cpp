@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDoubleSpinBox>
@@ -27,6 +28,7 @@
 #include "core/report/reportdata.h"
 #include "core/report/reportxml.h"
 #include "core/report/templates.h"
+#include "core/session.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowregistry.h"
 #include "customers/customerprints.h"
@@ -323,4 +325,40 @@ TEST_F(DirectMail, WindowSearchesPrintsAndKeepsTheOffsets) {
     const IniFile after(ProgramFolder::path() + "VOSK_CONFIG.INI");
     EXPECT_EQ(after.readString("DM_Form", "Saero_Value"), "7");
     EXPECT_EQ(after.readString("DM_Form", "Garo_Value"), "12");
+}
+
+// "등록일자" starts empty: its calendars open at the working date's month and
+// the boxes stay empty until a day is chosen.
+TEST_F(DirectMail, TheEmptyRegistrationDatesOpenTheirCalendarsAtTheWorkingMonth) {
+    registerCustomerWindows();
+    const QString kept = session().workingDate;
+    session().workingDate = QStringLiteral("2026-12-20");
+    std::unique_ptr<QWidget> w(openWindow("TGoGaek_DM_Form", nullptr, {}));
+    auto* f = qobject_cast<TGoGaek_DM_Form*>(w.get());
+    ASSERT_TRUE(f);
+    f->resize(1024, 768);
+    f->show();
+    for (QDateEdit* box : {f->RzDateTimeEdit1, f->RzDateTimeEdit2}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        EXPECT_EQ(box->text(), QStringLiteral(" "));
+        box->setFocus();
+        test::key(box, Qt::Key_F4);
+        QCalendarWidget* calendar = box->calendarWidget();
+        ASSERT_TRUE(calendar->isVisible());
+        EXPECT_EQ(calendar->yearShown(), 2026);
+        EXPECT_EQ(calendar->monthShown(), 12);
+        EXPECT_EQ(box->text(), QStringLiteral(" "));
+        test::key(test::calendarWeeks(box), Qt::Key_Escape);
+        test::settle();
+        EXPECT_FALSE(calendar->isVisible());
+        EXPECT_EQ(box->text(), QStringLiteral(" "));
+    }
+    // A day chosen is the box's date.
+    f->RzDateTimeEdit1->setFocus();
+    test::key(f->RzDateTimeEdit1, Qt::Key_F4);
+    test::key(test::calendarWeeks(f->RzDateTimeEdit1), Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(f->RzDateTimeEdit1->date(), QDate(2026, 12, 20));
+    EXPECT_EQ(f->RzDateTimeEdit2->text(), QStringLiteral(" "));
+    session().workingDate = kept;
 }

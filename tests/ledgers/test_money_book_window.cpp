@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include "core/db/dataset.h"
@@ -30,6 +32,7 @@
 #include "core/preview/output.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/datebox.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowregistry.h"
@@ -219,6 +222,41 @@ TEST_F(MoneyBookWindow, MenuItemsComeOnAndOpenTheBookTheTreeAndTheAccounts) {
     EXPECT_TRUE(Sub_Screen_Name.isEmpty());
     EXPECT_EQ(mf.subScreen(), nullptr);
 
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
+}
+
+// Docked in the main window, F4 in the book's own period opens that box's
+// calendar and leaves the book as it is; elsewhere in the book it is the main
+// window's new entry. Keys go through the shortcuts as a keyboard's do.
+TEST_F(MoneyBookWindow, F4InTheBooksPeriodOpensItsCalendarAndElsewhereANewEntry) {
+    signIn(true);
+    mf.resize(1024, 768);
+    mf.show();
+    TMain_Pay_Form* w = open();
+    ASSERT_NE(w, nullptr);
+    for (QDateEdit* box : {w->DateEdit1, w->DateEdit2}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        const QDate before = box->date();
+        WhenModal entry([](QWidget* m) { m->close(); });
+        // The headless platform leaves a closed calendar the active window.
+        QApplication::setActiveWindow(&mf);
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_F4);
+        test::settle();
+        EXPECT_FALSE(entry.fired);
+        ASSERT_TRUE(box->calendarWidget()->isVisible());
+        QTest::keyClick(test::calendarWeeks(box), Qt::Key_Escape);
+        test::settle();
+        EXPECT_FALSE(box->calendarWidget()->isVisible());
+        EXPECT_EQ(box->date(), before);
+        EXPECT_EQ(mf.subScreen(), w);
+    }
+    WhenModal entry([](QWidget* m) { m->close(); });
+    QApplication::setActiveWindow(&mf);
+    w->TOP_dbgd->setFocus();
+    QTest::keyClick(w->TOP_dbgd, Qt::Key_F4);
+    EXPECT_TRUE(entry.fired);
+    EXPECT_EQ(count(), 0);
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
 }
 
@@ -632,6 +670,42 @@ TEST_F(MoneyBookWindow, EntryWindowRulesAndCopyingAdd) {
     EXPECT_DOUBLE_EQ(top(k, "IBGUM_PAY1").toDouble(), 0);
     EXPECT_EQ(top(k, "JUNPU_GUBUN").toInt(), 2);
     EXPECT_FALSE(pay().editing());
+}
+
+// A new entry's "실결제일" is empty: its calendar opens at the working month,
+// and the box stays empty until a day is chosen; typed into, it says that the
+// date comes from the calendar.
+TEST_F(MoneyBookWindow, TheEmptySettlementDateOpensItsCalendarAtTheWorkingMonth) {
+    signIn(true);
+    TMain_Pay_Form* w = open();
+    ASSERT_NE(w, nullptr);
+    WhenModal entry([&](QWidget* m) {
+        auto* in = qobject_cast<TPay_IN_Form*>(m);
+        ASSERT_NE(in, nullptr);
+        ui::DateBox* box = in->RzDBDateTimeEdit2;
+        EXPECT_EQ(box->text(), QStringLiteral(" "));
+        box->setFocus();
+        key(box, Qt::Key_1, QStringLiteral("1"));
+        EXPECT_TRUE(box->hintShown().contains(u("달력"))) << box->hintShown().toStdString();
+        EXPECT_TRUE(box->isEmpty());
+        key(box, Qt::Key_F4);
+        QCalendarWidget* calendar = box->calendarWidget();
+        ASSERT_TRUE(calendar->isVisible());
+        EXPECT_EQ(calendar->yearShown(), today.year());
+        EXPECT_EQ(calendar->monthShown(), today.month());
+        EXPECT_EQ(box->text(), QStringLiteral(" "));
+        key(test::calendarWeeks(box), Qt::Key_Escape);
+        test::settle();
+        EXPECT_TRUE(box->isEmpty());
+        EXPECT_EQ(box->text(), QStringLiteral(" "));
+        key(box, Qt::Key_F4);
+        key(test::calendarWeeks(box), Qt::Key_Return);
+        test::settle();
+        EXPECT_EQ(box->date(), today);
+        key(in, Qt::Key_F12);
+    });
+    w->RzBitBtn51Click();
+    ASSERT_TRUE(entry.fired);
 }
 
 TEST_F(MoneyBookWindow, TreeAddsChangesDeletesAndPicks) {

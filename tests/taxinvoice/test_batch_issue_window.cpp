@@ -9,7 +9,9 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTest>
 
 #include "core/configkeys.h"
 #include "core/inifile.h"
@@ -21,6 +23,7 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowregistry.h"
 #include "customers/test_hub_fixture.h"
+#include "ledgers/windows/registerledgers.h"
 #include "core/ui/radiogroup.h"
 #include "standin_fixture.h"
 #include "support/shippedtemplates.h"
@@ -166,6 +169,53 @@ TEST_F(BatchWindow, PaperInvoicesAreSavedPrintedAndASecondPressWritesNothingNew)
     QCoreApplication::processEvents();
     EXPECT_EQ(mf->subScreen(), nullptr);
     EXPECT_TRUE(Sub_Screen_Name.isEmpty());
+}
+
+// Docked in the main window with a row ticked, F4 and Alt+Down in a date box
+// of the view open that box's calendar: the view stays with its ticked row,
+// and the main window's F4 (a new money entry) does not start. Keys go
+// through the shortcuts as a keyboard's do.
+TEST_F(BatchWindow, TheCalendarKeysInItsDateBoxesStayInTheView) {
+    ledgers::registerLedgerWindows();  // what the main window's F4 opens
+    mf->refreshAvailability();
+    ASSERT_TRUE(mf->actionNamed(QStringLiteral("N61"))->isEnabled());
+    settings::setSysUser(QStringLiteral("JJ_YESNO"), QStringLiteral("0"));
+    mf->resize(1024, 768);
+    mf->show();
+    mf->N27Click();
+    QPointer<TMain_SaeGum_Print_Form> w = qobject_cast<TMain_SaeGum_Print_Form*>(mf->subScreen());
+    ASSERT_TRUE(w);
+    w->ui->RzBitBtn96->click();
+    ASSERT_EQ(w->list()->rowCount(), 2);
+    w->list()->first();
+    w->DBGridEh2DblClick();
+    ASSERT_TRUE(w->rows().at(0).ticked);
+    const QPointer<QDateEdit> boxes[] = {w->ui->SaeGum_RzDateTimeEdit1,
+                                         w->ui->SaeGum_RzDateTimeEdit2,
+                                         w->ui->SaeGum_RzDateTimeEdit3};
+    for (const QPointer<QDateEdit>& box : boxes)
+        for (const auto& [key, mods] :
+             {std::pair{Qt::Key_F4, Qt::NoModifier}, std::pair{Qt::Key_Down, Qt::AltModifier}}) {
+            ASSERT_TRUE(box);
+            SCOPED_TRACE(testing::Message() << box->objectName().toStdString() << " " << key);
+            const QDate before = box->date();
+            test::WhenModal entry([](QWidget* m) { m->close(); });
+            // The headless platform leaves a closed calendar the active window.
+            QApplication::setActiveWindow(mf.get());
+            box->setFocus();
+            QTest::keyClick(box, key, mods);
+            test::settle();
+            EXPECT_FALSE(entry.fired);
+            ASSERT_EQ(mf->subScreen(), w.data());
+            ASSERT_TRUE(box->calendarWidget()->isVisible());
+            QTest::keyClick(test::calendarWeeks(box), Qt::Key_Escape);
+            test::settle();
+            EXPECT_EQ(box->date(), before);
+        }
+    ASSERT_TRUE(w);
+    EXPECT_EQ(w->list()->rowCount(), 2);
+    EXPECT_TRUE(w->rows().at(0).ticked);
+    EXPECT_EQ(Sub_Screen_Name, QStringLiteral("Main_SaeGum_Print_Form"));
 }
 
 // "인쇄 저장" prints every invoice straight to the printer: without one

@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "core/mainform/mainform.h"
+#include "core/ui/datebox.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
@@ -249,6 +250,35 @@ TEST_F(PaperInvoiceWindow, ACheckRefusesAndTheWindowStays) {
     // Printing and the consolidation are offered.
     for (QPushButton* b : {f.ui->RzBitBtn1, f.ui->RzBitBtn3, f.ui->RzBitBtn5})
         EXPECT_TRUE(b->isEnabled()) << b->objectName().toStdString();
+}
+
+// "작성일자" typed as a clerk does: a click near the month and "14" give the
+// 14th of the month shown, never another month; a day that does not exist is
+// refused with a word and the date stays.
+TEST_F(PaperInvoiceWindow, TheWritingDateTakesTheDayTypedAfterAClickOnTheMonth) {
+    h.chooseCustomer(1);
+    TSaeGumMiFormA f(nullptr, {{QStringLiteral("DateEdit1"), QStringLiteral("2026-12-15")}});
+    f.show();
+    auto* box = qobject_cast<ui::DateBox*>(f.ui->DateEdit1);
+    ASSERT_TRUE(box);
+    ASSERT_EQ(box->date(), QDate(2026, 12, 15));
+    box->setFocus();
+    QLineEdit* text = box->findChild<QLineEdit*>();
+    text->setCursorPosition(6);  // 2026-1|2-15
+    const QPoint month = text->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+    text->setCursorPosition(0);
+    test::clickAt(text, month);
+    test::typeKeys(box, QStringLiteral("14"));
+    test::key(box, Qt::Key_Return);
+    EXPECT_EQ(box->date(), QDate(2026, 12, 14));
+    test::key(box, Qt::Key_Home);
+    test::typeKeys(box, QStringLiteral("0230"));
+    test::key(box, Qt::Key_Return);
+    EXPECT_EQ(box->date(), QDate(2026, 12, 14));
+    EXPECT_EQ(box->text(), QStringLiteral("2026-12-14"));
+    EXPECT_TRUE(box->hintShown().startsWith(QStringLiteral("날짜가 올바르지 않습니다")));
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
 }
 
 }  // namespace

@@ -3,20 +3,52 @@
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCalendarWidget>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
+#include <algorithm>
+
+#include "core/session.h"
 
 namespace vimbo::ui {
 
 namespace {
 
 const QString kButtonRow = QStringLiteral("calendarButtons");
+
+const QString kHowToType =
+    QStringLiteral("일(14), 월일(1214), 연월일(261214, 20261214)로 입력하세요.");
+
+// The working date, as every window reckons today.
+QDate workingDay() {
+    const QDate d = QDate::fromString(session().workingDate, Qt::ISODate);
+    return d.isValid() ? d : QDate::currentDate();
+}
+
+bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+bool allDigits(const QString& s) {
+    return !s.isEmpty() && std::all_of(s.begin(), s.end(), isAsciiDigit);
+}
+
+// A year of two digits is of this century.
+int yearOf(const QString& s) {
+    if (s.size() == 2) return 2000 + s.toInt();
+    if (s.size() == 4) return s.toInt();
+    return 0;
+}
 
 // Keys that step a part of the date.
 bool stepsTheDate(const QKeyEvent* event) {
@@ -49,20 +81,73 @@ bool editsTheText(const QKeyEvent* event) {
     return !text.isEmpty() && text.at(0).isPrint();
 }
 
+// Qt offers a key that a program sends to the shortcuts first: the offer of
+// F4 to the window would run the main window's F4 item. This takes that one
+// offer, and only it, off the shortcuts.
+class NoShortcutForTheOffer : public QObject {
+  public:
+    NoShortcutForTheOffer() { qApp->installEventFilter(this); }
+    ~NoShortcutForTheOffer() override { qApp->removeEventFilter(this); }
+
+  protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (used_ || event->type() != QEvent::ShortcutOverride) return false;
+        used_ = true;
+        event->accept();
+        return true;
+    }
+
+  private:
+    bool used_ = false;
+};
+
 }  // namespace
+
+QDate readTypedDate(const QString& typed, const QDate& shown) {
+    static const QRegularExpression separators(QStringLiteral("[-./ ]+"));
+    const QStringList parts = typed.trimmed().split(separators, Qt::SkipEmptyParts);
+    if (parts.isEmpty() || parts.size() > 3) return {};
+    for (const QString& p : parts)
+        if (!allDigits(p)) return {};
+    int year = shown.year(), month = shown.month(), day = 0;
+    if (parts.size() == 1) {
+        const QString& s = parts.first();
+        const qsizetype n = s.size();
+        if (n > 8 || n == 5 || n == 7) return {};
+        day = s.right(qMin<qsizetype>(n, 2)).toInt();
+        if (n >= 3) month = s.mid(n >= 4 ? n - 4 : 0, n >= 4 ? 2 : 1).toInt();
+        if (n >= 6) year = yearOf(s.left(n - 4));
+    } else {
+        for (qsizetype i = parts.size() - 2; i < parts.size(); ++i)
+            if (parts[i].size() > 2) return {};
+        day = parts.last().toInt();
+        month = parts[parts.size() - 2].toInt();
+        if (parts.size() == 3) year = yearOf(parts.first());
+    }
+    if (year < 1) return {};
+    return QDate(year, month, day);  // invalid when no such day
+}
 
 DateBox::DateBox(QWidget* parent) : QDateEdit(parent) {
     // The wheel never changes the date, so it need not take the focus either.
     setFocusPolicy(Qt::StrongFocus);
+    installEventFilter(this);
 }
 
 DateBox::DateBox(QDate date, QWidget* parent) : QDateEdit(date, parent) {
     setFocusPolicy(Qt::StrongFocus);
+    installEventFilter(this);
 }
 
 void DateBox::setCalendarOnly(bool on) {
     calendarOnly_ = on;
     lineEdit()->setReadOnly(on || isReadOnly());
+}
+
+bool DateBox::isEmpty() const { return !specialValueText().isEmpty() && date() == minimumDate(); }
+
+QString DateBox::hintShown() const {
+    return hint_ && hint_->isVisible() ? hint_->text() : QString();
 }
 
 bool DateBox::openCalendar() {
@@ -83,6 +168,21 @@ bool DateBox::openCalendar() {
     return calendar && calendar->isVisible();
 }
 
+bool DateBox::event(QEvent* event) {
+    // The calendar keys are the box's before any shortcut of its window or of
+    // the main window that hosts it.
+    if (event->type() == QEvent::ShortcutOverride) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
+            (key->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
+            event->accept();
+            return true;
+        }
+    }
+    return QDateEdit::event(event);
+}
+
 void DateBox::keyPressEvent(QKeyEvent* event) {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
     if (event->key() == Qt::Key_Down && mods == Qt::AltModifier) {
@@ -90,13 +190,15 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
         event->accept();
         return;
     }
-    if (event->key() == Qt::Key_F4 && mods == Qt::NoModifier && calendarPopup()) {
+    if (event->key() == Qt::Key_F4 && mods == Qt::NoModifier) {
+        finishTyping();
         // A window with a key F4 of its own keeps it: the key goes to the
         // window first, and opens the calendar only when nothing took it.
         bool taken = false;
         if (QWidget* up = isWindow() ? nullptr : parentWidget()) {
             QKeyEvent offer(QEvent::KeyPress, event->key(), event->modifiers(), event->text(),
                             event->isAutoRepeat(), ushort(event->count()));
+            NoShortcutForTheOffer plain;
             QApplication::sendEvent(up, &offer);
             taken = offer.isAccepted();
         }
@@ -110,21 +212,236 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (calendarOnly_ && editsTheText(event)) {
+        showHint(QStringLiteral("이 날짜는 달력에서 고릅니다 (F4 또는 Alt+↓)."));
         event->accept();
         return;
     }
+    if (takesTyping() && typeKey(event)) {
+        event->accept();
+        return;
+    }
+    // Any other key ends the entry as Enter does.
+    finishTyping();
     QDateEdit::keyPressEvent(event);
 }
 
+bool DateBox::takesTyping() const { return !calendarOnly_ && !isReadOnly() && isEnabled(); }
+
+bool DateBox::mayBeEmpty() const { return !specialValueText().isEmpty(); }
+
+void DateBox::startTyping() {
+    if (typing_) return;
+    typing_ = true;
+    typed_.clear();
+    before_ = date();
+    // Ahead of the window's own filters on the box (Enter to the next field
+    // or to a search, an emptied box filled when left), which then see the
+    // typed date taken, not the one before it: the last filter installed
+    // runs first.
+    installEventFilter(this);
+}
+
+bool DateBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != this || (event->type() != QEvent::KeyPress && event->type() != QEvent::FocusOut))
+        return QDateEdit::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusOut) {
+        finishTyping();
+        return QDateEdit::eventFilter(watched, event);
+    }
+    // A new key takes the last word away.
+    if (hint_) hint_->hide();
+    leaveOnTab_ = false;
+    if (!typing_) return QDateEdit::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (plain && key->key() == Qt::Key_Escape) {
+        // Backs out of the typing, never out of the window.
+        dropTyping();
+        return true;
+    }
+    const QString text = key->text();
+    const bool typing =
+        plain &&
+        (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+         (text.size() == 1 && (isAsciiDigit(text.at(0)) || QStringLiteral("-./").contains(text))));
+    if (!typing) {
+        // Tab after a typed date leaves the box; Qt's box would walk its parts.
+        leaveOnTab_ = plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab);
+        finishTyping();
+    }
+    return QDateEdit::eventFilter(watched, event);
+}
+
+bool DateBox::typeKey(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Paste)) {
+        startTyping();
+        typed_ = QGuiApplication::clipboard()->text().trimmed().left(20);
+        finishTyping();
+        return true;
+    }
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (event->key()) {
+        case Qt::Key_Escape:
+            if (!typing_) return false;
+            dropTyping();
+            return true;
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+            startTyping();
+            if (event->key() == Qt::Key_Backspace)
+                typed_.chop(1);
+            else
+                typed_.clear();
+            // Emptied, a box that may show no date shows none at once, as
+            // its window expects of a box left empty.
+            if (typed_.isEmpty() && mayBeEmpty()) setDate(minimumDate());
+            showTyped();
+            return true;
+        default:
+            break;
+    }
+    const QString text = event->text();
+    if (text.size() != 1) return false;
+    const QChar c = text.at(0);
+    if (isAsciiDigit(c)) {
+        startTyping();
+        typed_ += c;
+        showTyped();
+        if (typed_.size() == 8 && allDigits(typed_)) finishTyping();
+        return true;
+    }
+    if (c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('/')) {
+        // A separator before any digit has nothing to part.
+        if (typing_ && !typed_.isEmpty()) {
+            typed_ += c;
+            showTyped();
+        }
+        return true;
+    }
+    if (c.isPrint()) {
+        showHint(QStringLiteral("날짜는 숫자로 입력합니다.\n") + kHowToType);
+        return true;
+    }
+    return false;
+}
+
+void DateBox::showTyped() {
+    QLineEdit* edit = lineEdit();
+    // Past the box's own reading of its text, which would take "14" as
+    // a broken date.
+    const QSignalBlocker quiet(edit);
+    edit->setText(typed_);
+    edit->setCursorPosition(int(typed_.size()));
+}
+
+void DateBox::finishTyping() {
+    if (!typing_) return;
+    typing_ = false;
+    const QString typed = typed_.trimmed();
+    typed_.clear();
+    if (typed.isEmpty()) {
+        setDate(date());  // shows the date as it stands
+        return;
+    }
+    // The rest of the date comes from what the box showed when typing began.
+    const QDate shown = mayBeEmpty() && before_ == minimumDate() ? workingDay() : before_;
+    const QDate read = readTypedDate(typed, shown);
+    if (!read.isValid() || read < minimumDate() || read > maximumDate()) {
+        setDate(date());  // shows the date kept
+        QString word = QStringLiteral("날짜가 올바르지 않습니다: ") + typed;
+        if (read.isValid() && read < minimumDate())
+            word += QStringLiteral("\n%1부터 입력할 수 있습니다.")
+                        .arg(minimumDate().toString(Qt::ISODate));
+        else if (read.isValid())
+            word += QStringLiteral("\n%1까지 입력할 수 있습니다.")
+                        .arg(maximumDate().toString(Qt::ISODate));
+        else
+            word += QLatin1Char('\n') + kHowToType;
+        showHint(word);
+        QApplication::beep();
+        return;
+    }
+    setDate(read);
+}
+
+void DateBox::dropTyping() {
+    typing_ = false;
+    typed_.clear();
+    setDate(before_);
+}
+
+void DateBox::showHint(const QString& text) {
+    if (!hint_) {
+        hint_ = new QLabel(this, Qt::ToolTip);
+        hint_->setObjectName(QStringLiteral("dateBoxHint"));
+        hint_->setAttribute(Qt::WA_ShowWithoutActivating);
+        hint_->setPalette(QToolTip::palette());
+        hint_->setFont(QToolTip::font());
+        hint_->setBackgroundRole(QPalette::ToolTipBase);
+        hint_->setForegroundRole(QPalette::ToolTipText);
+        hint_->setAutoFillBackground(true);
+        hint_->setFrameShape(QFrame::Box);
+        hint_->setMargin(4);
+        hintTimer_ = new QTimer(this);
+        hintTimer_->setSingleShot(true);
+        hintTimer_->setInterval(5000);
+        connect(hintTimer_, &QTimer::timeout, hint_, &QWidget::hide);
+    }
+    hint_->setText(text);
+    hint_->adjustSize();
+    // Under the box, or above it where the screen ends.
+    QPoint at = mapToGlobal(QPoint(0, height() + 2));
+    if (const QScreen* s = screen()) {
+        const QRect free = s->availableGeometry();
+        if (at.y() + hint_->height() > free.bottom())
+            at.setY(mapToGlobal(QPoint(0, 0)).y() - hint_->height() - 2);
+        at.setX(qBound(free.left(), at.x(), qMax(free.left(), free.right() - hint_->width())));
+    }
+    hint_->move(at);
+    hint_->show();
+    hint_->raise();
+    hintTimer_->start();
+}
+
 void DateBox::mousePressEvent(QMouseEvent* event) {
+    finishTyping();
     if (calendarPopup()) keepDateWhileBrowsing();
     QDateEdit::mousePressEvent(event);
+    showTodayIfEmpty();
+}
+
+void DateBox::focusOutEvent(QFocusEvent* event) {
+    finishTyping();
+    QDateEdit::focusOutEvent(event);
+}
+
+void DateBox::hideEvent(QHideEvent* event) {
+    finishTyping();
+    if (hint_) hint_->hide();
+    QDateEdit::hideEvent(event);
+}
+
+bool DateBox::focusNextPrevChild(bool next) {
+    if (typing_ || leaveOnTab_) {
+        leaveOnTab_ = false;
+        finishTyping();
+        return QWidget::focusNextPrevChild(next);
+    }
+    return QDateEdit::focusNextPrevChild(next);
 }
 
 void DateBox::keepDateWhileBrowsing() {
     const QCalendarWidget* calendar = calendarWidget();
     if (QWidget* popup = calendar ? calendar->parentWidget() : nullptr)
         disconnect(popup, SIGNAL(newDateSelected(QDate)), this, SLOT(setDate(QDate)));
+}
+
+void DateBox::showTodayIfEmpty() {
+    QCalendarWidget* calendar = calendarWidget();
+    if (!isEmpty() || !calendar || !calendar->isVisible()) return;
+    // Browsing writes nothing into the box (above): it stays empty.
+    calendar->setSelectedDate(workingDay());
 }
 
 void DateBox::wheelEvent(QWheelEvent* event) {

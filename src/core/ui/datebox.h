@@ -2,14 +2,36 @@
 // The program's date box. Qt's own takes Alt+Down and the wheel as a step of
 // the part under the cursor (the year, as a rule): a slip moved a year back
 // with nothing shown. Here Alt+Down, and F4 where the window has no key of its
-// own for it, open the calendar and change nothing; the wheel scrolls the
-// window instead of the date; browsing the calendar changes the date only
-// when a day is chosen.
+// own for it, open the calendar and change nothing; both are the box's before
+// any shortcut (the main window's F4 never runs from a date box, docked views
+// included); the wheel scrolls the window instead of the date; browsing the
+// calendar changes the date only when a day is chosen. A box that shows no
+// date opens its calendar at the working date's month and stays empty until a
+// day is chosen.
+//
+// Typing: Qt's box puts digits into the part under the cursor, so a click near
+// the month and "14" typed changed the month. Here digits are read as a clerk
+// types a date, wherever the cursor stands: the box shows what is typed and
+// takes it on Enter, Tab, leaving the box, or at the eighth digit. The day
+// comes last and the rest fills from the shown date (the working date when
+// the box is empty): "14" is the 14th of the shown month, "514" or "0514" May
+// 14th of the shown year, "260514" and "20260514" that very date; "5-14" and
+// "2026-5-14" are read by their parts. Anything that is not a date within the
+// box's range is refused with a word under the box and the box keeps its
+// date; Esc gives back the date the box had. Backspace or Delete start an
+// empty entry, which empties at once a box that may show no date. A
+// calendar-only box says so when typed into.
 #include <QDateEdit>
 
+class QLabel;
 class QPushButton;
+class QTimer;
 
 namespace vimbo::ui {
+
+// The date a clerk's typing means, filled from shown; invalid when the typing
+// is no date.
+QDate readTypedDate(const QString& typed, const QDate& shown);
 
 class DateBox : public QDateEdit {
     Q_OBJECT
@@ -26,9 +48,20 @@ class DateBox : public QDateEdit {
     // none or takes no input.
     bool openCalendar();
 
+    // Shows no date: the special value at the minimum date.
+    bool isEmpty() const;
+
+    // The word shown under the box for a refused key or date, while it shows.
+    QString hintShown() const;
+
   protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
     void wheelEvent(QWheelEvent* event) override;
     void stepBy(int steps) override;
     StepEnabled stepEnabled() const override;
@@ -37,8 +70,27 @@ class DateBox : public QDateEdit {
     // Qt's calendar writes each day it passes over into the box at once, and
     // Esc then keeps the last: here only a day chosen (a click, Enter) does.
     void keepDateWhileBrowsing();
+    // An empty box's calendar shows the working date's month.
+    void showTodayIfEmpty();
+
+    bool takesTyping() const;
+    bool mayBeEmpty() const;
+    void startTyping();
+    // Returns true when the key belonged to the typed entry.
+    bool typeKey(QKeyEvent* event);
+    void showTyped();
+    // Takes what was typed, or refuses it and keeps the date.
+    void finishTyping();
+    void dropTyping();
+    void showHint(const QString& text);
 
     bool calendarOnly_ = false;
+    bool typing_ = false;
+    QString typed_;
+    QDate before_;  // the date when typing began
+    bool leaveOnTab_ = false;
+    QLabel* hint_ = nullptr;
+    QTimer* hintTimer_ = nullptr;
 };
 
 // A button in a row under the calendar's weeks ("오늘"): the calendar grows by

@@ -3,7 +3,6 @@
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QTextCharFormat>
 
 #include "core/dm1.h"
@@ -61,8 +60,6 @@ TPanMae_Hang_Form::TPanMae_Hang_Form(QWidget* parent)
         saturday.setForeground(Qt::blue);
         d->calendarWidget()->setWeekdayTextFormat(Qt::Sunday, sunday);
         d->calendarWidget()->setWeekdayTextFormat(Qt::Saturday, saturday);
-        d->installEventFilter(this);
-        if (QLineEdit* le = d->findChild<QLineEdit*>()) le->installEventFilter(this);
         d->setDate(workingDate().isValid() ? workingDate() : QDate::currentDate());
     }
     ui_->RzDateTimeEdit1->setMinimumDate(QDate(1900, 1, 1));
@@ -427,18 +424,6 @@ void TPanMae_Hang_Form::keyPressEvent(QKeyEvent* event) {
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-bool TPanMae_Hang_Form::eventFilter(QObject* watched, QEvent* event) {
-    // The dates are picked from the calendar, never typed.
-    if (event->type() == QEvent::KeyPress) {
-        const int k = static_cast<QKeyEvent*>(event)->key();
-        if (k != Qt::Key_Tab && k != Qt::Key_Backtab && k != Qt::Key_F12 && k != Qt::Key_Return &&
-            k != Qt::Key_Enter && k != Qt::Key_Escape && k != Qt::Key_F4 &&
-            !(k == Qt::Key_Down && (static_cast<QKeyEvent*>(event)->modifiers() & Qt::AltModifier)))
-            return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 // ---- deposit slip and receipt -------------------------------------------------------------

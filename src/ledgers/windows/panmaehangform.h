@@ -54,7 +54,6 @@ class TPanMae_Hang_Form : public QDialog, public customers::newslip::CollectionT
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
   public:
     void done(int result) override;
