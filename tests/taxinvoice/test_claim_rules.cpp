@@ -30,6 +30,7 @@
 #include "core/settings.h"
 #include "customers/test_hub_fixture.h"
 #include "ledgers/customerdocs.h"
+#include "ledgers/dailyledger.h"
 #include "ledgers/sliplist.h"
 #include "platform/loopbackagent.h"
 #include "standin_fixture.h"
@@ -763,6 +764,12 @@ TEST_F(ClaimRules, ARefusedInvoiceLeavesNoRowAndAReleasedOneShowsInNoList) {
     f.from = kFrom;
     f.to = kTo;
     EXPECT_EQ(detailList(c(), f, DetailPage::Electronic).rows.size(), 0u);
+    // The daily ledger's page and totals of the invoice's day.
+    const db::QueryResult day = ledgers::daily::tradeSlips(c(), kIssue);
+    const int key = day.indexOf(QStringLiteral("PANMAE_TOP_COUNT"));
+    ASSERT_GE(key, 0);
+    for (const db::Row& row : day.rows) EXPECT_NE(row[size_t(key)].toInt(), kept.key);
+    EXPECT_EQ(ledgers::daily::tradeTotals(day).salesInvoices, 0);
 }
 
 // The server goes after the claim: the answer cannot be recorded, and what
