@@ -65,54 +65,46 @@ QString sendStateText(const QVariant& state, const QVariant& serial, const QVari
 std::vector<EarlierIssue> earlierAccepted(db::Connection& conn, db::Transaction& tr,
                                           const std::vector<int>& slipKeys) {
     if (slipKeys.empty()) return {};
+    // Each row of sql (one placeholder list) for the keys, a chunk at a time.
+    const auto eachRow = [&](const QString& sql, const std::vector<int>& keys,
+                             const std::function<void(const db::Row&)>& each) {
+        const QString chunked = sql.arg(placeholders(kChunk));
+        for (size_t start = 0; start < keys.size(); start += kChunk) {
+            db::Params p;
+            for (size_t i = start; i < start + kChunk; ++i)
+                p << (i < keys.size() ? keys[i] : keys[start]);
+            for (const db::Row& r : conn.select(chunked, p, &tr).rows) each(r);
+        }
+    };
     // The rows whose serial may name these slips: the slips themselves and the
     // invoices that ever covered them.
     std::vector<int> rows = slipKeys;
-    const QString covering = QStringLiteral(
-                                 "SELECT DISTINCT TOP_SG_SAEGUM_PRINT_INT FROM TOP_SG_HISTORY "
-                                 "WHERE TOP_SG_PANMAE_TOP_COUNT IN (%1)")
-                                 .arg(placeholders(kChunk));
-    for (size_t start = 0; start < slipKeys.size(); start += kChunk) {
-        db::Params p;
-        for (size_t i = start; i < start + kChunk; ++i)
-            p << (i < slipKeys.size() ? slipKeys[i] : slipKeys[start]);
-        for (const db::Row& r : conn.select(covering, p, &tr).rows)
-            if (!r[0].isNull()) rows.push_back(r[0].toInt());
-    }
+    eachRow(QStringLiteral("SELECT DISTINCT TOP_SG_SAEGUM_PRINT_INT FROM TOP_SG_HISTORY WHERE "
+                           "TOP_SG_PANMAE_TOP_COUNT IN (%1)"),
+            slipKeys, [&](const db::Row& r) {
+                if (!r[0].isNull()) rows.push_back(r[0].toInt());
+            });
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    // Every serial the service accepted for them, whether its row was taken
-    // back or still stands.
-    const QString sql = QStringLiteral(
-                            "SELECT S.SG_SERIALNUM, S.SG_DATE, S.SG_CLAIMED_AT FROM TOP_SG_SERIAL "
-                            "S WHERE S.SG_ACCEPTED = 1 AND S.SG_TOP_COUNT IN (%1)")
-                            .arg(placeholders(kChunk));
     struct Found {
         EarlierIssue issue;
         QDateTime claimed;
     };
     std::map<QString, Found> found;  // by serial
-    for (size_t start = 0; start < rows.size(); start += kChunk) {
-        db::Params p;
-        for (size_t i = start; i < start + kChunk; ++i)
-            p << (i < rows.size() ? rows[i] : rows[start]);
-        for (const db::Row& r : conn.select(sql, p, &tr).rows)
-            found.emplace(text(r[0]), Found{{text(r[0]), dateOf(r[1])}, r[2].toDateTime()});
-    }
+    const auto keep = [&](const db::Row& r) {
+        found.emplace(text(r[0]), Found{{text(r[0]), dateOf(r[1])}, r[2].toDateTime()});
+    };
+    // Every serial the service accepted for them, whether its row was taken
+    // back or still stands.
+    eachRow(QStringLiteral("SELECT S.SG_SERIALNUM, S.SG_DATE, S.SG_CLAIMED_AT FROM TOP_SG_SERIAL "
+                           "S WHERE S.SG_ACCEPTED = 1 AND S.SG_TOP_COUNT IN (%1)"),
+            rows, keep);
     // And the serials whose rows went on a release or a refusal, by the
     // slips they named.
-    const QString named = QStringLiteral(
-                              "SELECT S.SG_SERIALNUM, S.SG_DATE, S.SG_CLAIMED_AT FROM "
-                              "TOP_SG_SERIAL_SLIP X JOIN TOP_SG_SERIAL S ON S.SG_SERIALNUM = "
-                              "X.SG_SERIALNUM WHERE S.SG_ACCEPTED = 1 AND X.SG_SLIP IN (%1)")
-                              .arg(placeholders(kChunk));
-    for (size_t start = 0; start < slipKeys.size(); start += kChunk) {
-        db::Params p;
-        for (size_t i = start; i < start + kChunk; ++i)
-            p << (i < slipKeys.size() ? slipKeys[i] : slipKeys[start]);
-        for (const db::Row& r : conn.select(named, p, &tr).rows)
-            found.emplace(text(r[0]), Found{{text(r[0]), dateOf(r[1])}, r[2].toDateTime()});
-    }
+    eachRow(QStringLiteral("SELECT S.SG_SERIALNUM, S.SG_DATE, S.SG_CLAIMED_AT FROM "
+                           "TOP_SG_SERIAL_SLIP X JOIN TOP_SG_SERIAL S ON S.SG_SERIALNUM = "
+                           "X.SG_SERIALNUM WHERE S.SG_ACCEPTED = 1 AND X.SG_SLIP IN (%1)"),
+            slipKeys, keep);
     std::vector<Found> all;
     for (auto& [serial, f] : found) all.push_back(std::move(f));
     // The newest first, by date, then by claim.

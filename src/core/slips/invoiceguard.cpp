@@ -211,6 +211,17 @@ QString raise(const QString& key) {
         .arg(QLatin1String(db::kHeldSlipException), key);
 }
 
+// The marks and the send, bound on a held slip and a held invoice row alike.
+const QStringList& invoiceMarkColumns() {
+    static const QStringList columns{
+        QStringLiteral("SAEGUM_PRINT"),      QStringLiteral("SAEGUM_PRINT_INT"),
+        QStringLiteral("SAEGUM_CODE_GUBUN"), QStringLiteral("TOP_SG_SERIALNUM"),
+        QStringLiteral("TOP_SG_SEND_STATE"), QStringLiteral("TOP_SG_SEND_TIME"),
+        QStringLiteral("TOP_SG_SEND_PRIOR"), QStringLiteral("SG_P_EDI_1"),
+        QStringLiteral("SG_P_PRT_2")};
+    return columns;
+}
+
 // Held as a slip by its own marks, whatever its covering row: ownHoldSql or
 // an empty mark naming an invoice.
 QString heldShape(const QString& alias) {
@@ -280,14 +291,9 @@ const QStringList& invoiceBoundHeaderColumns() {
         QStringLiteral("PANMAEPAY"),
         // the payment and card columns
         QStringLiteral("IBGUM_PAY1"), QStringLiteral("IBGUMPAY"), QStringLiteral("NMONEY"),
-        QStringLiteral("NCACHE"), QStringLiteral("BANGK"), QStringLiteral("DCPAY"),
-        // the marks and the send
-        QStringLiteral("SAEGUM_PRINT"), QStringLiteral("SAEGUM_PRINT_INT"),
-        QStringLiteral("SAEGUM_CODE_GUBUN"), QStringLiteral("TOP_SG_SERIALNUM"),
-        QStringLiteral("TOP_SG_SEND_STATE"), QStringLiteral("TOP_SG_SEND_TIME"),
-        QStringLiteral("TOP_SG_SEND_PRIOR"), QStringLiteral("SG_P_EDI_1"),
-        QStringLiteral("SG_P_PRT_2")};
-    return columns;
+        QStringLiteral("NCACHE"), QStringLiteral("BANGK"), QStringLiteral("DCPAY")};
+    static const QStringList all = columns + invoiceMarkColumns();
+    return all;
 }
 
 const QStringList& invoiceBoundLineColumns() {
@@ -318,14 +324,9 @@ const QStringList& invoiceRowBoundColumns() {
         QStringLiteral("SS_GUBUN_S"),
         // the amounts
         QStringLiteral("TOPGITAN1"), QStringLiteral("TOPGITAN2"), QStringLiteral("TOP_PANMAE_PAY"),
-        QStringLiteral("PANMAEPAY"),
-        // the marks and the send
-        QStringLiteral("SAEGUM_PRINT"), QStringLiteral("SAEGUM_PRINT_INT"),
-        QStringLiteral("SAEGUM_CODE_GUBUN"), QStringLiteral("TOP_SG_SERIALNUM"),
-        QStringLiteral("TOP_SG_SEND_STATE"), QStringLiteral("TOP_SG_SEND_TIME"),
-        QStringLiteral("TOP_SG_SEND_PRIOR"), QStringLiteral("SG_P_EDI_1"),
-        QStringLiteral("SG_P_PRT_2")};
-    return columns;
+        QStringLiteral("PANMAEPAY")};
+    static const QStringList all = columns + invoiceMarkColumns();
+    return all;
 }
 
 QString ownHoldSql(const QString& alias) {
