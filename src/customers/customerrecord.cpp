@@ -154,11 +154,12 @@ std::optional<int> findPartnerByBusinessNo(db::Connection& conn, const QString& 
 namespace {
 
 // The branch's slips take the head office headKey (its own key when
-// unlinked) and the marker, but those an invoice holds: they keep the head
-// office they were invoiced under. Returns how many kept another one.
+// unlinked) and the marker, but those an invoice holds and the invoices that
+// hold them: they keep the head office they were invoiced under until the
+// invoice's take-back frees them. Returns how many kept another one.
 int relinkBranchSlips(db::Connection& conn, db::Transaction& tr, int branchKey, int marker,
                       int headKey) {
-    const QString held = slips::heldSlipSql(QStringLiteral("T"));
+    const QString held = slips::heldRowSql(QStringLiteral("T"));
     const int kept =
         conn.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP T WHERE T.GOGAEKCOUNT = ? AND "
                                    "T.TOP_GG_SG_M_GOGAEKCOUNT IS DISTINCT FROM ? AND %1")
@@ -173,7 +174,7 @@ int relinkBranchSlips(db::Connection& conn, db::Transaction& tr, int branchKey, 
                                 "L.SB_GG_SG_M_GOGAEKCOUNT = ? WHERE L.SAE_GO_COUNT = ? AND NOT "
                                 "EXISTS (SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = "
                                 "L.PANMAE_TOP_COUNT AND %1)")
-                     .arg(held),
+                     .arg(slips::heldSlipSql(QStringLiteral("T"))),
                  {marker, headKey, branchKey}, &tr);
     return kept;
 }

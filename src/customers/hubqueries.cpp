@@ -6,7 +6,6 @@
 #include "core/displayformat.h"
 #include "core/money/balance.h"
 #include "core/settings.h"
-#include "core/slips/invoicemarks.h"
 #include "core/slips/slipplans.h"
 
 namespace vimbo::customers::hub {
@@ -16,13 +15,10 @@ namespace {
 const QString kOrders[] = {QStringLiteral("GOGAEKCOUNT Desc"), QStringLiteral("GOGAEKCOUNT"),
                            QStringLiteral("GoGaekName"), QStringLiteral("SAUP_GOGAEKNAME")};
 
-// The slips a list shows: not being written, not income or expense, no
-// released claim's row.
-const QString kListWhere =
-    QStringLiteral(
-        "(GoGaekCount = :GoGaekCount) And (PanMaeName <> :Top_PanMaeName or PanMaeName is Null) "
-        "And (JUNPU_GUBUN > 2) And ") +
-    notReleasedRow();
+// The slips a list shows: not being written, not income or expense.
+const QString kListWhere = QStringLiteral(
+    "(GoGaekCount = :GoGaekCount) And (PanMaeName <> :Top_PanMaeName or PanMaeName is Null) "
+    "And (JUNPU_GUBUN > 2)");
 
 void setSlipParams(db::Dataset& ds) {
     ds.setParam(QStringLiteral("Top_PanMaeName"), kSlipWritingMark);
@@ -78,9 +74,8 @@ struct NewestCut {
 NewestCut newestCut(db::Connection& conn, db::Transaction* tr, const QVariant& customer) {
     const db::QueryResult r = conn.select(
         QStringLiteral("Select First %1 PANMAEDATE From PanMaeTop Where (GoGaekCount = ?) And "
-                       "(PanMaeName <> ?) And (JunPU_GuBun_S <> ?) And (JunPU_GuBun_S <> ?) And ")
+                       "(PanMaeName <> ?) And (JunPU_GuBun_S <> ?) And (JunPU_GuBun_S <> ?)")
                 .arg(kNewestSlips) +
-            notReleasedRow() +
             slips::plan(
                 {slips::inIndexOrder(QStringLiteral("PanMaeTop"), slips::kCustomerDateIndex)}) +
             QStringLiteral("Order By PanMaeDate Desc,PANMAE_TOP_COUNT Desc"),
@@ -245,7 +240,9 @@ void reloadLines(TDM1& dm) {
     lines.open();
 }
 
-bool oldestFirst() { return settings::option(QStringLiteral("P_EJUN_DANGA1")) == QLatin1String("2"); }
+bool oldestFirst() {
+    return settings::option(QStringLiteral("P_EJUN_DANGA1")) == QLatin1String("2");
+}
 
 bool locateSlip(TDM1& dm, int key) { return locateSlip(dm, key, oldestFirst()); }
 

@@ -1,7 +1,6 @@
 #include "ledgers/customerdocs.h"
 
 #include "core/money/detail.h"
-#include "core/slips/invoicemarks.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 
@@ -77,9 +76,9 @@ db::QueryResult exportRows(db::Connection& conn, int customerKey, const QDate& f
                            const QDate& to) {
     return conn.select(
         QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAEDATE >= ? AND PANMAEDATE <= ? "
-                       "AND GOGAEKCOUNT = ? AND %3 %2ORDER BY PANMAEDATE, PANMAE_TOP_COUNT")
+                       "AND GOGAEKCOUNT = ? %2ORDER BY PANMAEDATE, PANMAE_TOP_COUNT")
             .arg(exportColumns().join(QStringLiteral(", ")),
-                 slips::customerPeriodPlan(QStringLiteral("PANMAETOP")), notReleasedRow()),
+                 slips::customerPeriodPlan(QStringLiteral("PANMAETOP"))),
         {from, to, customerKey});
 }
 

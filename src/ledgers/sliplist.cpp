@@ -2,7 +2,6 @@
 
 #include "core/db/rowsort.h"
 #include "core/searchtext.h"
-#include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 
 namespace vimbo::ledgers::sliplist {
@@ -76,8 +75,8 @@ db::QueryResult search(db::Connection& conn, const QDate& from, const QDate& to,
     QString sql = QStringLiteral(
                       "SELECT %1, PANMAE_TOP_COUNT, GOGAEKCOUNT FROM PANMAETOP "
                       "WHERE (PANMAEDATE >= ? AND PANMAEDATE <= ?) AND (PANMAENAME <> ?) "
-                      "AND (JUNPU_GUBUN > 2) AND %2")
-                      .arg(gridColumns().join(QStringLiteral(", ")), notReleasedRow());
+                      "AND (JUNPU_GUBUN > 2)")
+                      .arg(gridColumns().join(QStringLiteral(", ")));
     db::Params params{from, to, Slip_Writing_Mark};
     const QString m = memo.trimmed();
     if (!m.isEmpty()) {
@@ -100,8 +99,8 @@ db::QueryResult search(db::Connection& conn, const QDate& from, const QDate& to,
                           r.indexOf(QStringLiteral("TOP_GOGAEKNAME")),
                           r.indexOf(QStringLiteral("PANMAE_TOP_COUNT"))}))
         return r;
-    return conn.select(sql + QStringLiteral(" ORDER BY PANMAEDATE, TOP_GOGAEKNAME, PANMAE_TOP_COUNT"),
-                       params);
+    return conn.select(
+        sql + QStringLiteral(" ORDER BY PANMAEDATE, TOP_GOGAEKNAME, PANMAE_TOP_COUNT"), params);
 }
 
 bool marked(const QVariant& mark) { return mark.toString().trimmed() == QLatin1String("1"); }

@@ -65,40 +65,46 @@ QString sendStateText(const QVariant& state, const QVariant& serial, const QVari
 std::vector<EarlierIssue> earlierAccepted(db::Connection& conn, db::Transaction& tr,
                                           const std::vector<int>& slipKeys) {
     if (slipKeys.empty()) return {};
+    // Each row of sql (one placeholder list) for the keys, a chunk at a time.
+    const auto eachRow = [&](const QString& sql, const std::vector<int>& keys,
+                             const std::function<void(const db::Row&)>& each) {
+        const QString chunked = sql.arg(placeholders(kChunk));
+        for (size_t start = 0; start < keys.size(); start += kChunk) {
+            db::Params p;
+            for (size_t i = start; i < start + kChunk; ++i)
+                p << (i < keys.size() ? keys[i] : keys[start]);
+            for (const db::Row& r : conn.select(chunked, p, &tr).rows) each(r);
+        }
+    };
     // The rows whose serial may name these slips: the slips themselves and the
     // invoices that ever covered them.
     std::vector<int> rows = slipKeys;
-    const QString covering = QStringLiteral(
-                                 "SELECT DISTINCT TOP_SG_SAEGUM_PRINT_INT FROM TOP_SG_HISTORY "
-                                 "WHERE TOP_SG_PANMAE_TOP_COUNT IN (%1)")
-                                 .arg(placeholders(kChunk));
-    for (size_t start = 0; start < slipKeys.size(); start += kChunk) {
-        db::Params p;
-        for (size_t i = start; i < start + kChunk; ++i)
-            p << (i < slipKeys.size() ? slipKeys[i] : slipKeys[start]);
-        for (const db::Row& r : conn.select(covering, p, &tr).rows)
-            if (!r[0].isNull()) rows.push_back(r[0].toInt());
-    }
+    eachRow(QStringLiteral("SELECT DISTINCT TOP_SG_SAEGUM_PRINT_INT FROM TOP_SG_HISTORY WHERE "
+                           "TOP_SG_PANMAE_TOP_COUNT IN (%1)"),
+            slipKeys, [&](const db::Row& r) {
+                if (!r[0].isNull()) rows.push_back(r[0].toInt());
+            });
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    // Every serial the service accepted for them, whether its row was taken
-    // back, released or still stands.
-    const QString sql = QStringLiteral(
-                            "SELECT S.SG_SERIALNUM, S.SG_DATE, S.SG_CLAIMED_AT FROM TOP_SG_SERIAL "
-                            "S WHERE S.SG_ACCEPTED = 1 AND S.SG_TOP_COUNT IN (%1)")
-                            .arg(placeholders(kChunk));
     struct Found {
         EarlierIssue issue;
         QDateTime claimed;
     };
     std::map<QString, Found> found;  // by serial
-    for (size_t start = 0; start < rows.size(); start += kChunk) {
-        db::Params p;
-        for (size_t i = start; i < start + kChunk; ++i)
-            p << (i < rows.size() ? rows[i] : rows[start]);
-        for (const db::Row& r : conn.select(sql, p, &tr).rows)
-            found.emplace(text(r[0]), Found{{text(r[0]), dateOf(r[1])}, r[2].toDateTime()});
-    }
+    const auto keep = [&](const db::Row& r) {
+        found.emplace(text(r[0]), Found{{text(r[0]), dateOf(r[1])}, r[2].toDateTime()});
+    };
+    // Every serial the service accepted for them, whether its row was taken
+    // back or still stands.
+    eachRow(QStringLiteral("SELECT S.SG_SERIALNUM, S.SG_DATE, S.SG_CLAIMED_AT FROM TOP_SG_SERIAL "
+                           "S WHERE S.SG_ACCEPTED = 1 AND S.SG_TOP_COUNT IN (%1)"),
+            rows, keep);
+    // And the serials whose rows went on a release or a refusal, by the
+    // slips they named.
+    eachRow(QStringLiteral("SELECT S.SG_SERIALNUM, S.SG_DATE, S.SG_CLAIMED_AT FROM "
+                           "TOP_SG_SERIAL_SLIP X JOIN TOP_SG_SERIAL S ON S.SG_SERIALNUM = "
+                           "X.SG_SERIALNUM WHERE S.SG_ACCEPTED = 1 AND X.SG_SLIP IN (%1)"),
+            slipKeys, keep);
     std::vector<Found> all;
     for (auto& [serial, f] : found) all.push_back(std::move(f));
     // The newest first, by date, then by claim.
@@ -464,25 +470,29 @@ std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key
     if (row.rows[0][0].toInt() == K::SalesElectronicInvoice) {
         // An invoice row of its own: the slips it covered are free again.
         slips::releaseCoveredSlips(conn, tr, key, K::SalesElectronicInvoice, false, &freed);
-        if (!keepRow) {
-            // The service refused it: it never was an invoice, and nothing of
-            // it stays but its serial's row.
+        // The serial keeps which slips it named, so that an acceptance that
+        // comes after all reaches them and their next issue asks first.
+        const db::QueryResult named = conn.select(
+            QStringLiteral("SELECT DISTINCT TOP_SG_PANMAE_TOP_COUNT FROM TOP_SG_HISTORY WHERE "
+                           "TOP_SG_SAEGUM_PRINT_INT = ? AND TOP_SG_PANMAE_TOP_COUNT <> ?"),
+            {key, key}, &tr);
+        for (const db::Row& r : named.rows)
+            conn.execute(QStringLiteral("INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP) "
+                                        "VALUES (?, ?)"),
+                         {serial, r[0].toInt()}, &tr);
+        // Refused for certain, it never was an invoice: its history goes too.
+        // Released without proof, its slips' history stays. Either way the
+        // row is no invoice and no slip: it goes, and the serial's row keeps
+        // the send.
+        if (!keepRow)
             conn.execute(
                 QStringLiteral("DELETE FROM TOP_SG_HISTORY WHERE TOP_SG_SAEGUM_PRINT_INT = ?"),
                 {key}, &tr);
-            conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key},
-                         &tr);
-            return freed;
-        }
-        // Nothing proves the service does not hold it: the row and the
-        // history of its slips stay, no invoice any more, so that a late
-        // acceptance of the serial is still known for those slips.
-        conn.execute(
-            QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '0', SAEGUM_PRINT_INT = 0, "
-                           "TOP_SG_SERIALNUM = NULL, TOP_SG_SEND_STATE = ? WHERE "
-                           "PANMAE_TOP_COUNT = ?"),
-            {SendState::Released, key}, &tr);
-    } else if (!restorePriorValues(conn, tr, serial, key)) {
+        conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key},
+                     &tr);
+        return freed;
+    }
+    if (!restorePriorValues(conn, tr, serial, key)) {
         // A slip issued as its own invoice, claimed before its columns were kept.
         const QStringList prior = text(row.rows[0][1]).split(QLatin1Char('|'));
         const QString print = prior.value(0).isEmpty() ? QStringLiteral("0") : prior.value(0);
@@ -577,6 +587,10 @@ Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const 
             releaseClaim(conn, tr, key, serial, outcome == ClaimOutcome::Release);
         if (freed) *freed = slipsFreed;
         serialState(SendState::Released);
+        // Who released it stays with the serial: its row may be gone.
+        conn.execute(
+            QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_RELEASED_BY = ? WHERE SG_SERIALNUM = ?"),
+            {textOrNull(session().userName, 120), serial}, &tr);
         return Settled::Released;
     }
     conn.execute(QStringLiteral("UPDATE PANMAETOP SET TOP_SG_SEND_STATE = ? WHERE "

@@ -12,8 +12,8 @@
 //   2. The send, on the agent's own thread, within one ceiling; no agent call
 //      begins after it.
 //   3. The answer, a second transaction. Only proof that the service holds
-//      nothing releases the claim (the slips' marks, the invoice row left as
-//      no invoice with its history, or the slip's own columns as they were):
+//      nothing releases the claim (the slips' marks, the invoice row gone
+//      with the serial keeping its slips, or the slip's own columns as they were):
 //      the user information or the initialisation refused, the send never
 //      begun, the service refusing this very send (no invoice accepted, one
 //      refused), or its state "refused". Accepted: "ACCEPTED". Anything else (the send answering no
@@ -161,13 +161,13 @@ Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const 
                       ClaimOutcome outcome, const QString& agentText,
                       int unknownReleaseSeconds = kUnknownReleaseSeconds,
                       std::vector<int>* freed = nullptr);
-// Undoes a claim inside tr, stamped as a change by this PC's user (the
-// serial's row keeps who claimed it and when): a slip gets back every other
-// column the claim wrote; an invoice row of its own frees the slips it
-// covered and, refused for certain (keepRow false), goes with the history its
-// claim wrote; otherwise it stays with their history, marked "0" and
-// "RELEASED" without a serial, so that a late acceptance is known for them.
-// Returns the slips freed.
+// Undoes a claim inside tr: a slip gets back every other column the claim
+// wrote, stamped as a change by this PC's user (the serial's row keeps who
+// claimed it and when); an invoice row of its own frees the slips it covered,
+// the serial keeps which slips they were (TOP_SG_SERIAL_SLIP) so that a late
+// acceptance is known for them, and the row goes: refused for certain
+// (keepRow false) with the history its claim wrote, otherwise with their
+// history kept. Returns the slips freed.
 std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key,
                               const QString& serial, bool keepRow);
 

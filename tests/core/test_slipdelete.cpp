@@ -10,12 +10,15 @@
 #include <thread>
 
 #include "core/appenv.h"
+#include "core/db/txrunner.h"
 #include "core/dm1.h"
 #include "core/editrights.h"
+#include "core/error.h"
 #include "core/money/balance.h"
 #include "core/programfolder.h"
 #include "core/schema/freshdb.h"
 #include "core/session.h"
+#include "core/slips/invoiceguard.h"
 #include "core/slips/slipdelete.h"
 #include "core/stock/fifocost.h"
 #include "core/stock/stockposting.h"
@@ -233,7 +236,7 @@ TEST_F(SlipDelete, SalePurchaseAndProcessingSlipGiveEverythingBack) {
 }
 
 // An electronic sales invoice of older books covering 120 slips, marked "1"
-// with its serial: every one of them is released by key, and one the sales
+// with its serial, deleted whole: every one of them is released by key, and one the sales
 // editor took back ("False"); their history stays, so issuing them again asks
 // first. A slip of its history that lost the serial since and became an
 // invoice of its own (paper, or a manual electronic save) is left as it is.
@@ -297,7 +300,14 @@ TEST_F(SlipDelete, ElectronicInvoiceReleasesEveryCoveredSlip) {
     }
     tr->commit();
 
-    const slips::DeletedSlip d = slips::deleteSlip(c(), kInvoice);
+    // Issued, it is not deleted alone: only a path that takes the invoice
+    // back whole (here as a clean-up does) deletes it.
+    EXPECT_THROW(slips::deleteSlip(c(), kInvoice), Error);
+    EXPECT_EQ(count(c(), "SELECT COUNT(*) FROM PANMAETOP WHERE SAEGUM_PRINT = '1'"), 124);
+    const slips::DeletedSlip d = db::runInTransaction(c(), [&](db::Transaction& t) {
+        const slips::InvoicePath path(c(), t);
+        return slips::deleteSlip(c(), t, kInvoice);
+    });
     EXPECT_TRUE(d.deleted);
     EXPECT_EQ(d.invoiceSlips, 121);
     EXPECT_EQ(

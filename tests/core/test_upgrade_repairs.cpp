@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <tuple>
 
+#include "core/db/dberror.h"
 #include "core/messages.h"
 #include "core/schema/schema.h"
 #include "core/upgrade/schemaupgrade.h"
@@ -284,8 +286,9 @@ TEST(SignInRepairs, OwnStepOfVersionTenKeepsTheSendBesideEachSerial) {
     for (const QString& col : added)
         c->executeDdl(QStringLiteral("ALTER TABLE TOP_SG_SERIAL DROP ") + col);
     c->clearStatementCache();
-    c->execute("INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED) "
-               "VALUES ('V240531120000_7', 7, '2024-05-31', 1)");
+    c->execute(
+        "INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED) "
+        "VALUES ('V240531120000_7', 7, '2024-05-31', 1)");
     u.signInFromOwnStep(10);
     c->clearStatementCache();
     const QStringList columns = c->columnNames(QStringLiteral("TOP_SG_SERIAL"));
@@ -331,13 +334,16 @@ TEST(SignInRepairs, OwnStepOfVersionFiveAddsTheListOrderIndexes) {
     const struct {
         const char* name;
         int descending;
-    } wanted[] = {{"IDX_GOGAEK_COUNT_DESC", 1}, {"IDX_GOGAEK_SAUP_NAME", 0},
-                  {"IDX_JAEPUM_LIST", 0},       {"IDX_JAEPUM_PICK", 0},
+    } wanted[] = {{"IDX_GOGAEK_COUNT_DESC", 1},
+                  {"IDX_GOGAEK_SAUP_NAME", 0},
+                  {"IDX_JAEPUM_LIST", 0},
+                  {"IDX_JAEPUM_PICK", 0},
                   {"IDX_PANMAETOP_GOGAEK_NEW", 1}};
     auto descending = [&](const char* name) {
-        return c->scalar("SELECT COALESCE(RDB$INDEX_TYPE, 0) FROM RDB$INDICES WHERE "
-                         "RDB$INDEX_NAME = ?",
-                         {QString::fromLatin1(name)});
+        return c->scalar(
+            "SELECT COALESCE(RDB$INDEX_TYPE, 0) FROM RDB$INDICES WHERE "
+            "RDB$INDEX_NAME = ?",
+            {QString::fromLatin1(name)});
     };
     for (const auto& w : wanted) c->executeDdl(QStringLiteral("DROP INDEX %1").arg(w.name));
     u.signInFromOwnStep(5);
@@ -361,26 +367,28 @@ TEST(SignInRepairs, OwnStepMarksTheExistingSlipsThatPostedNoStock) {
         QString name, remark;
         int marked;
     } slips[] = {
-        {9001, 0, 5, stock, stock, 1},                                      // adjustment
-        {9002, 0, 6, stock, QString(), 1},                                  // production
-        {9003, 0, 6, QStringLiteral("나사"), QStringLiteral("재고 이동 후 (재고증가)"), 0},  // move in
+        {9001, 0, 5, stock, stock, 1},      // adjustment
+        {9002, 0, 6, stock, QString(), 1},  // production
+        {9003, 0, 6, QStringLiteral("나사"), QStringLiteral("재고 이동 후 (재고증가)"),
+         0},                                                                // move in
         {9004, 0, 5, stock, QStringLiteral("재고 이동 전 (재고빠짐)"), 0},  // move out
         {9005, 7, 5, stock, stock, 0},                                      // another customer
     };
     for (const auto& s : slips) {
-        c->execute("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, PANMAENAME) "
-                   "VALUES (?, ?, ?, ?)",
-                   {s.key, s.customer, s.kind, s.name});
+        c->execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, PANMAENAME) "
+            "VALUES (?, ?, ?, ?)",
+            {s.key, s.customer, s.kind, s.name});
         c->execute("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, S_BIGO) VALUES (?, ?, ?)",
                    {s.key, s.key, s.remark});
     }
     c->execute("UPDATE PANMAETOP SET TOP_NO_STOCK = NULL");
     u.signInFromOwnStep(2);
     for (const auto& s : slips)
-        EXPECT_EQ(c->scalar("SELECT TOP_NO_STOCK FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?",
-                            {s.key})
-                      .toInt(),
-                  s.marked)
+        EXPECT_EQ(
+            c->scalar("SELECT TOP_NO_STOCK FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?", {s.key})
+                .toInt(),
+            s.marked)
             << s.key;
     EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
                         "'IDX_PANMAE_NAME'")
@@ -622,4 +630,61 @@ TEST(SignInRepairs, OwnStepFillsTheKeptBalancesWhereTheStoredOnesHold) {
         "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE) VALUES (9107, "
         "11, '2024-01-07')");
     EXPECT_EQ(count("SELECT TOP_WALK_DUE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 9107"), 11);
+}
+
+// A database of version 15 kept the row of a claim released without proof,
+// as no invoice: the step lets it go, its serial keeping the slips its
+// history names, and the history, the serial and every other row stay. From
+// then on the guard holds the invoice rows and freed slips follow their
+// customer.
+TEST(SignInRepairs, OwnStepOfVersionFifteenLetsAReleasedClaimsRowGo) {
+    UpgradedOldDb u;
+    auto& c = u.c;
+    c->executeDdl(QStringLiteral("DROP TABLE TOP_SG_SERIAL_SLIP"));
+    c->executeDdl(QStringLiteral("ALTER TABLE TOP_SG_SERIAL DROP SG_RELEASED_BY"));
+    c->clearStatementCache();
+    // 900 released, 901 accepted; slips 10 and 11 were the released one's, 12 the other's.
+    for (const auto& [key, state, serial] :
+         {std::tuple{900, "RELEASED", QVariant()}, std::tuple{901, "ACCEPTED", QVariant("V_901")}})
+        c->execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+            "JUNPU_GUBUN_S, PANMAEDATE, SAEGUM_PRINT, SAEGUM_PRINT_INT, TOP_SG_SERIALNUM, "
+            "TOP_SG_SEND_STATE) VALUES (?, 1, 18, '매출전자', '2024-05-31', ?, ?, ?, ?)",
+            {key, key == 900 ? "0" : "1", key == 900 ? 0 : key, serial,
+             QString::fromLatin1(state)});
+    c->execute(
+        "INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED, "
+        "SG_STATE) VALUES ('V_900', 900, '2024-05-31', 0, 'RELEASED')");
+    c->execute(
+        "INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED, "
+        "SG_STATE) VALUES ('V_901', 901, '2024-05-31', 1, 'ACCEPTED')");
+    int history = 0;
+    for (const auto& [slip, invoice] : {std::pair{10, 900}, std::pair{11, 900}, std::pair{12, 901}})
+        c->execute(
+            "INSERT INTO TOP_SG_HISTORY (TOP_SG_HISTORY_COUNT, TOP_SG_PANMAE_TOP_COUNT, "
+            "TOP_SG_SAEGUM_PRINT, TOP_SG_SAEGUM_PRINT_INT, TOP_SG_DATE) VALUES (?, ?, '1', "
+            "?, '2024-05-10')",
+            {++history, slip, invoice});
+    u.signInFromOwnStep(15);
+    c->clearStatementCache();
+    EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
+    auto count = [&](const char* sql) { return c->scalar(QString::fromLatin1(sql)).toInt(); };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 900"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 901"), 1);
+    QStringList named;
+    for (const db::Row& r : c->select("SELECT SG_SERIALNUM, SG_SLIP FROM TOP_SG_SERIAL_SLIP "
+                                      "ORDER BY SG_SERIALNUM, SG_SLIP")
+                                .rows)
+        named << r[0].toString() + QLatin1Char(':') + r[1].toString();
+    EXPECT_EQ(named, (QStringList{"V_900:10", "V_900:11"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TOP_SG_HISTORY"), 3);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TOP_SG_SERIAL"), 2);
+    EXPECT_TRUE(c->columnNames(QStringLiteral("TOP_SG_SERIAL")).contains("SG_RELEASED_BY"));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN "
+                    "('PANMAETOP_FREED_HEAD', 'PANMAETOP_FREED_LINES')"),
+              2);
+    // The accepted invoice's row is held now: its date stays.
+    EXPECT_THROW(c->execute("UPDATE PANMAETOP SET PANMAEDATE = '2024-06-03' WHERE "
+                            "PANMAE_TOP_COUNT = 901"),
+                 db::HeldSlipError);
 }

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QStringList>
+#include <algorithm>
 #include <optional>
 #include <vector>
 
@@ -201,6 +202,26 @@ inline int issuedDocuments(db::Connection& c, int customer, int firstSlip) {
                                     "SAEGUM_PRINT = '1' AND (JUNPU_GUBUN IN (16, 18) OR "
                                     "(PANMAE_TOP_COUNT IN (?, ?) AND SAEGUM_CODE_GUBUN = 18))"),
                      {customer, firstSlip, firstSlip + 1});
+}
+
+// A claim released or refused for certain: its invoice row is gone and its
+// serial, released, keeps the slips it named (slips, in any order).
+inline void expectReleasedRowGone(db::Connection& c, int key, const QString& serial,
+                                  std::vector<int> slips) {
+    EXPECT_TRUE(column(c, key, "PANMAE_TOP_COUNT").isNull()) << key;
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT SG_STATE FROM TOP_SG_SERIAL WHERE SG_SERIALNUM = ?"),
+                       {serial})
+                  .toString(),
+              SendState::Released);
+    std::vector<int> named;
+    for (const db::Row& r :
+         c.select(QStringLiteral("SELECT SG_SLIP FROM TOP_SG_SERIAL_SLIP WHERE SG_SERIALNUM = ? "
+                                 "ORDER BY SG_SLIP"),
+                  {serial})
+             .rows)
+        named.push_back(r[0].toInt());
+    std::sort(slips.begin(), slips.end());
+    EXPECT_EQ(named, slips) << serial.toStdString();
 }
 
 // Every serial the service took is in the books once, as issued.

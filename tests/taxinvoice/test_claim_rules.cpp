@@ -30,6 +30,7 @@
 #include "core/settings.h"
 #include "customers/test_hub_fixture.h"
 #include "ledgers/customerdocs.h"
+#include "ledgers/dailyledger.h"
 #include "ledgers/sliplist.h"
 #include "platform/loopbackagent.h"
 #include "standin_fixture.h"
@@ -511,15 +512,15 @@ TEST_F(ClaimRules, AnUnknownSerialIsReleasedOnlyWhenUnknownForAWhile) {
     unknownSince(r.serial, 600);
     EXPECT_EQ(settle(), 1);
     for (int slip : {20, 21}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
-    EXPECT_EQ(state(r.key), SendState::Released);
+    expectReleasedRowGone(c(), r.key, r.serial, {20, 21});
 }
 
 // The administrator's release and another PC's settle of one claim, in both
 // orders. A settle that records "0000" between the question and the yes
 // leaves nothing to release. A "0000" that comes after the release is kept
-// with the serial: the released invoice keeps its row and history as no
-// invoice anywhere, and its slips ask before they go again. The trail keeps
-// who claimed and who released.
+// with the serial: the released invoice's row is gone, the serial keeps its
+// slips (and they their history), and they ask before they go again. The
+// trail keeps who claimed and who released.
 TEST_F(ClaimRules, AnAdministratorsReleaseRacingASettle) {
     using R = ReleaseCheck::Status;
     const QString journal = dir.path() + QStringLiteral("/service.jsonl");
@@ -562,9 +563,9 @@ TEST_F(ClaimRules, AnAdministratorsReleaseRacingASettle) {
     EXPECT_EQ(serialColumn(releasedFirst.serial, "SG_ACCEPTED").toInt(), 1);
     EXPECT_EQ(serialColumn(releasedFirst.serial, "SG_CLAIMED_BY").toString(),
               QStringLiteral("이발행"));
-    EXPECT_EQ(column(c(), releasedFirst.key, "LOGIN_NAME").toString(), QStringLiteral("관리자"));
-    EXPECT_EQ(column(c(), releasedFirst.key, "DATA_EDIT_GUBUN").toString(), QStringLiteral("수정"));
-    EXPECT_EQ(state(releasedFirst.key), SendState::Released);
+    EXPECT_EQ(serialColumn(releasedFirst.serial, "SG_RELEASED_BY").toString(),
+              QStringLiteral("관리자"));
+    expectReleasedRowGone(c(), releasedFirst.key, releasedFirst.serial, {20, 21});
     // No invoice in the lists; its slips are free and go again only after the question.
     ListFilter f;
     f.from = kFrom;
@@ -673,8 +674,8 @@ TEST(SettleMessage, NamesAnAcceptanceThatCameAfterTheRelease) {
 // An invoice the service refused for certain leaves nothing behind but its
 // serial's row: no invoice row, no history, its slips free, whichever path
 // sent it and however often it was tried. A claim released without such
-// proof (here by the administrator) keeps its row for a late acceptance,
-// and that row shows in no list of slips or invoices.
+// proof (here by the administrator) leaves no row either: its serial keeps
+// its slips for a late acceptance, and nothing of it shows in any list.
 TEST_F(ClaimRules, ARefusedInvoiceLeavesNoRowAndAReleasedOneShowsInNoList) {
     auto rows = [&](const char* table) {
         return scalarInt(c(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(table));
@@ -728,7 +729,7 @@ TEST_F(ClaimRules, ARefusedInvoiceLeavesNoRowAndAReleasedOneShowsInNoList) {
     }
     for (int slip : {20, 21, 30, 31}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
 
-    // Released by the administrator: kept, and listed nowhere.
+    // Released by the administrator: its serial kept with its slips, listed nowhere.
     const IssueResult kept = unclearClaim(4, dir.path() + QStringLiteral("/service.jsonl"));
     ageClaim(kept.serial);
     session().administrator = true;
@@ -739,7 +740,7 @@ TEST_F(ClaimRules, ARefusedInvoiceLeavesNoRowAndAReleasedOneShowsInNoList) {
                   ReleaseCheck::Status::Ask);
     }
     ASSERT_TRUE(releaseByAdministrator(c(), kept.key, kept.serial).released);
-    EXPECT_EQ(state(kept.key), SendState::Released);
+    expectReleasedRowGone(c(), kept.key, kept.serial, {40, 41});
     for (int slip : {40, 41}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
     // The customer window's slip list, the slip search and the customer's export.
     h.chooseCustomer(4);
@@ -763,6 +764,12 @@ TEST_F(ClaimRules, ARefusedInvoiceLeavesNoRowAndAReleasedOneShowsInNoList) {
     f.from = kFrom;
     f.to = kTo;
     EXPECT_EQ(detailList(c(), f, DetailPage::Electronic).rows.size(), 0u);
+    // The daily ledger's page and totals of the invoice's day.
+    const db::QueryResult day = ledgers::daily::tradeSlips(c(), kIssue);
+    const int key = day.indexOf(QStringLiteral("PANMAE_TOP_COUNT"));
+    ASSERT_GE(key, 0);
+    for (const db::Row& row : day.rows) EXPECT_NE(row[size_t(key)].toInt(), kept.key);
+    EXPECT_EQ(ledgers::daily::tradeTotals(day).salesInvoices, 0);
 }
 
 // The server goes after the claim: the answer cannot be recorded, and what
@@ -909,7 +916,8 @@ TEST_F(ClaimWindow, SettlesInTheBackgroundAndOnTheButtonWithProgress) {
 // with the wait window: a serial it holds is recorded as issued and nothing
 // released; no answer refuses with the reason; too early refuses naming when;
 // otherwise the question, and the release names the slips it freed. The
-// released invoice keeps its row and its history, and lists as no invoice.
+// released invoice's row goes, its serial keeps its slips, which keep their
+// history.
 TEST_F(ClaimWindow, TheAdministratorsReleaseAsksTheServiceFirst) {
     // The service of the first holds it; the others' service never saw theirs.
     const QString holding = dir.path() + QStringLiteral("/holding.jsonl");
@@ -971,10 +979,7 @@ TEST_F(ClaimWindow, TheAdministratorsReleaseAsksTheServiceFirst) {
         for (const QString& part : {QStringLiteral("거래처4"), QStringLiteral("2024-05-02"),
                                     QStringLiteral("2024-05-03")})
             EXPECT_TRUE(said.contains(part)) << said.toStdString();
-        // The row stays, no invoice, with the history of its slips.
-        EXPECT_EQ(column(c(), unsure.key, "SAEGUM_PRINT").toString(), "0");
-        EXPECT_EQ(state(unsure.key), SendState::Released);
-        EXPECT_TRUE(column(c(), unsure.key, "TOP_SG_SERIALNUM").isNull());
+        expectReleasedRowGone(c(), unsure.key, unsure.serial, {40, 41});
         for (int slip : {40, 41}) {
             EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
             EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), 0);
@@ -1110,8 +1115,7 @@ TEST(ClaimsOnTwoPcs, LateOrUnclearAnswersNeverCoverASlipTwice) {
                                 QStringLiteral(
                                     "SELECT COUNT(*) FROM TOP_SG_HISTORY H JOIN PANMAETOP P ON "
                                     "P.PANMAE_TOP_COUNT = H.TOP_SG_SAEGUM_PRINT_INT WHERE "
-                                    "H.TOP_SG_PANMAE_TOP_COUNT = ? AND P.TOP_SG_SEND_STATE IS "
-                                    "DISTINCT FROM 'RELEASED'"),
+                                    "H.TOP_SG_PANMAE_TOP_COUNT = ?"),
                                 {s}),
                       1);
             if (invoices == 1 && pathOf(run) != Path::SlipBound) {
@@ -1235,10 +1239,9 @@ TEST(ReleasesOnTwoPcs, AReleaseRacingASettleKeepsEveryAcceptedInvoiceKnown) {
             for (int slip : slips) EXPECT_EQ(column(c, slip, "SAEGUM_PRINT_INT").toInt(), r.key);
             continue;
         }
-        // Released: the row stays as no invoice, its slips free.
-        ASSERT_EQ(state, SendState::Released);
+        // Released: the row is gone, its serial keeps its slips, which are free.
+        expectReleasedRowGone(c, r.key, r.serial, slips);
         ++releasedRows;
-        EXPECT_EQ(column(c, r.key, "SAEGUM_PRINT").toString(), "0");
         for (int slip : slips) EXPECT_EQ(column(c, slip, "SAEGUM_PRINT").toString(), "0");
         // Accepted after all: its slips ask before they go again.
         if (accepted) {

@@ -9,12 +9,12 @@
 #include "core/appenv.h"
 #include "core/db/dberror.h"
 #include "core/editrights.h"
-#include "core/schema/freshdb.h"
 #include "core/programfolder.h"
+#include "core/schema/freshdb.h"
+#include "core/slips/slips.h"
 #include "customers/test_hub_fixture.h"
 #include "support/childpc.h"
 #include "support/fbserver.h"
-#include "core/slips/slips.h"
 #include "taxinvoice/invoicelists.h"
 
 using namespace vimbo;
@@ -60,18 +60,18 @@ class InvoiceLists : public ::testing::Test {
             {11, 1, 16, "2024-04-01", 10000, 1000, "1", nullptr, "0", 16},
             {12, 2, 16, "2024-06-30", 20000, 0, "1", nullptr, "0", 16},
             {13, 1, 17, "2024-05-05", 7000, 700, "1", nullptr, "0", 17},
-            {14, 1, 16, "2024-07-01", 50000, 5000, "1", nullptr, "0", 16},       // day after
-            {15, 1, 16, "2024-05-06", 1000, 100, "1", "V123", "0", 16},          // a serial
-            {16, 1, 16, "2024-05-07", 1000, 100, "0", nullptr, "0", 16},         // not issued
-            {17, 1, 16, "2024-05-08", 1000, 100, "False", nullptr, "0", 16},     // not issued
-            {18, 1, 16, "2024-05-09", 3000, 300, "1", nullptr, "3300", 16},      // paper by card
+            {14, 1, 16, "2024-07-01", 50000, 5000, "1", nullptr, "0", 16},    // day after
+            {15, 1, 16, "2024-05-06", 1000, 100, "1", "V123", "0", 16},       // a serial
+            {16, 1, 16, "2024-05-07", 1000, 100, "0", nullptr, "0", 16},      // not issued
+            {17, 1, 16, "2024-05-08", 1000, 100, "False", nullptr, "0", 16},  // not issued
+            {18, 1, 16, "2024-05-09", 3000, 300, "1", nullptr, "3300", 16},   // paper by card
             {19, 1, 16, "2024-05-10", 1000, 100, "1", nullptr, "0", 16, "전표작성중.."},
             // electronic sales and purchases
             {21, 1, 18, "2024-04-02", 30000, 3000, "1", "V1", "0", 18},
-            {22, 2, 18, "2024-04-03", 40000, 0, "1", "V2", "44000", 18},         // card
+            {22, 2, 18, "2024-04-03", 40000, 0, "1", "V2", "44000", 18},  // card
             {23, 1, 19, "2024-04-04", 5000, 500, "1", nullptr, "0", 19},
-            {24, 1, 18, "2024-04-05", 9000, 900, "1", "V3", nullptr, 18},        // NCACHE NULL
-            {25, 1, 18, "2024-04-06", 9000, 900, "0", "V4", "0", 18},            // unmarked
+            {24, 1, 18, "2024-04-05", 9000, 900, "1", "V3", nullptr, 18},  // NCACHE NULL
+            {25, 1, 18, "2024-04-06", 9000, 900, "0", "V4", "0", 18},      // unmarked
         };
         for (const Inv& i : rows) insert(h.conn(), i);
     }
@@ -135,8 +135,9 @@ TEST_F(InvoiceLists, ElectronicDetailAndSubmissionLists) {
     }
     InvoiceTotals all;
     for (DetailPage p : {DetailPage::Electronic, DetailPage::Card, DetailPage::Paper})
-        all += invoiceTotals(detailList(h.conn(), filter(), p), QStringLiteral("SAEGUM_CODE_GUBUN"),
-                             {p == DetailPage::Paper ? QStringLiteral("16") : QStringLiteral("18")});
+        all +=
+            invoiceTotals(detailList(h.conn(), filter(), p), QStringLiteral("SAEGUM_CODE_GUBUN"),
+                          {p == DetailPage::Paper ? QStringLiteral("16") : QStringLiteral("18")});
     EXPECT_EQ(all.count, 8);
     EXPECT_EQ(all.salesSupply, 30000 + 40000 + 34000);
     EXPECT_EQ(all.purchaseSupply, 5000 + 7000);
@@ -211,17 +212,20 @@ TEST_F(InvoiceLists, SearchByItemNameAndNumber) {
 
 TEST_F(InvoiceLists, TakeBackByButtonKindAndUser) {
     // A paper sales invoice covering two slips, one of a branch.
-    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT_INT = 11 WHERE "
-                                    "PANMAE_TOP_COUNT IN (16, 17)"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT_INT = 11 WHERE "
+                       "PANMAE_TOP_COUNT IN (16, 17)"));
     // A slip carrying its own electronic mark.
     insert(h.conn(), {31, 1, 18, "2024-05-20", 1000, 100, "1", "V9", "0", 5});
-    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET HAISA_SANGHO_NAME = '영수', SS_GUBUN_S "
-                                    "= '세 금 계 산 서' WHERE PANMAE_TOP_COUNT = 31"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET HAISA_SANGHO_NAME = '영수', SS_GUBUN_S "
+                       "= '세 금 계 산 서' WHERE PANMAE_TOP_COUNT = 31"));
 
     session().administrator = false;
     session().userName = QStringLiteral("직원");
     EXPECT_EQ(takeBackRefusal(h.conn(), 11), rights::kNoRights);
-    EXPECT_EQ(takeBackInvoice(h.conn(), 11, TakeBackButton::PaperWindow).refusal, rights::kNoRights);
+    EXPECT_EQ(takeBackInvoice(h.conn(), 11, TakeBackButton::PaperWindow).refusal,
+              rights::kNoRights);
     EXPECT_EQ(takeBackRefusal(h.conn(), 999), kNoRowsMessage);
     session().administrator = true;
     session().userName = QStringLiteral("관리자");
@@ -230,9 +234,10 @@ TEST_F(InvoiceLists, TakeBackByButtonKindAndUser) {
     EXPECT_TRUE(paper.deleted);
     EXPECT_EQ(paper.freed, 2);
     for (int slip : {16, 17})
-        EXPECT_EQ(h.conn().select(QStringLiteral("SELECT SAEGUM_PRINT, SAEGUM_PRINT_INT FROM "
-                                                 "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                                  {slip})
+        EXPECT_EQ(h.conn()
+                      .select(QStringLiteral("SELECT SAEGUM_PRINT, SAEGUM_PRINT_INT FROM "
+                                             "PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                              {slip})
                       .rows[0],
                   (db::Row{QStringLiteral("0"), 0}));
     // A purchase invoice whose link is its own key but frees nothing else.
@@ -250,22 +255,30 @@ TEST_F(InvoiceLists, TakeBackByButtonKindAndUser) {
     // A kind-18 invoice row stays, unmarked, out of the lists.
     takeBackInvoice(h.conn(), 21, TakeBackButton::ElectronicPage);
     EXPECT_FALSE(keys(detailList(h.conn(), filter(), DetailPage::Electronic)).contains(21));
-    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
-                                             "PANMAE_TOP_COUNT = 21")).toInt(), 1);
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                         "PANMAE_TOP_COUNT = 21"))
+                  .toInt(),
+              1);
 }
 
 TEST_F(InvoiceLists, AFailedDeleteLeavesEverySlipCovered) {
-    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT_INT = 11 WHERE "
-                                    "PANMAE_TOP_COUNT IN (16, 17)"));
-    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '1' WHERE "
-                                    "PANMAE_TOP_COUNT IN (16, 17)"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT_INT = 11 WHERE "
+                       "PANMAE_TOP_COUNT IN (16, 17)"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '1' WHERE "
+                       "PANMAE_TOP_COUNT IN (16, 17)"));
     h.conn().executeDdl(QStringLiteral("CREATE EXCEPTION E_TEST_DEL 'refused'"));
-    h.conn().executeDdl(QStringLiteral(
-        "CREATE TRIGGER T_TEST_DEL FOR PANMAETOP BEFORE DELETE AS BEGIN EXCEPTION E_TEST_DEL; END"));
+    h.conn().executeDdl(
+        QStringLiteral("CREATE TRIGGER T_TEST_DEL FOR PANMAETOP BEFORE DELETE AS BEGIN EXCEPTION "
+                       "E_TEST_DEL; END"));
     h.conn().clearStatementCache();
     EXPECT_ANY_THROW(takeBackInvoice(h.conn(), 11, TakeBackButton::PaperWindow));
-    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
-                                             "SAEGUM_PRINT_INT = 11 AND SAEGUM_PRINT = '1'")).toInt(),
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                         "SAEGUM_PRINT_INT = 11 AND SAEGUM_PRINT = '1'"))
+                  .toInt(),
               3);
 }
 
@@ -273,15 +286,17 @@ TEST_F(InvoiceLists, TheCleanUpZeroesTheVatOfExemptRowsOnly) {
     insert(h.conn(), {41, 1, 16, "2013-03-01", 100000, 10000, "1", nullptr, "0", 16});
     insert(h.conn(), {42, 1, 16, "2013-03-02", 100000, 10000, "1", nullptr, "0", 16});
     insert(h.conn(), {43, 1, 16, "2013-08-01", 100000, 10000, "1", nullptr, "0", 16});
-    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = 100000 WHERE "
-                                    "PANMAE_TOP_COUNT IN (41, 43)"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = 100000 WHERE "
+                       "PANMAE_TOP_COUNT IN (41, 43)"));
     std::vector<int> listed;
     for (int k : keys(paperInvoiceList(h.conn(), kCleanUpFrom, kCleanUpTo))) listed.push_back(k);
     EXPECT_EQ(listed, (std::vector<int>{41, 42}));
     EXPECT_EQ(cleanUpExemptVat(h.conn(), listed), 1);
     auto vat = [&](int k) {
         return h.conn()
-            .scalar(QStringLiteral("SELECT TOPGITAN1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {k})
+            .scalar(QStringLiteral("SELECT TOPGITAN1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                    {k})
             .toDouble();
     };
     EXPECT_EQ(vat(41), 0);
@@ -290,11 +305,14 @@ TEST_F(InvoiceLists, TheCleanUpZeroesTheVatOfExemptRowsOnly) {
 }
 
 TEST_F(InvoiceLists, HalfYearSummaryLinesCardsAndLabels) {
-    h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
+    test::executeAsInvoicePath(h.conn(), QStringLiteral("DELETE FROM PANMAETOP"));
     for (int c = 1; c <= 12; ++c) {
         if (c > 2)
-            h.addCustomer(c, QStringLiteral("상사%1").arg(c, 2, 10, QLatin1Char('0')),
-                          {{"SAUPNO", c == 5 ? QString() : QStringLiteral("1%1-45-67890").arg(c % 10, 2, 10, QLatin1Char('0'))}});
+            h.addCustomer(
+                c, QStringLiteral("상사%1").arg(c, 2, 10, QLatin1Char('0')),
+                {{"SAUPNO",
+                  c == 5 ? QString()
+                         : QStringLiteral("1%1-45-67890").arg(c % 10, 2, 10, QLatin1Char('0'))}});
         insert(h.conn(), {100 + c, c, 16, "2024-03-10", 100000, 10000, "1", nullptr, "0", 16});
     }
     // Card payments of customers sorting third and eleventh by name.
@@ -351,8 +369,8 @@ TEST(TakeBackChild, ChangeTheCardAmount) {
     EXPECT_THROW(child.conn().execute(QStringLiteral(
                      "UPDATE PANMAETOP SET NCACHE = 7777 WHERE PANMAE_TOP_COUNT = 16")),
                  db::HeldSlipError);
-    child.conn().execute(QStringLiteral(
-        "UPDATE PANMAETOP SET PANMAENAME = '다른PC' WHERE PANMAE_TOP_COUNT = 16"));
+    child.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET PANMAENAME = '다른PC' WHERE PANMAE_TOP_COUNT = 16"));
 }
 
 TEST(TakeBackOnTwoPcs, AnotherPcsChangeSurvives) {
@@ -372,7 +390,8 @@ TEST(TakeBackOnTwoPcs, AnotherPcsChangeSurvives) {
     insert(c, {11, 1, 16, "2024-04-01", 10000, 1000, "1", nullptr, "0", 16});
     insert(c, {16, 1, 16, "2024-04-02", 1000, 100, "1", nullptr, "0", 5});
     test::executeAsInvoicePath(
-        c, QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT_INT = 11 WHERE PANMAE_TOP_COUNT = 16"));
+        c,
+        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT_INT = 11 WHERE PANMAE_TOP_COUNT = 16"));
     const db::QueryResult list = paperInvoiceList(c, kFrom, kTo);  // built before the change
     ASSERT_EQ(list.rows.size(), 2u);
     std::vector<std::unique_ptr<QProcess>> pcs;
@@ -381,15 +400,16 @@ TEST(TakeBackOnTwoPcs, AnotherPcsChangeSurvives) {
     ASSERT_TRUE(pcs.back());
     test::expectChildPcsSucceed(pcs);
     takeBackInvoice(c, 11, TakeBackButton::PaperWindow);
-    EXPECT_EQ(c.scalar(QStringLiteral(
-                           "SELECT PANMAENAME FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 16"))
-                  .toString(),
-              QStringLiteral("다른PC"));
     EXPECT_EQ(
-        c.scalar(QStringLiteral("SELECT NCACHE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 16")).toDouble(),
-        0);
+        c.scalar(QStringLiteral("SELECT PANMAENAME FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 16"))
+            .toString(),
+        QStringLiteral("다른PC"));
+    EXPECT_EQ(c.scalar(QStringLiteral("SELECT NCACHE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 16"))
+                  .toDouble(),
+              0);
     EXPECT_EQ(c.scalar(QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE "
-                                      "PANMAE_TOP_COUNT = 16")).toString(),
+                                      "PANMAE_TOP_COUNT = 16"))
+                  .toString(),
               QStringLiteral("0"));
     DM1 = nullptr;
 }

@@ -125,9 +125,11 @@ TEST_F(InvoicedSlip, EveryEditOfASlipAnInvoiceHoldsIsRefusedNamingTheInvoice) {
         serials[customer] = r.serial;
         invoices[customer] = r.key;
     }
-    c().execute(QStringLiteral(
-                    "UPDATE PANMAETOP SET TOP_SG_SEND_STATE = 'CHECK' WHERE PANMAE_TOP_COUNT = ?"),
-                {invoices[3]});
+    test::executeAsInvoicePath(
+        c(),
+        QStringLiteral(
+            "UPDATE PANMAETOP SET TOP_SG_SEND_STATE = 'CHECK' WHERE PANMAE_TOP_COUNT = ?"),
+        {invoices[3]});
     const SavedInvoice paper =
         savePaperSalesInvoice(c(), paperFrom(consolidated(c(), 4, false), 4));
     ASSERT_EQ(paper.status, SavedInvoice::Status::Saved) << paper.message.toStdString();
@@ -197,7 +199,8 @@ TEST_F(InvoicedSlip, EveryEditOfASlipAnInvoiceHoldsIsRefusedNamingTheInvoice) {
     }
 
     // A slip left without lines (by a program before the guard) is not removed by the close.
-    test::executeAsInvoicePath(c(), QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 22"));
+    test::executeAsInvoicePath(c(),
+                               QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 22"));
     const QString refusal = refusalOf([&] { sales::closeSaleSlip(c(), closeOf(22, 2, {})); });
     EXPECT_TRUE(refusal.contains(serials[2])) << refusal.toStdString();
     EXPECT_NE(slipState(22), QStringLiteral("gone"));

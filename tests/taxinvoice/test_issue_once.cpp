@@ -280,9 +280,15 @@ TEST_F(IssueOnce, AnAnswerThatNeverCameIsSettledByAskingTheAgent) {
     const SettleResult s = settleUnsettledInvoices(c(), account, platform::quietWait);
     EXPECT_EQ(s.released, 1);
     EXPECT_EQ(s.left, 0);
-    // The invoice row stays as no invoice, with its slips' history.
-    EXPECT_EQ(column(c(), released, "SAEGUM_PRINT").toString(), "0");
-    EXPECT_EQ(column(c(), released, "TOP_SG_SEND_STATE").toString(), SendState::Released);
+    // The invoice row goes; its serial keeps its slips, which keep their history.
+    EXPECT_TRUE(column(c(), released, "PANMAE_TOP_COUNT").isNull());
+    EXPECT_EQ(
+        scalarInt(c(),
+                  QStringLiteral("SELECT COUNT(*) FROM TOP_SG_SERIAL_SLIP X JOIN TOP_SG_SERIAL "
+                                 "S ON S.SG_SERIALNUM = X.SG_SERIALNUM WHERE S.SG_TOP_COUNT "
+                                 "= ? AND S.SG_STATE = ?"),
+                  {released, SendState::Released}),
+        2);
     for (int slip : {21, 22}) {
         EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
         EXPECT_EQ(historyRows(c(), slip), 1);

@@ -247,66 +247,69 @@ TEST_F(IssuePaths, TheBatchComparesTheSlipsItListedNotOnlyTheirSums) {
     }
 }
 
-// "자료삭제" in the management window and the delete in the customer window
-// free the slips a consolidated invoice took, keep their history, and say so;
-// issuing them again electronically asks first.
+// "자료삭제" in the management window frees the slips a consolidated
+// electronic invoice took, keeps their history, and says so; the customer
+// window's delete of the accepted invoice refuses before it, naming that
+// take-back. Issuing the slips again electronically asks first.
 TEST_F(IssuePaths, ATakeBackFreesTheSlipsItTookAndTheirNextIssueAsksFirst) {
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());
-    enum class Way { ManagementWindow, CustomerWindow };
-    int customer = 0;
-    for (const Way way : {Way::ManagementWindow, Way::CustomerWindow}) {
-        SCOPED_TRACE(way == Way::ManagementWindow ? "자료삭제" : "customer window");
-        ++customer;
-        const int first = 10 * customer + 1;
-        addGroup(c(), customer, first);
-        ElectronicInvoice in = electronicFrom(consolidated(c(), customer, true), customer);
-        const IssueResult issued =
-            issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
-        ASSERT_EQ(issued.status, IssueResult::Status::Accepted) << issued.message.toStdString();
+    const int customer = 1, first = 11;
+    addGroup(c(), customer, first);
+    ElectronicInvoice in = electronicFrom(consolidated(c(), customer, true), customer);
+    const IssueResult issued = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+    ASSERT_EQ(issued.status, IssueResult::Status::Accepted) << issued.message.toStdString();
 
-        // The confirmation says what happens.
-        const QString question = way == Way::ManagementWindow
-                                     ? takeBackQuestion(c(), issued.key)
-                                     : slips::invoiceRemovalNote(c(), issued.key);
-        EXPECT_TRUE(question.contains(issued.serial)) << question.toStdString();
-        EXPECT_TRUE(question.contains(QStringLiteral("전표 2건은 다시 발행할 수 있는")))
-            << question.toStdString();
-        EXPECT_TRUE(question.contains(QStringLiteral("발행 이력은 남습니다")));
+    // "전표삭제" of the accepted invoice's row: refused, nothing changed.
+    const QStringList before =
+        h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+    const std::optional<slips::SlipHeader> row = slips::readSlipHeader(c(), issued.key);
+    ASSERT_TRUE(row);
+    const slips::Refusal refused = slips::deleteRefusal(c(), nullptr, *row, true);
+    EXPECT_TRUE(refused.text.contains(QStringLiteral("전자세금계산관리 → 자료삭제")))
+        << refused.text.toStdString();
+    EXPECT_TRUE(refused.text.contains(issued.serial));
+    try {
+        slips::deleteSlip(c(), issued.key);
+        ADD_FAILURE() << "deleted";
+    } catch (const Error& e) {
+        EXPECT_EQ(e.userMessage(), refused.text);
+    }
+    EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), before);
 
-        if (way == Way::ManagementWindow)
-            EXPECT_EQ(takeBackInvoice(c(), issued.key, TakeBackButton::ElectronicPage).freed, 2);
-        else
-            EXPECT_EQ(slips::deleteSlip(c(), issued.key).invoiceSlips, 2);
-        for (int slip : {first, first + 1}) {
-            EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
-            EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), 0);
-            EXPECT_EQ(historyRows(c(), slip), 1);
-        }
+    // The confirmation says what happens.
+    const QString question = takeBackQuestion(c(), issued.key);
+    EXPECT_TRUE(question.contains(issued.serial)) << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("전표 2건은 다시 발행할 수 있는")))
+        << question.toStdString();
+    EXPECT_TRUE(question.contains(QStringLiteral("발행 이력은 남습니다")));
+    EXPECT_EQ(takeBackInvoice(c(), issued.key, TakeBackButton::ElectronicPage).freed, 2);
+    for (int slip : {first, first + 1}) {
+        EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
+        EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), 0);
+        EXPECT_EQ(historyRows(c(), slip), 1);
+    }
 
-        // Found again by the next consolidation, which asks before it sends.
-        const ConsolidationResult again = consolidated(c(), customer, true);
-        ASSERT_EQ(again.keys, (std::vector<int>{first, first + 1}));
-        ElectronicInvoice second = electronicFrom(again, customer);
-        const int sent = sends(standIn);
-        const IssueResult ask =
-            issueElectronicInvoice(c(), shopAccount(), second, platform::quietWait);
-        EXPECT_EQ(ask.status, IssueResult::Status::AskFirst);
-        EXPECT_TRUE(ask.message.contains(issued.serial)) << ask.message.toStdString();
-        EXPECT_EQ(sends(standIn), sent);
-        const IssueResult reissued =
-            issueElectronicInvoice(c(), shopAccount(), second, platform::quietWait, true);
-        ASSERT_EQ(reissued.status, IssueResult::Status::Accepted);
-        EXPECT_EQ(reissued.marked, 2);
+    // Found again by the next consolidation, which asks before it sends.
+    const ConsolidationResult again = consolidated(c(), customer, true);
+    ASSERT_EQ(again.keys, (std::vector<int>{first, first + 1}));
+    ElectronicInvoice second = electronicFrom(again, customer);
+    const int sent = sends(standIn);
+    const IssueResult ask = issueElectronicInvoice(c(), shopAccount(), second, platform::quietWait);
+    EXPECT_EQ(ask.status, IssueResult::Status::AskFirst);
+    EXPECT_TRUE(ask.message.contains(issued.serial)) << ask.message.toStdString();
+    EXPECT_EQ(sends(standIn), sent);
+    const IssueResult reissued =
+        issueElectronicInvoice(c(), shopAccount(), second, platform::quietWait, true);
+    ASSERT_EQ(reissued.status, IssueResult::Status::Accepted);
+    EXPECT_EQ(reissued.marked, 2);
 
-        // The taken-back row deleted afterwards leaves the new invoice's slips alone.
-        if (way == Way::ManagementWindow) {
-            EXPECT_EQ(slips::deleteSlip(c(), issued.key).invoiceSlips, 0);
-            for (int slip : {first, first + 1}) {
-                EXPECT_TRUE(column(c(), slip, "SAEGUM_PRINT").isNull());
-                EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), reissued.key);
-            }
-        }
+    // The taken-back row deleted afterwards from the customer window leaves
+    // the new invoice's slips alone.
+    EXPECT_EQ(slips::deleteSlip(c(), issued.key).invoiceSlips, 0);
+    for (int slip : {first, first + 1}) {
+        EXPECT_TRUE(column(c(), slip, "SAEGUM_PRINT").isNull());
+        EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), reissued.key);
     }
 
     // A consolidated paper invoice deleted from the customer window frees its
@@ -470,6 +473,9 @@ TEST(IssuePathsChild, Act) {
             EXPECT_TRUE(takeBackInvoice(c, key, TakeBackButton::ElectronicPage).done);
         else if (what == QLatin1String("delete"))
             EXPECT_TRUE(slips::deleteSlip(c, key).deleted);
+        else if (what == QLatin1String("refusedelete"))
+            // An accepted electronic invoice's row: only its take-back frees it.
+            EXPECT_THROW(slips::deleteSlip(c, key), Error);
         else if (what == QLatin1String("amount"))
             c.execute(QStringLiteral("UPDATE PANMAETOP SET TOPGITAN2 = TOPGITAN2 + 1000, "
                                      "TOP_PANMAE_PAY = TOP_PANMAE_PAY + 1000 WHERE "
@@ -516,12 +522,14 @@ TEST(IssuePathsOnTwoPcs, WhatTheOtherPcChangedOrTookBackIsCheckedUnderTheClaim) 
     const ConsolidationResult fifth = consolidated(c, 5, true);
     const ConsolidationResult sixth = consolidated(c, 6, false);
 
-    // The other PC takes back the first invoice, deletes the second from its
-    // customer window, deletes a slip of group 3 and changes one of group 4.
+    // The other PC takes back the first invoice; its customer window's delete
+    // of the second is refused, and it takes that one back too, then deletes
+    // its row; it deletes a slip of group 3 and changes one of group 4.
     std::vector<std::unique_ptr<QProcess>> other;
     other.push_back(test::startChildPc(
         QStringLiteral("IssuePathsChild.Act"), "VIMBO_PATHS_CHILD", pc1.database(), pc1.password(),
-        {{"STEPS", QStringLiteral("takeback:%1,delete:%2,delete:32,amount:42,customer:52,date:62")
+        {{"STEPS", QStringLiteral("takeback:%1,refusedelete:%2,takeback:%2,delete:%2,delete:32,"
+                                  "amount:42,customer:52,date:62")
                        .arg(issued[1])
                        .arg(issued[2])}}));
     ASSERT_TRUE(other.back());

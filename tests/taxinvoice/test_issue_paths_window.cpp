@@ -230,6 +230,41 @@ TEST_F(PathsWindows, ASlipsInvoiceFormSaysWhereItsInvoiceStands) {
     }
 }
 
+// The customer window's "전표삭제" on an accepted electronic invoice's own row
+// refuses before it asks anything, naming the invoice and its take-back in
+// the management window; the row and its slips stay.
+TEST_F(PathsWindows, TheSlipDeleteOfAnElectronicInvoiceRowRefusesBeforeTheQuestion) {
+    customers::registerHubWindows();
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    addGroup(1, 11);
+    ElectronicInvoice in =
+        test::claims::electronicFrom(test::claims::consolidated(c(), 1, true), 1);
+    const IssueResult issued =
+        issueElectronicInvoice(c(), test::claims::shopAccount(), in, platform::quietWait);
+    ASSERT_EQ(issued.status, IssueResult::Status::Accepted) << issued.message.toStdString();
+    auto* hub = qobject_cast<customers::TMain_GoGaek_Form*>(
+        openWindow(QStringLiteral("Main_GoGaek_Form"), nullptr,
+                   {{QStringLiteral("mode"), QStringLiteral("Main_JunPu_Form")}}));
+    ASSERT_TRUE(hub);
+    std::unique_ptr<QWidget> owner(hub);
+    ASSERT_TRUE(h.ds("Go_Query1").locate(QStringLiteral("GOGAEKCOUNT"), 1));
+    hub->RzBitBtn22_1_JCHEClick();
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), issued.key));
+    const QStringList before =
+        h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+    rec.messages.clear();
+    rec.questionTitles.clear();
+    hub->RzBitBtn35Click();
+    EXPECT_TRUE(rec.questionTitles.isEmpty()) << rec.questionTitles.join('|').toStdString();
+    ASSERT_EQ(rec.messages.size(), 1);
+    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[ 전자세금계산서 발행전표 ]")))
+        << rec.messages[0].toStdString();
+    for (const QString& part : {issued.serial, QStringLiteral("전자세금계산관리 → 자료삭제")})
+        EXPECT_TRUE(rec.messages[0].contains(part)) << rec.messages[0].toStdString();
+    EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), before);
+}
+
 // The sales editor as the customer window opens it: "세금 계산 인쇄" issues the
 // slip's own electronic invoice, and the editor says at once which invoice
 // now holds the slip and where it is taken back; "발행취소" refuses before it

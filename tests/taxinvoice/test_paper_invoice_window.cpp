@@ -9,16 +9,17 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "claim_fixture.h"
 #include "core/mainform/mainform.h"
 #include "core/ui/datebox.h"
+#include "core/ui/radiogroup.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
-#include "customers/windows/registercustomers.h"
 #include "customers/test_hub_fixture.h"
+#include "customers/windows/registercustomers.h"
 #include "invoice_forms.h"
-#include "core/ui/radiogroup.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 #include "taxinvoice/windows/amountedit.h"
@@ -172,6 +173,70 @@ TEST_F(PaperInvoiceWindow, FromTheCustomerWindowTypedSavedAndReopened) {
     EXPECT_EQ(invoices(), 1);
     EXPECT_EQ(rec.messages.value(0),
               "[ 저장완료 ] 본 내용을 세금계산서관리에 저장완료 했습니다...");
+}
+
+// "수정 저장" of a consolidated paper invoice reopened through "전표수정": a
+// new date is refused naming its take-back, the window stays and nothing is
+// written; the remarks and the item text still save, and the invoice keeps
+// its slips and its date.
+TEST_F(PaperInvoiceWindow, ARevisedConsolidatedInvoiceKeepsItsDateAndItsSlips) {
+    test::claims::keysFrom(h.conn());
+    test::claims::addGroup(h.conn(), 2, 21);
+    const SavedInvoice paper = savePaperSalesInvoice(
+        h.conn(), test::claims::paperConsolidation(h.conn(), 2, {21, 22}, QStringLiteral("사과")));
+    ASSERT_EQ(paper.status, SavedInvoice::Status::Saved) << paper.message.toStdString();
+    const QString stored = h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"))
+                               .filter(QString::number(paper.key) + QLatin1Char('|'))
+                               .value(0);
+    TMain_GoGaek_Form* hub = openHub();
+    ASSERT_TRUE(h.ds("Go_Query1").locate(QStringLiteral("GOGAEKCOUNT"), 2));
+    hub->RzBitBtn22_1Click();
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), paper.key));
+    rec.messages.clear();
+    bool stayed = false;
+    QString afterRefusal;
+    {
+        WhenModal change([&](QWidget* m) {
+            auto* f = qobject_cast<TSaeGumMiFormA*>(m);
+            ASSERT_TRUE(f);
+            EXPECT_EQ(f->ui->RzBitBtn1->text(), QStringLiteral("수정 저장"));
+            EXPECT_EQ(f->ui->DateEdit1->date(), QDate(2024, 5, 31));
+            f->ui->DateEdit1->setDate(QDate(2024, 6, 3));
+            f->ui->RzBitBtn4->click();
+            stayed = m->isVisible();
+            afterRefusal = h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"))
+                               .filter(QString::number(paper.key) + QLatin1Char('|'))
+                               .value(0);
+            f->ui->DateEdit1->setDate(QDate(2024, 5, 31));
+            f->ui->eBigo1->setText(QStringLiteral("6월 입금 예정"));
+            f->ui->Edit1->setText(QStringLiteral("사과 외 1건 (5월분)"));
+            f->ui->RzBitBtn4->click();
+            if (m->isVisible()) m->close();
+        });
+        hub->RzBitBtn34Click();
+        EXPECT_TRUE(change.fired);
+    }
+    EXPECT_TRUE(stayed);
+    EXPECT_EQ(afterRefusal, stored);
+    ASSERT_EQ(rec.messages.size(), 2) << rec.messages.join(QLatin1Char('/')).toStdString();
+    const QString refusal = rec.messages[0];
+    EXPECT_TRUE(refusal.startsWith(QStringLiteral("[ 세금계산서 발행전표 ]")))
+        << refusal.toStdString();
+    for (const QString& part :
+         {QStringLiteral("일괄 세금계산서(작성일자 2024-05-31, 전표 2건 포함)"),
+          QStringLiteral("세금계산관리의 삭제(발행취소)"), QStringLiteral("새로 발행"),
+          QStringLiteral("비고와 품목 내용은 그대로 고쳐서 저장할 수 있습니다")})
+        EXPECT_TRUE(refusal.contains(part)) << part.toStdString();
+    EXPECT_EQ(rec.messages[1], kSavedMessage);
+    const db::QueryResult r = h.conn().select(
+        QStringLiteral("SELECT PANMAEDATE, TOP_SG_BIGO_1, PANMAENAME FROM PANMAETOP WHERE "
+                       "PANMAE_TOP_COUNT = ?"),
+        {paper.key});
+    EXPECT_EQ(r.rows[0][0].toDateTime().date(), QDate(2024, 5, 31));
+    EXPECT_EQ(r.rows[0][1].toString(), QStringLiteral("6월 입금 예정"));
+    EXPECT_EQ(r.rows[0][2].toString(), QStringLiteral("사과 외 1건 (5월분)"));
+    for (int slip : {21, 22})
+        EXPECT_EQ(test::claims::column(h.conn(), slip, "SAEGUM_PRINT_INT").toInt(), paper.key);
 }
 
 TEST_F(PaperInvoiceWindow, OpeningTitleCellsAndKeys) {

@@ -60,6 +60,7 @@ const std::vector<Index>& indexes() {
         // The electronic invoices whose send is not settled, and the serials of a row.
         {"IDX_PANMAETOP_SEND_STATE", "PANMAETOP", "TOP_SG_SEND_STATE"},
         {"IDX_TOP_SG_SERIAL_TOP", "TOP_SG_SERIAL", "SG_TOP_COUNT"},
+        {"IDX_TOP_SG_SERIAL_SLIP", "TOP_SG_SERIAL_SLIP", "SG_SLIP"},
         {"IDX_TOP_SG_HISTORY_INVOICE", "TOP_SG_HISTORY", "TOP_SG_SAEGUM_PRINT_INT"},
         {"IDX_SB_SUN_INOUT", "SB_SUN_INOUT", "SB_SUN_IN_PANMAE_COUNT"},
         {"IDX_SB_SUN_INOUT1", "SB_SUN_INOUT", "SB_SUN_OUT_PANMAE_COUNT"},
@@ -151,7 +152,14 @@ std::string createIndexSql(const Index& i) {
 
 const std::vector<const char*>& searchedCustomerColumns() {
     static const std::vector<const char*> list = {
-        "GOGAEKNAME", "SAUP_GOGAEKNAME", "GITA1", "SAUPNAME", "TEL1", "FAX", "HANDPHON", "MEMOTOP",
+        "GOGAEKNAME",
+        "SAUP_GOGAEKNAME",
+        "GITA1",
+        "SAUPNAME",
+        "TEL1",
+        "FAX",
+        "HANDPHON",
+        "MEMOTOP",
         // The pickers hide customers kept for the administrator.
         "GG_SHARE_N",
     };

@@ -303,8 +303,8 @@ std::vector<Table> buildTables() {
     // the user that claimed it, when, and the caller's ceiling, its state
     // ("SENDING", "CHECK", "ACCEPTED", "RELEASED"), when an answer last came
     // and what the agent said, how often and when the service did not know
-    // the serial, and what the claim wrote over on a slip (given back on a
-    // release).
+    // the serial, what the claim wrote over on a slip (given back on a
+    // release), and who released it.
     t.push_back({"TOP_SG_SERIAL",
                  "SG_SERIALNUM",
                  {
@@ -325,6 +325,17 @@ std::vector<Table> buildTables() {
                      {"SG_UNKNOWN_FIRST", kDate},
                      {"SG_UNKNOWN_LAST", kDate},
                      {"SG_PRIOR", "VARCHAR(2000) CHARACTER SET NONE"},
+                     {"SG_RELEASED_BY", kText120},
+                 }});
+
+    // The slips each consolidated or batch serial named, kept when its claim
+    // is released or refused and its row goes: an acceptance that comes later
+    // still reaches them, and their next issue asks first.
+    t.push_back({"TOP_SG_SERIAL_SLIP",
+                 "",
+                 {
+                     {"SG_SERIALNUM", "VARCHAR(130) CHARACTER SET NONE NOT NULL"},
+                     {"SG_SLIP", "INTEGER NOT NULL"},
                  }});
 
     // Slip categories chosen by the business, and the older list of slip kinds.

@@ -14,8 +14,10 @@
 //                              settle and the administrator's release (claimsettle)
 //   taxinvoice/invoicelists    takeBackInvoice ("자료삭제", "삭제"), cleanUpExemptVat
 //   core/slips/invoicemarks    releasePaperInvoiceMark ("발행취소", "세금일괄발행 취소")
-//   core/slips/slipdelete      deleteSlip of an invoice row (its slips freed) or of a
-//                              slip that is its own paper invoice
+//   core/slips/slipdelete      deleteSlip of a paper invoice row (its slips freed), of
+//                              an electronic one no longer held, or of a slip that is
+//                              its own paper invoice; an electronic invoice row still
+//                              held is refused unless the caller's path is open
 //   sales/bulkdelete           the period's slips with their invoices (refused when
 //                              an invoice outside the period holds one of them)
 //   signin/datareset           the data reset
@@ -23,26 +25,37 @@
 //
 // Refused on a held slip (the trigger), with an earlier message of their own:
 //   core/slips/headersave      the customer window's and the editors' header posts
-//                              (the one list of bound columns; the memo may change)
+//                              (the one list of bound columns; the memo may change);
+//                              of an invoice row, its own list (the trigger's message)
+//   taxinvoice/papersalesinvoice "수정 저장" of a held invoice row changing its
+//                              date, customer, title or amounts (the trigger); its
+//                              item text and remarks are written
 //   sales/slipclose            the editor's close (bound columns; unbound ones and the
 //                              memo are written), changeVatMode, switchToVatAdded
 //                              (vatSwitchDue asks nothing of a held slip)
 //   sales/linesave             every line save of a sale
 //   ledgers/collection         "수금 결제[F5]" and "수금/지급 부분" (the sales editor
 //                              refuses F5 before the dialog opens)
-//   core/slips/slipdelete      "전표삭제" (deleteRefusal names an electronic invoice)
+//   core/slips/slipdelete      "전표삭제" (deleteRefusal names an electronic invoice,
+//                              the slip's own, one that covers it, or the row itself)
 //   customers/retidy           a held collection with lines is left as it is
 //   core/slips/unfinishedslips a held slip still named as being written stays
 //   taxinvoice/receivedinvoices the service's export matched to a slip another
-//                              invoice holds
-//   customers/customerrecord   linkBranch, unlinkBranch leave held slips out
-//                              (heldSlipSql) and count them for the window
+//                              invoice holds, or to a held invoice row
+//   customers/customerrecord   linkBranch, unlinkBranch leave held slips and held
+//                              invoice rows out (heldRowSql) and count them for the
+//                              window
 //
 // Issues, which mark free slips (the trigger reads the row before the change):
 //   taxinvoice/coveredslips, issueclaim (a slip's own claim), slipinvoice,
 //   papersalesinvoice, electronicinvoice, batchissue; an own paper invoice
-//   printed again rewrites no bound column. Invoice rows (kinds 16 to 19) are
-//   never held themselves.
+//   printed again rewrites no bound column, nor does a paper save or a batch
+//   press that finds its invoice row already written. Purchase invoice rows
+//   (kinds 17 and 19) are never held.
+//
+// Every path that frees a slip (a take-back, a release, a cancel, the delete
+// of the invoice row that covers it) gives it its customer's head office
+// through the triggers kFreedHeadTrigger and kFreedLinesTrigger.
 //
 // Change no bound column of a held slip:
 //   core/money/balance         running balances, pallets; an empty card amount → 0
@@ -103,6 +116,17 @@ QString liveSerial(const QString& alias) {
 QString kindList() {
     QStringList kinds;
     for (const HoldingKind& k : kHoldingKinds) kinds << QString::number(k.kind);
+    return kinds.join(QStringLiteral(", "));
+}
+
+// The sales invoice rows of their own a slip is covered by. Purchase
+// invoices record a supplier's and are not held.
+constexpr int kInvoiceRowKinds[] = {JunPu_GuBun_Code::SalesTaxInvoice,
+                                    JunPu_GuBun_Code::SalesElectronicInvoice};
+
+QString rowKindList() {
+    QStringList kinds;
+    for (const int k : kInvoiceRowKinds) kinds << QString::number(k);
     return kinds.join(QStringLiteral(", "));
 }
 
@@ -187,6 +211,73 @@ QString raise(const QString& key) {
         .arg(QLatin1String(db::kHeldSlipException), key);
 }
 
+// The marks and the send, bound on a held slip and a held invoice row alike.
+const QStringList& invoiceMarkColumns() {
+    static const QStringList columns{
+        QStringLiteral("SAEGUM_PRINT"),      QStringLiteral("SAEGUM_PRINT_INT"),
+        QStringLiteral("SAEGUM_CODE_GUBUN"), QStringLiteral("TOP_SG_SERIALNUM"),
+        QStringLiteral("TOP_SG_SEND_STATE"), QStringLiteral("TOP_SG_SEND_TIME"),
+        QStringLiteral("TOP_SG_SEND_PRIOR"), QStringLiteral("SG_P_EDI_1"),
+        QStringLiteral("SG_P_PRT_2")};
+    return columns;
+}
+
+// Held as a slip by its own marks, whatever its covering row: ownHoldSql or
+// an empty mark naming an invoice.
+QString heldShape(const QString& alias) {
+    return QStringLiteral("(%1 OR %2)").arg(ownHoldSql(alias), coverCandidate(alias));
+}
+
+// A slip freed by an update takes its customer's head office when it stands
+// on another one (an empty link is the customer itself), and its lines with
+// it. Nothing when a column they need is missing.
+QStringList freedSlipDdl(db::Connection& conn, const QHash<QString, Shape>& header) {
+    const QHash<QString, Shape> lines = columnShapes(conn, QStringLiteral("PANMAE"));
+    const QHash<QString, Shape> customers = columnShapes(conn, QStringLiteral("GOGAEK"));
+    for (const char* c : {"TOP_GG_SG_GG_N", "TOP_GG_SG_M_GOGAEKCOUNT", "TOP_SG_SEND_STATE"})
+        if (!header.contains(QLatin1String(c))) return {};
+    for (const char* c : {"SB_GG_SG_GG_N", "SB_GG_SG_M_GOGAEKCOUNT"})
+        if (!lines.contains(QLatin1String(c))) return {};
+    for (const char* c : {"GG_SG_GG_N", "GG_SG_M_GOGAEKCOUNT"})
+        if (!customers.contains(QLatin1String(c))) return {};
+    const QString freed =
+        QStringLiteral("  IF (NOT %1) THEN EXIT;\n  IF (%2) THEN EXIT;\n")
+            .arg(heldShape(QStringLiteral("OLD")), heldShape(QStringLiteral("NEW")));
+    // clang-format off
+    const QString head =
+        QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR PANMAETOP ACTIVE BEFORE UPDATE POSITION 1 AS\n"
+                       "DECLARE VARIABLE HEAD_KEY INTEGER;\n"
+                       "DECLARE VARIABLE HEAD_MARK INTEGER;\n"
+                       "BEGIN\n"
+                       "%2"
+                       "  FOR SELECT COALESCE(G.GG_SG_M_GOGAEKCOUNT, 0), COALESCE(G.GG_SG_GG_N, 0) "
+                       "FROM GOGAEK G WHERE G.GOGAEKCOUNT = NEW.GOGAEKCOUNT INTO :HEAD_KEY, :HEAD_MARK DO\n"
+                       "  BEGIN\n"
+                       "    IF (HEAD_KEY = 0) THEN HEAD_KEY = NEW.GOGAEKCOUNT;\n"
+                       "    IF (HEAD_KEY IS DISTINCT FROM CASE WHEN COALESCE(NEW.TOP_GG_SG_M_GOGAEKCOUNT, 0) = 0 "
+                       "THEN NEW.GOGAEKCOUNT ELSE NEW.TOP_GG_SG_M_GOGAEKCOUNT END) THEN\n"
+                       "    BEGIN\n"
+                       "      NEW.TOP_GG_SG_M_GOGAEKCOUNT = HEAD_KEY;\n"
+                       "      NEW.TOP_GG_SG_GG_N = HEAD_MARK;\n"
+                       "    END\n"
+                       "  END\n"
+                       "END")
+            .arg(QLatin1String(kFreedHeadTrigger), freed);
+    const QString lineCopies =
+        QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR PANMAETOP ACTIVE AFTER UPDATE POSITION 0 AS\n"
+                       "BEGIN\n"
+                       "  IF (NEW.TOP_GG_SG_M_GOGAEKCOUNT IS NOT DISTINCT FROM OLD.TOP_GG_SG_M_GOGAEKCOUNT) THEN EXIT;\n"
+                       "%2"
+                       "  UPDATE PANMAE SET SB_GG_SG_GG_N = NEW.TOP_GG_SG_GG_N, "
+                       "SB_GG_SG_M_GOGAEKCOUNT = NEW.TOP_GG_SG_M_GOGAEKCOUNT WHERE PANMAE_TOP_COUNT = "
+                       "NEW.PANMAE_TOP_COUNT AND (SB_GG_SG_GG_N IS DISTINCT FROM NEW.TOP_GG_SG_GG_N OR "
+                       "SB_GG_SG_M_GOGAEKCOUNT IS DISTINCT FROM NEW.TOP_GG_SG_M_GOGAEKCOUNT);\n"
+                       "END")
+            .arg(QLatin1String(kFreedLinesTrigger), freed);
+    // clang-format on
+    return {head, lineCopies};
+}
+
 }  // namespace
 
 const QStringList& invoiceBoundHeaderColumns() {
@@ -200,14 +291,9 @@ const QStringList& invoiceBoundHeaderColumns() {
         QStringLiteral("PANMAEPAY"),
         // the payment and card columns
         QStringLiteral("IBGUM_PAY1"), QStringLiteral("IBGUMPAY"), QStringLiteral("NMONEY"),
-        QStringLiteral("NCACHE"), QStringLiteral("BANGK"), QStringLiteral("DCPAY"),
-        // the marks and the send
-        QStringLiteral("SAEGUM_PRINT"), QStringLiteral("SAEGUM_PRINT_INT"),
-        QStringLiteral("SAEGUM_CODE_GUBUN"), QStringLiteral("TOP_SG_SERIALNUM"),
-        QStringLiteral("TOP_SG_SEND_STATE"), QStringLiteral("TOP_SG_SEND_TIME"),
-        QStringLiteral("TOP_SG_SEND_PRIOR"), QStringLiteral("SG_P_EDI_1"),
-        QStringLiteral("SG_P_PRT_2")};
-    return columns;
+        QStringLiteral("NCACHE"), QStringLiteral("BANGK"), QStringLiteral("DCPAY")};
+    static const QStringList all = columns + invoiceMarkColumns();
+    return all;
 }
 
 const QStringList& invoiceBoundLineColumns() {
@@ -227,6 +313,20 @@ const QStringList& invoiceBoundLineColumns() {
 
 bool invoiceBoundColumn(const QString& headerColumn) {
     return invoiceBoundHeaderColumns().contains(headerColumn);
+}
+
+const QStringList& invoiceRowBoundColumns() {
+    static const QStringList columns{
+        // who, when, what
+        QStringLiteral("PANMAE_TOP_COUNT"), QStringLiteral("GOGAEKCOUNT"),
+        QStringLiteral("TOP_GG_SG_M_GOGAEKCOUNT"), QStringLiteral("PANMAEDATE"),
+        QStringLiteral("JUNPU_GUBUN"), QStringLiteral("JUNPU_GUBUN_S"),
+        QStringLiteral("SS_GUBUN_S"),
+        // the amounts
+        QStringLiteral("TOPGITAN1"), QStringLiteral("TOPGITAN2"), QStringLiteral("TOP_PANMAE_PAY"),
+        QStringLiteral("PANMAEPAY")};
+    static const QStringList all = columns + invoiceMarkColumns();
+    return all;
 }
 
 QString ownHoldSql(const QString& alias) {
@@ -254,26 +354,60 @@ QString heldSlipSql(const QString& alias) {
     return QStringLiteral("(%1 OR %2)").arg(ownHoldSql(alias), coveredHoldSql(alias));
 }
 
+QString heldInvoiceRowSql(const QString& alias) {
+    // The slips it covers, found by its key in their history (as its
+    // take-back finds them), still marked with it.
+    const QString key = column(alias, "PANMAE_TOP_COUNT");
+    const QString covers =
+        QStringLiteral(
+            "EXISTS (SELECT 1 FROM TOP_SG_HISTORY COVERED_H JOIN PANMAETOP COVERED ON "
+            "COVERED.PANMAE_TOP_COUNT = COVERED_H.TOP_SG_PANMAE_TOP_COUNT WHERE "
+            "COVERED_H.TOP_SG_SAEGUM_PRINT_INT = %1 AND COVERED.SAEGUM_PRINT_INT = %1 AND "
+            "COVERED.PANMAE_TOP_COUNT <> %1 AND %2)")
+            .arg(key, coverCandidate(QStringLiteral("COVERED")));
+    return QStringLiteral("(COALESCE(%1, 0) IN (%2) AND (%3 OR %4))")
+        .arg(column(alias, "JUNPU_GUBUN"), rowKindList(), liveSerial(alias), covers);
+}
+
+QString heldRowSql(const QString& alias) {
+    return QStringLiteral("(%1 OR %2)").arg(heldSlipSql(alias), heldInvoiceRowSql(alias));
+}
+
 QStringList invoiceGuardDdl(db::Connection& conn) {
     const QString exception = QLatin1String(db::kHeldSlipException);
     // The statements laid out as they read.
     // clang-format off
+    const QHash<QString, Shape> headerShapes = columnShapes(conn, QStringLiteral("PANMAETOP"));
     const QString header =
         QStringLiteral("CREATE OR ALTER TRIGGER %1 FOR PANMAETOP ACTIVE BEFORE UPDATE OR DELETE "
                        "POSITION 0 AS\n"
+                       "DECLARE VARIABLE SLIP_BOUND SMALLINT = 1;\n"
+                       "DECLARE VARIABLE ROW_BOUND SMALLINT = 1;\n"
                        "BEGIN\n"
                        "  IF (UPDATING) THEN\n"
-                       "    IF (NOT (%2)) THEN EXIT;\n"
-                       "  IF (%3) THEN EXIT;\n"
-                       "  IF (%4) THEN %5\n"
-                       "  IF (%6) THEN\n"
-                       "    IF (%7) THEN %5\n"
+                       "  BEGIN\n"
+                       "    IF (NOT (%2)) THEN SLIP_BOUND = 0;\n"
+                       "    ROW_BOUND = 0;\n"
+                       "    IF (COALESCE(OLD.JUNPU_GUBUN, 0) IN (%3)) THEN\n"
+                       "      IF (%4) THEN ROW_BOUND = 1;\n"
+                       "    IF (SLIP_BOUND = 0 AND ROW_BOUND = 0) THEN EXIT;\n"
+                       "  END\n"
+                       "  IF (%5) THEN EXIT;\n"
+                       "  IF (SLIP_BOUND = 1) THEN\n"
+                       "  BEGIN\n"
+                       "    IF (%6) THEN %7\n"
+                       "    IF (%8) THEN\n"
+                       "      IF (%9) THEN %7\n"
+                       "  END\n"
+                       "  IF (ROW_BOUND = 1) THEN\n"
+                       "    IF (%10) THEN %7\n"
                        "END")
             .arg(QLatin1String(kHeaderGuardTrigger),
-                 boundChange(invoiceBoundHeaderColumns(), columnShapes(conn, QStringLiteral("PANMAETOP"))),
-                 pathOpen(), ownHoldSql(QStringLiteral("OLD")),
-                 raise(QStringLiteral("OLD.PANMAE_TOP_COUNT")),
-                 coverCandidate(QStringLiteral("OLD")), liveCovering(QStringLiteral("OLD")));
+                 boundChange(invoiceBoundHeaderColumns(), headerShapes), rowKindList(),
+                 boundChange(invoiceRowBoundColumns(), headerShapes), pathOpen(),
+                 ownHoldSql(QStringLiteral("OLD")), raise(QStringLiteral("OLD.PANMAE_TOP_COUNT")),
+                 coverCandidate(QStringLiteral("OLD")), liveCovering(QStringLiteral("OLD")))
+            .arg(heldInvoiceRowSql(QStringLiteral("OLD")));
     const auto heldHeader = [](const QString& key) {
         return QStringLiteral("EXISTS (SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = %1 AND %2)")
             .arg(key, heldSlipSql(QStringLiteral("T")));
@@ -297,9 +431,19 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
                  heldHeader(QStringLiteral("NEW.PANMAE_TOP_COUNT")),
                  raise(QStringLiteral("NEW.PANMAE_TOP_COUNT")));
     // clang-format on
-    return {QStringLiteral("CREATE OR ALTER EXCEPTION %1 '%2'")
-                .arg(exception, QLatin1String(db::kHeldSlipExceptionText)),
-            header, line};
+    QStringList ddl{QStringLiteral("CREATE OR ALTER EXCEPTION %1 '%2'")
+                        .arg(exception, QLatin1String(db::kHeldSlipExceptionText)),
+                    header, line};
+    ddl << freedSlipDdl(conn, headerShapes);
+    return ddl;
+}
+
+bool invoicePathOpen(db::Connection& conn, db::Transaction& tr) {
+    return !conn.scalar(QStringLiteral("SELECT RDB$GET_CONTEXT('USER_TRANSACTION', '%1') FROM "
+                                       "RDB$DATABASE")
+                            .arg(kPathVariable),
+                        {}, &tr)
+                .isNull();
 }
 
 InvoicePath::InvoicePath(db::Connection& conn, db::Transaction& tr) : conn_(conn), tr_(tr) {

@@ -9,11 +9,22 @@
 //     invoiceBoundHeaderColumns(), and the delete of one, while it is held;
 //   - an insert, an update changing a column of invoiceBoundLineColumns(), or
 //     a delete of a line (PANMAE) of a held header.
+//   - an update of a sales invoice row of its own (kinds 16 and 18) that
+//     changes a column of invoiceRowBoundColumns(), and the delete of one,
+//     while it is held (heldInvoiceRowSql): the invoice and the slips it
+//     covers are one record.
 // An update that changes no bound column passes without reading anything, so
 // the balance walk, the first-in-first-out cost pass and the copies of
 // customer and product names go over held slips as before. The refusal
-// reaches the user as invoiceHoldMessage (invoicemarks.h), named inside the
-// failed statement's transaction (db::setHeldSlipDescriber).
+// reaches the user as invoiceHoldMessage or invoiceRowHoldMessage
+// (invoicemarks.h), named inside the failed statement's transaction
+// (db::setHeldSlipDescriber).
+//
+// A slip freed (held before an update, not after it: a take-back, a release,
+// a cancel) takes its customer's current head office, its lines with it, in
+// the same statement: a link or unlink that left it on the head office it
+// was invoiced under is caught up, so the consolidation and the batch see
+// only today's who.
 //
 // Who holds a slip (heldSlipSql) is one rule for the triggers, invoiceHoldOf
 // and the set-based writers that leave held slips out: a sale whose mark is
@@ -49,6 +60,10 @@ const QStringList& invoiceBoundHeaderColumns();
 // stock tools), the names and the cost columns are not among them.
 const QStringList& invoiceBoundLineColumns();
 bool invoiceBoundColumn(const QString& headerColumn);
+// Of a held invoice row: who and when, kind and title, the amounts, and its
+// marks and send. Its item text, spec, quantity and price as printed, the
+// remarks, the claim mark, the payment columns and the copies are not.
+const QStringList& invoiceRowBoundColumns();
 
 // Whether the header row under alias (an alias or "OLD") is held, as an SQL
 // condition: heldSlipSql reads the covering invoice's row when the slip is
@@ -56,12 +71,25 @@ bool invoiceBoundColumn(const QString& headerColumn);
 QString ownHoldSql(const QString& alias);
 QString coveredHoldSql(const QString& alias);
 QString heldSlipSql(const QString& alias);
+// A sales invoice row of its own (kind 16 or 18) that carries a serial whose
+// send was not released, or covers a slip (a sale or collection marked empty
+// with its key, as its history names it).
+QString heldInvoiceRowSql(const QString& alias);
+// Held as a slip or as an invoice row: what set-based writers of bound
+// columns leave out.
+QString heldRowSql(const QString& alias);
 
-// The exception and the two triggers, for the columns the tables have (an
-// old database may lack some); run in this order.
+// The exception and the triggers (the guards, then the freed slip's head
+// office and its lines'), for the columns the tables have (an old database
+// may lack some); run in this order.
 QStringList invoiceGuardDdl(db::Connection& conn);
 inline constexpr char kHeaderGuardTrigger[] = "PANMAETOP_INVOICE_GUARD";
 inline constexpr char kLineGuardTrigger[] = "PANMAE_INVOICE_GUARD";
+inline constexpr char kFreedHeadTrigger[] = "PANMAETOP_FREED_HEAD";
+inline constexpr char kFreedLinesTrigger[] = "PANMAETOP_FREED_LINES";
+
+// Whether an invoice path is open in tr.
+bool invoicePathOpen(db::Connection& conn, db::Transaction& tr);
 
 // An invoice path's writes inside tr pass the guard while it lives; what it
 // found open (an enclosing path) stays open after it.

@@ -161,14 +161,60 @@ QString heldSlipText(const InvoiceHold& hold, QString invoice, bool withSendStat
         names
             << QStringLiteral("작성일자 %1").arg(hold.date.toString(QStringLiteral("yyyy-MM-dd")));
     if (!hold.serial.isEmpty()) names << QStringLiteral("일련번호 %1").arg(hold.serial);
+    if (hold.row && hold.slips > 0) names << QStringLiteral("전표 %1건 포함").arg(hold.slips);
     if (withSendState && sendUnsettled(hold.sendState)) names << QStringLiteral("전송확인 필요");
     if (!names.isEmpty()) invoice += QStringLiteral("(%1)").arg(names.join(QStringLiteral(", ")));
+    if (hold.row) return QStringLiteral("이 전표는 발행된 %1입니다.").arg(invoice);
     return (hold.own ? QStringLiteral("이 전표는 %1로 발행된 전표입니다.")
                      : QStringLiteral("이 전표는 %1에 포함된 전표입니다."))
         .arg(invoice);
 }
 
 }  // namespace
+
+std::optional<InvoiceHold> invoiceRowHoldOf(db::Connection& conn, db::Transaction& tr, int key) {
+    static const QString sql =
+        QStringLiteral(
+            "SELECT T.JUNPU_GUBUN, T.PANMAEDATE, T.TOP_SG_SERIALNUM, T.TOP_SG_SEND_STATE, "
+            "(SELECT COUNT(DISTINCT C.PANMAE_TOP_COUNT) FROM TOP_SG_HISTORY H JOIN PANMAETOP C ON "
+            "C.PANMAE_TOP_COUNT = H.TOP_SG_PANMAE_TOP_COUNT WHERE H.TOP_SG_SAEGUM_PRINT_INT = "
+            "T.PANMAE_TOP_COUNT AND C.SAEGUM_PRINT_INT = T.PANMAE_TOP_COUNT AND "
+            "C.PANMAE_TOP_COUNT <> T.PANMAE_TOP_COUNT AND TRIM(COALESCE(C.SAEGUM_PRINT, '')) = "
+            "'') FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ? AND %1")
+            .arg(slips::heldInvoiceRowSql(QStringLiteral("T")));
+    const db::QueryResult r = conn.select(sql, {key}, &tr);
+    if (r.rows.empty()) return std::nullopt;
+    const db::Row& row = r.rows[0];
+    InvoiceHold hold;
+    hold.own = true;
+    hold.row = true;
+    hold.invoiceKey = key;
+    hold.serial = text(row[2]).trimmed();
+    hold.electronic =
+        row[0].toInt() == JunPu_GuBun_Code::SalesElectronicInvoice || !hold.serial.isEmpty();
+    hold.date = row[1].toDateTime().date();
+    hold.sendState = text(row[3]).trimmed();
+    hold.slips = row[4].toInt();
+    return hold;
+}
+
+QString invoiceRowHoldMessage(const InvoiceHold& hold) {
+    const QString invoice = hold.electronic  ? QStringLiteral("전자세금계산서")
+                            : hold.slips > 0 ? QStringLiteral("일괄 세금계산서")
+                                             : QStringLiteral("세금계산서");
+    const QString where =
+        hold.electronic
+            ? QStringLiteral(
+                  "바꾸려면 먼저 전자세금계산관리 → 자료삭제로 그 계산서를 정리한 뒤 새로 "
+                  "발행하시기 바랍니다. (국세청에 보낸 계산서는 그대로 남습니다.)")
+            : QStringLiteral(
+                  "바꾸려면 먼저 세금계산관리의 삭제(발행취소)로 이 계산서를 취소한 뒤 새로 "
+                  "발행하시기 바랍니다. (포함된 전표는 다시 발행할 수 있게 됩니다.)");
+    return QStringLiteral("[ 세금계산서 발행전표 ] ") + heldSlipText(hold, invoice, true) +
+           QStringLiteral(
+               "\r계산서의 작성일자, 거래처, 구분과 금액은 바꾸거나 삭제하지 않았습니다. ") +
+           where + QStringLiteral("\r비고와 품목 내용은 그대로 고쳐서 저장할 수 있습니다.");
+}
 
 QString invoiceHoldMessage(const InvoiceHold& hold) {
     const QString invoice = hold.electronic ? QStringLiteral("전자세금계산서")
@@ -192,6 +238,8 @@ namespace {
 QString describeHeldSlip(db::Connection& conn, db::Transaction& tr, int slipKey) {
     if (const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, slipKey))
         return invoiceHoldMessage(*hold);
+    if (const std::optional<InvoiceHold> row = invoiceRowHoldOf(conn, tr, slipKey))
+        return invoiceRowHoldMessage(*row);
     return db::heldSlipFallbackMessage(slipKey);
 }
 

@@ -56,18 +56,11 @@ namespace SendState {
 inline const QString Sending = QStringLiteral("SENDING");
 inline const QString Unsettled = QStringLiteral("CHECK");
 inline const QString Accepted = QStringLiteral("ACCEPTED");
-// The claim was released: on the serial's own row (TOP_SG_SERIAL), and on a
-// consolidated invoice's row, which stays as no invoice.
+// The claim was released: on the serial's own row (TOP_SG_SERIAL). A
+// consolidated or batch invoice's row goes with its release; the serial
+// keeps the slips it named (TOP_SG_SERIAL_SLIP).
 inline const QString Released = QStringLiteral("RELEASED");
 }  // namespace SendState
-// A consolidated or batch invoice whose claim was released without proof
-// that the service holds nothing keeps its row, so that a late acceptance is
-// known for its slips; it is no slip and no invoice: every list of slips or
-// invoices leaves it out with this condition (prefix: the alias and a dot).
-inline QString notReleasedRow(const QString& prefix = {}) {
-    return QStringLiteral("(%1TOP_SG_SEND_STATE IS DISTINCT FROM '%2')")
-        .arg(prefix, SendState::Released);
-}
 // "SENDING" or "CHECK": the service may hold the invoice, so its slip keeps
 // every mark until the send is settled.
 bool sendUnsettled(const QVariant& state);
@@ -98,6 +91,8 @@ struct InvoiceHold {
     QDate date;               // the invoice's date (작성일자); invalid when its row is gone
     QString serial;           // the electronic invoice's serial
     QString sendState;        // its TOP_SG_SEND_STATE
+    bool row = false;         // an invoice row of its own (invoiceRowHoldOf)
+    int slips = 0;            // of such a row, the slips it covers
 };
 // Inside tr, on the slip as stored (the caller holds its row): the invoice
 // that holds it, by the guard's rule (slips::heldSlipSql: sales and
@@ -105,6 +100,14 @@ struct InvoiceHold {
 // nothing); nullopt when free, gone, or covered by an invoice that is not
 // there (nothing to take back).
 std::optional<InvoiceHold> invoiceHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey);
+// Inside tr, for an invoice row of its own (kind 16 or 18): the row as the
+// guard holds it (a live serial, or slips it covers: slips::heldInvoiceRowSql),
+// with own and row set; nullopt for any other row, or one not held.
+std::optional<InvoiceHold> invoiceRowHoldOf(db::Connection& conn, db::Transaction& tr, int key);
+// The refusal of a change or delete of such a row outside its invoice's
+// paths: what it is and how it is taken back (then issued anew); the
+// remarks and item text still save.
+QString invoiceRowHoldMessage(const InvoiceHold& hold);
 // Inside tr, for any header: the electronic invoice it is (a serial of its
 // own, a "매출전자" row) or that covers it; nullopt when none.
 std::optional<InvoiceHold> electronicHoldOf(db::Connection& conn, db::Transaction& tr, int slipKey);

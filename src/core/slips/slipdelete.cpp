@@ -7,6 +7,7 @@
 #include "core/db/fbconnection.h"
 #include "core/db/txrunner.h"
 #include "core/editrights.h"
+#include "core/error.h"
 #include "core/money/balance.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -283,13 +284,18 @@ std::optional<SlipHeader> lockSlipHeader(db::Connection& conn, db::Transaction& 
     return headerOf(conn, &tr, r.rows[0]);
 }
 
-DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey,
-                       bool walkBalance) {
+DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey, bool walkBalance) {
     DeletedSlip out;
     const std::optional<SlipHeader> h = lockSlipHeader(conn, tr, slipKey);
     if (!h) return out;
     // The service may hold it: it stays until its send is settled.
     refuseUnsettledSend(h->sendState);
+    // An electronic invoice row goes only by its take-back in the management
+    // window (or a clean-up that takes its invoices whole, an invoice path).
+    if (h->kind == JunPu_GuBun_Code::SalesElectronicInvoice && !invoicePathOpen(conn, tr))
+        if (const std::optional<InvoiceHold> row = invoiceRowHoldOf(conn, tr, slipKey);
+            row && row->electronic)
+            throw Error("delete of an electronic invoice row", electronicDeleteRefusal(*row));
     out.customerKey = h->customerKey;
     // An invoice row of its own, consolidated: its slips are free again.
     const bool ownInvoice =
@@ -336,13 +342,19 @@ Refusal deleteRefusal(db::Connection& conn, db::Transaction* tr, const SlipHeade
     // An electronic invoice, the slip's own or one that covers it, stays with
     // the service: only its take-back in the management window frees the slip.
     std::optional<InvoiceHold> hold;
+    auto read = [&](db::Transaction& t) {
+        hold = invoiceHoldOf(conn, t, h.key);
+        // An electronic invoice row is held like the slips it covers.
+        if (!hold && h.kind == JunPu_GuBun_Code::SalesElectronicInvoice)
+            hold = invoiceRowHoldOf(conn, t, h.key);
+    };
     if (tr) {
-        hold = invoiceHoldOf(conn, *tr, h.key);
+        read(*tr);
     } else {
-        db::TxOptions read;
-        read.readOnly = true;
-        const std::unique_ptr<db::Transaction> own = conn.begin(read);
-        hold = invoiceHoldOf(conn, *own, h.key);
+        db::TxOptions options;
+        options.readOnly = true;
+        const std::unique_ptr<db::Transaction> own = conn.begin(options);
+        read(*own);
         own->commit();
     }
     if (hold && hold->electronic) return {electronicDeleteRefusal(*hold), {}};

@@ -42,7 +42,11 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 15: the running balance's walk on PANMAETOP (TOP_WALK_BAL, TOP_WALK_DUE, the
 //     trigger that marks slips due and their index), TOP_WALK_BAL filled by one
 //     walk of each customer; the index of slips with a fraction of a won dropped.
-constexpr int kOwnStepVersion = 15;
+// 16: an invoice row held like the slips it covers, a freed slip following its
+//     customer's head office (the guard's triggers); TOP_SG_SERIAL_SLIP and its
+//     index, filled from the rows released claims kept, which go; who released
+//     each serial (TOP_SG_SERIAL.SG_RELEASED_BY).
+constexpr int kOwnStepVersion = 16;
 void runOwnFinalStep(Runner& r);
 
 // Every index a statement's plan names exists under its name and is active:

@@ -843,6 +843,19 @@ void runOwnFinalStep(Runner& r) {
         // slips (sales whose every line carries the adjustment remark) and
         // production slips (purchases still named after the customer, none of
         // whose lines is a warehouse move's).
+        // An electronic invoice's row kept by a release as no invoice goes;
+        // its serial keeps the slips it named, by the history its claim wrote.
+        {QStringLiteral(
+             "INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP) SELECT DISTINCT "
+             "S.SG_SERIALNUM, CAST(H.TOP_SG_PANMAE_TOP_COUNT AS INTEGER) FROM PANMAETOP T JOIN "
+             "TOP_SG_SERIAL S ON S.SG_TOP_COUNT = T.PANMAE_TOP_COUNT JOIN TOP_SG_HISTORY H ON "
+             "H.TOP_SG_SAEGUM_PRINT_INT = T.PANMAE_TOP_COUNT WHERE T.TOP_SG_SEND_STATE = ? AND "
+             "T.JUNPU_GUBUN = 18 AND S.SG_STATE = ? AND H.TOP_SG_PANMAE_TOP_COUNT <> "
+             "T.PANMAE_TOP_COUNT AND NOT EXISTS (SELECT 1 FROM TOP_SG_SERIAL_SLIP X WHERE "
+             "X.SG_SERIALNUM = S.SG_SERIALNUM AND X.SG_SLIP = H.TOP_SG_PANMAE_TOP_COUNT)"),
+         {QStringLiteral("RELEASED"), QStringLiteral("RELEASED")}},
+        {QStringLiteral("DELETE FROM PANMAETOP WHERE TOP_SG_SEND_STATE = ? AND JUNPU_GUBUN = 18"),
+         {QStringLiteral("RELEASED")}},
         {QStringLiteral(
              "UPDATE PANMAETOP T SET TOP_NO_STOCK = 1 WHERE T.GOGAEKCOUNT = 0 AND ("
              "(T.JUNPU_GUBUN = 5 AND EXISTS (SELECT 1 FROM PANMAE L WHERE "
