@@ -595,10 +595,14 @@ TEST_F(ElectronicForm, AnAgentThatIsDownSaysSoOnceAndAsksNothing) {
         EXPECT_TRUE(f.isVisible());
     });
     ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
-    // As the README shows it: the program's own title, no "오류 : " before it.
+    // As the README shows it: the program's own title, no "오류 : " before it,
+    // then that nothing was sent and nothing kept (no slip behind it).
     EXPECT_EQ(rec.messages[0],
               QStringLiteral("[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 응답하지 "
-                             "않습니다."));
+                             "않습니다.") +
+                  notSentNote(false, false));
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("이 계산서는 전송되지 않았습니다")));
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("저장된 것이 없으며")));
     EXPECT_TRUE(rec.questionTitles.isEmpty());
     EXPECT_EQ(count("JUNPU_GUBUN = 18"), 1);
     EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_SERIAL")).toInt(), 0);
@@ -749,7 +753,8 @@ TEST(SendResultWindow, ShowsTheReportAndClosesOnF12Only) {
     TSaeGumMi_Error w;
     EXPECT_EQ(w.windowTitle(), "전자세금계산서 전송결과");
     w.showReport({QString(40, QLatin1Char('-')), QStringLiteral("거래처/업체명: 가나상사")});
-    EXPECT_EQ(w.MemoLog->toPlainText(), QString(40, QLatin1Char('-')) + "\n거래처/업체명: 가나상사");
+    EXPECT_EQ(w.MemoLog->toPlainText(),
+              QString(40, QLatin1Char('-')) + "\n거래처/업체명: 가나상사");
     w.show();
     QApplication::setActiveWindow(&w);
     test::key(&w, Qt::Key_F6);

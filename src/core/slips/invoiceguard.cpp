@@ -298,7 +298,7 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
                  raise(QStringLiteral("NEW.PANMAE_TOP_COUNT")));
     // clang-format on
     return {QStringLiteral("CREATE OR ALTER EXCEPTION %1 '%2'")
-                .arg(exception, QLatin1String(db::kHeldSlipExceptionText)),
+                .arg(exception, QString::fromUtf8(db::kHeldSlipExceptionText)),
             header, line};
 }
 

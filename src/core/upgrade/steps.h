@@ -42,7 +42,9 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 15: the running balance's walk on PANMAETOP (TOP_WALK_BAL, TOP_WALK_DUE, the
 //     trigger that marks slips due and their index), TOP_WALK_BAL filled by one
 //     walk of each customer; the index of slips with a fraction of a won dropped.
-constexpr int kOwnStepVersion = 15;
+// 16: the invoice guard's refusal in Korean; the index of the slips an invoice
+//     covers (PANMAETOP.SAEGUM_PRINT_INT), which the clean-ups read.
+constexpr int kOwnStepVersion = 16;
 void runOwnFinalStep(Runner& r);
 
 // Every index a statement's plan names exists under its name and is active:

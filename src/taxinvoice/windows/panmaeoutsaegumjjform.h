@@ -70,7 +70,9 @@ class TPanMae_Out_SaeGum_JJ_Form : public SalesInvoiceForm,
     platform::AgentWaiter agentWait();
     // The agent's own update within the deadline; a failure is said, not fatal.
     // False when the agent did not answer: its one message is shown, the press ends.
-    bool selfUpdate(QDeadlineTimer deadline);
+    // The agent's update; false when the agent did not answer (its box shown,
+    // whenDown added to it).
+    bool selfUpdate(QDeadlineTimer deadline, const QString& whenDown = {});
     // The manual save; false when nothing was saved.
     bool manualSave();
     void afterRecord(int key);
