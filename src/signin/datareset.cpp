@@ -100,12 +100,11 @@ void carryReceivables(db::Connection& conn, db::Transaction& tr, const QDate& cu
     // Every customer's opening receivable is now in its carried slip or was 0;
     // posted as the customer dataset posts (stamp, own head office).
     const AuditStamp stamp = makeAuditStamp(conn, false);
-    conn.execute(
-        QStringLiteral("UPDATE GOGAEK SET GICHO_TOP_PAY = 0, GG_SG_M_GOGAEKCOUNT = "
-                       "CASE WHEN COALESCE(GG_SG_M_GOGAEKCOUNT, 0) = 0 THEN GOGAEKCOUNT "
-                       "ELSE GG_SG_M_GOGAEKCOUNT END, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
-                       "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ?"),
-        {stamp.loginName, stamp.gubun, stamp.date, stamp.time}, &tr);
+    conn.execute(QStringLiteral("UPDATE GOGAEK SET GICHO_TOP_PAY = 0, GG_SG_M_GOGAEKCOUNT = "
+                                "CASE WHEN COALESCE(GG_SG_M_GOGAEKCOUNT, 0) = 0 THEN GOGAEKCOUNT "
+                                "ELSE GG_SG_M_GOGAEKCOUNT END, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
+                                "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ?"),
+                 {stamp.loginName, stamp.gubun, stamp.date, stamp.time}, &tr);
 }
 
 // Headers matching where (over PANMAETOP, parameters p) go with their lines.
@@ -150,8 +149,7 @@ ResetRefusal checkResetRights(db::Connection& conn, ResetItem item, int idCount,
                               const QString& typed) {
     using K = ResetRefusal::Kind;
     if (item == ResetItem::None)
-        return {K::NothingChosen,
-                QStringLiteral("[선택하세요] 초기화시킬 부분을 먼저 선택하십시요."),
+        return {K::NothingChosen, QStringLiteral("[선택하세요] 초기화시킬 부분을 먼저 선택하십시요."),
                 QStringLiteral("선택요구")};
     return checkAdministratorPassword(conn, idCount, typed);
 }
@@ -159,19 +157,19 @@ ResetRefusal checkResetRights(db::Connection& conn, ResetItem item, int idCount,
 ResetRefusal checkAdministratorPassword(db::Connection& conn, int idCount, const QString& typed) {
     using K = ResetRefusal::Kind;
     if (idCount != 1 && !isMaintenanceCode(typed.trimmed()))
-        return {
-            K::NoRight,
-            QStringLiteral("[최고관리자 권한부분] 자료 초기화는 최고관리자만 이용할수 있습니다."),
-            QStringLiteral("권한없음")};
+        return {K::NoRight,
+                QStringLiteral(
+                    "[최고관리자 권한부분] 자료 초기화는 최고관리자만 이용할수 있습니다."),
+                QStringLiteral("권한없음")};
     if (typed.trimmed().isEmpty())
         return {K::EmptyPassword,
                 QStringLiteral("[관리자 비밀번호] 관리자 비밀번호를 입력하셔야 합니다..."),
                 QStringLiteral("비밀번호 입력")};
     if (checkUserPassword(conn, idCount, typed) == PasswordCheck::Wrong)
-        return {
-            K::WrongPassword,
-            QStringLiteral("[관리자 비밀번호] 비밀번호가 틀립니다.. 다시 입력하시기 바랍니다..."),
-            QStringLiteral("비밀번호 오류")};
+        return {K::WrongPassword,
+                QStringLiteral(
+                    "[관리자 비밀번호] 비밀번호가 틀립니다.. 다시 입력하시기 바랍니다..."),
+                QStringLiteral("비밀번호 오류")};
     return {};
 }
 

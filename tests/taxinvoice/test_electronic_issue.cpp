@@ -753,8 +753,7 @@ TEST(SendResultWindow, ShowsTheReportAndClosesOnF12Only) {
     TSaeGumMi_Error w;
     EXPECT_EQ(w.windowTitle(), "전자세금계산서 전송결과");
     w.showReport({QString(40, QLatin1Char('-')), QStringLiteral("거래처/업체명: 가나상사")});
-    EXPECT_EQ(w.MemoLog->toPlainText(),
-              QString(40, QLatin1Char('-')) + "\n거래처/업체명: 가나상사");
+    EXPECT_EQ(w.MemoLog->toPlainText(), QString(40, QLatin1Char('-')) + "\n거래처/업체명: 가나상사");
     w.show();
     QApplication::setActiveWindow(&w);
     test::key(&w, Qt::Key_F6);

@@ -71,9 +71,7 @@ void showOwn(QWidget* self, const QStringList& names, bool shown) {
     for (const QString& n : names) setShown(self, n, shown);
 }
 
-void fillOwn(QWidget* self, const QString& name, const QVariant& value) {
-    setField(self, name, value);
-}
+void fillOwn(QWidget* self, const QString& name, const QVariant& value) { setField(self, name, value); }
 
 EditorControls editorControls(const QString& form) {
     if (form == kSaleEditor) return {kSaleNewSlipButton, kSaleInvoiceLocked, kSaleViewOnly, true};

@@ -13,16 +13,16 @@
 #include <QVBoxLayout>
 
 #include "core/db/dberror.h"
-#include "core/dm1.h"
 #include "core/error.h"
+#include "core/dm1.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/slips/invoicecleanup.h"
 #include "core/ui/datebox.h"
-#include "core/ui/radiogroup.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
 #include "signin/datareset.h"
+#include "core/ui/radiogroup.h"
 #include "signin/users/users.h"
 
 namespace vimbo::signin {
@@ -36,11 +36,8 @@ TData_Cho_Form::TData_Cho_Form(QWidget* parent, const QString& workingDate) : QD
         l->setObjectName(QString::fromLatin1(name));
         return l;
     };
-    top->addWidget(label(
-        "Label1", QStringLiteral("※ [주의] 자료(Data)를 완전삭제하므로 주의하시기바랍니다.")));
-    top->addWidget(label(
-        "Label2",
-        QStringLiteral(" 설명 : 관리자 비밀번호를 입력하셔야만, 초기화 기능을 사용할수있습니다.")));
+    top->addWidget(label("Label1", QStringLiteral("※ [주의] 자료(Data)를 완전삭제하므로 주의하시기바랍니다.")));
+    top->addWidget(label("Label2", QStringLiteral(" 설명 : 관리자 비밀번호를 입력하셔야만, 초기화 기능을 사용할수있습니다.")));
 
     RzRadioGroup1 = new ui::RadioGroup(this);
     RzRadioGroup1->setObjectName(QStringLiteral("RzRadioGroup1"));
@@ -64,11 +61,8 @@ TData_Cho_Form::TData_Cho_Form(QWidget* parent, const QString& workingDate) : QD
     period->addWidget(label("Label4", QStringLiteral("~")));
     period->addWidget(label("Label5", QStringLiteral("까지")));
     group->addLayout(period);
-    group->addWidget(
-        label("Label6",
-              QStringLiteral("(거래내역 자료삭제시, 전표\"수금지불- 이월미수금\"이 생성됍니다.)")));
-    RzCheckBox1 =
-        new QCheckBox(QStringLiteral("거래처의 총 미수금을 그대로 유지함."), RzRadioGroup1);
+    group->addWidget(label("Label6", QStringLiteral("(거래내역 자료삭제시, 전표\"수금지불- 이월미수금\"이 생성됍니다.)")));
+    RzCheckBox1 = new QCheckBox(QStringLiteral("거래처의 총 미수금을 그대로 유지함."), RzRadioGroup1);
     RzCheckBox1->setObjectName(QStringLiteral("RzCheckBox1"));
     RzCheckBox1->setChecked(true);
     group->addWidget(RzCheckBox1);
@@ -127,15 +121,13 @@ void TData_Cho_Form::RzBitBtn1Click() {
             throw;
         }
         QApplication::restoreOverrideCursor();
-        ui::showMessage(QStringLiteral("[ 완료 ] 초기화 완료 됐습니다."),
-                        QStringLiteral("선택완료"));
+        ui::showMessage(QStringLiteral("[ 완료 ] 초기화 완료 됐습니다."), QStringLiteral("선택완료"));
         close();
     } catch (const slips::CleanUpRefused& e) {
         // Refused whole before anything went: the message names the invoice.
         ui::showMessage(e.userMessage(), windowTitle(), ui::Icon::Warning);
     } catch (const Error& e) {
-        ui::showMessage(QStringLiteral("[ 초기화 실패 ] 아무것도 지워지지 않았습니다.\r\r%1")
-                            .arg(e.userMessage()),
+        ui::showMessage(QStringLiteral("[ 초기화 실패 ] 아무것도 지워지지 않았습니다.\r\r%1").arg(e.userMessage()),
                         windowTitle(), ui::Icon::Error);
     } catch (const std::exception& e) {
         ui::showMessage(QStringLiteral("[ 초기화 실패 ] 아무것도 지워지지 않았습니다.\r\r%1")
