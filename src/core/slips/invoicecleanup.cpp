@@ -19,7 +19,7 @@ namespace K = JunPu_GuBun_Code;
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 QString inSet(const CleanUpSet& set, const QString& alias) {
-    return QStringLiteral("(%1)").arg(set.condition.arg(alias));
+    return QStringLiteral("(%1)").arg(QString(set.condition).replace(QStringLiteral("%1"), alias));
 }
 
 // Outside the set; a row the condition cannot decide (a NULL) stays as well.
