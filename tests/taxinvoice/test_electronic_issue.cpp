@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -353,6 +354,54 @@ TEST_F(ElectronicForm, IssuedFromTheCustomerWindowThenADuplicate) {
               2);
     EXPECT_TRUE(standIn.sequencesClosed());
     EXPECT_FALSE(rec.messages.join('\n').contains(EdiStandIn::kPassword));
+}
+
+// A send the service refused says first, in its own box, that no invoice was
+// issued and it can be issued again, then shows the service's reasons; a send
+// that never began (the initialisation refused) says nothing went.
+TEST_F(ElectronicForm, ARefusedSendSaysFirstThatNothingWasIssued) {
+    {
+        EdiStandIn standIn({{"refusedBuyers", QJsonArray{"1234567890"}}});
+        ASSERT_TRUE(standIn.started());
+        qsizetype boxesBeforeReport = -1;
+        // The result window over the form, closed once seen.
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* report = qobject_cast<TSaeGumMi_Error*>(QApplication::activeModalWidget());
+            if (!report || !report->isVisible()) return;
+            boxesBeforeReport = rec.messages.size();
+            report->close();
+        });
+        watch.start();
+        handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+            fill(f);
+            f.ui->RzBitBtn10->click();
+            EXPECT_TRUE(f.isVisible());
+        });
+        watch.stop();
+        // The sentence came first, then the result window.
+        EXPECT_EQ(boxesBeforeReport, 1);
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+        const QString& said = rec.messages[0];
+        EXPECT_TRUE(
+            said.startsWith(QStringLiteral("[ 발행 안 됨 ] 전자세금계산서 서비스가 이 "
+                                           "계산서(일련번호 V")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("계산서는 발행되지 않았으며")));
+        EXPECT_TRUE(said.contains(QStringLiteral("다시 발행할 수 있습니다")));
+        EXPECT_EQ(count("JUNPU_GUBUN = 18"), 0);
+    }
+    rec.messages.clear();
+    EdiStandIn refusing({{"refuseInit", "초기화거부"}});
+    ASSERT_TRUE(refusing.started());
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f);
+        f.ui->RzBitBtn10->click();
+    });
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+    EXPECT_EQ(rec.messages[0], QStringLiteral("초기화실패:초기화거부") + notSentNote(false, true));
+    EXPECT_EQ(count("JUNPU_GUBUN = 18"), 0);
 }
 
 TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
