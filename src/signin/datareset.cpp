@@ -185,8 +185,7 @@ ResetResult resetData(db::Connection& conn, ResetItem item, const QDate& cutOff,
         ResetResult r;
         // Every invoice goes whole with the slips it covers, or nothing goes;
         // read with the tables held, so no other PC's claim is in between.
-        if (item == ResetItem::Everything)
-            vimbo::slips::refuseCuttingInvoices(conn, tr, {QStringLiteral("1 = 1"), {}, {}});
+        if (item == ResetItem::Everything) vimbo::slips::refuseCuttingInvoices(conn, tr, {});
         if (item == ResetItem::Transactions)
             vimbo::slips::refuseCuttingInvoices(
                 conn, tr,

@@ -19,6 +19,7 @@ namespace K = JunPu_GuBun_Code;
 QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
 
 QString inSet(const CleanUpSet& set, const QString& alias) {
+    if (set.condition.isEmpty()) return QStringLiteral("(1 = 1)");
     return QStringLiteral("(%1)").arg(QString(set.condition).replace(QStringLiteral("%1"), alias));
 }
 
@@ -150,9 +151,9 @@ void refuseInvoiceLeavingSlips(db::Connection& conn, db::Transaction& tr, const 
                           "있습니다(%3%4).\r계산서만 지우면 그 전표가 계산서 없이 남으므로 "
                           "아무것도 지우지 않았습니다.\r먼저 %5 그 계산서를 정리하시거나, 그 "
                           "전표까지 함께 지워지도록 다시 정하시기 바랍니다.")
-               .arg(named(*d))
-               .arg(left.rows.size())
-               .arg(slipNamed(conn, tr, left.rows[0][0].toInt()),
+               // In one pass: a name may carry a '%'.
+               .arg(named(*d), QString::number(left.rows.size()),
+                    slipNamed(conn, tr, left.rows[0][0].toInt()),
                     left.rows.size() > 1 ? QStringLiteral(" 외") : QString(), takeBackWindow(*d)));
 }
 
@@ -182,8 +183,8 @@ void refuseSlipLeavingInvoice(db::Connection& conn, db::Transaction& tr, const C
                           "있습니다(%3%4).\r전표만 지우면 계산서가 없는 전표를 가리키게 되므로 "
                           "아무것도 지우지 않았습니다.\r먼저 %5 그 계산서를 정리하시거나, 그 "
                           "계산서까지 함께 지워지도록 다시 정하시기 바랍니다.")
-               .arg(std::max(slips, 1))
-               .arg(named(*d), slipNamed(conn, tr, r.rows[0][0].toInt()),
+               .arg(QString::number(std::max(slips, 1)), named(*d),
+                    slipNamed(conn, tr, r.rows[0][0].toInt()),
                     slips > 1 ? QStringLiteral(" 외") : QString(), takeBackWindow(*d)));
 }
 
@@ -191,6 +192,7 @@ void refuseSlipLeavingInvoice(db::Connection& conn, db::Transaction& tr, const C
 
 void refuseCuttingInvoices(db::Connection& conn, db::Transaction& tr, const CleanUpSet& set) {
     refuseUnsettledSend(conn, tr, set);
+    if (set.condition.isEmpty()) return;
     refuseInvoiceLeavingSlips(conn, tr, set);
     refuseSlipLeavingInvoice(conn, tr, set);
 }

@@ -21,9 +21,10 @@
 namespace vimbo::slips {
 
 // The slip headers a clean-up deletes: an SQL condition over PANMAETOP in
-// which every %1 stands for the table's alias, its parameters in the order
-// they appear, and the index that reads it (named in the statements' plans;
-// empty leaves the plan to the engine).
+// which every %1 stands for the table's alias (empty: every header, so that
+// nothing can be cut and only the sends are checked), its parameters in the
+// order they appear, and the index that reads it (named in the statements'
+// plans; empty leaves the plan to the engine).
 struct CleanUpSet {
     QString condition;
     db::Params params;
