@@ -1,15 +1,14 @@
 #include "sales/bulkdelete.h"
 
 #include <QDateTime>
-#include <set>
 #include <vector>
 
 #include "core/db/keys.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
 #include "core/money/openingreceivable.h"
+#include "core/slips/invoicecleanup.h"
 #include "core/slips/invoiceguard.h"
-#include "core/slips/invoicemarks.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slipplans.h"
 #include "core/stock/fifocost.h"
@@ -40,21 +39,14 @@ BulkDeleteResult deleteSlipsThrough(db::Connection& conn, db::Transaction& tr, i
         out.nothing = true;
         return out;
     }
-    // The period's invoices go with the slips they hold; a slip an invoice
-    // outside the period (or another customer's, a head office's) holds
-    // stays held, and nothing goes.
-    const std::set<int> period(keys.begin(), keys.end());
-    for (const db::Row& r :
-         conn.select(QStringLiteral("SELECT T.PANMAE_TOP_COUNT, T.SAEGUM_PRINT_INT FROM PANMAETOP "
-                                    "T WHERE T.GOGAEKCOUNT = ? AND T.PANMAEDATE < ? AND %1")
-                             .arg(slips::coveredHoldSql(QStringLiteral("T"))) +
-                         slips::customerPeriodPlan(QStringLiteral("T")),
-                     {customerKey, end}, &tr)
-             .rows)
-        if (!period.count(r[1].toInt()))
-            if (const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, r[0].toInt()))
-                throw Error("bulk delete of a slip an invoice outside it holds",
-                            invoiceHoldMessage(*hold));
+    // The period's invoices go whole with the slips they hold, or nothing
+    // goes: an invoice of the period covering a slip that stays (a branch's,
+    // a later one), a slip covered by an invoice that stays, a send not
+    // settled.
+    slips::refuseCuttingInvoices(conn, tr,
+                                 {QStringLiteral("%1.GOGAEKCOUNT = ? AND %1.PANMAEDATE < ?"),
+                                  {customerKey, end},
+                                  slips::kCustomerDateIndex});
     const slips::InvoicePath path(conn, tr);
     QList<int> products;
     for (const db::Row& r :

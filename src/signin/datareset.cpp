@@ -10,6 +10,7 @@
 #include "core/db/txrunner.h"
 #include "core/money/openingreceivable.h"
 #include "core/schema/monthsums.h"
+#include "core/slips/invoicecleanup.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
@@ -182,6 +183,15 @@ ResetResult resetData(db::Connection& conn, ResetItem item, const QDate& cutOff,
         slips ? db::reserving(schema::monthSumsRebuildTables()) : db::TxOptions{};
     const auto run = [&](db::Transaction& tr) {
         ResetResult r;
+        // Every invoice goes whole with the slips it covers, or nothing goes;
+        // read with the tables held, so no other PC's claim is in between.
+        if (item == ResetItem::Everything) vimbo::slips::refuseCuttingInvoices(conn, tr, {});
+        if (item == ResetItem::Transactions)
+            vimbo::slips::refuseCuttingInvoices(
+                conn, tr,
+                {QStringLiteral("%1.PANMAEDATE < ? AND %1.GOGAEKCOUNT IS NOT NULL"),
+                 {dayStart(cutOff.addDays(1))},
+                 {}});
         if (slips) schema::suspendMonthSums(conn, tr);
         // The reset takes every invoice back with its slips.
         std::optional<vimbo::slips::InvoicePath> path;

@@ -1102,4 +1102,24 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
     return out;
 }
 
+QString batchIssuedMessage(int issued) {
+    if (issued <= 0) return {};
+    return QStringLiteral("[ 전송완료 ] 전자세금계산서 %1건을 발행했습니다...").arg(issued);
+}
+
+QString batchRefusedMessage(int refused) {
+    return QStringLiteral(
+               "[ 발행 안 됨 ] 전자세금계산서 서비스가 %1건을 받지 않았습니다(전송 거부).\r그 "
+               "계산서는 발행되지 않았으며, 발행 요청을 취소했으므로 그 전표는 발행하기 전 "
+               "그대로입니다. 내용을 확인하신 뒤 다시 발행할 수 있습니다.\r거부한 까닭은 이어지는 "
+               "전송 결과 화면에서 확인하시기 바랍니다.")
+        .arg(refused);
+}
+
+QString batchNothingSentNote() {
+    return QStringLiteral(
+        "\r전자세금계산서는 한 건도 전송되지 않았습니다(서비스에 보낸 것이 없습니다).\r전표는 "
+        "발행하기 전 그대로이며, 다시 발행할 수 있습니다.");
+}
+
 }  // namespace vimbo::taxinvoice

@@ -145,4 +145,13 @@ BatchSend sendBatchRow(db::Connection& conn, const Account& account, const Batch
                        QDeadlineTimer deadline = QDeadlineTimer(platform::kAgentCeilingMs),
                        bool confirmedEarlier = false);
 
+// What "전자계산발행" says of a press: the invoices issued (0: nothing to
+// say), the ones the service refused (before their result window: none of
+// them was issued, their slips may be issued again), and, for an agent that
+// did not answer before the first send, that nothing was sent.
+QString batchIssuedMessage(int issued);
+inline const QString kBatchIssuedCaption = QStringLiteral("전송완료");
+QString batchRefusedMessage(int refused);
+QString batchNothingSentNote();
+
 }  // namespace vimbo::taxinvoice

@@ -139,6 +139,12 @@ SendResult resendInvoiceMail(const platform::AgentWaiter& wait, const Account& a
         return refused(
             QStringLiteral("[이메일 재전송 불거] 전자세금계산서를 먼저 발행하시기바랍니다..."),
             QStringLiteral("e메일 재전송 불가"));
+    // A manual save was issued elsewhere: the service knows no serial of ours.
+    if (serial.trimmed() == kManualSerial)
+        return refused(QStringLiteral("[이메일 재전송 불가] 수동저장한 전자세금계산서는 이 "
+                                      "프로그램에서 전송한 계산서가 아니므로 e메일 재전송을 할 수 "
+                                      "없습니다."),
+                       QStringLiteral("e메일 재전송 불가"));
     // Checked before the agent's thread sees it.
     const QByteArray document = resendDocument(serial, account.supplier.saupno, buyer);
     try {

@@ -107,7 +107,7 @@ struct Recorded {
 Recorded saveElectronicManually(db::Connection& conn, const Account& account,
                                 const ElectronicInvoice& in);
 
-inline const QString kManualSerial = QStringLiteral("수동저장");
+inline const QString kManualSerial = kManualInvoiceSerial;
 inline const QString kDuplicateQuestion = QStringLiteral(
     "[전자세금계산 중복발행불가]\r\r이미 발행됀 전자세금계산서가 있습니다.\r전자세금계산서 전송 "
     "취소하시겠습니까?");

@@ -328,15 +328,28 @@ namespace {
 
 const QString kNotBegunMessage =
     QStringLiteral("[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 응답하지 않습니다.");
-// After a send that never began, its claim undone: what stands.
-const QString kNotBegunSlipsFree = QStringLiteral(
-    "\r이 계산서는 전송되지 않았습니다(서비스에 보낸 것이 없습니다).\r발행 요청을 취소했으므로 "
-    "전표는 발행하기 전 그대로이며, 다시 발행할 수 있습니다.");
-const QString kNotBegunNothingKept = QStringLiteral(
-    "\r이 계산서는 전송되지 않았습니다(서비스에 보낸 것이 없습니다).\r발행 요청을 취소했으므로 "
-    "저장된 것이 없으며, 다시 발행할 수 있습니다.");
-
 }  // namespace
+
+QString notSentNote(bool slips, bool claimUndone) {
+    QString note =
+        QStringLiteral("\r이 계산서는 전송되지 않았습니다(서비스에 보낸 것이 없습니다).\r");
+    if (claimUndone) note += QStringLiteral("발행 요청을 취소했으므로 ");
+    note += slips ? QStringLiteral("전표는 발행하기 전 그대로이며, 다시 발행할 수 있습니다.")
+                  : QStringLiteral("저장된 것이 없으며, 다시 발행할 수 있습니다.");
+    return note;
+}
+
+QString refusedSendMessage(const QString& serial, bool slips) {
+    return QStringLiteral(
+               "[ 발행 안 됨 ] 전자세금계산서 서비스가 이 계산서(일련번호 %1)를 받지 "
+               "않았습니다(전송 거부).\r계산서는 발행되지 않았으며, 발행 요청을 취소했으므로 ")
+               .arg(serial) +
+           (slips ? QStringLiteral("전표는 발행하기 전 그대로입니다. 내용을 확인하신 뒤 다시 "
+                                   "발행할 수 있습니다.")
+                  : QStringLiteral("저장된 것이 없습니다. 내용을 확인하신 뒤 다시 발행할 수 "
+                                   "있습니다.")) +
+           QStringLiteral("\r거부한 까닭은 이어지는 전송 결과 화면에서 확인하시기 바랍니다.");
+}
 
 AgentAnswer sendOnAgent(platform::TaxInvoiceAgent& agent, const Account& account,
                         const QByteArray& document, const QString& serial,
@@ -657,7 +670,13 @@ SendOutcome sendClaimed(db::Connection& conn, const platform::AgentWaiter& wait,
     }
     out.message = a.message;
     out.caption = a.caption;
-    if (a.notBegun) out.message += claim.slips ? kNotBegunSlipsFree : kNotBegunNothingKept;
+    // Recorded as not sent: the claim is undone, and the box says so beside
+    // whatever the agent said.
+    if (a.kind == AgentAnswer::Kind::NotSent) out.message += notSentNote(claim.slips, true);
+    if (a.kind == AgentAnswer::Kind::Refused) {
+        out.message = refusedSendMessage(claim.serial, claim.slips);
+        out.caption = kRefusedCaption;
+    }
     if (a.kind == AgentAnswer::Kind::NoAnswer) {
         out.message = kUnsettledMessage +
                       (a.message.isEmpty() ? QString() : QStringLiteral("\r\r") + a.message);
@@ -674,6 +693,11 @@ QString electronicSerialRefusal(db::Connection& conn, const QString& serial, con
     // PC): [전송확인] does not ask about it yet, and says the same.
     if (sendUnsettled(state))
         return unsettledSendMessage(serial, sendUnderWay(state, claimedAt, Server_Now(conn)));
+    if (serial == kManualSerial)
+        return QStringLiteral(
+            "[ 발행불가 ] 이 전표는 이미 전자세금계산서 내용을 수동저장한 전표입니다(이 "
+            "프로그램에서 전송한 계산서가 아닙니다).\r다시 발행하려면 먼저 전자세금계산관리 → "
+            "자료삭제로 그 계산서를 정리하시기 바랍니다.");
     return QStringLiteral(
                "[ 발행불가 ] 이 전표는 이미 전자세금계산서(일련번호 %1)로 발행되었습니다.\r"
                "e메일 재발송만 가능합니다.")

@@ -193,6 +193,15 @@ SendOutcome sendClaimed(db::Connection& conn, const platform::AgentWaiter& wait,
                         QDeadlineTimer deadline, const Account& account, const QByteArray& document,
                         const ClaimedSend& claim, const ReportedBuyer& buyer);
 
+// What a box adds when a send never began (nothing left for the service):
+// nothing was sent and the slip is as it was (slips), or nothing was kept (a
+// standalone invoice); claimUndone: a claim was made and undone.
+QString notSentNote(bool slips, bool claimUndone);
+// The first box of a send the service refused (before its result window):
+// no invoice was issued and the slip can be issued again.
+QString refusedSendMessage(const QString& serial, bool slips);
+inline const QString kRefusedCaption = QStringLiteral("발행 안 됨");
+
 // The refusal of an issue or save of a slip that carries an electronic
 // invoice's serial: its send under way, "전송확인 필요", or issued.
 QString electronicSerialRefusal(db::Connection& conn, const QString& serial, const QVariant& state,

@@ -297,6 +297,23 @@ TEST(SignInRepairs, OwnStepOfVersionTenKeepsTheSendBesideEachSerial) {
     EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
 }
 
+// A database at our fifteenth own step gets the invoice guard's refusal in
+// Korean and the index of the slips an invoice covers at its next sign-in.
+TEST(SignInRepairs, OwnStepOfVersionFifteenSaysTheGuardsRefusalInKorean) {
+    UpgradedOldDb u;
+    auto& c = u.c;
+    const char* const message =
+        "SELECT RDB$MESSAGE FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = 'INVOICE_HELD_SLIP'";
+    const char* const hasIndex =
+        "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_PANMAETOP_COVERING'";
+    c->executeDdl("CREATE OR ALTER EXCEPTION INVOICE_HELD_SLIP 'Slip @1 is held by an invoice'");
+    c->executeDdl("DROP INDEX IDX_PANMAETOP_COVERING");
+    u.signInFromOwnStep(15);
+    EXPECT_EQ(c->scalar(message).toString(), QString::fromUtf8(db::kHeldSlipExceptionText));
+    EXPECT_EQ(c->scalar(hasIndex).toInt(), 1);
+    EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
+}
+
 // A database our first own step already brought up gets the slip-number index
 // at its next sign-in.
 TEST(SignInRepairs, OwnStepOfAnEarlierVersionAddsTheSlipNumberIndex) {

@@ -394,6 +394,32 @@ TEST_F(BulkDelete, WindowChecksThePasswordThenDeletes) {
     EXPECT_EQ(messages.value(0), QStringLiteral("[전표 자료없음] 삭제할 전표자료가 없습니다..."));
 }
 
+// A sale of the period covered by an invoice dated after it: the dialog says
+// which invoice keeps the slips, stays open, and nothing goes.
+TEST_F(BulkDelete, TheWindowNamesTheInvoiceThatKeepsThePeriod) {
+    insertRow(c(), "PANMAETOP",
+              {{"PANMAE_TOP_COUNT", 40},
+               {"GOGAEKCOUNT", kCustomer},
+               {"JUNPU_GUBUN", 16},
+               {"JUNPU_GUBUN_S", "매출세금"},
+               {"PANMAEDATE", day(2024, 4, 5)},
+               {"SAEGUM_PRINT", "1"},
+               {"SAEGUM_PRINT_INT", 40}});
+    test::executeAsInvoicePath(c(), QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, "
+                                                   "SAEGUM_PRINT_INT = 40 WHERE "
+                                                   "PANMAE_TOP_COUNT = 12"));
+    const QStringList before = dumpAll(c());
+    runDialog(QDate(2024, 3, 15), QStringLiteral("bosspw"),
+              [&](sales::TPanMae_Del_Form* f) { EXPECT_TRUE(f->isVisible()); });
+    ASSERT_EQ(messages.size(), 1) << messages.join('|').toStdString();
+    EXPECT_EQ(captions[0], QStringLiteral("전표 기간 일괄삭제"));
+    EXPECT_TRUE(messages[0].startsWith(QStringLiteral(
+        "[ 삭제불가 ] 지울 전표 1건이 지우지 않는 일괄 세금계산서(작성일자 2024-04-05, 거래처 "
+        "가나상사)에 포함되어 있습니다(거래처 가나상사, 전표일자 2024-03-01).")))
+        << messages[0].toStdString();
+    EXPECT_EQ(dumpAll(c()), before);
+}
+
 // The customer window reloads its full list after the deletion.
 TEST_F(BulkDelete, CustomerWindowShowsTheCarriedSlip) {
     runDialog(QDate(2024, 3, 15), QStringLiteral("bosspw"), [&](sales::TPanMae_Del_Form*) {

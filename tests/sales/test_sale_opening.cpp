@@ -8,8 +8,12 @@
 #include <QPushButton>
 
 #include "core/editrights.h"
+#include "core/money/saletotals.h"
 #include "customers/slipconflict.h"
 #include "customers/standins.h"
+#include "ledgers/hang_ui.h"
+#include "ledgers/windows/panmaehangform.h"
+#include "ledgers/windows/registerledgers.h"
 #include "sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
 
@@ -204,6 +208,93 @@ TEST_F(SaleOpening, LockNoticeAndViewOnlyAsTheCustomerWindowOpensTheSlip) {
                   2);
         delete hub;
         session().administrator = true;
+    }
+}
+
+// The money dialog of a slip its own electronic invoice holds ("수금 결제[F5]"
+// in the sales editor, a collection opened from the customer window) names
+// that invoice and the window that takes it back, not a batch invoice.
+TEST_F(SaleOpening, TheMoneyDialogOfAnInvoicedSlipNamesItsInvoice) {
+    ledgers::registerLedgerWindows();
+    MessageRecorder rec;
+    const QString electronicTakeBack = QStringLiteral(
+        "(전자세금계산관리 → 자료삭제로 그 계산서를 삭제한 뒤 수정하세요. 국세청에 보낸 "
+        "계산서는 그대로 남습니다.)");
+    struct Case {
+        const char* name;
+        int kind;
+        QVariantMap cols;
+        QStringList notice;
+    };
+    const Case cases[] = {
+        {"a sale issued as its own electronic invoice",
+         5,
+         {{"SAEGUM_PRINT", "1"},
+          {"SAEGUM_CODE_GUBUN", 18},
+          {"TOP_SG_SERIALNUM", "V240510_7"},
+          {"TOP_SG_SEND_STATE", "ACCEPTED"}},
+         {QStringLiteral("[발행한 전자세금계산서 전표]"),
+          QStringLiteral("전자세금계산서(작성일자 2024-05-10, 일련번호 V240510_7)로 발행한 전표는 "
+                         "수정할 수 없습니다."),
+          electronicTakeBack}},
+        {"a sale whose electronic invoice was saved by hand",
+         5,
+         {{"SAEGUM_PRINT", "1"}, {"SAEGUM_CODE_GUBUN", 18}, {"TOP_SG_SERIALNUM", "수동저장"}},
+         {QStringLiteral("[수동저장한 전자세금계산서 전표]"),
+          QStringLiteral("수동저장한 전자세금계산서(작성일자 2024-05-10)로 저장한 전표는 수정할 "
+                         "수 없습니다."),
+          QStringLiteral("(전자세금계산관리 → 자료삭제로 그 계산서를 삭제한 뒤 수정하세요. "
+                         "수동저장한 계산서는 이 프로그램에서 보낸 것이 아닙니다.)")}},
+        {"a collection issued as its own electronic invoice",
+         3,
+         {{"SAEGUM_PRINT", "1"},
+          {"SAEGUM_CODE_GUBUN", 18},
+          {"TOP_SG_SERIALNUM", "V240510_9"},
+          {"TOP_SG_SEND_STATE", "ACCEPTED"}},
+         {QStringLiteral("[발행한 전자세금계산서 전표]"),
+          QStringLiteral("전자세금계산서(작성일자 2024-05-10, 일련번호 V240510_9)로 발행한 전표는 "
+                         "수정할 수 없습니다."),
+          electronicTakeBack}},
+    };
+    int key = 400;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++key;
+        if (c.kind == 3)
+            h.addSlip(key, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 10));
+        else
+            slip(key, {});
+        // Its totals as the issue left them, before the invoice holds it.
+        if (c.kind == 5)
+            money::computeSaleTotals(h.conn(), key, money::HeaderValues::load(h.conn(), key));
+        for (auto it = c.cols.begin(); it != c.cols.end(); ++it)
+            test::executeAsInvoicePath(
+                h.conn(),
+                QStringLiteral("UPDATE PANMAETOP SET %1 = ? WHERE PANMAE_TOP_COUNT = ?")
+                    .arg(it.key()),
+                {it.value(), key});
+        auto* hub = hubOn(key);
+        QStringList shown;
+        bool locked = false;
+        EachModal drive([&](QWidget* w) {
+            if (auto* e = qobject_cast<TPanMae_IN_Form*>(w)) {
+                e->RzBitBtn12Click();  // 수금 결제[F5]
+                e->ui->RzBitBtn6->click();
+                return;
+            }
+            auto* d = qobject_cast<ledgers::TPanMae_Hang_Form*>(w);
+            ASSERT_TRUE(d) << w->metaObject()->className();
+            EXPECT_FALSE(d->ui()->pn_ILForm->isHidden());
+            locked = !d->ui()->RzGroupBox4->isEnabled();
+            shown = {d->ui()->RzLabel11->text(), d->ui()->RzLabel12->text(),
+                     d->ui()->RzLabel13->text()};
+            d->close();
+        });
+        hub->RzBitBtn34Click();
+        EXPECT_EQ(shown, c.notice);
+        EXPECT_TRUE(locked);
+        EXPECT_FALSE(shown.join(QLatin1Char('|')).contains(QStringLiteral("일괄계산서")));
+        delete hub;
     }
 }
 

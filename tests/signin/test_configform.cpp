@@ -649,6 +649,23 @@ TEST(DataResetWindow, RefusalsKeepOrCloseTheDialogAndAResetCompletes) {
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM JAEPUM").toInt(), 1);
     form->RzEdit1->setText("bosspw");
+    // The transactions while an electronic invoice is being sent: refused in
+    // the dialog's own words, naming the invoice; it stays open, nothing goes.
+    c.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, '가나상사')");
+    c.execute(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, "
+        "SAEGUM_PRINT, SAEGUM_CODE_GUBUN, TOP_SG_SERIALNUM, TOP_SG_SEND_STATE, "
+        "TOP_SG_SEND_TIME) VALUES (7, 1, 5, '2024-05-02', '1', 18, 'V240502_7', 'SENDING', "
+        "CURRENT_TIMESTAMP)");
+    form->RzRadioGroup1->setItemIndex(1);
+    form->RzBitBtn1->click();
+    EXPECT_EQ(messages.lastCaption(), form->windowTitle());
+    EXPECT_TRUE(messages.last().startsWith("[ 삭제불가 ]")) << messages.last().toStdString();
+    EXPECT_TRUE(messages.last().contains("일련번호 V240502_7, 거래처 가나상사, 전송중)"))
+        << messages.last().toStdString();
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM PANMAETOP").toInt(), 1);
+    form->RzRadioGroup1->setItemIndex(3);
     form->RzBitBtn1->click();
     EXPECT_EQ(messages.lastCaption(), "선택완료");
     EXPECT_FALSE(form->isVisible());

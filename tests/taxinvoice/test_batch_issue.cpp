@@ -854,7 +854,11 @@ TEST_F(BatchSendTest, RefusalsStopsAndAnUnhyphenatedNumber) {
         const BatchSend s =
             sendBatchRow(h.conn(), account, q, l.rows[0], false, platform::quietWait);
         EXPECT_EQ(s.status, BatchSend::Status::Stopped);
-        EXPECT_EQ(s.message, QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류.."));
+        // The agent's words, then that nothing went and the slips are free.
+        EXPECT_TRUE(s.message.startsWith(QStringLiteral("[귀사 사업자오류] 발행자정보 설정오류..")))
+            << s.message.toStdString();
+        EXPECT_TRUE(s.message.contains(QStringLiteral("이 계산서는 전송되지 않았습니다")));
+        EXPECT_TRUE(s.message.contains(QStringLiteral("전표는 발행하기 전 그대로")));
         EXPECT_FALSE(standin.ops().contains(QStringLiteral("SmAddTax")));
         EXPECT_TRUE(standin.sequencesClosed());
     }

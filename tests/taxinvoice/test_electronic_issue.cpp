@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QElapsedTimer>
@@ -355,6 +356,54 @@ TEST_F(ElectronicForm, IssuedFromTheCustomerWindowThenADuplicate) {
     EXPECT_FALSE(rec.messages.join('\n').contains(EdiStandIn::kPassword));
 }
 
+// A send the service refused says first, in its own box, that no invoice was
+// issued and it can be issued again, then shows the service's reasons; a send
+// that never began (the initialisation refused) says nothing went.
+TEST_F(ElectronicForm, ARefusedSendSaysFirstThatNothingWasIssued) {
+    {
+        EdiStandIn standIn({{"refusedBuyers", QJsonArray{"1234567890"}}});
+        ASSERT_TRUE(standIn.started());
+        qsizetype boxesBeforeReport = -1;
+        // The result window over the form, closed once seen.
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            auto* report = qobject_cast<TSaeGumMi_Error*>(QApplication::activeModalWidget());
+            if (!report || !report->isVisible()) return;
+            boxesBeforeReport = rec.messages.size();
+            report->close();
+        });
+        watch.start();
+        handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+            fill(f);
+            f.ui->RzBitBtn10->click();
+            EXPECT_TRUE(f.isVisible());
+        });
+        watch.stop();
+        // The sentence came first, then the result window.
+        EXPECT_EQ(boxesBeforeReport, 1);
+        ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+        const QString& said = rec.messages[0];
+        EXPECT_TRUE(
+            said.startsWith(QStringLiteral("[ 발행 안 됨 ] 전자세금계산서 서비스가 이 "
+                                           "계산서(일련번호 V")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("계산서는 발행되지 않았으며")));
+        EXPECT_TRUE(said.contains(QStringLiteral("다시 발행할 수 있습니다")));
+        EXPECT_EQ(count("JUNPU_GUBUN = 18"), 0);
+    }
+    rec.messages.clear();
+    EdiStandIn refusing({{"refuseInit", "초기화거부"}});
+    ASSERT_TRUE(refusing.started());
+    handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
+        fill(f);
+        f.ui->RzBitBtn10->click();
+    });
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+    EXPECT_EQ(rec.messages[0], QStringLiteral("초기화실패:초기화거부") + notSentNote(false, true));
+    EXPECT_EQ(count("JUNPU_GUBUN = 18"), 0);
+}
+
 TEST_F(ElectronicForm, ChecksResendManualSaveAndNoAgent) {
     // Without an agent every agent button says so and writes nothing.
     handFilled([&](TPanMae_Out_SaeGum_JJ_Form& f) {
@@ -595,10 +644,14 @@ TEST_F(ElectronicForm, AnAgentThatIsDownSaysSoOnceAndAsksNothing) {
         EXPECT_TRUE(f.isVisible());
     });
     ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
-    // As the README shows it: the program's own title, no "오류 : " before it.
+    // As the README shows it: the program's own title, no "오류 : " before it,
+    // then that nothing was sent and nothing kept (no slip behind it).
     EXPECT_EQ(rec.messages[0],
               QStringLiteral("[전자세금계산서 연동 오류] 전자세금계산서 연동 프로그램이 응답하지 "
-                             "않습니다."));
+                             "않습니다.") +
+                  notSentNote(false, false));
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("이 계산서는 전송되지 않았습니다")));
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("저장된 것이 없으며")));
     EXPECT_TRUE(rec.questionTitles.isEmpty());
     EXPECT_EQ(count("JUNPU_GUBUN = 18"), 1);
     EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_SERIAL")).toInt(), 0);

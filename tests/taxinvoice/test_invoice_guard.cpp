@@ -19,16 +19,20 @@
 #include "core/settings.h"
 #include "core/slips/headersave.h"
 #include "core/slips/invoiceguard.h"
+#include "core/slips/invoicenotice.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
 #include "customers/customerrecord.h"
+#include "customers/hub/newslipcontract.h"
 #include "customers/test_hub_fixture.h"
 #include "ledgers/collection.h"
 #include "sales/bulkdelete.h"
 #include "sales/linesave.h"
 #include "sales/slipclose.h"
 #include "signin/settingstools.h"
+#include "taxinvoice/electronicinvoice.h"
 #include "taxinvoice/invoicelists.h"
+#include "taxinvoice/issueclaim.h"
 
 using namespace vimbo;
 namespace K = vimbo::JunPu_GuBun_Code;
@@ -293,6 +297,82 @@ TEST_F(InvoiceGuard, TheDatabaseRefusesWhatTheRuleHoldsAndNamesTheInvoice) {
             EXPECT_EQ(state(key), before);
         }
     }
+}
+
+// The refusal the engine itself raises reads Korean, so that a program that
+// shows the engine's words as they come shows Korean too; a database whose
+// exception still has the earlier English words names the slip all the same.
+TEST_F(InvoiceGuard, TheEnginesOwnRefusalIsKoreanAndTheEarlierTextStillNamesTheSlip) {
+    addSale(101);
+    give(101, Hold::OwnAccepted);
+    const std::optional<InvoiceHold> hold = holdOf(101);
+    ASSERT_TRUE(hold);
+    const QString korean = QString::fromUtf8(db::kHeldSlipExceptionText);
+    EXPECT_TRUE(korean.startsWith(QStringLiteral("[세금계산서 발행전표] 전표번호 @1")));
+    // A fresh database raises the Korean text.
+    EXPECT_EQ(c().scalar(QStringLiteral("SELECT RDB$MESSAGE FROM RDB$EXCEPTIONS WHERE "
+                                        "RDB$EXCEPTION_NAME = 'INVOICE_HELD_SLIP'"))
+                  .toString(),
+              korean);
+    for (const QString& text : {korean, QString::fromUtf8(db::kHeldSlipExceptionTextBefore)}) {
+        SCOPED_TRACE(text.toStdString());
+        c().executeDdl(
+            QStringLiteral("CREATE OR ALTER EXCEPTION INVOICE_HELD_SLIP '%1'").arg(text));
+        try {
+            c().execute(
+                QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = '2024-06-01' WHERE "
+                               "PANMAE_TOP_COUNT = 101"));
+            ADD_FAILURE() << "written";
+        } catch (const db::HeldSlipError& e) {
+            EXPECT_TRUE(e.engineText().contains(
+                QString(text).replace(QStringLiteral("@1"), QStringLiteral("101"))))
+                << e.engineText().toStdString();
+            EXPECT_EQ(e.slipKey(), 101);
+            EXPECT_EQ(e.userMessage(), invoiceHoldMessage(*hold));
+        }
+    }
+}
+
+// A manual save ("수동저장") is named as what it is in every box, never as an
+// invoice sent to the service, and its "serial" is never shown as one.
+TEST_F(InvoiceGuard, AManualSaveIsNamedAsOneNeverAsSent) {
+    addSale(101);
+    give(101, Hold::OwnManualSave);
+    addSale(102);
+    addInvoiceRow(5102, K::SalesElectronicInvoice, QStringLiteral("1"), kManualInvoiceSerial, {});
+    c().execute(
+        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = 5102 "
+                       "WHERE PANMAE_TOP_COUNT = 102"));
+    const QString named = QStringLiteral("수동저장한 전자세금계산서(작성일자 ");
+    for (const int key : {101, 102}) {
+        SCOPED_TRACE(key);
+        const std::optional<InvoiceHold> hold = holdOf(key);
+        ASSERT_TRUE(hold);
+        EXPECT_TRUE(hold->manual());
+        for (const QString& box : {invoiceHoldMessage(*hold), electronicDeleteRefusal(*hold),
+                                   electronicReleaseRefusal(*hold),
+                                   invoiceLockNoticeOf(*hold, true).join(QLatin1Char('|'))}) {
+            EXPECT_TRUE(box.contains(named)) << box.toStdString();
+            EXPECT_FALSE(box.contains(QStringLiteral("국세청에 보낸"))) << box.toStdString();
+            EXPECT_FALSE(box.contains(QStringLiteral("일련번호"))) << box.toStdString();
+        }
+    }
+    const QString again = taxinvoice::electronicSerialRefusal(c(), kManualInvoiceSerial, {}, {});
+    EXPECT_TRUE(again.contains(QStringLiteral("수동저장한 전표"))) << again.toStdString();
+    EXPECT_FALSE(again.contains(QStringLiteral("일련번호")));
+    const QString notice =
+        customers::newslip::sentInvoiceNotice(QDate(2024, 5, 10), kManualInvoiceSerial);
+    EXPECT_TRUE(
+        notice.startsWith(QStringLiteral("수동저장한 전표의 전자세금계산서(작성일자 "
+                                         "2024-05-10, 수동저장)")))
+        << notice.toStdString();
+    EXPECT_FALSE(notice.contains(QStringLiteral("전송한 전자세금계산서")));
+    // Its e-mail cannot be sent again: refused before the agent is asked.
+    const taxinvoice::SendResult resend = taxinvoice::resendInvoiceMail(
+        platform::quietWait, taxinvoice::Account{}, kManualInvoiceSerial, taxinvoice::Buyer{});
+    EXPECT_EQ(resend.status, taxinvoice::SendResult::Status::Refused);
+    EXPECT_TRUE(resend.message.contains(QStringLiteral("수동저장한 전자세금계산서는")))
+        << resend.message.toStdString();
 }
 
 TEST_F(InvoiceGuard, AnInvoicePathPassesAndOnlyWhileItIsOpen) {

@@ -748,8 +748,8 @@ TEST_F(PathsWindows, TheConsolidationSaysWhenItsSlipsAreInvoicedAlready) {
 }
 
 // "전자계산발행" with nothing ticked says how to tick; a send asks before
-// re-issuing taken-back slips, names the customer of a refused row, keeps
-// quiet about what went well, and the footer follows the list.
+// re-issuing taken-back slips, names the customer of a refused row, says how
+// many invoices it issued, and the footer follows the list.
 TEST_F(PathsWindows, TheBatchSendSaysWhatToDoAndItsFooterFollowsTheList) {
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());
@@ -788,13 +788,15 @@ TEST_F(PathsWindows, TheBatchSendSaysWhatToDoAndItsFooterFollowsTheList) {
     rec.answer = false;
     w->ui->RzBitBtn2->click();  // 모두선택
     w->ui->RzBitBtn10->click();
-    ASSERT_EQ(rec.messages.size(), 2) << rec.messages.join('\n').toStdString();
+    ASSERT_EQ(rec.messages.size(), 3) << rec.messages.join('\n').toStdString();
     EXPECT_TRUE(
         rec.messages[0].startsWith(QStringLiteral("[ 거래처 ] 거래처3\r\r[ 금액 범위 초과 ]")))
         << rec.messages[0].toStdString();
     EXPECT_TRUE(rec.messages[1].startsWith(QStringLiteral("[ 거래처 ] 거래처4\r\r[재발행 확인]")));
     EXPECT_TRUE(rec.messages[1].contains(issued.serial));
     EXPECT_EQ(rec.questionTitles.value(0), kEarlierCaption);
+    EXPECT_EQ(rec.messages[2], batchIssuedMessage(2));
+    EXPECT_EQ(titles.last(), kBatchIssuedCaption);
     QStringList left;
     for (const BatchRow& b : w->rows()) left << b.name;
     EXPECT_EQ(left, (QStringList{QStringLiteral("거래처3"), QStringLiteral("거래처4")}));
@@ -803,15 +805,16 @@ TEST_F(PathsWindows, TheBatchSendSaysWhatToDoAndItsFooterFollowsTheList) {
     EXPECT_EQ(w->L_Total->text(), QStringLiteral("1,320,000,022,000 "));
     EXPECT_EQ(standIn.ops().count(QStringLiteral("SmSendTax")), sent + 2);
 
-    // Answered yes: sent, and nothing but the question shows.
+    // Answered yes: sent, and only the question and the count show.
     rec.messages.clear();
     rec.answer = true;
     w->ui->RzBitBtn3->click();  // 모두해제
     ASSERT_TRUE(w->list()->locate(QStringLiteral("GOGAEKCOUNT"), 4));
     w->DBGridEh2DblClick();
     w->ui->RzBitBtn10->click();
-    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('\n').toStdString();
+    ASSERT_EQ(rec.messages.size(), 2) << rec.messages.join('\n').toStdString();
     EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("[재발행 확인]")));
+    EXPECT_EQ(rec.messages[1], QStringLiteral("[ 전송완료 ] 전자세금계산서 1건을 발행했습니다..."));
     EXPECT_EQ(w->rows().size(), 1u);
     EXPECT_EQ(w->L_Count->text(), QStringLiteral("1 건"));
     EXPECT_EQ(w->L_Total->text(), QStringLiteral("1,320,000,000,000 "));
@@ -845,7 +848,9 @@ TEST_F(PathsWindows, TheBatchNamesTheCustomerWhoseInvoiceIsLeftUnsettled) {
     rec.messages.clear();
     w->ui->RzBitBtn10->click();
     EXPECT_EQ(rec.messages, QStringList{QStringLiteral("[전자세금계산서 연동 오류] 전자세금계산서 "
-                                                       "연동 프로그램이 응답하지 않습니다.")});
+                                                       "연동 프로그램이 응답하지 않습니다.") +
+                                        batchNothingSentNote()});
+    EXPECT_TRUE(rec.messages.value(0).contains(QStringLiteral("한 건도 전송되지 않았습니다")));
     EXPECT_EQ(w->rows().size(), 1u);
 }
 
@@ -885,8 +890,12 @@ TEST_F(PathsWindows, TheBatchSendShowsWhatWasRefusedWhenTheAgentStops) {
     });
     w->ui->RzBitBtn10->click();
     EXPECT_TRUE(report.contains(QStringLiteral("거래처/업체명: 거래처1"))) << report.toStdString();
-    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
-    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[귀사 사업자오류]")));
+    // What the refusal means comes first, then what stopped the send.
+    ASSERT_EQ(rec.messages.size(), 2) << rec.messages.join('|').toStdString();
+    EXPECT_EQ(rec.messages[0], batchRefusedMessage(1));
+    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[ 발행 안 됨 ]")));
+    EXPECT_TRUE(rec.messages[1].startsWith(QStringLiteral("[귀사 사업자오류]")));
+    EXPECT_TRUE(rec.messages[1].contains(QStringLiteral("이 계산서는 전송되지 않았습니다")));
     // Neither row was issued; both stay to be sent again.
     EXPECT_EQ(w->rows().size(), 2u);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 18 AND "

@@ -32,8 +32,14 @@ inline constexpr char kRetryException[] = "RETRY_TRANSACTION";
 // that an invoice holds (core/slips/invoiceguard.h): its message carries the
 // slip's key, and it is raised as a HeldSlipError.
 inline constexpr char kHeldSlipException[] = "INVOICE_HELD_SLIP";
-// Its message; @1 is the slip's key.
-inline constexpr char kHeldSlipExceptionText[] = "Slip @1 is held by an invoice";
+// Its message (UTF-8; the database keeps it in cp949); @1 is the slip's key.
+// Korean, so that a program that shows the engine's text as it comes shows
+// Korean too.
+inline constexpr char kHeldSlipExceptionText[] =
+    "[세금계산서 발행전표] 전표번호 @1은(는) 세금계산서가 발행된 전표라서 고치거나 삭제할 수 "
+    "없습니다. 세금계산서를 먼저 취소(자료삭제)하시기 바랍니다.";
+// The message a database made before carries until its next upgrade.
+inline constexpr char kHeldSlipExceptionTextBefore[] = "Slip @1 is held by an invoice";
 
 class DbError : public Error {
 public:

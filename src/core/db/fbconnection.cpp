@@ -195,16 +195,22 @@ void throwClassified(int sqlcode, long gdscode, const QString& message, const lo
         raise<UpdateConflictError>(sqlcode, gdscode, message, codes, count);
     if (hasCode(codes, count, {isc_except}) &&
         lines.contains(QLatin1Char('-') + QLatin1String(kHeldSlipException))) {
-        // The slip's key stands where the message has @1.
-        const QString text = QLatin1String(kHeldSlipExceptionText);
-        static const QRegularExpression keyed(
-            QRegularExpression::escape(text.section(QStringLiteral("@1"), 0, 0)) +
-            QStringLiteral("(-?\\d+)") +
-            QRegularExpression::escape(text.section(QStringLiteral("@1"), 1)));
+        // The slip's key stands where the message has @1, in today's text or
+        // in the one a database not yet upgraded still has.
+        const auto keyed = [](const char* utf8) {
+            const QString text = QString::fromUtf8(utf8);
+            return QRegularExpression(
+                QRegularExpression::escape(text.section(QStringLiteral("@1"), 0, 0)) +
+                QStringLiteral("(-?\\d+)") +
+                QRegularExpression::escape(text.section(QStringLiteral("@1"), 1)));
+        };
+        static const QRegularExpression texts[] = {keyed(kHeldSlipExceptionText),
+                                                   keyed(kHeldSlipExceptionTextBefore)};
         int key = 0;
         for (const QString& line : lines)
-            if (const QRegularExpressionMatch m = keyed.match(line); m.hasMatch())
-                key = m.captured(1).toInt();
+            for (const QRegularExpression& text : texts)
+                if (const QRegularExpressionMatch m = text.match(line); m.hasMatch())
+                    key = m.captured(1).toInt();
         HeldSlipError e(sqlcode, gdscode, message, key);
         e.setUserMessage(heldSlipFallbackMessage(key));
         throw e;

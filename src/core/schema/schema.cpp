@@ -113,6 +113,9 @@ const std::vector<Index>& indexes() {
         // A customer's slips its walk has yet to pass: a walk looks them up
         // instead of reading the customer's whole history.
         {"IDX_PANMAETOP_WALK_DUE", "PANMAETOP", "TOP_WALK_DUE"},
+        // The slips an invoice row covers: a clean-up finds those it would
+        // leave behind without reading every slip.
+        {"IDX_PANMAETOP_COVERING", "PANMAETOP", "SAEGUM_PRINT_INT"},
     };
     return list;
 }

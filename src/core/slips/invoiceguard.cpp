@@ -432,7 +432,7 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
                  raise(QStringLiteral("NEW.PANMAE_TOP_COUNT")));
     // clang-format on
     QStringList ddl{QStringLiteral("CREATE OR ALTER EXCEPTION %1 '%2'")
-                        .arg(exception, QLatin1String(db::kHeldSlipExceptionText)),
+                        .arg(exception, QString::fromUtf8(db::kHeldSlipExceptionText)),
                     header, line};
     ddl << freedSlipDdl(conn, headerShapes);
     return ddl;

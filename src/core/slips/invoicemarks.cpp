@@ -151,23 +151,53 @@ std::optional<InvoiceHold> electronicHoldOf(db::Connection& conn, db::Transactio
     return hold;
 }
 
-namespace {
+QString invoiceHoldName(const InvoiceHold& hold) {
+    if (hold.manual()) return QStringLiteral("수동저장한 전자세금계산서");
+    if (hold.electronic) return QStringLiteral("전자세금계산서");
+    if (hold.row)
+        return hold.slips > 0 ? QStringLiteral("일괄 세금계산서") : QStringLiteral("세금계산서");
+    return hold.own ? QStringLiteral("세금계산서") : QStringLiteral("일괄 세금계산서");
+}
 
-// "이 전표는 <invoice>(작성일자 …, 일련번호 …)로 발행된 전표입니다." or, covered,
-// "…에 포함된 전표입니다."; an unsettled send named as well when asked.
-QString heldSlipText(const InvoiceHold& hold, QString invoice, bool withSendState) {
+QString invoiceHoldNames(const InvoiceHold& hold, bool withSendState) {
     QStringList names;
     if (hold.date.isValid())
         names
             << QStringLiteral("작성일자 %1").arg(hold.date.toString(QStringLiteral("yyyy-MM-dd")));
-    if (!hold.serial.isEmpty()) names << QStringLiteral("일련번호 %1").arg(hold.serial);
+    // A manual save has no serial of the service: its name says what it is.
+    if (!hold.serial.isEmpty() && !hold.manual())
+        names << QStringLiteral("일련번호 %1").arg(hold.serial);
     if (hold.row && hold.slips > 0) names << QStringLiteral("전표 %1건 포함").arg(hold.slips);
     if (withSendState && sendUnsettled(hold.sendState)) names << QStringLiteral("전송확인 필요");
-    if (!names.isEmpty()) invoice += QStringLiteral("(%1)").arg(names.join(QStringLiteral(", ")));
-    if (hold.row) return QStringLiteral("이 전표는 발행된 %1입니다.").arg(invoice);
+    return names.join(QStringLiteral(", "));
+}
+
+namespace {
+
+// "이 전표는 <invoice>(작성일자 …, 일련번호 …)로 발행된 전표입니다." or, covered,
+// "…에 포함된 전표입니다."; an unsettled send named as well when asked.
+QString heldSlipText(const InvoiceHold& hold, bool withSendState) {
+    QString invoice = invoiceHoldName(hold);
+    const QString names = invoiceHoldNames(hold, withSendState);
+    if (!names.isEmpty()) invoice += QStringLiteral("(%1)").arg(names);
+    if (hold.row)
+        return (hold.manual() ? QStringLiteral("이 전표는 %1입니다.")
+                              : QStringLiteral("이 전표는 발행된 %1입니다."))
+            .arg(invoice);
+    if (hold.manual() && hold.own)
+        return QStringLiteral("이 전표는 %1로 저장된 전표입니다.").arg(invoice);
     return (hold.own ? QStringLiteral("이 전표는 %1로 발행된 전표입니다.")
                      : QStringLiteral("이 전표는 %1에 포함된 전표입니다."))
         .arg(invoice);
+}
+
+// What stands of an electronic invoice after its take-back here: the
+// service keeps what it was sent; a manual save was never sent by us.
+QString keptAtTheService(const InvoiceHold& hold) {
+    return hold.manual() ? QStringLiteral(
+                               "(수동저장한 계산서는 이 프로그램에서 보낸 것이 아니므로, 밖에서 "
+                               "발행한 계산서는 그곳에서 따로 정리하셔야 합니다.)")
+                         : QStringLiteral("(국세청에 보낸 계산서는 그대로 남습니다.)");
 }
 
 }  // namespace
@@ -199,36 +229,31 @@ std::optional<InvoiceHold> invoiceRowHoldOf(db::Connection& conn, db::Transactio
 }
 
 QString invoiceRowHoldMessage(const InvoiceHold& hold) {
-    const QString invoice = hold.electronic  ? QStringLiteral("전자세금계산서")
-                            : hold.slips > 0 ? QStringLiteral("일괄 세금계산서")
-                                             : QStringLiteral("세금계산서");
     const QString where =
         hold.electronic
             ? QStringLiteral(
                   "바꾸려면 먼저 전자세금계산관리 → 자료삭제로 그 계산서를 정리한 뒤 새로 "
-                  "발행하시기 바랍니다. (국세청에 보낸 계산서는 그대로 남습니다.)")
+                  "발행하시기 바랍니다. ") +
+                  keptAtTheService(hold)
             : QStringLiteral(
                   "바꾸려면 먼저 세금계산관리의 삭제(발행취소)로 이 계산서를 취소한 뒤 새로 "
                   "발행하시기 바랍니다. (포함된 전표는 다시 발행할 수 있게 됩니다.)");
-    return QStringLiteral("[ 세금계산서 발행전표 ] ") + heldSlipText(hold, invoice, true) +
+    return QStringLiteral("[ 세금계산서 발행전표 ] ") + heldSlipText(hold, true) +
            QStringLiteral(
                "\r계산서의 작성일자, 거래처, 구분과 금액은 바꾸거나 삭제하지 않았습니다. ") +
            where + QStringLiteral("\r비고와 품목 내용은 그대로 고쳐서 저장할 수 있습니다.");
 }
 
 QString invoiceHoldMessage(const InvoiceHold& hold) {
-    const QString invoice = hold.electronic ? QStringLiteral("전자세금계산서")
-                            : hold.own      ? QStringLiteral("세금계산서")
-                                            : QStringLiteral("일괄 세금계산서");
     const QString where =
         hold.electronic ? QStringLiteral(
-                              "고치거나 삭제하려면 먼저 전자세금계산관리 → 자료삭제로 그 "
-                              "계산서를 정리하시기 바랍니다. (국세청에 보낸 계산서는 그대로 "
-                              "남습니다.)")
+                              "고치거나 삭제하려면 먼저 전자세금계산관리 → 자료삭제로 그 계산서를 "
+                              "정리하시기 바랍니다. ") +
+                              keptAtTheService(hold)
                         : QStringLiteral(
                               "고치거나 삭제하려면 먼저 판매 전표의 '발행취소'나 세금계산관리의 "
                               "삭제로 그 계산서를 취소하시기 바랍니다.");
-    return QStringLiteral("[ 세금계산서 발행전표 ] ") + heldSlipText(hold, invoice, true) +
+    return QStringLiteral("[ 세금계산서 발행전표 ] ") + heldSlipText(hold, true) +
            QStringLiteral("\r전표의 내용은 바꾸지 않았습니다. ") + where;
 }
 
@@ -248,12 +273,11 @@ const bool describerSet = (db::setHeldSlipDescriber(describeHeldSlip), true);
 }  // namespace
 
 QString electronicDeleteRefusal(const InvoiceHold& hold) {
-    return QStringLiteral("[ 전자세금계산서 발행전표 ] ") +
-           heldSlipText(hold, QStringLiteral("전자세금계산서"), true) +
+    return QStringLiteral("[ 전자세금계산서 발행전표 ] ") + heldSlipText(hold, true) +
            QStringLiteral(
                "\r전표를 삭제하지 않았습니다. 먼저 전자세금계산관리 → 자료삭제로 그 계산서를 "
-               "정리하시면 전표를 삭제할 수 있습니다.\r(국세청에 보낸 계산서는 그대로 "
-               "남습니다.)");
+               "정리하시면 전표를 삭제할 수 있습니다.\r") +
+           keptAtTheService(hold);
 }
 
 void refuseInvoicedSlip(db::Connection& conn, db::Transaction& tr, int slipKey) {
@@ -293,12 +317,13 @@ bool sameSlipIdentity(const SlipIdentity& a, const SlipIdentity& b) {
 }
 
 QString electronicReleaseRefusal(const InvoiceHold& hold) {
-    return QStringLiteral("[ 발행취소 불가 ] ") +
-           heldSlipText(hold, QStringLiteral("전자세금계산서"), false) +
+    return QStringLiteral("[ 발행취소 불가 ] ") + heldSlipText(hold, false) +
            QStringLiteral(
                "\r전자세금계산서는 여기서 취소하지 않습니다. 전자세금계산관리에서 그 계산서를 "
-               "자료삭제 하시기 바랍니다.\r(국세청에 보낸 계산서는 그대로 남으며, 전표를 다시 "
-               "발행할 때는 재발행 여부를 먼저 묻습니다.)");
+               "자료삭제 하시기 바랍니다.\r") +
+           (hold.manual() ? keptAtTheService(hold)
+                          : QStringLiteral("(국세청에 보낸 계산서는 그대로 남으며, 전표를 다시 "
+                                           "발행할 때는 재발행 여부를 먼저 묻습니다.)"));
 }
 
 bool releasePaperInvoiceMark(db::Connection& conn, int slipKey, const QString& mark,

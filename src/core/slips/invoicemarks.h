@@ -80,6 +80,11 @@ inline const QString kUnsettledSendRefusal = QStringLiteral(
     "[ 취소불가 ] 전송 결과를 확인하지 못한 전자세금계산서(전송확인 필요)입니다.\r"
     "전자세금계산관리에서 먼저 [전송확인]을 하시기 바랍니다.");
 
+// The serial of an electronic invoice saved by hand ("수동저장"): issued
+// outside the program and only its content kept here; the program never
+// sent it.
+inline const QString kManualInvoiceSerial = QStringLiteral("수동저장");
+
 // The invoice that holds a slip: the slip issued as an invoice of its own
 // (its mark "1" or a serial) or covered by a consolidated invoice. Such a
 // slip is changed, deleted or freed only through that invoice's take-back;
@@ -93,7 +98,17 @@ struct InvoiceHold {
     QString sendState;        // its TOP_SG_SEND_STATE
     bool row = false;         // an invoice row of its own (invoiceRowHoldOf)
     int slips = 0;            // of such a row, the slips it covers
+    // Saved by hand ("수동저장"): named as such, never as sent.
+    bool manual() const { return serial == kManualInvoiceSerial; }
 };
+// What a message calls the hold's invoice: "전자세금계산서", "수동저장한
+// 전자세금계산서", "세금계산서" (a slip's own paper invoice) or "일괄
+// 세금계산서".
+QString invoiceHoldName(const InvoiceHold& hold);
+// "작성일자 …, 일련번호 …" as far as known (a manual save by its date only),
+// with "전송확인 필요" for a send not settled when asked;
+// empty when nothing is known.
+QString invoiceHoldNames(const InvoiceHold& hold, bool withSendState);
 // Inside tr, on the slip as stored (the caller holds its row): the invoice
 // that holds it, by the guard's rule (slips::heldSlipSql: sales and
 // collections, a serial released or a covering invoice released holding

@@ -6,18 +6,6 @@ namespace vimbo {
 
 namespace {
 
-// "작성일자 …, 일련번호 …, 전송확인 필요" as far as known.
-QString invoiceNames(const InvoiceHold& hold) {
-    QStringList names;
-    if (hold.date.isValid())
-        names
-            << QStringLiteral("작성일자 %1").arg(hold.date.toString(QStringLiteral("yyyy-MM-dd")));
-    if (!hold.serial.isEmpty()) names << QStringLiteral("일련번호 %1").arg(hold.serial);
-    if (sendUnsettled(hold.sendState)) names << QStringLiteral("전송확인 필요");
-    return names.isEmpty() ? QString()
-                           : QStringLiteral("(%1)").arg(names.join(QStringLiteral(", ")));
-}
-
 template <class Read>
 auto readOnly(db::Connection& conn, Read&& read) {
     db::TxOptions o;
@@ -33,14 +21,23 @@ auto readOnly(db::Connection& conn, Read&& read) {
 QStringList invoiceLockNoticeOf(const InvoiceHold& hold, bool saleEditor) {
     const QString invoice =
         hold.electronic ? QStringLiteral("전자세금계산서") : QStringLiteral("세금계산서");
-    const QString heading = hold.own ? QStringLiteral("[발행한 %1 전표]").arg(invoice)
-                                     : QStringLiteral("[일괄 %1 전표]").arg(invoice);
-    const QString which = (hold.own ? QString() : QStringLiteral("일괄 ")) + invoice +
-                          invoiceNames(hold) +
-                          (hold.own ? QStringLiteral("로 발행한 전표는 수정할 수 없습니다.")
-                                    : QStringLiteral("에 포함된 전표는 수정할 수 없습니다."));
+    const QString heading = hold.manual() ? QStringLiteral("[수동저장한 전자세금계산서 전표]")
+                            : hold.own ? QStringLiteral("[발행한 %1 전표]").arg(invoice)
+                                       : QStringLiteral("[일괄 %1 전표]").arg(invoice);
+    const QString names = invoiceHoldNames(hold, true);
+    const bool batchElectronic = !hold.own && hold.electronic && !hold.manual();
+    const QString which =
+        (batchElectronic ? QStringLiteral("일괄 ") : QString()) + invoiceHoldName(hold) +
+        (names.isEmpty() ? QString() : QStringLiteral("(%1)").arg(names)) +
+        (hold.own ? hold.manual() ? QStringLiteral("로 저장한 전표는 수정할 수 없습니다.")
+                                  : QStringLiteral("로 발행한 전표는 수정할 수 없습니다.")
+                  : QStringLiteral("에 포함된 전표는 수정할 수 없습니다."));
     QString where;
-    if (hold.electronic)
+    if (hold.manual())
+        where = QStringLiteral(
+            "(전자세금계산관리 → 자료삭제로 그 계산서를 삭제한 뒤 수정하세요. 수동저장한 "
+            "계산서는 이 프로그램에서 보낸 것이 아닙니다.)");
+    else if (hold.electronic)
         where = QStringLiteral(
             "(전자세금계산관리 → 자료삭제로 그 계산서를 삭제한 뒤 수정하세요. 국세청에 보낸 "
             "계산서는 그대로 남습니다.)");

@@ -43,9 +43,11 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     trigger that marks slips due and their index), TOP_WALK_BAL filled by one
 //     walk of each customer; the index of slips with a fraction of a won dropped.
 // 16: an invoice row held like the slips it covers, a freed slip following its
-//     customer's head office (the guard's triggers); TOP_SG_SERIAL_SLIP and its
-//     index, filled from the rows released claims kept, which go; who released
-//     each serial (TOP_SG_SERIAL.SG_RELEASED_BY).
+//     customer's head office (the guard's triggers), the guard's refusal in
+//     Korean; TOP_SG_SERIAL_SLIP and its index, filled from the rows released
+//     claims kept, which go; who released each serial
+//     (TOP_SG_SERIAL.SG_RELEASED_BY); the index of the slips an invoice covers
+//     (PANMAETOP.SAEGUM_PRINT_INT), which the clean-ups read.
 constexpr int kOwnStepVersion = 16;
 void runOwnFinalStep(Runner& r);
 

@@ -376,6 +376,9 @@ struct CollectionPreset {
     bool viewOnly = false;                 // kViewOnlyHidden hidden
     bool viewOnlyNotice = false;           // kNoticePanel shown, its labels kViewOnlyTexts
     bool viewOnlyLabels = false;           // the labels kViewOnlyTexts, the panel left as it is
+    // kNoticePanel shown with these labels (invoiceLockNotice): the invoice
+    // that holds the slip and its take-back; over the view-only texts.
+    QStringList invoiceNotice;
 };
 // The account the collection window starts with, read before the header is written.
 struct CollectionAccount {

@@ -9,6 +9,7 @@
 #include <QPushButton>
 
 #include "core/businessnumber.h"
+#include "core/slips/invoicemarks.h"
 #include "customers/hub/newslipcontract.h"
 
 namespace vimbo::customers::newslip {
@@ -158,6 +159,7 @@ void showCollectionPreset(QWidget* w, const CollectionPreset& p) {
     if (p.viewOnlyLabels)
         for (int i = 0; i < kNoticeLabels.size(); ++i)
             setField(w, kNoticeLabels[i], kViewOnlyTexts.value(i));
+    if (!p.invoiceNotice.isEmpty()) showNotice(w, p.invoiceNotice);
 }
 
 void showMemoPreset(QWidget* w, const MemoPreset& p) {
@@ -261,7 +263,7 @@ QString unsettledInvoiceNotice(const QString& serial, bool underWay) {
 QString coveredSlipNotice(const QDate& date, const QString& serial, int kind) {
     const QString day =
         date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-");
-    const QString which = !serial.isEmpty() && serial != QStringLiteral("수동저장")
+    const QString which = !serial.isEmpty() && serial != kManualInvoiceSerial
                               ? QStringLiteral("일련번호 ") + serial
                           : kind == 16 ? QStringLiteral("종이 세금계산서")
                           : kind == 18 ? QStringLiteral("전자세금계산서")
@@ -275,12 +277,16 @@ QString coveredSlipNotice(const QDate& date, const QString& serial, int kind) {
 QString sentInvoiceNotice(const QDate& date, const QString& serial) {
     const QString day =
         date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-");
-    const bool manual = serial == QStringLiteral("수동저장");
+    if (serial == kManualInvoiceSerial)
+        return QStringLiteral(
+                   "수동저장한 전표의 전자세금계산서(작성일자 %1, 수동저장)는 수정할 수 "
+                   "없습니다...(이 프로그램에서 전송한 계산서가 아니므로 e메일 재발송도 할 수 "
+                   "없습니다)")
+            .arg(day);
     return QStringLiteral(
                "발행된 전표의 전자세금계산서(작성일자 %1, %2)는 e메일 재발송만 "
                "가능합니다...(전송한 전자세금계산서는 수정불가)")
-        .arg(day, manual ? QStringLiteral("수동저장")
-                         : QStringLiteral("일련번호 %1, 발행완료").arg(serial));
+        .arg(day, QStringLiteral("일련번호 %1, 발행완료").arg(serial));
 }
 
 QString ownPaperInvoiceNotice(const QDate& date) {

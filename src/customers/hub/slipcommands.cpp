@@ -183,6 +183,9 @@ void openCollection(TMain_GoGaek_Form& hub, const Slip& s) {
     preset.amounts = {s.value("NMONEY"), s.value("NCACHE"), s.value("BANGK"), s.value("DCPAY")};
     preset.locked = s.marks().lockedInEditor(s.kind) || !s.mayEdit;
     preset.viewOnly = preset.viewOnlyNotice = !s.mayEdit;
+    // A collection its own electronic invoice holds says which one.
+    if (s.marks().lockedInEditor(s.kind))
+        preset.invoiceNotice = invoiceLockNotice(*s.top.connection(), s.key, false);
     std::unique_ptr<QWidget> w(openOwned(newslip::kCollectionWindow, &hub, s.key, preset));
     if (!w) return;
     execWindow(w.get());

@@ -17,6 +17,7 @@
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/slips/invoicecleanup.h"
 #include "core/ui/datebox.h"
 #include "core/ui/theme.h"
 #include "customers/hub/mainhubform.h"
@@ -146,6 +147,10 @@ void TPanMae_Del_Form::RzBitBtn1Click() {
         ui::showMessage(QStringLiteral("[전표 일괄삭제 완료] 기간내의 전표를 일괄 삭제했습니다..."),
                         QStringLiteral("자료삭제완료"));
         close();
+    } catch (const slips::CleanUpRefused& e) {
+        // Refused whole before anything went: the message names the invoice.
+        wait.reset();
+        ui::showMessage(e.userMessage(), windowTitle(), ui::Icon::Warning);
     } catch (...) {
         wait.reset();
         ui::showMessage(QStringLiteral("[ 삭제 실패 ] 아무것도 지워지지 않았습니다.\r\r%1")

@@ -39,6 +39,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips/invoicemarks.h"
+#include "core/slips/invoicenotice.h"
 #include "core/ui/captions.h"
 #include "core/ui/datebox.h"
 #include "core/ui/formkit.h"
@@ -1147,6 +1148,9 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         if (!w_.pn_ILForm->isHidden()) {
             preset.locked = preset.viewOnly = true;
             preset.viewOnlyLabels = texts.viewOnlyLabels;
+            // Which invoice holds the slip and where it is taken back.
+            if (!texts.viewOnlyLabels)
+                preset.invoiceNotice = invoiceLockNotice(*DM1->pFIBDatabase1, slipKey(), true);
         }
         handPreset(dialog, preset);
         if (auto* d = qobject_cast<QDialog*>(dialog)) d->exec();

@@ -17,6 +17,7 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/slips/invoicecleanup.h"
 #include "core/ui/datebox.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
@@ -122,6 +123,9 @@ void TData_Cho_Form::RzBitBtn1Click() {
         QApplication::restoreOverrideCursor();
         ui::showMessage(QStringLiteral("[ 완료 ] 초기화 완료 됐습니다."), QStringLiteral("선택완료"));
         close();
+    } catch (const slips::CleanUpRefused& e) {
+        // Refused whole before anything went: the message names the invoice.
+        ui::showMessage(e.userMessage(), windowTitle(), ui::Icon::Warning);
     } catch (const Error& e) {
         ui::showMessage(QStringLiteral("[ 초기화 실패 ] 아무것도 지워지지 않았습니다.\r\r%1").arg(e.userMessage()),
                         windowTitle(), ui::Icon::Error);

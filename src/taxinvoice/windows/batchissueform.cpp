@@ -539,17 +539,30 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
         const QString updateFailed =
             agentSelfUpdateWithin(ui::windowWaiter(this, ui::kAgentWaitText), account,
                                   QDeadlineTimer(platform::kAgentCeilingMs), &down);
+        if (down) {
+            ui::showMessage(updateFailed + batchNothingSentNote(), ui::Icon::Warning);
+            return;
+        }
         if (!updateFailed.isEmpty()) ui::showMessage(updateFailed, ui::Icon::Warning);
-        if (down) return;
         TSaeGumMi_Error report(this);
         // Each ticked row has its own ceiling.
         QStringList blocks;
-        // The refused rows' result blocks, shown however the press ends.
+        int refused = 0, issued = 0;
+        // The refused rows' result blocks, shown however the press ends: first
+        // what they mean for their slips, then the service's reasons.
         auto showRefused = [&] {
             if (blocks.isEmpty()) return;
+            ui::showMessage(batchRefusedMessage(refused), kRefusedCaption, ui::Icon::Warning);
             report.showReport(blocks);
             report.exec();
             blocks.clear();
+            refused = 0;
+        };
+        // How many were issued, said before what stopped the press.
+        auto issuedSoFar = [&] {
+            return issued > 0
+                       ? QStringLiteral("\r\r(이번에 발행한 전자세금계산서: %1건)").arg(issued)
+                       : QString();
         };
         const BatchRequest q = listedRequest();
         const bool receipt = claim() == 1;
@@ -577,9 +590,10 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                 case BatchSend::Status::Stopped:
                     showRefused();
                     if (s.caption.isEmpty())
-                        ui::showMessage(s.message, ui::Icon::Warning);
+                        ui::showMessage(s.message + issuedSoFar(), ui::Icon::Warning);
                     else
-                        ui::showMessage(s.message, s.caption, ui::Icon::Information);
+                        ui::showMessage(s.message + issuedSoFar(), s.caption,
+                                        ui::Icon::Information);
                     return;
                 case BatchSend::Status::AskFirst:
                 case BatchSend::Status::Refused:
@@ -598,18 +612,23 @@ void TMain_SaeGum_Print_JJ_Form::RzBitBtn10Click() {
                     removeSentRow(i);
                     relocate(row.customerKey, s.key, false);
                     showRefused();
-                    ui::showMessage(customer + s.message, s.caption, ui::Icon::Warning);
+                    ui::showMessage(customer + s.message + issuedSoFar(), s.caption,
+                                    ui::Icon::Warning);
                     return;
                 case BatchSend::Status::NotAccepted:
                     blocks << s.report;
+                    ++refused;
                     ++i;
                     break;
                 case BatchSend::Status::Accepted:
+                    ++issued;
                     removeSentRow(i);
                     relocate(row.customerKey, s.key, false);
                     break;
             }
         }
+        if (issued > 0)
+            ui::showMessage(batchIssuedMessage(issued), kBatchIssuedCaption, ui::Icon::Information);
         showRefused();
     });
 }

@@ -279,12 +279,13 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn15Click() {
     selfUpdate(QDeadlineTimer(platform::kAgentCeilingMs));
 }
 
-bool TPanMae_Out_SaeGum_JJ_Form::selfUpdate(QDeadlineTimer deadline) {
+bool TPanMae_Out_SaeGum_JJ_Form::selfUpdate(QDeadlineTimer deadline, const QString& whenDown) {
     bool answered = false;
     guard([&] {
         if (!agentInstalled()) return;
         bool down = false;
-        const QString failed = agentSelfUpdateWithin(agentWait(), readAccount(), deadline, &down);
+        QString failed = agentSelfUpdateWithin(agentWait(), readAccount(), deadline, &down);
+        if (down) failed += whenDown;
         if (!failed.isEmpty()) ui::showMessage(failed, ui::Icon::Warning);
         answered = !down;
     });
@@ -301,7 +302,10 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn10Click() {
         ElectronicInvoice in = filled();
         const Account account = readAccount();
         if (!checksPass(in, account, true)) return;
-        if (!selfUpdate(QDeadlineTimer(platform::kAgentCeilingMs))) return;
+        // An agent that does not answer ends the press before anything is claimed.
+        if (!selfUpdate(QDeadlineTimer(platform::kAgentCeilingMs),
+                        notSentNote(!standalone() || in.batch, false)))
+            return;
         if (electronicDuplicateExists(*DM1->pFIBDatabase1, in) &&
             ui::askYesNo(kDuplicateQuestion, QStringLiteral("중복발행확인"), ui::Icon::Warning))
             return;
@@ -325,6 +329,8 @@ void TPanMae_Out_SaeGum_JJ_Form::RzBitBtn10Click() {
                 close();
                 return;
             case IssueResult::Status::NotAccepted: {
+                // First what it means for the slip, then the service's reasons.
+                ui::showMessage(r.message, r.caption, ui::Icon::Warning);
                 TSaeGumMi_Error report(this);
                 report.showReport(r.report);
                 report.exec();

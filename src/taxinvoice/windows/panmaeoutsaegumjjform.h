@@ -69,8 +69,9 @@ class TPanMae_Out_SaeGum_JJ_Form : public SalesInvoiceForm,
     // The wait window over this form while the agent works on its own thread.
     platform::AgentWaiter agentWait();
     // The agent's own update within the deadline; a failure is said, not fatal.
-    // False when the agent did not answer: its one message is shown, the press ends.
-    bool selfUpdate(QDeadlineTimer deadline);
+    // False when the agent did not answer: its one message is shown (whenDown
+    // added to it), the press ends.
+    bool selfUpdate(QDeadlineTimer deadline, const QString& whenDown = {});
     // The manual save; false when nothing was saved.
     bool manualSave();
     void afterRecord(int key);

@@ -1,0 +1,200 @@
+#include "core/slips/invoicecleanup.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <algorithm>
+#include <optional>
+
+#include "core/slips/invoiceguard.h"
+#include "core/slips/invoicemarks.h"
+#include "core/slips/slipplans.h"
+#include "core/slips/slips.h"
+
+namespace vimbo::slips {
+
+namespace {
+
+namespace K = JunPu_GuBun_Code;
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+QString inSet(const CleanUpSet& set, const QString& alias) {
+    if (set.condition.isEmpty()) return QStringLiteral("(1 = 1)");
+    return QStringLiteral("(%1)").arg(QString(set.condition).replace(QStringLiteral("%1"), alias));
+}
+
+// Outside the set; a row the condition cannot decide (a NULL) stays as well.
+QString outsideSet(const CleanUpSet& set, const QString& alias) {
+    return QStringLiteral("(CASE WHEN %1 THEN 1 ELSE 0 END) = 0").arg(inSet(set, alias));
+}
+
+QString planOf(const CleanUpSet& set, const QString& alias) {
+    return set.index.isEmpty() ? QString() : plan({byIndex(alias, set.index)});
+}
+
+// An invoice as its row stands: its kind, date, serial, send, and customer.
+struct Described {
+    InvoiceHold hold;
+    QString customer;
+    QVariant claimedAt;
+};
+
+std::optional<Described> describeRow(db::Connection& conn, db::Transaction& tr, int key) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT T.JUNPU_GUBUN, T.SAEGUM_CODE_GUBUN, T.PANMAEDATE, "
+                       "T.TOP_SG_SERIALNUM, T.TOP_SG_SEND_STATE, T.TOP_SG_SEND_TIME, "
+                       "COALESCE(G.GOGAEKNAME, T.TOP_GOGAEKNAME) FROM PANMAETOP T LEFT JOIN "
+                       "GOGAEK G ON G.GOGAEKCOUNT = T.GOGAEKCOUNT WHERE T.PANMAE_TOP_COUNT = ?"),
+        {key}, &tr);
+    if (r.rows.empty()) return std::nullopt;
+    const db::Row& row = r.rows[0];
+    const int kind = row[0].toInt();
+    Described d;
+    d.hold.invoiceKey = key;
+    // An invoice row of its own covers slips; any other row is its own invoice.
+    d.hold.own = kind < K::SalesTaxInvoice || kind > K::PurchaseElectronicInvoice;
+    d.hold.serial = text(row[3]);
+    d.hold.electronic = !d.hold.serial.isEmpty() || kind == K::SalesElectronicInvoice ||
+                        row[1].toInt() == K::SalesElectronicInvoice;
+    d.hold.date = row[2].toDateTime().date();
+    d.hold.sendState = text(row[4]);
+    d.claimedAt = row[5];
+    d.customer = text(row[6]);
+    return d;
+}
+
+// "전자세금계산서(작성일자 …, 일련번호 …, 거래처 …)", the send's state added when given.
+QString named(const Described& d, const QString& sendState = {}) {
+    QStringList names;
+    const QString known = invoiceHoldNames(d.hold, false);
+    if (!known.isEmpty()) names << known;
+    if (!d.customer.isEmpty()) names << QStringLiteral("거래처 %1").arg(d.customer);
+    if (!sendState.isEmpty()) names << sendState;
+    return invoiceHoldName(d.hold) + QStringLiteral("(%1)").arg(names.join(QStringLiteral(", ")));
+}
+
+QString takeBackWindow(const Described& d) {
+    return d.hold.electronic ? QStringLiteral("전자세금계산관리 → 자료삭제로")
+                             : QStringLiteral("세금계산관리의 삭제나 판매 전표의 '발행취소'로");
+}
+
+// "거래처 …, 전표일자 …" of a slip.
+QString slipNamed(db::Connection& conn, db::Transaction& tr, int key) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT COALESCE(G.GOGAEKNAME, T.TOP_GOGAEKNAME), T.PANMAEDATE FROM "
+                       "PANMAETOP T LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = T.GOGAEKCOUNT WHERE "
+                       "T.PANMAE_TOP_COUNT = ?"),
+        {key}, &tr);
+    if (r.rows.empty()) return QStringLiteral("전표번호 %1").arg(key);
+    const QDate date = r.rows[0][1].toDateTime().date();
+    return QStringLiteral("거래처 %1, 전표일자 %2")
+        .arg(text(r.rows[0][0]),
+             date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-"));
+}
+
+[[noreturn]] void refuse(const char* what, const QString& message) {
+    throw CleanUpRefused(what, message);
+}
+
+// A row of the set whose send the service may be taking.
+void refuseUnsettledSend(db::Connection& conn, db::Transaction& tr, const CleanUpSet& set) {
+    const db::QueryResult r =
+        conn.select(QStringLiteral("SELECT FIRST 1 T.PANMAE_TOP_COUNT FROM PANMAETOP T WHERE "
+                                   "T.TOP_SG_SEND_STATE IN (?, ?) AND %1")
+                            .arg(inSet(set, QStringLiteral("T"))) +
+                        planOf(set, QStringLiteral("T")),
+                    db::Params{SendState::Sending, SendState::Unsettled} + set.params, &tr);
+    if (r.rows.empty()) return;
+    const std::optional<Described> d = describeRow(conn, tr, r.rows[0][0].toInt());
+    if (!d) return;
+    const QDateTime now =
+        conn.scalar(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"), {}, &tr)
+            .toDateTime();
+    const bool underWay = sendUnderWay(d->hold.sendState, d->claimedAt, now);
+    refuse("clean-up of an unsettled send",
+           QStringLiteral("[ 삭제불가 ] 지울 자료에 전송 결과를 아직 모르는 전자세금계산서가 "
+                          "있습니다.\r%1\r")
+                   .arg(named(
+                       *d, underWay ? QStringLiteral("전송중") : QStringLiteral("전송확인 필요"))) +
+               (underWay ? QStringLiteral("지금 전송하고 있는 계산서이므로 아무것도 지우지 "
+                                          "않았습니다. 잠시 후(1분 뒤) 전자세금계산관리에서 "
+                                          "[전송확인]을 하신 뒤 다시 하시기 바랍니다.")
+                         : QStringLiteral("서비스가 받았는지 모르는 계산서이므로 아무것도 지우지 "
+                                          "않았습니다. 전자세금계산관리에서 [전송확인]을 하신 "
+                                          "뒤 다시 하시기 바랍니다.")));
+}
+
+// An invoice of the set that covers slips which would stay.
+void refuseInvoiceLeavingSlips(db::Connection& conn, db::Transaction& tr, const CleanUpSet& set) {
+    const QString covered =
+        QStringLiteral(
+            "S.SAEGUM_PRINT_INT = I.PANMAE_TOP_COUNT AND S.PANMAE_TOP_COUNT "
+            "<> I.PANMAE_TOP_COUNT AND %1 AND %2")
+            .arg(coveredHoldSql(QStringLiteral("S")), outsideSet(set, QStringLiteral("S")));
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT FIRST 1 I.PANMAE_TOP_COUNT FROM PANMAETOP I WHERE %1 AND EXISTS "
+                       "(SELECT 1 FROM PANMAETOP S WHERE %2)")
+                .arg(inSet(set, QStringLiteral("I")), covered) +
+            planOf(set, QStringLiteral("I")),
+        set.params + set.params, &tr);
+    if (r.rows.empty()) return;
+    const int invoice = r.rows[0][0].toInt();
+    const db::QueryResult left = conn.select(
+        QStringLiteral("SELECT S.PANMAE_TOP_COUNT FROM PANMAETOP I JOIN PANMAETOP S ON %1 WHERE "
+                       "I.PANMAE_TOP_COUNT = ? ORDER BY S.PANMAEDATE, S.PANMAE_TOP_COUNT")
+            .arg(covered),
+        set.params + db::Params{invoice}, &tr);
+    const std::optional<Described> d = describeRow(conn, tr, invoice);
+    if (!d || left.rows.empty()) return;
+    refuse("clean-up of an invoice whose slips stay",
+           QStringLiteral("[ 삭제불가 ] 지울 %1에 지우지 않는 전표 %2건이 포함되어 "
+                          "있습니다(%3%4).\r계산서만 지우면 그 전표가 계산서 없이 남으므로 "
+                          "아무것도 지우지 않았습니다.\r먼저 %5 그 계산서를 정리하시거나, 그 "
+                          "전표까지 함께 지워지도록 다시 정하시기 바랍니다.")
+               // In one pass: a name may carry a '%'.
+               .arg(named(*d), QString::number(left.rows.size()),
+                    slipNamed(conn, tr, left.rows[0][0].toInt()),
+                    left.rows.size() > 1 ? QStringLiteral(" 외") : QString(), takeBackWindow(*d)));
+}
+
+// A slip of the set covered by an invoice that would stay.
+void refuseSlipLeavingInvoice(db::Connection& conn, db::Transaction& tr, const CleanUpSet& set) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT FIRST 1 S.PANMAE_TOP_COUNT, S.SAEGUM_PRINT_INT FROM PANMAETOP S "
+                       "WHERE %1 AND S.SAEGUM_PRINT_INT <> S.PANMAE_TOP_COUNT AND %2 AND NOT "
+                       "EXISTS (SELECT 1 FROM PANMAETOP I WHERE I.PANMAE_TOP_COUNT = "
+                       "S.SAEGUM_PRINT_INT AND %3)")
+                .arg(inSet(set, QStringLiteral("S")), coveredHoldSql(QStringLiteral("S")),
+                     inSet(set, QStringLiteral("I"))) +
+            planOf(set, QStringLiteral("S")),
+        set.params + set.params, &tr);
+    if (r.rows.empty()) return;
+    const int invoice = r.rows[0][1].toInt();
+    const int slips =
+        conn.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP S WHERE S.SAEGUM_PRINT_INT = ? "
+                                   "AND S.PANMAE_TOP_COUNT <> ? AND %1 AND %2")
+                        .arg(inSet(set, QStringLiteral("S")), coveredHoldSql(QStringLiteral("S"))),
+                    db::Params{invoice, invoice} + set.params, &tr)
+            .toInt();
+    const std::optional<Described> d = describeRow(conn, tr, invoice);
+    if (!d) return;
+    refuse("clean-up of slips an invoice that stays covers",
+           QStringLiteral("[ 삭제불가 ] 지울 전표 %1건이 지우지 않는 %2에 포함되어 "
+                          "있습니다(%3%4).\r전표만 지우면 계산서가 없는 전표를 가리키게 되므로 "
+                          "아무것도 지우지 않았습니다.\r먼저 %5 그 계산서를 정리하시거나, 그 "
+                          "계산서까지 함께 지워지도록 다시 정하시기 바랍니다.")
+               .arg(QString::number(std::max(slips, 1)), named(*d),
+                    slipNamed(conn, tr, r.rows[0][0].toInt()),
+                    slips > 1 ? QStringLiteral(" 외") : QString(), takeBackWindow(*d)));
+}
+
+}  // namespace
+
+void refuseCuttingInvoices(db::Connection& conn, db::Transaction& tr, const CleanUpSet& set) {
+    refuseUnsettledSend(conn, tr, set);
+    if (set.condition.isEmpty()) return;
+    refuseInvoiceLeavingSlips(conn, tr, set);
+    refuseSlipLeavingInvoice(conn, tr, set);
+}
+
+}  // namespace vimbo::slips

@@ -1,0 +1,261 @@
+// The administrator's clean-ups ("전표 기간 일괄삭제", "자료 초기화") delete an
+// invoice whole with every slip it covers, or nothing: a head office's
+// consolidated invoice over a branch's slip, an invoice dated on the other
+// side of the cut, and a send not settled are refused, naming the invoice;
+// the refusal leaves every row as it was. Run beside a send under way on
+// another PC, both clean-ups refuse and the service's acceptance is recorded.
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <QThread>
+#include <functional>
+
+#include "claim_fixture.h"
+#include "core/session.h"
+#include "core/slips/invoicecleanup.h"
+#include "customers/test_hub_fixture.h"
+#include "sales/bulkdelete.h"
+#include "signin/datareset.h"
+#include "support/childpc.h"
+#include "taxinvoice/issueclaim.h"
+
+using namespace vimbo;
+using namespace vimbo::taxinvoice;
+using namespace vimbo::test::claims;
+using vimbo::test::EdiStandIn;
+
+namespace {
+
+constexpr int kHeadOffice = 1, kBranch = 2;
+// The head office's sales of May 2nd and 20th, the branch's of May 10th.
+constexpr int kEarly = 10, kLate = 11, kBranchSale = 20;
+
+void addSale(db::Connection& c, int key, int customer, const QDate& date) {
+    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                             "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
+                             "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
+                             "SAEGUM_PRINT, NCACHE, PANMAENAME, LOGIN_NAME) VALUES (?, ?, ?, 5, "
+                             "'판 매', ?, 10000, 1000, 11000, 11000, '세별도', '0', 0, '사과', "
+                             "'관리자')"),
+              {key, customer, kHeadOffice, date});
+    c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                             "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) "
+                             "VALUES (?, ?, 1, '사과', ?, ?, ?)"),
+              {key * 10, key, date, customer, kHeadOffice});
+}
+
+// A head office with a branch, and their three sales of May.
+void addShop(db::Connection& c) {
+    keysFrom(c);
+    for (const auto& [key, name, n] : {std::tuple{kHeadOffice, QStringLiteral("본사상사"), 1},
+                                       std::tuple{kBranch, QStringLiteral("지사상사"), 2}})
+        test::insertCustomer(c, key, name,
+                             {{"GG_SG_GG_N", n},
+                              {"GG_SG_M_GOGAEKCOUNT", kHeadOffice},
+                              {"SAUPNO", QStringLiteral("123-45-67890")},
+                              {"NAME2", QStringLiteral("buyer@example.com")}});
+    addSale(c, kEarly, kHeadOffice, QDate(2024, 5, 2));
+    addSale(c, kLate, kHeadOffice, QDate(2024, 5, 20));
+    addSale(c, kBranchSale, kBranch, QDate(2024, 5, 10));
+}
+
+// What a clean-up says, empty when it went through; the refusal is a
+// CleanUpRefused and nothing else.
+QString cleanUp(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const slips::CleanUpRefused& e) {
+        return e.userMessage();
+    }
+    return {};
+}
+
+std::function<void()> bulkDelete(db::Connection& c, int customer, const QDate& through) {
+    return [&c, customer, through] { sales::deleteSlipsThrough(c, customer, through); };
+}
+std::function<void()> reset(db::Connection& c, signin::ResetItem item, const QDate& through) {
+    return [&c, item, through] { signin::resetData(c, item, through, true); };
+}
+
+class CleanUps : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        addShop(c());
+        session().workingDate = QStringLiteral("2024-05-31");
+    }
+    db::Connection& c() { return h.conn(); }
+    QStringList everything() {
+        return h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")) +
+               h.dump(QStringLiteral("PANMAE"), QStringLiteral("PANMAE_COUNT")) +
+               h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
+    }
+    bool there(int key) {
+        return scalarInt(c(),
+                         QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                        "PANMAE_TOP_COUNT = ?"),
+                         {key}) == 1;
+    }
+    // Refused, naming what is expected, and nothing changed.
+    void expectRefused(const std::function<void()>& run, const QStringList& named) {
+        const QStringList before = everything();
+        const QString said = cleanUp(run);
+        ASSERT_FALSE(said.isEmpty());
+        EXPECT_TRUE(said.startsWith(QStringLiteral("[ 삭제불가 ]"))) << said.toStdString();
+        for (const QString& n : named) EXPECT_TRUE(said.contains(n)) << said.toStdString();
+        EXPECT_EQ(everything(), before);
+    }
+
+    test::HubDb h;
+    test::MessageRecorder rec;
+};
+
+// The head office's accepted electronic consolidation covers the branch's
+// sale: neither customer's bulk delete nor a reset that cuts the month can
+// take the invoice or its slips apart; a reset of the whole month takes all
+// of it, and the serial the service holds stays known.
+TEST_F(CleanUps, AConsolidatedInvoiceOverABranchGoesWholeOrNotAtAll) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    const ConsolidationResult r = consolidated(c(), kHeadOffice, true);
+    ASSERT_EQ(r.keys.size(), 3u);
+    ElectronicInvoice in = electronicFrom(r, kHeadOffice);
+    const IssueResult issued = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+    ASSERT_EQ(issued.status, IssueResult::Status::Accepted) << issued.message.toStdString();
+    const QString invoice = QStringLiteral(
+                                "전자세금계산서(작성일자 2024-05-31, 일련번호 %1, 거래처 "
+                                "본사상사)")
+                                .arg(issued.serial);
+    const QString takeBack = QStringLiteral("전자세금계산관리 → 자료삭제로");
+
+    SCOPED_TRACE("the head office's period: the branch's sale would stay");
+    expectRefused(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 31)),
+                  {invoice, QStringLiteral("지우지 않는 전표 1건"),
+                   QStringLiteral("거래처 지사상사, 전표일자 2024-05-10"), takeBack});
+    SCOPED_TRACE("the branch's period: the invoice would stay");
+    expectRefused(bulkDelete(c(), kBranch, QDate(2024, 5, 31)),
+                  {QStringLiteral("지울 전표 1건이 지우지 않는 ") + invoice,
+                   QStringLiteral("거래처 지사상사, 전표일자 2024-05-10"), takeBack});
+    SCOPED_TRACE("a reset through the middle of the month: the invoice of the 31st would stay");
+    expectRefused(reset(c(), signin::ResetItem::Transactions, QDate(2024, 5, 15)),
+                  {QStringLiteral("지울 전표 2건이 지우지 않는 ") + invoice});
+
+    // The whole month: the invoice goes with every slip it covers.
+    EXPECT_TRUE(cleanUp(reset(c(), signin::ResetItem::Transactions, QDate(2024, 5, 31))).isEmpty());
+    for (const int key : {issued.key, kEarly, kLate, kBranchSale}) EXPECT_FALSE(there(key)) << key;
+    EXPECT_EQ(scalarInt(c(),
+                        QStringLiteral("SELECT SG_ACCEPTED FROM TOP_SG_SERIAL WHERE "
+                                       "SG_SERIALNUM = ?"),
+                        {issued.serial}),
+              1);
+}
+
+// A paper invoice dated inside the cut over slips dated after it: the cut
+// would leave those slips under an invoice that is gone. Taken with all its
+// slips it goes.
+TEST_F(CleanUps, APaperInvoiceOverTheCutStopsItUntilItsSlipsGoWithIt) {
+    PaperSalesInvoice in = paperFrom(consolidated(c(), kHeadOffice, false), kHeadOffice);
+    in.date = QDate(2024, 5, 15);
+    const SavedInvoice saved = savePaperSalesInvoice(c(), in);
+    ASSERT_EQ(saved.status, SavedInvoice::Status::Saved) << saved.message.toStdString();
+    ASSERT_EQ(saved.marked, 3);
+    const QString invoice =
+        QStringLiteral("지울 일괄 세금계산서(작성일자 2024-05-15, 거래처 본사상사)에 지우지 않는 ");
+    const QString takeBack = QStringLiteral("세금계산관리의 삭제나 판매 전표의 '발행취소'로");
+    // The head office's first half: its sale of the 20th and the branch's stay.
+    expectRefused(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 15)),
+                  {invoice + QStringLiteral("전표 2건"),
+                   QStringLiteral("(거래처 지사상사, 전표일자 2024-05-10 외)"), takeBack});
+    // Every customer's first half: the sale of the 20th stays.
+    expectRefused(reset(c(), signin::ResetItem::Transactions, QDate(2024, 5, 15)),
+                  {invoice + QStringLiteral("전표 1건"),
+                   QStringLiteral("(거래처 본사상사, 전표일자 2024-05-20)"), takeBack});
+
+    EXPECT_TRUE(cleanUp(reset(c(), signin::ResetItem::Transactions, QDate(2024, 5, 20))).isEmpty());
+    for (const int key : {saved.key, kEarly, kLate, kBranchSale}) EXPECT_FALSE(there(key)) << key;
+}
+
+// A send whose answer is not known ("전송확인 필요") stops every clean-up that
+// would take its row, whichever way it would go.
+TEST_F(CleanUps, ASendNotSettledStopsEveryCleanUpThatWouldTakeIt) {
+    {
+        EdiStandIn unclear({{"falseAfterAccept", true}});
+        ASSERT_TRUE(unclear.started());
+        ElectronicInvoice in = filledFrom(c(), electronic(kHeadOffice, false, kLate));
+        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        ASSERT_EQ(r.status, IssueResult::Status::Unsettled) << r.message.toStdString();
+    }
+    const QStringList named{QStringLiteral("전송 결과를 아직 모르는 전자세금계산서"),
+                            QStringLiteral("전자세금계산서(작성일자 2024-05-20, 일련번호 V"),
+                            QStringLiteral("거래처 본사상사, 전송확인 필요)"),
+                            QStringLiteral("전자세금계산관리에서 [전송확인]")};
+    expectRefused(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 31)), named);
+    expectRefused(reset(c(), signin::ResetItem::Transactions, QDate(2024, 5, 31)), named);
+    expectRefused(reset(c(), signin::ResetItem::Everything, QDate(2024, 5, 31)), named);
+    // A cut that leaves it alone goes on.
+    EXPECT_TRUE(cleanUp(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 10))).isEmpty());
+    EXPECT_FALSE(there(kEarly));
+    EXPECT_TRUE(there(kLate));
+}
+
+// ---- two PCs: a clean-up beside a send under way on the other PC ------------------------
+
+constexpr char kPrefix[] = "VIMBO_CLEANUP_CHILD";
+
+TEST(CleanUpsChild, Issue) {
+    test::hubApp();
+    test::ChildPc child(kPrefix);
+    if (!child.started()) GTEST_SKIP() << "started only by CleanUpsOnTwoPcs";
+    session().userName = QStringLiteral("PC2");
+    session().workingDate = QStringLiteral("2024-05-31");
+    platform::setTaxInvoiceAgent(
+        std::make_unique<platform::LoopbackTaxAgent>(quint16(child.value("PORT").toUInt())));
+    ElectronicInvoice in = filledFrom(child.conn(), electronic(kHeadOffice, false, kLate));
+    const IssueResult r =
+        issueElectronicInvoice(child.conn(), shopAccount(), in, platform::quietWait);
+    EXPECT_EQ(r.status, IssueResult::Status::Accepted) << r.message.toStdString();
+    platform::setTaxInvoiceAgent(nullptr);
+}
+
+TEST(CleanUpsOnTwoPcs, ASendUnderWayOnTheOtherPcStopsBothCleanUps) {
+    test::hubApp();
+    test::ParentPc pc1(QStringLiteral("CLEANUPS.FDB"));
+    ASSERT_TRUE(pc1.started()) << pc1.error().toStdString();
+    db::Connection& c = pc1.conn();
+    addShop(c);
+    session().workingDate = QStringLiteral("2024-05-31");
+    session().userName = QStringLiteral("관리자");
+    session().administrator = true;
+    // The service holds its answer a while: the claim stands "SENDING" meanwhile.
+    EdiStandIn service({{"holdAfterSendMs", 6000}});
+    ASSERT_TRUE(service.started());
+    auto child = test::startChildPc(QStringLiteral("CleanUpsChild.Issue"), kPrefix, pc1.database(),
+                                    pc1.password(), {{"PORT", QString::number(service.port())}});
+    ASSERT_TRUE(child);
+    const QString state = QStringLiteral(
+        "SELECT COALESCE(TOP_SG_SEND_STATE, '') FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 11");
+    QDeadlineTimer limit(60000);
+    while (c.scalar(state).toString() != SendState::Sending && !limit.hasExpired())
+        QThread::msleep(20);
+    ASSERT_EQ(c.scalar(state).toString(), SendState::Sending);
+
+    const int slips = scalarInt(c, QStringLiteral("SELECT COUNT(*) FROM PANMAETOP"));
+    for (const auto& [name, run] :
+         {std::pair{"the bulk delete", bulkDelete(c, kHeadOffice, QDate(2024, 5, 31))},
+          std::pair{"the reset", reset(c, signin::ResetItem::Transactions, QDate(2024, 5, 31))}}) {
+        SCOPED_TRACE(name);
+        const QString said = cleanUp(run);
+        EXPECT_TRUE(said.contains(QStringLiteral("거래처 본사상사, 전송중)")))
+            << said.toStdString();
+        EXPECT_TRUE(said.contains(QStringLiteral("지금 전송하고 있는 계산서")));
+        EXPECT_EQ(scalarInt(c, QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")), slips);
+    }
+    std::vector<std::unique_ptr<QProcess>> children;
+    children.push_back(std::move(child));
+    test::expectChildPcsSucceed(children);
+    // The service took it, and the books say so.
+    ASSERT_EQ(service.accepted().size(), 1);
+    expectEachRecordedAccepted(c, service.accepted());
+    EXPECT_EQ(column(c, kLate, "TOP_SG_SEND_STATE").toString(), SendState::Accepted);
+}
+
+}  // namespace
