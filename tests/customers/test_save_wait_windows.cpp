@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -42,8 +43,11 @@ class OtherPcsImport {
     explicit OtherPcsImport(db::Connection& other) : other_(other) {
         poll_.setInterval(10);
         QObject::connect(&poll_, &QTimer::timeout, [this] {
-            if (!held_ || !waitShown()) return;
-            shown = true;
+            if (!held_) return;
+            // A save that shows no wait is let through after a while (the test
+            // fails): only a hang takes that long.
+            if (!waitShown() && since_.elapsed() < 20000) return;
+            shown = waitShown();
             cursorWaits = QApplication::overrideCursor() &&
                           QApplication::overrideCursor()->shape() == Qt::WaitCursor;
             held_->commit();
@@ -54,6 +58,7 @@ class OtherPcsImport {
     void hold() {
         shown = cursorWaits = false;
         held_ = other_.begin(db::reserving(schema::monthSumsRebuildTables()));
+        since_.start();
     }
     bool holding() const { return held_ != nullptr; }
 
@@ -74,6 +79,7 @@ class OtherPcsImport {
   private:
     db::Connection& other_;
     std::unique_ptr<db::Transaction> held_;
+    QElapsedTimer since_;
     QTimer poll_;
 };
 
