@@ -88,10 +88,10 @@ class ErrorOutput {
   public:
     ErrorOutput() {
         lines().clear();
-        previous_ = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&,
-                                              const QString& text) {
-            if (type != QtDebugMsg && type != QtInfoMsg) lines() << text;
-        });
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type != QtDebugMsg && type != QtInfoMsg) lines() << text;
+            });
     }
     ~ErrorOutput() { qInstallMessageHandler(previous_); }
     // Lines about the database (the offscreen platform's own notes left out).
@@ -114,21 +114,22 @@ class ErrorOutput {
 // after a step of its wait leaves none.
 void logChanges(db::Connection& c) {
     c.executeDdl(QStringLiteral("CREATE TABLE SAVE_LOG (WHAT VARCHAR(20))"));
-    c.executeDdl(QStringLiteral(
-        "CREATE TRIGGER T_SAVE_LOG_TOP FOR PANMAETOP AFTER UPDATE AS BEGIN "
-        "IF (NEW.GITANAME2 IS DISTINCT FROM OLD.GITANAME2) THEN "
-        "INSERT INTO SAVE_LOG VALUES ('memo'); "
-        "IF (NEW.TOPGITAS3 IS DISTINCT FROM OLD.TOPGITAS3) THEN "
-        "INSERT INTO SAVE_LOG VALUES ('vat'); END"));
-    c.executeDdl(QStringLiteral(
-        "CREATE TRIGGER T_SAVE_LOG_JAEPUM FOR JAEPUM AFTER UPDATE AS BEGIN "
-        "IF (NEW.JAEPUMNAME IS DISTINCT FROM OLD.JAEPUMNAME) THEN "
-        "INSERT INTO SAVE_LOG VALUES ('name'); END"));
+    c.executeDdl(
+        QStringLiteral("CREATE TRIGGER T_SAVE_LOG_TOP FOR PANMAETOP AFTER UPDATE AS BEGIN "
+                       "IF (NEW.GITANAME2 IS DISTINCT FROM OLD.GITANAME2) THEN "
+                       "INSERT INTO SAVE_LOG VALUES ('memo'); "
+                       "IF (NEW.TOPGITAS3 IS DISTINCT FROM OLD.TOPGITAS3) THEN "
+                       "INSERT INTO SAVE_LOG VALUES ('vat'); END"));
+    c.executeDdl(
+        QStringLiteral("CREATE TRIGGER T_SAVE_LOG_JAEPUM FOR JAEPUM AFTER UPDATE AS BEGIN "
+                       "IF (NEW.JAEPUMNAME IS DISTINCT FROM OLD.JAEPUMNAME) THEN "
+                       "INSERT INTO SAVE_LOG VALUES ('name'); END"));
 }
 
 int logged(db::Connection& c, const char* what) {
-    return c.scalar(QStringLiteral("SELECT COUNT(*) FROM SAVE_LOG WHERE WHAT = ?"),
-                    {QString::fromLatin1(what)})
+    return c
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM SAVE_LOG WHERE WHAT = ?"),
+                {QString::fromLatin1(what)})
         .toInt();
 }
 
@@ -260,9 +261,8 @@ TEST_F(SaveWaitWindows, TheProductFormsEditsWaitShownAndLandOnce) {
             h.conn()
                 .scalar(QStringLiteral("SELECT S_JAEPUM_NAME FROM PANMAE WHERE PANMAE_COUNT = 1"))
                 .toString();
-        EXPECT_EQ(line, QLatin1String(setting) == QLatin1String("2") ? name
-                                                                       : QStringLiteral("새우깡"));
+        EXPECT_EQ(line,
+                  QLatin1String(setting) == QLatin1String("2") ? name : QStringLiteral("새우깡"));
         EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
     }
 }
-

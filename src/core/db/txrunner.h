@@ -20,8 +20,8 @@
 // delete, collections, pallets, stock moves and production.
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QtGlobal>
 #include <QThread>
+#include <QtGlobal>
 #include <memory>
 #include <type_traits>
 #include <utility>

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <utility>
 
+#include "core/builtinsettings.h"
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
 #include "core/db/txrunner.h"
-#include "core/builtinsettings.h"
 
 namespace vimbo {
 
