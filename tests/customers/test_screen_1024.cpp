@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <initializer_list>
 
 #include "core/configkeys.h"
@@ -723,4 +725,79 @@ TEST(Screen1024, TheCoveredSlipsEditorsShowTheirNoticeAndWholeHeaders) {
                                             .arg(later));
                 e->close();
             }
+}
+
+namespace {
+
+// The window's frame, as a window manager draws it around the window, lies
+// on the screen's free area, and the window is as wide as its title bar needs
+// (or as the screen allows).
+void expectFrameAndTitleWhole(QWidget* w) {
+    const QRect free = w->screen()->availableGeometry();
+    const QRect framed = w->geometry().marginsAdded(ui::frameAllowance(w));
+    EXPECT_TRUE(free.contains(framed))
+        << w->objectName().toStdString() << " framed " << framed.x() << "," << framed.y() << " "
+        << framed.width() << "x" << framed.height();
+    EXPECT_GE(w->width(), std::min(ui::titleBarWidth(w), ui::screenRoom(w).width()))
+        << w->objectName().toStdString() << " cuts its title";
+}
+
+}  // namespace
+
+// The first window a clerk opens after signing in, "자료집계 날짜별", shows
+// its whole frame on the screen from its first showing: docked in the main
+// window as the first view, or as a window of its own over another view; a
+// plain window opened modally (in a dialog made for it) keeps its frame on
+// the screen even when asked for a size larger than the screen.
+TEST(Screen1024, TheFirstWindowsFrameIsWholeDockedOrSeparate) {
+    test::HubDb h;
+    customers::registerHubWindows();
+    customers::registerCustomerWindows();
+    reports::registerReportWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    TMain_Form mf;
+    signIn(mf);
+    mf.setWindowState(Qt::WindowMaximized);
+    mf.show();
+    test::settle();
+
+    // Docked: the view lies inside the main window.
+    mf.MenuItem3Click();
+    test::settle();
+    QWidget* docked = mf.subScreen();
+    ASSERT_TRUE(docked);
+    EXPECT_EQ(mf.findChild<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea")), nullptr);
+    mf.SubForm_Close_Button1Click();
+    test::settle();
+
+    // Separate, over the customer window docked first.
+    mf.buttonNamed(QStringLiteral("RzBitBtn19"))->click();
+    test::settle();
+    bool seen = false;
+    test::WhenModal look([&](QWidget* w) {
+        seen = true;
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("자료집계 날짜별"));
+        expectFrameAndTitleWhole(w);
+        test::saveShot(w, QStringLiteral("1024_date_totals_separate"));
+        w->close();
+    });
+    mf.MenuItem3Click();
+    EXPECT_TRUE(seen);
+
+    // A plain window asked for more than the screen, shown modally.
+    auto* plain = new QWidget;
+    plain->setWindowTitle(QStringLiteral("자료집계 날짜별"));
+    auto* column = new QVBoxLayout(plain);
+    column->addWidget(new QLabel(QStringLiteral("내용"), plain));
+    plain->resize(1280, 720);
+    seen = false;
+    test::WhenModal lookAgain([&](QWidget* w) {
+        seen = true;
+        expectFrameAndTitleWhole(w);
+        EXPECT_LE(w->width(), ui::screenRoom(w).width());
+        w->close();
+    });
+    ui::execModal(plain);
+    EXPECT_TRUE(seen);
+    mf.SubForm_Close_Button1Click();
 }
