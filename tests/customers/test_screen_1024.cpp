@@ -37,6 +37,7 @@
 #include "core/ui/screenfit.h"
 #include "core/ui/windowregistry.h"
 #include "core/ui/windowshell.h"
+#include "covered_editor.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
 #include "customers/hubqueries.h"
@@ -659,47 +660,21 @@ void expectHeaderWhole(QWidget* editor) {
 TEST(Screen1024, TheCoveredSlipsEditorsShowTheirNoticeAndWholeHeaders) {
     test::HubDb h;
     customers::registerHubWindows();
-    sales::registerSalesWindows();
-    purchases::registerPurchaseWindows();
     h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
     giveLongTexts(h);
-    h.addSlip(30, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
-    h.addSlip(31, 1, 6, QStringLiteral("구 매"), QDate(2024, 5, 10));
-    h.chooseCustomer(1);
-    InvoiceHold batch;
-    batch.electronic = true;
-    batch.date = QDate(2024, 5, 31);
-    batch.serial = QStringLiteral("V_D240531101010_1234567");
-    batch.sendState = SendState::Unsettled;
+    test::addCoveredSlips(h);
+    InvoiceHold batch = test::longestInvoiceHold();
     InvoiceHold paper;
     paper.own = true;
     paper.date = QDate(2024, 5, 31);
-    const struct {
-        const QString& form;
-        int slip;
-        bool sale;
-    } editors[] = {{customers::newslip::kSaleEditor, 30, true},
-                   {customers::newslip::kPurchaseEditor, 31, false}};
-    for (const auto& ed : editors)
+    for (const auto& ed : test::kCoveredEditors)
         for (const InvoiceHold* hold : {&batch, &paper})
             for (const bool later : {false, true}) {
                 SCOPED_TRACE(ed.form.toStdString() + (hold == &batch ? " batch" : " paper") +
                              (later ? " shown later" : " shown at opening"));
-                customers::newslip::EditorPreset covered;
-                covered.invoiceLocked = true;
-                covered.invoiceNotice = invoiceLockNoticeOf(*hold, ed.sale);
-                ASSERT_TRUE(
-                    h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), ed.slip));
-                std::unique_ptr<QWidget> e(openWindow(ed.form));
+                std::unique_ptr<QWidget> e = test::openCoveredEditor(h, ed, *hold, later);
                 ASSERT_TRUE(e);
-                const auto controls = customers::newslip::editorControls(ed.form);
-                if (!later) customers::newslip::showEditorPreset(e.get(), covered, controls);
-                e->show();
-                test::settle();
-                if (later) {
-                    customers::newslip::showEditorPreset(e.get(), covered, controls);
-                    test::settle();
-                }
+                const QStringList lines = invoiceLockNoticeOf(*hold, ed.sale);
                 auto* notice = e->findChild<QWidget*>(QStringLiteral("pn_ILForm"));
                 ASSERT_TRUE(notice && notice->isVisible());
                 expectCommandsOnScreen(e.get());
@@ -714,7 +689,7 @@ TEST(Screen1024, TheCoveredSlipsEditorsShowTheirNoticeAndWholeHeaders) {
                 auto* area = notice->findChild<QScrollArea*>(QStringLiteral("NoticeArea"));
                 ASSERT_TRUE(area);
                 EXPECT_GE(area->viewport()->height(), 3 * area->fontMetrics().lineSpacing());
-                EXPECT_EQ(area->toolTip(), covered.invoiceNotice.join(QLatin1Char('\n')));
+                EXPECT_EQ(area->toolTip(), lines.join(QLatin1Char('\n')));
                 const QScrollBar* bar = area->verticalScrollBar();
                 EXPECT_EQ(area->widget()->height(), area->viewport()->height() + bar->maximum());
                 EXPECT_GE(area->widget()->height(),

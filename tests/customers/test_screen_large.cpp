@@ -14,7 +14,7 @@
 #include <QScrollBar>
 
 #include "core/dm1.h"
-#include "core/slips/invoicenotice.h"
+#include "covered_editor.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
 #include "purchases/windows/registerpurchases.h"
@@ -143,39 +143,14 @@ TEST(LargeScreen, TheOfficialLetterTakesItsFullWidth) {
 TEST(LargeScreen, TheCoveredSlipsNoticeShowsWhole) {
     test::HubDb h;
     customers::registerHubWindows();
-    sales::registerSalesWindows();
-    purchases::registerPurchaseWindows();
     h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
-    h.addSlip(30, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
-    h.addSlip(31, 1, 6, QStringLiteral("구 매"), QDate(2024, 5, 10));
-    h.chooseCustomer(1);
-    InvoiceHold hold;
-    hold.electronic = true;
-    hold.date = QDate(2024, 5, 31);
-    hold.serial = QStringLiteral("V_D240531101010_1234567");
-    hold.sendState = SendState::Unsettled;
-    const struct {
-        const QString& form;
-        int slip;
-        bool sale;
-    } editors[] = {{newslip::kSaleEditor, 30, true}, {newslip::kPurchaseEditor, 31, false}};
-    for (const auto& ed : editors)
+    test::addCoveredSlips(h);
+    for (const auto& ed : test::kCoveredEditors)
         for (const bool later : {false, true}) {
             SCOPED_TRACE(ed.form.toStdString() + (later ? " shown later" : " shown at opening"));
-            newslip::EditorPreset covered;
-            covered.invoiceLocked = true;
-            covered.invoiceNotice = invoiceLockNoticeOf(hold, ed.sale);
-            ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), ed.slip));
-            std::unique_ptr<QWidget> e(openWindow(ed.form));
+            std::unique_ptr<QWidget> e =
+                test::openCoveredEditor(h, ed, test::longestInvoiceHold(), later);
             ASSERT_TRUE(e);
-            const auto controls = newslip::editorControls(ed.form);
-            if (!later) newslip::showEditorPreset(e.get(), covered, controls);
-            e->show();
-            test::settle();
-            if (later) {
-                newslip::showEditorPreset(e.get(), covered, controls);
-                test::settle();
-            }
             auto* area = e->findChild<QScrollArea*>(QStringLiteral("NoticeArea"));
             ASSERT_TRUE(area && area->isVisible());
             EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "the notice scrolls";
