@@ -2,6 +2,7 @@
 
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
 #include "core/stamps.h"
 
 namespace vimbo::customers {
@@ -51,12 +52,8 @@ int runBulkEdit(db::Dataset& customers, BulkEdit kind, const QString& value) {
             params << stampParams;
             break;
     }
-    int changed = 0;
-    {
-        auto tr = conn.begin();
-        changed = conn.execute(sql, params, tr.get());
-        tr->commit();
-    }
+    const int changed = db::runInTransaction(
+        conn, [&](db::Transaction& tr) { return conn.execute(sql, params, &tr); });
     customers.open();
     return changed;
 }

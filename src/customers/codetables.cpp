@@ -1,8 +1,10 @@
 #include "customers/codetables.h"
 
 #include <QStringList>
+#include <utility>
 
 #include "core/db/dataset.h"
+#include "core/db/txrunner.h"
 #include "core/dm1.h"
 #include "core/messages.h"
 
@@ -194,23 +196,27 @@ BulkChangeResult bulkChangeSalesperson(db::Dataset& salespersons, db::Dataset& c
         ui::showMessage(QStringLiteral("변경할 영업담당명이 없습니다. 다시 확인하시기 바랍니다."));
         return BulkChangeResult::Stopped;
     }
-    // One transaction for the whole change: all customers move or none.
-    {
-        auto tr = customers.connection()->begin();
-        customers.setTransaction(tr.get());
-        try {
-            for (int r = 0; r < customers.rowCount(); ++r) {
-                customers.moveTo(r);
-                setAndPost(customers, QStringLiteral("DAMDANGNAME_S"), newName);
+    // One transaction for the whole change: all customers move or none. A
+    // run that waited for another PC runs again on the rows as they are now.
+    bool first = true;
+    try {
+        db::runInTransaction(*customers.connection(), [&](db::Transaction& tr) {
+            customers.setTransaction(&tr);
+            try {
+                if (!std::exchange(first, false)) customers.reopen();
+                for (int r = 0; r < customers.rowCount(); ++r) {
+                    customers.moveTo(r);
+                    setAndPost(customers, QStringLiteral("DAMDANGNAME_S"), newName);
+                }
+            } catch (...) {
+                customers.setTransaction(nullptr);
+                throw;
             }
             customers.setTransaction(nullptr);
-            tr->commit();
-        } catch (...) {
-            customers.setTransaction(nullptr);
-            tr->rollback();
-            customers.open();
-            throw;
-        }
+        });
+    } catch (...) {
+        customers.open();
+        throw;
     }
     const bool found =
         remembered.isValid() && customers.locate(QStringLiteral("GOGAEKCOUNT"), remembered);

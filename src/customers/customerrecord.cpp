@@ -96,19 +96,19 @@ SlipTextCopies slipCopiesOf(const db::Dataset& customers) {
 }
 
 int copyCustomerTextsIntoSlips(db::Connection& conn, int customerKey, const SlipTextCopies& c) {
-    auto tr = conn.begin();
-    const int headers = conn.execute(
-        QStringLiteral(
-            "UPDATE PANMAETOP SET TOP_GOGAEKNAME = ?, TOP_SAUP_GOGAEKNAME = ?, TOP_GOGUBUN_S = ?, "
-            "TOP_GO_JIYEG_S = ?, TOP_TEL1 = ? WHERE GOGAEKCOUNT = ?"),
-        {c.name, c.code, c.category, c.region, c.tel1, customerKey}, tr.get());
-    conn.execute(
-        QStringLiteral(
-            "UPDATE PANMAE SET S_TOP_GOGAEKNAME = ?, S_TOP_SAUP_GOGAEKNAME = ?, "
-            "S_TOP_GOGUBUN_S = ?, S_TOP_GO_JIYEG_S = ?, S_TOP_TEL1 = ? WHERE SAE_GO_COUNT = ?"),
-        {c.name, c.code, c.category, c.region, c.tel1, customerKey}, tr.get());
-    tr->commit();
-    return headers;
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        const int headers = conn.execute(
+            QStringLiteral("UPDATE PANMAETOP SET TOP_GOGAEKNAME = ?, TOP_SAUP_GOGAEKNAME = ?, "
+                           "TOP_GOGUBUN_S = ?, TOP_GO_JIYEG_S = ?, TOP_TEL1 = ? WHERE "
+                           "GOGAEKCOUNT = ?"),
+            {c.name, c.code, c.category, c.region, c.tel1, customerKey}, &tr);
+        conn.execute(
+            QStringLiteral(
+                "UPDATE PANMAE SET S_TOP_GOGAEKNAME = ?, S_TOP_SAUP_GOGAEKNAME = ?, "
+                "S_TOP_GOGUBUN_S = ?, S_TOP_GO_JIYEG_S = ?, S_TOP_TEL1 = ? WHERE SAE_GO_COUNT = ?"),
+            {c.name, c.code, c.category, c.region, c.tel1, customerKey}, &tr);
+        return headers;
+    });
 }
 
 bool duplicateExists(db::Connection& conn, DuplicateField field, const QString& value) {

@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
+#include <algorithm>
 #include <initializer_list>
 
 #include "core/configkeys.h"
@@ -35,6 +37,7 @@
 #include "core/ui/screenfit.h"
 #include "core/ui/windowregistry.h"
 #include "core/ui/windowshell.h"
+#include "covered_editor.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
 #include "customers/hubqueries.h"
@@ -618,48 +621,158 @@ TEST(Screen1024, TheEditorsShowSixLinesUnderWholeTitles) {
     }
 }
 
-// The sales editor of a slip covered by a consolidated invoice: its notice
-// panel with "발행취소" shows without the window scrolling, the product panel
-// whole, whether the opener shows it before the window shows or after.
-TEST(Screen1024, TheCoveredSlipsEditorShowsItsNoticeWithoutScrolling) {
+// Every control of an editor's header keeps the height it needs and lies
+// whole in the header: none is squeezed by a notice beside it.
+void expectHeaderWhole(QWidget* editor) {
+    auto* header = editor->findChild<QWidget*>(QStringLiteral("RzPanel6"));
+    ASSERT_TRUE(header);
+    int seen = 0;
+    for (QWidget* c : header->findChildren<QWidget*>()) {
+        if (!c->isVisible() || c->objectName().isEmpty() ||
+            c->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        ++seen;
+        const std::string name = c->objectName().toStdString();
+        EXPECT_GE(c->height(), c->minimumSizeHint().height()) << name << " squeezed";
+        const QRect r(c->mapTo(header, QPoint()), c->size());
+        EXPECT_TRUE(header->rect().contains(r)) << name << " cut";
+    }
+    EXPECT_GT(seen, 10);
+    // The VAT mode reads whole, its four choices in it.
+    auto* vat = header->findChild<QGroupBox*>(QStringLiteral("RzComboBox1"));
+    ASSERT_TRUE(vat);
+    EXPECT_GE(vat->height(), vat->sizeHint().height());
+    for (QWidget* choice : vat->findChildren<QWidget*>()) {
+        if (!choice->isVisible()) continue;
+        EXPECT_TRUE(
+            vat->contentsRect().contains(QRect(choice->mapTo(vat, QPoint()), choice->size())))
+            << choice->objectName().toStdString();
+    }
+}
+
+// The sales and purchase editors of a slip covered by an invoice, with the
+// longest notice (a batch electronic invoice with its serial and a send not
+// settled) and a short one (a paper invoice of its own): the notice panel,
+// with "발행취소" in the sales editor, shows without the window scrolling;
+// every header control keeps its height, the VAT mode among them; a notice
+// longer than its room scrolls, whole in its tooltip; the product panel is
+// whole, whether the opener shows the notice before the window shows or after.
+TEST(Screen1024, TheCoveredSlipsEditorsShowTheirNoticeAndWholeHeaders) {
     test::HubDb h;
     customers::registerHubWindows();
-    sales::registerSalesWindows();
     h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
     giveLongTexts(h);
-    h.addSlip(30, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
-    h.chooseCustomer(1);
-    customers::newslip::EditorPreset covered;
-    covered.invoiceLocked = true;
-    // The longest notice: a batch electronic invoice with its serial.
-    InvoiceHold hold;
-    hold.electronic = true;
-    hold.date = QDate(2024, 5, 31);
-    hold.serial = QStringLiteral("V_D240531101010_1234567");
-    hold.sendState = SendState::Unsettled;
-    covered.invoiceNotice = invoiceLockNoticeOf(hold, true);
-    for (const bool later : {false, true}) {
-        SCOPED_TRACE(later ? "shown later" : "shown at opening");
-        ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 30));
-        std::unique_ptr<QWidget> e(openWindow(customers::newslip::kSaleEditor));
-        ASSERT_TRUE(e);
-        const auto controls = customers::newslip::editorControls(customers::newslip::kSaleEditor);
-        if (!later) customers::newslip::showEditorPreset(e.get(), covered, controls);
-        e->show();
-        test::settle();
-        if (later) {
-            customers::newslip::showEditorPreset(e.get(), covered, controls);
-            test::settle();
-        }
-        auto* notice = e->findChild<QWidget*>(QStringLiteral("pn_ILForm"));
-        ASSERT_TRUE(notice && notice->isVisible());
-        expectCommandsOnScreen(e.get());
-        expectWholeOnScreen(e.get());
-        expectNamedInside(e.get(),
-                          {"pn_ILForm", "RzBitBtn13", "RzGroupBox3", "JP_DB_1", "SB_dbgd"});
-        auto* products = e->findChild<QWidget*>(QStringLiteral("RzGroupBox3"));
-        EXPECT_GE(products->height(), products->minimumSizeHint().height());
-        test::saveShot(e.get(), QStringLiteral("1024_PanMae_IN_Form_covered_%1").arg(later));
-        e->close();
-    }
+    test::addCoveredSlips(h);
+    InvoiceHold batch = test::longestInvoiceHold();
+    InvoiceHold paper;
+    paper.own = true;
+    paper.date = QDate(2024, 5, 31);
+    for (const auto& ed : test::kCoveredEditors)
+        for (const InvoiceHold* hold : {&batch, &paper})
+            for (const bool later : {false, true}) {
+                SCOPED_TRACE(ed.form.toStdString() + (hold == &batch ? " batch" : " paper") +
+                             (later ? " shown later" : " shown at opening"));
+                std::unique_ptr<QWidget> e = test::openCoveredEditor(h, ed, *hold, later);
+                ASSERT_TRUE(e);
+                const QStringList lines = invoiceLockNoticeOf(*hold, ed.sale);
+                auto* notice = e->findChild<QWidget*>(QStringLiteral("pn_ILForm"));
+                ASSERT_TRUE(notice && notice->isVisible());
+                expectCommandsOnScreen(e.get());
+                expectWholeOnScreen(e.get());
+                expectHeaderWhole(e.get());
+                expectNamedInside(e.get(), {"pn_ILForm", "RzGroupBox3", "JP_DB_1", "SB_dbgd"});
+                if (ed.sale) expectNamedInside(e.get(), {"RzBitBtn13"});
+                auto* products = e->findChild<QWidget*>(QStringLiteral("RzGroupBox3"));
+                EXPECT_GE(products->height(), products->minimumSizeHint().height());
+                // The notice: at least its heading and two lines in sight, the
+                // rest by scrolling, and the whole of it in the tooltip.
+                auto* area = notice->findChild<QScrollArea*>(QStringLiteral("NoticeArea"));
+                ASSERT_TRUE(area);
+                EXPECT_GE(area->viewport()->height(), 3 * area->fontMetrics().lineSpacing());
+                EXPECT_EQ(area->toolTip(), lines.join(QLatin1Char('\n')));
+                const QScrollBar* bar = area->verticalScrollBar();
+                EXPECT_EQ(area->widget()->height(), area->viewport()->height() + bar->maximum());
+                EXPECT_GE(area->widget()->height(),
+                          area->widget()->layout()->minimumSize().height());
+                test::saveShot(e.get(), QStringLiteral("1024_%1_covered_%2_%3")
+                                            .arg(ed.form)
+                                            .arg(hold == &batch ? "batch" : "paper")
+                                            .arg(later));
+                e->close();
+            }
+}
+
+namespace {
+
+// The window's frame, as a window manager draws it around the window, lies
+// on the screen's free area, and the window is as wide as its title bar needs
+// (or as the screen allows).
+void expectFrameAndTitleWhole(QWidget* w) {
+    const QRect free = w->screen()->availableGeometry();
+    const QRect framed = w->geometry().marginsAdded(ui::frameAllowance(w));
+    EXPECT_TRUE(free.contains(framed))
+        << w->objectName().toStdString() << " framed " << framed.x() << "," << framed.y() << " "
+        << framed.width() << "x" << framed.height();
+    EXPECT_GE(w->width(), std::min(ui::titleBarWidth(w), ui::screenRoom(w).width()))
+        << w->objectName().toStdString() << " cuts its title";
+}
+
+}  // namespace
+
+// The first window a clerk opens after signing in, "자료집계 날짜별", shows
+// its whole frame on the screen from its first showing: docked in the main
+// window as the first view, or as a window of its own over another view; a
+// plain window opened modally (in a dialog made for it) keeps its frame on
+// the screen even when asked for a size larger than the screen.
+TEST(Screen1024, TheFirstWindowsFrameIsWholeDockedOrSeparate) {
+    test::HubDb h;
+    customers::registerHubWindows();
+    customers::registerCustomerWindows();
+    reports::registerReportWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    TMain_Form mf;
+    signIn(mf);
+    mf.setWindowState(Qt::WindowMaximized);
+    mf.show();
+    test::settle();
+
+    // Docked: the view lies inside the main window.
+    mf.MenuItem3Click();
+    test::settle();
+    QWidget* docked = mf.subScreen();
+    ASSERT_TRUE(docked);
+    EXPECT_EQ(mf.findChild<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea")), nullptr);
+    mf.SubForm_Close_Button1Click();
+    test::settle();
+
+    // Separate, over the customer window docked first.
+    mf.buttonNamed(QStringLiteral("RzBitBtn19"))->click();
+    test::settle();
+    bool seen = false;
+    test::WhenModal look([&](QWidget* w) {
+        seen = true;
+        EXPECT_EQ(w->windowTitle(), QStringLiteral("자료집계 날짜별"));
+        expectFrameAndTitleWhole(w);
+        test::saveShot(w, QStringLiteral("1024_date_totals_separate"));
+        w->close();
+    });
+    mf.MenuItem3Click();
+    EXPECT_TRUE(seen);
+
+    // A plain window asked for more than the screen, shown modally.
+    auto* plain = new QWidget;
+    plain->setWindowTitle(QStringLiteral("자료집계 날짜별"));
+    auto* column = new QVBoxLayout(plain);
+    column->addWidget(new QLabel(QStringLiteral("내용"), plain));
+    plain->resize(1280, 720);
+    seen = false;
+    test::WhenModal lookAgain([&](QWidget* w) {
+        seen = true;
+        expectFrameAndTitleWhole(w);
+        EXPECT_LE(w->width(), ui::screenRoom(w).width());
+        w->close();
+    });
+    ui::execModal(plain);
+    EXPECT_TRUE(seen);
+    mf.SubForm_Close_Button1Click();
 }

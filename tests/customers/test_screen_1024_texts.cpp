@@ -28,7 +28,9 @@
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
 #include "core/settings.h"
+#include "core/ui/screenfit.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
 #include "customers/windows/registercustomers.h"
@@ -137,6 +139,35 @@ TEST_F(Screen1024Texts, SettingsWindowShowsTheLockedNumberWholeAndShownBoxesRead
     });
     mf.N34Click();
     EXPECT_TRUE(checked);
+}
+
+// The closing date's administrator prompt ("관리자" beside "기준일자") shows
+// its whole title and its whole frame on the screen.
+TEST_F(Screen1024Texts, TheClosingDatesAdministratorPromptShowsItsWholeTitle) {
+    TMain_Form mf;
+    openMainWindow(mf);
+    bool prompted = false;
+    test::WhenModal drive([&](QWidget* settingsWindow) {
+        const auto closing = qScopeGuard([settingsWindow] { settingsWindow->close(); });
+        auto* admin = named<QPushButton>(settingsWindow, "RzBitBtn7");
+        ASSERT_TRUE(admin);
+        EXPECT_EQ(admin->text(), QStringLiteral("관리자"));
+        test::WhenModal prompt([&](QWidget* w) {
+            prompted = true;
+            EXPECT_EQ(w->objectName(), QStringLiteral("TPass_ADM_Fm"));
+            EXPECT_EQ(w->windowTitle(), QStringLiteral("비밀번호변경"));
+            EXPECT_GE(w->width(), ui::titleBarWidth(w)) << "the title is cut";
+            const QRect framed = w->geometry().marginsAdded(ui::frameAllowance(w));
+            EXPECT_TRUE(w->screen()->availableGeometry().contains(framed));
+            test::saveShot(w, QStringLiteral("admin_prompt_1024"));
+            named<QPushButton>(w, "RzBitBtn1")->click();
+        });
+        admin->click();
+        EXPECT_TRUE(prompt.fired);
+    });
+    mf.N34Click();
+    EXPECT_TRUE(drive.fired);
+    EXPECT_TRUE(prompted);
 }
 
 // The settings window scrolls on the page that needs it and only there: the

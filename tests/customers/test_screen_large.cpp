@@ -11,8 +11,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include "core/dm1.h"
+#include "covered_editor.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
 #include "purchases/windows/registerpurchases.h"
@@ -133,4 +135,27 @@ TEST(LargeScreen, TheOfficialLetterTakesItsFullWidth) {
     EXPECT_LE(name->width(), 243);
     e->close();
     TDM1::ExeIni_Write(section, QStringLiteral("공문서"), QString());
+}
+
+// With room on the screen, the lock notice of a covered slip shows whole in
+// the sales and purchase editors, also when the editor shows it only after it
+// opened (an invoice issued from it): the editor grows to it.
+TEST(LargeScreen, TheCoveredSlipsNoticeShowsWhole) {
+    test::HubDb h;
+    customers::registerHubWindows();
+    h.addCustomer(1, QStringLiteral("가나다라마바사상사 주식회사"));
+    test::addCoveredSlips(h);
+    for (const auto& ed : test::kCoveredEditors)
+        for (const bool later : {false, true}) {
+            SCOPED_TRACE(ed.form.toStdString() + (later ? " shown later" : " shown at opening"));
+            std::unique_ptr<QWidget> e =
+                test::openCoveredEditor(h, ed, test::longestInvoiceHold(), later);
+            ASSERT_TRUE(e);
+            auto* area = e->findChild<QScrollArea*>(QStringLiteral("NoticeArea"));
+            ASSERT_TRUE(area && area->isVisible());
+            EXPECT_EQ(area->verticalScrollBar()->maximum(), 0) << "the notice scrolls";
+            EXPECT_FALSE(e->findChild<QScrollArea*>(QStringLiteral("ScreenFit_ScrollArea")));
+            test::saveShot(e.get(), QStringLiteral("large_%1_covered_%2").arg(ed.form).arg(later));
+            e->close();
+        }
 }

@@ -13,24 +13,26 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+#include <algorithm>
 
 #include "core/inifile.h"
 #include "core/preview/designer.h"
-#include "core/preview/printform.h"
-#include "core/programfolder.h"
 #include "core/preview/output.h"
+#include "core/preview/printform.h"
 #include "core/preview/renderer.h"
+#include "core/programfolder.h"
 #include "core/report/templates.h"
+#include "core/ui/screenfit.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
 #include "customers/hub/registerhub.h"
+#include "gibgae_ui.h"
 #include "ledger_history.h"
 #include "ledgers/periodstatements.h"
 #include "ledgers/windows/panmaegibgaeform.h"
 #include "ledgers/windows/registerledgers.h"
 #include "sales/sale_fixture.h"
 #include "support/shippedtemplates.h"
-#include "gibgae_ui.h"
 
 namespace vimbo::test {
 namespace {
@@ -220,10 +222,11 @@ TEST_F(LedgerWindow, LedgerPreviewDesignerAndMissingTemplate) {
         EXPECT_EQ(preview.name, layout == 0 ? QStringLiteral("K_WJ_SaeRo_11ca1") : QStringLiteral("K_WJ_GaRo_11ca1"));
         EXPECT_EQ(title, QStringLiteral("물품거래내역 외"));
         EXPECT_TRUE(invoiceButton);
-        // The preview asks for 1191 pixels beyond the first layout; its own
-        // buttons may need more on a screen with large fonts.
+        // The preview asks for 1191 pixels beyond the first layout (its own
+        // buttons may need more on a screen with large fonts), as far as the
+        // screen holds it with its frame.
         if (layout != 0) {
-            EXPECT_GE(width, 1191);
+            EXPECT_GE(width, std::min(1191, ui::screenRoom(nullptr).width()));
         }
         const QString text = previewText();
         EXPECT_TRUE(text.contains(QStringLiteral("가나상사"))) << text.toStdString();

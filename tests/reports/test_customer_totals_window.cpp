@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 
 #include "core/configkeys.h"
@@ -26,6 +27,7 @@
 #include "core/programfolder.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/screenfit.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/registerhub.h"
 #include "customers/windows/pickers.h"
@@ -461,7 +463,9 @@ TEST_F(CustomerTotalsWindow, LedgerPrintFromAnotherTabTakesTheFirstCustomer) {
     for (QAction* a : w->PopupMenu5->actions())
         if (a->data().toInt() == 7901) a->trigger();
     ASSERT_TRUE(print.fired);
-    EXPECT_EQ(width, 919);
+    // The preview's own width, as far as the screen holds it with its frame.
+    const int room = ui::screenRoom(nullptr).width();
+    EXPECT_EQ(width, std::min(919, room));
     EXPECT_EQ(w->RzPageControl1->currentIndex(), 0);
     EXPECT_EQ(w->Temp_GO_Q->value(QStringLiteral("GOGAEKNAME")).toString(), u8("가나상사"));
     const QString printed = pdfText(pdf);
@@ -476,7 +480,7 @@ TEST_F(CustomerTotalsWindow, LedgerPrintFromAnotherTabTakesTheFirstCustomer) {
     });
     for (QAction* a : w->PopupMenu5->actions())
         if (a->data().toInt() == 79012) a->trigger();
-    EXPECT_EQ(width, 1191);
+    EXPECT_EQ(width, std::min(1191, room));
 }
 
 }  // namespace

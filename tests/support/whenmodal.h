@@ -18,8 +18,10 @@ class WhenModal {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             QWidget* w = QApplication::activeModalWidget();
-            // The wait window of work on another thread is not the one awaited.
-            if (!w || !w->isVisible() || w->objectName() == QLatin1String("WaitWindow")) return;
+            // The wait windows (of work on another thread, of a save) are not the one awaited.
+            if (!w || !w->isVisible() || w->objectName() == QLatin1String("WaitWindow") ||
+                w->objectName() == QLatin1String("SaveWaitWindow"))
+                return;
             timer_.stop();
             fired = true;
             f_(w);

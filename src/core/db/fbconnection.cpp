@@ -180,11 +180,13 @@ template <class E>
 
 void throwClassified(int sqlcode, long gdscode, const QString& message, const long* codes,
                      int count) {
-    // The engine's words stay in the log; the user reads the Korean text.
-    qWarning("database error %d (%ld): %s", sqlcode, gdscode, qUtf8Printable(message));
     for (int i = 0; i < count; ++i)
-        if (kLostCodes.count(codes[i]))
+        if (kLostCodes.count(codes[i])) {
+            qWarning("database error %d (%ld): %s", sqlcode, gdscode, qUtf8Printable(message));
             raise<LostConnectionError>(sqlcode, gdscode, message, codes, count);
+        }
+    // A conflict is met by running the work again, a step of a wait among
+    // them (one a second): only a wait given up is logged (txrunner.h).
     for (int i = 0; i < count; ++i)
         if (kConflictCodes.count(codes[i]))
             raise<UpdateConflictError>(sqlcode, gdscode, message, codes, count);
@@ -193,6 +195,8 @@ void throwClassified(int sqlcode, long gdscode, const QString& message, const lo
     if (hasCode(codes, count, {isc_except}) &&
         lines.contains(QLatin1Char('-') + QLatin1String(kRetryException)))
         raise<UpdateConflictError>(sqlcode, gdscode, message, codes, count);
+    // The engine's words stay in the log; the user reads the Korean text.
+    qWarning("database error %d (%ld): %s", sqlcode, gdscode, qUtf8Printable(message));
     if (hasCode(codes, count, {isc_except}) &&
         lines.contains(QLatin1Char('-') + QLatin1String(kHeldSlipException))) {
         // The slip's key stands where the message has @1, in today's text or

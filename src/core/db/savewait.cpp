@@ -22,31 +22,6 @@ qint64& limitOverride() {
     return ms;
 }
 
-// The engine's words for a write that waited for a table another
-// transaction holds (a reservation) until its lock timeout ran out. A row
-// another transaction changed comes as an update conflict instead.
-bool waitedForHeldTable(const UpdateConflictError& e) { return e.gdscode() == isc_lock_timeout; }
-
-// Tells the handler that a wait ended, however the save ends.
-class WaitShown {
-  public:
-    ~WaitShown() {
-        if (!shown_ || !handler()) return;
-        try {
-            handler()(SaveWait::End);
-        } catch (...) {
-            // The save's own outcome is the one to report.
-        }
-    }
-    void step() {
-        if (!handler()) return;
-        handler()(std::exchange(shown_, true) ? SaveWait::Step : SaveWait::Begin);
-    }
-
-  private:
-    bool shown_ = false;
-};
-
 }  // namespace
 
 void setSaveWaitHandler(SaveWaitHandler h) { handler() = std::move(h); }
@@ -55,12 +30,28 @@ qint64 saveWaitLimitMs() { return limitOverride() > 0 ? limitOverride() : kConfl
 
 void setSaveWaitLimitMs(qint64 ms) { limitOverride() = ms; }
 
+bool waitedForLock(const UpdateConflictError& e) { return e.gdscode() == isc_lock_timeout; }
+
+SaveWaitSign::~SaveWaitSign() {
+    if (!shown_ || !handler()) return;
+    try {
+        handler()(SaveWait::End);
+    } catch (...) {
+        // The save's own outcome is the one to report.
+    }
+}
+
+void SaveWaitSign::step() {
+    if (!handler()) return;
+    handler()(std::exchange(shown_, true) ? SaveWait::Step : SaveWait::Begin);
+}
+
 void saveWaitingForHeldTables(Connection& conn, const std::function<void(Transaction&)>& write) {
     TxOptions step;
-    step.lockTimeoutSeconds = 1;
+    step.lockTimeoutSeconds = kSaveWaitStepSeconds;
     QElapsedTimer clock;
     clock.start();
-    WaitShown shown;
+    SaveWaitSign sign;
     for (;;) {
         std::unique_ptr<Transaction> tr;
         try {
@@ -70,8 +61,12 @@ void saveWaitingForHeldTables(Connection& conn, const std::function<void(Transac
             return;
         } catch (const UpdateConflictError& e) {
             if (tr) detail::rollbackQuietly(*tr);
-            if (!waitedForHeldTable(e) || clock.elapsed() >= saveWaitLimitMs()) throw;
-            shown.step();
+            if (!waitedForLock(e)) throw;
+            if (clock.elapsed() >= saveWaitLimitMs()) {
+                detail::noteGivenUp(e);
+                throw;
+            }
+            sign.step();
         } catch (...) {
             if (tr) detail::rollbackQuietly(*tr);
             throw;

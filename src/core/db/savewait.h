@@ -1,15 +1,20 @@
 #pragma once
-// A row saved from a window (a dataset's post or delete that commits at once)
-// beside an import or a data reset, which hold their tables for their whole
-// run (db::reserving): the save waits for them as the engine's routines do,
-// about a minute (kConflictGiveUpMs), and then gives up with
-// kBusyElsewhereMessage. It waits in steps of a second, so that between them
-// the window layer's handler can show the wait and let the windows paint.
+// A save waits for another PC's transaction the same way wherever it runs: a
+// row saved from a window (a dataset's post or delete that commits at once)
+// and every routine the transaction runner runs (txrunner.h) beside an import
+// or a data reset, which hold their tables for their whole run
+// (db::reserving), or beside a save that holds a row. The wait runs in steps
+// of a second (kSaveWaitStepSeconds), so that between them the window layer's
+// handler can show that the save waits and let the windows paint; after about
+// a minute (kConflictGiveUpMs) the save gives up with kBusyElsewhereMessage.
+// Each step rolls its transaction back, so a step that ran out has written
+// nothing.
 //
-// Only a wait for a held table is waited out. A row that another PC is
-// changing, or changed while this save waited for it, comes as an update
-// conflict and is refused, as before: saving it anyway would write over that
-// PC's change.
+// The dataset's row write waits only for a held table or row. A row that
+// another PC changed while this save waited for it comes as an update
+// conflict and is refused, as before: writing the row as read would write over
+// that PC's change. The runner's routines read afresh on each run and run
+// again instead.
 #include <QtGlobal>
 #include <functional>
 
@@ -17,6 +22,7 @@ namespace vimbo::db {
 
 class Connection;
 class Transaction;
+class UpdateConflictError;
 
 enum class SaveWait {
     Begin,  // the first step ran out: show that the save waits
@@ -27,10 +33,31 @@ using SaveWaitHandler = std::function<void(SaveWait)>;
 // The window layer registers one; without one a save waits without a sign.
 void setSaveWaitHandler(SaveWaitHandler handler);
 
+// How long one step of a wait for a held row or table lasts.
+inline constexpr int kSaveWaitStepSeconds = 1;
+
 // How long a save waits for held tables before it gives up.
 qint64 saveWaitLimitMs();
 // Tests shorten it; 0 puts back kConflictGiveUpMs.
 void setSaveWaitLimitMs(qint64 ms);
+
+// Whether a conflict is a step of a wait that ran out (the engine's lock
+// timeout), not a row another transaction changed.
+bool waitedForLock(const UpdateConflictError& e);
+
+// The sign of one save's wait: the first step begins it, each further one
+// lets the windows paint, and it ends however the save ends.
+class SaveWaitSign {
+  public:
+    SaveWaitSign() = default;
+    ~SaveWaitSign();
+    SaveWaitSign(const SaveWaitSign&) = delete;
+    SaveWaitSign& operator=(const SaveWaitSign&) = delete;
+    void step();
+
+  private:
+    bool shown_ = false;
+};
 
 // Runs write in a transaction of its own and commits it, waiting as above.
 // write may run more than once; it only writes.

@@ -3,8 +3,10 @@
 // work, commit; roll back on any error. When the engine reports that another
 // PC holds or has just changed a row the work touches (update conflict,
 // deadlock, lock timeout) the whole work runs again from the start, reading
-// afresh, so no other PC's change is written over. A conflict that outlasts
-// the retries reaches the user as kBusyElsewhereMessage (dberror.h).
+// afresh, so no other PC's change is written over. A wait for a row or table
+// another PC holds runs in steps of a second and shows that it waits, as a
+// row saved from a window does (savewait.h). A conflict that outlasts the
+// retries reaches the user as kBusyElsewhereMessage (dberror.h).
 //
 // The lock order. Every routine that writes a customer's slips, or may walk
 // the customer's balance (which rewrites that customer's later slip headers),
@@ -19,12 +21,14 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
+#include <QtGlobal>
 #include <memory>
 #include <type_traits>
 #include <utility>
 
 #include "core/db/dberror.h"
 #include "core/db/fbconnection.h"
+#include "core/db/savewait.h"
 
 namespace vimbo::db {
 
@@ -40,6 +44,21 @@ inline void rollbackQuietly(Transaction& tr) noexcept {
     } catch (...) {
         // The original error is the one to report.
     }
+}
+
+// The one line the log gets of a wait: the steps that ran out before are
+// not errors and are not logged.
+inline void noteGivenUp(const DbError& e) {
+    qWarning("gave up waiting for another transaction: %s", qUtf8Printable(e.engineText()));
+}
+
+// The options of one run: a wait for a held row or table ends after a step,
+// not after the whole lock timeout, so that the wait can be shown between.
+inline TxOptions steppedWait(const TxOptions& options) {
+    TxOptions o = options;
+    if (o.wait && o.reserve.isEmpty() && o.lockTimeoutSeconds > kSaveWaitStepSeconds)
+        o.lockTimeoutSeconds = kSaveWaitStepSeconds;
+    return o;
 }
 }  // namespace detail
 
@@ -66,11 +85,16 @@ auto runInTransaction(Connection& conn, Work&& work, const TxOptions& options = 
     -> decltype(work(std::declval<Transaction&>())) {
     QElapsedTimer clock;
     clock.start();
+    const TxOptions stepped = detail::steppedWait(options);
+    // A rebuild that holds tables (reserving) waits for the saves before it
+    // starts: that is not a save waiting for another PC.
+    const bool shown = options.reserve.isEmpty();
+    SaveWaitSign sign;
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<Transaction> tr;
         try {
             // A start that reserves tables waits for their writers and may time out.
-            tr = conn.begin(options);
+            tr = conn.begin(stepped);
             if constexpr (std::is_void_v<decltype(work(*tr))>) {
                 work(*tr);
                 tr->commit();
@@ -80,11 +104,19 @@ auto runInTransaction(Connection& conn, Work&& work, const TxOptions& options = 
                 tr->commit();
                 return result;
             }
-        } catch (const UpdateConflictError&) {
+        } catch (const UpdateConflictError& e) {
             if (tr) detail::rollbackQuietly(*tr);
-            if (attempt >= kConflictAttempts || clock.elapsed() > kConflictGiveUpMs) throw;
-            // A short random pause keeps two PCs from meeting again at once.
-            QThread::usleep(QRandomGenerator::global()->bounded(200u, 2000u));
+            const bool waited = waitedForLock(e);
+            if (attempt >= kConflictAttempts || clock.elapsed() > saveWaitLimitMs()) {
+                detail::noteGivenUp(e);
+                throw;
+            }
+            if (waited) {
+                if (shown) sign.step();
+            } else {
+                // A short random pause keeps two PCs from meeting again at once.
+                QThread::usleep(QRandomGenerator::global()->bounded(200u, 2000u));
+            }
         } catch (...) {
             if (tr) detail::rollbackQuietly(*tr);
             throw;

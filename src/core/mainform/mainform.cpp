@@ -1,36 +1,36 @@
 #include "core/mainform/mainform.h"
 
 #include <QApplication>
-#include <QThread>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDialog>
-#include <QCloseEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QCloseEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 
+#include "core/builtinsettings.h"
+#include "core/configkeys.h"
 #include "core/dm1.h"
 #include "core/download/startupdownloads.h"
 #include "core/inifile.h"
-#include "core/builtinsettings.h"
-#include "core/configkeys.h"
 #include "core/mainform/endform.h"
 #include "core/messages.h"
-#include "core/programfolder.h"
 #include "core/productsave.h"
+#include "core/programfolder.h"
 #include "core/session.h"
-#include "core/ui/windowshell.h"
 #include "core/ui/gridlayout.h"
+#include "core/ui/screenfit.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 #include "ui_mainform.h"
 
 namespace vimbo {
@@ -508,8 +508,9 @@ void TMain_Form::placeWindow() {
     if (!screen) return;
     const QRect work = screen->availableGeometry();
     if (screen->geometry().width() < 1366 || work.y() + work.height() < 868) {
-        // The free area first, for a desktop that does not maximise.
-        setGeometry(work);
+        // The free area first, for a desktop that does not maximise (or not
+        // yet): the frame the window manager draws around it lies inside too.
+        setGeometry(work.marginsRemoved(ui::frameAllowance(this)));
         setWindowState(Qt::WindowMaximized);
         return;
     }

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <utility>
 
+#include "core/builtinsettings.h"
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
-#include "core/builtinsettings.h"
+#include "core/db/txrunner.h"
 
 namespace vimbo {
 
@@ -99,14 +100,13 @@ double wholeNumber(double value) {
 }
 
 bool fillEmptyPurchaseCorrections(db::Connection& conn, int slipKey) {
-    auto tr = conn.begin();
-    const int n = conn.execute(
-        QStringLiteral("UPDATE PANMAETOP SET MI_VAT_OC = COALESCE(MI_VAT_OC, 0), "
-                       "MI_GONG_OC = COALESCE(MI_GONG_OC, 0) WHERE PANMAE_TOP_COUNT = ? AND "
-                       "(MI_VAT_OC IS NULL OR MI_GONG_OC IS NULL)"),
-        {slipKey}, tr.get());
-    tr->commit();
-    return n > 0;
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        return conn.execute(QStringLiteral("UPDATE PANMAETOP SET MI_VAT_OC = COALESCE(MI_VAT_OC, "
+                                           "0), MI_GONG_OC = COALESCE(MI_GONG_OC, 0) WHERE "
+                                           "PANMAE_TOP_COUNT = ? AND (MI_VAT_OC IS NULL OR "
+                                           "MI_GONG_OC IS NULL)"),
+                            {slipKey}, &tr) > 0;
+    });
 }
 
 bool palletKeeping() {

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -100,12 +101,7 @@ class ScreenFitter : public QObject {
                 screenWatched_ = true;
                 connect(handle, &QWindow::screenChanged, this, &ScreenFitter::later);
             }
-            // Once shown, the platform may know the real frame: a larger one
-            // than reckoned moves the window again.
-            QPointer<QWidget> w = window_;
-            QTimer::singleShot(0, this, [w, reckoned = frameAllowance(window_)] {
-                if (w && frameAllowance(w) != reckoned) keepInside(w, false);
-            });
+            watchFrame();
         } else if (e->type() == QEvent::LayoutRequest && window_->isVisible() &&
                    !qobject_cast<QMainWindow*>(window_)) {
             later();
@@ -114,6 +110,34 @@ class ScreenFitter : public QObject {
     }
 
   private:
+    // The window was placed with the frame the platform knew, or a usual one:
+    // the window manager tells the real frame only some time after the window
+    // shows (a title bar taller than reckoned would reach above the screen).
+    // Until it has told, or for a few seconds, a frame other than the one
+    // the window was placed with places it again.
+    void watchFrame() {
+        reckoned_ = frameAllowance(window_);
+        frameClock_.start();
+        if (!frameTimer_) {
+            frameTimer_ = new QTimer(this);
+            frameTimer_->setInterval(50);
+            connect(frameTimer_, &QTimer::timeout, this, [this] {
+                const QWindow* handle = window_->windowHandle();
+                const bool told = handle && handle->isVisible() && !handle->frameMargins().isNull();
+                if (window_->isWindow() && window_->isVisible()) {
+                    const QMargins now = frameAllowance(window_);
+                    if (now != reckoned_) {
+                        reckoned_ = now;
+                        keepInside(window_, false);
+                    }
+                }
+                if (told || !window_->isVisible() || frameClock_.elapsed() > 3000)
+                    frameTimer_->stop();
+            });
+        }
+        frameTimer_->start();
+    }
+
     // After the layout has taken the request in: one look for any number of
     // requests.
     void later() {
@@ -135,6 +159,9 @@ class ScreenFitter : public QObject {
     bool first_ = true;
     bool pending_ = false;
     bool screenWatched_ = false;
+    QTimer* frameTimer_ = nullptr;
+    QElapsedTimer frameClock_;
+    QMargins reckoned_;
 };
 
 }  // namespace

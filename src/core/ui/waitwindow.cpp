@@ -85,13 +85,16 @@ Waiter windowWaiter(QWidget* parent, const QString& text) {
 
 void installSaveWaitWindow() {
     // One window for the whole wait of a save; the save runs on this thread and
-    // lets the windows paint between its steps.
+    // lets the windows paint between its steps. A save that starts inside
+    // another's wait (a timer's) shares its window.
     static QPointer<WaitDialog> window;
+    static int waiting = 0;
     db::setSaveWaitHandler([](db::SaveWait event) {
+        if (QThread::currentThread() != QCoreApplication::instance()->thread()) return;
         switch (event) {
             case db::SaveWait::Begin:
+                if (waiting++ > 0) break;
                 QApplication::setOverrideCursor(Qt::WaitCursor);
-                delete window.data();
                 window = new WaitDialog(QApplication::activeWindow());
                 dress(*window, QStringLiteral("SaveWaitWindow"), kSaveWaitText);
                 window->show();
@@ -99,11 +102,15 @@ void installSaveWaitWindow() {
             case db::SaveWait::Step:
                 break;
             case db::SaveWait::End:
+                if (waiting == 0 || --waiting > 0) return;
                 delete window.data();
                 QApplication::restoreOverrideCursor();
                 return;
         }
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        // The wait window is modal: a click or key meant for another window
+        // while the save waits is dropped, not kept to press a save again
+        // once this one is done.
+        QCoreApplication::processEvents();
     });
 }
 

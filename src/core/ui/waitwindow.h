@@ -22,12 +22,12 @@ Waiter windowWaiter(QWidget* parent, const QString& text);
 inline const QString kAgentWaitText =
     QStringLiteral("전자세금계산서 연동 프로그램과 통신하고 있습니다. 잠시만 기다려 주십시오...");
 
-// A row saved from a window that waits for an import or a data reset of
-// another PC (core/db/savewait.h): a wait window over the active window and
+// A save that waits for another PC (an import, a data reset, a save holding
+// the same row: core/db/savewait.h): a wait window over the active window and
 // the wait cursor while it waits.
 void installSaveWaitWindow();
 inline const QString kSaveWaitText = QStringLiteral(
-    "다른 PC에서 자료 불러오기나 자료 초기화 같은 전체 작업이 진행중입니다.\n"
-    "그 작업이 끝나는 대로 저장합니다. 잠시만 기다려주세요...");
+    "다른 PC에서 자료 불러오기나 자료 초기화 같은 전체 작업이 진행중이거나 같은 자료를 "
+    "저장하고 있습니다.\n그 작업이 끝나는 대로 저장합니다. 잠시만 기다려주세요...");
 
 }  // namespace vimbo::ui

@@ -121,19 +121,56 @@ class TitleRoom : public QObject {
 
   private:
     static void widen(QWidget* w) {
-        if (!w->isWindow() || w->isMaximized() || w->isFullScreen()) return;
+        if (!w->isWindow() || w->isMaximized() || w->isFullScreen() ||
+            w->windowFlags().testFlag(Qt::FramelessWindowHint))
+            return;
         const int need = qMin(titleBarWidth(w), screenRoom(w).width());
         if (w->width() < need && w->maximumWidth() >= need) w->resize(need, w->height());
     }
 };
 
-void installActivationReturn() {
+const QString kTitleRoom = QStringLiteral("TitleRoom");
+
+// A whole title and a whole frame on the screen, from the first showing on.
+void keepFrameOnScreen(QWidget* window) {
+    if (!window->findChild<QObject*>(kTitleRoom, Qt::FindDirectChildrenOnly)) {
+        auto* room = new TitleRoom(window);
+        room->setObjectName(kTitleRoom);
+        window->installEventFilter(room);
+    }
+    fitToScreenWhenShown(window);
+}
+
+// Windows the program makes without prepareWindow (a small prompt made on
+// the spot, the dialog execModal puts a plain window in, Qt's own dialogs)
+// get the same from their first showing: the filters installed here still
+// see the showing that brought them.
+class FramesOnScreen : public QObject {
+  public:
+    using QObject::QObject;
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (e->type() != QEvent::Show || !o->isWidgetType()) return false;
+        auto* w = static_cast<QWidget*>(o);
+        if (!w->isWindow()) return false;
+        const Qt::WindowType type = w->windowType();
+        if (type != Qt::Window && type != Qt::Dialog) return false;
+        if (!w->findChild<QObject*>(kTitleRoom, Qt::FindDirectChildrenOnly)) keepFrameOnScreen(w);
+        return false;
+    }
+};
+
+template <class Filter>
+void installOnApplication(const QString& name) {
     QCoreApplication* app = QCoreApplication::instance();
-    const QString name = QStringLiteral("ActivationReturn");
     if (!app || app->findChild<QObject*>(name, Qt::FindDirectChildrenOnly)) return;
-    auto* filter = new ActivationReturn(app);
+    auto* filter = new Filter(app);
     filter->setObjectName(name);
     app->installEventFilter(filter);
+}
+
+void installActivationReturn() {
+    installOnApplication<ActivationReturn>(QStringLiteral("ActivationReturn"));
+    installOnApplication<FramesOnScreen>(QStringLiteral("FramesOnScreen"));
 }
 
 }  // namespace
@@ -199,14 +236,8 @@ int titleBarWidth(const QWidget* window) {
 void prepareWindow(QWidget* window) {
     if (!window) return;
     installActivationReturn();
-    const QString titleRoom = QStringLiteral("TitleRoom");
-    if (!window->findChild<QObject*>(titleRoom, Qt::FindDirectChildrenOnly)) {
-        auto* room = new TitleRoom(window);
-        room->setObjectName(titleRoom);
-        window->installEventFilter(room);
-    }
+    keepFrameOnScreen(window);
     Form_Theme_Set(window);
-    fitToScreenWhenShown(window);
 }
 
 namespace {

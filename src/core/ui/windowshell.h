@@ -24,13 +24,14 @@ int execModal(QWidget* window);
 // window) call it themselves. The first call also makes a window that closes
 // hand the activation back to the window below it (the modal window still
 // open, else the one active before it showed, else its parent), so that the
-// next key, Esc among them, reaches that window.
+// next key, Esc among them, reaches that window; and from then on every
+// window and dialog that shows, prepared or not, keeps its whole frame on the
+// screen and widens to its title (titleBarWidth).
 void prepareWindow(QWidget* window);
 
 // The width a window's title bar needs to show its title whole, with the
 // program's name Qt adds to it, the window's icon and its buttons. A window
-// prepareWindow prepared widens to it when shown or retitled, as far as its
-// screen allows.
+// widens to it when shown or retitled, as far as its screen allows.
 int titleBarWidth(const QWidget* window);
 
 // Bold (and blue) caption while the pointer is over the button; the window's

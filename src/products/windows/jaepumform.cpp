@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "core/db/dataset.h"
+#include "core/db/txrunner.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/mainform/mainform.h"
@@ -368,16 +369,22 @@ bool TJaePum_Form::saveRow() {
                 meter->show();
                 meter->keepPainting();
             }
-            auto tr = conn.begin();
+            // A run that waited for another PC runs again: the row stays in
+            // edit until its post, which is the run's last write.
             try {
-                jae_->setTransaction(tr.get());
-                rewriteLineCopies(conn, *tr, key, name, spec, ui->RzDBComboBox1->currentText());
-                jae_->post();
-                jae_->setTransaction(nullptr);
-                tr->commit();
+                db::runInTransaction(conn, [&](db::Transaction& tr) {
+                    jae_->setTransaction(&tr);
+                    try {
+                        rewriteLineCopies(conn, tr, key, name, spec,
+                                          ui->RzDBComboBox1->currentText());
+                        jae_->post();
+                    } catch (...) {
+                        jae_->setTransaction(nullptr);
+                        throw;
+                    }
+                    jae_->setTransaction(nullptr);
+                });
             } catch (...) {
-                jae_->setTransaction(nullptr);
-                if (tr->active()) tr->rollback();
                 // A row posted before the commit failed shows what is stored again.
                 if (!jae_->editing()) jae_->refreshRow();
                 throw;

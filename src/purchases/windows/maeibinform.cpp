@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSet>
 #include <QStyle>
 #include <QAction>
@@ -30,6 +31,7 @@
 #include "core/settings.h"
 #include "core/ui/availability.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/noticearea.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hubqueries.h"
 #include "customers/hub/newslipcontract.h"
@@ -122,6 +124,16 @@ TMaeIB_IN_Form::TMaeIB_IN_Form(QWidget* parent)
                        static_cast<QWidget*>(ui->Caption_List_Button1)})
         x->hide();
     ui->MI_VAT_OC->setMinimumWidth(40);
+    // The notice of a slip under an invoice names the invoice and the window
+    // that takes it back: on a small screen it scrolls rather than squeeze the
+    // header's controls. The header and the notice close together, so that
+    // the editor fits the smallest screen with the notice shown.
+    for (QLabel* line : {ui->RzLabel11, ui->RzLabel12, ui->RzLabel13}) ui->vli->removeWidget(line);
+    ui->vli->addWidget(
+        ui::makeNoticeArea(ui->pn_ILForm, {ui->RzLabel11, ui->RzLabel12, ui->RzLabel13}, 3));
+    ui->vli->setContentsMargins(4, 0, 4, 0);
+    const QMargins header = ui->gl6->contentsMargins();
+    ui->gl6->setContentsMargins(header.left(), 2, header.right(), 2);
     connect(ui->RzBitBtn2, &QPushButton::clicked, this, &TMaeIB_IN_Form::RzBitBtn2Click);
     connect(ui->RzBitBtn3, &QPushButton::clicked, this, &TMaeIB_IN_Form::RzBitBtn3Click);
     connect(ui->RzBitBtn8, &QPushButton::clicked, this, &TMaeIB_IN_Form::RzBitBtn8Click);

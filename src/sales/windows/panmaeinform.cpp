@@ -19,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QRadioButton>
 #include <QTimer>
 #include <algorithm>
@@ -42,6 +43,7 @@
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
+#include "core/ui/noticearea.h"
 #include "core/ui/radiogroup.h"
 #include "core/ui/screenfit.h"
 #include "core/ui/settingshandover.h"
@@ -191,22 +193,18 @@ void TPanMae_IN_Form::FormCreate() {
 void TPanMae_IN_Form::fitSmallScreens() {
     // Width the header does not need goes to the customer's texts.
     ui->hlm->setStretchFactor(ui->RzGroupBox2, 1);
-    // The notice of a slip under an invoice: its three lines close together,
-    // "발행취소" beside them, so that the editor fits the screen with it.
-    auto* notice = new QGridLayout;
+    // The notice of a slip under an invoice: its lines close together,
+    // "발행취소" beside them. The lines name the invoice and the window that
+    // takes it back; on a small screen they scroll rather than squeeze the
+    // header's controls.
+    auto* notice = new QHBoxLayout;
     notice->setContentsMargins(0, 0, 0, 0);
-    notice->setVerticalSpacing(0);
     for (QWidget* w : {static_cast<QWidget*>(ui->RzLabel11), static_cast<QWidget*>(ui->RzLabel12),
                        static_cast<QWidget*>(ui->RzLabel13), static_cast<QWidget*>(ui->RzBitBtn13)})
         ui->vli->removeWidget(w);
-    // The lines name the invoice and the window that takes it back: they wrap.
-    ui->RzLabel12->setWordWrap(true);
-    ui->RzLabel13->setWordWrap(true);
-    notice->addWidget(ui->RzLabel11, 0, 0);
-    notice->addWidget(ui->RzLabel12, 1, 0);
-    notice->addWidget(ui->RzLabel13, 2, 0);
-    notice->addWidget(ui->RzBitBtn13, 0, 1, 3, 1, Qt::AlignRight | Qt::AlignVCenter);
-    notice->setColumnStretch(0, 1);
+    notice->addWidget(
+        ui::makeNoticeArea(ui->pn_ILForm, {ui->RzLabel11, ui->RzLabel12, ui->RzLabel13}, 3), 1);
+    notice->addWidget(ui->RzBitBtn13, 0, Qt::AlignRight | Qt::AlignVCenter);
     ui->vli->addLayout(notice);
     ui->vli->setContentsMargins(4, 2, 4, 2);
     const QMargins header = ui->gl6->contentsMargins();

@@ -1,0 +1,268 @@
+// Saves from the windows while another PC runs an import or a data reset,
+// which holds the tables it rebuilds for its whole run: the sales editor's
+// header posts (a memo, the VAT mode, the close) and the product form's
+// edits wait with the wait window and the wait cursor, the windows painting,
+// and go through once the other PC lets go. Each is written once, and a
+// wait that went through leaves nothing on the error output.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+#include "core/db/fbconnection.h"
+#include "core/db/txrunner.h"
+#include "core/schema/monthsums.h"
+#include "core/settings.h"
+#include "core/ui/waitwindow.h"
+#include "core/ui/windowregistry.h"
+#include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
+#include "products/productpicks.h"
+#include "products/windows/jaepumform.h"
+#include "sales/windows/registersales.h"
+#include "support/whenmodal.h"
+#include "support/widgetdrive.h"
+#include "test_hub_fixture.h"
+
+using namespace vimbo;
+
+namespace {
+
+// The other PC's import: holds the tables from hold() until the wait window
+// of this PC's save shows, then lets go (between two steps of the wait, on
+// this thread, as the other PC's commit would come in).
+class OtherPcsImport {
+  public:
+    explicit OtherPcsImport(db::Connection& other) : other_(other) {
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this] {
+            if (!held_) return;
+            // A save that shows no wait is let through after a while (the test
+            // fails): only a hang takes that long.
+            if (!waitShown() && since_.elapsed() < 20000) return;
+            shown = waitShown();
+            cursorWaits = QApplication::overrideCursor() &&
+                          QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            held_->commit();
+            held_.reset();
+        });
+        poll_.start();
+    }
+    void hold() {
+        shown = cursorWaits = false;
+        held_ = other_.begin(db::reserving(schema::monthSumsRebuildTables()));
+        since_.start();
+    }
+    bool holding() const { return held_ != nullptr; }
+
+    static bool waitShown() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("SaveWaitWindow") && w->isVisible()) return true;
+        return false;
+    }
+    static bool waitLeft() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("SaveWaitWindow")) return true;
+        return false;
+    }
+
+    bool shown = false;
+    bool cursorWaits = false;
+
+  private:
+    db::Connection& other_;
+    std::unique_ptr<db::Transaction> held_;
+    QElapsedTimer since_;
+    QTimer poll_;
+};
+
+// What the program writes to the error output while it lives.
+class ErrorOutput {
+  public:
+    ErrorOutput() {
+        lines().clear();
+        previous_ = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext&, const QString& text) {
+                if (type != QtDebugMsg && type != QtInfoMsg) lines() << text;
+            });
+    }
+    ~ErrorOutput() { qInstallMessageHandler(previous_); }
+    // Lines about the database (the offscreen platform's own notes left out).
+    QStringList database() const {
+        QStringList out;
+        for (const QString& l : lines())
+            if (!l.contains(QLatin1String("propagateSizeHints"))) out << l;
+        return out;
+    }
+
+  private:
+    static QStringList& lines() {
+        static QStringList l;
+        return l;
+    }
+    QtMessageHandler previous_;
+};
+
+// Each committed change of a watched column leaves a row: a run rolled back
+// after a step of its wait leaves none.
+void logChanges(db::Connection& c) {
+    c.executeDdl(QStringLiteral("CREATE TABLE SAVE_LOG (WHAT VARCHAR(20))"));
+    c.executeDdl(
+        QStringLiteral("CREATE TRIGGER T_SAVE_LOG_TOP FOR PANMAETOP AFTER UPDATE AS BEGIN "
+                       "IF (NEW.GITANAME2 IS DISTINCT FROM OLD.GITANAME2) THEN "
+                       "INSERT INTO SAVE_LOG VALUES ('memo'); "
+                       "IF (NEW.TOPGITAS3 IS DISTINCT FROM OLD.TOPGITAS3) THEN "
+                       "INSERT INTO SAVE_LOG VALUES ('vat'); END"));
+    c.executeDdl(
+        QStringLiteral("CREATE TRIGGER T_SAVE_LOG_JAEPUM FOR JAEPUM AFTER UPDATE AS BEGIN "
+                       "IF (NEW.JAEPUMNAME IS DISTINCT FROM OLD.JAEPUMNAME) THEN "
+                       "INSERT INTO SAVE_LOG VALUES ('name'); END"));
+}
+
+int logged(db::Connection& c, const char* what) {
+    return c
+        .scalar(QStringLiteral("SELECT COUNT(*) FROM SAVE_LOG WHERE WHAT = ?"),
+                {QString::fromLatin1(what)})
+        .toInt();
+}
+
+// Replaces a field's text as typing does.
+void retype(QLineEdit* w, const QString& text) {
+    w->setFocus();
+    w->selectAll();
+    test::key(w, Qt::Key_Backspace);
+    for (QChar c : text) test::key(w, Qt::Key_unknown, QString(c));
+}
+
+constexpr int kSlip = 30;
+constexpr int kProduct = 700;
+
+class SaveWaitWindows : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ui::installSaveWaitWindow();
+        sales::registerSalesWindows();
+        h.addCustomer(1, QStringLiteral("기다린상사"));
+        h.addSlip(kSlip, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOPGITAS3 = '세별도'"));
+        h.conn().execute(
+            QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, "
+                           "SIL_HEUNJAEGO, MAEIBDANGA, MAECHULDANGA, JAEGUBUNK1_S, JAE_STOP) "
+                           "VALUES (?, '새우깡', '90g', 5, 5, 100, 130, '기본분류', '사용')"),
+            {kProduct});
+        logChanges(h.conn());
+        other = h.t.secondConnection();
+        import = std::make_unique<OtherPcsImport>(*other);
+    }
+    void TearDown() override { db::setSaveWaitHandler({}); }
+
+    QVariant header(const char* column) {
+        return h.conn().scalar(
+            QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?").arg(column),
+            {kSlip});
+    }
+
+    // Runs a user's action with the tables held: it waits, shown, and goes
+    // through once the other PC lets go.
+    void whileImporting(const std::function<void()>& action) {
+        ErrorOutput errors;
+        import->hold();
+        action();
+        test::settle();
+        EXPECT_TRUE(import->shown) << "no wait window";
+        EXPECT_TRUE(import->cursorWaits) << "no wait cursor";
+        EXPECT_FALSE(import->holding());
+        EXPECT_FALSE(OtherPcsImport::waitLeft());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_TRUE(errors.database().isEmpty()) << errors.database().join('\n').toStdString();
+    }
+
+    test::HubDb h;
+    test::MessageRecorder rec;
+    std::unique_ptr<db::Connection> other;
+    std::unique_ptr<OtherPcsImport> import;
+};
+
+}  // namespace
+
+TEST_F(SaveWaitWindows, TheSalesEditorsHeaderPostsWaitShownAndLandOnce) {
+    h.chooseCustomer(1);
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), kSlip));
+    customers::hub::reloadLines(h.dm());
+    std::unique_ptr<QWidget> e(openWindow(customers::newslip::kSaleEditor));
+    ASSERT_TRUE(e);
+    e->show();
+    test::settle();
+    auto* memo = e->findChild<QLineEdit*>(QStringLiteral("RzDBEdit3"));
+    auto* excel = e->findChild<QPushButton*>(QStringLiteral("bt_Excel"));
+    auto* included = e->findChild<QRadioButton*>(QStringLiteral("RzComboBox1_2"));
+    ASSERT_TRUE(memo && excel && included);
+
+    // A memo typed, posted by the next command ("엑셀전환").
+    whileImporting([&] {
+        retype(memo, QStringLiteral("기다린 메모"));
+        excel->click();
+    });
+    EXPECT_EQ(header("GITANAME2").toString(), QStringLiteral("기다린 메모"));
+    EXPECT_EQ(logged(h.conn(), "memo"), 1);
+
+    // The VAT mode, written by its engine routine.
+    whileImporting([&] { included->click(); });
+    EXPECT_EQ(header("TOPGITAS3").toString(), QStringLiteral("세포함"));
+    EXPECT_EQ(logged(h.conn(), "vat"), 1);
+
+    // A memo changed again and the editor closed: the close writes it.
+    retype(memo, QStringLiteral("닫으며 쓴 메모"));
+    whileImporting([&] { e->close(); });
+    EXPECT_EQ(header("GITANAME2").toString(), QStringLiteral("닫으며 쓴 메모"));
+    EXPECT_EQ(logged(h.conn(), "memo"), 2);
+    EXPECT_EQ(logged(h.conn(), "vat"), 1);
+}
+
+TEST_F(SaveWaitWindows, TheProductFormsEditsWaitShownAndLandOnce) {
+    // "1": the rename stays in the product; "2": it follows into the slip
+    // lines in the same transaction.
+    h.conn().execute(
+        QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, JAEPUMCOUNT, "
+                       "S_JAEPUM_NAME, S_GUGAEK) VALUES (1, ?, ?, '새우깡', '90g')"),
+        {kSlip, kProduct});
+    int renames = 0;
+    for (const char* setting : {"1", "2"}) {
+        SCOPED_TRACE(setting);
+        settings::setLanCon1(QStringLiteral("P_SURANG_GUBUN"), QString::fromLatin1(setting));
+        products::ProductQuery q;
+        q.where = QStringLiteral("JAEPUMCOUNT = :K");
+        q.params.insert(QStringLiteral("K"), kProduct);
+        products::openProductQuery(h.conn(), h.ds("Jae_Q1"), q);
+        const QString name = QStringLiteral("새우깡%1").arg(QString::fromLatin1(setting));
+        whileImporting([&] {
+            test::WhenModal drive([&](QWidget* w) {
+                retype(w->findChild<QLineEdit*>(QStringLiteral("RzDBEdit1")), name);
+                test::key(w, Qt::Key_F5);
+            });
+            products::changeCurrentProduct(nullptr);
+            EXPECT_TRUE(drive.fired);
+        });
+        ++renames;
+        EXPECT_EQ(h.conn()
+                      .scalar(QStringLiteral("SELECT JAEPUMNAME FROM JAEPUM WHERE JAEPUMCOUNT = ?"),
+                              {kProduct})
+                      .toString(),
+                  name);
+        EXPECT_EQ(logged(h.conn(), "name"), renames);
+        const QString line =
+            h.conn()
+                .scalar(QStringLiteral("SELECT S_JAEPUM_NAME FROM PANMAE WHERE PANMAE_COUNT = 1"))
+                .toString();
+        EXPECT_EQ(line,
+                  QLatin1String(setting) == QLatin1String("2") ? name : QStringLiteral("새우깡"));
+        EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+    }
+}
