@@ -241,15 +241,15 @@ TEST(BalanceWalks, EachSaveLeavesWhatTheWholeWalkLeaves) {
                        {day.addDays(1)});
              slips::deleteSlip(c, 122);
          }},
-        // The slip before the change shows a balance no walk left.
+        // The slip before the change shows a balance no walk left: the
+        // write marked it, the walk starts there.
         {"a stored balance written by hand before the change", "",
          [](auto& c) {
              c.execute(
                  QStringLiteral("UPDATE PANMAETOP SET T28N1 = 1 WHERE PANMAE_TOP_COUNT = "
                                 "122"));
              slips::deleteSlip(c, 123);
-         },
-         true},
+         }},
         // As a database made before the kept balances has them.
         {"no kept balance", "",
          [](auto& c) {

@@ -125,14 +125,6 @@ int recomputeCustomerBalances(db::Connection& conn, db::Transaction& tr,
                               const std::vector<int>& customerKeys,
                               const ProgressFn& progress = {}, bool stampCustomers = true);
 
-// For a database whose slips carry no walked balance yet: TOP_WALK_BAL of
-// every customer's slips as a whole walk would leave it, on the slips from
-// the first on as long as each holds what that walk would store, and on none
-// after the first that does not (a later walk of that customer then starts
-// from its first slip). Nothing else is written. Inside tr. Returns the
-// slips written.
-int fillWalkedBalances(db::Connection& conn, db::Transaction& tr, const ProgressFn& progress = {});
-
 // Every customer key, in key order.
 std::vector<int> allCustomerKeys(db::Connection& conn);
 

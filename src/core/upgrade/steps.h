@@ -42,7 +42,11 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 // 15: the running balance's walk on PANMAETOP (TOP_WALK_BAL, TOP_WALK_DUE, the
 //     trigger that marks slips due and their index), TOP_WALK_BAL filled by one
 //     walk of each customer; the index of slips with a fraction of a won dropped.
-constexpr int kOwnStepVersion = 15;
+// 16: the places slips left for their customers' walks (TOP_WALK_LEFT, its
+//     index and trigger), the kind of each customer's last walk
+//     (GOGAEK.GG_WALK_KIND), the mark trigger told the walk's own writes; no
+//     walk at the step: each customer's first walk fills its kept balances.
+constexpr int kOwnStepVersion = 16;
 void runOwnFinalStep(Runner& r);
 
 // Every index a statement's plan names exists under its name and is active:
