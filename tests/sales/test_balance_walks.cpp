@@ -309,7 +309,8 @@ TEST(BalanceWalks, EachSaveLeavesWhatTheWholeWalkLeaves) {
         // An older release's walk of other pallets rewrote the counts.
         {"pallet counts rewritten by another writer, then a late collection", "",
          [day](auto& c) {
-             c.execute(QStringLiteral("UPDATE PANMAETOP SET TOP_N_PALLET = 0 WHERE GOGAEKCOUNT = 1"));
+             c.execute(
+                 QStringLiteral("UPDATE PANMAETOP SET TOP_N_PALLET = 0 WHERE GOGAEKCOUNT = 1"));
              newCollection(c, 300, day.addDays(30), 100);
          }},
         // As a database made before the kept balances has them.
@@ -475,8 +476,9 @@ TEST(BalanceWalks, AWalkGoesOnOnlyFromBalancesAWalkOfItsKindWrote) {
         World w;
         use(k.first);
         // A pallet slip among the first ones.
-        w.fill("UPDATE PANMAETOP SET JUNPU_GUBUN = 21, JUNPU_GUBUN_S = '출고파렛', TOP_N_3 = 3 "
-               "WHERE PANMAE_TOP_COUNT = 109");
+        w.fill(
+            "UPDATE PANMAETOP SET JUNPU_GUBUN = 21, JUNPU_GUBUN_S = '출고파렛', TOP_N_3 = 3 "
+            "WHERE PANMAE_TOP_COUNT = 109");
         const QDate day(2024, 1, 1);
         // Each save comes after all slips; the first of each kind after the
         // other kind walked finds its balances untrusted.
