@@ -316,6 +316,8 @@ BENCHMARK(BM_DailyRoad)
 // A database as the release before the kept balances left it: the walk's
 // columns, triggers, table and indexes gone, the own step's mark set back.
 void setBackBeforeTheKeptBalances(db::Connection& c) {
+    // Statements prepared on them keep the index and columns in use.
+    c.clearStatementCache();
     auto exists = [&c](const char* sql, const char* name) {
         return c.scalar(QString::fromLatin1(sql), {QString::fromLatin1(name)}).toInt() > 0;
     };
