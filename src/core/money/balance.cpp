@@ -274,6 +274,9 @@ void writeSlips(db::Connection& conn, db::Transaction& tr, const std::vector<Sli
             }
             conn.execute(sql, p, &tr);
         }
+        // Kept prepared, a statement of kBlock updates of the slips makes
+        // every later line save of this attachment write more pages.
+        conn.forgetStatement(sql);
     }
     for (; at < slips.size(); ++at) {
         const Slip* s = slips[at];
