@@ -20,6 +20,8 @@
 #include "ledgers/collection.h"
 #include "sales/pallets.h"
 #include "sales/slipclose.h"
+#include "core/slips/slips.h"
+#include "support/balancerecount.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -101,31 +103,9 @@ void newCollection(db::Connection& c, int key, const QDate& date, double amount,
     saveCollection(c, key, amount);
 }
 
-// The running balances a recount from the slips gives, against what the
-// slips and the customer hold: each sale, purchase, collection and payment
-// moves the sum by its MISUPAY, the slip shows it truncated to won.
+// The recount's verdict with the pallet slips this installation reads.
 void expectRecount(db::Connection& c, int customer) {
-    const db::QueryResult r = c.select(
-        QStringLiteral("SELECT PANMAE_TOP_COUNT, JUNPU_GUBUN, MISUPAY, TOPGITAN3, T28N1, "
-                       "TOP_WALK_BAL FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND JUNPU_GUBUN_S IN "
-                       "('판 매', '구 매', '수 금', '지 불') ORDER BY PANMAEDATE, "
-                       "PANMAE_TOP_COUNT"),
-        {customer});
-    long double b = 0;
-    for (const db::Row& row : r.rows) {
-        SCOPED_TRACE(row[0].toInt());
-        const int kind = row[1].toInt();
-        if (kind >= 3 && kind <= 6) {
-            EXPECT_EQ(row[3].toDouble(), std::trunc(double(b)));
-            b = static_cast<long double>(double(b)) + row[2].toDouble();
-            EXPECT_EQ(row[4].toDouble(), std::trunc(double(b)));
-        }
-        EXPECT_EQ(row[5].toDouble(), double(b));
-    }
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-                       {customer})
-                  .toDouble(),
-              std::trunc(double(b)));
+    test::expectRecount(c, customer, palletKeeping());
 }
 
 // A whole walk afterwards finds nothing to write: every balance, pallet

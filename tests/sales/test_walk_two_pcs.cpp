@@ -27,6 +27,7 @@
 #include "ledgers/collection.h"
 #include "sales/pallets.h"
 #include "sales/slipclose.h"
+#include "support/balancerecount.h"
 #include "support/childpc.h"
 
 using namespace vimbo;
@@ -133,38 +134,6 @@ bool serve(db::Connection& c, const QStringList& a) {
     return true;
 }
 
-// What a recount from the slips gives the customer's stored figures, inside
-// tr: each sale, purchase, collection and payment moves the balance by its
-// MISUPAY (shown truncated to won), and every slip the walk reads adds its
-// pallets; pallet slips are read where pallets are kept.
-void expectRecount(db::Connection& c, db::Transaction& tr, int customer, bool pallets) {
-    const db::QueryResult r = c.select(
-        QStringLiteral("SELECT PANMAE_TOP_COUNT, JUNPU_GUBUN, MISUPAY, TOPGITAN3, T28N1, "
-                       "TOP_WALK_BAL, TOP_N_3, TOP_N_PALLET FROM PANMAETOP WHERE GOGAEKCOUNT = "
-                       "? AND JUNPU_GUBUN_S IN ('판 매', '구 매', '수 금', '지 불'%1) ORDER BY "
-                       "PANMAEDATE, PANMAE_TOP_COUNT")
-            .arg(pallets ? QStringLiteral(", '출고파렛', '입고파렛', '입출파렛'") : QString()),
-        {customer}, &tr);
-    long double b = 0;
-    double p = 0;
-    for (const db::Row& row : r.rows) {
-        SCOPED_TRACE(testing::Message() << "slip " << row[0].toInt());
-        p += std::nearbyint(row[6].toDouble());
-        EXPECT_EQ(row[7].toDouble(), p);
-        const int kind = row[1].toInt();
-        if (kind >= 3 && kind <= 6) {
-            EXPECT_EQ(row[3].toDouble(), std::trunc(double(b)));
-            b = static_cast<long double>(double(b)) + row[2].toDouble();
-            EXPECT_EQ(row[4].toDouble(), std::trunc(double(b)));
-        }
-        EXPECT_EQ(row[5].toDouble(), double(b));
-    }
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-                       {customer}, &tr)
-                  .toDouble(),
-              std::trunc(double(b)));
-}
-
 // The whole walk of the kind finds nothing to write, total included.
 void expectAsTheWholeWalk(db::Connection& c, db::Transaction& tr, int customer) {
     const money::BalanceResult whole = money::recomputeCustomerBalance(c, tr, customer);
@@ -184,7 +153,7 @@ void check(db::Connection& c, int customer, bool pallets, bool settled) {
     auto tr = c.begin();
     if (settled)
         money::recomputeCustomerBalanceFrom(c, *tr, customer, std::vector<money::BalanceStart>{});
-    expectRecount(c, *tr, customer, pallets);
+    test::expectRecount(c, customer, pallets, tr.get());
     expectAsTheWholeWalk(c, *tr, customer);
     tr->rollback();
 }
@@ -194,22 +163,6 @@ struct Pc {
     bool pallets = false;
     std::unique_ptr<QProcess> process;
 };
-
-// Output of the PC up to marker; a failure (with what it wrote) when it
-// reported an error, ended or hung.
-bool awaitOutput(QProcess& p, const QByteArray& marker) {
-    QByteArray seen;
-    QElapsedTimer wait;
-    wait.start();
-    while (!seen.contains(marker) && wait.elapsed() < 120000) {
-        if (p.state() != QProcess::Running && p.bytesAvailable() == 0) break;
-        p.waitForReadyRead(50);
-        seen += p.readAll();
-    }
-    const bool ok = seen.contains(marker) && !seen.contains("ERROR");
-    if (!ok) ADD_FAILURE() << "waiting for " << marker.toStdString() << ":\n" << seen.toStdString();
-    return ok;
-}
 
 }  // namespace
 
@@ -265,7 +218,7 @@ void runOnTwoPcs(quint32 seed) {
         pcs[size_t(i)].process = test::startChildPc(
             QStringLiteral("WalkPc.Serve"), kPrefix, parent.database(), parent.password(),
             {{"PALLETS", pcs[size_t(i)].pallets ? QStringLiteral("1") : QStringLiteral("0")}});
-        return pcs[size_t(i)].process && awaitOutput(*pcs[size_t(i)].process, "READY");
+        return pcs[size_t(i)].process && test::waitForOutput(*pcs[size_t(i)].process, "READY");
     };
     ASSERT_TRUE(start(0) && start(1));
     auto send = [&](int i, const QString& command) {
@@ -273,7 +226,8 @@ void runOnTwoPcs(quint32 seed) {
         pcs[size_t(i)].process->waitForBytesWritten(10000);
     };
     auto done = [&](int i, int step) {
-        return awaitOutput(*pcs[size_t(i)].process, "DONE " + QByteArray::number(step));
+        return test::waitForOutput(*pcs[size_t(i)].process, "DONE " + QByteArray::number(step),
+                                   "ERROR");
     };
 
     QRandomGenerator rng(seed);
@@ -347,7 +301,8 @@ void runOnTwoPcs(quint32 seed) {
                 if (!key) continue;
                 const int to = rng.bounded(3) == 0 ? who % kCustomers + 1 : who;
                 send(pc, cmd(step, "postkill", {key, date(), to}));
-                if (!awaitOutput(*pcs[size_t(pc)].process, "POSTED " + QByteArray::number(step)))
+                if (!test::waitForOutput(*pcs[size_t(pc)].process,
+                                         "POSTED " + QByteArray::number(step), "ERROR"))
                     return;
                 const qint64 pid = pcs[size_t(pc)].process->processId();
                 ::kill(pid_t(pid), SIGKILL);
