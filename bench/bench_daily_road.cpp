@@ -11,6 +11,8 @@
 // 1; choosing a customer within 2x the engine's look-up of the cut and select of the newest 100,
 // the ledger within 1.5x the engine's join of the month's slips and lines. Run:
 // QT_QPA_PLATFORM=offscreen ./bench_daily_road
+// Also the update's own schema step on both (BM_OwnStepOfTheUpdate), which
+// must take seconds, not walk the shop.
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@
 #include "core/schema/monthsums.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slipplans.h"
+#include "core/upgrade/schemaupgrade.h"
 #include "customers/hubqueries.h"
 #include "ledgers/collection.h"
 #include "ledgers/customerledger.h"
@@ -307,6 +310,79 @@ BENCHMARK(BM_DailyRoad)
     ->ArgsProduct({{0, 1, 2, 3, 4}, {0}})
     ->ArgsProduct({{0, 1, 2, 3, 4}, {1}})
     ->Iterations(15)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A database as the release before the kept balances left it: the walk's
+// columns, triggers, table and indexes gone, the own step's mark set back.
+void setBackBeforeTheKeptBalances(db::Connection& c) {
+    // Statements prepared on them keep the index and columns in use.
+    c.clearStatementCache();
+    auto exists = [&c](const char* sql, const char* name) {
+        return c.scalar(QString::fromLatin1(sql), {QString::fromLatin1(name)}).toInt() > 0;
+    };
+    const char* const trigger = "SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = ?";
+    const char* const relation = "SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = ?";
+    for (const char* t : {"PANMAETOP_WALK_DUE", "PANMAETOP_WALK_LEFT"})
+        if (exists(trigger, t))
+            c.executeDdl(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(t)));
+    if (exists("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?",
+               "IDX_PANMAETOP_WALK_DUE"))
+        c.executeDdl(QStringLiteral("DROP INDEX IDX_PANMAETOP_WALK_DUE"));
+    if (exists(relation, "TOP_WALK_LEFT")) c.executeDdl(QStringLiteral("DROP TABLE TOP_WALK_LEFT"));
+    for (const auto& [table, column] :
+         {std::pair{"PANMAETOP", "TOP_WALK_BAL"}, std::pair{"PANMAETOP", "TOP_WALK_DUE"},
+          std::pair{"GOGAEK", "GG_WALK_KIND"}})
+        if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATION_FIELDS WHERE "
+                                    "RDB$RELATION_NAME = ? AND RDB$FIELD_NAME = ?"),
+                     {QLatin1String(table), QLatin1String(column)})
+                .toInt() > 0)
+            c.executeDdl(QStringLiteral("ALTER TABLE %1 DROP %2")
+                             .arg(QLatin1String(table), QLatin1String(column)));
+    c.execute(QStringLiteral(
+        "UPDATE MAX_TABLE_DB SET MAX_COUNT = 14 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'"));
+    c.clearStatementCache();
+}
+
+// The first sign-in after the update that brings the kept balances: the own
+// schema step on the two years and on their three times, what every other PC
+// waits for at the update box (seconds, page writes). Afterwards every
+// customer is walked again (untimed) for the benchmarks after it.
+void BM_OwnStepOfTheUpdate(benchmark::State& state) {
+    World& w = world(state.range(0) == 1);
+    db::Connection& c = w.db.conn();
+    closeCustomerLists(w);
+    upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+    std::vector<double> seconds;
+    qint64 writes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setBackBeforeTheKeptBalances(c);
+        const qint64 w0 = bench::databasePageWrites(c);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const upgrade::UpgradeResult r = upgrade::runSignInUpgrade(c);
+        seconds.push_back(double(t.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        writes += bench::databasePageWrites(c) - w0;
+        if (r != upgrade::UpgradeResult::Continue) state.SkipWithError("the sign-in stopped");
+        money::recomputeAllCustomerBalances(c, money::allCustomerKeys(c));
+        bench::sweepOldVersions(c);
+        state.ResumeTiming();
+    }
+    upgrade::setUnfinishedSlipCleanup({});
+    state.counters["seconds"] = bench::median(seconds);
+    state.counters["page_writes"] = double(writes) / double(state.iterations());
+    state.counters["slips"] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")).toDouble();
+}
+// history 0, then 1; alone (--benchmark_filter=BM_OwnStep), as the daily
+// road's runs with history leave the world with it.
+BENCHMARK(BM_OwnStepOfTheUpdate)
+    ->ArgName("history")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -155,18 +155,17 @@ void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, c
         save.line.amount = 2000;
         save.line.kind = kind;
         save.header = money::HeaderValues::load(c, header);
-        const qint64 fetched = bench::attachmentPageFetches(c);
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
         benchmark::DoNotOptimize(sales::saveSaleLine(c, save));
         ms.push_back(t.nsecsElapsed() / 1e6);
         state.PauseTiming();
-        fetches += bench::attachmentPageFetches(c) - fetched;
         if (++inRun == kRun || qint64(ms.size()) == qint64(state.max_iterations)) {
             const bench::IoCounters after = bench::databaseCounters(c);
             writes += after.pageWrites - before.pageWrites;
             transactions += after.transactions - before.transactions - 1;  // less the read's own
+            fetches += after.fetches - before.fetches;
             inRun = 0;
             // Each save recomputes the whole slip: keep it near an ordinary size.
             c.execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?"), {header});
@@ -183,7 +182,9 @@ void lineAppend(benchmark::State& state, sales::SlipFamily family, int header, c
     state.counters["ratio_to_raw"] = baseline > 0 ? med / baseline : 0;
     state.counters["page_writes_per_save"] = double(writes) / double(state.iterations());
     state.counters["transactions_per_save"] = double(transactions) / double(state.iterations());
-    // Pages read (cache or disk), the count's own read included.
+    // Pages read (cache or disk), counted around each run as the writes are
+    // (a count around each save would add its own commit's writes): the
+    // look-ups of the product and the header before each save included.
     state.counters["page_fetches_per_save"] = double(fetches) / double(state.iterations());
     state.counters["async_writes"] = qEnvironmentVariableIntValue("VIMBO_BENCH_ASYNC_WRITES");
 }

@@ -61,11 +61,15 @@ IoCounters databaseCounters(db::Connection& conn) {
     o.readOnly = true;
     auto tr = conn.begin(o);
     const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT IO.MON$PAGE_WRITES, D.MON$NEXT_TRANSACTION FROM MON$DATABASE D "
-                       "JOIN MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"),
+        QStringLiteral("SELECT IO.MON$PAGE_WRITES, D.MON$NEXT_TRANSACTION, (SELECT "
+                       "AIO.MON$PAGE_FETCHES FROM MON$ATTACHMENTS A JOIN MON$IO_STATS AIO ON "
+                       "AIO.MON$STAT_ID = A.MON$STAT_ID WHERE A.MON$ATTACHMENT_ID = "
+                       "CURRENT_CONNECTION) FROM MON$DATABASE D JOIN MON$IO_STATS IO ON "
+                       "IO.MON$STAT_ID = D.MON$STAT_ID"),
         {}, tr.get());
     tr->commit();
-    return {r.rows.at(0)[0].toLongLong(), r.rows.at(0)[1].toLongLong()};
+    return {r.rows.at(0)[0].toLongLong(), r.rows.at(0)[1].toLongLong(),
+            r.rows.at(0)[2].toLongLong()};
 }
 
 void writeOneLineSale(db::Connection& c, int header, int customer) {

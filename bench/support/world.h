@@ -32,11 +32,13 @@ qint64 attachmentPageFetches(db::Connection& conn);
 // Transactions the database has started so far, the read's own included.
 qint64 transactionsStarted(db::Connection& conn);
 
-// Both of the database's, read in one snapshot and one transaction: each read
-// is a commit of its own, which the next commit writes out with its pages.
+// The database's page writes and transactions and this attachment's page
+// fetches, read in one snapshot and one transaction: each read is a commit of
+// its own, which the next commit writes out with its pages.
 struct IoCounters {
     qint64 pageWrites = 0;
     qint64 transactions = 0;  // the read's own included
+    qint64 fetches = 0;       // this attachment's page fetches
 };
 IoCounters databaseCounters(db::Connection& conn);
 

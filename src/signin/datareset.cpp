@@ -32,6 +32,8 @@ void deleteEverything(db::Connection& conn, db::Transaction& tr, ResetResult& r)
     r.deletedHeaders = conn.execute(QStringLiteral("DELETE FROM PANMAETOP"), {}, &tr);
     r.deletedLines = conn.execute(QStringLiteral("DELETE FROM PANMAE"), {}, &tr);
     r.deletedProducts = conn.execute(QStringLiteral("DELETE FROM JAEPUM"), {}, &tr);
+    // The places the deleted slips left: customer 0 has no slip left to walk.
+    conn.execute(QStringLiteral("DELETE FROM TOP_WALK_LEFT"), {}, &tr);
 }
 
 // Each customer's receivable at the cut-off: the running receivable after its

@@ -306,6 +306,9 @@ TEST(MoneyBalance, AllCustomers) {
     EXPECT_EQ(recomputeAllCustomerBalances(db.conn(), keys,
                                            [&](int v, int m) { progress.emplace_back(v, m); }),
               customers + 1);
+    // The slips went by blocks of updates, a statement not kept prepared:
+    // kept, it makes every later line save of the attachment write more pages.
+    EXPECT_FALSE(db.conn().preparedStatements().join('\n').contains("EXECUTE BLOCK"));
     ASSERT_EQ(int(progress.size()), customers + 2);
     EXPECT_EQ(progress.front(), std::make_pair(1, customers + 1));
     EXPECT_EQ(progress[1], std::make_pair(2, customers + 1));

@@ -140,8 +140,7 @@ TEST(SchemaUpgrade, OldDatabaseEndsEqualToAFreshOneAndASecondSignInChangesNothin
                     QStringLiteral("wait 잠시만 기다려주세요."),        // our own step
                     QStringLiteral("bar 0/12 잠시만 기다려주세요.")} +  // its month sums
         meters(1, 12) +
-        QStringList{QStringLiteral("bar 0/1 잠시만 기다려주세요."),  // the kept balances
-                    "meter 1", "bar closed", "wait closed"};
+        QStringList{"wait closed"};
     EXPECT_EQ(windows, expectedWindows);
     EXPECT_EQ(cleanUp.calls, 1);
     const QStringList expectedSteps = {

@@ -65,7 +65,7 @@ inline const std::map<QString, QStringList>& addedColumns() {
                         "SB_JP_JAEPUM_S1",    "SB_JP_JAEPUM_S2"}},
             {"GOGAEK",
              {"MEMOTOP2", "GG_SG_GG_N", "GG_SG_M_GOGAEKCOUNT", "GG_SG_M_SAUPNO", "GG_NAME_COLOR",
-              "GG_GITA_COLOR", "GG_MEMO_COLOR", "E_MAIL_2", "HDP_2", "GG_SHARE_N"}},
+              "GG_GITA_COLOR", "GG_MEMO_COLOR", "E_MAIL_2", "HDP_2", "GG_SHARE_N", "GG_WALK_KIND"}},
             {"GO_GUBUN", {"GG_GB_NAME_COLOR", "GG_GB_GITA_COLOR", "GG_GB_MEMO_COLOR"}},
             {"LAN_CON1",
              {"GEUN_S", "VER_N", "GR12_DATE_PRN", "TT_1", "GRID_CON_N1", "GRID_CON_N2",
@@ -93,7 +93,8 @@ inline const std::map<QString, QStringList>& addedColumns() {
 }
 
 inline const QStringList& addedTables() {
-    static const QStringList t = {"CON_2", "SB_SUN_INOUT", "TOP_SG_HISTORY", "IMG_DB"};
+    static const QStringList t = {"CON_2", "SB_SUN_INOUT", "TOP_SG_HISTORY", "IMG_DB",
+                                  "TOP_WALK_LEFT"};
     return t;
 }
 

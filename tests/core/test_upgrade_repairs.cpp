@@ -6,6 +6,7 @@
 
 #include "core/db/dberror.h"
 #include "core/messages.h"
+#include "core/money/balance.h"
 #include "core/schema/schema.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "core/upgrade/steps.h"
@@ -576,77 +577,119 @@ TEST(SignInRepairs, TheWideningStaysWithinTheSearchTablesWidths) {
 }
 
 // The step that brings the walk's own columns to a database made before
-// them: the kept balance filled by one walk of each customer on the slips
-// that hold what that walk stores, up to the first that does not; the trigger
-// that marks slips for the walk, its index, and the fraction index gone.
-TEST(SignInRepairs, OwnStepFillsTheKeptBalancesWhereTheStoredOnesHold) {
-    UpgradedOldDb u;
-    auto& c = u.c;
-    c->executeDdl("DROP TRIGGER PANMAETOP_WALK_DUE");
-    c->executeDdl("DROP INDEX IDX_PANMAETOP_WALK_DUE");
-    c->executeDdl("ALTER TABLE PANMAETOP DROP TOP_WALK_BAL");
-    c->executeDdl("ALTER TABLE PANMAETOP DROP TOP_WALK_DUE");
-    c->executeDdl(
-        "CREATE INDEX IDX_PANMAETOP_FRACTION ON PANMAETOP COMPUTED BY (CASE WHEN "
-        "JUNPU_GUBUN BETWEEN 3 AND 6 AND MISUPAY <> FLOOR(MISUPAY) THEN GOGAEKCOUNT "
-        "END)");
-    c->clearStatementCache();
-    // Customer 11: four slips as a walk left them (a fraction on the second),
-    // then one whose stored balance no walk left, then one more.
+// them walks no customer: it adds the columns, the table of places slips
+// left, the triggers and their indexes, and writes no slip. Each customer's
+// first walk finds no kept balance and walks it whole: the balances that
+// held keep their figures, the one no walk left is mended, and every slip
+// keeps the balance its walk carries on. A database whose kept balances an
+// earlier step filled gets the kind of walk that wrote them, none yet: its
+// customers' first walks walk them whole too.
+TEST(SignInRepairs, OwnStepWalksNoCustomerAndEachCustomersFirstWalkFillsItsKeptBalances) {
     const struct {
-        int key, day, kind;
-        double misu, before, after;
-        QVariant kept;  // TOP_WALK_BAL after the step
-    } slips[] = {
-        {9101, 1, 5, 1000, 0, 1000, 1000.0},
-        {9102, 2, 3, -200.5, 1000, 799, 799.5},
-        {9103, 3, 7, 50, 0, 0, 799.5},
-        {9104, 4, 5, 300, 799, 1099, 1099.5},
-        {9105, 5, 5, 400, 1099, 9999, QVariant()},
-        {9106, 6, 4, 100, 1499, 1599, QVariant()},
-    };
-    c->execute("DELETE FROM PANMAETOP WHERE GOGAEKCOUNT = 11");
-    for (const auto& s : slips)
-        c->execute(
-            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, JUNPU_GUBUN, "
-            "JUNPU_GUBUN_S, MISUPAY, TOPGITAN3, T28N1, NCACHE, TOP_N_PALLET) VALUES (?, 11, "
-            "?, ?, ?, ?, ?, ?, 0, 0)",
-            {s.key, QDate(2024, 1, s.day), s.kind,
-             s.kind == 5   ? QStringLiteral("판 매")
-             : s.kind == 3 ? QStringLiteral("수 금")
-             : s.kind == 4 ? QStringLiteral("지 불")
-                           : QStringLiteral("메 모"),
-             s.misu, s.kind == 7 ? QVariant() : QVariant(s.before),
-             s.kind == 7 ? QVariant() : QVariant(s.after)});
-    u.signInFromOwnStep(13);
-    c->clearStatementCache();
-    EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
-    for (const auto& s : slips) {
-        SCOPED_TRACE(s.key);
-        const QVariant kept =
-            c->scalar("SELECT TOP_WALK_BAL FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?", {s.key});
-        if (s.kind == 7) continue;  // a memo is no slip of the walk
-        EXPECT_EQ(kept.isNull(), s.kept.isNull());
-        if (!s.kept.isNull()) {
-            EXPECT_EQ(kept.toDouble(), s.kept.toDouble());
+        const char* what;
+        int from;  // the own step's version set back to
+    } cases[] = {{"before the kept balances", 13}, {"kept balances of an earlier step", 15}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        UpgradedOldDb u;
+        auto& c = u.c;
+        if (k.from < 15) {
+            c->executeDdl("DROP TRIGGER PANMAETOP_WALK_DUE");
+            c->executeDdl("DROP INDEX IDX_PANMAETOP_WALK_DUE");
+            c->executeDdl("ALTER TABLE PANMAETOP DROP TOP_WALK_BAL");
+            c->executeDdl("ALTER TABLE PANMAETOP DROP TOP_WALK_DUE");
+            c->executeDdl(
+                "CREATE INDEX IDX_PANMAETOP_FRACTION ON PANMAETOP COMPUTED BY (CASE WHEN "
+                "JUNPU_GUBUN BETWEEN 3 AND 6 AND MISUPAY <> FLOOR(MISUPAY) THEN GOGAEKCOUNT "
+                "END)");
         }
-        // Nothing else of the slip changed.
-        EXPECT_EQ(
-            c->scalar("SELECT T28N1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?", {s.key}).toDouble(),
-            s.after);
+        c->executeDdl("DROP TRIGGER PANMAETOP_WALK_LEFT");
+        c->executeDdl("DROP TABLE TOP_WALK_LEFT");
+        c->executeDdl("ALTER TABLE GOGAEK DROP GG_WALK_KIND");
+        c->clearStatementCache();
+        // Customer 11: four slips as a walk left them (a fraction on the
+        // second, a memo between), then one whose stored balance no walk
+        // left, then one more.
+        const struct {
+            int key, day, kind;
+            double misu, before, after;
+            double walked;  // T28N1 after the customer's first walk
+            double kept;    // TOP_WALK_BAL after it
+        } slips[] = {
+            {9101, 1, 5, 1000, 0, 1000, 1000, 1000},
+            {9102, 2, 3, -200.5, 1000, 799, 799, 799.5},
+            {9103, 3, 7, 50, 0, 0, 0, 799.5},
+            {9104, 4, 5, 300, 799, 1099, 1099, 1099.5},
+            {9105, 5, 5, 400, 1099, 9999, 1499, 1499.5},
+            {9106, 6, 4, 100, 1499, 1599, 1599, 1599.5},
+        };
+        c->execute("DELETE FROM PANMAETOP WHERE GOGAEKCOUNT = 11");
+        for (const auto& s : slips)
+            c->execute(
+                "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, JUNPU_GUBUN, "
+                "JUNPU_GUBUN_S, MISUPAY, TOPGITAN3, T28N1, NCACHE, TOP_N_PALLET) VALUES (?, 11, "
+                "?, ?, ?, ?, ?, ?, 0, 0)",
+                {s.key, QDate(2024, 1, s.day), s.kind,
+                 s.kind == 5   ? QStringLiteral("판 매")
+                 : s.kind == 3 ? QStringLiteral("수 금")
+                 : s.kind == 4 ? QStringLiteral("지 불")
+                               : QStringLiteral("메 모"),
+                 s.misu, s.kind == 7 ? QVariant() : QVariant(s.before),
+                 s.kind == 7 ? QVariant() : QVariant(s.after)});
+        if (k.from >= 15)
+            for (const auto& s : slips)
+                c->execute(
+                    "UPDATE PANMAETOP SET TOP_WALK_BAL = ?, TOP_WALK_DUE = NULL WHERE "
+                    "PANMAE_TOP_COUNT = ?",
+                    {s.kept, s.key});
+        u.signInFromOwnStep(k.from);
+        c->clearStatementCache();
+        EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
+        auto count = [&](const char* sql) { return c->scalar(QString::fromLatin1(sql)).toInt(); };
+        // The step wrote no slip.
+        EXPECT_EQ(count("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = 11 AND T28N1 = 9999"),
+                  1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = 11 AND TOP_WALK_BAL "
+                        "IS NOT NULL"),
+                  k.from >= 15 ? 6 : 0);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM GOGAEK WHERE GG_WALK_KIND IS NOT NULL"), 0);
+        for (const char* index : {"IDX_PANMAETOP_WALK_DUE", "IDX_TOP_WALK_LEFT"})
+            EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = ?",
+                                {QString::fromLatin1(index)})
+                          .toInt(),
+                      1)
+                << index;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                        "'IDX_PANMAETOP_FRACTION'"),
+                  0);
+
+        // The customer's first walk: whole, as any walk would find it.
+        {
+            auto tr = c->begin();
+            money::recomputeCustomerBalanceFrom(*c, *tr, 11, std::vector<money::BalanceStart>{});
+            tr->commit();
+        }
+        for (const auto& s : slips) {
+            SCOPED_TRACE(s.key);
+            if (s.kind == 7) continue;  // a memo is no slip of the walk
+            EXPECT_EQ(c->scalar("SELECT T28N1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?", {s.key})
+                          .toDouble(),
+                      s.walked);
+            EXPECT_EQ(
+                c->scalar("SELECT TOP_WALK_BAL FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?", {s.key})
+                    .toDouble(),
+                s.kept);
+        }
+        EXPECT_EQ(count("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 11"), 1599);
+        EXPECT_EQ(count("SELECT GG_WALK_KIND FROM GOGAEK WHERE GOGAEKCOUNT = 11"), 1);
+        // A new slip is marked for the walk; a deleted one leaves its place.
+        c->execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE) VALUES (9107, "
+            "11, '2024-01-07')");
+        EXPECT_EQ(count("SELECT TOP_WALK_DUE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 9107"), 11);
+        c->execute("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 9104");
+        EXPECT_EQ(count("SELECT PANMAE_TOP_COUNT FROM TOP_WALK_LEFT WHERE GOGAEKCOUNT = 11"), 9104);
     }
-    auto count = [&](const char* sql) { return c->scalar(QString::fromLatin1(sql)).toInt(); };
-    EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
-                    "'IDX_PANMAETOP_FRACTION'"),
-              0);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
-                    "'IDX_PANMAETOP_WALK_DUE'"),
-              1);
-    // A new slip is marked for the walk.
-    c->execute(
-        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE) VALUES (9107, "
-        "11, '2024-01-07')");
-    EXPECT_EQ(count("SELECT TOP_WALK_DUE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 9107"), 11);
 }
 
 // A database of version 15 kept the row of a claim released without proof,

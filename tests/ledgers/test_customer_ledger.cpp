@@ -393,6 +393,8 @@ TEST_F(LedgerLayouts, FailedCarryOverLookUpStopsTheRun) {
     r.customerKey = kCustomer;
     r.from = {2024, 5, 1};
     r.to = {2024, 5, 31};
+    // The column goes, and with it the trigger that marks its writes.
+    h.conn().executeDdl(QStringLiteral("DROP TRIGGER PANMAETOP_WALK_DUE"));
     h.conn().execute(QStringLiteral("ALTER TABLE PANMAETOP DROP T28N1"));
     try {
         lg::buildLedger(h.conn(), r);

@@ -2,7 +2,9 @@
 // the balance the last walk kept on the slip before it, and leaves exactly what
 // the whole walk leaves: the delete, the collection save, the sale close and
 // the pallet slips, with fractions of a won before and after, slips moved,
-// slips written without a walk, and balances that cannot be trusted.
+// slips written without a walk, and balances that cannot be trusted; slips moved
+// or deleted by writers that walk nothing, settled later; PCs that walk
+// differently taking turns.
 #include <gtest/gtest.h>
 
 #include <QRandomGenerator>
@@ -18,6 +20,8 @@
 #include "ledgers/collection.h"
 #include "sales/pallets.h"
 #include "sales/slipclose.h"
+#include "core/slips/slips.h"
+#include "support/balancerecount.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -99,31 +103,9 @@ void newCollection(db::Connection& c, int key, const QDate& date, double amount,
     saveCollection(c, key, amount);
 }
 
-// The running balances a recount from the slips gives, against what the
-// slips and the customer hold: each sale, purchase, collection and payment
-// moves the sum by its MISUPAY, the slip shows it truncated to won.
+// The recount's verdict with the pallet slips this installation reads.
 void expectRecount(db::Connection& c, int customer) {
-    const db::QueryResult r = c.select(
-        QStringLiteral("SELECT PANMAE_TOP_COUNT, JUNPU_GUBUN, MISUPAY, TOPGITAN3, T28N1, "
-                       "TOP_WALK_BAL FROM PANMAETOP WHERE GOGAEKCOUNT = ? AND JUNPU_GUBUN_S IN "
-                       "('판 매', '구 매', '수 금', '지 불') ORDER BY PANMAEDATE, "
-                       "PANMAE_TOP_COUNT"),
-        {customer});
-    long double b = 0;
-    for (const db::Row& row : r.rows) {
-        SCOPED_TRACE(row[0].toInt());
-        const int kind = row[1].toInt();
-        if (kind >= 3 && kind <= 6) {
-            EXPECT_EQ(row[3].toDouble(), std::trunc(double(b)));
-            b = static_cast<long double>(double(b)) + row[2].toDouble();
-            EXPECT_EQ(row[4].toDouble(), std::trunc(double(b)));
-        }
-        EXPECT_EQ(row[5].toDouble(), double(b));
-    }
-    EXPECT_EQ(c.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
-                       {customer})
-                  .toDouble(),
-              std::trunc(double(b)));
+    test::expectRecount(c, customer, palletKeeping());
 }
 
 // A whole walk afterwards finds nothing to write: every balance, pallet
@@ -143,6 +125,14 @@ bool walkedWhole(db::Connection& c) {
     return c.preparedStatements()
         .join(QLatin1Char('\n'))
         .contains(QStringLiteral("FROM PANMAETOP WHERE GOGAEKCOUNT IN ("));
+}
+
+// The editor's header post of a slip moved to date (when valid) and to
+// customer, committed with no walk.
+void movedByAPost(db::Connection& c, int key, const QDate& date, int customer = kCustomer) {
+    c.execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = COALESCE(?, PANMAEDATE), "
+                             "GOGAEKCOUNT = ? WHERE PANMAE_TOP_COUNT = ?"),
+              {date.isValid() ? QVariant(date) : QVariant(), customer, key});
 }
 
 struct World {
@@ -241,15 +231,68 @@ TEST(BalanceWalks, EachSaveLeavesWhatTheWholeWalkLeaves) {
                        {day.addDays(1)});
              slips::deleteSlip(c, 122);
          }},
-        // The slip before the change shows a balance no walk left.
+        // The slip before the change shows a balance no walk left: the
+        // write marked it, the walk starts there.
         {"a stored balance written by hand before the change", "",
          [](auto& c) {
              c.execute(
                  QStringLiteral("UPDATE PANMAETOP SET T28N1 = 1 WHERE PANMAE_TOP_COUNT = "
                                 "122"));
              slips::deleteSlip(c, 123);
-         },
-         true},
+         }},
+        // A post commits a slip's move and nothing walks (the close never
+        // runs: the program was killed); F9 or F5 later settles what is due.
+        {"a sale moved later by a post, then settled", "",
+         [day](auto& c) {
+             movedByAPost(c, 105, day.addDays(10));
+             money::settleCustomerBalance(c, kCustomer);
+         }},
+        {"a sale moved later by a post, then F5: settled and a collection saved", "",
+         [day](auto& c) {
+             movedByAPost(c, 110, day.addDays(11));
+             money::settleCustomerBalance(c, kCustomer);
+             newCollection(c, 300, day.addDays(11), 2500.5);
+         }},
+        {"a sale moved later by a post, then its VAT mode changed", "",
+         [day](auto& c) {
+             movedByAPost(c, 105, day.addDays(10));
+             money::HeaderValues h = money::HeaderValues::load(c, 105);
+             h.vatMode = QStringLiteral("세별도");
+             sales::changeVatMode(c, 105, sales::SlipFamily::Sale, h);
+         }},
+        {"a sale moved to another customer by a post, then each settled", "",
+         [](auto& c) {
+             movedByAPost(c, 110, {}, kOneSlip);
+             for (int customer : {kCustomer, kOneSlip}) money::settleCustomerBalance(c, customer);
+         }},
+        // The customer in between held it for a while and walked nothing.
+        {"a sale moved to another customer and on again, then each settled", "",
+         [day](auto& c) {
+             movedByAPost(c, 110, {}, kOneSlip);
+             movedByAPost(c, 110, day.addDays(20), kCustomer);
+             for (int customer : {kCustomer, kOneSlip}) money::settleCustomerBalance(c, customer);
+         }},
+        // Writers that walk nothing: an older release's delete, a hand's SQL.
+        {"a collection of half a won deleted by hand, then settled",
+         "UPDATE PANMAETOP SET MISUPAY = -0.5 WHERE PANMAE_TOP_COUNT = 106",
+         [](auto& c) {
+             c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 106"));
+             money::settleCustomerBalance(c, kCustomer);
+         }},
+        {"a sale made a memo by hand, then settled", "",
+         [](auto& c) {
+             c.execute(
+                 QStringLiteral("UPDATE PANMAETOP SET JUNPU_GUBUN = 7, JUNPU_GUBUN_S = '메 모' "
+                                "WHERE PANMAE_TOP_COUNT = 105"));
+             money::settleCustomerBalance(c, kCustomer);
+         }},
+        // An older release's walk of other pallets rewrote the counts.
+        {"pallet counts rewritten by another writer, then a late collection", "",
+         [day](auto& c) {
+             c.execute(
+                 QStringLiteral("UPDATE PANMAETOP SET TOP_N_PALLET = 0 WHERE GOGAEKCOUNT = 1"));
+             newCollection(c, 300, day.addDays(30), 100);
+         }},
         // As a database made before the kept balances has them.
         {"no kept balance", "",
          [](auto& c) {
@@ -385,6 +428,55 @@ TEST(BalanceWalks, ARandomRunAgreesWithTheWholeWalkAfterEverySave) {
             EXPECT_EQ(whole.slipsWritten, 0);
             if (::testing::Test::HasFailure()) return;
         }
+    }
+}
+
+// PCs that walk differently (pallet slips counted or not, the hosted walk)
+// take turns on one customer: a walk goes on only from balances a walk of
+// its own kind wrote, and walks the customer whole after another kind's.
+TEST(BalanceWalks, AWalkGoesOnOnlyFromBalancesAWalkOfItsKindWrote) {
+    struct Kind {
+        bool pallets = false;
+        bool hosted = false;
+    };
+    const struct {
+        const char* what;
+        Kind first, other;
+    } cases[] = {
+        {"pallets counted, then not", {true}, {false}},
+        {"pallets not counted, then counted", {false}, {true}},
+        {"standard, then hosted", {false}, {false, true}},
+    };
+    auto use = [](const Kind& k) {
+        keepPallets(k.pallets);
+        session().mode = k.hosted ? QStringLiteral("서버 제품") : QStringLiteral("단일 제품");
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        World w;
+        use(k.first);
+        // A pallet slip among the first ones.
+        w.fill(
+            "UPDATE PANMAETOP SET JUNPU_GUBUN = 21, JUNPU_GUBUN_S = '출고파렛', TOP_N_3 = 3 "
+            "WHERE PANMAE_TOP_COUNT = 109");
+        const QDate day(2024, 1, 1);
+        // Each save comes after all slips; the first of each kind after the
+        // other kind walked finds its balances untrusted.
+        const struct {
+            const Kind* kind;
+            bool whole;
+        } saves[] = {{&k.other, true}, {&k.other, false}, {&k.first, true}, {&k.first, false}};
+        int key = 300;
+        for (const auto& save : saves) {
+            SCOPED_TRACE(key);
+            use(*save.kind);
+            w.c.clearStatementCache();
+            newCollection(w.c, key, day.addDays(key - 270), 100);
+            ++key;
+            EXPECT_EQ(walkedWhole(w.c), save.whole);
+            expectAsTheWholeWalk(w.c, kCustomer);
+        }
+        use({});
     }
 }
 

@@ -96,7 +96,7 @@ void expectChildPcsSucceed(const std::vector<std::unique_ptr<QProcess>>& childre
     }
 }
 
-bool waitForOutput(QProcess& child, const QByteArray& marker) {
+bool waitForOutput(QProcess& child, const QByteArray& marker, const QByteArray& failure) {
     QByteArray seen;
     QElapsedTimer wait;
     wait.start();
@@ -105,8 +105,10 @@ bool waitForOutput(QProcess& child, const QByteArray& marker) {
         child.waitForReadyRead(100);
         seen += child.readAll();
     }
-    if (seen.contains(marker)) return true;
-    ADD_FAILURE() << "the PC did not write " << marker.toStdString() << ":\n" << seen.toStdString();
+    if (seen.contains(marker) && (failure.isEmpty() || !seen.contains(failure))) return true;
+    ADD_FAILURE() << "the PC did not write " << marker.toStdString()
+                  << (failure.isEmpty() ? "" : " alone") << ":\n"
+                  << seen.toStdString();
     return false;
 }
 

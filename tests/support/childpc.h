@@ -88,8 +88,9 @@ void waitForServerToDrop(db::Connection& conn, qint64 pid);
 
 // In the parent: waits until the child has written marker (a line it prints
 // once it has reached a point); false, with a failure that shows what it
-// wrote, when it ended first or took as long as only a hang takes.
-bool waitForOutput(QProcess& child, const QByteArray& marker);
+// wrote, when it ended first, took as long as only a hang takes, or wrote
+// failure (when given) on the way.
+bool waitForOutput(QProcess& child, const QByteArray& marker, const QByteArray& failure = {});
 
 // In the parent: waits for each child; one that runs past the limit is killed.
 // A child that failed, or was killed, fails the calling test with its output.

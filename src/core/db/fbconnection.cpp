@@ -838,20 +838,32 @@ void Connection::create(const ConnectOptions& options, int pageSize) {
     reassertStopSignals();
 }
 
-void Connection::dropStatements() noexcept {
-    for (auto& [sql, p] : cache_) {
-        if (p.inMeta) p.inMeta->release();
-        if (p.outMeta) p.outMeta->release();
-        if (p.stmt) {
-            try {
-                Status st;
-                p.stmt->free(&st);
-            } catch (...) {
-                p.stmt->release();
-            }
+namespace {
+void freePrepared(Firebird::IStatement* stmt, Firebird::IMessageMetadata* in,
+                  Firebird::IMessageMetadata* out) noexcept {
+    if (in) in->release();
+    if (out) out->release();
+    if (stmt) {
+        try {
+            Status st;
+            stmt->free(&st);
+        } catch (...) {
+            stmt->release();
         }
     }
+}
+}  // namespace
+
+void Connection::dropStatements() noexcept {
+    for (auto& [sql, p] : cache_) freePrepared(p.stmt, p.inMeta, p.outMeta);
     cache_.clear();
+}
+
+void Connection::forgetStatement(const QString& sql) noexcept {
+    auto it = cache_.find(sql);
+    if (it == cache_.end()) return;
+    freePrepared(it->second.stmt, it->second.inMeta, it->second.outMeta);
+    cache_.erase(it);
 }
 
 // Handles go back in the order they were taken, the attachment last: a

@@ -234,6 +234,9 @@ public:
     // Forgets the prepared statements. A statement keeps the column list of its
     // preparation, so after the schema changed a "SELECT *" is prepared again.
     void clearStatementCache() noexcept { dropStatements(); }
+    // Forgets one prepared statement, if it is kept: for a large statement
+    // used now and then, whose keeping costs the attachment's other writes.
+    void forgetStatement(const QString& sql) noexcept;
     // The texts of the statements prepared since the cache was last cleared
     // (the plan checks read the plans of what a routine sent).
     QStringList preparedStatements() const;

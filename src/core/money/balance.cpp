@@ -11,6 +11,7 @@
 #include "core/money/detail.h"
 #include "core/money/rounding.h"
 #include "core/money/walk.h"
+#include "core/schema/schema.h"
 #include "core/session.h"
 #include "core/slips/slipplans.h"
 #include "core/stamps.h"
@@ -226,6 +227,13 @@ QString walkKinds(BalanceWalk walk, db::Params& params) {
         .arg(placeholders(int(params.size() - before)));
 }
 
+// What a walk writes into a slip's column: the walk's mark in place of the
+// emptied due mark (schema::kWalkedMark), so the trigger that marks slips
+// tells the walk's own writes from any other writer's.
+QVariant written(const Slip& s, Col c) {
+    return c == cWalkDue ? QVariant(schema::kWalkedMark) : s.col[c];
+}
+
 // Rows of slips sent kBlock to a statement: a walk that rewrites thousands of
 // slips (after an import, a repair, the first fill) makes a round trip per
 // block, not per slip.
@@ -262,17 +270,20 @@ void writeSlips(db::Connection& conn, db::Transaction& tr, const std::vector<Sli
             db::Params p;
             for (size_t r = at; r < at + size_t(kBlock); ++r) {
                 p << slips[r]->in[iKey];
-                for (Col c : cols) p << slips[r]->col[c];
+                for (Col c : cols) p << written(*slips[r], c);
             }
             conn.execute(sql, p, &tr);
         }
+        // Kept prepared, a statement of kBlock updates of the slips makes
+        // every later line save of this attachment write more pages.
+        conn.forgetStatement(sql);
     }
     for (; at < slips.size(); ++at) {
         const Slip* s = slips[at];
         ColumnValues values;
         for (Col c : cols)
-            if (s->dirty & (1u << c))
-                values.emplace_back(QString::fromLatin1(kColNames[c]), s->col[c]);
+            if (c == cWalkDue || (s->dirty & (1u << c)))
+                values.emplace_back(QString::fromLatin1(kColNames[c]), written(*s, c));
         updateRow(conn, tr, QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"),
                   s->in[iKey], values);
     }
@@ -288,8 +299,8 @@ bool dueIndexReady(db::Connection& conn, db::Transaction& tr) {
 }
 
 // Every slip of the customers left marked for a walk (of kinds this walk does
-// not read, or marked again by the repair's own writes) is passed now. Without
-// the index the marks stay: a later walk only starts earlier for them.
+// not read) is passed now. Without the index the marks stay: a later walk
+// only starts earlier for them.
 void clearDue(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys) {
     if (!dueIndexReady(conn, tr)) return;
     db::Params p;
@@ -300,6 +311,31 @@ void clearDue(db::Connection& conn, db::Transaction& tr, const std::vector<int>&
                 .arg(placeholders(int(keys.size()))) +
             slips::plan({slips::byIndex(QStringLiteral("PANMAETOP"), slips::kWalkDueIndex)}),
         p, &tr);
+}
+
+// The places the customers' slips left are passed now.
+void clearLeft(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys) {
+    db::Params p;
+    for (int k : keys) p << k;
+    const QString which = keys.size() == 1
+                              ? QStringLiteral("= ?")
+                              : QStringLiteral("IN (%1)").arg(placeholders(int(keys.size())));
+    conn.execute(QStringLiteral("DELETE FROM TOP_WALK_LEFT WHERE GOGAEKCOUNT %1").arg(which), p,
+                 &tr);
+}
+
+// The kind of walk GG_WALK_KIND records: the slips it reads and how it
+// rounds. Empty for the repair, whose balances no walk goes on from.
+QVariant walkKindMark(BalanceWalk walk) {
+    switch (walk) {
+        case BalanceWalk::Standard:
+            return palletKeeping() ? 2 : 1;
+        case BalanceWalk::Hosted:
+            return 3;
+        case BalanceWalk::Repair:
+            break;
+    }
+    return QVariant();
 }
 
 // Writes the walked slips' changed columns; returns how many slips changed.
@@ -326,14 +362,16 @@ void roundTotal(BalanceWalk walk, BalanceResult& r) {
 // own-head-office rule go with it, unless the rows are a writer's own new
 // rows (an import's), which keep the stamps it gave them.
 void writeCustomers(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
-                    const QHash<int, BalanceResult>& results, bool stamped = true) {
+                    const QHash<int, BalanceResult>& results, BalanceWalk walk,
+                    bool stamped = true) {
     QString totals = QStringLiteral("CASE GOGAEKCOUNT");
     db::Params p;
     for (int key : keys) {
         totals += QStringLiteral(" WHEN ? THEN CAST(? AS DOUBLE PRECISION)");
         p << key << results.value(key).total;
     }
-    totals += QStringLiteral(" END");
+    totals += QStringLiteral(" END, GG_WALK_KIND = ?");
+    p << walkKindMark(walk);
     QString post;
     if (stamped) {
         const AuditStamp stamp = makeAuditStamp(conn, false);
@@ -414,9 +452,10 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
     writeChanged(conn, tr, walked, walk);
     {
         BusyMark busy(conn);
-        writeCustomers(conn, tr, keys, results, stamped);
+        writeCustomers(conn, tr, keys, results, walk, stamped);
     }
     clearDue(conn, tr, keys);
+    clearLeft(conn, tr, keys);
 }
 
 }  // namespace
@@ -508,6 +547,28 @@ std::optional<BalanceStart> firstDue(db::Connection& conn, db::Transaction& tr, 
     return BalanceStart{r.rows[0][0].toDateTime(), r.rows[0][1].toInt()};
 }
 
+// The places the customer's slips left since its last walk, read by the
+// customer's index on them.
+std::vector<BalanceStart> placesLeft(db::Connection& conn, db::Transaction& tr, int customerKey) {
+    std::vector<BalanceStart> out;
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT PANMAEDATE, PANMAE_TOP_COUNT FROM TOP_WALK_LEFT "
+                                    "WHERE GOGAEKCOUNT = ?"),
+                     {customerKey}, &tr)
+             .rows)
+        out.push_back(BalanceStart{r[0].isNull() ? QDateTime() : r[0].toDateTime(), r[1].toInt()});
+    return out;
+}
+
+// holdCustomer, and the kind of the walk that last wrote the customer's
+// balances (GG_WALK_KIND).
+QVariant holdForWalk(db::Connection& conn, db::Transaction& tr, int customerKey) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT GG_WALK_KIND FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK"),
+        {customerKey}, &tr);
+    return r.rows.empty() ? QVariant() : r.rows[0][0];
+}
+
 // What the last walk left on a walked slip.
 struct WalkedSlip {
     QVariant balance, due, t28n1, pallets, kind;
@@ -574,10 +635,13 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
     const bool hosted = walk == BalanceWalk::Hosted;
     auto wholeWalk = [&] { return recomputeCustomerBalance(conn, tr, customerKey); };
     if (customerKey < 0) return wholeWalk();
-    holdCustomer(conn, tr, customerKey);
+    // Balances another kind of walk wrote (or none yet, or a repair's) are
+    // not this walk's to go on from.
+    const QVariant lastKind = holdForWalk(conn, tr, customerKey);
+    if (isEmpty(lastKind) || num(lastKind) != num(walkKindMark(walk))) return wholeWalk();
     if (!dueIndexReady(conn, tr)) return wholeWalk();
-    // The earliest of the places and of the slips not walked since they
-    // changed; none: nothing to walk but the total.
+    // The earliest of the places, of the slips not walked since they changed
+    // and of the places slips left; none: nothing to walk but the total.
     std::optional<BalanceStart> from;
     bool undated = false;
     auto reach = [&](const BalanceStart& p) {
@@ -588,6 +652,8 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
     };
     for (const BalanceStart& p : places) reach(p);
     if (const std::optional<BalanceStart> due = firstDue(conn, tr, customerKey, walk)) reach(*due);
+    const std::vector<BalanceStart> left = placesLeft(conn, tr, customerKey);
+    for (const BalanceStart& p : left) reach(p);
     // Slips without a date stand first.
     if (undated) return wholeWalk();
 
@@ -628,9 +694,10 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
     r.slipsWritten = writeChanged(conn, tr, list, walk);
     {
         BusyMark busy(conn);
-        writeCustomers(conn, tr, {customerKey}, {{customerKey, r}});
+        writeCustomers(conn, tr, {customerKey}, {{customerKey, r}}, walk);
     }
     clearDue(conn, tr, {customerKey});
+    if (!left.empty()) clearLeft(conn, tr, {customerKey});
     announceAfterCommit(tr, Change::Customer, customerKey);
     return r;
 }
@@ -719,44 +786,6 @@ int recomputeCustomerBalances(db::Connection& conn, db::Transaction& tr,
         if (progress) progress(done, total);
     }
     return total;
-}
-
-int fillWalkedBalances(db::Connection& conn, db::Transaction& tr, const ProgressFn& progress) {
-    const BalanceWalk walk = sessionBalanceWalk();
-    std::vector<int> keys;
-    for (const db::Row& r :
-         conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK"), {}, &tr).rows)
-        keys.push_back(int(num(r[0])));
-    const std::vector<Chunk> chunks = chunksOf(keys);
-    int written = 0, done = 0;
-    if (progress) progress(0, int(chunks.size()));
-    for (const Chunk& chunk : chunks) {
-        std::vector<Slip> slips = readChunk(conn, tr, chunk.keys, walk);
-        std::vector<QVariant> stored(slips.size());
-        for (size_t i = 0; i < slips.size(); ++i) stored[i] = slips[i].col[cWalkBal];
-        QHash<int, std::vector<Slip*>> customers = byCustomer(slips);
-        std::vector<Slip*> fill;
-        for (auto it = customers.begin(); it != customers.end(); ++it) {
-            walkBalances(*it, walk == BalanceWalk::Hosted);
-            // The balance is kept on a slip only while it and every slip
-            // before it hold what the walk stores; from the first that does
-            // not, on none. The walk's other values are left for the
-            // customer's next walk to write.
-            bool holds = true;
-            for (Slip* s : *it) {
-                holds = holds && (s->dirty & ~((1u << cWalkBal) | (1u << cWalkDue))) == 0;
-                const QVariant kept = holds ? s->col[cWalkBal] : QVariant();
-                if (sameValue(stored[size_t(s - slips.data())], kept)) continue;
-                s->col[cWalkBal] = kept;
-                s->dirty = 1u << cWalkBal;
-                fill.push_back(s);
-            }
-        }
-        writeSlips(conn, tr, fill, {cWalkBal});
-        written += int(fill.size());
-        if (progress) progress(++done, int(chunks.size()));
-    }
-    return written;
 }
 
 std::vector<int> allCustomerKeys(db::Connection& conn) {

@@ -71,14 +71,20 @@ struct BalanceStart {
 // a deleted slip's): what the whole walk would give, every balance and
 // pallet count to the won. It starts no later than any slip its walks have
 // yet to pass (a slip written or changed since, TOP_WALK_DUE, by whatever
-// wrote it), and from what the last walk left on the walked slip just before
-// the start: the balance with its fraction of a won (TOP_WALK_BAL) and the
+// wrote it) and any place a slip left since (deleted, or moved later, to
+// another customer or kind: TOP_WALK_LEFT), both kept by the database's
+// triggers whoever wrote, so the places passed here need not name them. It
+// goes on from what the last walk left on the walked slip just before the
+// start: the balance with its fraction of a won (TOP_WALK_BAL) and the
 // pallets. That slip is trusted only when a walk passed it since it last
-// changed and its stored balance is the one kept; otherwise, and when a place
-// has no date, the customer is walked whole. Each slip is found by the
-// customer's index: a change reads what it rewrites, not the history.
-// Without places only what is due is walked, and the customer's total
-// written from the last walked slip.
+// changed and its stored balance is the one kept, and only when the
+// customer's last walk was of this kind (GG_WALK_KIND: the pallet slips read
+// or not, the hosted walk); otherwise, and when a place has no date, the
+// customer is walked whole, which is also how a customer's first walk after
+// the update fills its kept balances. Each slip is found by the customer's
+// index: a change reads what it rewrites, not the history. Without places
+// only what is due is walked, and the customer's total written from the last
+// walked slip.
 BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction& tr,
                                            int customerKey,
                                            const std::vector<BalanceStart>& places);
@@ -124,14 +130,6 @@ int recomputeAllCustomerBalances(db::Connection& conn, const std::vector<int>& c
 int recomputeCustomerBalances(db::Connection& conn, db::Transaction& tr,
                               const std::vector<int>& customerKeys,
                               const ProgressFn& progress = {}, bool stampCustomers = true);
-
-// For a database whose slips carry no walked balance yet: TOP_WALK_BAL of
-// every customer's slips as a whole walk would leave it, on the slips from
-// the first on as long as each holds what that walk would store, and on none
-// after the first that does not (a later walk of that customer then starts
-// from its first slip). Nothing else is written. Inside tr. Returns the
-// slips written.
-int fillWalkedBalances(db::Connection& conn, db::Transaction& tr, const ProgressFn& progress = {});
 
 // Every customer key, in key order.
 std::vector<int> allCustomerKeys(db::Connection& conn);

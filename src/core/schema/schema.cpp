@@ -116,6 +116,8 @@ const std::vector<Index>& indexes() {
         // The slips an invoice row covers: a clean-up finds those it would
         // leave behind without reading every slip.
         {"IDX_PANMAETOP_COVERING", "PANMAETOP", "SAEGUM_PRINT_INT"},
+        // The places a customer's slips left since its last walk.
+        {"IDX_TOP_WALK_LEFT", "TOP_WALK_LEFT", "GOGAEKCOUNT"},
     };
     return list;
 }
@@ -178,20 +180,60 @@ std::string searchColumnList(const char* prefix) {
 }
 // Marks a slip for its customer's next walk of the running balance: a new
 // slip, and one whose customer, date, kind, amount or pallets change, or
-// whose card amount is emptied (a walk writes 0 there). Whatever writes it,
-// a program's save, an import or a hand's SQL, the walk then starts no later
-// than this slip. The walk's own writes change none of these.
+// whose card amount is emptied (a walk writes 0 there), or whose balance
+// columns are written by anything but a walk. Whatever writes it, a
+// program's save, an import, an older release or a hand's SQL, the walk then
+// starts no later than this slip. A walk writes kWalkedMark into
+// TOP_WALK_DUE with its own columns: the slip is then passed, not marked.
 Trigger walkDueTrigger() {
     std::string changed;
-    for (const char* c :
-         {"GOGAEKCOUNT", "PANMAEDATE", "JUNPU_GUBUN", "JUNPU_GUBUN_S", "MISUPAY", "TOP_N_3"})
+    for (const char* c : {"GOGAEKCOUNT", "PANMAEDATE", "JUNPU_GUBUN", "JUNPU_GUBUN_S", "MISUPAY",
+                          "TOP_N_3", "TOPGITAN3", "T28N1", "TOP_N_PALLET"})
         changed += std::string(" OR NEW.") + c + " IS DISTINCT FROM OLD." + c;
+    const std::string walked = std::to_string(kWalkedMark);
     return {"PANMAETOP_WALK_DUE",
             "CREATE OR ALTER TRIGGER PANMAETOP_WALK_DUE FOR PANMAETOP ACTIVE BEFORE INSERT OR "
-            "UPDATE POSITION 0 AS\nBEGIN\n  IF (INSERTING" +
+            "UPDATE POSITION 0 AS\nBEGIN\n  IF (INSERTING) THEN\n"
+            "    NEW.TOP_WALK_DUE = NEW.GOGAEKCOUNT;\n"
+            "  ELSE IF (NEW.TOP_WALK_DUE IS NOT DISTINCT FROM " +
+                walked +
+                ") THEN\n    NEW.TOP_WALK_DUE = NULL;\n"
+                "  ELSE IF (NEW.PANMAE_TOP_COUNT IS DISTINCT FROM OLD.PANMAE_TOP_COUNT" +
                 changed +
                 " OR (NEW.NCACHE IS NULL AND OLD.NCACHE IS NOT NULL)) THEN\n"
                 "    NEW.TOP_WALK_DUE = NEW.GOGAEKCOUNT;\nEND"};
+}
+
+// Keeps the place a slip leaves for its old customer's next walk
+// (TOP_WALK_LEFT): on its delete, and when it goes to a later date, another
+// customer or another kind, whoever writes it. Its new place is marked by
+// PANMAETOP_WALK_DUE; the slips between the two would otherwise keep
+// counting it. A slip that moves no balance and no pallet leaves nothing to
+// walk, and a place at or after one already kept adds no row.
+Trigger walkLeftTrigger() {
+    return {"PANMAETOP_WALK_LEFT",
+            "CREATE OR ALTER TRIGGER PANMAETOP_WALK_LEFT FOR PANMAETOP ACTIVE AFTER UPDATE OR "
+            "DELETE POSITION 0 AS\n"
+            "  DECLARE LEFT_PLACE SMALLINT = 0;\n"
+            "BEGIN\n"
+            "  IF (OLD.GOGAEKCOUNT IS NULL OR (COALESCE(OLD.MISUPAY, 0) = 0 AND "
+            "COALESCE(OLD.TOP_N_3, 0) = 0)) THEN\n"
+            "    EXIT;\n"
+            "  IF (DELETING) THEN\n"
+            "    LEFT_PLACE = 1;\n"
+            "  ELSE IF (NEW.GOGAEKCOUNT IS DISTINCT FROM OLD.GOGAEKCOUNT OR NEW.JUNPU_GUBUN IS "
+            "DISTINCT FROM OLD.JUNPU_GUBUN OR NEW.JUNPU_GUBUN_S IS DISTINCT FROM "
+            "OLD.JUNPU_GUBUN_S OR NEW.PANMAE_TOP_COUNT IS DISTINCT FROM OLD.PANMAE_TOP_COUNT OR "
+            "(OLD.PANMAEDATE IS NULL AND NEW.PANMAEDATE IS NOT NULL) OR NEW.PANMAEDATE > "
+            "OLD.PANMAEDATE) THEN\n"
+            "    LEFT_PLACE = 1;\n"
+            "  IF (LEFT_PLACE = 1 AND NOT EXISTS (SELECT 1 FROM TOP_WALK_LEFT L WHERE "
+            "L.GOGAEKCOUNT = OLD.GOGAEKCOUNT AND (L.PANMAEDATE IS NULL OR (OLD.PANMAEDATE IS NOT "
+            "NULL AND (L.PANMAEDATE < OLD.PANMAEDATE OR (L.PANMAEDATE = OLD.PANMAEDATE AND "
+            "L.PANMAE_TOP_COUNT <= OLD.PANMAE_TOP_COUNT)))))) THEN\n"
+            "    INSERT INTO TOP_WALK_LEFT (GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT) VALUES "
+            "(OLD.GOGAEKCOUNT, OLD.PANMAEDATE, OLD.PANMAE_TOP_COUNT);\n"
+            "END"};
 }
 
 }  // namespace
@@ -223,6 +265,7 @@ const std::vector<Trigger>& triggers() {
              "POSITION 0 AS\nBEGIN\n  DELETE FROM GOGAEK_SEARCH WHERE GOGAEKCOUNT = "
              "OLD.GOGAEKCOUNT;\nEND"},
             walkDueTrigger(),
+            walkLeftTrigger(),
         };
     }();
     return list;

@@ -75,6 +75,10 @@ struct Trigger {
     std::string sql;  // CREATE OR ALTER TRIGGER ...
 };
 const std::vector<Trigger>& triggers();
+// What a walk of the running balance writes into TOP_WALK_DUE with the
+// columns it writes: PANMAETOP_WALK_DUE then empties the mark instead of
+// setting it, as it does for any other write of the balance columns.
+inline constexpr int kWalkedMark = -1;
 // Refills GOGAEK_SEARCH from GOGAEK (two statements: the delete, the copy).
 std::vector<std::string> refillCustomerSearchSql();
 // What the refill's transaction holds (db::reserving): the

@@ -366,6 +366,25 @@ Table gogaek() {
                 {"GG_IMAGE_DB_05", kBin},
                 // Default 1: rows written without it stay visible to every user.
                 {"GG_SHARE_N", kInt1},
+                // The kind of the walk that last wrote the customer's running
+                // balances (1 standard, 2 standard with pallet slips, 3 hosted;
+                // empty after a repair or before any walk): another kind of
+                // walk trusts none of them and walks the customer whole.
+                {"GG_WALK_KIND", kInt},
+            }};
+}
+
+// The places in balance order that slips left (deleted, or moved to a later
+// date, another customer or another kind) since their customer's last walk:
+// kept by PANMAETOP_WALK_LEFT, read and cleared by that customer's next walk.
+// Rows are only added and deleted, never updated: no row is shared by saves.
+Table topWalkLeft() {
+    return {"TOP_WALK_LEFT",
+            "",
+            {
+                {"GOGAEKCOUNT", kInt},
+                {"PANMAEDATE", kDate},
+                {"PANMAE_TOP_COUNT", kInt},
             }};
 }
 
@@ -815,7 +834,7 @@ const std::vector<Table>& coreTables() {
         goJiyegGubun(),  jikwon(),         lanCon1(),      con2(),        sysuser(),
         idPass(),        panmaetopGubun(), topSgHistory(), sbSunInout(),  imgDb(),
         jaepumUpgrade(), saegumUpgrade(),  jaepumBulu(),   jaepumBulu2(), jaepumMaeib(),
-        payBank(),       gogaekSearch(),
+        payBank(),       gogaekSearch(),   topWalkLeft(),
         monthSums("GOGAEK_MONTH_SUM", "GOGAEKCOUNT", "GOGAEKCOUNT, SUM_MONTH",
                   "TOP_PANMAE_MISU_PAY", "TOP_MAEIB_MISU_PAY"),
         monthSums("JAEPUM_MONTH_SUM", "JAEPUMCOUNT", "JAEPUMCOUNT, SUM_MONTH", "MOVED",

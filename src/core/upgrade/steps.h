@@ -48,6 +48,10 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     claims kept, which go; who released each serial
 //     (TOP_SG_SERIAL.SG_RELEASED_BY); the index of the slips an invoice covers
 //     (PANMAETOP.SAEGUM_PRINT_INT), which the clean-ups read.
+//     The places slips left for their customers' walks (TOP_WALK_LEFT, its
+//     index and trigger), the kind of each customer's last walk
+//     (GOGAEK.GG_WALK_KIND), the mark trigger told the walk's own writes; no
+//     walk at the step: each customer's first walk fills its kept balances.
 constexpr int kOwnStepVersion = 16;
 void runOwnFinalStep(Runner& r);
 

@@ -9,7 +9,6 @@
 
 #include "core/db/txrunner.h"
 #include "core/messages.h"
-#include "core/money/balance.h"
 #include "core/schema/freshdb.h"
 #include "core/schema/monthsums.h"
 #include "core/schema/schema.h"
@@ -748,17 +747,6 @@ void makeMonthSums(Runner& r) {
               });
 }
 
-// The balance each slip's walk kept on, from one walk of each customer, in
-// one transaction: until then the walks start from each customer's first
-// slip, so a step cut off anywhere leaves nothing wrong.
-void fillWalkedBalances(Runner& r) {
-    withMeter(r, QStringLiteral("거래처 잔액 자료 만들기"), {},
-              [&](db::Transaction& tr, const std::function<void(int, int)>& meter) {
-                  money::fillWalkedBalances(r.conn(), tr, meter);
-              });
-    r.progress(Kind::BarClose);
-}
-
 }  // namespace
 
 void runOwnFinalStep(Runner& r) {
@@ -777,6 +765,10 @@ void runOwnFinalStep(Runner& r) {
         if (!hasColumn(c, QStringLiteral("PANMAETOP"), QLatin1String(column)))
             r.ddl(QStringLiteral("ALTER TABLE PANMAETOP ADD %1 %2")
                       .arg(QLatin1String(column), QLatin1String(type)));
+    // The kind of walk that last wrote a customer's balances: none yet, so
+    // each customer's first walk walks it whole and keeps its balances.
+    if (!hasColumn(c, QStringLiteral("GOGAEK"), QStringLiteral("GG_WALK_KIND")))
+        r.ddl(QStringLiteral("ALTER TABLE GOGAEK ADD GG_WALK_KIND INTEGER"));
     // The send under each drawn serial, kept beside it.
     if (hasTable(c, QStringLiteral("TOP_SG_SERIAL")))
         for (const schema::Table& t : schema::allTables())
@@ -889,7 +881,6 @@ void runOwnFinalStep(Runner& r) {
     // writer changes a slip an invoice holds.
     r.ddl(slips::invoiceGuardDdl(c));
     makeMonthSums(r);
-    fillWalkedBalances(r);
     // Rows of our own that older databases lack.
     ensureMoneyBookRows(c);
     // The new indexes start with the figures of the rows they were built on;
