@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
+
+#include <cerrno>
 #endif
 
 namespace vimbo {
@@ -17,13 +19,32 @@ namespace {
 
 #ifdef Q_OS_UNIX
 int wake[2] = {-1, -1};
+volatile sig_atomic_t stopping = 0;
 
-// Only async-signal-safe work here: one byte into the pipe.
+void setStopHandler(void (*handler)(int)) {
+    struct sigaction sa = {};
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
+}
+
+// Only async-signal-safe work here: one byte into the pipe. The first stop is
+// all it takes; later ones are ignored from then on, so that none interrupts a
+// call of the close path inside the engine (an interrupted wait there can
+// leave the engine spinning, see the data layer's Status).
 extern "C" void stopSignal(int) {
-    if (wake[1] < 0) return;
-    const char c = 1;
-    const ssize_t r = ::write(wake[1], &c, 1);
-    (void)r;
+    const int saved = errno;
+    if (!stopping) {
+        stopping = 1;
+        setStopHandler(SIG_IGN);
+        if (wake[1] >= 0) {
+            const char c = 1;
+            const ssize_t r = ::write(wake[1], &c, 1);
+            (void)r;
+        }
+    }
+    errno = saved;
 }
 #endif
 
@@ -41,11 +62,7 @@ int engineShutdown(const int reason, const int, void*) {
 void reassertStopSignals() {
 #ifdef Q_OS_UNIX
     if (wake[1] < 0) return;
-    struct sigaction sa = {};
-    sa.sa_handler = stopSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int s : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(s, &sa, nullptr);
+    setStopHandler(stopping ? SIG_IGN : stopSignal);
 #endif
 }
 

@@ -7,7 +7,8 @@
 namespace vimbo {
 
 // Runs onSignal on the UI thread (at most once) when a stop signal arrives or
-// the database engine reports that it shut down because of one.
+// the database engine reports that it shut down because of one. Stop signals
+// after that are ignored.
 void installStopSignals(std::function<void()> onSignal);
 
 // The embedded engine puts its own handlers in place when it starts; the data

@@ -1,17 +1,23 @@
 // A stop signal (a desktop logout, a service manager) ends the program through
 // the main window's close path: no question, open edits given up, connections
-// closed, exit status 0, and a database that checks clean.
+// closed, exit status 0, and a database that checks clean. The detach at its
+// end returns whatever state the signal left the connection in.
 #include <gtest/gtest.h>
+#include <ibase.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 
+#include "core/appenv.h"
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/stopsignals.h"
@@ -118,4 +124,91 @@ TEST(StopSignal, PostedRowsStayOpenEditsAreGivenUpAndTheConnectionsClose) {
                         QStringLiteral("SELECT COUNT(*) FROM GOGAEK WHERE GOGAEKCOUNT = 901")),
               QStringLiteral("0"));
     EXPECT_EQ(validate(t.dataFile()), QString());
+}
+
+// A child process leaves its connection in the state a stop signal can leave
+// it in and detaches: after a signal interrupted a wait (errno still says so),
+// and after the engine shut down on a signal while a transaction, a cursor and
+// prepared statements were still open. Its database file stays for the parent.
+TEST(StopSignalChild, DetachInTheStateASignalLeaves) {
+    const QString state = qEnvironmentVariable("VIMBO_DETACH_STATE");
+    if (state.isEmpty()) GTEST_SKIP() << "started only by StopSignal.DetachEnds...";
+    app();
+    int stops = 0;
+    installStopSignals([&] { ++stops; });
+    auto* t = new test::TestDb;  // never freed: the parent reads its file
+    db::Connection& c = t->conn();
+    std::printf("DATA %s\n", t->dataFile().toUtf8().constData());
+    c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, ?)"),
+              {QStringLiteral("가나상사")});
+    auto tr = c.begin();
+    c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (2, ?)"),
+              {QStringLiteral("저장 안 된 업체")}, tr.get());
+    auto cursor = c.openCursor(QStringLiteral("SELECT GOGAEKNAME FROM GOGAEK"));
+    c.scalar(QStringLiteral("SELECT COUNT(*) FROM JAEPUM"));
+    if (state == QLatin1String("engine-shut-down")) {
+        ASSERT_EQ(fb_shutdown(0, fb_shutrsn_signal), 0);
+        // The engine's report of it reaches the program as a stop signal does.
+        QElapsedTimer clock;
+        clock.start();
+        while (stops == 0 && clock.elapsed() < 10000) QCoreApplication::processEvents();
+        EXPECT_EQ(stops, 1);
+    }
+    std::fflush(stdout);
+    errno = EINTR;
+    c.detach();
+    EXPECT_FALSE(c.connected());
+    cursor.reset();
+    tr.reset();
+    std::printf("DETACHED\n");
+    std::fflush(stdout);
+}
+
+TEST(StopSignal, DetachEndsAfterAnInterruptedWaitAndAfterTheEngineShutDown) {
+    prepareFirebirdEnvironment();
+    for (const char* state : {"interrupted", "engine-shut-down"}) {
+        SCOPED_TRACE(state);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VIMBO_DETACH_STATE"), QString::fromLatin1(state));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(
+            QStringLiteral("/proc/self/exe"),
+            {QStringLiteral("--gtest_filter=StopSignalChild.DetachInTheStateASignalLeaves")});
+        ASSERT_TRUE(child.waitForStarted(10000));
+        const bool ended = child.waitForFinished(60000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished(10000);
+        }
+        const QByteArray out = child.readAll();
+        QString dataFile;
+        for (const QByteArray& line : out.split('\n'))
+            if (line.startsWith("DATA ")) dataFile = QString::fromUtf8(line.mid(5)).trimmed();
+        auto removeFolder = qScopeGuard([&] {
+            if (!dataFile.isEmpty())
+                QDir(QDir::cleanPath(QFileInfo(dataFile).absolutePath() + QStringLiteral("/..")))
+                    .removeRecursively();
+        });
+        ASSERT_TRUE(ended) << "the detach did not return\n" << out.toStdString();
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains("DETACHED")) << out.toStdString();
+        ASSERT_FALSE(dataFile.isEmpty()) << out.toStdString();
+
+        // The committed row is there, the one of the open transaction is not.
+        db::Connection check(QStringLiteral("check"), 1);
+        db::ConnectOptions o;
+        o.database = dataFile;
+        o.password = TDM1::databasePassword();
+        ASSERT_NO_THROW(check.attach(o));
+        EXPECT_EQ(check
+                      .scalar(QStringLiteral("SELECT LIST(GOGAEKCOUNT) FROM GOGAEK WHERE "
+                                             "GOGAEKCOUNT IN (1, 2)"))
+                      .toString(),
+                  QStringLiteral("1"));
+        check.detach();
+        EXPECT_EQ(validate(dataFile), QString());
+    }
 }

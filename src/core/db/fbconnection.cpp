@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QRegularExpression>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <optional>
@@ -29,8 +30,14 @@ IMaster* master() {
 
 IUtil* util() { return master()->getUtilInterface(); }
 
-// RAII status with exceptions.
+// RAII status with exceptions, made right before each call into the engine.
+// It also clears errno: when the embedded engine opens one of its shared
+// files (at the last detach of a database, among others) it goes on retrying
+// while errno reads EINTR, even after calls that succeeded. A stop signal that
+// interrupted the event loop's poll leaves exactly that, and the engine then
+// spins for ever holding the lock every other process's engine waits for.
 struct Status {
+    Status() { errno = 0; }
     IStatus* raw = master()->getStatus();
     ThrowStatusWrapper wrap{raw};
     ~Status() { raw->dispose(); }
