@@ -692,6 +692,10 @@ TEST(Screen1024, TheCoveredSlipsEditorsShowTheirNoticeAndWholeHeaders) {
                 EXPECT_EQ(area->toolTip(), lines.join(QLatin1Char('\n')));
                 const QScrollBar* bar = area->verticalScrollBar();
                 EXPECT_EQ(area->widget()->height(), area->viewport()->height() + bar->maximum());
+                if (bar->maximum() > 0) {
+                    EXPECT_EQ(area->viewport()->height() % area->fontMetrics().lineSpacing(), 0)
+                        << "a line shown cut in half";
+                }
                 EXPECT_GE(area->widget()->height(),
                           area->widget()->layout()->minimumSize().height());
                 test::saveShot(e.get(), QStringLiteral("1024_%1_covered_%2_%3")

@@ -67,6 +67,7 @@ class NoticeArea : public QScrollArea {
             askedAtWidth_ = width();
             updateGeometry();
         }
+        showWholeLines();
         growLater();
     }
     void showEvent(QShowEvent* e) override {
@@ -94,6 +95,21 @@ class NoticeArea : public QScrollArea {
         });
     }
 
+    // A notice that scrolls shows whole lines: the room a line does not fill
+    // stays blank below rather than showing half a line.
+    void showWholeLines() {
+        const int step = lineHeight();
+        verticalScrollBar()->setSingleStep(step);
+        const int room = height() - 2 * frameWidth();
+        const int spare = wholeHeight() > height() && room > step ? room % step : 0;
+        if (spare != viewportMargins().bottom()) setViewportMargins(0, 0, 0, spare);
+    }
+    int lineHeight() const {
+        for (const QLabel* line : lines_)
+            if (line) return std::max(1, line->fontMetrics().lineSpacing());
+        return std::max(1, fontMetrics().lineSpacing());
+    }
+
     void refresh() {
         QStringList texts;
         for (const QLabel* line : lines_)
@@ -101,6 +117,7 @@ class NoticeArea : public QScrollArea {
                 texts << line->text();
         setToolTip(texts.join(QLatin1Char('\n')));
         updateGeometry();
+        showWholeLines();
     }
 
     // The lines' height at the area's width.
