@@ -21,6 +21,7 @@
 #include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/stopsignals.h"
+#include "support/selfchild.h"
 #include "support/testdb.h"
 #include "support/widgetdrive.h"
 
@@ -29,16 +30,6 @@ using namespace vimbo;
 namespace {
 
 QApplication& app() { return test::ensureApp("stop_signal"); }
-
-// gfix's full validation of a database file: its output (empty when clean).
-QString validate(const QString& file) {
-    QProcess gfix;
-    gfix.start(QStringLiteral("gfix"), {QStringLiteral("-v"), QStringLiteral("-full"),
-                                        QStringLiteral("-user"), QStringLiteral("SYSDBA"), file});
-    if (!gfix.waitForFinished(60000)) return QStringLiteral("gfix did not finish");
-    return QString::fromLocal8Bit(gfix.readAllStandardOutput() + gfix.readAllStandardError())
-        .trimmed();
-}
 
 // One value read by isql in a process of its own.
 QString isqlValue(const QString& file, const QString& select) {
@@ -75,7 +66,7 @@ TEST(StopSignal, TheProgramAtItsLoginEndsWithStatusZeroAndACleanDatabase) {
     ASSERT_TRUE(program.waitForFinished(60000)) << "still running 60 s after SIGTERM";
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
-    EXPECT_EQ(validate(data), QString());
+    EXPECT_EQ(test::gfixCheck(data), QStringLiteral("0"));
 }
 
 TEST(StopSignal, PostedRowsStayOpenEditsAreGivenUpAndTheConnectionsClose) {
@@ -123,7 +114,7 @@ TEST(StopSignal, PostedRowsStayOpenEditsAreGivenUpAndTheConnectionsClose) {
     EXPECT_EQ(isqlValue(t.dataFile(),
                         QStringLiteral("SELECT COUNT(*) FROM GOGAEK WHERE GOGAEKCOUNT = 901")),
               QStringLiteral("0"));
-    EXPECT_EQ(validate(t.dataFile()), QString());
+    EXPECT_EQ(test::gfixCheck(t.dataFile()), QStringLiteral("0"));
 }
 
 // A child process leaves its connection in the state a stop signal can leave
@@ -169,29 +160,17 @@ TEST(StopSignal, DetachEndsAfterAnInterruptedWaitAndAfterTheEngineShutDown) {
     for (const char* state : {"interrupted", "engine-shut-down"}) {
         SCOPED_TRACE(state);
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VIMBO_DETACH_STATE"), QString::fromLatin1(state));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(
-            QStringLiteral("/proc/self/exe"),
-            {QStringLiteral("--gtest_filter=StopSignalChild.DetachInTheStateASignalLeaves")});
-        ASSERT_TRUE(child.waitForStarted(10000));
+        ASSERT_TRUE(test::startSelfChild(
+            child, QStringLiteral("StopSignalChild.DetachInTheStateASignalLeaves"),
+            {{QStringLiteral("VIMBO_DETACH_STATE"), QString::fromLatin1(state)}}));
         const bool ended = child.waitForFinished(60000);
         if (!ended) {
             child.kill();
             child.waitForFinished(10000);
         }
         const QByteArray out = child.readAll();
-        QString dataFile;
-        for (const QByteArray& line : out.split('\n'))
-            if (line.startsWith("DATA ")) dataFile = QString::fromUtf8(line.mid(5)).trimmed();
-        auto removeFolder = qScopeGuard([&] {
-            if (!dataFile.isEmpty())
-                QDir(QDir::cleanPath(QFileInfo(dataFile).absolutePath() + QStringLiteral("/..")))
-                    .removeRecursively();
-        });
+        const QString dataFile = test::dataFileIn(out);
+        auto removeFolder = qScopeGuard([&] { test::removeProgramFolderOf(dataFile); });
         ASSERT_TRUE(ended) << "the detach did not return\n" << out.toStdString();
         EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
         EXPECT_TRUE(out.contains("DETACHED")) << out.toStdString();
@@ -209,6 +188,6 @@ TEST(StopSignal, DetachEndsAfterAnInterruptedWaitAndAfterTheEngineShutDown) {
                       .toString(),
                   QStringLiteral("1"));
         check.detach();
-        EXPECT_EQ(validate(dataFile), QString());
+        EXPECT_EQ(test::gfixCheck(dataFile), QStringLiteral("0"));
     }
 }

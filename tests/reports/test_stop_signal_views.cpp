@@ -33,6 +33,7 @@
 #include "customers/windows/registercustomers.h"
 #include "reports/windows/registerreports.h"
 #include "sales/windows/registersales.h"
+#include "support/selfchild.h"
 #include "support/testdb.h"
 #include "support/widgetdrive.h"
 
@@ -46,14 +47,6 @@ void say(const QString& line) {
 }
 
 const QString kUnsavedName = QStringLiteral("쓰다 만 업체");
-
-QString gfix(const QString& file) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("gfix"), {"-v", "-full", "-user", "SYSDBA", file});
-    if (!p.waitForFinished(60000)) return QStringLiteral("gfix did not finish");
-    return QString::number(p.exitCode()) + QString::fromLocal8Bit(p.readAll()).trimmed();
-}
 
 // Whether the process's main thread sleeps in poll(), as an idle event loop does.
 bool waitingInPoll(pid_t pid) {
@@ -182,31 +175,12 @@ TEST(StopSignalSignedIn, EndsWithinSecondsAndLeavesTheDatabaseWhole) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.scene) + " " + strsignal(c.signal));
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VIMBO_STOP_SCENE"), QString::fromLatin1(c.scene));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("/proc/self/exe"),
-                    {QStringLiteral("--gtest_filter=StopChild.RunTheSignedInProgramUntilASignal")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer clock;
-        clock.start();
-        while (!out.contains("READY") && clock.elapsed() < 60000 &&
-               child.state() == QProcess::Running) {
-            child.waitForReadyRead(100);
-            out += child.readAll();
-        }
-        QString dataFile;
-        for (const QByteArray& line : out.split('\n'))
-            if (line.startsWith("DATA ")) dataFile = QString::fromUtf8(line.mid(5)).trimmed();
-        // The child's program folder (the database's folder's parent) is left to this test.
-        auto removeFolder = qScopeGuard([&] {
-            if (!dataFile.isEmpty())
-                QDir(QDir::cleanPath(QFileInfo(dataFile).absolutePath() + QStringLiteral("/..")))
-                    .removeRecursively();
-        });
+        ASSERT_TRUE(test::startSelfChild(
+            child, QStringLiteral("StopChild.RunTheSignedInProgramUntilASignal"),
+            {{QStringLiteral("VIMBO_STOP_SCENE"), QString::fromLatin1(c.scene)}}));
+        QByteArray out = test::readUntil(child, "READY");
+        const QString dataFile = test::dataFileIn(out);
+        auto removeFolder = qScopeGuard([&] { test::removeProgramFolderOf(dataFile); });
         if (!out.contains("READY")) {
             child.kill();
             child.waitForFinished(10000);
@@ -251,6 +225,6 @@ TEST(StopSignalSignedIn, EndsWithinSecondsAndLeavesTheDatabaseWhole) {
                       .toInt(),
                   0);
         check.detach();
-        EXPECT_EQ(gfix(dataFile), QStringLiteral("0"));
+        EXPECT_EQ(test::gfixCheck(dataFile), QStringLiteral("0"));
     }
 }

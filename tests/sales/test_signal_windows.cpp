@@ -33,20 +33,13 @@
 #include "products/windows/registerproducts.h"
 #include "sales/windows/panmaeinform.h"
 #include "sales/windows/registersales.h"
+#include "support/selfchild.h"
 #include "support/testdb.h"
 #include "support/widgetdrive.h"
 
 using namespace vimbo;
 
 namespace {
-
-QString gfix(const QString& file) {
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("gfix"), {"-v", "-full", "-user", "SYSDBA", file});
-    p.waitForFinished(60000);
-    return QString::number(p.exitCode()) + QString::fromLocal8Bit(p.readAll()).trimmed();
-}
 
 void say(const char* line) {
     std::printf("%s\n", line);
@@ -166,7 +159,7 @@ TEST(SignalChild, RunTheProgramUntilASignal) {
         EXPECT_EQ(check->scalar(QStringLiteral("SELECT SUM(HEUNJAEGO) FROM JAEPUM")).toDouble(), 300);
         check->detach();
     }
-    EXPECT_EQ(gfix(dataFile), QStringLiteral("0"));
+    EXPECT_EQ(test::gfixCheck(dataFile), QStringLiteral("0"));
     say("DONE");
 }
 
@@ -180,22 +173,10 @@ TEST(SignalWithAWindowOpen, EndsWithStatusZeroAndACleanDatabase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.window) + (c.signal == SIGTERM ? " SIGTERM" : " SIGINT"));
         QProcess child;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("VIMBO_SIGNAL_WINDOW"), QString::fromLatin1(c.window));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QStringLiteral("/proc/self/exe"),
-                    {QStringLiteral("--gtest_filter=SignalChild.RunTheProgramUntilASignal")});
-        ASSERT_TRUE(child.waitForStarted(10000));
-        QByteArray out;
-        QElapsedTimer clock;
-        clock.start();
-        while (!out.contains("READY") && clock.elapsed() < 60000 &&
-               child.state() == QProcess::Running) {
-            child.waitForReadyRead(100);
-            out += child.readAll();
-        }
+        ASSERT_TRUE(test::startSelfChild(
+            child, QStringLiteral("SignalChild.RunTheProgramUntilASignal"),
+            {{QStringLiteral("VIMBO_SIGNAL_WINDOW"), QString::fromLatin1(c.window)}}));
+        QByteArray out = test::readUntil(child, "READY");
         ASSERT_TRUE(out.contains("READY")) << out.toStdString();
         ::kill(pid_t(child.processId()), c.signal);
         ASSERT_TRUE(child.waitForFinished(60000)) << "still running after the signal";
