@@ -4,10 +4,11 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "core/configkeys.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
-#include "core/configkeys.h"
 #include "core/messages.h"
+#include "core/upgrade/schemaupgrade.h"
 #include "signin/builtin.h"
 #include "signin/hosteddirectory.h"
 #include "signin/password.h"
@@ -232,6 +233,9 @@ LoginOutcome signIn(TDM1& dm, IniFile& config, const QString& programFolder,
     db::Connection& conn = *dm.pFIBDatabase1;
     db::Dataset* users = dm.dataset(QStringLiteral("ID_Pass_Query1"));
     try {
+        // Before anything is written: a newer program's database is left as it is.
+        if (const QString newer = upgrade::newerDatabaseRefusal(conn); !newer.isEmpty())
+            return refuse(newer, upgrade::kNewerDatabaseCaption);
         // The mode's INI keys.
         const QString& section = configkeys::kSection;
         config.writeString(section, QStringLiteral("제품정보"), modeWord(req.mode));

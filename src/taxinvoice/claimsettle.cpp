@@ -67,6 +67,29 @@ std::vector<OpenClaim> openClaims(db::Connection& conn, int staleSeconds,
                       {SendState::Unsettled, SendState::Sending, before}, ownFallback);
 }
 
+std::vector<OpenClaim> releasedClaimsToAsk(db::Connection& conn, const QString& ownFallback) {
+    std::vector<OpenClaim> out;
+    for (const db::Row& r :
+         conn.select(QStringLiteral(
+                         "SELECT R.SG_TOP_COUNT, R.SG_GOGAEKCOUNT, R.SG_SERIALNUM, GG.SAUPNO, "
+                         "S.SG_OWN_NO, S.SG_BUYER_NO FROM TOP_SG_RELEASED R JOIN TOP_SG_SERIAL S "
+                         "ON S.SG_SERIALNUM = R.SG_SERIALNUM LEFT JOIN GOGAEK GG ON "
+                         "GG.GOGAEKCOUNT = R.SG_GOGAEKCOUNT WHERE R.SG_ANSWER IS NULL AND "
+                         "COALESCE(S.SG_ACCEPTED, 0) <> 1 ORDER BY R.SG_RELEASED_AT, "
+                         "R.SG_SERIALNUM"))
+             .rows) {
+        OpenClaim c;
+        c.key = r[0].toInt();
+        c.customerKey = r[1].isNull() ? -1 : r[1].toInt();
+        c.serial = text(r[2]);
+        c.own10 = text(r[4]).isEmpty() ? ownFallback : text(r[4]);
+        c.buyer = text(r[5]).isEmpty() ? BusinessNumber(text(r[3])).digits() : text(r[5]);
+        c.released = true;
+        out.push_back(c);
+    }
+    return out;
+}
+
 int unsettledCount(db::Connection& conn, int staleSeconds) {
     return int(openClaims(conn, staleSeconds).size());
 }
@@ -82,7 +105,8 @@ int sendingCount(db::Connection& conn, int staleSeconds) {
 namespace {
 
 Settled recordStateFreeing(db::Connection& conn, const OpenClaim& claim, const QString& state,
-                           int unknownReleaseSeconds, std::vector<int>* freed) {
+                           int unknownReleaseSeconds, std::vector<int>* freed,
+                           LateAcceptance* late) {
     ClaimOutcome outcome = ClaimOutcome::Keep;
     switch (platform::classifyTaxState(state)) {
         case platform::TaxStateClass::Accepted:
@@ -101,7 +125,7 @@ Settled recordStateFreeing(db::Connection& conn, const OpenClaim& claim, const Q
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         money::holdCustomer(conn, tr, claim.customerKey);
         const Settled r = recordOutcome(conn, tr, claim.key, claim.serial, outcome, said,
-                                        unknownReleaseSeconds, freed);
+                                        unknownReleaseSeconds, freed, late);
         // A claim still open reads as before: lists reload only for what changed.
         if (r == Settled::Accepted || r == Settled::Released || r == Settled::LateAccepted)
             afterCommit(tr, [] { emit changes().slipsChanged(-1); });
@@ -112,8 +136,8 @@ Settled recordStateFreeing(db::Connection& conn, const OpenClaim& claim, const Q
 }  // namespace
 
 Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString& state,
-                    int unknownReleaseSeconds) {
-    return recordStateFreeing(conn, claim, state, unknownReleaseSeconds, nullptr);
+                    int unknownReleaseSeconds, LateAcceptance* late) {
+    return recordStateFreeing(conn, claim, state, unknownReleaseSeconds, nullptr, late);
 }
 
 QString settleMessage(const SettleResult& r) {
@@ -122,17 +146,17 @@ QString settleMessage(const SettleResult& r) {
                     .arg(r.released);
     if (r.left > 0) m += QStringLiteral(", 아직 확인 못함 %1건").arg(r.left);
     m += QStringLiteral(".");
-    if (!r.lateAccepted.isEmpty())
-        m += QStringLiteral(
-                 "\r\r발행 요청을 취소했던 전자세금계산서 %1건(일련번호 %2)이 서비스에 접수된 "
-                 "것으로 확인되어, 접수된 계산서로 기록했습니다.\r그 계산서에 들어 있던 전표를 "
-                 "다시 발행할 때는 재발행 여부를 먼저 묻습니다.")
-                 .arg(r.lateAccepted.size())
-                 .arg(r.lateAccepted.join(QStringLiteral(", ")));
+    for (const LateAcceptance& a : r.lateAccepted)
+        m += QStringLiteral("\r\r") + lateAcceptanceText(a);
     const int answeredOpen = r.left - r.unanswered;
     if (r.unanswered > 0)
         m += QStringLiteral("\r\r%1건은 전자세금계산서 연동 프로그램의 응답을 받지 못했습니다.")
                  .arg(r.unanswered);
+    if (r.stillAsked > 0)
+        m += QStringLiteral(
+                 "\r\r발행 요청을 취소한 전자세금계산서 %1건은 서비스에서 접수 여부가 아직 "
+                 "확인되지 않아, 다음 [전송확인]에서 다시 확인합니다.")
+                 .arg(r.stillAsked);
     if (!r.message.isEmpty()) m += QStringLiteral("\r") + r.message;
     if (r.stopped && answeredOpen > 0)
         m += QStringLiteral("\r\r확인을 중단했습니다. 나머지는 다음 [전송확인]에서 확인합니다.");
@@ -173,7 +197,12 @@ SettleRun::SettleRun(db::Connection& conn, const Account& account, int staleSeco
       account_(account),
       unknownReleaseSeconds_(unknownReleaseSeconds),
       shared_(std::make_shared<Shared>()) {
-    claims_ = openClaims(conn, staleSeconds, BusinessNumber(account.supplier.saupno).digits());
+    const QString own = BusinessNumber(account.supplier.saupno).digits();
+    claims_ = openClaims(conn, staleSeconds, own);
+    // Asked after the open claims: a round cut short leaves them for the next.
+    const std::vector<OpenClaim> released = releasedClaimsToAsk(conn, own);
+    releasedTotal_ = int(released.size());
+    claims_.insert(claims_.end(), released.begin(), released.end());
 }
 
 SettleRun::~SettleRun() {
@@ -252,15 +281,21 @@ int SettleRun::record() {
             answer = shared_->answers.front();
             shared_->answers.erase(shared_->answers.begin());
         }
-        const Settled r =
-            recordState(conn_, claims_[answer.first], answer.second, unknownReleaseSeconds_);
+        const OpenClaim& claim = claims_[answer.first];
+        LateAcceptance late;
+        const Settled r = recordState(conn_, claim, answer.second, unknownReleaseSeconds_, &late);
         ++recorded_;
         ++n;
+        if (r == Settled::LateAccepted) counts_.lateAccepted.push_back(late);
+        if (claim.released) {
+            if (r != Settled::Open) ++releasedDone_;
+            continue;
+        }
         if (r == Settled::Accepted) ++counts_.accepted;
         if (r == Settled::Released) ++counts_.released;
         // Gone: another PC settled it first and counts it.
         if (r == Settled::Gone) ++gone_;
-        if (r == Settled::LateAccepted) counts_.lateAccepted << claims_[answer.first].serial;
+        if (r == Settled::LateAccepted) ++lateOpen_;
     }
     return n;
 }
@@ -286,8 +321,11 @@ void SettleRun::stop() {
 
 SettleResult SettleRun::result() const {
     SettleResult r = counts_;
-    r.left = total() - r.accepted - r.released - gone_ - int(r.lateAccepted.size());
-    const int notRecorded = total() - recorded_;
+    // The open claims come first; those released without proof are counted apart.
+    const int open = total() - releasedTotal_;
+    r.left = open - r.accepted - r.released - gone_ - lateOpen_;
+    r.stillAsked = releasedTotal_ - releasedDone_;
+    const int notRecorded = std::max(0, open - recorded_);
     if (!ticket_) return r;  // never started: counts_.message says why
     std::lock_guard lock(shared_->m);
     if (!shared_->error.isEmpty()) {
@@ -501,7 +539,9 @@ ReleaseCheck checkRelease(db::Connection& conn, const Account& account, int key,
         return out;
     }
     std::vector<int> freed;
-    switch (recordStateFreeing(conn, claims[0], asked.state, kUnknownReleaseSeconds, &freed)) {
+    LateAcceptance late;
+    switch (
+        recordStateFreeing(conn, claims[0], asked.state, kUnknownReleaseSeconds, &freed, &late)) {
         case Settled::Accepted:
             out.message =
                 QStringLiteral(
@@ -521,9 +561,9 @@ ReleaseCheck checkRelease(db::Connection& conn, const Account& account, int key,
             out.message =
                 QStringLiteral(
                     "[ 취소불가 ] 일련번호 %1의 발행 요청은 이미 취소되었으나, 서비스에는 접수되어 "
-                    "있습니다(%2).\r접수된 계산서로 기록했으며, 그 전표를 다시 발행할 때는 "
-                    "재발행 여부를 먼저 묻습니다.")
-                    .arg(out.serial, stateText(asked.state));
+                    "있습니다(%2).\r\r")
+                    .arg(out.serial, stateText(asked.state)) +
+                lateAcceptanceText(late);
             return out;
         case Settled::Gone:
             out.message = kReleaseGone;

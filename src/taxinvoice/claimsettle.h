@@ -30,8 +30,9 @@ struct OpenClaim {
     int key = 0;
     int customerKey = -1;
     QString serial;
-    QString own10, buyer;  // as the document carried them (the company's and
-                           // customer's numbers for a claim that kept none)
+    QString own10, buyer;   // as the document carried them (the company's and
+                            // customer's numbers for a claim that kept none)
+    bool released = false;  // released without proof: its record waits for the answer
 };
 // "CHECK", and "SENDING" claimed at least staleSeconds ago by the server's
 // clock; in key order. ownFallback: the company's number for a claim that
@@ -39,23 +40,30 @@ struct OpenClaim {
 std::vector<OpenClaim> openClaims(db::Connection& conn, int staleSeconds,
                                   const QString& ownFallback = {});
 int unsettledCount(db::Connection& conn, int staleSeconds = kStaleClaimSeconds);
+// The claims released without proof whose record waits for the service's
+// definite answer (core/slips/releasedrecord.h), in the order released.
+std::vector<OpenClaim> releasedClaimsToAsk(db::Connection& conn, const QString& ownFallback = {});
 // Claims "SENDING" younger than staleSeconds: sends under way, not asked about yet.
 int sendingCount(db::Connection& conn, int staleSeconds = kStaleClaimSeconds);
 
 // One state answer (SmTaxState) recorded in its own transaction: "0000"
 // accepted, "E001" released, "E404" unknown (counted only after the claim's
 // ceiling, released once the answers counted span unknownReleaseSeconds),
-// anything else kept. Gone: the claim was settled already (another PC).
+// anything else kept. Gone: the claim was settled already (another PC). Of a
+// claim released without proof: "0000" stands the invoice again (late),
+// "E001" ends the asking, anything else leaves it asked (Open).
 Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString& state,
-                    int unknownReleaseSeconds = kUnknownReleaseSeconds);
+                    int unknownReleaseSeconds = kUnknownReleaseSeconds,
+                    LateAcceptance* late = nullptr);
 
 struct SettleResult {
     int accepted = 0;  // the service holds it: recorded as issued
     int released = 0;  // the service does not: the claim undone
     // Taken by the service after their claims were released (here or on
-    // another PC): recorded with their serials, newest last.
-    QStringList lateAccepted;
+    // another PC): each as it was stood again, newest last.
+    std::vector<LateAcceptance> lateAccepted;
     int left = 0;          // still "전송확인 필요" (unanswered included)
+    int stillAsked = 0;    // released without proof, no definite answer yet
     int unanswered = 0;    // of those, asked for and no answer came
     bool stopped = false;  // the user stopped the round
     QString message;       // why the round ended early (the account, the agent)
@@ -105,6 +113,9 @@ class SettleRun {
     std::shared_ptr<platform::AgentTicket> ticket_;
     int recorded_ = 0;
     int gone_ = 0;
+    int lateOpen_ = 0;       // late acceptances of claims read as open
+    int releasedTotal_ = 0;  // of claims_, those released without proof (last)
+    int releasedDone_ = 0;   // of those, answered either way
     bool stoppedByOwner_ = false;
     SettleResult counts_;
 };

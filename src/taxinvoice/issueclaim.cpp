@@ -8,6 +8,7 @@
 #include <QSysInfo>
 #include <QThread>
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <tuple>
 
@@ -18,12 +19,14 @@
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
 #include "core/db/txrunner.h"
+#include "core/displayformat.h"
 #include "core/error.h"
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/newrowdefaults.h"
 #include "core/session.h"
 #include "core/slips/invoiceguard.h"
+#include "core/slips/releasedrecord.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
@@ -212,48 +215,6 @@ namespace {
 
 constexpr int kPriorBytes = 2000;
 
-QJsonObject priorValue(const QString& column, const QVariant& v) {
-    QJsonObject o{{QStringLiteral("c"), column}};
-    if (v.isNull()) {
-        o.insert(QStringLiteral("t"), QStringLiteral("n"));
-        return o;
-    }
-    switch (v.typeId()) {
-        case QMetaType::Int:
-        case QMetaType::LongLong:
-        case QMetaType::Short:
-        case QMetaType::UInt:
-            o.insert(QStringLiteral("t"), QStringLiteral("i"));
-            o.insert(QStringLiteral("v"), double(v.toLongLong()));
-            break;
-        case QMetaType::Double:
-        case QMetaType::Float:
-            o.insert(QStringLiteral("t"), QStringLiteral("d"));
-            o.insert(QStringLiteral("v"), v.toDouble());
-            break;
-        case QMetaType::QDate:
-        case QMetaType::QDateTime:
-            o.insert(QStringLiteral("t"), QStringLiteral("t"));
-            o.insert(QStringLiteral("v"), v.toDateTime().toString(Qt::ISODateWithMs));
-            break;
-        default:
-            o.insert(QStringLiteral("t"), QStringLiteral("s"));
-            o.insert(QStringLiteral("v"), v.toString());
-            break;
-    }
-    return o;
-}
-
-QVariant priorValue(const QJsonObject& o) {
-    const QString t = o.value(QStringLiteral("t")).toString();
-    const QJsonValue v = o.value(QStringLiteral("v"));
-    if (t == QLatin1String("i")) return qlonglong(v.toDouble());
-    if (t == QLatin1String("d")) return v.toDouble();
-    if (t == QLatin1String("t")) return QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-    if (t == QLatin1String("s")) return v.toString();
-    return {};
-}
-
 bool auditColumn(const QString& column) {
     static const QStringList stamps{QStringLiteral("LOGIN_NAME"), QStringLiteral("DATA_EDIT_GUBUN"),
                                     QStringLiteral("DATA_EDIT_DATE"),
@@ -268,18 +229,12 @@ bool restorePriorValues(db::Connection& conn, db::Transaction& tr, const QString
     const QVariant kept = conn.scalar(
         QStringLiteral("SELECT SG_PRIOR FROM TOP_SG_SERIAL WHERE SG_SERIALNUM = ?"), {serial}, &tr);
     if (kept.isNull() || kept.toString().isEmpty()) return false;
-    const QJsonArray values = QJsonDocument::fromJson(kept.toString().toUtf8()).array();
-    if (values.isEmpty()) return false;
     QStringList sets;
     db::Params p;
-    for (const QJsonValue& v : values) {
-        const QJsonObject o = v.toObject();
-        const QString column = o.value(QStringLiteral("c")).toString();
-        // Our own column names only: anything else in the text is not used.
-        static const QRegularExpression name(QStringLiteral("^[A-Z][A-Z0-9_]{0,30}$"));
-        if (!name.match(column).hasMatch() || auditColumn(column)) continue;
+    for (const auto& [column, value] : slips::columnValuesFrom(kept.toString())) {
+        if (auditColumn(column)) continue;
         sets << column + QStringLiteral(" = ?");
-        p << priorValue(o);
+        p << value;
     }
     if (sets.isEmpty()) return false;
     p << key;
@@ -302,10 +257,8 @@ void keepPriorValues(db::Connection& conn, db::Transaction& tr, const QString& s
                         .arg(columns.join(QStringLiteral(", "))),
                     {key}, &tr);
     if (r.rows.empty()) return;
-    QJsonArray prior;
-    for (int i = 0; i < columns.size(); ++i)
-        prior.append(priorValue(columns[i], r.rows[0][size_t(i)]));
-    const QString kept = QString::fromUtf8(QJsonDocument(prior).toJson(QJsonDocument::Compact));
+    const QString kept = QString::fromUtf8(
+        QJsonDocument(slips::columnValuesJson(columns, r.rows[0])).toJson(QJsonDocument::Compact));
     if (codec::byteLength(kept) > kPriorBytes)
         throw Error("claim: prior values too long",
                     QStringLiteral("[ 발행불가 ] 전표의 세금계산서 내용(비고 등)이 너무 길어 "
@@ -470,7 +423,7 @@ AgentAnswer sendWithin(const platform::AgentWaiter& wait, QDeadlineTimer deadlin
 // ---- the answer ----------------------------------------------------------------------------
 
 std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key,
-                              const QString& serial, bool keepRow) {
+                              const QString& serial, bool withoutProof) {
     // The claim's own take-back: it gives the slips back what it wrote over.
     const slips::InvoicePath path(conn, tr);
     const db::QueryResult row = conn.select(
@@ -478,9 +431,13 @@ std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key
                        "WHERE PANMAE_TOP_COUNT = ? AND TOP_SG_SERIALNUM = ? WITH LOCK"),
         {key, serial}, &tr);
     if (row.rows.empty() || text(row.rows[0][2]) == SendState::Accepted) return {};
+    const bool ownRow = row.rows[0][0].toInt() == K::SalesElectronicInvoice;
+    // The service may hold it after all: the invoice as the claim left it is
+    // kept, out of every list, until the service answers.
+    if (withoutProof) slips::keepReleasedRecord(conn, tr, serial, key, ownRow);
     const AuditStamp stamp = makeAuditStamp(conn, false);
     std::vector<int> freed{key};
-    if (row.rows[0][0].toInt() == K::SalesElectronicInvoice) {
+    if (ownRow) {
         // An invoice row of its own: the slips it covered are free again.
         slips::releaseCoveredSlips(conn, tr, key, K::SalesElectronicInvoice, false, &freed);
         // The serial keeps which slips it named, so that an acceptance that
@@ -494,10 +451,10 @@ std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key
                                         "VALUES (?, ?)"),
                          {serial, r[0].toInt()}, &tr);
         // Refused for certain, it never was an invoice: its history goes too.
-        // Released without proof, its slips' history stays. Either way the
-        // row is no invoice and no slip: it goes, and the serial's row keeps
-        // the send.
-        if (!keepRow)
+        // Released without proof, its slips' history stays with its record.
+        // Either way the row is no invoice and no slip: it goes, and the
+        // serial's row keeps the send.
+        if (!withoutProof)
             conn.execute(
                 QStringLiteral("DELETE FROM TOP_SG_HISTORY WHERE TOP_SG_SAEGUM_PRINT_INT = ?"),
                 {key}, &tr);
@@ -524,9 +481,237 @@ std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key
     return freed;
 }
 
+namespace {
+
+// The columns a slip-bound claim writes on its slip besides its send state:
+// its invoice's own.
+const QStringList& slipInvoiceColumns() {
+    static const QStringList columns{
+        QStringLiteral("SAEGUM_CODE_GUBUN"), QStringLiteral("SAEGUM_PRINT"),
+        QStringLiteral("SS_GUBUN_S"),        QStringLiteral("HAISA_SANGHO_NAME"),
+        QStringLiteral("TOP_SG_BIGO_1"),     QStringLiteral("TOP_SG_BIGO_2"),
+        QStringLiteral("TOP_SG_SERIALNUM"),  QStringLiteral("TOP_SG_SEND_TIME"),
+        QStringLiteral("TOP_SG_SEND_PRIOR")};
+    return columns;
+}
+
+QVariant recorded(const slips::ColumnValues& row, const QString& column) {
+    for (const auto& [c, v] : row)
+        if (c == column) return v;
+    return {};
+}
+
+// Who, when and what of a slip as it stands and as its record has it.
+bool sameFigures(const slips::ColumnValues& record, const db::Row& now) {
+    const char* columns[] = {"GOGAEKCOUNT", "PANMAEDATE", "TOPGITAN2", "TOPGITAN1", "PANMAEPAY"};
+    for (size_t i = 0; i < std::size(columns); ++i) {
+        const QVariant was = recorded(record, QLatin1String(columns[i]));
+        if (i == 1) {
+            if (was.toDateTime().date() != now[i].toDateTime().date()) return false;
+        } else if (std::abs(was.toDouble() - now[i].toDouble()) >= 0.005) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The columns PANMAETOP has now (a record may name one an older schema had).
+QStringList headerColumns(db::Connection& conn, db::Transaction& tr) {
+    QStringList out;
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT TRIM(RDB$FIELD_NAME) FROM RDB$RELATION_FIELDS WHERE "
+                                    "RDB$RELATION_NAME = 'PANMAETOP'"),
+                     {}, &tr)
+             .rows)
+        out << r[0].toString();
+    return out;
+}
+
+// The invoice row of its own as its record keeps it, accepted, under key.
+void insertRecordedRow(db::Connection& conn, db::Transaction& tr, const slips::ReleasedRecord& rec,
+                       int key) {
+    const QStringList have = headerColumns(conn, tr);
+    NewRowValues values;
+    for (const auto& [column, value] : rec.row)
+        if (have.contains(column)) values.emplace_back(column, value);
+    // A row an older release kept had its serial and mark taken off.
+    values.emplace_back(QStringLiteral("PANMAE_TOP_COUNT"), key);
+    values.emplace_back(QStringLiteral("TOP_SG_SERIALNUM"), rec.serial);
+    values.emplace_back(QStringLiteral("SAEGUM_PRINT"), InvoiceMark::Invoiced);
+    values.emplace_back(QStringLiteral("TOP_SG_SEND_STATE"), SendState::Accepted);
+    values.emplace_back(QStringLiteral("SG_P_EDI_1"), 1);
+    products::insertRow(conn, tr, QStringLiteral("PANMAETOP"), values);
+}
+
+// A slip's own invoice standing apart from its slip, as a row of its own.
+void insertApartRow(db::Connection& conn, db::Transaction& tr, const slips::ReleasedRecord& rec,
+                    const QDate& writeDate, int key) {
+    NewRowValues values;
+    const auto copy = [&](const char* column) {
+        values.emplace_back(QLatin1String(column), recorded(rec.row, QLatin1String(column)));
+    };
+    values.emplace_back(QStringLiteral("JUNPU_GUBUN"), K::SalesElectronicInvoice);
+    values.emplace_back(QStringLiteral("JUNPU_GUBUN_S"), K::text(K::SalesElectronicInvoice));
+    values.emplace_back(QStringLiteral("GOGAEKCOUNT"), rec.customerKey);
+    values.emplace_back(QStringLiteral("PANMAEDATE"), writeDate.isValid() ? writeDate : rec.date);
+    for (const char* c : {"PANMAENAME", "TOPGITAN2", "TOPGITAN1", "PANMAEPAY"}) copy(c);
+    for (const QString& c : slipInvoiceColumns()) values.emplace_back(c, recorded(rec.row, c));
+    values.emplace_back(QStringLiteral("SAEGUM_PRINT_INT"), key);
+    values.emplace_back(QStringLiteral("TOP_SG_SEND_STATE"), SendState::Accepted);
+    values.emplace_back(QStringLiteral("SG_P_EDI_1"), 1);
+    appendStamp(values, makeAuditStamp(conn, true));
+    insertElectronicInvoiceRow(conn, tr, key, rec.customerKey, values);
+}
+
+// A free key for a row, its recorded one when no row took it meanwhile.
+int freeRowKey(db::Connection& conn, db::Transaction& tr, int wanted) {
+    if (wanted > 0 &&
+        conn.select(QStringLiteral("SELECT 1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {wanted},
+                    &tr)
+            .rows.empty())
+        return wanted;
+    return New_Table_Key(conn, QStringLiteral("PANMAETOP"));
+}
+
+// The slips a recorded invoice named covered by key again where free; the
+// invoices that hold the others named.
+void coverRecordedSlips(db::Connection& conn, db::Transaction& tr, const QString& serial,
+                        const slips::ReleasedRecord& rec, int key, LateAcceptance& out) {
+    const slips::CoveredAgain again =
+        slips::coverNamedSlips(conn, tr, serial, rec.customerKey, key);
+    out.covered = again.covered;
+    out.left = again.left;
+    if (!again.heldBy.empty()) {
+        const CoverConflict c = describeCovering(conn, tr, again.heldBy);
+        out.doubled = c.slips;
+        out.others = c.invoices;
+    }
+}
+
+}  // namespace
+
+LateAcceptance restoreReleasedInvoice(db::Connection& conn, db::Transaction& tr,
+                                      const QString& serial) {
+    LateAcceptance out;
+    out.serial = serial;
+    const std::optional<slips::ReleasedRecord> rec = slips::readReleasedRecord(conn, tr, serial);
+    if (!rec) return out;
+    out.date =
+        conn.scalar(QStringLiteral("SELECT SG_DATE FROM TOP_SG_SERIAL WHERE SG_SERIALNUM = ?"),
+                    {serial}, &tr)
+            .toDateTime()
+            .date();
+    const QDate writeDate = out.date;
+    if (!out.date.isValid()) out.date = rec->date;
+    out.buyer =
+        text(conn.scalar(QStringLiteral("SELECT GOGAEKNAME FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                         {rec->customerKey}, &tr));
+    out.total = rec->total;
+    if (rec->answer == slips::ReleasedAnswer::Accepted) {
+        out.recorded = true;
+        return out;
+    }
+    if (rec->ownRow) {
+        out.standsAs = freeRowKey(conn, tr, rec->key);
+        insertRecordedRow(conn, tr, *rec, out.standsAs);
+        coverRecordedSlips(conn, tr, serial, *rec, out.standsAs, out);
+    } else {
+        // A slip's own invoice goes back on its slip when the slip is free
+        // and still what the invoice says; otherwise it stands apart.
+        const db::QueryResult slip = conn.select(
+            QStringLiteral("SELECT GOGAEKCOUNT, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY FROM "
+                           "PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+            {rec->key}, &tr);
+        std::optional<InvoiceHold> hold;
+        if (!slip.rows.empty()) hold = invoiceHoldOf(conn, tr, rec->key);
+        if (!slip.rows.empty() && !hold && sameFigures(rec->row, slip.rows[0])) {
+            NewRowValues values;
+            for (const QString& c : slipInvoiceColumns())
+                values.emplace_back(c, recorded(rec->row, c));
+            values.emplace_back(QStringLiteral("TOP_SG_SEND_STATE"), SendState::Accepted);
+            values.emplace_back(QStringLiteral("SG_P_EDI_1"), 1);
+            appendStamp(values, makeAuditStamp(conn, false));
+            updateInvoiceRow(conn, tr, rec->key, values);
+            out.standsAs = rec->key;
+            out.covered = 1;
+        } else {
+            out.apart = true;
+            out.standsAs = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
+            insertApartRow(conn, tr, *rec, writeDate, out.standsAs);
+            if (hold) {
+                const CoverConflict c = describeCovering(conn, tr, {{rec->key, hold->invoiceKey}});
+                out.doubled = c.slips;
+                out.others = c.invoices;
+            } else {
+                out.left = 1;
+            }
+        }
+    }
+    conn.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_STATE = ? WHERE SG_SERIALNUM = ?"),
+                 {SendState::Accepted, serial}, &tr);
+    slips::answerReleasedRecord(conn, tr, serial, slips::ReleasedAnswer::Accepted, out.standsAs);
+    out.recorded = true;
+    return out;
+}
+
+QString lateAcceptanceText(const LateAcceptance& a) {
+    const QString date =
+        a.date.isValid() ? a.date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-");
+    if (!a.recorded)
+        return QStringLiteral(
+                   "발행 요청을 취소했던 전자세금계산서(일련번호 %1)가 서비스에 접수된 것으로 "
+                   "확인되었습니다.\r이 프로그램에는 그 계산서의 내용이 남아 있지 않아 목록에 "
+                   "다시 기록하지 못했습니다. 전자세금계산서 "
+                   "서비스(Web전송조회)에서 그 계산서를 확인하시기 바랍니다.\r그 계산서에 들어 "
+                   "있던 전표를 다시 발행할 때는 재발행 여부를 먼저 묻습니다.")
+            .arg(a.serial);
+    QString m =
+        QStringLiteral(
+            "발행 요청을 취소했던 전자세금계산서(일련번호 %1, 작성일자 %2, %3, 합계 %4원)가 "
+            "서비스에 접수된 것으로 확인되어, 발행된 계산서로 다시 기록했습니다(전자세금계산관리 "
+            "목록에 다시 나타납니다).")
+            .arg(a.serial, date, a.buyer.isEmpty() ? QStringLiteral("-") : a.buyer,
+                 fmt::formatFloat(a.total, QStringLiteral("#,##0")));
+    if (a.apart)
+        m += QStringLiteral(
+            "\r그 계산서의 전표는 그 사이 바뀌었거나 삭제되었거나 다시 발행되어, "
+            "계산서를 전표와 따로 기록했습니다.");
+    else if (a.covered > 0)
+        m += QStringLiteral(
+                 "\r그 계산서에 들어 있던 전표 %1건은 다시 그 계산서의 전표가 "
+                 "되었습니다.")
+                 .arg(a.covered);
+    if (!a.others.empty()) {
+        QStringList named{QStringLiteral("- 일련번호 %1, 작성일자 %2 (방금 다시 기록한 계산서)")
+                              .arg(a.serial, date)};
+        for (const CoveringInvoice& i : a.others) {
+            const QString d = i.date.isValid() ? i.date.toString(QStringLiteral("yyyy-MM-dd"))
+                                               : QStringLiteral("-");
+            named << (i.serial.isEmpty() || i.serial == kManualSerial
+                          ? QStringLiteral("- %1, 작성일자 %2").arg(i.kind, d)
+                          : QStringLiteral("- 일련번호 %1, 작성일자 %2").arg(i.serial, d));
+        }
+        m += QStringLiteral(
+                 "\r\r[ 이중 발행 ] 그 사이 이 계산서의 전표 %1건이 다른 세금계산서로 다시 "
+                 "발행되어, 같은 공급에 대해 발행된 세금계산서가 두 장 있습니다.\r")
+                 .arg(a.doubled) +
+             named.join(QStringLiteral("\r")) +
+             QStringLiteral(
+                 "\r한 장은 취소해야 합니다. 전자세금계산서는 국세청(전자세금계산서 서비스)에서 "
+                 "취소(수정세금계산서 발행)한 뒤 전자세금계산관리에서 자료삭제하시고, 종이 "
+                 "세금계산서는 세금계산관리에서 삭제하시기 바랍니다.");
+    }
+    if (a.left > 0 && !a.apart)
+        m += QStringLiteral(
+                 "\r그 계산서의 전표 %1건은 그 사이 삭제되었거나 다른 거래처로 "
+                 "옮겨져 다시 포함하지 않았습니다. 전표를 확인하시기 바랍니다.")
+                 .arg(a.left);
+    return m;
+}
+
 Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const QString& serial,
                       ClaimOutcome outcome, const QString& agentText, int unknownReleaseSeconds,
-                      std::vector<int>* freed) {
+                      std::vector<int>* freed, LateAcceptance* late) {
     // The send's answer is written on the row that carries the claim, a slip
     // of its own included.
     const slips::InvoicePath path(conn, tr);
@@ -557,7 +742,11 @@ Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const 
         conn.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_ACCEPTED = 1, SG_AGENT_TEXT = "
                                     "COALESCE(?, SG_AGENT_TEXT) WHERE SG_SERIALNUM = ?"),
                      {said, serial}, &tr);
-        if (lateForRelease) return Settled::LateAccepted;
+        if (lateForRelease) {
+            const LateAcceptance restored = restoreReleasedInvoice(conn, tr, serial);
+            if (late) *late = restored;
+            return Settled::LateAccepted;
+        }
         if (!open) return Settled::Gone;
         serialState(SendState::Accepted);
         conn.execute(QStringLiteral("UPDATE PANMAETOP SET TOP_SG_SEND_STATE = ?, SG_P_EDI_1 = 1 "
@@ -565,7 +754,17 @@ Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const 
                      {SendState::Accepted, key, serial}, &tr);
         return Settled::Accepted;
     }
-    if (!open) return Settled::Gone;
+    if (!open) {
+        // A claim released without proof is asked about until the service
+        // answers either way; a refusal ends the asking.
+        const std::optional<slips::ReleasedRecord> rec =
+            slips::readReleasedRecord(conn, tr, serial);
+        if (!rec || !rec->answer.isEmpty()) return Settled::Gone;
+        if (outcome != ClaimOutcome::Refused) return Settled::Open;
+        serialState(SendState::Released);
+        slips::answerReleasedRecord(conn, tr, serial, slips::ReleasedAnswer::Refused);
+        return Settled::Gone;
+    }
     if (outcome == ClaimOutcome::Unknown) {
         const db::QueryResult s =
             conn.select(QStringLiteral("SELECT SG_UNKNOWN_COUNT, SG_CEILING, SG_UNKNOWN_FIRST FROM "

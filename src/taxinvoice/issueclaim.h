@@ -138,9 +138,35 @@ AgentAnswer sendWithin(const platform::AgentWaiter& wait, QDeadlineTimer deadlin
 
 // What a recording did: its own write, or nothing because the claim was
 // settled already (another PC, or an earlier answer). LateAccepted: the
-// service took a serial whose claim had been released; recorded on the
-// serial's row only (its slips ask before they go again).
+// service took a serial whose claim had been released: the invoice stands
+// again from its record (LateAcceptance). Open: still asked about, a claim
+// or a claim released without proof.
 enum class Settled { Accepted, Released, Open, Gone, LateAccepted };
+
+// A late acceptance of a claim released without proof: the invoice stands
+// again as accepted from its record (standsAs), over the slips it named that
+// are free (covered); those another invoice holds now are doubled, their
+// invoices named (one supply with two accepted invoices); the rest (deleted,
+// moved to another customer) left. A slip's own invoice whose slip went on
+// (changed, deleted, invoiced again) stands apart, as a row of its own. Not
+// recorded when no record was kept (an earlier release dropped it).
+struct LateAcceptance {
+    QString serial;
+    QDate date;
+    QString buyer;
+    double total = 0;
+    bool recorded = false;
+    int standsAs = 0;
+    bool apart = false;
+    int covered = 0, doubled = 0, left = 0;
+    std::vector<CoveringInvoice> others;
+};
+// Inside tr, the serial's row locked: the record of serial stood again.
+LateAcceptance restoreReleasedInvoice(db::Connection& conn, db::Transaction& tr,
+                                      const QString& serial);
+// What a box says of it: "기록했습니다" only when recorded, and when doubled,
+// both invoices and that one of them is to be cancelled.
+QString lateAcceptanceText(const LateAcceptance& a);
 // The answer recorded in one transaction (the customer row held first) on the
 // row that carries the claim's serial and on the serial's own row; a claim no
 // longer open is left alone (Gone), and an accepted invoice is never undone.
@@ -156,20 +182,22 @@ enum class ClaimOutcome { Accept, Refused, Release, Keep, Unknown };
 // Inside tr, the customer row held: the outcome written on the claim's row
 // and on its serial's row, with the agent's text; the slips a release freed
 // in freed. An acceptance is written on the serial's row even when its claim
-// was released: its slips are then asked about before they go again.
+// was released, and the invoice stands again from its record (late); a
+// refusal of a claim released without proof ends its asking.
 Settled recordOutcome(db::Connection& conn, db::Transaction& tr, int key, const QString& serial,
                       ClaimOutcome outcome, const QString& agentText,
                       int unknownReleaseSeconds = kUnknownReleaseSeconds,
-                      std::vector<int>* freed = nullptr);
+                      std::vector<int>* freed = nullptr, LateAcceptance* late = nullptr);
 // Undoes a claim inside tr: a slip gets back every other column the claim
 // wrote, stamped as a change by this PC's user (the serial's row keeps who
 // claimed it and when); an invoice row of its own frees the slips it covered,
 // the serial keeps which slips they were (TOP_SG_SERIAL_SLIP) so that a late
-// acceptance is known for them, and the row goes: refused for certain
-// (keepRow false) with the history its claim wrote, otherwise with their
-// history kept. Returns the slips freed.
+// acceptance reaches them, and the row goes: refused for certain with the
+// history its claim wrote; released without proof (withoutProof) with their
+// history kept and the invoice's record kept (core/slips/releasedrecord.h).
+// Returns the slips freed.
 std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key,
-                              const QString& serial, bool keepRow);
+                              const QString& serial, bool withoutProof);
 
 // A claimed send: the document sent within the deadline and the answer
 // recorded. The messages of both issue paths.

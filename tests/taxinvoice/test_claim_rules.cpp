@@ -517,10 +517,9 @@ TEST_F(ClaimRules, AnUnknownSerialIsReleasedOnlyWhenUnknownForAWhile) {
 
 // The administrator's release and another PC's settle of one claim, in both
 // orders. A settle that records "0000" between the question and the yes
-// leaves nothing to release. A "0000" that comes after the release is kept
-// with the serial: the released invoice's row is gone, the serial keeps its
-// slips (and they their history), and they ask before they go again. The
-// trail keeps who claimed and who released.
+// leaves nothing to release. A "0000" that comes after the release stands the
+// invoice again from its record: its row, listed, over its slips; the trail
+// keeps who claimed and who released.
 TEST_F(ClaimRules, AnAdministratorsReleaseRacingASettle) {
     using R = ReleaseCheck::Status;
     const QString journal = dir.path() + QStringLiteral("/service.jsonl");
@@ -565,31 +564,20 @@ TEST_F(ClaimRules, AnAdministratorsReleaseRacingASettle) {
               QStringLiteral("이발행"));
     EXPECT_EQ(serialColumn(releasedFirst.serial, "SG_RELEASED_BY").toString(),
               QStringLiteral("관리자"));
-    expectReleasedRowGone(c(), releasedFirst.key, releasedFirst.serial, {20, 21});
-    // No invoice in the lists; its slips are free and go again only after the question.
+    // The invoice stands again, accepted, listed, over its slips.
+    EXPECT_EQ(state(releasedFirst.key), SendState::Accepted);
+    EXPECT_EQ(column(c(), releasedFirst.key, "TOP_SG_SERIALNUM").toString(), releasedFirst.serial);
+    for (int slip : {20, 21})
+        EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), releasedFirst.key);
     ListFilter f;
     f.from = kFrom;
     f.to = kTo;
     f.name = QStringLiteral("거래처2");
-    EXPECT_TRUE(detailList(c(), f, DetailPage::Electronic).rows.empty());
-    EXPECT_TRUE(submissionList(c(), f).rows.empty());
-    EXPECT_EQ(issuedDocuments(c(), 2, 20), 0);
-    EXPECT_TRUE(electronicDuplicateExists(c(), electronicConsolidation(c(), 1, {10, 11})));
-    EXPECT_FALSE(electronicDuplicateExists(c(), electronicConsolidation(c(), 2, {20, 21})));
-    ElectronicInvoice again = electronicFrom(consolidated(c(), 2, true), 2);
-    std::vector<int> covered = again.coveredSlips;
-    std::sort(covered.begin(), covered.end());
-    ASSERT_EQ(covered, (std::vector<int>{20, 21}));
-    IssueResult r = issueElectronicInvoice(c(), shopAccount(), again, platform::quietWait);
-    ASSERT_EQ(r.status, S::AskFirst) << r.message.toStdString();
-    EXPECT_TRUE(r.message.contains(releasedFirst.serial)) << r.message.toStdString();
-    r = issueElectronicInvoice(c(), shopAccount(), again, platform::quietWait, true);
-    ASSERT_EQ(r.status, S::Accepted) << r.message.toStdString();
-    for (int slip : {20, 21}) {
-        EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), r.key);
-        EXPECT_EQ(historyRows(c(), slip), 2);
-    }
+    EXPECT_EQ(detailList(c(), f, DetailPage::Electronic).rows.size(), 1u);
     EXPECT_EQ(issuedDocuments(c(), 2, 20), 1);
+    EXPECT_EQ(serialColumn(releasedFirst.serial, "SG_STATE").toString(), SendState::Accepted);
+    // Nothing is asked about it any more.
+    EXPECT_TRUE(releasedClaimsToAsk(c()).empty());
 }
 
 // An agent whose call fails with a failure of its own kind, before the send
@@ -657,17 +645,50 @@ TEST_F(ClaimRules, AnAgentsFailureIsToldInTheProgramsOwnWords) {
 
 // The settle that learns "0000" for a claim released meanwhile says so,
 // naming the serial, beside its counts.
+// "기록했습니다" only when the record was written; a doubled supply names
+// both invoices and what to do.
 TEST(SettleMessage, NamesAnAcceptanceThatCameAfterTheRelease) {
-    SettleResult r;
-    r.lateAccepted << QStringLiteral("V_D240531101010_2");
-    const QString m = settleMessage(r);
-    EXPECT_TRUE(m.startsWith(QStringLiteral("[ 전송확인 ] 발행 확인 0건, 발행 안 됨(취소) 0건.")))
-        << m.toStdString();
-    EXPECT_TRUE(
-        m.contains(QStringLiteral("발행 요청을 취소했던 전자세금계산서 1건(일련번호 "
-                                  "V_D240531101010_2)이 서비스에 접수된 것으로 확인되어")))
-        << m.toStdString();
-    EXPECT_TRUE(m.contains(QStringLiteral("재발행 여부를 먼저 묻습니다")));
+    LateAcceptance stood;
+    stood.serial = QStringLiteral("V_D240531101010_2");
+    stood.date = QDate(2024, 5, 31);
+    stood.buyer = QStringLiteral("거래처2");
+    stood.total = 22000;
+    stood.recorded = true;
+    stood.covered = 2;
+    LateAcceptance doubled = stood;
+    doubled.covered = 1;
+    doubled.doubled = 1;
+    doubled.others.push_back({7, QDate(2024, 6, 1), QStringLiteral("V_D240601090000_7"),
+                              QStringLiteral("전자세금계산서"), 1});
+    LateAcceptance lost;
+    lost.serial = QStringLiteral("V_D240531101010_3");
+    const struct {
+        const char* name;
+        LateAcceptance late;
+        QStringList says, never;
+    } cases[] = {
+        {"stood again",
+         stood,
+         {"일련번호 V_D240531101010_2, 작성일자 2024-05-31, 거래처2, 합계 22,000원",
+          "다시 기록했습니다", "전표 2건"},
+         {"이중 발행"}},
+        {"doubled",
+         doubled,
+         {"다시 기록했습니다", "[ 이중 발행 ]", "두 장", "V_D240601090000_7", "취소"},
+         {}},
+        {"no record", lost, {"V_D240531101010_3", "재발행 여부를 먼저 묻습니다"}, {"기록했습니다"}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        SettleResult r;
+        r.lateAccepted.push_back(k.late);
+        const QString m = settleMessage(r);
+        EXPECT_TRUE(
+            m.startsWith(QStringLiteral("[ 전송확인 ] 발행 확인 0건, 발행 안 됨(취소) 0건.")))
+            << m.toStdString();
+        for (const QString& part : k.says) EXPECT_TRUE(m.contains(part)) << m.toStdString();
+        for (const QString& part : k.never) EXPECT_FALSE(m.contains(part)) << m.toStdString();
+    }
     EXPECT_FALSE(settleMessage(SettleResult{}).contains(QStringLiteral("취소했던")));
 }
 
@@ -1219,42 +1240,31 @@ TEST(ReleasesOnTwoPcs, AReleaseRacingASettleKeepsEveryAcceptedInvoiceKnown) {
     std::vector<std::unique_ptr<QProcess>> children;
     children.push_back(std::move(child));
     test::expectChildPcsSucceed(children);
-    // What is still open learns the truth now.
-    settleUnsettledInvoices(c, shopAccount(), platform::quietWait, 0);
+    // What is still open learns the truth now, and so does every release
+    // without proof: the service took each invoice, so each stands once in
+    // the books, accepted, over its slips.
+    const SettleResult last = settleUnsettledInvoices(c, shopAccount(), platform::quietWait, 0);
     EXPECT_EQ(unsettledCount(c, 0), 0);
-
-    int releasedRows = 0, knownLate = 0;
+    EXPECT_TRUE(releasedClaimsToAsk(c).empty());
+    int knownLate = 0;
     for (int n = 0; n < kRaceClaims; ++n) {
         const IssueResult& r = claims[size_t(n)];
         SCOPED_TRACE(r.serial.toStdString());
-        const QString state = column(c, r.key, "TOP_SG_SEND_STATE").toString();
-        const bool accepted =
-            c.scalar(QStringLiteral("SELECT SG_ACCEPTED FROM TOP_SG_SERIAL WHERE SG_SERIALNUM = ?"),
-                     {r.serial})
-                .toInt() == 1;
+        EXPECT_EQ(column(c, r.key, "TOP_SG_SEND_STATE").toString(), SendState::Accepted);
         const std::vector<int> slips{raceSlip(n), raceSlip(n) + 1};
-        for (int slip : slips) EXPECT_EQ(historyRows(c, slip), 1);
-        if (state == SendState::Accepted) {
-            EXPECT_TRUE(accepted);
-            for (int slip : slips) EXPECT_EQ(column(c, slip, "SAEGUM_PRINT_INT").toInt(), r.key);
-            continue;
+        for (int slip : slips) {
+            EXPECT_EQ(historyRows(c, slip), 1);
+            EXPECT_EQ(column(c, slip, "SAEGUM_PRINT_INT").toInt(), r.key);
         }
-        // Released: the row is gone, its serial keeps its slips, which are free.
-        expectReleasedRowGone(c, r.key, r.serial, slips);
-        ++releasedRows;
-        for (int slip : slips) EXPECT_EQ(column(c, slip, "SAEGUM_PRINT").toString(), "0");
-        // Accepted after all: its slips ask before they go again.
-        if (accepted) {
-            ++knownLate;
-            auto tr = c.begin();
-            const std::vector<EarlierIssue> e = earlierAccepted(c, *tr, slips);
-            tr->rollback();
-            ASSERT_FALSE(e.empty());
-            EXPECT_EQ(e.front().serial, r.serial);
-        }
+        knownLate += c.scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_RELEASED WHERE "
+                                             "SG_SERIALNUM = ? AND SG_ANSWER = 'ACCEPTED'"),
+                              {r.serial})
+                         .toInt();
     }
-    EXPECT_EQ(releasedRows, released);
-    printf("asked %d, released %d, of them known accepted later %d\n", asked, released, knownLate);
+    EXPECT_EQ(knownLate, released);
+    EXPECT_GE(int(last.lateAccepted.size()), 0);
+    expectEachRecordedAccepted(c, service.accepted());
+    printf("asked %d, released %d, stood again %d\n", asked, released, knownLate);
 }
 
 }  // namespace

@@ -134,6 +134,10 @@ TEST_F(OneRecord, TheInvoiceRowIsHeldWhileItCoversSlipsOrCarriesALiveSerial) {
         {"title", "UPDATE PANMAETOP SET SS_GUBUN_S = '(면세)계 산 서' WHERE PANMAE_TOP_COUNT = ?"},
         {"supply", "UPDATE PANMAETOP SET TOPGITAN2 = TOPGITAN2 + 1 WHERE PANMAE_TOP_COUNT = ?"},
         {"total", "UPDATE PANMAETOP SET PANMAEPAY = PANMAEPAY - 1 WHERE PANMAE_TOP_COUNT = ?"},
+        // A card amount moves a row to the lists' card page.
+        {"card", "UPDATE PANMAETOP SET NCACHE = 5000 WHERE PANMAE_TOP_COUNT = ?"},
+        {"payment", "UPDATE PANMAETOP SET IBGUM_PAY1 = 500 WHERE PANMAE_TOP_COUNT = ?"},
+        {"cash", "UPDATE PANMAETOP SET NMONEY = 500 WHERE PANMAE_TOP_COUNT = ?"},
         {"mark", "UPDATE PANMAETOP SET SAEGUM_PRINT = '0' WHERE PANMAE_TOP_COUNT = ?"},
         {"serial", "UPDATE PANMAETOP SET TOP_SG_SERIALNUM = 'X' WHERE PANMAE_TOP_COUNT = ?"},
         {"deleted", "DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"},
@@ -174,10 +178,10 @@ TEST_F(OneRecord, TheInvoiceRowIsHeldWhileItCoversSlipsOrCarriesALiveSerial) {
             EXPECT_EQ(row(r.key), before);
         }
         // What does not tie it to its slips saves on any row: the item text, the
-        // remarks, the claim mark, the memo, a payment.
+        // remarks, the claim mark, the memo; an empty card amount filled with 0.
         c().execute(QStringLiteral("UPDATE PANMAETOP SET PANMAENAME = '품목 고침', TOP_SG_BIGO_1 = "
                                    "'비고 고침', HAISA_SANGHO_NAME = '영수', GITANAME2 = '메모', "
-                                   "IBGUM_PAY1 = 500 WHERE PANMAE_TOP_COUNT = ?"),
+                                   "NCACHE = COALESCE(NCACHE, 0) WHERE PANMAE_TOP_COUNT = ?"),
                     {r.key});
         EXPECT_EQ(column(c(), r.key, "TOP_SG_BIGO_1").toString(), QStringLiteral("비고 고침"));
     }

@@ -338,6 +338,32 @@ std::vector<Table> buildTables() {
                      {"SG_SLIP", "INTEGER NOT NULL"},
                  }});
 
+    // The record of each electronic invoice released without proof that the
+    // service holds nothing (core/slips/releasedrecord.h), read by no list,
+    // ledger or total: the row it was drawn for, whether that was an invoice
+    // row of its own, its buyer, date, amounts and item, every column of the
+    // row as the claim left it, when it was released, and the service's
+    // definite answer when it came (with the row the invoice stands as again
+    // after an acceptance).
+    t.push_back({"TOP_SG_RELEASED",
+                 "SG_SERIALNUM",
+                 {
+                     {"SG_SERIALNUM", kText130},
+                     {"SG_TOP_COUNT", kInt},
+                     {"SG_OWN_ROW", "INTEGER DEFAULT 0"},
+                     {"SG_GOGAEKCOUNT", kInt},
+                     {"SG_DATE", kDate},
+                     {"SG_SUPPLY", kNum},
+                     {"SG_VAT", kNum},
+                     {"SG_TOTAL", kNum},
+                     {"SG_ITEM", kText100},
+                     {"SG_ROW", kMemo},
+                     {"SG_RELEASED_AT", kDate},
+                     {"SG_ANSWER", kText10},
+                     {"SG_ANSWERED_AT", kDate},
+                     {"SG_STANDS_AS", kInt},
+                 }});
+
     // Slip categories chosen by the business, and the older list of slip kinds.
     t.push_back({"PANMAETOP_GUBUN2",
                  "GUBUN_COUNT2",

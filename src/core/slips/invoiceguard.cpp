@@ -84,8 +84,10 @@ namespace vimbo::slips {
 
 namespace {
 
-// The transaction's context variable of an invoice path.
+// The transaction's context variable of an invoice path, and the value only
+// this release writes into it.
 const QString kPathVariable = QStringLiteral("INVOICE_PATH");
+const QString kPathMark = QString::number(kInvoicePathRelease);
 
 // The slip kinds an issued invoice holds, and whether the mark "1" alone
 // holds one (a collection's "1" records a card payment, no invoice).
@@ -202,13 +204,22 @@ QString boundChange(const QStringList& bound, const QHash<QString, Shape>& shape
 }
 
 QString pathOpen() {
-    return QStringLiteral("RDB$GET_CONTEXT('USER_TRANSACTION', '%1') IS NOT NULL")
-        .arg(kPathVariable);
+    return QStringLiteral("RDB$GET_CONTEXT('USER_TRANSACTION', '%1') IS NOT DISTINCT FROM '%2'")
+        .arg(kPathVariable, kPathMark);
 }
 
 QString raise(const QString& key) {
     return QStringLiteral("EXCEPTION %1 USING (%2);")
         .arg(QLatin1String(db::kHeldSlipException), key);
+}
+
+// The payment and card columns, bound on a held slip and a held invoice row
+// alike: the lists' pages and the card sums read them.
+const QStringList& paymentColumns() {
+    static const QStringList columns{QStringLiteral("IBGUM_PAY1"), QStringLiteral("IBGUMPAY"),
+                                     QStringLiteral("NMONEY"),     QStringLiteral("NCACHE"),
+                                     QStringLiteral("BANGK"),      QStringLiteral("DCPAY")};
+    return columns;
 }
 
 // The marks and the send, bound on a held slip and a held invoice row alike.
@@ -288,11 +299,8 @@ const QStringList& invoiceBoundHeaderColumns() {
         QStringLiteral("JUNPU_GUBUN"), QStringLiteral("JUNPU_GUBUN_S"), QStringLiteral("TOPGITAS3"),
         // the amounts
         QStringLiteral("TOPGITAN1"), QStringLiteral("TOPGITAN2"), QStringLiteral("TOP_PANMAE_PAY"),
-        QStringLiteral("PANMAEPAY"),
-        // the payment and card columns
-        QStringLiteral("IBGUM_PAY1"), QStringLiteral("IBGUMPAY"), QStringLiteral("NMONEY"),
-        QStringLiteral("NCACHE"), QStringLiteral("BANGK"), QStringLiteral("DCPAY")};
-    static const QStringList all = columns + invoiceMarkColumns();
+        QStringLiteral("PANMAEPAY")};
+    static const QStringList all = columns + paymentColumns() + invoiceMarkColumns();
     return all;
 }
 
@@ -325,7 +333,7 @@ const QStringList& invoiceRowBoundColumns() {
         // the amounts
         QStringLiteral("TOPGITAN1"), QStringLiteral("TOPGITAN2"), QStringLiteral("TOP_PANMAE_PAY"),
         QStringLiteral("PANMAEPAY")};
-    static const QStringList all = columns + invoiceMarkColumns();
+    static const QStringList all = columns + paymentColumns() + invoiceMarkColumns();
     return all;
 }
 
@@ -439,18 +447,18 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
 }
 
 bool invoicePathOpen(db::Connection& conn, db::Transaction& tr) {
-    return !conn.scalar(QStringLiteral("SELECT RDB$GET_CONTEXT('USER_TRANSACTION', '%1') FROM "
-                                       "RDB$DATABASE")
-                            .arg(kPathVariable),
-                        {}, &tr)
-                .isNull();
+    return conn.scalar(QStringLiteral("SELECT RDB$GET_CONTEXT('USER_TRANSACTION', '%1') FROM "
+                                      "RDB$DATABASE")
+                           .arg(kPathVariable),
+                       {}, &tr)
+               .toString() == kPathMark;
 }
 
 InvoicePath::InvoicePath(db::Connection& conn, db::Transaction& tr) : conn_(conn), tr_(tr) {
     // The engine answers 1 when the variable was set already (an enclosing path).
-    enclosed_ = conn.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', '%1', '1') "
+    enclosed_ = conn.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', '%1', '%2') "
                                            "FROM RDB$DATABASE")
-                                .arg(kPathVariable),
+                                .arg(kPathVariable, kPathMark),
                             {}, &tr)
                     .toInt() == 1;
 }

@@ -60,9 +60,10 @@ const QStringList& invoiceBoundHeaderColumns();
 // stock tools), the names and the cost columns are not among them.
 const QStringList& invoiceBoundLineColumns();
 bool invoiceBoundColumn(const QString& headerColumn);
-// Of a held invoice row: who and when, kind and title, the amounts, and its
-// marks and send. Its item text, spec, quantity and price as printed, the
-// remarks, the claim mark, the payment columns and the copies are not.
+// Of a held invoice row: who and when, kind and title, the amounts, the
+// payment and card columns (a card amount moves a row between the lists'
+// pages), and its marks and send. Its item text, spec, quantity and price as
+// printed, the remarks, the claim mark and the copies are not.
 const QStringList& invoiceRowBoundColumns();
 
 // Whether the header row under alias (an alias or "OLD") is held, as an SQL
@@ -87,6 +88,13 @@ inline constexpr char kHeaderGuardTrigger[] = "PANMAETOP_INVOICE_GUARD";
 inline constexpr char kLineGuardTrigger[] = "PANMAE_INVOICE_GUARD";
 inline constexpr char kFreedHeadTrigger[] = "PANMAETOP_FREED_HEAD";
 inline constexpr char kFreedLinesTrigger[] = "PANMAETOP_FREED_LINES";
+
+// What an invoice path writes as its transaction's mark: a value of this
+// release's own, so that the paths of an older program, which marked theirs
+// with "1", meet the guard like any other writer. It follows the own step's
+// version (core/upgrade/steps.h checks that they agree), and that step
+// rebuilds the triggers with it.
+inline constexpr int kInvoicePathRelease = 17;
 
 // Whether an invoice path is open in tr.
 bool invoicePathOpen(db::Connection& conn, db::Transaction& tr);

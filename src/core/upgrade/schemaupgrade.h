@@ -69,6 +69,13 @@ enum class UpgradeResult {
 // Whether this database has steps that change its schema (see above).
 bool schemaChangesDue(db::Connection& conn);
 
+// A database that a newer program has brought up (our own step's mark above
+// this program's) holds rules this program does not keep: the sign-in refuses
+// it before it writes anything, with this message. Empty when this program
+// may use the database. Reads only.
+QString newerDatabaseRefusal(db::Connection& conn);
+inline const QString kNewerDatabaseCaption = QStringLiteral("프로그램 업데이트 필요");
+
 // The other PCs attached to conn's database, each once as "host (address)":
 // every attachment but those of this program (this process) and the engine's
 // own. Empty in the single-PC mode, where no other program can attach.

@@ -328,6 +328,17 @@ bool schemaChangesDue(db::Connection& conn) {
     return r.mark(marks::kOwnStep) < kOwnStepVersion || !schema::monthSumsReady(conn);
 }
 
+QString newerDatabaseRefusal(db::Connection& conn) {
+    const Progress none;
+    Runner r(conn, none, nullptr);
+    if (r.mark(marks::kOwnStep) <= kOwnStepVersion) return {};
+    return QStringLiteral(
+        "[ 프로그램 업데이트 필요 ] 이 자료(Data)는 이 컴퓨터의 프로그램보다 새 버전의 프로그램이 "
+        "사용하고 있습니다.\r이 컴퓨터의 프로그램으로는 자료를 올바르게 다룰 수 없으므로 "
+        "로그인하지 않았습니다(자료는 바뀐 것이 없습니다).\r\r이 컴퓨터의 프로그램을 최신 버전으로 "
+        "업데이트한 뒤 다시 로그인하시기 바랍니다.");
+}
+
 QStringList otherAttachments(db::Connection& conn) {
     // The monitoring tables are a snapshot per transaction: a fresh one.
     db::TxOptions o;

@@ -3,6 +3,7 @@
 // points in schemaupgrade.h. Each throws StepFailed on a failure no step expects.
 #include <QStringList>
 
+#include "core/slips/invoiceguard.h"
 #include "core/upgrade/upgraderunner.h"
 
 namespace vimbo::upgrade::detail {
@@ -52,7 +53,15 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     index and trigger), the kind of each customer's last walk
 //     (GOGAEK.GG_WALK_KIND), the mark trigger told the walk's own writes; no
 //     walk at the step: each customer's first walk fills its kept balances.
-constexpr int kOwnStepVersion = 16;
+// 17: the guard's triggers holding an invoice row's payment and card columns
+//     too and passing only this release's invoice paths; the record of each
+//     invoice released without proof (TOP_SG_RELEASED), filled from the rows
+//     earlier releases kept, which go unless their serial was accepted: those
+//     stand again as accepted invoices over the slips they named.
+constexpr int kOwnStepVersion = 17;
+// An invoice path of a program older than the database must not pass.
+static_assert(slips::kInvoicePathRelease == kOwnStepVersion,
+              "the invoice path's mark follows the own step's version");
 void runOwnFinalStep(Runner& r);
 
 // Every index a statement's plan names exists under its name and is active:

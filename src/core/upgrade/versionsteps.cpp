@@ -14,6 +14,7 @@
 #include "core/schema/schema.h"
 #include "core/schema/statistics.h"
 #include "core/slips/invoiceguard.h"
+#include "core/slips/releasedrecord.h"
 #include "core/upgrade/steps.h"
 #include "core/upgrade/widening.h"
 
@@ -747,6 +748,65 @@ void makeMonthSums(Runner& r) {
               });
 }
 
+// The rows earlier releases kept of electronic invoices they released
+// without proof (kind 18, "RELEASED"): each keeps the slips it named with its
+// serial; one whose serial the service was since found to hold stands again
+// as accepted over those of its slips that are free; of the others the
+// record is kept as a release keeps it now, and the row goes. One transaction.
+void settleEarlierReleasedRows(Runner& r) {
+    db::Connection& c = r.conn();
+    if (!hasTable(c, QStringLiteral("TOP_SG_RELEASED"))) return;
+    withMeter(
+        r, QStringLiteral("취소된 전자세금계산서 기록 정리"), {},
+        [&](db::Transaction& tr, const std::function<void(int, int)>&) {
+            const slips::InvoicePath path(c, tr);
+            const QString released = QStringLiteral("RELEASED");
+            // Such a row kept no serial of its own: the register names the row.
+            const db::QueryResult rows = c.select(
+                QStringLiteral("SELECT T.PANMAE_TOP_COUNT, (SELECT FIRST 1 S.SG_SERIALNUM FROM "
+                               "TOP_SG_SERIAL S WHERE S.SG_TOP_COUNT = T.PANMAE_TOP_COUNT ORDER BY "
+                               "S.SG_ACCEPTED DESC, S.SG_CLAIMED_AT DESC), T.GOGAEKCOUNT FROM "
+                               "PANMAETOP T WHERE T.TOP_SG_SEND_STATE = ? AND T.JUNPU_GUBUN = 18 "
+                               "ORDER BY T.PANMAE_TOP_COUNT"),
+                {released}, &tr);
+            for (const db::Row& row : rows.rows) {
+                const int key = row[0].toInt();
+                const QString serial = row[1].toString().trimmed();
+                const bool accepted =
+                    !serial.isEmpty() &&
+                    c.scalar(QStringLiteral("SELECT COALESCE(SG_ACCEPTED, 0) FROM TOP_SG_SERIAL "
+                                            "WHERE SG_SERIALNUM = ?"),
+                             {serial}, &tr)
+                            .toInt() == 1;
+                if (!serial.isEmpty())
+                    c.execute(
+                        QStringLiteral(
+                            "INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP) SELECT "
+                            "DISTINCT "
+                            "CAST(? AS VARCHAR(130)), CAST(H.TOP_SG_PANMAE_TOP_COUNT AS INTEGER) "
+                            "FROM TOP_SG_HISTORY H WHERE H.TOP_SG_SAEGUM_PRINT_INT = ? AND "
+                            "H.TOP_SG_PANMAE_TOP_COUNT <> ? AND NOT EXISTS (SELECT 1 FROM "
+                            "TOP_SG_SERIAL_SLIP X WHERE X.SG_SERIALNUM = ? AND X.SG_SLIP = "
+                            "H.TOP_SG_PANMAE_TOP_COUNT)"),
+                        {serial, key, key, serial}, &tr);
+                if (accepted) {
+                    c.execute(QStringLiteral("UPDATE PANMAETOP SET TOP_SG_SERIALNUM = ?, "
+                                             "TOP_SG_SEND_STATE = ?, SAEGUM_PRINT = '1', "
+                                             "SG_P_EDI_1 = 1 WHERE PANMAE_TOP_COUNT = ?"),
+                              {serial, QStringLiteral("ACCEPTED"), key}, &tr);
+                    c.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_STATE = ? WHERE "
+                                             "SG_SERIALNUM = ?"),
+                              {QStringLiteral("ACCEPTED"), serial}, &tr);
+                    slips::coverNamedSlips(c, tr, serial, row[2].toInt(), key);
+                    continue;
+                }
+                if (!serial.isEmpty()) slips::keepReleasedRecord(c, tr, serial, key, true);
+                c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key},
+                          &tr);
+            }
+        });
+}
+
 }  // namespace
 
 void runOwnFinalStep(Runner& r) {
@@ -828,6 +888,7 @@ void runOwnFinalStep(Runner& r) {
             r.ddl(QString::fromStdString(schema::createIndexSql(i)));
     }
 
+    settleEarlierReleasedRows(r);
     std::vector<Data> data = {
         {QStringLiteral("Update LAN_CON1 Set PM_GG_YN = '0' Where PM_GG_YN Is Null")},
         {QStringLiteral("UPDATE PANMAETOP SET TOP_NO_STOCK = 0 WHERE TOP_NO_STOCK IS NULL")},
@@ -835,19 +896,6 @@ void runOwnFinalStep(Runner& r) {
         // slips (sales whose every line carries the adjustment remark) and
         // production slips (purchases still named after the customer, none of
         // whose lines is a warehouse move's).
-        // An electronic invoice's row kept by a release as no invoice goes;
-        // its serial keeps the slips it named, by the history its claim wrote.
-        {QStringLiteral(
-             "INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP) SELECT DISTINCT "
-             "S.SG_SERIALNUM, CAST(H.TOP_SG_PANMAE_TOP_COUNT AS INTEGER) FROM PANMAETOP T JOIN "
-             "TOP_SG_SERIAL S ON S.SG_TOP_COUNT = T.PANMAE_TOP_COUNT JOIN TOP_SG_HISTORY H ON "
-             "H.TOP_SG_SAEGUM_PRINT_INT = T.PANMAE_TOP_COUNT WHERE T.TOP_SG_SEND_STATE = ? AND "
-             "T.JUNPU_GUBUN = 18 AND S.SG_STATE = ? AND H.TOP_SG_PANMAE_TOP_COUNT <> "
-             "T.PANMAE_TOP_COUNT AND NOT EXISTS (SELECT 1 FROM TOP_SG_SERIAL_SLIP X WHERE "
-             "X.SG_SERIALNUM = S.SG_SERIALNUM AND X.SG_SLIP = H.TOP_SG_PANMAE_TOP_COUNT)"),
-         {QStringLiteral("RELEASED"), QStringLiteral("RELEASED")}},
-        {QStringLiteral("DELETE FROM PANMAETOP WHERE TOP_SG_SEND_STATE = ? AND JUNPU_GUBUN = 18"),
-         {QStringLiteral("RELEASED")}},
         {QStringLiteral(
              "UPDATE PANMAETOP T SET TOP_NO_STOCK = 1 WHERE T.GOGAEKCOUNT = 0 AND ("
              "(T.JUNPU_GUBUN = 5 AND EXISTS (SELECT 1 FROM PANMAE L WHERE "

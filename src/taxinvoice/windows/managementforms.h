@@ -132,6 +132,8 @@ class TMain_SaeGum_JJ_Form : public QDialog {
     bool building_ = false;
     std::unique_ptr<SettleRun> settle_;
     SettleResult lastSettle_;
+    bool settleWatched_ = false;  // "전송확인" shows the round's result itself
+    size_t lateShown_ = 0;        // of the round's late acceptances, those shown already
     QTimer* settleTimer_ = nullptr;
     QTimer* reloadTimer_ = nullptr;
 };
