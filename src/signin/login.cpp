@@ -4,9 +4,9 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "core/configkeys.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
+#include "core/configkeys.h"
 #include "core/messages.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "signin/builtin.h"

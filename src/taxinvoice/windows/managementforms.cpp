@@ -71,21 +71,18 @@ bool isF12(QEvent* event) {
 }
 
 const QStringList kDetailFields{
-    QStringLiteral("JUNPU_GUBUN_S"), QStringLiteral("PANMAEDATE"),
-    QStringLiteral("GOGAEKNAME"),    QStringLiteral("PANMAENAME"),
-    QStringLiteral("TOPGITAN2"),     QStringLiteral("TOPGITAN1"),
-    QStringLiteral("PANMAEPAY"),     QStringLiteral("HAISA_SANGHO_NAME"),
-    QStringLiteral("SAUPNO"),        QStringLiteral("SAUPNAME"),
-    QStringLiteral("UPTAE"),         QStringLiteral("JONGMUK"),
-    QStringLiteral("ADDR1"),         QStringLiteral("ADDR2"),
-    QStringLiteral("NMONEY"),        QStringLiteral("NCACHE"),
-    QStringLiteral("BANGK")};
+    QStringLiteral("JUNPU_GUBUN_S"), QStringLiteral("PANMAEDATE"),    QStringLiteral("GOGAEKNAME"),
+    QStringLiteral("PANMAENAME"),    QStringLiteral("TOPGITAN2"),     QStringLiteral("TOPGITAN1"),
+    QStringLiteral("PANMAEPAY"),     QStringLiteral("HAISA_SANGHO_NAME"), QStringLiteral("SAUPNO"),
+    QStringLiteral("SAUPNAME"),      QStringLiteral("UPTAE"),         QStringLiteral("JONGMUK"),
+    QStringLiteral("ADDR1"),         QStringLiteral("ADDR2"),         QStringLiteral("NMONEY"),
+    QStringLiteral("NCACHE"),        QStringLiteral("BANGK")};
 const QStringList kDetailTitles{
-    QStringLiteral("계산서구분"), QStringLiteral("발행일자"),  QStringLiteral("거래처명"),
-    QStringLiteral("품명-내역"),  QStringLiteral("공급가"),    QStringLiteral("세액"),
+    QStringLiteral("계산서구분"), QStringLiteral("발행일자"), QStringLiteral("거래처명"),
+    QStringLiteral("품명-내역"),  QStringLiteral("공급가"),   QStringLiteral("세액"),
     QStringLiteral("합계금액"),   QStringLiteral("청구/영수"), QStringLiteral("사업자No"),
-    QStringLiteral("대표자명"),   QStringLiteral("업태"),      QStringLiteral("종목"),
-    QStringLiteral("주소1"),      QStringLiteral("주소2"),     QStringLiteral("현금결제"),
+    QStringLiteral("대표자명"),   QStringLiteral("업태"),     QStringLiteral("종목"),
+    QStringLiteral("주소1"),      QStringLiteral("주소2"),    QStringLiteral("현금결제"),
     QStringLiteral("카드결제"),   QStringLiteral("어음통장")};
 
 // The detail lists' display formats (after-open of the lists).
@@ -145,8 +142,8 @@ std::vector<int> keysOf(const db::Dataset& d) {
 
 void exportGrid(const db::Dataset* d, ui::TkccxGrid* grid) {
     if (!d->isOpen() || d->isEmpty()) {
-        ui::showMessage(QStringLiteral("[ 자료없음 ] 자료가 없습니다..."),
-                        QStringLiteral("엑셀불가"), ui::Icon::Information);
+        ui::showMessage(QStringLiteral("[ 자료없음 ] 자료가 없습니다..."), QStringLiteral("엑셀불가"),
+                        ui::Icon::Information);
         return;
     }
     ui::Grid_To_Excel(grid);
@@ -223,14 +220,12 @@ TMain_SaeGum_Form::TMain_SaeGum_Form(QWidget* parent, const QVariantMap& args)
 
     PopupMenu4 = new QMenu(ui->RzMenuButton4);
     PopupMenu4->setObjectName(QStringLiteral("PopupMenu4"));
-    const std::pair<int, const char*> prints[] = {{301, "세금계산서 내역 리스트 [일자별]"},
-                                                  {302, "세금계산서 내역 리스트 [업체별]"},
-                                                  {0, nullptr},
-                                                  {303, "[세무] 매출 세금계산 합계표-상호순"},
-                                                  {304, "[세무] 매입 세금계산 합계표-상호순"},
-                                                  {0, nullptr},
-                                                  {305, "[세무] 매출 세금계산 합계표-사업순"},
-                                                  {306, "[세무] 매입 세금계산 합계표-사업순"}};
+    const std::pair<int, const char*> prints[] = {
+        {301, "세금계산서 내역 리스트 [일자별]"}, {302, "세금계산서 내역 리스트 [업체별]"},
+        {0, nullptr},
+        {303, "[세무] 매출 세금계산 합계표-상호순"}, {304, "[세무] 매입 세금계산 합계표-상호순"},
+        {0, nullptr},
+        {305, "[세무] 매출 세금계산 합계표-사업순"}, {306, "[세무] 매입 세금계산 합계표-사업순"}};
     for (const auto& [tag, caption] : prints) {
         if (!caption) {
             PopupMenu4->addSeparator();
@@ -276,8 +271,7 @@ void TMain_SaeGum_Form::showList(const db::QueryResult& rows, bool onLastRow) {
 
 void TMain_SaeGum_Form::RzBitBtn64Click() {
     guard([&] {
-        const QDate from = dateOf(ui->SaeGum_RzDateTimeEdit1),
-                    to = dateOf(ui->SaeGum_RzDateTimeEdit2);
+        const QDate from = dateOf(ui->SaeGum_RzDateTimeEdit1), to = dateOf(ui->SaeGum_RzDateTimeEdit2);
         showList(paperInvoiceList(*DM1->pFIBDatabase1,
                                   from.isValid() ? from : firstOfMonth(workingDate_),
                                   to.isValid() ? to : workingDate_),
@@ -311,10 +305,9 @@ void TMain_SaeGum_Form::RzBitBtn67Click() {
             return;
         }
         // After a delete the row that followed stands where it was.
-        const int follow =
-            r.deleted && row + 1 < d->rowCount()
-                ? d->valueAt(row + 1, d->fieldIndex(QStringLiteral("PANMAE_TOP_COUNT"))).toInt()
-                : key;
+        const int follow = r.deleted && row + 1 < d->rowCount()
+                               ? d->valueAt(row + 1, d->fieldIndex(QStringLiteral("PANMAE_TOP_COUNT"))).toInt()
+                               : key;
         RzBitBtn64Click();
         if (!d->locate(QStringLiteral("PANMAE_TOP_COUNT"), follow)) d->first();
     });
@@ -340,8 +333,7 @@ void TMain_SaeGum_Form::bt_VAT_JungLiClick() {
         cleanUpExemptVat(*DM1->pFIBDatabase1, keysOf(*list()));
         RzBitBtn64Click();
         ui::showMessage(
-            QStringLiteral(
-                "[자료 재정리 완료] 기간내의 면세자료 부가세 나오는 부분을 재정리했습니다..."),
+            QStringLiteral("[자료 재정리 완료] 기간내의 면세자료 부가세 나오는 부분을 재정리했습니다..."),
             QStringLiteral("자료정리완료"), ui::Icon::Information);
     });
 }
@@ -370,12 +362,9 @@ void TMain_SaeGum_Form::SaeGum_PrintClick(int tag) {
         const QString from = ui->SaeGum_RzDateTimeEdit1->date().toString(Qt::ISODate);
         const QString to = ui->SaeGum_RzDateTimeEdit2->date().toString(Qt::ISODate);
         data.addHandler([from, to](const QString& name, QVariant& value) {
-            if (name == QLatin1String("SaeGum_Date1"))
-                value = from;
-            else if (name == QLatin1String("SaeGum_Date2"))
-                value = to;
-            else
-                return false;
+            if (name == QLatin1String("SaeGum_Date1")) value = from;
+            else if (name == QLatin1String("SaeGum_Date2")) value = to;
+            else return false;
             return true;
         });
         preview::ShowOptions o;
@@ -393,11 +382,9 @@ bool TMain_SaeGum_Form::eventFilter(QObject* watched, QEvent* event) {
     }
     if (event->type() == QEvent::FocusOut) {
         // An emptied date is filled again when it is left; the list stays.
-        if (watched == ui->SaeGum_RzDateTimeEdit1 &&
-            ui->SaeGum_RzDateTimeEdit1->date() == kEmptyDate)
+        if (watched == ui->SaeGum_RzDateTimeEdit1 && ui->SaeGum_RzDateTimeEdit1->date() == kEmptyDate)
             ui->SaeGum_RzDateTimeEdit1->setDate(firstOfMonth(workingDate_));
-        if (watched == ui->SaeGum_RzDateTimeEdit2 &&
-            ui->SaeGum_RzDateTimeEdit2->date() == kEmptyDate)
+        if (watched == ui->SaeGum_RzDateTimeEdit2 && ui->SaeGum_RzDateTimeEdit2->date() == kEmptyDate)
             ui->SaeGum_RzDateTimeEdit2->setDate(workingDate_);
     }
     return QDialog::eventFilter(watched, event);
@@ -484,8 +471,7 @@ bool TSaeGum_Search_Form::eventFilter(QObject* watched, QEvent* event) {
             Go_RzBitBtn1Click();
             return true;
         }
-        if (k->modifiers() == Qt::NoModifier &&
-            (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
+        if (k->modifiers() == Qt::NoModifier && (k->key() == Qt::Key_Down || k->key() == Qt::Key_Up)) {
             focusNextPrevChild(k->key() == Qt::Key_Down);
             return true;
         }
@@ -501,8 +487,10 @@ bool TSaeGum_Search_Form::eventFilter(QObject* watched, QEvent* event) {
 namespace {
 
 const StripNames kElectronicStrip{"pn_Count", {"p_1", "p_2", "p_3"}, {"m_1", "m_2", "m_3"}, {}};
-const StripNames kCardStrip{
-    "pn_Count_2", {"p_1_2", "p_2_2", "p_3_2"}, {"m_1_2", "m_2_2", "m_3_2"}, {}};
+const StripNames kCardStrip{"pn_Count_2",
+                            {"p_1_2", "p_2_2", "p_3_2"},
+                            {"m_1_2", "m_2_2", "m_3_2"},
+                            {}};
 const StripNames kPaperPageStrip{"RzPanel50",
                                  {"RzPanel51", "RzPanel55", "RzPanel57"},
                                  {"RzPanel52", "RzPanel53", "RzPanel58"},
@@ -559,8 +547,7 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
     ui->DBGridEh4->setDataSource(Top_GR_Q2);
     ui->DBGridEh4->setColumns(
         {QStringLiteral("JUNPU_GUBUN_S"), QStringLiteral("SAUPNO"), QStringLiteral("GOGAEKNAME"),
-         QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("SUM1"),
-         QStringLiteral("SUM2")},
+         QStringLiteral("COUNT"), QStringLiteral("SUM"), QStringLiteral("SUM1"), QStringLiteral("SUM2")},
         {QStringLiteral("구분"), QStringLiteral("사업자No"), QStringLiteral("거래처명"),
          QStringLiteral("매수"), QStringLiteral("공급가"), QStringLiteral("세액"),
          QStringLiteral("합계금액")});
@@ -573,8 +560,7 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
             16);
     for (QFrame* strip : {ui->pn_Combined, ui->pn_Strip4}) fitSumStrip(strip);
 
-    connect(ui->SpeedButton1, &QPushButton::clicked, this,
-            &TMain_SaeGum_JJ_Form::SpeedButton1Click);
+    connect(ui->SpeedButton1, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::SpeedButton1Click);
     connect(ui->BitBtn1, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::BitBtn1Click);
     connect(ui->BitBtn2, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::BitBtn2Click);
     connect(ui->pc, &QTabWidget::currentChanged, this, &TMain_SaeGum_JJ_Form::SpeedButton1Click);
@@ -589,23 +575,16 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
     connect(ui->btSendCheck, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::settleSends);
     connect(ui->RzBitBtn3, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::RzBitBtn3Click);
     connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::RzBitBtn9Click);
-    connect(ui->bt_VAT_JungLi, &QPushButton::clicked, this,
-            &TMain_SaeGum_JJ_Form::bt_VAT_JungLiClick);
+    connect(ui->bt_VAT_JungLi, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::bt_VAT_JungLiClick);
     connect(ui->RzBitBtn63, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::RzBitBtn63Click);
     connect(ui->Button1, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::Button1Click);
     connect(ui->RzBitBtn54, &QPushButton::clicked, this, &QDialog::close);
-    connect(ui->RzBitBtn8, &QPushButton::clicked, this,
-            [this] { excel(Top_SaeGum_Q1, ui->DBGridEh1); });
-    connect(ui->RzBitBtn7, &QPushButton::clicked, this,
-            [this] { excel(Top_SaeGum_Q12, ui->DBGridEh3); });
-    connect(ui->RzBitBtn4, &QPushButton::clicked, this,
-            [this] { excel(Top_SaeGum_Q1_1, ui->DBGridEh2); });
-    connect(ui->RzBitBtn5, &QPushButton::clicked, this,
-            [this] { webPage(QStringLiteral("DTI_S_SEARCH")); });
-    connect(ui->RzBitBtn6, &QPushButton::clicked, this,
-            [this] { webPage(QStringLiteral("DTI_LARGE_SEARCH")); });
-    connect(ui->RzBitBtn2, &QPushButton::clicked, this,
-            [this] { homePage("INVOICE_SERVICE_URL"); });
+    connect(ui->RzBitBtn8, &QPushButton::clicked, this, [this] { excel(Top_SaeGum_Q1, ui->DBGridEh1); });
+    connect(ui->RzBitBtn7, &QPushButton::clicked, this, [this] { excel(Top_SaeGum_Q12, ui->DBGridEh3); });
+    connect(ui->RzBitBtn4, &QPushButton::clicked, this, [this] { excel(Top_SaeGum_Q1_1, ui->DBGridEh2); });
+    connect(ui->RzBitBtn5, &QPushButton::clicked, this, [this] { webPage(QStringLiteral("DTI_S_SEARCH")); });
+    connect(ui->RzBitBtn6, &QPushButton::clicked, this, [this] { webPage(QStringLiteral("DTI_LARGE_SEARCH")); });
+    connect(ui->RzBitBtn2, &QPushButton::clicked, this, [this] { homePage("INVOICE_SERVICE_URL"); });
     connect(ui->RzBitBtn1, &QPushButton::clicked, this, [this] { homePage("TAX_OFFICE_URL"); });
     for (QPushButton* b : findChildren<QPushButton*>()) ui::installHoverEmphasis(b, true);
     for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
@@ -843,8 +822,8 @@ void TMain_SaeGum_JJ_Form::BitBtn1Click() {
                      {Top_SaeGum_Q1_1, DetailPage::Paper, "16", &kPaperPageStrip}};
         for (const auto& p : pages) {
             db::QueryResult r = detailList(c, f, p.page);
-            const InvoiceTotals t = invoiceTotals(r, QStringLiteral("SAEGUM_CODE_GUBUN"),
-                                                  {QString::fromLatin1(p.sales)});
+            const InvoiceTotals t =
+                invoiceTotals(r, QStringLiteral("SAEGUM_CODE_GUBUN"), {QString::fromLatin1(p.sales)});
             load(*p.list, std::move(r));
             p.list->first();
             writeStrip(this, *p.strip, t, 2, false);
@@ -871,23 +850,12 @@ void TMain_SaeGum_JJ_Form::RadioGroup2Click() {
     const QDate month = firstOfMonth(workingDate_);
     QDate from = month, to = workingDate_;
     switch (ui->RadioGroup2->itemIndex()) {
-        case 0:
-            from = QDate(y, 1, 1), to = QDate(y, 3, 31);
-            break;
-        case 1:
-            from = QDate(y, 4, 1), to = QDate(y, 6, 30);
-            break;
-        case 2:
-            from = QDate(y, 7, 1), to = QDate(y, 9, 30);
-            break;
-        case 3:
-            from = QDate(y, 10, 1), to = QDate(y, 12, 31);
-            break;
-        case 4:
-            from = month.addMonths(-1), to = month.addDays(-1);
-            break;
-        default:
-            break;
+        case 0: from = QDate(y, 1, 1), to = QDate(y, 3, 31); break;
+        case 1: from = QDate(y, 4, 1), to = QDate(y, 6, 30); break;
+        case 2: from = QDate(y, 7, 1), to = QDate(y, 9, 30); break;
+        case 3: from = QDate(y, 10, 1), to = QDate(y, 12, 31); break;
+        case 4: from = month.addMonths(-1), to = month.addDays(-1); break;
+        default: break;
     }
     ui->DateEdit1->setDate(from);
     ui->DateEdit2->setDate(to);
@@ -924,13 +892,9 @@ void TMain_SaeGum_JJ_Form::takeBack(db::Dataset* list, TakeBackButton button) {
     });
 }
 
-void TMain_SaeGum_JJ_Form::btDeleteClick() {
-    takeBack(Top_SaeGum_Q1, TakeBackButton::ElectronicPage);
-}
+void TMain_SaeGum_JJ_Form::btDeleteClick() { takeBack(Top_SaeGum_Q1, TakeBackButton::ElectronicPage); }
 void TMain_SaeGum_JJ_Form::RzBitBtn3Click() { takeBack(Top_SaeGum_Q12, TakeBackButton::CardPage); }
-void TMain_SaeGum_JJ_Form::RzBitBtn9Click() {
-    takeBack(Top_SaeGum_Q1_1, TakeBackButton::PaperPage);
-}
+void TMain_SaeGum_JJ_Form::RzBitBtn9Click() { takeBack(Top_SaeGum_Q1_1, TakeBackButton::PaperPage); }
 
 void TMain_SaeGum_JJ_Form::bt_VAT_JungLiClick() {
     guard([&] {
