@@ -692,15 +692,18 @@ TEST(SignInRepairs, OwnStepWalksNoCustomerAndEachCustomersFirstWalkFillsItsKeptB
     }
 }
 
-// A database of version 15 kept the row of a claim released without proof,
-// as no invoice: the step lets it go, its serial keeping the slips its
-// history names, and the history, the serial and every other row stay. From
-// then on the guard holds the invoice rows and freed slips follow their
-// customer.
+// A database of version 15 kept the rows of claims released without proof,
+// as no invoice, their serial and mark taken off: the step lets one go, its
+// serial keeping the slips its history names and its record kept to be asked
+// about; one whose serial the service was since found to hold stands again
+// as accepted over its free slip. The history, the serials and every other
+// row stay. From then on the guard holds the invoice rows and freed slips
+// follow their customer.
 TEST(SignInRepairs, OwnStepOfVersionFifteenLetsAReleasedClaimsRowGo) {
     UpgradedOldDb u;
     auto& c = u.c;
     c->executeDdl(QStringLiteral("DROP TABLE TOP_SG_SERIAL_SLIP"));
+    c->executeDdl(QStringLiteral("DROP TABLE TOP_SG_RELEASED"));
     c->executeDdl(QStringLiteral("ALTER TABLE TOP_SG_SERIAL DROP SG_RELEASED_BY"));
     c->clearStatementCache();
     // 900 released, 901 accepted; slips 10 and 11 were the released one's, 12 the other's.
@@ -718,8 +721,21 @@ TEST(SignInRepairs, OwnStepOfVersionFifteenLetsAReleasedClaimsRowGo) {
     c->execute(
         "INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED, "
         "SG_STATE) VALUES ('V_901', 901, '2024-05-31', 1, 'ACCEPTED')");
+    // 902 released, then found accepted; its slip 13 free again.
+    c->execute(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+        "PANMAEDATE, PANMAEPAY, SAEGUM_PRINT, SAEGUM_PRINT_INT, TOP_SG_SEND_STATE) VALUES (902, 1, "
+        "18, '매출전자', '2024-05-31', 11000, '0', 0, 'RELEASED')");
+    c->execute(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+        "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, PANMAEPAY, SAEGUM_PRINT, SAEGUM_PRINT_INT) VALUES "
+        "(13, 1, 1, 5, '판 매', '2024-05-10', 11000, '0', 0)");
+    c->execute(
+        "INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED, "
+        "SG_STATE) VALUES ('V_902', 902, '2024-05-31', 1, 'RELEASED')");
     int history = 0;
-    for (const auto& [slip, invoice] : {std::pair{10, 900}, std::pair{11, 900}, std::pair{12, 901}})
+    for (const auto& [slip, invoice] :
+         {std::pair{10, 900}, std::pair{11, 900}, std::pair{12, 901}, std::pair{13, 902}})
         c->execute(
             "INSERT INTO TOP_SG_HISTORY (TOP_SG_HISTORY_COUNT, TOP_SG_PANMAE_TOP_COUNT, "
             "TOP_SG_SAEGUM_PRINT, TOP_SG_SAEGUM_PRINT_INT, TOP_SG_DATE) VALUES (?, ?, '1', "
@@ -736,9 +752,22 @@ TEST(SignInRepairs, OwnStepOfVersionFifteenLetsAReleasedClaimsRowGo) {
                                       "ORDER BY SG_SERIALNUM, SG_SLIP")
                                 .rows)
         named << r[0].toString() + QLatin1Char(':') + r[1].toString();
-    EXPECT_EQ(named, (QStringList{"V_900:10", "V_900:11"}));
-    EXPECT_EQ(count("SELECT COUNT(*) FROM TOP_SG_HISTORY"), 3);
-    EXPECT_EQ(count("SELECT COUNT(*) FROM TOP_SG_SERIAL"), 2);
+    EXPECT_EQ(named, (QStringList{"V_900:10", "V_900:11", "V_902:13"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TOP_SG_HISTORY"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TOP_SG_SERIAL"), 3);
+    // The one released for good keeps its record, asked about at every settle.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TOP_SG_RELEASED WHERE SG_SERIALNUM = 'V_900' AND "
+                    "SG_TOP_COUNT = 900 AND SG_OWN_ROW = 1 AND SG_ANSWER IS NULL"),
+              1);
+    // The one the service holds stands again, over its slip.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 902 AND "
+                    "TOP_SG_SERIALNUM = 'V_902' AND TOP_SG_SEND_STATE = 'ACCEPTED' AND "
+                    "SAEGUM_PRINT = '1'"),
+              1);
+    EXPECT_EQ(count("SELECT SAEGUM_PRINT_INT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 13 AND "
+                    "SAEGUM_PRINT IS NULL"),
+              902);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TOP_SG_RELEASED WHERE SG_SERIALNUM = 'V_902'"), 0);
     EXPECT_TRUE(c->columnNames(QStringLiteral("TOP_SG_SERIAL")).contains("SG_RELEASED_BY"));
     EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME IN "
                     "('PANMAETOP_FREED_HEAD', 'PANMAETOP_FREED_LINES')"),

@@ -16,6 +16,8 @@
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "core/upgrade/schemaupgrade.h"
+#include "core/upgrade/steps.h"
 #include "loginhelpers.h"
 #include "platform/platform.h"
 #include "signin/password.h"
@@ -148,6 +150,48 @@ TEST(Login, WrongPasswordAndUnreachableDatabaseAreRefused) {
     EXPECT_TRUE(msgs.last().startsWith(unreachable));
     EXPECT_TRUE(msgs.last().contains("[원인] 자료파일이 없습니다.\r" + t.dataFile()))
         << msgs.last().toStdString();
+}
+
+// A database a newer program brought up holds rules this one does not keep:
+// the sign-in refuses it before anything is written, saying in Korean to
+// update this PC's program. At this program's own mark it signs in.
+TEST(Login, ADatabaseANewerProgramUpdatedIsRefusedAndLeftAsItIs) {
+    test::app();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    // The refused sign-in leaves the program's own connection detached.
+    const std::unique_ptr<db::Connection> other = t.secondConnection();
+    const auto setMark = [&](int version) {
+        other->execute(
+            "UPDATE OR INSERT INTO MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, YEAR_DATE) VALUES "
+            "('UPGRADE_OWN_STEP', ?, '0') MATCHING (TABLE_NAME)",
+            {version});
+    };
+    const auto mark = [&] {
+        return other
+            ->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'")
+            .toInt();
+    };
+    const int own = upgrade::detail::kOwnStepVersion;
+    setMark(own + 1);
+    test::Messages msgs;
+    TMain_Form main;
+    main.RzBitBtn2Click();
+    auto login = test::openLogin(main, {});
+    test::pressLogin(*login, "7305");
+    EXPECT_FALSE(login->succeeded());
+    EXPECT_FALSE(main.signedIn());
+    EXPECT_TRUE(msgs.last().startsWith("[ 프로그램 업데이트 필요 ]")) << msgs.last().toStdString();
+    EXPECT_TRUE(msgs.last().contains("이 컴퓨터의 프로그램을 최신 버전으로 업데이트"));
+    EXPECT_EQ(msgs.lastCaption(), upgrade::kNewerDatabaseCaption);
+    EXPECT_EQ(main.workingDate(), "서버날짜");
+    // Nothing was written: no first administrator, the mark as it was.
+    EXPECT_EQ(other->scalar("SELECT COUNT(*) FROM ID_PASS").toInt(), 0);
+    EXPECT_EQ(mark(), own + 1);
+
+    setMark(own);
+    test::pressLogin(*login, "7305");
+    EXPECT_TRUE(login->succeeded()) << msgs.last().toStdString();
 }
 
 TEST(Login, SavedLoginWorksOnlyOnThisMachine) {

@@ -580,6 +580,139 @@ TEST_F(ClaimRules, AnAdministratorsReleaseRacingASettle) {
     EXPECT_TRUE(releasedClaimsToAsk(c()).empty());
 }
 
+// A claim released without proof keeps its invoice's record out of every
+// list, and every settle asks about it until the service answers either way.
+// "0000" stands it again: a consolidated invoice as its row over its slips, a
+// slip's own invoice on its slip; where its slips were invoiced again
+// meanwhile, it stands apart and the box names both invoices. "E001" ends the
+// asking.
+TEST_F(ClaimRules, AReleaseWithoutProofKeepsTheRecordUntilTheServiceAnswers) {
+    const QString journal = dir.path() + QStringLiteral("/service.jsonl");
+    session().administrator = true;
+    IssueResult cons1 = unclearClaim(1, journal), cons2 = unclearClaim(2, journal),
+                cons5 = unclearClaim(5, journal);
+    IssueResult own3, own4;
+    {
+        EdiStandIn unclear({{"falseAfterAccept", true}}, journal);
+        ASSERT_TRUE(unclear.started());
+        for (auto [r, slip] : {std::pair{&own3, 30}, std::pair{&own4, 40}}) {
+            ElectronicInvoice in = filledFrom(c(), electronic(slip / 10, false, slip));
+            *r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+            ASSERT_EQ(r->status, S::Unsettled) << r->message.toStdString();
+        }
+    }
+    const std::vector<const IssueResult*> all{&cons1, &cons2, &cons5, &own3, &own4};
+    {
+        EdiStandIn unknown({{"stateAnswer", "E404"}}, journal);
+        ASSERT_TRUE(unknown.started());
+        for (const IssueResult* r : all) {
+            ageClaim(r->serial);
+            ASSERT_EQ(checkRelease(c(), shopAccount(), r->key, platform::quietWait).status,
+                      ReleaseCheck::Status::Ask);
+            ASSERT_TRUE(releaseByAdministrator(c(), r->key, r->serial).released);
+        }
+    }
+    // Out of every list, its record kept; the slips free.
+    ListFilter f;
+    f.from = kFrom;
+    f.to = kTo;
+    EXPECT_TRUE(detailList(c(), f, DetailPage::Electronic).rows.empty());
+    EXPECT_EQ(unsettledCount(c(), 0), 0);
+    EXPECT_EQ(releasedClaimsToAsk(c()).size(), all.size());
+    EXPECT_EQ(scalarInt(c(),
+                        QStringLiteral("SELECT SG_TOTAL FROM TOP_SG_RELEASED WHERE "
+                                       "SG_SERIALNUM = ?"),
+                        {cons1.serial}),
+              22000);
+    for (int slip : {10, 11, 30, 40}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
+
+    // Meanwhile group 2's slips go on a paper invoice, slip 40 on an electronic one of its own.
+    const SavedInvoice paper =
+        savePaperSalesInvoice(c(), paperConsolidation(c(), 2, {20, 21}, "사과"));
+    ASSERT_EQ(paper.status, SavedInvoice::Status::Saved);
+    IssueResult again4;
+    {
+        EdiStandIn service({}, journal);
+        ASSERT_TRUE(service.started());
+        ElectronicInvoice in = filledFrom(c(), electronic(4, false, 40));
+        again4 = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        ASSERT_EQ(again4.status, S::Accepted) << again4.message.toStdString();
+    }
+
+    // The service's books still lag: every one is asked, and kept.
+    {
+        EdiStandIn unknown({{"stateAnswer", "E404"}}, journal);
+        ASSERT_TRUE(unknown.started());
+        const qsizetype asked = unknown.ops().count(QStringLiteral("SmTaxState"));
+        const SettleResult s = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+        EXPECT_EQ(s.stillAsked, int(all.size()));
+        EXPECT_EQ(s.left, 0);
+        EXPECT_TRUE(s.lateAccepted.empty());
+        EXPECT_TRUE(settleMessage(s).contains(QStringLiteral("다음 [전송확인]에서 다시 확인")))
+            << settleMessage(s).toStdString();
+        EXPECT_EQ(unknown.ops().count(QStringLiteral("SmTaxState")), asked + qsizetype(all.size()));
+    }
+    // The service refuses one: asked no more, and nothing of it comes back.
+    for (const OpenClaim& o : releasedClaimsToAsk(c())) {
+        if (o.serial == cons5.serial) {
+            EXPECT_EQ(recordState(c(), o, QStringLiteral("E001")), Settled::Gone);
+        }
+    }
+    EXPECT_EQ(releasedClaimsToAsk(c()).size(), all.size() - 1);
+
+    // The service answers "0000" for the rest.
+    EdiStandIn service({}, journal);
+    ASSERT_TRUE(service.started());
+    const SettleResult s = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+    ASSERT_EQ(s.lateAccepted.size(), all.size() - 1);
+    EXPECT_TRUE(releasedClaimsToAsk(c()).empty());
+    const QString said = settleMessage(s);
+    auto textOf = [&](const QString& serial) {
+        for (const LateAcceptance& a : s.lateAccepted)
+            if (a.serial == serial) return lateAcceptanceText(a);
+        return QString();
+    };
+    // Its row again, listed, over its slips.
+    EXPECT_EQ(state(cons1.key), SendState::Accepted);
+    for (int slip : {10, 11}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), cons1.key);
+    f.name = QStringLiteral("거래처1");
+    EXPECT_EQ(detailList(c(), f, DetailPage::Electronic).rows.size(), 1u);
+    EXPECT_TRUE(textOf(cons1.serial).contains(QStringLiteral("다시 기록했습니다")));
+    EXPECT_FALSE(textOf(cons1.serial).contains(QStringLiteral("이중 발행")));
+    // Its slips stay with the paper invoice: two invoices for one supply, both named.
+    EXPECT_EQ(state(cons2.key), SendState::Accepted);
+    for (int slip : {20, 21}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), paper.key);
+    for (const QString& part : {QStringLiteral("[ 이중 발행 ]"), cons2.serial,
+                                QStringLiteral("종이 세금계산서"), QStringLiteral("취소")})
+        EXPECT_TRUE(textOf(cons2.serial).contains(part)) << textOf(cons2.serial).toStdString();
+    // A slip's own invoice back on its slip.
+    EXPECT_EQ(column(c(), 30, "TOP_SG_SERIALNUM").toString(), own3.serial);
+    EXPECT_EQ(state(30), SendState::Accepted);
+    EXPECT_EQ(column(c(), 30, "SAEGUM_PRINT").toString(), "1");
+    EXPECT_EQ(column(c(), 30, "SAEGUM_CODE_GUBUN").toInt(), 18);
+    // The slip issued again meanwhile keeps its new invoice; the old one stands apart.
+    EXPECT_EQ(column(c(), 40, "TOP_SG_SERIALNUM").toString(), again4.serial);
+    EXPECT_EQ(scalarInt(c(),
+                        QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                       "TOP_SG_SERIALNUM = ? AND JUNPU_GUBUN = 18 AND "
+                                       "TOP_SG_SEND_STATE = ? AND PANMAEPAY = 11000"),
+                        {own4.serial, SendState::Accepted}),
+              1);
+    for (const QString& part : {QStringLiteral("[ 이중 발행 ]"), own4.serial, again4.serial})
+        EXPECT_TRUE(textOf(own4.serial).contains(part)) << textOf(own4.serial).toStdString();
+    // Refused for good: no row.
+    EXPECT_EQ(scalarInt(c(),
+                        QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                       "TOP_SG_SERIALNUM = ?"),
+                        {cons5.serial}),
+              0);
+    // Every serial the service holds is in the books once, accepted.
+    QStringList held = service.accepted();
+    held.removeAll(cons5.serial);
+    expectEachRecordedAccepted(c(), held);
+    EXPECT_TRUE(said.contains(QStringLiteral("다시 기록했습니다")));
+}
+
 // An agent whose call fails with a failure of its own kind, before the send
 // or while it is under way.
 class FailingAgent : public platform::LoopbackTaxAgent {

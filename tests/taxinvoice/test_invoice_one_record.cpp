@@ -419,3 +419,82 @@ TEST_F(OneRecord, AFreedSlipTakesItsCustomersHeadOfficeOfToday) {
 }
 
 }  // namespace
+
+namespace {
+
+// A program older than the database: another PC that marks its invoice paths
+// the way earlier releases did.
+void setOlderPath(db::Connection& c, db::Transaction& tr) {
+    c.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'INVOICE_PATH', '1') "
+                            "FROM RDB$DATABASE"),
+             {}, &tr);
+}
+
+}  // namespace
+
+// An older program's invoice paths meet the guard like any other writer: its
+// slip delete of an accepted electronic invoice, its release keeping the row,
+// its period delete and data reset cutting invoices, a card amount on an
+// invoice row. This release's own paths pass.
+TEST_F(OneRecord, AnOlderProgramsInvoicePathIsRefusedLikeAnyOtherWriter) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    for (int g = 1; g <= 3; ++g) addGroup(c(), g, 10 * g + 1);
+    ElectronicInvoice batch = electronicConsolidation(c(), 1, {11, 12});
+    const IssueResult covering =
+        issueElectronicInvoice(c(), shopAccount(), batch, platform::quietWait);
+    ASSERT_EQ(covering.status, IssueResult::Status::Accepted);
+    const SavedInvoice paper =
+        savePaperSalesInvoice(c(), paperConsolidation(c(), 2, {21, 22}, "사과"));
+    ASSERT_EQ(paper.status, SavedInvoice::Status::Saved);
+    ElectronicInvoice alone = electronic(3, true);
+    const IssueResult standalone =
+        issueElectronicInvoice(c(), shopAccount(), alone, platform::quietWait);
+    ASSERT_EQ(standalone.status, IssueResult::Status::Accepted);
+
+    const struct {
+        const char* what;
+        const char* sql;
+        int key;
+    } writes[] = {
+        {"slip delete of an accepted electronic invoice",
+         "DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?", covering.key},
+        {"a release keeping the row",
+         "UPDATE PANMAETOP SET TOP_SG_SEND_STATE = 'RELEASED', SAEGUM_PRINT = '0', "
+         "TOP_SG_SERIALNUM = NULL WHERE PANMAE_TOP_COUNT = ?",
+         standalone.key},
+        {"period delete of a covered slip", "DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?", 21},
+        {"data reset of a paper invoice", "DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?",
+         paper.key},
+        {"a covered slip's line", "DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = ?", 11},
+        {"a card amount on the invoice row",
+         "UPDATE PANMAETOP SET NCACHE = 5000 WHERE PANMAE_TOP_COUNT = ?", covering.key},
+    };
+    auto older = h.t.secondConnection();
+    const QStringList before =
+        h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        {
+            auto tr = older->begin();
+            setOlderPath(*older, *tr);
+            EXPECT_FALSE(slips::invoicePathOpen(*older, *tr));
+            try {
+                older->execute(QString::fromUtf8(w.sql), {w.key}, tr.get());
+                ADD_FAILURE() << "written";
+            } catch (const db::HeldSlipError& e) {
+                EXPECT_EQ(e.slipKey(), w.key);
+            }
+            tr->rollback();
+        }
+        // This release's path passes.
+        auto tr = c().begin();
+        {
+            const slips::InvoicePath path(c(), *tr);
+            EXPECT_TRUE(slips::invoicePathOpen(c(), *tr));
+            EXPECT_NO_THROW(c().execute(QString::fromUtf8(w.sql), {w.key}, tr.get()));
+        }
+        tr->rollback();
+    }
+    EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), before);
+}
