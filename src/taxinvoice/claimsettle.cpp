@@ -31,6 +31,18 @@ const QString kNoAnswer =
 
 namespace {
 
+// A claim as its query reads it: the row's key, the customer, the serial,
+// the customer's business number, the numbers the document carried.
+OpenClaim claimOf(const db::Row& r, const QString& ownFallback) {
+    OpenClaim c;
+    c.key = r[0].toInt();
+    c.customerKey = r[1].isNull() ? -1 : r[1].toInt();
+    c.serial = text(r[2]);
+    c.own10 = text(r[4]).isEmpty() ? ownFallback : text(r[4]);
+    c.buyer = text(r[5]).isEmpty() ? BusinessNumber(text(r[3])).digits() : text(r[5]);
+    return c;
+}
+
 // The claims a condition on PANMAETOP PT names, in key order.
 std::vector<OpenClaim> readClaims(db::Connection& conn, const QString& condition,
                                   const db::Params& params, const QString& ownFallback) {
@@ -44,15 +56,8 @@ std::vector<OpenClaim> readClaims(db::Connection& conn, const QString& condition
                          "ORDER BY PT.PANMAE_TOP_COUNT")
                          .arg(condition),
                      params)
-             .rows) {
-        OpenClaim c;
-        c.key = r[0].toInt();
-        c.customerKey = r[1].isNull() ? -1 : r[1].toInt();
-        c.serial = text(r[2]);
-        c.own10 = text(r[4]).isEmpty() ? ownFallback : text(r[4]);
-        c.buyer = text(r[5]).isEmpty() ? BusinessNumber(text(r[3])).digits() : text(r[5]);
-        out.push_back(c);
-    }
+             .rows)
+        out.push_back(claimOf(r, ownFallback));
     return out;
 }
 
@@ -78,14 +83,8 @@ std::vector<OpenClaim> releasedClaimsToAsk(db::Connection& conn, const QString& 
                          "COALESCE(S.SG_ACCEPTED, 0) <> 1 ORDER BY R.SG_RELEASED_AT, "
                          "R.SG_SERIALNUM"))
              .rows) {
-        OpenClaim c;
-        c.key = r[0].toInt();
-        c.customerKey = r[1].isNull() ? -1 : r[1].toInt();
-        c.serial = text(r[2]);
-        c.own10 = text(r[4]).isEmpty() ? ownFallback : text(r[4]);
-        c.buyer = text(r[5]).isEmpty() ? BusinessNumber(text(r[3])).digits() : text(r[5]);
-        c.released = true;
-        out.push_back(c);
+        out.push_back(claimOf(r, ownFallback));
+        out.back().released = true;
     }
     return out;
 }
