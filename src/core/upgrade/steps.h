@@ -52,7 +52,12 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     index and trigger), the kind of each customer's last walk
 //     (GOGAEK.GG_WALK_KIND), the mark trigger told the walk's own writes; no
 //     walk at the step: each customer's first walk fills its kept balances.
-constexpr int kOwnStepVersion = 16;
+// 17: a freed slip reads its customer's head office under the customer's lock
+//     (the guard's freeing trigger); what an invoice covers as one rule in the
+//     guard's triggers; every free sale or collection an earlier release freed
+//     with another head office than its customer's takes it, its lines too;
+//     serials that cancels left empty are NULL.
+constexpr int kOwnStepVersion = 17;
 void runOwnFinalStep(Runner& r);
 
 // Every index a statement's plan names exists under its name and is active:
