@@ -143,7 +143,8 @@ TEST_F(InvoicedSlip, EveryEditOfASlipAnInvoiceHoldsIsRefusedNamingTheInvoice) {
         {1, 11, bound.serial, QStringLiteral("전자세금계산관리")},
         {2, 21, serials[2], QStringLiteral("전자세금계산관리")},
         {3, 31, QStringLiteral("전송확인 필요"), QStringLiteral("전자세금계산관리")},
-        {4, 41, QStringLiteral("작성일자 2024-05-31"), QStringLiteral("발행취소")},
+        {4, 41, QStringLiteral("작성일자 2024-05-31"),
+         QStringLiteral("세금계산관리의 삭제로 그 일괄 세금계산서를 취소")},
         {5, 51, QStringLiteral("세금계산서"), QStringLiteral("발행취소")},
     };
     for (const auto& hold : holds) {
