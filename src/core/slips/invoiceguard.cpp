@@ -234,9 +234,10 @@ bool headOfficeColumns(const QHash<QString, Shape>& header, const QHash<QString,
 // A slip freed by an update takes its customer's head office when it stands
 // on another one (an empty link is the customer itself), and its lines with
 // it. Nothing when a column they need is missing. The customer row is read
-// under lock, as the link and unlink write it first: a link committed after
-// this read waits for the freeing and then sees the freed slip, and a
-// freeing that meets a link in flight waits for it and reads what it wrote.
+// under lock, as the link and unlink write it first: a link begun after this
+// read waits for the freeing and then relinks the freed slip, and a freeing
+// that meets a link in flight waits for it and, run again, reads what it
+// wrote.
 QStringList freedSlipDdl(db::Connection& conn, const QHash<QString, Shape>& header) {
     if (!headOfficeColumns(header, columnShapes(conn, QStringLiteral("PANMAE")),
                            columnShapes(conn, QStringLiteral("GOGAEK"))))
@@ -279,8 +280,7 @@ QStringList freedSlipDdl(db::Connection& conn, const QHash<QString, Shape>& head
     return {head, lineCopies};
 }
 
-// The head office the freed slip trigger gives: the customer's link, an
-// empty one being the customer itself.
+// Whether the tables have the columns a slip's head office is kept in.
 bool headOfficeColumns(const QHash<QString, Shape>& header, const QHash<QString, Shape>& lines,
                        const QHash<QString, Shape>& customers) {
     for (const char* c : {"TOP_GG_SG_GG_N", "TOP_GG_SG_M_GOGAEKCOUNT", "TOP_SG_SEND_STATE"})
