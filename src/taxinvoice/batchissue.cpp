@@ -26,6 +26,7 @@
 #include "core/newrowdefaults.h"
 #include "core/numbers.h"
 #include "core/session.h"
+#include "core/slips/invoiceguard.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
@@ -841,11 +842,9 @@ BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const 
         // made since is not in its amounts and stays for the next invoice.
         const bool keepsItsSlips =
             out.reissued &&
-            conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY H JOIN PANMAETOP P ON "
-                                       "P.PANMAE_TOP_COUNT = H.TOP_SG_PANMAE_TOP_COUNT WHERE "
-                                       "H.TOP_SG_SAEGUM_PRINT_INT = ? AND P.SAEGUM_PRINT IS NULL "
-                                       "AND P.SAEGUM_PRINT_INT = H.TOP_SG_SAEGUM_PRINT_INT"),
-                        {earlier.rows[0][0]}, &tr)
+            conn.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP P WHERE %1")
+                            .arg(slips::coversSql(QStringLiteral("P"), QStringLiteral("?"))),
+                        {earlier.rows[0][0], earlier.rows[0][0]}, &tr)
                     .toInt() > 0;
         HeldGroup group;
         if (!keepsItsSlips) {

@@ -15,6 +15,7 @@
 #include "core/money/rounding.h"
 #include "core/printtables.h"
 #include "core/slips/invoiceguard.h"
+#include "core/slips/invoicemarks.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
 #include "taxinvoice/electronicinvoice.h"
@@ -102,7 +103,8 @@ QString paperKindLine(int kind, db::Params& p) {
             sql = QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN = 17)");
             break;
         default:
-            sql = QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN > 15) AND (PT.SAEGUM_CODE_GUBUN < 18)");
+            sql =
+                QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN > 15) AND (PT.SAEGUM_CODE_GUBUN < 18)");
             break;
     }
     p << QStringLiteral("1");
@@ -110,12 +112,14 @@ QString paperKindLine(int kind, db::Params& p) {
 }
 
 const QString kPaperColumns = QStringLiteral("SELECT GG.*, PT.* FROM GOGAEK GG, PANMAETOP PT");
+// A paper invoice carries no serial, whether a cancel left the column empty or NULL.
+const QString kNoSerial = QStringLiteral("(TRIM(COALESCE(PT.TOP_SG_SERIALNUM, '')) = '')");
 
 }  // namespace
 
 db::QueryResult paperInvoiceList(db::Connection& conn, const QDate& from, const QDate& to) {
     db::Params p;
-    QString sql = kPaperColumns + QStringLiteral(" WHERE (PT.TOP_SG_SERIALNUM IS NULL)");
+    QString sql = kPaperColumns + QStringLiteral(" WHERE ") + kNoSerial;
     period(sql, p, from, to);
     sql += QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) AND (PT.PANMAENAME <> ?)");
     p << Slip_Writing_Mark;
@@ -128,7 +132,7 @@ db::QueryResult searchPaperInvoices(db::Connection& conn, const InvoiceSearch& s
     const QString name = s.name.trimmed(), number = s.number.trimmed();
     const bool criteria = s.from.isValid() || !name.isEmpty() || !number.isEmpty();
     db::Params p;
-    QString sql = kPaperColumns + QStringLiteral(" WHERE (PT.TOP_SG_SERIALNUM IS NULL)");
+    QString sql = kPaperColumns + QStringLiteral(" WHERE ") + kNoSerial;
     // Without a start date, name or number: every issued paper invoice of the item.
     if (criteria) period(sql, p, s.from, s.to);
     sql += QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) AND (PT.PANMAENAME <> ?)");
@@ -230,7 +234,8 @@ db::QueryResult submissionList(db::Connection& conn, const ListFilter& f) {
             sql += QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN = 17 OR PT.SAEGUM_CODE_GUBUN = 19)");
             break;
         default:
-            sql += QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN > 15) AND (PT.SAEGUM_CODE_GUBUN < 20)");
+            sql +=
+                QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN > 15) AND (PT.SAEGUM_CODE_GUBUN < 20)");
             break;
     }
     sql += QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) AND (PT.SAEGUM_PRINT = ?)");
@@ -252,10 +257,11 @@ db::QueryResult submissionList(db::Connection& conn, const ListFilter& f) {
 }
 
 SelectText customerSearchSelect(const QString& typed) {
-    return {QStringLiteral("Select * From GoGaek Where (GoGaekName like :SJuso1) OR (DamDangName "
-                           "like :SJuso1) OR (Tel1 like :SJuso1) OR (Gita1 like :SJuso1) Order By "
-                           "GoGaekName"),
-            {{QStringLiteral("SJuso1"), QStringLiteral("%") + typed.trimmed() + QStringLiteral("%")}}};
+    return {
+        QStringLiteral("Select * From GoGaek Where (GoGaekName like :SJuso1) OR (DamDangName "
+                       "like :SJuso1) OR (Tel1 like :SJuso1) OR (Gita1 like :SJuso1) Order By "
+                       "GoGaekName"),
+        {{QStringLiteral("SJuso1"), QStringLiteral("%") + typed.trimmed() + QStringLiteral("%")}}};
 }
 
 // ---- take-back --------------------------------------------------------------------------
@@ -321,8 +327,8 @@ TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton but
             if (kind == 18 && r[1].toString() == QLatin1String("1"))
                 out.freed = slips::releaseCoveredSlips(conn, tr, key, kind, true);
             // A slip or an electronic invoice row: only unmarked.
-            const QString notIssued = button == TakeBackButton::PaperPage ? QStringLiteral("False")
-                                                                          : QStringLiteral("0");
+            const QString notIssued =
+                button == TakeBackButton::PaperPage ? QStringLiteral("False") : QStringLiteral("0");
             QString sql = QStringLiteral(
                 "UPDATE PANMAETOP SET SAEGUM_PRINT = ?, SAEGUM_PRINT_INT = 0, "
                 "SAEGUM_CODE_GUBUN = NULL");
@@ -334,13 +340,10 @@ TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton but
                          &tr);
         } else {
             // A paper invoice row: the slips it covers are freed, then it goes.
-            if (r[1].toString() == QLatin1String("1") &&
-                r[2].toString() == QString::number(key))
-                out.freed = conn.execute(
-                                QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '0', "
-                                               "SAEGUM_PRINT_INT = 0 WHERE SAEGUM_PRINT_INT = ? "
-                                               "AND PANMAE_TOP_COUNT <> ?"),
-                                {key, key}, &tr);
+            // A slip that carries its key but is no longer its own (an invoice
+            // of its own since, or another's) stays as it is.
+            out.freed = slips::releaseCoveredSlips(conn, tr, key, kind,
+                                                   r[1].toString() == QLatin1String("1"));
             conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key},
                          &tr);
             out.deleted = true;
@@ -385,15 +388,17 @@ bool businessNumber(const QString& saupno) { return BusinessNumber(saupno).isBus
 
 std::optional<HalfYearSummary> halfYearSummary(db::Connection& conn, const QDate& from,
                                                const QDate& to, bool purchases, bool byNumber) {
+    // The invoices the paper list shows: issued ("1"), no serial.
     const db::QueryResult q = conn.select(
         QStringLiteral("SELECT PT.GOGAEKCOUNT, SUM(PT.TOPGITAN2), COUNT(PT.GOGAEKCOUNT), "
                        "SUM(PT.TOPGITAN1), SUM(PT.PANMAEPAY), GG.SAUPNO, GG.GOGAEKNAME FROM "
-                       "PANMAETOP PT, GOGAEK GG WHERE (PT.TOP_SG_SERIALNUM IS NULL) AND "
+                       "PANMAETOP PT, GOGAEK GG WHERE %1 AND (PT.SAEGUM_PRINT = ?) AND "
                        "(PT.PANMAEDATE > ?) AND (PT.PANMAEDATE < ?) AND (PT.SAEGUM_CODE_GUBUN = ?) "
                        "AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) GROUP BY PT.GOGAEKCOUNT, GG.SAUPNO, "
-                       "GG.GOGAEKNAME ORDER BY %1")
-            .arg(byNumber ? QStringLiteral("GG.SAUPNO") : QStringLiteral("GG.GOGAEKNAME")),
-        {from.addDays(-1), to.addDays(1), purchases ? 17 : 16});
+                       "GG.GOGAEKNAME ORDER BY %2")
+            .arg(kNoSerial,
+                 byNumber ? QStringLiteral("GG.SAUPNO") : QStringLiteral("GG.GOGAEKNAME")),
+        {InvoiceMark::Invoiced, from.addDays(-1), to.addDays(1), purchases ? 17 : 16});
     if (q.rows.empty()) return std::nullopt;
 
     // Card payments of the period per customer, any kind of slip.
@@ -453,8 +458,8 @@ void fillSummaryTables(TDM1& dm, const HalfYearSummary& s) {
     std::vector<db::Row> lines;
     for (const SummaryLine& l : s.lines) {
         if (l.blank) {
-            lines.push_back({l.number, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(),
-                             QVariant()});
+            lines.push_back(
+                {l.number, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
             continue;
         }
         lines.push_back({l.number, l.gubun, l.saupno, l.name, l.count, l.supply, l.vat});
@@ -475,8 +480,9 @@ void fillSummaryTables(TDM1& dm, const HalfYearSummary& s) {
                         t.businessCount + t.residentCount,
                         t.businessSupply + t.residentSupply,
                         t.businessVat + t.residentVat};
-    for (const auto& [name, rows] : {std::pair{"SaeGum_kbmMemTable1", lines},
-                                     std::pair{"SaeGum_kbmMemTable2", std::vector<db::Row>{title}}}) {
+    for (const auto& [name, rows] :
+         {std::pair{"SaeGum_kbmMemTable1", lines},
+          std::pair{"SaeGum_kbmMemTable2", std::vector<db::Row>{title}}}) {
         db::Dataset* d = dm.dataset(QString::fromLatin1(name));
         if (d->editing()) d->cancel();
         d->close();

@@ -18,9 +18,8 @@
 #include <optional>
 #include <vector>
 
-#include "taxinvoice/selecttext.h"
-
 #include "core/db/fbconnection.h"
+#include "taxinvoice/selecttext.h"
 
 namespace vimbo {
 class TDM1;
@@ -51,7 +50,8 @@ InvoiceTotals submissionTotals(const db::QueryResult& list);
 QString stripMoney(double value, int blanks);
 QString stripCount(int count);
 
-// The paper window's list: kinds 16 and 17 issued, no serial, both ends included.
+// The paper window's list: kinds 16 and 17 issued, no serial (NULL or empty),
+// both ends included.
 db::QueryResult paperInvoiceList(db::Connection& conn, const QDate& from, const QDate& to);
 
 // The search dialog's criteria; item is RadioGroup1's index.
@@ -84,10 +84,10 @@ SelectText customerSearchSelect(const QString& typed);
 // Which delete button takes the row back: the not-issued value it writes and
 // the columns it clears.
 enum class TakeBackButton {
-    PaperWindow,      // RzBitBtn67: "0", SAEGUM_CODE_GUBUN cleared
-    ElectronicPage,   // btDelete: "0", also the claim mark, title and serial cleared
-    CardPage,         // RzBitBtn3: as btDelete
-    PaperPage,        // RzBitBtn9: "False", as btDelete
+    PaperWindow,     // RzBitBtn67: "0", SAEGUM_CODE_GUBUN cleared
+    ElectronicPage,  // btDelete: "0", also the claim mark, title and serial cleared
+    CardPage,        // RzBitBtn3: as btDelete
+    PaperPage,       // RzBitBtn9: "False", as btDelete
 };
 // The right to take the row back (the row as stored); empty when allowed.
 // kNoRows when the row is gone; kUnsettledTakeBack (kSendingTakeBack while
@@ -97,9 +97,9 @@ QString takeBackRefusal(db::Connection& conn, int key);
 // under a serial, that the service keeps it.
 QString takeBackQuestion(db::Connection& conn, int key);
 struct TakeBackResult {
-    bool done = false;   // false: the row is gone or the right is missing
+    bool done = false;     // false: the row is gone or the right is missing
     bool deleted = false;  // a paper invoice row deleted (else unmarked)
-    int freed = 0;       // slips freed
+    int freed = 0;         // slips freed
     QString refusal;
 };
 // Steps 4-5 of the take-back in one transaction: only the named columns, by key.
@@ -126,7 +126,8 @@ int cleanUpExemptVat(db::Connection& conn, const std::vector<int>& keys);
 inline const QDate kCleanUpFrom{2013, 1, 1};
 inline const QDate kCleanUpTo{2013, 7, 31};
 
-// The half-year summary of issued paper invoices (kind 16 or 17).
+// The half-year summary of the issued paper invoices (kind 16 or 17) the
+// paper list shows: marked "1", no serial (NULL or empty).
 struct SummaryLine {
     int number = 0;
     bool blank = false;  // a numbered line without a customer

@@ -315,7 +315,7 @@ TEST_F(SlipDelete, ElectronicInvoiceReleasesEveryCoveredSlip) {
         QStringLiteral("0"));
     EXPECT_EQ(count(c(),
                     "SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT <= 120 AND "
-                    "SAEGUM_PRINT = '0' AND TOP_SG_SERIALNUM = '' AND SG_P_EDI_1 = 0 AND "
+                    "SAEGUM_PRINT = '0' AND TOP_SG_SERIALNUM IS NULL AND SG_P_EDI_1 = 0 AND "
                     "SG_P_PRT_2 = 0 AND LOGIN_NAME = '관리자' AND DATA_EDIT_GUBUN = '수정'"),
               120);
     EXPECT_EQ(count(c(), "SELECT COUNT(*) FROM TOP_SG_HISTORY"), 124);

@@ -777,3 +777,72 @@ TEST(SignInRepairs, OwnStepOfVersionFifteenLetsAReleasedClaimsRowGo) {
                             "PANMAE_TOP_COUNT = 901"),
                  db::HeldSlipError);
 }
+
+// A database of version 16: slips an earlier release freed on the head
+// office they were invoiced under take their customer's of today, lines too;
+// a held slip, a purchase and slips already right stay as they are. Serials
+// a cancel left empty are NULL. The freeing reads the customer under lock.
+TEST(SignInRepairs, OwnStepOfVersionSixteenGivesFreedSlipsTheirCustomersHeadOffice) {
+    UpgradedOldDb u;
+    auto& c = u.c;
+    // 901 a head office; 902 was its branch and is independent now; 903 is
+    // still its branch.
+    for (const auto& [key, level, head] :
+         {std::tuple{901, 1, 901}, std::tuple{902, 0, 902}, std::tuple{903, 2, 901}})
+        c->execute(
+            "INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, GG_SG_GG_N, GG_SG_M_GOGAEKCOUNT) "
+            "VALUES (?, ?, ?, ?)",
+            {key, QStringLiteral("거래처%1").arg(key), level, head});
+    const struct {
+        int key, customer, kind;
+        const char* mark;
+        int head, level;
+        bool mended;
+    } slips[] = {
+        {9010, 902, 5, "0", 901, 2, true},       // a sale freed on the old head office
+        {9011, 902, 3, "0", 901, 2, true},       // a collection freed so
+        {9012, 902, 5, "1", 901, 2, false},      // held by its own paper invoice
+        {9013, 902, 6, "0", 901, 2, false},      // a purchase
+        {9014, 902, 5, "0", 902, 0, false},      // already its own
+        {9015, 903, 5, "False", 901, 2, false},  // the branch's, on its head office
+    };
+    for (const auto& s : slips) {
+        c->execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, "
+            "SAEGUM_PRINT, SAEGUM_PRINT_INT, SAEGUM_CODE_GUBUN, TOP_SG_SERIALNUM, "
+            "TOP_GG_SG_M_GOGAEKCOUNT, TOP_GG_SG_GG_N) VALUES (?, ?, ?, '2024-05-10', ?, 0, "
+            "16, '', ?, ?)",
+            {s.key, s.customer, s.kind, QString::fromLatin1(s.mark), s.head, s.level});
+        if (QLatin1String(s.mark) != QLatin1String("1"))
+            c->execute(
+                "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                "SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT, SB_GG_SG_GG_N) VALUES (?, ?, 1, ?, "
+                "?, ?)",
+                {s.key * 10, s.key, s.customer, s.head, s.level});
+    }
+    u.signInFromOwnStep(16);
+    c->clearStatementCache();
+    EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
+    for (const auto& s : slips) {
+        SCOPED_TRACE(s.key);
+        const QString expected =
+            s.mended ? QStringLiteral("902/0") : QStringLiteral("%1/%2").arg(s.head).arg(s.level);
+        const db::QueryResult h = c->select(
+            "SELECT TOP_GG_SG_M_GOGAEKCOUNT, TOP_GG_SG_GG_N, TOP_SG_SERIALNUM FROM PANMAETOP "
+            "WHERE PANMAE_TOP_COUNT = ?",
+            {s.key});
+        EXPECT_EQ(h.rows.at(0)[0].toString() + "/" + h.rows.at(0)[1].toString(), expected);
+        EXPECT_TRUE(h.rows.at(0)[2].isNull());
+        const db::QueryResult l = c->select(
+            "SELECT SB_GG_SG_M_GOGAEKCOUNT, SB_GG_SG_GG_N FROM PANMAE WHERE PANMAE_TOP_COUNT = ?",
+            {s.key});
+        if (!l.rows.empty()) {
+            EXPECT_EQ(l.rows[0][0].toString() + "/" + l.rows[0][1].toString(), expected);
+        }
+    }
+    const QString freeing = c->scalar(
+                                 "SELECT RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS WHERE "
+                                 "RDB$TRIGGER_NAME = 'PANMAETOP_FREED_HEAD'")
+                                .toString();
+    EXPECT_TRUE(freeing.contains(QStringLiteral("WITH LOCK"))) << freeing.toStdString();
+}

@@ -160,7 +160,7 @@ TEST_F(CleanUps, APaperInvoiceOverTheCutStopsItUntilItsSlipsGoWithIt) {
     ASSERT_EQ(saved.marked, 3);
     const QString invoice =
         QStringLiteral("지울 일괄 세금계산서(작성일자 2024-05-15, 거래처 본사상사)에 지우지 않는 ");
-    const QString takeBack = QStringLiteral("세금계산관리의 삭제나 판매 전표의 '발행취소'로");
+    const QString takeBack = QStringLiteral("먼저 세금계산관리의 삭제로 그 계산서를");
     // The head office's first half: its sale of the 20th and the branch's stay.
     expectRefused(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 15)),
                   {invoice + QStringLiteral("전표 2건"),

@@ -211,10 +211,10 @@ TEST_F(InvoiceLists, SearchByItemNameAndNumber) {
 }
 
 TEST_F(InvoiceLists, TakeBackByButtonKindAndUser) {
-    // A paper sales invoice covering two slips, one of a branch.
+    // A paper sales invoice covering two sales, one of a branch.
     h.conn().execute(
-        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT_INT = 11 WHERE "
-                       "PANMAE_TOP_COUNT IN (16, 17)"));
+        QStringLiteral("UPDATE PANMAETOP SET JUNPU_GUBUN = 5, SAEGUM_PRINT = NULL, "
+                       "SAEGUM_PRINT_INT = 11 WHERE PANMAE_TOP_COUNT IN (16, 17)"));
     // A slip carrying its own electronic mark.
     insert(h.conn(), {31, 1, 18, "2024-05-20", 1000, 100, "1", "V9", "0", 5});
     h.conn().execute(
@@ -390,10 +390,10 @@ TEST(TakeBackOnTwoPcs, AnotherPcsChangeSurvives) {
     insert(c, {11, 1, 16, "2024-04-01", 10000, 1000, "1", nullptr, "0", 16});
     insert(c, {16, 1, 16, "2024-04-02", 1000, 100, "1", nullptr, "0", 5});
     test::executeAsInvoicePath(
-        c,
-        QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT_INT = 11 WHERE PANMAE_TOP_COUNT = 16"));
+        c, QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = 11 WHERE "
+                          "PANMAE_TOP_COUNT = 16"));
     const db::QueryResult list = paperInvoiceList(c, kFrom, kTo);  // built before the change
-    ASSERT_EQ(list.rows.size(), 2u);
+    ASSERT_EQ(list.rows.size(), 1u);
     std::vector<std::unique_ptr<QProcess>> pcs;
     pcs.push_back(test::startChildPc(QStringLiteral("TakeBackChild.ChangeTheCardAmount"),
                                      "VIMBO_TAKEBACK_CHILD", database, server.password(), {}));

@@ -143,7 +143,8 @@ TEST_F(InvoicedSlip, EveryEditOfASlipAnInvoiceHoldsIsRefusedNamingTheInvoice) {
         {1, 11, bound.serial, QStringLiteral("전자세금계산관리")},
         {2, 21, serials[2], QStringLiteral("전자세금계산관리")},
         {3, 31, QStringLiteral("전송확인 필요"), QStringLiteral("전자세금계산관리")},
-        {4, 41, QStringLiteral("작성일자 2024-05-31"), QStringLiteral("발행취소")},
+        {4, 41, QStringLiteral("작성일자 2024-05-31"),
+         QStringLiteral("세금계산관리의 삭제로 그 일괄 세금계산서를 취소")},
         {5, 51, QStringLiteral("세금계산서"), QStringLiteral("발행취소")},
     };
     for (const auto& hold : holds) {
@@ -255,9 +256,9 @@ TEST_F(InvoicedSlip, AHeaderPostOfAListReadBeforeTheIssueChangesNothingOfTheInvo
     EXPECT_TRUE(column(c(), 11, "SAEGUM_PRINT").isNull());
 }
 
-// "발행취소" and "세금일괄발행 취소" free a slip from a paper invoice only; a
-// slip an electronic invoice holds, in any send state, stays as it is and the
-// refusal points to the management window's take-back.
+// "발행취소" and "세금일괄발행 취소" free a slip from its own paper invoice
+// only; a slip an electronic invoice holds, in any send state, stays as it is
+// and the refusal points to the management window's take-back.
 TEST_F(InvoicedSlip, TheCancelsFreeASlipFromPaperOnly) {
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());
@@ -269,10 +270,8 @@ TEST_F(InvoicedSlip, TheCancelsFreeASlipFromPaperOnly) {
     const IssueResult covered =
         issueElectronicInvoice(c(), shopAccount(), batch, platform::quietWait);
     ASSERT_EQ(covered.status, IssueResult::Status::Accepted);
-    ASSERT_EQ(savePaperSalesInvoice(c(), paperFrom(consolidated(c(), 3, false), 3)).status,
-              SavedInvoice::Status::Saved);
-    ASSERT_EQ(savePaperSalesInvoice(c(), paperFrom(consolidated(c(), 4, false), 4)).status,
-              SavedInvoice::Status::Saved);
+    ASSERT_TRUE(markSlipAsPaperInvoice(c(), 31, 0).marked);
+    ASSERT_TRUE(markSlipAsPaperInvoice(c(), 41, 0).marked);
 
     const struct {
         const char* what;

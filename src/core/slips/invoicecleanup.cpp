@@ -74,8 +74,10 @@ QString named(const Described& d, const QString& sendState = {}) {
 }
 
 QString takeBackWindow(const Described& d) {
-    return d.hold.electronic ? QStringLiteral("전자세금계산관리 → 자료삭제로")
-                             : QStringLiteral("세금계산관리의 삭제나 판매 전표의 '발행취소'로");
+    if (d.hold.electronic) return QStringLiteral("전자세금계산관리 → 자료삭제로");
+    // A consolidated invoice is taken back whole.
+    return d.hold.own ? QStringLiteral("세금계산관리의 삭제나 판매 전표의 '발행취소'로")
+                      : QStringLiteral("세금계산관리의 삭제로");
 }
 
 // "거래처 …, 전표일자 …" of a slip.
@@ -127,10 +129,9 @@ void refuseUnsettledSend(db::Connection& conn, db::Transaction& tr, const CleanU
 // An invoice of the set that covers slips which would stay.
 void refuseInvoiceLeavingSlips(db::Connection& conn, db::Transaction& tr, const CleanUpSet& set) {
     const QString covered =
-        QStringLiteral(
-            "S.SAEGUM_PRINT_INT = I.PANMAE_TOP_COUNT AND S.PANMAE_TOP_COUNT "
-            "<> I.PANMAE_TOP_COUNT AND %1 AND %2")
-            .arg(coveredHoldSql(QStringLiteral("S")), outsideSet(set, QStringLiteral("S")));
+        QStringLiteral("%1 AND %2")
+            .arg(coversSql(QStringLiteral("S"), QStringLiteral("I.PANMAE_TOP_COUNT")),
+                 outsideSet(set, QStringLiteral("S")));
     const db::QueryResult r = conn.select(
         QStringLiteral("SELECT FIRST 1 I.PANMAE_TOP_COUNT FROM PANMAETOP I WHERE %1 AND EXISTS "
                        "(SELECT 1 FROM PANMAETOP S WHERE %2)")

@@ -239,18 +239,20 @@ QString heldShape(const QString& alias) {
     return QStringLiteral("(%1 OR %2)").arg(ownHoldSql(alias), coverCandidate(alias));
 }
 
+bool headOfficeColumns(const QHash<QString, Shape>& header, const QHash<QString, Shape>& lines,
+                       const QHash<QString, Shape>& customers);
+
 // A slip freed by an update takes its customer's head office when it stands
 // on another one (an empty link is the customer itself), and its lines with
-// it. Nothing when a column they need is missing.
+// it. Nothing when a column they need is missing. The customer row is read
+// under lock, as the link and unlink write it first: a link begun after this
+// read waits for the freeing and then relinks the freed slip, and a freeing
+// that meets a link in flight waits for it and, run again, reads what it
+// wrote.
 QStringList freedSlipDdl(db::Connection& conn, const QHash<QString, Shape>& header) {
-    const QHash<QString, Shape> lines = columnShapes(conn, QStringLiteral("PANMAE"));
-    const QHash<QString, Shape> customers = columnShapes(conn, QStringLiteral("GOGAEK"));
-    for (const char* c : {"TOP_GG_SG_GG_N", "TOP_GG_SG_M_GOGAEKCOUNT", "TOP_SG_SEND_STATE"})
-        if (!header.contains(QLatin1String(c))) return {};
-    for (const char* c : {"SB_GG_SG_GG_N", "SB_GG_SG_M_GOGAEKCOUNT"})
-        if (!lines.contains(QLatin1String(c))) return {};
-    for (const char* c : {"GG_SG_GG_N", "GG_SG_M_GOGAEKCOUNT"})
-        if (!customers.contains(QLatin1String(c))) return {};
+    if (!headOfficeColumns(header, columnShapes(conn, QStringLiteral("PANMAE")),
+                           columnShapes(conn, QStringLiteral("GOGAEK"))))
+        return {};
     const QString freed =
         QStringLiteral("  IF (NOT %1) THEN EXIT;\n  IF (%2) THEN EXIT;\n")
             .arg(heldShape(QStringLiteral("OLD")), heldShape(QStringLiteral("NEW")));
@@ -262,7 +264,7 @@ QStringList freedSlipDdl(db::Connection& conn, const QHash<QString, Shape>& head
                        "BEGIN\n"
                        "%2"
                        "  FOR SELECT COALESCE(G.GG_SG_M_GOGAEKCOUNT, 0), COALESCE(G.GG_SG_GG_N, 0) "
-                       "FROM GOGAEK G WHERE G.GOGAEKCOUNT = NEW.GOGAEKCOUNT INTO :HEAD_KEY, :HEAD_MARK DO\n"
+                       "FROM GOGAEK G WHERE G.GOGAEKCOUNT = NEW.GOGAEKCOUNT WITH LOCK INTO :HEAD_KEY, :HEAD_MARK DO\n"
                        "  BEGIN\n"
                        "    IF (HEAD_KEY = 0) THEN HEAD_KEY = NEW.GOGAEKCOUNT;\n"
                        "    IF (HEAD_KEY IS DISTINCT FROM CASE WHEN COALESCE(NEW.TOP_GG_SG_M_GOGAEKCOUNT, 0) = 0 "
@@ -289,7 +291,53 @@ QStringList freedSlipDdl(db::Connection& conn, const QHash<QString, Shape>& head
     return {head, lineCopies};
 }
 
+// Whether the tables have the columns a slip's head office is kept in.
+bool headOfficeColumns(const QHash<QString, Shape>& header, const QHash<QString, Shape>& lines,
+                       const QHash<QString, Shape>& customers) {
+    for (const char* c : {"TOP_GG_SG_GG_N", "TOP_GG_SG_M_GOGAEKCOUNT", "TOP_SG_SEND_STATE"})
+        if (!header.contains(QLatin1String(c))) return false;
+    for (const char* c : {"SB_GG_SG_GG_N", "SB_GG_SG_M_GOGAEKCOUNT"})
+        if (!lines.contains(QLatin1String(c))) return false;
+    for (const char* c : {"GG_SG_GG_N", "GG_SG_M_GOGAEKCOUNT"})
+        if (!customers.contains(QLatin1String(c))) return false;
+    return true;
+}
+
 }  // namespace
+
+QString staleHeadOfficeRepairSql(db::Connection& conn) {
+    if (!headOfficeColumns(columnShapes(conn, QStringLiteral("PANMAETOP")),
+                           columnShapes(conn, QStringLiteral("PANMAE")),
+                           columnShapes(conn, QStringLiteral("GOGAEK"))))
+        return {};
+    // One pass over the headers; only the slips it mends are written, with
+    // their lines by key.
+    // clang-format off
+    return QStringLiteral(
+               "EXECUTE BLOCK AS\n"
+               "DECLARE VARIABLE SLIP_KEY INTEGER;\n"
+               "DECLARE VARIABLE HEAD_KEY INTEGER;\n"
+               "DECLARE VARIABLE HEAD_MARK INTEGER;\n"
+               "BEGIN\n"
+               "  FOR SELECT T.PANMAE_TOP_COUNT, CASE WHEN COALESCE(G.GG_SG_M_GOGAEKCOUNT, 0) = 0 "
+               "THEN G.GOGAEKCOUNT ELSE G.GG_SG_M_GOGAEKCOUNT END, COALESCE(G.GG_SG_GG_N, 0) "
+               "FROM PANMAETOP T JOIN GOGAEK G ON G.GOGAEKCOUNT = T.GOGAEKCOUNT "
+               "WHERE T.JUNPU_GUBUN IN (%1) AND (CASE WHEN COALESCE(G.GG_SG_M_GOGAEKCOUNT, 0) = 0 "
+               "THEN G.GOGAEKCOUNT ELSE G.GG_SG_M_GOGAEKCOUNT END) IS DISTINCT FROM (CASE WHEN "
+               "COALESCE(T.TOP_GG_SG_M_GOGAEKCOUNT, 0) = 0 THEN T.GOGAEKCOUNT ELSE "
+               "T.TOP_GG_SG_M_GOGAEKCOUNT END) AND NOT %2 "
+               "INTO :SLIP_KEY, :HEAD_KEY, :HEAD_MARK DO\n"
+               "  BEGIN\n"
+               "    UPDATE PANMAETOP SET TOP_GG_SG_M_GOGAEKCOUNT = :HEAD_KEY, TOP_GG_SG_GG_N = "
+               ":HEAD_MARK WHERE PANMAE_TOP_COUNT = :SLIP_KEY;\n"
+               "    UPDATE PANMAE SET SB_GG_SG_M_GOGAEKCOUNT = :HEAD_KEY, SB_GG_SG_GG_N = :HEAD_MARK "
+               "WHERE PANMAE_TOP_COUNT = :SLIP_KEY AND (SB_GG_SG_M_GOGAEKCOUNT IS DISTINCT FROM "
+               ":HEAD_KEY OR SB_GG_SG_GG_N IS DISTINCT FROM :HEAD_MARK);\n"
+               "  END\n"
+               "END")
+        .arg(kindList(), heldSlipSql(QStringLiteral("T")));
+    // clang-format on
+}
 
 const QStringList& invoiceBoundHeaderColumns() {
     static const QStringList columns{
@@ -354,8 +402,15 @@ QString ownHoldSql(const QString& alias) {
         .arg(markEmpty(alias), kinds.join(QStringLiteral(" OR ")));
 }
 
+QString coversSql(const QString& slipAlias, const QString& invoiceKey) {
+    return QStringLiteral("(%1 = %2 AND %3 <> %2 AND %4 AND %5)")
+        .arg(column(slipAlias, "SAEGUM_PRINT_INT"), invoiceKey,
+             column(slipAlias, "PANMAE_TOP_COUNT"), coverCandidate(slipAlias),
+             liveCovering(slipAlias));
+}
+
 QString coveredHoldSql(const QString& alias) {
-    return QStringLiteral("(%1 AND %2)").arg(coverCandidate(alias), liveCovering(alias));
+    return coversSql(alias, column(alias, "SAEGUM_PRINT_INT"));
 }
 
 QString heldSlipSql(const QString& alias) {
@@ -363,16 +418,10 @@ QString heldSlipSql(const QString& alias) {
 }
 
 QString heldInvoiceRowSql(const QString& alias) {
-    // The slips it covers, found by its key in their history (as its
-    // take-back finds them), still marked with it.
+    // A slip it covers, found by the key it carries.
     const QString key = column(alias, "PANMAE_TOP_COUNT");
-    const QString covers =
-        QStringLiteral(
-            "EXISTS (SELECT 1 FROM TOP_SG_HISTORY COVERED_H JOIN PANMAETOP COVERED ON "
-            "COVERED.PANMAE_TOP_COUNT = COVERED_H.TOP_SG_PANMAE_TOP_COUNT WHERE "
-            "COVERED_H.TOP_SG_SAEGUM_PRINT_INT = %1 AND COVERED.SAEGUM_PRINT_INT = %1 AND "
-            "COVERED.PANMAE_TOP_COUNT <> %1 AND %2)")
-            .arg(key, coverCandidate(QStringLiteral("COVERED")));
+    const QString covers = QStringLiteral("EXISTS (SELECT 1 FROM PANMAETOP COVERED WHERE %1)")
+                               .arg(coversSql(QStringLiteral("COVERED"), key));
     return QStringLiteral("(COALESCE(%1, 0) IN (%2) AND (%3 OR %4))")
         .arg(column(alias, "JUNPU_GUBUN"), rowKindList(), liveSerial(alias), covers);
 }
@@ -414,7 +463,7 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
                  boundChange(invoiceBoundHeaderColumns(), headerShapes), rowKindList(),
                  boundChange(invoiceRowBoundColumns(), headerShapes), pathOpen(),
                  ownHoldSql(QStringLiteral("OLD")), raise(QStringLiteral("OLD.PANMAE_TOP_COUNT")),
-                 coverCandidate(QStringLiteral("OLD")), liveCovering(QStringLiteral("OLD")))
+                 coverCandidate(QStringLiteral("OLD")), coveredHoldSql(QStringLiteral("OLD")))
             .arg(heldInvoiceRowSql(QStringLiteral("OLD")));
     const auto heldHeader = [](const QString& key) {
         return QStringLiteral("EXISTS (SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = %1 AND %2)")

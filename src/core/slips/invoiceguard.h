@@ -66,9 +66,18 @@ bool invoiceBoundColumn(const QString& headerColumn);
 // printed, the remarks, the claim mark and the copies are not.
 const QStringList& invoiceRowBoundColumns();
 
+// What an invoice covers, the one rule every path asks (the guard, the
+// editor's lock, every take-back, release and cancel, the clean-ups, the
+// lists): the slip under slipAlias is a sale or collection other than the
+// invoice, marked empty with the invoice's key (invoiceKey, an SQL
+// expression), and that invoice's row is there and not released. A slip
+// marked as an invoice of its own, or carrying another invoice's key, is not
+// covered, whatever its history says.
+QString coversSql(const QString& slipAlias, const QString& invoiceKey);
 // Whether the header row under alias (an alias or "OLD") is held, as an SQL
 // condition: heldSlipSql reads the covering invoice's row when the slip is
-// marked empty. ownHoldSql reads nothing.
+// marked empty (coveredHoldSql: covered by the invoice whose key it carries).
+// ownHoldSql reads nothing.
 QString ownHoldSql(const QString& alias);
 QString coveredHoldSql(const QString& alias);
 QString heldSlipSql(const QString& alias);
@@ -95,6 +104,12 @@ inline constexpr char kFreedLinesTrigger[] = "PANMAETOP_FREED_LINES";
 // version (core/upgrade/steps.h checks that they agree), and that step
 // rebuilds the triggers with it.
 inline constexpr int kInvoicePathRelease = 17;
+
+// The update's repair of what earlier releases left: every free sale or
+// collection (not held, heldSlipSql) whose head office is not its customer's
+// of today takes it, its lines with it, in one statement; empty when a
+// column it needs is missing.
+QString staleHeadOfficeRepairSql(db::Connection& conn);
 
 // Whether an invoice path is open in tr.
 bool invoicePathOpen(db::Connection& conn, db::Transaction& tr);

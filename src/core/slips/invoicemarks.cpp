@@ -7,6 +7,7 @@
 #include "core/db/fbconnection.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
+#include "core/money/balance.h"
 #include "core/money/detail.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/slips.h"
@@ -206,12 +207,10 @@ std::optional<InvoiceHold> invoiceRowHoldOf(db::Connection& conn, db::Transactio
     static const QString sql =
         QStringLiteral(
             "SELECT T.JUNPU_GUBUN, T.PANMAEDATE, T.TOP_SG_SERIALNUM, T.TOP_SG_SEND_STATE, "
-            "(SELECT COUNT(DISTINCT C.PANMAE_TOP_COUNT) FROM TOP_SG_HISTORY H JOIN PANMAETOP C ON "
-            "C.PANMAE_TOP_COUNT = H.TOP_SG_PANMAE_TOP_COUNT WHERE H.TOP_SG_SAEGUM_PRINT_INT = "
-            "T.PANMAE_TOP_COUNT AND C.SAEGUM_PRINT_INT = T.PANMAE_TOP_COUNT AND "
-            "C.PANMAE_TOP_COUNT <> T.PANMAE_TOP_COUNT AND TRIM(COALESCE(C.SAEGUM_PRINT, '')) = "
-            "'') FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ? AND %1")
-            .arg(slips::heldInvoiceRowSql(QStringLiteral("T")));
+            "(SELECT COUNT(*) FROM PANMAETOP C WHERE %1) FROM PANMAETOP T WHERE "
+            "T.PANMAE_TOP_COUNT = ? AND %2")
+            .arg(slips::coversSql(QStringLiteral("C"), QStringLiteral("T.PANMAE_TOP_COUNT")),
+                 slips::heldInvoiceRowSql(QStringLiteral("T")));
     const db::QueryResult r = conn.select(sql, {key}, &tr);
     if (r.rows.empty()) return std::nullopt;
     const db::Row& row = r.rows[0];
@@ -250,9 +249,13 @@ QString invoiceHoldMessage(const InvoiceHold& hold) {
                               "고치거나 삭제하려면 먼저 전자세금계산관리 → 자료삭제로 그 계산서를 "
                               "정리하시기 바랍니다. ") +
                               keptAtTheService(hold)
-                        : QStringLiteral(
-                              "고치거나 삭제하려면 먼저 판매 전표의 '발행취소'나 세금계산관리의 "
-                              "삭제로 그 계산서를 취소하시기 바랍니다.");
+        : hold.own ? QStringLiteral(
+                         "고치거나 삭제하려면 먼저 판매 전표의 '발행취소'나 세금계산관리의 "
+                         "삭제로 그 계산서를 취소하시기 바랍니다.")
+                   : QStringLiteral(
+                         "고치거나 삭제하려면 먼저 세금계산관리의 삭제로 그 일괄 세금계산서를 "
+                         "취소하시기 바랍니다. (포함된 전표가 모두 다시 발행할 수 있게 "
+                         "됩니다.)");
     return QStringLiteral("[ 세금계산서 발행전표 ] ") + heldSlipText(hold, true) +
            QStringLiteral("\r전표의 내용은 바꾸지 않았습니다. ") + where;
 }
@@ -326,21 +329,43 @@ QString electronicReleaseRefusal(const InvoiceHold& hold) {
                                            "발행할 때는 재발행 여부를 먼저 묻습니다.)"));
 }
 
+std::optional<InvoiceHold> releaseRefusedBy(db::Connection& conn, db::Transaction& tr,
+                                            int slipKey) {
+    if (std::optional<InvoiceHold> e = electronicHoldOf(conn, tr, slipKey)) return e;
+    // A consolidated invoice is taken back whole, never one slip of it.
+    std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, slipKey);
+    if (hold && !hold->own) return hold;
+    return std::nullopt;
+}
+
+QString releaseRefusal(const InvoiceHold& hold) {
+    if (hold.electronic) return electronicReleaseRefusal(hold);
+    return QStringLiteral("[ 발행취소 불가 ] ") + heldSlipText(hold, false) +
+           QStringLiteral(
+               "\r일괄 세금계산서는 전표 하나만 취소하지 않습니다. 그 계산서의 금액과 내용이 "
+               "포함된 전표 전체로 발행되었기 때문입니다.\r세금계산관리에서 그 계산서를 "
+               "삭제하면 포함된 전표가 모두 다시 발행할 수 있게 됩니다. 그 뒤 필요한 전표로 "
+               "다시 일괄집계하여 발행하시기 바랍니다.");
+}
+
 bool releasePaperInvoiceMark(db::Connection& conn, int slipKey, const QString& mark,
                              const std::vector<std::pair<QString, QVariant>>& also) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        // The customer row first: the freed slip reads its head office under
+        // the lock the link and unlink take.
+        if (!money::holdSlipCustomer(conn, tr, slipKey)) return false;
         const db::QueryResult r =
             conn.select(QStringLiteral("SELECT GOGAEKCOUNT, TOP_SG_SEND_STATE FROM PANMAETOP WHERE "
                                        "PANMAE_TOP_COUNT = ? WITH LOCK"),
                         {slipKey}, &tr);
         if (r.rows.empty()) return false;
         refuseUnsettledSend(r.rows[0][1]);
-        if (const std::optional<InvoiceHold> e = electronicHoldOf(conn, tr, slipKey))
-            throw Error("release of an electronic invoice's slip", electronicReleaseRefusal(*e));
+        if (const std::optional<InvoiceHold> refused = releaseRefusedBy(conn, tr, slipKey))
+            throw Error("release of a slip another invoice holds", releaseRefusal(*refused));
         // The paper invoice's own cancel frees the slip.
         const slips::InvoicePath path(conn, tr);
         money::detail::ColumnValues cols{{QStringLiteral("SAEGUM_PRINT"), mark},
-                                         {QStringLiteral("TOP_SG_SERIALNUM"), QString()},
+                                         {QStringLiteral("TOP_SG_SERIALNUM"), QVariant()},
                                          {QStringLiteral("TOP_SG_SEND_STATE"), QVariant()},
                                          {QStringLiteral("TOP_SG_SEND_TIME"), QVariant()},
                                          {QStringLiteral("TOP_SG_SEND_PRIOR"), QVariant()}};

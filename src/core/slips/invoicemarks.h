@@ -129,12 +129,21 @@ std::optional<InvoiceHold> electronicHoldOf(db::Connection& conn, db::Transactio
 // The refusal of a cancel that would free a slip from an electronic invoice:
 // only that invoice's take-back in the management window frees it.
 QString electronicReleaseRefusal(const InvoiceHold& hold);
-// A slip freed from a paper invoice by a cancel (the sales editor's
-// "발행취소", the customer window's "세금일괄발행 취소"), in one transaction
-// under its lock: SAEGUM_PRINT set to mark, the serial and send emptied, the
-// further columns written, stamped as a change. Refused (an Error) for a
-// send not settled and for a slip an electronic invoice holds. False when
-// the slip is gone.
+// Inside tr: the invoice that a cancel of one slip (the sales editor's
+// "발행취소", the customer window's "세금일괄발행 취소") must not free the slip
+// from: an electronic one (its own or covering it), or a consolidated
+// invoice that covers it, which is taken back whole. Nullopt when the slip
+// is free or its own paper invoice.
+std::optional<InvoiceHold> releaseRefusedBy(db::Connection& conn, db::Transaction& tr, int slipKey);
+// The refusal of that cancel: which invoice holds the slip and how it is
+// taken back (an electronic one in its management window; a consolidated
+// paper one by 세금계산관리's delete, then a new consolidation).
+QString releaseRefusal(const InvoiceHold& hold);
+// A slip freed from its own paper invoice by a cancel, in one transaction
+// under its customer's lock and its own: SAEGUM_PRINT set to mark, the serial
+// (NULL) and send emptied, the further columns written, stamped as a change.
+// Refused (an Error) for a send not settled and as releaseRefusedBy says.
+// False when the slip is gone.
 bool releasePaperInvoiceMark(db::Connection& conn, int slipKey, const QString& mark,
                              const std::vector<std::pair<QString, QVariant>>& also = {});
 // The refusal of a change: which invoice holds the slip and where to take

@@ -41,7 +41,7 @@ QStringList invoiceLockNoticeOf(const InvoiceHold& hold, bool saleEditor) {
         where = QStringLiteral(
             "(전자세금계산관리 → 자료삭제로 그 계산서를 삭제한 뒤 수정하세요. 국세청에 보낸 "
             "계산서는 그대로 남습니다.)");
-    else if (saleEditor)
+    else if (saleEditor && hold.own)
         where = QStringLiteral(
             "('발행취소'나 세금계산관리의 삭제로 그 계산서를 취소한 뒤 수정하세요.)");
     else
@@ -61,8 +61,8 @@ std::optional<QString> paperReleaseRefusal(db::Connection& conn, int slipKey) {
             QStringLiteral("SELECT TOP_SG_SEND_STATE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
             {slipKey}, &tr);
         if (sendUnsettled(state)) return kUnsettledSendRefusal;
-        if (const std::optional<InvoiceHold> e = electronicHoldOf(conn, tr, slipKey))
-            return electronicReleaseRefusal(*e);
+        if (const std::optional<InvoiceHold> held = releaseRefusedBy(conn, tr, slipKey))
+            return releaseRefusal(*held);
         return std::nullopt;
     });
 }

@@ -25,9 +25,11 @@ QStringList invoiceLockNoticeOf(const InvoiceHold& hold, bool saleEditor);
 // The same for the slip as stored; empty when no invoice holds it.
 QStringList invoiceLockNotice(db::Connection& conn, int slipKey, bool saleEditor);
 
-// Why "발행취소" cannot free the slip, read before anything is asked: an
-// electronic invoice holds it (only its take-back in the management window
-// frees it), or its send is not settled. Nothing when the cancel may go on.
+// Why "발행취소" or "세금일괄발행 취소" cannot free the slip, read before
+// anything is asked: an electronic invoice holds it (only its take-back in
+// the management window frees it), a consolidated invoice covers it (taken
+// back whole by 세금계산관리's delete), or its send is not settled. Nothing
+// when the cancel may go on.
 std::optional<QString> paperReleaseRefusal(db::Connection& conn, int slipKey);
 
 }  // namespace vimbo

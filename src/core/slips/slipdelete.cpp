@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <set>
 
 #include "core/db/dberror.h"
 #include "core/db/fbconnection.h"
@@ -130,18 +131,21 @@ QString placeholders() {
     return marks;
 }
 
-// The slips released, read by key in chunks.
+// The slips released: those the invoice covers, and for an electronic
+// invoice still issued the slips older books marked with its serial.
 std::vector<int> releasable(db::Connection& conn, db::Transaction* tr, int invoiceKey, int kind,
                             bool invoiceIssued) {
     std::vector<int> keys;
     if (kind != JunPu_GuBun_Code::SalesElectronicInvoice &&
         kind != JunPu_GuBun_Code::SalesTaxInvoice)
         return keys;
-    // A slip another invoice covers, or one sent as an invoice of its own, is
-    // not this invoice's to release.
-    const QString ownCover = QStringLiteral("(SAEGUM_PRINT IS NULL AND SAEGUM_PRINT_INT = ?)");
-    QString condition = ownCover;
-    db::Params older;
+    // What it covers, by the one rule: never a slip another invoice covers or
+    // one that is an invoice of its own since.
+    static const QString covered =
+        QStringLiteral("SELECT S.PANMAE_TOP_COUNT FROM PANMAETOP S WHERE %1")
+            .arg(coversSql(QStringLiteral("S"), QStringLiteral("?")));
+    for (const db::Row& r : conn.select(covered, {invoiceKey, invoiceKey}, tr).rows)
+        keys.push_back(r[0].toInt());
     if (kind == JunPu_GuBun_Code::SalesElectronicInvoice && invoiceIssued) {
         // Older books mark the slips of an electronic invoice "1" with its
         // serial ("False" once the sales editor took one back). A slip marked
@@ -153,6 +157,7 @@ std::vector<int> releasable(db::Connection& conn, db::Transaction* tr, int invoi
                              {invoiceKey}, tr))
                 .trimmed();
         QString mark = QStringLiteral("SAEGUM_PRINT = 'False'");
+        db::Params older;
         if (!serial.isEmpty()) {
             mark += QStringLiteral(" OR (SAEGUM_PRINT = '1' AND TOP_SG_SERIALNUM = ?");
             older << serial;
@@ -163,30 +168,28 @@ std::vector<int> releasable(db::Connection& conn, db::Transaction* tr, int invoi
             }
             mark += QLatin1Char(')');
         }
-        condition =
-            QStringLiteral("(%1 OR (TOP_SG_SEND_STATE IS NULL AND (%2)))").arg(ownCover, mark);
-    }
-    // The marking leaves a history row per slip it covers: the slips are found
-    // by the invoice's key there.
-    std::vector<int> candidates;
-    for (const db::Row& r :
-         conn.select(QStringLiteral("SELECT DISTINCT TOP_SG_PANMAE_TOP_COUNT FROM TOP_SG_HISTORY "
-                                    "WHERE TOP_SG_SAEGUM_PRINT_INT = ? ORDER BY "
-                                    "TOP_SG_PANMAE_TOP_COUNT"),
-                     {invoiceKey}, tr)
-             .rows)
-        if (r[0].toInt() != invoiceKey) candidates.push_back(r[0].toInt());
-    const QString sql = QStringLiteral(
-                            "SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
-                            "PANMAE_TOP_COUNT IN (%1) AND %2")
-                            .arg(placeholders(), condition);
-    for (size_t start = 0; start < candidates.size(); start += kChunk) {
-        db::Params p;
-        for (size_t i = start; i < start + kChunk; ++i)
-            p << (i < candidates.size() ? candidates[i] : candidates[start]);
-        p << invoiceKey;
-        for (const QVariant& v : older) p << v;
-        for (const db::Row& r : conn.select(sql, p, tr).rows) keys.push_back(r[0].toInt());
+        // The marking leaves a history row per slip: older slips are found
+        // by the invoice's key there.
+        std::vector<int> candidates;
+        for (const db::Row& r :
+             conn.select(QStringLiteral("SELECT DISTINCT TOP_SG_PANMAE_TOP_COUNT FROM "
+                                        "TOP_SG_HISTORY WHERE TOP_SG_SAEGUM_PRINT_INT = ? "
+                                        "ORDER BY TOP_SG_PANMAE_TOP_COUNT"),
+                         {invoiceKey}, tr)
+                 .rows)
+            if (r[0].toInt() != invoiceKey) candidates.push_back(r[0].toInt());
+        const QString sql = QStringLiteral(
+                                "SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
+                                "PANMAE_TOP_COUNT IN (%1) AND TOP_SG_SEND_STATE IS NULL AND "
+                                "(%2)")
+                                .arg(placeholders(), mark);
+        for (size_t start = 0; start < candidates.size(); start += kChunk) {
+            db::Params p;
+            for (size_t i = start; i < start + kChunk; ++i)
+                p << (i < candidates.size() ? candidates[i] : candidates[start]);
+            for (const QVariant& v : older) p << v;
+            for (const db::Row& r : conn.select(sql, p, tr).rows) keys.push_back(r[0].toInt());
+        }
     }
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
@@ -195,16 +198,34 @@ std::vector<int> releasable(db::Connection& conn, db::Transaction* tr, int invoi
 
 }  // namespace
 
+void holdCustomersOfSlips(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys) {
+    std::set<int> customers;
+    const QString sql =
+        QStringLiteral("SELECT DISTINCT GOGAEKCOUNT FROM PANMAETOP WHERE PANMAE_TOP_COUNT IN (%1)")
+            .arg(placeholders());
+    for (size_t start = 0; start < keys.size(); start += kChunk) {
+        db::Params p;
+        for (size_t i = start; i < start + kChunk; ++i)
+            p << (i < keys.size() ? keys[i] : keys[start]);
+        for (const db::Row& r : conn.select(sql, p, &tr).rows)
+            if (!r[0].isNull()) customers.insert(r[0].toInt());
+    }
+    for (const int customer : customers) money::holdCustomer(conn, tr, customer);
+}
+
 int releaseCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKey, int kind,
                         bool invoiceIssued, std::vector<int>* releasedKeys) {
     const std::vector<int> keys = releasable(conn, &tr, invoiceKey, kind, invoiceIssued);
     if (releasedKeys) *releasedKeys = keys;
     if (keys.empty()) return 0;
+    // Each freed slip takes its customer's head office as the link and unlink
+    // write it, under their lock.
+    holdCustomersOfSlips(conn, tr, keys);
     const AuditStamp stamp = makeAuditStamp(conn, false);
     const QString sql =
         QStringLiteral(
             "UPDATE PANMAETOP SET SAEGUM_PRINT = '0', SAEGUM_PRINT_INT = 0, "
-            "TOP_SG_SERIALNUM = '', SG_P_EDI_1 = 0, SG_P_PRT_2 = 0, LOGIN_NAME = ?, "
+            "TOP_SG_SERIALNUM = NULL, SG_P_EDI_1 = 0, SG_P_PRT_2 = 0, LOGIN_NAME = ?, "
             "DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE "
             "PANMAE_TOP_COUNT IN (%1)")
             .arg(placeholders());

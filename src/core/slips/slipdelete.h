@@ -68,11 +68,12 @@ DeletedSlip deleteSlip(db::Connection& conn, db::Transaction& tr, int slipKey,
 // The same in one transaction of its own under the transaction runner.
 DeletedSlip deleteSlip(db::Connection& conn, int slipKey);
 
-// The slips consolidated invoice invoiceKey covers, released inside tr: back
-// to "0" with no covering key and no serial, by key, stamped as a post of the
-// slip list stamps it. The slips are those of its TOP_SG_HISTORY rows, which
-// stay, so that issuing them again electronically asks first. A slip is
-// released while the invoice still covers it; an electronic sales invoice
+// The slips consolidated invoice invoiceKey covers (slips::coversSql),
+// released inside tr: back to "0" with no covering key and no serial, by key,
+// stamped as a post of the slip list stamps it, under their customers' locks.
+// Their TOP_SG_HISTORY rows stay, so that issuing them again electronically
+// asks first. A slip is released while the invoice still covers it; an
+// electronic sales invoice
 // (kind 18) still issued also releases the slips older books marked "1" with
 // its serial (or "False", taken back in the sales editor), never one another
 // invoice covers, one with a send of its own or one marked "1" without that
@@ -80,6 +81,10 @@ DeletedSlip deleteSlip(db::Connection& conn, int slipKey);
 // nothing. Returns how many; their keys in releasedKeys when given.
 int releaseCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKey, int kind,
                         bool invoiceIssued, std::vector<int>* releasedKeys = nullptr);
+// Inside tr: the customer rows of the given slips, in key order, held
+// (money::holdCustomer) before the slips are freed, so that a link or unlink
+// of one of them waits for the freeing or the freeing for it.
+void holdCustomersOfSlips(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys);
 // How many slips releaseCoveredSlips would release now.
 int releasableSlipCount(db::Connection& conn, int invoiceKey, int kind, bool invoiceIssued);
 // For the confirmation of deleting or taking back invoice row key: what

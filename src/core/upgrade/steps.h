@@ -57,7 +57,12 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     too and passing only this release's invoice paths; the record of each
 //     invoice released without proof (TOP_SG_RELEASED), filled from the rows
 //     earlier releases kept, which go unless their serial was accepted: those
-//     stand again as accepted invoices over the slips they named.
+//     stand again as accepted invoices over the slips they named. A freed slip
+//     reads its customer's head office under the customer's lock (the guard's
+//     freeing trigger); what an invoice covers as one rule in the guard's
+//     triggers; every free sale or collection an earlier release freed with
+//     another head office than its customer's takes it, its lines too; serials
+//     that cancels left empty are NULL.
 constexpr int kOwnStepVersion = 17;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,

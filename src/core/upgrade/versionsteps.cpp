@@ -905,6 +905,14 @@ void runOwnFinalStep(Runner& r) {
              "WHERE L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT AND L.S_BIGO LIKE ?)))"),
          {QStringLiteral("<<재고관리>>"), QStringLiteral("<<재고관리>>"),
           QStringLiteral("재고 이동%")}}};
+    // A cancel left a paper invoice's serial empty: no serial is NULL, as the
+    // lists and summaries read it.
+    data.push_back({QStringLiteral(
+        "UPDATE PANMAETOP SET TOP_SG_SERIALNUM = NULL WHERE TOP_SG_SERIALNUM = ''")});
+    // Slips an earlier release freed on the head office they were invoiced
+    // under take their customer's of today.
+    if (const QString repair = slips::staleHeadOfficeRepairSql(c); !repair.isEmpty())
+        data.push_back({repair});
     for (const auto& [table, columns] : trim) {
         // The counters are only ever matched by name, where blanks do not count;
         // and one of their rows is the lock this transaction must not wait for.

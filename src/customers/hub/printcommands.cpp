@@ -20,6 +20,7 @@
 #include "core/report/reportdata.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/slips/invoicenotice.h"
 #include "core/ui/availability.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowregistry.h"
@@ -197,8 +198,9 @@ void TMain_GoGaek_Form::handFilledInvoice(bool sales) {
         const bool electronic =
             settings::sysUser(QStringLiteral("JJ_YESNO")).trimmed() == QStringLiteral("1");
         const QString form =
-            electronic ? (sales ? newslip::kElectronicSalesInvoice : newslip::kElectronicPurchaseInvoice)
-                       : (sales ? newslip::kPaperSalesInvoice : newslip::kPaperPurchaseInvoice);
+            electronic
+                ? (sales ? newslip::kElectronicSalesInvoice : newslip::kElectronicPurchaseInvoice)
+                : (sales ? newslip::kPaperSalesInvoice : newslip::kPaperPurchaseInvoice);
         if (!windowRegistered(form)) {
             ui::showMessage(TMain_Form::kNotAvailable);
             return;
@@ -210,10 +212,12 @@ void TMain_GoGaek_Form::handFilledInvoice(bool sales) {
             p.saveCaptionAfterCells = true;
         } else {
             if (sales) p.title = QStringLiteral("전자세금계산서 매출.");
-            auto text = [this](const char* column) { return go_->text(QString::fromLatin1(column)); };
+            auto text = [this](const char* column) {
+                return go_->text(QString::fromLatin1(column));
+            };
             p.buyer = newslip::InvoiceWindowPreset::Buyer{
-                text("SAUPNO"), text("SAEGUM_BU_NO"), text("GOGAEKNAME"), text("SAUPNAME"),
-                text("UPTAE"),  text("JONGMUK"),      text("ADDR1"),      text("ADDR2"),
+                text("SAUPNO"), text("SAEGUM_BU_NO"), text("GOGAEKNAME"),    text("SAUPNAME"),
+                text("UPTAE"),  text("JONGMUK"),      text("ADDR1"),         text("ADDR2"),
                 text("NAME2"),  text("TEL1"),         text("DAMDANGNAME_S"), sales};
             p.openForIssue = sales;
         }
@@ -260,6 +264,12 @@ void TMain_GoGaek_Form::RzBitBtn42Click() {
 void TMain_GoGaek_Form::N1Click() {
     try {
         if (!top_->isOpen() || top_->isEmpty()) return;
+        // A slip of a consolidated or electronic invoice is refused before the question.
+        if (const std::optional<QString> refusal = paperReleaseRefusal(
+                *DM1->pFIBDatabase1, top_->integer(QStringLiteral("PANMAE_TOP_COUNT")))) {
+            ui::showMessage(*refusal, QStringLiteral("취소불가"), ui::Icon::Warning);
+            return;
+        }
         if (!ui::askYesNo(QStringLiteral("[수정확인] 세금일괄발행 취소를 하시겠습니까? "),
                           QStringLiteral("수정확인"), ui::Icon::Warning))
             return;
