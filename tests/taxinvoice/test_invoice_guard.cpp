@@ -5,6 +5,7 @@
 // walk, the cost pass, the customer rename) go over held slips as before.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <functional>
 #include <iterator>
 
@@ -300,8 +301,9 @@ TEST_F(InvoiceGuard, TheDatabaseRefusesWhatTheRuleHoldsAndNamesTheInvoice) {
 }
 
 // The refusal the engine itself raises reads Korean, so that a program that
-// shows the engine's words as they come shows Korean too; a database whose
-// exception still has the earlier English words names the slip all the same.
+// shows the engine's words as they come shows Korean too, and still carries
+// the English words a program of an earlier release reads the slip from; a
+// database whose exception has either words alone names the slip all the same.
 TEST_F(InvoiceGuard, TheEnginesOwnRefusalIsKoreanAndTheEarlierTextStillNamesTheSlip) {
     addSale(101);
     give(101, Hold::OwnAccepted);
@@ -314,7 +316,18 @@ TEST_F(InvoiceGuard, TheEnginesOwnRefusalIsKoreanAndTheEarlierTextStillNamesTheS
                                         "RDB$EXCEPTION_NAME = 'INVOICE_HELD_SLIP'"))
                   .toString(),
               korean);
-    for (const QString& text : {korean, QString::fromUtf8(db::kHeldSlipExceptionTextBefore)}) {
+    // What an earlier release reads the slip's key with.
+    const QString before = QString::fromUtf8(db::kHeldSlipExceptionTextBefore);
+    const QRegularExpression earlierReading(
+        QRegularExpression::escape(before.section(QStringLiteral("@1"), 0, 0)) +
+        QStringLiteral("(-?\\d+)") +
+        QRegularExpression::escape(before.section(QStringLiteral("@1"), 1)));
+    const QRegularExpressionMatch earlier =
+        earlierReading.match(QString(korean).replace(QStringLiteral("@1"), QStringLiteral("101")));
+    ASSERT_TRUE(earlier.hasMatch());
+    EXPECT_EQ(earlier.captured(1), QStringLiteral("101"));
+    for (const QString& text :
+         {korean, QString::fromUtf8(db::kHeldSlipExceptionTextKorean), before}) {
         SCOPED_TRACE(text.toStdString());
         c().executeDdl(
             QStringLiteral("CREATE OR ALTER EXCEPTION INVOICE_HELD_SLIP '%1'").arg(text));

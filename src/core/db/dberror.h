@@ -33,12 +33,17 @@ inline constexpr char kRetryException[] = "RETRY_TRANSACTION";
 // slip's key, and it is raised as a HeldSlipError.
 inline constexpr char kHeldSlipException[] = "INVOICE_HELD_SLIP";
 // Its message (UTF-8; the database keeps it in cp949); @1 is the slip's key.
-// Korean, so that a program that shows the engine's text as it comes shows
-// Korean too.
+// Korean first, so that a program that shows the engine's text as it comes
+// shows Korean too; the earlier English words follow, which a program of an
+// earlier release reads the slip's key from.
 inline constexpr char kHeldSlipExceptionText[] =
     "[세금계산서 발행전표] 전표번호 @1은(는) 세금계산서가 발행된 전표라서 고치거나 삭제할 수 "
+    "없습니다. 세금계산서를 먼저 취소(자료삭제)하시기 바랍니다. (Slip @1 is held by an invoice)";
+// The Korean words alone, as a database of the release before has them.
+inline constexpr char kHeldSlipExceptionTextKorean[] =
+    "[세금계산서 발행전표] 전표번호 @1은(는) 세금계산서가 발행된 전표라서 고치거나 삭제할 수 "
     "없습니다. 세금계산서를 먼저 취소(자료삭제)하시기 바랍니다.";
-// The message a database made before carries until its next upgrade.
+// The English words alone, as older databases have them.
 inline constexpr char kHeldSlipExceptionTextBefore[] = "Slip @1 is held by an invoice";
 
 class DbError : public Error {

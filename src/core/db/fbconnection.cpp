@@ -206,8 +206,8 @@ void throwClassified(int sqlcode, long gdscode, const QString& message, const lo
     qWarning("database error %d (%ld): %s", sqlcode, gdscode, qUtf8Printable(message));
     if (hasCode(codes, count, {isc_except}) &&
         lines.contains(QLatin1Char('-') + QLatin1String(kHeldSlipException))) {
-        // The slip's key stands where the message has @1, in today's text or
-        // in the one a database not yet upgraded still has.
+        // The slip's key stands where the message has @1: today's text holds
+        // both words, a database not yet upgraded one of them.
         const auto keyed = [](const char* utf8) {
             const QString text = QString::fromUtf8(utf8);
             return QRegularExpression(
@@ -215,7 +215,7 @@ void throwClassified(int sqlcode, long gdscode, const QString& message, const lo
                 QStringLiteral("(-?\\d+)") +
                 QRegularExpression::escape(text.section(QStringLiteral("@1"), 1)));
         };
-        static const QRegularExpression texts[] = {keyed(kHeldSlipExceptionText),
+        static const QRegularExpression texts[] = {keyed(kHeldSlipExceptionTextKorean),
                                                    keyed(kHeldSlipExceptionTextBefore)};
         int key = 0;
         for (const QString& line : lines)
