@@ -10,31 +10,32 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
-#include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QVBoxLayout>
 
-#include "core/inifile.h"
 #include "core/configkeys.h"
+#include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/messageform.h"
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "core/ui/messagebox.h"
 #include "core/ui/screenfit.h"
 #include "core/ui/theme.h"
-#include "core/ui/windowshell.h"
 #include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
 #include "customers/windows/registercustomers.h"
@@ -194,20 +195,19 @@ TEST(WindowShell, QuestionsShowTheirTitleAndIcon) {
     struct Case {
         QString title;
         ui::Icon icon;
-        QMessageBox::Icon shown;
     };
     const Case cases[] = {
-        {QStringLiteral("저장확인"), ui::Icon::Warning, QMessageBox::Warning},
-        {QStringLiteral("삭제확인"), ui::Icon::Question, QMessageBox::Question},
-        {QString(), ui::Icon::Question, QMessageBox::Question},
+        {QStringLiteral("저장확인"), ui::Icon::Warning},
+        {QStringLiteral("삭제확인"), ui::Icon::Question},
+        {QString(), ui::Icon::Question},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<QMessageBox> box(
+        std::unique_ptr<ui::MessageBox> box(
             ui::makeQuestionBox(QStringLiteral("[삭제] 지울까요?\r예"), c.title, int(c.icon)));
         EXPECT_EQ(box->windowTitle(), c.title.isEmpty() ? QStringLiteral("확인") : c.title);
-        EXPECT_EQ(box->icon(), c.shown);
+        EXPECT_EQ(box->icon(), c.icon);
         EXPECT_EQ(box->text(), QStringLiteral("[삭제] 지울까요?\n예"));
-        EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(box->standardButtons(), QDialogButtonBox::Yes | QDialogButtonBox::No);
     }
     // askYesNo hands the title and icon to the installed question box.
     QString title;
@@ -217,7 +217,8 @@ TEST(WindowShell, QuestionsShowTheirTitleAndIcon) {
         icon = i;
         return true;
     });
-    EXPECT_TRUE(ui::askYesNo(QStringLiteral("저장?"), QStringLiteral("저장확인"), ui::Icon::Warning));
+    EXPECT_TRUE(
+        ui::askYesNo(QStringLiteral("저장?"), QStringLiteral("저장확인"), ui::Icon::Warning));
     EXPECT_EQ(title, QStringLiteral("저장확인"));
     EXPECT_EQ(icon, ui::Icon::Warning);
     ui::askYesNo(QStringLiteral("그냥?"));
@@ -258,9 +259,9 @@ TEST(WindowShell, ModalWindowsOfTheMainMenuCloseEveryWayWithoutCrash) {
     mf.show();
     // Menu item → the form it opens.
     const std::pair<const char*, const char*> items[] = {
-        {"N86", "TPass_Form"},          {"N67", "TPass_ToTal_2_Form"},
-        {"N18", "TGoGuBun_Form"},       {"N54", "TGO_JIYEG_GUBUN_Form"},
-        {"N53", "TJikWon_Form"},        {"N37", "TGoGaek_ADD_JR_Form"},
+        {"N86", "TPass_Form"},    {"N67", "TPass_ToTal_2_Form"},
+        {"N18", "TGoGuBun_Form"}, {"N54", "TGO_JIYEG_GUBUN_Form"},
+        {"N53", "TJikWon_Form"},  {"N37", "TGoGaek_ADD_JR_Form"},
     };
     for (const auto& [item, form] : items) {
         QAction* action = mf.actionNamed(QString::fromLatin1(item));
