@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -26,15 +27,15 @@
 #include "core/settings.h"
 #include "core/ui/windowregistry.h"
 #include "customer_fixture.h"
-#include "support/whenmodal.h"
-#include "support/widgetdrive.h"
-#include "customers/windows/codetableforms.h"
-#include "customers/windows/customercommands.h"
 #include "customers/customerhub.h"
 #include "customers/customerrecord.h"
+#include "customers/windows/codetableforms.h"
+#include "customers/windows/customercommands.h"
 #include "customers/windows/gogaekform2.h"
 #include "customers/windows/pickers.h"
 #include "customers/windows/registercustomers.h"
+#include "support/whenmodal.h"
+#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::customers;
@@ -179,11 +180,42 @@ TEST_F(Windows, SaveAndAddAnotherNeedsAName) {
     EXPECT_EQ(count("GOGAEKNAME IN (?, ?)", {u("첫째상회"), u("둘째상회")}), 2);
 }
 
+// A registration date typed and not yet taken when "저장후 업체 연속입력"
+// (a button that takes no focus) is clicked: the customer is saved with the
+// date typed, and the next new customer starts at the working date.
+TEST_F(Windows, ATypedRegistrationDateIsSavedWithItsCustomer) {
+    const QDate today = QDate::fromString(db.today, Qt::ISODate);
+    const QDate typed = today.addMonths(-2).addDays(3);
+    WhenModal drive([&](QWidget* w) {
+        type(child<QLineEdit>(w, "RzDBEdit1"), u("첫째상회"));
+        auto* date = child<QDateEdit>(w, "RzDBDateTimeEdit1");
+        date->setFocus();
+        test::typeKeys(date, typed.toString(QStringLiteral("yyMMdd")));
+        auto* append = child<QPushButton>(w, "Save_Append_RzBitBtn1");
+        test::clickAt(append, append->rect().center());
+        EXPECT_TRUE(child<QLineEdit>(w, "RzDBEdit1")->text().isEmpty());  // a fresh row
+        EXPECT_EQ(date->date(), today);
+        type(child<QLineEdit>(w, "RzDBEdit1"), u("둘째상회"));
+        key(w, Qt::Key_F12);
+    });
+    newCustomer(nullptr);
+    ASSERT_TRUE(drive.fired);
+    auto dateOf = [&](const QString& name) {
+        return db.conn()
+            .scalar(QStringLiteral("SELECT GOGAEKDATE FROM GOGAEK WHERE GOGAEKNAME = ?"), {name})
+            .toDateTime()
+            .date();
+    };
+    EXPECT_EQ(dateOf(u("첫째상회")), typed);
+    EXPECT_EQ(dateOf(u("둘째상회")), today);
+}
+
 TEST_F(Windows, ChangeRenamesTheSlipCopiesAndNoKeepsTheRow) {
-    db.addCustomer(
-        1001, u("가나상사"),
-        {{"TEL1", "02-111"}, {"DAMDANGNAME_S", u("박영업")}, {"LOGIN_NAME", u("김입력")},
-         {"JAMGO_1", u("세별도")}});
+    db.addCustomer(1001, u("가나상사"),
+                   {{"TEL1", "02-111"},
+                    {"DAMDANGNAME_S", u("박영업")},
+                    {"LOGIN_NAME", u("김입력")},
+                    {"JAMGO_1", u("세별도")}});
     db.addCustomer(1002, u("가나상사"));  // a namesake: no warning while changing
     db.addSlip(501, 1001);
     db.addSlip(502, 1002);
@@ -233,9 +265,12 @@ TEST_F(Windows, ChangeRenamesTheSlipCopiesAndNoKeepsTheRow) {
                 EXPECT_EQ(child<QRadioButton>(w, r)->isChecked(), std::string(r) == "rb_Vat_2")
                     << r;
             }
-            if (std::string(leave) == "Esc") key(w, Qt::Key_Escape);
-            else if (std::string(leave) == "F12") key(w, Qt::Key_F12);
-            else child<QPushButton>(w, leave)->click();
+            if (std::string(leave) == "Esc")
+                key(w, Qt::Key_Escape);
+            else if (std::string(leave) == "F12")
+                key(w, Qt::Key_F12);
+            else
+                child<QPushButton>(w, leave)->click();
         });
         changeCustomer(nullptr);
         EXPECT_TRUE(untouched.fired);
