@@ -117,24 +117,6 @@ bool stepsTheDate(const QKeyEvent* event) {
     }
 }
 
-// Keys that would change the text.
-bool editsTheText(const QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Backspace:
-        case Qt::Key_Delete:
-        case Qt::Key_Insert:
-            return true;
-        default:
-            break;
-    }
-    for (QKeySequence::StandardKey k :
-         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
-          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord})
-        if (event->matches(k)) return true;
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint();
-}
-
 // Qt offers a key that a program sends to the shortcuts first: the offer of
 // F4 to the window would run the main window's F4 item. This takes that one
 // offer, and only it, off the shortcuts.
@@ -213,6 +195,23 @@ QDate readTypedDate(const QString& typed, const QDate& shown, const QDate& worki
     }
     if (year < 1) return {};
     return QDate(year, month, day);  // invalid when no such day
+}
+
+bool editsDateText(const QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Insert:
+            return true;
+        default:
+            break;
+    }
+    for (QKeySequence::StandardKey k :
+         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
+          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord})
+        if (event->matches(k)) return true;
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint();
 }
 
 DateBox::DateBox(QWidget* parent) : QDateEdit(parent) {
@@ -306,7 +305,7 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
-    if (calendarOnly_ && editsTheText(event)) {
+    if (calendarOnly_ && editsDateText(event)) {
         showHint(QStringLiteral("이 날짜는 달력에서 고릅니다 (F4 또는 Alt+↓)."));
         event->accept();
         return;

@@ -36,6 +36,7 @@
 // key from acting at all (Tab aside, which leaves the box).
 #include <QDateEdit>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -45,6 +46,11 @@ namespace vimbo::ui {
 // The date a clerk's typing means, filled from shown, a two-digit year in the
 // century nearest working; invalid when the typing is no date.
 QDate readTypedDate(const QString& typed, const QDate& shown, const QDate& working);
+
+// Whether a key would change a date box's text (a character, Backspace,
+// Delete, paste): a calendar-only box answers it with its word, so a window
+// that filters the box's keys lets these through.
+bool editsDateText(const QKeyEvent* event);
 
 class DateBox : public QDateEdit {
     Q_OBJECT
