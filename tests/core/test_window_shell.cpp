@@ -10,22 +10,22 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileSystemModel>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
-#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
-#include <QTemporaryDir>
-#include <QThread>
 #include <QVBoxLayout>
 
-#include "core/configkeys.h"
 #include "core/inifile.h"
+#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/messageform.h"
 #include "core/messages.h"
@@ -34,8 +34,8 @@
 #include "core/ui/messagebox.h"
 #include "core/ui/screenfit.h"
 #include "core/ui/theme.h"
-#include "core/ui/windowregistry.h"
 #include "core/ui/windowshell.h"
+#include "core/ui/windowregistry.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
 #include "customers/windows/registercustomers.h"
@@ -217,8 +217,7 @@ TEST(WindowShell, QuestionsShowTheirTitleAndIcon) {
         icon = i;
         return true;
     });
-    EXPECT_TRUE(
-        ui::askYesNo(QStringLiteral("저장?"), QStringLiteral("저장확인"), ui::Icon::Warning));
+    EXPECT_TRUE(ui::askYesNo(QStringLiteral("저장?"), QStringLiteral("저장확인"), ui::Icon::Warning));
     EXPECT_EQ(title, QStringLiteral("저장확인"));
     EXPECT_EQ(icon, ui::Icon::Warning);
     ui::askYesNo(QStringLiteral("그냥?"));
@@ -259,9 +258,9 @@ TEST(WindowShell, ModalWindowsOfTheMainMenuCloseEveryWayWithoutCrash) {
     mf.show();
     // Menu item → the form it opens.
     const std::pair<const char*, const char*> items[] = {
-        {"N86", "TPass_Form"},    {"N67", "TPass_ToTal_2_Form"},
-        {"N18", "TGoGuBun_Form"}, {"N54", "TGO_JIYEG_GUBUN_Form"},
-        {"N53", "TJikWon_Form"},  {"N37", "TGoGaek_ADD_JR_Form"},
+        {"N86", "TPass_Form"},          {"N67", "TPass_ToTal_2_Form"},
+        {"N18", "TGoGuBun_Form"},       {"N54", "TGO_JIYEG_GUBUN_Form"},
+        {"N53", "TJikWon_Form"},        {"N37", "TGoGaek_ADD_JR_Form"},
     };
     for (const auto& [item, form] : items) {
         QAction* action = mf.actionNamed(QString::fromLatin1(item));

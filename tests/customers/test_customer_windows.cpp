@@ -27,15 +27,15 @@
 #include "core/settings.h"
 #include "core/ui/windowregistry.h"
 #include "customer_fixture.h"
-#include "customers/customerhub.h"
-#include "customers/customerrecord.h"
+#include "support/whenmodal.h"
+#include "support/widgetdrive.h"
 #include "customers/windows/codetableforms.h"
 #include "customers/windows/customercommands.h"
+#include "customers/customerhub.h"
+#include "customers/customerrecord.h"
 #include "customers/windows/gogaekform2.h"
 #include "customers/windows/pickers.h"
 #include "customers/windows/registercustomers.h"
-#include "support/whenmodal.h"
-#include "support/widgetdrive.h"
 
 using namespace vimbo;
 using namespace vimbo::customers;
@@ -211,11 +211,10 @@ TEST_F(Windows, ATypedRegistrationDateIsSavedWithItsCustomer) {
 }
 
 TEST_F(Windows, ChangeRenamesTheSlipCopiesAndNoKeepsTheRow) {
-    db.addCustomer(1001, u("가나상사"),
-                   {{"TEL1", "02-111"},
-                    {"DAMDANGNAME_S", u("박영업")},
-                    {"LOGIN_NAME", u("김입력")},
-                    {"JAMGO_1", u("세별도")}});
+    db.addCustomer(
+        1001, u("가나상사"),
+        {{"TEL1", "02-111"}, {"DAMDANGNAME_S", u("박영업")}, {"LOGIN_NAME", u("김입력")},
+         {"JAMGO_1", u("세별도")}});
     db.addCustomer(1002, u("가나상사"));  // a namesake: no warning while changing
     db.addSlip(501, 1001);
     db.addSlip(502, 1002);
@@ -265,12 +264,9 @@ TEST_F(Windows, ChangeRenamesTheSlipCopiesAndNoKeepsTheRow) {
                 EXPECT_EQ(child<QRadioButton>(w, r)->isChecked(), std::string(r) == "rb_Vat_2")
                     << r;
             }
-            if (std::string(leave) == "Esc")
-                key(w, Qt::Key_Escape);
-            else if (std::string(leave) == "F12")
-                key(w, Qt::Key_F12);
-            else
-                child<QPushButton>(w, leave)->click();
+            if (std::string(leave) == "Esc") key(w, Qt::Key_Escape);
+            else if (std::string(leave) == "F12") key(w, Qt::Key_F12);
+            else child<QPushButton>(w, leave)->click();
         });
         changeCustomer(nullptr);
         EXPECT_TRUE(untouched.fired);

@@ -34,8 +34,7 @@ namespace newslip = vimbo::customers::newslip;
 
 namespace {
 
-const QString kNoLinesNewSlip =
-    QStringLiteral("자료가 없는 상태에서는 새로운 전표를 작성할수 없습니다.");
+const QString kNoLinesNewSlip = QStringLiteral("자료가 없는 상태에서는 새로운 전표를 작성할수 없습니다.");
 
 class PurchaseEditor : public test::PurchaseDb {};
 
@@ -56,8 +55,7 @@ TEST_F(PurchaseEditor, TheNamesTheCustomerWindowPresetsAreThere) {
     EXPECT_TRUE(editor->findChild<QLabel*>(newslip::kEditMarker));
     EXPECT_TRUE(editor->findChild<QLabel*>(newslip::kOpenedDate));
     EXPECT_TRUE(editor->findChild<QWidget*>(newslip::kNoticePanel));
-    for (const QString& n : newslip::kNoticeLabels)
-        EXPECT_TRUE(editor->findChild<QLabel*>(n)) << n.toStdString();
+    for (const QString& n : newslip::kNoticeLabels) EXPECT_TRUE(editor->findChild<QLabel*>(n)) << n.toStdString();
     QStringList names = newslip::kPurchaseInvoiceLocked + newslip::kPurchaseViewOnly;
     names << newslip::kPurchaseNewSlipButton << newslip::kViewOnlyHidden;
     for (const QString& n : names) EXPECT_TRUE(editor->findChild<QWidget*>(n)) << n.toStdString();
@@ -66,12 +64,10 @@ TEST_F(PurchaseEditor, TheNamesTheCustomerWindowPresetsAreThere) {
               QStringLiteral("새전표[F6]"));
     EXPECT_EQ(editor->findChild<QPushButton*>(QStringLiteral("RzBitBtn4"))->text(),
               QStringLiteral("닫기(F12)"));
-    EXPECT_EQ(editor->findChild<QPushButton*>(newslip::kViewOnlyHidden)->text(),
-              QStringLiteral("부가세"));
+    EXPECT_EQ(editor->findChild<QPushButton*>(newslip::kViewOnlyHidden)->text(), QStringLiteral("부가세"));
     EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("RzLabel1"))->text(),
               QStringLiteral("구매(매입) 전표작성/수정/삭제 "));
-    EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("RzLabel8"))->text(),
-              QStringLiteral("지급액"));
+    EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("RzLabel8"))->text(), QStringLiteral("지급액"));
     EXPECT_EQ(editor->findChild<QLabel*>(newslip::kEditMarker)->text(), QStringLiteral("입력"));
     auto* kinds = editor->findChild<QComboBox*>(QStringLiteral("SaeBu_GuBun_RzComboBox1"));
     ASSERT_TRUE(kinds);
@@ -108,8 +104,9 @@ TEST_F(PurchaseEditor, NewSlipsBySupplierAndVatMode) {
         bool dateEnabled, priceEnabled;
     };
     const Case cases[] = {
-        {1, "", 0, true, true},       {1, "면세", 0, true, true},     {1, "세별도", 1, true, true},
-        {1, "세포함", 2, true, true}, {2, "세별도", 1, false, false}, {3, "세포함", 2, false, true},
+        {1, "", 0, true, true},        {1, "면세", 0, true, true},
+        {1, "세별도", 1, true, true},   {1, "세포함", 2, true, true},
+        {2, "세별도", 1, false, false}, {3, "세포함", 2, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.customer) + c.jamgo);
@@ -154,25 +151,25 @@ TEST_F(PurchaseEditor, F6NeedsALineThenTheSameEditorShowsOnTheNextHeader) {
     bool focusOnName = false;
     QString markAfterFirst;
     {
-        EachModal drive([&](QWidget* w) {
-            auto* e = qobject_cast<TMaeIB_IN_Form*>(w);
-            ASSERT_TRUE(e);
-            keys << currentHeader();
-            editors << e;
-            if (keys.size() == 1) {
-                press(e->ui->RzEdit2, Qt::Key_F6);
-                stayed = e->isVisible();
-                addPurchaseLine();
-                e->ui->RzComboBox1->items()[1]->click();  // marks the slip changed
-                press(e->ui->RzEdit2, Qt::Key_F6);
-                focusOnName = e->focusWidget() == e->ui->RzEdit2;
-                markAfterFirst = e->ui->lb_1->text();
-            } else {
-                EXPECT_EQ(e->ui->lb_1->text(), markAfterFirst);  // kept between showings
-                press(e->ui->RzEdit2, Qt::Key_F12);
-            }
-        });
-        hub->RzBitBtn18Click();
+    EachModal drive([&](QWidget* w) {
+        auto* e = qobject_cast<TMaeIB_IN_Form*>(w);
+        ASSERT_TRUE(e);
+        keys << currentHeader();
+        editors << e;
+        if (keys.size() == 1) {
+            press(e->ui->RzEdit2, Qt::Key_F6);
+            stayed = e->isVisible();
+            addPurchaseLine();
+            e->ui->RzComboBox1->items()[1]->click();  // marks the slip changed
+            press(e->ui->RzEdit2, Qt::Key_F6);
+            focusOnName = e->focusWidget() == e->ui->RzEdit2;
+            markAfterFirst = e->ui->lb_1->text();
+        } else {
+            EXPECT_EQ(e->ui->lb_1->text(), markAfterFirst);  // kept between showings
+            press(e->ui->RzEdit2, Qt::Key_F12);
+        }
+    });
+    hub->RzBitBtn18Click();
     }
     ASSERT_EQ(keys.size(), 2);
     EXPECT_NE(keys[0], keys[1]);
@@ -215,8 +212,7 @@ TEST_F(PurchaseEditor, TheCloseWritesOnlyWhatTheSlipsStateAsks) {
         std::unique_ptr<TMaeIB_IN_Form> e(editorOnSlip(101));
         e->ui->lb_1->setText(newslip::kEditMarkerText);
         e->ui->JP_Date->setText(e->ui->RzDBDateTimeEdit1->text());
-        const QStringList before =
-            h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+        const QStringList before = h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
         e->close();
         EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), before);
     }
@@ -242,8 +238,7 @@ TEST_F(PurchaseEditor, TheCloseWritesOnlyWhatTheSlipsStateAsks) {
         e->ui->lb_1->setText(TMaeIB_IN_Form::kEdited);
         top.edit();
         top.setValue(QStringLiteral("GITANAME2"), QStringLiteral("메모"));
-        const QStringList before =
-            h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+        const QStringList before = h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
         e->close();
         EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), before);
         EXPECT_FALSE(top.editing());
@@ -258,8 +253,7 @@ TEST_F(PurchaseEditor, TheCloseWritesOnlyWhatTheSlipsStateAsks) {
         e->close();
         EXPECT_TRUE(rec.messages.contains(customers::hub::kSlipGoneMessage));
         EXPECT_EQ(h.conn()
-                      .scalar(QStringLiteral(
-                          "SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 104"))
+                      .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 104"))
                       .toInt(),
                   0);
     }
@@ -285,9 +279,7 @@ TEST_F(PurchaseEditor, NewSlipsCloseWithTotalsOrLeaveNothingPalletsRefused) {
     EXPECT_EQ(r.at(1).toDouble(), 1000);
     EXPECT_EQ(r.at(2).toDouble(), -11000);
     EXPECT_NE(r.at(3).toString(), QStringLiteral("전표작성중.."));
-    EXPECT_EQ(h.conn()
-                  .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
-                  .toDouble(),
+    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1")).toDouble(),
               -11000);
     EXPECT_EQ(currentHeader(), key);
 
@@ -305,12 +297,11 @@ TEST_F(PurchaseEditor, NewSlipsCloseWithTotalsOrLeaveNothingPalletsRefused) {
     EXPECT_TRUE(rec.messages.contains(QStringLiteral(
         "[저장불가] 전표내용이 없는 상태에서는 파렛트 수량을 저장할수 없습니다.\r\r메인화면의 "
         "파렛트입출고를 이용하시기 바랍니다.")));
-    EXPECT_EQ(
-        h.conn()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                    {palletKey})
-            .toInt(),
-        0);
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                          {palletKey})
+                  .toInt(),
+              0);
     EXPECT_EQ(headers(1), 1);
     delete hub;
 }
@@ -319,19 +310,16 @@ TEST_F(PurchaseEditor, TheVatModeRecomputesOnceAndStaysOnANewHeader) {
     MessageRecorder rec;
     auto* hub = openHub(1);
     h.addSlip(201, 1, 6, QStringLiteral("구 매"), QDate(2024, 5, 10));
-    h.conn().execute(
-        QStringLiteral("UPDATE PANMAE SET PANMAEPAY = 5000 WHERE PANMAE_TOP_COUNT = 201"));
+    h.conn().execute(QStringLiteral("UPDATE PANMAE SET PANMAEPAY = 5000 WHERE PANMAE_TOP_COUNT = 201"));
     hub->RzBitBtn22_1Click();
     db::Dataset& top = h.ds("PanTop_Query1");
     ASSERT_TRUE(top.locate(QStringLiteral("PANMAE_TOP_COUNT"), 201));
-    std::unique_ptr<TMaeIB_IN_Form> e(
-        qobject_cast<TMaeIB_IN_Form*>(openWindow(newslip::kPurchaseEditor, hub)));
+    std::unique_ptr<TMaeIB_IN_Form> e(qobject_cast<TMaeIB_IN_Form*>(openWindow(newslip::kPurchaseEditor, hub)));
     top.edit();
     top.setValue(QStringLiteral("TOPGITAS3"), QStringLiteral("면세"));
     top.post();
     e->ui->RzComboBox1->setItemIndex(0);
-    const QStringList same =
-        h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+    const QStringList same = h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
     e->ui->RzComboBox1->items()[0]->click();
     EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), same);
     EXPECT_EQ(e->ui->lb_1->text(), TMaeIB_IN_Form::kEdited);
@@ -340,9 +328,7 @@ TEST_F(PurchaseEditor, TheVatModeRecomputesOnceAndStaysOnANewHeader) {
     EXPECT_EQ(r.at(0).toString(), QStringLiteral("세별도"));
     EXPECT_EQ(r.at(1).toDouble(), 1000);
     EXPECT_EQ(r.at(2).toDouble(), 11000);
-    EXPECT_EQ(h.conn()
-                  .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
-                  .toDouble(),
+    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1")).toDouble(),
               -11000);
     EXPECT_EQ(currentHeader(), 201);
     EXPECT_EQ(e->ui->RzDBEdit7->text(), QStringLiteral("11,000"));
@@ -376,7 +362,8 @@ TEST_F(PurchaseEditor, TheDateTheCalendarAndTheSettings) {
     EXPECT_EQ(cal->weekdayTextFormat(Qt::Sunday).foreground().color(), QColor(Qt::red));
     EXPECT_EQ(cal->weekdayTextFormat(Qt::Saturday).foreground().color(), QColor(Qt::blue));
     db::Dataset& top = h.ds("PanTop_Query1");
-    for (int key : {Qt::Key_1, Qt::Key_Up, Qt::Key_Backspace}) press(e->ui->RzDBDateTimeEdit1, key);
+    for (int key : {Qt::Key_1, Qt::Key_Up, Qt::Key_Backspace})
+        press(e->ui->RzDBDateTimeEdit1, key);
     test::typeKeys(e->ui->RzDBDateTimeEdit1, QStringLiteral("14"));
     EXPECT_EQ(e->ui->RzDBDateTimeEdit1->hintShown(),
               QStringLiteral("이 날짜는 달력에서 고릅니다 (F4 또는 Alt+↓)."));
@@ -397,9 +384,7 @@ TEST_F(PurchaseEditor, TheDateTheCalendarAndTheSettings) {
             auto* box = new QHBoxLayout(g);
             for (int i = 0; i < 3; ++i) box->addWidget(new QRadioButton(g));
         },
-        [](test::StandIn& w) {
-            w.child<ui::RadioGroup>(QStringLiteral("RadioGroup12"))->setItemIndex(1);
-        });
+        [](test::StandIn& w) { w.child<ui::RadioGroup>(QStringLiteral("RadioGroup12"))->setItemIndex(1); });
     session().administrator = false;
     e->RzBitBtn16Click();
     EXPECT_TRUE(rec.messages.contains(QStringLiteral(
@@ -421,18 +406,12 @@ TEST_F(PurchaseEditor, LineMovesTheEnterWalkAndTheLiveAmount) {
     e->bt_UpClick();
     lines.last();
     e->bt_DownClick();
-    EXPECT_EQ(h.conn()
-                  .scalar(QStringLiteral(
-                      "SELECT LIST(PANMAE_NO) FROM (SELECT PANMAE_NO FROM PANMAE WHERE "
-                      "PANMAE_TOP_COUNT = 401 ORDER BY PANMAE_COUNT)"))
-                  .toString(),
+    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT LIST(PANMAE_NO) FROM (SELECT PANMAE_NO FROM PANMAE WHERE "
+                                             "PANMAE_TOP_COUNT = 401 ORDER BY PANMAE_COUNT)")).toString(),
               QStringLiteral("1,2"));
     lines.first();
     e->bt_DownClick();
-    EXPECT_EQ(h.conn()
-                  .scalar(QStringLiteral("SELECT PANMAE_NO FROM PANMAE WHERE PANMAE_COUNT = 4011"))
-                  .toInt(),
-              2);
+    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT PANMAE_NO FROM PANMAE WHERE PANMAE_COUNT = 4011")).toInt(), 2);
     h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_COUNT = 4012"));
     e->RzBitBtn22Click();
     e->bt_UpClick();
@@ -448,16 +427,11 @@ TEST_F(PurchaseEditor, LineMovesTheEnterWalkAndTheLiveAmount) {
         const char* to;  // nullptr: the add is requested
     };
     const Step steps[] = {
-        {"1", true, "CurrencyEdit3", "CurrencyEdit2"},
-        {"2", true, "CurrencyEdit3", nullptr},
-        {"3", true, "CurrencyEdit3", "CurrencyEdit2"},
-        {"4", true, "CurrencyEdit3", "CurrencyEdit2"},
-        {"1", false, "CurrencyEdit3", nullptr},
-        {"1", true, "CurrencyEdit2", nullptr},
-        {"4", true, "CurrencyEdit2", "eJaJaeNO"},
-        {"4", false, "CurrencyEdit2", nullptr},
-        {"1", true, "eJaJaeNO", "eBigo"},
-        {"4", true, "eJaJaeNO", nullptr},
+        {"1", true, "CurrencyEdit3", "CurrencyEdit2"}, {"2", true, "CurrencyEdit3", nullptr},
+        {"3", true, "CurrencyEdit3", "CurrencyEdit2"}, {"4", true, "CurrencyEdit3", "CurrencyEdit2"},
+        {"1", false, "CurrencyEdit3", nullptr},        {"1", true, "CurrencyEdit2", nullptr},
+        {"4", true, "CurrencyEdit2", "eJaJaeNO"},      {"4", false, "CurrencyEdit2", nullptr},
+        {"1", true, "eJaJaeNO", "eBigo"},              {"4", true, "eJaJaeNO", nullptr},
         {"1", true, "eBigo", nullptr},
     };
     e->show();
@@ -583,9 +557,8 @@ TEST_F(PurchaseEditor, ANegativeQuantityAsTypedAndTheSuppliersBalanceAsItGoes) {
     typeLine(QStringLiteral("볼트"), QStringLiteral("-3"), QStringLiteral("1000"));
     EXPECT_EQ(e->ui->CurrencyEdit4->text(), QStringLiteral("-3,000"));
     e->ui->RzBitBtn1->click();
-    EXPECT_TRUE(
-        rec.messages.contains(QStringLiteral("[자동 반출으로 변경] 매입상태에서 - (마이너스) "
-                                             "수량을 입력하시면 자동 반출으로 변경됩니다..")));
+    EXPECT_TRUE(rec.messages.contains(QStringLiteral(
+        "[자동 반출으로 변경] 매입상태에서 - (마이너스) 수량을 입력하시면 자동 반출으로 변경됩니다..")));
     const db::Row line =
         h.conn()
             .select(QStringLiteral("SELECT SAEBU_GIBUN_NAME, SURANG, PANMAEPAY, MAEIB_BANCHUL_PAY, "
@@ -770,12 +743,10 @@ TEST_F(PurchaseEditor, TheWideLayoutShowsThePanelAndThePalletCounts) {
         EXPECT_TRUE(e->ui->RzDBSpinEdit2->isHidden());
         EXPECT_EQ(e->size(), QSize(1024, 769));
     }
-    TDM1::ExeIni_Write(TMaeIB_IN_Form::kVariantSection, QStringLiteral("상품정보패널"),
-                       QStringLiteral("1"));
+    TDM1::ExeIni_Write(TMaeIB_IN_Form::kVariantSection, QStringLiteral("상품정보패널"), QStringLiteral("1"));
     h.chooseCustomer(1);
     ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 501));
-    std::unique_ptr<TMaeIB_IN_Form> e(
-        qobject_cast<TMaeIB_IN_Form*>(openWindow(newslip::kPurchaseEditor)));
+    std::unique_ptr<TMaeIB_IN_Form> e(qobject_cast<TMaeIB_IN_Form*>(openWindow(newslip::kPurchaseEditor)));
     EXPECT_TRUE(e->variantLayout());
     EXPECT_FALSE(e->pn_JP->isHidden());
     EXPECT_FALSE(e->ui->RzDBSpinEdit1->isHidden());

@@ -66,9 +66,10 @@ class QuotationEditor : public test::SalesDb {
             .toInt();
     }
     QVariant headerValue(int key, const char* column) {
-        return h.conn().scalar(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
-                                   .arg(QLatin1String(column)),
-                               {key});
+        return h.conn().scalar(
+            QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
+                .arg(QLatin1String(column)),
+            {key});
     }
 
     // The input row typed (no search) and saved with Enter in the remark.
@@ -84,10 +85,9 @@ class QuotationEditor : public test::SalesDb {
     void storedSlip(int key, int kind, const QString& kindText, const QVariantMap& cols) {
         h.addSlip(key, 1, kind, kindText, QDate(2024, 5, 10));
         for (auto it = cols.begin(); it != cols.end(); ++it)
-            h.conn().execute(
-                QStringLiteral("UPDATE PANMAETOP SET %1 = ? WHERE PANMAE_TOP_COUNT = ?")
-                    .arg(it.key()),
-                {it.value(), key});
+            h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET %1 = ? WHERE PANMAE_TOP_COUNT = ?")
+                                 .arg(it.key()),
+                             {it.value(), key});
     }
     // The editor over it, through the dispatcher.
     void openStored(int key, const std::function<void(TGeun_IN_Form*)>& f) {
@@ -135,14 +135,14 @@ TEST_F(QuotationEditor, TheNamesOfTheContractAndViewOnly) {
     session().userName = QStringLiteral("김철수");
     storedSlip(700, 10, QStringLiteral("발주서"), {{"LOGIN_NAME", QStringLiteral("이영희")}});
     openStored(700, [](TGeun_IN_Form* e) {
-        EXPECT_EQ(e->titleItem(), 1);
-        EXPECT_TRUE(e->ui->RzBitBtn10->isHidden());
-        EXPECT_FALSE(e->ui->RzBitBtn_7->isEnabled());
-        EXPECT_FALSE(e->ui->RzPanel11->isEnabled());
-        EXPECT_FALSE(e->ui->RzDBEdit5->isEnabled());
-        EXPECT_TRUE(e->ui->bt_Excel->isEnabled());
-        EXPECT_TRUE(e->ui->RzBitBtn4->isEnabled());
-    });
+                   EXPECT_EQ(e->titleItem(), 1);
+                   EXPECT_TRUE(e->ui->RzBitBtn10->isHidden());
+                   EXPECT_FALSE(e->ui->RzBitBtn_7->isEnabled());
+                   EXPECT_FALSE(e->ui->RzPanel11->isEnabled());
+                   EXPECT_FALSE(e->ui->RzDBEdit5->isEnabled());
+                   EXPECT_TRUE(e->ui->bt_Excel->isEnabled());
+                   EXPECT_TRUE(e->ui->RzBitBtn4->isEnabled());
+               });
 }
 
 TEST_F(QuotationEditor, F8WritesAQuotationLineByLineAndRetitlesIt) {
@@ -199,10 +199,7 @@ TEST_F(QuotationEditor, F8WritesAQuotationLineByLineAndRetitlesIt) {
         EXPECT_EQ(r[4].toString(), QStringLiteral("발주"));
     }
     // Nothing moved stock.
-    EXPECT_EQ(h.conn()
-                  .scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE JAEPUMCOUNT = 9001"))
-                  .toDouble(),
-              10);
+    EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT HEUNJAEGO FROM JAEPUM WHERE JAEPUMCOUNT = 9001")).toDouble(), 10);
     EXPECT_TRUE(Slip_Editor_Flag.isEmpty());
     // Listed with its totals.
     EXPECT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), key));
@@ -258,8 +255,8 @@ TEST_F(QuotationEditor, FiguresTakeOnlyNumbersInBothQuotationEditors) {
             ASSERT_TRUE(f) << name;
             if (!f->isEnabled()) continue;  // the interior amount follows the others
             for (const auto& c : cases) {
-                SCOPED_TRACE(testing::Message()
-                             << w->objectName().toStdString() << " " << name << " " << c.typed);
+                SCOPED_TRACE(testing::Message() << w->objectName().toStdString() << " " << name
+                                                << " " << c.typed);
                 f->clear();
                 test::typeKeys(f, QString::fromLatin1(c.typed));
                 EXPECT_EQ(f->text(), QString::fromLatin1(c.shown));
@@ -379,12 +376,12 @@ TEST_F(QuotationEditor, AReopenedInteriorQuotationKeepsItsCurtainKind) {
         "DANGA, PANMAEPAY, S_BOX_DANWI, S_COLOR, SAE_GUBUN, SAEBU_GIBUN_NAME, JAEPUMCOUNT) "
         "VALUES (7101, 710, 1, '암막커튼', 2, 10000, 20000, '나비주름', '거실', 9, '견적', -1)"));
     openStored(710, [](TGeun_IN_Form* e) {
-        e->SB_dbgdDblClick();
-        EXPECT_EQ(e->ui->eBigo_Name->text(), QStringLiteral("나비주름"));
-        e->ui->CurrencyEdit3->setText(QStringLiteral("3"));
-        e->ui->CurrencyEdit4->setText(QStringLiteral("30,000"));
-        e->RzBitBtn2Click();
-    });
+                   e->SB_dbgdDblClick();
+                   EXPECT_EQ(e->ui->eBigo_Name->text(), QStringLiteral("나비주름"));
+                   e->ui->CurrencyEdit3->setText(QStringLiteral("3"));
+                   e->ui->CurrencyEdit4->setText(QStringLiteral("30,000"));
+                   e->RzBitBtn2Click();
+               });
     const db::Row r =
         h.conn()
             .select(QStringLiteral("SELECT SURANG, S_BOX_DANWI, S_COLOR FROM PANMAE WHERE "
@@ -408,8 +405,7 @@ TEST_F(QuotationEditor, TheOfficialLetterAndTheProductPanelWhereSwitchedOn) {
         EXPECT_TRUE(e->pn_JP->isHidden());
         EXPECT_EQ(e->size(), QSize(1034, 831));
     }
-    TDM1::ExeIni_Write(TGeun_IN_Form::kVariantSection, QStringLiteral("공문서"),
-                       QStringLiteral("1"));
+    TDM1::ExeIni_Write(TGeun_IN_Form::kVariantSection, QStringLiteral("공문서"), QStringLiteral("1"));
     TDM1::ExeIni_Write(TGeun_IN_Form::kVariantSection, QStringLiteral("상품정보패널"),
                        QStringLiteral("1"));
     std::unique_ptr<TGeun_IN_Form> e(

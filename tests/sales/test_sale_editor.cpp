@@ -17,12 +17,12 @@
 #include "core/inifile.h"
 #include "core/programfolder.h"
 #include "core/ui/datebox.h"
-#include "core/ui/radiogroup.h"
-#include "customers/standins.h"
 #include "customers/test_hub_fixture.h"
 #include "sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
 #include "sales/windows/panmaeinselecform.h"
+#include "core/ui/radiogroup.h"
+#include "customers/standins.h"
 #include "support/figurecases.h"
 #include "support/widgetdrive.h"
 
@@ -75,10 +75,9 @@ TEST_F(SaleEditor, TheNamesTheCustomerWindowPresetsAreThere) {
           "RzBitBtn7", "RzBitBtn12", "RzBitBtn13", "RzDBMemo3", "RzDBEdit3", "bt_Insert"})
         EXPECT_TRUE(editor->findChild<QWidget*>(QString::fromLatin1(name))) << name;
     EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("lb_1"))->text(), QStringLiteral("입력"));
-    const QStringList consolidated{
-        QStringLiteral("[일괄 세금계산서 전표]"),
-        QStringLiteral("일괄 세금계산서 발행시, 관련전표는 수정할수 없습니다."),
-        QStringLiteral("(전표를 수정하시경우, 일괄계산서를 삭제하시면 됍니다)")};
+    const QStringList consolidated{QStringLiteral("[일괄 세금계산서 전표]"),
+                                   QStringLiteral("일괄 세금계산서 발행시, 관련전표는 수정할수 없습니다."),
+                                   QStringLiteral("(전표를 수정하시경우, 일괄계산서를 삭제하시면 됍니다)")};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(editor->findChild<QLabel*>(QStringLiteral("RzLabel1%1").arg(i + 1))->text(),
                   consolidated[i]);
@@ -125,12 +124,11 @@ TEST_F(SaleEditor, F6NeedsALineThenTheHubWritesTheNextHeaderAndAnEmptyOneIsTaken
         QStringLiteral("자료가 없는 상태에서는 새로운 전표를 작성할수 없습니다.")));
     // The slip with its line stays; the second, closed without lines, is gone.
     EXPECT_EQ(headers(1), 1);
-    EXPECT_EQ(
-        h.conn()
-            .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                    {keys[0]})
-            .toInt(),
-        1);
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                          {keys[0]})
+                  .toInt(),
+              1);
     EXPECT_TRUE(Slip_Editor_Flag.isEmpty());
     EXPECT_EQ(newslip::slipChainMark(), newslip::kChainIdle);
 }
@@ -253,16 +251,11 @@ TEST_F(SaleEditor, EnterWalksTheInputRowBySetting) {
         double amount;      // the amount afterwards
     };
     const Case cases[] = {
-        {"1", "CurrencyEdit3", "CurrencyEdit2", 0},
-        {"2", "CurrencyEdit3", nullptr, 0},
-        {"3", "CurrencyEdit3", "CurrencyEdit2", 15},
-        {"4", "CurrencyEdit3", "CurrencyEdit2", 0},
-        {"1", "CurrencyEdit2", nullptr, 0},
-        {"4", "CurrencyEdit2", "eJaJaeNO", 0},
-        {"4", "eJaJaeNO", nullptr, 0},
-        {"1", "eJaJaeNO", "eBigo", 0},
-        {"1", "eBigo", nullptr, 0},
-        {"1", "RzEdit3", "CurrencyEdit3", 0},
+        {"1", "CurrencyEdit3", "CurrencyEdit2", 0},  {"2", "CurrencyEdit3", nullptr, 0},
+        {"3", "CurrencyEdit3", "CurrencyEdit2", 15}, {"4", "CurrencyEdit3", "CurrencyEdit2", 0},
+        {"1", "CurrencyEdit2", nullptr, 0},          {"4", "CurrencyEdit2", "eJaJaeNO", 0},
+        {"4", "eJaJaeNO", nullptr, 0},               {"1", "eJaJaeNO", "eBigo", 0},
+        {"1", "eBigo", nullptr, 0},                  {"1", "RzEdit3", "CurrencyEdit3", 0},
     };
     std::unique_ptr<TPanMae_IN_Form> e(editorOnSlip(501));
     e->show();
@@ -319,8 +312,7 @@ TEST_F(SaleEditor, TheAmountFollowsOnlyTheFocusedField) {
         e->ui->CurrencyEdit4->setText(QStringLiteral("500"));
         QWidget* f = c.focused ? e->findChild<QWidget*>(QString::fromLatin1(c.focused)) : nullptr;
         if (f) focusIn(f);
-        e->findChild<QLineEdit*>(QString::fromLatin1(c.typed))
-            ->setText(QString::fromLatin1(c.value));
+        e->findChild<QLineEdit*>(QString::fromLatin1(c.typed))->setText(QString::fromLatin1(c.value));
         if (f) focusOut(f);
         EXPECT_EQ(numberOf(e->ui->CurrencyEdit3), c.quantity);
         EXPECT_EQ(numberOf(e->ui->CurrencyEdit2), c.price);
@@ -444,8 +436,7 @@ TEST_F(SaleEditor, TheClosingDateLimitsTheCalendarButNotTheStoredDate) {
     std::unique_ptr<TPanMae_IN_Form> e(editorOnSlip(504));
     e->FormShow();
     EXPECT_EQ(e->earliestDate(), QDate(2024, 5, 16));
-    EXPECT_EQ(h.ds("PanTop_Query1").value(QStringLiteral("PANMAEDATE")).toDate(),
-              QDate(2024, 5, 10));
+    EXPECT_EQ(h.ds("PanTop_Query1").value(QStringLiteral("PANMAEDATE")).toDate(), QDate(2024, 5, 10));
     EXPECT_FALSE(h.ds("PanTop_Query1").editing());
 }
 
@@ -497,8 +488,7 @@ TEST_F(SaleEditor, AnotherVatKindRecomputesAndRelocatesTheSameWritesNothing) {
     top.edit();
     top.setValue(QStringLiteral("TOPGITAS3"), QStringLiteral("면세"));
     top.post();
-    const QStringList same =
-        h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+    const QStringList same = h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
     e->ui->RzComboBox1->items()[0]->click();
     EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), same);
     EXPECT_EQ(e->ui->lb_1->text(), TPanMae_IN_Form::kEdited);
@@ -509,7 +499,7 @@ TEST_F(SaleEditor, AnotherVatKindRecomputesAndRelocatesTheSameWritesNothing) {
                                                  "FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 601"))
                           .rows.at(0);
     EXPECT_EQ(r.at(0).toString(), QStringLiteral("세별도"));
-    EXPECT_EQ(r.at(1).toDouble(), 150);  // VAT of 1,500 of lines
+    EXPECT_EQ(r.at(1).toDouble(), 150);   // VAT of 1,500 of lines
     EXPECT_EQ(r.at(2).toDouble(), 1650);
     EXPECT_EQ(r.at(3).toDouble(), 1650);  // the receivable walked
     EXPECT_EQ(currentHeader(), 601);
@@ -533,12 +523,11 @@ TEST_F(SaleEditor, AVatChangeBeforeTheFirstLineStaysOnItsOwnHeader) {
     EXPECT_NE(key, 0);
     EXPECT_EQ(after, key);
     EXPECT_EQ(lineHeader, key);
-    EXPECT_EQ(
-        h.conn()
-            .scalar(QStringLiteral("SELECT TOPGITAS3 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-                    {key})
-            .toString(),
-        QStringLiteral("세포함"));
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT TOPGITAS3 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                          {key})
+                  .toString(),
+              QStringLiteral("세포함"));
     EXPECT_EQ(headers(1), 2);
 }
 
@@ -548,8 +537,7 @@ TEST_F(SaleEditor, PrintKindIsRememberedAndADriverUsesAHiddenEditor) {
         e->ui->RzRadioGroup1->items()[4]->click();
     }
     h.chooseCustomer(1);
-    std::unique_ptr<TPanMae_IN_Form> e(
-        qobject_cast<TPanMae_IN_Form*>(openWindow(newslip::kSaleEditor)));
+    std::unique_ptr<TPanMae_IN_Form> e(qobject_cast<TPanMae_IN_Form*>(openWindow(newslip::kSaleEditor)));
     EXPECT_EQ(e->ui->RzRadioGroup1->itemIndex(), 4);
     ASSERT_FALSE(e->isVisible());
     // The input-row contract, as the slip copy fills it.
@@ -557,8 +545,7 @@ TEST_F(SaleEditor, PrintKindIsRememberedAndADriverUsesAHiddenEditor) {
     ASSERT_EQ(d, e.get());
     int saves = 0;
     QObject::connect(d, &TPanMae_IN_Form::appendSaveRequested, [&] { ++saves; });
-    d->ui->RzEdit2->setText(
-        QStringLiteral("볼트 M8 아주 긴 이름의 제품으로 서른여덟 자를 넘는 제품명입니다"));
+    d->ui->RzEdit2->setText(QStringLiteral("볼트 M8 아주 긴 이름의 제품으로 서른여덟 자를 넘는 제품명입니다"));
     d->ui->RzEdit3->setText(QStringLiteral("규격"));
     d->ui->SaeBu_GuBun_RzComboBox1->setCurrentIndex(1);
     d->ui->CurrencyEdit3->setText(QStringLiteral("2"));
@@ -570,8 +557,7 @@ TEST_F(SaleEditor, PrintKindIsRememberedAndADriverUsesAHiddenEditor) {
     d->RzBitBtn1Click();
     EXPECT_EQ(saves, 1);
     d->RzBitBtn5Click();
-    for (QLineEdit* f :
-         {d->ui->RzEdit2, d->ui->RzEdit3, d->ui->eDanWi, d->ui->eJaJaeNO, d->ui->eBigo})
+    for (QLineEdit* f : {d->ui->RzEdit2, d->ui->RzEdit3, d->ui->eDanWi, d->ui->eJaJaeNO, d->ui->eBigo})
         EXPECT_TRUE(f->text().isEmpty());
     for (QLineEdit* f : {d->ui->CurrencyEdit3, d->ui->CurrencyEdit2, d->ui->CurrencyEdit4})
         EXPECT_EQ(numberOf(f), 0);
@@ -605,8 +591,7 @@ TEST_F(PaymentAndSettings, PaymentNeedsItsWindowAndALineSettingsNeedAnAdministra
     h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 801"));
     h.chooseCustomer(1);
     ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 801));
-    std::unique_ptr<TPanMae_IN_Form> e(
-        qobject_cast<TPanMae_IN_Form*>(openWindow(newslip::kSaleEditor)));
+    std::unique_ptr<TPanMae_IN_Form> e(qobject_cast<TPanMae_IN_Form*>(openWindow(newslip::kSaleEditor)));
     press(e->ui->RzEdit2, Qt::Key_F5);
     EXPECT_EQ(payments, 0);
     EXPECT_EQ(rec.messages.value(0),
@@ -639,11 +624,10 @@ TEST_F(PaymentAndSettings, PaymentNeedsItsWindowAndALineSettingsNeedAnAdministra
     e->RzBitBtn16Click();
     EXPECT_TRUE(e->ui->cbPrint_Miri->isChecked());
     EXPECT_EQ(e->ui->RzComboBox1->itemIndex(), 0);
-    EXPECT_EQ(
-        h.conn()
-            .scalar(QStringLiteral("SELECT TOPGITAS3 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 801"))
-            .toString(),
-        QStringLiteral("면세"));
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT TOPGITAS3 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 801"))
+                  .toString(),
+              QStringLiteral("면세"));
 }
 
 }  // namespace

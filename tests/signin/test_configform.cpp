@@ -96,8 +96,7 @@ QByteArray fileBytes(const QString& path) {
 // Options in every encoding the window reads.
 void writeEncodings(db::Connection& c) {
     c.execute(
-        "UPDATE LAN_CON1 SET P_GOGAEK_SAE_GUBUN = '3', P_GURAE_MISU8 = '1', P_SANGPUM_DANWI = "
-        "'BOX', "
+        "UPDATE LAN_CON1 SET P_GOGAEK_SAE_GUBUN = '3', P_GURAE_MISU8 = '1', P_SANGPUM_DANWI = 'BOX', "
         "P_NEW_1 = '125', P_NEW_2 = '-5', P_NEW_3 = '0', P_NEW_4 = '99999', P_NEW_5 = '140', "
         "P_JAEPUM_PAY = 1000, P_JAEPUM_GUBUN = '없음', P_SUN_CHECK = '2', CON_S_3 = '2', "
         "P_EJUN_DANGA1 = '2', P_JUL_MOVE2 = '4', P_JUN_JAEGO3 = '2', P_MAEIB_DANGA4 = '3', "
@@ -106,12 +105,10 @@ void writeEncodings(db::Connection& c) {
         "P_SURANG_GUBUN = '2', P_PAN_HAP = '2', P_JUNPU_JP_AUTO = '2', P_GITA_11 = '2', "
         "P_GITA_12 = '2', P_GITA_13 = '3', P_GITA_14 = '1', P_GITA_15 = '2', GG_JP_SEARCH_N = 1, "
         "GRID_CON_N1 = 1, CON_MAGAM_DATE = '2023-12-31'");
-    c.execute(
-        "UPDATE CON_2 SET CON_S_3_B = 1, CON_2_SUN_INOUT_N = 1, CON_2_SUN_INOUT_DATE = "
-        "'2022-01-01', TOP_COLOR_13 = '$00808040', TOP_COLOR_09 = 'clFuchsia'");
-    c.execute(
-        "UPDATE SYSUSER SET USERSANGHO = '가나다상사', SAUPNO = '123-45-67890', "
-        "JJ_PASS = 'secret-pass', JJ_YESNO = '1'");
+    c.execute("UPDATE CON_2 SET CON_S_3_B = 1, CON_2_SUN_INOUT_N = 1, CON_2_SUN_INOUT_DATE = "
+              "'2022-01-01', TOP_COLOR_13 = '$00808040', TOP_COLOR_09 = 'clFuchsia'");
+    c.execute("UPDATE SYSUSER SET USERSANGHO = '가나다상사', SAUPNO = '123-45-67890', "
+              "JJ_PASS = 'secret-pass', JJ_YESNO = '1'");
     settings::reload();
     using namespace settings::pc;
     setStartScreen(4);
@@ -181,9 +178,8 @@ TEST(SettingsWindow, EmptyAndOddValuesAreShownAndStoredAsTheWindowDefaults) {
     test::Messages messages;
     signInAdmin();
     db::Connection& c = t.conn();
-    c.execute(
-        "UPDATE LAN_CON1 SET P_NEW_1 = NULL, P_NEW_2 = '', P_NEW_3 = NULL, P_NEW_4 = '', "
-        "P_NEW_5 = NULL, P_JUL_MOVE2 = 'x', P_GURAE_MISU8 = NULL, CON_MAGAM_DATE = NULL");
+    c.execute("UPDATE LAN_CON1 SET P_NEW_1 = NULL, P_NEW_2 = '', P_NEW_3 = NULL, P_NEW_4 = '', "
+              "P_NEW_5 = NULL, P_JUL_MOVE2 = 'x', P_GURAE_MISU8 = NULL, CON_MAGAM_DATE = NULL");
     c.execute("UPDATE CON_2 SET CON_S_3_B = 5");
     settings::reload();
     struct GitaCase {
@@ -206,8 +202,7 @@ TEST(SettingsWindow, EmptyAndOddValuesAreShownAndStoredAsTheWindowDefaults) {
         EXPECT_EQ(settings::option("P_GITA_12"), g.saved);
     }
     const char* want[] = {"110", "150", "120", "130", "140"};
-    for (int n = 1; n <= 5; ++n)
-        EXPECT_EQ(settings::option(QString("P_NEW_%1").arg(n)), want[n - 1]);
+    for (int n = 1; n <= 5; ++n) EXPECT_EQ(settings::option(QString("P_NEW_%1").arg(n)), want[n - 1]);
     EXPECT_EQ(settings::option("P_JUL_MOVE2"), "1");
     EXPECT_EQ(settings::option("P_GURAE_MISU8"), "2");
     EXPECT_EQ(settings::con2Value("CON_S_3_B").toInt(), 1);
@@ -271,8 +266,8 @@ TEST(SettingsWindow, NetworkUserWhoIsNoAdministratorSeesTwoTabsAndChangesNothing
         for (int i = 0; i < tabs->count(); ++i)
             if (tabs->isTabVisible(i)) visible << tabs->tabText(i);
         EXPECT_EQ(visible, (QStringList{"기초정보", "화면설정/업체검색"}));
-        for (QLineEdit* e : {w->ui->RzDBEdit1, w->ui->RzDBEdit7, w->ui->RzDBEdit9,
-                             w->ui->RzDBEdit13, w->ui->RzDBEdit18, w->ui->ePost_Name})
+        for (QLineEdit* e : {w->ui->RzDBEdit1, w->ui->RzDBEdit7, w->ui->RzDBEdit9, w->ui->RzDBEdit13,
+                             w->ui->RzDBEdit18, w->ui->ePost_Name})
             EXPECT_FALSE(e->isEnabled()) << e->objectName().toStdString();
         EXPECT_FALSE(w->ui->RzDBCheckBox1->isEnabled());
         EXPECT_TRUE(w->ui->RzDBEdit15->isEnabled());  // the common memo
@@ -293,11 +288,10 @@ TEST(SettingsWindow, StartScreenPositionsMatchTheMainWindowsTable) {
     test::PrivateConfigHome home;
     test::TestDb t;
     signInAdmin();
-    const char* captions[] = {"1. 전표작성 화면시작", "2. 업체관리 화면시작",
-                              "3. 시작화면 없음",     "3. 전표작성 화면시작",
-                              "4. 제품관리 화면시작", "5. 금전관리 화면시작",
+    const char* captions[] = {"1. 전표작성 화면시작", "2. 업체관리 화면시작", "3. 시작화면 없음",
+                              "3. 전표작성 화면시작", "4. 제품관리 화면시작", "5. 금전관리 화면시작",
                               "6. 일일원장 화면시작"};
-    const char* buttons[] = {"RzBitBtn19", "A_RzBitBtn23", "",         "RzBitBtn19",
+    const char* buttons[] = {"RzBitBtn19", "A_RzBitBtn23", "", "RzBitBtn19",
                              "RzBitBtn7",  "RzBitBtn6",    "RzBitBtn8"};
     for (int i = 0; i < 7; ++i) {
         auto w = openSettings();
@@ -340,11 +334,9 @@ TEST(SettingsWindow, EditorsReadTheirChoicesBackAfterItCloses) {
     // The other two immediate keys.
     auto s = openSettings();
     s->ui->cbGoGaek->click();
-    EXPECT_EQ(IniFile(configIni()).readString("업체", "검색중복"),
-              s->ui->cbGoGaek->isChecked() ? "허용" : "");
+    EXPECT_EQ(IniFile(configIni()).readString("업체", "검색중복"), s->ui->cbGoGaek->isChecked() ? "허용" : "");
     s->ui->cbHG->click();
-    EXPECT_EQ(IniFile(conIni()).readString("Hanguel", "Mode"),
-              s->ui->cbHG->isChecked() ? "한글" : "");
+    EXPECT_EQ(IniFile(conIni()).readString("Hanguel", "Mode"), s->ui->cbHG->isChecked() ? "한글" : "");
 }
 
 TEST(SettingsWindow, BusinessNumberLockedOnceFilled) {
@@ -454,7 +446,9 @@ TEST(SettingsWindow, TheSameBitmapTwiceStoresNothingTheSecondTime) {
     const auto restore = qScopeGuard([&] { asker = realAsker; });
     auto w = openSettings();
     w->ui->RzBitBtn3->click();
-    auto stored = [&] { return t.conn().scalar("SELECT SYS_IMAGE_1 FROM SYSUSER").toByteArray(); };
+    auto stored = [&] {
+        return t.conn().scalar("SELECT SYS_IMAGE_1 FROM SYSUSER").toByteArray();
+    };
     EXPECT_EQ(stored(), fileBytes(file));
     EXPECT_FALSE(w->ui->Image1->pixmap().isNull());
     // Cleared behind the window's back; the same file chosen again writes nothing.
@@ -475,23 +469,16 @@ TEST(ClosingDate, OnlyTheAdministratorsPasswordOrTheMaintenanceCodeUnlocks) {
     test::TestDb t;
     signInAdmin();
     db::Connection& c = t.conn();
-    c.execute(
-        "INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, ID_MEM) VALUES (1, 'boss', '', '대표', "
-        "'No')");
-    c.execute(
-        "INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, ID_MEM) VALUES (2, 'kim', '', '김', "
-        "'Yes')");
+    c.execute("INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, ID_MEM) VALUES (1, 'boss', '', '대표', 'No')");
+    c.execute("INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, ID_MEM) VALUES (2, 'kim', '', '김', 'Yes')");
     setUserPassword(c, 1, "bosspw");
     setUserPassword(c, 2, "kimpw");
     const struct {
         const char* typed;
         bool f12;
         bool unlocked;
-    } cases[] = {{"bosspw", false, true},
-                 {"kimpw", false, false},
-                 {"52149016", false, true},
-                 {"", false, false},
-                 {"bosspw", true, false}};
+    } cases[] = {{"bosspw", false, true}, {"kimpw", false, false}, {"52149016", false, true},
+                 {"", false, false},      {"bosspw", true, false}};
     for (const auto& cs : cases) {
         SCOPED_TRACE(cs.typed);
         test::Messages messages;
@@ -575,7 +562,8 @@ TEST(SettingsWindow, AgentButtonsShowTheAgentsMessageAndWriteNothing) {
         test::Messages messages;
         b->click();
         ASSERT_FALSE(messages.shown.empty()) << b->text().toStdString();
-        EXPECT_EQ(messages.shown.front().text, "오류 : " + platform::agentNotInstalledMessage());
+        EXPECT_EQ(messages.shown.front().text,
+                  "오류 : " + platform::agentNotInstalledMessage());
     }
     {
         test::Messages messages;
@@ -618,9 +606,7 @@ TEST(SettingsWindow, OwnAddressFromTheLookupsChoice) {
     test::TestDb t;
     test::Messages messages;
     signInAdmin();
-    t.conn().execute(
-        "UPDATE SYSUSER SET POSTNO = '00000', SAUPJANGADDRE = '옛주소', SAUPJANGADDRE2 = "
-        "'옛둘째줄'");
+    t.conn().execute("UPDATE SYSUSER SET POSTNO = '00000', SAUPJANGADDRE = '옛주소', SAUPJANGADDRE2 = '옛둘째줄'");
     settings::reload();
     auto w = openSettings();
     // Until the lookup exists the button says so.
@@ -637,24 +623,13 @@ TEST(SettingsWindow, OwnAddressFromTheLookupsChoice) {
     } cases[] = {
         {"도로명 선택",
          {{"K_POST", "03900"}, {"K_ADDR_LIST", "서울 마포구 가좌로 19 (상암동)"}},
-         "03900",
-         "서울 마포구 가좌로 19 ",
-         " (상암동)"},
-        {"도로명 선택",
-         {{"K_POST", "03901"}, {"K_ADDR_LIST", "서울 마포구 가좌로 21"}},
-         "03901",
-         "서울 마포구 가좌로 21",
-         " (상암동)"},
-        {"지번 도로명 선택",
-         {{"K_POST", "03902"}, {"K_ADDR_JI_LIST", "서울 마포구 상암동 1-2"}},
-         "03902",
-         "서울 마포구 상암동 1-2",
-         " (상암동)"},
-        {"구주소 선택",
-         {{"ZCODE", "121-270"}, {"ZADDR", "서울 마포구 상암동"}},
-         "121-270",
-         "서울 마포구 상암동",
-         " (상암동)"},
+         "03900", "서울 마포구 가좌로 19 ", " (상암동)"},
+        {"도로명 선택", {{"K_POST", "03901"}, {"K_ADDR_LIST", "서울 마포구 가좌로 21"}}, "03901",
+         "서울 마포구 가좌로 21", " (상암동)"},
+        {"지번 도로명 선택", {{"K_POST", "03902"}, {"K_ADDR_JI_LIST", "서울 마포구 상암동 1-2"}},
+         "03902", "서울 마포구 상암동 1-2", " (상암동)"},
+        {"구주소 선택", {{"ZCODE", "121-270"}, {"ZADDR", "서울 마포구 상암동"}}, "121-270",
+         "서울 마포구 상암동", " (상암동)"},
         {"주소록 검색부분", {{"K_POST", "99999"}}, "121-270", "서울 마포구 상암동", " (상암동)"},
     };
     for (const auto& cs : cases) {
@@ -685,9 +660,7 @@ TEST(DataResetWindow, RefusalsKeepOrCloseTheDialogAndAResetCompletes) {
     test::TestDb t;
     signInAdmin();
     db::Connection& c = t.conn();
-    c.execute(
-        "INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, ID_MEM) VALUES (1, 'boss', '', '대표', "
-        "'No')");
+    c.execute("INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, ID_MEM) VALUES (1, 'boss', '', '대표', 'No')");
     setUserPassword(c, 1, "bosspw");
     // The signed-in user's row, as the sign-in leaves it.
     db::Dataset& me = *t.dm().dataset("ID_Pass_Query1");
@@ -698,8 +671,7 @@ TEST(DataResetWindow, RefusalsKeepOrCloseTheDialogAndAResetCompletes) {
     me.open();
     c.execute("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME) VALUES (1, '품목')");
 
-    std::unique_ptr<QWidget> w(
-        openWindow("TData_Cho_Form", nullptr, {{"workingDate", "2024-05-10"}}));
+    std::unique_ptr<QWidget> w(openWindow("TData_Cho_Form", nullptr, {{"workingDate", "2024-05-10"}}));
     auto* form = qobject_cast<TData_Cho_Form*>(w.get());
     ASSERT_TRUE(form);
     EXPECT_EQ(form->RzDateTimeEdit1->date(), QDate(2024, 5, 10));
@@ -751,10 +723,9 @@ TEST(ClosingDate, TheStoredDateUnderlinesSlipsInTheCustomerWindow) {
     db::Connection& c = t.conn();
     c.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, '가나상사')");
     for (const auto& [key, day] : {std::pair{100, 30}, std::pair{101, 1}})
-        c.execute(
-            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
-            "PANMAEDATE, PANMAENAME) VALUES (?, 1, 3, '수 금', ?, '거래')",
-            {key, QDateTime(QDate(2024, day == 30 ? 6 : 7, day), QTime(0, 0))});
+        c.execute("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+                  "PANMAEDATE, PANMAENAME) VALUES (?, 1, 3, '수 금', ?, '거래')",
+                  {key, QDateTime(QDate(2024, day == 30 ? 6 : 7, day), QTime(0, 0))});
     {
         auto w = openSettings();
         test::whenModal<TPass_ADM_Fm>([](TPass_ADM_Fm* d) {
@@ -794,22 +765,17 @@ TEST(SettingsWindow, RecalculationButtons) {
     test::Messages messages;
     signInAdmin();
     db::Connection& c = t.conn();
-    c.execute(
-        "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP, MAEIBDANGA, MAECHULDANGA) "
-        "VALUES (1, '볼트', 'M8', '사용', 1000, 5)");
+    c.execute("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, JAE_STOP, MAEIBDANGA, MAECHULDANGA) "
+              "VALUES (1, '볼트', 'M8', '사용', 1000, 5)");
     c.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, '가나상사')");
-    c.execute(
-        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, PANMAEPAY) "
-        "VALUES (10, 1, 5, '2024-02-01', 1500)");
-    c.execute(
-        "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, SAEBU_GIBUN_NAME, S_JAEPUM_NAME, "
-        "S_GUGAEK, SURANG, DANGA, PANMAEPAY) VALUES (100, 10, '매출', '볼트', 'M8', 1, 1500, "
-        "1500)");
+    c.execute("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, PANMAEPAY) "
+              "VALUES (10, 1, 5, '2024-02-01', 1500)");
+    c.execute("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, SAEBU_GIBUN_NAME, S_JAEPUM_NAME, "
+              "S_GUGAEK, SURANG, DANGA, PANMAEPAY) VALUES (100, 10, '매출', '볼트', 'M8', 1, 1500, 1500)");
     auto w = openSettings();
     w->show();
     // Prices: the window's percentages, unit and direction, after the question.
-    for (QLineEdit* e :
-         {w->ui->eP_NEW_1, w->ui->eP_NEW_2, w->ui->eP_NEW_3, w->ui->eP_NEW_4, w->ui->eP_NEW_5})
+    for (QLineEdit* e : {w->ui->eP_NEW_1, w->ui->eP_NEW_2, w->ui->eP_NEW_3, w->ui->eP_NEW_4, w->ui->eP_NEW_5})
         e->setText("0");
     w->ui->eP_NEW_1->setText("123");
     w->ui->cb_Pay->setCurrentIndex(1);    // 100

@@ -111,11 +111,11 @@ const Picture kPictures[] = {
 
 // The panel's fields: caption, product column.
 const char* const kPanelFields[][2] = {
-    {"품명", "JAEPUMNAME"},         {"규격", "GUGAEK"},
-    {"바코드", "JAEPUMCODE"},       {"자재번호", "COLOR"},
-    {"현재고", "HEUNJAEGO"},        {"출고일", "JAE_CHULGO_DATE"},
-    {"입고일", "JAE_IBGO_DATE"},    {"보관위치", "BOGUANWICHI"},
-    {"매입단가", "MAEIBDANGA"},     {"단가조정기준일", "JAEPUMDATE"},
+    {"품명", "JAEPUMNAME"},        {"규격", "GUGAEK"},
+    {"바코드", "JAEPUMCODE"},      {"자재번호", "COLOR"},
+    {"현재고", "HEUNJAEGO"},       {"출고일", "JAE_CHULGO_DATE"},
+    {"입고일", "JAE_IBGO_DATE"},   {"보관위치", "BOGUANWICHI"},
+    {"매입단가", "MAEIBDANGA"},    {"단가조정기준일", "JAEPUMDATE"},
     {"예정일", "JP_JAEPUM_DATE_2"}, {"메모", "JAEPUM_MEMO"},
 };
 
@@ -226,7 +226,8 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
     if (w_.RzDBComboBox1)
         topBinder_->bindCombo(w_.RzDBComboBox1, QStringLiteral("TOP_CHAMGO_GUBUN_S"));
     topBinder_->bindText(w_.RzDBEdit3, QStringLiteral("GITANAME2"));
-    if (w_.RzDBEdit4) topBinder_->bindText(w_.RzDBEdit4, QStringLiteral("PANMAE_TOP_JUNPU_NAME"));
+    if (w_.RzDBEdit4)
+        topBinder_->bindText(w_.RzDBEdit4, QStringLiteral("PANMAE_TOP_JUNPU_NAME"));
     goBinder_ = new ui::FieldBinder(go_, this);
     goBinder_->bindMemo(w_.RzDBMemo3, QStringLiteral("MEMOTOP"));
     // A header posted before the close (a button posts it first) may have
@@ -258,10 +259,8 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
         QLineEdit* edit;
         int chars;
         const char* column;
-    } limits[] = {{w_.RzEdit2, 38, "S_JAEPUM_NAME"},
-                  {w_.RzEdit3, 38, "S_GUGAEK"},
-                  {w_.eDanWi, 30, "S_DANWI"},
-                  {w_.eJaJaeNO, 30, "S_COLOR"},
+    } limits[] = {{w_.RzEdit2, 38, "S_JAEPUM_NAME"}, {w_.RzEdit3, 38, "S_GUGAEK"},
+                  {w_.eDanWi, 30, "S_DANWI"},        {w_.eJaJaeNO, 30, "S_COLOR"},
                   {w_.eBigo, 150, "S_BIGO"}};
     for (const auto& l : limits) {
         if (traits_.typingLimitsInBytes)
@@ -299,30 +298,24 @@ void SlipEditorBase::initEditor(const SlipEditorWidgets& widgets) {
          QStringLiteral("구분"), QStringLiteral("실수량"), QStringLiteral("실금액"),
          QStringLiteral("자료_구분"), QStringLiteral("자료수정일")});
     w_.SB_dbgd->setDataSource(lines_);
-    w_.JP_DB_1->setColumns({QStringLiteral("JAEPUMNAME"),    QStringLiteral("GUGAEK"),
-                            QStringLiteral("JAEPUMCODE"),    QStringLiteral("COLOR"),
-                            QStringLiteral("DANWI"),         QStringLiteral("BOGUANWICHI"),
-                            QStringLiteral("JAEGUBUNK2_S"),  QStringLiteral("HEUNJAEGO"),
-                            QStringLiteral("ANJUNGJAEGO"),   QStringLiteral("BUJOKJAEGO"),
-                            QStringLiteral("MAECHULDANGA"),  QStringLiteral("SOBIJAGA"),
-                            QStringLiteral("PANMAEPAY1"),    QStringLiteral("PANMAEPAY2"),
-                            QStringLiteral("PANMAEPAY3"),    QStringLiteral("MAEIBDANGA"),
-                            QStringLiteral("JAE_IBGO_DATE"), QStringLiteral("JAE_CHULGO_DATE"),
-                            QStringLiteral("JAEGOJASAN"),    QStringLiteral("JAEGUBUNK1_S"),
-                            QStringLiteral("JAE_STOP"),      QStringLiteral("DATA_EDIT_GUBUN"),
-                            QStringLiteral("DATA_EDIT_DATE")},
-                           {QStringLiteral("품명"),           QStringLiteral("규격"),
-                            QStringLiteral("바코드"),         QStringLiteral("자재번호"),
-                            QStringLiteral("단위"),           QStringLiteral("보관위치"),
-                            QStringLiteral("주구입처"),       QStringLiteral("현재고"),
-                            QStringLiteral("안전재고"),       QStringLiteral("부족재고"),
-                            QStringLiteral("매출단가"),       QStringLiteral("소매단가"),
-                            QStringLiteral("A_단가"),         QStringLiteral("B_단가"),
-                            QStringLiteral("C_단가"),         QStringLiteral("매입단가"),
-                            QStringLiteral("마지막구매일자"), QStringLiteral("마지막판매일자"),
-                            QStringLiteral("재고자산"),       QStringLiteral("품목분류"),
-                            QStringLiteral("사용여부"),       QStringLiteral("자료_구분"),
-                            QStringLiteral("자료수정일")});
+    w_.JP_DB_1->setColumns(
+        {QStringLiteral("JAEPUMNAME"), QStringLiteral("GUGAEK"), QStringLiteral("JAEPUMCODE"),
+         QStringLiteral("COLOR"), QStringLiteral("DANWI"), QStringLiteral("BOGUANWICHI"),
+         QStringLiteral("JAEGUBUNK2_S"), QStringLiteral("HEUNJAEGO"), QStringLiteral("ANJUNGJAEGO"),
+         QStringLiteral("BUJOKJAEGO"), QStringLiteral("MAECHULDANGA"), QStringLiteral("SOBIJAGA"),
+         QStringLiteral("PANMAEPAY1"), QStringLiteral("PANMAEPAY2"), QStringLiteral("PANMAEPAY3"),
+         QStringLiteral("MAEIBDANGA"), QStringLiteral("JAE_IBGO_DATE"),
+         QStringLiteral("JAE_CHULGO_DATE"), QStringLiteral("JAEGOJASAN"),
+         QStringLiteral("JAEGUBUNK1_S"), QStringLiteral("JAE_STOP"),
+         QStringLiteral("DATA_EDIT_GUBUN"), QStringLiteral("DATA_EDIT_DATE")},
+        {QStringLiteral("품명"), QStringLiteral("규격"), QStringLiteral("바코드"),
+         QStringLiteral("자재번호"), QStringLiteral("단위"), QStringLiteral("보관위치"),
+         QStringLiteral("주구입처"), QStringLiteral("현재고"), QStringLiteral("안전재고"),
+         QStringLiteral("부족재고"), QStringLiteral("매출단가"), QStringLiteral("소매단가"),
+         QStringLiteral("A_단가"), QStringLiteral("B_단가"), QStringLiteral("C_단가"),
+         QStringLiteral("매입단가"), QStringLiteral("마지막구매일자"),
+         QStringLiteral("마지막판매일자"), QStringLiteral("재고자산"), QStringLiteral("품목분류"),
+         QStringLiteral("사용여부"), QStringLiteral("자료_구분"), QStringLiteral("자료수정일")});
     w_.JP_DB_1->setDataSource(DM1->dataset(QStringLiteral("Jae_Q1")));
 
     // Buttons shared by the editors; virtual handlers are reached through lambdas.
@@ -458,8 +451,7 @@ void SlipEditorBase::finishCreate() {
     resize(1024, 769);
     if (variant_) {
         // A hidden panel chosen on this PC stays hidden.
-        const bool hidden =
-            TDM1::ExeIni_Read(traits_.variantSection, kHiddenKey) == QLatin1String("1");
+        const bool hidden = TDM1::ExeIni_Read(traits_.variantSection, kHiddenKey) == QLatin1String("1");
         pn_JP->setVisible(!hidden);
         resize(hidden ? 1059 : 1505, 769);
         showProductPanel();
@@ -657,7 +649,8 @@ void SlipEditorBase::dropEdits() {
 
 bool SlipEditorBase::untouchedSlip() {
     if (w_.lb_1->text() != newslip::kEditMarkerText) return false;
-    if (go_->editing() || top_->editing() || w_.RzDBDateTimeEdit1->text() != w_.JP_Date->text()) {
+    if (go_->editing() || top_->editing() ||
+        w_.RzDBDateTimeEdit1->text() != w_.JP_Date->text()) {
         w_.lb_1->setText(kEdited);
         return false;
     }
@@ -833,8 +826,9 @@ void SlipEditorBase::focusFormat(QLineEdit* edit, bool in) {
 
 void SlipEditorBase::enterIn(QWidget* field) {
     const QString choice = settings::option(QStringLiteral("P_JUL_MOVE2"));
-    const int customer =
-        go_->isOpen() && !go_->isEmpty() ? go_->integer(QStringLiteral("GOGAEKCOUNT")) : -1;
+    const int customer = go_->isOpen() && !go_->isEmpty()
+                             ? go_->integer(QStringLiteral("GOGAEKCOUNT"))
+                             : -1;
     EnterStep step = EnterStep::NextField;
     if (field == w_.RzEdit2) {
         RzBitBtn8Click();
@@ -862,8 +856,8 @@ void SlipEditorBase::enterIn(QWidget* field) {
             break;
         case EnterStep::ComputeThenUnitPrice:
             settingRow_ = true;
-            setNumber(w_.CurrencyEdit4, numberOf(w_.CurrencyEdit3) * numberOf(w_.CurrencyEdit2),
-                      true);
+            setNumber(w_.CurrencyEdit4,
+                      numberOf(w_.CurrencyEdit3) * numberOf(w_.CurrencyEdit2), true);
             settingRow_ = false;
             w_.CurrencyEdit2->setFocus();
             break;
@@ -965,8 +959,8 @@ bool SlipEditorBase::saveLine(LineAction action) {
             settingRow_ = false;
             save.line = chk.line;
             if (traits_.family == SlipFamily::Sale &&
-                (action == LineAction::Append || action == LineAction::Insert) && go_->isOpen() &&
-                !go_->isEmpty()) {
+                (action == LineAction::Append || action == LineAction::Insert) &&
+                go_->isOpen() && !go_->isEmpty()) {
                 const double signedAmount =
                     chk.line.kind == kReturnKind ? -chk.line.amount : chk.line.amount;
                 const QString warning = creditLimitWarning(
@@ -1046,9 +1040,8 @@ bool SlipEditorBase::noProductFound(bool beep) {
         ui::showMessage(QStringLiteral("검색한 상품(제품) 자료가 없습니다."));
         return true;
     }
-    if (!ui::askYesNo(
-            QStringLiteral("[상품없음] 찾는 상품이 없습니다.\r\r 혹시 신규상품 입력 할까요."),
-            QStringLiteral("상품없음"), ui::Icon::Warning)) {
+    if (!ui::askYesNo(QStringLiteral("[상품없음] 찾는 상품이 없습니다.\r\r 혹시 신규상품 입력 할까요."),
+                      QStringLiteral("상품없음"), ui::Icon::Warning)) {
         w_.RzEdit2->setFocus();
         return false;
     }
@@ -1057,8 +1050,8 @@ bool SlipEditorBase::noProductFound(bool beep) {
 }
 
 int SlipEditorBase::pickProductsWithQuantities(const char* priceColumn) {
-    const products::QuantityChoice ch =
-        products::pickProductsWithQuantities(this, quantityProductSearch(w_.RzEdit2->text()));
+    const products::QuantityChoice ch = products::pickProductsWithQuantities(
+        this, quantityProductSearch(w_.RzEdit2->text()));
     if (ch.outcome == products::PickOutcome::NoRows) {
         noProductFound(false);
         return 0;
@@ -1067,7 +1060,8 @@ int SlipEditorBase::pickProductsWithQuantities(const char* priceColumn) {
     int last = 0;
     for (const ProductValues& row : ch.rows) {
         const QString mark = row.value(QStringLiteral("TEMP_CHEK_NUMERIC")).toString().trimmed();
-        if (ch.outcome != products::PickOutcome::Single && (mark.isEmpty() || mark.toDouble() == 0))
+        if (ch.outcome != products::PickOutcome::Single &&
+            (mark.isEmpty() || mark.toDouble() == 0))
             continue;
         settingRow_ = true;
         w_.RzEdit2->setText(row.value(QStringLiteral("JAEPUMNAME")).toString());
@@ -1117,7 +1111,8 @@ void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
         }
         w_.lb_1->setText(kEdited);
         // Another PC may have deleted the slip: no payment lands on another one.
-        if (const auto& check = customers::customerHub().slipStillThere; check && !check()) return;
+        if (const auto& check = customers::customerHub().slipStillThere; check && !check())
+            return;
         // Issued since the editor opened (here or on another PC): the invoice
         // keeps the slip's date and payments, and the dialog does not open.
         if (w_.pn_ILForm->isHidden())
@@ -1247,10 +1242,8 @@ bool SlipEditorBase::applyVatMode(const QString& mode) {
     }
     // Unposted header edits stay; posting them writes the same mode.
     if (top_->editing()) top_->setValue(QStringLiteral("TOPGITAS3"), mode);
-    if (r.totals)
-        money::applyTotals(*top_, key, *r.totals);
-    else
-        rereadHeader();
+    if (r.totals) money::applyTotals(*top_, key, *r.totals);
+    else rereadHeader();
     if (lines_->isOpen()) lines_->close();
     lines_->open();
     lines_->last();
@@ -1271,10 +1264,9 @@ void SlipEditorBase::RzBitBtn11Click() {
 
 void SlipEditorBase::RzBitBtn16Click() {
     if (!isAdministrator()) {
-        ui::showMessage(
-            QStringLiteral("[ 관리자용 ] 관리자 비밀번호로 로고인한 경우에만 기초설정을 "
-                           "할수 있습니다."),
-            QStringLiteral("관리자용"));
+        ui::showMessage(QStringLiteral("[ 관리자용 ] 관리자 비밀번호로 로고인한 경우에만 기초설정을 "
+                                       "할수 있습니다."),
+                        QStringLiteral("관리자용"));
         return;
     }
     QWidget* config = nullptr;
@@ -1353,10 +1345,11 @@ void SlipEditorBase::moveLine(bool up) {
     guard([&] {
         const int key = slipKey();
         const bool onRow = lines_->isOpen() && !lines_->isEmpty();
-        const LineMove m = key == 0 || !onRow
-                               ? LineMove::TooFewLines
-                               : moveSaleLine(*DM1->pFIBDatabase1, key,
-                                              lines_->integer(QStringLiteral("PANMAE_COUNT")), up);
+        const LineMove m =
+            key == 0 || !onRow
+                ? LineMove::TooFewLines
+                : moveSaleLine(*DM1->pFIBDatabase1, key,
+                               lines_->integer(QStringLiteral("PANMAE_COUNT")), up);
         if (m == LineMove::TooFewLines) {
             ui::showMessage(QStringLiteral("세부전표 자료가 없습니다."),
                             QStringLiteral("자료이동불가"));
@@ -1628,12 +1621,14 @@ bool SlipEditorBase::eventFilter(QObject* watched, QEvent* event) {
             }
             const bool enter = k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter;
             if (enter) {
-                for (QWidget* f :
-                     {static_cast<QWidget*>(w_.RzEdit2), static_cast<QWidget*>(w_.RzEdit3),
-                      static_cast<QWidget*>(w_.CurrencyEdit3), static_cast<QWidget*>(w_.eDanWi),
-                      static_cast<QWidget*>(w_.CurrencyEdit2),
-                      static_cast<QWidget*>(w_.CurrencyEdit4), static_cast<QWidget*>(w_.eJaJaeNO),
-                      static_cast<QWidget*>(w_.eBigo)})
+                for (QWidget* f : {static_cast<QWidget*>(w_.RzEdit2),
+                                   static_cast<QWidget*>(w_.RzEdit3),
+                                   static_cast<QWidget*>(w_.CurrencyEdit3),
+                                   static_cast<QWidget*>(w_.eDanWi),
+                                   static_cast<QWidget*>(w_.CurrencyEdit2),
+                                   static_cast<QWidget*>(w_.CurrencyEdit4),
+                                   static_cast<QWidget*>(w_.eJaJaeNO),
+                                   static_cast<QWidget*>(w_.eBigo)})
                     if (watched == f) {
                         guard([&] { enterIn(f); });
                         return true;
