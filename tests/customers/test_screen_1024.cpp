@@ -691,8 +691,9 @@ TEST(Screen1024, TheCoveredSlipsEditorsShowTheirNoticeAndWholeHeaders) {
                 auto* area = notice->findChild<QScrollArea*>(QStringLiteral("NoticeArea"));
                 ASSERT_TRUE(area);
                 EXPECT_GE(area->viewport()->height(), 3 * area->fontMetrics().lineSpacing());
-                EXPECT_EQ(area->toolTip(), QStringList({lines.at(0), lines.at(2), lines.at(1)})
-                                               .join(QLatin1Char('\n')));
+                EXPECT_EQ(
+                    area->toolTip(),
+                    QStringList({lines.at(0), lines.at(2), lines.at(1)}).join(QLatin1Char('\n')));
                 for (const char* shown : {"RzLabel11", "RzLabel13"}) {
                     auto* line = area->widget()->findChild<QLabel*>(QString::fromLatin1(shown));
                     ASSERT_TRUE(line) << shown;
