@@ -210,6 +210,36 @@ TEST_F(Windows, ATypedRegistrationDateIsSavedWithItsCustomer) {
     EXPECT_EQ(dateOf(u("둘째상회")), today);
 }
 
+// The edit window shows 사업자No in its written form (3-2-5), as the lists do,
+// and stores it as before: untouched it keeps the stored text, typed it keeps
+// what was typed and shows it written once left.
+TEST_F(Windows, TheBusinessNumberShowsWrittenAndIsStoredAsTyped) {
+    db.addCustomer(1001, u("가나상사"), {{"SAUPNO", "1138612349"}});
+    locate(1001);
+    WhenModal untouched([&](QWidget* w) {
+        EXPECT_EQ(child<QLineEdit>(w, "RzDBEdit13")->text(), u("113-86-12349"));
+        auto* tel = child<QLineEdit>(w, "RzDBEdit3");
+        tel->selectAll();
+        type(tel, "02-555");
+        key(w, Qt::Key_F12);
+    });
+    rec.answer = true;
+    EXPECT_TRUE(changeCustomer(nullptr));
+    EXPECT_EQ(db.customerValue(1001, "TEL1").toString(), "02-555");
+    EXPECT_EQ(db.customerValue(1001, "SAUPNO").toString(), "1138612349");
+    locate(1001);
+    WhenModal typed([&](QWidget* w) {
+        auto* number = child<QLineEdit>(w, "RzDBEdit13");
+        number->selectAll();
+        type(number, "2208712345");
+        test::focusOut(number);
+        EXPECT_EQ(number->text(), u("220-87-12345"));
+        key(w, Qt::Key_F12);
+    });
+    EXPECT_TRUE(changeCustomer(nullptr));
+    EXPECT_EQ(db.customerValue(1001, "SAUPNO").toString(), "2208712345");
+}
+
 TEST_F(Windows, ChangeRenamesTheSlipCopiesAndNoKeepsTheRow) {
     db.addCustomer(
         1001, u("가나상사"),
