@@ -203,6 +203,9 @@ TEST(ServerLogin, InternetModeChecksUsersRightsAndBinding) {
         // It says which address it tried and what to check there.
         EXPECT_TRUE(a.message.contains("[접속 주소] " + deadAddress + ":"))
             << a.message.toStdString();
+        // Why, in the words of the error the engine gave.
+        EXPECT_TRUE(a.message.contains("[원인] [ 서버 연결 끊김 ]")) << a.message.toStdString();
+        EXPECT_FALSE(a.message.contains("std::exception"));
         EXPECT_TRUE(a.message.contains("DB_PASSWORD"));
         EXPECT_EQ(main.workingDate(), "서버날짜");
     }
