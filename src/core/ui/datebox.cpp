@@ -257,19 +257,21 @@ bool DateBox::openCalendar() {
 bool DateBox::event(QEvent* event) {
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const bool calendarKey = (key->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
+                                 (key->key() == Qt::Key_Down && mods == Qt::AltModifier);
         // A shortcut of the window (F5 to save, a menu's key) acts on the
         // typed date: it is taken first, and a refused one keeps the key
-        // from acting at all.
-        if (typing_ && !isTypingKey(key) && !endsTypingInTheBox(key) && !finishTyping()) {
+        // from acting at all. Keys the box itself answers are left to it.
+        if (typing_ && !calendarKey && !isTypingKey(key) && !endsTypingInTheBox(key) &&
+            !editsDateText(key) && !finishTyping()) {
             swallowKey_ = key->key();
             event->accept();
             return true;
         }
         // The calendar keys are the box's before any shortcut of its window
         // or of the main window that hosts it.
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if ((key->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
-            (key->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
+        if (calendarKey) {
             event->accept();
             return true;
         }
