@@ -123,9 +123,13 @@ bool duplicateExists(db::Connection& conn, DuplicateField field, const QString& 
         case DuplicateField::Tel1:
             column = "TEL1";
             break;
-        case DuplicateField::BusinessNo:
-            column = "SAUPNO";
-            break;
+        case DuplicateField::BusinessNo: {
+            // Shown in its written form, stored either way: found by its digits.
+            db::Params p;
+            const QString where = businessNumberCondition(QStringLiteral("SAUPNO"), value, p);
+            return !conn.select(QStringLiteral("SELECT FIRST 1 1 FROM GOGAEK WHERE ") + where, p)
+                        .rows.empty();
+        }
     }
     const QString sql =
         QStringLiteral("SELECT FIRST 1 1 FROM GOGAEK WHERE %1 = ?").arg(QLatin1String(column));

@@ -57,7 +57,7 @@ QString localCause(const QString& file, const std::exception& e) {
                    "파일과 폴더의 쓰기 권한을 확인하세요.")
             .arg(file);
     return QStringLiteral("\r\r[원인] 자료파일을 열 수 없습니다.\r%1\r%2")
-        .arg(file, ui::errorMessage(std::make_exception_ptr(e)));
+        .arg(file, ui::userText(e));
 }
 
 // The address a server login tried and what to check there.
@@ -66,7 +66,7 @@ QString serverCause(const QString& database, const std::exception& e) {
                "\r\r[접속 주소] %1\r[원인] %2\r\r[확인할 것] 서버 컴퓨터가 켜져 있고 자료서버"
                "(Firebird)가 실행 중인지, 서버 주소와 포트, 방화벽, 서버의 자료파일 경로, "
                "VOSK_CONFIG.INI [DATABASE] DB_PASSWORD가 서버와 같은지 확인하세요.")
-        .arg(database, ui::errorMessage(std::make_exception_ptr(e)));
+        .arg(database, ui::userText(e));
 }
 
 QString dateText(const QVariant& v) {

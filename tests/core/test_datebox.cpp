@@ -6,6 +6,9 @@
 // window's, an empty box's calendar opens at the working month, typed digits
 // are a date wherever the cursor stood or a refusal, and the calendar shows a
 // six-week month's last week whole above its buttons and takes a click there.
+// Enter takes a typed date and stays in the window, a typed date is taken
+// before any button or shortcut acts, two-digit years are read near the
+// working date and typed dates keep within ten years of it.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -429,6 +432,200 @@ TEST_F(DateBoxTest, TypingIsShownDroppedByEscAndKeptWithinTheBoxsRange) {
     press(w.box, Qt::Key_Up);
     EXPECT_EQ(w.box->date(), QDate(2026, 3, 16));
     session().workingDate = kept;
+}
+
+// A two-digit year is the one nearest the working year, of two as near the
+// earlier; a date typed more than ten years from the working date is refused
+// with the range that may be typed, the box keeping its date, and the
+// calendar still chooses it.
+TEST_F(DateBoxTest, TwoDigitYearsAreNearTheWorkingDateAndFarDatesAreRefused) {
+    const QDate working(2026, 5, 14);
+    struct Read {
+        const char* typed;
+        QDate working, want;
+    };
+    const Read reads[] = {
+        {"991231", working, QDate(1999, 12, 31)},
+        {"360101", working, QDate(2036, 1, 1)},
+        {"750101", working, QDate(2075, 1, 1)},
+        {"770101", working, QDate(1977, 1, 1)},
+        {"760101", working, QDate(1976, 1, 1)},
+        {"99-1-2", working, QDate(1999, 1, 2)},
+        {"991231", QDate(2095, 1, 1), QDate(2099, 12, 31)},
+        {"040101", QDate(2095, 1, 1), QDate(2104, 1, 1)},
+    };
+    for (const Read& r : reads)
+        EXPECT_EQ(ui::readTypedDate(QString::fromLatin1(r.typed), kStored, r.working), r.want)
+            << r.typed;
+
+    const QString kept = session().workingDate;
+    session().workingDate = working.toString(Qt::ISODate);
+    struct Case {
+        const char* typed;
+        QDate want;  // invalid: refused
+    };
+    const Case cases[] = {
+        {"991231", {}},
+        {"20991231", {}},
+        {"160513", {}},
+        {"360515", {}},
+        {"160514", QDate(2016, 5, 14)},
+        {"20360514", QDate(2036, 5, 14)},
+        {"1231", QDate(2024, 12, 31)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Window w;
+        show(w);
+        test::typeKeys(w.box, QString::fromLatin1(c.typed));
+        // Eight digits are taken as they are typed.
+        if (qstrlen(c.typed) < 8) press(w.box, Qt::Key_Return);
+        EXPECT_EQ(w.box->date(), c.want.isValid() ? c.want : kStored);
+        if (c.want.isValid()) continue;
+        EXPECT_TRUE(w.box->hintShown().contains(QStringLiteral("2016-05-14부터 2036-05-14까지")))
+            << w.box->hintShown().toStdString();
+        EXPECT_TRUE(w.box->hintShown().contains(QStringLiteral("달력")))
+            << w.box->hintShown().toStdString();
+    }
+    // The box's own range narrows what may be typed, and the word says so.
+    Window w;
+    w.box->setMaximumDate(QDate(2026, 12, 31));
+    show(w);
+    test::typeKeys(w.box, QStringLiteral("270101"));
+    press(w.box, Qt::Key_Return);
+    EXPECT_EQ(w.box->date(), kStored);
+    EXPECT_TRUE(w.box->hintShown().contains(QStringLiteral("2016-05-14부터 2026-12-31까지")))
+        << w.box->hintShown().toStdString();
+    // A far date comes from the calendar.
+    ASSERT_TRUE(w.box->openCalendar());
+    w.box->calendarWidget()->setSelectedDate(QDate(2001, 3, 5));
+    press(test::calendarWeeks(w.box), Qt::Key_Return);
+    test::settle();
+    EXPECT_EQ(w.box->date(), QDate(2001, 3, 5));
+    session().workingDate = kept;
+}
+
+// A dialog with a default button (that closes it) and one that takes no
+// focus (a tool bar's), around a date box and a field after it; its own
+// Enter moves to the next field where it says so.
+class ButtonWindow : public QDialog {
+  public:
+    explicit ButtonWindow(bool entersMove = false) : entersMove_(entersMove) {
+        box = new ui::DateBox(kStored, this);
+        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        box->setCalendarPopup(true);
+        next = new QLineEdit(this);
+        close = new QPushButton(QStringLiteral("닫기"), this);
+        close->setDefault(true);
+        connect(close, &QPushButton::clicked, this, &QDialog::accept);
+        save = new QPushButton(QStringLiteral("저장"), this);
+        save->setFocusPolicy(Qt::NoFocus);
+        save->setAutoDefault(false);
+        connect(save, &QPushButton::clicked, this, [this] { saved << box->date(); });
+        auto* item = new QAction(this);
+        item->setShortcut(Qt::Key_F5);
+        addAction(item);
+        connect(item, &QAction::triggered, this, [this] { saved << box->date(); });
+        auto* column = new QVBoxLayout(this);
+        for (QWidget* w : {static_cast<QWidget*>(box), static_cast<QWidget*>(next),
+                           static_cast<QWidget*>(close), static_cast<QWidget*>(save)})
+            column->addWidget(w);
+    }
+    ui::DateBox* box;
+    QLineEdit* next;
+    QPushButton *close, *save;
+    QList<QDate> saved;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (entersMove_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+            focusNextChild();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+
+  private:
+    bool entersMove_;
+};
+
+void showActive(QDialog& w, QWidget* focus) {
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    focus->setFocus();
+    test::settle();
+}
+
+// Enter takes the typed date and stays in the window: it never presses the
+// default button, while a window that moves on by Enter still moves. A date
+// taken at its eighth digit leaves the box by one Tab.
+TEST_F(DateBoxTest, EnterTakesTheDateInTheWindowAndTabLeavesAfterTheEighthDigit) {
+    for (const bool entersMove : {false, true}) {
+        SCOPED_TRACE(entersMove ? "Enter moves on" : "a plain dialog");
+        ButtonWindow w(entersMove);
+        showActive(w, w.box);
+        test::typeKeys(w.box, QStringLiteral("14"));
+        QTest::keyClick(w.box, Qt::Key_Return);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.result(), 0);
+        EXPECT_EQ(w.box->date(), QDate(2024, 5, 14));
+        EXPECT_EQ(w.next->hasFocus(), entersMove);
+        // Enter with nothing typed stays too; the default button stays the default.
+        w.box->setFocus();
+        QTest::keyClick(w.box, Qt::Key_Enter, Qt::KeypadModifier);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_TRUE(w.close->isDefault());
+        // Elsewhere Enter presses it.
+        if (!entersMove) {
+            w.next->setFocus();
+            QTest::keyClick(w.next, Qt::Key_Return);
+            EXPECT_FALSE(w.isVisible());
+        }
+    }
+    ButtonWindow w;
+    showActive(w, w.box);
+    test::typeKeys(w.box, QStringLiteral("20250301"));
+    EXPECT_EQ(w.box->date(), QDate(2025, 3, 1));
+    QTest::keyClick(w.box, Qt::Key_Tab);
+    EXPECT_TRUE(w.next->hasFocus());
+    EXPECT_EQ(w.box->date(), QDate(2025, 3, 1));
+    // Without typing, Tab still walks the box's parts as Qt's does.
+    w.box->setFocus();
+    press(w.box, Qt::Key_Home);
+    QTest::keyClick(w.box, Qt::Key_Tab);
+    EXPECT_TRUE(w.box->hasFocus());
+}
+
+// A typed date is taken before a button that takes no focus acts, and before
+// a shortcut: the action sees the typed date. A refused one keeps the box's
+// date and the click or key does nothing, so nothing acts on a date the
+// clerk did not mean.
+TEST_F(DateBoxTest, ATypedDateIsTakenBeforeAnyButtonOrShortcutActs) {
+    ButtonWindow w;
+    showActive(w, w.box);
+    test::typeKeys(w.box, QStringLiteral("0520"));
+    QTest::mouseClick(w.save, Qt::LeftButton);
+    ASSERT_EQ(w.saved.size(), 1);
+    EXPECT_EQ(w.saved.last(), QDate(2024, 5, 20));
+    EXPECT_TRUE(w.box->hasFocus());
+    test::typeKeys(w.box, QStringLiteral("21"));
+    QTest::keyClick(w.box, Qt::Key_F5);
+    ASSERT_EQ(w.saved.size(), 2);
+    EXPECT_EQ(w.saved.last(), QDate(2024, 5, 21));
+    // Refused: the click and the key do nothing; the word says why.
+    test::typeKeys(w.box, QStringLiteral("0230"));
+    QTest::mouseClick(w.save, Qt::LeftButton);
+    EXPECT_EQ(w.saved.size(), 2);
+    EXPECT_EQ(w.box->date(), QDate(2024, 5, 21));
+    EXPECT_TRUE(w.box->hintShown().startsWith(QStringLiteral("날짜가 올바르지 않습니다")));
+    test::typeKeys(w.box, QStringLiteral("32"));
+    QTest::keyClick(w.box, Qt::Key_F5);
+    EXPECT_EQ(w.saved.size(), 2);
+    EXPECT_EQ(w.box->date(), QDate(2024, 5, 21));
+    // With the entry over, both act again.
+    QTest::mouseClick(w.save, Qt::LeftButton);
+    QTest::keyClick(w.box, Qt::Key_F5);
+    EXPECT_EQ(w.saved.size(), 4);
 }
 
 }  // namespace

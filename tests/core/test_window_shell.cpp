@@ -31,6 +31,7 @@
 #include "core/messages.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "core/ui/messagebox.h"
 #include "core/ui/screenfit.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowshell.h"
@@ -194,20 +195,19 @@ TEST(WindowShell, QuestionsShowTheirTitleAndIcon) {
     struct Case {
         QString title;
         ui::Icon icon;
-        QMessageBox::Icon shown;
     };
     const Case cases[] = {
-        {QStringLiteral("저장확인"), ui::Icon::Warning, QMessageBox::Warning},
-        {QStringLiteral("삭제확인"), ui::Icon::Question, QMessageBox::Question},
-        {QString(), ui::Icon::Question, QMessageBox::Question},
+        {QStringLiteral("저장확인"), ui::Icon::Warning},
+        {QStringLiteral("삭제확인"), ui::Icon::Question},
+        {QString(), ui::Icon::Question},
     };
     for (const Case& c : cases) {
-        std::unique_ptr<QMessageBox> box(
+        std::unique_ptr<ui::MessageBox> box(
             ui::makeQuestionBox(QStringLiteral("[삭제] 지울까요?\r예"), c.title, int(c.icon)));
         EXPECT_EQ(box->windowTitle(), c.title.isEmpty() ? QStringLiteral("확인") : c.title);
-        EXPECT_EQ(box->icon(), c.shown);
+        EXPECT_EQ(box->icon(), c.icon);
         EXPECT_EQ(box->text(), QStringLiteral("[삭제] 지울까요?\n예"));
-        EXPECT_EQ(box->standardButtons(), QMessageBox::Yes | QMessageBox::No);
+        EXPECT_EQ(box->standardButtons(), QDialogButtonBox::Yes | QDialogButtonBox::No);
     }
     // askYesNo hands the title and icon to the installed question box.
     QString title;

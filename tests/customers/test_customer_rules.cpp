@@ -106,6 +106,8 @@ TEST(CustomerRecord, DuplicateChecksCompareWholeValues) {
         {DuplicateField::Code, " K-01", false},  // others as typed
         {DuplicateField::Tel1, "02-123-4567", true},
         {DuplicateField::BusinessNo, "123-45-67890", true},
+        {DuplicateField::BusinessNo, "1234567890", true},  // the same digits, typed bare
+        {DuplicateField::BusinessNo, "123-45-67891", false},
         {DuplicateField::BusinessNo, "%", false},
     };
     for (const Case& c : cases)

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
@@ -177,6 +178,66 @@ TEST_F(Windows, SaveAndAddAnotherNeedsAName) {
     });
     newCustomer(nullptr);
     EXPECT_EQ(count("GOGAEKNAME IN (?, ?)", {u("첫째상회"), u("둘째상회")}), 2);
+}
+
+// A registration date typed and not yet taken when "저장후 업체 연속입력"
+// (a button that takes no focus) is clicked: the customer is saved with the
+// date typed, and the next new customer starts at the working date.
+TEST_F(Windows, ATypedRegistrationDateIsSavedWithItsCustomer) {
+    const QDate today = QDate::fromString(db.today, Qt::ISODate);
+    const QDate typed = today.addMonths(-2).addDays(3);
+    WhenModal drive([&](QWidget* w) {
+        type(child<QLineEdit>(w, "RzDBEdit1"), u("첫째상회"));
+        auto* date = child<QDateEdit>(w, "RzDBDateTimeEdit1");
+        date->setFocus();
+        test::typeKeys(date, typed.toString(QStringLiteral("yyMMdd")));
+        auto* append = child<QPushButton>(w, "Save_Append_RzBitBtn1");
+        test::clickAt(append, append->rect().center());
+        EXPECT_TRUE(child<QLineEdit>(w, "RzDBEdit1")->text().isEmpty());  // a fresh row
+        EXPECT_EQ(date->date(), today);
+        type(child<QLineEdit>(w, "RzDBEdit1"), u("둘째상회"));
+        key(w, Qt::Key_F12);
+    });
+    newCustomer(nullptr);
+    ASSERT_TRUE(drive.fired);
+    auto dateOf = [&](const QString& name) {
+        return db.conn()
+            .scalar(QStringLiteral("SELECT GOGAEKDATE FROM GOGAEK WHERE GOGAEKNAME = ?"), {name})
+            .toDateTime()
+            .date();
+    };
+    EXPECT_EQ(dateOf(u("첫째상회")), typed);
+    EXPECT_EQ(dateOf(u("둘째상회")), today);
+}
+
+// The edit window shows 사업자No in its written form (3-2-5), as the lists do,
+// and stores it as before: untouched it keeps the stored text, typed it keeps
+// what was typed and shows it written once left.
+TEST_F(Windows, TheBusinessNumberShowsWrittenAndIsStoredAsTyped) {
+    db.addCustomer(1001, u("가나상사"), {{"SAUPNO", "1138612349"}});
+    locate(1001);
+    WhenModal untouched([&](QWidget* w) {
+        EXPECT_EQ(child<QLineEdit>(w, "RzDBEdit13")->text(), u("113-86-12349"));
+        auto* tel = child<QLineEdit>(w, "RzDBEdit3");
+        tel->selectAll();
+        type(tel, "02-555");
+        key(w, Qt::Key_F12);
+    });
+    rec.answer = true;
+    EXPECT_TRUE(changeCustomer(nullptr));
+    EXPECT_EQ(db.customerValue(1001, "TEL1").toString(), "02-555");
+    EXPECT_EQ(db.customerValue(1001, "SAUPNO").toString(), "1138612349");
+    locate(1001);
+    WhenModal typed([&](QWidget* w) {
+        auto* number = child<QLineEdit>(w, "RzDBEdit13");
+        number->selectAll();
+        type(number, "2208712345");
+        test::focusOut(number);
+        EXPECT_EQ(number->text(), u("220-87-12345"));
+        key(w, Qt::Key_F12);
+    });
+    EXPECT_TRUE(changeCustomer(nullptr));
+    EXPECT_EQ(db.customerValue(1001, "SAUPNO").toString(), "2208712345");
 }
 
 TEST_F(Windows, ChangeRenamesTheSlipCopiesAndNoKeepsTheRow) {

@@ -685,11 +685,25 @@ TEST(Screen1024, TheCoveredSlipsEditorsShowTheirNoticeAndWholeHeaders) {
                 auto* products = e->findChild<QWidget*>(QStringLiteral("RzGroupBox3"));
                 EXPECT_GE(products->height(), products->minimumSizeHint().height());
                 // The notice: at least its heading and two lines in sight, the
-                // rest by scrolling, and the whole of it in the tooltip.
+                // rest by scrolling, and the whole of it in the tooltip. What
+                // to do (the take-back and where) shows first, under the
+                // heading, whole without scrolling; which invoice after it.
                 auto* area = notice->findChild<QScrollArea*>(QStringLiteral("NoticeArea"));
                 ASSERT_TRUE(area);
                 EXPECT_GE(area->viewport()->height(), 3 * area->fontMetrics().lineSpacing());
-                EXPECT_EQ(area->toolTip(), lines.join(QLatin1Char('\n')));
+                EXPECT_EQ(
+                    area->toolTip(),
+                    QStringList({lines.at(0), lines.at(2), lines.at(1)}).join(QLatin1Char('\n')));
+                for (const char* shown : {"RzLabel11", "RzLabel13"}) {
+                    auto* line = area->widget()->findChild<QLabel*>(QString::fromLatin1(shown));
+                    ASSERT_TRUE(line) << shown;
+                    const QRect at(line->mapTo(area->viewport(), QPoint()), line->size());
+                    EXPECT_TRUE(area->viewport()->rect().contains(at))
+                        << shown << " out of sight: " << line->text().toStdString();
+                }
+                auto* what = area->widget()->findChild<QLabel*>(QStringLiteral("RzLabel13"));
+                auto* which = area->widget()->findChild<QLabel*>(QStringLiteral("RzLabel12"));
+                EXPECT_LT(what->y(), which->y());
                 const QScrollBar* bar = area->verticalScrollBar();
                 EXPECT_EQ(area->widget()->height(), area->viewport()->height() + bar->maximum());
                 if (bar->maximum() > 0) {

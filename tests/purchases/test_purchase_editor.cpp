@@ -364,6 +364,9 @@ TEST_F(PurchaseEditor, TheDateTheCalendarAndTheSettings) {
     db::Dataset& top = h.ds("PanTop_Query1");
     for (int key : {Qt::Key_1, Qt::Key_Up, Qt::Key_Backspace})
         press(e->ui->RzDBDateTimeEdit1, key);
+    test::typeKeys(e->ui->RzDBDateTimeEdit1, QStringLiteral("14"));
+    EXPECT_EQ(e->ui->RzDBDateTimeEdit1->hintShown(),
+              QStringLiteral("이 날짜는 달력에서 고릅니다 (F4 또는 Alt+↓)."));
     EXPECT_EQ(top.value(QStringLiteral("PANMAEDATE")).toDate(), QDate(2024, 5, 10));
     ASSERT_TRUE(e->todayButton);
     EXPECT_EQ(e->todayButton->text(), QStringLiteral("오늘"));

@@ -361,6 +361,12 @@ TEST_F(QuotationEditor, TheClosingDayItselfIsOffered) {
     e->FormShow();
     EXPECT_EQ(e->earliestDate(), QDate(2024, 5, 15));
     EXPECT_EQ(e->ui->RzDBDateTimeEdit1->calendarWidget()->minimumDate(), QDate(2024, 5, 15));
+    // The date comes from the calendar only, and typing says so.
+    const QDate shown = e->ui->RzDBDateTimeEdit1->date();
+    test::typeKeys(e->ui->RzDBDateTimeEdit1, QStringLiteral("14"));
+    EXPECT_EQ(e->ui->RzDBDateTimeEdit1->hintShown(),
+              QStringLiteral("이 날짜는 달력에서 고릅니다 (F4 또는 Alt+↓)."));
+    EXPECT_EQ(e->ui->RzDBDateTimeEdit1->date(), shown);
 }
 
 TEST_F(QuotationEditor, AReopenedInteriorQuotationKeepsItsCurtainKind) {

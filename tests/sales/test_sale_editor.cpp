@@ -368,6 +368,10 @@ TEST_F(SaleEditor, TypingInTheDateChangesNothingAndAnEmptiedDateBecomesTheWorkin
     db::Dataset& top = h.ds("PanTop_Query1");
     for (int key : {Qt::Key_1, Qt::Key_Up, Qt::Key_Backspace, Qt::Key_Delete})
         press(e->ui->RzDBDateTimeEdit1, key);
+    // Digits typed get the word that the date comes from the calendar.
+    test::typeKeys(e->ui->RzDBDateTimeEdit1, QStringLiteral("14"));
+    EXPECT_EQ(e->ui->RzDBDateTimeEdit1->hintShown(),
+              QStringLiteral("이 날짜는 달력에서 고릅니다 (F4 또는 Alt+↓)."));
     EXPECT_EQ(top.value(QStringLiteral("PANMAEDATE")).toDate(), QDate(2024, 5, 10));
     EXPECT_FALSE(top.editing());
     top.edit();

@@ -509,6 +509,47 @@ TEST(ClosingDate, OnlyTheAdministratorsPasswordOrTheMaintenanceCodeUnlocks) {
     }
 }
 
+// The dates of the settings window as a clerk types them: Enter takes the
+// date and the window stays open (it has a default button that closes it);
+// a two-digit year a century away is refused in the closing date, which
+// keeps its date until a date within ten years of the working date is typed.
+TEST(SettingsWindow, TypedDatesStayInTheWindowAndFarYearsNeverReachTheClosingDate) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    test::Messages messages;
+    signInAdmin();
+    writeEncodings(t.conn());
+    auto w = openSettings();
+    ASSERT_TRUE(w);
+    w->show();
+    w->ui->RzPageControl1->setCurrentWidget(w->ui->TabSheet2);
+    w->activateWindow();
+    w->ui->dt_Sun->setFocus();
+    test::settle();
+    test::typeKeys(w->ui->dt_Sun, QStringLiteral("14"));
+    pressKey(w->ui->dt_Sun, Qt::Key_Return);
+    test::settle();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->ui->dt_Sun->date(), QDate(2023, 1, 14));
+    w->unlockClosingDate();
+    test::settle();
+    ASSERT_TRUE(w->ui->dt_Magam->hasFocus());
+    test::typeKeys(w->ui->dt_Magam, QStringLiteral("991231"));
+    pressKey(w->ui->dt_Magam, Qt::Key_Return);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->ui->dt_Magam->date(), QDate(2023, 12, 31));
+    EXPECT_TRUE(w->ui->dt_Magam->hintShown().contains(QStringLiteral("2014-05-10부터")))
+        << w->ui->dt_Magam->hintShown().toStdString();
+    test::typeKeys(w->ui->dt_Magam, QStringLiteral("240131"));
+    pressKey(w->ui->dt_Magam, Qt::Key_Return);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->ui->dt_Magam->date(), QDate(2024, 1, 31));
+    w->close();
+    EXPECT_EQ(settings::closingDate(), QDate(2024, 1, 31));
+    EXPECT_TRUE(messages.shown.empty());
+}
+
 TEST(SettingsWindow, AgentButtonsShowTheAgentsMessageAndWriteNothing) {
     configApp();
     test::PrivateConfigHome home;

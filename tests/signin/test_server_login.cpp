@@ -5,7 +5,6 @@
 
 #include <QElapsedTimer>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -23,6 +22,7 @@
 #include "core/programfolder.h"
 #include "core/schema/freshdb.h"
 #include "core/session.h"
+#include "core/ui/messagebox.h"
 #include "core/upgrade/schemaupgrade.h"
 #include "loginhelpers.h"
 #include "signin/password.h"
@@ -203,6 +203,9 @@ TEST(ServerLogin, InternetModeChecksUsersRightsAndBinding) {
         // It says which address it tried and what to check there.
         EXPECT_TRUE(a.message.contains("[접속 주소] " + deadAddress + ":"))
             << a.message.toStdString();
+        // Why, in the words of the error the engine gave.
+        EXPECT_TRUE(a.message.contains("[원인] [ 서버 연결 끊김 ]")) << a.message.toStdString();
+        EXPECT_FALSE(a.message.contains("std::exception"));
         EXPECT_TRUE(a.message.contains("DB_PASSWORD"));
         EXPECT_EQ(main.workingDate(), "서버날짜");
     }
@@ -335,11 +338,11 @@ namespace {
 // answer(box number, the box) giving the button's text to press.
 class OthersAttachedBoxes {
   public:
-    explicit OthersAttachedBoxes(std::function<QString(int, QMessageBox*)> answer)
+    explicit OthersAttachedBoxes(std::function<QString(int, ui::MessageBox*)> answer)
         : answer_(std::move(answer)) {
         timer_.setInterval(5);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            auto* box = qobject_cast<ui::MessageBox*>(QApplication::activeModalWidget());
             if (!box || !box->isVisible() || box == last_ ||
                 box->objectName() != QLatin1String("OthersAttachedBox"))
                 return;
@@ -347,11 +350,11 @@ class OthersAttachedBoxes {
             texts << box->text();
             titles << box->windowTitle();
             QStringList buttons;
-            for (QAbstractButton* b : box->buttons()) buttons << b->text();
+            for (QAbstractButton* b : box->buttonBox()->buttons()) buttons << b->text();
             buttons.sort();
             this->buttons = buttons;
             const QString press = answer_(int(texts.size()), box);
-            for (QAbstractButton* b : box->buttons())
+            for (QAbstractButton* b : box->buttonBox()->buttons())
                 if (b->text() == press) b->click();
         });
         timer_.start();
@@ -359,8 +362,8 @@ class OthersAttachedBoxes {
     QStringList texts, titles, buttons;
 
   private:
-    std::function<QString(int, QMessageBox*)> answer_;
-    QPointer<QMessageBox> last_;
+    std::function<QString(int, ui::MessageBox*)> answer_;
+    QPointer<ui::MessageBox> last_;
     QTimer timer_;
 };
 
@@ -420,7 +423,7 @@ TEST(ServerLogin, AStepThatChangesTheSchemaWaitsForTheOtherPcs) {
     auto attempt = [&](TMain_Form& main) { return signInOnInternet(main, db.remote); };
     {
         TMain_Form main;
-        OthersAttachedBoxes boxes([](int, QMessageBox*) { return QStringLiteral("종료"); });
+        OthersAttachedBoxes boxes([](int, ui::MessageBox*) { return QStringLiteral("종료"); });
         EXPECT_FALSE(attempt(main));
         ASSERT_EQ(boxes.texts.size(), 1);
         EXPECT_EQ(boxes.titles[0], upgrade::kOthersAttachedCaption);
@@ -436,7 +439,7 @@ TEST(ServerLogin, AStepThatChangesTheSchemaWaitsForTheOtherPcs) {
     int saved = 0;
     {
         TMain_Form main;
-        OthersAttachedBoxes boxes([&](int n, QMessageBox*) {
+        OthersAttachedBoxes boxes([&](int n, ui::MessageBox*) {
             // The first "다시 시도" finds the PC still there; before the second it ends.
             if (n == 2) saved = stopSaving(*other, db.setup);
             return QStringLiteral("다시 시도");
@@ -479,7 +482,7 @@ TEST(ServerLoginChild, SignsInThroughTheLoginWindow) {
             say(QString("REFUSED ATTACHED=%1").arg(dm.pFIBDatabase1->connected()));
             told();
         }
-        OthersAttachedBoxes boxes([&](int n, QMessageBox*) {
+        OthersAttachedBoxes boxes([&](int n, ui::MessageBox*) {
             say(QString("BOX %1 ATTACHED=%2").arg(n).arg(dm.pFIBDatabase1->connected()));
             return told() == "retry" ? QStringLiteral("다시 시도") : QStringLiteral("종료");
         });
@@ -569,7 +572,7 @@ TEST(ServerLogin, TwoPcsAtTheUpdateBoxGoOnOneAfterTheOther) {
     int saved = 0;
     bool awayAtTheBox = false, otherSignedIn = false;
     TMain_Form main;
-    OthersAttachedBoxes boxes([&](int n, QMessageBox*) {
+    OthersAttachedBoxes boxes([&](int n, ui::MessageBox*) {
         if (n > 1) return QStringLiteral("종료");
         awayAtTheBox = !DM1->pFIBDatabase1->connected();
         saved = stopSaving(*third, db.setup);
@@ -616,7 +619,7 @@ TEST(ServerLogin, APcLeftAtTheLoginWindowHoldsBackNoUpdate) {
     EXPECT_EQ(attachmentsOf(db.setup, other.processId()), 0);
     {
         TMain_Form main;
-        OthersAttachedBoxes boxes([](int, QMessageBox*) { return QStringLiteral("종료"); });
+        OthersAttachedBoxes boxes([](int, ui::MessageBox*) { return QStringLiteral("종료"); });
         EXPECT_TRUE(signInOnInternet(main, db.remote)) << msgs.last().toStdString();
         EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("\n").toStdString();
     }

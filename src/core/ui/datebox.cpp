@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -19,6 +20,8 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <algorithm>
+#include <cstdlib>
+#include <functional>
 
 #include "core/session.h"
 
@@ -43,11 +46,62 @@ bool allDigits(const QString& s) {
     return !s.isEmpty() && std::all_of(s.begin(), s.end(), isAsciiDigit);
 }
 
-// A year of two digits is of this century.
-int yearOf(const QString& s) {
-    if (s.size() == 2) return 2000 + s.toInt();
+// A year of two digits is the one nearest the working year ("99" in 2026 is
+// 1999, "36" is 2036); of two as near, the earlier.
+int yearOf(const QString& s, int workingYear) {
     if (s.size() == 4) return s.toInt();
-    return 0;
+    if (s.size() != 2) return 0;
+    const int century = workingYear - workingYear % 100;
+    int best = 0;
+    for (const int candidate :
+         {century - 100 + s.toInt(), century + s.toInt(), century + 100 + s.toInt()})
+        if (best == 0 || std::abs(candidate - workingYear) < std::abs(best - workingYear))
+            best = candidate;
+    return best;
+}
+
+// How far from the working date a typed date may lie, either way: a slipped
+// digit in the year never becomes a date a decade away.
+constexpr int kTypedYears = 10;
+
+// Keys that belong to a typed entry: digits, the separators, Backspace and
+// Delete, without Ctrl or Alt.
+bool isTypingKey(const QKeyEvent* key) {
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) return true;
+    const QString text = key->text();
+    return text.size() == 1 && (isAsciiDigit(text.at(0)) || QStringLiteral("-./").contains(text));
+}
+
+bool isEnter(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+}
+
+// Keys the box's own key handling ends an entry with (Tab leaves the box,
+// Enter takes the date, Esc drops it): no shortcut to go before.
+bool endsTypingInTheBox(const QKeyEvent* key) {
+    switch (key->key()) {
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Escape:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool isTab(const QKeyEvent* key) {
+    return !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) &&
+           (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab);
+}
+
+// Whether o is the box or lies in it (its text, its calendar, its word).
+bool inside(const QObject* o, const QObject* box) {
+    for (; o; o = o->parent())
+        if (o == box) return true;
+    return false;
 }
 
 // Keys that step a part of the date.
@@ -61,24 +115,6 @@ bool stepsTheDate(const QKeyEvent* event) {
         default:
             return false;
     }
-}
-
-// Keys that would change the text.
-bool editsTheText(const QKeyEvent* event) {
-    switch (event->key()) {
-        case Qt::Key_Backspace:
-        case Qt::Key_Delete:
-        case Qt::Key_Insert:
-            return true;
-        default:
-            break;
-    }
-    for (QKeySequence::StandardKey k :
-         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
-          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord})
-        if (event->matches(k)) return true;
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint();
 }
 
 // Qt offers a key that a program sends to the shortcuts first: the offer of
@@ -101,9 +137,42 @@ class NoShortcutForTheOffer : public QObject {
     bool used_ = false;
 };
 
+// While a date is being typed: a press of the mouse anywhere outside the box
+// (a button that takes no focus, a tool bar, a menu) takes the typed date
+// before the press does anything, and a refused date drops the press.
+class TypingWatch : public QObject {
+  public:
+    TypingWatch(QObject* box, std::function<bool()> take)
+        : QObject(box), box_(box), take_(std::move(take)) {}
+    ~TypingWatch() override { stop(); }
+    void start() {
+        if (on_) return;
+        on_ = true;
+        qApp->installEventFilter(this);
+    }
+    void stop() {
+        if (!on_) return;
+        on_ = false;
+        qApp->removeEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) return false;
+        if (!watched->isWidgetType() || inside(watched, box_)) return false;
+        return !take_();
+    }
+
+  private:
+    QObject* box_;
+    std::function<bool()> take_;
+    bool on_ = false;
+};
+
 }  // namespace
 
-QDate readTypedDate(const QString& typed, const QDate& shown) {
+QDate readTypedDate(const QString& typed, const QDate& shown, const QDate& working) {
     static const QRegularExpression separators(QStringLiteral("[-./ ]+"));
     const QStringList parts = typed.trimmed().split(separators, Qt::SkipEmptyParts);
     if (parts.isEmpty() || parts.size() > 3) return {};
@@ -116,16 +185,33 @@ QDate readTypedDate(const QString& typed, const QDate& shown) {
         if (n > 8 || n == 5 || n == 7) return {};
         day = s.right(qMin<qsizetype>(n, 2)).toInt();
         if (n >= 3) month = s.mid(n >= 4 ? n - 4 : 0, n >= 4 ? 2 : 1).toInt();
-        if (n >= 6) year = yearOf(s.left(n - 4));
+        if (n >= 6) year = yearOf(s.left(n - 4), working.year());
     } else {
         for (qsizetype i = parts.size() - 2; i < parts.size(); ++i)
             if (parts[i].size() > 2) return {};
         day = parts.last().toInt();
         month = parts[parts.size() - 2].toInt();
-        if (parts.size() == 3) year = yearOf(parts.first());
+        if (parts.size() == 3) year = yearOf(parts.first(), working.year());
     }
     if (year < 1) return {};
     return QDate(year, month, day);  // invalid when no such day
+}
+
+bool editsDateText(const QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Backspace:
+        case Qt::Key_Delete:
+        case Qt::Key_Insert:
+            return true;
+        default:
+            break;
+    }
+    for (QKeySequence::StandardKey k :
+         {QKeySequence::Paste, QKeySequence::Cut, QKeySequence::Undo, QKeySequence::Redo,
+          QKeySequence::DeleteEndOfWord, QKeySequence::DeleteStartOfWord})
+        if (event->matches(k)) return true;
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint();
 }
 
 DateBox::DateBox(QWidget* parent) : QDateEdit(parent) {
@@ -169,13 +255,23 @@ bool DateBox::openCalendar() {
 }
 
 bool DateBox::event(QEvent* event) {
-    // The calendar keys are the box's before any shortcut of its window or of
-    // the main window that hosts it.
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if ((key->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
-            (key->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
+        const bool calendarKey = (key->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
+                                 (key->key() == Qt::Key_Down && mods == Qt::AltModifier);
+        // A shortcut of the window (F5 to save, a menu's key) acts on the
+        // typed date: it is taken first, and a refused one keeps the key
+        // from acting at all. Keys the box itself answers are left to it.
+        if (typing_ && !calendarKey && !isTypingKey(key) && !endsTypingInTheBox(key) &&
+            !editsDateText(key) && !finishTyping()) {
+            swallowKey_ = key->key();
+            event->accept();
+            return true;
+        }
+        // The calendar keys are the box's before any shortcut of its window
+        // or of the main window that hosts it.
+        if (calendarKey) {
             event->accept();
             return true;
         }
@@ -211,7 +307,7 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
         event->ignore();
         return;
     }
-    if (calendarOnly_ && editsTheText(event)) {
+    if (calendarOnly_ && editsDateText(event)) {
         showHint(QStringLiteral("이 날짜는 달력에서 고릅니다 (F4 또는 Alt+↓)."));
         event->accept();
         return;
@@ -223,6 +319,28 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
     // Any other key ends the entry as Enter does.
     finishTyping();
     QDateEdit::keyPressEvent(event);
+    if (isEnter(event) && !event->isAccepted()) {
+        passEnterOn(event);
+        event->accept();
+    }
+}
+
+void DateBox::passEnterOn(QKeyEvent* event) {
+    QWidget* up = isWindow() ? nullptr : parentWidget();
+    if (!up) return;
+    // The window may move on by Enter; a dialog's default button, which
+    // would close it, is none for the while.
+    QList<QPointer<QPushButton>> defaults;
+    for (QPushButton* b : window()->findChildren<QPushButton*>())
+        if (b->isDefault()) {
+            defaults << b;
+            b->setDefault(false);
+        }
+    QKeyEvent offer(QEvent::KeyPress, event->key(), event->modifiers(), event->text(),
+                    event->isAutoRepeat(), ushort(event->count()));
+    QApplication::sendEvent(up, &offer);
+    for (const QPointer<QPushButton>& b : defaults)
+        if (b) b->setDefault(true);
 }
 
 bool DateBox::takesTyping() const { return !calendarOnly_ && !isReadOnly() && isEnabled(); }
@@ -234,6 +352,8 @@ void DateBox::startTyping() {
     typing_ = true;
     typed_.clear();
     before_ = date();
+    if (!typingWatch_) typingWatch_ = new TypingWatch(this, [this] { return finishTyping(); });
+    static_cast<TypingWatch*>(typingWatch_)->start();
     // Ahead of the window's own filters on the box (Enter to the next field
     // or to a search, an emptied box filled when left), which then see the
     // typed date taken, not the one before it: the last filter installed
@@ -244,30 +364,40 @@ void DateBox::startTyping() {
 bool DateBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched != this || (event->type() != QEvent::KeyPress && event->type() != QEvent::FocusOut))
         return QDateEdit::eventFilter(watched, event);
+    const bool justTaken = takenWhole_;
+    takenWhole_ = false;
     if (event->type() == QEvent::FocusOut) {
         finishTyping();
         return QDateEdit::eventFilter(watched, event);
     }
+    auto* key = static_cast<QKeyEvent*>(event);
+    // The key whose shortcut a refused date held back does nothing either.
+    if (swallowKey_ != 0) {
+        const bool same = key->key() == swallowKey_;
+        swallowKey_ = 0;
+        if (same) return true;
+    }
     // A new key takes the last word away.
     if (hint_) hint_->hide();
     leaveOnTab_ = false;
-    if (!typing_) return QDateEdit::eventFilter(watched, event);
-    auto* key = static_cast<QKeyEvent*>(event);
+    if (!typing_) {
+        // A date taken at its eighth digit: Tab leaves the box, as after Enter.
+        if (justTaken && isTab(key)) leaveOnTab_ = true;
+        return QDateEdit::eventFilter(watched, event);
+    }
     const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
     if (plain && key->key() == Qt::Key_Escape) {
         // Backs out of the typing, never out of the window.
         dropTyping();
         return true;
     }
-    const QString text = key->text();
-    const bool typing =
-        plain &&
-        (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
-         (text.size() == 1 && (isAsciiDigit(text.at(0)) || QStringLiteral("-./").contains(text))));
-    if (!typing) {
+    if (!isTypingKey(key)) {
         // Tab after a typed date leaves the box; Qt's box would walk its parts.
-        leaveOnTab_ = plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab);
-        finishTyping();
+        leaveOnTab_ = isTab(key);
+        // A refused date keeps the box as it was: the key that ended the
+        // entry does nothing (Enter moves nowhere, F5 saves nothing), but
+        // Tab still leaves.
+        if (!finishTyping() && !leaveOnTab_) return true;
     }
     return QDateEdit::eventFilter(watched, event);
 }
@@ -308,7 +438,10 @@ bool DateBox::typeKey(QKeyEvent* event) {
         startTyping();
         typed_ += c;
         showTyped();
-        if (typed_.size() == 8 && allDigits(typed_)) finishTyping();
+        if (typed_.size() == 8 && allDigits(typed_)) {
+            finishTyping();
+            takenWhole_ = true;
+        }
         return true;
     }
     if (c == QLatin1Char('-') || c == QLatin1Char('.') || c == QLatin1Char('/')) {
@@ -335,38 +468,56 @@ void DateBox::showTyped() {
     edit->setCursorPosition(int(typed_.size()));
 }
 
-void DateBox::finishTyping() {
-    if (!typing_) return;
-    typing_ = false;
+bool DateBox::finishTyping() {
+    if (!typing_) return true;
+    endTyping();
     const QString typed = typed_.trimmed();
     typed_.clear();
     if (typed.isEmpty()) {
         setDate(date());  // shows the date as it stands
-        return;
+        return true;
     }
     // The rest of the date comes from what the box showed when typing began.
-    const QDate shown = mayBeEmpty() && before_ == minimumDate() ? workingDay() : before_;
-    const QDate read = readTypedDate(typed, shown);
-    if (!read.isValid() || read < minimumDate() || read > maximumDate()) {
-        setDate(date());  // shows the date kept
-        QString word = QStringLiteral("날짜가 올바르지 않습니다: ") + typed;
-        if (read.isValid() && read < minimumDate())
-            word += QStringLiteral("\n%1부터 입력할 수 있습니다.")
-                        .arg(minimumDate().toString(Qt::ISODate));
-        else if (read.isValid())
-            word += QStringLiteral("\n%1까지 입력할 수 있습니다.")
-                        .arg(maximumDate().toString(Qt::ISODate));
-        else
-            word += QLatin1Char('\n') + kHowToType;
-        showHint(word);
-        QApplication::beep();
-        return;
+    const QDate working = workingDay();
+    const QDate shown = mayBeEmpty() && before_ == minimumDate() ? working : before_;
+    const QDate read = readTypedDate(typed, shown, working);
+    // What may be typed: the box's range, within ten years of the working
+    // date; a date beyond that is chosen from the calendar.
+    QDate from = std::max(minimumDate(), working.addYears(-kTypedYears));
+    QDate to = std::min(maximumDate(), working.addYears(kTypedYears));
+    if (from > to) {
+        from = minimumDate();
+        to = maximumDate();
     }
-    setDate(read);
+    if (read.isValid() && read >= from && read <= to) {
+        setDate(read);
+        return true;
+    }
+    setDate(date());  // shows the date kept
+    QString word = QStringLiteral("날짜가 올바르지 않습니다: ") + typed;
+    if (read.isValid()) {
+        word += QStringLiteral("\n%1부터 %2까지 입력할 수 있습니다.")
+                    .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
+        if (read >= minimumDate() && read <= maximumDate())
+            word += QStringLiteral(
+                        "\n(작업일자에서 %1년 이내. 그 밖의 날짜는 달력에서 "
+                        "고릅니다: F4 또는 Alt+↓)")
+                        .arg(kTypedYears);
+    } else {
+        word += QLatin1Char('\n') + kHowToType;
+    }
+    showHint(word);
+    QApplication::beep();
+    return false;
+}
+
+void DateBox::endTyping() {
+    typing_ = false;
+    if (typingWatch_) static_cast<TypingWatch*>(typingWatch_)->stop();
 }
 
 void DateBox::dropTyping() {
-    typing_ = false;
+    endTyping();
     typed_.clear();
     setDate(before_);
 }

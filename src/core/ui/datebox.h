@@ -16,22 +16,41 @@
 // comes last and the rest fills from the shown date (the working date when
 // the box is empty): "14" is the 14th of the shown month, "514" or "0514" May
 // 14th of the shown year, "260514" and "20260514" that very date; "5-14" and
-// "2026-5-14" are read by their parts. Anything that is not a date within the
-// box's range is refused with a word under the box and the box keeps its
-// date; Esc gives back the date the box had. Backspace or Delete start an
-// empty entry, which empties at once a box that may show no date. A
-// calendar-only box says so when typed into.
+// "2026-5-14" are read by their parts. A two-digit year is the one nearest
+// the working date's year ("991231" is 1999-12-31 in 2026, "360101"
+// 2036-01-01; of two as near, the earlier). A typed date lies within ten
+// years of the working date, either way, and within the box's range;
+// anything else, and anything that is not a date, is refused with a word
+// under the box naming what may be typed, and the box keeps its date (a date
+// further away is chosen from the calendar). Esc gives back the date the box
+// had. Backspace or Delete start an empty entry, which empties at once a box
+// that may show no date. A calendar-only box says so when typed into.
+//
+// Enter takes the typed date and stays in the window: the window may move
+// to the next field by it, but a dialog's default button is never pressed
+// from a date box. Tab after a date taken (by Tab's own press, or at the
+// eighth digit) leaves the box; without typing it walks the box's parts.
+// A typed date is taken before anything else acts on it: a click anywhere
+// outside the box (a button that takes no focus, a tool bar, a menu) and a
+// shortcut of the window first take it. A refused date keeps the click or
+// key from acting at all (Tab aside, which leaves the box).
 #include <QDateEdit>
 
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTimer;
 
 namespace vimbo::ui {
 
-// The date a clerk's typing means, filled from shown; invalid when the typing
-// is no date.
-QDate readTypedDate(const QString& typed, const QDate& shown);
+// The date a clerk's typing means, filled from shown, a two-digit year in the
+// century nearest working; invalid when the typing is no date.
+QDate readTypedDate(const QString& typed, const QDate& shown, const QDate& working);
+
+// Whether a key would change a date box's text (a character, Backspace,
+// Delete, paste): a calendar-only box answers it with its word, so a window
+// that filters the box's keys lets these through.
+bool editsDateText(const QKeyEvent* event);
 
 class DateBox : public QDateEdit {
     Q_OBJECT
@@ -79,9 +98,13 @@ class DateBox : public QDateEdit {
     // Returns true when the key belonged to the typed entry.
     bool typeKey(QKeyEvent* event);
     void showTyped();
-    // Takes what was typed, or refuses it and keeps the date.
-    void finishTyping();
+    // Takes what was typed, or refuses it and keeps the date: false then.
+    bool finishTyping();
+    void endTyping();
     void dropTyping();
+    // Enter goes on to the window (which may move to the next field by it)
+    // with no default button to press.
+    void passEnterOn(QKeyEvent* event);
     void showHint(const QString& text);
 
     bool calendarOnly_ = false;
@@ -89,6 +112,9 @@ class DateBox : public QDateEdit {
     QString typed_;
     QDate before_;  // the date when typing began
     bool leaveOnTab_ = false;
+    bool takenWhole_ = false;  // taken at the eighth digit, no key since
+    int swallowKey_ = 0;       // a shortcut's key held back by a refused date
+    QObject* typingWatch_ = nullptr;
     QLabel* hint_ = nullptr;
     QTimer* hintTimer_ = nullptr;
 };

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "core/businessnumber.h"
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
 #include "core/db/datasetmodel.h"
@@ -80,6 +81,11 @@ void FieldBinder::bindText(QLineEdit* edit, const QString& field, int maxBytes) 
         }
         write(bindings_[i], text);
     });
+    // A business number shows in its written form once typed, as it is stored.
+    if (isBusinessNumberColumn(field))
+        connect(edit, &QLineEdit::editingFinished, this, [this, i] {
+            if (bindings_[i].widget && bindings_[i].widget != writing_) load(bindings_[i]);
+        });
     load(b);
 }
 
@@ -269,7 +275,10 @@ void FieldBinder::load(const Binding& b) {
     switch (b.kind) {
         case Binding::Text: {
             auto* e = static_cast<QLineEdit*>(b.widget.data());
-            const QString t = null ? QString() : v.toString();
+            // A business number reads as every list prints it; the stored text
+            // stays as it is until it is typed over.
+            QString t = null ? QString() : v.toString();
+            if (isBusinessNumberColumn(b.field)) t = BusinessNumber(t).printed();
             if (e->text() != t) e->setText(t);
             break;
         }

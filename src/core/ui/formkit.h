@@ -45,7 +45,9 @@ class FieldBinder : public QObject {
   public:
     FieldBinder(db::Dataset* dataset, QObject* parent);
 
-    // maxBytes 0 takes the column's width; text is cut by cp949 bytes.
+    // maxBytes 0 takes the column's width; text is cut by cp949 bytes. A
+    // business number (isBusinessNumberColumn) shows in its written form
+    // ("123-45-67890"), also once typed and left; it is stored as typed.
     void bindText(QLineEdit* edit, const QString& field, int maxBytes = 0);
     // Numbers shown by a display format ("#,###"); typed with or without commas.
     // A number that is not finite, or beyond the range of what the column

@@ -7,7 +7,6 @@
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPointer>
 #include <QTranslator>
 #include <QVBoxLayout>
@@ -16,6 +15,7 @@
 #include <memory>
 
 #include "core/messages.h"
+#include "core/ui/messagebox.h"
 #include "core/ui/screenfit.h"
 #include "core/ui/theme.h"
 
@@ -240,49 +240,27 @@ void prepareWindow(QWidget* window) {
     Form_Theme_Set(window);
 }
 
-namespace {
-
-QMessageBox::Icon boxIcon(Icon icon) {
-    switch (icon) {
-        case Icon::Error:
-            return QMessageBox::Critical;
-        case Icon::Warning:
-            return QMessageBox::Warning;
-        case Icon::Question:
-            return QMessageBox::Question;
-        case Icon::None:
-            return QMessageBox::NoIcon;
-        case Icon::Information:
-            break;
-    }
-    return QMessageBox::Information;
-}
-
-}  // namespace
-
-QMessageBox* makeQuestionBox(const QString& text, const QString& title, int icon, QWidget* parent) {
-    auto* box = new QMessageBox(boxIcon(Icon(icon)), title.isEmpty() ? kQuestionTitle : title,
-                                displayText(text), QMessageBox::Yes | QMessageBox::No, parent);
-    box->setDefaultButton(QMessageBox::Yes);
+MessageBox* makeQuestionBox(const QString& text, const QString& title, int icon, QWidget* parent) {
+    auto* box = new MessageBox(Icon(icon), title.isEmpty() ? kQuestionTitle : title, text,
+                               QDialogButtonBox::Yes | QDialogButtonBox::No, parent);
+    box->setDefaultButton(QDialogButtonBox::Yes);
     return box;
 }
 
 void installMessageBoxes() {
     installActivationReturn();
     setMessageHandler({[](const QString& text, Icon icon) {
-                           QMessageBox box(boxIcon(icon), QStringLiteral("확인"), displayText(text),
-                                           QMessageBox::Ok);
+                           MessageBox box(icon, QStringLiteral("확인"), text);
                            box.exec();
                        },
                        {}});
     setQuestionHandler([](const QString& text, const QString& title, Icon icon) {
-        std::unique_ptr<QMessageBox> box(
+        std::unique_ptr<MessageBox> box(
             makeQuestionBox(text, title, int(icon), QApplication::activeWindow()));
-        return box->exec() == QMessageBox::Yes;
+        return box->exec() == QDialog::Accepted;
     });
     setCaptionedMessageHandler([](const QString& text, const QString& caption, Icon icon) {
-        QMessageBox box(boxIcon(icon), caption.isEmpty() ? QStringLiteral("Vimbo_22") : caption,
-                        displayText(text), QMessageBox::Ok);
+        MessageBox box(icon, caption.isEmpty() ? QStringLiteral("Vimbo_22") : caption, text);
         box.exec();
     });
 }

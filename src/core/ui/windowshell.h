@@ -8,7 +8,6 @@
 class QAbstractButton;
 class QColor;
 class QEvent;
-class QMessageBox;
 class QWidget;
 
 namespace vimbo::ui {
@@ -46,11 +45,13 @@ QColor liveTextColour(const QWidget* w);
 // blocks the control's window (no leave follows then).
 bool endsHover(const QEvent* event);
 
-// The modal boxes behind showMessage and askYesNo.
+class MessageBox;
+
+// The modal boxes behind showMessage and askYesNo (messagebox.h).
 void installMessageBoxes();
 // The question box askYesNo shows: Yes and No, the given title and icon.
-QMessageBox* makeQuestionBox(const QString& text, const QString& title, int icon,
-                             QWidget* parent = nullptr);
+MessageBox* makeQuestionBox(const QString& text, const QString& title, int icon,
+                            QWidget* parent = nullptr);
 
 // Loads Qt's Korean texts (buttons of message boxes, edit menus) into the
 // application and makes Korean the default locale (calendars, Qt's own

@@ -126,11 +126,12 @@ TMaeIB_IN_Form::TMaeIB_IN_Form(QWidget* parent)
     ui->MI_VAT_OC->setMinimumWidth(40);
     // The notice of a slip under an invoice names the invoice and the window
     // that takes it back: on a small screen it scrolls rather than squeeze the
-    // header's controls. The header and the notice close together, so that
-    // the editor fits the smallest screen with the notice shown.
+    // header's controls, so what to do comes right under the heading and
+    // which invoice after it. The header and the notice close together, so
+    // that the editor fits the smallest screen with the notice shown.
     for (QLabel* line : {ui->RzLabel11, ui->RzLabel12, ui->RzLabel13}) ui->vli->removeWidget(line);
     ui->vli->addWidget(
-        ui::makeNoticeArea(ui->pn_ILForm, {ui->RzLabel11, ui->RzLabel12, ui->RzLabel13}, 3));
+        ui::makeNoticeArea(ui->pn_ILForm, {ui->RzLabel11, ui->RzLabel13, ui->RzLabel12}, 3));
     ui->vli->setContentsMargins(4, 0, 4, 0);
     const QMargins header = ui->gl6->contentsMargins();
     ui->gl6->setContentsMargins(header.left(), 2, header.right(), 2);

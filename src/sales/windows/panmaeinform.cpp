@@ -196,14 +196,15 @@ void TPanMae_IN_Form::fitSmallScreens() {
     // The notice of a slip under an invoice: its lines close together,
     // "발행취소" beside them. The lines name the invoice and the window that
     // takes it back; on a small screen they scroll rather than squeeze the
-    // header's controls.
+    // header's controls, so what to do (the take-back and where) comes
+    // right under the heading and which invoice holds the slip after it.
     auto* notice = new QHBoxLayout;
     notice->setContentsMargins(0, 0, 0, 0);
     for (QWidget* w : {static_cast<QWidget*>(ui->RzLabel11), static_cast<QWidget*>(ui->RzLabel12),
                        static_cast<QWidget*>(ui->RzLabel13), static_cast<QWidget*>(ui->RzBitBtn13)})
         ui->vli->removeWidget(w);
     notice->addWidget(
-        ui::makeNoticeArea(ui->pn_ILForm, {ui->RzLabel11, ui->RzLabel12, ui->RzLabel13}, 3), 1);
+        ui::makeNoticeArea(ui->pn_ILForm, {ui->RzLabel11, ui->RzLabel13, ui->RzLabel12}, 3), 1);
     notice->addWidget(ui->RzBitBtn13, 0, Qt::AlignRight | Qt::AlignVCenter);
     ui->vli->addLayout(notice);
     ui->vli->setContentsMargins(4, 2, 4, 2);

@@ -1609,10 +1609,13 @@ bool SlipEditorBase::eventFilter(QObject* watched, QEvent* event) {
                 break;
             }
             if (watched == w_.RzDBDateTimeEdit1 || (w && w->parent() == w_.RzDBDateTimeEdit1)) {
-                // Typing in the date changes nothing; Tab, Esc and the calendar key pass.
+                // The date comes from the calendar only: Tab, Esc and the
+                // calendar key pass, and typing, which the box answers with
+                // its word that the date is chosen from the calendar.
                 const int key = k->key();
                 if (key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape &&
-                    !(key == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)))
+                    !(key == Qt::Key_Down && (k->modifiers() & Qt::AltModifier)) &&
+                    !ui::editsDateText(k))
                     return true;
                 break;
             }

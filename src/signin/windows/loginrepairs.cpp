@@ -1,7 +1,6 @@
 #include "signin/windows/loginrepairs.h"
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <memory>
@@ -10,6 +9,7 @@
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/session.h"
+#include "core/ui/messagebox.h"
 #include "core/upgrade/schemaupgrade.h"
 
 namespace vimbo::signin {
@@ -74,14 +74,14 @@ class UpgradeProgress {
 // Other PCs are attached while the schema must change: true to try again,
 // false to end the program.
 bool askToTryAgain(const QStringList& others) {
-    QMessageBox box(QMessageBox::Warning, upgrade::kOthersAttachedCaption,
-                    ui::displayText(upgrade::othersAttachedMessage(others)), QMessageBox::NoButton,
-                    QApplication::activeWindow());
+    // Esc or the title bar's close ends, as "종료" does.
+    ui::MessageBox box(ui::Icon::Warning, upgrade::kOthersAttachedCaption,
+                       upgrade::othersAttachedMessage(others), QDialogButtonBox::NoButton,
+                       QApplication::activeWindow());
     box.setObjectName(QStringLiteral("OthersAttachedBox"));
-    QPushButton* again = box.addButton(QStringLiteral("다시 시도"), QMessageBox::AcceptRole);
-    QPushButton* end = box.addButton(QStringLiteral("종료"), QMessageBox::RejectRole);
+    QPushButton* again = box.addButton(QStringLiteral("다시 시도"), QDialogButtonBox::AcceptRole);
+    box.addButton(QStringLiteral("종료"), QDialogButtonBox::RejectRole);
     box.setDefaultButton(again);
-    box.setEscapeButton(end);
     box.exec();
     return box.clickedButton() == again;
 }
