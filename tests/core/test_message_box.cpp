@@ -95,8 +95,27 @@ QList<Message> longestMessages() {
     settled.left = 4;
     settled.unanswered = 2;
     settled.message = platform::agentBusyMessage();
-    for (int k = 0; k < 240; ++k)
-        settled.lateAccepted << QStringLiteral("V_D2405%1101010_%2").arg(10 + k % 20).arg(k);
+    for (int k = 0; k < 240; ++k) {
+        taxinvoice::LateAcceptance a;
+        a.serial = QStringLiteral("V_D2405%1101010_%2").arg(10 + k % 20).arg(k);
+        a.date = QDate(2024, 5, 10 + k % 20);
+        a.buyer = QStringLiteral("(주)가나다라마바사 종합상사 본점");
+        a.total = 1100000 + k;
+        a.recorded = true;
+        a.covered = 3;
+        // Every tenth one's slips were invoiced again meanwhile.
+        if (k % 10 == 0) {
+            a.doubled = 1;
+            taxinvoice::CoveringInvoice other;
+            other.key = 9000 + k;
+            other.date = a.date.addDays(3);
+            other.serial = a.serial + QStringLiteral("_2");
+            other.kind = QStringLiteral("전자세금계산서");
+            other.slips = 1;
+            a.others.push_back(other);
+        }
+        settled.lateAccepted.push_back(a);
+    }
     // The service's own words, as the agent passes them on: a long line with
     // an address and no blank in it.
     const QString agent = QStringLiteral(
