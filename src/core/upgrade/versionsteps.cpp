@@ -751,8 +751,13 @@ void makeMonthSums(Runner& r) {
 
 void runOwnFinalStep(Runner& r) {
     db::Connection& c = r.conn();
-    if (r.mark(marks::kOwnStep) >= kOwnStepVersion && schema::monthSumsReady(c)) return;
+    const int before = r.mark(marks::kOwnStep);
+    if (before >= kOwnStepVersion && schema::monthSumsReady(c)) return;
     r.progress(Kind::WaitShow, QStringLiteral("잠시만 기다려주세요."));
+    // What an earlier run of this step filled and trimmed needs no pass over
+    // every slip again: only what this run adds or turns into VARCHAR does.
+    const bool noStockFilled =
+        before >= 4 && hasColumn(c, QStringLiteral("PANMAETOP"), QStringLiteral("TOP_NO_STOCK"));
 
     // The widening's own column, which no step at sign-in ever added.
     r.ddl(QStringLiteral("ALTER TABLE LAN_CON1 ADD PM_GG_YN INTEGER DEFAULT 0"));
@@ -795,8 +800,9 @@ void runOwnFinalStep(Runner& r) {
         width = std::max(width, w.width);
     }
     std::map<QString, std::set<QString>> trim;
-    for (const auto& [name, column] : paddedColumns())
-        trim[QLatin1String(name)].insert(QLatin1String(column));
+    if (before == 0)
+        for (const auto& [name, column] : paddedColumns())
+            trim[QLatin1String(name)].insert(QLatin1String(column));
     for (const auto& [table, columns] : target) {
         const QStringList keys = constrainedColumns(c, table);
         for (const ColumnShape& col : tableColumns(c, table)) {
@@ -830,7 +836,6 @@ void runOwnFinalStep(Runner& r) {
 
     std::vector<Data> data = {
         {QStringLiteral("Update LAN_CON1 Set PM_GG_YN = '0' Where PM_GG_YN Is Null")},
-        {QStringLiteral("UPDATE PANMAETOP SET TOP_NO_STOCK = 0 WHERE TOP_NO_STOCK IS NULL")},
         // The stock-keeping customer's slips that posted no stock: adjustment
         // slips (sales whose every line carries the adjustment remark) and
         // production slips (purchases still named after the customer, none of
@@ -857,6 +862,9 @@ void runOwnFinalStep(Runner& r) {
              "WHERE L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT AND L.S_BIGO LIKE ?)))"),
          {QStringLiteral("<<재고관리>>"), QStringLiteral("<<재고관리>>"),
           QStringLiteral("재고 이동%")}}};
+    if (!noStockFilled)
+        data.insert(data.begin() + 1, {QStringLiteral("UPDATE PANMAETOP SET TOP_NO_STOCK = 0 WHERE "
+                                                      "TOP_NO_STOCK IS NULL")});
     for (const auto& [table, columns] : trim) {
         // The counters are only ever matched by name, where blanks do not count;
         // and one of their rows is the lock this transaction must not wait for.
