@@ -19,6 +19,8 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
+#include <utility>
 #include <vector>
 
 #include "core/db/fbconnection.h"
@@ -120,6 +122,10 @@ Select groupRowsSelect(db::Connection& conn, const Grouping& grouping, const Tot
 // already holds them: summed once a group, the same figures as groupRows'.
 QStringList groupBaseSums();
 QString groupSumsFrom(const QString& alias);
+// The same fifteen worked out in memory from the seven (in groupBaseSums'
+// order), named and ordered as groupSumsFrom gives them: the engine's
+// arithmetic on each group costs more than its sums.
+std::vector<std::pair<QString, double>> groupSumsOf(const std::array<double, 7>& base);
 
 // The Warehouse clause without the join: the header's number among the
 // warehouses' (the chosen one's) numbers, read in tr. Per header a few
