@@ -67,8 +67,7 @@ db::QueryResult joinCustomerSums(const db::QueryResult& groups, const db::QueryR
     db::ColumnInfo worked = groups.columns.at(1);
     worked.field.clear();
     worked.relation.clear();
-    std::array<double, 7> base{};
-    for (const auto& [column, value] : groupSumsOf(base)) {
+    for (const QString& column : groupSumColumns()) {
         worked.name = column;
         out.columns.push_back(worked);
     }
@@ -102,8 +101,9 @@ db::QueryResult joinCustomerSums(const db::QueryResult& groups, const db::QueryR
         row.reserve(out.columns.size());
         row.push_back(g[0]);
         for (size_t k = 1; k < keys; ++k) row.push_back(c[k]);
+        std::array<double, 7> base{};
         for (size_t i = 0; i < bases; ++i) base[i] = g[1 + i].toDouble();
-        for (const auto& [column, value] : groupSumsOf(base)) row.push_back(value);
+        appendGroupSums(base, row);
         for (const Source& e : extras) row.push_back(e.fromGroups ? g[e.column] : c[e.column]);
         out.rows.push_back(std::move(row));
     }
@@ -188,7 +188,11 @@ db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter, c
     Select people;
     people.add(QStringLiteral("SELECT ") + personColumns.join(QStringLiteral(", ")) +
                QStringLiteral(", GG.GICHO_TOP_PAY FROM GOGAEK GG"));
-    const db::QueryResult groups = run(conn, sums, tr);
+    // The period read by its dates and the groups sorted, rather than every
+    // slip's customer key walked in order.
+    Select byDate = sums;
+    byDate.add(QStringLiteral("PLAN SORT (PT INDEX (IDX_PANMAETOP_DATE))"));
+    const db::QueryResult groups = run(conn, byDate, tr);
     const db::QueryResult customers = run(conn, people, tr);
     double opening = 0;
     for (const db::Row& c : customers.rows)

@@ -120,24 +120,6 @@ void appendConditions(Select& s, const TotalsFilter& f, unsigned clauses) {
     }
 }
 
-const QStringList& groupSumColumns() {
-    static const QStringList c{QStringLiteral("TOP_PANMAE_PAY"),
-                               QStringLiteral("IBGUM_PAY1"),
-                               QStringLiteral("DCPAY_1"),
-                               QStringLiteral("TOP_PANMAE_MISU_PAY"),
-                               QStringLiteral("TOP_MAEIB_PAY"),
-                               QStringLiteral("MAEIB_MISU_PAY"),
-                               QStringLiteral("DCPAY_2"),
-                               QStringLiteral("TOP_MAEIB_MISU_PAY"),
-                               QStringLiteral("GITAPAY4"),
-                               QStringLiteral("JIB_TOP_P_M"),
-                               QStringLiteral("JIB_TOP_S_J"),
-                               QStringLiteral("JIB_TOP_PAY_DC"),
-                               QStringLiteral("JIB_TOP_GIGAN_MISU_JIB"),
-                               QStringLiteral("SIL_SUN")};
-    return c;
-}
-
 namespace {
 
 // A sum of a header column; an old database's NULL amounts count 0.
@@ -162,25 +144,25 @@ Sql operator-(const Sql& a, const Sql& b) {
 // The fifteen group sums worked out from the seven base sums (in kBaseSums'
 // order), each with its column: one arithmetic for the SQL and for memory.
 template <class V>
-std::vector<std::pair<const char*, V>> groupSums(const std::array<V, 7>& base) {
+std::array<std::pair<const char*, V>, 14> groupSums(const std::array<V, 7>& base) {
     const V &sales = base[0], &collected = base[1], &dc1 = base[2], &purchases = base[3],
             &paid = base[4], &dc2 = base[5], &profit = base[6];
     const V receivable = sales - (collected + dc1);
     const V payable = purchases - (paid + dc2);
-    return {{"TOP_PANMAE_PAY", sales},
-            {"IBGUM_PAY1", collected},
-            {"DCPAY_1", dc1},
-            {"TOP_PANMAE_MISU_PAY", receivable},
-            {"TOP_MAEIB_PAY", purchases},
-            {"MAEIB_MISU_PAY", paid},
-            {"DCPAY_2", dc2},
-            {"TOP_MAEIB_MISU_PAY", payable},
-            {"GITAPAY4", profit},
-            {"JIB_TOP_P_M", sales - purchases},
-            {"JIB_TOP_S_J", collected - paid},
-            {"JIB_TOP_PAY_DC", dc1 - dc2},
-            {"JIB_TOP_GIGAN_MISU_JIB", receivable - payable},
-            {"SIL_SUN", profit - (dc1 - dc2)}};
+    return {{{"TOP_PANMAE_PAY", sales},
+             {"IBGUM_PAY1", collected},
+             {"DCPAY_1", dc1},
+             {"TOP_PANMAE_MISU_PAY", receivable},
+             {"TOP_MAEIB_PAY", purchases},
+             {"MAEIB_MISU_PAY", paid},
+             {"DCPAY_2", dc2},
+             {"TOP_MAEIB_MISU_PAY", payable},
+             {"GITAPAY4", profit},
+             {"JIB_TOP_P_M", sales - purchases},
+             {"JIB_TOP_S_J", collected - paid},
+             {"JIB_TOP_PAY_DC", dc1 - dc2},
+             {"JIB_TOP_GIGAN_MISU_JIB", receivable - payable},
+             {"SIL_SUN", profit - (dc1 - dc2)}}};
 }
 
 // The fifteen group sums, each base sum given by base(column).
@@ -300,11 +282,18 @@ QString groupSumsFrom(const QString& alias) {
     return sumsList([&](const char* c) { return alias + QLatin1Char('.') + QLatin1String(c); });
 }
 
-std::vector<std::pair<QString, double>> groupSumsOf(const std::array<double, 7>& base) {
-    std::vector<std::pair<QString, double>> out;
-    for (const auto& [column, value] : groupSums(base))
-        out.emplace_back(QLatin1String(column), value);
-    return out;
+const QStringList& groupSumColumns() {
+    static const QStringList c = [] {
+        QStringList out;
+        for (const auto& [column, value] : groupSums(std::array<double, 7>{}))
+            out << QLatin1String(column);
+        return out;
+    }();
+    return c;
+}
+
+void appendGroupSums(const std::array<double, 7>& base, db::Row& row) {
+    for (const auto& [column, value] : groupSums(base)) row.emplace_back(value);
 }
 
 void appendWarehouseKeys(db::Connection& conn, Select& s, const TotalsFilter& f,

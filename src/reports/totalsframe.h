@@ -20,7 +20,6 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
-#include <utility>
 #include <vector>
 
 #include "core/db/fbconnection.h"
@@ -123,9 +122,9 @@ Select groupRowsSelect(db::Connection& conn, const Grouping& grouping, const Tot
 QStringList groupBaseSums();
 QString groupSumsFrom(const QString& alias);
 // The same fifteen worked out in memory from the seven (in groupBaseSums'
-// order), named and ordered as groupSumsFrom gives them: the engine's
-// arithmetic on each group costs more than its sums.
-std::vector<std::pair<QString, double>> groupSumsOf(const std::array<double, 7>& base);
+// order), appended to row in groupSumsFrom's order (groupSumColumns): the
+// engine's arithmetic on each group costs more than its sums.
+void appendGroupSums(const std::array<double, 7>& base, db::Row& row);
 
 // The Warehouse clause without the join: the header's number among the
 // warehouses' (the chosen one's) numbers, read in tr. Per header a few
