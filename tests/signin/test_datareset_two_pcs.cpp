@@ -29,9 +29,7 @@ void say(const char* line) {
     std::fflush(stdout);
 }
 
-int count(db::Connection& c, const char* sql) {
-    return c.scalar(QString::fromLatin1(sql)).toInt();
-}
+int count(db::Connection& c, const char* sql) { return c.scalar(QString::fromLatin1(sql)).toInt(); }
 
 }  // namespace
 
@@ -78,8 +76,9 @@ TEST(DataResetOnTwoPcs, EverythingRunsAloneAndASignInWaitsForIt) {
                                  "'판 매', '2024-05-10')"),
                   {10 * k, k});
     }
-    c.execute(QStringLiteral("INSERT INTO TOP_WALK_LEFT (GOGAEKCOUNT, PANMAEDATE, "
-                             "PANMAE_TOP_COUNT) VALUES (1, '2024-05-01', 5)"));
+    c.execute(
+        QStringLiteral("INSERT INTO TOP_WALK_LEFT (GOGAEKCOUNT, PANMAEDATE, "
+                       "PANMAE_TOP_COUNT) VALUES (1, '2024-05-01', 5)"));
     const int slips = count(c, "SELECT COUNT(*) FROM PANMAETOP");
 
     {
