@@ -193,6 +193,18 @@ class SaveWaitWindows : public ::testing::Test {
         EXPECT_TRUE(errors.database().isEmpty()) << errors.database().join('\n').toStdString();
     }
 
+    // The sales editor over the customer's slip, as the customer window opens it.
+    std::unique_ptr<QWidget> openEditor() {
+        h.chooseCustomer(1);
+        EXPECT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), kSlip));
+        customers::hub::reloadLines(h.dm());
+        std::unique_ptr<QWidget> e(openWindow(customers::newslip::kSaleEditor));
+        if (!e) return e;
+        e->show();
+        test::settle();
+        return e;
+    }
+
     test::HubDb h;
     test::MessageRecorder rec;
     std::unique_ptr<db::Connection> other;
@@ -202,13 +214,8 @@ class SaveWaitWindows : public ::testing::Test {
 }  // namespace
 
 TEST_F(SaveWaitWindows, TheSalesEditorsHeaderPostsWaitShownAndLandOnce) {
-    h.chooseCustomer(1);
-    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), kSlip));
-    customers::hub::reloadLines(h.dm());
-    std::unique_ptr<QWidget> e(openWindow(customers::newslip::kSaleEditor));
+    std::unique_ptr<QWidget> e = openEditor();
     ASSERT_TRUE(e);
-    e->show();
-    test::settle();
     auto* memo = e->findChild<QLineEdit*>(QStringLiteral("RzDBEdit3"));
     auto* excel = e->findChild<QPushButton*>(QStringLiteral("bt_Excel"));
     auto* included = e->findChild<QRadioButton*>(QStringLiteral("RzComboBox1_2"));
@@ -348,13 +355,8 @@ class OtherPcsSave {
 }  // namespace
 
 TEST_F(SaveWaitWindows, AHeaderAnotherPcHoldsWaitsShownDropsThePressesAndRefusesItsChange) {
-    h.chooseCustomer(1);
-    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), kSlip));
-    customers::hub::reloadLines(h.dm());
-    std::unique_ptr<QWidget> e(openWindow(customers::newslip::kSaleEditor));
+    std::unique_ptr<QWidget> e = openEditor();
     ASSERT_TRUE(e);
-    e->show();
-    test::settle();
     auto* memo = e->findChild<QLineEdit*>(QStringLiteral("RzDBEdit3"));
     auto* excel = e->findChild<QPushButton*>(QStringLiteral("bt_Excel"));
     ASSERT_TRUE(memo && excel);
