@@ -341,6 +341,8 @@ void setBackBeforeTheKeptBalances(db::Connection& c) {
                              .arg(QLatin1String(table), QLatin1String(column)));
     c.execute(QStringLiteral(
         "UPDATE MAX_TABLE_DB SET MAX_COUNT = 14 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'"));
+    c.execute(QStringLiteral(
+        "DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_REPAIR_INVOICES'"));
     c.clearStatementCache();
 }
 
@@ -383,6 +385,55 @@ BENCHMARK(BM_OwnStepOfTheUpdate)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A later update's first sign-in on a database the step has already brought
+// up to date: its mark one short and nothing else to make, as when a release
+// adds a small thing of its own. What an earlier run did (the texts trimmed,
+// the columns filled) is not done again, so the seconds and the pages read
+// stay flat with the history.
+void BM_OwnStepOfALaterUpdate(benchmark::State& state) {
+    World& w = world(state.range(0) == 1);
+    db::Connection& c = w.db.conn();
+    closeCustomerLists(w);
+    upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+    const QString mark =
+        QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
+    if (upgrade::runSignInUpgrade(c) != upgrade::UpgradeResult::Continue)
+        state.SkipWithError("the sign-in stopped");
+    const int current = c.scalar(mark).toInt();
+    std::vector<double> seconds;
+    qint64 fetches = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = "
+                                 "'UPGRADE_OWN_STEP'"),
+                  {current - 1});
+        c.clearStatementCache();
+        const qint64 f0 = bench::attachmentPageFetches(c);
+        state.ResumeTiming();
+        QElapsedTimer t;
+        t.start();
+        const upgrade::UpgradeResult r = upgrade::runSignInUpgrade(c);
+        seconds.push_back(double(t.nsecsElapsed()) / 1e9);
+        state.PauseTiming();
+        fetches += bench::attachmentPageFetches(c) - f0;
+        if (r != upgrade::UpgradeResult::Continue || c.scalar(mark).toInt() != current)
+            state.SkipWithError("the sign-in stopped");
+        state.ResumeTiming();
+    }
+    upgrade::setUnfinishedSlipCleanup({});
+    state.counters["seconds"] = bench::median(seconds);
+    state.counters["fetches"] = double(fetches) / double(state.iterations());
+    state.counters["slips"] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")).toDouble();
+}
+// history 0, then 1; alone (--benchmark_filter=BM_OwnStep).
+BENCHMARK(BM_OwnStepOfALaterUpdate)
+    ->ArgName("history")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -148,14 +148,42 @@ void checkProductFigures(const ProductValues& values) {
     }
 }
 
+namespace {
+
+// The columns as the window read them against the locked row.
+void refuseChangedSinceRead(db::Connection& conn, db::Transaction& tr, int productKey,
+                            const ProductValues& asRead) {
+    if (asRead.isEmpty()) return;
+    const QStringList columns = asRead.keys();
+    for (const QString& c : columns) checkColumnName(c);
+    const db::QueryResult now =
+        conn.select(QStringLiteral("SELECT JAEPUMNAME, %1 FROM JAEPUM WHERE JAEPUMCOUNT = ?")
+                        .arg(columns.join(QStringLiteral(", "))),
+                    {productKey}, &tr);
+    if (now.rows.empty()) return;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        if (!db::sameFieldValue(now.rows[0][size_t(i + 1)], asRead.value(columns[i])))
+            throw Error(
+                "product changed while its save waited",
+                QStringLiteral("[저장실패] 제품(상품) '%1'을(를) 저장하려고 기다리는 동안 다른 "
+                               "PC에서 같은 항목을 고쳐 저장했습니다.\r이 창에서 고친 내용은 "
+                               "저장하지 않았습니다. 창을 닫고 다시 열어 바뀐 내용을 확인하신 "
+                               "후 다시 입력하시기 바랍니다.")
+                    .arg(now.rows[0][0].toString().trimmed()));
+}
+
+}  // namespace
+
 bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKey,
-                        const ProductValues& changes, const AuditStamp& stamp) {
+                        const ProductValues& changes, const AuditStamp& stamp,
+                        const ProductValues* asRead) {
     static const QString lockSql =
         QStringLiteral("SELECT %1 FROM JAEPUM WHERE JAEPUMCOUNT = ? WITH LOCK")
             .arg(ruleInputs().join(QStringLiteral(", ")));
     checkProductFigures(changes);
     const db::QueryResult stored = conn.select(lockSql, {productKey}, &tr);
     if (stored.rows.empty()) return false;
+    if (asRead) refuseChangedSinceRead(conn, tr, productKey, *asRead);
     ProductValues merged;
     for (int i = 0; i < ruleInputs().size(); ++i) {
         const QString& column = ruleInputs()[i];
@@ -210,20 +238,31 @@ void productInsertRules(db::Dataset& ds) {
 }
 
 void productWriteChanges(db::Dataset& ds) {
-    ProductValues changes;
+    ProductValues changes, asRead;
     const QStringList tableColumns = ds.tableColumns();
     for (const db::ColumnInfo& c : ds.columns()) {
         if (c.name == kKey || !tableColumns.contains(c.name)) continue;
         const QVariant now = ds.value(c.name);
-        if (!sameValue(now, ds.oldValue(c.name))) changes.insert(c.name, now);
+        if (!sameValue(now, ds.oldValue(c.name))) {
+            changes.insert(c.name, now);
+            asRead.insert(c.name, ds.oldValue(c.name));
+        }
     }
     db::Connection& conn = *ds.connection();
     const int key = ds.oldValue(kKey).toInt();
     bool found;
-    if (db::Transaction* tr = ds.transaction())
+    if (db::Transaction* tr = ds.transaction()) {
         found = saveProductChanges(conn, *tr, key, changes, makeAuditStamp(conn, false));
-    else
-        found = saveProductChanges(conn, key, changes);
+    } else {
+        // A run after another PC held the product writes only what that PC
+        // left as this window read it.
+        const AuditStamp stamp = makeAuditStamp(conn, false);
+        int runs = 0;
+        found = db::runInTransaction(conn, [&](db::Transaction& tr) {
+            const bool again = runs++ > 0;
+            return saveProductChanges(conn, tr, key, changes, stamp, again ? &asRead : nullptr);
+        });
+    }
     if (!found)
         throw Error("product deleted before its save",
                     QStringLiteral("[ 자료없음 ] 다른 곳에서 삭제된 제품(상품)입니다. 목록을 다시 "

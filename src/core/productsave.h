@@ -40,8 +40,12 @@ void checkProductFigures(const ProductValues& values);
 // Writes changes to the product under the save rules, merged with the stored
 // row read WITH LOCK in tr, and stamps it as changed. Column names are the
 // program's own. False when the product does not exist (nothing written).
+// With asRead (each changed column as the window read it), a column another
+// writer has changed since is refused with an Error naming the product,
+// nothing written.
 bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKey,
-                        const ProductValues& changes, const AuditStamp& stamp);
+                        const ProductValues& changes, const AuditStamp& stamp,
+                        const ProductValues* asRead = nullptr);
 // The same in a transaction of its own, run again when another PC holds the row.
 bool saveProductChanges(db::Connection& conn, int productKey, const ProductValues& changes);
 

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <array>
 
 #include "core/db/dataset.h"
 #include "core/db/rowsort.h"
@@ -49,6 +50,68 @@ Grouping customerGrouping() {
     return g;
 }
 
+namespace {
+
+// The group rows of customerRows from the sums by key (the key, the seven
+// base sums, then other sums) and the customers (the key, the grouping's
+// other key columns, its other columns, then the opening receivable): the
+// columns of the engine's join in its order, for every group of a customer.
+db::QueryResult joinCustomerSums(const db::QueryResult& groups, const db::QueryResult& customers,
+                                 const Grouping& full) {
+    const size_t bases = groupBaseSums().size();
+    const size_t keys = full.keys.size();
+    db::QueryResult out;
+    out.columns.push_back(groups.columns.at(0));
+    for (size_t k = 1; k < keys; ++k) out.columns.push_back(customers.columns.at(k));
+    // The worked-out sums are doubles, as the engine's arithmetic gives them.
+    db::ColumnInfo worked = groups.columns.at(1);
+    worked.field.clear();
+    worked.relation.clear();
+    for (const QString& column : groupSumColumns()) {
+        worked.name = column;
+        out.columns.push_back(worked);
+    }
+    // The other columns in the grouping's order, each from where it is.
+    struct Source {
+        bool fromGroups;
+        size_t column;
+    };
+    std::vector<Source> extras;
+    for (const QString& extra : full.extraSums) {
+        const QString name = extra.section(QLatin1Char(' '), -1);
+        const int g = groups.indexOf(name);
+        const Source from =
+            g >= 0 ? Source{true, size_t(g)} : Source{false, size_t(customers.indexOf(name))};
+        extras.push_back(from);
+        out.columns.push_back(from.fromGroups ? groups.columns[from.column]
+                                              : customers.columns[from.column]);
+    }
+
+    QHash<qint64, size_t> byKey;
+    byKey.reserve(qsizetype(customers.rows.size()));
+    for (size_t r = 0; r < customers.rows.size(); ++r)
+        byKey.insert(customers.rows[r][0].toLongLong(), r);
+    out.rows.reserve(groups.rows.size());
+    for (const db::Row& g : groups.rows) {
+        if (g[0].isNull()) continue;
+        const auto found = byKey.constFind(g[0].toLongLong());
+        if (found == byKey.constEnd()) continue;
+        const db::Row& c = customers.rows[*found];
+        db::Row row;
+        row.reserve(out.columns.size());
+        row.push_back(g[0]);
+        for (size_t k = 1; k < keys; ++k) row.push_back(c[k]);
+        std::array<double, 7> base{};
+        for (size_t i = 0; i < bases; ++i) base[i] = g[1 + i].toDouble();
+        appendGroupSums(base, row);
+        for (const Source& e : extras) row.push_back(e.fromGroups ? g[e.column] : c[e.column]);
+        out.rows.push_back(std::move(row));
+    }
+    return out;
+}
+
+}  // namespace
+
 db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter, const QString& name,
                              db::Transaction* tr, CarriedOver* carried) {
     // The base sums by the customer key alone, then each customer's row by its
@@ -87,51 +150,60 @@ db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter, c
     for (const QString& c : byKey.conditions) sums.where(c);
     sums.add(QStringLiteral("GROUP BY PT.GOGAEKCOUNT"));
     for (qsizetype i = 0; i < keys.size(); ++i) sums.bind(QStringLiteral("GK%1").arg(i), keys[i]);
-    QStringList columns{QStringLiteral("S.GOGAEKCOUNT")};
-    for (size_t k = 1; k < full.keys.size(); ++k)
-        columns << full.keys[k].expression + QLatin1Char(' ') + full.keys[k].column;
-    columns << groupSumsFrom(QStringLiteral("S"));
-    for (const QString& extra : full.extraSums) {
-        const QString column = extra.section(QLatin1Char(' '), -1);
-        columns << (extraColumns.contains(column) ? QStringLiteral("S.") + column : extra);
-    }
-    const QString order = QStringLiteral("ORDER BY ") +
-                          QString(full.order).replace(QStringLiteral("PT."), QStringLiteral("S."));
-    Select s;
-    s.params = sums.params;
-    if (filled(name) || !carried) {
+    // The sums joined to the customers and ordered by the engine.
+    const auto joined = [&] {
+        QStringList columns{QStringLiteral("S.GOGAEKCOUNT")};
+        for (size_t k = 1; k < full.keys.size(); ++k)
+            columns << full.keys[k].expression + QLatin1Char(' ') + full.keys[k].column;
+        columns << groupSumsFrom(QStringLiteral("S"));
+        for (const QString& extra : full.extraSums) {
+            const QString column = extra.section(QLatin1Char(' '), -1);
+            columns << (extraColumns.contains(column) ? QStringLiteral("S.") + column : extra);
+        }
+        Select s;
+        s.params = sums.params;
         s.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
               QStringLiteral(" FROM (") + sums.sql +
               QStringLiteral(") S JOIN GOGAEK GG ON GG.GOGAEKCOUNT = S.GOGAEKCOUNT"));
         if (filled(name)) s.where(kNameCondition).bind(kNameParam, name.trimmed());
-        s.add(order);
-        db::QueryResult rows = run(conn, s, tr);
+        s.add(QStringLiteral("ORDER BY ") +
+              QString(full.order).replace(QStringLiteral("PT."), QStringLiteral("S.")));
+        return run(conn, s, tr);
+    };
+    if (filled(name) || !carried) {
+        db::QueryResult rows = joined();
         if (carried) *carried = carriedOver(conn, filter.from, tr);
         return rows;
     }
-    // Every customer: the carry-over reads each one's opening receivable, so
-    // the texts come with that one read of the customers, matched to the sums
-    // in memory, instead of a look-up of each customer by its key. The sums
-    // read the period by its dates and sort their groups, rather than walk
-    // every slip's customer key in order.
-    s.add(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
-          QStringLiteral(", GG.OPENING FROM (") + sums.sql +
-          QStringLiteral(") S JOIN (SELECT C.GOGAEKCOUNT, C.GOGAEKNAME, C.TEL1, C.FAX, "
-                         "C.TOTALMISUPAY, SUM(C.GICHO_TOP_PAY) OVER () OPENING FROM GOGAEK C) GG "
-                         "ON GG.GOGAEKCOUNT = S.GOGAEKCOUNT PLAN HASH (GG C NATURAL, SORT (S PT "
-                         "INDEX (IDX_PANMAETOP_DATE)))"));
-    s.add(order);
-    db::QueryResult rows = run(conn, s, tr);
+    // Every customer: the sums by key alone (the engine's GROUP BY) and, in
+    // one read of the customers, their texts and the opening receivables the
+    // carry-over adds, matched, worked out and ordered here. Joined in the
+    // engine, its sort of whole rows and its arithmetic on each group cost
+    // more than the sums themselves.
+    QStringList personColumns{QStringLiteral("GG.GOGAEKCOUNT")};
+    for (size_t k = 1; k < full.keys.size(); ++k)
+        personColumns << full.keys[k].expression + QLatin1Char(' ') + full.keys[k].column;
+    for (const QString& extra : full.extraSums)
+        if (!extraColumns.contains(extra.section(QLatin1Char(' '), -1))) personColumns << extra;
+    Select people;
+    people.add(QStringLiteral("SELECT ") + personColumns.join(QStringLiteral(", ")) +
+               QStringLiteral(", GG.GICHO_TOP_PAY FROM GOGAEK GG"));
+    // The period read by its dates and the groups sorted, rather than every
+    // slip's customer key walked in order.
+    Select byDate = sums;
+    byDate.add(QStringLiteral("PLAN SORT (PT INDEX (IDX_PANMAETOP_DATE))"));
+    const db::QueryResult groups = run(conn, byDate, tr);
+    const db::QueryResult customers = run(conn, people, tr);
+    double opening = 0;
+    for (const db::Row& c : customers.rows)
+        if (!c.back().isNull()) opening += c.back().toDouble();
+    carried->opening = carriedPart(opening);
     carried->slips = carriedOverSlips(conn, filter.from, tr);
-    if (rows.rows.empty()) {
-        carried->opening = carriedOver(conn, filter.from, tr).opening;
-    } else {
-        const QVariant opening = rows.rows.front().back();
-        carried->opening = carriedPart(opening.isNull() ? 0.0 : opening.toDouble());
-    }
-    rows.columns.pop_back();
-    for (db::Row& r : rows.rows) r.pop_back();
-    return rows;
+    // By name, then key, in the engine's byte order; a name read from bytes
+    // without an exact cp949 form is left to the engine's ORDER BY.
+    db::QueryResult rows = joinCustomerSums(groups, customers, full);
+    if (db::orderRows(rows, {rows.indexOf(QStringLiteral("GOGAEKNAME")), 0})) return rows;
+    return joined();
 }
 
 double carriedOverWholeWon(const CarriedOver& c) { return roundHalfEven(c.slips) + c.opening; }

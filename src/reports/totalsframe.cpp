@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <functional>
 
@@ -119,24 +120,6 @@ void appendConditions(Select& s, const TotalsFilter& f, unsigned clauses) {
     }
 }
 
-const QStringList& groupSumColumns() {
-    static const QStringList c{QStringLiteral("TOP_PANMAE_PAY"),
-                               QStringLiteral("IBGUM_PAY1"),
-                               QStringLiteral("DCPAY_1"),
-                               QStringLiteral("TOP_PANMAE_MISU_PAY"),
-                               QStringLiteral("TOP_MAEIB_PAY"),
-                               QStringLiteral("MAEIB_MISU_PAY"),
-                               QStringLiteral("DCPAY_2"),
-                               QStringLiteral("TOP_MAEIB_MISU_PAY"),
-                               QStringLiteral("GITAPAY4"),
-                               QStringLiteral("JIB_TOP_P_M"),
-                               QStringLiteral("JIB_TOP_S_J"),
-                               QStringLiteral("JIB_TOP_PAY_DC"),
-                               QStringLiteral("JIB_TOP_GIGAN_MISU_JIB"),
-                               QStringLiteral("SIL_SUN")};
-    return c;
-}
-
 namespace {
 
 // A sum of a header column; an old database's NULL amounts count 0.
@@ -147,28 +130,49 @@ QString sum(const char* column) {
 const char* const kBaseSums[] = {"TOP_PANMAE_PAY", "IBGUM_PAY1",     "DCPAY_1", "TOP_MAEIB_PAY",
                                  "MAEIB_MISU_PAY", "DCPAY_2",        "GITAPAY4"};
 
+// An expression of SQL text that the group sums below are written in.
+struct Sql {
+    QString text;
+};
+Sql operator+(const Sql& a, const Sql& b) {
+    return {QStringLiteral("(%1 + %2)").arg(a.text, b.text)};
+}
+Sql operator-(const Sql& a, const Sql& b) {
+    return {QStringLiteral("(%1 - %2)").arg(a.text, b.text)};
+}
+
+// The fifteen group sums worked out from the seven base sums (in kBaseSums'
+// order), each with its column: one arithmetic for the SQL and for memory.
+template <class V>
+std::array<std::pair<const char*, V>, 14> groupSums(const std::array<V, 7>& base) {
+    const V &sales = base[0], &collected = base[1], &dc1 = base[2], &purchases = base[3],
+            &paid = base[4], &dc2 = base[5], &profit = base[6];
+    const V receivable = sales - (collected + dc1);
+    const V payable = purchases - (paid + dc2);
+    return {{{"TOP_PANMAE_PAY", sales},
+             {"IBGUM_PAY1", collected},
+             {"DCPAY_1", dc1},
+             {"TOP_PANMAE_MISU_PAY", receivable},
+             {"TOP_MAEIB_PAY", purchases},
+             {"MAEIB_MISU_PAY", paid},
+             {"DCPAY_2", dc2},
+             {"TOP_MAEIB_MISU_PAY", payable},
+             {"GITAPAY4", profit},
+             {"JIB_TOP_P_M", sales - purchases},
+             {"JIB_TOP_S_J", collected - paid},
+             {"JIB_TOP_PAY_DC", dc1 - dc2},
+             {"JIB_TOP_GIGAN_MISU_JIB", receivable - payable},
+             {"SIL_SUN", profit - (dc1 - dc2)}}};
+}
+
 // The fifteen group sums, each base sum given by base(column).
 QString sumsList(const std::function<QString(const char*)>& base) {
-    const QString sales = base("TOP_PANMAE_PAY"), collected = base("IBGUM_PAY1"),
-                  dc1 = base("DCPAY_1"), purchases = base("TOP_MAEIB_PAY"),
-                  paid = base("MAEIB_MISU_PAY"), dc2 = base("DCPAY_2"), profit = base("GITAPAY4");
-    const QString receivable = QStringLiteral("(%1 - (%2 + %3))").arg(sales, collected, dc1);
-    const QString payable = QStringLiteral("(%1 - (%2 + %3))").arg(purchases, paid, dc2);
-    return QStringList{sales + QStringLiteral(" TOP_PANMAE_PAY"),
-                       collected + QStringLiteral(" IBGUM_PAY1"),
-                       dc1 + QStringLiteral(" DCPAY_1"),
-                       receivable + QStringLiteral(" TOP_PANMAE_MISU_PAY"),
-                       purchases + QStringLiteral(" TOP_MAEIB_PAY"),
-                       paid + QStringLiteral(" MAEIB_MISU_PAY"),
-                       dc2 + QStringLiteral(" DCPAY_2"),
-                       payable + QStringLiteral(" TOP_MAEIB_MISU_PAY"),
-                       profit + QStringLiteral(" GITAPAY4"),
-                       QStringLiteral("(%1 - %2) JIB_TOP_P_M").arg(sales, purchases),
-                       QStringLiteral("(%1 - %2) JIB_TOP_S_J").arg(collected, paid),
-                       QStringLiteral("(%1 - %2) JIB_TOP_PAY_DC").arg(dc1, dc2),
-                       QStringLiteral("(%1 - %2) JIB_TOP_GIGAN_MISU_JIB").arg(receivable, payable),
-                       QStringLiteral("(%1 - (%2 - %3)) SIL_SUN").arg(profit, dc1, dc2)}
-        .join(QStringLiteral(", "));
+    std::array<Sql, 7> bases;
+    for (size_t i = 0; i < bases.size(); ++i) bases[i] = {base(kBaseSums[i])};
+    QStringList out;
+    for (const auto& [column, value] : groupSums(bases))
+        out << value.text + QLatin1Char(' ') + QLatin1String(column);
+    return out.join(QStringLiteral(", "));
 }
 
 QString sumsList() { return sumsList([](const char* c) { return sum(c); }); }
@@ -276,6 +280,20 @@ QStringList groupBaseSums() {
 
 QString groupSumsFrom(const QString& alias) {
     return sumsList([&](const char* c) { return alias + QLatin1Char('.') + QLatin1String(c); });
+}
+
+const QStringList& groupSumColumns() {
+    static const QStringList c = [] {
+        QStringList out;
+        for (const auto& [column, value] : groupSums(std::array<double, 7>{}))
+            out << QLatin1String(column);
+        return out;
+    }();
+    return c;
+}
+
+void appendGroupSums(const std::array<double, 7>& base, db::Row& row) {
+    for (const auto& [column, value] : groupSums(base)) row.emplace_back(value);
 }
 
 void appendWarehouseKeys(db::Connection& conn, Select& s, const TotalsFilter& f,

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <array>
 #include <vector>
 
 #include "core/db/fbconnection.h"
@@ -120,6 +121,10 @@ Select groupRowsSelect(db::Connection& conn, const Grouping& grouping, const Tot
 // already holds them: summed once a group, the same figures as groupRows'.
 QStringList groupBaseSums();
 QString groupSumsFrom(const QString& alias);
+// The same fifteen worked out in memory from the seven (in groupBaseSums'
+// order), appended to row in groupSumsFrom's order (groupSumColumns): the
+// engine's arithmetic on each group costs more than its sums.
+void appendGroupSums(const std::array<double, 7>& base, db::Row& row);
 
 // The Warehouse clause without the join: the header's number among the
 // warehouses' (the chosen one's) numbers, read in tr. Per header a few

@@ -14,6 +14,7 @@
 #include "core/slips/invoiceguard.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
+#include "core/upgrade/schemaupgrade.h"
 #include "signin/password.h"
 
 namespace vimbo::signin {
@@ -147,6 +148,22 @@ void deleteCashBook(db::Connection& conn, db::Transaction& tr, const QDate& cutO
 
 }  // namespace
 
+OthersSignedIn::OthersSignedIn(const QStringList& pcs)
+    : Error("others signed in during the reset of everything", QString()), others(pcs) {
+    QStringList lines;
+    for (const QString& pc : pcs) lines << QStringLiteral(" - ") + pc;
+    setUserMessage(
+        pcs.isEmpty()
+            ? QStringLiteral("[ 자료 초기화 불가 ] 다른 PC에서 자료구조를 변경하거나 자료를 "
+                             "초기화하고 있습니다.\r(아무것도 지우지 않았습니다.)\r\r그 작업이 "
+                             "끝난 후 다시 시도하시기 바랍니다.")
+            : QStringLiteral("[ 자료 초기화 불가 ] 다른 PC가 자료에 접속해 있어 전체 자료를 "
+                             "초기화할 수 없습니다.\r(아무것도 지우지 않았습니다.)\r\r접속중인 "
+                             "PC :\r%1\r\r위 PC에서 프로그램을 종료하신 후 다시 시도하시기 "
+                             "바랍니다.")
+                  .arg(lines.join(QStringLiteral("\r"))));
+}
+
 ResetRefusal checkResetRights(db::Connection& conn, ResetItem item, int idCount,
                               const QString& typed) {
     using K = ResetRefusal::Kind;
@@ -180,6 +197,14 @@ ResetResult resetData(db::Connection& conn, ResetItem item, const QDate& cutOff,
     // The oldest slips go first, each of which would correct every later
     // month's sums: the totals' month sums are made again at the end, with
     // the tables they are made from held, so another PC's save waits.
+    // Everything goes only with no other PC signed in: their open windows
+    // would save slips of the customers it deletes. Held to the end, so a PC
+    // that signs in meanwhile waits.
+    std::optional<upgrade::AloneOnDatabase> alone;
+    if (item == ResetItem::Everything) {
+        alone.emplace(conn);
+        if (!alone->held()) throw OthersSignedIn(alone->others());
+    }
     const bool slips = item == ResetItem::Everything || item == ResetItem::Transactions;
     const db::TxOptions options =
         slips ? db::reserving(schema::monthSumsRebuildTables()) : db::TxOptions{};

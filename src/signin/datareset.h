@@ -6,6 +6,9 @@
 //   TData_Cho_Form.RzBitBtn1Click -> checkResetRights, then resetData
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+#include "core/error.h"
 
 namespace vimbo::db {
 class Connection;
@@ -45,6 +48,15 @@ ResetRefusal checkResetRights(db::Connection& conn, ResetItem item, int idCount,
 // deletion of a customer's slips asks them too).
 ResetRefusal checkAdministratorPassword(db::Connection& conn, int idCount, const QString& typed);
 
+// The reset of everything runs alone: refused, nothing deleted, while another
+// PC is signed in; the message names them. A PC that signs in while it runs
+// waits for it (core/upgrade/schemaupgrade.h, AloneOnDatabase).
+class OthersSignedIn : public Error {
+  public:
+    explicit OthersSignedIn(const QStringList& others);
+    QStringList others;
+};
+
 struct ResetResult {
     int carriedSlips = 0;    // carried-forward slips written (item 2)
     int deletedHeaders = 0;  // slip headers deleted
@@ -56,7 +68,8 @@ struct ResetResult {
 // Runs one reset in one transaction. cutOff is the last day the transactions
 // and cash-book resets take; keepReceivables carries each customer's
 // receivable at cutOff into a "<<이월 미수금>>" slip dated cutOff (item 2).
-// Throws the database error after rolling everything back.
+// Throws the database error after rolling everything back; item 1 throws
+// OthersSignedIn before anything while another PC is attached.
 ResetResult resetData(db::Connection& conn, ResetItem item, const QDate& cutOff,
                       bool keepReceivables);
 

@@ -17,11 +17,15 @@
 #include "core/db/savewait.h"
 #include "core/db/txrunner.h"
 #include "core/dm1.h"
+#include "core/error.h"
+#include "core/productsave.h"
 #include "core/schema/monthsums.h"
 #include "core/session.h"
+#include "core/slips/headersave.h"
 #include "core/ui/waitwindow.h"
 #include "customers/newslips.h"
 #include "support/childpc.h"
+#include "support/testdb.h"
 #include "support/widgetdrive.h"
 
 using namespace vimbo;
@@ -172,4 +176,185 @@ TEST(SaveWaitOnTwoPcs, ARowSavedFromAWindowWaitsForAnImportOrAReset) {
     tell(*holder, "end");
     ASSERT_TRUE(holder->waitForFinished(60000));
     EXPECT_EQ(holder->exitCode(), 0) << holder->readAll().toStdString();
+}
+
+// Saves beside a row another PC holds uncommitted (a save of its own, a walk,
+// a bulk delete): each step of the wait ends as a row changed meanwhile would,
+// so the holder's transaction tells them apart. The other PC lets go between
+// two steps, as its commit would come in, and the save goes on or is refused.
+namespace {
+
+constexpr int kCustomer = 7;
+constexpr int kSlip = 30;
+constexpr int kProduct = 700;
+
+struct HeldRowWorld {
+    HeldRowWorld() : other(t.secondConnection()) {
+        db::Connection& c = t.conn();
+        c.execute(QStringLiteral("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, TEL1) VALUES "
+                                 "(?, '기다린상사', '02-111-1111')"),
+                  {kCustomer});
+        c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                 "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, PANMAENAME, GITANAME2, "
+                                 "TOPGITAS3) VALUES (?, ?, 5, '판 매', '2024-05-10', '거래', "
+                                 "'처음 메모', '세별도')"),
+                  {kSlip, kCustomer});
+        c.execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, "
+                                 "MAEIBDANGA, MAECHULDANGA, JAEGUBUNK1_S, JAE_STOP) VALUES "
+                                 "(?, '새우깡', '90g', 5, 100, 130, '기본분류', '사용')"),
+                  {kProduct});
+    }
+    ~HeldRowWorld() { db::setSaveWaitHandler({}); }
+
+    // The other PC changes a row and keeps its transaction open; at the
+    // save's first step of waiting it commits or rolls back.
+    void holdWith(const QString& sql, const db::Params& params, bool commit) {
+        held = other->begin();
+        other->execute(sql, params, held.get());
+        told.clear();
+        db::setSaveWaitHandler([this, commit](db::SaveWait e) {
+            told.push_back(e);
+            if (e != db::SaveWait::Begin || !held) return;
+            if (commit)
+                held->commit();
+            else
+                held->rollback();
+            held.reset();
+        });
+    }
+
+    QVariant stored(const QString& sql) { return t.conn().scalar(sql); }
+
+    test::TestDb t;
+    std::unique_ptr<db::Connection> other;
+    std::unique_ptr<db::Transaction> held;
+    std::vector<db::SaveWait> told;
+};
+
+// A dataset over one row of a table, written as the windows write it.
+std::unique_ptr<db::Dataset> rowOf(db::Connection& c, const QString& table, const QString& key,
+                                   int value, const db::Dataset::Hook& writeUpdate = {}) {
+    auto ds = std::make_unique<db::Dataset>(&c, QStringLiteral("Row"));
+    ds->setSelectSql(QStringLiteral("SELECT * FROM %1 WHERE %2 = %3").arg(table, key).arg(value));
+    ds->setTable(table, key);
+    if (writeUpdate) ds->setWriteUpdate(writeUpdate);
+    ds->open();
+    return ds;
+}
+
+}  // namespace
+
+TEST(SaveWaitOnAHeldRow, EverySaveWaitsShownAndWritesOnceOrRefusesAChangedRow) {
+    struct Case {
+        const char* what;
+        QString table, key;
+        int row;
+        db::Dataset::Hook write;  // empty: the dataset's own row write
+        QString column, typed;
+        // What the other PC changes while it holds the row.
+        QString otherSql;
+        bool otherCommits;
+        bool refused;
+        QString otherColumn, otherValue;
+    };
+    const QString header = QStringLiteral("PANMAETOP"),
+                  headerKey = QStringLiteral("PANMAE_TOP_COUNT");
+    const QString customer = QStringLiteral("GOGAEK"), customerKey = QStringLiteral("GOGAEKCOUNT");
+    const QString product = QStringLiteral("JAEPUM"), productKey = QStringLiteral("JAEPUMCOUNT");
+    const std::vector<Case> cases = {
+        // Let go unchanged: every save goes through once the row is free.
+        {"header, holder rolls back", header, headerKey, kSlip, slips::writeSlipHeaderChanges,
+         "GITANAME2", "기다린 메모",
+         "UPDATE PANMAETOP SET GITANAME2 = '다른 PC' WHERE PANMAE_TOP_COUNT = 30", false, false,
+         "GITANAME2", "기다린 메모"},
+        {"customer row, holder rolls back",
+         customer,
+         customerKey,
+         kCustomer,
+         {},
+         "TEL1",
+         "02-222-2222",
+         "UPDATE GOGAEK SET TEL1 = '다른 PC' WHERE GOGAEKCOUNT = 7",
+         false,
+         false,
+         "TEL1",
+         "02-222-2222"},
+        {"product, holder rolls back", product, productKey, kProduct, productWriteChanges,
+         "JAEPUMNAME", "새우깡 큰것",
+         "UPDATE JAEPUM SET JAEPUMNAME = '다른 PC' WHERE JAEPUMCOUNT = 700", false, false,
+         "JAEPUMNAME", "새우깡 큰것"},
+        // Another column changed and committed: the header and the product
+        // write only what they changed, over the row as it now is.
+        {"header, holder changed the VAT mode", header, headerKey, kSlip,
+         slips::writeSlipHeaderChanges, "GITANAME2", "기다린 메모",
+         "UPDATE PANMAETOP SET TOPGITAS3 = '세포함' WHERE PANMAE_TOP_COUNT = 30", true, false,
+         "TOPGITAS3", "세포함"},
+        {"product, holder changed the price", product, productKey, kProduct, productWriteChanges,
+         "JAEPUMNAME", "새우깡 큰것",
+         "UPDATE JAEPUM SET MAECHULDANGA = 150 WHERE JAEPUMCOUNT = 700", true, false,
+         "MAECHULDANGA", "150"},
+        // The same column changed and committed: refused, the other PC's value kept.
+        {"header, holder changed the memo", header, headerKey, kSlip, slips::writeSlipHeaderChanges,
+         "GITANAME2", "기다린 메모",
+         "UPDATE PANMAETOP SET GITANAME2 = '다른 PC' WHERE PANMAE_TOP_COUNT = 30", true, true,
+         "GITANAME2", "다른 PC"},
+        {"product, holder renamed it", product, productKey, kProduct, productWriteChanges,
+         "JAEPUMNAME", "새우깡 큰것",
+         "UPDATE JAEPUM SET JAEPUMNAME = '다른 PC' WHERE JAEPUMCOUNT = 700", true, true,
+         "JAEPUMNAME", "다른 PC"},
+        // The dataset's own write posts the row as read: any change refuses it.
+        {"customer row, holder changed the fax",
+         customer,
+         customerKey,
+         kCustomer,
+         {},
+         "TEL1",
+         "02-222-2222",
+         "UPDATE GOGAEK SET FAX = '다른 PC' WHERE GOGAEKCOUNT = 7",
+         true,
+         true,
+         "FAX",
+         "다른 PC"},
+    };
+    for (const Case& cs : cases) {
+        SCOPED_TRACE(cs.what);
+        HeldRowWorld w;
+        db::Connection& c = w.t.conn();
+        auto ds = rowOf(c, cs.table, cs.key, cs.row, cs.write);
+        const QVariant before = ds->value(cs.column);
+        ds->edit();
+        ds->setValue(cs.column, cs.typed);
+        w.holdWith(cs.otherSql, {}, cs.otherCommits);
+        bool refused = false;
+        try {
+            ds->post();
+        } catch (const Error& e) {
+            refused = true;
+            EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("[저장실패]")))
+                << e.userMessage().toStdString();
+        }
+        EXPECT_EQ(refused, cs.refused);
+        // The wait was told once and closed however the save ended.
+        ASSERT_GE(w.told.size(), 2u);
+        EXPECT_EQ(w.told.front(), db::SaveWait::Begin);
+        EXPECT_EQ(w.told.back(), db::SaveWait::End);
+        EXPECT_EQ(std::count(w.told.begin(), w.told.end(), db::SaveWait::Begin), 1);
+        const auto value = [&](const QString& column) {
+            return c
+                .scalar(
+                    QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(column, cs.table, cs.key),
+                    {cs.row})
+                .toString();
+        };
+        EXPECT_EQ(value(cs.otherColumn), cs.otherValue);
+        if (refused) {
+            // Nothing of this window's went in; its typing waits to be saved again.
+            EXPECT_EQ(value(cs.column),
+                      cs.column == cs.otherColumn ? cs.otherValue : before.toString());
+            EXPECT_TRUE(ds->editing());
+        } else {
+            EXPECT_EQ(value(cs.column), cs.typed);
+            EXPECT_FALSE(ds->editing());
+        }
+    }
 }

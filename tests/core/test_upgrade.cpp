@@ -487,3 +487,68 @@ TEST(SchemaUpgrade, FreshDatabaseSignInUsesTheDataModuleAndRunsOnlyTheEverySignI
     EXPECT_EQ(signIn(t.conn(), &again), up::UpgradeResult::Continue);
     EXPECT_TRUE(again.stepsRun.isEmpty());
 }
+
+namespace {
+
+// Pages the attachment has fetched so far (cache or disk), in a fresh snapshot.
+qint64 pagesFetched(db::Connection& c) {
+    db::TxOptions o;
+    o.readOnly = true;
+    auto tr = c.begin(o);
+    const qint64 n =
+        c.scalar(QStringLiteral("SELECT IO.MON$PAGE_FETCHES FROM MON$ATTACHMENTS A JOIN "
+                                "MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID WHERE "
+                                "A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"),
+                 {}, tr.get())
+            .toLongLong();
+    tr->commit();
+    return n;
+}
+
+}  // namespace
+
+// A later release's update on a database our own step already brought up to
+// date (its mark one short): the step reads no more pages with thousands of
+// slips than with one, since what an earlier run trimmed and filled is not
+// passed over again. A column still CHAR is made VARCHAR and trimmed all the same.
+TEST(SchemaUpgrade, ALaterUpdatesStepReadsNoMoreWithHistory) {
+    test::TestDb t;
+    CleanUp cleanUp;
+    db::Connection& c = t.conn();
+    ASSERT_EQ(signIn(c), up::UpgradeResult::Continue);
+    const int mark = value(c, QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE "
+                                             "TABLE_NAME = 'UPGRADE_OWN_STEP'"))
+                         .toInt();
+    ASSERT_GT(mark, 1);
+    auto laterUpdate = [&] {
+        // A sign-in first, so that the statistics it keeps are not stale.
+        EXPECT_EQ(signIn(c), up::UpgradeResult::Continue);
+        c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = "
+                                 "'UPGRADE_OWN_STEP'"),
+                  {mark - 1});
+        const qint64 before = pagesFetched(c);
+        up::SignInUpgradeReport report;
+        EXPECT_EQ(signIn(c, &report), up::UpgradeResult::Continue);
+        EXPECT_TRUE(report.stepsRun.contains(QStringLiteral("own step")));
+        return pagesFetched(c) - before;
+    };
+    const qint64 few = laterUpdate();
+    // Five thousand slips of three lines, their texts blank-padded.
+    c.execute(QStringLiteral(
+        "EXECUTE BLOCK AS DECLARE K INTEGER = 1; BEGIN WHILE (K <= 5000) DO BEGIN "
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, PANMAEDATE, "
+        "LOGIN_NAME_1, H_CODE) VALUES (:K, MOD(:K, 50) + 1, 7, '2024-01-01', '관리자', 'A'); "
+        "INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, H_CODE, S_JAEPUM_NAME) "
+        "SELECT :K * 3 + N, :K, N, 'A', '상품' FROM (SELECT 0 N FROM RDB$DATABASE UNION ALL "
+        "SELECT 1 FROM RDB$DATABASE UNION ALL SELECT 2 FROM RDB$DATABASE); K = K + 1; END END"));
+    const qint64 many = laterUpdate();
+    // One pass over the slips and lines alone reads some 20,000 pages.
+    EXPECT_LT(many - few, 2000) << few << " pages with one slip, " << many << " with 5,000";
+
+    // A text column an older release left CHAR: made VARCHAR, its blanks gone.
+    c.executeDdl(QStringLiteral("ALTER TABLE LAN_CON1 ALTER COLUMN CON_S_1 TYPE CHAR(100)"));
+    c.execute(QStringLiteral("UPDATE LAN_CON1 SET CON_S_1 = 'abc'"));
+    laterUpdate();
+    EXPECT_EQ(value(c, QStringLiteral("SELECT '[' || CON_S_1 || ']' FROM LAN_CON1")).toString(),
+              QStringLiteral("[abc]"));
+}

@@ -65,6 +65,9 @@ struct UpgradedOldDb {
     void signInFromOwnStep(int version) {
         c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'",
                    {version});
+        // Such a database has none of the markers later steps write.
+        if (version < 17)
+            c->execute("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_REPAIR_INVOICES'");
         EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
     }
     int ownStepMark() {

@@ -3,18 +3,26 @@
 // header posts (a memo, the VAT mode, the close) and the product form's
 // edits wait with the wait window and the wait cursor, the windows painting,
 // and go through once the other PC lets go. Each is written once, and a
-// wait that went through leaves nothing on the error output.
+// wait that went through leaves nothing on the error output. The same
+// beside another PC's save that holds the slip's row: presses made while the
+// save waits are dropped, and a run again after that PC changed the memo
+// refuses instead of writing this window's memo over it.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QCursor>
 #include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
+#include <QWindow>
+#include <atomic>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "core/db/fbconnection.h"
 #include "core/db/txrunner.h"
@@ -27,6 +35,7 @@
 #include "products/productpicks.h"
 #include "products/windows/jaepumform.h"
 #include "sales/windows/registersales.h"
+#include "support/lockwait.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 #include "test_hub_fixture.h"
@@ -184,6 +193,18 @@ class SaveWaitWindows : public ::testing::Test {
         EXPECT_TRUE(errors.database().isEmpty()) << errors.database().join('\n').toStdString();
     }
 
+    // The sales editor over the customer's slip, as the customer window opens it.
+    std::unique_ptr<QWidget> openEditor() {
+        h.chooseCustomer(1);
+        EXPECT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), kSlip));
+        customers::hub::reloadLines(h.dm());
+        std::unique_ptr<QWidget> e(openWindow(customers::newslip::kSaleEditor));
+        if (!e) return e;
+        e->show();
+        test::settle();
+        return e;
+    }
+
     test::HubDb h;
     test::MessageRecorder rec;
     std::unique_ptr<db::Connection> other;
@@ -193,13 +214,8 @@ class SaveWaitWindows : public ::testing::Test {
 }  // namespace
 
 TEST_F(SaveWaitWindows, TheSalesEditorsHeaderPostsWaitShownAndLandOnce) {
-    h.chooseCustomer(1);
-    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), kSlip));
-    customers::hub::reloadLines(h.dm());
-    std::unique_ptr<QWidget> e(openWindow(customers::newslip::kSaleEditor));
+    std::unique_ptr<QWidget> e = openEditor();
     ASSERT_TRUE(e);
-    e->show();
-    test::settle();
     auto* memo = e->findChild<QLineEdit*>(QStringLiteral("RzDBEdit3"));
     auto* excel = e->findChild<QPushButton*>(QStringLiteral("bt_Excel"));
     auto* included = e->findChild<QRadioButton*>(QStringLiteral("RzComboBox1_2"));
@@ -264,5 +280,129 @@ TEST_F(SaveWaitWindows, TheProductFormsEditsWaitShownAndLandOnce) {
         EXPECT_EQ(line,
                   QLatin1String(setting) == QLatin1String("2") ? name : QStringLiteral("새우깡"));
         EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+    }
+}
+
+namespace {
+
+// The other PC's save: holds the slip's header row uncommitted from hold()
+// until the wait window of this PC's save shows. It then waits, on a thread
+// of its own, until that save's next step is inside the engine, and there
+// the user presses keys and clicks meant for the editor (they wait in the
+// queue as a frozen window's would), before it commits or rolls back.
+class OtherPcsSave {
+  public:
+    OtherPcsSave(test::TestDb& t, QWidget* window, QWidget* button)
+        : other_(t.secondConnection()), watcher_(t.secondConnection()), window_(window) {
+        saving_ = test::attachmentOf(t.conn());
+        poll_.setInterval(10);
+        QObject::connect(&poll_, &QTimer::timeout, [this, button] {
+            if (!held_ || thread_.joinable() || !OtherPcsImport::waitShown()) return;
+            shown = true;
+            cursorWaits = QApplication::overrideCursor() &&
+                          QApplication::overrideCursor()->shape() == Qt::WaitCursor;
+            QWindow* to = window_->windowHandle();
+            const QPointF at = button->mapTo(window_, button->rect().center());
+            std::vector<QEvent*> presses;
+            for (int i = 0; i < 3; ++i) {
+                presses.push_back(new QKeyEvent(QEvent::KeyPress, Qt::Key_Z, Qt::NoModifier,
+                                                QStringLiteral("Z")));
+                presses.push_back(new QKeyEvent(QEvent::KeyRelease, Qt::Key_Z, Qt::NoModifier,
+                                                QStringLiteral("Z")));
+                presses.push_back(new QMouseEvent(QEvent::MouseButtonPress, at, at,
+                                                  window_->mapToGlobal(at.toPoint()),
+                                                  Qt::LeftButton, Qt::LeftButton, Qt::NoModifier));
+                presses.push_back(new QMouseEvent(QEvent::MouseButtonRelease, at, at,
+                                                  window_->mapToGlobal(at.toPoint()),
+                                                  Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            }
+            thread_ = std::thread([this, to, presses] {
+                test::waitUntilRunning(*watcher_, saving_, QStringLiteral("PANMAETOP"));
+                for (QEvent* e : presses) QCoreApplication::postEvent(to, e);
+                if (commit_)
+                    held_->commit();
+                else
+                    held_->rollback();
+            });
+        });
+        poll_.start();
+    }
+    ~OtherPcsSave() { finish(); }
+
+    void hold(const QString& sql, bool commit) {
+        held_ = other_->begin();
+        other_->execute(sql, {}, held_.get());
+        commit_ = commit;
+    }
+    void finish() {
+        if (thread_.joinable()) thread_.join();
+        held_.reset();
+    }
+
+    bool shown = false;
+    bool cursorWaits = false;
+
+  private:
+    std::unique_ptr<db::Connection> other_, watcher_;
+    QWidget* window_;
+    qint64 saving_ = 0;
+    std::unique_ptr<db::Transaction> held_;
+    bool commit_ = false;
+    std::thread thread_;
+    QTimer poll_;
+};
+
+}  // namespace
+
+TEST_F(SaveWaitWindows, AHeaderAnotherPcHoldsWaitsShownDropsThePressesAndRefusesItsChange) {
+    std::unique_ptr<QWidget> e = openEditor();
+    ASSERT_TRUE(e);
+    auto* memo = e->findChild<QLineEdit*>(QStringLiteral("RzDBEdit3"));
+    auto* excel = e->findChild<QPushButton*>(QStringLiteral("bt_Excel"));
+    ASSERT_TRUE(memo && excel);
+
+    {
+        // The other PC's walk rewrites another column and lets go: the memo
+        // goes in once, and the keys and clicks made meanwhile do nothing.
+        ErrorOutput errors;
+        OtherPcsSave other(h.t, e.get(), excel);
+        other.hold(QStringLiteral("UPDATE PANMAETOP SET T28N1 = 12345 WHERE PANMAE_TOP_COUNT = 30"),
+                   true);
+        retype(memo, QStringLiteral("기다린 메모"));
+        excel->click();
+        other.finish();
+        test::settle();
+        EXPECT_TRUE(other.shown) << "no wait window";
+        EXPECT_TRUE(other.cursorWaits) << "no wait cursor";
+        EXPECT_FALSE(OtherPcsImport::waitLeft());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(memo->text(), QStringLiteral("기다린 메모"));
+        EXPECT_EQ(header("GITANAME2").toString(), QStringLiteral("기다린 메모"));
+        EXPECT_EQ(header("T28N1").toDouble(), 12345.0);
+        EXPECT_EQ(logged(h.conn(), "memo"), 1);
+        EXPECT_TRUE(errors.database().isEmpty()) << errors.database().join('\n').toStdString();
+    }
+    {
+        // The other PC saves a memo of its own while this one waits: refused
+        // in Korean naming the slip, the other PC's memo kept.
+        rec.messages.clear();
+        OtherPcsSave other(h.t, e.get(), excel);
+        other.hold(QStringLiteral("UPDATE PANMAETOP SET GITANAME2 = '다른 PC 메모' WHERE "
+                                  "PANMAE_TOP_COUNT = 30"),
+                   true);
+        retype(memo, QStringLiteral("늦은 메모"));
+        excel->click();
+        other.finish();
+        test::settle();
+        EXPECT_TRUE(other.shown) << "no wait window";
+        EXPECT_EQ(header("GITANAME2").toString(), QStringLiteral("다른 PC 메모"));
+        EXPECT_EQ(logged(h.conn(), "memo"), 2);
+        ASSERT_FALSE(rec.messages.isEmpty());
+        EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[저장실패]")) &&
+                    rec.messages[0].contains(QStringLiteral("전표번호 30")))
+            << rec.messages[0].toStdString();
+        EXPECT_FALSE(memo->text().contains(QLatin1Char('Z')));
+        EXPECT_FALSE(OtherPcsImport::waitLeft());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 }

@@ -68,6 +68,57 @@ TEST_F(CustomerTotals, GroupRowsUnderEveryFilterEqualHandSums) {
     }
 }
 
+// The window's rows of every customer, matched and ordered in memory, are
+// the engine's join row for row: the same columns, figures and order, names
+// that sort only by their bytes, blanks, an empty and a missing name, and
+// sums of a customer that is gone; the carry-over as carriedOver gives it.
+TEST_F(CustomerTotals, EveryCustomersRowsAreTheEnginesJoin) {
+    db::Connection& c = h.conn();
+    const struct {
+        int key;
+        QVariant name;
+    } more[] = {{20, u("똠방각하")}, {21, u("가나상사")}, {22, u("가나상사 ")},
+                {23, u("")},         {24, QVariant()},    {25, u("ABC상사")},
+                {26, u("abc상사")},  {27, u("햏상사")},   {28, u("가나상")}};
+    for (const auto& m : more) {
+        h.addCustomer(m.key, u("임시"));
+        c.execute(QStringLiteral("UPDATE GOGAEK SET GOGAEKNAME = ?, GICHO_TOP_PAY = ? WHERE "
+                                 "GOGAEKCOUNT = ?"),
+                  {m.name, 1000.25 * m.key, m.key});
+        hand(2000 + m.key, m.key, 5 + m.key % 2, at(3 + m.key % 20),
+             {{"TOP_PANMAE_PAY", 1.1 * m.key},
+              {"TOP_MAEIB_PAY", 0.7 * m.key},
+              {"IBGUM_PAY1", 0.3 * m.key},
+              {"DCPAY_1", 0.01 * m.key},
+              {"GITAPAY4", 0.5},
+              {"PM_VAT", 0.1 * m.key}});
+    }
+    // Sums of a customer deleted since: in no row.
+    hand(2099, 99, 5, at(4), {{"TOP_PANMAE_PAY", 99.0}});
+    for (const TotalsFilter& f : {filter(), filter(1), filter(5), filter(0, u("특판")),
+                                  filter(0, kAllEntries, u("2번 창고"))}) {
+        SCOPED_TRACE(f.kindItem);
+        CarriedOver carried;
+        const db::QueryResult mine = inSnapshot(
+            c, [&](db::Transaction& tr) { return customerRows(c, f, {}, &tr, &carried); });
+        const db::QueryResult engine = customerRows(c, f, {});
+        ASSERT_EQ(mine.columns.size(), engine.columns.size());
+        for (size_t i = 0; i < mine.columns.size(); ++i) {
+            EXPECT_EQ(mine.columns[i].name, engine.columns[i].name) << i;
+            EXPECT_EQ(mine.columns[i].type, engine.columns[i].type) << i;
+            EXPECT_EQ(mine.columns[i].scale, engine.columns[i].scale) << i;
+        }
+        ASSERT_EQ(mine.rows.size(), engine.rows.size());
+        for (size_t r = 0; r < mine.rows.size(); ++r)
+            for (size_t i = 0; i < mine.columns.size(); ++i)
+                EXPECT_EQ(mine.rows[r][i], engine.rows[r][i])
+                    << "row " << r << " " << mine.columns[i].name.toStdString();
+        const CarriedOver expected = carriedOver(c, f.from);
+        EXPECT_EQ(carried.slips, expected.slips);
+        EXPECT_EQ(carried.opening, expected.opening);
+    }
+}
+
 TEST_F(CustomerTotals, RowsAndSlipListsOfTheEdgeCases) {
     const TotalsFilter all = filter();
     const db::QueryResult rows = customerRows(h.conn(), all, {});

@@ -33,6 +33,7 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/radiogroup.h"
 #include "core/ui/windowregistry.h"
+#include "core/upgrade/upgraderunner.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
 #include "loginhelpers.h"
@@ -706,6 +707,21 @@ TEST(DataResetWindow, RefusalsKeepOrCloseTheDialogAndAResetCompletes) {
         << messages.last().toStdString();
     EXPECT_TRUE(form->isVisible());
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM PANMAETOP").toInt(), 1);
+    {
+        // Everything while another PC holds the lock of a sign-in or an
+        // update: refused in the dialog's words, it stays open, nothing goes.
+        auto other = t.secondConnection();
+        const upgrade::detail::UpgradeLock lock(*other, {});
+        form->RzRadioGroup1->setItemIndex(0);
+        form->RzBitBtn1->click();
+        EXPECT_EQ(messages.lastCaption(), form->windowTitle());
+        EXPECT_TRUE(messages.last().startsWith("[ 자료 초기화 불가 ]"))
+            << messages.last().toStdString();
+        EXPECT_TRUE(form->isVisible());
+        EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM GOGAEK WHERE GOGAEKCOUNT = 1").toInt(), 1);
+        EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM PANMAETOP").toInt(), 1);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    }
     form->RzRadioGroup1->setItemIndex(3);
     form->RzBitBtn1->click();
     EXPECT_EQ(messages.lastCaption(), "선택완료");

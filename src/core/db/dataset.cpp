@@ -525,7 +525,7 @@ void Dataset::post() {
         NamedSql ns = parseNamedParams(sql);
         // For an insert the "old" key is the new one (the refresh finds the row by it).
         Params p = bindNamed(ns, editRow_, inserting ? editRow_ : oldRow_);
-        write(ns.sql, p);  // throws; the row stays in edit
+        write(ns.sql, p, inserting ? nullptr : &ns);  // throws; the row stays in edit
     }
     Row posted = editRow_;
     // Read back what the database holds (defaults, triggers).
@@ -544,13 +544,54 @@ void Dataset::post() {
     finishPost(posted, inserting);
 }
 
-void Dataset::write(const QString& sql, const Params& params) {
+void Dataset::write(const QString& sql, const Params& params, const NamedSql* asReadBy) {
     if (tra_) {
         conn_->execute(sql, params, tra_);
         return;
     }
     // Committed at once: beside an import or a reset it waits as the engine does.
-    saveWaitingForHeldTables(*conn_, [&](Transaction& tr) { conn_->execute(sql, params, &tr); });
+    saveWaitingForHeldTables(*conn_, [&](Transaction& tr, bool again) {
+        if (again && asReadBy) refuseChangedSinceRead(tr, *asReadBy);
+        conn_->execute(sql, params, &tr);
+    });
+}
+
+bool sameFieldValue(const QVariant& a, const QVariant& b) {
+    const bool ea = !a.isValid() || a.isNull(), eb = !b.isValid() || b.isNull();
+    if (ea || eb) return ea == eb;
+    const int ta = a.metaType().id(), tb = b.metaType().id();
+    if (ta == QMetaType::QString || tb == QMetaType::QString) return a.toString() == b.toString();
+    if (ta == QMetaType::QDate || ta == QMetaType::QDateTime || tb == QMetaType::QDate ||
+        tb == QMetaType::QDateTime)
+        return a.toDateTime() == b.toDateTime();
+    return a.toDouble() == b.toDouble();
+}
+
+void Dataset::refuseChangedSinceRead(Transaction& tr, const NamedSql& statement) {
+    if (table_.isEmpty() || key_.isEmpty() || fieldIndex(key_) < 0) return;
+    // The columns the statement writes that the table has, read under the
+    // row's lock so that nothing changes them before the write.
+    const QStringList table = tableColumns();
+    QStringList written;
+    for (const QString& name : statement.names)
+        if (!name.startsWith(QStringLiteral("OLD_")) && table.contains(name, Qt::CaseInsensitive) &&
+            fieldIndex(name) >= 0 && !written.contains(name, Qt::CaseInsensitive))
+            written << name.toUpper();
+    if (written.isEmpty()) return;
+    const QVariant key = oldRow_[size_t(fieldIndex(key_))];
+    const QueryResult now =
+        conn_->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? WITH LOCK")
+                          .arg(written.join(QStringLiteral(", ")), table_, key_),
+                      {key}, &tr);
+    bool same = !now.rows.empty();
+    for (qsizetype i = 0; same && i < written.size(); ++i)
+        same = sameFieldValue(now.rows[0][size_t(i)], oldRow_[size_t(fieldIndex(written[i]))]);
+    if (same) return;
+    // Refused as a row changed during the wait is: the window's values would
+    // go over the other PC's.
+    UpdateConflictError e(0, 0, QStringLiteral("the row changed while its save waited"));
+    e.setUserMessage(kBusyElsewhereMessage);
+    throw e;
 }
 
 void Dataset::finishPost(Row posted, bool inserting) {

@@ -22,6 +22,10 @@ struct NamedSql {
 };
 NamedSql parseNamedParams(const QString& sql);
 
+// Two stored values that a post would leave alike (empty only equals empty;
+// numbers by value, whatever their type).
+bool sameFieldValue(const QVariant& a, const QVariant& b);
+
 class Dataset : public QObject {
     Q_OBJECT
 public:
@@ -183,8 +187,10 @@ private:
     void checkBrowse(const char* what) const;
     void finishPost(Row posted, bool inserting);
     // A post's or delete's statement: in the dataset's transaction, or in one of
-    // its own committed at once (see savewait.h).
-    void write(const QString& sql, const Params& params);
+    // its own committed at once (see savewait.h). With asRead, a run after a
+    // step of a wait first finds the columns the statement writes as they were read.
+    void write(const QString& sql, const Params& params, const NamedSql* asReadBy = nullptr);
+    void refuseChangedSinceRead(Transaction& tr, const NamedSql& statement);
     void moveInternal(int row);
     Params bindNamed(const NamedSql& sql, const Row& row, const Row& old) const;
     QString generatedInsert() const;

@@ -58,12 +58,17 @@ public:
     const QString& message() const { return userMessage(); }
     // The engine's message, decoded from cp949: for logs and for recognising a case.
     const QString& engineText() const { return engineText_; }
+    // The transaction another PC held the row with, as the engine named it
+    // for a conflict; 0 when it named none.
+    qint64 concurrentTransaction() const { return concurrentTransaction_; }
+    void setConcurrentTransaction(qint64 number) { concurrentTransaction_ = number; }
 
 private:
     ErrorKind kind_;
     int sqlcode_;
     long gdscode_;
     QString engineText_;
+    qint64 concurrentTransaction_ = 0;
 };
 
 // The Korean text of an engine error (status codes as the engine gave them).
@@ -112,6 +117,6 @@ void setHeldSlipDescriber(HeldSlipDescriber describer);
 
 // Throws the typed exception for an engine status vector.
 [[noreturn]] void throwClassified(int sqlcode, long gdscode, const QString& message,
-                                  const long* codes, int count);
+                                  const long* codes, int count, qint64 concurrentTransaction = 0);
 
 }  // namespace vimbo::db

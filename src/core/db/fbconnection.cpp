@@ -177,16 +177,17 @@ namespace {
 // Typed errors carry the Korean text of every code in the status, not only the first.
 template <class E>
 [[noreturn]] void raise(int sqlcode, long gdscode, const QString& text, const long* codes,
-                        int count) {
+                        int count, qint64 concurrentTransaction = 0) {
     E e(sqlcode, gdscode, text);
     e.setUserMessage(koreanDbMessage(e.kind(), sqlcode, codes, count, text));
+    e.setConcurrentTransaction(concurrentTransaction);
     throw e;
 }
 
 }  // namespace
 
 void throwClassified(int sqlcode, long gdscode, const QString& message, const long* codes,
-                     int count) {
+                     int count, qint64 concurrentTransaction) {
     for (int i = 0; i < count; ++i)
         if (kLostCodes.count(codes[i])) {
             qWarning("database error %d (%ld): %s", sqlcode, gdscode, qUtf8Printable(message));
@@ -196,7 +197,8 @@ void throwClassified(int sqlcode, long gdscode, const QString& message, const lo
     // them (one a second): only a wait given up is logged (txrunner.h).
     for (int i = 0; i < count; ++i)
         if (kConflictCodes.count(codes[i]))
-            raise<UpdateConflictError>(sqlcode, gdscode, message, codes, count);
+            raise<UpdateConflictError>(sqlcode, gdscode, message, codes, count,
+                                       concurrentTransaction);
     // The engine names a raised exception on a line of its own.
     const QStringList lines = message.split(QLatin1Char('\n'));
     if (hasCode(codes, count, {isc_except}) &&
@@ -241,10 +243,17 @@ void Connection::rethrow(const FbException& e) {
     IStatus* st = e.getStatus();
     const intptr_t* vec = st->getErrors();
     std::vector<long> codes;
+    qint64 concurrent = 0;
+    bool concurrentNext = false;
     for (const intptr_t* p = vec; *p != isc_arg_end;) {
         intptr_t type = *p++;
         intptr_t value = *p++;
         if (type == isc_arg_gds) codes.push_back(long(value));
+        // The number of the transaction that holds the row follows its code.
+        if (concurrentNext && type == isc_arg_number) concurrent = qint64(value);
+        if (concurrentNext && type == isc_arg_string && value)
+            concurrent = QByteArray(reinterpret_cast<const char*>(value)).toLongLong();
+        concurrentNext = type == isc_arg_gds && value == isc_concurrent_transaction;
         if (type == isc_arg_cstring) ++p;  // length, pointer
     }
     char buf[2048];
@@ -258,7 +267,7 @@ void Connection::rethrow(const FbException& e) {
         lostReported_ = true;
         if (onConnectionLost) onConnectionLost(*this);
     }
-    throwClassified(sqlcode, gds, message, codes.data(), int(codes.size()));
+    throwClassified(sqlcode, gds, message, codes.data(), int(codes.size()), concurrent);
 }
 
 // Runs work and turns an engine exception into the program's typed error.

@@ -30,7 +30,26 @@ qint64 saveWaitLimitMs() { return limitOverride() > 0 ? limitOverride() : kConfl
 
 void setSaveWaitLimitMs(qint64 ms) { limitOverride() = ms; }
 
-bool waitedForLock(const UpdateConflictError& e) { return e.gdscode() == isc_lock_timeout; }
+bool waitedForLock(Connection& conn, const UpdateConflictError& e) {
+    if (e.gdscode() == isc_lock_timeout) return true;
+    if (e.concurrentTransaction() <= 0) return false;
+    try {
+        // The monitoring tables are a snapshot per transaction: a fresh one.
+        TxOptions o;
+        o.readOnly = true;
+        auto tr = conn.begin(o);
+        const bool running =
+            !conn.select(
+                     QStringLiteral("SELECT 1 FROM MON$TRANSACTIONS WHERE MON$TRANSACTION_ID = ?"),
+                     {e.concurrentTransaction()}, tr.get())
+                 .rows.empty();
+        tr->commit();
+        return running;
+    } catch (const DbError&) {
+        // Not known to be held: met as a conflict.
+        return false;
+    }
+}
 
 SaveWaitSign::~SaveWaitSign() {
     if (!shown_ || !handler()) return;
@@ -46,22 +65,23 @@ void SaveWaitSign::step() {
     handler()(std::exchange(shown_, true) ? SaveWait::Step : SaveWait::Begin);
 }
 
-void saveWaitingForHeldTables(Connection& conn, const std::function<void(Transaction&)>& write) {
+void saveWaitingForHeldTables(Connection& conn,
+                              const std::function<void(Transaction&, bool again)>& write) {
     TxOptions step;
     step.lockTimeoutSeconds = kSaveWaitStepSeconds;
     QElapsedTimer clock;
     clock.start();
     SaveWaitSign sign;
-    for (;;) {
+    for (bool again = false;; again = true) {
         std::unique_ptr<Transaction> tr;
         try {
             tr = conn.begin(step);
-            write(*tr);
+            write(*tr, again);
             tr->commit();
             return;
         } catch (const UpdateConflictError& e) {
             if (tr) detail::rollbackQuietly(*tr);
-            if (!waitedForLock(e)) throw;
+            if (!waitedForLock(conn, e)) throw;
             if (clock.elapsed() >= saveWaitLimitMs()) {
                 detail::noteGivenUp(e);
                 throw;

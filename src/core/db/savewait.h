@@ -12,9 +12,9 @@
 //
 // The dataset's row write waits only for a held table or row. A row that
 // another PC changed while this save waited for it comes as an update
-// conflict and is refused, as before: writing the row as read would write over
-// that PC's change. The runner's routines read afresh on each run and run
-// again instead.
+// conflict, or is found changed when the next step starts, and is refused:
+// writing the row as read would write over that PC's change. The runner's
+// routines read afresh on each run and run again instead.
 #include <QtGlobal>
 #include <functional>
 
@@ -41,9 +41,11 @@ qint64 saveWaitLimitMs();
 // Tests shorten it; 0 puts back kConflictGiveUpMs.
 void setSaveWaitLimitMs(qint64 ms);
 
-// Whether a conflict is a step of a wait that ran out (the engine's lock
-// timeout), not a row another transaction changed.
-bool waitedForLock(const UpdateConflictError& e);
+// Whether a conflict is a step of a wait that ran out, not a row another
+// transaction changed: a held table gives the engine's lock timeout, a held
+// row the same codes as a row changed meanwhile, so there the transaction
+// that holds it is looked up and must still be running.
+bool waitedForLock(Connection& conn, const UpdateConflictError& e);
 
 // The sign of one save's wait: the first step begins it, each further one
 // lets the windows paint, and it ends however the save ends.
@@ -60,7 +62,11 @@ class SaveWaitSign {
 };
 
 // Runs write in a transaction of its own and commits it, waiting as above.
-// write may run more than once; it only writes.
-void saveWaitingForHeldTables(Connection& conn, const std::function<void(Transaction&)>& write);
+// write may run more than once; it only writes. again is false on the first
+// run: a run after a step of the wait checks first that the row is still as
+// the window read it, since the PC that held it may have changed it between
+// two steps.
+void saveWaitingForHeldTables(Connection& conn,
+                              const std::function<void(Transaction&, bool again)>& write);
 
 }  // namespace vimbo::db

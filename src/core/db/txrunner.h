@@ -106,7 +106,7 @@ auto runInTransaction(Connection& conn, Work&& work, const TxOptions& options = 
             }
         } catch (const UpdateConflictError& e) {
             if (tr) detail::rollbackQuietly(*tr);
-            const bool waited = waitedForLock(e);
+            const bool waited = waitedForLock(conn, e);
             if (attempt >= kConflictAttempts || clock.elapsed() > saveWaitLimitMs()) {
                 detail::noteGivenUp(e);
                 throw;

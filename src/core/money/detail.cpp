@@ -1,20 +1,12 @@
 #include "core/money/detail.h"
 #include "core/money/sidecopies.h"
 
+#include "core/db/dataset.h"
 #include "core/session.h"
 
 namespace vimbo::money::detail {
 
-bool sameValue(const QVariant& a, const QVariant& b) {
-    const bool ea = isEmpty(a), eb = isEmpty(b);
-    if (ea || eb) return ea == eb;
-    const int ta = a.metaType().id(), tb = b.metaType().id();
-    if (ta == QMetaType::QString || tb == QMetaType::QString) return a.toString() == b.toString();
-    if (ta == QMetaType::QDate || ta == QMetaType::QDateTime || tb == QMetaType::QDate ||
-        tb == QMetaType::QDateTime)
-        return a.toDateTime() == b.toDateTime();
-    return a.toDouble() == b.toDouble();
-}
+bool sameValue(const QVariant& a, const QVariant& b) { return db::sameFieldValue(a, b); }
 
 QDate dateOf(const QVariant& v) {
     if (isEmpty(v)) return {};

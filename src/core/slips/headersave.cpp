@@ -26,10 +26,35 @@ void checkColumnName(const QString& column) {
         throw std::invalid_argument("not a slip header column: " + column.toStdString());
 }
 
+// The columns as the window read them against the locked row.
+void refuseChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
+                            const HeaderChanges& asRead) {
+    if (asRead.empty()) return;
+    QStringList columns;
+    for (const auto& [column, value] : asRead) {
+        checkColumnName(column);
+        columns << column;
+    }
+    const db::QueryResult now =
+        conn.select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
+                        .arg(columns.join(QStringLiteral(", "))),
+                    {key}, &tr);
+    if (now.rows.empty()) return;
+    for (size_t i = 0; i < asRead.size(); ++i)
+        if (!money::detail::sameValue(now.rows[0][i], asRead[i].second))
+            throw Error("slip header changed while its save waited",
+                        QStringLiteral("[저장실패] 이 전표(전표번호 %1)를 저장하려고 기다리는 "
+                                       "동안 다른 PC에서 같은 항목을 고쳐 저장했습니다.\r이 "
+                                       "창에서 고친 내용은 저장하지 않았습니다. 창을 닫고 "
+                                       "전표를 다시 열어 바뀐 내용을 확인하신 후 다시 "
+                                       "입력하시기 바랍니다.")
+                            .arg(key));
+}
+
 }  // namespace
 
 bool saveSlipHeaderChanges(db::Connection& conn, db::Transaction& tr, int key,
-                           const HeaderChanges& changes, int newKey) {
+                           const HeaderChanges& changes, int newKey, const HeaderChanges* asRead) {
     HeaderChanges columns = changes;
     if (newKey != key) columns.emplace_back(kKey, newKey);
     for (const auto& [column, value] : columns) checkColumnName(column);
@@ -37,6 +62,7 @@ bool saveSlipHeaderChanges(db::Connection& conn, db::Transaction& tr, int key,
                     {key}, &tr)
             .rows.empty())
         return false;
+    if (asRead) refuseChangedSinceRead(conn, tr, key, *asRead);
     if (std::any_of(columns.begin(), columns.end(),
                     [](const auto& c) { return invoiceBoundColumn(c.first); }))
         refuseInvoicedSlip(conn, tr, key);
@@ -52,19 +78,31 @@ bool saveSlipHeaderChanges(db::Connection& conn, int key, const HeaderChanges& c
 }
 
 void writeSlipHeaderChanges(db::Dataset& ds) {
-    HeaderChanges changes;
+    HeaderChanges changes, asRead;
     const QStringList tableColumns = ds.tableColumns();
     for (const db::ColumnInfo& c : ds.columns()) {
         if (c.name == kKey || !tableColumns.contains(c.name)) continue;
         const QVariant now = ds.value(c.name);
-        if (!money::detail::sameValue(now, ds.oldValue(c.name))) changes.emplace_back(c.name, now);
+        if (!money::detail::sameValue(now, ds.oldValue(c.name))) {
+            changes.emplace_back(c.name, now);
+            asRead.emplace_back(c.name, ds.oldValue(c.name));
+        }
     }
     db::Connection& conn = *ds.connection();
     const int key = ds.oldValue(kKey).toInt();
     const int newKey = ds.value(kKey).toInt();
-    const bool found = ds.transaction()
-                           ? saveSlipHeaderChanges(conn, *ds.transaction(), key, changes, newKey)
-                           : saveSlipHeaderChanges(conn, key, changes, newKey);
+    bool found;
+    if (ds.transaction()) {
+        found = saveSlipHeaderChanges(conn, *ds.transaction(), key, changes, newKey);
+    } else {
+        // A run after another PC held the header or its customer writes only
+        // what that PC left as this window read it.
+        int runs = 0;
+        found = db::runInTransaction(conn, [&](db::Transaction& tr) {
+            const bool again = runs++ > 0;
+            return saveSlipHeaderChanges(conn, tr, key, changes, newKey, again ? &asRead : nullptr);
+        });
+    }
     if (!found)
         throw Error("slip header deleted before its save",
                     QStringLiteral("[ 자료없음 ] 다른 곳에서 삭제된 전표입니다. 목록을 다시 "

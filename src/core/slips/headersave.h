@@ -26,14 +26,18 @@ using HeaderChanges = std::vector<std::pair<QString, QVariant>>;
 // Inside tr: the header locked, refused (an Error naming the invoice) when an
 // invoice holds it and a change touches an invoice-bound column, then the
 // changed columns written. newKey renumbers the header when it differs from
-// key. False when the header is gone (nothing written).
+// key. False when the header is gone (nothing written). With asRead (each
+// changed column as the window read it), a column another writer has changed
+// since is refused with an Error naming the slip, nothing written.
 bool saveSlipHeaderChanges(db::Connection& conn, db::Transaction& tr, int key,
-                           const HeaderChanges& changes, int newKey);
+                           const HeaderChanges& changes, int newKey,
+                           const HeaderChanges* asRead = nullptr);
 // The same in one transaction of its own.
 bool saveSlipHeaderChanges(db::Connection& conn, int key, const HeaderChanges& changes, int newKey);
 
 // The dataset's write of a changed row (Dataset::setWriteUpdate): the columns
-// that differ from the row as read.
+// that differ from the row as read. A run again after another PC held the
+// header or its customer reads them afresh first (asRead above).
 void writeSlipHeaderChanges(db::Dataset& ds);
 
 }  // namespace vimbo::slips

@@ -102,7 +102,12 @@ void installSaveWaitWindow() {
             case db::SaveWait::Step:
                 break;
             case db::SaveWait::End:
-                if (waiting == 0 || --waiting > 0) return;
+                if (waiting == 0) return;
+                // Presses made during the last step wait in the queue: they
+                // meet the modal window still standing and are dropped, not
+                // run once the save is done.
+                if (waiting == 1) QCoreApplication::processEvents();
+                if (--waiting > 0) return;
                 delete window.data();
                 QApplication::restoreOverrideCursor();
                 return;

@@ -46,10 +46,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 namespace vimbo::db {
 class Connection;
-}
+class Transaction;
+}  // namespace vimbo::db
 
 namespace vimbo::upgrade {
 
@@ -83,6 +85,25 @@ QStringList otherAttachments(db::Connection& conn);
 
 // What the sign-in says when others are attached, naming them.
 QString othersAttachedMessage(const QStringList& others);
+
+// The database changed as a whole by this PC alone (the reset of
+// everything): held only while no other PC is attached, and while held a PC
+// that signs in waits at the upgrade lock, as it waits for another PC's
+// schema change. Not held: others() names the PCs attached (empty when a PC
+// that left a moment ago still held the lock).
+class AloneOnDatabase {
+  public:
+    explicit AloneOnDatabase(db::Connection& conn);
+    ~AloneOnDatabase();
+    AloneOnDatabase(const AloneOnDatabase&) = delete;
+    AloneOnDatabase& operator=(const AloneOnDatabase&) = delete;
+    bool held() const { return tra_ != nullptr; }
+    const QStringList& others() const { return others_; }
+
+  private:
+    std::unique_ptr<db::Transaction> tra_;
+    QStringList others_;
+};
 inline const QString kOthersAttachedCaption = QStringLiteral("자료구조 변경대기");
 
 struct ProgressEvent {

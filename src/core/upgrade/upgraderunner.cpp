@@ -48,7 +48,40 @@ QStringList clausesOf(const QString& body) {
 }
 
 QString lockWaitText() {
-    return QStringLiteral("다른 PC에서 자료구조를 변경하고 있습니다.\r잠시만 기다려주세요.");
+    return QStringLiteral(
+        "다른 PC에서 자료구조를 변경하거나 자료를 초기화하고 있습니다.\r잠시만 기다려주세요.");
+}
+
+const QString kLockProbe = QStringLiteral("SELECT 1 FROM MAX_TABLE_DB WHERE TABLE_NAME = ?");
+const QString kLockSql =
+    QStringLiteral("SELECT TABLE_NAME FROM MAX_TABLE_DB WHERE TABLE_NAME = ? WITH LOCK");
+
+// The lock's row, made by the first PC that needs it.
+void ensureLockRow(db::Connection& conn) {
+    if (!conn.select(kLockProbe, {marks::kLock}).rows.empty()) return;
+    try {
+        conn.execute(QStringLiteral("INSERT INTO MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, "
+                                    "YEAR_DATE) VALUES (?, 1, '0')"),
+                     {marks::kLock});
+    } catch (const db::UniqueKeyError&) {
+        // Another PC made it first.
+    } catch (const db::UpdateConflictError&) {
+    }
+}
+
+// The lock in a transaction of its own, without waiting; null when another
+// PC holds it.
+std::unique_ptr<db::Transaction> tryLock(db::Connection& conn) {
+    db::TxOptions nowait;
+    nowait.wait = false;
+    auto tra = conn.begin(nowait);
+    try {
+        conn.select(kLockSql, {marks::kLock}, tra.get());
+        return tra;
+    } catch (const db::UpdateConflictError&) {
+        tra->rollback();
+        return nullptr;
+    }
 }
 
 }  // namespace
@@ -124,30 +157,8 @@ QString sysUserMarker(db::Connection& conn, const QString& column) {
 // ---------------------------------------------------------------- lock
 
 UpgradeLock::UpgradeLock(db::Connection& conn, const Progress& progress) {
-    const QString probe = QStringLiteral("SELECT 1 FROM MAX_TABLE_DB WHERE TABLE_NAME = ?");
-    if (conn.select(probe, {marks::kLock}).rows.empty()) {
-        try {
-            conn.execute(QStringLiteral("INSERT INTO MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, "
-                                        "YEAR_DATE) VALUES (?, 1, '0')"),
-                         {marks::kLock});
-        } catch (const db::UniqueKeyError&) {
-            // Another PC made it first.
-        } catch (const db::UpdateConflictError&) {
-        }
-    }
-    db::TxOptions nowait;
-    nowait.wait = false;
-    for (;;) {
-        tra_ = conn.begin(nowait);
-        try {
-            conn.select(QStringLiteral(
-                            "SELECT TABLE_NAME FROM MAX_TABLE_DB WHERE TABLE_NAME = ? WITH LOCK"),
-                        {marks::kLock}, tra_.get());
-            return;
-        } catch (const db::UpdateConflictError&) {
-            tra_->rollback();
-            tra_.reset();
-        }
+    ensureLockRow(conn);
+    while (!(tra_ = tryLock(conn))) {
         if (progress) progress({ProgressEvent::Kind::LockWait, lockWaitText()});
         QThread::msleep(200);
     }
@@ -159,6 +170,40 @@ UpgradeLock::~UpgradeLock() {
     } catch (...) {
     }
 }
+
+}  // namespace vimbo::upgrade::detail
+
+namespace vimbo::upgrade {
+
+AloneOnDatabase::AloneOnDatabase(db::Connection& conn) {
+    detail::ensureLockRow(conn);
+    // A PC signing in holds the lock for a moment: it is named below once
+    // it is attached, or it has left and the lock comes free.
+    for (int attempt = 0; attempt < 10 && !tra_; ++attempt) {
+        if (attempt > 0) QThread::msleep(200);
+        tra_ = detail::tryLock(conn);
+        if (!tra_ && !(others_ = otherAttachments(conn)).isEmpty()) return;
+    }
+    if (!tra_) return;
+    // Attached before the lock was held: named, and the lock let go. Any PC
+    // attaching from here on waits for it at its sign-in.
+    others_ = otherAttachments(conn);
+    if (!others_.isEmpty()) {
+        tra_->rollback();
+        tra_.reset();
+    }
+}
+
+AloneOnDatabase::~AloneOnDatabase() {
+    try {
+        if (tra_ && tra_->active()) tra_->rollback();
+    } catch (...) {
+    }
+}
+
+}  // namespace vimbo::upgrade
+
+namespace vimbo::upgrade::detail {
 
 // ---------------------------------------------------------------- runner
 

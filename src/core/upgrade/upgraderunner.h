@@ -64,6 +64,9 @@ inline const QString kRepairJ = QStringLiteral("UPGRADE_REPAIR_J");
 inline const QString kRepairM = QStringLiteral("UPGRADE_REPAIR_M");
 inline const QString kRepairN = QStringLiteral("UPGRADE_REPAIR_N");
 inline const QString kOwnStep = QStringLiteral("UPGRADE_OWN_STEP");
+// Done once the own step mended what the releases before its seventeenth
+// version left of invoices; a later update passes them over.
+inline const QString kInvoiceRepairs = QStringLiteral("UPGRADE_REPAIR_INVOICES");
 // States of a step marker.
 constexpr int kPending = 1;  // its DDL may have run; its data part has not
 constexpr int kDone = 2;

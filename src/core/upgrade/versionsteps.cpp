@@ -811,8 +811,13 @@ void settleEarlierReleasedRows(Runner& r) {
 
 void runOwnFinalStep(Runner& r) {
     db::Connection& c = r.conn();
-    if (r.mark(marks::kOwnStep) >= kOwnStepVersion && schema::monthSumsReady(c)) return;
+    const int before = r.mark(marks::kOwnStep);
+    if (before >= kOwnStepVersion && schema::monthSumsReady(c)) return;
     r.progress(Kind::WaitShow, QStringLiteral("잠시만 기다려주세요."));
+    // What an earlier run of this step filled and trimmed needs no pass over
+    // every slip again: only what this run adds or turns into VARCHAR does.
+    const bool noStockFilled =
+        before >= 4 && hasColumn(c, QStringLiteral("PANMAETOP"), QStringLiteral("TOP_NO_STOCK"));
 
     // The widening's own column, which no step at sign-in ever added.
     r.ddl(QStringLiteral("ALTER TABLE LAN_CON1 ADD PM_GG_YN INTEGER DEFAULT 0"));
@@ -855,8 +860,9 @@ void runOwnFinalStep(Runner& r) {
         width = std::max(width, w.width);
     }
     std::map<QString, std::set<QString>> trim;
-    for (const auto& [name, column] : paddedColumns())
-        trim[QLatin1String(name)].insert(QLatin1String(column));
+    if (before == 0)
+        for (const auto& [name, column] : paddedColumns())
+            trim[QLatin1String(name)].insert(QLatin1String(column));
     for (const auto& [table, columns] : target) {
         const QStringList keys = constrainedColumns(c, table);
         for (const ColumnShape& col : tableColumns(c, table)) {
@@ -888,10 +894,12 @@ void runOwnFinalStep(Runner& r) {
             r.ddl(QString::fromStdString(schema::createIndexSql(i)));
     }
 
-    settleEarlierReleasedRows(r);
+    // What the releases before this step's seventeenth version left of
+    // invoices; none writes so since, so a later update reads no slip for it.
+    const bool invoiceRepairsDue = r.mark(marks::kInvoiceRepairs) != marks::kDone;
+    if (invoiceRepairsDue) settleEarlierReleasedRows(r);
     std::vector<Data> data = {
         {QStringLiteral("Update LAN_CON1 Set PM_GG_YN = '0' Where PM_GG_YN Is Null")},
-        {QStringLiteral("UPDATE PANMAETOP SET TOP_NO_STOCK = 0 WHERE TOP_NO_STOCK IS NULL")},
         // The stock-keeping customer's slips that posted no stock: adjustment
         // slips (sales whose every line carries the adjustment remark) and
         // production slips (purchases still named after the customer, none of
@@ -905,14 +913,20 @@ void runOwnFinalStep(Runner& r) {
              "WHERE L.PANMAE_TOP_COUNT = T.PANMAE_TOP_COUNT AND L.S_BIGO LIKE ?)))"),
          {QStringLiteral("<<재고관리>>"), QStringLiteral("<<재고관리>>"),
           QStringLiteral("재고 이동%")}}};
-    // A cancel left a paper invoice's serial empty: no serial is NULL, as the
-    // lists and summaries read it.
-    data.push_back({QStringLiteral(
-        "UPDATE PANMAETOP SET TOP_SG_SERIALNUM = NULL WHERE TOP_SG_SERIALNUM = ''")});
-    // Slips an earlier release freed on the head office they were invoiced
-    // under take their customer's of today.
-    if (const QString repair = slips::staleHeadOfficeRepairSql(c); !repair.isEmpty())
-        data.push_back({repair});
+    if (!noStockFilled)
+        data.insert(data.begin() + 1, {QStringLiteral("UPDATE PANMAETOP SET TOP_NO_STOCK = 0 WHERE "
+                                                      "TOP_NO_STOCK IS NULL")});
+    if (invoiceRepairsDue) {
+        // A cancel left a paper invoice's serial empty: no serial is NULL, as
+        // the lists and summaries read it.
+        data.push_back({QStringLiteral(
+            "UPDATE PANMAETOP SET TOP_SG_SERIALNUM = NULL WHERE TOP_SG_SERIALNUM = ''")});
+        // Slips an earlier release freed on the head office they were
+        // invoiced under take their customer's of today.
+        if (const QString repair = slips::staleHeadOfficeRepairSql(c); !repair.isEmpty())
+            data.push_back({repair});
+        data.push_back(Runner::setMark(marks::kInvoiceRepairs, marks::kDone));
+    }
     for (const auto& [table, columns] : trim) {
         // The counters are only ever matched by name, where blanks do not count;
         // and one of their rows is the lock this transaction must not wait for.

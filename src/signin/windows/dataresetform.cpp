@@ -126,6 +126,9 @@ void TData_Cho_Form::RzBitBtn1Click() {
     } catch (const slips::CleanUpRefused& e) {
         // Refused whole before anything went: the message names the invoice.
         ui::showMessage(e.userMessage(), windowTitle(), ui::Icon::Warning);
+    } catch (const OthersSignedIn& e) {
+        // Refused before anything went: the message names the PCs.
+        ui::showMessage(e.userMessage(), windowTitle(), ui::Icon::Warning);
     } catch (const Error& e) {
         ui::showMessage(QStringLiteral("[ 초기화 실패 ] 아무것도 지워지지 않았습니다.\r\r%1").arg(e.userMessage()),
                         windowTitle(), ui::Icon::Error);
