@@ -52,7 +52,10 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     index and trigger), the kind of each customer's last walk
 //     (GOGAEK.GG_WALK_KIND), the mark trigger told the walk's own writes; no
 //     walk at the step: each customer's first walk fills its kept balances.
-constexpr int kOwnStepVersion = 16;
+// 17: a place a slip leaves is kept unless this transaction already kept one
+//     at or before it (PANMAETOP_WALK_LEFT): one another transaction kept may
+//     be cleared by a walk that read it before.
+constexpr int kOwnStepVersion = 17;
 void runOwnFinalStep(Runner& r);
 
 // Every index a statement's plan names exists under its name and is active:
