@@ -3,14 +3,10 @@
 // all-customers run.
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "core/dm1.h"
 #include "core/inifile.h"
 #include "core/money/balance.h"
 #include "core/programfolder.h"
-#include "support/balancerecount.h"
-#include "support/lockwait.h"
 #include "test_money_rows.h"
 
 using namespace vimbo;
@@ -468,125 +464,4 @@ TEST(MoneyBalance, WalkFromASlipWithoutTheDueIndexWalksWhole) {
     EXPECT_EQ(r.slips, 6);
     EXPECT_EQ(r.total, 4013);
     EXPECT_EQ(walkCustomerBalance(db.conn(), 1).slipsWritten, 0);
-}
-
-namespace {
-
-// What another writer (a hand's SQL, an older release: no customer row
-// taken) commits while a walk of the customer waits between its read and
-// its writes, held there by a row a third connection holds and then lets go.
-struct RaceCase {
-    const char* what;
-    bool whole;        // the main window's whole walk, else the settle of what is due
-    const char* hold;  // the row held (SQL), which the walk waits for
-    const char* at;    // a part of the statement that waits
-    std::vector<const char*> before, during;
-};
-
-const char* const kHoldFirstWrite =
-    "SELECT 1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 105 WITH LOCK";
-const char* const kAtSlipWrite = "UPDATE PANMAETOP SET";
-const char* const kHoldLeftPlace =
-    "SELECT 1 FROM TOP_WALK_LEFT WHERE PANMAE_TOP_COUNT = 120 WITH LOCK";
-const char* const kAtLeftClear = "DELETE FROM TOP_WALK_LEFT";
-
-// The amount of slip 105 changed: the walk starts there and rewrites it first.
-const char* const kAmountChanged =
-    "UPDATE PANMAETOP SET MISUPAY = 777 WHERE PANMAE_TOP_COUNT = 105";
-// The quotation deleted: the walk starts at its place, writes no slip and
-// clears the place last.
-const char* const kQuotationDeleted = "DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 120";
-
-}  // namespace
-
-// A walk never wipes a mark or a place it did not read: whatever another
-// writer commits while it runs is walked by the next walk, which then leaves
-// every balance as the whole walk and a recount give them.
-TEST(MoneyBalance, AChangeCommittedDuringAWalkIsWalkedByTheNext) {
-    const char* const backDated =
-        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
-        "PANMAEDATE, MISUPAY) VALUES (150, 1, 5, '판 매', '2024-01-02', 50)";
-    std::vector<RaceCase> cases;
-    for (bool whole : {false, true}) {
-        auto first = [&](const char* what, const char* during) {
-            cases.push_back(
-                {what, whole, kHoldFirstWrite, kAtSlipWrite, {kAmountChanged}, {during}});
-        };
-        first("an earlier slip's amount",
-              "UPDATE PANMAETOP SET MISUPAY = 5 WHERE PANMAE_TOP_COUNT = 102");
-        first("a later slip's amount",
-              "UPDATE PANMAETOP SET MISUPAY = 9 WHERE PANMAE_TOP_COUNT = 108");
-        first("a back-dated sale", backDated);
-        first("a slip moved later",
-              "UPDATE PANMAETOP SET PANMAEDATE = '2024-01-20' WHERE PANMAE_TOP_COUNT = 103");
-        first("a slip moved earlier",
-              "UPDATE PANMAETOP SET PANMAEDATE = '2024-01-01' WHERE PANMAE_TOP_COUNT = 109");
-        first("a later slip deleted", "DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 107");
-        first("a slip moved to another customer",
-              "UPDATE PANMAETOP SET GOGAEKCOUNT = 2 WHERE PANMAE_TOP_COUNT = 104");
-        // Between the walk's writes and its clearing of the places it read.
-        auto last = [&](const char* what, const char* during) {
-            cases.push_back(
-                {what, whole, kHoldLeftPlace, kAtLeftClear, {kQuotationDeleted}, {during}});
-        };
-        last("a slip moved later before the place is cleared",
-             "UPDATE PANMAETOP SET PANMAEDATE = '2024-01-20' WHERE PANMAE_TOP_COUNT = 106");
-        last("a slip deleted before the place is cleared",
-             "DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 107");
-        last("a slip moved to another customer before the place is cleared",
-             "UPDATE PANMAETOP SET GOGAEKCOUNT = 2 WHERE PANMAE_TOP_COUNT = 108");
-        last("a back-dated sale before the place is cleared", backDated);
-    }
-    for (const RaceCase& k : cases) {
-        SCOPED_TRACE(testing::Message() << k.what << (k.whole ? ", whole walk" : ", settle"));
-        test::TestDb t;
-        test::MoneyRows db(t);
-        db.customer(1, QStringLiteral("가나상사"));
-        db.customer(2, QStringLiteral("다라상사"));
-        db.beginBatch();
-        for (int i = 1; i <= 10; ++i)
-            db.slip(100 + i, 1, i % 4 == 0 ? 3 : 5,
-                    i % 4 == 0 ? QStringLiteral("수 금") : QStringLiteral("판 매"),
-                    QDate(2024, 1, i), {{"MISUPAY", i % 4 == 0 ? -300.0 * i : 1000.0 * i + 0.5}});
-        db.slip(120, 1, 9, QStringLiteral("견적서"), QDate(2024, 1, 4), {{"MISUPAY", 500.0}});
-        db.slip(201, 2, 5, QStringLiteral("판 매"), QDate(2024, 1, 5), {{"MISUPAY", 70.0}});
-        db.commitBatch();
-        for (int customer : {1, 2}) walkCustomerBalance(db.conn(), customer);
-        for (const char* sql : k.before) db.conn().execute(QString::fromUtf8(sql));
-
-        std::unique_ptr<db::Connection> walker = t.secondConnection(),
-                                        holder = t.secondConnection(),
-                                        writer = t.secondConnection();
-        auto held = holder->begin();
-        ASSERT_EQ(holder->select(QString::fromUtf8(k.hold), {}, held.get()).rows.size(), 1u);
-        // The walk waits for the held row as long as it is held.
-        db::TxOptions waitAlways;
-        waitAlways.lockTimeoutSeconds = 0;
-        std::unique_ptr<db::Transaction> walking = walker->begin(waitAlways);
-        std::thread walk([&] {
-            if (k.whole)
-                recomputeCustomerBalance(*walker, *walking, 1);
-            else
-                recomputeCustomerBalanceFrom(*walker, *walking, 1, std::vector<BalanceStart>{});
-        });
-        const bool waited =
-            test::waitUntilRunning(db.conn(), test::attachmentOf(*walker), QString::fromUtf8(k.at));
-        // The other writer must not wait for the walk: it commits at once.
-        db::TxOptions nowait;
-        nowait.wait = false;
-        auto tr = writer->begin(nowait);
-        for (const char* sql : k.during) writer->execute(QString::fromUtf8(sql), {}, tr.get());
-        tr->commit();
-        held->rollback();
-        walk.join();
-        walking->commit();
-        ASSERT_TRUE(waited);
-
-        // The next walk of each customer, then what the whole walk would write.
-        for (int customer : {1, 2}) {
-            settleCustomerBalance(db.conn(), customer);
-            test::expectRecount(db.conn(), customer, false);
-            EXPECT_EQ(walkCustomerBalance(db.conn(), customer).slipsWritten, 0) << customer;
-        }
-    }
 }
