@@ -394,8 +394,8 @@ TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
         SCOPED_TRACE(k.what);
         test::TestDb t;
         test::MoneyRows db(t);
-        session().mode = k.walk == BalanceWalk::Hosted ? QStringLiteral("서버 제품")
-                                                       : QStringLiteral("단일 제품");
+        session().mode =
+            k.walk == BalanceWalk::Hosted ? QStringLiteral("서버 제품") : QStringLiteral("단일 제품");
         keepPallets(k.pallets);
         db.customer(1, QStringLiteral("가나상사"));
         db.beginBatch();
@@ -422,8 +422,7 @@ TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
             db.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
                               {k.slip});
         QDateTime start = before;
-        if (*k.set)
-            start = std::min(start, db.top(k.slip, QStringLiteral("PANMAEDATE")).toDateTime());
+        if (*k.set) start = std::min(start, db.top(k.slip, QStringLiteral("PANMAEDATE")).toDateTime());
         BalanceResult partial;
         {
             auto tr = db.conn().begin();
