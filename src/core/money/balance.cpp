@@ -554,6 +554,23 @@ std::optional<int> holdSlipCustomer(db::Connection& conn, db::Transaction& tr, i
     }
 }
 
+void holdCustomers(db::Connection& conn, db::Transaction& tr, std::vector<int> customerKeys) {
+    std::sort(customerKeys.begin(), customerKeys.end());
+    customerKeys.erase(std::unique(customerKeys.begin(), customerKeys.end()), customerKeys.end());
+    for (int key : customerKeys) holdCustomer(conn, tr, key);
+}
+
+std::optional<int> holdSlipCustomers(db::Connection& conn, db::Transaction& tr, int slipKey,
+                                     std::optional<int> movedTo) {
+    if (!movedTo) return holdSlipCustomer(conn, tr, slipKey);
+    const db::QueryResult r =
+        conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                    {slipKey}, &tr);
+    if (r.rows.empty()) return std::nullopt;
+    holdCustomers(conn, tr, {r.rows[0][0].isNull() ? -1 : r.rows[0][0].toInt(), *movedTo});
+    return holdSlipCustomer(conn, tr, slipKey);
+}
+
 void detail::announceCustomerChanges(int customerKey, bool slipList) {
     emit changes().customerChanged(customerKey);
     if (slipList) emit changes().slipsChanged(customerKey);

@@ -110,6 +110,13 @@ void holdCustomer(db::Connection& conn, db::Transaction& tr, int customerKey);
 // the customer key (negative when the slip has none), or nothing when the
 // slip is gone.
 std::optional<int> holdSlipCustomer(db::Connection& conn, db::Transaction& tr, int slipKey);
+// holdCustomer for each of the customers (negative keys left out), in key
+// order and each once.
+void holdCustomers(db::Connection& conn, db::Transaction& tr, std::vector<int> customerKeys);
+// holdSlipCustomer for a change that may move the slip to another customer
+// (movedTo): both customers held in key order before the slip is read.
+std::optional<int> holdSlipCustomers(db::Connection& conn, db::Transaction& tr, int slipKey,
+                                     std::optional<int> movedTo);
 
 BalanceResult walkCustomerBalance(db::Connection& conn, int customerKey,
                                   BalanceWalk walk = BalanceWalk::Standard);

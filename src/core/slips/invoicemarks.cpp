@@ -7,6 +7,7 @@
 #include "core/db/fbconnection.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
+#include "core/money/balance.h"
 #include "core/money/detail.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/slips.h"
@@ -329,6 +330,7 @@ QString electronicReleaseRefusal(const InvoiceHold& hold) {
 bool releasePaperInvoiceMark(db::Connection& conn, int slipKey, const QString& mark,
                              const std::vector<std::pair<QString, QVariant>>& also) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        if (!money::holdSlipCustomer(conn, tr, slipKey)) return false;
         const db::QueryResult r =
             conn.select(QStringLiteral("SELECT GOGAEKCOUNT, TOP_SG_SEND_STATE FROM PANMAETOP WHERE "
                                        "PANMAE_TOP_COUNT = ? WITH LOCK"),
