@@ -23,6 +23,7 @@
 #include "core/money/saletotals.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "core/slips/headersave.h"
 #include "core/slips/slipdelete.h"
 #include "ledgers/collection.h"
 #include "sales/pallets.h"
@@ -76,9 +77,9 @@ void closeSale(db::Connection& c, int key, int customer) {
 
 // The header as the editor's post stores it: moved, nothing walked.
 void post(db::Connection& c, int key, const QDate& date, int customer) {
-    c.execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = ?, GOGAEKCOUNT = ? WHERE "
-                             "PANMAE_TOP_COUNT = ?"),
-              {date, customer, key});
+    slips::saveSlipHeaderChanges(
+        c, key, {{QStringLiteral("PANMAEDATE"), date}, {QStringLiteral("GOGAEKCOUNT"), customer}},
+        key);
 }
 
 // One command of the parent, "<step> <verb> <arguments>", done on this PC.

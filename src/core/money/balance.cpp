@@ -865,6 +865,26 @@ int recomputeCustomerBalances(db::Connection& conn, db::Transaction& tr,
     return total;
 }
 
+int walkCustomersToCarry(db::Connection& conn, db::Transaction& tr, const QDateTime& before) {
+    const BalanceWalk walk = sessionBalanceWalk();
+    const db::QueryResult r = conn.select(
+        QStringLiteral(
+            "SELECT G.GOGAEKCOUNT, CASE WHEN G.GG_WALK_KIND IS NOT DISTINCT FROM ? THEN 1 ELSE 0 "
+            "END FROM GOGAEK G WHERE EXISTS (SELECT 1 FROM PANMAETOP T WHERE T.GOGAEKCOUNT = "
+            "G.GOGAEKCOUNT AND T.PANMAEDATE < ? AND T.JUNPU_GUBUN > 2 AND T.JUNPU_GUBUN < 7) AND "
+            "(G.GG_WALK_KIND IS DISTINCT FROM ? OR EXISTS (SELECT 1 FROM PANMAETOP D WHERE "
+            "D.TOP_WALK_DUE = G.GOGAEKCOUNT) OR EXISTS (SELECT 1 FROM TOP_WALK_LEFT L WHERE "
+            "L.GOGAEKCOUNT = G.GOGAEKCOUNT)) ORDER BY G.GOGAEKCOUNT"),
+        {walkKindMark(walk), before, walkKindMark(walk)}, &tr);
+    // Another kind of walk's balances: the customer is walked whole, many to
+    // a statement; otherwise from what is due.
+    std::vector<int> whole, due;
+    for (const db::Row& row : r.rows) (row[1].toInt() ? due : whole).push_back(row[0].toInt());
+    if (!whole.empty()) recomputeCustomerBalances(conn, tr, whole);
+    for (int key : due) recomputeCustomerBalanceFrom(conn, tr, key, std::vector<BalanceStart>{});
+    return int(r.rows.size());
+}
+
 std::vector<int> allCustomerKeys(db::Connection& conn) {
     std::vector<int> keys;
     for (const db::Row& r :

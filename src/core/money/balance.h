@@ -138,6 +138,14 @@ int recomputeCustomerBalances(db::Connection& conn, db::Transaction& tr,
                               const std::vector<int>& customerKeys,
                               const ProgressFn& progress = {}, bool stampCustomers = true);
 
+// Walks, inside tr, each customer with a receivable slip (kinds 3 to 6)
+// dated before `before` whose stored balances may not be its whole walk's: a
+// slip changed or gone since its last walk, or a last walk of another kind or
+// none. A clean-up that carries a stored balance forward runs it first, so
+// that what it carries is the whole walk's. No commit, no retry. Returns the
+// number of customers walked.
+int walkCustomersToCarry(db::Connection& conn, db::Transaction& tr, const QDateTime& before);
+
 // Every customer key, in key order.
 std::vector<int> allCustomerKeys(db::Connection& conn);
 
