@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "core/businessnumber.h"
+#include "core/customersave.h"
 #include "core/db/keys.h"
 #include "core/dm1.h"
 #include "core/newrowdefaults.h"
@@ -480,6 +481,9 @@ void installRowHooks(TDM1& dm) {
         ds.setBeforePost(customerBeforePost);
     });
     each({"Go_Query2"}, [](Dataset& ds) { ds.setBeforePost(stamp); });
+    // A customer row is written as edited: the walk's columns stay the walk's.
+    each({"Go_Query1", "Go_Query2", "Go_Temp_Query2", "Jo_Query3"},
+         [](Dataset& ds) { ds.setWriteUpdate(writeCustomerChanges); });
     // The company's own business number, as the settings window types it.
     each({"SYSUSER_Query1"}, [](Dataset& ds) { ds.setBeforePost(checkBusinessNumberColumn); });
     each({"Jae_Q1", "Jae_Q2"}, [&](Dataset& ds) {

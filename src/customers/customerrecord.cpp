@@ -5,6 +5,7 @@
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "core/session.h"
 #include "core/slips/invoiceguard.h"
 
@@ -97,6 +98,7 @@ SlipTextCopies slipCopiesOf(const db::Dataset& customers) {
 
 int copyCustomerTextsIntoSlips(db::Connection& conn, int customerKey, const SlipTextCopies& c) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        money::holdCustomer(conn, tr, customerKey);
         const int headers = conn.execute(
             QStringLiteral("UPDATE PANMAETOP SET TOP_GOGAEKNAME = ?, TOP_SAUP_GOGAEKNAME = ?, "
                            "TOP_GOGUBUN_S = ?, TOP_GO_JIYEG_S = ?, TOP_TEL1 = ? WHERE "

@@ -45,6 +45,8 @@ bool convert(db::Connection& conn, const Candidate& c) {
     const bool sale = c.kind == JunPu_GuBun_Code::Collection;
     const int kind = sale ? JunPu_GuBun_Code::Sale : JunPu_GuBun_Code::Purchase;
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        // The customer first: the conversion moves its balance.
+        if (!money::holdSlipCustomer(conn, tr, c.header)) return false;
         // A collection an invoice holds stays as it was issued.
         if (invoiceHoldOf(conn, tr, c.header)) return false;
         const int changed = conn.execute(

@@ -5,6 +5,7 @@
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 
 namespace vimbo::ledgers::balancelist {
 
@@ -96,6 +97,16 @@ bool hasSlips(db::Connection& conn, int customerKey) {
 
 void setClosingPoint(db::Connection& conn, int headerKey) {
     db::runInTransaction(conn, [&](db::Transaction& tr) {
+        // The customers of the slips it marks and unmarks first, in key order.
+        std::vector<int> customers;
+        for (const db::Row& r :
+             conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM PANMAETOP WHERE "
+                                        "(TOP_MAGAM_COUNT = 1 OR PANMAE_TOP_COUNT = ?) AND "
+                                        "GOGAEKCOUNT IS NOT NULL"),
+                         {headerKey}, &tr)
+                 .rows)
+            customers.push_back(r[0].toInt());
+        money::holdCustomers(conn, tr, customers);
         const db::QueryResult marked = conn.select(
             QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE TOP_MAGAM_COUNT = 1"), {},
             &tr);

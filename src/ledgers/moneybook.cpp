@@ -12,6 +12,7 @@
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "core/searchtext.h"
 
 namespace vimbo::ledgers::moneybook {
@@ -381,6 +382,8 @@ EntryDelete deleteEntry(db::Connection& conn, int key, bool administrator) {
 }
 
 EntryDelete deleteEntry(db::Connection& conn, db::Transaction& tr, int key, bool administrator) {
+    // An entry of a customer's slip: its customer first, as every writer takes it.
+    money::holdSlipCustomer(conn, tr, key);
     EntryDelete r = checkDelete(conn, tr, key, administrator, true);
     if (r.outcome != EntryDelete::Outcome::Deleted) return r;
     conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key}, &tr);

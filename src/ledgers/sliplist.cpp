@@ -1,6 +1,8 @@
 #include "ledgers/sliplist.h"
 
 #include "core/db/rowsort.h"
+#include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "core/searchtext.h"
 #include "core/slips/slips.h"
 
@@ -126,8 +128,11 @@ QString statementTemplate(settings::StatementPaper paper) {
 }
 
 void markPrinted(db::Connection& conn, int slipKey) {
-    conn.execute(QStringLiteral("UPDATE PANMAETOP SET T32LOGI = ? WHERE PANMAE_TOP_COUNT = ?"),
-                 {QStringLiteral("1"), slipKey});
+    db::runInTransaction(conn, [&](db::Transaction& tr) {
+        if (!money::holdSlipCustomer(conn, tr, slipKey)) return;
+        conn.execute(QStringLiteral("UPDATE PANMAETOP SET T32LOGI = ? WHERE PANMAE_TOP_COUNT = ?"),
+                     {QStringLiteral("1"), slipKey}, &tr);
+    });
 }
 
 }  // namespace vimbo::ledgers::sliplist

@@ -9,6 +9,7 @@
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "products/stocktools.h"
 
 namespace vimbo::products {
@@ -202,6 +203,8 @@ BulkMatchSummary bulkMatchStock(db::Connection& conn, TDM1& dm, const QDate& dat
         conn,
         [&](db::Transaction& tr) {
             BulkMatchSummary s;
+            // The stock-keeping customer before the products: its slip is written last.
+            money::holdCustomer(conn, tr, 0);
             const AuditStamp stamp = makeAuditStamp(conn, false);
             conn.execute(QStringLiteral("UPDATE JAEPUM SET GICHO_JAEGO = 0, LOGIN_NAME = ?, "
                                         "DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, "

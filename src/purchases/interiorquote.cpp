@@ -2,6 +2,7 @@
 
 #include "core/numbers.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "core/stamps.h"
 
 namespace vimbo::purchases {
@@ -26,6 +27,7 @@ bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKe
     requireAmount(d.deposit, QStringLiteral("계약금"));
     requireAmount(d.discount, QStringLiteral("현금DC"));
     requireAmount(d.balance, QStringLiteral("잔액금액"));
+    if (!money::holdSlipCustomer(conn, tr, headerKey)) return false;
     const AuditStamp s = makeAuditStamp(conn, false);
     return conn.execute(
                QStringLiteral("UPDATE PANMAETOP SET NMONEY = ?, DCPAY = ?, NABPUM_DATE = ?, "

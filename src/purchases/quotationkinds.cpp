@@ -5,6 +5,7 @@
 #include "core/settings.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "sales/slipfamily.h"
 
 namespace vimbo::purchases {
@@ -21,6 +22,10 @@ KindChangeResult changeQuotationKind(db::Connection& conn, int headerKey, int it
 KindChangeResult changeQuotationKind(db::Connection& conn, db::Transaction& tr, int headerKey,
                                      int item, const money::HeaderValues& header) {
     KindChangeResult result;
+    if (!money::holdSlipCustomer(conn, tr, headerKey)) {
+        result.slipGone = true;
+        return result;
+    }
     const db::QueryResult head = conn.select(
         QStringLiteral("SELECT BIGO_1, BIGO_2 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
         {headerKey}, &tr);

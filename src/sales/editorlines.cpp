@@ -5,14 +5,17 @@
 #include "core/db/codec.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 
 namespace vimbo::sales {
 
 LineMove moveSaleLine(db::Connection& conn, int headerKey, int lineKey, bool up) {
     const AuditStamp stamp = makeAuditStamp(conn, false);
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
-        // The header is held so two PCs moving lines of one slip take turns.
-        if (conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
+        // The header is held so two PCs moving lines of one slip take turns,
+        // its customer first.
+        if (!money::holdSlipCustomer(conn, tr, headerKey) ||
+            conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
                                        "PANMAE_TOP_COUNT = ? WITH LOCK"),
                         {headerKey}, &tr)
                 .rows.empty())

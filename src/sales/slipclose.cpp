@@ -192,6 +192,7 @@ bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo) {
     const AuditStamp stamp = makeAuditStamp(conn, false);
     bool stored = false;
     db::runInTransaction(conn, [&](db::Transaction& tr) {
+        if (!money::holdSlipCustomer(conn, tr, headerKey)) return;
         stored = conn.execute(QStringLiteral("UPDATE PANMAETOP SET GITANAME2 = ?, LOGIN_NAME = ?, "
                                              "DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, "
                                              "DATA_EDIT_TIME = ? WHERE PANMAE_TOP_COUNT = ?"),
@@ -233,7 +234,9 @@ bool vatSwitchDue(db::Connection& conn, int headerKey, SlipFamily family) {
 VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily family) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         VatSwitch result;
-        const std::optional<db::Row> vat = vatColumns(conn, &tr, headerKey, true);
+        const std::optional<int> customer = money::holdSlipCustomer(conn, tr, headerKey);
+        const std::optional<db::Row> vat =
+            customer ? vatColumns(conn, &tr, headerKey, true) : std::nullopt;
         result.slipGone = !vat;
         if (!vat) return result;
         // Issued since the question: the invoice keeps the slip as it was.

@@ -8,6 +8,7 @@
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "core/money/openingreceivable.h"
 #include "core/schema/monthsums.h"
 #include "core/slips/invoicecleanup.h"
@@ -77,6 +78,9 @@ std::vector<Carry> receivablesAt(db::Connection& conn, db::Transaction& tr, cons
 
 void carryReceivables(db::Connection& conn, db::Transaction& tr, const QDate& cutOff,
                       ResetResult& r) {
+    // What is carried is the whole walk's balance: a slip changed since its
+    // customer's last walk is walked first, before its history goes.
+    money::walkCustomersToCarry(conn, tr, dayStart(cutOff.addDays(1)));
     const std::vector<Carry> carries = receivablesAt(conn, tr, cutOff);
     // The carried slips of an earlier reset with the same day go in every case:
     // kept beside a receivable of 0 they would make the customer owe it again.

@@ -14,6 +14,7 @@
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "core/stock/fifocost.h"
 
 namespace vimbo::signin {
@@ -120,6 +121,7 @@ class ProfitRun {
 
     // One customer in the caller's transaction.
     void customer(db::Transaction& tr, int key, const QDate& from, ProfitResult& res) {
+        money::holdCustomer(conn_, tr, key);
         const AuditStamp stamp = makeAuditStamp(conn_, false);
         for (Slip& slip : customerSlips(conn_, tr, key, from)) {
             long double sum = 0;

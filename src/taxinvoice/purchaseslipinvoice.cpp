@@ -5,6 +5,7 @@
 #include "core/changes.h"
 #include "core/db/fbconnection.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
@@ -18,6 +19,7 @@ const QString kElectronicSerial = QStringLiteral("전자매입");
 
 // The header held for the write; its VAT mode and supply, none when gone.
 std::optional<db::Row> holdHeader(db::Connection& conn, db::Transaction& tr, int slipKey) {
+    if (!money::holdSlipCustomer(conn, tr, slipKey)) return std::nullopt;
     const db::QueryResult r = conn.select(
         QStringLiteral("SELECT TOPGITAS3, TOPGITAN2 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? "
                        "WITH LOCK"),

@@ -16,6 +16,7 @@
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 #include "products/stockslips.h"
 #include "taxinvoice/papersalesinvoice.h"
 
@@ -42,6 +43,11 @@ QVariant dateValue(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant
 ReceivedSave writeInvoice(db::Connection& conn, db::Transaction& tr, int existingKey,
                           int customerKey, NewRowValues values, int& newKey) {
     ReceivedSave r;
+    // The customer first (and the one the opened row leaves), as every writer takes it.
+    if (existingKey != 0)
+        money::holdSlipCustomers(conn, tr, existingKey, customerKey);
+    else
+        money::holdCustomer(conn, tr, customerKey);
     appendStamp(values, makeAuditStamp(conn, existingKey == 0));
     if (existingKey != 0) {
         if (updateInvoiceRow(conn, tr, existingKey, values) == 0)
@@ -261,6 +267,7 @@ QString EdiImport::remark(int row) const {
 }
 
 void EdiImport::insertInvoice(db::Transaction& tr, int customerKey, int key, int row) {
+    money::holdCustomer(conn_, tr, customerKey);
     const Values v = read(row);
     const QString note = remark(row);
     NewRowValues r = customerSlipHeaderDefaults(conn_, tr, customerKey, today(conn_));
@@ -317,6 +324,7 @@ EdiImport::Outcome EdiImport::importRow(int row) {
             QString title = v.title.isEmpty() ? match.rows[0][1].toString() : v.title;
             if (title.trimmed().isEmpty()) title = InvoiceTitleText::Tax;
             db::runInTransaction(conn_, [&](db::Transaction& tr) {
+                money::holdSlipCustomer(conn_, tr, match.rows[0][0].toInt());
                 conn_.execute(QStringLiteral(
                                   "UPDATE PANMAETOP SET SAEGUM_CODE_GUBUN = 18, TOP_SG_SERIALNUM = "
                                   "?, GITANAME2 = 'EDI_1', SAEGUM_PRINT = '1', SS_GUBUN_S = ?, "

@@ -318,6 +318,33 @@ TEST_F(Windows, ChangeRenamesTheSlipCopiesAndNoKeepsTheRow) {
     EXPECT_EQ(db.slipCopies(1001), slipsBefore);
 }
 
+// Another PC walks the customer's balance while the edit window is open: the
+// save writes what the window changed and leaves the walk's total and kind.
+TEST_F(Windows, ASaveLeavesTheBalanceAnotherPcWalkedMeanwhile) {
+    db.addCustomer(1001, u("가나상사"),
+                   {{"TEL1", "02-111"}, {"TOTALMISUPAY", 100.0}, {"GG_WALK_KIND", 1}});
+    locate(1001);
+    std::unique_ptr<db::Connection> otherPc = db.t.secondConnection();
+    WhenModal edit([&](QWidget* w) {
+        otherPc->execute(
+            QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = 555, GG_WALK_KIND = 2 "
+                           "WHERE GOGAEKCOUNT = 1001"));
+        auto* tel = child<QLineEdit>(w, "RzDBEdit3");
+        tel->selectAll();
+        type(tel, "02-999");
+        key(w, Qt::Key_F12);
+    });
+    rec.answer = true;
+    EXPECT_TRUE(changeCustomer(nullptr));
+    EXPECT_TRUE(edit.fired);
+    EXPECT_EQ(db.customerValue(1001, "TEL1").toString(), "02-999");
+    EXPECT_EQ(db.customerValue(1001, "TOTALMISUPAY").toDouble(), 555);
+    EXPECT_EQ(db.customerValue(1001, "GG_WALK_KIND").toInt(), 2);
+    EXPECT_EQ(db.customerValue(1001, "DATA_EDIT_GUBUN").toString(), u("수정"));
+    // The window shows the row as stored.
+    EXPECT_EQ(go->number("TOTALMISUPAY"), 555);
+}
+
 TEST_F(Windows, ClerksAndStockKeepingRowsAreRefusedBeforeTheWindowOpens) {
     db.addCustomer(1001, u("오늘저장"),
                    {{"LOGIN_NAME", u("김입력")},

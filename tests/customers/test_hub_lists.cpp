@@ -93,6 +93,17 @@ TEST_F(HubLists, TotalsOfTheListedCustomersGiveAnEmptyTotalZero) {
             .isNull());
     EXPECT_EQ(hub::countAllCustomers(h.conn()), 4);
     EXPECT_EQ(hub::countText(1234), QStringLiteral(" 1,234 건"));
+
+    // Another PC's walk stored a total after the list was read: it stays.
+    h.conn().execute(QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = NULL WHERE GOGAEKCOUNT = 3"));
+    hub::openCustomerList(h.dm(), hub::FilterKind::Category, {}, 1);
+    h.t.secondConnection()->execute(
+        QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = 777 WHERE GOGAEKCOUNT = 3"));
+    hub::listedCustomerTotals(h.ds("Go_Query1"), true);
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 3"))
+                  .toDouble(),
+              777);
 }
 
 class HubSlips : public HubLists {

@@ -23,12 +23,14 @@
 #include "core/money/saletotals.h"
 #include "core/programfolder.h"
 #include "core/session.h"
+#include "core/slips/headersave.h"
 #include "core/slips/slipdelete.h"
 #include "ledgers/collection.h"
 #include "sales/pallets.h"
 #include "sales/slipclose.h"
 #include "support/balancerecount.h"
 #include "support/childpc.h"
+#include "support/lockwait.h"
 
 using namespace vimbo;
 
@@ -76,9 +78,9 @@ void closeSale(db::Connection& c, int key, int customer) {
 
 // The header as the editor's post stores it: moved, nothing walked.
 void post(db::Connection& c, int key, const QDate& date, int customer) {
-    c.execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = ?, GOGAEKCOUNT = ? WHERE "
-                             "PANMAE_TOP_COUNT = ?"),
-              {date, customer, key});
+    slips::saveSlipHeaderChanges(
+        c, key, {{QStringLiteral("PANMAEDATE"), date}, {QStringLiteral("GOGAEKCOUNT"), customer}},
+        key);
 }
 
 // One command of the parent, "<step> <verb> <arguments>", done on this PC.
@@ -253,6 +255,121 @@ void runOnTwoPcs(quint32 seed) {
         return parts.join(QLatin1Char(' '));
     };
 
+    // A walk of a PC held at one of its writes (a slip's or the clearing of a
+    // place it read), found by the same walk here, rolled back; meanwhile a
+    // hand's SQL commits a change of the customer's slips.
+    db::Connection holder(QStringLiteral("holder"), 1);
+    holder.attach(test::serverOptions(parent.database(), parent.password()));
+    int raced = 0;
+    auto handChange = [&](int of) -> QStringList {
+        const int key = anySlip(of, "3, 5");
+        switch (rng.bounded(key ? 5 : 1)) {
+            case 1:
+                return {
+                    QStringLiteral("UPDATE PANMAETOP SET MISUPAY = %1 WHERE PANMAE_TOP_COUNT = %2")
+                        .arg(amount())
+                        .arg(key)};
+            case 2:
+                return {QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = '%1' WHERE "
+                                       "PANMAE_TOP_COUNT = %2")
+                            .arg(date())
+                            .arg(key)};
+            case 3:
+                return {
+                    QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = %1").arg(key),
+                    QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = %1").arg(key)};
+            case 4:
+                return {QStringLiteral("UPDATE PANMAETOP SET GOGAEKCOUNT = %1 WHERE "
+                                       "PANMAE_TOP_COUNT = %2")
+                            .arg(of % kCustomers + 1)
+                            .arg(key)};
+            default: {
+                const QString a = amount();
+                const int k = next++;
+                return {
+                    QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                   "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, "
+                                   "TOPGITAS3, JAEPUM_SAEBU_CHANGGO_INT, TOP_N_3, "
+                                   "SAEGUM_PRINT, T32LOGI, MISUPAY) VALUES (%1, %2, 5, '판 매', "
+                                   "'판매', '%3', '면세', 1, 0, '0', '0', %4)")
+                        .arg(k)
+                        .arg(of)
+                        .arg(date(), a),
+                    QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
+                                   "PANMAE_NO, S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY, "
+                                   "SAE_GUBUN, SAEBU_GIBUN_NAME) VALUES (%1, %1, 1, '사과', 1, "
+                                   "%2, %2, 5, '매출')")
+                        .arg(k)
+                        .arg(a)};
+            }
+        }
+    };
+    auto heldSettle = [&](int step, int pc, int who) {
+        keepPallets(pcs[size_t(pc)].pallets);
+        std::vector<std::pair<QString, db::Params>> holds;
+        {
+            auto tr = c.begin();
+            for (const db::Row& r :
+                 c.select(QStringLiteral(
+                              "SELECT PANMAE_TOP_COUNT FROM TOP_WALK_LEFT WHERE GOGAEKCOUNT = ?"),
+                          {who}, tr.get())
+                     .rows)
+                holds.push_back({QStringLiteral("SELECT 1 FROM TOP_WALK_LEFT WHERE GOGAEKCOUNT = "
+                                                "? AND PANMAE_TOP_COUNT = ? WITH LOCK"),
+                                 {who, r[0]}});
+            money::recomputeCustomerBalanceFrom(c, *tr, who, std::vector<money::BalanceStart>{});
+            for (const db::Row& r :
+                 c.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
+                                         "RDB$RECORD_VERSION = CURRENT_TRANSACTION"),
+                          {}, tr.get())
+                     .rows)
+                holds.push_back(
+                    {QStringLiteral("SELECT 1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+                     {r[0]}});
+            tr->rollback();
+        }
+        if (holds.empty()) {
+            send(pc, cmd(step, "settle", {who}));
+            return done(pc, step);
+        }
+        const auto& [hold, params] = holds[size_t(rng.bounded(int(holds.size())))];
+        auto held = holder.begin();
+        holder.select(hold, params, held.get());
+        send(pc, cmd(step, "settle", {who}));
+        db::TxOptions monitor;
+        monitor.readOnly = true;
+        qint64 attachment = 0;
+        {
+            auto tr = c.begin(monitor);
+            attachment = c.scalar(QStringLiteral("SELECT FIRST 1 MON$ATTACHMENT_ID FROM "
+                                                 "MON$ATTACHMENTS WHERE MON$REMOTE_PID = ?"),
+                                  {pcs[size_t(pc)].process->processId()}, tr.get())
+                             .toLongLong();
+            tr->commit();
+        }
+        const bool waits = test::waitUntilRunning(c, attachment,
+                                                  hold.contains(QLatin1String("TOP_WALK_LEFT"))
+                                                      ? QStringLiteral("DELETE FROM TOP_WALK_LEFT")
+                                                      : QStringLiteral("PANMAETOP SET"));
+        // A change of a row the walk holds would wait for it: another is taken.
+        for (int tries = 0; tries < 10; ++tries) {
+            db::TxOptions nowait;
+            nowait.wait = false;
+            auto tr = c.begin(nowait);
+            try {
+                for (const QString& sql : handChange(who)) c.execute(sql, {}, tr.get());
+                tr->commit();
+                ++raced;
+                break;
+            } catch (const db::DbError&) {
+                tr->rollback();
+            }
+        }
+        held->rollback();
+        EXPECT_TRUE(waits);
+        return done(pc, step);
+    };
+
     int kills = 0;
     for (int step = 0; step < 120; ++step) {
         const int pc = rng.bounded(2);
@@ -358,9 +475,11 @@ void runOnTwoPcs(quint32 seed) {
                 waited = true;
                 break;
             }
-            default: {  // the customer's balance settled, as a print does
-                send(pc, cmd(step, "settle", {who}));
-                walked = who;
+            default: {  // the customer's balance settled, as a print does, while a
+                        // hand's SQL commits at one of the walk's writes: the next
+                        // walk walks it
+                if (!heldSettle(step, pc, who)) return;
+                waited = true;
                 break;
             }
         }
@@ -370,8 +489,10 @@ void runOnTwoPcs(quint32 seed) {
             for (bool pallets : {false, true}) check(c, k, pallets, true);
         if (::testing::Test::HasFailure()) return;
     }
-    // The seed's run kills a PC between a post and its close more than once.
+    // The seed's run kills a PC between a post and its close more than once,
+    // and races a hand's SQL against a walk several times.
     EXPECT_GE(kills, 2);
+    EXPECT_GE(raced, 3);
     for (int i = 0; i < 2; ++i) send(i, QStringLiteral("0 quit"));
     std::vector<std::unique_ptr<QProcess>> children;
     for (Pc& p : pcs) children.push_back(std::move(p.process));

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "core/inifile.h"
+#include "core/money/balance.h"
 #include "core/programfolder.h"
 #include "core/test_money_rows.h"
 #include "signin/datareset.h"
 #include "signin/password.h"
+#include "support/balancerecount.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -101,10 +103,13 @@ TEST(DataReset, TransactionsCarryEachReceivableIntoOneSlip) {
         rows.customer(2, "다라상회", {{"GICHO_TOP_PAY", 30000.4}});
         rows.customer(3, "마바");
         rows.customer(4, "사아", {{"GICHO_TOP_PAY", 500.0}});
-        rows.slip(10, 1, 5, "판 매", QDate(2024, 3, 1), {{"T28N1", 90000.0}, {"PANMAEPAY", 90000.0}});
-        rows.slip(11, 1, 5, "판 매", QDate(2024, 11, 5), {{"T28N1", 150000.0}, {"PANMAEPAY", 60000.0}});
+        rows.slip(10, 1, 5, "판 매", QDate(2024, 3, 1),
+                  {{"T28N1", 90000.0}, {"PANMAEPAY", 90000.0}, {"MISUPAY", 90000.0}});
+        rows.slip(11, 1, 5, "판 매", QDate(2024, 11, 5),
+                  {{"T28N1", 150000.0}, {"PANMAEPAY", 60000.0}, {"MISUPAY", 60000.0}});
         rows.slip(12, 1, 7, "메 모", QDate(2024, 12, 20));  // a memo is no receivable slip
-        rows.slip(13, 1, 5, "판 매", QDate(2025, 1, 1), {{"T28N1", 170000.0}, {"PANMAEPAY", 20000.0}});
+        rows.slip(13, 1, 5, "판 매", QDate(2025, 1, 1),
+                  {{"T28N1", 170000.0}, {"PANMAEPAY", 20000.0}, {"MISUPAY", 20000.0}});
         rows.slip(14, 4, 3, "수 금", QDate(2024, 12, 31), {{"T28N1", 0.0}});
         rows.line(100, 10, 1, 3, 90000.0);
         rows.line(101, 11, 1, 2, 60000.0);
@@ -147,14 +152,49 @@ TEST(DataReset, TransactionsCarryEachReceivableIntoOneSlip) {
     }
 }
 
+// What is carried is the whole walk's balance at the day, whatever the
+// stored balances say: an amount changed without a walk, a customer never
+// walked since the update. The slips after the day then agree with the walk
+// from the carried slip on.
+TEST(DataReset, TransactionsCarryTheWholeWalksBalance) {
+    test::TestDb t;
+    test::MoneyRows rows(t);
+    db::Connection& c = t.conn();
+    rows.customer(1, "가나상사");
+    rows.customer(2, "다라상회");
+    rows.slip(10, 1, 5, "판 매", QDate(2024, 11, 5), {{"MISUPAY", 30000.0}});
+    rows.slip(11, 1, 5, "판 매", QDate(2025, 1, 3), {{"MISUPAY", 1000.0}});
+    rows.slip(20, 2, 5, "판 매", QDate(2024, 10, 1), {{"MISUPAY", 5000.0}});
+    rows.slip(21, 2, 3, "수 금", QDate(2024, 12, 2), {{"MISUPAY", -2000.0}});
+    money::walkCustomerBalance(c, 1);
+    ASSERT_DOUBLE_EQ(rows.top(10, "T28N1").toDouble(), 30000);
+    // Changed by a writer that walks nothing.
+    c.execute("UPDATE PANMAETOP SET MISUPAY = 35000 WHERE PANMAE_TOP_COUNT = 10");
+    // Customer 2 was never walked: its stored balances are a writer's own.
+    c.execute("UPDATE PANMAETOP SET T28N1 = 99 WHERE GOGAEKCOUNT = 2");
+
+    resetData(c, ResetItem::Transactions, QDate(2024, 12, 31), true);
+    ASSERT_EQ(carriedSlips(c, 1).size(), 1u);
+    EXPECT_DOUBLE_EQ(carriedSlips(c, 1)[0].misu, 35000);
+    ASSERT_EQ(carriedSlips(c, 2).size(), 1u);
+    EXPECT_DOUBLE_EQ(carriedSlips(c, 2)[0].misu, 3000);
+    for (int customer : {1, 2}) {
+        SCOPED_TRACE(customer);
+        money::settleCustomerBalance(c, customer);
+        test::expectRecount(c, customer, false);
+        EXPECT_EQ(money::walkCustomerBalance(c, customer).slipsWritten, 0);
+    }
+    EXPECT_DOUBLE_EQ(rows.go(1, "TOTALMISUPAY").toDouble(), 36000);
+}
+
 TEST(DataReset, SecondResetWithTheSameDayReplacesTheCarriedSlip) {
     test::TestDb t;
     test::MoneyRows rows(t);
     db::Connection& c = t.conn();
     rows.customer(1, "가나상사");
     rows.customer(2, "다라상회");
-    rows.slip(10, 1, 5, "판 매", QDate(2024, 11, 5), {{"T28N1", 150000.0}});
-    rows.slip(20, 2, 5, "판 매", QDate(2024, 11, 6), {{"T28N1", 80000.0}});
+    rows.slip(10, 1, 5, "판 매", QDate(2024, 11, 5), {{"T28N1", 150000.0}, {"MISUPAY", 150000.0}});
+    rows.slip(20, 2, 5, "판 매", QDate(2024, 11, 6), {{"T28N1", 80000.0}, {"MISUPAY", 80000.0}});
     const QDate d(2024, 12, 31);
     resetData(c, ResetItem::Transactions, d, true);
     ASSERT_EQ(carriedSlips(c, 1).size(), 1u);
@@ -167,7 +207,7 @@ TEST(DataReset, SecondResetWithTheSameDayReplacesTheCarriedSlip) {
 
     // Customer 2 paid everything on D after the first reset: the receivable
     // is 0, and the old carried slip must not make it owe 80,000 again.
-    rows.slip(30, 2, 3, "수 금", d, {{"T28N1", 0.0}});
+    rows.slip(30, 2, 3, "수 금", d, {{"T28N1", 0.0}, {"MISUPAY", -80000.0}});
     resetData(c, ResetItem::Transactions, d, true);
     EXPECT_TRUE(carriedSlips(c, 2).empty());
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = 2"), 0);

@@ -1,15 +1,12 @@
 // The batch windows' electronic send and paper "인쇄 저장" against another
 // PC's save of a listed slip that is still open when the button is pressed:
 // the slip's new customer, head office or date, its amounts or its delete
-// commit while the press waits for the slip, and the press refuses without
-// claiming, writing or sending anything. Without such a save the invoice
-// covers exactly the slips its row listed.
+// commit while the press waits for the slip or its customer, and the press
+// refuses without claiming, writing or sending anything. Without such a save
+// the invoice covers exactly the slips its row listed.
 #include <gtest/gtest.h>
 
-#include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
-#include <QThread>
 #include <cstdio>
 
 #include "claim_fixture.h"
@@ -109,8 +106,8 @@ std::vector<int> listedKeys(const BatchRow& row) {
 }  // namespace
 
 // The other PC: changes or deletes the slip in a transaction it holds open
-// until the parent's statement waits for the slip (or, for a slip that
-// comes into the group, until the parent's file exists), then commits.
+// until the parent's statement waits for the slip or its customer, then
+// commits.
 TEST(BatchInFlightChild, HoldASave) {
     test::hubApp();
     test::ChildPc child(kChild);
@@ -121,18 +118,10 @@ TEST(BatchInFlightChild, HoldASave) {
     changeSlip(c, *tr, child.value("WHAT"), child.value("SLIP").toInt(), child.value("TO").toInt());
     std::printf("HELD\n");
     std::fflush(stdout);
-    const QString file = child.value("FILE");
-    if (file.isEmpty()) {
-        db::Connection watcher(QStringLiteral("watcher"), 1);
-        watcher.attach(test::serverOptions(child.value("DB"), child.value("PASSWORD")));
-        ASSERT_TRUE(test::waitUntilRunning(watcher, child.value("PARENT").toLongLong(),
-                                           QStringLiteral("WITH LOCK")));
-    } else {
-        QElapsedTimer wait;
-        wait.start();
-        while (!QFile::exists(file) && wait.elapsed() < 120000) QThread::msleep(10);
-        ASSERT_TRUE(QFile::exists(file));
-    }
+    db::Connection watcher(QStringLiteral("watcher"), 1);
+    watcher.attach(test::serverOptions(child.value("DB"), child.value("PASSWORD")));
+    ASSERT_TRUE(test::waitUntilRunning(watcher, child.value("PARENT").toLongLong(),
+                                       QStringLiteral("WITH LOCK")));
     tr->commit();
 }
 
@@ -151,22 +140,20 @@ class BatchInFlight : public ::testing::Test {
     void TearDown() override { pc.reset(); }
     db::Connection& c() { return pc->conn(); }
 
-    // The other PC's save of slip held open across press(); file: released by
-    // the file instead of by the press's wait.
+    // The other PC's save of slip held open across press(), released by the
+    // press's wait.
     void heldAcross(const QString& what, int slip, const std::function<void()>& press,
-                    const QString& file = {}, int to = kElsewhere) {
+                    int to = kElsewhere) {
         std::vector<std::unique_ptr<QProcess>> other;
         other.push_back(test::startChildPc(QStringLiteral("BatchInFlightChild.HoldASave"), kChild,
                                            pc->database(), pc->password(),
                                            {{"WHAT", what},
                                             {"SLIP", QString::number(slip)},
                                             {"PARENT", QString::number(test::attachmentOf(c()))},
-                                            {"FILE", file},
                                             {"TO", QString::number(to)}}));
         ASSERT_TRUE(other.back());
         ASSERT_TRUE(test::waitForOutput(*other.back(), "HELD"));
         press();
-        if (!file.isEmpty()) QFile(file).open(QIODevice::WriteOnly);
         test::expectChildPcsSucceed(other);
     }
 
@@ -222,27 +209,38 @@ TEST_F(BatchInFlight, ASaveHeldOpenAcrossThePressRefusesIt) {
         EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
 }
 
-// A slip moving into the group while the press runs is not in the compared
-// set, so it is not in the invoice either: the invoice covers exactly the
-// slips listed, and the newcomer stays free for the next one.
-TEST_F(BatchInFlight, ASlipComingInWhileThePressRunsStaysOutOfTheInvoice) {
+// A slip moving into the group while the press runs: its save holds the
+// customer row first, so the press waits for it, finds the group changed
+// since it was listed and refuses; nothing is claimed, written or sent.
+// Pressed again over a list made again, the invoice covers the newcomer too.
+TEST_F(BatchInFlight, ASlipComingInWhileThePressRunsMakesItWaitAndRefuse) {
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());
-    QTemporaryDir dir;
     for (const bool electronicBatch : {true, false}) {
         SCOPED_TRACE(electronicBatch ? "electronic" : "paper");
         const int customer = electronicBatch ? 5 : 6, coming = electronicBatch ? 91 : 92;
+        const int first = 10 * customer + 1, second = first + 1;
         const std::optional<BatchRow> row = batchRowOf(c(), electronicBatch, customer);
         ASSERT_TRUE(row);
-        Pressed invoiced;
+        const int invoices = invoiceRows(c()), drawn = serials(c()), sent = sends(standIn);
+        Pressed refused;
         heldAcross(
             QStringLiteral("customer"), coming,
-            [&] { invoiced = press(c(), electronicBatch, *row); },
-            dir.filePath(electronicBatch ? QStringLiteral("e") : QStringLiteral("p")), customer);
-        ASSERT_TRUE(invoiced.refusal.isEmpty()) << invoiced.refusal.toStdString();
-        EXPECT_EQ(coveredBy(c(), invoiced.key),
-                  (std::vector<int>{10 * customer + 1, 10 * customer + 2}));
+            [&] { refused = press(c(), electronicBatch, *row); }, customer);
+        EXPECT_TRUE(refused.refusal.startsWith(QStringLiteral("[ 집계 변경 ]")))
+            << refused.refusal.toStdString();
+        EXPECT_EQ(invoiceRows(c()), invoices);
+        EXPECT_EQ(serials(c()), drawn);
+        EXPECT_EQ(sends(standIn), sent);
         EXPECT_EQ(column(c(), coming, "GOGAEKCOUNT").toInt(), customer);
-        EXPECT_EQ(column(c(), coming, "SAEGUM_PRINT").toString(), "0");
+        for (int slip : {first, second, coming})
+            EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0") << slip;
+
+        const std::optional<BatchRow> again = batchRowOf(c(), electronicBatch, customer);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(listedKeys(*again), (std::vector<int>{first, second, coming}));
+        const Pressed invoiced = press(c(), electronicBatch, *again);
+        ASSERT_TRUE(invoiced.refusal.isEmpty()) << invoiced.refusal.toStdString();
+        EXPECT_EQ(coveredBy(c(), invoiced.key), listedKeys(*again));
     }
 }

@@ -50,11 +50,14 @@ const char* const kColNames[cCols] = {"TOPGITAN3",
                                       "MISUPAY"};
 // The columns the standard and hosted walks write: cTopGitaN3 to cWalkDue.
 constexpr int kWalkCols = cWalkDue + 1;
-// Columns only read.
+// Columns only read: the slip's identity as read (its place and the record
+// version) and what the walks read, then what the repair reads besides.
 enum In {
     iKey,
     iCustomer,
     iKind,
+    iDate,
+    iVersion,
     iTopN3,
     iDcPay,
     iPayGrubTopName,
@@ -65,8 +68,9 @@ enum In {
     iIns
 };
 const char* const kInNames[iIns] = {
-    "PANMAE_TOP_COUNT",  "GOGAEKCOUNT", "JUNPU_GUBUN", "TOP_N_3",       "DCPAY",
-    "PAY_GRUB_TOP_NAME", "NMONEY",      "BANGK",       "TOP_MAEIB_PAY", "MAEIB_MISU_PAY"};
+    "PANMAE_TOP_COUNT", "GOGAEKCOUNT",   "JUNPU_GUBUN",       "PANMAEDATE", "RDB$RECORD_VERSION",
+    "TOP_N_3",          "DCPAY",         "PAY_GRUB_TOP_NAME", "NMONEY",     "BANGK",
+    "TOP_MAEIB_PAY",    "MAEIB_MISU_PAY"};
 
 struct Slip {
     QVariant in[iIns];
@@ -212,9 +216,9 @@ std::vector<Slip> readSlips(const db::QueryResult& q, BalanceWalk walk) {
     return slips;
 }
 
-// " AND JUNPU_GUBUN_S IN (...)" of the slips the standard walk takes, with
-// their texts added to params; nothing for the other walks (every slip).
-QString walkKinds(BalanceWalk walk, db::Params& params) {
+// The kind texts of the slips the standard walk takes, added to params, as
+// placeholders "?, ?, ..."; empty for the other walks (every slip).
+QString walkKindTexts(BalanceWalk walk, db::Params& params) {
     if (walk != BalanceWalk::Standard) return {};
     namespace K = JunPu_GuBun_Code;
     const qsizetype before = params.size();
@@ -223,8 +227,14 @@ QString walkKinds(BalanceWalk walk, db::Params& params) {
     // Pallet slips count towards the pallets held, never the balance.
     if (palletKeeping())
         params << K::text(K::OutPallet) << K::text(K::InPallet) << K::text(K::InOutPallet);
-    return QStringLiteral(" AND JUNPU_GUBUN_S IN (%1)")
-        .arg(placeholders(int(params.size() - before)));
+    return placeholders(int(params.size() - before));
+}
+
+// " AND JUNPU_GUBUN_S IN (...)" of the slips the standard walk takes, with
+// their texts added to params; nothing for the other walks (every slip).
+QString walkKinds(BalanceWalk walk, db::Params& params) {
+    const QString texts = walkKindTexts(walk, params);
+    return texts.isEmpty() ? QString() : QStringLiteral(" AND JUNPU_GUBUN_S IN (%1)").arg(texts);
 }
 
 // What a walk writes into a slip's column: the walk's mark in place of the
@@ -239,15 +249,25 @@ QVariant written(const Slip& s, Col c) {
 // block, not per slip.
 const int kBlock = 40;
 
+const QString kLeavePlace =
+    QStringLiteral("INSERT INTO TOP_WALK_LEFT (GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT) VALUES ");
+
 // The slips' columns `cols` as they now hold, written by blocks of kBlock;
-// the rest one by one with their changed columns alone.
+// the rest one by one with their changed columns alone. A write goes only to
+// the row as the walk read it (its record version): a slip another writer
+// changed or deleted since, or only held, keeps what it holds, and the place
+// the walk read it at is left for the customer's next walk, which then
+// starts no later than there. Its mark, if that writer left one, stays.
 void writeSlips(db::Connection& conn, db::Transaction& tr, const std::vector<Slip*>& slips,
                 const std::vector<Col>& cols) {
     size_t at = 0;
     if (slips.size() >= size_t(kBlock)) {
         QStringList declared, statements;
         for (int r = 0; r < kBlock; ++r) {
-            declared << QStringLiteral("K%1 INTEGER = ?").arg(r);
+            declared << QStringLiteral(
+                            "K%1 INTEGER = ?, R%1 DOUBLE PRECISION = ?, C%1 INTEGER = "
+                            "?, D%1 DATE = ?")
+                            .arg(r);
             QStringList sets;
             for (size_t c = 0; c < cols.size(); ++c) {
                 const QString name = QString::fromLatin1(kColNames[cols[c]]);
@@ -259,9 +279,13 @@ void writeSlips(db::Connection& conn, db::Transaction& tr, const std::vector<Sli
                                          : QStringLiteral("DOUBLE PRECISION"));
                 sets << QStringLiteral("%1 = :V%2_%3").arg(name).arg(r).arg(c);
             }
-            statements << QStringLiteral("  UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = :K%2;")
+            statements << QStringLiteral(
+                              "  UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = :K%2 AND "
+                              "RDB$RECORD_VERSION = :R%2;\n  IF (ROW_COUNT = 0) THEN %3(:C%2, "
+                              ":D%2, :K%2);")
                               .arg(sets.join(QStringLiteral(", ")))
-                              .arg(r);
+                              .arg(r)
+                              .arg(kLeavePlace);
         }
         const QString sql =
             QStringLiteral("EXECUTE BLOCK (%1) AS\nBEGIN\n%2\nEND")
@@ -269,8 +293,9 @@ void writeSlips(db::Connection& conn, db::Transaction& tr, const std::vector<Sli
         for (; at + size_t(kBlock) <= slips.size(); at += size_t(kBlock)) {
             db::Params p;
             for (size_t r = at; r < at + size_t(kBlock); ++r) {
-                p << slips[r]->in[iKey];
-                for (Col c : cols) p << written(*slips[r], c);
+                const Slip& s = *slips[r];
+                p << s.in[iKey] << s.in[iVersion] << s.in[iCustomer] << s.in[iDate];
+                for (Col c : cols) p << written(s, c);
             }
             conn.execute(sql, p, &tr);
         }
@@ -280,12 +305,20 @@ void writeSlips(db::Connection& conn, db::Transaction& tr, const std::vector<Sli
     }
     for (; at < slips.size(); ++at) {
         const Slip* s = slips[at];
-        ColumnValues values;
+        QStringList sets;
+        db::Params p;
         for (Col c : cols)
-            if (c == cWalkDue || (s->dirty & (1u << c)))
-                values.emplace_back(QString::fromLatin1(kColNames[c]), written(*s, c));
-        updateRow(conn, tr, QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"),
-                  s->in[iKey], values);
+            if (c == cWalkDue || (s->dirty & (1u << c))) {
+                sets << QString::fromLatin1(kColNames[c]) + QStringLiteral(" = ?");
+                p << written(*s, c);
+            }
+        p << s->in[iKey] << s->in[iVersion];
+        if (conn.execute(QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ? AND "
+                                        "RDB$RECORD_VERSION = ?")
+                             .arg(sets.join(QStringLiteral(", "))),
+                         p, &tr) == 0)
+            conn.execute(kLeavePlace + QStringLiteral("(?, ?, ?)"),
+                         {s->in[iCustomer], s->in[iDate], s->in[iKey]}, &tr);
     }
 }
 
@@ -298,30 +331,64 @@ bool dueIndexReady(db::Connection& conn, db::Transaction& tr) {
                 .rows.empty();
 }
 
-// Every slip of the customers left marked for a walk (of kinds this walk does
-// not read) is passed now. Without the index the marks stay: a later walk
-// only starts earlier for them.
-void clearDue(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys) {
-    if (!dueIndexReady(conn, tr)) return;
+// The marks on the customers' slips of kinds this walk does not read are
+// passed now: they tell it nothing. A mark on a slip it reads goes only with
+// that slip's own write (writeSlips), so a mark another writer leaves while
+// the walk runs stays for the next walk. Without the index the marks stay: a
+// later walk only starts earlier for them.
+void clearUnreadKinds(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
+                      BalanceWalk walk) {
     db::Params p;
     for (int k : keys) p << k;
+    const QString kinds = walkKindTexts(walk, p);
+    if (kinds.isEmpty() || !dueIndexReady(conn, tr)) return;
     conn.execute(
         QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_DUE = NULL WHERE TOP_WALK_DUE IN "
-                       "(%1)")
-                .arg(placeholders(int(keys.size()))) +
+                       "(%1) AND (JUNPU_GUBUN_S IS NULL OR JUNPU_GUBUN_S NOT IN (%2))")
+                .arg(placeholders(int(keys.size())), kinds) +
             slips::plan({slips::byIndex(QStringLiteral("PANMAETOP"), slips::kWalkDueIndex)}),
         p, &tr);
 }
 
-// The places the customers' slips left are passed now.
-void clearLeft(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys) {
+// A place a slip left for its customer's walk (TOP_WALK_LEFT), as read: the
+// row's values and record version say which row it is.
+struct LeftPlace {
+    int customer = 0;
+    QVariant date, slipKey, version;
+    BalanceStart place() const {
+        return BalanceStart{date.isNull() ? QDateTime() : date.toDateTime(), slipKey.toInt()};
+    }
+};
+
+// The places the customers' slips left since their last walks, read by the
+// customer's index on them. A walk reads them before it reads the slips: a
+// place left while it reads them is not counted and stays.
+std::vector<LeftPlace> placesLeft(db::Connection& conn, db::Transaction& tr,
+                                  const std::vector<int>& keys) {
     db::Params p;
     for (int k : keys) p << k;
     const QString which = keys.size() == 1
                               ? QStringLiteral("= ?")
                               : QStringLiteral("IN (%1)").arg(placeholders(int(keys.size())));
-    conn.execute(QStringLiteral("DELETE FROM TOP_WALK_LEFT WHERE GOGAEKCOUNT %1").arg(which), p,
-                 &tr);
+    std::vector<LeftPlace> out;
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT, "
+                                    "RDB$RECORD_VERSION FROM TOP_WALK_LEFT WHERE GOGAEKCOUNT %1")
+                         .arg(which),
+                     p, &tr)
+             .rows)
+        out.push_back(LeftPlace{r[0].toInt(), r[1], r[2], r[3]});
+    return out;
+}
+
+// The places read are passed now, each by what it was read as; a place left
+// since stays for the next walk.
+void clearLeft(db::Connection& conn, db::Transaction& tr, const std::vector<LeftPlace>& places) {
+    for (const LeftPlace& l : places)
+        conn.execute(QStringLiteral("DELETE FROM TOP_WALK_LEFT WHERE GOGAEKCOUNT = ? AND "
+                                    "PANMAE_TOP_COUNT = ? AND PANMAEDATE IS NOT DISTINCT FROM "
+                                    "CAST(? AS DATE) AND RDB$RECORD_VERSION = ?"),
+                     {l.customer, l.slipKey, l.date, l.version}, &tr);
 }
 
 // The kind of walk GG_WALK_KIND records: the slips it reads and how it
@@ -390,17 +457,21 @@ void writeCustomers(db::Connection& conn, db::Transaction& tr, const std::vector
                  p, &tr);
 }
 
-// The slips of the customers of one chunk (keys padded to the chunk's
-// statement size) that a walk reads, in balance order, held first as every
-// save that walks holds them.
-std::vector<Slip> readChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
-                            BalanceWalk walk) {
+// The customers of one chunk (keys padded to the chunk's statement size)
+// held, as every save that walks holds them.
+void holdChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys) {
     db::Params keyParams;
     for (int k : keys) keyParams << k;
     conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT IN (%1) WITH LOCK")
                     .arg(placeholders(int(keys.size()))),
                 keyParams, &tr);
-    db::Params params = keyParams;
+}
+
+// The slips of the customers of one chunk that a walk reads, in balance order.
+std::vector<Slip> readChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
+                            BalanceWalk walk) {
+    db::Params params;
+    for (int k : keys) params << k;
     QString sql = QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT IN (%2)")
                       .arg(walkColumns(walk), placeholders(int(keys.size())));
     sql += walkKinds(walk, params);
@@ -418,6 +489,8 @@ QHash<int, std::vector<Slip*>> byCustomer(std::vector<Slip>& slips) {
 // inside tr and writes what changed.
 void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
                BalanceWalk walk, QHash<int, BalanceResult>& results, bool stamped = true) {
+    holdChunk(conn, tr, keys);
+    const std::vector<LeftPlace> left = placesLeft(conn, tr, keys);
     std::vector<Slip> slips = readChunk(conn, tr, keys, walk);
     QHash<int, std::vector<Slip*>> customers = byCustomer(slips);
 
@@ -454,8 +527,8 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
         BusyMark busy(conn);
         writeCustomers(conn, tr, keys, results, walk, stamped);
     }
-    clearDue(conn, tr, keys);
-    clearLeft(conn, tr, keys);
+    clearUnreadKinds(conn, tr, keys, walk);
+    clearLeft(conn, tr, left);
 }
 
 }  // namespace
@@ -479,6 +552,23 @@ std::optional<int> holdSlipCustomer(db::Connection& conn, db::Transaction& tr, i
         holdCustomer(conn, tr, customer);
         held = customer;
     }
+}
+
+void holdCustomers(db::Connection& conn, db::Transaction& tr, std::vector<int> customerKeys) {
+    std::sort(customerKeys.begin(), customerKeys.end());
+    customerKeys.erase(std::unique(customerKeys.begin(), customerKeys.end()), customerKeys.end());
+    for (int key : customerKeys) holdCustomer(conn, tr, key);
+}
+
+std::optional<int> holdSlipCustomers(db::Connection& conn, db::Transaction& tr, int slipKey,
+                                     std::optional<int> movedTo) {
+    if (!movedTo) return holdSlipCustomer(conn, tr, slipKey);
+    const db::QueryResult r =
+        conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                    {slipKey}, &tr);
+    if (r.rows.empty()) return std::nullopt;
+    holdCustomers(conn, tr, {r.rows[0][0].isNull() ? -1 : r.rows[0][0].toInt(), *movedTo});
+    return holdSlipCustomer(conn, tr, slipKey);
 }
 
 void detail::announceCustomerChanges(int customerKey, bool slipList) {
@@ -545,19 +635,6 @@ std::optional<BalanceStart> firstDue(db::Connection& conn, db::Transaction& tr, 
     const db::QueryResult r = conn.select(sql, p, &tr);
     if (r.rows.empty()) return std::nullopt;
     return BalanceStart{r.rows[0][0].toDateTime(), r.rows[0][1].toInt()};
-}
-
-// The places the customer's slips left since its last walk, read by the
-// customer's index on them.
-std::vector<BalanceStart> placesLeft(db::Connection& conn, db::Transaction& tr, int customerKey) {
-    std::vector<BalanceStart> out;
-    for (const db::Row& r :
-         conn.select(QStringLiteral("SELECT PANMAEDATE, PANMAE_TOP_COUNT FROM TOP_WALK_LEFT "
-                                    "WHERE GOGAEKCOUNT = ?"),
-                     {customerKey}, &tr)
-             .rows)
-        out.push_back(BalanceStart{r[0].isNull() ? QDateTime() : r[0].toDateTime(), r[1].toInt()});
-    return out;
 }
 
 // holdCustomer, and the kind of the walk that last wrote the customer's
@@ -652,8 +729,8 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
     };
     for (const BalanceStart& p : places) reach(p);
     if (const std::optional<BalanceStart> due = firstDue(conn, tr, customerKey, walk)) reach(*due);
-    const std::vector<BalanceStart> left = placesLeft(conn, tr, customerKey);
-    for (const BalanceStart& p : left) reach(p);
+    const std::vector<LeftPlace> left = placesLeft(conn, tr, {customerKey});
+    for (const LeftPlace& p : left) reach(p.place());
     // Slips without a date stand first.
     if (undated) return wholeWalk();
 
@@ -696,8 +773,8 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
         BusyMark busy(conn);
         writeCustomers(conn, tr, {customerKey}, {{customerKey, r}}, walk);
     }
-    clearDue(conn, tr, {customerKey});
-    if (!left.empty()) clearLeft(conn, tr, {customerKey});
+    clearUnreadKinds(conn, tr, {customerKey}, walk);
+    clearLeft(conn, tr, left);
     announceAfterCommit(tr, Change::Customer, customerKey);
     return r;
 }
@@ -786,6 +863,26 @@ int recomputeCustomerBalances(db::Connection& conn, db::Transaction& tr,
         if (progress) progress(done, total);
     }
     return total;
+}
+
+int walkCustomersToCarry(db::Connection& conn, db::Transaction& tr, const QDateTime& before) {
+    const BalanceWalk walk = sessionBalanceWalk();
+    const db::QueryResult r = conn.select(
+        QStringLiteral(
+            "SELECT G.GOGAEKCOUNT, CASE WHEN G.GG_WALK_KIND IS NOT DISTINCT FROM ? THEN 1 ELSE 0 "
+            "END FROM GOGAEK G WHERE EXISTS (SELECT 1 FROM PANMAETOP T WHERE T.GOGAEKCOUNT = "
+            "G.GOGAEKCOUNT AND T.PANMAEDATE < ? AND T.JUNPU_GUBUN > 2 AND T.JUNPU_GUBUN < 7) AND "
+            "(G.GG_WALK_KIND IS DISTINCT FROM ? OR EXISTS (SELECT 1 FROM PANMAETOP D WHERE "
+            "D.TOP_WALK_DUE = G.GOGAEKCOUNT) OR EXISTS (SELECT 1 FROM TOP_WALK_LEFT L WHERE "
+            "L.GOGAEKCOUNT = G.GOGAEKCOUNT)) ORDER BY G.GOGAEKCOUNT"),
+        {walkKindMark(walk), before, walkKindMark(walk)}, &tr);
+    // Another kind of walk's balances: the customer is walked whole, many to
+    // a statement; otherwise from what is due.
+    std::vector<int> whole, due;
+    for (const db::Row& row : r.rows) (row[1].toInt() ? due : whole).push_back(row[0].toInt());
+    if (!whole.empty()) recomputeCustomerBalances(conn, tr, whole);
+    for (int key : due) recomputeCustomerBalanceFrom(conn, tr, key, std::vector<BalanceStart>{});
+    return int(r.rows.size());
 }
 
 std::vector<int> allCustomerKeys(db::Connection& conn) {

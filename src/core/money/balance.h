@@ -110,6 +110,13 @@ void holdCustomer(db::Connection& conn, db::Transaction& tr, int customerKey);
 // the customer key (negative when the slip has none), or nothing when the
 // slip is gone.
 std::optional<int> holdSlipCustomer(db::Connection& conn, db::Transaction& tr, int slipKey);
+// holdCustomer for each of the customers (negative keys left out), in key
+// order and each once.
+void holdCustomers(db::Connection& conn, db::Transaction& tr, std::vector<int> customerKeys);
+// holdSlipCustomer for a change that may move the slip to another customer
+// (movedTo): both customers held in key order before the slip is read.
+std::optional<int> holdSlipCustomers(db::Connection& conn, db::Transaction& tr, int slipKey,
+                                     std::optional<int> movedTo);
 
 BalanceResult walkCustomerBalance(db::Connection& conn, int customerKey,
                                   BalanceWalk walk = BalanceWalk::Standard);
@@ -130,6 +137,14 @@ int recomputeAllCustomerBalances(db::Connection& conn, const std::vector<int>& c
 int recomputeCustomerBalances(db::Connection& conn, db::Transaction& tr,
                               const std::vector<int>& customerKeys,
                               const ProgressFn& progress = {}, bool stampCustomers = true);
+
+// Walks, inside tr, each customer with a receivable slip (kinds 3 to 6)
+// dated before `before` whose stored balances may not be its whole walk's: a
+// slip changed or gone since its last walk, or a last walk of another kind or
+// none. A clean-up that carries a stored balance forward runs it first, so
+// that what it carries is the whole walk's. No commit, no retry. Returns the
+// number of customers walked.
+int walkCustomersToCarry(db::Connection& conn, db::Transaction& tr, const QDateTime& before);
 
 // Every customer key, in key order.
 std::vector<int> allCustomerKeys(db::Connection& conn);

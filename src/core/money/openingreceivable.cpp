@@ -182,10 +182,12 @@ ConversionResult convertOpeningReceivables(db::Connection& conn, const ProgressF
         const int key = int(num(row[0]));
         if (progress) progress(std::min(res.customers + 2, total), total);
         db::runInTransaction(conn, [&](db::Transaction& tr) {
-            // Reread inside the transaction: another PC may have converted it.
-            const double opening = num(conn.scalar(
-                QStringLiteral("SELECT GICHO_TOP_PAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {key},
-                &tr));
+            // Reread inside the transaction, the customer held before its
+            // slip is written: another PC may have converted it.
+            const db::QueryResult held = conn.select(
+                QStringLiteral("SELECT GICHO_TOP_PAY FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK"),
+                {key}, &tr);
+            const double opening = held.rows.empty() ? 0.0 : num(held.rows[0][0]);
             if (opening != 0) {
                 insertSlip(conn, tr, 0, key, opening, QDate(2000, 1, 1));
                 const AuditStamp stamp = makeAuditStamp(conn, false);

@@ -17,6 +17,7 @@
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 
 namespace vimbo::money {
 
@@ -274,7 +275,11 @@ TotalsResult computeTotals(db::Connection& conn, db::Transaction* callerTr, int 
     if (callerTr)
         work(*callerTr);
     else
-        db::runInTransaction(conn, work);
+        db::runInTransaction(conn, [&](db::Transaction& tr) {
+            // The totals write the slip's amount: its customer first.
+            holdSlipCustomer(conn, tr, headerKey);
+            work(tr);
+        });
     return res;
 }
 

@@ -209,7 +209,9 @@ Trigger walkDueTrigger() {
 // customer or another kind, whoever writes it. Its new place is marked by
 // PANMAETOP_WALK_DUE; the slips between the two would otherwise keep
 // counting it. A slip that moves no balance and no pallet leaves nothing to
-// walk, and a place at or after one already kept adds no row.
+// walk, and a place at or after one this transaction already kept adds no
+// row. One another transaction kept does not count: a walk running now may
+// have read it and will clear it.
 Trigger walkLeftTrigger() {
     return {"PANMAETOP_WALK_LEFT",
             "CREATE OR ALTER TRIGGER PANMAETOP_WALK_LEFT FOR PANMAETOP ACTIVE AFTER UPDATE OR "
@@ -228,7 +230,8 @@ Trigger walkLeftTrigger() {
             "OLD.PANMAEDATE) THEN\n"
             "    LEFT_PLACE = 1;\n"
             "  IF (LEFT_PLACE = 1 AND NOT EXISTS (SELECT 1 FROM TOP_WALK_LEFT L WHERE "
-            "L.GOGAEKCOUNT = OLD.GOGAEKCOUNT AND (L.PANMAEDATE IS NULL OR (OLD.PANMAEDATE IS NOT "
+            "L.GOGAEKCOUNT = OLD.GOGAEKCOUNT AND L.RDB$RECORD_VERSION = CURRENT_TRANSACTION AND "
+            "(L.PANMAEDATE IS NULL OR (OLD.PANMAEDATE IS NOT "
             "NULL AND (L.PANMAEDATE < OLD.PANMAEDATE OR (L.PANMAEDATE = OLD.PANMAEDATE AND "
             "L.PANMAE_TOP_COUNT <= OLD.PANMAE_TOP_COUNT)))))) THEN\n"
             "    INSERT INTO TOP_WALK_LEFT (GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT) VALUES "

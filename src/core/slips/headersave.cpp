@@ -10,6 +10,7 @@
 #include "core/db/fbconnection.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
+#include "core/money/balance.h"
 #include "core/money/detail.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/invoicemarks.h"
@@ -57,7 +58,13 @@ bool saveSlipHeaderChanges(db::Connection& conn, db::Transaction& tr, int key,
                            const HeaderChanges& changes, int newKey, const HeaderChanges* asRead) {
     HeaderChanges columns = changes;
     if (newKey != key) columns.emplace_back(kKey, newKey);
-    for (const auto& [column, value] : columns) checkColumnName(column);
+    std::optional<int> movedTo;
+    for (const auto& [column, value] : columns) {
+        checkColumnName(column);
+        if (column == QLatin1String("GOGAEKCOUNT") && !value.isNull()) movedTo = value.toInt();
+    }
+    // The lock order: the customers it belongs to and goes to, then the slip.
+    money::holdSlipCustomers(conn, tr, key, movedTo);
     if (conn.select(QStringLiteral("SELECT 1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
                     {key}, &tr)
             .rows.empty())

@@ -23,7 +23,8 @@ namespace vimbo::slips {
 
 using HeaderChanges = std::vector<std::pair<QString, QVariant>>;
 
-// Inside tr: the header locked, refused (an Error naming the invoice) when an
+// Inside tr: the customers the header belongs to and goes to held, then the
+// header locked, refused (an Error naming the invoice) when an
 // invoice holds it and a change touches an invoice-bound column, then the
 // changed columns written. newKey renumbers the header when it differs from
 // key. False when the header is gone (nothing written). With asRead (each

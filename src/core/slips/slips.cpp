@@ -7,6 +7,7 @@
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
 #include "core/db/txrunner.h"
+#include "core/money/balance.h"
 
 namespace vimbo {
 
@@ -101,6 +102,7 @@ double wholeNumber(double value) {
 
 bool fillEmptyPurchaseCorrections(db::Connection& conn, int slipKey) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        if (!money::holdSlipCustomer(conn, tr, slipKey)) return false;
         return conn.execute(QStringLiteral("UPDATE PANMAETOP SET MI_VAT_OC = COALESCE(MI_VAT_OC, "
                                            "0), MI_GONG_OC = COALESCE(MI_GONG_OC, 0) WHERE "
                                            "PANMAE_TOP_COUNT = ? AND (MI_VAT_OC IS NULL OR "

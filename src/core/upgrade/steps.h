@@ -62,7 +62,10 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     freeing trigger); what an invoice covers as one rule in the guard's
 //     triggers; every free sale or collection an earlier release freed with
 //     another head office than its customer's takes it, its lines too; serials
-//     that cancels left empty are NULL.
+//     that cancels left empty are NULL (once: the marker kInvoiceRepairs). A
+//     place a slip leaves is kept unless this transaction already kept one at
+//     or before it (PANMAETOP_WALK_LEFT): one another transaction kept may be
+//     cleared by a walk that read it before.
 constexpr int kOwnStepVersion = 17;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,

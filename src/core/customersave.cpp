@@ -1,0 +1,79 @@
+#include "core/customersave.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+#include <stdexcept>
+
+#include "core/db/dataset.h"
+#include "core/db/fbconnection.h"
+#include "core/db/savewait.h"
+#include "core/error.h"
+#include "core/money/detail.h"
+
+namespace vimbo {
+
+namespace {
+
+const QString kKey = QStringLiteral("GOGAEKCOUNT");
+const QString kWalkKind = QStringLiteral("GG_WALK_KIND");
+const QString kTotal = QStringLiteral("TOTALMISUPAY");
+
+void checkColumnName(const QString& column) {
+    static const QRegularExpression identifier(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    if (!identifier.match(column).hasMatch())
+        throw std::invalid_argument("not a customer column: " + column.toStdString());
+}
+
+}  // namespace
+
+bool saveCustomerChanges(db::Connection& conn, db::Transaction& tr, int key,
+                         const CustomerChanges& changes, int newKey) {
+    QStringList sets;
+    db::Params params;
+    for (const auto& [column, value] : changes) {
+        checkColumnName(column);
+        if (column == kWalkKind || column == kKey) continue;
+        // An empty total is no walk's figure yet; a stored one is the walk's.
+        sets << (column == kTotal ? QStringLiteral("TOTALMISUPAY = COALESCE(TOTALMISUPAY, ?)")
+                                  : column + QStringLiteral(" = ?"));
+        params << value;
+    }
+    if (newKey != key) {
+        sets << kKey + QStringLiteral(" = ?");
+        params << newKey;
+    }
+    if (sets.isEmpty())
+        return !conn.select(QStringLiteral("SELECT 1 FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {key},
+                            &tr)
+                    .rows.empty();
+    params << key;
+    return conn.execute(QStringLiteral("UPDATE GOGAEK SET %1 WHERE GOGAEKCOUNT = ?")
+                            .arg(sets.join(QStringLiteral(", "))),
+                        params, &tr) > 0;
+}
+
+void writeCustomerChanges(db::Dataset& ds) {
+    CustomerChanges changes;
+    const QStringList tableColumns = ds.tableColumns();
+    for (const db::ColumnInfo& c : ds.columns()) {
+        if (c.name == kKey || !tableColumns.contains(c.name)) continue;
+        const QVariant now = ds.value(c.name);
+        if (!money::detail::sameValue(now, ds.oldValue(c.name))) changes.emplace_back(c.name, now);
+    }
+    db::Connection& conn = *ds.connection();
+    const int key = ds.oldValue(kKey).toInt();
+    const int newKey = ds.value(kKey).toInt();
+    bool found = false;
+    if (db::Transaction* tr = ds.transaction())
+        found = saveCustomerChanges(conn, *tr, key, changes, newKey);
+    else
+        db::saveWaitingForHeldTables(conn, [&](db::Transaction& tr) {
+            found = saveCustomerChanges(conn, tr, key, changes, newKey);
+        });
+    if (!found)
+        throw Error("customer deleted before its save",
+                    QStringLiteral("[ 자료없음 ] 다른 곳에서 삭제된 거래처입니다. 목록을 다시 "
+                                   "불러오시기 바랍니다."));
+}
+
+}  // namespace vimbo
