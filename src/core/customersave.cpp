@@ -24,10 +24,35 @@ void checkColumnName(const QString& column) {
         throw std::invalid_argument("not a customer column: " + column.toStdString());
 }
 
+// The columns as the window read them against the locked row.
+void refuseChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
+                            const CustomerChanges& asRead) {
+    QStringList columns;
+    for (const auto& [column, value] : asRead) {
+        checkColumnName(column);
+        columns << column;
+    }
+    if (columns.isEmpty()) return;
+    const db::QueryResult now =
+        conn.select(QStringLiteral("SELECT %1 FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK")
+                        .arg(columns.join(QStringLiteral(", "))),
+                    {key}, &tr);
+    if (now.rows.empty()) return;
+    for (size_t i = 0; i < asRead.size(); ++i)
+        if (!money::detail::sameValue(now.rows[0][i], asRead[i].second))
+            throw Error("customer changed while its save waited",
+                        QStringLiteral("[저장실패] 이 거래처를 저장하려고 기다리는 동안 다른 "
+                                       "PC에서 같은 항목을 고쳐 저장했습니다.\r이 창에서 고친 "
+                                       "내용은 저장하지 않았습니다. 거래처를 다시 열어 바뀐 "
+                                       "내용을 확인하신 후 다시 입력하시기 바랍니다."));
+}
+
 }  // namespace
 
 bool saveCustomerChanges(db::Connection& conn, db::Transaction& tr, int key,
-                         const CustomerChanges& changes, int newKey) {
+                         const CustomerChanges& changes, int newKey,
+                         const CustomerChanges* asRead) {
+    if (asRead) refuseChangedSinceRead(conn, tr, key, *asRead);
     QStringList sets;
     db::Params params;
     for (const auto& [column, value] : changes) {
@@ -53,12 +78,16 @@ bool saveCustomerChanges(db::Connection& conn, db::Transaction& tr, int key,
 }
 
 void writeCustomerChanges(db::Dataset& ds) {
-    CustomerChanges changes;
+    CustomerChanges changes, asRead;
     const QStringList tableColumns = ds.tableColumns();
     for (const db::ColumnInfo& c : ds.columns()) {
         if (c.name == kKey || !tableColumns.contains(c.name)) continue;
         const QVariant now = ds.value(c.name);
-        if (!money::detail::sameValue(now, ds.oldValue(c.name))) changes.emplace_back(c.name, now);
+        if (money::detail::sameValue(now, ds.oldValue(c.name))) continue;
+        changes.emplace_back(c.name, now);
+        // The walk's columns are not the window's to compare.
+        if (c.name != kWalkKind && c.name != kTotal)
+            asRead.emplace_back(c.name, ds.oldValue(c.name));
     }
     db::Connection& conn = *ds.connection();
     const int key = ds.oldValue(kKey).toInt();
@@ -67,8 +96,10 @@ void writeCustomerChanges(db::Dataset& ds) {
     if (db::Transaction* tr = ds.transaction())
         found = saveCustomerChanges(conn, *tr, key, changes, newKey);
     else
-        db::saveWaitingForHeldTables(conn, [&](db::Transaction& tr) {
-            found = saveCustomerChanges(conn, tr, key, changes, newKey);
+        // A run after another PC held the row writes only what that PC
+        // left as this window read it.
+        db::saveWaitingForHeldTables(conn, [&](db::Transaction& tr, bool again) {
+            found = saveCustomerChanges(conn, tr, key, changes, newKey, again ? &asRead : nullptr);
         });
     if (!found)
         throw Error("customer deleted before its save",

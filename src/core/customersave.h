@@ -24,9 +24,12 @@ namespace vimbo {
 using CustomerChanges = std::vector<std::pair<QString, QVariant>>;
 
 // Writes the changed columns of customer key inside tr (newKey renumbers it
-// when it differs from key). False when the customer is gone.
+// when it differs from key). False when the customer is gone. With asRead
+// (the changed columns as the window read them), a column another PC wrote
+// meanwhile refuses the save instead of being written over.
 bool saveCustomerChanges(db::Connection& conn, db::Transaction& tr, int key,
-                         const CustomerChanges& changes, int newKey);
+                         const CustomerChanges& changes, int newKey,
+                         const CustomerChanges* asRead = nullptr);
 
 // The dataset's write of a changed row (Dataset::setWriteUpdate): the columns
 // that differ from the row as read, committed at once as the dataset's own

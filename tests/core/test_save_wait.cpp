@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "core/customersave.h"
 #include "core/db/dataset.h"
 #include "core/db/savewait.h"
 #include "core/db/txrunner.h"
@@ -302,6 +303,14 @@ TEST(SaveWaitOnAHeldRow, EverySaveWaitsShownAndWritesOnceOrRefusesAChangedRow) {
          "JAEPUMNAME", "새우깡 큰것",
          "UPDATE JAEPUM SET JAEPUMNAME = '다른 PC' WHERE JAEPUMCOUNT = 700", true, true,
          "JAEPUMNAME", "다른 PC"},
+        // The customer datasets' save writes what the window changed: another
+        // column changed meanwhile stays, the same one refuses.
+        {"customer save, holder changed the fax", customer, customerKey, kCustomer,
+         writeCustomerChanges, "TEL1", "02-222-2222",
+         "UPDATE GOGAEK SET FAX = '다른 PC' WHERE GOGAEKCOUNT = 7", true, false, "FAX", "다른 PC"},
+        {"customer save, holder changed the phone", customer, customerKey, kCustomer,
+         writeCustomerChanges, "TEL1", "02-222-2222",
+         "UPDATE GOGAEK SET TEL1 = '다른 PC' WHERE GOGAEKCOUNT = 7", true, true, "TEL1", "다른 PC"},
         // The dataset's own write posts the row as read: any change refuses it.
         {"customer row, holder changed the fax",
          customer,

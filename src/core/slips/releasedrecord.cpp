@@ -4,9 +4,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
+#include "core/money/balance.h"
 #include "core/slips/invoicemarks.h"
 
 namespace vimbo::slips {
@@ -135,11 +137,19 @@ std::optional<ReleasedRecord> readReleasedRecord(db::Connection& conn, db::Trans
 CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QString& serial,
                              int customerKey, int invoiceKey) {
     CoveredAgain out;
-    for (const db::Row& s :
-         conn.select(QStringLiteral("SELECT DISTINCT SG_SLIP FROM TOP_SG_SERIAL_SLIP WHERE "
-                                    "SG_SERIALNUM = ? ORDER BY SG_SLIP"),
-                     {serial}, &tr)
-             .rows) {
+    const db::QueryResult named =
+        conn.select(QStringLiteral("SELECT DISTINCT N.SG_SLIP, T.GOGAEKCOUNT FROM "
+                                   "TOP_SG_SERIAL_SLIP N LEFT JOIN PANMAETOP T ON "
+                                   "T.PANMAE_TOP_COUNT = N.SG_SLIP WHERE N.SG_SERIALNUM = ? "
+                                   "ORDER BY N.SG_SLIP"),
+                    {serial}, &tr);
+    // The customers first (the buyer's branches among them), as every writer
+    // of their slips takes them.
+    std::vector<int> customers{customerKey};
+    for (const db::Row& s : named.rows)
+        if (!s[1].isNull()) customers.push_back(s[1].toInt());
+    money::holdCustomers(conn, tr, customers);
+    for (const db::Row& s : named.rows) {
         const int slip = s[0].toInt();
         const db::QueryResult now = conn.select(
             QStringLiteral("SELECT GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, PANMAEDATE FROM "
@@ -158,6 +168,9 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
             ++out.left;
             continue;
         }
+        // Moved to another branch since it was read: that one is held too.
+        if (std::find(customers.begin(), customers.end(), r[0].toInt()) == customers.end())
+            money::holdCustomer(conn, tr, r[0].toInt());
         conn.execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = "
                                     "? WHERE PANMAE_TOP_COUNT = ?"),
                      {invoiceKey, slip}, &tr);
