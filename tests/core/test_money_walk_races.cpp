@@ -6,14 +6,15 @@
 // recount give them. Named cases, then a random run.
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QThread>
 #include <functional>
 #include <iostream>
 #include <thread>
 
 #include "core/money/balance.h"
 #include "support/balancerecount.h"
-#include "support/lockwait.h"
 #include "test_money_rows.h"
 
 using namespace vimbo;
@@ -47,15 +48,78 @@ void walkOn(db::Connection& walker, db::Transaction& tr, int customer, bool whol
         recomputeCustomerBalanceFrom(walker, tr, customer, std::vector<BalanceStart>{});
 }
 
+// Where the walk is to be held: its write of a slip, or its clearing of a
+// place it read (the place's slip key).
+struct WalkPoint {
+    bool place;
+    int key;
+};
+
+// The walk says it reached its point through test triggers that fire for its
+// own connection only, in a transaction of their own. The monitoring tables
+// cannot watch it: their snapshot waits for every attachment of the process,
+// and the walk's waits without limit for the row held in the same process.
+void installWalkSignals(db::Connection& c) {
+    if (c.scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = "
+                                "'TEST_WALK_SIGNAL'"))
+            .toInt() > 0)
+        return;
+    c.executeDdl(QStringLiteral("CREATE TABLE TEST_WALK_SIGNAL (AT_KEY INTEGER)"));
+    const auto signal = [&](const char* name, const char* table, const char* event,
+                            const char* variable) {
+        c.executeDdl(
+            QStringLiteral(
+                "CREATE TRIGGER %1 FOR %2 ACTIVE BEFORE %3 POSITION 32000 AS\n"
+                "BEGIN\n"
+                "  IF (RDB$GET_CONTEXT('USER_SESSION', '%4') = "
+                "CAST(OLD.PANMAE_TOP_COUNT AS VARCHAR(20))) THEN\n"
+                "    IN AUTONOMOUS TRANSACTION DO\n"
+                "      INSERT INTO TEST_WALK_SIGNAL (AT_KEY) VALUES (OLD.PANMAE_TOP_COUNT);\n"
+                "END")
+                .arg(QLatin1String(name), QLatin1String(table), QLatin1String(event),
+                     QLatin1String(variable)));
+    };
+    signal("TEST_WALK_SIGNAL_SLIP", "PANMAETOP", "UPDATE", "WALK_SIGNAL_SLIP");
+    signal("TEST_WALK_SIGNAL_PLACE", "TOP_WALK_LEFT", "DELETE", "WALK_SIGNAL_PLACE");
+}
+
+// Waits until the walk reached its point (a hang is bounded).
+bool waitForSignal(db::Connection& watcher, int key) {
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 60000) {
+        db::TxOptions o;
+        o.readOnly = true;
+        auto tr = watcher.begin(o);
+        const int seen = watcher
+                             .scalar(QStringLiteral("SELECT COUNT(*) FROM TEST_WALK_SIGNAL WHERE "
+                                                    "AT_KEY = ?"),
+                                     {key}, tr.get())
+                             .toInt();
+        tr->commit();
+        if (seen > 0) return true;
+        QThread::msleep(10);
+    }
+    ADD_FAILURE() << "the walk never reached " << key;
+    return false;
+}
+
 // Runs the walk while holder holds the row `hold` selects (WITH LOCK); once
-// the walk runs a statement containing `at`, during() commits, then the row
-// is let go and the walk goes on to its commit. False when the walk never
-// waited there or failed.
+// the walk reaches `at`, during() commits, then the row is let go and the
+// walk goes on to its commit. False when the walk never reached it or failed.
 bool walkAcross(test::TestDb& t, int customer, bool whole, const QString& hold,
-                const db::Params& holdParams, const QString& at,
+                const db::Params& holdParams, WalkPoint at,
                 const std::function<void(db::Connection& writer)>& during) {
+    std::unique_ptr<db::Connection> watcher = t.secondConnection();
+    installWalkSignals(*watcher);
+    watcher->execute(QStringLiteral("DELETE FROM TEST_WALK_SIGNAL"));
     std::unique_ptr<db::Connection> walker = t.secondConnection(), holder = t.secondConnection(),
-                                    writer = t.secondConnection(), watcher = t.secondConnection();
+                                    writer = t.secondConnection();
+    walker->scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', '%1', ?) FROM "
+                                  "RDB$DATABASE")
+                       .arg(at.place ? QStringLiteral("WALK_SIGNAL_PLACE")
+                                     : QStringLiteral("WALK_SIGNAL_SLIP")),
+                   {QString::number(at.key)});
     auto held = holder->begin();
     if (holder->select(hold, holdParams, held.get()).rows.empty()) {
         ADD_FAILURE() << "nothing to hold: " << hold.toStdString();
@@ -72,7 +136,7 @@ bool walkAcross(test::TestDb& t, int customer, bool whole, const QString& hold,
             failed = QString::fromUtf8(e.what());
         }
     });
-    const bool waited = test::waitUntilRunning(*watcher, test::attachmentOf(*walker), at);
+    const bool waited = waitForSignal(*watcher, at.key);
     during(*writer);
     held->rollback();
     walk.join();
@@ -103,7 +167,7 @@ struct RaceCase {
     const char* what;
     bool whole;
     const char* hold;  // the row held, which the walk waits for
-    const char* at;    // a part of the statement that waits
+    WalkPoint at;      // where it waits
     const char* before;
     const char* during;
 };
@@ -113,13 +177,13 @@ const char* const kAmountChanged =
     "UPDATE PANMAETOP SET MISUPAY = 777 WHERE PANMAE_TOP_COUNT = 105";
 const char* const kHoldFirstWrite =
     "SELECT 1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 105 WITH LOCK";
-const char* const kAtSlipWrite = "UPDATE PANMAETOP SET";
+constexpr WalkPoint kAtSlipWrite{false, 105};
 // The quotation deleted: the walk starts at its place, writes no slip, and
 // clears the place after everything else.
 const char* const kQuotationDeleted = "DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 120";
 const char* const kHoldLeftPlace =
     "SELECT 1 FROM TOP_WALK_LEFT WHERE PANMAE_TOP_COUNT = 120 WITH LOCK";
-const char* const kAtLeftClear = "DELETE FROM TOP_WALK_LEFT";
+constexpr WalkPoint kAtLeftClear{true, 120};
 
 }  // namespace
 
@@ -177,8 +241,8 @@ TEST(WalkRaces, AChangeCommittedDuringAWalkIsWalkedByTheNext) {
         db.conn().execute(QString::fromUtf8(k.before));
 
         bool committed = false;
-        EXPECT_TRUE(walkAcross(t, 1, k.whole, QString::fromUtf8(k.hold), {},
-                               QString::fromUtf8(k.at), [&](db::Connection& writer) {
+        EXPECT_TRUE(walkAcross(t, 1, k.whole, QString::fromUtf8(k.hold), {}, k.at,
+                               [&](db::Connection& writer) {
                                    committed = commitAtOnce(writer, {QString::fromUtf8(k.during)});
                                }));
         // The other writer did not wait for the walk.
@@ -309,9 +373,7 @@ void runRaces(quint32 seed, int steps) {
                           "SELECT 1 FROM TOP_WALK_LEFT WHERE GOGAEKCOUNT = ? AND "
                           "PANMAE_TOP_COUNT = ? WITH LOCK");
             const db::Params params = slip ? db::Params{key} : db::Params{customer, key};
-            ASSERT_TRUE(walkAcross(t, customer, whole, hold, params,
-                                   slip ? QStringLiteral("PANMAETOP SET")
-                                        : QStringLiteral("DELETE FROM TOP_WALK_LEFT"),
+            ASSERT_TRUE(walkAcross(t, customer, whole, hold, params, WalkPoint{!slip, key},
                                    [&](db::Connection& writer) {
                                        // A change of a row the walk or the holder holds waits:
                                        // another change is taken instead.
