@@ -153,23 +153,18 @@ namespace {
 // The columns as the window read them against the locked row.
 void refuseChangedSinceRead(db::Connection& conn, db::Transaction& tr, int productKey,
                             const ProductValues& asRead) {
-    if (asRead.isEmpty()) return;
-    const QStringList columns = asRead.keys();
-    for (const QString& c : columns) checkColumnName(c);
-    const db::QueryResult now =
-        conn.select(QStringLiteral("SELECT JAEPUMNAME, %1 FROM JAEPUM WHERE JAEPUMCOUNT = ?")
-                        .arg(columns.join(QStringLiteral(", "))),
-                    {productKey}, &tr);
-    if (now.rows.empty()) return;
-    for (qsizetype i = 0; i < columns.size(); ++i)
-        if (!db::sameFieldValue(now.rows[0][size_t(i + 1)], asRead.value(columns[i])))
-            throw Error(
-                "product changed while its save waited",
+    const db::ColumnsAsRead columns(asRead.keyValueBegin(), asRead.keyValueEnd());
+    if (db::rowSinceRead(conn, tr, QStringLiteral("JAEPUM"), kKey, productKey, columns) !=
+        db::RowSinceRead::Changed)
+        return;
+    const QVariant name = conn.scalar(
+        QStringLiteral("SELECT JAEPUMNAME FROM JAEPUM WHERE JAEPUMCOUNT = ?"), {productKey}, &tr);
+    throw Error("product changed while its save waited",
                 QStringLiteral("[저장실패] 제품(상품) '%1'을(를) 저장하려고 기다리는 동안 다른 "
                                "PC에서 같은 항목을 고쳐 저장했습니다.\r이 창에서 고친 내용은 "
                                "저장하지 않았습니다. 창을 닫고 다시 열어 바뀐 내용을 확인하신 "
                                "후 다시 입력하시기 바랍니다.")
-                    .arg(now.rows[0][0].toString().trimmed()));
+                    .arg(name.toString().trimmed()));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
 #include "core/db/txrunner.h"
-#include "core/money/balance.h"
+#include "core/slips/slipdelete.h"
 #include "core/slips/slips.h"
 #include "taxinvoice/columntext.h"
 #include "taxinvoice/electronicinvoice.h"
@@ -198,15 +198,7 @@ int markCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKey,
 int markCoveredSlips(db::Connection& conn, int invoiceKey, const std::vector<int>& slipKeys) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         // The slips' customers first, in key order.
-        std::vector<int> customers;
-        for (int key : slipKeys)
-            for (const db::Row& r :
-                 conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM PANMAETOP WHERE "
-                                            "PANMAE_TOP_COUNT = ? AND GOGAEKCOUNT IS NOT NULL"),
-                             {key}, &tr)
-                     .rows)
-                customers.push_back(r[0].toInt());
-        money::holdCustomers(conn, tr, customers);
+        slips::holdCustomersOfSlips(conn, tr, slipKeys);
         const int marked = markCoveredSlips(conn, tr, invoiceKey, slipKeys);
         if (marked > 0) afterCommit(tr, [] { emit changes().slipsChanged(-1); });
         return marked;

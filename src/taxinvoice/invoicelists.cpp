@@ -363,15 +363,7 @@ int cleanUpExemptVat(db::Connection& conn, const std::vector<int>& keys) {
         const slips::InvoicePath path(conn, tr);
         int changed = 0;
         // The invoices' customers first, in key order.
-        std::vector<int> customers;
-        for (int key : keys)
-            for (const db::Row& r :
-                 conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM PANMAETOP WHERE "
-                                            "PANMAE_TOP_COUNT = ? AND GOGAEKCOUNT IS NOT NULL"),
-                             {key}, &tr)
-                     .rows)
-                customers.push_back(r[0].toInt());
-        money::holdCustomers(conn, tr, customers);
+        slips::holdCustomersOfSlips(conn, tr, keys);
         for (int key : keys) {
             const db::QueryResult r = conn.select(
                 QStringLiteral("SELECT TOPGITAN2, PANMAEPAY, TOPGITAN1 FROM PANMAETOP WHERE "

@@ -58,6 +58,7 @@ struct Writer {
 const std::map<QString, QString> kHoldingHelpers = {
     {QStringLiteral("holdForSave"), QStringLiteral("sales/linesave.cpp")},
     {QStringLiteral("lockSlipHeader"), QStringLiteral("core/slips/slipdelete.cpp")},
+    {QStringLiteral("holdCustomersOfSlips"), QStringLiteral("core/slips/slipdelete.cpp")},
     {QStringLiteral("holdHeader"), QStringLiteral("taxinvoice/purchaseslipinvoice.cpp")},
 };
 
@@ -164,7 +165,7 @@ const Writer kWriters[] = {
      "the issue paths, and the stand-alone form, hold the slips' customers"},
     {"taxinvoice/electronicinvoice.cpp", "insertElectronicInvoiceRow", How::CallersHold,
      "the electronic issue"},
-    {"taxinvoice/invoicelists.cpp", "cleanUpExemptVat", How::Holds, "holdCustomers"},
+    {"taxinvoice/invoicelists.cpp", "cleanUpExemptVat", How::Holds, "holdCustomersOfSlips"},
     {"taxinvoice/invoicelists.cpp", "takeBackInvoice", How::Holds, "holdSlipCustomer"},
     {"taxinvoice/issueclaim.cpp", "insertRecordedRow", How::CallersHold,
      "the settle holds the released record's buyer"},

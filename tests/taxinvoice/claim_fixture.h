@@ -8,10 +8,12 @@
 #include <QDate>
 #include <QStringList>
 #include <algorithm>
+#include <functional>
 #include <optional>
 #include <vector>
 
 #include "consolidation_basis.h"
+#include "core/error.h"
 #include "core/slips/invoicemarks.h"
 #include "customers/customer_fixture.h"
 #include "standin_fixture.h"
@@ -25,6 +27,16 @@ namespace vimbo::test::claims {
 using namespace vimbo::taxinvoice;
 
 inline const QDate kFrom(2024, 5, 1), kTo(2024, 5, 31), kIssue(2024, 5, 31);
+
+// What f throws the user, empty when it throws nothing.
+inline QString refusalOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const Error& e) {
+        return e.userMessage().isEmpty() ? QStringLiteral("?") : e.userMessage();
+    }
+    return {};
+}
 
 // Invoice rows and history rows the program adds take keys from `first` on,
 // above the slips the tests write by key.

@@ -30,15 +30,6 @@ using namespace vimbo::test::claims;
 
 namespace {
 
-QString refusalOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.userMessage().isEmpty() ? QStringLiteral("?") : e.userMessage();
-    }
-    return {};
-}
-
 class InvoiceCover : public ::testing::Test {
   protected:
     void SetUp() override {

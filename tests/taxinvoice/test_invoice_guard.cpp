@@ -37,6 +37,7 @@
 
 using namespace vimbo;
 namespace K = vimbo::JunPu_GuBun_Code;
+using vimbo::test::claims::refusalOf;
 
 namespace {
 
@@ -216,16 +217,6 @@ class InvoiceGuard : public ::testing::Test {
     test::HubDb h;
     test::MessageRecorder rec;
 };
-
-// What f throws the user, empty when it throws nothing.
-QString refusalOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.userMessage().isEmpty() ? QStringLiteral("?") : e.userMessage();
-    }
-    return {};
-}
 
 // The slip each statement names is the one refused: its key travels with the
 // exception, and the invoice is named from inside the failed transaction.

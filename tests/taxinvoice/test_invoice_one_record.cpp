@@ -35,16 +35,6 @@ using namespace vimbo::test::claims;
 
 namespace {
 
-// What f throws the user, empty when it throws nothing.
-QString refusalOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.userMessage().isEmpty() ? QStringLiteral("?") : e.userMessage();
-    }
-    return {};
-}
-
 class OneRecord : public ::testing::Test {
   protected:
     void SetUp() override {

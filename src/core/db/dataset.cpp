@@ -2,6 +2,8 @@
 
 #include <firebird/Interface.h>
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <utility>
 
@@ -567,6 +569,28 @@ bool sameFieldValue(const QVariant& a, const QVariant& b) {
     return a.toDouble() == b.toDouble();
 }
 
+RowSinceRead rowSinceRead(Connection& conn, Transaction& tr, const QString& table,
+                          const QString& keyColumn, const QVariant& key,
+                          const ColumnsAsRead& asRead) {
+    if (asRead.empty()) return RowSinceRead::Same;
+    static const QRegularExpression identifier(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
+    QStringList columns;
+    for (const auto& [column, value] : asRead) {
+        if (!identifier.match(column).hasMatch())
+            throw std::invalid_argument("not a column of " + table.toStdString() + ": " +
+                                        column.toStdString());
+        columns << column;
+    }
+    const QueryResult now =
+        conn.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? WITH LOCK")
+                        .arg(columns.join(QStringLiteral(", ")), table, keyColumn),
+                    {key}, &tr);
+    if (now.rows.empty()) return RowSinceRead::Gone;
+    for (size_t i = 0; i < asRead.size(); ++i)
+        if (!sameFieldValue(now.rows[0][i], asRead[i].second)) return RowSinceRead::Changed;
+    return RowSinceRead::Same;
+}
+
 void Dataset::refuseChangedSinceRead(Transaction& tr, const NamedSql& statement) {
     if (table_.isEmpty() || key_.isEmpty() || fieldIndex(key_) < 0) return;
     // The columns the statement writes that the table has, read under the
@@ -578,15 +602,11 @@ void Dataset::refuseChangedSinceRead(Transaction& tr, const NamedSql& statement)
             fieldIndex(name) >= 0 && !written.contains(name, Qt::CaseInsensitive))
             written << name.toUpper();
     if (written.isEmpty()) return;
-    const QVariant key = oldRow_[size_t(fieldIndex(key_))];
-    const QueryResult now =
-        conn_->select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? WITH LOCK")
-                          .arg(written.join(QStringLiteral(", ")), table_, key_),
-                      {key}, &tr);
-    bool same = !now.rows.empty();
-    for (qsizetype i = 0; same && i < written.size(); ++i)
-        same = sameFieldValue(now.rows[0][size_t(i)], oldRow_[size_t(fieldIndex(written[i]))]);
-    if (same) return;
+    ColumnsAsRead asRead;
+    for (const QString& name : written) asRead.emplace_back(name, oldRow_[size_t(fieldIndex(name))]);
+    if (rowSinceRead(*conn_, tr, table_, key_, oldRow_[size_t(fieldIndex(key_))], asRead) ==
+        RowSinceRead::Same)
+        return;
     // Refused as a row changed during the wait is: the window's values would
     // go over the other PC's.
     UpdateConflictError e(0, 0, QStringLiteral("the row changed while its save waited"));

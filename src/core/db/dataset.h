@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "core/db/fbconnection.h"
@@ -25,6 +26,15 @@ NamedSql parseNamedParams(const QString& sql);
 // Two stored values that a post would leave alike (empty only equals empty;
 // numbers by value, whatever their type).
 bool sameFieldValue(const QVariant& a, const QVariant& b);
+
+// Row key of table against the values a window read of it, read WITH LOCK
+// inside tr so that nothing changes them before the caller's write. A save
+// re-run after a wait refuses when another PC changed a column it writes.
+enum class RowSinceRead { Same, Changed, Gone };
+using ColumnsAsRead = std::vector<std::pair<QString, QVariant>>;
+RowSinceRead rowSinceRead(Connection& conn, Transaction& tr, const QString& table,
+                          const QString& keyColumn, const QVariant& key,
+                          const ColumnsAsRead& asRead);
 
 class Dataset : public QObject {
     Q_OBJECT

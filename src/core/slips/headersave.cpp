@@ -30,26 +30,15 @@ void checkColumnName(const QString& column) {
 // The columns as the window read them against the locked row.
 void refuseChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
                             const HeaderChanges& asRead) {
-    if (asRead.empty()) return;
-    QStringList columns;
-    for (const auto& [column, value] : asRead) {
-        checkColumnName(column);
-        columns << column;
-    }
-    const db::QueryResult now =
-        conn.select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
-                        .arg(columns.join(QStringLiteral(", "))),
-                    {key}, &tr);
-    if (now.rows.empty()) return;
-    for (size_t i = 0; i < asRead.size(); ++i)
-        if (!money::detail::sameValue(now.rows[0][i], asRead[i].second))
-            throw Error("slip header changed while its save waited",
-                        QStringLiteral("[저장실패] 이 전표(전표번호 %1)를 저장하려고 기다리는 "
-                                       "동안 다른 PC에서 같은 항목을 고쳐 저장했습니다.\r이 "
-                                       "창에서 고친 내용은 저장하지 않았습니다. 창을 닫고 "
-                                       "전표를 다시 열어 바뀐 내용을 확인하신 후 다시 "
-                                       "입력하시기 바랍니다.")
-                            .arg(key));
+    if (db::rowSinceRead(conn, tr, QStringLiteral("PANMAETOP"), kKey, key, asRead) ==
+        db::RowSinceRead::Changed)
+        throw Error("slip header changed while its save waited",
+                    QStringLiteral("[저장실패] 이 전표(전표번호 %1)를 저장하려고 기다리는 "
+                                   "동안 다른 PC에서 같은 항목을 고쳐 저장했습니다.\r이 "
+                                   "창에서 고친 내용은 저장하지 않았습니다. 창을 닫고 "
+                                   "전표를 다시 열어 바뀐 내용을 확인하신 후 다시 "
+                                   "입력하시기 바랍니다.")
+                        .arg(key));
 }
 
 }  // namespace
