@@ -758,6 +758,23 @@ TEST_F(DateBoxTest, ARefusedTypingStopsTheButtonsThatActAndNeverTheWayOut) {
     QTest::mouseClick(w.cancel, Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.box->date(), QDate(2024, 5, 21));
+
+    // A click in another window acts there at once; the typing is dropped,
+    // no word over that window.
+    QDialog other;
+    auto* there = new QPushButton(QStringLiteral("저장"), &other);
+    int pressedThere = 0;
+    QObject::connect(there, &QPushButton::clicked, [&] { ++pressedThere; });
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ClickWindow v;
+    showActive(v, v.box);
+    test::typeKeys(v.box, QStringLiteral("991231"));
+    QTest::mouseClick(there, Qt::LeftButton);
+    EXPECT_EQ(pressedThere, 1);
+    EXPECT_EQ(v.box->date(), kStored);
+    EXPECT_EQ(v.box->text(), QStringLiteral("2024-05-14"));
+    EXPECT_EQ(v.box->hintShown(), QString());
 }
 
 // The title bar's close and F12 close the window over a refused typing,

@@ -217,6 +217,15 @@ PressFor pressFor(const QWidget* target) {
     return PressFor::Move;
 }
 
+// The window a widget is shown in, a menu or list that pops up from it
+// counted as its own.
+const QWidget* windowOf(const QWidget* w) {
+    const QWidget* top = w->window();
+    while (top->windowType() == Qt::Popup && top->parentWidget())
+        top = top->parentWidget()->window();
+    return top;
+}
+
 // F12 closes every window of the program, as its "닫기[F12]" does.
 bool isCloseKey(const QKeyEvent* key) {
     return key->key() == Qt::Key_F12 && !(key->modifiers() & ~Qt::KeypadModifier);
@@ -682,6 +691,12 @@ void DateBox::giveWayOut() {
 
 bool DateBox::takeBeforePress(QWidget* target) {
     if (!typing_ || finishTyping(false)) return true;
+    // Another window is left to itself: the typing is dropped, no word
+    // shows over that window.
+    if (windowOf(target) != window()) {
+        sayRefused(false);
+        return true;
+    }
     switch (pressFor(target)) {
         case PressFor::WayOut:
             // Given back as by Esc, without a word.
@@ -694,8 +709,8 @@ bool DateBox::takeBeforePress(QWidget* target) {
         case PressFor::Move:
             break;
     }
-    // The click goes on; the word shows where the click stays in the window.
-    sayRefused(target->window() == window());
+    // The click goes on, the word saying the typing was not taken.
+    sayRefused();
     return true;
 }
 
