@@ -731,7 +731,7 @@ bool DateBox::pressOutside(QWidget* target) {
 void DateBox::showHint(const QString& text) {
     // The word belongs to this window: never over another that is active.
     QWidget* active = QApplication::activeWindow();
-    if (!isVisible() || (active && active != window())) return;
+    if (active && active != window()) return;
     if (!hint_) {
         hint_ = new QLabel(this, Qt::ToolTip);
         hint_->setObjectName(QStringLiteral("dateBoxHint"));
