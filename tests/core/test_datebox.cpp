@@ -8,20 +8,26 @@
 // six-week month's last week whole above its buttons and takes a click there.
 // Enter takes a typed date and stays in the window, a typed date is taken
 // before any button or shortcut acts, two-digit years are read near the
-// working date and typed dates keep within ten years of it.
+// working date and typed dates keep within ten years of it. A refused typing
+// stops the buttons that act and never the way out, Esc after any refusal
+// stays in the window, and the word under the box never shows over another
+// window.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
 #include <QCalendarWidget>
+#include <QCloseEvent>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTest>
 #include <QVBoxLayout>
@@ -29,6 +35,7 @@
 
 #include "core/session.h"
 #include "core/ui/datebox.h"
+#include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 
 using namespace vimbo;
@@ -626,6 +633,278 @@ TEST_F(DateBoxTest, ATypedDateIsTakenBeforeAnyButtonOrShortcutActs) {
     QTest::mouseClick(w.save, Qt::LeftButton);
     QTest::keyClick(w.box, Qt::Key_F5);
     EXPECT_EQ(w.saved.size(), 4);
+}
+
+// A dialog with a date box among what a clerk clicks after typing: buttons
+// that act (one takes the focus, one does not), the way out (the same two
+// ways), another field and a scroll bar; F5 saves and Esc closes by
+// shortcuts of the window, F12 by its own key.
+class ClickWindow : public QDialog {
+  public:
+    ClickWindow() {
+        box = new ui::DateBox(kStored, this);
+        box->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        box->setCalendarPopup(true);
+        field = new QLineEdit(this);
+        bar = new QScrollBar(Qt::Vertical, this);
+        bar->setRange(0, 100);
+        bar->setPageStep(10);
+        bar->setMinimumHeight(150);
+        save = new QPushButton(QStringLiteral("저장"), this);
+        apply = new QPushButton(QStringLiteral("적용"), this);
+        apply->setFocusPolicy(Qt::NoFocus);
+        cancel = new QPushButton(QStringLiteral("취소"), this);
+        close = new QPushButton(QStringLiteral("닫기[F12]"), this);
+        close->setFocusPolicy(Qt::NoFocus);
+        for (QPushButton* b : {save, apply, cancel, close}) b->setAutoDefault(false);
+        for (QPushButton* b : {save, apply})
+            connect(b, &QPushButton::clicked, this, [this] { acted << box->date(); });
+        connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+        connect(close, &QPushButton::clicked, this, &QDialog::close);
+        auto* f5 = new QAction(this);
+        f5->setShortcut(Qt::Key_F5);
+        addAction(f5);
+        connect(f5, &QAction::triggered, this, [this] { acted << box->date(); });
+        auto* esc = new QAction(this);
+        esc->setShortcut(Qt::Key_Escape);
+        addAction(esc);
+        connect(esc, &QAction::triggered, this, &QDialog::reject);
+        auto* column = new QVBoxLayout(this);
+        for (QWidget* w :
+             std::initializer_list<QWidget*>{box, field, bar, save, apply, cancel, close})
+            column->addWidget(w);
+    }
+    ui::DateBox* box;
+    QLineEdit* field;
+    QScrollBar* bar;
+    QPushButton *save, *apply, *cancel, *close;
+    QList<QDate> acted;
+
+  protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        if (event->key() == Qt::Key_F12) {
+            QDialog::close();
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+};
+
+bool refusedWordShown(const ui::DateBox* box) {
+    return box->hintShown().startsWith(QStringLiteral("날짜가 올바르지 않습니다"));
+}
+
+// A click that ends a refused typing: a button that would use the date does
+// nothing, whether it takes the focus or not, and the box keeps the focus;
+// the way out closes the window at once with the date given back; another
+// field or the scroll bar takes the click, the word saying the typing was
+// not taken. A date the box takes is taken before any of them.
+TEST_F(DateBoxTest, ARefusedTypingStopsTheButtonsThatActAndNeverTheWayOut) {
+    enum Target { Save, Apply, Cancel, Close, Field, Bar };
+    for (const Target target : {Save, Apply, Cancel, Close, Field, Bar}) {
+        SCOPED_TRACE(int(target));
+        ClickWindow w;
+        showActive(w, w.box);
+        test::typeKeys(w.box, QStringLiteral("991231"));
+        QWidget* clicked = target == Save     ? static_cast<QWidget*>(w.save)
+                           : target == Apply  ? w.apply
+                           : target == Cancel ? w.cancel
+                           : target == Close  ? w.close
+                           : target == Field  ? static_cast<QWidget*>(w.field)
+                                              : w.bar;
+        QTest::mouseClick(clicked, Qt::LeftButton);
+        test::settle();
+        EXPECT_EQ(w.box->date(), kStored);
+        EXPECT_EQ(w.box->text(), QStringLiteral("2024-05-14"));
+        EXPECT_TRUE(w.acted.isEmpty());
+        switch (target) {
+            case Save:
+            case Apply:
+                EXPECT_TRUE(w.isVisible());
+                EXPECT_TRUE(w.box->hasFocus());
+                EXPECT_TRUE(refusedWordShown(w.box)) << w.box->hintShown().toStdString();
+                // Esc then stays; the next click acts on the date shown.
+                QTest::keyClick(w.box, Qt::Key_Escape);
+                EXPECT_TRUE(w.isVisible());
+                EXPECT_EQ(w.box->hintShown(), QString());
+                QTest::mouseClick(clicked, Qt::LeftButton);
+                EXPECT_EQ(w.acted, QList<QDate>{kStored});
+                break;
+            case Cancel:
+            case Close:
+                EXPECT_FALSE(w.isVisible());
+                EXPECT_EQ(w.box->hintShown(), QString());
+                break;
+            case Field:
+                EXPECT_TRUE(w.isVisible());
+                EXPECT_TRUE(w.field->hasFocus());
+                EXPECT_TRUE(refusedWordShown(w.box));
+                break;
+            case Bar:
+                EXPECT_TRUE(w.isVisible());
+                EXPECT_GT(w.bar->value(), 0);
+                EXPECT_TRUE(refusedWordShown(w.box));
+                break;
+        }
+    }
+    // Dates the box takes are taken first, whatever the click.
+    ClickWindow w;
+    showActive(w, w.box);
+    test::typeKeys(w.box, QStringLiteral("0520"));
+    QTest::mouseClick(w.save, Qt::LeftButton);
+    EXPECT_EQ(w.acted, QList<QDate>{QDate(2024, 5, 20)});
+    w.box->setFocus();
+    test::typeKeys(w.box, QStringLiteral("0521"));
+    QTest::mouseClick(w.cancel, Qt::LeftButton);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.box->date(), QDate(2024, 5, 21));
+
+    // A click in another window acts there at once; the typing is dropped,
+    // no word over that window.
+    QDialog other;
+    auto* there = new QPushButton(QStringLiteral("저장"), &other);
+    int pressedThere = 0;
+    QObject::connect(there, &QPushButton::clicked, [&] { ++pressedThere; });
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    ClickWindow v;
+    showActive(v, v.box);
+    test::typeKeys(v.box, QStringLiteral("991231"));
+    QTest::mouseClick(there, Qt::LeftButton);
+    EXPECT_EQ(pressedThere, 1);
+    EXPECT_EQ(v.box->date(), kStored);
+    EXPECT_EQ(v.box->text(), QStringLiteral("2024-05-14"));
+    EXPECT_EQ(v.box->hintShown(), QString());
+}
+
+// The title bar's close and F12 close the window over a refused typing,
+// the date given back; a typed date is taken before the window closes.
+TEST_F(DateBoxTest, TheTitleBarsCloseAndF12PassARefusedTyping) {
+    for (const bool titleBar : {true, false}) {
+        SCOPED_TRACE(titleBar ? "title bar" : "F12");
+        ClickWindow w;
+        showActive(w, w.box);
+        test::typeKeys(w.box, QStringLiteral("1399"));
+        if (titleBar)
+            w.QDialog::close();
+        else
+            QTest::keyClick(w.box, Qt::Key_F12);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.box->date(), kStored);
+        EXPECT_EQ(w.box->hintShown(), QString());
+    }
+    // Closed by the title bar while a good date is typed: the window's close
+    // sees it.
+    struct Keeping : ClickWindow {
+        QDate seen;
+        void closeEvent(QCloseEvent* e) override {
+            seen = box->date();
+            ClickWindow::closeEvent(e);
+        }
+    } w;
+    showActive(w, w.box);
+    test::typeKeys(w.box, QStringLiteral("0601"));
+    w.QDialog::close();
+    EXPECT_EQ(w.seen, QDate(2024, 6, 1));
+}
+
+// Esc after any refusal, letters included, gives the date back and stays in
+// the window, past the window's own Esc; the next Esc is the window's.
+TEST_F(DateBoxTest, EscAfterAnyRefusalGivesTheDateBackAndStays) {
+    enum Refusal { Letters, LettersAfterDigits, EnterOnNoDay, ShortcutOnFarYear, CalendarOnly };
+    for (const Refusal refusal :
+         {Letters, LettersAfterDigits, EnterOnNoDay, ShortcutOnFarYear, CalendarOnly}) {
+        SCOPED_TRACE(int(refusal));
+        ClickWindow w;
+        w.box->setCalendarOnly(refusal == CalendarOnly);
+        showActive(w, w.box);
+        switch (refusal) {
+            case Letters:
+                test::typeKeys(w.box, QStringLiteral("ab"));
+                break;
+            case LettersAfterDigits:
+                test::typeKeys(w.box, QStringLiteral("12ab"));
+                break;
+            case EnterOnNoDay:
+                test::typeKeys(w.box, QStringLiteral("0230"));
+                QTest::keyClick(w.box, Qt::Key_Return);
+                break;
+            case ShortcutOnFarYear:
+                test::typeKeys(w.box, QStringLiteral("991231"));
+                QTest::keyClick(w.box, Qt::Key_F5);
+                EXPECT_TRUE(w.acted.isEmpty());
+                break;
+            case CalendarOnly:
+                test::typeKeys(w.box, QStringLiteral("1"));
+                break;
+        }
+        EXPECT_NE(w.box->hintShown(), QString());
+        QTest::keyClick(w.box, Qt::Key_Escape);
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.box->date(), kStored);
+        EXPECT_EQ(w.box->text(), QStringLiteral("2024-05-14"));
+        EXPECT_EQ(w.box->hintShown(), QString());
+        QTest::keyClick(w.box, Qt::Key_Escape);
+        EXPECT_FALSE(w.isVisible());
+    }
+}
+
+// The word under the box is the box's window's: it hides when a dialog opens
+// over the window or another window takes the focus, and does not show while
+// another window is active.
+TEST_F(DateBoxTest, TheWordNeverShowsOverAnotherWindow) {
+    ClickWindow w;
+    showActive(w, w.box);
+    test::typeKeys(w.box, QStringLiteral("400101"));
+    QTest::keyClick(w.box, Qt::Key_Return);
+    ASSERT_TRUE(refusedWordShown(w.box));
+    QString shownOverTheDialog = QStringLiteral("not run");
+    {
+        test::WhenModal look([&](QWidget* m) {
+            shownOverTheDialog = w.box->hintShown();
+            m->close();
+        });
+        QDialog over(&w);
+        over.exec();
+    }
+    EXPECT_EQ(shownOverTheDialog, QString());
+
+    test::typeKeys(w.box, QStringLiteral("0230"));
+    QTest::keyClick(w.box, Qt::Key_Return);
+    ASSERT_TRUE(refusedWordShown(w.box));
+    QDialog other;
+    other.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+    EXPECT_EQ(w.box->hintShown(), QString());
+    // Refused while the other window is active: no word over it.
+    test::typeKeys(w.box, QStringLiteral("0231"));
+    QTest::keyClick(w.box, Qt::Key_Return);
+    EXPECT_EQ(w.box->date(), kStored);
+    EXPECT_EQ(w.box->hintShown(), QString());
+}
+
+TEST_F(DateBoxTest, TheWayOutIsKnownByItsCaptionItsRoleOrItsMark) {
+    struct Case {
+        const char* caption;
+        bool wayOut;
+    };
+    const Case cases[] = {{"닫기[F12]", true}, {"닫기(F12)", true},    {"취소[F12]", true},
+                          {"취소/닫기", true}, {"닫기", true},         {"&취소", true},
+                          {"종료", true},      {"저장후 닫기", false}, {"발행취소", false},
+                          {"선택취소", false}, {"저장", false},        {"세금계산서 적용", false}};
+    for (const Case& c : cases) {
+        QPushButton b(QString::fromUtf8(c.caption));
+        EXPECT_EQ(ui::cancelsWindow(&b), c.wayOut) << c.caption;
+    }
+    QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    EXPECT_TRUE(ui::cancelsWindow(buttons.button(QDialogButtonBox::Cancel)));
+    EXPECT_FALSE(ui::cancelsWindow(buttons.button(QDialogButtonBox::Ok)));
+    QPushButton marked(QStringLiteral("돌아가기"));
+    marked.setProperty(ui::kCancelsWindowProperty, true);
+    EXPECT_TRUE(ui::cancelsWindow(&marked));
+    QPushButton saves(QStringLiteral("닫기"));
+    saves.setProperty(ui::kCancelsWindowProperty, false);
+    EXPECT_FALSE(ui::cancelsWindow(&saves));
 }
 
 }  // namespace

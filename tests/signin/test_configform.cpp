@@ -1,8 +1,8 @@
 // The settings window, the closing-date dialog and the data reset dialog,
 // headless on a real database: loading and saving every encoding, the
 // restriction, the banner, the start screen, the editors' round trip, the seal
-// picture, the closing date, the agent buttons, the own-address lookup and
-// the reset dialog's refusals.
+// picture, the closing date, the typed dates, the agent buttons, the
+// own-address lookup and the reset dialog's refusals.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -22,6 +22,7 @@
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTabWidget>
+#include <QTest>
 #include <QTimer>
 
 #include "configformui.h"
@@ -30,6 +31,7 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/datebox.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/radiogroup.h"
 #include "core/ui/windowregistry.h"
@@ -533,6 +535,22 @@ TEST(SettingsWindow, TypedDatesStayInTheWindowAndFarYearsNeverReachTheClosingDat
     test::settle();
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->ui->dt_Sun->date(), QDate(2023, 1, 14));
+    // Letters are refused; Esc gives the date back and the window stays open
+    // (its close would save), after letters as after a refused date.
+    test::typeKeys(w->ui->dt_Sun, QStringLiteral("ab"));
+    EXPECT_TRUE(w->ui->dt_Sun->hintShown().contains(QStringLiteral("날짜는 숫자로 입력합니다")))
+        << w->ui->dt_Sun->hintShown().toStdString();
+    pressKey(w->ui->dt_Sun, Qt::Key_Escape);
+    test::settle();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->ui->dt_Sun->date(), QDate(2023, 1, 14));
+    EXPECT_EQ(w->ui->dt_Sun->hintShown(), QString());
+    test::typeKeys(w->ui->dt_Sun, QStringLiteral("1399"));
+    pressKey(w->ui->dt_Sun, Qt::Key_Return);
+    pressKey(w->ui->dt_Sun, Qt::Key_Escape);
+    test::settle();
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(w->ui->dt_Sun->date(), QDate(2023, 1, 14));
     w->unlockClosingDate();
     test::settle();
     ASSERT_TRUE(w->ui->dt_Magam->hasFocus());
@@ -723,10 +741,42 @@ TEST(DataResetWindow, RefusalsKeepOrCloseTheDialogAndAResetCompletes) {
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
     form->RzRadioGroup1->setItemIndex(3);
+    // A refused date typed, then a click on "초기화시작" (which takes the
+    // focus): nothing runs on the date the box kept; the box keeps the focus.
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    auto* cutOff = qobject_cast<ui::DateBox*>(form->RzDateTimeEdit1);
+    ASSERT_TRUE(cutOff);
+    cutOff->setFocus();
+    const size_t before = messages.shown.size();
+    test::typeKeys(cutOff, QStringLiteral("991231"));
+    QTest::mouseClick(form->RzBitBtn1, Qt::LeftButton);
+    test::settle();
+    EXPECT_EQ(messages.shown.size(), before);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(cutOff->hasFocus());
+    EXPECT_EQ(cutOff->date(), QDate(2024, 5, 10));
+    EXPECT_TRUE(cutOff->hintShown().startsWith(QStringLiteral("날짜가 올바르지 않습니다")));
+    EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM JAEPUM").toInt(), 1);
     form->RzBitBtn1->click();
     EXPECT_EQ(messages.lastCaption(), "선택완료");
     EXPECT_FALSE(form->isVisible());
     EXPECT_EQ(c.scalar("SELECT COUNT(*) FROM JAEPUM").toInt(), 0);
+
+    // The same typing, then "닫기[F12]": the dialog closes at once.
+    std::unique_ptr<QWidget> again(
+        openWindow("TData_Cho_Form", nullptr, {{"workingDate", "2024-05-10"}}));
+    auto* second = qobject_cast<TData_Cho_Form*>(again.get());
+    ASSERT_TRUE(second);
+    second->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(second));
+    second->RzDateTimeEdit1->setFocus();
+    const size_t shown = messages.shown.size();
+    test::typeKeys(second->RzDateTimeEdit1, QStringLiteral("991231"));
+    QTest::mouseClick(second->RzBitBtn5, Qt::LeftButton);
+    test::settle();
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(second->RzDateTimeEdit1->date(), QDate(2024, 5, 10));
+    EXPECT_EQ(messages.shown.size(), shown);
 }
 
 TEST(ClosingDate, TheStoredDateUnderlinesSlipsInTheCustomerWindow) {

@@ -24,6 +24,7 @@
 #include "support/widgetdrive.h"
 #include "taxinvoice/windows/amountedit.h"
 #include "taxinvoice/windows/registertaxinvoice.h"
+#include "taxinvoice/windows/saegumgibgaeform.h"
 #include "taxinvoice/windows/saegummiforma.h"
 
 using namespace vimbo;
@@ -319,7 +320,8 @@ TEST_F(PaperInvoiceWindow, ACheckRefusesAndTheWindowStays) {
 
 // "작성일자" typed as a clerk does: a click near the month and "14" give the
 // 14th of the month shown, never another month; a day that does not exist is
-// refused with a word and the date stays.
+// refused with a word and the date stays; the word never shows over the
+// consolidation dialog opened after it.
 TEST_F(PaperInvoiceWindow, TheWritingDateTakesTheDayTypedAfterAClickOnTheMonth) {
     h.chooseCustomer(1);
     TSaeGumMiFormA f(nullptr, {{QStringLiteral("DateEdit1"), QStringLiteral("2026-12-15")}});
@@ -344,6 +346,21 @@ TEST_F(PaperInvoiceWindow, TheWritingDateTakesTheDayTypedAfterAClickOnTheMonth) 
     EXPECT_TRUE(box->hintShown().startsWith(QStringLiteral("날짜가 올바르지 않습니다")));
     EXPECT_TRUE(f.isVisible());
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
+    // A year too far refused, then "일괄집계": the word stays with the form,
+    // under the dialog, never over its "세금계산서 적용".
+    test::typeKeys(box, QStringLiteral("400101"));
+    test::key(box, Qt::Key_Return);
+    EXPECT_TRUE(box->hintShown().startsWith(QStringLiteral("날짜가 올바르지 않습니다")));
+    QString overTheDialog = QStringLiteral("no dialog");
+    {
+        WhenModal look([&](QWidget* m) {
+            if (qobject_cast<TSaeGum_GibGae_Form*>(m)) overTheDialog = box->hintShown();
+            m->close();
+        });
+        f.ui->RzBitBtn5->click();
+    }
+    EXPECT_EQ(overTheDialog, QString());
+    EXPECT_EQ(box->date(), QDate(2026, 12, 14));
 }
 
 }  // namespace

@@ -1,16 +1,23 @@
 #include "core/ui/datebox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QClipboard>
+#include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSignalBlocker>
@@ -19,6 +26,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -71,6 +79,15 @@ bool isTypingKey(const QKeyEvent* key) {
     if (key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete) return true;
     const QString text = key->text();
     return text.size() == 1 && (isAsciiDigit(text.at(0)) || QStringLiteral("-./").contains(text));
+}
+
+// A character that is no part of a date (a letter): refused with a word,
+// while the typing goes on.
+bool isRefusedCharacter(const QKeyEvent* key) {
+    if (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
+    const QString text = key->text();
+    return text.size() == 1 && text.at(0).isPrint() && text.at(0) != QLatin1Char(' ') &&
+           !isTypingKey(key);
 }
 
 bool isEnter(const QKeyEvent* key) {
@@ -138,12 +155,13 @@ class NoShortcutForTheOffer : public QObject {
 };
 
 // While a date is being typed: a press of the mouse anywhere outside the box
-// (a button that takes no focus, a tool bar, a menu) takes the typed date
-// before the press does anything, and a refused date drops the press.
+// (a button that takes no focus, a tool bar, a menu) is shown to the box
+// before it does anything, and does nothing when the box says so; a window
+// around the box that closes lets the box give way first.
 class TypingWatch : public QObject {
   public:
-    TypingWatch(QObject* box, std::function<bool()> take)
-        : QObject(box), box_(box), take_(std::move(take)) {}
+    TypingWatch(QWidget* box, std::function<bool(QWidget*)> press, std::function<void()> closing)
+        : QObject(box), box_(box), press_(std::move(press)), closing_(std::move(closing)) {}
     ~TypingWatch() override { stop(); }
     void start() {
         if (on_) return;
@@ -158,17 +176,78 @@ class TypingWatch : public QObject {
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        const QEvent::Type type = event->type();
-        if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonDblClick) return false;
-        if (!watched->isWidgetType() || inside(watched, box_)) return false;
-        return !take_();
+        if (!watched->isWidgetType()) return false;
+        auto* widget = static_cast<QWidget*>(watched);
+        switch (event->type()) {
+            case QEvent::MouseButtonPress:
+            case QEvent::MouseButtonDblClick:
+                return !inside(widget, box_) && !press_(widget);
+            case QEvent::Close:
+                if (widget->isAncestorOf(box_)) closing_();
+                return false;
+            default:
+                return false;
+        }
     }
 
   private:
-    QObject* box_;
-    std::function<bool()> take_;
+    QWidget* box_;
+    std::function<bool(QWidget*)> press_;
+    std::function<void()> closing_;
     bool on_ = false;
 };
+
+// What a press outside a box that holds a refused date is for: the way out
+// of the window, an action (that would use the date), or a move to another
+// field, grid or scroll bar.
+enum class PressFor { WayOut, Action, Move };
+
+PressFor pressFor(const QWidget* target) {
+    for (const QWidget* w = target; w; w = w->parentWidget()) {
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            if (cancelsWindow(button)) return PressFor::WayOut;
+            if (qobject_cast<const QCheckBox*>(button) || qobject_cast<const QRadioButton*>(button))
+                return PressFor::Move;
+            return PressFor::Action;
+        }
+        if (qobject_cast<const QMenuBar*>(w) || qobject_cast<const QMenu*>(w))
+            return PressFor::Action;
+        if (w->isWindow()) break;
+    }
+    return PressFor::Move;
+}
+
+// The window a widget is shown in, a menu or list that pops up from it
+// counted as its own.
+const QWidget* windowOf(const QWidget* w) {
+    const QWidget* top = w->window();
+    while (top->windowType() == Qt::Popup && top->parentWidget())
+        top = top->parentWidget()->window();
+    return top;
+}
+
+// F12 closes every window of the program, as its "닫기[F12]" does.
+bool isCloseKey(const QKeyEvent* key) {
+    return key->key() == Qt::Key_F12 && !(key->modifiers() & ~Qt::KeypadModifier);
+}
+
+bool isPlainEscape(const QKeyEvent* key) {
+    return key->key() == Qt::Key_Escape &&
+           !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+}
+
+bool isModifierKey(const QKeyEvent* key) {
+    switch (key->key()) {
+        case Qt::Key_Shift:
+        case Qt::Key_Control:
+        case Qt::Key_Alt:
+        case Qt::Key_Meta:
+        case Qt::Key_AltGr:
+            return true;
+        default:
+            return false;
+    }
+}
 
 }  // namespace
 
@@ -195,6 +274,22 @@ QDate readTypedDate(const QString& typed, const QDate& shown, const QDate& worki
     }
     if (year < 1) return {};
     return QDate(year, month, day);  // invalid when no such day
+}
+
+bool cancelsWindow(const QAbstractButton* button) {
+    if (!button) return false;
+    const QVariant marked = button->property(kCancelsWindowProperty);
+    if (marked.isValid()) return marked.toBool();
+    if (auto* box = qobject_cast<const QDialogButtonBox*>(button->parentWidget()))
+        if (box->buttonRole(const_cast<QAbstractButton*>(button)) == QDialogButtonBox::RejectRole)
+            return true;
+    // The caption without its mnemonic, its key ("[F12]", "(F12)") and spaces.
+    static const QRegularExpression key(QStringLiteral("[\\[(][^\\])]*[\\])]\\s*$"));
+    QString caption = button->text();
+    caption.remove(QLatin1Char('&')).remove(key).remove(QLatin1Char(' '));
+    static const QStringList wayOut = {QStringLiteral("닫기"), QStringLiteral("취소"),
+                                       QStringLiteral("취소/닫기"), QStringLiteral("종료")};
+    return wayOut.contains(caption);
 }
 
 bool editsDateText(const QKeyEvent* event) {
@@ -260,11 +355,20 @@ bool DateBox::event(QEvent* event) {
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
         const bool calendarKey = (key->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
                                  (key->key() == Qt::Key_Down && mods == Qt::AltModifier);
+        // Esc backs out of a typing or a refusal in the box, never out of
+        // the window by a shortcut of its own.
+        if (isPlainEscape(key) && (typing_ || refused_)) {
+            event->accept();
+            return true;
+        }
+        // F12 closes the window: a refused typing gives way.
+        if (typing_ && isCloseKey(key)) giveWayOut();
         // A shortcut of the window (F5 to save, a menu's key) acts on the
         // typed date: it is taken first, and a refused one keeps the key
         // from acting at all. Keys the box itself answers are left to it.
         if (typing_ && !calendarKey && !isTypingKey(key) && !endsTypingInTheBox(key) &&
             !editsDateText(key) && !finishTyping()) {
+            refused_ = true;
             swallowKey_ = key->key();
             event->accept();
             return true;
@@ -308,7 +412,9 @@ void DateBox::keyPressEvent(QKeyEvent* event) {
         return;
     }
     if (calendarOnly_ && editsDateText(event)) {
+        if (!refused_) before_ = date();
         showHint(QStringLiteral("이 날짜는 달력에서 고릅니다 (F4 또는 Alt+↓)."));
+        refused_ = true;
         event->accept();
         return;
     }
@@ -352,7 +458,10 @@ void DateBox::startTyping() {
     typing_ = true;
     typed_.clear();
     before_ = date();
-    if (!typingWatch_) typingWatch_ = new TypingWatch(this, [this] { return finishTyping(); });
+    if (!typingWatch_)
+        typingWatch_ = new TypingWatch(
+            this, [this](QWidget* target) { return pressOutside(target); },
+            [this] { giveWayOut(); });
     static_cast<TypingWatch*>(typingWatch_)->start();
     // Ahead of the window's own filters on the box (Enter to the next field
     // or to a search, an emptied box filled when left), which then see the
@@ -362,11 +471,41 @@ void DateBox::startTyping() {
 }
 
 bool DateBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == hintWindow_ && watched != this) {
+        switch (event->type()) {
+            // Another window over it or in front of it, or it goes.
+            case QEvent::WindowBlocked:
+            case QEvent::WindowDeactivate:
+            case QEvent::Hide:
+            case QEvent::Close:
+                hideHint();
+                break;
+            default:
+                break;
+        }
+        return QDateEdit::eventFilter(watched, event);
+    }
     if (watched != this || (event->type() != QEvent::KeyPress && event->type() != QEvent::FocusOut))
         return QDateEdit::eventFilter(watched, event);
     const bool justTaken = takenWhole_;
     takenWhole_ = false;
     if (event->type() == QEvent::FocusOut) {
+        refused_ = false;
+        // A click elsewhere moves the focus before its press arrives: the
+        // press is judged now, by the widget that takes the focus.
+        QWidget* to = QApplication::focusWidget();
+        if (typing_ && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason && to &&
+            !inside(to, this) && !takeBeforePress(to)) {
+            stopPress_ = to;
+            static_cast<TypingWatch*>(typingWatch_)->start();
+            // Should no press follow, nothing is left held.
+            QTimer::singleShot(0, this, [this] {
+                if (!stopPress_) return;
+                stopPress_ = nullptr;
+                if (!typing_) static_cast<TypingWatch*>(typingWatch_)->stop();
+                if (!hasFocus()) refused_ = false;
+            });
+        }
         finishTyping();
         return QDateEdit::eventFilter(watched, event);
     }
@@ -377,27 +516,42 @@ bool DateBox::eventFilter(QObject* watched, QEvent* event) {
         swallowKey_ = 0;
         if (same) return true;
     }
+    if (isPlainEscape(key) && (typing_ || refused_)) {
+        // Backs out of the typing or the refusal, never out of the window.
+        if (typing_)
+            dropTyping();
+        else
+            setDate(before_);
+        refused_ = false;
+        hideHint();
+        return true;
+    }
     // A new key takes the last word away.
-    if (hint_) hint_->hide();
+    if (!isModifierKey(key)) {
+        hideHint();
+        refused_ = false;
+    }
     leaveOnTab_ = false;
     if (!typing_) {
         // A date taken at its eighth digit: Tab leaves the box, as after Enter.
         if (justTaken && isTab(key)) leaveOnTab_ = true;
         return QDateEdit::eventFilter(watched, event);
     }
-    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-    if (plain && key->key() == Qt::Key_Escape) {
-        // Backs out of the typing, never out of the window.
-        dropTyping();
-        return true;
+    if (isCloseKey(key)) {
+        // F12 closes the window, which a refused date never keeps open.
+        giveWayOut();
+        return QDateEdit::eventFilter(watched, event);
     }
-    if (!isTypingKey(key)) {
+    if (!isTypingKey(key) && !isRefusedCharacter(key)) {
         // Tab after a typed date leaves the box; Qt's box would walk its parts.
         leaveOnTab_ = isTab(key);
         // A refused date keeps the box as it was: the key that ended the
         // entry does nothing (Enter moves nowhere, F5 saves nothing), but
         // Tab still leaves.
-        if (!finishTyping() && !leaveOnTab_) return true;
+        if (!finishTyping() && !leaveOnTab_) {
+            refused_ = true;
+            return true;
+        }
     }
     return QDateEdit::eventFilter(watched, event);
 }
@@ -453,7 +607,9 @@ bool DateBox::typeKey(QKeyEvent* event) {
         return true;
     }
     if (c.isPrint()) {
+        if (!typing_ && !refused_) before_ = date();
         showHint(QStringLiteral("날짜는 숫자로 입력합니다.\n") + kHowToType);
+        refused_ = true;
         return true;
     }
     return false;
@@ -468,7 +624,7 @@ void DateBox::showTyped() {
     edit->setCursorPosition(int(typed_.size()));
 }
 
-bool DateBox::finishTyping() {
+bool DateBox::finishTyping(bool say) {
     if (!typing_) return true;
     endTyping();
     const QString typed = typed_.trimmed();
@@ -506,14 +662,19 @@ bool DateBox::finishTyping() {
     } else {
         word += QLatin1Char('\n') + kHowToType;
     }
-    showHint(word);
-    QApplication::beep();
+    refusal_ = word;
+    if (say) sayRefused();
     return false;
+}
+
+void DateBox::sayRefused(bool hint) {
+    if (hint) showHint(refusal_);
+    QApplication::beep();
 }
 
 void DateBox::endTyping() {
     typing_ = false;
-    if (typingWatch_) static_cast<TypingWatch*>(typingWatch_)->stop();
+    if (typingWatch_ && !stopPress_) static_cast<TypingWatch*>(typingWatch_)->stop();
 }
 
 void DateBox::dropTyping() {
@@ -522,7 +683,55 @@ void DateBox::dropTyping() {
     setDate(before_);
 }
 
+void DateBox::giveWayOut() {
+    if (typing_ && !finishTyping(false)) setDate(before_);
+    refused_ = false;
+    hideHint();
+}
+
+bool DateBox::takeBeforePress(QWidget* target) {
+    if (!typing_ || finishTyping(false)) return true;
+    // Another window is left to itself: the typing is dropped, no word
+    // shows over that window.
+    if (windowOf(target) != window()) {
+        sayRefused(false);
+        return true;
+    }
+    switch (pressFor(target)) {
+        case PressFor::WayOut:
+            // Given back as by Esc, without a word.
+            setDate(before_);
+            return true;
+        case PressFor::Action:
+            sayRefused();
+            refused_ = true;
+            return false;
+        case PressFor::Move:
+            break;
+    }
+    // The click goes on, the word saying the typing was not taken.
+    sayRefused();
+    return true;
+}
+
+bool DateBox::pressOutside(QWidget* target) {
+    if (stopPress_) {
+        // The press of the button that took the focus from a refused date.
+        const bool stop = stopPress_ == target || stopPress_->isAncestorOf(target);
+        stopPress_ = nullptr;
+        if (!typing_) static_cast<TypingWatch*>(typingWatch_)->stop();
+        if (!stop) return true;
+        setFocus(Qt::OtherFocusReason);
+        refused_ = true;
+        return false;
+    }
+    return takeBeforePress(target);
+}
+
 void DateBox::showHint(const QString& text) {
+    // The word belongs to this window: never over another that is active.
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != window()) return;
     if (!hint_) {
         hint_ = new QLabel(this, Qt::ToolTip);
         hint_->setObjectName(QStringLiteral("dateBoxHint"));
@@ -537,7 +746,16 @@ void DateBox::showHint(const QString& text) {
         hintTimer_ = new QTimer(this);
         hintTimer_->setSingleShot(true);
         hintTimer_->setInterval(5000);
-        connect(hintTimer_, &QTimer::timeout, hint_, &QWidget::hide);
+        connect(hintTimer_, &QTimer::timeout, this, &DateBox::hideHint);
+        // Another window taking the focus (a dialog opened, the program left).
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* now) {
+            if (hint_->isVisible() && now != window()->windowHandle()) hideHint();
+        });
+    }
+    if (hintWindow_ != window()) {
+        if (hintWindow_) hintWindow_->removeEventFilter(this);
+        hintWindow_ = window();
+        if (hintWindow_ != this) hintWindow_->installEventFilter(this);
     }
     hint_->setText(text);
     hint_->adjustSize();
@@ -555,8 +773,14 @@ void DateBox::showHint(const QString& text) {
     hintTimer_->start();
 }
 
+void DateBox::hideHint() {
+    if (!hint_) return;
+    hint_->hide();
+    hintTimer_->stop();
+}
+
 void DateBox::mousePressEvent(QMouseEvent* event) {
-    finishTyping();
+    if (!finishTyping()) refused_ = true;
     if (calendarPopup()) keepDateWhileBrowsing();
     QDateEdit::mousePressEvent(event);
     showTodayIfEmpty();
@@ -568,8 +792,8 @@ void DateBox::focusOutEvent(QFocusEvent* event) {
 }
 
 void DateBox::hideEvent(QHideEvent* event) {
-    finishTyping();
-    if (hint_) hint_->hide();
+    // The window goes (closed, cancelled): a refused typing goes with it.
+    giveWayOut();
     QDateEdit::hideEvent(event);
 }
 

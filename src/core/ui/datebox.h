@@ -31,17 +31,38 @@
 // from a date box. Tab after a date taken (by Tab's own press, or at the
 // eighth digit) leaves the box; without typing it walks the box's parts.
 // A typed date is taken before anything else acts on it: a click anywhere
-// outside the box (a button that takes no focus, a tool bar, a menu) and a
-// shortcut of the window first take it. A refused date keeps the click or
-// key from acting at all (Tab aside, which leaves the box).
+// outside the box (a button, whether it takes the focus or not, a tool bar,
+// a menu) and a shortcut of the window first take it. A refused date keeps a
+// button, menu or shortcut from acting at all, so that nothing acts on a date
+// the clerk did not mean; the box keeps the focus and Esc then gives the date
+// back. A click on a field, a grid or a scroll bar, and Tab, go on: the
+// refused typing is dropped with its word. The way out is never stopped: the
+// window's cancel and close buttons (cancelsWindow), F12, its title bar's
+// close and Esc drop a refused typing as Esc does and go on.
+//
+// The word under the box belongs to its window: it hides when another window
+// opens over it, takes the focus, or the window closes, and never shows while
+// another window is active.
 #include <QDateEdit>
+#include <QPointer>
 
+class QAbstractButton;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QTimer;
 
 namespace vimbo::ui {
+
+// The property that says whether a button cancels or closes its window; a
+// window sets it on a button whose caption does not say so.
+inline constexpr char kCancelsWindowProperty[] = "cancelsWindow";
+
+// Whether a button is its window's way out: the property above where set,
+// else a dialog button box's reject button, else the program's captions of
+// such buttons ("닫기", "취소", "취소/닫기", "종료", with or without their
+// key, such as "닫기[F12]"). "저장후 닫기" or "발행취소" act: they are not.
+bool cancelsWindow(const QAbstractButton* button);
 
 // The date a clerk's typing means, filled from shown, a two-digit year in the
 // century nearest working; invalid when the typing is no date.
@@ -98,14 +119,24 @@ class DateBox : public QDateEdit {
     // Returns true when the key belonged to the typed entry.
     bool typeKey(QKeyEvent* event);
     void showTyped();
-    // Takes what was typed, or refuses it and keeps the date: false then.
-    bool finishTyping();
+    // Takes what was typed, or refuses it and keeps the date: false then,
+    // the word said (under the box, with a beep) only when say.
+    bool finishTyping(bool say = true);
+    void sayRefused(bool hint = true);
     void endTyping();
     void dropTyping();
+    // The way out (cancel, close, F12, Esc): a typed date is taken, a
+    // refused one dropped without a word.
+    void giveWayOut();
+    // A press outside the box, or the focus leaving it for a click, while a
+    // date is typed: false when the press must not act.
+    bool takeBeforePress(QWidget* target);
+    bool pressOutside(QWidget* target);
     // Enter goes on to the window (which may move to the next field by it)
     // with no default button to press.
     void passEnterOn(QKeyEvent* event);
     void showHint(const QString& text);
+    void hideHint();
 
     bool calendarOnly_ = false;
     bool typing_ = false;
@@ -114,9 +145,15 @@ class DateBox : public QDateEdit {
     bool leaveOnTab_ = false;
     bool takenWhole_ = false;  // taken at the eighth digit, no key since
     int swallowKey_ = 0;       // a shortcut's key held back by a refused date
+    bool refused_ = false;     // a refusal since the last key: Esc gives the date back
+    QString refusal_;          // the word of the last refused date
+    // A button that took the focus from a refused date, whose press, on its
+    // way, must not act.
+    QPointer<QWidget> stopPress_;
     QObject* typingWatch_ = nullptr;
     QLabel* hint_ = nullptr;
     QTimer* hintTimer_ = nullptr;
+    QPointer<QWidget> hintWindow_;  // the window the word is shown over
 };
 
 // A button in a row under the calendar's weeks ("오늘"): the calendar grows by
