@@ -812,9 +812,9 @@ void settleEarlierReleasedRows(Runner& r) {
 // the slips after where it stood may still count what it held when they were
 // last walked. Each customer's next walk walks it whole once, as after the
 // step that brought the kept balances; the trigger that now keeps such a
-// place is rebuilt with the schema's triggers. Only the versions that kept
-// places (16 and 17) walked with that trigger: a database without the mark
-// (a fresh one, or one older than the kept balances) has no balance it kept.
+// place is rebuilt with the schema's triggers. Only versions 16 and 17
+// record walks made with that trigger (GG_WALK_KIND): an older database gets
+// the column empty above, and a fresh one (no mark) never had the trigger.
 // One statement over the customers, no slip read.
 void restartWalksAfterLostPlaces(Runner& r, int before) {
     if (before < 16 || before >= 18) return;
