@@ -7,6 +7,9 @@
 #include "core/inifile.h"
 #include "core/money/balance.h"
 #include "core/programfolder.h"
+#include "core/slips/headersave.h"
+#include "sales/linesave.h"
+#include "support/balancerecount.h"
 #include "test_money_rows.h"
 
 using namespace vimbo;
@@ -394,8 +397,8 @@ TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
         SCOPED_TRACE(k.what);
         test::TestDb t;
         test::MoneyRows db(t);
-        session().mode =
-            k.walk == BalanceWalk::Hosted ? QStringLiteral("서버 제품") : QStringLiteral("단일 제품");
+        session().mode = k.walk == BalanceWalk::Hosted ? QStringLiteral("서버 제품")
+                                                       : QStringLiteral("단일 제품");
         keepPallets(k.pallets);
         db.customer(1, QStringLiteral("가나상사"));
         db.beginBatch();
@@ -422,7 +425,8 @@ TEST(MoneyBalance, WalkFromAChangedSlipAgreesWithTheWholeWalk) {
             db.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
                               {k.slip});
         QDateTime start = before;
-        if (*k.set) start = std::min(start, db.top(k.slip, QStringLiteral("PANMAEDATE")).toDateTime());
+        if (*k.set)
+            start = std::min(start, db.top(k.slip, QStringLiteral("PANMAEDATE")).toDateTime());
         BalanceResult partial;
         {
             auto tr = db.conn().begin();
@@ -463,4 +467,166 @@ TEST(MoneyBalance, WalkFromASlipWithoutTheDueIndexWalksWhole) {
     EXPECT_EQ(r.slips, 6);
     EXPECT_EQ(r.total, 4013);
     EXPECT_EQ(walkCustomerBalance(db.conn(), 1).slipsWritten, 0);
+}
+
+// A slip its walk has yet to pass (TOP_WALK_DUE) that then moves later, to
+// another customer or kind, or goes, leaves its old place for the next walk
+// whatever it holds: the slips after that place were walked with what it
+// held before. Here its amount (and pallets) went to 0 without a walk, by
+// the editor's line delete (the editor then killed before its close) or by
+// plain SQL, and the move is another PC's header post or plain SQL. After the
+// next settle of each customer every stored balance and pallet count is the
+// recount's, and a whole walk finds nothing to write.
+TEST(MoneyBalance, ADueSlipThatMovesOrGoesLeavesItsPlaceWhateverItHolds) {
+    enum class Zero { LineDelete, Sql, SqlWithPallets, PalletSlip };
+    enum class Move { Later, OtherCustomer, OtherKind, Deleted };
+    const struct {
+        Zero zero;
+        const char* what;
+    } zeros[] = {{Zero::LineDelete, "the amount by the line delete"},
+                 {Zero::Sql, "the amount by SQL"},
+                 {Zero::SqlWithPallets, "the amount and pallets by SQL"},
+                 {Zero::PalletSlip, "a pallet slip's pallets by SQL"}};
+    const struct {
+        Move move;
+        const char* what;
+    } moves[] = {{Move::Later, "40 days later"},
+                 {Move::OtherCustomer, "to another customer"},
+                 {Move::OtherKind, "to another kind"},
+                 {Move::Deleted, "deleted"}};
+    for (const bool pallets : {false, true}) {
+        SCOPED_TRACE(pallets ? "pallet counts kept" : "no pallet counts");
+        test::TestDb t;
+        test::MoneyRows db(t);
+        db::Connection& c = db.conn();
+        IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
+            .writeString(QStringLiteral("DATABASE"), QStringLiteral("INSTALL_PALLETS"),
+                         pallets ? QStringLiteral("1") : QStringLiteral("0"));
+        // Each case on customers of its own: group g has customers 10g+1 and
+        // 10g+2, slips 100g+1.. and its moving slip 100g+50.
+        struct Group {
+            Zero zero;
+            Move move;
+            QString what;
+            int a, b, slip;
+        };
+        std::vector<Group> groups;
+        for (const auto& z : zeros)
+            for (const auto& m : moves) {
+                // A pallet slip is read only where pallet counts are kept.
+                if (z.zero == Zero::PalletSlip && !pallets) continue;
+                const int g = int(groups.size()) + 1;
+                groups.push_back(
+                    {z.zero, m.move,
+                     QStringLiteral("%1, %2").arg(QLatin1String(z.what), QLatin1String(m.what)),
+                     10 * g + 1, 10 * g + 2, 100 * g + 50});
+            }
+        db.beginBatch();
+        for (const Group& g : groups) {
+            db.customer(g.a, QStringLiteral("가나상사"));
+            db.customer(g.b, QStringLiteral("다라상회"));
+            const int first = g.slip - 49;
+            for (int i = 0; i < 8; ++i)
+                db.slip(first + i, g.a, i % 3 == 2 ? 3 : 5,
+                        i % 3 == 2 ? QStringLiteral("수 금") : QStringLiteral("판 매"),
+                        QDate(2024, 1, 1).addDays(10 * i),
+                        {{"MISUPAY", i % 3 == 2 ? -2500.0 : 1000.0 * (i + 1)},
+                         {"TOP_N_3", i % 4 == 1 ? 1.0 : 0.0}});
+            db.slip(first + 20, g.b, 5, QStringLiteral("판 매"), QDate(2024, 1, 15),
+                    {{"MISUPAY", 700.0}, {"TOP_N_3", 2.0}});
+            db.slip(first + 21, g.b, 5, QStringLiteral("판 매"), QDate(2024, 3, 20),
+                    {{"MISUPAY", 300.0}});
+            // The slip that goes to 0: a sale of one line of 8,000 won on
+            // 2024-01-12, between the second and the third of customer a.
+            if (g.zero == Zero::PalletSlip)
+                db.slip(g.slip, g.a, 21, QStringLiteral("출고파렛"), QDate(2024, 1, 12),
+                        {{"TOP_N_3", 3.0}});
+            else
+                db.slip(g.slip, g.a, 5, QStringLiteral("판 매"), QDate(2024, 1, 12),
+                        {{"MISUPAY", 8000.0},
+                         {"PANMAEPAY", 8000.0},
+                         {"TOPGITAS3", QStringLiteral("면세")},
+                         {"TOP_N_3", g.zero == Zero::SqlWithPallets ? 2.0 : 0.0}});
+            if (g.zero != Zero::PalletSlip)
+                db.line(g.slip, g.slip, 1, 1, 8000,
+                        {{"DANGA", 8000.0},
+                         {"S_JAEPUM_NAME", QStringLiteral("사과")},
+                         {"SAE_GUBUN", 5},
+                         {"SAEBU_GIBUN_NAME", QStringLiteral("매출")},
+                         {"SAE_GO_COUNT", g.a}});
+        }
+        db.commitBatch();
+        for (const Group& g : groups)
+            for (int customer : {g.a, g.b}) walkCustomerBalance(c, customer);
+
+        for (const Group& g : groups) {
+            SCOPED_TRACE(g.what.toStdString());
+            switch (g.zero) {
+                case Zero::LineDelete: {
+                    sales::LineSave s;
+                    s.action = sales::LineAction::Delete;
+                    s.headerKey = g.slip;
+                    s.lineKey = g.slip;
+                    s.header = HeaderValues::load(c, g.slip);
+                    ASSERT_EQ(sales::saveSaleLine(c, s).status,
+                              sales::LineSaveResult::Status::Saved);
+                    break;
+                }
+                case Zero::Sql:
+                    c.execute(QStringLiteral(
+                                  "UPDATE PANMAETOP SET MISUPAY = 0 WHERE PANMAE_TOP_COUNT = ?"),
+                              {g.slip});
+                    break;
+                case Zero::SqlWithPallets:
+                    c.execute(QStringLiteral("UPDATE PANMAETOP SET MISUPAY = 0, TOP_N_3 = 0 "
+                                             "WHERE PANMAE_TOP_COUNT = ?"),
+                              {g.slip});
+                    break;
+                case Zero::PalletSlip:
+                    c.execute(QStringLiteral(
+                                  "UPDATE PANMAETOP SET TOP_N_3 = 0 WHERE PANMAE_TOP_COUNT = ?"),
+                              {g.slip});
+                    break;
+            }
+            ASSERT_EQ(db.top(g.slip, QStringLiteral("MISUPAY")).toDouble(), 0);
+            ASSERT_EQ(db.top(g.slip, QStringLiteral("TOP_WALK_DUE")).toInt(), g.a);
+            // The editor's line delete is followed by another PC's header
+            // post; the hand's SQL by more of it.
+            const bool program = g.zero == Zero::LineDelete;
+            slips::HeaderChanges post;
+            QString set;
+            switch (g.move) {
+                case Move::Later:
+                    post = {{QStringLiteral("PANMAEDATE"), QDate(2024, 2, 21)}};
+                    set = QStringLiteral("PANMAEDATE = '2024-02-21'");
+                    break;
+                case Move::OtherCustomer:
+                    post = {{QStringLiteral("GOGAEKCOUNT"), g.b}};
+                    set = QStringLiteral("GOGAEKCOUNT = %1").arg(g.b);
+                    break;
+                case Move::OtherKind:
+                    post = {{QStringLiteral("JUNPU_GUBUN"), 7},
+                            {QStringLiteral("JUNPU_GUBUN_S"), QStringLiteral("메 모")}};
+                    set = QStringLiteral("JUNPU_GUBUN = 7, JUNPU_GUBUN_S = '메 모'");
+                    break;
+                case Move::Deleted:
+                    break;
+            }
+            if (g.move == Move::Deleted)
+                c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                          {g.slip});
+            else if (program)
+                ASSERT_TRUE(slips::saveSlipHeaderChanges(c, g.slip, post, g.slip));
+            else
+                c.execute(
+                    QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ?").arg(set),
+                    {g.slip});
+            for (int customer : {g.a, g.b}) {
+                SCOPED_TRACE(testing::Message() << "customer " << customer);
+                settleCustomerBalance(c, customer);
+                test::expectRecount(c, customer, pallets);
+                EXPECT_EQ(walkCustomerBalance(c, customer).slipsWritten, 0);
+            }
+        }
+    }
 }

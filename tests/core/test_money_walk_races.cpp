@@ -255,8 +255,10 @@ namespace {
 
 constexpr int kRaceCustomers = 3;
 
-// A random writer's change of the slips, as plain SQL.
-QString randomChange(db::Connection& c, QRandomGenerator& rng, int& nextKey) {
+// A random writer's change of the slips, as plain SQL: one statement, or
+// two of one slip (its amount and pallets to 0, as a line delete leaves them
+// without a walk, then moved later, to another customer or kind, or deleted).
+QStringList randomChange(db::Connection& c, QRandomGenerator& rng, int& nextKey) {
     const QDate day(2024, 1, 1);
     auto date = [&] {
         return QStringLiteral("'%1'").arg(day.addDays(rng.bounded(60)).toString(Qt::ISODate));
@@ -265,23 +267,46 @@ QString randomChange(db::Connection& c, QRandomGenerator& rng, int& nextKey) {
         const double a = 100.0 * rng.bounded(-20, 60);
         return QString::number(rng.bounded(3) == 0 ? a + 0.25 * rng.bounded(1, 4) : a, 'f', 2);
     };
-    const int what = rng.bounded(9);
+    const int what = rng.bounded(10);
     if (what == 0) {
         static const char* const kinds[] = {"5, '판 매'", "3, '수 금'", "6, '구 매'", "4, '지 불'",
                                             "7, '메 모'"};
-        return QStringLiteral(
-                   "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
-                   "JUNPU_GUBUN_S, PANMAEDATE, MISUPAY, TOP_N_3) VALUES (%1, %2, %3, "
-                   "%4, %5, %6)")
-            .arg(nextKey++)
-            .arg(rng.bounded(1, kRaceCustomers + 1))
-            .arg(QString::fromUtf8(kinds[rng.bounded(5)]), date(), amount())
-            .arg(rng.bounded(4) == 0 ? rng.bounded(1, 4) : 0);
+        return {QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                               "JUNPU_GUBUN_S, PANMAEDATE, MISUPAY, TOP_N_3) VALUES (%1, %2, %3, "
+                               "%4, %5, %6)")
+                    .arg(nextKey++)
+                    .arg(rng.bounded(1, kRaceCustomers + 1))
+                    .arg(QString::fromUtf8(kinds[rng.bounded(5)]), date(), amount())
+                    .arg(rng.bounded(4) == 0 ? rng.bounded(1, 4) : 0)};
     }
     const db::QueryResult keys =
         c.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE GOGAEKCOUNT > 0"));
     if (keys.rows.empty()) return {};
     const int key = keys.rows[rng.bounded(int(keys.rows.size()))][0].toInt();
+    const QString update = QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = %2");
+    if (what == 9) {
+        const QString zero = update.arg(QStringLiteral("MISUPAY = 0, TOP_N_3 = 0")).arg(key);
+        switch (rng.bounded(4)) {
+            case 0:
+                return {
+                    zero,
+                    update
+                        .arg(QStringLiteral("PANMAEDATE = PANMAEDATE + %1").arg(rng.bounded(1, 30)))
+                        .arg(key)};
+            case 1:
+                return {zero, update
+                                  .arg(QStringLiteral("GOGAEKCOUNT = %1")
+                                           .arg(rng.bounded(1, kRaceCustomers + 1)))
+                                  .arg(key)};
+            case 2:
+                return {zero, update.arg(QStringLiteral("JUNPU_GUBUN = 7, JUNPU_GUBUN_S = '메 모'"))
+                                  .arg(key)};
+            default:
+                return {
+                    zero,
+                    QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = %1").arg(key)};
+        }
+    }
     QString set;
     switch (what) {
         case 1:
@@ -303,12 +328,12 @@ QString randomChange(db::Connection& c, QRandomGenerator& rng, int& nextKey) {
             set = QStringLiteral("T28N1 = 0, TOPGITAN3 = 1");
             break;
         case 7:
-            return QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = %1").arg(key);
+            return {QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = %1").arg(key)};
         default:
             set = rng.bounded(2) ? QStringLiteral("JUNPU_GUBUN = 7, JUNPU_GUBUN_S = '메 모'")
                                  : QStringLiteral("JUNPU_GUBUN = 5, JUNPU_GUBUN_S = '판 매'");
     }
-    return QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = %2").arg(set).arg(key);
+    return {update.arg(set).arg(key)};
 }
 
 void runRaces(quint32 seed, int steps) {
@@ -335,10 +360,8 @@ void runRaces(quint32 seed, int steps) {
     int raced = 0;
     for (int step = 0; step < steps; ++step) {
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", step " << step);
-        for (int i = rng.bounded(1, 3); i > 0; --i) {
-            const QString sql = randomChange(c, rng, nextKey);
-            if (!sql.isEmpty()) c.execute(sql);
-        }
+        for (int i = rng.bounded(1, 3); i > 0; --i)
+            for (const QString& sql : randomChange(c, rng, nextKey)) c.execute(sql);
         const int customer = rng.bounded(1, kRaceCustomers + 1);
         const bool whole = rng.bounded(3) == 0;
 
@@ -378,8 +401,8 @@ void runRaces(quint32 seed, int steps) {
                                        // A change of a row the walk or the holder holds waits:
                                        // another change is taken instead.
                                        for (int tries = 0; tries < 20; ++tries) {
-                                           const QString sql = randomChange(c, rng, nextKey);
-                                           if (!sql.isEmpty() && commitAtOnce(writer, {sql})) {
+                                           const QStringList sql = randomChange(c, rng, nextKey);
+                                           if (!sql.isEmpty() && commitAtOnce(writer, sql)) {
                                                ++raced;
                                                return;
                                            }

@@ -5,14 +5,17 @@
 
 #include <QTemporaryDir>
 #include <atomic>
-#include <mutex>
 #include <chrono>
+#include <mutex>
 #include <thread>
 
 #include "core/messages.h"
+#include "core/money/balance.h"
 #include "core/settings.h"
 #include "core/upgrade/schemaupgrade.h"
+#include "core/upgrade/steps.h"
 #include "core/upgrade/upgraderunner.h"
+#include "support/balancerecount.h"
 #include "support/testdb.h"
 #include "test_upgrade_olddb.h"
 
@@ -551,4 +554,50 @@ TEST(SchemaUpgrade, ALaterUpdatesStepReadsNoMoreWithHistory) {
     laterUpdate();
     EXPECT_EQ(value(c, QStringLiteral("SELECT '[' || CON_S_1 || ']' FROM LAN_CON1")).toString(),
               QStringLiteral("[abc]"));
+}
+
+// A database our own step brought to version 17, whose trigger kept no place
+// for a slip still due for its walk that went holding nothing: the slips
+// after it kept the balances they were last walked with. The step writes no
+// slip; each customer's next walk is whole and mends them, and from then on
+// such a slip leaves its place.
+TEST(SchemaUpgrade, OwnStepOfVersionSeventeenMendsWhatADueSlipLeftUncounted) {
+    test::TestDb t;
+    CleanUp cleanUp;
+    db::Connection& c = t.conn();
+    ASSERT_EQ(signIn(c), up::UpgradeResult::Continue);
+    c.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (11, '가나상사')");
+    for (int i = 0; i < 5; ++i)
+        c.execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, PANMAEDATE, JUNPU_GUBUN, "
+            "JUNPU_GUBUN_S, MISUPAY) VALUES (?, 11, ?, 5, '판 매', ?)",
+            {9201 + i, QDate(2024, 1, 1 + i), 1000.0 * (i + 1)});
+    money::walkCustomerBalance(c, 11);
+    // As that release left it: the amount of 9202 went to 0 without a walk,
+    // then the slip went, its mark with it, leaving no place.
+    c.executeDdl("ALTER TRIGGER PANMAETOP_WALK_LEFT INACTIVE");
+    c.clearStatementCache();
+    c.execute("UPDATE PANMAETOP SET MISUPAY = 0 WHERE PANMAE_TOP_COUNT = 9202");
+    c.execute("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 9202");
+    c.executeDdl("ALTER TRIGGER PANMAETOP_WALK_LEFT ACTIVE");
+    c.execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 17 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
+    up::SignInUpgradeReport report;
+    ASSERT_EQ(signIn(c, &report), up::UpgradeResult::Continue);
+    EXPECT_TRUE(report.stepsRun.contains(QStringLiteral("own step")));
+    c.clearStatementCache();
+    auto number = [&](const char* sql) { return value(c, QString::fromUtf8(sql)).toInt(); };
+    EXPECT_EQ(number("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'"),
+              up::detail::kOwnStepVersion);
+    EXPECT_EQ(number("SELECT T28N1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 9205"), 15000);
+    EXPECT_EQ(number("SELECT COUNT(*) FROM GOGAEK WHERE GG_WALK_KIND IS NOT NULL"), 0);
+
+    money::settleCustomerBalance(c, 11);
+    test::expectRecount(c, 11, false);
+    EXPECT_EQ(number("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 11"), 13000);
+    c.execute("UPDATE PANMAETOP SET MISUPAY = 0 WHERE PANMAE_TOP_COUNT = 9203");
+    c.execute("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 9203");
+    EXPECT_EQ(number("SELECT PANMAE_TOP_COUNT FROM TOP_WALK_LEFT WHERE GOGAEKCOUNT = 11"), 9203);
+    money::settleCustomerBalance(c, 11);
+    test::expectRecount(c, 11, false);
+    EXPECT_EQ(number("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 11"), 10000);
 }

@@ -596,6 +596,8 @@ TEST(SignInRepairs, OwnStepWalksNoCustomerAndEachCustomersFirstWalkFillsItsKeptB
         SCOPED_TRACE(k.what);
         UpgradedOldDb u;
         auto& c = u.c;
+        // The trigger reads the columns dropped below.
+        c->executeDdl("DROP TRIGGER PANMAETOP_WALK_LEFT");
         if (k.from < 15) {
             c->executeDdl("DROP TRIGGER PANMAETOP_WALK_DUE");
             c->executeDdl("DROP INDEX IDX_PANMAETOP_WALK_DUE");
@@ -606,7 +608,6 @@ TEST(SignInRepairs, OwnStepWalksNoCustomerAndEachCustomersFirstWalkFillsItsKeptB
                 "JUNPU_GUBUN BETWEEN 3 AND 6 AND MISUPAY <> FLOOR(MISUPAY) THEN GOGAEKCOUNT "
                 "END)");
         }
-        c->executeDdl("DROP TRIGGER PANMAETOP_WALK_LEFT");
         c->executeDdl("DROP TABLE TOP_WALK_LEFT");
         c->executeDdl("ALTER TABLE GOGAEK DROP GG_WALK_KIND");
         c->clearStatementCache();

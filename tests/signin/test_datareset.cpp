@@ -20,8 +20,9 @@ namespace {
 const QString kCarried = QStringLiteral("<<이월 미수금>>");
 
 void addUser(db::Connection& c, int key, const QString& id, const QString& password) {
-    c.execute("INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, ID_MEM) VALUES (?, ?, '', ?, 'No')",
-              {key, id, id});
+    c.execute(
+        "INSERT INTO ID_PASS (ID_COUNT, ID, PASS, ID_NAME, ID_MEM) VALUES (?, ?, '', ?, 'No')",
+        {key, id, id});
     setUserPassword(c, key, password);
 }
 
@@ -84,7 +85,8 @@ TEST(DataReset, RightsComeBeforeAnyChange) {
         EXPECT_EQ(r.caption, QString::fromUtf8(cs.caption));
     }
     // The maintenance code switched off by its setting opens nothing.
-    IniFile(ProgramFolder::path() + "VOSK_CONFIG.INI").writeString("DATABASE", "MAINTENANCE_CODE", "");
+    IniFile(ProgramFolder::path() + "VOSK_CONFIG.INI")
+        .writeString("DATABASE", "MAINTENANCE_CODE", "");
     EXPECT_EQ(checkResetRights(c, ResetItem::Products, 2, "52149016").kind, K::NoRight);
     EXPECT_EQ(checkResetRights(c, ResetItem::Products, 1, "52149016").kind, K::WrongPassword);
 }
@@ -124,7 +126,8 @@ TEST(DataReset, TransactionsCarryEachReceivableIntoOneSlip) {
         if (!keep) {
             EXPECT_EQ(r.carriedSlips, 0);
             EXPECT_EQ(count(c, "SELECT COUNT(*) FROM PANMAETOP"), 1);
-            EXPECT_DOUBLE_EQ(rows.value("GOGAEK", "GOGAEKCOUNT", 2, "GICHO_TOP_PAY").toDouble(), 30000.4);
+            EXPECT_DOUBLE_EQ(rows.value("GOGAEK", "GOGAEKCOUNT", 2, "GICHO_TOP_PAY").toDouble(),
+                             30000.4);
             continue;
         }
         EXPECT_EQ(r.carriedSlips, 2);
@@ -135,9 +138,10 @@ TEST(DataReset, TransactionsCarryEachReceivableIntoOneSlip) {
             EXPECT_DOUBLE_EQ(v, 150000.0);
         EXPECT_DOUBLE_EQ(one[0].topMaeib, -150000.0);
         // The customer's only slip up to D is the carried one.
-        EXPECT_EQ(count(c, "SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = 1 AND PANMAEDATE < ?",
-                        {QDateTime(QDate(2025, 1, 1), QTime(0, 0))}),
-                  1);
+        EXPECT_EQ(
+            count(c, "SELECT COUNT(*) FROM PANMAETOP WHERE GOGAEKCOUNT = 1 AND PANMAEDATE < ?",
+                  {QDateTime(QDate(2025, 1, 1), QTime(0, 0))}),
+            1);
         const auto two = carriedSlips(c, 2);
         ASSERT_EQ(two.size(), 1u);
         EXPECT_DOUBLE_EQ(two[0].misu, 30000.4);
@@ -147,7 +151,8 @@ TEST(DataReset, TransactionsCarryEachReceivableIntoOneSlip) {
         EXPECT_TRUE(carriedSlips(c, 4).empty());  // its collection left 0
         EXPECT_EQ(count(c, "SELECT COUNT(*) FROM GOGAEK WHERE GICHO_TOP_PAY <> 0"), 0);
         // The slips' keys came from the counter, which moved past them.
-        const int counter = c.scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'PANMAETOP'").toInt();
+        const int counter =
+            c.scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'PANMAETOP'").toInt();
         EXPECT_GE(counter, std::max(one[0].key, two[0].key));
     }
 }
@@ -185,6 +190,62 @@ TEST(DataReset, TransactionsCarryTheWholeWalksBalance) {
         EXPECT_EQ(money::walkCustomerBalance(c, customer).slipsWritten, 0);
     }
     EXPECT_DOUBLE_EQ(rows.go(1, "TOTALMISUPAY").toDouble(), 36000);
+}
+
+// A slip whose amount went to 0 without a walk and that then moved past the
+// day, to another customer or kind, or went, left its place: the receivable
+// carried is the whole walk's, not the one the slips after it were last
+// walked with.
+TEST(DataReset, TransactionsCarryTheWholeWalksBalanceAfterADueSlipLeftHoldingNothing) {
+    test::TestDb t;
+    test::MoneyRows rows(t);
+    db::Connection& c = t.conn();
+    const struct {
+        const char* what;
+        const char* change;  // of the slip 100g + 2, after its amount went to 0
+    } cases[] = {{"moved past the day",
+                  "UPDATE PANMAETOP SET PANMAEDATE = '2025-01-10' WHERE "
+                  "PANMAE_TOP_COUNT = ?"},
+                 {"moved to another customer",
+                  "UPDATE PANMAETOP SET GOGAEKCOUNT = GOGAEKCOUNT + 1 WHERE PANMAE_TOP_COUNT = ?"},
+                 {"turned into a memo",
+                  "UPDATE PANMAETOP SET JUNPU_GUBUN = 7, JUNPU_GUBUN_S = "
+                  "'메 모' WHERE PANMAE_TOP_COUNT = ?"},
+                 {"deleted", "DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"}};
+    // Group g: customer 10g with 10,000, 8,000 (the slip), -3,000 before the
+    // day and 500 after it; customer 10g + 1 with 700 before it.
+    int g = 0;
+    for (const auto& k : cases) {
+        ++g;
+        rows.customer(10 * g, "가나상사");
+        rows.customer(10 * g + 1, "다라상회");
+        rows.slip(100 * g + 1, 10 * g, 5, "판 매", QDate(2024, 11, 1), {{"MISUPAY", 10000.0}});
+        rows.slip(100 * g + 2, 10 * g, 5, "판 매", QDate(2024, 11, 10), {{"MISUPAY", 8000.0}});
+        rows.slip(100 * g + 3, 10 * g, 3, "수 금", QDate(2024, 12, 2), {{"MISUPAY", -3000.0}});
+        rows.slip(100 * g + 4, 10 * g, 5, "판 매", QDate(2025, 1, 5), {{"MISUPAY", 500.0}});
+        rows.slip(100 * g + 5, 10 * g + 1, 5, "판 매", QDate(2024, 10, 1), {{"MISUPAY", 700.0}});
+        for (int customer : {10 * g, 10 * g + 1}) money::walkCustomerBalance(c, customer);
+        c.execute("UPDATE PANMAETOP SET MISUPAY = 0 WHERE PANMAE_TOP_COUNT = ?", {100 * g + 2});
+        c.execute(QString::fromUtf8(k.change), {100 * g + 2});
+    }
+
+    resetData(c, ResetItem::Transactions, QDate(2024, 12, 31), true);
+    g = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        ++g;
+        ASSERT_EQ(carriedSlips(c, 10 * g).size(), 1u);
+        EXPECT_DOUBLE_EQ(carriedSlips(c, 10 * g)[0].misu, 7000);
+        ASSERT_EQ(carriedSlips(c, 10 * g + 1).size(), 1u);
+        EXPECT_DOUBLE_EQ(carriedSlips(c, 10 * g + 1)[0].misu, 700);
+        for (int customer : {10 * g, 10 * g + 1}) {
+            SCOPED_TRACE(customer);
+            money::settleCustomerBalance(c, customer);
+            test::expectRecount(c, customer, false);
+            EXPECT_EQ(money::walkCustomerBalance(c, customer).slipsWritten, 0);
+        }
+        EXPECT_DOUBLE_EQ(rows.go(10 * g, "TOTALMISUPAY").toDouble(), 7500);
+    }
 }
 
 TEST(DataReset, SecondResetWithTheSameDayReplacesTheCarriedSlip) {
@@ -231,14 +292,16 @@ TEST(DataReset, EverythingCashBookAndProducts) {
     rows.slip(10, 1, 5, "판 매", QDate(2024, 3, 1));
     rows.line(100, 10, 1, 1, 1000.0, {{"JAEPUMCOUNT", 7}});
     c.execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 40 WHERE TABLE_NAME = 'JAEPUM'");
-    for (int k : {7, 8}) c.execute("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME) VALUES (?, ?)", {k, "품목"});
+    for (int k : {7, 8})
+        c.execute("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME) VALUES (?, ?)", {k, "품목"});
     // Cash-book rows: income, expense, transfer and one of kind NULL before D go;
     // a row naming a customer, a row after D and a collection stay.
     auto cash = [&](int key, const QVariant& kind, const char* text, const QDate& d,
                     const QVariant& name = {}) {
-        c.execute("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, JUNPU_GUBUN, SUIB_JICHUL_GUBUN_S, "
-                  "PANMAEDATE, TOP_GOGAEKNAME) VALUES (?, ?, ?, ?, ?)",
-                  {key, kind, text, QDateTime(d, QTime(0, 0)), name});
+        c.execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, JUNPU_GUBUN, SUIB_JICHUL_GUBUN_S, "
+            "PANMAEDATE, TOP_GOGAEKNAME) VALUES (?, ?, ?, ?, ?)",
+            {key, kind, text, QDateTime(d, QTime(0, 0)), name});
     };
     cash(50, 1, "수 입", QDate(2024, 5, 1));
     cash(51, 2, "지 출", QDate(2024, 5, 31));
@@ -284,8 +347,9 @@ TEST(DataReset, AFailingLastStatementLeavesEverythingAsItWas) {
     // An earlier reset's carried slip before D: its delete is the last statement.
     rows.slip(11, 2, 4, "지 불", QDate(2023, 12, 31), {{"PANMAENAME", kCarried}, {"T28N1", 1.0}});
     c.executeDdl("CREATE EXCEPTION TEST_STOP 'stopped by the test'");
-    c.executeDdl("CREATE TRIGGER TEST_STOP_DELETE FOR PANMAETOP BEFORE DELETE AS BEGIN "
-                 "IF (OLD.PANMAE_TOP_COUNT = 11) THEN EXCEPTION TEST_STOP; END");
+    c.executeDdl(
+        "CREATE TRIGGER TEST_STOP_DELETE FOR PANMAETOP BEFORE DELETE AS BEGIN "
+        "IF (OLD.PANMAE_TOP_COUNT = 11) THEN EXCEPTION TEST_STOP; END");
     const int headers = count(c, "SELECT COUNT(*) FROM PANMAETOP");
     EXPECT_THROW(resetData(c, ResetItem::Transactions, QDate(2024, 12, 31), true), db::DbError);
     EXPECT_EQ(count(c, "SELECT COUNT(*) FROM PANMAETOP"), headers);

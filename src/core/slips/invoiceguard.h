@@ -103,7 +103,7 @@ inline constexpr char kFreedLinesTrigger[] = "PANMAETOP_FREED_LINES";
 // with "1", meet the guard like any other writer. It follows the own step's
 // version (core/upgrade/steps.h checks that they agree), and that step
 // rebuilds the triggers with it.
-inline constexpr int kInvoicePathRelease = 17;
+inline constexpr int kInvoicePathRelease = 18;
 
 // The update's repair of what earlier releases left: every free sale or
 // collection (not held, heldSlipSql) whose head office is not its customer's

@@ -66,7 +66,13 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     place a slip leaves is kept unless this transaction already kept one at
 //     or before it (PANMAETOP_WALK_LEFT): one another transaction kept may be
 //     cleared by a walk that read it before.
-constexpr int kOwnStepVersion = 17;
+// 18: a slip still due for its walk (TOP_WALK_DUE) that moves later, to
+//     another customer or kind, or goes, keeps its place whatever its amount
+//     and pallets (PANMAETOP_WALK_LEFT, rebuilt with the schema's triggers);
+//     on a database of version 16 or 17 each customer's next walk walks it
+//     whole once (GG_WALK_KIND emptied), mending what such a slip left
+//     uncounted before (restartWalksAfterLostPlaces in versionsteps.cpp).
+constexpr int kOwnStepVersion = 18;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,
               "the invoice path's mark follows the own step's version");

@@ -807,6 +807,22 @@ void settleEarlierReleasedRows(Runner& r) {
         });
 }
 
+// Own step 18, the walk's lost places: before it, a slip still due for its
+// walk that moved or went holding no amount and no pallets left no place, and
+// the slips after where it stood may still count what it held when they were
+// last walked. Each customer's next walk walks it whole once, as after the
+// step that brought the kept balances; the trigger that now keeps such a
+// place is rebuilt with the schema's triggers. Only versions 16 and 17
+// record walks made with that trigger (GG_WALK_KIND): an older database gets
+// the column empty above, and a fresh one (no mark) never had the trigger.
+// One statement over the customers, no slip read.
+void restartWalksAfterLostPlaces(Runner& r, int before) {
+    if (before < 16 || before >= 18) return;
+    r.data(
+        {{QStringLiteral("UPDATE GOGAEK SET GG_WALK_KIND = NULL WHERE GG_WALK_KIND IS NOT "
+                         "NULL")}});
+}
+
 }  // namespace
 
 void runOwnFinalStep(Runner& r) {
@@ -881,6 +897,8 @@ void runOwnFinalStep(Runner& r) {
     r.ddl(searchTableWidening(c));
     // The customer search's table kept by triggers, filled below.
     for (const schema::Trigger& t : schema::triggers()) r.ddl(QString::fromStdString(t.sql));
+    // Own step 18: the walk's lost places.
+    restartWalksAfterLostPlaces(r, before);
     // The walk starts from the balance it kept, whatever fractions lie before.
     if (hasIndex(c, QStringLiteral("IDX_PANMAETOP_FRACTION")))
         r.ddl(QStringLiteral("DROP INDEX IDX_PANMAETOP_FRACTION"));
