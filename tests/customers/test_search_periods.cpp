@@ -12,9 +12,8 @@
 #include <QStackedWidget>
 
 #include "app/windows/registerall.h"
-#include "core/mainform/mainform.h"
 #include "core/ui/datebox.h"
-#include "core/ui/windowregistry.h"
+#include "registered_windows.h"
 #include "signin/windows/configform.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
@@ -86,14 +85,6 @@ const std::pair<const char*, const char*> kRecords[] = {
     {"TGoGaek_Form_2", "RzDBDateTimeEdit1"},
 };
 
-void signIn(TMain_Form& mf) {
-    mf.setWorkingDate(kWorking.toString(Qt::ISODate));
-    mf.setUserName(QStringLiteral("관리자"));
-    mf.setAdministrator(true);
-    for (int n = 1; n <= 9; ++n) mf.setRight(n, QStringLiteral("Yes"));
-    mf.finishSignIn();
-}
-
 // The widgets of an open window: its own, and those its panel brought into
 // the main window when it docked there.
 template <typename T>
@@ -128,7 +119,7 @@ TEST(SearchPeriods, PeriodBoxesTakeADateElevenYearsBackAndRecordBoxesRefuseIt) {
     h.addCustomer(1, QStringLiteral("가나상사"));
     h.chooseCustomer(1);
     TMain_Form mf;
-    signIn(mf);
+    test::signInAdministrator(mf, kWorking.toString(Qt::ISODate));
     mf.show();
     ASSERT_EQ(session().workingDate, kWorking.toString(Qt::ISODate));
     QSet<QObject*> mainsOwn;
@@ -144,13 +135,7 @@ TEST(SearchPeriods, PeriodBoxesTakeADateElevenYearsBackAndRecordBoxesRefuseIt) {
 
     QSet<QString> taken, refused;
     QStringList wrong;
-    for (const QString& name : registeredWindows()) {
-        SCOPED_TRACE(name.toStdString());
-        QPointer<QWidget> w = openWindow(name, &mf, {});
-        if (!w) continue;
-        w->setWindowModality(Qt::NonModal);
-        w->show();
-        test::settle();
+    test::forEachShownWindow(mf, [&](const QString& name, QPointer<QWidget>& w) {
         // The closing date opens to typing once the administrator unlocks it.
         if (auto* settings = qobject_cast<signin::TConfig_Form*>(w.data()))
             settings->unlockClosingDate();
@@ -158,7 +143,7 @@ TEST(SearchPeriods, PeriodBoxesTakeADateElevenYearsBackAndRecordBoxesRefuseIt) {
             const QString key = keyOf(name, box->objectName());
             const QDate before = box->date();
             typeInto(box);
-            if (!w) break;
+            if (!w) return;
             const bool period = periods.contains(key);
             (box->date() == kTypedDate ? taken : refused).insert(key);
             if (box->date() != (period ? kTypedDate : before))
@@ -169,8 +154,6 @@ TEST(SearchPeriods, PeriodBoxesTakeADateElevenYearsBackAndRecordBoxesRefuseIt) {
                 EXPECT_TRUE(box->hintShown().contains(QStringLiteral("2036-05-20까지")))
                     << key.toStdString() << ": " << box->hintShown().toStdString();
             }
-            // Esc gives back the date and leaves the window open.
-            test::key(box, Qt::Key_Escape);
         }
         // A dialog's period boxes, reached by its opener.
         for (const Periods& p : kPeriods) {
@@ -194,9 +177,7 @@ TEST(SearchPeriods, PeriodBoxesTakeADateElevenYearsBackAndRecordBoxesRefuseIt) {
             opener->click();
             EXPECT_TRUE(shown) << p.opener;
         }
-        delete w.data();
-        test::settle();
-    }
+    });
     EXPECT_TRUE(wrong.isEmpty()) << wrong.join('\n').toStdString();
     // Every box of the tables was met where the sweep opened its window.
     for (const QString& key : periods) EXPECT_TRUE(taken.contains(key)) << key.toStdString();
