@@ -8,10 +8,10 @@
 // six-week month's last week whole above its buttons and takes a click there.
 // Enter takes a typed date and stays in the window, a typed date is taken
 // before any button or shortcut acts, two-digit years are read near the
-// working date and typed dates keep within ten years of it. A refused typing
-// stops the buttons that act and never the way out, Esc after any refusal
-// stays in the window, and the word under the box never shows over another
-// window.
+// working date, typed record dates keep within ten years of it and a search
+// box takes any date of its range. A refused typing stops the buttons that
+// act and never the way out, Esc after any refusal stays in the window, and
+// the word under the box never shows over another window.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -509,6 +509,49 @@ TEST_F(DateBoxTest, TwoDigitYearsAreNearTheWorkingDateAndFarDatesAreRefused) {
     press(test::calendarWeeks(w.box), Qt::Key_Return);
     test::settle();
     EXPECT_EQ(w.box->date(), QDate(2001, 3, 5));
+    session().workingDate = kept;
+}
+
+// A box searched by (a period's start or end) takes a typed date anywhere in
+// its range, further than ten years away as well; beyond its range it refuses
+// with the range alone, and a box that may be empty keeps its lowest date,
+// which shows as empty, from being typed.
+TEST_F(DateBoxTest, ASearchBoxTakesAnyDateOfItsRange) {
+    const QString kept = session().workingDate;
+    session().workingDate = QStringLiteral("2026-05-14");
+    struct Case {
+        const char* typed;
+        QDate want;  // invalid: refused
+        const char* word = nullptr;
+    };
+    const Case cases[] = {
+        {"20150101", QDate(2015, 1, 1)},
+        {"19810229", {}, "날짜가 올바르지 않습니다"},  // no such day
+        {"19800301", QDate(1980, 3, 1)},
+        {"20991231", QDate(2099, 12, 31)},
+        {"991231", QDate(1999, 12, 31)},  // a two-digit year is still the nearest
+        {"18991231", {}, "1900-01-02부터 2100-12-31까지"},
+        {"19000101", {}, "1900-01-02부터 2100-12-31까지"},  // the lowest shows as empty
+        {"21010101", {}, "1900-01-02부터 2100-12-31까지"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Window w;
+        w.box->setDateUse(ui::DateBox::DateUse::Search);
+        w.box->setDateRange(QDate(1900, 1, 1), QDate(2100, 12, 31));
+        w.box->setSpecialValueText(QStringLiteral(" "));
+        w.box->setDate(kStored);
+        show(w);
+        test::typeKeys(w.box, QString::fromLatin1(c.typed));
+        if (qstrlen(c.typed) < 8) press(w.box, Qt::Key_Return);
+        EXPECT_EQ(w.box->date(), c.want.isValid() ? c.want : kStored);
+        EXPECT_FALSE(w.box->isEmpty());
+        if (!c.word) continue;
+        EXPECT_TRUE(w.box->hintShown().contains(QString::fromUtf8(c.word)))
+            << w.box->hintShown().toStdString();
+        EXPECT_FALSE(w.box->hintShown().contains(QStringLiteral("년 이내")))
+            << w.box->hintShown().toStdString();
+    }
     session().workingDate = kept;
 }
 

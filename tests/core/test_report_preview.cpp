@@ -7,7 +7,6 @@
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGuiApplication>
-#include <QScreen>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -15,6 +14,7 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "core/db/dataset.h"
 #include "core/preview/designer.h"
@@ -28,6 +28,7 @@
 #include "core/ui/availability.h"
 #include "core/ui/windowregistry.h"
 #include "support/testdb.h"
+#include "support/whenmodal.h"
 #include "support/widgetdrive.h"
 
 using namespace vimbo;
@@ -222,9 +223,9 @@ TEST_F(Preview, FaxWithoutNumberAndOverlayAndTempFolder) {
             << "a preview starts with Temp empty";
         ASSERT_NE(f.overlay(), nullptr);
         const QRect g = main.frameGeometry();
-        EXPECT_EQ(f.overlay()->geometry(),
+        EXPECT_EQ(QRect(f.overlay()->mapToGlobal(QPoint(0, 0)), f.overlay()->size()),
                   QRect(g.left() + 10, g.top() + 25, g.width() - 20, g.height() - 60));
-        EXPECT_NEAR(f.overlay()->windowOpacity(), 105.0 / 255.0, 0.01);
+        EXPECT_EQ(TMain_PR_DSP_fm::tint().alpha(), 105);
         // The preview with its title bar and frame fits the screen's free area.
         const QRect free = QGuiApplication::primaryScreen()->availableGeometry();
         EXPECT_LE(f.height() + 40, free.height());
@@ -252,6 +253,56 @@ TEST_F(Preview, FaxWithoutNumberAndOverlayAndTempFolder) {
         TMain_Print_Form::saveFileAsker() = savedAsker;
         key(&f, Qt::Key_F12);
         EXPECT_EQ(f.overlay(), nullptr) << "the overlay goes with the preview";
+    }
+}
+
+// The preview opens alone over the main window, whatever its size: the main
+// window shows tinted under it and no other window shows with it; the tint
+// goes with the preview. With VIMBO_SCREENSHOTS set, the screen is saved
+// there while the preview shows.
+TEST_F(Preview, OpensAloneOverTheTintedMainWindow) {
+    for (const QSize size : {QSize(1024, 768), QSize(1400, 950)}) {
+        SCOPED_TRACE(size.width());
+        QMainWindow main;
+        main.setWindowTitle(QStringLiteral("Vimbo_22"));
+        QPalette white = main.palette();
+        white.setColor(QPalette::Window, Qt::white);
+        main.setPalette(white);
+        main.setAutoFillBackground(true);
+        main.setGeometry(QRect(QPoint(0, 0), size));
+        main.show();
+        test::settle();
+        QStringList others;
+        QColor under;
+        bool shown = false;
+        test::WhenModal run([&](QWidget* preview) {
+            shown = true;
+            test::settle();
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isVisible() && w != preview && w != &main)
+                    others << w->metaObject()->className() + QStringLiteral(" ") + w->objectName();
+            under = main.grab().toImage().pixelColor(size.width() / 2, size.height() / 2);
+            const QString shots = qEnvironmentVariable("VIMBO_SCREENSHOTS");
+            if (!shots.isEmpty())
+                preview->screen()->grabWindow(0).save(QDir(shots).filePath(
+                    QStringLiteral("preview_over_%1x%2.png").arg(size.width()).arg(size.height())));
+            key(preview, Qt::Key_F12);
+        });
+        ShowOptions o;
+        o.dimmed = &main;
+        o.parent = &main;
+        report::Report rep = simple();
+        EXPECT_EQ(showReport(rep, report::standardReportData(db.dm()), o), ShowResult::Previewed);
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(others.isEmpty()) << others.join(", ").toStdString();
+        // White under 105 of 255 of the tint.
+        const QColor t = TMain_PR_DSP_fm::tint();
+        auto blend = [&](int c) { return 255 + (c - 255) * t.alpha() / 255; };
+        EXPECT_NEAR(under.red(), blend(t.red()), 2);
+        EXPECT_NEAR(under.blue(), blend(t.blue()), 2);
+        EXPECT_TRUE(main.findChildren<TMain_PR_DSP_fm*>().isEmpty());
+        EXPECT_EQ(main.grab().toImage().pixelColor(size.width() / 2, size.height() / 2),
+                  QColor(Qt::white));
     }
 }
 

@@ -35,6 +35,7 @@
 #include "core/ui/windowregistry.h"
 #include "customers/hub/registerhub.h"
 #include "customers/windows/registercustomers.h"
+#include "registered_windows.h"
 #include "support/widgetdrive.h"
 #include "test_hub_fixture.h"
 
@@ -42,12 +43,10 @@ using namespace vimbo;
 
 namespace {
 
+using test::forEachShownWindow;
+
 void signIn(TMain_Form& mf) {
-    mf.setWorkingDate(QStringLiteral("2024-05-20"));
-    mf.setUserName(QStringLiteral("관리자"));
-    mf.setAdministrator(true);
-    for (int n = 1; n <= 9; ++n) mf.setRight(n, QStringLiteral("Yes"));
-    mf.finishSignIn();
+    test::signInAdministrator(mf, QStringLiteral("2024-05-20"));
     IniFile(ProgramFolder::path() + QStringLiteral("VOSK_CONFIG.INI"))
         .writeString(configkeys::kSection, QStringLiteral("프로그램시작화면"), QStringLiteral("2"));
     mf.Form_StartForm_Timer1Timer();
@@ -78,23 +77,6 @@ void expectApartAndInside(const QWidget& window, const QStringList& names) {
             EXPECT_FALSE(rects[i].second.intersects(rects[j].second))
                 << rects[i].first.toStdString() << " overlaps " << rects[j].first.toStdString()
                 << " at " << window.width() << "x" << window.height();
-}
-
-// Opens every registered window over the main window as its opener would,
-// non-modal, shows it and hands over the shown ones; frees each after.
-void forEachShownWindow(TMain_Form& mf,
-                        const std::function<void(const QString&, QPointer<QWidget>&)>& f) {
-    for (const QString& name : registeredWindows()) {
-        SCOPED_TRACE(name.toStdString());
-        QPointer<QWidget> w = openWindow(name, &mf, {});
-        if (!w) continue;
-        w->setWindowModality(Qt::NonModal);
-        w->show();
-        test::settle();
-        if (w && w->isVisible()) f(name, w);
-        delete w.data();
-        test::settle();
-    }
 }
 
 QSize screenRoom() {

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QToolButton>
@@ -17,11 +18,11 @@
 #include "core/dm1.h"
 #include "core/messages.h"
 #include "core/preview/designer.h"
+#include "core/preview/output.h"
 #include "core/preview/pageview.h"
 #include "core/preview/printflags.h"
 #include "core/programfolder.h"
 #include "core/report/fax.h"
-#include "core/preview/output.h"
 #include "core/report/templates.h"
 #include "core/session.h"
 #include "core/settings.h"
@@ -33,21 +34,20 @@
 
 namespace vimbo::preview {
 
-TMain_PR_DSP_fm::TMain_PR_DSP_fm(QWidget* dimmed)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowDoesNotAcceptFocus) {
+TMain_PR_DSP_fm::TMain_PR_DSP_fm(QWidget* dimmed) : QWidget(dimmed->window()) {
     setObjectName(QStringLiteral("TMain_PR_DSP_fm"));
-    setAttribute(Qt::WA_ShowWithoutActivating);
-    setAttribute(Qt::WA_DeleteOnClose, false);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0xDB, 0xDB, 0xE3));
-    setPalette(pal);
-    setWindowOpacity(105.0 / 255.0);
-    if (dimmed) {
-        const QRect g = dimmed->frameGeometry();
-        setGeometry(g.left() + 10, g.top() + 25, g.width() - 20, g.height() - 60);
-    }
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    QWidget* host = parentWidget();
+    const QRect frame = host->frameGeometry();
+    const QRect over(frame.left() + 10, frame.top() + 25, frame.width() - 20, frame.height() - 60);
+    setGeometry(QRect(host->mapFromGlobal(over.topLeft()), over.size()).intersected(host->rect()));
+    raise();
 }
+
+QColor TMain_PR_DSP_fm::tint() { return QColor(0xDB, 0xDB, 0xE3, 105); }
+
+void TMain_PR_DSP_fm::paintEvent(QPaintEvent*) { QPainter(this).fillRect(rect(), tint()); }
 
 namespace {
 

@@ -22,9 +22,17 @@ class ReportPageView;
 class TMain_PR_DSP_fm : public QWidget {
     Q_OBJECT
   public:
-    // A borderless, see-through window over dimmed (left + 10, top + 25, width - 20,
-    // height - 60).
+    // A see-through tint over dimmed's window (its frame's left + 10, top + 25,
+    // width - 20, height - 60). It is painted inside that window, never a window
+    // of its own: a window manager shows a window of its own as an empty one
+    // behind the preview, under the program's name.
     explicit TMain_PR_DSP_fm(QWidget* dimmed);
+
+    // The tint: the colour at 105 of 255.
+    static QColor tint();
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
 };
 
 class TMain_Print_Form : public QDialog {

@@ -637,14 +637,7 @@ bool DateBox::finishTyping(bool say) {
     const QDate working = workingDay();
     const QDate shown = mayBeEmpty() && before_ == minimumDate() ? working : before_;
     const QDate read = readTypedDate(typed, shown, working);
-    // What may be typed: the box's range, within ten years of the working
-    // date; a date beyond that is chosen from the calendar.
-    QDate from = std::max(minimumDate(), working.addYears(-kTypedYears));
-    QDate to = std::min(maximumDate(), working.addYears(kTypedYears));
-    if (from > to) {
-        from = minimumDate();
-        to = maximumDate();
-    }
+    const auto [from, to] = typedRange(working);
     if (read.isValid() && read >= from && read <= to) {
         setDate(read);
         return true;
@@ -654,7 +647,7 @@ bool DateBox::finishTyping(bool say) {
     if (read.isValid()) {
         word += QStringLiteral("\n%1부터 %2까지 입력할 수 있습니다.")
                     .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate));
-        if (read >= minimumDate() && read <= maximumDate())
+        if (use_ == DateUse::Record && read >= minimumDate() && read <= maximumDate())
             word += QStringLiteral(
                         "\n(작업일자에서 %1년 이내. 그 밖의 날짜는 달력에서 "
                         "고릅니다: F4 또는 Alt+↓)")
@@ -670,6 +663,19 @@ bool DateBox::finishTyping(bool say) {
 void DateBox::sayRefused(bool hint) {
     if (hint) showHint(refusal_);
     QApplication::beep();
+}
+
+std::pair<QDate, QDate> DateBox::typedRange(const QDate& working) const {
+    // The lowest date of a box that may be empty shows as empty: typed, it
+    // would empty the box.
+    const QDate lowest = mayBeEmpty() ? minimumDate().addDays(1) : minimumDate();
+    if (use_ == DateUse::Search) return {lowest, maximumDate()};
+    // A record's date is typed near the working date; one beyond is chosen
+    // from the calendar.
+    const QDate from = std::max(lowest, working.addYears(-kTypedYears));
+    const QDate to = std::min(maximumDate(), working.addYears(kTypedYears));
+    if (from > to) return {lowest, maximumDate()};
+    return {from, to};
 }
 
 void DateBox::endTyping() {
@@ -830,6 +836,11 @@ void DateBox::stepBy(int steps) {
 
 QAbstractSpinBox::StepEnabled DateBox::stepEnabled() const {
     return calendarOnly_ ? StepNone : QDateEdit::stepEnabled();
+}
+
+void setSearchDates(std::initializer_list<QDateEdit*> boxes) {
+    for (QDateEdit* box : boxes)
+        if (auto* d = qobject_cast<DateBox*>(box)) d->setDateUse(DateBox::DateUse::Search);
 }
 
 QPushButton* addCalendarButton(QDateEdit* box, const QString& text) {

@@ -18,9 +18,11 @@
 // 14th of the shown year, "260514" and "20260514" that very date; "5-14" and
 // "2026-5-14" are read by their parts. A two-digit year is the one nearest
 // the working date's year ("991231" is 1999-12-31 in 2026, "360101"
-// 2036-01-01; of two as near, the earlier). A typed date lies within ten
-// years of the working date, either way, and within the box's range;
-// anything else, and anything that is not a date, is refused with a word
+// 2036-01-01; of two as near, the earlier). A typed date lies within the
+// box's range and, where the box holds a date a record is written with,
+// within ten years of the working date, either way; a box searched by (a
+// period's start or end) takes any date of its range. Anything else, and
+// anything that is not a date, is refused with a word
 // under the box naming what may be typed, and the box keeps its date (a date
 // further away is chosen from the calendar). Esc gives back the date the box
 // had. Backspace or Delete start an empty entry, which empties at once a box
@@ -45,6 +47,8 @@
 // another window is active.
 #include <QDateEdit>
 #include <QPointer>
+#include <initializer_list>
+#include <utility>
 
 class QAbstractButton;
 class QKeyEvent;
@@ -76,8 +80,19 @@ bool editsDateText(const QKeyEvent* event);
 class DateBox : public QDateEdit {
     Q_OBJECT
   public:
+    // What the date is for. A date a record is written with (a slip's, the
+    // closing date, a registration date) is typed within ten years of the
+    // working date: a slipped digit never writes a date a decade away. A date
+    // searched by (the start or end of a report's, ledger's or list's period)
+    // is typed anywhere in the box's range: "20150101" for everything since
+    // the shop began. A box holds a record's date unless its window says so.
+    enum class DateUse { Record, Search };
+
     explicit DateBox(QWidget* parent = nullptr);
     explicit DateBox(QDate date, QWidget* parent = nullptr);
+
+    void setDateUse(DateUse use) { use_ = use; }
+    DateUse dateUse() const { return use_; }
 
     // Where the date is chosen from the calendar only: typed keys, arrows and
     // the edit menu change nothing.
@@ -137,7 +152,10 @@ class DateBox : public QDateEdit {
     void passEnterOn(QKeyEvent* event);
     void showHint(const QString& text);
     void hideHint();
+    // The first and last date that may be typed.
+    std::pair<QDate, QDate> typedRange(const QDate& working) const;
 
+    DateUse use_ = DateUse::Record;
     bool calendarOnly_ = false;
     bool typing_ = false;
     QString typed_;
@@ -155,6 +173,10 @@ class DateBox : public QDateEdit {
     QTimer* hintTimer_ = nullptr;
     QPointer<QWidget> hintWindow_;  // the window the word is shown over
 };
+
+// Marks date boxes as searched by (a period's start and end); a date edit
+// that is no DateBox takes any date of its range already.
+void setSearchDates(std::initializer_list<QDateEdit*> boxes);
 
 // A button in a row under the calendar's weeks ("오늘"): the calendar grows by
 // the row, so that its last week stays whole above it.

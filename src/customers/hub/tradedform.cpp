@@ -45,6 +45,7 @@ TGo_GR_SH_Form::TGo_GR_SH_Form(QWidget* parent) : QDialog(parent) {
     g->addWidget(new QLabel(QStringLiteral("기간설정"), this), 0, 0);
     DateEdit3 = dateEdit(this, "DateEdit3");
     DateEdit4 = dateEdit(this, "DateEdit4");
+    ui::setSearchDates({DateEdit3, DateEdit4});
     g->addWidget(DateEdit3, 0, 1);
     g->addWidget(new QLabel(QStringLiteral("~"), this), 0, 2);
     g->addWidget(DateEdit4, 0, 3);

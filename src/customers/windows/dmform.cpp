@@ -91,6 +91,7 @@ TGoGaek_DM_Form::TGoGaek_DM_Form(QWidget* parent) : QDialog(parent) {
     RzComboBox1->setEditable(true);
     RzDateTimeEdit1 = dateEdit(search, "RzDateTimeEdit1");
     RzDateTimeEdit2 = dateEdit(search, "RzDateTimeEdit2");
+    ui::setSearchDates({RzDateTimeEdit1, RzDateTimeEdit2});
     RzEdit1 = new QLineEdit(search);
     RzEdit1->setObjectName(QStringLiteral("RzEdit1"));
     RzEdit2 = new QLineEdit(search);

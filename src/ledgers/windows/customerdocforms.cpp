@@ -73,6 +73,7 @@ TPanMae_Excel_Fm::TPanMae_Excel_Fm(int customerKey, QWidget* parent)
     auto* rows = new QGridLayout(page);
     DateEdit1 = dateEdit(page, "DateEdit1");
     DateEdit2 = dateEdit(page, "DateEdit2");
+    ui::setSearchDates({DateEdit1, DateEdit2});
     RzBitBtn1 = button(page, "RzBitBtn1", QStringLiteral("당월"));
     RzBitBtn2 = button(page, "RzBitBtn2", QStringLiteral("전월"));
     RzBitBtn3 = button(page, "RzBitBtn3", QStringLiteral("엑셀보네기"));

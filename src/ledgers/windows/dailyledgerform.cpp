@@ -180,6 +180,7 @@ void TMain_ILIL_Form::buildUi() {
     RzLabel1->setFont(tf);
     DateEdit1 = new ui::DateBox(p);
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
+    ui::setSearchDates({DateEdit1});  // the day the ledger shows
     DateEdit1->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     DateEdit1->setCalendarPopup(true);
     RzBitBtn50 = button(p, "RzBitBtn50", QStringLiteral("확인"));

@@ -144,6 +144,7 @@ void TMain_Pay_Form::buildUi() {
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit2 = new ui::DateBox(p);
     DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
+    ui::setSearchDates({DateEdit1, DateEdit2});
     for (QDateEdit* d : {DateEdit1, DateEdit2}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -17,8 +17,9 @@
 #include "core/programfolder.h"
 #include "core/session.h"
 #include "core/settings.h"
-#include "ledgers/periodstatements.h"
+#include "core/ui/datebox.h"
 #include "core/ui/radiogroup.h"
+#include "ledgers/periodstatements.h"
 #include "ui_panmaegibgaeform.h"
 
 namespace vimbo::ledgers {
@@ -60,10 +61,12 @@ TPanMae_GibGae_Form::TPanMae_GibGae_Form(QWidget* parent)
                           "Top_Gong", "Top_Vat", "Top_SuGumPay", "Top_DC_PAY"})
         ILIL_Table1->setDisplayFormat(QString::fromLatin1(f), QStringLiteral("#,##0"));
 
-    // Dates: shown "YYYY-MM-DD"; an emptied one is filled when it is left.
+    // Dates: the periods' starts and ends, shown "YYYY-MM-DD"; an emptied one
+    // is filled when it is left.
     const QDate today = workingDate();
     for (QDateEdit* d : {ui_->RzDateTimeEdit1, ui_->DateEdit1, ui_->DateEdit3, ui_->DateEdit5,
                          ui_->RzDateTimeEdit2, ui_->DateEdit2, ui_->DateEdit4, ui_->DateEdit6}) {
+        ui::setSearchDates({d});
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setMinimumDate(kEmptyDate);
         d->setSpecialValueText(QStringLiteral(" "));

@@ -92,6 +92,7 @@ SaeBuListBase::SaeBuListBase(LineList list, const QString& formName, const QStri
     RzLabel1 = named(new QLabel(administrator_ ? heading : kSalesOnlyHeading, this), "RzLabel1");
     DateEdit1 = named(new ui::DateBox(this), "DateEdit1");
     DateEdit2 = named(new ui::DateBox(this), "DateEdit2");
+    ui::setSearchDates({DateEdit1, DateEdit2});
     for (QDateEdit* d : {DateEdit1, DateEdit2}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);

@@ -76,6 +76,7 @@ TPanMae_TopList_Form::TPanMae_TopList_Form(QWidget* parent) : QDialog(parent) {
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit2 = new ui::DateBox(this);
     DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
+    ui::setSearchDates({DateEdit1, DateEdit2});
     for (QDateEdit* d : {DateEdit1, DateEdit2}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);

@@ -91,6 +91,7 @@ TTop_PM_List_fm::TTop_PM_List_fm(int customerKey, QWidget* parent)
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit2 = new ui::DateBox(this);
     DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
+    ui::setSearchDates({DateEdit1, DateEdit2});
     for (QDateEdit* d : {DateEdit1, DateEdit2}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setEnabled(false);

@@ -138,6 +138,7 @@ TMain_JaePum_SS_Form::TMain_JaePum_SS_Form(QWidget* parent) : QWidget(parent) {
     auto* row = new QHBoxLayout(filter);
     Date_Edit = new ui::DateBox(filter);
     Date_Edit->setObjectName(QStringLiteral("Date_Edit"));
+    ui::setSearchDates({Date_Edit});  // the day the list shows
     Date_Edit->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
     Date_Edit->setCalendarPopup(true);
     Date_Edit->setDate(workingDate());

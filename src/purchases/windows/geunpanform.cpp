@@ -154,6 +154,7 @@ TGeun_Pan_Form::TGeun_Pan_Form(QWidget* parent) : QDialog(parent) {
     RzBitBtn96 = ui::button(this, "RzBitBtn96", QStringLiteral("당월"));
     PanMae_DateEdit1 = dateEdit(this, "PanMae_DateEdit1");
     PanMae_DateEdit2 = dateEdit(this, "PanMae_DateEdit2");
+    ui::setSearchDates({PanMae_DateEdit1, PanMae_DateEdit2});
     Go_RzEdit1 = new QLineEdit(this);
     Go_RzEdit1->setObjectName(QStringLiteral("Go_RzEdit1"));
     Go_RzEdit1->setMaxLength(38);

@@ -103,6 +103,7 @@ TMain_JibGae_JaePum_Search_Form::TMain_JibGae_JaePum_Search_Form(
     };
     PanMae_DateEdit1 = date("PanMae_DateEdit1");
     PanMae_DateEdit2 = date("PanMae_DateEdit2");
+    ui::setSearchDates({PanMae_DateEdit1, PanMae_DateEdit2});
     row(1, "RzLabel1", QStringLiteral("거래기간"), PanMae_DateEdit1, PanMae_DateEdit2);
 
     JaePum_GuBun_RzComboBox1 = new ui::ListCombo(group, "JaePum_GuBun_RzComboBox1", true);

@@ -132,6 +132,7 @@ void TotalsWindow::buildFrame() {
     stripLayout->addWidget(caption(p, QStringLiteral("RzLabel_Period"), QStringLiteral("기간")));
     PanMae_DateEdit1 = dateField(p, "PanMae_DateEdit1");
     PanMae_DateEdit2 = dateField(p, "PanMae_DateEdit2");
+    ui::setSearchDates({PanMae_DateEdit1, PanMae_DateEdit2});
     stripLayout->addWidget(PanMae_DateEdit1);
     stripLayout->addWidget(caption(p, QStringLiteral("RzLabel_Tilde"), QStringLiteral("~")));
     stripLayout->addWidget(PanMae_DateEdit2);

@@ -175,6 +175,7 @@ TPanMae_Parcel::TPanMae_Parcel(QWidget* parent) : QDialog(parent) {
     DateEdit1->setObjectName(QStringLiteral("DateEdit1"));
     DateEdit2 = new ui::DateBox(this);
     DateEdit2->setObjectName(QStringLiteral("DateEdit2"));
+    ui::setSearchDates({DateEdit1, DateEdit2});
     for (QDateEdit* d : {DateEdit1, DateEdit2}) {
         d->setCalendarPopup(true);
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));

@@ -24,6 +24,7 @@
 #include "core/report/templates.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/ui/datebox.h"
 #include "core/ui/formkit.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
@@ -91,6 +92,7 @@ void BatchIssueForm::start(const QDate& workingDate, QPushButton* confirm, QPush
         d->setDate(workingDate_);
         d->installEventFilter(this);
     }
+    ui::setSearchDates({SaeGum_RzDateTimeEdit1, SaeGum_RzDateTimeEdit2});
     Go_RzEdit1->installEventFilter(this);
     ComboBox1->setItemIndex(0);
     RzComboBox2->setCurrentIndex(0);

@@ -27,6 +27,7 @@
 #include "core/printtables.h"
 #include "core/report/reportdata.h"
 #include "core/session.h"
+#include "core/ui/datebox.h"
 #include "core/ui/formkit.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
@@ -57,7 +58,9 @@ const QDate kEmptyDate(1900, 1, 1);
 QDate firstOfMonth(const QDate& d) { return QDate(d.year(), d.month(), 1); }
 QDate dateOf(const QDateEdit* e) { return e->date() == kEmptyDate ? QDate() : e->date(); }
 
+// A list's period: the start or end searched by.
 void prepareDate(QDateEdit* d, QObject* filter) {
+    ui::setSearchDates({d});
     d->setMinimumDate(kEmptyDate);
     d->setSpecialValueText(QStringLiteral(" "));
     d->installEventFilter(filter);

@@ -75,6 +75,7 @@ TSaeGum_GibGae_Form::TSaeGum_GibGae_Form(QWidget* parent, ConsolidationTarget* t
     auto* period = new QHBoxLayout;
     DateEdit19 = dateEdit(this, "DateEdit19");
     DateEdit29 = dateEdit(this, "DateEdit29");
+    ui::setSearchDates({DateEdit19, DateEdit29});
     RzBitBtn95 = button(QStringLiteral("전월"), this, "RzBitBtn95");
     RzBitBtn96 = button(QStringLiteral("당월"), this, "RzBitBtn96");
     period->addWidget(label(QStringLiteral("기간설정"), this));
