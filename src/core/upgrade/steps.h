@@ -66,7 +66,14 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     place a slip leaves is kept unless this transaction already kept one at
 //     or before it (PANMAETOP_WALK_LEFT): one another transaction kept may be
 //     cleared by a walk that read it before.
-constexpr int kOwnStepVersion = 17;
+// 18: of each record of an invoice released without proof (TOP_SG_RELEASED),
+//     when a settle last asked about it, since when the service has not known
+//     its serial, and when the settles stopped asking (addPendingRecordColumns);
+//     the index of the slips a serial named by serial; the guard's refusal of
+//     an older program's invoice paths and of its claims' serials telling
+//     that PC to update (the exception INVOICE_OLD_PROGRAM, the trigger
+//     TOP_SG_SERIAL_CLAIM; core/slips/invoiceguard.h).
+constexpr int kOwnStepVersion = 18;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,
               "the invoice path's mark follows the own step's version");
