@@ -7,17 +7,21 @@
 // still ask.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
 #include <QSet>
+#include <QThread>
 #include <functional>
 
 #include "claim_fixture.h"
 #include "core/session.h"
+#include "core/settings.h"
 #include "core/slips/releasedrecord.h"
 #include "customers/test_hub_fixture.h"
 #include "taxinvoice/claimsettle.h"
 #include "taxinvoice/issueclaim.h"
+#include "taxinvoice/windows/managementforms.h"
 
 using namespace vimbo;
 using namespace vimbo::taxinvoice;
@@ -282,6 +286,48 @@ TEST_F(PendingRecords, ARecordUnknownForAMonthIsNamedOnceAndAskedNoMore) {
     EXPECT_TRUE(ask.message.contains(QStringLiteral("더 이상 묻지 않는")))
         << ask.message.toStdString();
     EXPECT_EQ(sends(service), sent);
+}
+
+// Opened, "전자세금계산관리" asks in the background and names a record it
+// stopped asking about in a box of its own, once; opened again with nothing
+// else to ask, it starts no round and says nothing.
+TEST_F(PendingRecords, TheManagementWindowNamesARecordItStopsAskingOnce) {
+    addGroup(c(), 1, 10);
+    const IssueResult aging = unclearIssue(c(), electronicConsolidation(c(), 1, {10, 11}));
+    releaseUnknownClaim(c(), aging);
+    unknownFor(aging.serial, slips::kStopAskingDays + 1);
+    const Account a = shopAccount();
+    settings::setSysUser(QStringLiteral("SAUPNO"), a.supplier.saupno);
+    settings::setSysUser(QStringLiteral("JJ_ID"), a.supplier.id);
+    settings::setSysUser(QStringLiteral("JJ_PASS"), a.password);
+    settings::setSysUser(QStringLiteral("JJ_EMAIL"), a.supplier.email);
+    EdiStandIn service;
+    ASSERT_TRUE(service.started());
+    const auto open = [] {
+        auto w = std::make_unique<TMain_SaeGum_JJ_Form>(
+            nullptr, QVariantMap{{QStringLiteral("workingDate"), QDate(2024, 5, 31)}});
+        w->show();
+        return w;
+    };
+    {
+        auto w = open();
+        QDeadlineTimer limit(20000);
+        while ((w->settling() || rec.messages.isEmpty()) && !limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        ASSERT_EQ(rec.messages.size(), 1);
+        for (const QString& part :
+             {aging.serial, QStringLiteral("거래처1"), QStringLiteral("Web전송조회")})
+            EXPECT_TRUE(rec.messages[0].contains(part)) << rec.messages[0].toStdString();
+    }
+    rec.messages.clear();
+    const qsizetype asked = askedSerials(service).size();
+    auto w = open();
+    EXPECT_FALSE(w->settling());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
+    EXPECT_EQ(askedSerials(service).size(), asked);
 }
 
 }  // namespace
