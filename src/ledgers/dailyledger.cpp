@@ -4,6 +4,7 @@
 
 #include "core/displayformat.h"
 #include "core/money/rounding.h"
+#include "core/slips/invoicemarks.h"
 
 namespace vimbo::ledgers::daily {
 
@@ -12,6 +13,7 @@ namespace {
 const QString kIncome = QStringLiteral("수 입");
 const QString kExpense = QStringLiteral("지 출");
 
+const QStringList kTradeSlips = {QStringLiteral("판 매"), QStringLiteral("구 매")};
 // The old program wrote the invoice kinds two ways; both are counted.
 const QStringList kSalesInvoices = {QStringLiteral("매출계산"), QStringLiteral("전자매출"),
                                     QStringLiteral("매출세금"), QStringLiteral("매출전자")};
@@ -100,8 +102,7 @@ db::QueryResult moneyRows(db::Connection& conn, const QDate& day, const QString&
 }
 
 const QStringList& tradeKinds() {
-    static const QStringList k = QStringList{QStringLiteral("판 매"), QStringLiteral("구 매")} +
-                                 kSalesInvoices + kPurchaseInvoices;
+    static const QStringList k = kTradeSlips + kSalesInvoices + kPurchaseInvoices;
     return k;
 }
 
@@ -109,17 +110,25 @@ bool salesInvoiceKind(const QString& kind) { return kSalesInvoices.contains(kind
 bool purchaseInvoiceKind(const QString& kind) { return kPurchaseInvoices.contains(kind.trimmed()); }
 
 db::QueryResult tradeSlips(db::Connection& conn, const QDate& day) {
-    QStringList marks;
     db::Params params{day};
-    for (const QString& k : tradeKinds()) {
-        marks << QStringLiteral("?");
-        params << k;
-    }
-    return conn.select(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAEDATE = ? AND "
-                                      "JUNPU_GUBUN_S IN (%2) ORDER BY PANMAEDATE, JUNPU_GUBUN_S, "
-                                      "BANK_NAME_S1, BANK_NAME_S2")
-                           .arg(QLatin1String(kTradeColumns), marks.join(QStringLiteral(", "))),
-                       params);
+    const auto marks = [&params](const QStringList& kinds) {
+        QStringList out;
+        for (const QString& k : kinds) {
+            out << QStringLiteral("?");
+            params << k;
+        }
+        return out.join(QStringLiteral(", "));
+    };
+    const QString slips = marks(kTradeSlips);
+    const QString invoices = marks(kSalesInvoices + kPurchaseInvoices);
+    // An invoice counts as the invoice lists count it: a taken-back one not.
+    return conn.select(
+        QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAEDATE = ? AND (JUNPU_GUBUN_S IN (%2) "
+                       "OR (JUNPU_GUBUN_S IN (%3) AND %4)) ORDER BY PANMAEDATE, JUNPU_GUBUN_S, "
+                       "BANK_NAME_S1, BANK_NAME_S2")
+            .arg(QLatin1String(kTradeColumns), slips, invoices,
+                 listedInvoiceSql(QStringLiteral("PANMAETOP"))),
+        params);
 }
 
 TradeTotals tradeTotals(const db::QueryResult& slips) {

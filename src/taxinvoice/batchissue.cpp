@@ -1014,7 +1014,7 @@ BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const Bat
         }
         const std::vector<int>& slips = group.toMark;
         if (!confirmedEarlier)
-            if (!(c.earlier = earlierAccepted(conn, tr, slips)).empty()) return c;
+            if (!(c.earlier = earlierIssues(conn, tr, slips)).empty()) return c;
         if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
         c.key = newKey;
         // The serial names the head office; another row of it in the same

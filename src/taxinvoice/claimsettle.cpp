@@ -72,16 +72,21 @@ std::vector<OpenClaim> openClaims(db::Connection& conn, int staleSeconds,
                       {SendState::Unsettled, SendState::Sending, before}, ownFallback);
 }
 
-std::vector<OpenClaim> releasedClaimsToAsk(db::Connection& conn, const QString& ownFallback) {
+std::vector<OpenClaim> releasedClaimsToAsk(db::Connection& conn, const QString& ownFallback,
+                                           int limit) {
     std::vector<OpenClaim> out;
+    if (limit <= 0) return out;
+    // The least recently asked first, so that a round cut short leaves
+    // others for the next one and every record comes round in a few.
     for (const db::Row& r :
          conn.select(QStringLiteral(
-                         "SELECT R.SG_TOP_COUNT, R.SG_GOGAEKCOUNT, R.SG_SERIALNUM, GG.SAUPNO, "
-                         "S.SG_OWN_NO, S.SG_BUYER_NO FROM TOP_SG_RELEASED R JOIN TOP_SG_SERIAL S "
-                         "ON S.SG_SERIALNUM = R.SG_SERIALNUM LEFT JOIN GOGAEK GG ON "
-                         "GG.GOGAEKCOUNT = R.SG_GOGAEKCOUNT WHERE R.SG_ANSWER IS NULL AND "
-                         "COALESCE(S.SG_ACCEPTED, 0) <> 1 ORDER BY R.SG_RELEASED_AT, "
-                         "R.SG_SERIALNUM"))
+                         "SELECT FIRST %1 R.SG_TOP_COUNT, R.SG_GOGAEKCOUNT, R.SG_SERIALNUM, "
+                         "GG.SAUPNO, S.SG_OWN_NO, S.SG_BUYER_NO FROM TOP_SG_RELEASED R JOIN "
+                         "TOP_SG_SERIAL S ON S.SG_SERIALNUM = R.SG_SERIALNUM LEFT JOIN GOGAEK GG "
+                         "ON GG.GOGAEKCOUNT = R.SG_GOGAEKCOUNT WHERE %2 ORDER BY R.SG_ASKED_AT "
+                         "NULLS FIRST, R.SG_RELEASED_AT, R.SG_SERIALNUM")
+                         .arg(limit)
+                         .arg(slips::askedRecordSql(QStringLiteral("R"))))
              .rows) {
         out.push_back(claimOf(r, ownFallback));
         out.back().released = true;
@@ -104,8 +109,8 @@ int sendingCount(db::Connection& conn, int staleSeconds) {
 namespace {
 
 Settled recordStateFreeing(db::Connection& conn, const OpenClaim& claim, const QString& state,
-                           int unknownReleaseSeconds, std::vector<int>* freed,
-                           LateAcceptance* late) {
+                           int unknownReleaseSeconds, std::vector<int>* freed, LateAcceptance* late,
+                           std::optional<slips::StoppedAsking>* stopped = nullptr) {
     ClaimOutcome outcome = ClaimOutcome::Keep;
     switch (platform::classifyTaxState(state)) {
         case platform::TaxStateClass::Accepted:
@@ -125,6 +130,13 @@ Settled recordStateFreeing(db::Connection& conn, const OpenClaim& claim, const Q
         money::holdCustomer(conn, tr, claim.customerKey);
         const Settled r = recordOutcome(conn, tr, claim.key, claim.serial, outcome, said,
                                         unknownReleaseSeconds, freed, late);
+        // A record asked about and answered neither way: when, and whether the
+        // service has not known it for so long that it is asked no more.
+        if (claim.released && r == Settled::Open) {
+            std::optional<slips::StoppedAsking> s =
+                slips::noteReleasedAsked(conn, tr, claim.serial, outcome == ClaimOutcome::Unknown);
+            if (stopped) *stopped = std::move(s);
+        }
         // A claim still open reads as before: lists reload only for what changed.
         if (r == Settled::Accepted || r == Settled::Released || r == Settled::LateAccepted)
             afterCommit(tr, [] { emit changes().slipsChanged(-1); });
@@ -135,8 +147,27 @@ Settled recordStateFreeing(db::Connection& conn, const OpenClaim& claim, const Q
 }  // namespace
 
 Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString& state,
-                    int unknownReleaseSeconds, LateAcceptance* late) {
-    return recordStateFreeing(conn, claim, state, unknownReleaseSeconds, nullptr, late);
+                    int unknownReleaseSeconds, LateAcceptance* late,
+                    std::optional<slips::StoppedAsking>* stopped) {
+    return recordStateFreeing(conn, claim, state, unknownReleaseSeconds, nullptr, late, stopped);
+}
+
+QString stoppedAskingText(const std::vector<slips::StoppedAsking>& stopped) {
+    if (stopped.empty()) return {};
+    QStringList lines;
+    for (const slips::StoppedAsking& s : stopped)
+        lines << QStringLiteral("  일련번호 %1, 거래처 %2 (작성일자 %3, 합계 %4원)")
+                     .arg(s.serial, s.buyer.isEmpty() ? QStringLiteral("-") : s.buyer,
+                          s.date.isValid() ? s.date.toString(QStringLiteral("yyyy-MM-dd"))
+                                           : QStringLiteral("-"),
+                          fmt::formatFloat(s.total, QStringLiteral("#,##0")));
+    return QStringLiteral(
+               "발행 요청을 취소한 전자세금계산서 %1건은 %2일이 넘도록 서비스에 "
+               "등록되지 않은 일련번호로 확인되어, 이제 [전송확인]에서 더 묻지 않습니다.\r"
+               "전자세금계산서 서비스(Web전송조회)에서 접수 여부를 직접 확인하시기 바랍니다.\r")
+               .arg(stopped.size())
+               .arg(slips::kStopAskingDays) +
+           lines.join(QStringLiteral("\r"));
 }
 
 QString settleMessage(const SettleResult& r) {
@@ -151,6 +182,7 @@ QString settleMessage(const SettleResult& r) {
     if (r.unanswered > 0)
         m += QStringLiteral("\r\r%1건은 전자세금계산서 연동 프로그램의 응답을 받지 못했습니다.")
                  .arg(r.unanswered);
+    if (!r.stoppedAsking.empty()) m += QStringLiteral("\r\r") + stoppedAskingText(r.stoppedAsking);
     if (r.stillAsked > 0)
         m += QStringLiteral(
                  "\r\r발행 요청을 취소한 전자세금계산서 %1건은 서비스에서 접수 여부가 아직 "
@@ -282,12 +314,15 @@ int SettleRun::record() {
         }
         const OpenClaim& claim = claims_[answer.first];
         LateAcceptance late;
-        const Settled r = recordState(conn_, claim, answer.second, unknownReleaseSeconds_, &late);
+        std::optional<slips::StoppedAsking> stopped;
+        const Settled r =
+            recordState(conn_, claim, answer.second, unknownReleaseSeconds_, &late, &stopped);
         ++recorded_;
         ++n;
         if (r == Settled::LateAccepted) counts_.lateAccepted.push_back(late);
         if (claim.released) {
-            if (r != Settled::Open) ++releasedDone_;
+            if (stopped) counts_.stoppedAsking.push_back(*stopped);
+            if (r != Settled::Open || stopped) ++releasedDone_;
             continue;
         }
         if (r == Settled::Accepted) ++counts_.accepted;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/slips/releasedrecord.h"
 #include "platform/agentthread.h"
 #include "taxinvoice/issueclaim.h"
 
@@ -40,9 +41,11 @@ struct OpenClaim {
 std::vector<OpenClaim> openClaims(db::Connection& conn, int staleSeconds,
                                   const QString& ownFallback = {});
 int unsettledCount(db::Connection& conn, int staleSeconds = kStaleClaimSeconds);
-// The claims released without proof whose record waits for the service's
-// definite answer (core/slips/releasedrecord.h), in the order released.
-std::vector<OpenClaim> releasedClaimsToAsk(db::Connection& conn, const QString& ownFallback = {});
+// The claims released without proof whose record is still asked about
+// (core/slips/releasedrecord.h, askedRecordSql): at most limit, those asked
+// least recently first (never asked first), then in the order released.
+std::vector<OpenClaim> releasedClaimsToAsk(db::Connection& conn, const QString& ownFallback = {},
+                                           int limit = slips::kReleasedAskedPerSettle);
 // Claims "SENDING" younger than staleSeconds: sends under way, not asked about yet.
 int sendingCount(db::Connection& conn, int staleSeconds = kStaleClaimSeconds);
 
@@ -51,10 +54,13 @@ int sendingCount(db::Connection& conn, int staleSeconds = kStaleClaimSeconds);
 // ceiling, released once the answers counted span unknownReleaseSeconds),
 // anything else kept. Gone: the claim was settled already (another PC). Of a
 // claim released without proof: "0000" stands the invoice again (late),
-// "E001" ends the asking, anything else leaves it asked (Open).
+// "E001" ends the asking, anything else leaves it asked (Open), when it was
+// asked kept; a serial the service has not known for long is asked no more
+// and given in stopped, once.
 Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString& state,
                     int unknownReleaseSeconds = kUnknownReleaseSeconds,
-                    LateAcceptance* late = nullptr);
+                    LateAcceptance* late = nullptr,
+                    std::optional<slips::StoppedAsking>* stopped = nullptr);
 
 struct SettleResult {
     int accepted = 0;  // the service holds it: recorded as issued
@@ -64,11 +70,17 @@ struct SettleResult {
     std::vector<LateAcceptance> lateAccepted;
     int left = 0;          // still "전송확인 필요" (unanswered included)
     int stillAsked = 0;    // released without proof, no definite answer yet
+    // Released without proof and unknown to the service for long: asked no
+    // more from this round on, named for checking at the service's site.
+    std::vector<slips::StoppedAsking> stoppedAsking;
     int unanswered = 0;    // of those, asked for and no answer came
     bool stopped = false;  // the user stopped the round
     QString message;       // why the round ended early (the account, the agent)
 };
 QString settleMessage(const SettleResult& r);
+// What a box says of records asked no more: each serial and buyer, and that
+// the service's own site tells whether it holds them.
+QString stoppedAskingText(const std::vector<slips::StoppedAsking>& stopped);
 // [전송확인] with nothing to ask: none at all, or only sends under way.
 QString nothingToSettleMessage(int sending);
 

@@ -93,7 +93,7 @@ void period(QString& sql, db::Params& p, const QDate& from, const QDate& to,
 }
 
 // The issued mark "1" and the paper kinds of an item.
-QString paperKindLine(int kind, db::Params& p) {
+QString paperKindLine(int kind) {
     QString sql;
     switch (kind) {
         case 1:
@@ -107,8 +107,7 @@ QString paperKindLine(int kind, db::Params& p) {
                 QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN > 15) AND (PT.SAEGUM_CODE_GUBUN < 18)");
             break;
     }
-    p << QStringLiteral("1");
-    return sql + QStringLiteral(" AND (PT.SAEGUM_PRINT = ?)");
+    return sql + QStringLiteral(" AND ") + listedInvoiceSql(QStringLiteral("PT"));
 }
 
 const QString kPaperColumns = QStringLiteral("SELECT GG.*, PT.* FROM GOGAEK GG, PANMAETOP PT");
@@ -123,7 +122,7 @@ db::QueryResult paperInvoiceList(db::Connection& conn, const QDate& from, const 
     period(sql, p, from, to);
     sql += QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) AND (PT.PANMAENAME <> ?)");
     p << Slip_Writing_Mark;
-    sql += paperKindLine(0, p);
+    sql += paperKindLine(0);
     sql += QStringLiteral(" ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT");
     return conn.select(sql, p);
 }
@@ -138,7 +137,7 @@ db::QueryResult searchPaperInvoices(db::Connection& conn, const InvoiceSearch& s
     sql += QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) AND (PT.PANMAENAME <> ?)");
     p << Slip_Writing_Mark;
     const int item = s.item >= 0 && s.item <= 6 ? s.item : 0;
-    sql += paperKindLine(item == 0 ? 0 : item <= 3 ? 1 : 2, p);
+    sql += paperKindLine(item == 0 ? 0 : item <= 3 ? 1 : 2);
     if (item == 2 || item == 5) sql += QStringLiteral(" AND (PT.TOPGITAN1 <> 0)");
     if (item == 3 || item == 6)
         sql += QStringLiteral(" AND ((PT.TOPGITAN1 = 0) OR (PT.TOPGITAN1 IS NULL))");
@@ -159,7 +158,7 @@ namespace {
 QString filterLines(const ListFilter& f, bool paper, db::Params& p) {
     QString sql;
     if (paper) {
-        sql = paperKindLine(f.kind, p);
+        sql = paperKindLine(f.kind);
     } else {
         switch (f.kind) {
             case 1:
@@ -173,8 +172,7 @@ QString filterLines(const ListFilter& f, bool paper, db::Params& p) {
                     " AND (PT.SAEGUM_CODE_GUBUN > 17) AND (PT.SAEGUM_CODE_GUBUN < 20)");
                 break;
         }
-        sql += QStringLiteral(" AND (PT.SAEGUM_PRINT = ?)");
-        p << QStringLiteral("1");
+        sql += QStringLiteral(" AND ") + listedInvoiceSql(QStringLiteral("PT"));
     }
     if (f.tax == 1) sql += QStringLiteral(" AND (PT.TOPGITAN1 <> 0)");
     if (f.tax == 2) sql += QStringLiteral(" AND (PT.TOPGITAN1 = 0)");
@@ -238,8 +236,8 @@ db::QueryResult submissionList(db::Connection& conn, const ListFilter& f) {
                 QStringLiteral(" AND (PT.SAEGUM_CODE_GUBUN > 15) AND (PT.SAEGUM_CODE_GUBUN < 20)");
             break;
     }
-    sql += QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) AND (PT.SAEGUM_PRINT = ?)");
-    p << QStringLiteral("1");
+    sql += QStringLiteral(" AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) AND ") +
+           listedInvoiceSql(QStringLiteral("PT"));
     if (f.tax == 1) sql += QStringLiteral(" AND (PT.TOPGITAN1 <> 0)");
     if (f.tax == 2) sql += QStringLiteral(" AND (PT.TOPGITAN1 = 0)");
     if (!f.name.isEmpty()) {
@@ -394,13 +392,14 @@ std::optional<HalfYearSummary> halfYearSummary(db::Connection& conn, const QDate
     const db::QueryResult q = conn.select(
         QStringLiteral("SELECT PT.GOGAEKCOUNT, SUM(PT.TOPGITAN2), COUNT(PT.GOGAEKCOUNT), "
                        "SUM(PT.TOPGITAN1), SUM(PT.PANMAEPAY), GG.SAUPNO, GG.GOGAEKNAME FROM "
-                       "PANMAETOP PT, GOGAEK GG WHERE %1 AND (PT.SAEGUM_PRINT = ?) AND "
+                       "PANMAETOP PT, GOGAEK GG WHERE %1 AND %3 AND "
                        "(PT.PANMAEDATE > ?) AND (PT.PANMAEDATE < ?) AND (PT.SAEGUM_CODE_GUBUN = ?) "
                        "AND (PT.GOGAEKCOUNT = GG.GOGAEKCOUNT) GROUP BY PT.GOGAEKCOUNT, GG.SAUPNO, "
                        "GG.GOGAEKNAME ORDER BY %2")
             .arg(kNoSerial,
-                 byNumber ? QStringLiteral("GG.SAUPNO") : QStringLiteral("GG.GOGAEKNAME")),
-        {InvoiceMark::Invoiced, from.addDays(-1), to.addDays(1), purchases ? 17 : 16});
+                 byNumber ? QStringLiteral("GG.SAUPNO") : QStringLiteral("GG.GOGAEKNAME"),
+                 listedInvoiceSql(QStringLiteral("PT"))),
+        {from.addDays(-1), to.addDays(1), purchases ? 17 : 16});
     if (q.rows.empty()) return std::nullopt;
 
     // Card payments of the period per customer, any kind of slip.

@@ -65,58 +65,115 @@ QString sendStateText(const QVariant& state, const QVariant& serial, const QVari
     return {};
 }
 
-std::vector<EarlierIssue> earlierAccepted(db::Connection& conn, db::Transaction& tr,
-                                          const std::vector<int>& slipKeys) {
-    if (slipKeys.empty()) return {};
-    // Each row of sql (one placeholder list) for the keys, a chunk at a time.
-    const auto eachRow = [&](const QString& sql, const std::vector<int>& keys,
-                             const std::function<void(const db::Row&)>& each) {
-        const QString chunked = sql.arg(placeholders(kChunk));
-        for (size_t start = 0; start < keys.size(); start += kChunk) {
-            db::Params p;
-            for (size_t i = start; i < start + kChunk; ++i)
-                p << (i < keys.size() ? keys[i] : keys[start]);
-            for (const db::Row& r : conn.select(chunked, p, &tr).rows) each(r);
-        }
-    };
-    // The rows whose serial may name these slips: the slips themselves and the
-    // invoices that ever covered them.
+namespace {
+
+// Each row of sql (one placeholder list, %1) for the keys, a chunk at a time.
+void eachRowOfKeys(db::Connection& conn, db::Transaction& tr, const QString& sql,
+                   const std::vector<int>& keys, const std::function<void(const db::Row&)>& each) {
+    const QString chunked = sql.arg(placeholders(kChunk));
+    for (size_t start = 0; start < keys.size(); start += kChunk) {
+        db::Params p;
+        for (size_t i = start; i < start + kChunk; ++i)
+            p << (i < keys.size() ? keys[i] : keys[start]);
+        for (const db::Row& r : conn.select(chunked, p, &tr).rows) each(r);
+    }
+}
+
+// The rows whose serial may name these slips: the slips themselves and the
+// invoices that ever covered them.
+std::vector<int> rowsNamingSlips(db::Connection& conn, db::Transaction& tr,
+                                 const std::vector<int>& slipKeys) {
     std::vector<int> rows = slipKeys;
-    eachRow(QStringLiteral("SELECT DISTINCT TOP_SG_SAEGUM_PRINT_INT FROM TOP_SG_HISTORY WHERE "
-                           "TOP_SG_PANMAE_TOP_COUNT IN (%1)"),
-            slipKeys, [&](const db::Row& r) {
-                if (!r[0].isNull()) rows.push_back(r[0].toInt());
-            });
+    eachRowOfKeys(
+        conn, tr,
+        QStringLiteral("SELECT DISTINCT TOP_SG_SAEGUM_PRINT_INT FROM TOP_SG_HISTORY WHERE "
+                       "TOP_SG_PANMAE_TOP_COUNT IN (%1)"),
+        slipKeys, [&](const db::Row& r) {
+            if (!r[0].isNull()) rows.push_back(r[0].toInt());
+        });
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
-    struct Found {
-        EarlierIssue issue;
-        QDateTime claimed;
-    };
-    std::map<QString, Found> found;  // by serial
-    const auto keep = [&](const db::Row& r) {
-        found.emplace(text(r[0]), Found{{text(r[0]), dateOf(r[1])}, r[2].toDateTime()});
-    };
-    // Every serial the service accepted for them, whether its row was taken
-    // back or still stands.
-    eachRow(QStringLiteral("SELECT S.SG_SERIALNUM, S.SG_DATE, S.SG_CLAIMED_AT FROM TOP_SG_SERIAL "
-                           "S WHERE S.SG_ACCEPTED = 1 AND S.SG_TOP_COUNT IN (%1)"),
-            rows, keep);
-    // And the serials whose rows went on a release or a refusal, by the
-    // slips they named.
-    eachRow(QStringLiteral("SELECT S.SG_SERIALNUM, S.SG_DATE, S.SG_CLAIMED_AT FROM "
-                           "TOP_SG_SERIAL_SLIP X JOIN TOP_SG_SERIAL S ON S.SG_SERIALNUM = "
-                           "X.SG_SERIALNUM WHERE S.SG_ACCEPTED = 1 AND X.SG_SLIP IN (%1)"),
-            slipKeys, keep);
-    std::vector<Found> all;
+    return rows;
+}
+
+struct FoundIssue {
+    EarlierIssue issue;
+    QDateTime claimed;
+};
+
+// Each once, the newest first (by date, then by claim).
+std::vector<EarlierIssue> newestFirst(std::map<QString, FoundIssue>& found) {
+    std::vector<FoundIssue> all;
     for (auto& [serial, f] : found) all.push_back(std::move(f));
-    // The newest first, by date, then by claim.
-    std::sort(all.begin(), all.end(), [](const Found& a, const Found& b) {
+    std::sort(all.begin(), all.end(), [](const FoundIssue& a, const FoundIssue& b) {
         return std::tie(a.issue.date, a.claimed, a.issue.serial) >
                std::tie(b.issue.date, b.claimed, b.issue.serial);
     });
     std::vector<EarlierIssue> out;
-    for (const Found& f : all) out.push_back(f.issue);
+    for (const FoundIssue& f : all) out.push_back(f.issue);
+    return out;
+}
+
+}  // namespace
+
+std::vector<EarlierIssue> earlierAccepted(db::Connection& conn, db::Transaction& tr,
+                                          const std::vector<int>& slipKeys) {
+    if (slipKeys.empty()) return {};
+    const std::vector<int> rows = rowsNamingSlips(conn, tr, slipKeys);
+    std::map<QString, FoundIssue> found;  // by serial
+    const auto keep = [&](const db::Row& r) {
+        found.emplace(text(r[0]), FoundIssue{{text(r[0]), dateOf(r[1])}, r[2].toDateTime()});
+    };
+    // Every serial the service accepted for them, whether its row was taken
+    // back or still stands.
+    eachRowOfKeys(conn, tr,
+                  QStringLiteral("SELECT S.SG_SERIALNUM, S.SG_DATE, S.SG_CLAIMED_AT FROM "
+                                 "TOP_SG_SERIAL S WHERE S.SG_ACCEPTED = 1 AND S.SG_TOP_COUNT IN "
+                                 "(%1)"),
+                  rows, keep);
+    // And the serials whose rows went on a release or a refusal, by the
+    // slips they named.
+    eachRowOfKeys(conn, tr,
+                  QStringLiteral("SELECT S.SG_SERIALNUM, S.SG_DATE, S.SG_CLAIMED_AT FROM "
+                                 "TOP_SG_SERIAL_SLIP X JOIN TOP_SG_SERIAL S ON S.SG_SERIALNUM = "
+                                 "X.SG_SERIALNUM WHERE S.SG_ACCEPTED = 1 AND X.SG_SLIP IN (%1)"),
+                  slipKeys, keep);
+    return newestFirst(found);
+}
+
+std::vector<EarlierIssue> pendingIssues(db::Connection& conn, db::Transaction& tr,
+                                        const std::vector<int>& slipKeys) {
+    if (slipKeys.empty()) return {};
+    std::map<QString, FoundIssue> found;  // by serial
+    const auto keep = [&](const db::Row& r) {
+        EarlierIssue e{text(r[0]), dateOf(r[1])};
+        e.pending = true;
+        e.stoppedAsking = !r[2].isNull();
+        found.emplace(e.serial, FoundIssue{e, r[3].toDateTime()});
+    };
+    const QString pending = slips::pendingRecordSql(QStringLiteral("R"));
+    // The slip's own invoice, or the invoice row that covered the slips.
+    eachRowOfKeys(conn, tr,
+                  QStringLiteral("SELECT R.SG_SERIALNUM, R.SG_DATE, R.SG_AGED_AT, "
+                                 "R.SG_RELEASED_AT FROM TOP_SG_RELEASED R WHERE %1 AND "
+                                 "R.SG_TOP_COUNT IN (%2)")
+                      .arg(pending, QStringLiteral("%1")),
+                  rowsNamingSlips(conn, tr, slipKeys), keep);
+    // The slips a consolidated or batch serial named.
+    eachRowOfKeys(conn, tr,
+                  QStringLiteral("SELECT R.SG_SERIALNUM, R.SG_DATE, R.SG_AGED_AT, "
+                                 "R.SG_RELEASED_AT FROM TOP_SG_SERIAL_SLIP X JOIN TOP_SG_RELEASED "
+                                 "R ON R.SG_SERIALNUM = X.SG_SERIALNUM WHERE %1 AND X.SG_SLIP IN "
+                                 "(%2)")
+                      .arg(pending, QStringLiteral("%1")),
+                  slipKeys, keep);
+    return newestFirst(found);
+}
+
+std::vector<EarlierIssue> earlierIssues(db::Connection& conn, db::Transaction& tr,
+                                        const std::vector<int>& slipKeys) {
+    std::vector<EarlierIssue> out = earlierAccepted(conn, tr, slipKeys);
+    for (EarlierIssue& e : pendingIssues(conn, tr, slipKeys)) out.push_back(std::move(e));
     return out;
 }
 
@@ -127,24 +184,52 @@ QString earlierIssueQuestion(const std::vector<EarlierIssue>& issues) {
             .arg(e.serial, e.date.isValid() ? e.date.toString(QStringLiteral("yyyy-MM-dd"))
                                             : QStringLiteral("-"));
     };
-    QString which;
-    if (issues.size() == 1) {
-        which = QStringLiteral("전자세금계산서(%1)로 발행된 적이 있습니다.\r그 계산서는")
-                    .arg(named(issues[0]));
-    } else {
+    // One or a list of them, "(최근 것부터)" when more.
+    const auto list = [&](const std::vector<EarlierIssue>& of, const QString& one,
+                          const QString& many, const QString& after) {
+        if (of.size() == 1) return one.arg(named(of[0])) + after;
         QStringList lines;
-        for (size_t i = 0; i < issues.size() && i < kNamed; ++i)
-            lines << QStringLiteral("- ") + named(issues[i]);
-        if (issues.size() > kNamed)
-            lines << QStringLiteral("- 그 밖의 전자세금계산서 %1장").arg(issues.size() - kNamed);
-        which = QStringLiteral("전자세금계산서 %1장으로 발행된 적이 있습니다(최근 것부터).\r")
-                    .arg(issues.size()) +
-                lines.join(QStringLiteral("\r")) + QStringLiteral("\r그 계산서들은");
+        for (size_t i = 0; i < of.size() && i < kNamed; ++i) {
+            QString line = QStringLiteral("- ") + named(of[i]);
+            if (of[i].stoppedAsking) line += QStringLiteral(" (더 이상 확인하지 않음)");
+            lines << line;
+        }
+        if (of.size() > kNamed)
+            lines << QStringLiteral("- 그 밖의 전자세금계산서 %1장").arg(of.size() - kNamed);
+        return many.arg(of.size()) + QStringLiteral("\r") + lines.join(QStringLiteral("\r")) +
+               after;
+    };
+    std::vector<EarlierIssue> accepted, pending;
+    for (const EarlierIssue& e : issues) (e.pending ? pending : accepted).push_back(e);
+    QStringList parts;
+    if (!accepted.empty())
+        parts << QStringLiteral("이 전표는 이미 ") +
+                     list(accepted, QStringLiteral("전자세금계산서(%1)로 발행된 적이 있습니다."),
+                          QStringLiteral("전자세금계산서 %1장으로 발행된 적이 있습니다(최근 "
+                                         "것부터)."),
+                          QStringLiteral("\r") +
+                              (accepted.size() == 1 ? QStringLiteral("그 계산서는")
+                                                    : QStringLiteral("그 계산서들은")) +
+                              QStringLiteral(
+                                  " 국세청(전자세금계산서 서비스)에 그대로 남아 있습니다."));
+    if (!pending.empty()) {
+        QString part =
+            QStringLiteral("이 전표는 발행 요청을 취소한 ") +
+            list(pending, QStringLiteral("전자세금계산서(%1)에 들어 있었습니다."),
+                 QStringLiteral("전자세금계산서 %1장에 들어 있었습니다(최근 것부터)."),
+                 QStringLiteral("\r서비스에 접수되었는지 아직 확인되지 않은 계산서이므로, "
+                                "서비스가 나중에 그 계산서를 받았다고 답할 수 있습니다. 그러면 "
+                                "같은 전표의 전자세금계산서가 두 번 발행된 것이 됩니다."));
+        if (std::any_of(pending.begin(), pending.end(),
+                        [](const EarlierIssue& e) { return e.stoppedAsking; }))
+            part += QStringLiteral(
+                "\r(한 달 넘게 서비스에서 확인되지 않아 [전송확인]에서 더 이상 묻지 않는 "
+                "계산서입니다. 전자세금계산서 서비스(Web전송조회)에서 접수 여부를 확인하시기 "
+                "바랍니다.)");
+        parts << part;
     }
-    return QStringLiteral("[재발행 확인] 이 전표는 이미 ") + which +
-           QStringLiteral(
-               " 국세청(전자세금계산서 서비스)에 그대로 남아 있습니다.\r\r그래도 새 "
-               "전자세금계산서를 발행하시겠습니까?");
+    return QStringLiteral("[재발행 확인] ") + parts.join(QStringLiteral("\r\r")) +
+           QStringLiteral("\r\r그래도 새 전자세금계산서를 발행하시겠습니까?");
 }
 
 namespace {
@@ -183,6 +268,8 @@ QString drawSerial(db::Connection& conn, db::Transaction& tr,
                    const QDate& date, const SentNumbers& sent) {
     const QString pc = storable(QSysInfo::machineHostName(), 50);
     const qint64 ceilingMs = sent.ceilingMs >= 0 ? sent.ceilingMs : platform::kAgentCeilingMs;
+    // The database lets only this release's claims draw a serial to send under.
+    slips::markInvoiceClaim(conn, tr);
     QString last;
     for (int attempt = 0; attempt < 20; ++attempt) {
         const QDateTime now = Server_Now(conn);
@@ -983,7 +1070,7 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
                 return refuse(changed->message, changed->caption);
             const db::Row& s = slip.row;
             if (!confirmedEarlier)
-                if (const auto earlier = earlierAccepted(conn, tr, {in.slipKey}); !earlier.empty())
+                if (const auto earlier = earlierIssues(conn, tr, {in.slipKey}); !earlier.empty())
                     return askFirst(earlier);
             c.customerKey = slip.customerKey;
             c.key = in.slipKey;
@@ -1004,7 +1091,7 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
                         holdConsolidatedSlips(conn, tr, in.customerKey, in.coveredSlips, in.basis))
                     return refuse(refused->message, refused->caption);
                 if (!confirmedEarlier)
-                    if (const auto earlier = earlierAccepted(conn, tr, in.coveredSlips);
+                    if (const auto earlier = earlierIssues(conn, tr, in.coveredSlips);
                         !earlier.empty())
                         return askFirst(earlier);
             }

@@ -67,9 +67,23 @@ QString sendStateText(const QVariant& state, const QVariant& serial, const QVari
 struct EarlierIssue {
     QString serial;
     QDate date;
+    // Released without proof and still waiting for the service's answer,
+    // which may yet be that it holds the invoice; stopped: asked no more.
+    bool pending = false;
+    bool stoppedAsking = false;
 };
 std::vector<EarlierIssue> earlierAccepted(db::Connection& conn, db::Transaction& tr,
                                           const std::vector<int>& slipKeys);
+// The electronic invoices released without proof whose record still waits
+// for the service's answer (slips::pendingRecordSql) and names one of the
+// slips: the slip's own, one whose serial named it, or one whose row
+// covered it (its history). Each once, the newest first.
+std::vector<EarlierIssue> pendingIssues(db::Connection& conn, db::Transaction& tr,
+                                        const std::vector<int>& slipKeys);
+// What the consolidation, the electronic batch and a slip's own issue ask
+// about before they claim: the accepted ones, then the pending ones.
+std::vector<EarlierIssue> earlierIssues(db::Connection& conn, db::Transaction& tr,
+                                        const std::vector<int>& slipKeys);
 QString earlierIssueQuestion(const std::vector<EarlierIssue>& issues);
 inline const QString kEarlierCaption = QStringLiteral("재발행확인");
 

@@ -287,6 +287,8 @@ TEST(SignInRepairs, OwnStepOfVersionTenKeepsTheSendBesideEachSerial) {
                             "SG_STATE",         "SG_ANSWERED_AT",   "SG_AGENT_TEXT",
                             "SG_UNKNOWN_COUNT", "SG_UNKNOWN_FIRST", "SG_UNKNOWN_LAST",
                             "SG_PRIOR"};
+    // Nor the guard of a claim's serial, which reads its state.
+    c->executeDdl(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(slips::kSerialClaimTrigger)));
     for (const QString& col : added)
         c->executeDdl(QStringLiteral("ALTER TABLE TOP_SG_SERIAL DROP ") + col);
     c->clearStatementCache();
@@ -315,6 +317,47 @@ TEST(SignInRepairs, OwnStepOfVersionFifteenSaysTheGuardsRefusalInKorean) {
     u.signInFromOwnStep(15);
     EXPECT_EQ(c->scalar(message).toString(), QString::fromUtf8(db::kHeldSlipExceptionText));
     EXPECT_EQ(c->scalar(hasIndex).toInt(), 1);
+    EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
+}
+
+// A database of our seventeenth own step gets, at its next sign-in, when
+// each released invoice's record was last asked about, since when the
+// service has not known it and when the asking stopped (its records kept as
+// they were), the index of a serial's slips, and the guard that tells an
+// older program's claims and invoice paths to update.
+TEST(SignInRepairs, OwnStepOfVersionSeventeenAsksReleasedRecordsInTurn) {
+    UpgradedOldDb u;
+    auto& c = u.c;
+    const QStringList added{"SG_ASKED_AT", "SG_UNKNOWN_FROM", "SG_AGED_AT"};
+    for (const QString& col : added)
+        c->executeDdl(QStringLiteral("ALTER TABLE TOP_SG_RELEASED DROP ") + col);
+    c->executeDdl(QStringLiteral("DROP INDEX IDX_TOP_SG_SERIAL_SLIP_SERIAL"));
+    c->executeDdl(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(slips::kSerialClaimTrigger)));
+    c->executeDdl(QStringLiteral("CREATE OR ALTER EXCEPTION %1 'x'")
+                      .arg(QLatin1String(db::kOldProgramException)));
+    c->clearStatementCache();
+    c->execute(
+        "INSERT INTO TOP_SG_RELEASED (SG_SERIALNUM, SG_TOP_COUNT, SG_OWN_ROW, SG_GOGAEKCOUNT, "
+        "SG_DATE, SG_TOTAL, SG_ROW, SG_RELEASED_AT) VALUES ('V_17', 900, 1, 1, '2024-05-31', "
+        "22000, '[]', '2024-06-01')");
+    u.signInFromOwnStep(17);
+    c->clearStatementCache();
+    const QStringList columns = c->columnNames(QStringLiteral("TOP_SG_RELEASED"));
+    for (const QString& col : added) EXPECT_TRUE(columns.contains(col)) << col.toStdString();
+    const auto count = [&](const char* sql) { return c->scalar(QString::fromUtf8(sql)).toInt(); };
+    EXPECT_EQ(count("SELECT COUNT(*) FROM TOP_SG_RELEASED WHERE SG_SERIALNUM = 'V_17' AND "
+                    "SG_ASKED_AT IS NULL AND SG_AGED_AT IS NULL AND SG_TOTAL = 22000"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$INDEX_NAME = "
+                    "'IDX_TOP_SG_SERIAL_SLIP_SERIAL'"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE RDB$TRIGGER_NAME = "
+                    "'TOP_SG_SERIAL_CLAIM'"),
+              1);
+    EXPECT_EQ(c->scalar("SELECT RDB$MESSAGE FROM RDB$EXCEPTIONS WHERE RDB$EXCEPTION_NAME = "
+                        "'INVOICE_OLD_PROGRAM'")
+                  .toString(),
+              QString::fromUtf8(db::kOldProgramExceptionText));
     EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
 }
 

@@ -64,10 +64,12 @@ class DailyLedger : public ::testing::Test {
         // Trade slips of the day.
         slip(20, "판 매", kDay, 10000);
         slip(21, "구 매", kDay, 7000);
-        slip(22, "매출세금", kDay, 2200);
-        slip(23, "매출전자", kDay, 1100);
-        slip(24, "전자매출", kDay, 3300);
-        slip(25, "매입세금", kDay, 500);
+        // Invoice rows, issued ("1"); one taken back counts nowhere.
+        slip(22, "매출세금", kDay, 2200, {}, "", "1");
+        slip(23, "매출전자", kDay, 1100, {}, "", "1");
+        slip(24, "전자매출", kDay, 3300, {}, "", "1");
+        slip(25, "매입세금", kDay, 500, {}, "", "1");
+        slip(28, "매출전자", kDay, 440000, {}, "", "0");
         slip(26, "견적서", kDay, 99999);
         slip(27, "판 매", kDay.addDays(-1), 88888);
     }
@@ -84,12 +86,12 @@ class DailyLedger : public ::testing::Test {
             {key, u(kind), day, bank, u(no), in, out, customer});
     }
     void slip(int key, const char* kind, const QDate& day, double amount, const QString& bank = {},
-              const char* no = "") {
+              const char* no = "", const char* mark = "0") {
         db.conn().execute(
             QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
-                           "JUNPU_GUBUN_S, PANMAEDATE, PANMAEPAY, BANK_NAME_S1, BANK_NAME_S2) "
-                           "VALUES (?, 1, 5, ?, ?, ?, ?, ?)"),
-            {key, u(kind), day, amount, bank, u(no)});
+                           "JUNPU_GUBUN_S, PANMAEDATE, PANMAEPAY, BANK_NAME_S1, BANK_NAME_S2, "
+                           "SAEGUM_PRINT) VALUES (?, 1, 5, ?, ?, ?, ?, ?, ?)"),
+            {key, u(kind), day, amount, bank, u(no), u(mark)});
     }
 
     test::TestDb db;

@@ -10,14 +10,17 @@
 #include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "consolidation_basis.h"
 #include "core/error.h"
+#include "core/session.h"
 #include "core/slips/invoicemarks.h"
 #include "customers/customer_fixture.h"
 #include "standin_fixture.h"
 #include "taxinvoice/batchissue.h"
+#include "taxinvoice/claimsettle.h"
 #include "taxinvoice/consolidation.h"
 #include "taxinvoice/electronicinvoice.h"
 #include "taxinvoice/papersalesinvoice.h"
@@ -246,6 +249,33 @@ inline void expectEachRecordedAccepted(db::Connection& c, const QStringList& ser
                   1)
             << serial.toStdString();
     }
+}
+
+// The issue of in left "전송확인 필요": a service that took it answered no,
+// and its journal is its own, so no later stand-in knows the serial.
+inline IssueResult unclearIssue(db::Connection& c, ElectronicInvoice in) {
+    EdiStandIn unclear({{"falseAfterAccept", true}});
+    EXPECT_TRUE(unclear.started());
+    const IssueResult r = issueElectronicInvoice(c, shopAccount(), in, platform::quietWait);
+    EXPECT_EQ(r.status, IssueResult::Status::Unsettled) << r.message.toStdString();
+    return r;
+}
+
+// That claim released by the administrator, its ceiling long past and the
+// service not knowing its serial: released without proof, its record waits
+// for the service's answer.
+inline void releaseUnknownClaim(db::Connection& c, const IssueResult& r) {
+    EdiStandIn unknown({{"stateAnswer", "E404"}});
+    ASSERT_TRUE(unknown.started());
+    // As if the claim's ceiling were eleven minutes ago.
+    c.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_CEILING = SG_CEILING - 0.0077 WHERE "
+                             "SG_SERIALNUM = ?"),
+              {r.serial});
+    const bool administrator = std::exchange(session().administrator, true);
+    EXPECT_EQ(checkRelease(c, shopAccount(), r.key, platform::quietWait).status,
+              ReleaseCheck::Status::Ask);
+    EXPECT_TRUE(releaseByAdministrator(c, r.key, r.serial).released);
+    session().administrator = administrator;
 }
 
 }  // namespace vimbo::test::claims

@@ -635,7 +635,11 @@ TEST_F(ClaimRules, AReleaseWithoutProofKeepsTheRecordUntilTheServiceAnswers) {
         EdiStandIn service({}, journal);
         ASSERT_TRUE(service.started());
         ElectronicInvoice in = filledFrom(c(), electronic(4, false, 40));
-        again4 = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        // Its slip asks first: the released serial may still be taken.
+        const IssueResult ask = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        ASSERT_EQ(ask.status, S::AskFirst) << ask.message.toStdString();
+        EXPECT_TRUE(ask.message.contains(own4.serial)) << ask.message.toStdString();
+        again4 = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait, true);
         ASSERT_EQ(again4.status, S::Accepted) << again4.message.toStdString();
     }
 

@@ -105,6 +105,17 @@ class CleanUps : public ::testing::Test {
         EXPECT_EQ(everything(), before);
     }
 
+    // Every clean-up that would take the head office's sale of the 20th is
+    // refused, naming what is expected; a cut that leaves it alone goes on.
+    void expectRefusedTakingTheLateSale(const QStringList& named) {
+        expectRefused(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 31)), named);
+        expectRefused(reset(c(), signin::ResetItem::Transactions, QDate(2024, 5, 31)), named);
+        expectRefused(reset(c(), signin::ResetItem::Everything, QDate(2024, 5, 31)), named);
+        EXPECT_TRUE(cleanUp(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 10))).isEmpty());
+        EXPECT_FALSE(there(kEarly));
+        EXPECT_TRUE(there(kLate));
+    }
+
     test::HubDb h;
     test::MessageRecorder rec;
 };
@@ -188,13 +199,31 @@ TEST_F(CleanUps, ASendNotSettledStopsEveryCleanUpThatWouldTakeIt) {
                             QStringLiteral("전자세금계산서(작성일자 2024-05-20, 일련번호 V"),
                             QStringLiteral("거래처 본사상사, 전송확인 필요)"),
                             QStringLiteral("전자세금계산관리에서 [전송확인]")};
-    expectRefused(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 31)), named);
-    expectRefused(reset(c(), signin::ResetItem::Transactions, QDate(2024, 5, 31)), named);
-    expectRefused(reset(c(), signin::ResetItem::Everything, QDate(2024, 5, 31)), named);
-    // A cut that leaves it alone goes on.
-    EXPECT_TRUE(cleanUp(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 10))).isEmpty());
-    EXPECT_FALSE(there(kEarly));
-    EXPECT_TRUE(there(kLate));
+    expectRefusedTakingTheLateSale(named);
+}
+
+// An invoice released without proof while the settles still ask about it
+// stops every clean-up that would take its slip or the month it would stand
+// again in, naming it: the service's later acceptance would put it back into
+// what was cleaned up. A cut before it goes on; once the service has not
+// known it for a month it is asked no more, and nothing can bring it back.
+TEST_F(CleanUps, AReleasedInvoiceStillAskedAboutStopsEveryCleanUpThatWouldTakeIt) {
+    session().administrator = true;
+    const IssueResult r = unclearIssue(c(), filledFrom(c(), electronic(kHeadOffice, false, kLate)));
+    releaseUnknownClaim(c(), r);
+    ASSERT_EQ(column(c(), kLate, "SAEGUM_PRINT").toString(), "0");
+    const QStringList named{
+        QStringLiteral("서비스가 받았는지 아직 모르는 전자세금계산서"),
+        QStringLiteral("일련번호 %1, 거래처 본사상사, 발행 요청 취소)").arg(r.serial),
+        QStringLiteral("[전송확인]")};
+    expectRefusedTakingTheLateSale(named);
+
+    // The settles stopped asking about it.
+    c().execute(QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_AGED_AT = CURRENT_TIMESTAMP WHERE "
+                               "SG_SERIALNUM = ?"),
+                {r.serial});
+    EXPECT_TRUE(cleanUp(bulkDelete(c(), kHeadOffice, QDate(2024, 5, 31))).isEmpty());
+    EXPECT_FALSE(there(kLate));
 }
 
 // ---- two PCs: a clean-up beside a send under way on the other PC ------------------------

@@ -413,11 +413,29 @@ TEST_F(OneRecord, AFreedSlipTakesItsCustomersHeadOfficeOfToday) {
 namespace {
 
 // A program older than the database: another PC that marks its invoice paths
-// the way earlier releases did.
-void setOlderPath(db::Connection& c, db::Transaction& tr) {
-    c.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'INVOICE_PATH', '1') "
+// the way earlier releases did, "1" or the previous release's number.
+void setOlderPath(db::Connection& c, db::Transaction& tr, const QString& mark) {
+    c.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', 'INVOICE_PATH', ?) "
                             "FROM RDB$DATABASE"),
-             {}, &tr);
+             {mark}, &tr);
+}
+
+// The refusal an older program meets: the database's text, which such a
+// program shows as it comes, tells that PC to update and nothing else; this
+// release reads the same words.
+void expectToldToUpdate(const std::function<void()>& write) {
+    try {
+        write();
+        ADD_FAILURE() << "written";
+    } catch (const db::HeldSlipError& e) {
+        ADD_FAILURE() << "refused as held: " << e.engineText().toStdString();
+    } catch (const db::UserExceptionError& e) {
+        const QString update = QString::fromUtf8(db::kOldProgramExceptionText);
+        EXPECT_EQ(e.userMessage(), update);
+        EXPECT_TRUE(e.engineText().contains(update)) << e.engineText().toStdString();
+        EXPECT_FALSE(e.engineText().contains(QStringLiteral("자료삭제")));
+        EXPECT_FALSE(e.engineText().contains(QLatin1String(db::kHeldSlipException)));
+    }
 }
 
 }  // namespace
@@ -425,7 +443,10 @@ void setOlderPath(db::Connection& c, db::Transaction& tr) {
 // An older program's invoice paths meet the guard like any other writer: its
 // slip delete of an accepted electronic invoice, its release keeping the row,
 // its period delete and data reset cutting invoices, a card amount on an
-// invoice row. This release's own paths pass.
+// invoice row. The refusal tells that PC to update, not to take the invoice
+// back, which is refused the same way. Its claim is refused at its first
+// write, the serial it draws to send under, so it never sends what it could
+// not record. This release's own paths pass.
 TEST_F(OneRecord, AnOlderProgramsInvoicePathIsRefusedLikeAnyOtherWriter) {
     EdiStandIn standIn;
     ASSERT_TRUE(standIn.started());
@@ -465,10 +486,19 @@ TEST_F(OneRecord, AnOlderProgramsInvoicePathIsRefusedLikeAnyOtherWriter) {
         h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
     for (const auto& w : writes) {
         SCOPED_TRACE(w.what);
+        for (const QString& mark :
+             {QStringLiteral("1"), QString::number(slips::kInvoicePathRelease - 1)}) {
+            SCOPED_TRACE(mark.toStdString());
+            auto tr = older->begin();
+            setOlderPath(*older, *tr, mark);
+            EXPECT_FALSE(slips::invoicePathOpen(*older, *tr));
+            expectToldToUpdate(
+                [&] { older->execute(QString::fromUtf8(w.sql), {w.key}, tr.get()); });
+            tr->rollback();
+        }
+        // Without a path mark it is any other writer's refusal.
         {
             auto tr = older->begin();
-            setOlderPath(*older, *tr);
-            EXPECT_FALSE(slips::invoicePathOpen(*older, *tr));
             try {
                 older->execute(QString::fromUtf8(w.sql), {w.key}, tr.get());
                 ADD_FAILURE() << "written";
@@ -487,4 +517,27 @@ TEST_F(OneRecord, AnOlderProgramsInvoicePathIsRefusedLikeAnyOtherWriter) {
         tr->rollback();
     }
     EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), before);
+
+    // The older program's claim draws its serial, "SENDING", with no mark of
+    // a claim: refused before it marks a slip; a serial written otherwise
+    // (an import, the upgrade's mending) is not a claim's.
+    const QString draw = QStringLiteral(
+        "INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED, "
+        "SG_STATE) VALUES ('V_OLD', 31, '2024-05-31', 0, ?)");
+    for (const QString& mark :
+         {QString(), QStringLiteral("1"), QString::number(slips::kInvoicePathRelease - 1)}) {
+        auto tr = older->begin();
+        if (!mark.isEmpty()) setOlderPath(*older, *tr, mark);
+        expectToldToUpdate([&] { older->execute(draw, {SendState::Sending}, tr.get()); });
+        tr->rollback();
+    }
+    {
+        auto tr = older->begin();
+        EXPECT_NO_THROW(older->execute(draw, {SendState::Released}, tr.get()));
+        tr->rollback();
+    }
+    auto tr = c().begin();
+    slips::markInvoiceClaim(c(), *tr);
+    EXPECT_NO_THROW(c().execute(draw, {SendState::Sending}, tr.get()));
+    tr->rollback();
 }

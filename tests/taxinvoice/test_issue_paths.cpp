@@ -12,6 +12,7 @@
 #include "claim_fixture.h"
 #include "core/slips/slipdelete.h"
 #include "customers/test_hub_fixture.h"
+#include "ledgers/dailyledger.h"
 #include "platform/loopbackagent.h"
 #include "standin_fixture.h"
 #include "support/childpc.h"
@@ -324,6 +325,69 @@ TEST_F(IssuePaths, ATakeBackFreesTheSlipsItTookAndTheirNextIssueAsksFirst) {
     ElectronicInvoice after = electronicFrom(consolidated(c(), 3, true), 3);
     EXPECT_EQ(issueElectronicInvoice(c(), shopAccount(), after, platform::quietWait).status,
               IssueResult::Status::Accepted);
+}
+
+// Every list counts an invoice by one rule, before and after its take-back:
+// the daily ledger's sales invoices, the electronic window's three pages and
+// its submission list, and the paper half-year summary. A consolidated
+// electronic invoice taken back ("자료삭제") stays as an unmarked row that
+// none of them counts; a paper one taken back ("삭제") goes.
+TEST_F(IssuePaths, EveryListCountsATakenBackInvoiceAlike) {
+    EdiStandIn standIn;
+    ASSERT_TRUE(standIn.started());
+    addGroup(c(), 1, 11, 200000, 20000);
+    addGroup(c(), 2, 21, 100000, 10000);
+    ElectronicInvoice in = electronicFrom(consolidated(c(), 1, true), 1);
+    const IssueResult electronic =
+        issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+    ASSERT_EQ(electronic.status, IssueResult::Status::Accepted) << electronic.message.toStdString();
+    const SavedInvoice paper =
+        savePaperSalesInvoice(c(), paperFrom(consolidated(c(), 2, false), 2));
+    ASSERT_EQ(paper.status, SavedInvoice::Status::Saved) << paper.message.toStdString();
+
+    struct Counted {
+        double daily = 0, pages = 0, submission = 0, summary = 0;
+    };
+    const auto counted = [&] {
+        Counted k;
+        k.daily =
+            ledgers::daily::tradeTotals(ledgers::daily::tradeSlips(c(), kIssue)).salesInvoices;
+        ListFilter f;
+        f.from = kFrom;
+        f.to = kTo;
+        const QStringList sales{QStringLiteral("16"), QStringLiteral("18")};
+        for (const DetailPage page : {DetailPage::Electronic, DetailPage::Card, DetailPage::Paper})
+            k.pages +=
+                invoiceTotals(detailList(c(), f, page), QStringLiteral("SAEGUM_CODE_GUBUN"), sales)
+                    .salesTotal;
+        k.submission = submissionTotals(submissionList(c(), f)).salesTotal;
+        if (const auto s =
+                halfYearSummary(c(), QDate(2024, 1, 1), QDate(2024, 6, 30), false, false))
+            for (const SummaryLine& l : s->lines) k.summary += l.supply + l.vat;
+        return k;
+    };
+    const auto expectCounted = [&](double all, double paperAlone) {
+        const Counted k = counted();
+        EXPECT_EQ(k.daily, all);
+        EXPECT_EQ(k.pages, all);
+        EXPECT_EQ(k.submission, all);
+        EXPECT_EQ(k.summary, paperAlone);
+    };
+    {
+        SCOPED_TRACE("both issued");
+        expectCounted(440000 + 220000, 220000);
+    }
+    ASSERT_TRUE(takeBackInvoice(c(), electronic.key, TakeBackButton::ElectronicPage).done);
+    ASSERT_EQ(column(c(), electronic.key, "JUNPU_GUBUN").toInt(), 18);
+    {
+        SCOPED_TRACE("the electronic one taken back, its row kept");
+        expectCounted(220000, 220000);
+    }
+    ASSERT_TRUE(takeBackInvoice(c(), paper.key, TakeBackButton::PaperWindow).deleted);
+    {
+        SCOPED_TRACE("both taken back");
+        expectCounted(0, 0);
+    }
 }
 
 // The electronic batch asks as the consolidation does; answered no, the row

@@ -46,6 +46,16 @@ inline constexpr char kHeldSlipExceptionTextKorean[] =
 // The English words alone, as older databases have them.
 inline constexpr char kHeldSlipExceptionTextBefore[] = "Slip @1 is held by an invoice";
 
+// The exception the database raises when a program older than it writes
+// what only this release's invoice paths and claims may write
+// (core/slips/invoiceguard.h): that program shows the engine's text as it
+// comes, so the text says all the clerk needs, and says nothing else.
+inline constexpr char kOldProgramException[] = "INVOICE_OLD_PROGRAM";
+inline constexpr char kOldProgramExceptionText[] =
+    "[ 프로그램 업데이트 필요 ] 이 PC의 프로그램이 자료(Data)보다 이전 버전이라 세금계산서를 "
+    "발행하거나 정리할 수 없습니다. 이 PC의 프로그램을 최신 버전으로 업데이트하신 뒤 다시 "
+    "하시기 바랍니다.";
+
 class DbError : public Error {
 public:
     // engineText is the engine's own message (English): it goes to what() and

@@ -207,6 +207,12 @@ void throwClassified(int sqlcode, long gdscode, const QString& message, const lo
     // The engine's words stay in the log; the user reads the Korean text.
     qWarning("database error %d (%ld): %s", sqlcode, gdscode, qUtf8Printable(message));
     if (hasCode(codes, count, {isc_except}) &&
+        lines.contains(QLatin1Char('-') + QLatin1String(kOldProgramException))) {
+        UserExceptionError e(sqlcode, gdscode, message);
+        e.setUserMessage(QString::fromUtf8(kOldProgramExceptionText));
+        throw e;
+    }
+    if (hasCode(codes, count, {isc_except}) &&
         lines.contains(QLatin1Char('-') + QLatin1String(kHeldSlipException))) {
         // The slip's key stands where the message has @1: today's text holds
         // both words, a database not yet upgraded one of them.

@@ -61,6 +61,8 @@ const std::vector<Index>& indexes() {
         {"IDX_PANMAETOP_SEND_STATE", "PANMAETOP", "TOP_SG_SEND_STATE"},
         {"IDX_TOP_SG_SERIAL_TOP", "TOP_SG_SERIAL", "SG_TOP_COUNT"},
         {"IDX_TOP_SG_SERIAL_SLIP", "TOP_SG_SERIAL_SLIP", "SG_SLIP"},
+        // The slips a serial named, for a record the clean-ups read.
+        {"IDX_TOP_SG_SERIAL_SLIP_SERIAL", "TOP_SG_SERIAL_SLIP", "SG_SERIALNUM"},
         {"IDX_TOP_SG_HISTORY_INVOICE", "TOP_SG_HISTORY", "TOP_SG_SAEGUM_PRINT_INT"},
         {"IDX_SB_SUN_INOUT", "SB_SUN_INOUT", "SB_SUN_IN_PANMAE_COUNT"},
         {"IDX_SB_SUN_INOUT1", "SB_SUN_INOUT", "SB_SUN_OUT_PANMAE_COUNT"},

@@ -344,7 +344,8 @@ std::vector<Table> buildTables() {
     // row of its own, its buyer, date, amounts and item, every column of the
     // row as the claim left it, when it was released, and the service's
     // definite answer when it came (with the row the invoice stands as again
-    // after an acceptance).
+    // after an acceptance); when a settle last asked about it, since when the
+    // service has not known its serial, and when the settles stopped asking.
     t.push_back({"TOP_SG_RELEASED",
                  "SG_SERIALNUM",
                  {
@@ -362,6 +363,9 @@ std::vector<Table> buildTables() {
                      {"SG_ANSWER", kText10},
                      {"SG_ANSWERED_AT", kDate},
                      {"SG_STANDS_AS", kInt},
+                     {"SG_ASKED_AT", kDate},
+                     {"SG_UNKNOWN_FROM", kDate},
+                     {"SG_AGED_AT", kDate},
                  }});
 
     // Slip categories chosen by the business, and the older list of slip kinds.

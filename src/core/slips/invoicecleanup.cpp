@@ -7,6 +7,7 @@
 
 #include "core/slips/invoiceguard.h"
 #include "core/slips/invoicemarks.h"
+#include "core/slips/releasedrecord.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
 
@@ -126,6 +127,47 @@ void refuseUnsettledSend(db::Connection& conn, db::Transaction& tr, const CleanU
                                           "뒤 다시 하시기 바랍니다.")));
 }
 
+// A record of an invoice released without proof that the settles still ask
+// about, and that the set would take: a slip it names, or the invoice as it
+// would stand again (its date and customer). The service's acceptance may
+// yet come and stand it again in what was cleaned up.
+void refusePendingRecord(db::Connection& conn, db::Transaction& tr, const CleanUpSet& set) {
+    const QString slipIn = inSet(set, QStringLiteral("S"));
+    const db::QueryResult r = conn.select(
+        QStringLiteral(
+            "SELECT FIRST 1 RR.SG_SERIALNUM, RR.SG_DATE, RR.SG_OWN_ROW, G.GOGAEKNAME, RR.SG_ROW "
+            "FROM (SELECT R.*, R.SG_DATE AS PANMAEDATE, R.SG_GOGAEKCOUNT AS GOGAEKCOUNT FROM "
+            "TOP_SG_RELEASED R WHERE %1) RR LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = "
+            "RR.SG_GOGAEKCOUNT WHERE %2 OR EXISTS (SELECT 1 FROM PANMAETOP S WHERE "
+            "S.PANMAE_TOP_COUNT = RR.SG_TOP_COUNT AND %3) OR EXISTS (SELECT 1 FROM "
+            "TOP_SG_SERIAL_SLIP X JOIN PANMAETOP S ON S.PANMAE_TOP_COUNT = X.SG_SLIP WHERE "
+            "X.SG_SERIALNUM = RR.SG_SERIALNUM AND %3) OR EXISTS (SELECT 1 FROM TOP_SG_HISTORY H "
+            "JOIN PANMAETOP S ON S.PANMAE_TOP_COUNT = H.TOP_SG_PANMAE_TOP_COUNT WHERE "
+            "H.TOP_SG_SAEGUM_PRINT_INT = RR.SG_TOP_COUNT AND %3) ORDER BY RR.SG_DATE, "
+            "RR.SG_SERIALNUM")
+            .arg(askedRecordSql(QStringLiteral("R")), inSet(set, QStringLiteral("RR")), slipIn),
+        set.params + set.params + set.params + set.params, &tr);
+    if (r.rows.empty()) return;
+    const db::Row& row = r.rows[0];
+    Described d;
+    d.hold.electronic = true;
+    d.hold.serial = text(row[0]);
+    d.hold.date = row[1].toDateTime().date();
+    d.hold.own = row[2].toInt() != 1;
+    d.customer = text(row[3]);
+    // A customer deleted since: the name the invoice carried.
+    if (d.customer.isEmpty())
+        for (const auto& [column, value] : columnValuesFrom(row[4].toString()))
+            if (column == QLatin1String("TOP_GOGAEKNAME")) d.customer = text(value);
+    refuse(
+        "clean-up of a released invoice still asked about",
+        QStringLiteral("[ 삭제불가 ] 지울 자료에 서비스가 받았는지 아직 모르는 전자세금계산서가 "
+                       "있습니다.\r%1\r발행 요청은 취소했지만 서비스가 나중에 받았다고 답하면 "
+                       "다시 기록되는 계산서이므로 아무것도 지우지 않았습니다. 전자세금계산관리의 "
+                       "[전송확인]으로 서비스의 답이 확인된 뒤 다시 하시기 바랍니다.")
+            .arg(named(d, QStringLiteral("발행 요청 취소"))));
+}
+
 // An invoice of the set that covers slips which would stay.
 void refuseInvoiceLeavingSlips(db::Connection& conn, db::Transaction& tr, const CleanUpSet& set) {
     const QString covered =
@@ -193,6 +235,7 @@ void refuseSlipLeavingInvoice(db::Connection& conn, db::Transaction& tr, const C
 
 void refuseCuttingInvoices(db::Connection& conn, db::Transaction& tr, const CleanUpSet& set) {
     refuseUnsettledSend(conn, tr, set);
+    refusePendingRecord(conn, tr, set);
     if (set.condition.isEmpty()) return;
     refuseInvoiceLeavingSlips(conn, tr, set);
     refuseSlipLeavingInvoice(conn, tr, set);

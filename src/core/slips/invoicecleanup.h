@@ -8,7 +8,11 @@
 //     "CHECK"): the service may be taking it this moment;
 //   - an invoice it would delete covers a slip that would stay (another
 //     customer's, a branch's under its head office's invoice, a date outside);
-//   - a slip it would delete is covered by an invoice that would stay.
+//   - a slip it would delete is covered by an invoice that would stay;
+//   - an invoice released without proof that the settles still ask about
+//     names a slip it would delete, or would stand again inside it (its
+//     date and customer): the service's later acceptance would bring it back
+//     (core/slips/releasedrecord.h).
 // Who holds a slip is the guard's rule (invoiceguard.h, coveredHoldSql).
 //
 //   sales::deleteSlipsThrough ("전표 기간 일괄삭제")  -> refuseCuttingInvoices
@@ -22,9 +26,10 @@ namespace vimbo::slips {
 
 // The slip headers a clean-up deletes: an SQL condition over PANMAETOP in
 // which every %1 stands for the table's alias (empty: every header, so that
-// nothing can be cut and only the sends are checked), its parameters in the
-// order they appear, and the index that reads it (named in the statements'
-// plans; empty leaves the plan to the engine).
+// nothing can be cut and only the sends and records are checked), its
+// parameters in the order they appear, and the index that reads it (named in
+// the statements' plans; empty leaves the plan to the engine). It reads only
+// PANMAEDATE and GOGAEKCOUNT, which a released invoice's record is read by too.
 struct CleanUpSet {
     QString condition;
     db::Params params;

@@ -88,6 +88,8 @@ namespace {
 // this release writes into it.
 const QString kPathVariable = QStringLiteral("INVOICE_PATH");
 const QString kPathMark = QString::number(kInvoicePathRelease);
+// The transaction's context variable of a claim drawing its serial.
+const QString kClaimVariable = QStringLiteral("INVOICE_CLAIM");
 
 // The slip kinds an issued invoice holds, and whether the mark "1" alone
 // holds one (a collection's "1" records a card payment, no invoice).
@@ -208,9 +210,30 @@ QString pathOpen() {
         .arg(kPathVariable, kPathMark);
 }
 
+// The refusal of a held slip's write. An invoice path of an older program
+// (its mark, not this release's) is told to update: that program would
+// otherwise send the clerk to the very take-back that was refused.
 QString raise(const QString& key) {
-    return QStringLiteral("EXCEPTION %1 USING (%2);")
-        .arg(QLatin1String(db::kHeldSlipException), key);
+    return QStringLiteral(
+               "BEGIN IF (RDB$GET_CONTEXT('USER_TRANSACTION', '%1') IS NOT NULL) THEN EXCEPTION "
+               "%2; EXCEPTION %3 USING (%4); END")
+        .arg(kPathVariable, QLatin1String(db::kOldProgramException),
+             QLatin1String(db::kHeldSlipException), key);
+}
+
+// A claim's serial (drawn "SENDING") written outside this release's claims:
+// an older program's claim, which could not record the answer it sends for.
+QString serialClaimDdl(db::Connection& conn) {
+    const QHash<QString, Shape> serial = columnShapes(conn, QStringLiteral("TOP_SG_SERIAL"));
+    if (!serial.contains(QStringLiteral("SG_STATE"))) return {};
+    return QStringLiteral(
+               "CREATE OR ALTER TRIGGER %1 FOR TOP_SG_SERIAL ACTIVE BEFORE INSERT POSITION 0 AS\n"
+               "BEGIN\n"
+               "  IF (NEW.SG_STATE = '%2' AND RDB$GET_CONTEXT('USER_TRANSACTION', '%3') IS "
+               "DISTINCT FROM '%4') THEN EXCEPTION %5;\n"
+               "END")
+        .arg(QLatin1String(kSerialClaimTrigger), SendState::Sending, kClaimVariable, kPathMark,
+             QLatin1String(db::kOldProgramException));
 }
 
 // The payment and card columns, bound on a held slip and a held invoice row
@@ -490,9 +513,20 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
     // clang-format on
     QStringList ddl{QStringLiteral("CREATE OR ALTER EXCEPTION %1 '%2'")
                         .arg(exception, QString::fromUtf8(db::kHeldSlipExceptionText)),
+                    QStringLiteral("CREATE OR ALTER EXCEPTION %1 '%2'")
+                        .arg(QLatin1String(db::kOldProgramException),
+                             QString::fromUtf8(db::kOldProgramExceptionText)),
                     header, line};
     ddl << freedSlipDdl(conn, headerShapes);
+    if (const QString claim = serialClaimDdl(conn); !claim.isEmpty()) ddl << claim;
     return ddl;
+}
+
+void markInvoiceClaim(db::Connection& conn, db::Transaction& tr) {
+    conn.scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_TRANSACTION', '%1', '%2') FROM "
+                               "RDB$DATABASE")
+                    .arg(kClaimVariable, kPathMark),
+                {}, &tr);
 }
 
 bool invoicePathOpen(db::Connection& conn, db::Transaction& tr) {

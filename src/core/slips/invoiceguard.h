@@ -100,10 +100,18 @@ inline constexpr char kFreedLinesTrigger[] = "PANMAETOP_FREED_LINES";
 
 // What an invoice path writes as its transaction's mark: a value of this
 // release's own, so that the paths of an older program, which marked theirs
-// with "1", meet the guard like any other writer. It follows the own step's
-// version (core/upgrade/steps.h checks that they agree), and that step
+// with "1" or an earlier release's number, meet the guard like any other
+// writer; where the guard refuses such a path, its refusal
+// (db::kOldProgramException) tells that PC to update. It follows the own
+// step's version (core/upgrade/steps.h checks that they agree), and that step
 // rebuilds the triggers with it.
 inline constexpr int kInvoicePathRelease = 18;
+// A claim's serial: a serial drawn "SENDING" (TOP_SG_SERIAL) is written only
+// by a claim that marked its transaction (markInvoiceClaim); an older
+// program's claim, which marks nothing, is refused there, before it marks any
+// slip or sends anything, with the same refusal.
+inline constexpr char kSerialClaimTrigger[] = "TOP_SG_SERIAL_CLAIM";
+void markInvoiceClaim(db::Connection& conn, db::Transaction& tr);
 
 // The update's repair of what earlier releases left: every free sale or
 // collection (not held, heldSlipSql) whose head office is not its customer's

@@ -25,6 +25,10 @@ bool InvoiceMarks::markEmpty() const { return text(print).isEmpty(); }
 
 bool InvoiceMarks::listed() const { return text(print) == QLatin1String("1"); }
 
+QString listedInvoiceSql(const QString& alias) {
+    return QStringLiteral("(%1.SAEGUM_PRINT = '%2')").arg(alias, InvoiceMark::Invoiced);
+}
+
 bool InvoiceMarks::hasSerial() const { return !serial.trimmed().isEmpty(); }
 
 bool InvoiceMarks::lockedInEditor(int kind) const {

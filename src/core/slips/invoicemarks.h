@@ -43,6 +43,12 @@ struct InvoiceMarks {
     bool coveredByOtherInvoice(int slipKey) const;
 };
 
+// InvoiceMarks::listed as an SQL condition on the header under alias (a
+// table's alias, or its name): the one rule by which every invoice list,
+// their totals, the tax-office summaries and the daily ledger count an
+// invoice. A taken-back invoice row, which stays unmarked, is counted by none.
+QString listedInvoiceSql(const QString& alias);
+
 // The stored SAEGUM_PRINT values.
 namespace InvoiceMark {
 inline const QString Available = QStringLiteral("0");

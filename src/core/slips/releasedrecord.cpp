@@ -199,4 +199,53 @@ void answerReleasedRecord(db::Connection& conn, db::Transaction& tr, const QStri
                  {answer, standsAs == 0 ? QVariant() : QVariant(standsAs), serial}, &tr);
 }
 
+QString pendingRecordSql(const QString& alias) {
+    return QStringLiteral(
+               "(%1.SG_ANSWER IS NULL AND NOT EXISTS (SELECT 1 FROM TOP_SG_SERIAL PENDING_S WHERE "
+               "PENDING_S.SG_SERIALNUM = %1.SG_SERIALNUM AND PENDING_S.SG_ACCEPTED = 1))")
+        .arg(alias);
+}
+
+QString askedRecordSql(const QString& alias) {
+    return QStringLiteral("(%1 AND %2.SG_AGED_AT IS NULL)").arg(pendingRecordSql(alias), alias);
+}
+
+std::optional<StoppedAsking> noteReleasedAsked(db::Connection& conn, db::Transaction& tr,
+                                               const QString& serial, bool unknown) {
+    // The span of not knowing starts at the first such answer, and again when
+    // the server's clock went back before it.
+    conn.execute(QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_ASKED_AT = CURRENT_TIMESTAMP%1 "
+                                "WHERE SG_SERIALNUM = ? AND SG_ANSWER IS NULL")
+                     .arg(unknown ? QStringLiteral(
+                                        ", SG_UNKNOWN_FROM = CASE WHEN SG_UNKNOWN_FROM IS NULL OR "
+                                        "SG_UNKNOWN_FROM > CURRENT_TIMESTAMP THEN "
+                                        "CURRENT_TIMESTAMP ELSE SG_UNKNOWN_FROM END")
+                                  : QString()),
+                 {serial}, &tr);
+    if (!unknown) return std::nullopt;
+    if (conn.execute(QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_AGED_AT = CURRENT_TIMESTAMP "
+                                    "WHERE SG_SERIALNUM = ? AND SG_ANSWER IS NULL AND SG_AGED_AT "
+                                    "IS NULL AND SG_UNKNOWN_FROM <= CURRENT_TIMESTAMP - %1")
+                         .arg(kStopAskingDays),
+                     {serial}, &tr) == 0)
+        return std::nullopt;
+    const db::QueryResult r =
+        conn.select(QStringLiteral("SELECT R.SG_DATE, R.SG_TOTAL, G.GOGAEKNAME, R.SG_ROW FROM "
+                                   "TOP_SG_RELEASED R LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = "
+                                   "R.SG_GOGAEKCOUNT WHERE R.SG_SERIALNUM = ?"),
+                    {serial}, &tr);
+    StoppedAsking out;
+    out.serial = serial;
+    if (r.rows.empty()) return out;
+    const db::Row& row = r.rows[0];
+    out.date = row[0].toDateTime().date();
+    out.total = row[1].toDouble();
+    out.buyer = textOf(row[2]);
+    // A customer deleted since: the name the row carried.
+    if (out.buyer.isEmpty())
+        for (const auto& [column, value] : columnValuesFrom(row[3].toString()))
+            if (column == QLatin1String("TOP_GOGAEKNAME")) out.buyer = textOf(value);
+    return out;
+}
+
 }  // namespace vimbo::slips

@@ -12,6 +12,7 @@
 //   taxinvoice/issueclaim releaseClaim (a release without proof)  -> keepReleasedRecord
 //   taxinvoice/issueclaim recordOutcome (the answer)  -> readReleasedRecord, answerReleasedRecord
 //   core/upgrade (the rows earlier releases kept)     -> keepReleasedRecord
+//   taxinvoice/claimsettle (a settle's answer neither way) -> noteReleasedAsked
 #include <QDate>
 #include <QJsonArray>
 #include <QString>
@@ -76,5 +77,29 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
 // invoice stands as again.
 void answerReleasedRecord(db::Connection& conn, db::Transaction& tr, const QString& serial,
                           const QString& answer, int standsAs = 0);
+
+// A record of TOP_SG_RELEASED under alias that waits for the service's
+// definite answer: none came and its serial is not known accepted.
+QString pendingRecordSql(const QString& alias);
+// Of those, the ones the settles still ask about.
+QString askedRecordSql(const QString& alias);
+// How long the service may answer that it does not know a record's serial
+// before the settles stop asking; and how many records one settle asks.
+inline constexpr int kStopAskingDays = 31;
+inline constexpr int kReleasedAskedPerSettle = 50;
+
+// A record asked no more, as the box names it for checking at the service.
+struct StoppedAsking {
+    QString serial;
+    QString buyer;  // the customer's name
+    QDate date;
+    double total = 0;
+};
+// Inside tr, after the service answered neither way about serial (unknown:
+// it does not know the serial): when it was asked, and since when it has not
+// known it. Once that is kStopAskingDays by the server's clock, the record
+// is asked no more and returned, once.
+std::optional<StoppedAsking> noteReleasedAsked(db::Connection& conn, db::Transaction& tr,
+                                               const QString& serial, bool unknown);
 
 }  // namespace vimbo::slips

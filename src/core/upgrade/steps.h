@@ -72,6 +72,13 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     on a database of version 16 or 17 each customer's next walk walks it
 //     whole once (GG_WALK_KIND emptied), mending what such a slip left
 //     uncounted before (restartWalksAfterLostPlaces in versionsteps.cpp).
+//     Of each record of an invoice released without proof (TOP_SG_RELEASED),
+//     when a settle last asked about it, since when the service has not known
+//     its serial, and when the settles stopped asking (addPendingRecordColumns);
+//     the index of the slips a serial named by serial; the guard's refusal of
+//     an older program's invoice paths and of its claims' serials telling
+//     that PC to update (the exception INVOICE_OLD_PROGRAM, the trigger
+//     TOP_SG_SERIAL_CLAIM; core/slips/invoiceguard.h).
 constexpr int kOwnStepVersion = 18;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,

@@ -823,6 +823,24 @@ void restartWalksAfterLostPlaces(Runner& r, int before) {
                          "NULL")}});
 }
 
+// ---- 18: the records of invoices released without proof, asked in turn --------------------
+// When a settle last asked about each record, since when the service has not
+// known its serial, and when the settles stopped asking; the guard's
+// refusal of an older program's invoice paths and claims (invoiceGuardDdl)
+// comes with the guard's triggers below.
+void addPendingRecordColumns(Runner& r) {
+    db::Connection& c = r.conn();
+    const QString table = QStringLiteral("TOP_SG_RELEASED");
+    if (!hasTable(c, table)) return;  // made whole below
+    for (const schema::Table& t : schema::allTables())
+        if (QLatin1String(t.name) == table)
+            for (const schema::Column& col : t.columns)
+                if (!hasColumn(c, table, QLatin1String(col.name)))
+                    r.ddl(QStringLiteral("ALTER TABLE %1 ADD %2 %3")
+                              .arg(table, QLatin1String(col.name), QLatin1String(col.type)));
+}
+// ---- end of 18's records ---------------------------------------------------------------------
+
 }  // namespace
 
 void runOwnFinalStep(Runner& r) {
@@ -858,6 +876,8 @@ void runOwnFinalStep(Runner& r) {
                     if (!hasColumn(c, QStringLiteral("TOP_SG_SERIAL"), QLatin1String(col.name)))
                         r.ddl(QStringLiteral("ALTER TABLE TOP_SG_SERIAL ADD %1 %2")
                                   .arg(QLatin1String(col.name), QLatin1String(col.type)));
+
+    addPendingRecordColumns(r);
 
     // Tables a fresh database has and this one lacks, and the sign-in's own.
     for (const schema::Table& t : schema::allTables())

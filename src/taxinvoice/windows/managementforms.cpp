@@ -696,12 +696,20 @@ void TMain_SaeGum_JJ_Form::pumpSettle() {
         lastSettle_ = settle_->result();
         settle_.reset();
         // A round in the background that stood an accepted invoice again says
-        // so: the user may have one supply with two invoices to sort out.
+        // so: the user may have one supply with two invoices to sort out. A
+        // record it stopped asking about is named, once, to be checked at the
+        // service's site.
         const size_t shown = std::exchange(lateShown_, 0);
-        if (!settleWatched_ && lastSettle_.lateAccepted.size() > shown) {
+        const size_t stoppedShown = std::exchange(stoppedShown_, 0);
+        const std::vector<slips::StoppedAsking>& stopped = lastSettle_.stoppedAsking;
+        if (!settleWatched_ &&
+            (lastSettle_.lateAccepted.size() > shown || stopped.size() > stoppedShown)) {
             QStringList texts;
             for (size_t i = shown; i < lastSettle_.lateAccepted.size(); ++i)
                 texts << lateAcceptanceText(lastSettle_.lateAccepted[i]);
+            if (stopped.size() > stoppedShown)
+                texts << stoppedAskingText(
+                    {stopped.begin() + qsizetype(stoppedShown), stopped.end()});
             reloadKeepingRows();
             ui::showMessage(QStringLiteral("[ 전송확인 ] ") + texts.join(QStringLiteral("\r\r")),
                             QStringLiteral("전송확인"), ui::Icon::Warning);
@@ -745,7 +753,10 @@ void TMain_SaeGum_JJ_Form::settleSends() {
         if (closed && settle_) settle_->stop();
         const SettleResult r = settle_ ? settle_->result() : lastSettle_;
         // What the round still records after the user closed it is told when it ends.
-        if (settle_) lateShown_ = r.lateAccepted.size();
+        if (settle_) {
+            lateShown_ = r.lateAccepted.size();
+            stoppedShown_ = r.stoppedAsking.size();
+        }
         reloadKeepingRows();
         ui::showMessage(settleMessage(r), QStringLiteral("전송확인"),
                         r.left > 0 ? ui::Icon::Warning : ui::Icon::Information);

@@ -134,6 +134,7 @@ class TMain_SaeGum_JJ_Form : public QDialog {
     SettleResult lastSettle_;
     bool settleWatched_ = false;  // "전송확인" shows the round's result itself
     size_t lateShown_ = 0;        // of the round's late acceptances, those shown already
+    size_t stoppedShown_ = 0;     // of its records asked no more, those named already
     QTimer* settleTimer_ = nullptr;
     QTimer* reloadTimer_ = nullptr;
 };

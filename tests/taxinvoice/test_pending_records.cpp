@@ -1,0 +1,333 @@
+// An electronic invoice released without proof stays pending until the
+// service answers: every issue path asks before it sends the slips it named
+// again, whichever way the record names them; the settles ask about at most
+// fifty records each, those asked least recently first, so that every one
+// comes round; a record the service has not known for a month is named once
+// for checking at the service's site and asked no more, while its slips
+// still ask.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QSet>
+#include <QThread>
+#include <functional>
+
+#include "claim_fixture.h"
+#include "core/session.h"
+#include "core/settings.h"
+#include "core/slips/releasedrecord.h"
+#include "customers/test_hub_fixture.h"
+#include "taxinvoice/claimsettle.h"
+#include "taxinvoice/issueclaim.h"
+#include "taxinvoice/windows/managementforms.h"
+
+using namespace vimbo;
+using namespace vimbo::taxinvoice;
+using namespace vimbo::test::claims;
+using vimbo::test::EdiStandIn;
+
+namespace {
+
+using S = IssueResult::Status;
+
+class PendingRecords : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        keysFrom(c());
+        session().userName = QStringLiteral("관리자");
+    }
+    db::Connection& c() { return h.conn(); }
+
+    // The serials of the state queries so far, in order.
+    static QStringList askedSerials(const EdiStandIn& s) {
+        QStringList out;
+        for (const QJsonObject& o : s.journal())
+            if (o.value(QStringLiteral("op")).toString() == QLatin1String("SmTaxState"))
+                out << o.value(QStringLiteral("args")).toArray().at(0).toString();
+        return out;
+    }
+    int sends(const EdiStandIn& s) { return int(s.ops().count(QStringLiteral("SmSendTax"))); }
+    // As if the service had not known the serial since days ago.
+    void unknownFor(const QString& serial, int days) {
+        c().execute(QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_UNKNOWN_FROM = "
+                                   "CURRENT_TIMESTAMP - %1 WHERE SG_SERIALNUM = ?")
+                        .arg(days),
+                    {serial});
+    }
+
+    test::HubDb h;
+    test::MessageRecorder rec;
+};
+
+// Each issue path meets the released invoice that named its slips: a slip's
+// own issue, the consolidation and the electronic batch ask "[재발행 확인]"
+// naming the pending serial and that the service may still say it holds it,
+// and send nothing until the question is answered yes. A record that only
+// its row's history ties to the slips (kept by an earlier release without
+// the slips it named) asks alike; one the service refused asks nothing.
+TEST_F(PendingRecords, EachIssuePathAsksBeforeSendingSlipsAPendingSerialNamed) {
+    for (int g = 1; g <= 5; ++g) addGroup(c(), g, 10 * g);
+    const IssueResult own = unclearIssue(c(), filledFrom(c(), electronic(1, false, 10)));
+    IssueResult consolidatedBefore[5];
+    for (int g = 2; g <= 5; ++g)
+        consolidatedBefore[g - 1] =
+            unclearIssue(c(), electronicConsolidation(c(), g, {10 * g, 10 * g + 1}));
+    releaseUnknownClaim(c(), own);
+    for (int g = 2; g <= 5; ++g) releaseUnknownClaim(c(), consolidatedBefore[g - 1]);
+    // Group 4's record as an earlier release kept it: its row's history alone
+    // names the slips.
+    c().execute(QStringLiteral("DELETE FROM TOP_SG_SERIAL_SLIP WHERE SG_SERIALNUM = ?"),
+                {consolidatedBefore[3].serial});
+    // The service refused group 5's: asked no more, it names nothing.
+    for (const OpenClaim& o : releasedClaimsToAsk(c())) {
+        if (o.serial == consolidatedBefore[4].serial) {
+            EXPECT_EQ(recordState(c(), o, QStringLiteral("E001")), Settled::Gone);
+        }
+    }
+
+    EdiStandIn service;
+    ASSERT_TRUE(service.started());
+    struct Asked {
+        bool ask = false;
+        bool sent = false;
+        QString message, caption;
+    };
+    const struct {
+        const char* path;
+        QString pending;  // the serial the question names; empty: none
+        std::function<Asked(bool confirmed)> issue;
+    } paths[] = {
+        {"the slip's own issue", own.serial,
+         [&](bool confirmed) {
+             ElectronicInvoice in = filledFrom(c(), electronic(1, false, 10));
+             const IssueResult r =
+                 issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait, confirmed);
+             return Asked{r.status == S::AskFirst, r.status == S::Accepted, r.message, r.caption};
+         }},
+        {"the consolidation", consolidatedBefore[1].serial,
+         [&](bool confirmed) {
+             ElectronicInvoice in = electronicFrom(consolidated(c(), 2, true), 2);
+             const IssueResult r =
+                 issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait, confirmed);
+             return Asked{r.status == S::AskFirst, r.status == S::Accepted, r.message, r.caption};
+         }},
+        {"the electronic batch", consolidatedBefore[2].serial,
+         [&](bool confirmed) {
+             const std::optional<BatchRow> row = batchRowOf(c(), true, 3);
+             EXPECT_TRUE(row);
+             if (!row) return Asked{};
+             const BatchSend r = sendBatchRow(c(), shopAccount(), batchRequest(true), *row, false,
+                                              platform::quietWait,
+                                              QDeadlineTimer(platform::kAgentCeilingMs), confirmed);
+             return Asked{r.status == BatchSend::Status::AskFirst,
+                          r.status == BatchSend::Status::Accepted, r.message, r.caption};
+         }},
+        {"the consolidation, named by history alone", consolidatedBefore[3].serial,
+         [&](bool confirmed) {
+             ElectronicInvoice in = electronicFrom(consolidated(c(), 4, true), 4);
+             const IssueResult r =
+                 issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait, confirmed);
+             return Asked{r.status == S::AskFirst, r.status == S::Accepted, r.message, r.caption};
+         }},
+        {"the consolidation of a refused record", QString(),
+         [&](bool confirmed) {
+             ElectronicInvoice in = electronicFrom(consolidated(c(), 5, true), 5);
+             const IssueResult r =
+                 issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait, confirmed);
+             return Asked{r.status == S::AskFirst, r.status == S::Accepted, r.message, r.caption};
+         }},
+    };
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.path);
+        const int sent = sends(service);
+        const Asked first = p.issue(false);
+        if (p.pending.isEmpty()) {
+            EXPECT_FALSE(first.ask) << first.message.toStdString();
+            EXPECT_TRUE(first.sent) << first.message.toStdString();
+            continue;
+        }
+        ASSERT_TRUE(first.ask) << first.message.toStdString();
+        EXPECT_EQ(first.caption, kEarlierCaption);
+        for (const QString& part :
+             {QStringLiteral("[재발행 확인]"), p.pending, QStringLiteral("발행 요청을 취소한"),
+              QStringLiteral("나중에 그 계산서를 받았다고 답할 수 있습니다"),
+              QStringLiteral("그래도 새 전자세금계산서를 발행하시겠습니까?")})
+            EXPECT_TRUE(first.message.contains(part)) << first.message.toStdString();
+        EXPECT_EQ(sends(service), sent);
+        const Asked yes = p.issue(true);
+        EXPECT_TRUE(yes.sent) << yes.message.toStdString();
+        EXPECT_EQ(sends(service), sent + 1);
+    }
+}
+
+// Two hundred records the service does not know: each settle asks about fifty
+// of them beside the open claim, those never asked or asked longest ago
+// first, so four settles reach every one and the fifth begins again with the
+// first fifty. Counted by the service's journal, not by time.
+TEST_F(PendingRecords, ASettleAsksFiftyRecordsTheLeastRecentlyAskedFirst) {
+    addGroup(c(), 1, 10);
+    const IssueResult open = unclearIssue(c(), electronicConsolidation(c(), 1, {10, 11}));
+    constexpr int kRecords = 200;
+    {
+        // Records as releases keep them, released one minute apart, the
+        // newest last.
+        auto tr = c().begin();
+        for (int i = 0; i < kRecords; ++i) {
+            const QString serial = QStringLiteral("V_PENDING_%1").arg(i, 3, 10, QLatin1Char('0'));
+            c().execute(QStringLiteral("INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, "
+                                       "SG_DATE, SG_ACCEPTED, SG_OWN_NO, SG_BUYER_NO, SG_STATE) "
+                                       "VALUES (?, ?, '2024-04-30', 0, '2148612345', "
+                                       "'1234567890', 'RELEASED')"),
+                        {serial, 9000 + i}, tr.get());
+            c().execute(
+                QStringLiteral("INSERT INTO TOP_SG_RELEASED (SG_SERIALNUM, SG_TOP_COUNT, "
+                               "SG_OWN_ROW, SG_GOGAEKCOUNT, SG_DATE, SG_TOTAL, SG_ROW, "
+                               "SG_RELEASED_AT) VALUES (?, ?, 1, 1, '2024-04-30', 22000, "
+                               "'[]', ?)"),
+                {serial, 9000 + i, QDateTime(QDate(2024, 5, 1), QTime(0, 0)).addSecs(60 * i)},
+                tr.get());
+        }
+        tr->commit();
+    }
+    EdiStandIn service;
+    ASSERT_TRUE(service.started());
+    QSet<QString> reached;
+    QStringList firstRound;
+    for (int round = 1; round <= 5; ++round) {
+        SCOPED_TRACE(round);
+        const qsizetype before = askedSerials(service).size();
+        const SettleResult r = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+        const QStringList asked = askedSerials(service).mid(before);
+        // The open claim, then fifty records.
+        ASSERT_EQ(asked.size(), 1 + slips::kReleasedAskedPerSettle);
+        EXPECT_EQ(asked.front(), open.serial);
+        EXPECT_EQ(r.stillAsked, slips::kReleasedAskedPerSettle);
+        EXPECT_EQ(r.left, 1);
+        const QStringList records = asked.mid(1);
+        if (round == 1) {
+            firstRound = records;
+            // Never asked: in the order released.
+            EXPECT_EQ(records.front(), QStringLiteral("V_PENDING_000"));
+        }
+        if (round <= 4) {
+            for (const QString& s : records) EXPECT_FALSE(reached.contains(s)) << s.toStdString();
+            reached.unite(QSet<QString>(records.begin(), records.end()));
+        } else {
+            // Every record reached; the longest asked come round again.
+            EXPECT_EQ(reached.size(), kRecords);
+            EXPECT_EQ(QSet<QString>(records.begin(), records.end()),
+                      QSet<QString>(firstRound.begin(), firstRound.end()));
+        }
+    }
+    EXPECT_EQ(scalarInt(c(), QStringLiteral("SELECT COUNT(*) FROM TOP_SG_RELEASED WHERE "
+                                            "SG_ASKED_AT IS NOT NULL AND SG_UNKNOWN_FROM IS NOT "
+                                            "NULL AND SG_AGED_AT IS NULL AND SG_ANSWER IS NULL")),
+              kRecords);
+}
+
+// A record the service has not known for a month: the settle that finds it
+// so names it once, with its serial and buyer, for checking at the service's
+// site, and no settle asks about it again; with nothing else to ask the
+// management window starts no round. Its slips still ask before they are
+// sent again, saying it is asked no more.
+TEST_F(PendingRecords, ARecordUnknownForAMonthIsNamedOnceAndAskedNoMore) {
+    addGroup(c(), 1, 10);
+    addGroup(c(), 2, 20);
+    const IssueResult aging = unclearIssue(c(), electronicConsolidation(c(), 1, {10, 11}));
+    const IssueResult young = unclearIssue(c(), filledFrom(c(), electronic(2, false, 20)));
+    releaseUnknownClaim(c(), aging);
+    releaseUnknownClaim(c(), young);
+
+    EdiStandIn service;
+    ASSERT_TRUE(service.started());
+    // Asked, not known: both still asked.
+    SettleResult r = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+    EXPECT_TRUE(r.stoppedAsking.empty());
+    EXPECT_EQ(r.stillAsked, 2);
+
+    unknownFor(aging.serial, slips::kStopAskingDays - 1);
+    r = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+    EXPECT_TRUE(r.stoppedAsking.empty()) << "not yet a month";
+
+    unknownFor(aging.serial, slips::kStopAskingDays + 1);
+    r = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+    ASSERT_EQ(r.stoppedAsking.size(), 1u);
+    EXPECT_EQ(r.stoppedAsking[0].serial, aging.serial);
+    EXPECT_EQ(r.stoppedAsking[0].buyer, QStringLiteral("거래처1"));
+    EXPECT_EQ(r.stillAsked, 1);
+    const QString said = settleMessage(r);
+    for (const QString& part : {aging.serial, QStringLiteral("거래처1"),
+                                QStringLiteral("Web전송조회"), QStringLiteral("더 묻지 않습니다")})
+        EXPECT_TRUE(said.contains(part)) << said.toStdString();
+
+    // Named once; asked no more.
+    const qsizetype before = askedSerials(service).size();
+    r = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+    EXPECT_TRUE(r.stoppedAsking.empty());
+    EXPECT_FALSE(settleMessage(r).contains(aging.serial));
+    EXPECT_EQ(askedSerials(service).mid(before), QStringList{young.serial});
+
+    // The other answered: nothing left to ask, no round begins.
+    for (const OpenClaim& o : releasedClaimsToAsk(c())) {
+        EXPECT_EQ(recordState(c(), o, QStringLiteral("E001")), Settled::Gone);
+    }
+    SettleRun run(c(), shopAccount());
+    EXPECT_EQ(run.total(), 0);
+    EXPECT_FALSE(run.start(QDeadlineTimer(platform::kAgentCeilingMs)));
+
+    // Its slips still ask, saying so.
+    const int sent = sends(service);
+    ElectronicInvoice in = electronicFrom(consolidated(c(), 1, true), 1);
+    const IssueResult ask = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+    ASSERT_EQ(ask.status, S::AskFirst);
+    EXPECT_TRUE(ask.message.contains(aging.serial)) << ask.message.toStdString();
+    EXPECT_TRUE(ask.message.contains(QStringLiteral("더 이상 묻지 않는")))
+        << ask.message.toStdString();
+    EXPECT_EQ(sends(service), sent);
+}
+
+// Opened, "전자세금계산관리" asks in the background and names a record it
+// stopped asking about in a box of its own, once; opened again with nothing
+// else to ask, it starts no round and says nothing.
+TEST_F(PendingRecords, TheManagementWindowNamesARecordItStopsAskingOnce) {
+    addGroup(c(), 1, 10);
+    const IssueResult aging = unclearIssue(c(), electronicConsolidation(c(), 1, {10, 11}));
+    releaseUnknownClaim(c(), aging);
+    unknownFor(aging.serial, slips::kStopAskingDays + 1);
+    const Account a = shopAccount();
+    settings::setSysUser(QStringLiteral("SAUPNO"), a.supplier.saupno);
+    settings::setSysUser(QStringLiteral("JJ_ID"), a.supplier.id);
+    settings::setSysUser(QStringLiteral("JJ_PASS"), a.password);
+    settings::setSysUser(QStringLiteral("JJ_EMAIL"), a.supplier.email);
+    EdiStandIn service;
+    ASSERT_TRUE(service.started());
+    const auto open = [] {
+        auto w = std::make_unique<TMain_SaeGum_JJ_Form>(
+            nullptr, QVariantMap{{QStringLiteral("workingDate"), QDate(2024, 5, 31)}});
+        w->show();
+        return w;
+    };
+    {
+        auto w = open();
+        QDeadlineTimer limit(20000);
+        while ((w->settling() || rec.messages.isEmpty()) && !limit.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        ASSERT_EQ(rec.messages.size(), 1);
+        for (const QString& part :
+             {aging.serial, QStringLiteral("거래처1"), QStringLiteral("Web전송조회")})
+            EXPECT_TRUE(rec.messages[0].contains(part)) << rec.messages[0].toStdString();
+    }
+    rec.messages.clear();
+    const qsizetype asked = askedSerials(service).size();
+    auto w = open();
+    EXPECT_FALSE(w->settling());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
+    EXPECT_EQ(askedSerials(service).size(), asked);
+}
+
+}  // namespace
