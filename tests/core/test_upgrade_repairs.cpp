@@ -709,6 +709,7 @@ TEST(SignInRepairs, OwnStepOfVersionFifteenLetsAReleasedClaimsRowGo) {
     c->executeDdl(QStringLiteral("DROP TABLE TOP_SG_RELEASED"));
     c->executeDdl(QStringLiteral("ALTER TABLE TOP_SG_SERIAL DROP SG_RELEASED_BY"));
     c->clearStatementCache();
+    c->execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, '거래처1')");
     // 900 released, 901 accepted; slips 10 and 11 were the released one's, 12 the other's.
     for (const auto& [key, state, serial] :
          {std::tuple{900, "RELEASED", QVariant()}, std::tuple{901, "ACCEPTED", QVariant("V_901")}})

@@ -66,7 +66,17 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     place a slip leaves is kept unless this transaction already kept one at
 //     or before it (PANMAETOP_WALK_LEFT): one another transaction kept may be
 //     cleared by a walk that read it before.
-constexpr int kOwnStepVersion = 17;
+// 18: (addReleasedSlipFigures, runInvoiceMending) what each slip a released
+//     serial named was as its invoice covered it (TOP_SG_SERIAL_SLIP's
+//     customer, head office, date, supply and VAT), so that a late acceptance
+//     and a take-back's return ask one rule (slips::stillAsInvoiced); the
+//     guard's triggers rebuilt for this release's invoice paths. The invoice
+//     mending in one pass over the slips (kInvoiceRepairs reaching
+//     kInvoicesNamed, also on a database the seventeenth version mended), and
+//     one box for the administrator naming the invoices it found (stood again
+//     with slips apart or doubled; issued to a head office the slips' customers
+//     no longer have).
+constexpr int kOwnStepVersion = 18;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,
               "the invoice path's mark follows the own step's version");
