@@ -5,14 +5,10 @@
 // meets the invoice that holds the slip, and no slip ends with an invoice
 // that was taken back.
 //
-// The hold is a gate of the test's own: a trigger that, the first time the
-// armed kind of write passes it, tells the parent (in a transaction of its
-// own) and then waits inside the statement until the parent opens it.
+// The hold is the tests' gate (gate_fixture.h).
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 #include <QProcess>
-#include <QThread>
 #include <atomic>
 #include <thread>
 
@@ -21,6 +17,7 @@
 #include "core/session.h"
 #include "core/slips/headersave.h"
 #include "customers/test_hub_fixture.h"
+#include "gate_fixture.h"
 #include "standin_fixture.h"
 #include "support/childpc.h"
 #include "support/lockwait.h"
@@ -41,21 +38,8 @@ constexpr char kPrefix[] = "VIMBO_LATE_COVER_CHILD";
 // changed, a slip covered.
 enum Gate { Freeing = 1, Editing = 2, Covering = 3 };
 
-QStringList gateDdl() {
+QStringList gateTriggers() {
     return {
-        QStringLiteral("CREATE TABLE TEST_GATE (ID INTEGER NOT NULL PRIMARY KEY, ARMED INTEGER, "
-                       "ARRIVED INTEGER, OPENED INTEGER)"),
-        QStringLiteral("CREATE PROCEDURE TEST_GATE_PASS (KIND INTEGER) AS\n"
-                       "BEGIN\n"
-                       "  IF (NOT EXISTS (SELECT 1 FROM TEST_GATE WHERE ID = 1 AND ARMED = :KIND "
-                       "AND ARRIVED = 0)) THEN EXIT;\n"
-                       "  IN AUTONOMOUS TRANSACTION DO UPDATE TEST_GATE SET ARRIVED = 1 WHERE ID = "
-                       "1;\n"
-                       "  WHILE (NOT EXISTS (SELECT 1 FROM TEST_GATE WHERE ID = 1 AND OPENED = 1)) "
-                       "DO\n"
-                       "  BEGIN\n"
-                       "  END\n"
-                       "END"),
         QStringLiteral("CREATE TRIGGER TEST_GATE_SLIP FOR PANMAETOP ACTIVE AFTER UPDATE POSITION "
                        "30 AS\n"
                        "BEGIN\n"
@@ -67,19 +51,7 @@ QStringList gateDdl() {
                        "  IF (OLD.SAEGUM_PRINT IS NOT NULL AND NEW.SAEGUM_PRINT IS NULL) THEN "
                        "EXECUTE PROCEDURE TEST_GATE_PASS(3);\n"
                        "END"),
-        QStringLiteral("INSERT INTO TEST_GATE (ID, ARMED, ARRIVED, OPENED) VALUES (1, 0, 0, 0)"),
     };
-}
-
-int gateValue(db::Connection& c, const char* column) {
-    db::TxOptions o;
-    o.readOnly = true;
-    auto tr = c.begin(o);
-    const int v =
-        c.scalar(QStringLiteral("SELECT %1 FROM TEST_GATE WHERE ID = 1").arg(column), {}, tr.get())
-            .toInt();
-    tr->commit();
-    return v;
 }
 
 void setSession() {
@@ -139,13 +111,7 @@ TEST(LateCoverOnTwoPcs, WhicheverPcWaitsTheAcceptedInvoiceCoversOnlyWhatItSays) 
     test::MessageRecorder rec;
     setSession();
     keysFrom(c);
-    for (const QString& ddl : gateDdl()) {
-        if (ddl.startsWith(QLatin1String("INSERT")))
-            c.execute(ddl);
-        else
-            c.executeDdl(ddl);
-    }
-    c.clearStatementCache();
+    test::gate::install(c, gateTriggers());
     QTemporaryDir dir;
     const QString journal = dir.path() + QStringLiteral("/service.jsonl");
 
@@ -199,8 +165,7 @@ TEST(LateCoverOnTwoPcs, WhicheverPcWaitsTheAcceptedInvoiceCoversOnlyWhatItSays) 
         const auto keyOf = [&](Key which) {
             return which == Key::Slip ? first + 1 : which == Key::Accepted ? accepted : other;
         };
-        c.execute(QStringLiteral("UPDATE TEST_GATE SET ARMED = ?, ARRIVED = 0, OPENED = 0"),
-                  {int(k.gate)});
+        test::gate::arm(c, int(k.gate));
 
         std::vector<std::unique_ptr<QProcess>> others;
         others.push_back(test::startChildPc(QStringLiteral("LateCoverChild.Act"), kPrefix,
@@ -209,12 +174,7 @@ TEST(LateCoverOnTwoPcs, WhicheverPcWaitsTheAcceptedInvoiceCoversOnlyWhatItSays) 
                                              {"KEY", QString::number(keyOf(k.heldOn))},
                                              {"SERIAL", released.serial}}));
         ASSERT_TRUE(others.back());
-        QElapsedTimer bound;
-        bound.start();
-        while (gateValue(c, "ARRIVED") == 0 && others.back()->state() == QProcess::Running &&
-               bound.elapsed() < 60000)
-            QThread::msleep(10);
-        const bool arrived = gateValue(c, "ARRIVED") == 1;
+        const bool arrived = test::gate::reached(c, *others.back());
         EXPECT_TRUE(arrived);
 
         // This PC's command on a connection of its own waits for the
@@ -227,11 +187,12 @@ TEST(LateCoverOnTwoPcs, WhicheverPcWaitsTheAcceptedInvoiceCoversOnlyWhatItSays) 
             [&] { did = act(mine, QLatin1String(k.here), keyOf(k.hereOn), released.serial); });
         db::Connection watcher(QStringLiteral("watcher"), 1);
         watcher.attach(test::serverOptions(parent.database(), parent.password()));
-        if (arrived)
+        if (arrived) {
             EXPECT_TRUE(test::waitUntilRunning(
                 watcher, attachment,
                 QStringLiteral("FROM GOGAEK WHERE GOGAEKCOUNT = ? WITH LOCK")));
-        c.execute(QStringLiteral("UPDATE TEST_GATE SET OPENED = 1"));
+        }
+        test::gate::open(c);
         test::expectChildPcsSucceed(others);
         run.join();
         c.clearStatementCache();
