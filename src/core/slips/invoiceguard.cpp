@@ -49,7 +49,9 @@
 //
 // Issues, which mark free slips (the trigger reads the row before the change):
 //   taxinvoice/coveredslips, issueclaim (a slip's own claim), slipinvoice,
-//   papersalesinvoice, electronicinvoice, batchissue; an own paper invoice
+//   papersalesinvoice, electronicinvoice, batchissue, core/slips/releasedrecord
+//   (a late acceptance, and a take-back giving a slip back to the accepted
+//   invoice that names it); an own paper invoice
 //   printed again rewrites no bound column, nor does a paper save or a batch
 //   press that finds its invoice row already written. Purchase invoice rows
 //   (kinds 17 and 19) are never held.

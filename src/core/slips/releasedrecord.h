@@ -70,8 +70,9 @@ std::optional<ReleasedRecord> readReleasedRecord(db::Connection& conn, db::Trans
 // stands on it; a slip the invoice no longer covers is named without.
 void keepNamedSlips(db::Connection& conn, db::Transaction& tr, const QString& serial,
                     int invoiceKey, const std::vector<int>& slips);
-// Inside tr: one slip named under serial with what it was (a record an older
-// release kept of a slip's own invoice), unless it is named already.
+// Inside tr: one slip named under serial with what it was, unless it is
+// named with its figures already (a slip's own invoice an older release
+// released keeps them only in its record).
 void nameSlip(db::Connection& conn, db::Transaction& tr, const QString& serial, int slip,
               const InvoicedSlip& was);
 // A slip as it stands, its head office the one it has free (its customer's);

@@ -259,10 +259,6 @@ int releaseCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKe
     return released;
 }
 
-int releasableSlipCount(db::Connection& conn, int invoiceKey, int kind, bool invoiceIssued) {
-    return int(releasable(conn, nullptr, invoiceKey, kind, invoiceIssued).size());
-}
-
 QString invoiceRemovalNote(db::Connection& conn, int key, bool slipStays) {
     const db::QueryResult r = conn.select(
         QStringLiteral("SELECT JUNPU_GUBUN, SAEGUM_CODE_GUBUN, SAEGUM_PRINT, TOP_SG_SERIALNUM "

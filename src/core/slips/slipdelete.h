@@ -95,8 +95,6 @@ int releaseCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKe
 // the freeing for it.
 void holdCustomersOfSlips(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
                           const std::vector<int>& alsoCustomers = {});
-// How many slips releaseCoveredSlips would release now.
-int releasableSlipCount(db::Connection& conn, int invoiceKey, int kind, bool invoiceIssued);
 // For the confirmation of deleting or taking back invoice row key: what
 // happens beyond the row (an electronic invoice stays with the service, the
 // slips it covers become free, their history kept, or go back to an accepted
