@@ -12,7 +12,9 @@
 // the ledger within 1.5x the engine's join of the month's slips and lines. Run:
 // QT_QPA_PLATFORM=offscreen ./bench_daily_road
 // Also the update's own schema step on both (BM_OwnStepOfTheUpdate), which
-// must take seconds, not walk the shop.
+// must take seconds, not walk the shop, and its one pass of invoice mending
+// beside the engine's own statement of the same checks
+// (BM_OwnStepInvoiceMending).
 #include <benchmark/benchmark.h>
 
 #include <QElapsedTimer>
@@ -23,6 +25,7 @@
 #include "core/money/balance.h"
 #include "core/money/saletotals.h"
 #include "core/schema/monthsums.h"
+#include "core/slips/invoiceguard.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slipplans.h"
 #include "core/upgrade/schemaupgrade.h"
@@ -341,8 +344,8 @@ void setBackBeforeTheKeptBalances(db::Connection& c) {
                              .arg(QLatin1String(table), QLatin1String(column)));
     c.execute(QStringLiteral(
         "UPDATE MAX_TABLE_DB SET MAX_COUNT = 14 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'"));
-    c.execute(QStringLiteral(
-        "DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_REPAIR_INVOICES'"));
+    c.execute(
+        QStringLiteral("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_REPAIR_INVOICES'"));
     c.clearStatementCache();
 }
 
@@ -434,6 +437,36 @@ BENCHMARK(BM_OwnStepOfALaterUpdate)
     ->Arg(0)
     ->Arg(1)
     ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The update's one-time invoice mending (slips::invoiceMendingSql), its one
+// pass over every slip with its customer, in a transaction rolled back; beside
+// it the engine's own statement of the same two checks (an empty serial, a
+// sale or collection whose head office is not its customer's), read only.
+void BM_OwnStepInvoiceMending(benchmark::State& state) {
+    World& w = world(state.range(0) == 1);
+    db::Connection& c = w.db.conn();
+    closeCustomerLists(w);
+    const QString mending = slips::invoiceMendingSql(c);
+    const QString checks = slips::invoiceChecksByTheEngineSql();
+    Step step;
+    step.ours = [&c, &mending] {
+        auto tr = c.begin();
+        const size_t rows = c.select(mending, {}, tr.get()).rows.size();
+        tr->rollback();
+        return rows;
+    };
+    step.engine = [&c, &checks] { c.scalar(checks); };
+    measure(state, c, step, 0);
+    state.counters["slips"] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")).toDouble();
+}
+// history 0, then 1; alone (--benchmark_filter=BM_OwnStep).
+BENCHMARK(BM_OwnStepInvoiceMending)
+    ->ArgName("history")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -278,7 +278,7 @@ QString takeBackRefusal(db::Connection& conn, int key) {
 }
 
 QString takeBackQuestion(db::Connection& conn, int key) {
-    QString note = slips::invoiceRemovalNote(conn, key);
+    QString note = slips::invoiceRemovalNote(conn, key, true);
     const db::QueryResult r = conn.select(
         QStringLiteral("SELECT SAEGUM_CODE_GUBUN, TOP_SG_SERIALNUM FROM PANMAETOP WHERE "
                        "PANMAE_TOP_COUNT = ?"),
@@ -296,8 +296,10 @@ QString takeBackQuestion(db::Connection& conn, int key) {
 TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton button) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         TakeBackResult out;
-        // The lock order: the customer row before the slip headers.
+        // The lock order: the customer row before the slip headers (and the
+        // buyer of an accepted invoice a slip it frees goes back to).
         money::holdSlipCustomer(conn, tr, key);
+        slips::holdReturningCustomers(conn, tr, {key}, key);
         const db::QueryResult row = conn.select(
             QStringLiteral("SELECT JUNPU_GUBUN, SAEGUM_PRINT, SAEGUM_PRINT_INT, LOGIN_NAME, "
                            "PANMAEDATE, TOP_SG_SEND_STATE FROM PANMAETOP WHERE "
@@ -323,7 +325,8 @@ TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton but
             // A consolidated electronic invoice frees the slips it covers, their
             // history kept: issuing them again asks first.
             if (kind == 18 && r[1].toString() == QLatin1String("1"))
-                out.freed = slips::releaseCoveredSlips(conn, tr, key, kind, true);
+                out.freed =
+                    slips::releaseCoveredSlips(conn, tr, key, kind, true, nullptr, &out.returned);
             // A slip or an electronic invoice row: only unmarked.
             const QString notIssued =
                 button == TakeBackButton::PaperPage ? QStringLiteral("False") : QStringLiteral("0");
@@ -336,12 +339,16 @@ TakeBackResult takeBackInvoice(db::Connection& conn, int key, TakeBackButton but
                     "TOP_SG_SEND_STATE = NULL, TOP_SG_SEND_TIME = NULL, TOP_SG_SEND_PRIOR = NULL");
             conn.execute(sql + QStringLiteral(" WHERE PANMAE_TOP_COUNT = ?"), {notIssued, key},
                          &tr);
+            // A slip that was its own invoice is free now: back to an accepted
+            // invoice that still names it.
+            for (const slips::ReturningSlip& b : slips::returnFreedSlips(conn, tr, {key}, key))
+                out.returned.push_back(b);
         } else {
             // A paper invoice row: the slips it covers are freed, then it goes.
             // A slip that carries its key but is no longer its own (an invoice
             // of its own since, or another's) stays as it is.
-            out.freed = slips::releaseCoveredSlips(conn, tr, key, kind,
-                                                   r[1].toString() == QLatin1String("1"));
+            out.freed = slips::releaseCoveredSlips(
+                conn, tr, key, kind, r[1].toString() == QLatin1String("1"), nullptr, &out.returned);
             conn.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key},
                          &tr);
             out.deleted = true;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/db/fbconnection.h"
+#include "core/slips/releasedrecord.h"
 #include "taxinvoice/selecttext.h"
 
 namespace vimbo {
@@ -99,7 +100,10 @@ QString takeBackQuestion(db::Connection& conn, int key);
 struct TakeBackResult {
     bool done = false;     // false: the row is gone or the right is missing
     bool deleted = false;  // a paper invoice row deleted (else unmarked)
-    int freed = 0;         // slips freed
+    int freed = 0;         // slips freed from it
+    // Of those (or the slip itself), the ones gone back to the accepted
+    // invoice that names them.
+    std::vector<slips::ReturningSlip> returned;
     QString refusal;
 };
 // Steps 4-5 of the take-back in one transaction: only the named columns, by key.

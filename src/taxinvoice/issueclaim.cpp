@@ -525,18 +525,20 @@ std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key
     const AuditStamp stamp = makeAuditStamp(conn, false);
     std::vector<int> freed{key};
     if (ownRow) {
+        // The serial keeps which slips it named and what each was as it
+        // covered them, so that an acceptance that comes after all takes back
+        // those still so and their next issue asks first.
+        std::vector<int> named;
+        for (const db::Row& r :
+             conn.select(QStringLiteral("SELECT DISTINCT TOP_SG_PANMAE_TOP_COUNT FROM "
+                                        "TOP_SG_HISTORY WHERE TOP_SG_SAEGUM_PRINT_INT = ? AND "
+                                        "TOP_SG_PANMAE_TOP_COUNT <> ?"),
+                         {key, key}, &tr)
+                 .rows)
+            named.push_back(r[0].toInt());
+        slips::keepNamedSlips(conn, tr, serial, key, named);
         // An invoice row of its own: the slips it covered are free again.
         slips::releaseCoveredSlips(conn, tr, key, K::SalesElectronicInvoice, false, &freed);
-        // The serial keeps which slips it named, so that an acceptance that
-        // comes after all reaches them and their next issue asks first.
-        const db::QueryResult named = conn.select(
-            QStringLiteral("SELECT DISTINCT TOP_SG_PANMAE_TOP_COUNT FROM TOP_SG_HISTORY WHERE "
-                           "TOP_SG_SAEGUM_PRINT_INT = ? AND TOP_SG_PANMAE_TOP_COUNT <> ?"),
-            {key, key}, &tr);
-        for (const db::Row& r : named.rows)
-            conn.execute(QStringLiteral("INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP) "
-                                        "VALUES (?, ?)"),
-                         {serial, r[0].toInt()}, &tr);
         // Refused for certain, it never was an invoice: its history goes too.
         // Released without proof, its slips' history stays with its record.
         // Either way the row is no invoice and no slip: it goes, and the
@@ -549,6 +551,8 @@ std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key
                      &tr);
         return freed;
     }
+    // The slip as the invoice was issued on it, for an acceptance after all.
+    if (withoutProof) slips::keepNamedSlips(conn, tr, serial, key, {key});
     if (!restorePriorValues(conn, tr, serial, key)) {
         // A slip issued as its own invoice, claimed before its columns were kept.
         const QStringList prior = text(row.rows[0][1]).split(QLatin1Char('|'));
@@ -565,6 +569,8 @@ std::vector<int> releaseClaim(db::Connection& conn, db::Transaction& tr, int key
         QStringLiteral("UPDATE PANMAETOP SET LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
                        "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE PANMAE_TOP_COUNT = ?"),
         {stamp.loginName, stamp.gubun, stamp.date, stamp.time, key}, &tr);
+    // Free again: back to an accepted invoice that still names it.
+    if (!slips::returnFreedSlips(conn, tr, {key}, key).empty()) freed.clear();
     return freed;
 }
 
@@ -586,20 +592,6 @@ QVariant recorded(const slips::ColumnValues& row, const QString& column) {
     for (const auto& [c, v] : row)
         if (c == column) return v;
     return {};
-}
-
-// Who, when and what of a slip as it stands and as its record has it.
-bool sameFigures(const slips::ColumnValues& record, const db::Row& now) {
-    const char* columns[] = {"GOGAEKCOUNT", "PANMAEDATE", "TOPGITAN2", "TOPGITAN1", "PANMAEPAY"};
-    for (size_t i = 0; i < std::size(columns); ++i) {
-        const QVariant was = recorded(record, QLatin1String(columns[i]));
-        if (i == 1) {
-            if (was.toDateTime().date() != now[i].toDateTime().date()) return false;
-        } else if (std::abs(was.toDouble() - now[i].toDouble()) >= 0.005) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // The columns PANMAETOP has now (a record may name one an older schema had).
@@ -660,14 +652,16 @@ int freeRowKey(db::Connection& conn, db::Transaction& tr, int wanted) {
     return New_Table_Key(conn, QStringLiteral("PANMAETOP"));
 }
 
-// The slips a recorded invoice named covered by key again where free; the
-// invoices that hold the others named.
+// The slips a recorded invoice named covered by key again where free and
+// still what it says; the invoices that hold the others named.
 void coverRecordedSlips(db::Connection& conn, db::Transaction& tr, const QString& serial,
                         const slips::ReleasedRecord& rec, int key, LateAcceptance& out) {
-    const slips::CoveredAgain again =
-        slips::coverNamedSlips(conn, tr, serial, rec.customerKey, key);
+    const slips::IssuedInvoice issued{
+        rec.key,    rec.customerKey, rec.date,
+        rec.supply, rec.vat,         text(recorded(rec.row, QStringLiteral("TOP_SG_HISTORY_S")))};
+    const slips::CoveredAgain again = slips::coverNamedSlips(conn, tr, serial, issued, key);
     out.covered = again.covered;
-    out.left = again.left;
+    out.apartSlips = again.apart;
     if (!again.heldBy.empty()) {
         const CoverConflict c = describeCovering(conn, tr, again.heldBy);
         out.doubled = c.slips;
@@ -705,13 +699,20 @@ LateAcceptance restoreReleasedInvoice(db::Connection& conn, db::Transaction& tr,
     } else {
         // A slip's own invoice goes back on its slip when the slip is free
         // and still what the invoice says; otherwise it stands apart.
-        const db::QueryResult slip = conn.select(
-            QStringLiteral("SELECT GOGAEKCOUNT, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY FROM "
-                           "PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
-            {rec->key}, &tr);
+        const bool there = !conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP "
+                                                       "WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+                                        {rec->key}, &tr)
+                                .rows.empty();
+        const slips::InvoicedSlip was = slips::namedSlipWas(conn, tr, serial, rec->key)
+                                            .value_or(slips::invoicedSlipOf(rec->row));
+        std::optional<slips::InvoicedSlip> now;
         std::optional<InvoiceHold> hold;
-        if (!slip.rows.empty()) hold = invoiceHoldOf(conn, tr, rec->key);
-        if (!slip.rows.empty() && !hold && sameFigures(rec->row, slip.rows[0])) {
+        if (there) {
+            now = slips::invoicedSlipNow(conn, tr, rec->key);
+            hold = invoiceHoldOf(conn, tr, rec->key);
+        }
+        const QString why = now ? slips::invoicedSlipChange(was, *now) : QStringLiteral("삭제됨");
+        if (now && !hold && why.isEmpty()) {
             NewRowValues values;
             for (const QString& c : slipInvoiceColumns())
                 values.emplace_back(c, recorded(rec->row, c));
@@ -725,12 +726,17 @@ LateAcceptance restoreReleasedInvoice(db::Connection& conn, db::Transaction& tr,
             out.apart = true;
             out.standsAs = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
             insertApartRow(conn, tr, *rec, writeDate, out.standsAs);
-            if (hold) {
+            if (hold && why.isEmpty()) {
+                // Still the same supply: the slip goes back to this invoice
+                // when the other one is taken back.
+                slips::nameSlip(conn, tr, serial, rec->key, was);
                 const CoverConflict c = describeCovering(conn, tr, {{rec->key, hold->invoiceKey}});
                 out.doubled = c.slips;
                 out.others = c.invoices;
             } else {
-                out.left = 1;
+                out.apartSlips.push_back({rec->key, now ? now->date : was.date,
+                                          now ? now->supply + now->vat : was.supply + was.vat,
+                                          why});
             }
         }
     }
@@ -759,10 +765,14 @@ QString lateAcceptanceText(const LateAcceptance& a) {
             "목록에 다시 나타납니다).")
             .arg(a.serial, date, a.buyer.isEmpty() ? QStringLiteral("-") : a.buyer,
                  fmt::formatFloat(a.total, QStringLiteral("#,##0")));
-    if (a.apart)
+    if (a.apart && !a.others.empty())
         m += QStringLiteral(
-            "\r그 계산서의 전표는 그 사이 바뀌었거나 삭제되었거나 다시 발행되어, "
-            "계산서를 전표와 따로 기록했습니다.");
+            "\r그 계산서의 전표는 그 사이 다시 발행되어, 계산서를 전표와 따로 기록했습니다.");
+    else if (a.apart)
+        m += QStringLiteral(
+                 "\r그 계산서의 전표는 그 사이 바뀌었거나 삭제되어, 계산서를 전표와 따로 "
+                 "기록했습니다.\r") +
+             slips::apartSlipsText(a.apartSlips);
     else if (a.covered > 0)
         m += QStringLiteral(
                  "\r그 계산서에 들어 있던 전표 %1건은 다시 그 계산서의 전표가 "
@@ -786,13 +796,16 @@ QString lateAcceptanceText(const LateAcceptance& a) {
              QStringLiteral(
                  "\r한 장은 취소해야 합니다. 전자세금계산서는 국세청(전자세금계산서 서비스)에서 "
                  "취소(수정세금계산서 발행)한 뒤 전자세금계산관리에서 자료삭제하시고, 종이 "
-                 "세금계산서는 세금계산관리에서 삭제하시기 바랍니다.");
+                 "세금계산서는 세금계산관리에서 삭제하시기 바랍니다.\r다른 계산서를 취소하면 그 "
+                 "전표는 방금 다시 기록한 계산서의 전표로 돌아갑니다.");
     }
-    if (a.left > 0 && !a.apart)
+    if (!a.apartSlips.empty() && !a.apart)
         m += QStringLiteral(
-                 "\r그 계산서의 전표 %1건은 그 사이 삭제되었거나 다른 거래처로 "
-                 "옮겨져 다시 포함하지 않았습니다. 전표를 확인하시기 바랍니다.")
-                 .arg(a.left);
+                 "\r\r그 계산서의 전표 %1건은 그 사이 바뀌었거나 삭제되어, 계산서의 내용과 "
+                 "맞지 않으므로 다시 넣지 않았습니다(계산서와 따로 남습니다). 전표를 확인하시기 "
+                 "바랍니다.\r")
+                 .arg(a.apartSlips.size()) +
+             slips::apartSlipsText(a.apartSlips);
     return m;
 }
 

@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "core/slips/invoicemarks.h"
+#include "core/slips/releasedrecord.h"
 #include "platform/agentthread.h"
 #include "taxinvoice/coveredslips.h"
 #include "taxinvoice/electronicinvoice.h"
@@ -159,11 +160,13 @@ enum class Settled { Accepted, Released, Open, Gone, LateAccepted };
 
 // A late acceptance of a claim released without proof: the invoice stands
 // again as accepted from its record (standsAs), over the slips it named that
-// are free (covered); those another invoice holds now are doubled, their
-// invoices named (one supply with two accepted invoices); the rest (deleted,
-// moved to another customer) left. A slip's own invoice whose slip went on
-// (changed, deleted, invoiced again) stands apart, as a row of its own. Not
-// recorded when no record was kept (an earlier release dropped it).
+// are free and still what it says of them (covered); those still so that
+// another invoice holds now are doubled, their invoices named (one supply
+// with two accepted invoices), and go back to it when that one is taken
+// back; every other one (changed, moved, deleted) stands apart, named. A
+// slip's own invoice whose slip went on (changed, deleted, invoiced again)
+// stands apart, as a row of its own. Not recorded when no record was kept
+// (an earlier release dropped it).
 struct LateAcceptance {
     QString serial;
     QDate date;
@@ -172,7 +175,8 @@ struct LateAcceptance {
     bool recorded = false;
     int standsAs = 0;
     bool apart = false;
-    int covered = 0, doubled = 0, left = 0;
+    int covered = 0, doubled = 0;
+    std::vector<slips::ApartSlip> apartSlips;
     std::vector<CoveringInvoice> others;
 };
 // Inside tr, the serial's row locked: the record of serial stood again.

@@ -753,6 +753,7 @@ TEST(SignInRepairs, OwnStepOfVersionFifteenLetsAReleasedClaimsRowGo) {
     c->executeDdl(QStringLiteral("DROP TABLE TOP_SG_RELEASED"));
     c->executeDdl(QStringLiteral("ALTER TABLE TOP_SG_SERIAL DROP SG_RELEASED_BY"));
     c->clearStatementCache();
+    c->execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, '거래처1')");
     // 900 released, 901 accepted; slips 10 and 11 were the released one's, 12 the other's.
     for (const auto& [key, state, serial] :
          {std::tuple{900, "RELEASED", QVariant()}, std::tuple{901, "ACCEPTED", QVariant("V_901")}})
@@ -892,4 +893,120 @@ TEST(SignInRepairs, OwnStepOfVersionSixteenGivesFreedSlipsTheirCustomersHeadOffi
                                  "RDB$TRIGGER_NAME = 'PANMAETOP_FREED_HEAD'")
                                 .toString();
     EXPECT_TRUE(freeing.contains(QStringLiteral("WITH LOCK"))) << freeing.toStdString();
+}
+
+// A database of version 16 with rows an earlier release let go that the
+// service was since found to hold: one stands again over its slips, which
+// are still what it says together; the other's slips changed (one raised
+// meanwhile), so it takes none back and the box names it. A paper invoice
+// issued to a head office its slips' customer no longer has is left as it
+// is and named too. The box shows once; a database the seventeenth version
+// mended gets the one pass and its box once more.
+TEST(SignInRepairs, OwnStepStandsEarlierRowsOnlyOverUnchangedSlipsAndNamesWhatItFoundOnce) {
+    UpgradedOldDb u;
+    auto& c = u.c;
+    for (const char* column : {"SG_GOGAEKCOUNT", "SG_HEAD", "SG_SLIP_DATE", "SG_SUPPLY", "SG_VAT"})
+        c->executeDdl(QStringLiteral("ALTER TABLE TOP_SG_SERIAL_SLIP DROP %1").arg(column));
+    c->clearStatementCache();
+    // 1 its own head office; 902 was 901's branch and is independent now.
+    for (const auto& [key, level, head] :
+         {std::tuple{1, 1, 1}, std::tuple{901, 1, 901}, std::tuple{902, 0, 902}})
+        c->execute(
+            "INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, GG_SG_GG_N, GG_SG_M_GOGAEKCOUNT) "
+            "VALUES (?, ?, ?, ?)",
+            {key, QStringLiteral("거래처%1").arg(key), level, head});
+    auto slip = [&](int key, int customer, int head, const char* date, double supply,
+                    const QVariant& mark, int invoice) {
+        c->execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+            "JUNPU_GUBUN, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, "
+            "SAEGUM_PRINT_INT) VALUES (?, ?, ?, 5, ?, ?, ?, ?, ?, ?)",
+            {key, customer, head, QLatin1String(date), supply, supply / 10, supply * 1.1, mark,
+             invoice});
+    };
+    int history = 0;
+    for (const auto& [row, slips] :
+         {std::pair{910, std::vector<int>{11, 12}}, std::pair{920, std::vector<int>{21, 22}}}) {
+        c->execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+            "JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, "
+            "SAEGUM_PRINT_INT, TOP_SG_SEND_STATE, TOP_SG_HISTORY_S) VALUES (?, 1, 18, "
+            "'매출전자', '2024-05-31', 20000, 2000, 22000, '0', 0, 'RELEASED', "
+            "'일괄처리 2024-05-01~2024-05-31')",
+            {row});
+        c->execute(
+            "INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED, "
+            "SG_STATE) VALUES (?, ?, '2024-05-31', 1, 'RELEASED')",
+            {QStringLiteral("V_%1").arg(row), row});
+        for (const int s : slips) {
+            slip(s, 1, 1, "2024-05-10", s == 22 ? 15000 : 10000, "0", 0);
+            c->execute(
+                "INSERT INTO TOP_SG_HISTORY (TOP_SG_HISTORY_COUNT, TOP_SG_PANMAE_TOP_COUNT, "
+                "TOP_SG_SAEGUM_PRINT, TOP_SG_SAEGUM_PRINT_INT, TOP_SG_DATE) VALUES (?, ?, "
+                "'1', ?, '2024-05-10')",
+                {++history, s, row});
+        }
+    }
+    // The paper invoice of 901 over the slips of its branch of then.
+    c->execute(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+        "PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, SAEGUM_PRINT_INT) VALUES "
+        "(930, 901, 16, '매출세금', '2024-05-31', 20000, 2000, 22000, '1', 930)");
+    for (const int s : {31, 32}) slip(s, 902, 901, "2024-05-12", 10000, QVariant(), 930);
+
+    u.messages.list.clear();
+    u.signInFromOwnStep(16);
+    c->clearStatementCache();
+    auto mark = [&](int key) {
+        const db::QueryResult r = c->select(
+            "SELECT SAEGUM_PRINT, SAEGUM_PRINT_INT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?",
+            {key});
+        return (r.rows.at(0)[0].isNull() ? QStringLiteral("NULL") : r.rows.at(0)[0].toString()) +
+               QLatin1Char('/') + r.rows.at(0)[1].toString();
+    };
+    EXPECT_EQ(mark(11), "NULL/910");
+    EXPECT_EQ(mark(12), "NULL/910");
+    EXPECT_EQ(mark(21), "0/0");
+    EXPECT_EQ(mark(22), "0/0");
+    EXPECT_EQ(mark(31), "NULL/930");
+    EXPECT_EQ(c->scalar("SELECT TOP_GG_SG_M_GOGAEKCOUNT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = "
+                        "31")
+                  .toInt(),
+              901);
+    // What the standing invoice's slips were is known from here on.
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM TOP_SG_SERIAL_SLIP WHERE SG_SERIALNUM = 'V_910' "
+                        "AND SG_SUPPLY = 10000 AND SG_HEAD = 1")
+                  .toInt(),
+              2);
+    EXPECT_EQ(c->scalar("SELECT COUNT(*) FROM TOP_SG_SERIAL_SLIP WHERE SG_SERIALNUM = 'V_920' "
+                        "AND SG_GOGAEKCOUNT IS NULL")
+                  .toInt(),
+              2);
+    const auto boxes = [&] {
+        QStringList out;
+        for (const QString& m : u.messages.list)
+            if (m.startsWith(QStringLiteral("관리자 확인: "))) out << m;
+        return out;
+    };
+    ASSERT_EQ(boxes().size(), 1) << u.messages.list.join('\n').toStdString();
+    const QString box = boxes()[0];
+    for (const QString& part :
+         {QStringLiteral("V_920"), QStringLiteral("전표 2건은 그 사이 바뀌었거나 삭제되어"),
+          QStringLiteral("(금액 확인 불가)"), QStringLiteral("[ 본사 변경 ]"),
+          QStringLiteral("종이 세금계산서, 공급받는자 거래처901: 전표 2건 (지금 본사: 거래처902)")})
+        EXPECT_TRUE(box.contains(part)) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("V_910"))) << box.toStdString();
+
+    u.messages.list.clear();
+    u.signInFromOwnStep(17);
+    EXPECT_TRUE(boxes().isEmpty()) << boxes().join('\n').toStdString();
+    // As the seventeenth version left its mending.
+    c->execute(
+        "UPDATE MAX_TABLE_DB SET MAX_COUNT = 2 WHERE TABLE_NAME = 'UPGRADE_REPAIR_INVOICES'");
+    u.signInFromOwnStep(17);
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_TRUE(boxes()[0].contains(QStringLiteral("[ 본사 변경 ]")));
+    EXPECT_FALSE(boxes()[0].contains(QStringLiteral("V_920")));
+    u.signInFromOwnStep(17);
+    EXPECT_EQ(boxes().size(), 1);
 }

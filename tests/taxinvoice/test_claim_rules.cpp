@@ -797,6 +797,10 @@ TEST(SettleMessage, NamesAnAcceptanceThatCameAfterTheRelease) {
     doubled.doubled = 1;
     doubled.others.push_back({7, QDate(2024, 6, 1), QStringLiteral("V_D240601090000_7"),
                               QStringLiteral("전자세금계산서"), 1});
+    LateAcceptance changed = stood;
+    changed.covered = 1;
+    changed.apartSlips = {{12, QDate(2024, 5, 3), 22000, QStringLiteral("금액 변경")},
+                          {14, QDate(2024, 5, 6), 11000, QStringLiteral("삭제됨")}};
     LateAcceptance lost;
     lost.serial = QStringLiteral("V_D240531101010_3");
     const struct {
@@ -811,8 +815,14 @@ TEST(SettleMessage, NamesAnAcceptanceThatCameAfterTheRelease) {
          {"이중 발행"}},
         {"doubled",
          doubled,
-         {"다시 기록했습니다", "[ 이중 발행 ]", "두 장", "V_D240601090000_7", "취소"},
+         {"다시 기록했습니다", "[ 이중 발행 ]", "두 장", "V_D240601090000_7", "취소",
+          "계산서의 전표로 돌아갑니다"},
          {}},
+        {"slips changed meanwhile",
+         changed,
+         {"전표 1건은 다시", "전표 2건은 그 사이 바뀌었거나 삭제되어",
+          "2024-05-03  22,000원  (금액 변경)", "2024-05-06  11,000원  (삭제됨)"},
+         {"이중 발행"}},
         {"no record", lost, {"V_D240531101010_3", "재발행 여부를 먼저 묻습니다"}, {"기록했습니다"}},
     };
     for (const auto& k : cases) {

@@ -21,6 +21,7 @@
 #include "customers/customerrecord.h"
 #include "customers/slipsearch.h"
 #include "customers/test_hub_fixture.h"
+#include "gate_fixture.h"
 #include "support/childpc.h"
 #include "support/lockwait.h"
 #include "taxinvoice/invoicelists.h"
@@ -39,21 +40,9 @@ const QString kNumber = QStringLiteral("123-45-67890");
 // What the gate holds: the first slip freed, or the first line a link moves.
 enum Gate { Freeing = 1, Linking = 2 };
 
-QStringList gateDdl() {
+// The gate's triggers (gate_fixture.h).
+QStringList gateTriggers() {
     return {
-        QStringLiteral("CREATE TABLE TEST_GATE (ID INTEGER NOT NULL PRIMARY KEY, ARMED INTEGER, "
-                       "ARRIVED INTEGER, OPENED INTEGER)"),
-        QStringLiteral("CREATE PROCEDURE TEST_GATE_PASS (KIND INTEGER) AS\n"
-                       "BEGIN\n"
-                       "  IF (NOT EXISTS (SELECT 1 FROM TEST_GATE WHERE ID = 1 AND ARMED = :KIND "
-                       "AND ARRIVED = 0)) THEN EXIT;\n"
-                       "  IN AUTONOMOUS TRANSACTION DO UPDATE TEST_GATE SET ARRIVED = 1 WHERE ID = "
-                       "1;\n"
-                       "  WHILE (NOT EXISTS (SELECT 1 FROM TEST_GATE WHERE ID = 1 AND OPENED = 1)) "
-                       "DO\n"
-                       "  BEGIN\n"
-                       "  END\n"
-                       "END"),
         QStringLiteral("CREATE TRIGGER TEST_GATE_FREED FOR PANMAETOP ACTIVE AFTER UPDATE POSITION "
                        "30 AS\n"
                        "BEGIN\n"
@@ -67,19 +56,7 @@ QStringList gateDdl() {
                        "  IF (OLD.SB_GG_SG_M_GOGAEKCOUNT IS DISTINCT FROM "
                        "NEW.SB_GG_SG_M_GOGAEKCOUNT) THEN EXECUTE PROCEDURE TEST_GATE_PASS(2);\n"
                        "END"),
-        QStringLiteral("INSERT INTO TEST_GATE (ID, ARMED, ARRIVED, OPENED) VALUES (1, 0, 0, 0)"),
     };
-}
-
-int gateValue(db::Connection& c, const char* column) {
-    db::TxOptions o;
-    o.readOnly = true;
-    auto tr = c.begin(o);
-    const int v =
-        c.scalar(QStringLiteral("SELECT %1 FROM TEST_GATE WHERE ID = 1").arg(column), {}, tr.get())
-            .toInt();
-    tr->commit();
-    return v;
 }
 
 // One PC's part: the routine a user's command runs.
@@ -169,13 +146,7 @@ TEST(FreeingOnTwoPcs, AFreedSlipTakesTheHeadOfficeCommittedLastWhicheverPcWaits)
     test::MessageRecorder rec;
     setSession();
     keysFrom(c);
-    for (const QString& ddl : gateDdl()) {
-        if (ddl.startsWith(QLatin1String("INSERT")))
-            c.execute(ddl);
-        else
-            c.executeDdl(ddl);
-    }
-    c.clearStatementCache();
+    test::gate::install(c, gateTriggers());
 
     const struct {
         const char* held;  // the other PC's command, held at the gate
@@ -221,8 +192,7 @@ TEST(FreeingOnTwoPcs, AFreedSlipTakesTheHeadOfficeCommittedLastWhicheverPcWaits)
             invoice = saved.key;
         }
         addSale(c, later, branch, head);
-        c.execute(QStringLiteral("UPDATE TEST_GATE SET ARMED = ?, ARRIVED = 0, OPENED = 0"),
-                  {int(k.gate)});
+        test::gate::arm(c, int(k.gate));
 
         std::vector<std::unique_ptr<QProcess>> other;
         other.push_back(test::startChildPc(QStringLiteral("FreeingChild.Act"), kPrefix,
@@ -234,12 +204,7 @@ TEST(FreeingOnTwoPcs, AFreedSlipTakesTheHeadOfficeCommittedLastWhicheverPcWaits)
                                             {"NEWHEAD", QString::number(newHead)}}));
         ASSERT_TRUE(other.back());
         // The other PC holds its transaction at the gate.
-        QElapsedTimer bound;
-        bound.start();
-        while (gateValue(c, "ARRIVED") == 0 && other.back()->state() == QProcess::Running &&
-               bound.elapsed() < 60000)
-            QThread::msleep(10);
-        const bool arrived = gateValue(c, "ARRIVED") == 1;
+        const bool arrived = test::gate::reached(c, *other.back());
         EXPECT_TRUE(arrived);
 
         // This PC's command on a connection of its own: it waits for the
@@ -268,9 +233,10 @@ TEST(FreeingOnTwoPcs, AFreedSlipTakesTheHeadOfficeCommittedLastWhicheverPcWaits)
             tr->commit();
             return running > 0;
         };
-        bound.restart();
+        QElapsedTimer bound;
+        bound.start();
         while (arrived && !done && !waiting() && bound.elapsed() < 60000) QThread::msleep(10);
-        c.execute(QStringLiteral("UPDATE TEST_GATE SET OPENED = 1"));
+        test::gate::open(c);
         test::expectChildPcsSucceed(other);
         run.join();
 

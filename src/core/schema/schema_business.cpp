@@ -330,12 +330,20 @@ std::vector<Table> buildTables() {
 
     // The slips each consolidated or batch serial named, kept when its claim
     // is released or refused and its row goes: an acceptance that comes later
-    // still reaches them, and their next issue asks first.
+    // still reaches them, and their next issue asks first. With each, what the
+    // slip was as the invoice covered it (its customer, its head office, the
+    // customer itself when none, its date, supply and VAT): the acceptance
+    // takes back only a slip still so. Empty when an older release kept it.
     t.push_back({"TOP_SG_SERIAL_SLIP",
                  "",
                  {
                      {"SG_SERIALNUM", "VARCHAR(130) CHARACTER SET NONE NOT NULL"},
                      {"SG_SLIP", "INTEGER NOT NULL"},
+                     {"SG_GOGAEKCOUNT", kInt},
+                     {"SG_HEAD", kInt},
+                     {"SG_SLIP_DATE", kDate},
+                     {"SG_SUPPLY", kNum},
+                     {"SG_VAT", kNum},
                  }});
 
     // The record of each electronic invoice released without proof that the

@@ -1,6 +1,7 @@
 #include "core/slips/invoiceguard.h"
 
 #include <QHash>
+#include <cmath>
 
 #include "core/db/dberror.h"
 #include "core/db/fbconnection.h"
@@ -48,7 +49,9 @@
 //
 // Issues, which mark free slips (the trigger reads the row before the change):
 //   taxinvoice/coveredslips, issueclaim (a slip's own claim), slipinvoice,
-//   papersalesinvoice, electronicinvoice, batchissue; an own paper invoice
+//   papersalesinvoice, electronicinvoice, batchissue, core/slips/releasedrecord
+//   (a late acceptance, and a take-back giving a slip back to the accepted
+//   invoice that names it); an own paper invoice
 //   printed again rewrites no bound column, nor does a paper save or a batch
 //   press that finds its invoice row already written. Purchase invoice rows
 //   (kinds 17 and 19) are never held.
@@ -328,38 +331,68 @@ bool headOfficeColumns(const QHash<QString, Shape>& header, const QHash<QString,
 
 }  // namespace
 
-QString staleHeadOfficeRepairSql(db::Connection& conn) {
+QString invoiceMendingSql(db::Connection& conn) {
     if (!headOfficeColumns(columnShapes(conn, QStringLiteral("PANMAETOP")),
                            columnShapes(conn, QStringLiteral("PANMAE")),
                            columnShapes(conn, QStringLiteral("GOGAEK"))))
         return {};
-    // One pass over the headers; only the slips it mends are written, with
-    // their lines by key.
+    // One pass over the headers, their customers hashed (neither side of the
+    // join is read by its index); only the rows it mends are written, with
+    // their lines by key. A slip without its customer row is in no list.
     // clang-format off
     return QStringLiteral(
-               "EXECUTE BLOCK AS\n"
-               "DECLARE VARIABLE SLIP_KEY INTEGER;\n"
-               "DECLARE VARIABLE HEAD_KEY INTEGER;\n"
+               "EXECUTE BLOCK RETURNS (SLIP_KEY INTEGER, INVOICE_KEY INTEGER, BUYER_KEY INTEGER, "
+               "HEAD_KEY INTEGER) AS\n"
+               "DECLARE VARIABLE KIND INTEGER;\n"
+               "DECLARE VARIABLE EMPTY_SERIAL SMALLINT;\n"
+               "DECLARE VARIABLE STORED_HEAD INTEGER;\n"
                "DECLARE VARIABLE HEAD_MARK INTEGER;\n"
                "BEGIN\n"
-               "  FOR SELECT T.PANMAE_TOP_COUNT, CASE WHEN COALESCE(G.GG_SG_M_GOGAEKCOUNT, 0) = 0 "
-               "THEN G.GOGAEKCOUNT ELSE G.GG_SG_M_GOGAEKCOUNT END, COALESCE(G.GG_SG_GG_N, 0) "
-               "FROM PANMAETOP T JOIN GOGAEK G ON G.GOGAEKCOUNT = T.GOGAEKCOUNT "
-               "WHERE T.JUNPU_GUBUN IN (%1) AND (CASE WHEN COALESCE(G.GG_SG_M_GOGAEKCOUNT, 0) = 0 "
-               "THEN G.GOGAEKCOUNT ELSE G.GG_SG_M_GOGAEKCOUNT END) IS DISTINCT FROM (CASE WHEN "
-               "COALESCE(T.TOP_GG_SG_M_GOGAEKCOUNT, 0) = 0 THEN T.GOGAEKCOUNT ELSE "
-               "T.TOP_GG_SG_M_GOGAEKCOUNT END) AND NOT %2 "
-               "INTO :SLIP_KEY, :HEAD_KEY, :HEAD_MARK DO\n"
+               "  FOR SELECT T.PANMAE_TOP_COUNT, T.JUNPU_GUBUN, IIF(T.TOP_SG_SERIALNUM = '', 1, 0), "
+               "%1, %2, COALESCE(G.GG_SG_GG_N, 0) FROM PANMAETOP T JOIN GOGAEK G ON "
+               "G.GOGAEKCOUNT + 0 = T.GOGAEKCOUNT + 0 WHERE T.TOP_SG_SERIALNUM = '' OR "
+               "(T.JUNPU_GUBUN IN (%3) AND %2 IS DISTINCT FROM %1) "
+               "INTO :SLIP_KEY, :KIND, :EMPTY_SERIAL, :STORED_HEAD, :HEAD_KEY, :HEAD_MARK DO\n"
                "  BEGIN\n"
-               "    UPDATE PANMAETOP SET TOP_GG_SG_M_GOGAEKCOUNT = :HEAD_KEY, TOP_GG_SG_GG_N = "
+               "    IF (EMPTY_SERIAL = 1) THEN\n"
+               "      UPDATE PANMAETOP SET TOP_SG_SERIALNUM = NULL WHERE PANMAE_TOP_COUNT = :SLIP_KEY;\n"
+               "    IF (KIND IN (%3) AND HEAD_KEY IS DISTINCT FROM STORED_HEAD) THEN\n"
+               "    BEGIN\n"
+               "      IF (NOT EXISTS (SELECT 1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = :SLIP_KEY "
+               "AND %4)) THEN\n"
+               "      BEGIN\n"
+               "        UPDATE PANMAETOP SET TOP_GG_SG_M_GOGAEKCOUNT = :HEAD_KEY, TOP_GG_SG_GG_N = "
                ":HEAD_MARK WHERE PANMAE_TOP_COUNT = :SLIP_KEY;\n"
-               "    UPDATE PANMAE SET SB_GG_SG_M_GOGAEKCOUNT = :HEAD_KEY, SB_GG_SG_GG_N = :HEAD_MARK "
+               "        UPDATE PANMAE SET SB_GG_SG_M_GOGAEKCOUNT = :HEAD_KEY, SB_GG_SG_GG_N = :HEAD_MARK "
                "WHERE PANMAE_TOP_COUNT = :SLIP_KEY AND (SB_GG_SG_M_GOGAEKCOUNT IS DISTINCT FROM "
                ":HEAD_KEY OR SB_GG_SG_GG_N IS DISTINCT FROM :HEAD_MARK);\n"
+               "      END\n"
+               "      ELSE\n"
+               "      BEGIN\n"
+               "        INVOICE_KEY = NULL;\n"
+               "        BUYER_KEY = NULL;\n"
+               "        SELECT I.PANMAE_TOP_COUNT, I.GOGAEKCOUNT FROM PANMAETOP T JOIN PANMAETOP I ON "
+               "I.PANMAE_TOP_COUNT = T.SAEGUM_PRINT_INT WHERE T.PANMAE_TOP_COUNT = :SLIP_KEY AND %5 "
+               "AND I.JUNPU_GUBUN IN (%6) INTO :INVOICE_KEY, :BUYER_KEY;\n"
+               "        IF (INVOICE_KEY IS NOT NULL AND BUYER_KEY IS DISTINCT FROM HEAD_KEY) THEN SUSPEND;\n"
+               "      END\n"
+               "    END\n"
                "  END\n"
                "END")
-        .arg(kindList(), heldSlipSql(QStringLiteral("T")));
+        .arg(slipHeadOfficeSql(QStringLiteral("T")), customerHeadOfficeSql(QStringLiteral("G")),
+             kindList(), heldSlipSql(QStringLiteral("T")), coveredHoldSql(QStringLiteral("T")),
+             rowKindList());
     // clang-format on
+}
+
+QString invoiceChecksByTheEngineSql() {
+    // The same two checks as invoiceMendingSql, read only.
+    return QStringLiteral(
+               "SELECT COUNT(*) FROM PANMAETOP T JOIN GOGAEK G ON G.GOGAEKCOUNT + 0 = "
+               "T.GOGAEKCOUNT + 0 WHERE T.TOP_SG_SERIALNUM = '' OR (T.JUNPU_GUBUN IN (%3) AND "
+               "%2 IS DISTINCT FROM %1)")
+        .arg(slipHeadOfficeSql(QStringLiteral("T")), customerHeadOfficeSql(QStringLiteral("G")),
+             kindList());
 }
 
 const QStringList& invoiceBoundHeaderColumns() {
@@ -423,6 +456,30 @@ QString ownHoldSql(const QString& alias) {
                             .arg(liveSerial(alias)));
     return QStringLiteral("(NOT (%1) AND (%2))")
         .arg(markEmpty(alias), kinds.join(QStringLiteral(" OR ")));
+}
+
+bool stillAsInvoiced(const InvoicedSlip& was, const InvoicedSlip& now) {
+    return invoicedSlipChange(was, now).isEmpty();
+}
+
+QString invoicedSlipChange(const InvoicedSlip& was, const InvoicedSlip& now) {
+    const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+    if (was.customerKey != now.customerKey) return QStringLiteral("거래처 변경");
+    if (was.headOfficeKey != now.headOfficeKey) return QStringLiteral("본사(지사) 변경");
+    if (!was.date.isValid() || was.date != now.date) return QStringLiteral("날짜 변경");
+    if (!same(was.supply, now.supply) || !same(was.vat, now.vat))
+        return QStringLiteral("금액 변경");
+    return {};
+}
+
+QString slipHeadOfficeSql(const QString& slipAlias) {
+    return QStringLiteral("(CASE WHEN COALESCE(%1, 0) = 0 THEN %2 ELSE %1 END)")
+        .arg(column(slipAlias, "TOP_GG_SG_M_GOGAEKCOUNT"), column(slipAlias, "GOGAEKCOUNT"));
+}
+
+QString customerHeadOfficeSql(const QString& customerAlias) {
+    return QStringLiteral("(CASE WHEN COALESCE(%1, 0) = 0 THEN %2 ELSE %1 END)")
+        .arg(column(customerAlias, "GG_SG_M_GOGAEKCOUNT"), column(customerAlias, "GOGAEKCOUNT"));
 }
 
 QString coversSql(const QString& slipAlias, const QString& invoiceKey) {

@@ -39,6 +39,7 @@
 //
 // Every writer of PANMAETOP and PANMAE and how it meets the guard is listed
 // beside the triggers, in invoiceguard.cpp.
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -74,6 +75,29 @@ const QStringList& invoiceRowBoundColumns();
 // marked as an invoice of its own, or carrying another invoice's key, is not
 // covered, whatever its history says.
 QString coversSql(const QString& slipAlias, const QString& invoiceKey);
+// Who, when and what a slip is as an invoice covers it: its customer, its
+// head office (the customer itself when it has none), its date, supply and
+// VAT.
+struct InvoicedSlip {
+    int customerKey = 0;
+    int headOfficeKey = 0;
+    QDate date;
+    double supply = 0, vat = 0;
+};
+// Whether a slip is still what an invoice says of it: was, as the invoice
+// covered it; now, as the slip stands, its head office the one it has free
+// (its customer's). The one rule of a late acceptance taking its slips back,
+// of a take-back giving a freed slip to the accepted invoice that names it,
+// and of the update's mending (core/slips/releasedrecord.h).
+bool stillAsInvoiced(const InvoicedSlip& was, const InvoicedSlip& now);
+// What differs, as a box says it ("금액 변경", …); empty when still so.
+QString invoicedSlipChange(const InvoicedSlip& was, const InvoicedSlip& now);
+// The head office a slip under slipAlias stands on as an SQL expression (its
+// customer when the link is empty), and the one its customer under
+// customerAlias has now.
+QString slipHeadOfficeSql(const QString& slipAlias);
+QString customerHeadOfficeSql(const QString& customerAlias);
+
 // Whether the header row under alias (an alias or "OLD") is held, as an SQL
 // condition: heldSlipSql reads the covering invoice's row when the slip is
 // marked empty (coveredHoldSql: covered by the invoice whose key it carries).
@@ -113,11 +137,18 @@ inline constexpr int kInvoicePathRelease = 18;
 inline constexpr char kSerialClaimTrigger[] = "TOP_SG_SERIAL_CLAIM";
 void markInvoiceClaim(db::Connection& conn, db::Transaction& tr);
 
-// The update's repair of what earlier releases left: every free sale or
-// collection (not held, heldSlipSql) whose head office is not its customer's
-// of today takes it, its lines with it, in one statement; empty when a
-// column it needs is missing.
-QString staleHeadOfficeRepairSql(db::Connection& conn);
+// The update's mending of what earlier releases left, one pass over the
+// slips with their customers: an empty serial becomes NULL, and every free
+// sale or collection (not held, heldSlipSql) whose head office is not its
+// customer's of today takes it, its lines with it. A selectable block: each
+// held slip left on a head office its customer no longer has, covered by a
+// consolidated invoice row issued to another buyer than that customer's head
+// office of today, comes back as (SLIP_KEY, INVOICE_KEY, BUYER_KEY, HEAD_KEY).
+// Empty when a column it needs is missing.
+QString invoiceMendingSql(db::Connection& conn);
+// The engine's own cost of the same checks, read only (a count): what the
+// mending is measured beside.
+QString invoiceChecksByTheEngineSql();
 
 // Whether an invoice path is open in tr.
 bool invoicePathOpen(db::Connection& conn, db::Transaction& tr);

@@ -10,6 +10,7 @@
 #include "core/money/balance.h"
 #include "core/money/detail.h"
 #include "core/slips/invoiceguard.h"
+#include "core/slips/releasedrecord.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 
@@ -358,6 +359,7 @@ bool releasePaperInvoiceMark(db::Connection& conn, int slipKey, const QString& m
         // The customer row first: the freed slip reads its head office under
         // the lock the link and unlink take.
         if (!money::holdSlipCustomer(conn, tr, slipKey)) return false;
+        slips::holdReturningCustomers(conn, tr, {slipKey}, slipKey);
         const db::QueryResult r =
             conn.select(QStringLiteral("SELECT GOGAEKCOUNT, TOP_SG_SEND_STATE FROM PANMAETOP WHERE "
                                        "PANMAE_TOP_COUNT = ? WITH LOCK"),
@@ -377,6 +379,8 @@ bool releasePaperInvoiceMark(db::Connection& conn, int slipKey, const QString& m
         money::detail::appendStamp(cols, makeAuditStamp(conn, false));
         money::detail::updateRow(conn, tr, QStringLiteral("PANMAETOP"),
                                  QStringLiteral("PANMAE_TOP_COUNT"), slipKey, cols);
+        // Free now: back to an accepted invoice that still names it.
+        slips::returnFreedSlips(conn, tr, {slipKey}, slipKey);
         announceAfterCommit(tr, Change::Slips, r.rows[0][0].isNull() ? -1 : r.rows[0][0].toInt());
         return true;
     });

@@ -5,11 +5,15 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <algorithm>
+#include <cmath>
+#include <functional>
 
 #include "core/db/fbconnection.h"
 #include "core/db/keys.h"
+#include "core/displayformat.h"
 #include "core/money/balance.h"
 #include "core/slips/invoicemarks.h"
+#include "core/slips/slipdelete.h"
 
 namespace vimbo::slips {
 
@@ -134,60 +138,354 @@ std::optional<ReleasedRecord> readReleasedRecord(db::Connection& conn, db::Trans
     return out;
 }
 
-CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QString& serial,
-                             int customerKey, int invoiceKey) {
-    CoveredAgain out;
-    const db::QueryResult named =
-        conn.select(QStringLiteral("SELECT DISTINCT N.SG_SLIP, T.GOGAEKCOUNT FROM "
-                                   "TOP_SG_SERIAL_SLIP N LEFT JOIN PANMAETOP T ON "
-                                   "T.PANMAE_TOP_COUNT = N.SG_SLIP WHERE N.SG_SERIALNUM = ? "
-                                   "ORDER BY N.SG_SLIP"),
-                    {serial}, &tr);
-    // The customers first (the buyer's branches among them), as every writer
-    // of their slips takes them.
-    std::vector<int> customers{customerKey};
-    for (const db::Row& s : named.rows)
-        if (!s[1].isNull()) customers.push_back(s[1].toInt());
-    money::holdCustomers(conn, tr, customers);
-    for (const db::Row& s : named.rows) {
-        const int slip = s[0].toInt();
-        const db::QueryResult now = conn.select(
-            QStringLiteral("SELECT GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, PANMAEDATE FROM "
-                           "PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
-            {slip}, &tr);
-        if (now.rows.empty()) {
-            ++out.left;
-            continue;
-        }
-        if (const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, slip)) {
-            out.heldBy.emplace_back(slip, hold->invoiceKey);
-            continue;
-        }
-        const db::Row& r = now.rows[0];
-        if (r[0].toInt() != customerKey && r[1].toInt() != customerKey) {
-            ++out.left;
-            continue;
-        }
-        // Moved to another branch since it was read: that one is held too.
-        if (std::find(customers.begin(), customers.end(), r[0].toInt()) == customers.end())
-            money::holdCustomer(conn, tr, r[0].toInt());
-        conn.execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = "
-                                    "? WHERE PANMAE_TOP_COUNT = ?"),
-                     {invoiceKey, slip}, &tr);
-        // Its history stays with a record; a row an older release kept may lack it.
-        if (conn.scalar(
-                    QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY WHERE "
+// ---- the slips a serial named ---------------------------------------------------------------
+
+namespace {
+
+constexpr size_t kChunk = 50;
+
+QString marks(size_t n) {
+    QStringList m;
+    for (size_t i = 0; i < n; ++i) m << QStringLiteral("?");
+    return m.join(QStringLiteral(", "));
+}
+
+// Each row of sql (one list of kChunk marks, then params after it) for the
+// keys, a chunk at a time; a short chunk repeats its first key.
+void eachChunk(db::Connection& conn, db::Transaction* tr, const QString& sql,
+               const std::vector<int>& keys, const db::Params& after,
+               const std::function<void(const db::Row&)>& each) {
+    const QString chunked = sql.arg(marks(kChunk));
+    for (size_t start = 0; start < keys.size(); start += kChunk) {
+        db::Params p;
+        for (size_t i = start; i < start + kChunk; ++i)
+            p << (i < keys.size() ? keys[i] : keys[start]);
+        for (const QVariant& v : after) p << v;
+        for (const db::Row& r : conn.select(chunked, p, tr).rows) each(r);
+    }
+}
+
+double number(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+
+InvoicedSlip invoicedSlipFrom(const db::Row& r, size_t at) {
+    return InvoicedSlip{r[at].toInt(), r[at + 1].toInt(), r[at + 2].toDateTime().date(),
+                        number(r[at + 3]), number(r[at + 4])};
+}
+
+// A slip named under a serial, as TOP_SG_SERIAL_SLIP keeps it, and the
+// customer it stands on now (-1 when gone).
+struct Named {
+    int slip = 0;
+    bool recorded = false;
+    InvoicedSlip was;
+    int customerNow = -1;
+};
+
+std::vector<Named> namedUnder(db::Connection& conn, db::Transaction& tr, const QString& serial) {
+    std::vector<Named> out;
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT N.SG_SLIP, N.SG_GOGAEKCOUNT, N.SG_HEAD, "
+                                    "N.SG_SLIP_DATE, N.SG_SUPPLY, N.SG_VAT, T.GOGAEKCOUNT FROM "
+                                    "TOP_SG_SERIAL_SLIP N LEFT JOIN PANMAETOP T ON "
+                                    "T.PANMAE_TOP_COUNT = N.SG_SLIP WHERE N.SG_SERIALNUM = ? "
+                                    "ORDER BY N.SG_SLIP, N.SG_GOGAEKCOUNT NULLS LAST"),
+                     {serial}, &tr)
+             .rows) {
+        // A slip named twice counts once, by what was recorded of it.
+        if (!out.empty() && out.back().slip == r[0].toInt()) continue;
+        Named n;
+        n.slip = r[0].toInt();
+        n.recorded = !r[1].isNull() && !r[3].isNull();
+        if (n.recorded) n.was = invoicedSlipFrom(r, 1);
+        n.customerNow = r[6].isNull() ? -1 : r[6].toInt();
+        out.push_back(n);
+    }
+    return out;
+}
+
+// The period an invoice summed: its "일괄처리 from~to", else the month of its date.
+std::pair<QDate, QDate> periodOf(const IssuedInvoice& invoice) {
+    static const QRegularExpression range(
+        QStringLiteral("(\\d{4}-\\d{2}-\\d{2})\\s*~\\s*(\\d{4}-\\d{2}-\\d{2})"));
+    const QRegularExpressionMatch m = range.match(invoice.period);
+    if (m.hasMatch()) {
+        const QDate from = QDate::fromString(m.captured(1), Qt::ISODate);
+        const QDate to = QDate::fromString(m.captured(2), Qt::ISODate);
+        if (from.isValid() && to.isValid()) return {from, to};
+    }
+    if (!invoice.date.isValid()) return {};
+    const QDate first(invoice.date.year(), invoice.date.month(), 1);
+    return {first, first.addMonths(1).addDays(-1)};
+}
+
+// Slips an older release named without their figures get them when, all of
+// them there, each is dated as its history says (within the invoice's period
+// when its history has no date) and stands on the buyer, and their supply and
+// VAT together are the invoice's, as a consolidation sums them (a slip
+// without VAT counted at a tenth of its supply). Otherwise none does.
+void completeNamedFigures(db::Connection& conn, db::Transaction& tr, const QString& serial,
+                          const IssuedInvoice& invoice, const std::vector<Named>& named) {
+    std::vector<std::pair<int, InvoicedSlip>> nows;
+    const auto [from, to] = periodOf(invoice);
+    qint64 supply = 0, vat = 0, summedVat = 0;
+    for (const Named& n : named) {
+        if (n.recorded) continue;
+        const std::optional<InvoicedSlip> now = invoicedSlipNow(conn, tr, n.slip);
+        if (!now || now->headOfficeKey != invoice.buyerKey) return;
+        const QDate dated =
+            conn.scalar(QStringLiteral("SELECT FIRST 1 TOP_SG_DATE FROM TOP_SG_HISTORY WHERE "
+                                       "TOP_SG_PANMAE_TOP_COUNT = ? AND TOP_SG_SAEGUM_PRINT_INT = "
+                                       "? ORDER BY TOP_SG_HISTORY_COUNT DESC"),
+                        {n.slip, invoice.historyKey}, &tr)
+                .toDateTime()
+                .date();
+        if (dated.isValid() ? now->date != dated
+                            : (!from.isValid() || now->date < from || now->date > to))
+            return;
+        supply += std::llround(now->supply);
+        vat += std::llround(now->vat);
+        summedVat += std::llround(now->vat) != 0 ? std::llround(now->vat)
+                                                 : std::llround(now->supply * 1.1 - now->supply);
+        nows.emplace_back(n.slip, *now);
+    }
+    const qint64 invoiceVat = std::llround(invoice.vat);
+    if (nows.empty() || supply != std::llround(invoice.supply) ||
+        (vat != invoiceVat && summedVat != invoiceVat))
+        return;
+    for (const auto& [slip, now] : nows)
+        conn.execute(
+            QStringLiteral("UPDATE TOP_SG_SERIAL_SLIP SET SG_GOGAEKCOUNT = ?, SG_HEAD = "
+                           "?, SG_SLIP_DATE = ?, SG_SUPPLY = ?, SG_VAT = ? WHERE "
+                           "SG_SERIALNUM = ? AND SG_SLIP = ?"),
+            {now.customerKey, now.headOfficeKey, now.date, now.supply, now.vat, serial, slip}, &tr);
+}
+
+// The slip covered by the invoice, by key, its history row made where missing.
+void coverSlip(db::Connection& conn, db::Transaction& tr, int slip, int invoiceKey,
+               const QDate& date) {
+    conn.execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = ? "
+                                "WHERE PANMAE_TOP_COUNT = ?"),
+                 {invoiceKey, slip}, &tr);
+    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY WHERE "
                                    "TOP_SG_PANMAE_TOP_COUNT = ? AND TOP_SG_SAEGUM_PRINT_INT = ?"),
                     {slip, invoiceKey}, &tr)
-                .toInt() == 0)
-            conn.execute(
-                QStringLiteral("INSERT INTO TOP_SG_HISTORY (TOP_SG_HISTORY_COUNT, "
-                               "TOP_SG_PANMAE_TOP_COUNT, TOP_SG_SAEGUM_PRINT, "
-                               "TOP_SG_SAEGUM_PRINT_INT, TOP_SG_DATE) VALUES (?, ?, '1', "
-                               "?, ?)"),
-                {New_Table_Key(conn, QStringLiteral("TOP_SG_HISTORY")), slip, invoiceKey, r[2]},
-                &tr);
+            .toInt() == 0)
+        conn.execute(
+            QStringLiteral("INSERT INTO TOP_SG_HISTORY (TOP_SG_HISTORY_COUNT, "
+                           "TOP_SG_PANMAE_TOP_COUNT, TOP_SG_SAEGUM_PRINT, "
+                           "TOP_SG_SAEGUM_PRINT_INT, TOP_SG_DATE) VALUES (?, ?, '1', "
+                           "?, ?)"),
+            {New_Table_Key(conn, QStringLiteral("TOP_SG_HISTORY")), slip, invoiceKey, date}, &tr);
+}
+
+bool lockHeader(db::Connection& conn, db::Transaction& tr, int key) {
+    return !conn.select(QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
+                                       "PANMAE_TOP_COUNT = ? WITH LOCK"),
+                        {key}, &tr)
+                .rows.empty();
+}
+
+}  // namespace
+
+QString apartSlipsText(const std::vector<ApartSlip>& apart) {
+    constexpr size_t kShown = 10;
+    QStringList lines;
+    for (size_t i = 0; i < apart.size() && i < kShown; ++i)
+        lines << QStringLiteral("  %1  %2원  (%3)")
+                     .arg(apart[i].date.isValid() ? apart[i].date.toString(Qt::ISODate)
+                                                  : QStringLiteral("-"),
+                          fmt::formatFloat(apart[i].total, QStringLiteral("#,##0")), apart[i].why);
+    if (apart.size() > kShown) lines << QStringLiteral("  외 %1건").arg(apart.size() - kShown);
+    return lines.join(QStringLiteral("\r"));
+}
+
+std::optional<InvoicedSlip> invoicedSlipNow(db::Connection& conn, db::Transaction& tr, int slip) {
+    static const QString sql =
+        QStringLiteral(
+            "SELECT T.GOGAEKCOUNT, COALESCE(%1, 0), T.PANMAEDATE, T.TOPGITAN2, "
+            "T.TOPGITAN1 FROM PANMAETOP T LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = "
+            "T.GOGAEKCOUNT WHERE T.PANMAE_TOP_COUNT = ?")
+            .arg(customerHeadOfficeSql(QStringLiteral("G")));
+    const db::QueryResult r = conn.select(sql, {slip}, &tr);
+    if (r.rows.empty()) return std::nullopt;
+    return invoicedSlipFrom(r.rows[0], 0);
+}
+
+std::optional<InvoicedSlip> namedSlipWas(db::Connection& conn, db::Transaction& tr,
+                                         const QString& serial, int slip) {
+    const db::QueryResult r =
+        conn.select(QStringLiteral("SELECT FIRST 1 SG_GOGAEKCOUNT, SG_HEAD, SG_SLIP_DATE, "
+                                   "SG_SUPPLY, SG_VAT FROM TOP_SG_SERIAL_SLIP WHERE SG_SERIALNUM = "
+                                   "? AND SG_SLIP = ? AND SG_GOGAEKCOUNT IS NOT NULL AND "
+                                   "SG_SLIP_DATE IS NOT NULL"),
+                    {serial, slip}, &tr);
+    if (r.rows.empty()) return std::nullopt;
+    return invoicedSlipFrom(r.rows[0], 0);
+}
+
+InvoicedSlip invoicedSlipOf(const ColumnValues& row) {
+    const auto value = [&](const char* column) {
+        for (const auto& [c, v] : row)
+            if (c == QLatin1String(column)) return v;
+        return QVariant();
+    };
+    InvoicedSlip was;
+    was.customerKey = value("GOGAEKCOUNT").toInt();
+    const int head = value("TOP_GG_SG_M_GOGAEKCOUNT").toInt();
+    was.headOfficeKey = head == 0 ? was.customerKey : head;
+    was.date = value("PANMAEDATE").toDateTime().date();
+    was.supply = number(value("TOPGITAN2"));
+    was.vat = number(value("TOPGITAN1"));
+    return was;
+}
+
+void keepNamedSlips(db::Connection& conn, db::Transaction& tr, const QString& serial,
+                    int invoiceKey, const std::vector<int>& slips) {
+    static const QString figures =
+        QStringLiteral(
+            "SELECT T.GOGAEKCOUNT, %1, T.PANMAEDATE, T.TOPGITAN2, T.TOPGITAN1 FROM "
+            "PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ? AND (T.PANMAE_TOP_COUNT = ? OR "
+            "%2)")
+            .arg(slipHeadOfficeSql(QStringLiteral("T")),
+                 coversSql(QStringLiteral("T"), QStringLiteral("?")));
+    for (const int slip : slips) {
+        const db::QueryResult r =
+            conn.select(figures, {slip, invoiceKey, invoiceKey, invoiceKey}, &tr);
+        db::Params p{serial, slip};
+        if (r.rows.empty()) {
+            p << QVariant() << QVariant() << QVariant() << QVariant() << QVariant();
+        } else {
+            const InvoicedSlip was = invoicedSlipFrom(r.rows[0], 0);
+            p << was.customerKey << was.headOfficeKey << was.date << was.supply << was.vat;
+        }
+        conn.execute(QStringLiteral("INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP, "
+                                    "SG_GOGAEKCOUNT, SG_HEAD, SG_SLIP_DATE, SG_SUPPLY, SG_VAT) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                     p, &tr);
+    }
+}
+
+void nameSlip(db::Connection& conn, db::Transaction& tr, const QString& serial, int slip,
+              const InvoicedSlip& was) {
+    if (conn.scalar(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_SERIAL_SLIP WHERE SG_SERIALNUM "
+                                   "= ? AND SG_SLIP = ? AND SG_GOGAEKCOUNT IS NOT NULL"),
+                    {serial, slip}, &tr)
+            .toInt() > 0)
+        return;
+    conn.execute(
+        QStringLiteral("DELETE FROM TOP_SG_SERIAL_SLIP WHERE SG_SERIALNUM = ? AND SG_SLIP = ?"),
+        {serial, slip}, &tr);
+    conn.execute(QStringLiteral("INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP, "
+                                "SG_GOGAEKCOUNT, SG_HEAD, SG_SLIP_DATE, SG_SUPPLY, SG_VAT) VALUES "
+                                "(?, ?, ?, ?, ?, ?, ?)"),
+                 {serial, slip, was.customerKey, was.headOfficeKey, was.date, was.supply, was.vat},
+                 &tr);
+}
+
+CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QString& serial,
+                             const IssuedInvoice& invoice, int invoiceKey) {
+    CoveredAgain out;
+    std::vector<Named> named = namedUnder(conn, tr, serial);
+    // The customers first (the buyer's branches among them), as every writer
+    // of their slips takes them.
+    std::vector<int> customers{invoice.buyerKey};
+    for (const Named& n : named) customers.push_back(n.customerNow);
+    money::holdCustomers(conn, tr, customers);
+    if (std::any_of(named.begin(), named.end(), [](const Named& n) { return !n.recorded; })) {
+        completeNamedFigures(conn, tr, serial, invoice, named);
+        named = namedUnder(conn, tr, serial);
+    }
+    for (const Named& n : named) {
+        if (!lockHeader(conn, tr, n.slip)) {
+            out.apart.push_back(
+                {n.slip, n.was.date, n.was.supply + n.was.vat, QStringLiteral("삭제됨")});
+            continue;
+        }
+        const std::optional<InvoicedSlip> now = invoicedSlipNow(conn, tr, n.slip);
+        if (!now) continue;
+        const QString why =
+            n.recorded ? invoicedSlipChange(n.was, *now) : QStringLiteral("금액 확인 불가");
+        if (!why.isEmpty()) {
+            out.apart.push_back({n.slip, now->date, now->supply + now->vat, why});
+            continue;
+        }
+        if (const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, n.slip)) {
+            if (hold->invoiceKey == invoiceKey)
+                ++out.covered;
+            else
+                out.heldBy.emplace_back(n.slip, hold->invoiceKey);
+            continue;
+        }
+        coverSlip(conn, tr, n.slip, invoiceKey, now->date);
         ++out.covered;
+    }
+    return out;
+}
+
+std::vector<ReturningSlip> slipsReturning(db::Connection& conn, db::Transaction* tr,
+                                          const std::vector<int>& slips, int takenBack) {
+    std::vector<ReturningSlip> out;
+    if (slips.empty()) return out;
+    // The invoice a serial stands as: its row after a late acceptance, else
+    // the row the serial was drawn for (an older release's, stood again by
+    // the update). Only an accepted electronic invoice row of its own that
+    // carries the serial still stands.
+    static const QString sql =
+        QStringLiteral(
+            "SELECT N.SG_SLIP, I.PANMAE_TOP_COUNT, I.GOGAEKCOUNT, N.SG_SERIALNUM, I.PANMAEDATE, "
+            "N.SG_GOGAEKCOUNT, N.SG_HEAD, N.SG_SLIP_DATE, N.SG_SUPPLY, N.SG_VAT, T.GOGAEKCOUNT, "
+            "COALESCE(%1, 0), T.PANMAEDATE, T.TOPGITAN2, T.TOPGITAN1 FROM TOP_SG_SERIAL_SLIP N "
+            "JOIN TOP_SG_SERIAL S ON S.SG_SERIALNUM = N.SG_SERIALNUM LEFT JOIN TOP_SG_RELEASED R "
+            "ON R.SG_SERIALNUM = N.SG_SERIALNUM JOIN PANMAETOP I ON I.PANMAE_TOP_COUNT = "
+            "COALESCE(R.SG_STANDS_AS, S.SG_TOP_COUNT) JOIN PANMAETOP T ON T.PANMAE_TOP_COUNT = "
+            "N.SG_SLIP LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = T.GOGAEKCOUNT WHERE N.SG_SLIP IN "
+            "(%2) AND N.SG_GOGAEKCOUNT IS NOT NULL AND N.SG_SLIP_DATE IS NOT NULL AND "
+            "I.JUNPU_GUBUN = 18 AND I.SAEGUM_PRINT = '1' AND I.TOP_SG_SERIALNUM = "
+            "N.SG_SERIALNUM AND I.TOP_SG_SEND_STATE = '%3' AND I.PANMAE_TOP_COUNT <> N.SG_SLIP "
+            "AND I.PANMAE_TOP_COUNT <> ? ORDER BY N.SG_SLIP, I.PANMAE_TOP_COUNT")
+            .arg(customerHeadOfficeSql(QStringLiteral("G")), QStringLiteral("%1"),
+                 SendState::Accepted);
+    std::vector<int> keys = slips;
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    eachChunk(conn, tr, sql, keys, {takenBack}, [&](const db::Row& r) {
+        const int slip = r[0].toInt();
+        if (!out.empty() && out.back().slip == slip) return;  // the first that takes it
+        if (!stillAsInvoiced(invoicedSlipFrom(r, 5), invoicedSlipFrom(r, 10))) return;
+        out.push_back({slip, r[1].toInt(), r[2].toInt(), textOf(r[3]), r[4].toDateTime().date()});
+    });
+    return out;
+}
+
+void holdReturningCustomers(db::Connection& conn, db::Transaction& tr,
+                            const std::vector<int>& slips, int takenBack) {
+    std::vector<int> buyers;
+    for (const ReturningSlip& r : slipsReturning(conn, &tr, slips, takenBack))
+        buyers.push_back(r.buyerKey);
+    holdCustomersOfSlips(conn, tr, slips, buyers);
+}
+
+std::vector<ReturningSlip> returnFreedSlips(db::Connection& conn, db::Transaction& tr,
+                                            const std::vector<int>& slips, int takenBack) {
+    const std::vector<ReturningSlip> first = slipsReturning(conn, &tr, slips, takenBack);
+    if (first.empty()) return {};
+    // The invoices and the slips locked by key, then read again.
+    std::vector<int> rows, again;
+    for (const ReturningSlip& r : first) {
+        rows.push_back(r.invoiceKey);
+        rows.push_back(r.slip);
+        again.push_back(r.slip);
+    }
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    for (const int key : rows) lockHeader(conn, tr, key);
+    std::vector<ReturningSlip> out;
+    for (const ReturningSlip& r : slipsReturning(conn, &tr, again, takenBack)) {
+        if (invoiceHoldOf(conn, tr, r.slip)) continue;
+        const std::optional<InvoicedSlip> now = invoicedSlipNow(conn, tr, r.slip);
+        if (!now) continue;
+        coverSlip(conn, tr, r.slip, r.invoiceKey, now->date);
+        out.push_back(r);
     }
     return out;
 }

@@ -11,8 +11,10 @@
 //
 //   taxinvoice/issueclaim releaseClaim (a release without proof)  -> keepReleasedRecord
 //   taxinvoice/issueclaim recordOutcome (the answer)  -> readReleasedRecord, answerReleasedRecord
-//   core/upgrade (the rows earlier releases kept)     -> keepReleasedRecord
+//   core/upgrade (the rows earlier releases kept)     -> keepReleasedRecord, coverNamedSlips
 //   taxinvoice/claimsettle (a settle's answer neither way) -> noteReleasedAsked
+//   every take-back (core/slips/slipdelete releaseCoveredSlips and the slip's own
+//       invoice's)                                   -> returnFreedSlips
 #include <QDate>
 #include <QJsonArray>
 #include <QString>
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "core/db/fbconnection.h"
+#include "core/slips/invoiceguard.h"
 
 namespace vimbo::slips {
 
@@ -60,18 +63,93 @@ bool keepReleasedRecord(db::Connection& conn, db::Transaction& tr, const QString
 // Inside tr, the record locked; nullopt when none was kept.
 std::optional<ReleasedRecord> readReleasedRecord(db::Connection& conn, db::Transaction& tr,
                                                  const QString& serial);
-// Inside tr, for an invoice standing again as row invoiceKey: of the slips
-// serial named (TOP_SG_SERIAL_SLIP), each free one of customerKey (or of a
-// branch under it) covered by it again, its history row made where missing;
-// those another invoice holds now (slip, that invoice) and the rest (gone,
-// moved to another customer) left as they are.
+// ---- the slips a serial named (TOP_SG_SERIAL_SLIP) -------------------------------------
+
+// Inside tr, before a release frees them: slips named under serial, each with
+// what it is as invoice invoiceKey covers it (a consolidated invoice's slip,
+// or the slip that is the invoice itself), its head office as the slip
+// stands on it; a slip the invoice no longer covers is named without.
+void keepNamedSlips(db::Connection& conn, db::Transaction& tr, const QString& serial,
+                    int invoiceKey, const std::vector<int>& slips);
+// Inside tr: one slip named under serial with what it was, unless it is
+// named with its figures already (a slip's own invoice an older release
+// released keeps them only in its record).
+void nameSlip(db::Connection& conn, db::Transaction& tr, const QString& serial, int slip,
+              const InvoicedSlip& was);
+// A slip as it stands, its head office the one it has free (its customer's);
+// nullopt when it is gone.
+std::optional<InvoicedSlip> invoicedSlipNow(db::Connection& conn, db::Transaction& tr, int slip);
+// What serial's record of slip says it was; nullopt when it was named
+// without (an older release) or not at all.
+std::optional<InvoicedSlip> namedSlipWas(db::Connection& conn, db::Transaction& tr,
+                                         const QString& serial, int slip);
+// What the record of a slip's own invoice says the slip was.
+InvoicedSlip invoicedSlipOf(const ColumnValues& row);
+
+// What an accepted invoice says of the slips it summed, for slips an older
+// release named without their figures: the key its history names them by,
+// its buyer, date, supply and VAT, and its period ("일괄처리 from~to"; the
+// month of its date when not known).
+struct IssuedInvoice {
+    int historyKey = 0;
+    int buyerKey = 0;
+    QDate date;
+    double supply = 0, vat = 0;
+    QString period;  // TOP_SG_HISTORY_S
+};
+// A slip an accepted invoice named that it does not take back.
+struct ApartSlip {
+    int key = 0;
+    QDate date;        // as it stands, or as named when it is gone
+    double total = 0;  // its supply and VAT, likewise
+    QString why;       // "삭제됨", "금액 변경", …
+};
+// The slips standing apart, one line each (at most ten, then how many
+// more): date, amount and what became of it.
+QString apartSlipsText(const std::vector<ApartSlip>& apart);
+// Inside tr, for an invoice standing again as row invoiceKey (the buyer's
+// customer row held with the slips' customers): each slip serial named that
+// is free and still what the invoice says of it (stillAsInvoiced) is covered
+// by it again, its history row made where missing; one still so that another
+// invoice holds now is doubled (slip, that invoice); every other one (changed,
+// moved, deleted, or named without figures that together are not the
+// invoice's) stands apart. Slips named without figures get them first when,
+// all there, each dated as its history says and on the buyer, their supply
+// and VAT together are the invoice's: their figures are only known together.
 struct CoveredAgain {
     int covered = 0;
-    int left = 0;
+    std::vector<ApartSlip> apart;
     std::vector<std::pair<int, int>> heldBy;
 };
 CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QString& serial,
-                             int customerKey, int invoiceKey);
+                             const IssuedInvoice& invoice, int invoiceKey);
+
+// A slip a take-back frees that a standing accepted electronic invoice names
+// (a late acceptance stood it again while another invoice held the slip) and
+// that is still what that invoice says of it: it goes back to that invoice.
+struct ReturningSlip {
+    int slip = 0;
+    int invoiceKey = 0;
+    int buyerKey = 0;
+    QString serial;
+    QDate date;  // the invoice's
+};
+// Read only (inside tr when given), for the take-back's question and its
+// locks: of slips, those that would go back, and to which invoice.
+// takenBack: the invoice being taken back, which takes none back itself.
+std::vector<ReturningSlip> slipsReturning(db::Connection& conn, db::Transaction* tr,
+                                          const std::vector<int>& slips, int takenBack = 0);
+// Inside tr, before the slips' rows are locked: the customer rows of the
+// slips and of the invoices slipsReturning names, in key order.
+void holdReturningCustomers(db::Connection& conn, db::Transaction& tr,
+                            const std::vector<int>& slips, int takenBack = 0);
+// Inside tr, after a take-back freed slips (every take-back: the invoice row's
+// delete or "자료삭제", a slip's own invoice taken back, a claim released or
+// refused): the invoice and slip rows locked by key and read again; each that
+// is free and still goes back is covered by its invoice, its history row made
+// where missing. Returns them.
+std::vector<ReturningSlip> returnFreedSlips(db::Connection& conn, db::Transaction& tr,
+                                            const std::vector<int>& slips, int takenBack = 0);
 
 // Inside tr: the service's definite answer, and for an acceptance the row the
 // invoice stands as again.

@@ -2,6 +2,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <map>
 #include <set>
 
 #include "core/db/dberror.h"
@@ -14,6 +15,7 @@
 #include "core/settings.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/invoicemarks.h"
+#include "core/slips/releasedrecord.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 #include "core/stock/fifocost.h"
@@ -146,6 +148,16 @@ std::vector<int> releasable(db::Connection& conn, db::Transaction* tr, int invoi
             .arg(coversSql(QStringLiteral("S"), QStringLiteral("?")));
     for (const db::Row& r : conn.select(covered, {invoiceKey, invoiceKey}, tr).rows)
         keys.push_back(r[0].toInt());
+    if (kind == JunPu_GuBun_Code::SalesTaxInvoice) {
+        // A sale or collection once cancelled out of this paper invoice
+        // ("False" with its key) and not invoiced since goes free with it.
+        static const QString cancelled = QStringLiteral(
+            "SELECT S.PANMAE_TOP_COUNT FROM PANMAETOP S WHERE S.SAEGUM_PRINT_INT = ? AND "
+            "S.PANMAE_TOP_COUNT <> ? AND S.SAEGUM_PRINT = 'False' AND S.JUNPU_GUBUN IN (3, 5) AND "
+            "TRIM(COALESCE(S.TOP_SG_SERIALNUM, '')) = '' AND S.TOP_SG_SEND_STATE IS NULL");
+        for (const db::Row& r : conn.select(cancelled, {invoiceKey, invoiceKey}, tr).rows)
+            keys.push_back(r[0].toInt());
+    }
     if (kind == JunPu_GuBun_Code::SalesElectronicInvoice && invoiceIssued) {
         // Older books mark the slips of an electronic invoice "1" with its
         // serial ("False" once the sales editor took one back). A slip marked
@@ -198,8 +210,9 @@ std::vector<int> releasable(db::Connection& conn, db::Transaction* tr, int invoi
 
 }  // namespace
 
-void holdCustomersOfSlips(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys) {
-    std::set<int> customers;
+void holdCustomersOfSlips(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
+                          const std::vector<int>& alsoCustomers) {
+    std::set<int> customers(alsoCustomers.begin(), alsoCustomers.end());
     const QString sql =
         QStringLiteral("SELECT DISTINCT GOGAEKCOUNT FROM PANMAETOP WHERE PANMAE_TOP_COUNT IN (%1)")
             .arg(placeholders());
@@ -214,13 +227,14 @@ void holdCustomersOfSlips(db::Connection& conn, db::Transaction& tr, const std::
 }
 
 int releaseCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKey, int kind,
-                        bool invoiceIssued, std::vector<int>* releasedKeys) {
+                        bool invoiceIssued, std::vector<int>* releasedKeys,
+                        std::vector<ReturningSlip>* returned) {
     const std::vector<int> keys = releasable(conn, &tr, invoiceKey, kind, invoiceIssued);
     if (releasedKeys) *releasedKeys = keys;
     if (keys.empty()) return 0;
     // Each freed slip takes its customer's head office as the link and unlink
-    // write it, under their lock.
-    holdCustomersOfSlips(conn, tr, keys);
+    // write it, under their lock; the invoices some go back to are held too.
+    holdReturningCustomers(conn, tr, keys, invoiceKey);
     const AuditStamp stamp = makeAuditStamp(conn, false);
     const QString sql =
         QStringLiteral(
@@ -236,14 +250,16 @@ int releaseCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKe
             p << (i < keys.size() ? keys[i] : keys[start]);  // one statement text for all
         released += conn.execute(sql, p, &tr);
     }
+    const std::vector<ReturningSlip> back = returnFreedSlips(conn, tr, keys, invoiceKey);
+    if (releasedKeys)
+        for (const ReturningSlip& r : back)
+            releasedKeys->erase(std::remove(releasedKeys->begin(), releasedKeys->end(), r.slip),
+                                releasedKeys->end());
+    if (returned) *returned = back;
     return released;
 }
 
-int releasableSlipCount(db::Connection& conn, int invoiceKey, int kind, bool invoiceIssued) {
-    return int(releasable(conn, nullptr, invoiceKey, kind, invoiceIssued).size());
-}
-
-QString invoiceRemovalNote(db::Connection& conn, int key) {
+QString invoiceRemovalNote(db::Connection& conn, int key, bool slipStays) {
     const db::QueryResult r = conn.select(
         QStringLiteral("SELECT JUNPU_GUBUN, SAEGUM_CODE_GUBUN, SAEGUM_PRINT, TOP_SG_SERIALNUM "
                        "FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
@@ -260,12 +276,39 @@ QString invoiceRemovalNote(db::Connection& conn, int key) {
                      "이 전자세금계산서(일련번호 %1)는 국세청(전자세금계산서 "
                      "서비스)에 그대로 남습니다.")
                      .arg(serial);
-    const int freed = releasableSlipCount(conn, key, kind, issued);
+    // The slips it frees (a slip that is its own invoice frees itself), and
+    // those of them that go back to an accepted invoice naming them.
+    const bool ownSlip = slipStays &&
+                         (kind == JunPu_GuBun_Code::Sale || kind == JunPu_GuBun_Code::Collection) &&
+                         (issued || !serial.isEmpty());
+    const std::vector<int> keys =
+        ownSlip ? std::vector<int>{key} : releasable(conn, nullptr, key, kind, issued);
+    const std::vector<ReturningSlip> back = slipsReturning(conn, nullptr, keys, key);
+    if (!back.empty()) {
+        std::map<int, std::pair<QString, QDate>> invoices;  // key -> serial, date
+        for (const ReturningSlip& b : back) invoices[b.invoiceKey] = {b.serial, b.date};
+        QStringList named;
+        for (const auto& [invoice, which] : invoices)
+            named << QStringLiteral("일련번호 %1, 작성일자 %2")
+                         .arg(which.first, which.second.isValid()
+                                               ? which.second.toString(Qt::ISODate)
+                                               : QStringLiteral("-"));
+        notes << (ownSlip ? QStringLiteral("이 전표는 같은 공급에 대해 발행된 전자세금계산서(%1)의 "
+                                           "전표로 돌아갑니다(그 계산서에 다시 포함되어 다시 "
+                                           "발행할 수 없습니다).")
+                                .arg(named.join(QStringLiteral("; ")))
+                          : QStringLiteral("이 세금계산서에 포함된 전표 중 %1건은 같은 공급에 대해 "
+                                           "발행된 전자세금계산서(%2)의 전표로 돌아갑니다(그 "
+                                           "계산서에 다시 포함되어 다시 발행할 수 없습니다).")
+                                .arg(back.size())
+                                .arg(named.join(QStringLiteral("; "))));
+    }
+    const int freed = ownSlip ? 0 : int(keys.size() - back.size());
     if (freed > 0) {
-        QString n = QStringLiteral(
-                        "이 세금계산서에 포함된 전표 %1건은 다시 발행할 수 있는 "
-                        "상태로 돌아갑니다(발행 이력은 남습니다).")
-                        .arg(freed);
+        QString n = (back.empty() ? QStringLiteral("이 세금계산서에 포함된 전표 %1건은 ")
+                                  : QStringLiteral("나머지 전표 %1건은 "))
+                        .arg(freed) +
+                    QStringLiteral("다시 발행할 수 있는 상태로 돌아갑니다(발행 이력은 남습니다).");
         if (electronic)
             n += QStringLiteral(
                 "\r그 전표를 다시 전자세금계산서로 발행할 때는 먼저 "

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QVariant>
 #include <optional>
+#include <vector>
 
 namespace vimbo::db {
 class Connection;
@@ -15,6 +16,8 @@ class Transaction;
 }  // namespace vimbo::db
 
 namespace vimbo::slips {
+
+struct ReturningSlip;
 
 // The header columns the delete and its refusals read.
 struct SlipHeader {
@@ -77,20 +80,27 @@ DeletedSlip deleteSlip(db::Connection& conn, int slipKey);
 // (kind 18) still issued also releases the slips older books marked "1" with
 // its serial (or "False", taken back in the sales editor), never one another
 // invoice covers, one with a send of its own or one marked "1" without that
-// serial (an invoice of its own since). Kinds other than 16 and 18 release
-// nothing. Returns how many; their keys in releasedKeys when given.
+// serial (an invoice of its own since); a paper invoice (kind 16) also the
+// sales and collections cancelled out of it ("False" with its key, no send).
+// Kinds other than 16 and 18 release nothing. A released slip that a standing
+// accepted invoice names goes back to it (returnFreedSlips, releasedrecord.h).
+// Returns how many were released; the keys of those left free in
+// releasedKeys and those gone back in returned, when given.
 int releaseCoveredSlips(db::Connection& conn, db::Transaction& tr, int invoiceKey, int kind,
-                        bool invoiceIssued, std::vector<int>* releasedKeys = nullptr);
-// Inside tr: the customer rows of the given slips, in key order, held
-// (money::holdCustomer) before the slips are freed, so that a link or unlink
-// of one of them waits for the freeing or the freeing for it.
-void holdCustomersOfSlips(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys);
-// How many slips releaseCoveredSlips would release now.
-int releasableSlipCount(db::Connection& conn, int invoiceKey, int kind, bool invoiceIssued);
+                        bool invoiceIssued, std::vector<int>* releasedKeys = nullptr,
+                        std::vector<ReturningSlip>* returned = nullptr);
+// Inside tr: the customer rows of the given slips, with the further
+// customers given, in key order, held (money::holdCustomer) before the slips
+// are freed, so that a link or unlink of one of them waits for the freeing or
+// the freeing for it.
+void holdCustomersOfSlips(db::Connection& conn, db::Transaction& tr, const std::vector<int>& keys,
+                          const std::vector<int>& alsoCustomers = {});
 // For the confirmation of deleting or taking back invoice row key: what
 // happens beyond the row (an electronic invoice stays with the service, the
-// slips it covers become free, their history kept); empty for other rows.
-QString invoiceRemovalNote(db::Connection& conn, int key);
+// slips it covers become free, their history kept, or go back to an accepted
+// invoice that names them); empty for other rows. slipStays: a slip that is
+// its own invoice stays, taken back (it may go back to such an invoice).
+QString invoiceRemovalNote(db::Connection& conn, int key, bool slipStays = false);
 
 // Why the customer window refuses to delete the slip, empty when it may: the
 // closing date, the edit rights, the stock-keeping customers for anyone but

@@ -105,6 +105,9 @@ class AloneOnDatabase {
     QStringList others_;
 };
 inline const QString kOthersAttachedCaption = QStringLiteral("자료구조 변경대기");
+// The caption of what an update names once for the administrator (the
+// invoices its mending found), shown after the update is done.
+inline const QString kAdministratorNoticeCaption = QStringLiteral("관리자 확인");
 
 struct ProgressEvent {
     enum class Kind {

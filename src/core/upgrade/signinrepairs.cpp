@@ -432,6 +432,7 @@ UpgradeResult runSignInRepairStepA(db::Connection& conn, const Progress& progres
 UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
                                SignInUpgradeReport* report) {
     bool endRequested = false;
+    QStringList notices;
     try {
         UpgradeLock lock(conn, progress);
         if (const QStringList others = othersBlocking(conn); !others.isEmpty()) {
@@ -439,6 +440,7 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
             return UpgradeResult::OthersAttached;
         }
         Runner r(conn, progress, report ? &report->stepsRun : nullptr);
+        r.collectNotices(&notices);
         // Step A's call of the settings-row steps, after the login window closed.
         if (columnCount(conn, QStringLiteral("LAN_CON1")) != 38 &&
             columnCount(conn, QStringLiteral("JAEPUM_BULU")) >= 5)
@@ -474,6 +476,9 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
         return failed(conn, {QString(), e.message()}, report);
     }
     reopenSharedDatasets(conn);
+    // The lock is given back: no other PC waits while the box shows.
+    for (const QString& n : notices)
+        ui::showMessage(n, kAdministratorNoticeCaption, ui::Icon::Information);
     return endRequested ? UpgradeResult::EndProgram : UpgradeResult::Continue;
 }
 

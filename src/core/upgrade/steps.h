@@ -79,6 +79,16 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     an older program's invoice paths and of its claims' serials telling
 //     that PC to update (the exception INVOICE_OLD_PROGRAM, the trigger
 //     TOP_SG_SERIAL_CLAIM; core/slips/invoiceguard.h).
+//     (addReleasedSlipFigures, runInvoiceMending) what each slip a released
+//     serial named was as its invoice covered it (TOP_SG_SERIAL_SLIP's
+//     customer, head office, date, supply and VAT), so that a late acceptance
+//     and a take-back's return ask one rule (slips::stillAsInvoiced); the
+//     guard's triggers rebuilt for this release's invoice paths. The invoice
+//     mending in one pass over the slips (kInvoiceRepairs reaching
+//     kInvoicesNamed, also on a database the seventeenth version mended), and
+//     one box for the administrator naming the invoices it found (stood again
+//     with slips apart or doubled; issued to a head office the slips' customers
+//     no longer have).
 constexpr int kOwnStepVersion = 18;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,

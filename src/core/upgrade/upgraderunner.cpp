@@ -214,6 +214,10 @@ void Runner::progress(ProgressEvent::Kind kind, const QString& text, int value, 
     if (progress_) progress_({kind, text, value, maximum});
 }
 
+void Runner::notice(const QString& text) {
+    if (notices_) notices_->append(text);
+}
+
 void Runner::ran(const QString& step) {
     if (log_) log_->append(step);
 }
@@ -225,8 +229,7 @@ bool Runner::clauseInPlace(const QString& table, const QString& clause, bool aft
     static const QRegularExpression addColumn(QStringLiteral("^ADD\\s+(\\w+)\\s"),
                                               QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression alterType(
-        QStringLiteral(
-            "^ALTER\\s+COLUMN\\s+(\\w+)\\s+TYPE\\s+(VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)"),
+        QStringLiteral("^ALTER\\s+COLUMN\\s+(\\w+)\\s+TYPE\\s+(VAR)?CHAR\\s*\\(\\s*(\\d+)\\s*\\)"),
         QRegularExpression::CaseInsensitiveOption);
     QRegularExpressionMatch m;
     if ((m = addConstraint.match(clause)).hasMatch())
@@ -286,8 +289,8 @@ void Runner::ddl(const QString& sql) {
             for (const QString& c : clauses)
                 if (!clauseInPlace(table, c, false)) missing << c;
             if (missing.isEmpty()) return;
-            statement = QStringLiteral("ALTER TABLE %1 %2")
-                            .arg(table, missing.join(QStringLiteral(", ")));
+            statement =
+                QStringLiteral("ALTER TABLE %1 %2").arg(table, missing.join(QStringLiteral(", ")));
             if (missing.size() > 1) {
                 try {
                     conn_.executeDdl(statement);

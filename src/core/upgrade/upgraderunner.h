@@ -8,8 +8,8 @@
 #include <optional>
 #include <vector>
 
-#include "core/error.h"
 #include "core/db/fbconnection.h"
+#include "core/error.h"
 #include "core/upgrade/schemaupgrade.h"
 
 namespace vimbo::upgrade::detail {
@@ -70,6 +70,10 @@ inline const QString kInvoiceRepairs = QStringLiteral("UPGRADE_REPAIR_INVOICES")
 // States of a step marker.
 constexpr int kPending = 1;  // its DDL may have run; its data part has not
 constexpr int kDone = 2;
+// kInvoiceRepairs once the mending ran as one pass and named the invoices to
+// the administrator (a database mended as kDone by the step's seventeenth
+// version gets that pass and its box once more).
+constexpr int kInvoicesNamed = 3;
 }  // namespace marks
 
 // Holds the upgrade lock while it lives.
@@ -142,6 +146,11 @@ class Runner {
     // Shows the failure to the user.
     static void report(const StepFailed& f);
 
+    // A box for the administrator, shown once the update is done and its lock
+    // given back (collected where collectNotices pointed; dropped otherwise).
+    void notice(const QString& text);
+    void collectNotices(QStringList* into) { notices_ = into; }
+
   private:
     // Whether a statement's (or one ALTER TABLE clause's) change is in place,
     // looked at before it runs or after it failed.
@@ -152,6 +161,7 @@ class Runner {
     db::Connection& conn_;
     const Progress& progress_;
     QStringList* log_;
+    QStringList* notices_ = nullptr;
 };
 
 // The settings row's text marker of SYSUSER, blanks trimmed ("" when NULL).

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "core/db/txrunner.h"
+#include "core/displayformat.h"
 #include "core/messages.h"
 #include "core/schema/freshdb.h"
 #include "core/schema/monthsums.h"
@@ -748,12 +749,138 @@ void makeMonthSums(Runner& r) {
               });
 }
 
+// ---- own step 18: what each released slip was; the invoices' mending in one pass ----------
+
+// The columns TOP_SG_SERIAL_SLIP keeps of what each slip was as its invoice
+// covered it, as a fresh database has them.
+void addReleasedSlipFigures(Runner& r) {
+    const QString table = QStringLiteral("TOP_SG_SERIAL_SLIP");
+    if (!hasTable(r.conn(), table)) return;
+    for (const schema::Table& t : schema::allTables())
+        if (QLatin1String(t.name) == table)
+            for (const schema::Column& col : t.columns)
+                if (!hasColumn(r.conn(), table, QLatin1String(col.name)))
+                    r.ddl(QStringLiteral("ALTER TABLE %1 ADD %2 %3")
+                              .arg(table, QLatin1String(col.name), QLatin1String(col.type)));
+}
+
+QString dateText(const QVariant& v) {
+    const QDate d = v.toDateTime().date();
+    return d.isValid() ? d.toString(Qt::ISODate) : QStringLiteral("-");
+}
+
+QString customerName(db::Connection& c, db::Transaction& tr, int key) {
+    const QVariant v =
+        c.scalar(QStringLiteral("SELECT GOGAEKNAME FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {key}, &tr);
+    return v.isNull() || !v.isValid() ? QStringLiteral("-") : v.toString().trimmed();
+}
+
+// An invoice an earlier release had let go that stood again with slips it
+// did not take back.
+QString standingAgainNote(db::Connection& c, db::Transaction& tr, const QString& serial,
+                          const slips::IssuedInvoice& invoice, const slips::CoveredAgain& again) {
+    QString n = QStringLiteral(
+                    "- 전자세금계산서 일련번호 %1 (작성일자 %2, %3, 공급가액 %4원): 서비스에 "
+                    "접수된 계산서라 발행된 계산서로 다시 기록했습니다.")
+                    .arg(serial, dateText(invoice.date), customerName(c, tr, invoice.buyerKey),
+                         fmt::formatFloat(invoice.supply, QStringLiteral("#,##0")));
+    if (!again.apart.empty())
+        n += QStringLiteral(
+                 "\r  그 계산서의 전표 %1건은 그 사이 바뀌었거나 삭제되어, 계산서의 내용과 맞지 "
+                 "않으므로 다시 넣지 않았습니다(계산서와 따로 남습니다):\r")
+                 .arg(again.apart.size()) +
+             slips::apartSlipsText(again.apart);
+    if (!again.heldBy.empty())
+        n += QStringLiteral(
+                 "\r  전표 %1건은 그 사이 다른 세금계산서에 들어가, 같은 공급에 세금계산서가 두 "
+                 "장입니다. 한 장은 취소해야 합니다(다른 계산서를 취소하면 그 전표는 이 "
+                 "계산서로 돌아갑니다).")
+                 .arg(again.heldBy.size());
+    return n;
+}
+
+// A consolidated invoice row whose slips' customers have another head office
+// now than the buyer it was issued to.
+struct HeadOfficeMoved {
+    int buyer = 0;
+    std::set<int> heads;
+    int slips = 0;
+};
+
+QString headOfficeNote(db::Connection& c, db::Transaction& tr,
+                       const std::map<int, HeadOfficeMoved>& invoices) {
+    constexpr size_t kNamed = 20;
+    QStringList lines;
+    for (const auto& [key, moved] : invoices) {
+        if (size_t(lines.size()) == kNamed) break;
+        const db::QueryResult r = c.select(
+            QStringLiteral("SELECT PANMAEDATE, JUNPU_GUBUN, TOP_SG_SERIALNUM FROM PANMAETOP WHERE "
+                           "PANMAE_TOP_COUNT = ?"),
+            {key}, &tr);
+        if (r.rows.empty()) continue;
+        const QString serial =
+            r.rows[0][2].isNull() ? QString() : r.rows[0][2].toString().trimmed();
+        QStringList heads;
+        for (const int h : moved.heads) heads << customerName(c, tr, h);
+        lines << QStringLiteral("- 작성일자 %1, %2, 공급받는자 %3: 전표 %4건 (지금 본사: %5)")
+                     .arg(dateText(r.rows[0][0]),
+                          r.rows[0][1].toInt() == 18
+                              ? (serial.isEmpty()
+                                     ? QStringLiteral("전자세금계산서")
+                                     : QStringLiteral("전자세금계산서 일련번호 ") + serial)
+                              : QStringLiteral("종이 세금계산서"),
+                          customerName(c, tr, moved.buyer))
+                     .arg(moved.slips)
+                     .arg(heads.join(QStringLiteral(", ")));
+    }
+    if (invoices.size() > kNamed)
+        lines << QStringLiteral("- 그 밖의 세금계산서 %1장").arg(invoices.size() - kNamed);
+    return QStringLiteral(
+               "[ 본사 변경 ] 아래 세금계산서는 발행할 때의 공급받는자(본사)가 지금은 그 전표 "
+               "거래처의 본사가 아닙니다. 계산서와 전표는 발행한 그대로 두었습니다. 필요하면 "
+               "세금계산서를 취소하고 지금의 본사로 다시 발행하시기 바랍니다.\r") +
+           lines.join(QStringLiteral("\r"));
+}
+
+// Once for a database (kInvoiceRepairs below kInvoicesNamed), in one pass and
+// one transaction with its marker: what releases before the step's
+// seventeenth version left of invoices (empty serials, free slips on an old
+// head office; slips::invoiceMendingSql). The consolidated invoices left on a
+// head office their slips no longer have go in notes. None writes so since,
+// so a later update reads no slip for it.
+void mendInvoicesInOnePass(Runner& r, QStringList& notes) {
+    db::Connection& c = r.conn();
+    withMeter(r, QStringLiteral("세금계산서 자료 정리"), {},
+              [&](db::Transaction& tr, const std::function<void(int, int)>&) {
+                  std::map<int, HeadOfficeMoved> moved;
+                  if (const QString sql = slips::invoiceMendingSql(c); !sql.isEmpty()) {
+                      std::set<int> seen;  // a slip the pass met twice counts once
+                      for (const db::Row& row : c.select(sql, {}, &tr).rows) {
+                          if (!seen.insert(row[0].toInt()).second) continue;
+                          HeadOfficeMoved& m = moved[row[1].toInt()];
+                          m.buyer = row[2].toInt();
+                          m.heads.insert(row[3].toInt());
+                          ++m.slips;
+                      }
+                  } else {
+                      c.execute(QStringLiteral("UPDATE PANMAETOP SET TOP_SG_SERIALNUM = NULL "
+                                               "WHERE TOP_SG_SERIALNUM = ''"),
+                                {}, &tr);
+                  }
+                  const Data mark = Runner::setMark(marks::kInvoiceRepairs, marks::kInvoicesNamed);
+                  c.execute(mark.sql, mark.params, &tr);
+                  if (!moved.empty()) notes << headOfficeNote(c, tr, moved);
+              });
+}
+
 // The rows earlier releases kept of electronic invoices they released
 // without proof (kind 18, "RELEASED"): each keeps the slips it named with its
 // serial; one whose serial the service was since found to hold stands again
-// as accepted over those of its slips that are free; of the others the
-// record is kept as a release keeps it now, and the row goes. One transaction.
-void settleEarlierReleasedRows(Runner& r) {
+// as accepted over those of its slips that are free and still what it says
+// (their figures known only together: releasedrecord.h); of the others the
+// record is kept as a release keeps it now, and the row goes. One
+// transaction. What stood again with slips apart or doubled goes in notes.
+void settleEarlierReleasedRows(Runner& r, QStringList& notes) {
     db::Connection& c = r.conn();
     if (!hasTable(c, QStringLiteral("TOP_SG_RELEASED"))) return;
     withMeter(
@@ -765,7 +892,8 @@ void settleEarlierReleasedRows(Runner& r) {
             const db::QueryResult rows = c.select(
                 QStringLiteral("SELECT T.PANMAE_TOP_COUNT, (SELECT FIRST 1 S.SG_SERIALNUM FROM "
                                "TOP_SG_SERIAL S WHERE S.SG_TOP_COUNT = T.PANMAE_TOP_COUNT ORDER BY "
-                               "S.SG_ACCEPTED DESC, S.SG_CLAIMED_AT DESC), T.GOGAEKCOUNT FROM "
+                               "S.SG_ACCEPTED DESC, S.SG_CLAIMED_AT DESC), T.GOGAEKCOUNT, "
+                               "T.PANMAEDATE, T.TOPGITAN2, T.TOPGITAN1, T.TOP_SG_HISTORY_S FROM "
                                "PANMAETOP T WHERE T.TOP_SG_SEND_STATE = ? AND T.JUNPU_GUBUN = 18 "
                                "ORDER BY T.PANMAE_TOP_COUNT"),
                 {released}, &tr);
@@ -797,7 +925,19 @@ void settleEarlierReleasedRows(Runner& r) {
                     c.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_STATE = ? WHERE "
                                              "SG_SERIALNUM = ?"),
                               {QStringLiteral("ACCEPTED"), serial}, &tr);
-                    slips::coverNamedSlips(c, tr, serial, row[2].toInt(), key);
+                    // Named by the slips' history only: their figures are the
+                    // invoice row's together or unknown.
+                    const slips::IssuedInvoice issued{
+                        key,
+                        row[2].toInt(),
+                        row[3].toDateTime().date(),
+                        row[4].isNull() ? 0.0 : row[4].toDouble(),
+                        row[5].isNull() ? 0.0 : row[5].toDouble(),
+                        row[6].isNull() ? QString() : row[6].toString()};
+                    const slips::CoveredAgain again =
+                        slips::coverNamedSlips(c, tr, serial, issued, key);
+                    if (!again.apart.empty() || !again.heldBy.empty())
+                        notes << standingAgainNote(c, tr, serial, issued, again);
                     continue;
                 }
                 if (!serial.isEmpty()) slips::keepReleasedRecord(c, tr, serial, key, true);
@@ -841,6 +981,19 @@ void addPendingRecordColumns(Runner& r) {
 }
 // ---- end of 18's records ---------------------------------------------------------------------
 
+// The step's invoice mending: the rows earlier releases kept settled
+// (once), then the one pass; one box for the administrator of what they found.
+void runInvoiceMending(Runner& r) {
+    const int repairs = r.mark(marks::kInvoiceRepairs);
+    QStringList notes;
+    if (repairs < marks::kDone) settleEarlierReleasedRows(r, notes);
+    if (repairs < marks::kInvoicesNamed) mendInvoicesInOnePass(r, notes);
+    if (!notes.isEmpty())
+        r.notice(QStringLiteral("[ 관리자 확인 ] 프로그램 업데이트에서 세금계산서 자료를 "
+                                "점검했습니다. 관리자께서 아래 내용을 확인하시기 바랍니다.\r\r") +
+                 notes.join(QStringLiteral("\r\r")));
+}
+
 }  // namespace
 
 void runOwnFinalStep(Runner& r) {
@@ -883,6 +1036,8 @@ void runOwnFinalStep(Runner& r) {
     for (const schema::Table& t : schema::allTables())
         if (!hasTable(c, QLatin1String(t.name))) r.ddl(createTableSql(QLatin1String(t.name)));
     r.ddl(signInSchemaAdditions());
+    // 18: what each slip a released serial named was.
+    addReleasedSlipFigures(r);
 
     // Text columns: at least the width of a fresh database and of the widening
     // list, and VARCHAR as a fresh database has them. Widen only.
@@ -933,9 +1088,8 @@ void runOwnFinalStep(Runner& r) {
     }
 
     // What the releases before this step's seventeenth version left of
-    // invoices; none writes so since, so a later update reads no slip for it.
-    const bool invoiceRepairsDue = r.mark(marks::kInvoiceRepairs) != marks::kDone;
-    if (invoiceRepairsDue) settleEarlierReleasedRows(r);
+    // invoices, and what the administrator is told of them once.
+    runInvoiceMending(r);
     std::vector<Data> data = {
         {QStringLiteral("Update LAN_CON1 Set PM_GG_YN = '0' Where PM_GG_YN Is Null")},
         // The stock-keeping customer's slips that posted no stock: adjustment
@@ -954,17 +1108,6 @@ void runOwnFinalStep(Runner& r) {
     if (!noStockFilled)
         data.insert(data.begin() + 1, {QStringLiteral("UPDATE PANMAETOP SET TOP_NO_STOCK = 0 WHERE "
                                                       "TOP_NO_STOCK IS NULL")});
-    if (invoiceRepairsDue) {
-        // A cancel left a paper invoice's serial empty: no serial is NULL, as
-        // the lists and summaries read it.
-        data.push_back({QStringLiteral(
-            "UPDATE PANMAETOP SET TOP_SG_SERIALNUM = NULL WHERE TOP_SG_SERIALNUM = ''")});
-        // Slips an earlier release freed on the head office they were
-        // invoiced under take their customer's of today.
-        if (const QString repair = slips::staleHeadOfficeRepairSql(c); !repair.isEmpty())
-            data.push_back({repair});
-        data.push_back(Runner::setMark(marks::kInvoiceRepairs, marks::kDone));
-    }
     for (const auto& [table, columns] : trim) {
         // The counters are only ever matched by name, where blanks do not count;
         // and one of their rows is the lock this transaction must not wait for.

@@ -1,0 +1,320 @@
+// An electronic invoice released without proof and accepted by the service
+// later takes back only the slips still as it covered them: one changed,
+// moved to another month or customer, or deleted while free stands apart and
+// the box names it. When the slips were invoiced again meanwhile, taking back
+// the other invoice gives them back to the accepted one, whichever way it is
+// taken back, and its question says so. A paper invoice's delete also frees
+// the slips once cancelled out of it.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include "claim_fixture.h"
+#include "core/session.h"
+#include "core/slips/headersave.h"
+#include "core/slips/slipdelete.h"
+#include "customers/test_hub_fixture.h"
+#include "standin_fixture.h"
+#include "taxinvoice/claimsettle.h"
+#include "taxinvoice/invoicelists.h"
+#include "taxinvoice/issueclaim.h"
+
+using namespace vimbo;
+using namespace vimbo::taxinvoice;
+using namespace vimbo::test::claims;
+using vimbo::test::EdiStandIn;
+
+namespace {
+
+using S = IssueResult::Status;
+
+void addSale(db::Connection& c, int key, int customer, const QDate& date) {
+    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                             "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
+                             "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
+                             "SAEGUM_PRINT, NCACHE, PANMAENAME, LOGIN_NAME) VALUES (?, ?, ?, 5, "
+                             "'판 매', ?, 10000, 1000, 11000, 11000, '세별도', '0', 0, '사과', "
+                             "'관리자')"),
+              {key, customer, customer, date});
+    c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                             "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) "
+                             "VALUES (?, ?, 1, '사과', ?, ?, ?)"),
+              {key * 10, key, date, customer, customer});
+}
+
+std::vector<int> sorted(std::vector<int> keys) {
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+class LateCover : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        keysFrom(c());
+        session().administrator = true;
+        session().userName = QStringLiteral("관리자");
+        session().workingDate = QStringLiteral("2024-05-31");
+    }
+    db::Connection& c() { return h.conn(); }
+    QString journal() const { return dir.path() + QStringLiteral("/service.jsonl"); }
+
+    // The customer's May consolidated electronically, the service taking it
+    // while the agent answered no; then released by the administrator, the
+    // service not knowing the serial yet.
+    IssueResult releasedConsolidation(int customer) {
+        IssueResult r;
+        {
+            EdiStandIn unclear({{"falseAfterAccept", true}}, journal());
+            EXPECT_TRUE(unclear.started());
+            ElectronicInvoice in = electronicFrom(consolidated(c(), customer, true), customer);
+            r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+            EXPECT_EQ(r.status, S::Unsettled) << r.message.toStdString();
+        }
+        releaseUnknown(r);
+        return r;
+    }
+    void releaseUnknown(const IssueResult& r) {
+        EdiStandIn unknown({{"stateAnswer", "E404"}}, journal());
+        ASSERT_TRUE(unknown.started());
+        c().execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_CEILING = SG_CEILING - 0.0077 "
+                                   "WHERE SG_SERIALNUM = ?"),
+                    {r.serial});
+        ASSERT_EQ(checkRelease(c(), shopAccount(), r.key, platform::quietWait).status,
+                  ReleaseCheck::Status::Ask);
+        ASSERT_TRUE(releaseByAdministrator(c(), r.key, r.serial).released);
+    }
+    // The service, started again with what it took, answers "0000".
+    std::vector<LateAcceptance> acceptLate() {
+        EdiStandIn service({}, journal());
+        EXPECT_TRUE(service.started());
+        return settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0).lateAccepted;
+    }
+    int coveredBy(int invoice) {
+        return scalarInt(c(),
+                         QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE SAEGUM_PRINT_INT = "
+                                        "? AND SAEGUM_PRINT IS NULL"),
+                         {invoice});
+    }
+
+    test::HubDb h;
+    test::MessageRecorder rec;
+    QTemporaryDir dir;
+};
+
+}  // namespace
+
+// Five sales of May under one consolidated invoice, released: one raised from
+// 10,000 to 20,000, one moved to April, one moved to another customer, one
+// deleted, one left as it was. The "0000" that comes later takes back only
+// the last; the box names the four others with what became of them, and they
+// stay free to be corrected and consolidated again.
+TEST_F(LateCover, ALateAcceptanceTakesBackOnlyTheSlipsStillAsItCoveredThem) {
+    addGroup(c(), 1, 10);
+    addGroup(c(), 2, 20);
+    for (int key : {12, 13, 14}) addSale(c(), key, 1, QDate(2024, 5, key - 8));
+    const IssueResult released = releasedConsolidation(1);
+    ASSERT_EQ(released.marked, 5);
+    for (int slip : {10, 11, 12, 13, 14})
+        ASSERT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0") << slip;
+
+    ASSERT_TRUE(slips::saveSlipHeaderChanges(c(), 11,
+                                             {{QStringLiteral("TOPGITAN2"), 20000},
+                                              {QStringLiteral("TOPGITAN1"), 2000},
+                                              {QStringLiteral("TOP_PANMAE_PAY"), 22000},
+                                              {QStringLiteral("PANMAEPAY"), 22000}},
+                                             11));
+    ASSERT_TRUE(slips::saveSlipHeaderChanges(
+        c(), 12, {{QStringLiteral("PANMAEDATE"), QDateTime(QDate(2024, 4, 20), QTime())}}, 12));
+    ASSERT_TRUE(slips::saveSlipHeaderChanges(
+        c(), 13,
+        {{QStringLiteral("GOGAEKCOUNT"), 2}, {QStringLiteral("TOP_GG_SG_M_GOGAEKCOUNT"), 2}}, 13));
+    ASSERT_TRUE(slips::deleteSlip(c(), 14).deleted);
+
+    const std::vector<LateAcceptance> late = acceptLate();
+    ASSERT_EQ(late.size(), 1u);
+    const LateAcceptance& a = late[0];
+    EXPECT_EQ(a.covered, 1);
+    EXPECT_EQ(a.doubled, 0);
+    std::map<int, QString> apart;
+    for (const slips::ApartSlip& s : a.apartSlips) apart[s.key] = s.why;
+    EXPECT_EQ(apart, (std::map<int, QString>{{11, QStringLiteral("금액 변경")},
+                                             {12, QStringLiteral("날짜 변경")},
+                                             {13, QStringLiteral("거래처 변경")},
+                                             {14, QStringLiteral("삭제됨")}}));
+    // The invoice stands, listed, over its one unchanged slip only.
+    EXPECT_EQ(column(c(), a.standsAs, "TOP_SG_SEND_STATE").toString(), SendState::Accepted);
+    EXPECT_EQ(column(c(), 10, "SAEGUM_PRINT_INT").toInt(), a.standsAs);
+    EXPECT_EQ(coveredBy(a.standsAs), 1);
+    for (int slip : {11, 12, 13}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
+    const QString said = lateAcceptanceText(a);
+    for (const QString& part : {QStringLiteral("다시 기록했습니다"),
+                                QStringLiteral("전표 4건은 그 사이 바뀌었거나 삭제되어"),
+                                QStringLiteral("2024-05-03  22,000원  (금액 변경)"),
+                                QStringLiteral("2024-04-20  11,000원  (날짜 변경)"),
+                                QStringLiteral("(거래처 변경)"), QStringLiteral("(삭제됨)")})
+        EXPECT_TRUE(said.contains(part)) << said.toStdString();
+    EXPECT_FALSE(said.contains(QStringLiteral("이중 발행")));
+
+    // Free, they are corrected and consolidated where they are now.
+    EXPECT_NO_THROW(
+        slips::saveSlipHeaderChanges(c(), 11, {{QStringLiteral("TOPGITAN2"), 15000}}, 11));
+    EXPECT_EQ(consolidated(c(), 1, true).keys, (std::vector<int>{11}));
+    EXPECT_EQ(sorted(consolidated(c(), 2, true).keys), (std::vector<int>{13, 20, 21}));
+}
+
+// The slips of a released invoice are invoiced again; the "0000" comes and
+// the box names both invoices. Taking back the other one as the box says
+// (세금계산관리's delete or the customer window's "전표삭제" of a paper
+// invoice, "자료삭제" of an electronic one) gives the slips back to the
+// accepted invoice: its question says so, the slips are covered and locked
+// again, and the next "일괄집계" and batch find nothing to send.
+TEST_F(LateCover, TakingBackTheOtherOfTwoDoubledInvoicesGivesTheSlipsBackToTheAcceptedOne) {
+    enum class Way { PaperWindow, SlipDelete, ElectronicPage };
+    const struct {
+        const char* name;
+        Way way;
+    } cases[] = {
+        {"세금계산관리 삭제", Way::PaperWindow},
+        {"전표삭제", Way::SlipDelete},
+        {"자료삭제", Way::ElectronicPage},
+    };
+    int customer = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ++customer;
+        const int first = 10 * customer;
+        addGroup(c(), customer, first);
+        const IssueResult e1 = releasedConsolidation(customer);
+        int other = 0;
+        if (k.way == Way::ElectronicPage) {
+            EdiStandIn service({}, journal());
+            ASSERT_TRUE(service.started());
+            ElectronicInvoice in = electronicFrom(consolidated(c(), customer, true), customer);
+            const IssueResult e2 =
+                issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+            ASSERT_EQ(e2.status, S::Accepted) << e2.message.toStdString();
+            other = e2.key;
+        } else {
+            const SavedInvoice paper =
+                savePaperSalesInvoice(c(), paperFrom(consolidated(c(), customer, false), customer));
+            ASSERT_EQ(paper.status, SavedInvoice::Status::Saved) << paper.message.toStdString();
+            other = paper.key;
+        }
+        const std::vector<LateAcceptance> late = acceptLate();
+        ASSERT_EQ(late.size(), 1u);
+        const int accepted = late[0].standsAs;
+        EXPECT_EQ(late[0].doubled, 2);
+        EXPECT_TRUE(lateAcceptanceText(late[0]).contains(QStringLiteral("[ 이중 발행 ]")));
+        EXPECT_EQ(coveredBy(other), 2);
+
+        // The question names the accepted invoice the slips go back to.
+        const QString question = k.way == Way::SlipDelete ? slips::invoiceRemovalNote(c(), other)
+                                                          : takeBackQuestion(c(), other);
+        EXPECT_TRUE(question.contains(e1.serial)) << question.toStdString();
+        EXPECT_TRUE(question.contains(QStringLiteral("전표로 돌아갑니다")))
+            << question.toStdString();
+        EXPECT_FALSE(question.contains(QStringLiteral("다시 발행할 수 있는 상태로")))
+            << question.toStdString();
+
+        switch (k.way) {
+            case Way::PaperWindow: {
+                const TakeBackResult r = takeBackInvoice(c(), other, TakeBackButton::PaperWindow);
+                EXPECT_TRUE(r.done && r.deleted);
+                EXPECT_EQ(r.returned.size(), 2u);
+                break;
+            }
+            case Way::SlipDelete:
+                EXPECT_EQ(slips::deleteSlip(c(), other).invoiceSlips, 2);
+                break;
+            case Way::ElectronicPage:
+                EXPECT_EQ(
+                    takeBackInvoice(c(), other, TakeBackButton::ElectronicPage).returned.size(),
+                    2u);
+                break;
+        }
+        for (int slip : {first, first + 1}) {
+            EXPECT_TRUE(column(c(), slip, "SAEGUM_PRINT").isNull()) << slip;
+            EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), accepted) << slip;
+        }
+        EXPECT_TRUE(consolidated(c(), customer, true).keys.empty());
+        EXPECT_TRUE(consolidated(c(), customer, false).keys.empty());
+        EXPECT_FALSE(batchRowOf(c(), true, customer));
+        EXPECT_FALSE(batchRowOf(c(), false, customer));
+        ListFilter f;
+        f.from = kFrom;
+        f.to = kTo;
+        f.name = QStringLiteral("거래처%1").arg(customer);
+        EXPECT_EQ(detailList(c(), f, DetailPage::Electronic).rows.size(), 1u);
+        // Locked again: a correction is refused naming the accepted invoice.
+        EXPECT_THROW(
+            slips::saveSlipHeaderChanges(c(), first, {{QStringLiteral("TOPGITAN2"), 1}}, first),
+            Error);
+    }
+}
+
+// A slip's own electronic invoice released, the slip issued again on its
+// own, then the "0000": the first stands apart as a row of its own. Taking
+// the second back ("자료삭제" of the slip) gives the slip to the first.
+TEST_F(LateCover, ASlipsOwnInvoiceStandingApartTakesItsSlipBackWhenTheOtherGoes) {
+    addGroup(c(), 3, 30);
+    IssueResult own;
+    {
+        EdiStandIn unclear({{"falseAfterAccept", true}}, journal());
+        ASSERT_TRUE(unclear.started());
+        ElectronicInvoice in = filledFrom(c(), electronic(3, false, 30));
+        own = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        ASSERT_EQ(own.status, S::Unsettled) << own.message.toStdString();
+    }
+    releaseUnknown(own);
+    {
+        EdiStandIn service({}, journal());
+        ASSERT_TRUE(service.started());
+        ElectronicInvoice in = filledFrom(c(), electronic(3, false, 30));
+        ASSERT_EQ(issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait).status,
+                  S::Accepted);
+    }
+    const std::vector<LateAcceptance> late = acceptLate();
+    ASSERT_EQ(late.size(), 1u);
+    ASSERT_TRUE(late[0].apart);
+    EXPECT_EQ(late[0].doubled, 1);
+    EXPECT_TRUE(takeBackQuestion(c(), 30).contains(own.serial));
+    EXPECT_EQ(takeBackInvoice(c(), 30, TakeBackButton::ElectronicPage).returned.size(), 1u);
+    EXPECT_TRUE(column(c(), 30, "SAEGUM_PRINT").isNull());
+    EXPECT_EQ(column(c(), 30, "SAEGUM_PRINT_INT").toInt(), late[0].standsAs);
+    EXPECT_TRUE(consolidated(c(), 3, true).keys == std::vector<int>{31});
+}
+
+// A paper invoice's delete frees the slips an earlier release cancelled out
+// of it ("False" with its key) and that were not invoiced since; a slip
+// invoiced again on its own keeps that invoice.
+TEST_F(LateCover, APaperInvoicesDeleteFreesTheSlipsCancelledOutOfIt) {
+    addGroup(c(), 4, 40);
+    addSale(c(), 42, 4, QDate(2024, 5, 4));
+    const SavedInvoice paper =
+        savePaperSalesInvoice(c(), paperFrom(consolidated(c(), 4, false), 4));
+    ASSERT_EQ(paper.status, SavedInvoice::Status::Saved) << paper.message.toStdString();
+    ASSERT_EQ(paper.marked, 3);
+    {
+        // As an earlier release's sales editor left them: 41 cancelled, 42
+        // cancelled and then printed as its own paper invoice.
+        auto tr = c().begin();
+        const slips::InvoicePath path(c(), *tr);
+        c().execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = 'False' WHERE "
+                                   "PANMAE_TOP_COUNT = 41"),
+                    {}, tr.get());
+        c().execute(QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '1', SAEGUM_CODE_GUBUN = "
+                                   "16 WHERE PANMAE_TOP_COUNT = 42"),
+                    {}, tr.get());
+        tr->commit();
+    }
+    EXPECT_TRUE(consolidated(c(), 4, false).keys.empty());
+    EXPECT_TRUE(takeBackQuestion(c(), paper.key).contains(QStringLiteral("전표 2건")));
+    EXPECT_EQ(takeBackInvoice(c(), paper.key, TakeBackButton::PaperWindow).freed, 2);
+    for (int slip : {40, 41}) {
+        EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0") << slip;
+        EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT_INT").toInt(), 0) << slip;
+    }
+    EXPECT_EQ(column(c(), 42, "SAEGUM_PRINT").toString(), "1");
+    EXPECT_EQ(column(c(), 42, "SAEGUM_PRINT_INT").toInt(), paper.key);
+    EXPECT_EQ(sorted(consolidated(c(), 4, false).keys), (std::vector<int>{40, 41}));
+}
