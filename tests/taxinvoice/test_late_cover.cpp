@@ -190,8 +190,11 @@ TEST_F(LateCover, TakingBackTheOtherOfTwoDoubledInvoicesGivesTheSlipsBackToTheAc
             EdiStandIn service({}, journal());
             ASSERT_TRUE(service.started());
             ElectronicInvoice in = electronicFrom(consolidated(c(), customer, true), customer);
+            // Its slips ask first: the released serial is still asked about.
+            ASSERT_EQ(issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait).status,
+                      S::AskFirst);
             const IssueResult e2 =
-                issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+                issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait, true);
             ASSERT_EQ(e2.status, S::Accepted) << e2.message.toStdString();
             other = e2.key;
         } else {
@@ -271,6 +274,8 @@ TEST_F(LateCover, ASlipsOwnInvoiceStandingApartTakesItsSlipBackWhenTheOtherGoes)
         ASSERT_TRUE(service.started());
         ElectronicInvoice in = filledFrom(c(), electronic(3, false, 30));
         ASSERT_EQ(issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait).status,
+                  S::AskFirst);
+        ASSERT_EQ(issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait, true).status,
                   S::Accepted);
     }
     const std::vector<LateAcceptance> late = acceptLate();
