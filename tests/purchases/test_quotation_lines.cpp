@@ -194,7 +194,7 @@ TEST_F(QuotationLines, ALineMovesNoStockAndNoMoney) {
     save(LineAction::Delete, {}, second);
     const SlipCloseResult closed = closeSaleSlip(
         c(), SlipClose{SlipFamily::Quotation, kHeader, kCustomer, std::nullopt, std::nullopt,
-                       money::HeaderValues::load(c(), kHeader), {}, {}});
+                       money::HeaderValues::load(c(), kHeader), {}, {}, {}, {}});
     EXPECT_FALSE(closed.deleted);
     EXPECT_EQ(closed.firstProduct, 1);
     EXPECT_EQ(header("PANMAEPAY").toDouble(), 2000);
@@ -389,7 +389,7 @@ TEST_F(QuotationLines, TitleChangeRewritesHeaderLinesAndRemarks) {
 TEST_F(QuotationLines, CloseDeletesAnEmptySlip) {
     const SlipCloseResult r = closeSaleSlip(
         c(), SlipClose{SlipFamily::Quotation, kHeader, kCustomer, std::nullopt, std::nullopt,
-                       money::HeaderValues::load(c(), kHeader), {}, {}});
+                       money::HeaderValues::load(c(), kHeader), {}, {}, {}, {}});
     EXPECT_TRUE(r.deleted);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")), 0);
 }
