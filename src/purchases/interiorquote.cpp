@@ -1,8 +1,8 @@
 #include "purchases/interiorquote.h"
 
-#include "core/numbers.h"
 #include "core/db/txrunner.h"
 #include "core/money/balance.h"
+#include "core/numbers.h"
 #include "core/slips/headersave.h"
 #include "core/stamps.h"
 
@@ -31,8 +31,8 @@ const QStringList& depositColumns() {
 
 namespace {
 
-bool saveDeposit(db::Connection& conn, db::Transaction& tr, int headerKey,
-                 const InteriorDeposit& d, bool again) {
+bool saveDeposit(db::Connection& conn, db::Transaction& tr, int headerKey, const InteriorDeposit& d,
+                 bool again) {
     // The dialog's own labels.
     requireAmount(d.deposit, QStringLiteral("계약금"));
     requireAmount(d.discount, QStringLiteral("현금DC"));
@@ -59,9 +59,8 @@ bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKe
 
 bool saveInteriorDeposit(db::Connection& conn, int headerKey, const InteriorDeposit& d) {
     int runs = 0;
-    return db::runInTransaction(conn, [&](db::Transaction& tr) {
-        return saveDeposit(conn, tr, headerKey, d, runs++ > 0);
-    });
+    return db::runInTransaction(
+        conn, [&](db::Transaction& tr) { return saveDeposit(conn, tr, headerKey, d, runs++ > 0); });
 }
 
 }  // namespace vimbo::purchases

@@ -137,10 +137,10 @@ Result saveEdit(db::Connection& conn, int slipKey, const Entry& e,
         const bool again = runs++ > 0;
         Result r = result;
         const std::optional<int> customer = money::holdSlipCustomer(conn, tr, slipKey);
-        const db::QueryResult stored = conn.select(
-            QStringLiteral("SELECT PANMAEDATE, TOP_N_1, TOP_N_2, GITANAME1 "
-                           "FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
-            {slipKey}, &tr);
+        const db::QueryResult stored =
+            conn.select(QStringLiteral("SELECT PANMAEDATE, TOP_N_1, TOP_N_2, GITANAME1 "
+                                       "FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+                        {slipKey}, &tr);
         if (!customer || stored.rows.empty()) {
             r.outcome = Outcome::SlipGone;
             return r;
@@ -154,14 +154,14 @@ Result saveEdit(db::Connection& conn, int slipKey, const Entry& e,
         // changed meanwhile refuses it.
         if (again && asRead) {
             db::ColumnsAsRead changed;
-            if (old.date != asRead->date) changed.emplace_back(QStringLiteral("PANMAEDATE"), row[0]);
+            if (old.date != asRead->date)
+                changed.emplace_back(QStringLiteral("PANMAEDATE"), row[0]);
             if (old.in != asRead->in) changed.emplace_back(QStringLiteral("TOP_N_1"), row[1]);
             if (old.out != asRead->out) changed.emplace_back(QStringLiteral("TOP_N_2"), row[2]);
             if (old.memo != asRead->memo) changed.emplace_back(QStringLiteral("GITANAME1"), row[3]);
             if (!changed.empty()) {
                 const QString message = db::changedSinceReadMessage(
-                    QStringLiteral("PANMAETOP"),
-                    slips::slipSubject(slipKey), changed);
+                    QStringLiteral("PANMAETOP"), slips::slipSubject(slipKey), changed);
                 throw db::ChangedSinceReadError(QStringLiteral("PANMAETOP"), slipKey,
                                                 std::move(changed), message);
             }

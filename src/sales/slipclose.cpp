@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "core/changes.h"
-#include "core/db/txrunner.h"
 #include "core/customersave.h"
+#include "core/db/txrunner.h"
 #include "core/error.h"
 #include "core/money/balance.h"
 #include "core/money/detail.h"

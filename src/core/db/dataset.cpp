@@ -522,7 +522,9 @@ void Dataset::post() {
         } else {
             QString sql = inserting ? insertSql_ : updateSql_;
             if (sql.isEmpty()) {
-                if (table_.isEmpty()) throw std::logic_error("dataset " + name_.toStdString() + " has no table to post to");
+                if (table_.isEmpty())
+                    throw std::logic_error("dataset " + name_.toStdString() +
+                                           " has no table to post to");
                 sql = inserting ? generatedInsert() : generatedUpdate();
             }
             NamedSql ns = parseNamedParams(sql);
@@ -596,7 +598,9 @@ bool Dataset::takeStoredValues(const ChangedSinceReadError& refusal) {
 
 void Dataset::setStoredValue(const QString& field, const QVariant& value) {
     const int c = fieldIndex(field);
-    if (c < 0) throw std::out_of_range("field " + field.toStdString() + " not found in " + name_.toStdString());
+    if (c < 0)
+        throw std::out_of_range("field " + field.toStdString() + " not found in " +
+                                name_.toStdString());
     if (state_ == State::Insert) {
         editRow_[size_t(c)] = value;
     } else {

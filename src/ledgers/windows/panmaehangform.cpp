@@ -3,8 +3,8 @@
 #include <QCalendarWidget>
 #include <QCloseEvent>
 #include <QKeyEvent>
-#include <utility>
 #include <QTextCharFormat>
+#include <utility>
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
@@ -18,12 +18,12 @@
 #include "core/report/reportdata.h"
 #include "core/report/templates.h"
 #include "core/session.h"
-#include "core/slips/slips.h"
-#include "core/ui/windowshell.h"
-#include "core/ui/windowregistry.h"
 #include "core/settings.h"
+#include "core/slips/slips.h"
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
+#include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
 #include "customers/hubqueries.h"
 #include "customers/slipconflict.h"
@@ -346,7 +346,8 @@ void TPanMae_Hang_Form::showStoredValues(const db::ChangedSinceReadError& refusa
     if (const auto v = stored("BANK_NAME_S2")) ui_->lb_bank2->setText(v->toString());
     // The amounts stand on the slip's own side.
     namespace K = JunPu_GuBun_Code;
-    const int kind = top_->isOpen() && !top_->isEmpty() ? top_->integer(QStringLiteral("JUNPU_GUBUN")) : 0;
+    const int kind =
+        top_->isOpen() && !top_->isEmpty() ? top_->integer(QStringLiteral("JUNPU_GUBUN")) : 0;
     const bool receipt = kind == K::Collection || kind == K::Sale;
     CurrencyEdit* c[] = {ui_->CurrencyEdit1, ui_->CurrencyEdit2, ui_->CurrencyEdit3,
                          ui_->CurrencyEdit4};

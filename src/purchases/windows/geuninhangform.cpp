@@ -166,7 +166,9 @@ void TGeun_IN_Hang_Form::FormCloseQuery() {
         // Refused over another PC's change: the dialog stays on its values.
         for (auto& [column, value] : asRead_)
             if (const auto stored = refusal.storedValue(column)) value = *stored;
-        const auto stored = [&](const char* c) { return refusal.storedValue(QString::fromLatin1(c)); };
+        const auto stored = [&](const char* c) {
+            return refusal.storedValue(QString::fromLatin1(c));
+        };
         if (const auto v = stored("NMONEY")) sales::setNumber(CurrencyEdit1, v->toDouble());
         if (const auto v = stored("DCPAY")) sales::setNumber(CurrencyEdit_DC, v->toDouble());
         if (const auto v = stored("NABPUM_DATE")) {

@@ -144,8 +144,7 @@ void QuotationFamilyEditor::closeSlip(const QStringList& headerColumns) {
         close.family = traits_.family;
         close.headerKey = key;
         close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
-        takeEdits(close, headerColumns,
-                  {QStringLiteral("MEMOTOP"), QStringLiteral("DATE_PRINT")});
+        takeEdits(close, headerColumns, {QStringLiteral("MEMOTOP"), QStringLiteral("DATE_PRINT")});
         close.header = money::HeaderValues::fromDataset(*top_);
         commitClose(close);
     } catch (const std::exception& e) {

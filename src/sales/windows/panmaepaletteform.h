@@ -6,8 +6,8 @@
 // it closes; disabled fields (a slip the user may only look at) never write.
 #include <QDate>
 #include <QDialog>
-#include <optional>
 #include <QDoubleSpinBox>
+#include <optional>
 
 #include "customers/hub/newslipcontract.h"
 #include "sales/pallets.h"
