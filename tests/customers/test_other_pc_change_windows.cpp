@@ -459,6 +459,31 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          [](QWidget* w) { return plain(child<QLineEdit>(w, "RzDBEdit15")->text()); },
          QStringLiteral("SELECT SOBIJAGA FROM JAEPUM WHERE JAEPUMCOUNT = 700"),
          QStringLiteral("200")},
+        {"product form, a rename that follows into the slips",
+         [this](const Drive& d) {
+             settings::setLanCon1(QStringLiteral("P_SURANG_GUBUN"), QStringLiteral("2"));
+             products::ProductQuery q;
+             q.where = QStringLiteral("JAEPUMCOUNT = :K");
+             q.params.insert(QStringLiteral("K"), 700);
+             products::openProductQuery(h.conn(), h.ds("Jae_Q1"), q);
+             test::WhenModal drive(d);
+             products::changeCurrentProduct(nullptr);
+             EXPECT_TRUE(drive.fired);
+             settings::setLanCon1(QStringLiteral("P_SURANG_GUBUN"), QStringLiteral("1"));
+         },
+         QStringLiteral("SELECT JAEPUMNAME FROM JAEPUM WHERE JAEPUMCOUNT = 700"),
+         QStringLiteral("UPDATE JAEPUM SET JAEPUMNAME = '다른 PC 이름' WHERE JAEPUMCOUNT = 700"),
+         QStringLiteral("다른 PC 이름"),
+         QStringLiteral("다른 PC 이름"),
+         [](QWidget* w) {
+             retype(child<QLineEdit>(w, "RzDBEdit1"), QStringLiteral("이 PC 이름"));
+             retype(child<QLineEdit>(w, "RzDBEdit16"), QStringLiteral("210"));
+         },
+         [](QWidget* w) { child<QPushButton>(w, "RzBitBtn2")->click(); },
+         {},
+         [](QWidget* w) { return child<QLineEdit>(w, "RzDBEdit1")->text(); },
+         QStringLiteral("SELECT SOBIJAGA FROM JAEPUM WHERE JAEPUMCOUNT = 700"),
+         QStringLiteral("210")},
     };
 
     OtherPc other(h.t);
