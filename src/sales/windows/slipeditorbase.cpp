@@ -682,20 +682,6 @@ void SlipEditorBase::commitClose(const SlipClose& slipClose, bool sayGone) {
     customers::hub::locateSlip(*DM1, close.headerKey);
 }
 
-ColumnValues SlipEditorBase::columnValues(const db::Dataset& d, const QStringList& fields) {
-    ColumnValues out;
-    for (const QString& field : fields)
-        if (d.hasField(field)) out.emplace_back(field, d.value(field));
-    return out;
-}
-
-ColumnValues SlipEditorBase::columnValues(const db::Dataset& d,
-                                          std::initializer_list<const char*> fields) {
-    QStringList names;
-    for (const char* f : fields) names << QString::fromLatin1(f);
-    return columnValues(d, names);
-}
-
 void SlipEditorBase::takeEdits(SlipClose& close, const QStringList& headerFields,
                                const QStringList& customerFields) const {
     auto edits = [](const db::Dataset& d, const QStringList& fields, ColumnValues& asRead) {

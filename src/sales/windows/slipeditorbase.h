@@ -450,15 +450,11 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     void dropEdits();
     bool untouchedSlip();
     void commitClose(const SlipClose& close, bool sayGone = false);
-    // The given fields a dataset has, with their values.
-    static ColumnValues columnValues(const db::Dataset& d, const QStringList& fields);
     // Of the given fields, those edited since the header and the customer
     // were read (unposted edits only), with the values as read: the close
     // writes nothing else, and after a wait nothing another PC changed.
     void takeEdits(SlipClose& close, const QStringList& headerFields,
                    const QStringList& customerFields) const;
-    static ColumnValues columnValues(const db::Dataset& d,
-                                     std::initializer_list<const char*> fields);
     // Working date of the main window (the session's without one).
     static QString workingDate();
     static bool isAdministrator();
