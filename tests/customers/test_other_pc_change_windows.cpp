@@ -195,6 +195,21 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
     const auto slip = [this](int key) {
         return [this, key](const Drive& d) { fromSlipList(key, d); };
     };
+    // The product window over product 700; a rename there follows into the
+    // slips' lines in the same transaction when followIntoSlips.
+    const auto productForm = [this](bool followIntoSlips) {
+        return [this, followIntoSlips](const Drive& d) {
+            settings::setLanCon1(QStringLiteral("P_SURANG_GUBUN"),
+                                 QLatin1String(followIntoSlips ? "2" : "1"));
+            products::ProductQuery q;
+            q.where = QStringLiteral("JAEPUMCOUNT = :K");
+            q.params.insert(QStringLiteral("K"), 700);
+            products::openProductQuery(h.conn(), h.ds("Jae_Q1"), q);
+            test::WhenModal drive(d);
+            products::changeCurrentProduct(nullptr);
+            EXPECT_TRUE(drive.fired);
+        };
+    };
     const auto f12 = [](QWidget* w) { test::key(w, Qt::Key_F12); };
     const auto memoOf = [](QWidget* w) { return editor(w)->editorWidgets().RzDBEdit3->text(); };
     const auto typeMemos = [](QWidget* w) {
@@ -437,15 +452,7 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          QStringLiteral("SELECT FAX FROM GOGAEK WHERE GOGAEKCOUNT = 1"),
          QStringLiteral("02-444-4444")},
         {"product form, saved and closed",
-         [this](const Drive& d) {
-             products::ProductQuery q;
-             q.where = QStringLiteral("JAEPUMCOUNT = :K");
-             q.params.insert(QStringLiteral("K"), 700);
-             products::openProductQuery(h.conn(), h.ds("Jae_Q1"), q);
-             test::WhenModal drive(d);
-             products::changeCurrentProduct(nullptr);
-             EXPECT_TRUE(drive.fired);
-         },
+         productForm(false),
          QStringLiteral("SELECT MAECHULDANGA FROM JAEPUM WHERE JAEPUMCOUNT = 700"),
          QStringLiteral("UPDATE JAEPUM SET MAECHULDANGA = 170 WHERE JAEPUMCOUNT = 700"),
          QStringLiteral("170"),
@@ -460,17 +467,7 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          QStringLiteral("SELECT SOBIJAGA FROM JAEPUM WHERE JAEPUMCOUNT = 700"),
          QStringLiteral("200")},
         {"product form, a rename that follows into the slips",
-         [this](const Drive& d) {
-             settings::setLanCon1(QStringLiteral("P_SURANG_GUBUN"), QStringLiteral("2"));
-             products::ProductQuery q;
-             q.where = QStringLiteral("JAEPUMCOUNT = :K");
-             q.params.insert(QStringLiteral("K"), 700);
-             products::openProductQuery(h.conn(), h.ds("Jae_Q1"), q);
-             test::WhenModal drive(d);
-             products::changeCurrentProduct(nullptr);
-             EXPECT_TRUE(drive.fired);
-             settings::setLanCon1(QStringLiteral("P_SURANG_GUBUN"), QStringLiteral("1"));
-         },
+         productForm(true),
          QStringLiteral("SELECT JAEPUMNAME FROM JAEPUM WHERE JAEPUMCOUNT = 700"),
          QStringLiteral("UPDATE JAEPUM SET JAEPUMNAME = '다른 PC 이름' WHERE JAEPUMCOUNT = 700"),
          QStringLiteral("다른 PC 이름"),
