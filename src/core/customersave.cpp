@@ -24,24 +24,18 @@ void checkColumnName(const QString& column) {
         throw std::invalid_argument("not a customer column: " + column.toStdString());
 }
 
-// The columns as the window read them against the locked row.
-void refuseChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
-                            const CustomerChanges& asRead) {
-    if (db::rowSinceRead(conn, tr, QStringLiteral("GOGAEK"), kKey, key, asRead) ==
-        db::RowSinceRead::Changed)
-        throw Error("customer changed while its save waited",
-                    QStringLiteral("[저장실패] 이 거래처를 저장하려고 기다리는 동안 다른 "
-                                   "PC에서 같은 항목을 고쳐 저장했습니다.\r이 창에서 고친 "
-                                   "내용은 저장하지 않았습니다. 거래처를 다시 열어 바뀐 "
-                                   "내용을 확인하신 후 다시 입력하시기 바랍니다."));
-}
-
 }  // namespace
+
+void refuseCustomerChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
+                                    const db::ColumnsAsRead& asRead) {
+    db::refuseChangedSinceRead(conn, tr, QStringLiteral("GOGAEK"), kKey, key, asRead,
+                               QStringLiteral("거래처 '%1'을(를)"), QStringLiteral("GOGAEKNAME"));
+}
 
 bool saveCustomerChanges(db::Connection& conn, db::Transaction& tr, int key,
                          const CustomerChanges& changes, int newKey,
                          const CustomerChanges* asRead) {
-    if (asRead) refuseChangedSinceRead(conn, tr, key, *asRead);
+    if (asRead) refuseCustomerChangedSinceRead(conn, tr, key, *asRead);
     QStringList sets;
     db::Params params;
     for (const auto& [column, value] : changes) {
@@ -83,7 +77,8 @@ void writeCustomerChanges(db::Dataset& ds) {
     const int newKey = ds.value(kKey).toInt();
     bool found = false;
     if (db::Transaction* tr = ds.transaction())
-        found = saveCustomerChanges(conn, *tr, key, changes, newKey);
+        found = saveCustomerChanges(conn, *tr, key, changes, newKey,
+                                    ds.transactionRunsAgain() ? &asRead : nullptr);
     else
         // A run after another PC held the row writes only what that PC
         // left as this window read it.

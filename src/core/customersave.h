@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/db/sinceread.h"
+
 namespace vimbo::db {
 class Connection;
 class Dataset;
@@ -30,6 +32,11 @@ using CustomerChanges = std::vector<std::pair<QString, QVariant>>;
 bool saveCustomerChanges(db::Connection& conn, db::Transaction& tr, int key,
                          const CustomerChanges& changes, int newKey,
                          const CustomerChanges* asRead = nullptr);
+
+// Inside tr: refused with a db::ChangedSinceReadError naming the customer
+// when another writer changed a column of asRead since the window read it.
+void refuseCustomerChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
+                                    const db::ColumnsAsRead& asRead);
 
 // The dataset's write of a changed row (Dataset::setWriteUpdate): the columns
 // that differ from the row as read, committed at once as the dataset's own

@@ -151,20 +151,12 @@ void checkProductFigures(const ProductValues& values) {
 namespace {
 
 // The columns as the window read them against the locked row.
-void refuseChangedSinceRead(db::Connection& conn, db::Transaction& tr, int productKey,
-                            const ProductValues& asRead) {
+void refuseProductChangedSinceRead(db::Connection& conn, db::Transaction& tr, int productKey,
+                                   const ProductValues& asRead) {
     const db::ColumnsAsRead columns(asRead.keyValueBegin(), asRead.keyValueEnd());
-    if (db::rowSinceRead(conn, tr, QStringLiteral("JAEPUM"), kKey, productKey, columns) !=
-        db::RowSinceRead::Changed)
-        return;
-    const QVariant name = conn.scalar(
-        QStringLiteral("SELECT JAEPUMNAME FROM JAEPUM WHERE JAEPUMCOUNT = ?"), {productKey}, &tr);
-    throw Error("product changed while its save waited",
-                QStringLiteral("[저장실패] 제품(상품) '%1'을(를) 저장하려고 기다리는 동안 다른 "
-                               "PC에서 같은 항목을 고쳐 저장했습니다.\r이 창에서 고친 내용은 "
-                               "저장하지 않았습니다. 창을 닫고 다시 열어 바뀐 내용을 확인하신 "
-                               "후 다시 입력하시기 바랍니다.")
-                    .arg(name.toString().trimmed()));
+    db::refuseChangedSinceRead(conn, tr, QStringLiteral("JAEPUM"), kKey, productKey, columns,
+                               QStringLiteral("제품(상품) '%1'을(를)"),
+                               QStringLiteral("JAEPUMNAME"));
 }
 
 }  // namespace
@@ -178,7 +170,7 @@ bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKe
     checkProductFigures(changes);
     const db::QueryResult stored = conn.select(lockSql, {productKey}, &tr);
     if (stored.rows.empty()) return false;
-    if (asRead) refuseChangedSinceRead(conn, tr, productKey, *asRead);
+    if (asRead) refuseProductChangedSinceRead(conn, tr, productKey, *asRead);
     ProductValues merged;
     for (int i = 0; i < ruleInputs().size(); ++i) {
         const QString& column = ruleInputs()[i];
@@ -247,7 +239,8 @@ void productWriteChanges(db::Dataset& ds) {
     const int key = ds.oldValue(kKey).toInt();
     bool found;
     if (db::Transaction* tr = ds.transaction()) {
-        found = saveProductChanges(conn, *tr, key, changes, makeAuditStamp(conn, false));
+        found = saveProductChanges(conn, *tr, key, changes, makeAuditStamp(conn, false),
+                                   ds.transactionRunsAgain() ? &asRead : nullptr);
     } else {
         // A run after another PC held the product writes only what that PC
         // left as this window read it.

@@ -15,6 +15,7 @@
 #include "core/numbers.h"
 #include "core/printtables.h"
 #include "core/session.h"
+#include "core/slips/headersave.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
@@ -222,11 +223,41 @@ CloseResult discard(db::Connection& conn, db::Transaction& tr, int headerKey, Mo
     return result;
 }
 
+const QStringList& readColumns() {
+    static const QStringList columns = {
+        QStringLiteral("PANMAEDATE"),   QStringLiteral("TOP_PANMAEDATE_2"),
+        QStringLiteral("GITANAME1"),    QStringLiteral("BANK_NAME_S1"),
+        QStringLiteral("BANK_NAME_S2"), QStringLiteral("NMONEY"),
+        QStringLiteral("NCACHE"),       QStringLiteral("BANGK"),
+        QStringLiteral("DCPAY")};
+    return columns;
+}
+
+namespace {
+
+CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput& in, bool again);
+
+const QVariant* readValue(const CloseInput& in, const QString& column) {
+    for (const auto& [c, v] : in.asRead)
+        if (c == column) return &v;
+    return nullptr;
+}
+
+}  // namespace
+
 CloseResult close(db::Connection& conn, const CloseInput& in) {
-    return db::runInTransaction(conn, [&](db::Transaction& tr) { return close(conn, tr, in); });
+    int runs = 0;
+    return db::runInTransaction(
+        conn, [&](db::Transaction& tr) { return closeRun(conn, tr, in, runs++ > 0); });
 }
 
 CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& in) {
+    return closeRun(conn, tr, in, false);
+}
+
+namespace {
+
+CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput& in, bool again) {
     checkAmounts(in.amounts);
     CloseResult result;
     if (!money::holdSlipCustomer(conn, tr, in.headerKey)) {
@@ -259,7 +290,10 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
     if (asDate(in.settleDate).isValid())
         wanted.emplace_back(QStringLiteral("TOP_PANMAEDATE_2"), asDate(in.settleDate));
     if (in.memo.isValid()) wanted.emplace_back(QStringLiteral("GITANAME1"), in.memo.toString());
-    if (in.account != old(QStringLiteral("BANK_NAME_S1")).toString()) {
+    // The account the dialog read and still shows is not the dialog's to write.
+    const QVariant* accountRead = readValue(in, QStringLiteral("BANK_NAME_S1"));
+    if (in.account != old(QStringLiteral("BANK_NAME_S1")).toString() &&
+        !(accountRead && in.account == accountRead->toString())) {
         wanted.emplace_back(QStringLiteral("BANK_NAME_S1"), in.account);
         wanted.emplace_back(QStringLiteral("BANK_NAME_S2"), in.accountNumber);
     }
@@ -285,6 +319,13 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
         if (!sameValue(old(c), v)) changes.emplace_back(c, v);
     }
     if (changes.empty()) return result;
+    // After a wait: what another PC changed meanwhile is not written over.
+    if (again) {
+        db::ColumnsAsRead written;
+        for (const auto& [c, v] : changes)
+            if (const QVariant* read = readValue(in, c)) written.emplace_back(c, *read);
+        slips::refuseSlipChangedSinceRead(conn, tr, in.headerKey, written);
+    }
     // A slip an invoice holds keeps its date and payments; its memo and
     // account texts may change.
     if (std::any_of(changes.begin(), changes.end(),
@@ -328,6 +369,8 @@ CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& i
     result.outcome = clearing ? Outcome::Cleared : Outcome::Saved;
     return result;
 }
+
+}  // namespace
 
 // ---- prints ------------------------------------------------------------------------
 

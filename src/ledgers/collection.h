@@ -4,6 +4,7 @@
 // dialog TPanMae_Hang_Form gathers the amounts; everything it writes on close
 // happens here, in one transaction with the customer's balance walk.
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
 #include <utility>
@@ -64,7 +65,15 @@ struct CloseInput {
     QString accountNumber;
     bool clearPayment = false;  // settlement without amounts: the user agreed to delete the payment
     bool closing = true;        // false: a save before a print, which never deletes or clears
+    // The header's columns as the dialog read them (readColumns). The
+    // account is written only when the dialog's differs from the one read;
+    // a run after a wait for another PC refuses (a db::ChangedSinceReadError,
+    // nothing written) when that PC changed a column the close writes.
+    Columns asRead;
 };
+
+// The columns the dialog shows of the header, for CloseInput::asRead.
+const QStringList& readColumns();
 
 enum class Outcome {
     NothingChanged,  // no value changed: nothing written, no walk

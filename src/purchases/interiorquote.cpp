@@ -1,8 +1,9 @@
 #include "purchases/interiorquote.h"
 
-#include "core/numbers.h"
 #include "core/db/txrunner.h"
 #include "core/money/balance.h"
+#include "core/numbers.h"
+#include "core/slips/headersave.h"
 #include "core/stamps.h"
 
 namespace vimbo::purchases {
@@ -21,13 +22,24 @@ double depositBalance(double total, double deposit, double discount) {
     return total - (deposit + discount);
 }
 
-bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKey,
-                         const InteriorDeposit& d) {
+const QStringList& depositColumns() {
+    static const QStringList columns = {QStringLiteral("NMONEY"), QStringLiteral("DCPAY"),
+                                        QStringLiteral("NABPUM_DATE"),
+                                        QStringLiteral("IBGUM_PAY1")};
+    return columns;
+}
+
+namespace {
+
+bool saveDeposit(db::Connection& conn, db::Transaction& tr, int headerKey, const InteriorDeposit& d,
+                 bool again) {
     // The dialog's own labels.
     requireAmount(d.deposit, QStringLiteral("계약금"));
     requireAmount(d.discount, QStringLiteral("현금DC"));
     requireAmount(d.balance, QStringLiteral("잔액금액"));
     if (!money::holdSlipCustomer(conn, tr, headerKey)) return false;
+    // After a wait: what another PC changed meanwhile is not written over.
+    if (again) slips::refuseSlipChangedSinceRead(conn, tr, headerKey, d.asRead);
     const AuditStamp s = makeAuditStamp(conn, false);
     return conn.execute(
                QStringLiteral("UPDATE PANMAETOP SET NMONEY = ?, DCPAY = ?, NABPUM_DATE = ?, "
@@ -38,9 +50,17 @@ bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKe
                &tr) > 0;
 }
 
+}  // namespace
+
+bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKey,
+                         const InteriorDeposit& d) {
+    return saveDeposit(conn, tr, headerKey, d, false);
+}
+
 bool saveInteriorDeposit(db::Connection& conn, int headerKey, const InteriorDeposit& d) {
+    int runs = 0;
     return db::runInTransaction(
-        conn, [&](db::Transaction& tr) { return saveInteriorDeposit(conn, tr, headerKey, d); });
+        conn, [&](db::Transaction& tr) { return saveDeposit(conn, tr, headerKey, d, runs++ > 0); });
 }
 
 }  // namespace vimbo::purchases

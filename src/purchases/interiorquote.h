@@ -4,9 +4,11 @@
 //   TGeun_IN_Form_2::SB_dbgdDblClick   -> productInUse
 //   TGeun_IN_Hang_Form::FormCloseQuery -> saveInteriorDeposit
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 #include "core/db/fbconnection.h"
+#include "core/db/sinceread.h"
 
 namespace vimbo::purchases {
 
@@ -26,7 +28,13 @@ struct InteriorDeposit {
     double discount = 0;  // DCPAY
     double balance = 0;   // IBGUM_PAY1, as the dialog shows it
     QString date;         // NABPUM_DATE, the date field's text ("" when empty)
+    // The four columns as the dialog read them: a run after a wait for
+    // another PC refuses (a db::ChangedSinceReadError, nothing written) when
+    // that PC changed one of them meanwhile.
+    db::ColumnsAsRead asRead;
 };
+// The columns the dialog writes, for InteriorDeposit::asRead.
+const QStringList& depositColumns();
 // The balance the dialog shows: total - (deposit + discount).
 double depositBalance(double total, double deposit, double discount);
 // One stamped update of the header; false when another PC deleted the slip.

@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "core/db/keys.h"
+#include "core/db/sinceread.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
 #include "core/money/balance.h"
 #include "core/newrowdefaults.h"
 #include "core/numbers.h"
 #include "core/session.h"
+#include "core/slips/headersave.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
 
@@ -126,16 +128,19 @@ Result saveNew(db::Connection& conn, int customerKey, const Entry& e) {
     return result;
 }
 
-Result saveEdit(db::Connection& conn, int slipKey, const Entry& e) {
+Result saveEdit(db::Connection& conn, int slipKey, const Entry& e,
+                const std::optional<Entry>& asRead) {
     Result result;
     result.slipKey = slipKey;
+    int runs = 0;
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        const bool again = runs++ > 0;
         Result r = result;
         const std::optional<int> customer = money::holdSlipCustomer(conn, tr, slipKey);
-        const db::QueryResult stored = conn.select(
-            QStringLiteral("SELECT PANMAEDATE, TOP_N_1, TOP_N_2, GITANAME1 "
-                           "FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
-            {slipKey}, &tr);
+        const db::QueryResult stored =
+            conn.select(QStringLiteral("SELECT PANMAEDATE, TOP_N_1, TOP_N_2, GITANAME1 "
+                                       "FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+                        {slipKey}, &tr);
         if (!customer || stored.rows.empty()) {
             r.outcome = Outcome::SlipGone;
             return r;
@@ -145,6 +150,22 @@ Result saveEdit(db::Connection& conn, int slipKey, const Entry& e) {
                         row[3].isNull() ? QString() : row[3].toString()};
         // The slip as it is: nothing written, not even the stamps.
         if (old == e) return r;
+        // After a wait: the slip is written whole, so any item another PC
+        // changed meanwhile refuses it.
+        if (again && asRead) {
+            db::ColumnsAsRead changed;
+            if (old.date != asRead->date)
+                changed.emplace_back(QStringLiteral("PANMAEDATE"), row[0]);
+            if (old.in != asRead->in) changed.emplace_back(QStringLiteral("TOP_N_1"), row[1]);
+            if (old.out != asRead->out) changed.emplace_back(QStringLiteral("TOP_N_2"), row[2]);
+            if (old.memo != asRead->memo) changed.emplace_back(QStringLiteral("GITANAME1"), row[3]);
+            if (!changed.empty()) {
+                const QString message = db::changedSinceReadMessage(
+                    QStringLiteral("PANMAETOP"), slips::slipSubject(slipKey), changed);
+                throw db::ChangedSinceReadError(QStringLiteral("PANMAETOP"), slipKey,
+                                                std::move(changed), message);
+            }
+        }
         if (e.in == 0 && e.out == 0 && e.memo.isEmpty()) {
             r.outcome = Outcome::Refused;
             return r;

@@ -47,7 +47,11 @@ struct Result {
 // saved only when a count is not 0 or the memo is not empty.
 Result saveNew(db::Connection& conn, int customerKey, const Entry& e);
 // An edit of a pallet slip: an in-count makes an in-slip (kind 22), else an
-// out-slip (21); both counts not 0 keep (or make) kind 23 with both.
-Result saveEdit(db::Connection& conn, int slipKey, const Entry& e);
+// out-slip (21); both counts not 0 keep (or make) kind 23 with both. With
+// asRead (the slip as the dialog read it), a run after a wait for another PC
+// refuses (a db::ChangedSinceReadError naming what it changed, nothing
+// written) when that PC changed the slip meanwhile.
+Result saveEdit(db::Connection& conn, int slipKey, const Entry& e,
+                const std::optional<Entry>& asRead = std::nullopt);
 
 }  // namespace vimbo::sales::pallets

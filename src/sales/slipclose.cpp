@@ -3,12 +3,14 @@
 #include <algorithm>
 
 #include "core/changes.h"
+#include "core/customersave.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
 #include "core/money/balance.h"
 #include "core/money/detail.h"
 #include "core/money/purchasetotals.h"
 #include "core/settings.h"
+#include "core/slips/headersave.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/invoicemarks.h"
 #include "core/stamps.h"
@@ -104,14 +106,25 @@ SlipCloseResult closeHeldSlip(db::Connection& conn, db::Transaction& tr, const S
     return result;
 }
 
+SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close,
+                          bool again);
+
 }  // namespace
 
 SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close) {
+    int runs = 0;
     return db::runInTransaction(
-        conn, [&](db::Transaction& tr) { return closeSaleSlip(conn, tr, close); });
+        conn, [&](db::Transaction& tr) { return closeSlip(conn, tr, close, runs++ > 0); });
 }
 
 SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close) {
+    return closeSlip(conn, tr, close, false);
+}
+
+namespace {
+
+SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close,
+                          bool again) {
     SlipCloseResult result;
     // Every customer the slip belonged to in the editor, held in key order
     // before the slip: their balances may still count it where it stood.
@@ -143,6 +156,12 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const S
     if (held.rows.empty()) {
         result.slipGone = true;
         return result;
+    }
+    // After a wait: what another PC changed meanwhile is not written over.
+    if (again) {
+        slips::refuseSlipChangedSinceRead(conn, tr, close.headerKey, close.headerAsRead);
+        if (close.customerKey > 0)
+            refuseCustomerChangedSinceRead(conn, tr, close.customerKey, close.customerAsRead);
     }
     if (close.family == SlipFamily::Sale)
         if (const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, close.headerKey))
@@ -188,11 +207,19 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const S
     return result;
 }
 
-bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo) {
+}  // namespace
+
+bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo,
+                  const std::optional<QVariant>& memoAsRead) {
     const AuditStamp stamp = makeAuditStamp(conn, false);
     bool stored = false;
+    int runs = 0;
     db::runInTransaction(conn, [&](db::Transaction& tr) {
+        const bool again = runs++ > 0;
         if (!money::holdSlipCustomer(conn, tr, headerKey)) return;
+        if (again && memoAsRead)
+            slips::refuseSlipChangedSinceRead(conn, tr, headerKey,
+                                              {{QStringLiteral("GITANAME2"), *memoAsRead}});
         stored = conn.execute(QStringLiteral("UPDATE PANMAETOP SET GITANAME2 = ?, LOGIN_NAME = ?, "
                                              "DATA_EDIT_GUBUN = ?, DATA_EDIT_DATE = ?, "
                                              "DATA_EDIT_TIME = ? WHERE PANMAE_TOP_COUNT = ?"),
@@ -251,8 +278,11 @@ VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily famil
 }
 
 VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily family,
-                            const money::HeaderValues& header) {
+                            const money::HeaderValues& header,
+                            const std::optional<QVariant>& modeAsRead) {
+    int runs = 0;
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        const bool again = runs++ > 0;
         VatModeChange result;
         const std::optional<int> customer = money::holdSlipCustomer(conn, tr, headerKey);
         const std::optional<db::Row> vat =
@@ -260,6 +290,9 @@ VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily fami
         result.slipGone = !vat;
         const QString mode = header.vatMode.toString();
         if (!vat || (*vat)[1].toString() == mode) return result;
+        if (again && modeAsRead)
+            slips::refuseSlipChangedSinceRead(conn, tr, headerKey,
+                                              {{QStringLiteral("TOPGITAS3"), *modeAsRead}});
         // An editor opened before the slip was issued: the invoice keeps it.
         refuseInvoicedSlip(conn, tr, headerKey);
         update(conn, tr, "PANMAETOP", "PANMAE_TOP_COUNT", headerKey,

@@ -42,6 +42,11 @@ struct SlipClose {
     // slip left is walked as well. An invalid date walks whole.
     std::vector<QDateTime> earlierDates;
     std::vector<int> earlierCustomers;
+    // Each edited column as the editor read it. A run after a wait for
+    // another PC refuses the close (a db::ChangedSinceReadError, nothing
+    // written) when that PC changed one of them meanwhile.
+    ColumnValues headerAsRead;
+    ColumnValues customerAsRead;
 };
 
 struct SlipCloseResult {
@@ -56,7 +61,9 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close);
 SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close);
 
 // An invoiced slip saves only its memo (GITANAME2); false when it is gone.
-bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo);
+// A run after a wait refuses when another PC changed the memo from memoAsRead.
+bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo,
+                  const std::optional<QVariant>& memoAsRead = std::nullopt);
 
 // A tax invoice carries VAT: before it, a slip without VAT of a business
 // that issues tax invoices (P_SAUPJA_GUBUN12 "1") turns "세별도". The sales
@@ -76,13 +83,15 @@ VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily famil
 // totals and its customer's running receivable, in one transaction (the
 // customer's row, then the slip's). header is the editor's, unposted edits
 // included, with the chosen mode. Nothing is written when the slip is gone or
-// already holds the mode.
+// already holds the mode; a run after a wait refuses when another PC changed
+// the mode from modeAsRead.
 struct VatModeChange {
     bool slipGone = false;
     std::optional<money::TotalsResult> totals;  // set when changed
 };
 VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily family,
-                            const money::HeaderValues& header);
+                            const money::HeaderValues& header,
+                            const std::optional<QVariant>& modeAsRead = std::nullopt);
 
 // Releases a slip from its paper invoice ("발행취소"): SAEGUM_PRINT "False"
 // and no serial number, stamped as a change. The invoice row and its history

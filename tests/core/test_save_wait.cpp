@@ -182,7 +182,8 @@ TEST(SaveWaitOnTwoPcs, ARowSavedFromAWindowWaitsForAnImportOrAReset) {
 // Saves beside a row another PC holds uncommitted (a save of its own, a walk,
 // a bulk delete): each step of the wait ends as a row changed meanwhile would,
 // so the holder's transaction tells them apart. The other PC lets go between
-// two steps, as its commit would come in, and the save goes on or is refused.
+// two steps, as its commit would come in, and the save goes on or is refused;
+// a refused row shows the other PC's values, and a post again keeps them.
 namespace {
 
 constexpr int kCustomer = 7;
@@ -361,6 +362,14 @@ TEST(SaveWaitOnAHeldRow, EverySaveWaitsShownAndWritesOnceOrRefusesAChangedRow) {
             EXPECT_EQ(value(cs.column),
                       cs.column == cs.otherColumn ? cs.otherValue : before.toString());
             EXPECT_TRUE(ds->editing());
+            // The row shows the other PC's value: posted again, it saves the
+            // rest of the typing and leaves that value.
+            EXPECT_EQ(ds->value(cs.otherColumn).toString(), cs.otherValue);
+            ds->post();
+            EXPECT_EQ(value(cs.otherColumn), cs.otherValue);
+            if (cs.column != cs.otherColumn) {
+                EXPECT_EQ(value(cs.column), cs.typed);
+            }
         } else {
             EXPECT_EQ(value(cs.column), cs.typed);
             EXPECT_FALSE(ds->editing());

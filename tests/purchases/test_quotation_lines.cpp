@@ -67,6 +67,15 @@ class QuotationLines : public ::testing::Test {
                    {"BIGO_2", QStringLiteral("유효기간 30일")}});
     }
     db::Connection& c() { return db.conn(); }
+    // The quotation's close as its editor runs it, with no edits of its own.
+    SlipClose closing() {
+        SlipClose close;
+        close.family = SlipFamily::Quotation;
+        close.headerKey = kHeader;
+        close.customerKey = kCustomer;
+        close.header = money::HeaderValues::load(c(), kHeader);
+        return close;
+    }
 
     LineSaveResult save(LineAction action, const LineInput& in, int lineKey = 0, int item = 0,
                         int headerKey = kHeader) {
@@ -192,9 +201,7 @@ TEST_F(QuotationLines, ALineMovesNoStockAndNoMoney) {
     const int second = save(LineAction::Append, row(QStringLiteral("배"), 1, 500)).lineKey;
     save(LineAction::Modify, row(QStringLiteral("사과"), 2, 1000, QStringLiteral("대")), r.lineKey);
     save(LineAction::Delete, {}, second);
-    const SlipCloseResult closed = closeSaleSlip(
-        c(), SlipClose{SlipFamily::Quotation, kHeader, kCustomer, std::nullopt, std::nullopt,
-                       money::HeaderValues::load(c(), kHeader), {}, {}});
+    const SlipCloseResult closed = closeSaleSlip(c(), closing());
     EXPECT_FALSE(closed.deleted);
     EXPECT_EQ(closed.firstProduct, 1);
     EXPECT_EQ(header("PANMAEPAY").toDouble(), 2000);
@@ -387,9 +394,7 @@ TEST_F(QuotationLines, TitleChangeRewritesHeaderLinesAndRemarks) {
 }
 
 TEST_F(QuotationLines, CloseDeletesAnEmptySlip) {
-    const SlipCloseResult r = closeSaleSlip(
-        c(), SlipClose{SlipFamily::Quotation, kHeader, kCustomer, std::nullopt, std::nullopt,
-                       money::HeaderValues::load(c(), kHeader), {}, {}});
+    const SlipCloseResult r = closeSaleSlip(c(), closing());
     EXPECT_TRUE(r.deleted);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")), 0);
 }

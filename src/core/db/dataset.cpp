@@ -516,18 +516,27 @@ void Dataset::post() {
         finishPost(editRow_, inserting);
         return;
     }
-    if (!inserting && writeUpdate_) {
-        writeUpdate_(*this);  // throws; the row stays in edit
-    } else {
-        QString sql = inserting ? insertSql_ : updateSql_;
-        if (sql.isEmpty()) {
-            if (table_.isEmpty()) throw std::logic_error("dataset " + name_.toStdString() + " has no table to post to");
-            sql = inserting ? generatedInsert() : generatedUpdate();
+    try {
+        if (!inserting && writeUpdate_) {
+            writeUpdate_(*this);  // throws; the row stays in edit
+        } else {
+            QString sql = inserting ? insertSql_ : updateSql_;
+            if (sql.isEmpty()) {
+                if (table_.isEmpty())
+                    throw std::logic_error("dataset " + name_.toStdString() +
+                                           " has no table to post to");
+                sql = inserting ? generatedInsert() : generatedUpdate();
+            }
+            NamedSql ns = parseNamedParams(sql);
+            // For an insert the "old" key is the new one (the refresh finds the row by it).
+            Params p = bindNamed(ns, editRow_, inserting ? editRow_ : oldRow_);
+            write(ns.sql, p, inserting ? nullptr : &ns);  // throws; the row stays in edit
         }
-        NamedSql ns = parseNamedParams(sql);
-        // For an insert the "old" key is the new one (the refresh finds the row by it).
-        Params p = bindNamed(ns, editRow_, inserting ? editRow_ : oldRow_);
-        write(ns.sql, p, inserting ? nullptr : &ns);  // throws; the row stays in edit
+    } catch (const ChangedSinceReadError& refusal) {
+        // Shown before anything is pressed again: a second post never writes
+        // the window's values over the other PC's unseen.
+        takeStoredValues(refusal);
+        throw;
     }
     Row posted = editRow_;
     // Read back what the database holds (defaults, triggers).
@@ -548,6 +557,7 @@ void Dataset::post() {
 
 void Dataset::write(const QString& sql, const Params& params, const NamedSql* asReadBy) {
     if (tra_) {
+        if (trAgain_ && asReadBy) refuseChangedSinceRead(*tra_, *asReadBy);
         conn_->execute(sql, params, tra_);
         return;
     }
@@ -556,39 +566,6 @@ void Dataset::write(const QString& sql, const Params& params, const NamedSql* as
         if (again && asReadBy) refuseChangedSinceRead(tr, *asReadBy);
         conn_->execute(sql, params, &tr);
     });
-}
-
-bool sameFieldValue(const QVariant& a, const QVariant& b) {
-    const bool ea = !a.isValid() || a.isNull(), eb = !b.isValid() || b.isNull();
-    if (ea || eb) return ea == eb;
-    const int ta = a.metaType().id(), tb = b.metaType().id();
-    if (ta == QMetaType::QString || tb == QMetaType::QString) return a.toString() == b.toString();
-    if (ta == QMetaType::QDate || ta == QMetaType::QDateTime || tb == QMetaType::QDate ||
-        tb == QMetaType::QDateTime)
-        return a.toDateTime() == b.toDateTime();
-    return a.toDouble() == b.toDouble();
-}
-
-RowSinceRead rowSinceRead(Connection& conn, Transaction& tr, const QString& table,
-                          const QString& keyColumn, const QVariant& key,
-                          const ColumnsAsRead& asRead) {
-    if (asRead.empty()) return RowSinceRead::Same;
-    static const QRegularExpression identifier(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
-    QStringList columns;
-    for (const auto& [column, value] : asRead) {
-        if (!identifier.match(column).hasMatch())
-            throw std::invalid_argument("not a column of " + table.toStdString() + ": " +
-                                        column.toStdString());
-        columns << column;
-    }
-    const QueryResult now =
-        conn.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? WITH LOCK")
-                        .arg(columns.join(QStringLiteral(", ")), table, keyColumn),
-                    {key}, &tr);
-    if (now.rows.empty()) return RowSinceRead::Gone;
-    for (size_t i = 0; i < asRead.size(); ++i)
-        if (!sameFieldValue(now.rows[0][i], asRead[i].second)) return RowSinceRead::Changed;
-    return RowSinceRead::Same;
 }
 
 void Dataset::refuseChangedSinceRead(Transaction& tr, const NamedSql& statement) {
@@ -604,14 +581,35 @@ void Dataset::refuseChangedSinceRead(Transaction& tr, const NamedSql& statement)
     if (written.isEmpty()) return;
     ColumnsAsRead asRead;
     for (const QString& name : written) asRead.emplace_back(name, oldRow_[size_t(fieldIndex(name))]);
-    if (rowSinceRead(*conn_, tr, table_, key_, oldRow_[size_t(fieldIndex(key_))], asRead) ==
-        RowSinceRead::Same)
-        return;
-    // Refused as a row changed during the wait is: the window's values would
-    // go over the other PC's.
-    UpdateConflictError e(0, 0, QStringLiteral("the row changed while its save waited"));
-    e.setUserMessage(kBusyElsewhereMessage);
-    throw e;
+    // The row is written whole: any column another PC changed refuses it.
+    db::refuseChangedSinceRead(*conn_, tr, table_, key_, oldRow_[size_t(fieldIndex(key_))], asRead,
+                               QStringLiteral("이 자료를"));
+}
+
+bool Dataset::takeStoredValues(const ChangedSinceReadError& refusal) {
+    if (cur_ < 0 || key_.isEmpty() || fieldIndex(key_) < 0 || state_ == State::Insert) return false;
+    const size_t key = size_t(fieldIndex(key_));
+    const QVariant& at = editing() ? oldRow_[key] : rows_[size_t(cur_)][key];
+    if (!refusal.isAbout(table_, at)) return false;
+    for (const auto& [column, value] : refusal.stored())
+        if (hasField(column)) setStoredValue(column, value);
+    return true;
+}
+
+void Dataset::setStoredValue(const QString& field, const QVariant& value) {
+    const int c = fieldIndex(field);
+    if (c < 0)
+        throw std::out_of_range("field " + field.toStdString() + " not found in " +
+                                name_.toStdString());
+    if (state_ == State::Insert) {
+        editRow_[size_t(c)] = value;
+    } else {
+        if (cur_ < 0) return;
+        rows_[size_t(cur_)][size_t(c)] = value;
+        if (editing()) oldRow_[size_t(c)] = editRow_[size_t(c)] = value;
+    }
+    emit fieldChanged(columns_[size_t(c)].name);
+    emit rowUpdated(state_ == State::Insert ? insertAt_ : cur_);
 }
 
 void Dataset::finishPost(Row posted, bool inserting) {

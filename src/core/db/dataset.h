@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/db/fbconnection.h"
+#include "core/db/sinceread.h"
 
 namespace vimbo::db {
 
@@ -22,19 +23,6 @@ struct NamedSql {
     QStringList names;
 };
 NamedSql parseNamedParams(const QString& sql);
-
-// Two stored values that a post would leave alike (empty only equals empty;
-// numbers by value, whatever their type).
-bool sameFieldValue(const QVariant& a, const QVariant& b);
-
-// Row key of table against the values a window read of it, read WITH LOCK
-// inside tr so that nothing changes them before the caller's write. A save
-// re-run after a wait refuses when another PC changed a column it writes.
-enum class RowSinceRead { Same, Changed, Gone };
-using ColumnsAsRead = std::vector<std::pair<QString, QVariant>>;
-RowSinceRead rowSinceRead(Connection& conn, Transaction& tr, const QString& table,
-                          const QString& keyColumn, const QVariant& key,
-                          const ColumnsAsRead& asRead);
 
 class Dataset : public QObject {
     Q_OBJECT
@@ -93,8 +81,14 @@ public:
     void reopenAfterChange();
 
     // Writes run in this transaction instead of committing each post at once.
-    void setTransaction(Transaction* tr) { tra_ = tr; }
+    // again: the caller's transaction runs again after another PC held what
+    // it writes, so a post first finds what it writes still as read.
+    void setTransaction(Transaction* tr, bool again = false) {
+        tra_ = tr;
+        trAgain_ = tr && again;
+    }
     Transaction* transaction() const { return tra_; }
+    bool transactionRunsAgain() const { return trAgain_; }
 
     void open();
     void close();
@@ -154,6 +148,14 @@ public:
     void forgetCurrentRow();
     // Re-reads the current row from the database.
     void refreshRow();
+    // A value an engine routine has just stored in the current row: held as
+    // read and, in edit, as edited, so that no post takes it for the
+    // window's own change or writes it again.
+    void setStoredValue(const QString& field, const QVariant& value);
+    // A save of the current row refused because another PC changed some of
+    // its columns: they take the values now stored (setStoredValue); the
+    // other edits stay. False when the refusal is about another row.
+    bool takeStoredValues(const ChangedSinceReadError& refusal);
 
     // Hooks in the order the old data module ran them; setting one replaces it.
     using Hook = std::function<void(Dataset&)>;
@@ -221,6 +223,7 @@ private:
     // What a hold put off: nothing, a reopen on the current row, or a master's follow.
     enum class Stale { None, Reopen, Follow } stale_ = Stale::None;
     Transaction* tra_ = nullptr;
+    bool trAgain_ = false;
 
     State state_ = State::Inactive;
     std::vector<ColumnInfo> columns_;

@@ -12,9 +12,10 @@
 //
 // The dataset's row write waits only for a held table or row. A row that
 // another PC changed while this save waited for it comes as an update
-// conflict, or is found changed when the next step starts, and is refused:
-// writing the row as read would write over that PC's change. The runner's
-// routines read afresh on each run and run again instead.
+// conflict, or is found changed when the next step starts, and is refused
+// (sinceread.h): writing the row as read would write over that PC's change.
+// The runner's routines read afresh on each run and run again instead; those
+// that write what a window read refuse the same way on a run after a wait.
 #include <QtGlobal>
 #include <functional>
 

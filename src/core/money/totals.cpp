@@ -383,8 +383,9 @@ void applyTotals(db::Dataset& header, int headerKey, const TotalsResult& result)
         return;
     if (header.value(QStringLiteral("PANMAE_TOP_COUNT")).toInt() != headerKey) return;
     if (header.editing()) {
+        // Stored by the totals: the post writes only what the window changed.
         for (const auto& [column, value] : result.header)
-            if (header.hasField(column)) header.setValue(column, value);
+            if (header.hasField(column)) header.setStoredValue(column, value);
         header.post();
     } else {
         header.refreshRow();

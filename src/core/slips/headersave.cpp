@@ -27,21 +27,15 @@ void checkColumnName(const QString& column) {
         throw std::invalid_argument("not a slip header column: " + column.toStdString());
 }
 
-// The columns as the window read them against the locked row.
-void refuseChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
-                            const HeaderChanges& asRead) {
-    if (db::rowSinceRead(conn, tr, QStringLiteral("PANMAETOP"), kKey, key, asRead) ==
-        db::RowSinceRead::Changed)
-        throw Error("slip header changed while its save waited",
-                    QStringLiteral("[저장실패] 이 전표(전표번호 %1)를 저장하려고 기다리는 "
-                                   "동안 다른 PC에서 같은 항목을 고쳐 저장했습니다.\r이 "
-                                   "창에서 고친 내용은 저장하지 않았습니다. 창을 닫고 "
-                                   "전표를 다시 열어 바뀐 내용을 확인하신 후 다시 "
-                                   "입력하시기 바랍니다.")
-                        .arg(key));
+}  // namespace
+
+void refuseSlipChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
+                                const db::ColumnsAsRead& asRead) {
+    db::refuseChangedSinceRead(conn, tr, QStringLiteral("PANMAETOP"), kKey, key, asRead,
+                               slipSubject(key));
 }
 
-}  // namespace
+QString slipSubject(int key) { return QStringLiteral("이 전표(전표번호 %1)를").arg(key); }
 
 bool saveSlipHeaderChanges(db::Connection& conn, db::Transaction& tr, int key,
                            const HeaderChanges& changes, int newKey, const HeaderChanges* asRead) {
@@ -58,7 +52,7 @@ bool saveSlipHeaderChanges(db::Connection& conn, db::Transaction& tr, int key,
                     {key}, &tr)
             .rows.empty())
         return false;
-    if (asRead) refuseChangedSinceRead(conn, tr, key, *asRead);
+    if (asRead) refuseSlipChangedSinceRead(conn, tr, key, *asRead);
     if (std::any_of(columns.begin(), columns.end(),
                     [](const auto& c) { return invoiceBoundColumn(c.first); }))
         refuseInvoicedSlip(conn, tr, key);
@@ -89,7 +83,8 @@ void writeSlipHeaderChanges(db::Dataset& ds) {
     const int newKey = ds.value(kKey).toInt();
     bool found;
     if (ds.transaction()) {
-        found = saveSlipHeaderChanges(conn, *ds.transaction(), key, changes, newKey);
+        found = saveSlipHeaderChanges(conn, *ds.transaction(), key, changes, newKey,
+                                      ds.transactionRunsAgain() ? &asRead : nullptr);
     } else {
         // A run after another PC held the header or its customer writes only
         // what that PC left as this window read it.

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/db/sinceread.h"
 #include "core/slips/invoiceguard.h"
 
 namespace vimbo::db {
@@ -29,12 +30,21 @@ using HeaderChanges = std::vector<std::pair<QString, QVariant>>;
 // changed columns written. newKey renumbers the header when it differs from
 // key. False when the header is gone (nothing written). With asRead (each
 // changed column as the window read it), a column another writer has changed
-// since is refused with an Error naming the slip, nothing written.
+// since is refused as refuseSlipChangedSinceRead refuses it, nothing written.
 bool saveSlipHeaderChanges(db::Connection& conn, db::Transaction& tr, int key,
                            const HeaderChanges& changes, int newKey,
                            const HeaderChanges* asRead = nullptr);
 // The same in one transaction of its own.
 bool saveSlipHeaderChanges(db::Connection& conn, int key, const HeaderChanges& changes, int newKey);
+
+// Inside tr, the header locked: refused with a db::ChangedSinceReadError
+// naming the slip when another writer changed a column of asRead since the
+// window read it. Every writer of what a window read of a slip header runs
+// it on a run after a wait.
+void refuseSlipChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
+                                const db::ColumnsAsRead& asRead);
+// How that refusal names the slip.
+QString slipSubject(int key);
 
 // The dataset's write of a changed row (Dataset::setWriteUpdate): the columns
 // that differ from the row as read. A run again after another PC held the

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <utility>
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
@@ -15,14 +16,14 @@
 #include "core/money/balance.h"
 #include "core/programfolder.h"
 #include "core/ui/captions.h"
+#include "core/ui/formkit.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"
-#include "customers/customerhub.h"
-#include "core/ui/formkit.h"
 #include "core/ui/windowshell.h"
-#include "customers/hubqueries.h"
+#include "customers/customerhub.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/newslipcontract.h"
+#include "customers/hubqueries.h"
 #include "ui_memoform.h"
 
 namespace vimbo::customers {
@@ -177,19 +178,25 @@ void TGoGaek_Memo_Form::showEvent(QShowEvent* event) {
 }
 
 void TGoGaek_Memo_Form::closeEvent(QCloseEvent* event) {
-    closeCheckOnce();
+    if (!closeCheckOnce()) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 
 void TGoGaek_Memo_Form::done(int result) {
-    closeCheckOnce();
+    if (!closeCheckOnce()) return;
     QDialog::done(result);
 }
 
-void TGoGaek_Memo_Form::closeCheckOnce() {
-    if (checked_) return;
+bool TGoGaek_Memo_Form::closeCheckOnce() {
+    if (checked_) return true;
     checked_ = true;
     FormCloseQuery();
+    if (!std::exchange(keepOpen_, false)) return true;
+    checked_ = false;
+    return false;
 }
 
 void TGoGaek_Memo_Form::recomputeBalance() { hub::recomputeCurrentBalance(*DM1); }
@@ -226,6 +233,11 @@ void TGoGaek_Memo_Form::FormCloseQuery() {
             top_->cancel();
             if (isNewMemo()) top_->remove();
         }
+    } catch (const db::ChangedSinceReadError& e) {
+        // The other PC's values are shown (the dataset took them); the
+        // clerk's other edits wait to be saved again.
+        keepOpen_ = true;
+        showError(e);
     } catch (const std::exception& e) {
         if (top_->editing()) top_->cancel();
         showError(e);

@@ -61,12 +61,15 @@ class TGoGaek_Memo_Form : public QDialog, public PresetTarget<newslip::MemoPrese
 
   private:
     bool isNewMemo() const;
-    void closeCheckOnce();
+    // False when the close was refused and the window stays open.
+    bool closeCheckOnce();
     void recomputeBalance();
 
     db::Dataset* top_;
     ui::FieldBinder* binder_;
     bool checked_ = false;
+    // The close's save was refused over another PC's change: the window stays.
+    bool keepOpen_ = false;
 };
 
 class TGoGaek_Memo_Dong_Form : public QDialog {

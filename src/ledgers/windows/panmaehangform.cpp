@@ -4,7 +4,9 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QTextCharFormat>
+#include <utility>
 
+#include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/mainform/mainform.h"
@@ -16,11 +18,12 @@
 #include "core/report/reportdata.h"
 #include "core/report/templates.h"
 #include "core/session.h"
-#include "core/ui/windowshell.h"
-#include "core/ui/windowregistry.h"
 #include "core/settings.h"
+#include "core/slips/slips.h"
 #include "core/ui/captions.h"
 #include "core/ui/theme.h"
+#include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 #include "customers/customerhub.h"
 #include "customers/hubqueries.h"
 #include "customers/slipconflict.h"
@@ -183,6 +186,7 @@ void TPanMae_Hang_Form::loadHeader() {
     loadedDate_ = ui_->RzDBDateTimeEdit1->date();
     loadedSettle_ = ui_->RzDBDateTimeEdit2->date();
     loadedMemo_ = ui_->RzDBEdit1->text();
+    noteRead();
     if (go_->isOpen() && !go_->isEmpty()) {
         ui_->RzDBLabel1->setText(go_->text(QStringLiteral("GOGAEKNAME")));
         ui_->RzDBLabel2->setText(go_->text(QStringLiteral("TEL1")));
@@ -289,6 +293,7 @@ collection::CloseInput TPanMae_Hang_Form::input(bool closing) const {
     in.account = ui_->RzDBComboBox1->currentText();
     in.accountNumber = ui_->lb_bank2->text();
     in.closing = closing;
+    in.asRead = asRead_;
     return in;
 }
 
@@ -298,6 +303,59 @@ void TPanMae_Hang_Form::afterWrite(const collection::CloseResult& r, int key) {
         return;
     if (top_->isOpen()) customers::hub::locateSlip(*DM1, key);
     if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
+    noteRead();
+}
+
+void TPanMae_Hang_Form::noteRead() {
+    asRead_.clear();
+    if (!top_->isOpen() || top_->isEmpty()) return;
+    for (const QString& c : collection::readColumns())
+        if (top_->hasField(c)) asRead_.emplace_back(c, top_->value(c));
+}
+
+void TPanMae_Hang_Form::showStoredValues(const db::ChangedSinceReadError& refusal) {
+    for (auto& [column, value] : asRead_)
+        if (const auto stored = refusal.storedValue(column)) value = *stored;
+    const auto stored = [&](const char* column) {
+        return refusal.storedValue(QString::fromLatin1(column));
+    };
+    if (const auto v = stored("PANMAEDATE"); v && dateOf(*v).isValid()) {
+        ui_->RzDBDateTimeEdit1->setDate(dateOf(*v));
+        loadedDate_ = ui_->RzDBDateTimeEdit1->date();
+    }
+    if (const auto v = stored("TOP_PANMAEDATE_2"); v && dateOf(*v).isValid()) {
+        ui_->RzDBDateTimeEdit2->setDate(dateOf(*v));
+        loadedSettle_ = ui_->RzDBDateTimeEdit2->date();
+    }
+    if (const auto v = stored("GITANAME1")) {
+        ui_->RzDBEdit1->setText(v->toString());
+        loadedMemo_ = ui_->RzDBEdit1->text();
+    }
+    if (const auto v = stored("BANK_NAME_S1")) {
+        QComboBox* box = ui_->RzDBComboBox1;
+        const int i = box->findText(v->toString());
+        if (i >= 0 && !box->isEditable()) {
+            box->setCurrentIndex(i);
+        } else {
+            // An account no longer in the list is shown as stored.
+            box->setEditable(true);
+            box->setEditText(v->toString());
+            ui_->lb_bank2->setEnabled(true);
+        }
+    }
+    if (const auto v = stored("BANK_NAME_S2")) ui_->lb_bank2->setText(v->toString());
+    // The amounts stand on the slip's own side.
+    namespace K = JunPu_GuBun_Code;
+    const int kind =
+        top_->isOpen() && !top_->isEmpty() ? top_->integer(QStringLiteral("JUNPU_GUBUN")) : 0;
+    const bool receipt = kind == K::Collection || kind == K::Sale;
+    CurrencyEdit* c[] = {ui_->CurrencyEdit1, ui_->CurrencyEdit2, ui_->CurrencyEdit3,
+                         ui_->CurrencyEdit4};
+    CurrencyEdit* p[] = {ui_->CurrencyEdit5, ui_->CurrencyEdit6, ui_->CurrencyEdit7,
+                         ui_->CurrencyEdit8};
+    const char* const amounts[] = {"NMONEY", "NCACHE", "BANGK", "DCPAY"};
+    for (size_t i = 0; i < 4; ++i)
+        if (const auto v = stored(amounts[i])) (receipt ? c : p)[i]->setValue(v->toDouble());
 }
 
 bool TPanMae_Hang_Form::save() {
@@ -306,7 +364,13 @@ bool TPanMae_Hang_Form::save() {
     collection::CloseInput in = input(false);
     const auto& stillThere = customers::customerHub().slipStillThere;
     if (in.amounts.any() && stillThere && !stillThere()) return false;
-    const collection::CloseResult r = collection::close(*DM1->pFIBDatabase1, in);
+    collection::CloseResult r;
+    try {
+        r = collection::close(*DM1->pFIBDatabase1, in);
+    } catch (const db::ChangedSinceReadError& refusal) {
+        showStoredValues(refusal);
+        throw;
+    }
     if (r.outcome == collection::Outcome::SlipGone) {
         ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
         return false;
@@ -360,6 +424,12 @@ void TPanMae_Hang_Form::FormCloseQuery() {
         }
         if (r.amountsKept) ui::showMessage(collection::kAmountsKeptMessage);
         afterWrite(r, key);
+    } catch (const db::ChangedSinceReadError& refusal) {
+        // Refused over another PC's change: the dialog stays on its values.
+        showStoredValues(refusal);
+        closed_ = false;
+        keepOpen_ = true;
+        ui::showMessage(refusal.userMessage(), ui::Icon::Error);
     } catch (const std::exception& e) {
         // Nothing stays: the transaction rolled back.
         ui::showMessage(ui::userText(e), ui::Icon::Error);
@@ -399,11 +469,16 @@ void TPanMae_Hang_Form::escape() {
 
 void TPanMae_Hang_Form::closeEvent(QCloseEvent* event) {
     FormCloseQuery();
+    if (std::exchange(keepOpen_, false)) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 
 void TPanMae_Hang_Form::done(int result) {
     FormCloseQuery();
+    if (std::exchange(keepOpen_, false)) return;
     QDialog::done(result);
 }
 

@@ -15,8 +15,9 @@ class TPanMae_Hang_Form;
 }
 
 namespace vimbo::db {
+class ChangedSinceReadError;
 class Dataset;
-}
+}  // namespace vimbo::db
 
 namespace vimbo::ledgers {
 
@@ -73,6 +74,10 @@ class TPanMae_Hang_Form : public QDialog, public customers::newslip::CollectionT
     // Saves by mode without deleting or clearing; false when nothing may be saved.
     bool save();
     void afterWrite(const collection::CloseResult& r, int key);
+    // The header's columns as the dialog read them, again after its own save.
+    void noteRead();
+    // A save refused over another PC's change: its values in the boxes.
+    void showStoredValues(const db::ChangedSinceReadError& refusal);
     void print(collection::PrintKind kind);
     int headerKey() const;
 
@@ -84,6 +89,9 @@ class TPanMae_Hang_Form : public QDialog, public customers::newslip::CollectionT
     bool filling_ = false;
     QDate loadedDate_, loadedSettle_;
     QString loadedMemo_;
+    collection::Columns asRead_;
+    // The close was refused over another PC's change: the dialog stays.
+    bool keepOpen_ = false;
     // What the dialog showed first, as its opener filled it.
     bool shown_ = false;
     collection::Amounts shownAmounts_;

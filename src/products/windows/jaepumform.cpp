@@ -370,10 +370,12 @@ bool TJaePum_Form::saveRow() {
                 meter->keepPainting();
             }
             // A run that waited for another PC runs again: the row stays in
-            // edit until its post, which is the run's last write.
+            // edit until its post, which is the run's last write and then
+            // refuses what that PC changed of the window's edits.
             try {
+                int runs = 0;
                 db::runInTransaction(conn, [&](db::Transaction& tr) {
-                    jae_->setTransaction(&tr);
+                    jae_->setTransaction(&tr, runs++ > 0);
                     try {
                         rewriteLineCopies(conn, tr, key, name, spec,
                                           ui->RzDBComboBox1->currentText());

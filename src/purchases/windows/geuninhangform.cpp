@@ -10,6 +10,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 #include <cmath>
+#include <utility>
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
@@ -129,6 +130,7 @@ TGeun_IN_Hang_Form::TGeun_IN_Hang_Form(QWidget* parent) : QDialog(parent) {
         sales::setNumber(CurrencyEdit_DC, top->number(QStringLiteral("DCPAY")));
         DateEdit1->setText(storedDate_);
         sales::setNumber(n_Hap, top->number(QStringLiteral("IBGUM_PAY1")));
+        for (const QString& c : depositColumns()) asRead_.emplace_back(c, top->value(c));
     }
     ui::prepareWindow(this);
 }
@@ -157,8 +159,25 @@ void TGeun_IN_Hang_Form::FormCloseQuery() {
                             QStringLiteral("시공날짜"), ui::Icon::Warning);
             d.date = storedDate_;
         }
+        d.asRead = asRead_;
         if (!saveInteriorDeposit(*DM1->pFIBDatabase1, headerKey_, d))
             ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+    } catch (const db::ChangedSinceReadError& refusal) {
+        // Refused over another PC's change: the dialog stays on its values.
+        for (auto& [column, value] : asRead_)
+            if (const auto stored = refusal.storedValue(column)) value = *stored;
+        const auto stored = [&](const char* c) {
+            return refusal.storedValue(QString::fromLatin1(c));
+        };
+        if (const auto v = stored("NMONEY")) sales::setNumber(CurrencyEdit1, v->toDouble());
+        if (const auto v = stored("DCPAY")) sales::setNumber(CurrencyEdit_DC, v->toDouble());
+        if (const auto v = stored("NABPUM_DATE")) {
+            storedDate_ = v->isNull() ? QString() : v->toString();
+            DateEdit1->setText(storedDate_);
+        }
+        if (const auto v = stored("IBGUM_PAY1")) sales::setNumber(n_Hap, v->toDouble());
+        keepOpen_ = true;
+        ui::showMessage(refusal.userMessage(), ui::Icon::Error);
     } catch (const std::exception&) {
         ui::showMessage(ui::errorMessage(std::current_exception()), ui::Icon::Error);
     }
@@ -207,19 +226,26 @@ void TGeun_IN_Hang_Form::keyPressEvent(QKeyEvent* event) {
 }
 
 void TGeun_IN_Hang_Form::closeEvent(QCloseEvent* event) {
-    closeCheckOnce();
+    if (!closeCheckOnce()) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 
 void TGeun_IN_Hang_Form::done(int result) {
-    closeCheckOnce();
+    if (!closeCheckOnce()) return;
     QDialog::done(result);
 }
 
-void TGeun_IN_Hang_Form::closeCheckOnce() {
-    if (checked_) return;
+bool TGeun_IN_Hang_Form::closeCheckOnce() {
+    if (checked_) return true;
     checked_ = true;
     FormCloseQuery();
+    if (!std::exchange(keepOpen_, false)) return true;
+    // Refused: the next close stores again.
+    checked_ = false;
+    return false;
 }
 
 }  // namespace vimbo::purchases

@@ -4,6 +4,8 @@
 // printed quotation only. Every close stores them; there is no cancel.
 #include <QDialog>
 
+#include "core/db/sinceread.h"
+
 class QLabel;
 class QLineEdit;
 
@@ -35,11 +37,14 @@ class TGeun_IN_Hang_Form : public QDialog {
     void closeEvent(QCloseEvent* event) override;
 
   private:
-    void closeCheckOnce();
+    // False when the close was refused and the dialog stays open.
+    bool closeCheckOnce();
     double total_ = 0;
     int headerKey_ = 0;
     QString storedDate_;
+    db::ColumnsAsRead asRead_;
     bool checked_ = false;
+    bool keepOpen_ = false;
 };
 
 }  // namespace vimbo::purchases

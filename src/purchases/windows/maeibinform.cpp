@@ -499,7 +499,8 @@ void TMaeIB_IN_Form::RzBitBtn6Click() {
 
 void TMaeIB_IN_Form::FormCloseQuery() {
     beginClose();
-    // The window closes whatever happens here; an error is shown first.
+    // The window closes whatever happens here, but for a refusal over
+    // another PC's change; an error is shown first.
     try {
         const int key = slipKey();
         if (key == 0) return;
@@ -519,21 +520,16 @@ void TMaeIB_IN_Form::FormCloseQuery() {
         close.family = sales::SlipFamily::Purchase;
         close.headerKey = key;
         close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
-        if (top_->editing())
-            close.headerEdits =
-                columnValues(*top_, {"PANMAEDATE", "TOP_CHAMGO_GUBUN_S", "GITANAME2", "TOPGITAS3",
-                                     "TOP_N_1", "TOP_N_2", "BANK_NAME_S1", "BANK_NAME_S2"});
-        if (go_->isOpen() && !go_->isEmpty() && go_->editing()) {
-            close.customerEdits =
-                sales::ColumnValues{{QStringLiteral("MEMOTOP"), go_->value(QStringLiteral("MEMOTOP"))}};
-            if (close.customerKey == 0)
-                close.customerKey = go_->integer(QStringLiteral("GOGAEKCOUNT"));
-        }
+        takeEdits(close,
+                  {QStringLiteral("PANMAEDATE"), QStringLiteral("TOP_CHAMGO_GUBUN_S"),
+                   QStringLiteral("GITANAME2"), QStringLiteral("TOPGITAS3"),
+                   QStringLiteral("TOP_N_1"), QStringLiteral("TOP_N_2"),
+                   QStringLiteral("BANK_NAME_S1"), QStringLiteral("BANK_NAME_S2")},
+                  {QStringLiteral("MEMOTOP")});
         close.header = money::HeaderValues::fromDataset(*top_);
         commitClose(close, true);
     } catch (const std::exception& e) {
-        dropEdits();
-        showError(e);
+        closeFailed(e);
     }
 }
 

@@ -135,7 +135,8 @@ void QuotationFamilyEditor::showPrint(const QString& templateName) {
 
 void QuotationFamilyEditor::closeSlip(const QStringList& headerColumns) {
     beginClose();
-    // The window closes whatever happens here; an error is shown first.
+    // The window closes whatever happens here, but for a refusal over
+    // another PC's change; an error is shown first.
     try {
         const int key = slipKey();
         if (key == 0) return;
@@ -143,14 +144,11 @@ void QuotationFamilyEditor::closeSlip(const QStringList& headerColumns) {
         close.family = traits_.family;
         close.headerKey = key;
         close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
-        if (top_->editing()) close.headerEdits = columnValues(*top_, headerColumns);
-        if (go_->isOpen() && !go_->isEmpty() && go_->editing())
-            close.customerEdits = columnValues(*go_, {"MEMOTOP", "DATE_PRINT"});
+        takeEdits(close, headerColumns, {QStringLiteral("MEMOTOP"), QStringLiteral("DATE_PRINT")});
         close.header = money::HeaderValues::fromDataset(*top_);
         commitClose(close);
     } catch (const std::exception& e) {
-        dropEdits();
-        showError(e);
+        closeFailed(e);
     }
 }
 

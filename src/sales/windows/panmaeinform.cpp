@@ -636,7 +636,8 @@ void TPanMae_IN_Form::FormCloseQuery() {
     TDM1::ExeIni_Write(QStringLiteral("미리보기"), QStringLiteral("출력일자인쇄"),
                        ui->cb_PRT_TIME->isChecked() ? QStringLiteral("OK") : QString());
     beginClose();
-    // The window closes whatever happens here; an error is shown first.
+    // The window closes whatever happens here, but for a refusal over
+    // another PC's change; an error is shown first.
     try {
         const int key = slipKey();
         if (key == 0) return;
@@ -645,9 +646,10 @@ void TPanMae_IN_Form::FormCloseQuery() {
             // An invoiced slip keeps everything but a changed memo.
             if (!top_->editing()) return;
             const QVariant memo = top_->value(QStringLiteral("GITANAME2"));
+            const QVariant memoAsRead = top_->oldValue(QStringLiteral("GITANAME2"));
             top_->cancel();
             if (memo.toString() != top_->text(QStringLiteral("GITANAME2"))) {
-                saveSlipMemo(conn, key, memo);
+                saveSlipMemo(conn, key, memo, memoAsRead);
                 top_->refreshRow();
             }
             return;
@@ -662,19 +664,17 @@ void TPanMae_IN_Form::FormCloseQuery() {
         close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
         // What was edited since the editor read the slip: a stale column is
         // never written back over another PC's save.
-        if (top_->editing())
-            close.headerEdits = changedValues(
-                *top_, {"PANMAEDATE", "TOP_CHAMGO_GUBUN_S", "GITANAME2", "PANMAE_TOP_JUNPU_NAME",
-                        "TOP_SG_SERIALNUM", "TOPGITAS3", "BANK_NAME_S1", "BANK_NAME_S2"});
-        if (go_->isOpen() && !go_->isEmpty() && go_->editing()) {
-            close.customerEdits = columnValues(*go_, {"MEMOTOP", "MISU_PRINT", "DATE_PRINT"});
-            if (close.customerKey == 0) close.customerKey = go_->integer(QStringLiteral("GOGAEKCOUNT"));
-        }
+        takeEdits(close,
+                  {QStringLiteral("PANMAEDATE"), QStringLiteral("TOP_CHAMGO_GUBUN_S"),
+                   QStringLiteral("GITANAME2"), QStringLiteral("PANMAE_TOP_JUNPU_NAME"),
+                   QStringLiteral("TOP_SG_SERIALNUM"), QStringLiteral("TOPGITAS3"),
+                   QStringLiteral("BANK_NAME_S1"), QStringLiteral("BANK_NAME_S2")},
+                  {QStringLiteral("MEMOTOP"), QStringLiteral("MISU_PRINT"),
+                   QStringLiteral("DATE_PRINT")});
         close.header = money::HeaderValues::fromDataset(*top_);
         commitClose(close);
     } catch (const std::exception& e) {
-        dropEdits();
-        showError(e);
+        closeFailed(e);
     }
 }
 

@@ -312,7 +312,7 @@ bool TPanMae_Palette_Form::save() {
             db::Dataset* top = dataset("PanTop_Query1");
             if (!key && hasRow(top)) key = top->integer(kKey);
             if (!key) return true;
-            r = pallets::saveEdit(conn, key, e);
+            r = pallets::saveEdit(conn, key, e, asRead_);
         }
         switch (r.outcome) {
             case pallets::Outcome::Saved:
@@ -328,6 +328,31 @@ bool TPanMae_Palette_Form::save() {
                 break;
         }
         return true;
+    } catch (const db::ChangedSinceReadError& refusal) {
+        // Another PC's change shows before anything is saved again; the
+        // other items stay as typed.
+        const auto stored = [&](const char* c) {
+            return refusal.storedValue(QString::fromLatin1(c));
+        };
+        if (const auto v = stored("PANMAEDATE")) {
+            const QDate d = v->toDateTime().date();
+            DateEdit1->setDate(d);
+            if (asRead_) asRead_->date = d;
+        }
+        if (const auto v = stored("TOP_N_1")) {
+            CurrencyEdit1->setValue(v->toDouble());
+            if (asRead_) asRead_->in = CurrencyEdit1->count();
+        }
+        if (const auto v = stored("TOP_N_2")) {
+            CurrencyEdit2->setValue(v->toDouble());
+            if (asRead_) asRead_->out = CurrencyEdit2->count();
+        }
+        if (const auto v = stored("GITANAME1")) {
+            Edit1->setText(v->toString());
+            if (asRead_) asRead_->memo = Edit1->text();
+        }
+        ui::showMessage(refusal.userMessage(), ui::Icon::Error);
+        return false;
     } catch (const std::exception& e) {
         // Nothing was written; the counts stay in the window to try again.
         ui::showMessage(ui::userText(e), ui::Icon::Error);
@@ -348,6 +373,7 @@ void TPanMae_Palette_Form::done(int result) {
 
 void TPanMae_Palette_Form::takePreset(const customers::newslip::PalletPreset& preset) {
     customers::newslip::showPalletPreset(this, preset);
+    asRead_ = entry();
 }
 
 }  // namespace vimbo::sales

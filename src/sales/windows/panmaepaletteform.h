@@ -7,6 +7,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QDoubleSpinBox>
+#include <optional>
 
 #include "customers/hub/newslipcontract.h"
 #include "sales/pallets.h"
@@ -78,6 +79,8 @@ class TPanMae_Palette_Form : public QDialog, public PresetTarget<customers::news
     bool save();
     void afterWrite(int key);
     void moveFocus(bool forward);
+    // The slip as the dialog read it (an edit), again after a refusal.
+    std::optional<pallets::Entry> asRead_;
 
     int slipKey_ = 0;
     int customerKey_ = -1;

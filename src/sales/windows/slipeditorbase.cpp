@@ -639,7 +639,7 @@ void SlipEditorBase::lineIntoRow(const std::function<void()>& figures) {
 void SlipEditorBase::beginClose() {
     if (Main_Form) Main_Form->setSlipEditorMark(QStringLiteral("^^*"));
     if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
-    Slip_Editor_Flag.clear();
+    flagBeforeClose_ = std::exchange(Slip_Editor_Flag, QString());
 }
 
 void SlipEditorBase::dropEdits() {
@@ -682,29 +682,49 @@ void SlipEditorBase::commitClose(const SlipClose& slipClose, bool sayGone) {
     customers::hub::locateSlip(*DM1, close.headerKey);
 }
 
-ColumnValues SlipEditorBase::columnValues(const db::Dataset& d, const QStringList& fields) {
-    ColumnValues out;
-    for (const QString& field : fields)
-        if (d.hasField(field)) out.emplace_back(field, d.value(field));
-    return out;
-}
-
-ColumnValues SlipEditorBase::columnValues(const db::Dataset& d,
-                                          std::initializer_list<const char*> fields) {
-    QStringList names;
-    for (const char* f : fields) names << QString::fromLatin1(f);
-    return columnValues(d, names);
-}
-
-ColumnValues SlipEditorBase::changedValues(const db::Dataset& d,
-                                           std::initializer_list<const char*> fields) {
-    ColumnValues out;
-    for (const char* f : fields) {
-        const QString field = QString::fromLatin1(f);
-        if (d.hasField(field) && !money::detail::sameValue(d.value(field), d.oldValue(field)))
-            out.emplace_back(field, d.value(field));
+void SlipEditorBase::takeEdits(SlipClose& close, const QStringList& headerFields,
+                               const QStringList& customerFields) const {
+    auto edits = [](const db::Dataset& d, const QStringList& fields, ColumnValues& asRead) {
+        ColumnValues out;
+        for (const QString& field : fields)
+            if (d.hasField(field) && !money::detail::sameValue(d.value(field), d.oldValue(field))) {
+                out.emplace_back(field, d.value(field));
+                asRead.emplace_back(field, d.oldValue(field));
+            }
+        return out;
+    };
+    if (top_->editing()) close.headerEdits = edits(*top_, headerFields, close.headerAsRead);
+    if (go_->isOpen() && !go_->isEmpty() && go_->editing()) {
+        close.customerEdits = edits(*go_, customerFields, close.customerAsRead);
+        if (close.customerKey == 0) close.customerKey = go_->integer(QStringLiteral("GOGAEKCOUNT"));
     }
-    return out;
+}
+
+bool SlipEditorBase::showStoredValues(const std::exception& e) {
+    const auto* refusal = dynamic_cast<const db::ChangedSinceReadError*>(&e);
+    if (!refusal) return false;
+    for (db::Dataset* d : {top_, go_})
+        if (d->isOpen() && !d->isEmpty()) d->takeStoredValues(*refusal);
+    topBinder_->refresh();
+    goBinder_->refresh();
+    // The VAT box is no binding of its own.
+    if (refusal->storedValue(QStringLiteral("TOPGITAS3"))) {
+        const QSignalBlocker quiet(w_.RzComboBox1);
+        w_.RzComboBox1->setItemIndex(vatKindIndex(top_->text(QStringLiteral("TOPGITAS3"))));
+    }
+    return true;
+}
+
+void SlipEditorBase::closeFailed(const std::exception& e) {
+    if (showStoredValues(e)) {
+        keepOpen_ = true;
+        // Undone what beginClose did for a closing editor.
+        if (Main_Form) Main_Form->setSlipEditorMark(newslip::kEditorShowing);
+        Slip_Editor_Flag = flagBeforeClose_;
+    } else {
+        dropEdits();
+    }
+    showError(e);
 }
 
 bool SlipEditorBase::switchVatMode() {
@@ -1235,13 +1255,14 @@ bool SlipEditorBase::applyVatMode(const QString& mode) {
     const int key = slipKey();
     money::HeaderValues header = money::HeaderValues::fromDataset(*top_);
     header.vatMode = mode;
-    const VatModeChange r = changeVatMode(*DM1->pFIBDatabase1, key, traits_.family, header);
+    const VatModeChange r = changeVatMode(*DM1->pFIBDatabase1, key, traits_.family, header,
+                                          top_->oldValue(QStringLiteral("TOPGITAS3")));
     if (r.slipGone) {
         ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
         return false;
     }
-    // Unposted header edits stay; posting them writes the same mode.
-    if (top_->editing()) top_->setValue(QStringLiteral("TOPGITAS3"), mode);
+    // Unposted header edits stay; the mode is stored, not theirs to write.
+    if (top_->editing()) top_->setStoredValue(QStringLiteral("TOPGITAS3"), mode);
     if (r.totals) money::applyTotals(*top_, key, *r.totals);
     else rereadHeader();
     if (lines_->isOpen()) lines_->close();
@@ -1331,8 +1352,8 @@ void SlipEditorBase::newSlipClick() {
                 kNoLinesTitle);
             return;
         }
-        newslip::askForNextSlip();
-        close();
+        // A close refused over another PC's change keeps this slip open.
+        if (close()) newslip::askForNextSlip();
     });
 }
 
@@ -1645,19 +1666,26 @@ bool SlipEditorBase::eventFilter(QObject* watched, QEvent* event) {
 // ---- closing ------------------------------------------------------------------------------
 
 void SlipEditorBase::closeEvent(QCloseEvent* event) {
-    closeCheckOnce();
+    if (!closeCheckOnce()) {
+        event->ignore();
+        return;
+    }
     QDialog::closeEvent(event);
 }
 
 void SlipEditorBase::done(int result) {
-    closeCheckOnce();
+    if (!closeCheckOnce()) return;
     QDialog::done(result);
 }
 
-void SlipEditorBase::closeCheckOnce() {
-    if (checked_) return;
+bool SlipEditorBase::closeCheckOnce() {
+    if (checked_) return true;
     checked_ = true;
     FormCloseQuery();
+    if (!std::exchange(keepOpen_, false)) return true;
+    // Refused: the next close runs the check again.
+    checked_ = false;
+    return false;
 }
 
 }  // namespace vimbo::sales

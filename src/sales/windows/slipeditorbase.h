@@ -362,6 +362,13 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     void guard(F&& action);
     static void showError(const std::exception& e);
     void cancelHeaderEdit();
+    // A save refused because another PC changed what it writes
+    // (db::ChangedSinceReadError): the header and customer show the values
+    // now stored before anything can be pressed again. False for other errors.
+    bool showStoredValues(const std::exception& e);
+    // An error of the close, shown: refused over another PC's change, the
+    // editor stays open on the values now stored; otherwise the edits go.
+    void closeFailed(const std::exception& e);
 
     int slipKey() const;
     bool hasLines() const;
@@ -409,7 +416,8 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     void liveChange(QLineEdit* edit);
     void focusFormat(QLineEdit* edit, bool in);
     void moveLine(bool up);
-    void closeCheckOnce();
+    // False when the close was refused and the editor stays open.
+    bool closeCheckOnce();
     // The row's own fields emptied while settingRow_ holds.
     virtual void clearRow() = 0;
     // The search button: the main window's clock, then the quantity picker
@@ -442,13 +450,11 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     void dropEdits();
     bool untouchedSlip();
     void commitClose(const SlipClose& close, bool sayGone = false);
-    // The given fields a dataset has, with their values.
-    static ColumnValues columnValues(const db::Dataset& d, const QStringList& fields);
-    // The fields edited since the row was read (unposted edits only).
-    static ColumnValues changedValues(const db::Dataset& d,
-                                      std::initializer_list<const char*> fields);
-    static ColumnValues columnValues(const db::Dataset& d,
-                                     std::initializer_list<const char*> fields);
+    // Of the given fields, those edited since the header and the customer
+    // were read (unposted edits only), with the values as read: the close
+    // writes nothing else, and after a wait nothing another PC changed.
+    void takeEdits(SlipClose& close, const QStringList& headerFields,
+                   const QStringList& customerFields) const;
     // Working date of the main window (the session's without one).
     static QString workingDate();
     static bool isAdministrator();
@@ -474,6 +480,9 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     QLineEdit* focused_ = nullptr;
     bool settingRow_ = false;
     bool checked_ = false;
+    // The close was refused over another PC's change: the editor stays.
+    bool keepOpen_ = false;
+    QString flagBeforeClose_;
     bool variant_ = false;
     QDate earliest_;
 
@@ -487,7 +496,9 @@ void SlipEditorBase::guard(F&& action) {
     try {
         action();
     } catch (const std::exception& e) {
-        cancelHeaderEdit();
+        // Refused over another PC's change: the header shows that PC's values
+        // and keeps the other edits.
+        if (!showStoredValues(e)) cancelHeaderEdit();
         showError(e);
     }
 }

@@ -1,0 +1,524 @@
+// Every window that writes what it read earlier, opened as the clerk opens it,
+// against another PC that changes the same item while the window's save waits
+// for it (that PC holds the row and commits at the save's first step of
+// waiting). The save is refused with "[저장실패]" naming the record, nothing
+// of the window is written, and the window stays open showing the other PC's
+// value; the same press again saves the clerk's other change and never the
+// item over the other PC's.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <functional>
+#include <memory>
+
+#include "core/db/savewait.h"
+#include "core/ui/radiogroup.h"
+#include "customers/windows/customercommands.h"
+#include "customers/windows/registercustomers.h"
+#include "ledgers/windows/panmaehangform.h"
+#include "ledgers/windows/registerledgers.h"
+#include "products/productpicks.h"
+#include "products/windows/jaepumform.h"
+#include "products/windows/registerproducts.h"
+#include "purchases/windows/geuninhangform.h"
+#include "purchases/windows/registerpurchases.h"
+#include "sales/sale_fixture.h"
+#include "sales/salerules.h"
+#include "sales/windows/panmaepaletteform.h"
+#include "sales/windows/slipeditorbase.h"
+#include "support/whenmodal.h"
+
+using namespace vimbo;
+
+namespace {
+
+// The other PC: changes a row and keeps its transaction open until this PC's
+// save shows that it waits, then commits, as its own save would come in.
+class OtherPc {
+  public:
+    explicit OtherPc(test::TestDb& t) : conn_(t.secondConnection()) {}
+    ~OtherPc() {
+        db::setSaveWaitHandler({});
+        if (held_) held_->rollback();
+    }
+    void hold(const QString& sql) {
+        held_ = conn_->begin();
+        conn_->execute(sql, {}, held_.get());
+        committed = false;
+        db::setSaveWaitHandler([this](db::SaveWait e) {
+            if (e != db::SaveWait::Begin || !held_) return;
+            held_->commit();
+            held_.reset();
+            committed = true;
+        });
+    }
+    bool committed = false;
+
+  private:
+    std::unique_ptr<db::Connection> conn_;
+    std::unique_ptr<db::Transaction> held_;
+};
+
+void retype(QLineEdit* w, const QString& text) {
+    ASSERT_TRUE(w);
+    w->setFocus();
+    w->selectAll();
+    test::key(w, Qt::Key_Backspace);
+    for (QChar c : text) test::key(w, Qt::Key_unknown, QString(c));
+}
+
+template <class T>
+T* child(QWidget* w, const char* name) {
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    EXPECT_TRUE(c) << name;
+    return c;
+}
+
+QString plain(QString text) { return text.remove(QLatin1Char(',')); }
+
+sales::SlipEditorBase* editor(QWidget* w) {
+    auto* e = qobject_cast<sales::SlipEditorBase*>(w);
+    EXPECT_TRUE(e) << w->metaObject()->className();
+    return e;
+}
+
+using Drive = std::function<void(QWidget*)>;
+
+class OtherPcChangeWindows : public test::SalesDb {
+  protected:
+    void SetUp() override {
+        test::SalesDb::SetUp();
+        customers::registerCustomerWindows();
+        ledgers::registerLedgerWindows();
+        purchases::registerPurchaseWindows();
+        products::registerProductWindows();
+        db::Connection& c = h.conn();
+        c.execute(
+            QStringLiteral("UPDATE GOGAEK SET TEL1 = '02-111-1111', FAX = '02-111-2222', "
+                           "MEMOTOP = '처음 업체메모' WHERE GOGAEKCOUNT = 1"));
+        h.addSlip(30, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+        h.addSlip(31, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+        h.addSlip(32, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+        h.addSlip(33, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+        h.addSlip(34, 1, 6, QStringLiteral("구 매"), QDate(2024, 5, 10));
+        h.addSlip(35, 1, 9, QStringLiteral("견적서"), QDate(2024, 5, 10));
+        c.execute(
+            QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                           "S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY) VALUES "
+                           "(351, 35, 1, '견적상품', 1, 500, 500)"));
+        h.addSlip(36, 1, 7, QStringLiteral("메 모"), QDate(2024, 5, 10),
+                  QStringLiteral("메모제목"));
+        h.addSlip(37, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 10),
+                  QStringLiteral("▒수금_현금"));
+        h.addSlip(38, 1, 22, QStringLiteral("입고파렛"), QDate(2024, 5, 10),
+                  QStringLiteral("입고 파렛트"));
+        c.execute(
+            QStringLiteral("UPDATE PANMAETOP SET GITANAME2 = '처음 메모', GITANAME1 = "
+                           "'처음 참고', TOPGITAS3 = '세별도', SAEGUM_PRINT = '0', "
+                           "LOGIN_NAME = '관리자'"));
+        c.execute(
+            QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '1' WHERE "
+                           "PANMAE_TOP_COUNT = 33"));
+        c.execute(
+            QStringLiteral("UPDATE PANMAETOP SET SUB_MEMO = '처음 내용' WHERE "
+                           "PANMAE_TOP_COUNT = 36"));
+        c.execute(
+            QStringLiteral("UPDATE PANMAETOP SET NMONEY = 700, IBGUMPAY = 700, "
+                           "IBGUM_PAY1 = 700, BANK_NAME_S1 = '*금고(현금)' WHERE "
+                           "PANMAE_TOP_COUNT = 37"));
+        c.execute(
+            QStringLiteral("INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1, "
+                           "BANK_NO, H_COUNT) VALUES (1, '*금고(현금)', '*사무실내 현금', "
+                           "1, 1)"));
+        c.execute(
+            QStringLiteral("INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, BANK_GITA1, "
+                           "BANK_NO, H_COUNT) VALUES (2, '국민', '333-01', 2, 2)"));
+        c.execute(
+            QStringLiteral("UPDATE PANMAETOP SET TOP_N_1 = 3, TOP_N_2 = 0 WHERE "
+                           "PANMAE_TOP_COUNT = 38"));
+        c.execute(QStringLiteral(
+            "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, SIL_HEUNJAEGO, "
+            "MAEIBDANGA, MAECHULDANGA, SOBIJAGA, JAEGUBUNK1_S, JAE_STOP) VALUES "
+            "(700, '새우깡', '90g', 5, 5, 100, 130, 160, '기본분류', '사용')"));
+    }
+
+    QString stored(const QString& sql) {
+        const QVariant v = h.conn().scalar(sql);
+        return v.isNull() ? QString() : v.toString();
+    }
+
+    // "전표수정" on the slip in the customer window: its window, modal, driven.
+    void fromSlipList(int key, const Drive& drive) {
+        auto* hub = openHub(1);
+        ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), key));
+        bool driven = false;
+        test::EachModal each([&](QWidget* w) {
+            if (std::exchange(driven, true)) {
+                w->close();
+                return;
+            }
+            QPointer<QWidget> window(w);
+            drive(w);
+            if (window && window->isVisible()) window->close();
+        });
+        hub->RzBitBtn34Click();
+        delete hub;
+        EXPECT_TRUE(driven);
+    }
+
+    test::MessageRecorder rec;
+};
+
+}  // namespace
+
+TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASecondPressKeepsIt) {
+    struct Path {
+        const char* what;
+        std::function<void(const Drive&)> open;
+        QString readSql;   // the item both change, as stored
+        QString otherSql;  // the other PC's change of it
+        QString otherValue;
+        QString naming;                          // what the refusal names
+        Drive type;                              // the clerk's change of the item, and of another
+        Drive press;                             // the save
+        Drive pressAgain;                        // the same save again (empty: press)
+        std::function<QString(QWidget*)> shown;  // the item as the window shows it
+        QString alsoSql, alsoValue;  // the clerk's other change, saved by the second press
+    };
+    const auto slip = [this](int key) {
+        return [this, key](const Drive& d) { fromSlipList(key, d); };
+    };
+    // The product window over product 700; a rename there follows into the
+    // slips' lines in the same transaction when followIntoSlips.
+    const auto productForm = [this](bool followIntoSlips) {
+        return [this, followIntoSlips](const Drive& d) {
+            settings::setLanCon1(QStringLiteral("P_SURANG_GUBUN"),
+                                 QLatin1String(followIntoSlips ? "2" : "1"));
+            products::ProductQuery q;
+            q.where = QStringLiteral("JAEPUMCOUNT = :K");
+            q.params.insert(QStringLiteral("K"), 700);
+            products::openProductQuery(h.conn(), h.ds("Jae_Q1"), q);
+            test::WhenModal drive(d);
+            products::changeCurrentProduct(nullptr);
+            EXPECT_TRUE(drive.fired);
+        };
+    };
+    const auto f12 = [](QWidget* w) { test::key(w, Qt::Key_F12); };
+    const auto memoOf = [](QWidget* w) { return editor(w)->editorWidgets().RzDBEdit3->text(); };
+    const auto typeMemos = [](QWidget* w) {
+        retype(editor(w)->editorWidgets().RzDBEdit3, QStringLiteral("이 PC 메모"));
+        editor(w)->editorWidgets().RzDBMemo3->setPlainText(QStringLiteral("이 PC 업체메모"));
+    };
+    const QString customerMemo = QStringLiteral("SELECT MEMOTOP FROM GOGAEK WHERE GOGAEKCOUNT = 1");
+    const auto header = [](int key, const char* column) {
+        return QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = %2")
+            .arg(QLatin1String(column))
+            .arg(key);
+    };
+    const auto otherHeader = [](int key, const char* column, const char* value) {
+        return QStringLiteral("UPDATE PANMAETOP SET %1 = %2 WHERE PANMAE_TOP_COUNT = %3")
+            .arg(QLatin1String(column), QString::fromUtf8(value))
+            .arg(key);
+    };
+
+    const std::vector<Path> paths = {
+        {"sales editor, the close (F12)",
+         slip(30),
+         header(30, "GITANAME2"),
+         otherHeader(30, "GITANAME2", "'다른 PC 메모'"),
+         QStringLiteral("다른 PC 메모"),
+         QStringLiteral("전표번호 30"),
+         typeMemos,
+         f12,
+         {},
+         memoOf,
+         customerMemo,
+         QStringLiteral("이 PC 업체메모")},
+        {"sales editor, the customer's memo on closing",
+         slip(30),
+         customerMemo,
+         QStringLiteral("UPDATE GOGAEK SET MEMOTOP = '다른 PC 업체메모' WHERE GOGAEKCOUNT = 1"),
+         QStringLiteral("다른 PC 업체메모"),
+         QStringLiteral("가나상사"),
+         [](QWidget* w) {
+             retype(editor(w)->editorWidgets().RzDBEdit3, QStringLiteral("이 PC 메모 2"));
+             editor(w)->editorWidgets().RzDBMemo3->setPlainText(QStringLiteral("이 PC 업체메모 2"));
+         },
+         f12,
+         {},
+         [](QWidget* w) { return editor(w)->editorWidgets().RzDBMemo3->toPlainText(); },
+         header(30, "GITANAME2"),
+         QStringLiteral("이 PC 메모 2")},
+        {"sales editor, the header posted by a command",
+         slip(31),
+         header(31, "GITANAME2"),
+         otherHeader(31, "GITANAME2", "'다른 PC 메모'"),
+         QStringLiteral("다른 PC 메모"),
+         QStringLiteral("전표번호 31"),
+         [](QWidget* w) {
+             retype(editor(w)->editorWidgets().RzDBEdit3, QStringLiteral("이 PC 메모"));
+             editor(w)->editorWidgets().RzDBDateTimeEdit1->setDate(QDate(2024, 5, 11));
+         },
+         [](QWidget* w) { child<QPushButton>(w, "bt_Excel")->click(); },
+         {},
+         memoOf,
+         QStringLiteral("SELECT EXTRACT(DAY FROM PANMAEDATE) FROM PANMAETOP WHERE "
+                        "PANMAE_TOP_COUNT = 31"),
+         QStringLiteral("11")},
+        {"sales editor, the VAT mode", slip(32), header(32, "TOPGITAS3"),
+         otherHeader(32, "TOPGITAS3", "'영세'"), QStringLiteral("영세"),
+         QStringLiteral("전표번호 32"),
+         [](QWidget* w) {
+             retype(editor(w)->editorWidgets().RzDBEdit3, QStringLiteral("이 PC 메모"));
+         },
+         [](QWidget* w) { child<QRadioButton>(w, "RzComboBox1_2")->click(); }, f12,
+         [](QWidget* w) {
+             return sales::vatKindText(editor(w)->editorWidgets().RzComboBox1->itemIndex());
+         },
+         header(32, "GITANAME2"), QStringLiteral("이 PC 메모")},
+        {"sales editor of an invoiced slip, its memo on closing",
+         slip(33),
+         header(33, "GITANAME2"),
+         otherHeader(33, "GITANAME2", "'다른 PC 메모'"),
+         QStringLiteral("다른 PC 메모"),
+         QStringLiteral("전표번호 33"),
+         [](QWidget* w) {
+             retype(editor(w)->editorWidgets().RzDBEdit3, QStringLiteral("이 PC 메모"));
+         },
+         f12,
+         {},
+         memoOf,
+         {},
+         {}},
+        {"purchase editor, the close",
+         slip(34),
+         header(34, "GITANAME2"),
+         otherHeader(34, "GITANAME2", "'다른 PC 메모'"),
+         QStringLiteral("다른 PC 메모"),
+         QStringLiteral("전표번호 34"),
+         typeMemos,
+         f12,
+         {},
+         memoOf,
+         customerMemo,
+         QStringLiteral("이 PC 업체메모")},
+        {"quotation editor, the close",
+         slip(35),
+         header(35, "NABPUM_JANGSO"),
+         otherHeader(35, "NABPUM_JANGSO", "'다른 PC 장소'"),
+         QStringLiteral("다른 PC 장소"),
+         QStringLiteral("전표번호 35"),
+         [](QWidget* w) {
+             retype(child<QLineEdit>(w, "RzDBEdit11"), QStringLiteral("이 PC 장소"));
+             retype(child<QLineEdit>(w, "RzDBEdit8"), QStringLiteral("이 PC 비고"));
+         },
+         f12,
+         {},
+         [](QWidget* w) { return child<QLineEdit>(w, "RzDBEdit11")->text(); },
+         header(35, "BIGO_1"),
+         QStringLiteral("이 PC 비고")},
+        {"memo window, saved and closed",
+         slip(36),
+         header(36, "SUB_MEMO"),
+         otherHeader(36, "SUB_MEMO", "'다른 PC 내용'"),
+         QStringLiteral("다른 PC 내용"),
+         QStringLiteral("전표번호 36"),
+         [](QWidget* w) {
+             child<QPlainTextEdit>(w, "RzDBMemo2")->setPlainText(QStringLiteral("이 PC 내용"));
+             retype(child<QLineEdit>(w, "RzDBEdit5"), QStringLiteral("이 PC 제목"));
+         },
+         [](QWidget* w) { child<QPushButton>(w, "RzBitBtn2")->click(); },
+         {},
+         [](QWidget* w) { return child<QPlainTextEdit>(w, "RzDBMemo2")->toPlainText(); },
+         header(36, "PANMAENAME"),
+         QStringLiteral("이 PC 제목")},
+        {"collection dialog, the close",
+         slip(37),
+         header(37, "GITANAME1"),
+         otherHeader(37, "GITANAME1", "'다른 PC 참고'"),
+         QStringLiteral("다른 PC 참고"),
+         QStringLiteral("전표번호 37"),
+         [](QWidget* w) {
+             ASSERT_TRUE(qobject_cast<ledgers::TPanMae_Hang_Form*>(w));
+             retype(child<QLineEdit>(w, "RzDBEdit1"), QStringLiteral("이 PC 참고"));
+             auto* card = child<QDoubleSpinBox>(w, "CurrencyEdit2");
+             card->setFocus();
+             card->setValue(300);
+         },
+         f12,
+         {},
+         [](QWidget* w) { return child<QLineEdit>(w, "RzDBEdit1")->text(); },
+         header(37, "NCACHE"),
+         QStringLiteral("300")},
+        {"collection dialog, the account",
+         slip(37),
+         header(37, "BANK_NAME_S1"),
+         otherHeader(37, "BANK_NAME_S1", "'다른 통장'"),
+         QStringLiteral("다른 통장"),
+         QStringLiteral("전표번호 37"),
+         [](QWidget* w) {
+             auto* account = child<QComboBox>(w, "RzDBComboBox1");
+             account->setCurrentIndex(account->findText(QStringLiteral("국민")));
+             emit account->activated(account->currentIndex());
+             retype(child<QLineEdit>(w, "RzDBEdit1"), QStringLiteral("이 PC 참고 2"));
+         },
+         f12,
+         {},
+         [](QWidget* w) { return child<QComboBox>(w, "RzDBComboBox1")->currentText(); },
+         header(37, "GITANAME1"),
+         QStringLiteral("이 PC 참고 2")},
+        {"pallet dialog, the close",
+         slip(38),
+         header(38, "GITANAME1"),
+         otherHeader(38, "GITANAME1", "'다른 PC 참고'"),
+         QStringLiteral("다른 PC 참고"),
+         QStringLiteral("전표번호 38"),
+         [](QWidget* w) {
+             auto* d = qobject_cast<sales::TPanMae_Palette_Form*>(w);
+             ASSERT_TRUE(d);
+             retype(d->Edit1, QStringLiteral("이 PC 참고"));
+             d->CurrencyEdit1->setValue(4);
+         },
+         [](QWidget* w) { qobject_cast<sales::TPanMae_Palette_Form*>(w)->RzBitBtn1->click(); },
+         {},
+         [](QWidget* w) { return qobject_cast<sales::TPanMae_Palette_Form*>(w)->Edit1->text(); },
+         header(38, "TOP_N_1"),
+         QStringLiteral("4")},
+        {"memo window, asked on closing",
+         slip(36),
+         header(36, "SUB_MEMO"),
+         otherHeader(36, "SUB_MEMO", "'다른 PC 내용 2'"),
+         QStringLiteral("다른 PC 내용 2"),
+         QStringLiteral("전표번호 36"),
+         [](QWidget* w) {
+             child<QPlainTextEdit>(w, "RzDBMemo2")->setPlainText(QStringLiteral("이 PC 내용 2"));
+             retype(child<QLineEdit>(w, "RzDBEdit5"), QStringLiteral("이 PC 제목 2"));
+         },
+         [](QWidget* w) { w->close(); },
+         {},
+         [](QWidget* w) { return child<QPlainTextEdit>(w, "RzDBMemo2")->toPlainText(); },
+         header(36, "PANMAENAME"),
+         QStringLiteral("이 PC 제목 2")},
+        {"interior deposit dialog, the close",
+         [this](const Drive& d) {
+             h.chooseCustomer(1);
+             ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 35));
+             purchases::TGeun_IN_Hang_Form dialog;
+             dialog.show();
+             d(&dialog);
+         },
+         header(35, "NMONEY"),
+         otherHeader(35, "NMONEY", "5000"),
+         QStringLiteral("5000"),
+         QStringLiteral("전표번호 35"),
+         [](QWidget* w) {
+             auto* d = qobject_cast<purchases::TGeun_IN_Hang_Form*>(w);
+             ASSERT_TRUE(d);
+             retype(d->CurrencyEdit1, QStringLiteral("1000"));
+             retype(d->CurrencyEdit_DC, QStringLiteral("200"));
+         },
+         [](QWidget* w) { qobject_cast<purchases::TGeun_IN_Hang_Form*>(w)->RzBitBtn1Click(); },
+         {},
+         [](QWidget* w) {
+             return plain(qobject_cast<purchases::TGeun_IN_Hang_Form*>(w)->CurrencyEdit1->text());
+         },
+         header(35, "DCPAY"),
+         QStringLiteral("200")},
+        {"customer form, saved with F12",
+         [this](const Drive& d) {
+             h.chooseCustomer(1);
+             test::WhenModal drive(d);
+             customers::changeCustomer(nullptr);
+             EXPECT_TRUE(drive.fired);
+         },
+         QStringLiteral("SELECT TEL1 FROM GOGAEK WHERE GOGAEKCOUNT = 1"),
+         QStringLiteral("UPDATE GOGAEK SET TEL1 = '02-999-9999' WHERE GOGAEKCOUNT = 1"),
+         QStringLiteral("02-999-9999"),
+         QStringLiteral("가나상사"),
+         [](QWidget* w) {
+             retype(child<QLineEdit>(w, "RzDBEdit3"), QStringLiteral("02-333-3333"));
+             retype(child<QLineEdit>(w, "RzDBEdit6"), QStringLiteral("02-444-4444"));
+         },
+         f12,
+         {},
+         [](QWidget* w) { return child<QLineEdit>(w, "RzDBEdit3")->text(); },
+         QStringLiteral("SELECT FAX FROM GOGAEK WHERE GOGAEKCOUNT = 1"),
+         QStringLiteral("02-444-4444")},
+        {"product form, saved and closed",
+         productForm(false),
+         QStringLiteral("SELECT MAECHULDANGA FROM JAEPUM WHERE JAEPUMCOUNT = 700"),
+         QStringLiteral("UPDATE JAEPUM SET MAECHULDANGA = 170 WHERE JAEPUMCOUNT = 700"),
+         QStringLiteral("170"),
+         QStringLiteral("새우깡"),
+         [](QWidget* w) {
+             retype(child<QLineEdit>(w, "RzDBEdit15"), QStringLiteral("150"));
+             retype(child<QLineEdit>(w, "RzDBEdit16"), QStringLiteral("200"));
+         },
+         [](QWidget* w) { child<QPushButton>(w, "RzBitBtn2")->click(); },
+         {},
+         [](QWidget* w) { return plain(child<QLineEdit>(w, "RzDBEdit15")->text()); },
+         QStringLiteral("SELECT SOBIJAGA FROM JAEPUM WHERE JAEPUMCOUNT = 700"),
+         QStringLiteral("200")},
+        {"product form, a rename that follows into the slips",
+         productForm(true),
+         QStringLiteral("SELECT JAEPUMNAME FROM JAEPUM WHERE JAEPUMCOUNT = 700"),
+         QStringLiteral("UPDATE JAEPUM SET JAEPUMNAME = '다른 PC 이름' WHERE JAEPUMCOUNT = 700"),
+         QStringLiteral("다른 PC 이름"),
+         QStringLiteral("다른 PC 이름"),
+         [](QWidget* w) {
+             retype(child<QLineEdit>(w, "RzDBEdit1"), QStringLiteral("이 PC 이름"));
+             retype(child<QLineEdit>(w, "RzDBEdit16"), QStringLiteral("210"));
+         },
+         [](QWidget* w) { child<QPushButton>(w, "RzBitBtn2")->click(); },
+         {},
+         [](QWidget* w) { return child<QLineEdit>(w, "RzDBEdit1")->text(); },
+         QStringLiteral("SELECT SOBIJAGA FROM JAEPUM WHERE JAEPUMCOUNT = 700"),
+         QStringLiteral("210")},
+    };
+
+    OtherPc other(h.t);
+    for (const Path& p : paths) {
+        SCOPED_TRACE(p.what);
+        const QString alsoBefore = p.alsoSql.isEmpty() ? QString() : stored(p.alsoSql);
+        bool driven = false;
+        p.open([&](QWidget* w) {
+            driven = true;
+            QPointer<QWidget> window(w);
+            p.type(w);
+            rec.messages.clear();
+            other.hold(p.otherSql);
+            p.press(w);
+            EXPECT_TRUE(other.committed) << "the save did not wait for the other PC";
+            const QStringList refusals =
+                rec.messages.filter(QRegularExpression(QStringLiteral("^\\[저장실패\\]")));
+            ASSERT_EQ(refusals.size(), 1) << rec.messages.join('\n').toStdString();
+            EXPECT_TRUE(refusals[0].contains(p.naming)) << refusals[0].toStdString();
+            EXPECT_EQ(stored(p.readSql), p.otherValue);
+            if (!p.alsoSql.isEmpty()) {
+                EXPECT_EQ(stored(p.alsoSql), alsoBefore) << "written half";
+            }
+            ASSERT_TRUE(window && window->isVisible()) << "the window did not stay";
+            EXPECT_EQ(p.shown(w), p.otherValue) << "the window hides the other PC's value";
+
+            // Pressed again: the clerk's other change goes in, the item stays the other PC's.
+            rec.messages.clear();
+            (p.pressAgain ? p.pressAgain : p.press)(w);
+            for (const QString& m : rec.messages)
+                EXPECT_FALSE(m.startsWith(QStringLiteral("[저장실패]"))) << m.toStdString();
+            EXPECT_EQ(stored(p.readSql), p.otherValue);
+            if (!p.alsoSql.isEmpty()) {
+                EXPECT_EQ(stored(p.alsoSql), p.alsoValue);
+            }
+        });
+        EXPECT_TRUE(driven);
+        // Whatever closed the window wrote nothing over the other PC's value.
+        EXPECT_EQ(stored(p.readSql), p.otherValue);
+    }
+}
