@@ -267,7 +267,12 @@ void Connection::rethrow(const FbException& e) {
         lostReported_ = true;
         if (onConnectionLost) onConnectionLost(*this);
     }
-    throwClassified(sqlcode, gds, message, codes.data(), int(codes.size()), concurrent);
+    try {
+        throwClassified(sqlcode, gds, message, codes.data(), int(codes.size()), concurrent);
+    } catch (LostConnectionError& e) {
+        if (lostReported_ && onConnectionLost) e.setToldElsewhere();
+        throw;
+    }
 }
 
 // Runs work and turns an engine exception into the program's typed error.
@@ -668,7 +673,7 @@ std::vector<unsigned char> makeTpb(const TxOptions& o) {
 // ---------------------------------------------------------------- transaction
 
 Transaction::Transaction(Connection& connection, const TxOptions& options) : connection_(connection) {
-    if (!connection.att_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("not connected"));
+    connection.checkUsable();
     auto tpb = makeTpb(options);
     tra_ = fbCall(connection, [&] {
         Status st;
@@ -907,6 +912,18 @@ void Connection::detach() noexcept {
     }
 }
 
+void Connection::checkUsable() const {
+    if (!att_)
+        throw LostConnectionError(-901, isc_network_error,
+                                  QStringLiteral("연결되어 있지 않습니다."));
+    // A link that broke stays broken: nothing more waits on the network for it.
+    if (lostReported_) {
+        LostConnectionError e(-901, isc_network_error, QStringLiteral("연결이 끊어졌습니다."));
+        if (onConnectionLost) e.setToldElsewhere();
+        throw e;
+    }
+}
+
 std::unique_ptr<Transaction> Connection::begin(const TxOptions& options) {
     return std::make_unique<Transaction>(*this, options);
 }
@@ -921,6 +938,7 @@ Transaction& Connection::readTransaction() {
 }
 
 Connection::Prepared& Connection::prepare(const QString& sql, Transaction& tr) {
+    checkUsable();
     auto it = cache_.find(sql);
     if (it != cache_.end()) return it->second;
     if (cache_.size() > 300) dropStatements();
@@ -944,7 +962,7 @@ Connection::Prepared& Connection::prepare(const QString& sql, Transaction& tr) {
 }
 
 int Connection::run(const QString& sql, const Params& params, Transaction& tr, QueryResult* out) {
-    if (!att_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("연결되어 있지 않습니다."));
+    checkUsable();
     Prepared& p = prepare(sql, tr);
     try {
         return runPrepared(p, params, tr, out);
@@ -1050,7 +1068,7 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
 
 void Connection::forEachRaw(const QString& sql, const Params& params, Transaction& tr,
                             const std::function<void(const RawRow&)>& each) {
-    if (!att_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("연결되어 있지 않습니다."));
+    checkUsable();
     Prepared& p = prepare(sql, tr);
     auto kindOf = [](unsigned type) {
         using K = RawRow::Kind;
@@ -1100,6 +1118,7 @@ void Connection::executeDdl(const QStringList& statements) {
 }
 
 void Connection::executeDdl(const QString& sql, Transaction& tr) {
+    checkUsable();
     const QByteArray text = codec::toCp949(sql);
     fbCall(*this, [&] {
         Status st;
