@@ -7,7 +7,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -35,6 +34,7 @@
 #include "core/ui/windowshell.h"
 #include "signin/loginhelpers.h"
 #include "signin/windows/loginwindow.h"
+#include "support/childpc.h"
 #include "support/fbserver.h"
 #include "support/selfchild.h"
 #include "support/whenmodal.h"
@@ -285,24 +285,6 @@ void tell(QProcess& program, const char* word) {
     program.waitForBytesWritten(30000);
 }
 
-// The line of the program's output that begins with start, once written
-// whole; what it wrote gathers in seen.
-QString lineOf(QProcess& program, QByteArray& seen, const QByteArray& start) {
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 120000) {
-        for (const QByteArray& line : seen.split('\n'))
-            if (line.startsWith(start) && seen.contains(line + '\n'))
-                return QString::fromUtf8(line);
-        if (program.state() != QProcess::Running && program.bytesAvailable() == 0) break;
-        program.waitForReadyRead(100);
-        seen += program.readAll();
-    }
-    ADD_FAILURE() << "the program did not write " << start.toStdString() << ":\n"
-                  << seen.toStdString();
-    return {};
-}
-
 }  // namespace
 
 TEST(LostServer, ANetworkModeProgramShowsTheBoxOverItsGridsAndEndsWithStatusZero) {
@@ -326,7 +308,7 @@ TEST(LostServer, ANetworkModeProgramShowsTheBoxOverItsGridsAndEndsWithStatusZero
         ASSERT_TRUE(shop.start(program, QString::fromLatin1(c.name)));
         QByteArray seen;
         if (c.serverFirstDown) {
-            const QString refusal = lineOf(program, seen, "UNREACHED ");
+            const QString refusal = test::lineOf(program, seen, "UNREACHED ");
             // Told as a server that did not answer, where it looked, what to
             // check and that 로그인 tries again; nothing was lost.
             EXPECT_TRUE(
@@ -338,23 +320,23 @@ TEST(LostServer, ANetworkModeProgramShowsTheBoxOverItsGridsAndEndsWithStatusZero
             EXPECT_TRUE(refusal.contains("[로그인]을 다시 누르면 다시 접속합니다."));
             EXPECT_FALSE(refusal.contains(kLostTitle));
             EXPECT_FALSE(refusal.contains("저장되지 않았습니다"));
-            EXPECT_FALSE(lineOf(program, seen, "REFUSED").isEmpty());
+            EXPECT_FALSE(test::lineOf(program, seen, "REFUSED").isEmpty());
             ASSERT_TRUE(server.restart()) << server.error().toStdString();
             tell(program, "again");
         }
         // Docked with the customer's slips, the window over it showing rows.
-        const QString docked = lineOf(program, seen, "DOCKED ");
+        const QString docked = test::lineOf(program, seen, "DOCKED ");
         EXPECT_NE(docked, "DOCKED rows=0");
-        const QString opened = lineOf(program, seen, "OPEN ");
+        const QString opened = test::lineOf(program, seen, "OPEN ");
         EXPECT_TRUE(opened.startsWith(QStringLiteral("OPEN ") + c.window)) << opened.toStdString();
-        ASSERT_FALSE(lineOf(program, seen, "READY").isEmpty());
+        ASSERT_FALSE(test::lineOf(program, seen, "READY").isEmpty());
 
         if (c.kill)
             server.kill();
         else
             server.stop();
         tell(program, "go");
-        const QString box = lineOf(program, seen, "LOSTBOX ");
+        const QString box = test::lineOf(program, seen, "LOSTBOX ");
         EXPECT_TRUE(box.startsWith("LOSTBOX error|" + kLostTitle)) << box.toStdString();
         EXPECT_TRUE(box.endsWith("|main rows=0")) << box.toStdString();
         program.waitForFinished(120000);

@@ -533,18 +533,7 @@ void tell(QProcess& pc, const char* word) {
 // shows what it wrote, when it ended first or took as long as only a hang takes.
 QString lineFrom(QProcess& pc, const QByteArray& start) {
     QByteArray seen;
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 120000) {
-        for (const QByteArray& line : seen.split('\n'))
-            if (line.startsWith(start) && seen.contains(line + '\n'))
-                return QString::fromUtf8(line);
-        if (pc.state() != QProcess::Running && pc.bytesAvailable() == 0) break;
-        pc.waitForReadyRead(100);
-        seen += pc.readAll();
-    }
-    ADD_FAILURE() << "the PC did not write " << start.toStdString() << ":\n" << seen.toStdString();
-    return {};
+    return test::lineOf(pc, seen, start);
 }
 
 // Attachments of a process, as the server has them now.

@@ -87,14 +87,16 @@ void Dataset::followConnection() {
 void Dataset::releaseRows() {
     stale_ = Stale::None;
     if (state_ == State::Inactive) return;
+    dropRows();
+    emit released();
+}
+
+void Dataset::dropRows() {
     state_ = State::Inactive;
     rows_.clear();
     editRow_.clear();
-    oldRow_.clear();
     cur_ = -1;
-    insertAt_ = -1;
     eof_ = bof_ = true;
-    emit released();
 }
 
 void Dataset::setTable(const QString& table, const QString& keyField) {
@@ -244,11 +246,7 @@ void Dataset::defineMemoryColumns(const QStringList& names) {
 void Dataset::close() {
     stale_ = Stale::None;
     if (state_ == State::Inactive) return;
-    state_ = State::Inactive;
-    rows_.clear();
-    editRow_.clear();
-    cur_ = -1;
-    eof_ = bof_ = true;
+    dropRows();
     emit rowsReset();
     emit stateChanged();
     emit currentChanged();

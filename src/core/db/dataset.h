@@ -215,6 +215,7 @@ private:
     void release();
     void followConnection();
     void releaseRows();
+    void dropRows();
 
     Connection* conn_;
     QMetaObject::Connection connReleased_;
