@@ -962,7 +962,6 @@ Connection::Prepared& Connection::prepare(const QString& sql, Transaction& tr) {
 }
 
 int Connection::run(const QString& sql, const Params& params, Transaction& tr, QueryResult* out) {
-    checkUsable();
     Prepared& p = prepare(sql, tr);
     try {
         return runPrepared(p, params, tr, out);
@@ -1068,7 +1067,6 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
 
 void Connection::forEachRaw(const QString& sql, const Params& params, Transaction& tr,
                             const std::function<void(const RawRow&)>& each) {
-    checkUsable();
     Prepared& p = prepare(sql, tr);
     auto kindOf = [](unsigned type) {
         using K = RawRow::Kind;

@@ -258,9 +258,6 @@ public:
     // its send, say); empty: the usual message. Cleared by a new attach.
     void setLostConnectionMessage(const QString& m) { lostMessage_ = m; }
     const QString& lostConnectionMessage() const { return lostMessage_; }
-    // The link broke (reported once); every later call fails at once, until
-    // a new attach.
-    bool lost() const { return lostReported_; }
     // Once the work the broken link cut has unwound: every dataset over this
     // connection drops its rows, and whatever shows them shows nothing.
     void releaseDatasets() { emit datasetsReleased(); }
