@@ -133,16 +133,7 @@ int main(int argc, char* argv[]) {
 
     TDM1 dm;
     DM1 = &dm;
-    // A lost server is told once, then the program ends as on a stop signal:
-    // every nested loop first, then the windows.
-    dm.connectionLostEnd = [](const QString& message) {
-        if (!Main_Form || Main_Form->closingOnSignal()) {
-            QCoreApplication::exit(0);
-            return;
-        }
-        ui::showMessage(message, ui::Icon::Error);
-        Main_Form->closeOnSignal();
-    };
+    installLostConnectionEnd(dm);
     if (!prepareLocalDatabase()) {
         delete splash;
         DM1 = nullptr;

@@ -328,19 +328,14 @@ void TDM1::rereadBusinessDatasets() {
 void TDM1::handleLostConnection(db::Connection& conn) {
     saeBu_ThreadedTimer1->stop();
     // Called from inside the failing call, whose caller still holds its rows
-    // and handles: every dataset of that connection is closed, and the program
-    // ends, only after it has unwound.
+    // and handles: every dataset of that connection (the windows' own too)
+    // drops its rows, and the program ends, only after it has unwound. The
+    // grids over them are empty before the box paints anything.
     QPointer<db::Connection> lost(&conn);
     QMetaObject::invokeMethod(
         this,
         [this, lost] {
-            if (lost)
-                for (db::Dataset* ds : std::as_const(datasets_))
-                    if (ds->connection() == lost.data()) {
-                        ds->blockSignals(true);
-                        ds->close();
-                        ds->blockSignals(false);
-                    }
+            if (lost) lost->releaseDatasets();
             if (connectionLostEnd)
                 connectionLostEnd(lost && !lost->lostConnectionMessage().isEmpty()
                                       ? lost->lostConnectionMessage()

@@ -23,10 +23,15 @@ class Error : public std::runtime_error {
     // The input field the error is about; empty when there is none.
     const QString& field() const { return field_; }
     void setUserMessage(const QString& text) { userMessage_ = text; }
+    // The program tells the user of it in a way of its own (a lost server
+    // ends the program with its box): the edges log it and show nothing.
+    bool toldElsewhere() const { return toldElsewhere_; }
+    void setToldElsewhere() { toldElsewhere_ = true; }
 
   private:
     QString userMessage_;
     QString field_;
+    bool toldElsewhere_ = false;
 };
 
 }  // namespace vimbo

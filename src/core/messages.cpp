@@ -84,10 +84,21 @@ QString userText(const std::exception& e) {
     return QString::fromUtf8(e.what());
 }
 
+bool toldElsewhere(const std::exception_ptr& error) {
+    try {
+        if (error) std::rethrow_exception(error);
+    } catch (const Error& e) {
+        return e.toldElsewhere();
+    } catch (...) {
+    }
+    return false;
+}
+
 void showCurrentError() {
     const std::exception_ptr error = std::current_exception();
     const QString text = errorMessage(error);
     qWarning("%s", qUtf8Printable(displayText(text)));
+    if (toldElsewhere(error)) return;
     try {
         showMessage(text, Icon::Error);
     } catch (...) {

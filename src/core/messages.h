@@ -45,8 +45,10 @@ QString errorMessage(const std::exception_ptr& error);
 // The text of one caught error: the program's own errors their Korean message,
 // anything else its own text.
 QString userText(const std::exception& e);
-// Shows the error currently being handled (inside a catch block).
+// Shows the error currently being handled (inside a catch block); one the
+// program tells otherwise (Error::toldElsewhere) goes to the log only.
 void showCurrentError();
+bool toldElsewhere(const std::exception_ptr& error);
 
 // An outside program or web page that could not be started: "[ 실행 실패 ]",
 // what could not run (a whole sentence) and the file or address tried.

@@ -31,6 +31,7 @@ const QString kNetworkUnreachable = QStringLiteral(
     "제어판의 윈도우방화벽을 해제하거나, 방화벽이 걸리는 은행및 증권싸이트를 종료하셔야합니다.");
 const QString kRemoteUnreachable =
     QStringLiteral(" 자료서버에 접근할수 없습니다..다시한번 확인해보세요... ");
+const QString kServerUnreachableCaption = QStringLiteral("자료서버 접속 실패");
 const QString kNoUserId = QStringLiteral("[사용자 ID 입력요망] 사용자 ID를 입력하십시요.");
 const QString kNotPrivate =
     QStringLiteral("네트웍(사설) 내부IP가 아님니다.. 네트웍IP를 다시 확인하세요.");
@@ -60,13 +61,23 @@ QString localCause(const QString& file, const std::exception& e) {
         .arg(file, ui::userText(e));
 }
 
-// The address a server login tried and what to check there.
+// The address a server login tried, why it failed and what to check there.
+// A server that does not answer was never reached: nothing was connected, so
+// nothing was lost, and the login may be pressed again once it runs.
 QString serverCause(const QString& database, const std::exception& e) {
+    const auto* d = dynamic_cast<const db::DbError*>(&e);
+    const QString cause = d && d->kind() == db::ErrorKind::LostConnection
+                              ? QStringLiteral(
+                                    "자료서버가 응답하지 않습니다. 서버 컴퓨터가 꺼져 있거나, "
+                                    "자료서버(Firebird)가 실행 중이 아니거나, 네트워크나 방화벽이 "
+                                    "접속을 막고 있습니다.")
+                              : ui::userText(e);
     return QStringLiteral(
                "\r\r[접속 주소] %1\r[원인] %2\r\r[확인할 것] 서버 컴퓨터가 켜져 있고 자료서버"
                "(Firebird)가 실행 중인지, 서버 주소와 포트, 방화벽, 서버의 자료파일 경로, "
-               "VOSK_CONFIG.INI [DATABASE] DB_PASSWORD가 서버와 같은지 확인하세요.")
-        .arg(database, ui::userText(e));
+               "VOSK_CONFIG.INI [DATABASE] DB_PASSWORD가 서버와 같은지 확인하세요.\r"
+               "확인하신 후 [로그인]을 다시 누르면 다시 접속합니다.")
+        .arg(database, cause);
 }
 
 QString dateText(const QVariant& v) {
@@ -129,12 +140,20 @@ LoginOutcome signIn(TDM1& dm, IniFile& config, const QString& programFolder,
         out.result = LoginOutcome::Result::Refused;
         out.message = message;
         out.caption = caption;
+        out.icon = ui::Icon::Information;
         out.focusPassword = focusPassword;
         out.workingDate.clear();
         // A PC left at the login window holds no attachment: a change of the
         // schema waits only for the PCs attached.
         dm.dataset(QStringLiteral("ID_Pass_Query1"))->close();
         dm.leaveBusiness();
+        return out;
+    };
+    // A server the login could not reach: a warning under its own title, the
+    // login window left for another try.
+    auto unreached = [&](const QString& message) {
+        refuse(message, kServerUnreachableCaption, true);
+        out.icon = ui::Icon::Warning;
         return out;
     };
 
@@ -168,7 +187,7 @@ LoginOutcome signIn(TDM1& dm, IniFile& config, const QString& programFolder,
                     dm.connectBusiness(database);
                 } catch (const std::exception& e) {
                     dm.pFIBDatabase1->detach();
-                    return refuse(kNetworkUnreachable + serverCause(database, e), {}, true);
+                    return unreached(kNetworkUnreachable + serverCause(database, e));
                 }
             }
             break;
@@ -182,7 +201,7 @@ LoginOutcome signIn(TDM1& dm, IniFile& config, const QString& programFolder,
                     dm.connectBusiness(database);
                 } catch (const std::exception& e) {
                     dm.pFIBDatabase1->detach();
-                    return refuse(kRemoteUnreachable + serverCause(database, e), {}, true);
+                    return unreached(kRemoteUnreachable + serverCause(database, e));
                 }
             }
             break;
@@ -198,7 +217,8 @@ LoginOutcome signIn(TDM1& dm, IniFile& config, const QString& programFolder,
                 dm.VOsk_Server_DB1->attach(directory::connectOptions());
             } catch (const std::exception&) {
                 dm.VOsk_Server_DB1->detach();
-                refuse(kRemoteUnreachable, {});
+                unreached(kRemoteUnreachable);
+                out.focusPassword = false;
                 out.result = LoginOutcome::Result::EndProgram;
                 return out;
             }
@@ -219,10 +239,10 @@ LoginOutcome signIn(TDM1& dm, IniFile& config, const QString& programFolder,
             }
             try {
                 dm.connectBusiness(databasePath);
-            } catch (const std::exception&) {
+            } catch (const std::exception& e) {
                 dm.pFIBDatabase1->detach();
                 dm.VOsk_Server_DB1->detach();
-                return refuse(kRemoteUnreachable, {}, true);
+                return unreached(kRemoteUnreachable + serverCause(databasePath, e));
             }
             break;
         }

@@ -5,6 +5,8 @@
 // refused sign-in leaves the database detached.
 #include <QString>
 
+#include "core/messages.h"
+
 namespace vimbo {
 class TDM1;
 class IniFile;
@@ -45,9 +47,10 @@ struct LoginOutcome {
     enum class Result { SignedIn, Refused, EndProgram };
     Result result = Result::Refused;
 
-    // The refusal's message and caption.
+    // The refusal's message, caption and icon.
     QString message;
     QString caption;
+    ui::Icon icon = ui::Icon::Information;
     bool focusPassword = false;
     bool openAddressDialog = false;  // network address outside the private ranges
     bool openCompanyDialog = false;  // hosted mode without a company ID

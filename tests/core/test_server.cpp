@@ -2,9 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <QSortFilterProxyModel>
 
+#include "core/db/dataset.h"
+#include "core/db/datasetmodel.h"
 #include "core/db/fbconnection.h"
+#include "core/messages.h"
 #include "support/fbserver.h"
+#include "support/testdb.h"
 
 using namespace vimbo;
 
@@ -40,7 +45,66 @@ TEST(Server, TwoProcessesShareOneDatabaseOverTcp) {
     c.attach(o);
     int lost = 0;
     c.onConnectionLost = [&](db::Connection&) { ++lost; };
+    // A list in a grid, sorted as the windows' grids are, showing rows.
+    db::Dataset list(&c, "list");
+    list.setSelectSql("SELECT GOGAEKCOUNT, GOGAEKNAME FROM GOGAEK");
+    list.open();
+    db::DatasetModel model(&list);
+    model.setColumns({"GOGAEKNAME", "GOGAEKCOUNT"}, {"거래처명", ""});
+    QSortFilterProxyModel sorted;
+    sorted.setSourceModel(&model);
+    sorted.sort(0);
+    ASSERT_GT(sorted.rowCount(), 0);
+    int resets = 0;
+    QObject::connect(&sorted, &QAbstractItemModel::modelReset, [&] { ++resets; });
+
     server.stop();
-    EXPECT_THROW(c.select("SELECT COUNT(*) FROM GOGAEK"), db::LostConnectionError);
+    try {
+        c.select("SELECT COUNT(*) FROM GOGAEK");
+        ADD_FAILURE() << "no error";
+    } catch (const db::LostConnectionError& e) {
+        // The program's end tells it: the edges show nothing of it.
+        EXPECT_TRUE(e.toldElsewhere());
+    }
     EXPECT_EQ(lost, 1);
+    // Every later call fails at once, still told elsewhere; an edge shows nothing.
+    test::MessageRecorder shown;
+    EXPECT_FALSE(ui::runGuarded([&] { list.reopen(); }));
+    EXPECT_TRUE(shown.messages.isEmpty()) << shown.messages.join('\n').toStdString();
+    EXPECT_EQ(lost, 1);
+
+    // Released, the dataset is closed and every view over it is empty before
+    // it paints again; whatever a header or cell asks answers empty.
+    c.releaseDatasets();
+    EXPECT_FALSE(list.isOpen());
+    EXPECT_GE(resets, 1);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(sorted.rowCount(), 0);
+    const struct {
+        int section;
+        const char* header;
+    } headers[] = {{-1, ""}, {0, "거래처명"}, {1, "GOGAEKCOUNT"}, {2, ""}, {99, ""}};
+    for (const auto& h : headers) {
+        SCOPED_TRACE(h.section);
+        EXPECT_EQ(model.headerData(h.section, Qt::Horizontal, Qt::DisplayRole).toString(),
+                  h.header);
+        EXPECT_EQ(sorted.headerData(h.section, Qt::Horizontal).toString(), h.header);
+        EXPECT_FALSE(model.data(model.index(0, h.section), Qt::DisplayRole).isValid());
+    }
+    c.detach();
+}
+
+// A model whose dataset is gone shows nothing and answers empty.
+TEST(Server, AModelOutlivingItsDatasetAnswersEmpty) {
+    auto* ds = new db::Dataset(nullptr, "memory");
+    ds->defineMemoryColumns({"A", "B"});
+    ds->open();
+    db::DatasetModel model(ds);
+    ASSERT_EQ(model.columnCount(), 2);
+    delete ds;
+    EXPECT_EQ(model.dataset(), nullptr);
+    EXPECT_EQ(model.rowCount(), 0);
+    EXPECT_EQ(model.columnCount(), 0);
+    EXPECT_FALSE(model.headerData(0, Qt::Horizontal, Qt::DisplayRole).isValid());
+    EXPECT_EQ(model.fieldAt(0), "");
 }

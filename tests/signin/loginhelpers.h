@@ -42,21 +42,22 @@ class PrivateConfigHome {
 struct Shown {
     QString text;
     QString caption;
+    ui::Icon icon = ui::Icon::Information;
 };
 
 // Records every message with its caption while it lives.
 class Messages {
   public:
     Messages() {
-        ui::setMessageHandler({[this](const QString& t, ui::Icon) {
-                                   shown.push_back({t, {}});
+        ui::setMessageHandler({[this](const QString& t, ui::Icon icon) {
+                                   shown.push_back({t, {}, icon});
                                },
                                [this](const QString& t) {
                                    shown.push_back({t, {}});
                                    return true;
                                }});
-        ui::setCaptionedMessageHandler([this](const QString& t, const QString& c, ui::Icon) {
-            shown.push_back({t, c});
+        ui::setCaptionedMessageHandler([this](const QString& t, const QString& c, ui::Icon icon) {
+            shown.push_back({t, c, icon});
         });
         // A question shows with its title as the caption; the answer is Yes.
         ui::setQuestionHandler([this](const QString& t, const QString& title, ui::Icon icon) {
@@ -77,6 +78,7 @@ class Messages {
     }
     QString last() const { return shown.empty() ? QString() : shown.back().text; }
     QString lastCaption() const { return shown.empty() ? QString() : shown.back().caption; }
+    ui::Icon lastIcon() const { return shown.empty() ? ui::Icon::None : shown.back().icon; }
     std::vector<Shown> shown;
     std::vector<ui::Icon> questionIcons;
 };

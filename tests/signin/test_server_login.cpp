@@ -191,23 +191,40 @@ TEST(ServerLogin, InternetModeChecksUsersRightsAndBinding) {
         EXPECT_EQ(main.developerMark(), "개발자용");
     }
     {
-        // A server that does not answer.
+        // A server that does not answer: told as such, under its own title
+        // with a warning, on a login window that stays for another try.
         test::PrivateServer stopped;
         const QString deadAddress = QString("127.0.0.1/%1").arg(stopped.port());
         stopped.stop();
         TMain_Form main;
-        const Attempt a = attempt(main, "kim", "pw1", deadAddress);
-        EXPECT_FALSE(a.signedIn);
-        EXPECT_TRUE(
-            a.message.startsWith(" 자료서버에 접근할수 없습니다..다시한번 확인해보세요... "));
-        // It says which address it tried and what to check there.
-        EXPECT_TRUE(a.message.contains("[접속 주소] " + deadAddress + ":"))
-            << a.message.toStdString();
-        // Why, in the words of the error the engine gave.
-        EXPECT_TRUE(a.message.contains("[원인] [ 서버 연결 끊김 ]")) << a.message.toStdString();
-        EXPECT_FALSE(a.message.contains("std::exception"));
-        EXPECT_TRUE(a.message.contains("DB_PASSWORD"));
+        main.RzBitBtn2Click();
+        auto login = test::openLogin(main, {{"mode", "인터넷"}, {"internetAddress", deadAddress}});
+        login->ui->RzEdit8->setText("kim");
+        test::pressLogin(*login, "pw1");
+        EXPECT_FALSE(login->succeeded());
+        const QString message = msgs.last();
+        EXPECT_TRUE(message.startsWith(" 자료서버에 접근할수 없습니다..다시한번 확인해보세요... "));
+        EXPECT_EQ(msgs.lastCaption(), "자료서버 접속 실패");
+        EXPECT_EQ(msgs.lastIcon(), ui::Icon::Warning);
+        // Where it looked (address and file), why, what to check, and that
+        // 로그인 tries again; nothing was connected, so nothing was lost.
+        EXPECT_TRUE(message.contains("[접속 주소] " + deadAddress + ":" + ProgramFolder::path() +
+                                     "Data/V_22_DATA.FDB"))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains("[원인] 자료서버가 응답하지 않습니다."))
+            << message.toStdString();
+        EXPECT_TRUE(message.contains("DB_PASSWORD"));
+        EXPECT_TRUE(message.contains("[로그인]을 다시 누르면 다시 접속합니다."));
+        for (const char* word :
+             {"서버 연결 끊김", "저장되지 않았습니다", "다시 시작", "std::exception"})
+            EXPECT_FALSE(message.contains(word)) << word;
         EXPECT_EQ(main.workingDate(), "서버날짜");
+        EXPECT_FALSE(DM1->pFIBDatabase1->connected());
+        // The same window signs in once the address reaches a running server.
+        login->ui->RzEdit5->setText(db.remote);
+        test::pressLogin(*login, "pw1");
+        EXPECT_TRUE(login->succeeded()) << msgs.last().toStdString();
+        EXPECT_EQ(main.workingDate(), db.serverDate());
     }
 }
 
@@ -516,18 +533,7 @@ void tell(QProcess& pc, const char* word) {
 // shows what it wrote, when it ended first or took as long as only a hang takes.
 QString lineFrom(QProcess& pc, const QByteArray& start) {
     QByteArray seen;
-    QElapsedTimer wait;
-    wait.start();
-    while (wait.elapsed() < 120000) {
-        for (const QByteArray& line : seen.split('\n'))
-            if (line.startsWith(start) && seen.contains(line + '\n'))
-                return QString::fromUtf8(line);
-        if (pc.state() != QProcess::Running && pc.bytesAvailable() == 0) break;
-        pc.waitForReadyRead(100);
-        seen += pc.readAll();
-    }
-    ADD_FAILURE() << "the PC did not write " << start.toStdString() << ":\n" << seen.toStdString();
-    return {};
+    return test::lineOf(pc, seen, start);
 }
 
 // Attachments of a process, as the server has them now.

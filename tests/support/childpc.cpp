@@ -112,6 +112,22 @@ bool waitForOutput(QProcess& child, const QByteArray& marker, const QByteArray& 
     return false;
 }
 
+QString lineOf(QProcess& child, QByteArray& seen, const QByteArray& start) {
+    QElapsedTimer wait;
+    wait.start();
+    while (wait.elapsed() < 120000) {
+        for (const QByteArray& line : seen.split('\n'))
+            if (line.startsWith(start) && seen.contains(line + '\n'))
+                return QString::fromUtf8(line);
+        if (child.state() != QProcess::Running && child.bytesAvailable() == 0) break;
+        child.waitForReadyRead(100);
+        seen += child.readAll();
+    }
+    ADD_FAILURE() << "the child did not write " << start.toStdString() << ":\n"
+                  << seen.toStdString();
+    return {};
+}
+
 void waitForServerToDrop(db::Connection& c, qint64 pid) {
     QElapsedTimer wait;
     wait.start();

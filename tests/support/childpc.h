@@ -92,6 +92,12 @@ void waitForServerToDrop(db::Connection& conn, qint64 pid);
 // failure (when given) on the way.
 bool waitForOutput(QProcess& child, const QByteArray& marker, const QByteArray& failure = {});
 
+// In the parent: the first whole line of the child's output that begins with
+// start, reading on into seen (which keeps what it read for the next call);
+// empty, with a failure that shows what it wrote, when it ended first or took
+// as long as only a hang takes.
+QString lineOf(QProcess& child, QByteArray& seen, const QByteArray& start);
+
 // In the parent: waits for each child; one that runs past the limit is killed.
 // A child that failed, or was killed, fails the calling test with its output.
 void expectChildPcsSucceed(const std::vector<std::unique_ptr<QProcess>>& children,

@@ -61,6 +61,14 @@ PrivateServer::PrivateServer() {
         error_ = QStringLiteral("could not prepare the security database");
         return;
     }
+    launch();
+}
+
+void PrivateServer::launch() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("FIREBIRD"), folder_);
+    env.insert(QStringLiteral("FIREBIRD_LOCK"), folder_ + QStringLiteral("/lock"));
+    error_.clear();
     QProcess server;
     server.setProcessEnvironment(env);
     server.setProgram(QStringLiteral("/usr/sbin/firebird"));
@@ -85,6 +93,12 @@ PrivateServer::PrivateServer() {
 
 PrivateServer::~PrivateServer() { stop(); }
 
+bool PrivateServer::restart() {
+    stop();
+    launch();
+    return started();
+}
+
 void PrivateServer::stop() {
     if (pid_ <= 0) return;
     ::kill(pid_t(pid_), SIGTERM);
@@ -94,6 +108,13 @@ void PrivateServer::stop() {
         QThread::msleep(50);
     }
     if (::kill(pid_t(pid_), 0) == 0) ::kill(pid_t(pid_), SIGKILL);
+    pid_ = 0;
+}
+
+void PrivateServer::kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_t(pid_), SIGKILL);
+    for (int i = 0; i < 100 && ::kill(pid_t(pid_), 0) == 0; ++i) QThread::msleep(50);
     pid_ = 0;
 }
 

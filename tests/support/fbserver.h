@@ -20,8 +20,13 @@ public:
     // "127.0.0.1/port:path" for a file in the server's folder.
     QString address(const QString& fileName) const;
     void stop();
+    // Ends it at once (SIGKILL): it says nothing to its clients.
+    void kill();
+    // Starts the stopped server again, on the same port and folder.
+    bool restart();
 
-private:
+  private:
+    void launch();
     QTemporaryDir dir_;
     QString folder_;
     QString password_;

@@ -69,6 +69,34 @@ NamedSql parseNamedParams(const QString& sql) {
 Dataset::Dataset(Connection* connection, const QString& name, QObject* parent)
     : QObject(parent), conn_(connection), name_(name) {
     setObjectName(name);
+    followConnection();
+}
+
+void Dataset::setConnection(Connection* c) {
+    if (c == conn_) return;
+    conn_ = c;
+    followConnection();
+}
+
+void Dataset::followConnection() {
+    disconnect(connReleased_);
+    if (conn_)
+        connReleased_ = connect(conn_, &Connection::datasetsReleased, this, &Dataset::releaseRows);
+}
+
+void Dataset::releaseRows() {
+    stale_ = Stale::None;
+    if (state_ == State::Inactive) return;
+    dropRows();
+    emit released();
+}
+
+void Dataset::dropRows() {
+    state_ = State::Inactive;
+    rows_.clear();
+    editRow_.clear();
+    cur_ = -1;
+    eof_ = bof_ = true;
 }
 
 void Dataset::setTable(const QString& table, const QString& keyField) {
@@ -218,11 +246,7 @@ void Dataset::defineMemoryColumns(const QStringList& names) {
 void Dataset::close() {
     stale_ = Stale::None;
     if (state_ == State::Inactive) return;
-    state_ = State::Inactive;
-    rows_.clear();
-    editRow_.clear();
-    cur_ = -1;
-    eof_ = bof_ = true;
+    dropRows();
     emit rowsReset();
     emit stateChanged();
     emit currentChanged();
@@ -337,6 +361,7 @@ QVariant Dataset::value(const QString& field) const {
 }
 
 QVariant Dataset::valueAt(int row, int column) const {
+    if (column < 0 || column >= int(columns_.size())) return {};
     if (editing() && row == (state_ == State::Insert ? insertAt_ : cur_)) return editRow_[size_t(column)];
     if (row < 0 || row >= int(rows_.size())) return {};
     return rows_[size_t(row)][size_t(column)];
@@ -405,6 +430,7 @@ QString Dataset::displayText(const QString& field) const {
 }
 
 QString Dataset::displayTextAt(int row, int column) const {
+    if (column < 0 || column >= int(columns_.size())) return {};
     const QString& field = columns_[size_t(column)].name;
     return shownText(valueAt(row, column), field, displayFormat(field));
 }

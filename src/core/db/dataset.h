@@ -33,7 +33,7 @@ public:
 
     const QString& name() const { return name_; }
     Connection* connection() const { return conn_; }
-    void setConnection(Connection* c) { conn_ = c; }
+    void setConnection(Connection* c);
     // A number the data module marks datasets with (1: kept open at close-all).
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
@@ -191,6 +191,10 @@ signals:
     void rowUpdated(int row);
     void rowInserted(int row);
     void rowRemoved(int row);
+    // The connection broke: the rows are gone and the dataset is closed. Only
+    // what shows the rows hears it (models reset to nothing); nothing that
+    // would read again is told.
+    void released();
 
 private:
     int tag_ = 0;
@@ -211,8 +215,12 @@ private:
     QString generatedRefresh() const;
     void masterChanged();
     void release();
+    void followConnection();
+    void releaseRows();
+    void dropRows();
 
     Connection* conn_;
+    QMetaObject::Connection connReleased_;
     QString name_;
     QString selectSql_, insertSql_, updateSql_, deleteSql_, refreshSql_;
     QString table_, key_;

@@ -1,6 +1,9 @@
 #pragma once
 // Shows a dataset in a grid. Columns are the dataset's fields unless chosen.
+// A dataset that is closed, released by a broken connection or gone shows no
+// rows, and every question about a row or column outside it answers empty.
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <QStringList>
 
 #include "core/db/dataset.h"
@@ -24,7 +27,8 @@ public:
 
 private:
     int sourceColumn(int column) const;
-    Dataset* ds_;
+    void reset();
+    QPointer<Dataset> ds_;
     QStringList fields_;
     QStringList headers_;
 };

@@ -273,7 +273,12 @@ void Connection::rethrow(const FbException& e) {
         lostReported_ = true;
         if (onConnectionLost) onConnectionLost(*this);
     }
-    throwClassified(sqlcode, gds, message, codes.data(), int(codes.size()), concurrent);
+    try {
+        throwClassified(sqlcode, gds, message, codes.data(), int(codes.size()), concurrent);
+    } catch (LostConnectionError& e) {
+        if (lostReported_ && onConnectionLost) e.setToldElsewhere();
+        throw;
+    }
 }
 
 // Runs work and turns an engine exception into the program's typed error.
@@ -674,7 +679,7 @@ std::vector<unsigned char> makeTpb(const TxOptions& o) {
 // ---------------------------------------------------------------- transaction
 
 Transaction::Transaction(Connection& connection, const TxOptions& options) : connection_(connection) {
-    if (!connection.att_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("not connected"));
+    connection.checkUsable();
     auto tpb = makeTpb(options);
     tra_ = fbCall(connection, [&] {
         Status st;
@@ -913,6 +918,18 @@ void Connection::detach() noexcept {
     }
 }
 
+void Connection::checkUsable() const {
+    if (!att_)
+        throw LostConnectionError(-901, isc_network_error,
+                                  QStringLiteral("연결되어 있지 않습니다."));
+    // A link that broke stays broken: nothing more waits on the network for it.
+    if (lostReported_) {
+        LostConnectionError e(-901, isc_network_error, QStringLiteral("연결이 끊어졌습니다."));
+        if (onConnectionLost) e.setToldElsewhere();
+        throw e;
+    }
+}
+
 std::unique_ptr<Transaction> Connection::begin(const TxOptions& options) {
     return std::make_unique<Transaction>(*this, options);
 }
@@ -927,6 +944,7 @@ Transaction& Connection::readTransaction() {
 }
 
 Connection::Prepared& Connection::prepare(const QString& sql, Transaction& tr) {
+    checkUsable();
     auto it = cache_.find(sql);
     if (it != cache_.end()) return it->second;
     if (cache_.size() > 300) dropStatements();
@@ -950,7 +968,6 @@ Connection::Prepared& Connection::prepare(const QString& sql, Transaction& tr) {
 }
 
 int Connection::run(const QString& sql, const Params& params, Transaction& tr, QueryResult* out) {
-    if (!att_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("연결되어 있지 않습니다."));
     Prepared& p = prepare(sql, tr);
     try {
         return runPrepared(p, params, tr, out);
@@ -1056,7 +1073,6 @@ std::unique_ptr<Cursor> Connection::openCursor(const QString& sql, const Params&
 
 void Connection::forEachRaw(const QString& sql, const Params& params, Transaction& tr,
                             const std::function<void(const RawRow&)>& each) {
-    if (!att_) throw LostConnectionError(-901, isc_network_error, QStringLiteral("연결되어 있지 않습니다."));
     Prepared& p = prepare(sql, tr);
     auto kindOf = [](unsigned type) {
         using K = RawRow::Kind;
@@ -1106,6 +1122,7 @@ void Connection::executeDdl(const QStringList& statements) {
 }
 
 void Connection::executeDdl(const QString& sql, Transaction& tr) {
+    checkUsable();
     const QByteArray text = codec::toCp949(sql);
     fbCall(*this, [&] {
         Status st;

@@ -258,9 +258,15 @@ public:
     // its send, say); empty: the usual message. Cleared by a new attach.
     void setLostConnectionMessage(const QString& m) { lostMessage_ = m; }
     const QString& lostConnectionMessage() const { return lostMessage_; }
+    // Once the work the broken link cut has unwound: every dataset over this
+    // connection drops its rows, and whatever shows them shows nothing.
+    void releaseDatasets() { emit datasetsReleased(); }
 
     // Raises the program's typed exception for an engine exception (internal).
     [[noreturn]] void rethrow(const Firebird::FbException& e);
+
+signals:
+    void datasetsReleased();
 
 private:
     friend class Transaction;
@@ -278,6 +284,7 @@ private:
     int run(const QString& sql, const Params& params, Transaction& tr, QueryResult* out);
     int runPrepared(Prepared& p, const Params& params, Transaction& tr, QueryResult* out);
     void dropStatements() noexcept;
+    void checkUsable() const;
 
     QString name_;
     int dialect_;

@@ -247,6 +247,19 @@ void TMain_Form::finishSignalClose() {
     FormClose();  // also when the window never showed
 }
 
+void installLostConnectionEnd(TDM1& dm) {
+    // Told once, then the program ends as on a stop signal: every nested loop
+    // first, then the windows.
+    dm.connectionLostEnd = [](const QString& message) {
+        if (!Main_Form || Main_Form->closingOnSignal()) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        ui::showMessage(message, ui::Icon::Error);
+        Main_Form->closeOnSignal();
+    };
+}
+
 TMain_Form::~TMain_Form() {
     // The sub-screens are this window's; the last opened goes first.
     for (int i = int(openWindows_.size()) - 1; i >= 0; --i) delete openWindows_[i].data();

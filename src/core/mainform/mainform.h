@@ -313,6 +313,12 @@ extern QString Find_Slip_No;
 // The one main window, set while it exists.
 extern TMain_Form* Main_Form;
 
+class TDM1;
+// How the program ends when the data module reports a lost server: the box
+// once (every grid over that connection already empty), then the main
+// window's stop-signal close, ending with status 0.
+void installLostConnectionEnd(TDM1& dm);
+
 // What a self-update check did.
 struct UpdateOutcome {
     bool endNow = false;  // a newer copy was started: this program ends

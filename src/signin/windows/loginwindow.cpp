@@ -249,7 +249,7 @@ void TMainTop_Pass_Form::bt_LoginClick() {
 void TMainTop_Pass_Form::applyOutcome(const LoginOutcome& out) {
     if (out.result != LoginOutcome::Result::SignedIn) {
         main_->setWorkingDate(TMain_Form::kIdleDate);
-        if (!out.message.isEmpty()) ui::showMessage(out.message, out.caption);
+        if (!out.message.isEmpty()) ui::showMessage(out.message, out.caption, out.icon);
         if (out.result == LoginOutcome::Result::EndProgram) {
             close();
             return;

@@ -86,6 +86,7 @@ UsersModel::UsersModel(TDM1& dm, QObject* parent)
         endResetModel();
     };
     connect(&list_, &db::Dataset::rowsReset, this, reset);
+    connect(&list_, &db::Dataset::released, this, reset);
     connect(&list_, &db::Dataset::rowInserted, this, reset);
     connect(&list_, &db::Dataset::rowRemoved, this, reset);
     connect(&list_, &db::Dataset::rowUpdated, this,
