@@ -28,7 +28,8 @@ TEST(Server, TwoProcessesShareOneDatabaseOverTcp) {
     ASSERT_TRUE(server.started()) << server.error().toStdString();
     const QString db = server.address("V_22_DATA.FDB");
     ASSERT_EQ(probe({db, server.password(), "create"}), 0);
-    ASSERT_EQ(probe({db, server.password(), "write-customer", "7", QStringLiteral("똠햏 상사")}), 0);
+    ASSERT_EQ(probe({db, server.password(), "write-customer", "7", QStringLiteral("똠햏 상사")}),
+              0);
     QString read;
     ASSERT_EQ(probe({db, server.password(), "read-customer", "7"}, &read), 0);
     EXPECT_EQ(read, QStringLiteral("똠햏 상사"));
@@ -39,6 +40,20 @@ TEST(Server, TwoProcessesShareOneDatabaseOverTcp) {
     o.database = db;
     o.password = "wrong";
     EXPECT_THROW(c.attach(o), db::DbError);
+    // A file the server does not have is told as a file that would not open,
+    // not as a full disk.
+    {
+        db::ConnectOptions missing = o;
+        missing.password = server.password();
+        missing.database = server.address("NO_SUCH_FILE.FDB");
+        try {
+            c.attach(missing);
+            ADD_FAILURE() << "attached to a missing file";
+        } catch (const db::DbError& e) {
+            EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("[ 자료파일 열기 실패 ]")))
+                << e.userMessage().toStdString();
+        }
+    }
 
     // The server going away mid-session is a lost connection, reported once.
     o.password = server.password();

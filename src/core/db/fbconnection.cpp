@@ -132,7 +132,13 @@ QString koreanDbMessage(ErrorKind kind, int sqlcode, const long* codes, int coun
             return engineText;
         case ErrorKind::Other: break;
     }
-    if (hasCode(codes, count, {isc_io_error, isc_io_write_err, isc_io_open_err, isc_io_create_err,
+    // A file that would not open is missing or not the engine's to use; the
+    // full disk and the read-only file are met by a write.
+    if (hasCode(codes, count, {isc_io_open_err}))
+        return QStringLiteral("[ 자료파일 열기 실패 ] 자료파일을 열지 못했습니다.\r그 경로에 "
+                              "자료파일이 없거나, 자료서버가 그 파일을 읽고 쓸 수 없습니다. "
+                              "자료파일의 경로와 권한을 확인하신 후 다시 시도하시기 바랍니다.");
+    if (hasCode(codes, count, {isc_io_error, isc_io_write_err, isc_io_create_err,
                                isc_read_only_database}))
         return QStringLiteral("[저장실패] 자료파일에 쓰지 못했습니다.\r디스크 공간이 부족하거나 "
                               "자료파일이 읽기 전용입니다. 확인하신 후 다시 시도하시기 바랍니다.");
