@@ -4,7 +4,8 @@
 // the box names it. When the slips were invoiced again meanwhile, taking back
 // the other invoice gives them back to the accepted one, whichever way it is
 // taken back, and its question says so. A paper invoice's delete also frees
-// the slips once cancelled out of it.
+// the slips once cancelled out of it. A clean-up takes two such invoices
+// together or neither.
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
@@ -12,8 +13,11 @@
 #include "claim_fixture.h"
 #include "core/session.h"
 #include "core/slips/headersave.h"
+#include "core/slips/invoicecleanup.h"
 #include "core/slips/slipdelete.h"
 #include "customers/test_hub_fixture.h"
+#include "sales/bulkdelete.h"
+#include "signin/datareset.h"
 #include "standin_fixture.h"
 #include "taxinvoice/claimsettle.h"
 #include "taxinvoice/invoicelists.h"
@@ -322,4 +326,88 @@ TEST_F(LateCover, APaperInvoicesDeleteFreesTheSlipsCancelledOutOfIt) {
     EXPECT_EQ(column(c(), 42, "SAEGUM_PRINT").toString(), "1");
     EXPECT_EQ(column(c(), 42, "SAEGUM_PRINT_INT").toInt(), paper.key);
     EXPECT_EQ(sorted(consolidated(c(), 4, false).keys), (std::vector<int>{40, 41}));
+}
+
+// The slips of a released consolidation invoiced again on paper, dated the
+// 15th, before the "0000" stood the first again on the 31st. A clean-up
+// through the 20th would take the paper invoice, whose delete gives the slips
+// back to the accepted one, and the slips with it: the accepted invoice would
+// stand on no slip. Both clean-ups refuse, naming it, and delete nothing;
+// through the 31st both invoices go with their slips, nothing left pointing
+// at what went.
+TEST_F(LateCover, ACleanUpTakesTwoDoubledInvoicesTogetherOrNeither) {
+    enum class Way { BulkDelete, Reset };
+    const struct {
+        const char* name;
+        Way way;
+    } cases[] = {{"전표 기간 일괄삭제", Way::BulkDelete}, {"자료 초기화", Way::Reset}};
+    int customer = 0;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        ++customer;
+        const int first = 10 * customer;
+        addGroup(c(), customer, first);
+        const IssueResult e1 = releasedConsolidation(customer);
+        PaperSalesInvoice in = paperFrom(consolidated(c(), customer, false), customer);
+        in.date = QDate(2024, 5, 15);
+        const SavedInvoice paper = savePaperSalesInvoice(c(), in);
+        ASSERT_EQ(paper.status, SavedInvoice::Status::Saved) << paper.message.toStdString();
+        const std::vector<LateAcceptance> late = acceptLate();
+        ASSERT_EQ(late.size(), 1u);
+        ASSERT_EQ(late[0].doubled, 2);
+        const int accepted = late[0].standsAs;
+        ASSERT_EQ(column(c(), accepted, "PANMAEDATE").toDate(), QDate(2024, 5, 31));
+
+        const auto cleanUpThrough = [&](const QDate& through) -> QString {
+            try {
+                if (k.way == Way::BulkDelete)
+                    sales::deleteSlipsThrough(c(), customer, through);
+                else
+                    signin::resetData(c(), signin::ResetItem::Transactions, through, true);
+            } catch (const slips::CleanUpRefused& e) {
+                return e.userMessage();
+            }
+            return {};
+        };
+        const auto everything = [&] {
+            return (h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")) +
+                    h.dump(QStringLiteral("PANMAE"), QStringLiteral("PANMAE_COUNT")) +
+                    h.dump(QStringLiteral("TOP_SG_HISTORY"),
+                           QStringLiteral("TOP_SG_HISTORY_COUNT")))
+                .join(QLatin1Char('\n'))
+                .toStdString();
+        };
+
+        const std::string before = everything();
+        const QString said = cleanUpThrough(QDate(2024, 5, 20));
+        for (const QString& part :
+             {QStringLiteral("[ 삭제불가 ] 지울 전표 2건은 지우지 않는 "
+                             "전자세금계산서(작성일자 2024-05-31, 일련번호 %1, 거래처 거래처%2)로 "
+                             "돌아갈 전표입니다(거래처 거래처%2, 전표일자 2024-05-02 외)")
+                  .arg(e1.serial)
+                  .arg(customer),
+              QStringLiteral("전자세금계산관리 → 자료삭제로")})
+            EXPECT_TRUE(said.contains(part)) << said.toStdString();
+        EXPECT_EQ(everything(), before);
+
+        EXPECT_TRUE(cleanUpThrough(QDate(2024, 5, 31)).isEmpty());
+        for (const int key : {first, first + 1, paper.key, accepted})
+            EXPECT_EQ(scalarInt(c(),
+                                QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE "
+                                               "PANMAE_TOP_COUNT = ?"),
+                                {key}),
+                      0)
+                << key;
+        EXPECT_EQ(scalarInt(c(), QStringLiteral("SELECT COUNT(*) FROM PANMAETOP S WHERE "
+                                                "S.SAEGUM_PRINT_INT > 0 AND NOT EXISTS (SELECT 1 "
+                                                "FROM PANMAETOP I WHERE I.PANMAE_TOP_COUNT = "
+                                                "S.SAEGUM_PRINT_INT)")),
+                  0);
+        // The service's serial stays known.
+        EXPECT_EQ(scalarInt(c(),
+                            QStringLiteral("SELECT COUNT(*) FROM TOP_SG_SERIAL WHERE "
+                                           "SG_SERIALNUM = ?"),
+                            {e1.serial}),
+                  1);
+    }
 }

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <algorithm>
+#include <map>
 #include <optional>
 
 #include "core/slips/invoiceguard.h"
@@ -200,6 +201,32 @@ void refuseInvoiceLeavingSlips(db::Connection& conn, db::Transaction& tr, const 
                     left.rows.size() > 1 ? QStringLiteral(" 외") : QString(), takeBackWindow(*d)));
 }
 
+// Slips of the set (count, the first of them) that an invoice which would
+// stay covers, or names and would get back (returning).
+[[noreturn]] void refuseSlipsOfStayingInvoice(db::Connection& conn, db::Transaction& tr,
+                                              const Described& d, int count, int firstSlip,
+                                              bool returning) {
+    const QString refusal =
+        returning ? QStringLiteral(
+                        "[ 삭제불가 ] 지울 전표 %1건은 지우지 않는 %2로 돌아갈 전표입니다"
+                        "(%3%4).\r같은 공급에 이중 발행된 그 계산서는 지금 전표를 포함한 "
+                        "계산서가 지워지면 전표를 다시 가져가므로, 전표를 지우면 전표 없이 "
+                        "남게 되어 아무것도 지우지 않았습니다.\r먼저 %5 그 계산서를 "
+                        "정리하시거나, 그 계산서까지 함께 지워지도록 다시 정하시기 "
+                        "바랍니다.")
+                  : QStringLiteral(
+                        "[ 삭제불가 ] 지울 전표 %1건이 지우지 않는 %2에 포함되어 "
+                        "있습니다(%3%4).\r전표만 지우면 계산서가 없는 전표를 가리키게 "
+                        "되므로 아무것도 지우지 않았습니다.\r먼저 %5 그 계산서를 "
+                        "정리하시거나, 그 계산서까지 함께 지워지도록 다시 정하시기 "
+                        "바랍니다.");
+    refuse(
+        returning ? "clean-up of slips an invoice that stays would get back"
+                  : "clean-up of slips an invoice that stays covers",
+        refusal.arg(QString::number(std::max(count, 1)), named(d), slipNamed(conn, tr, firstSlip),
+                    count > 1 ? QStringLiteral(" 외") : QString(), takeBackWindow(d)));
+}
+
 // A slip of the set covered by an invoice that would stay.
 void refuseSlipLeavingInvoice(db::Connection& conn, db::Transaction& tr, const CleanUpSet& set) {
     const db::QueryResult r = conn.select(
@@ -221,14 +248,37 @@ void refuseSlipLeavingInvoice(db::Connection& conn, db::Transaction& tr, const C
             .toInt();
     const std::optional<Described> d = describeRow(conn, tr, invoice);
     if (!d) return;
-    refuse("clean-up of slips an invoice that stays covers",
-           QStringLiteral("[ 삭제불가 ] 지울 전표 %1건이 지우지 않는 %2에 포함되어 "
-                          "있습니다(%3%4).\r전표만 지우면 계산서가 없는 전표를 가리키게 되므로 "
-                          "아무것도 지우지 않았습니다.\r먼저 %5 그 계산서를 정리하시거나, 그 "
-                          "계산서까지 함께 지워지도록 다시 정하시기 바랍니다.")
-               .arg(QString::number(std::max(slips, 1)), named(*d),
-                    slipNamed(conn, tr, r.rows[0][0].toInt()),
-                    slips > 1 ? QStringLiteral(" 외") : QString(), takeBackWindow(*d)));
+    refuseSlipsOfStayingInvoice(conn, tr, *d, slips, r.rows[0][0].toInt(), false);
+}
+
+// A slip of the set that a standing accepted invoice which would stay names
+// (an invoice doubled by a late acceptance): the take-back of the invoice
+// covering it, in this very clean-up or later, gives it back to that one.
+void refuseSlipReturningToInvoice(db::Connection& conn, db::Transaction& tr,
+                                  const CleanUpSet& set) {
+    std::vector<int> candidates;
+    for (const db::Row& r :
+         conn.select(QStringLiteral("SELECT S.PANMAE_TOP_COUNT FROM PANMAETOP S WHERE %1 AND "
+                                    "EXISTS (SELECT 1 FROM TOP_SG_SERIAL_SLIP N WHERE N.SG_SLIP "
+                                    "= S.PANMAE_TOP_COUNT)")
+                             .arg(inSet(set, QStringLiteral("S"))) +
+                         planOf(set, QStringLiteral("S")),
+                     set.params, &tr)
+             .rows)
+        candidates.push_back(r[0].toInt());
+    if (candidates.empty()) return;
+    std::map<int, std::vector<int>> slipsOf;  // invoice -> its slips of the set, by key
+    for (const ReturningSlip& r : standingNamers(conn, &tr, candidates))
+        slipsOf[r.invoiceKey].push_back(r.slip);
+    const QString inside =
+        QStringLiteral("SELECT COUNT(*) FROM PANMAETOP I WHERE I.PANMAE_TOP_COUNT = ? AND %1")
+            .arg(inSet(set, QStringLiteral("I")));
+    for (const auto& [invoice, slips] : slipsOf) {
+        if (conn.scalar(inside, db::Params{invoice} + set.params, &tr).toInt() > 0) continue;
+        const std::optional<Described> d = describeRow(conn, tr, invoice);
+        if (!d) continue;
+        refuseSlipsOfStayingInvoice(conn, tr, *d, int(slips.size()), slips.front(), true);
+    }
 }
 
 }  // namespace
@@ -239,6 +289,7 @@ void refuseCuttingInvoices(db::Connection& conn, db::Transaction& tr, const Clea
     if (set.condition.isEmpty()) return;
     refuseInvoiceLeavingSlips(conn, tr, set);
     refuseSlipLeavingInvoice(conn, tr, set);
+    refuseSlipReturningToInvoice(conn, tr, set);
 }
 
 }  // namespace vimbo::slips

@@ -8,7 +8,11 @@
 //     "CHECK"): the service may be taking it this moment;
 //   - an invoice it would delete covers a slip that would stay (another
 //     customer's, a branch's under its head office's invoice, a date outside);
-//   - a slip it would delete is covered by an invoice that would stay;
+//   - a slip it would delete is covered by an invoice that would stay, or
+//     named by a standing accepted invoice that would stay and would get it
+//     back once the invoice covering it goes (an invoice doubled by a late
+//     acceptance, releasedrecord.h standingNamers): such an invoice counts
+//     as covering the slip, so it goes with the slip or stops the clean-up;
 //   - an invoice released without proof that the settles still ask about
 //     names a slip it would delete, or would stand again inside it (its
 //     date and customer): the service's later acceptance would bring it back

@@ -422,7 +422,7 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
     return out;
 }
 
-std::vector<ReturningSlip> slipsReturning(db::Connection& conn, db::Transaction* tr,
+std::vector<ReturningSlip> standingNamers(db::Connection& conn, db::Transaction* tr,
                                           const std::vector<int>& slips, int takenBack) {
     std::vector<ReturningSlip> out;
     if (slips.empty()) return out;
@@ -449,11 +449,18 @@ std::vector<ReturningSlip> slipsReturning(db::Connection& conn, db::Transaction*
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     eachChunk(conn, tr, sql, keys, {takenBack}, [&](const db::Row& r) {
-        const int slip = r[0].toInt();
-        if (!out.empty() && out.back().slip == slip) return;  // the first that takes it
         if (!stillAsInvoiced(invoicedSlipFrom(r, 5), invoicedSlipFrom(r, 10))) return;
-        out.push_back({slip, r[1].toInt(), r[2].toInt(), textOf(r[3]), r[4].toDateTime().date()});
+        out.push_back(
+            {r[0].toInt(), r[1].toInt(), r[2].toInt(), textOf(r[3]), r[4].toDateTime().date()});
     });
+    return out;
+}
+
+std::vector<ReturningSlip> slipsReturning(db::Connection& conn, db::Transaction* tr,
+                                          const std::vector<int>& slips, int takenBack) {
+    std::vector<ReturningSlip> out;
+    for (const ReturningSlip& r : standingNamers(conn, tr, slips, takenBack))
+        if (out.empty() || out.back().slip != r.slip) out.push_back(r);  // the first takes it
     return out;
 }
 

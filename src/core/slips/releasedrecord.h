@@ -15,6 +15,7 @@
 //   taxinvoice/claimsettle (a settle's answer neither way) -> noteReleasedAsked
 //   every take-back (core/slips/slipdelete releaseCoveredSlips and the slip's own
 //       invoice's)                                   -> returnFreedSlips
+//   the clean-ups (core/slips/invoicecleanup)        -> standingNamers
 #include <QDate>
 #include <QJsonArray>
 #include <QString>
@@ -134,9 +135,16 @@ struct ReturningSlip {
     QString serial;
     QDate date;  // the invoice's
 };
-// Read only (inside tr when given), for the take-back's question and its
-// locks: of slips, those that would go back, and to which invoice.
+// Read only (inside tr when given): each standing accepted electronic invoice
+// that names one of slips, the slip still what that invoice says of it, by
+// slip and then invoice key; any of them may get the slip back once it is
+// freed, so a clean-up counts each as covering it (invoicecleanup.h).
 // takenBack: the invoice being taken back, which takes none back itself.
+std::vector<ReturningSlip> standingNamers(db::Connection& conn, db::Transaction* tr,
+                                          const std::vector<int>& slips, int takenBack = 0);
+// Read only (inside tr when given), for the take-back's question and its
+// locks: of slips, those that would go back, and to which invoice (the
+// first of standingNamers).
 std::vector<ReturningSlip> slipsReturning(db::Connection& conn, db::Transaction* tr,
                                           const std::vector<int>& slips, int takenBack = 0);
 // Inside tr, before the slips' rows are locked: the customer rows of the
