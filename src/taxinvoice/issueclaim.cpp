@@ -17,6 +17,7 @@
 #include "core/db/codec.h"
 #include "core/db/dberror.h"
 #include "core/db/fbconnection.h"
+#include "core/db/keychunks.h"
 #include "core/db/keys.h"
 #include "core/db/txrunner.h"
 #include "core/displayformat.h"
@@ -42,14 +43,6 @@ namespace K = JunPu_GuBun_Code;
 
 namespace {
 
-constexpr int kChunk = 50;
-
-QString placeholders(int n) {
-    QStringList marks;
-    for (int i = 0; i < n; ++i) marks << QStringLiteral("?");
-    return marks.join(QStringLiteral(", "));
-}
-
 }  // namespace
 
 QString sendStateText(const QVariant& state, const QVariant& serial, const QVariant& claimedAt,
@@ -67,16 +60,10 @@ QString sendStateText(const QVariant& state, const QVariant& serial, const QVari
 
 namespace {
 
-// Each row of sql (one placeholder list, %1) for the keys, a chunk at a time.
+// Each row of sql (one placeholder list, %1) for the keys, a list at a time.
 void eachRowOfKeys(db::Connection& conn, db::Transaction& tr, const QString& sql,
                    const std::vector<int>& keys, const std::function<void(const db::Row&)>& each) {
-    const QString chunked = sql.arg(placeholders(kChunk));
-    for (size_t start = 0; start < keys.size(); start += kChunk) {
-        db::Params p;
-        for (size_t i = start; i < start + kChunk; ++i)
-            p << (i < keys.size() ? keys[i] : keys[start]);
-        for (const db::Row& r : conn.select(chunked, p, &tr).rows) each(r);
-    }
+    db::eachRowOfKeys(conn, &tr, sql, keys, {}, each);
 }
 
 // The rows whose serial may name these slips: the slips themselves and the

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/changes.h"
+#include "core/db/keychunks.h"
 #include "core/db/txrunner.h"
 #include "core/dm1.h"
 #include "core/money/detail.h"
@@ -172,12 +173,6 @@ double walkRepair(std::vector<Slip*>& slips, double opening) {
     return b;
 }
 
-QString placeholders(int n) {
-    QStringList q;
-    for (int i = 0; i < n; ++i) q << QStringLiteral("?");
-    return q.join(QStringLiteral(", "));
-}
-
 const int kChunk = 100;  // customers per statement and transaction in a long run
 
 // Marks the main window busy while customer totals are posted.
@@ -227,7 +222,7 @@ QString walkKindTexts(BalanceWalk walk, db::Params& params) {
     // Pallet slips count towards the pallets held, never the balance.
     if (palletKeeping())
         params << K::text(K::OutPallet) << K::text(K::InPallet) << K::text(K::InOutPallet);
-    return placeholders(int(params.size() - before));
+    return db::placeholders(int(params.size() - before));
 }
 
 // " AND JUNPU_GUBUN_S IN (...)" of the slips the standard walk takes, with
@@ -345,7 +340,7 @@ void clearUnreadKinds(db::Connection& conn, db::Transaction& tr, const std::vect
     conn.execute(
         QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_DUE = NULL WHERE TOP_WALK_DUE IN "
                        "(%1) AND (JUNPU_GUBUN_S IS NULL OR JUNPU_GUBUN_S NOT IN (%2))")
-                .arg(placeholders(int(keys.size())), kinds) +
+                .arg(db::placeholders(int(keys.size())), kinds) +
             slips::plan({slips::byIndex(QStringLiteral("PANMAETOP"), slips::kWalkDueIndex)}),
         p, &tr);
 }
@@ -369,7 +364,7 @@ std::vector<LeftPlace> placesLeft(db::Connection& conn, db::Transaction& tr,
     for (int k : keys) p << k;
     const QString which = keys.size() == 1
                               ? QStringLiteral("= ?")
-                              : QStringLiteral("IN (%1)").arg(placeholders(int(keys.size())));
+                              : QStringLiteral("IN (%1)").arg(db::placeholders(int(keys.size())));
     std::vector<LeftPlace> out;
     for (const db::Row& r :
          conn.select(QStringLiteral("SELECT GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT, "
@@ -451,7 +446,7 @@ void writeCustomers(db::Connection& conn, db::Transaction& tr, const std::vector
     for (int key : keys) p << key;
     const QString which = keys.size() == 1
                               ? QStringLiteral("= ?")
-                              : QStringLiteral("IN (%1)").arg(placeholders(int(keys.size())));
+                              : QStringLiteral("IN (%1)").arg(db::placeholders(int(keys.size())));
     conn.execute(QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = %1%2 WHERE GOGAEKCOUNT %3")
                      .arg(totals, post, which),
                  p, &tr);
@@ -463,7 +458,7 @@ void holdChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
     db::Params keyParams;
     for (int k : keys) keyParams << k;
     conn.select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE GOGAEKCOUNT IN (%1) WITH LOCK")
-                    .arg(placeholders(int(keys.size()))),
+                    .arg(db::placeholders(int(keys.size()))),
                 keyParams, &tr);
 }
 
@@ -473,7 +468,7 @@ std::vector<Slip> readChunk(db::Connection& conn, db::Transaction& tr, const std
     db::Params params;
     for (int k : keys) params << k;
     QString sql = QStringLiteral("SELECT %1 FROM PANMAETOP WHERE GOGAEKCOUNT IN (%2)")
-                      .arg(walkColumns(walk), placeholders(int(keys.size())));
+                      .arg(walkColumns(walk), db::placeholders(int(keys.size())));
     sql += walkKinds(walk, params);
     sql += QStringLiteral(" ORDER BY GOGAEKCOUNT, PANMAEDATE, PANMAE_TOP_COUNT");
     return readSlips(conn.select(sql, params, &tr), walk);
@@ -501,7 +496,7 @@ void walkChunk(db::Connection& conn, db::Transaction& tr, const std::vector<int>
         db::QueryResult g = conn.select(
             QStringLiteral(
                 "SELECT GOGAEKCOUNT, GICHO_TOP_PAY FROM GOGAEK WHERE GOGAEKCOUNT IN (%1)")
-                .arg(placeholders(int(keys.size()))),
+                .arg(db::placeholders(int(keys.size()))),
             keyParams, &tr);
         for (const db::Row& row : g.rows) opening[int(num(row[0]))] = whole(row[1]);
     }

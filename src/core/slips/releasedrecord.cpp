@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "core/db/fbconnection.h"
+#include "core/db/keychunks.h"
 #include "core/db/keys.h"
 #include "core/displayformat.h"
 #include "core/money/balance.h"
@@ -141,29 +142,6 @@ std::optional<ReleasedRecord> readReleasedRecord(db::Connection& conn, db::Trans
 // ---- the slips a serial named ---------------------------------------------------------------
 
 namespace {
-
-constexpr size_t kChunk = 50;
-
-QString marks(size_t n) {
-    QStringList m;
-    for (size_t i = 0; i < n; ++i) m << QStringLiteral("?");
-    return m.join(QStringLiteral(", "));
-}
-
-// Each row of sql (one list of kChunk marks, then params after it) for the
-// keys, a chunk at a time; a short chunk repeats its first key.
-void eachChunk(db::Connection& conn, db::Transaction* tr, const QString& sql,
-               const std::vector<int>& keys, const db::Params& after,
-               const std::function<void(const db::Row&)>& each) {
-    const QString chunked = sql.arg(marks(kChunk));
-    for (size_t start = 0; start < keys.size(); start += kChunk) {
-        db::Params p;
-        for (size_t i = start; i < start + kChunk; ++i)
-            p << (i < keys.size() ? keys[i] : keys[start]);
-        for (const QVariant& v : after) p << v;
-        for (const db::Row& r : conn.select(chunked, p, tr).rows) each(r);
-    }
-}
 
 double number(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
@@ -448,7 +426,7 @@ std::vector<ReturningSlip> standingNamers(db::Connection& conn, db::Transaction*
     std::vector<int> keys = slips;
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    eachChunk(conn, tr, sql, keys, {takenBack}, [&](const db::Row& r) {
+    db::eachRowOfKeys(conn, tr, sql, keys, {takenBack}, [&](const db::Row& r) {
         if (!stillAsInvoiced(invoicedSlipFrom(r, 5), invoicedSlipFrom(r, 10))) return;
         out.push_back(
             {r[0].toInt(), r[1].toInt(), r[2].toInt(), textOf(r[3]), r[4].toDateTime().date()});

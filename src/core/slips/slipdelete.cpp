@@ -7,6 +7,7 @@
 
 #include "core/db/dberror.h"
 #include "core/db/fbconnection.h"
+#include "core/db/keychunks.h"
 #include "core/db/txrunner.h"
 #include "core/editrights.h"
 #include "core/error.h"
@@ -127,11 +128,7 @@ void removeLines(db::Connection& conn, db::Transaction& tr, const SlipHeader& h,
     out.lines = int(lines.rows.size());
 }
 
-QString placeholders() {
-    QString marks;
-    for (int i = 0; i < kChunk; ++i) marks += i ? QStringLiteral(", ?") : QStringLiteral("?");
-    return marks;
-}
+QString placeholders() { return db::placeholders(kChunk); }
 
 // The slips released: those the invoice covers, and for an electronic
 // invoice still issued the slips older books marked with its serial.
