@@ -148,9 +148,6 @@ void checkProductFigures(const ProductValues& values) {
     }
 }
 
-namespace {
-
-// The columns as the window read them against the locked row.
 void refuseProductChangedSinceRead(db::Connection& conn, db::Transaction& tr, int productKey,
                                    const ProductValues& asRead) {
     const db::ColumnsAsRead columns(asRead.keyValueBegin(), asRead.keyValueEnd());
@@ -158,8 +155,6 @@ void refuseProductChangedSinceRead(db::Connection& conn, db::Transaction& tr, in
                                QStringLiteral("제품(상품) '%1'을(를)"),
                                QStringLiteral("JAEPUMNAME"));
 }
-
-}  // namespace
 
 bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKey,
                         const ProductValues& changes, const AuditStamp& stamp,

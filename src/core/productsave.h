@@ -49,6 +49,12 @@ bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKe
 // The same in a transaction of its own, run again when another PC holds the row.
 bool saveProductChanges(db::Connection& conn, int productKey, const ProductValues& changes);
 
+// Inside tr: the product's row locked, refused with a db::ChangedSinceReadError
+// naming the product when another writer changed a column of asRead (each as
+// the window read it) since; the error carries the values now stored.
+void refuseProductChangedSinceRead(db::Connection& conn, db::Transaction& tr, int productKey,
+                                   const ProductValues& asRead);
+
 // The save rules and stamps as assignments of one set-based UPDATE of JAEPUM,
 // for the tools that change many products in one statement (stamps as a
 // change). An UPDATE reads the old value on every right-hand side, so each

@@ -1,10 +1,12 @@
 #include "customers/slipconflict.h"
 
 #include <QList>
-#include <QPair>
+#include <utility>
 
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
+#include "core/db/sinceread.h"
+#include "core/slips/headersave.h"
 #include "customers/hubqueries.h"
 
 namespace vimbo::customers::hub {
@@ -50,11 +52,16 @@ SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst) {
         return SlipConflict::LineGone;
     }
 
-    // Header fields typed but not yet posted go onto the reloaded row.
-    QList<QPair<QString, QVariant>> typed;
+    // Header fields typed but not yet posted go onto the reloaded row, each
+    // with the value the window read before it.
+    struct Typed {
+        QString field;
+        QVariant value, asRead;
+    };
+    QList<Typed> typed;
     if (top.editing()) {
         for (const QString& f : top.fieldNames())
-            if (top.value(f) != top.oldValue(f)) typed.append({f, top.value(f)});
+            if (top.value(f) != top.oldValue(f)) typed.append({f, top.value(f), top.oldValue(f)});
         top.cancel();
     }
     // The rows the list shows: the newest slips, every slip only when the one
@@ -70,9 +77,24 @@ SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst) {
     }
     reloadLines(dm);
     const bool lineFound = line == 0 || lines.locate(kLineKey, line);
+    // A field the other PC changed as well keeps the other PC's value: the
+    // clerk sees it before anything writes over it.
+    db::ColumnsAsRead refused;
     if (!typed.isEmpty()) {
         top.edit();
-        for (const auto& [field, value] : typed) top.setValue(field, value);
+        for (const Typed& t : typed) {
+            const QVariant stored = top.value(t.field);
+            if (!db::sameFieldValue(stored, t.asRead) && !db::sameFieldValue(stored, t.value))
+                refused.emplace_back(t.field.toUpper(), stored);
+            else
+                top.setValue(t.field, t.value);
+        }
+    }
+    if (!refused.empty()) {
+        const QString table = QStringLiteral("PANMAETOP");
+        const QString message =
+            db::changedSinceReadMessage(table, slips::slipSubject(slip), refused);
+        throw db::ChangedSinceReadError(table, slip, std::move(refused), message);
     }
     return lineFound ? SlipConflict::Reloaded : SlipConflict::LineGone;
 }

@@ -12,8 +12,13 @@
 //    newest slips; every slip when the newest do not hold it), PanTop_Query1
 //    stands on the same slip and SaeBu_Query1 on the same line;
 //    header fields changed but not yet posted are carried onto the reloaded
-//    row (left in edit state), so the caller's post keeps what was typed. The
-//    last save wins.
+//    row (left in edit state), so the caller's post keeps what was typed.
+//  - Refused (thrown as db::ChangedSinceReadError, after the reload above):
+//    the other PC also changed a field typed here. That field is not
+//    carried: the reloaded row shows the value now stored, the error names
+//    each such field with that value, and the caller saves nothing for this
+//    action. The clerk's other typed fields stay carried, so the next press
+//    writes them and only what the clerk then chooses for the refused ones.
 //  - SlipGone / LineGone: another PC deleted the slip or the current line.
 //    The customer window has told the user; the caller stops and saves
 //    nothing, so no save lands on another slip.

@@ -7,6 +7,7 @@
 #include "core/dm1.h"
 #include "core/db/fbconnection.h"
 #include "core/money/rounding.h"
+#include "core/productsave.h"
 #include "core/settings.h"
 #include "core/stamps.h"
 #include "core/db/txrunner.h"
@@ -62,9 +63,16 @@ QString storedStorageLocation(db::Connection& conn, int productKey) {
         .toString();
 }
 
-bool saveStorageLocation(db::Connection& conn, int productKey, const QString& location) {
-    return conn.execute(QStringLiteral("UPDATE JAEPUM SET BOGUANWICHI = ? WHERE JAEPUMCOUNT = ?"),
-                        {location, productKey}) > 0;
+bool saveStorageLocation(db::Connection& conn, int productKey, const QString& location,
+                         const QVariant& asRead) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        // Checked on every run: the editor's value is what the clerk saw, however old.
+        refuseProductChangedSinceRead(conn, tr, productKey,
+                                      {{QStringLiteral("BOGUANWICHI"), asRead}});
+        return conn.execute(
+                   QStringLiteral("UPDATE JAEPUM SET BOGUANWICHI = ? WHERE JAEPUMCOUNT = ?"),
+                   {location, productKey}, &tr) > 0;
+    });
 }
 
 int resyncCategoryCodes(db::Connection& conn,

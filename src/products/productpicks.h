@@ -43,9 +43,14 @@ void openProductQuery(db::Connection& conn, db::Dataset& ds, const ProductQuery&
 // purchase price, shortage and stock value without decimals.
 void setProductFormats(db::Dataset& ds, bool pickerFormats = false);
 
-// Stores one product's storage location (bound, never spliced). False when
-// the product no longer exists.
-bool saveStorageLocation(db::Connection& conn, int productKey, const QString& location);
+// Stores one product's storage location (bound, never spliced) in one
+// transaction. asRead is the location the editor showed: when another PC has
+// stored another one since, the save is refused with a db::ChangedSinceReadError
+// naming the product and carrying the stored location, nothing written. False
+// when the product no longer exists.
+//   TJP_BOGUANWICHI_fm::RzBitBtn1Click -> saveStorageLocation
+bool saveStorageLocation(db::Connection& conn, int productKey, const QString& location,
+                         const QVariant& asRead);
 // The product's storage location as stored (empty when it has none or is gone).
 QString storedStorageLocation(db::Connection& conn, int productKey);
 

@@ -522,3 +522,112 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
         EXPECT_EQ(stored(p.readSql), p.otherValue);
     }
 }
+
+// Another PC saves the slip while the editor is open on it (no wait: its
+// stamps tell). The editor's save reloads the slip; a field the clerk typed
+// that the other PC changed too is refused with "[저장실패]" naming it,
+// nothing written and the other PC's value shown; the clerk's other typed
+// field is carried, and the press after that saves it. A field only the other
+// PC changed is simply kept beside the clerk's.
+TEST_F(OtherPcChangeWindows, TheConflictReloadKeepsTheOtherPcsValueOfAFieldTypedHereToo) {
+    const auto f12 = [](QWidget* w) { test::key(w, Qt::Key_F12); };
+    const auto addLine = [](QWidget* w) {
+        const sales::SlipEditorWidgets& e = editor(w)->editorWidgets();
+        e.RzEdit2->setText(QStringLiteral("추가상품"));
+        e.CurrencyEdit3->setText(QStringLiteral("1"));
+        e.CurrencyEdit2->setText(QStringLiteral("300"));
+        e.RzBitBtn1->click();
+    };
+    const struct {
+        const char* what;
+        int slip;
+        Drive press;
+        bool addsLine;
+    } presses[] = {
+        {"sales editor, the close (F12)", 30, f12, false},
+        {"sales editor, a line added", 31, addLine, true},
+        {"purchase editor, the close (F12)", 34, f12, false},
+        {"purchase editor, a line added", 34, addLine, true},
+    };
+    int stamp = 0;
+    for (const auto& p : presses) {
+        for (const bool sameField : {true, false}) {
+            SCOPED_TRACE(testing::Message() << p.what << (sameField ? ", the same field" : ""));
+            const int key = p.slip;
+            const auto column = [&](const char* c) {
+                return stored(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = %2")
+                                  .arg(QLatin1String(c))
+                                  .arg(key));
+            };
+            const auto lineCount = [&] {
+                return stored(
+                           QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT = %1")
+                               .arg(key))
+                    .toInt();
+            };
+            h.conn().execute(
+                QStringLiteral("UPDATE PANMAETOP SET GITANAME2 = '처음 메모', GITANAME1 = "
+                               "'처음 참고', PANMAEDATE = '2024-05-10' WHERE PANMAE_TOP_COUNT = ?"),
+                {key});
+            const QString otherColumn = QLatin1String(sameField ? "GITANAME2" : "GITANAME1");
+            const QString otherValue = QStringLiteral("다른 PC %1").arg(++stamp);
+            const int linesBefore = lineCount();
+            bool driven = false;
+            fromSlipList(key, [&](QWidget* w) {
+                driven = true;
+                QPointer<QWidget> window(w);
+                const sales::SlipEditorWidgets& e = editor(w)->editorWidgets();
+                retype(e.RzDBEdit3, QStringLiteral("이 PC 메모"));
+                e.RzDBDateTimeEdit1->setDate(QDate(2024, 5, 11));
+                // The other PC's save, committed: its stamps change with it.
+                h.t.secondConnection()->execute(
+                    QStringLiteral("UPDATE PANMAETOP SET %1 = ?, DATA_EDIT_DATE = '2024-05-17', "
+                                   "DATA_EDIT_TIME = ? WHERE PANMAE_TOP_COUNT = ?")
+                        .arg(otherColumn),
+                    {otherValue, QStringLiteral("11:00:%1").arg(stamp, 2, 10, QLatin1Char('0')),
+                     key});
+                rec.messages.clear();
+                p.press(w);
+                const QStringList refusals =
+                    rec.messages.filter(QRegularExpression(QStringLiteral("^\\[저장실패\\]")));
+                if (!sameField) {
+                    EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
+                    EXPECT_EQ(column("GITANAME1"), otherValue);
+                    if (p.addsLine) {
+                        EXPECT_EQ(lineCount(), linesBefore + 1);
+                        EXPECT_EQ(column("GITANAME2"), QStringLiteral("이 PC 메모"));
+                    }
+                    return;
+                }
+                ASSERT_EQ(refusals.size(), 1) << rec.messages.join('\n').toStdString();
+                EXPECT_TRUE(refusals[0].contains(QStringLiteral("전표번호 %1").arg(key)));
+                EXPECT_TRUE(refusals[0].contains(QStringLiteral("전표메모")))
+                    << refusals[0].toStdString();
+                EXPECT_EQ(column("GITANAME2"), otherValue);
+                EXPECT_EQ(column("PANMAEDATE").left(10), QStringLiteral("2024-05-10"))
+                    << "written half";
+                EXPECT_EQ(lineCount(), linesBefore);
+                ASSERT_TRUE(window && window->isVisible()) << "the editor did not stay";
+                EXPECT_EQ(e.RzDBEdit3->text(), otherValue) << "the other PC's memo is hidden";
+                EXPECT_EQ(e.RzDBDateTimeEdit1->date(), QDate(2024, 5, 11)) << "the date was lost";
+
+                // Seen: the same press saves the clerk's date beside the other PC's memo.
+                rec.messages.clear();
+                p.press(w);
+                for (const QString& m : rec.messages)
+                    EXPECT_FALSE(m.startsWith(QStringLiteral("[저장실패]"))) << m.toStdString();
+                if (p.addsLine) {
+                    EXPECT_EQ(lineCount(), linesBefore + 1);
+                    EXPECT_EQ(column("PANMAEDATE").left(10), QStringLiteral("2024-05-11"));
+                }
+            });
+            EXPECT_TRUE(driven);
+            // However the editor closed, the other PC's change stands beside the clerk's.
+            EXPECT_EQ(column(sameField ? "GITANAME2" : "GITANAME1"), otherValue);
+            if (!sameField) {
+                EXPECT_EQ(column("GITANAME2"), QStringLiteral("이 PC 메모"));
+            }
+            EXPECT_EQ(column("PANMAEDATE").left(10), QStringLiteral("2024-05-11"));
+        }
+    }
+}

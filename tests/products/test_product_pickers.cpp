@@ -398,6 +398,59 @@ TEST_F(Pickers, StorageLocationIsStoredExactlyForItsProductOnly) {
     EXPECT_EQ(jae->text(QStringLiteral("BOGUANWICHI")), text);
 }
 
+// Another PC stores another location while the editor is open: the save is
+// refused naming the product, the box shows the other PC's location, nothing
+// is written; the press after that writes what the box then holds. A product
+// without a location (NULL) is no change of another PC.
+TEST_F(Pickers, StorageLocationChangedOnAnotherPcIsShownBeforeItIsWrittenOver) {
+    db::Dataset* jae = db.dm().dataset(QStringLiteral("Jae_Q1"));
+    openProductQuery(db.conn(), *jae, inUse());
+    const auto stored = [&](int key) {
+        return db.conn()
+            .scalar(QStringLiteral("SELECT BOGUANWICHI FROM JAEPUM WHERE JAEPUMCOUNT = ?"), {key})
+            .toString();
+    };
+    auto other = db.secondConnection();
+    jae->moveTo(1);  // 나사
+    WhenModal drive([&](QWidget* w) {
+        auto* e = static_cast<TJP_BOGUANWICHI_fm*>(w);
+        other->execute(QStringLiteral("UPDATE JAEPUM SET BOGUANWICHI = ? WHERE JAEPUMCOUNT = 2"),
+                       {u("다른PC 선반")});
+        e->RzEdit1->setText(u("이PC 선반"));
+        e->RzBitBtn1->click();
+        ASSERT_EQ(rec.messages.size(), 1);
+        EXPECT_TRUE(rec.messages[0].startsWith(u("[저장실패]"))) << rec.messages[0].toStdString();
+        EXPECT_TRUE(rec.messages[0].contains(u("나사"))) << rec.messages[0].toStdString();
+        EXPECT_TRUE(rec.messages[0].contains(u("보관위치"))) << rec.messages[0].toStdString();
+        EXPECT_EQ(stored(2), u("다른PC 선반"));
+        EXPECT_TRUE(e->isVisible());
+        EXPECT_EQ(e->RzEdit1->text(), u("다른PC 선반"));
+        // Seen: the clerk's choice goes in.
+        rec.messages.clear();
+        e->RzEdit1->setText(u("이PC 선반"));
+        e->RzBitBtn1->click();
+        EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+    });
+    editStorageLocation(nullptr, jae);
+    EXPECT_TRUE(drive.fired);
+    EXPECT_EQ(stored(2), u("이PC 선반"));
+    EXPECT_EQ(stored(1), QStringLiteral("A-1"));
+
+    db.conn().execute(QStringLiteral("UPDATE JAEPUM SET BOGUANWICHI = NULL WHERE JAEPUMCOUNT = 3"));
+    openProductQuery(db.conn(), *jae, inUse());
+    jae->moveTo(2);  // 드라이버
+    WhenModal typed([&](QWidget* w) {
+        auto* e = static_cast<TJP_BOGUANWICHI_fm*>(w);
+        EXPECT_TRUE(e->RzEdit1->text().isEmpty());
+        e->RzEdit1->setText(QStringLiteral("C-1"));
+        e->RzBitBtn1->click();
+    });
+    editStorageLocation(nullptr, jae);
+    EXPECT_TRUE(typed.fired);
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
+    EXPECT_EQ(stored(3), QStringLiteral("C-1"));
+}
+
 TEST_F(Pickers, TheStockWarningShowsBelowOneWhenTheSettingAsks) {
     const struct {
         const char* setting;

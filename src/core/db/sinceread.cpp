@@ -150,7 +150,7 @@ QString changedSinceReadMessage(const QString& table, const QString& subject,
         items.isEmpty() ? QStringLiteral("같은 항목")
                         : QStringLiteral("같은 항목(%1)").arg(items.join(QStringLiteral(", ")));
     return QStringLiteral(
-               "[저장실패] %1 저장하려고 기다리는 동안 다른 PC에서 %2을(를) 고쳐 "
+               "[저장실패] 이 창에서 %1 고치는 동안 다른 PC에서 %2을(를) 고쳐 "
                "저장했습니다.\r이 창에서 고친 내용은 저장하지 않았습니다. 창에는 다른 "
                "PC에서 저장한 값을 다시 불러왔으니, 확인하신 후 필요하면 다시 입력하여 "
                "저장하시기 바랍니다.")

@@ -383,7 +383,8 @@ hub::SlipConflict TMain_GoGaek_Form::bt_Top_BiGoClick() {
 }
 
 void TMain_GoGaek_Form::installSlipCommands() {
-    connect(bt_Top_BiGo, &QPushButton::clicked, this, [this] { bt_Top_BiGoClick(); });
+    connect(bt_Top_BiGo, &QPushButton::clicked, this,
+            [this] { ui::runGuarded([this] { bt_Top_BiGoClick(); }); });
 }
 
 void TMain_GoGaek_Form::RzBitBtn34Click() {

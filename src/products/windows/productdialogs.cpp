@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "core/db/dataset.h"
+#include "core/db/sinceread.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/messages.h"
@@ -22,9 +23,9 @@ const QString kKey = QStringLiteral("JAEPUMCOUNT");
 const QString kLocation = QStringLiteral("BOGUANWICHI");
 }  // namespace
 
-TJP_BOGUANWICHI_fm::TJP_BOGUANWICHI_fm(int productKey, const QString& location,
+TJP_BOGUANWICHI_fm::TJP_BOGUANWICHI_fm(int productKey, const QVariant& location,
                                        db::Dataset* products, QWidget* parent)
-    : QDialog(parent), key_(productKey), products_(products) {
+    : QDialog(parent), key_(productKey), products_(products), asRead_(location) {
     setObjectName(QStringLiteral("JP_BOGUANWICHI_fm"));
     setWindowTitle(QStringLiteral("보관위치"));
     auto* label = new QLabel(QStringLiteral("보관위치"), this);
@@ -32,7 +33,7 @@ TJP_BOGUANWICHI_fm::TJP_BOGUANWICHI_fm(int productKey, const QString& location,
     RzEdit1 = new QLineEdit(this);
     RzEdit1->setObjectName(QStringLiteral("RzEdit1"));
     RzEdit1->setMaxLength(30);
-    RzEdit1->setText(location);
+    RzEdit1->setText(location.toString());
     RzBitBtn1 = new QPushButton(QStringLiteral("저장후 닫기"), this);
     RzBitBtn1->setObjectName(QStringLiteral("RzBitBtn1"));
     RzBitBtn1->setAutoDefault(false);
@@ -58,12 +59,21 @@ void TJP_BOGUANWICHI_fm::showEvent(QShowEvent* event) {
 
 bool TJP_BOGUANWICHI_fm::save() {
     try {
-        if (!saveStorageLocation(*DM1->pFIBDatabase1, key_, RzEdit1->text()))
+        if (!saveStorageLocation(*DM1->pFIBDatabase1, key_, RzEdit1->text(), asRead_))
             throw Error(QStringLiteral(
                 "[ 자료없음 ] 다른 곳에서 삭제된 제품(상품)입니다. 목록을 다시 불러오시기 바랍니다."));
         saved_ = true;
         if (products_ && products_->isOpen()) products_->reopen();
         return true;
+    } catch (const db::ChangedSinceReadError& refusal) {
+        // Another PC stored another location: the box shows it before any
+        // further press, which then writes what the box holds.
+        if (const auto stored = refusal.storedValue(QStringLiteral("BOGUANWICHI"))) {
+            asRead_ = *stored;
+            RzEdit1->setText(stored->toString());
+        }
+        if (products_ && products_->isOpen()) products_->takeStoredValues(refusal);
+        ui::showMessage(refusal.userMessage(), QStringLiteral("저장오류"), ui::Icon::Error);
     } catch (const Error& e) {
         ui::showMessage(e.userMessage(), QStringLiteral("저장오류"), ui::Icon::Error);
     } catch (const std::exception& e) {
@@ -96,7 +106,7 @@ void TJP_BOGUANWICHI_fm::done(int result) {
 void editStorageLocation(QWidget* parent, db::Dataset* products, const QString& caption) {
     if (!products || !products->isOpen() || products->isEmpty()) return;
     auto editor = std::make_unique<TJP_BOGUANWICHI_fm>(
-        products->integer(kKey), products->text(kLocation), products, parent);
+        products->integer(kKey), products->value(kLocation), products, parent);
     ui::prepareWindow(editor.get());
     if (!caption.isEmpty()) editor->setWindowTitle(caption);
     editor->exec();

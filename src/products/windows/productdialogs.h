@@ -2,6 +2,7 @@
 // Two small modal windows of the entry windows: the storage-location editor
 // of one product and the negative-stock warning.
 #include <QDialog>
+#include <QVariant>
 
 class QLabel;
 class QLineEdit;
@@ -16,9 +17,9 @@ namespace vimbo::products {
 class TJP_BOGUANWICHI_fm : public QDialog {
     Q_OBJECT
   public:
-    // Edits the location of the product with this key; products is reopened
-    // after a save (may be null).
-    TJP_BOGUANWICHI_fm(int productKey, const QString& location, db::Dataset* products,
+    // Edits the location of the product with this key, shown as location (as
+    // stored when read); products is reopened after a save (may be null).
+    TJP_BOGUANWICHI_fm(int productKey, const QVariant& location, db::Dataset* products,
                        QWidget* parent = nullptr);
     ~TJP_BOGUANWICHI_fm() override;
 
@@ -35,6 +36,7 @@ class TJP_BOGUANWICHI_fm : public QDialog {
     bool save();
     int key_;
     db::Dataset* products_;
+    QVariant asRead_;  // the location the box showed, as stored
     bool saved_ = false;
 };
 

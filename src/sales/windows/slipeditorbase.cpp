@@ -763,15 +763,22 @@ bool SlipEditorBase::relocateSlip(int key) {
 }
 
 bool SlipEditorBase::slipStillThere() {
-    if (const auto& check = customers::customerHub().slipStillThere) return check();
-    const customers::hub::SlipConflict r =
-        customers::hub::checkSlipConflict(*DM1, customers::hub::oldestFirst());
-    if (r == customers::hub::SlipConflict::SlipGone)
-        ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
-    else if (r == customers::hub::SlipConflict::LineGone)
-        ui::showMessage(customers::hub::kLineGoneMessage, customers::hub::kConflictTitle);
-    return r != customers::hub::SlipConflict::SlipGone &&
-           r != customers::hub::SlipConflict::LineGone;
+    try {
+        if (const auto& check = customers::customerHub().slipStillThere) return check();
+        const customers::hub::SlipConflict r =
+            customers::hub::checkSlipConflict(*DM1, customers::hub::oldestFirst());
+        if (r == customers::hub::SlipConflict::SlipGone)
+            ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
+        else if (r == customers::hub::SlipConflict::LineGone)
+            ui::showMessage(customers::hub::kLineGoneMessage, customers::hub::kConflictTitle);
+        return r != customers::hub::SlipConflict::SlipGone &&
+               r != customers::hub::SlipConflict::LineGone;
+    } catch (const db::ChangedSinceReadError& refusal) {
+        // Reloaded with a field the clerk typed that another PC changed too:
+        // the boxes show the stored value before the caller reports it.
+        showStoredValues(refusal);
+        throw;
+    }
 }
 
 void SlipEditorBase::reopenProduct(int productKey) {
