@@ -1130,6 +1130,9 @@ void SlipEditorBase::bt_JaePumClick() {
 void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
     QWidget* dialog = nullptr;
     guard([&] {
+        // Another PC's save of the slip is read before the typed header is
+        // posted: an item it changed as well is refused, not written over.
+        if (top_->editing() && traits_.conflictCheck && !slipStillThere()) return;
         if (top_->editing()) top_->post();
         if (Main_Form) Main_Form->bt_TimeClick();
         if (!hasLines()) {
