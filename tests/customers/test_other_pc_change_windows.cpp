@@ -531,8 +531,10 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
 // PC changed is simply kept beside the clerk's.
 TEST_F(OtherPcChangeWindows, TheConflictReloadKeepsTheOtherPcsValueOfAFieldTypedHereToo) {
     const auto f12 = [](QWidget* w) { test::key(w, Qt::Key_F12); };
-    // The payment dialog, when it opens, is closed unsaved by fromSlipList.
+    // The payment dialog and the preview, when they open, are closed unsaved
+    // by fromSlipList.
     const auto f5 = [](QWidget* w) { test::key(w, Qt::Key_F5); };
+    const auto f9 = [](QWidget* w) { test::key(w, Qt::Key_F9); };
     const auto addLine = [](QWidget* w) {
         const sales::SlipEditorWidgets& e = editor(w)->editorWidgets();
         e.RzEdit2->setText(QStringLiteral("추가상품"));
@@ -552,6 +554,8 @@ TEST_F(OtherPcChangeWindows, TheConflictReloadKeepsTheOtherPcsValueOfAFieldTyped
         {"purchase editor, a line added", 34, addLine, true},
         {"sales editor, the payment (F5)", 30, f5, false},
         {"purchase editor, the payment (F5)", 34, f5, false},
+        {"sales editor, the print (F9)", 30, f9, false},
+        {"purchase editor, the print (F9)", 34, f9, false},
     };
     int stamp = 0;
     for (const auto& p : presses) {

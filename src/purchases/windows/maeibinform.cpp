@@ -390,10 +390,6 @@ bool TMaeIB_IN_Form::FormKeyDown(int key, Qt::KeyboardModifiers modifiers) {
 
 // ---- stock check, payment, print, invoice, VAT, Excel ---------------------------------
 
-void TMaeIB_IN_Form::postHeader() {
-    if (top_->isOpen() && top_->editing()) top_->post();
-}
-
 void TMaeIB_IN_Form::RzBitBtn14Click() { recheckStock(); }
 
 void TMaeIB_IN_Form::RzBitBtn12Click() {
@@ -407,7 +403,7 @@ void TMaeIB_IN_Form::RzBitBtn12Click() {
 
 void TMaeIB_IN_Form::RzBitBtn9Click() {
     guard([&] {
-        postHeader();
+        if (!postTypedHeader()) return;
         if (Main_Form) Main_Form->bt_TimeClick();
         if (!hasLines()) {
             ui::showMessage(QStringLiteral("자료가 없어 인쇄할수 없습니다."), kNoLinesTitle);
@@ -425,7 +421,7 @@ void TMaeIB_IN_Form::RzBitBtn10Click() {
     if (!ui->RzBitBtn10->isEnabled() || ui->RzBitBtn10->isHidden()) return;
     QWidget* flag = nullptr;
     guard([&] {
-        postHeader();
+        if (!postTypedHeader()) return;
         if (Main_Form) Main_Form->bt_TimeClick();
         if (!hasLines()) {
             ui::showMessage(
@@ -467,7 +463,7 @@ void TMaeIB_IN_Form::RzBitBtn13Click() {
     if (!ui->RzBitBtn13->isEnabled() || ui->RzBitBtn13->isHidden()) return;
     QWidget* dialog = nullptr;
     guard([&] {
-        postHeader();
+        if (!postTypedHeader()) return;
         if (slipKey() == 0) return;
         dialog = openWindow(newslip::kVatAdjustDialog, this,
                             {{newslip::kArgSlipKey, slipKey()},

@@ -65,8 +65,6 @@ class TMaeIB_IN_Form : public sales::SlipEditorBase {
   private:
     // The buttons of windows another library registers follow their registration.
     void offerRegisteredWindows();
-    // A pending header edit posted before a handler reads the header.
-    void postHeader();
     sales::PriceContext priceContext() const;
     // A chosen product (its JAEPUM row) into the row, priced for the supplier.
     void fillFromProduct(const ProductValues& product);

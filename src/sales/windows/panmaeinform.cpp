@@ -477,7 +477,7 @@ void TPanMae_IN_Form::RzBitBtn10Click() {
     if (!ui->RzBitBtn10->isEnabled() || ui->RzBitBtn10->isHidden()) return;
     QWidget* invoice = nullptr;
     guard([&] {
-        if (top_->editing()) top_->post();
+        if (!postTypedHeader()) return;
         if (Main_Form) Main_Form->bt_TimeClick();
         if (!hasLines()) {
             ui::showMessage(QStringLiteral("자료가 없는 상태에서는 세금계산서를 발행할수 없습니다."),
@@ -561,7 +561,7 @@ void TPanMae_IN_Form::RzBitBtn13Click() {
 
 void TPanMae_IN_Form::bt_ExcelClick() {
     guard([&] {
-        if (top_->editing()) top_->post();
+        if (!postTypedHeader()) return;
         if (Main_Form) Main_Form->bt_TimeClick();
         const int key = slipKey();
         const int count = key == 0 ? 0 : slipLineTotal(*DM1->pFIBDatabase1, key);

@@ -597,7 +597,7 @@ double SlipEditorBase::quantityOrOne() {
 
 void SlipEditorBase::exportLinesClick() {
     guard([&] {
-        if (top_->isOpen() && top_->editing()) top_->post();
+        if (!postTypedHeader()) return;
         if (!hasLines()) {
             ui::showMessage(QStringLiteral("[ 자료없음 ] 자료가 없습니다..."),
                             QStringLiteral("엑셀불가"));
@@ -779,6 +779,14 @@ bool SlipEditorBase::slipStillThere() {
         showStoredValues(refusal);
         throw;
     }
+}
+
+bool SlipEditorBase::postTypedHeader() {
+    if (!top_->isOpen() || !top_->editing()) return true;
+    // An item another PC changed as well is refused here, not written over.
+    if (traits_.conflictCheck && !slipStillThere()) return false;
+    if (top_->editing()) top_->post();
+    return true;
 }
 
 void SlipEditorBase::reopenProduct(int productKey) {
@@ -1111,7 +1119,7 @@ void SlipEditorBase::bt_JaePumClick() {
     if (!w_.bt_JaePum->isEnabled()) return;
     QWidget* history = nullptr;
     guard([&] {
-        if (top_->editing()) top_->post();
+        if (!postTypedHeader()) return;
         const bool onRow = lines_->isOpen() && !lines_->isEmpty();
         newslip::LineHistoryPreset preset;
         if (onRow) preset.name = lines_->text(QStringLiteral("S_JAEPUM_NAME"));
@@ -1130,10 +1138,7 @@ void SlipEditorBase::bt_JaePumClick() {
 void SlipEditorBase::paymentClick(const PaymentTexts& texts) {
     QWidget* dialog = nullptr;
     guard([&] {
-        // Another PC's save of the slip is read before the typed header is
-        // posted: an item it changed as well is refused, not written over.
-        if (top_->editing() && traits_.conflictCheck && !slipStillThere()) return;
-        if (top_->editing()) top_->post();
+        if (!postTypedHeader()) return;
         if (Main_Form) Main_Form->bt_TimeClick();
         if (!hasLines()) {
             ui::showMessage(texts.noLines, kNoLinesTitle);

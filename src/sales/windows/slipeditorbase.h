@@ -397,6 +397,9 @@ class SlipEditorBase : public QDialog, public PresetTarget<customers::newslip::E
     ProductSearch chooseProduct(const products::ProductQuery& query, bool beep);
     // The customer window's edit-conflict check; false when the slip or line is gone.
     bool slipStillThere();
+    // A typed header stored before an action reads the slip, after another
+    // PC's save of it is read (the check above); false when the action stops.
+    bool postTypedHeader();
     void reopenProduct(int productKey);
     // The customer window's list reloaded and the slip made current again;
     // false when it is gone.

@@ -77,7 +77,7 @@ void TPanMae_IN_Form::RzBitBtn9Click() {
     };
     try {
         if (Main_Form) Main_Form->setPrintTimeOnStatements(ui->cb_PRT_TIME->isChecked());
-        if (top_->isOpen() && top_->editing()) top_->post();
+        if (!postTypedHeader()) return;
         // The customer's print options as ticked here.
         if (go_->isOpen() && go_->editing()) go_->post();
         if (Main_Form) Main_Form->bt_TimeClick();
@@ -159,7 +159,8 @@ void TPanMae_IN_Form::RzBitBtn9Click() {
         markPrintedDirect(*top_);
         topBinder_->refresh();
     } catch (const std::exception& e) {
-        if (top_->isOpen() && top_->editing()) top_->cancel();
+        // A refusal of another PC's change keeps what else the clerk typed.
+        if (!showStoredValues(e) && top_->isOpen() && top_->editing()) top_->cancel();
         ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
@@ -168,7 +169,7 @@ void TPanMae_IN_Form::bt_GuRaePRKClick() {
     if (!bt_GuRaePRK || !bt_GuRaePRK->isEnabled()) return;
     try {
         // As F9 does: edits stored, then the slip as another PC may have left it.
-        if (top_->isOpen() && top_->editing()) top_->post();
+        if (!postTypedHeader()) return;
         if (go_->isOpen() && go_->editing()) go_->post();
         if (Main_Form) Main_Form->bt_TimeClick();
         const int key = slipKey();
@@ -183,7 +184,8 @@ void TPanMae_IN_Form::bt_GuRaePRKClick() {
         // The preview shows itself and frees itself on close.
         openWindow(QStringLiteral("TGuRaePRKForm"), this, {{QStringLiteral("slipKey"), key}});
     } catch (const std::exception& e) {
-        if (top_->isOpen() && top_->editing()) top_->cancel();
+        // A refusal of another PC's change keeps what else the clerk typed.
+        if (!showStoredValues(e) && top_->isOpen() && top_->editing()) top_->cancel();
         ui::showMessage(ui::userText(e), ui::Icon::Error);
     }
 }
