@@ -240,9 +240,7 @@ void productWriteChanges(db::Dataset& ds) {
         // A run after another PC held the product writes only what that PC
         // left as this window read it.
         const AuditStamp stamp = makeAuditStamp(conn, false);
-        int runs = 0;
-        found = db::runInTransaction(conn, [&](db::Transaction& tr) {
-            const bool again = runs++ > 0;
+        found = db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
             return saveProductChanges(conn, tr, key, changes, stamp, again ? &asRead : nullptr);
         });
     }

@@ -246,9 +246,8 @@ const QVariant* readValue(const CloseInput& in, const QString& column) {
 }  // namespace
 
 CloseResult close(db::Connection& conn, const CloseInput& in) {
-    int runs = 0;
-    return db::runInTransaction(
-        conn, [&](db::Transaction& tr) { return closeRun(conn, tr, in, runs++ > 0); });
+    return db::runInTransactionTellingRerun(
+        conn, [&](db::Transaction& tr, bool again) { return closeRun(conn, tr, in, again); });
 }
 
 CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& in) {

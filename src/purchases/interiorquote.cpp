@@ -58,9 +58,9 @@ bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKe
 }
 
 bool saveInteriorDeposit(db::Connection& conn, int headerKey, const InteriorDeposit& d) {
-    int runs = 0;
-    return db::runInTransaction(
-        conn, [&](db::Transaction& tr) { return saveDeposit(conn, tr, headerKey, d, runs++ > 0); });
+    return db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
+        return saveDeposit(conn, tr, headerKey, d, again);
+    });
 }
 
 }  // namespace vimbo::purchases

@@ -132,9 +132,7 @@ Result saveEdit(db::Connection& conn, int slipKey, const Entry& e,
                 const std::optional<Entry>& asRead) {
     Result result;
     result.slipKey = slipKey;
-    int runs = 0;
-    return db::runInTransaction(conn, [&](db::Transaction& tr) {
-        const bool again = runs++ > 0;
+    return db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
         Result r = result;
         const std::optional<int> customer = money::holdSlipCustomer(conn, tr, slipKey);
         const db::QueryResult stored =

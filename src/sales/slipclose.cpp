@@ -112,9 +112,8 @@ SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipC
 }  // namespace
 
 SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close) {
-    int runs = 0;
-    return db::runInTransaction(
-        conn, [&](db::Transaction& tr) { return closeSlip(conn, tr, close, runs++ > 0); });
+    return db::runInTransactionTellingRerun(
+        conn, [&](db::Transaction& tr, bool again) { return closeSlip(conn, tr, close, again); });
 }
 
 SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close) {
@@ -213,9 +212,7 @@ bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo,
                   const std::optional<QVariant>& memoAsRead) {
     const AuditStamp stamp = makeAuditStamp(conn, false);
     bool stored = false;
-    int runs = 0;
-    db::runInTransaction(conn, [&](db::Transaction& tr) {
-        const bool again = runs++ > 0;
+    db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
         if (!money::holdSlipCustomer(conn, tr, headerKey)) return;
         if (again && memoAsRead)
             slips::refuseSlipChangedSinceRead(conn, tr, headerKey,
@@ -280,9 +277,7 @@ VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily famil
 VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily family,
                             const money::HeaderValues& header,
                             const std::optional<QVariant>& modeAsRead) {
-    int runs = 0;
-    return db::runInTransaction(conn, [&](db::Transaction& tr) {
-        const bool again = runs++ > 0;
+    return db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
         VatModeChange result;
         const std::optional<int> customer = money::holdSlipCustomer(conn, tr, headerKey);
         const std::optional<db::Row> vat =

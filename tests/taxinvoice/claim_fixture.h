@@ -60,6 +60,21 @@ inline Account shopAccount() {
     return a;
 }
 
+// An available sale of the customer (under headOffice) with one line.
+inline void addSale(db::Connection& c, int key, int customer, int headOffice, const QDate& date,
+                    double supply = 10000, double vat = 1000) {
+    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                             "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
+                             "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
+                             "SAEGUM_PRINT, NCACHE, PANMAENAME, LOGIN_NAME) VALUES (?, ?, ?, 5, "
+                             "'판 매', ?, ?, ?, ?, ?, '세별도', '0', 0, '사과', '관리자')"),
+              {key, customer, headOffice, date, supply, vat, supply + vat, supply + vat});
+    c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
+                             "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) "
+                             "VALUES (?, ?, 1, '사과', ?, ?, ?)"),
+              {key * 10, key, date, customer, headOffice});
+}
+
 // A customer that is its own head office, with two available sales of May
 // (the 2nd and the 3rd), each of the given supply and VAT with one line.
 inline void addGroup(db::Connection& c, int customer, int firstSlip, double supply = 10000,
@@ -69,21 +84,8 @@ inline void addGroup(db::Connection& c, int customer, int firstSlip, double supp
                           {"GG_SG_M_GOGAEKCOUNT", customer},
                           {"SAUPNO", QStringLiteral("123-45-67890")},
                           {"NAME2", QStringLiteral("buyer@example.com")}});
-    for (int n = 0; n < 2; ++n) {
-        const int key = firstSlip + n;
-        c.execute(
-            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                           "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
-                           "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
-                           "SAEGUM_PRINT, NCACHE, PANMAENAME, LOGIN_NAME) VALUES (?, ?, ?, 5, "
-                           "'판 매', ?, ?, ?, ?, ?, '세별도', '0', 0, '사과', '관리자')"),
-            {key, customer, customer, QDate(2024, 5, 2 + n), supply, vat, supply + vat,
-             supply + vat});
-        c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
-                                 "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) "
-                                 "VALUES (?, ?, 1, '사과', ?, ?, ?)"),
-                  {key * 10, key, QDate(2024, 5, 2 + n), customer, customer});
-    }
+    for (int n = 0; n < 2; ++n)
+        addSale(c, firstSlip + n, customer, customer, QDate(2024, 5, 2 + n), supply, vat);
 }
 
 inline ElectronicInvoice electronic(int customer, bool standalone, int slip = 0) {

@@ -30,20 +30,6 @@ constexpr int kHeadOffice = 1, kBranch = 2;
 // The head office's sales of May 2nd and 20th, the branch's of May 10th.
 constexpr int kEarly = 10, kLate = 11, kBranchSale = 20;
 
-void addSale(db::Connection& c, int key, int customer, const QDate& date) {
-    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                             "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
-                             "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
-                             "SAEGUM_PRINT, NCACHE, PANMAENAME, LOGIN_NAME) VALUES (?, ?, ?, 5, "
-                             "'판 매', ?, 10000, 1000, 11000, 11000, '세별도', '0', 0, '사과', "
-                             "'관리자')"),
-              {key, customer, kHeadOffice, date});
-    c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
-                             "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) "
-                             "VALUES (?, ?, 1, '사과', ?, ?, ?)"),
-              {key * 10, key, date, customer, kHeadOffice});
-}
-
 // A head office with a branch, and their three sales of May.
 void addShop(db::Connection& c) {
     keysFrom(c);
@@ -54,9 +40,9 @@ void addShop(db::Connection& c) {
                               {"GG_SG_M_GOGAEKCOUNT", kHeadOffice},
                               {"SAUPNO", QStringLiteral("123-45-67890")},
                               {"NAME2", QStringLiteral("buyer@example.com")}});
-    addSale(c, kEarly, kHeadOffice, QDate(2024, 5, 2));
-    addSale(c, kLate, kHeadOffice, QDate(2024, 5, 20));
-    addSale(c, kBranchSale, kBranch, QDate(2024, 5, 10));
+    addSale(c, kEarly, kHeadOffice, kHeadOffice, QDate(2024, 5, 2));
+    addSale(c, kLate, kHeadOffice, kHeadOffice, QDate(2024, 5, 20));
+    addSale(c, kBranchSale, kBranch, kHeadOffice, QDate(2024, 5, 10));
 }
 
 // What a clean-up says, empty when it went through; the refusal is a

@@ -32,20 +32,6 @@ namespace {
 
 using S = IssueResult::Status;
 
-void addSale(db::Connection& c, int key, int customer, const QDate& date) {
-    c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
-                             "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
-                             "TOPGITAN2, TOPGITAN1, TOP_PANMAE_PAY, PANMAEPAY, TOPGITAS3, "
-                             "SAEGUM_PRINT, NCACHE, PANMAENAME, LOGIN_NAME) VALUES (?, ?, ?, 5, "
-                             "'판 매', ?, 10000, 1000, 11000, 11000, '세별도', '0', 0, '사과', "
-                             "'관리자')"),
-              {key, customer, customer, date});
-    c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
-                             "S_JAEPUM_NAME, PANMAEDATE, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) "
-                             "VALUES (?, ?, 1, '사과', ?, ?, ?)"),
-              {key * 10, key, date, customer, customer});
-}
-
 std::vector<int> sorted(std::vector<int> keys) {
     std::sort(keys.begin(), keys.end());
     return keys;
@@ -115,7 +101,7 @@ class LateCover : public ::testing::Test {
 TEST_F(LateCover, ALateAcceptanceTakesBackOnlyTheSlipsStillAsItCoveredThem) {
     addGroup(c(), 1, 10);
     addGroup(c(), 2, 20);
-    for (int key : {12, 13, 14}) addSale(c(), key, 1, QDate(2024, 5, key - 8));
+    for (int key : {12, 13, 14}) addSale(c(), key, 1, 1, QDate(2024, 5, key - 8));
     const IssueResult released = releasedConsolidation(1);
     ASSERT_EQ(released.marked, 5);
     for (int slip : {10, 11, 12, 13, 14})
@@ -298,7 +284,7 @@ TEST_F(LateCover, ASlipsOwnInvoiceStandingApartTakesItsSlipBackWhenTheOtherGoes)
 // invoiced again on its own keeps that invoice.
 TEST_F(LateCover, APaperInvoicesDeleteFreesTheSlipsCancelledOutOfIt) {
     addGroup(c(), 4, 40);
-    addSale(c(), 42, 4, QDate(2024, 5, 4));
+    addSale(c(), 42, 4, 4, QDate(2024, 5, 4));
     const SavedInvoice paper =
         savePaperSalesInvoice(c(), paperFrom(consolidated(c(), 4, false), 4));
     ASSERT_EQ(paper.status, SavedInvoice::Status::Saved) << paper.message.toStdString();

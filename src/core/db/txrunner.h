@@ -124,4 +124,14 @@ auto runInTransaction(Connection& conn, Work&& work, const TxOptions& options = 
     }
 }
 
+// The same for work(Transaction&, bool again): again on every run after the
+// first, which comes after another PC held or changed what the work touches,
+// so that the work can check what a window read against what that PC left.
+template <class Work>
+auto runInTransactionTellingRerun(Connection& conn, Work&& work, const TxOptions& options = {}) {
+    int runs = 0;
+    return runInTransaction(
+        conn, [&](Transaction& tr) { return work(tr, runs++ > 0); }, options);
+}
+
 }  // namespace vimbo::db

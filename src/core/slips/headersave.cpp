@@ -88,9 +88,7 @@ void writeSlipHeaderChanges(db::Dataset& ds) {
     } else {
         // A run after another PC held the header or its customer writes only
         // what that PC left as this window read it.
-        int runs = 0;
-        found = db::runInTransaction(conn, [&](db::Transaction& tr) {
-            const bool again = runs++ > 0;
+        found = db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
             return saveSlipHeaderChanges(conn, tr, key, changes, newKey, again ? &asRead : nullptr);
         });
     }

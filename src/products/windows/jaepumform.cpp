@@ -373,9 +373,8 @@ bool TJaePum_Form::saveRow() {
             // edit until its post, which is the run's last write and then
             // refuses what that PC changed of the window's edits.
             try {
-                int runs = 0;
-                db::runInTransaction(conn, [&](db::Transaction& tr) {
-                    jae_->setTransaction(&tr, runs++ > 0);
+                db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
+                    jae_->setTransaction(&tr, again);
                     try {
                         rewriteLineCopies(conn, tr, key, name, spec,
                                           ui->RzDBComboBox1->currentText());
