@@ -22,6 +22,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMouseEvent>
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
+#include "core/messages.h"
 #include "core/session.h"
 #include "core/ui/datebox.h"
 #include "support/whenmodal.h"
@@ -924,6 +926,118 @@ TEST_F(DateBoxTest, TheWordNeverShowsOverAnotherWindow) {
     QTest::keyClick(w.box, Qt::Key_Return);
     EXPECT_EQ(w.box->date(), kStored);
     EXPECT_EQ(w.box->hintShown(), QString());
+}
+
+// A window whose close saves the date, its box captioned "기준일자".
+class SavingWindow : public ClickWindow {
+  public:
+    SavingWindow() {
+        setProperty(ui::kCloseSavesProperty, true);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, new QLabel(QStringLiteral("* 기준일자:"), this));
+        ui::setMessageHandler({[this](const QString& t, ui::Icon) { told << t; }, {}});
+    }
+    ~SavingWindow() override { ui::setMessageHandler({}); }
+    QList<QDate> saved;
+    QStringList told;
+
+    void done(int r) override {
+        if (!ui::typedDatesTaken(this)) return;
+        saved << box->date();
+        QDialog::done(r);
+    }
+};
+
+// Where the window's close saves, no way out drops a typed date: a good one
+// is taken and saved; a refused or unfinished one, typed or refused before,
+// is told naming the field, the window stays open with the typing in the
+// box, and Esc there gives the date back, after which the same way closes.
+TEST_F(DateBoxTest, AWindowWhoseCloseSavesNeverDropsATypedDate) {
+    enum Way { CloseButton, CancelButton, F12, TitleBar };
+    struct Typing {
+        const char* keys;
+        bool enterFirst;  // refused by Enter before the close
+    };
+    const Typing refused[] = {{"1399", false}, {"2024051", false}, {"991231", false},
+                              {"0230", true}};
+    for (const Way way : {CloseButton, CancelButton, F12, TitleBar}) {
+        auto closeBy = [way](SavingWindow& w) {
+            switch (way) {
+                case CloseButton:
+                    QTest::mouseClick(w.close, Qt::LeftButton);
+                    break;
+                case CancelButton:
+                    QTest::mouseClick(w.cancel, Qt::LeftButton);
+                    break;
+                case F12:
+                    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+                    break;
+                case TitleBar:
+                    w.QDialog::close();
+                    break;
+            }
+            test::settle();
+        };
+        for (const Typing& t : refused) {
+            const QString keys = QString::fromLatin1(t.keys);
+            SCOPED_TRACE(QStringLiteral("way %1, %2").arg(int(way)).arg(keys).toStdString());
+            SavingWindow w;
+            showActive(w, w.box);
+            test::typeKeys(w.box, keys);
+            if (t.enterFirst) QTest::keyClick(w.box, Qt::Key_Return);
+            closeBy(w);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_TRUE(w.saved.isEmpty());
+            ASSERT_EQ(w.told.size(), 1);
+            EXPECT_TRUE(w.told[0].startsWith(QStringLiteral("[ 날짜 확인 ] 기준일자: 날짜가 올바르지 않습니다: ") + keys))
+                << w.told[0].toStdString();
+            EXPECT_TRUE(w.told[0].contains(QStringLiteral("창을 닫지 않았습니다")));
+            EXPECT_TRUE(w.told[0].contains(QStringLiteral("(2024-05-14)")));
+            // The typing stays to be mended, the focus in the box.
+            EXPECT_TRUE(w.box->hasFocus());
+            EXPECT_EQ(w.box->text(), keys);
+            // Esc gives the date back and stays; the same way then closes.
+            QTest::keyClick(w.box, Qt::Key_Escape);
+            EXPECT_TRUE(w.isVisible());
+            EXPECT_EQ(w.box->text(), QStringLiteral("2024-05-14"));
+            closeBy(w);
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(w.saved, QList<QDate>{kStored});
+            EXPECT_EQ(w.told.size(), 1);
+        }
+        // Mended after the box: the mended date is saved.
+        {
+            SavingWindow w;
+            showActive(w, w.box);
+            test::typeKeys(w.box, QStringLiteral("1399"));
+            closeBy(w);
+            ASSERT_TRUE(w.isVisible());
+            for (int i = 0; i < 4; ++i) QTest::keyClick(w.box, Qt::Key_Backspace);
+            test::typeKeys(w.box, QStringLiteral("0530"));
+            closeBy(w);
+            EXPECT_FALSE(w.isVisible());
+            EXPECT_EQ(w.saved, QList<QDate>{QDate(2024, 5, 30)});
+        }
+        // A good date is taken and saved at once, without a word.
+        SavingWindow w;
+        showActive(w, w.box);
+        test::typeKeys(w.box, QStringLiteral("0601"));
+        closeBy(w);
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.saved, QList<QDate>{QDate(2024, 6, 1)});
+        EXPECT_TRUE(w.told.isEmpty());
+    }
+    // Letters and a calendar-only box hold no typed date: the close goes on.
+    for (const bool calendarOnly : {false, true}) {
+        SavingWindow w;
+        w.box->setCalendarOnly(calendarOnly);
+        showActive(w, w.box);
+        test::typeKeys(w.box, calendarOnly ? QStringLiteral("14") : QStringLiteral("ab"));
+        QTest::keyClick(w.box, Qt::Key_F12);
+        test::settle();
+        EXPECT_FALSE(w.isVisible());
+        EXPECT_EQ(w.saved, QList<QDate>{kStored});
+        EXPECT_TRUE(w.told.isEmpty());
+    }
 }
 
 TEST_F(DateBoxTest, TheWayOutIsKnownByItsCaptionItsRoleOrItsMark) {

@@ -210,6 +210,64 @@ TEST_F(Windows, ATypedRegistrationDateIsSavedWithItsCustomer) {
     EXPECT_EQ(dateOf(u("둘째상회")), today);
 }
 
+// The edit window saves on its close: a refused or unfinished registration
+// date keeps it open, told by name, whichever way it is closed, and saves
+// nothing; Esc in the box gives the date back and the same way then saves.
+TEST_F(Windows, ACloseNeverDropsATypedRegistrationDate) {
+    enum Way { F12, CloseButton, TitleBar };
+    int n = 0;
+    for (const Way way : {F12, CloseButton, TitleBar}) {
+        for (const char* typed : {"1399", "2024051"}) {
+            SCOPED_TRACE(QStringLiteral("way %1, %2").arg(int(way)).arg(QLatin1String(typed)).toStdString());
+            const QString name = u("닫기상회") + QString::number(++n);
+            rec.messages.clear();
+            QDate shown;
+            WhenModal drive([&](QWidget* w) {
+                auto* date = child<QDateEdit>(w, "RzDBDateTimeEdit1");
+                auto* closeButton = child<QPushButton>(w, "RzBitBtn5");
+                type(child<QLineEdit>(w, "RzDBEdit1"), name);
+                shown = date->date();
+                date->setFocus();
+                test::typeKeys(date, QString::fromLatin1(typed));
+                auto closeBy = [&] {
+                    switch (way) {
+                        case F12:
+                            key(date, Qt::Key_F12);
+                            break;
+                        case CloseButton:
+                            test::clickAt(closeButton, closeButton->rect().center());
+                            break;
+                        case TitleBar:
+                            w->close();
+                            break;
+                    }
+                    test::settle();
+                };
+                closeBy();
+                EXPECT_TRUE(w->isVisible());
+                ASSERT_EQ(rec.messages.size(), 1);
+                EXPECT_TRUE(rec.messages[0].startsWith(u("[ 날짜 확인 ] 등록일자: ")))
+                    << rec.messages[0].toStdString();
+                EXPECT_TRUE(rec.messages[0].contains(u("창을 닫지 않았습니다")));
+                EXPECT_TRUE(date->hasFocus());
+                EXPECT_EQ(date->text(), QLatin1String(typed));
+                EXPECT_EQ(count("GOGAEKNAME = ?", {name}), 0);
+                key(date, Qt::Key_Escape);
+                EXPECT_TRUE(w->isVisible());
+                EXPECT_EQ(date->date(), shown);
+                closeBy();
+                if (w->isVisible()) w->close();
+            });
+            newCustomer(nullptr);
+            ASSERT_TRUE(drive.fired);
+            EXPECT_EQ(rec.messages.size(), 1);
+            const QVariant stored = db.conn().scalar(
+                QStringLiteral("SELECT GOGAEKDATE FROM GOGAEK WHERE GOGAEKNAME = ?"), {name});
+            EXPECT_EQ(stored.toDateTime().date(), shown);
+        }
+    }
+}
+
 // The edit window shows 사업자No in its written form (3-2-5), as the lists do,
 // and stores it as before: untouched it keeps the stored text, typed it keeps
 // what was typed and shows it written once left.

@@ -431,6 +431,54 @@ TEST_F(SaleEditor, TheDateChangesOnlyByAClickInTheCalendar) {
     EXPECT_EQ(stored(), QDate(2024, 5, 31));
 }
 
+// The slip date comes from the calendar only: digits typed into it, a date
+// refused or unfinished, leave no typed date for the close to drop, so every
+// way out closes the editor without a word about the date (Esc first takes
+// the box's word away) and the slip keeps its date.
+TEST_F(SaleEditor, TypingIntoTheDateNeverHoldsTheEditorsClose) {
+    enum Way { F12, CloseButton, TitleBar, Esc };
+    int slip = 520;
+    for (const Way way : {F12, CloseButton, TitleBar, Esc}) {
+        for (const char* typed : {"1399", "2024051"}) {
+            SCOPED_TRACE(QStringLiteral("way %1, %2").arg(int(way)).arg(QLatin1String(typed)).toStdString());
+            MessageRecorder rec;
+            std::unique_ptr<TPanMae_IN_Form> e(editorOnSlip(++slip));
+            e->show();
+            ui::DateBox* date = e->ui->RzDBDateTimeEdit1;
+            date->setFocus();
+            test::settle();
+            test::typeKeys(date, QString::fromLatin1(typed));
+            EXPECT_EQ(date->text(), QStringLiteral("2024-05-10"));
+            switch (way) {
+                case F12:
+                    press(date, Qt::Key_F12);
+                    break;
+                case CloseButton:
+                    test::clickAt(e->ui->RzBitBtn6, e->ui->RzBitBtn6->rect().center());
+                    break;
+                case TitleBar:
+                    e->close();
+                    break;
+                case Esc:
+                    press(date, Qt::Key_Escape);
+                    EXPECT_TRUE(e->isVisible());
+                    press(date, Qt::Key_Escape);
+                    break;
+            }
+            test::settle();
+            EXPECT_FALSE(e->isVisible());
+            for (const QString& m : rec.messages)
+                EXPECT_FALSE(m.contains(QStringLiteral("날짜 확인"))) << m.toStdString();
+            EXPECT_EQ(h.conn()
+                          .scalar(QStringLiteral("SELECT PANMAEDATE FROM PANMAETOP WHERE "
+                                                 "PANMAE_TOP_COUNT = ?"),
+                                  {slip})
+                          .toDate(),
+                      QDate(2024, 5, 10));
+        }
+    }
+}
+
 TEST_F(SaleEditor, TheClosingDateLimitsTheCalendarButNotTheStoredDate) {
     settings::setClosingDate(QDate(2024, 5, 15));
     std::unique_ptr<TPanMae_IN_Form> e(editorOnSlip(504));

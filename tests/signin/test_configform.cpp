@@ -569,6 +569,96 @@ TEST(SettingsWindow, TypedDatesStayInTheWindowAndFarYearsNeverReachTheClosingDat
     EXPECT_TRUE(messages.shown.empty());
 }
 
+// The settings window saves on its close: a refused or unfinished closing
+// date is told before it closes, whichever way it is closed, and nothing else
+// typed is saved without it; Esc in the box gives the date back, and then the
+// same way closes and saves the rest.
+TEST(SettingsWindow, ACloseNeverDropsATypedClosingDate) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    signInAdmin();
+    writeEncodings(t.conn());
+    enum Way { Button, F12, TitleBar };
+    for (const Way way : {Button, F12, TitleBar}) {
+        for (const char* typed : {"1399", "2024063"}) {
+            SCOPED_TRACE(QStringLiteral("way %1, %2").arg(int(way)).arg(QLatin1String(typed)).toStdString());
+            const QString before = rowOf(t.conn(), "LAN_CON1").value("P_NEW_1");
+            const QString percent = QString::number(before.toInt() + 1);
+            test::Messages messages;
+            auto w = openSettings();
+            ASSERT_TRUE(w);
+            w->show();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+            typeInto(w->ui->eP_NEW_1, percent);
+            w->unlockClosingDate();
+            test::settle();
+            const QDate shown = w->ui->dt_Magam->date();
+            ASSERT_TRUE(w->ui->dt_Magam->hasFocus());
+            test::typeKeys(w->ui->dt_Magam, QString::fromLatin1(typed));
+            auto closeBy = [&] {
+                switch (way) {
+                    case Button:
+                        QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+                        break;
+                    case F12:
+                        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+                        break;
+                    case TitleBar:
+                        w->close();
+                        break;
+                }
+                test::settle();
+            };
+            closeBy();
+            EXPECT_TRUE(w->isVisible());
+            ASSERT_EQ(messages.shown.size(), 1u);
+            const QString told = messages.shown[0].text;
+            EXPECT_TRUE(told.startsWith(QStringLiteral("[ 날짜 확인 ] 기준일자: 날짜가 올바르지 않습니다: ") +
+                                        QLatin1String(typed)))
+                << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("창을 닫지 않았습니다"))) << told.toStdString();
+            EXPECT_TRUE(w->ui->dt_Magam->hasFocus());
+            EXPECT_EQ(w->ui->dt_Magam->text(), QLatin1String(typed));
+            EXPECT_EQ(rowOf(t.conn(), "LAN_CON1").value("P_NEW_1"), before);
+            // Esc gives the date back; the window stays until closed again.
+            QTest::keyClick(w->ui->dt_Magam, Qt::Key_Escape);
+            test::settle();
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(w->ui->dt_Magam->date(), shown);
+            closeBy();
+            EXPECT_FALSE(w->isVisible());
+            EXPECT_EQ(messages.shown.size(), 1u);
+            EXPECT_EQ(rowOf(t.conn(), "LAN_CON1").value("P_NEW_1"), percent);
+            EXPECT_EQ(settings::closingDate(), shown);
+        }
+        // A good date typed is saved by the close, without a word.
+        test::Messages messages;
+        auto w = openSettings();
+        w->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+        w->unlockClosingDate();
+        test::settle();
+        const QDate good(2024, 2, 25 + int(way));
+        test::typeKeys(w->ui->dt_Magam, good.toString(QStringLiteral("yyMMdd")));
+        switch (way) {
+            case Button:
+                QTest::mouseClick(w->ui->RzBitBtn1, Qt::LeftButton);
+                break;
+            case F12:
+                QTest::keyClick(w->ui->dt_Magam, Qt::Key_F12);
+                break;
+            case TitleBar:
+                w->close();
+                break;
+        }
+        test::settle();
+        EXPECT_FALSE(w->isVisible());
+        EXPECT_TRUE(messages.shown.empty());
+        EXPECT_EQ(settings::closingDate(), good);
+    }
+}
+
 TEST(SettingsWindow, AgentButtonsShowTheAgentsMessageAndWriteNothing) {
     configApp();
     test::PrivateConfigHome home;

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGridLayout>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -31,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 
+#include "core/messages.h"
 #include "core/session.h"
 
 namespace vimbo::ui {
@@ -157,10 +160,11 @@ class NoShortcutForTheOffer : public QObject {
 // While a date is being typed: a press of the mouse anywhere outside the box
 // (a button that takes no focus, a tool bar, a menu) is shown to the box
 // before it does anything, and does nothing when the box says so; a window
-// around the box that closes lets the box give way first.
+// around the box that closes lets the box give way first, or stays open when
+// the box says so.
 class TypingWatch : public QObject {
   public:
-    TypingWatch(QWidget* box, std::function<bool(QWidget*)> press, std::function<void()> closing)
+    TypingWatch(QWidget* box, std::function<bool(QWidget*)> press, std::function<bool()> closing)
         : QObject(box), box_(box), press_(std::move(press)), closing_(std::move(closing)) {}
     ~TypingWatch() override { stop(); }
     void start() {
@@ -183,7 +187,10 @@ class TypingWatch : public QObject {
             case QEvent::MouseButtonDblClick:
                 return !inside(widget, box_) && !press_(widget);
             case QEvent::Close:
-                if (widget->isAncestorOf(box_)) closing_();
+                if (widget->isAncestorOf(box_) && !closing_()) {
+                    event->ignore();
+                    return true;
+                }
                 return false;
             default:
                 return false;
@@ -193,7 +200,7 @@ class TypingWatch : public QObject {
   private:
     QWidget* box_;
     std::function<bool(QWidget*)> press_;
-    std::function<void()> closing_;
+    std::function<bool()> closing_;
     bool on_ = false;
 };
 
@@ -247,6 +254,51 @@ bool isModifierKey(const QKeyEvent* key) {
         default:
             return false;
     }
+}
+
+// The caption a clerk sees beside a field: its label in a form, the label
+// left of it in a grid row or before it in a row of widgets, or the label
+// that names it as its buddy.
+QString captionBeside(const QWidget* field) {
+    auto clean = [](QString t) {
+        t.remove(QLatin1Char('&'));
+        for (const QChar c : {QLatin1Char(' '), QLatin1Char(':'), QLatin1Char('*')})
+            t.remove(c);
+        return t;
+    };
+    if (!field->accessibleName().isEmpty()) return field->accessibleName();
+    const QWidget* parent = field->parentWidget();
+    if (!parent) return {};
+    for (const QLabel* l : parent->findChildren<QLabel*>())
+        if (l->buddy() == field && !clean(l->text()).isEmpty()) return clean(l->text());
+    std::function<QLayout*(QLayout*)> holder = [&](QLayout* l) -> QLayout* {
+        if (!l) return nullptr;
+        if (l->indexOf(const_cast<QWidget*>(field)) >= 0) return l;
+        for (int k = 0; k < l->count(); ++k)
+            if (QLayout* found = holder(l->itemAt(k)->layout())) return found;
+        return nullptr;
+    };
+    QLayout* layout = holder(parent->layout());
+    if (!layout) return {};
+    auto labelText = [&](QLayoutItem* it) {
+        const auto* l = it ? qobject_cast<const QLabel*>(it->widget()) : nullptr;
+        return l ? clean(l->text()) : QString();
+    };
+    if (auto* form = qobject_cast<QFormLayout*>(layout)) {
+        const auto* l = qobject_cast<const QLabel*>(form->labelForField(const_cast<QWidget*>(field)));
+        return l ? clean(l->text()) : QString();
+    }
+    const int at = layout->indexOf(const_cast<QWidget*>(field));
+    if (auto* grid = qobject_cast<QGridLayout*>(layout)) {
+        int row, col, rs, cs;
+        grid->getItemPosition(at, &row, &col, &rs, &cs);
+        for (int c = col - 1; c >= 0; --c)
+            if (const QString t = labelText(grid->itemAtPosition(row, c)); !t.isEmpty()) return t;
+        return {};
+    }
+    for (int k = at - 1; k >= 0; --k)
+        if (const QString t = labelText(layout->itemAt(k)); !t.isEmpty()) return t;
+    return {};
 }
 
 }  // namespace
@@ -361,7 +413,14 @@ bool DateBox::event(QEvent* event) {
             event->accept();
             return true;
         }
-        // F12 closes the window: a refused typing gives way.
+        // F12 closes the window: a refused typing gives way, unless the
+        // close would save without it.
+        if ((typing_ || holdsRefusedTyping()) && isCloseKey(key) && closeSaves() &&
+            !takeForClose(true)) {
+            swallowKey_ = key->key();
+            event->accept();
+            return true;
+        }
         if (typing_ && isCloseKey(key)) giveWayOut();
         // A shortcut of the window (F5 to save, a menu's key) acts on the
         // typed date: it is taken first, and a refused one keeps the key
@@ -457,11 +516,16 @@ void DateBox::startTyping() {
     if (typing_) return;
     typing_ = true;
     typed_.clear();
+    refusedTyped_.clear();
     before_ = date();
     if (!typingWatch_)
         typingWatch_ = new TypingWatch(
             this, [this](QWidget* target) { return pressOutside(target); },
-            [this] { giveWayOut(); });
+            [this] {
+                if (closeSaves()) return takeForClose(true);
+                giveWayOut();
+                return true;
+            });
     static_cast<TypingWatch*>(typingWatch_)->start();
     // Ahead of the window's own filters on the box (Enter to the next field
     // or to a search, an emptied box filled when left), which then see the
@@ -490,12 +554,15 @@ bool DateBox::eventFilter(QObject* watched, QEvent* event) {
     const bool justTaken = takenWhole_;
     takenWhole_ = false;
     if (event->type() == QEvent::FocusOut) {
-        refused_ = false;
         // A click elsewhere moves the focus before its press arrives: the
         // press is judged now, by the widget that takes the focus.
         QWidget* to = QApplication::focusWidget();
-        if (typing_ && static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason && to &&
-            !inside(to, this) && !takeBeforePress(to)) {
+        const bool byClick = static_cast<QFocusEvent*>(event)->reason() == Qt::MouseFocusReason &&
+                             to && !inside(to, this);
+        // A date refused before is held as a typing by a close that saves.
+        const bool held = byClick && holdsRefusedTyping() && savingClose(to);
+        if (!held) clearRefusal();
+        if ((typing_ || held) && byClick && !takeBeforePress(to)) {
             stopPress_ = to;
             static_cast<TypingWatch*>(typingWatch_)->start();
             // Should no press follow, nothing is left held.
@@ -503,7 +570,7 @@ bool DateBox::eventFilter(QObject* watched, QEvent* event) {
                 if (!stopPress_) return;
                 stopPress_ = nullptr;
                 if (!typing_) static_cast<TypingWatch*>(typingWatch_)->stop();
-                if (!hasFocus()) refused_ = false;
+                if (!hasFocus()) clearRefusal();
             });
         }
         finishTyping();
@@ -522,14 +589,18 @@ bool DateBox::eventFilter(QObject* watched, QEvent* event) {
             dropTyping();
         else
             setDate(before_);
-        refused_ = false;
+        clearRefusal();
         hideHint();
         return true;
     }
+    // F12 where the close saves: a typed date is taken or told first.
+    if (isCloseKey(key) && (typing_ || holdsRefusedTyping()) && closeSaves() &&
+        !takeForClose(true))
+        return true;
     // A new key takes the last word away.
     if (!isModifierKey(key)) {
         hideHint();
-        refused_ = false;
+        clearRefusal();
     }
     leaveOnTab_ = false;
     if (!typing_) {
@@ -643,6 +714,8 @@ bool DateBox::finishTyping(bool say) {
         return true;
     }
     setDate(date());  // shows the date kept
+    refusedTyped_ = typed;
+    refusedBefore_ = before_;
     QString word = QStringLiteral("날짜가 올바르지 않습니다: ") + typed;
     if (read.isValid()) {
         word += QStringLiteral("\n%1부터 %2까지 입력할 수 있습니다.")
@@ -691,11 +764,77 @@ void DateBox::dropTyping() {
 
 void DateBox::giveWayOut() {
     if (typing_ && !finishTyping(false)) setDate(before_);
-    refused_ = false;
+    clearRefusal();
     hideHint();
 }
 
+void DateBox::clearRefusal() {
+    refused_ = false;
+    refusedTyped_.clear();
+}
+
+bool DateBox::closeSaves() const {
+    for (const QWidget* w = this; w; w = w->parentWidget()) {
+        const QVariant marked = w->property(kCloseSavesProperty);
+        if (marked.isValid()) return marked.toBool();
+    }
+    return false;
+}
+
+bool DateBox::savingClose(QWidget* target) const {
+    return closeSaves() && windowOf(target) == window() && pressFor(target) == PressFor::WayOut;
+}
+
+bool DateBox::takeForClose(bool later) {
+    if (typing_) {
+        if (finishTyping(false)) return true;
+    } else if (!holdsRefusedTyping()) {
+        return true;
+    }
+    refused_ = true;
+    hideHint();
+    const QString typed = refusedTyped_, word = refusal_;
+    const QDate before = refusedBefore_;
+    if (later)
+        QTimer::singleShot(0, this, [this, typed, before, word] {
+            if (isVisible()) tellNotClosed(typed, before, word);
+        });
+    else
+        tellNotClosed(typed, before, word);
+    return false;
+}
+
+void DateBox::tellNotClosed(const QString& typed, const QDate& before, const QString& word) {
+    QString field = captionBeside(this);
+    if (field.isEmpty()) field = QStringLiteral("날짜");
+    const QString back = mayBeEmpty() && before == minimumDate()
+                             ? QStringLiteral("빈 칸")
+                             : textFromDateTime(before.startOfDay());
+    ui::showMessage(QStringLiteral("[ 날짜 확인 ] %1: %2\n\n창을 닫지 않았습니다. 날짜를 고쳐 "
+                                   "입력하거나, Esc로 원래 날짜(%3)로 되돌린 뒤 닫으십시오.")
+                        .arg(field, word, back),
+                    Icon::Warning);
+    // The typing as it was, to be mended, or given back by Esc.
+    if (!isVisible() || !takesTyping()) return;
+    setFocus(Qt::OtherFocusReason);
+    if (typing_) endTyping();
+    startTyping();
+    before_ = before;
+    typed_ = typed;
+    showTyped();
+    clearRefusal();
+}
+
+bool typedDatesTaken(QWidget* window) {
+    if (!window) return true;
+    for (DateBox* box : window->findChildren<DateBox*>())
+        if (!box->takeForClose(false)) return false;
+    return true;
+}
+
 bool DateBox::takeBeforePress(QWidget* target) {
+    // The way out of a window whose close saves never drops the typing.
+    if ((typing_ || holdsRefusedTyping()) && savingClose(target)) return takeForClose(true);
     if (!typing_ || finishTyping(false)) return true;
     // Another window is left to itself: the typing is dropped, no word
     // shows over that window.

@@ -42,6 +42,13 @@
 // window's cancel and close buttons (cancelsWindow), F12, its title bar's
 // close and Esc drop a refused typing as Esc does and go on.
 //
+// Except where the window's close saves (kCloseSavesProperty): there a close
+// that would drop a refused or unfinished typing would store everything else
+// without it. Its close and cancel buttons, F12 and the title bar's close
+// then take a typed date, or tell in a box naming the field that the window
+// did not close; the box keeps the typing and the focus, and Esc in the box
+// gives the date back, after which the window closes.
+//
 // The word under the box belongs to its window: it hides when another window
 // opens over it, takes the focus, or the window closes, and never shows while
 // another window is active.
@@ -61,6 +68,16 @@ namespace vimbo::ui {
 // The property that says whether a button cancels or closes its window; a
 // window sets it on a button whose caption does not say so.
 inline constexpr char kCancelsWindowProperty[] = "cancelsWindow";
+
+// Set true on a window whose close saves what it shows (its "닫기", F12, Esc
+// or title bar's close store the typed values): a typed date is never dropped
+// there on the way out (above).
+inline constexpr char kCloseSavesProperty[] = "closeSaves";
+
+// Before a close that saves: every date box in the window takes its typed
+// date; a refused or unfinished one is told, naming its field, and keeps the
+// typing and the focus: false then, and the window stays open.
+bool typedDatesTaken(QWidget* window);
 
 // Whether a button is its window's way out: the property above where set,
 // else a dialog button box's reject button, else the program's captions of
@@ -109,6 +126,11 @@ class DateBox : public QDateEdit {
     // The word shown under the box for a refused key or date, while it shows.
     QString hintShown() const;
 
+    // Before a close that saves: true when no typing is pending or the typed
+    // date was taken; a refused or unfinished typing is told (at once, or
+    // after the event at hand when later) and kept in the box: false.
+    bool takeForClose(bool later);
+
   protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -154,6 +176,15 @@ class DateBox : public QDateEdit {
     void hideHint();
     // The first and last date that may be typed.
     std::pair<QDate, QDate> typedRange(const QDate& working) const;
+    // Whether the window around the box saves on its close.
+    bool closeSaves() const;
+    // A press that closes this box's window, where the close saves.
+    bool savingClose(QWidget* target) const;
+    // A typed date refused and not yet given back or left behind.
+    bool holdsRefusedTyping() const { return refused_ && !refusedTyped_.isEmpty(); }
+    void clearRefusal();
+    // Says why the window did not close and gives the typing back to the box.
+    void tellNotClosed(const QString& typed, const QDate& before, const QString& word);
 
     DateUse use_ = DateUse::Record;
     bool calendarOnly_ = false;
@@ -165,6 +196,8 @@ class DateBox : public QDateEdit {
     int swallowKey_ = 0;       // a shortcut's key held back by a refused date
     bool refused_ = false;     // a refusal since the last key: Esc gives the date back
     QString refusal_;          // the word of the last refused date
+    QString refusedTyped_;     // what was typed for it
+    QDate refusedBefore_;      // and the date before that typing
     // A button that took the focus from a refused date, whose press, on its
     // way, must not act.
     QPointer<QWidget> stopPress_;

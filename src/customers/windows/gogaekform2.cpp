@@ -9,6 +9,7 @@
 #include <QStyle>
 #include <QUrl>
 
+#include "core/ui/datebox.h"
 #include "core/businessnumber.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
@@ -100,6 +101,7 @@ void setTextColour(QWidget* w, const QString& text) {
 TGoGaek_Form_2::TGoGaek_Form_2(QWidget* parent) : QDialog(parent), ui(new Ui::GoGaek_Form_2) {
     ui->setupUi(this);
     setObjectName(kForm);
+    setProperty(ui::kCloseSavesProperty, true);
     go_ = DM1->dataset(QStringLiteral("Go_Query1"));
     if (!go_->isOpen()) go_->open();
     subGo_ = new db::Dataset(DM1->pFIBDatabase1, QStringLiteral("sub_Go_Q"), this);
@@ -328,7 +330,7 @@ void TGoGaek_Form_2::Cancel_RzBitBtn1Click() {
 void TGoGaek_Form_2::RzBitBtn5Click() { reject(); }
 
 void TGoGaek_Form_2::done(int result) {
-    if (!closeQuery()) return;
+    if (!ui::typedDatesTaken(this) || !closeQuery()) return;
     QDialog::done(result);
 }
 

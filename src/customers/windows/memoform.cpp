@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <utility>
 
+#include "core/ui/datebox.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
@@ -57,6 +58,7 @@ TGoGaek_Memo_Form::TGoGaek_Memo_Form(QWidget* parent)
     : QDialog(parent), ui(new Ui::GoGaek_Memo_Form) {
     ui->setupUi(this);
     setObjectName(kSettingsSection);
+    setProperty(ui::kCloseSavesProperty, true);
     setWindowTitle(kCaption);
     top_ = DM1->dataset(QStringLiteral("PanTop_Query1"));
     binder_ = new ui::FieldBinder(top_, this);
@@ -192,6 +194,7 @@ void TGoGaek_Memo_Form::done(int result) {
 
 bool TGoGaek_Memo_Form::closeCheckOnce() {
     if (checked_) return true;
+    if (!ui::typedDatesTaken(this)) return false;
     checked_ = true;
     FormCloseQuery();
     if (!std::exchange(keepOpen_, false)) return true;

@@ -6,6 +6,7 @@
 #include <QTextCharFormat>
 #include <utility>
 
+#include "core/ui/datebox.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
@@ -52,6 +53,7 @@ QDate workingDate() {
 TPanMae_Hang_Form::TPanMae_Hang_Form(QWidget* parent)
     : QDialog(parent), ui_(std::make_unique<Ui::TPanMae_Hang_Form>()) {
     ui_->setupUi(this);
+    setProperty(ui::kCloseSavesProperty, true);
     top_ = DM1->dataset(QStringLiteral("PanTop_Query1"));
     go_ = DM1->dataset(QStringLiteral("Go_Query1"));
     ui_->RzBitBtn3->hide();
@@ -468,6 +470,10 @@ void TPanMae_Hang_Form::escape() {
 }
 
 void TPanMae_Hang_Form::closeEvent(QCloseEvent* event) {
+    if (!ui::typedDatesTaken(this)) {
+        event->ignore();
+        return;
+    }
     FormCloseQuery();
     if (std::exchange(keepOpen_, false)) {
         event->ignore();
@@ -477,6 +483,7 @@ void TPanMae_Hang_Form::closeEvent(QCloseEvent* event) {
 }
 
 void TPanMae_Hang_Form::done(int result) {
+    if (!ui::typedDatesTaken(this)) return;
     FormCloseQuery();
     if (std::exchange(keepOpen_, false)) return;
     QDialog::done(result);

@@ -53,6 +53,7 @@ bool shows(const CurrencyEdit* e) {
 TPay_IN_Form::TPay_IN_Form(db::Dataset* pay, const QDate& workingDate, QWidget* parent)
     : QDialog(parent), pay_(pay), workingDate_(workingDate) {
     setObjectName(QStringLiteral("Pay_IN_Form"));
+    setProperty(ui::kCloseSavesProperty, true);
     setWindowTitle(QStringLiteral("금전관리- 입력,수정 관련"));
     buildUi();
     ui::Form_Theme_Set(this);
@@ -429,6 +430,7 @@ void TPay_IN_Form::FormCloseQuery() {
 
 // Closing by any way (the button, F12, Escape, the title bar) asks here.
 void TPay_IN_Form::reject() {
+    if (!ui::typedDatesTaken(this)) return;
     FormCloseQuery();
     QDialog::reject();
 }

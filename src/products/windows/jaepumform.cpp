@@ -5,6 +5,7 @@
 #include <QProgressBar>
 #include <memory>
 
+#include "core/ui/datebox.h"
 #include "core/db/dataset.h"
 #include "core/db/txrunner.h"
 #include "core/dm1.h"
@@ -85,6 +86,7 @@ const char* const kPercents[] = {"MAECHULDANGA_PRO", "SOBIJAGA_PRO", "PANMAEPAY1
 TJaePum_Form::TJaePum_Form(QWidget* parent) : QDialog(parent), ui(new Ui::JaePum_Form) {
     ui->setupUi(this);
     setObjectName(kForm);
+    setProperty(ui::kCloseSavesProperty, true);
     jae_ = DM1->dataset(QStringLiteral("Jae_Q1"));
     if (!jae_->isOpen()) jae_->open();
 
@@ -477,7 +479,7 @@ bool TJaePum_Form::closeQuery() {
 }
 
 void TJaePum_Form::done(int result) {
-    if (!closing_ && !closeQuery()) return;
+    if (!closing_ && (!ui::typedDatesTaken(this) || !closeQuery())) return;
     QDialog::done(result);
 }
 

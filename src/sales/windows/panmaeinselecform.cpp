@@ -38,6 +38,7 @@ bool isAdministrator() { return Main_Form ? Main_Form->administrator() : session
 
 TPanMae_In_Selec_Form::TPanMae_In_Selec_Form(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("PanMae_In_Selec_Form"));
+    setProperty(ui::kCloseSavesProperty, true);
     setWindowTitle(newslip::kDialogCancelled);
     top_ = DM1->dataset(QStringLiteral("PanTop_Query1"));
     auto* grid = new QGridLayout(this);
@@ -176,6 +177,10 @@ void TPanMae_In_Selec_Form::FormCloseQuery() {
 }
 
 void TPanMae_In_Selec_Form::closeEvent(QCloseEvent* event) {
+    if (!checked_ && !ui::typedDatesTaken(this)) {
+        event->ignore();
+        return;
+    }
     if (!checked_) {
         checked_ = true;
         FormCloseQuery();
@@ -184,6 +189,7 @@ void TPanMae_In_Selec_Form::closeEvent(QCloseEvent* event) {
 }
 
 void TPanMae_In_Selec_Form::done(int result) {
+    if (!checked_ && !ui::typedDatesTaken(this)) return;
     if (!checked_) {
         checked_ = true;
         FormCloseQuery();

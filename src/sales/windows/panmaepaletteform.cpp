@@ -112,6 +112,7 @@ void PalletCountEdit::focusOutEvent(QFocusEvent* event) {
 TPanMae_Palette_Form::TPanMae_Palette_Form(QWidget* parent, int slipKey)
     : QDialog(parent), slipKey_(slipKey) {
     setObjectName(QStringLiteral("PanMae_Palette_Form"));
+    setProperty(ui::kCloseSavesProperty, true);
     setWindowTitle(QStringLiteral("파렛트 입고/출고"));
     auto* top = new QVBoxLayout(this);
 
@@ -366,6 +367,7 @@ void TPanMae_Palette_Form::FormCloseQuery() {
 }
 
 void TPanMae_Palette_Form::done(int result) {
+    if (!closed_ && !ui::typedDatesTaken(this)) return;
     FormCloseQuery();
     if (!closed_) return;
     QDialog::done(result);

@@ -194,6 +194,7 @@ void setNumber(QLineEdit* edit, double value, bool whole) {
 
 SlipEditorBase::SlipEditorBase(QWidget* parent, SlipEditorTraits traits)
     : QDialog(parent), traits_(std::move(traits)) {
+    setProperty(ui::kCloseSavesProperty, true);
     top_ = DM1->dataset(QStringLiteral("PanTop_Query1"));
     lines_ = DM1->dataset(QStringLiteral("SaeBu_Query1"));
     go_ = DM1->dataset(QStringLiteral("Go_Query1"));
@@ -1695,6 +1696,7 @@ void SlipEditorBase::done(int result) {
 
 bool SlipEditorBase::closeCheckOnce() {
     if (checked_) return true;
+    if (!ui::typedDatesTaken(this)) return false;
     checked_ = true;
     FormCloseQuery();
     if (!std::exchange(keepOpen_, false)) return true;

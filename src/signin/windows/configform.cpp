@@ -24,6 +24,7 @@
 #include <QTabWidget>
 #include <QTime>
 
+#include "core/ui/datebox.h"
 #include "core/businessnumber.h"
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
@@ -138,6 +139,7 @@ TConfig_Form* TConfig_Form::current() { return current_.data(); }
 
 TConfig_Form::TConfig_Form(QWidget* parent) : QDialog(parent), ui(new Ui::TConfig_Form) {
     ui->setupUi(this);
+    setProperty(ui::kCloseSavesProperty, true);
     current_ = this;
     ui::Form_Theme_Set(this);
     ui->eP_NEW_1->setValidator(new QIntValidator(-99999, 99999, this));
@@ -493,7 +495,7 @@ void TConfig_Form::saveOptions() {
 }
 
 void TConfig_Form::done(int result) {
-    if (saving_) return;
+    if (saving_ || !ui::typedDatesTaken(this)) return;
     saving_ = true;
     const bool saved = FormCloseQuery();
     saving_ = false;
