@@ -817,7 +817,7 @@ QString cut(const QString& text, int bytes, const char* field) {
 }  // namespace
 
 BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const BatchRow& row,
-                             int claim) {
+                             int claim, bool confirmedEarlier) {
     if (std::optional<QString> range = batchRowOutOfRange(row, false)) {
         BatchSaved refused;
         refused.refusal = *range;
@@ -853,6 +853,12 @@ BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& q, const 
                 out.refusal = *group.refusal;
                 return out;
             }
+            if (!confirmedEarlier)
+                if (const auto e = earlierIssues(conn, tr, group.toMark); !e.empty()) {
+                    out.askFirst = earlierIssueQuestion(e, true);
+                    out.reissued = false;
+                    return out;
+                }
         }
         const double received = out.reissued ? num(earlier.rows[0][1]) : 0.0;
         NewRowValues values;

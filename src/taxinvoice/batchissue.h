@@ -82,6 +82,9 @@ std::optional<BatchRefusal> checkBatchSend(const QString& issueDateText,
 
 struct BatchSaved {
     QString refusal;  // not empty: nothing written (another invoice covers the group's slips)
+    // Nothing written: the question (caption kEarlierCaption) over the earlier
+    // electronic invoices that named the group's slips; saved again confirmed.
+    QString askFirst;
     int key = 0;
     QString slipNumber;
     int marked = 0;
@@ -99,9 +102,11 @@ std::optional<QString> batchRowOutOfRange(const BatchRow& row, bool electronic);
 // group's slips with the amounts the list read and no other invoice holds
 // one of them, a new one; exactly those slips marked, the receivable walked. claim: 0 "청구",
 // 1 "영수", 2 "*****" (stored "없음"). A row beyond the amount range is
-// refused before anything is written.
-BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& request,
-                             const BatchRow& row, int claim);
+// refused before anything is written. A new invoice over slips an accepted or
+// pending electronic invoice named asks first (askFirst), unless
+// confirmedEarlier.
+BatchSaved savePaperBatchRow(db::Connection& conn, const BatchRequest& request, const BatchRow& row,
+                             int claim, bool confirmedEarlier = false);
 
 // The print row of kbmMemTable3 for a saved row.
 QVariantMap paperBatchPrintRow(const BatchRequest& request, const BatchRow& row, int claim,

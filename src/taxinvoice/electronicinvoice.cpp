@@ -264,7 +264,7 @@ void insertElectronicInvoiceRow(db::Connection& conn, db::Transaction& tr, int k
 }
 
 Recorded saveElectronicManually(db::Connection& conn, const Account& account,
-                                const ElectronicInvoice& in) {
+                                const ElectronicInvoice& in, bool confirmedEarlier) {
     const NewRowValues cols = electronicInvoiceColumns(account, in, true);
     int newKey = 0;
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
@@ -274,6 +274,16 @@ Recorded saveElectronicManually(db::Connection& conn, const Account& account,
             r.caption = caption;
             return r;
         };
+        // The slips were in an earlier electronic invoice: asked first.
+        auto askFirst = [&](const std::vector<int>& slips) {
+            if (confirmedEarlier) return false;
+            const std::vector<EarlierIssue> earlier = earlierIssues(conn, tr, slips);
+            if (earlier.empty()) return false;
+            r.askFirst = true;
+            r.refusal = earlierIssueQuestion(earlier);
+            r.caption = kEarlierCaption;
+            return true;
+        };
         NewRowValues values = cols;
         appendStamp(values, makeAuditStamp(conn, in.standalone));
         if (!in.standalone) {
@@ -281,6 +291,7 @@ Recorded saveElectronicManually(db::Connection& conn, const Account& account,
             if (slip.refusal) return refuse(slip.refusal->message, slip.refusal->caption);
             if (auto changed = slipChangedSinceFilled(conn, tr, in))
                 return refuse(changed->message, changed->caption);
+            if (askFirst({in.slipKey})) return r;
             updateInvoiceRow(conn, tr, in.slipKey, values);
             r.key = in.slipKey;
         } else {
@@ -289,6 +300,7 @@ Recorded saveElectronicManually(db::Connection& conn, const Account& account,
                 if (auto refused =
                         holdConsolidatedSlips(conn, tr, in.customerKey, in.coveredSlips, in.basis))
                     return refuse(refused->message, refused->caption);
+            if (in.batch && askFirst(in.coveredSlips)) return r;
             if (newKey == 0) newKey = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
             values.emplace_back(QStringLiteral("SAEGUM_PRINT_INT"), newKey);
             insertElectronicInvoiceRow(conn, tr, newKey, in.customerKey, values);

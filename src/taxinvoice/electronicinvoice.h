@@ -96,6 +96,9 @@ void insertElectronicInvoiceRow(db::Connection& conn, db::Transaction& tr, int k
 struct Recorded {
     bool recorded = false;  // false: refusal says why, nothing written
     QString refusal, caption;
+    // Not recorded: refusal is the question (caption kEarlierCaption) over the
+    // earlier electronic invoices that named the slips; saved again confirmed.
+    bool askFirst = false;
     int key = 0;
     int marked = 0;
 };
@@ -103,9 +106,11 @@ struct Recorded {
 // (refused when the slip carries a serial or another invoice covers it), or a
 // new kind-18 header whose SAEGUM_PRINT_INT is its own key, and for a batch
 // invoice the marking of its slips (refused when another invoice covers one).
-// The serial is "수동저장"; the VAT "0" for the exempt titles.
+// The serial is "수동저장"; the VAT "0" for the exempt titles. Slips an
+// accepted or pending electronic invoice named ask first, unless
+// confirmedEarlier.
 Recorded saveElectronicManually(db::Connection& conn, const Account& account,
-                                const ElectronicInvoice& in);
+                                const ElectronicInvoice& in, bool confirmedEarlier = false);
 
 inline const QString kManualSerial = kManualInvoiceSerial;
 inline const QString kDuplicateQuestion = QStringLiteral(

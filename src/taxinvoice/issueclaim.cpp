@@ -164,7 +164,7 @@ std::vector<EarlierIssue> earlierIssues(db::Connection& conn, db::Transaction& t
     return out;
 }
 
-QString earlierIssueQuestion(const std::vector<EarlierIssue>& issues) {
+QString earlierIssueQuestion(const std::vector<EarlierIssue>& issues, bool paper) {
     constexpr size_t kNamed = 10;
     const auto named = [](const EarlierIssue& e) {
         return QStringLiteral("일련번호 %1, 작성일자 %2")
@@ -216,7 +216,8 @@ QString earlierIssueQuestion(const std::vector<EarlierIssue>& issues) {
         parts << part;
     }
     return QStringLiteral("[재발행 확인] ") + parts.join(QStringLiteral("\r\r")) +
-           QStringLiteral("\r\r그래도 새 전자세금계산서를 발행하시겠습니까?");
+           (paper ? QStringLiteral("\r\r그래도 새 세금계산서를 발행하시겠습니까?")
+                  : QStringLiteral("\r\r그래도 새 전자세금계산서를 발행하시겠습니까?"));
 }
 
 namespace {

@@ -85,7 +85,9 @@ std::vector<EarlierIssue> pendingIssues(db::Connection& conn, db::Transaction& t
 // about before they claim: the accepted ones, then the pending ones.
 std::vector<EarlierIssue> earlierIssues(db::Connection& conn, db::Transaction& tr,
                                         const std::vector<int>& slipKeys);
-QString earlierIssueQuestion(const std::vector<EarlierIssue>& issues);
+// The question names the earlier electronic invoices; it ends asking for a
+// new electronic invoice, or for a paper one (paper: "세금계산서").
+QString earlierIssueQuestion(const std::vector<EarlierIssue>& issues, bool paper = false);
 inline const QString kEarlierCaption = QStringLiteral("재발행확인");
 
 // What a send carries beside its serial, kept with it: the numbers its

@@ -105,7 +105,8 @@ int updateInvoiceRow(db::Connection& conn, db::Transaction& tr, int key,
                         params, &tr);
 }
 
-SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice& in) {
+SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice& in,
+                                   bool confirmedEarlier) {
     SavedInvoice out;
     out.message = checkPaperSalesInvoice(in);
     if (!out.message.isEmpty()) {
@@ -188,6 +189,13 @@ SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice
                 r.status = SavedInvoice::Status::Refused;
                 r.message = refused->message;
                 r.caption = refused->caption;
+                return r;
+            }
+        if (in.consolidated && !confirmedEarlier)
+            if (const auto earlier = earlierIssues(conn, tr, in.coveredSlips); !earlier.empty()) {
+                r.status = SavedInvoice::Status::AskFirst;
+                r.message = earlierIssueQuestion(earlier, true);
+                r.caption = kEarlierCaption;
                 return r;
             }
         NewRowValues values = cols;

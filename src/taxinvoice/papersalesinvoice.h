@@ -60,10 +60,12 @@ QString checkPaperSalesInvoice(const PaperSalesInvoice& in);
 QString checkPaperSalesInvoicePrint(const PaperSalesInvoice& in);
 
 struct SavedInvoice {
-    enum class Status { Saved, Refused, SlipGone };
+    // AskFirst: nothing written; message asks whether to issue over the
+    // earlier electronic invoices that named the slips, then again confirmed.
+    enum class Status { Saved, Refused, SlipGone, AskFirst };
     Status status = Status::Saved;
     QString message;  // Refused: the check's message, or the slips another invoice covers
-    QString caption;  // Refused: its title (empty: kInputTitle)
+    QString caption;  // Refused: its title (empty: kInputTitle); AskFirst: kEarlierCaption
     int key = 0;      // the invoice row written
     int marked = 0;   // slips marked as covered
 };
@@ -74,8 +76,11 @@ struct SavedInvoice {
 // A duplicate found by the item's first 40 characters, the amounts, the date
 // and the customer is written over by its own key. A consolidated invoice
 // whose slips another invoice covers meanwhile, or whose slips changed or
-// went since "일괄집계", is refused, nothing written.
-SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice& in);
+// went since "일괄집계", is refused, nothing written. One whose slips an
+// accepted or pending electronic invoice named asks first (AskFirst), unless
+// confirmedEarlier.
+SavedInvoice savePaperSalesInvoice(db::Connection& conn, const PaperSalesInvoice& in,
+                                   bool confirmedEarlier = false);
 
 // The print row of the form as filled: the customer's columns, the slip the
 // list stands on (its key, kind and number; empty without one), the date only

@@ -14,7 +14,8 @@
 
 namespace vimbo::taxinvoice {
 
-SlipMark markSlipAsPaperInvoice(db::Connection& conn, int slipKey, int claim) {
+SlipMark markSlipAsPaperInvoice(db::Connection& conn, int slipKey, int claim,
+                                bool confirmedEarlier) {
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
         SlipMark out;
         const std::optional<int> customer = money::holdSlipCustomer(conn, tr, slipKey);
@@ -40,12 +41,20 @@ SlipMark markSlipAsPaperInvoice(db::Connection& conn, int slipKey, int claim) {
         // Its own paper invoice may be printed again; any other invoice's mark refuses.
         const bool ownPaper = !s[0].isNull() && s[0].toString() == QLatin1String("1") &&
                               s[1].toInt() == JunPu_GuBun_Code::SalesTaxInvoice;
-        if (!ownPaper)
+        if (!ownPaper) {
             if (auto conflict = holdSlipsToCover(conn, tr, {slipKey}, 0)) {
                 out.refusal = coverConflictMessage(*conflict);
                 out.caption = kConflictCaption;
                 return out;
             }
+            if (!confirmedEarlier)
+                if (const auto earlier = earlierIssues(conn, tr, {slipKey}); !earlier.empty()) {
+                    out.askFirst = true;
+                    out.refusal = earlierIssueQuestion(earlier, true);
+                    out.caption = kEarlierCaption;
+                    return out;
+                }
+        }
         const AuditStamp st = makeAuditStamp(conn, false);
         conn.execute(
             QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '1', SAEGUM_CODE_GUBUN = ?, "

@@ -19,12 +19,18 @@ namespace vimbo::taxinvoice {
 struct SlipMark {
     bool marked = false;
     QString refusal, caption;  // why not: the slip is gone, covered or sent electronically
+    // Not marked: refusal is the question (caption kEarlierCaption) over the
+    // earlier electronic invoices that named the slip; marked again confirmed.
+    bool askFirst = false;
 };
 // Writes the three columns by key, stamped as a post of the slip list, in one
 // transaction of its own, the slip's customer held first. A slip printed as
 // its paper invoice before is marked again; one that another invoice covers,
-// or that carries an electronic invoice's serial, is refused.
-SlipMark markSlipAsPaperInvoice(db::Connection& conn, int slipKey, int claim);
+// or that carries an electronic invoice's serial, is refused. A slip an
+// accepted or pending electronic invoice named asks first, unless
+// confirmedEarlier.
+SlipMark markSlipAsPaperInvoice(db::Connection& conn, int slipKey, int claim,
+                                bool confirmedEarlier = false);
 
 struct SlipInvoicePrint {
     QString templateFile;

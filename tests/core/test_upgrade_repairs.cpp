@@ -361,6 +361,44 @@ TEST(SignInRepairs, OwnStepOfVersionSeventeenAsksReleasedRecordsInTurn) {
     EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
 }
 
+// A database of our eighteenth own step gets, at its next sign-in, the guard
+// that refuses an older program's paper issues and manual saves: a session
+// without this release's mark writes no new sales invoice row, while this
+// release's sessions do.
+TEST(SignInRepairs, OwnStepOfVersionEighteenRefusesAnOlderProgramsPaperIssues) {
+    UpgradedOldDb u;
+    auto& c = u.c;
+    c->executeDdl(QStringLiteral("DROP TRIGGER %1").arg(QLatin1String(slips::kIssueGuardTrigger)));
+    c->clearStatementCache();
+    u.signInFromOwnStep(18);
+    c->clearStatementCache();
+    EXPECT_EQ(c->scalar(QStringLiteral("SELECT COUNT(*) FROM RDB$TRIGGERS WHERE "
+                                       "RDB$TRIGGER_NAME = ?"),
+                        {QString::fromLatin1(slips::kIssueGuardTrigger)})
+                  .toInt(),
+              1);
+    EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
+    const QString row = QStringLiteral(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, SAEGUM_PRINT) VALUES "
+        "(990001, 0, 16, '1')");
+    {
+        auto tr = c->begin();
+        EXPECT_NO_THROW(c->execute(row, {}, tr.get()));
+        tr->rollback();
+    }
+    auto tr = c->begin();
+    c->scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', '%1', NULL) FROM RDB$DATABASE")
+                  .arg(QLatin1String(slips::kReleaseVariable)),
+              {}, tr.get());
+    try {
+        c->execute(row, {}, tr.get());
+        ADD_FAILURE() << "written";
+    } catch (const db::UserExceptionError& e) {
+        EXPECT_EQ(e.userMessage(), QString::fromUtf8(db::kOldProgramExceptionText));
+    }
+    tr->rollback();
+}
+
 // A database our first own step already brought up gets the slip-number index
 // at its next sign-in.
 TEST(SignInRepairs, OwnStepOfAnEarlierVersionAddsTheSlipNumberIndex) {

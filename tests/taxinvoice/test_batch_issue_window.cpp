@@ -29,6 +29,7 @@
 #include "support/shippedtemplates.h"
 #include "support/whenmodal.h"
 #include "support/widgetdrive.h"
+#include "taxinvoice/issueclaim.h"
 #include "taxinvoice/windows/batchissueform.h"
 #include "taxinvoice/windows/registertaxinvoice.h"
 #include "invoice_forms.h"
@@ -260,6 +261,67 @@ TEST_F(BatchWindow, PaperWithoutAPrinterWritesNothingAndAFailedPrintSaysWhatWasS
                                          "세금계산서는 모두 저장했고, 그중 1건은 인쇄했습니다. "
                                          "\"인쇄만함\"은 선택한 세금계산서를 모두 다시 "
                                          "인쇄합니다.")});
+}
+
+// "인쇄 저장" asks before it covers slips an earlier electronic invoice named
+// (accepted, its row taken back since, as its serial keeps the slips): a no
+// leaves that customer's invoice unwritten and unprinted while the others
+// are saved and printed; a yes writes and prints it.
+TEST_F(BatchWindow, PaperPrintSaveAsksBeforeCoveringSlipsAnEarlierInvoiceNamed) {
+    settings::setSysUser(QStringLiteral("JJ_YESNO"), QStringLiteral("0"));
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED, SG_STATE) "
+        "VALUES ('V_EARLIER_1', 900, '2024-04-30', 1, 'ACCEPTED')"));
+    for (int slip : {11, 12})
+        h.conn().execute(QStringLiteral("INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP, "
+                                        "SG_GOGAEKCOUNT, SG_HEAD) VALUES ('V_EARLIER_1', ?, 1, 1)"),
+                         {slip});
+    mf->N27Click();
+    auto* w = qobject_cast<TMain_SaeGum_Print_Form*>(mf->subScreen());
+    ASSERT_TRUE(w) << rec.messages.join('|').toStdString();
+    w->ui->RzBitBtn96->click();  // 당월
+    ASSERT_EQ(w->list()->rowCount(), 2);
+    for (int row : {0, 1}) {
+        w->list()->moveTo(row);
+        w->DBGridEh2DblClick();
+    }
+    const auto slipMark = [&](int slip) {
+        return h.conn().scalar(
+            QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+            {slip});
+    };
+
+    rec.messages.clear();
+    rec.answer = false;
+    w->ui->RzBitBtn1->click();
+    ASSERT_FALSE(rec.messages.isEmpty());
+    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[ 거래처 ] 가나상사\r\r[재발행 확인]")))
+        << rec.messages[0].toStdString();
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("V_EARLIER_1")));
+    EXPECT_TRUE(
+        rec.messages[0].endsWith(QStringLiteral("그래도 새 세금계산서를 발행하시겠습니까?")));
+    EXPECT_EQ(rec.questionTitles.value(0), kEarlierCaption);
+    EXPECT_EQ(invoices(16), 1);
+    EXPECT_EQ(printed_, 1);
+    EXPECT_EQ(slipMark(11).toString(), QStringLiteral("0"));
+    EXPECT_TRUE(slipMark(13).isNull());
+    EXPECT_FALSE(w->rows().at(0).ticked);
+
+    // Only the first customer's row ticked, answered yes.
+    w->list()->moveTo(1);
+    w->DBGridEh2DblClick();
+    w->list()->moveTo(0);
+    w->DBGridEh2DblClick();
+    ASSERT_TRUE(w->rows().at(0).ticked);
+    ASSERT_FALSE(w->rows().at(1).ticked);
+    rec.messages.clear();
+    rec.answer = true;
+    w->ui->RzBitBtn1->click();
+    ASSERT_FALSE(rec.messages.isEmpty());
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("[재발행 확인]")));
+    EXPECT_EQ(invoices(16), 2);
+    EXPECT_EQ(printed_, 2);
+    EXPECT_TRUE(slipMark(11).isNull());
 }
 
 TEST_F(BatchWindow, ElectronicSendAndAMissingIdOpensTheSettingsAfterTheHandler) {

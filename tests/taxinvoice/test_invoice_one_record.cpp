@@ -541,3 +541,117 @@ TEST_F(OneRecord, AnOlderProgramsInvoicePathIsRefusedLikeAnyOtherWriter) {
     EXPECT_NO_THROW(c().execute(draw, {SendState::Sending}, tr.get()));
     tr->rollback();
 }
+
+// The previous release on an updated database issues nothing: its session
+// carries no mark of this release (or an older one), and every write that
+// issues, a new sales invoice row or a free slip put under an invoice's
+// marks, is refused with the update message, whichever path writes it (its
+// paper consolidation, paper batch, a slip's paper mark, both manual saves,
+// a hand-filled paper invoice), also over slips a pending serial named, and
+// nothing is written. Its other writes of the same slips pass, and this
+// release's sessions issue as before.
+TEST_F(OneRecord, AnOlderProgramIssuesNothingOnPaperNorByManualSave) {
+    for (int g = 1; g <= 6; ++g) addGroup(c(), g, 10 * g + 1);
+    // Group 5's slips named by a serial released without proof.
+    releaseUnknownClaim(c(), unclearIssue(c(), electronicConsolidation(c(), 5, {51, 52})));
+
+    PaperSalesInvoice hand = paperCovering(6, {}, QStringLiteral("수기"));
+    hand.consolidated = false;
+    const struct {
+        const char* what;
+        std::function<void(db::Connection&)> issue;
+    } paths[] = {
+        {"the paper consolidation",
+         [](db::Connection& x) {
+             savePaperSalesInvoice(x, paperConsolidation(x, 1, {11, 12}, QStringLiteral("사과")));
+         }},
+        {"the paper batch",
+         [](db::Connection& x) {
+             const std::optional<BatchRow> row = batchRowOf(x, false, 2);
+             ASSERT_TRUE(row);
+             savePaperBatchRow(x, batchRequest(false), *row, 0);
+         }},
+        {"a slip's paper mark", [](db::Connection& x) { markSlipAsPaperInvoice(x, 31, 0); }},
+        {"the manual save of a slip",
+         [](db::Connection& x) {
+             saveElectronicManually(x, shopAccount(), filledFrom(x, electronic(4, false, 41)));
+         }},
+        {"the manual save of a consolidation over a pending serial's slips",
+         [](db::Connection& x) {
+             saveElectronicManually(x, shopAccount(), electronicConsolidation(x, 5, {51, 52}),
+                                    true);
+         }},
+        {"a hand-filled paper invoice", [&](db::Connection& x) { savePaperSalesInvoice(x, hand); }},
+    };
+    // The same writes as the older program's own statements.
+    const struct {
+        const char* what;
+        const char* sql;
+    } writes[] = {
+        {"a paper invoice row",
+         "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, SAEGUM_CODE_GUBUN, "
+         "SAEGUM_PRINT, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY) VALUES (900, 1, 16, 16, '1', "
+         "'2024-05-31', 20000, 2000, 22000)"},
+        {"a manual save's row",
+         "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, SAEGUM_CODE_GUBUN, "
+         "SAEGUM_PRINT, TOP_SG_SERIALNUM, PANMAEDATE) VALUES (901, 1, 18, 18, '1', '수동저장', "
+         "'2024-05-31')"},
+        {"a consolidation's mark",
+         "UPDATE PANMAETOP SET SAEGUM_PRINT = NULL, SAEGUM_PRINT_INT = 900 WHERE "
+         "PANMAE_TOP_COUNT = 11"},
+        {"a slip's paper mark",
+         "UPDATE PANMAETOP SET SAEGUM_PRINT = '1', SAEGUM_CODE_GUBUN = 16 WHERE PANMAE_TOP_COUNT "
+         "= 31"},
+        {"a slip's manual save",
+         "UPDATE PANMAETOP SET SAEGUM_PRINT = '1', SAEGUM_CODE_GUBUN = 18, TOP_SG_SERIALNUM = "
+         "'수동저장' WHERE PANMAE_TOP_COUNT = 51"},
+    };
+    auto older = h.t.secondConnection();
+    const QStringList before =
+        h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+    for (const QVariant& release : {QVariant(), QVariant(QStringLiteral("1")),
+                                    QVariant(QString::number(slips::kInvoicePathRelease - 1))}) {
+        SCOPED_TRACE(release.toString().toStdString());
+        {
+            auto session = older->begin();
+            older->scalar(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', '%1', ?) FROM "
+                                         "RDB$DATABASE")
+                              .arg(QLatin1String(slips::kReleaseVariable)),
+                          {release}, session.get());
+            session->commit();
+        }
+        for (const auto& p : paths) {
+            SCOPED_TRACE(p.what);
+            expectToldToUpdate([&] { p.issue(*older); });
+        }
+        for (const auto& w : writes) {
+            SCOPED_TRACE(w.what);
+            auto tr = older->begin();
+            expectToldToUpdate([&] { older->execute(QString::fromUtf8(w.sql), {}, tr.get()); });
+            tr->rollback();
+        }
+        // Its other writes of the same slips pass.
+        auto tr = older->begin();
+        EXPECT_NO_THROW(older->execute(
+            QStringLiteral("UPDATE PANMAETOP SET TOPGITAN2 = 12000, GITANAME1 = 'x' WHERE "
+                           "PANMAE_TOP_COUNT IN (11, 31, 51)"),
+            {}, tr.get()));
+        tr->rollback();
+    }
+    EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), before);
+
+    // This release's session writes the same.
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.what);
+        auto tr = c().begin();
+        EXPECT_NO_THROW(c().execute(QString::fromUtf8(w.sql), {}, tr.get()));
+        tr->rollback();
+    }
+    for (const auto& p : paths) {
+        SCOPED_TRACE(p.what);
+        EXPECT_EQ(refusalOf([&] { p.issue(c()); }), QString());
+    }
+    EXPECT_EQ(column(c(), 11, "SAEGUM_PRINT_INT").toInt() != 0, true);
+    EXPECT_EQ(column(c(), 31, "SAEGUM_PRINT").toString(), "1");
+    EXPECT_EQ(column(c(), 41, "TOP_SG_SERIALNUM").toString(), kManualSerial);
+}

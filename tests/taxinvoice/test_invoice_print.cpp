@@ -22,6 +22,7 @@
 #include "sales/windows/panmaeinform.h"
 #include "core/ui/radiogroup.h"
 #include "support/shippedtemplates.h"
+#include "taxinvoice/issueclaim.h"
 #include "taxinvoice/windows/amountedit.h"
 #include "taxinvoice/windows/panmaeoutsaegumform.h"
 #include "taxinvoice/windows/registertaxinvoice.h"
@@ -478,6 +479,41 @@ TEST_F(SlipInvoice, MarksPrintsAndKeepsThePaperFamily) {
     // The editor's next post keeps the mark.
     e->close();
     EXPECT_EQ(slip("SAEGUM_PRINT").toString(), "1");
+}
+
+// A slip an earlier electronic invoice named (accepted, its row taken back
+// since, as its serial keeps the slip) asks before "저장만함" marks it as its
+// paper invoice: no leaves it unmarked with the form open, yes marks it.
+TEST_F(SlipInvoice, ASlipAnEarlierInvoiceNamedAsksBeforeItsPaperMark) {
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED, SG_STATE) "
+        "VALUES ('V_EARLIER_50', 900, '2024-04-30', 1, 'ACCEPTED')"));
+    h.conn().execute(QStringLiteral(
+        "INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP, SG_GOGAEKCOUNT, SG_HEAD) VALUES "
+        "('V_EARLIER_50', 50, 1, 1)"));
+    auto e = editorOn();
+    rec.answer = false;
+    bool stayed = false;
+    pressInvoice(*e, [&](TPanMae_Out_SaeGum_Form& d) {
+        d.RzBitBtn4->click();
+        stayed = d.isVisible();
+    });
+    EXPECT_TRUE(stayed);
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[재발행 확인]")));
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("V_EARLIER_50")));
+    EXPECT_TRUE(
+        rec.messages[0].endsWith(QStringLiteral("그래도 새 세금계산서를 발행하시겠습니까?")));
+    EXPECT_EQ(rec.questionTitles.value(0), kEarlierCaption);
+    EXPECT_EQ(slip("SAEGUM_PRINT").toString(), "0");
+
+    rec.messages.clear();
+    rec.answer = true;
+    pressInvoice(*e, [&](TPanMae_Out_SaeGum_Form& d) { d.RzBitBtn4->click(); });
+    EXPECT_EQ(slip("SAEGUM_PRINT").toString(), "1");
+    EXPECT_EQ(rec.messages.value(1),
+              "[ 저장완료 ] 본 내용을 세금계산서관리에 저장완료 했습니다...");
+    e->close();
 }
 
 TEST_F(SlipInvoice, PrintOnlyAndTheTemplateByInvoiceKind) {

@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QThread>
 #include <functional>
+#include <iterator>
+#include <map>
 
 #include "claim_fixture.h"
 #include "core/session.h"
@@ -20,7 +22,9 @@
 #include "core/slips/releasedrecord.h"
 #include "customers/test_hub_fixture.h"
 #include "taxinvoice/claimsettle.h"
+#include "taxinvoice/invoicelists.h"
 #include "taxinvoice/issueclaim.h"
+#include "taxinvoice/slipinvoice.h"
 #include "taxinvoice/windows/managementforms.h"
 
 using namespace vimbo;
@@ -160,6 +164,124 @@ TEST_F(PendingRecords, EachIssuePathAsksBeforeSendingSlipsAPendingSerialNamed) {
         EXPECT_TRUE(yes.sent) << yes.message.toStdString();
         EXPECT_EQ(sends(service), sent + 1);
     }
+}
+
+// The paper paths and both manual saves ask as the electronic ones do before
+// they cover slips an earlier electronic invoice named, pending (released
+// without proof) or accepted (taken back since): "[재발행 확인]" naming it,
+// for paper asking for a new 세금계산서; asked, nothing is written, and
+// only the confirmed save (the clerk's yes) writes. Slips no earlier invoice
+// named are written at once.
+TEST_F(PendingRecords, EachPaperAndManualPathAsksBeforeCoveringSlipsAnEarlierInvoiceNamed) {
+    enum class Earlier { Pending, Accepted, None };
+    struct Done {
+        bool asked = false, written = false;
+        QString message, caption;
+    };
+    const struct {
+        const char* path;
+        bool paper;
+        std::function<Done(int customer, bool confirmed)> issue;
+    } paths[] = {
+        {"the paper consolidation", true,
+         [&](int g, bool confirmed) {
+             const SavedInvoice r =
+                 savePaperSalesInvoice(c(), paperFrom(consolidated(c(), g, false), g), confirmed);
+             return Done{r.status == SavedInvoice::Status::AskFirst,
+                         r.status == SavedInvoice::Status::Saved, r.message, r.caption};
+         }},
+        {"the paper batch", true,
+         [&](int g, bool confirmed) {
+             const std::optional<BatchRow> row = batchRowOf(c(), false, g);
+             EXPECT_TRUE(row);
+             if (!row) return Done{};
+             const BatchSaved r = savePaperBatchRow(c(), batchRequest(false), *row, 0, confirmed);
+             return Done{!r.askFirst.isEmpty(), r.askFirst.isEmpty() && r.refusal.isEmpty(),
+                         r.askFirst.isEmpty() ? r.refusal : r.askFirst,
+                         r.askFirst.isEmpty() ? QString() : kEarlierCaption};
+         }},
+        {"a slip's paper mark", true,
+         [&](int g, bool confirmed) {
+             const SlipMark r = markSlipAsPaperInvoice(c(), 10 * g, 0, confirmed);
+             return Done{r.askFirst, r.marked, r.refusal, r.caption};
+         }},
+        {"the manual save of a slip", false,
+         [&](int g, bool confirmed) {
+             const Recorded r = saveElectronicManually(
+                 c(), shopAccount(), filledFrom(c(), electronic(g, false, 10 * g)), confirmed);
+             return Done{r.askFirst, r.recorded, r.refusal, r.caption};
+         }},
+        {"the manual save of a consolidation", false,
+         [&](int g, bool confirmed) {
+             const Recorded r = saveElectronicManually(
+                 c(), shopAccount(), electronicFrom(consolidated(c(), g, true), g), confirmed);
+             return Done{r.askFirst, r.recorded, r.refusal, r.caption};
+         }},
+    };
+    constexpr int kPaths = int(std::size(paths));
+    const Earlier states[] = {Earlier::Pending, Earlier::Accepted, Earlier::None};
+    // One customer per path and earlier invoice, its two slips 10g and 10g+1.
+    const auto group = [](int path, int state) { return 1 + path * 3 + state; };
+    for (int p = 0; p < kPaths; ++p)
+        for (int s = 0; s < 3; ++s) addGroup(c(), group(p, s), 10 * group(p, s));
+    std::map<int, QString> serials;  // by customer
+    for (int p = 0; p < kPaths; ++p) {
+        const int g = group(p, 0);
+        const IssueResult r =
+            unclearIssue(c(), electronicConsolidation(c(), g, {10 * g, 10 * g + 1}));
+        releaseUnknownClaim(c(), r);
+        serials[g] = r.serial;
+    }
+    EdiStandIn service;
+    ASSERT_TRUE(service.started());
+    for (int p = 0; p < kPaths; ++p) {
+        const int g = group(p, 1);
+        ElectronicInvoice in = electronicConsolidation(c(), g, {10 * g, 10 * g + 1});
+        const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        ASSERT_EQ(r.status, S::Accepted) << r.message.toStdString();
+        ASSERT_TRUE(takeBackInvoice(c(), r.key, TakeBackButton::ElectronicPage).done);
+        serials[g] = r.serial;
+    }
+
+    const int sent = sends(service);
+    for (int p = 0; p < kPaths; ++p) {
+        SCOPED_TRACE(paths[p].path);
+        for (int s = 0; s < 3; ++s) {
+            SCOPED_TRACE(s);
+            const int g = group(p, s);
+            const QStringList before =
+                h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+            const Done first = paths[p].issue(g, false);
+            if (states[s] == Earlier::None) {
+                EXPECT_FALSE(first.asked) << first.message.toStdString();
+                EXPECT_TRUE(first.written) << first.message.toStdString();
+                continue;
+            }
+            // Asked: the clerk's no leaves everything as it was.
+            ASSERT_TRUE(first.asked) << first.message.toStdString();
+            EXPECT_FALSE(first.written);
+            EXPECT_EQ(first.caption, kEarlierCaption);
+            EXPECT_TRUE(first.message.startsWith(QStringLiteral("[재발행 확인]")));
+            EXPECT_TRUE(first.message.contains(serials[g])) << first.message.toStdString();
+            EXPECT_TRUE(first.message.contains(states[s] == Earlier::Pending
+                                                   ? QStringLiteral("발행 요청을 취소한")
+                                                   : QStringLiteral("발행된 적이 있습니다")))
+                << first.message.toStdString();
+            EXPECT_TRUE(first.message.endsWith(
+                paths[p].paper ? QStringLiteral("그래도 새 세금계산서를 발행하시겠습니까?")
+                               : QStringLiteral("그래도 새 전자세금계산서를 발행하시겠습니까?")))
+                << first.message.toStdString();
+            EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")),
+                      before);
+            EXPECT_EQ(column(c(), 10 * g, "SAEGUM_PRINT").toString(), "0");
+            // The clerk's yes writes.
+            const Done yes = paths[p].issue(g, true);
+            EXPECT_TRUE(yes.written) << yes.message.toStdString();
+            EXPECT_NE(column(c(), 10 * g, "SAEGUM_PRINT").toString(), "0");
+        }
+    }
+    // None of them sends anything.
+    EXPECT_EQ(sends(service), sent);
 }
 
 // Two hundred records the service does not know: each settle asks about fifty

@@ -15,6 +15,7 @@
 
 #include "core/db/codec.h"
 #include "core/numbers.h"
+#include "core/slips/invoiceguard.h"
 #include "core/stopsignals.h"
 
 using namespace Firebird;
@@ -847,6 +848,15 @@ void Connection::open(const ConnectOptions& options, int pageSize) {
                             : prov->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
                                                    dpb->getBuffer(&st));
     });
+    // The session carries this program's release: the database's guard lets
+    // only this release's sessions issue an invoice (core/slips/invoiceguard.h).
+    Transaction own(*this, TxOptions{});
+    QueryResult mark;
+    run(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', '%1', '%2') FROM RDB$DATABASE")
+            .arg(QLatin1String(slips::kReleaseVariable))
+            .arg(slips::kInvoicePathRelease),
+        {}, own, &mark);
+    own.commit();
 }
 
 // The engine installs its signal handlers when it starts; the program's own

@@ -265,6 +265,37 @@ QString heldShape(const QString& alias) {
     return QStringLiteral("(%1 OR %2)").arg(ownHoldSql(alias), coverCandidate(alias));
 }
 
+// The issue guard: an older program's session (without this release's mark)
+// writes no new sales invoice row and puts no free slip under an invoice's
+// marks. Nothing when a column it reads is missing.
+QString issueGuardDdl(const QHash<QString, Shape>& header) {
+    for (const char* c : {"JUNPU_GUBUN", "SAEGUM_PRINT", "SAEGUM_PRINT_INT", "SAEGUM_CODE_GUBUN",
+                          "TOP_SG_SERIALNUM", "TOP_SG_SEND_STATE"})
+        if (!header.contains(QLatin1String(c))) return {};
+    const QString marks =
+        boundChange({QStringLiteral("JUNPU_GUBUN"), QStringLiteral("SAEGUM_PRINT"),
+                     QStringLiteral("SAEGUM_PRINT_INT"), QStringLiteral("SAEGUM_CODE_GUBUN"),
+                     QStringLiteral("TOP_SG_SERIALNUM"), QStringLiteral("TOP_SG_SEND_STATE")},
+                    header);
+    // clang-format off
+    return QStringLiteral(
+               "CREATE OR ALTER TRIGGER %1 FOR PANMAETOP ACTIVE BEFORE INSERT OR UPDATE POSITION 2 AS\n"
+               "BEGIN\n"
+               "  IF (RDB$GET_CONTEXT('USER_SESSION', '%2') IS NOT DISTINCT FROM '%3') THEN EXIT;\n"
+               "  IF (INSERTING) THEN\n"
+               "  BEGIN\n"
+               "    IF (COALESCE(NEW.JUNPU_GUBUN, 0) IN (%4)) THEN EXCEPTION %5;\n"
+               "    EXIT;\n"
+               "  END\n"
+               "  IF (NOT (%6)) THEN EXIT;\n"
+               "  IF (NOT %7 AND %8) THEN EXCEPTION %5;\n"
+               "END")
+        .arg(QLatin1String(kIssueGuardTrigger), QLatin1String(kReleaseVariable), kPathMark,
+             rowKindList(), QLatin1String(db::kOldProgramException), marks,
+             heldShape(QStringLiteral("OLD")), heldShape(QStringLiteral("NEW")));
+    // clang-format on
+}
+
 bool headOfficeColumns(const QHash<QString, Shape>& header, const QHash<QString, Shape>& lines,
                        const QHash<QString, Shape>& customers);
 
@@ -575,6 +606,7 @@ QStringList invoiceGuardDdl(db::Connection& conn) {
                              QString::fromUtf8(db::kOldProgramExceptionText)),
                     header, line};
     ddl << freedSlipDdl(conn, headerShapes);
+    if (const QString issue = issueGuardDdl(headerShapes); !issue.isEmpty()) ddl << issue;
     if (const QString claim = serialClaimDdl(conn); !claim.isEmpty()) ddl << claim;
     return ddl;
 }

@@ -129,13 +129,23 @@ inline constexpr char kFreedLinesTrigger[] = "PANMAETOP_FREED_LINES";
 // (db::kOldProgramException) tells that PC to update. It follows the own
 // step's version (core/upgrade/steps.h checks that they agree), and that step
 // rebuilds the triggers with it.
-inline constexpr int kInvoicePathRelease = 18;
+inline constexpr int kInvoicePathRelease = 19;
 // A claim's serial: a serial drawn "SENDING" (TOP_SG_SERIAL) is written only
 // by a claim that marked its transaction (markInvoiceClaim); an older
 // program's claim, which marks nothing, is refused there, before it marks any
 // slip or sends anything, with the same refusal.
 inline constexpr char kSerialClaimTrigger[] = "TOP_SG_SERIAL_CLAIM";
 void markInvoiceClaim(db::Connection& conn, db::Transaction& tr);
+// An issue's writes: every attachment of this program marks its session with
+// this release (kReleaseVariable, set at attach by the data layer); a new
+// sales invoice row (kinds 16 and 18) or a slip put under an invoice's marks
+// (its own mark or serial, or an empty mark naming an invoice) written from a
+// session without it, an older program's paper issue or manual save, is
+// refused with the same refusal. The session's mark is not a path's: this
+// release's writers of those rows (its issues, imports, the late acceptance)
+// pass whatever path they take.
+inline constexpr char kReleaseVariable[] = "VIMBO_RELEASE";
+inline constexpr char kIssueGuardTrigger[] = "PANMAETOP_ISSUE_GUARD";
 
 // The update's mending of what earlier releases left, one pass over the
 // slips with their customers: an empty serial becomes NULL, and every free

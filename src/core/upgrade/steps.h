@@ -89,7 +89,12 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     one box for the administrator naming the invoices it found (stood again
 //     with slips apart or doubled; issued to a head office the slips' customers
 //     no longer have).
-constexpr int kOwnStepVersion = 18;
+// 19: the guard's refusal of an older program's paper issues and manual saves
+//     (a new sales invoice row, a slip put under an invoice's marks, from a
+//     session without this release's mark: the trigger PANMAETOP_ISSUE_GUARD;
+//     core/slips/invoiceguard.h), with the guard's triggers rebuilt for this
+//     release's invoice paths.
+constexpr int kOwnStepVersion = 19;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,
               "the invoice path's mark follows the own step's version");

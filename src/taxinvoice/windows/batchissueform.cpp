@@ -416,14 +416,30 @@ void TMain_SaeGum_Print_Form::RzBitBtn5Click() {
 bool TMain_SaeGum_Print_Form::saveTicked() {
     const BatchRequest q = listedRequest();
     const std::vector<BatchRow> all = rows();
-    int lastCustomer = 0, lastInvoice = 0;
+    int lastCustomer = 0, lastInvoice = 0, saved = 0, declined = 0;
     QStringList refusals;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
         for (size_t i = 0; i < all.size(); ++i) {
             if (!all[i].ticked) continue;
-            const BatchSaved s = savePaperBatchRow(*DM1->pFIBDatabase1, q, all[i], claim());
+            BatchSaved s = savePaperBatchRow(*DM1->pFIBDatabase1, q, all[i], claim());
             BatchRow row = all[i];
+            if (!s.askFirst.isEmpty()) {
+                // Its slips were in an earlier electronic invoice: only a yes
+                // writes it; a no leaves it unwritten and unprinted.
+                QApplication::restoreOverrideCursor();
+                const bool yes =
+                    ui::askYesNo(QStringLiteral("[ 거래처 ] %1\r\r").arg(row.name) + s.askFirst,
+                                 kEarlierCaption, ui::Icon::Warning);
+                QApplication::setOverrideCursor(Qt::WaitCursor);
+                if (!yes) {
+                    row.ticked = false;
+                    writeRow(int(i), row);
+                    ++declined;
+                    continue;
+                }
+                s = savePaperBatchRow(*DM1->pFIBDatabase1, q, all[i], claim(), true);
+            }
             if (!s.refusal.isEmpty()) {
                 // Not written: not printed either.
                 row.ticked = false;
@@ -433,6 +449,7 @@ bool TMain_SaeGum_Print_Form::saveTicked() {
             }
             row.slipNumber = s.slipNumber;
             writeRow(int(i), row);
+            ++saved;
             lastCustomer = row.customerKey;
             lastInvoice = s.key;
             QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -446,7 +463,8 @@ bool TMain_SaeGum_Print_Form::saveTicked() {
     if (lastInvoice) relocate(lastCustomer, lastInvoice, customers::hub::oldestFirst());
     if (!refusals.isEmpty())
         ui::showMessage(refusals.join(QStringLiteral("\r\r")), kConflictCaption, ui::Icon::Warning);
-    return true;
+    // Every invoice declined at the question: nothing to print or call saved.
+    return saved > 0 || declined == 0;
 }
 
 void TMain_SaeGum_Print_Form::RzBitBtn4Click() {

@@ -153,8 +153,13 @@ TPanMae_Out_SaeGum_Form::TPanMae_Out_SaeGum_Form(QWidget* parent, const QVariant
 }
 
 bool TPanMae_Out_SaeGum_Form::mark() {
-    const SlipMark m = markSlipAsPaperInvoice(*DM1->pFIBDatabase1, slipKey_,
-                                              std::max(0, RzRadioGroup1->itemIndex()));
+    const int claim = std::max(0, RzRadioGroup1->itemIndex());
+    SlipMark m = markSlipAsPaperInvoice(*DM1->pFIBDatabase1, slipKey_, claim);
+    if (m.askFirst) {
+        // The slip was in an earlier electronic invoice: only a yes marks it.
+        if (!ui::askYesNo(m.refusal, m.caption, ui::Icon::Warning)) return false;
+        m = markSlipAsPaperInvoice(*DM1->pFIBDatabase1, slipKey_, claim, true);
+    }
     if (!m.marked) {
         ui::showMessage(m.refusal, m.caption, ui::Icon::Warning);
         return false;

@@ -396,7 +396,12 @@ bool TPanMae_Out_SaeGum_JJ_Form::manualSave() {
             in.doc.vat = 0;
             amounts_->setQuietly(ui->CurrencyEdit2, 0.0);
         }
-        const Recorded rec = saveElectronicManually(*DM1->pFIBDatabase1, readAccount(), in);
+        Recorded rec = saveElectronicManually(*DM1->pFIBDatabase1, readAccount(), in);
+        if (rec.askFirst) {
+            // Its slips were in an earlier electronic invoice: only a yes saves.
+            if (!ui::askYesNo(rec.refusal, rec.caption, ui::Icon::Warning)) return;
+            rec = saveElectronicManually(*DM1->pFIBDatabase1, readAccount(), in, true);
+        }
         if (!rec.recorded) {
             ui::showMessage(rec.refusal, rec.caption, ui::Icon::Warning);
             return;

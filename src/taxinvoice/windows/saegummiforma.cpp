@@ -194,7 +194,12 @@ bool TSaeGumMiFormA::save() {
             const QSignalBlocker quiet(ui->CurrencyEdit2);
             ui->CurrencyEdit2->setAmount(0.0);
         }
-        const SavedInvoice r = savePaperSalesInvoice(*DM1->pFIBDatabase1, in);
+        SavedInvoice r = savePaperSalesInvoice(*DM1->pFIBDatabase1, in);
+        if (r.status == SavedInvoice::Status::AskFirst) {
+            // Its slips were in an earlier electronic invoice: only a yes writes.
+            if (!ui::askYesNo(r.message, r.caption, ui::Icon::Warning)) return;
+            r = savePaperSalesInvoice(*DM1->pFIBDatabase1, in, true);
+        }
         if (r.status == SavedInvoice::Status::SlipGone) {
             ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
             return;
