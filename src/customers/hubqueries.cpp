@@ -87,6 +87,13 @@ NewestCut newestCut(db::Connection& conn, db::Transaction* tr, const QVariant& c
     return {r.rows.front()[0] == cut ? Cut::From : Cut::After, cut};
 }
 
+// The customer the slip list opens on (null without one).
+QVariant listedCustomer(const db::Dataset& top) {
+    const db::Dataset* go = top.master();
+    return go && go->isOpen() && !go->isEmpty() ? go->value(QStringLiteral("GOGAEKCOUNT"))
+                                                : QVariant();
+}
+
 // Before every open of the slip list in one of its newest-100 forms (a
 // master-detail reopen on another customer too): the cut of the customer it
 // opens on, read once and passed as a value.
@@ -94,10 +101,7 @@ void followNewestCut(db::Dataset& top) {
     for (const bool oldest : {false, true})
         for (const Cut c : {Cut::None, Cut::After, Cut::From}) {
             if (top.selectSql() != newestSlipsSql(c, oldest)) continue;
-            const db::Dataset* go = top.master();
-            const QVariant customer = go && go->isOpen() && !go->isEmpty()
-                                          ? go->value(QStringLiteral("GOGAEKCOUNT"))
-                                          : QVariant();
+            const QVariant customer = listedCustomer(top);
             const NewestCut cut = customer.isNull()
                                       ? NewestCut{}
                                       : newestCut(*top.connection(), top.transaction(), customer);
@@ -105,6 +109,17 @@ void followNewestCut(db::Dataset& top) {
             top.setParam(QStringLiteral("A_S_Top_A"), cut.date);
             return;
         }
+}
+
+// Before every open of the customer's slip list: its receivable walked, then
+// the cut followed.
+void beforeSlipListOpen(db::Dataset& top) {
+    // A list read inside a caller's transaction is that caller's to walk: a
+    // walk of its own would wait for the rows the caller holds.
+    const QVariant customer = listedCustomer(top);
+    if (!customer.isNull() && top.connection() && !top.transaction() && !top.master()->editing())
+        money::walkShownBalance(*top.connection(), customer.toInt());
+    followNewestCut(top);
 }
 
 }  // namespace
@@ -193,7 +208,7 @@ void reloadSlipList(TDM1& dm, bool oldestFirst) {
     }
     top.clearParams();
     setSlipParams(top);
-    top.setBeforeOpen(followNewestCut);
+    top.setBeforeOpen(beforeSlipListOpen);
     // Opened in its form without a cut; the open reads the customer's cut
     // and takes the form that cut asks for.
     dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"),
@@ -206,6 +221,7 @@ void reloadAllSlips(TDM1& dm, bool oldestFirst) {
     db::Dataset& top = ds(dm, "PanTop_Query1");
     top.clearParams();
     setSlipParams(top);
+    top.setBeforeOpen(beforeSlipListOpen);
     dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"), kListWhere, {},
                    slipOrder(oldestFirst), 0);
     if (oldestFirst && top.isOpen()) top.last();
@@ -215,6 +231,7 @@ void openOpenerSlips(TDM1& dm, bool oldestFirst) {
     db::Dataset& top = ds(dm, "PanTop_Query1");
     top.clearParams();
     setSlipParams(top);
+    top.setBeforeOpen(beforeSlipListOpen);
     dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"), kListWhere, {},
                    slipOrder(oldestFirst), oldestFirst ? 0 : 300);
     if (oldestFirst && top.isOpen()) top.last();
@@ -265,6 +282,14 @@ void recomputeCurrentBalance(TDM1& dm) {
     db::Dataset& go = ds(dm, "Go_Query1");
     if (go.isOpen() && !go.isEmpty())
         money::settleCustomerBalance(*dm.pFIBDatabase1, go.integer(QStringLiteral("GOGAEKCOUNT")));
+}
+
+bool walkChosenCustomer(TDM1& dm) {
+    db::Dataset& go = ds(dm, "Go_Query1");
+    if (!go.isOpen() || go.isEmpty() || go.editing() || !go.hasField(QStringLiteral("GOGAEKCOUNT")))
+        return false;
+    const QVariant customer = go.value(QStringLiteral("GOGAEKCOUNT"));
+    return !customer.isNull() && money::walkShownBalance(*dm.pFIBDatabase1, customer.toInt());
 }
 
 bool relocateSlip(TDM1& dm, int key) {

@@ -50,6 +50,9 @@ void openOpenerCustomers(TDM1& dm, int setting);
 // that date, the slips of that date are shown instead of none. Every open of
 // the list (also the master-detail reopen on another customer) reads that
 // customer's cut once and passes it to the list as a value.
+// Every open of the list first walks what is due of that customer's running
+// receivable (walkChosenCustomer), so the list and the customer's total show
+// a walked receivable.
 void reloadSlipList(TDM1& dm, bool oldestFirst);
 // Every slip of the customer.
 void reloadAllSlips(TDM1& dm, bool oldestFirst);
@@ -72,6 +75,10 @@ bool showSlipInList(TDM1& dm, int key);
 // what some write left for the next walk, and writes the customer's total;
 // tells the windows after the commit.
 void recomputeCurrentBalance(TDM1& dm);
+// Choosing a customer: what is due of Go_Query1's current customer walked
+// (money::walkShownBalance), nothing when none is due or the row is being
+// edited. True when it walked; the data module then rereads the row.
+bool walkChosenCustomer(TDM1& dm);
 // After an entry window committed slip key: the running receivable walked
 // and the list standing on the slip.
 bool relocateSlip(TDM1& dm, int key);

@@ -1,8 +1,9 @@
 #include "customers/newslips.h"
 
 #include "core/db/dataset.h"
-#include "core/editrights.h"
 #include "core/db/keys.h"
+#include "core/editrights.h"
+#include "core/money/balance.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips/slips.h"
@@ -83,6 +84,10 @@ NewHeader writeNewHeader(TDM1& dm, Command command, const AccountTexts& account)
     if (!working.isValid()) working = Server_Now(conn).date();
     const QString workingText = working.toString(QStringLiteral("yyyy-MM-dd"));
     const bool carriesBalance = command == Command::Sale || command == Command::Purchase;
+
+    // The previous balance and the receivable the entry window shows count
+    // every slip, one whose editor never closed too.
+    if (!go.editing()) money::walkShownBalance(conn, customer);
 
     NewHeader out;
     out.vat = vatModeFor(command, go.text(column("JAMGO_1")));

@@ -1,5 +1,6 @@
 #include "ledgers/customerdocs.h"
 
+#include "core/money/balance.h"
 #include "core/money/detail.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
@@ -106,6 +107,7 @@ QString letterDate(const QDate& date) {
 QDate documentDay(db::Connection& conn) { return money::detail::workingDate(conn); }
 
 double storedReceivable(db::Connection& conn, int customerKey) {
+    money::walkShownBalance(conn, customerKey);
     return conn
         .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
                 {customerKey})

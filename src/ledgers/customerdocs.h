@@ -26,7 +26,8 @@ QString letterNumber(db::Connection& conn, int customerKey, const QDate& working
 // The day the documents are dated by: the session's working date, before a
 // sign-in the server's date.
 QDate documentDay(db::Connection& conn);
-// The customer's receivable as stored (TOTALMISUPAY; 0 when empty or gone).
+// The customer's receivable as stored (TOTALMISUPAY; 0 when empty or gone),
+// after what is due of it was walked.
 double storedReceivable(db::Connection& conn, int customerKey);
 
 // The letter date as the letter prints it: "2025년 03월 05일".

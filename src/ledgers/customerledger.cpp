@@ -10,6 +10,7 @@
 #include "core/db/codec.h"
 #include "core/db/rowsort.h"
 #include "core/messages.h"
+#include "core/money/balance.h"
 #include "core/money/rounding.h"
 #include "core/money/vatsplit.h"
 #include "core/settings.h"
@@ -399,6 +400,8 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
                                ? settings::lanCon1(QStringLiteral("P_GITA_13")).trimmed()
                                : rq.gita13;
     const QDate end = rq.to.addDays(1);
+    // The balances the ledger prints are walked ones.
+    money::walkShownBalance(conn, rq.customerKey);
     db::TxOptions opt;
     opt.readOnly = true;
     opt.snapshot = true;

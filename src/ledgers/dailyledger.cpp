@@ -5,6 +5,7 @@
 #include "core/displayformat.h"
 #include "core/money/rounding.h"
 #include "core/slips/invoicemarks.h"
+#include "core/slips/slips.h"
 
 namespace vimbo::ledgers::daily {
 
@@ -34,8 +35,9 @@ std::vector<AccountDay> accounts(db::Connection& conn, const QDate& day) {
                        "THEN COALESCE(IBGUM_PAY1, 0) ELSE 0 END), "
                        "SUM(CASE WHEN PANMAEDATE = ? AND SUIB_JICHUL_GUBUN_S IN (?, ?) "
                        "THEN COALESCE(MAEIB_MISU_PAY, 0) ELSE 0 END) "
-                       "FROM PANMAETOP WHERE BANK_NAME_S1 <> '' AND BANK_NAME_S2 <> '' "
-                       "GROUP BY BANK_NAME_S1, BANK_NAME_S2"),
+                       "FROM PANMAETOP WHERE BANK_NAME_S1 <> '' AND BANK_NAME_S2 <> '' AND ") +
+            listedSlipSql(QStringLiteral("PANMAETOP")) +
+            QStringLiteral(" GROUP BY BANK_NAME_S1, BANK_NAME_S2"),
         {day, kIncome, kExpense, day, kIncome, kExpense, day, kIncome, kExpense});
     std::vector<AccountDay> out;
     for (const db::Row& row : r.rows) {
@@ -86,7 +88,8 @@ db::QueryResult moneyRows(db::Connection& conn, const QDate& day, const QString&
     QString sql = QStringLiteral("SELECT ") + QLatin1String(kMoneyRowColumns) +
                   QStringLiteral(
                       " FROM PANMAETOP WHERE PANMAEDATE = ? AND SUIB_JICHUL_GUBUN_S IN (?, ?) "
-                      "AND (IBGUM_PAY1 <> 0 OR MAEIB_MISU_PAY <> 0)");
+                      "AND (IBGUM_PAY1 <> 0 OR MAEIB_MISU_PAY <> 0) AND ") +
+                  listedSlipSql(QStringLiteral("PANMAETOP"));
     db::Params params{day, kIncome, kExpense};
     if (name.isNull()) {
         sql += QStringLiteral(
@@ -121,13 +124,15 @@ db::QueryResult tradeSlips(db::Connection& conn, const QDate& day) {
     };
     const QString slips = marks(kTradeSlips);
     const QString invoices = marks(kSalesInvoices + kPurchaseInvoices);
-    // An invoice counts as the invoice lists count it: a taken-back one not.
+    // An invoice counts as the invoice lists count it: a taken-back one not;
+    // a header still being written is in no list.
     return conn.select(
         QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAEDATE = ? AND (JUNPU_GUBUN_S IN (%2) "
-                       "OR (JUNPU_GUBUN_S IN (%3) AND %4)) ORDER BY PANMAEDATE, JUNPU_GUBUN_S, "
-                       "BANK_NAME_S1, BANK_NAME_S2")
+                       "OR (JUNPU_GUBUN_S IN (%3) AND %4)) AND %5 ORDER BY PANMAEDATE, "
+                       "JUNPU_GUBUN_S, BANK_NAME_S1, BANK_NAME_S2")
             .arg(QLatin1String(kTradeColumns), slips, invoices,
-                 listedInvoiceSql(QStringLiteral("PANMAETOP"))),
+                 listedInvoiceSql(QStringLiteral("PANMAETOP")),
+                 listedSlipSql(QStringLiteral("PANMAETOP"))),
         params);
 }
 

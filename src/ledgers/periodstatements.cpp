@@ -1,17 +1,18 @@
 #include "ledgers/periodstatements.h"
 
 #include <QHash>
-#include <memory>
 #include <cmath>
+#include <memory>
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
+#include "core/money/balance.h"
 #include "core/money/rounding.h"
 #include "core/money/vatsplit.h"
 #include "core/printtables.h"
+#include "core/settings.h"
 #include "core/slips/slipplans.h"
 #include "core/slips/slips.h"
-#include "core/settings.h"
 #include "ledgers/collection.h"
 #include "ledgers/customerledger.h"
 
@@ -81,7 +82,10 @@ void customerCopies(db::Connection& conn, db::Transaction& tr, int customerKey, 
     h.set(QStringLiteral("GO_JIYEG_NAME"), str(g[16]));
 }
 
-std::unique_ptr<db::Transaction> readTransaction(db::Connection& conn) {
+// The statement's snapshot, after what is due of the customer's running
+// receivable was walked: the balances it prints are walked ones.
+std::unique_ptr<db::Transaction> readTransaction(db::Connection& conn, int customerKey) {
+    money::walkShownBalance(conn, customerKey);
     db::TxOptions opt;
     opt.readOnly = true;
     opt.snapshot = true;
@@ -107,7 +111,7 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
     const QString gita13 = rq.gita13.isEmpty()
                                ? settings::lanCon1(QStringLiteral("P_GITA_13")).trimmed()
                                : rq.gita13;
-    auto tr = readTransaction(conn);
+    auto tr = readTransaction(conn, p.customerKey);
     const QStringList kinds = kindTexts(rq.kinds);
     QStringList marks;
     db::Params params{p.from, p.to.addDays(1), p.customerKey, ledger::kUnfinishedName};
@@ -253,7 +257,7 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
 }
 
 Statement buildSlipList(db::Connection& conn, const Period& p) {
-    auto tr = readTransaction(conn);
+    auto tr = readTransaction(conn, p.customerKey);
     const db::QueryResult slips = conn.select(
         QStringLiteral("SELECT PT.PANMAEDATE, PT.JUNPU_GUBUN_S, PT.PANMAENAME, PT.TOP_PANMAE_PAY, "
                        "PT.IBGUM_PAY1, PT.DCPAY_1, PT.MAEIB_MISU_PAY, PT.DCPAY_2, PT.T28N1, "
@@ -333,7 +337,7 @@ void putStatement(TDM1& dm, const Statement& st) {
 }
 
 MoneyView buildMoneyView(db::Connection& conn, const Period& p) {
-    auto tr = readTransaction(conn);
+    auto tr = readTransaction(conn, p.customerKey);
     const db::QueryResult slips = conn.select(
         QStringLiteral("SELECT PT.PANMAEDATE, PT.JUNPU_GUBUN_S, PT.PANMAEPAY, PT.TOPGITAN2, "
                        "PT.TOPGITAN1, PT.NMONEY, PT.NCACHE, PT.BANGK, PT.TOP_PANMAE_PAY, "

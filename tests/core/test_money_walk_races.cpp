@@ -251,6 +251,65 @@ TEST(WalkRaces, AChangeCommittedDuringAWalkIsWalkedByTheNext) {
     }
 }
 
+// Another PC zeroes and deletes the slip a walk is about to rewrite, its
+// transaction held open until the walk waits for the row: the walk meets the
+// row erased under it and runs again, as after an update conflict, the settle
+// and the main window's whole walk alike, each in the one retrying runner.
+TEST(WalkRaces, ASlipDeletedUnderAWalkRunsItAgain) {
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "whole walk" : "settle");
+        test::TestDb t;
+        test::MoneyRows db(t);
+        db.customer(1, QStringLiteral("가나상사"));
+        db.customer(2, QStringLiteral("다라상사"));
+        db.beginBatch();
+        for (int i = 1; i <= 10; ++i)
+            db.slip(100 + i, 1, 5, QStringLiteral("판 매"), QDate(2024, 1, i),
+                    {{"MISUPAY", 1000.0 * i + 0.5}});
+        db.slip(201, 2, 5, QStringLiteral("판 매"), QDate(2024, 1, 5), {{"MISUPAY", 70.0}});
+        db.commitBatch();
+        for (int customer : {1, 2}) walkCustomerBalance(db.conn(), customer);
+        // The walk starts at slip 105 and rewrites it first.
+        db.conn().execute(QString::fromUtf8(kAmountChanged));
+
+        std::unique_ptr<db::Connection> watcher = t.secondConnection();
+        installWalkSignals(*watcher);
+        watcher->execute(QStringLiteral("DELETE FROM TEST_WALK_SIGNAL"));
+        std::unique_ptr<db::Connection> walker = t.secondConnection(),
+                                        deleter = t.secondConnection();
+        walker->scalar(
+            QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', "
+                           "'WALK_SIGNAL_SLIP', '105') FROM RDB$DATABASE"));
+        auto deleting = deleter->begin();
+        deleter->execute(
+            QStringLiteral("UPDATE PANMAETOP SET MISUPAY = 0 WHERE PANMAE_TOP_COUNT = 105"), {},
+            deleting.get());
+        deleter->execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 105"), {},
+                         deleting.get());
+        QString failed;
+        std::thread walk([&] {
+            try {
+                if (whole)
+                    walkCustomerBalance(*walker, 1);
+                else
+                    settleCustomerBalance(*walker, 1);
+            } catch (const std::exception& e) {
+                failed = QString::fromUtf8(e.what());
+            }
+        });
+        EXPECT_TRUE(waitForSignal(*watcher, 105));
+        deleting->commit();
+        walk.join();
+        EXPECT_TRUE(failed.isEmpty()) << failed.toStdString();
+        EXPECT_EQ(db.conn()
+                      .scalar(QStringLiteral(
+                          "SELECT COUNT(*) FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 105"))
+                      .toInt(),
+                  0);
+        expectWalkedWhole(db.conn(), {1, 2});
+    }
+}
+
 namespace {
 
 constexpr int kRaceCustomers = 3;

@@ -14,19 +14,23 @@
 #include <QLocale>
 #include <QPushButton>
 
-#include "core/preview/printform.h"
+#include "core/money/balance.h"
+#include "core/money/saletotals.h"
 #include "core/preview/output.h"
+#include "core/preview/printform.h"
 #include "core/settings.h"
+#include "core/slips/unfinishedslips.h"
 #include "customers/hubqueries.h"
+#include "hang_ui.h"
 #include "ledger_fixture.h"
 #include "ledgers/collection.h"
 #include "ledgers/windows/currencyedit.h"
 #include "ledgers/windows/panmaehangform.h"
 #include "ledgers/windows/registerledgers.h"
 #include "purchases/windows/registerpurchases.h"
+#include "sales/linesave.h"
 #include "sales/sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
-#include "hang_ui.h"
 #include "support/widgetdrive.h"
 
 namespace vimbo::test {
@@ -461,6 +465,85 @@ TEST_F(CollectionWindow, TheReceivableShownCountsTheSlipFromTheFirstOpening) {
         EXPECT_EQ(QLocale(QLocale::English).toString(stored, 'f', 0), c.shown);
         e->close();
     }
+}
+
+// A sale whose editor never closed (its line saved, the close lost with the
+// server or the PC): choosing the customer in the customer window shows the
+// receivable with the sale in it, the new collection dialog too, and the
+// clean-up of earlier days' unfinished headers keeps both sales (a saved line
+// names its slip).
+TEST_F(CollectionWindow, ASaleWhoseEditorNeverClosedCountsInTheReceivableShown) {
+    settings::setLanCon1(QStringLiteral("P_PAN_HAP"), QStringLiteral("1"));
+    // 77,000 owed, walked.
+    h.addSlip(300, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET MISUPAY = 77000 WHERE PANMAE_TOP_COUNT = 300"));
+    money::walkCustomerBalance(h.conn(), 1);
+    auto unclosedSale = [&](int key, double price) {
+        h.conn().execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                           "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, TOPGITAS3) VALUES (?, 1, 5, "
+                           "'판 매', '전표작성중..', '2024-05-20', '면세')"),
+            {key});
+        sales::LineInput in;
+        in.name = QStringLiteral("사과");
+        in.quantity = 1;
+        in.price = price;
+        in.amount = price;
+        sales::LineSave save;
+        save.line = sales::checkLineInput(in, QStringLiteral("1")).line;
+        save.headerKey = key;
+        save.header = money::HeaderValues::load(h.conn(), key);
+        ASSERT_EQ(sales::saveSaleLine(h.conn(), save).status, sales::LineSaveResult::Status::Saved);
+    };
+    auto stored = [&] {
+        return h.conn()
+            .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
+            .toDouble();
+    };
+    unclosedSale(301, 5500);
+    ASSERT_EQ(stored(), 77000);  // the line save left the walk to the close
+
+    auto* hub = openHub(1);
+    ASSERT_TRUE(hub);
+    EXPECT_EQ(stored(), 82500);
+    EXPECT_EQ(h.ds("Go_Query1").number(QStringLiteral("TOTALMISUPAY")), 82500);
+    EXPECT_TRUE(hub->findChild<QLabel*>(QStringLiteral("DB_G1_TOTALMISUPAY"))
+                    ->text()
+                    .contains(QStringLiteral("82,500")));
+    ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 301));
+    EXPECT_EQ(h.ds("PanTop_Query1").number(QStringLiteral("T28N1")), 82500);
+
+    // Another editor's sale of 3,300 left unclosed while the window stands on
+    // the customer: the collection dialog shows it counted.
+    unclosedSale(302, 3300);
+    QString shown;
+    {
+        EachModal drive([&](QWidget* w) {
+            auto* d = qobject_cast<TPanMae_Hang_Form*>(w);
+            ASSERT_TRUE(d);
+            shown = d->ui()->RzDBLabel4->text();
+            w->close();
+        });
+        hub->RzBitBtn10Click();
+    }
+    EXPECT_EQ(shown, QStringLiteral("85,800"));
+    EXPECT_EQ(stored(), 85800);
+
+    // Nothing due: choosing the customer again writes nothing.
+    const QStringList before = h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
+    EXPECT_FALSE(money::balanceDue(h.conn(), 1));
+    EXPECT_FALSE(customers::hub::walkChosenCustomer(h.dm()));
+    EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), before);
+
+    // The next day's clean-up keeps both sales with their lines.
+    mainform::removeUnfinishedSlips(h.conn(), QDate(2024, 5, 21));
+    EXPECT_EQ(h.conn()
+                  .scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAE WHERE PANMAE_TOP_COUNT IN "
+                                         "(301, 302)"))
+                  .toInt(),
+              2);
+    EXPECT_EQ(stored(), 85800);
 }
 
 // Both dates come from their calendars only: Alt+Down and F4 open the

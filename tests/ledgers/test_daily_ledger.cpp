@@ -72,6 +72,15 @@ class DailyLedger : public ::testing::Test {
         slip(28, "매출전자", kDay, 440000, {}, "", "0");
         slip(26, "견적서", kDay, 99999);
         slip(27, "판 매", kDay.addDays(-1), 88888);
+        // Headers still being written, as an editor or the collection dialog
+        // open when the server was lost leaves them: in no page and no total.
+        slip(30, "구 매", kDay, 0);
+        slip(31, "판 매", kDay, 5000);
+        money(32, "수 입", kDay, u("국민은행"), "111", 0, 0);
+        money(33, "수 입", kDay, u("농협"), "333", 500, 0);
+        db.conn().execute(
+            QStringLiteral("UPDATE PANMAETOP SET PANMAENAME = '전표작성중..' WHERE "
+                           "PANMAE_TOP_COUNT BETWEEN 30 AND 33"));
     }
 
     static QString u(const char* s) { return QString::fromUtf8(s); }
@@ -127,8 +136,13 @@ TEST_F(DailyLedger, EachAccountsDayAndTheTradeTotals) {
     EXPECT_EQ(dl::moneyRows(db.conn(), kDay, u("국민은행"), u("111")).rows.size(), 3u);
     EXPECT_EQ(dl::moneyRows(db.conn(), kDay, kCash, u("*사무실내 현금")).rows.size(), 1u);
     EXPECT_EQ(dl::moneyRows(db.conn(), kDay).rows.size(), 4u);
+    // An account named only by a header being written is not listed.
+    for (const dl::AccountDay& day : dl::accounts(db.conn(), kDay)) EXPECT_NE(day.name, u("농협"));
 
-    const dl::TradeTotals trade = dl::tradeTotals(dl::tradeSlips(db.conn(), kDay));
+    const db::QueryResult tradeRows = dl::tradeSlips(db.conn(), kDay);
+    for (size_t r = 0; r < tradeRows.rows.size(); ++r)
+        EXPECT_NE(tradeRows.value(r, QStringLiteral("PANMAENAME")).toString(), u("전표작성중.."));
+    const dl::TradeTotals trade = dl::tradeTotals(tradeRows);
     EXPECT_EQ(trade.count, 7);  // sale, purchase, four invoices and the cash-box sale
     EXPECT_EQ(trade.sales, 10000);
     EXPECT_EQ(trade.purchases, 7000);

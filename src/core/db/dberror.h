@@ -81,6 +81,12 @@ private:
     qint64 concurrentTransaction_ = 0;
 };
 
+// Whether the engine met a row that another transaction erased after this
+// one found it ("cannot update erased record", "no current record for fetch
+// operation"): the work, run again from the start, no longer finds the row,
+// as after an update conflict (txrunner.h).
+bool erasedUnderIt(const DbError& e);
+
 // The Korean text of an engine error (status codes as the engine gave them).
 QString koreanDbMessage(ErrorKind kind, int sqlcode, const long* codes, int count,
                         const QString& engineText);

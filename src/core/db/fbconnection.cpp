@@ -159,6 +159,13 @@ QString koreanDbMessage(ErrorKind kind, int sqlcode, const long* codes, int coun
         .arg(sqlcode);
 }
 
+bool erasedUnderIt(const DbError& e) {
+    if (e.gdscode() == isc_no_cur_rec) return true;
+    // The engine raises this one as a plain error with its words.
+    return e.gdscode() == isc_random &&
+           e.engineText().contains(QLatin1String("cannot update erased record"));
+}
+
 QString heldSlipFallbackMessage(int slipKey) {
     return QStringLiteral(
                "[ 세금계산서 발행전표 ] 세금계산서가 발행된 전표(전표번호 %1)입니다.\r전표의 "

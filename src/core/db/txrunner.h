@@ -2,8 +2,9 @@
 // The one way business code writes in a transaction of its own: begin, run the
 // work, commit; roll back on any error. When the engine reports that another
 // PC holds or has just changed a row the work touches (update conflict,
-// deadlock, lock timeout) the whole work runs again from the start, reading
-// afresh, so no other PC's change is written over. A wait for a row or table
+// deadlock, lock timeout), or erased a row under it (erasedUnderIt), the
+// whole work runs again from the start, reading afresh, so no other PC's
+// change is written over. A wait for a row or table
 // another PC holds runs in steps of a second and shows that it waits, as a
 // row saved from a window does (savewait.h). A conflict that outlasts the
 // retries reaches the user as kBusyElsewhereMessage (dberror.h).
@@ -117,6 +118,13 @@ auto runInTransaction(Connection& conn, Work&& work, const TxOptions& options = 
                 // A short random pause keeps two PCs from meeting again at once.
                 QThread::usleep(QRandomGenerator::global()->bounded(200u, 2000u));
             }
+        } catch (const DbError& e) {
+            if (tr) detail::rollbackQuietly(*tr);
+            // A row erased under the work is met as a conflict with no wait.
+            if (!erasedUnderIt(e) || attempt >= kConflictAttempts ||
+                clock.elapsed() > saveWaitLimitMs())
+                throw;
+            QThread::usleep(QRandomGenerator::global()->bounded(200u, 2000u));
         } catch (...) {
             if (tr) detail::rollbackQuietly(*tr);
             throw;

@@ -783,6 +783,24 @@ BalanceResult settleCustomerBalance(db::Connection& conn, int customerKey) {
     return r;
 }
 
+bool balanceDue(db::Connection& conn, int customerKey) {
+    if (customerKey < 0) return false;
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT CASE WHEN G.GG_WALK_KIND IS NOT DISTINCT FROM ? AND NOT EXISTS "
+                       "(SELECT 1 FROM PANMAETOP D WHERE D.TOP_WALK_DUE = G.GOGAEKCOUNT) AND NOT "
+                       "EXISTS (SELECT 1 FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT = "
+                       "G.GOGAEKCOUNT) THEN 0 ELSE 1 END FROM GOGAEK G WHERE G.GOGAEKCOUNT = ?"),
+        {walkKindMark(sessionBalanceWalk()), customerKey});
+    // A customer gone has nothing to show.
+    return !r.rows.empty() && r.rows[0][0].toInt() != 0;
+}
+
+bool walkShownBalance(db::Connection& conn, int customerKey) {
+    if (!balanceDue(conn, customerKey)) return false;
+    settleCustomerBalance(conn, customerKey);
+    return true;
+}
+
 BalanceResult repairCustomerBalance(db::Connection& conn, int customerKey) {
     return walkCustomerBalance(conn, customerKey, BalanceWalk::Repair);
 }

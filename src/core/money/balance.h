@@ -99,6 +99,18 @@ std::optional<BalanceStart> slipPlace(db::Connection& conn, db::Transaction& tr,
 // whose save has walked already.
 BalanceResult settleCustomerBalance(db::Connection& conn, int customerKey);
 
+// Whether the customer's next walk has anything to do: a slip of the
+// customer written or changed since its last walk (TOP_WALK_DUE), a place a
+// slip left (TOP_WALK_LEFT), or balances last written by another kind of
+// walk or by none. A few index look-ups, no lock.
+bool balanceDue(db::Connection& conn, int customerKey);
+
+// What every place that shows a customer's running receivable runs first
+// (choosing the customer, a new slip's header, the collection dialog): the
+// settle when something is due, so that a slip whose editor never closed
+// counts at once; nothing otherwise. True when it walked (and announced).
+bool walkShownBalance(db::Connection& conn, int customerKey);
+
 // Holds the customer's row until tr ends. A save that walks a customer's
 // balance takes it before it writes any slip: two PCs' saves on one customer
 // then take turns (the second waits for the first's commit, or runs again on

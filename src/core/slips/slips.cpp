@@ -95,6 +95,13 @@ int JunPu_GuBun_Code::fromText(const QString& text) {
     return 0;
 }
 
+QString listedSlipSql(const QString& alias) {
+    // The mark is the program's own text: it stands in the statement, which
+    // the connection sends in cp949 as the column holds it.
+    return QStringLiteral("(%1.PANMAENAME IS NULL OR %1.PANMAENAME <> '%2')")
+        .arg(alias, Slip_Writing_Mark);
+}
+
 double wholeNumber(double value) {
     // The default rounding mode rounds halves to even.
     return std::nearbyint(value);

@@ -70,6 +70,12 @@ inline const QString ZeroRated = QStringLiteral("영세");
 // totals leave such rows out.
 inline const QString Slip_Writing_Mark = QStringLiteral("전표작성중..");
 
+// The one condition by which a list or total of slip headers leaves out a
+// header still being written, on the header under alias (a table's alias, or
+// its name). A header without a name (a memo) is listed. A saved line names
+// its slip, so a slip with lines never carries the mark.
+QString listedSlipSql(const QString& alias);
+
 // The statement-printed mark T32LOGI: "1" from a preview print, "Yes" from the
 // sales editor's direct print, "Ok" from older data.
 bool statementPrinted(const QVariant& mark);
