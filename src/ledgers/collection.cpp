@@ -235,7 +235,7 @@ const QStringList& readColumns() {
 
 namespace {
 
-CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput& in, bool again);
+CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput& in);
 
 const QVariant* readValue(const CloseInput& in, const QString& column) {
     for (const auto& [c, v] : in.asRead)
@@ -246,17 +246,16 @@ const QVariant* readValue(const CloseInput& in, const QString& column) {
 }  // namespace
 
 CloseResult close(db::Connection& conn, const CloseInput& in) {
-    return db::runInTransactionTellingRerun(
-        conn, [&](db::Transaction& tr, bool again) { return closeRun(conn, tr, in, again); });
+    return db::runInTransaction(conn, [&](db::Transaction& tr) { return closeRun(conn, tr, in); });
 }
 
 CloseResult close(db::Connection& conn, db::Transaction& tr, const CloseInput& in) {
-    return closeRun(conn, tr, in, false);
+    return closeRun(conn, tr, in);
 }
 
 namespace {
 
-CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput& in, bool again) {
+CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput& in) {
     checkAmounts(in.amounts);
     CloseResult result;
     if (!money::holdSlipCustomer(conn, tr, in.headerKey)) {
@@ -297,7 +296,10 @@ CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput
         wanted.emplace_back(QStringLiteral("BANK_NAME_S2"), in.accountNumber);
     }
     bool clearing = false;
-    if (in.amounts.any()) {
+    // Amounts the clerk left as shown are not the dialog's to write.
+    const bool amountsTouched = !in.amountsShown || in.amounts.c != in.amountsShown->c ||
+                                in.amounts.p != in.amountsShown->p;
+    if (in.amounts.any() && amountsTouched) {
         for (auto& c : saveColumns(in.mode, in.amounts, name, session().userName))
             wanted.push_back(std::move(c));
     } else if (in.closing && !standAlone && in.clearPayment) {
@@ -318,13 +320,12 @@ CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput
         if (!sameValue(old(c), v)) changes.emplace_back(c, v);
     }
     if (changes.empty()) return result;
-    // After a wait: what another PC changed meanwhile is not written over.
-    if (again) {
-        db::ColumnsAsRead written;
-        for (const auto& [c, v] : changes)
-            if (const QVariant* read = readValue(in, c)) written.emplace_back(c, *read);
-        slips::refuseSlipChangedSinceRead(conn, tr, in.headerKey, written);
-    }
+    // Waited or not: what another PC changed since the dialog read it is
+    // not written over.
+    db::ColumnsAsRead changedAsRead;
+    for (const auto& [c, v] : changes)
+        if (const QVariant* read = readValue(in, c)) changedAsRead.emplace_back(c, *read);
+    slips::refuseSlipChangedSinceRead(conn, tr, in.headerKey, changedAsRead);
     // A slip an invoice holds keeps its date and payments; its memo and
     // account texts may change.
     if (std::any_of(changes.begin(), changes.end(),
@@ -336,7 +337,7 @@ CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput
             if (w.first == c) return true;
         return false;
     };
-    if (in.amounts.any())
+    if (in.amounts.any() && amountsTouched)
         for (const char* c : kZeroWhenEmpty)
             if (old(QString::fromLatin1(c)).isNull() && !written(QString::fromLatin1(c)))
                 write.emplace_back(QString::fromLatin1(c), 0.0);
@@ -349,7 +350,7 @@ CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput
 
     // A settled sale or purchase derives its receivable from the payment
     // columns before the walk counts it.
-    if (!standAlone && (in.amounts.any() || clearing)) {
+    if (!standAlone && ((in.amounts.any() && amountsTouched) || clearing)) {
         const int kind = old(QStringLiteral("JUNPU_GUBUN")).toInt();
         if (kind == K::Sale)
             money::computeSaleTotals(conn, tr, in.headerKey,

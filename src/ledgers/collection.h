@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -65,10 +66,13 @@ struct CloseInput {
     QString accountNumber;
     bool clearPayment = false;  // settlement without amounts: the user agreed to delete the payment
     bool closing = true;        // false: a save before a print, which never deletes or clears
+    // The amounts as the dialog showed them: the same amounts are no change
+    // of the clerk's and write nothing. Unset: the amounts are written.
+    std::optional<Amounts> amountsShown;
     // The header's columns as the dialog read them (readColumns). The
     // account is written only when the dialog's differs from the one read;
-    // a run after a wait for another PC refuses (a db::ChangedSinceReadError,
-    // nothing written) when that PC changed a column the close writes.
+    // the close is refused (a db::ChangedSinceReadError, nothing written)
+    // when another PC changed a column it writes since, waited or not.
     Columns asRead;
 };
 

@@ -29,38 +29,56 @@ const QStringList& depositColumns() {
     return columns;
 }
 
-namespace {
-
-bool saveDeposit(db::Connection& conn, db::Transaction& tr, int headerKey, const InteriorDeposit& d,
-                 bool again) {
+bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKey,
+                         const InteriorDeposit& d) {
     // The dialog's own labels.
     requireAmount(d.deposit, QStringLiteral("계약금"));
     requireAmount(d.discount, QStringLiteral("현금DC"));
     requireAmount(d.balance, QStringLiteral("잔액금액"));
     if (!money::holdSlipCustomer(conn, tr, headerKey)) return false;
-    // After a wait: what another PC changed meanwhile is not written over.
-    if (again) slips::refuseSlipChangedSinceRead(conn, tr, headerKey, d.asRead);
+    if (conn.select(QStringLiteral("SELECT 1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ? WITH LOCK"),
+                    {headerKey}, &tr)
+            .rows.empty())
+        return false;
+    const std::pair<const char*, QVariant> figures[] = {{"NMONEY", d.deposit},
+                                                        {"DCPAY", d.discount},
+                                                        {"NABPUM_DATE", d.date},
+                                                        {"IBGUM_PAY1", d.balance}};
+    const QVariant shown[] = {d.shown ? QVariant(d.shown->deposit) : QVariant(),
+                              d.shown ? QVariant(d.shown->discount) : QVariant(),
+                              d.shown ? QVariant(d.shown->date) : QVariant(),
+                              d.shown ? QVariant(d.shown->balance) : QVariant()};
+    std::vector<std::pair<QString, QVariant>> write;
+    db::ColumnsAsRead written;
+    for (size_t i = 0; i < 4; ++i) {
+        const QString column = QString::fromLatin1(figures[i].first);
+        if (d.shown && db::sameFieldValue(figures[i].second, shown[i])) continue;
+        write.emplace_back(column, figures[i].second);
+        for (const auto& [c, v] : d.asRead)
+            if (c == column) written.emplace_back(c, v);
+    }
+    if (write.empty()) return true;
+    slips::refuseSlipChangedSinceRead(conn, tr, headerKey, written);
     const AuditStamp s = makeAuditStamp(conn, false);
-    return conn.execute(
-               QStringLiteral("UPDATE PANMAETOP SET NMONEY = ?, DCPAY = ?, NABPUM_DATE = ?, "
-                              "IBGUM_PAY1 = ?, LOGIN_NAME = ?, DATA_EDIT_GUBUN = ?, "
-                              "DATA_EDIT_DATE = ?, DATA_EDIT_TIME = ? WHERE PANMAE_TOP_COUNT = ?"),
-               {d.deposit, d.discount, d.date, d.balance, s.loginName, s.gubun, s.date, s.time,
-                headerKey},
-               &tr) > 0;
-}
-
-}  // namespace
-
-bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKey,
-                         const InteriorDeposit& d) {
-    return saveDeposit(conn, tr, headerKey, d, false);
+    write.emplace_back(QStringLiteral("LOGIN_NAME"), s.loginName);
+    write.emplace_back(QStringLiteral("DATA_EDIT_GUBUN"), s.gubun);
+    write.emplace_back(QStringLiteral("DATA_EDIT_DATE"), s.date);
+    write.emplace_back(QStringLiteral("DATA_EDIT_TIME"), s.time);
+    QStringList sets;
+    db::Params params;
+    for (const auto& [c, v] : write) {
+        sets << c + QStringLiteral(" = ?");
+        params << v;
+    }
+    params << headerKey;
+    return conn.execute(QStringLiteral("UPDATE PANMAETOP SET %1 WHERE PANMAE_TOP_COUNT = ?")
+                            .arg(sets.join(QStringLiteral(", "))),
+                        params, &tr) > 0;
 }
 
 bool saveInteriorDeposit(db::Connection& conn, int headerKey, const InteriorDeposit& d) {
-    return db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
-        return saveDeposit(conn, tr, headerKey, d, again);
-    });
+    return db::runInTransaction(
+        conn, [&](db::Transaction& tr) { return saveInteriorDeposit(conn, tr, headerKey, d); });
 }
 
 }  // namespace vimbo::purchases

@@ -23,21 +23,28 @@ std::optional<ProductFigures> productInUse(db::Connection& conn, const QString& 
 
 // The deposit dialog's four columns of the slip header. They serve the
 // quotation's print only: nothing is collected, booked or owed by them.
-struct InteriorDeposit {
+struct DepositFigures {
     double deposit = 0;   // NMONEY
     double discount = 0;  // DCPAY
     double balance = 0;   // IBGUM_PAY1, as the dialog shows it
     QString date;         // NABPUM_DATE, the date field's text ("" when empty)
-    // The four columns as the dialog read them: a run after a wait for
-    // another PC refuses (a db::ChangedSinceReadError, nothing written) when
-    // that PC changed one of them meanwhile.
+};
+struct InteriorDeposit : DepositFigures {
+    // The four as the dialog showed them: only a figure the clerk changed is
+    // written, so another PC's change of one left alone stands. Without
+    // them all four are written.
+    std::optional<DepositFigures> shown;
+    // The four columns as the dialog read them: another PC's change since of
+    // one the save writes refuses it (a db::ChangedSinceReadError, nothing
+    // written), waited or not.
     db::ColumnsAsRead asRead;
 };
 // The columns the dialog writes, for InteriorDeposit::asRead.
 const QStringList& depositColumns();
 // The balance the dialog shows: total - (deposit + discount).
 double depositBalance(double total, double deposit, double discount);
-// One stamped update of the header; false when another PC deleted the slip.
+// One stamped update of the changed columns; false when another PC deleted
+// the slip.
 bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKey,
                          const InteriorDeposit& d);
 bool saveInteriorDeposit(db::Connection& conn, int headerKey, const InteriorDeposit& d);

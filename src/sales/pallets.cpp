@@ -129,10 +129,10 @@ Result saveNew(db::Connection& conn, int customerKey, const Entry& e) {
 }
 
 Result saveEdit(db::Connection& conn, int slipKey, const Entry& e,
-                const std::optional<Entry>& asRead) {
+                const std::optional<AsRead>& asRead) {
     Result result;
     result.slipKey = slipKey;
-    return db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
         Result r = result;
         const std::optional<int> customer = money::holdSlipCustomer(conn, tr, slipKey);
         const db::QueryResult stored =
@@ -146,39 +146,50 @@ Result saveEdit(db::Connection& conn, int slipKey, const Entry& e,
         const db::Row& row = stored.rows.front();
         const Entry old{dateOf(row[0]), count(row[1]), count(row[2]),
                         row[3].isNull() ? QString() : row[3].toString()};
-        // The slip as it is: nothing written, not even the stamps.
-        if (old == e) return r;
-        // After a wait: the slip is written whole, so any item another PC
-        // changed meanwhile refuses it.
-        if (again && asRead) {
-            db::ColumnsAsRead changed;
-            if (old.date != asRead->date)
-                changed.emplace_back(QStringLiteral("PANMAEDATE"), row[0]);
-            if (old.in != asRead->in) changed.emplace_back(QStringLiteral("TOP_N_1"), row[1]);
-            if (old.out != asRead->out) changed.emplace_back(QStringLiteral("TOP_N_2"), row[2]);
-            if (old.memo != asRead->memo) changed.emplace_back(QStringLiteral("GITANAME1"), row[3]);
-            if (!changed.empty()) {
-                const QString message = db::changedSinceReadMessage(
-                    QStringLiteral("PANMAETOP"), slips::slipSubject(slipKey), changed);
-                throw db::ChangedSinceReadError(QStringLiteral("PANMAETOP"), slipKey,
-                                                std::move(changed), message);
-            }
+        // What the clerk changed: an item left as shown is not written, so
+        // another PC's change of it stands.
+        const Entry& base = asRead ? asRead->shown : old;
+        const bool date = e.date != base.date;
+        const bool counts = e.in != base.in || e.out != base.out;
+        const bool memo = e.memo != base.memo;
+        if (!date && !counts && !memo) return r;
+        Entry next = old;
+        if (date) next.date = e.date;
+        if (counts) {
+            next.in = e.in;
+            next.out = e.out;
         }
-        if (e.in == 0 && e.out == 0 && e.memo.isEmpty()) {
+        if (memo) next.memo = e.memo;
+        // The slip as it is: nothing written, not even the stamps.
+        if (next == old) return r;
+        if (asRead) {
+            db::ColumnsAsRead written;
+            for (const auto& [column, value] : asRead->stored) {
+                const bool counted =
+                    column == QLatin1String("TOP_N_1") || column == QLatin1String("TOP_N_2");
+                if ((date && column == QLatin1String("PANMAEDATE")) || (counts && counted) ||
+                    (memo && column == QLatin1String("GITANAME1")))
+                    written.emplace_back(column, value);
+            }
+            slips::refuseSlipChangedSinceRead(conn, tr, slipKey, written);
+        }
+        if (next.in == 0 && next.out == 0 && next.memo.isEmpty()) {
             r.outcome = Outcome::Refused;
             return r;
         }
-        checkDate(e);
+        checkDate(next);
         Columns cols;
-        set(cols, "PANMAEDATE", e.date);
-        if (e.in != 0 && e.out != 0)
-            // One direction only would drop the other count.
-            putCounts(cols, K::InOutPallet, "입/출고 파렛트", e.in, e.out);
-        else if (e.in != 0)
-            putCounts(cols, K::InPallet, "입고 파렛트", e.in, 0);
-        else
-            putCounts(cols, K::OutPallet, "출고 파렛트", 0, e.out);
-        set(cols, "GITANAME1", e.memo);
+        if (date) set(cols, "PANMAEDATE", next.date);
+        if (counts) {
+            if (next.in != 0 && next.out != 0)
+                // One direction only would drop the other count.
+                putCounts(cols, K::InOutPallet, "입/출고 파렛트", next.in, next.out);
+            else if (next.in != 0)
+                putCounts(cols, K::InPallet, "입고 파렛트", next.in, 0);
+            else
+                putCounts(cols, K::OutPallet, "출고 파렛트", 0, next.out);
+        }
+        if (memo) set(cols, "GITANAME1", next.memo);
         appendStamp(cols, makeAuditStamp(conn, false));
         QStringList assignments;
         db::Params params;
@@ -191,11 +202,11 @@ Result saveEdit(db::Connection& conn, int slipKey, const Entry& e,
                          .arg(assignments.join(QStringLiteral(", "))),
                      params, &tr);
         // From where it stood or where it stands now, the earlier.
-        if (*customer >= 0)
+        if (*customer >= 0 && (date || counts))
             money::recomputeCustomerBalanceFrom(
                 conn, tr, *customer,
                 {money::BalanceStart{row[0].toDateTime(), slipKey},
-                 money::BalanceStart{e.date.startOfDay(), slipKey}});
+                 money::BalanceStart{next.date.startOfDay(), slipKey}});
         r.outcome = Outcome::Saved;
         return r;
     });

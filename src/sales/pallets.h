@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/db/fbconnection.h"
+#include "core/db/sinceread.h"
 
 namespace vimbo::sales::pallets {
 
@@ -46,12 +47,20 @@ struct Result {
 // A new slip for the customer (kind 23 "입출파렛", both counts as entered);
 // saved only when a count is not 0 or the memo is not empty.
 Result saveNew(db::Connection& conn, int customerKey, const Entry& e);
+// The slip as the dialog showed it: the fields, and the stored values they
+// were read from (PANMAEDATE, TOP_N_1, TOP_N_2, GITANAME1).
+struct AsRead {
+    Entry shown;
+    db::ColumnsAsRead stored;
+};
+
 // An edit of a pallet slip: an in-count makes an in-slip (kind 22), else an
 // out-slip (21); both counts not 0 keep (or make) kind 23 with both. With
-// asRead (the slip as the dialog read it), a run after a wait for another PC
-// refuses (a db::ChangedSinceReadError naming what it changed, nothing
-// written) when that PC changed the slip meanwhile.
+// asRead, only what the clerk changed from what the dialog showed is written
+// (the date, the two counts together, the memo), and each only while it is
+// still as read: another PC's change of it since refuses the save (a
+// db::ChangedSinceReadError naming it, nothing written), waited or not.
 Result saveEdit(db::Connection& conn, int slipKey, const Entry& e,
-                const std::optional<Entry>& asRead = std::nullopt);
+                const std::optional<AsRead>& asRead = std::nullopt);
 
 }  // namespace vimbo::sales::pallets

@@ -106,24 +106,22 @@ SlipCloseResult closeHeldSlip(db::Connection& conn, db::Transaction& tr, const S
     return result;
 }
 
-SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close,
-                          bool again);
+SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close);
 
 }  // namespace
 
 SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close) {
-    return db::runInTransactionTellingRerun(
-        conn, [&](db::Transaction& tr, bool again) { return closeSlip(conn, tr, close, again); });
+    return db::runInTransaction(conn,
+                                [&](db::Transaction& tr) { return closeSlip(conn, tr, close); });
 }
 
 SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close) {
-    return closeSlip(conn, tr, close, false);
+    return closeSlip(conn, tr, close);
 }
 
 namespace {
 
-SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close,
-                          bool again) {
+SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close) {
     SlipCloseResult result;
     // Every customer the slip belonged to in the editor, held in key order
     // before the slip: their balances may still count it where it stood.
@@ -156,12 +154,11 @@ SlipCloseResult closeSlip(db::Connection& conn, db::Transaction& tr, const SlipC
         result.slipGone = true;
         return result;
     }
-    // After a wait: what another PC changed meanwhile is not written over.
-    if (again) {
-        slips::refuseSlipChangedSinceRead(conn, tr, close.headerKey, close.headerAsRead);
-        if (close.customerKey > 0)
-            refuseCustomerChangedSinceRead(conn, tr, close.customerKey, close.customerAsRead);
-    }
+    // Waited or not, and whether or not the other writer stamped its change:
+    // an item another PC changed since the editor read it is not written over.
+    slips::refuseSlipChangedSinceRead(conn, tr, close.headerKey, close.headerAsRead);
+    if (close.customerKey > 0)
+        refuseCustomerChangedSinceRead(conn, tr, close.customerKey, close.customerAsRead);
     if (close.family == SlipFamily::Sale)
         if (const std::optional<InvoiceHold> hold = invoiceHoldOf(conn, tr, close.headerKey))
             return closeHeldSlip(conn, tr, close, *hold);
@@ -212,9 +209,9 @@ bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo,
                   const std::optional<QVariant>& memoAsRead) {
     const AuditStamp stamp = makeAuditStamp(conn, false);
     bool stored = false;
-    db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
+    db::runInTransaction(conn, [&](db::Transaction& tr) {
         if (!money::holdSlipCustomer(conn, tr, headerKey)) return;
-        if (again && memoAsRead)
+        if (memoAsRead)
             slips::refuseSlipChangedSinceRead(conn, tr, headerKey,
                                               {{QStringLiteral("GITANAME2"), *memoAsRead}});
         stored = conn.execute(QStringLiteral("UPDATE PANMAETOP SET GITANAME2 = ?, LOGIN_NAME = ?, "
@@ -277,7 +274,7 @@ VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily famil
 VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily family,
                             const money::HeaderValues& header,
                             const std::optional<QVariant>& modeAsRead) {
-    return db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
+    return db::runInTransaction(conn, [&](db::Transaction& tr) {
         VatModeChange result;
         const std::optional<int> customer = money::holdSlipCustomer(conn, tr, headerKey);
         const std::optional<db::Row> vat =
@@ -285,7 +282,7 @@ VatModeChange changeVatMode(db::Connection& conn, int headerKey, SlipFamily fami
         result.slipGone = !vat;
         const QString mode = header.vatMode.toString();
         if (!vat || (*vat)[1].toString() == mode) return result;
-        if (again && modeAsRead)
+        if (modeAsRead)
             slips::refuseSlipChangedSinceRead(conn, tr, headerKey,
                                               {{QStringLiteral("TOPGITAS3"), *modeAsRead}});
         // An editor opened before the slip was issued: the invoice keeps it.

@@ -42,9 +42,9 @@ struct SlipClose {
     // slip left is walked as well. An invalid date walks whole.
     std::vector<QDateTime> earlierDates;
     std::vector<int> earlierCustomers;
-    // Each edited column as the editor read it. A run after a wait for
-    // another PC refuses the close (a db::ChangedSinceReadError, nothing
-    // written) when that PC changed one of them meanwhile.
+    // Each edited column as the editor read it. The close is refused (a
+    // db::ChangedSinceReadError, nothing written) when another PC changed
+    // one of them since, waited or not.
     ColumnValues headerAsRead;
     ColumnValues customerAsRead;
 };
@@ -61,7 +61,7 @@ SlipCloseResult closeSaleSlip(db::Connection& conn, const SlipClose& close);
 SlipCloseResult closeSaleSlip(db::Connection& conn, db::Transaction& tr, const SlipClose& close);
 
 // An invoiced slip saves only its memo (GITANAME2); false when it is gone.
-// A run after a wait refuses when another PC changed the memo from memoAsRead.
+// Refused when another PC changed the memo from memoAsRead, waited or not.
 bool saveSlipMemo(db::Connection& conn, int headerKey, const QVariant& memo,
                   const std::optional<QVariant>& memoAsRead = std::nullopt);
 
@@ -83,8 +83,8 @@ VatSwitch switchToVatAdded(db::Connection& conn, int headerKey, SlipFamily famil
 // totals and its customer's running receivable, in one transaction (the
 // customer's row, then the slip's). header is the editor's, unposted edits
 // included, with the chosen mode. Nothing is written when the slip is gone or
-// already holds the mode; a run after a wait refuses when another PC changed
-// the mode from modeAsRead.
+// already holds the mode; refused when another PC changed the mode from
+// modeAsRead, waited or not.
 struct VatModeChange {
     bool slipGone = false;
     std::optional<money::TotalsResult> totals;  // set when changed

@@ -523,6 +523,449 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
     }
 }
 
+// Each dialog and editor path against another PC's change of every kind,
+// waited for or not: the same item (committed with the program's stamps
+// before the press, committed during the save's wait, or by plain SQL without
+// stamps) is refused naming the record, shown, and kept by a second press;
+// another item, an item the clerk left alone, the stamps alone, and an empty
+// text where the window read NULL are no reason to refuse, and what the
+// clerk left alone stays the other PC's; a row another PC deleted is told as
+// deleted, never saved.
+namespace {
+
+enum class Other {
+    SameStamped,
+    SameDuringWait,
+    SamePlain,
+    Another,
+    Untouched,
+    Stamps,
+    Deleted,
+    EmptyForNull
+};
+
+std::string otherName(const testing::TestParamInfo<Other>& i) {
+    static const char* const names[] = {"SameStamped", "SameDuringWait", "SamePlain",
+                                        "Another",     "Untouched",      "Stamps",
+                                        "Deleted",     "EmptyForNull"};
+    return names[int(i.param)];
+}
+
+class OtherPcChangeDialogs : public OtherPcChangeWindows,
+                             public testing::WithParamInterface<Other> {
+  protected:
+    void SetUp() override {
+        OtherPcChangeWindows::SetUp();
+        db::Connection& c = h.conn();
+        const QDate day(2024, 5, 10);
+        for (int key : {40, 41, 42, 43}) h.addSlip(key, 1, 5, QStringLiteral("판 매"), day);
+        h.addSlip(44, 1, 6, QStringLiteral("구 매"), day);
+        h.addSlip(45, 1, 9, QStringLiteral("견적서"), day);
+        h.addSlip(46, 1, 7, QStringLiteral("메 모"), day, QStringLiteral("메모제목"));
+        h.addSlip(47, 1, 7, QStringLiteral("메 모"), day, QStringLiteral("메모제목"));
+        h.addSlip(48, 1, 3, QStringLiteral("수 금"), day, QStringLiteral("▒수금_현금"));
+        h.addSlip(49, 1, 3, QStringLiteral("수 금"), day, QStringLiteral("▒수금_현금"));
+        h.addSlip(50, 1, 22, QStringLiteral("입고파렛"), day, QStringLiteral("입고 파렛트"));
+        h.addSlip(51, 1, 9, QStringLiteral("견적서"), day);
+        for (int key : {45, 51})
+            c.execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
+                                     "PANMAE_NO, S_JAEPUM_NAME, SURANG, DANGA, PANMAEPAY) VALUES "
+                                     "(?, ?, 1, '견적상품', 1, 500, 500)"),
+                      {key * 10 + 1, key});
+        c.execute(
+            QStringLiteral("UPDATE PANMAETOP SET GITANAME2 = '처음 메모', GITANAME1 = '처음 참고', "
+                           "TOPGITAS3 = '세별도', SAEGUM_PRINT = '0', LOGIN_NAME = '관리자', "
+                           "BIGO_2 = '처음 비고2', DATA_EDIT_DATE = '2024-05-10', "
+                           "DATA_EDIT_TIME = '09:00:00' WHERE PANMAE_TOP_COUNT >= 40"));
+        c.execute(
+            QStringLiteral("UPDATE PANMAETOP SET SAEGUM_PRINT = '1' WHERE "
+                           "PANMAE_TOP_COUNT = 43"));
+        c.execute(
+            QStringLiteral("UPDATE PANMAETOP SET SUB_MEMO = '처음 내용' WHERE "
+                           "PANMAE_TOP_COUNT IN (46, 47)"));
+        c.execute(
+            QStringLiteral("UPDATE PANMAETOP SET NMONEY = 700, IBGUMPAY = 700, IBGUM_PAY1 = "
+                           "700, BANK_NAME_S1 = '*금고(현금)' WHERE PANMAE_TOP_COUNT IN "
+                           "(48, 49)"));
+        c.execute(
+            QStringLiteral("UPDATE PANMAETOP SET TOP_N_1 = 3, TOP_N_2 = 0 WHERE "
+                           "PANMAE_TOP_COUNT = 50"));
+        c.execute(
+            QStringLiteral("UPDATE PANMAETOP SET NABPUM_DATE = '2024-05-20' WHERE "
+                           "PANMAE_TOP_COUNT = 51"));
+        c.execute(
+            QStringLiteral("UPDATE GOGAEK SET HANDPHON = '010-111-1111' WHERE "
+                           "GOGAEKCOUNT = 1"));
+    }
+};
+
+}  // namespace
+
+TEST_P(OtherPcChangeDialogs, NoPathWritesOverAnotherPcsChangeOrWritesWhatTheClerkLeftAlone) {
+    const Other other = GetParam();
+    struct Path {
+        const char* what;
+        std::function<void(const Drive&)> open;
+        QString table, keyColumn;
+        int key;
+        const char* item;         // the item the clerk changes
+        Drive type;               // the change
+        QString typed;            // the item as stored when the clerk's change is saved
+        QString otherLiteral;     // the other PC's value of it, as SQL
+        QString otherValue;       // and as stored
+        Drive press, pressAgain;  // the save; the same again (empty: press)
+        std::function<QString(QWidget*)> shown;
+        const char* untouched;  // an item the window shows and the clerk leaves
+        QString untouchedLiteral, untouchedValue;
+        bool textItem = true;   // NULL and empty text are the same item
+        bool deletable = true;  // the row the other PC deletes is the window's
+    };
+    const auto slip = [this](int key) {
+        return [this, key](const Drive& d) { fromSlipList(key, d); };
+    };
+    const auto f12 = [](QWidget* w) { test::key(w, Qt::Key_F12); };
+    const auto memoOf = [](QWidget* w) { return editor(w)->editorWidgets().RzDBEdit3->text(); };
+    const auto typeMemo = [](QWidget* w) {
+        retype(editor(w)->editorWidgets().RzDBEdit3, QStringLiteral("이 PC 메모"));
+    };
+    const QString slips = QStringLiteral("PANMAETOP"), slipKey = QStringLiteral("PANMAE_TOP_COUNT");
+    const std::vector<Path> paths = {
+        {"sales editor, the close (F12)",
+         slip(40),
+         slips,
+         slipKey,
+         40,
+         "GITANAME2",
+         typeMemo,
+         QStringLiteral("이 PC 메모"),
+         QStringLiteral("'다른 PC 메모'"),
+         QStringLiteral("다른 PC 메모"),
+         f12,
+         {},
+         memoOf,
+         "GITANAME1",
+         QStringLiteral("'다른 PC 참고'"),
+         QStringLiteral("다른 PC 참고")},
+        {"sales editor, the customer's memo on closing",
+         slip(41),
+         QStringLiteral("GOGAEK"),
+         QStringLiteral("GOGAEKCOUNT"),
+         1,
+         "MEMOTOP",
+         [](QWidget* w) {
+             editor(w)->editorWidgets().RzDBMemo3->setPlainText(QStringLiteral("이 PC 업체메모"));
+         },
+         QStringLiteral("이 PC 업체메모"),
+         QStringLiteral("'다른 PC 업체메모'"),
+         QStringLiteral("다른 PC 업체메모"),
+         f12,
+         {},
+         [](QWidget* w) { return editor(w)->editorWidgets().RzDBMemo3->toPlainText(); },
+         "TEL1",
+         QStringLiteral("'02-999-0000'"),
+         QStringLiteral("02-999-0000"),
+         true,
+         false},
+        {"sales editor, the VAT mode", slip(42), slips, slipKey, 42, "TOPGITAS3", [](QWidget*) {},
+         sales::vatKindText(2), QStringLiteral("'영세'"), QStringLiteral("영세"),
+         [](QWidget* w) { child<QRadioButton>(w, "RzComboBox1_2")->click(); }, f12,
+         [](QWidget* w) {
+             return sales::vatKindText(editor(w)->editorWidgets().RzComboBox1->itemIndex());
+         },
+         "GITANAME2", QStringLiteral("'다른 PC 메모'"), QStringLiteral("다른 PC 메모")},
+        {"sales editor of an invoiced slip, its memo on closing",
+         slip(43),
+         slips,
+         slipKey,
+         43,
+         "GITANAME2",
+         typeMemo,
+         QStringLiteral("이 PC 메모"),
+         QStringLiteral("'다른 PC 메모'"),
+         QStringLiteral("다른 PC 메모"),
+         f12,
+         {},
+         memoOf,
+         "GITANAME1",
+         QStringLiteral("'다른 PC 참고'"),
+         QStringLiteral("다른 PC 참고")},
+        {"purchase editor, the close",
+         slip(44),
+         slips,
+         slipKey,
+         44,
+         "GITANAME2",
+         typeMemo,
+         QStringLiteral("이 PC 메모"),
+         QStringLiteral("'다른 PC 메모'"),
+         QStringLiteral("다른 PC 메모"),
+         f12,
+         {},
+         memoOf,
+         "GITANAME1",
+         QStringLiteral("'다른 PC 참고'"),
+         QStringLiteral("다른 PC 참고")},
+        {"quotation editor, the close",
+         slip(45),
+         slips,
+         slipKey,
+         45,
+         "NABPUM_JANGSO",
+         [](QWidget* w) {
+             retype(child<QLineEdit>(w, "RzDBEdit11"), QStringLiteral("이 PC 장소"));
+         },
+         QStringLiteral("이 PC 장소"),
+         QStringLiteral("'다른 PC 장소'"),
+         QStringLiteral("다른 PC 장소"),
+         f12,
+         {},
+         [](QWidget* w) { return child<QLineEdit>(w, "RzDBEdit11")->text(); },
+         "BIGO_1",
+         QStringLiteral("'다른 PC 비고'"),
+         QStringLiteral("다른 PC 비고")},
+        {"memo window, saved and closed",
+         slip(46),
+         slips,
+         slipKey,
+         46,
+         "SUB_MEMO",
+         [](QWidget* w) {
+             child<QPlainTextEdit>(w, "RzDBMemo2")->setPlainText(QStringLiteral("이 PC 내용"));
+         },
+         QStringLiteral("이 PC 내용"),
+         QStringLiteral("'다른 PC 내용'"),
+         QStringLiteral("다른 PC 내용"),
+         [](QWidget* w) { child<QPushButton>(w, "RzBitBtn2")->click(); },
+         {},
+         [](QWidget* w) { return child<QPlainTextEdit>(w, "RzDBMemo2")->toPlainText(); },
+         "PANMAENAME",
+         QStringLiteral("'다른 PC 제목'"),
+         QStringLiteral("다른 PC 제목")},
+        {"memo window, asked on closing",
+         slip(47),
+         slips,
+         slipKey,
+         47,
+         "SUB_MEMO",
+         [](QWidget* w) {
+             child<QPlainTextEdit>(w, "RzDBMemo2")->setPlainText(QStringLiteral("이 PC 내용"));
+         },
+         QStringLiteral("이 PC 내용"),
+         QStringLiteral("'다른 PC 내용'"),
+         QStringLiteral("다른 PC 내용"),
+         [](QWidget* w) { w->close(); },
+         {},
+         [](QWidget* w) { return child<QPlainTextEdit>(w, "RzDBMemo2")->toPlainText(); },
+         "PANMAENAME",
+         QStringLiteral("'다른 PC 제목'"),
+         QStringLiteral("다른 PC 제목")},
+        {"collection dialog, the close",
+         slip(48),
+         slips,
+         slipKey,
+         48,
+         "GITANAME1",
+         [](QWidget* w) {
+             ASSERT_TRUE(qobject_cast<ledgers::TPanMae_Hang_Form*>(w));
+             retype(child<QLineEdit>(w, "RzDBEdit1"), QStringLiteral("이 PC 참고"));
+         },
+         QStringLiteral("이 PC 참고"),
+         QStringLiteral("'다른 PC 참고'"),
+         QStringLiteral("다른 PC 참고"),
+         f12,
+         {},
+         [](QWidget* w) { return child<QLineEdit>(w, "RzDBEdit1")->text(); },
+         "NMONEY",
+         QStringLiteral("900"),
+         QStringLiteral("900")},
+        {"collection dialog, the account",
+         slip(49),
+         slips,
+         slipKey,
+         49,
+         "BANK_NAME_S1",
+         [](QWidget* w) {
+             auto* account = child<QComboBox>(w, "RzDBComboBox1");
+             account->setCurrentIndex(account->findText(QStringLiteral("국민")));
+             emit account->activated(account->currentIndex());
+         },
+         QStringLiteral("국민"),
+         QStringLiteral("'다른 통장'"),
+         QStringLiteral("다른 통장"),
+         f12,
+         {},
+         [](QWidget* w) { return child<QComboBox>(w, "RzDBComboBox1")->currentText(); },
+         "GITANAME1",
+         QStringLiteral("'다른 PC 참고'"),
+         QStringLiteral("다른 PC 참고")},
+        {"pallet dialog, the close",
+         slip(50),
+         slips,
+         slipKey,
+         50,
+         "GITANAME1",
+         [](QWidget* w) {
+             retype(qobject_cast<sales::TPanMae_Palette_Form*>(w)->Edit1,
+                    QStringLiteral("이 PC 참고"));
+         },
+         QStringLiteral("이 PC 참고"),
+         QStringLiteral("'다른 PC 참고'"),
+         QStringLiteral("다른 PC 참고"),
+         [](QWidget* w) { qobject_cast<sales::TPanMae_Palette_Form*>(w)->RzBitBtn1->click(); },
+         {},
+         [](QWidget* w) { return qobject_cast<sales::TPanMae_Palette_Form*>(w)->Edit1->text(); },
+         "PANMAEDATE",
+         QStringLiteral("'2024-05-20'"),
+         QStringLiteral("2024-05-20")},
+        {"interior deposit dialog, the close",
+         [this](const Drive& d) {
+             h.chooseCustomer(1);
+             ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 51));
+             purchases::TGeun_IN_Hang_Form dialog;
+             dialog.show();
+             d(&dialog);
+         },
+         slips,
+         slipKey,
+         51,
+         "NMONEY",
+         [](QWidget* w) {
+             retype(qobject_cast<purchases::TGeun_IN_Hang_Form*>(w)->CurrencyEdit1,
+                    QStringLiteral("1000"));
+         },
+         QStringLiteral("1000"),
+         QStringLiteral("5000"),
+         QStringLiteral("5000"),
+         [](QWidget* w) { qobject_cast<purchases::TGeun_IN_Hang_Form*>(w)->RzBitBtn1Click(); },
+         {},
+         [](QWidget* w) {
+             return plain(qobject_cast<purchases::TGeun_IN_Hang_Form*>(w)->CurrencyEdit1->text());
+         },
+         "NABPUM_DATE",
+         QStringLiteral("'2024-06-01'"),
+         QStringLiteral("2024-06-01"),
+         false},
+    };
+
+    OtherPc otherPc(h.t);
+    for (const Path& p : paths) {
+        if (other == Other::Deleted && !p.deletable) continue;
+        if (other == Other::EmptyForNull && !p.textItem) continue;
+        SCOPED_TRACE(p.what);
+        const QString where = QStringLiteral(" WHERE %1 = %2").arg(p.keyColumn).arg(p.key);
+        const QString item = QString::fromLatin1(p.item);
+        const auto storedOf = [&](const QString& column) {
+            return stored(QStringLiteral("SELECT %1 FROM %2").arg(column, p.table) + where);
+        };
+        const auto set = [&](const QString& column, const QString& literal) {
+            return QStringLiteral("UPDATE %1 SET %2 = %3").arg(p.table, column, literal) + where;
+        };
+        const QString stamps =
+            QStringLiteral(
+                "UPDATE %1 SET DATA_EDIT_DATE = '2024-06-30', DATA_EDIT_TIME = '12:34:56'")
+                .arg(p.table) +
+            where;
+        if (other == Other::EmptyForNull) h.conn().execute(set(item, QStringLiteral("NULL")));
+        const bool same = other == Other::SameStamped || other == Other::SameDuringWait ||
+                          other == Other::SamePlain;
+        QString otherColumn = item, otherValue = p.otherValue;
+        if (other == Other::Another) {
+            otherColumn = p.table == QLatin1String("GOGAEK") ? QStringLiteral("HANDPHON")
+                                                             : QStringLiteral("BIGO_2");
+            otherValue = QStringLiteral("다른 PC 값");
+        } else if (other == Other::Untouched) {
+            otherColumn = QString::fromLatin1(p.untouched);
+            otherValue = p.untouchedValue;
+        }
+        bool driven = false;
+        p.open([&](QWidget* w) {
+            driven = true;
+            QPointer<QWidget> window(w);
+            p.type(w);
+            rec.messages.clear();
+            switch (other) {
+                case Other::SameStamped:
+                    h.t.secondConnection()->execute(set(item, p.otherLiteral));
+                    h.t.secondConnection()->execute(stamps);
+                    break;
+                case Other::SameDuringWait:
+                    otherPc.hold(set(item, p.otherLiteral));
+                    break;
+                case Other::SamePlain:
+                    h.t.secondConnection()->execute(set(item, p.otherLiteral));
+                    break;
+                case Other::Another:
+                    h.t.secondConnection()->execute(
+                        set(otherColumn, QStringLiteral("'%1'").arg(otherValue)));
+                    break;
+                case Other::Untouched:
+                    h.t.secondConnection()->execute(set(otherColumn, p.untouchedLiteral));
+                    break;
+                case Other::Stamps:
+                    h.t.secondConnection()->execute(stamps);
+                    break;
+                case Other::Deleted:
+                    h.t.secondConnection()->execute(
+                        QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = %1")
+                            .arg(p.key));
+                    h.t.secondConnection()->execute(
+                        QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = %1")
+                            .arg(p.key));
+                    break;
+                case Other::EmptyForNull:
+                    h.t.secondConnection()->execute(set(item, QStringLiteral("''")));
+                    break;
+            }
+            p.press(w);
+            const QStringList refusals =
+                rec.messages.filter(QRegularExpression(QStringLiteral("^\\[저장실패\\]")));
+            if (other == Other::Deleted) {
+                EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
+                EXPECT_EQ(rec.messages.filter(QStringLiteral("삭제")).size(), 1)
+                    << "the deleted slip was not told: " << rec.messages.join('\n').toStdString();
+                EXPECT_EQ(stored(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP") + where),
+                          QStringLiteral("0"));
+                return;
+            }
+            if (!same) {
+                EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
+                EXPECT_EQ(storedOf(item), p.typed);
+                EXPECT_EQ(storedOf(otherColumn).left(otherValue.size()), otherValue)
+                    << "the other PC's change was written over";
+                return;
+            }
+            if (other == Other::SameDuringWait) {
+                EXPECT_TRUE(otherPc.committed) << "the save did not wait for the other PC";
+            }
+            ASSERT_EQ(refusals.size(), 1) << rec.messages.join('\n').toStdString();
+            EXPECT_TRUE(refusals[0].contains(p.table == QLatin1String("GOGAEK")
+                                                 ? QStringLiteral("가나상사")
+                                                 : QStringLiteral("전표번호 %1").arg(p.key)))
+                << refusals[0].toStdString();
+            EXPECT_EQ(storedOf(item), p.otherValue);
+            ASSERT_TRUE(window && window->isVisible()) << "the window did not stay";
+            EXPECT_EQ(p.shown(w), p.otherValue) << "the window hides the other PC's value";
+            rec.messages.clear();
+            (p.pressAgain ? p.pressAgain : p.press)(w);
+            EXPECT_TRUE(rec.messages.filter(QRegularExpression(QStringLiteral("^\\[저장실패\\]")))
+                            .isEmpty())
+                << rec.messages.join('\n').toStdString();
+            EXPECT_EQ(storedOf(item), p.otherValue);
+        });
+        EXPECT_TRUE(driven);
+        if (other != Other::Deleted)
+            EXPECT_EQ(storedOf(otherColumn).left(otherValue.size()),
+                      same ? p.otherValue : otherValue)
+                << "whatever closed the window wrote over the other PC's change";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKindOfChange, OtherPcChangeDialogs,
+                         testing::Values(Other::SameStamped, Other::SameDuringWait,
+                                         Other::SamePlain, Other::Another, Other::Untouched,
+                                         Other::Stamps, Other::Deleted, Other::EmptyForNull),
+                         otherName);
+
 // Another PC saves the slip while the editor is open on it (no wait: its
 // stamps tell). The editor's save reloads the slip; a field the clerk typed
 // that the other PC changed too is refused with "[저장실패]" naming it,

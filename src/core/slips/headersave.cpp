@@ -82,14 +82,13 @@ void writeSlipHeaderChanges(db::Dataset& ds) {
     const int key = ds.oldValue(kKey).toInt();
     const int newKey = ds.value(kKey).toInt();
     bool found;
+    // Waited or not, and stamped or not: a column another PC changed since
+    // this window read it is refused, not written over.
     if (ds.transaction()) {
-        found = saveSlipHeaderChanges(conn, *ds.transaction(), key, changes, newKey,
-                                      ds.transactionRunsAgain() ? &asRead : nullptr);
+        found = saveSlipHeaderChanges(conn, *ds.transaction(), key, changes, newKey, &asRead);
     } else {
-        // A run after another PC held the header or its customer writes only
-        // what that PC left as this window read it.
-        found = db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
-            return saveSlipHeaderChanges(conn, tr, key, changes, newKey, again ? &asRead : nullptr);
+        found = db::runInTransaction(conn, [&](db::Transaction& tr) {
+            return saveSlipHeaderChanges(conn, tr, key, changes, newKey, &asRead);
         });
     }
     if (!found)

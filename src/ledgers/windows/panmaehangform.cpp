@@ -209,6 +209,7 @@ void TPanMae_Hang_Form::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
         shownAmounts_ = amounts();
+        readAmounts_ = shownAmounts_;
         shownAccount_ = ui_->RzDBComboBox1->currentText();
     }
     QDialog::showEvent(event);
@@ -298,6 +299,7 @@ collection::CloseInput TPanMae_Hang_Form::input(bool closing) const {
     in.account = ui_->RzDBComboBox1->currentText();
     in.accountNumber = ui_->lb_bank2->text();
     in.closing = closing;
+    in.amountsShown = readAmounts_;
     in.asRead = asRead_;
     return in;
 }
@@ -309,6 +311,7 @@ void TPanMae_Hang_Form::afterWrite(const collection::CloseResult& r, int key) {
     if (top_->isOpen()) customers::hub::locateSlip(*DM1, key);
     if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
     noteRead();
+    if (readAmounts_) readAmounts_ = amounts();
 }
 
 void TPanMae_Hang_Form::noteRead() {
@@ -360,7 +363,10 @@ void TPanMae_Hang_Form::showStoredValues(const db::ChangedSinceReadError& refusa
                          ui_->CurrencyEdit8};
     const char* const amounts[] = {"NMONEY", "NCACHE", "BANGK", "DCPAY"};
     for (size_t i = 0; i < 4; ++i)
-        if (const auto v = stored(amounts[i])) (receipt ? c : p)[i]->setValue(v->toDouble());
+        if (const auto v = stored(amounts[i])) {
+            (receipt ? c : p)[i]->setValue(v->toDouble());
+            if (readAmounts_) (receipt ? readAmounts_->c : readAmounts_->p)[i] = v->toDouble();
+        }
 }
 
 bool TPanMae_Hang_Form::save() {

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QDialog>
 #include <memory>
+#include <optional>
 
 #include "customers/hub/newslipcontract.h"
 #include "ledgers/collection.h"
@@ -95,6 +96,8 @@ class TPanMae_Hang_Form : public QDialog, public customers::newslip::CollectionT
     // What the dialog showed first, as its opener filled it.
     bool shown_ = false;
     collection::Amounts shownAmounts_;
+    // The amounts as last read or saved: the same at the close are no change.
+    std::optional<collection::Amounts> readAmounts_;
     QString shownAccount_;
 };
 

@@ -131,6 +131,7 @@ TGeun_IN_Hang_Form::TGeun_IN_Hang_Form(QWidget* parent) : QDialog(parent) {
         DateEdit1->setText(storedDate_);
         sales::setNumber(n_Hap, top->number(QStringLiteral("IBGUM_PAY1")));
         for (const QString& c : depositColumns()) asRead_.emplace_back(c, top->value(c));
+        shown_ = {amountOf(CurrencyEdit1), amountOf(CurrencyEdit_DC), amountOf(n_Hap), storedDate_};
     }
     ui::prepareWindow(this);
 }
@@ -160,6 +161,7 @@ void TGeun_IN_Hang_Form::FormCloseQuery() {
             d.date = storedDate_;
         }
         d.asRead = asRead_;
+        d.shown = shown_;
         if (!saveInteriorDeposit(*DM1->pFIBDatabase1, headerKey_, d))
             ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
     } catch (const db::ChangedSinceReadError& refusal) {
@@ -169,13 +171,23 @@ void TGeun_IN_Hang_Form::FormCloseQuery() {
         const auto stored = [&](const char* c) {
             return refusal.storedValue(QString::fromLatin1(c));
         };
-        if (const auto v = stored("NMONEY")) sales::setNumber(CurrencyEdit1, v->toDouble());
-        if (const auto v = stored("DCPAY")) sales::setNumber(CurrencyEdit_DC, v->toDouble());
+        if (const auto v = stored("NMONEY")) {
+            sales::setNumber(CurrencyEdit1, v->toDouble());
+            shown_.deposit = amountOf(CurrencyEdit1);
+        }
+        if (const auto v = stored("DCPAY")) {
+            sales::setNumber(CurrencyEdit_DC, v->toDouble());
+            shown_.discount = amountOf(CurrencyEdit_DC);
+        }
         if (const auto v = stored("NABPUM_DATE")) {
             storedDate_ = v->isNull() ? QString() : v->toString();
             DateEdit1->setText(storedDate_);
+            shown_.date = storedDate_;
         }
-        if (const auto v = stored("IBGUM_PAY1")) sales::setNumber(n_Hap, v->toDouble());
+        if (const auto v = stored("IBGUM_PAY1")) {
+            sales::setNumber(n_Hap, v->toDouble());
+            shown_.balance = amountOf(n_Hap);
+        }
         keepOpen_ = true;
         ui::showMessage(refusal.userMessage(), ui::Icon::Error);
     } catch (const std::exception&) {

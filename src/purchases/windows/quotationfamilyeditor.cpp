@@ -146,7 +146,8 @@ void QuotationFamilyEditor::closeSlip(const QStringList& headerColumns) {
         close.customerKey = top_->integer(QStringLiteral("GOGAEKCOUNT"));
         takeEdits(close, headerColumns, {QStringLiteral("MEMOTOP"), QStringLiteral("DATE_PRINT")});
         close.header = money::HeaderValues::fromDataset(*top_);
-        commitClose(close);
+        // Nothing checked the slip before: a slip another PC deleted is told here.
+        commitClose(close, true);
     } catch (const std::exception& e) {
         closeFailed(e);
     }

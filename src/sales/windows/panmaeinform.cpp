@@ -649,7 +649,12 @@ void TPanMae_IN_Form::FormCloseQuery() {
             const QVariant memoAsRead = top_->oldValue(QStringLiteral("GITANAME2"));
             top_->cancel();
             if (memo.toString() != top_->text(QStringLiteral("GITANAME2"))) {
-                saveSlipMemo(conn, key, memo, memoAsRead);
+                if (!saveSlipMemo(conn, key, memo, memoAsRead)) {
+                    ui::showMessage(customers::hub::kSlipGoneMessage,
+                                    customers::hub::kConflictTitle);
+                    customers::hub::reloadSlipList(*DM1, customers::hub::oldestFirst());
+                    return;
+                }
                 top_->refreshRow();
             }
             return;

@@ -335,22 +335,25 @@ bool TPanMae_Palette_Form::save() {
         const auto stored = [&](const char* c) {
             return refusal.storedValue(QString::fromLatin1(c));
         };
+        if (asRead_)
+            for (auto& [column, value] : asRead_->stored)
+                if (const auto v = refusal.storedValue(column)) value = *v;
         if (const auto v = stored("PANMAEDATE")) {
             const QDate d = v->toDateTime().date();
             DateEdit1->setDate(d);
-            if (asRead_) asRead_->date = d;
+            if (asRead_) asRead_->shown.date = d;
         }
         if (const auto v = stored("TOP_N_1")) {
             CurrencyEdit1->setValue(v->toDouble());
-            if (asRead_) asRead_->in = CurrencyEdit1->count();
+            if (asRead_) asRead_->shown.in = CurrencyEdit1->count();
         }
         if (const auto v = stored("TOP_N_2")) {
             CurrencyEdit2->setValue(v->toDouble());
-            if (asRead_) asRead_->out = CurrencyEdit2->count();
+            if (asRead_) asRead_->shown.out = CurrencyEdit2->count();
         }
         if (const auto v = stored("GITANAME1")) {
             Edit1->setText(v->toString());
-            if (asRead_) asRead_->memo = Edit1->text();
+            if (asRead_) asRead_->shown.memo = Edit1->text();
         }
         ui::showMessage(refusal.userMessage(), ui::Icon::Error);
         return false;
@@ -375,7 +378,11 @@ void TPanMae_Palette_Form::done(int result) {
 
 void TPanMae_Palette_Form::takePreset(const customers::newslip::PalletPreset& preset) {
     customers::newslip::showPalletPreset(this, preset);
-    asRead_ = entry();
+    asRead_ = pallets::AsRead{entry(),
+                              {{QStringLiteral("PANMAEDATE"), preset.date},
+                               {QStringLiteral("TOP_N_1"), preset.out},
+                               {QStringLiteral("TOP_N_2"), preset.in},
+                               {QStringLiteral("GITANAME1"), preset.memo}}};
 }
 
 }  // namespace vimbo::sales

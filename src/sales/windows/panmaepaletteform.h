@@ -80,7 +80,7 @@ class TPanMae_Palette_Form : public QDialog, public PresetTarget<customers::news
     void afterWrite(int key);
     void moveFocus(bool forward);
     // The slip as the dialog read it (an edit), again after a refusal.
-    std::optional<pallets::Entry> asRead_;
+    std::optional<pallets::AsRead> asRead_;
 
     int slipKey_ = 0;
     int customerKey_ = -1;

@@ -1256,6 +1256,12 @@ void SlipEditorBase::RzComboBox1Click() {
             w_.RzComboBox1->setItemIndex(vatKindIndex(top_->text(QStringLiteral("TOPGITAS3"))));
             throw;
         }
+        // Typed header edits stay for the close: the row already holds the
+        // stored mode and totals, and a list reload would drop the edits.
+        if (top_->editing()) {
+            topBinder_->refresh();
+            return;
+        }
         if (top_->text(QStringLiteral("PANMAENAME")) == kWritingName) {
             // The list reload leaves out slips still being written: staying
             // on this header keeps the next line on it.
@@ -1277,10 +1283,18 @@ bool SlipEditorBase::applyVatMode(const QString& mode) {
         ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
         return false;
     }
-    // Unposted header edits stay; the mode is stored, not theirs to write.
-    if (top_->editing()) top_->setStoredValue(QStringLiteral("TOPGITAS3"), mode);
-    if (r.totals) money::applyTotals(*top_, key, *r.totals);
-    else rereadHeader();
+    // Unposted header edits stay unposted (the close or a command writes
+    // them, each checked as read); the mode and the totals are stored.
+    if (top_->editing()) {
+        top_->setStoredValue(QStringLiteral("TOPGITAS3"), mode);
+        if (r.totals)
+            for (const auto& [column, value] : r.totals->header)
+                if (top_->hasField(column)) top_->setStoredValue(column, value);
+    } else if (r.totals) {
+        money::applyTotals(*top_, key, *r.totals);
+    } else {
+        rereadHeader();
+    }
     if (lines_->isOpen()) lines_->close();
     lines_->open();
     lines_->last();
