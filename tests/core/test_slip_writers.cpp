@@ -143,7 +143,7 @@ const Writer kWriters[] = {
      "the products' texts on every line"},
     {"products/stocktools.cpp", "writeAdjustmentSlip", How::CallersHold,
      "bulkMatchStock holds customer 0"},
-    {"purchases/interiorquote.cpp", "saveDeposit", How::Holds, "holdSlipCustomer"},
+    {"purchases/interiorquote.cpp", "saveInteriorDeposit", How::Holds, "holdSlipCustomer"},
     {"purchases/quotationkinds.cpp", "changeQuotationKind", How::Holds, "holdSlipCustomer"},
     {"sales/editorlines.cpp", "moveSaleLine", How::Holds, "holdSlipCustomer"},
     {"sales/linesave.cpp", "newLineNumber", How::CallersHold, "saveLineInTransaction"},

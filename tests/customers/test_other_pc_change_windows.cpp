@@ -31,6 +31,7 @@
 #include "purchases/windows/registerpurchases.h"
 #include "sales/sale_fixture.h"
 #include "sales/salerules.h"
+#include "sales/slipclose.h"
 #include "sales/windows/panmaepaletteform.h"
 #include "sales/windows/slipeditorbase.h"
 #include "support/whenmodal.h"
@@ -876,6 +877,8 @@ TEST_P(OtherPcChangeDialogs, NoPathWritesOverAnotherPcsChangeOrWritesWhatTheCler
         } else if (other == Other::Untouched) {
             otherColumn = QString::fromLatin1(p.untouched);
             otherValue = p.untouchedValue;
+        } else if (!same) {
+            otherColumn.clear();  // nothing of the other PC's to keep
         }
         bool driven = false;
         p.open([&](QWidget* w) {
@@ -905,6 +908,8 @@ TEST_P(OtherPcChangeDialogs, NoPathWritesOverAnotherPcsChangeOrWritesWhatTheCler
                     h.t.secondConnection()->execute(stamps);
                     break;
                 case Other::Deleted:
+                    // Freed of its invoice first: a held slip is deleted by no one.
+                    if (p.key == 43) sales::releaseInvoiceMark(*h.t.secondConnection(), 43);
                     h.t.secondConnection()->execute(
                         QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = %1")
                             .arg(p.key));
@@ -930,8 +935,10 @@ TEST_P(OtherPcChangeDialogs, NoPathWritesOverAnotherPcsChangeOrWritesWhatTheCler
             if (!same) {
                 EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
                 EXPECT_EQ(storedOf(item), p.typed);
-                EXPECT_EQ(storedOf(otherColumn).left(otherValue.size()), otherValue)
-                    << "the other PC's change was written over";
+                if (!otherColumn.isEmpty()) {
+                    EXPECT_EQ(storedOf(otherColumn).left(otherValue.size()), otherValue)
+                        << "the other PC's change was written over";
+                }
                 return;
             }
             if (other == Other::SameDuringWait) {
@@ -953,10 +960,11 @@ TEST_P(OtherPcChangeDialogs, NoPathWritesOverAnotherPcsChangeOrWritesWhatTheCler
             EXPECT_EQ(storedOf(item), p.otherValue);
         });
         EXPECT_TRUE(driven);
-        if (other != Other::Deleted)
+        if (!otherColumn.isEmpty() && other != Other::Deleted) {
             EXPECT_EQ(storedOf(otherColumn).left(otherValue.size()),
                       same ? p.otherValue : otherValue)
                 << "whatever closed the window wrote over the other PC's change";
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QDialog>
 
 #include "core/db/sinceread.h"
+#include "purchases/interiorquote.h"
 
 class QLabel;
 class QLineEdit;
@@ -23,7 +24,7 @@ class TGeun_IN_Hang_Form : public QDialog {
     void RzBitBtn1Click();       // 닫기[F12]
     void FormCloseQuery();       // every close: the four columns stored
 
-    QLineEdit* total = nullptr;  // "견적합계", shown only
+    QLineEdit* total = nullptr;            // "견적합계", shown only
     QLineEdit* CurrencyEdit1 = nullptr;    // 계 약 금
     QLineEdit* CurrencyEdit_DC = nullptr;  // 현금DC
     QLineEdit* n_Hap = nullptr;            // 잔액금액 (disabled)
