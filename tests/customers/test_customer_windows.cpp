@@ -250,7 +250,7 @@ TEST_F(Windows, ACloseNeverDropsATypedRegistrationDate) {
                     << rec.messages[0].toStdString();
                 EXPECT_TRUE(rec.messages[0].contains(u("창을 닫지 않았습니다")));
                 EXPECT_TRUE(date->hasFocus());
-                EXPECT_EQ(date->text(), QLatin1String(typed));
+                EXPECT_EQ(date->text(), QLatin1String(typed)) << rec.messages[0].toStdString();
                 EXPECT_EQ(count("GOGAEKNAME = ?", {name}), 0);
                 key(date, Qt::Key_Escape);
                 EXPECT_TRUE(w->isVisible());

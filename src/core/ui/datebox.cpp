@@ -402,6 +402,14 @@ bool DateBox::openCalendar() {
 }
 
 bool DateBox::event(QEvent* event) {
+    if (event->type() == QEvent::FocusIn && typing_) {
+        // Qt's box shows its date again when the focus comes back, as it
+        // does after the box that told why the window stayed open: the
+        // typing given back to the box stays shown.
+        const bool done = QDateEdit::event(event);
+        showTyped();
+        return done;
+    }
     if (event->type() == QEvent::ShortcutOverride) {
         auto* key = static_cast<QKeyEvent*>(event);
         const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
