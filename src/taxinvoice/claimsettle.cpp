@@ -123,6 +123,9 @@ Settled recordStateFreeing(db::Connection& conn, const OpenClaim& claim, const Q
             outcome = ClaimOutcome::Unknown;
             break;
         case platform::TaxStateClass::Undetermined:
+            // Any other code ages as "unknown" does, so that no answer keeps a
+            // claim or record waiting for good; an empty answer is none.
+            if (!state.trimmed().isEmpty()) outcome = ClaimOutcome::Unknown;
             break;
     }
     const QString said = QStringLiteral("상태코드 ") + state.trimmed();
@@ -154,19 +157,26 @@ Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString&
 
 QString stoppedAskingText(const std::vector<slips::StoppedAsking>& stopped) {
     if (stopped.empty()) return {};
+    // The first few, then how many more: the list names them all.
+    constexpr size_t kNamed = 5;
     QStringList lines;
-    for (const slips::StoppedAsking& s : stopped)
+    for (size_t i = 0; i < std::min(stopped.size(), kNamed); ++i) {
+        const slips::StoppedAsking& s = stopped[i];
         lines << QStringLiteral("  일련번호 %1, 거래처 %2 (작성일자 %3, 합계 %4원)")
                      .arg(s.serial, s.buyer.isEmpty() ? QStringLiteral("-") : s.buyer,
                           s.date.isValid() ? s.date.toString(QStringLiteral("yyyy-MM-dd"))
                                            : QStringLiteral("-"),
                           fmt::formatFloat(s.total, QStringLiteral("#,##0")));
+    }
+    if (stopped.size() > kNamed) lines << QStringLiteral("  외 %1건").arg(stopped.size() - kNamed);
     return QStringLiteral(
-               "발행 요청을 취소한 전자세금계산서 %1건은 %2일이 넘도록 서비스에 "
-               "등록되지 않은 일련번호로 확인되어, 이제 [전송확인]에서 더 묻지 않습니다.\r"
-               "전자세금계산서 서비스(Web전송조회)에서 접수 여부를 직접 확인하시기 바랍니다.\r")
+               "발행 요청을 취소한 전자세금계산서 %1건은 %2일이 넘도록 서비스에서 접수 여부가 "
+               "확인되지 않아, 이제 [전송확인]에서 더 묻지 않습니다.\r"
+               "전자세금계산서 서비스(Web전송조회)에서 접수 여부를 직접 확인하시기 바랍니다.\r"
+               "모든 계산서는 전자세금계산관리의 [%3]에서 볼 수 있습니다.\r")
                .arg(stopped.size())
-               .arg(slips::kStopAskingDays) +
+               .arg(slips::kStopAskingDays)
+               .arg(kPendingRecordsButton) +
            lines.join(QStringLiteral("\r"));
 }
 
@@ -587,8 +597,13 @@ ReleaseCheck checkRelease(db::Connection& conn, const Account& account, int key,
             out.status = ReleaseCheck::Status::Released;
             out.message = releasedMessage(
                 out.serial,
-                QStringLiteral("서비스 조회 결과(%1) 이 계산서는 접수되지 않았습니다.")
-                    .arg(stateText(asked.state)),
+                platform::classifyTaxState(asked.state) == platform::TaxStateClass::Refused
+                    ? QStringLiteral("서비스 조회 결과(%1) 이 계산서는 접수되지 않았습니다.")
+                          .arg(stateText(asked.state))
+                    : QStringLiteral(
+                          "서비스가 오랫동안 접수 여부를 확인해 주지 않았습니다(%1).\r서비스가 "
+                          "나중에 접수되었다고 답하면 발행된 계산서로 다시 기록합니다.")
+                          .arg(stateText(asked.state)),
                 freedSlipsText(conn, nullptr, freed));
             return out;
         case Settled::LateAccepted:
@@ -650,6 +665,57 @@ AdministratorRelease releaseByAdministrator(db::Connection& conn, int key, const
         afterCommit(tr, [] { emit changes().slipsChanged(-1); });
         return r;
     });
+}
+
+// ---- the administrator's end of a record's wait ----------------------------------------------
+
+namespace {
+
+QString recordNamed(const slips::StoppedAsking& s) {
+    return QStringLiteral("일련번호 %1 (거래처 %2, 작성일자 %3, 합계 %4원)")
+        .arg(s.serial, s.buyer.isEmpty() ? QStringLiteral("-") : s.buyer,
+             s.date.isValid() ? s.date.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral("-"),
+             fmt::formatFloat(s.total, QStringLiteral("#,##0")));
+}
+
+}  // namespace
+
+QString endWaitQuestion(const slips::PendingRecord& record) {
+    return QStringLiteral(
+               "[ 확인 종료 ] 발행 요청을 취소한 전자세금계산서 %1의 접수 여부를 더 이상 "
+               "[전송확인]에서 묻지 않겠습니까?\r\r전자세금계산서 서비스(Web전송조회)에서 이 "
+               "계산서가 접수되지 않은 것을 확인하셨을 때만 '예'를 누르십시오.\r끝내면 서비스가 "
+               "나중에 접수했더라도 프로그램에 자동으로 기록되지 않습니다. 기록은 남으며, 이 "
+               "계산서의 전표를 다시 발행할 때는 계속 확인을 묻습니다.")
+        .arg(recordNamed(record.named));
+}
+
+EndedWait endWaitByAdministrator(db::Connection& conn, const QString& serial) {
+    EndedWait out;
+    if (!session().administrator) {
+        out.message = QStringLiteral(
+            "[ 권한없음 ] 발행 요청을 취소한 전자세금계산서의 확인 종료는 관리자만 할 수 "
+            "있습니다.");
+        return out;
+    }
+    const std::optional<slips::StoppedAsking> stopped = db::runInTransaction(
+        conn, [&](db::Transaction& tr) { return slips::stopAskingReleased(conn, tr, serial); });
+    if (!stopped) {
+        out.message = QStringLiteral(
+                          "[ 확인 종료 불가 ] 일련번호 %1의 전자세금계산서는 이미 서비스의 답이 "
+                          "확인되었거나 더 묻지 않는 계산서입니다.\r목록을 다시 확인하시기 "
+                          "바랍니다.")
+                          .arg(serial);
+        return out;
+    }
+    out.ended = true;
+    out.message = QStringLiteral(
+                      "[ 확인 종료 ] 발행 요청을 취소한 전자세금계산서 %1의 접수 여부를 이제 "
+                      "[전송확인]에서 더 묻지 않으며, 자료 초기화와 전표 기간 일괄삭제도 이 "
+                      "계산서를 기다리지 않습니다.\r기록은 남아 있어 [%2]에서 볼 수 있고, 이 "
+                      "계산서의 전표를 다시 발행할 때는 계속 확인을 묻습니다.")
+                      .arg(recordNamed(*stopped), kPendingRecordsButton);
+    return out;
 }
 
 }  // namespace vimbo::taxinvoice

@@ -50,13 +50,13 @@ std::vector<OpenClaim> releasedClaimsToAsk(db::Connection& conn, const QString& 
 int sendingCount(db::Connection& conn, int staleSeconds = kStaleClaimSeconds);
 
 // One state answer (SmTaxState) recorded in its own transaction: "0000"
-// accepted, "E001" released, "E404" unknown (counted only after the claim's
-// ceiling, released once the answers counted span unknownReleaseSeconds),
-// anything else kept. Gone: the claim was settled already (another PC). Of a
-// claim released without proof: "0000" stands the invoice again (late),
-// "E001" ends the asking, anything else leaves it asked (Open), when it was
-// asked kept; a serial the service has not known for long is asked no more
-// and given in stopped, once.
+// accepted, "E001" released; "E404" and every other code are not definite and
+// count as unknown (only after the claim's ceiling, released once the answers
+// counted span unknownReleaseSeconds); an empty answer is kept. Gone: the
+// claim was settled already (another PC). Of a claim released without proof:
+// "0000" stands the invoice again (late), "E001" ends the asking, anything
+// else leaves it asked (Open), when it was asked kept; a record answered
+// nothing definite for long is asked no more and given in stopped, once.
 Settled recordState(db::Connection& conn, const OpenClaim& claim, const QString& state,
                     int unknownReleaseSeconds = kUnknownReleaseSeconds,
                     LateAcceptance* late = nullptr,
@@ -78,9 +78,13 @@ struct SettleResult {
     QString message;       // why the round ended early (the account, the agent)
 };
 QString settleMessage(const SettleResult& r);
-// What a box says of records asked no more: each serial and buyer, and that
-// the service's own site tells whether it holds them.
+// What a box says of records asked no more: how many, the first few with
+// serial and buyer, that the service's own site tells whether it holds them,
+// and where the list of them all is.
 QString stoppedAskingText(const std::vector<slips::StoppedAsking>& stopped);
+// The button of TMain_SaeGum_JJ_Form that lists every record released without
+// proof still waiting for the service's answer.
+inline const QString kPendingRecordsButton = QStringLiteral("취소요청 내역");
 // [전송확인] with nothing to ask: none at all, or only sends under way.
 QString nothingToSettleMessage(int sending);
 
@@ -171,5 +175,19 @@ struct AdministratorRelease {
 // Refused for anyone but the administrator.
 AdministratorRelease releaseByAdministrator(db::Connection& conn, int key, const QString& serial,
                                             int offerSeconds = kUnknownReleaseSeconds);
+
+// TMain_SaeGum_JJ_Form [취소요청 내역]: the administrator ends the wait for a
+// record released without proof. It is kept (its slips still ask before they
+// are sent again), no settle asks about it any more, and the clean-ups no
+// longer wait for it; message names it. Refused for anyone but the
+// administrator, and when a settle answered it meanwhile.
+struct EndedWait {
+    bool ended = false;
+    QString message;  // ended: the record named; else why not
+};
+EndedWait endWaitByAdministrator(db::Connection& conn, const QString& serial);
+// The question before it, naming the record.
+QString endWaitQuestion(const slips::PendingRecord& record);
+inline const QString kEndWaitCaption = QStringLiteral("확인 종료");
 
 }  // namespace vimbo::taxinvoice

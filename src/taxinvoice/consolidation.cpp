@@ -6,6 +6,7 @@
 
 #include "core/db/fbconnection.h"
 #include "core/money/rounding.h"
+#include "core/recorddates.h"
 #include "core/slips/slipplans.h"
 #include "taxinvoice/coveredslips.h"
 #include "taxinvoice/invoiceamounts.h"
@@ -142,7 +143,7 @@ void collections(db::Connection& conn, const ConsolidationRequest& q, Consolidat
                 .toInt();
         resetForNothing(r, covered, QStringLiteral("수금전표"),
                         QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습습니다..."));
-        r.invoiceDateSet = true;
+        r.invoiceDateSet = withinRecordYears(q.to, q.workingDate);
         return;
     }
     r.total = r.totalSum;

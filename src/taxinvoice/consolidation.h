@@ -46,6 +46,9 @@ struct ConsolidationRequest {
     bool electronic = false;
     bool targetExempt = false;
     bool targetButtonShown = true;
+    // The working date: a date the period gives the invoice lies within the
+    // record dates' range around it (core/recorddates.h).
+    QDate workingDate;
 };
 
 // A slip as "일괄집계" summed it: the amounts it read, as stored.
@@ -85,7 +88,9 @@ struct ConsolidationResult {
     double supply = 0, vat = 0, total = 0;
     enum class Title { Keep, Tax, Exempt };
     Title title = Title::Keep;
-    bool invoiceDateSet = false;  // the form's date becomes the period end
+    // The form's date becomes the period end: only a record date (within
+    // ten years of the working date); a period searched wider leaves it.
+    bool invoiceDateSet = false;
     // Asked first on the electronic form: No sets the three amounts to 0 and
     // ends the run with the dialog open.
     bool reverseQuestion = false;

@@ -53,7 +53,7 @@ namespace vimbo::taxinvoice {
 // this long: the state queries answered after the claim's ceiling, from the
 // first to the last, by the server's clock. The administrator's release is
 // offered this long after the ceiling.
-inline constexpr int kUnknownReleaseSeconds = 600;
+inline constexpr int kUnknownReleaseSeconds = kReleaseAfterCeilingSeconds;
 
 inline const QString kUnsettledText = QStringLiteral("전송확인 필요");
 // The state column of the management window: "전송중", "전송확인 필요",

@@ -1048,3 +1048,69 @@ TEST(SignInRepairs, OwnStepStandsEarlierRowsOnlyOverUnchangedSlipsAndNamesWhatIt
     u.signInFromOwnStep(17);
     EXPECT_EQ(boxes().size(), 1);
 }
+
+// The mending's notes for the administrator are kept with its commit: when a
+// step after it fails, the update does not mend again, and the next sign-in
+// that gets through names them once; the one after it names nothing.
+TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
+    UpgradedOldDb u;
+    auto& c = u.c;
+    // 902 was 901's branch when 901's paper invoice covered its slips.
+    for (const auto& [key, level, head] : {std::tuple{901, 1, 901}, std::tuple{902, 0, 902}})
+        c->execute(
+            "INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, GG_SG_GG_N, GG_SG_M_GOGAEKCOUNT) "
+            "VALUES (?, ?, ?, ?)",
+            {key, QStringLiteral("거래처%1").arg(key), level, head});
+    c->execute(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+        "PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, SAEGUM_PRINT_INT) VALUES "
+        "(930, 901, 16, '매출세금', '2024-05-31', 20000, 2000, 22000, '1', 930)");
+    for (const int s : {31, 32})
+        c->execute(
+            "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, TOP_GG_SG_M_GOGAEKCOUNT, "
+            "JUNPU_GUBUN, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, "
+            "SAEGUM_PRINT_INT) VALUES (?, 902, 901, 5, '2024-05-12', 10000, 1000, 11000, NULL, "
+            "930)",
+            {s});
+    // A step after the mending fails: the settings row refuses its update.
+    c->executeDdl("CREATE EXCEPTION TEST_LATER_STEP 'a later step fails'");
+    c->executeDdl(
+        "CREATE TRIGGER TEST_LATER_STEP_T FOR LAN_CON1 BEFORE UPDATE AS BEGIN IF (OLD.PM_GG_YN "
+        "IS NULL AND NEW.PM_GG_YN IS NOT NULL) THEN EXCEPTION TEST_LATER_STEP; END");
+    c->execute("UPDATE LAN_CON1 SET PM_GG_YN = NULL");
+    c->execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = 17 WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
+    c->execute(
+        "UPDATE MAX_TABLE_DB SET MAX_COUNT = 2 WHERE TABLE_NAME = 'UPGRADE_REPAIR_INVOICES'");
+    c->clearStatementCache();
+    const auto boxes = [&] {
+        QStringList out;
+        for (const QString& m : u.messages.list)
+            if (m.startsWith(QStringLiteral("관리자 확인: "))) out << m;
+        return out;
+    };
+    const auto kept = [&] { return c->scalar("SELECT COUNT(*) FROM UPGRADE_NOTES").toInt(); };
+    u.messages.list.clear();
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::EndProgram);
+    EXPECT_TRUE(boxes().isEmpty()) << u.messages.list.join('\n').toStdString();
+    EXPECT_EQ(u.ownStepMark(), 17);
+    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
+                        "'UPGRADE_REPAIR_INVOICES'")
+                  .toInt(),
+              3);
+    EXPECT_EQ(kept(), 1);
+
+    // Mended: the next sign-in gets through and names what the mending found.
+    c->executeDdl("DROP TRIGGER TEST_LATER_STEP_T");
+    c->clearStatementCache();
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+    EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
+    ASSERT_EQ(boxes().size(), 1) << u.messages.list.join('\n').toStdString();
+    for (const QString& part :
+         {QStringLiteral("[ 관리자 확인 ]"), QStringLiteral("[ 본사 변경 ]"),
+          QStringLiteral("종이 세금계산서, 공급받는자 거래처901: 전표 2건 (지금 본사: 거래처902)")})
+        EXPECT_TRUE(boxes()[0].contains(part)) << boxes()[0].toStdString();
+    EXPECT_EQ(kept(), 0);
+    // Shown once.
+    EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::Continue);
+    EXPECT_EQ(boxes().size(), 1);
+}

@@ -255,7 +255,7 @@ TEST_F(ClaimRules, StateAnswersAndTheNumbersTheyAreAskedBy) {
         int unknowns;
     } cases[] = {
         {"0000", Settled::Accepted, 0}, {"E001", Settled::Released, 0}, {"E404", Settled::Open, 1},
-        {"E500", Settled::Open, 0},     {"", Settled::Open, 0},
+        {"E500", Settled::Open, 1},     {"", Settled::Open, 0},
     };
     int g = 1;
     for (const auto& k : cases) {

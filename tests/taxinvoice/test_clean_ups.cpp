@@ -181,10 +181,21 @@ TEST_F(CleanUps, ASendNotSettledStopsEveryCleanUpThatWouldTakeIt) {
         const IssueResult r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
         ASSERT_EQ(r.status, IssueResult::Status::Unsettled) << r.message.toStdString();
     }
-    const QStringList named{QStringLiteral("전송 결과를 아직 모르는 전자세금계산서"),
-                            QStringLiteral("전자세금계산서(작성일자 2024-05-20, 일련번호 V"),
-                            QStringLiteral("거래처 본사상사, 전송확인 필요)"),
-                            QStringLiteral("전자세금계산관리에서 [전송확인]")};
+    // Until when: the administrator may release it ten minutes after its ceiling.
+    const QDateTime ceiling =
+        c().scalar(QStringLiteral("SELECT S.SG_CEILING FROM TOP_SG_SERIAL S JOIN PANMAETOP T ON "
+                                  "T.TOP_SG_SERIALNUM = S.SG_SERIALNUM WHERE "
+                                  "T.PANMAE_TOP_COUNT = ?"),
+                   {kLate})
+            .toDateTime();
+    ASSERT_TRUE(ceiling.isValid());
+    const QStringList named{
+        QStringLiteral("전송 결과를 아직 모르는 전자세금계산서"),
+        QStringLiteral("전자세금계산서(작성일자 2024-05-20, 일련번호 V"),
+        QStringLiteral("거래처 본사상사, 전송확인 필요)"),
+        QStringLiteral("전자세금계산관리에서 [전송확인]"),
+        QStringLiteral("관리자가 %1 이후 전자세금계산관리에서 그 계산서의 [자료삭제]로")
+            .arg(ceiling.addSecs(600).toString(QStringLiteral("yyyy-MM-dd HH:mm")))};
     expectRefusedTakingTheLateSale(named);
 }
 
@@ -198,10 +209,16 @@ TEST_F(CleanUps, AReleasedInvoiceStillAskedAboutStopsEveryCleanUpThatWouldTakeIt
     const IssueResult r = unclearIssue(c(), filledFrom(c(), electronic(kHeadOffice, false, kLate)));
     releaseUnknownClaim(c(), r);
     ASSERT_EQ(column(c(), kLate, "SAEGUM_PRINT").toString(), "0");
+    // Until when: a month after the first answer that was not definite (or
+    // from now, none having come), unless the administrator ends it sooner.
+    c().execute(QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_UNKNOWN_FROM = '2024-05-01 10:00' "
+                               "WHERE SG_SERIALNUM = ?"),
+                {r.serial});
     const QStringList named{
         QStringLiteral("서비스가 받았는지 아직 모르는 전자세금계산서"),
         QStringLiteral("일련번호 %1, 거래처 본사상사, 발행 요청 취소)").arg(r.serial),
-        QStringLiteral("[전송확인]")};
+        QStringLiteral("[전송확인]"), QStringLiteral("2024-06-02부터의 [전송확인]에서는"),
+        QStringLiteral("[취소요청 내역]에서 이 계산서의 확인을 끝낼 수")};
     expectRefusedTakingTheLateSale(named);
 
     // The settles stopped asking about it.

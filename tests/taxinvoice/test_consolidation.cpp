@@ -66,6 +66,7 @@ class Consolidation : public ::testing::Test {
         q.excludeCards = cards;
         q.invoiceKind = kind;
         q.electronic = electronic;
+        q.workingDate = QDate(2024, 6, 3);
         return consolidate(h.conn(), q);
     }
 
@@ -300,6 +301,39 @@ TEST_F(Consolidation, NothingToSumKeepsTheDialogOpen) {
             test::executeAsInvoicePath(
                 h.conn(), QStringLiteral("DELETE FROM %1 WHERE PANMAE_TOP_COUNT > 90").arg(table));
     }
+}
+
+// Collections that find nothing date the invoice by the period's end only
+// when that end is a record date (within ten years of the working date): a
+// period searched wider leaves the form's date as it is.
+TEST_F(Consolidation, NoCollectionsDateTheInvoiceOnlyWithinTheRecordRange) {
+    const struct {
+        QDate to;
+        bool dated;
+    } cases[] = {
+        {QDate(2024, 5, 31), true},   {QDate(2014, 6, 3), true},  {QDate(2034, 6, 3), true},
+        {QDate(2014, 6, 2), false},   {QDate(2034, 6, 4), false}, {QDate(1990, 1, 31), false},
+        {QDate(9999, 12, 31), false},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.to.toString(Qt::ISODate).toStdString());
+        ConsolidationRequest q;
+        q.customerKey = kHead;
+        q.from = QDate(1900, 1, 1);
+        q.to = k.to;
+        q.mode = Mode::Collections;
+        q.workingDate = QDate(2024, 6, 3);
+        const ConsolidationResult r = consolidate(h.conn(), q);
+        EXPECT_TRUE(r.reset);
+        EXPECT_EQ(r.invoiceDateSet, k.dated);
+    }
+    // No working date known: nothing dates the invoice.
+    ConsolidationRequest q;
+    q.customerKey = kHead;
+    q.from = QDate(2024, 5, 1);
+    q.to = QDate(2024, 5, 31);
+    q.mode = Mode::Collections;
+    EXPECT_FALSE(consolidate(h.conn(), q).invoiceDateSet);
 }
 
 TEST_F(Consolidation, Collections) {

@@ -25,6 +25,7 @@
 #include "core/preview/output.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
+#include "core/session.h"
 #include "core/ui/kccxgrid.h"
 #include "core/ui/radiogroup.h"
 #include "core/ui/windowregistry.h"
@@ -745,6 +746,43 @@ TEST_F(PathsWindows, TheConsolidationSaysWhenItsSlipsAreInvoicedAlready) {
         EXPECT_TRUE(stayedOpen);
         EXPECT_TRUE(f.ui->pn_ILForm->isHidden());
     }
+}
+
+// Collections that find nothing give the form the period's end as its
+// 작성일자 only when that end is a record date: a period searched back to
+// 2015 leaves the form's date as it was.
+TEST_F(PathsWindows, NoCollectionsFoundDateTheInvoiceOnlyWithinTheRecordRange) {
+    settings::setSysUser(QStringLiteral("JJ_YESNO"), QStringLiteral("0"));
+    const QString working = std::exchange(session().workingDate, QStringLiteral("2026-12-16"));
+    addGroup(1, 11);  // sales only: no collection to find
+    h.chooseCustomer(1);
+    const struct {
+        QDate end;
+        QDate dated;
+    } cases[] = {{QDate(2015, 1, 31), QDate(2026, 12, 10)},
+                 {QDate(2026, 11, 30), QDate(2026, 11, 30)}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.end.toString(Qt::ISODate).toStdString());
+        TSaeGumMiFormA f(nullptr, {{QStringLiteral("DateEdit1"), QStringLiteral("2026-12-10")}});
+        f.show();
+        rec.messages.clear();
+        {
+            EachModal apply([&](QWidget* m) {
+                if (auto* d = qobject_cast<TSaeGum_GibGae_Form*>(m)) {
+                    d->ComboBox1->setCurrentIndex(int(ConsolidationMode::Collections));
+                    d->DateEdit19->setDate(QDate(2015, 1, 1));
+                    d->DateEdit29->setDate(k.end);
+                    d->suiButton7->click();
+                }
+                if (m->isVisible()) m->close();
+            });
+            f.ui->RzBitBtn5->click();  // 일괄집계
+        }
+        EXPECT_EQ(rec.messages.join(u'|'),
+                  QStringLiteral("[ 집계금액 없음 ] 기간내의 자료금액이 없습습니다..."));
+        EXPECT_EQ(f.ui->DateEdit1->date(), k.dated);
+    }
+    session().workingDate = working;
 }
 
 // "전자계산발행" with nothing ticked says how to tick; a send asks before

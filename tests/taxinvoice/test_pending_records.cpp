@@ -10,7 +10,10 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
+#include <QLabel>
+#include <QPushButton>
 #include <QSet>
+#include <QTableView>
 #include <QThread>
 #include <functional>
 #include <iterator>
@@ -21,11 +24,13 @@
 #include "core/settings.h"
 #include "core/slips/releasedrecord.h"
 #include "customers/test_hub_fixture.h"
+#include "support/whenmodal.h"
 #include "taxinvoice/claimsettle.h"
 #include "taxinvoice/invoicelists.h"
 #include "taxinvoice/issueclaim.h"
 #include "taxinvoice/slipinvoice.h"
 #include "taxinvoice/windows/managementforms.h"
+#include "taxinvoice/windows/pendingrecordsform.h"
 
 using namespace vimbo;
 using namespace vimbo::taxinvoice;
@@ -450,6 +455,136 @@ TEST_F(PendingRecords, TheManagementWindowNamesARecordItStopsAskingOnce) {
     QCoreApplication::processEvents();
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
     EXPECT_EQ(askedSerials(service).size(), asked);
+}
+
+// Every answer that is neither an acceptance nor a refusal ages as "unknown"
+// does: a record the service answers "E500" for a month is named once and
+// asked no more, as one it does not know; an empty answer is no answer and
+// ages nothing. The box names how many, the first few and where the list of
+// them all is, not fifty lines.
+TEST_F(PendingRecords, EveryAnswerThatIsNotDefiniteAgesAsUnknownDoes) {
+    const struct {
+        const char* answer;
+        bool ages;
+    } cases[] = {{"E404", true}, {"E500", true}, {"E999", true}, {"", false}};
+    int g = 1;
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.answer);
+        addGroup(c(), g, 10 * g);
+        const IssueResult r = unclearIssue(c(), filledFrom(c(), electronic(g, false, 10 * g)));
+        releaseUnknownClaim(c(), r);
+        EdiStandIn service({{"stateAnswer", QString::fromLatin1(k.answer)}});
+        ASSERT_TRUE(service.started());
+        SettleResult s = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+        EXPECT_EQ(s.stillAsked, 1);
+        EXPECT_TRUE(s.stoppedAsking.empty());
+        // As if the answers had come for a month.
+        unknownFor(r.serial, slips::kStopAskingDays + 1);
+        s = settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+        ASSERT_EQ(s.stoppedAsking.size(), k.ages ? 1u : 0u);
+        EXPECT_EQ(s.stillAsked, k.ages ? 0 : 1);
+        const qsizetype before = askedSerials(service).size();
+        settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0);
+        EXPECT_EQ(askedSerials(service).mid(before).contains(r.serial), !k.ages);
+        // Nothing left asked for the next case.
+        for (const OpenClaim& o : releasedClaimsToAsk(c())) {
+            EXPECT_EQ(recordState(c(), o, QStringLiteral("E001")), Settled::Gone);
+        }
+        ++g;
+    }
+
+    std::vector<slips::StoppedAsking> many;
+    for (int i = 1; i <= 8; ++i)
+        many.push_back({QStringLiteral("V_AGED_%1").arg(i), QStringLiteral("거래처%1").arg(i),
+                        QDate(2024, 4, i), 11000});
+    const QString box = stoppedAskingText(many);
+    for (const QString& part : {QStringLiteral("8건"), QStringLiteral("V_AGED_1,"),
+                                QStringLiteral("V_AGED_5,"), QStringLiteral("외 3건"),
+                                QStringLiteral("[취소요청 내역]"), QStringLiteral("Web전송조회")})
+        EXPECT_TRUE(box.contains(part)) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("V_AGED_6"))) << box.toStdString();
+    EXPECT_LE(box.count(QLatin1Char('\r')), 10);
+}
+
+// "취소요청 내역" lists every record still waiting with until when it is
+// asked; the administrator ends the wait for the chosen one after a question:
+// kept, asked no more, named. Anyone else sees the list and cannot end it;
+// a record no longer asked has no wait to end.
+TEST_F(PendingRecords, TheAdministratorEndsTheWaitForANamedRecord) {
+    addGroup(c(), 1, 10);
+    const IssueResult r = unclearIssue(c(), electronicConsolidation(c(), 1, {10, 11}));
+    releaseUnknownClaim(c(), r);
+    // The first answer that was not definite came on May 1st.
+    c().execute(QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_UNKNOWN_FROM = '2024-05-01 10:00' "
+                               "WHERE SG_SERIALNUM = ?"),
+                {r.serial});
+    auto w = std::make_unique<TMain_SaeGum_JJ_Form>(
+        nullptr, QVariantMap{{QStringLiteral("workingDate"), QDate(2024, 5, 31)}});
+    w->show();
+    ASSERT_TRUE(w->btPendingRecords && w->btPendingRecords->isVisible());
+    // Shown with its form open: the list, its state, and the button as the user's rights allow.
+    const auto withList = [&](const std::function<void(PendingRecordsForm&)>& act) {
+        bool shown = false;
+        test::WhenModal look([&](QWidget* m) {
+            if (auto* f = qobject_cast<PendingRecordsForm*>(m)) {
+                shown = true;
+                act(*f);
+            }
+            m->close();
+        });
+        w->btPendingRecords->click();
+        EXPECT_TRUE(shown);
+    };
+    const auto cell = [](PendingRecordsForm& f, int column) {
+        return f.grid->model()->index(0, column).data().toString();
+    };
+
+    session().administrator = false;
+    withList([&](PendingRecordsForm& f) {
+        EXPECT_EQ(f.count->text(), QStringLiteral("1 건"));
+        EXPECT_EQ(cell(f, 0), r.serial);
+        EXPECT_EQ(cell(f, 1), QStringLiteral("거래처1"));
+        EXPECT_EQ(cell(f, 5), QStringLiteral("확인 중 (2024-06-02부터 묻지 않음)"));
+        EXPECT_FALSE(f.btEndWait->isEnabled());
+    });
+    EXPECT_EQ(endWaitByAdministrator(c(), r.serial).message.left(8),
+              QStringLiteral("[ 권한없음 ]"));
+
+    session().administrator = true;
+    rec.messages.clear();
+    rec.answer = false;
+    withList([&](PendingRecordsForm& f) {
+        ASSERT_TRUE(f.btEndWait->isEnabled());
+        f.btEndWait->click();  // "no": nothing changes
+        EXPECT_EQ(cell(f, 5), QStringLiteral("확인 중 (2024-06-02부터 묻지 않음)"));
+    });
+    EXPECT_EQ(releasedClaimsToAsk(c()).size(), 1u);
+    rec.answer = true;
+    rec.messages.clear();
+    withList([&](PendingRecordsForm& f) {
+        f.btEndWait->click();
+        EXPECT_EQ(cell(f, 5), QStringLiteral("더 묻지 않음"));
+        EXPECT_FALSE(f.btEndWait->isEnabled());
+    });
+    // The question and the box both name it.
+    ASSERT_EQ(rec.messages.size(), 2) << rec.messages.join('|').toStdString();
+    for (const QString& m : rec.messages) {
+        EXPECT_TRUE(m.contains(r.serial)) << m.toStdString();
+        EXPECT_TRUE(m.contains(QStringLiteral("거래처1"))) << m.toStdString();
+    }
+    EXPECT_TRUE(rec.messages[1].startsWith(QStringLiteral("[ 확인 종료 ]")));
+    // Kept, unanswered, asked no more; a second end finds no wait.
+    EXPECT_TRUE(releasedClaimsToAsk(c()).empty());
+    EXPECT_EQ(scalarInt(c(),
+                        QStringLiteral("SELECT COUNT(*) FROM TOP_SG_RELEASED WHERE "
+                                       "SG_SERIALNUM = ? AND SG_ANSWER IS NULL AND "
+                                       "SG_AGED_AT IS NOT NULL"),
+                        {r.serial}),
+              1);
+    const EndedWait again = endWaitByAdministrator(c(), r.serial);
+    EXPECT_FALSE(again.ended);
+    EXPECT_TRUE(again.message.startsWith(QStringLiteral("[ 확인 종료 불가 ]")));
+    session().administrator = false;
 }
 
 }  // namespace

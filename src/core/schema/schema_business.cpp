@@ -376,6 +376,16 @@ std::vector<Table> buildTables() {
                      {"SG_AGED_AT", kDate},
                  }});
 
+    // What an update's mending of the invoices found for the administrator,
+    // kept in the mending's own transaction until a sign-in has shown it.
+    t.push_back({"UPGRADE_NOTES",
+                 "NOTE_NO",
+                 {
+                     {"NOTE_NO", kKey},
+                     {"NOTE_TEXT", kMemo},
+                     {"NOTE_AT", kDate},
+                 }});
+
     // Slip categories chosen by the business, and the older list of slip kinds.
     t.push_back({"PANMAETOP_GUBUN2",
                  "GUBUN_COUNT2",

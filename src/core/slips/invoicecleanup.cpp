@@ -115,6 +115,23 @@ void refuseUnsettledSend(db::Connection& conn, db::Transaction& tr, const CleanU
         conn.scalar(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE"), {}, &tr)
             .toDateTime();
     const bool underWay = sendUnderWay(d->hold.sendState, d->claimedAt, now);
+    // Until when the wait may last: the administrator may release the claim
+    // this long after its ceiling.
+    const QDateTime ceiling =
+        d->hold.serial.isEmpty()
+            ? QDateTime()
+            : conn.scalar(QStringLiteral("SELECT SG_CEILING FROM TOP_SG_SERIAL WHERE "
+                                         "SG_SERIALNUM = ?"),
+                          {d->hold.serial}, &tr)
+                  .toDateTime();
+    const QString until =
+        ceiling.isValid() ? QStringLiteral(
+                                "\r서비스의 답이 끝내 확인되지 않으면 관리자가 %1 이후 "
+                                "전자세금계산관리에서 그 계산서의 [자료삭제]로 발행 요청을 취소할 "
+                                "수 있으며, 그 뒤에는 이 계산서를 기다리지 않습니다.")
+                                .arg(std::max(ceiling.addSecs(kReleaseAfterCeilingSeconds), now)
+                                         .toString(QStringLiteral("yyyy-MM-dd HH:mm")))
+                          : QString();
     refuse("clean-up of an unsettled send",
            QStringLiteral("[ 삭제불가 ] 지울 자료에 전송 결과를 아직 모르는 전자세금계산서가 "
                           "있습니다.\r%1\r")
@@ -125,7 +142,8 @@ void refuseUnsettledSend(db::Connection& conn, db::Transaction& tr, const CleanU
                                           "[전송확인]을 하신 뒤 다시 하시기 바랍니다.")
                          : QStringLiteral("서비스가 받았는지 모르는 계산서이므로 아무것도 지우지 "
                                           "않았습니다. 전자세금계산관리에서 [전송확인]을 하신 "
-                                          "뒤 다시 하시기 바랍니다.")));
+                                          "뒤 다시 하시기 바랍니다.") +
+                               until));
 }
 
 // A record of an invoice released without proof that the settles still ask
@@ -136,8 +154,9 @@ void refusePendingRecord(db::Connection& conn, db::Transaction& tr, const CleanU
     const QString slipIn = inSet(set, QStringLiteral("S"));
     const db::QueryResult r = conn.select(
         QStringLiteral(
-            "SELECT FIRST 1 RR.SG_SERIALNUM, RR.SG_DATE, RR.SG_OWN_ROW, G.GOGAEKNAME, RR.SG_ROW "
-            "FROM (SELECT R.*, R.SG_DATE AS PANMAEDATE, R.SG_GOGAEKCOUNT AS GOGAEKCOUNT FROM "
+            "SELECT FIRST 1 RR.SG_SERIALNUM, RR.SG_DATE, RR.SG_OWN_ROW, G.GOGAEKNAME, RR.SG_ROW, "
+            "RR.SG_UNKNOWN_FROM, CURRENT_TIMESTAMP FROM (SELECT R.*, R.SG_DATE AS PANMAEDATE, "
+            "R.SG_GOGAEKCOUNT AS GOGAEKCOUNT FROM "
             "TOP_SG_RELEASED R WHERE %1) RR LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = "
             "RR.SG_GOGAEKCOUNT WHERE %2 OR EXISTS (SELECT 1 FROM PANMAETOP S WHERE "
             "S.PANMAE_TOP_COUNT = RR.SG_TOP_COUNT AND %3) OR EXISTS (SELECT 1 FROM "
@@ -160,13 +179,19 @@ void refusePendingRecord(db::Connection& conn, db::Transaction& tr, const CleanU
     if (d.customer.isEmpty())
         for (const auto& [column, value] : columnValuesFrom(row[4].toString()))
             if (column == QLatin1String("TOP_GOGAEKNAME")) d.customer = text(value);
+    const QDate until = askedUntil(row[5], row[6].toDateTime());
     refuse(
         "clean-up of a released invoice still asked about",
         QStringLiteral("[ 삭제불가 ] 지울 자료에 서비스가 받았는지 아직 모르는 전자세금계산서가 "
                        "있습니다.\r%1\r발행 요청은 취소했지만 서비스가 나중에 받았다고 답하면 "
                        "다시 기록되는 계산서이므로 아무것도 지우지 않았습니다. 전자세금계산관리의 "
-                       "[전송확인]으로 서비스의 답이 확인된 뒤 다시 하시기 바랍니다.")
-            .arg(named(d, QStringLiteral("발행 요청 취소"))));
+                       "[전송확인]으로 서비스의 답이 확인된 뒤 다시 하시기 바랍니다.\r서비스가 "
+                       "계속 확인해 주지 않으면 %2부터의 [전송확인]에서는 이 계산서를 더 묻지 "
+                       "않게 되고, 그 뒤에는 지울 수 있습니다. 그 전이라도 관리자는 "
+                       "전자세금계산관리의 [취소요청 내역]에서 이 계산서의 확인을 끝낼 수 "
+                       "있습니다.")
+            .arg(named(d, QStringLiteral("발행 요청 취소")),
+                 until.toString(QStringLiteral("yyyy-MM-dd"))));
 }
 
 // An invoice of the set that covers slips which would stay.

@@ -73,6 +73,10 @@ bool sendUnsettled(const QVariant& state);
 // A claim still "SENDING" this long after it was made has lost its sender:
 // every send gives up at its 30-second ceiling and records what it knows.
 inline constexpr int kStaleClaimSeconds = 60;
+// How long after a claim's ceiling a send the service answered nothing
+// definite about may be released: by the settles once such answers span it,
+// by the administrator's "자료삭제" from then on.
+inline constexpr int kReleaseAfterCeilingSeconds = 600;
 // "SENDING", claimed (TOP_SG_SEND_TIME) less than kStaleClaimSeconds before
 // serverNow: the send may be under way here or on another PC, and nothing
 // asks the service about it yet.

@@ -493,25 +493,19 @@ QString askedRecordSql(const QString& alias) {
     return QStringLiteral("(%1 AND %2.SG_AGED_AT IS NULL)").arg(pendingRecordSql(alias), alias);
 }
 
-std::optional<StoppedAsking> noteReleasedAsked(db::Connection& conn, db::Transaction& tr,
-                                               const QString& serial, bool unknown) {
-    // The span of not knowing starts at the first such answer, and again when
-    // the server's clock went back before it.
-    conn.execute(QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_ASKED_AT = CURRENT_TIMESTAMP%1 "
-                                "WHERE SG_SERIALNUM = ? AND SG_ANSWER IS NULL")
-                     .arg(unknown ? QStringLiteral(
-                                        ", SG_UNKNOWN_FROM = CASE WHEN SG_UNKNOWN_FROM IS NULL OR "
-                                        "SG_UNKNOWN_FROM > CURRENT_TIMESTAMP THEN "
-                                        "CURRENT_TIMESTAMP ELSE SG_UNKNOWN_FROM END")
-                                  : QString()),
-                 {serial}, &tr);
-    if (!unknown) return std::nullopt;
-    if (conn.execute(QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_AGED_AT = CURRENT_TIMESTAMP "
-                                    "WHERE SG_SERIALNUM = ? AND SG_ANSWER IS NULL AND SG_AGED_AT "
-                                    "IS NULL AND SG_UNKNOWN_FROM <= CURRENT_TIMESTAMP - %1")
-                         .arg(kStopAskingDays),
-                     {serial}, &tr) == 0)
-        return std::nullopt;
+namespace {
+
+// The buyer's name of a record: its customer's, or the name its row carried
+// when the customer was deleted since.
+QString recordBuyer(const QVariant& name, const QVariant& row) {
+    QString buyer = textOf(name);
+    if (buyer.isEmpty())
+        for (const auto& [column, value] : columnValuesFrom(row.toString()))
+            if (column == QLatin1String("TOP_GOGAEKNAME")) buyer = textOf(value);
+    return buyer;
+}
+
+StoppedAsking namedRecord(db::Connection& conn, db::Transaction& tr, const QString& serial) {
     const db::QueryResult r =
         conn.select(QStringLiteral("SELECT R.SG_DATE, R.SG_TOTAL, G.GOGAEKNAME, R.SG_ROW FROM "
                                    "TOP_SG_RELEASED R LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = "
@@ -523,11 +517,82 @@ std::optional<StoppedAsking> noteReleasedAsked(db::Connection& conn, db::Transac
     const db::Row& row = r.rows[0];
     out.date = row[0].toDateTime().date();
     out.total = row[1].toDouble();
-    out.buyer = textOf(row[2]);
-    // A customer deleted since: the name the row carried.
-    if (out.buyer.isEmpty())
-        for (const auto& [column, value] : columnValuesFrom(row[3].toString()))
-            if (column == QLatin1String("TOP_GOGAEKNAME")) out.buyer = textOf(value);
+    out.buyer = recordBuyer(row[2], row[3]);
+    return out;
+}
+
+}  // namespace
+
+std::optional<StoppedAsking> noteReleasedAsked(db::Connection& conn, db::Transaction& tr,
+                                               const QString& serial, bool notDefinite) {
+    // The span of answers that are not definite starts at the first such
+    // answer, and again when the server's clock went back before it.
+    conn.execute(
+        QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_ASKED_AT = CURRENT_TIMESTAMP%1 "
+                       "WHERE SG_SERIALNUM = ? AND SG_ANSWER IS NULL")
+            .arg(notDefinite
+                     ? QStringLiteral(", SG_UNKNOWN_FROM = CASE WHEN SG_UNKNOWN_FROM IS NULL OR "
+                                      "SG_UNKNOWN_FROM > CURRENT_TIMESTAMP THEN "
+                                      "CURRENT_TIMESTAMP ELSE SG_UNKNOWN_FROM END")
+                     : QString()),
+        {serial}, &tr);
+    if (!notDefinite) return std::nullopt;
+    if (conn.execute(QStringLiteral("UPDATE TOP_SG_RELEASED SET SG_AGED_AT = CURRENT_TIMESTAMP "
+                                    "WHERE SG_SERIALNUM = ? AND SG_ANSWER IS NULL AND SG_AGED_AT "
+                                    "IS NULL AND SG_UNKNOWN_FROM <= CURRENT_TIMESTAMP - %1")
+                         .arg(kStopAskingDays),
+                     {serial}, &tr) == 0)
+        return std::nullopt;
+    return namedRecord(conn, tr, serial);
+}
+
+QDate askedUntil(const QVariant& notDefiniteFrom, const QDateTime& serverNow) {
+    const QDateTime from = notDefiniteFrom.isNull() ? QDateTime() : notDefiniteFrom.toDateTime();
+    // A first answer the server's clock has not reached yet starts again.
+    const QDateTime start = from.isValid() && from <= serverNow ? from : serverNow;
+    const QDateTime end = start.addDays(kStopAskingDays);
+    // The first whole day on which a settle no longer asks.
+    return end.time() == QTime(0, 0) ? end.date() : end.date().addDays(1);
+}
+
+std::optional<StoppedAsking> stopAskingReleased(db::Connection& conn, db::Transaction& tr,
+                                                const QString& serial) {
+    // Locked and read again: a settle's answer recorded meanwhile wins.
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT R.SG_SERIALNUM FROM TOP_SG_RELEASED R WHERE R.SG_SERIALNUM = ? "
+                       "WITH LOCK"),
+        {serial}, &tr);
+    if (r.rows.empty()) return std::nullopt;
+    if (conn.execute(QStringLiteral("UPDATE TOP_SG_RELEASED R SET SG_AGED_AT = "
+                                    "CURRENT_TIMESTAMP WHERE R.SG_SERIALNUM = ? AND %1")
+                         .arg(askedRecordSql(QStringLiteral("R"))),
+                     {serial}, &tr) == 0)
+        return std::nullopt;
+    return namedRecord(conn, tr, serial);
+}
+
+std::vector<PendingRecord> pendingRecords(db::Connection& conn) {
+    std::vector<PendingRecord> out;
+    const QDateTime now =
+        conn.scalar(QStringLiteral("SELECT CURRENT_TIMESTAMP FROM RDB$DATABASE")).toDateTime();
+    for (const db::Row& row :
+         conn.select(QStringLiteral("SELECT R.SG_SERIALNUM, R.SG_DATE, R.SG_TOTAL, G.GOGAEKNAME, "
+                                    "R.SG_ROW, R.SG_RELEASED_AT, R.SG_AGED_AT, R.SG_UNKNOWN_FROM "
+                                    "FROM TOP_SG_RELEASED R LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = "
+                                    "R.SG_GOGAEKCOUNT WHERE %1 ORDER BY R.SG_RELEASED_AT, "
+                                    "R.SG_SERIALNUM")
+                         .arg(pendingRecordSql(QStringLiteral("R"))))
+             .rows) {
+        PendingRecord p;
+        p.named.serial = textOf(row[0]);
+        p.named.date = row[1].toDateTime().date();
+        p.named.total = row[2].toDouble();
+        p.named.buyer = recordBuyer(row[3], row[4]);
+        p.releasedAt = row[5].toDateTime();
+        p.asked = row[6].isNull();
+        if (p.asked) p.askedUntil = askedUntil(row[7], now);
+        out.push_back(std::move(p));
+    }
     return out;
 }
 

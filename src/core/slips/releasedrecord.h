@@ -181,11 +181,32 @@ struct StoppedAsking {
     QDate date;
     double total = 0;
 };
-// Inside tr, after the service answered neither way about serial (unknown:
-// it does not know the serial): when it was asked, and since when it has not
-// known it. Once that is kStopAskingDays by the server's clock, the record
-// is asked no more and returned, once.
+// Inside tr, after the service answered neither way about serial
+// (notDefinite: an answer came, and it was no acceptance or refusal, whether
+// it does not know the serial or gave any other code): when it was asked, and
+// since when it has answered so. Once that is kStopAskingDays by the server's
+// clock, the record is asked no more and returned, once.
 std::optional<StoppedAsking> noteReleasedAsked(db::Connection& conn, db::Transaction& tr,
-                                               const QString& serial, bool unknown);
+                                               const QString& serial, bool notDefinite);
+// The day from which the settles ask about a record no more when every answer
+// stays not definite: kStopAskingDays after the first such answer, or after
+// now when none came yet.
+QDate askedUntil(const QVariant& notDefiniteFrom, const QDateTime& serverNow);
+// Inside tr, the administrator ending the wait for serial's record: still
+// asked, it is kept and asked no more from now on, and returned to be named;
+// nullopt when it is answered, accepted, asked no more already or gone.
+std::optional<StoppedAsking> stopAskingReleased(db::Connection& conn, db::Transaction& tr,
+                                                const QString& serial);
+
+// Every record still waiting for the service's answer (pendingRecordSql),
+// asked or asked no more, for the list the clerk finds them all in: the
+// oldest first.
+struct PendingRecord {
+    StoppedAsking named;   // serial, buyer, date, total
+    QDateTime releasedAt;  // when its claim was released
+    bool asked = true;     // false: asked no more
+    QDate askedUntil;      // asked: from when it is asked no more (askedUntil above)
+};
+std::vector<PendingRecord> pendingRecords(db::Connection& conn);
 
 }  // namespace vimbo::slips

@@ -34,6 +34,7 @@
 #include <functional>
 
 #include "core/messages.h"
+#include "core/recorddates.h"
 #include "core/session.h"
 
 namespace vimbo::ui {
@@ -73,7 +74,7 @@ int yearOf(const QString& s, int workingYear) {
 
 // How far from the working date a typed date may lie, either way: a slipped
 // digit in the year never becomes a date a decade away.
-constexpr int kTypedYears = 10;
+constexpr int kTypedYears = kRecordDateYears;
 
 // Keys that belong to a typed entry: digits, the separators, Backspace and
 // Delete, without Ctrl or Alt.

@@ -429,6 +429,42 @@ UpgradeResult runSignInRepairStepA(db::Connection& conn, const Progress& progres
     }
 }
 
+namespace {
+
+// What an update's mending kept for the administrator (versionsteps.cpp,
+// keepAdministratorNotes): one box, and then they go, so that a sign-in
+// after a failed later step still names them and none names them twice. A
+// failure to read or clear them leaves them for the next sign-in.
+void showAdministratorNotes(db::Connection& conn) {
+    try {
+        if (!hasTable(conn, QStringLiteral("UPGRADE_NOTES"))) return;
+        const db::QueryResult r = conn.select(
+            QStringLiteral("SELECT NOTE_NO, NOTE_TEXT FROM UPGRADE_NOTES ORDER BY NOTE_NO"));
+        if (r.rows.empty()) return;
+        QStringList notes;
+        db::Params shown;
+        for (const db::Row& row : r.rows) {
+            shown << row[0];
+            notes << row[1].toString();
+        }
+        ui::showMessage(QStringLiteral("[ 관리자 확인 ] 프로그램 업데이트에서 세금계산서 자료를 "
+                                       "점검했습니다. 관리자께서 아래 내용을 확인하시기 "
+                                       "바랍니다.\r\r") +
+                            notes.join(QStringLiteral("\r\r")),
+                        kAdministratorNoticeCaption, ui::Icon::Information);
+        std::unique_ptr<db::Transaction> tr = conn.begin();
+        for (const QVariant& no : shown)
+            conn.execute(QStringLiteral("DELETE FROM UPGRADE_NOTES WHERE NOTE_NO = ?"), {no},
+                         tr.get());
+        tr->commit();
+    } catch (const db::LostConnectionError&) {
+        throw;
+    } catch (const db::DbError&) {
+    }
+}
+
+}  // namespace
+
 UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
                                SignInUpgradeReport* report) {
     bool endRequested = false;
@@ -479,6 +515,7 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
     // The lock is given back: no other PC waits while the box shows.
     for (const QString& n : notices)
         ui::showMessage(n, kAdministratorNoticeCaption, ui::Icon::Information);
+    showAdministratorNotes(conn);
     return endRequested ? UpgradeResult::EndProgram : UpgradeResult::Continue;
 }
 

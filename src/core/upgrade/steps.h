@@ -88,7 +88,10 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     kInvoicesNamed, also on a database the seventeenth version mended), and
 //     one box for the administrator naming the invoices it found (stood again
 //     with slips apart or doubled; issued to a head office the slips' customers
-//     no longer have).
+//     no longer have), its notes kept in UPGRADE_NOTES with the mending's own
+//     commits until a sign-in has shown them (a step failing after the mending
+//     loses none); a database this version finished has its mending done and
+//     needs no such table.
 // 19: the guard's refusal of an older program's paper issues and manual saves
 //     (a new sales invoice row, a slip put under an invoice's marks, from a
 //     session without this release's mark: the trigger PANMAETOP_ISSUE_GUARD;

@@ -775,6 +775,17 @@ QString customerName(db::Connection& c, db::Transaction& tr, int key) {
     return v.isNull() || !v.isValid() ? QStringLiteral("-") : v.toString().trimmed();
 }
 
+// Inside the transaction of the mending that found them: notes for the
+// administrator kept until a sign-in has shown them, so that a step failing
+// after this commit loses none (the mending does not run again).
+void keepAdministratorNotes(db::Connection& c, db::Transaction& tr, const QStringList& notes) {
+    for (const QString& note : notes)
+        c.execute(QStringLiteral("INSERT INTO UPGRADE_NOTES (NOTE_NO, NOTE_TEXT, NOTE_AT) SELECT "
+                                 "COALESCE(MAX(NOTE_NO), 0) + 1, ?, CURRENT_TIMESTAMP FROM "
+                                 "UPGRADE_NOTES"),
+                  {note}, &tr);
+}
+
 // An invoice an earlier release had let go that stood again with slips it
 // did not take back.
 QString standingAgainNote(db::Connection& c, db::Transaction& tr, const QString& serial,
@@ -848,10 +859,11 @@ QString headOfficeNote(db::Connection& c, db::Transaction& tr,
 // head office; slips::invoiceMendingSql). The consolidated invoices left on a
 // head office their slips no longer have go in notes. None writes so since,
 // so a later update reads no slip for it.
-void mendInvoicesInOnePass(Runner& r, QStringList& notes) {
+void mendInvoicesInOnePass(Runner& r) {
     db::Connection& c = r.conn();
     withMeter(r, QStringLiteral("세금계산서 자료 정리"), {},
               [&](db::Transaction& tr, const std::function<void(int, int)>&) {
+                  QStringList notes;
                   std::map<int, HeadOfficeMoved> moved;
                   if (const QString sql = slips::invoiceMendingSql(c); !sql.isEmpty()) {
                       std::set<int> seen;  // a slip the pass met twice counts once
@@ -870,6 +882,7 @@ void mendInvoicesInOnePass(Runner& r, QStringList& notes) {
                   const Data mark = Runner::setMark(marks::kInvoiceRepairs, marks::kInvoicesNamed);
                   c.execute(mark.sql, mark.params, &tr);
                   if (!moved.empty()) notes << headOfficeNote(c, tr, moved);
+                  keepAdministratorNotes(c, tr, notes);
               });
 }
 
@@ -880,12 +893,13 @@ void mendInvoicesInOnePass(Runner& r, QStringList& notes) {
 // (their figures known only together: releasedrecord.h); of the others the
 // record is kept as a release keeps it now, and the row goes. One
 // transaction. What stood again with slips apart or doubled goes in notes.
-void settleEarlierReleasedRows(Runner& r, QStringList& notes) {
+void settleEarlierReleasedRows(Runner& r) {
     db::Connection& c = r.conn();
     if (!hasTable(c, QStringLiteral("TOP_SG_RELEASED"))) return;
     withMeter(
         r, QStringLiteral("취소된 전자세금계산서 기록 정리"), {},
         [&](db::Transaction& tr, const std::function<void(int, int)>&) {
+            QStringList notes;
             const slips::InvoicePath path(c, tr);
             const QString released = QStringLiteral("RELEASED");
             // Such a row kept no serial of its own: the register names the row.
@@ -944,6 +958,7 @@ void settleEarlierReleasedRows(Runner& r, QStringList& notes) {
                 c.execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {key},
                           &tr);
             }
+            keepAdministratorNotes(c, tr, notes);
         });
 }
 
@@ -982,16 +997,13 @@ void addPendingRecordColumns(Runner& r) {
 // ---- end of 18's records ---------------------------------------------------------------------
 
 // The step's invoice mending: the rows earlier releases kept settled
-// (once), then the one pass; one box for the administrator of what they found.
+// (once), then the one pass. What they found for the administrator is kept
+// with each part's own commit (keepAdministratorNotes) and shown in one box by
+// the first sign-in that gets through the update (showAdministratorNotes).
 void runInvoiceMending(Runner& r) {
     const int repairs = r.mark(marks::kInvoiceRepairs);
-    QStringList notes;
-    if (repairs < marks::kDone) settleEarlierReleasedRows(r, notes);
-    if (repairs < marks::kInvoicesNamed) mendInvoicesInOnePass(r, notes);
-    if (!notes.isEmpty())
-        r.notice(QStringLiteral("[ 관리자 확인 ] 프로그램 업데이트에서 세금계산서 자료를 "
-                                "점검했습니다. 관리자께서 아래 내용을 확인하시기 바랍니다.\r\r") +
-                 notes.join(QStringLiteral("\r\r")));
+    if (repairs < marks::kDone) settleEarlierReleasedRows(r);
+    if (repairs < marks::kInvoicesNamed) mendInvoicesInOnePass(r);
 }
 
 }  // namespace

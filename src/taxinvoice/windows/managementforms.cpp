@@ -45,6 +45,7 @@
 #include "taxinvoice/electronicinvoice.h"
 #include "taxinvoice/issueclaim.h"
 #include "taxinvoice/windows/invoiceformkit.h"
+#include "taxinvoice/windows/pendingrecordsform.h"
 #include "ui_mainsaegumform.h"
 #include "ui_mainsaegumjjform.h"
 #include "ui_saegumsearchform.h"
@@ -576,6 +577,16 @@ TMain_SaeGum_JJ_Form::TMain_SaeGum_JJ_Form(QWidget* parent, const QVariantMap& a
     connect(ui->suiButton7, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::suiButton7Click);
     connect(ui->btDelete, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::btDeleteClick);
     connect(ui->btSendCheck, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::settleSends);
+    // Beside "전송확인": the records it still asks about or asks no more.
+    btPendingRecords = new QPushButton(kPendingRecordsButton, ui->ts_Electronic);
+    btPendingRecords->setObjectName(QStringLiteral("btPendingRecords"));
+    btPendingRecords->setAutoDefault(false);
+    btPendingRecords->setToolTip(
+        QStringLiteral("발행 요청을 취소했지만 서비스가 받았는지 아직 확인되지 않은 "
+                       "전자세금계산서를 모두 봅니다."));
+    ui->lay132->insertWidget(ui->lay132->indexOf(ui->btSendCheck) + 1, btPendingRecords);
+    connect(btPendingRecords, &QPushButton::clicked, this,
+            &TMain_SaeGum_JJ_Form::pendingRecordsClick);
     connect(ui->RzBitBtn3, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::RzBitBtn3Click);
     connect(ui->RzBitBtn9, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::RzBitBtn9Click);
     connect(ui->bt_VAT_JungLi, &QPushButton::clicked, this, &TMain_SaeGum_JJ_Form::bt_VAT_JungLiClick);
@@ -773,6 +784,14 @@ void TMain_SaeGum_JJ_Form::reloadKeepingRows() {
     SpeedButton1Click();
     for (const auto& [d, key] : kept)
         if (!key.isNull() && d->isOpen()) d->locate(QStringLiteral("PANMAE_TOP_COUNT"), key);
+}
+
+void TMain_SaeGum_JJ_Form::pendingRecordsClick() {
+    guard([&] {
+        PendingRecordsForm f(this);
+        f.exec();
+    });
+    reloadKeepingRows();
 }
 
 bool TMain_SaeGum_JJ_Form::releaseUnsettled(db::Dataset* list) {

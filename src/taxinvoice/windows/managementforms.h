@@ -13,6 +13,7 @@
 #include "taxinvoice/invoicelists.h"
 
 class QMenu;
+class QPushButton;
 class QTimer;
 
 namespace Ui {
@@ -90,6 +91,8 @@ class TMain_SaeGum_JJ_Form : public QDialog {
     db::Dataset *Top_SaeGum_Q1, *Top_SaeGum_Q12, *Top_SaeGum_Q1_1, *Top_GR_Q2;
     // A round of questions about unsettled sends is running.
     bool settling() const { return settle_ != nullptr; }
+    // "취소요청 내역" beside "전송확인" (PendingRecordsForm).
+    QPushButton* btPendingRecords = nullptr;
 
   public slots:
     void SpeedButton1Click();  // 확인
@@ -103,6 +106,7 @@ class TMain_SaeGum_JJ_Form : public QDialog {
     void bt_VAT_JungLiClick();
     void RzBitBtn63Click();
     void Button1Click();
+    void pendingRecordsClick();
 
   protected:
     // Every way of closing (F12, Esc, the close box) ends here.

@@ -165,6 +165,7 @@ void TSaeGum_GibGae_Form::suiButton7Click() {
         q.electronic = RzPanel3->text() == kElectronicFlag;
         q.targetExempt = target_->exemptTitleShown();
         q.targetButtonShown = target_->consolidateButtonShown();
+        q.workingDate = workingDate();
         const ConsolidationResult r = consolidate(*DM1->pFIBDatabase1, q);
 
         // The hand-over: Temp_Query2 on the selected slips, in the selection's order.
