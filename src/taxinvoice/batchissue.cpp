@@ -1028,6 +1028,7 @@ BatchClaim claimBatchRow(db::Connection& conn, const Account& account, const Bat
         c.serial = drawSerial(
             conn, tr, [&row](const QDateTime& t) { return batchSerial(t, row.customerKey); }, c.key,
             q.issueDate, sent);
+        noteCardsTakenOff(conn, tr, c.serial, false);
         NewRowValues cols = values;
         appendClaimColumns(conn, tr, cols, c.serial);
         appendStamp(cols, makeAuditStamp(conn, true));

@@ -41,9 +41,7 @@ namespace vimbo::taxinvoice {
 
 namespace K = JunPu_GuBun_Code;
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 QString sendStateText(const QVariant& state, const QVariant& serial, const QVariant& claimedAt,
                       const QDateTime& serverNow) {
@@ -284,6 +282,12 @@ QString drawSerial(db::Connection& conn, db::Transaction& tr,
     throw Error("serial: none free",
                 QStringLiteral("[ 일련번호 ] 전자세금계산서 일련번호를 정하지 못했습니다. 잠시 후 "
                                "다시 발행하시기 바랍니다."));
+}
+
+void noteCardsTakenOff(db::Connection& conn, db::Transaction& tr, const QString& serial,
+                       bool cardsOff) {
+    conn.execute(QStringLiteral("UPDATE TOP_SG_SERIAL SET SG_CARDS_OFF = ? WHERE SG_SERIALNUM = ?"),
+                 {cardsOff ? 1 : 0, serial}, &tr);
 }
 
 namespace {
@@ -648,8 +652,11 @@ void coverRecordedSlips(db::Connection& conn, db::Transaction& tr, const QString
         rec.key,    rec.customerKey, rec.date,
         rec.supply, rec.vat,         text(recorded(rec.row, QStringLiteral("TOP_SG_HISTORY_S")))};
     const slips::CoveredAgain again = slips::coverNamedSlips(conn, tr, serial, issued, key);
+    out.named = again.named;
     out.covered = again.covered;
     out.apartSlips = again.apart;
+    out.sumNote = again.sumNote;
+    out.sameSupply = again.sameSupply;
     if (!again.heldBy.empty()) {
         const CoverConflict c = describeCovering(conn, tr, again.heldBy);
         out.doubled = c.slips;
@@ -710,14 +717,17 @@ LateAcceptance restoreReleasedInvoice(db::Connection& conn, db::Transaction& tr,
             updateInvoiceRow(conn, tr, rec->key, values);
             out.standsAs = rec->key;
             out.covered = 1;
+            out.named = 1;
         } else {
             out.apart = true;
             out.standsAs = New_Table_Key(conn, QStringLiteral("PANMAETOP"));
             insertApartRow(conn, tr, *rec, writeDate, out.standsAs);
             if (hold && why.isEmpty()) {
-                // Still the same supply: the slip goes back to this invoice
+                // Still what it summed: the slip goes back to this invoice
                 // when the other one is taken back.
                 slips::nameSlip(conn, tr, serial, rec->key, was);
+                out.sameSupply =
+                    slips::sameInvoiceFigures(conn, tr, hold->invoiceKey, rec->supply, rec->vat);
                 const CoverConflict c = describeCovering(conn, tr, {{rec->key, hold->invoiceKey}});
                 out.doubled = c.slips;
                 out.others = c.invoices;
@@ -776,24 +786,47 @@ QString lateAcceptanceText(const LateAcceptance& a) {
                           ? QStringLiteral("- %1, 작성일자 %2").arg(i.kind, d)
                           : QStringLiteral("- 일련번호 %1, 작성일자 %2").arg(i.serial, d));
         }
-        m += QStringLiteral(
-                 "\r\r[ 이중 발행 ] 그 사이 이 계산서의 전표 %1건이 다른 세금계산서로 다시 "
-                 "발행되어, 같은 공급에 대해 발행된 세금계산서가 두 장 있습니다.\r")
-                 .arg(a.doubled) +
-             named.join(QStringLiteral("\r")) +
-             QStringLiteral(
-                 "\r한 장은 취소해야 합니다. 전자세금계산서는 국세청(전자세금계산서 서비스)에서 "
-                 "취소(수정세금계산서 발행)한 뒤 전자세금계산관리에서 자료삭제하시고, 종이 "
-                 "세금계산서는 세금계산관리에서 삭제하시기 바랍니다.\r다른 계산서를 취소하면 그 "
-                 "전표는 방금 다시 기록한 계산서의 전표로 돌아갑니다.");
+        // Back to this one only when every slip it named still gives what it summed.
+        const bool returns = a.apartSlips.empty() && a.sumNote.isEmpty();
+        if (a.sameSupply)
+            m += QStringLiteral(
+                     "\r\r[ 이중 발행 ] 그 사이 이 계산서의 전표 %1건이 다른 세금계산서로 다시 "
+                     "발행되어, 같은 공급에 대해 발행된 세금계산서가 두 장 있습니다.\r")
+                     .arg(a.doubled) +
+                 named.join(QStringLiteral("\r")) +
+                 QStringLiteral(
+                     "\r한 장은 취소해야 합니다. 전자세금계산서는 국세청(전자세금계산서 "
+                     "서비스)에서 취소(수정세금계산서 발행)한 뒤 전자세금계산관리에서 "
+                     "자료삭제하시고, 종이 세금계산서는 세금계산관리에서 삭제하시기 바랍니다.");
+        else
+            m += QStringLiteral(
+                     "\r\r[ 이중 발행 ] 그 사이 이 계산서의 전표 %1건이 다른 세금계산서에도 "
+                     "들어가 있습니다. 두 계산서의 금액이 같지 않습니다.\r")
+                     .arg(a.doubled) +
+                 named.join(QStringLiteral("\r")) +
+                 QStringLiteral(
+                     "\r두 계산서와 그 전표를 확인하여, 잘못 발행된 계산서는 취소하시기 "
+                     "바랍니다. 전자세금계산서는 국세청(전자세금계산서 서비스)에서 "
+                     "취소(수정세금계산서 발행)한 뒤 전자세금계산관리에서 자료삭제하시고, 종이 "
+                     "세금계산서는 세금계산관리에서 삭제하시기 바랍니다.");
+        if (returns)
+            m += QStringLiteral(
+                "\r다른 계산서를 취소하면 그 전표는 방금 다시 기록한 계산서의 전표로 "
+                "돌아갑니다.");
     }
-    if (!a.apartSlips.empty() && !a.apart)
-        m += QStringLiteral(
-                 "\r\r그 계산서의 전표 %1건은 그 사이 바뀌었거나 삭제되어, 계산서의 내용과 "
-                 "맞지 않으므로 다시 넣지 않았습니다(계산서와 따로 남습니다). 전표를 확인하시기 "
-                 "바랍니다.\r")
-                 .arg(a.apartSlips.size()) +
-             slips::apartSlipsText(a.apartSlips);
+    if (!a.apart && (!a.apartSlips.empty() || !a.sumNote.isEmpty())) {
+        // It covers none of them: its figures are what the slips it covers give.
+        m += (a.apartSlips.empty()
+                  ? QStringLiteral("\r\r그 계산서의 전표는 계산서의 금액과 맞지 않아")
+                  : QStringLiteral("\r\r그 계산서의 전표 %1건은 그 사이 바뀌었거나 삭제되어 "
+                                   "계산서의 금액과 맞지 않으므로")
+                        .arg(a.apartSlips.size())) +
+             QStringLiteral(
+                 ", 계산서는 전표 없이 따로 기록했습니다(그 계산서에 들어 있던 전표 %1건 중 "
+                 "어느 것도 다시 넣지 않았습니다). 전표를 확인하시기 바랍니다.\r")
+                 .arg(a.named) +
+             (a.apartSlips.empty() ? a.sumNote : slips::apartSlipsText(a.apartSlips));
+    }
     return m;
 }
 
@@ -1078,6 +1111,7 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
             c.serial = drawSerial(
                 conn, tr, [&](const QDateTime& t) { return invoiceSerial(t, c.key); }, c.key,
                 writeDate.isValid() ? writeDate : dateOf(s[5]), sent);
+            noteCardsTakenOff(conn, tr, c.serial, false);
             NewRowValues values = cols;
             appendClaimColumns(conn, tr, values, c.serial);
             values.emplace_back(QStringLiteral("TOP_SG_SEND_PRIOR"),
@@ -1103,6 +1137,7 @@ Claimed claimElectronic(db::Connection& conn, const Account& account, const Elec
             c.serial = drawSerial(
                 conn, tr, [&](const QDateTime& t) { return invoiceSerial(t, c.key); }, c.key,
                 writeDate, sent);
+            noteCardsTakenOff(conn, tr, c.serial, in.batch && in.basis.cards.has_value());
             NewRowValues values = cols;
             appendClaimColumns(conn, tr, values, c.serial);
             appendStamp(values, makeAuditStamp(conn, true));

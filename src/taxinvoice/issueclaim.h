@@ -110,6 +110,10 @@ inline qint64 ceilingOf(QDeadlineTimer deadline) {
 QString drawSerial(db::Connection& conn, db::Transaction& tr,
                    const std::function<QString(const QDateTime&)>& form, int rowKey,
                    const QDate& date, const SentNumbers& sent = {});
+// Inside tr, with the serial just drawn: whether the invoice's sums took the
+// card payments off, so that its record keeps them with the slips it names.
+void noteCardsTakenOff(db::Connection& conn, db::Transaction& tr, const QString& serial,
+                       bool cardsOff);
 // Inside tr, before a claim writes values over the row key (a slip issued as
 // its own invoice): the row's values of those columns, kept with the serial
 // so that a release gives every one of them back.
@@ -177,8 +181,11 @@ struct LateAcceptance {
     bool recorded = false;
     int standsAs = 0;
     bool apart = false;
+    int named = 0;  // the slips it named
     int covered = 0, doubled = 0;
+    bool sameSupply = false;  // the other invoice holding them carries its figures
     std::vector<slips::ApartSlip> apartSlips;
+    QString sumNote;  // named without figures: only the total is known to differ
     std::vector<CoveringInvoice> others;
 };
 // Inside tr, the serial's row locked: the record of serial stood again.

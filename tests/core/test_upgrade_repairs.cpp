@@ -943,12 +943,14 @@ TEST(SignInRepairs, OwnStepOfVersionSixteenGivesFreedSlipsTheirCustomersHeadOffi
 TEST(SignInRepairs, OwnStepStandsEarlierRowsOnlyOverUnchangedSlipsAndNamesWhatItFoundOnce) {
     UpgradedOldDb u;
     auto& c = u.c;
-    for (const char* column : {"SG_GOGAEKCOUNT", "SG_HEAD", "SG_SLIP_DATE", "SG_SUPPLY", "SG_VAT"})
+    for (const char* column : {"SG_GOGAEKCOUNT", "SG_HEAD", "SG_SLIP_DATE", "SG_SUPPLY", "SG_VAT",
+                               "SG_TOTAL", "SG_COLLECTED", "SG_CARDS", "SG_KIND", "SG_VAT_MODE"})
         c->executeDdl(QStringLiteral("ALTER TABLE TOP_SG_SERIAL_SLIP DROP %1").arg(column));
     c->clearStatementCache();
-    // 1 its own head office; 902 was 901's branch and is independent now.
-    for (const auto& [key, level, head] :
-         {std::tuple{1, 1, 1}, std::tuple{901, 1, 901}, std::tuple{902, 0, 902}})
+    // 1 its own head office; 902 was 901's branch and is independent now; 5
+    // was its own head office when invoiced and is 901's branch now.
+    for (const auto& [key, level, head] : {std::tuple{1, 1, 1}, std::tuple{901, 1, 901},
+                                           std::tuple{902, 0, 902}, std::tuple{5, 2, 901}})
         c->execute(
             "INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME, GG_SG_GG_N, GG_SG_M_GOGAEKCOUNT) "
             "VALUES (?, ?, ?, ?)",
@@ -963,21 +965,27 @@ TEST(SignInRepairs, OwnStepStandsEarlierRowsOnlyOverUnchangedSlipsAndNamesWhatIt
              invoice});
     };
     int history = 0;
-    for (const auto& [row, slips] :
-         {std::pair{910, std::vector<int>{11, 12}}, std::pair{920, std::vector<int>{21, 22}}}) {
+    // 920: one slip raised, the sum no longer the invoice's; 940: one slip of
+    // three moved to another day; 950: the buyer linked under 901 since.
+    for (const auto& [row, buyer, slips] : {std::tuple{910, 1, std::vector<int>{11, 12}},
+                                            std::tuple{920, 1, std::vector<int>{21, 22}},
+                                            std::tuple{940, 1, std::vector<int>{41, 42, 43}},
+                                            std::tuple{950, 5, std::vector<int>{51, 52}}}) {
+        const double supply = 10000.0 * double(slips.size());
         c->execute(
             "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
             "JUNPU_GUBUN_S, PANMAEDATE, TOPGITAN2, TOPGITAN1, PANMAEPAY, SAEGUM_PRINT, "
-            "SAEGUM_PRINT_INT, TOP_SG_SEND_STATE, TOP_SG_HISTORY_S) VALUES (?, 1, 18, "
-            "'매출전자', '2024-05-31', 20000, 2000, 22000, '0', 0, 'RELEASED', "
+            "SAEGUM_PRINT_INT, TOP_SG_SEND_STATE, TOP_SG_HISTORY_S) VALUES (?, ?, 18, "
+            "'매출전자', '2024-05-31', ?, ?, ?, '0', 0, 'RELEASED', "
             "'일괄처리 2024-05-01~2024-05-31')",
-            {row});
+            {row, buyer, supply, supply / 10, supply * 1.1});
         c->execute(
             "INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED, "
             "SG_STATE) VALUES (?, ?, '2024-05-31', 1, 'RELEASED')",
             {QStringLiteral("V_%1").arg(row), row});
         for (const int s : slips) {
-            slip(s, 1, 1, "2024-05-10", s == 22 ? 15000 : 10000, "0", 0);
+            slip(s, buyer, buyer == 5 ? 901 : 1, s == 43 ? "2024-05-20" : "2024-05-10",
+                 s == 22 ? 15000 : 10000, "0", 0);
             c->execute(
                 "INSERT INTO TOP_SG_HISTORY (TOP_SG_HISTORY_COUNT, TOP_SG_PANMAE_TOP_COUNT, "
                 "TOP_SG_SAEGUM_PRINT, TOP_SG_SAEGUM_PRINT_INT, TOP_SG_DATE) VALUES (?, ?, "
@@ -1006,6 +1014,9 @@ TEST(SignInRepairs, OwnStepStandsEarlierRowsOnlyOverUnchangedSlipsAndNamesWhatIt
     EXPECT_EQ(mark(12), "NULL/910");
     EXPECT_EQ(mark(21), "0/0");
     EXPECT_EQ(mark(22), "0/0");
+    for (const int slip : {41, 42, 43}) EXPECT_EQ(mark(slip), "0/0") << slip;
+    EXPECT_EQ(mark(51), "NULL/950");
+    EXPECT_EQ(mark(52), "NULL/950");
     EXPECT_EQ(mark(31), "NULL/930");
     EXPECT_EQ(c->scalar("SELECT TOP_GG_SG_M_GOGAEKCOUNT FROM PANMAETOP WHERE PANMAE_TOP_COUNT = "
                         "31")
@@ -1028,12 +1039,18 @@ TEST(SignInRepairs, OwnStepStandsEarlierRowsOnlyOverUnchangedSlipsAndNamesWhatIt
     };
     ASSERT_EQ(boxes().size(), 1) << u.messages.list.join('\n').toStdString();
     const QString box = boxes()[0];
+    // Of slips named without figures, what is known: only that the total
+    // differs (920), or the one slip whose day is not its history's (940).
     for (const QString& part :
-         {QStringLiteral("V_920"), QStringLiteral("전표 2건은 그 사이 바뀌었거나 삭제되어"),
-          QStringLiteral("(금액 확인 불가)"), QStringLiteral("[ 본사 변경 ]"),
+         {QStringLiteral("V_920"), QStringLiteral("전표별 금액이 기록되지 않은 계산서입니다"),
+          QStringLiteral("V_940"), QStringLiteral("전표 1건은 그 사이 바뀌었거나 삭제되어"),
+          QStringLiteral("2024-05-20  11,000원  (날짜 변경)"), QStringLiteral("[ 본사 변경 ]"),
           QStringLiteral("종이 세금계산서, 공급받는자 거래처901: 전표 2건 (지금 본사: 거래처902)")})
         EXPECT_TRUE(box.contains(part)) << box.toStdString();
-    EXPECT_FALSE(box.contains(QStringLiteral("V_910"))) << box.toStdString();
+    for (const QString& never :
+         {QStringLiteral("V_910"), QStringLiteral("V_950"), QStringLiteral("확인 불가"),
+          QStringLiteral("2024-05-10  11,000원"), QStringLiteral("본사(지사) 변경")})
+        EXPECT_FALSE(box.contains(never)) << box.toStdString();
 
     u.messages.list.clear();
     u.signInFromOwnStep(17);

@@ -793,14 +793,22 @@ TEST(SettleMessage, NamesAnAcceptanceThatCameAfterTheRelease) {
     stood.recorded = true;
     stood.covered = 2;
     LateAcceptance doubled = stood;
-    doubled.covered = 1;
-    doubled.doubled = 1;
+    doubled.covered = 0;
+    doubled.doubled = 2;
+    doubled.sameSupply = true;
     doubled.others.push_back({7, QDate(2024, 6, 1), QStringLiteral("V_D240601090000_7"),
-                              QStringLiteral("전자세금계산서"), 1});
+                              QStringLiteral("전자세금계산서"), 2});
+    LateAcceptance otherFigures = doubled;
+    otherFigures.sameSupply = false;
     LateAcceptance changed = stood;
-    changed.covered = 1;
+    changed.covered = 0;
+    changed.named = 3;
     changed.apartSlips = {{12, QDate(2024, 5, 3), 22000, QStringLiteral("금액 변경")},
                           {14, QDate(2024, 5, 6), 11000, QStringLiteral("삭제됨")}};
+    LateAcceptance unknown = stood;
+    unknown.covered = 0;
+    unknown.named = 2;
+    unknown.sumNote = QStringLiteral("  전표별 금액이 기록되지 않은 계산서입니다.");
     LateAcceptance lost;
     lost.serial = QStringLiteral("V_D240531101010_3");
     const struct {
@@ -818,11 +826,20 @@ TEST(SettleMessage, NamesAnAcceptanceThatCameAfterTheRelease) {
          {"다시 기록했습니다", "[ 이중 발행 ]", "두 장", "V_D240601090000_7", "취소",
           "계산서의 전표로 돌아갑니다"},
          {}},
+        {"doubled, the other invoice's figures not its own",
+         otherFigures,
+         {"[ 이중 발행 ]", "V_D240601090000_7", "금액이 같지 않습니다",
+          "계산서의 전표로 돌아갑니다"},
+         {"두 장", "같은 공급"}},
         {"slips changed meanwhile",
          changed,
-         {"전표 1건은 다시", "전표 2건은 그 사이 바뀌었거나 삭제되어",
+         {"전표 2건은 그 사이 바뀌었거나 삭제되어", "전표 3건 중 어느 것도 다시 넣지 않았습니다",
           "2024-05-03  22,000원  (금액 변경)", "2024-05-06  11,000원  (삭제됨)"},
-         {"이중 발행"}},
+         {"이중 발행", "다시 그 계산서의 전표가"}},
+        {"named without figures, only the total differs",
+         unknown,
+         {"계산서의 금액과 맞지 않아", "전표별 금액이 기록되지 않은 계산서입니다"},
+         {"확인 불가", "바뀌었거나 삭제되어"}},
         {"no record", lost, {"V_D240531101010_3", "재발행 여부를 먼저 묻습니다"}, {"기록했습니다"}},
     };
     for (const auto& k : cases) {

@@ -15,6 +15,7 @@
 #include "core/slips/headersave.h"
 #include "core/slips/invoicecleanup.h"
 #include "core/slips/slipdelete.h"
+#include "customers/customerrecord.h"
 #include "customers/test_hub_fixture.h"
 #include "sales/bulkdelete.h"
 #include "signin/datareset.h"
@@ -79,6 +80,21 @@ class LateCover : public ::testing::Test {
         EXPECT_TRUE(service.started());
         return settleUnsettledInvoices(c(), shopAccount(), platform::quietWait, 0).lateAccepted;
     }
+    // The customer's May consolidated electronically as q says, released as above.
+    IssueResult releasedIn(const ConsolidationRequest& q) {
+        IssueResult r;
+        {
+            EdiStandIn unclear({{"falseAfterAccept", true}}, journal());
+            EXPECT_TRUE(unclear.started());
+            const ConsolidationResult summed = consolidate(c(), q);
+            EXPECT_EQ(summed.keys.size(), 2u) << summed.message.toStdString();
+            ElectronicInvoice in = electronicFrom(summed, q.customerKey);
+            r = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+            EXPECT_EQ(r.status, S::Unsettled) << r.message.toStdString();
+        }
+        releaseUnknown(r);
+        return r;
+    }
     int coveredBy(int invoice) {
         return scalarInt(c(),
                          QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE SAEGUM_PRINT_INT = "
@@ -95,10 +111,11 @@ class LateCover : public ::testing::Test {
 
 // Five sales of May under one consolidated invoice, released: one raised from
 // 10,000 to 20,000, one moved to April, one moved to another customer, one
-// deleted, one left as it was. The "0000" that comes later takes back only
-// the last; the box names the four others with what became of them, and they
-// stay free to be corrected and consolidated again.
-TEST_F(LateCover, ALateAcceptanceTakesBackOnlyTheSlipsStillAsItCoveredThem) {
+// deleted, one left as it was. The "0000" that comes later takes none of them
+// back: the invoice's figures are what the slips it covers give, or it covers
+// none. The box names the four with what became of them, and all five stay
+// free to be corrected and consolidated again.
+TEST_F(LateCover, ALateAcceptanceTakesItsSlipsBackOnlyAllStillAsItSummedThem) {
     addGroup(c(), 1, 10);
     addGroup(c(), 2, 20);
     for (int key : {12, 13, 14}) addSale(c(), key, 1, 1, QDate(2024, 5, key - 8));
@@ -123,7 +140,8 @@ TEST_F(LateCover, ALateAcceptanceTakesBackOnlyTheSlipsStillAsItCoveredThem) {
     const std::vector<LateAcceptance> late = acceptLate();
     ASSERT_EQ(late.size(), 1u);
     const LateAcceptance& a = late[0];
-    EXPECT_EQ(a.covered, 1);
+    EXPECT_EQ(a.covered, 0);
+    EXPECT_EQ(a.named, 5);
     EXPECT_EQ(a.doubled, 0);
     std::map<int, QString> apart;
     for (const slips::ApartSlip& s : a.apartSlips) apart[s.key] = s.why;
@@ -131,25 +149,206 @@ TEST_F(LateCover, ALateAcceptanceTakesBackOnlyTheSlipsStillAsItCoveredThem) {
                                              {12, QStringLiteral("날짜 변경")},
                                              {13, QStringLiteral("거래처 변경")},
                                              {14, QStringLiteral("삭제됨")}}));
-    // The invoice stands, listed, over its one unchanged slip only.
+    // The invoice stands, listed, over no slip.
     EXPECT_EQ(column(c(), a.standsAs, "TOP_SG_SEND_STATE").toString(), SendState::Accepted);
-    EXPECT_EQ(column(c(), 10, "SAEGUM_PRINT_INT").toInt(), a.standsAs);
-    EXPECT_EQ(coveredBy(a.standsAs), 1);
-    for (int slip : {11, 12, 13}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
+    EXPECT_EQ(coveredBy(a.standsAs), 0);
+    for (int slip : {10, 11, 12, 13}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
     const QString said = lateAcceptanceText(a);
     for (const QString& part : {QStringLiteral("다시 기록했습니다"),
                                 QStringLiteral("전표 4건은 그 사이 바뀌었거나 삭제되어"),
+                                QStringLiteral("전표 5건 중 어느 것도 다시 넣지 않았습니다"),
                                 QStringLiteral("2024-05-03  22,000원  (금액 변경)"),
                                 QStringLiteral("2024-04-20  11,000원  (날짜 변경)"),
                                 QStringLiteral("(거래처 변경)"), QStringLiteral("(삭제됨)")})
         EXPECT_TRUE(said.contains(part)) << said.toStdString();
     EXPECT_FALSE(said.contains(QStringLiteral("이중 발행")));
+    EXPECT_FALSE(said.contains(QStringLiteral("2024-05-02  11,000원"))) << said.toStdString();
 
     // Free, they are corrected and consolidated where they are now.
     EXPECT_NO_THROW(
         slips::saveSlipHeaderChanges(c(), 11, {{QStringLiteral("TOPGITAN2"), 15000}}, 11));
-    EXPECT_EQ(consolidated(c(), 1, true).keys, (std::vector<int>{11}));
+    EXPECT_EQ(sorted(consolidated(c(), 1, true).keys), (std::vector<int>{10, 11}));
     EXPECT_EQ(sorted(consolidated(c(), 2, true).keys), (std::vector<int>{13, 20, 21}));
+}
+
+// Every consolidation mode, its two slips changed while the claim was
+// released: what the invoice summed of them in its mode decides. A late
+// "0000" takes them back, or, when they were invoiced again meanwhile, the
+// take-back of that invoice returns them, only while every one still gives
+// what the invoice summed; otherwise none goes back and the box names the one
+// that changed. A collection's collected amount feeds a collections
+// consolidation, a sale's payment does not; the card payments feed only where
+// the sums took them off; amounts moved between the slips keep the sum but
+// not the slips; a buyer linked under a head office afterwards is still the
+// buyer of its own slips.
+TEST_F(LateCover, WhatTheInvoiceSummedInItsModeDecidesWhichSlipsGoBack) {
+    using Mode = ConsolidationMode;
+    enum class Change { CollectedRaised, CardRemoved, UpAndDown, BuyerBecameBranch };
+    const struct {
+        const char* name;
+        Mode mode;
+        bool cards;
+    } modes[] = {
+        {"1 판매 카드제외", Mode::Sales, true},
+        {"1 판매", Mode::Sales, false},
+        {"2 수금", Mode::Collections, false},
+        {"3 세액", Mode::TaxedSales, false},
+        {"4 면세", Mode::ExemptSales, false},
+        {"5 면세 계산서", Mode::ExemptSalesExemptTitle, false},
+    };
+    const struct {
+        const char* name;
+        Change change;
+    } changes[] = {{"수금액 올림", Change::CollectedRaised},
+                   {"카드결제 삭제", Change::CardRemoved},
+                   {"한 전표 올리고 한 전표 내림", Change::UpAndDown},
+                   {"거래처가 지사로 연결됨", Change::BuyerBecameBranch}};
+    test::insertCustomer(c(), 900, QStringLiteral("본사900"),
+                         {{"GG_SG_GG_N", 1},
+                          {"GG_SG_M_GOGAEKCOUNT", 900},
+                          {"SAUPNO", QStringLiteral("900-00-00000")}});
+    int customer = 0;
+    for (const bool takeBack : {false, true})
+        for (const auto& m : modes)
+            for (const auto& k : changes) {
+                SCOPED_TRACE(std::string(takeBack ? "반환: " : "늦은 0000: ") + m.name + ", " +
+                             k.name);
+                ++customer;
+                const int first = 10 * customer;
+                const bool collections = m.mode == Mode::Collections;
+                const bool exempt =
+                    m.mode == Mode::ExemptSales || m.mode == Mode::ExemptSalesExemptTitle;
+                test::insertCustomer(c(), customer, QStringLiteral("거래처%1").arg(customer),
+                                     {{"GG_SG_GG_N", 1},
+                                      {"GG_SG_M_GOGAEKCOUNT", customer},
+                                      {"SAUPNO", QStringLiteral("123-45-67890")},
+                                      {"NAME2", QStringLiteral("buyer@example.com")}});
+                for (int n = 0; n < 2; ++n) {
+                    const int slip = first + n;
+                    const QDate day(2024, 5, 2 + n);
+                    if (collections) {
+                        c().execute(
+                            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                           "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+                                           "PANMAEDATE, IBGUM_PAY1, NCACHE, SAEGUM_PRINT) VALUES "
+                                           "(?, ?, ?, 3, '수 금', ?, 11000, 0, '0')"),
+                            {slip, customer, customer, day});
+                    } else {
+                        addSale(c(), slip, customer, customer, day, 10000, exempt ? 0 : 1000);
+                        if (exempt)
+                            c().execute(QStringLiteral("UPDATE PANMAETOP SET TOPGITAS3 = '면세' "
+                                                       "WHERE PANMAE_TOP_COUNT = ?"),
+                                        {slip});
+                    }
+                }
+                // The first slip was paid partly by card.
+                c().execute(
+                    QStringLiteral("UPDATE PANMAETOP SET NCACHE = 5500 WHERE PANMAE_TOP_COUNT = ?"),
+                    {first});
+                ConsolidationRequest q;
+                q.customerKey = customer;
+                q.from = kFrom;
+                q.to = kTo;
+                q.mode = m.mode;
+                q.excludeCards = m.cards;
+                q.invoiceKind = QStringLiteral("1");
+                q.electronic = true;
+                const IssueResult released = releasedIn(q);
+                ASSERT_EQ(released.marked, 2);
+
+                // While free.
+                const auto set = [&](int slip, const slips::HeaderChanges& values) {
+                    ASSERT_TRUE(slips::saveSlipHeaderChanges(c(), slip, values, slip));
+                };
+                const QString amount =
+                    collections ? QStringLiteral("IBGUM_PAY1") : QStringLiteral("TOPGITAN2");
+                QString why;  // what the box names; empty: they go back
+                switch (k.change) {
+                    case Change::CollectedRaised:
+                        set(first, {{QStringLiteral("IBGUM_PAY1"), collections ? 50000 : 5000}});
+                        if (collections) why = QStringLiteral("수금액 변경");
+                        break;
+                    case Change::CardRemoved:
+                        set(first, {{QStringLiteral("NCACHE"), 0}});
+                        if (m.cards) why = QStringLiteral("카드결제 변경");
+                        break;
+                    case Change::UpAndDown:
+                        set(first, {{amount, collections ? 12000 : 11000}});
+                        set(first + 1, {{amount, collections ? 10000 : 9000}});
+                        why = collections ? QStringLiteral("수금액 변경")
+                                          : QStringLiteral("금액 변경");
+                        break;
+                    case Change::BuyerBecameBranch:
+                        customers::linkBranch(c(), 900, QStringLiteral("900-00-00000"), customer);
+                        break;
+                }
+
+                // The slips invoiced again meanwhile, as they are now.
+                int other = 0;
+                if (takeBack) {
+                    EdiStandIn service({}, journal());
+                    ASSERT_TRUE(service.started());
+                    ConsolidationRequest again = q;
+                    if (k.change == Change::BuyerBecameBranch && !collections)
+                        again.customerKey = 900;
+                    const ConsolidationResult summed = consolidate(c(), again);
+                    ASSERT_EQ(sorted(summed.keys), (std::vector<int>{first, first + 1}))
+                        << summed.message.toStdString();
+                    ElectronicInvoice in = electronicFrom(summed, again.customerKey);
+                    ASSERT_EQ(
+                        issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait).status,
+                        S::AskFirst);
+                    const IssueResult e2 =
+                        issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait, true);
+                    ASSERT_EQ(e2.status, S::Accepted) << e2.message.toStdString();
+                    other = e2.key;
+                }
+
+                const std::vector<LateAcceptance> late = acceptLate();
+                ASSERT_EQ(late.size(), 1u);
+                const LateAcceptance& a = late[0];
+                const QString said = lateAcceptanceText(a);
+                if (why.isEmpty()) {
+                    EXPECT_TRUE(a.apartSlips.empty()) << said.toStdString();
+                    EXPECT_EQ(a.covered, takeBack ? 0 : 2);
+                    EXPECT_EQ(a.doubled, takeBack ? 2 : 0);
+                    if (takeBack) {
+                        // Invoiced again to the head office, whose own card
+                        // payments are none: the other invoice's figures are
+                        // not this one's, and the box does not call it the
+                        // same supply.
+                        const bool sameFigures =
+                            !(m.cards && k.change == Change::BuyerBecameBranch);
+                        EXPECT_EQ(said.contains(QStringLiteral("같은 공급")), sameFigures)
+                            << said.toStdString();
+                        EXPECT_EQ(said.contains(QStringLiteral("금액이 같지 않습니다")),
+                                  !sameFigures)
+                            << said.toStdString();
+                    }
+                } else {
+                    EXPECT_EQ(a.covered, 0);
+                    ASSERT_FALSE(a.apartSlips.empty());
+                    EXPECT_EQ(a.apartSlips[0].why, why);
+                    EXPECT_TRUE(said.contains(why)) << said.toStdString();
+                    EXPECT_FALSE(said.contains(QStringLiteral("같은 공급"))) << said.toStdString();
+                    EXPECT_FALSE(said.contains(QStringLiteral("전표로 돌아갑니다")))
+                        << said.toStdString();
+                }
+                if (takeBack) {
+                    EXPECT_EQ(
+                        takeBackQuestion(c(), other).contains(QStringLiteral("전표로 돌아갑니다")),
+                        why.isEmpty());
+                    EXPECT_EQ(
+                        takeBackInvoice(c(), other, TakeBackButton::ElectronicPage).returned.size(),
+                        why.isEmpty() ? 2u : 0u);
+                }
+                // All of them or none, never a part.
+                EXPECT_EQ(coveredBy(a.standsAs), why.isEmpty() ? 2 : 0);
+                for (int slip : {first, first + 1})
+                    EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(),
+                              why.isEmpty() ? QString() : QStringLiteral("0"))
+                        << slip;
+            }
 }
 
 // The slips of a released invoice are invoiced again; the "0000" comes and

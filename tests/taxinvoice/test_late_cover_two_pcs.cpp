@@ -199,17 +199,20 @@ TEST(LateCoverOnTwoPcs, WhicheverPcWaitsTheAcceptedInvoiceCoversOnlyWhatItSays) 
 
         const QString mark = column(c, first + 1, "SAEGUM_PRINT").toString();
         if (!k.doubled) {
-            // The corrected slip stands apart; the other is the invoice's.
+            // Corrected first, the slips stand apart, both: the invoice covers
+            // what gives its figures or nothing. Taken back first, both are
+            // the invoice's and the correction is refused.
             const int stands = scalarInt(c,
                                          QStringLiteral("SELECT PANMAE_TOP_COUNT FROM PANMAETOP "
                                                         "WHERE TOP_SG_SERIALNUM = ? AND "
                                                         "JUNPU_GUBUN = 18"),
                                          {released.serial});
-            EXPECT_EQ(column(c, first, "SAEGUM_PRINT_INT").toInt(), stands);
             const bool editFirst = QLatin1String(k.held) == QLatin1String("edit");
+            EXPECT_EQ(column(c, first, "SAEGUM_PRINT_INT").toInt(), editFirst ? 0 : stands);
             if (editFirst) {
                 EXPECT_EQ(did, "late");
                 EXPECT_EQ(mark, "0");
+                EXPECT_EQ(column(c, first, "SAEGUM_PRINT").toString(), "0");
                 EXPECT_EQ(column(c, first + 1, "TOPGITAN2").toInt(), 20000);
             } else {
                 EXPECT_TRUE(did.startsWith(QStringLiteral("refused: [ 세금계산서 발행전표 ]")))

@@ -326,14 +326,20 @@ std::vector<Table> buildTables() {
                      {"SG_UNKNOWN_LAST", kDate},
                      {"SG_PRIOR", "VARCHAR(2000) CHARACTER SET NONE"},
                      {"SG_RELEASED_BY", kText120},
+                     // 1 when the invoice's sums took the card payments off,
+                     // 0 when not; empty for a claim of an older release.
+                     {"SG_CARDS_OFF", kInt},
                  }});
 
     // The slips each consolidated or batch serial named, kept when its claim
     // is released or refused and its row goes: an acceptance that comes later
     // still reaches them, and their next issue asks first. With each, what the
     // slip was as the invoice covered it (its customer, its head office, the
-    // customer itself when none, its date, supply and VAT): the acceptance
-    // takes back only a slip still so. Empty when an older release kept it.
+    // customer itself when none, its date) and everything it gave the
+    // invoice's figures (supply, VAT, total, a collection's collected amount,
+    // the card payments when the sums took them off, kind and VAT mode): the
+    // acceptance takes back only slips still so. Empty when an older release
+    // kept it.
     t.push_back({"TOP_SG_SERIAL_SLIP",
                  "",
                  {
@@ -344,6 +350,11 @@ std::vector<Table> buildTables() {
                      {"SG_SLIP_DATE", kDate},
                      {"SG_SUPPLY", kNum},
                      {"SG_VAT", kNum},
+                     {"SG_TOTAL", kNum},
+                     {"SG_COLLECTED", kNum},
+                     {"SG_CARDS", kNum},
+                     {"SG_KIND", kInt},
+                     {"SG_VAT_MODE", "VARCHAR(150) CHARACTER SET NONE"},
                  }});
 
     // The record of each electronic invoice released without proof that the

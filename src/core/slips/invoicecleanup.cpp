@@ -294,7 +294,7 @@ void refuseSlipReturningToInvoice(db::Connection& conn, db::Transaction& tr,
     if (candidates.empty()) return;
     std::map<int, std::vector<int>> slipsOf;  // invoice -> its slips of the set, by key
     for (const ReturningSlip& r : standingNamers(conn, &tr, candidates))
-        slipsOf[r.invoiceKey].push_back(r.slip);
+        if (!r.alongside) slipsOf[r.invoiceKey].push_back(r.slip);
     const QString inside =
         QStringLiteral("SELECT COUNT(*) FROM PANMAETOP I WHERE I.PANMAE_TOP_COUNT = ? AND %1")
             .arg(inSet(set, QStringLiteral("I")));

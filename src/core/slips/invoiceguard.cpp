@@ -495,12 +495,72 @@ bool stillAsInvoiced(const InvoicedSlip& was, const InvoicedSlip& now) {
 
 QString invoicedSlipChange(const InvoicedSlip& was, const InvoicedSlip& now) {
     const auto same = [](double a, double b) { return std::fabs(a - b) < 0.005; };
+    const auto sameKept = [&](const std::optional<double>& kept, const std::optional<double>& is) {
+        return !kept || same(*kept, is.value_or(0));
+    };
     if (was.customerKey != now.customerKey) return QStringLiteral("거래처 변경");
-    if (was.headOfficeKey != now.headOfficeKey) return QStringLiteral("본사(지사) 변경");
+    // The buyer's own slip stays the buyer's under whatever head office.
+    if (was.headOfficeKey != now.headOfficeKey && now.customerKey != was.headOfficeKey)
+        return QStringLiteral("본사(지사) 변경");
     if (!was.date.isValid() || was.date != now.date) return QStringLiteral("날짜 변경");
-    if (!same(was.supply, now.supply) || !same(was.vat, now.vat))
+    if (was.kind && *was.kind != now.kind.value_or(0)) return QStringLiteral("전표종류 변경");
+    if (was.vatMode && was.vatMode->trimmed() != now.vatMode.value_or(QString()).trimmed())
+        return QStringLiteral("과세구분 변경");
+    if (!same(was.supply, now.supply) || !same(was.vat, now.vat) || !sameKept(was.total, now.total))
         return QStringLiteral("금액 변경");
+    if (!sameKept(was.collected, now.collected)) return QStringLiteral("수금액 변경");
+    if (!sameKept(was.cards, now.cards)) return QStringLiteral("카드결제 변경");
     return {};
+}
+
+QString invoicedSlipColumns(const QString& slipAlias, const QString& headOffice) {
+    QStringList columns{column(slipAlias, "GOGAEKCOUNT"),
+                        QStringLiteral("COALESCE(%1, 0)").arg(headOffice)};
+    for (const char* c : {"PANMAEDATE", "TOPGITAN2", "TOPGITAN1", "TOP_PANMAE_PAY", "IBGUM_PAY1",
+                          "NCACHE", "JUNPU_GUBUN", "TOPGITAS3"})
+        columns << column(slipAlias, c);
+    return columns.join(QStringLiteral(", "));
+}
+
+namespace {
+
+double amountOf(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
+std::optional<double> keptAmount(const QVariant& v) {
+    return v.isNull() ? std::nullopt : std::optional<double>(v.toDouble());
+}
+QString textOf(const QVariant& v) { return v.isNull() ? QString() : v.toString().trimmed(); }
+
+// Who, when, supply and VAT, read alike either way.
+InvoicedSlip whoAndWhat(const std::vector<QVariant>& r, size_t at) {
+    InvoicedSlip s;
+    s.customerKey = r[at].toInt();
+    s.headOfficeKey = r[at + 1].toInt();
+    s.date = r[at + 2].toDateTime().date();
+    s.supply = amountOf(r[at + 3]);
+    s.vat = amountOf(r[at + 4]);
+    return s;
+}
+
+}  // namespace
+
+InvoicedSlip invoicedSlipNowFrom(const std::vector<QVariant>& r, size_t at) {
+    InvoicedSlip s = whoAndWhat(r, at);
+    s.total = amountOf(r[at + 5]);
+    s.collected = amountOf(r[at + 6]);
+    s.cards = amountOf(r[at + 7]);
+    s.kind = r[at + 8].toInt();
+    s.vatMode = textOf(r[at + 9]);
+    return s;
+}
+
+InvoicedSlip invoicedSlipWasFrom(const std::vector<QVariant>& r, size_t at) {
+    InvoicedSlip s = whoAndWhat(r, at);
+    s.total = keptAmount(r[at + 5]);
+    s.collected = keptAmount(r[at + 6]);
+    s.cards = keptAmount(r[at + 7]);
+    if (!r[at + 8].isNull()) s.kind = r[at + 8].toInt();
+    if (!r[at + 9].isNull()) s.vatMode = textOf(r[at + 9]);
+    return s;
 }
 
 QString slipHeadOfficeSql(const QString& slipAlias) {

@@ -42,6 +42,8 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
+#include <optional>
 #include <vector>
 
 namespace vimbo::db {
@@ -76,22 +78,44 @@ const QStringList& invoiceRowBoundColumns();
 // covered, whatever its history says.
 QString coversSql(const QString& slipAlias, const QString& invoiceKey);
 // Who, when and what a slip is as an invoice covers it: its customer, its
-// head office (the customer itself when it has none), its date, supply and
-// VAT.
+// head office (the customer itself when it has none), its date, and what it
+// gave the invoice's figures. Of what an invoice kept (was), a figure that did
+// not feed it is empty: a sale's collected amount, and its card payments when
+// the sums took none off. A slip as it stands (now) has them all.
 struct InvoicedSlip {
     int customerKey = 0;
     int headOfficeKey = 0;
     QDate date;
     double supply = 0, vat = 0;
+    std::optional<double> total{};      // TOP_PANMAE_PAY
+    std::optional<double> collected{};  // IBGUM_PAY1, a collection's
+    std::optional<double> cards{};      // NCACHE, where taken off
+    std::optional<int> kind{};          // JUNPU_GUBUN
+    std::optional<QString> vatMode{};   // TOPGITAS3
 };
-// Whether a slip is still what an invoice says of it: was, as the invoice
-// covered it; now, as the slip stands, its head office the one it has free
-// (its customer's). The one rule of a late acceptance taking its slips back,
-// of a take-back giving a freed slip to the accepted invoice that names it,
-// and of the update's mending (core/slips/releasedrecord.h).
+// Whether a slip still gives an invoice what it summed of it: was, as the
+// invoice covered it; now, as the slip stands, its head office the one it has
+// free (its customer's). The same customer on the same head office, or the
+// customer that was the head office itself whatever head office it has since
+// (a buyer linked under another one later is still the buyer), the same date,
+// and every figure was keeps the same. The one rule of a late acceptance
+// taking its slips back, of a take-back giving a freed slip to the accepted
+// invoice that names it, and of the update's mending
+// (core/slips/releasedrecord.h).
 bool stillAsInvoiced(const InvoicedSlip& was, const InvoicedSlip& now);
-// What differs, as a box says it ("금액 변경", …); empty when still so.
+// What differs, as a box says it ("금액 변경", "수금액 변경", …); empty when
+// still so.
 QString invoicedSlipChange(const InvoicedSlip& was, const InvoicedSlip& now);
+// The columns of a slip under alias that make an InvoicedSlip, in the order
+// invoicedSlipNowFrom reads them: its customer, the head office headOffice
+// (an SQL expression) names, date, supply, VAT, total, collected amount, card
+// payments, kind and VAT mode (ten columns).
+QString invoicedSlipColumns(const QString& slipAlias, const QString& headOffice);
+inline constexpr size_t kInvoicedSlipColumns = 10;
+// Ten columns read at `at`: a slip as it stands (NULL amounts are 0), or as an
+// invoice kept it (a NULL figure did not feed it).
+InvoicedSlip invoicedSlipNowFrom(const std::vector<QVariant>& row, size_t at);
+InvoicedSlip invoicedSlipWasFrom(const std::vector<QVariant>& row, size_t at);
 // The head office a slip under slipAlias stands on as an SQL expression (its
 // customer when the link is empty), and the one its customer under
 // customerAlias has now.

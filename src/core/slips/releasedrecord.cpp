@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "core/db/fbconnection.h"
 #include "core/db/keychunks.h"
@@ -15,6 +17,7 @@
 #include "core/money/balance.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slipdelete.h"
+#include "core/slips/slips.h"
 
 namespace vimbo::slips {
 
@@ -145,10 +148,15 @@ namespace {
 
 double number(const QVariant& v) { return v.isNull() ? 0.0 : v.toDouble(); }
 
-InvoicedSlip invoicedSlipFrom(const db::Row& r, size_t at) {
-    return InvoicedSlip{r[at].toInt(), r[at + 1].toInt(), r[at + 2].toDateTime().date(),
-                        number(r[at + 3]), number(r[at + 4])};
+// What TOP_SG_SERIAL_SLIP keeps of a slip under N, as invoicedSlipWasFrom reads it.
+const QString& keptColumns() {
+    static const QString columns = QStringLiteral(
+        "N.SG_GOGAEKCOUNT, N.SG_HEAD, N.SG_SLIP_DATE, N.SG_SUPPLY, N.SG_VAT, N.SG_TOTAL, "
+        "N.SG_COLLECTED, N.SG_CARDS, N.SG_KIND, N.SG_VAT_MODE");
+    return columns;
 }
+
+QVariant kept(const std::optional<double>& v) { return v ? QVariant(*v) : QVariant(); }
 
 // A slip named under a serial, as TOP_SG_SERIAL_SLIP keeps it, and the
 // customer it stands on now (-1 when gone).
@@ -162,11 +170,11 @@ struct Named {
 std::vector<Named> namedUnder(db::Connection& conn, db::Transaction& tr, const QString& serial) {
     std::vector<Named> out;
     for (const db::Row& r :
-         conn.select(QStringLiteral("SELECT N.SG_SLIP, N.SG_GOGAEKCOUNT, N.SG_HEAD, "
-                                    "N.SG_SLIP_DATE, N.SG_SUPPLY, N.SG_VAT, T.GOGAEKCOUNT FROM "
+         conn.select(QStringLiteral("SELECT N.SG_SLIP, %1, T.GOGAEKCOUNT FROM "
                                     "TOP_SG_SERIAL_SLIP N LEFT JOIN PANMAETOP T ON "
                                     "T.PANMAE_TOP_COUNT = N.SG_SLIP WHERE N.SG_SERIALNUM = ? "
-                                    "ORDER BY N.SG_SLIP, N.SG_GOGAEKCOUNT NULLS LAST"),
+                                    "ORDER BY N.SG_SLIP, N.SG_GOGAEKCOUNT NULLS LAST")
+                         .arg(keptColumns()),
                      {serial}, &tr)
              .rows) {
         // A slip named twice counts once, by what was recorded of it.
@@ -174,8 +182,9 @@ std::vector<Named> namedUnder(db::Connection& conn, db::Transaction& tr, const Q
         Named n;
         n.slip = r[0].toInt();
         n.recorded = !r[1].isNull() && !r[3].isNull();
-        if (n.recorded) n.was = invoicedSlipFrom(r, 1);
-        n.customerNow = r[6].isNull() ? -1 : r[6].toInt();
+        if (n.recorded) n.was = invoicedSlipWasFrom(r, 1);
+        n.customerNow =
+            r[1 + kInvoicedSlipColumns].isNull() ? -1 : r[1 + kInvoicedSlipColumns].toInt();
         out.push_back(n);
     }
     return out;
@@ -196,46 +205,68 @@ std::pair<QDate, QDate> periodOf(const IssuedInvoice& invoice) {
     return {first, first.addMonths(1).addDays(-1)};
 }
 
+// Whether a slip stands on the invoice's buyer: its own, or a branch's.
+bool onBuyer(const InvoicedSlip& now, int buyer) {
+    return now.customerKey == buyer || now.headOfficeKey == buyer;
+}
+
+// What is known of a slip an older release named without its figures: gone,
+// moved off the buyer, or dated otherwise than its history says (within the
+// invoice's period when its history has no date). Empty when none of these.
+QString knownChange(db::Connection& conn, db::Transaction& tr, const IssuedInvoice& invoice,
+                    int slip, const InvoicedSlip& now) {
+    if (!onBuyer(now, invoice.buyerKey)) return QStringLiteral("거래처(본사) 변경");
+    const QDate dated =
+        conn.scalar(QStringLiteral("SELECT FIRST 1 TOP_SG_DATE FROM TOP_SG_HISTORY WHERE "
+                                   "TOP_SG_PANMAE_TOP_COUNT = ? AND TOP_SG_SAEGUM_PRINT_INT = "
+                                   "? ORDER BY TOP_SG_HISTORY_COUNT DESC"),
+                    {slip, invoice.historyKey}, &tr)
+            .toDateTime()
+            .date();
+    const auto [from, to] = periodOf(invoice);
+    if (dated.isValid() ? now.date != dated : (!from.isValid() || now.date < from || now.date > to))
+        return QStringLiteral("날짜 변경");
+    return {};
+}
+
 // Slips an older release named without their figures get them when, all of
-// them there, each is dated as its history says (within the invoice's period
-// when its history has no date) and stands on the buyer, and their supply and
-// VAT together are the invoice's, as a consolidation sums them (a slip
-// without VAT counted at a tenth of its supply). Otherwise none does.
+// them there, none changed as far as known (knownChange), and together they
+// give the invoice's figures as a consolidation sums them: supply and VAT (a
+// slip without VAT counted at a tenth of its supply), or collections' collected
+// amounts its total. Otherwise none does: their figures are only known together.
 void completeNamedFigures(db::Connection& conn, db::Transaction& tr, const QString& serial,
                           const IssuedInvoice& invoice, const std::vector<Named>& named) {
     std::vector<std::pair<int, InvoicedSlip>> nows;
-    const auto [from, to] = periodOf(invoice);
-    qint64 supply = 0, vat = 0, summedVat = 0;
+    qint64 supply = 0, vat = 0, summedVat = 0, collected = 0;
+    bool collections = true;
     for (const Named& n : named) {
         if (n.recorded) continue;
         const std::optional<InvoicedSlip> now = invoicedSlipNow(conn, tr, n.slip);
-        if (!now || now->headOfficeKey != invoice.buyerKey) return;
-        const QDate dated =
-            conn.scalar(QStringLiteral("SELECT FIRST 1 TOP_SG_DATE FROM TOP_SG_HISTORY WHERE "
-                                       "TOP_SG_PANMAE_TOP_COUNT = ? AND TOP_SG_SAEGUM_PRINT_INT = "
-                                       "? ORDER BY TOP_SG_HISTORY_COUNT DESC"),
-                        {n.slip, invoice.historyKey}, &tr)
-                .toDateTime()
-                .date();
-        if (dated.isValid() ? now->date != dated
-                            : (!from.isValid() || now->date < from || now->date > to))
-            return;
+        if (!now || !knownChange(conn, tr, invoice, n.slip, *now).isEmpty()) return;
         supply += std::llround(now->supply);
         vat += std::llround(now->vat);
         summedVat += std::llround(now->vat) != 0 ? std::llround(now->vat)
                                                  : std::llround(now->supply * 1.1 - now->supply);
+        collected += std::llround(now->collected.value_or(0));
+        collections = collections && now->kind == JunPu_GuBun_Code::Collection;
         nows.emplace_back(n.slip, *now);
     }
     const qint64 invoiceVat = std::llround(invoice.vat);
-    if (nows.empty() || supply != std::llround(invoice.supply) ||
-        (vat != invoiceVat && summedVat != invoiceVat))
-        return;
+    const bool same = collections ? collected == std::llround(invoice.supply) + invoiceVat
+                                  : supply == std::llround(invoice.supply) &&
+                                        (vat == invoiceVat || summedVat == invoiceVat);
+    if (nows.empty() || !same) return;
+    // Which card payments its sums took off is not known: they are kept.
     for (const auto& [slip, now] : nows)
         conn.execute(
-            QStringLiteral("UPDATE TOP_SG_SERIAL_SLIP SET SG_GOGAEKCOUNT = ?, SG_HEAD = "
-                           "?, SG_SLIP_DATE = ?, SG_SUPPLY = ?, SG_VAT = ? WHERE "
+            QStringLiteral("UPDATE TOP_SG_SERIAL_SLIP SET SG_GOGAEKCOUNT = ?, SG_HEAD = ?, "
+                           "SG_SLIP_DATE = ?, SG_SUPPLY = ?, SG_VAT = ?, SG_TOTAL = ?, "
+                           "SG_COLLECTED = ?, SG_CARDS = ?, SG_KIND = ?, SG_VAT_MODE = ? WHERE "
                            "SG_SERIALNUM = ? AND SG_SLIP = ?"),
-            {now.customerKey, now.headOfficeKey, now.date, now.supply, now.vat, serial, slip}, &tr);
+            {now.customerKey, now.headOfficeKey, now.date, now.supply, now.vat, kept(now.total),
+             now.kind == JunPu_GuBun_Code::Collection ? kept(now.collected) : QVariant(),
+             kept(now.cards), now.kind.value_or(0), now.vatMode.value_or(QString()), serial, slip},
+            &tr);
 }
 
 // The slip covered by the invoice, by key, its history row made where missing.
@@ -269,36 +300,49 @@ QString apartSlipsText(const std::vector<ApartSlip>& apart) {
     constexpr size_t kShown = 10;
     QStringList lines;
     for (size_t i = 0; i < apart.size() && i < kShown; ++i)
-        lines << QStringLiteral("  %1  %2원  (%3)")
+        lines << QStringLiteral("  %1  %2  (%3)")
                      .arg(apart[i].date.isValid() ? apart[i].date.toString(Qt::ISODate)
                                                   : QStringLiteral("-"),
-                          fmt::formatFloat(apart[i].total, QStringLiteral("#,##0")), apart[i].why);
+                          apart[i].amountKnown
+                              ? fmt::formatFloat(apart[i].total, QStringLiteral("#,##0")) +
+                                    QStringLiteral("원")
+                              : QStringLiteral("금액 -"),
+                          apart[i].why);
     if (apart.size() > kShown) lines << QStringLiteral("  외 %1건").arg(apart.size() - kShown);
     return lines.join(QStringLiteral("\r"));
+}
+
+bool sameInvoiceFigures(db::Connection& conn, db::Transaction& tr, int invoiceKey, double supply,
+                        double vat) {
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT TOPGITAN2, TOPGITAN1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+        {invoiceKey}, &tr);
+    return !r.rows.empty() && std::llround(number(r.rows[0][0])) == std::llround(supply) &&
+           std::llround(number(r.rows[0][1])) == std::llround(vat);
 }
 
 std::optional<InvoicedSlip> invoicedSlipNow(db::Connection& conn, db::Transaction& tr, int slip) {
     static const QString sql =
         QStringLiteral(
-            "SELECT T.GOGAEKCOUNT, COALESCE(%1, 0), T.PANMAEDATE, T.TOPGITAN2, "
-            "T.TOPGITAN1 FROM PANMAETOP T LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = "
-            "T.GOGAEKCOUNT WHERE T.PANMAE_TOP_COUNT = ?")
-            .arg(customerHeadOfficeSql(QStringLiteral("G")));
+            "SELECT %1 FROM PANMAETOP T LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = T.GOGAEKCOUNT "
+            "WHERE T.PANMAE_TOP_COUNT = ?")
+            .arg(invoicedSlipColumns(QStringLiteral("T"),
+                                     customerHeadOfficeSql(QStringLiteral("G"))));
     const db::QueryResult r = conn.select(sql, {slip}, &tr);
     if (r.rows.empty()) return std::nullopt;
-    return invoicedSlipFrom(r.rows[0], 0);
+    return invoicedSlipNowFrom(r.rows[0], 0);
 }
 
 std::optional<InvoicedSlip> namedSlipWas(db::Connection& conn, db::Transaction& tr,
                                          const QString& serial, int slip) {
-    const db::QueryResult r =
-        conn.select(QStringLiteral("SELECT FIRST 1 SG_GOGAEKCOUNT, SG_HEAD, SG_SLIP_DATE, "
-                                   "SG_SUPPLY, SG_VAT FROM TOP_SG_SERIAL_SLIP WHERE SG_SERIALNUM = "
-                                   "? AND SG_SLIP = ? AND SG_GOGAEKCOUNT IS NOT NULL AND "
-                                   "SG_SLIP_DATE IS NOT NULL"),
-                    {serial, slip}, &tr);
+    const db::QueryResult r = conn.select(
+        QStringLiteral("SELECT FIRST 1 %1 FROM TOP_SG_SERIAL_SLIP N WHERE N.SG_SERIALNUM = ? AND "
+                       "N.SG_SLIP = ? AND N.SG_GOGAEKCOUNT IS NOT NULL AND N.SG_SLIP_DATE IS NOT "
+                       "NULL")
+            .arg(keptColumns()),
+        {serial, slip}, &tr);
     if (r.rows.empty()) return std::nullopt;
-    return invoicedSlipFrom(r.rows[0], 0);
+    return invoicedSlipWasFrom(r.rows[0], 0);
 }
 
 InvoicedSlip invoicedSlipOf(const ColumnValues& row) {
@@ -314,6 +358,11 @@ InvoicedSlip invoicedSlipOf(const ColumnValues& row) {
     was.date = value("PANMAEDATE").toDateTime().date();
     was.supply = number(value("TOPGITAN2"));
     was.vat = number(value("TOPGITAN1"));
+    // A slip's own invoice takes no card payments off.
+    was.total = number(value("TOP_PANMAE_PAY"));
+    was.kind = value("JUNPU_GUBUN").toInt();
+    if (*was.kind == JunPu_GuBun_Code::Collection) was.collected = number(value("IBGUM_PAY1"));
+    was.vatMode = textOf(value("TOPGITAS3"));
     return was;
 }
 
@@ -321,24 +370,36 @@ void keepNamedSlips(db::Connection& conn, db::Transaction& tr, const QString& se
                     int invoiceKey, const std::vector<int>& slips) {
     static const QString figures =
         QStringLiteral(
-            "SELECT T.GOGAEKCOUNT, %1, T.PANMAEDATE, T.TOPGITAN2, T.TOPGITAN1 FROM "
-            "PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ? AND (T.PANMAE_TOP_COUNT = ? OR "
-            "%2)")
-            .arg(slipHeadOfficeSql(QStringLiteral("T")),
+            "SELECT %1 FROM PANMAETOP T WHERE T.PANMAE_TOP_COUNT = ? AND "
+            "(T.PANMAE_TOP_COUNT = ? OR %2)")
+            .arg(invoicedSlipColumns(QStringLiteral("T"), slipHeadOfficeSql(QStringLiteral("T"))),
                  coversSql(QStringLiteral("T"), QStringLiteral("?")));
+    // The card payments feed the figures when the sums took them off; a claim
+    // of an older release did not say, so they are kept then.
+    const QVariant off =
+        conn.scalar(QStringLiteral("SELECT SG_CARDS_OFF FROM TOP_SG_SERIAL WHERE SG_SERIALNUM = ?"),
+                    {serial}, &tr);
+    const bool cardsFed = off.isNull() || off.toInt() != 0;
     for (const int slip : slips) {
         const db::QueryResult r =
             conn.select(figures, {slip, invoiceKey, invoiceKey, invoiceKey}, &tr);
-        db::Params p{serial, slip};
-        if (r.rows.empty()) {
-            p << QVariant() << QVariant() << QVariant() << QVariant() << QVariant();
-        } else {
-            const InvoicedSlip was = invoicedSlipFrom(r.rows[0], 0);
-            p << was.customerKey << was.headOfficeKey << was.date << was.supply << was.vat;
+        InvoicedSlip was;
+        if (!r.rows.empty()) {
+            was = invoicedSlipNowFrom(r.rows[0], 0);
+            if (was.kind != JunPu_GuBun_Code::Collection) was.collected.reset();
+            if (!cardsFed) was.cards.reset();
         }
+        db::Params p{serial, slip};
+        if (r.rows.empty())
+            for (size_t i = 0; i < kInvoicedSlipColumns; ++i) p << QVariant();
+        else
+            p << was.customerKey << was.headOfficeKey << was.date << was.supply << was.vat
+              << kept(was.total) << kept(was.collected) << kept(was.cards) << was.kind.value_or(0)
+              << was.vatMode.value_or(QString());
         conn.execute(QStringLiteral("INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP, "
-                                    "SG_GOGAEKCOUNT, SG_HEAD, SG_SLIP_DATE, SG_SUPPLY, SG_VAT) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                    "SG_GOGAEKCOUNT, SG_HEAD, SG_SLIP_DATE, SG_SUPPLY, SG_VAT, "
+                                    "SG_TOTAL, SG_COLLECTED, SG_CARDS, SG_KIND, SG_VAT_MODE) "
+                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                      p, &tr);
     }
 }
@@ -353,11 +414,16 @@ void nameSlip(db::Connection& conn, db::Transaction& tr, const QString& serial, 
     conn.execute(
         QStringLiteral("DELETE FROM TOP_SG_SERIAL_SLIP WHERE SG_SERIALNUM = ? AND SG_SLIP = ?"),
         {serial, slip}, &tr);
-    conn.execute(QStringLiteral("INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP, "
-                                "SG_GOGAEKCOUNT, SG_HEAD, SG_SLIP_DATE, SG_SUPPLY, SG_VAT) VALUES "
-                                "(?, ?, ?, ?, ?, ?, ?)"),
-                 {serial, slip, was.customerKey, was.headOfficeKey, was.date, was.supply, was.vat},
-                 &tr);
+    conn.execute(
+        QStringLiteral("INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP, SG_GOGAEKCOUNT, "
+                       "SG_HEAD, SG_SLIP_DATE, SG_SUPPLY, SG_VAT, SG_TOTAL, SG_COLLECTED, "
+                       "SG_CARDS, SG_KIND, SG_VAT_MODE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
+                       "?)"),
+        {serial, slip, was.customerKey, was.headOfficeKey, was.date, was.supply, was.vat,
+         kept(was.total), kept(was.collected), kept(was.cards),
+         was.kind ? QVariant(*was.kind) : QVariant(),
+         was.vatMode ? QVariant(*was.vatMode) : QVariant()},
+        &tr);
 }
 
 CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QString& serial,
@@ -373,17 +439,32 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
         completeNamedFigures(conn, tr, serial, invoice, named);
         named = namedUnder(conn, tr, serial);
     }
+    out.named = int(named.size());
+    // Every slip judged first: the invoice takes them all back or none, so
+    // that its figures are always what the slips it covers give.
+    std::vector<std::pair<int, QDate>> free;
+    bool unknown = false;
     for (const Named& n : named) {
         if (!lockHeader(conn, tr, n.slip)) {
-            out.apart.push_back(
-                {n.slip, n.was.date, n.was.supply + n.was.vat, QStringLiteral("삭제됨")});
+            ApartSlip gone{n.slip, n.was.date, n.was.supply + n.was.vat, QStringLiteral("삭제됨")};
+            if (!n.recorded) {
+                gone.date = {};
+                gone.amountKnown = false;
+                unknown = true;
+            }
+            out.apart.push_back(gone);
             continue;
         }
         const std::optional<InvoicedSlip> now = invoicedSlipNow(conn, tr, n.slip);
         if (!now) continue;
-        const QString why =
-            n.recorded ? invoicedSlipChange(n.was, *now) : QStringLiteral("금액 확인 불가");
-        if (!why.isEmpty()) {
+        if (!n.recorded) {
+            // Only what its history tells is known of it.
+            unknown = true;
+            if (const QString why = knownChange(conn, tr, invoice, n.slip, *now); !why.isEmpty())
+                out.apart.push_back({n.slip, now->date, now->supply + now->vat, why});
+            continue;
+        }
+        if (const QString why = invoicedSlipChange(n.was, *now); !why.isEmpty()) {
             out.apart.push_back({n.slip, now->date, now->supply + now->vat, why});
             continue;
         }
@@ -394,7 +475,30 @@ CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QS
                 out.heldBy.emplace_back(n.slip, hold->invoiceKey);
             continue;
         }
-        coverSlip(conn, tr, n.slip, invoiceKey, now->date);
+        free.emplace_back(n.slip, now->date);
+    }
+    if (unknown && out.apart.empty())
+        out.sumNote =
+            QStringLiteral(
+                "  전표별 금액이 기록되지 않은 계산서입니다. 전표의 날짜와 거래처는 그대로이나, "
+                "전표 합계가 계산서 합계(%1원)와 다릅니다(어느 전표가 바뀌었는지는 알 수 "
+                "없습니다).")
+                .arg(fmt::formatFloat(invoice.supply + invoice.vat, QStringLiteral("#,##0")));
+    if (unknown || !out.apart.empty()) return out;
+    if (!out.heldBy.empty()) {
+        // The same supply only when one other invoice holds them all and its
+        // figures are this one's.
+        out.sameSupply =
+            free.empty() && out.covered == 0 &&
+            std::all_of(out.heldBy.begin(), out.heldBy.end(),
+                        [&](const std::pair<int, int>& h) {
+                            return h.second == out.heldBy.front().second;
+                        }) &&
+            sameInvoiceFigures(conn, tr, out.heldBy.front().second, invoice.supply, invoice.vat);
+        return out;
+    }
+    for (const auto& [slip, date] : free) {
+        coverSlip(conn, tr, slip, invoiceKey, date);
         ++out.covered;
     }
     return out;
@@ -408,46 +512,97 @@ std::vector<ReturningSlip> standingNamers(db::Connection& conn, db::Transaction*
     // the row the serial was drawn for (an older release's, stood again by
     // the update). Only an accepted electronic invoice row of its own that
     // carries the serial still stands.
-    static const QString sql =
+    static const QString namers =
         QStringLiteral(
-            "SELECT N.SG_SLIP, I.PANMAE_TOP_COUNT, I.GOGAEKCOUNT, N.SG_SERIALNUM, I.PANMAEDATE, "
-            "N.SG_GOGAEKCOUNT, N.SG_HEAD, N.SG_SLIP_DATE, N.SG_SUPPLY, N.SG_VAT, T.GOGAEKCOUNT, "
-            "COALESCE(%1, 0), T.PANMAEDATE, T.TOPGITAN2, T.TOPGITAN1 FROM TOP_SG_SERIAL_SLIP N "
-            "JOIN TOP_SG_SERIAL S ON S.SG_SERIALNUM = N.SG_SERIALNUM LEFT JOIN TOP_SG_RELEASED R "
-            "ON R.SG_SERIALNUM = N.SG_SERIALNUM JOIN PANMAETOP I ON I.PANMAE_TOP_COUNT = "
-            "COALESCE(R.SG_STANDS_AS, S.SG_TOP_COUNT) JOIN PANMAETOP T ON T.PANMAE_TOP_COUNT = "
-            "N.SG_SLIP LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = T.GOGAEKCOUNT WHERE N.SG_SLIP IN "
-            "(%2) AND N.SG_GOGAEKCOUNT IS NOT NULL AND N.SG_SLIP_DATE IS NOT NULL AND "
-            "I.JUNPU_GUBUN = 18 AND I.SAEGUM_PRINT = '1' AND I.TOP_SG_SERIALNUM = "
-            "N.SG_SERIALNUM AND I.TOP_SG_SEND_STATE = '%3' AND I.PANMAE_TOP_COUNT <> N.SG_SLIP "
-            "AND I.PANMAE_TOP_COUNT <> ? ORDER BY N.SG_SLIP, I.PANMAE_TOP_COUNT")
-            .arg(customerHeadOfficeSql(QStringLiteral("G")), QStringLiteral("%1"),
-                 SendState::Accepted);
+            "SELECT DISTINCT I.PANMAE_TOP_COUNT, N.SG_SERIALNUM, I.GOGAEKCOUNT, I.PANMAEDATE FROM "
+            "TOP_SG_SERIAL_SLIP N JOIN TOP_SG_SERIAL S ON S.SG_SERIALNUM = N.SG_SERIALNUM LEFT "
+            "JOIN TOP_SG_RELEASED R ON R.SG_SERIALNUM = N.SG_SERIALNUM JOIN PANMAETOP I ON "
+            "I.PANMAE_TOP_COUNT = COALESCE(R.SG_STANDS_AS, S.SG_TOP_COUNT) WHERE N.SG_SLIP IN "
+            "(%1) AND I.JUNPU_GUBUN = 18 AND I.SAEGUM_PRINT = '1' AND I.TOP_SG_SERIALNUM = "
+            "N.SG_SERIALNUM AND I.TOP_SG_SEND_STATE = '%2' AND I.PANMAE_TOP_COUNT <> N.SG_SLIP "
+            "AND I.PANMAE_TOP_COUNT <> ?")
+            .arg(QStringLiteral("%1"), SendState::Accepted);
     std::vector<int> keys = slips;
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    db::eachRowOfKeys(conn, tr, sql, keys, {takenBack}, [&](const db::Row& r) {
-        if (!stillAsInvoiced(invoicedSlipFrom(r, 5), invoicedSlipFrom(r, 10))) return;
-        out.push_back(
-            {r[0].toInt(), r[1].toInt(), r[2].toInt(), textOf(r[3]), r[4].toDateTime().date()});
+    std::map<int, ReturningSlip> invoices;  // by key: the serial, buyer and date
+    db::eachRowOfKeys(conn, tr, namers, keys, {takenBack}, [&](const db::Row& r) {
+        invoices.emplace(r[0].toInt(), ReturningSlip{0, r[0].toInt(), r[2].toInt(), textOf(r[1]),
+                                                     r[3].toDateTime().date()});
     });
+    // Each takes its slips back only when every slip it names still gives what
+    // it summed and is either one of slips, already its own, or free: then
+    // those not yet its own go back to it together.
+    const size_t now = 1 + kInvoicedSlipColumns + 1;
+    const size_t covered = now + kInvoicedSlipColumns, held = covered + 1;
+    std::set<int> taken;
+    for (const auto& [invoiceKey, invoice] : invoices) {
+        const QString sql =
+            QStringLiteral(
+                "SELECT N.SG_SLIP, %1, T.PANMAE_TOP_COUNT, %2, CASE WHEN %3 THEN 1 ELSE 0 END, "
+                "CASE WHEN %4 THEN 1 ELSE 0 END FROM TOP_SG_SERIAL_SLIP N LEFT JOIN PANMAETOP T "
+                "ON T.PANMAE_TOP_COUNT = N.SG_SLIP LEFT JOIN GOGAEK G ON G.GOGAEKCOUNT = "
+                "T.GOGAEKCOUNT WHERE N.SG_SERIALNUM = ? ORDER BY N.SG_SLIP, N.SG_GOGAEKCOUNT "
+                "NULLS LAST")
+                .arg(keptColumns(),
+                     invoicedSlipColumns(QStringLiteral("T"),
+                                         customerHeadOfficeSql(QStringLiteral("G"))),
+                     coversSql(QStringLiteral("T"), QString::number(invoiceKey)),
+                     heldSlipSql(QStringLiteral("T")));
+        bool takes = true, asked = false;
+        std::vector<ReturningSlip> back;
+        int last = 0;
+        for (const db::Row& r : conn.select(sql, {invoice.serial}, tr).rows) {
+            const int slip = r[0].toInt();
+            if (slip == last || slip == invoiceKey) continue;
+            last = slip;
+            const bool recorded = !r[1].isNull() && !r[3].isNull();
+            if (!recorded || r[now - 1].isNull() ||
+                !stillAsInvoiced(invoicedSlipWasFrom(r, 1), invoicedSlipNowFrom(r, now))) {
+                takes = false;
+                break;
+            }
+            if (r[covered].toInt() == 1) continue;
+            ReturningSlip b = invoice;
+            b.slip = slip;
+            if (std::binary_search(keys.begin(), keys.end(), slip)) {
+                asked = true;
+            } else if (r[held].toInt() == 1) {
+                takes = false;
+                break;
+            } else {
+                b.alongside = true;
+            }
+            if (taken.count(slip)) {
+                takes = false;
+                break;
+            }
+            back.push_back(b);
+        }
+        if (!takes || !asked) continue;
+        for (const ReturningSlip& b : back) {
+            taken.insert(b.slip);
+            out.push_back(b);
+        }
+    }
+    std::sort(out.begin(), out.end(),
+              [](const ReturningSlip& a, const ReturningSlip& b) { return a.slip < b.slip; });
     return out;
 }
 
 std::vector<ReturningSlip> slipsReturning(db::Connection& conn, db::Transaction* tr,
                                           const std::vector<int>& slips, int takenBack) {
-    std::vector<ReturningSlip> out;
-    for (const ReturningSlip& r : standingNamers(conn, tr, slips, takenBack))
-        if (out.empty() || out.back().slip != r.slip) out.push_back(r);  // the first takes it
-    return out;
+    return standingNamers(conn, tr, slips, takenBack);
 }
 
 void holdReturningCustomers(db::Connection& conn, db::Transaction& tr,
                             const std::vector<int>& slips, int takenBack) {
-    std::vector<int> buyers;
-    for (const ReturningSlip& r : slipsReturning(conn, &tr, slips, takenBack))
+    std::vector<int> buyers, all = slips;
+    for (const ReturningSlip& r : slipsReturning(conn, &tr, slips, takenBack)) {
         buyers.push_back(r.buyerKey);
-    holdCustomersOfSlips(conn, tr, slips, buyers);
+        if (r.alongside) all.push_back(r.slip);
+    }
+    holdCustomersOfSlips(conn, tr, all, buyers);
 }
 
 std::vector<ReturningSlip> returnFreedSlips(db::Connection& conn, db::Transaction& tr,
@@ -455,22 +610,32 @@ std::vector<ReturningSlip> returnFreedSlips(db::Connection& conn, db::Transactio
     const std::vector<ReturningSlip> first = slipsReturning(conn, &tr, slips, takenBack);
     if (first.empty()) return {};
     // The invoices and the slips locked by key, then read again.
-    std::vector<int> rows, again;
+    std::vector<int> rows;
     for (const ReturningSlip& r : first) {
         rows.push_back(r.invoiceKey);
         rows.push_back(r.slip);
-        again.push_back(r.slip);
     }
     std::sort(rows.begin(), rows.end());
     rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
     for (const int key : rows) lockHeader(conn, tr, key);
-    std::vector<ReturningSlip> out;
-    for (const ReturningSlip& r : slipsReturning(conn, &tr, again, takenBack)) {
-        if (invoiceHoldOf(conn, tr, r.slip)) continue;
+    // By invoice: all its slips go back, or none when one is held now.
+    std::map<int, std::vector<std::pair<ReturningSlip, InvoicedSlip>>> byInvoice;
+    std::set<int> refused;
+    for (const ReturningSlip& r : slipsReturning(conn, &tr, slips, takenBack)) {
         const std::optional<InvoicedSlip> now = invoicedSlipNow(conn, tr, r.slip);
-        if (!now) continue;
-        coverSlip(conn, tr, r.slip, r.invoiceKey, now->date);
-        out.push_back(r);
+        if (!now || invoiceHoldOf(conn, tr, r.slip)) {
+            refused.insert(r.invoiceKey);
+            continue;
+        }
+        byInvoice[r.invoiceKey].emplace_back(r, *now);
+    }
+    std::vector<ReturningSlip> out;
+    for (const auto& [invoiceKey, back] : byInvoice) {
+        if (refused.count(invoiceKey)) continue;
+        for (const auto& [r, now] : back) {
+            coverSlip(conn, tr, r.slip, r.invoiceKey, now.date);
+            out.push_back(r);
+        }
     }
     return out;
 }

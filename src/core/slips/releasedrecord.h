@@ -101,26 +101,37 @@ struct IssuedInvoice {
 // A slip an accepted invoice named that it does not take back.
 struct ApartSlip {
     int key = 0;
-    QDate date;        // as it stands, or as named when it is gone
-    double total = 0;  // its supply and VAT, likewise
-    QString why;       // "삭제됨", "금액 변경", …
+    QDate date;               // as it stands, or as named when it is gone
+    double total = 0;         // its supply and VAT, likewise
+    QString why;              // "삭제됨", "금액 변경", …
+    bool amountKnown = true;  // a slip gone that was named without figures: none
 };
+// Inside tr: whether the row invoiceKey carries the supply and VAT given.
+bool sameInvoiceFigures(db::Connection& conn, db::Transaction& tr, int invoiceKey, double supply,
+                        double vat);
 // The slips standing apart, one line each (at most ten, then how many
 // more): date, amount and what became of it.
 QString apartSlipsText(const std::vector<ApartSlip>& apart);
 // Inside tr, for an invoice standing again as row invoiceKey (the buyer's
-// customer row held with the slips' customers): each slip serial named that
-// is free and still what the invoice says of it (stillAsInvoiced) is covered
-// by it again, its history row made where missing; one still so that another
-// invoice holds now is doubled (slip, that invoice); every other one (changed,
-// moved, deleted, or named without figures that together are not the
-// invoice's) stands apart. Slips named without figures get them first when,
-// all there, each dated as its history says and on the buyer, their supply
-// and VAT together are the invoice's: their figures are only known together.
+// customer row held with the slips' customers): the slips serial named are
+// covered by it again only all together, when each is free and still gives
+// what the invoice summed of it (stillAsInvoiced), so that its figures are
+// what the slips it covers give, or it covers none. A slip changed, moved or
+// deleted stands apart, named with what changed; slips still so that another
+// invoice holds now are doubled (slip, that invoice), the same supply only
+// when that one invoice holds them all with this one's figures. Slips named
+// without figures get them first when, all there, each dated as its history
+// says and on the buyer (its own or a branch's), together they give the
+// invoice's figures: their figures are only known together. When they do not,
+// what is known is said: the slips that differ from their history, or that
+// only the total differs (sumNote).
 struct CoveredAgain {
+    int named = 0;
     int covered = 0;
     std::vector<ApartSlip> apart;
     std::vector<std::pair<int, int>> heldBy;
+    bool sameSupply = false;
+    QString sumNote;
 };
 CoveredAgain coverNamedSlips(db::Connection& conn, db::Transaction& tr, const QString& serial,
                              const IssuedInvoice& invoice, int invoiceKey);
@@ -133,18 +144,20 @@ struct ReturningSlip {
     int invoiceKey = 0;
     int buyerKey = 0;
     QString serial;
-    QDate date;  // the invoice's
+    QDate date;              // the invoice's
+    bool alongside = false;  // a free slip it names that goes back with the asked ones
 };
-// Read only (inside tr when given): each standing accepted electronic invoice
-// that names one of slips, the slip still what that invoice says of it, by
-// slip and then invoice key; any of them may get the slip back once it is
-// freed, so a clean-up counts each as covering it (invoicecleanup.h).
+// Read only (inside tr when given): of each standing accepted electronic
+// invoice that names one of slips, the slips that would go back to it once
+// slips are freed, by slip: it takes them only all together, when every slip
+// it names still gives what it summed (stillAsInvoiced) and is one of slips,
+// already its own, or free (those go back alongside); one slip goes to one
+// invoice. A clean-up counts each as covering it (invoicecleanup.h).
 // takenBack: the invoice being taken back, which takes none back itself.
 std::vector<ReturningSlip> standingNamers(db::Connection& conn, db::Transaction* tr,
                                           const std::vector<int>& slips, int takenBack = 0);
 // Read only (inside tr when given), for the take-back's question and its
-// locks: of slips, those that would go back, and to which invoice (the
-// first of standingNamers).
+// locks: the slips that would go back, and to which invoice (standingNamers).
 std::vector<ReturningSlip> slipsReturning(db::Connection& conn, db::Transaction* tr,
                                           const std::vector<int>& slips, int takenBack = 0);
 // Inside tr, before the slips' rows are locked: the customer rows of the
@@ -153,9 +166,9 @@ void holdReturningCustomers(db::Connection& conn, db::Transaction& tr,
                             const std::vector<int>& slips, int takenBack = 0);
 // Inside tr, after a take-back freed slips (every take-back: the invoice row's
 // delete or "자료삭제", a slip's own invoice taken back, a claim released or
-// refused): the invoice and slip rows locked by key and read again; each that
-// is free and still goes back is covered by its invoice, its history row made
-// where missing. Returns them.
+// refused): the invoice and slip rows locked by key and read again; the slips
+// going back to an invoice are covered by it together (none when one is held
+// or gone now), their history rows made where missing. Returns them.
 std::vector<ReturningSlip> returnFreedSlips(db::Connection& conn, db::Transaction& tr,
                                             const std::vector<int>& slips, int takenBack = 0);
 

@@ -280,7 +280,11 @@ QString invoiceRemovalNote(db::Connection& conn, int key, bool slipStays) {
                          (issued || !serial.isEmpty());
     const std::vector<int> keys =
         ownSlip ? std::vector<int>{key} : releasable(conn, nullptr, key, kind, issued);
-    const std::vector<ReturningSlip> back = slipsReturning(conn, nullptr, keys, key);
+    std::vector<ReturningSlip> back = slipsReturning(conn, nullptr, keys, key);
+    // Those it frees; a free slip going back with them is not its own.
+    back.erase(std::remove_if(back.begin(), back.end(),
+                              [](const ReturningSlip& r) { return r.alongside; }),
+               back.end());
     if (!back.empty()) {
         std::map<int, std::pair<QString, QDate>> invoices;  // key -> serial, date
         for (const ReturningSlip& b : back) invoices[b.invoiceKey] = {b.serial, b.date};

@@ -81,7 +81,10 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     TOP_SG_SERIAL_CLAIM; core/slips/invoiceguard.h).
 //     (addReleasedSlipFigures, runInvoiceMending) what each slip a released
 //     serial named was as its invoice covered it (TOP_SG_SERIAL_SLIP's
-//     customer, head office, date, supply and VAT), so that a late acceptance
+//     customer, head office, date, supply and VAT, and what else fed the
+//     invoice's figures: SG_TOTAL, SG_COLLECTED, SG_CARDS, SG_KIND,
+//     SG_VAT_MODE) and whether a serial's sums took the card payments off
+//     (TOP_SG_SERIAL.SG_CARDS_OFF), so that a late acceptance
 //     and a take-back's return ask one rule (slips::stillAsInvoiced); the
 //     guard's triggers rebuilt for this release's invoice paths. The invoice
 //     mending in one pass over the slips (kInvoiceRepairs reaching

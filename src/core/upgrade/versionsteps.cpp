@@ -795,18 +795,29 @@ QString standingAgainNote(db::Connection& c, db::Transaction& tr, const QString&
                     "접수된 계산서라 발행된 계산서로 다시 기록했습니다.")
                     .arg(serial, dateText(invoice.date), customerName(c, tr, invoice.buyerKey),
                          fmt::formatFloat(invoice.supply, QStringLiteral("#,##0")));
-    if (!again.apart.empty())
-        n += QStringLiteral(
-                 "\r  그 계산서의 전표 %1건은 그 사이 바뀌었거나 삭제되어, 계산서의 내용과 맞지 "
-                 "않으므로 다시 넣지 않았습니다(계산서와 따로 남습니다):\r")
-                 .arg(again.apart.size()) +
-             slips::apartSlipsText(again.apart);
+    if (!again.apart.empty() || !again.sumNote.isEmpty())
+        n += (again.apart.empty()
+                  ? QStringLiteral("\r  그 계산서의 전표는 계산서의 금액과 맞지 않아")
+                  : QStringLiteral("\r  그 계산서의 전표 %1건은 그 사이 바뀌었거나 삭제되어 "
+                                   "계산서의 금액과 맞지 않으므로")
+                        .arg(again.apart.size())) +
+             QStringLiteral(
+                 ", 계산서는 전표 없이 따로 남습니다(전표 %1건 중 어느 것도 다시 넣지 "
+                 "않았습니다):\r")
+                 .arg(again.named) +
+             (again.apart.empty() ? again.sumNote : slips::apartSlipsText(again.apart));
     if (!again.heldBy.empty())
-        n += QStringLiteral(
-                 "\r  전표 %1건은 그 사이 다른 세금계산서에 들어가, 같은 공급에 세금계산서가 두 "
-                 "장입니다. 한 장은 취소해야 합니다(다른 계산서를 취소하면 그 전표는 이 "
-                 "계산서로 돌아갑니다).")
-                 .arg(again.heldBy.size());
+        n += again.sameSupply
+                 ? QStringLiteral(
+                       "\r  전표 %1건은 그 사이 다른 세금계산서에 들어가, 같은 공급에 "
+                       "세금계산서가 두 장입니다. 한 장은 취소해야 합니다(다른 계산서를 "
+                       "취소하면 그 전표는 이 계산서로 돌아갑니다).")
+                       .arg(again.heldBy.size())
+                 : QStringLiteral(
+                       "\r  전표 %1건은 그 사이 다른 세금계산서에도 들어가 있습니다. 두 "
+                       "계산서의 금액이 같지 않으니 확인하여 잘못 발행된 계산서는 취소하시기 "
+                       "바랍니다.")
+                       .arg(again.heldBy.size());
     return n;
 }
 
@@ -950,7 +961,7 @@ void settleEarlierReleasedRows(Runner& r) {
                         row[6].isNull() ? QString() : row[6].toString()};
                     const slips::CoveredAgain again =
                         slips::coverNamedSlips(c, tr, serial, issued, key);
-                    if (!again.apart.empty() || !again.heldBy.empty())
+                    if (!again.apart.empty() || !again.heldBy.empty() || !again.sumNote.isEmpty())
                         notes << standingAgainNote(c, tr, serial, issued, again);
                     continue;
                 }
