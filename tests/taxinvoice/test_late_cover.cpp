@@ -478,6 +478,69 @@ TEST_F(LateCover, ASlipsOwnInvoiceStandingApartTakesItsSlipBackWhenTheOtherGoes)
     EXPECT_TRUE(consolidated(c(), 3, true).keys == std::vector<int>{31});
 }
 
+// A collection's own electronic invoice released, the collection raised while
+// free: the "0000" does not put the invoice back on it, and the box names what
+// changed.
+TEST_F(LateCover, ACollectionsOwnInvoiceStaysOffItOnceItsCollectedAmountChanged) {
+    addGroup(c(), 6, 60);
+    c().execute(
+        QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                       "TOP_GG_SG_M_GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, "
+                       "IBGUM_PAY1, NCACHE, SAEGUM_PRINT) VALUES (62, 6, 6, 3, '수 금', "
+                       "'2024-05-10', 11000, 0, '0')"));
+    IssueResult own;
+    {
+        EdiStandIn unclear({{"falseAfterAccept", true}}, journal());
+        ASSERT_TRUE(unclear.started());
+        ElectronicInvoice in = filledFrom(c(), electronic(6, false, 62));
+        own = issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait);
+        ASSERT_EQ(own.status, S::Unsettled) << own.message.toStdString();
+    }
+    releaseUnknown(own);
+    ASSERT_TRUE(slips::saveSlipHeaderChanges(c(), 62, {{QStringLiteral("IBGUM_PAY1"), 50000}}, 62));
+    const std::vector<LateAcceptance> late = acceptLate();
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_TRUE(late[0].apart);
+    EXPECT_NE(late[0].standsAs, 62);
+    EXPECT_EQ(column(c(), 62, "SAEGUM_PRINT").toString(), "0");
+    EXPECT_TRUE(lateAcceptanceText(late[0]).contains(QStringLiteral("(수금액 변경)")))
+        << lateAcceptanceText(late[0]).toStdString();
+}
+
+// Of a released consolidation's two slips, one issued again on its own
+// meanwhile, the other left free. The "0000" takes neither back (one is held,
+// and a part would not give the invoice's figures) and does not call the
+// slip's own invoice the same supply. Taking that one back ("자료삭제")
+// gives the accepted invoice both slips together.
+TEST_F(LateCover, AnInvoiceWithOneSlipHeldElsewhereTakesBothBackWhenThatOneIsFreed) {
+    addGroup(c(), 5, 50);
+    const IssueResult e1 = releasedConsolidation(5);
+    {
+        EdiStandIn service({}, journal());
+        ASSERT_TRUE(service.started());
+        ElectronicInvoice in = filledFrom(c(), electronic(5, false, 50));
+        ASSERT_EQ(issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait).status,
+                  S::AskFirst);
+        ASSERT_EQ(issueElectronicInvoice(c(), shopAccount(), in, platform::quietWait, true).status,
+                  S::Accepted);
+    }
+    const std::vector<LateAcceptance> late = acceptLate();
+    ASSERT_EQ(late.size(), 1u);
+    const int accepted = late[0].standsAs;
+    EXPECT_EQ(late[0].covered, 0);
+    EXPECT_EQ(late[0].doubled, 1);
+    EXPECT_EQ(coveredBy(accepted), 0);
+    EXPECT_EQ(column(c(), 51, "SAEGUM_PRINT").toString(), "0");
+    const QString said = lateAcceptanceText(late[0]);
+    EXPECT_FALSE(said.contains(QStringLiteral("같은 공급"))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("전표로 돌아갑니다"))) << said.toStdString();
+
+    EXPECT_TRUE(takeBackQuestion(c(), 50).contains(e1.serial));
+    EXPECT_EQ(takeBackInvoice(c(), 50, TakeBackButton::ElectronicPage).returned.size(), 2u);
+    EXPECT_EQ(coveredBy(accepted), 2);
+    EXPECT_TRUE(consolidated(c(), 5, true).keys.empty());
+}
+
 // A paper invoice's delete frees the slips an earlier release cancelled out
 // of it ("False" with its key) and that were not invoiced since; a slip
 // invoiced again on its own keeps that invoice.
