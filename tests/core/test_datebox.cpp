@@ -933,7 +933,8 @@ class SavingWindow : public ClickWindow {
   public:
     SavingWindow() {
         setProperty(ui::kCloseSavesProperty, true);
-        static_cast<QVBoxLayout*>(layout())->insertWidget(0, new QLabel(QStringLiteral("* 기준일자:"), this));
+        static_cast<QVBoxLayout*>(layout())->insertWidget(
+            0, new QLabel(QStringLiteral("* 기준일자:"), this));
         ui::setMessageHandler({[this](const QString& t, ui::Icon) { told << t; }, {}});
     }
     ~SavingWindow() override { ui::setMessageHandler({}); }
@@ -957,8 +958,8 @@ TEST_F(DateBoxTest, AWindowWhoseCloseSavesNeverDropsATypedDate) {
         const char* keys;
         bool enterFirst;  // refused by Enter before the close
     };
-    const Typing refused[] = {{"1399", false}, {"2024051", false}, {"991231", false},
-                              {"0230", true}};
+    const Typing refused[] = {
+        {"1399", false}, {"2024051", false}, {"991231", false}, {"0230", true}};
     for (const Way way : {CloseButton, CancelButton, F12, TitleBar}) {
         auto closeBy = [way](SavingWindow& w) {
             switch (way) {
@@ -988,7 +989,8 @@ TEST_F(DateBoxTest, AWindowWhoseCloseSavesNeverDropsATypedDate) {
             EXPECT_TRUE(w.isVisible());
             EXPECT_TRUE(w.saved.isEmpty());
             ASSERT_EQ(w.told.size(), 1);
-            EXPECT_TRUE(w.told[0].startsWith(QStringLiteral("[ 날짜 확인 ] 기준일자: 날짜가 올바르지 않습니다: ") + keys))
+            EXPECT_TRUE(w.told[0].startsWith(
+                QStringLiteral("[ 날짜 확인 ] 기준일자: 날짜가 올바르지 않습니다: ") + keys))
                 << w.told[0].toStdString();
             EXPECT_TRUE(w.told[0].contains(QStringLiteral("창을 닫지 않았습니다")));
             EXPECT_TRUE(w.told[0].contains(QStringLiteral("(2024-05-14)")));

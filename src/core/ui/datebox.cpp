@@ -7,9 +7,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -262,8 +262,7 @@ bool isModifierKey(const QKeyEvent* key) {
 QString captionBeside(const QWidget* field) {
     auto clean = [](QString t) {
         t.remove(QLatin1Char('&'));
-        for (const QChar c : {QLatin1Char(' '), QLatin1Char(':'), QLatin1Char('*')})
-            t.remove(c);
+        for (const QChar c : {QLatin1Char(' '), QLatin1Char(':'), QLatin1Char('*')}) t.remove(c);
         return t;
     };
     if (!field->accessibleName().isEmpty()) return field->accessibleName();
@@ -285,7 +284,8 @@ QString captionBeside(const QWidget* field) {
         return l ? clean(l->text()) : QString();
     };
     if (auto* form = qobject_cast<QFormLayout*>(layout)) {
-        const auto* l = qobject_cast<const QLabel*>(form->labelForField(const_cast<QWidget*>(field)));
+        const auto* l =
+            qobject_cast<const QLabel*>(form->labelForField(const_cast<QWidget*>(field)));
         return l ? clean(l->text()) : QString();
     }
     const int at = layout->indexOf(const_cast<QWidget*>(field));
@@ -602,8 +602,7 @@ bool DateBox::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     // F12 where the close saves: a typed date is taken or told first.
-    if (isCloseKey(key) && (typing_ || holdsRefusedTyping()) && closeSaves() &&
-        !takeForClose(true))
+    if (isCloseKey(key) && (typing_ || holdsRefusedTyping()) && closeSaves() && !takeForClose(true))
         return true;
     // A new key takes the last word away.
     if (!isModifierKey(key)) {
