@@ -1028,6 +1028,18 @@ TEST_F(DateBoxTest, AWindowWhoseCloseSavesNeverDropsATypedDate) {
         EXPECT_EQ(w.saved, QList<QDate>{QDate(2024, 6, 1)});
         EXPECT_TRUE(w.told.isEmpty());
     }
+    // F12 pressed again before the word shows gets no second word.
+    {
+        SavingWindow w;
+        showActive(w, w.box);
+        test::typeKeys(w.box, QStringLiteral("1399"));
+        QTest::keyClick(w.box, Qt::Key_F12);
+        QTest::keyClick(w.box, Qt::Key_F12);
+        test::settle();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.told.size(), 1);
+        EXPECT_EQ(w.box->text(), QStringLiteral("1399"));
+    }
     // Letters and a calendar-only box hold no typed date: the close goes on.
     for (const bool calendarOnly : {false, true}) {
         SavingWindow w;

@@ -800,14 +800,19 @@ bool DateBox::takeForClose(bool later) {
     }
     refused_ = true;
     hideHint();
+    // A second close before the word is told waits for that word.
+    if (tellPending_) return false;
     const QString typed = refusedTyped_, word = refusal_;
     const QDate before = refusedBefore_;
-    if (later)
+    if (later) {
+        tellPending_ = true;
         QTimer::singleShot(0, this, [this, typed, before, word] {
+            tellPending_ = false;
             if (isVisible()) tellNotClosed(typed, before, word);
         });
-    else
+    } else {
         tellNotClosed(typed, before, word);
+    }
     return false;
 }
 
