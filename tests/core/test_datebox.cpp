@@ -10,8 +10,10 @@
 // before any button or shortcut acts, two-digit years are read near the
 // working date, typed record dates keep within ten years of it and a search
 // box takes any date of its range. A refused typing stops the buttons that
-// act and never the way out, Esc after any refusal stays in the window, and
-// the word under the box never shows over another window.
+// act and never the way out, except where the window's close saves: there
+// the way out takes a typed date or tells why the window stays open. Esc
+// after any refusal stays in the window, and the word under the box never
+// shows over another window.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
