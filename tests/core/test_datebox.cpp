@@ -10,8 +10,10 @@
 // before any button or shortcut acts, two-digit years are read near the
 // working date, typed record dates keep within ten years of it and a search
 // box takes any date of its range. A refused typing stops the buttons that
-// act and never the way out, Esc after any refusal stays in the window, and
-// the word under the box never shows over another window.
+// act and never the way out, except where the window's close saves: there
+// the way out takes a typed date or tells why the window stays open. Esc
+// after any refusal stays in the window, and the word under the box never
+// shows over another window.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -933,7 +935,8 @@ class SavingWindow : public ClickWindow {
   public:
     SavingWindow() {
         setProperty(ui::kCloseSavesProperty, true);
-        static_cast<QVBoxLayout*>(layout())->insertWidget(0, new QLabel(QStringLiteral("* 기준일자:"), this));
+        static_cast<QVBoxLayout*>(layout())->insertWidget(
+            0, new QLabel(QStringLiteral("* 기준일자:"), this));
         ui::setMessageHandler({[this](const QString& t, ui::Icon) { told << t; }, {}});
     }
     ~SavingWindow() override { ui::setMessageHandler({}); }
@@ -957,8 +960,8 @@ TEST_F(DateBoxTest, AWindowWhoseCloseSavesNeverDropsATypedDate) {
         const char* keys;
         bool enterFirst;  // refused by Enter before the close
     };
-    const Typing refused[] = {{"1399", false}, {"2024051", false}, {"991231", false},
-                              {"0230", true}};
+    const Typing refused[] = {
+        {"1399", false}, {"2024051", false}, {"991231", false}, {"0230", true}};
     for (const Way way : {CloseButton, CancelButton, F12, TitleBar}) {
         auto closeBy = [way](SavingWindow& w) {
             switch (way) {
@@ -988,7 +991,8 @@ TEST_F(DateBoxTest, AWindowWhoseCloseSavesNeverDropsATypedDate) {
             EXPECT_TRUE(w.isVisible());
             EXPECT_TRUE(w.saved.isEmpty());
             ASSERT_EQ(w.told.size(), 1);
-            EXPECT_TRUE(w.told[0].startsWith(QStringLiteral("[ 날짜 확인 ] 기준일자: 날짜가 올바르지 않습니다: ") + keys))
+            EXPECT_TRUE(w.told[0].startsWith(
+                QStringLiteral("[ 날짜 확인 ] 기준일자: 날짜가 올바르지 않습니다: ") + keys))
                 << w.told[0].toStdString();
             EXPECT_TRUE(w.told[0].contains(QStringLiteral("창을 닫지 않았습니다")));
             EXPECT_TRUE(w.told[0].contains(QStringLiteral("(2024-05-14)")));
@@ -1025,6 +1029,18 @@ TEST_F(DateBoxTest, AWindowWhoseCloseSavesNeverDropsATypedDate) {
         EXPECT_FALSE(w.isVisible());
         EXPECT_EQ(w.saved, QList<QDate>{QDate(2024, 6, 1)});
         EXPECT_TRUE(w.told.isEmpty());
+    }
+    // F12 pressed again before the word shows gets no second word.
+    {
+        SavingWindow w;
+        showActive(w, w.box);
+        test::typeKeys(w.box, QStringLiteral("1399"));
+        QTest::keyClick(w.box, Qt::Key_F12);
+        QTest::keyClick(w.box, Qt::Key_F12);
+        test::settle();
+        EXPECT_TRUE(w.isVisible());
+        EXPECT_EQ(w.told.size(), 1);
+        EXPECT_EQ(w.box->text(), QStringLiteral("1399"));
     }
     // Letters and a calendar-only box hold no typed date: the close goes on.
     for (const bool calendarOnly : {false, true}) {

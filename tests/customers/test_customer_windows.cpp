@@ -218,7 +218,8 @@ TEST_F(Windows, ACloseNeverDropsATypedRegistrationDate) {
     int n = 0;
     for (const Way way : {F12, CloseButton, TitleBar}) {
         for (const char* typed : {"1399", "2024051"}) {
-            SCOPED_TRACE(QStringLiteral("way %1, %2").arg(int(way)).arg(QLatin1String(typed)).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("way %1, %2").arg(int(way)).arg(QLatin1String(typed)).toStdString());
             const QString name = u("닫기상회") + QString::number(++n);
             rec.messages.clear();
             QDate shown;

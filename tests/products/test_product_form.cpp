@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -117,6 +118,46 @@ TEST_F(ProductForm, AnUntouchedNewFormClosesWithoutARowOrAQuestion) {
     EXPECT_EQ(products(), 1);
     EXPECT_TRUE(rec.messages.isEmpty());
     EXPECT_FALSE(jae().editing());
+}
+
+// The form saves on its close: a refused or unfinished registration date
+// keeps it open, told by its field, and saves nothing; Esc in the box gives
+// the date back and F12 then saves the product with the date shown. (The
+// stock dates beside it are shown only.)
+TEST_F(ProductForm, ACloseNeverDropsATypedDate) {
+    openProduct();
+    int n = 0;
+    for (const char* typed : {"1399", "2024051"}) {
+        SCOPED_TRACE(typed);
+        rec.messages.clear();
+        const int before = products();
+        QDate shown;
+        WhenModal drive([&](QWidget* w) {
+            retype(child<QLineEdit>(w, "RzDBEdit1"), u("닫기깡") + QString::number(++n));
+            auto* date = child<QDateEdit>(w, "RzDBDateTimeEdit1");
+            date->setFocus();
+            shown = date->date();
+            test::typeKeys(date, QString::fromLatin1(typed));
+            key(date, Qt::Key_F12);
+            test::settle();
+            EXPECT_TRUE(w->isVisible());
+            ASSERT_EQ(rec.messages.size(), 1);
+            EXPECT_TRUE(rec.messages[0].startsWith(u("[ 날짜 확인 ] ")));
+            EXPECT_TRUE(rec.messages[0].contains(u("창을 닫지 않았습니다")));
+            EXPECT_EQ(date->text(), QLatin1String(typed));
+            EXPECT_EQ(products(), before);
+            key(date, Qt::Key_Escape);
+            EXPECT_TRUE(w->isVisible());
+            EXPECT_EQ(date->date(), shown);
+            key(date, Qt::Key_F12);
+            test::settle();
+            if (w->isVisible()) w->close();
+        });
+        registerNewProduct(nullptr);
+        ASSERT_TRUE(drive.fired);
+        EXPECT_EQ(products(), before + 1);
+        EXPECT_EQ(rec.messages.filter(u("날짜 확인")).size(), 1);
+    }
 }
 
 TEST_F(ProductForm, ANewProductIsSavedWithItsFieldsAndTheDuplicateCodeOnlyWarns) {

@@ -440,7 +440,8 @@ TEST_F(SaleEditor, TypingIntoTheDateNeverHoldsTheEditorsClose) {
     int slip = 520;
     for (const Way way : {F12, CloseButton, TitleBar, Esc}) {
         for (const char* typed : {"1399", "2024051"}) {
-            SCOPED_TRACE(QStringLiteral("way %1, %2").arg(int(way)).arg(QLatin1String(typed)).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("way %1, %2").arg(int(way)).arg(QLatin1String(typed)).toStdString());
             MessageRecorder rec;
             std::unique_ptr<TPanMae_IN_Form> e(editorOnSlip(++slip));
             e->show();

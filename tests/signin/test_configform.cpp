@@ -582,7 +582,8 @@ TEST(SettingsWindow, ACloseNeverDropsATypedClosingDate) {
     enum Way { Button, F12, TitleBar };
     for (const Way way : {Button, F12, TitleBar}) {
         for (const char* typed : {"1399", "2024063"}) {
-            SCOPED_TRACE(QStringLiteral("way %1, %2").arg(int(way)).arg(QLatin1String(typed)).toStdString());
+            SCOPED_TRACE(
+                QStringLiteral("way %1, %2").arg(int(way)).arg(QLatin1String(typed)).toStdString());
             const QString before = rowOf(t.conn(), "LAN_CON1").value("P_NEW_1");
             const QString percent = QString::number(before.toInt() + 1);
             test::Messages messages;
@@ -614,10 +615,12 @@ TEST(SettingsWindow, ACloseNeverDropsATypedClosingDate) {
             EXPECT_TRUE(w->isVisible());
             ASSERT_EQ(messages.shown.size(), 1u);
             const QString told = messages.shown[0].text;
-            EXPECT_TRUE(told.startsWith(QStringLiteral("[ 날짜 확인 ] 기준일자: 날짜가 올바르지 않습니다: ") +
-                                        QLatin1String(typed)))
+            EXPECT_TRUE(told.startsWith(
+                QStringLiteral("[ 날짜 확인 ] 기준일자: 날짜가 올바르지 않습니다: ") +
+                QLatin1String(typed)))
                 << told.toStdString();
-            EXPECT_TRUE(told.contains(QStringLiteral("창을 닫지 않았습니다"))) << told.toStdString();
+            EXPECT_TRUE(told.contains(QStringLiteral("창을 닫지 않았습니다")))
+                << told.toStdString();
             EXPECT_TRUE(w->ui->dt_Magam->hasFocus());
             EXPECT_EQ(w->ui->dt_Magam->text(), QLatin1String(typed));
             EXPECT_EQ(rowOf(t.conn(), "LAN_CON1").value("P_NEW_1"), before);

@@ -7,9 +7,9 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
-#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
@@ -263,8 +263,7 @@ bool isModifierKey(const QKeyEvent* key) {
 QString captionBeside(const QWidget* field) {
     auto clean = [](QString t) {
         t.remove(QLatin1Char('&'));
-        for (const QChar c : {QLatin1Char(' '), QLatin1Char(':'), QLatin1Char('*')})
-            t.remove(c);
+        for (const QChar c : {QLatin1Char(' '), QLatin1Char(':'), QLatin1Char('*')}) t.remove(c);
         return t;
     };
     if (!field->accessibleName().isEmpty()) return field->accessibleName();
@@ -286,7 +285,8 @@ QString captionBeside(const QWidget* field) {
         return l ? clean(l->text()) : QString();
     };
     if (auto* form = qobject_cast<QFormLayout*>(layout)) {
-        const auto* l = qobject_cast<const QLabel*>(form->labelForField(const_cast<QWidget*>(field)));
+        const auto* l =
+            qobject_cast<const QLabel*>(form->labelForField(const_cast<QWidget*>(field)));
         return l ? clean(l->text()) : QString();
     }
     const int at = layout->indexOf(const_cast<QWidget*>(field));
@@ -603,8 +603,7 @@ bool DateBox::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     // F12 where the close saves: a typed date is taken or told first.
-    if (isCloseKey(key) && (typing_ || holdsRefusedTyping()) && closeSaves() &&
-        !takeForClose(true))
+    if (isCloseKey(key) && (typing_ || holdsRefusedTyping()) && closeSaves() && !takeForClose(true))
         return true;
     // A new key takes the last word away.
     if (!isModifierKey(key)) {
@@ -802,14 +801,19 @@ bool DateBox::takeForClose(bool later) {
     }
     refused_ = true;
     hideHint();
+    // A second close before the word is told waits for that word.
+    if (tellPending_) return false;
     const QString typed = refusedTyped_, word = refusal_;
     const QDate before = refusedBefore_;
-    if (later)
+    if (later) {
+        tellPending_ = true;
         QTimer::singleShot(0, this, [this, typed, before, word] {
+            tellPending_ = false;
             if (isVisible()) tellNotClosed(typed, before, word);
         });
-    else
+    } else {
         tellNotClosed(typed, before, word);
+    }
     return false;
 }
 

@@ -198,6 +198,7 @@ class DateBox : public QDateEdit {
     QString refusal_;          // the word of the last refused date
     QString refusedTyped_;     // what was typed for it
     QDate refusedBefore_;      // and the date before that typing
+    bool tellPending_ = false;  // a close's word about it is on its way
     // A button that took the focus from a refused date, whose press, on its
     // way, must not act.
     QPointer<QWidget> stopPress_;

@@ -9,7 +9,6 @@
 #include <QStyle>
 #include <QUrl>
 
-#include "core/ui/datebox.h"
 #include "core/businessnumber.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
@@ -19,6 +18,7 @@
 #include "core/settings.h"
 #include "core/ui/availability.h"
 #include "core/ui/captions.h"
+#include "core/ui/datebox.h"
 #include "core/ui/formkit.h"
 #include "core/ui/windowregistry.h"
 #include "core/ui/windowshell.h"

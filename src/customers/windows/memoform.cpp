@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <utility>
 
-#include "core/ui/datebox.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
@@ -17,6 +16,7 @@
 #include "core/money/balance.h"
 #include "core/programfolder.h"
 #include "core/ui/captions.h"
+#include "core/ui/datebox.h"
 #include "core/ui/formkit.h"
 #include "core/ui/gridlayout.h"
 #include "core/ui/kccxgrid.h"

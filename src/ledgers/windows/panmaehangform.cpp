@@ -6,7 +6,6 @@
 #include <QTextCharFormat>
 #include <utility>
 
-#include "core/ui/datebox.h"
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/error.h"
@@ -22,6 +21,7 @@
 #include "core/settings.h"
 #include "core/slips/slips.h"
 #include "core/ui/captions.h"
+#include "core/ui/datebox.h"
 #include "core/ui/theme.h"
 #include "core/ui/windowregistry.h"
 #include "core/ui/windowshell.h"

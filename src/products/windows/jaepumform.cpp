@@ -5,7 +5,6 @@
 #include <QProgressBar>
 #include <memory>
 
-#include "core/ui/datebox.h"
 #include "core/db/dataset.h"
 #include "core/db/txrunner.h"
 #include "core/dm1.h"
@@ -13,13 +12,14 @@
 #include "core/mainform/mainform.h"
 #include "core/mainform/waitforms.h"
 #include "core/messages.h"
+#include "core/productsave.h"
 #include "core/settings.h"
 #include "core/ui/availability.h"
 #include "core/ui/captions.h"
-#include "core/ui/windowshell.h"
-#include "core/ui/windowregistry.h"
-#include "core/productsave.h"
+#include "core/ui/datebox.h"
 #include "core/ui/formkit.h"
+#include "core/ui/windowregistry.h"
+#include "core/ui/windowshell.h"
 #include "products/productpicks.h"
 #include "ui_jaepumform.h"
 

@@ -24,7 +24,6 @@
 #include <QTabWidget>
 #include <QTime>
 
-#include "core/ui/datebox.h"
 #include "core/businessnumber.h"
 #include "core/db/codec.h"
 #include "core/db/dataset.h"
@@ -40,6 +39,7 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/addresslookup.h"
+#include "core/ui/datebox.h"
 #include "core/ui/radiogroup.h"
 #include "core/ui/theme.h"
 #include "core/ui/waitwindow.h"
