@@ -741,6 +741,51 @@ TEST_F(PathsWindows, TheConsolidatedFormRefusesWhatChangedSinceItsConsolidation)
     EXPECT_TRUE(f.isVisible());
 }
 
+// The consolidated paper form asks before "저장만함" covers slips an earlier
+// electronic invoice named: no writes nothing and the form stays; yes saves.
+TEST_F(PathsWindows, TheConsolidatedPaperFormAsksBeforeCoveringSlipsAnEarlierInvoiceNamed) {
+    settings::setSysUser(QStringLiteral("JJ_YESNO"), QStringLiteral("0"));
+    addGroup(1, 11);
+    c().execute(QStringLiteral(
+        "INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED, SG_STATE) "
+        "VALUES ('V_EARLIER_12', 900, '2024-04-30', 1, 'ACCEPTED')"));
+    c().execute(QStringLiteral(
+        "INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP, SG_GOGAEKCOUNT, SG_HEAD) VALUES "
+        "('V_EARLIER_12', 12, 1, 1)"));
+    h.chooseCustomer(1);
+    TSaeGumMiFormA f(nullptr, {{QStringLiteral("DateEdit1"), QStringLiteral("2024-05-20")}});
+    f.show();
+    {
+        EachModal apply([](QWidget* m) {
+            if (auto* d = qobject_cast<TSaeGum_GibGae_Form*>(m)) d->suiButton7->click();
+            if (m->isVisible()) m->close();
+        });
+        f.ui->RzBitBtn5->click();  // 일괄집계
+    }
+    ASSERT_FALSE(f.ui->pn_ILForm->isHidden());
+    const QString invoices =
+        QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 16");
+
+    rec.messages.clear();
+    rec.answer = false;
+    f.ui->RzBitBtn4->click();  // 저장만함
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[재발행 확인]")));
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("V_EARLIER_12")));
+    EXPECT_TRUE(
+        rec.messages[0].endsWith(QStringLiteral("그래도 새 세금계산서를 발행하시겠습니까?")));
+    EXPECT_EQ(rec.questionTitles.value(0), kEarlierCaption);
+    EXPECT_EQ(count(invoices), 0);
+    EXPECT_TRUE(f.isVisible());
+
+    rec.messages.clear();
+    rec.answer = true;
+    f.ui->RzBitBtn4->click();
+    EXPECT_EQ(count(invoices), 1);
+    EXPECT_TRUE(test::claims::column(c(), 12, "SAEGUM_PRINT").isNull());
+    EXPECT_FALSE(f.isVisible());
+}
+
 // "일괄집계" over a period whose slips are in invoices already says so under
 // its own caption and leaves the dialog open; with no slips at all, the
 // empty period's words under theirs.
