@@ -626,9 +626,14 @@ TEST_F(ClaimRules, AReleaseWithoutProofKeepsTheRecordUntilTheServiceAnswers) {
               22000);
     for (int slip : {10, 11, 30, 40}) EXPECT_EQ(column(c(), slip, "SAEGUM_PRINT").toString(), "0");
 
-    // Meanwhile group 2's slips go on a paper invoice, slip 40 on an electronic one of its own.
-    const SavedInvoice paper =
+    // Meanwhile group 2's slips go on a paper invoice, slip 40 on an electronic one of its own;
+    // each asks first, its released serial may still be taken.
+    const SavedInvoice askPaper =
         savePaperSalesInvoice(c(), paperConsolidation(c(), 2, {20, 21}, "사과"));
+    ASSERT_EQ(askPaper.status, SavedInvoice::Status::AskFirst) << askPaper.message.toStdString();
+    EXPECT_TRUE(askPaper.message.contains(cons2.serial)) << askPaper.message.toStdString();
+    const SavedInvoice paper =
+        savePaperSalesInvoice(c(), paperConsolidation(c(), 2, {20, 21}, "사과"), true);
     ASSERT_EQ(paper.status, SavedInvoice::Status::Saved);
     IssueResult again4;
     {

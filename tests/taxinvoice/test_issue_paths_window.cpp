@@ -231,6 +231,50 @@ TEST_F(PathsWindows, ASlipsInvoiceFormSaysWhereItsInvoiceStands) {
     }
 }
 
+// "수동저장" of a slip an earlier electronic invoice named (accepted, its row
+// taken back since, as its serial keeps the slip) asks first: no writes
+// nothing and the form stays; yes saves it.
+TEST_F(PathsWindows, TheManualSaveAsksBeforeSavingASlipAnEarlierInvoiceNamed) {
+    addGroup(1, 11);
+    c().execute(QStringLiteral(
+        "INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED, SG_STATE) "
+        "VALUES ('V_EARLIER_11', 900, '2024-04-30', 1, 'ACCEPTED')"));
+    c().execute(QStringLiteral(
+        "INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP, SG_GOGAEKCOUNT, SG_HEAD) VALUES "
+        "('V_EARLIER_11', 11, 1, 1)"));
+    const std::optional<sales::InvoicePreset> p = sales::invoicePreset(c(), 11, false);
+    ASSERT_TRUE(p);
+    std::unique_ptr<QWidget> w(
+        openWindow(newslip::kElectronicSalesInvoice, nullptr, {{newslip::kArgSlipKey, 11}}, *p));
+    ASSERT_TRUE(w);
+    w->show();
+    auto* save = w->findChild<QPushButton*>(QStringLiteral("btSave"));
+    ASSERT_TRUE(save);
+
+    rec.messages.clear();
+    rec.answer = false;
+    save->click();
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[재발행 확인]")));
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("V_EARLIER_11")));
+    EXPECT_EQ(rec.questionTitles.value(0), kEarlierCaption);
+    EXPECT_TRUE(w->isVisible());
+    EXPECT_EQ(c().scalar(QStringLiteral("SELECT SAEGUM_PRINT FROM PANMAETOP WHERE "
+                                        "PANMAE_TOP_COUNT = 11"))
+                  .toString(),
+              QStringLiteral("0"));
+
+    rec.messages.clear();
+    rec.answer = true;
+    save->click();
+    EXPECT_TRUE(rec.messages.contains(QStringLiteral("본 세금계산서 내용을 수동저장 했습니다..")))
+        << rec.messages.join('|').toStdString();
+    EXPECT_EQ(c().scalar(QStringLiteral("SELECT TOP_SG_SERIALNUM FROM PANMAETOP WHERE "
+                                        "PANMAE_TOP_COUNT = 11"))
+                  .toString(),
+              kManualSerial);
+}
+
 // The customer window's "전표삭제" on an accepted electronic invoice's own row
 // refuses before it asks anything, naming the invoice and its take-back in
 // the management window; the row and its slips stay.
@@ -696,6 +740,51 @@ TEST_F(PathsWindows, TheConsolidatedFormRefusesWhatChangedSinceItsConsolidation)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 16")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM TOP_SG_HISTORY")), 0);
     EXPECT_TRUE(f.isVisible());
+}
+
+// The consolidated paper form asks before "저장만함" covers slips an earlier
+// electronic invoice named: no writes nothing and the form stays; yes saves.
+TEST_F(PathsWindows, TheConsolidatedPaperFormAsksBeforeCoveringSlipsAnEarlierInvoiceNamed) {
+    settings::setSysUser(QStringLiteral("JJ_YESNO"), QStringLiteral("0"));
+    addGroup(1, 11);
+    c().execute(QStringLiteral(
+        "INSERT INTO TOP_SG_SERIAL (SG_SERIALNUM, SG_TOP_COUNT, SG_DATE, SG_ACCEPTED, SG_STATE) "
+        "VALUES ('V_EARLIER_12', 900, '2024-04-30', 1, 'ACCEPTED')"));
+    c().execute(QStringLiteral(
+        "INSERT INTO TOP_SG_SERIAL_SLIP (SG_SERIALNUM, SG_SLIP, SG_GOGAEKCOUNT, SG_HEAD) VALUES "
+        "('V_EARLIER_12', 12, 1, 1)"));
+    h.chooseCustomer(1);
+    TSaeGumMiFormA f(nullptr, {{QStringLiteral("DateEdit1"), QStringLiteral("2024-05-20")}});
+    f.show();
+    {
+        EachModal apply([](QWidget* m) {
+            if (auto* d = qobject_cast<TSaeGum_GibGae_Form*>(m)) d->suiButton7->click();
+            if (m->isVisible()) m->close();
+        });
+        f.ui->RzBitBtn5->click();  // 일괄집계
+    }
+    ASSERT_FALSE(f.ui->pn_ILForm->isHidden());
+    const QString invoices =
+        QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE JUNPU_GUBUN = 16");
+
+    rec.messages.clear();
+    rec.answer = false;
+    f.ui->RzBitBtn4->click();  // 저장만함
+    ASSERT_EQ(rec.messages.size(), 1) << rec.messages.join('|').toStdString();
+    EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[재발행 확인]")));
+    EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("V_EARLIER_12")));
+    EXPECT_TRUE(
+        rec.messages[0].endsWith(QStringLiteral("그래도 새 세금계산서를 발행하시겠습니까?")));
+    EXPECT_EQ(rec.questionTitles.value(0), kEarlierCaption);
+    EXPECT_EQ(count(invoices), 0);
+    EXPECT_TRUE(f.isVisible());
+
+    rec.messages.clear();
+    rec.answer = true;
+    f.ui->RzBitBtn4->click();
+    EXPECT_EQ(count(invoices), 1);
+    EXPECT_TRUE(test::claims::column(c(), 12, "SAEGUM_PRINT").isNull());
+    EXPECT_FALSE(f.isVisible());
 }
 
 // "일괄집계" over a period whose slips are in invoices already says so under

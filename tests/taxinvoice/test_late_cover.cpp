@@ -387,8 +387,10 @@ TEST_F(LateCover, TakingBackTheOtherOfTwoDoubledInvoicesGivesTheSlipsBackToTheAc
             ASSERT_EQ(e2.status, S::Accepted) << e2.message.toStdString();
             other = e2.key;
         } else {
-            const SavedInvoice paper =
-                savePaperSalesInvoice(c(), paperFrom(consolidated(c(), customer, false), customer));
+            const PaperSalesInvoice in = paperFrom(consolidated(c(), customer, false), customer);
+            // On paper too: the released serial is still asked about.
+            ASSERT_EQ(savePaperSalesInvoice(c(), in).status, SavedInvoice::Status::AskFirst);
+            const SavedInvoice paper = savePaperSalesInvoice(c(), in, true);
             ASSERT_EQ(paper.status, SavedInvoice::Status::Saved) << paper.message.toStdString();
             other = paper.key;
         }
@@ -598,7 +600,8 @@ TEST_F(LateCover, ACleanUpTakesTwoDoubledInvoicesTogetherOrNeither) {
         const IssueResult e1 = releasedConsolidation(customer);
         PaperSalesInvoice in = paperFrom(consolidated(c(), customer, false), customer);
         in.date = QDate(2024, 5, 15);
-        const SavedInvoice paper = savePaperSalesInvoice(c(), in);
+        ASSERT_EQ(savePaperSalesInvoice(c(), in).status, SavedInvoice::Status::AskFirst);
+        const SavedInvoice paper = savePaperSalesInvoice(c(), in, true);
         ASSERT_EQ(paper.status, SavedInvoice::Status::Saved) << paper.message.toStdString();
         const std::vector<LateAcceptance> late = acceptLate();
         ASSERT_EQ(late.size(), 1u);

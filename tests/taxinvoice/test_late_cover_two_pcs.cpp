@@ -151,8 +151,9 @@ TEST(LateCoverOnTwoPcs, WhicheverPcWaitsTheAcceptedInvoiceCoversOnlyWhatItSays) 
         ASSERT_TRUE(releaseByAdministrator(c, released.key, released.serial).released);
         int other = 0, accepted = 0;
         if (k.doubled) {
-            const SavedInvoice paper =
-                savePaperSalesInvoice(c, paperFrom(consolidated(c, customer, false), customer));
+            // The clerk answered yes to the question over the released serial.
+            const SavedInvoice paper = savePaperSalesInvoice(
+                c, paperFrom(consolidated(c, customer, false), customer), true);
             ASSERT_EQ(paper.status, SavedInvoice::Status::Saved) << paper.message.toStdString();
             other = paper.key;
             ASSERT_EQ(act(c, QStringLiteral("late"), 0, released.serial), "late");

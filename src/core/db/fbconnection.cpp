@@ -857,7 +857,10 @@ void Connection::open(const ConnectOptions& options, int pageSize) {
     });
     // The session carries this program's release: the database's guard lets
     // only this release's sessions issue an invoice (core/slips/invoiceguard.h).
-    Transaction own(*this, TxOptions{});
+    // Read only, as a read-only database file takes it too.
+    TxOptions readOnly;
+    readOnly.readOnly = true;
+    Transaction own(*this, readOnly);
     QueryResult mark;
     run(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', '%1', '%2') FROM RDB$DATABASE")
             .arg(QLatin1String(slips::kReleaseVariable))
