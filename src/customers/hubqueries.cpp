@@ -7,6 +7,7 @@
 #include "core/money/balance.h"
 #include "core/settings.h"
 #include "core/slips/slipplans.h"
+#include "core/slips/slips.h"
 
 namespace vimbo::customers::hub {
 
@@ -16,12 +17,11 @@ const QString kOrders[] = {QStringLiteral("GOGAEKCOUNT Desc"), QStringLiteral("G
                            QStringLiteral("GoGaekName"), QStringLiteral("SAUP_GOGAEKNAME")};
 
 // The slips a list shows: not being written, not income or expense.
-const QString kListWhere = QStringLiteral(
-    "(GoGaekCount = :GoGaekCount) And (PanMaeName <> :Top_PanMaeName or PanMaeName is Null) "
-    "And (JUNPU_GUBUN > 2)");
-
-void setSlipParams(db::Dataset& ds) {
-    ds.setParam(QStringLiteral("Top_PanMaeName"), kSlipWritingMark);
+const QString& listWhere() {
+    static const QString where = QStringLiteral("(GoGaekCount = :GoGaekCount) And ") +
+                                 listedSlipSql(QStringLiteral("PanMaeTop")) +
+                                 QStringLiteral(" And (JUNPU_GUBUN > 2)");
+    return where;
 }
 
 QString slipOrder(bool oldestFirst) {
@@ -41,7 +41,7 @@ enum class Cut { None, After, From };
 // the customer's index is walked from its newest slip down to the cut;
 // oldest first, the slips from the cut on are read by it and sorted.
 QString newestSlipsWhere(Cut cut, bool oldestFirst) {
-    QString where = kListWhere;
+    QString where = listWhere();
     if (cut == Cut::After) where += QStringLiteral(" And (PANMAEDATE > :A_S_Top_A)");
     if (cut == Cut::From) where += QStringLiteral(" And (PANMAEDATE >= :A_S_Top_A)");
     const QString table = QStringLiteral("PanMaeTop");
@@ -207,7 +207,6 @@ void reloadSlipList(TDM1& dm, bool oldestFirst) {
         return;
     }
     top.clearParams();
-    setSlipParams(top);
     top.setBeforeOpen(beforeSlipListOpen);
     // Opened in its form without a cut; the open reads the customer's cut
     // and takes the form that cut asks for.
@@ -220,9 +219,8 @@ void reloadSlipList(TDM1& dm, bool oldestFirst) {
 void reloadAllSlips(TDM1& dm, bool oldestFirst) {
     db::Dataset& top = ds(dm, "PanTop_Query1");
     top.clearParams();
-    setSlipParams(top);
     top.setBeforeOpen(beforeSlipListOpen);
-    dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"), kListWhere, {},
+    dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"), listWhere(), {},
                    slipOrder(oldestFirst), 0);
     if (oldestFirst && top.isOpen()) top.last();
 }
@@ -230,9 +228,8 @@ void reloadAllSlips(TDM1& dm, bool oldestFirst) {
 void openOpenerSlips(TDM1& dm, bool oldestFirst) {
     db::Dataset& top = ds(dm, "PanTop_Query1");
     top.clearParams();
-    setSlipParams(top);
     top.setBeforeOpen(beforeSlipListOpen);
-    dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"), kListWhere, {},
+    dm.Open_Select(&top, QStringLiteral("PanMaeTop"), QStringLiteral("*"), listWhere(), {},
                    slipOrder(oldestFirst), oldestFirst ? 0 : 300);
     if (oldestFirst && top.isOpen()) top.last();
 }

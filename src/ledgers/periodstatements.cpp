@@ -100,9 +100,14 @@ QStringList kindTexts(int kinds) {
     }
 }
 
-const char* const kSlipWhere =
-    "WHERE (PT.PANMAEDATE >= ?) AND (PT.PANMAEDATE < ?) AND (PT.GOGAEKCOUNT = ?) "
-    "AND (COALESCE(PT.PANMAENAME, '') <> ?) ";
+// The customer's listed slips of the period; parameters from, to + 1 day and
+// the customer.
+QString slipWhere() {
+    return QStringLiteral(
+               "WHERE (PT.PANMAEDATE >= ?) AND (PT.PANMAEDATE < ?) AND (PT.GOGAEKCOUNT = ?) "
+               "AND ") +
+           listedSlipSql(QStringLiteral("PT")) + QLatin1Char(' ');
+}
 
 }  // namespace
 
@@ -114,7 +119,7 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
     auto tr = readTransaction(conn, p.customerKey);
     const QStringList kinds = kindTexts(rq.kinds);
     QStringList marks;
-    db::Params params{p.from, p.to.addDays(1), p.customerKey, ledger::kUnfinishedName};
+    db::Params params{p.from, p.to.addDays(1), p.customerKey};
     for (const QString& k : kinds) {
         marks << QStringLiteral("?");
         params << k;
@@ -125,7 +130,7 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
         QStringLiteral("SELECT PT.PANMAE_TOP_COUNT, PT.JUNPU_GUBUN_S, PT.TOPGITAN3, "
                        "PT.IBGUM_PAY1, PT.DCPAY_1, PT.MAEIB_MISU_PAY, PT.DCPAY_2, PT.MI_VAT_OC, "
                        "PT.PANMAEDATE FROM PANMAETOP PT ") +
-            QString::fromLatin1(kSlipWhere) + kindWhere + slips::customerPeriodPlan(QStringLiteral("PT")) +
+            slipWhere() + kindWhere + slips::customerPeriodPlan(QStringLiteral("PT")) +
             QStringLiteral("ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
         params, tr.get());
     Statement st;
@@ -139,8 +144,7 @@ Statement buildCombined(db::Connection& conn, const CombinedRequest& rq) {
                        "PS.SAEBU_GIBUN_NAME, PS.S_DANWI, PS.SURANG, PS.DANGA, PS.PANMAEPAY, "
                        "PS.S_JAEPUMCODE, PS.S_COLOR FROM PANMAETOP PT JOIN PANMAE PS ON "
                        "PS.PANMAE_TOP_COUNT = PT.PANMAE_TOP_COUNT ") +
-            QString::fromLatin1(kSlipWhere) + kindWhere +
-            QStringLiteral("AND (PT.JUNPU_GUBUN_S IN (?, ?)) ") +
+            slipWhere() + kindWhere + QStringLiteral("AND (PT.JUNPU_GUBUN_S IN (?, ?)) ") +
             slips::customerPeriodLinesPlan(QStringLiteral("PT"), QStringLiteral("PS")) +
             QStringLiteral("ORDER BY PT.PANMAEDATE, "
                            "PT.PANMAE_TOP_COUNT, PS.PANMAE_NO, PS.PANMAE_COUNT"),
@@ -262,11 +266,10 @@ Statement buildSlipList(db::Connection& conn, const Period& p) {
         QStringLiteral("SELECT PT.PANMAEDATE, PT.JUNPU_GUBUN_S, PT.PANMAENAME, PT.TOP_PANMAE_PAY, "
                        "PT.IBGUM_PAY1, PT.DCPAY_1, PT.MAEIB_MISU_PAY, PT.DCPAY_2, PT.T28N1, "
                        "PT.TOPGITAN3 FROM PANMAETOP PT ") +
-            QString::fromLatin1(kSlipWhere) +
-            QStringLiteral("AND (PT.JUNPU_GUBUN > 2) AND (PT.JUNPU_GUBUN < 7) ") +
+            slipWhere() + QStringLiteral("AND (PT.JUNPU_GUBUN > 2) AND (PT.JUNPU_GUBUN < 7) ") +
             slips::customerPeriodPlan(QStringLiteral("PT")) +
             QStringLiteral("ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
-        {p.from, p.to.addDays(1), p.customerKey, ledger::kUnfinishedName}, tr.get());
+        {p.from, p.to.addDays(1), p.customerKey}, tr.get());
     Statement st;
     if (slips.rows.empty()) return st;
     st.empty = false;
@@ -343,12 +346,12 @@ MoneyView buildMoneyView(db::Connection& conn, const Period& p) {
                        "PT.TOPGITAN1, PT.NMONEY, PT.NCACHE, PT.BANGK, PT.TOP_PANMAE_PAY, "
                        "PT.TOP_MAEIB_PAY, PT.IBGUM_PAY1, PT.MAEIB_MISU_PAY, PT.DCPAY_1, "
                        "PT.DCPAY_2, PT.T28N1 FROM PANMAETOP PT ") +
-            QString::fromLatin1(kSlipWhere) +
+            slipWhere() +
             QStringLiteral("AND ((PT.JUNPU_GUBUN = 3) OR (PT.JUNPU_GUBUN = 5)) "
                            "AND ((PT.NCACHE <> 0) OR (PT.BANGK <> 0) OR (PT.NMONEY <> 0)) ") +
             slips::customerPeriodPlan(QStringLiteral("PT")) +
             QStringLiteral("ORDER BY PT.PANMAEDATE, PT.PANMAE_TOP_COUNT"),
-        {p.from, p.to.addDays(1), p.customerKey, ledger::kUnfinishedName}, tr.get());
+        {p.from, p.to.addDays(1), p.customerKey}, tr.get());
     tr->commit();
     MoneyView v;
     if (slips.rows.empty()) return v;

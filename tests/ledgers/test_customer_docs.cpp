@@ -76,8 +76,6 @@ TEST_F(CustomerDocs, LetterNumbersCountThisCustomersLettersOfTheYear) {
 }
 
 TEST_F(CustomerDocs, ALetterIsWrittenOncePrintedAndReprintedWithoutANewSlip) {
-    h.conn().execute(
-        QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = 1500000 WHERE GOGAEKCOUNT = 1"));
     auto* hub = openHub(1);
     auto* menu = hub->findChild<QMenu*>(QStringLiteral("PopupMenu_SaeGum"));
     ASSERT_TRUE(menu);
@@ -89,6 +87,9 @@ TEST_F(CustomerDocs, ALetterIsWrittenOncePrintedAndReprintedWithoutANewSlip) {
 
     h.addSlip(10, 1, 5, QStringLiteral("판 매"), QDate(2025, 3, 1));
     h.chooseCustomer(1);
+    // 1,500,000 owed, as the walk of choosing the customer left it.
+    h.conn().execute(
+        QStringLiteral("UPDATE GOGAEK SET TOTALMISUPAY = 1500000 WHERE GOGAEKCOUNT = 1"));
     installTemplate(cd::kLetterTemplate);
     const QString pdf = h.t.folder() + QStringLiteral("/letter.pdf");
     int printed = 0;

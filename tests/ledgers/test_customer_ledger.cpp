@@ -160,6 +160,12 @@ class LedgerLayouts : public LedgerDb {
         h.conn().execute(QStringLiteral("INSERT INTO PANMAETOP (%1) VALUES (%2)")
                              .arg(names.join(','), marks.join(',')),
                          v);
+        // The stored figures are what a walk left: nothing is due, so the
+        // walk of what is due before a ledger or statement leaves them.
+        h.conn().execute(
+            QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_DUE = NULL WHERE PANMAE_TOP_COUNT = ?"),
+            {key});
+        h.conn().execute(QStringLiteral("DELETE FROM TOP_WALK_LEFT"));
     }
     void line(int key, int slipKey, int no, const QString& name, const QString& spec,
               double amount) {

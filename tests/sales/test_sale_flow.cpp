@@ -329,11 +329,11 @@ TEST_F(SaleFlow, TheUnitPriceDialogWritesPriceAndAmount) {
 
 TEST_F(SaleFlow, CreditLimitWarnsAndSaves) {
     MessageRecorder rec;
+    auto e = editorOn(703, false);
+    // 900,000 owed, as the walk of choosing the customer left it.
     h.conn().execute(QStringLiteral(
         "UPDATE GOGAEK SET TOTALMISUPAY = 900000, TOTAL_YEISIN_PAY = 1000000 WHERE GOGAEKCOUNT = 1"));
-    h.chooseCustomer(1);
     h.ds("Go_Query1").refreshRow();
-    auto e = editorOn(703, false);
     typeRow(e.get(), QStringLiteral("배 신고"), 100, 2000);
     e->ui->RzBitBtn1->click();
     EXPECT_TRUE(rec.messages.contains(

@@ -785,14 +785,14 @@ BalanceResult settleCustomerBalance(db::Connection& conn, int customerKey) {
 
 bool balanceDue(db::Connection& conn, int customerKey) {
     if (customerKey < 0) return false;
+    // Balances another kind of walk left are whole walks' of their own kind:
+    // the customer's next save walks it whole, nothing here.
     const db::QueryResult r = conn.select(
-        QStringLiteral("SELECT CASE WHEN G.GG_WALK_KIND IS NOT DISTINCT FROM ? AND NOT EXISTS "
-                       "(SELECT 1 FROM PANMAETOP D WHERE D.TOP_WALK_DUE = G.GOGAEKCOUNT) AND NOT "
-                       "EXISTS (SELECT 1 FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT = "
-                       "G.GOGAEKCOUNT) THEN 0 ELSE 1 END FROM GOGAEK G WHERE G.GOGAEKCOUNT = ?"),
-        {walkKindMark(sessionBalanceWalk()), customerKey});
-    // A customer gone has nothing to show.
-    return !r.rows.empty() && r.rows[0][0].toInt() != 0;
+        QStringLiteral("SELECT 1 FROM RDB$DATABASE WHERE EXISTS (SELECT 1 FROM PANMAETOP D WHERE "
+                       "D.TOP_WALK_DUE = ?) OR EXISTS (SELECT 1 FROM TOP_WALK_LEFT L WHERE "
+                       "L.GOGAEKCOUNT = ?)"),
+        {customerKey, customerKey});
+    return !r.rows.empty();
 }
 
 bool walkShownBalance(db::Connection& conn, int customerKey) {

@@ -99,10 +99,9 @@ std::optional<BalanceStart> slipPlace(db::Connection& conn, db::Transaction& tr,
 // whose save has walked already.
 BalanceResult settleCustomerBalance(db::Connection& conn, int customerKey);
 
-// Whether the customer's next walk has anything to do: a slip of the
-// customer written or changed since its last walk (TOP_WALK_DUE), a place a
-// slip left (TOP_WALK_LEFT), or balances last written by another kind of
-// walk or by none. A few index look-ups, no lock.
+// Whether the customer has slips due for a walk: a slip of the customer
+// written or changed since its last walk (TOP_WALK_DUE) or a place a slip
+// left (TOP_WALK_LEFT). Two index look-ups, no lock.
 bool balanceDue(db::Connection& conn, int customerKey);
 
 // What every place that shows a customer's running receivable runs first
