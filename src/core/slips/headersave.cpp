@@ -81,21 +81,18 @@ void writeSlipHeaderChanges(db::Dataset& ds) {
     db::Connection& conn = *ds.connection();
     const int key = ds.oldValue(kKey).toInt();
     const int newKey = ds.value(kKey).toInt();
-    bool found;
-    if (ds.transaction()) {
-        found = saveSlipHeaderChanges(conn, *ds.transaction(), key, changes, newKey,
-                                      ds.transactionRunsAgain() ? &asRead : nullptr);
-    } else {
-        // A run after another PC held the header or its customer writes only
-        // what that PC left as this window read it.
-        found = db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
-            return saveSlipHeaderChanges(conn, tr, key, changes, newKey, again ? &asRead : nullptr);
-        });
-    }
+    // Every save, waited or not, writes only what another PC left as this
+    // window read it.
+    const bool found =
+        ds.transaction()
+            ? saveSlipHeaderChanges(conn, *ds.transaction(), key, changes, newKey, &asRead)
+            : db::runInTransaction(conn, [&](db::Transaction& tr) {
+                  return saveSlipHeaderChanges(conn, tr, key, changes, newKey, &asRead);
+              });
     if (!found)
-        throw Error("slip header deleted before its save",
-                    QStringLiteral("[ 자료없음 ] 다른 곳에서 삭제된 전표입니다. 목록을 다시 "
-                                   "불러오시기 바랍니다."));
+        throw db::RowGoneError(
+            QStringLiteral("PANMAETOP"), key,
+            db::rowGoneMessage(db::recordName(QStringLiteral("PANMAETOP"), key)));
 }
 
 }  // namespace vimbo::slips

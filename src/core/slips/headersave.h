@@ -40,15 +40,15 @@ bool saveSlipHeaderChanges(db::Connection& conn, int key, const HeaderChanges& c
 // Inside tr, the header locked: refused with a db::ChangedSinceReadError
 // naming the slip when another writer changed a column of asRead since the
 // window read it. Every writer of what a window read of a slip header runs
-// it on a run after a wait.
+// it before it writes.
 void refuseSlipChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
                                 const db::ColumnsAsRead& asRead);
 // How that refusal names the slip.
 QString slipSubject(int key);
 
 // The dataset's write of a changed row (Dataset::setWriteUpdate): the columns
-// that differ from the row as read. A run again after another PC held the
-// header or its customer reads them afresh first (asRead above).
+// that differ from the row as read, each only while still as read (asRead
+// above, on every save); a header gone is refused with a db::RowGoneError.
 void writeSlipHeaderChanges(db::Dataset& ds);
 
 }  // namespace vimbo::slips
