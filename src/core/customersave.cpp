@@ -75,20 +75,27 @@ void writeCustomerChanges(db::Dataset& ds) {
     db::Connection& conn = *ds.connection();
     const int key = ds.oldValue(kKey).toInt();
     const int newKey = ds.value(kKey).toInt();
+    // Named as the window showed it: the row is gone.
+    const auto gone = [&] {
+        return db::RowGoneError(QStringLiteral("GOGAEK"), key,
+                                db::rowGoneMessage(db::recordName(
+                                    QStringLiteral("GOGAEK"), key,
+                                    ds.oldValue(QStringLiteral("GOGAEKNAME")).toString())));
+    };
     bool found = false;
-    if (db::Transaction* tr = ds.transaction())
-        found = saveCustomerChanges(conn, *tr, key, changes, newKey,
-                                    ds.transactionRunsAgain() ? &asRead : nullptr);
-    else
-        // A run after another PC held the row writes only what that PC
-        // left as this window read it.
-        db::saveWaitingForHeldTables(conn, [&](db::Transaction& tr, bool again) {
-            found = saveCustomerChanges(conn, tr, key, changes, newKey, again ? &asRead : nullptr);
-        });
-    if (!found)
-        throw Error("customer deleted before its save",
-                    QStringLiteral("[ 자료없음 ] 다른 곳에서 삭제된 거래처입니다. 목록을 다시 "
-                                   "불러오시기 바랍니다."));
+    try {
+        // Every save, waited or not, writes only what another PC left as this
+        // window read it.
+        if (db::Transaction* tr = ds.transaction())
+            found = saveCustomerChanges(conn, *tr, key, changes, newKey, &asRead);
+        else
+            db::saveWaitingForHeldTables(conn, [&](db::Transaction& tr, bool) {
+                found = saveCustomerChanges(conn, tr, key, changes, newKey, &asRead);
+            });
+    } catch (const db::RowGoneError&) {
+        throw gone();
+    }
+    if (!found) throw gone();
 }
 
 }  // namespace vimbo

@@ -28,7 +28,8 @@ using CustomerChanges = std::vector<std::pair<QString, QVariant>>;
 // Writes the changed columns of customer key inside tr (newKey renumbers it
 // when it differs from key). False when the customer is gone. With asRead
 // (the changed columns as the window read them), a column another PC wrote
-// meanwhile refuses the save instead of being written over.
+// meanwhile refuses the save instead of being written over, and a customer
+// gone is refused with a db::RowGoneError.
 bool saveCustomerChanges(db::Connection& conn, db::Transaction& tr, int key,
                          const CustomerChanges& changes, int newKey,
                          const CustomerChanges* asRead = nullptr);
@@ -39,8 +40,8 @@ void refuseCustomerChangedSinceRead(db::Connection& conn, db::Transaction& tr, i
                                     const db::ColumnsAsRead& asRead);
 
 // The dataset's write of a changed row (Dataset::setWriteUpdate): the columns
-// that differ from the row as read, committed at once as the dataset's own
-// writes are.
+// that differ from the row as read, each only while still as read, committed
+// at once as the dataset's own writes are.
 void writeCustomerChanges(db::Dataset& ds);
 
 }  // namespace vimbo

@@ -46,7 +46,9 @@ bool numeric(const QVariant& v) {
 
 // Whether the edit left a value as it was read (an int 7 and a double 7 alike).
 bool sameValue(const QVariant& a, const QVariant& b) {
-    if (empty(a) || empty(b)) return empty(a) && empty(b);
+    // NULL and an empty text alike, as every save compares them.
+    if (db::sameFieldValue(a, b)) return true;
+    if (empty(a) || empty(b)) return false;
     if (numeric(a) && numeric(b)) return a.toDouble() == b.toDouble();
     return a == b;
 }
@@ -232,22 +234,29 @@ void productWriteChanges(db::Dataset& ds) {
     }
     db::Connection& conn = *ds.connection();
     const int key = ds.oldValue(kKey).toInt();
+    const auto gone = [&] {
+        return db::RowGoneError(QStringLiteral("JAEPUM"), key,
+                                db::rowGoneMessage(db::recordName(
+                                    QStringLiteral("JAEPUM"), key,
+                                    ds.oldValue(QStringLiteral("JAEPUMNAME")).toString())));
+    };
     bool found;
-    if (db::Transaction* tr = ds.transaction()) {
-        found = saveProductChanges(conn, *tr, key, changes, makeAuditStamp(conn, false),
-                                   ds.transactionRunsAgain() ? &asRead : nullptr);
-    } else {
-        // A run after another PC held the product writes only what that PC
-        // left as this window read it.
-        const AuditStamp stamp = makeAuditStamp(conn, false);
-        found = db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
-            return saveProductChanges(conn, tr, key, changes, stamp, again ? &asRead : nullptr);
-        });
+    try {
+        // Every save, waited or not, writes only what another PC left as this
+        // window read it.
+        if (db::Transaction* tr = ds.transaction()) {
+            found =
+                saveProductChanges(conn, *tr, key, changes, makeAuditStamp(conn, false), &asRead);
+        } else {
+            const AuditStamp stamp = makeAuditStamp(conn, false);
+            found = db::runInTransaction(conn, [&](db::Transaction& tr) {
+                return saveProductChanges(conn, tr, key, changes, stamp, &asRead);
+            });
+        }
+    } catch (const db::RowGoneError&) {
+        throw gone();
     }
-    if (!found)
-        throw Error("product deleted before its save",
-                    QStringLiteral("[ 자료없음 ] 다른 곳에서 삭제된 제품(상품)입니다. 목록을 다시 "
-                                   "불러오시기 바랍니다."));
+    if (!found) throw gone();
 }
 
 void applyScheduledPriceDates(db::Connection& conn, const QDate& today) {

@@ -2,6 +2,7 @@
 
 #include "core/db/codec.h"
 #include "core/db/keys.h"
+#include "core/db/sinceread.h"
 #include "core/db/txrunner.h"
 
 namespace vimbo::ledgers::accounts {
@@ -41,7 +42,8 @@ QStringList names(db::Connection& conn) {
     return out;
 }
 
-int save(db::Connection& conn, int key, const QString& name, const QString& number) {
+int save(db::Connection& conn, int key, const QString& name, const QString& number,
+         const AccountAsShown* shown) {
     if (name.isEmpty() || number.isEmpty())
         throw Refusal(QStringLiteral("[저장실패] 관련통장/계좌번호 두가지를 모두 입력하셔야 "
                                      "저장을 합니다...."),
@@ -50,11 +52,32 @@ int save(db::Connection& conn, int key, const QString& name, const QString& numb
     codec::checkLength(number, kTextBytes, QStringLiteral("계좌번호"));
     int newKey = 0;
     return db::runInTransaction(conn, [&](db::Transaction& tr) {
+        // Only what the clerk changed, each while still as shown.
+        QString newName = name, newNumber = number;
+        if (key != 0 && shown) {
+            const bool nameChanged = !db::sameFieldValue(name, shown->name);
+            const bool numberChanged = !db::sameFieldValue(number, shown->number);
+            db::ColumnsAsRead asRead;
+            if (nameChanged) asRead.emplace_back(QStringLiteral("PAY_BANK_NAME"), shown->name);
+            if (numberChanged) asRead.emplace_back(QStringLiteral("BANK_GITA1"), shown->number);
+            db::refuseChangedSinceRead(
+                conn, tr, QStringLiteral("PAY_BANK"), QStringLiteral("BANK_COUNT"), key, asRead,
+                QStringLiteral("통장 '%1'을(를)"), QStringLiteral("PAY_BANK_NAME"),
+                db::recordName(QStringLiteral("PAY_BANK"), key, shown->name));
+            const db::QueryResult stored = conn.select(
+                QStringLiteral(
+                    "SELECT PAY_BANK_NAME, BANK_GITA1 FROM PAY_BANK WHERE BANK_COUNT = ?"),
+                {key}, &tr);
+            if (!stored.rows.empty()) {
+                if (!nameChanged) newName = stored.rows[0][0].toString();
+                if (!numberChanged) newNumber = stored.rows[0][1].toString();
+            }
+        }
         // The account being changed may keep its own name.
         const QVariant clash = conn.scalar(
             QStringLiteral("SELECT FIRST 1 BANK_COUNT FROM PAY_BANK WHERE PAY_BANK_NAME = ? "
                            "AND BANK_COUNT <> ?"),
-            {name, key}, &tr);
+            {newName, key}, &tr);
         if (clash.isValid() && !clash.isNull())
             throw Refusal(QStringLiteral("[동명 입력불가] 기존에 같은 통장명이 있습니다, 다른 "
                                          "통장명으로 입력하시기 바랍니다..."),
@@ -66,7 +89,7 @@ int save(db::Connection& conn, int key, const QString& name, const QString& numb
             if (!newKey) newKey = New_Table_Key(conn, QStringLiteral("PAY_BANK"));
             conn.execute(QStringLiteral("INSERT INTO PAY_BANK (BANK_COUNT, PAY_BANK_NAME, "
                                         "BANK_GITA1, H_COUNT) VALUES (?, ?, ?, ?)"),
-                         {newKey, name, number, rank}, &tr);
+                         {newKey, newName, newNumber, rank}, &tr);
             return newKey;
         }
         const db::QueryResult old = conn.select(
@@ -81,7 +104,8 @@ int save(db::Connection& conn, int key, const QString& name, const QString& numb
         const QString money = QStringLiteral(
             "UPDATE PANMAETOP SET BANK_NAME_S1 = ?, BANK_NAME_S2 = ? "
             "WHERE (SUIB_JICHUL_GUBUN_S = ? OR SUIB_JICHUL_GUBUN_S = ?) AND ");
-        const db::Params kinds{name, number, QStringLiteral("수 입"), QStringLiteral("지 출")};
+        const db::Params kinds{newName, newNumber, QStringLiteral("수 입"),
+                               QStringLiteral("지 출")};
         if (oldName.toString().isEmpty() && oldNumber.toString().isEmpty())
             conn.execute(money + QStringLiteral("BANK_NAME_S1 IS NULL AND BANK_NAME_S2 IS NULL"),
                          kinds, &tr);
@@ -90,23 +114,26 @@ int save(db::Connection& conn, int key, const QString& name, const QString& numb
                          db::Params(kinds) << oldName << oldNumber, &tr);
         conn.execute(QStringLiteral("UPDATE PAY_BANK SET PAY_BANK_NAME = ?, BANK_GITA1 = ?, "
                                     "H_COUNT = ? WHERE BANK_COUNT = ?"),
-                     {name, number, rank, key}, &tr);
+                     {newName, newNumber, rank, key}, &tr);
         return key;
     });
 }
 
 void rank(db::Connection& conn, int key, int r) {
     db::runInTransaction(conn, [&](db::Transaction& tr) {
-        const db::QueryResult later = conn.select(
-            QStringLiteral("SELECT BANK_COUNT FROM PAY_BANK WHERE H_COUNT >= ? "
-                           "ORDER BY BANK_NO, H_COUNT"),
-            {r}, &tr);
+        const db::QueryResult later =
+            conn.select(QStringLiteral("SELECT BANK_COUNT FROM PAY_BANK WHERE H_COUNT >= ? "
+                                       "ORDER BY BANK_NO, H_COUNT"),
+                        {r}, &tr);
         int next = r;
         for (const db::Row& row : later.rows)
             conn.execute(QStringLiteral("UPDATE PAY_BANK SET H_COUNT = ? WHERE BANK_COUNT = ?"),
                          {++next, row[0]}, &tr);
-        conn.execute(QStringLiteral("UPDATE PAY_BANK SET H_COUNT = ? WHERE BANK_COUNT = ?"),
-                     {r, key}, &tr);
+        if (conn.execute(QStringLiteral("UPDATE PAY_BANK SET H_COUNT = ? WHERE BANK_COUNT = ?"),
+                         {r, key}, &tr) == 0)
+            throw db::RowGoneError(
+                QStringLiteral("PAY_BANK"), key,
+                db::rowGoneMessage(db::recordName(QStringLiteral("PAY_BANK"), key)));
     });
 }
 
@@ -125,10 +152,10 @@ void remove(db::Connection& conn, int key) {
             QStringLiteral("SELECT PAY_BANK_NAME, BANK_GITA1 FROM PAY_BANK WHERE BANK_COUNT = ?"),
             {key}, &tr);
         if (acc.rows.empty()) return;
-        const QVariant used = conn.scalar(
-            QStringLiteral("SELECT FIRST 1 1 FROM PANMAETOP WHERE BANK_NAME_S1 = ? AND "
-                           "BANK_NAME_S2 = ?"),
-            {acc.rows[0][0], acc.rows[0][1]}, &tr);
+        const QVariant used =
+            conn.scalar(QStringLiteral("SELECT FIRST 1 1 FROM PANMAETOP WHERE BANK_NAME_S1 = ? AND "
+                                       "BANK_NAME_S2 = ?"),
+                        {acc.rows[0][0], acc.rows[0][1]}, &tr);
         if (used.isValid() && !used.isNull())
             throw Refusal(
                 QStringLiteral("[은행명 삭제불가] 기존 거래전표에 은행명 자료가 있습니다..."),

@@ -8,8 +8,8 @@
 #include <QVariant>
 #include <vector>
 
-#include "core/error.h"
 #include "core/db/fbconnection.h"
+#include "core/error.h"
 
 namespace vimbo::ledgers::accounts {
 
@@ -18,10 +18,10 @@ inline constexpr int kCashBoxKey = 1;
 
 struct Account {
     int key = 0;
-    QString name;    // PAY_BANK_NAME
-    QString number;  // BANK_GITA1
-    QVariant bankNo; // BANK_NO (may be empty)
-    QVariant rank;   // H_COUNT
+    QString name;     // PAY_BANK_NAME
+    QString number;   // BANK_GITA1
+    QVariant bankNo;  // BANK_NO (may be empty)
+    QVariant rank;    // H_COUNT
 };
 
 // The accounts in list order (BANK_NO, H_COUNT): the one order every list of
@@ -44,7 +44,15 @@ class Refusal : public Error {
 // among the other accounts; a change rewrites the name and number on every
 // income, expense, collection and payment row that carried the old pair. The
 // account goes to the end of the main-account ranking. Returns its key.
-int save(db::Connection& conn, int key, const QString& name, const QString& number);
+// With shown (the name and number as the window showed them), a change
+// writes only the texts the clerk changed, each while still as shown: one
+// another PC changed since is refused (db::ChangedSinceReadError naming it,
+// carrying the stored value), an account deleted since with db::RowGoneError.
+struct AccountAsShown {
+    QString name, number;
+};
+int save(db::Connection& conn, int key, const QString& name, const QString& number,
+         const AccountAsShown* shown = nullptr);
 
 // Ranks the account at r: every account ranked r or later moves down by one in
 // list order, then the account takes r.

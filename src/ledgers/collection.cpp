@@ -297,8 +297,8 @@ CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput
     }
     bool clearing = false;
     // Amounts the clerk left as shown are not the dialog's to write.
-    const bool amountsTouched = !in.amountsShown || in.amounts.c != in.amountsShown->c ||
-                                in.amounts.p != in.amountsShown->p;
+    const bool amountsTouched = !in.amountsAsRead || in.amounts.c != in.amountsAsRead->c ||
+                                in.amounts.p != in.amountsAsRead->p;
     if (in.amounts.any() && amountsTouched) {
         for (auto& c : saveColumns(in.mode, in.amounts, name, session().userName))
             wanted.push_back(std::move(c));

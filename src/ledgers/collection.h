@@ -66,9 +66,10 @@ struct CloseInput {
     QString accountNumber;
     bool clearPayment = false;  // settlement without amounts: the user agreed to delete the payment
     bool closing = true;        // false: a save before a print, which never deletes or clears
-    // The amounts as the dialog showed them: the same amounts are no change
-    // of the clerk's and write nothing. Unset: the amounts are written.
-    std::optional<Amounts> amountsShown;
+    // The amounts as the dialog read them from the slip: the same amounts
+    // are no change of the clerk's and write nothing, so another PC's change
+    // of them since stands. Unset: the amounts are written.
+    std::optional<Amounts> amountsAsRead;
     // The header's columns as the dialog read them (readColumns). The
     // account is written only when the dialog's differs from the one read;
     // the close is refused (a db::ChangedSinceReadError, nothing written)

@@ -312,7 +312,7 @@ TEST(SaveWaitOnAHeldRow, EverySaveWaitsShownAndWritesOnceOrRefusesAChangedRow) {
         {"customer save, holder changed the phone", customer, customerKey, kCustomer,
          writeCustomerChanges, "TEL1", "02-222-2222",
          "UPDATE GOGAEK SET TEL1 = '다른 PC' WHERE GOGAEKCOUNT = 7", true, true, "TEL1", "다른 PC"},
-        // The dataset's own write posts the row as read: any change refuses it.
+        // The dataset's own write writes only what the clerk changed too.
         {"customer row, holder changed the fax",
          customer,
          customerKey,
@@ -322,8 +322,20 @@ TEST(SaveWaitOnAHeldRow, EverySaveWaitsShownAndWritesOnceOrRefusesAChangedRow) {
          "02-222-2222",
          "UPDATE GOGAEK SET FAX = '다른 PC' WHERE GOGAEKCOUNT = 7",
          true,
-         true,
+         false,
          "FAX",
+         "다른 PC"},
+        {"customer row, holder changed the phone",
+         customer,
+         customerKey,
+         kCustomer,
+         {},
+         "TEL1",
+         "02-222-2222",
+         "UPDATE GOGAEK SET TEL1 = '다른 PC' WHERE GOGAEKCOUNT = 7",
+         true,
+         true,
+         "TEL1",
          "다른 PC"},
     };
     for (const Case& cs : cases) {
@@ -375,4 +387,162 @@ TEST(SaveWaitOnAHeldRow, EverySaveWaitsShownAndWritesOnceOrRefusesAChangedRow) {
             EXPECT_FALSE(ds->editing());
         }
     }
+}
+
+// The usual case: another PC saved minutes before the press, no wait between.
+// Every writer of a window's row compares each item it writes with what the
+// window read, on the first press as well: the same item is refused naming
+// it (the row then shows the stored value, and a second post keeps it);
+// another item, the stamps alone or an empty text stored over a NULL read
+// refuse nothing, and no item the clerk left alone is written back. A row
+// deleted meanwhile is told as gone, naming it, never "saved".
+TEST(SaveWithoutAWait, EveryWriterComparesWhatItWritesAndTellsADeletedRow) {
+    struct Writer {
+        const char* what;
+        QString table, key;
+        int row;
+        db::Dataset::Hook write;  // empty: the dataset's own row write
+        QString typedColumn, typed;
+        QString otherColumn, otherValue;  // another item the other PC may change
+        QString nullColumn;               // an item read as NULL
+        QString title, name;              // what a refusal names
+    };
+    const std::vector<Writer> writers = {
+        {"customer row, the dataset's own write",
+         QStringLiteral("GOGAEK"),
+         QStringLiteral("GOGAEKCOUNT"),
+         kCustomer,
+         {},
+         QStringLiteral("TEL1"),
+         QStringLiteral("02-222-2222"),
+         QStringLiteral("FAX"),
+         QStringLiteral("02-555-5555"),
+         QStringLiteral("HANDPHON"),
+         QStringLiteral("대표전화"),
+         QStringLiteral("기다린상사")},
+        {"customer save", QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"), kCustomer,
+         writeCustomerChanges, QStringLiteral("TEL1"), QStringLiteral("02-222-2222"),
+         QStringLiteral("FAX"), QStringLiteral("02-555-5555"), QStringLiteral("HANDPHON"),
+         QStringLiteral("대표전화"), QStringLiteral("기다린상사")},
+        {"product save", QStringLiteral("JAEPUM"), QStringLiteral("JAEPUMCOUNT"), kProduct,
+         productWriteChanges, QStringLiteral("JAEPUMNAME"), QStringLiteral("새우깡 큰것"),
+         QStringLiteral("MAECHULDANGA"), QStringLiteral("150"), QStringLiteral("COLOR"),
+         QStringLiteral("제품/상품명"), QStringLiteral("제품(상품)")},
+        {"slip header save", QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"), kSlip,
+         slips::writeSlipHeaderChanges, QStringLiteral("GITANAME2"), QStringLiteral("이 PC 메모"),
+         QStringLiteral("TOPGITAS3"), QStringLiteral("세포함"), QStringLiteral("BIGO_1"),
+         QStringLiteral("전표메모"), QStringLiteral("전표번호 30")},
+    };
+    enum class Other { SameItem, AnotherItem, StampsOnly, EmptyOverNull, Deleted };
+    const struct {
+        const char* what;
+        Other other;
+    } others[] = {
+        {"the same item", Other::SameItem},
+        {"another item", Other::AnotherItem},
+        {"the stamps only", Other::StampsOnly},
+        {"an empty text stored over the NULL read", Other::EmptyOverNull},
+        {"the row deleted", Other::Deleted},
+    };
+    for (const Writer& wr : writers) {
+        for (const auto& o : others) {
+            SCOPED_TRACE(testing::Message() << wr.what << ", " << o.what);
+            HeldRowWorld w;
+            db::Connection& c = w.t.conn();
+            const auto value = [&](const QString& column) {
+                return c
+                    .scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                                .arg(column, wr.table, wr.key),
+                            {wr.row})
+                    .toString();
+            };
+            const auto otherPc = [&](const QString& set, const db::Params& params) {
+                w.other->execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = %4")
+                                     .arg(wr.table, set, wr.key)
+                                     .arg(wr.row),
+                                 params);
+            };
+            auto ds = rowOf(c, wr.table, wr.key, wr.row, wr.write);
+            ASSERT_TRUE(ds->isNull(wr.nullColumn));
+            const QString otherBefore = value(wr.otherColumn);
+            ds->edit();
+            // The clerk's change; the NULL item too where the other PC stores an empty text.
+            ds->setValue(wr.typedColumn, wr.typed);
+            if (o.other == Other::EmptyOverNull)
+                ds->setValue(wr.nullColumn, QStringLiteral("이 PC 값"));
+            switch (o.other) {
+                case Other::SameItem:
+                    otherPc(wr.typedColumn + QStringLiteral(" = ?"), {QStringLiteral("다른 PC")});
+                    break;
+                case Other::AnotherItem:
+                    otherPc(wr.otherColumn + QStringLiteral(" = ?"), {wr.otherValue});
+                    break;
+                case Other::StampsOnly:
+                    otherPc(QStringLiteral("LOGIN_NAME = '다른사람', DATA_EDIT_GUBUN = '수정', "
+                                           "DATA_EDIT_DATE = '2024-06-01', DATA_EDIT_TIME = "
+                                           "'11:11:11'"),
+                            {});
+                    break;
+                case Other::EmptyOverNull:
+                    otherPc(wr.nullColumn + QStringLiteral(" = ''"), {});
+                    break;
+                case Other::Deleted:
+                    w.other->execute(QStringLiteral("DELETE FROM %1 WHERE %2 = %3")
+                                         .arg(wr.table, wr.key)
+                                         .arg(wr.row));
+                    break;
+            }
+            if (o.other == Other::Deleted) {
+                try {
+                    ds->post();
+                    ADD_FAILURE() << "a deleted row was saved";
+                } catch (const db::RowGoneError& e) {
+                    EXPECT_TRUE(e.userMessage().contains(wr.name)) << e.userMessage().toStdString();
+                    EXPECT_TRUE(e.userMessage().contains(QStringLiteral("삭제되었습니다")));
+                }
+                EXPECT_TRUE(ds->editing()) << "the clerk's typing is kept to be seen";
+                EXPECT_TRUE(c.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?")
+                                         .arg(wr.table, wr.key),
+                                     {wr.row})
+                                .toInt() == 0);
+                continue;
+            }
+            if (o.other == Other::SameItem) {
+                try {
+                    ds->post();
+                    ADD_FAILURE() << "written over the other PC's change";
+                } catch (const db::ChangedSinceReadError& e) {
+                    EXPECT_TRUE(e.userMessage().startsWith(QStringLiteral("[저장실패]")));
+                    EXPECT_TRUE(e.userMessage().contains(wr.title))
+                        << e.userMessage().toStdString();
+                    EXPECT_TRUE(e.userMessage().contains(wr.name)) << e.userMessage().toStdString();
+                }
+                EXPECT_EQ(value(wr.typedColumn), QStringLiteral("다른 PC"));
+                ASSERT_TRUE(ds->editing());
+                EXPECT_EQ(ds->text(wr.typedColumn), QStringLiteral("다른 PC"));
+                // Seen: posted again, it keeps the other PC's value.
+                ds->post();
+                EXPECT_EQ(value(wr.typedColumn), QStringLiteral("다른 PC"));
+                continue;
+            }
+            ds->post();
+            EXPECT_FALSE(ds->editing());
+            EXPECT_EQ(value(wr.typedColumn), wr.typed);
+            // The item the clerk left alone is not written back.
+            EXPECT_EQ(value(wr.otherColumn),
+                      o.other == Other::AnotherItem ? wr.otherValue : otherBefore);
+            if (o.other == Other::EmptyOverNull) {
+                EXPECT_EQ(value(wr.nullColumn), QStringLiteral("이 PC 값"));
+            }
+        }
+    }
+}
+
+// A delete of a row another PC deleted first tells it, and the row leaves the list.
+TEST(SaveWithoutAWait, ADeleteOfARowAlreadyGoneIsToldAndTheRowLeaves) {
+    HeldRowWorld w;
+    auto ds = rowOf(w.t.conn(), QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"), kCustomer);
+    w.other->execute(QStringLiteral("DELETE FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {kCustomer});
+    EXPECT_THROW(ds->remove(), db::RowGoneError);
+    EXPECT_TRUE(ds->isEmpty());
 }

@@ -492,14 +492,28 @@ QString Dataset::generatedInsert() const {
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, cols.join(','), params.join(','));
 }
 
-QString Dataset::generatedUpdate() const {
-    QStringList sets;
+QStringList Dataset::changedColumns() const {
+    QStringList out;
     const QStringList tc = tableColumns();
-    for (const ColumnInfo& c : columns_)
-        if (tc.contains(c.name) && c.name != key_) sets << c.name + " = :" + c.name;
+    bool keyChanged = false;
+    for (size_t i = 0; i < columns_.size(); ++i) {
+        const QString& name = columns_[i].name;
+        if (!tc.contains(name) || out.contains(name)) continue;
+        if (sameFieldValue(editRow_[i], oldRow_[i])) continue;
+        if (name == key_)
+            keyChanged = true;
+        else
+            out << name;
+    }
     // The key can change too (some windows renumber); it is set last.
-    sets << key_ + " = :" + key_;
-    sets.removeDuplicates();
+    if (keyChanged) out << key_;
+    return out;
+}
+
+QString Dataset::generatedUpdate(const QStringList& columns) const {
+    if (columns.isEmpty()) return {};
+    QStringList sets;
+    for (const QString& c : columns) sets << c + " = :" + c;
     return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = :OLD_%3").arg(table_, sets.join(", "), key_);
 }
 
@@ -545,18 +559,42 @@ void Dataset::post() {
     try {
         if (!inserting && writeUpdate_) {
             writeUpdate_(*this);  // throws; the row stays in edit
-        } else {
-            QString sql = inserting ? insertSql_ : updateSql_;
+        } else if (inserting) {
+            QString sql = insertSql_;
             if (sql.isEmpty()) {
                 if (table_.isEmpty())
                     throw std::logic_error("dataset " + name_.toStdString() +
                                            " has no table to post to");
-                sql = inserting ? generatedInsert() : generatedUpdate();
+                sql = generatedInsert();
             }
             NamedSql ns = parseNamedParams(sql);
             // For an insert the "old" key is the new one (the refresh finds the row by it).
-            Params p = bindNamed(ns, editRow_, inserting ? editRow_ : oldRow_);
-            write(ns.sql, p, inserting ? nullptr : &ns);  // throws; the row stays in edit
+            write(ns.sql, bindNamed(ns, editRow_, editRow_));
+        } else {
+            QString sql = updateSql_;
+            QStringList written;
+            if (sql.isEmpty()) {
+                if (table_.isEmpty())
+                    throw std::logic_error("dataset " + name_.toStdString() +
+                                           " has no table to post to");
+                // Only what the clerk changed: a column left alone keeps what
+                // another PC stored since.
+                written = changedColumns();
+                sql = generatedUpdate(written);
+            }
+            NamedSql ns = parseNamedParams(sql);
+            if (!updateSql_.isEmpty()) {
+                // A statement of its own writes its columns whole: each compared.
+                const QStringList table = tableColumns();
+                for (const QString& name : ns.names)
+                    if (!name.startsWith(QStringLiteral("OLD_")) &&
+                        table.contains(name, Qt::CaseInsensitive) && fieldIndex(name) >= 0 &&
+                        !written.contains(name, Qt::CaseInsensitive))
+                        written << name.toUpper();
+            }
+            const ColumnsAsRead asRead = asReadOf(written);
+            // throws; the row stays in edit
+            write(ns.sql, bindNamed(ns, editRow_, oldRow_), &asRead, updateSql_.isEmpty());
         }
     } catch (const ChangedSinceReadError& refusal) {
         // Shown before anything is pressed again: a second post never writes
@@ -581,35 +619,51 @@ void Dataset::post() {
     finishPost(posted, inserting);
 }
 
-void Dataset::write(const QString& sql, const Params& params, const NamedSql* asReadBy) {
+void Dataset::write(const QString& sql, const Params& params, const ColumnsAsRead* asRead,
+                    bool byKey) {
+    const bool compares = asRead && !table_.isEmpty() && !key_.isEmpty() && fieldIndex(key_) >= 0;
+    const auto run = [&](Transaction& tr) {
+        // Under the row's lock, so that nothing changes it before the write.
+        if (compares)
+            db::refuseChangedSinceRead(
+                *conn_, tr, table_, key_, keyAsRead(), *asRead,
+                recordName(table_, keyAsRead(), nameAsRead()) + QStringLiteral("을(를)"), {},
+                recordName(table_, keyAsRead(), nameAsRead()));
+        if (sql.isEmpty()) return;
+        if (conn_->execute(sql, params, &tr) == 0 && byKey) throw goneError();
+    };
     if (tra_) {
-        if (trAgain_ && asReadBy) refuseChangedSinceRead(*tra_, *asReadBy);
-        conn_->execute(sql, params, tra_);
+        run(*tra_);
         return;
     }
     // Committed at once: beside an import or a reset it waits as the engine does.
-    saveWaitingForHeldTables(*conn_, [&](Transaction& tr, bool again) {
-        if (again && asReadBy) refuseChangedSinceRead(tr, *asReadBy);
-        conn_->execute(sql, params, &tr);
-    });
+    saveWaitingForHeldTables(*conn_, [&](Transaction& tr, bool) { run(tr); });
 }
 
-void Dataset::refuseChangedSinceRead(Transaction& tr, const NamedSql& statement) {
-    if (table_.isEmpty() || key_.isEmpty() || fieldIndex(key_) < 0) return;
-    // The columns the statement writes that the table has, read under the
-    // row's lock so that nothing changes them before the write.
-    const QStringList table = tableColumns();
-    QStringList written;
-    for (const QString& name : statement.names)
-        if (!name.startsWith(QStringLiteral("OLD_")) && table.contains(name, Qt::CaseInsensitive) &&
-            fieldIndex(name) >= 0 && !written.contains(name, Qt::CaseInsensitive))
-            written << name.toUpper();
-    if (written.isEmpty()) return;
-    ColumnsAsRead asRead;
-    for (const QString& name : written) asRead.emplace_back(name, oldRow_[size_t(fieldIndex(name))]);
-    // The row is written whole: any column another PC changed refuses it.
-    db::refuseChangedSinceRead(*conn_, tr, table_, key_, oldRow_[size_t(fieldIndex(key_))], asRead,
-                               QStringLiteral("이 자료를"));
+QVariant Dataset::keyAsRead() const {
+    const int k = fieldIndex(key_);
+    if (k < 0 || cur_ < 0) return {};
+    return editing() ? oldRow_[size_t(k)] : rows_[size_t(cur_)][size_t(k)];
+}
+
+QString Dataset::nameAsRead() const {
+    const int n = fieldIndex(nameColumnOf(table_));
+    if (n < 0 || cur_ < 0) return {};
+    return (editing() ? oldRow_[size_t(n)] : rows_[size_t(cur_)][size_t(n)]).toString();
+}
+
+RowGoneError Dataset::goneError() const {
+    return RowGoneError(table_, keyAsRead(),
+                        rowGoneMessage(recordName(table_, keyAsRead(), nameAsRead())));
+}
+
+ColumnsAsRead Dataset::asReadOf(const QStringList& columns) const {
+    ColumnsAsRead out;
+    for (const QString& name : columns) {
+        const int c = fieldIndex(name);
+        if (c >= 0 && !isStampColumn(name)) out.emplace_back(name.toUpper(), oldRow_[size_t(c)]);
+    }
+    return out;
 }
 
 bool Dataset::takeStoredValues(const ChangedSinceReadError& refusal) {
@@ -672,7 +726,13 @@ void Dataset::remove() {
     if (conn_) {
         NamedSql ns = parseNamedParams(sql);
         const Row& row = rows_[size_t(cur_)];
-        write(ns.sql, bindNamed(ns, row, row));
+        try {
+            write(ns.sql, bindNamed(ns, row, row), nullptr, deleteSql_.isEmpty());
+        } catch (const RowGoneError&) {
+            // Gone all the same: the row leaves the list and the clerk is told.
+            forgetCurrentRow();
+            throw;
+        }
     }
     forgetCurrentRow();
 }

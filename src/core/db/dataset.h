@@ -81,14 +81,9 @@ public:
     void reopenAfterChange();
 
     // Writes run in this transaction instead of committing each post at once.
-    // again: the caller's transaction runs again after another PC held what
-    // it writes, so a post first finds what it writes still as read.
-    void setTransaction(Transaction* tr, bool again = false) {
-        tra_ = tr;
-        trAgain_ = tr && again;
-    }
+    // Every post, in it or not, first finds what it writes still as read.
+    void setTransaction(Transaction* tr) { tra_ = tr; }
     Transaction* transaction() const { return tra_; }
-    bool transactionRunsAgain() const { return trAgain_; }
 
     void open();
     void close();
@@ -203,14 +198,25 @@ private:
     void checkBrowse(const char* what) const;
     void finishPost(Row posted, bool inserting);
     // A post's or delete's statement: in the dataset's transaction, or in one of
-    // its own committed at once (see savewait.h). With asRead, a run after a
-    // step of a wait first finds the columns the statement writes as they were read.
-    void write(const QString& sql, const Params& params, const NamedSql* asReadBy = nullptr);
-    void refuseChangedSinceRead(Transaction& tr, const NamedSql& statement);
+    // its own committed at once (see savewait.h). With asRead, every run first
+    // finds those columns of the current row as they were read (and the row
+    // there); byKey: a statement that touches no row met the row gone. An
+    // empty sql only checks.
+    void write(const QString& sql, const Params& params, const ColumnsAsRead* asRead = nullptr,
+               bool byKey = false);
+    // The columns of the table an edit changed (the key last when it changed).
+    QStringList changedColumns() const;
+    // Those of columns that the row's save compares, each as read.
+    ColumnsAsRead asReadOf(const QStringList& columns) const;
+    // The current row as a refusal names it when it is gone.
+    QVariant keyAsRead() const;
+    QString nameAsRead() const;
+    RowGoneError goneError() const;
     void moveInternal(int row);
     Params bindNamed(const NamedSql& sql, const Row& row, const Row& old) const;
     QString generatedInsert() const;
-    QString generatedUpdate() const;
+    // Sets only the columns given; empty when there are none.
+    QString generatedUpdate(const QStringList& columns) const;
     QString generatedDelete() const;
     QString generatedRefresh() const;
     void masterChanged();
@@ -231,7 +237,6 @@ private:
     // What a hold put off: nothing, a reopen on the current row, or a master's follow.
     enum class Stale { None, Reopen, Follow } stale_ = Stale::None;
     Transaction* tra_ = nullptr;
-    bool trAgain_ = false;
 
     State state_ = State::Inactive;
     std::vector<ColumnInfo> columns_;

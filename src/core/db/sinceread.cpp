@@ -70,6 +70,12 @@ const QHash<QString, QString>& textTitles() {
             {"JAEPUM", "BOGUANWICHI", "보관위치"},
             {"JAEPUM", "JAEPUMDATE", "단가조정기준일"},
             {"JAEPUM", "JAE_STOP", "거래중지"},
+            {"PANMAETOP", "SUIB_JICHUL_GUBUN_S", "구분"},
+            {"PANMAETOP", "PAY_T_NAME_S", "계정 분류"},
+            {"PANMAETOP", "PAY_GRUB_NAME_S", "계정과목"},
+            {"PANMAETOP", "PAY_GRUB_CODE_NAME_S", "계정코드"},
+            {"PAY_BANK", "PAY_BANK_NAME", "통장명"},
+            {"PAY_BANK", "BANK_GITA1", "계좌번호"},
         };
         QHash<QString, QString> out;
         for (const auto& t : list)
@@ -88,7 +94,12 @@ QString columnTitle(const QString& table, const QString& column) {
 }  // namespace
 
 bool sameFieldValue(const QVariant& a, const QVariant& b) {
-    const bool ea = !a.isValid() || a.isNull(), eb = !b.isValid() || b.isNull();
+    // NULL and an empty text both show as an empty box.
+    const auto empty = [](const QVariant& v) {
+        return !v.isValid() || v.isNull() ||
+               (v.metaType().id() == QMetaType::QString && v.toString().isEmpty());
+    };
+    const bool ea = empty(a), eb = empty(b);
     if (ea || eb) return ea == eb;
     const int ta = a.metaType().id(), tb = b.metaType().id();
     if (ta == QMetaType::QString || tb == QMetaType::QString) return a.toString() == b.toString();
@@ -96,6 +107,52 @@ bool sameFieldValue(const QVariant& a, const QVariant& b) {
         tb == QMetaType::QDateTime)
         return a.toDateTime() == b.toDateTime();
     return a.toDouble() == b.toDouble();
+}
+
+bool isStampColumn(const QString& column) {
+    static const QStringList stamps = {
+        QStringLiteral("LOGIN_NAME"), QStringLiteral("DATA_EDIT_GUBUN"),
+        QStringLiteral("DATA_EDIT_DATE"), QStringLiteral("DATA_EDIT_TIME"),
+        QStringLiteral("DATA_EDIT_NAME")};
+    return stamps.contains(column, Qt::CaseInsensitive);
+}
+
+QString nameColumnOf(const QString& table) {
+    const QString t = table.toUpper();
+    if (t == QLatin1String("GOGAEK")) return QStringLiteral("GOGAEKNAME");
+    if (t == QLatin1String("JAEPUM")) return QStringLiteral("JAEPUMNAME");
+    if (t == QLatin1String("PAY_BANK")) return QStringLiteral("PAY_BANK_NAME");
+    return {};
+}
+
+QString recordName(const QString& table, const QVariant& key, const QString& name) {
+    const QString t = table.toUpper();
+    const QString n = name.trimmed();
+    const auto named = [&](const QString& noun) {
+        return n.isEmpty() ? noun : QStringLiteral("%1 '%2'").arg(noun, n);
+    };
+    if (t == QLatin1String("GOGAEK")) return named(QStringLiteral("거래처"));
+    if (t == QLatin1String("JAEPUM")) return named(QStringLiteral("제품(상품)"));
+    if (t == QLatin1String("PAY_BANK")) return named(QStringLiteral("통장"));
+    if (t == QLatin1String("PANMAETOP"))
+        return QStringLiteral("전표(전표번호 %1)").arg(key.toString());
+    return QStringLiteral("이 자료");
+}
+
+RowGoneError::RowGoneError(const QString& table, const QVariant& key, const QString& userMessage)
+    : Error("a row was deleted on another PC before its save", userMessage),
+      table_(table),
+      key_(key) {}
+
+bool RowGoneError::isAbout(const QString& table, const QVariant& key) const {
+    return table_.compare(table, Qt::CaseInsensitive) == 0 && sameFieldValue(key_, key);
+}
+
+QString rowGoneMessage(const QString& what) {
+    return QStringLiteral(
+               "[ 자료없음 ] %1은(는) 다른 PC에서 삭제되었습니다.\r이 창에서 고친 내용은 "
+               "저장하지 않았습니다. 목록을 다시 불러오시기 바랍니다.")
+        .arg(what);
 }
 
 ChangedSinceReadError::ChangedSinceReadError(const QString& table, const QVariant& key,
@@ -115,27 +172,33 @@ bool ChangedSinceReadError::isAbout(const QString& table, const QVariant& key) c
     return table_.compare(table, Qt::CaseInsensitive) == 0 && sameFieldValue(key_, key);
 }
 
-ColumnsAsRead changedSinceRead(Connection& conn, Transaction& tr, const QString& table,
-                               const QString& keyColumn, const QVariant& key,
-                               const ColumnsAsRead& asRead) {
-    if (asRead.empty()) return {};
+std::optional<ColumnsAsRead> changedSinceRead(Connection& conn, Transaction& tr,
+                                              const QString& table, const QString& keyColumn,
+                                              const QVariant& key, const ColumnsAsRead& asRead) {
     static const QRegularExpression identifier(QStringLiteral("^[A-Z][A-Z0-9_$]*$"));
-    QStringList columns;
+    for (const QString& name : {table, keyColumn})
+        if (!identifier.match(name).hasMatch())
+            throw std::invalid_argument("not a table or key: " + name.toStdString());
+    // The key first, so that a row without a column to compare is still found.
+    QStringList columns{keyColumn};
+    ColumnsAsRead compared;
     for (const auto& [column, value] : asRead) {
         if (!identifier.match(column).hasMatch())
             throw std::invalid_argument("not a column of " + table.toStdString() + ": " +
                                         column.toStdString());
+        if (isStampColumn(column)) continue;
         columns << column;
+        compared.emplace_back(column, value);
     }
     const QueryResult now =
         conn.select(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? WITH LOCK")
                         .arg(columns.join(QStringLiteral(", ")), table, keyColumn),
                     {key}, &tr);
+    if (now.rows.empty()) return std::nullopt;
     ColumnsAsRead changed;
-    if (now.rows.empty()) return changed;
-    for (size_t i = 0; i < asRead.size(); ++i)
-        if (!sameFieldValue(now.rows[0][i], asRead[i].second))
-            changed.emplace_back(asRead[i].first, now.rows[0][i]);
+    for (size_t i = 0; i < compared.size(); ++i)
+        if (!sameFieldValue(now.rows[0][i + 1], compared[i].second))
+            changed.emplace_back(compared[i].first, now.rows[0][i + 1]);
     return changed;
 }
 
@@ -146,8 +209,9 @@ QString changedSinceReadMessage(const QString& table, const QString& subject,
         const QString title = columnTitle(table, column);
         if (!title.isEmpty() && !items.contains(title)) items << title;
     }
+    // An item without a title of its own is still told as what this window changed.
     const QString what =
-        items.isEmpty() ? QStringLiteral("같은 항목")
+        items.isEmpty() ? QStringLiteral("이 창에서 고친 항목")
                         : QStringLiteral("같은 항목(%1)").arg(items.join(QStringLiteral(", ")));
     return QStringLiteral(
                "[저장실패] 이 창에서 %1 고치는 동안 다른 PC에서 %2을(를) 고쳐 "
@@ -160,9 +224,21 @@ QString changedSinceReadMessage(const QString& table, const QString& subject,
 void refuseChangedSinceRead(Connection& conn, Transaction& tr, const QString& table,
                             const QString& keyColumn, const QVariant& key,
                             const ColumnsAsRead& asRead, const QString& subject,
-                            const QString& nameColumn) {
-    ColumnsAsRead changed = changedSinceRead(conn, tr, table, keyColumn, key, asRead);
-    if (changed.empty()) return;
+                            const QString& nameColumn, const QString& gone) {
+    std::optional<ColumnsAsRead> changed =
+        changedSinceRead(conn, tr, table, keyColumn, key, asRead);
+    if (!changed) {
+        QString what = gone;
+        if (what.isEmpty()) {
+            QString name;
+            const QString nameAt = nameColumn.isEmpty() ? nameColumnOf(table) : nameColumn;
+            for (const auto& [column, value] : asRead)
+                if (column.compare(nameAt, Qt::CaseInsensitive) == 0) name = value.toString();
+            what = recordName(table, key, name);
+        }
+        throw RowGoneError(table, key, rowGoneMessage(what));
+    }
+    if (changed->empty()) return;
     QString named = subject;
     if (!nameColumn.isEmpty())
         named = subject.arg(conn.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
@@ -170,8 +246,8 @@ void refuseChangedSinceRead(Connection& conn, Transaction& tr, const QString& ta
                                         {key}, &tr)
                                 .toString()
                                 .trimmed());
-    const QString message = changedSinceReadMessage(table, named, changed);
-    throw ChangedSinceReadError(table, key, std::move(changed), message);
+    const QString message = changedSinceReadMessage(table, named, *changed);
+    throw ChangedSinceReadError(table, key, std::move(*changed), message);
 }
 
 }  // namespace vimbo::db

@@ -81,20 +81,18 @@ void writeSlipHeaderChanges(db::Dataset& ds) {
     db::Connection& conn = *ds.connection();
     const int key = ds.oldValue(kKey).toInt();
     const int newKey = ds.value(kKey).toInt();
-    bool found;
-    // Waited or not, and stamped or not: a column another PC changed since
-    // this window read it is refused, not written over.
-    if (ds.transaction()) {
-        found = saveSlipHeaderChanges(conn, *ds.transaction(), key, changes, newKey, &asRead);
-    } else {
-        found = db::runInTransaction(conn, [&](db::Transaction& tr) {
-            return saveSlipHeaderChanges(conn, tr, key, changes, newKey, &asRead);
-        });
-    }
+    // Every save, waited or not, writes only what another PC left as this
+    // window read it.
+    const bool found =
+        ds.transaction()
+            ? saveSlipHeaderChanges(conn, *ds.transaction(), key, changes, newKey, &asRead)
+            : db::runInTransaction(conn, [&](db::Transaction& tr) {
+                  return saveSlipHeaderChanges(conn, tr, key, changes, newKey, &asRead);
+              });
     if (!found)
-        throw Error("slip header deleted before its save",
-                    QStringLiteral("[ 자료없음 ] 다른 곳에서 삭제된 전표입니다. 목록을 다시 "
-                                   "불러오시기 바랍니다."));
+        throw db::RowGoneError(
+            QStringLiteral("PANMAETOP"), key,
+            db::rowGoneMessage(db::recordName(QStringLiteral("PANMAETOP"), key)));
 }
 
 }  // namespace vimbo::slips

@@ -40,7 +40,7 @@ bool saveSlipHeaderChanges(db::Connection& conn, int key, const HeaderChanges& c
 // Inside tr, the header locked: refused with a db::ChangedSinceReadError
 // naming the slip when another writer changed a column of asRead since the
 // window read it. Every writer of what a window read of a slip header runs
-// it before it writes, waited or not.
+// it before it writes.
 void refuseSlipChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
                                 const db::ColumnsAsRead& asRead);
 // How that refusal names the slip.
@@ -48,7 +48,7 @@ QString slipSubject(int key);
 
 // The dataset's write of a changed row (Dataset::setWriteUpdate): the columns
 // that differ from the row as read, each only while still as read (asRead
-// above), waited or not.
+// above, on every save); a header gone is refused with a db::RowGoneError.
 void writeSlipHeaderChanges(db::Dataset& ds);
 
 }  // namespace vimbo::slips

@@ -209,7 +209,6 @@ void TPanMae_Hang_Form::showEvent(QShowEvent* event) {
     if (!shown_) {
         shown_ = true;
         shownAmounts_ = amounts();
-        readAmounts_ = shownAmounts_;
         shownAccount_ = ui_->RzDBComboBox1->currentText();
     }
     QDialog::showEvent(event);
@@ -299,7 +298,7 @@ collection::CloseInput TPanMae_Hang_Form::input(bool closing) const {
     in.account = ui_->RzDBComboBox1->currentText();
     in.accountNumber = ui_->lb_bank2->text();
     in.closing = closing;
-    in.amountsShown = readAmounts_;
+    in.amountsAsRead = amountsAsRead();
     in.asRead = asRead_;
     return in;
 }
@@ -311,7 +310,6 @@ void TPanMae_Hang_Form::afterWrite(const collection::CloseResult& r, int key) {
     if (top_->isOpen()) customers::hub::locateSlip(*DM1, key);
     if (go_->isOpen() && !go_->isEmpty()) go_->refreshRow();
     noteRead();
-    if (readAmounts_) readAmounts_ = amounts();
 }
 
 void TPanMae_Hang_Form::noteRead() {
@@ -319,6 +317,19 @@ void TPanMae_Hang_Form::noteRead() {
     if (!top_->isOpen() || top_->isEmpty()) return;
     for (const QString& c : collection::readColumns())
         if (top_->hasField(c)) asRead_.emplace_back(c, top_->value(c));
+}
+
+std::optional<collection::Amounts> TPanMae_Hang_Form::amountsAsRead() const {
+    if (asRead_.empty() || !top_->isOpen() || top_->isEmpty()) return std::nullopt;
+    namespace K = JunPu_GuBun_Code;
+    const int kind = top_->integer(QStringLiteral("JUNPU_GUBUN"));
+    collection::Amounts a;
+    std::array<double, 4>& side = kind == K::Collection || kind == K::Sale ? a.c : a.p;
+    const char* const columns[] = {"NMONEY", "NCACHE", "BANGK", "DCPAY"};
+    for (size_t i = 0; i < 4; ++i)
+        for (const auto& [column, value] : asRead_)
+            if (column == QLatin1String(columns[i])) side[i] = value.toDouble();
+    return a;
 }
 
 void TPanMae_Hang_Form::showStoredValues(const db::ChangedSinceReadError& refusal) {
@@ -363,10 +374,7 @@ void TPanMae_Hang_Form::showStoredValues(const db::ChangedSinceReadError& refusa
                          ui_->CurrencyEdit8};
     const char* const amounts[] = {"NMONEY", "NCACHE", "BANGK", "DCPAY"};
     for (size_t i = 0; i < 4; ++i)
-        if (const auto v = stored(amounts[i])) {
-            (receipt ? c : p)[i]->setValue(v->toDouble());
-            if (readAmounts_) (receipt ? readAmounts_->c : readAmounts_->p)[i] = v->toDouble();
-        }
+        if (const auto v = stored(amounts[i])) (receipt ? c : p)[i]->setValue(v->toDouble());
 }
 
 bool TPanMae_Hang_Form::save() {

@@ -96,8 +96,8 @@ class TPanMae_Hang_Form : public QDialog, public customers::newslip::CollectionT
     // What the dialog showed first, as its opener filled it.
     bool shown_ = false;
     collection::Amounts shownAmounts_;
-    // The amounts as last read or saved: the same at the close are no change.
-    std::optional<collection::Amounts> readAmounts_;
+    // The slip's amounts as read (asRead_), on the side the dialog shows them.
+    std::optional<collection::Amounts> amountsAsRead() const;
     QString shownAccount_;
 };
 

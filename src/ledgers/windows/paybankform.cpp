@@ -118,9 +118,25 @@ void TPay_Bank_IN_Form::RzBitBtn5Click() {
         }
         if (mode != kAddMode && mode != kChangeMode) return;
         accountKey = accounts::save(conn, mode == kAddMode ? 0 : accountKey, RzEdit1->text(),
-                                    RzEdit2->text());
+                                    RzEdit2->text(), mode == kAddMode ? nullptr : &shown);
         reopenAccounts(accountKey);
         accept();
+    } catch (const db::ChangedSinceReadError& refusal) {
+        // The stored texts are shown before the next press, which then keeps them.
+        ui::showMessage(refusal.userMessage(), accounts::kSaveTitle);
+        if (const auto name = refusal.storedValue(QStringLiteral("PAY_BANK_NAME")))
+            RzEdit1->setText(shown.name = name->toString());
+        if (const auto number = refusal.storedValue(QStringLiteral("BANK_GITA1")))
+            RzEdit2->setText(shown.number = number->toString());
+    } catch (const db::RowGoneError& gone) {
+        // Nothing left to change here: the list drops it.
+        ui::showMessage(gone.userMessage(), accounts::kChangeTitle);
+        reject();
+        try {
+            reopenAccounts(0);
+        } catch (const std::exception& e) {
+            showError(e);
+        }
     } catch (const std::exception& e) {
         showError(e);
     }
@@ -215,6 +231,7 @@ void TPay_Bank_Form::runDialog(const QString& mode) {
     if (mode != kAddMode) {
         d->RzEdit1->setText(ds_->text(QStringLiteral("PAY_BANK_NAME")));
         d->RzEdit2->setText(ds_->text(QStringLiteral("BANK_GITA1")));
+        d->shown = {d->RzEdit1->text(), d->RzEdit2->text()};
     }
     d->setRankMode(mode == kRankMode);
     d->exec();

@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <functional>
 
+#include "ledgers/accounts.h"
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +31,9 @@ class TPay_Bank_IN_Form : public QDialog {
     explicit TPay_Bank_IN_Form(QWidget* parent = nullptr);
 
     int accountKey = 0;  // the account changed or ranked
+    // The name and number as the dialog showed them: a change writes only
+    // what the clerk changed of them.
+    accounts::AccountAsShown shown;
     QLineEdit *RzEdit1, *RzEdit2;
     QLabel* RzLabel3;  // 주거래은행 순위
     QSpinBox* RzSpinEdit1;

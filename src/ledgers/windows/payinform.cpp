@@ -371,7 +371,21 @@ bool TPay_IN_Form::Save_Button1Click() {
     const QString direction = pay_->text(QStringLiteral("SUIB_JICHUL_GUBUN_S"));
     pay_->setValue(QStringLiteral("JUNPU_GUBUN_S"), direction);
     pay_->setValue(QStringLiteral("JUNPU_GUBUN"), direction == moneybook::kIncome ? 1 : 2);
-    pay_->post();
+    try {
+        pay_->post();
+    } catch (const db::ChangedSinceReadError&) {
+        // The row took the other PC's values: shown before the next press.
+        loadRow();
+        throw;
+    } catch (const db::RowGoneError& gone) {
+        // Nothing left to save: the book drops the row and the entry closes,
+        // so that no later press edits whatever row comes next.
+        pay_->cancel();
+        pay_->forgetCurrentRow();
+        ui::showMessage(gone.userMessage(), QStringLiteral("자료없음"), ui::Icon::Warning);
+        QDialog::reject();
+        return false;
+    }
     return true;
 }
 

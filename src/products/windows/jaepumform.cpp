@@ -371,12 +371,11 @@ bool TJaePum_Form::saveRow() {
                 meter->show();
                 meter->keepPainting();
             }
-            // A run that waited for another PC runs again: the row stays in
-            // edit until its post, which is the run's last write and then
-            // refuses what that PC changed of the window's edits.
+            // The row stays in edit until its post, the run's last write,
+            // which refuses what another PC changed of the window's edits.
             try {
-                db::runInTransactionTellingRerun(conn, [&](db::Transaction& tr, bool again) {
-                    jae_->setTransaction(&tr, again);
+                db::runInTransaction(conn, [&](db::Transaction& tr) {
+                    jae_->setTransaction(&tr);
                     try {
                         rewriteLineCopies(conn, tr, key, name, spec,
                                           ui->RzDBComboBox1->currentText());
