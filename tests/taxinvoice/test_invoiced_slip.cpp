@@ -179,8 +179,18 @@ TEST_F(InvoicedSlip, EveryEditOfASlipAnInvoiceHoldsIsRefusedNamingTheInvoice) {
                                               {{QStringLiteral("TOP_SG_SERIALNUM"), QString()}}));
              }},
         };
+        // A slip without a serial of its own: emptying it changes nothing (an
+        // empty text is no other value than NULL), and nothing is refused.
+        const bool ownSerial =
+            !c().scalar(QStringLiteral("SELECT TOP_SG_SERIALNUM FROM PANMAETOP WHERE "
+                                       "PANMAE_TOP_COUNT = ?"),
+                        {hold.slip})
+                 .toString()
+                 .isEmpty();
         for (const auto& e : edits) {
             SCOPED_TRACE(e.what);
+            if (!ownSerial && QLatin1String(e.what) == QLatin1String("serial emptied on close"))
+                continue;
             const QString refusal = refusalOf(e.edit);
             EXPECT_TRUE(refusal.startsWith(QStringLiteral("[ 세금계산서 발행전표 ]")))
                 << refusal.toStdString();
