@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "core/db/savewait.h"
 #include "core/ui/windowregistry.h"
 #include "ledger_fixture.h"
 #include "ledgers/accounts.h"
@@ -193,8 +194,8 @@ TEST_F(Accounts, WindowAddsRanksAndRefusesTheCashBox) {
 namespace vimbo::test {
 namespace {
 
-// A change in the account dialog after another PC saved the account (no
-// wait): the name both changed is refused naming it and the dialog shows the
+// A change in the account dialog after another PC saved the account, before
+// the press or while the save waits for it: the name both changed is refused naming it and the dialog shows the
 // stored name, the press after keeps it with the clerk's number; a number
 // the other PC changed that the clerk left alone is not put back, an empty
 // number stored over the NULL the dialog read refuses nothing, and an
@@ -205,7 +206,7 @@ TEST_F(Accounts, AChangeWritesOnlyWhatTheClerkChangedEachWhileStillAsShown) {
     auto* form = qobject_cast<ledgers::TPay_Bank_Form*>(w.get());
     ASSERT_TRUE(form);
     db::Dataset& ds = h.ds("Pay_Bank_Query1");
-    enum class Other { Name, Number, EmptyOverNull, Deleted };
+    enum class Other { Name, NameDuringTheWait, Number, EmptyOverNull, Deleted };
     const struct {
         const char* what;
         Other other;
@@ -213,6 +214,8 @@ TEST_F(Accounts, AChangeWritesOnlyWhatTheClerkChangedEachWhileStillAsShown) {
         const char* typedNumber;
     } cases[] = {
         {"the name", Other::Name, "신한", "444-01"},
+        {"the name, committed while the save waits for it", Other::NameDuringTheWait, "신한",
+         "444-01"},
         {"the number", Other::Number, "신한", "333-01"},
         {"an empty number over the NULL read", Other::EmptyOverNull, "국민", "555-01"},
         {"the account deleted", Other::Deleted, "신한", "333-01"},
@@ -236,6 +239,7 @@ TEST_F(Accounts, AChangeWritesOnlyWhatTheClerkChangedEachWhileStillAsShown) {
             const char* sql = nullptr;
             switch (c.other) {
                 case Other::Name:
+                case Other::NameDuringTheWait:
                     sql = "UPDATE PAY_BANK SET PAY_BANK_NAME = '하나' WHERE BANK_COUNT = 3";
                     break;
                 case Other::Number:
@@ -248,10 +252,24 @@ TEST_F(Accounts, AChangeWritesOnlyWhatTheClerkChangedEachWhileStillAsShown) {
                     sql = "DELETE FROM PAY_BANK WHERE BANK_COUNT = 3";
                     break;
             }
-            other->execute(QString::fromUtf8(sql));
+            std::unique_ptr<db::Transaction> held;
+            if (c.other == Other::NameDuringTheWait) {
+                // Held until the save shows that it waits, then committed.
+                held = other->begin();
+                other->execute(QString::fromUtf8(sql), {}, held.get());
+                db::setSaveWaitHandler([&held](db::SaveWait e) {
+                    if (e != db::SaveWait::Begin || !held) return;
+                    held->commit();
+                    held.reset();
+                });
+            } else {
+                other->execute(QString::fromUtf8(sql));
+            }
             messages.messages.clear();
             in->RzBitBtn5->click();
-            if (c.other == Other::Name) {
+            db::setSaveWaitHandler({});
+            EXPECT_FALSE(held) << "the save did not wait for the other PC";
+            if (c.other == Other::Name || c.other == Other::NameDuringTheWait) {
                 const QStringList refusals = messages.messages.filter(QStringLiteral("[저장실패]"));
                 EXPECT_EQ(refusals.size(), 1) << messages.messages.join('\n').toStdString();
                 EXPECT_TRUE(refusals.value(0).contains(QStringLiteral("통장명")))
@@ -280,7 +298,9 @@ TEST_F(Accounts, AChangeWritesOnlyWhatTheClerkChangedEachWhileStillAsShown) {
             continue;
         }
         EXPECT_EQ(bank(3, "PAY_BANK_NAME").toString(),
-                  c.other == Other::Name ? QStringLiteral("하나") : QString::fromUtf8(c.typedName));
+                  c.other == Other::Name || c.other == Other::NameDuringTheWait
+                      ? QStringLiteral("하나")
+                      : QString::fromUtf8(c.typedName));
         EXPECT_EQ(bank(3, "BANK_GITA1").toString(), c.other == Other::Number
                                                         ? QStringLiteral("999-09")
                                                         : QString::fromUtf8(c.typedNumber));

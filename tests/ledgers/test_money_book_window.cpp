@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "core/db/dataset.h"
+#include "core/db/savewait.h"
 #include "core/editrights.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
@@ -834,8 +835,8 @@ TEST_F(MoneyBookWindow, ClearingAStoredNameDeletesTheRowAndThePickerFillsTheEntr
     EXPECT_EQ(count(), 0);
 }
 
-// A change of an entry another PC saved since the book listed it (no wait:
-// saved minutes before the press). The amount both changed is refused naming
+// A change of an entry another PC saved since the book listed it, minutes
+// before the press or while the save waits for it. The amount both changed is refused naming
 // it and the entry shows the stored amount, the press after keeps it; the
 // date the other PC moved, its stamps alone or an empty text over the NULL
 // the entry read are no reason to refuse, and the date is not put back; an
@@ -844,12 +845,13 @@ TEST_F(MoneyBookWindow, AChangeWritesOnlyWhatTheClerkChangedEachWhileStillAsShow
     signIn(true);
     TMain_Pay_Form* w = open();
     ASSERT_NE(w, nullptr);
-    enum class Other { Amount, Date, StampsOnly, EmptyOverNull, Deleted };
+    enum class Other { Amount, AmountDuringTheWait, Date, StampsOnly, EmptyOverNull, Deleted };
     const struct {
         const char* what;
         Other other;
     } cases[] = {
         {"the amount", Other::Amount},
+        {"the amount, committed while the save waits for it", Other::AmountDuringTheWait},
         {"the date", Other::Date},
         {"the stamps only", Other::StampsOnly},
         {"an empty text over the NULL read", Other::EmptyOverNull},
@@ -866,6 +868,7 @@ TEST_F(MoneyBookWindow, AChangeWritesOnlyWhatTheClerkChangedEachWhileStillAsShow
         w->RzBitBtn50Click();
         ASSERT_TRUE(pay().locate(QStringLiteral("PANMAE_TOP_COUNT"), k));
         auto other = db.secondConnection();
+        std::unique_ptr<db::Transaction> held;
         bool refused = false;
         WhenModal change([&](QWidget* m) {
             auto* in = qobject_cast<TPay_IN_Form*>(m);
@@ -873,6 +876,18 @@ TEST_F(MoneyBookWindow, AChangeWritesOnlyWhatTheClerkChangedEachWhileStillAsShow
             in->RzDBEdit4->setValue(2500);
             if (c.other == Other::EmptyOverNull) in->RzDBComboBox1->setEditText(u("이 PC 적요"));
             switch (c.other) {
+                case Other::AmountDuringTheWait:
+                    // Held until the save shows that it waits, then committed.
+                    held = other->begin();
+                    other->execute(QStringLiteral("UPDATE PANMAETOP SET IBGUM_PAY1 = 7000 WHERE "
+                                                  "PANMAE_TOP_COUNT = ?"),
+                                   {k}, held.get());
+                    db::setSaveWaitHandler([&held](db::SaveWait e) {
+                        if (e != db::SaveWait::Begin || !held) return;
+                        held->commit();
+                        held.reset();
+                    });
+                    break;
                 case Other::Amount:
                     other->execute(QStringLiteral("UPDATE PANMAETOP SET IBGUM_PAY1 = 7000 WHERE "
                                                   "PANMAE_TOP_COUNT = ?"),
@@ -909,7 +924,9 @@ TEST_F(MoneyBookWindow, AChangeWritesOnlyWhatTheClerkChangedEachWhileStillAsShow
                 return;
             }
             const QStringList refusals = rec.messages.filter(u("[저장실패]"));
-            if (c.other != Other::Amount) {
+            db::setSaveWaitHandler({});
+            EXPECT_FALSE(held) << "the save did not wait for the other PC";
+            if (c.other != Other::Amount && c.other != Other::AmountDuringTheWait) {
                 EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
                 if (in->isVisible()) in->close();
                 return;
