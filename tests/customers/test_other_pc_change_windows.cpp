@@ -1090,3 +1090,240 @@ TEST_F(OtherPcChangeWindows, TheConflictReloadKeepsTheOtherPcsValueOfAFieldTyped
         }
     }
 }
+
+// Without a wait, the usual case: another PC saved before the clerk pressed
+// save. Each window path × what the other PC did: the same item (by plain SQL
+// without the program's stamps, or as the program saves, stamps and all) is
+// refused naming it, the window shows the stored value and the second press
+// keeps it beside the clerk's other change; another item, the stamps alone,
+// or an empty text stored over a NULL the window read refuse nothing, and an
+// item the clerk left alone is never written back; a row deleted is told as
+// gone, naming it, and nothing comes back.
+TEST_F(OtherPcChangeWindows, AFirstPressComparesEachItemItWritesAndTellsADeletedRow) {
+    struct Path {
+        const char* what;
+        std::function<void(const Drive&)> open;
+        QString table, keyWhere;
+        const char* widget;  // the item both change
+        QString column, base, typed;
+        const char* alsoWidget;  // the clerk's other change
+        QString alsoColumn, alsoBase, alsoTyped;
+        QString untouched, untouchedBase;  // an item the clerk leaves alone
+        const char* nullWidget;            // an item read as NULL
+        QString nullColumn;
+        QString title, naming, goneNaming;
+        Drive press;
+        Drive cancel;
+        QString restore;  // the row as first stored
+    };
+    const QString product = QStringLiteral(
+        "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, SIL_HEUNJAEGO, "
+        "MAEIBDANGA, MAECHULDANGA, SOBIJAGA, JAEGUBUNK1_S, JAE_STOP) VALUES "
+        "(700, '새우깡', '90g', 5, 5, 100, 130, 160, '기본분류', '사용')");
+    const auto customerForm = [this](const Drive& d) {
+        h.chooseCustomer(1);
+        test::WhenModal drive(d);
+        customers::changeCustomer(nullptr);
+        EXPECT_TRUE(drive.fired);
+    };
+    const auto productForm = [this](bool followIntoSlips) {
+        return [this, followIntoSlips](const Drive& d) {
+            settings::setLanCon1(QStringLiteral("P_SURANG_GUBUN"),
+                                 QLatin1String(followIntoSlips ? "2" : "1"));
+            products::ProductQuery q;
+            q.where = QStringLiteral("JAEPUMCOUNT = :K");
+            q.params.insert(QStringLiteral("K"), 700);
+            products::openProductQuery(h.conn(), h.ds("Jae_Q1"), q);
+            test::WhenModal drive(d);
+            products::changeCurrentProduct(nullptr);
+            EXPECT_TRUE(drive.fired);
+        };
+    };
+    const auto click = [](const char* name) {
+        return [name](QWidget* w) { child<QPushButton>(w, name)->click(); };
+    };
+    const std::vector<Path> paths = {
+        {"customer form, saved with F12",
+         customerForm,
+         QStringLiteral("GOGAEK"),
+         QStringLiteral("GOGAEKCOUNT = 1"),
+         "RzDBEdit3",
+         QStringLiteral("TEL1"),
+         QStringLiteral("02-111-1111"),
+         QStringLiteral("02-333-3333"),
+         "RzDBEdit6",
+         QStringLiteral("FAX"),
+         QStringLiteral("02-111-2222"),
+         QStringLiteral("02-444-4444"),
+         QStringLiteral("UPTAE"),
+         QStringLiteral("도소매"),
+         "RzDBEdit5",
+         QStringLiteral("HANDPHON"),
+         QStringLiteral("대표전화"),
+         QStringLiteral("가나상사"),
+         QStringLiteral("거래처 '가나상사'"),
+         [](QWidget* w) { test::key(w, Qt::Key_F12); },
+         click("Cancel_RzBitBtn1"),
+         {}},
+        {"product form, saved and closed",
+         productForm(false),
+         QStringLiteral("JAEPUM"),
+         QStringLiteral("JAEPUMCOUNT = 700"),
+         "RzDBEdit15",
+         QStringLiteral("MAECHULDANGA"),
+         QStringLiteral("130"),
+         QStringLiteral("150"),
+         "RzDBEdit16",
+         QStringLiteral("SOBIJAGA"),
+         QStringLiteral("160"),
+         QStringLiteral("200"),
+         QStringLiteral("GUGAEK"),
+         QStringLiteral("90g"),
+         "RzDBEdit4",
+         QStringLiteral("COLOR"),
+         QStringLiteral("매출단가"),
+         QStringLiteral("새우깡"),
+         QStringLiteral("제품(상품) '새우깡'"),
+         click("RzBitBtn2"),
+         click("RzBitBtn3"),
+         product},
+        {"product form, a rename that follows into the slips",
+         productForm(true),
+         QStringLiteral("JAEPUM"),
+         QStringLiteral("JAEPUMCOUNT = 700"),
+         "RzDBEdit1",
+         QStringLiteral("JAEPUMNAME"),
+         QStringLiteral("새우깡"),
+         QStringLiteral("이 PC 이름"),
+         "RzDBEdit16",
+         QStringLiteral("SOBIJAGA"),
+         QStringLiteral("160"),
+         QStringLiteral("210"),
+         QStringLiteral("GUGAEK"),
+         QStringLiteral("90g"),
+         "RzDBEdit4",
+         QStringLiteral("COLOR"),
+         QStringLiteral("제품/상품명"),
+         QStringLiteral("제품(상품)"),
+         QStringLiteral("제품(상품) '새우깡'"),
+         click("RzBitBtn2"),
+         click("RzBitBtn3"),
+         product},
+    };
+    enum class Other { Same, SameStamped, Another, StampsOnly, EmptyOverNull, Deleted };
+    const struct {
+        const char* what;
+        Other other;
+    } others[] = {
+        {"the same item by plain SQL", Other::Same},
+        {"the same item saved with stamps", Other::SameStamped},
+        {"another item", Other::Another},
+        {"the stamps only", Other::StampsOnly},
+        {"an empty text over the NULL read", Other::EmptyOverNull},
+        {"the row deleted", Other::Deleted},
+    };
+    const QString otherValue = QStringLiteral("777");
+    const QString otherUntouched = QStringLiteral("다른 PC 값");
+    const QString stamps = QStringLiteral(
+        "LOGIN_NAME = '다른사람', DATA_EDIT_GUBUN = '수정', DATA_EDIT_DATE = '2024-06-01', "
+        "DATA_EDIT_TIME = '11:11:11'");
+    for (const Path& p : paths) {
+        for (const auto& o : others) {
+            SCOPED_TRACE(testing::Message() << p.what << ", " << o.what);
+            const auto item = [&](const QString& column) {
+                return plain(stored(
+                    QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(column, p.table, p.keyWhere)));
+            };
+            const auto set = [&](db::Connection& c, const QString& assignments) {
+                c.execute(QStringLiteral("UPDATE %1 SET %2 WHERE %3")
+                              .arg(p.table, assignments, p.keyWhere));
+            };
+            // The row the last path's last case deleted, put back as first stored.
+            if (stored(
+                    QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2").arg(p.table, p.keyWhere)) ==
+                QLatin1String("0"))
+                h.conn().execute(p.restore);
+            set(h.conn(), QStringLiteral("%1 = '%2', %3 = '%4', %5 = '%6', %7 = NULL")
+                              .arg(p.column, p.base, p.alsoColumn, p.alsoBase, p.untouched,
+                                   p.untouchedBase, p.nullColumn));
+            std::unique_ptr<db::Connection> other = h.t.secondConnection();
+            bool driven = false;
+            p.open([&](QWidget* w) {
+                driven = true;
+                QPointer<QWidget> window(w);
+                retype(child<QLineEdit>(w, p.widget), p.typed);
+                retype(child<QLineEdit>(w, p.alsoWidget), p.alsoTyped);
+                if (o.other == Other::EmptyOverNull)
+                    retype(child<QLineEdit>(w, p.nullWidget), QStringLiteral("이 PC 값"));
+                switch (o.other) {
+                    case Other::Same:
+                        set(*other, QStringLiteral("%1 = '%2'").arg(p.column, otherValue));
+                        break;
+                    case Other::SameStamped:
+                        set(*other,
+                            QStringLiteral("%1 = '%2', %3").arg(p.column, otherValue, stamps));
+                        break;
+                    case Other::Another:
+                        set(*other, QStringLiteral("%1 = '%2'").arg(p.untouched, otherUntouched));
+                        break;
+                    case Other::StampsOnly:
+                        set(*other, stamps);
+                        break;
+                    case Other::EmptyOverNull:
+                        set(*other, QStringLiteral("%1 = ''").arg(p.nullColumn));
+                        break;
+                    case Other::Deleted:
+                        other->execute(
+                            QStringLiteral("DELETE FROM %1 WHERE %2").arg(p.table, p.keyWhere));
+                        break;
+                }
+                rec.messages.clear();
+                p.press(w);
+                const QStringList refusals =
+                    rec.messages.filter(QRegularExpression(QStringLiteral("^\\[저장실패\\]")));
+                if (o.other == Other::Deleted) {
+                    const QStringList gone =
+                        rec.messages.filter(QStringLiteral("다른 PC에서 삭제되었습니다"));
+                    EXPECT_EQ(gone.size(), 1) << rec.messages.join('\n').toStdString();
+                    EXPECT_TRUE(gone.value(0).contains(p.goneNaming))
+                        << gone.value(0).toStdString();
+                    EXPECT_TRUE(item(p.column).isEmpty()) << "the deleted row came back";
+                    EXPECT_TRUE(window && window->isVisible());
+                    // Esc out of it: nothing is saved.
+                    rec.answer = false;
+                    if (window) p.cancel(w);
+                    rec.answer = true;
+                    return;
+                }
+                if (o.other != Other::Same && o.other != Other::SameStamped) {
+                    EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
+                    return;
+                }
+                ASSERT_EQ(refusals.size(), 1) << rec.messages.join('\n').toStdString();
+                EXPECT_TRUE(refusals[0].contains(p.title) && refusals[0].contains(p.naming))
+                    << refusals[0].toStdString();
+                EXPECT_EQ(item(p.column), otherValue);
+                EXPECT_EQ(item(p.alsoColumn), p.alsoBase) << "written half";
+                ASSERT_TRUE(window && window->isVisible()) << "the window did not stay";
+                EXPECT_EQ(plain(child<QLineEdit>(w, p.widget)->text()), otherValue)
+                    << "the window hides the other PC's value";
+                // Seen: the same press saves the clerk's other change and keeps the other value.
+                rec.messages.clear();
+                p.press(w);
+                for (const QString& m : rec.messages)
+                    EXPECT_FALSE(m.startsWith(QStringLiteral("[저장실패]"))) << m.toStdString();
+            });
+            EXPECT_TRUE(driven);
+            if (o.other == Other::Deleted) continue;
+            const bool refused = o.other == Other::Same || o.other == Other::SameStamped;
+            EXPECT_EQ(item(p.column), refused ? otherValue : p.typed);
+            EXPECT_EQ(item(p.alsoColumn), p.alsoTyped);
+            // What the clerk left alone is the other PC's, never written back.
+            EXPECT_EQ(item(p.untouched),
+                      o.other == Other::Another ? otherUntouched : p.untouchedBase);
+            if (o.other == Other::EmptyOverNull) {
+                EXPECT_EQ(item(p.nullColumn), QStringLiteral("이 PC 값"));
+            }
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
+#include "core/db/savewait.h"
 #include "core/ui/windowregistry.h"
 #include "ledger_fixture.h"
 #include "ledgers/accounts.h"
@@ -184,6 +185,126 @@ TEST_F(Accounts, WindowAddsRanksAndRefusesTheCashBox) {
     EXPECT_EQ(h.conn().scalar(QStringLiteral("SELECT LIST(BANK_NO) FROM (SELECT BANK_NO FROM "
                                              "PAY_BANK ORDER BY BANK_NO)")).toString(),
               QStringLiteral("1,2,3,4"));
+    form->close();
+}
+
+}  // namespace
+}  // namespace vimbo::test
+
+namespace vimbo::test {
+namespace {
+
+// A change in the account dialog after another PC saved the account, before
+// the press or while the save waits for it: the name both changed is refused naming it and the dialog shows the
+// stored name, the press after keeps it with the clerk's number; a number
+// the other PC changed that the clerk left alone is not put back, an empty
+// number stored over the NULL the dialog read refuses nothing, and an
+// account deleted meanwhile is told as gone and the dialog closes.
+TEST_F(Accounts, AChangeWritesOnlyWhatTheClerkChangedEachWhileStillAsShown) {
+    ledgers::registerLedgerWindows();
+    std::unique_ptr<QWidget> w(openWindow(QStringLiteral("TPay_Bank_Form")));
+    auto* form = qobject_cast<ledgers::TPay_Bank_Form*>(w.get());
+    ASSERT_TRUE(form);
+    db::Dataset& ds = h.ds("Pay_Bank_Query1");
+    enum class Other { Name, NameDuringTheWait, Number, EmptyOverNull, Deleted };
+    const struct {
+        const char* what;
+        Other other;
+        const char* typedName;
+        const char* typedNumber;
+    } cases[] = {
+        {"the name", Other::Name, "신한", "444-01"},
+        {"the name, committed while the save waits for it", Other::NameDuringTheWait, "신한",
+         "444-01"},
+        {"the number", Other::Number, "신한", "333-01"},
+        {"an empty number over the NULL read", Other::EmptyOverNull, "국민", "555-01"},
+        {"the account deleted", Other::Deleted, "신한", "333-01"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        h.conn().execute(QStringLiteral("DELETE FROM PAY_BANK WHERE BANK_COUNT = 3"));
+        addAccount(3, QStringLiteral("국민"),
+                   QLatin1String(c.other == Other::EmptyOverNull ? "" : "333-01"), 3, 3);
+        if (c.other == Other::EmptyOverNull)
+            h.conn().execute(
+                QStringLiteral("UPDATE PAY_BANK SET BANK_GITA1 = NULL WHERE BANK_COUNT = 3"));
+        form->RzBitBtn6->click();  // renumber: the list read again
+        ASSERT_TRUE(ds.locate(QStringLiteral("BANK_COUNT"), 3));
+        auto other = h.t.secondConnection();
+        WhenModal m([&](QWidget* d) {
+            auto* in = qobject_cast<ledgers::TPay_Bank_IN_Form*>(d);
+            ASSERT_TRUE(in);
+            in->RzEdit1->setText(QString::fromUtf8(c.typedName));
+            in->RzEdit2->setText(QString::fromUtf8(c.typedNumber));
+            const char* sql = nullptr;
+            switch (c.other) {
+                case Other::Name:
+                case Other::NameDuringTheWait:
+                    sql = "UPDATE PAY_BANK SET PAY_BANK_NAME = '하나' WHERE BANK_COUNT = 3";
+                    break;
+                case Other::Number:
+                    sql = "UPDATE PAY_BANK SET BANK_GITA1 = '999-09' WHERE BANK_COUNT = 3";
+                    break;
+                case Other::EmptyOverNull:
+                    sql = "UPDATE PAY_BANK SET BANK_GITA1 = '' WHERE BANK_COUNT = 3";
+                    break;
+                case Other::Deleted:
+                    sql = "DELETE FROM PAY_BANK WHERE BANK_COUNT = 3";
+                    break;
+            }
+            std::unique_ptr<db::Transaction> held;
+            if (c.other == Other::NameDuringTheWait) {
+                // Held until the save shows that it waits, then committed.
+                held = other->begin();
+                other->execute(QString::fromUtf8(sql), {}, held.get());
+                db::setSaveWaitHandler([&held](db::SaveWait e) {
+                    if (e != db::SaveWait::Begin || !held) return;
+                    held->commit();
+                    held.reset();
+                });
+            } else {
+                other->execute(QString::fromUtf8(sql));
+            }
+            messages.messages.clear();
+            in->RzBitBtn5->click();
+            db::setSaveWaitHandler({});
+            EXPECT_FALSE(held) << "the save did not wait for the other PC";
+            if (c.other == Other::Name || c.other == Other::NameDuringTheWait) {
+                const QStringList refusals = messages.messages.filter(QStringLiteral("[저장실패]"));
+                EXPECT_EQ(refusals.size(), 1) << messages.messages.join('\n').toStdString();
+                EXPECT_TRUE(refusals.value(0).contains(QStringLiteral("통장명")))
+                    << refusals.value(0).toStdString();
+                EXPECT_TRUE(in->isVisible());
+                EXPECT_EQ(in->RzEdit1->text(), QStringLiteral("하나"));
+                EXPECT_EQ(bank(3, "BANK_GITA1").toString(), QStringLiteral("333-01"))
+                    << "written half";
+                messages.messages.clear();
+                in->RzBitBtn5->click();
+                EXPECT_TRUE(messages.messages.filter(QStringLiteral("[저장실패]")).isEmpty());
+            } else if (c.other == Other::Deleted) {
+                EXPECT_EQ(messages.messages.filter(QStringLiteral("삭제되었습니다")).size(), 1)
+                    << messages.messages.join('\n').toStdString();
+            } else {
+                EXPECT_TRUE(messages.messages.isEmpty())
+                    << messages.messages.join('\n').toStdString();
+            }
+            if (in->isVisible()) in->close();
+        });
+        keyClick(form, Qt::Key_F3);
+        ASSERT_TRUE(m.fired);
+        if (c.other == Other::Deleted) {
+            EXPECT_FALSE(bank(3, "PAY_BANK_NAME").isValid() && !bank(3, "PAY_BANK_NAME").isNull())
+                << "the deleted account came back";
+            continue;
+        }
+        EXPECT_EQ(bank(3, "PAY_BANK_NAME").toString(),
+                  c.other == Other::Name || c.other == Other::NameDuringTheWait
+                      ? QStringLiteral("하나")
+                      : QString::fromUtf8(c.typedName));
+        EXPECT_EQ(bank(3, "BANK_GITA1").toString(), c.other == Other::Number
+                                                        ? QStringLiteral("999-09")
+                                                        : QString::fromUtf8(c.typedNumber));
+    }
     form->close();
 }
 

@@ -21,6 +21,7 @@
 #include <QTimer>
 
 #include "core/db/dataset.h"
+#include "core/db/savewait.h"
 #include "core/editrights.h"
 #include "core/dm1.h"
 #include "core/inifile.h"
@@ -832,4 +833,126 @@ TEST_F(MoneyBookWindow, ClearingAStoredNameDeletesTheRowAndThePickerFillsTheEntr
     EXPECT_TRUE(entry.fired);
     EXPECT_EQ(db.conn().scalar(QStringLiteral("SELECT COUNT(*) FROM PAY_HANGMUK WHERE PAY_HM_COUNT = 4")).toInt(), 0);
     EXPECT_EQ(count(), 0);
+}
+
+// A change of an entry another PC saved since the book listed it, minutes
+// before the press or while the save waits for it. The amount both changed is refused naming
+// it and the entry shows the stored amount, the press after keeps it; the
+// date the other PC moved, its stamps alone or an empty text over the NULL
+// the entry read are no reason to refuse, and the date is not put back; an
+// entry deleted meanwhile is told as gone, the entry closes and nothing comes back.
+TEST_F(MoneyBookWindow, AChangeWritesOnlyWhatTheClerkChangedEachWhileStillAsShown) {
+    signIn(true);
+    TMain_Pay_Form* w = open();
+    ASSERT_NE(w, nullptr);
+    enum class Other { Amount, AmountDuringTheWait, Date, StampsOnly, EmptyOverNull, Deleted };
+    const struct {
+        const char* what;
+        Other other;
+    } cases[] = {
+        {"the amount", Other::Amount},
+        {"the amount, committed while the save waits for it", Other::AmountDuringTheWait},
+        {"the date", Other::Date},
+        {"the stamps only", Other::StampsOnly},
+        {"an empty text over the NULL read", Other::EmptyOverNull},
+        {"the entry deleted", Other::Deleted},
+    };
+    const QDate moved = today.addDays(-3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Row r;
+        r.date = today;
+        r.direction = u("수 입");
+        r.income = 1000;
+        const int k = add(r);
+        w->RzBitBtn50Click();
+        ASSERT_TRUE(pay().locate(QStringLiteral("PANMAE_TOP_COUNT"), k));
+        auto other = db.secondConnection();
+        std::unique_ptr<db::Transaction> held;
+        bool refused = false;
+        WhenModal change([&](QWidget* m) {
+            auto* in = qobject_cast<TPay_IN_Form*>(m);
+            ASSERT_NE(in, nullptr);
+            in->RzDBEdit4->setValue(2500);
+            if (c.other == Other::EmptyOverNull) in->RzDBComboBox1->setEditText(u("이 PC 적요"));
+            switch (c.other) {
+                case Other::AmountDuringTheWait:
+                    // Held until the save shows that it waits, then committed.
+                    held = other->begin();
+                    other->execute(QStringLiteral("UPDATE PANMAETOP SET IBGUM_PAY1 = 7000 WHERE "
+                                                  "PANMAE_TOP_COUNT = ?"),
+                                   {k}, held.get());
+                    db::setSaveWaitHandler([&held](db::SaveWait e) {
+                        if (e != db::SaveWait::Begin || !held) return;
+                        held->commit();
+                        held.reset();
+                    });
+                    break;
+                case Other::Amount:
+                    other->execute(QStringLiteral("UPDATE PANMAETOP SET IBGUM_PAY1 = 7000 WHERE "
+                                                  "PANMAE_TOP_COUNT = ?"),
+                                   {k});
+                    break;
+                case Other::Date:
+                    other->execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEDATE = ? WHERE "
+                                                  "PANMAE_TOP_COUNT = ?"),
+                                   {moved, k});
+                    break;
+                case Other::StampsOnly:
+                    other->execute(QStringLiteral("UPDATE PANMAETOP SET LOGIN_NAME = '다른사람', "
+                                                  "DATA_EDIT_TIME = '11:11:11' WHERE "
+                                                  "PANMAE_TOP_COUNT = ?"),
+                                   {k});
+                    break;
+                case Other::EmptyOverNull:
+                    other->execute(QStringLiteral("UPDATE PANMAETOP SET GITANAME1 = '' WHERE "
+                                                  "PANMAE_TOP_COUNT = ?"),
+                                   {k});
+                    break;
+                case Other::Deleted:
+                    other->execute(
+                        QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {k});
+                    break;
+            }
+            rec.messages.clear();
+            in->RzBitBtn7->click();
+            if (c.other == Other::Deleted) {
+                EXPECT_EQ(rec.messages.filter(u("다른 PC에서 삭제되었습니다")).size(), 1)
+                    << rec.messages.join('\n').toStdString();
+                EXPECT_FALSE(in->isVisible()) << "the entry of a deleted row stayed open";
+                if (in->isVisible()) in->close();
+                return;
+            }
+            const QStringList refusals = rec.messages.filter(u("[저장실패]"));
+            db::setSaveWaitHandler({});
+            EXPECT_FALSE(held) << "the save did not wait for the other PC";
+            if (c.other != Other::Amount && c.other != Other::AmountDuringTheWait) {
+                EXPECT_TRUE(refusals.isEmpty()) << refusals.join('\n').toStdString();
+                if (in->isVisible()) in->close();
+                return;
+            }
+            refused = true;
+            ASSERT_EQ(refusals.size(), 1) << rec.messages.join('\n').toStdString();
+            EXPECT_TRUE(refusals[0].contains(u("입금액"))) << refusals[0].toStdString();
+            EXPECT_DOUBLE_EQ(top(k, "IBGUM_PAY1").toDouble(), 7000);
+            EXPECT_TRUE(in->isVisible()) << "the entry did not stay";
+            EXPECT_DOUBLE_EQ(in->RzDBEdit4->value(), 7000) << "the other PC's amount is hidden";
+            rec.messages.clear();
+            in->RzBitBtn7->click();
+            EXPECT_TRUE(rec.messages.filter(u("[저장실패]")).isEmpty());
+            if (in->isVisible()) in->close();
+        });
+        w->RzBitBtn52Click();
+        ASSERT_TRUE(change.fired);
+        if (c.other == Other::Deleted) {
+            EXPECT_EQ(count(QStringLiteral("PANMAE_TOP_COUNT = %1").arg(k)), 0);
+            continue;
+        }
+        EXPECT_DOUBLE_EQ(top(k, "IBGUM_PAY1").toDouble(), refused ? 7000 : 2500);
+        // The date the clerk left alone stays as the other PC moved it.
+        EXPECT_EQ(top(k, "PANMAEDATE").toDate(), c.other == Other::Date ? moved : today);
+        if (c.other == Other::EmptyOverNull) {
+            EXPECT_EQ(top(k, "GITANAME1").toString(), u("이 PC 적요"));
+        }
+    }
 }

@@ -7,6 +7,7 @@
 #include <functional>
 #include <thread>
 
+#include "core/db/sinceread.h"
 #include "core/dm1.h"
 #include "core/error.h"
 #include "core/session.h"
@@ -86,6 +87,7 @@ TEST_F(ProductSave, ALateFormSaveKeepsTheOtherPcsPosting) {
         std::function<void(db::Dataset&)> edit;
         std::function<void(db::Connection&)> otherPc;
         std::vector<std::pair<const char*, QVariant>> expected;
+        bool refused = false;
     };
     const Case cases[] = {
         {"a changed purchase price over a sale of 3",
@@ -116,15 +118,14 @@ TEST_F(ProductSave, ALateFormSaveKeepsTheOtherPcsPosting) {
           {"JAEGOJASAN", 3000.0},
           {"BUJOKJAEGO", 0.0},
           {"JAE_IBGO_DATE", QDateTime(QDate(2024, 5, 20), QTime(0, 0))}}},
+        // The stock the clerk typed is the item the sale moved: refused, the
+        // sale's stock shown and kept by the press after.
         {"a typed stock of 20 over a sale of 3",
          "1",
          [](db::Dataset& d) { d.setValue(QStringLiteral("HEUNJAEGO"), 20); },
          [](db::Connection& c) { ASSERT_TRUE(stock::postSaleLine(c, line(3, 200))); },
-         {{"HEUNJAEGO", 20.0},
-          {"SIL_HEUNJAEGO", 20.0},
-          {"JAEGOJASAN", 2000.0},
-          {"BUJOKJAEGO", 0.0},
-          {"BOXJAEGO", 10.0}}},
+         {{"HEUNJAEGO", 7.0}, {"SIL_HEUNJAEGO", 7.0}, {"JAEGOJASAN", 700.0}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -136,6 +137,11 @@ TEST_F(ProductSave, ALateFormSaveKeepsTheOtherPcsPosting) {
         c.edit(jae());
         auto other = t.secondConnection();
         c.otherPc(*other);
+        if (c.refused) {
+            EXPECT_THROW(jae().post(), db::ChangedSinceReadError);
+            ASSERT_TRUE(jae().editing());
+            EXPECT_EQ(jae().value(QStringLiteral("HEUNJAEGO")).toDouble(), 7.0);
+        }
         jae().post();
         for (const auto& [column, value] : c.expected) {
             EXPECT_EQ(stored(column), value) << column;
