@@ -177,9 +177,9 @@ void TGeun_IN_Hang_Form::FormCloseQuery() {
         }
         if (const auto v = stored("IBGUM_PAY1")) sales::setNumber(n_Hap, v->toDouble());
         keepOpen_ = true;
-        ui::showMessage(refusal.userMessage(), ui::Icon::Error);
+        ui::showError(refusal, ui::Icon::Error);
     } catch (const std::exception&) {
-        ui::showMessage(ui::errorMessage(std::current_exception()), ui::Icon::Error);
+        ui::showCurrentError();
     }
 }
 

@@ -168,7 +168,7 @@ TConfig_Form::TConfig_Form(QWidget* parent) : QDialog(parent), ui(new Ui::TConfi
             try {
                 (this->*handler)();
             } catch (const std::exception& e) {
-                say(ui::userText(e), windowTitle(), ui::Icon::Error);
+                ui::showError(e, windowTitle(), ui::Icon::Error);
             }
         };
     };
@@ -227,7 +227,7 @@ void TConfig_Form::bindCompanyFields() {
                 if (value != text) edit->setText(value);
                 ds->setValue(column, value);
             } catch (const std::exception& e) {
-                say(ui::userText(e), windowTitle(), ui::Icon::Error);
+                ui::showError(e, windowTitle(), ui::Icon::Error);
             }
         });
     }
@@ -238,7 +238,7 @@ void TConfig_Form::bindCompanyFields() {
             if (!ds->editing()) ds->edit();
             ds->setValue(QStringLiteral("JJ_YESNO"), on ? QStringLiteral("1") : QStringLiteral("0"));
         } catch (const std::exception& e) {
-            say(ui::userText(e), windowTitle(), ui::Icon::Error);
+            ui::showError(e, windowTitle(), ui::Icon::Error);
         }
     });
 }
@@ -377,7 +377,7 @@ bool TConfig_Form::FormCloseQuery() {
     } catch (const std::exception& e) {
         for (const char* n : {"CONFIG1_Query1", "CON_2_Q"})
             if (db::Dataset* ds = DM1->dataset(QString::fromLatin1(n)); ds && ds->editing()) ds->cancel();
-        say(ui::userText(e), windowTitle(), ui::Icon::Error);
+        ui::showError(e, windowTitle(), ui::Icon::Error);
         return false;
     }
 }
@@ -543,7 +543,7 @@ bool TConfig_Form::eventFilter(QObject* watched, QEvent* event) {
             try {
                 ePost_NameButtonClick();
             } catch (const std::exception& e) {
-                say(ui::userText(e), windowTitle(), ui::Icon::Error);
+                ui::showError(e, windowTitle(), ui::Icon::Error);
             }
             return true;
         }
@@ -859,7 +859,7 @@ void TPass_ADM_Fm::RzBitBtn4Click() {
             return;
         }
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), windowTitle(), ui::Icon::Error);
+        ui::showError(e, windowTitle(), ui::Icon::Error);
         return;
     }
     if (TConfig_Form* settingsWindow = TConfig_Form::current()) settingsWindow->unlockClosingDate();
