@@ -91,9 +91,10 @@ int shownRows(QWidget& root) {
 // Answers the program's boxes as a clerk would: the sign-in's refusal is
 // noted and closed; the lost-connection box first has every window on the
 // screen paint itself whole (grids, headers, the box) and is then closed.
-// Any other box shown once the server is gone (a handler's word on the error
-// told already, a box under the lost-connection box) is counted and stays
-// until the program's end closes it.
+// Every box shown once the server is gone is counted as it shows: the
+// lost-connection box once, and any other (a handler's word on the error told
+// already, with its text or its own, a box under the lost-connection box)
+// stays until the program's end closes it.
 class Boxes : public QObject {
   public:
     Boxes() {
@@ -125,17 +126,17 @@ class Boxes : public QObject {
         timer_.start();
     }
     int lostBoxes = 0;
-    int otherBoxes = 0;
+    int lostShown = 0;   // boxes of the lost connection's text
+    int otherBoxes = 0;  // every box shown after the first of those, and any other
     bool serverGone = false;
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         auto* box = qobject_cast<ui::MessageBox*>(watched);
-        if (box && event->type() == QEvent::Show && serverGone &&
-            !box->text().startsWith(kLostTitle)) {
-            ++otherBoxes;
-            say(QStringLiteral("OTHERBOX %1|%2").arg(box->windowTitle(), box->text()));
-        }
+        if (!box || event->type() != QEvent::Show || !serverGone) return false;
+        if (box->text().startsWith(kLostTitle) && ++lostShown == 1) return false;
+        ++otherBoxes;
+        say(QStringLiteral("OTHERBOX %1|%2").arg(box->windowTitle(), box->text()));
         return false;
     }
 

@@ -148,7 +148,9 @@ TEST(SchemaUpgrade, OldDatabaseEndsEqualToAFreshOneAndASecondSignInChangesNothin
                     QStringLiteral("wait 잠시만 기다려주세요."),        // our own step
                     QStringLiteral("bar 0/12 잠시만 기다려주세요.")} +  // its month sums
         meters(1, 12) +
-        QStringList{"wait closed"};
+        QStringList{"wait closed",
+                    // the index statistics, which this database never had, once the step is done
+                    QStringLiteral("wait 잠시만 기다려주세요."), "wait closed"};
     EXPECT_EQ(windows, expectedWindows);
     EXPECT_EQ(cleanUp.calls, 1);
     const QStringList expectedSteps = {
@@ -715,6 +717,7 @@ TEST(SchemaUpgrade, APcOfTheReleaseBeforeNeverGetsIntoAnUpdate) {
             << report.stepsRun.join(',').toStdString();
         EXPECT_EQ(ownMark(), up::detail::kOwnStepVersion);
         EXPECT_EQ(underWay(), 0);
+        older->closeWriteChannel();  // one let through works until its input ends
         if (!older->waitForFinished(120000)) older->kill();
         older->waitForFinished(30000);
         EXPECT_EQ(older->exitCode(), 0) << (seen + older->readAll()).toStdString();
