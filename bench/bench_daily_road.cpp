@@ -25,6 +25,7 @@
 #include "core/money/balance.h"
 #include "core/money/saletotals.h"
 #include "core/schema/monthsums.h"
+#include "core/schema/statistics.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/slipdelete.h"
 #include "core/slips/slipplans.h"
@@ -351,19 +352,25 @@ void setBackBeforeTheKeptBalances(db::Connection& c) {
 
 // The first sign-in after the update that brings the kept balances: the own
 // schema step on the two years and on their three times, what every other PC
-// waits for at the update box (seconds, page writes). Afterwards every
-// customer is walked again (untimed) for the benchmarks after it.
+// waits for at the update box (seconds, page writes), and how many of its runs
+// recomputed the index statistics (only when due, as at any sign-in).
+// Afterwards every customer is walked again (untimed) for the benchmarks after it.
 void BM_OwnStepOfTheUpdate(benchmark::State& state) {
     World& w = world(state.range(0) == 1);
     db::Connection& c = w.db.conn();
     closeCustomerLists(w);
     upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+    const QString statisticsAt =
+        QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?");
+    const QString statisticsMark = schema::statisticsMark(QStringLiteral("PANMAE"));
     std::vector<double> seconds;
     qint64 writes = 0;
+    int statistics = 0;
     for (auto _ : state) {
         state.PauseTiming();
         setBackBeforeTheKeptBalances(c);
         const qint64 w0 = bench::databasePageWrites(c);
+        const QVariant at = c.scalar(statisticsAt, {statisticsMark});
         state.ResumeTiming();
         QElapsedTimer t;
         t.start();
@@ -371,6 +378,7 @@ void BM_OwnStepOfTheUpdate(benchmark::State& state) {
         seconds.push_back(double(t.nsecsElapsed()) / 1e9);
         state.PauseTiming();
         writes += bench::databasePageWrites(c) - w0;
+        if (c.scalar(statisticsAt, {statisticsMark}) != at) ++statistics;
         if (r != upgrade::UpgradeResult::Continue) state.SkipWithError("the sign-in stopped");
         money::recomputeAllCustomerBalances(c, money::allCustomerKeys(c));
         bench::sweepOldVersions(c);
@@ -379,6 +387,7 @@ void BM_OwnStepOfTheUpdate(benchmark::State& state) {
     upgrade::setUnfinishedSlipCleanup({});
     state.counters["seconds"] = bench::median(seconds);
     state.counters["page_writes"] = double(writes) / double(state.iterations());
+    state.counters["statistics_computed"] = statistics;
     state.counters["slips"] = c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP")).toDouble();
 }
 // history 0, then 1; alone (--benchmark_filter=BM_OwnStep), as the daily

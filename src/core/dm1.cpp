@@ -327,6 +327,9 @@ void TDM1::rereadBusinessDatasets() {
 
 void TDM1::handleLostConnection(db::Connection& conn) {
     saeBu_ThreadedTimer1->stop();
+    // From here the program is ending: whichever handler catches the error
+    // on its way out shows nothing of it, and no box goes under the one below.
+    ui::noteConnectionLost();
     // Called from inside the failing call, whose caller still holds its rows
     // and handles: every dataset of that connection (the windows' own too)
     // drops its rows, and the program ends, only after it has unwound. The
@@ -369,9 +372,9 @@ void TDM1::Open_Select(db::Dataset* dataset, const QString& table, const QString
         dataset->close();
         // The cause goes with the message: a full disk, a lost server and a
         // refused character want different remedies.
-        ui::showMessage(QStringLiteral("[서버장애] 자료 접근에 문제가 있습니다...\r\r") +
-                            ui::errorMessage(std::current_exception()),
-                        ui::Icon::Error);
+        ui::showCurrentErrorAs(QStringLiteral("[서버장애] 자료 접근에 문제가 있습니다...\r\r") +
+                                   ui::errorMessage(std::current_exception()),
+                               ui::Icon::Error);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "core/messages.h"
 
 #include <QtGlobal>
+#include <atomic>
 #include <cstdio>
 
 #include "core/error.h"
@@ -22,7 +23,37 @@ CaptionedMessageShow& captionedHandler() {
     static CaptionedMessageShow h;
     return h;
 }
+
+// 0: connected; 1: a lost connection found; 2: its box shown.
+std::atomic<int> lostState{0};
+
+// Once the connection is lost, a message goes to the log only.
+bool heldBack(const QString& text) {
+    if (lostState.load() == 0) return false;
+    qWarning("not shown after the lost connection: %s", qUtf8Printable(displayText(text)));
+    return true;
+}
 }  // namespace
+
+void noteConnectionLost() {
+    int connected = 0;
+    lostState.compare_exchange_strong(connected, 1);
+}
+
+bool connectionLostNoted() { return lostState.load() != 0; }
+
+void forgetConnectionLost() { lostState.store(0); }
+
+void tellConnectionLost(const QString& text) {
+    noteConnectionLost();
+    int found = 1;
+    if (!lostState.compare_exchange_strong(found, 2)) return;  // shown already
+    if (handler().show) {
+        handler().show(text, Icon::Error);
+        return;
+    }
+    std::fprintf(stderr, "%s\n", displayText(text).toUtf8().constData());
+}
 
 void setMessageHandler(MessageHandler h) { handler() = std::move(h); }
 
@@ -31,6 +62,7 @@ void setQuestionHandler(TitledQuestion ask) { questionHandler() = std::move(ask)
 void setCaptionedMessageHandler(CaptionedMessageShow show) { captionedHandler() = std::move(show); }
 
 void showMessage(const QString& text, const QString& caption, Icon icon) {
+    if (heldBack(text)) return;
     if (captionedHandler()) {
         captionedHandler()(text, caption, icon);
         return;
@@ -46,6 +78,7 @@ QString displayText(const QString& text) {
 }
 
 void showMessage(const QString& text, Icon icon) {
+    if (heldBack(text)) return;
     if (handler().show) {
         handler().show(text, icon);
         return;
@@ -54,6 +87,7 @@ void showMessage(const QString& text, Icon icon) {
 }
 
 bool askYesNo(const QString& text, const QString& title, Icon icon) {
+    if (heldBack(text)) return false;
     if (questionHandler()) return questionHandler()(text, title, icon);
     if (handler().askYesNo) return handler().askYesNo(text);
     std::fprintf(stderr, "%s (no)\n", displayText(text).toUtf8().constData());
@@ -94,16 +128,60 @@ bool toldElsewhere(const std::exception_ptr& error) {
     return false;
 }
 
+bool toldAlready(const std::exception& e) {
+    if (connectionLostNoted()) return true;
+    const auto* own = dynamic_cast<const Error*>(&e);
+    return own && own->toldElsewhere();
+}
+
+bool toldAlready(const std::exception_ptr& error) {
+    return connectionLostNoted() || toldElsewhere(error);
+}
+
+namespace {
+// The one place a caught error's text is shown or held back.
+void showUnlessTold(bool told, const QString& text, const QString* caption, Icon icon) {
+    if (told) {
+        qWarning("told already: %s", qUtf8Printable(displayText(text)));
+        return;
+    }
+    try {
+        if (caption)
+            showMessage(text, *caption, icon);
+        else
+            showMessage(text, icon);
+    } catch (...) {
+        // A message that cannot be shown must not end the program either.
+    }
+}
+}  // namespace
+
 void showCurrentError() {
     const std::exception_ptr error = std::current_exception();
     const QString text = errorMessage(error);
     qWarning("%s", qUtf8Printable(displayText(text)));
-    if (toldElsewhere(error)) return;
-    try {
-        showMessage(text, Icon::Error);
-    } catch (...) {
-        // A message that cannot be shown must not end the program either.
-    }
+    showUnlessTold(toldAlready(error), text, nullptr, Icon::Error);
+}
+
+void showCurrentError(const QString& caption, Icon icon) {
+    const std::exception_ptr error = std::current_exception();
+    showUnlessTold(toldAlready(error), errorMessage(error), &caption, icon);
+}
+
+void showCurrentErrorAs(const QString& text, Icon icon) {
+    showUnlessTold(toldAlready(std::current_exception()), text, nullptr, icon);
+}
+
+void showCurrentErrorAs(const QString& text, const QString& caption, Icon icon) {
+    showUnlessTold(toldAlready(std::current_exception()), text, &caption, icon);
+}
+
+void showError(const std::exception& e, Icon icon) {
+    showUnlessTold(toldAlready(e), userText(e), nullptr, icon);
+}
+
+void showError(const std::exception& e, const QString& caption, Icon icon) {
+    showUnlessTold(toldAlready(e), userText(e), &caption, icon);
 }
 
 void showStartFailure(const QString& sentence, const QString& target) {

@@ -45,10 +45,35 @@ QString errorMessage(const std::exception_ptr& error);
 // The text of one caught error: the program's own errors their Korean message,
 // anything else its own text.
 QString userText(const std::exception& e);
-// Shows the error currently being handled (inside a catch block); one the
-// program tells otherwise (Error::toldElsewhere) goes to the log only.
+// Shows the error currently being handled (inside a catch block); one told
+// already (toldAlready) goes to the log only.
 void showCurrentError();
 bool toldElsewhere(const std::exception_ptr& error);
+// Every handler that shows a caught error's own text (userText) shows it
+// here, with the icon and caption it chose: one told already goes to the log only.
+void showError(const std::exception& e, Icon icon = Icon::Error);
+void showError(const std::exception& e, const QString& caption, Icon icon);
+// Inside a catch block: the error being handled with its Korean text
+// (errorMessage) under a caption, or a text composed around it, unless it was
+// told already.
+void showCurrentError(const QString& caption, Icon icon);
+void showCurrentErrorAs(const QString& text, Icon icon);
+void showCurrentErrorAs(const QString& text, const QString& caption, Icon icon);
+// An error the program tells in a way of its own (the lost connection,
+// Error::toldElsewhere), or any error once a lost connection was found.
+bool toldAlready(const std::exception& e);
+bool toldAlready(const std::exception_ptr& error);
+
+// The lost connection is told once. From the moment it is found
+// (noteConnectionLost, before anything unwinds) the program is ending: its
+// box (tellConnectionLost) shows once, and no other message or question shows,
+// under it or after it. Those go to the log; a question answers no, which
+// leaves what is stored as it is.
+void noteConnectionLost();
+bool connectionLostNoted();
+void tellConnectionLost(const QString& text);
+// For tests that lose a connection more than once in one process.
+void forgetConnectionLost();
 
 // An outside program or web page that could not be started: "[ 실행 실패 ]",
 // what could not run (a whole sentence) and the file or address tried.

@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QTimer>
+#include <functional>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "core/db/codec.h"
-#include "core/dm1.h"
+#include "core/db/dberror.h"
 #include "core/db/keys.h"
+#include "core/dm1.h"
 #include "core/mainform/mainform.h"
 #include "core/messages.h"
 #include "core/settings.h"
@@ -73,6 +77,76 @@ TEST(ErrorEdges, AnExceptionEscapingAnEventHandlerIsShownAndTheProgramGoesOn) {
     ASSERT_EQ(rec.messages.size(), 2);
     EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("escaped")));
     EXPECT_TRUE(rec.messages[1].contains(QStringLiteral("[거래처명]")));
+}
+
+// An error told already (the lost connection, told by its own box) is shown by
+// no handler that catches it, whichever way the handler shows an error; once
+// the lost connection is found no other message or question shows, and its
+// box shows once.
+TEST(ErrorEdges, AnErrorToldAlreadyIsShownByNoHandlerAndTheLostConnectionBoxShowsOnce) {
+    const QString lostText =
+        QStringLiteral("[ 서버 연결 끊김 ] 자료(Data)서버와의 연결이 끊어졌습니다.");
+    db::LostConnectionError told(-901, 0, lostText);
+    told.setToldElsewhere();
+    const std::runtime_error other("disk on fire");
+    // Each way a window's handler shows the error it caught.
+    using Caught = std::function<void(const std::exception&)>;
+    const std::vector<std::pair<const char*, Caught>> handlers = {
+        {"own text", [](const std::exception& e) { ui::showError(e); }},
+        {"own text under a caption",
+         [](const std::exception& e) {
+             ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
+         }},
+        {"the edge's text", [](const std::exception&) { ui::showCurrentError(); }},
+        {"the edge's text under a caption",
+         [](const std::exception&) {
+             ui::showCurrentError(QStringLiteral("자료에러"), ui::Icon::Error);
+         }},
+        {"a sentence around it",
+         [](const std::exception& e) {
+             ui::showCurrentErrorAs(QStringLiteral("[ 삭제 실패 ] %1").arg(ui::userText(e)),
+                                    QStringLiteral("삭제"), ui::Icon::Error);
+         }},
+    };
+    const auto caughtBy = [](const Caught& handler, const std::exception_ptr& error) {
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::exception& e) {
+            handler(e);
+        }
+    };
+    for (const auto& [name, handler] : handlers) {
+        SCOPED_TRACE(name);
+        test::MessageRecorder rec;
+        ui::setCaptionedMessageHandler(
+            [&rec](const QString& t, const QString&, ui::Icon) { rec.messages << t; });
+        caughtBy(handler, std::make_exception_ptr(told));
+        EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
+        caughtBy(handler, std::make_exception_ptr(other));
+        ASSERT_EQ(rec.messages.size(), 1);
+        EXPECT_TRUE(rec.messages[0].contains(QStringLiteral("disk on fire")));
+    }
+    {
+        SCOPED_TRACE("the edge of an action");
+        test::MessageRecorder rec;
+        EXPECT_FALSE(ui::runGuarded([&] { throw told; }));
+        EXPECT_TRUE(rec.messages.isEmpty());
+    }
+
+    // Found lost: the box once, nothing under it or after it.
+    test::MessageRecorder rec;
+    ui::noteConnectionLost();
+    ui::showError(other);
+    ui::showMessage(QStringLiteral("[저장확인] 본 내용을 저장하시겠습니까?"), ui::Icon::Warning);
+    EXPECT_FALSE(ui::askYesNo(QStringLiteral("종료하시겠습니까?")));  // answered no, unasked
+    EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('|').toStdString();
+    ui::tellConnectionLost(lostText);
+    ui::tellConnectionLost(lostText);
+    ui::showMessage(QStringLiteral("[ 처리 오류 ]"), ui::Icon::Error);
+    EXPECT_EQ(rec.messages, QStringList{lostText});
+    ui::forgetConnectionLost();
+    ui::showError(other);
+    EXPECT_EQ(rec.messages.size(), 2);
 }
 
 // The hidden routines of the main window run under the same edge: an overflow

@@ -4,6 +4,7 @@
 
 #include "core/schema/statistics.h"
 #include "core/upgrade/schemaupgrade.h"
+#include "core/upgrade/steps.h"
 #include "support/testdb.h"
 
 using namespace vimbo;
@@ -114,6 +115,54 @@ TEST(IndexStatistics, TheSignInComputesThemWhenStale) {
     ASSERT_EQ(upgrade::runSignInUpgrade(c, progress), upgrade::UpgradeResult::Continue);
     EXPECT_EQ(waits, 0);
     EXPECT_NEAR(selectivity(c, "PK_PANMAETOP"), 1.0 / 2000, 1e-6);
+}
+
+// The update's first sign-in (its own step run again) follows the same rule:
+// figures that are not stale stay as they are, and stale or missing ones are
+// computed once the step is done.
+TEST(IndexStatistics, TheUpdatesFirstSignInComputesThemOnlyWhenDue) {
+    const struct {
+        const char* name;
+        int slips;
+        bool forgotten;  // no figures recorded, as an old database has
+        bool computed;
+    } cases[] = {
+        {"not grown", 400, false, false},
+        {"grown by more than a quarter", 2000, false, true},
+        {"never computed", 400, true, true},
+    };
+    upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+    const QString mark = schema::statisticsMark(QStringLiteral("PANMAETOP"));
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        test::TestDb t;
+        db::Connection& c = t.conn();
+        ASSERT_EQ(upgrade::runSignInUpgrade(c), upgrade::UpgradeResult::Continue);
+        addSlips(c, 100, k.slips);
+        if (k.forgotten)
+            for (const QString& table : schema::watchedTables())
+                c.execute(QStringLiteral("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"),
+                          {schema::statisticsMark(table)});
+        c.execute(QStringLiteral("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = "
+                                 "'UPGRADE_OWN_STEP'"),
+                  {upgrade::detail::kOwnStepVersion - 1});
+        const auto recorded = [&] {
+            return c.scalar(QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE "
+                                           "TABLE_NAME = ?"),
+                            {mark});
+        };
+        const QVariant before = recorded();
+        upgrade::SignInUpgradeReport report;
+        ASSERT_EQ(upgrade::runSignInUpgrade(c, {}, &report), upgrade::UpgradeResult::Continue);
+        EXPECT_TRUE(report.stepsRun.contains(QStringLiteral("own step")));
+        EXPECT_EQ(selectivity(c, "IDX_PANMAETOP_GOGAEK") > 0.0, k.computed);
+        if (k.computed)
+            EXPECT_EQ(recorded().toInt(), 100 + k.slips - 1);
+        else
+            EXPECT_EQ(recorded(), before);
+        EXPECT_FALSE(schema::indexStatisticsStale(c));
+    }
+    upgrade::setUnfinishedSlipCleanup({});
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -90,11 +91,14 @@ int shownRows(QWidget& root) {
 // Answers the program's boxes as a clerk would: the sign-in's refusal is
 // noted and closed; the lost-connection box first has every window on the
 // screen paint itself whole (grids, headers, the box) and is then closed.
-// Any other box (a window's own word on the failed read) stays until the
-// program's end closes it.
-class Boxes {
+// Every box shown once the server is gone is counted as it shows: the
+// lost-connection box once, and any other (a handler's word on the error told
+// already, with its text or its own, a box under the lost-connection box)
+// stays until the program's end closes it.
+class Boxes : public QObject {
   public:
     Boxes() {
+        qApp->installEventFilter(this);
         timer_.setInterval(10);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             auto* box = qobject_cast<ui::MessageBox*>(QApplication::activeModalWidget());
@@ -122,6 +126,19 @@ class Boxes {
         timer_.start();
     }
     int lostBoxes = 0;
+    int lostShown = 0;   // boxes of the lost connection's text
+    int otherBoxes = 0;  // every box shown after the first of those, and any other
+    bool serverGone = false;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* box = qobject_cast<ui::MessageBox*>(watched);
+        if (!box || event->type() != QEvent::Show || !serverGone) return false;
+        if (box->text().startsWith(kLostTitle) && ++lostShown == 1) return false;
+        ++otherBoxes;
+        say(QStringLiteral("OTHERBOX %1|%2").arg(box->windowTitle(), box->text()));
+        return false;
+    }
 
   private:
     QPointer<ui::MessageBox> last_;
@@ -133,7 +150,9 @@ class Boxes {
 // The program as main() starts it, in network mode, signing in through its
 // login window; CASE names the window left open over the customer window and
 // how the loss is met: "editor-idle" (the sale editor, met by the main
-// window's timer) or "list-click" (the slip list, met by its 확인).
+// window's timer), "list-click" (the slip list, met by its 확인) or
+// "collection-f12" (the collection dialog, met by its F12 save and close,
+// whose handler catches the error after it was told).
 TEST(LostServerChild, RunsTheProgram) {
     const QString folder = qEnvironmentVariable("VIMBO_LOST_FOLDER");
     if (folder.isEmpty()) GTEST_SKIP() << "started only by LostServer tests";
@@ -186,11 +205,16 @@ TEST(LostServerChild, RunsTheProgram) {
             open.stop();
             say(QStringLiteral("DOCKED rows=%1").arg(shownRows(main)));
             const bool editor = runCase == QStringLiteral("editor-idle");
-            over = std::make_unique<test::WhenModal>([&, editor](QWidget* w) {
+            const bool collection = runCase == QStringLiteral("collection-f12");
+            over = std::make_unique<test::WhenModal>([&, editor, collection](QWidget* w) {
                 say(QStringLiteral("OPEN %1 rows=%2").arg(w->objectName()).arg(shownRows(*w)));
                 say(QStringLiteral("READY"));
                 if (heard() != QStringLiteral("go")) return;
-                if (editor) {
+                boxes.serverGone = true;
+                if (collection) {
+                    QKeyEvent f12(QEvent::KeyPress, Qt::Key_F12, Qt::NoModifier);
+                    QApplication::sendEvent(w, &f12);
+                } else if (editor) {
                     // The main window's idle tick of the working date, due now.
                     main.S_Timer->setInterval(1);
                     main.bt_TimeClick();
@@ -199,8 +223,10 @@ TEST(LostServerChild, RunsTheProgram) {
                 }
             });
             QWidget* docked = ui::movedPanel(main.subScreen());
-            docked->findChild<QPushButton*>(editor ? QStringLiteral("RzBitBtn38")
-                                                   : QStringLiteral("btTopList"))
+            docked
+                ->findChild<QPushButton*>(editor       ? QStringLiteral("RzBitBtn38")
+                                          : collection ? QStringLiteral("RzBitBtn10")
+                                                       : QStringLiteral("btTopList"))
                 ->click();
         });
         open.start();
@@ -211,6 +237,7 @@ TEST(LostServerChild, RunsTheProgram) {
     say(QStringLiteral("ENDED %1").arg(rc));
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(boxes.lostBoxes, 1);
+    EXPECT_EQ(boxes.otherBoxes, 0);
 }
 
 namespace {
@@ -300,7 +327,8 @@ TEST(LostServer, ANetworkModeProgramShowsTheBoxOverItsGridsAndEndsWithStatusZero
         const char* window;    // what stands open over the customer window
     };
     const Case cases[] = {{"editor-idle", true, false, "PanMae_IN_Form"},
-                          {"list-click", false, true, "PanMae_TopList_Form"}};
+                          {"list-click", false, true, "PanMae_TopList_Form"},
+                          {"collection-f12", false, true, "PanMae_Hang_Form"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.serverFirstDown) server.stop();
@@ -346,6 +374,8 @@ TEST(LostServer, ANetworkModeProgramShowsTheBoxOverItsGridsAndEndsWithStatusZero
         EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << seen.toStdString();
         EXPECT_EQ(program.exitCode(), 0) << seen.toStdString();
         EXPECT_TRUE(seen.contains("ENDED 0")) << seen.toStdString();
+        // Told once: no handler showed the error again, no box went under it.
+        EXPECT_FALSE(seen.contains("OTHERBOX")) << seen.toStdString();
         ASSERT_TRUE(server.restart()) << server.error().toStdString();
         if (::testing::Test::HasFailure()) std::cerr << seen.toStdString();
     }

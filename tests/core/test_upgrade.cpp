@@ -3,10 +3,14 @@
 // sign-in, two PCs at once run each step once.
 #include <gtest/gtest.h>
 
+#include <QProcess>
 #include <QTemporaryDir>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
+#include <iostream>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "core/messages.h"
@@ -16,6 +20,7 @@
 #include "core/upgrade/steps.h"
 #include "core/upgrade/upgraderunner.h"
 #include "support/balancerecount.h"
+#include "support/childpc.h"
 #include "support/testdb.h"
 #include "test_upgrade_olddb.h"
 
@@ -143,7 +148,9 @@ TEST(SchemaUpgrade, OldDatabaseEndsEqualToAFreshOneAndASecondSignInChangesNothin
                     QStringLiteral("wait 잠시만 기다려주세요."),        // our own step
                     QStringLiteral("bar 0/12 잠시만 기다려주세요.")} +  // its month sums
         meters(1, 12) +
-        QStringList{"wait closed"};
+        QStringList{"wait closed",
+                    // the index statistics, which this database never had, once the step is done
+                    QStringLiteral("wait 잠시만 기다려주세요."), "wait closed"};
     EXPECT_EQ(windows, expectedWindows);
     EXPECT_EQ(cleanUp.calls, 1);
     const QStringList expectedSteps = {
@@ -600,4 +607,121 @@ TEST(SchemaUpgrade, OwnStepOfVersionSeventeenMendsWhatADueSlipLeftUncounted) {
     money::settleCustomerBalance(c, 11);
     test::expectRecount(c, 11, false);
     EXPECT_EQ(number("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 11"), 10000);
+}
+
+namespace {
+
+void say(const char* line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void tell(QProcess& pc, const char* word) {
+    pc.write(word);
+    pc.write("\n");
+    pc.waitForBytesWritten(30000);
+}
+
+const QString kOwnMarkSql =
+    QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'");
+
+}  // namespace
+
+// A PC of the release before this one, signing in as that program does: it
+// attaches, waits at the gate for its parent's word, refuses a database whose
+// own-step mark is above its release's, waits for the update's lock and then
+// works on the database (a walk's write of every customer) until told to end.
+TEST(SchemaUpgradeChild, AnEarlierReleaseSignsIn) {
+    test::ChildPc child("VIMBO_OLDER");
+    if (!child.started()) GTEST_SKIP() << "started only by SchemaUpgrade tests";
+    db::Connection& c = child.conn();
+    say("ATTACHED");
+    std::string word;
+    std::getline(std::cin, word);
+    if (c.scalar(kOwnMarkSql).toInt() > up::detail::kOwnStepVersion - 1) {
+        say("SIGNIN REFUSED");
+        return;
+    }
+    say("SIGNIN PASSED");
+    { up::detail::UpgradeLock lock(c, {}); }
+    c.execute(QStringLiteral("UPDATE GOGAEK SET GG_WALK_KIND = 1"));
+    say("WORKING");
+    std::getline(std::cin, word);
+}
+
+// The update beside a PC of the release before. One that attached before the
+// update began (held at its gate before it reads the mark) is named, the
+// update changes nothing, and that PC then signs in as before. One that
+// begins its sign-in while the update works (let through from inside the
+// update, its lock held) is refused, and the update ends as it would alone.
+TEST(SchemaUpgrade, APcOfTheReleaseBeforeNeverGetsIntoAnUpdate) {
+    test::ParentPc parent(QStringLiteral("UPGRADE_RACE.FDB"));
+    ASSERT_TRUE(parent.started()) << parent.error().toStdString();
+    Messages messages;
+    CleanUp cleanUp;
+    db::Connection& c = parent.conn();
+    ASSERT_EQ(signIn(c), up::UpgradeResult::Continue);
+    c.execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (11, '가나상사')");
+    const int previous = up::detail::kOwnStepVersion - 1;
+    c.execute("UPDATE MAX_TABLE_DB SET MAX_COUNT = ? WHERE TABLE_NAME = 'UPGRADE_OWN_STEP'",
+              {previous});
+    auto ownMark = [&] { return value(c, kOwnMarkSql).toInt(); };
+    auto underWay = [&] {
+        return value(c, "SELECT COUNT(*) FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_OWN_FROM'")
+            .toInt();
+    };
+    auto startOlder = [&] {
+        return test::startChildPc(QStringLiteral("SchemaUpgradeChild.AnEarlierReleaseSignsIn"),
+                                  "VIMBO_OLDER", parent.database(), parent.password());
+    };
+    {
+        SCOPED_TRACE("attached before the update");
+        auto older = startOlder();
+        ASSERT_TRUE(older);
+        QByteArray seen;
+        ASSERT_FALSE(test::lineOf(*older, seen, "ATTACHED").isEmpty());
+        const qint64 pid = older->processId();
+        up::SignInUpgradeReport report;
+        EXPECT_EQ(up::runSignInUpgrade(c, {}, &report), up::UpgradeResult::OthersAttached);
+        EXPECT_EQ(report.othersAttached.size(), 1);
+        EXPECT_EQ(ownMark(), previous);
+        EXPECT_EQ(underWay(), 0);
+        tell(*older, "go");
+        EXPECT_EQ(test::lineOf(*older, seen, "SIGNIN "), "SIGNIN PASSED");
+        EXPECT_FALSE(test::lineOf(*older, seen, "WORKING").isEmpty());
+        tell(*older, "end");
+        older->waitForFinished(120000);
+        EXPECT_EQ(older->exitCode(), 0) << (seen + older->readAll()).toStdString();
+        test::waitForServerToDrop(c, pid);
+    }
+    {
+        SCOPED_TRACE("beginning while the update works");
+        std::unique_ptr<QProcess> older;
+        QByteArray seen;
+        QString signIn;
+        const up::Progress gate = [&](const up::ProgressEvent& e) {
+            if (older || (e.kind != up::ProgressEvent::Kind::WaitShow &&
+                          e.kind != up::ProgressEvent::Kind::BarShow))
+                return;
+            older = startOlder();
+            if (!older || test::lineOf(*older, seen, "ATTACHED").isEmpty()) return;
+            tell(*older, "go");
+            // Refused, or let through to wait for the lock this update holds.
+            signIn = test::lineOf(*older, seen, "SIGNIN ");
+        };
+        up::SignInUpgradeReport report;
+        EXPECT_EQ(up::runSignInUpgrade(c, gate, &report), up::UpgradeResult::Continue);
+        ASSERT_TRUE(older);
+        EXPECT_EQ(signIn, "SIGNIN REFUSED");
+        EXPECT_TRUE(report.stepsRun.contains("own step"))
+            << report.stepsRun.join(',').toStdString();
+        EXPECT_EQ(ownMark(), up::detail::kOwnStepVersion);
+        EXPECT_EQ(underWay(), 0);
+        older->closeWriteChannel();  // one let through works until its input ends
+        if (!older->waitForFinished(120000)) older->kill();
+        older->waitForFinished(30000);
+        EXPECT_EQ(older->exitCode(), 0) << (seen + older->readAll()).toStdString();
+    }
+    for (const QString& m : messages.list())
+        EXPECT_FALSE(m.contains("자료구조 변경 오류")) << m.toStdString();
 }

@@ -98,7 +98,7 @@ void TCaption_Form::Save_Append_RzBitBtn1Click() {
     try {
         IniFile(ui::userCaptionFile()).writeString(section, Label_Captin_RzLabel1->text(), text);
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), QStringLiteral("저장불가"), ui::Icon::Warning);
+        ui::showError(e, QStringLiteral("저장불가"), ui::Icon::Warning);
         return;
     }
     if (Main_Form) Main_Form->Caption_Edit_Result = text;

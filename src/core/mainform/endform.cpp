@@ -138,8 +138,9 @@ void TEnd_Form::FormCloseQuery() {
     try {
         runBackup();
     } catch (const std::exception& e) {
-        ui::showMessage(QStringLiteral("[백업 실패] 자료 백업을 하지 못했습니다.\r\r%1")
-                            .arg(QString::fromUtf8(e.what())));
+        ui::showCurrentErrorAs(QStringLiteral("[백업 실패] 자료 백업을 하지 못했습니다.\r\r%1")
+                                   .arg(QString::fromUtf8(e.what())),
+                               ui::Icon::Information);
     }
     blink_->stop();
     QApplication::restoreOverrideCursor();

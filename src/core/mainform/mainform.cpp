@@ -255,7 +255,7 @@ void installLostConnectionEnd(TDM1& dm) {
             QCoreApplication::exit(0);
             return;
         }
-        ui::showMessage(message, ui::Icon::Error);
+        ui::tellConnectionLost(message);
         Main_Form->closeOnSignal();
     };
 }
@@ -607,7 +607,7 @@ void TMain_Form::applyScheduledPriceDates() {
     try {
         vimbo::applyScheduledPriceDates(*DM1->pFIBDatabase1, today);
     } catch (const db::DbError& e) {
-        ui::showMessage(e.message(), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 

@@ -423,7 +423,7 @@ bool TReportDesigner::save() {
         saveReport(report_, report_.fileName);
         return true;
     } catch (const TemplateError& e) {
-        ui::showMessage(e.message(), ui::Icon::Warning);
+        ui::showError(e, ui::Icon::Warning);
         return false;
     }
 }

@@ -242,9 +242,7 @@ const report::PreparedReport& TMain_Print_Form::shownReport() const {
     return frxPreview1->preparedReport();
 }
 
-void TMain_Print_Form::showError(const std::exception& e) {
-    ui::showMessage(ui::userText(e), ui::Icon::Error);
-}
+void TMain_Print_Form::showError(const std::exception& e) { ui::showError(e, ui::Icon::Error); }
 
 void TMain_Print_Form::RzBitBtn1Click() {
     const QString cap = windowTitle();

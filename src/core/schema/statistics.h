@@ -3,14 +3,14 @@
 // table, and the engine never computes an index's selectivity by itself: a
 // database left alone keeps the statistics of an empty table for life, and
 // the engine's choice between two indexes of a big table is then a guess.
-// They are computed when a database is created or upgraded and again at
-// sign-in once the slips, lines, customers or products have grown by a
-// quarter since the last time (each table's key counter, recorded in a row
-// of our own in MAX_TABLE_DB); in network mode only on the PC that holds the
-// database, as the exit backup decides.
+// They are computed when a database is created and again at sign-in (the
+// update's first included) once the slips, lines, customers or products have
+// grown by a quarter since the last time (each table's key counter, recorded
+// in a row of our own in MAX_TABLE_DB) or were never computed; in network
+// mode only on the PC that holds the database, as the exit backup decides.
 //
-//   createFreshDatabase, the upgrade's own step -> computeIndexStatistics
-//   runSignInUpgrade                             -> indexStatisticsDue, computeIndexStatistics
+//   createFreshDatabase -> computeIndexStatistics
+//   runSignInUpgrade    -> indexStatisticsDue, computeIndexStatistics
 #include <QString>
 #include <QStringList>
 

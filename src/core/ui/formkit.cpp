@@ -344,11 +344,11 @@ void FieldBinder::write(Binding& b, const QVariant& value) {
         ds_->setValue(b.field, value);
     } catch (const codec::EncodingError& e) {
         writing_ = nullptr;
-        ui::showMessage(e.message(), ui::Icon::Warning);
+        ui::showError(e, ui::Icon::Warning);
         load(b);
     } catch (const codec::TooLongError& e) {
         writing_ = nullptr;
-        ui::showMessage(e.message(), ui::Icon::Warning);
+        ui::showError(e, ui::Icon::Warning);
         load(b);
     }
     writing_ = nullptr;

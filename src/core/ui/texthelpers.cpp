@@ -51,7 +51,7 @@ bool acceptsText(const QString& text, const QString& field) {
         codec::toCp949(text, field);
         return true;
     } catch (const codec::EncodingError& e) {
-        showMessage(e.userMessage(), Icon::Warning);
+        ui::showError(e, Icon::Warning);
     }
     return false;
 }

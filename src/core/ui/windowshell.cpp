@@ -275,7 +275,7 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     } catch (...) {
         const QString text = errorMessage(std::current_exception());
         qWarning("uncaught in an event handler: %s", qUtf8Printable(displayText(text)));
-        if (toldElsewhere(std::current_exception())) return false;
+        if (toldAlready(std::current_exception())) return false;
         // Shown once the event in hand is done, not from inside its dispatch.
         QMetaObject::invokeMethod(
             this, [text] { showMessage(text, Icon::Error); }, Qt::QueuedConnection);

@@ -28,9 +28,14 @@
 //   session. Both entry points look at the other attachments first whenever
 //   schemaChangesDue, and change nothing while there are any (OthersAttached).
 //   A PC that attaches afterwards waits for the lock above before it prepares
-//   a statement that writes business rows. A PC that has not signed in holds
-//   no attachment while it waits for its user (the login window after a
-//   refusal, the box of OthersAttached), so it never holds up another's step.
+//   a statement that writes business rows. Before it looks, the sign-in
+//   raises our own step's mark to this release's in a transaction of its own
+//   (and puts it back when others are attached), so a program of an earlier
+//   release that begins its sign-in while the update runs is refused by
+//   newerDatabaseRefusal instead of waiting for the lock and getting in.
+//   A PC that has not signed in holds no attachment while it waits for its
+//   user (the login window after a refusal, the box of OthersAttached), so
+//   it never holds up another's step.
 //
 // Which steps are which:
 // - They change the schema and run alone: step A's columns, the stages and
@@ -38,8 +43,8 @@
 //   that add or alter columns (H, I, J, K, M's BANK_NO, N, P) and our own
 //   final step (tables, columns, widening, the search table's triggers, the
 //   month sums' routines and triggers). A database that needs any of them
-//   has our own step's mark below kOwnStepVersion or no complete month sums:
-//   that is what schemaChangesDue reads.
+//   has our own step's mark below kOwnStepVersion, an update of it under way
+//   or no complete month sums: that is what schemaChangesDue reads.
 // - They only change data or add indexes and may run beside other PCs, at
 //   every sign-in: repairs C to F, L, M's rows, O, the planned indexes and
 //   the index statistics.

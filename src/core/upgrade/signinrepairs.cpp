@@ -1,6 +1,8 @@
 // The repairs the sign-in runs on databases of earlier releases (steps A to P)
 // and the two entry points of the sign-in.
 #include <QFileInfo>
+#include <algorithm>
+#include <optional>
 
 #include "core/builtinsettings.h"
 #include "core/changes.h"
@@ -313,6 +315,35 @@ QStringList othersBlocking(db::Connection& conn) {
     return schemaChangesDue(conn) ? otherAttachments(conn) : QStringList{};
 }
 
+// Before the update works, in a transaction of its own: the own step's mark
+// raised to this release's, which a program of an earlier release refuses at
+// its sign-in (newerDatabaseRefusal), and the mark it had kept beside it. The
+// other PCs are looked at only after that commit, so a PC of an earlier
+// release is either named there or refused at its sign-in. Returns what to
+// put back when the update does not go on (none when an earlier run had
+// already raised it: that database is part way through its update).
+struct Announced {
+    bool now = false;
+    std::optional<int> mark;  // the own step's mark before; none when absent
+};
+Announced announceUpdate(Runner& r) {
+    if (r.markRow(marks::kOwnStepFrom)) return {};
+    const std::optional<int> mark = r.markRow(marks::kOwnStep);
+    const int before = mark.value_or(0);
+    r.data({}, {Runner::setMark(marks::kOwnStepFrom, before),
+                Runner::setMark(marks::kOwnStep, std::max(before, kOwnStepVersion))});
+    return {true, mark};
+}
+
+// Other PCs were attached: the database is left as it was, and the earlier
+// release's PCs sign in as before.
+void withdrawUpdate(Runner& r, const Announced& a) {
+    if (!a.now) return;
+    r.data({},
+           {a.mark ? Runner::setMark(marks::kOwnStep, *a.mark) : Runner::dropMark(marks::kOwnStep),
+            Runner::dropMark(marks::kOwnStepFrom)});
+}
+
 // "192.168.0.12/50123" → "192.168.0.12".
 QString hostAddress(const QVariant& address) {
     const QString a = address.toString().trimmed();
@@ -325,7 +356,8 @@ QString hostAddress(const QVariant& address) {
 bool schemaChangesDue(db::Connection& conn) {
     const Progress none;
     Runner r(conn, none, nullptr);
-    return r.mark(marks::kOwnStep) < kOwnStepVersion || !schema::monthSumsReady(conn);
+    return r.mark(marks::kOwnStep) < kOwnStepVersion || r.markRow(marks::kOwnStepFrom) ||
+           !schema::monthSumsReady(conn);
 }
 
 QString newerDatabaseRefusal(db::Connection& conn) {
@@ -471,11 +503,15 @@ UpgradeResult runSignInUpgrade(db::Connection& conn, const Progress& progress,
     QStringList notices;
     try {
         UpgradeLock lock(conn, progress);
-        if (const QStringList others = othersBlocking(conn); !others.isEmpty()) {
-            if (report) report->othersAttached = others;
-            return UpgradeResult::OthersAttached;
-        }
         Runner r(conn, progress, report ? &report->stepsRun : nullptr);
+        if (schemaChangesDue(conn)) {
+            const Announced announced = announceUpdate(r);
+            if (const QStringList others = otherAttachments(conn); !others.isEmpty()) {
+                withdrawUpdate(r, announced);
+                if (report) report->othersAttached = others;
+                return UpgradeResult::OthersAttached;
+            }
+        }
         r.collectNotices(&notices);
         // Step A's call of the settings-row steps, after the login window closed.
         if (columnCount(conn, QStringLiteral("LAN_CON1")) != 38 &&

@@ -355,6 +355,17 @@ int Runner::mark(const QString& name) {
         .toInt();
 }
 
+std::optional<int> Runner::markRow(const QString& name) {
+    const db::QueryResult r = conn_.select(
+        QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"), {name});
+    if (r.rows.empty()) return std::nullopt;
+    return r.rows[0][0].toInt();
+}
+
+Data Runner::dropMark(const QString& name) {
+    return {QStringLiteral("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME = ?"), {name}};
+}
+
 Data Runner::setMark(const QString& name, int state) {
     return {QStringLiteral("UPDATE OR INSERT INTO MAX_TABLE_DB (TABLE_NAME, MAX_COUNT, YEAR_DATE) "
                            "VALUES (?, ?, '0') "

@@ -64,6 +64,10 @@ inline const QString kRepairJ = QStringLiteral("UPGRADE_REPAIR_J");
 inline const QString kRepairM = QStringLiteral("UPGRADE_REPAIR_M");
 inline const QString kRepairN = QStringLiteral("UPGRADE_REPAIR_N");
 inline const QString kOwnStep = QStringLiteral("UPGRADE_OWN_STEP");
+// Present while an update of the own step is under way: kOwnStep already
+// holds this release's version (an older program's sign-in refuses the
+// database from then on), and this row the version the database had before.
+inline const QString kOwnStepFrom = QStringLiteral("UPGRADE_OWN_FROM");
 // Done once the own step mended what the releases before its seventeenth
 // version left of invoices; a later update passes them over.
 inline const QString kInvoiceRepairs = QStringLiteral("UPGRADE_REPAIR_INVOICES");
@@ -129,6 +133,10 @@ class Runner {
 
     // A marker row of ours: its state, 0 when absent.
     int mark(const QString& name);
+    // Its state, none when the row is absent.
+    std::optional<int> markRow(const QString& name);
+    // The statement that removes a marker row, for data(..., markers).
+    static Data dropMark(const QString& name);
     // The statement that sets a marker row, for data(..., markers).
     static Data setMark(const QString& name, int state);
     // Writes a marker row in a transaction of its own.

@@ -1021,8 +1021,16 @@ void runInvoiceMending(Runner& r) {
 
 void runOwnFinalStep(Runner& r) {
     db::Connection& c = r.conn();
-    const int before = r.mark(marks::kOwnStep);
-    if (before >= kOwnStepVersion && schema::monthSumsReady(c)) return;
+    // The sign-in raised the mark before the update began: the version the
+    // database came from is kept beside it until the step is done.
+    const std::optional<int> from = r.markRow(marks::kOwnStepFrom);
+    const int before = from ? *from : r.mark(marks::kOwnStep);
+    const std::vector<Data> done = {Runner::setMark(marks::kOwnStep, kOwnStepVersion),
+                                    Runner::dropMark(marks::kOwnStepFrom)};
+    if (before >= kOwnStepVersion && schema::monthSumsReady(c)) {
+        if (from) r.data({}, done);
+        return;
+    }
     r.progress(Kind::WaitShow, QStringLiteral("잠시만 기다려주세요."));
     // What an earlier run of this step filled and trimmed needs no pass over
     // every slip again: only what this run adds or turns into VARCHAR does.
@@ -1158,9 +1166,8 @@ void runOwnFinalStep(Runner& r) {
     // Rows of our own that older databases lack.
     ensureMoneyBookRows(c);
     // The new indexes start with the figures of the rows they were built on;
-    // the others may never have had any.
-    schema::computeIndexStatistics(c);
-    r.writeMark(marks::kOwnStep, kOwnStepVersion);
+    // the others are recomputed after the step when due, as at every sign-in.
+    r.data({}, done);
     r.progress(Kind::WaitClose);
     r.ran(QStringLiteral("own step"));
 }

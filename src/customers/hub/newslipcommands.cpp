@@ -162,7 +162,7 @@ void runEditorLoop(TMain_GoGaek_Form& hub, const EditorCommand& c) {
         cleanUp();
     } catch (const std::exception& e) {
         cleanUp();
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -220,7 +220,7 @@ void TMain_GoGaek_Form::RzBitBtn10Click() {
         w = nullptr;
         recomputeBalance();
         focusSearch(*this);
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
         return;
     }
     // The dialog's save walked the balance, or it left nothing to walk.
@@ -246,7 +246,7 @@ void TMain_GoGaek_Form::RzBitBtn28Click() {
     } catch (const std::exception& e) {
         delete w;
         reloadMessageList();
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
         return;
     }
     delete w;

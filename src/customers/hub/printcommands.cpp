@@ -103,7 +103,7 @@ void TMain_GoGaek_Form::Go_PrintClick(int tag) {
         options.parent = this;
         preview::showTemplate(item->file, data, options);
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -161,7 +161,7 @@ void TMain_GoGaek_Form::RzBitBtn45Click() {
             Go_RzEdit1->setFocus();
         }
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -226,7 +226,7 @@ void TMain_GoGaek_Form::handFilledInvoice(bool sales) {
         std::unique_ptr<QWidget> owner(w);
         ui::execModal(owner.release());
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -255,7 +255,7 @@ void TMain_GoGaek_Form::RzBitBtn42Click() {
         if (Main_Form) Main_Form->setWindowOpacity(1.0);
     } catch (const std::exception& e) {
         if (Main_Form) Main_Form->setWindowOpacity(1.0);
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -280,7 +280,7 @@ void TMain_GoGaek_Form::N1Click() {
         }
         top_->refreshRow();
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -301,7 +301,7 @@ void TMain_GoGaek_Form::RzBitBtn40_1Click() {
         }
         ui::execModal(openWindow(newslip::kBulkDeleteWindow, this));
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -313,7 +313,7 @@ void TMain_GoGaek_Form::RzBitBtn14Click() {
         }
         ui::execModal(openWindow(newslip::kSlipExcelWindow, this));
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -321,7 +321,7 @@ void TMain_GoGaek_Form::RzBitBtn37Click() {
     try {
         ui::execModal(openWindow(newslip::kCustomerImportWindow, this));
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -333,7 +333,7 @@ void TMain_GoGaek_Form::RzBitBtn21_1Click() {
     try {
         recomputeRunningBalance();
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 

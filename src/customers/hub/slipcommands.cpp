@@ -436,7 +436,7 @@ void TMain_GoGaek_Form::RzBitBtn34Click() {
         }
     } catch (const std::exception& e) {
         Slip_Editor_Flag.clear();
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -520,7 +520,7 @@ void TMain_GoGaek_Form::RzBitBtn35Click() {
             }
         }
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
     // Confirmed or not, the list is read again and the cursor put back.
     if (!asked) return;
@@ -531,7 +531,7 @@ void TMain_GoGaek_Form::RzBitBtn35Click() {
             btSaeBeClick();
         }
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 

@@ -284,7 +284,7 @@ bool TADDR_New_Fm::eventFilter(QObject* watched, QEvent* event) {
             try {
                 RzBitBtn5Click();
             } catch (const std::exception& e) {
-                ui::showMessage(ui::userText(e), ui::Icon::Warning);
+                ui::showError(e, ui::Icon::Warning);
             }
             return true;
         }
@@ -307,7 +307,7 @@ QWidget* openAddressLookup(QWidget* parent, const QString& searchText) {
         } catch (const std::exception& e) {
             // The road-name page still works; the next lookup tries again.
             wait.hide();
-            ui::showMessage(ui::userText(e), ui::Icon::Warning);
+            ui::showError(e, ui::Icon::Warning);
         }
     }
     w->ePost->setText(w->ePost->isEnabled() ? searchText : QString());
@@ -318,7 +318,7 @@ QWidget* openAddressLookup(QWidget* parent, const QString& searchText) {
         try {
             w->ePostButtonClick();
         } catch (const std::exception& e) {
-            ui::showMessage(ui::userText(e), ui::Icon::Warning);
+            ui::showError(e, ui::Icon::Warning);
         }
         w->PC->setCurrentIndex(0);
     } else {

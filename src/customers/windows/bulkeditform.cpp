@@ -122,7 +122,7 @@ void TGoGaek_ADD_JR_Form::run(int kind, const QString& value, const QString& don
     try {
         changed = runBulkEdit(*DM1->dataset(QStringLiteral("Go_Query1")), BulkEdit(kind), value);
     } catch (const db::DbError& e) {
-        ui::showMessage(e.message(), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
         return;
     }
     if (changed < 0) {

@@ -37,9 +37,9 @@ QLineEdit* field(QWidget* parent, const char* name) {
 
 void report(const std::exception& e) {
     if (auto* d = dynamic_cast<const db::DbError*>(&e))
-        ui::showMessage(d->message(), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(*d, QStringLiteral("저장오류"), ui::Icon::Error);
     else
-        ui::showMessage(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
 }
 
 bool plain(QKeyEvent* e) {

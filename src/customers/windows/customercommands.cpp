@@ -77,7 +77,7 @@ void newCustomer(QWidget* parent) {
     try {
         go.insert();
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), QStringLiteral("자료입력"), ui::Icon::Error);
+        ui::showError(e, QStringLiteral("자료입력"), ui::Icon::Error);
         return;
     }
     window->ui->Save_Append_RzBitBtn1->setVisible(true);
@@ -121,7 +121,7 @@ bool changeCustomer(QWidget* parent) {
             try {
                 copyCustomerTextsIntoSlips(*go.connection(), key.toInt(), after);
             } catch (const db::DbError& e) {
-                ui::showMessage(e.message(), QStringLiteral("저장오류"), ui::Icon::Error);
+                ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
             }
         }
         if (go.number(QStringLiteral("GICHO_TOP_PAY")) != openingBefore) {

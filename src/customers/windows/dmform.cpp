@@ -194,7 +194,7 @@ void TGoGaek_DM_Form::done(int result) {
     try {
         FormCloseQuery();
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Warning);
+        ui::showError(e, ui::Icon::Warning);
     }
     QDialog::done(result);
 }

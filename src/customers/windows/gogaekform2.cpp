@@ -285,9 +285,9 @@ bool TGoGaek_Form_2::Close_PostClick() {
         go_->post();
         return true;
     } catch (const db::DbError& e) {
-        say(e.message(), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
     } catch (const std::exception& e) {
-        say(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
     }
     return false;
 }
@@ -303,7 +303,7 @@ void TGoGaek_Form_2::Save_Append_RzBitBtn1Click() {
     try {
         go_->insert();
     } catch (const std::exception& e) {
-        say(ui::userText(e), QStringLiteral("자료입력"), ui::Icon::Error);
+        ui::showError(e, QStringLiteral("자료입력"), ui::Icon::Error);
         return;
     }
     ui->RzDBEdit3->setFocus();
@@ -521,7 +521,7 @@ void TGoGaek_Form_2::addressLookup(bool mailing) {
         if (!go_->editing()) go_->edit();
         for (const auto& [field, value] : assignments) go_->setValue(field, value);
     } catch (const std::exception& e) {
-        say(ui::userText(e), QStringLiteral("주소검색"), ui::Icon::Warning);
+        ui::showError(e, QStringLiteral("주소검색"), ui::Icon::Warning);
     }
     (mailing ? ui->RzDBEdit11 : ui->RzDBEdit20)->setFocus();
 }
@@ -592,10 +592,10 @@ void TGoGaek_Form_2::bt_ADDClick() {
         if (const int kept = linkBranch(conn, headKey, own, *branch); kept > 0)
             say(keptHeadOfficeMessage(kept), kKeptCaption, ui::Icon::Information);
     } catch (const db::DbError& e) {
-        say(e.message(), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
         return;
     } catch (const std::exception& e) {
-        say(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
         return;
     }
     reopenBranches();
@@ -627,9 +627,9 @@ void TGoGaek_Form_2::bt_DelClick() {
         go_->setValue(QStringLiteral("GG_SG_M_SAUPNO"), QString());
         go_->post();
     } catch (const db::DbError& e) {
-        say(e.message(), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
     } catch (const std::exception& e) {
-        say(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
     }
 }
 

@@ -46,10 +46,10 @@ bool plainKey(Qt::KeyboardModifiers m) {
 // The program's errors reach the user in Korean; the window stays usable.
 void showError(const std::exception& e) {
     if (auto* v = dynamic_cast<const vimbo::Error*>(&e)) {
-        ui::showMessage(v->userMessage(), ui::Icon::Error);
+        ui::showError(*v, ui::Icon::Error);
         return;
     }
-    ui::showMessage(ui::userText(e), ui::Icon::Error);
+    ui::showError(e, ui::Icon::Error);
 }
 
 }  // namespace

@@ -35,8 +35,7 @@ void TGoGaek_Excel_Load_Form::importSheet(const excel::Sheet& sheet, const Progr
 }
 
 bool TGoGaek_Excel_Load_Form::showRefusal(const std::exception&) {
-    ui::showMessage(ui::errorMessage(std::current_exception()), QStringLiteral("자료확인"),
-                    ui::Icon::Warning);
+    ui::showCurrentError(QStringLiteral("자료확인"), ui::Icon::Warning);
     return true;
 }
 

@@ -305,14 +305,13 @@ void TON_Line_Excel_Load_Form::RzBitBtn1Click() {
     } catch (const excel::ImportCheckError& e) {
         QApplication::restoreOverrideCursor();
         ProgressBar1->setValue(0);
-        ui::showMessage(e.userMessage(), QStringLiteral("자료확인"), ui::Icon::Warning);
+        ui::showError(e, QStringLiteral("자료확인"), ui::Icon::Warning);
         return;
     } catch (...) {
         // Rolled back: nothing of the sheet was written.
         QApplication::restoreOverrideCursor();
         ProgressBar1->setValue(0);
-        ui::showMessage(ui::errorMessage(std::current_exception()), QStringLiteral("자료에러"),
-                        ui::Icon::Error);
+        ui::showCurrentError(QStringLiteral("자료에러"), ui::Icon::Error);
         return;
     }
     QApplication::restoreOverrideCursor();

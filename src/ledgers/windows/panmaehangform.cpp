@@ -448,10 +448,10 @@ void TPanMae_Hang_Form::FormCloseQuery() {
         showStoredValues(refusal);
         closed_ = false;
         keepOpen_ = true;
-        ui::showMessage(refusal.userMessage(), ui::Icon::Error);
+        ui::showError(refusal, ui::Icon::Error);
     } catch (const std::exception& e) {
         // Nothing stays: the transaction rolled back.
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -480,7 +480,7 @@ void TPanMae_Hang_Form::escape() {
                 collection::discard(*DM1->pFIBDatabase1, key, collection::modeOf(windowTitle()));
             afterWrite(r, key);
         } catch (const std::exception& e) {
-            ui::showMessage(ui::userText(e), ui::Icon::Error);
+            ui::showError(e, ui::Icon::Error);
         }
     }
     QDialog::done(QDialog::Rejected);

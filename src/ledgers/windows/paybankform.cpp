@@ -47,7 +47,7 @@ void showError(const std::exception& e) {
         ui::showMessage(r->userMessage(), r->title());
         return;
     }
-    ui::showMessage(ui::userText(e), ui::Icon::Error);
+    ui::showError(e, ui::Icon::Error);
 }
 
 db::Dataset& accountsDataset() { return *DM1->dataset(QStringLiteral("Pay_Bank_Query1")); }

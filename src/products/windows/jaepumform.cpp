@@ -43,9 +43,9 @@ void say(const QString& text, const QString& caption, ui::Icon icon = ui::Icon::
 
 void sayError(const std::exception& e) {
     if (const auto* err = dynamic_cast<const Error*>(&e))
-        say(err->userMessage(), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(*err, QStringLiteral("저장오류"), ui::Icon::Error);
     else
-        say(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
 }
 
 // A double-click on a label, and the caret to the end of a combo's text when

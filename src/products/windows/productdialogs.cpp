@@ -73,11 +73,11 @@ bool TJP_BOGUANWICHI_fm::save() {
             RzEdit1->setText(stored->toString());
         }
         if (products_ && products_->isOpen()) products_->takeStoredValues(refusal);
-        ui::showMessage(refusal.userMessage(), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(refusal, QStringLiteral("저장오류"), ui::Icon::Error);
     } catch (const Error& e) {
-        ui::showMessage(e.userMessage(), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
+        ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
     }
     return false;
 }

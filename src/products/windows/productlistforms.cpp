@@ -27,7 +27,7 @@ namespace vimbo::products {
 namespace {
 
 void report(const std::exception& e) {
-    ui::showMessage(ui::userText(e), QStringLiteral("저장오류"), ui::Icon::Error);
+    ui::showError(e, QStringLiteral("저장오류"), ui::Icon::Error);
 }
 
 using ui::label;

@@ -107,7 +107,7 @@ bool plainKey(QKeyEvent* e) {
 bool isEnter(QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter; }
 
 void showError(const std::exception& e, const QString& caption) {
-    ui::showMessage(ui::userText(e), caption, ui::Icon::Error);
+    ui::showError(e, caption, ui::Icon::Error);
 }
 
 // Every user action of a picker ends here on an error: shown, window usable.

@@ -189,9 +189,9 @@ void TGeun_IN_Hang_Form::FormCloseQuery() {
             shown_.balance = amountOf(n_Hap);
         }
         keepOpen_ = true;
-        ui::showMessage(refusal.userMessage(), ui::Icon::Error);
+        ui::showError(refusal, ui::Icon::Error);
     } catch (const std::exception&) {
-        ui::showMessage(ui::errorMessage(std::current_exception()), ui::Icon::Error);
+        ui::showCurrentError();
     }
 }
 

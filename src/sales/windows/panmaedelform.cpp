@@ -150,12 +150,12 @@ void TPanMae_Del_Form::RzBitBtn1Click() {
     } catch (const slips::CleanUpRefused& e) {
         // Refused whole before anything went: the message names the invoice.
         wait.reset();
-        ui::showMessage(e.userMessage(), windowTitle(), ui::Icon::Warning);
+        ui::showError(e, windowTitle(), ui::Icon::Warning);
     } catch (...) {
         wait.reset();
-        ui::showMessage(QStringLiteral("[ 삭제 실패 ] 아무것도 지워지지 않았습니다.\r\r%1")
-                            .arg(ui::errorMessage(std::current_exception())),
-                        windowTitle(), ui::Icon::Error);
+        ui::showCurrentErrorAs(QStringLiteral("[ 삭제 실패 ] 아무것도 지워지지 않았습니다.\r\r%1")
+                                   .arg(ui::errorMessage(std::current_exception())),
+                               windowTitle(), ui::Icon::Error);
     }
 }
 

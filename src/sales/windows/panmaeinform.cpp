@@ -387,7 +387,7 @@ void TPanMae_IN_Form::Label19Click() {
         focused_ = before;
     } catch (const std::exception& e) {
         settingRow_ = false;
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 

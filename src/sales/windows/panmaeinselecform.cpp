@@ -126,7 +126,7 @@ void TPanMae_In_Selec_Form::chooseWarehouse(int index) {
                        index < 0 ? QVariant() : RzDBLookupComboBox1->itemData(index));
     } catch (const std::exception& e) {
         if (top_->editing()) top_->cancel();
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -172,7 +172,7 @@ void TPanMae_In_Selec_Form::FormCloseQuery() {
         if (top_->editing()) top_->post();
     } catch (const std::exception& e) {
         if (top_->editing()) top_->cancel();
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 

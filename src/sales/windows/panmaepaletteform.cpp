@@ -357,11 +357,11 @@ bool TPanMae_Palette_Form::save() {
             Edit1->setText(v->toString());
             if (asRead_) asRead_->shown.memo = Edit1->text();
         }
-        ui::showMessage(refusal.userMessage(), ui::Icon::Error);
+        ui::showError(refusal, ui::Icon::Error);
         return false;
     } catch (const std::exception& e) {
         // Nothing was written; the counts stay in the window to try again.
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
         return false;
     }
 }

@@ -90,7 +90,7 @@ void TPanMae_Top_GuBun_Form::guard(F&& action) {
         action();
     } catch (const std::exception& e) {
         if (ds_->isOpen() && ds_->editing()) ds_->cancel();
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 

@@ -202,9 +202,7 @@ SlipEditorBase::SlipEditorBase(QWidget* parent, SlipEditorTraits traits)
 
 SlipEditorBase::~SlipEditorBase() { ui::Grid_Layout_Save(this); }
 
-void SlipEditorBase::showError(const std::exception& e) {
-    ui::showMessage(ui::userText(e), ui::Icon::Error);
-}
+void SlipEditorBase::showError(const std::exception& e) { ui::showError(e, ui::Icon::Error); }
 
 void SlipEditorBase::cancelHeaderEdit() {
     if (top_->isOpen() && top_->editing()) top_->cancel();

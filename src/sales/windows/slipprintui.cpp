@@ -161,7 +161,7 @@ void TPanMae_IN_Form::RzBitBtn9Click() {
     } catch (const std::exception& e) {
         // A refusal of another PC's change keeps what else the clerk typed.
         if (!showStoredValues(e) && top_->isOpen() && top_->editing()) top_->cancel();
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -186,7 +186,7 @@ void TPanMae_IN_Form::bt_GuRaePRKClick() {
     } catch (const std::exception& e) {
         // A refusal of another PC's change keeps what else the clerk typed.
         if (!showStoredValues(e) && top_->isOpen() && top_->editing()) top_->cancel();
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 

@@ -170,7 +170,7 @@ TConfig_Form::TConfig_Form(QWidget* parent) : QDialog(parent), ui(new Ui::TConfi
             try {
                 (this->*handler)();
             } catch (const std::exception& e) {
-                say(ui::userText(e), windowTitle(), ui::Icon::Error);
+                ui::showError(e, windowTitle(), ui::Icon::Error);
             }
         };
     };
@@ -229,7 +229,7 @@ void TConfig_Form::bindCompanyFields() {
                 if (value != text) edit->setText(value);
                 ds->setValue(column, value);
             } catch (const std::exception& e) {
-                say(ui::userText(e), windowTitle(), ui::Icon::Error);
+                ui::showError(e, windowTitle(), ui::Icon::Error);
             }
         });
     }
@@ -240,7 +240,7 @@ void TConfig_Form::bindCompanyFields() {
             if (!ds->editing()) ds->edit();
             ds->setValue(QStringLiteral("JJ_YESNO"), on ? QStringLiteral("1") : QStringLiteral("0"));
         } catch (const std::exception& e) {
-            say(ui::userText(e), windowTitle(), ui::Icon::Error);
+            ui::showError(e, windowTitle(), ui::Icon::Error);
         }
     });
 }
@@ -379,7 +379,7 @@ bool TConfig_Form::FormCloseQuery() {
     } catch (const std::exception& e) {
         for (const char* n : {"CONFIG1_Query1", "CON_2_Q"})
             if (db::Dataset* ds = DM1->dataset(QString::fromLatin1(n)); ds && ds->editing()) ds->cancel();
-        say(ui::userText(e), windowTitle(), ui::Icon::Error);
+        ui::showError(e, windowTitle(), ui::Icon::Error);
         return false;
     }
 }
@@ -545,7 +545,7 @@ bool TConfig_Form::eventFilter(QObject* watched, QEvent* event) {
             try {
                 ePost_NameButtonClick();
             } catch (const std::exception& e) {
-                say(ui::userText(e), windowTitle(), ui::Icon::Error);
+                ui::showError(e, windowTitle(), ui::Icon::Error);
             }
             return true;
         }
@@ -861,7 +861,7 @@ void TPass_ADM_Fm::RzBitBtn4Click() {
             return;
         }
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), windowTitle(), ui::Icon::Error);
+        ui::showError(e, windowTitle(), ui::Icon::Error);
         return;
     }
     if (TConfig_Form* settingsWindow = TConfig_Form::current()) settingsWindow->unlockClosingDate();

@@ -125,17 +125,18 @@ void TData_Cho_Form::RzBitBtn1Click() {
         close();
     } catch (const slips::CleanUpRefused& e) {
         // Refused whole before anything went: the message names the invoice.
-        ui::showMessage(e.userMessage(), windowTitle(), ui::Icon::Warning);
+        ui::showError(e, windowTitle(), ui::Icon::Warning);
     } catch (const OthersSignedIn& e) {
         // Refused before anything went: the message names the PCs.
-        ui::showMessage(e.userMessage(), windowTitle(), ui::Icon::Warning);
+        ui::showError(e, windowTitle(), ui::Icon::Warning);
     } catch (const Error& e) {
-        ui::showMessage(QStringLiteral("[ 초기화 실패 ] 아무것도 지워지지 않았습니다.\r\r%1").arg(e.userMessage()),
-                        windowTitle(), ui::Icon::Error);
+        ui::showCurrentErrorAs(QStringLiteral("[ 초기화 실패 ] 아무것도 지워지지 않았습니다.\r\r%1")
+                                   .arg(e.userMessage()),
+                               windowTitle(), ui::Icon::Error);
     } catch (const std::exception& e) {
-        ui::showMessage(QStringLiteral("[ 초기화 실패 ] 아무것도 지워지지 않았습니다.\r\r%1")
-                            .arg(QString::fromUtf8(e.what())),
-                        windowTitle(), ui::Icon::Error);
+        ui::showCurrentErrorAs(QStringLiteral("[ 초기화 실패 ] 아무것도 지워지지 않았습니다.\r\r%1")
+                                   .arg(QString::fromUtf8(e.what())),
+                               windowTitle(), ui::Icon::Error);
     }
 }
 

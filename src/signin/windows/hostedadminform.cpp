@@ -100,7 +100,8 @@ bool TPass_ToTal_Form::load() {
         ui->DBEdit5->setText(shown_.emergencyTel);
         openUserList(dm_);
     } catch (const std::exception& e) {
-        ui::showMessage(lostLink(e) ? directory::kUnreachable : ui::userText(e));
+        ui::showCurrentErrorAs(lostLink(e) ? directory::kUnreachable : ui::userText(e),
+                               ui::Icon::Information);
         return false;
     }
     return true;
@@ -152,7 +153,7 @@ TPass_ToTal_Form::Saved TPass_ToTal_Form::save() {
             ui::showMessage(directory::kUnreachable);
             return Saved::Unreachable;
         }
-        ui::showMessage(ui::userText(e), QStringLiteral("저장실패"), ui::Icon::Warning);
+        ui::showError(e, QStringLiteral("저장실패"), ui::Icon::Warning);
         return Saved::Refused;
     }
     return Saved::Yes;

@@ -97,11 +97,11 @@ bool waitForOthersAway(TDM1& dm, const QStringList& others) {
         dm.returnToBusiness();
         return true;
     } catch (const std::exception& e) {
-        ui::showMessage(QStringLiteral("[ 자료서버 접속 실패 ]\r자료서버에 다시 접속하지 "
-                                       "못했습니다.\r\r%1\r\r프로그램을 종료합니다. 잠시후 "
-                                       "다시 실행하시기 바랍니다.")
-                            .arg(ui::userText(e)),
-                        ui::Icon::Error);
+        ui::showCurrentErrorAs(QStringLiteral("[ 자료서버 접속 실패 ]\r자료서버에 다시 접속하지 "
+                                              "못했습니다.\r\r%1\r\r프로그램을 종료합니다. 잠시후 "
+                                              "다시 실행하시기 바랍니다.")
+                                   .arg(ui::userText(e)),
+                               ui::Icon::Error);
         return false;
     }
 }
@@ -114,7 +114,7 @@ bool rereadAfterWait(TDM1& dm) {
         dm.rereadBusinessDatasets();
         return true;
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
         return false;
     }
 }

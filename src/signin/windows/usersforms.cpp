@@ -181,7 +181,7 @@ bool UsersModel::setData(const QModelIndex& index, const QVariant& value, int ro
         }
         list_.setValue(field, v);
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), QStringLiteral("저장실패"), ui::Icon::Warning);
+        ui::showError(e, QStringLiteral("저장실패"), ui::Icon::Warning);
         if (list_.editing()) list_.cancel();
         return false;
     }
@@ -223,7 +223,7 @@ UsersModel* setUpUsersGrid(QTableView* grid, TDM1& dm) {
             try {
                 if (cur.row() < list->rowCount()) list->moveTo(cur.row());
             } catch (const std::exception& e) {
-                ui::showMessage(ui::userText(e), QStringLiteral("저장실패"), ui::Icon::Warning);
+                ui::showError(e, QStringLiteral("저장실패"), ui::Icon::Warning);
                 list->cancel();
             }
         });
@@ -351,7 +351,7 @@ void TPass_ToTal_2_Form::RzBitBtn1Click() {
         }
     } catch (const std::exception& e) {
         if (me.editing()) me.cancel();
-        ui::showMessage(ui::userText(e), QStringLiteral("저장실패"), ui::Icon::Warning);
+        ui::showError(e, QStringLiteral("저장실패"), ui::Icon::Warning);
     }
 }
 
@@ -394,7 +394,7 @@ void TPass_ToTal_2_Form::RzBitBtn47Click() {
             DBGridEh1->setCurrentIndex(model->index(list.recNo(), 0));
         }
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), QStringLiteral("삭제실패"), ui::Icon::Warning);
+        ui::showError(e, QStringLiteral("삭제실패"), ui::Icon::Warning);
     }
 }
 

@@ -220,7 +220,7 @@ void guard(const std::function<void()>& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 

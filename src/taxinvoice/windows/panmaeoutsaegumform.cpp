@@ -46,7 +46,7 @@ void guard(F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 

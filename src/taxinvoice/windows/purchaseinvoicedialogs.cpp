@@ -78,7 +78,7 @@ void TMaeIB_IN_SaeGum_Form::RzBitBtn4Click() {
                         QStringLiteral("자료저장완료"));
         accept();
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
@@ -132,7 +132,7 @@ void TPan_VAT::bt_ExcelClick() {
         }
         accept();
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 

@@ -490,7 +490,7 @@ void TSaeGum_EDI_Form::RzBitBtn1Click() {
         }
     } catch (const excel::ImportCheckError& e) {
         QApplication::restoreOverrideCursor();
-        ui::showMessage(e.userMessage(), QStringLiteral("자료확인"), ui::Icon::Warning);
+        ui::showError(e, QStringLiteral("자료확인"), ui::Icon::Warning);
         return;
     } catch (...) {
         QApplication::restoreOverrideCursor();

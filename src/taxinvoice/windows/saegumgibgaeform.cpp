@@ -206,7 +206,7 @@ void TSaeGum_GibGae_Form::suiButton7Click() {
         if (!r.message.isEmpty()) ui::showMessage(r.message, r.messageTitle);
         if (r.closes) close();
     } catch (const std::exception& e) {
-        ui::showMessage(ui::userText(e), ui::Icon::Error);
+        ui::showError(e, ui::Icon::Error);
     }
 }
 
