@@ -1109,7 +1109,12 @@ TEST(SignInRepairs, TheMendingsNotesOutliveALaterStepsFailureAndShowOnce) {
     u.messages.list.clear();
     EXPECT_EQ(up::runSignInUpgrade(*c), up::UpgradeResult::EndProgram);
     EXPECT_TRUE(boxes().isEmpty()) << u.messages.list.join('\n').toStdString();
-    EXPECT_EQ(u.ownStepMark(), 17);
+    // Older programs stay refused; the step it started from is kept for the next run.
+    EXPECT_EQ(u.ownStepMark(), up::detail::kOwnStepVersion);
+    EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
+                        "'UPGRADE_OWN_FROM'")
+                  .toInt(),
+              17);
     EXPECT_EQ(c->scalar("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = "
                         "'UPGRADE_REPAIR_INVOICES'")
                   .toInt(),

@@ -150,8 +150,9 @@ TEST_F(CustomerTotals, RowsAndSlipListsOfTheEdgeCases) {
     for (size_t i = 1; i < s.rows.size(); ++i) {
         const auto a = s.value(i - 1, QStringLiteral("PANMAEDATE")).toDateTime();
         const auto b = s.value(i, QStringLiteral("PANMAEDATE")).toDateTime();
-        EXPECT_TRUE(a < b || (a == b && s.value(i - 1, QStringLiteral("PANMAE_TOP_COUNT")).toInt() <
-                                            s.value(i, QStringLiteral("PANMAE_TOP_COUNT")).toInt()));
+        EXPECT_TRUE(a < b ||
+                    (a == b && s.value(i - 1, QStringLiteral("PANMAE_TOP_COUNT")).toInt() <
+                                   s.value(i, QStringLiteral("PANMAE_TOP_COUNT")).toInt()));
     }
 }
 
@@ -215,10 +216,12 @@ TEST_F(CustomerTotals, ProductQuantitiesOfTheCurrentCustomer) {
         EXPECT_EQ(productQuantities(h.conn(), c.f, c.name, 8, QuantityList::PerPrice).rows.size(),
                   c.perPrice);
         const db::QueryResult t = productQuantities(h.conn(), c.f, c.name, 8, QuantityList::Totals);
-        const double sold = t.rows.empty() ? 0 : t.value(0, QStringLiteral("MAECHUL_GIBUN_SURANG")).toDouble();
+        const double sold =
+            t.rows.empty() ? 0 : t.value(0, QStringLiteral("MAECHUL_GIBUN_SURANG")).toDouble();
         EXPECT_DOUBLE_EQ(sold, c.sold);
         if (!t.rows.empty()) {
-            EXPECT_DOUBLE_EQ(t.value(0, QStringLiteral("MAECHUL_BANIB_SURANG")).toDouble(), c.returnedIn);
+            EXPECT_DOUBLE_EQ(t.value(0, QStringLiteral("MAECHUL_BANIB_SURANG")).toDouble(),
+                             c.returnedIn);
             EXPECT_DOUBLE_EQ(t.value(0, QStringLiteral("MAEIB_GIBUN_SURANG")).toDouble(), c.bought);
         }
     }
@@ -228,9 +231,9 @@ TEST_F(CustomerTotals, ProductQuantitiesOfTheCurrentCustomer) {
                   .toInt(),
               5);
     // Customer 7's own lines, saved through the line save, carry its key.
-    EXPECT_FALSE(productQuantities(h.conn(), filter(0), u("가나상사"), kCustomer,
-                                   QuantityList::PerProduct)
-                     .rows.empty());
+    EXPECT_FALSE(
+        productQuantities(h.conn(), filter(0), u("가나상사"), kCustomer, QuantityList::PerProduct)
+            .rows.empty());
 }
 
 TEST_F(CustomerTotals, ReceivablesListEveryDebtorWithItsBalances) {
@@ -333,7 +336,8 @@ TEST_F(CustomerTotals, MoneySplitDropsZeroRowsAndKeepsPaymentsWhole) {
     // The kind list does not act; customer 8's sales side.
     const auto s8 = row(sales, 8);
     ASSERT_TRUE(s8);
-    EXPECT_EQ(sales.value(*s8, QStringLiteral("TOP_PANMAE_PAY")).toDouble(), 1000 + 500 + 40 + 8000);
+    EXPECT_EQ(sales.value(*s8, QStringLiteral("TOP_PANMAE_PAY")).toDouble(),
+              1000 + 500 + 40 + 8000);
     EXPECT_EQ(sales.value(*s8, QStringLiteral("IBGUM_PAY1")).toDouble(), 300);
     EXPECT_EQ(sales.value(*s8, QStringLiteral("DCPAY_1")).toDouble(), 50);
     EXPECT_EQ(sales.value(*s8, QStringLiteral("NMONEY")).toDouble(), 300);
@@ -396,7 +400,8 @@ TEST_F(CustomerTotals, LedgerAgreesWithTheStatementWindow) {
               theirs.rows.front()[lg::Top_Nu_Pay].toDouble());
     std::map<int, double> a, b;
     for (const db::Row& r : mine.rows)
-        if (set(r[lg::S_Count]) && set(r[lg::Top_Nu_Pay])) a[r[lg::S_Count].toInt()] = r[lg::Top_Nu_Pay].toDouble();
+        if (set(r[lg::S_Count]) && set(r[lg::Top_Nu_Pay]))
+            a[r[lg::S_Count].toInt()] = r[lg::Top_Nu_Pay].toDouble();
     for (const db::Row& r : theirs.rows)
         if (set(r[lg::S_Count]) && set(r[lg::Top_Nu_Pay]))
             b[r[lg::S_Count].toInt()] = std::trunc(r[lg::Top_Nu_Pay].toDouble());
@@ -415,15 +420,24 @@ namespace {
 TEST_F(CustomerTotals, LedgerPrintRows) {
     h.addCustomer(11, u("원장시험"));
     const QString longName = QString(13, QChar(0xAC00)) + QLatin1Char('a');  // 27 bytes
-    hand(1101, 11, 5, at(3), {{"TOPGITAN3", 0.0}, {"T28N1", 12345.9}, {"TOPGITAN2", 1000.6},
-                              {"TOPGITAN1", 100.4}, {"PANMAEPAY", 1101.7}, {"DCPAY", 5.0}});
-    hand(1102, 11, 6, at(3), {{"TOPGITAN3", 12345.9}, {"T28N1", -0.5}, {"TOPGITAN2", 500.0},
-                              {"TOPGITAN1", 50.0}, {"PANMAEPAY", 550.0},
-                              {"MAEIB_MISU_PAY", 0.0}});
-    hand(1103, 11, 3, at(4), {{"TOPGITAN3", -0.5}, {"T28N1", -1030.0}, {"IBGUM_PAY1", 1000.0},
-                              {"DCPAY", 30.0}});
-    hand(1104, 11, 4, at(5), {{"TOPGITAN3", -1030.0}, {"T28N1", -830.0},
-                              {"MAEIB_MISU_PAY", 200.0}, {"DCPAY", 10.0}});
+    hand(1101, 11, 5, at(3),
+         {{"TOPGITAN3", 0.0},
+          {"T28N1", 12345.9},
+          {"TOPGITAN2", 1000.6},
+          {"TOPGITAN1", 100.4},
+          {"PANMAEPAY", 1101.7},
+          {"DCPAY", 5.0}});
+    hand(1102, 11, 6, at(3),
+         {{"TOPGITAN3", 12345.9},
+          {"T28N1", -0.5},
+          {"TOPGITAN2", 500.0},
+          {"TOPGITAN1", 50.0},
+          {"PANMAEPAY", 550.0},
+          {"MAEIB_MISU_PAY", 0.0}});
+    hand(1103, 11, 3, at(4),
+         {{"TOPGITAN3", -0.5}, {"T28N1", -1030.0}, {"IBGUM_PAY1", 1000.0}, {"DCPAY", 30.0}});
+    hand(1104, 11, 4, at(5),
+         {{"TOPGITAN3", -1030.0}, {"T28N1", -830.0}, {"MAEIB_MISU_PAY", 200.0}, {"DCPAY", 10.0}});
     auto line = [&](int key, int slip, const QString& name, const QString& spec, double pay) {
         h.conn().execute(QStringLiteral("INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, "
                                         "PANMAE_NO, S_JAEPUM_NAME, S_GUGAEK, SURANG, DANGA, "
@@ -434,6 +448,13 @@ TEST_F(CustomerTotals, LedgerPrintRows) {
     line(110101, 1101, u("사과"), u("."), 100.5);
     line(110102, 1101, longName, u("규격"), 200.25);
     line(110201, 1102, u("상자"), u("대"), 550.0);
+    // The hand-set balances stand as a walk left them, so the walk before the
+    // ledger shows them goes on from them and rewrites none.
+    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_BAL = T28N1"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_DUE = NULL WHERE TOP_WALK_DUE IS NOT NULL"));
+    h.conn().execute(QStringLiteral("DELETE FROM TOP_WALK_LEFT"));
+    h.conn().execute(QStringLiteral("UPDATE GOGAEK SET GG_WALK_KIND = 1"));
 
     const lg::LedgerRun r = customerLedger(h.conn(), filter(), {}, 11, lg::SaeRo);
     ASSERT_EQ(r.rows.size(), 6u);
