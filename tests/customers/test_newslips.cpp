@@ -38,6 +38,15 @@ class NewSlips : public ::testing::Test {
                            "JUNPU_GUBUN_S, PANMAEDATE, PANMAENAME, T28N1) VALUES (?,?,?,?,?,?,?)"),
             {key, customer, kind, JunPu_GuBun_Code::text(kind), date, name, t28n1});
     }
+    // The balances stand as a standard walk left them, kept balances too:
+    // the walk before a new header goes on from them and rewrites none.
+    void asWalked() {
+        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_BAL = T28N1"));
+        h.conn().execute(QStringLiteral(
+            "UPDATE PANMAETOP SET TOP_WALK_DUE = NULL WHERE TOP_WALK_DUE IS NOT NULL"));
+        h.conn().execute(QStringLiteral("DELETE FROM TOP_WALK_LEFT"));
+        h.conn().execute(QStringLiteral("UPDATE GOGAEK SET GG_WALK_KIND = 1"));
+    }
 
     HubDb h;
 };
@@ -203,6 +212,7 @@ TEST_F(NewSlips, PreviousBalanceIsTheNewestSlipOnOrBeforeTheWorkingDate) {
         // Headers written by earlier steps are today's newest: clear them.
         h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT < 500"));
         s.add();
+        asWalked();
         h.chooseCustomer(1);
         const NewHeader n = writeNewHeader(h.dm(), s.command);
         const db::QueryResult r = header(n.key);
@@ -214,6 +224,7 @@ TEST_F(NewSlips, PreviousBalanceIsTheNewestSlipOnOrBeforeTheWorkingDate) {
     // headers but carry no balance: the sale still starts from yesterday's.
     h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT < 500"));
     h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT > 502"));
+    asWalked();
     h.chooseCustomer(1);
     writeNewHeader(h.dm(), Command::Memo);
     writeNewHeader(h.dm(), Command::InteriorQuotation);

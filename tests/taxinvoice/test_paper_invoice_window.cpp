@@ -186,13 +186,14 @@ TEST_F(PaperInvoiceWindow, ARevisedConsolidatedInvoiceKeepsItsDateAndItsSlips) {
     const SavedInvoice paper = savePaperSalesInvoice(
         h.conn(), test::claims::paperConsolidation(h.conn(), 2, {21, 22}, QStringLiteral("사과")));
     ASSERT_EQ(paper.status, SavedInvoice::Status::Saved) << paper.message.toStdString();
-    const QString stored = h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"))
-                               .filter(QString::number(paper.key) + QLatin1Char('|'))
-                               .value(0);
     TMain_GoGaek_Form* hub = openHub();
     ASSERT_TRUE(h.ds("Go_Query1").locate(QStringLiteral("GOGAEKCOUNT"), 2));
     hub->RzBitBtn22_1Click();
     ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), paper.key));
+    // As stored once choosing the customer walked its receivable.
+    const QString stored = h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"))
+                               .filter(QString::number(paper.key) + QLatin1Char('|'))
+                               .value(0);
     rec.messages.clear();
     bool stayed = false;
     QString afterRefusal;
