@@ -360,6 +360,8 @@ void BM_OwnStepOfTheUpdate(benchmark::State& state) {
     db::Connection& c = w.db.conn();
     closeCustomerLists(w);
     upgrade::setUnfinishedSlipCleanup([](db::Connection&) {});
+    // As a shop's sign-in left them once its tables grew: not due at the update.
+    schema::computeIndexStatistics(c);
     const QString statisticsAt =
         QStringLiteral("SELECT MAX_COUNT FROM MAX_TABLE_DB WHERE TABLE_NAME = ?");
     const QString statisticsMark = schema::statisticsMark(QStringLiteral("PANMAE"));
