@@ -211,7 +211,7 @@ QString changedSinceReadMessage(const QString& table, const QString& subject,
     }
     // An item without a title of its own is still told as what this window changed.
     const QString what =
-        items.isEmpty() ? QStringLiteral("이 창에서 고친 항목")
+        items.isEmpty() ? QStringLiteral("이 창이 고친 항목")
                         : QStringLiteral("같은 항목(%1)").arg(items.join(QStringLiteral(", ")));
     return QStringLiteral(
                "[저장실패] 이 창에서 %1 고치는 동안 다른 PC에서 %2을(를) 고쳐 "
