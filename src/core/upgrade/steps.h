@@ -99,7 +99,9 @@ void runSettingsRowSteps(Runner& r, bool& endRequested);
 //     (a new sales invoice row, a slip put under an invoice's marks, from a
 //     session without this release's mark: the trigger PANMAETOP_ISSUE_GUARD;
 //     core/slips/invoiceguard.h), with the guard's triggers rebuilt for this
-//     release's invoice paths.
+//     release's invoice paths. A database the eighteenth version finished
+//     gets from this run what that version now adds as well: the per-slip
+//     figures of each mode and the kept administrator notes (UPGRADE_NOTES).
 constexpr int kOwnStepVersion = 19;
 // An invoice path of a program older than the database must not pass.
 static_assert(slips::kInvoicePathRelease == kOwnStepVersion,
