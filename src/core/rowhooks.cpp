@@ -6,6 +6,7 @@
 #include "core/customersave.h"
 #include "core/db/keys.h"
 #include "core/dm1.h"
+#include "core/money/balance.h"
 #include "core/newrowdefaults.h"
 #include "core/numbers.h"
 #include "core/productsave.h"
@@ -481,6 +482,15 @@ void installRowHooks(TDM1& dm) {
         ds.setBeforePost(customerBeforePost);
     });
     each({"Go_Query2"}, [](Dataset& ds) { ds.setBeforePost(stamp); });
+    // A customer list shows receivables: what is due of any customer (a slip
+    // whose editor never closed) is walked before it reads them. A list read
+    // inside a caller's transaction is that caller's to walk: a walk of its
+    // own would wait for the rows the caller holds.
+    each({"Go_Query1", "Go_Query2", "Go_Temp_Query2", "Jo_Query3"}, [](Dataset& ds) {
+        ds.setBeforeOpen([](Dataset& d) {
+            if (d.connection() && !d.transaction()) money::walkShownBalances(*d.connection(), false);
+        });
+    });
     // A customer row is written as edited: the walk's columns stay the walk's.
     each({"Go_Query1", "Go_Query2", "Go_Temp_Query2", "Jo_Query3"},
          [](Dataset& ds) { ds.setWriteUpdate(writeCustomerChanges); });

@@ -801,6 +801,34 @@ bool walkShownBalance(db::Connection& conn, int customerKey) {
     return true;
 }
 
+std::vector<int> customersDue(db::Connection& conn) {
+    // ">= 0" keeps each to an index range (IS NOT NULL reads the whole
+    // table); keys of customers since deleted are left out.
+    const db::QueryResult r = conn.select(QStringLiteral(
+        "SELECT K.GOGAEKCOUNT FROM (SELECT D.TOP_WALK_DUE AS GOGAEKCOUNT FROM PANMAETOP D WHERE "
+        "D.TOP_WALK_DUE >= 0 GROUP BY D.TOP_WALK_DUE UNION SELECT L.GOGAEKCOUNT FROM TOP_WALK_LEFT "
+        "L WHERE L.GOGAEKCOUNT >= 0 GROUP BY L.GOGAEKCOUNT) K WHERE EXISTS (SELECT 1 FROM GOGAEK G "
+        "WHERE G.GOGAEKCOUNT = K.GOGAEKCOUNT) ORDER BY 1"));
+    std::vector<int> keys;
+    keys.reserve(r.rows.size());
+    for (const db::Row& row : r.rows) keys.push_back(row[0].toInt());
+    return keys;
+}
+
+int walkShownBalances(db::Connection& conn, bool announce, const ProgressFn& progress) {
+    const std::vector<int> keys = customersDue(conn);
+    int walked = 0;
+    for (int key : keys) {
+        db::runInTransaction(conn, [&](db::Transaction& tr) {
+            recomputeCustomerBalanceFrom(conn, tr, key, std::vector<BalanceStart>{});
+        });
+        ++walked;
+        if (announce) announceCustomerChanges(key, false);
+        if (progress) progress(walked, int(keys.size()));
+    }
+    return walked;
+}
+
 BalanceResult repairCustomerBalance(db::Connection& conn, int customerKey) {
     return walkCustomerBalance(conn, customerKey, BalanceWalk::Repair);
 }

@@ -110,6 +110,21 @@ bool balanceDue(db::Connection& conn, int customerKey);
 // counts at once; nothing otherwise. True when it walked (and announced).
 bool walkShownBalance(db::Connection& conn, int customerKey);
 
+// The customers with something due for a walk (balanceDue), in key order,
+// each once: read from the two marks' indexes, never from the history, so a
+// database with nothing due answers from two empty index ranges.
+std::vector<int> customersDue(db::Connection& conn);
+
+// What every place that shows many customers' receivables at once (the
+// customer list and picker, the totals and ledgers of many customers, the
+// invoice batch) runs before it reads: walkShownBalance for each customer
+// with something due, a transaction each so that no other PC waits on more
+// than one customer. With announce, each walked customer's change is told;
+// a dataset opening runs it without, as it is about to read them anyway.
+// Returns the number of customers walked.
+int walkShownBalances(db::Connection& conn, bool announce = true,
+                      const ProgressFn& progress = {});
+
 // Holds the customer's row until tr ends. A save that walks a customer's
 // balance takes it before it writes any slip: two PCs' saves on one customer
 // then take turns (the second waits for the first's commit, or runs again on
