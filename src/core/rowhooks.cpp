@@ -71,8 +71,8 @@ NewRowValues newSlipHeaderDefaults(const QDate& today,
     return v;
 }
 
-NewRowValues customerSlipHeaderDefaults(db::Connection& conn, db::Transaction& tr,
-                                        int customerKey, const QDate& today) {
+NewRowValues customerSlipHeaderDefaults(db::Connection& conn, db::Transaction& tr, int customerKey,
+                                        const QDate& today) {
     QStringList copied;
     for (const auto& [from, to] : slipHeaderCustomerCopies()) copied << from;
     const db::QueryResult customer = conn.select(
@@ -317,12 +317,12 @@ void newMoneyBookHeader(TDM1& dm, Dataset& ds) {
     // The money-book levels are a chain of details: open each from the top.
     for (const char* level : {"PAY_SUIBJICHUL_Query1", "PAY_T_GRUB_Query1", "PAY_GRUB_Query1"})
         if (Dataset* d = dm.dataset(s(level)); d && !d->isOpen()) d->open();
-    const NewRowValues defaults = newMoneyRowDefaults(
-        workingDate(conn), bank.rows.empty() ? QVariant() : bank.rows[0][0],
-        bank.rows.empty() ? QVariant() : bank.rows[0][1],
-        firstRowValue(dm, "PAY_T_GRUB_Query1", "PAY_T_NAME"),
-        firstRowValue(dm, "PAY_GRUB_Query1", "PAY_GRUB_NAME"),
-        firstRowValue(dm, "PAY_GRUB_Query1", "PAY_GRUB_CODE_NAME"));
+    const NewRowValues defaults =
+        newMoneyRowDefaults(workingDate(conn), bank.rows.empty() ? QVariant() : bank.rows[0][0],
+                            bank.rows.empty() ? QVariant() : bank.rows[0][1],
+                            firstRowValue(dm, "PAY_T_GRUB_Query1", "PAY_T_NAME"),
+                            firstRowValue(dm, "PAY_GRUB_Query1", "PAY_GRUB_NAME"),
+                            firstRowValue(dm, "PAY_GRUB_Query1", "PAY_GRUB_CODE_NAME"));
     for (const auto& [field, value] : defaults) put(ds, field, value);
 }
 
@@ -354,8 +354,8 @@ void headerBeforePost(Dataset& ds) {
     // A dataset narrowed to fewer columns leaves the pallet counts alone.
     if (ds.hasField(s("TOP_N_1")) && ds.hasField(s("TOP_N_2")) && ds.hasField(s("TOP_N_3")) &&
         palletKeeping()) {
-        const PalletCounts p = palletCounts(fieldOf(ds, "TOP_N_1").toDouble(),
-                                            fieldOf(ds, "TOP_N_2").toDouble());
+        const PalletCounts p =
+            palletCounts(fieldOf(ds, "TOP_N_1").toDouble(), fieldOf(ds, "TOP_N_2").toDouble());
         put(ds, "TOP_N_1", p.in);
         put(ds, "TOP_N_2", p.out);
         put(ds, "TOP_N_3", p.net);
@@ -488,7 +488,8 @@ void installRowHooks(TDM1& dm) {
     // own would wait for the rows the caller holds.
     each({"Go_Query1", "Go_Query2", "Go_Temp_Query2", "Jo_Query3"}, [](Dataset& ds) {
         ds.setBeforeOpen([](Dataset& d) {
-            if (d.connection() && !d.transaction()) money::walkShownBalances(*d.connection(), false);
+            if (d.connection() && !d.transaction())
+                money::walkShownBalances(*d.connection(), false);
         });
     });
     // A customer row is written as edited: the walk's columns stay the walk's.

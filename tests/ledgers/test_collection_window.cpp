@@ -21,6 +21,8 @@
 #include "core/settings.h"
 #include "core/slips/unfinishedslips.h"
 #include "customers/hubqueries.h"
+#include "customers/windows/pickers.h"
+#include "customers/windows/registercustomers.h"
 #include "hang_ui.h"
 #include "ledger_fixture.h"
 #include "ledgers/collection.h"
@@ -69,9 +71,9 @@ class CollectionWindow : public SalesDb {
         SalesDb::TearDown();
     }
     QVariant top(int key, const char* col) {
-        return h.conn().scalar(
-            QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?").arg(QLatin1String(col)),
-            {key});
+        return h.conn().scalar(QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?")
+                                   .arg(QLatin1String(col)),
+                               {key});
     }
     static void type(QDoubleSpinBox* e, double v) {
         e->setFocus();
@@ -105,7 +107,8 @@ TEST_F(CollectionWindow, EveryNameTheOpenersPresetIsThere) {
         EXPECT_TRUE(w->findChild<QDoubleSpinBox*>(QStringLiteral("RzNumericEdit%1").arg(i)));
     }
     // The payment side emptied the collection side.
-    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("CurrencyEdit1"))->property("value").toDouble(), 0);
+    EXPECT_EQ(w->findChild<QWidget*>(QStringLiteral("CurrencyEdit1"))->property("value").toDouble(),
+              0);
     EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("RzNumericEdit1A")));
     EXPECT_TRUE(w->findChild<QWidget*>(QStringLiteral("RzNumericEdit2B")));
     EXPECT_TRUE(w->findChild<QPushButton*>(QStringLiteral("RzBitBtn3"))->isHidden());
@@ -153,9 +156,10 @@ TEST_F(CollectionWindow, HubF5CashAndDiscountThenF12) {
 
 TEST_F(CollectionWindow, AnotherUsersOldCollectionOpensViewOnly) {
     h.addSlip(300, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 1), QStringLiteral("▒수금_현금"));
-    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET NMONEY = 700, LOGIN_NAME = '남', "
-                                    "DATA_EDIT_DATE = '2024-05-01', SAEGUM_PRINT = '0' "
-                                    "WHERE PANMAE_TOP_COUNT = 300"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET NMONEY = 700, LOGIN_NAME = '남', "
+                       "DATA_EDIT_DATE = '2024-05-01', SAEGUM_PRINT = '0' "
+                       "WHERE PANMAE_TOP_COUNT = 300"));
     session().administrator = false;
     auto* hub = openHub(1);
     ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 300));
@@ -184,10 +188,12 @@ TEST_F(CollectionWindow, ClearedAmountsOfAStoredCollectionAreKeptWithAWord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         h.conn().execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = 310"));
-        h.addSlip(310, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 1), QStringLiteral("▒수금_현금"));
-        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET NMONEY = 700, IBGUMPAY = 700, "
-                                        "IBGUM_PAY1 = 700, LOGIN_NAME = '관리자', "
-                                        "SAEGUM_PRINT = '0' WHERE PANMAE_TOP_COUNT = 310"));
+        h.addSlip(310, 1, 3, QStringLiteral("수 금"), QDate(2024, 5, 1),
+                  QStringLiteral("▒수금_현금"));
+        h.conn().execute(
+            QStringLiteral("UPDATE PANMAETOP SET NMONEY = 700, IBGUMPAY = 700, "
+                           "IBGUM_PAY1 = 700, LOGIN_NAME = '관리자', "
+                           "SAEGUM_PRINT = '0' WHERE PANMAE_TOP_COUNT = 310"));
         auto* hub = openHub(1);
         ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 310));
         messages.messages.clear();
@@ -479,12 +485,12 @@ TEST_F(CollectionWindow, ASaleWhoseEditorNeverClosedCountsInTheReceivableShown) 
     h.conn().execute(
         QStringLiteral("UPDATE PANMAETOP SET MISUPAY = 77000 WHERE PANMAE_TOP_COUNT = 300"));
     money::walkCustomerBalance(h.conn(), 1);
-    auto unclosedSale = [&](int key, double price) {
+    auto unclosedSale = [&](int key, double price, int customer = 1) {
         h.conn().execute(
             QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
-                           "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, TOPGITAS3) VALUES (?, 1, 5, "
+                           "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, TOPGITAS3) VALUES (?, ?, 5, "
                            "'판 매', '전표작성중..', '2024-05-20', '면세')"),
-            {key});
+            {key, customer});
         sales::LineInput in;
         in.name = QStringLiteral("사과");
         in.quantity = 1;
@@ -496,17 +502,33 @@ TEST_F(CollectionWindow, ASaleWhoseEditorNeverClosedCountsInTheReceivableShown) 
         save.header = money::HeaderValues::load(h.conn(), key);
         ASSERT_EQ(sales::saveSaleLine(h.conn(), save).status, sales::LineSaveResult::Status::Saved);
     };
-    auto stored = [&] {
+    auto stored = [&](int customer = 1) {
         return h.conn()
-            .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = 1"))
+            .scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
+                    {customer})
             .toDouble();
     };
     unclosedSale(301, 5500);
     ASSERT_EQ(stored(), 77000);  // the line save left the walk to the close
+    // Another customer's sale left unclosed: the list of customers shows it
+    // counted without that customer being chosen.
+    h.addCustomer(3, QStringLiteral("다라상사"));
+    unclosedSale(303, 4400, 3);
+    ASSERT_EQ(stored(3), 0);
 
     auto* hub = openHub(1);
     ASSERT_TRUE(hub);
     EXPECT_EQ(stored(), 82500);
+    EXPECT_EQ(stored(3), 4400);
+    {
+        db::Dataset& go = h.ds("Go_Query1");
+        const customers::hub::ListTotals t = customers::hub::listedCustomerTotals(go, false);
+        EXPECT_EQ(t.receivable, 82500 + 4400);
+        ASSERT_TRUE(go.locate(QStringLiteral("GOGAEKCOUNT"), 3));
+        EXPECT_EQ(go.number(QStringLiteral("TOTALMISUPAY")), 4400);
+        ASSERT_TRUE(go.locate(QStringLiteral("GOGAEKCOUNT"), 1));
+        customers::hub::reloadSlipList(h.dm(), false);
+    }
     EXPECT_EQ(h.ds("Go_Query1").number(QStringLiteral("TOTALMISUPAY")), 82500);
     EXPECT_TRUE(hub->findChild<QLabel*>(QStringLiteral("DB_G1_TOTALMISUPAY"))
                     ->text()
@@ -530,10 +552,30 @@ TEST_F(CollectionWindow, ASaleWhoseEditorNeverClosedCountsInTheReceivableShown) 
     EXPECT_EQ(shown, QStringLiteral("85,800"));
     EXPECT_EQ(stored(), 85800);
 
+    // The customer picker's search reads the list walked as well.
+    unclosedSale(304, 1100, 3);
+    customers::registerCustomerWindows();
+    {
+        std::unique_ptr<QWidget> w(openWindow(QStringLiteral("TGoGaek_Dong_Form"), nullptr,
+                                              {{QStringLiteral("text"), QStringLiteral("다라")}}));
+        auto* picker = qobject_cast<customers::TGoGaek_Dong_Form*>(w.get());
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(picker->RzBitBtn4Click(), 1);
+        db::Dataset& go = h.ds("Go_Query1");
+        ASSERT_TRUE(go.locate(QStringLiteral("GOGAEKCOUNT"), 3));
+        EXPECT_EQ(go.number(QStringLiteral("TOTALMISUPAY")), 5500);
+        EXPECT_EQ(stored(3), 5500);
+    }
+    h.chooseCustomer(1);
+
     // Nothing due: choosing the customer again writes nothing.
     const QStringList before = h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
     EXPECT_FALSE(money::balanceDue(h.conn(), 1));
     EXPECT_FALSE(customers::hub::walkChosenCustomer(h.dm()));
+    EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), before);
+    EXPECT_TRUE(money::customersDue(h.conn()).empty());
+    EXPECT_EQ(money::walkShownBalances(h.conn()), 0);
+    h.ds("Go_Query1").reopen();
     EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), before);
 
     // The next day's clean-up keeps both sales with their lines.
@@ -584,7 +626,8 @@ TEST_F(CollectionWindow, TheDatesChangeOnlyInTheirCalendars) {
 
 TEST_F(CollectionWindow, ANeverShownDialogSavesOnClose) {
     h.addSlip(500, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
-    h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = 1500 WHERE PANMAE_TOP_COUNT = 500"));
+    h.conn().execute(
+        QStringLiteral("UPDATE PANMAETOP SET PANMAEPAY = 1500 WHERE PANMAE_TOP_COUNT = 500"));
     h.chooseCustomer(1);
     ASSERT_TRUE(h.ds("PanTop_Query1").locate(QStringLiteral("PANMAE_TOP_COUNT"), 500));
     std::unique_ptr<QWidget> w(openWindow(newslip::kCollectionWindow));
@@ -610,7 +653,7 @@ TEST_F(CollectionWindow, NoDateOnOrBeforeTheClosingDate) {
     EachModal drive([&](QWidget* m) {
         EXPECT_EQ(d->ui()->RzDBDateTimeEdit1->minimumDate(), QDate(2024, 5, 16));
         d->ui()->RzDBDateTimeEdit1->setDate(QDate(2024, 5, 1));  // refused: clamped
-        press(d->ui()->RzDBDateTimeEdit1, Qt::Key_1);           // typing refused
+        press(d->ui()->RzDBDateTimeEdit1, Qt::Key_1);            // typing refused
         type(d->ui()->CurrencyEdit1, 10);
         m->close();
     });
@@ -664,7 +707,6 @@ TEST_F(CollectionWindow, DepositSlipPrintsThroughThePreviewAndMarksOnlyAfterTheP
     d->close();
 }
 
-
 // An amount takes plain figures only, typed or pasted: the number parser
 // alone would let "nan", "inf" and exponents through to the save.
 TEST_F(CollectionWindow, AnAmountTakesPlainFiguresOnly) {
@@ -678,8 +720,12 @@ TEST_F(CollectionWindow, AnAmountTakesPlainFiguresOnly) {
         const char* typed;
         double value;
     } cases[] = {
-        {"nan", "", 0},     {"inf", "", 0},          {"1e5", "15", 15},
-        {"-250", "-250", -250}, {"1234.5", "1234.5", 1234.5}, {"12.345", "12.34", 12.34},
+        {"nan", "", 0},
+        {"inf", "", 0},
+        {"1e5", "15", 15},
+        {"-250", "-250", -250},
+        {"1234.5", "1234.5", 1234.5},
+        {"12.345", "12.34", 12.34},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -122,8 +122,7 @@ std::vector<int> customersDue(db::Connection& conn);
 // than one customer. With announce, each walked customer's change is told;
 // a dataset opening runs it without, as it is about to read them anyway.
 // Returns the number of customers walked.
-int walkShownBalances(db::Connection& conn, bool announce = true,
-                      const ProgressFn& progress = {});
+int walkShownBalances(db::Connection& conn, bool announce = true, const ProgressFn& progress = {});
 
 // Holds the customer's row until tr ends. A save that walks a customer's
 // balance takes it before it writes any slip: two PCs' saves on one customer
@@ -161,8 +160,8 @@ int recomputeAllCustomerBalances(db::Connection& conn, const std::vector<int>& c
 // stampCustomers the customer rows keep their stamps (the import's own new
 // rows) and only their balance is written.
 int recomputeCustomerBalances(db::Connection& conn, db::Transaction& tr,
-                              const std::vector<int>& customerKeys,
-                              const ProgressFn& progress = {}, bool stampCustomers = true);
+                              const std::vector<int>& customerKeys, const ProgressFn& progress = {},
+                              bool stampCustomers = true);
 
 // Walks, inside tr, each customer with a receivable slip (kinds 3 to 6)
 // dated before `before` whose stored balances may not be its whole walk's: a
