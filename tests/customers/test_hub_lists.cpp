@@ -8,6 +8,7 @@
 
 #include "customers/hubqueries.h"
 #include "customers/hub/tradedform.h"
+#include "support/handsetbalances.h"
 #include "test_hub_fixture.h"
 
 using namespace vimbo;
@@ -338,6 +339,7 @@ TEST_F(HubLists, TradedInPeriodIsRightAndWritesNothing) {
     h.addSlip(5, 5, 5, QStringLiteral("판 매"), QDate(2024, 6, 1), QStringLiteral("거래"),
               QStringLiteral("도매"));
     h.conn().execute(QStringLiteral("UPDATE GOGAEK SET GU_GOGAEKCOUNT = 1 WHERE GOGAEKCOUNT = 5"));
+    test::standAsWalked(h.conn());
     const QStringList customersBefore =
         h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
     const QStringList slipsBefore =
