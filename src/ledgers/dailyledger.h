@@ -47,7 +47,8 @@ struct TradeTotals {
     double sales = 0, purchases = 0, salesInvoices = 0, purchaseInvoices = 0;
 };
 
-// The day's trade slips and their totals.
+// The day's trade slips and their totals; the slips' running balances are
+// walked ones (money::walkShownBalances first).
 db::QueryResult tradeSlips(db::Connection& conn, const QDate& day);
 TradeTotals tradeTotals(const db::QueryResult& slips);
 
