@@ -2,7 +2,8 @@
 // One day of money and trade: each account's balance brought forward, the
 // day's income and expense and the closing balance, the day's money rows,
 // and the day's sale, purchase and tax-invoice slips with their totals.
-// Nothing is stored; every figure is summed from the slip headers.
+// Nothing is stored; every figure is summed from the slip headers (the trade
+// slips' running balances walked first).
 #include <QDate>
 #include <QString>
 #include <QStringList>

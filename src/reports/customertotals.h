@@ -3,9 +3,10 @@
 // balance carried over in whole won, the slips and lines the window lists for
 // the current customer, the period's lines, the split of collections and
 // payments into cash, card and bill, and the ledger print of one customer
-// over the slips its slip list shows. Nothing here writes.
+// over the slips its slip list shows. Nothing here writes but the walk of
+// what is due before receivables are read (walkShown).
 //
-//   TMain_JibGae_GoGaek_New_Form::RzBitBtn89Click (tabs 0, 1, 4) -> customerRows,
+//   TMain_JibGae_GoGaek_New_Form::RzBitBtn89Click (tabs 0, 1, 4) -> customerTotals,
 //                                                carriedOverWholeWon
 //   JibGae_Query1_2 (slips of the current customer)  -> customerSlipsSelect
 //   JibGae_Query1_4 (lines of the current slip)      -> slipLinesSelect

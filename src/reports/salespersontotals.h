@@ -13,7 +13,7 @@
 //
 // A name is matched null-safely everywhere: the headers without a salesperson
 // are a group of their own, apart from those with an empty name. Nothing here
-// writes.
+// writes but the walk of what is due before receivables are read.
 #include <QDate>
 #include <QStringList>
 #include <QVariant>

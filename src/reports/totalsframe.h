@@ -4,7 +4,8 @@
 // conditions each filter adds to a select over the slip headers (alias PT),
 // one GROUP BY that gives every member its group rows, the one rule by which
 // a group row lists its slips, the balance carried over from before the
-// period and the summary panel's twelve values. Nothing here writes.
+// period and the summary panel's twelve values. Nothing here writes but the
+// walk of what is due before a list that shows receivables (walkShown).
 //
 //   TotalsWindow::RzBitBtn89Click (every member)  -> groupRows, carriedOver, summarize
 //   <member>::Button1Click (slips of the group)   -> groupSlips
