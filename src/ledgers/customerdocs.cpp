@@ -75,6 +75,7 @@ const QStringList& exportTitles() {
 
 db::QueryResult exportRows(db::Connection& conn, int customerKey, const QDate& from,
                            const QDate& to) {
+    money::walkShownBalance(conn, customerKey);
     return conn.select(
         QStringLiteral("SELECT %1 FROM PANMAETOP WHERE PANMAEDATE >= ? AND PANMAEDATE <= ? "
                        "AND GOGAEKCOUNT = ? %2ORDER BY PANMAEDATE, PANMAE_TOP_COUNT")

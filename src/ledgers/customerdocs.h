@@ -15,7 +15,7 @@ const QStringList& exportColumns();
 const QStringList& exportTitles();
 
 // The customer's slip headers from..to (every kind, unfinished slips too),
-// by date and key, with exportColumns().
+// by date and key, with exportColumns(); the running balances walked first.
 db::QueryResult exportRows(db::Connection& conn, int customerKey, const QDate& from,
                            const QDate& to);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/displayformat.h"
+#include "core/money/balance.h"
 #include "core/money/rounding.h"
 #include "core/slips/invoicemarks.h"
 #include "core/slips/slips.h"
@@ -113,6 +114,8 @@ bool salesInvoiceKind(const QString& kind) { return kSalesInvoices.contains(kind
 bool purchaseInvoiceKind(const QString& kind) { return kPurchaseInvoices.contains(kind.trimmed()); }
 
 db::QueryResult tradeSlips(db::Connection& conn, const QDate& day) {
+    // The rows show each customer's running balance: what is due first.
+    money::walkShownBalances(conn);
     db::Params params{day};
     const auto marks = [&params](const QStringList& kinds) {
         QStringList out;

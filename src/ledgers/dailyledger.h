@@ -2,7 +2,8 @@
 // One day of money and trade: each account's balance brought forward, the
 // day's income and expense and the closing balance, the day's money rows,
 // and the day's sale, purchase and tax-invoice slips with their totals.
-// Nothing is stored; every figure is summed from the slip headers.
+// Nothing is stored; every figure is summed from the slip headers (the trade
+// slips' running balances walked first).
 #include <QDate>
 #include <QString>
 #include <QStringList>
@@ -47,7 +48,8 @@ struct TradeTotals {
     double sales = 0, purchases = 0, salesInvoices = 0, purchaseInvoices = 0;
 };
 
-// The day's trade slips and their totals.
+// The day's trade slips and their totals; the slips' running balances are
+// walked ones (money::walkShownBalances first).
 db::QueryResult tradeSlips(db::Connection& conn, const QDate& day);
 TradeTotals tradeTotals(const db::QueryResult& slips);
 

@@ -3,9 +3,10 @@
 #include <cmath>
 
 #include "core/db/dataset.h"
-#include "sales/linesave.h"
+#include "core/money/balance.h"
 #include "core/slips/slips.h"
 #include "customers/hub/newslipcontract.h"
+#include "sales/linesave.h"
 
 namespace vimbo::purchases::slipcopy {
 
@@ -20,6 +21,11 @@ std::optional<Mode> modeOf(const QString& caption) {
 }
 
 db::QueryResult sourceSlips(db::Connection& conn, const SourceFilter& f) {
+    // The list shows running balances; by name it may hold several customers'.
+    if (!f.name.isEmpty())
+        money::walkShownBalances(conn);
+    else if (f.customerKey > 0)
+        money::walkShownBalance(conn, f.customerKey);
     QString sql = QStringLiteral("SELECT * FROM PANMAETOP WHERE ");
     db::Params p;
     if (f.name.isEmpty()) {

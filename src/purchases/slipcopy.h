@@ -2,7 +2,8 @@
 // Copying the lines of an earlier slip into the slip open in an entry editor:
 // which slips are offered, the customer lookup of the dialog's name field and
 // what is typed into the editor's input row for one source line. Nothing here
-// writes: every line goes through the editor's own add-line handler.
+// writes but the walk of what is due before the slips are listed (they show
+// running balances): every line goes through the editor's own add-line handler.
 //
 //   TGeun_Pan_Form::RzBitBtn2Click          -> modeOf, sourceSlips, sourceLines
 //   TGeun_Pan_Form::Go_RzEdit1ButtonClick   -> openCustomerSearch

@@ -8,6 +8,7 @@
 
 #include "core/db/dataset.h"
 #include "core/db/rowsort.h"
+#include "core/money/balance.h"
 #include "core/money/rounding.h"
 #include "core/slips/slipplans.h"
 #include "reports/lines.h"
@@ -114,6 +115,7 @@ db::QueryResult joinCustomerSums(const db::QueryResult& groups, const db::QueryR
 
 db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter, const QString& name,
                              db::Transaction* tr, CarriedOver* carried) {
+    walkShown(conn, tr);
     // The base sums by the customer key alone, then each customer's row by its
     // key with the sums worked out from them: grouped by the joined texts the
     // engine sorts every header with them. The warehouses are named by their
@@ -206,6 +208,16 @@ db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter, c
     return joined();
 }
 
+CustomerTotalsRun customerTotals(db::Connection& conn, const TotalsFilter& filter,
+                                 const QString& name) {
+    walkShown(conn);
+    return inSnapshot(conn, [&](db::Transaction& tr) {
+        CustomerTotalsRun t;
+        t.rows = customerRows(conn, filter, name, &tr, &t.carried);
+        return t;
+    });
+}
+
 double carriedOverWholeWon(const CarriedOver& c) { return roundHalfEven(c.slips) + c.opening; }
 
 QString customerSlipColumns() {
@@ -245,6 +257,7 @@ Select customerSlipsSelect(const TotalsFilter& f, const QString& name) {
 
 db::QueryResult customerSlips(db::Connection& conn, const TotalsFilter& f, const QString& name,
                               int customerKey, db::Transaction* tr) {
+    if (!tr) money::walkShownBalance(conn, customerKey);
     Select s = customerSlipsSelect(f, name);
     s.bind(QStringLiteral("GOGAEKCOUNT"), customerKey);
     return run(conn, s, tr);
@@ -354,6 +367,7 @@ db::QueryResult receivables(db::Connection& conn, const TotalsFilter& f, const Q
         col.type = i == kKey ? SQL_LONG : i <= kRegion && i != kTotal ? SQL_VARYING : SQL_DOUBLE;
         out.columns.push_back(col);
     }
+    walkShown(conn);
     inSnapshot(conn, [&](db::Transaction& tr) {
         QHash<qint64, size_t> byKey;
         auto nameCondition = [&](Select& s) {
@@ -532,6 +546,7 @@ db::ColumnInfo column(const QString& name, unsigned type) {
 
 db::QueryResult moneySplit(db::Connection& conn, const TotalsFilter& f, const QString& name,
                            MoneySide side, db::Transaction* tr) {
+    walkShown(conn, tr);
     const bool sales = side == MoneySide::Sales;
     Grouping g;
     for (const char* c : {"GOGAEKNAME", "TEL1", "SAUP_GOGAEKNAME", "DAMDANGNAME_S", "SAUPNO",

@@ -3,9 +3,10 @@
 // balance carried over in whole won, the slips and lines the window lists for
 // the current customer, the period's lines, the split of collections and
 // payments into cash, card and bill, and the ledger print of one customer
-// over the slips its slip list shows. Nothing here writes.
+// over the slips its slip list shows. Nothing here writes but the walk of
+// what is due before receivables are read (walkShown).
 //
-//   TMain_JibGae_GoGaek_New_Form::RzBitBtn89Click (tabs 0, 1, 4) -> customerRows,
+//   TMain_JibGae_GoGaek_New_Form::RzBitBtn89Click (tabs 0, 1, 4) -> customerTotals,
 //                                                carriedOverWholeWon
 //   JibGae_Query1_2 (slips of the current customer)  -> customerSlipsSelect
 //   JibGae_Query1_4 (lines of the current slip)      -> slipLinesSelect
@@ -36,9 +37,18 @@ namespace vimbo::reports {
 // box is the customer field (GG.GOGAEKNAME).
 Grouping customerGrouping();
 // With carried, also the carry-over to the period's start in the same
-// transaction (the window's panel).
+// transaction (the window's panel). Without tr, what is due is walked first
+// (walkShown).
 db::QueryResult customerRows(db::Connection& conn, const TotalsFilter& filter, const QString& name,
                              db::Transaction* tr = nullptr, CarriedOver* carried = nullptr);
+// The window's run of the group rows: what is due walked, then the rows and
+// the carry-over in one read-only snapshot.
+struct CustomerTotalsRun {
+    db::QueryResult rows;
+    CarriedOver carried;
+};
+CustomerTotalsRun customerTotals(db::Connection& conn, const TotalsFilter& filter,
+                                 const QString& name);
 
 // "이전미수집계" of this window: the slips' part to the nearest whole won,
 // halves to even, then the opening receivables.
@@ -49,6 +59,7 @@ QString customerSlipColumns();
 // The slips a customer's group row counts (the frame's one rule), by date and
 // key, with the parameter :GOGAEKCOUNT left for the group row's key.
 Select customerSlipsSelect(const TotalsFilter& filter, const QString& name);
+// Without tr, what is due of the customer is walked first.
 db::QueryResult customerSlips(db::Connection& conn, const TotalsFilter& filter,
                               const QString& name, int customerKey,
                               db::Transaction* tr = nullptr);
@@ -71,6 +82,7 @@ db::QueryResult productQuantities(db::Connection& conn, const TotalsFilter& filt
 // slips lie before it. A filled customer field keeps that exact name. Rows
 // whose amounts are all 0 go unless includeZero; the three lists keep only
 // rows of their text (their first item: no condition); the rows come sorted.
+// What is due is walked before the snapshot the rows are read in.
 struct ReceivablesChoice {
     bool includeZero = false;                // cbmisu
     QString category, salesperson, region;   // Go_RzComboBox1, cb_DDJ, cb_JY
@@ -109,7 +121,8 @@ db::QueryResult customerLines(db::Connection& conn, const TotalsFilter& filter,
 // Tabs 5 and 6: per customer, the collections and sales (or payments and
 // purchases) of the period whatever the kind, category and warehouse lists
 // say; rows whose amounts are all 0 are dropped. Sales come by name (the
-// caller may sort them again), purchases by key.
+// caller may sort them again), purchases by key. Without tr, what is due is
+// walked first (the rows carry TOTALMISUPAY).
 enum class MoneySide { Sales, Purchases };
 db::QueryResult moneySplit(db::Connection& conn, const TotalsFilter& filter, const QString& name,
                            MoneySide side, db::Transaction* tr = nullptr);

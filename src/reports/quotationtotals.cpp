@@ -60,6 +60,7 @@ db::QueryResult quotationLines(db::Connection& conn, const TotalsFilter& filter,
 
 db::QueryResult quotationCustomers(db::Connection& conn, const TotalsFilter& filter,
                                    const QString& box, db::Transaction* tr) {
+    walkShown(conn, tr);
     const QString groupBy = QStringLiteral(
         "PT.TOP_DAMDANGNAME_S, GG.GOGAEKCOUNT, GG.GOGAEKNAME, GG.TEL1, GG.TEL2_NO, GG.HANDPHON, "
         "GG.TOTAL_YEISIN_PAY, GG.TOTALMISUPAY");

@@ -27,7 +27,8 @@ db::QueryResult quotationDocuments(db::Connection& conn, const TotalsFilter& fil
 // Every line of the period's documents (tab 3).
 db::QueryResult quotationLines(db::Connection& conn, const TotalsFilter& filter,
                                const QString& box, db::Transaction* tr = nullptr);
-// Salesperson and customer rows with their documents' totals (tab 2).
+// Salesperson and customer rows with their documents' totals (tab 2); without
+// tr, what is due is walked first (the rows carry TOTALMISUPAY).
 db::QueryResult quotationCustomers(db::Connection& conn, const TotalsFilter& filter,
                                    const QString& box, db::Transaction* tr = nullptr);
 

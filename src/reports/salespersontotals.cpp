@@ -87,6 +87,7 @@ QStringList customerSortItems() {
 
 db::QueryResult salespersonCustomers(db::Connection& conn, const TotalsFilter& filter,
                                      const QString& box, int sort, db::Transaction* tr) {
+    walkShown(conn, tr);
     const QString groupBy = QStringLiteral(
         "GG.DAMDANGNAME_S, GG.GOGAEKCOUNT, GG.GOGAEKNAME, GG.TEL1, GG.TEL2_NO, GG.HANDPHON, "
         "GG.TOTAL_YEISIN_PAY, GG.TOTALMISUPAY");

@@ -13,7 +13,7 @@
 //
 // A name is matched null-safely everywhere: the headers without a salesperson
 // are a group of their own, apart from those with an empty name. Nothing here
-// writes.
+// writes but the walk of what is due before receivables are read.
 #include <QDate>
 #include <QStringList>
 #include <QVariant>
@@ -29,7 +29,7 @@ Grouping salespersonGrouping();
 QString salespersonSlipColumns();
 
 // The slips of a group row (its TOP_DAMDANGNAME_S; NULL: those without one),
-// by date and slip.
+// by date and slip; without tr, what is due is walked first (groupSlips).
 db::QueryResult salespersonSlips(db::Connection& conn, const TotalsFilter& filter,
                                  const QString& box, const QVariant& name,
                                  db::Transaction* tr = nullptr);
@@ -41,6 +41,7 @@ db::QueryResult salespersonLines(db::Connection& conn, const TotalsFilter& filte
 
 // Tab 2: each customer with its period sales and purchases, by the
 // customer's present salesperson; sorts 0-4 as G_RzComboBox1 lists them.
+// Without tr, what is due is walked first (the rows carry TOTALMISUPAY).
 QStringList customerSortItems();
 db::QueryResult salespersonCustomers(db::Connection& conn, const TotalsFilter& filter,
                                      const QString& box, int sort, db::Transaction* tr = nullptr);

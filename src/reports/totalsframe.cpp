@@ -1,6 +1,7 @@
 #include "reports/totalsframe.h"
 
 #include <QDateTime>
+#include <QRegularExpression>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,6 +10,7 @@
 #include "core/db/dataset.h"
 #include "core/db/rowsort.h"
 #include "core/displayformat.h"
+#include "core/money/balance.h"
 #include "core/schema/monthsums.h"
 #include "ledgers/linelists.h"
 
@@ -377,9 +379,20 @@ db::QueryResult runOrdered(db::Connection& conn, Select select, const QString& o
     return run(conn, select, tr);
 }
 
+void walkShown(db::Connection& conn, db::Transaction* tr) {
+    if (!tr) money::walkShownBalances(conn);
+}
+
+bool showsRunningBalance(const QString& columns) {
+    static const QRegularExpression balance(QStringLiteral("\\b(T28N1|TOPGITAN3)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    return balance.match(columns).hasMatch();
+}
+
 db::QueryResult groupSlips(db::Connection& conn, const Grouping& g, const QVariantList* key,
                            const TotalsFilter& f, const QString& box, const QString& columns,
                            const QString& order, db::Transaction* tr) {
+    if (showsRunningBalance(columns)) walkShown(conn, tr);
     return runOrdered(conn, groupSlipsSelect(g, key, f, box, columns, {}), order,
                       QStringLiteral("PANMAE_TOP_COUNT"), {}, tr);
 }

@@ -7,6 +7,7 @@
 
 #include "core/db/dataset.h"
 #include "core/dm1.h"
+#include "core/money/balance.h"
 #include "core/money/rounding.h"
 #include "core/printtables.h"
 
@@ -228,9 +229,17 @@ QString PrintRowWriter::cut(const QString& s, int size) {
 
 std::optional<SlipPrintData> loadSlipPrintData(db::Connection& conn, int slipKey,
                                               LineOrder order) {
-    const db::QueryResult h = conn.select(
-        QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"), {slipKey});
+    const QString header = QStringLiteral("SELECT * FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?");
+    db::QueryResult h = conn.select(header, {slipKey});
     if (h.rows.empty()) return std::nullopt;
+    // The print shows the running balances: what is due of the customer is
+    // walked first, and the header read again when that wrote.
+    const int customer = h.indexOf(QStringLiteral("GOGAEKCOUNT"));
+    if (customer >= 0 && h.rows[0][size_t(customer)].toInt() > 0 &&
+        money::walkShownBalance(conn, h.rows[0][size_t(customer)].toInt())) {
+        h = conn.select(header, {slipKey});
+        if (h.rows.empty()) return std::nullopt;
+    }
     SlipPrintData s;
     s.header = rowMap(h, 0);
     const db::QueryResult c =

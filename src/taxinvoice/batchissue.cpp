@@ -359,6 +359,9 @@ void setRowAmounts(BatchRow& row, const BatchRequest& q, const QVariant& total,
 
 BatchList buildBatchList(db::Connection& conn, const BatchRequest& q) {
     const int mode = effectiveMode(q.mode);
+    // The rows show each customer's receivable: what is due is walked before
+    // the snapshot begins.
+    money::walkShownBalances(conn);
     db::TxOptions options;
     options.readOnly = true;
     options.snapshot = true;

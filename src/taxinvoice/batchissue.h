@@ -62,6 +62,8 @@ struct BatchList {
     int groups = 0;  // "검색수": every group of the query, passed-over ones too
     double supply = 0, vat = 0, total = 0;
 };
+// Read in one snapshot, after every customer with something due is walked
+// (each row shows its customer's receivable).
 BatchList buildBatchList(db::Connection& conn, const BatchRequest& request);
 
 // The columns of a row as the list table names them, and back.

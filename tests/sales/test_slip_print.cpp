@@ -47,6 +47,10 @@ class SlipPrintData_ : public ::testing::Test {
             h.conn().execute(
                 QStringLiteral("UPDATE PANMAETOP SET %1 = ? WHERE PANMAE_TOP_COUNT = 500").arg(it.key()),
                 {it.value()});
+        // The stored figures are what a walk left: nothing is due, so the
+        // walk of what is due before a print leaves them.
+        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOP_WALK_DUE = NULL"));
+        h.conn().execute(QStringLiteral("DELETE FROM TOP_WALK_LEFT"));
         h.conn().execute(QStringLiteral("DELETE FROM PANMAE WHERE PANMAE_TOP_COUNT = 500"));
         int n = 0;
         for (const Line& l : lines) {

@@ -11,6 +11,7 @@
 #include "core/appenv.h"
 #include "core/db/fbconnection.h"
 #include "core/dm1.h"
+#include "core/money/balance.h"
 #include "core/programfolder.h"
 #include "core/schema/freshdb.h"
 #include "core/schema/statistics.h"
@@ -535,6 +536,8 @@ TEST_F(BatchWholeList, TheListsReadsTakeTheirIndexesWithAndWithoutStatistics) {
         "'세별도', '0'); INSERT INTO PANMAE (PANMAE_COUNT, PANMAE_TOP_COUNT, PANMAE_NO, "
         "S_JAEPUM_NAME, SAE_GO_COUNT, SB_GG_SG_M_GOGAEKCOUNT) VALUES ((1000 + :I) * 10 + 1, "
         "1000 + :I, 1, '이력', 500, 500); I = I + 1; END END"));
+    // The history walked: what is measured is the list's own reads.
+    money::walkShownBalances(h.conn());
     for (const bool computed : {false, true}) {
         SCOPED_TRACE(computed ? "computed statistics" : "no statistics");
         if (computed) schema::computeIndexStatistics(h.conn());

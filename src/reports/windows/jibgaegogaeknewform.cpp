@@ -15,6 +15,7 @@
 #include "core/db/dataset.h"
 #include "core/dm1.h"
 #include "core/messages.h"
+#include "core/money/balance.h"
 #include "core/preview/printform.h"
 #include "core/report/reportdata.h"
 #include "core/session.h"
@@ -247,6 +248,11 @@ void TMain_JibGae_GoGaek_New_Form::buildDatasets() {
     // The slips follow the current customer, the lines the current slip.
     JibGae_Query1_2 = new db::Dataset(conn, QStringLiteral("JibGae_Query1_2"), this);
     JibGae_Query1_2->setMaster(JibGae_Query1_1, {QStringLiteral("GOGAEKCOUNT")});
+    // The slips show running balances: what is due is walked as they open
+    // (unannounced: they are about to be read).
+    JibGae_Query1_2->setBeforeOpen([](db::Dataset& d) {
+        if (d.connection() && !d.transaction()) money::walkShownBalances(*d.connection(), false);
+    });
     JibGae_Query1_2->setAfterOpen([](db::Dataset& d) { applyFormats(&d, slipFormats()); });
     JibGae_Query1_4 = new db::Dataset(conn, QStringLiteral("JibGae_Query1_4"), this);
     JibGae_Query1_4->setSelectSql(slipLinesSelect());
@@ -424,14 +430,10 @@ void TMain_JibGae_GoGaek_New_Form::runGroups(int tab) {
     JibGae_Query1_4->close();
     JibGae_Query1_2->close();
     for (db::Dataset* d : {JibGae_Query1_3, JibGae_Query1_33, JibGae_Query1_31}) d->close();
-    Summary s;
-    inSnapshot(conn, [&](db::Transaction& tr) {
-        CarriedOver carried;
-        db::QueryResult rows = customerRows(conn, f, name, &tr, &carried);
-        s = summarize(rows);
-        s.carried = carriedOverWholeWon(carried);
-        loadRows(*JibGae_Query1_1, std::move(rows), groupFormats());
-    });
+    CustomerTotalsRun run = customerTotals(conn, f, name);
+    Summary s = summarize(run.rows);
+    s.carried = carriedOverWholeWon(run.carried);
+    loadRows(*JibGae_Query1_1, std::move(run.rows), groupFormats());
     showSummary(s);
     double gong = 0, vat = 0;
     for (int r = 0; r < JibGae_Query1_1->rowCount(); ++r) {

@@ -1,0 +1,228 @@
+// Every list and print that shows customers' stored receivables (the
+// customer's total, a slip's running balance) shows a walked one: a sale whose
+// editor never closed counts at once, whichever reader comes first; and with
+// nothing due the readers write nothing.
+#include <functional>
+
+#include "ledgers/customerdocs.h"
+#include "ledgers/dailyledger.h"
+#include "purchases/slipcopy.h"
+#include "reports/customertotals.h"
+#include "reports/grouptotals.h"
+#include "reports/quotationtotals.h"
+#include "reports/salespersontotals.h"
+#include "reports/shown_world.h"
+#include "sales/slipprint.h"
+#include "taxinvoice/batchissue.h"
+
+namespace vimbo::test {
+namespace {
+
+using namespace vimbo::reports;
+using Shown = std::map<int, double>;  // customer -> the figure shown
+
+const QDate kFrom(2024, 5, 1), kTo(2024, 5, 31);
+
+TotalsFilter may() {
+    TotalsFilter f;
+    f.from = kFrom;
+    f.to = kTo;
+    return f;
+}
+
+// A column per customer key of a list of customers.
+Shown perCustomer(const db::QueryResult& r, const char* column, const char* key = "GOGAEKCOUNT") {
+    Shown out;
+    for (size_t i = 0; i < r.rows.size(); ++i)
+        out[r.value(i, QString::fromLatin1(key)).toInt()] =
+            r.value(i, QString::fromLatin1(column)).toDouble();
+    return out;
+}
+
+class ShownReceivables : public ShownWorld {
+  protected:
+    void SetUp() override {
+        ShownWorld::SetUp();
+        // A quotation of each in May, for the quotation totals' customer list.
+        for (int c : kCustomers)
+            h.conn().execute(
+                QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                               "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, PANMAEPAY) VALUES (?, ?, "
+                               "9, '견 적 서', '견적', '2024-05-12', 1000)"),
+                {500 + c, c});
+        money::walkShownBalances(h.conn());
+    }
+
+    // The running balance a slip list shows on each customer's newest slip.
+    Shown newestBalance(const db::QueryResult& r, const char* column = "T28N1") {
+        Shown out;
+        for (size_t i = 0; i < r.rows.size(); ++i) {
+            const int slip = r.value(i, QStringLiteral("PANMAE_TOP_COUNT")).toInt();
+            for (int c : kCustomers)
+                if (newest.count(c) && newest[c] == slip)
+                    out[c] = r.value(i, QString::fromLatin1(column)).toDouble();
+        }
+        return out;
+    }
+
+    // One reader for each customer's own list.
+    Shown eachCustomer(const std::function<Shown(int)>& read) {
+        Shown out;
+        for (int c : kCustomers)
+            if (const Shown one = read(c); one.count(c)) out[c] = one.at(c);
+        return out;
+    }
+
+    struct Reader {
+        const char* name;
+        std::function<Shown()> read;
+    };
+
+    std::vector<Reader> readers() {
+        db::Connection& conn = h.conn();
+        return {
+            {"customer totals' group rows",
+             [&] { return perCustomer(customerRows(conn, may(), {}), "JIB_TOP_TOTAL_JIB"); }},
+            {"customer totals' window run",
+             [&] { return perCustomer(customerTotals(conn, may(), {}).rows, "TOTALMISUPAY"); }},
+            {"customer totals' slips of a customer",
+             [&] {
+                 return eachCustomer(
+                     [&](int c) { return newestBalance(customerSlips(conn, may(), {}, c)); });
+             }},
+            {"receivables summary",
+             [&] { return perCustomer(receivables(conn, may(), {}, {}), "TOTALMISUPAY"); }},
+            {"collections split",
+             [&] {
+                 return perCustomer(moneySplit(conn, may(), {}, MoneySide::Sales), "TOTALMISUPAY");
+             }},
+            {"salesperson totals' customers",
+             [&] { return perCustomer(salespersonCustomers(conn, may(), {}, 0), "TOTALMISUPAY"); }},
+            {"salesperson totals' slips",
+             [&] { return newestBalance(salespersonSlips(conn, may(), {}, QVariant())); }},
+            {"region totals' slips",
+             [&] {
+                 const QVariantList key{QVariant()};
+                 return newestBalance(groupSlips(conn, regionGrouping(), &key, may(), {},
+                                                 groupSlipColumns(),
+                                                 QStringLiteral("PT.PANMAEDATE, "
+                                                                "PT.PANMAE_TOP_COUNT")));
+             }},
+            {"quotation totals' customers",
+             [&] { return perCustomer(quotationCustomers(conn, may(), {}), "TOTALMISUPAY"); }},
+            {"daily ledger's trade slips",
+             [&] { return newestBalance(ledgers::daily::tradeSlips(conn, QDate(2024, 5, 20))); }},
+            {"tax-invoice batch",
+             [&] {
+                 taxinvoice::BatchRequest q;
+                 q.from = kFrom;
+                 q.to = kTo;
+                 q.issueDate = kTo;
+                 q.excludeIssued = false;
+                 Shown out;
+                 for (const taxinvoice::BatchRow& r : taxinvoice::buildBatchList(conn, q).rows)
+                     out[r.customerKey] = r.receivable;
+                 return out;
+             }},
+            {"slip export of a customer",
+             [&] {
+                 return eachCustomer([&](int c) {
+                     // No key column: the newest slip is the last row.
+                     const db::QueryResult r =
+                         ledgers::customerdocs::exportRows(conn, c, kFrom, kTo);
+                     return Shown{
+                         {c, r.value(r.rows.size() - 1, QStringLiteral("T28N1")).toDouble()}};
+                 });
+             }},
+            {"slips to copy, by the customer",
+             [&] {
+                 return eachCustomer([&](int c) {
+                     purchases::slipcopy::SourceFilter f;
+                     f.customerKey = c;
+                     return newestBalance(purchases::slipcopy::sourceSlips(conn, f));
+                 });
+             }},
+            {"slips to copy, by the name",
+             [&] {
+                 return eachCustomer([&](int c) {
+                     purchases::slipcopy::SourceFilter f;
+                     f.name = nameOf(c);
+                     f.from = kFrom;
+                     f.to = kTo;
+                     return newestBalance(purchases::slipcopy::sourceSlips(conn, f));
+                 });
+             }},
+            {"slip print's running balance",
+             [&] {
+                 return eachCustomer([&](int c) {
+                     return Shown{{c, sales::loadSlipPrintData(conn, newest[c])
+                                          ->header.value(QStringLiteral("T28N1"))
+                                          .toDouble()}};
+                 });
+             }},
+            {"slip print's total receivable",
+             [&] {
+                 return eachCustomer([&](int c) {
+                     return Shown{{c, sales::loadSlipPrintData(conn, newest[c])
+                                          ->customer.value(QStringLiteral("TOTALMISUPAY"))
+                                          .toDouble()}};
+                 });
+             }},
+        };
+    }
+};
+
+// Each reader first, after a fresh unclosed sale of each customer: what it
+// shows is the whole walk's, and so is what is stored afterwards.
+TEST_F(ShownReceivables, EveryReaderShowsAWalkedReceivable) {
+    for (const Reader& r : readers()) {
+        SCOPED_TRACE(r.name);
+        unclosedRound();
+        const Shown shown = r.read();
+        for (int c : kCustomers) {
+            ASSERT_TRUE(shown.count(c)) << "customer " << c << " not shown";
+            EXPECT_EQ(shown.at(c), expected[c]) << "customer " << c;
+            EXPECT_EQ(stored(c), expected[c]) << "customer " << c;
+            EXPECT_FALSE(money::balanceDue(h.conn(), c)) << "customer " << c;
+        }
+    }
+}
+
+// Nothing due: no reader writes a customer or a slip.
+TEST_F(ShownReceivables, WithNothingDueTheReadersWriteNothing) {
+    unclosedRound();
+    money::walkShownBalances(h.conn());
+    ASSERT_TRUE(money::customersDue(h.conn()).empty());
+    const QStringList customers = h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
+    const QStringList slips =
+        h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
+    for (const Reader& r : readers()) {
+        SCOPED_TRACE(r.name);
+        const Shown shown = r.read();
+        for (int c : kCustomers) {
+            ASSERT_TRUE(shown.count(c)) << "customer " << c << " not shown";
+            EXPECT_EQ(shown.at(c), expected[c]) << "customer " << c;
+        }
+        EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), customers);
+        EXPECT_EQ(h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT")), slips);
+    }
+}
+
+// A list read inside a caller's transaction leaves the walk to the caller:
+// the reader neither walks nor waits.
+TEST_F(ShownReceivables, AListReadInACallersTransactionLeavesTheWalkToIt) {
+    unclosedRound();
+    const double before = stored(kFirst);
+    db::TxOptions o;
+    o.readOnly = true;
+    o.snapshot = true;
+    auto tr = h.conn().begin(o);
+    const Shown inside =
+        perCustomer(customerRows(h.conn(), may(), {}, tr.get()), "JIB_TOP_TOTAL_JIB");
+    tr->commit();
+    EXPECT_EQ(inside.at(kFirst), before);
+    EXPECT_TRUE(money::balanceDue(h.conn(), kFirst));
+}
+
+}  // namespace
+}  // namespace vimbo::test
