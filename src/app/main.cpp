@@ -17,6 +17,7 @@
 #include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/mainform/messageform.h"
+#include "core/mainform/waitforms.h"
 #include "core/stopsignals.h"
 #include "core/mainform/splash.h"
 #include "core/messages.h"
@@ -112,6 +113,7 @@ int main(int argc, char* argv[]) {
     ui::installQtKorean();
     ui::installMessageBoxes();
     ui::installSaveWaitWindow();
+    installShownWalksProgress();
     installShippedTemplates();
 
     auto* splash = new TMain_Splash_Form;

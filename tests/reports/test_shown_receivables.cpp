@@ -3,6 +3,10 @@
 // editor never closed counts at once, whichever reader comes first; and with
 // nothing due the readers write nothing.
 #include <functional>
+#include <memory>
+#include <tuple>
+#include <utility>
+#include <vector>
 
 #include "ledgers/customerdocs.h"
 #include "ledgers/dailyledger.h"
@@ -222,6 +226,77 @@ TEST_F(ShownReceivables, AListReadInACallersTransactionLeavesTheWalkToIt) {
     tr->commit();
     EXPECT_EQ(inside.at(kFirst), before);
     EXPECT_TRUE(money::balanceDue(h.conn(), kFirst));
+}
+
+// A mark on a slip no walk reads (a quotation, a memo) is passed by the first
+// walk that finds nothing else due, without a write of the customer; left, it
+// would have every list walk that customer again.
+TEST_F(ShownReceivables, AQuotationsMarkIsPassedOnceAndWritesNothingElse) {
+    ASSERT_TRUE(money::customersDue(h.conn()).empty());
+    for (const auto& [key, kind, text] :
+         {std::tuple{601, 9, "견 적 서"}, std::tuple{602, 7, "메 모"}}) {
+        SCOPED_TRACE(key);
+        h.conn().execute(
+            QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                           "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, PANMAEPAY) VALUES (?, ?, ?, ?, "
+                           "'견적', '2024-05-12', 1000)"),
+            {key, kFirst, kind, QString::fromUtf8(text)});
+        ASSERT_TRUE(money::balanceDue(h.conn(), kFirst));
+        const QStringList customers =
+            h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT"));
+        EXPECT_EQ(money::walkShownBalances(h.conn()), 1);
+        EXPECT_FALSE(money::balanceDue(h.conn(), kFirst));
+        EXPECT_TRUE(money::customersDue(h.conn()).empty());
+        EXPECT_EQ(h.dump(QStringLiteral("GOGAEK"), QStringLiteral("GOGAEKCOUNT")), customers);
+        EXPECT_EQ(money::walkShownBalances(h.conn()), 0);
+        EXPECT_EQ(stored(kFirst), expected[kFirst]);
+    }
+}
+
+// Many customers due: the program's progress window opens once, is told each
+// customer walked and closes with the walk; a few walk without it.
+TEST_F(ShownReceivables, ManyCustomersDueShowTheProgressOnce) {
+    struct Opened {
+        int customers = 0;
+        std::vector<std::pair<int, int>> steps;
+        bool closed = false;
+    };
+    for (const int due : {money::kShownWalksProgressFrom - 1, money::kShownWalksProgressFrom}) {
+        SCOPED_TRACE(due);
+        // The quotations of the fixture were walked past: nothing is due.
+        ASSERT_TRUE(money::customersDue(h.conn()).empty());
+        auto opened = std::make_shared<std::vector<Opened>>();
+        money::setShownWalksProgress([opened](int customers) -> money::ProgressFn {
+            opened->push_back({customers, {}, false});
+            // Destroyed with the walk's copy: the window closes.
+            auto closer =
+                std::shared_ptr<void>(nullptr, [opened](void*) { opened->back().closed = true; });
+            return [opened, closer](int value, int maximum) {
+                opened->back().steps.emplace_back(value, maximum);
+            };
+        });
+        for (int i = 0; i < due; ++i) {
+            const int customer = 100 + due * 100 + i, slip = 10000 + due * 100 + i;
+            h.addCustomer(customer, QStringLiteral("상회%1").arg(customer));
+            h.conn().execute(
+                QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, "
+                               "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, MISUPAY) VALUES (?, ?, 5, "
+                               "'판 매', '거래', '2024-05-20', ?)"),
+                {slip, customer, 1000 + i});
+        }
+        EXPECT_EQ(money::walkShownBalances(h.conn()), due);
+        if (due < money::kShownWalksProgressFrom) {
+            EXPECT_TRUE(opened->empty());
+        } else {
+            ASSERT_EQ(opened->size(), 1u);
+            EXPECT_EQ(opened->front().customers, due);
+            ASSERT_EQ(int(opened->front().steps.size()), due);
+            EXPECT_EQ(opened->front().steps.back(), std::make_pair(due, due));
+            EXPECT_TRUE(opened->front().closed);
+        }
+        for (int i = 0; i < due; ++i) EXPECT_EQ(stored(100 + due * 100 + i), 1000 + i);
+        money::setShownWalksProgress({});
+    }
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "core/db/dberror.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
+#include "core/money/balance.h"
 #include "core/session.h"
 #include "core/slips/headersave.h"
 #include "core/slips/invoiceguard.h"
@@ -607,6 +608,9 @@ TEST_F(OneRecord, AnOlderProgramIssuesNothingOnPaperNorByManualSave) {
          "'수동저장' WHERE PANMAE_TOP_COUNT = 51"},
     };
     auto older = h.t.secondConnection();
+    // The batch list walks what is due before it shows receivables; that walk
+    // is not what an older program is refused.
+    money::walkShownBalances(h.conn());
     const QStringList before =
         h.dump(QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"));
     for (const QVariant& release : {QVariant(), QVariant(QStringLiteral("1")),

@@ -4,6 +4,10 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <memory>
+
+#include "core/money/balance.h"
 
 namespace vimbo {
 
@@ -99,6 +103,19 @@ void TMain_Temp_Bar_2_Form::keepPainting() { paintNow(this); }
 void TMain_Temp_Bar_2_Form::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     paintNow(this);
+}
+
+void installShownWalksProgress() {
+    money::setShownWalksProgress([](int customers) -> money::ProgressFn {
+        auto wait = std::make_shared<TMain_Temp_Bar_2_Form>(QApplication::activeWindow());
+        wait->setWindowTitle(money::kProgressCaption);
+        wait->start(customers);
+        return [wait](int value, int maximum) {
+            wait->RzMeter1->setMaximum(std::max(1, maximum));
+            wait->RzMeter1->setValue(std::min(value, maximum));
+            wait->keepPainting();
+        };
+    });
 }
 
 }  // namespace vimbo

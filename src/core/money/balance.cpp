@@ -761,7 +761,12 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
         const QVariant stored =
             conn.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
                         {customerKey}, &tr);
-        if (!isEmpty(stored) && num(stored) == r.total) return r;
+        if (!isEmpty(stored) && num(stored) == r.total) {
+            // A quotation's or memo's mark is passed all the same: left, it
+            // would have every list walk this customer again.
+            clearUnreadKinds(conn, tr, {customerKey}, walk);
+            return r;
+        }
     }
     r.slipsWritten = writeChanged(conn, tr, list, walk);
     {
@@ -815,8 +820,22 @@ std::vector<int> customersDue(db::Connection& conn) {
     return keys;
 }
 
-int walkShownBalances(db::Connection& conn, bool announce, const ProgressFn& progress) {
+namespace {
+std::function<ProgressFn(int)>& shownWalksProgress() {
+    static std::function<ProgressFn(int)> open;
+    return open;
+}
+}  // namespace
+
+void setShownWalksProgress(std::function<ProgressFn(int customers)> open) {
+    shownWalksProgress() = std::move(open);
+}
+
+int walkShownBalances(db::Connection& conn, bool announce, const ProgressFn& callerProgress) {
     const std::vector<int> keys = customersDue(conn);
+    ProgressFn progress = callerProgress;
+    if (!progress && int(keys.size()) >= kShownWalksProgressFrom && shownWalksProgress())
+        progress = shownWalksProgress()(int(keys.size()));
     int walked = 0;
     for (int key : keys) {
         db::runInTransaction(conn, [&](db::Transaction& tr) {

@@ -123,6 +123,13 @@ std::vector<int> customersDue(db::Connection& conn);
 // a dataset opening runs it without, as it is about to read them anyway.
 // Returns the number of customers walked.
 int walkShownBalances(db::Connection& conn, bool announce = true, const ProgressFn& progress = {});
+// From this many customers due on, walkShownBalances without a progress of
+// its caller's shows the program's progress window (setShownWalksProgress).
+inline constexpr int kShownWalksProgressFrom = 10;
+// How the program shows that progress: open gets the number of customers and
+// gives the progress to report to; the window closes when that is destroyed.
+// Nothing is shown without it (the engine alone, a test).
+void setShownWalksProgress(std::function<ProgressFn(int customers)> open);
 
 // Holds the customer's row until tr ends. A save that walks a customer's
 // balance takes it before it writes any slip: two PCs' saves on one customer
