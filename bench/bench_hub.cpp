@@ -55,6 +55,7 @@ void BM_HubOpenAtCustomers(benchmark::State& state) {
     o.customers = int(state.range(0));
     o.slips = 20000;
     bench::seedDatabase(db.conn(), o);
+    bench::walkSeededShop(db.conn());
     settings::setLanCon1(QStringLiteral("GG_JP_SEARCH_N"), 1);
     settings::setLanCon1(QStringLiteral("P_GURAE_PRINT9"), QStringLiteral("1"));
     for (auto _ : state) {

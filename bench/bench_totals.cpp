@@ -8,7 +8,6 @@
 #include <QApplication>
 
 #include "core/messages.h"
-#include "core/money/balance.h"
 #include "core/session.h"
 #include "reports/datetotals.h"
 #include "reports/lines.h"
@@ -31,9 +30,6 @@ const QDate kYearFrom(2023, 1, 1), kYearTo(2023, 12, 31);
 
 struct World : bench::World {
     World() : bench::World({.customers = 2000, .products = 10000, .slips = 100000}) {
-        // One balance run: the seed leaves the running balances at 0.
-        money::recomputeAllCustomerBalances(db.conn(), money::allCustomerKeys(db.conn()));
-        bench::sweepOldVersions(db.conn());
         session().administrator = true;
     }
 };

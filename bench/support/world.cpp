@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "core/messages.h"
+#include "core/money/balance.h"
 
 namespace vimbo::bench {
 
@@ -20,6 +21,15 @@ QApplication& app() {
 World::World(const SeedOptions& options) {
     ui::setMessageHandler({[](const QString&, ui::Icon) {}, [](const QString&) { return true; }});
     info = seedDatabase(db.conn(), options);
+    walkSeededShop(db.conn());
+}
+
+void walkSeededShop(db::Connection& conn) {
+    // The seed writes its slips by SQL: each is due for a walk, its balances
+    // 0. A shop's lists start from walked balances (they walk what is due
+    // before they show any), so the benchmarks time the daily road.
+    money::recomputeAllCustomerBalances(conn, money::allCustomerKeys(conn));
+    sweepOldVersions(conn);
 }
 
 namespace {
@@ -37,19 +47,20 @@ qint64 freshScalar(db::Connection& c, const QString& sql) {
 
 qint64 databasePageWrites(db::Connection& conn) {
     return freshScalar(conn, QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$DATABASE D JOIN "
-                                           "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"));
+                                            "MON$IO_STATS IO ON IO.MON$STAT_ID = D.MON$STAT_ID"));
 }
 
 qint64 attachmentPageWrites(db::Connection& conn) {
     return freshScalar(conn, QStringLiteral("SELECT IO.MON$PAGE_WRITES FROM MON$ATTACHMENTS A JOIN "
-                                           "MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
-                                           "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+                                            "MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
+                                            "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
 }
 
 qint64 attachmentPageFetches(db::Connection& conn) {
-    return freshScalar(conn, QStringLiteral("SELECT IO.MON$PAGE_FETCHES FROM MON$ATTACHMENTS A JOIN "
-                                           "MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
-                                           "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
+    return freshScalar(conn,
+                       QStringLiteral("SELECT IO.MON$PAGE_FETCHES FROM MON$ATTACHMENTS A JOIN "
+                                      "MON$IO_STATS IO ON IO.MON$STAT_ID = A.MON$STAT_ID "
+                                      "WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION"));
 }
 
 qint64 transactionsStarted(db::Connection& conn) {

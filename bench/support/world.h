@@ -19,6 +19,10 @@ struct World {
     SeedInfo info;
 };
 
+// Every customer of a seeded database walked once, as a shop's balances
+// stand (World does it after its seed).
+void walkSeededShop(db::Connection& conn);
+
 // Synchronous page writes so far, read in a fresh snapshot: of the whole
 // database (every attachment, also the server's own) ...
 qint64 databasePageWrites(db::Connection& conn);
