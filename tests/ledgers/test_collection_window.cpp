@@ -33,6 +33,7 @@
 #include "sales/linesave.h"
 #include "sales/sale_fixture.h"
 #include "sales/windows/panmaeinform.h"
+#include "support/unclosedsale.h"
 #include "support/widgetdrive.h"
 
 namespace vimbo::test {
@@ -491,16 +492,7 @@ TEST_F(CollectionWindow, ASaleWhoseEditorNeverClosedCountsInTheReceivableShown) 
                            "JUNPU_GUBUN_S, PANMAENAME, PANMAEDATE, TOPGITAS3) VALUES (?, ?, 5, "
                            "'판 매', '전표작성중..', '2024-05-20', '면세')"),
             {key, customer});
-        sales::LineInput in;
-        in.name = QStringLiteral("사과");
-        in.quantity = 1;
-        in.price = price;
-        in.amount = price;
-        sales::LineSave save;
-        save.line = sales::checkLineInput(in, QStringLiteral("1")).line;
-        save.headerKey = key;
-        save.header = money::HeaderValues::load(h.conn(), key);
-        ASSERT_EQ(sales::saveSaleLine(h.conn(), save).status, sales::LineSaveResult::Status::Saved);
+        saveLineWithoutClose(h.conn(), key, price);
     };
     auto stored = [&](int customer = 1) {
         return h.conn()

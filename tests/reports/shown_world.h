@@ -11,6 +11,7 @@
 #include "core/settings.h"
 #include "customers/test_hub_fixture.h"
 #include "sales/linesave.h"
+#include "support/unclosedsale.h"
 
 namespace vimbo::test {
 
@@ -55,16 +56,7 @@ class ShownWorld : public ::testing::Test {
                            "JAEPUM_SAEBU_CHANGGO_INT, SAEGUM_PRINT, TOP_GOGAEKNAME) VALUES (?, ?, "
                            "5, '판 매', '전표작성중..', '2024-05-20', '면세', 1, '0', ?)"),
             {key, customer, nameOf(customer)});
-        sales::LineInput in;
-        in.name = QStringLiteral("사과");
-        in.quantity = 1;
-        in.price = price;
-        in.amount = price;
-        sales::LineSave save;
-        save.line = sales::checkLineInput(in, QStringLiteral("1")).line;
-        save.headerKey = key;
-        save.header = money::HeaderValues::load(h.conn(), key);
-        ASSERT_EQ(sales::saveSaleLine(h.conn(), save).status, sales::LineSaveResult::Status::Saved);
+        saveLineWithoutClose(h.conn(), key, price);
         expected[customer] += price;
         newest[customer] = key;
     }
