@@ -260,6 +260,18 @@ Step chooseCustomer(World& w) {
     return step;
 }
 
+// What every customer list runs before it opens, with nothing due (the shop's
+// daily case), beside the engine's own count of the due marks.
+Step listWalkNothingDue(World& w) {
+    db::Connection& c = w.db.conn();
+    Step step;
+    step.ours = [&c] { return size_t(money::walkShownBalances(c)); };
+    step.engine = [&c] {
+        c.scalar(QStringLiteral("SELECT COUNT(*) FROM PANMAETOP WHERE TOP_WALK_DUE >= 0"));
+    };
+    return step;
+}
+
 // The busy customer's ledger of June 2024 ("세로"), beside the engine's join
 // of the month's slips and lines.
 Step ledgerMonth(World& w) {
@@ -301,18 +313,21 @@ void BM_DailyRoad(benchmark::State& state) {
         case 3:
             measure(state, w.db.conn(), deleteNewest(w), 0);
             break;
+        case 5:
+            measure(state, w.db.conn(), listWalkNothingDue(w), 0);
+            break;
         default:
             measure(state, w.db.conn(), newCollection(w), 0);
             break;
     }
 }
 // what: 0 the close, 1 choosing the customer, 2 the month's ledger, 3 the
-// delete, 4 the new collection; history 0, then 1 with four more years
-// (every run without it comes first).
+// delete, 4 the new collection, 5 a customer list's walk with nothing due;
+// history 0, then 1 with four more years (every run without it comes first).
 BENCHMARK(BM_DailyRoad)
     ->ArgNames({"what", "history"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {0}})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {1}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {0}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5}, {1}})
     ->Iterations(15)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

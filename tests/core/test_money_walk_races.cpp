@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QThread>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <thread>
@@ -489,5 +491,67 @@ TEST(WalkRaces, ARandomRunOfWritersDuringWalksLeavesTheWholeWalksFigures) {
     for (quint32 seed : {112u, 20240501u}) {
         runRaces(seed, 80);
         if (::testing::Test::HasFailure()) return;
+    }
+}
+
+// Two PCs open their customer lists at the same instant and a quarter second
+// apart while a third holds one customer's save open with a new sale in it:
+// both lists' walks of every due customer finish (the held customer's once
+// that save commits), nothing stays due, and every balance is the whole
+// walk's.
+TEST(WalkRaces, TwoPcsWalkingEveryDueCustomerAtOnceLeaveTheWholeWalks) {
+    for (const int apartMs : {0, 250}) {
+        SCOPED_TRACE(apartMs);
+        test::TestDb t;
+        test::MoneyRows db(t);
+        const std::vector<int> customers{1, 2, 3, 4, 5, 6};
+        db.beginBatch();
+        for (int c : customers) {
+            db.customer(c, QStringLiteral("상회%1").arg(c));
+            for (int i = 1; i <= 4; ++i)
+                db.slip(c * 100 + i, c, i == 3 ? 3 : 5,
+                        i == 3 ? QStringLiteral("수 금") : QStringLiteral("판 매"),
+                        QDate(2024, 1, i * c), {{"MISUPAY", i == 3 ? -700.0 : 1000.0 * i + c}});
+        }
+        db.commitBatch();
+        ASSERT_EQ(customersDue(db.conn()), customers);
+
+        std::unique_ptr<db::Connection> holder = t.secondConnection();
+        auto held = holder->begin();
+        ASSERT_FALSE(holder
+                         ->select(QStringLiteral("SELECT GOGAEKCOUNT FROM GOGAEK WHERE "
+                                                 "GOGAEKCOUNT = 3 WITH LOCK"),
+                                  {}, held.get())
+                         .rows.empty());
+        holder->execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
+                                       "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, MISUPAY) VALUES "
+                                       "(399, 3, 5, '판 매', '2024-01-02', 55)"),
+                        {}, held.get());
+
+        std::unique_ptr<db::Connection> a = t.secondConnection(), b = t.secondConnection();
+        std::atomic<int> failures{0};
+        auto walk = [&failures](db::Connection& c) {
+            try {
+                walkShownBalances(c, false);
+            } catch (const std::exception& e) {
+                ++failures;
+                ADD_FAILURE() << e.what();
+            }
+        };
+        std::thread first([&] { walk(*a); });
+        std::thread second([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(apartMs));
+            walk(*b);
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        held->commit();
+        first.join();
+        second.join();
+        EXPECT_EQ(failures.load(), 0);
+        EXPECT_TRUE(customersDue(db.conn()).empty());
+        for (int c : customers) {
+            SCOPED_TRACE(testing::Message() << "customer " << c);
+            test::expectRecount(db.conn(), c, false);
+        }
     }
 }

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/money/detail.h"
 #include "ledgers/customerdocs.h"
 #include "ledgers/dailyledger.h"
 #include "purchases/slipcopy.h"
@@ -226,6 +227,18 @@ TEST_F(ShownReceivables, AListReadInACallersTransactionLeavesTheWalkToIt) {
     tr->commit();
     EXPECT_EQ(inside.at(kFirst), before);
     EXPECT_TRUE(money::balanceDue(h.conn(), kFirst));
+}
+
+// What every customer list looks up before it opens reads two index ranges,
+// not the slips: its cost stays flat with the history.
+TEST_F(ShownReceivables, TheDueLookUpReadsOnlyIndexRanges) {
+    const QString plan = h.conn().plan(money::detail::customersDueSql());
+    EXPECT_TRUE(plan.contains(QStringLiteral("D INDEX (IDX_PANMAETOP_WALK_DUE)")))
+        << plan.toStdString();
+    EXPECT_TRUE(plan.contains(QStringLiteral("L INDEX (IDX_TOP_WALK_LEFT)"))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QStringLiteral("NATURAL"))) << plan.toStdString();
+    EXPECT_FALSE(plan.contains(QStringLiteral("ORDER IDX_PANMAETOP_WALK_DUE")))
+        << plan.toStdString();
 }
 
 // A mark on a slip no walk reads (a quotation, a memo) is passed by the first

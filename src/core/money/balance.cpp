@@ -806,14 +806,19 @@ bool walkShownBalance(db::Connection& conn, int customerKey) {
     return true;
 }
 
-std::vector<int> customersDue(db::Connection& conn) {
-    // ">= 0" keeps each to an index range (IS NOT NULL reads the whole
-    // table); keys of customers since deleted are left out.
-    const db::QueryResult r = conn.select(QStringLiteral(
+QString detail::customersDueSql() {
+    // Each side a range of its index (IS NOT NULL would read the whole
+    // table, a GROUP BY would walk the index from its NULLs on); keys of
+    // customers since deleted are left out.
+    return QStringLiteral(
         "SELECT K.GOGAEKCOUNT FROM (SELECT D.TOP_WALK_DUE AS GOGAEKCOUNT FROM PANMAETOP D WHERE "
-        "D.TOP_WALK_DUE >= 0 GROUP BY D.TOP_WALK_DUE UNION SELECT L.GOGAEKCOUNT FROM TOP_WALK_LEFT "
-        "L WHERE L.GOGAEKCOUNT >= 0 GROUP BY L.GOGAEKCOUNT) K WHERE EXISTS (SELECT 1 FROM GOGAEK G "
-        "WHERE G.GOGAEKCOUNT = K.GOGAEKCOUNT) ORDER BY 1"));
+        "D.TOP_WALK_DUE >= 0 UNION SELECT L.GOGAEKCOUNT FROM TOP_WALK_LEFT L WHERE L.GOGAEKCOUNT "
+        ">= 0) K WHERE EXISTS (SELECT 1 FROM GOGAEK G WHERE G.GOGAEKCOUNT = K.GOGAEKCOUNT) ORDER "
+        "BY 1");
+}
+
+std::vector<int> customersDue(db::Connection& conn) {
+    const db::QueryResult r = conn.select(customersDueSql());
     std::vector<int> keys;
     keys.reserve(r.rows.size());
     for (const db::Row& row : r.rows) keys.push_back(row[0].toInt());
