@@ -558,6 +558,7 @@ bool SlipEditorBase::hasLines() const {
 }
 
 void SlipEditorBase::RzBitBtn5Click() {
+    rowLine_.reset();
     settingRow_ = true;
     clearRow();
     settingRow_ = false;
@@ -622,6 +623,7 @@ void SlipEditorBase::lineIntoRow(const std::function<void()>& figures) {
         setNumber(w_.CurrencyEdit2, lines_->number(QStringLiteral("DANGA")));
         setNumber(w_.CurrencyEdit4, lines_->number(QStringLiteral("MAECHUL_MAEIB_HAP")), true);
         settingRow_ = false;
+        rememberRowLine();
         db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
         if (!jae) return;
         DM1->Open_Select(jae, QStringLiteral("JaePum"), QStringLiteral("*"),
@@ -633,6 +635,69 @@ void SlipEditorBase::lineIntoRow(const std::function<void()>& figures) {
         figures();
     });
     settingRow_ = false;
+}
+
+void SlipEditorBase::rememberRowLine() {
+    if (!lines_->isOpen() || lines_->isEmpty()) return;
+    RowLine line;
+    line.key = lines_->integer(QStringLiteral("PANMAE_COUNT"));
+    line.asRead.stored = lineColumnsAsRead(
+        traits_.family, [this](const QString& column) { return lines_->value(column); });
+    line.asRead.shown = inputRow();
+    rowLine_ = line;
+}
+
+LineAsRead SlipEditorBase::currentLineAsRead() const {
+    if (rowLine_ && rowLine_->key == lines_->integer(QStringLiteral("PANMAE_COUNT")))
+        return rowLine_->asRead;
+    const LineColumn column = [this](const QString& c) { return lines_->value(c); };
+    return {lineAsRow(traits_.family, column), lineColumnsAsRead(traits_.family, column)};
+}
+
+QWidget* SlipEditorBase::rowBox(LineItem item) const {
+    const std::pair<LineItem, QWidget*> boxes[] = {{LineItem::Name, w_.RzEdit2},
+                                                   {LineItem::Spec, w_.RzEdit3},
+                                                   {LineItem::Unit, w_.eDanWi},
+                                                   {LineItem::MaterialNo, w_.eJaJaeNO},
+                                                   {LineItem::Remark, w_.eBigo},
+                                                   {LineItem::RoomName, w_.eBigo_Name},
+                                                   {LineItem::Quantity, w_.CurrencyEdit3},
+                                                   {LineItem::Price, w_.CurrencyEdit2},
+                                                   {LineItem::Amount, w_.CurrencyEdit4},
+                                                   {LineItem::Weight, w_.JR_ne},
+                                                   {LineItem::Kind, w_.SaeBu_GuBun_RzComboBox1}};
+    for (const auto& [i, box] : boxes)
+        if (i == item) return box;
+    return nullptr;
+}
+
+bool SlipEditorBase::showStoredLine(const db::ChangedSinceReadError& refusal, int lineKey) {
+    // What the clerk changed and the other PC did not stays as typed.
+    std::vector<std::pair<QWidget*, QString>> kept;
+    for (LineItem item : changedLineItems(traits_.family, inputRow(), currentLineAsRead().shown)) {
+        bool refused = false;
+        for (const auto& [column, value] : refusal.stored())
+            refused = refused || lineItemOfColumn(traits_.family, column) == item;
+        QWidget* box = rowBox(item);
+        if (refused || !box) continue;
+        if (auto* edit = qobject_cast<QLineEdit*>(box)) kept.emplace_back(box, edit->text());
+        if (auto* combo = qobject_cast<QComboBox*>(box))
+            kept.emplace_back(box, combo->currentText());
+    }
+    if (lines_->isOpen()) lines_->close();
+    lines_->open();
+    if (!lines_->locate(QStringLiteral("PANMAE_COUNT"), lineKey)) {
+        rowLine_.reset();
+        return false;
+    }
+    SB_dbgdDblClick();
+    settingRow_ = true;
+    for (const auto& [box, text] : kept) {
+        if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->setText(text);
+        if (auto* combo = qobject_cast<QComboBox*>(box)) combo->setCurrentText(text);
+    }
+    settingRow_ = false;
+    return true;
 }
 
 void SlipEditorBase::beginClose() {
@@ -1007,16 +1072,30 @@ bool SlipEditorBase::saveLine(LineAction action) {
         const bool onRow = lines_->isOpen() && !lines_->isEmpty();
         if (onLine || (action == LineAction::Insert && onRow))
             save.lineKey = lines_->integer(QStringLiteral("PANMAE_COUNT"));
+        // The line as the window read it, before the check below reads the slip again.
+        const LineAsRead lineAsRead = onLine ? currentLineAsRead() : LineAsRead{};
+        if (action == LineAction::Modify) save.asRead = lineAsRead;
         if (traits_.conflictCheck && !slipStillThere()) return false;
         completeSave(save);
         save.header = money::HeaderValues::fromDataset(*top_);
-        const LineSaveResult r = saveSaleLine(*DM1->pFIBDatabase1, save);
+        LineSaveResult r;
+        try {
+            r = saveSaleLine(*DM1->pFIBDatabase1, save);
+        } catch (const db::ChangedSinceReadError& refusal) {
+            if (!refusal.isAbout(QStringLiteral("PANMAE"), save.lineKey)) throw;
+            // The row shows what another PC stored before anything is pressed
+            // again; a line deleted since is told as gone.
+            if (showStoredLine(refusal, save.lineKey)) throw;
+            r.status = LineSaveResult::Status::LineGone;
+        }
         if (r.status == LineSaveResult::Status::SlipGone) {
             ui::showMessage(customers::hub::kSlipGoneMessage, customers::hub::kConflictTitle);
             return false;
         }
         if (r.status == LineSaveResult::Status::LineGone) {
-            ui::showMessage(customers::hub::kLineGoneMessage, customers::hub::kConflictTitle);
+            rowLine_.reset();
+            ui::showMessage(db::rowGoneMessage(lineRecordName(lineAsRead.stored)),
+                            customers::hub::kConflictTitle);
             RzBitBtn22Click();
             return false;
         }
