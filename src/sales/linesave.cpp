@@ -418,7 +418,7 @@ void copyItem(LineInput& to, const LineInput& from, LineItem item) {
         to.*r.number = from.*r.number;
 }
 
-// Read besides the items: the kind's sign, and the number and name that name the line.
+// Read besides the items: the number that names the line, the quantity's sign.
 const char* const kNamingColumns[] = {"PANMAE_NO", "SURANG"};
 
 QStringList lineColumns(SlipFamily family) {
@@ -602,25 +602,18 @@ db::ColumnsAsRead lineColumnsAsRead(SlipFamily family, const LineColumn& column)
 }
 
 LineInput lineAsRow(SlipFamily family, const LineColumn& column) {
-    const auto text = [&column](const char* c) {
-        const QVariant v = column(QString::fromLatin1(c));
-        return v.isNull() ? QString() : v.toString();
-    };
-    const auto number = [&](LineItem item) { return column(itemColumn(family, item)).toDouble(); };
     LineInput in;
-    in.name = text("S_JAEPUM_NAME");
-    in.spec = text("S_GUGAEK");
-    in.unit = text("S_DANWI");
-    in.materialNo = text("S_COLOR");
-    in.remark = text("S_BIGO");
-    in.roomName = text("S_BOX_DANWI");
-    in.quantity = number(LineItem::Quantity);
-    in.price = number(LineItem::Price);
-    in.amount = number(LineItem::Amount);
-    if (family == SlipFamily::Sale) in.weight = number(LineItem::Weight);
+    for (LineItem item : rowItems(family)) {
+        const RowItem& r = rowItem(item);
+        const QVariant v = column(itemColumn(family, item));
+        if (r.number)
+            in.*r.number = v.toDouble();
+        else
+            in.*r.text = v.isNull() ? QString() : v.toString();
+    }
+    // The kind box shows a stored kind by its direction.
     if (!quotationTotals(family))
-        in.kind = rowKindOfLine(family, text("SAEBU_GIBUN_NAME"),
-                                column(QStringLiteral("SURANG")).toDouble());
+        in.kind = rowKindOfLine(family, in.kind, column(QStringLiteral("SURANG")).toDouble());
     return in;
 }
 

@@ -637,69 +637,6 @@ void SlipEditorBase::lineIntoRow(const std::function<void()>& figures) {
     settingRow_ = false;
 }
 
-void SlipEditorBase::rememberRowLine() {
-    if (!lines_->isOpen() || lines_->isEmpty()) return;
-    RowLine line;
-    line.key = lines_->integer(QStringLiteral("PANMAE_COUNT"));
-    line.asRead.stored = lineColumnsAsRead(
-        traits_.family, [this](const QString& column) { return lines_->value(column); });
-    line.asRead.shown = inputRow();
-    rowLine_ = line;
-}
-
-LineAsRead SlipEditorBase::currentLineAsRead() const {
-    if (rowLine_ && rowLine_->key == lines_->integer(QStringLiteral("PANMAE_COUNT")))
-        return rowLine_->asRead;
-    const LineColumn column = [this](const QString& c) { return lines_->value(c); };
-    return {lineAsRow(traits_.family, column), lineColumnsAsRead(traits_.family, column)};
-}
-
-QWidget* SlipEditorBase::rowBox(LineItem item) const {
-    const std::pair<LineItem, QWidget*> boxes[] = {{LineItem::Name, w_.RzEdit2},
-                                                   {LineItem::Spec, w_.RzEdit3},
-                                                   {LineItem::Unit, w_.eDanWi},
-                                                   {LineItem::MaterialNo, w_.eJaJaeNO},
-                                                   {LineItem::Remark, w_.eBigo},
-                                                   {LineItem::RoomName, w_.eBigo_Name},
-                                                   {LineItem::Quantity, w_.CurrencyEdit3},
-                                                   {LineItem::Price, w_.CurrencyEdit2},
-                                                   {LineItem::Amount, w_.CurrencyEdit4},
-                                                   {LineItem::Weight, w_.JR_ne},
-                                                   {LineItem::Kind, w_.SaeBu_GuBun_RzComboBox1}};
-    for (const auto& [i, box] : boxes)
-        if (i == item) return box;
-    return nullptr;
-}
-
-bool SlipEditorBase::showStoredLine(const db::ChangedSinceReadError& refusal, int lineKey) {
-    // What the clerk changed and the other PC did not stays as typed.
-    std::vector<std::pair<QWidget*, QString>> kept;
-    for (LineItem item : changedLineItems(traits_.family, inputRow(), currentLineAsRead().shown)) {
-        bool refused = false;
-        for (const auto& [column, value] : refusal.stored())
-            refused = refused || lineItemOfColumn(traits_.family, column) == item;
-        QWidget* box = rowBox(item);
-        if (refused || !box) continue;
-        if (auto* edit = qobject_cast<QLineEdit*>(box)) kept.emplace_back(box, edit->text());
-        if (auto* combo = qobject_cast<QComboBox*>(box))
-            kept.emplace_back(box, combo->currentText());
-    }
-    if (lines_->isOpen()) lines_->close();
-    lines_->open();
-    if (!lines_->locate(QStringLiteral("PANMAE_COUNT"), lineKey)) {
-        rowLine_.reset();
-        return false;
-    }
-    SB_dbgdDblClick();
-    settingRow_ = true;
-    for (const auto& [box, text] : kept) {
-        if (auto* edit = qobject_cast<QLineEdit*>(box)) edit->setText(text);
-        if (auto* combo = qobject_cast<QComboBox*>(box)) combo->setCurrentText(text);
-    }
-    settingRow_ = false;
-    return true;
-}
-
 void SlipEditorBase::beginClose() {
     if (Main_Form) Main_Form->setSlipEditorMark(QStringLiteral("^^*"));
     if (db::Dataset* parts = DM1->dataset(QStringLiteral("JP_M_Q"))) parts->close();
