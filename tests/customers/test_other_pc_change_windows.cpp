@@ -1331,7 +1331,16 @@ TEST_F(OtherPcChangeWindows, AFirstPressComparesEachItemItWritesAndTellsADeleted
                     EXPECT_FALSE(m.startsWith(QStringLiteral("[저장실패]"))) << m.toStdString();
             });
             EXPECT_TRUE(driven);
-            if (o.other == Other::Deleted) continue;
+            if (o.other == Other::Deleted) {
+                // The list the form was opened from no longer shows the row.
+                const bool customer = p.table == QLatin1String("GOGAEK");
+                db::Dataset& list = h.ds(customer ? "Go_Query1" : "Jae_Q1");
+                EXPECT_FALSE(list.locate(customer ? QStringLiteral("GOGAEKCOUNT")
+                                                  : QStringLiteral("JAEPUMCOUNT"),
+                                         customer ? 1 : 700))
+                    << "the deleted row stays listed";
+                continue;
+            }
             const bool refused = o.other == Other::Same || o.other == Other::SameStamped;
             EXPECT_EQ(item(p.column), refused ? otherValue : p.typed);
             EXPECT_EQ(item(p.alsoColumn), p.alsoTyped);

@@ -619,23 +619,8 @@ bool TMain_JaePum_Form::administrator() const {
 
 void TMain_JaePum_Form::RzBitBtn17Click() {
     if (!mayChange(false)) return;
-    const QVariant key = jae_->value(QStringLiteral("JAEPUMCOUNT"));
     changeCurrentProduct(this);
-    showStoredRow(key);
-}
-
-// The row as stored once its form closed: another PC's change the form met
-// shows in the list, and a product another PC deleted leaves it and its footer.
-void TMain_JaePum_Form::showStoredRow(const QVariant& key) {
-    if (!jae_->isOpen() || jae_->isEmpty() || jae_->editing() ||
-        !db::sameStoredValue(jae_->value(QStringLiteral("JAEPUMCOUNT")), key))
-        return;
-    if (jae_->connection()
-            ->select(QStringLiteral("SELECT 1 FROM JAEPUM WHERE JAEPUMCOUNT = ?"), {key})
-            .rows.empty())
-        jae_->forgetCurrentRow();
-    else
-        jae_->refreshRow();
+    // The row as stored, or gone: the footer counts what the list holds.
     refreshFooter();
 }
 

@@ -90,7 +90,6 @@ class TMain_JaePum_Form : public QWidget {
     void openList();
     void showFooter(int count, double stock, double value);
     void refreshFooter();
-    void showStoredRow(const QVariant& key);
     void JaePum_RzEdit1Change();
     void titleClicked(int column);
     void stockLabelDoubleClicked();
