@@ -134,19 +134,41 @@ function(vimbo_check_engine_layers)
       endif()
     endforeach()
     list(REMOVE_DUPLICATES files)
-    set(listFile ${CMAKE_BINARY_DIR}/layercheck/${lib}.sources)
-    string(REPLACE ";" "\n" text "${files}")
-    file(WRITE ${listFile} "${text}\n")
-    set(stamp ${CMAKE_BINARY_DIR}/layercheck/${lib}.ok)
-    add_custom_command(OUTPUT ${stamp}
-      COMMAND ${CMAKE_COMMAND} -DSOURCES=${listFile} -DHEADERS=${headerFile} -DLIBRARY=${lib}
-              -P ${PROJECT_SOURCE_DIR}/cmake/CheckEngineSources.cmake
-      COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
-      DEPENDS ${files} ${listFile} ${PROJECT_SOURCE_DIR}/cmake/CheckEngineSources.cmake
-      COMMENT "Checking that ${lib} includes no window headers"
-      VERBATIM)
-    add_custom_target(${lib}_layercheck DEPENDS ${stamp})
-    add_dependencies(${lib} ${lib}_layercheck)
+    _vimbo_include_check(${lib} ${lib} "${files}" "includes no window headers"
+                         -DHEADERS=${headerFile} -DLIBRARY=${lib})
   endforeach()
   file(WRITE ${CMAKE_BINARY_DIR}/engine_links.txt "${report}")
+endfunction()
+
+# A build step of <lib> named <id> that runs CheckEngineSources.cmake over
+# files with the given -D arguments.
+function(_vimbo_include_check lib id files what)
+  set(listFile ${CMAKE_BINARY_DIR}/layercheck/${id}.sources)
+  string(REPLACE ";" "\n" text "${files}")
+  file(WRITE ${listFile} "${text}\n")
+  set(stamp ${CMAKE_BINARY_DIR}/layercheck/${id}.ok)
+  add_custom_command(OUTPUT ${stamp}
+    COMMAND ${CMAKE_COMMAND} -DSOURCES=${listFile} ${ARGN}
+            -P ${PROJECT_SOURCE_DIR}/cmake/CheckEngineSources.cmake
+    COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
+    DEPENDS ${files} ${listFile} ${PROJECT_SOURCE_DIR}/cmake/CheckEngineSources.cmake
+    COMMENT "Checking that ${id} ${what}"
+    VERBATIM)
+  add_custom_target(${id}_layercheck DEPENDS ${stamp})
+  add_dependencies(${lib} ${id}_layercheck)
+endfunction()
+
+# vimbo_check_folder_layer(<library> <folder> ALLOW <header>...)
+# Adds to <library> a build step that fails when a source below <folder>
+# includes, in quotes, a header of the program other than its folder's own and
+# those allowed (leaf helpers below every layer): the data layer (core/db)
+# names no library above it.
+function(vimbo_check_folder_layer lib folder)
+  cmake_parse_arguments(ARG "" "" "ALLOW" ${ARGN})
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${folder}/*.cpp ${folder}/*.h)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${folder})
+  string(MAKE_C_IDENTIFIER "${rel}" id)
+  string(REPLACE ";" "," allowed "${ARG_ALLOW}")
+  _vimbo_include_check(${lib} ${id} "${files}" "includes nothing above it" -DOWN=${rel}/
+                       -DALLOW=${allowed})
 endfunction()

@@ -8,7 +8,7 @@
 #include "core/db/fbconnection.h"
 #include "core/db/savewait.h"
 #include "core/error.h"
-#include "core/money/detail.h"
+#include "core/shownnames.h"
 
 namespace vimbo {
 
@@ -27,15 +27,16 @@ void checkColumnName(const QString& column) {
 }  // namespace
 
 void refuseCustomerChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
-                                    const db::ColumnsAsRead& asRead) {
-    db::refuseChangedSinceRead(conn, tr, QStringLiteral("GOGAEK"), kKey, key, asRead,
-                               QStringLiteral("거래처 '%1'을(를)"), QStringLiteral("GOGAEKNAME"));
+                                    const db::ColumnsAsRead& asRead, const db::ShownAs* shown) {
+    const QString table = QStringLiteral("GOGAEK");
+    db::refuseChangedSinceRead(conn, tr, table, kKey, key, asRead,
+                               shown ? *shown : storedShownAs(conn, tr, table, kKey, key, asRead));
 }
 
 bool saveCustomerChanges(db::Connection& conn, db::Transaction& tr, int key,
-                         const CustomerChanges& changes, int newKey,
-                         const CustomerChanges* asRead) {
-    if (asRead) refuseCustomerChangedSinceRead(conn, tr, key, *asRead);
+                         const CustomerChanges& changes, int newKey, const CustomerChanges* asRead,
+                         const db::ShownAs* shown) {
+    if (asRead) refuseCustomerChangedSinceRead(conn, tr, key, *asRead, shown);
     QStringList sets;
     db::Params params;
     for (const auto& [column, value] : changes) {
@@ -62,35 +63,26 @@ bool saveCustomerChanges(db::Connection& conn, db::Transaction& tr, int key,
 
 void writeCustomerChanges(db::Dataset& ds) {
     CustomerChanges changes, asRead;
-    const QStringList tableColumns = ds.tableColumns();
-    for (const db::ColumnInfo& c : ds.columns()) {
-        if (c.name == kKey || !tableColumns.contains(c.name)) continue;
-        const QVariant now = ds.value(c.name);
-        if (money::detail::sameValue(now, ds.oldValue(c.name))) continue;
-        changes.emplace_back(c.name, now);
+    for (const db::Dataset::ChangedItem& c : ds.changedItems()) {
+        changes.emplace_back(c.column, c.value);
         // The walk's columns are not the window's to compare.
-        if (c.name != kWalkKind && c.name != kTotal)
-            asRead.emplace_back(c.name, ds.oldValue(c.name));
+        if (c.column != kWalkKind && c.column != kTotal) asRead.emplace_back(c.column, c.asRead);
     }
     db::Connection& conn = *ds.connection();
     const int key = ds.oldValue(kKey).toInt();
     const int newKey = ds.value(kKey).toInt();
+    const db::ShownAs shown = ds.shownAs();
     // Named as the window showed it: the row is gone.
-    const auto gone = [&] {
-        return db::RowGoneError(QStringLiteral("GOGAEK"), key,
-                                db::rowGoneMessage(db::recordName(
-                                    QStringLiteral("GOGAEK"), key,
-                                    ds.oldValue(QStringLiteral("GOGAEKNAME")).toString())));
-    };
+    const auto gone = [&] { return db::RowGoneError(QStringLiteral("GOGAEK"), key, shown); };
     bool found = false;
     try {
         // Every save, waited or not, writes only what another PC left as this
         // window read it.
         if (db::Transaction* tr = ds.transaction())
-            found = saveCustomerChanges(conn, *tr, key, changes, newKey, &asRead);
+            found = saveCustomerChanges(conn, *tr, key, changes, newKey, &asRead, &shown);
         else
             db::saveWaitingForHeldTables(conn, [&](db::Transaction& tr, bool) {
-                found = saveCustomerChanges(conn, tr, key, changes, newKey, &asRead);
+                found = saveCustomerChanges(conn, tr, key, changes, newKey, &asRead, &shown);
             });
     } catch (const db::RowGoneError&) {
         throw gone();

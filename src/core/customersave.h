@@ -32,16 +32,21 @@ using CustomerChanges = std::vector<std::pair<QString, QVariant>>;
 // gone is refused with a db::RowGoneError.
 bool saveCustomerChanges(db::Connection& conn, db::Transaction& tr, int key,
                          const CustomerChanges& changes, int newKey,
-                         const CustomerChanges* asRead = nullptr);
+                         const CustomerChanges* asRead = nullptr,
+                         const db::ShownAs* shown = nullptr);
 
 // Inside tr: refused with a db::ChangedSinceReadError naming the customer
-// when another writer changed a column of asRead since the window read it.
+// (as shown names it; without it by the name the window read, else the
+// stored one) when another writer changed a column of asRead since the
+// window read it.
 void refuseCustomerChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
-                                    const db::ColumnsAsRead& asRead);
+                                    const db::ColumnsAsRead& asRead,
+                                    const db::ShownAs* shown = nullptr);
 
 // The dataset's write of a changed row (Dataset::setWriteUpdate): the columns
-// that differ from the row as read, each only while still as read, committed
-// at once as the dataset's own writes are.
+// that differ from the row as read with the stamps of the edit
+// (Dataset::changedItems), each only while still as read, committed at once
+// as the dataset's own writes are.
 void writeCustomerChanges(db::Dataset& ds);
 
 }  // namespace vimbo

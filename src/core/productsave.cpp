@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "core/numbers.h"
 #include "core/settings.h"
+#include "core/shownnames.h"
 #include "core/stamps.h"
 #include "core/storedfigures.h"
 
@@ -25,32 +26,6 @@ const QStringList& ruleInputs() {
         QStringLiteral("HEUNJAEGO"), QStringLiteral("ANJUNGJAEGO"),  QStringLiteral("MAEIBDANGA"),
         QStringLiteral("BOXDANWI"),  QStringLiteral("JAEGUBUNK1_S"), QStringLiteral("GUGAEK")};
     return columns;
-}
-
-bool empty(const QVariant& v) { return !v.isValid() || v.isNull(); }
-
-bool numeric(const QVariant& v) {
-    switch (v.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Short:
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return true;
-        default:
-            return false;
-    }
-}
-
-// Whether the edit left a value as it was read (an int 7 and a double 7 alike).
-bool sameValue(const QVariant& a, const QVariant& b) {
-    // NULL and an empty text alike, as every save compares them.
-    if (db::sameFieldValue(a, b)) return true;
-    if (empty(a) || empty(b)) return false;
-    if (numeric(a) && numeric(b)) return a.toDouble() == b.toDouble();
-    return a == b;
 }
 
 void checkColumnName(const QString& column) {
@@ -151,23 +126,24 @@ void checkProductFigures(const ProductValues& values) {
 }
 
 void refuseProductChangedSinceRead(db::Connection& conn, db::Transaction& tr, int productKey,
-                                   const ProductValues& asRead) {
+                                   const ProductValues& asRead, const db::ShownAs* shown) {
+    const QString table = QStringLiteral("JAEPUM");
     const db::ColumnsAsRead columns(asRead.keyValueBegin(), asRead.keyValueEnd());
-    db::refuseChangedSinceRead(conn, tr, QStringLiteral("JAEPUM"), kKey, productKey, columns,
-                               QStringLiteral("제품(상품) '%1'을(를)"),
-                               QStringLiteral("JAEPUMNAME"));
+    db::refuseChangedSinceRead(
+        conn, tr, table, kKey, productKey, columns,
+        shown ? *shown : storedShownAs(conn, tr, table, kKey, productKey, columns));
 }
 
 bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKey,
                         const ProductValues& changes, const AuditStamp& stamp,
-                        const ProductValues* asRead) {
+                        const ProductValues* asRead, const db::ShownAs* shown) {
     static const QString lockSql =
         QStringLiteral("SELECT %1 FROM JAEPUM WHERE JAEPUMCOUNT = ? WITH LOCK")
             .arg(ruleInputs().join(QStringLiteral(", ")));
     checkProductFigures(changes);
     const db::QueryResult stored = conn.select(lockSql, {productKey}, &tr);
     if (stored.rows.empty()) return false;
-    if (asRead) refuseProductChangedSinceRead(conn, tr, productKey, *asRead);
+    if (asRead) refuseProductChangedSinceRead(conn, tr, productKey, *asRead, shown);
     ProductValues merged;
     for (int i = 0; i < ruleInputs().size(); ++i) {
         const QString& column = ruleInputs()[i];
@@ -223,34 +199,25 @@ void productInsertRules(db::Dataset& ds) {
 
 void productWriteChanges(db::Dataset& ds) {
     ProductValues changes, asRead;
-    const QStringList tableColumns = ds.tableColumns();
-    for (const db::ColumnInfo& c : ds.columns()) {
-        if (c.name == kKey || !tableColumns.contains(c.name)) continue;
-        const QVariant now = ds.value(c.name);
-        if (!sameValue(now, ds.oldValue(c.name))) {
-            changes.insert(c.name, now);
-            asRead.insert(c.name, ds.oldValue(c.name));
-        }
+    for (const db::Dataset::ChangedItem& c : ds.changedItems()) {
+        changes.insert(c.column, c.value);
+        asRead.insert(c.column, c.asRead);
     }
     db::Connection& conn = *ds.connection();
     const int key = ds.oldValue(kKey).toInt();
-    const auto gone = [&] {
-        return db::RowGoneError(QStringLiteral("JAEPUM"), key,
-                                db::rowGoneMessage(db::recordName(
-                                    QStringLiteral("JAEPUM"), key,
-                                    ds.oldValue(QStringLiteral("JAEPUMNAME")).toString())));
-    };
+    const db::ShownAs shown = ds.shownAs();
+    const auto gone = [&] { return db::RowGoneError(QStringLiteral("JAEPUM"), key, shown); };
     bool found;
     try {
         // Every save, waited or not, writes only what another PC left as this
         // window read it.
         if (db::Transaction* tr = ds.transaction()) {
-            found =
-                saveProductChanges(conn, *tr, key, changes, makeAuditStamp(conn, false), &asRead);
+            found = saveProductChanges(conn, *tr, key, changes, makeAuditStamp(conn, false),
+                                       &asRead, &shown);
         } else {
             const AuditStamp stamp = makeAuditStamp(conn, false);
             found = db::runInTransaction(conn, [&](db::Transaction& tr) {
-                return saveProductChanges(conn, tr, key, changes, stamp, &asRead);
+                return saveProductChanges(conn, tr, key, changes, stamp, &asRead, &shown);
             });
         }
     } catch (const db::RowGoneError&) {

@@ -17,6 +17,7 @@ namespace vimbo::db {
 class Connection;
 class Transaction;
 class Dataset;
+struct ShownAs;
 }  // namespace vimbo::db
 
 namespace vimbo {
@@ -45,15 +46,16 @@ void checkProductFigures(const ProductValues& values);
 // nothing written.
 bool saveProductChanges(db::Connection& conn, db::Transaction& tr, int productKey,
                         const ProductValues& changes, const AuditStamp& stamp,
-                        const ProductValues* asRead = nullptr);
+                        const ProductValues* asRead = nullptr, const db::ShownAs* shown = nullptr);
 // The same in a transaction of its own, run again when another PC holds the row.
 bool saveProductChanges(db::Connection& conn, int productKey, const ProductValues& changes);
 
 // Inside tr: the product's row locked, refused with a db::ChangedSinceReadError
-// naming the product when another writer changed a column of asRead (each as
-// the window read it) since; the error carries the values now stored.
+// naming the product (as shown names it; without it by the name the window
+// read, else the stored one) when another writer changed a column of asRead
+// (each as the window read it) since; the error carries the values now stored.
 void refuseProductChangedSinceRead(db::Connection& conn, db::Transaction& tr, int productKey,
-                                   const ProductValues& asRead);
+                                   const ProductValues& asRead, const db::ShownAs* shown = nullptr);
 
 // The save rules and stamps as assignments of one set-based UPDATE of JAEPUM,
 // for the tools that change many products in one statement (stamps as a

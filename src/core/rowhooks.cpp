@@ -12,6 +12,7 @@
 #include "core/productsave.h"
 #include "core/session.h"
 #include "core/settings.h"
+#include "core/shownnames.h"
 #include "core/slips/headersave.h"
 #include "core/slips/slips.h"
 #include "core/stamps.h"
@@ -447,6 +448,17 @@ void installRowHooks(TDM1& dm) {
     auto afterInsert = [](std::function<void(Dataset&)> defaults) {
         return [defaults](Dataset& ds) { guardedInsert(ds, [&] { defaults(ds); }); };
     };
+
+    // Refusals name rows as the windows show them; the cash book lists its
+    // rows without numbers.
+    installRecordNaming();
+    each({"Pay_Query1"}, [](Dataset& ds) {
+        ds.setRecordNamer([](const db::ValueOf& asRead) {
+            db::ShownAs shown = shownAs(QStringLiteral("PANMAETOP"), asRead);
+            shown.record = [asRead] { return shownMoneyEntry(asRead); };
+            return shown;
+        });
+    });
 
     // Slip headers and lines. PanTop_Sae_Query1, PanTop_SAEGUM_Query1, PanTop_Save_Query1
     // and Geun_SaeBu_Query2 get defaults but no stamps: their writers set what they need.

@@ -6,7 +6,6 @@
 #include "core/db/dataset.h"
 #include "core/db/fbconnection.h"
 #include "core/db/sinceread.h"
-#include "core/slips/headersave.h"
 #include "customers/hubqueries.h"
 
 namespace vimbo::customers::hub {
@@ -15,8 +14,6 @@ namespace {
 
 const QString kSlipKey = QStringLiteral("PANMAE_TOP_COUNT");
 const QString kLineKey = QStringLiteral("PANMAE_COUNT");
-
-QString asText(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
 
 // The current line's key, 0 when there is none.
 int currentLine(db::Dataset& lines) {
@@ -45,8 +42,8 @@ SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst) {
         {slip});
     const bool gone = server.rows.empty();
     if (!gone &&
-        asText(server.rows[0][1]) == asText(top.oldValue(QStringLiteral("DATA_EDIT_DATE"))) &&
-        asText(server.rows[0][2]) == asText(top.oldValue(QStringLiteral("DATA_EDIT_TIME")))) {
+        db::sameStoredValue(server.rows[0][1], top.oldValue(QStringLiteral("DATA_EDIT_DATE"))) &&
+        db::sameStoredValue(server.rows[0][2], top.oldValue(QStringLiteral("DATA_EDIT_TIME")))) {
         if (line == 0 || lineExists(conn, line)) return SlipConflict::Unchanged;
         reloadLines(dm);
         return SlipConflict::LineGone;
@@ -61,7 +58,8 @@ SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst) {
     QList<Typed> typed;
     if (top.editing()) {
         for (const QString& f : top.fieldNames())
-            if (top.value(f) != top.oldValue(f)) typed.append({f, top.value(f), top.oldValue(f)});
+            if (!db::sameStoredValue(top.value(f), top.oldValue(f)))
+                typed.append({f, top.value(f), top.oldValue(f)});
         top.cancel();
     }
     // The rows the list shows: the newest slips, every slip only when the one
@@ -84,7 +82,7 @@ SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst) {
         top.edit();
         for (const Typed& t : typed) {
             const QVariant stored = top.value(t.field);
-            if (!db::sameFieldValue(stored, t.asRead) && !db::sameFieldValue(stored, t.value))
+            if (!db::sameStoredValue(stored, t.asRead) && !db::sameStoredValue(stored, t.value))
                 refused.emplace_back(t.field.toUpper(), stored);
             else
                 top.setValue(t.field, t.value);
@@ -92,8 +90,7 @@ SlipConflict checkSlipConflict(TDM1& dm, bool oldestFirst) {
     }
     if (!refused.empty()) {
         const QString table = QStringLiteral("PANMAETOP");
-        const QString message =
-            db::changedSinceReadMessage(table, slips::slipSubject(slip), refused);
+        const QString message = db::changedSinceReadMessage(top.shownAs(), refused);
         throw db::ChangedSinceReadError(table, slip, std::move(refused), message);
     }
     return lineFound ? SlipConflict::Reloaded : SlipConflict::LineGone;

@@ -4,6 +4,7 @@
 #include "core/db/keys.h"
 #include "core/db/sinceread.h"
 #include "core/db/txrunner.h"
+#include "core/shownnames.h"
 
 namespace vimbo::ledgers::accounts {
 
@@ -55,15 +56,18 @@ int save(db::Connection& conn, int key, const QString& name, const QString& numb
         // Only what the clerk changed, each while still as shown.
         QString newName = name, newNumber = number;
         if (key != 0 && shown) {
-            const bool nameChanged = !db::sameFieldValue(name, shown->name);
-            const bool numberChanged = !db::sameFieldValue(number, shown->number);
+            const bool nameChanged = !db::sameStoredValue(name, shown->name);
+            const bool numberChanged = !db::sameStoredValue(number, shown->number);
             db::ColumnsAsRead asRead;
             if (nameChanged) asRead.emplace_back(QStringLiteral("PAY_BANK_NAME"), shown->name);
             if (numberChanged) asRead.emplace_back(QStringLiteral("BANK_GITA1"), shown->number);
+            // Named as the account window shows it.
+            const db::ColumnsAsRead named{{QStringLiteral("PAY_BANK_NAME"), shown->name}};
             db::refuseChangedSinceRead(
                 conn, tr, QStringLiteral("PAY_BANK"), QStringLiteral("BANK_COUNT"), key, asRead,
-                QStringLiteral("통장 '%1'을(를)"), QStringLiteral("PAY_BANK_NAME"),
-                db::recordName(QStringLiteral("PAY_BANK"), key, shown->name));
+                shownAs(QStringLiteral("PAY_BANK"), [&named](const QString& column) {
+                    return column == named[0].first ? named[0].second : QVariant();
+                }));
             const db::QueryResult stored = conn.select(
                 QStringLiteral(
                     "SELECT PAY_BANK_NAME, BANK_GITA1 FROM PAY_BANK WHERE BANK_COUNT = ?"),
@@ -131,9 +135,9 @@ void rank(db::Connection& conn, int key, int r) {
                          {++next, row[0]}, &tr);
         if (conn.execute(QStringLiteral("UPDATE PAY_BANK SET H_COUNT = ? WHERE BANK_COUNT = ?"),
                          {r, key}, &tr) == 0)
-            throw db::RowGoneError(
-                QStringLiteral("PAY_BANK"), key,
-                db::rowGoneMessage(db::recordName(QStringLiteral("PAY_BANK"), key)));
+            throw db::RowGoneError(QStringLiteral("PAY_BANK"), key,
+                                   storedShownAs(conn, tr, QStringLiteral("PAY_BANK"),
+                                                 QStringLiteral("BANK_COUNT"), key, {}));
     });
 }
 

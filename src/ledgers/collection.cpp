@@ -56,14 +56,9 @@ bool isNumber(const QVariant& v) {
     }
 }
 
-// Whether writing target over stored changes what the row holds: an empty
-// number counts as 0 and an empty text as "".
-bool sameValue(const QVariant& stored, const QVariant& target) {
-    if (target.metaType().id() == QMetaType::QDate) return asDate(stored) == target.toDate();
-    if (isNumber(target)) return stored.toDouble() == target.toDouble();
-    if (!target.isValid() || target.isNull())
-        return !stored.isValid() || stored.isNull() || stored.toString().isEmpty();
-    return stored.toString() == target.toString();
+// A column as the dialog reads it: an empty amount is 0.
+QVariant asTheDialogReads(const QVariant& stored, const QVariant& target) {
+    return isNumber(target) && (!stored.isValid() || stored.isNull()) ? QVariant(0.0) : stored;
 }
 
 const char* const kZeroWhenEmpty[] = {"IBGUMPAY",  "MISUPAY",   "DCPAY",          "NCACHE",
@@ -317,7 +312,7 @@ CloseResult closeRun(db::Connection& conn, db::Transaction& tr, const CloseInput
     for (auto& [c, v] : wanted) {
         // The user's name goes with a real change, never alone.
         if (c == QLatin1String("LOGIN_NAME")) continue;
-        if (!sameValue(old(c), v)) changes.emplace_back(c, v);
+        if (!db::sameStoredValue(asTheDialogReads(old(c), v), v)) changes.emplace_back(c, v);
     }
     if (changes.empty()) return result;
     // Waited or not: what another PC changed since the dialog read it is

@@ -52,7 +52,7 @@ bool saveInteriorDeposit(db::Connection& conn, db::Transaction& tr, int headerKe
     db::ColumnsAsRead written;
     for (size_t i = 0; i < 4; ++i) {
         const QString column = QString::fromLatin1(figures[i].first);
-        if (d.shown && db::sameFieldValue(figures[i].second, shown[i])) continue;
+        if (d.shown && db::sameStoredValue(figures[i].second, shown[i])) continue;
         write.emplace_back(column, figures[i].second);
         for (const auto& [c, v] : d.asRead)
             if (c == column) written.emplace_back(c, v);

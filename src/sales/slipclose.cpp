@@ -4,6 +4,7 @@
 
 #include "core/changes.h"
 #include "core/customersave.h"
+#include "core/db/sinceread.h"
 #include "core/db/txrunner.h"
 #include "core/error.h"
 #include "core/money/balance.h"
@@ -86,7 +87,7 @@ SlipCloseResult closeHeldSlip(db::Connection& conn, db::Transaction& tr, const S
                         {close.headerKey}, &tr);
         for (size_t i = 0; i < close.headerEdits->size() && !stored.rows.empty(); ++i) {
             const auto& [column, value] = (*close.headerEdits)[i];
-            if (money::detail::sameValue(stored.rows[0][i], value)) continue;
+            if (db::sameStoredValue(stored.rows[0][i], value)) continue;
             if (slips::invoiceBoundColumn(column))
                 changes = true;
             else

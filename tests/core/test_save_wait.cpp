@@ -198,8 +198,8 @@ struct HeldRowWorld {
                   {kCustomer});
         c.execute(QStringLiteral("INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, "
                                  "JUNPU_GUBUN, JUNPU_GUBUN_S, PANMAEDATE, PANMAENAME, GITANAME2, "
-                                 "TOPGITAS3) VALUES (?, ?, 5, '판 매', '2024-05-10', '거래', "
-                                 "'처음 메모', '세별도')"),
+                                 "TOPGITAS3, PANMAE_TOP_JUNPU_NAME) VALUES (?, ?, 5, '판 매', "
+                                 "'2024-05-10', '거래', '처음 메모', '세별도', '240510-30')"),
                   {kSlip, kCustomer});
         c.execute(QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, "
                                  "MAEIBDANGA, MAECHULDANGA, JAEGUBUNK1_S, JAE_STOP) VALUES "
@@ -431,7 +431,7 @@ TEST(SaveWithoutAWait, EveryWriterComparesWhatItWritesAndTellsADeletedRow) {
         {"slip header save", QStringLiteral("PANMAETOP"), QStringLiteral("PANMAE_TOP_COUNT"), kSlip,
          slips::writeSlipHeaderChanges, QStringLiteral("GITANAME2"), QStringLiteral("이 PC 메모"),
          QStringLiteral("TOPGITAS3"), QStringLiteral("세포함"), QStringLiteral("BIGO_1"),
-         QStringLiteral("전표메모"), QStringLiteral("전표번호 30")},
+         QStringLiteral("전표메모"), QStringLiteral("전표 240510-30")},
     };
     enum class Other { SameItem, AnotherItem, StampsOnly, EmptyOverNull, Deleted };
     const struct {

@@ -60,6 +60,21 @@ T* child(QWidget* w, const char* name) {
 
 QString plain(QString text) { return text.remove(QLatin1Char(',')); }
 
+// A slip as its window shows it: by the number its editor shows, a
+// collection and a pallet slip (no number) by date, kind and amount.
+QString shownSlip(int key) {
+    if (key == 37 || key == 48 || key == 49) return QStringLiteral("2024-05-10 수금 700원");
+    if (key == 38 || key == 50) return QStringLiteral("2024-05-10 입고파렛");
+    return QStringLiteral("전표 240510-%1").arg(key);
+}
+
+// The numbers the creating windows give slips of the editors and the memo window.
+void numberSlips(db::Connection& c) {
+    c.execute(QStringLiteral(
+        "UPDATE PANMAETOP SET PANMAE_TOP_JUNPU_NAME = '240510-' || PANMAE_TOP_COUNT WHERE "
+        "JUNPU_GUBUN IN (5, 6, 7, 9)"));
+}
+
 sales::SlipEditorBase* editor(QWidget* w) {
     auto* e = qobject_cast<sales::SlipEditorBase*>(w);
     EXPECT_TRUE(e) << w->metaObject()->className();
@@ -124,6 +139,7 @@ class OtherPcChangeWindows : public test::SalesDb {
             "INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, SIL_HEUNJAEGO, "
             "MAEIBDANGA, MAECHULDANGA, SOBIJAGA, JAEGUBUNK1_S, JAE_STOP) VALUES "
             "(700, '새우깡', '90g', 5, 5, 100, 130, 160, '기본분류', '사용')"));
+        numberSlips(c);
     }
 
     QString stored(const QString& sql) {
@@ -211,7 +227,7 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          header(30, "GITANAME2"),
          otherHeader(30, "GITANAME2", "'다른 PC 메모'"),
          QStringLiteral("다른 PC 메모"),
-         QStringLiteral("전표번호 30"),
+         shownSlip(30),
          typeMemos,
          f12,
          {},
@@ -238,7 +254,7 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          header(31, "GITANAME2"),
          otherHeader(31, "GITANAME2", "'다른 PC 메모'"),
          QStringLiteral("다른 PC 메모"),
-         QStringLiteral("전표번호 31"),
+         shownSlip(31),
          [](QWidget* w) {
              retype(editor(w)->editorWidgets().RzDBEdit3, QStringLiteral("이 PC 메모"));
              editor(w)->editorWidgets().RzDBDateTimeEdit1->setDate(QDate(2024, 5, 11));
@@ -250,8 +266,7 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
                         "PANMAE_TOP_COUNT = 31"),
          QStringLiteral("11")},
         {"sales editor, the VAT mode", slip(32), header(32, "TOPGITAS3"),
-         otherHeader(32, "TOPGITAS3", "'영세'"), QStringLiteral("영세"),
-         QStringLiteral("전표번호 32"),
+         otherHeader(32, "TOPGITAS3", "'영세'"), QStringLiteral("영세"), shownSlip(32),
          [](QWidget* w) {
              retype(editor(w)->editorWidgets().RzDBEdit3, QStringLiteral("이 PC 메모"));
          },
@@ -265,7 +280,7 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          header(33, "GITANAME2"),
          otherHeader(33, "GITANAME2", "'다른 PC 메모'"),
          QStringLiteral("다른 PC 메모"),
-         QStringLiteral("전표번호 33"),
+         shownSlip(33),
          [](QWidget* w) {
              retype(editor(w)->editorWidgets().RzDBEdit3, QStringLiteral("이 PC 메모"));
          },
@@ -279,7 +294,7 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          header(34, "GITANAME2"),
          otherHeader(34, "GITANAME2", "'다른 PC 메모'"),
          QStringLiteral("다른 PC 메모"),
-         QStringLiteral("전표번호 34"),
+         shownSlip(34),
          typeMemos,
          f12,
          {},
@@ -291,7 +306,7 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          header(35, "NABPUM_JANGSO"),
          otherHeader(35, "NABPUM_JANGSO", "'다른 PC 장소'"),
          QStringLiteral("다른 PC 장소"),
-         QStringLiteral("전표번호 35"),
+         shownSlip(35),
          [](QWidget* w) {
              retype(child<QLineEdit>(w, "RzDBEdit11"), QStringLiteral("이 PC 장소"));
              retype(child<QLineEdit>(w, "RzDBEdit8"), QStringLiteral("이 PC 비고"));
@@ -306,7 +321,7 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          header(36, "SUB_MEMO"),
          otherHeader(36, "SUB_MEMO", "'다른 PC 내용'"),
          QStringLiteral("다른 PC 내용"),
-         QStringLiteral("전표번호 36"),
+         shownSlip(36),
          [](QWidget* w) {
              child<QPlainTextEdit>(w, "RzDBMemo2")->setPlainText(QStringLiteral("이 PC 내용"));
              retype(child<QLineEdit>(w, "RzDBEdit5"), QStringLiteral("이 PC 제목"));
@@ -321,7 +336,7 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          header(37, "GITANAME1"),
          otherHeader(37, "GITANAME1", "'다른 PC 참고'"),
          QStringLiteral("다른 PC 참고"),
-         QStringLiteral("전표번호 37"),
+         shownSlip(37),
          [](QWidget* w) {
              ASSERT_TRUE(qobject_cast<ledgers::TPanMae_Hang_Form*>(w));
              retype(child<QLineEdit>(w, "RzDBEdit1"), QStringLiteral("이 PC 참고"));
@@ -339,7 +354,8 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          header(37, "BANK_NAME_S1"),
          otherHeader(37, "BANK_NAME_S1", "'다른 통장'"),
          QStringLiteral("다른 통장"),
-         QStringLiteral("전표번호 37"),
+         // As the dialog shows it: the card collected on the path before.
+         QStringLiteral("2024-05-10 수금 1,000원"),
          [](QWidget* w) {
              auto* account = child<QComboBox>(w, "RzDBComboBox1");
              account->setCurrentIndex(account->findText(QStringLiteral("국민")));
@@ -356,7 +372,7 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          header(38, "GITANAME1"),
          otherHeader(38, "GITANAME1", "'다른 PC 참고'"),
          QStringLiteral("다른 PC 참고"),
-         QStringLiteral("전표번호 38"),
+         shownSlip(38),
          [](QWidget* w) {
              auto* d = qobject_cast<sales::TPanMae_Palette_Form*>(w);
              ASSERT_TRUE(d);
@@ -373,7 +389,7 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          header(36, "SUB_MEMO"),
          otherHeader(36, "SUB_MEMO", "'다른 PC 내용 2'"),
          QStringLiteral("다른 PC 내용 2"),
-         QStringLiteral("전표번호 36"),
+         shownSlip(36),
          [](QWidget* w) {
              child<QPlainTextEdit>(w, "RzDBMemo2")->setPlainText(QStringLiteral("이 PC 내용 2"));
              retype(child<QLineEdit>(w, "RzDBEdit5"), QStringLiteral("이 PC 제목 2"));
@@ -394,7 +410,7 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          header(35, "NMONEY"),
          otherHeader(35, "NMONEY", "5000"),
          QStringLiteral("5000"),
-         QStringLiteral("전표번호 35"),
+         shownSlip(35),
          [](QWidget* w) {
              auto* d = qobject_cast<purchases::TGeun_IN_Hang_Form*>(w);
              ASSERT_TRUE(d);
@@ -448,7 +464,8 @@ TEST_F(OtherPcChangeWindows, ASaveAfterTheWaitIsRefusedShowsTheOtherValueAndASec
          QStringLiteral("SELECT JAEPUMNAME FROM JAEPUM WHERE JAEPUMCOUNT = 700"),
          QStringLiteral("UPDATE JAEPUM SET JAEPUMNAME = '다른 PC 이름' WHERE JAEPUMCOUNT = 700"),
          QStringLiteral("다른 PC 이름"),
-         QStringLiteral("다른 PC 이름"),
+         // Named as the window showed it, not by the other PC's new name.
+         QStringLiteral("제품(상품) '새우깡'"),
          [](QWidget* w) {
              retype(child<QLineEdit>(w, "RzDBEdit1"), QStringLiteral("이 PC 이름"));
              retype(child<QLineEdit>(w, "RzDBEdit16"), QStringLiteral("210"));
@@ -573,6 +590,7 @@ class OtherPcChangeDialogs : public OtherPcChangeWindows,
         c.execute(
             QStringLiteral("UPDATE GOGAEK SET HANDPHON = '010-111-1111' WHERE "
                            "GOGAEKCOUNT = 1"));
+        numberSlips(c);
     }
 };
 
@@ -921,9 +939,8 @@ TEST_P(OtherPcChangeDialogs, NoPathWritesOverAnotherPcsChangeOrWritesWhatTheCler
                 EXPECT_TRUE(otherPc.committed) << "the save did not wait for the other PC";
             }
             ASSERT_EQ(refusals.size(), 1) << rec.messages.join('\n').toStdString();
-            EXPECT_TRUE(refusals[0].contains(p.table == QLatin1String("GOGAEK")
-                                                 ? QStringLiteral("가나상사")
-                                                 : QStringLiteral("전표번호 %1").arg(p.key)))
+            EXPECT_TRUE(refusals[0].contains(
+                p.table == QLatin1String("GOGAEK") ? QStringLiteral("가나상사") : shownSlip(p.key)))
                 << refusals[0].toStdString();
             EXPECT_EQ(storedOf(item), p.otherValue);
             ASSERT_TRUE(window && window->isVisible()) << "the window did not stay";
@@ -1035,7 +1052,7 @@ TEST_F(OtherPcChangeWindows, TheConflictReloadKeepsTheOtherPcsValueOfAFieldTyped
                     return;
                 }
                 ASSERT_EQ(refusals.size(), 1) << rec.messages.join('\n').toStdString();
-                EXPECT_TRUE(refusals[0].contains(QStringLiteral("전표번호 %1").arg(key)));
+                EXPECT_TRUE(refusals[0].contains(shownSlip(key))) << refusals[0].toStdString();
                 EXPECT_TRUE(refusals[0].contains(QStringLiteral("전표메모")))
                     << refusals[0].toStdString();
                 EXPECT_EQ(column("GITANAME2"), otherValue);
@@ -1290,7 +1307,16 @@ TEST_F(OtherPcChangeWindows, AFirstPressComparesEachItemItWritesAndTellsADeleted
                     EXPECT_FALSE(m.startsWith(QStringLiteral("[저장실패]"))) << m.toStdString();
             });
             EXPECT_TRUE(driven);
-            if (o.other == Other::Deleted) continue;
+            if (o.other == Other::Deleted) {
+                // The list the form was opened from no longer shows the row.
+                const bool customer = p.table == QLatin1String("GOGAEK");
+                db::Dataset& list = h.ds(customer ? "Go_Query1" : "Jae_Q1");
+                EXPECT_FALSE(list.locate(customer ? QStringLiteral("GOGAEKCOUNT")
+                                                  : QStringLiteral("JAEPUMCOUNT"),
+                                         customer ? 1 : 700))
+                    << "the deleted row stays listed";
+                continue;
+            }
             const bool refused = o.other == Other::Same || o.other == Other::SameStamped;
             EXPECT_EQ(item(p.column), refused ? otherValue : p.typed);
             EXPECT_EQ(item(p.alsoColumn), p.alsoTyped);

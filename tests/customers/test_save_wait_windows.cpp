@@ -160,7 +160,8 @@ class SaveWaitWindows : public ::testing::Test {
         sales::registerSalesWindows();
         h.addCustomer(1, QStringLiteral("기다린상사"));
         h.addSlip(kSlip, 1, 5, QStringLiteral("판 매"), QDate(2024, 5, 10));
-        h.conn().execute(QStringLiteral("UPDATE PANMAETOP SET TOPGITAS3 = '세별도'"));
+        h.conn().execute(QStringLiteral(
+            "UPDATE PANMAETOP SET TOPGITAS3 = '세별도', PANMAE_TOP_JUNPU_NAME = '240510-30'"));
         h.conn().execute(
             QStringLiteral("INSERT INTO JAEPUM (JAEPUMCOUNT, JAEPUMNAME, GUGAEK, HEUNJAEGO, "
                            "SIL_HEUNJAEGO, MAEIBDANGA, MAECHULDANGA, JAEGUBUNK1_S, JAE_STOP) "
@@ -399,7 +400,7 @@ TEST_F(SaveWaitWindows, AHeaderAnotherPcHoldsWaitsShownDropsThePressesAndRefuses
         EXPECT_EQ(logged(h.conn(), "memo"), 2);
         ASSERT_FALSE(rec.messages.isEmpty());
         EXPECT_TRUE(rec.messages[0].startsWith(QStringLiteral("[저장실패]")) &&
-                    rec.messages[0].contains(QStringLiteral("전표번호 30")))
+                    rec.messages[0].contains(QStringLiteral("전표 240510-30을")))
             << rec.messages[0].toStdString();
         EXPECT_FALSE(memo->text().contains(QLatin1Char('Z')));
         EXPECT_FALSE(OtherPcsImport::waitLeft());

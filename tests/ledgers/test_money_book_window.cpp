@@ -20,17 +20,17 @@
 #include <QTest>
 #include <QTimer>
 
+#include "core/configkeys.h"
 #include "core/db/dataset.h"
 #include "core/db/savewait.h"
-#include "core/editrights.h"
 #include "core/dm1.h"
+#include "core/editrights.h"
 #include "core/inifile.h"
-#include "core/configkeys.h"
 #include "core/mainform/mainform.h"
 #include "core/preview/designer.h"
+#include "core/preview/output.h"
 #include "core/preview/printform.h"
 #include "core/programfolder.h"
-#include "core/preview/output.h"
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/ui/datebox.h"
@@ -38,14 +38,15 @@
 #include "core/ui/kccxgrid.h"
 #include "core/ui/windowregistry.h"
 #include "customers/hub/newslipcontract.h"
-#include "ledgers/windows/cashbookkit.h"
-#include "customers/windows/registercustomers.h"
-#include "customers/standins.h"
 #include "customers/hub/registerhub.h"
+#include "customers/standins.h"
+#include "customers/windows/registercustomers.h"
+#include "ledgers/moneybook.h"
+#include "ledgers/windows/cashbookkit.h"
 #include "ledgers/windows/currencyedit.h"
 #include "ledgers/windows/mainpayform.h"
-#include "ledgers/windows/payinform.h"
 #include "ledgers/windows/paybuluform.h"
+#include "ledgers/windows/payinform.h"
 #include "ledgers/windows/paysearchform.h"
 #include "ledgers/windows/paytransferform.h"
 #include "ledgers/windows/registerledgers.h"
@@ -933,7 +934,11 @@ TEST_F(MoneyBookWindow, AChangeWritesOnlyWhatTheClerkChangedEachWhileStillAsShow
             }
             refused = true;
             ASSERT_EQ(refusals.size(), 1) << rec.messages.join('\n').toStdString();
-            EXPECT_TRUE(refusals[0].contains(u("입금액"))) << refusals[0].toStdString();
+            // Named as the book and the entry show them.
+            EXPECT_TRUE(refusals[0].contains(today.toString(QStringLiteral("yyyy-MM-dd")) +
+                                             u(" 수입 1,000원을 고치는 동안")) &&
+                        refusals[0].contains(u("같은 항목(수입금액)을")))
+                << refusals[0].toStdString();
             EXPECT_DOUBLE_EQ(top(k, "IBGUM_PAY1").toDouble(), 7000);
             EXPECT_TRUE(in->isVisible()) << "the entry did not stay";
             EXPECT_DOUBLE_EQ(in->RzDBEdit4->value(), 7000) << "the other PC's amount is hidden";
@@ -954,5 +959,68 @@ TEST_F(MoneyBookWindow, AChangeWritesOnlyWhatTheClerkChangedEachWhileStillAsShow
         if (c.other == Other::EmptyOverNull) {
             EXPECT_EQ(top(k, "GITANAME1").toString(), u("이 PC 적요"));
         }
+        if (c.other == Other::StampsOnly) {
+            // This PC's save is stamped whole, its user beside its time.
+            EXPECT_EQ(top(k, "LOGIN_NAME").toString(), u("김직원"));
+            EXPECT_NE(top(k, "DATA_EDIT_TIME").toString(), QStringLiteral("11:11:11"));
+        }
+    }
+}
+
+// After a refusal or an entry another PC deleted, the book shows what is
+// stored at once: its rows, their count and their totals, another PC's change
+// of a row beside included.
+TEST_F(MoneyBookWindow, AfterARefusalOrADeletedEntryTheListCountAndTotalsAreTheStoredOnes) {
+    signIn(true);
+    TMain_Pay_Form* w = open();
+    ASSERT_NE(w, nullptr);
+    for (const bool gone : {false, true}) {
+        SCOPED_TRACE(gone ? "the entry deleted" : "its amount refused");
+        db.conn().execute(QStringLiteral("DELETE FROM PANMAETOP"));
+        Row r;
+        r.date = today;
+        r.direction = u("지 출");
+        r.expense = 1000;
+        const int edited = add(r);
+        r.expense = 500;
+        const int beside = add(r);
+        w->RzBitBtn50Click();
+        ASSERT_EQ(w->RzPanel51->text(), moneybook::countText(2));
+        ASSERT_TRUE(pay().locate(QStringLiteral("PANMAE_TOP_COUNT"), edited));
+        auto other = db.secondConnection();
+        WhenModal change([&](QWidget* m) {
+            auto* in = qobject_cast<TPay_IN_Form*>(m);
+            ASSERT_NE(in, nullptr);
+            in->RzDBEdit5->setValue(2500);
+            if (gone)
+                other->execute(QStringLiteral("DELETE FROM PANMAETOP WHERE PANMAE_TOP_COUNT = ?"),
+                               {edited});
+            else
+                other->execute(QStringLiteral("UPDATE PANMAETOP SET MAEIB_MISU_PAY = 7000 WHERE "
+                                              "PANMAE_TOP_COUNT = ?"),
+                               {edited});
+            other->execute(
+                QStringLiteral(
+                    "UPDATE PANMAETOP SET MAEIB_MISU_PAY = 800 WHERE PANMAE_TOP_COUNT = ?"),
+                {beside});
+            rec.messages.clear();
+            in->RzBitBtn7->click();
+            if (gone) return;
+            const QStringList refusals = rec.messages.filter(u("[저장실패]"));
+            ASSERT_EQ(refusals.size(), 1) << rec.messages.join('\n').toStdString();
+            EXPECT_TRUE(refusals[0].contains(today.toString(QStringLiteral("yyyy-MM-dd")) +
+                                             u(" 지출 1,000원을 고치는 동안")) &&
+                        refusals[0].contains(u("같은 항목(지출금액)을")))
+                << refusals[0].toStdString();
+            // Closed without saving again.
+            rec.answer = false;
+            in->close();
+            rec.answer = true;
+        });
+        w->RzBitBtn52Click();
+        ASSERT_TRUE(change.fired);
+        EXPECT_EQ(pay().rowCount(), gone ? 1 : 2);
+        EXPECT_EQ(w->RzPanel51->text(), moneybook::countText(gone ? 1 : 2));
+        EXPECT_EQ(w->RzPanel53->text(), moneybook::amountText(gone ? 800 : 7800));
     }
 }

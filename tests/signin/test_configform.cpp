@@ -26,6 +26,7 @@
 #include <QTimer>
 
 #include "configformui.h"
+#include "core/db/savewait.h"
 #include "core/inifile.h"
 #include "core/mainform/mainform.h"
 #include "core/programfolder.h"
@@ -38,6 +39,7 @@
 #include "core/upgrade/upgraderunner.h"
 #include "customers/hub/mainhubform.h"
 #include "customers/hub/registerhub.h"
+#include "ledgers/builtinstatement.h"
 #include "loginhelpers.h"
 #include "platform/platform.h"
 #include "platform/taxagent.h"
@@ -464,6 +466,84 @@ TEST(SettingsWindow, TheSameBitmapTwiceStoresNothingTheSecondTime) {
     w->ui->RzBitBtn4->click();
     EXPECT_TRUE(stored().isEmpty());
     EXPECT_TRUE(messages.shown.empty());
+}
+
+// "올리기" of a second picture over a first stores it, and the prints take it;
+// a picture another PC stores while this save waits for the row is not
+// written over: the save is refused naming the item, the window shows the
+// other PC's picture, and the clerk's next choice is stored over what it shows.
+TEST(SettingsWindow, EverySealPictureChosenIsStoredAndPrintedAndAnotherPcsIsSeenFirst) {
+    configApp();
+    test::PrivateConfigHome home;
+    test::TestDb t;
+    test::Messages messages;
+    signInAdmin();
+    const auto bitmap = [&](const char* name, Qt::GlobalColor colour) {
+        const QString file = t.folder() + "/" + name;
+        QImage image(40, 40, QImage::Format_RGB32);
+        image.fill(colour);
+        EXPECT_TRUE(image.save(file, "BMP"));
+        return file;
+    };
+    const QString red = bitmap("red.bmp", Qt::red), blue = bitmap("blue.bmp", Qt::blue),
+                  green = bitmap("green.bmp", Qt::green), black = bitmap("black.bmp", Qt::black);
+    QString chosen;
+    auto& asker = signin::TConfig_Form::openFileAsker();
+    const auto realAsker = asker;
+    asker = [&](QWidget*, const QString&) { return chosen; };
+    const auto restore = qScopeGuard([&] {
+        asker = realAsker;
+        db::setSaveWaitHandler({});
+    });
+    const auto stored = [&] {
+        return t.conn().scalar("SELECT SYS_IMAGE_1 FROM SYSUSER").toByteArray();
+    };
+    const auto shownColour = [&](TConfig_Form& w) {
+        return w.ui->Image1->pixmap().toImage().pixelColor(5, 5);
+    };
+    auto w = openSettings();
+    for (const QString& file : {red, blue}) {
+        chosen = file;
+        w->ui->RzBitBtn3->click();
+        EXPECT_EQ(stored(), fileBytes(file)) << file.toStdString();
+    }
+    EXPECT_EQ(shownColour(*w), QColor(Qt::blue));
+    // What the prints read: the report's own company and the built-in statement.
+    EXPECT_EQ(DM1->dataset("SYSUSER_Query1")->value("SYS_IMAGE_1").toByteArray(), fileBytes(blue));
+    t.conn().execute("INSERT INTO GOGAEK (GOGAEKCOUNT, GOGAEKNAME) VALUES (1, '가나상사')");
+    t.conn().execute(
+        "INSERT INTO PANMAETOP (PANMAE_TOP_COUNT, GOGAEKCOUNT, JUNPU_GUBUN, JUNPU_GUBUN_S, "
+        "PANMAEDATE) VALUES (100, 1, 5, '판 매', '2024-05-10')");
+    const auto statement = ledgers::statement::loadStatement(t.conn(), 100);
+    ASSERT_TRUE(statement);
+    EXPECT_EQ(statement->supplier.value("SYS_IMAGE_1").toByteArray(), fileBytes(blue));
+
+    // Another PC's picture, committed while this save waits for the row.
+    auto other = t.secondConnection();
+    std::unique_ptr<db::Transaction> held = other->begin();
+    other->execute("UPDATE SYSUSER SET SYS_IMAGE_1 = ?", {fileBytes(green)}, held.get());
+    db::setSaveWaitHandler([&held](db::SaveWait e) {
+        if (e != db::SaveWait::Begin || !held) return;
+        held->commit();
+        held.reset();
+    });
+    messages.shown.clear();
+    chosen = black;
+    w->ui->RzBitBtn3->click();
+    db::setSaveWaitHandler({});
+    EXPECT_FALSE(held) << "the save did not wait for the other PC";
+    EXPECT_EQ(stored(), fileBytes(green)) << "the other PC's picture was written over";
+    ASSERT_FALSE(messages.shown.empty());
+    const QString refusal = messages.shown.front().text;
+    EXPECT_TRUE(
+        refusal.startsWith("[저장실패] 이 창에서 회사 기초자료를 고치는 동안 다른 PC에서 "
+                           "같은 항목(전용양식지 도장)을 고쳐"))
+        << refusal.toStdString();
+    EXPECT_EQ(shownColour(*w), QColor(Qt::green)) << "the window hides the other PC's picture";
+    // The clerk chooses again, now over the picture shown.
+    chosen = red;
+    w->ui->RzBitBtn3->click();
+    EXPECT_EQ(stored(), fileBytes(red));
 }
 
 TEST(ClosingDate, OnlyTheAdministratorsPasswordOrTheMaintenanceCodeUnlocks) {

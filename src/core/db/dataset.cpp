@@ -405,6 +405,7 @@ void Dataset::setValue(const QString& field, const QVariant& v) {
         stored = s;
     }
     editRow_[size_t(c)] = stored;
+    if (size_t(c) < assigned_.size()) assigned_[size_t(c)] = true;
     emit fieldChanged(ci.name);
     emit rowUpdated(state_ == State::Insert ? insertAt_ : cur_);
 }
@@ -435,14 +436,19 @@ QString Dataset::displayTextAt(int row, int column) const {
     return shownText(valueAt(row, column), field, displayFormat(field));
 }
 
+void Dataset::beginEdit(State state) {
+    oldRow_ = editRow_;
+    assigned_.assign(columns_.size(), false);
+    state_ = state;
+    emit stateChanged();
+}
+
 void Dataset::insert() {
     checkBrowse("insert");
     if (editing()) post();
     editRow_.assign(columns_.size(), QVariant());
-    oldRow_ = editRow_;
     insertAt_ = cur_ < 0 ? 0 : cur_;
-    state_ = State::Insert;
-    emit stateChanged();
+    beginEdit(State::Insert);
     if (afterInsert_) afterInsert_(*this);
 }
 
@@ -450,10 +456,8 @@ void Dataset::append() {
     checkBrowse("append");
     if (editing()) post();
     editRow_.assign(columns_.size(), QVariant());
-    oldRow_ = editRow_;
     insertAt_ = int(rows_.size());
-    state_ = State::Insert;
-    emit stateChanged();
+    beginEdit(State::Insert);
     if (afterInsert_) afterInsert_(*this);
 }
 
@@ -462,9 +466,7 @@ void Dataset::edit() {
     if (editing()) return;
     if (cur_ < 0) throw std::logic_error("edit on an empty dataset " + name_.toStdString());
     editRow_ = rows_[size_t(cur_)];
-    oldRow_ = editRow_;
-    state_ = State::Edit;
-    emit stateChanged();
+    beginEdit(State::Edit);
 }
 
 void Dataset::cancel() {
@@ -492,23 +494,69 @@ QString Dataset::generatedInsert() const {
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table_, cols.join(','), params.join(','));
 }
 
-QStringList Dataset::changedColumns() const {
-    QStringList out;
+std::vector<Dataset::ChangedItem> Dataset::changedItems() const {
+    std::vector<ChangedItem> items, stamps;
+    if (!editing()) return items;
     const QStringList tc = tableColumns();
-    bool keyChanged = false;
+    QStringList seen;
+    bool writes = false;
     for (size_t i = 0; i < columns_.size(); ++i) {
         const QString& name = columns_[i].name;
-        if (!tc.contains(name) || out.contains(name)) continue;
-        if (sameFieldValue(editRow_[i], oldRow_[i])) continue;
-        if (name == key_)
-            keyChanged = true;
-        else
-            out << name;
+        if (name == key_ || !tc.contains(name) || seen.contains(name)) continue;
+        seen << name;
+        const bool same = sameStoredValue(editRow_[i], oldRow_[i]);
+        if (isStampColumn(name)) {
+            if (i < assigned_.size() && assigned_[i])
+                stamps.push_back({name, editRow_[i], oldRow_[i]});
+            writes = writes || !same;
+            continue;
+        }
+        if (same) continue;
+        items.push_back({name, editRow_[i], oldRow_[i]});
+        writes = true;
     }
+    if (writes) items.insert(items.end(), stamps.begin(), stamps.end());
+    return items;
+}
+
+QStringList Dataset::changedColumns() const {
+    QStringList out;
+    for (const ChangedItem& c : changedItems()) out << c.column;
     // The key can change too (some windows renumber); it is set last.
-    if (keyChanged) out << key_;
+    const int k = fieldIndex(key_);
+    if (k >= 0 && editing() && !sameStoredValue(editRow_[size_t(k)], oldRow_[size_t(k)]))
+        out << key_;
     return out;
 }
+
+ShownAs Dataset::shownAs() const {
+    Row row;
+    if (state_ == State::Insert)
+        row = editRow_;
+    else if (editing())
+        row = oldRow_;
+    else if (cur_ >= 0)
+        row = rows_[size_t(cur_)];
+    const ValueOf asRead = [row, index = index_](const QString& column) {
+        const int c = index.value(column.toUpper(), -1);
+        return c < 0 || size_t(c) >= row.size() ? QVariant() : row[size_t(c)];
+    };
+    ShownAs shown = namer_ ? namer_(asRead) : namedRecord(table_, asRead);
+    if (!captions_.isEmpty())
+        shown.title = [captions = captions_, table = shown.title](const QString& column) {
+            const QString caption = captions.value(column.toUpper());
+            return !caption.isEmpty() || !table ? caption : table(column);
+        };
+    return shown;
+}
+
+Dataset::Captions::Captions(Dataset& ds, const QHash<QString, QString>& captions)
+    : ds_(ds), before_(ds.captions_) {
+    for (auto it = captions.begin(); it != captions.end(); ++it)
+        ds_.captions_.insert(it.key().toUpper(), it.value());
+}
+
+Dataset::Captions::~Captions() { ds_.captions_ = before_; }
 
 QString Dataset::generatedUpdate(const QStringList& columns) const {
     if (columns.isEmpty()) return {};
@@ -625,12 +673,10 @@ void Dataset::write(const QString& sql, const Params& params, const ColumnsAsRea
     const auto run = [&](Transaction& tr) {
         // Under the row's lock, so that nothing changes it before the write.
         if (compares)
-            db::refuseChangedSinceRead(
-                *conn_, tr, table_, key_, keyAsRead(), *asRead,
-                recordName(table_, keyAsRead(), nameAsRead()) + QStringLiteral("을(를)"), {},
-                recordName(table_, keyAsRead(), nameAsRead()));
+            db::refuseChangedSinceRead(*conn_, tr, table_, key_, keyAsRead(), *asRead, shownAs());
         if (sql.isEmpty()) return;
-        if (conn_->execute(sql, params, &tr) == 0 && byKey) throw goneError();
+        if (conn_->execute(sql, params, &tr) == 0 && byKey)
+            throw RowGoneError(table_, keyAsRead(), shownAs());
     };
     if (tra_) {
         run(*tra_);
@@ -644,17 +690,6 @@ QVariant Dataset::keyAsRead() const {
     const int k = fieldIndex(key_);
     if (k < 0 || cur_ < 0) return {};
     return editing() ? oldRow_[size_t(k)] : rows_[size_t(cur_)][size_t(k)];
-}
-
-QString Dataset::nameAsRead() const {
-    const int n = fieldIndex(nameColumnOf(table_));
-    if (n < 0 || cur_ < 0) return {};
-    return (editing() ? oldRow_[size_t(n)] : rows_[size_t(cur_)][size_t(n)]).toString();
-}
-
-RowGoneError Dataset::goneError() const {
-    return RowGoneError(table_, keyAsRead(),
-                        rowGoneMessage(recordName(table_, keyAsRead(), nameAsRead())));
 }
 
 ColumnsAsRead Dataset::asReadOf(const QStringList& columns) const {

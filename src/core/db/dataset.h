@@ -152,6 +152,38 @@ public:
     // other edits stay. False when the refusal is about another row.
     bool takeStoredValues(const ChangedSinceReadError& refusal);
 
+    // What a post of the current edit writes of the table's columns (the key
+    // aside): each item whose value differs from the row as read
+    // (sameStoredValue), and, when anything is written, every stamp the edit
+    // set (who, how, when), equal to what was read or not, so that the row
+    // never keeps another PC's stamp beside this one's.
+    struct ChangedItem {
+        QString column;
+        QVariant value, asRead;
+    };
+    std::vector<ChangedItem> changedItems() const;
+
+    // How a refusal of this dataset's save names its row and items: by
+    // default as the data layer's record naming names a row of its table.
+    using RecordNamer = std::function<ShownAs(const ValueOf& asRead)>;
+    void setRecordNamer(RecordNamer namer) { namer_ = std::move(namer); }
+    // The current row as read and its items, as a refusal names them: the
+    // captions of the form that edits the dataset first.
+    ShownAs shownAs() const;
+    // The captions of a form's items (column -> caption) for as long as the
+    // form edits the dataset; the captions before come back after it.
+    class Captions {
+      public:
+        Captions(Dataset& ds, const QHash<QString, QString>& captions);
+        ~Captions();
+        Captions(const Captions&) = delete;
+        Captions& operator=(const Captions&) = delete;
+
+      private:
+        Dataset& ds_;
+        QHash<QString, QString> before_;
+    };
+
     // Hooks in the order the old data module ran them; setting one replaces it.
     using Hook = std::function<void(Dataset&)>;
     void setBeforeOpen(Hook hook) { beforeOpen_ = std::move(hook); }
@@ -208,10 +240,10 @@ private:
     QStringList changedColumns() const;
     // Those of columns that the row's save compares, each as read.
     ColumnsAsRead asReadOf(const QStringList& columns) const;
-    // The current row as a refusal names it when it is gone.
+    // The current row's key as read.
     QVariant keyAsRead() const;
-    QString nameAsRead() const;
-    RowGoneError goneError() const;
+    // Starts an edit or insert of editRow_ with nothing set yet.
+    void beginEdit(State state);
     void moveInternal(int row);
     Params bindNamed(const NamedSql& sql, const Row& row, const Row& old) const;
     QString generatedInsert() const;
@@ -244,6 +276,9 @@ private:
     std::vector<Row> rows_;
     Row editRow_;  // values being edited
     Row oldRow_;   // values before the edit
+    std::vector<bool> assigned_;  // the fields the edit set
+    RecordNamer namer_;
+    QHash<QString, QString> captions_;
     int cur_ = -1;
     int insertAt_ = -1;
     bool eof_ = true, bof_ = true;

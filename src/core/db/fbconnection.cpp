@@ -15,7 +15,6 @@
 
 #include "core/db/codec.h"
 #include "core/numbers.h"
-#include "core/slips/invoiceguard.h"
 #include "core/stopsignals.h"
 
 using namespace Firebird;
@@ -840,6 +839,15 @@ IXpbBuilder* makeDpb(const ConnectOptions& o, int dialect, int pageSize) {
 }
 }  // namespace
 
+namespace {
+std::vector<AttachStep>& attachSteps() {
+    static std::vector<AttachStep> steps;
+    return steps;
+}
+}  // namespace
+
+void addAttachStep(AttachStep step) { attachSteps().push_back(std::move(step)); }
+
 void Connection::open(const ConnectOptions& options, int pageSize) {
     detach();
     options_ = options;
@@ -855,17 +863,13 @@ void Connection::open(const ConnectOptions& options, int pageSize) {
                             : prov->attachDatabase(&st, path.constData(), dpb->getBufferLength(&st),
                                                    dpb->getBuffer(&st));
     });
-    // The session carries this program's release: the database's guard lets
-    // only this release's sessions issue an invoice (core/slips/invoiceguard.h).
-    // Read only, as a read-only database file takes it too.
+    // What the layers above mark their sessions with. Read only, as a
+    // read-only database file takes it too.
+    if (attachSteps().empty()) return;
     TxOptions readOnly;
     readOnly.readOnly = true;
     Transaction own(*this, readOnly);
-    QueryResult mark;
-    run(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', '%1', '%2') FROM RDB$DATABASE")
-            .arg(QLatin1String(slips::kReleaseVariable))
-            .arg(slips::kInvoicePathRelease),
-        {}, own, &mark);
+    for (const AttachStep& step : attachSteps()) step(*this, own);
     own.commit();
 }
 

@@ -193,6 +193,12 @@ private:
     std::unique_ptr<RowReader> reader_;
 };
 
+// Work every attach runs in a read-only transaction of its own before the
+// connection is used: the layers above mark their sessions there (the invoice
+// guard marks the program's release). Added once, at start-up.
+using AttachStep = std::function<void(Connection& conn, Transaction& tr)>;
+void addAttachStep(AttachStep step);
+
 class Connection : public QObject {
     Q_OBJECT
 public:

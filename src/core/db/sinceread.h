@@ -6,11 +6,15 @@
 // value now stored of each such column: the window shows those before
 // anything can be pressed again (a dataset in edit takes them itself,
 // Dataset::post), so a second press never writes over the other PC's change
-// unseen. Items are compared, never the edit stamps (isStampColumn), and a
-// NULL equals an empty text. A row another PC deleted is refused with
-// RowGoneError naming what was deleted, never "saved".
+// unseen. Items are compared, never the edit stamps (isStampColumn), by the
+// one equality of stored values (sameStoredValue). A row another PC deleted is
+// refused with RowGoneError naming what was deleted, never "saved".
+//
+// A refusal names the record as the window showed it and each item by the
+// caption on the window's form (ShownAs); the layers above say what those are.
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -24,24 +28,36 @@ class Transaction;
 
 // Column name (upper case) and a value of it.
 using ColumnsAsRead = std::vector<std::pair<QString, QVariant>>;
+// A row's value of a column, by name.
+using ValueOf = std::function<QVariant(const QString& column)>;
 
-// Two stored values that a post would leave alike (NULL equals NULL and an
-// empty text; numbers by value, whatever their type).
-bool sameFieldValue(const QVariant& a, const QVariant& b);
+// The one equality of stored values, used by every compare of what a window
+// read with what it holds or what is stored and by every "changed items only"
+// write: bytes by bytes, text by text, numbers by value whatever their type,
+// dates and timestamps by their moment (a date without a time against a
+// timestamp by its day), and NULL alike with an empty text or empty bytes.
+bool sameStoredValue(const QVariant& a, const QVariant& b);
 
 // The columns every save stamps (who, how, when): never compared nor named.
 bool isStampColumn(const QString& column);
 
-// How a record is named in a refusal, its name as the window read it:
-// "거래처 '가나상사'", "전표(전표번호 30)"; "이 자료" for a table without a noun.
-QString recordName(const QString& table, const QVariant& key, const QString& name = {});
-// The column that names a record of table (empty when none).
-QString nameColumnOf(const QString& table);
+// How a refusal names what the window showed: the record as a noun without
+// its particle ("전표 240510-2", "거래처 '가나상사'", "2024-05-10 지출 30,000원"),
+// asked only when a refusal is made, and each item by the caption the
+// window's form gives it (empty when it has none).
+struct ShownAs {
+    std::function<QString()> record;
+    std::function<QString(const QString& column)> title;
+    QString recordName() const;  // "이 자료" without a record
+    QString titleOf(const QString& column) const;
+};
 
 // A save whose row another PC deleted: nothing written.
 class RowGoneError : public Error {
   public:
     RowGoneError(const QString& table, const QVariant& key, const QString& userMessage);
+    // Its text names the record as shown.
+    RowGoneError(const QString& table, const QVariant& key, const ShownAs& shown);
     const QString& table() const { return table_; }
     const QVariant& key() const { return key_; }
     bool isAbout(const QString& table, const QVariant& key) const;
@@ -51,8 +67,8 @@ class RowGoneError : public Error {
     QVariant key_;
 };
 
-// The text of that refusal; what is the record as recordName names it.
-QString rowGoneMessage(const QString& what);
+// The text of that refusal; record as ShownAs names it.
+QString rowGoneMessage(const QString& record);
 
 class ChangedSinceReadError : public Error {
   public:
@@ -80,18 +96,20 @@ std::optional<ColumnsAsRead> changedSinceRead(Connection& conn, Transaction& tr,
                                               const QString& table, const QString& keyColumn,
                                               const QVariant& key, const ColumnsAsRead& asRead);
 
-// The refusal's text: subject is the record as the sentence's object ("이
-// 전표(전표번호 30)를"); the items are named by the titles the windows give them.
-QString changedSinceReadMessage(const QString& table, const QString& subject,
-                                const ColumnsAsRead& changed);
+// The refusal's text: the record and the changed items as shown names them.
+QString changedSinceReadMessage(const ShownAs& shown, const ColumnsAsRead& changed);
 
 // changedSinceRead, refused with ChangedSinceReadError when anything changed
-// and with RowGoneError when the row is gone. With nameColumn, %1 in subject
-// is the row's stored name. gone names the record for the latter (empty: as
-// recordName names it, by its name in asRead when there).
+// and with RowGoneError when the row is gone, both naming what shown names.
 void refuseChangedSinceRead(Connection& conn, Transaction& tr, const QString& table,
                             const QString& keyColumn, const QVariant& key,
-                            const ColumnsAsRead& asRead, const QString& subject,
-                            const QString& nameColumn = {}, const QString& gone = {});
+                            const ColumnsAsRead& asRead, const ShownAs& shown);
+
+// How refusals name the rows of a table where nothing closer says it (a
+// dataset without its own, a routine without a window's copy): installed by
+// the program above this layer.
+using RecordNaming = std::function<ShownAs(const QString& table, const ValueOf& asRead)>;
+void setRecordNaming(RecordNaming naming);
+ShownAs namedRecord(const QString& table, const ValueOf& asRead);
 
 }  // namespace vimbo::db

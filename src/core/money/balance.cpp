@@ -7,6 +7,7 @@
 
 #include "core/changes.h"
 #include "core/db/keychunks.h"
+#include "core/db/sinceread.h"
 #include "core/db/txrunner.h"
 #include "core/dm1.h"
 #include "core/money/detail.h"
@@ -80,7 +81,7 @@ struct Slip {
     int kind() const { return int(num(in[iKind])); }
     // Writes a column where the new value differs from what the row holds.
     void set(Col c, const QVariant& v) {
-        if (sameValue(col[c], v)) return;
+        if (db::sameStoredValue(col[c], v)) return;
         col[c] = v;
         dirty |= 1u << c;
     }

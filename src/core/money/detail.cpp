@@ -6,8 +6,6 @@
 
 namespace vimbo::money::detail {
 
-bool sameValue(const QVariant& a, const QVariant& b) { return db::sameFieldValue(a, b); }
-
 QDate dateOf(const QVariant& v) {
     if (isEmpty(v)) return {};
     switch (v.metaType().id()) {

@@ -26,9 +26,6 @@ inline double whole(const QVariant& v) { return wholeNumber(num(v)); }
 // A column read as text: empty is "".
 inline QString text(const QVariant& v) { return isEmpty(v) ? QString() : v.toString(); }
 
-// Two stored values that a post would leave alike (empty only equals empty).
-bool sameValue(const QVariant& a, const QVariant& b);
-
 // The date of a DATE column value, a QDate or a "YYYY-MM-DD" text; invalid when empty.
 QDate dateOf(const QVariant& v);
 

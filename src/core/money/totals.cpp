@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/db/codec.h"
+#include "core/db/sinceread.h"
 #include "core/money/detail.h"
 #include "core/money/purchasetotals.h"
 #include "core/money/rounding.h"
@@ -131,8 +132,8 @@ TotalsResult computeTotals(db::Connection& conn, db::Transaction* callerTr, int 
             QString gb;
             double gong = 0, vat = 0, hap = 0;
             if (lineVat(vatMode, num(l.pay), gb, gong, vat, hap) &&
-                (!sameValue(l.gb, gb) || !sameValue(l.gong, gong) || !sameValue(l.vat, vat) ||
-                 !sameValue(l.hap, hap))) {
+                (!db::sameStoredValue(l.gb, gb) || !db::sameStoredValue(l.gong, gong) ||
+                 !db::sameStoredValue(l.vat, vat) || !db::sameStoredValue(l.hap, hap))) {
                 cols.emplace_back(QStringLiteral("SB_VAT_GB_S"), gb);
                 cols.emplace_back(QStringLiteral("SB_GONG_PAY"), gong);
                 cols.emplace_back(QStringLiteral("SB_VAT__PAY"), vat);

@@ -12,6 +12,7 @@
 #include "core/error.h"
 #include "core/money/balance.h"
 #include "core/money/detail.h"
+#include "core/shownnames.h"
 #include "core/slips/invoiceguard.h"
 #include "core/slips/invoicemarks.h"
 
@@ -31,14 +32,14 @@ void checkColumnName(const QString& column) {
 
 void refuseSlipChangedSinceRead(db::Connection& conn, db::Transaction& tr, int key,
                                 const db::ColumnsAsRead& asRead) {
-    db::refuseChangedSinceRead(conn, tr, QStringLiteral("PANMAETOP"), kKey, key, asRead,
-                               slipSubject(key));
+    db::refuseChangedSinceRead(
+        conn, tr, QStringLiteral("PANMAETOP"), kKey, key, asRead,
+        storedShownAs(conn, tr, QStringLiteral("PANMAETOP"), kKey, key, asRead));
 }
 
-QString slipSubject(int key) { return QStringLiteral("이 전표(전표번호 %1)를").arg(key); }
-
 bool saveSlipHeaderChanges(db::Connection& conn, db::Transaction& tr, int key,
-                           const HeaderChanges& changes, int newKey, const HeaderChanges* asRead) {
+                           const HeaderChanges& changes, int newKey, const HeaderChanges* asRead,
+                           const db::ShownAs* shown) {
     HeaderChanges columns = changes;
     if (newKey != key) columns.emplace_back(kKey, newKey);
     std::optional<int> movedTo;
@@ -52,7 +53,11 @@ bool saveSlipHeaderChanges(db::Connection& conn, db::Transaction& tr, int key,
                     {key}, &tr)
             .rows.empty())
         return false;
-    if (asRead) refuseSlipChangedSinceRead(conn, tr, key, *asRead);
+    if (asRead && shown)
+        db::refuseChangedSinceRead(conn, tr, QStringLiteral("PANMAETOP"), kKey, key, *asRead,
+                                   *shown);
+    else if (asRead)
+        refuseSlipChangedSinceRead(conn, tr, key, *asRead);
     if (std::any_of(columns.begin(), columns.end(),
                     [](const auto& c) { return invoiceBoundColumn(c.first); }))
         refuseInvoicedSlip(conn, tr, key);
@@ -69,30 +74,23 @@ bool saveSlipHeaderChanges(db::Connection& conn, int key, const HeaderChanges& c
 
 void writeSlipHeaderChanges(db::Dataset& ds) {
     HeaderChanges changes, asRead;
-    const QStringList tableColumns = ds.tableColumns();
-    for (const db::ColumnInfo& c : ds.columns()) {
-        if (c.name == kKey || !tableColumns.contains(c.name)) continue;
-        const QVariant now = ds.value(c.name);
-        if (!money::detail::sameValue(now, ds.oldValue(c.name))) {
-            changes.emplace_back(c.name, now);
-            asRead.emplace_back(c.name, ds.oldValue(c.name));
-        }
+    for (const db::Dataset::ChangedItem& c : ds.changedItems()) {
+        changes.emplace_back(c.column, c.value);
+        asRead.emplace_back(c.column, c.asRead);
     }
     db::Connection& conn = *ds.connection();
     const int key = ds.oldValue(kKey).toInt();
     const int newKey = ds.value(kKey).toInt();
+    const db::ShownAs shown = ds.shownAs();
     // Every save, waited or not, writes only what another PC left as this
     // window read it.
     const bool found =
         ds.transaction()
-            ? saveSlipHeaderChanges(conn, *ds.transaction(), key, changes, newKey, &asRead)
+            ? saveSlipHeaderChanges(conn, *ds.transaction(), key, changes, newKey, &asRead, &shown)
             : db::runInTransaction(conn, [&](db::Transaction& tr) {
-                  return saveSlipHeaderChanges(conn, tr, key, changes, newKey, &asRead);
+                  return saveSlipHeaderChanges(conn, tr, key, changes, newKey, &asRead, &shown);
               });
-    if (!found)
-        throw db::RowGoneError(
-            QStringLiteral("PANMAETOP"), key,
-            db::rowGoneMessage(db::recordName(QStringLiteral("PANMAETOP"), key)));
+    if (!found) throw db::RowGoneError(QStringLiteral("PANMAETOP"), key, shown);
 }
 
 }  // namespace vimbo::slips

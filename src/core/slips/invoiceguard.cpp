@@ -94,6 +94,17 @@ const QString kPathMark = QString::number(kInvoicePathRelease);
 // The transaction's context variable of a claim drawing its serial.
 const QString kClaimVariable = QStringLiteral("INVOICE_CLAIM");
 
+// Every attachment of this program carries its release: the issue guard lets
+// only this release's sessions issue an invoice.
+const bool releaseMarked = (db::addAttachStep([](db::Connection& conn, db::Transaction& tr) {
+                                conn.select(QStringLiteral("SELECT RDB$SET_CONTEXT('USER_SESSION', "
+                                                           "'%1', '%2') FROM RDB$DATABASE")
+                                                .arg(QLatin1String(kReleaseVariable))
+                                                .arg(kInvoicePathRelease),
+                                            {}, &tr);
+                            }),
+                            true);
+
 // The slip kinds an issued invoice holds, and whether the mark "1" alone
 // holds one (a collection's "1" records a card payment, no invoice).
 struct HoldingKind {

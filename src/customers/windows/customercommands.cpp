@@ -67,6 +67,27 @@ void afterSaleRequest(bool requested) {
     call(customerHub().startSaleSlip);
 }
 
+// The row as stored once its form closed: another PC's change the form met
+// shows in the list, and a row another PC deleted leaves it, its count and
+// its totals.
+void showStoredRow(db::Dataset& go, const QVariant& key) {
+    if (!go.isOpen() || go.editing() || go.isEmpty() ||
+        !db::sameStoredValue(go.value(QStringLiteral("GOGAEKCOUNT")), key))
+        return;
+    if (!go.connection()
+             ->select(QStringLiteral("SELECT 1 FROM GOGAEK WHERE GOGAEKCOUNT = ?"), {key})
+             .rows.empty()) {
+        go.refreshRow();
+        return;
+    }
+    go.forgetCurrentRow();
+    showCount(go.rowCount());
+    if (customerMode())
+        call(customerHub().recomputeListedTotals);
+    else
+        reloadSlips();
+}
+
 }  // namespace
 
 void newCustomer(QWidget* parent) {
@@ -128,6 +149,7 @@ bool changeCustomer(QWidget* parent) {
             rewalkBalance();
         }
     }
+    showStoredRow(go, key);
     afterSaleRequest(sale);
     return true;
 }

@@ -91,7 +91,16 @@ void TGoGaek_Memo_Form::FormCreate() {
     Caption_List_Button1Click();
 }
 
-void TGoGaek_Memo_Form::Caption_List_Button1Click() { ui::applyUserCaptions(this); }
+void TGoGaek_Memo_Form::Caption_List_Button1Click() {
+    ui::applyUserCaptions(this);
+    captions_.reset();
+    captions_ = std::make_unique<db::Dataset::Captions>(
+        *top_, QHash<QString, QString>{
+                   {QStringLiteral("PANMAEDATE"), ui->k_G1_PANMAEDATE->text().simplified()},
+                   {QStringLiteral("PANMAENAME"), ui->k_G1_PANMAENAME->text().simplified()},
+                   {QStringLiteral("SUB_MEMO"), ui->k_G1_SUB_MEMO->text().simplified()},
+                   {QStringLiteral("TOP_MAESAEGE_CHECK"), ui->RzDBCheckBox1->text().simplified()}});
+}
 
 void TGoGaek_Memo_Form::k_G1_PANMAEDATEDblClick(QWidget* label) {
     // The main window's caption editor refuses users who are not administrators.

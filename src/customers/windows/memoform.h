@@ -4,16 +4,15 @@
 // PanTop_Query1: date, reminder flag, title and text. TGoGaek_Memo_Dong_Form:
 // the pick list of several matching memos over PanTop_JunPu_Query1.
 #include <QDialog>
+#include <memory>
 
+#include "core/db/dataset.h"
 #include "customers/hub/newslipcontract.h"
 
 namespace Ui {
 class GoGaek_Memo_Form;
 }
 
-namespace vimbo::db {
-class Dataset;
-}
 namespace vimbo::ui {
 class FieldBinder;
 class TkccxGrid;
@@ -70,6 +69,8 @@ class TGoGaek_Memo_Form : public QDialog, public PresetTarget<newslip::MemoPrese
     bool checked_ = false;
     // The close's save was refused over another PC's change: the window stays.
     bool keepOpen_ = false;
+    // The items as this window captions them, for its refusals.
+    std::unique_ptr<db::Dataset::Captions> captions_;
 };
 
 class TGoGaek_Memo_Dong_Form : public QDialog {

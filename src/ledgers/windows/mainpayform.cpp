@@ -379,15 +379,24 @@ void TMain_Pay_Form::RzBitBtn96Click() {
 void TMain_Pay_Form::RzBitBtn51Click() {
     if (!pay_->isOpen()) RzBitBtn50Click();
     std::unique_ptr<TPay_IN_Form> entry(new TPay_IN_Form(pay_, workingDate_, this));
+    bool readAgain = false;
+    connect(entry.get(), &TPay_IN_Form::storedElsewhere, this, [&readAgain] { readAgain = true; });
     pay_->append();
     entry->loadRow();
     ui::execModal(entry.release());
-    int key = 0;
     if (pay_->editing()) {
         pay_->cancel();  // a refused store leaves nothing behind
     }
-    key = currentKey();
-    Pay_Hap_Button1Click();
+    showAfterEntry(currentKey(), readAgain);
+}
+
+// After an entry: the totals of the rows listed, or, where a save met another
+// PC's change or a deleted row, the list as stored with its count and totals.
+void TMain_Pay_Form::showAfterEntry(int key, bool readAgain) {
+    if (readAgain)
+        RzBitBtn50Click();
+    else
+        Pay_Hap_Button1Click();
     returnTo(key);
 }
 
@@ -421,14 +430,15 @@ void TMain_Pay_Form::RzBitBtn52Click() {
         return;
     }
     std::unique_ptr<TPay_IN_Form> entry(new TPay_IN_Form(pay_, workingDate_, this));
+    bool readAgain = false;
+    connect(entry.get(), &TPay_IN_Form::storedElsewhere, this, [&readAgain] { readAgain = true; });
     pay_->edit();
     for (const char* f : {"BANK_NAME_S1", "BANK_NAME_S2", "SUIB_JICHUL_GUBUN_S"})
         pay_->setValue(QString::fromLatin1(f), pay_->value(QString::fromLatin1(f)));
     entry->loadRow();
     ui::execModal(entry.release());
     if (pay_->editing()) pay_->cancel();
-    Pay_Hap_Button1Click();
-    returnTo(key);
+    showAfterEntry(key, readAgain);
 }
 
 void TMain_Pay_Form::RzBitBtn53Click() {

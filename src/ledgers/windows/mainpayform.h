@@ -83,6 +83,7 @@ class TMain_Pay_Form : public QWidget {
     bool mayChange() const;
     void showPanels(const moneybook::Totals& t, double forward);
     void returnTo(int key);
+    void showAfterEntry(int key, bool readAgain);
 
     int currentKey() const;
 

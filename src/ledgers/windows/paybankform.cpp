@@ -128,6 +128,12 @@ void TPay_Bank_IN_Form::RzBitBtn5Click() {
             RzEdit1->setText(shown.name = name->toString());
         if (const auto number = refusal.storedValue(QStringLiteral("BANK_GITA1")))
             RzEdit2->setText(shown.number = number->toString());
+        // The list behind shows the stored account too.
+        try {
+            reopenAccounts(accountKey);
+        } catch (const std::exception& e) {
+            showError(e);
+        }
     } catch (const db::RowGoneError& gone) {
         // Nothing left to change here: the list drops it.
         ui::showMessage(gone.userMessage(), accounts::kChangeTitle);

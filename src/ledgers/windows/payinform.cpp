@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <iterator>
 
 #include "core/db/dataset.h"
@@ -60,6 +61,7 @@ TPay_IN_Form::TPay_IN_Form(db::Dataset* pay, const QDate& workingDate, QWidget* 
     ui::applyUserCaptions(this);
     for (QLabel* l : findChildren<QLabel*>())
         if (l->objectName().startsWith(QLatin1String("RzLabel"))) ui::enableCaptionEditing(l);
+    captions_ = std::make_unique<db::Dataset::Captions>(*pay_, itemCaptions());
     ui::runGuarded([this] {
         fillAccounts();
         RzDBComboBox3->setEntries(paytree::categoryNames(conn()));
@@ -255,6 +257,27 @@ void TPay_IN_Form::buildUi() {
             [this] { RzDBComboBox1->lineEdit()->end(false); });
 }
 
+QHash<QString, QString> TPay_IN_Form::itemCaptions() const {
+    static const char* const kItems[][2] = {
+        {"RzLabel1", "PANMAEDATE"},          {"RzLabel2", "TOP_PANMAEDATE_2"},
+        {"RzLabel4", "SUIB_JICHUL_GUBUN_S"}, {"RzLabel5", "PAY_T_NAME_S"},
+        {"RzLabel6", "PAY_GRUB_NAME_S"},     {"RzLabel7", "PAY_GRUB_CODE_NAME_S"},
+        {"RzLabel8", "GITANAME1"},           {"RzLabel11", "IBGUM_PAY1"},
+        {"RzLabel12", "MAEIB_MISU_PAY"},     {"RzLabel13", "BANK_NAME_S1"},
+        {"RzLabel14", "BANK_NAME_S2"}};
+    static const QRegularExpression hint(QStringLiteral("\\s*\\(.*\\)$"));
+    static const QRegularExpression spaced(QStringLiteral("^(\\S )+\\S$"));
+    QHash<QString, QString> out;
+    for (const auto& [label, column] : kItems)
+        if (auto* l = findChild<QLabel*>(QString::fromLatin1(label))) {
+            // "계정과목 (코드검색)" names the item without its hint, "구   분" as 구분.
+            QString caption = l->text().simplified().remove(hint);
+            if (spaced.match(caption).hasMatch()) caption.remove(QLatin1Char(' '));
+            out.insert(QString::fromLatin1(column), caption);
+        }
+    return out;
+}
+
 void TPay_IN_Form::fillAccounts() {
     RzDBComboBox6->setEntries(accounts::names(*DM1->pFIBDatabase1));
 }
@@ -376,8 +399,10 @@ bool TPay_IN_Form::Save_Button1Click() {
     } catch (const db::ChangedSinceReadError&) {
         // The row took the other PC's values: shown before the next press.
         loadRow();
+        emit storedElsewhere();
         throw;
     } catch (const db::RowGoneError& gone) {
+        emit storedElsewhere();
         // Nothing left to save: the book drops the row and the entry closes,
         // so that no later press edits whatever row comes next.
         pay_->cancel();

@@ -4,15 +4,14 @@
 // state.
 #include <QDate>
 #include <QDialog>
+#include <memory>
+
+#include "core/db/dataset.h"
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-
-namespace vimbo::db {
-class Dataset;
-}
 
 namespace vimbo::ui {
 class DateBox;
@@ -30,6 +29,11 @@ class TPay_IN_Form : public QDialog {
 
     // Shows the row's values; the caller runs it after inserting or editing.
     void loadRow();
+
+  signals:
+    // A save met another PC's change of the row or found it deleted: the
+    // book reads its list again, so that its counts and totals are the stored ones.
+    void storedElsewhere();
 
   public slots:
     bool Save_Button1Click();  // the store every save path runs
@@ -62,11 +66,14 @@ class TPay_IN_Form : public QDialog {
     void fillAccounts();
     bool amountsEmpty() const;
     void FormCloseQuery();
+    QHash<QString, QString> itemCaptions() const;
 
     db::Dataset* pay_;
     QDate workingDate_;
     bool loading_ = false;
     bool copying_ = false;  // both amounts are written: they must not clear each other
+    // The items as this form captions them, for its refusals.
+    std::unique_ptr<db::Dataset::Captions> captions_;
 };
 
 }  // namespace vimbo::ledgers

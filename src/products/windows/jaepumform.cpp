@@ -510,6 +510,20 @@ void showForm(std::unique_ptr<TJaePum_Form> form) {
     ui::prepareWindow(form.get());
     form->exec();
 }
+
+// The row as stored once its form closed: another PC's change the form met
+// shows in the list, and a product another PC deleted leaves it.
+void showStoredRow(db::Dataset& jae, const QVariant& key) {
+    if (!jae.isOpen() || jae.isEmpty() || jae.editing() ||
+        !db::sameStoredValue(jae.value(f("JAEPUMCOUNT")), key))
+        return;
+    if (jae.connection()
+            ->select(QStringLiteral("SELECT 1 FROM JAEPUM WHERE JAEPUMCOUNT = ?"), {key})
+            .rows.empty())
+        jae.forgetCurrentRow();
+    else
+        jae.refreshRow();
+}
 }  // namespace
 
 void registerNewProduct(QWidget* parent) {
@@ -522,12 +536,14 @@ void registerNewProduct(QWidget* parent) {
 void changeCurrentProduct(QWidget* parent) {
     db::Dataset* jae = DM1->dataset(QStringLiteral("Jae_Q1"));
     if (!jae->isOpen() || jae->isEmpty()) return;
+    const QVariant key = jae->value(f("JAEPUMCOUNT"));
     auto form = std::make_unique<TJaePum_Form>(parent);
     form->ui->l_PM->setText(jae->text(f("JAEPUMNAME")));
     form->ui->l_GG->setText(jae->text(f("GUGAEK")));
     form->ui->l_BL->setText(jae->text(f("JAEGUBUNK1_S")));
     form->ui->Label10->setText(TJaePum_Form::kEditTitle);
     showForm(std::move(form));
+    showStoredRow(*jae, key);
 }
 
 void registerProductFromSlip(QWidget* parent, const QString& typedName) {

@@ -620,6 +620,8 @@ bool TMain_JaePum_Form::administrator() const {
 void TMain_JaePum_Form::RzBitBtn17Click() {
     if (!mayChange(false)) return;
     changeCurrentProduct(this);
+    // The row as stored, or gone: the footer counts what the list holds.
+    refreshFooter();
 }
 
 void TMain_JaePum_Form::RzBitBtn47Click() {

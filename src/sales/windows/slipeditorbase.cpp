@@ -688,7 +688,7 @@ void SlipEditorBase::takeEdits(SlipClose& close, const QStringList& headerFields
     auto edits = [](const db::Dataset& d, const QStringList& fields, ColumnValues& asRead) {
         ColumnValues out;
         for (const QString& field : fields)
-            if (d.hasField(field) && !money::detail::sameValue(d.value(field), d.oldValue(field))) {
+            if (d.hasField(field) && !db::sameStoredValue(d.value(field), d.oldValue(field))) {
                 out.emplace_back(field, d.value(field));
                 asRead.emplace_back(field, d.oldValue(field));
             }

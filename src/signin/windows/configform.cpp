@@ -611,7 +611,9 @@ void TConfig_Form::RzBitBtn3Click() {
         ds->setValue(QStringLiteral("SYS_IMAGE_1"), f.readAll());
         ds->post();
     } catch (...) {
+        // A picture another PC stored meanwhile shows instead of the old one.
         ds->cancel();
+        showSeal();
         throw;
     }
     ds->reopen();
@@ -629,6 +631,7 @@ void TConfig_Form::RzBitBtn4Click() {
         ds->post();
     } catch (...) {
         ds->cancel();
+        showSeal();
         throw;
     }
     showSeal();

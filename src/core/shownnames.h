@@ -1,0 +1,38 @@
+#pragma once
+// How refusals name what the windows show: a record as its window shows it
+// (a slip by the number its editor shows, a row without a number by its date,
+// kind and amount, a customer, product or account by its name) and each item
+// by its caption. Windows whose form captions an item otherwise give their
+// own captions (db::Dataset::Captions); these are the captions most windows
+// share.
+#include <QString>
+#include <QVariant>
+
+#include "core/db/sinceread.h"
+
+namespace vimbo {
+
+// The caption windows give a column of a table (empty when none).
+QString itemTitle(const QString& table, const QString& column);
+
+// A slip as its windows show it: "전표 240510-2" by the number its editor
+// shows; without one by its date, kind and amount, "2024-05-10 수금 30,000원".
+QString shownSlip(const db::ValueOf& value);
+// A cash-book row as its list shows it (no number): "2024-05-10 지출 30,000원".
+QString shownMoneyEntry(const db::ValueOf& value);
+// A record of table as its windows show it; empty where they show no name.
+QString shownRecord(const QString& table, const db::ValueOf& value);
+
+// A record and its items as the windows show them, from its values as read.
+db::ShownAs shownAs(const QString& table, const db::ValueOf& asRead);
+// The same for a routine that holds only some values the window read: the
+// others are taken from the row as stored, read inside tr when a refusal
+// names it (nothing when the row is gone).
+db::ShownAs storedShownAs(db::Connection& conn, db::Transaction& tr, const QString& table,
+                          const QString& keyColumn, const QVariant& key,
+                          const db::ColumnsAsRead& asRead);
+
+// Makes these the data layer's naming of records (db::setRecordNaming).
+void installRecordNaming();
+
+}  // namespace vimbo
