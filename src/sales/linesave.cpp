@@ -623,7 +623,7 @@ std::vector<LineItem> changedLineItems(SlipFamily family, const LineInput& row,
     std::vector<LineItem> out;
     for (LineItem item : rowItems(family)) {
         if (item == LineItem::Amount && follows) continue;
-        if (!db::sameFieldValue(itemValue(row, item), itemValue(shown, item))) out.push_back(item);
+        if (!db::sameStoredValue(itemValue(row, item), itemValue(shown, item))) out.push_back(item);
     }
     return out;
 }
