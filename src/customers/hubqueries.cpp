@@ -278,7 +278,7 @@ bool showSlipInList(TDM1& dm, int key) {
 void recomputeCurrentBalance(TDM1& dm) {
     db::Dataset& go = ds(dm, "Go_Query1");
     if (go.isOpen() && !go.isEmpty())
-        money::settleCustomerBalance(*dm.pFIBDatabase1, go.integer(QStringLiteral("GOGAEKCOUNT")));
+        money::walkShownBalance(*dm.pFIBDatabase1, go.integer(QStringLiteral("GOGAEKCOUNT")));
 }
 
 bool walkChosenCustomer(TDM1& dm) {

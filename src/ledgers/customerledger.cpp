@@ -12,6 +12,7 @@
 #include "core/messages.h"
 #include "core/money/balance.h"
 #include "core/money/rounding.h"
+#include "core/money/shownwalks.h"
 #include "core/money/vatsplit.h"
 #include "core/settings.h"
 #include "core/slips/slipplans.h"
@@ -179,6 +180,8 @@ class PeriodSums {
             QStringLiteral("SELECT GG.GOGAEKNAME, GG.TEL1, GG.FAX, GG.TOTALMISUPAY FROM GOGAEK GG "
                            "WHERE GG.GOGAEKCOUNT = ?"),
             {customerKey}, &tr);
+        // Read without its key: a held customer's walk is asked for.
+        for (db::Row& r : out.rows) r[3] = money::shownTotal(conn, customerKey, num(r[3]));
         db::ColumnInfo total = out.columns.back();
         out.columns.push_back(customerColumn);
         auto sum = [&](const char* name) {
@@ -413,7 +416,8 @@ LedgerRun buildLedger(db::Connection& conn, const LedgerRequest& rq) {
     db::QueryResult carry;
     if (!totalsPrint) try {
         carry = conn.select(
-            QStringLiteral("SELECT T28N1, TOPGITAN3 FROM PANMAETOP WHERE (PANMAEDATE < ?) AND "
+            QStringLiteral("SELECT T28N1, TOPGITAN3, PANMAE_TOP_COUNT FROM PANMAETOP WHERE "
+                           "(PANMAEDATE < ?) AND "
                            "(JUNPU_GUBUN_S IN (?, ?, ?, ?, ?)) AND (GOGAEKCOUNT = ?) ") +
                 slips::plan({slips::inIndexOrder(QStringLiteral("PANMAETOP"),
                                                  slips::kCustomerDateIndex)}) +
