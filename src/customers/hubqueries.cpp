@@ -79,7 +79,7 @@ NewestCut newestCut(db::Connection& conn, db::Transaction* tr, const QVariant& c
             slips::plan(
                 {slips::inIndexOrder(QStringLiteral("PanMaeTop"), slips::kCustomerDateIndex)}) +
             QStringLiteral("Order By PanMaeDate Desc,PANMAE_TOP_COUNT Desc"),
-        {customer, kSlipWritingMark, QStringLiteral("지 출"), QStringLiteral("수 입")}, tr);
+        {customer, Slip_Writing_Mark, QStringLiteral("지 출"), QStringLiteral("수 입")}, tr);
     if (int(r.rows.size()) < kNewestSlips || r.rows.back()[0].isNull()) return {};
     const QVariant& cut = r.rows.back()[0];
     // When all of the newest 100 share the cut's date, that day is shown

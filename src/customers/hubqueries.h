@@ -13,8 +13,6 @@
 
 namespace vimbo::customers::hub {
 
-inline const QString kSlipWritingMark = QStringLiteral("전표작성중..");
-
 // Ordering of [프로그램정보] 고객자료정렬 and of the order combo, items 0..3:
 // "GOGAEKCOUNT Desc", "GOGAEKCOUNT", "GoGaekName", "SAUP_GOGAEKNAME"; any
 // other item is read as 0.

@@ -16,6 +16,7 @@
 #include "core/money/vatsplit.h"
 #include "core/settings.h"
 #include "core/slips/slipplans.h"
+#include "core/slips/slips.h"
 
 namespace vimbo::ledgers::ledger {
 
@@ -151,7 +152,7 @@ LedgerTotals periodTotals(db::Connection& conn, db::Transaction& tr, const Ledge
                            "(COALESCE(PANMAENAME, '') <> ?) AND (PANMAEDATE >= ?) AND "
                            "(PANMAEDATE < ?)") +
                 slips::customerPeriodPlan(QStringLiteral("PANMAETOP")),
-            {kind, rq.customerKey, kUnfinishedName, rq.from, end}, &tr);
+            {kind, rq.customerKey, Slip_Writing_Mark, rq.from, end}, &tr);
         KindSums out{};
         for (size_t c = 0; c < out.size() && !r.rows.empty(); ++c) out[c] = num(r.rows[0][c]);
         return out;
@@ -262,7 +263,7 @@ void readPeriod(db::Connection& conn, db::Transaction& tr, const LedgerRequest& 
             QString::fromLatin1(kPeriodWhere) +
             QStringLiteral("AND (%1 OR PT.JUNPU_GUBUN_S IN (?, ?))").arg(listed) +
             slips::customerPeriodLinesPlan(QStringLiteral("PT"), QStringLiteral("PS")),
-        {kSale, kPurchase, rq.customerKey, kUnfinishedName, rq.from, end, kSale, kPurchase}, &tr);
+        {kSale, kPurchase, rq.customerKey, Slip_Writing_Mark, rq.from, end, kSale, kPurchase}, &tr);
     const size_t listedAt = size_t(all.indexOf(QStringLiteral("LISTED"))), kindAt = listedAt + 1,
                  lineAt = listedAt + 2;
     run.slips.columns.assign(all.columns.begin(), all.columns.begin() + long(listedAt));

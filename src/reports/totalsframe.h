@@ -29,8 +29,6 @@ namespace vimbo::reports {
 
 // The first item of every filter list: no condition.
 inline const QString kAllEntries = QStringLiteral("전체 보기");
-// PANMAENAME of a header still being written.
-inline const QString kUnfinishedName = QStringLiteral("전표작성중..");
 
 struct TotalsFilter {
     QDate from, to;     // both days included

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/db/savewait.h"
+#include "core/db/txrunner.h"
 #include "core/money/detail.h"
+#include "core/schema/monthsums.h"
 #include "ledgers/customerdocs.h"
 #include "ledgers/customerledger.h"
 #include "ledgers/dailyledger.h"
@@ -279,7 +281,7 @@ double storedNow(db::Connection& c, int customer) {
 
 // Another PC holds what the walk of both customers would write: the rows of
 // a save in flight, a rename's changed rows, a clean-up's hold on their newest
-// slips. Every reader shows at once, with no sign of a wait and no refusal,
+// slips, an import's hold on the slip tables. Every reader shows at once, with no sign of a wait and no refusal,
 // the figures of the whole walk of what is committed; it writes nothing and
 // the marks stay. Once the other PC lets go, the next reader writes the walk.
 TEST_F(ShownReceivables, WhileAnotherPcHoldsTheCustomersEveryReaderShowsTheWalkAtOnce) {
@@ -289,6 +291,7 @@ TEST_F(ShownReceivables, WhileAnotherPcHoldsTheCustomersEveryReaderShowsTheWalkA
     struct Hold {
         const char* name;
         std::function<void(db::Transaction&)> take;
+        db::TxOptions options = {};
     };
     const std::vector<Hold> holds = {
         {"a save in flight",
@@ -310,6 +313,8 @@ TEST_F(ShownReceivables, WhileAnotherPcHoldsTheCustomersEveryReaderShowsTheWalkA
                                                "PANMAE_TOP_COUNT = ?"),
                                 {newest[c]}, &tr);
          }},
+        {"an import holding the slip tables", [](db::Transaction&) {},
+         db::reserving(schema::monthSumsRebuildTables())},
     };
     // Every reader meets the first; the walk meets the others alike for any
     // reader, so a list and a slip list stand for them.
@@ -325,7 +330,7 @@ TEST_F(ShownReceivables, WhileAnotherPcHoldsTheCustomersEveryReaderShowsTheWalkA
             unclosedRound();
             std::map<int, double> before;
             for (int c : kCustomers) before[c] = storedNow(h.conn(), c);
-            auto held = other->begin();
+            auto held = other->begin(hold.options);
             hold.take(*held);
             Shown shown;
             try {

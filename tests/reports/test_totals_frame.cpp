@@ -150,7 +150,7 @@ class TotalsFrame : public ::testing::Test {
     static std::set<int> listed(const std::vector<Header>& hs) {
         std::set<int> k;
         for (const Header& h : hs)
-            if (h.name.toString() != kUnfinishedName) k.insert(h.key);
+            if (h.name.toString() != Slip_Writing_Mark) k.insert(h.key);
         return k;
     }
 

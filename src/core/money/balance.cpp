@@ -692,7 +692,6 @@ bool trusted(const WalkedSlip& s, bool hosted) {
 // BalanceFrom writes, or that the customer is to be walked whole.
 struct DueWalk {
     bool whole = false;
-    bool anywhere = false;  // a place to walk from: otherwise only the total
     std::vector<Slip> slips;
     std::vector<LeftPlace> left;
     BalanceResult result;
@@ -740,7 +739,6 @@ DueWalk walkDue(db::Connection& conn, db::Transaction& tr, int customerKey,
     const double pallets = before ? num(before->pallets) : 0.0;
 
     w.whole = false;
-    w.anywhere = from.has_value();
     if (from) {
         db::Params q{customerKey};
         const QString sql =
@@ -855,9 +853,10 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
     if (w.whole) return recomputeCustomerBalance(conn, tr, customerKey);
     BalanceResult& r = w.result;
     std::vector<Slip*> list = w.list();
-    if (!w.anywhere) {
-        // Nothing was due: the customer's total is all there is to write,
-        // and only when it differs.
+    r.slipsWritten = writeChanged(conn, tr, list, walk);
+    if (r.slipsWritten == 0) {
+        // No slip changed: the customer's row is written only when its total
+        // differs (a slip taken back that moved nothing writes none).
         const QVariant stored =
             conn.scalar(QStringLiteral("SELECT TOTALMISUPAY FROM GOGAEK WHERE GOGAEKCOUNT = ?"),
                         {customerKey}, &tr);
@@ -865,10 +864,10 @@ BalanceResult recomputeCustomerBalanceFrom(db::Connection& conn, db::Transaction
             // A quotation's or memo's mark is passed all the same: left, it
             // would have every list walk this customer again.
             clearUnreadKinds(conn, tr, {customerKey}, walk);
+            clearLeft(conn, tr, w.left);
             return r;
         }
     }
-    r.slipsWritten = writeChanged(conn, tr, list, walk);
     {
         BusyMark busy(conn);
         writeCustomers(conn, tr, {customerKey}, {{customerKey, r}}, walk);
