@@ -114,8 +114,8 @@ void followNewestCut(db::Dataset& top) {
 // Before every open of the customer's slip list: its receivable walked, then
 // the cut followed.
 void beforeSlipListOpen(db::Dataset& top) {
-    // A list read inside a caller's transaction is that caller's to walk: a
-    // walk of its own would wait for the rows the caller holds.
+    // A list read inside a caller's transaction is that caller's to walk: the
+    // caller's rows are not this walk's to write.
     const QVariant customer = listedCustomer(top);
     if (!customer.isNull() && top.connection() && !top.transaction() && !top.master()->editing())
         money::walkShownBalance(*top.connection(), customer.toInt());

@@ -421,14 +421,15 @@ db::QueryResult receivables(db::Connection& conn, const TotalsFilter& f, const Q
         nameCondition(before);
         before.add(QStringLiteral("GROUP BY ") + kCustomerColumns);
         QHash<qint64, double> lastBalance;
-        for (const db::Row& b : conn.select(
-                 QStringLiteral("SELECT GOGAEKCOUNT, T28N1, PANMAE_TOP_COUNT FROM (SELECT "
-                                "PT.GOGAEKCOUNT, PT.T28N1, PT.PANMAE_TOP_COUNT, ROW_NUMBER() OVER "
-                                "(PARTITION BY PT.GOGAEKCOUNT ORDER BY PT.PANMAEDATE DESC, "
-                                "PT.PANMAE_TOP_COUNT DESC) RN FROM PANMAETOP PT WHERE "
-                                "PT.PANMAEDATE < ? AND ") +
-                     baseKindsCondition() + QStringLiteral(") WHERE RN = 1"),
-                 {start}, &tr)
+        for (const db::Row& b :
+             conn.select(QStringLiteral(
+                             "SELECT GOGAEKCOUNT, T28N1, PANMAE_TOP_COUNT FROM (SELECT "
+                             "PT.GOGAEKCOUNT, PT.T28N1, PT.PANMAE_TOP_COUNT, ROW_NUMBER() OVER "
+                             "(PARTITION BY PT.GOGAEKCOUNT ORDER BY PT.PANMAEDATE DESC, "
+                             "PT.PANMAE_TOP_COUNT DESC) RN FROM PANMAETOP PT WHERE "
+                             "PT.PANMAEDATE < ? AND ") +
+                             baseKindsCondition() + QStringLiteral(") WHERE RN = 1"),
+                         {start}, &tr)
                  .rows)
             lastBalance.insert(b[0].toLongLong(),
                                money::shownBalanceAfter(conn, b[2].toInt(), b[1]).toDouble());

@@ -12,8 +12,8 @@
 #include "core/displayformat.h"
 #include "core/money/balance.h"
 #include "core/schema/monthsums.h"
-#include "ledgers/linelists.h"
 #include "core/slips/slips.h"
+#include "ledgers/linelists.h"
 
 namespace vimbo::reports {
 

@@ -1079,9 +1079,9 @@ TEST(SignInRepairs, AStepFailingAtEverySignInLocksNoReleaseOut) {
     const int now = up::detail::kOwnStepVersion;
     struct Case {
         const char* name;
-        int from;              // the own step's version of the database
-        bool releasedRecord;   // such a record of an earlier release waits
-        int markAfter;         // the mark older programs read after each failure
+        int from;             // the own step's version of the database
+        bool releasedRecord;  // such a record of an earlier release waits
+        int markAfter;        // the mark older programs read after each failure
         const char* says;
     };
     const Case cases[] = {
@@ -1113,8 +1113,9 @@ TEST(SignInRepairs, AStepFailingAtEverySignInLocksNoReleaseOut) {
             c->execute("DELETE FROM MAX_TABLE_DB WHERE TABLE_NAME = 'UPGRADE_REPAIR_INVOICES'");
         c->clearStatementCache();
         const auto rows = [&](const char* mark) {
-            return c->scalar("SELECT COUNT(*) FROM MAX_TABLE_DB WHERE TABLE_NAME = ?",
-                             {QString::fromLatin1(mark)})
+            return c
+                ->scalar("SELECT COUNT(*) FROM MAX_TABLE_DB WHERE TABLE_NAME = ?",
+                         {QString::fromLatin1(mark)})
                 .toInt();
         };
         // Put back, the next run fails alike; kept raised, one run shows it.

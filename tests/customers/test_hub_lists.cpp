@@ -6,8 +6,9 @@
 #include <QDateEdit>
 #include <QSet>
 
-#include "customers/hubqueries.h"
+#include "core/slips/slips.h"
 #include "customers/hub/tradedform.h"
+#include "customers/hubqueries.h"
 #include "support/handsetbalances.h"
 #include "test_hub_fixture.h"
 

@@ -194,6 +194,12 @@ class ShownReceivables : public ShownWorld {
                          {c, r.value(r.rows.size() - 1, QStringLiteral("T28N1")).toDouble()}};
                  });
              }},
+            {"a customer's receivable on a document",
+             [&] {
+                 return eachCustomer([&](int c) {
+                     return Shown{{c, ledgers::customerdocs::storedReceivable(conn, c)}};
+                 });
+             }},
             {"slips to copy, by the customer",
              [&] {
                  return eachCustomer([&](int c) {
@@ -281,9 +287,9 @@ double storedNow(db::Connection& c, int customer) {
 
 // Another PC holds what the walk of both customers would write: the rows of
 // a save in flight, a rename's changed rows, a clean-up's hold on their newest
-// slips, an import's hold on the slip tables. Every reader shows at once, with no sign of a wait and no refusal,
-// the figures of the whole walk of what is committed; it writes nothing and
-// the marks stay. Once the other PC lets go, the next reader writes the walk.
+// slips, an import's hold on the slip tables. Every reader shows at once, with no sign of a wait
+// and no refusal, the figures of the whole walk of what is committed; it writes nothing and the
+// marks stay. Once the other PC lets go, the next reader writes the walk.
 TEST_F(ShownReceivables, WhileAnotherPcHoldsTheCustomersEveryReaderShowsTheWalkAtOnce) {
     std::unique_ptr<db::Connection> other = h.t.secondConnection();
     int waitSigns = 0;

@@ -9,6 +9,7 @@
 #include <set>
 
 #include "core/money/rounding.h"
+#include "core/slips/slips.h"
 #include "core/test_money_rows.h"
 #include "reports/customertotals.h"
 #include "reports/datetotals.h"

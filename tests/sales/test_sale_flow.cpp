@@ -16,12 +16,12 @@
 #include "core/money/balance.h"
 #include "core/settings.h"
 #include "core/slips/slips.h"
+#include "core/ui/kccxgrid.h"
 #include "customers/hub/mainhubform.h"
 #include "products/windows/productpickers.h"
 #include "products/windows/productwindow.h"
 #include "purchases/windows/maeibinform.h"
 #include "purchases/windows/registerpurchases.h"
-#include "core/ui/kccxgrid.h"
 #include "sale_fixture.h"
 #include "sales/windows/panmaeindangaform.h"
 #include "sales/windows/panmaeinform.h"
@@ -562,4 +562,3 @@ TEST_F(SaleFlow, OpenWindowsShowTheEditorsWritesWithNoButtonPressed) {
     EXPECT_TRUE(rec.messages.isEmpty()) << rec.messages.join('\n').toStdString();
     delete hub;
 }
-

@@ -815,7 +815,9 @@ ShownWalk walkForShowing(db::Connection& conn, int customerKey) {
             if (tr) db::detail::rollbackQuietly(*tr);
             // A row erased under it is read again at once; anything else
             // held or refused leaves the writing to the customer's next save.
-            if (db::erasedUnderIt(e) && !dynamic_cast<const db::UpdateConflictError*>(&e)) continue;
+            if (dynamic_cast<const db::UpdateConflictError*>(&e)) break;
+            if (db::erasedUnderIt(e)) continue;
+            qWarning("a shown walk was not written: %s", qUtf8Printable(e.engineText()));
             break;
         }
     }

@@ -41,7 +41,6 @@
 #include "core/session.h"
 #include "core/settings.h"
 #include "core/slips/slips.h"
-#include "core/slips/slips.h"
 #include "core/ui/captions.h"
 #include "core/ui/gridexcel.h"
 #include "core/ui/gridlayout.h"
